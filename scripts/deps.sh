@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the game and the tests need, when missing.
+# Safe to run any number of times: packages already present are left alone.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain and test frameworks
+  g++ cmake make pkg-config ccache
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # platform stand-ins
+  libsdl2-dev libepoxy-dev
+  libshaderc-dev glslang-dev libspirv-cross-c-shared-dev spirv-cross
+  libcairo2-dev libpango1.0-dev fontconfig fonts-dejavu-core
+  libstb-dev libglm-dev libsndfile1-dev
+  # scripting and the editor GUI
+  liblua5.1-0-dev lua-filesystem-dev libimgui-dev
+  # headless rendering (EGL on Mesa llvmpipe) and screenshots of a real window
+  libgl1-mesa-dri libegl-mesa0 libegl-dev xvfb
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
