@@ -1,0 +1,151 @@
+#include "engine/GameLog.h"
+
+#include "platform/MessageBox.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<GameLog>& Instance()
+{
+  static std::unique_ptr<GameLog> instance;
+  return instance;
+}
+}
+
+GameLog& GameLog::Get()
+{
+  std::unique_ptr<GameLog>& instance = Instance();
+  if (!instance)
+    instance.reset(new GameLog());
+  return *instance;
+}
+
+void GameLog::Destroy()
+{
+  Instance().reset();
+}
+
+GameLog::~GameLog()
+{
+  // Flags registered through AddReportFlag are owned by their sites here;
+  // the log only forgets them.
+  m_ReportFlags.clear();
+  if (m_File.is_open())
+    m_File.close();
+}
+
+void GameLog::Open(const std::string& path)
+{
+  if (!path.empty())
+    m_File.open(path, std::ios::out | std::ios::trunc);
+  m_Echo = true;
+}
+
+std::string GameLog::FormatEntry(const std::string& tag, const std::string& message,
+                                 const char* function, const char* file, unsigned line)
+{
+  std::string entry;
+  if (!tag.empty())
+    entry += "[" + tag + "] ";
+  entry += message;
+  if (function)
+    entry += std::string("\nFunction: ") + function;
+  if (file)
+    entry += std::string("\n") + file;
+  if (line != 0)
+    entry += "\nLine: " + std::to_string(line);
+  entry += "\n";
+  return entry;
+}
+
+void GameLog::Write(const std::string& tag, const std::string& message, const char* function,
+                    const char* file, unsigned line)
+{
+  const std::string entry = FormatEntry(tag, message, function, file, line);
+  if (m_File.is_open())
+    m_File << entry << std::flush;
+  if (m_Echo)
+    std::cout << entry << std::flush;
+}
+
+int GameLog::ReportError(const std::string& message, bool fatal, const char* function,
+                         const char* file, unsigned line)
+{
+  const std::string tag = fatal ? "FATAL" : "ERROR";
+  Write(tag, message, function, file, line);
+
+  using Platform::MessageBox;
+  const MessageBox::Answer fallback = fatal ? MessageBox::Answer::Abort : MessageBox::Answer::Ignore;
+  const MessageBox::Answer answer =
+    MessageBox::AbortRetryIgnore(tag, FormatEntry(tag, message, function, file, line), fallback);
+  switch (answer)
+  {
+  case MessageBox::Answer::Abort:
+    // Ending by a report is a failure: keep the log and leave with a failure status.
+    if (m_File.is_open())
+      m_File.flush();
+    std::cout.flush();
+    std::exit(EXIT_FAILURE);
+  case MessageBox::Answer::Retry:
+    Platform::BreakIntoDebugger();
+    return kRetry;
+  case MessageBox::Answer::Ignore:
+    return kIgnore;
+  default:
+    return kRetry;
+  }
+}
+
+char* GameLog::AddReportFlag(char* flag)
+{
+  m_ReportFlags.push_back(flag);
+  *flag = 1;
+  return flag;
+}
+
+int GameLog::ReportOnce(char* flag, const std::string& message, bool fatal,
+                        const char* function, const char* file, unsigned line)
+{
+  if (*flag != 1)
+    return 0;
+  const int answer = ReportError(message, fatal, function, file, line);
+  if (answer == kIgnore)
+    *flag = 0;
+  return answer;
+}
+
+std::string GameLog::QualifiedName(const char* prettyFunction)
+{
+  // "void Engine::MemoryManager::AllocatePage(int)" -> "Engine::MemoryManager::AllocatePage"
+  std::string text(prettyFunction);
+  const std::size_t paren = text.find('(');
+  if (paren != std::string::npos)
+    text.erase(paren);
+  int depth = 0;
+  for (std::size_t i = text.size(); i-- > 0;)
+  {
+    const char c = text[i];
+    if (c == '>')
+      ++depth;
+    else if (c == '<')
+      --depth;
+    else if (c == ' ' && depth == 0)
+      return text.substr(i + 1);
+  }
+  return text;
+}
+
+std::string GameLog::SourceName(const char* path)
+{
+  std::string name(path);
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos)
+    name.erase(0, slash + 1);
+  const std::size_t dot = name.find('.');
+  if (dot != std::string::npos)
+    name.erase(dot);
+  return name;
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include <fstream>
+#include <string>
+#include <vector>
+
+// The program's log and error reporter.  Entries go to "GameLog.log" in the
+// application-data folder and, once the log is opened, to standard output.
+// Error reports also ask Abort / Retry / Ignore; Ignore silences the report
+// site for the rest of the run.
+class GameLog
+{
+public:
+  // Answers of ReportError.
+  static constexpr int kRetry = 1;
+  static constexpr int kIgnore = 2;
+
+  static GameLog& Get();
+  // Destroys the single log (shutdown): frees the report flags and closes the file.
+  static void Destroy();
+
+  GameLog(const GameLog&) = delete;
+  GameLog& operator=(const GameLog&) = delete;
+  ~GameLog();
+
+  // Opens (and empties) the log file when the path is not empty, then turns
+  // on the echo to standard output.  A file that cannot be opened leaves the
+  // log working without it.
+  void Open(const std::string& path);
+  bool IsFileOpen() const { return m_File.is_open(); }
+
+  // Writes one entry; every entry is flushed at once so a crash keeps it.
+  void Write(const std::string& tag, const std::string& message, const char* function,
+             const char* file, unsigned line);
+
+  // Writes an "ERROR" or "FATAL" entry and asks the user.  Abort ends the
+  // program with a failure status after flushing the log; Retry traps into an
+  // attached debugger and returns kRetry; Ignore returns kIgnore.
+  int ReportError(const std::string& message, bool fatal, const char* function,
+                  const char* file, unsigned line);
+
+  // Registers a report site's flag with the log, sets it to 1 and returns it.
+  char* AddReportFlag(char* flag);
+
+  // Reports while the site's flag is 1 and clears it when the user ignores.
+  int ReportOnce(char* flag, const std::string& message, bool fatal, const char* function,
+                 const char* file, unsigned line);
+
+  // The text of one entry: "[tag] message", then the optional function, file
+  // and line parts, then a line feed.
+  static std::string FormatEntry(const std::string& tag, const std::string& message,
+                                 const char* function, const char* file, unsigned line);
+
+  // Turns __PRETTY_FUNCTION__ into the qualified name ("Space::Class::Function").
+  static std::string QualifiedName(const char* prettyFunction);
+  // Turns __FILE__ into the source file's name without folders and extension.
+  static std::string SourceName(const char* path);
+
+private:
+  GameLog() = default;
+
+  std::vector<char*> m_ReportFlags;
+  bool m_Echo = false;
+  std::ofstream m_File;
+};
+
+// A report site: each expansion owns one flag, on while the user has not
+// chosen Ignore for it.
+#define EH_REPORT_SITE(fatal, message)                                                        \
+  do                                                                                          \
+  {                                                                                           \
+    static char eh_report_flag_ = 1;                                                          \
+    if (eh_report_flag_ == 1)                                                                 \
+      GameLog::Get().ReportOnce(&eh_report_flag_, (message), (fatal),                          \
+                                GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(),          \
+                                GameLog::SourceName(__FILE__).c_str(), __LINE__);             \
+  } while (0)
+
+#define EH_ERROR(message) EH_REPORT_SITE(false, message)
+#define EH_FATAL(message) EH_REPORT_SITE(true, message)
+#define EH_ERROR_IF(condition, message) \
+  do { if (condition) EH_REPORT_SITE(false, message); } while (0)
+#define EH_WARNING(message)                                                                   \
+  GameLog::Get().Write("WARNING", (message), GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(), \
+                       GameLog::SourceName(__FILE__).c_str(), __LINE__)

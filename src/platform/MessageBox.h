@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+namespace Platform
+{
+// Modal message boxes with Abort / Retry / Ignore, as error reports use them.
+// With a display the box is an SDL message box.  Without one, and whenever
+// EMBERHOLLOW_REPORT_ANSWER is set (tests, CI), the answer comes from that
+// setting without blocking: "abort", "retry" or "ignore".
+class MessageBox
+{
+public:
+  enum class Answer { Abort, Retry, Ignore, Other };
+  enum class Default { Abort, Retry, Ignore };
+
+  // Shows the box (or takes the configured answer).  `fallback` is the
+  // answer when no display is present and no setting is given.
+  static Answer AbortRetryIgnore(const std::string& caption, const std::string& text,
+                                 Answer fallback);
+
+  // An informational box with a single OK button; never blocks without a display.
+  static void Show(const std::string& caption, const std::string& text);
+
+  // The answer taken from EMBERHOLLOW_REPORT_ANSWER, or Other when not set.
+  static Answer ConfiguredAnswer();
+};
+
+// True when a debugger (tracer) is attached to this process.
+bool DebuggerAttached();
+
+// Traps into the attached debugger; does nothing when none is attached.
+void BreakIntoDebugger();
+}
