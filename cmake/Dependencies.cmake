@@ -37,3 +37,11 @@ target_include_directories(eh_stb INTERFACE ${STB_INCLUDE_DIR})
 find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 add_library(eh_glm INTERFACE)
 target_include_directories(eh_glm INTERFACE ${GLM_INCLUDE_DIR})
+
+# The GNU demangler with a callback interface, which allocates nothing: the
+# crash handler names the functions of a backtrace with it.
+find_path(LIBIBERTY_INCLUDE_DIR libiberty/demangle.h REQUIRED)
+find_library(LIBIBERTY_LIBRARY NAMES libiberty.a iberty REQUIRED)
+add_library(eh_iberty INTERFACE)
+target_include_directories(eh_iberty INTERFACE ${LIBIBERTY_INCLUDE_DIR})
+target_link_libraries(eh_iberty INTERFACE ${LIBIBERTY_LIBRARY})

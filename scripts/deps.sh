@@ -12,6 +12,8 @@ PACKAGES=(
   libshaderc-dev glslang-dev libspirv-cross-c-shared-dev spirv-cross
   libcairo2-dev libpango1.0-dev fontconfig fonts-dejavu-core
   libstb-dev libglm-dev libsndfile1-dev
+  # crash dumps: a demangler that does not allocate
+  libiberty-dev
   # scripting and the editor GUI
   liblua5.1-0-dev lua-filesystem-dev libimgui-dev
   # headless rendering (EGL on Mesa llvmpipe) and screenshots of a real window

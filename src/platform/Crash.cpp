@@ -1,0 +1,463 @@
+#include "platform/Crash.h"
+
+#include "platform/AlternateSignalStack.h"
+#include "platform/LocalTimeTable.h"
+#include "platform/SignalSafeWriter.h"
+#include "platform/Symbols.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <system_error>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace Platform::Crash
+{
+namespace
+{
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+constexpr std::size_t kMaxFrames = 128;
+constexpr std::size_t kNoteCapacity = 2048;
+// Local-time offsets are recorded for this long after installation.
+constexpr std::time_t kTimeTableSpan = 400 * 86400;
+
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler needs a lock-free flag");
+
+// Everything the handler reads, prepared by Install() in normal context.
+struct HandlerState
+{
+  bool installed = false;
+  char folder[PATH_MAX] = {};
+  char prefix[NAME_MAX + 1] = {};
+  LocalTimeTable localTime;
+  struct sigaction previous[kSignalCount] = {};
+  std::unique_ptr<AlternateSignalStack> stack;
+  // The thread that is writing the dump; 0 while none is.
+  std::atomic<pid_t> dumpingThread{0};
+  char note[kNoteCapacity] = {};
+  std::size_t noteLength = 0;
+};
+
+HandlerState& State()
+{
+  static HandlerState state;
+  return state;
+}
+
+const char* SignalName(int signal)
+{
+  switch (signal)
+  {
+  case SIGSEGV: return "SIGSEGV";
+  case SIGBUS: return "SIGBUS";
+  case SIGFPE: return "SIGFPE";
+  case SIGILL: return "SIGILL";
+  case SIGABRT: return "SIGABRT";
+  default: return "signal";
+  }
+}
+
+const char* SignalMeaning(int signal)
+{
+  switch (signal)
+  {
+  case SIGSEGV: return "invalid memory access";
+  case SIGBUS: return "bus error";
+  case SIGFPE: return "arithmetic exception";
+  case SIGILL: return "illegal instruction";
+  case SIGABRT: return "abort";
+  default: return "fatal signal";
+  }
+}
+
+const char* CodeName(int signal, int code)
+{
+  switch (code)
+  {
+  case SI_USER: return "SI_USER (sent by kill)";
+  case SI_TKILL: return "SI_TKILL (sent by tkill or raise)";
+  case SI_QUEUE: return "SI_QUEUE (sent by sigqueue)";
+  case SI_KERNEL: return "SI_KERNEL";
+  default: break;
+  }
+  switch (signal)
+  {
+  case SIGSEGV:
+    if (code == SEGV_MAPERR) return "SEGV_MAPERR (address not mapped)";
+    if (code == SEGV_ACCERR) return "SEGV_ACCERR (access not permitted)";
+    break;
+  case SIGBUS:
+    if (code == BUS_ADRALN) return "BUS_ADRALN (misaligned address)";
+    if (code == BUS_ADRERR) return "BUS_ADRERR (no physical memory behind the address)";
+    if (code == BUS_OBJERR) return "BUS_OBJERR (hardware error)";
+    break;
+  case SIGFPE:
+    if (code == FPE_INTDIV) return "FPE_INTDIV (integer division by zero)";
+    if (code == FPE_INTOVF) return "FPE_INTOVF (integer overflow)";
+    if (code == FPE_FLTDIV) return "FPE_FLTDIV (floating-point division by zero)";
+    if (code == FPE_FLTOVF) return "FPE_FLTOVF (floating-point overflow)";
+    if (code == FPE_FLTUND) return "FPE_FLTUND (floating-point underflow)";
+    if (code == FPE_FLTRES) return "FPE_FLTRES (inexact floating-point result)";
+    if (code == FPE_FLTINV) return "FPE_FLTINV (invalid floating-point operation)";
+    break;
+  case SIGILL:
+    if (code == ILL_ILLOPC) return "ILL_ILLOPC (illegal opcode)";
+    if (code == ILL_ILLOPN) return "ILL_ILLOPN (illegal operand)";
+    if (code == ILL_ILLADR) return "ILL_ILLADR (illegal addressing mode)";
+    if (code == ILL_ILLTRP) return "ILL_ILLTRP (illegal trap)";
+    if (code == ILL_PRVOPC) return "ILL_PRVOPC (privileged opcode)";
+    break;
+  default:
+    break;
+  }
+  return "";
+}
+
+// A signal sent by a process carries its sender, not a faulting address.
+bool IsSentByProcess(const siginfo_t* info)
+{
+  return info && (info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE);
+}
+
+const void* InstructionPointer(const void* context)
+{
+  if (!context)
+    return nullptr;
+  const ucontext_t* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+  return reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+  return reinterpret_cast<const void*>(uc->uc_mcontext.pc);
+#else
+  (void)uc;
+  return nullptr;
+#endif
+}
+
+void WriteRegisters(SignalSafeWriter& out, const void* context)
+{
+  if (!context)
+    return;
+  const ucontext_t* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+  struct Named
+  {
+    const char* name;
+    int index;
+  };
+  static const Named kRegisters[] = {
+    {"rip", REG_RIP}, {"rsp", REG_RSP}, {"rbp", REG_RBP}, {"eflags", REG_EFL},
+    {"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX}, {"rdx", REG_RDX},
+    {"rsi", REG_RSI}, {"rdi", REG_RDI}, {"r8", REG_R8},   {"r9", REG_R9},
+    {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13},
+    {"r14", REG_R14}, {"r15", REG_R15}};
+  out.Text("\nRegisters:\n");
+  int column = 0;
+  for (const Named& reg : kRegisters)
+  {
+    out.Text("  ").Text(reg.name).Text(" = ").Hex(static_cast<std::uint64_t>(uc->uc_mcontext.gregs[reg.index]), 16);
+    if (++column % 4 == 0)
+      out.Char('\n');
+  }
+  if (column % 4 != 0)
+    out.Char('\n');
+#elif defined(__aarch64__)
+  out.Text("\nRegisters:\n");
+  out.Text("  pc = ").Hex(uc->uc_mcontext.pc, 16).Text("  sp = ").Hex(uc->uc_mcontext.sp, 16).Char('\n');
+  for (int i = 0; i < 31; ++i)
+  {
+    out.Text("  x").Unsigned(i, 2).Text(" = ").Hex(uc->uc_mcontext.regs[i], 16);
+    if (i % 4 == 3)
+      out.Char('\n');
+  }
+  out.Char('\n');
+#else
+  (void)out;
+  (void)uc;
+#endif
+}
+
+void SinkToWriter(const char* text, std::size_t length, void* context)
+{
+  static_cast<SignalSafeWriter*>(context)->Text(text, length);
+}
+
+void WriteFrame(SignalSafeWriter& out, std::size_t index, const void* address, bool isReturnAddress)
+{
+  out.Char('#').Unsigned(index).Text(index < 10 ? "   " : index < 100 ? "  " : " ").Pointer(address);
+
+  // A return address may already belong to the next function when the call
+  // was the last instruction of its caller: look up the call itself.
+  const char* lookup = static_cast<const char*>(address) - (isReturnAddress ? 1 : 0);
+  SymbolInfo symbol;
+  if (!LookUpSymbol(lookup, symbol))
+  {
+    out.Text(" ??\n");
+    return;
+  }
+  out.Text(" in ");
+  if (symbol.name)
+  {
+    Demangle(symbol.name, SinkToWriter, &out);
+    out.Text(" + ").Hex(static_cast<std::uint64_t>(static_cast<const char*>(address) -
+                                                   static_cast<const char*>(symbol.symbolAddress)));
+  }
+  else
+    out.Text("??");
+  out.Text(" (").Text(symbol.module ? symbol.module : "?");
+  if (symbol.moduleBase)
+    out.Text(" + ").Hex(static_cast<std::uint64_t>(static_cast<const char*>(address) -
+                                                   static_cast<const char*>(symbol.moduleBase)));
+  out.Text(")\n");
+}
+
+void WriteBacktrace(SignalSafeWriter& out, const void* context)
+{
+  void* frames[kMaxFrames];
+  const int count = backtrace(frames, static_cast<int>(kMaxFrames));
+
+  // The first frames are this handler's own and the signal trampoline: start
+  // at the interrupted instruction when it is among the frames.
+  int first = 0;
+  const void* interrupted = InstructionPointer(context);
+  for (int i = 0; i < count; ++i)
+  {
+    if (frames[i] == interrupted)
+    {
+      first = i;
+      break;
+    }
+  }
+  out.Text("\nBacktrace:\n");
+  for (int i = first; i < count; ++i)
+    WriteFrame(out, static_cast<std::size_t>(i - first), frames[i], i != first || interrupted == nullptr);
+  if (count == static_cast<int>(kMaxFrames))
+    out.Text("(deeper frames cut)\n");
+}
+
+void WriteMemoryMap(SignalSafeWriter& out)
+{
+  out.Text("\nMemory map (/proc/self/maps):\n");
+  const int maps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (maps < 0)
+  {
+    out.Text("(not readable)\n");
+    return;
+  }
+  out.CopyFrom(maps);
+  close(maps);
+}
+
+void WriteReport(SignalSafeWriter& out, const HandlerState& state, int signal, const siginfo_t* info,
+                 const void* context, pid_t thread, const char* stamp)
+{
+  out.Text("Emberhollow crash dump\n");
+  // The stamp without its leading "--".
+  out.Text("Local time: ").Text(stamp + 2).Char('\n');
+  out.Text("Signal: ").Decimal(signal).Text(" (").Text(SignalName(signal)).Text(", ")
+     .Text(SignalMeaning(signal)).Text(")\n");
+  if (info)
+  {
+    out.Text("Code: ").Decimal(info->si_code);
+    const char* code = CodeName(signal, info->si_code);
+    if (*code)
+      out.Char(' ').Text(code);
+    out.Char('\n');
+  }
+  if (IsSentByProcess(info))
+    out.Text("Faulting address: none (sent by process ").Decimal(info->si_pid).Text(")\n");
+  else
+    out.Text("Faulting address: ").Pointer(info ? info->si_addr : nullptr).Char('\n');
+  if (const void* ip = InstructionPointer(context))
+    out.Text("Instruction: ").Pointer(ip).Char('\n');
+
+  char threadName[17] = {};
+  prctl(PR_GET_NAME, threadName, 0, 0, 0);
+  const pid_t process = getpid();
+  out.Text("Process: ").Decimal(process).Char('\n');
+  out.Text("Thread: ").Decimal(thread).Text(" \"").Text(threadName).Char('"')
+     .Text(thread == process ? " (main thread)\n" : "\n");
+  if (state.noteLength > 0)
+    out.Text("Note: ").Text(state.note, state.noteLength).Char('\n');
+
+  WriteRegisters(out, context);
+  WriteBacktrace(out, context);
+  WriteMemoryMap(out);
+}
+
+std::size_t BuildPath(const HandlerState& state, const char* stamp, char* path, std::size_t capacity)
+{
+  std::size_t length = AppendBounded(path, capacity, 0, state.folder);
+  length = AppendBounded(path, capacity, length, state.prefix);
+  length = AppendBounded(path, capacity, length, stamp);
+  return AppendBounded(path, capacity, length, ".dmp");
+}
+
+void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const void* context, pid_t thread)
+{
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  char stamp[kTimestampCapacity];
+  FormatTimestamp(state.localTime.ToLocal(now.tv_sec), stamp);
+
+  char path[PATH_MAX + NAME_MAX + kTimestampCapacity + 8];
+  BuildPath(state, stamp, path, sizeof(path));
+
+  // The folder may have been removed since installation.
+  mkdir(state.folder, 0755);
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd >= 0)
+  {
+    {
+      SignalSafeWriter out(fd);
+      WriteReport(out, state, signal, info, context, thread, stamp);
+    }
+    close(fd);
+  }
+
+  SignalSafeWriter console(STDERR_FILENO);
+  console.Text("Fatal signal ").Text(SignalName(signal))
+         .Text(fd >= 0 ? ": crash dump written to " : ": crash dump could not be written to ")
+         .Text(path).Char('\n');
+}
+
+// Ends the process by the signal's default action.
+[[noreturn]] void DieBy(int signal)
+{
+  struct sigaction action{};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+  _exit(128 + signal);
+}
+
+void OnFatalSignal(int signal, siginfo_t* info, void* context)
+{
+  HandlerState& state = State();
+  const pid_t thread = static_cast<pid_t>(syscall(SYS_gettid));
+  pid_t expected = 0;
+  if (state.dumpingThread.compare_exchange_strong(expected, thread))
+    WriteDump(state, signal, info, context, thread);
+  else if (expected != thread)
+  {
+    // Another thread is writing its dump and will end the process; give it time.
+    for (int i = 0; i < 100; ++i)
+    {
+      timespec pause{0, 100 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  DieBy(signal);
+}
+
+// The first backtrace loads the unwinder library, and the first symbol look-up
+// and demangling touch their tables: do both now, not inside the handler.
+void WarmUp()
+{
+  void* frames[4];
+  backtrace(frames, 4);
+  SymbolInfo symbol;
+  LookUpSymbol(reinterpret_cast<const void*>(&WarmUp), symbol);
+  DemangledName("_ZN8Platform5Crash7InstallERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_");
+}
+}
+
+bool Install(const std::string& folder, const std::string& namePrefix)
+{
+  HandlerState& state = State();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  AppendBounded(state.folder, sizeof(state.folder), 0, folder.c_str());
+  AppendBounded(state.prefix, sizeof(state.prefix), 0, namePrefix.c_str());
+  const std::time_t now = std::time(nullptr);
+  state.localTime.Build(now - 86400, kTimeTableSpan);
+  if (state.installed)
+    return true;
+
+  WarmUp();
+  if (!state.stack)
+    state.stack = std::make_unique<AlternateSignalStack>();
+
+  struct sigaction action{};
+  action.sa_sigaction = OnFatalSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kSignals)
+    sigaddset(&action.sa_mask, signal);
+
+  bool ok = true;
+  for (std::size_t i = 0; i < kSignalCount; ++i)
+    ok = sigaction(kSignals[i], &action, &state.previous[i]) == 0 && ok;
+  state.installed = true;
+  return ok;
+}
+
+void Uninstall()
+{
+  HandlerState& state = State();
+  if (!state.installed)
+    return;
+  for (std::size_t i = 0; i < kSignalCount; ++i)
+    sigaction(kSignals[i], &state.previous[i], nullptr);
+  state.installed = false;
+}
+
+bool IsInstalled()
+{
+  return State().installed;
+}
+
+std::string DumpPath(std::time_t when)
+{
+  const HandlerState& state = State();
+  char stamp[kTimestampCapacity];
+  FormatTimestamp(state.localTime.ToLocal(when), stamp);
+  char path[PATH_MAX + NAME_MAX + kTimestampCapacity + 8];
+  BuildPath(state, stamp, path, sizeof(path));
+  return path;
+}
+
+void SetNote(const char* text)
+{
+  HandlerState& state = State();
+  state.noteLength = AppendBounded(state.note, sizeof(state.note), 0, text);
+}
+
+void AppendNote(const char* text)
+{
+  HandlerState& state = State();
+  state.noteLength = AppendBounded(state.note, sizeof(state.note), state.noteLength, text);
+}
+
+void AppendDemangledNote(const char* mangledName)
+{
+  struct Appender
+  {
+    static void Sink(const char* text, std::size_t length, void* context)
+    {
+      HandlerState& state = *static_cast<HandlerState*>(context);
+      while (length-- > 0 && state.noteLength + 1 < sizeof(state.note))
+        state.note[state.noteLength++] = *text++;
+      state.note[state.noteLength] = '\0';
+    }
+  };
+  Demangle(mangledName, Appender::Sink, &State(), true);
+}
+}

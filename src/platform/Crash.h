@@ -1,0 +1,39 @@
+#pragma once
+#include <ctime>
+#include <string>
+
+// Crash dumps on fatal signals.
+//
+// Once installed, SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT run a handler
+// on an alternate stack that writes a text dump (the signal, the faulting
+// address, the thread, its registers, a symbolised backtrace and the memory
+// map) into <folder><prefix><time stamp>.dmp, where the time stamp is the
+// local time as "--YYYY-MM-DD--hh-mm-ss".  Then the signal is raised again
+// with its default action, so the process still dies by it.
+//
+// The handler allocates nothing and takes no lock of the program (the heap
+// may be what broke), so everything it needs is prepared by Install().
+namespace Platform::Crash
+{
+// Installs (or re-targets) the handler.  The folder ends with a separator and
+// is created when missing, now and again at the time of a crash.  Gives the
+// calling thread an alternate signal stack.  False when a handler could not
+// be installed.
+bool Install(const std::string& folder, const std::string& namePrefix);
+
+// Puts back the signal dispositions that were in place before Install().
+void Uninstall();
+
+bool IsInstalled();
+
+// The path of the dump that a crash at the given time would write.
+std::string DumpPath(std::time_t when);
+
+// A line of text that the next dump carries under "Note:" (for example the
+// uncaught exception that led to the abort).  Copied into a fixed buffer and
+// cut when too long; allocates nothing.
+void SetNote(const char* text);
+void AppendNote(const char* text);
+// Appends the demangled form of a symbol or type name.
+void AppendDemangledNote(const char* mangledName);
+}

@@ -1,0 +1,298 @@
+// Crash dumps: a fatal signal leaves "MiniDumps/MiniDump<time stamp>.dmp" in
+// the application-data folder and the process still dies by that signal.
+#include "CrashTestSupport.h"
+#include "HeapGuard.h"
+
+#include "engine/CrashDump.h"
+#include "platform/Crash.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <regex>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace CrashTests
+{
+// The functions below are named in the backtraces the tests look for, so
+// they must stay out-of-line and exported.
+[[gnu::noinline]] void WaitForTheEnd(const std::function<void()>& ready)
+{
+  ready();
+  for (;;)
+    pause();
+}
+
+[[gnu::noinline]] void WriteThroughBadPointer()
+{
+  volatile int* bad = reinterpret_cast<volatile int*>(0x10);
+  *bad = 1;
+}
+
+[[gnu::noinline]] void TouchBeyondEndOfFile()
+{
+  char name[] = "/tmp/eh-crash-bus-XXXXXX";
+  const int fd = mkstemp(name);
+  unlink(name);
+  // A page mapped over an empty file: touching it has no memory behind it.
+  volatile char* page = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  page[0] = 1;
+}
+
+[[gnu::noinline]] void DivideByZero()
+{
+  volatile int zero = 0;
+  volatile int result = 7 / zero;
+  (void)result;
+}
+
+[[gnu::noinline]] void ExecuteIllegalInstruction()
+{
+  __builtin_trap();
+}
+
+[[gnu::noinline]] void CallAbort()
+{
+  std::abort();
+}
+
+[[gnu::noinline]] int RecurseForever(int depth)
+{
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  return RecurseForever(depth + 1) + frame[0];
+}
+
+[[gnu::noinline]] void OverflowTheStack()
+{
+  RecurseForever(0);
+}
+
+[[gnu::noinline]] void ThrowRuntimeError()
+{
+  throw std::runtime_error("boom at the bridge");
+}
+
+// An exception leaving a noexcept function reaches no handler.
+[[gnu::noinline]] void LetExceptionEscape() noexcept
+{
+  ThrowRuntimeError();
+}
+}
+
+namespace
+{
+using namespace CrashTests;
+
+const std::regex kDumpName(R"(MiniDump--\d{4}-\d\d-\d\d--\d\d-\d\d-\d\d\.dmp)");
+
+std::filesystem::path DumpFolder(const TempDataHome& home)
+{
+  return home.Path() / "Halvick" / "VornGame" / "MiniDumps";
+}
+
+// The one dump in the folder; fails the test when there is not exactly one.
+std::filesystem::path SingleDump(const TempDataHome& home)
+{
+  const std::vector<std::string> names = FileNames(DumpFolder(home));
+  EXPECT_EQ(names.size(), 1u);
+  return names.empty() ? std::filesystem::path() : DumpFolder(home) / names.front();
+}
+
+TEST(CrashDump, KillSegvLeavesNamedDumpAndEndsBySegv)
+{
+  TempDataHome home;
+  std::time_t before = 0;
+  std::time_t after = 0;
+  int childId = 0;
+  const ChildEnd end = RunChild(
+    [](const std::function<void()>& ready) {
+      Engine::InstallCrashHandler();
+      if (HeapGuardAvailable())
+        ArmHeapGuard();
+      WaitForTheEnd(ready);
+    },
+    [&](int child) {
+      childId = child;
+      before = std::time(nullptr);
+      kill(child, SIGSEGV);
+    });
+  after = std::time(nullptr);
+
+  ASSERT_FALSE(end.timedOut);
+  ASSERT_FALSE(end.exited) << "exit status " << end.status;
+  ASSERT_TRUE(end.signalled);
+  EXPECT_EQ(end.signal, SIGSEGV);
+
+  const std::filesystem::path dump = SingleDump(home);
+  ASSERT_FALSE(dump.empty());
+  const std::string name = dump.filename().string();
+  EXPECT_TRUE(std::regex_match(name, kDumpName)) << name;
+  bool stampMatches = false;
+  for (std::time_t t = before; t <= after + 1; ++t)
+    stampMatches = stampMatches || name == "MiniDump" + ReferenceTimestamp(t) + ".dmp";
+  EXPECT_TRUE(stampMatches) << name;
+
+  const std::string text = ReadFile(dump);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.rfind("Emberhollow crash dump\n", 0), 0u);
+  EXPECT_NE(text.find("Signal: 11 (SIGSEGV"), std::string::npos) << text;
+  EXPECT_NE(text.find("Faulting address: none (sent by process " + std::to_string(getpid()) + ")"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("Thread: " + std::to_string(childId) + " "), std::string::npos) << text;
+  EXPECT_NE(text.find("Backtrace:\n#0"), std::string::npos) << text;
+  EXPECT_NE(text.find("CrashTests::WaitForTheEnd(std::function<void ()> const&)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Memory map (/proc/self/maps):\n"), std::string::npos);
+  EXPECT_NE(text.find("[stack]"), std::string::npos);
+}
+
+struct FaultCase
+{
+  const char* label;
+  void (*fault)();
+  int signal;
+  const char* signalLine;
+  const char* function; // expected in the backtrace
+  const char* detail;   // expected elsewhere in the dump
+};
+
+class CrashDumpFault : public ::testing::TestWithParam<FaultCase>
+{
+};
+
+TEST_P(CrashDumpFault, WritesDumpWithoutHeapAndDiesBySignal)
+{
+  const FaultCase& fault = GetParam();
+  TempDataHome home;
+  const ChildEnd end = RunChild([&fault](const std::function<void()>&) {
+    Engine::InstallCrashHandler();
+    if (HeapGuardAvailable())
+      ArmHeapGuard();
+    fault.fault();
+  });
+
+  ASSERT_FALSE(end.timedOut);
+  ASSERT_FALSE(end.exited) << "exit status " << end.status
+                           << (end.status == kHeapUsedStatus ? " (the handler allocated)" : "");
+  ASSERT_TRUE(end.signalled);
+  EXPECT_EQ(end.signal, fault.signal) << strsignal(end.signal);
+
+  const std::filesystem::path dump = SingleDump(home);
+  ASSERT_FALSE(dump.empty());
+  EXPECT_TRUE(std::regex_match(dump.filename().string(), kDumpName));
+  const std::string text = ReadFile(dump);
+  EXPECT_NE(text.find(fault.signalLine), std::string::npos) << text;
+  EXPECT_NE(text.find(fault.function), std::string::npos) << text;
+  EXPECT_NE(text.find(fault.detail), std::string::npos) << text;
+  EXPECT_NE(text.find("(main thread)"), std::string::npos);
+  EXPECT_NE(text.find("[stack]"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Signals, CrashDumpFault,
+  ::testing::Values(
+    FaultCase{"BadPointer", &WriteThroughBadPointer, SIGSEGV, "Signal: 11 (SIGSEGV",
+              "#0   0x", "Faulting address: 0x0000000000000010"},
+    FaultCase{"StackOverflow", &OverflowTheStack, SIGSEGV, "Signal: 11 (SIGSEGV",
+              "CrashTests::RecurseForever(int)", "SEGV_"},
+    FaultCase{"BeyondEndOfFile", &TouchBeyondEndOfFile, SIGBUS, "Signal: 7 (SIGBUS",
+              "CrashTests::TouchBeyondEndOfFile()", "BUS_ADRERR"},
+    FaultCase{"DivisionByZero", &DivideByZero, SIGFPE, "Signal: 8 (SIGFPE",
+              "CrashTests::DivideByZero()", "FPE_INTDIV"},
+    FaultCase{"IllegalInstruction", &ExecuteIllegalInstruction, SIGILL, "Signal: 4 (SIGILL",
+              "CrashTests::ExecuteIllegalInstruction()", "Instruction: 0x"},
+    FaultCase{"Abort", &CallAbort, SIGABRT, "Signal: 6 (SIGABRT", "CrashTests::CallAbort()",
+              "sent by process"}),
+  [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.label); });
+
+// The bad-pointer case's first frame is the faulting function itself.
+TEST(CrashDump, FirstFrameIsTheFaultingInstruction)
+{
+  TempDataHome home;
+  const ChildEnd end = RunChild([](const std::function<void()>&) {
+    Engine::InstallCrashHandler();
+    WriteThroughBadPointer();
+  });
+  ASSERT_TRUE(end.signalled);
+  const std::string text = ReadFile(SingleDump(home));
+  const std::smatch firstFrame = [&] {
+    std::smatch match;
+    std::regex_search(text, match, std::regex(R"(#0   0x[0-9a-f]+ in ([^\n]*)\n)"));
+    return match;
+  }();
+  ASSERT_FALSE(firstFrame.empty()) << text;
+  EXPECT_EQ(firstFrame[1].str().rfind("CrashTests::WriteThroughBadPointer() + 0x", 0), 0u) << text;
+}
+
+TEST(CrashDump, UncaughtExceptionLeavesAbortDumpNamingIt)
+{
+  TempDataHome home;
+  const ChildEnd end = RunChild([](const std::function<void()>&) {
+    Engine::InstallCrashHandler();
+    LetExceptionEscape();
+  });
+  ASSERT_FALSE(end.timedOut);
+  ASSERT_TRUE(end.signalled);
+  EXPECT_EQ(end.signal, SIGABRT);
+  const std::string text = ReadFile(SingleDump(home));
+  EXPECT_NE(text.find("Signal: 6 (SIGABRT"), std::string::npos) << text;
+  EXPECT_NE(text.find("Note: Uncaught exception: std::runtime_error: boom at the bridge\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("CrashTests::LetExceptionEscape()"), std::string::npos) << text;
+}
+
+// Two crashes within one second have the same name: the later dump replaces
+// the earlier file completely.
+TEST(CrashDump, ReplacesDumpOfTheSameSecond)
+{
+  TempDataHome home;
+  const std::filesystem::path folder = DumpFolder(home);
+  std::filesystem::create_directories(folder);
+  const std::string stale(64 * 1024, 'X');
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 1; t <= now + 5; ++t)
+  {
+    std::FILE* file = std::fopen((folder / ("MiniDump" + ReferenceTimestamp(t) + ".dmp")).c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(stale.c_str(), file);
+    std::fclose(file);
+  }
+  const ChildEnd end = RunChild([](const std::function<void()>&) {
+    Engine::InstallCrashHandler();
+    CallAbort();
+  });
+  ASSERT_TRUE(end.signalled);
+
+  int replaced = 0;
+  for (const std::string& name : FileNames(folder))
+  {
+    const std::string text = ReadFile(folder / name);
+    if (text.rfind("Emberhollow crash dump\n", 0) == 0)
+    {
+      ++replaced;
+      EXPECT_EQ(text.find('X' + std::string(100, 'X')), std::string::npos) << "stale bytes remain in " << name;
+    }
+  }
+  EXPECT_EQ(replaced, 1);
+}
+
+// Without a handler the test program itself would have died: the handler
+// also leaves the process alone until a fatal signal comes.
+TEST(CrashDump, InstallCreatesFolderAndNamesDumpsByLocalTime)
+{
+  TempDataHome home;
+  const std::string folder = Engine::CrashDumpFolder();
+  EXPECT_EQ(folder, (DumpFolder(home) / "").string());
+  ASSERT_TRUE(Platform::Crash::Install(folder, "MiniDump"));
+  EXPECT_TRUE(std::filesystem::is_directory(DumpFolder(home)));
+  const std::time_t now = std::time(nullptr);
+  EXPECT_EQ(Platform::Crash::DumpPath(now), folder + "MiniDump" + ReferenceTimestamp(now) + ".dmp");
+  Platform::Crash::Uninstall();
+  EXPECT_FALSE(Platform::Crash::IsInstalled());
+}
+}
