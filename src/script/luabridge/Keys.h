@@ -1,0 +1,43 @@
+#pragma once
+#include <type_traits>
+
+// Light-userdata keys of the binding library.  A key is nothing but an
+// address that no script value can forge; the registry and the class tables
+// are indexed by them.
+namespace luabridge
+{
+// Keys shared by every bound class.
+struct Keys
+{
+  // Sub-tables of class, const, static and namespace tables.
+  static const void* getterKey();
+  static const void* setterKey();
+  static const void* propRefKey();
+  // Inside getter and setter tables: the handler of names without a binding.
+  static const void* fallbackKey();
+  // Present (value true) in every const and class table: marks a metatable as
+  // one of ours, so the userdata under it starts with a Userdata header.
+  static const void* identityKey();
+  // Holds the class key of the class a table belongs to.
+  static const void* classTagKey();
+};
+
+// The three keys of one bound class: the registry maps them to the class's
+// static metatable, class table and const table.  const T and T share them.
+template <class T>
+struct ClassKey
+{
+  using Bare = std::remove_cv_t<T>;
+
+  static const void* staticKey() { return &ClassKey<Bare>::s_Static; }
+  static const void* classKey() { return &ClassKey<Bare>::s_Class; }
+  static const void* constKey() { return &ClassKey<Bare>::s_Const; }
+
+private:
+  template <class>
+  friend struct ClassKey;
+  static inline char s_Static = 0;
+  static inline char s_Class = 0;
+  static inline char s_Const = 0;
+};
+}

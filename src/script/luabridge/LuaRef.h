@@ -1,0 +1,46 @@
+#pragma once
+#include <lua.hpp>
+
+namespace luabridge
+{
+// Tag of the constructor that references a value on the stack.
+struct FromStack
+{
+};
+
+// A Lua value kept alive by a registry reference.  The reference LUA_REFNIL
+// (-1) stands for nil.  Copies take a reference of their own; destruction
+// releases it.
+class LuaRef
+{
+public:
+  LuaRef() = default;
+  explicit LuaRef(lua_State* L) : m_L(L) {}
+  // References (a copy of) the value at the index; the value stays there.
+  LuaRef(lua_State* L, int index, FromStack);
+  // Takes over a reference made by luaL_ref.
+  static LuaRef adopt(lua_State* L, int ref);
+
+  LuaRef(const LuaRef& other);
+  LuaRef(LuaRef&& other) noexcept;
+  LuaRef& operator=(const LuaRef& other);
+  LuaRef& operator=(LuaRef&& other) noexcept;
+  ~LuaRef();
+
+  lua_State* state() const { return m_L; }
+  int ref() const { return m_Ref; }
+  bool isNil() const { return m_Ref == LUA_REFNIL || m_Ref == LUA_NOREF; }
+
+  // Pushes the value (nil for no reference).
+  void push() const;
+  void push(lua_State* L) const;
+  // Gives the reference up without releasing it.
+  int release();
+
+private:
+  void reset();
+
+  lua_State* m_L = nullptr;
+  int m_Ref = LUA_REFNIL;
+};
+}

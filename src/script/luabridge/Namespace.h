@@ -1,0 +1,153 @@
+#pragma once
+#include "script/luabridge/CFunctions.h"
+#include "script/luabridge/Keys.h"
+#include "script/luabridge/Userdata.h"
+
+#include <lua.hpp>
+
+#include <functional>
+#include <string>
+
+namespace luabridge
+{
+// A handle on a namespace table and on the values it owns on the Lua stack
+// (its own table on top).  Opening a child namespace or a class hands the
+// values on; closing hands them back; releasing a handle pops what it still
+// owns.  A handle that finds the stack shorter than it counts throws
+// std::logic_error("invalid stack").
+class Namespace
+{
+public:
+  class ClassBase;
+  template <class T>
+  class Class;
+
+  // The global namespace: "_G" pushed, one value owned.
+  explicit Namespace(lua_State* L);
+  // Child namespace: reuses the parent's entry under the name when it has
+  // one, else makes a namespace table there.  Takes over the parent's values.
+  Namespace(const char* name, Namespace& parent);
+  Namespace(Namespace&& other) noexcept;
+  Namespace(const Namespace&) = delete;
+  Namespace& operator=(const Namespace&) = delete;
+  Namespace& operator=(Namespace&&) = delete;
+  ~Namespace() noexcept(false);
+
+  Namespace beginNamespace(const char* name) { return Namespace(name, *this); }
+  // Hands the values back to the parent handle and pops this table.
+  Namespace endNamespace();
+
+  template <class T>
+  Class<T> beginClass(const char* name);
+  template <class T, class Base>
+  Class<T> deriveClass(const char* name);
+
+  // Pops n values this handle owns.
+  void pop(int n);
+
+  lua_State* state() const { return L; }
+  int stackSize() const { return m_StackSize; }
+
+protected:
+  Namespace(lua_State* L, int stackSize) : L(L), m_StackSize(stackSize) {}
+  // Takes over every value of the other handle.
+  int takeStack(Namespace& other);
+
+  lua_State* L;
+  int m_StackSize;
+};
+
+// The class builder: owns the namespace's values plus the const table, the
+// class table and the static metatable (on top), and adds entries to them.
+class Namespace::ClassBase : public Namespace
+{
+public:
+  ClassBase(ClassBase&&) noexcept = default;
+
+  // Closes the class: pops its three tables and returns the namespace handle.
+  Namespace endClass();
+
+  // The metamethods of class and const tables.
+  static int indexMetaMethod(lua_State* L);
+  static int newindexMetaMethod(lua_State* L);
+
+  // Low-level entries, each stored raw:
+  // a C function under the name in the class table (and the const table);
+  ClassBase& addCFunction(const char* name, lua_CFunction function, bool alsoConst);
+  // the C closure on top of the stack (popped) likewise;
+  ClassBase& addClosure(const char* name, bool alsoConst);
+  // a getter C function in the class (and const) getter table;
+  ClassBase& addGetterCFunction(const char* name, lua_CFunction function, bool alsoConst);
+  // a setter C function in the class setter table;
+  ClassBase& addSetterCFunction(const char* name, lua_CFunction function);
+  // a C function under the name in the static metatable.
+  ClassBase& addStaticCFunction(const char* name, lua_CFunction function);
+
+  // The handlers of names that the class does not bind: the getter answers
+  // (object, key) with the number of values it pushed (none lets the lookup
+  // go on); the setter takes (object, key) with the value at stack index 3.
+  using NewPropertyGetter = std::function<int(void* object, const char* key, lua_State* L)>;
+  using NewPropertySetter = std::function<void(void* object, const char* key, lua_State* L)>;
+  ClassBase& addNewPropertyHandler(NewPropertyGetter getter, NewPropertySetter setter);
+
+  // Table makers: each pushes its table(s).
+  static void createConstTable(lua_State* L, const char* name);
+  static void createClassTable(lua_State* L, const char* name);
+  static void createStaticTable(lua_State* L, const char* name);
+
+  // Stack indices of the three tables while the class is open.
+  static constexpr int kConstTable = -3;
+  static constexpr int kClassTable = -2;
+  static constexpr int kStaticTable = -1;
+
+protected:
+  ClassBase(const char* name, Namespace& parent, const void* classKey, const void* staticKey,
+            const void* constKey, const void* baseStaticKey);
+
+private:
+  void openNew(const char* name, const void* classKey);
+  void reopen(const char* name);
+  void linkBase(const void* baseStaticKey);
+  void storeInRegistry(const void* classKey, const void* staticKey, const void* constKey);
+  // Stores the value on top under the name in the sub-table (by key) of the
+  // table at the index; pops the value.
+  void rawsetInSubTable(int table, const void* subKey, const char* name);
+};
+
+template <class T>
+class Namespace::Class : public Namespace::ClassBase
+{
+public:
+  // Plain form: a class without a scripted base; reopening a name that holds
+  // a class extends that class.
+  Class(const char* name, Namespace& parent)
+    : ClassBase(name, parent, ClassKey<T>::classKey(), ClassKey<T>::staticKey(),
+                ClassKey<T>::constKey(), nullptr)
+  {
+  }
+  // Derived form: new tables whose "__parent" links lead to the base's.
+  Class(const char* name, Namespace& parent, const void* baseStaticKey)
+    : ClassBase(name, parent, ClassKey<T>::classKey(), ClassKey<T>::staticKey(),
+                ClassKey<T>::constKey(), baseStaticKey)
+  {
+  }
+};
+
+template <class T>
+Namespace::Class<T> Namespace::beginClass(const char* name)
+{
+  return Class<T>(name, *this);
+}
+
+template <class T, class Base>
+Namespace::Class<T> Namespace::deriveClass(const char* name)
+{
+  return Class<T>(name, *this, ClassKey<Base>::staticKey());
+}
+
+// A handle on the global namespace.
+inline Namespace getGlobalNamespace(lua_State* L)
+{
+  return Namespace(L);
+}
+}

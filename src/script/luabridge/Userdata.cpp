@@ -1,0 +1,150 @@
+#include "script/luabridge/Userdata.h"
+
+namespace luabridge
+{
+namespace
+{
+// Reads t[key] raw, t at the index; pushes the value.
+void rawgetKey(lua_State* L, int index, const void* key)
+{
+  if (index < 0 && index > LUA_REGISTRYINDEX)
+    index = lua_gettop(L) + 1 + index;
+  lua_pushlightuserdata(L, const_cast<void*>(key));
+  lua_rawget(L, index);
+}
+}
+
+bool Userdata::isBound(lua_State* L, int index)
+{
+  if (lua_type(L, index) != LUA_TUSERDATA)
+    return false;
+  if (!lua_getmetatable(L, index))
+    return false;
+  rawgetKey(L, -1, Keys::identityKey());
+  const bool marked = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 2);
+  return marked;
+}
+
+Userdata* Userdata::getUserdata(lua_State* L, int index)
+{
+  if (!isBound(L, index))
+    return nullptr;
+  return static_cast<Userdata*>(lua_touserdata(L, index));
+}
+
+bool Userdata::isInstance(lua_State* L, int index, const void* classKey)
+{
+  if (!lua_getmetatable(L, index))
+    return false;
+  rawgetKey(L, -1, Keys::classTagKey());
+  const bool same = lua_islightuserdata(L, -1) && lua_touserdata(L, -1) == classKey;
+  lua_pop(L, 2);
+  return same;
+}
+
+const char* Userdata::className(lua_State* L, const void* classKey)
+{
+  lua_pushlightuserdata(L, const_cast<void*>(classKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const char* name = "?";
+  if (lua_istable(L, -1))
+  {
+    lua_pushliteral(L, "__type");
+    lua_rawget(L, -2);
+    if (lua_isstring(L, -1))
+    {
+      // The string stays alive in the class table, which lives as long as the state.
+      name = lua_tostring(L, -1);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return name;
+}
+
+void* Userdata::getClass(lua_State* L, int index, const void* classKey, bool canBeConst)
+{
+  if (index < 0 && index > LUA_REGISTRYINDEX)
+    index = lua_gettop(L) + 1 + index;
+  if (lua_isnil(L, index) || lua_isnone(L, index))
+    luaL_error(L, "nil passed to reference");
+
+  Userdata* ud = getUserdata(L, index);
+  if (!ud)
+    luaL_error(L, "%s expected, got %s", className(L, classKey), luaL_typename(L, index));
+
+  lua_getmetatable(L, index);
+  // A const table has "__class"; a class table has "__const".
+  lua_pushliteral(L, "__const");
+  lua_rawget(L, -2);
+  const bool isConst = lua_isnil(L, -1);
+  lua_pop(L, 1);
+
+  bool found = false;
+  for (;;)
+  {
+    rawgetKey(L, -1, Keys::classTagKey());
+    found = lua_touserdata(L, -1) == classKey;
+    lua_pop(L, 1);
+    if (found)
+      break;
+    lua_pushliteral(L, "__parent");
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (!lua_istable(L, -1))
+      break;
+  }
+  lua_pop(L, 1);
+
+  if (!found)
+  {
+    lua_getmetatable(L, index);
+    lua_pushliteral(L, "__type");
+    lua_rawget(L, -2);
+    const char* actual = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
+    luaL_error(L, "%s expected, got %s", className(L, classKey), actual);
+  }
+  if (isConst && !canBeConst)
+    luaL_error(L, "%s is read-only here", className(L, classKey));
+  if (!ud->getPointer())
+    luaL_error(L, "nil passed to reference");
+  return ud->getPointer();
+}
+
+void UserdataPtr::push(lua_State* L, void* object, const void* classKey)
+{
+  if (!object)
+  {
+    lua_pushnil(L);
+    return;
+  }
+  new (lua_newuserdata(L, sizeof(UserdataPtr))) UserdataPtr(object);
+  lua_pushlightuserdata(L, const_cast<void*>(classKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1))
+  {
+    lua_setmetatable(L, -2);
+    return;
+  }
+  // The class was never bound: the script gets the bare address.
+  lua_pop(L, 2);
+  lua_pushlightuserdata(L, object);
+}
+
+void UserdataPtr::push(lua_State* L, const void* object, const void* constKey)
+{
+  if (!object)
+  {
+    lua_pushnil(L);
+    return;
+  }
+  new (lua_newuserdata(L, sizeof(UserdataPtr))) UserdataPtr(const_cast<void*>(object));
+  lua_pushlightuserdata(L, const_cast<void*>(constKey));
+  lua_gettable(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1))
+    lua_setmetatable(L, -2);
+  else
+    lua_pop(L, 1);
+}
+}

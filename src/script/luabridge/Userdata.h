@@ -1,0 +1,143 @@
+#pragma once
+#include "script/luabridge/Keys.h"
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace luabridge
+{
+// The payload at the start of every full userdata that stands for an engine
+// object in a script: which kind it is (told by the dynamic type), the
+// address of the object, and whether the object lives inside the userdata.
+class Userdata
+{
+public:
+  Userdata() = default;
+  Userdata(const Userdata&) = delete;
+  Userdata& operator=(const Userdata&) = delete;
+  virtual ~Userdata() = default;
+
+  void* getPointer() const { return m_Object; }
+  bool isOwned() const { return m_Owned; }
+
+  // True when the value at the index is a full userdata whose metatable is a
+  // class or const table of this library (so it starts with a Userdata).
+  static bool isBound(lua_State* L, int index);
+
+  // The payload of a userdata of this library, or null for any other value.
+  static Userdata* getUserdata(lua_State* L, int index);
+
+  // True when the metatable of the value at the index carries exactly this
+  // class key (the class itself, read-only or modifiable; not derived
+  // classes).  Values without a metatable answer false.  The stack is kept.
+  static bool isInstance(lua_State* L, int index, const void* classKey);
+
+  // The object of the userdata at the index when it is of the class with this
+  // class key or of a class derived from it; raises a Lua error otherwise:
+  // "nil passed to reference" for nil or an emptied userdata, a message
+  // naming the expected class for any other value, and for a read-only
+  // object where a modifiable one is needed.
+  static void* getClass(lua_State* L, int index, const void* classKey, bool canBeConst);
+
+  // The type name (the "__type" of the metatable) of the class with this key,
+  // or "?" when it is not bound.
+  static const char* className(lua_State* L, const void* classKey);
+
+protected:
+  void* m_Object = nullptr;
+  bool m_Owned = false;
+};
+
+// A userdata that refers to an object owned by the engine; collecting it
+// leaves the object alone.
+class UserdataPtr : public Userdata
+{
+public:
+  explicit UserdataPtr(void* object) { m_Object = object; }
+
+  // Pushes a modifiable object under the class key: nil for null; a light
+  // userdata holding the pointer when the class was never bound.
+  static void push(lua_State* L, void* object, const void* classKey);
+  // Pushes a read-only object under the const key.  The class must be bound:
+  // without a table under the key the userdata gets no metatable.
+  static void push(lua_State* L, const void* object, const void* constKey);
+};
+
+// A userdata that holds its own T.  The T sits right behind the header at
+// T's own alignment; collecting the userdata destroys it exactly once.
+template <class T>
+class UserdataValue : public Userdata
+{
+public:
+  ~UserdataValue() override
+  {
+    if (m_Object)
+      static_cast<T*>(m_Object)->~T();
+    m_Object = nullptr;
+  }
+
+  // Pushes a new userdata with uninitialised room for a T and T's class table
+  // as metatable (none when T is not bound) and returns the room.  The caller
+  // constructs the T there before any other Lua call.
+  static void* place(lua_State* L)
+  {
+    constexpr std::size_t header = sizeof(UserdataValue<T>);
+    constexpr std::size_t size = header + alignof(T) - 1 + sizeof(T);
+    void* block = lua_newuserdata(L, size);
+    void* room = static_cast<char*>(block) + header;
+    std::size_t space = size - header;
+    room = std::align(alignof(T), sizeof(T), room, space);
+    UserdataValue<T>* ud = new (block) UserdataValue<T>(room);
+    (void)ud;
+    lua_pushlightuserdata(L, const_cast<void*>(ClassKey<T>::classKey()));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, -2);
+    return room;
+  }
+
+  // Pushes a new userdata holding a copy of the value.  A failing copy leaves
+  // the userdata empty (its payload refers to nothing) and propagates.
+  static void push(lua_State* L, const T& value)
+  {
+    void* room = place(L);
+    Userdata* ud = static_cast<Userdata*>(lua_touserdata(L, -1));
+    try
+    {
+      new (room) T(value);
+    }
+    catch (...)
+    {
+      static_cast<UserdataValue<T>*>(ud)->m_Object = nullptr;
+      throw;
+    }
+  }
+
+  // Constructs a T from the arguments inside a new userdata.
+  template <class... Args>
+  static T* emplace(lua_State* L, Args&&... args)
+  {
+    void* room = place(L);
+    Userdata* ud = static_cast<Userdata*>(lua_touserdata(L, -1));
+    try
+    {
+      return new (room) T(std::forward<Args>(args)...);
+    }
+    catch (...)
+    {
+      static_cast<UserdataValue<T>*>(ud)->m_Object = nullptr;
+      throw;
+    }
+  }
+
+private:
+  explicit UserdataValue(void* room)
+  {
+    m_Object = room;
+    m_Owned = true;
+  }
+};
+}
