@@ -1,0 +1,184 @@
+#pragma once
+#include "reflection/ClassInfo.h"
+#include "reflection/TypeOf.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// A typed value: one value of any reflected type together with its type record.
+// Copies are deep and are made, like destruction, through the class information
+// of the type record; the carrier knows nothing of the type itself.
+//
+// An Any holds its value in one of three ways:
+// - owned: a heap instance made by the type's class information (the usual case);
+// - borrowed: a value someone else owns (AnyRef); never deleted;
+// - as a pointer: a heap cell holding a pointer to an object the Any does not
+//   own (pointer arguments and pointer results of reflected functions).  The
+//   type is the record of the class pointed to; only the cell is freed, never
+//   the object pointed to.
+class Any
+{
+  template <class T>
+  using EnableValue = std::enable_if_t<!std::is_base_of_v<Any, std::decay_t<T>> &&
+                                       !std::is_pointer_v<std::decay_t<T>> &&
+                                       !std::is_array_v<T> &&
+                                       !std::is_same_v<std::decay_t<T>, std::nullptr_t>>;
+
+public:
+  // Empty: no type, no value.
+  Any() noexcept = default;
+  // A heap copy of `value`, typed with T's record.
+  template <class T, class = EnableValue<T>>
+  explicit Any(const T& value);
+  // A string copied from the characters up to the terminating zero.
+  Any(const char* text);
+  // A deep copy: the other's type and a copy of its value made by that type's
+  // class information (no value when the type cannot be copied).  A copy of a
+  // pointer-holding Any holds the same pointer.
+  Any(const Any& other);
+  Any(Any&& other) noexcept;
+  virtual ~Any();
+
+  Any& operator=(const Any& other);
+  Any& operator=(Any&& other) noexcept;
+  // Holds `value`: a held value of T's type is assigned in place (its address
+  // stays); anything else is destroyed through its own type and replaced by a
+  // new copy.
+  template <class T, class = EnableValue<T>>
+  Any& operator=(const T& value)
+  {
+    Assign(value);
+    return *this;
+  }
+  Any& operator=(const char* text);
+  // The same as operator=, returning the held value (null when T's record
+  // cannot copy values).
+  template <class T>
+  T* Assign(const T& value);
+
+  // Holds `pointer` itself, typed with the record of the class pointed to.
+  template <class T>
+  static Any FromPointer(T* pointer);
+  // Takes ownership of a heap value made by `type`'s class information.
+  static Any Adopt(Meta::Data* type, void* value);
+
+  Meta::Data* GetType() const { return m_Type; }
+  // The stored value pointer (for a pointer-holding Any, the cell).
+  void* GetValue() const { return m_Value; }
+  // The address of the object the value stands for: the pointer held by a
+  // pointer-holding Any, the value otherwise.
+  void* GetAddress() const;
+  bool IsEmpty() const { return !m_Type && !m_Value; }
+  bool HoldsPointer() const { return m_Holding == Holding::Pointer; }
+  bool OwnsValue() const { return m_Holding == Holding::Owned && m_Value; }
+
+  // Reads the value as the type the caller expects; nothing checks the type.
+  template <class T>
+  T& Get() const
+  {
+    return *static_cast<T*>(GetAddress());
+  }
+  template <class T>
+  T* GetPointer() const
+  {
+    return static_cast<T*>(GetAddress());
+  }
+
+  // New heap copies of each value, in order; the caller owns them.
+  static std::vector<std::unique_ptr<Any>> CopyList(const std::vector<Any*>& values);
+  static std::vector<std::unique_ptr<Any>> CopyList(const std::vector<Any>& values);
+  // `count` null pointers, to be filled by the caller.
+  static std::vector<Any*> MakeList(std::size_t count);
+  // The plain pointers of an owned list, as reflected calls take them.
+  static std::vector<Any*> Pointers(const std::vector<std::unique_ptr<Any>>& values);
+
+  void Swap(Any& other) noexcept;
+
+protected:
+  enum class Holding : std::uint8_t
+  {
+    Owned,
+    Borrowed,
+    Pointer,
+  };
+
+  Any(Meta::Data* type, void* value, Holding holding) noexcept
+    : m_Value(value), m_Type(type), m_Holding(holding)
+  {
+  }
+  // Frees what this Any owns and leaves it empty.
+  void Release() noexcept;
+
+  template <class T>
+  void HoldCopy(const T& value);
+
+  void* m_Value = nullptr;
+  Meta::Data* m_Type = nullptr;
+  Holding m_Holding = Holding::Owned;
+};
+
+// An Any that refers to a value it does not own (the object of a reflected
+// method call).  Copies refer to the same value.
+class AnyRef : public Any
+{
+public:
+  AnyRef() noexcept = default;
+  template <class T, class = std::enable_if_t<!std::is_base_of_v<Any, T>>>
+  explicit AnyRef(T& object) : Any(&Meta::TypeOf<T>(), &object, Holding::Borrowed)
+  {
+  }
+  AnyRef(Meta::Data* type, void* object) noexcept : Any(type, object, Holding::Borrowed) {}
+  AnyRef(const AnyRef& other) noexcept;
+  AnyRef& operator=(const AnyRef& other) noexcept;
+  ~AnyRef() override;
+
+  // Refers to the object that `value` holds or points to.
+  static AnyRef To(const Any& value) { return AnyRef(value.GetType(), value.GetAddress()); }
+};
+
+template <class T>
+void Any::HoldCopy(const T& value)
+{
+  Meta::Data& type = Meta::TypeOf<T>();
+  if constexpr (std::is_copy_constructible_v<T> && std::is_default_constructible_v<T>)
+  {
+    // A record used before its registration ran is filled on first use.
+    if (!type.GetClassInfo())
+      type.template Init<T>();
+  }
+  m_Type = &type;
+  m_Holding = Holding::Owned;
+  Meta::ClassInfo* info = type.GetClassInfo();
+  m_Value = info ? info->NewCopy(&value) : nullptr;
+}
+
+template <class T, class>
+Any::Any(const T& value)
+{
+  HoldCopy(value);
+}
+
+template <class T>
+T* Any::Assign(const T& value)
+{
+  static_assert(!std::is_pointer_v<T>, "hold pointers with Any::FromPointer");
+  if (m_Type == &Meta::TypeOf<T>() && m_Holding != Holding::Pointer && m_Value)
+  {
+    T* held = static_cast<T*>(m_Value);
+    *held = value;
+    return held;
+  }
+  Release();
+  HoldCopy(value);
+  return static_cast<T*>(m_Value);
+}
+
+template <class T>
+Any Any::FromPointer(T* pointer)
+{
+  void* raw = const_cast<void*>(static_cast<const void*>(pointer));
+  return Any(&Meta::TypeOf<T>(), new void*(raw), Holding::Pointer);
+}

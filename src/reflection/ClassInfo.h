@@ -1,0 +1,135 @@
+#pragma once
+#include "reflection/Immortal.h"
+#include "reflection/ScriptHooks.h"
+
+#include <new>
+#include <type_traits>
+
+struct lua_State;
+
+namespace Meta
+{
+// How a type record creates, copies, destroys and pushes values of its type
+// when the caller knows the type only by its record.  One object per type,
+// shared by every fill of the record and never freed.
+class ClassInfo
+{
+public:
+  virtual ~ClassInfo() = default;
+
+  // A new default-constructed instance on the heap, or null when the type
+  // cannot be built.
+  virtual void* New() const = 0;
+  // Default-constructs an instance in `memory`; nothing for null memory.
+  virtual void* Construct(void* memory) const = 0;
+  // Copy-constructs an instance from `source` in `memory`; nothing for null memory.
+  virtual void CopyConstruct(void* memory, const void* source) const = 0;
+  // True when the two copy operations work.
+  virtual bool IsCopyable() const = 0;
+  // A new heap copy of `source`, or null when the type cannot be copied.
+  virtual void* NewCopy(const void* source) const = 0;
+  // Destroys and frees a heap instance (through the most derived destructor
+  // when the type has a virtual one); null is ignored.
+  virtual void Delete(void* instance) const = 0;
+  // Runs the destructor in place without freeing.
+  virtual void Destruct(void* instance) const = 0;
+  // Pushes a copy of `source` onto the Lua stack as a value of the type's script class.
+  virtual void PushLua(lua_State* state, const void* source) const = 0;
+  // The type's Lua class key.
+  virtual const void* GetLuaClassKey() const = 0;
+};
+
+// Default-constructible, copyable types: everything works.
+template <class T>
+class DerivedClassInfo final : public ClassInfo
+{
+public:
+  static ClassInfo* Instance()
+  {
+    static Immortal<DerivedClassInfo> instance;
+    return &instance.Get();
+  }
+
+  void* New() const override { return new T(); }
+  void* Construct(void* memory) const override
+  {
+    if (memory)
+      new (memory) T();
+    return memory;
+  }
+  void CopyConstruct(void* memory, const void* source) const override
+  {
+    if (memory)
+      new (memory) T(*static_cast<const T*>(source));
+  }
+  bool IsCopyable() const override { return true; }
+  void* NewCopy(const void* source) const override
+  {
+    return new T(*static_cast<const T*>(source));
+  }
+  void Delete(void* instance) const override { delete static_cast<T*>(instance); }
+  void Destruct(void* instance) const override
+  {
+    if (instance)
+      static_cast<T*>(instance)->~T();
+  }
+  void PushLua(lua_State* state, const void* source) const override
+  {
+    ScriptHooks::PushValue<T>(state, *static_cast<const T*>(source));
+  }
+  const void* GetLuaClassKey() const override { return ScriptHooks::ClassKey<T>(); }
+};
+
+// Abstract bases and classes only their owners make: nothing can be built or
+// copied, but instances are destroyed through the most derived destructor.
+template <class T>
+class DerivedClassInfoNoConstructors final : public ClassInfo
+{
+public:
+  static ClassInfo* Instance()
+  {
+    static Immortal<DerivedClassInfoNoConstructors> instance;
+    return &instance.Get();
+  }
+
+  void* New() const override { return nullptr; }
+  void* Construct(void* memory) const override { return memory; }
+  void CopyConstruct(void*, const void*) const override {}
+  bool IsCopyable() const override { return false; }
+  void* NewCopy(const void*) const override { return nullptr; }
+  void Delete(void* instance) const override { delete static_cast<T*>(instance); }
+  void Destruct(void* instance) const override
+  {
+    if (instance)
+      static_cast<T*>(instance)->~T();
+  }
+  void PushLua(lua_State*, const void*) const override {}
+  const void* GetLuaClassKey() const override { return ScriptHooks::ClassKey<T>(); }
+};
+
+// Types that can be built but not copied.
+template <class T>
+class DerivedClassInfoNoCopyConstructor final : public ClassInfo
+{
+public:
+  static ClassInfo* Instance()
+  {
+    static Immortal<DerivedClassInfoNoCopyConstructor> instance;
+    return &instance.Get();
+  }
+
+  void* New() const override { return new T(); }
+  void* Construct(void* memory) const override { return memory; }
+  void CopyConstruct(void*, const void*) const override {}
+  bool IsCopyable() const override { return false; }
+  void* NewCopy(const void*) const override { return nullptr; }
+  void Delete(void* instance) const override { delete static_cast<T*>(instance); }
+  void Destruct(void* instance) const override
+  {
+    if (instance)
+      static_cast<T*>(instance)->~T();
+  }
+  void PushLua(lua_State*, const void*) const override {}
+  const void* GetLuaClassKey() const override { return ScriptHooks::ClassKey<T>(); }
+};
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <map>
+#include <string>
+
+namespace Meta
+{
+// The enumeration registry: for every registered enumeration, its values by
+// scoped name ("Type::Value", ordered by name).  Files write enumeration
+// members by scoped name, the editor lists the names, scripts look values up.
+class EnumMeta
+{
+public:
+  using ValueTable = std::map<std::string, int>;
+
+  // Enters an enumeration with an empty value table; an existing one stays.
+  static void AddEnum(const std::string& enumName);
+  // Adds a value to an enumeration's table; nothing when the enumeration was
+  // never added; a scoped name already present keeps its first value.
+  static void AddValue(const std::string& enumName, const std::string& scopedName, int value);
+  // The text after the first "::" ("EditorMode::Floor" -> "Floor"); a name
+  // without "::" is returned whole.
+  static std::string StripScope(const std::string& scopedName);
+  // The value of a scoped name.  An unknown enumeration or name is reported
+  // (FATAL) and gives 0.
+  static int GetEnum(const std::string& enumName, const std::string& scopedName);
+  // The scoped name of a value: the first in ascending name order.  An unknown
+  // enumeration or value is reported (FATAL) and gives an empty name.
+  static std::string GetEnumName(const std::string& enumName, int value);
+  // The value table of an enumeration, or null.
+  static const ValueTable* GetValues(const std::string& enumName);
+};
+}

@@ -1,0 +1,12 @@
+#include "reflection/Property.h"
+
+#include "engine/GameLog.h"
+#include "reflection/Data.h"
+
+namespace Meta
+{
+void Property::ReportReadOnly(const Data& owner) const
+{
+  EH_FATAL("This property is readonly! \nProperty: " + GetName() + "\nClass: " + owner.GetName());
+}
+}

@@ -1,0 +1,269 @@
+// The one ordered list of type registrations.
+//
+// Type ids come from one counter in the order in which records are filled, so
+// the order of the registrations is fixed here, once, rather than left to the
+// order of static initialisers across files (which the compiler and linker do
+// not define).  InitializeTypes runs before main does anything else.
+//
+// Adding a reflected class:
+//   1. define its routine `template <> void Meta::Register<T>(Meta::Data&)` in
+//      the class's own source file (see Registrar.h; enumerations use
+//      RegisterEnumeration from EnumRegistration.h with their EnumRegister
+//      companion structure);
+//   2. declare the class in the block of declarations below (a forward
+//      declaration is enough);
+//   3. enable its line in InitializeTypes, which keeps its place in the list.
+// Lines still commented out belong to classes that are not built yet.  The
+// built-in records follow the classes, so a data member of a built-in type
+// registered earlier fills its record on first use and the built-in fill
+// completes it afterwards.
+
+#include "reflection/TypeRegistry.h"
+
+#include "reflection/Data.h"
+#include "reflection/EnumLua.h"
+#include "reflection/Immortal.h"
+#include "reflection/Registrar.h"
+#include "reflection/TypeOf.h"
+
+#include <string>
+
+// Classes registered below (declarations only; each routine lives with its class).
+
+namespace Meta
+{
+namespace
+{
+std::vector<const Data*>& Order()
+{
+  static Immortal<std::vector<const Data*>> order;
+  return order.Get();
+}
+
+bool& Initialized()
+{
+  static bool initialized = false;
+  return initialized;
+}
+
+template <class T>
+void Run()
+{
+  Data& record = TypeOf<T>();
+  Register<T>(record);
+  Order().push_back(&record);
+}
+}
+
+bool TypesInitialized()
+{
+  return Initialized();
+}
+
+const std::vector<const Data*>& RegistrationOrder()
+{
+  return Order();
+}
+
+void InitializeTypes()
+{
+  if (Initialized())
+    return;
+  Initialized() = true;
+
+  // Run<LuaSystem>();                                    // LuaSystem
+  // Run<LuaScript>();                                    // LuaScript
+  // Run<Util::File>();                                   // File
+  // Run<Component>();                                    // Component
+  // Run<GameObject>();                                   // GameObject
+  // Run<LuaComponent>();                                 // LuaComponent
+  // Run<Event>();                                        // Event
+  // Run<ScriptEvent>();                                  // ScriptEvent
+  // Run<Engine::Manager>();                              // Manager
+  // Run<Engine::ArchetypeManager>();                     // Archetype
+  // Run<Engine::Space>();                                // Space
+  // Run<Engine::SpaceManager>();                         // SpaceManager
+  // Run<Math::Vector2D>();                               // Vector2D
+  // Run<Math::Point2D>();                                // Point2D
+  // Run<Window>();                                       // Window
+  // Run<FrameRateController>();                          // FrameRateController
+  // Run<Math::Vector3D>();                               // Vector3D
+  // Run<Math::Point3D>();                                // Point3D
+  // Run<Math::Color>();                                  // Color
+  // Run<Math::Quaternion>();                             // Quaternion
+  // Run<Math::Vector4D>();                               // Vector4D
+  // Run<Graphics::QuadTree>();                           // QuadTree
+  // Run<Renderable>();                                   // Renderable
+  // Run<GraphicsUpdate>();                               // GraphicsUpdate
+  // Run<Graphics::GraphicsSpace>();                      // GraphicsSpace
+  // Run<WindowResize>();                                 // WindowResize
+  // Run<WindowFocus>();                                  // WindowFocus
+  // Run<FileWatcher>();                                  // FileWatcher
+  // Run<ColliderCube>();                                 // ColliderCube
+  // Run<ColliderSphere>();                               // ColliderSphere
+  // Run<ColliderAxisCube>();                             // ColliderAxisCube
+  // Run<ColliderArc>();                                  // ColliderArc
+  // Run<ColliderPlane>();                                // ColliderPlane
+  // Run<Material>();                                     // Material
+  // Run<PhysicsBody>();                                  // PhysicsBody
+  // Run<PhysicsSystem>();                                // PhysicsSystem
+  // Run<GameStateManager>();                             // GameStateManager
+  // Run<VirtualSystem>();                                // VirtualSystem
+  // Run<GenericEvent::LogicUpdate>();                    // LogicUpdate
+  // Run<GenericEvent::Pause>();                          // Pause
+  // Run<GenericEvent::Hide>();                           // Hide
+  // Run<GenericEvent::EndOfFrame>();                     // EndOfFrame
+  // Run<SoundSystem>();                                  // SoundSystem
+  // Run<SoundSpace>();                                   // SoundSpace
+  // Run<EditorEvent>();                                  // EditorEvent
+  // Run<EditorSystem>();                                 // Editor
+  // Run<Biome>();                                        // Biome
+  // Run<RoomManager>();                                  // RoomManager
+  // Run<Automation>();                                   // Automation
+  // Run<SettingsHelper>();                               // SettingsHelper
+  // Run<Settings>();                                     // Settings
+  // Run<PerformanceData>();                              // PerformanceData
+  // Run<BoundInput>();                                   // BoundInput
+  // Run<Gamepad>();                                      // Gamepad
+  // Run<InputManager>();                                 // InputManager
+  // Run<ArchetypePropertyEvent>();                       // ArchetypePropertyEvent
+  // Run<RoomData>();                                     // RoomData
+  // Run<ObjectData>();                                   // ObjectData
+  // Run<RoomRay>();                                      // RoomRay
+  // Run<Room>();                                         // Room
+  // Run<EditorWindow>();                                 // EditorWindow
+  // Run<RoomEditor>();                                   // RoomEditor
+  // Run<ObjectEditor>();                                 // ObjectEditor
+  // Run<ComponentDeleteEvent>();                         // ComponentDeleteEvent
+  // Run<ComponentAddEvent>();                            // ComponentAddEvent
+  // Run<EditFloorEvent>();                               // EditFloorEvent
+  // Run<FloorSizeEvent>();                               // FloorSizeEvent
+  // Run<ObjectDeleteEvent>();                            // ObjectDeleteEvent
+  // Run<ObjectAddEvent>();                               // ObjectAddEvent
+  // Run<EmittedObjects>();                               // EmittedObjects
+  // Run<Emitter>();                                      // Emitter
+  // Run<ShaderComponent>();                              // ShaderComponent
+  // Run<Transform>();                                    // Transform
+  // Run<BaseGraphicsComponent>();                        // BaseGraphicsComponent
+  // Run<GraphicsMaterial>();                             // GraphicsMaterial
+  // Run<Mesh>();                                         // Mesh
+  // Run<Camera>();                                       // Camera
+  // Run<DebugWindow>();                                  // DebugWindow
+  // Run<Graphics::DebugDraw>();                          // DebugDraw
+  // Run<RandomPreset>();                                 // RandomPreset
+  // Run<RandomWindow>();                                 // RandomWindow
+  // Run<EnumRegisterEditorMode>();                       // EditorMode (enumeration)
+  // Run<PositionEvent>();                                // PositionEvent
+  // Run<PropertyEvent>();                                // PropertyEvent
+  // Run<Light>();                                        // Light
+  // Run<EnumRegisterObjectMode>();                       // ObjectMode (enumeration)
+  // Run<EnumRegisterFloorMode>();                        // FloorMode (enumeration)
+  // Run<RotationEvent>();                                // RotationEvent
+  // Run<ScaleEvent>();                                   // ScaleEvent
+  // Run<BiomeColorInfo>();                               // BiomeColorInfo
+  // Run<BiomeColor>();                                   // BiomeColor
+  // Run<BiomeObjectInfo>();                              // BiomeObjectInfo
+  // Run<BiomeObject>();                                  // BiomeObject
+  // Run<Draggable>();                                    // Draggable
+  // Run<PivotTransform>();                               // PivotTransform
+  // Run<EnumRegisterPivot>();                            // Pivot (enumeration)
+  // Run<EnumRegisterAlignmentX>();                       // AlignmentX (enumeration)
+  // Run<EnumRegisterAlignmentY>();                       // AlignmentY (enumeration)
+  // Run<DebugInfo>();                                    // DebugInfo
+  // Run<GameState>();                                    // GameState
+  // Run<Hierarchy>();                                    // Hierarchy
+  // Run<Wall>();                                         // Wall
+  // Run<CustomMesh>();                                   // CustomMesh
+  // Run<WallMeshGenerator>();                            // WallMeshGenerator
+  // Run<WallMesh>();                                     // WallMesh
+  // Run<TestComp>();                                     // TestComp
+  // Run<MeshChanged>();                                  // MeshChanged
+  // Run<SkinnedMesh>();                                  // SkinnedMesh
+  // Run<PlayableAnimation>();                            // PlayableAnimation
+  // Run<LocalAnimation>();                               // LocalAnimation
+  // Run<GlobalAnimation>();                              // GlobalAnimation
+  // Run<Animation>();                                    // Animation
+  // Run<Graphics::GraphicsEngine>();                     // GraphicsEngine
+  // Run<BindToBone>();                                   // BindToBone
+  // Run<Billboard>();                                    // Billboard
+  // Run<ButtonGraphInfo>();                              // ButtonGraphInfo
+  // Run<ButtonGraph>();                                  // ButtonGraph
+  // Run<Form>();                                         // Form
+  // Run<Panel>();                                        // Panel
+  // Run<Button>();                                       // Button
+  // Run<ButtonEvent>();                                  // ButtonEvent
+  // Run<Slider>();                                       // Slider
+  // Run<Graphics::PositionalColor>();                    // PositionalColor
+  // Run<Graphics::LinearGradient>();                     // LinearGradient
+  // Run<Graphics::Rectangle>();                          // Rectangle
+  // Run<Sprite>();                                       // Sprite
+  // Run<Text>();                                         // Text
+  // Run<UIManager>();                                    // UIManager
+  // Run<EnumRegisterButtonRenderMode>();                 // ButtonRenderMode (enumeration)
+  // Run<EnumRegisterButtonState>();                      // ButtonState (enumeration)
+  // Run<EnumRegisterOverState>();                        // OverState (enumeration)
+  // Run<CameraController>();                             // CameraController
+  // Run<CameraFocus>();                                  // CameraFocus
+  // Run<CameraInformation>();                            // CameraInformation
+  // Run<EnumRegisterLightType>();                        // LightType (enumeration)
+  // Run<ConstructMesh>();                                // ConstructMesh
+  // Run<EnumRegisterRandomType>();                       // RandomType (enumeration)
+  // Run<EditorMesh>();                                   // EditorMesh
+  // Run<ParticleTransform>();                            // ParticleTransform
+  // Run<ParticleSpawner>();                              // ParticleSpawner
+  // Run<ParticleAttribute_Acceleration>();               // ParticleAttribute_Acceleration
+  // Run<ParticleAttribute_DepthCollision>();             // ParticleAttribute_DepthCollision
+  // Run<ParticleAttribute_InitialColor>();               // ParticleAttribute_InitialColor
+  // Run<ParticleAttribute_ColorOverLife>();              // ParticleAttribute_ColorOverLife
+  // Run<ParticleAttribute_InitialSize>();                // ParticleAttribute_InitialSize
+  // Run<ParticleAttribute_SizeOverLife>();               // ParticleAttribute_SizeOverLife
+  // Run<ParticleAttribute_ChangingSizeOverLife>();       // ParticleAttribute_ChangingSizeOverLife
+  // Run<ParticleAttribute_Vortex>();                     // ParticleAttribute_Vortex
+  // Run<ParticleAttribute_RandomColor>();                // ParticleAttribute_RandomColor
+  // Run<ParticleEmitter>();                              // ParticleEmitter
+  // Run<ParticleSystem>();                               // ParticleSystem
+  // Run<ParticleSpawner_Sphere>();                       // ParticleSpawner_Sphere
+  // Run<ParticleSpawner_Cube>();                         // ParticleSpawner_Cube
+  // Run<ParticleSpawner_Bone>();                         // ParticleSpawner_Bone
+  // Run<SliderEvent>();                                  // SliderEvent
+  // Run<Graphics::D2DGraphics>();                        // D2DGraphics
+  // Run<EnumRegisterSpriteRenderMode>();                 // SpriteRenderMode (enumeration)
+  // Run<TexturedMesh>();                                 // TexturedMesh
+  // Run<Graphics::Ellipse>();                            // Ellipse
+  // Run<Debug2D>();                                      // Debug2D
+  // Run<EnumRegisterTextFillMode>();                     // TextFillMode (enumeration)
+  // Run<EnumRegisterTextHorizontalAllignment>();         // TextHorizontalAllignment (enumeration)
+  // Run<EnumRegisterTextVerticalAllignment>();           // TextVerticalAllignment (enumeration)
+  // Run<EnumRegisterRectangleRenderMode>();              // RectangleRenderMode (enumeration)
+  // Run<Math::Point4D>();                                // Point4D
+  // Run<Collision>();                                    // Collision
+  // Run<GhostCollision>();                               // GhostCollision
+  // Run<DiffGroupCollision>();                           // DiffGroupCollision
+  // Run<SoundInstance>();                                // SoundInstance
+  // Run<Coroutine>();                                    // Coroutine
+  // Run<Effector>();                                     // Effector
+  // Run<EffectorLockRelative>();                         // EffectorLockRelative
+  // Run<EffectorTwirl>();                                // EffectorTwirl
+  // Run<EffectorVortex>();                               // EffectorVortex
+  // Run<EnumRegisterEmitterStatus>();                    // EmitterStatus (enumeration)
+  // Run<EnumRegisterEmitterZone>();                      // EmitterZone (enumeration)
+  // Run<EnumRegisterEmitterSelection>();                 // EmitterSelection (enumeration)
+  // Run<EnemyTarget>();                                  // EnemyTargetClosestPlayer_
+  // Run<TargetEvent>();                                  // TargetFound
+  Run<EnumLua>();                                      // Enum
+  // Run<Fuzzy::Set>();                                   // FuzzySet
+  // Run<Fuzzy::System>();                                // FuzzySystem
+  // Run<RoomStatistic>();                                // RoomStatistic
+  // Run<GameStatistics>();                               // GameStatistics
+  // Run<EffectorShrinkOut>();                            // EffectorShrinkOut
+  // Run<GamePadDisconnect>();                            // GamePadDisconnect
+  // Run<EnumRegisterMouseButtonID>();                    // MouseButtonID (enumeration)
+
+  RegisterBuiltinTypes();
+  for (const Data* builtin :
+       {&TypeOf<int>(), &TypeOf<unsigned int>(), &TypeOf<float>(), &TypeOf<bool>(),
+        &TypeOf<double>(), &TypeOf<char>(), &TypeOf<short>(), &TypeOf<unsigned char>(),
+        &TypeOf<unsigned short>(), &TypeOf<std::string>()})
+    Order().push_back(builtin);
+}
+}
