@@ -1,1 +1,92 @@
-int main() { return 0; }
+// The entry point of Emberhollow: creates the process-wide services, reads
+// the command line and (once the engine frame exists) runs the game.
+#include "engine/CommandLineOptions.h"
+#include "engine/Files.h"
+#include "engine/GameLog.h"
+#include "platform/Clock.h"
+#include "platform/ProcessCommandLine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+class Profiler;
+
+namespace
+{
+// The profiler's slot; the profiler itself is created here once it exists.
+Profiler* g_Profiler = nullptr;
+
+// What the start-up options asked for.
+struct StartupRequests
+{
+  bool writeAutocomplete = false;
+  bool generateDocumentation = false;
+  std::string documentationFolder = "../VornDocumentation/";
+};
+
+// "--Console": the game's output goes to the terminal the user works in, even
+// when its standard streams were redirected.  Without a terminal nothing changes.
+void AttachConsole()
+{
+  const int terminal = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (terminal < 0)
+    return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(terminal, STDIN_FILENO);
+  ::dup2(terminal, STDOUT_FILENO);
+  ::dup2(terminal, STDERR_FILENO);
+  ::close(terminal);
+}
+
+void RegisterStartupOptions(StartupRequests& requests)
+{
+  RegisterCommandLineOption("gen-autocomplete",
+                            [&requests](const char*) { requests.writeAutocomplete = true; });
+  RegisterCommandLineOption("datadir", [](const char* folder) {
+    if (!folder)
+    {
+      EH_WARNING("The option --datadir needs a folder name (--datadir=folder); the data folder stays " +
+                 Util::File::GetDataDirectory());
+      return;
+    }
+    Util::File::SetDataDirectory(folder);
+  });
+  RegisterCommandLineOption("Console", [](const char*) { AttachConsole(); });
+  RegisterCommandLineOption("RemoveFileErrors",
+                            [](const char*) { Util::SetRemoveFileErrors(true); });
+  RegisterCommandLineOption("gendoc", [&requests](const char* folder) {
+    requests.generateDocumentation = true;
+    if (folder)
+      requests.documentationFolder = folder;
+  });
+}
+
+int RunApplication()
+{
+  g_Profiler = nullptr;
+
+  CommandLineOptionTable options;
+  std::srand(Platform::Clock::Milliseconds());
+  GameLog::Get().Open(Util::GetAppDataDirectory() + "GameLog.log");
+
+  StartupRequests requests;
+  RegisterStartupOptions(requests);
+  ParseCommandLine(Platform::GetCommandLine());
+
+  // The engine's systems, spaces and frame loop join here.
+
+  GameLog::Destroy();
+  g_Profiler = nullptr;
+  return 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+  Platform::SetCommandLine(argc, argv);
+  return RunApplication();
+}

@@ -39,6 +39,9 @@ GameLog::~GameLog()
 
 void GameLog::Open(const std::string& path)
 {
+  if (m_File.is_open())
+    m_File.close();
+  m_File.clear();
   if (!path.empty())
     m_File.open(path, std::ios::out | std::ios::trunc);
   m_Echo = true;

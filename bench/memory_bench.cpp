@@ -1,0 +1,88 @@
+// Small-object churn: the pooled memory manager against plain malloc.
+// A ring of live objects is kept; every step frees one and allocates another
+// of a size drawn from a small-object mix, as component and event churn does.
+#include "engine/MemoryManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr std::size_t kLive = 4096;
+constexpr std::size_t kSteps = 1 << 16;
+
+const std::vector<std::size_t>& Sizes()
+{
+  static const std::vector<std::size_t> sizes = [] {
+    std::mt19937 random(7);
+    // Mostly tiny objects, some medium ones, a few above the fixed classes.
+    std::discrete_distribution<int> kind({ 60, 30, 8, 2 });
+    std::vector<std::size_t> drawn(kSteps);
+    for (std::size_t& size : drawn)
+    {
+      switch (kind(random))
+      {
+      case 0: size = 8 + random() % 25; break;
+      case 1: size = 33 + random() % 96; break;
+      case 2: size = 129 + random() % 896; break;
+      default: size = 1025 + random() % 4000; break;
+      }
+    }
+    return drawn;
+  }();
+  return sizes;
+}
+
+template <typename Allocate, typename Release>
+void Churn(benchmark::State& state, Allocate allocate, Release release)
+{
+  const std::vector<std::size_t>& sizes = Sizes();
+  std::vector<void*> live(kLive, nullptr);
+  std::size_t step = 0;
+  for (void*& p : live)
+    p = allocate(sizes[step++ % kSteps]);
+  for (auto _ : state)
+  {
+    const std::size_t slot = step % kLive;
+    release(live[slot]);
+    live[slot] = allocate(sizes[step % kSteps]);
+    benchmark::DoNotOptimize(live[slot]);
+    ++step;
+  }
+  for (void* p : live)
+    release(p);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+void PooledChurn(benchmark::State& state)
+{
+  Engine::MemoryManager manager;
+  Churn(
+    state, [&](std::size_t size) { return manager.Allocate(size); },
+    [&](void* p) { manager.Release(p); });
+}
+
+void MallocChurn(benchmark::State& state)
+{
+  Churn(
+    state, [](std::size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
+}
+
+// The program's own path: operator new and delete through the global manager
+// (plain malloc in builds with EMBERHOLLOW_SYSTEM_MALLOC).
+void OperatorNewChurn(benchmark::State& state)
+{
+  Churn(
+    state, [](std::size_t size) { return ::operator new(size); },
+    [](void* p) { ::operator delete(p); });
+}
+}
+
+BENCHMARK(PooledChurn);
+BENCHMARK(MallocChurn);
+BENCHMARK(OperatorNewChurn);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,114 @@
+#include "engine/CommandLineOptions.h"
+
+#include <cctype>
+#include <cstring>
+#include <iostream>
+
+namespace
+{
+CommandLineOptionTable*& CurrentTable()
+{
+  static CommandLineOptionTable* table = nullptr;
+  return table;
+}
+
+bool EndsWord(char c)
+{
+  return c == ' ' || c == '=' || c == '\0';
+}
+
+// The value that follows an option name: after "=" directly, either a quoted
+// text (up to the next quote or the end) or a text up to the next blank.
+std::string ValueAt(const char* text, std::size_t start)
+{
+  const char* value = text + start;
+  if (*value == '"')
+  {
+    ++value;
+    const char* close = std::strchr(value, '"');
+    return close ? std::string(value, close) : std::string(value);
+  }
+  const char* blank = std::strchr(value, ' ');
+  return blank ? std::string(value, blank) : std::string(value);
+}
+}
+
+CommandLineOptionTable::CommandLineOptionTable()
+{
+  CurrentTable() = this;
+}
+
+CommandLineOptionTable::~CommandLineOptionTable()
+{
+  if (CurrentTable() == this)
+    CurrentTable() = nullptr;
+}
+
+CommandLineOptionTable* CommandLineOptionTable::Current()
+{
+  return CurrentTable();
+}
+
+bool CommandLineOptionTable::Register(const std::string& name, CommandLineHandler handler)
+{
+  return m_Handlers.emplace(LowerCaseOptionName(name), std::move(handler)).second;
+}
+
+const CommandLineHandler* CommandLineOptionTable::Find(const std::string& name) const
+{
+  const auto found = m_Handlers.find(LowerCaseOptionName(name));
+  return found == m_Handlers.end() ? nullptr : &found->second;
+}
+
+std::string LowerCaseOptionName(const std::string& name)
+{
+  std::string lower(name);
+  for (char& c : lower)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+bool RegisterCommandLineOption(const std::string& name, CommandLineHandler handler)
+{
+  CommandLineOptionTable* table = CommandLineOptionTable::Current();
+  return table && table->Register(name, std::move(handler));
+}
+
+void ParseCommandLine(const char* commandLine)
+{
+  const CommandLineOptionTable* table = CommandLineOptionTable::Current();
+  if (!table || !commandLine)
+    return;
+
+  // One pass over the text: every blank, "=" or the end closes a word.  The
+  // characters of a value are scanned as words too, so a value that is
+  // itself an option ("--gendoc=--fps=30") reaches both handlers.
+  const std::size_t length = std::strlen(commandLine);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= length; ++i)
+  {
+    if (!EndsWord(commandLine[i]))
+      continue;
+    if (i - start > 2 && commandLine[start] == '-' && commandLine[start + 1] == '-')
+    {
+      const std::string name =
+        LowerCaseOptionName(std::string(commandLine + start + 2, commandLine + i));
+      if (const CommandLineHandler* handler = table->Find(name))
+      {
+        const std::size_t valueStart = commandLine[i] == '=' ? i + 1 : i;
+        const std::string value = ValueAt(commandLine, valueStart);
+        (*handler)(value.size() >= 2 ? value.c_str() : nullptr);
+      }
+      else
+      {
+        std::cout << "Unknown command line arg: \"" << name << "\"" << std::endl;
+      }
+    }
+    start = i + 1;
+  }
+}
+
+void ParseCommandLine(const std::string& commandLine)
+{
+  ParseCommandLine(commandLine.c_str());
+}

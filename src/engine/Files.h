@@ -1,0 +1,80 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The program's folders and file names.  Folder strings carry their trailing
+// separator, so paths are joined by plain concatenation.  Every function
+// accepts both "\" and "/" as separators; paths the functions build use "/".
+namespace Util
+{
+// The data folder, from which all game data is read ("../Data/" unless the
+// option "datadir" names another).  Scripts see the class as "File".
+class File
+{
+public:
+  static const std::string& GetDataDirectory();
+  // Stores the folder (separators made "/") with a final "/" added unless it
+  // already ends with one.
+  static void SetDataDirectory(const std::string& folder);
+};
+
+// The per-user application-data folder "<XDG data home>/Halvick/VornGame/",
+// in which the program writes its log, settings, crash dumps, backups and
+// reports.  The first call creates it (and its "MiniDumps/" sub-folder);
+// later calls return the stored text without touching the disk.
+const std::string& GetAppDataDirectory();
+
+// The process-wide remove-file-errors flag (option "RemoveFileErrors"): the
+// text and archetype readers then skip unknown names without a report.
+bool RemoveFileErrors();
+void SetRemoveFileErrors(bool on);
+
+// The path with every "\" turned into "/".
+std::string NormalizePath(const std::string& path);
+bool IsPathSeparator(char c);
+
+// The path up to and including its last separator; empty when it has none.
+std::string GetDirectory(const std::string& path);
+// The file name without folders, up to its first ".".
+std::string GetFileName(const std::string& path);
+// The file name's extension from its last "." ("Cave.txt" gives ".txt");
+// empty when the file name has no ".", dots in folder names do not count.
+std::string GetExtension(const std::string& path);
+
+// Creates every folder of the path: the parts before each separator.  The
+// text after the last separator is not a folder.  Existing folders and
+// failures are ignored.
+void CreateDirectories(const std::string& path);
+
+// The files (not folders) in a folder, sorted by name, appended to `files`,
+// each prefixed with the folder when `withPrefix` is set.  A folder that
+// cannot be read yields nothing.
+void GetFilesInDirectory(const std::string& folder, std::vector<std::string>& files,
+                         bool withPrefix);
+// Every sub-folder below a folder, depth first (each folder before its own
+// sub-folders, siblings sorted by name), as folder + name + "/".  Folders
+// whose names begin with "." are left out.
+void GetSubDirectories(const std::string& folder, std::vector<std::string>& folders);
+// The files of every sub-folder (in the order above), then those of the
+// folder itself, all with their folder prefix.
+void GetFilesRecursive(const std::string& folder, std::vector<std::string>& files);
+// Keeps the names that end with `suffix`: appended to `output`, or, when
+// `output` is `input`, the other names are removed in place (order kept).
+void FilterFiles(std::vector<std::string>& input, const std::string& suffix,
+                 std::vector<std::string>& output);
+
+// Renames the file to its own folder followed by the new file name.  An
+// existing file of the new name is never replaced; returns false when the
+// rename did not happen.
+bool RenameFile(const std::string& path, const std::string& newName);
+
+// Where a backup of the file taken at the given time stamp goes: the
+// application-data folder, "Backup/", the path's folders without the
+// parent-folder steps, then the file name, the time stamp and the extension.
+// "../Data/Rooms/Cave.txt" at --2016-03-01--14-05-09 gives
+// "<app data>/Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt".
+std::string BackupFileName(const std::string& path, const std::string& timestamp);
+// Copies the file to its backup (time stamp of now), replacing a backup of
+// the same name.  Returns the backup's path, or empty when the copy failed.
+std::string BackupFile(const std::string& path);
+}

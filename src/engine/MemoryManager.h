@@ -1,0 +1,148 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace Engine
+{
+// The program's allocator behind the global operator new and delete.
+//
+// Small requests come from pools of fixed-size blocks in eight size classes
+// (payloads of 8 to 1024 bytes), larger ones from a first-fit pool, and
+// requests too large for the first-fit pool from malloc.  The pools take
+// their memory from malloc in large pages whose sizes split a fixed budget by
+// fixed weights.  Every block carries an 8-byte header right before its
+// payload: an allocation stamp and the flags (in use, class, first and last
+// block of its page, and for first-fit blocks the block's size).
+//
+// On 64-bit machines every payload is 16-byte aligned, as the compiler
+// expects of operator new: block strides are the payload plus the header
+// rounded up to 16 bytes, first-fit blocks are carved in multiples of 16, and
+// each page starts with its pointer-sized link to the next page, so the first
+// header sits 8 bytes before a 16-byte boundary.
+//
+// A manager is thread-safe (one mutex).  The program uses one global manager,
+// created on the first allocation and never destroyed; tests and benchmarks
+// can create their own with their own pools.
+class MemoryManager
+{
+public:
+  static constexpr int kFixedClassCount = 8;
+  static constexpr int kFirstFitClass = 8;
+  static constexpr int kClassCount = 9;
+  static constexpr std::size_t kHeaderBytes = 8;
+  static constexpr std::size_t kPayloadAlignment = 16;
+  static constexpr std::size_t kLinkBytes = sizeof(void*);
+  static constexpr std::size_t kDefaultBudget = 52428800;
+  static constexpr std::size_t kReleasedStackDepth = 32;
+  // A first-fit block is split only when it is more than this larger than the need.
+  static constexpr std::size_t kSplitSlack = 1024;
+  // First-fit block sizes are kept in 24 bits of the header.
+  static constexpr std::size_t kMaxFirstFitPage = (std::size_t(1) << 24) - 1;
+
+  using Weights = std::array<unsigned, kClassCount>;
+  static constexpr Weights kDefaultWeights = { 76, 133, 4, 58, 3, 8, 7, 7, 7 };
+  static constexpr std::array<std::size_t, kFixedClassCount> kPayloadBytes = {
+    8, 16, 32, 64, 128, 256, 512, 1024
+  };
+
+  // Where pages come from: allocate must return zero-filled memory aligned to
+  // 16 bytes, or null; release gives a page back.
+  struct PageSource
+  {
+    void* (*allocate)(std::size_t bytes);
+    void (*release)(void* page);
+  };
+  static PageSource MallocPages();
+
+  enum class ReleaseResult
+  {
+    Released,    // a pool block that was in use is free now
+    AlreadyFree, // a pool block that was already free; nothing changed
+    NotPooled,   // not in any pool page: handed to free()
+    BadAddress,  // inside a pool page but not at a block's payload: nothing changed
+  };
+
+  explicit MemoryManager(std::size_t budget = kDefaultBudget,
+                         const Weights& weights = kDefaultWeights,
+                         PageSource pages = MallocPages());
+  // Gives every page back.  The global manager is never destroyed.
+  ~MemoryManager();
+  MemoryManager(const MemoryManager&) = delete;
+  MemoryManager& operator=(const MemoryManager&) = delete;
+
+  // A payload of at least `size` bytes, 16-byte aligned; null when the
+  // memory is exhausted (a new page that cannot be had is reported FATAL).
+  void* Allocate(std::size_t size);
+  // Releases a payload that Allocate returned (null is allowed).
+  ReleaseResult Release(void* payload);
+
+  // The page-size rule: a class's share of the budget, and the share rounded
+  // to whole blocks (down when rounding up would overshoot by at most half a
+  // block, but at least one block).
+  static std::size_t Share(std::size_t budget, unsigned weight, unsigned weightSum);
+  static std::size_t PageBytesForShare(std::size_t share, std::size_t blockBytes);
+  // The block stride of a fixed class: payload and header, rounded to 16.
+  static std::size_t BlockBytes(int sizeClass);
+
+  // Looking inside, for tests and diagnostics.
+  std::size_t PageBytes(int sizeClass) const;
+  std::size_t PageCount(int sizeClass) const;
+  std::size_t ReleasedCount(int sizeClass) const;
+  // The class whose pool holds the payload, or -1 when it is not pooled.
+  int ClassOf(const void* payload) const;
+  // The size of the payload's block, header included (0 when not pooled).
+  std::size_t BlockBytesOf(const void* payload) const;
+  bool InUse(const void* payload) const;
+
+  // The global manager behind operator new and delete.
+  static MemoryManager& Global();
+  // operator new's allocation: null when the memory is exhausted.
+  static void* GlobalAllocate(std::size_t size) noexcept;
+  // operator delete's release: a bad address is a FATAL report, then abort().
+  static void GlobalRelease(void* payload) noexcept;
+
+private:
+  using Byte = unsigned char;
+
+  struct SizeClass
+  {
+    Byte* firstPage = nullptr;
+    std::size_t pageBytes = 0;
+    std::size_t blockBytes = 0; // fixed classes only
+    std::size_t pageCount = 0;
+    std::array<Byte*, kReleasedStackDepth> released{};
+    std::size_t releasedCount = 0;
+    Byte* hintBlock = nullptr;
+    Byte* hintPage = nullptr;
+  };
+
+  // Where a payload lies: its class and page, or none.
+  struct Location
+  {
+    int sizeClass = -1;
+    Byte* page = nullptr;
+    bool atBlock = false;
+  };
+
+  enum class Outcome { Pooled, UseMalloc, PageFailed };
+
+  void* AllocateLocked(std::size_t size, Outcome& outcome);
+  Byte* TakeFixed(int sizeClass, Outcome& outcome);
+  Byte* TakeFirstFit(std::size_t size, Outcome& outcome);
+  Byte* ScanFixed(int sizeClass, Byte* from, Byte* to);
+  Byte* AllocatePage(int sizeClass);
+  Byte* Stamp(Byte* block, std::uint32_t flags);
+  Location Locate(const Byte* header) const;
+  static void ReportOutOfMemory();
+
+  static Byte*& Link(Byte* page) { return *reinterpret_cast<Byte**>(page); }
+  static Byte* FirstBlock(Byte* page) { return page + kLinkBytes; }
+
+  std::array<SizeClass, kClassCount> m_Classes;
+  PageSource m_Pages;
+  std::uint32_t m_Stamp = 0;
+  mutable std::mutex m_Mutex;
+};
+}

@@ -1,0 +1,152 @@
+#include "engine/TextFile.h"
+
+#include "engine/Files.h"
+
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <istream>
+#include <iterator>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace Util
+{
+namespace
+{
+// Reserves a fresh file name beside the target (created exclusively, so no
+// other file is ever overwritten by accident).
+std::string CreateTemporaryBeside(const std::string& target)
+{
+  static std::atomic<unsigned> counter{ 0 };
+  for (int attempt = 0; attempt < 100; ++attempt)
+  {
+    const std::string candidate = target + ".tmp" + std::to_string(getpid()) + "-" +
+                                  std::to_string(counter.fetch_add(1));
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0)
+    {
+      ::close(fd);
+      return candidate;
+    }
+    if (errno != EEXIST)
+      break;
+  }
+  return std::string();
+}
+
+bool SyncFile(const std::string& path)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+}
+
+std::string NormalizeLineEnds(const std::string& text)
+{
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+  {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] == '\n'))
+      continue;
+    result += text[i];
+  }
+  return result;
+}
+
+bool ReadTextFile(const std::string& path, std::string& text)
+{
+  text.clear();
+  std::ifstream in(NormalizePath(path), std::ios::binary);
+  if (!in)
+    return false;
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad())
+    return false;
+  text = NormalizeLineEnds(raw);
+  return true;
+}
+
+std::istream& ReadLine(std::istream& in, std::string& line)
+{
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  return in;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path)
+  : m_Target(NormalizePath(path))
+{
+  // Writing through a link replaces the file the link points to.
+  std::error_code error;
+  if (fs::is_symlink(m_Target, error))
+  {
+    const fs::path resolved = fs::weakly_canonical(m_Target, error);
+    if (!error)
+      m_Target = resolved.string();
+  }
+  m_Temporary = CreateTemporaryBeside(m_Target);
+  if (!m_Temporary.empty())
+    m_Stream.open(m_Temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+  if (!m_Committed)
+    Discard();
+}
+
+void AtomicFileWriter::Discard()
+{
+  if (m_Stream.is_open())
+    m_Stream.close();
+  if (!m_Temporary.empty())
+    std::remove(m_Temporary.c_str());
+  m_Temporary.clear();
+}
+
+bool AtomicFileWriter::Commit()
+{
+  if (m_Committed || !m_Stream.is_open())
+    return false;
+  m_Stream.flush();
+  const bool written = static_cast<bool>(m_Stream);
+  m_Stream.close();
+  if (!written || m_Stream.fail() || !SyncFile(m_Temporary))
+  {
+    Discard();
+    return false;
+  }
+  // The new file keeps the permissions of the one it replaces.
+  struct stat existing{};
+  if (::stat(m_Target.c_str(), &existing) == 0)
+    ::chmod(m_Temporary.c_str(), existing.st_mode & 07777);
+  if (std::rename(m_Temporary.c_str(), m_Target.c_str()) != 0)
+  {
+    Discard();
+    return false;
+  }
+  m_Temporary.clear();
+  m_Committed = true;
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text)
+{
+  AtomicFileWriter writer(path);
+  if (!writer.IsOpen())
+    return false;
+  writer.Stream() << text;
+  return writer.Commit();
+}
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <fstream>
+#include <iosfwd>
+#include <string>
+
+// Reading and writing the program's text data files.  Files may come with
+// CR LF line ends; every reader sees plain LF.  Writers never leave a
+// half-written file behind: they write a temporary file in the same folder
+// and rename it over the target only once everything was written.
+namespace Util
+{
+// The text with every CR LF (and a CR at the very end) turned into LF.
+std::string NormalizeLineEnds(const std::string& text);
+
+// Reads a whole file (either separator in the path) with its line ends
+// normalized.  Returns false, leaving `text` empty, when it cannot be read.
+bool ReadTextFile(const std::string& path, std::string& text);
+
+// std::getline that drops the CR of a CR LF line end.
+std::istream& ReadLine(std::istream& in, std::string& line);
+
+// Writes a file through a temporary file in the same folder.  Write to
+// Stream(), then Commit(): the target is replaced only when everything was
+// written; otherwise (or without Commit) the target stays as it was and the
+// temporary file is removed.
+class AtomicFileWriter
+{
+public:
+  explicit AtomicFileWriter(const std::string& path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  bool IsOpen() const { return m_Stream.is_open(); }
+  std::ostream& Stream() { return m_Stream; }
+  const std::string& TargetPath() const { return m_Target; }
+
+  // Finishes the temporary file and renames it over the target.
+  bool Commit();
+
+private:
+  void Discard();
+
+  std::string m_Target;
+  std::string m_Temporary;
+  std::ofstream m_Stream;
+  bool m_Committed = false;
+};
+
+// Writes the whole text through an AtomicFileWriter.
+bool WriteFileAtomically(const std::string& path, const std::string& text);
+}

@@ -1,0 +1,227 @@
+#include "FoundationTestSupport.h"
+
+#include "engine/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <vector>
+
+namespace fs = std::filesystem;
+using FoundationTest::ReadWholeFile;
+using FoundationTest::TempFolder;
+using FoundationTest::WriteWholeFile;
+
+namespace
+{
+using Names = std::vector<std::string>;
+
+// Before any test computes it, the application-data folder is moved into a
+// temporary folder, so that no test writes into the user's real one.
+const bool g_DataHomeIsTemporary = (FoundationTest::TestDataHome(), true);
+
+// A small tree:  b.txt  x.txt  x.txt.bak  a/w.txt  s/y.txt  s/t/z.txt  .hidden/q.txt
+class FileTree : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    for (const char* file : { "x.txt", "b.txt", "x.txt.bak", "a/w.txt", "s/y.txt", "s/t/z.txt",
+                              ".hidden/q.txt" })
+      WriteWholeFile(m_Root / file, file);
+  }
+
+  TempFolder m_Root;
+};
+}
+
+TEST(DataDirectory, DefaultsToDataBesideTheWorkingFolderAndEndsWithASeparator)
+{
+  EXPECT_EQ(Util::File::GetDataDirectory(), "../Data/");
+  const struct
+  {
+    const char* given;
+    const char* stored;
+  } cases[] = {
+    { "../Mods", "../Mods/" },       { "..\\Mods", "../Mods/" },
+    { "../Mods/", "../Mods/" },      { "..\\Mods\\", "../Mods/" },
+    { "/srv/My Data", "/srv/My Data/" },
+  };
+  for (const auto& c : cases)
+  {
+    Util::File::SetDataDirectory(c.given);
+    EXPECT_EQ(Util::File::GetDataDirectory(), c.stored) << c.given;
+  }
+  Util::File::SetDataDirectory("../Data/");
+}
+
+TEST(PathParts, DirectoryFileNameAndExtensionAcceptBothSeparators)
+{
+  const struct
+  {
+    const char* path;
+    const char* directory;
+    const char* fileName;
+    const char* extension;
+  } cases[] = {
+    { "Archetypes\\Player.txt", "Archetypes\\", "Player", ".txt" },
+    { "Archetypes/Player.txt", "Archetypes/", "Player", ".txt" },
+    { "Player.txt", "", "Player", ".txt" },
+    { "../Data/Rooms\\Cave.txt", "../Data/Rooms\\", "Cave", ".txt" },
+    { "Sounds/music.bank.txt", "Sounds/", "music", ".txt" },
+    // Dots in folder names are not extensions; a name without "." has none.
+    { "Data.v2/README", "Data.v2/", "README", "" },
+    { "Data.v2\\Rooms\\Cave", "Data.v2\\Rooms\\", "Cave", "" },
+    { "Rooms/", "Rooms/", "", "" },
+    { "", "", "", "" },
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(Util::GetDirectory(c.path), c.directory) << c.path;
+    EXPECT_EQ(Util::GetFileName(c.path), c.fileName) << c.path;
+    EXPECT_EQ(Util::GetExtension(c.path), c.extension) << c.path;
+  }
+}
+
+TEST(CreateDirectories, MakesEveryFolderBeforeASeparatorOfEitherKind)
+{
+  TempFolder root;
+  Util::CreateDirectories(root.Path() + "\\a\\b/c\\file.txt");
+  EXPECT_TRUE(fs::is_directory(root / "a"));
+  EXPECT_TRUE(fs::is_directory(root / "a/b"));
+  EXPECT_TRUE(fs::is_directory(root / "a/b/c"));
+  EXPECT_FALSE(fs::exists(root / "a/b/c/file.txt"));
+  // Existing folders are fine.
+  Util::CreateDirectories(root.Path() + "/a/b/d/");
+  EXPECT_TRUE(fs::is_directory(root / "a/b/d"));
+}
+
+TEST_F(FileTree, FilesInAFolderAreSortedByName)
+{
+  Names names;
+  Util::GetFilesInDirectory(m_Root.Path() + "\\", names, false);
+  EXPECT_EQ(names, (Names{ "b.txt", "x.txt", "x.txt.bak" }));
+
+  Names prefixed;
+  Util::GetFilesInDirectory(m_Root.Path(), prefixed, true);
+  const std::string root = m_Root.Path() + "/";
+  EXPECT_EQ(prefixed, (Names{ root + "b.txt", root + "x.txt", root + "x.txt.bak" }));
+}
+
+TEST_F(FileTree, SubFoldersComeDepthFirstWithoutHiddenOnes)
+{
+  Names folders;
+  Util::GetSubDirectories(m_Root.Path() + "\\", folders);
+  const std::string root = m_Root.Path() + "/";
+  EXPECT_EQ(folders, (Names{ root + "a/", root + "s/", root + "s/t/" }));
+}
+
+TEST_F(FileTree, RecursiveListingsGiveSubFolderFilesBeforeTheFoldersOwn)
+{
+  Names files;
+  Util::GetFilesRecursive(m_Root.Path() + "/", files);
+  const std::string root = m_Root.Path() + "/";
+  EXPECT_EQ(files, (Names{ root + "a/w.txt", root + "s/y.txt", root + "s/t/z.txt", root + "b.txt",
+                           root + "x.txt", root + "x.txt.bak" }));
+}
+
+TEST_F(FileTree, AFolderThatDoesNotExistListsNothing)
+{
+  Names names;
+  Util::GetFilesInDirectory(m_Root / "nowhere/", names, true);
+  Util::GetFilesRecursive(m_Root / "nowhere/", names);
+  EXPECT_TRUE(names.empty());
+}
+
+TEST_F(FileTree, LinkedFolderLoopsAreListedOnce)
+{
+  fs::create_directory_symlink(m_Root.Path(), m_Root / "s/t/loop");
+  Names folders;
+  Util::GetSubDirectories(m_Root.Path(), folders);
+  const std::string root = m_Root.Path() + "/";
+  EXPECT_EQ(folders, (Names{ root + "a/", root + "s/", root + "s/t/" }));
+}
+
+TEST(FilterFiles, KeepsNamesEndingWithTheSuffix)
+{
+  Names input{ "a.txt", "a.txt.bak", "txt", "b.txt", ".txt" };
+  Names output{ "kept" };
+  Util::FilterFiles(input, ".txt", output);
+  EXPECT_EQ(output, (Names{ "kept", "a.txt", "b.txt", ".txt" }));
+  Util::FilterFiles(input, ".txt", input);
+  EXPECT_EQ(input, (Names{ "a.txt", "b.txt", ".txt" }));
+}
+
+TEST(RenameFile, RenamesInItsFolderAndNeverReplacesAnotherFile)
+{
+  TempFolder root;
+  WriteWholeFile(root / "Rooms/Cave.txt", "cave");
+  WriteWholeFile(root / "Rooms/Hall.txt", "hall");
+  EXPECT_TRUE(Util::RenameFile(root.Path() + "\\Rooms\\Cave.txt", "Grotto.txt"));
+  EXPECT_EQ(ReadWholeFile(root / "Rooms/Grotto.txt"), "cave");
+  EXPECT_FALSE(fs::exists(root / "Rooms/Cave.txt"));
+
+  EXPECT_FALSE(Util::RenameFile(root / "Rooms/Grotto.txt", "Hall.txt"));
+  EXPECT_EQ(ReadWholeFile(root / "Rooms/Hall.txt"), "hall");
+  EXPECT_EQ(ReadWholeFile(root / "Rooms/Grotto.txt"), "cave");
+  EXPECT_FALSE(Util::RenameFile(root / "Rooms/Missing.txt", "Other.txt"));
+}
+
+TEST(AppData, IsTheProgramsFolderInTheDataHomeAndComputedOnce)
+{
+  const std::string& home = FoundationTest::TestDataHome();
+  const std::string expected = home + "Halvick/VornGame/";
+  EXPECT_EQ(Util::GetAppDataDirectory(), expected);
+  EXPECT_TRUE(fs::is_directory(expected + "MiniDumps"));
+
+  fs::remove_all(home + "Halvick");
+  EXPECT_EQ(Util::GetAppDataDirectory(), expected);
+  EXPECT_FALSE(fs::exists(home + "Halvick"));
+  fs::create_directories(expected);
+}
+
+TEST(Backup, TheNameMirrorsTheFoldersBelowBackup)
+{
+  const std::string stamp = "--2016-03-01--14-05-09";
+  const std::string appData = (FoundationTest::TestDataHome(), Util::GetAppDataDirectory());
+  const struct
+  {
+    const char* path;
+    const char* backup;
+  } cases[] = {
+    { "../Data/Rooms/Cave.txt", "Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt" },
+    { "..\\Data\\Rooms\\Cave.txt", "Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt" },
+    { "..\\Data/Rooms\\Cave.txt", "Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt" },
+    { "./Data/Archetypes/Player.arch.txt",
+      "Backup/Data/Archetypes/Player--2016-03-01--14-05-09.txt" },
+    { "../My Data/Rooms/Cave.txt", "Backup/My Data/Rooms/Cave--2016-03-01--14-05-09.txt" },
+    { "Settings", "Backup/Settings--2016-03-01--14-05-09" },
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Util::BackupFileName(c.path, stamp), appData + c.backup) << c.path;
+}
+
+TEST(Backup, CopiesTheFileUnderItsTimeStampedName)
+{
+  const std::string appData = (FoundationTest::TestDataHome(), Util::GetAppDataDirectory());
+  TempFolder root;
+  WriteWholeFile(root / "Data/Rooms/Cave.txt", "cave content\n");
+  const std::string backup = Util::BackupFile(root.Path() + "/Data\\Rooms/Cave.txt");
+  ASSERT_FALSE(backup.empty());
+  EXPECT_EQ(ReadWholeFile(backup), "cave content\n");
+  const std::string folders = root.Path().substr(1) + "/Data/Rooms/";
+  EXPECT_EQ(backup.rfind(appData + "Backup/" + folders, 0), 0u) << backup;
+  EXPECT_TRUE(std::regex_match(fs::path(backup).filename().string(),
+                               std::regex("Cave--\\d{4}-\\d\\d-\\d\\d--\\d\\d-\\d\\d-\\d\\d\\.txt")))
+    << backup;
+  EXPECT_TRUE(Util::BackupFile(root / "Data/Rooms/Missing.txt").empty());
+}
+
+TEST(RemoveFileErrors, IsOneProcessWideFlagThatStartsOff)
+{
+  EXPECT_FALSE(Util::RemoveFileErrors());
+  Util::SetRemoveFileErrors(true);
+  EXPECT_TRUE(Util::RemoveFileErrors());
+  Util::SetRemoveFileErrors(false);
+}

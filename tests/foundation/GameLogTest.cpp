@@ -1,0 +1,158 @@
+#include "FoundationTestSupport.h"
+
+#include "engine/GameLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using FoundationTest::ReadWholeFile;
+using FoundationTest::ScopedEnvironment;
+using FoundationTest::TempFolder;
+
+// Report sites at known places: each returns the line of its report.
+namespace LogSites
+{
+int ReportFromSiteA() { EH_ERROR("Site A failed"); return __LINE__; }
+int ReportFromSiteB() { EH_ERROR("Site B failed"); return __LINE__; }
+int WarnFromSite() { EH_WARNING("Something is odd"); return __LINE__; }
+int FatalFromSite() { EH_FATAL("Cannot go on"); return __LINE__; }
+}
+
+namespace
+{
+struct EntryCase
+{
+  const char* tag;
+  const char* message;
+  const char* function;
+  const char* file;
+  unsigned line;
+  const char* expected;
+};
+
+class GameLogTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    GameLog::Destroy();
+    m_LogPath = m_Folder / "GameLog.log";
+    GameLog::Get().Open(m_LogPath);
+  }
+  void TearDown() override { GameLog::Destroy(); }
+
+  std::string LogText() const { return ReadWholeFile(m_LogPath); }
+
+  TempFolder m_Folder;
+  std::string m_LogPath;
+};
+}
+
+TEST(GameLogEntry, FormatsTagMessageFunctionFileAndLine)
+{
+  const EntryCase cases[] = {
+    { "WARNING", "Low memory", nullptr, nullptr, 0, "[WARNING] Low memory\n" },
+    { "", "Plain text", nullptr, nullptr, 0, "Plain text\n" },
+    { "ERROR", "Out of memory.  Sorry.", "Engine::MemoryManager::AllocatePage", "MemoryManager",
+      177, "[ERROR] Out of memory.  Sorry.\nFunction: Engine::MemoryManager::AllocatePage\n"
+           "MemoryManager\nLine: 177\n" },
+    { "FATAL", "Broken", "Space::Run", "Space", 0, "[FATAL] Broken\nFunction: Space::Run\nSpace\n" },
+    { "ERROR", "Only a line", nullptr, nullptr, 12, "[ERROR] Only a line\nLine: 12\n" },
+    { "ERROR", "Only a file", nullptr, "Files", 0, "[ERROR] Only a file\nFiles\n" },
+  };
+  for (const EntryCase& c : cases)
+    EXPECT_EQ(GameLog::FormatEntry(c.tag, c.message, c.function, c.file, c.line), c.expected)
+      << c.message;
+}
+
+TEST(GameLogEntry, SiteNamesComeFromTheCompilersNames)
+{
+  EXPECT_EQ(GameLog::QualifiedName("void Engine::MemoryManager::AllocatePage(int)"),
+            "Engine::MemoryManager::AllocatePage");
+  EXPECT_EQ(GameLog::QualifiedName("std::vector<int, std::allocator<int> > Util::List(const char*)"),
+            "Util::List");
+  EXPECT_EQ(GameLog::SourceName("/work/src/engine/MemoryManager.cpp"), "MemoryManager");
+  EXPECT_EQ(GameLog::SourceName("src\\engine\\Files.cpp"), "Files");
+}
+
+TEST_F(GameLogTest, EveryEntryIsInTheFileAsSoonAsItIsWritten)
+{
+  GameLog::Get().Write("WARNING", "first", nullptr, nullptr, 0);
+  EXPECT_EQ(LogText(), "[WARNING] first\n");
+  GameLog::Get().Write("", "second", "A::B", "File", 3);
+  EXPECT_EQ(LogText(), "[WARNING] first\nsecond\nFunction: A::B\nFile\nLine: 3\n");
+}
+
+TEST_F(GameLogTest, OpeningAgainEmptiesTheNewFile)
+{
+  FoundationTest::WriteWholeFile(m_Folder / "Other.log", "old content\n");
+  GameLog::Get().Open(m_Folder / "Other.log");
+  GameLog::Get().Write("WARNING", "fresh", nullptr, nullptr, 0);
+  EXPECT_TRUE(GameLog::Get().IsFileOpen());
+  EXPECT_EQ(ReadWholeFile(m_Folder / "Other.log"), "[WARNING] fresh\n");
+}
+
+TEST_F(GameLogTest, AnOpenedLogEchoesToStandardOutputEvenWithoutItsFile)
+{
+  GameLog::Get().Open(m_Folder / "missing-folder/GameLog.log");
+  EXPECT_FALSE(GameLog::Get().IsFileOpen());
+  ::testing::internal::CaptureStdout();
+  GameLog::Get().Write("WARNING", "still visible", nullptr, nullptr, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[WARNING] still visible\n");
+}
+
+TEST_F(GameLogTest, WarningSiteWritesItsFunctionSourceAndLine)
+{
+  const int line = LogSites::WarnFromSite();
+  EXPECT_EQ(LogText(), "[WARNING] Something is odd\nFunction: LogSites::WarnFromSite\n"
+                       "GameLogTest\nLine: " + std::to_string(line) + "\n");
+}
+
+TEST_F(GameLogTest, IgnoreSilencesOnlyThatSite)
+{
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "ignore");
+  const int lineA = LogSites::ReportFromSiteA();
+  LogSites::ReportFromSiteA();
+  const int lineB = LogSites::ReportFromSiteB();
+  EXPECT_EQ(LogText(),
+            "[ERROR] Site A failed\nFunction: LogSites::ReportFromSiteA\nGameLogTest\nLine: " +
+              std::to_string(lineA) + "\n" +
+              "[ERROR] Site B failed\nFunction: LogSites::ReportFromSiteB\nGameLogTest\nLine: " +
+              std::to_string(lineB) + "\n");
+}
+
+TEST_F(GameLogTest, RetryReportsTheSiteAgainAndGoesOnWithoutADebugger)
+{
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "retry");
+  char flag = 0;
+  GameLog::Get().AddReportFlag(&flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(GameLog::Get().ReportOnce(&flag, "again", false, nullptr, nullptr, 0), GameLog::kRetry);
+  EXPECT_EQ(GameLog::Get().ReportOnce(&flag, "again", false, nullptr, nullptr, 0), GameLog::kRetry);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(LogText(), "[ERROR] again\n[ERROR] again\n");
+}
+
+TEST_F(GameLogTest, ReportOnceAfterIgnoreStaysSilent)
+{
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "ignore");
+  char flag = 0;
+  GameLog::Get().AddReportFlag(&flag);
+  EXPECT_EQ(GameLog::Get().ReportOnce(&flag, "once", true, nullptr, nullptr, 0), GameLog::kIgnore);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(GameLog::Get().ReportOnce(&flag, "once", true, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(LogText(), "[FATAL] once\n");
+}
+
+TEST_F(GameLogTest, AbortEndsWithAFailureStatusAndKeepsTheEntry)
+{
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "abort");
+  int line = 0;
+  EXPECT_EXIT(line = LogSites::FatalFromSite(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
+  (void)line;
+  EXPECT_EQ(LogText().rfind("[FATAL] Cannot go on\nFunction: LogSites::FatalFromSite\nGameLogTest\n"
+                            "Line: ", 0),
+            0u)
+    << LogText();
+}

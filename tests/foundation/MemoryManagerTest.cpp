@@ -1,0 +1,400 @@
+#include "FoundationTestSupport.h"
+
+#include "engine/GameLog.h"
+#include "engine/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+using Engine::MemoryManager;
+
+namespace
+{
+using Weights = MemoryManager::Weights;
+
+bool Aligned16(const void* p)
+{
+  return reinterpret_cast<std::uintptr_t>(p) % 16 == 0;
+}
+
+// Only class 0, with pages of 64 blocks: small enough to fill.
+std::unique_ptr<MemoryManager> SmallClassZeroManager()
+{
+  const Weights weights = { 1, 0, 0, 0, 0, 0, 0, 0, 0 };
+  return std::make_unique<MemoryManager>(64 * MemoryManager::BlockBytes(0), weights);
+}
+
+// Only the first-fit pool, with a page of the whole budget.
+std::unique_ptr<MemoryManager> FirstFitOnlyManager(std::size_t budget)
+{
+  const Weights weights = { 0, 0, 0, 0, 0, 0, 0, 0, 1 };
+  return std::make_unique<MemoryManager>(budget, weights);
+}
+
+// First-fit blocks are carved in multiples of 16 bytes.
+std::size_t FirstFitNeed(std::size_t size)
+{
+  return (size + 8 + 15) / 16 * 16;
+}
+}
+
+TEST(MemoryManagerPages, TheSizeRuleGivesTheTablesPageSizes)
+{
+  // Block sizes as payload + 8-byte header; the rule must give these pages.
+  const std::size_t blocks[] = { 16, 24, 40, 72, 136, 264, 520, 1032 };
+  const std::size_t pages[] = { 13150448, 23013288, 692160, 10035936,
+                                518976,   1384416,  1211600, 1210536 };
+  std::size_t shareSum = 0;
+  for (int c = 0; c < 8; ++c)
+  {
+    const std::size_t share =
+      MemoryManager::Share(52428800, MemoryManager::kDefaultWeights[c], 303);
+    shareSum += share;
+    EXPECT_EQ(MemoryManager::PageBytesForShare(share, blocks[c]), pages[c]) << "class " << c;
+  }
+  EXPECT_EQ(52428800 - shareSum, 1211230u);
+}
+
+TEST(MemoryManagerPages, RoundingKeepsAtLeastOneBlock)
+{
+  EXPECT_EQ(MemoryManager::PageBytesForShare(0, 16), 0u);
+  EXPECT_EQ(MemoryManager::PageBytesForShare(5, 16), 16u);  // one block even when overshooting
+  EXPECT_EQ(MemoryManager::PageBytesForShare(32, 16), 32u); // exact fit
+  EXPECT_EQ(MemoryManager::PageBytesForShare(40, 16), 32u); // 48 overshoots by 8: round down
+  EXPECT_EQ(MemoryManager::PageBytesForShare(39, 16), 48u); // 48 overshoots by 9: round up
+  EXPECT_EQ(MemoryManager::Share(SIZE_MAX, 7, 303), SIZE_MAX / 303 * 7 + (SIZE_MAX % 303) * 7 / 303);
+}
+
+TEST(MemoryManagerPages, AManagerLaysOutAlignedPagesByTheRule)
+{
+  MemoryManager manager;
+  const std::size_t strides[] = { 16, 32, 48, 80, 144, 272, 528, 1040 };
+  for (int c = 0; c < 8; ++c)
+  {
+    EXPECT_EQ(MemoryManager::BlockBytes(c), strides[c]);
+    const std::size_t share =
+      MemoryManager::Share(52428800, MemoryManager::kDefaultWeights[c], 303);
+    EXPECT_EQ(manager.PageBytes(c), MemoryManager::PageBytesForShare(share, strides[c]));
+    EXPECT_EQ(manager.PageBytes(c) % strides[c], 0u);
+    EXPECT_EQ(manager.PageCount(c), 1u);
+  }
+  EXPECT_EQ(manager.PageBytes(8), 1211230u);
+  EXPECT_EQ(manager.PageCount(8), 1u);
+}
+
+TEST(MemoryManagerClasses, EachSizeGoesToTheSmallestClassThatHoldsIt)
+{
+  MemoryManager manager;
+  const struct
+  {
+    std::size_t size;
+    int sizeClass;
+  } cases[] = {
+    { 0, 0 },   { 1, 0 },   { 8, 0 },   { 9, 1 },    { 16, 1 },   { 17, 2 },
+    { 32, 2 },  { 33, 3 },  { 64, 3 },  { 65, 4 },   { 128, 4 },  { 129, 5 },
+    { 256, 5 }, { 257, 6 }, { 512, 6 }, { 513, 7 },  { 1024, 7 }, { 1025, 8 },
+    { 4000, 8 }, { 605607, 8 }, { 605608, -1 }, { 4000000, -1 },
+  };
+  for (const auto& c : cases)
+  {
+    void* p = manager.Allocate(c.size);
+    ASSERT_NE(p, nullptr) << c.size;
+    EXPECT_TRUE(Aligned16(p)) << c.size;
+    EXPECT_EQ(manager.ClassOf(p), c.sizeClass) << c.size;
+    std::memset(p, 0xAB, c.size);
+    const auto expected = c.sizeClass < 0 ? MemoryManager::ReleaseResult::NotPooled
+                                          : MemoryManager::ReleaseResult::Released;
+    EXPECT_EQ(manager.Release(p), expected) << c.size;
+  }
+}
+
+TEST(MemoryManagerClasses, AClassWithoutPagesPassesToTheNextLarger)
+{
+  const Weights weights = { 0, 1, 0, 0, 0, 0, 0, 0, 1 };
+  MemoryManager manager(100000, weights);
+  void* p = manager.Allocate(4);
+  EXPECT_EQ(manager.ClassOf(p), 1);
+  void* q = manager.Allocate(20);
+  EXPECT_EQ(manager.ClassOf(q), 8);
+  manager.Release(p);
+  manager.Release(q);
+}
+
+TEST(MemoryManagerClasses, TheMallocThresholdFollowsTheFirstFitPage)
+{
+  for (std::size_t budget : { std::size_t(52428800), std::size_t(303000), std::size_t(151500) })
+  {
+    MemoryManager manager(budget);
+    // Twice the need (size + 8) must not exceed the first-fit page.
+    const std::size_t largestPooled = manager.PageBytes(8) / 2 - 8;
+    void* pooled = manager.Allocate(largestPooled);
+    void* large = manager.Allocate(largestPooled + 1);
+    EXPECT_EQ(manager.ClassOf(pooled), 8) << budget;
+    EXPECT_EQ(manager.ClassOf(large), -1) << budget;
+    EXPECT_TRUE(Aligned16(pooled) && Aligned16(large));
+    EXPECT_EQ(manager.Release(pooled), MemoryManager::ReleaseResult::Released);
+    EXPECT_EQ(manager.Release(large), MemoryManager::ReleaseResult::NotPooled);
+  }
+}
+
+TEST(MemoryManagerStacks, ReleasedBlocksComeBackLastInFirstOut)
+{
+  auto manager = SmallClassZeroManager();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 64; ++i)
+    blocks.push_back(manager->Allocate(8));
+  EXPECT_EQ(manager->PageCount(0), 1u);
+
+  // 33 releases: the stack keeps 32, the 33rd block is only marked free.
+  for (int i = 0; i <= 32; ++i)
+    EXPECT_EQ(manager->Release(blocks[i]), MemoryManager::ReleaseResult::Released);
+  EXPECT_EQ(manager->ReleasedCount(0), 32u);
+  EXPECT_FALSE(manager->InUse(blocks[32]));
+
+  for (int i = 31; i >= 0; --i)
+    EXPECT_EQ(manager->Allocate(8), blocks[i]);
+  EXPECT_EQ(manager->ReleasedCount(0), 0u);
+
+  // The scan around the hint finds the 33rd block; then the page is full.
+  EXPECT_EQ(manager->Allocate(8), blocks[32]);
+  void* onNewPage = manager->Allocate(8);
+  EXPECT_EQ(manager->PageCount(0), 2u);
+  EXPECT_EQ(manager->ClassOf(onNewPage), 0);
+  for (void* p : blocks)
+    manager->Release(p);
+  manager->Release(onNewPage);
+}
+
+TEST(MemoryManagerStacks, ASecondReleaseChangesNothing)
+{
+  auto manager = SmallClassZeroManager();
+  void* a = manager->Allocate(8);
+  void* b = manager->Allocate(8);
+  EXPECT_EQ(manager->Release(a), MemoryManager::ReleaseResult::Released);
+  EXPECT_EQ(manager->Release(a), MemoryManager::ReleaseResult::AlreadyFree);
+  EXPECT_EQ(manager->ReleasedCount(0), 1u);
+  // The block is handed out once, not twice.
+  void* first = manager->Allocate(8);
+  void* second = manager->Allocate(8);
+  EXPECT_EQ(first, a);
+  EXPECT_NE(second, a);
+  EXPECT_NE(second, b);
+}
+
+TEST(MemoryManagerStacks, AddressesInsideAPageThatAreNoBlockAreRefused)
+{
+  auto manager = SmallClassZeroManager();
+  auto* first = static_cast<unsigned char*>(manager->Allocate(8));
+  auto* second = static_cast<unsigned char*>(manager->Allocate(8));
+  EXPECT_EQ(manager->Release(second + 4), MemoryManager::ReleaseResult::BadAddress);
+  // The first block's payload minus 8 points its header into the page's link.
+  EXPECT_EQ(manager->Release(first - 8), MemoryManager::ReleaseResult::BadAddress);
+  EXPECT_TRUE(manager->InUse(first));
+  EXPECT_TRUE(manager->InUse(second));
+
+  auto ffManager = FirstFitOnlyManager(100000);
+  auto* block = static_cast<unsigned char*>(ffManager->Allocate(2000));
+  EXPECT_EQ(ffManager->Release(block + 16), MemoryManager::ReleaseResult::BadAddress);
+  EXPECT_EQ(ffManager->Release(block), MemoryManager::ReleaseResult::Released);
+  EXPECT_EQ(manager->Release(nullptr), MemoryManager::ReleaseResult::NotPooled);
+}
+
+TEST(MemoryManagerFirstFit, FreeNeighboursAreMergedAndSmallRestsStayWithTheBlock)
+{
+  auto manager = FirstFitOnlyManager(100000);
+  auto* a = static_cast<unsigned char*>(manager->Allocate(2000));
+  auto* b = static_cast<unsigned char*>(manager->Allocate(2000));
+  auto* c = static_cast<unsigned char*>(manager->Allocate(2000));
+  EXPECT_EQ(b, a + FirstFitNeed(2000));
+  EXPECT_EQ(c, b + FirstFitNeed(2000));
+  EXPECT_EQ(manager->BlockBytesOf(a), FirstFitNeed(2000));
+
+  // a and b merge into one block; its rest of 512 bytes is not split off.
+  manager->Release(a);
+  manager->Release(b);
+  void* merged = manager->Allocate(3500);
+  EXPECT_EQ(merged, a);
+  EXPECT_EQ(manager->BlockBytesOf(merged), 2 * FirstFitNeed(2000));
+
+  // A block more than 1024 bytes larger than the need is split.
+  manager->Release(merged);
+  void* front = manager->Allocate(1500);
+  EXPECT_EQ(front, a);
+  EXPECT_EQ(manager->BlockBytesOf(front), FirstFitNeed(1500));
+  void* rest = manager->Allocate(1500);
+  EXPECT_EQ(rest, a + FirstFitNeed(1500));
+  EXPECT_TRUE(Aligned16(rest));
+  manager->Release(front);
+  manager->Release(rest);
+  manager->Release(c);
+
+  // Everything free again: one merged block serves the largest pooled request.
+  void* whole = manager->Allocate(manager->PageBytes(8) / 2 - 8);
+  EXPECT_EQ(whole, a);
+  EXPECT_EQ(manager->PageCount(8), 1u);
+}
+
+TEST(MemoryManagerFirstFit, AFullPageGetsANewPageBehindIt)
+{
+  auto manager = FirstFitOnlyManager(40000);
+  std::vector<void*> blocks;
+  for (int i = 0; i < 9; ++i)
+    blocks.push_back(manager->Allocate(4000));
+  EXPECT_EQ(manager->PageCount(8), 1u);
+  blocks.push_back(manager->Allocate(4000));
+  blocks.push_back(manager->Allocate(4000));
+  EXPECT_EQ(manager->PageCount(8), 2u);
+  for (void* p : blocks)
+  {
+    EXPECT_EQ(manager->ClassOf(p), 8);
+    EXPECT_TRUE(Aligned16(p));
+    EXPECT_EQ(manager->Release(p), MemoryManager::ReleaseResult::Released);
+  }
+}
+
+TEST(MemoryManagerThreads, LargeBlocksFromTwoThreadsStayApartAndIntact)
+{
+  MemoryManager manager;
+  std::atomic<int> corrupted{ 0 };
+  std::atomic<int> misaligned{ 0 };
+  auto work = [&](unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> sizes(1025, 700000);
+    struct Live
+    {
+      unsigned char* p;
+      std::size_t size;
+    };
+    std::vector<Live> live;
+    const auto pattern = static_cast<unsigned char>(seed);
+    auto releaseOne = [&](std::size_t index) {
+      const Live block = live[index];
+      for (std::size_t i = 0; i < block.size; i += 97)
+        if (block.p[i] != pattern)
+          ++corrupted;
+      manager.Release(block.p);
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(index));
+    };
+    for (int round = 0; round < 3000; ++round)
+    {
+      if (live.size() >= 12 || (!live.empty() && random() % 3 == 0))
+        releaseOne(random() % live.size());
+      const std::size_t size = sizes(random);
+      auto* p = static_cast<unsigned char*>(manager.Allocate(size));
+      if (!Aligned16(p))
+        ++misaligned;
+      std::memset(p, pattern, size);
+      live.push_back({ p, size });
+    }
+    while (!live.empty())
+      releaseOne(live.size() - 1);
+  };
+  std::thread first(work, 0x11u);
+  std::thread second(work, 0x77u);
+  first.join();
+  second.join();
+  EXPECT_EQ(corrupted.load(), 0);
+  EXPECT_EQ(misaligned.load(), 0);
+
+  // With everything released the free blocks merge back together.
+  const std::size_t pages = manager.PageCount(8);
+  void* whole = manager.Allocate(manager.PageBytes(8) / 2 - 8);
+  EXPECT_EQ(manager.ClassOf(whole), 8);
+  EXPECT_EQ(manager.PageCount(8), pages);
+  manager.Release(whole);
+}
+
+namespace
+{
+int g_PagesLeft = 0;
+
+void* LimitedPages(std::size_t bytes)
+{
+  return g_PagesLeft-- > 0 ? std::calloc(1, bytes) : nullptr;
+}
+
+void FreePage(void* page)
+{
+  std::free(page);
+}
+}
+
+TEST(MemoryManagerFailure, APageThatCannotBeHadIsReportedOnceIgnored)
+{
+  FoundationTest::TempFolder folder;
+  FoundationTest::ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "ignore");
+  GameLog::Destroy();
+  GameLog::Get().Open(folder / "GameLog.log");
+
+  g_PagesLeft = 1;
+  const Weights weights = { 1, 0, 0, 0, 0, 0, 0, 0, 0 };
+  MemoryManager manager(4 * MemoryManager::BlockBytes(0), weights,
+                        MemoryManager::PageSource{ &LimitedPages, &FreePage });
+  std::vector<void*> blocks;
+  for (int i = 0; i < 4; ++i)
+    blocks.push_back(manager.Allocate(8));
+  EXPECT_EQ(manager.Allocate(8), nullptr);
+  EXPECT_EQ(manager.Allocate(8), nullptr);
+  const std::string log = FoundationTest::ReadWholeFile(folder / "GameLog.log");
+  const std::string entry = "[FATAL] Out of memory.  Sorry.\n"
+                            "Function: Engine::MemoryManager::AllocatePage\nMemoryManager\nLine: ";
+  EXPECT_EQ(log.rfind(entry, 0), 0u) << log;
+  EXPECT_EQ(log.find(entry, 1), std::string::npos) << "Ignore silences the site";
+  for (void* p : blocks)
+    manager.Release(p);
+  GameLog::Destroy();
+}
+
+#if !defined(EMBERHOLLOW_SYSTEM_MALLOC)
+TEST(GlobalAllocation, OperatorNewServesFromTheGlobalPools)
+{
+  MemoryManager& global = MemoryManager::Global();
+  auto small = std::make_unique<int>(5);
+  auto large = std::make_unique<char[]>(3000);
+  EXPECT_EQ(global.ClassOf(small.get()), 0);
+  EXPECT_EQ(global.ClassOf(large.get()), 8);
+  EXPECT_TRUE(Aligned16(large.get()));
+
+  struct alignas(64) Wide
+  {
+    char bytes[64];
+  };
+  auto wide = std::make_unique<Wide>();
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide.get()) % 64, 0u);
+  EXPECT_EQ(global.ClassOf(wide.get()), -1);
+
+  void* nothrow = ::operator new(100, std::nothrow);
+  EXPECT_EQ(global.ClassOf(nothrow), 4);
+  ::operator delete(nothrow, std::nothrow);
+  EXPECT_FALSE(global.InUse(nothrow));
+}
+
+TEST(GlobalAllocation, ABadFreeAddressIsAFatalReportThenAbort)
+{
+  FoundationTest::TempFolder folder;
+  const std::string logPath = folder / "GameLog.log";
+  EXPECT_EXIT(
+    {
+      GameLog::Destroy();
+      GameLog::Get().Open(logPath);
+      char* p = new char[100];
+      volatile std::size_t offset = 16;
+      ::operator delete[](p + offset);
+    },
+    ::testing::KilledBySignal(SIGABRT), "");
+  const std::string log = FoundationTest::ReadWholeFile(logPath);
+  EXPECT_EQ(log.rfind("[FATAL] Bad free address\nFunction: Engine::MemoryManager::GlobalRelease\n"
+                      "MemoryManager\nLine: ",
+                      0),
+            0u)
+    << log;
+}
+#endif

@@ -1,0 +1,85 @@
+// Runs the emberhollow program itself with a temporary home folder.
+#include "FoundationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace
+{
+struct RunResult
+{
+  int status = -1;
+  std::string output;
+};
+
+std::string ShellQuote(const std::string& text)
+{
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Standard output of the program run in `home` with HOME there.
+RunResult RunProgram(const std::string& home, const std::vector<std::string>& arguments)
+{
+  std::string command = "cd " + ShellQuote(home) + " && env -u XDG_DATA_HOME HOME=" +
+                        ShellQuote(home) + " EMBERHOLLOW_REPORT_ANSWER=ignore " +
+                        ShellQuote(EMBERHOLLOW_BINARY);
+  for (const std::string& argument : arguments)
+    command += " " + ShellQuote(argument);
+  command += " 2>/dev/null";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return result;
+  std::array<char, 4096> buffer{};
+  while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
+    result.output.append(buffer.data(), read);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+  std::string AppData() const { return m_Home.Path() + "/.local/share/Halvick/VornGame/"; }
+
+  FoundationTest::TempFolder m_Home;
+};
+}
+
+TEST_F(ProgramTest, UnknownOptionsArePrintedAndTheLogIsOpened)
+{
+  const RunResult run = RunProgram(m_Home.Path(), { "--nonsense" });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "Unknown command line arg: \"nonsense\"\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(AppData() + "GameLog.log"));
+  EXPECT_TRUE(std::filesystem::is_directory(AppData() + "MiniDumps"));
+}
+
+TEST_F(ProgramTest, StartUpOptionsAreKnownInAnyCase)
+{
+  const RunResult run = RunProgram(
+    m_Home.Path(), { "--DATADIR=../My Data/", "--removefileerrors", "--GenDoc=out/", "--gen-autocomplete" });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(FoundationTest::ReadWholeFile(AppData() + "GameLog.log"), "");
+}
+
+TEST_F(ProgramTest, DataDirWithoutAFolderIsIgnoredWithAWarning)
+{
+  for (const char* argument : { "--datadir", "--datadir=", "--datadir=x" })
+  {
+    const RunResult run = RunProgram(m_Home.Path(), { argument });
+    EXPECT_EQ(run.status, 0) << argument;
+    const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
+    EXPECT_EQ(log.rfind("[WARNING] The option --datadir needs a folder name", 0), 0u) << log;
+    EXPECT_EQ(run.output, log) << "the log is echoed to standard output";
+  }
+}
