@@ -215,12 +215,6 @@ std::string Quaternion::Print() const
   return text.str();
 }
 
-Vector3D Quaternion::RotateVector(const Vector3D& v) const
-{
-  const Quaternion rotated = (-*this * Quaternion(v.x, v.y, v.z, 0.0f)) * *this;
-  return {rotated.x, rotated.y, rotated.z};
-}
-
 Point3D Quaternion::RotatePoint(const Point3D& point) const
 {
   return RotateVector(point.ToVector()).ToPoint();
@@ -234,15 +228,6 @@ bool Quaternion::operator==(const Quaternion& other) const
 bool Quaternion::operator!=(const Quaternion& o) const
 {
   return x != o.x || y != o.y || z != o.z || w != o.w;
-}
-
-Quaternion Quaternion::operator*(const Quaternion& b) const
-{
-  const Quaternion& a = *this;
-  return {b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y,
-          b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x,
-          b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w,
-          b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z};
 }
 
 Quaternion& Quaternion::operator*=(const Quaternion& other)

@@ -68,7 +68,12 @@ public:
 
   // The point or vector rotated (q v q^-1 for a unit quaternion; not normalised first).
   Point3D RotatePoint(const Point3D& point) const;
-  Vector3D RotateVector(const Vector3D& vector) const;
+  Vector3D RotateVector(const Vector3D& vector) const
+  {
+    // (conjugate * v) * this in the engine's product order.
+    const Quaternion rotated = (-*this * Quaternion(vector.x, vector.y, vector.z, 0.0f)) * *this;
+    return {rotated.x, rotated.y, rotated.z};
+  }
   Vector3D MultVec(const Vector3D& vector) const { return RotateVector(vector); }
 
   // x within 0.0001, y, z and w exactly.
@@ -81,7 +86,11 @@ public:
   // The conjugate (-x, -y, -z, w).
   Quaternion operator-() const { return {-x, -y, -z, w}; }
   // This rotation followed by `other`.
-  Quaternion operator*(const Quaternion& other) const;
+  Quaternion operator*(const Quaternion& b) const
+  {
+    return {b.w * x + b.x * w + b.y * z - b.z * y, b.w * y - b.x * z + b.y * w + b.z * x,
+            b.w * z + b.x * y - b.y * x + b.z * w, b.w * w - b.x * x - b.y * y - b.z * z};
+  }
   Vector3D operator*(const Vector3D& vector) const { return RotateVector(vector); }
   Point3D operator*(const Point3D& point) const { return RotatePoint(point); }
   Quaternion& operator*=(const Quaternion& other);
