@@ -14,13 +14,13 @@
 
 class Profiler;
 
-namespace
+namespace Startup
 {
 // The profiler's slot; the profiler itself is created here once it exists.
 Profiler* g_Profiler = nullptr;
 
 // What the start-up options asked for.
-struct StartupRequests
+struct Requests
 {
   bool writeAutocomplete = false;
   bool generateDocumentation = false;
@@ -42,19 +42,24 @@ void AttachConsole()
   ::close(terminal);
 }
 
-void RegisterStartupOptions(StartupRequests& requests)
+// "--datadir=folder": the data folder.  Without a folder (or with a
+// one-character value, which the parser does not pass on) the default stays.
+void SetDataDirectory(const char* folder)
+{
+  if (!folder)
+  {
+    EH_WARNING("The option --datadir needs a folder name (--datadir=folder); the data folder stays " +
+               Util::File::GetDataDirectory());
+    return;
+  }
+  Util::File::SetDataDirectory(folder);
+}
+
+void RegisterOptions(Requests& requests)
 {
   RegisterCommandLineOption("gen-autocomplete",
                             [&requests](const char*) { requests.writeAutocomplete = true; });
-  RegisterCommandLineOption("datadir", [](const char* folder) {
-    if (!folder)
-    {
-      EH_WARNING("The option --datadir needs a folder name (--datadir=folder); the data folder stays " +
-                 Util::File::GetDataDirectory());
-      return;
-    }
-    Util::File::SetDataDirectory(folder);
-  });
+  RegisterCommandLineOption("datadir", &SetDataDirectory);
   RegisterCommandLineOption("Console", [](const char*) { AttachConsole(); });
   RegisterCommandLineOption("RemoveFileErrors",
                             [](const char*) { Util::SetRemoveFileErrors(true); });
@@ -65,16 +70,17 @@ void RegisterStartupOptions(StartupRequests& requests)
   });
 }
 
-int RunApplication()
+int Run()
 {
+  // The services every later step relies on, in this order: profiler, option
+  // table, random seed, log.
   g_Profiler = nullptr;
-
   CommandLineOptionTable options;
   std::srand(Platform::Clock::Milliseconds());
   GameLog::Get().Open(Util::GetAppDataDirectory() + "GameLog.log");
 
-  StartupRequests requests;
-  RegisterStartupOptions(requests);
+  Requests requests;
+  RegisterOptions(requests);
   ParseCommandLine(Platform::GetCommandLine());
 
   // The engine's systems, spaces and frame loop join here.
@@ -88,5 +94,5 @@ int RunApplication()
 int main(int argc, char** argv)
 {
   Platform::SetCommandLine(argc, argv);
-  return RunApplication();
+  return Startup::Run();
 }
