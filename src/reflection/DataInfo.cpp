@@ -2,6 +2,8 @@
 
 #include "reflection/Immortal.h"
 
+#include <cctype>
+
 namespace Meta
 {
 namespace
@@ -35,10 +37,16 @@ std::string Comment::Take()
 
 std::string DataInfo::CutName(const std::string& name)
 {
-  const std::size_t cut = name.find("m_");
-  if (cut == std::string::npos)
-    return name;
-  return name.substr(cut + 2);
+  // The first "m_" that begins a word of the name: at its start or after a
+  // character that is neither a letter nor a digit ("m_Position",
+  // "Sum_m_total", "Pivot::m_Top"), so that an "m_" ending a word
+  // ("Item_Count") is left alone.
+  for (std::size_t cut = name.find("m_"); cut != std::string::npos; cut = name.find("m_", cut + 1))
+  {
+    if (cut == 0 || !std::isalnum(static_cast<unsigned char>(name[cut - 1])))
+      return name.substr(cut + 2);
+  }
+  return name;
 }
 
 DataInfo::DataInfo(Data* type, const std::string& name, EntryKind kind, bool isStatic)

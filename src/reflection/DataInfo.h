@@ -26,8 +26,9 @@ public:
   DataInfo(Data* type, const std::string& name, EntryKind kind, bool isStatic = false);
 
   // The name under which an entry registered as `name` is known: everything up
-  // to and including the first "m_" anywhere in it is removed
-  // ("m_Position" -> "Position", "Sum_m_total" -> "total").
+  // to and including the first "m_" that begins a word of it (at the start or
+  // after a character other than a letter or digit) is removed
+  // ("m_Position" -> "Position", "Sum_m_total" -> "total", "a_m_b_m_c" -> "b_m_c").
   static std::string CutName(const std::string& name);
 
   // Flags, set by the registration through the handle that Data::Add... returns.
