@@ -5,6 +5,7 @@
 #include "engine/GameLog.h"
 #include "platform/Clock.h"
 #include "platform/ProcessCommandLine.h"
+#include "reflection/TypeRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,9 @@ int Run()
 
 int main(int argc, char** argv)
 {
+  // Every type record is filled first, in the fixed order of the type list,
+  // before anything can use one.
+  Meta::InitializeTypes();
   Platform::SetCommandLine(argc, argv);
   return Startup::Run();
 }
