@@ -2,6 +2,7 @@
 
 #include "engine/GameLog.h"
 #include "platform/Clock.h"
+#include "reflection/Registrar.h"
 
 #include <memory>
 #include <sstream>
@@ -16,6 +17,22 @@ std::unique_ptr<PerformanceData>& Instance()
 
 constexpr float kKeep = 0.9f;
 constexpr float kTake = 0.1f;
+}
+
+template <>
+void Meta::Register<PerformanceData>(Meta::Data& record)
+{
+  // Only Get() makes the instance: scripts can neither build nor copy one.
+  Meta::Registrar<PerformanceData> r(record, "PerformanceData",
+                                     Meta::DerivedClassInfoNoConstructors<PerformanceData>::Instance());
+  r.Comment("Writes every timer's share of the measured time to the log.");
+  r.AddStaticMethod("PerformanceDataDump", &PerformanceData::Dump).SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}
+
+const Meta::Data* PerformanceData::GetType() const
+{
+  return &Meta::TypeOf<PerformanceData>();
 }
 
 PerformanceData& PerformanceData::Get()

@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+namespace Meta
+{
+class Data;
+}
+
 // Named timers over stretches of each frame, measured with the performance
 // counter and smoothed from frame to frame (each new duration weighs 10%).
 // The engine manager times every system's update under the system's type
@@ -18,6 +23,11 @@ public:
 
   PerformanceData(const PerformanceData&) = delete;
   PerformanceData& operator=(const PerformanceData&) = delete;
+  virtual ~PerformanceData() = default;
+
+  // The type record "PerformanceData", which gives scripts the static
+  // function "PerformanceDataDump".
+  virtual const Meta::Data* GetType() const;
 
   // Begins the stretch called `name` now.
   void Start(const std::string& name);

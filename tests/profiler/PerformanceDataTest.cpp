@@ -1,6 +1,7 @@
 // Named frame timers, smoothed from frame to frame, and their log dump.
 #include "engine/GameLog.h"
 #include "engine/PerformanceData.h"
+#include "reflection/Registrar.h"
 
 #include <gtest/gtest.h>
 
@@ -100,5 +101,38 @@ TEST_F(PerformanceDataTest, DumpLogsUsageOfEachTimerInNameOrder)
   EXPECT_EQ(text.str(), "[Performance] A (Usage: 0.4)\n"
                         "[Performance] B (Usage: 0.2)\n"
                         "[Performance] Rest (Usage: 9.4)\n");
+}
+}
+
+namespace
+{
+// The record that scripts reach the dump through.
+TEST(PerformanceDataRecord, OffersTheDumpToScripts)
+{
+  Meta::Data& record = Meta::TypeOf<PerformanceData>();
+  if (record.GetName().empty())
+    Meta::Register<PerformanceData>(record);
+  EXPECT_EQ(record.GetName(), "PerformanceData");
+  EXPECT_EQ(PerformanceData::Get().GetType(), &record);
+  const Meta::Method* dump = record.GetMethod("PerformanceDataDump");
+  ASSERT_NE(dump, nullptr);
+  EXPECT_TRUE(dump->IsExposed());
+  EXPECT_EQ(dump->GetParameterCount(), 0u);
+  EXPECT_EQ(record.GetClassInfo()->New(), nullptr);
+
+  // Calling it through the record writes the log entries.
+  PerformanceData::Get().StartAt("Scripted", 0);
+  PerformanceData::Get().StopAt(1000);
+  const std::filesystem::path log =
+    std::filesystem::temp_directory_path() / ("eh-performance-record-" + std::to_string(getpid()) + ".log");
+  GameLog::Get().Open(log.string());
+  const_cast<Meta::Method*>(dump)->Invoke();
+  GameLog::Destroy();
+  std::ifstream file(log);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::filesystem::remove(log);
+  EXPECT_EQ(text.str(), "[Performance] Scripted (Usage: 10)\n");
+  PerformanceData::Destroy();
 }
 }
