@@ -35,6 +35,9 @@ public:
   explicit Any(const T& value);
   // A string copied from the characters up to the terminating zero.
   Any(const char* text);
+  // Pointers are held with FromPointer, which never owns what they point to.
+  template <class T>
+  explicit Any(T* pointer) = delete;
   // A deep copy: the other's type and a copy of its value made by that type's
   // class information (no value when the type cannot be copied).  A copy of a
   // pointer-holding Any holds the same pointer.
@@ -126,8 +129,10 @@ class AnyRef : public Any
 {
 public:
   AnyRef() noexcept = default;
-  template <class T, class = std::enable_if_t<!std::is_base_of_v<Any, T>>>
-  explicit AnyRef(T& object) : Any(&Meta::TypeOf<T>(), &object, Holding::Borrowed)
+  template <class T, class = std::enable_if_t<!std::is_base_of_v<Any, std::remove_cv_t<T>>>>
+  explicit AnyRef(T& object)
+    : Any(&Meta::TypeOf<T>(), const_cast<void*>(static_cast<const void*>(&object)),
+          Holding::Borrowed)
   {
   }
   AnyRef(Meta::Data* type, void* object) noexcept : Any(type, object, Holding::Borrowed) {}

@@ -240,3 +240,20 @@ TEST_F(AnyValues, CopyListAndMakeList)
     EXPECT_EQ(entry, nullptr);
 }
 }
+
+namespace
+{
+TEST(AnyRefs, AConstObjectCanBeReferredTo)
+{
+  const std::string text = "constant";
+  AnyRef ref(text);
+  EXPECT_EQ(ref.GetType(), Meta::Data::Find("string"));
+  EXPECT_EQ(ref.GetValue(), &text);
+  Any held("held");
+  AnyRef toHeld = AnyRef::To(held);
+  EXPECT_EQ(toHeld.GetValue(), held.GetValue());
+  int number = 4;
+  Any pointer = Any::FromPointer(&number);
+  EXPECT_EQ(AnyRef::To(pointer).GetValue(), &number);
+}
+}
