@@ -1,4 +1,6 @@
 #pragma once
+#include "script/luabridge/Keys.h"
+
 #include <string>
 
 // The seams between the reflection layer and the script binding.
@@ -43,22 +45,16 @@ namespace ScriptHooks
 {
 // A new class binder for T becomes the current one.
 template <class T>
-void SetClass()
-{
-}
+void SetClass();
 
 // A class binder that binds T together with its base replaces the current one.
 template <class T, class Base>
-void SetDerivedClass()
-{
-}
+void SetDerivedClass();
 
 // A script constructor of T taking Args is appended to the constructor list.
 // (The constructor signature in T's record is appended by the registration.)
 template <class T, class... Args>
-void AddConstructor()
-{
-}
+void AddConstructor();
 
 // The script value handler of T, under the record's name.
 template <class T>
@@ -68,17 +64,17 @@ void RegisterValueHandler(const std::string& name)
 
 // Pushes a copy of `value` onto the Lua stack as a value of T's script class.
 template <class T>
-void PushValue(lua_State* state, const T& value)
-{
-}
+void PushValue(lua_State* state, const T& value);
 
 // The address that identifies T's class tables in the Lua registry: one
-// distinct static key per type.
+// distinct static key per type, the binding library's class key.
 template <class T>
 const void* ClassKey()
 {
-  static const char key = 0;
-  return &key;
+  return luabridge::ClassKey<T>::classKey();
 }
 }
 }
+
+// The Lua system supplies the bodies of the hooks above.
+#include "script/ScriptHookBodies.h"

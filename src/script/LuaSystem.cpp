@@ -1,0 +1,446 @@
+#include "script/LuaSystem.h"
+
+#include "script/LuaBinding.h"
+#include "script/LuaGlobals.h"
+#include "script/LuaScript.h"
+#include "script/LuaScriptFile.h"
+#include "script/LuaTraceback.h"
+#include "script/ScriptFileWatch.h"
+#include "script/luabridge/LuaRef.h"
+#include "script/luabridge/Namespace.h"
+
+#include "engine/Files.h"
+#include "engine/GameLog.h"
+#include "reflection/ClassInfo.h"
+#include "reflection/Data.h"
+#include "reflection/Method.h"
+#include "reflection/ScriptHooks.h"
+#include "reflection/TypeOf.h"
+
+#include <lua.hpp>
+extern "C" {
+#include <lfs.h>
+}
+
+#include <cstdio>
+#include <fstream>
+#include <new>
+
+namespace
+{
+// The single instance lives in static storage and is never destroyed by the
+// runtime: static objects of other subsystems may still hold scripts at exit.
+// Shutdown closes the state in an orderly way.
+alignas(LuaSystem) unsigned char s_Storage[sizeof(LuaSystem)];
+LuaSystem* s_Instance = nullptr;
+
+// The reflection layer hands registrations over through this interface.
+class RegistrationBinding : public Meta::ScriptBinding
+{
+public:
+  void BeginRegistration() override { LuaSystem::Get().ClearConstructors(); }
+  void AddClass(Meta::Data& record, int orderKey) override
+  {
+    LuaSystem::Get().AddClass(&record, orderKey);
+  }
+};
+RegistrationBinding s_RegistrationBinding;
+
+std::string DataPath(const char* relative)
+{
+  return Util::File::GetDataDirectory() + relative;
+}
+}
+
+LuaSystem& LuaSystem::Get()
+{
+  if (!s_Instance)
+  {
+    s_Instance = reinterpret_cast<LuaSystem*>(s_Storage);
+    new (s_Storage) LuaSystem();
+  }
+  return *s_Instance;
+}
+
+bool LuaSystem::Exists()
+{
+  return s_Instance != nullptr;
+}
+
+LuaSystem::LuaSystem()
+{
+  OpenState();
+  // Registrations hand their classes to this system from now on, unless
+  // another binding (a test's) is installed already.
+  if (Meta::ScriptBinding* previous = Meta::SetScriptBinding(&s_RegistrationBinding))
+    Meta::SetScriptBinding(previous);
+}
+
+LuaSystem::~LuaSystem()
+{
+  CloseState();
+}
+
+void LuaSystem::Shutdown()
+{
+  if (s_Instance)
+    s_Instance->CloseState();
+}
+
+void LuaSystem::OpenState()
+{
+  m_State = luaL_newstate();
+  lua_State* L = m_State;
+  luaL_openlibs(L);
+  RegisterGlobals();
+  lua_atpanic(L, &LuaGlobals::Panic);
+  lua_gc(L, LUA_GCSTOP, 0);
+  luaopen_lfs(L);
+  lua_settop(L, 0);
+}
+
+void LuaSystem::RegisterGlobals()
+{
+  lua_getglobal(m_State, "_G");
+  luaL_register(m_State, nullptr, LuaGlobals::Functions());
+  lua_pop(m_State, 1);
+}
+
+void LuaSystem::CloseState()
+{
+  if (!m_State)
+    return;
+  if (m_ClosingFile >= 0)
+    RunCachedChunk(m_ClosingFile);
+  for (const std::unique_ptr<LuaScriptFile>& file : m_Files)
+    ScriptFileWatch::Unwatch(file.get());
+  m_Files.clear();
+  m_Prototypes.clear();
+  m_Queue.clear();
+  m_Entries.clear();
+  m_Constructors.clear();
+  m_Binder.reset();
+  lua_close(m_State);
+  m_State = nullptr;
+  m_MainMutex.reset();
+}
+
+const Meta::Data* LuaSystem::GetType() const
+{
+  return FindType("LuaSystem");
+}
+
+const Meta::Data* LuaSystem::FindType(const std::string& name)
+{
+  return Meta::Data::Find(name);
+}
+
+// ------------------------------------------------------------------ frames
+
+void LuaSystem::Update(float)
+{
+  if (m_State)
+    lua_gc(m_State, LUA_GCSTEP, 100);
+}
+
+// ------------------------------------------------------------ start-up
+
+void LuaSystem::Initialize()
+{
+  if (!m_State)
+    return;
+  RunLanesScript();
+  BindSystemClass();
+  RegisterGameStates();
+  BindQueuedClasses();
+  RunCachedChunk(LoadScript(DataPath("LuaScripts/Globals/Global.lua")));
+  m_ClosingFile = LoadScript(DataPath("LuaScripts/Globals/Closing.lua"));
+  m_MainMutex = std::make_unique<std::mutex>();
+}
+
+void LuaSystem::RunLanesScript()
+{
+  // The stand-in for Lua Lanes: its configuration script runs when present.
+  const std::string path = DataPath("LuaScripts/Globals/lanes.lua");
+  if (!std::ifstream(path))
+    return;
+  lua_State* L = m_State;
+  const int top = lua_gettop(L);
+  if (luaL_loadfile(L, path.c_str()) == 0)
+    lua_pcall(L, 0, LUA_MULTRET, 0);
+  lua_settop(L, top);
+}
+
+void LuaSystem::BindSystemClass()
+{
+  Meta::Data& record = Meta::TypeOf<System>();
+  record.Init("System", static_cast<std::uint32_t>(sizeof(System)),
+              Meta::DerivedClassInfoNoConstructors<System>::Instance(), false, false);
+  ClearConstructors();
+  SetClass<System>();
+  BindClass(&record);
+}
+
+void LuaSystem::RegisterGameStates()
+{
+  const Meta::Data* manager = FindType("GameStateManager");
+  Meta::Method* registration = manager ? manager->GetMethod("RegisterGameStates") : nullptr;
+  if (registration)
+    registration->Invoke();
+}
+
+void LuaSystem::BindQueuedClasses()
+{
+  for (auto& [key, classes] : m_Queue)
+  {
+    m_BindingLevel = key;
+    // Binding may queue more classes under later keys: walk by index.
+    for (std::size_t i = 0; i < classes.size(); ++i)
+    {
+      const PendingClass pending = classes[i];
+      m_Binder = pending.binder;
+      m_Constructors = pending.constructors;
+      AddClass(pending.record, key);
+    }
+  }
+}
+
+void LuaSystem::RunCachedChunk(int fileIndex)
+{
+  LuaScriptFile* file = GetScriptFile(fileIndex);
+  if (!file || !file->HasChunk() || !m_State)
+    return;
+  const int top = lua_gettop(m_State);
+  file->PushChunk(m_State);
+  ReportError(m_State, lua_pcall(m_State, 0, LUA_MULTRET, 0));
+  lua_settop(m_State, top);
+}
+
+void LuaSystem::RunGameInitialize()
+{
+  LuaSystem& system = Get();
+  if (!system.m_State)
+    return;
+  LuaScript script;
+  script.Load(DataPath("LuaScripts/GameInitialize.lua"));
+  script.Run();
+  script.RegisterFunction("InitializeGame");
+  const int ref = script.GetFunction("InitializeGame");
+  if (ref != LUA_REFNIL)
+    system.CallFunction(ref);
+}
+
+// ------------------------------------------------------------- errors
+
+void LuaSystem::ReportError(lua_State* L, int status)
+{
+  if (status == 0)
+    return;
+  if (status == LUA_YIELD)
+  {
+    luaL_traceback(L, L, nullptr, 0);
+    std::printf("Lua Error: Function Yielded.\n %s\n", lua_tostring(L, -1));
+    lua_pop(L, 1);
+  }
+  else
+  {
+    const char* message = lua_tostring(L, -1);
+    std::printf("Lua Error: %s\n", message ? message : "(error object is not a string)");
+  }
+  std::fflush(stdout);
+}
+
+void LuaSystem::ReportError(int status)
+{
+  if (s_Instance && s_Instance->m_State)
+    ReportError(s_Instance->m_State, status);
+}
+
+// ------------------------------------------------------------- calls
+
+bool LuaSystem::CallFunction(int ref)
+{
+  lua_State* L = m_State;
+  if (!L)
+    return true;
+  const int top = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  ReportError(L, lua_pcall(L, 0, LUA_MULTRET, 0));
+  lua_settop(L, top);
+  return true;
+}
+
+bool LuaSystem::CallFunctionWithNumber(int ref, float value)
+{
+  lua_State* L = m_State;
+  if (!L)
+    return true;
+  const int top = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  lua_pushnumber(L, static_cast<lua_Number>(value));
+  ReportError(L, lua_pcall(L, 1, LUA_MULTRET, 0));
+  lua_settop(L, top);
+  return true;
+}
+
+bool LuaSystem::CallFunction(int ref, luabridge::LuaRef argument)
+{
+  lua_State* L = m_State;
+  if (!L)
+    return true;
+  const int top = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  argument.push(L);
+  ReportError(L, lua_pcall(L, 1, LUA_MULTRET, 0));
+  lua_settop(L, top);
+  return true;
+}
+
+bool LuaSystem::CallFunctionWithObject(int ref, void* object, const void* classKey)
+{
+  lua_State* L = m_State;
+  if (!L)
+    return true;
+  const int top = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  luabridge::UserdataPtr::push(L, object, classKey);
+  ReportError(L, lua_pcall(L, 1, LUA_MULTRET, 0));
+  lua_settop(L, top);
+  return true;
+}
+
+// ------------------------------------------------------- script files
+
+int LuaSystem::LoadScript(const std::string& path)
+{
+  for (std::size_t i = 0; i < m_Files.size(); ++i)
+    if (m_Files[i]->GetPath() == path)
+      return static_cast<int>(i);
+  if (!m_State)
+    return -1;
+  m_Files.push_back(std::make_unique<LuaScriptFile>(m_State, path));
+  LuaScriptFile* file = m_Files.back().get();
+  // The watcher performs the first load at once and every reload later.
+  ScriptFileWatch::Watch(file);
+  return static_cast<int>(m_Files.size() - 1);
+}
+
+LuaScriptFile* LuaSystem::GetScriptFile(int index) const
+{
+  if (index < 0 || static_cast<std::size_t>(index) >= m_Files.size())
+    return nullptr;
+  return m_Files[static_cast<std::size_t>(index)].get();
+}
+
+void LuaSystem::ReloadGlobals()
+{
+  RunCachedChunk(LoadScript(DataPath("LuaScripts/Globals/Global.lua")));
+}
+
+void LuaSystem::ForEachScriptFunction(
+  const std::string& path, const Meta::Data* record,
+  const std::function<void(const Meta::Data*, const std::string&)>& callback)
+{
+  std::ifstream file(path);
+  if (!file)
+    return;
+  std::string line;
+  while (std::getline(file, line))
+  {
+    const std::size_t keyword = line.find("function ");
+    if (keyword == std::string::npos)
+      continue;
+    std::string rest = line.substr(keyword + 9);
+    const std::size_t first = rest.find_first_not_of(" \t");
+    if (first == std::string::npos)
+      continue;
+    rest.erase(0, first);
+    const std::size_t paren = rest.find('(');
+    if (paren == std::string::npos)
+      continue;
+    const std::size_t blank = rest.find_first_of(" \t");
+    const std::string name = rest.substr(0, blank < paren ? blank : paren);
+    if (name == "Initialize")
+      continue;
+    if (record && record->GetMethod(name))
+      continue;
+    callback(record, name);
+  }
+}
+
+// ------------------------------------------------------------- binding
+
+void LuaSystem::AddClass(Meta::Data* record, int orderKey)
+{
+  if (!record)
+    return;
+  if (orderKey > m_BindingLevel)
+  {
+    m_Queue[orderKey].push_back(PendingClass{record, m_Binder, m_Constructors});
+    return;
+  }
+  if (!m_Binder || !m_Binder->IsDerived())
+  {
+    BindClass(record);
+    return;
+  }
+  const Meta::Data* base = record->GetParent();
+  BindingEntry& entry = m_Entries[base];
+  if (entry.bound)
+  {
+    BindClass(record);
+    return;
+  }
+  entry.waiting.push_back(PendingClass{record, m_Binder, m_Constructors});
+}
+
+void LuaSystem::BindClass(Meta::Data* record)
+{
+  if (!m_State || !m_Binder)
+    return;
+  lua_State* L = m_State;
+  const int top = lua_gettop(L);
+  {
+    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+    luabridge::Namespace result = m_Binder->BindClass(*record, global);
+    result.pop(result.stackSize());
+  }
+  if (lua_gettop(L) != top)
+  {
+    // An entry's binding left values behind: drop them so they do not pile up.
+    EH_ERROR("Binding the class " + record->GetName() + " left the Lua stack unbalanced");
+    lua_settop(L, top);
+  }
+  m_Constructors.clear();
+
+  BindingEntry& entry = m_Entries[record];
+  entry.bound = true;
+  const std::vector<PendingClass> waiting = std::move(entry.waiting);
+  entry.waiting.clear();
+  for (const PendingClass& pending : waiting)
+  {
+    m_Binder = pending.binder;
+    m_Constructors = pending.constructors;
+    BindClass(pending.record);
+  }
+}
+
+bool LuaSystem::IsBound(const Meta::Data* record) const
+{
+  const auto it = m_Entries.find(record);
+  return it != m_Entries.end() && it->second.bound;
+}
+
+// ------------------------------------------------------- Lua components
+
+void LuaSystem::AddLuaComponentPrototype(const std::string& name,
+                                         std::shared_ptr<Component> prototype)
+{
+  m_Prototypes[name] = std::move(prototype);
+}
+
+Component* LuaSystem::GetLuaComponentPrototype(const std::string& name) const
+{
+  const auto it = m_Prototypes.find(name);
+  return it == m_Prototypes.end() ? nullptr : it->second.get();
+}

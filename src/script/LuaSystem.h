@@ -1,0 +1,188 @@
+#pragma once
+#include "engine/System.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct lua_State;
+class LuaScriptFile;
+class Component;
+namespace Meta
+{
+class Data;
+}
+namespace luabridge
+{
+class LuaRef;
+class Namespace;
+}
+
+// The engine-wide system that owns the one Lua state in which every script
+// runs.  It is created on first use, during static initialisation, by the
+// first class registration, and binds the reflected classes to Lua in the
+// order their registrations ask for.  It keeps the script-file cache, calls
+// into Lua under protected calls (printing every error as a "Lua Error:"
+// line and going on), steps the collector once per frame and runs the global,
+// start-up and closing scripts.
+class LuaSystem : public System
+{
+public:
+  // Class binders, script constructors and held-back classes (LuaBinding.h).
+  class ClassBase;
+  template <class T>
+  class Class;
+  template <class T, class Base>
+  class DerivedClass;
+  class ConstructorBase;
+  template <class T, class... Args>
+  class Constructor;
+  struct PendingClass;
+
+  using ClassBinder = std::shared_ptr<ClassBase>;
+  using ConstructorList = std::vector<std::shared_ptr<ConstructorBase>>;
+
+  static LuaSystem& Get();
+  static bool Exists();
+  // The program's orderly end of scripting: runs "LuaScripts/Globals/
+  // Closing.lua", drops the script-file cache and closes the state.  Later
+  // calls do nothing.  The entry point calls it before it returns.
+  static void Shutdown();
+
+  ~LuaSystem() override;
+  LuaSystem(const LuaSystem&) = delete;
+  LuaSystem& operator=(const LuaSystem&) = delete;
+
+  // One collector step per frame; dt is not used.
+  void Update(float dt) override;
+  // Completes the start-up of scripting: the lanes script, System and the
+  // classes waiting for it, the game states, the held-back classes by order
+  // key, the global script, the closing script's cache entry and the
+  // main-state mutex.
+  void Initialize() override;
+  const Meta::Data* GetType() const override;
+
+  lua_State* GetState() const { return m_State; }
+  bool IsClosed() const { return m_State == nullptr; }
+
+  // Prints the outcome of a protected call or a load: nothing for 0, the
+  // traceback for a yield, else "Lua Error: " and the message on top of L.
+  static void ReportError(lua_State* L, int status);
+  static void ReportError(int status);
+
+  // Calls the function of the registry reference under a protected call with
+  // no arguments, with a number, or with the referenced value; errors are
+  // printed.  The stack is back at its height afterwards.  Always true.
+  bool CallFunction(int ref);
+  bool CallFunctionWithNumber(int ref, float value);
+  bool CallFunction(int ref, luabridge::LuaRef argument);
+  // Calls with one object argument pushed as a pointer userdata under the
+  // class key (nil for null).
+  bool CallFunctionWithObject(int ref, void* object, const void* classKey);
+
+  // The cache index of the file (creating and loading it when the path is
+  // new; paths are compared byte for byte).
+  int LoadScript(const std::string& path);
+  LuaScriptFile* GetScriptFile(int index) const;
+  std::size_t GetScriptFileCount() const { return m_Files.size(); }
+  // Reruns "LuaScripts/Globals/Global.lua" (after a file that it loads
+  // through the global "loadfile" changed).
+  void ReloadGlobals();
+
+  // Runs "LuaScripts/GameInitialize.lua" in a temporary script and calls its
+  // "InitializeGame".
+  static void RunGameInitialize();
+
+  // Calls back with every function name that a script file declares ("function "
+  // followed by the name), in file order, except "Initialize" and the names
+  // the record already has as methods.
+  static void ForEachScriptFunction(
+    const std::string& path, const Meta::Data* record,
+    const std::function<void(const Meta::Data* record, const std::string& name)>& callback);
+
+  // Pushes onto the main state the value at the index of another state:
+  // nil, booleans, numbers and strings as they are, tables copied deeply,
+  // bound objects re-pushed (pointers as pointers, values as copies),
+  // functions and threads as nil.  Takes the main-state mutex for states of
+  // another Lua universe.
+  void MoveValue(lua_State* from, int index);
+  // Null until Initialize creates it.
+  std::mutex* GetMainMutex() const { return m_MainMutex.get(); }
+
+  // -- class binding --------------------------------------------------------
+  // The current class binder: the registration of T installs one.
+  template <class T>
+  void SetClass();
+  template <class T, class Base>
+  void SetDerivedClass();
+  // Appends a script constructor of T taking Args to the constructor list.
+  template <class T, class... Args>
+  void AddConstructor();
+  // Empties the constructor list (start of every registration).
+  void ClearConstructors() { m_Constructors.clear(); }
+  // Hands a record over: bound now, held back until its order key's turn,
+  // or waiting for its base to be bound.
+  void AddClass(Meta::Data* record, int orderKey);
+  // Binds the record at once with the current binder and constructors, then
+  // the classes that waited for it.
+  void BindClass(Meta::Data* record);
+  bool IsBound(const Meta::Data* record) const;
+  int GetBindingLevel() const { return m_BindingLevel; }
+  const ClassBinder& GetCurrentBinder() const { return m_Binder; }
+  const ConstructorList& GetConstructors() const { return m_Constructors; }
+
+  // The record registered under the name, or null.
+  static const Meta::Data* FindType(const std::string& name);
+
+  // The Lua component whose script is being run (its script registers its
+  // functions and events through it).
+  Component* GetComponentBeingLoaded() const { return m_ComponentBeingLoaded; }
+  void SetComponentBeingLoaded(Component* component) { m_ComponentBeingLoaded = component; }
+
+  // Prototypes of the Lua component types by type name.
+  void AddLuaComponentPrototype(const std::string& name, std::shared_ptr<Component> prototype);
+  Component* GetLuaComponentPrototype(const std::string& name) const;
+
+private:
+  LuaSystem();
+  void OpenState();
+  void CloseState();
+  void RegisterGlobals();
+  void RunLanesScript();
+  void RunCachedChunk(int fileIndex);
+  void BindSystemClass();
+  void RegisterGameStates();
+  void BindQueuedClasses();
+
+  struct BindingEntry
+  {
+    bool bound = false;
+    std::vector<PendingClass> waiting;
+  };
+
+  std::unique_ptr<std::mutex> m_MainMutex;
+  std::vector<std::unique_ptr<LuaScriptFile>> m_Files;
+  Component* m_ComponentBeingLoaded = nullptr;
+  lua_State* m_State = nullptr;
+  ClassBinder m_Binder;
+  ConstructorList m_Constructors;
+  std::unordered_map<const Meta::Data*, BindingEntry> m_Entries;
+  int m_ClosingFile = -1;
+  std::map<int, std::vector<PendingClass>> m_Queue;
+  int m_BindingLevel = 0;
+  std::unordered_map<std::string, std::shared_ptr<Component>> m_Prototypes;
+};
+
+// A class held back (until its order key's turn or until its base is bound)
+// with the binder and constructors its registration installed.
+struct LuaSystem::PendingClass
+{
+  Meta::Data* record;
+  ClassBinder binder;
+  ConstructorList constructors;
+};

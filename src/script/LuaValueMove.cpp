@@ -1,0 +1,168 @@
+// Moving a value from another Lua state into the main state: the stand-in for
+// the one service of Lua Lanes that the engine uses.
+#include "script/LuaSystem.h"
+
+#include "script/luabridge/Keys.h"
+#include "script/luabridge/Userdata.h"
+
+#include "reflection/ClassInfo.h"
+#include "reflection/Data.h"
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace
+{
+// True when both states belong to one Lua universe (they share the registry).
+bool SameUniverse(lua_State* a, lua_State* b)
+{
+  lua_pushvalue(a, LUA_REGISTRYINDEX);
+  const void* registryA = lua_topointer(a, -1);
+  lua_pop(a, 1);
+  lua_pushvalue(b, LUA_REGISTRYINDEX);
+  const void* registryB = lua_topointer(b, -1);
+  lua_pop(b, 1);
+  return registryA == registryB;
+}
+
+class DeepCopy
+{
+public:
+  DeepCopy(lua_State* from, lua_State* to) : m_From(from), m_To(to)
+  {
+    // Tables already copied, by their address in the source state.
+    lua_newtable(m_To);
+    m_Seen = lua_gettop(m_To);
+  }
+  ~DeepCopy() { lua_remove(m_To, m_Seen); }
+
+  // Pushes onto the target a copy of the source value at the index.
+  void Push(int index)
+  {
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+      index = lua_gettop(m_From) + 1 + index;
+    luaL_checkstack(m_To, 4, "value too deep to move");
+    switch (lua_type(m_From, index))
+    {
+    case LUA_TBOOLEAN:
+      lua_pushboolean(m_To, lua_toboolean(m_From, index));
+      break;
+    case LUA_TNUMBER:
+      lua_pushnumber(m_To, lua_tonumber(m_From, index));
+      break;
+    case LUA_TSTRING:
+    {
+      std::size_t length = 0;
+      const char* text = lua_tolstring(m_From, index, &length);
+      lua_pushlstring(m_To, text, length);
+      break;
+    }
+    case LUA_TLIGHTUSERDATA:
+      lua_pushlightuserdata(m_To, lua_touserdata(m_From, index));
+      break;
+    case LUA_TTABLE:
+      PushTable(index);
+      break;
+    case LUA_TUSERDATA:
+      PushObject(index);
+      break;
+    default:
+      // nil, functions and threads do not cross.
+      lua_pushnil(m_To);
+      break;
+    }
+  }
+
+private:
+  void PushTable(int index)
+  {
+    const void* address = lua_topointer(m_From, index);
+    lua_pushlightuserdata(m_To, const_cast<void*>(address));
+    lua_rawget(m_To, m_Seen);
+    if (lua_istable(m_To, -1))
+      return;
+    lua_pop(m_To, 1);
+
+    lua_newtable(m_To);
+    lua_pushlightuserdata(m_To, const_cast<void*>(address));
+    lua_pushvalue(m_To, -2);
+    lua_rawset(m_To, m_Seen);
+
+    luaL_checkstack(m_From, 3, "value too deep to move");
+    lua_pushnil(m_From);
+    while (lua_next(m_From, index) != 0)
+    {
+      Push(-2);
+      Push(-1);
+      if (lua_isnil(m_To, -2) || lua_isnil(m_To, -1))
+        lua_pop(m_To, 2);
+      else
+        lua_rawset(m_To, -3);
+      lua_pop(m_From, 1);
+    }
+  }
+
+  // Bound objects: engine objects are pushed again by address; values are
+  // copied through their type record.
+  void PushObject(int index)
+  {
+    luabridge::Userdata* ud = luabridge::Userdata::getUserdata(m_From, index);
+    if (!ud || !ud->getPointer())
+    {
+      lua_pushnil(m_To);
+      return;
+    }
+    lua_getmetatable(m_From, index);
+    lua_pushlightuserdata(m_From, const_cast<void*>(luabridge::Keys::classTagKey()));
+    lua_rawget(m_From, -2);
+    const void* classKey = lua_touserdata(m_From, -1);
+    lua_pop(m_From, 1);
+    lua_pushliteral(m_From, "__type");
+    lua_rawget(m_From, -2);
+    std::string type = lua_isstring(m_From, -1) ? lua_tostring(m_From, -1) : "";
+    lua_pop(m_From, 2);
+
+    if (dynamic_cast<luabridge::UserdataPtr*>(ud))
+    {
+      luabridge::UserdataPtr::push(m_To, ud->getPointer(), classKey);
+      return;
+    }
+    const Meta::Data* record = Meta::Data::Find(type);
+    const Meta::ClassInfo* info = record ? record->GetClassInfo() : nullptr;
+    const int top = lua_gettop(m_To);
+    if (info && info->IsCopyable())
+      info->PushLua(m_To, ud->getPointer());
+    lua_settop(m_To, top + 1);
+  }
+
+  lua_State* m_From;
+  lua_State* m_To;
+  int m_Seen;
+};
+}
+
+void LuaSystem::MoveValue(lua_State* from, int index)
+{
+  lua_State* L = m_State;
+  if (!L || !from)
+    return;
+  if (index < 0 && index > LUA_REGISTRYINDEX)
+    index = lua_gettop(from) + 1 + index;
+  if (from == L)
+  {
+    lua_pushvalue(L, index);
+    return;
+  }
+  if (SameUniverse(from, L))
+  {
+    lua_pushvalue(from, index);
+    lua_xmove(from, L, 1);
+    return;
+  }
+  std::unique_lock<std::mutex> lock;
+  if (m_MainMutex)
+    lock = std::unique_lock<std::mutex>(*m_MainMutex);
+  DeepCopy copy(from, L);
+  copy.Push(index);
+}

@@ -1,0 +1,15 @@
+#include "script/ScriptFileWatch.h"
+
+#include "script/LuaScriptFile.h"
+
+namespace ScriptFileWatch
+{
+void Watch(LuaScriptFile* file)
+{
+  file->Load();
+}
+
+void Unwatch(LuaScriptFile*)
+{
+}
+}

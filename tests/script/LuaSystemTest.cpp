@@ -1,0 +1,321 @@
+// The Lua system's state, global functions, call operations and script
+// files with their environments and reloads.
+#include "ScriptTestSupport.h"
+
+#include "script/LuaScript.h"
+#include "script/LuaScriptFile.h"
+#include "script/luabridge/LuaRef.h"
+
+#include <unistd.h>
+
+using namespace ScriptTest;
+
+TEST(LuaGlobals, PrintWritesEachArgumentLikeTheDebugPrinterThenALineEnd)
+{
+  EXPECT_EQ(Capture([] { RunLua("print('a', 1, nil)"); }), "a1.000000nil\n");
+  EXPECT_EQ(Capture([] { RunLua("print()"); }), "\n");
+  EXPECT_EQ(Capture([] { RunLua("print('x', 'y')"); }), "xy\n");
+  EXPECT_EQ(Capture([] { RunLua("info('quiet', 1) log('quiet')"); }), "");
+  EXPECT_EQ(EvalLua("select('#', info(1))"), "0");
+}
+
+TEST(LuaGlobals, ValueReturnsPlainValuesAndNothingForFunctions)
+{
+  struct Case
+  {
+    const char* expression;
+    const char* result;
+  };
+  const Case cases[] = {
+    {"Value(3)", "3"},
+    {"Value('text')", "text"},
+    {"Value(true)", "true"},
+    {"Value(nil)", "nil"},
+    {"select('#', Value(print))", "0"},
+    {"select('#', Value(coroutine.create(function() end)))", "0"},
+    {"Value({ __copy = function(t) return 42 end })", "42"},
+    {"CheckIfPtr(5)", "false"},
+    {"CheckIfPtr({})", "false"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EvalLua(c.expression), c.result) << c.expression;
+  EXPECT_NE(RunLua("Value({})").find("attempt to call"), std::string::npos);
+}
+
+TEST(LuaGlobals, LibrariesAndFileSystemAreOpenAndTheCollectorStepsPerFrame)
+{
+  EXPECT_EQ(EvalLua("type(lfs.currentdir)"), "function");
+  EXPECT_EQ(EvalLua("type(string.format)"), "function");
+  EXPECT_EQ(EvalLua("lanes"), "nil");
+  // The collector is stopped; Update advances it one step.
+  lua_State* L = State();
+  RunLua("garbage = {} for i = 1, 20000 do garbage[i] = { i } end garbage = nil");
+  const int before = lua_gc(L, LUA_GCCOUNT, 0);
+  for (int i = 0; i < 200; ++i)
+    LuaSystem::Get().Update(0.016f);
+  EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), before);
+}
+
+TEST(LuaCalls, FailingCallsPrintOneErrorAndLeaveTheStackAsItWas)
+{
+  LuaSystem& system = LuaSystem::Get();
+  lua_State* L = State();
+  ASSERT_EQ(RunLua("function FailHere() error('broken') end "
+                "function ThreeValues(x) return 1, 2, x end "
+                "function YieldHere() coroutine.yield(1) end"),
+            "");
+  lua_getglobal(L, "FailHere");
+  const int fail = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_getglobal(L, "ThreeValues");
+  const int three = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  const int top = lua_gettop(L);
+  const std::string once = Capture([&] { EXPECT_TRUE(system.CallFunction(fail)); });
+  EXPECT_EQ(CountOf(once, "Lua Error: "), 1) << once;
+  EXPECT_NE(once.find("broken"), std::string::npos);
+
+  Capture([&] {
+    for (int i = 0; i < 10000; ++i)
+      system.CallFunction(fail);
+  });
+  EXPECT_EQ(lua_gettop(L), top);
+  for (int i = 0; i < 10000; ++i)
+  {
+    system.CallFunction(three);
+    system.CallFunctionWithNumber(three, 0.5f);
+    system.CallFunction(three, luabridge::LuaRef(L, LUA_GLOBALSINDEX, luabridge::FromStack()));
+  }
+  EXPECT_EQ(lua_gettop(L), top);
+  luaL_unref(L, LUA_REGISTRYINDEX, fail);
+  luaL_unref(L, LUA_REGISTRYINDEX, three);
+}
+
+TEST(LuaCalls, ReportErrorPrintsNothingForSuccessAndTheMessageOtherwise)
+{
+  lua_State* L = State();
+  lua_pushstring(L, "some message");
+  EXPECT_EQ(Capture([&] { LuaSystem::ReportError(L, 0); }), "");
+  EXPECT_EQ(Capture([&] { LuaSystem::ReportError(L, LUA_ERRRUN); }), "Lua Error: some message\n");
+  lua_pop(L, 1);
+  const std::string yielded = Capture([&] { LuaSystem::ReportError(L, LUA_YIELD); });
+  EXPECT_EQ(yielded.rfind("Lua Error: Function Yielded.\n stack traceback:", 0), 0u) << yielded;
+}
+
+class ScriptFiles : public ::testing::Test
+{
+protected:
+  ScriptFiles() : folder("files") {}
+  ScratchFolder folder;
+};
+
+TEST_F(ScriptFiles, OnePathIsOneCompilationAndSlashesMatter)
+{
+  LuaSystem& system = LuaSystem::Get();
+  const std::string path = folder.Write("Shared.lua", "x = 1");
+  const int first = system.LoadScript(path);
+  EXPECT_EQ(system.LoadScript(path), first);
+  std::string other = path;
+  other.insert(other.rfind('/'), "/.");
+  EXPECT_NE(system.LoadScript(other), first);
+  EXPECT_TRUE(system.GetScriptFile(first)->HasChunk());
+}
+
+TEST_F(ScriptFiles, TwoScriptsOnOneFileHaveSeparateGlobalsAndShareG)
+{
+  const std::string path = folder.Write("Counter.lua", R"(
+    count = 0
+    shared_seen = shared_value
+    function Step() count = count + 1 return count end
+    function Count() return count end
+    function Seen() return shared_seen end
+  )");
+  RunLua("shared_value = 'from G'");
+  LuaScript a;
+  LuaScript b;
+  a.Load(path);
+  a.Run();
+  for (const char* name : {"Step", "Count", "Seen", "Missing"})
+    a.RegisterFunction(name);
+  b.Load(path);
+  b.Run();
+  for (const char* name : {"Step", "Count", "Seen"})
+    b.RegisterFunction(name);
+
+  lua_State* L = State();
+  auto call = [L](const LuaScript& script, const char* name) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, script.GetFunction(name));
+    lua_call(L, 0, 1);
+    const std::string result = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return result;
+  };
+  call(a, "Step");
+  call(a, "Step");
+  call(b, "Step");
+  EXPECT_EQ(call(a, "Count"), "2");
+  EXPECT_EQ(call(b, "Count"), "1");
+  EXPECT_EQ(call(a, "Seen"), "from G");
+  EXPECT_EQ(call(b, "Seen"), "from G");
+  // Names the script does not define register as -1; globals are not its own.
+  EXPECT_EQ(a.GetFunction("Missing"), LUA_REFNIL);
+  a.RegisterFunction("print");
+  EXPECT_EQ(a.GetFunction("print"), LUA_REFNIL);
+  EXPECT_EQ(EvalLua("count"), "nil");
+  // Registering twice keeps one entry.
+  const std::size_t entries = a.GetFunctions().size();
+  a.RegisterFunction("Step");
+  EXPECT_EQ(a.GetFunctions().size(), entries);
+}
+
+TEST_F(ScriptFiles, ASyntaxErrorKeepsTheOldFunctionsAndTheNextGoodSaveRerunsThem)
+{
+  LuaSystem& system = LuaSystem::Get();
+  const std::string path = folder.Write("Reloaded.lua", "function Version() return 1 end");
+  LuaScript script;
+  script.Load(path);
+  int reloads = 0;
+  script.SetReloadCallback([&] {
+    ++reloads;
+    script.RegisterFunction("Version");
+  });
+  script.Run();
+  script.RegisterFunction("Version");
+  LuaScriptFile* file = system.GetScriptFile(script.GetFileIndex());
+
+  auto version = [&] {
+    lua_State* L = State();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, script.GetFunction("Version"));
+    lua_call(L, 0, 1);
+    const int value = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    return value;
+  };
+  EXPECT_EQ(version(), 1);
+
+  folder.Write("Reloaded.lua", "function Version() return 2 end end");
+  const std::string broken = Capture([&] { EXPECT_FALSE(file->Load()); });
+  EXPECT_EQ(CountOf(broken, "Lua Error: "), 1) << broken;
+  EXPECT_NE(broken.find("Reloaded.lua:1:"), std::string::npos) << broken;
+  EXPECT_EQ(reloads, 0);
+  EXPECT_EQ(version(), 1);
+
+  folder.Write("Reloaded.lua", "function Version() return 3 end");
+  EXPECT_EQ(Capture([&] { EXPECT_TRUE(file->Load()); }), "");
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(version(), 3);
+}
+
+TEST_F(ScriptFiles, AReloadForgetsAddedValuesAndCopiesAreNotWatched)
+{
+  LuaSystem& system = LuaSystem::Get();
+  const std::string path = folder.Write("Values.lua", "function Get() return 1 end");
+  LuaScript script;
+  script.Load(path);
+  script.Run();
+  script.RegisterFunction("Get");
+  lua_State* L = State();
+  ASSERT_EQ(lua_gettop(L), 0);
+  lua_pushnil(L);
+  lua_pushstring(L, "key");
+  lua_pushinteger(L, 99);
+  script.SetProperty("speed", L);
+  lua_pop(L, 3);
+  EXPECT_TRUE(script.FindProperty("speed"));
+  EXPECT_EQ(script.GetProperty(L, "speed"), 1);
+  EXPECT_EQ(lua_tointeger(L, -1), 99);
+  lua_pop(L, 1);
+  EXPECT_EQ(script.GetProperty(L, "other"), 0);
+
+  LuaScriptFile* file = system.GetScriptFile(script.GetFileIndex());
+  const std::size_t callbacks = file->GetReloadCallbackCount();
+  {
+    LuaScript copy(script);
+    EXPECT_EQ(file->GetReloadCallbackCount(), callbacks);
+    EXPECT_NE(copy.GetFunction("Get"), LUA_REFNIL);
+    EXPECT_NE(copy.GetFunction("Get"), script.GetFunction("Get"));
+    EXPECT_TRUE(copy.FindProperty("speed"));
+  }
+  EXPECT_TRUE(file->Load());
+  EXPECT_FALSE(script.FindProperty("speed"));
+
+  // A destroyed script leaves its file's callbacks.
+  {
+    LuaScript other;
+    other.Load(path);
+    EXPECT_EQ(file->GetReloadCallbackCount(), callbacks + 1);
+  }
+  EXPECT_EQ(file->GetReloadCallbackCount(), callbacks);
+}
+
+TEST_F(ScriptFiles, ReloadCallbacksAreOnePerOwnerAndRemovedByOwner)
+{
+  const std::string path = folder.Write("Callbacks.lua", "return 1");
+  LuaScriptFile* file = LuaSystem::Get().GetScriptFile(LuaSystem::Get().LoadScript(path));
+  std::string order;
+  int a = 0, b = 0;
+  file->AddReloadCallback(&a, [&] { order += "a"; });
+  file->AddReloadCallback(&a, [&] { order += "second"; });
+  file->AddReloadCallback(&b, [&] { order += "b"; });
+  file->AddReloadCallback(nullptr, [&] { order += "n"; });
+  file->Load();
+  EXPECT_EQ(order, "abn");
+  file->RemoveReloadCallbacks(&a);
+  order.clear();
+  file->Load();
+  EXPECT_EQ(order, "bn");
+}
+
+TEST_F(ScriptFiles, LoadfileReturnsTheCachedChunkWithOneGlobalReloadCallback)
+{
+  const std::string path = folder.Write("Loaded.lua", "return 'loaded value'");
+  const std::string call = "loadfile('" + path + "')";
+  EXPECT_EQ(EvalLua(call + "()"), "loaded value");
+  EXPECT_EQ(EvalLua(call + " == " + call), "true");
+  LuaScriptFile* file = LuaSystem::Get().GetScriptFile(LuaSystem::Get().LoadScript(path));
+  EXPECT_EQ(file->GetReloadCallbackCount(), 1u);
+  EXPECT_TRUE(file->HasReloadCallback(nullptr));
+}
+
+TEST_F(ScriptFiles, FunctionDeclarationsAreScannedInFileOrder)
+{
+  const std::string path = folder.Write("Scan.lua",
+                                        "function Initialize() end\n"
+                                        "local function Helper(a) end\n"
+                                        "function Object:Method() end\n"
+                                        "local f = function (x) end\n"
+                                        "-- function InComment()\n"
+                                        "function   \n"
+                                        "function NoParen\n");
+  std::string names;
+  LuaSystem::ForEachScriptFunction(path, nullptr, [&](const Meta::Data*, const std::string& name) {
+    names += "[" + name + "]";
+  });
+  EXPECT_EQ(names, "[Helper][Object:Method][][InComment]");
+  names.clear();
+  LuaSystem::ForEachScriptFunction(folder.Path() + "missing.lua", nullptr,
+                                   [&](const Meta::Data*, const std::string& name) { names += name; });
+  EXPECT_EQ(names, "");
+}
+
+TEST(LuaValueMove, ValuesFromAnotherStateArriveDeepCopiedWithoutFunctions)
+{
+  lua_State* other = luaL_newstate();
+  luaL_openlibs(other);
+  ASSERT_EQ(luaL_dostring(other, "local t = { n = 1.5, s = 'text', b = true, f = print, "
+                                 "inner = { 1, 2, 3 } } t.self = t return t"),
+            0);
+  LuaSystem& system = LuaSystem::Get();
+  lua_State* L = State();
+  const int top = lua_gettop(L);
+  system.MoveValue(other, -1);
+  lua_close(other);
+  ASSERT_EQ(lua_gettop(L), top + 1);
+  lua_setglobal(L, "moved");
+  EXPECT_EQ(EvalLua("moved.n"), "1.5");
+  EXPECT_EQ(EvalLua("moved.s"), "text");
+  EXPECT_EQ(EvalLua("moved.b"), "true");
+  EXPECT_EQ(EvalLua("moved.f"), "nil");
+  EXPECT_EQ(EvalLua("#moved.inner"), "3");
+  EXPECT_EQ(EvalLua("moved.self == moved"), "true");
+  RunLua("moved = nil");
+}
