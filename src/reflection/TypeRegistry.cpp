@@ -29,6 +29,42 @@
 #include <string>
 
 // Classes registered below (declarations only; each routine lives with its class).
+class Component;
+class GameObject;
+class Event;
+class FrameRateController;
+class GraphicsUpdate;
+class WindowResize;
+class WindowFocus;
+class FileWatcher;
+class PhysicsSystem;
+class GameStateManager;
+class SoundSystem;
+class SoundSpace;
+class EditorSystem;
+class RoomManager;
+class Settings;
+class GameState;
+namespace Engine
+{
+class Manager;
+class ArchetypeManager;
+class Space;
+class SpaceManager;
+}
+namespace Graphics
+{
+class GraphicsSpace;
+class GraphicsEngine;
+class D2DGraphics;
+}
+namespace GenericEvent
+{
+class LogicUpdate;
+class Pause;
+class Hide;
+class EndOfFrame;
+}
 
 namespace Meta
 {
@@ -74,19 +110,19 @@ void InitializeTypes()
   // Run<LuaSystem>();                                    // LuaSystem
   // Run<LuaScript>();                                    // LuaScript
   // Run<Util::File>();                                   // File
-  // Run<Component>();                                    // Component
-  // Run<GameObject>();                                   // GameObject
+  Run<Component>();                                       // Component
+  Run<GameObject>();                                      // GameObject
   // Run<LuaComponent>();                                 // LuaComponent
-  // Run<Event>();                                        // Event
+  Run<Event>();                                           // Event
   // Run<ScriptEvent>();                                  // ScriptEvent
-  // Run<Engine::Manager>();                              // Manager
-  // Run<Engine::ArchetypeManager>();                     // Archetype
-  // Run<Engine::Space>();                                // Space
-  // Run<Engine::SpaceManager>();                         // SpaceManager
+  Run<Engine::Manager>();                                 // Manager
+  Run<Engine::ArchetypeManager>();                        // Archetype
+  Run<Engine::Space>();                                   // Space
+  Run<Engine::SpaceManager>();                            // SpaceManager
   // Run<Math::Vector2D>();                               // Vector2D
   // Run<Math::Point2D>();                                // Point2D
   // Run<Window>();                                       // Window
-  // Run<FrameRateController>();                          // FrameRateController
+  Run<FrameRateController>();                             // FrameRateController
   // Run<Math::Vector3D>();                               // Vector3D
   // Run<Math::Point3D>();                                // Point3D
   // Run<Math::Color>();                                  // Color
@@ -94,11 +130,11 @@ void InitializeTypes()
   // Run<Math::Vector4D>();                               // Vector4D
   // Run<Graphics::QuadTree>();                           // QuadTree
   // Run<Renderable>();                                   // Renderable
-  // Run<GraphicsUpdate>();                               // GraphicsUpdate
-  // Run<Graphics::GraphicsSpace>();                      // GraphicsSpace
-  // Run<WindowResize>();                                 // WindowResize
-  // Run<WindowFocus>();                                  // WindowFocus
-  // Run<FileWatcher>();                                  // FileWatcher
+  Run<GraphicsUpdate>();                                  // GraphicsUpdate
+  Run<Graphics::GraphicsSpace>();                         // GraphicsSpace
+  Run<WindowResize>();                                    // WindowResize
+  Run<WindowFocus>();                                     // WindowFocus
+  Run<FileWatcher>();                                     // FileWatcher
   // Run<ColliderCube>();                                 // ColliderCube
   // Run<ColliderSphere>();                               // ColliderSphere
   // Run<ColliderAxisCube>();                             // ColliderAxisCube
@@ -106,22 +142,22 @@ void InitializeTypes()
   // Run<ColliderPlane>();                                // ColliderPlane
   // Run<Material>();                                     // Material
   // Run<PhysicsBody>();                                  // PhysicsBody
-  // Run<PhysicsSystem>();                                // PhysicsSystem
-  // Run<GameStateManager>();                             // GameStateManager
+  Run<PhysicsSystem>();                                   // PhysicsSystem
+  Run<GameStateManager>();                                // GameStateManager
   // Run<VirtualSystem>();                                // VirtualSystem
-  // Run<GenericEvent::LogicUpdate>();                    // LogicUpdate
-  // Run<GenericEvent::Pause>();                          // Pause
-  // Run<GenericEvent::Hide>();                           // Hide
-  // Run<GenericEvent::EndOfFrame>();                     // EndOfFrame
-  // Run<SoundSystem>();                                  // SoundSystem
-  // Run<SoundSpace>();                                   // SoundSpace
+  Run<GenericEvent::LogicUpdate>();                       // LogicUpdate
+  Run<GenericEvent::Pause>();                             // Pause
+  Run<GenericEvent::Hide>();                              // Hide
+  Run<GenericEvent::EndOfFrame>();                        // EndOfFrame
+  Run<SoundSystem>();                                     // SoundSystem
+  Run<SoundSpace>();                                      // SoundSpace
   // Run<EditorEvent>();                                  // EditorEvent
-  // Run<EditorSystem>();                                 // Editor
+  Run<EditorSystem>();                                    // Editor
   // Run<Biome>();                                        // Biome
-  // Run<RoomManager>();                                  // RoomManager
+  Run<RoomManager>();                                     // RoomManager
   // Run<Automation>();                                   // Automation
   // Run<SettingsHelper>();                               // SettingsHelper
-  // Run<Settings>();                                     // Settings
+  Run<Settings>();                                        // Settings
   // Run<PerformanceData>();                              // PerformanceData
   // Run<BoundInput>();                                   // BoundInput
   // Run<Gamepad>();                                      // Gamepad
@@ -170,7 +206,7 @@ void InitializeTypes()
   // Run<EnumRegisterAlignmentX>();                       // AlignmentX (enumeration)
   // Run<EnumRegisterAlignmentY>();                       // AlignmentY (enumeration)
   // Run<DebugInfo>();                                    // DebugInfo
-  // Run<GameState>();                                    // GameState
+  Run<GameState>();                                       // GameState
   // Run<Hierarchy>();                                    // Hierarchy
   // Run<Wall>();                                         // Wall
   // Run<CustomMesh>();                                   // CustomMesh
@@ -183,7 +219,7 @@ void InitializeTypes()
   // Run<LocalAnimation>();                               // LocalAnimation
   // Run<GlobalAnimation>();                              // GlobalAnimation
   // Run<Animation>();                                    // Animation
-  // Run<Graphics::GraphicsEngine>();                     // GraphicsEngine
+  Run<Graphics::GraphicsEngine>();                        // GraphicsEngine
   // Run<BindToBone>();                                   // BindToBone
   // Run<Billboard>();                                    // Billboard
   // Run<ButtonGraphInfo>();                              // ButtonGraphInfo
@@ -226,7 +262,7 @@ void InitializeTypes()
   // Run<ParticleSpawner_Cube>();                         // ParticleSpawner_Cube
   // Run<ParticleSpawner_Bone>();                         // ParticleSpawner_Bone
   // Run<SliderEvent>();                                  // SliderEvent
-  // Run<Graphics::D2DGraphics>();                        // D2DGraphics
+  Run<Graphics::D2DGraphics>();                           // D2DGraphics
   // Run<EnumRegisterSpriteRenderMode>();                 // SpriteRenderMode (enumeration)
   // Run<TexturedMesh>();                                 // TexturedMesh
   // Run<Graphics::Ellipse>();                            // Ellipse

@@ -1,0 +1,82 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Meta
+{
+class Data;
+}
+class GameObject;
+
+// Base of every component.  An object owns its components and calls their
+// life-cycle hooks: Initialize when the object is initialised (owner set
+// first), PostInitialize in the space's next start pass, Uninitialize before
+// the component is removed from a started object or the object is destroyed.
+// Components have no per-frame update: one that needs it connects a handler
+// to "LogicUpdate" or "GraphicsUpdate".
+class Component
+{
+public:
+  Component() = default;
+  // A copy has no owner; the object that receives it sets one.
+  Component(const Component&) : m_Owner(nullptr) {}
+  Component& operator=(const Component&) { return *this; }
+
+  virtual void Initialize() {}
+  virtual void PostInitialize() {}
+  // A new component of the same type with the same values.
+  virtual std::unique_ptr<Component> Clone() const = 0;
+  // The editor panel; true when a value changed.  The base shows nothing
+  // until the reflection layer's member widgets draw the generic panel.
+  virtual bool DisplayToEditor();
+  // The name and the type id of the component's type record.
+  virtual std::string GetTypeName() const;
+  virtual unsigned GetId() const;
+  // True when every serialized member and property of the component's own
+  // type record compares equal.
+  virtual bool Compare(const Component& other) const;
+  virtual ~Component() = default;
+  virtual void Uninitialize() {}
+  virtual const Meta::Data* GetType() const = 0;
+
+  GameObject* GetOwner() const { return m_Owner; }
+  void SetOwner(GameObject* owner) { m_Owner = owner; }
+
+  // ---- the registry of component types ----------------------------------
+
+  // Makes a component of a type; registered with the type.
+  using Factory = std::function<std::unique_ptr<Component>()>;
+
+  // Adds the type under the name unless the name is already registered.
+  static void RegisterComponentType(const std::string& name, const Meta::Data* type,
+                                    Factory factory = nullptr);
+  template <class T>
+  static void RegisterComponentType(const std::string& name, const Meta::Data* type)
+  {
+    RegisterComponentType(name, type, [] { return std::unique_ptr<Component>(new T()); });
+  }
+  // The record registered under the name, or null.
+  static const Meta::Data* FindComponentType(const std::string& name);
+  // A new component of the registered type, or null when the name is unknown.
+  // Script component types are made by the script-component maker.
+  static std::unique_ptr<Component> Create(const std::string& name);
+
+  // Script component types all share one type record; the scripting layer
+  // tells which record that is and how to make a component of a script type
+  // (a clone of the type's prototype).
+  using ScriptComponentMaker = std::function<std::unique_ptr<Component>(const std::string& name)>;
+  static void SetScriptComponentMaker(const Meta::Data* scriptComponentType,
+                                      ScriptComponentMaker maker);
+
+  // Appends a required type name to a type's dependency list.
+  static void AddDependency(const std::string& name, const std::string& required);
+  // The names a type requires (an empty list when it has none).
+  static const std::vector<std::string>& GetDependencies(const std::string& name);
+  // Every registered name, sorted; built once, on the first call.
+  static const std::vector<std::string>& GetComponentNames();
+
+private:
+  GameObject* m_Owner = nullptr;
+};

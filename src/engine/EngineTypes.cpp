@@ -1,0 +1,256 @@
+// The registration routines of the engine frame's classes: names, entries
+// and hand-over to the script binding.
+#include "engine/ArchetypeManager.h"
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/FileWatcher.h"
+#include "engine/FrameRateController.h"
+#include "engine/GameObject.h"
+#include "engine/GameState.h"
+#include "engine/GameStateManager.h"
+#include "engine/GenericEvents.h"
+#include "engine/Manager.h"
+#include "engine/Settings.h"
+#include "engine/Space.h"
+#include "engine/SpaceManager.h"
+#include "engine/System.h"
+#include "engine/WindowEvents.h"
+#include "reflection/Registrar.h"
+
+namespace
+{
+using Meta::OrderKey::Default;
+
+template <class T>
+Meta::ClassInfo* NoConstructors()
+{
+  return Meta::DerivedClassInfoNoConstructors<T>::Instance();
+}
+
+// Engine services are single instances that own threads, spaces or tables:
+// they can be made but never copied.
+template <class T>
+Meta::ClassInfo* NoCopy()
+{
+  return Meta::DerivedClassInfoNoCopyConstructor<T>::Instance();
+}
+}
+
+template <>
+void Meta::Register<Component>(Meta::Data& record)
+{
+  Meta::Registrar<Component> r(record, "Component", NoConstructors<Component>());
+  r.AddMethod("GetId", &Component::GetId).SetExpose();
+  r.AddMethod("GetOwner", &Component::GetOwner).SetExpose();
+  r.AddMethod("Initialize", &Component::Initialize).SetExpose();
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<GameObject>(Meta::Data& record)
+{
+  Meta::Registrar<GameObject> r(record, "GameObject", NoConstructors<GameObject>());
+  r.AddMethod("Destroy", &GameObject::Destroy).SetExpose();
+  r.AddMethod("GetComponent", static_cast<Component* (GameObject::*)(unsigned) const>(
+                                &GameObject::GetComponent))
+    .SetExpose();
+  r.AddMethod("GetId", &GameObject::GetId).SetExpose();
+  r.AddMethod("GetName", &GameObject::GetName).SetExpose();
+  r.AddMethod("SetName", &GameObject::SetName).SetExpose();
+  r.AddMethod("GetArchetype", &GameObject::GetArchetype).SetExpose();
+  r.AddMethod("AddComponent", static_cast<Component* (GameObject::*)(const std::string&)>(
+                                &GameObject::AddComponent))
+    .SetExpose();
+  r.AddMethod("AddComponentUninitialized",
+              static_cast<Component* (GameObject::*)(const std::string&)>(
+                &GameObject::AddComponentUninitialized))
+    .SetExpose();
+  r.AddMethod("RemoveComponent", &GameObject::RemoveComponent).SetExpose();
+  // Script component variables that hold an object id are declared with this word.
+  Meta::ScriptHooks::RegisterValueHandler<unsigned>("GameObjectId");
+  r.HandOver(Meta::OrderKey::GameObject);
+}
+
+template <>
+void Meta::Register<Event>(Meta::Data& record)
+{
+  Meta::Registrar<Event> r(record, "Event", NoConstructors<Event>());
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<Engine::Manager>(Meta::Data& record)
+{
+  Meta::Registrar<Engine::Manager> r(record, "Manager", NoCopy<Engine::Manager>());
+  r.ValueHandler();
+  r.AddStaticMethod("EndGame", &Engine::Manager::EndGame);
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<Engine::ArchetypeManager>(Meta::Data& record)
+{
+  Meta::Registrar<Engine::ArchetypeManager> r(record, "Archetype",
+                                              NoCopy<Engine::ArchetypeManager>());
+  r.ValueHandler();
+  Meta::ScriptHooks::RegisterValueHandler<unsigned>("ArchetypeId");
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<Engine::Space>(Meta::Data& record)
+{
+  using Engine::Space;
+  Meta::Registrar<Space> r(record, "Space", NoConstructors<Space>());
+  r.AddMethod("RegisterEvent",
+              static_cast<void (Space::*)(const std::string&)>(&Space::RegisterEvent))
+    .SetExpose();
+  r.AddOverload<0>("RegisterEvent",
+                   static_cast<void (Space::*)(const std::string&)>(&Space::RegisterEvent))
+    .SetExpose();
+  r.AddOverload<0>("RegisterEvent",
+                   static_cast<void (Space::*)(const std::string&, const std::string&)>(
+                     &Space::RegisterEvent))
+    .SetExpose();
+  r.AddMethod("SetPause", &Space::SetPause).SetExpose();
+  r.AddMethod("SetHide", &Space::SetHide).SetExpose();
+  r.AddMethod("SetLogicPause", &Space::SetLogicPause).SetExpose();
+  r.AddMethod("IsPaused", &Space::IsPaused).SetExpose();
+  r.AddMethod("IsHidden", &Space::IsHidden).SetExpose();
+  r.AddMethod("IsLogicPaused", &Space::IsLogicPaused).SetExpose();
+  r.AddMethod("CreateObject", &Space::CreateObject).SetExpose();
+  r.AddMethod("GetGameObject", &Space::GetGameObject).SetExpose();
+  r.AddMethod("DestroyAllGameObjects", &Space::DestroyAllGameObjects).SetExpose();
+  r.HandOver(Meta::OrderKey::Space);
+}
+
+template <>
+void Meta::Register<Engine::SpaceManager>(Meta::Data& record)
+{
+  Meta::Registrar<Engine::SpaceManager> r(record, "SpaceManager",
+                                          NoCopy<Engine::SpaceManager>());
+  r.ValueHandler();
+  r.Parent<System>();
+  r.AddStaticMethod("PrintAllGameObjects", &Engine::SpaceManager::PrintAllGameObjects)
+    .SetExpose();
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<FrameRateController>(Meta::Data& record)
+{
+  Meta::Registrar<FrameRateController> r(record, "FrameRateController",
+                                         NoCopy<FrameRateController>());
+  r.Parent<System>();
+  r.AddProperty(Meta::Property_static_class<FrameRateController, float, float>::Create(
+                  "dt", &FrameRateController::dt))
+    .SetExpose();
+  r.AddStaticMethod("GetFrameRate", &FrameRateController::GetFrameRate).SetExpose();
+  r.AddStaticMethod("GetElapsedTime", &FrameRateController::GetElapsedTime).SetExpose();
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<FileWatcher>(Meta::Data& record)
+{
+  // Files, the editor and reflection know the watcher; scripts get no class.
+  Meta::Registrar<FileWatcher> r(record, "FileWatcher", NoCopy<FileWatcher>());
+  r.Parent<System>();
+}
+
+template <>
+void Meta::Register<GameStateManager>(Meta::Data& record)
+{
+  Meta::Registrar<GameStateManager> r(record, "GameStateManager", NoCopy<GameStateManager>());
+  r.ValueHandler();
+  r.Parent<System>();
+  r.AddStaticMethod("SetNextState", &GameStateManager::SetNextState).SetExpose();
+  r.AddStaticMethod("RegisterGameStates", &GameStateManager::RegisterGameStates);
+  r.AddStaticMethod("SetInitialState", &GameStateManager::SetInitialState).SetExpose();
+  r.AddStaticMethod("GetGameState", &GameStateManager::GetGameState).SetExpose();
+  r.AddStaticMethod("GetCurrentState", &GameStateManager::GetCurrentState).SetExpose();
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<GameState>(Meta::Data& record)
+{
+  Meta::Registrar<GameState> r(record, "GameState", NoConstructors<GameState>());
+  r.AddOverload<0>("RegisterEvent",
+                   static_cast<void (GameState::*)(const std::string&)>(&GameState::RegisterEvent))
+    .SetExpose();
+  r.AddOverload<0>("RegisterEvent",
+                   static_cast<void (GameState::*)(const std::string&, const std::string&)>(
+                     &GameState::RegisterEvent))
+    .SetExpose();
+  r.AddMethod("GetName", &GameState::GetName).SetExpose();
+  r.HandOver(Meta::OrderKey::Script);
+}
+
+template <>
+void Meta::Register<Settings>(Meta::Data& record)
+{
+  Meta::Registrar<Settings> r(record, "Settings", NoCopy<Settings>());
+  r.ValueHandler();
+  r.HandOver(Default);
+}
+
+// ---- the engine's own events ----------------------------------------------------
+
+template <>
+void Meta::Register<GenericEvent::LogicUpdate>(Meta::Data& record)
+{
+  using GenericEvent::LogicUpdate;
+  Meta::Registrar<LogicUpdate> r(record, "LogicUpdate", NoConstructors<LogicUpdate>());
+  r.ValueHandler();
+  r.Parent<Event>();
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<GenericEvent::Pause>(Meta::Data& record)
+{
+  using GenericEvent::Pause;
+  Meta::Registrar<Pause> r(record, "Pause", NoConstructors<Pause>());
+  r.ValueHandler();
+  r.Parent<Event>();
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<GenericEvent::Hide>(Meta::Data& record)
+{
+  using GenericEvent::Hide;
+  Meta::Registrar<Hide> r(record, "Hide", NoConstructors<Hide>());
+  r.ValueHandler();
+  r.Parent<Event>();
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<GenericEvent::EndOfFrame>(Meta::Data& record)
+{
+  using GenericEvent::EndOfFrame;
+  Meta::Registrar<EndOfFrame> r(record, "EndOfFrame");
+  r.ValueHandler();
+  r.Parent<Event>();
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<WindowResize>(Meta::Data& record)
+{
+  Meta::Registrar<WindowResize> r(record, "WindowResize", NoConstructors<WindowResize>());
+  r.ValueHandler();
+  r.Parent<Event>();
+  r.HandOver(Default);
+}
+
+template <>
+void Meta::Register<WindowFocus>(Meta::Data& record)
+{
+  Meta::Registrar<WindowFocus> r(record, "WindowFocus", NoConstructors<WindowFocus>());
+  r.ValueHandler();
+  r.Parent<Event>();
+  r.HandOver(Default);
+}

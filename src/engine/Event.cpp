@@ -1,0 +1,22 @@
+#include "engine/Event.h"
+
+namespace
+{
+Event::ScriptCaller g_ScriptCaller = nullptr;
+}
+
+void Event::CallScriptFunction(LuaScript* script, const std::string& functionName)
+{
+  if (g_ScriptCaller && script)
+    g_ScriptCaller(*this, script, functionName);
+}
+
+void Event::SetScriptCaller(ScriptCaller caller)
+{
+  g_ScriptCaller = caller;
+}
+
+Event::ScriptCaller Event::GetScriptCaller()
+{
+  return g_ScriptCaller;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+namespace Meta
+{
+class Data;
+}
+class LuaScript;
+
+// Base of every event.  An event is built by its sender as a local object,
+// sent by name through an Engine::EventManager and discarded; handlers must
+// not keep the pointer.
+class Event
+{
+public:
+  Event() = default;
+  Event(const Event&) = default;
+  Event& operator=(const Event&) = default;
+  virtual ~Event() = default;
+
+  // Calls the named function of a script with this event as its one argument.
+  // Nothing happens when the script has no such function.  The scripting
+  // layer supplies the call through Event::SetScriptCaller.
+  virtual void CallScriptFunction(LuaScript* script, const std::string& functionName);
+
+  // The class's type record; its name is the name the event is sent under
+  // when it is sent by type.
+  virtual const Meta::Data* GetType() const = 0;
+
+  // The scripting layer's hook for CallScriptFunction: it pushes the event as
+  // an object of its own class (found through GetType) and calls the function.
+  using ScriptCaller = void (*)(Event& event, LuaScript* script, const std::string& functionName);
+  static void SetScriptCaller(ScriptCaller caller);
+  static ScriptCaller GetScriptCaller();
+};

@@ -1,0 +1,200 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class Event;
+class Component;
+class GameObject;
+class GameState;
+class LuaScript;
+
+namespace Engine
+{
+// Binds handlers to event names and sends events to them.  The table is keyed
+// by the 32-bit FNV-1a hash of the name.  Handlers of one name run in
+// ascending order of their receivers' addresses.  Sends may nest and handlers
+// may connect and disconnect while a send is in progress: connections made
+// during a send are applied when the outermost send returns, removals take
+// effect at once (the bind is destroyed and its place is skipped).
+class EventManager
+{
+public:
+  using Hash = std::uint32_t;
+
+  // One receiver bound to one event name.  Call must not touch the bind after
+  // the handler returns: the handler may have disconnected its own receiver.
+  class EventBind
+  {
+  public:
+    explicit EventBind(const void* receiver) : m_Receiver(receiver) {}
+    EventBind(const EventBind&) = delete;
+    EventBind& operator=(const EventBind&) = delete;
+    virtual ~EventBind() = default;
+    virtual void Call(Event* event) = 0;
+    // Hands the handler to the Lua system's job queue instead of running it;
+    // only Lua-object binds do anything here.
+    virtual void QueueLuaJob(std::uintptr_t argument) {}
+    const void* GetReceiver() const { return m_Receiver; }
+
+  private:
+    const void* m_Receiver;
+  };
+
+  // A member function of an engine object (component, system).
+  template <class T>
+  class EventBindObject : public EventBind
+  {
+  public:
+    using Method = void (T::*)(Event*);
+    EventBindObject(T* receiver, const void* key, Method method)
+      : EventBind(key), m_Object(receiver), m_Method(method)
+    {
+    }
+    void Call(Event* event) override
+    {
+      T* object = m_Object;
+      const Method method = m_Method;
+      (object->*method)(event);
+    }
+
+  private:
+    T* m_Object;
+    Method m_Method;
+  };
+
+  // A named function of a Lua script object.
+  class EventBindLuaObject : public EventBind
+  {
+  public:
+    EventBindLuaObject(LuaScript* script, std::string functionName);
+    void Call(Event* event) override;
+    void QueueLuaJob(std::uintptr_t argument) override;
+    LuaScript* GetScript() const { return m_Script; }
+    const std::string& GetFunctionName() const { return m_FunctionName; }
+
+    // The scripting layer's job queue; without one QueueLuaJob does nothing.
+    using JobQueue = void (*)(LuaScript* script, const std::string& functionName,
+                              std::uintptr_t argument);
+    static void SetJobQueue(JobQueue queue);
+
+  private:
+    LuaScript* m_Script;
+    std::string m_FunctionName;
+  };
+
+  // A game state's script handler.
+  class EventBindGameState : public EventBind
+  {
+  public:
+    EventBindGameState(GameState* state, std::string handlerName);
+    void Call(Event* event) override;
+
+  private:
+    GameState* m_State;
+    std::string m_HandlerName;
+  };
+
+  EventManager() = default;
+  EventManager(const EventManager&) = delete;
+  EventManager& operator=(const EventManager&) = delete;
+  ~EventManager();
+
+  // 32-bit FNV-1a over the bytes of the name.
+  static constexpr Hash HashName(std::string_view name)
+  {
+    Hash hash = 2166136261u;
+    for (const char c : name)
+    {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 16777619u;
+    }
+    return hash;
+  }
+
+  // The key under which a receiver's binds are kept.  Components are keyed by
+  // their Component address so that sends to an object's components and
+  // DisconnectAll with a Component pointer find them.
+  static const void* ReceiverKey(const void* receiver) { return receiver; }
+  static const void* ReceiverKey(const Component* receiver) { return receiver; }
+
+  template <class T>
+  void Connect(T* receiver, void (T::*method)(Event*), const std::string& eventName)
+  {
+    const void* key = ReceiverKey(receiver);
+    AddBind(eventName, std::make_unique<EventBindObject<T>>(receiver, key, method));
+  }
+  void ConnectLuaObject(LuaScript* script, const std::string& eventName,
+                        const std::string& functionName);
+  // The function name is the event name followed by "Event".
+  void ConnectLuaObject(LuaScript* script, const std::string& eventName);
+  void ConnectGameState(GameState* state, const std::string& eventName,
+                        const std::string& handlerName);
+  void ConnectGameState(GameState* state, const std::string& eventName);
+  // Adds any bind under the name; the manager owns it from here on.
+  void AddBind(const std::string& eventName, std::unique_ptr<EventBind> bind);
+
+  // Calls every bind of the name in receiver order.
+  void SendEvent(const std::string& eventName, Event* event);
+  // Calls only the first bind of each of the object's components, in the
+  // object's component order.
+  void SendEventToObject(const GameObject& object, const std::string& eventName, Event* event);
+
+  // Removes every bind of the receiver, also those waiting to be added.
+  template <class T>
+  void DisconnectAll(T* receiver)
+  {
+    DisconnectReceiver(ReceiverKey(receiver));
+  }
+  void DisconnectReceiver(const void* receiver);
+
+  // A sender may hold the manager across a send of its own; changes made
+  // meanwhile are applied when the outermost EndDispatch returns.
+  void BeginDispatch() { ++m_DispatchDepth; }
+  void EndDispatch();
+  std::uint32_t GetDispatchDepth() const { return m_DispatchDepth; }
+
+  // Inspection: the number of live binds under a name, the number of event
+  // entries ever made, and whether a receiver has a receiver entry.
+  std::size_t CountBinds(std::string_view eventName) const;
+  std::size_t CountEventEntries() const { return m_Events.size(); }
+  bool HasReceiver(const void* receiver) const;
+
+private:
+  using BindPair = std::pair<const void*, std::unique_ptr<EventBind>>;
+  using BindList = std::vector<BindPair>;
+
+  struct EventEntry
+  {
+    Hash hash;
+    BindList binds;
+  };
+  struct ReceiverEntry
+  {
+    const void* receiver;
+    std::vector<Hash> hashes;
+  };
+  struct PendingBind
+  {
+    Hash hash;
+    const void* receiver;
+    std::unique_ptr<EventBind> bind;
+  };
+
+  std::vector<Hash>& FindOrAddReceiver(const void* receiver);
+  BindList& FindOrAddEvent(Hash hash);
+  EventEntry* FindEvent(Hash hash);
+  const EventEntry* FindEvent(Hash hash) const;
+  void RemoveBind(BindList& binds, const void* receiver, Hash hash);
+  void ApplyBind(Hash hash, const void* receiver, std::unique_ptr<EventBind> bind);
+
+  std::vector<EventEntry> m_Events;
+  std::vector<ReceiverEntry> m_Receivers;
+  std::uint32_t m_DispatchDepth = 0;
+  std::vector<PendingBind> m_PendingAdditions;
+  std::vector<PendingBind> m_PendingRemovals;
+};
+}

@@ -1,0 +1,150 @@
+#include "engine/Manager.h"
+
+#include "engine/Event.h"
+#include "engine/FrameRateController.h"
+#include "engine/FrameTimer.h"
+#include "engine/GameState.h"
+#include "engine/GameStateManager.h"
+#include "engine/Settings.h"
+#include "engine/SingleInstance.h"
+#include "engine/Space.h"
+#include "engine/SpaceManager.h"
+#include "engine/System.h"
+#include "engine/TypeRecord.h"
+
+namespace Engine
+{
+namespace
+{
+SingleInstance<Manager> g_Instance;
+Manager::DebugScriptFactory g_DebugScriptFactory = nullptr;
+
+// The longest frame time any system is given, as a float.
+constexpr float kLongestFrame = 1.0f / 30.0f;
+}
+
+Manager& Manager::Get()
+{
+  return g_Instance.Get();
+}
+
+void Manager::Destroy()
+{
+  g_Instance.Destroy();
+}
+
+bool Manager::Exists()
+{
+  return g_Instance.Exists();
+}
+
+const Meta::Data* Manager::GetType() const
+{
+  return &Meta::TypeOf<Engine::Manager>();
+}
+
+void Manager::SetDebugScriptFactory(DebugScriptFactory factory)
+{
+  g_DebugScriptFactory = factory;
+}
+
+void Manager::Initialize()
+{
+  Settings::Get().LoadSettings("Settings.txt");
+  for (std::size_t i = 0; i < m_Systems.size(); ++i)
+    m_Systems[i]->Initialize();
+  Settings::Get().SaveSettings("Settings.txt");
+}
+
+void Manager::RunFrame()
+{
+  FrameRateController& frameRate = FrameRateController::Get();
+  if (frameRate.GetFrameTime() > kLongestFrame)
+    frameRate.SetFrameTime(kLongestFrame);
+  const float dt = frameRate.GetFrameTime();
+
+  if (m_DebugScript)
+    m_DebugScript->DebugUpdate();
+
+  // The list may grow while it is walked; read its length at every step.
+  for (std::size_t i = 0; i < m_Systems.size(); ++i)
+  {
+    System* system = m_Systems[i];
+    StartTimer(TypeName(system->GetType()));
+    system->Update(dt);
+    StopTimer();
+  }
+}
+
+void Manager::Run()
+{
+  std::unique_ptr<DebugScript> debugScript;
+  if (g_DebugScriptFactory)
+    debugScript = g_DebugScriptFactory();
+  m_DebugScript = debugScript.get();
+
+  GameStateManager& states = GameStateManager::Get();
+  if (states.GetCurrentIndex() == GameStateManager::Quit)
+    m_Running = false;
+
+  while (m_Running)
+  {
+    // Enter the current state.
+    if (states.GetCurrentIndex() == GameStateManager::Restart)
+      states.EnterRestart();
+    else
+      states.LoadState();
+    if (GameState* state = GameStateManager::GetCurrentState())
+      state->Initialize();
+
+    while (states.GetCurrentIndex() == states.GetNextIndex())
+      RunFrame();
+
+    // Leave it.
+    if (GameState* state = GameStateManager::GetCurrentState())
+    {
+      state->Uninitialize();
+      if (states.GetNextIndex() != GameStateManager::Restart)
+        state->Unload();
+    }
+
+    SpaceManager& spaces = SpaceManager::Get();
+    for (std::size_t i = 0; i < spaces.GetSpaceCount(); ++i)
+      spaces.GetSpace(static_cast<unsigned>(i))->GarbageCollectObjects();
+
+    states.AdvanceState();
+    if (states.GetCurrentIndex() == GameStateManager::Quit)
+      m_Running = false;
+  }
+
+  m_DebugScript = nullptr;
+}
+
+void Manager::BroadcastEventByType(Event* event)
+{
+  if (event)
+    BroadcastEventNamed(TypeName(event->GetType()), event);
+}
+
+void Manager::BroadcastEventNamed(const std::string& eventName, Event* event)
+{
+  m_EventManager.SendEvent(eventName, event);
+  SpaceManager& spaces = SpaceManager::Get();
+  for (std::size_t i = 0; i < spaces.GetSpaceCount(); ++i)
+  {
+    Space* space = spaces.GetSpace(static_cast<unsigned>(i));
+    if (!space->IsPaused())
+      space->BroadcastEvent(eventName, event);
+  }
+}
+
+void Manager::BroadcastEvent(const std::string& eventName, Event* event)
+{
+  Get().BroadcastEventNamed(eventName, event);
+}
+
+void Manager::EndGame()
+{
+  Get().m_Running = false;
+}
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include "engine/EventManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Meta
+{
+class Data;
+}
+class Event;
+class System;
+
+namespace Engine
+{
+// The engine object: the ordered list of engine-wide systems, the engine-wide
+// event manager and the frame loop.  The list's order is the order of
+// initialisation and of update every frame.  The manager does not own the
+// systems; destroying it releases the list only.
+class Manager
+{
+public:
+  static Manager& Get();
+  // Destroys the manager (shutdown); a later Get makes a new one.
+  static void Destroy();
+  static bool Exists();
+
+  Manager() = default;
+  Manager(const Manager&) = delete;
+  Manager& operator=(const Manager&) = delete;
+  virtual ~Manager() = default;
+
+  virtual const Meta::Data* GetType() const;
+
+  void AddSystem(System* system) { m_Systems.push_back(system); }
+  const std::vector<System*>& GetSystems() const { return m_Systems; }
+  EventManager& GetEventManager() { return m_EventManager; }
+
+  // Loads the settings, initialises every system in list order, saves the
+  // settings.
+  void Initialize();
+  // The frame loop, one turn per game state; returns when the game has ended.
+  void Run();
+  // One frame: clamps dt, runs the debug script's "DebugUpdate", updates
+  // every system in list order, each timed under its type name.
+  void RunFrame();
+
+  // Sends the event to the engine's event manager, then to each space that
+  // is not paused, under the event's type name or under the given name.
+  void BroadcastEventByType(Event* event);
+  void BroadcastEventNamed(const std::string& eventName, Event* event);
+  static void BroadcastEvent(const std::string& eventName, Event* event);
+
+  // Clears the running flag; the loop ends at the next change of game state.
+  static void EndGame();
+  bool IsRunning() const { return m_Running; }
+
+  // The debug script's part of the frame: run before the systems every
+  // frame.  The scripting layer installs it (it loads "DebugScript.lua" and
+  // calls its "DebugUpdate").
+  struct DebugScript
+  {
+    virtual ~DebugScript() = default;
+    virtual void DebugUpdate() = 0;
+  };
+  using DebugScriptFactory = std::unique_ptr<DebugScript> (*)();
+  static void SetDebugScriptFactory(DebugScriptFactory factory);
+
+private:
+  std::vector<System*> m_Systems;
+  bool m_Running = true;
+  EventManager m_EventManager;
+  DebugScript* m_DebugScript = nullptr;
+};
+}

@@ -1,0 +1,39 @@
+#include "graphics/GraphicsSpace.h"
+
+#include "engine/Space.h"
+#include "graphics/GraphicsUpdate.h"
+#include "reflection/Registrar.h"
+
+namespace Graphics
+{
+const Meta::Data* GraphicsSpace::GetType() const
+{
+  return &Meta::TypeOf<GraphicsSpace>();
+}
+
+void GraphicsSpace::Update(float dt)
+{
+  if (Engine::Space* space = GetSpace())
+  {
+    GraphicsUpdate event(dt);
+    space->BroadcastEvent(&event);
+  }
+}
+
+void GraphicsSpace::UpdateUI(int)
+{
+}
+}
+
+template <>
+void Meta::Register<Graphics::GraphicsSpace>(Meta::Data& record)
+{
+  using Graphics::GraphicsSpace;
+  Meta::Registrar<GraphicsSpace> r(record, "GraphicsSpace",
+                                   Meta::DerivedClassInfoNoCopyConstructor<GraphicsSpace>::Instance());
+  r.ValueHandler();
+  r.Category("SpaceSystem");
+  r.Description("An interface to the graphics engine through a space");
+  r.Parent<System>();
+  r.HandOver(Meta::OrderKey::Default);
+}

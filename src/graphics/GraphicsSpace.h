@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/System.h"
+
+namespace Graphics
+{
+// The scene of one space: graphics components, lights and cameras register
+// with it, and it is drawn by the graphics engine.  Each frame it sends
+// "GraphicsUpdate" through its space's event manager before it refreshes
+// its scene.
+class GraphicsSpace : public System
+{
+public:
+  GraphicsSpace() = default;
+
+  void Update(float dt) override;
+  const Meta::Data* GetType() const override;
+
+  // Refreshes the space's interface elements (after a window resize).
+  void UpdateUI(int reason);
+};
+}

@@ -1,0 +1,18 @@
+#include "graphics/GraphicsUpdate.h"
+
+#include "reflection/Registrar.h"
+
+const Meta::Data* GraphicsUpdate::GetType() const
+{
+  return &Meta::TypeOf<GraphicsUpdate>();
+}
+
+template <>
+void Meta::Register<GraphicsUpdate>(Meta::Data& record)
+{
+  Meta::Registrar<GraphicsUpdate> r(record, "GraphicsUpdate",
+                                    Meta::DerivedClassInfoNoConstructors<GraphicsUpdate>::Instance());
+  r.ValueHandler();
+  r.Parent<Event>();
+  r.HandOver(Meta::OrderKey::Default);
+}
