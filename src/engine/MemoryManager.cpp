@@ -189,7 +189,7 @@ void* MemoryManager::Allocate(std::size_t size)
     payload = AllocateLocked(size, outcome);
   }
   if (outcome == Outcome::UseMalloc)
-    return std::malloc(size);
+    return std::malloc(size == 0 ? 1 : size);
   if (outcome == Outcome::PageFailed)
     ReportOutOfMemory();
   return payload;
