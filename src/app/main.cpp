@@ -3,6 +3,7 @@
 #include "engine/CommandLineOptions.h"
 #include "engine/Files.h"
 #include "engine/GameLog.h"
+#include "engine/Profiler.h"
 #include "platform/Clock.h"
 #include "platform/ProcessCommandLine.h"
 #include "reflection/TypeRegistry.h"
@@ -10,16 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
-class Profiler;
-
 namespace Startup
 {
-// The profiler's slot; the profiler itself is created here once it exists.
-Profiler* g_Profiler = nullptr;
-
 // What the start-up options asked for.
 struct Requests
 {
@@ -75,8 +72,9 @@ int Run()
 {
   // The services every later step relies on, in this order: profiler, option
   // table, random seed, log.
-  g_Profiler = nullptr;
-  CommandLineOptionTable options;
+  auto profiler = std::make_unique<Profiler>();
+  Profiler::SetGlobal(profiler.get());
+  auto options = std::make_unique<CommandLineOptionTable>();
   std::srand(Platform::Clock::Milliseconds());
   GameLog::Get().Open(Util::GetAppDataDirectory() + "GameLog.log");
 
@@ -87,7 +85,10 @@ int Run()
   // The engine's systems, spaces and frame loop join here.
 
   GameLog::Destroy();
-  g_Profiler = nullptr;
+  profiler->WriteReport();
+  Profiler::SetGlobal(nullptr);
+  profiler.reset();
+  options.reset();
   return 0;
 }
 }

@@ -61,6 +61,8 @@ TEST_F(ProgramTest, UnknownOptionsArePrintedAndTheLogIsOpened)
   EXPECT_EQ(run.output, "Unknown command line arg: \"nonsense\"\n");
   EXPECT_TRUE(std::filesystem::is_regular_file(AppData() + "GameLog.log"));
   EXPECT_TRUE(std::filesystem::is_directory(AppData() + "MiniDumps"));
+  // Nothing was profiled, so no profile report is written.
+  EXPECT_FALSE(std::filesystem::exists(m_Home / "ProfileResults.csv"));
 }
 
 TEST_F(ProgramTest, StartUpOptionsAreKnownInAnyCase)
