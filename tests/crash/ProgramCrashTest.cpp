@@ -1,0 +1,84 @@
+// The whole program: a running engine killed by SIGSEGV leaves its dump.
+//
+// Disabled until the entry point installs the crash handler
+// (Engine::InstallCrashHandler, its fourth start-up step) and runs the frame
+// loop on the sample data; then remove the DISABLED_ prefix.
+#include "CrashTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <regex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using namespace CrashTests;
+
+// Starts the program in `folder` with the user data folder inside it.
+pid_t StartProgram(const std::filesystem::path& folder)
+{
+  const std::string binary = EMBERHOLLOW_BINARY;
+  const std::string dataOption = std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR + "/Data/";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0)
+  {
+    if (chdir(folder.c_str()) != 0)
+      _exit(126);
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
+    execl(binary.c_str(), binary.c_str(), dataOption.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
+
+TEST(ProgramCrash, DISABLED_KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
+{
+  TempDataHome home;
+  const std::filesystem::path appData = home.Path() / "share" / "Halvick" / "VornGame";
+  const pid_t program = StartProgram(home.Path());
+  ASSERT_GT(program, 0);
+
+  // The log is opened after the handler is installed: once it exists, and the
+  // program is still running, the handler is in place.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  bool running = true;
+  while (!std::filesystem::exists(appData / "GameLog.log") && std::chrono::steady_clock::now() < deadline)
+  {
+    if (waitpid(program, &status, WNOHANG) == program)
+    {
+      running = false;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(running) << "the program ended by itself";
+  const std::time_t before = std::time(nullptr);
+  kill(program, SIGSEGV);
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  const std::time_t after = std::time(nullptr);
+
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  const std::vector<std::string> dumps = FileNames(appData / "MiniDumps");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_TRUE(std::regex_match(dumps[0], std::regex(R"(MiniDump--\d{4}-\d\d-\d\d--\d\d-\d\d-\d\d\.dmp)")));
+  bool stampMatches = false;
+  for (std::time_t t = before; t <= after + 1; ++t)
+    stampMatches = stampMatches || dumps[0] == "MiniDump" + ReferenceTimestamp(t) + ".dmp";
+  EXPECT_TRUE(stampMatches) << dumps[0];
+  const std::string text = ReadFile(appData / "MiniDumps" / dumps[0]);
+  EXPECT_NE(text.find("Signal: 11 (SIGSEGV"), std::string::npos);
+  EXPECT_NE(text.find("emberhollow"), std::string::npos);
+}
+}

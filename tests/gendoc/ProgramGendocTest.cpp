@@ -1,0 +1,123 @@
+// The whole program with the option "gendoc".
+//
+// Disabled until the entry point passes "gendoc" to
+// EnableDocumentationGeneration and calls GenerateDocumentation after the
+// game's initialisation script, with Transform registered; then remove the
+// DISABLED_ prefixes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class ProgramGendoc : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string pattern = (fs::temp_directory_path() / "eh-gendoc-program-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_Root = pattern;
+    fs::create_directories(m_Root / "Game");
+  }
+  void TearDown() override { fs::remove_all(m_Root); }
+
+  // Runs the program in <root>/Game until `done` holds (or it ends by itself,
+  // or 60 s pass), then ends it.
+  void Run(const std::vector<std::string>& options, const std::function<bool()>& done)
+  {
+    const std::string binary = EMBERHOLLOW_BINARY;
+    std::vector<std::string> arguments{binary, std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR + "/Data/"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+      if (chdir((m_Root / "Game").c_str()) != 0)
+        _exit(126);
+      setenv("HOME", m_Root.c_str(), 1);
+      setenv("XDG_DATA_HOME", (m_Root / "share").c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
+      std::vector<char*> argv;
+      for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execv(binary.c_str(), argv.data());
+      _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+      if (waitpid(child, &status, WNOHANG) == child)
+        return;
+      if (done())
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+
+  fs::path m_Root;
+};
+
+TEST_F(ProgramGendoc, DISABLED_WritesTheReferenceIntoTheGivenFolder)
+{
+  const fs::path folder = m_Root / "doc";
+  const std::vector<std::string> groups{"Components", "Events", "Space Systems", "Systems",
+                                        "Math", "Enumerations", "Other"};
+  Run({"--gendoc=" + folder.string() + "/"}, [&] {
+    // The index is written last.
+    return fs::exists(folder / "index.html") && !ReadFile(folder / "index.html").empty();
+  });
+
+  EXPECT_FALSE(ReadFile(folder / "index.html").empty());
+  EXPECT_EQ(ReadFile(folder / "style.css"),
+            ReadFile(fs::path(EMBERHOLLOW_SOURCE_DIR) / "Data" / "DocumentationGen" / "style.css"));
+  for (const std::string& group : groups)
+    EXPECT_TRUE(fs::is_regular_file(folder / "Files" / (group + ".html"))) << group;
+
+  const std::string transform = ReadFile(folder / "Files" / "Transform.html");
+  EXPECT_NE(transform.find("Parent Class: <a href=\"Component.html\">Component</a>"), std::string::npos);
+  EXPECT_NE(transform.find("Holds transformation data for the object."), std::string::npos);
+  for (const char* member : {"<a href=\"Point3D.html\">Point3D</a> <b>Position</b>",
+                             "<a href=\"Point3D.html\">Point3D</a> <b>Offset</b>",
+                             "<a href=\"Vector3D.html\">Vector3D</a> <b>Scale</b>",
+                             "<a href=\"Quaternion.html\">Quaternion</a> <b>Rotation</b>"})
+    EXPECT_NE(transform.find(member), std::string::npos) << member;
+}
+
+TEST_F(ProgramGendoc, DISABLED_WithoutTheOptionNothingIsWritten)
+{
+  const fs::path log = m_Root / "share" / "Halvick" / "VornGame" / "GameLog.log";
+  // Give the program time to pass the generator's place in the start-up:
+  // the log has entries by then.
+  Run({}, [&] { return fs::exists(log) && fs::file_size(log) > 0; });
+  EXPECT_FALSE(fs::exists(m_Root / "VornDocumentation"));
+  EXPECT_TRUE(fs::is_empty(m_Root / "Game"));
+}
+}
