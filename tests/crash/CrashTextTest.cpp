@@ -2,6 +2,7 @@
 // without the heap, local time without the C library's lock, symbol names.
 #include "CrashTestSupport.h"
 
+#include "engine/Random.h"
 #include "platform/LocalTimeTable.h"
 #include "platform/SignalSafeWriter.h"
 #include "platform/Symbols.h"
@@ -111,6 +112,20 @@ TEST(LocalTime, FormatsTheFileNameTimestamp)
   early.year = 987;
   EXPECT_EQ(Platform::FormatTimestamp(early, text), 22u);
   EXPECT_STREQ(text, "--0987-01-01--00-00-00");
+}
+
+// The crash handler's own formatter gives the same text as the engine's
+// file-name time stamp.
+TEST(LocalTime, TimestampMatchesTheEngineTimestamp)
+{
+  for (std::time_t t : {std::time_t(0), std::time_t(1435932309), std::time_t(1456840800), std::time(nullptr)})
+  {
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[Platform::kTimestampCapacity];
+    Platform::FormatTimestamp(Platform::CivilFromSeconds(t), text);
+    EXPECT_EQ(text, Util::FormatTimestamp(utc)) << t;
+  }
 }
 
 // The table's conversion agrees with localtime_r through daylight-saving
