@@ -158,6 +158,21 @@ Property* Data::GetProperty(const std::string& name) const
   return FindUpChain(this, &Data::GetProperties, name);
 }
 
+void Data::SerializeMembers(const Data& record, Util::Serializer& serializer, void* object)
+{
+  for (const auto& entry : record.m_Members)
+  {
+    // Held for the call, so the entry outlives anything the call does to the table.
+    const std::shared_ptr<Member> member = entry.second;
+    member->Serialize(object, serializer);
+  }
+  for (const auto& entry : record.m_Properties)
+  {
+    const std::shared_ptr<Property> property = entry.second;
+    property->Serialize(object, serializer);
+  }
+}
+
 void Data::AddConstructorSignature(Signature signature)
 {
   m_Constructors.push_back(std::move(signature));

@@ -5,6 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Util
+{
+class Serializer;
+}
+
 namespace Meta
 {
 class ClassInfo;
@@ -97,6 +102,12 @@ public:
 
   const std::vector<Signature>& GetConstructorSignatures() const { return m_Constructors; }
   void AddConstructorSignature(Signature signature);
+
+  // Writes the entries of `object` through the serializer: every member of
+  // this record's member table, then every property of its property table, in
+  // table order; each writes itself when its serialize flag is set.  The
+  // entries of base records are not visited.
+  static void SerializeMembers(const Data& record, Util::Serializer& serializer, void* object);
 
   const MemberMap& GetMembers() const { return m_Members; }
   const MethodMap& GetMethods() const { return m_Methods; }

@@ -1,6 +1,8 @@
 // Type records, the name registry, the name cut, parent chains and comments.
 #include "ReflectionTestSupport.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 using namespace ReflectionTest;
@@ -357,5 +359,62 @@ TEST(TypeRegistry, TheFirstRecordOfANameStaysAndTheSecondStillGetsItsId)
   EXPECT_EQ(Meta::Data::Find("SameNameTest"), &one);
   EXPECT_EQ(two.GetName(), "SameNameTest");
   EXPECT_EQ(two.GetId(), one.GetId() + 1);
+}
+}
+
+namespace
+{
+// Writes its name into the serializer's place (the serializer is only passed through).
+class NoteMember : public Meta::Member
+{
+public:
+  NoteMember(const std::string& name, std::vector<std::string>& notes)
+    : Meta::Member(&Meta::TypeOf<int>(), name), m_Notes(notes)
+  {
+  }
+  void Serialize(void*, Util::Serializer&) const override { m_Notes.push_back(GetName()); }
+
+private:
+  std::vector<std::string>& m_Notes;
+};
+
+class NoteProperty : public NamedProperty
+{
+public:
+  NoteProperty(const std::string& name, std::vector<std::string>& notes)
+    : NamedProperty(&Meta::TypeOf<int>(), name), m_Notes(notes)
+  {
+  }
+  void Serialize(void*, Util::Serializer&) const override { m_Notes.push_back("p:" + GetName()); }
+
+private:
+  std::vector<std::string>& m_Notes;
+};
+
+struct WrittenBase
+{
+};
+struct Written
+{
+};
+
+TEST(SerializeMembers, MembersThenPropertiesOfTheRecordItselfOnly)
+{
+  std::vector<std::string> notes;
+  Meta::Data& base = Meta::TypeOf<WrittenBase>();
+  Meta::Data& record = Meta::TypeOf<Written>();
+  record.AddParent(&base);
+  base.AddMember(std::make_shared<NoteMember>("m_Inherited", notes));
+  record.AddProperty(std::make_shared<NoteProperty>("Visible", notes));
+  record.AddMember(std::make_shared<NoteMember>("m_A", notes));
+  record.AddMember(std::make_shared<NoteMember>("m_B", notes));
+
+  // The entries here never touch the serializer; any address stands in for one.
+  alignas(std::max_align_t) unsigned char stand_in[64] = {};
+  Meta::Data::SerializeMembers(record, *reinterpret_cast<Util::Serializer*>(stand_in), nullptr);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes.back(), "p:Visible");
+  EXPECT_NE(std::find(notes.begin(), notes.end(), "A"), notes.end());
+  EXPECT_NE(std::find(notes.begin(), notes.end(), "B"), notes.end());
 }
 }
