@@ -1,5 +1,7 @@
 #include "script/LuaSystem.h"
 
+#include "script/DebugScript.h"
+#include "script/GameStateScripts.h"
 #include "script/LuaBinding.h"
 #include "script/LuaGlobals.h"
 #include "script/LuaScript.h"
@@ -9,6 +11,7 @@
 #include "script/luabridge/LuaRef.h"
 #include "script/luabridge/Namespace.h"
 
+#include "engine/Event.h"
 #include "engine/Files.h"
 #include "engine/GameLog.h"
 #include "reflection/ClassInfo.h"
@@ -49,6 +52,21 @@ RegistrationBinding s_RegistrationBinding;
 std::string DataPath(const char* relative)
 {
   return Util::File::GetDataDirectory() + relative;
+}
+
+// Calls a script's function with an event as its one argument, the event
+// pushed as an object of its own class.
+void CallScriptWithEvent(Event& event, LuaScript* script, const std::string& functionName)
+{
+  if (!script || !LuaSystem::Exists())
+    return;
+  const auto entry = script->FindFunction(functionName);
+  if (entry == script->end() || entry->ref == LUA_REFNIL)
+    return;
+  const Meta::Data* type = event.GetType();
+  const Meta::ClassInfo* info = type ? type->GetClassInfo() : nullptr;
+  const void* key = info ? info->GetLuaClassKey() : luabridge::ClassKey<Event>::classKey();
+  LuaSystem::Get().CallFunctionWithObject(entry->ref, &event, key);
 }
 }
 
@@ -149,10 +167,13 @@ void LuaSystem::Initialize()
 {
   if (!m_State)
     return;
+  Event::SetScriptCaller(&CallScriptWithEvent);
+  DebugScript::Install();
   RunLanesScript();
   BindSystemClass();
   RegisterGameStates();
   BindQueuedClasses();
+  GameStateScripts::BindScriptInterface();
   RunCachedChunk(LoadScript(DataPath("LuaScripts/Globals/Global.lua")));
   m_ClosingFile = LoadScript(DataPath("LuaScripts/Globals/Closing.lua"));
   m_MainMutex = std::make_unique<std::mutex>();
@@ -187,6 +208,7 @@ void LuaSystem::RegisterGameStates()
   Meta::Method* registration = manager ? manager->GetMethod("RegisterGameStates") : nullptr;
   if (registration)
     registration->Invoke();
+  GameStateScripts::RegisterGameStates();
 }
 
 void LuaSystem::BindQueuedClasses()

@@ -1,5 +1,6 @@
 #pragma once
 #include "script/luabridge/CFunctions.h"
+#include "script/luabridge/FunctionThunks.h"
 #include "script/luabridge/Keys.h"
 #include "script/luabridge/Userdata.h"
 
@@ -89,6 +90,82 @@ public:
   using NewPropertyGetter = std::function<int(void* object, const char* key, lua_State* L)>;
   using NewPropertySetter = std::function<void(void* object, const char* key, lua_State* L)>;
   ClassBase& addNewPropertyHandler(NewPropertyGetter getter, NewPropertySetter setter);
+
+  // Typed entries.  A static function goes into the static metatable; a
+  // member function into the class table, and a const one also into the
+  // const table.
+  template <class R, class... Args>
+  ClassBase& addStaticFunction(const char* name, R (*function)(Args...))
+  {
+    using Function = R (*)(Args...);
+    Callable<Function>::push(L, function);
+    lua_pushcclosure(L, &Thunk::CallStatic<R, Args...>, 1);
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, kStaticTable - 2);
+    return *this;
+  }
+  template <class R, class C, class... Args>
+  ClassBase& addFunction(const char* name, R (C::*function)(Args...))
+  {
+    Callable<R (C::*)(Args...)>::push(L, function);
+    lua_pushcclosure(L, &Thunk::CallMember<R, C, false, Args...>, 1);
+    return addClosure(name, false);
+  }
+  template <class R, class C, class... Args>
+  ClassBase& addFunction(const char* name, R (C::*function)(Args...) const)
+  {
+    Callable<R (C::*)(Args...) const>::push(L, function);
+    lua_pushcclosure(L, &Thunk::CallMember<R, C, true, Args...>, 1);
+    return addClosure(name, true);
+  }
+  // A static property: a getter and an optional setter; without a setter an
+  // assignment raises the read-only error.
+  template <class T>
+  ClassBase& addStaticProperty(const char* name, std::function<T()> getter,
+                               std::function<void(T)> setter = {})
+  {
+    Callable<std::function<T()>>::push(L, std::move(getter));
+    lua_pushcclosure(L, &Thunk::GetStatic<T>, 1);
+    rawsetInSubTable(kStaticTable - 1, Keys::getterKey(), name);
+    lua_pop(L, 1);
+    if (setter)
+    {
+      Callable<std::function<void(T)>>::push(L, std::move(setter));
+      lua_pushcclosure(L, &Thunk::SetStatic<T>, 1);
+    }
+    else
+    {
+      lua_pushstring(L, name);
+      lua_pushcclosure(L, &CFunc::readOnlyError, 1);
+    }
+    rawsetInSubTable(kStaticTable - 1, Keys::setterKey(), name);
+    lua_pop(L, 1);
+    return *this;
+  }
+  // An instance property through a const getter and an optional setter.
+  template <class C, class R>
+  ClassBase& addProperty(const char* name, R (C::*getter)() const)
+  {
+    using G = R (C::*)() const;
+    Callable<G>::push(L, getter);
+    lua_pushcclosure(L, &Thunk::GetMember<C, G>, 1);
+    rawsetInSubTable(kConstTable - 1, Keys::getterKey(), name);
+    rawsetInSubTable(kClassTable - 1, Keys::getterKey(), name);
+    lua_pop(L, 1);
+    return *this;
+  }
+  template <class C, class R, class V>
+  ClassBase& addProperty(const char* name, R (C::*getter)() const, void (C::*setter)(V))
+  {
+    addProperty(name, getter);
+    using S = void (C::*)(V);
+    Callable<S>::push(L, setter);
+    lua_pushcclosure(L, &Thunk::SetMember<C, S, V>, 1);
+    rawsetInSubTable(kClassTable - 1, Keys::setterKey(), name);
+    lua_pop(L, 1);
+    return *this;
+  }
 
   // Table makers: each pushes its table(s).
   static void createConstTable(lua_State* L, const char* name);

@@ -1,0 +1,29 @@
+-- Level.lua: the game state of a level.  "this" is the state itself.
+local frames = 0
+local seconds = 0
+
+function Load()
+  print("Level: load")
+end
+
+function Initialize()
+  frames = 0
+  seconds = 0
+  print("Level: initialize")
+end
+
+function Update(dt)
+  frames = frames + 1
+  seconds = seconds + dt
+  if frames % 600 == 0 then
+    print("Level: ", frames, " frames in ", seconds, " seconds")
+  end
+end
+
+function Uninitialize()
+  print("Level: uninitialize")
+end
+
+function Unload()
+  print("Level: unload")
+end

@@ -1,0 +1,2 @@
+debugFrames = 0
+function DebugUpdate() debugFrames = debugFrames + 1 end

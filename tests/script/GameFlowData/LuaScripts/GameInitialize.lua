@@ -1,0 +1,4 @@
+function InitializeGame()
+  print("InitializeGame")
+  GameStateManager.SetInitialState("Flow")
+end

@@ -1,0 +1,21 @@
+-- Restarts once after two frames, then quits after two more; in the mode
+-- "next" it goes to the state with index 1 instead.
+local frames = 0
+function Load() print("Load ", this:GetName()) end
+function Initialize() print("Initialize") frames = 0 end
+function Update(dt)
+  print("Update")
+  frames = frames + 1
+  if FlowMode == "next" then
+    GameStateManager.Next = 1
+  elseif frames == 2 then
+    if not restarted then
+      restarted = true
+      GameStateManager.Next = GameStateManager.Restart
+    else
+      GameStateManager.Next = GameStateManager.Quit
+    end
+  end
+end
+function Uninitialize() print("Uninitialize") end
+function Unload() print("Unload ", this:GetName()) end

@@ -1,0 +1,3 @@
+function CompareProperties(a, b) return a == b end
+function SetProperty(object, name, value) object[name] = value end
+print("Global")

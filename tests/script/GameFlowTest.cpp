@@ -1,0 +1,84 @@
+// Game states driven by their scripts through the engine's frame loop: the
+// hooks in order, Restart and Quit, and Next with an index.  Each flow runs
+// in a child process, since the Lua system starts up once per process.
+#include "ScriptTestSupport.h"
+
+#include "script/LuaSystem.h"
+
+#include "engine/Files.h"
+#include "engine/GameStateManager.h"
+#include "engine/Manager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+const std::string kData = std::string(EMBERHOLLOW_TEST_DIR) + "/GameFlowData/";
+
+// The child: start-up of scripting, the frame loop, the orderly end.
+void RunGame(const std::string& outputPath, const char* mode)
+{
+  if (!std::freopen(outputPath.c_str(), "w", stdout))
+    std::_Exit(3);
+  Util::File::SetDataDirectory(kData);
+  LuaSystem& lua = LuaSystem::Get();
+  lua.Initialize();
+  if (mode)
+    ScriptTest::RunLua(std::string("FlowMode = '") + mode + "'");
+  LuaSystem::RunGameInitialize();
+  Engine::Manager& manager = Engine::Manager::Get();
+  manager.AddSystem(&lua);
+  manager.AddSystem(&GameStateManager::Get());
+  manager.Run();
+  LuaSystem::Shutdown();
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+}
+
+TEST(GameFlow, RestartOnceThenQuitRunsTheHooksInOrder)
+{
+  const std::string output = ::testing::TempDir() + "flow-restart.txt";
+  EXPECT_EXIT(RunGame(output, nullptr), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(output), "Global\n"
+                              "InitializeGame\n"
+                              "Load Flow\n"
+                              "Initialize\n"
+                              "Update\n"
+                              "Update\n"
+                              "Uninitialize\n"
+                              "Initialize\n"
+                              "Update\n"
+                              "Update\n"
+                              "Uninitialize\n"
+                              "Unload Flow\n"
+                              "Closing\n");
+}
+
+TEST(GameFlow, WritingNextWithAnIndexEntersThatState)
+{
+  const std::string output = ::testing::TempDir() + "flow-next.txt";
+  EXPECT_EXIT(RunGame(output, "next"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(output), "Global\n"
+                              "InitializeGame\n"
+                              "Load Flow\n"
+                              "Initialize\n"
+                              "Update\n"
+                              "Uninitialize\n"
+                              "Unload Flow\n"
+                              "Load Other\n"
+                              "Unload Other\n"
+                              "Closing\n");
+}
