@@ -7,15 +7,18 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace FoundationTest
 {
 // A fresh folder below the system's temporary folder, removed with its
-// content when the object goes away.  Path() ends without a separator.
+// content when the object goes away in the process that made it (a death
+// test's child leaving through exit() keeps its parent's folders).  Path()
+// ends without a separator.
 class TempFolder
 {
 public:
-  TempFolder()
+  TempFolder() : m_Owner(getpid())
   {
     std::string pattern = (std::filesystem::temp_directory_path() / "emberhollow-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data()))
@@ -24,7 +27,7 @@ public:
   ~TempFolder()
   {
     std::error_code ignored;
-    if (!m_Path.empty())
+    if (!m_Path.empty() && getpid() == m_Owner)
       std::filesystem::remove_all(m_Path, ignored);
   }
   TempFolder(const TempFolder&) = delete;
@@ -34,6 +37,7 @@ public:
   std::string operator/(const std::string& relative) const { return m_Path + "/" + relative; }
 
 private:
+  pid_t m_Owner;
   std::string m_Path;
 };
 
