@@ -132,6 +132,9 @@ MemoryManager::MemoryManager(std::size_t budget, const Weights& weights, PageSou
   firstFit.pageBytes = budget > shareSum ? budget - shareSum : 0;
   if (firstFit.pageBytes > kMaxFirstFitPage)
     firstFit.pageBytes = kMaxFirstFitPage;
+  // A page too small for one header could never serve a request anyway.
+  if (firstFit.pageBytes < kPayloadAlignment)
+    firstFit.pageBytes = 0;
 
   // The first page of every class that has a page size.  A class whose page
   // cannot be had stays without pages and its requests go to larger classes.

@@ -128,6 +128,19 @@ TEST(MemoryManagerClasses, AClassWithoutPagesPassesToTheNextLarger)
   manager.Release(q);
 }
 
+TEST(MemoryManagerClasses, WithoutAFirstFitPageLargerRequestsGoToMalloc)
+{
+  // Class 0 takes 1000 bytes, leaving 10 for the first-fit pool: too small
+  // for any block.
+  const Weights weights = { 100, 0, 0, 0, 0, 0, 0, 0, 1 };
+  MemoryManager manager(1010, weights);
+  EXPECT_EQ(manager.PageBytes(8), 0u);
+  EXPECT_EQ(manager.PageCount(8), 0u);
+  void* p = manager.Allocate(9);
+  EXPECT_EQ(manager.ClassOf(p), -1);
+  EXPECT_EQ(manager.Release(p), MemoryManager::ReleaseResult::NotPooled);
+}
+
 TEST(MemoryManagerClasses, TheMallocThresholdFollowsTheFirstFitPage)
 {
   for (std::size_t budget : { std::size_t(52428800), std::size_t(303000), std::size_t(151500) })
