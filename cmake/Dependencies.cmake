@@ -8,6 +8,19 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SHADERC REQUIRED IMPORTED_TARGET shaderc)
+# Debian's libshaderc.so was built against another glslang than glslang-dev
+# ships and crashes inside code generation; link the static shaderc with the
+# static glslang and SPIRV-Tools libraries instead (in dependency order).
+set(SHADERC_STATIC_LIBS "")
+foreach(lib shaderc_combined SPIRV glslang HLSL MachineIndependent OSDependent
+            GenericCodeGen OGLCompiler SPIRV-Tools-opt SPIRV-Tools)
+  find_library(SHADERC_LIB_${lib} NAMES lib${lib}.a REQUIRED)
+  list(APPEND SHADERC_STATIC_LIBS "${SHADERC_LIB_${lib}}")
+endforeach()
+set_target_properties(PkgConfig::SHADERC PROPERTIES
+  INTERFACE_LINK_LIBRARIES "${SHADERC_STATIC_LIBS};Threads::Threads"
+  INTERFACE_LINK_DIRECTORIES ""
+  INTERFACE_LINK_OPTIONS "")
 pkg_check_modules(SPIRV_CROSS REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
 
 # Lua 5.1, C++ build: Lua errors unwind C++ frames.

@@ -1,0 +1,112 @@
+#include "platform/gpu/SwapChain.h"
+
+#include "platform/gpu/DeviceContext.h"
+#include "platform/gpu/GlDevice.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+namespace Platform
+{
+namespace Gpu
+{
+SwapChain::SwapChain(std::shared_ptr<detail::GlDevice> device, std::weak_ptr<DeviceContext> context,
+                     const SwapChainDesc& desc)
+  : m_Device(std::move(device)), m_Context(std::move(context)), m_Desc(desc)
+{
+  glCreateFramebuffers(1, &m_ReadFramebuffer);
+  CreateBackBuffer();
+}
+
+SwapChain::~SwapChain()
+{
+  if (m_ReadFramebuffer && m_Device->IsCurrent())
+    glDeleteFramebuffers(1, &m_ReadFramebuffer);
+}
+
+void SwapChain::CreateBackBuffer()
+{
+  if (m_Desc.Width == 0 || m_Desc.Height == 0)
+  {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_Device->Window(), &width, &height);
+    if (m_Desc.Width == 0)
+      m_Desc.Width = static_cast<uint32_t>(width > 0 ? width : 1);
+    if (m_Desc.Height == 0)
+      m_Desc.Height = static_cast<uint32_t>(height > 0 ? height : 1);
+  }
+  Texture2DDesc desc;
+  desc.Width = m_Desc.Width;
+  desc.Height = m_Desc.Height;
+  desc.Format = m_Desc.Format;
+  desc.BindFlags = BindFlag::RenderTarget | BindFlag::ShaderResource;
+  m_BackBuffer = std::make_shared<Texture2D>(m_Device, desc, nullptr);
+  glNamedFramebufferTexture(m_ReadFramebuffer, GL_COLOR_ATTACHMENT0, m_BackBuffer->GetGlName(), 0);
+  glNamedFramebufferReadBuffer(m_ReadFramebuffer, GL_COLOR_ATTACHMENT0);
+}
+
+Texture2DPtr SwapChain::GetBuffer(uint32_t index) const
+{
+  (void)index;
+  return m_BackBuffer;
+}
+
+bool SwapChain::ResizeBuffers(uint32_t bufferCount, uint32_t width, uint32_t height, Format format)
+{
+  if (bufferCount)
+    m_Desc.BufferCount = bufferCount;
+  m_Desc.Width = width;
+  m_Desc.Height = height;
+  if (format != Format::Unknown)
+    m_Desc.Format = format;
+  CreateBackBuffer();
+  return m_BackBuffer && m_BackBuffer->GetGlName() != 0;
+}
+
+void SwapChain::Present(uint32_t syncInterval, uint32_t flags)
+{
+  (void)flags;
+  SDL_Window* window = m_Device->Window();
+  const int interval = syncInterval > 0 ? 1 : 0;
+  if (interval != m_SwapInterval)
+  {
+    SDL_GL_SetSwapInterval(interval);
+    m_SwapInterval = interval;
+  }
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+
+  // The back buffer's first row is the top of the picture; GL windows
+  // count rows from the bottom, so the copy turns it over.
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const GLint srcWidth = static_cast<GLint>(m_Desc.Width);
+  const GLint srcHeight = static_cast<GLint>(m_Desc.Height);
+  const GLenum filter = (srcWidth == width && srcHeight == height) ? GL_NEAREST : GL_LINEAR;
+  glBlitNamedFramebuffer(m_ReadFramebuffer, 0, 0, 0, srcWidth, srcHeight, 0, height, width, 0,
+                         GL_COLOR_BUFFER_BIT, filter);
+
+  if (m_Capture && width > 0 && height > 0)
+  {
+    m_CapturedWidth = static_cast<uint32_t>(width);
+    m_CapturedHeight = static_cast<uint32_t>(height);
+    std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    m_Captured.resize(bottomUp.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+      std::memcpy(m_Captured.data() + size_t(y) * row, bottomUp.data() + size_t(height - 1 - y) * row, row);
+  }
+
+  SDL_GL_SwapWindow(window);
+  glEnable(GL_FRAMEBUFFER_SRGB);
+  if (std::shared_ptr<DeviceContext> context = m_Context.lock())
+    context->InvalidateGlState();
+}
+}
+}

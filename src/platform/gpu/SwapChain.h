@@ -1,0 +1,58 @@
+#pragma once
+#include "platform/gpu/Device.h"
+#include "platform/gpu/GpuObjects.h"
+
+#include <memory>
+#include <vector>
+
+namespace Platform
+{
+namespace Gpu
+{
+class DeviceContext;
+
+// The window's swap chain.  Its back buffer is an ordinary texture the
+// renderer draws into (first row at the top); Present copies it to the
+// window, turned the right way up for GL's bottom-up window, scaled to the
+// window when the sizes differ, and shows it.
+class SwapChain
+{
+public:
+  SwapChain(std::shared_ptr<detail::GlDevice> device, std::weak_ptr<DeviceContext> context,
+            const SwapChainDesc& desc);
+  ~SwapChain();
+  SwapChain(const SwapChain&) = delete;
+  SwapChain& operator=(const SwapChain&) = delete;
+
+  const SwapChainDesc& GetDesc() const { return m_Desc; }
+  // The back buffer (every index names the same texture).
+  Texture2DPtr GetBuffer(uint32_t index) const;
+  // New buffers of the given size (0: the window's drawable size) and format
+  // (Unknown keeps it).  Views of the old back buffer keep the old texture.
+  bool ResizeBuffers(uint32_t bufferCount, uint32_t width, uint32_t height, Format format);
+  // Shows the back buffer; a sync interval above 0 waits for the display.
+  void Present(uint32_t syncInterval, uint32_t flags);
+
+  // Keeps a copy of every presented picture as the window shows it (RGBA,
+  // 8 bits a channel, first row at the top): for tests and screenshots.
+  void SetCaptureOnPresent(bool capture) { m_Capture = capture; }
+  const std::vector<uint8_t>& GetCapturedFrame() const { return m_Captured; }
+  uint32_t GetCapturedWidth() const { return m_CapturedWidth; }
+  uint32_t GetCapturedHeight() const { return m_CapturedHeight; }
+
+private:
+  void CreateBackBuffer();
+
+  std::shared_ptr<detail::GlDevice> m_Device;
+  std::weak_ptr<DeviceContext> m_Context;
+  SwapChainDesc m_Desc;
+  Texture2DPtr m_BackBuffer;
+  unsigned m_ReadFramebuffer = 0;
+  int m_SwapInterval = -1;
+  bool m_Capture = false;
+  std::vector<uint8_t> m_Captured;
+  uint32_t m_CapturedWidth = 0;
+  uint32_t m_CapturedHeight = 0;
+};
+}
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include "platform/shader/ShaderBytecode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Platform
+{
+// Supplies the files that "#include" names.  A handler's Open is called for
+// every include, nested ones too; the contents it hands out stay valid until
+// Close is called with the same pointer.
+class ShaderIncludeHandler
+{
+public:
+  enum class IncludeType
+  {
+    Local,  // #include "name"
+    System, // #include <name>
+  };
+
+  virtual ~ShaderIncludeHandler() = default;
+  // True with `data` and `size` set when the file could be read.
+  virtual bool Open(IncludeType type, const std::string& fileName, const char** data, size_t* size) = 0;
+  virtual void Close(const char* data) = 0;
+};
+
+// Compile flags, with the numbers the renderer stores.
+namespace ShaderCompileFlag
+{
+enum : uint32_t
+{
+  Debug = 0x1,
+  SkipOptimization = 0x4,
+  OptimizationLevel3 = 0x8000,
+};
+}
+
+struct ShaderCompileResult
+{
+  // The code; null when the compilation failed.
+  std::shared_ptr<ShaderBytecode> Code;
+  // Errors (and warnings) of the front end, or the reason of a refusal.
+  std::string Messages;
+};
+
+// Compiles HLSL for one stage into SPIR-V and from there into GLSL 4.50 with
+// the stage's reflection.  The stage comes from the profile ("vs_5_0",
+// "ps_4_0", ...); an empty or unknown profile is refused.  Constant buffers
+// whose HLSL packing GLSL's std140 rules cannot express, and structured
+// buffers whose HLSL packing std430 cannot express, are refused with a
+// message naming the buffer and the member.
+class ShaderCompiler
+{
+public:
+  ShaderCompiler();
+  ~ShaderCompiler();
+  ShaderCompiler(const ShaderCompiler&) = delete;
+  ShaderCompiler& operator=(const ShaderCompiler&) = delete;
+
+  ShaderCompileResult Compile(const std::string& source, const std::string& sourceName,
+                              const std::string& entryPoint, const std::string& profile,
+                              ShaderIncludeHandler* includes, uint32_t flags);
+
+  // The stage a profile names; false for an empty or unknown profile.
+  static bool StageOfProfile(const std::string& profile, Gpu::ShaderStage* stage);
+
+private:
+  void* m_Compiler = nullptr;
+};
+
+// Builds the reflection and the GLSL text of SPIR-V made from HLSL.  False
+// with `error` set when the code uses something GLSL cannot express.
+bool TranslateSpirv(ShaderBytecode& code, std::string* error);
+}

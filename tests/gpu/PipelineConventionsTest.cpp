@@ -1,0 +1,329 @@
+// The conventions the renderer's numbers rely on: where clip space, texture
+// coordinates and compute writes land, which triangles face forward, how
+// clears and presents behave.
+#include "GpuTestSupport.h"
+
+namespace GpuTest
+{
+namespace
+{
+const char* kFlatColor = R"(
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+  // One triangle over the top-left quarter of clip space, clockwise on screen.
+  float2 corners[3] = { float2(-1, 1), float2(0, 1), float2(-1, 0) };
+  return float4(corners[id], 0.5, 1);
+}
+float4 PS(float4 position : SV_Position) : SV_Target
+{
+  return float4(1, 0, 0, 1);
+}
+)";
+
+bool Near(uint8_t value, int expected, int tolerance = 2)
+{
+  return std::abs(int(value) - expected) <= tolerance;
+}
+}
+
+class PipelineConventions : public GpuFixture
+{
+};
+
+TEST_F(PipelineConventions, ClearAndPresentShowTheColourEvenUnderScissorAndMasks)
+{
+  SwapChainDesc desc;
+  desc.Width = 64;
+  desc.Height = 48;
+  std::shared_ptr<SwapChain> swapChain = Dev().CreateSwapChain(desc);
+  ASSERT_TRUE(swapChain);
+  swapChain->SetCaptureOnPresent(true);
+  RenderTargetViewPtr backBuffer = Dev().CreateRenderTargetView(swapChain->GetBuffer(0), nullptr);
+  ASSERT_TRUE(backBuffer);
+
+  // A scissor of one pixel and a blend state writing nothing limit draws,
+  // never clears.
+  RasterizerDesc rasterizer;
+  rasterizer.ScissorEnable = true;
+  Ctx().RSSetState(Dev().CreateRasterizerState(rasterizer));
+  Rect scissor{ 0, 0, 1, 1 };
+  Ctx().RSSetScissorRects(1, &scissor);
+  BlendDesc blend;
+  blend.RenderTarget[0].RenderTargetWriteMask = 0;
+  Ctx().OMSetBlendState(Dev().CreateBlendState(blend), nullptr, 0xFFFFFFFF);
+  Ctx().OMSetRenderTargets(1, &backBuffer, nullptr);
+
+  const float color[4] = { 0.2f, 0.4f, 0.6f, 1.0f };
+  Ctx().ClearRenderTargetView(backBuffer, color);
+  swapChain->Present(0, 0);
+
+  ASSERT_EQ(swapChain->GetCapturedWidth(), 64u);
+  ASSERT_EQ(swapChain->GetCapturedHeight(), 48u);
+  const std::vector<uint8_t>& frame = swapChain->GetCapturedFrame();
+  for (size_t pixel : { size_t(0), size_t(63), size_t(47 * 64), size_t(47 * 64 + 63), size_t(20 * 64 + 30) })
+  {
+    EXPECT_TRUE(Near(frame[pixel * 4 + 0], 51)) << pixel;
+    EXPECT_TRUE(Near(frame[pixel * 4 + 1], 102)) << pixel;
+    EXPECT_TRUE(Near(frame[pixel * 4 + 2], 153)) << pixel;
+    EXPECT_EQ(frame[pixel * 4 + 3], 255) << pixel;
+  }
+}
+
+TEST_F(PipelineConventions, PresentKeepsTheTopRowOnTop)
+{
+  SwapChainDesc desc;
+  desc.Width = 64;
+  desc.Height = 48;
+  std::shared_ptr<SwapChain> swapChain = Dev().CreateSwapChain(desc);
+  ASSERT_TRUE(swapChain);
+  swapChain->SetCaptureOnPresent(true);
+  RenderTargetViewPtr backBuffer = Dev().CreateRenderTargetView(swapChain->GetBuffer(0), nullptr);
+  const float black[4] = { 0, 0, 0, 1 };
+  Ctx().ClearRenderTargetView(backBuffer, black);
+  SetTarget(swapChain->GetBuffer(0));
+  Ctx().VSSetShader(MakeShader(kFlatColor, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(kFlatColor, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+  Ctx().Draw(3, 0);
+  swapChain->Present(0, 0);
+
+  const std::vector<uint8_t>& frame = swapChain->GetCapturedFrame();
+  EXPECT_EQ(frame[0], 255) << "top-left pixel of the window";
+  EXPECT_EQ(frame[(47 * 64 + 63) * 4], 0) << "bottom-right pixel of the window";
+}
+
+TEST_F(PipelineConventions, TopLeftOfClipSpaceTextureCoordinatesAndComputeAgreeOnTexelZero)
+{
+  // A triangle in the top-left of clip space lands at texel (0, 0).
+  Texture2DPtr drawn = MakeTarget(8, 8);
+  RenderTargetViewPtr drawnView = Dev().CreateRenderTargetView(drawn, nullptr);
+  const float black[4] = { 0, 0, 0, 0 };
+  Ctx().ClearRenderTargetView(drawnView, black);
+  SetTarget(drawn);
+  Ctx().VSSetShader(MakeShader(kFlatColor, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(kFlatColor, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+  Ctx().Draw(3, 0);
+  std::vector<Rgba> pixels = ReadPixels(drawn);
+  EXPECT_EQ(pixels[0].r, 255);
+  EXPECT_EQ(pixels[7 * 8 + 7].r, 0);
+  EXPECT_EQ(pixels[7].r, 0) << "top-right texel";
+  EXPECT_EQ(pixels[7 * 8].r, 0) << "bottom-left texel";
+
+  // A full-screen pass sees uv (0, 0) and pixel position (0.5, 0.5) at texel
+  // (0, 0), and sampling at that uv reads texel (0, 0) of its source.
+  const char* fullScreen = R"(
+Texture2D t_Source;
+SamplerState s_Point;
+struct VSOut { float4 position : SV_Position; float2 uv : TEXCOORD0; };
+VSOut VS(uint id : SV_VertexID)
+{
+  VSOut o;
+  o.uv = float2((id << 1) & 2, id & 2);
+  o.position = float4(o.uv.x * 2 - 1, 1 - o.uv.y * 2, 0, 1);
+  return o;
+}
+float4 PS(VSOut i) : SV_Target
+{
+  float4 source = t_Source.SampleLevel(s_Point, i.uv, 0);
+  return float4(i.uv.x, source.r, i.position.x / 8, i.position.y / 8);
+}
+)";
+  Texture2DPtr pass = MakeTarget(8, 8);
+  SetTarget(pass);
+  ShaderResourceViewPtr source = Dev().CreateShaderResourceView(drawn, nullptr);
+  Ctx().PSSetShaderResources(0, 1, &source);
+  SamplerDesc point;
+  point.Filter = Filter::MinMagMipPoint;
+  SamplerStatePtr sampler = Dev().CreateSamplerState(point);
+  Ctx().PSSetSamplers(0, 1, &sampler);
+  Ctx().VSSetShader(MakeShader(fullScreen, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(fullScreen, "PS", "ps_5_0"));
+  Ctx().Draw(3, 0);
+  pixels = ReadPixels(pass);
+  EXPECT_TRUE(Near(pixels[0].r, 16)) << int(pixels[0].r) << ": uv.x at texel 0 is 1/16";
+  EXPECT_EQ(pixels[0].g, 255) << "texel (0, 0) of the source";
+  EXPECT_TRUE(Near(pixels[0].b, 16)) << int(pixels[0].b);
+  EXPECT_TRUE(Near(pixels[0].a, 16)) << int(pixels[0].a) << ": SV_Position.y of the top row is 0.5";
+  EXPECT_EQ(pixels[7 * 8 + 7].g, 0);
+  EXPECT_TRUE(Near(pixels[7 * 8 + 7].a, 239)) << int(pixels[7 * 8 + 7].a);
+
+  // A compute write at (0, 0) lands at texel (0, 0).
+  const char* compute = R"(
+RWTexture2D<float4> rwt_Out;
+[numthreads(1, 1, 1)]
+void CS(uint3 id : SV_DispatchThreadID)
+{
+  rwt_Out[id.xy] = float4(0, 0, 1, 1);
+}
+)";
+  Texture2DPtr written = MakeTarget(8, 8);
+  UnorderedAccessViewPtr uav = Dev().CreateUnorderedAccessView(written, nullptr);
+  ASSERT_TRUE(uav);
+  Ctx().CSSetShader(MakeShader(compute, "CS", "cs_5_0"));
+  Ctx().CSSetUnorderedAccessViews(0, 1, &uav, nullptr);
+  Ctx().Dispatch(1, 1, 1);
+  pixels = ReadPixels(written);
+  EXPECT_EQ(pixels[0].b, 255);
+  EXPECT_EQ(pixels[1].b, 0);
+  EXPECT_EQ(pixels[8].b, 0);
+}
+}
+
+namespace GpuTest
+{
+TEST_F(PipelineConventions, DefaultStateKeepsClockwiseAndCullsCounterClockwiseTriangles)
+{
+  const char* source = R"(
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+  // Left half: clockwise on screen.  Right half: counter-clockwise.
+  float2 corners[6] = { float2(-1, 1), float2(-0.1, 1), float2(-1, -1),
+                        float2(0.1, 1), float2(0.1, -1), float2(1, 1) };
+  return float4(corners[id], 0.5, 1);
+}
+float4 PS() : SV_Target { return float4(1, 1, 1, 1); }
+)";
+  Texture2DPtr target = MakeTarget(8, 8);
+  const float black[4] = { 0, 0, 0, 0 };
+  Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
+  SetTarget(target);
+  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+  Ctx().Draw(6, 0);
+  std::vector<Rgba> pixels = ReadPixels(target);
+  EXPECT_EQ(pixels[0].r, 255) << "clockwise triangle kept";
+  EXPECT_EQ(pixels[6].r, 0) << "counter-clockwise triangle culled";
+
+  // Front counter-clockwise turns it round; no culling keeps both.
+  RasterizerDesc flipped;
+  flipped.FrontCounterClockwise = true;
+  Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
+  Ctx().RSSetState(Dev().CreateRasterizerState(flipped));
+  Ctx().Draw(6, 0);
+  pixels = ReadPixels(target);
+  EXPECT_EQ(pixels[0].r, 0);
+  EXPECT_EQ(pixels[6].r, 255);
+
+  RasterizerDesc none;
+  none.CullMode = CullMode::None;
+  Ctx().RSSetState(Dev().CreateRasterizerState(none));
+  Ctx().Draw(6, 0);
+  pixels = ReadPixels(target);
+  EXPECT_EQ(pixels[0].r, 255);
+  EXPECT_EQ(pixels[6].r, 255);
+}
+
+TEST_F(PipelineConventions, DefaultDepthStateTestsLessAndWrites)
+{
+  const char* source = R"(
+cbuffer Draw { float3 f3_Color; float f_Depth; };
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+  float2 corners[3] = { float2(-1, 3), float2(3, -1), float2(-1, -1) };
+  return float4(corners[id], f_Depth, 1);
+}
+float4 PS() : SV_Target { return float4(f3_Color, 1); }
+)";
+  Texture2DPtr target = MakeTarget(4, 4);
+  Texture2DDesc depthDesc;
+  depthDesc.Width = 4;
+  depthDesc.Height = 4;
+  depthDesc.Format = Format::R32_Typeless;
+  depthDesc.BindFlags = BindFlag::DepthStencil | BindFlag::ShaderResource;
+  Texture2DPtr depth = Dev().CreateTexture2D(depthDesc, nullptr);
+  ASSERT_TRUE(depth) << Dev().GetLastError();
+  ViewDesc dsvDesc;
+  dsvDesc.Format = Format::D32_Float;
+  dsvDesc.ViewDimension = ViewDimension::Texture2D;
+  DepthStencilViewPtr dsv = Dev().CreateDepthStencilView(depth, &dsvDesc);
+  ASSERT_TRUE(dsv) << Dev().GetLastError();
+  Ctx().ClearDepthStencilView(dsv, ClearFlag::Depth, 1.0f, 0);
+  SetTarget(target, dsv);
+
+  BufferDesc cbDesc;
+  cbDesc.ByteWidth = 16;
+  cbDesc.Usage = Usage::Dynamic;
+  cbDesc.BindFlags = BindFlag::ConstantBuffer;
+  cbDesc.CPUAccessFlags = CpuAccess::Write;
+  BufferPtr cb = Dev().CreateBuffer(cbDesc, nullptr);
+  ASSERT_TRUE(cb);
+  Ctx().VSSetConstantBuffers(0, 1, &cb);
+  Ctx().PSSetConstantBuffers(0, 1, &cb);
+  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+  auto draw = [&](float z, float r, float g, float b) {
+    MappedSubresource mapped;
+    ASSERT_TRUE(Ctx().Map(cb, 0, MapType::WriteDiscard, 0, &mapped));
+    const float values[4] = { r, g, b, z };
+    std::memcpy(mapped.pData, values, sizeof(values));
+    Ctx().Unmap(cb, 0);
+    Ctx().Draw(3, 0);
+  };
+  draw(0.5f, 1, 0, 0);
+  draw(0.8f, 0, 1, 0); // behind: rejected
+  draw(0.5f, 0, 0, 1); // equal: rejected by LESS
+  std::vector<Rgba> pixels = ReadPixels(target);
+  EXPECT_EQ(pixels[5].r, 255);
+  EXPECT_EQ(pixels[5].g, 0);
+  EXPECT_EQ(pixels[5].b, 0);
+  draw(0.2f, 0, 1, 0); // in front: drawn, and written
+  draw(0.3f, 0, 0, 1);
+  pixels = ReadPixels(target);
+  EXPECT_EQ(pixels[5].g, 255);
+  EXPECT_EQ(pixels[5].b, 0);
+}
+
+TEST_F(PipelineConventions, TranslationMatrixUploadedTransposedMovesTheVertex)
+{
+  const char* source = R"(
+cbuffer PerObject { float4x4 m_World; };
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+  float2 corners[3] = { float2(-0.2, 0.2), float2(0.2, 0.2), float2(-0.2, -0.2) };
+  return mul(float4(corners[id], 0.5, 1), m_World);
+}
+float4 PS() : SV_Target { return float4(1, 0, 0, 1); }
+)";
+  // A row-major translation for row vectors, transposed as it goes to the
+  // shader: the offsets sit at elements 3, 7 and 11 of the upload.
+  const float translation[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0.5f, 0.5f, 0, 1 } };
+  float upload[16];
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      upload[row * 4 + column] = translation[column][row];
+
+  std::shared_ptr<ShaderBytecode> vertex = Compile(source, "VS", "vs_5_0");
+  ASSERT_TRUE(vertex);
+  ASSERT_EQ(vertex->Reflection.ConstantBuffers.size(), 1u);
+  const uint32_t reflected = vertex->Reflection.ConstantBuffers[0].Size;
+  EXPECT_EQ(reflected, 64u);
+  BufferDesc cbDesc;
+  cbDesc.ByteWidth = reflected / 16 * 16 + 16;
+  cbDesc.Usage = Usage::Dynamic;
+  cbDesc.BindFlags = BindFlag::ConstantBuffer;
+  cbDesc.CPUAccessFlags = CpuAccess::Write;
+  BufferPtr cb = Dev().CreateBuffer(cbDesc, nullptr);
+  MappedSubresource mapped;
+  ASSERT_TRUE(Ctx().Map(cb, 0, MapType::WriteDiscard, 0, &mapped));
+  std::memcpy(mapped.pData, upload, sizeof(upload));
+  Ctx().Unmap(cb, 0);
+
+  Texture2DPtr target = MakeTarget(8, 8);
+  const float black[4] = { 0, 0, 0, 0 };
+  Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
+  SetTarget(target);
+  Ctx().VSSetConstantBuffers(0, 1, &cb);
+  Ctx().VSSetShader(Dev().CreateShader(vertex));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+  Ctx().Draw(3, 0);
+  std::vector<Rgba> pixels = ReadPixels(target);
+  // Moved by (0.5, 0.5) the triangle covers texel (5, 1); unmoved it would
+  // cover texel (3, 3).
+  EXPECT_EQ(pixels[1 * 8 + 5].r, 255);
+  EXPECT_EQ(pixels[3 * 8 + 3].r, 0);
+}
+}

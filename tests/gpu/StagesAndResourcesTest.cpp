@@ -1,0 +1,342 @@
+// Stage features and resource handling: geometry expansion, compute with
+// group-shared memory and append buffers, vertex input by semantic, indexed,
+// instanced and indirect draws, empty slots and target hazards.
+#include "GpuTestSupport.h"
+
+namespace GpuTest
+{
+namespace
+{
+BufferPtr MakeBuffer(Device& device, uint32_t bytes, uint32_t bind, const void* data, uint32_t misc = 0,
+                     uint32_t stride = 0)
+{
+  BufferDesc desc;
+  desc.ByteWidth = bytes;
+  desc.BindFlags = bind;
+  desc.MiscFlags = misc;
+  desc.StructureByteStride = stride;
+  SubresourceData init;
+  init.pSysMem = data;
+  BufferPtr buffer = device.CreateBuffer(desc, data ? &init : nullptr);
+  EXPECT_TRUE(buffer) << device.GetLastError();
+  return buffer;
+}
+
+int CountLit(const std::vector<Rgba>& pixels)
+{
+  int count = 0;
+  for (const Rgba& p : pixels)
+    count += p.r > 0 ? 1 : 0;
+  return count;
+}
+}
+
+class StagesAndResources : public GpuFixture
+{
+protected:
+  Texture2DPtr ClearedTarget(uint32_t size)
+  {
+    Texture2DPtr target = MakeTarget(size, size);
+    const float black[4] = { 0, 0, 0, 0 };
+    Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
+    SetTarget(target);
+    return target;
+  }
+};
+
+TEST_F(StagesAndResources, GeometryShaderExpandsALineIntoAQuad)
+{
+  const char* source = R"(
+struct V { float4 position : SV_Position; float4 color : COLOR0; };
+V VS(uint id : SV_VertexID)
+{
+  V v;
+  v.position = float4(id == 0 ? -0.75 : 0.75, -0.125, 0.5, 1);
+  v.color = float4(1, 0, 0, 1);
+  return v;
+}
+[maxvertexcount(4)]
+void GS(line V line_[2], inout TriangleStream<V> stream)
+{
+  V v = line_[0];
+  float4 up = float4(0, 0.5, 0, 0);
+  v.position = line_[0].position + up; stream.Append(v);
+  v.position = line_[1].position + up; stream.Append(v);
+  v.position = line_[0].position;      stream.Append(v);
+  v.position = line_[1].position;      stream.Append(v);
+  stream.RestartStrip();
+}
+float4 PS(V v) : SV_Target { return v.color; }
+)";
+  Texture2DPtr target = ClearedTarget(8);
+  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::LineList);
+  RasterizerDesc noCull;
+  noCull.CullMode = CullMode::None;
+  Ctx().RSSetState(Dev().CreateRasterizerState(noCull));
+  Ctx().Draw(2, 0);
+  const int lineOnly = CountLit(ReadPixels(target));
+  EXPECT_LE(lineOnly, 8);
+
+  target = ClearedTarget(8);
+  Ctx().GSSetShader(MakeShader(source, "GS", "gs_5_0"));
+  Ctx().Draw(2, 0);
+  std::vector<Rgba> pixels = ReadPixels(target);
+  // Clip y from -0.125 to 0.375 is rows 2.5 to 4.5; x from -0.75 to 0.75 is columns 1 to 7.
+  EXPECT_EQ(CountLit(pixels), 12);
+  EXPECT_EQ(pixels[3 * 8 + 1].r, 255);
+  EXPECT_EQ(pixels[4 * 8 + 6].r, 255);
+  EXPECT_EQ(pixels[2 * 8 + 4].r, 0);
+}
+
+TEST_F(StagesAndResources, ComputeWithGroupSharedMemoryAndAnAppendBufferWithItsCounter)
+{
+  const char* source = R"(
+groupshared uint g_Values[64];
+AppendStructuredBuffer<uint> sb_Appended;
+RWStructuredBuffer<uint> sb_Sums;
+[numthreads(64, 1, 1)]
+void CS(uint3 group : SV_GroupID, uint index : SV_GroupIndex)
+{
+  g_Values[index] = index + 1;
+  GroupMemoryBarrierWithGroupSync();
+  for (uint stride = 32; stride > 0; stride >>= 1)
+  {
+    if (index < stride)
+      g_Values[index] += g_Values[index + stride];
+    GroupMemoryBarrierWithGroupSync();
+  }
+  if (index == 0)
+    sb_Sums[group.x] = g_Values[0];
+  if ((index & 3) == 0)
+    sb_Appended.Append(group.x * 1000 + index);
+}
+)";
+  std::shared_ptr<ShaderBytecode> code = Compile(source, "CS", "cs_5_0");
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->Reflection.ThreadGroupSize[0], 64u);
+  ShaderPtr shader = Dev().CreateShader(code);
+  ASSERT_TRUE(shader) << Dev().GetLastError();
+
+  BufferPtr appended = MakeBuffer(Dev(), 4 * 64, BindFlag::UnorderedAccess | BindFlag::ShaderResource, nullptr,
+                                  ResourceMisc::BufferStructured, 4);
+  BufferPtr sums = MakeBuffer(Dev(), 4 * 2, BindFlag::UnorderedAccess, nullptr, ResourceMisc::BufferStructured, 4);
+  ViewDesc appendDesc;
+  appendDesc.ViewDimension = ViewDimension::Buffer;
+  appendDesc.NumElements = 64;
+  appendDesc.Flags = BufferViewFlag::Append;
+  UnorderedAccessViewPtr views[2] = { Dev().CreateUnorderedAccessView(appended, &appendDesc),
+                                      Dev().CreateUnorderedAccessView(sums, nullptr) };
+  ASSERT_TRUE(views[0] && views[1]);
+  const uint32_t counts[2] = { 0, kKeepCounter };
+  Ctx().CSSetShader(shader);
+  Ctx().CSSetUnorderedAccessViews(0, 2, views, counts);
+  Ctx().Dispatch(2, 1, 1);
+
+  std::vector<uint32_t> sumValues = ReadBuffer<uint32_t>(sums, 2);
+  EXPECT_EQ(sumValues[0], 2080u);
+  EXPECT_EQ(sumValues[1], 2080u);
+
+  BufferPtr count = MakeBuffer(Dev(), 16, 0, nullptr);
+  Ctx().CopyStructureCount(count, 4, views[0]);
+  EXPECT_EQ(ReadBuffer<uint32_t>(count, 4)[1], 32u);
+  std::vector<uint32_t> values = ReadBuffer<uint32_t>(appended, 32);
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values[0], 0u);
+  EXPECT_EQ(values[15], 60u);
+  EXPECT_EQ(values[16], 1000u);
+  EXPECT_EQ(values[31], 1060u);
+
+  // Keeping the counter appends after the earlier items; a start of 0 restarts.
+  const uint32_t keep[2] = { kKeepCounter, kKeepCounter };
+  Ctx().CSSetUnorderedAccessViews(0, 2, views, keep);
+  Ctx().Dispatch(1, 1, 1);
+  Ctx().CopyStructureCount(count, 0, views[0]);
+  EXPECT_EQ(ReadBuffer<uint32_t>(count, 1)[0], 48u);
+  Ctx().CSSetUnorderedAccessViews(0, 2, views, counts);
+  Ctx().Dispatch(1, 1, 1);
+  Ctx().CopyStructureCount(count, 0, views[0]);
+  EXPECT_EQ(ReadBuffer<uint32_t>(count, 1)[0], 16u);
+}
+
+TEST_F(StagesAndResources, VertexInputsFollowTheLayoutBySemanticAndStagesLinkBySemantic)
+{
+  // The vertex stage declares its outputs in one order, the pixel stage its
+  // inputs in another; the layout lists the elements in a third.
+  const char* source = R"(
+struct VIn { float2 position : POSITION; float4 color : COLOR; float2 offset : INSTANCE_OFFSET; };
+struct VOut { float4 position : SV_Position; float4 color : COLOR; float2 marker : TEXCOORD3; };
+struct PIn { float4 position : SV_Position; float2 marker : TEXCOORD3; float4 color : COLOR; };
+VOut VS(VIn i)
+{
+  VOut o;
+  o.position = float4(i.position + i.offset, 0.5, 1);
+  o.color = i.color;
+  o.marker = float2(0.5, 1);
+  return o;
+}
+float4 PS(PIn i) : SV_Target { return float4(i.color.rgb, i.marker.y); }
+)";
+  std::shared_ptr<ShaderBytecode> vertex = Compile(source, "VS", "vs_5_0");
+  ASSERT_TRUE(vertex);
+  InputElementDesc elements[3];
+  elements[0].SemanticName = "COLOR";
+  elements[0].Format = Format::R32G32B32A32_Float;
+  elements[0].AlignedByteOffset = 8;
+  elements[1].SemanticName = "position";
+  elements[1].Format = Format::R32G32_Float;
+  elements[1].AlignedByteOffset = 0;
+  elements[2].SemanticName = "INSTANCE_OFFSET";
+  elements[2].Format = Format::R32G32_Float;
+  elements[2].InputSlot = 1;
+  elements[2].InputSlotClass = InputClassification::PerInstance;
+  elements[2].InstanceDataStepRate = 1;
+  InputLayoutPtr layout = Dev().CreateInputLayout(elements, 3, *vertex);
+  ASSERT_TRUE(layout) << Dev().GetLastError();
+  EXPECT_FALSE(Dev().CreateInputLayout(elements, 2, *vertex)) << "an input no element provides";
+
+  // One small square (two triangles, indexed), drawn twice with per-instance offsets.
+  const float vertices[] = { -1.0f, 1.0f,  1, 0, 0, 1,   -0.5f, 1.0f, 1, 0, 0, 1,
+                             -1.0f, 0.5f,  1, 0, 0, 1,   -0.5f, 0.5f, 1, 0, 0, 1 };
+  const uint16_t indices[] = { 0, 1, 2, 2, 1, 3 };
+  const float offsets[] = { 0.0f, 0.0f, 1.5f, -1.5f };
+  BufferPtr vb = MakeBuffer(Dev(), sizeof(vertices), BindFlag::VertexBuffer, vertices);
+  BufferPtr ib = MakeBuffer(Dev(), sizeof(indices), BindFlag::IndexBuffer, indices);
+  BufferPtr instances = MakeBuffer(Dev(), sizeof(offsets), BindFlag::VertexBuffer, offsets);
+  BufferPtr buffers[2] = { vb, instances };
+  const uint32_t strides[2] = { 24, 8 };
+  const uint32_t bufferOffsets[2] = { 0, 0 };
+
+  Texture2DPtr target = ClearedTarget(8);
+  Ctx().IASetInputLayout(layout);
+  Ctx().IASetVertexBuffers(0, 2, buffers, strides, bufferOffsets);
+  Ctx().IASetIndexBuffer(ib, Format::R16_UInt, 0);
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+  Ctx().VSSetShader(Dev().CreateShader(vertex));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  Ctx().DrawIndexedInstanced(6, 2, 0, 0, 0);
+  std::vector<Rgba> pixels = ReadPixels(target);
+  EXPECT_EQ(pixels[0].r, 255);
+  EXPECT_EQ(pixels[0].a, 255) << "TEXCOORD3 reached the pixel stage";
+  EXPECT_EQ(pixels[7 * 8 + 6].r, 255) << "second instance, moved to the bottom right";
+  EXPECT_EQ(CountLit(pixels), 8);
+
+  // The start instance moves the per-instance data along.
+  target = ClearedTarget(8);
+  Ctx().DrawIndexedInstanced(6, 1, 0, 0, 1);
+  pixels = ReadPixels(target);
+  EXPECT_EQ(pixels[0].r, 0);
+  EXPECT_EQ(pixels[7 * 8 + 6].r, 255);
+}
+
+TEST_F(StagesAndResources, IndirectDrawAndDispatchReadTheirArgumentsFromBuffers)
+{
+  const char* source = R"(
+RWByteAddressBuffer b_Args;
+RWStructuredBuffer<uint> sb_Hits;
+[numthreads(1, 1, 1)]
+void Setup()
+{
+  // Draw: 3 vertices, 1 instance.  Dispatch: 4 x 1 x 1 groups.
+  b_Args.Store4(0, uint4(3, 1, 0, 0));
+  b_Args.Store4(16, uint4(4, 1, 1, 0));
+}
+[numthreads(1, 1, 1)]
+void Count(uint3 id : SV_DispatchThreadID)
+{
+  InterlockedAdd(sb_Hits[0], 1);
+}
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+  float2 corners[3] = { float2(-1, 3), float2(3, -1), float2(-1, -1) };
+  return float4(corners[id], 0.5, 1);
+}
+float4 PS() : SV_Target { return float4(1, 1, 1, 1); }
+)";
+  BufferPtr args = MakeBuffer(Dev(), 32, BindFlag::UnorderedAccess, nullptr,
+                              ResourceMisc::DrawIndirectArgs | ResourceMisc::BufferAllowRawViews);
+  ViewDesc raw;
+  raw.Format = Format::R32_Typeless;
+  raw.ViewDimension = ViewDimension::Buffer;
+  raw.NumElements = 8;
+  raw.Flags = BufferViewFlag::Raw;
+  UnorderedAccessViewPtr argsView = Dev().CreateUnorderedAccessView(args, &raw);
+  ASSERT_TRUE(argsView) << Dev().GetLastError();
+  BufferPtr hits = MakeBuffer(Dev(), 4, BindFlag::UnorderedAccess, nullptr, ResourceMisc::BufferStructured, 4);
+  UnorderedAccessViewPtr views[2] = { argsView, Dev().CreateUnorderedAccessView(hits, nullptr) };
+  Ctx().CSSetUnorderedAccessViews(0, 2, views, nullptr);
+  Ctx().CSSetShader(MakeShader(source, "Setup", "cs_5_0"));
+  Ctx().Dispatch(1, 1, 1);
+
+  // Slots follow the order of what a stage uses: "Count" uses one view.
+  Ctx().CSSetShader(MakeShader(source, "Count", "cs_5_0"));
+  UnorderedAccessViewPtr hitsOnly[2] = { views[1], nullptr };
+  Ctx().CSSetUnorderedAccessViews(0, 2, hitsOnly, nullptr);
+  Ctx().DispatchIndirect(args, 16);
+  EXPECT_EQ(ReadBuffer<uint32_t>(hits, 1)[0], 4u);
+
+  Texture2DPtr target = ClearedTarget(4);
+  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+  Ctx().DrawInstancedIndirect(args, 0);
+  EXPECT_EQ(CountLit(ReadPixels(target)), 16);
+}
+
+TEST_F(StagesAndResources, EmptySlotsReadZeros)
+{
+  const char* source = R"(
+cbuffer Values { float4 f4_Value; };
+Texture2D t_Color;
+Texture3D t3D_Volume;
+StructuredBuffer<float4> sb_Items;
+SamplerState s_Linear;
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+  float2 corners[3] = { float2(-1, 3), float2(3, -1), float2(-1, -1) };
+  return float4(corners[id], 0.5, 1);
+}
+float4 PS() : SV_Target
+{
+  return f4_Value + t_Color.Sample(s_Linear, float2(0.5, 0.5)) + t3D_Volume.Load(int4(0, 0, 0, 0))
+       + sb_Items[0] + float4(0, 0, 0, 0.5);
+}
+)";
+  Texture2DPtr target = ClearedTarget(4);
+  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+  Ctx().Draw(3, 0);
+  const std::vector<Rgba> pixels = ReadPixels(target);
+  EXPECT_EQ(pixels[5].r, 0);
+  EXPECT_EQ(pixels[5].g, 0);
+  EXPECT_EQ(pixels[5].b, 0);
+  EXPECT_NEAR(pixels[5].a, 128, 1);
+}
+
+TEST_F(StagesAndResources, AResourceBoundAsATargetLeavesTheViewSlots)
+{
+  Texture2DPtr texture = MakeTarget(4, 4);
+  ShaderResourceViewPtr view = Dev().CreateShaderResourceView(texture, nullptr);
+  Ctx().PSSetShaderResources(2, 1, &view);
+  Ctx().CSSetShaderResources(0, 1, &view);
+  ASSERT_EQ(Ctx().GetShaderResource(ShaderStage::Pixel, 2), view);
+  RenderTargetViewPtr target = Dev().CreateRenderTargetView(texture, nullptr);
+  Ctx().OMSetRenderTargets(1, &target, nullptr);
+  EXPECT_EQ(Ctx().GetShaderResource(ShaderStage::Pixel, 2), nullptr);
+  EXPECT_EQ(Ctx().GetShaderResource(ShaderStage::Compute, 0), nullptr);
+
+  // While it is a target it cannot be bound for reading.
+  Ctx().PSSetShaderResources(0, 1, &view);
+  EXPECT_EQ(Ctx().GetShaderResource(ShaderStage::Pixel, 0), nullptr);
+
+  // Another target frees it; an unordered-access binding takes it out again.
+  Ctx().OMSetRenderTargets(0, nullptr, nullptr);
+  Ctx().PSSetShaderResources(0, 1, &view);
+  EXPECT_EQ(Ctx().GetShaderResource(ShaderStage::Pixel, 0), view);
+  UnorderedAccessViewPtr uav = Dev().CreateUnorderedAccessView(texture, nullptr);
+  Ctx().CSSetUnorderedAccessViews(0, 1, &uav, nullptr);
+  EXPECT_EQ(Ctx().GetShaderResource(ShaderStage::Pixel, 0), nullptr);
+}
+}
