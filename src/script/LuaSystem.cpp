@@ -136,6 +136,7 @@ void LuaSystem::CloseState()
   m_Prototypes.clear();
   m_Queue.clear();
   m_Entries.clear();
+  m_BindingOrder.clear();
   m_Constructors.clear();
   m_Binder.reset();
   lua_close(m_State);
@@ -434,6 +435,7 @@ void LuaSystem::BindClass(Meta::Data* record)
     lua_settop(L, top);
   }
   m_Constructors.clear();
+  m_BindingOrder.push_back(record);
 
   BindingEntry& entry = m_Entries[record];
   entry.bound = true;

@@ -132,6 +132,8 @@ public:
   // the classes that waited for it.
   void BindClass(Meta::Data* record);
   bool IsBound(const Meta::Data* record) const;
+  // Every record bound so far, in binding order.
+  const std::vector<const Meta::Data*>& GetBindingOrder() const { return m_BindingOrder; }
   int GetBindingLevel() const { return m_BindingLevel; }
   const ClassBinder& GetCurrentBinder() const { return m_Binder; }
   const ConstructorList& GetConstructors() const { return m_Constructors; }
@@ -172,6 +174,7 @@ private:
   ClassBinder m_Binder;
   ConstructorList m_Constructors;
   std::unordered_map<const Meta::Data*, BindingEntry> m_Entries;
+  std::vector<const Meta::Data*> m_BindingOrder;
   int m_ClosingFile = -1;
   std::map<int, std::vector<PendingClass>> m_Queue;
   int m_BindingLevel = 0;

@@ -50,6 +50,8 @@ std::string ReadFile(const std::string& path)
 
 TEST(GameFlow, RestartOnceThenQuitRunsTheHooksInOrder)
 {
+  // The child runs the whole start-up afresh, without the parent's threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string output = ::testing::TempDir() + "flow-restart.txt";
   EXPECT_EXIT(RunGame(output, nullptr), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(output), "Global\n"
@@ -69,6 +71,8 @@ TEST(GameFlow, RestartOnceThenQuitRunsTheHooksInOrder)
 
 TEST(GameFlow, WritingNextWithAnIndexEntersThatState)
 {
+  // The child runs the whole start-up afresh, without the parent's threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string output = ::testing::TempDir() + "flow-next.txt";
   EXPECT_EXIT(RunGame(output, "next"), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(output), "Global\n"
