@@ -101,6 +101,10 @@ void GameStateManager::LoadState()
   if (!m_CurrentState)
   {
     EH_FATAL("Invalid game state!");
+    // Going on without a state leaves nothing to run: the game ends once the
+    // (empty) state has been left.
+    m_NextIndex = Quit;
+    m_NextState.reset();
     return;
   }
   m_CurrentState->Load();

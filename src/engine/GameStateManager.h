@@ -48,7 +48,8 @@ public:
   static int GetNext();
   static void SetNext(int index);
 
-  // Loads the current state; reports "Invalid game state!" without one.
+  // Loads the current state.  Without one it reports "Invalid game state!"
+  // and, when the user goes on, asks for Quit: there is nothing to run.
   void LoadState();
 
   int GetPreviousIndex() const { return m_PreviousIndex; }

@@ -45,6 +45,7 @@ class EditorSystem;
 class RoomManager;
 class Settings;
 class GameState;
+class VirtualSystem;
 namespace Engine
 {
 class Manager;
@@ -144,7 +145,7 @@ void InitializeTypes()
   // Run<PhysicsBody>();                                  // PhysicsBody
   Run<PhysicsSystem>();                                   // PhysicsSystem
   Run<GameStateManager>();                                // GameStateManager
-  // Run<VirtualSystem>();                                // VirtualSystem
+  Run<VirtualSystem>();                                   // VirtualSystem
   Run<GenericEvent::LogicUpdate>();                       // LogicUpdate
   Run<GenericEvent::Pause>();                             // Pause
   Run<GenericEvent::Hide>();                              // Hide

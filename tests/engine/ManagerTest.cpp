@@ -5,6 +5,7 @@
 #include "engine/Event.h"
 #include "engine/FrameRateController.h"
 #include "engine/FrameTimer.h"
+#include "engine/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/GameState.h"
 #include "engine/GameStateManager.h"
@@ -239,5 +240,17 @@ TEST_F(ManagerTest, GameStateReceivesTheEventsItRegisteredUntilItUnloads)
   state.Unload();
   Engine::Manager::BroadcastEvent("Ping", &event);
   EXPECT_EQ(handled, (std::vector<std::string>{"PingEvent", "OnPong"}));
+}
+
+TEST_F(ManagerTest, WithoutAnyGameStateTheReportIsMadeAndTheGameEnds)
+{
+  AddProbe("probe");
+  GameLog::Get().Open("");
+  testing::internal::CaptureStdout();
+  Engine::Manager::Get().Run();
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_NE(output.find("[FATAL] Invalid game state!"), std::string::npos) << output;
+  EXPECT_TRUE(Journal().empty()) << "no frame runs without a state";
+  EXPECT_FALSE(Engine::Manager::Get().IsRunning());
 }
 }
