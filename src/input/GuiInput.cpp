@@ -1,0 +1,93 @@
+#include "input/GuiInput.h"
+
+#include "platform/WindowMessages.h"
+
+// The input subsystem reaches the GUI library through its packaged include folder.
+#include <imgui/imgui.h>
+
+namespace GuiInput
+{
+namespace
+{
+ImGuiIO* Io()
+{
+  return ImGui::GetCurrentContext() ? &ImGui::GetIO() : nullptr;
+}
+}
+
+void SetKeyDown(int key, bool down)
+{
+  if (ImGuiIO* io = Io())
+    io->KeysDown[key & 0xFF] = down;
+}
+
+void SetModifiers(bool ctrl, bool shift)
+{
+  if (ImGuiIO* io = Io())
+  {
+    io->KeyCtrl = ctrl;
+    io->KeyShift = shift;
+  }
+}
+
+bool WantsMouse()
+{
+  ImGuiIO* io = Io();
+  return io && io->WantCaptureMouse;
+}
+
+void SetMousePosition(float x, float y)
+{
+  if (ImGuiIO* io = Io())
+    io->MousePos = ImVec2(x, y);
+}
+
+void SetMouseButton(int button, bool down)
+{
+  if (ImGuiIO* io = Io())
+    io->MouseDown[button] = down;
+}
+
+void SetMouseWheel(float wheel)
+{
+  if (ImGuiIO* io = Io())
+    io->MouseWheel = wheel;
+}
+
+void AddCharacter(std::uint16_t unit)
+{
+  if (ImGuiIO* io = Io())
+    io->AddInputCharacterUTF16(unit);
+}
+
+void SetDisplaySize(float width, float height)
+{
+  if (ImGuiIO* io = Io())
+    io->DisplaySize = ImVec2(width, height);
+}
+
+void SetKeyMap()
+{
+  ImGuiIO* io = Io();
+  if (!io)
+    return;
+  using namespace Platform;
+  io->KeyMap[ImGuiKey_Tab] = VK_TAB;
+  io->KeyMap[ImGuiKey_LeftArrow] = VK_LEFT;
+  io->KeyMap[ImGuiKey_RightArrow] = VK_RIGHT;
+  io->KeyMap[ImGuiKey_UpArrow] = VK_UP;
+  io->KeyMap[ImGuiKey_DownArrow] = VK_DOWN;
+  io->KeyMap[ImGuiKey_Home] = VK_HOME;
+  io->KeyMap[ImGuiKey_End] = VK_END;
+  io->KeyMap[ImGuiKey_Delete] = VK_DELETE;
+  io->KeyMap[ImGuiKey_Backspace] = VK_BACK;
+  io->KeyMap[ImGuiKey_Enter] = VK_RETURN;
+  io->KeyMap[ImGuiKey_Escape] = VK_ESCAPE;
+  io->KeyMap[ImGuiKey_A] = 'A';
+  io->KeyMap[ImGuiKey_C] = 'C';
+  io->KeyMap[ImGuiKey_V] = 'V';
+  io->KeyMap[ImGuiKey_X] = 'X';
+  io->KeyMap[ImGuiKey_Y] = 'Y';
+  io->KeyMap[ImGuiKey_Z] = 'Z';
+}
+}

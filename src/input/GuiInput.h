@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+// What the window and the input write into the GUI library's input fields.
+// Every call does nothing while no GUI context exists.
+namespace GuiInput
+{
+void SetKeyDown(int key, bool down);
+void SetModifiers(bool ctrl, bool shift);
+bool WantsMouse();
+void SetMousePosition(float x, float y);
+// Button 0 left, 1 right, 2 middle.
+void SetMouseButton(int button, bool down);
+void SetMouseWheel(float wheel);
+// One UTF-16 unit of typed text.
+void AddCharacter(std::uint16_t unit);
+void SetDisplaySize(float width, float height);
+// The GUI's navigation and editing keys as virtual-key codes.
+void SetKeyMap();
+}

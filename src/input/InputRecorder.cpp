@@ -1,0 +1,269 @@
+#include "input/InputRecorder.h"
+
+#include "engine/CommandLineOptions.h"
+#include "engine/GameLog.h"
+#include "engine/SingleInstance.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Platform;
+
+namespace
+{
+Engine::SingleInstance<InputRecorder> g_Recorder;
+
+constexpr std::size_t kCharactersOffset = 2;
+constexpr std::size_t kKeyDownsOffset = 36;
+constexpr std::size_t kKeyUpsOffset = 44;
+constexpr std::size_t kMousePositionOffset = 56;
+
+std::string NormalizedPath(std::string path)
+{
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// A replay option that fails ends the program at once with a message on
+// standard error and a failure status: nothing can run on a missing replay.
+void RunReplayOption(void (InputRecorder::*start)(const std::string&), const char* value)
+{
+  try
+  {
+    (InputRecorder::Get().*start)(value ? value : InputRecorder::kDefaultFile);
+  }
+  catch (const InputRecorder::ReplayError& error)
+  {
+    GameLog::Get().Write("ERROR", error.what(), nullptr, nullptr, 0);
+    std::fprintf(stderr, "%s\n", error.what());
+    std::fflush(stdout);
+    std::exit(EXIT_FAILURE);
+  }
+}
+}
+
+void FrameRecord::Write(std::uint8_t* bytes) const
+{
+  std::fill(bytes, bytes + kSize, std::uint8_t(0));
+  bytes[0] = mouseFlags;
+  for (int i = 0; i < kCharacterCount; ++i)
+  {
+    bytes[kCharactersOffset + 2 * i] = static_cast<std::uint8_t>(characters[i] & 0xFF);
+    bytes[kCharactersOffset + 2 * i + 1] = static_cast<std::uint8_t>(characters[i] >> 8);
+  }
+  std::copy(keyDowns.begin(), keyDowns.end(), bytes + kKeyDownsOffset);
+  std::copy(keyUps.begin(), keyUps.end(), bytes + kKeyUpsOffset);
+  for (int i = 0; i < 4; ++i)
+    bytes[kMousePositionOffset + i] = static_cast<std::uint8_t>(mousePosition >> (8 * i));
+}
+
+void FrameRecord::Read(const std::uint8_t* bytes)
+{
+  mouseFlags = bytes[0];
+  for (int i = 0; i < kCharacterCount; ++i)
+    characters[i] = static_cast<std::uint16_t>(bytes[kCharactersOffset + 2 * i] |
+                                                (bytes[kCharactersOffset + 2 * i + 1] << 8));
+  std::copy(bytes + kKeyDownsOffset, bytes + kKeyDownsOffset + kKeySlots, keyDowns.begin());
+  std::copy(bytes + kKeyUpsOffset, bytes + kKeyUpsOffset + kKeySlots, keyUps.begin());
+  mousePosition = 0;
+  for (int i = 0; i < 4; ++i)
+    mousePosition |= static_cast<std::uint32_t>(bytes[kMousePositionOffset + i]) << (8 * i);
+}
+
+bool FrameRecord::operator==(const FrameRecord& other) const
+{
+  return mouseFlags == other.mouseFlags && characters == other.characters && keyDowns == other.keyDowns &&
+         keyUps == other.keyUps && mousePosition == other.mousePosition;
+}
+
+InputRecorder& InputRecorder::Get()
+{
+  return g_Recorder.Get();
+}
+
+InputRecorder::InputRecorder()
+{
+  RegisterCommandLineOption("playback",
+                            [](const char* value) { RunReplayOption(&InputRecorder::StartPlayback, value); });
+  RegisterCommandLineOption("record",
+                            [](const char* value) { RunReplayOption(&InputRecorder::StartRecording, value); });
+}
+
+void InputRecorder::RequireOff() const
+{
+  if (m_Mode != Off)
+    throw ReplayError("Record and playback cannot be used together");
+}
+
+void InputRecorder::StartPlayback(const std::string& fileName)
+{
+  RequireOff();
+  m_File.open(NormalizedPath(fileName), std::ios::in | std::ios::binary);
+  if (!m_File.good())
+  {
+    m_File.close();
+    throw ReplayError("Playback file not found");
+  }
+  m_Mode = Playback;
+  m_FrameIndex = 0;
+  ClearRecords();
+}
+
+void InputRecorder::StartRecording(const std::string& fileName)
+{
+  RequireOff();
+  m_File.open(NormalizedPath(fileName), std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!m_File.good())
+  {
+    m_File.close();
+    throw ReplayError("Record file could not be opened");
+  }
+  m_Mode = Recording;
+  m_FrameIndex = 0;
+  m_KeyDownCount = 0;
+  m_KeyUpAndCharacterCount = 0;
+  ClearRecords();
+}
+
+void InputRecorder::Stop()
+{
+  m_File.close();
+  m_File.clear();
+  m_Mode = Off;
+  m_FrameIndex = 0;
+  m_KeyDownCount = 0;
+  m_KeyUpAndCharacterCount = 0;
+  ClearRecords();
+}
+
+void InputRecorder::ClearRecords()
+{
+  m_Records.fill(FrameRecord{});
+}
+
+void InputRecorder::Capture(CaptureKind kind, std::uint8_t value)
+{
+  if (m_Mode != Recording)
+    return;
+  FrameRecord& record = CurrentRecord();
+  switch (kind)
+  {
+  case CaptureKind::KeyDown:
+    if (m_KeyDownCount < FrameRecord::kKeySlots)
+      record.keyDowns[m_KeyDownCount++] = value;
+    break;
+  case CaptureKind::KeyUp:
+    if (m_KeyUpAndCharacterCount < FrameRecord::kKeySlots)
+      record.keyUps[m_KeyUpAndCharacterCount++] = value;
+    break;
+  case CaptureKind::MouseButtons:
+    record.mouseFlags |= value;
+    break;
+  }
+}
+
+void InputRecorder::CaptureCharacter(std::uint16_t unit)
+{
+  if (m_Mode != Recording || m_KeyUpAndCharacterCount + 1 >= FrameRecord::kCharacterCount)
+    return;
+  FrameRecord& record = CurrentRecord();
+  record.characters[m_KeyUpAndCharacterCount] = unit;
+  record.characters[m_KeyUpAndCharacterCount + 1] = 0;
+  ++m_KeyUpAndCharacterCount;
+}
+
+void InputRecorder::CaptureMouseMove(std::uint32_t position)
+{
+  if (m_Mode == Recording)
+    CurrentRecord().mousePosition = position;
+}
+
+void InputRecorder::CaptureWheel(int delta)
+{
+  if (m_Mode != Recording || delta == 0)
+    return;
+  // The frame's last wheel direction wins.
+  std::uint8_t& flags = CurrentRecord().mouseFlags;
+  flags = static_cast<std::uint8_t>((flags & ~FrameRecord::kWheelMask) |
+                                    (delta > 0 ? FrameRecord::kWheelUp : FrameRecord::kWheelDown));
+}
+
+bool InputRecorder::ReadBlock()
+{
+  if (m_Mode != Playback)
+    return false;
+  std::string block(kBlockSize, '\0');
+  m_File.read(&block[0], static_cast<std::streamsize>(kBlockSize));
+  if (static_cast<std::size_t>(m_File.gcount()) != kBlockSize)
+  {
+    // The end of the replay: playback is over.
+    Stop();
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+  for (unsigned frame = 0; frame < kFramesPerBlock; ++frame)
+    m_Records[frame].Read(bytes + frame * (FrameRecord::kSize + 1) + 1);
+  return true;
+}
+
+void InputRecorder::WriteBlock()
+{
+  if (m_Mode != Recording)
+    return;
+  std::string block(kBlockSize, '\n');
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&block[0]);
+  for (unsigned frame = 0; frame < kFramesPerBlock; ++frame)
+    m_Records[frame].Write(bytes + frame * (FrameRecord::kSize + 1) + 1);
+  m_File.write(block.data(), static_cast<std::streamsize>(block.size()));
+  // The recorder lives until the process ends; each block reaches the disk now.
+  m_File.flush();
+}
+
+void InputRecorder::PlayFrame(const MessageHandler& handler, const KeyHandler& keyDown) const
+{
+  if (m_Mode != Playback)
+    return;
+  const FrameRecord& record = m_Records[m_FrameIndex];
+  if (record.mousePosition != 0)
+    handler(WM_MOUSEMOVE, 0, static_cast<LPARAM>(record.mousePosition));
+  const std::uint8_t wheel = record.mouseFlags & FrameRecord::kWheelMask;
+  if (wheel == FrameRecord::kWheelUp || wheel == FrameRecord::kWheelDown)
+  {
+    const int delta = wheel == FrameRecord::kWheelUp ? WHEEL_DELTA : -WHEEL_DELTA;
+    handler(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16, 0);
+  }
+  for (int slot = 0; slot < FrameRecord::kKeySlots; ++slot)
+  {
+    if (record.keyDowns[slot] != 0)
+      keyDown(record.keyDowns[slot]);
+    if (record.keyUps[slot] != 0)
+      handler(WM_KEYUP, record.keyUps[slot], 0);
+  }
+  for (int index = 0; index < FrameRecord::kCharacterCount - 1; ++index)
+    if (record.characters[index] != 0)
+      handler(WM_CHAR, record.characters[index], 0);
+  const std::uint32_t buttons[] = { WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN,
+                                    WM_LBUTTONUP,   WM_RBUTTONUP,   WM_MBUTTONUP };
+  for (int bit = 0; bit < 6; ++bit)
+    if (record.mouseFlags & (1u << bit))
+      handler(buttons[bit], 0, 0);
+}
+
+void InputRecorder::Advance()
+{
+  if (m_Mode == Off)
+    return;
+  ++m_FrameIndex;
+  if (m_FrameIndex >= kFramesPerBlock)
+  {
+    m_FrameIndex = 0;
+    if (m_Mode == Recording)
+    {
+      WriteBlock();
+      ClearRecords();
+    }
+  }
+  m_KeyDownCount = 0;
+  m_KeyUpAndCharacterCount = 0;
+}

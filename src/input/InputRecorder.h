@@ -1,0 +1,139 @@
+#pragma once
+#include "platform/WindowMessages.h"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// One frame of recorded keyboard and mouse input.  In a replay file it takes
+// 124 bytes, every multi-byte value little-endian:
+//   0 mouse flags, 1 reserved, 2 seventeen UTF-16 characters, 36 eight key
+//   downs, 44 eight key ups, 52 reserved, 56 mouse position, 60 reserved.
+struct FrameRecord
+{
+  static constexpr std::size_t kSize = 124;
+  static constexpr int kCharacterCount = 17;
+  static constexpr int kKeySlots = 8;
+
+  // Mouse flags: buttons down and up, accumulated over the frame; bits 6 and
+  // 7 hold the wheel (0 none, 1 up, 2 down).
+  static constexpr std::uint8_t kLeftDown = 1;
+  static constexpr std::uint8_t kRightDown = 2;
+  static constexpr std::uint8_t kMiddleDown = 4;
+  static constexpr std::uint8_t kLeftUp = 8;
+  static constexpr std::uint8_t kRightUp = 16;
+  static constexpr std::uint8_t kMiddleUp = 32;
+  static constexpr std::uint8_t kWheelMask = 0xC0;
+  static constexpr std::uint8_t kWheelUp = 0x40;
+  static constexpr std::uint8_t kWheelDown = 0x80;
+
+  std::uint8_t mouseFlags = 0;
+  std::array<std::uint16_t, kCharacterCount> characters{};
+  std::array<std::uint8_t, kKeySlots> keyDowns{};
+  std::array<std::uint8_t, kKeySlots> keyUps{};
+  std::uint32_t mousePosition = 0; // x low word, y high word; 0: no move
+
+  void Write(std::uint8_t* bytes) const;
+  void Read(const std::uint8_t* bytes);
+  bool operator==(const FrameRecord& other) const;
+};
+
+// Records the keyboard and mouse input that reaches the window into a replay
+// file, frame by frame, or feeds such a file back in place of the real input.
+// The command-line options "record" and "playback" switch it on.
+//
+// Replay file: no header; blocks of 300 frames, each frame a newline and its
+// 124-byte record, a newline after the block: 37,501 bytes a block.  Only
+// whole blocks are written.
+class InputRecorder
+{
+public:
+  enum Mode : int
+  {
+    Recording = 0,
+    Playback = 1,
+    Off = 2,
+  };
+  enum class CaptureKind
+  {
+    KeyDown,
+    KeyUp,
+    MouseButtons,
+  };
+
+  static constexpr unsigned kFramesPerBlock = 300;
+  static constexpr std::size_t kBlockSize = kFramesPerBlock * (FrameRecord::kSize + 1) + 1;
+  static constexpr const char* kDefaultFile = "untitled.replay";
+
+  // A replay option that cannot be carried out.
+  class ReplayError : public std::runtime_error
+  {
+  public:
+    using std::runtime_error::runtime_error;
+  };
+
+  // The instance; the first call registers the options "playback" and "record".
+  static InputRecorder& Get();
+
+  InputRecorder();
+  InputRecorder(const InputRecorder&) = delete;
+  InputRecorder& operator=(const InputRecorder&) = delete;
+
+  // Opens the replay for reading and turns playback on.  Throws ReplayError
+  // "Playback file not found", or, when recording or playback is already on,
+  // "Record and playback cannot be used together".
+  void StartPlayback(const std::string& fileName);
+  // Creates (or empties) the replay and turns recording on.  Throws ReplayError
+  // "Record file could not be opened", or the message above.
+  void StartRecording(const std::string& fileName);
+  // Turns the recorder off and closes the file (whole blocks stay written).
+  void Stop();
+
+  // Stores a key down, key up or mouse-button flags in the current record
+  // while recording.
+  void Capture(CaptureKind kind, std::uint8_t value);
+  // The window's own captures while recording.
+  void CaptureCharacter(std::uint16_t unit);
+  void CaptureMouseMove(std::uint32_t position);
+  void CaptureWheel(int delta);
+
+  // Reads the next whole block into the records.  At the end of the file
+  // (or at a block cut short) playback ends: the recorder turns off, so the
+  // last block is not replayed again, and false is returned.
+  bool ReadBlock();
+  // Writes the records as one block and flushes it to the file.
+  void WriteBlock();
+
+  // Plays the current record: the message handler gets the mouse move (when
+  // the mouse moved), the wheel (when it turned), the key ups, characters and
+  // mouse buttons; keyDown gets the key downs directly.
+  using MessageHandler =
+    std::function<void(std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam)>;
+  using KeyHandler = std::function<void(int code)>;
+  void PlayFrame(const MessageHandler& handler, const KeyHandler& keyDown) const;
+
+  // After the frame's messages: the next record; at the end of a block the
+  // block is written (when recording) and the records cleared.
+  void Advance();
+
+  Mode GetMode() const { return m_Mode; }
+  bool IsPlayback() const { return m_Mode == Playback; }
+  bool IsRecording() const { return m_Mode == Recording; }
+  unsigned GetFrameIndex() const { return m_FrameIndex; }
+  const FrameRecord& GetRecord(unsigned index) const { return m_Records.at(index); }
+  FrameRecord& CurrentRecord() { return m_Records[m_FrameIndex]; }
+
+private:
+  void ClearRecords();
+  void RequireOff() const;
+
+  unsigned m_FrameIndex = 0;
+  unsigned m_KeyDownCount = 0;
+  unsigned m_KeyUpAndCharacterCount = 0;
+  std::array<FrameRecord, kFramesPerBlock> m_Records{};
+  Mode m_Mode = Off;
+  std::fstream m_File;
+};

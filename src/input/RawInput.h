@@ -1,0 +1,94 @@
+#pragma once
+#include "input/BoundInput.h"
+#include "math/Point2D.h"
+#include "math/Vector2D.h"
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+
+// The keyboard and mouse state: current and previous state of every key code
+// (0-255 virtual keys, 256-258 mouse buttons), the binding of each code to an
+// action name, the actions held down, the mouse position and the wheel.
+// Transitions broadcast "InputRawKeyDown" / "InputRawKeyUp" and, for bound
+// keys, the action name followed by "Triggered" and "Released"; every frame
+// the held actions send their "Pressed".
+class RawInput
+{
+public:
+  static constexpr const char* kUnbound = "unbound";
+
+  static RawInput& Get();
+
+  RawInput() = default;
+  RawInput(const RawInput&) = delete;
+  RawInput& operator=(const RawInput&) = delete;
+
+  // All keys up, every binding "unbound", the mouse visible and at (0, 0),
+  // then the default bindings.
+  void Reset();
+  void SetDefaultBindings();
+  // Binds a code from 0 to 258 to an action; other codes are ignored.
+  void SetBinding(const std::string& action, int code);
+  const std::string& GetBinding(int code) const;
+  // The lowest code bound to the action, or -1.
+  int FindActionKey(const std::string& action) const;
+
+  // A key or mouse button went down or up (from the window's messages).
+  void KeyDown(int code);
+  void KeyUp(int code);
+  // The held actions get their "Released" and the held set is emptied: the
+  // keys that are down now are released where the program cannot see it
+  // (another window has the focus).
+  void ReleaseHeldActions();
+
+  // The per-frame step before the window's messages: ages the key states,
+  // sends "InputUpdatePlayerVectors" and the held actions' "Pressed".
+  void Update();
+
+  // Current and previous state of a code; false outside 0 to 258.
+  bool IsDown(int code) const;
+  bool WasDown(int code) const;
+  // Sets every key state to up (current and previous).
+  void ClearKeyStates();
+
+  // The keyboard's movement (W, A, S, D by default) and aim (arrow actions)
+  // vectors, normalised.
+  Math::Vector2D GetMoveVector() const;
+  Math::Vector2D GetAimVector() const;
+
+  const std::multiset<std::string>& GetHeldActions() const { return m_HeldActions; }
+
+  int GetWheel() const { return m_Wheel; }
+  void SetWheel(int delta) { m_Wheel = delta; }
+  bool GetMouseMoved() const { return m_MouseMoved; }
+  void SetMouseMoved(bool moved) { m_MouseMoved = moved; }
+  bool GetMouseVisible() const { return m_MouseVisible; }
+  void SetMouseVisibleFlag(bool visible) { m_MouseVisible = visible; }
+  bool GetForceMouseVisible() const { return m_ForceMouseVisible; }
+  void SetForceMouseVisibleFlag(bool visible) { m_ForceMouseVisible = visible; }
+  const Math::Point2D& GetMousePosition() const { return m_MousePosition; }
+  void SetMousePosition(const Math::Point2D& position) { m_MousePosition = position; }
+  const Math::Point2D& GetMousePercent() const { return m_MousePercent; }
+  void SetMousePercent(const Math::Point2D& percent) { m_MousePercent = percent; }
+
+private:
+  static bool InRange(int code) { return code >= 0 && code < Input::kKeyCodeCount; }
+  Math::Vector2D ActionVector(const char* up, const char* down, const char* left, const char* right) const;
+
+  struct KeyState
+  {
+    std::uint8_t current = 0;
+    std::uint8_t previous = 0;
+  };
+  std::array<KeyState, Input::kKeyCodeCount> m_Keys{};
+  std::array<std::string, Input::kKeyCodeCount> m_Bindings{};
+  std::multiset<std::string> m_HeldActions;
+  int m_Wheel = 0;
+  bool m_MouseMoved = false;
+  bool m_MouseVisible = true;
+  bool m_ForceMouseVisible = false;
+  Math::Point2D m_MousePosition;
+  Math::Point2D m_MousePercent;
+};

@@ -1,0 +1,97 @@
+#pragma once
+#include "engine/System.h"
+#include "platform/WindowMessages.h"
+
+#include <memory>
+#include <string>
+
+namespace Platform
+{
+class Window;
+class MessageQueue;
+}
+
+// The engine-wide system that owns the application window.  Each frame it
+// steps the input, hands the frame's window messages to its message handler
+// (which turns keys, mouse, focus and size changes into input and events)
+// and drives the input recorder.
+class Window : public System
+{
+public:
+  static constexpr int kMinimumWidth = 1024;
+  static constexpr int kMinimumHeight = 576;
+
+  static Window& Get();
+  static bool Exists();
+  // The instance as a pointer, for scripts.
+  static Window* Instance() { return &Get(); }
+
+  // Registers the option "DisableLostFocus".
+  Window();
+  ~Window() override;
+
+  // Creates the window and initialises the input manager.
+  void Initialize() override;
+  // Playback, input step, messages, recorder.
+  void Update(float dt) override;
+  const Meta::Data* GetType() const override;
+
+  void SetTitle(const std::string& title);
+  const std::string& GetTitle() const { return m_Title; }
+  void SetIconId(int id) { m_IconId = id; }
+  int GetIconId() const { return m_IconId; }
+
+  // Shows the window and brings it to the front.
+  void Show();
+
+  // The client size divided by the display scale.
+  int GetWidth() const;
+  int GetHeight() const;
+  int GetClientWidth() const { return m_ClientWidth; }
+  int GetClientHeight() const { return m_ClientHeight; }
+  float GetScaleX() const { return m_ScaleX; }
+  float GetScaleY() const { return m_ScaleY; }
+
+  bool IsFocused() const { return m_Focused; }
+  bool IsInitialized() const { return m_Initialized; }
+  bool AreFocusEventsEnabled() const { return m_FocusEventsEnabled; }
+  void SetFocusEventsEnabled(bool enabled) { m_FocusEventsEnabled = enabled; }
+
+  // The cursor's display counter (see Platform::Window::ShowCursor).
+  int ShowCursor(bool show);
+
+  // The platform window (null before Initialize) for the renderer.
+  Platform::Window* GetPlatformWindow() const { return m_PlatformWindow.get(); }
+  // Its native handle for the GPU layer (null before Initialize).
+  void* GetNativeHandle() const;
+
+  // The window procedure: drops real keyboard and mouse messages during
+  // playback, hands everything else to the message handler.
+  Platform::LRESULT WindowProc(std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam);
+  // What each message does (also called by the replay player).
+  Platform::LRESULT MessageHandler(std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam);
+  // Drains the message queue through the window procedure.
+  void PumpMessages();
+
+private:
+  void SendResize(int mode);
+  void SendFocus(bool inFocus);
+  void SetGuiDisplaySize();
+  void Close();
+
+  bool m_FocusEventsEnabled = true;
+  int m_IconId = 0;
+  bool m_Focused = true;
+  std::string m_Title;
+  int m_ClientWidth = kMinimumWidth;
+  int m_ClientHeight = kMinimumHeight;
+  float m_ScaleX = 1.0f;
+  float m_ScaleY = 1.0f;
+  bool m_Initialized = false;
+  bool m_InSizeMove = false;
+  int m_FrameWidth = 0;
+  int m_FrameHeight = 0;
+  int m_CursorCounter = 0;
+  std::unique_ptr<Platform::MessageQueue> m_Queue;
+  std::unique_ptr<Platform::Window> m_PlatformWindow;
+};

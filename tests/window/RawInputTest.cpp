@@ -1,0 +1,218 @@
+// Keyboard and mouse through the window's messages into raw input, bound
+// actions and the input manager's queries.
+#include "InputTestSupport.h"
+
+#include "input/InputManager.h"
+#include "input/RawInput.h"
+#include "input/Window.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
+
+#include <imgui.h>
+
+using namespace Platform;
+using InputTest::InputFixture;
+
+namespace
+{
+const std::vector<std::string> kMoveUpEvents = { "InputRawKeyDown", "InputRawKeyUp", "InputMoveUpTriggered",
+                                                 "InputMoveUpPressed", "InputMoveUpReleased" };
+}
+
+TEST_F(InputFixture, PressAndReleaseWithinOneFrame)
+{
+  log.ListenAll(kMoveUpEvents);
+  inject->KeyDown('W');
+  inject->KeyUp('W');
+  Frame();
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ "InputRawKeyDown 87", "InputMoveUpTriggered",
+                                                    "InputRawKeyUp 87", "InputMoveUpReleased" }));
+  EXPECT_FALSE(InputManager::KeyTriggered('W'));
+  Frames(3);
+  EXPECT_EQ(log.Count("InputMoveUpPressed"), 0);
+}
+
+TEST_F(InputFixture, HeldKeyIsTriggeredThenPressedEveryFrameThenReleased)
+{
+  log.ListenAll(kMoveUpEvents);
+  inject->KeyDown('W');
+  Frame(); // frame 0: the key arrives in the message pump
+  EXPECT_TRUE(InputManager::KeyTriggered('W'));
+  EXPECT_TRUE(InputManager::KeyDown('W'));
+  Frames(3); // frames 1-3
+  EXPECT_FALSE(InputManager::KeyTriggered('W'));
+  inject->KeyUp('W');
+  Frame(); // frame 4
+  EXPECT_TRUE(InputManager::KeyReleased('W'));
+
+  EXPECT_EQ(log.TextsAt(0), (std::vector<std::string>{ "InputRawKeyDown 87", "InputMoveUpTriggered" }));
+  for (int f = 1; f <= 3; ++f)
+    EXPECT_EQ(log.TextsAt(f), (std::vector<std::string>{ "InputMoveUpPressed" })) << "frame " << f;
+  EXPECT_EQ(log.TextsAt(4),
+            (std::vector<std::string>{ "InputMoveUpPressed", "InputRawKeyUp 87", "InputMoveUpReleased" }));
+  EXPECT_EQ(log.Last("InputMoveUpTriggered").player, 4);
+  EXPECT_EQ(log.Last("InputMoveUpTriggered").raw, 87);
+}
+
+TEST_F(InputFixture, MoveVectorOfTheKeyboard)
+{
+  struct Case
+  {
+    std::vector<int> keys;
+    float x, y;
+  };
+  const Case cases[] = {
+    { { 'W', 'D' }, 0.7071f, 0.7071f },
+    { { 'W', 'S' }, 0.0f, 0.0f },
+    { { 'A' }, -1.0f, 0.0f },
+    { { 'S', 'A' }, -0.7071f, -0.7071f },
+    { {}, 0.0f, 0.0f },
+  };
+  log.Listen("InputUpdatePlayerVectors");
+  for (const Case& c : cases)
+  {
+    for (int key : c.keys)
+      inject->KeyDown(key);
+    Frame(); // keys arrive
+    Frame(); // the next input step sends the vectors
+    const auto vectors = log.Last("InputUpdatePlayerVectors");
+    EXPECT_NEAR(vectors.moveX, c.x, 1e-4f);
+    EXPECT_NEAR(vectors.moveY, c.y, 1e-4f);
+    EXPECT_EQ(vectors.player, 4);
+    EXPECT_NEAR(RawInput::Get().GetMoveVector().x, c.x, 1e-4f);
+    for (int key : c.keys)
+      inject->KeyUp(key);
+    Frame();
+  }
+}
+
+TEST_F(InputFixture, KeyRepeatTriggersAgainAndOneReleaseEndsAll)
+{
+  log.ListenAll(kMoveUpEvents);
+  inject->KeyDown('W');
+  inject->KeyDown('W', true);
+  inject->KeyDown('W', true);
+  Frame();
+  Frame();
+  EXPECT_EQ(log.Count("InputMoveUpTriggered"), 3);
+  EXPECT_EQ(log.TextsAt(1), (std::vector<std::string>(3, "InputMoveUpPressed")));
+  inject->KeyUp('W');
+  Frame();
+  Frame();
+  EXPECT_EQ(log.Count("InputMoveUpReleased"), 1);
+  EXPECT_TRUE(RawInput::Get().GetHeldActions().empty());
+}
+
+TEST_F(InputFixture, LosingTheFocusReleasesHeldActions)
+{
+  log.ListenAll(kMoveUpEvents);
+  log.Listen("WindowFocus");
+  inject->KeyDown('W');
+  Frame();
+  inject->FocusLost();
+  Frame();
+  EXPECT_EQ(log.Count("InputMoveUpReleased"), 1);
+  EXPECT_TRUE(RawInput::Get().GetHeldActions().empty());
+  EXPECT_FALSE(::Window::Get().IsFocused());
+  Frame(); // unfocused: the input step clears the key states
+  EXPECT_FALSE(InputManager::KeyDown('W'));
+
+  // The key comes up elsewhere; back in focus nothing is pressed any more.
+  inject->FocusGained();
+  Frame();
+  log.Clear();
+  Frames(3);
+  EXPECT_EQ(log.Count("InputMoveUpPressed"), 0);
+}
+
+TEST_F(InputFixture, DisabledInputSendsNothingAndReadsUp)
+{
+  const bool disabled = false;
+  InputManager::SetInputEnabledFlag(&disabled);
+  log.ListenAll(kMoveUpEvents);
+  log.Listen("InputUpdatePlayerVectors");
+  inject->KeyDown('W');
+  Frames(2);
+  EXPECT_TRUE(log.Entries().empty());
+  EXPECT_FALSE(InputManager::KeyDown('W'));
+  InputManager::SetInputEnabledFlag(nullptr);
+}
+
+TEST_F(InputFixture, MouseButtonsWheelAndPosition)
+{
+  log.ListenAll({ "InputRawKeyDown", "InputRawKeyUp", "InputGamepadRightTriggerTriggered",
+                  "InputGamepadLeftTriggerTriggered", "InputMouseMiddleTriggered" });
+  inject->MouseMove(512, 288);
+  inject->MouseButtonDown(InputInjector::MouseButton::Left);
+  inject->MouseButtonDown(InputInjector::MouseButton::Right);
+  inject->MouseButtonDown(InputInjector::MouseButton::Middle);
+  inject->Wheel(-1.0f);
+  Frame();
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ "InputRawKeyDown 256", "InputGamepadRightTriggerTriggered",
+                                                    "InputRawKeyDown 257", "InputGamepadLeftTriggerTriggered",
+                                                    "InputRawKeyDown 258", "InputMouseMiddleTriggered" }));
+  EXPECT_TRUE(InputManager::KeyDown(Input::Mouse_Left));
+  EXPECT_TRUE(InputManager::AnyKeyboardPress());
+  EXPECT_EQ(InputManager::MouseScroll(), -WHEEL_DELTA);
+  EXPECT_TRUE(InputManager::MouseScrollDown());
+  EXPECT_FALSE(InputManager::MouseScrollUp());
+  EXPECT_TRUE(RawInput::Get().GetMouseMoved());
+  EXPECT_FLOAT_EQ(InputManager::GetRawMousePosition().x, 512.0f);
+  EXPECT_FLOAT_EQ(InputManager::GetRawMousePosition().y, 288.0f);
+  EXPECT_FLOAT_EQ(RawInput::Get().GetMousePercent().x, 512.0f / ::Window::Get().GetWidth() * 100.0f);
+
+  // The wheel and the moved flag last one frame; a move within the same
+  // pixel is no move.
+  ::Window::Get().MessageHandler(WM_MOUSEMOVE, 0, MakePointParam(512, 288));
+  Frame();
+  EXPECT_EQ(InputManager::MouseScroll(), 0);
+  EXPECT_FALSE(RawInput::Get().GetMouseMoved());
+  inject->MouseButtonUp(InputInjector::MouseButton::Left);
+  inject->MouseButtonUp(InputInjector::MouseButton::Right);
+  inject->MouseButtonUp(InputInjector::MouseButton::Middle);
+  Frame();
+  EXPECT_FALSE(InputManager::AnyKeyboardPress());
+}
+
+TEST_F(InputFixture, ClickOnAGuiWindowIsNotAnAction)
+{
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGui::GetIO().WantCaptureMouse = true;
+  log.ListenAll({ "InputRawKeyDown", "InputGamepadRightTriggerTriggered" });
+  ::Window::Get().MessageHandler(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ "InputRawKeyDown 256" }));
+  EXPECT_FALSE(InputManager::KeyDown(Input::Mouse_Left));
+  EXPECT_TRUE(ImGui::GetIO().MouseDown[0]);
+  ::Window::Get().MessageHandler(WM_LBUTTONUP, 0, 0);
+  ImGui::DestroyContext(context);
+}
+
+TEST_F(InputFixture, CodesOutsideTheTableAreIgnored)
+{
+  for (int code : { -1, 259, 1000 })
+  {
+    EXPECT_FALSE(InputManager::KeyDown(code));
+    EXPECT_FALSE(InputManager::KeyTriggered(code));
+    EXPECT_FALSE(InputManager::KeyReleased(code));
+  }
+  RawInput::Get().SetBinding("Nothing", 300);
+  EXPECT_EQ(RawInput::Get().FindActionKey("Nothing"), -1);
+  EXPECT_EQ(RawInput::Get().FindActionKey("InputMoveUp"), 'W');
+  EXPECT_EQ(RawInput::Get().GetBinding(999), RawInput::kUnbound);
+}
+
+TEST_F(InputFixture, CursorShowsWhileEitherFlagIsSet)
+{
+  ::Window& window = ::Window::Get();
+  const int start = window.GetPlatformWindow()->GetCursorCounter();
+  InputManager::SetMouseVisible(false);
+  InputManager::SetMouseVisible(false); // no change, no second hide
+  EXPECT_EQ(window.GetPlatformWindow()->GetCursorCounter(), start - 1);
+  InputManager::SetForceMouseVisible(true);
+  EXPECT_EQ(window.GetPlatformWindow()->GetCursorCounter(), start);
+  EXPECT_TRUE(InputManager::GetForceMouseVisible());
+  EXPECT_FALSE(InputManager::GetMouseVisible());
+  InputManager::SetForceMouseVisible(false);
+  InputManager::SetMouseVisible(true);
+  EXPECT_EQ(window.GetPlatformWindow()->GetCursorCounter(), start);
+}

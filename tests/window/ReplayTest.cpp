@@ -1,0 +1,278 @@
+// Input recording and playback: the replay file's layout, replayed events,
+// the end of a replay and the replay options' errors.
+#include "InputTestSupport.h"
+
+#include "engine/CommandLineOptions.h"
+#include "engine/GameStateManager.h"
+#include "input/InputManager.h"
+#include "input/InputRecorder.h"
+#include "input/RawInput.h"
+#include "input/Window.h"
+#include "platform/WindowMessages.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Platform;
+using InputTest::InputFixture;
+using InputTest::TempPath;
+
+namespace
+{
+// A replay of one block written byte by byte, independently of the recorder:
+// `edit` fills the 124-byte record of each frame.
+template <class Edit>
+std::string WriteHandMadeReplay(const std::string& name, Edit edit)
+{
+  std::string block;
+  for (int frame = 0; frame < 300; ++frame)
+  {
+    std::string record(124, '\0');
+    edit(frame, record);
+    block += '\n';
+    block += record;
+  }
+  block += '\n';
+  const std::string path = TempPath(name);
+  std::ofstream(path, std::ios::binary) << block;
+  return path;
+}
+
+std::string FrameSnapshot(const InputTest::EventLog& log, int frame)
+{
+  std::ostringstream text;
+  for (const std::string& event : log.TextsAt(frame))
+    text << event << "; ";
+  const Math::Point2D mouse = InputManager::GetRawMousePosition();
+  text << "wheel " << InputManager::MouseScroll() << " mouse " << mouse.x << "," << mouse.y;
+  return text.str();
+}
+
+const std::vector<std::string> kEvents = {
+  "InputRawKeyDown",          "InputRawKeyUp",          "InputMoveUpTriggered",
+  "InputMoveUpPressed",       "InputMoveUpReleased",    "InputGamepadRightTriggerTriggered",
+  "InputGamepadRightTriggerReleased", "InputEnterTriggered", "InputEnterReleased",
+};
+}
+
+TEST(FrameRecordLayout, FieldsSitAtTheirOffsetsLittleEndian)
+{
+  FrameRecord record;
+  record.mouseFlags = FrameRecord::kLeftDown | FrameRecord::kWheelDown;
+  record.characters[0] = 0x00E9;
+  record.characters[1] = 0xD83D;
+  record.keyDowns[0] = 87;
+  record.keyDowns[7] = 13;
+  record.keyUps[2] = 65;
+  record.mousePosition = 0x00200140; // x 320, y 32
+  std::uint8_t bytes[FrameRecord::kSize];
+  record.Write(bytes);
+  EXPECT_EQ(bytes[0], 0x81);
+  EXPECT_EQ(bytes[1], 0);
+  EXPECT_EQ(bytes[2], 0xE9);
+  EXPECT_EQ(bytes[3], 0x00);
+  EXPECT_EQ(bytes[4], 0x3D);
+  EXPECT_EQ(bytes[5], 0xD8);
+  EXPECT_EQ(bytes[36], 87);
+  EXPECT_EQ(bytes[43], 13);
+  EXPECT_EQ(bytes[46], 65);
+  EXPECT_EQ(bytes[56], 0x40);
+  EXPECT_EQ(bytes[57], 0x01);
+  EXPECT_EQ(bytes[58], 0x20);
+  EXPECT_EQ(bytes[59], 0x00);
+  for (int i = 60; i < 124; ++i)
+    EXPECT_EQ(bytes[i], 0) << i;
+  FrameRecord back;
+  back.Read(bytes);
+  EXPECT_EQ(back, record);
+  EXPECT_EQ(InputRecorder::kBlockSize, 37501u);
+}
+
+TEST_F(InputFixture, HandMadeReplayGivesTheEventsInOrder)
+{
+  const std::string path = WriteHandMadeReplay("handmade.replay", [](int frame, std::string& record) {
+    if (frame == 0)
+      record[36] = 'W'; // key down
+    if (frame == 5)
+      record[44] = 'W'; // key up
+    if (frame == 7)
+      record[0] = static_cast<char>(0x40); // wheel up
+    if (frame == 8)
+      record[0] = static_cast<char>(0x80); // wheel down
+  });
+  ::Window::Get().MessageHandler(WM_MOUSEMOVE, 0, MakePointParam(7, 9));
+  log.ListenAll(kEvents);
+  InputRecorder::Get().StartPlayback(path);
+
+  Frame();
+  EXPECT_TRUE(InputManager::KeyTriggered('W')); // as for a live key
+  Frames(8);
+  EXPECT_EQ(log.TextsAt(0), (std::vector<std::string>{ "InputRawKeyDown 87", "InputMoveUpTriggered" }));
+  for (int f = 1; f <= 4; ++f)
+    EXPECT_EQ(log.TextsAt(f), (std::vector<std::string>{ "InputMoveUpPressed" })) << "frame " << f;
+  // The frame of the key up starts with the input step, as with live input.
+  EXPECT_EQ(log.TextsAt(5),
+            (std::vector<std::string>{ "InputMoveUpPressed", "InputRawKeyUp 87", "InputMoveUpReleased" }));
+  EXPECT_TRUE(log.TextsAt(6).empty());
+  EXPECT_EQ(InputManager::MouseScroll(), -WHEEL_DELTA); // frame 8
+  // Frames without a mouse move leave the mouse where it was.
+  EXPECT_FLOAT_EQ(InputManager::GetRawMousePosition().x, 7.0f);
+  EXPECT_FLOAT_EQ(InputManager::GetRawMousePosition().y, 9.0f);
+
+  // The end of the file ends the playback: the block is not played again.
+  Frames(300 - 9);
+  EXPECT_TRUE(InputRecorder::Get().IsPlayback());
+  Frame();
+  EXPECT_EQ(InputRecorder::Get().GetMode(), InputRecorder::Off);
+  Frames(320);
+  EXPECT_EQ(log.Count("InputMoveUpTriggered"), 1);
+  std::remove(path.c_str());
+}
+
+TEST_F(InputFixture, RecordingAndReplayingReproduceTheEvents)
+{
+  const std::string path = TempPath("record.replay");
+  log.ListenAll(kEvents);
+  ::Window::Get().MessageHandler(WM_MOUSEMOVE, 0, MakePointParam(0, 0));
+  InputRecorder::Get().StartRecording(path);
+
+  std::vector<std::string> recorded;
+  for (int f = 0; f < 650; ++f)
+  {
+    switch (f)
+    {
+    case 10: inject->KeyDown('W'); break;
+    case 20: inject->KeyUp('W'); break;
+    case 30: inject->Wheel(1.0f); break;
+    case 40: inject->Wheel(-1.0f); break;
+    case 50: inject->MouseMove(100, 50); break;
+    case 60: inject->MouseButtonDown(InputInjector::MouseButton::Left); break;
+    case 61: inject->MouseButtonUp(InputInjector::MouseButton::Left); break;
+    case 70: inject->KeyPress(VK_RETURN); break;
+    case 310: inject->KeyDown('W'); inject->Text("w"); break;
+    case 320: inject->KeyUp('W'); break;
+    case 330: inject->Wheel(1.0f); break;
+    case 610: inject->KeyDown('W'); break; // after the last whole block: lost
+    default: break;
+    }
+    Frame();
+    recorded.push_back(FrameSnapshot(log, f));
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), 2u * 37501u);
+  InputRecorder::Get().Stop();
+  inject->KeyUp('W');
+  Frame();
+
+  ::Window::Get().MessageHandler(WM_MOUSEMOVE, 0, MakePointParam(0, 0));
+  log.Clear();
+  frame = 0;
+  InputRecorder::Get().StartPlayback(path);
+  std::vector<std::string> replayed;
+  for (int f = 0; f < 600; ++f)
+  {
+    Frame();
+    replayed.push_back(FrameSnapshot(log, f));
+  }
+  ASSERT_EQ(replayed.size(), 600u);
+  for (int f = 0; f < 600; ++f)
+    EXPECT_EQ(replayed[f], recorded[f]) << "frame " << f;
+  EXPECT_EQ(recorded[30].find("wheel 120") != std::string::npos, true);
+  EXPECT_EQ(recorded[40].find("wheel -120") != std::string::npos, true);
+  Frame();
+  EXPECT_EQ(InputRecorder::Get().GetMode(), InputRecorder::Off);
+  std::remove(path.c_str());
+}
+
+TEST_F(InputFixture, CharactersAndKeyUpsShareTheirCount)
+{
+  const std::string path = TempPath("share.replay");
+  InputRecorder& recorder = InputRecorder::Get();
+  recorder.StartRecording(path);
+  ::Window& window = ::Window::Get();
+  window.MessageHandler(WM_KEYDOWN, 'A', 1);
+  window.MessageHandler(WM_CHAR, 'a', 1);
+  window.MessageHandler(WM_KEYDOWN, 'B', 1);
+  window.MessageHandler(WM_CHAR, 'b', 1);
+  window.MessageHandler(WM_KEYUP, 'A', 1);
+  window.MessageHandler(WM_KEYUP, 'B', 1);
+  const FrameRecord& record = recorder.GetRecord(0);
+  EXPECT_EQ(record.keyDowns[0], 'A');
+  EXPECT_EQ(record.keyDowns[1], 'B');
+  EXPECT_EQ(record.characters[0], 'a');
+  EXPECT_EQ(record.characters[1], 'b');
+  EXPECT_EQ(record.keyUps[2], 'A');
+  EXPECT_EQ(record.keyUps[3], 'B');
+
+  // Nine key downs in one frame keep eight.
+  recorder.Advance();
+  for (int i = 0; i < 9; ++i)
+    window.MessageHandler(WM_KEYDOWN, 'C' + i, 1);
+  EXPECT_EQ(recorder.GetRecord(1).keyDowns[7], 'C' + 7);
+  recorder.Stop();
+  std::remove(path.c_str());
+}
+
+TEST_F(InputFixture, RealInputIsIgnoredDuringPlaybackButClosingStillQuits)
+{
+  const std::string path = WriteHandMadeReplay("quiet.replay", [](int, std::string&) {});
+  log.ListenAll(kEvents);
+  InputRecorder::Get().StartPlayback(path);
+  inject->KeyPress('W');
+  inject->MouseButtonDown(InputInjector::MouseButton::Left);
+  Frame();
+  EXPECT_TRUE(log.Entries().empty());
+  inject->CloseRequested();
+  Frame();
+  EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
+  std::remove(path.c_str());
+}
+
+TEST(ReplayErrors, StartFailuresThrowTheirMessages)
+{
+  InputRecorder recorder;
+  try
+  {
+    recorder.StartPlayback(TempPath("missing.replay"));
+    FAIL() << "no exception";
+  }
+  catch (const InputRecorder::ReplayError& error)
+  {
+    EXPECT_STREQ(error.what(), "Playback file not found");
+  }
+  try
+  {
+    recorder.StartRecording("/nonexistent-folder/x.replay");
+    FAIL() << "no exception";
+  }
+  catch (const InputRecorder::ReplayError& error)
+  {
+    EXPECT_STREQ(error.what(), "Record file could not be opened");
+  }
+  const std::string path = TempPath("both.replay");
+  recorder.StartRecording(path);
+  EXPECT_THROW(recorder.StartPlayback(path), InputRecorder::ReplayError);
+  EXPECT_TRUE(recorder.IsRecording());
+  recorder.Stop();
+  std::remove(path.c_str());
+}
+
+TEST(ReplayErrorsDeathTest, OptionsEndTheProgramWithAMessage)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string missing = TempPath("missing.replay");
+  const std::string target = TempPath("both.replay");
+  const auto parse = [](const std::string& line) {
+    CommandLineOptionTable table;
+    InputRecorder registrar; // registers "playback" and "record"
+    ParseCommandLine(line);
+    std::exit(0);
+  };
+  EXPECT_EXIT(parse("emberhollow --playback=" + missing), ::testing::ExitedWithCode(1), "Playback file not found");
+  EXPECT_EXIT(parse("emberhollow --record=/nonexistent-folder/x.replay"), ::testing::ExitedWithCode(1),
+              "Record file could not be opened");
+  EXPECT_EXIT(parse("emberhollow --record=" + target + " --playback=" + target), ::testing::ExitedWithCode(1),
+              "Record and playback cannot be used together");
+  std::remove(target.c_str());
+}
