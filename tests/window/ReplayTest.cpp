@@ -276,3 +276,21 @@ TEST(ReplayErrorsDeathTest, OptionsEndTheProgramWithAMessage)
               "Record and playback cannot be used together");
   std::remove(target.c_str());
 }
+
+TEST(ReplayOptions, PlaybackWithoutANamePlaysUntitledReplayFromTheWorkingFolder)
+{
+  const std::filesystem::path folder = TempPath("cwd");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "untitled.replay", std::ios::binary) << std::string(37501, '\n');
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  {
+    CommandLineOptionTable table;
+    InputRecorder registrar;
+    ParseCommandLine("emberhollow --playback");
+  }
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(InputRecorder::Get().IsPlayback());
+  InputRecorder::Get().Stop();
+  std::filesystem::remove_all(folder);
+}

@@ -2,6 +2,7 @@
 // and a whole run of the frame loop ended from the keyboard.
 #include "InputTestSupport.h"
 
+#include "engine/CommandLineOptions.h"
 #include "engine/GameState.h"
 #include "engine/GameStateManager.h"
 #include "engine/Manager.h"
@@ -142,4 +143,15 @@ TEST_F(InputFixture, CloseButtonQuitsAndF4AloneDoesNot)
   inject->CloseRequested();
   Frame();
   EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
+}
+
+TEST_F(InputFixture, DisableLostFocusOptionTurnsFocusEventsOff)
+{
+  {
+    CommandLineOptionTable table;
+    ::Window registrar; // registers "DisableLostFocus" for the window system
+    ParseCommandLine("emberhollow --DisableLostFocus");
+  }
+  EXPECT_FALSE(::Window::Get().AreFocusEventsEnabled());
+  ::Window::Get().SetFocusEventsEnabled(true);
 }
