@@ -14,6 +14,7 @@
 #include "engine/Event.h"
 #include "engine/Files.h"
 #include "engine/GameLog.h"
+#include "engine/TextFile.h"
 #include "reflection/ClassInfo.h"
 #include "reflection/Data.h"
 #include "reflection/Method.h"
@@ -368,7 +369,7 @@ void LuaSystem::ForEachScriptFunction(
   if (!file)
     return;
   std::string line;
-  while (std::getline(file, line))
+  while (Util::ReadLine(file, line))
   {
     const std::size_t keyword = line.find("function ");
     if (keyword == std::string::npos)

@@ -98,6 +98,11 @@ public:
   // "InitializeGame".
   static void RunGameInitialize();
 
+  // Writes the script-interface autocompletion file: every registered type
+  // with its own methods (operators left out) and properties.  An unopenable
+  // path writes nothing.
+  static void WriteAutocomplete(const std::string& path);
+
   // Calls back with every function name that a script file declares ("function "
   // followed by the name), in file order, except "Initialize" and the names
   // the record already has as methods.

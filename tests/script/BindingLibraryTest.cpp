@@ -574,3 +574,21 @@ TEST(BindingLibrary, NamespacesReuseEntriesAndPopChecksTheStack)
   }
   EXPECT_EQ(lua_gettop(L), 0);
 }
+
+TEST(BindingLibrary, ValuesOfUnboundClassesAreDestroyedToo)
+{
+  Counted::s_Alive = 0;
+  {
+    LuaState L;
+    luabridge::UserdataValue<Counted>::push(L, Counted(1));
+    EXPECT_EQ(Counted::s_Alive, 1);
+    EXPECT_FALSE(luabridge::Userdata::isInstance(L, -1, luabridge::ClassKey<Counted>::classKey()));
+    lua_pop(L, 1);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(Counted::s_Alive, 0);
+    luabridge::UserdataValue<Counted>::push(L, Counted(2));
+    lua_setglobal(L, "kept");
+  }
+  // Closing the state finalises what is left.
+  EXPECT_EQ(Counted::s_Alive, 0);
+}

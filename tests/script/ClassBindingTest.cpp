@@ -396,3 +396,23 @@ TEST(ScriptConstructors, CallsNoCandidateTakesRaiseAnErrorNamingTheClass)
   EXPECT_NE(RunLua("local o = OrderA()").find("attempt to call"), std::string::npos);
   EXPECT_EQ(lua_gettop(L), top);
 }
+
+TEST(ScriptConstructors, ValueOfAVectorIsAnIndependentCopy)
+{
+  EnsureMathConstructors();
+  ASSERT_EQ(RunLua("original = Vector3D(1, 2, 3) copy = Value(original)"), "");
+  EXPECT_EQ(EvalLua("CheckIfPtr(copy)"), "false");
+  lua_State* L = State();
+  lua_getglobal(L, "copy");
+  luabridge::Stack<Math::Vector3D&>::get(L, -1).y = 20.0f;
+  lua_pop(L, 1);
+  EXPECT_FLOAT_EQ(Construct<Math::Vector3D>("original").y, 2.0f);
+  EXPECT_FLOAT_EQ(Construct<Math::Vector3D>("copy").y, 20.0f);
+  // A pointer userdata is a pointer; its plain value is a copy.
+  Math::Vector3D engineOwned(7, 8, 9);
+  luabridge::Stack<Math::Vector3D*>::push(L, &engineOwned);
+  lua_setglobal(L, "pointer");
+  EXPECT_EQ(EvalLua("CheckIfPtr(pointer)"), "true");
+  EXPECT_EQ(EvalLua("CheckIfPtr(Value(pointer))"), "false");
+  RunLua("original, copy, pointer = nil");
+}

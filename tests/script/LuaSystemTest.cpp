@@ -6,6 +6,8 @@
 #include "script/LuaScriptFile.h"
 #include "script/luabridge/LuaRef.h"
 
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 using namespace ScriptTest;
@@ -318,4 +320,30 @@ TEST(LuaValueMove, ValuesFromAnotherStateArriveDeepCopiedWithoutFunctions)
   EXPECT_EQ(EvalLua("#moved.inner"), "3");
   EXPECT_EQ(EvalLua("moved.self == moved"), "true");
   RunLua("moved = nil");
+}
+
+TEST(Autocomplete, ListsTypesWithTheirOwnMethodsAndProperties)
+{
+  ScratchFolder folder("autocomplete");
+  const std::string path = folder.Path() + "vorn_autocomplete.lua";
+  LuaSystem::WriteAutocomplete(path);
+  std::ifstream file(path);
+  ASSERT_TRUE(file.good());
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string content = text.str();
+  EXPECT_EQ(content.rfind("return {\n", 0), 0u);
+  const std::string tail = "owner = { type = \"value\", valuetype=\"GameObject\"},\n}";
+  ASSERT_GE(content.size(), tail.size());
+  EXPECT_EQ(content.substr(content.size() - tail.size()), tail);
+  const std::size_t manager = content.find("\nGameStateManager = {\ntype = \"class\",\nchilds = {\n");
+  ASSERT_NE(manager, std::string::npos);
+  const std::size_t end = content.find("},\n},\n\n", manager);
+  const std::string block = content.substr(manager, end - manager);
+  EXPECT_NE(block.find("SetNextState = {\ntype = \"method\"\n},\n"), std::string::npos) << block;
+  EXPECT_NE(block.find("RegisterGameStates = {\n"), std::string::npos) << block;
+
+  // No file where none can be written.
+  LuaSystem::WriteAutocomplete(folder.Path() + "missing/folder/file.lua");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "missing/folder/file.lua"));
 }

@@ -1,5 +1,7 @@
 #include "script/luabridge/Userdata.h"
 
+#include "script/luabridge/CFunctions.h"
+
 namespace luabridge
 {
 namespace
@@ -110,6 +112,29 @@ void* Userdata::getClass(lua_State* L, int index, const void* classKey, bool can
   if (!ud->getPointer())
     luaL_error(L, "nil passed to reference");
   return ud->getPointer();
+}
+
+void Userdata::pushUnboundMetatable(lua_State* L)
+{
+  static char key = 0;
+  lua_pushlightuserdata(L, &key);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1))
+    return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushlightuserdata(L, const_cast<void*>(Keys::identityKey()));
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "__gc");
+  lua_pushcfunction(L, &CFunc::gcMetaMethod);
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "__type");
+  lua_pushliteral(L, "?");
+  lua_rawset(L, -3);
+  lua_pushlightuserdata(L, &key);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 void UserdataPtr::push(lua_State* L, void* object, const void* classKey)

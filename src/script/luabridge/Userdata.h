@@ -48,6 +48,10 @@ public:
   static const char* className(lua_State* L, const void* classKey);
 
 protected:
+  // The metatable of values of classes that are not bound: a finaliser and
+  // the mark of this library, nothing else.
+  static void pushUnboundMetatable(lua_State* L);
+
   void* m_Object = nullptr;
   bool m_Owned = false;
 };
@@ -81,8 +85,9 @@ public:
   }
 
   // Pushes a new userdata with uninitialised room for a T and T's class table
-  // as metatable (none when T is not bound) and returns the room.  The caller
-  // constructs the T there before any other Lua call.
+  // as metatable and returns the room.  When T is not bound the userdata gets
+  // a metatable with a finaliser only, so its T is destroyed all the same.
+  // The caller constructs the T there before any other Lua call.
   static void* place(lua_State* L)
   {
     constexpr std::size_t header = sizeof(UserdataValue<T>);
@@ -95,6 +100,11 @@ public:
     (void)ud;
     lua_pushlightuserdata(L, const_cast<void*>(ClassKey<T>::classKey()));
     lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1))
+    {
+      lua_pop(L, 1);
+      pushUnboundMetatable(L);
+    }
     lua_setmetatable(L, -2);
     return room;
   }
