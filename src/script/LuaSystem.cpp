@@ -7,6 +7,7 @@
 #include "script/LuaScript.h"
 #include "script/LuaScriptFile.h"
 #include "script/LuaTraceback.h"
+#include "script/VirtualSystem.h"
 #include "script/ScriptFileWatch.h"
 #include "script/luabridge/LuaRef.h"
 #include "script/luabridge/Namespace.h"
@@ -176,6 +177,7 @@ void LuaSystem::Initialize()
   RegisterGameStates();
   BindQueuedClasses();
   GameStateScripts::BindScriptInterface();
+  VirtualSystem::BindScriptInterface();
   RunCachedChunk(LoadScript(DataPath("LuaScripts/Globals/Global.lua")));
   m_ClosingFile = LoadScript(DataPath("LuaScripts/Globals/Closing.lua"));
   m_MainMutex = std::make_unique<std::mutex>();

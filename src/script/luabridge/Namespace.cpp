@@ -477,6 +477,15 @@ Namespace::ClassBase& Namespace::ClassBase::addGetterCFunction(const char* name,
   return *this;
 }
 
+Namespace::ClassBase& Namespace::ClassBase::addGetterClosure(const char* name, bool alsoConst)
+{
+  if (alsoConst)
+    rawsetInSubTable(kConstTable - 1, Keys::getterKey(), name);
+  rawsetInSubTable(kClassTable - 1, Keys::getterKey(), name);
+  lua_pop(L, 1);
+  return *this;
+}
+
 Namespace::ClassBase& Namespace::ClassBase::addSetterCFunction(const char* name,
                                                                lua_CFunction function)
 {

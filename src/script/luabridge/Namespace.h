@@ -79,6 +79,8 @@ public:
   ClassBase& addClosure(const char* name, bool alsoConst);
   // a getter C function in the class (and const) getter table;
   ClassBase& addGetterCFunction(const char* name, lua_CFunction function, bool alsoConst);
+  // the C closure on top of the stack (popped) in the getter tables;
+  ClassBase& addGetterClosure(const char* name, bool alsoConst);
   // a setter C function in the class setter table;
   ClassBase& addSetterCFunction(const char* name, lua_CFunction function);
   // a C function under the name in the static metatable.
