@@ -17,6 +17,7 @@
 #include <lua.hpp>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,16 +77,31 @@ public:
       LuaSystem::Get().CallFunctionWithObject(ref, event, EventClassKey(event));
   }
 
-private:
   void RegisterHooks()
   {
     for (const char* hook : kHooks)
       m_Script.RegisterFunction(hook);
   }
 
+  LuaScript& GetScript() { return m_Script; }
+
+private:
   GameState& m_State;
   LuaScript m_Script;
 };
+
+// The script of every state, for the values scripts add to states.
+std::unordered_map<const GameState*, std::weak_ptr<GameStateScript>>& Scripts()
+{
+  static std::unordered_map<const GameState*, std::weak_ptr<GameStateScript>> scripts;
+  return scripts;
+}
+
+std::shared_ptr<GameStateScript> ScriptOf(const void* state)
+{
+  const auto it = Scripts().find(static_cast<const GameState*>(state));
+  return it == Scripts().end() ? nullptr : it->second.lock();
+}
 }
 
 namespace
@@ -159,6 +175,15 @@ void BindScriptInterface()
     .beginClass<GameState>("GameState")
     .addFunction("GetName", &GameState::GetName)
     .addCFunction("RegisterEvent", &RegisterEvent, false)
+    .addNewPropertyHandler(
+      [](void* state, const char* key, lua_State* L) {
+        const std::shared_ptr<GameStateScript> script = ScriptOf(state);
+        return script ? script->GetScript().GetProperty(L, key) : 0;
+      },
+      [](void* state, const char* key, lua_State* L) {
+        if (const std::shared_ptr<GameStateScript> script = ScriptOf(state))
+          script->GetScript().SetProperty(key, L);
+      })
     .endClass();
 }
 
@@ -176,6 +201,7 @@ void RegisterGameStates()
     StateNames()[state.GetIndex()] = state.GetName();
     state.SetScriptPath(path);
     auto script = std::make_shared<GameStateScript>(state, path);
+    Scripts()[&state] = script;
     state.SetScriptHandler([script](GameState&, const std::string& hook, float dt) {
       script->RunHook(hook, dt);
     });

@@ -12,6 +12,7 @@
 #include "script/luabridge/LuaRef.h"
 #include "script/luabridge/Namespace.h"
 
+#include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Files.h"
 #include "engine/GameLog.h"
@@ -470,4 +471,10 @@ Component* LuaSystem::GetLuaComponentPrototype(const std::string& name) const
 {
   const auto it = m_Prototypes.find(name);
   return it == m_Prototypes.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<Component> LuaSystem::CreateLuaComponent(const std::string& name) const
+{
+  const Component* prototype = GetLuaComponentPrototype(name);
+  return prototype ? prototype->Clone() : nullptr;
 }

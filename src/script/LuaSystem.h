@@ -154,6 +154,9 @@ public:
   // Prototypes of the Lua component types by type name.
   void AddLuaComponentPrototype(const std::string& name, std::shared_ptr<Component> prototype);
   Component* GetLuaComponentPrototype(const std::string& name) const;
+  // A new component of the Lua component type: a clone of its prototype;
+  // null for a name without a prototype.
+  std::unique_ptr<Component> CreateLuaComponent(const std::string& name) const;
 
 private:
   LuaSystem();

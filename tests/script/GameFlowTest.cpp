@@ -6,6 +6,8 @@
 #include "script/LuaSystem.h"
 
 #include "engine/Files.h"
+#include "engine/GameState.h"
+#include "engine/GenericEvents.h"
 #include "engine/GameStateManager.h"
 #include "engine/Manager.h"
 
@@ -35,6 +37,30 @@ void RunGame(const std::string& outputPath, const char* mode)
   manager.AddSystem(&GameStateManager::Get());
   manager.Run();
   LuaSystem::Shutdown();
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// The child: a state's events, sent through the engine's event manager.
+void RunEvents(const std::string& outputPath)
+{
+  if (!std::freopen(outputPath.c_str(), "w", stdout))
+    std::_Exit(3);
+  Util::File::SetDataDirectory(kData);
+  LuaSystem::Get().Initialize();
+  ScriptTest::RunLua("FlowMode = 'events'");
+  LuaSystem::RunGameInitialize();
+  GameState* state = GameStateManager::GetCurrentState();
+  Engine::EventManager& events = Engine::Manager::Get().GetEventManager();
+  GenericEvent::Pause pause(true);
+  state->Load();
+  state->Initialize();
+  events.SendEvent("Ping", &pause);
+  events.SendEvent("Pong", &pause);
+  state->Uninitialize();
+  state->Initialize();
+  state->Unload();
+  events.SendEvent("Ping", &pause);
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -85,4 +111,23 @@ TEST(GameFlow, WritingNextWithAnIndexEntersThatState)
                               "Load Other\n"
                               "Unload Other\n"
                               "Closing\n");
+}
+
+TEST(GameFlow, StatesReceiveTheEventsTheyRegisteredUntilUnloaded)
+{
+  // The child runs the whole start-up afresh, without the parent's threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string output = ::testing::TempDir() + "flow-events.txt";
+  EXPECT_EXIT(RunEvents(output), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(output), "Global\n"
+                              "InitializeGame\n"
+                              "Load Flow\n"
+                              "Initialize\n"
+                              "visits 1.000000\n"
+                              "Ping true Pause\n"
+                              "Pong\n"
+                              "Uninitialize\n"
+                              "Initialize\n"
+                              "visits 2.000000\n"
+                              "Unload Flow\n");
 }

@@ -2,7 +2,18 @@
 -- "next" it goes to the state with index 1 instead.
 local frames = 0
 function Load() print("Load ", this:GetName()) end
-function Initialize() print("Initialize") frames = 0 end
+function Initialize()
+  print("Initialize")
+  frames = 0
+  if FlowMode == "events" then
+    this:RegisterEvent("Ping")
+    this:RegisterEvent("Pong", "Answer")
+    this.visits = (this.visits or 0) + 1
+    print("visits ", this.visits)
+  end
+end
+function PingEvent(event) print("Ping ", CheckIfPtr(event), " ", getmetatable(event).__type) end
+function Answer(event) print("Pong") end
 function Update(dt)
   print("Update")
   frames = frames + 1
