@@ -4,6 +4,8 @@
 #include "engine/SingleInstance.h"
 #include "engine/SpaceManager.h"
 #include "engine/WindowEvents.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/DeviceContext.h"
 #include "reflection/Registrar.h"
 
 namespace Graphics
@@ -35,6 +37,21 @@ const Meta::Data* GraphicsEngine::GetType() const
 
 void GraphicsEngine::Initialize()
 {
+}
+
+bool GraphicsEngine::CreateDevice(SDL_Window* window)
+{
+  m_Context.reset();
+  m_Device.reset();
+  Platform::Gpu::DeviceOptions options;
+  options.Window = window;
+  std::string error;
+  m_Device = Platform::Gpu::Device::Create(options, &error);
+  if (!m_Device)
+    return false;
+  m_Context = m_Device->GetImmediateContext();
+  m_ComputeLighting = m_Device->GetFeatureLevel() == Platform::Gpu::FeatureLevel::Level_11_0;
+  return true;
 }
 
 void GraphicsEngine::Update(float)

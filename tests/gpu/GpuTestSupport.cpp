@@ -1,6 +1,16 @@
 #include "GpuTestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
+
+namespace
+{
+// Report sites answer without a display from this setting; the tests here
+// also run some (fatal) report sites and must go on after them, whatever
+// environment the test runner passed on.
+const bool kAnswersSet = setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 0) == 0 &&
+                         setenv("SDL_VIDEODRIVER", "offscreen", 0) == 0;
+}
 
 namespace GpuTest
 {

@@ -280,3 +280,17 @@ TEST(ShaderCompiler, IncludesWithQuotesAndAngleBracketsAndNested)
   EXPECT_FALSE(missing.Code);
   EXPECT_NE(missing.Messages.find("Missing.hlsl"), std::string::npos) << missing.Messages;
 }
+
+TEST(ShaderCompiler, SourcesWithoutANameAndMissingEntryPointsFailWithMessages)
+{
+  ShaderCompiler compiler;
+  const ShaderCompileResult unnamed =
+    compiler.Compile("float4 main() : SV_Target { return missing; }\n", "", "main", "ps_5_0", nullptr, 0);
+  EXPECT_FALSE(unnamed.Code);
+  EXPECT_NE(unnamed.Messages.find("missing"), std::string::npos) << unnamed.Messages;
+
+  const ShaderCompileResult noEntry =
+    compiler.Compile("float4 main() : SV_Target { return 0; }\n", "sample", "Other", "ps_5_0", nullptr, 0);
+  EXPECT_FALSE(noEntry.Code);
+  EXPECT_FALSE(noEntry.Messages.empty());
+}

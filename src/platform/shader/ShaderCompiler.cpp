@@ -169,9 +169,11 @@ ShaderCompileResult ShaderCompiler::Compile(const std::string& source, const std
   shaderc_compile_options_set_optimization_level(options.get(), shaderc_optimization_level_zero);
   shaderc_compile_options_set_include_callbacks(options.get(), ResolveInclude, ReleaseInclude, includes);
 
+  // The front end cannot place messages of a source without a name.
+  const std::string frontEndName = sourceName.empty() ? "(memory)" : sourceName;
   std::unique_ptr<shaderc_compilation_result, ResultDeleter> compiled(
     shaderc_compile_into_spv(static_cast<shaderc_compiler_t>(m_Compiler), source.data(), source.size(),
-                             KindOf(stage), sourceName.c_str(), entryPoint.c_str(), options.get()));
+                             KindOf(stage), frontEndName.c_str(), entryPoint.c_str(), options.get()));
   if (!compiled)
   {
     result.Messages = "the shader compiler failed without a message\n";

@@ -1,0 +1,79 @@
+#include "graphics/RenderStateBlock.h"
+
+#include "graphics/GraphicsEngine.h"
+#include "graphics/GraphicsReport.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/DeviceContext.h"
+
+namespace Graphics
+{
+namespace
+{
+const char* const kSource = "Graphics_Engine\\RenderStateBlock\\RenderStateBlock";
+const float kBlendFactor[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+const uint32_t kSampleMask = 0xFFFFFFFFu;
+const uint32_t kStencilRef = 1;
+}
+
+void RenderStateBlock::CreateBlendState(const Gpu::BlendDesc& desc)
+{
+  m_BlendState = nullptr;
+  const std::shared_ptr<Gpu::Device> device = GraphicsEngine::Get().GetDevice();
+  if (device)
+    m_BlendState = device->CreateBlendState(desc);
+  if (!m_BlendState)
+    EH_GRAPHICS_REPORT(true, "Failed To Create the Blend State", "Graphics::RenderStateBlock::CreateBlendState",
+                       kSource, 52);
+}
+
+void RenderStateBlock::CreateRasterizerState(const Gpu::RasterizerDesc& desc)
+{
+  m_RasterizerState = nullptr;
+  const std::shared_ptr<Gpu::Device> device = GraphicsEngine::Get().GetDevice();
+  if (device)
+    m_RasterizerState = device->CreateRasterizerState(desc);
+  if (!m_RasterizerState)
+    EH_GRAPHICS_REPORT(true, "Failed To Create the Rasterizer State",
+                       "Graphics::RenderStateBlock::CreateRasterizerState", kSource, 69);
+}
+
+void RenderStateBlock::CreateDepthStencilState(const Gpu::DepthStencilDesc& desc)
+{
+  m_DepthStencilState = nullptr;
+  const std::shared_ptr<Gpu::Device> device = GraphicsEngine::Get().GetDevice();
+  if (device)
+    m_DepthStencilState = device->CreateDepthStencilState(desc);
+  if (!m_DepthStencilState)
+    EH_GRAPHICS_REPORT(true, "Failed To Create the Depth Stencil State",
+                       "Graphics::RenderStateBlock::CreateDepthStencilState", kSource, 86);
+}
+
+void RenderStateBlock::Bind()
+{
+  const std::shared_ptr<Gpu::DeviceContext> context = GraphicsEngine::Get().GetDeviceContext();
+  if (!context)
+    return;
+  context->IASetPrimitiveTopology(m_Topology);
+  context->OMSetBlendState(m_BlendState, kBlendFactor, kSampleMask);
+  context->OMSetDepthStencilState(m_DepthStencilState, kStencilRef);
+  context->RSSetState(m_RasterizerState);
+}
+
+void RenderStateBlock::BindBlend()
+{
+  const std::shared_ptr<Gpu::DeviceContext> context = GraphicsEngine::Get().GetDeviceContext();
+  if (!context)
+    return;
+  context->IASetPrimitiveTopology(m_Topology);
+  context->OMSetBlendState(m_BlendState, kBlendFactor, kSampleMask);
+}
+
+void RenderStateBlock::BindRasterDepth()
+{
+  const std::shared_ptr<Gpu::DeviceContext> context = GraphicsEngine::Get().GetDeviceContext();
+  if (!context)
+    return;
+  context->RSSetState(m_RasterizerState);
+  context->OMSetDepthStencilState(m_DepthStencilState, kStencilRef);
+}
+}

@@ -1,0 +1,448 @@
+#include "graphics/Shader.h"
+
+#include "engine/FileWatcher.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/GraphicsReport.h"
+#include "graphics/ShaderIncludeList.h"
+#include "graphics/ShaderPreprocessor.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/DeviceContext.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace Graphics
+{
+namespace
+{
+using Platform::Gpu::ShaderStage;
+
+template <ShaderStage Stage>
+struct StageTable
+{
+  static void SetShader(Gpu::DeviceContext& context, const Gpu::ShaderPtr& shader)
+  {
+    context.SetShader(Stage, shader);
+  }
+  static void SetConstantBuffers(Gpu::DeviceContext& context, uint32_t start, uint32_t count,
+                                 const Gpu::BufferPtr* buffers)
+  {
+    context.SetConstantBuffers(Stage, start, count, buffers);
+  }
+  static void SetSamplers(Gpu::DeviceContext& context, uint32_t start, uint32_t count,
+                          const Gpu::SamplerStatePtr* samplers)
+  {
+    context.SetSamplers(Stage, start, count, samplers);
+  }
+  static void SetShaderResources(Gpu::DeviceContext& context, uint32_t start, uint32_t count,
+                                 const Gpu::ShaderResourceViewPtr* views)
+  {
+    context.SetShaderResources(Stage, start, count, views);
+  }
+  static Gpu::ShaderPtr Create(Gpu::Device& device, const std::shared_ptr<const Platform::ShaderBytecode>& code)
+  {
+    return device.CreateShader(Stage, code);
+  }
+  static constexpr ShaderStageFunctions kFunctions = { SetShader, SetConstantBuffers, SetSamplers,
+                                                       SetShaderResources, Create };
+};
+
+const ShaderStageFunctions kStageTables[] = {
+  StageTable<ShaderStage::Vertex>::kFunctions, StageTable<ShaderStage::Geometry>::kFunctions,
+  StageTable<ShaderStage::Hull>::kFunctions,   StageTable<ShaderStage::Domain>::kFunctions,
+  StageTable<ShaderStage::Pixel>::kFunctions,  StageTable<ShaderStage::Compute>::kFunctions,
+};
+
+// The file name without folders and extension, lower case.
+std::string NameOfPath(const std::string& path)
+{
+  const size_t separator = path.find_last_of("/\\");
+  std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos)
+    name.erase(dot);
+  for (char& c : name)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// Reads a file as text: carriage returns before line feeds are dropped.
+bool ReadText(const std::string& path, std::string& text)
+{
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    return false;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  const std::string raw = bytes.str();
+  text.clear();
+  text.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i)
+    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+      text += raw[i];
+  return true;
+}
+
+// Input-element format of a signature parameter, by its component mask and type.
+Gpu::Format ElementFormat(uint8_t mask, Platform::RegisterComponentType type)
+{
+  using F = Gpu::Format;
+  using T = Platform::RegisterComponentType;
+  int column;
+  if (mask == 1)
+    column = 0;
+  else if (mask <= 3)
+    column = 1;
+  else if (mask <= 7)
+    column = 2;
+  else if (mask <= 15)
+    column = 3;
+  else
+    return F::Unknown;
+  static const F kUInt[] = { F::R32_UInt, F::R32G32_UInt, F::R32G32B32_UInt, F::R32G32B32A32_UInt };
+  static const F kSInt[] = { F::R32_SInt, F::R32G32_SInt, F::R32G32B32_SInt, F::R32G32B32A32_SInt };
+  static const F kFloat[] = { F::R32_Float, F::R32G32_Float, F::R32G32B32_Float, F::R32G32B32A32_Float };
+  switch (type)
+  {
+  case T::UInt32: return kUInt[column];
+  case T::SInt32: return kSInt[column];
+  case T::Float32: return kFloat[column];
+  default: return F::Unknown;
+  }
+}
+
+const char* const kShaderSource = "Graphics_Engine\\Shaders\\Shader";
+}
+
+const ShaderStageFunctions* StageFunctions(ShaderType type)
+{
+  const int index = static_cast<int>(type);
+  if (index < 0 || index >= static_cast<int>(sizeof(kStageTables) / sizeof(kStageTables[0])))
+    return nullptr;
+  return &kStageTables[index];
+}
+
+Shader::Shader(const std::string& path) : m_Path(path), m_Name(NameOfPath(path))
+{
+  FileWatcher::Get().AddFile(m_Path, false, [this](const std::string& changed) { Reload(changed); });
+}
+
+Shader::Shader(const std::string& source, FromMemory marker) : m_FromMemory(true), m_Source(source)
+{
+  (void)marker;
+  Reload("");
+}
+
+Shader::~Shader()
+{
+  // A destroyed stage must not be reached by later changes of its files.
+  WithdrawIncludes();
+  if (!m_FromMemory && FileWatcher::Exists())
+    FileWatcher::Get().RemoveFile(m_Path);
+  ClearConstantBuffers();
+}
+
+void Shader::RemoveProgram(ShaderProgramBase* program)
+{
+  m_Programs.erase(std::remove(m_Programs.begin(), m_Programs.end(), program), m_Programs.end());
+}
+
+bool Shader::Compile()
+{
+  std::string text;
+  if (m_FromMemory)
+    text = m_Source;
+  else if (!ReadText(m_Path, text))
+  {
+    m_Valid = false;
+    return false;
+  }
+
+  ShaderPreprocessor& preprocessor = ShaderPreprocessor::Get();
+  std::string preprocessed;
+  ShaderDescription description;
+  if (!preprocessor.Preprocess(m_Name, text, preprocessed, description))
+  {
+    m_Valid = false;
+    return false;
+  }
+
+  // The stage table is indexed only with a stage it has.
+  m_Type = description.Type;
+  if (m_Type == ShaderType::None)
+  {
+    EH_GRAPHICS_REPORT(true, "ShaderType None returned from Preprocess", "Graphics::Shader::Compile", kShaderSource,
+                       198);
+    m_Valid = false;
+    return false;
+  }
+  m_StageFunctions = StageFunctions(m_Type);
+  if (!m_StageFunctions)
+  {
+    EH_GRAPHICS_REPORT(true, "Unknown ShaderType returned from Preprocess", "Graphics::Shader::Compile",
+                       kShaderSource, 219);
+    m_Valid = false;
+    return false;
+  }
+  m_EntryPoint = description.EntryPoint;
+
+  const std::shared_ptr<Gpu::Device> device = GraphicsEngine::Get().GetDevice();
+  m_Samplers.resize(description.Samplers.size());
+  for (size_t i = 0; i < description.Samplers.size(); ++i)
+  {
+    m_Samplers[i].State = device ? device->CreateSamplerState(description.Samplers[i].Desc) : nullptr;
+    m_Samplers[i].Name = description.Samplers[i].Name;
+  }
+
+  m_Code.reset();
+  std::shared_ptr<const Platform::ShaderBytecode> code;
+  const bool compiled = preprocessor.Compile(preprocessed, m_Name, m_EntryPoint, m_Type, code);
+  // The include files this compilation opened, also when it failed, so that
+  // fixing a broken include file recompiles the stage.
+  m_Includes = preprocessor.m_IncludedFiles;
+  ShaderIncludeTable& includes = GraphicsEngine::Get().GetShaderIncludes();
+  if (!compiled)
+  {
+    for (const std::string& path : m_Includes)
+      includes.AddShaderInclude(path, this);
+    m_Valid = false;
+    return false;
+  }
+  m_Code = code;
+
+  m_Shader = device ? m_StageFunctions->Create(*device, m_Code) : nullptr;
+  if (!m_Shader)
+    EH_GRAPHICS_REPORT(true, "Failed to create shader.", "Graphics::Shader::Compile", kShaderSource, 247);
+
+  const Platform::ShaderReflection* reflection = nullptr;
+  if (!preprocessor.Reflect(m_Name, m_Code, &reflection))
+  {
+    for (const std::string& path : m_Includes)
+      includes.AddShaderInclude(path, this);
+    m_Valid = false;
+    return false;
+  }
+  m_Flags = description.Flags;
+  Reflect(*reflection);
+
+  for (const std::string& path : m_Includes)
+    includes.AddShaderInclude(path, this);
+  m_Valid = true;
+  return true;
+}
+
+void Shader::Reload(const std::string& path)
+{
+  (void)path;
+  ClearReflection();
+  WithdrawIncludes();
+  Compile();
+  const std::vector<ShaderProgramBase*> programs = m_Programs;
+  for (ShaderProgramBase* program : programs)
+    program->Relink();
+}
+
+void Shader::WithdrawIncludes()
+{
+  if (m_Includes.empty() || !GraphicsEngine::Exists())
+    return;
+  ShaderIncludeTable& includes = GraphicsEngine::Get().GetShaderIncludes();
+  for (const std::string& include : m_Includes)
+    includes.RemoveShaderInclude(include, this);
+  m_Includes.clear();
+}
+
+void Shader::ClearConstantBuffers()
+{
+  m_ConstantBuffers.clear();
+}
+
+void Shader::ClearReflection()
+{
+  m_BufferCount = 0;
+  ClearConstantBuffers();
+  m_Buffers.clear();
+  m_Samplers.clear();
+  m_BoundSamplers.clear();
+  m_PendingViews.clear();
+  m_BoundViews.clear();
+  m_PendingUAVs.clear();
+  m_BoundUAVs.clear();
+  m_InputElements.clear();
+  m_InputSemantics.clear();
+  m_ResourceSlots.clear();
+  m_UAVSlots.clear();
+  m_Variables.clear();
+}
+
+void Shader::Reflect(const Platform::ShaderReflection& reflection)
+{
+  using Platform::ShaderInputType;
+  const std::shared_ptr<Gpu::Device> device = GraphicsEngine::Get().GetDevice();
+
+  // Input elements, one per input parameter, all in slot 0 one after another.
+  m_InputSemantics.reserve(reflection.InputParameters.size());
+  for (const Platform::SignatureParameter& parameter : reflection.InputParameters)
+    m_InputSemantics.push_back(parameter.SemanticName);
+  for (size_t i = 0; i < reflection.InputParameters.size(); ++i)
+  {
+    const Platform::SignatureParameter& parameter = reflection.InputParameters[i];
+    Gpu::InputElementDesc element;
+    element.SemanticName = m_InputSemantics[i].c_str();
+    element.SemanticIndex = parameter.SemanticIndex;
+    element.Format = ElementFormat(parameter.Mask, parameter.ComponentType);
+    element.InputSlot = 0;
+    element.AlignedByteOffset = Gpu::kAppendAligned;
+    element.InputSlotClass = Gpu::InputClassification::PerVertex;
+    element.InstanceDataStepRate = 0;
+    m_InputElements.push_back(element);
+  }
+  if (m_Type == ShaderType::Vertex)
+  {
+    m_InputLayout = device ? device->CreateInputLayout(m_InputElements.data(),
+                                                       static_cast<uint32_t>(m_InputElements.size()), *m_Code)
+                           : nullptr;
+    if (!m_InputLayout)
+      EH_GRAPHICS_REPORT(true, "Failed To Create the Input Layout", "Graphics::Shader::Reflect", kShaderSource, 531);
+  }
+
+  for (const Platform::ConstantBufferDesc& buffer : reflection.ConstantBuffers)
+  {
+    ConstantBufferData data;
+    data.Size = buffer.Size;
+    data.VariableCount = static_cast<uint32_t>(buffer.Variables.size());
+    data.Data.assign(buffer.Size, 0);
+    data.Name = buffer.Name;
+    data.Dirty = false;
+    ++m_BufferCount;
+    for (const Platform::ShaderVariableDesc& variable : buffer.Variables)
+    {
+      ShaderVariable entry;
+      entry.BufferIndex = m_BufferCount - 1;
+      entry.Size = variable.Size;
+      entry.StartOffset = variable.StartOffset;
+      entry.Type = variable.Type;
+      entry.Name = variable.Name;
+      m_Variables[variable.Name] = entry;
+    }
+    Gpu::BufferDesc desc;
+    desc.ByteWidth = buffer.Size / 16 * 16 + 16;
+    desc.Usage = Gpu::Usage::Dynamic;
+    desc.BindFlags = Gpu::BindFlag::ConstantBuffer;
+    desc.CPUAccessFlags = Gpu::CpuAccess::Write;
+    m_Buffers.push_back(device ? device->CreateBuffer(desc, nullptr) : nullptr);
+    m_ConstantBuffers.push_back(std::move(data));
+  }
+
+  for (const Platform::ShaderInputBindDesc& binding : reflection.BoundResources)
+  {
+    switch (binding.Type)
+    {
+    case ShaderInputType::Sampler:
+    {
+      const auto sampler = std::find_if(m_Samplers.begin(), m_Samplers.end(),
+                                        [&](const SamplerEntry& entry) { return entry.Name == binding.Name; });
+      m_BoundSamplers.push_back(sampler == m_Samplers.end() ? nullptr : sampler->State);
+      break;
+    }
+    case ShaderInputType::Texture:
+    case ShaderInputType::Structured:
+    case ShaderInputType::ByteAddress:
+      m_BoundViews.push_back(nullptr);
+      m_PendingViews.push_back(PendingView());
+      m_ResourceSlots[binding.Name] = static_cast<uint32_t>(m_PendingViews.size() - 1);
+      break;
+    case ShaderInputType::UavRwTyped:
+    case ShaderInputType::UavRwStructured:
+    case ShaderInputType::UavRwByteAddress:
+    case ShaderInputType::UavAppendStructured:
+    case ShaderInputType::UavConsumeStructured:
+    case ShaderInputType::UavRwStructuredWithCounter:
+      m_BoundUAVs.push_back(nullptr);
+      m_PendingUAVs.push_back(PendingUAV());
+      m_UAVSlots[binding.Name] = static_cast<uint32_t>(m_PendingUAVs.size() - 1);
+      break;
+    case ShaderInputType::CBuffer:
+    case ShaderInputType::TBuffer:
+      break;
+    }
+  }
+}
+
+void Shader::Bind(Gpu::DeviceContext& context)
+{
+  if (!m_StageFunctions)
+    return;
+  m_StageFunctions->SetShader(context, m_Shader);
+  if (!m_Buffers.empty())
+    m_StageFunctions->SetConstantBuffers(context, 0, static_cast<uint32_t>(m_Buffers.size()), m_Buffers.data());
+  if (!m_BoundSamplers.empty())
+    m_StageFunctions->SetSamplers(context, 0, static_cast<uint32_t>(m_BoundSamplers.size()), m_BoundSamplers.data());
+}
+
+void Shader::Update(Gpu::DeviceContext& context)
+{
+  if (!m_StageFunctions)
+    return;
+  for (size_t i = 0; i < m_ConstantBuffers.size(); ++i)
+  {
+    ConstantBufferData& buffer = m_ConstantBuffers[i];
+    if (!buffer.Dirty)
+      continue;
+    buffer.Dirty = false;
+    Gpu::MappedSubresource mapped;
+    if (m_Buffers[i] && context.Map(m_Buffers[i], 0, Gpu::MapType::WriteDiscard, 0, &mapped))
+    {
+      std::memcpy(mapped.pData, buffer.Data.data(), buffer.Size);
+      context.Unmap(m_Buffers[i], 0);
+    }
+  }
+  for (size_t i = 0; i < m_PendingViews.size(); ++i)
+  {
+    PendingView& pending = m_PendingViews[i];
+    if (!pending.Dirty)
+      continue;
+    pending.Dirty = false;
+    if (pending.View != m_BoundViews[i])
+      m_BoundViews[i] = pending.View;
+  }
+  if (!m_BoundViews.empty())
+    m_StageFunctions->SetShaderResources(context, 0, static_cast<uint32_t>(m_BoundViews.size()), m_BoundViews.data());
+
+  std::vector<uint32_t> counts;
+  counts.reserve(m_PendingUAVs.size());
+  for (size_t i = 0; i < m_PendingUAVs.size(); ++i)
+  {
+    PendingUAV& pending = m_PendingUAVs[i];
+    counts.push_back(pending.InitialCount);
+    if (!pending.Dirty)
+      continue;
+    pending.Dirty = false;
+    if (pending.View != m_BoundUAVs[i])
+      m_BoundUAVs[i] = pending.View;
+  }
+  // Unordered-access views go to the shared slots, whatever the stage.
+  if (!m_BoundUAVs.empty())
+    context.CSSetUnorderedAccessViews(0, static_cast<uint32_t>(m_BoundUAVs.size()), m_BoundUAVs.data(), counts.data());
+}
+
+void Shader::UnbindResources()
+{
+  const std::shared_ptr<Gpu::DeviceContext> context = GraphicsEngine::Get().GetDeviceContext();
+  for (PendingView& pending : m_PendingViews)
+    pending.Dirty = true;
+  for (Gpu::ShaderResourceViewPtr& view : m_BoundViews)
+    view = nullptr;
+  if (context && m_StageFunctions && !m_BoundViews.empty())
+    m_StageFunctions->SetShaderResources(*context, 0, static_cast<uint32_t>(m_BoundViews.size()), m_BoundViews.data());
+  for (PendingUAV& pending : m_PendingUAVs)
+    pending.Dirty = true;
+  for (Gpu::UnorderedAccessViewPtr& view : m_BoundUAVs)
+    view = nullptr;
+  if (context && !m_BoundUAVs.empty())
+    context->CSSetUnorderedAccessViews(0, static_cast<uint32_t>(m_BoundUAVs.size()), m_BoundUAVs.data(), nullptr);
+}
+}

@@ -1,0 +1,100 @@
+#include "graphics/ShaderInclude.h"
+
+#include "graphics/GraphicsReport.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace Graphics
+{
+namespace
+{
+std::string Folder(std::string folder)
+{
+  for (char& c : folder)
+    if (c == '\\')
+      c = '/';
+  if (!folder.empty() && folder.back() != '/')
+    folder += '/';
+  return folder;
+}
+}
+
+ShaderInclude::ShaderInclude(std::string localDirectory, std::string systemDirectory)
+{
+  SetDirectories(std::move(localDirectory), std::move(systemDirectory));
+}
+
+void ShaderInclude::SetDirectories(std::string localDirectory, std::string systemDirectory)
+{
+  m_LocalDirectory = Folder(std::move(localDirectory));
+  m_SystemDirectory = Folder(std::move(systemDirectory));
+}
+
+bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const char** data, size_t* size)
+{
+  *data = nullptr;
+  *size = 0;
+  std::string path;
+  switch (type)
+  {
+  case IncludeType::Local:
+    path = m_LocalDirectory;
+    break;
+  case IncludeType::System:
+    path = m_SystemDirectory;
+    break;
+  default:
+    EH_GRAPHICS_REPORT(true, "I have no idea what happened.", "Graphics::ShaderInclude::Open",
+                       "Graphics_Engine\\Shaders\\Compiler\\ShaderInclude\\ShaderInclude", 45);
+    return false;
+  }
+  for (char c : fileName)
+    path += c == '\\' ? '/' : c;
+
+  try
+  {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+      return false;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    const std::string raw = bytes.str();
+    // Read as text: a carriage return before a line feed goes; the buffer
+    // keeps the file's length, so the difference trails as blanks.
+    std::string text;
+    text.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+      if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+        text += raw[i];
+    text.resize(raw.size(), ' ');
+    for (char& c : text)
+      if (c == '\0')
+        c = ' ';
+    if (m_IncludedFiles)
+      m_IncludedFiles->push_back(path);
+    if (text.empty())
+      return true;
+    m_Buffers.push_back(std::move(text));
+    *data = m_Buffers.back().data();
+    *size = m_Buffers.back().size();
+    return true;
+  }
+  catch (const std::exception& error)
+  {
+    EH_GRAPHICS_REPORT(true, error.what(), "Graphics::ShaderInclude::Open",
+                       "Graphics_Engine\\Shaders\\Compiler\\ShaderInclude\\ShaderInclude", 83);
+    return false;
+  }
+}
+
+void ShaderInclude::Close(const char* data)
+{
+  for (auto it = m_Buffers.begin(); it != m_Buffers.end(); ++it)
+    if (it->data() == data)
+    {
+      m_Buffers.erase(it);
+      return;
+    }
+}
+}

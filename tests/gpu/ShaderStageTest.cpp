@@ -1,0 +1,267 @@
+// Stages from shader files: compilation with includes, reloads after edits,
+// include lists, the watches of destroyed stages, and the reflected tables
+// that programs write into.
+#include "engine/FileWatcher.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/Shader.h"
+#include "graphics/ShaderPreprocessor.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/DeviceContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+namespace Gpu = Platform::Gpu;
+using Graphics::Shader;
+
+class ShaderStage : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    if (!Graphics::GraphicsEngine::Get().GetDevice())
+      ASSERT_TRUE(Graphics::GraphicsEngine::Get().CreateDevice(nullptr));
+  }
+
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/eh_shaders_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_Root = pattern;
+    fs::create_directories(m_Root + "/Shaders/Stages");
+    ShaderPreprocessor::Get().m_Include.SetDirectories(m_Root + "/Shaders/", m_Root + "/Shaders/");
+    Context().ClearState();
+  }
+
+  void TearDown() override { fs::remove_all(m_Root); }
+
+  void Write(const std::string& relative, const std::string& text)
+  {
+    std::ofstream file(m_Root + "/" + relative, std::ios::binary | std::ios::trunc);
+    file << text;
+  }
+  std::string Path(const std::string& relative) const { return m_Root + "/" + relative; }
+
+  // Compiles with standard output (the compiler's reports) captured.
+  bool Compile(Shader& shader, std::string* printed = nullptr)
+  {
+    testing::internal::CaptureStdout();
+    const bool ok = shader.Compile();
+    const std::string text = testing::internal::GetCapturedStdout();
+    if (printed)
+      *printed = text;
+    return ok;
+  }
+  void Reload(Shader& shader, std::string* printed = nullptr)
+  {
+    testing::internal::CaptureStdout();
+    shader.Reload("");
+    const std::string text = testing::internal::GetCapturedStdout();
+    if (printed)
+      *printed = text;
+  }
+
+  static Gpu::Device& Device() { return *Graphics::GraphicsEngine::Get().GetDevice(); }
+  static Gpu::DeviceContext& Context() { return *Graphics::GraphicsEngine::Get().GetDeviceContext(); }
+
+  std::string m_Root;
+};
+
+const char* kPixel = R"(__ShaderDesc
+{
+  Type Pixel
+  EntryPoint main
+}
+#include "Color.hlsl"
+float4 main() : SV_Target { return Color(); }
+)";
+
+struct CountingProgram : Graphics::ShaderProgramBase
+{
+  int Relinks = 0;
+  void Relink() override { ++Relinks; }
+};
+}
+
+TEST_F(ShaderStage, NameIsTheLowerCaseFileNameWithoutFolderOrExtension)
+{
+  Shader upper(Path("Shaders/Stages/LightCompute.hlsl"));
+  EXPECT_EQ(upper.GetName(), "lightcompute");
+  Shader noDot(Path("Shaders/Stages/PostLighting"));
+  EXPECT_EQ(noDot.GetName(), "postlighting");
+  Shader backslash("C:\\Data\\Shaders\\Lights\\BaseLightPixel.fx");
+  EXPECT_EQ(backslash.GetName(), "baselightpixel");
+}
+
+TEST_F(ShaderStage, IncludesWithQuotesAndAngleBracketsResolveToTheShaderFolderNestedToo)
+{
+  Write("Shaders/Color.hlsl", "#include <Palette.hlsl>\nfloat4 Color() { return Red() * Scale(); }\n");
+  Write("Shaders/Palette.hlsl", "#include \"Scale.hlsl\"\r\nfloat4 Red() { return float4(1, 0, 0, 1); }\r\n");
+  Write("Shaders/Scale.hlsl", "float Scale() { return 0.5; }\n");
+  // A file of the same name beside the stage is never used.
+  Write("Shaders/Stages/Color.hlsl", "this is not HLSL\n");
+  Write("Shaders/Stages/Tinted.hlsl", kPixel);
+  Shader stage(Path("Shaders/Stages/Tinted.hlsl"));
+  std::string printed;
+  ASSERT_TRUE(Compile(stage, &printed)) << printed;
+  EXPECT_TRUE(stage.IsValid());
+  EXPECT_EQ(stage.GetType(), ShaderType::Pixel);
+  ASSERT_EQ(stage.m_Includes.size(), 3u);
+  EXPECT_EQ(stage.m_Includes[0], Path("Shaders/Color.hlsl"));
+  EXPECT_EQ(stage.m_Includes[1], Path("Shaders/Palette.hlsl"));
+  EXPECT_EQ(stage.m_Includes[2], Path("Shaders/Scale.hlsl"));
+  EXPECT_EQ(ShaderPreprocessor::Get().m_Include.OpenCount(), 0u) << "every include closed";
+
+  Graphics::ShaderIncludeTable& table = Graphics::GraphicsEngine::Get().GetShaderIncludes();
+  ASSERT_NE(table.Find(Path("Shaders/Palette.hlsl")), nullptr);
+  EXPECT_EQ(table.Find(Path("Shaders/Palette.hlsl"))->GetShaders(), std::vector<Shader*>{ &stage });
+  EXPECT_TRUE(FileWatcher::Get().IsWatched(Path("Shaders/Palette.hlsl")));
+}
+
+TEST_F(ShaderStage, EditingTheStageFileRecompilesABrokenEditInvalidatesAndTheFixRestores)
+{
+  Write("Shaders/Color.hlsl", "float4 Color() { return float4(0, 1, 0, 1); }\n");
+  Write("Shaders/Stages/Edited.hlsl", kPixel);
+  Shader stage(Path("Shaders/Stages/Edited.hlsl"));
+  CountingProgram program;
+  stage.AddProgram(&program);
+  ASSERT_TRUE(Compile(stage));
+  EXPECT_TRUE(FileWatcher::Get().IsWatched(Path("Shaders/Stages/Edited.hlsl")));
+
+  // A new constant buffer appears in the tables after the reload.
+  Write("Shaders/Stages/Edited.hlsl", std::string(kPixel) + "cbuffer Extra { float4 f4_Tint; };\n"
+                                                          "float4 Tinted() : SV_Target { return f4_Tint; }\n"
+                                                          "__ShaderDesc\n{ EntryPoint Tinted }\n");
+  Reload(stage);
+  EXPECT_TRUE(stage.IsValid());
+  EXPECT_EQ(program.Relinks, 1);
+  EXPECT_EQ(stage.m_EntryPoint, "Tinted");
+  EXPECT_EQ(stage.m_Variables.count("f4_Tint"), 1u);
+
+  const Gpu::ShaderPtr before = stage.m_Shader;
+  Write("Shaders/Stages/Edited.hlsl", std::string(kPixel) + "float4 Broken() : SV_Target { return nothing; }\n"
+                                                          "__ShaderDesc\n{ EntryPoint Broken }\n");
+  std::string printed;
+  Reload(stage, &printed);
+  EXPECT_FALSE(stage.IsValid());
+  EXPECT_EQ(program.Relinks, 2);
+  EXPECT_EQ(printed.rfind("Error in Compile: edited(", 0), 0u) << printed;
+  EXPECT_NE(printed.find("Error Compiling edited\nErrors: \n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("nothing"), std::string::npos) << printed;
+  EXPECT_EQ(stage.m_Shader, before) << "a failed compilation keeps the old stage object";
+  EXPECT_TRUE(stage.m_Variables.empty());
+
+  Write("Shaders/Stages/Edited.hlsl", kPixel);
+  Reload(stage);
+  EXPECT_TRUE(stage.IsValid());
+  EXPECT_EQ(stage.m_EntryPoint, "main");
+
+  // A missing file makes the stage invalid without a message.
+  fs::remove(Path("Shaders/Stages/Edited.hlsl"));
+  Reload(stage, &printed);
+  EXPECT_FALSE(stage.IsValid());
+  EXPECT_TRUE(printed.empty()) << printed;
+}
+
+TEST_F(ShaderStage, ChangingAnIncludeReloadsEveryStageThatUsedItAndABrokenIncludeCanBeFixed)
+{
+  Write("Shaders/Color.hlsl", "float4 Color() { return float4(0, 0, 1, 1); }\n");
+  Write("Shaders/Stages/A.hlsl", kPixel);
+  Write("Shaders/Stages/B.hlsl", kPixel);
+  Write("Shaders/Stages/C.hlsl", "__ShaderDesc\n{ Type Pixel EntryPoint main }\nfloat4 main() : SV_Target { return 1; }\n");
+  Shader a(Path("Shaders/Stages/A.hlsl"));
+  Shader b(Path("Shaders/Stages/B.hlsl"));
+  Shader c(Path("Shaders/Stages/C.hlsl"));
+  ASSERT_TRUE(Compile(a) && Compile(b) && Compile(c));
+  CountingProgram programA, programC;
+  a.AddProgram(&programA);
+  c.AddProgram(&programC);
+
+  Graphics::ShaderIncludeList* list =
+    Graphics::GraphicsEngine::Get().GetShaderIncludes().Find(Path("Shaders/Color.hlsl"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetShaders(), (std::vector<Shader*>{ &a, &b }));
+
+  Write("Shaders/Color.hlsl", "float4 Color() { return oops; }\n");
+  testing::internal::CaptureStdout();
+  list->ReloadShaders(Path("Shaders/Color.hlsl"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(a.IsValid());
+  EXPECT_FALSE(b.IsValid());
+  EXPECT_TRUE(c.IsValid());
+  EXPECT_EQ(programA.Relinks, 1);
+  EXPECT_EQ(programC.Relinks, 0);
+  EXPECT_EQ(list->GetShaders().size(), 2u) << "stages that failed on the include stay on its list";
+
+  Write("Shaders/Color.hlsl", "float4 Color() { return float4(1, 1, 0, 1); }\n");
+  testing::internal::CaptureStdout();
+  list->ReloadShaders(Path("Shaders/Color.hlsl"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(a.IsValid());
+  EXPECT_TRUE(b.IsValid());
+  EXPECT_EQ(list->GetShaders().size(), 2u);
+}
+
+TEST_F(ShaderStage, ADestroyedStageWithdrawsItsIncludeAndFileWatches)
+{
+  Write("Shaders/Color.hlsl", "float4 Color() { return 1; }\n");
+  Write("Shaders/Stages/Gone.hlsl", kPixel);
+  Write("Shaders/Stages/Stays.hlsl", kPixel);
+  Shader stays(Path("Shaders/Stages/Stays.hlsl"));
+  ASSERT_TRUE(Compile(stays));
+  {
+    Shader gone(Path("Shaders/Stages/Gone.hlsl"));
+    ASSERT_TRUE(Compile(gone));
+    EXPECT_TRUE(FileWatcher::Get().IsWatched(Path("Shaders/Stages/Gone.hlsl")));
+  }
+  EXPECT_FALSE(FileWatcher::Get().IsWatched(Path("Shaders/Stages/Gone.hlsl")));
+  EXPECT_TRUE(FileWatcher::Get().IsWatched(Path("Shaders/Stages/Stays.hlsl")));
+  Graphics::ShaderIncludeList* list =
+    Graphics::GraphicsEngine::Get().GetShaderIncludes().Find(Path("Shaders/Color.hlsl"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetShaders(), std::vector<Shader*>{ &stays });
+  // A later change of the include reaches only the living stage.
+  testing::internal::CaptureStdout();
+  list->ReloadShaders(Path("Shaders/Color.hlsl"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(stays.IsValid());
+}
+
+TEST_F(ShaderStage, AFailedDescriptionNeverReachesTheStageTable)
+{
+  // "Type Flag" reads as stage 6, which has no table.
+  Write("Shaders/Stages/Six.hlsl", "__ShaderDesc\n{ Type Flag EntryPoint main }\nfloat4 main() : SV_Target { return 1; }\n");
+  Shader six(Path("Shaders/Stages/Six.hlsl"));
+  EXPECT_FALSE(Compile(six));
+  EXPECT_FALSE(six.IsValid());
+  EXPECT_EQ(six.m_StageFunctions, nullptr);
+  EXPECT_EQ(Graphics::StageFunctions(static_cast<ShaderType>(6)), nullptr);
+  EXPECT_EQ(Graphics::StageFunctions(ShaderType::None), nullptr);
+
+  Write("Shaders/Stages/None.hlsl", "float4 main() : SV_Target { return 1; }\n");
+  Shader none(Path("Shaders/Stages/None.hlsl"));
+  std::string printed;
+  EXPECT_FALSE(Compile(none, &printed));
+  EXPECT_EQ(printed, "Error Preprocessing: none(2)\nMissing Shader Type in Description.\n"
+                     "Error Preprocessing: none(2)\nMissing EntryPoint in Description.\n");
+}
+
+TEST_F(ShaderStage, InMemoryStagesCompileAtOnceAndPrintWithoutAName)
+{
+  testing::internal::CaptureStdout();
+  Shader good("__ShaderDesc\n{ Type Compute EntryPoint main }\n[numthreads(1, 1, 1)] void main() {}\n",
+              Shader::FromMemory());
+  Shader bad("float4 main() : SV_Target { return 1; }\n", Shader::FromMemory());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(good.IsValid());
+  EXPECT_EQ(good.GetType(), ShaderType::Compute);
+  EXPECT_FALSE(bad.IsValid());
+  EXPECT_EQ(printed.rfind("Error Preprocessing: (2)\n", 0), 0u) << printed;
+}
