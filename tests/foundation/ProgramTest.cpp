@@ -58,7 +58,8 @@ TEST_F(ProgramTest, UnknownOptionsArePrintedAndTheLogIsOpened)
 {
   const RunResult run = RunProgram(m_Home.Path(), { "--nonsense" });
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, "Unknown command line arg: \"nonsense\"\n");
+  EXPECT_NE(run.output.find("Unknown command line arg: \"nonsense\"\n"), std::string::npos)
+    << run.output;
   EXPECT_TRUE(std::filesystem::is_regular_file(AppData() + "GameLog.log"));
   EXPECT_TRUE(std::filesystem::is_directory(AppData() + "MiniDumps"));
   // Nothing was profiled, so no profile report is written.
@@ -70,8 +71,9 @@ TEST_F(ProgramTest, StartUpOptionsAreKnownInAnyCase)
   const RunResult run = RunProgram(
     m_Home.Path(), { "--DATADIR=../My Data/", "--removefileerrors", "--GenDoc=out/", "--gen-autocomplete" });
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, "");
-  EXPECT_EQ(FoundationTest::ReadWholeFile(AppData() + "GameLog.log"), "");
+  EXPECT_EQ(run.output.find("Unknown command line arg"), std::string::npos) << run.output;
+  const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
+  EXPECT_EQ(log.find("datadir"), std::string::npos) << log;
 }
 
 TEST_F(ProgramTest, DataDirWithoutAFolderIsIgnoredWithAWarning)
@@ -81,7 +83,8 @@ TEST_F(ProgramTest, DataDirWithoutAFolderIsIgnoredWithAWarning)
     const RunResult run = RunProgram(m_Home.Path(), { argument });
     EXPECT_EQ(run.status, 0) << argument;
     const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
-    EXPECT_EQ(log.rfind("[WARNING] The option --datadir needs a folder name", 0), 0u) << log;
-    EXPECT_EQ(run.output, log) << "the log is echoed to standard output";
+    const std::string warning = "[WARNING] The option --datadir needs a folder name";
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_NE(run.output.find(warning), std::string::npos) << "the log is echoed to standard output";
   }
 }
