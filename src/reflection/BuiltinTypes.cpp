@@ -1,4 +1,5 @@
 #include "reflection/ClassInfo.h"
+#include "reflection/LuaProperty.h"
 #include "reflection/ScriptHooks.h"
 #include "reflection/TypeOf.h"
 #include "reflection/TypeRegistry.h"

@@ -2,6 +2,7 @@
 #include "reflection/Any.h"
 #include "reflection/DataInfo.h"
 #include "reflection/ScriptHooks.h"
+#include "reflection/ScriptValue.h"
 #include "reflection/TypeOf.h"
 
 #include <functional>
@@ -81,6 +82,11 @@ public:
     }
     if (value)
       m_Setter(*static_cast<const Value*>(value));
+  }
+  void PushLua(lua_State* state, void*) const override
+  {
+    if (m_Getter)
+      ScriptValue::Push(state, m_Getter());
   }
   bool HasSetter() const override { return static_cast<bool>(m_Setter); }
 

@@ -2,9 +2,12 @@
 #include "reflection/ClassInfo.h"
 #include "reflection/Data.h"
 #include "reflection/DataInfo.h"
+#include "reflection/LuaProperty.h"
 #include "reflection/Member.h"
+#include "reflection/MemberRecord.h"
 #include "reflection/MethodFamilies.h"
 #include "reflection/Property.h"
+#include "reflection/PropertyFamilies.h"
 #include "reflection/ScriptHooks.h"
 #include "reflection/TypeOf.h"
 
@@ -132,6 +135,12 @@ public:
   Member& AddMember(std::shared_ptr<Member> member)
   {
     return m_Record.AddMember(std::move(member));
+  }
+  // A data member of T reached by its offset ("m_Speed", &T::m_Speed).
+  template <class V>
+  Member& AddMember(const std::string& name, V T::*field)
+  {
+    return m_Record.AddMember(MemberD_class<T, V>::Create(name, field));
   }
   Property& AddProperty(std::shared_ptr<Property> property)
   {

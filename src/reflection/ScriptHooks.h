@@ -56,11 +56,10 @@ void SetDerivedClass();
 template <class T, class... Args>
 void AddConstructor();
 
-// The script value handler of T, under the record's name.
+// Enters the script value handler of T in the value-handler registry under
+// the name (defined with the registry, reflection/LuaProperty.h).
 template <class T>
-void RegisterValueHandler(const std::string& name)
-{
-}
+void RegisterValueHandler(const std::string& name);
 
 // Pushes a copy of `value` onto the Lua stack as a value of T's script class.
 template <class T>

@@ -45,6 +45,7 @@ class EditorSystem;
 class RoomManager;
 class Settings;
 class GameState;
+class TestComp;
 class VirtualSystem;
 namespace Engine
 {
@@ -213,7 +214,7 @@ void InitializeTypes()
   // Run<CustomMesh>();                                   // CustomMesh
   // Run<WallMeshGenerator>();                            // WallMeshGenerator
   // Run<WallMesh>();                                     // WallMesh
-  // Run<TestComp>();                                     // TestComp
+  Run<TestComp>();                                        // TestComp
   // Run<MeshChanged>();                                  // MeshChanged
   // Run<SkinnedMesh>();                                  // SkinnedMesh
   // Run<PlayableAnimation>();                            // PlayableAnimation

@@ -1,0 +1,418 @@
+#include "reflection/Serializer.h"
+
+#include "engine/Component.h"
+#include "engine/Files.h"
+#include "engine/GameLog.h"
+#include "engine/TextFile.h"
+#include "math/MathText.h"
+#include "reflection/Data.h"
+#include "reflection/Member.h"
+#include "reflection/Property.h"
+
+#include <vector>
+
+namespace Util
+{
+namespace
+{
+using Traits = std::istream::traits_type;
+
+// Entries get the object's address: component classes derive from Component
+// alone, so the Component part starts where the object starts.
+void* Address(const Component& component)
+{
+  return const_cast<void*>(static_cast<const void*>(&component));
+}
+}
+
+Serializer::Serializer() : stream(nullptr)
+{
+  stream.rdbuf(&m_Text);
+}
+
+Serializer::~Serializer()
+{
+  Close();
+}
+
+void Serializer::Reset(const std::string& name, Mode mode)
+{
+  Close();
+  depth = 0;
+  fileName = name;
+  m_Mode = mode;
+  m_Text = std::stringbuf();
+  stream.rdbuf(&m_Text);
+  // The stream's defaults: decimal numbers, general floats with 6 digits,
+  // white space skipped; truth values as words.
+  stream.flags(std::ios::dec | std::ios::skipws | std::ios::boolalpha);
+  stream.precision(6);
+}
+
+bool Serializer::OpenRead(const std::string& path)
+{
+  Reset(path, Mode::Read);
+  std::string text;
+  if (!ReadTextFile(path, text))
+  {
+    m_Mode = Mode::Closed;
+    stream.setstate(std::ios::failbit);
+    return false;
+  }
+  m_Text = std::stringbuf(text, std::ios::in);
+  stream.rdbuf(&m_Text);
+  return true;
+}
+
+bool Serializer::OpenWrite(const std::string& path)
+{
+  Reset(path, Mode::WriteFile);
+  m_Writer = std::make_unique<AtomicFileWriter>(path);
+  if (!m_Writer->IsOpen())
+  {
+    m_Writer.reset();
+    m_Mode = Mode::Closed;
+    stream.setstate(std::ios::failbit);
+    return false;
+  }
+  stream.rdbuf(m_Writer->Stream().rdbuf());
+  return true;
+}
+
+bool Serializer::OpenAppend(const std::string& path)
+{
+  std::string existing;
+  const bool hadFile = ReadTextFile(path, existing);
+  if (!OpenWrite(path))
+    return false;
+  if (hadFile)
+    stream << existing;
+  return true;
+}
+
+bool Serializer::OpenReadText(const std::string& text, const std::string& name)
+{
+  Reset(name, Mode::Read);
+  m_Text = std::stringbuf(text, std::ios::in);
+  stream.rdbuf(&m_Text);
+  return true;
+}
+
+void Serializer::OpenWriteText(const std::string& name)
+{
+  Reset(name, Mode::WriteText);
+  m_Text = std::stringbuf(std::ios::out);
+  stream.rdbuf(&m_Text);
+}
+
+std::string Serializer::GetText() const
+{
+  return m_Text.str();
+}
+
+bool Serializer::Close()
+{
+  bool stored = true;
+  switch (m_Mode)
+  {
+  case Mode::WriteFile:
+    stream.flush();
+    stored = !stream.bad() && m_Writer && m_Writer->Commit();
+    // The writer's buffer goes away with the writer.
+    stream.rdbuf(&m_Text);
+    m_Writer.reset();
+    if (!stored)
+      EH_ERROR("Could not write the file " + fileName + "; it was left as it was before.");
+    break;
+  case Mode::Read:
+    m_Text = std::stringbuf(std::ios::in);
+    stream.rdbuf(&m_Text);
+    break;
+  case Mode::WriteText:
+  case Mode::Closed:
+    break;
+  }
+  m_Mode = Mode::Closed;
+  return stored;
+}
+
+void Serializer::Indent()
+{
+  for (unsigned level = 0; level < depth; ++level)
+    stream.write("  ", 2);
+}
+
+void Serializer::Write(const std::string& typeName, const Component& object,
+                       const Component& reference, bool forceA, bool forceB)
+{
+  void* self = Address(object);
+  void* other = Address(reference);
+  const Meta::Data* componentType = &Meta::TypeOf<Component>();
+
+  // Entries whose Compare fails, the object's own type first, then its bases
+  // up to (not including) Component.
+  std::vector<const Meta::Member*> members;
+  std::vector<const Meta::Property*> properties;
+  for (const Meta::Data* type = object.GetType(); type;)
+  {
+    for (const auto& entry : type->GetMembers())
+      if (!entry.second->Compare(self, other))
+        members.push_back(entry.second.get());
+    for (const auto& entry : type->GetProperties())
+      if (!entry.second->Compare(self, other))
+        properties.push_back(entry.second.get());
+
+    const Meta::Data* parent = type->GetParent();
+    if (!parent)
+    {
+      EH_FATAL("The component " + typeName +
+               " does not derive from the Component class.\nGo add 'DERIVE(Component)' to the "
+               "Meta Registeration.");
+      break;
+    }
+    if (parent == componentType)
+      break;
+    type = parent;
+  }
+
+  if (!forceA && !forceB && members.empty() && properties.empty())
+    return;
+
+  Indent();
+  stream << typeName << " \n";
+  Indent();
+  stream << "{\n";
+  ++depth;
+  for (const Meta::Member* member : members)
+    member->Serialize(self, *this);
+  for (const Meta::Property* property : properties)
+    property->Serialize(self, *this);
+  --depth;
+  Indent();
+  stream << "}\n";
+}
+
+void Serializer::ReadObject(void* object, const Meta::Data& type)
+{
+  ReadUntil('{');
+
+  std::string token;
+  const auto readToken = [this, &token]() {
+    token.clear();
+    return static_cast<bool>(stream >> token);
+  };
+
+  if (!readToken())
+    return;
+  while (token.find('}') == std::string::npos)
+  {
+    if (stream.eof())
+      return;
+    if (token.find("//") != std::string::npos)
+    {
+      // A comment: the token and the rest of its line are dropped.
+      std::string rest;
+      std::getline(stream, rest);
+    }
+    else
+    {
+      Meta::Member* member = type.GetMember(token);
+      Meta::Property* property = member ? nullptr : type.GetProperty(token);
+      if (member)
+        member->Deserialize(object, *this);
+      else if (property)
+        property->Deserialize(object, *this);
+      else
+      {
+        if (!RemoveFileErrors())
+          EH_FATAL(type.GetName() + " does not have a member named " + token);
+        SkipValue();
+      }
+      if ((member || property) && stream.fail())
+      {
+        EH_FATAL("Failed to read member.  Make sure to define all members for the member.\nMember:  " +
+                 token + "\nFile:  " + fileName);
+        return;
+      }
+    }
+    if (!readToken())
+      return;
+  }
+
+  // "}," leaves the "," for an enclosing list, "}}" the second "}" for an
+  // enclosing block.
+  if (!stream.eof() && !stream.fail() && token.size() > 1)
+    PutBack(token.substr(1));
+}
+
+bool Serializer::ReadUntil(char ch)
+{
+  return Math::ReadUntil(stream, ch);
+}
+
+void Serializer::SkipValue()
+{
+  Traits::int_type next;
+  do
+    next = stream.get();
+  while (next != Traits::eof() && IsBlank(next));
+  if (next == Traits::eof())
+    return;
+
+  if (next == '{')
+  {
+    int open = 1;
+    while (open > 0 && (next = stream.get()) != Traits::eof())
+    {
+      if (next == '{')
+        ++open;
+      else if (next == '}')
+        --open;
+    }
+  }
+  else if (next == '"')
+    ReadStringBody(nullptr);
+  else
+  {
+    while ((next = stream.get()) != Traits::eof() && !IsBlank(next))
+    {
+    }
+  }
+}
+
+bool Serializer::SeekText(const std::string& text)
+{
+  std::string word;
+  while (stream >> word)
+  {
+    // A word that ends the file counts as not found.
+    if (stream.eof())
+      return false;
+    const std::size_t found = word.find(text);
+    if (found != std::string::npos)
+    {
+      PutBack(word.substr(found + text.size()));
+      return true;
+    }
+  }
+  return false;
+}
+
+void Serializer::ReadStringHelper(std::string& out)
+{
+  out.clear();
+  Traits::int_type next;
+  while ((next = stream.get()) != Traits::eof() && next != '"')
+  {
+    if (!IsBlank(next))
+      EH_FATAL("Missed \" (quotation) at beginning of string.\nFile: " + fileName);
+  }
+  if (next == Traits::eof())
+    return;
+  ReadStringBody(&out);
+
+  // A backslash and "n" stand for a line break.
+  std::size_t at = 0;
+  while ((at = out.find("\\n", at)) != std::string::npos)
+  {
+    out.replace(at, 2, 1, '\n');
+    ++at;
+  }
+}
+
+void Serializer::ReadStringBody(std::string* out)
+{
+  // Backslashes are held back until the character after them shows whether
+  // they escape a quote: an odd run before a quote stands for half the run
+  // and the quote itself, an even run for half the run before the closing
+  // quote; any other run is taken as it stands.
+  std::size_t backslashes = 0;
+  const auto flushBackslashes = [&out, &backslashes](std::size_t count) {
+    if (out)
+      out->append(count, '\\');
+    backslashes = 0;
+  };
+
+  for (;;)
+  {
+    const Traits::int_type next = stream.get();
+    if (next == Traits::eof())
+    {
+      flushBackslashes(backslashes);
+      return;
+    }
+    const char c = Traits::to_char_type(next);
+    if (c == '\\')
+    {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"')
+    {
+      const bool escaped = backslashes % 2 == 1;
+      flushBackslashes(backslashes / 2);
+      if (!escaped)
+        return;
+      if (out)
+        out->push_back('"');
+      continue;
+    }
+    flushBackslashes(backslashes);
+    // A CR LF line end inside a string reads as a plain line end.
+    if (c == '\r' && stream.peek() == '\n')
+      continue;
+    if (out)
+      out->push_back(c);
+  }
+}
+
+void Serializer::WriteString(const std::string& value)
+{
+  stream.put('"');
+  std::size_t backslashes = 0;
+  for (const char c : value)
+  {
+    if (c == '\\')
+    {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"')
+    {
+      // The run before the quote is doubled, then the escaped quote.
+      for (std::size_t i = 0; i < 2 * backslashes + 1; ++i)
+        stream.put('\\');
+      stream.put('"');
+    }
+    else
+    {
+      for (std::size_t i = 0; i < backslashes; ++i)
+        stream.put('\\');
+      stream.put(c);
+    }
+    backslashes = 0;
+  }
+  // A run that ends the string stands before the closing quote: doubled.
+  for (std::size_t i = 0; i < 2 * backslashes; ++i)
+    stream.put('\\');
+  stream.put('"');
+}
+
+void Serializer::WriteNestedObject(const void* object, const Meta::Data& type)
+{
+  stream << '\n';
+  Indent();
+  stream << "{\n";
+  ++depth;
+  Meta::Data::SerializeMembers(type, *this, const_cast<void*>(object));
+  --depth;
+  Indent();
+  stream << '}';
+}
+
+void Serializer::PutBack(const std::string& characters)
+{
+  for (auto c = characters.rbegin(); c != characters.rend(); ++c)
+    stream.putback(*c);
+}
+}

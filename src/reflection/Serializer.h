@@ -1,0 +1,151 @@
+#pragma once
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+class Component;
+namespace Meta
+{
+class Data;
+}
+
+namespace Util
+{
+class AtomicFileWriter;
+
+// The reader and writer of the engine's text object format: archetypes, rooms,
+// biomes, settings, random presets, particle systems and the variable blocks
+// of script components.  A serializer is one stream in one direction, the
+// indentation depth of the output and the file's name for reports.
+//
+// Written form: every entry is one line, "  " per depth level, the entry's
+// name, one blank and the value; objects and containers are blocks of lines
+// between a "{" line and a "}" line.  Readers look every name up in the
+// object's type record and let that entry read its own value.
+//
+// Files are read whole into memory with CR LF line ends turned into LF, and
+// every reader also takes a CR as white space.  Files are written through a
+// temporary file that replaces the target only when everything was written,
+// so a failed write never leaves half a file behind.
+class Serializer
+{
+public:
+  Serializer();
+  // Closes the stream; a file opened for writing is written out.
+  ~Serializer();
+  Serializer(const Serializer&) = delete;
+  Serializer& operator=(const Serializer&) = delete;
+
+  // Open operations: depth back to 0, the name stored, the stream's state
+  // cleared when the file is open and failed when not.  A file that cannot be
+  // opened is no error by itself: every read of the failed stream yields nothing.
+  bool OpenRead(const std::string& path);
+  // A new (or emptied) file; it replaces the target when the serializer closes.
+  bool OpenWrite(const std::string& path);
+  // The file's present text followed by what is written.
+  bool OpenAppend(const std::string& path);
+  bool OpenForRead(const std::string& path) { return OpenRead(path); }
+  bool OpenForWrite(const std::string& path) { return OpenWrite(path); }
+  // In-memory forms: reading a text (its CR LF line ends kept, which the
+  // readers take as white space), or writing into memory (see GetText).
+  bool OpenReadText(const std::string& text, const std::string& name = std::string());
+  void OpenWriteText(const std::string& name = std::string());
+  // What was written since OpenWriteText.
+  std::string GetText() const;
+
+  // Ends the direction: a file opened for writing replaces its target now.
+  // False when a written file could not be stored (the target is unchanged).
+  bool Close();
+  bool IsOpen() const { return m_Mode != Mode::Closed; }
+
+  // Writes "  " once per depth level.
+  void Indent();
+
+  // Writes one component as a block of the entries (data members, then
+  // properties, of its own type and its bases up to Component) that differ
+  // from the reference component.  With no difference and no force flag it
+  // writes nothing at all.
+  void Write(const std::string& typeName, const Component& object, const Component& reference,
+             bool forceA, bool forceB);
+
+  // Reads one block ("{", name and value lines, "}") into an object of the
+  // type: each name is looked up among the members and then the properties
+  // of the type and its bases, and that entry reads its value.  Unknown names
+  // are reported (silently skipped under the remove-file-errors flag); a
+  // value that cannot be read ends the object with a report.
+  void ReadObject(void* object, const Meta::Data& type);
+  template <class T>
+  void ReadObject(T& object);
+
+  // Consumes characters up to and including `ch`; "//" starts a comment that
+  // runs to the end of its line.  False when the stream ends first.
+  bool ReadUntil(char ch);
+  // Consumes one value of any written form: a braced block, a quoted string
+  // or a word.
+  void SkipValue();
+  // Reads words until one holds `text`; the characters after it are left to
+  // be read next.  False when the stream ends (or fails) first.
+  bool SeekText(const std::string& text);
+  // Reads one quoted string into `out` (white space before it skipped; other
+  // characters before the quote are reported and dropped).  A backslash
+  // before a quote stands for the quote; a backslash and "n" stand for a line
+  // break; a CR before a line break is dropped.
+  void ReadStringHelper(std::string& out);
+  // Writes a string between double quotes in the form ReadStringHelper reads
+  // back: a double quote as \" and a run of backslashes that stands before a
+  // quote doubled.  Every other character is written as it is.
+  void WriteString(const std::string& value);
+
+  // One entry line for a value of any reflected kind: indentation, name, one
+  // blank, the value's text form, line end.  Block values (objects and
+  // containers) start their own lines after the name.
+  template <class T>
+  void WriteVariable(const std::string& name, const T& value);
+  template <class T>
+  void WriteMember(const std::string& name, const T& value)
+  {
+    WriteVariable(name, value);
+  }
+  // A reflected object as a nested block: a line end, "{" at the current
+  // indentation, every serialized entry of the object's own type record one
+  // level deeper, and "}" (without line end; the caller ends the line).
+  void WriteNestedObject(const void* object, const Meta::Data& type);
+  template <class T>
+  void WriteNestedObject(const T& object);
+
+  // True for the characters the readers take as white space between values.
+  static bool IsBlank(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+  // The current indentation level of the output.
+  unsigned depth = 0;
+  // The stream of the open direction; value readers and writers use it directly.
+  std::iostream stream;
+  // The name given to the open operation, shown in reports.
+  std::string fileName;
+
+private:
+  enum class Mode
+  {
+    Closed,
+    Read,
+    WriteFile,
+    WriteText,
+  };
+
+  void Reset(const std::string& name, Mode mode);
+  // Reads a string's characters after its opening quote up to the closing
+  // one; `out` may be null (skipping).
+  void ReadStringBody(std::string* out);
+  // Returns the characters to the stream so that they are read next, in order.
+  void PutBack(const std::string& characters);
+
+  std::stringbuf m_Text;
+  std::unique_ptr<AtomicFileWriter> m_Writer;
+  Mode m_Mode = Mode::Closed;
+};
+}
+
+// The value forms and the templated members above.
+#include "reflection/ValueText.h"

@@ -1,0 +1,684 @@
+#pragma once
+// The text forms of values in the text object format, one per kind of value,
+// shared by the member and property records, the script value handlers and
+// the container helpers.  For a value of type T, Util::ValueText<T> gives:
+//   Write(serializer, value)       the bare value, as it follows an entry's name
+//   Read(serializer, value)        reads that form back into value (containers
+//                                  append to what the value holds)
+//   WriteEntry(serializer, name, value)   the whole entry line
+//   Equal(a, b)                    the comparison the difference writer uses
+//
+//   numbers                      the stream's own output (6 significant digits)
+//   bool                         "true" or "false"
+//   char, unsigned char          the character itself
+//   std::string                  between double quotes (see Serializer::WriteString)
+//   enumerations                 the scoped value name, "Type::Value"
+//   math values                  { 1 2 3 }, colours in 0..255, rotations in degrees
+//   reflected objects            a nested block of their entries
+//   vector, list, deque          a block, one element per line, "," between
+//   pair                         { first second } on the entry's line
+//   map and set kinds            a block; map elements as { key value }
+//   tuple of int, X, vector of X a block of its own (random presets)
+#include "math/MathText.h"
+#include "reflection/EnumMeta.h"
+#include "reflection/Serializer.h"
+#include "reflection/TypeOf.h"
+#include "engine/GameLog.h"
+
+#include <cstddef>
+#include <deque>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace Util
+{
+// ---- kinds of values --------------------------------------------------------
+
+enum class ValueKind
+{
+  Number,
+  Bool,
+  Character,
+  String,
+  Enum,
+  Math,
+  Sequence,
+  Pair,
+  Map,
+  Set,
+  Triple,
+  Object,
+};
+
+namespace ValueTraits
+{
+template <class T>
+struct IsSequence : std::false_type
+{
+};
+template <class E, class A>
+struct IsSequence<std::vector<E, A>> : std::true_type
+{
+};
+template <class E, class A>
+struct IsSequence<std::list<E, A>> : std::true_type
+{
+};
+template <class E, class A>
+struct IsSequence<std::deque<E, A>> : std::true_type
+{
+};
+
+template <class T>
+struct IsPair : std::false_type
+{
+};
+template <class A, class B>
+struct IsPair<std::pair<A, B>> : std::true_type
+{
+};
+
+template <class T>
+struct IsMap : std::false_type
+{
+};
+template <class K, class V, class... R>
+struct IsMap<std::map<K, V, R...>> : std::true_type
+{
+};
+template <class K, class V, class... R>
+struct IsMap<std::multimap<K, V, R...>> : std::true_type
+{
+};
+template <class K, class V, class... R>
+struct IsMap<std::unordered_map<K, V, R...>> : std::true_type
+{
+};
+template <class K, class V, class... R>
+struct IsMap<std::unordered_multimap<K, V, R...>> : std::true_type
+{
+};
+
+template <class T>
+struct IsSet : std::false_type
+{
+};
+template <class E, class... R>
+struct IsSet<std::set<E, R...>> : std::true_type
+{
+};
+template <class E, class... R>
+struct IsSet<std::multiset<E, R...>> : std::true_type
+{
+};
+template <class E, class... R>
+struct IsSet<std::unordered_set<E, R...>> : std::true_type
+{
+};
+template <class E, class... R>
+struct IsSet<std::unordered_multiset<E, R...>> : std::true_type
+{
+};
+
+// The random presets' entries: an int, a math value and a vector of them.
+template <class T>
+struct IsTriple : std::false_type
+{
+};
+template <class X>
+struct IsTriple<std::tuple<int, X, std::vector<X>>> : std::true_type
+{
+};
+
+template <class T>
+struct IsMath
+  : std::bool_constant<std::is_same_v<T, Math::Vector2D> || std::is_same_v<T, Math::Vector3D> ||
+                       std::is_same_v<T, Math::Vector4D> || std::is_same_v<T, Math::Point2D> ||
+                       std::is_same_v<T, Math::Point3D> || std::is_same_v<T, Math::Point4D> ||
+                       std::is_same_v<T, Math::Color> || std::is_same_v<T, Math::Quaternion>>
+{
+};
+
+// Objects that name their own type record (components, events and the
+// other reflected families) through a virtual type getter.
+template <class T, class = void>
+struct HasTypeGetter : std::false_type
+{
+};
+template <class T>
+struct HasTypeGetter<
+  T, std::enable_if_t<std::is_convertible_v<decltype(std::declval<const T&>().GetType()),
+                                            const Meta::Data*>>> : std::true_type
+{
+};
+
+template <class T, class = void>
+struct HasEquality : std::false_type
+{
+};
+template <class T>
+struct HasEquality<T, std::enable_if_t<std::is_convertible_v<
+                        decltype(std::declval<const T&>() == std::declval<const T&>()), bool>>>
+  : std::true_type
+{
+};
+
+template <class T, class = void>
+struct HasCompare : std::false_type
+{
+};
+template <class T>
+struct HasCompare<T, std::enable_if_t<std::is_convertible_v<
+                       decltype(std::declval<const T&>().Compare(std::declval<const T&>())), bool>>>
+  : std::true_type
+{
+};
+}
+
+template <class T>
+constexpr ValueKind KindOf()
+{
+  using namespace ValueTraits;
+  if constexpr (std::is_same_v<T, std::string>)
+    return ValueKind::String;
+  else if constexpr (std::is_same_v<T, bool>)
+    return ValueKind::Bool;
+  else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, signed char> ||
+                     std::is_same_v<T, unsigned char>)
+    return ValueKind::Character;
+  else if constexpr (std::is_arithmetic_v<T>)
+    return ValueKind::Number;
+  else if constexpr (std::is_enum_v<T>)
+    return ValueKind::Enum;
+  else if constexpr (IsMath<T>::value)
+    return ValueKind::Math;
+  else if constexpr (IsSequence<T>::value)
+    return ValueKind::Sequence;
+  else if constexpr (IsPair<T>::value)
+    return ValueKind::Pair;
+  else if constexpr (IsMap<T>::value)
+    return ValueKind::Map;
+  else if constexpr (IsSet<T>::value)
+    return ValueKind::Set;
+  else if constexpr (IsTriple<T>::value)
+    return ValueKind::Triple;
+  else
+    return ValueKind::Object;
+}
+
+// The type record of a reflected object: the one its type getter names, else
+// the record of its static type.
+template <class T>
+const Meta::Data& RecordOf(const T& object)
+{
+  if constexpr (ValueTraits::HasTypeGetter<T>::value)
+  {
+    if (const Meta::Data* type = object.GetType())
+      return *type;
+  }
+  return Meta::TypeOf<T>();
+}
+
+template <class T, ValueKind Kind = KindOf<T>()>
+struct ValueText;
+
+template <class Container>
+void WriteContainerHelper(Serializer& serializer, const Container& container);
+template <class Sequence>
+void ReadStreamContainerHelper(Serializer& serializer, Sequence& sequence);
+template <class Tree>
+void ReadTreeHelper(Serializer& serializer, Tree& tree);
+
+// The entry line shared by every kind: indentation, name, one blank, value,
+// line end.
+template <class T>
+struct EntryLine
+{
+  static void WriteEntry(Serializer& serializer, const std::string& name, const T& value)
+  {
+    serializer.Indent();
+    serializer.stream << name << ' ';
+    ValueText<T>::Write(serializer, value);
+    serializer.stream << '\n';
+  }
+};
+
+// ---- scalar kinds -----------------------------------------------------------
+
+template <class T>
+struct ValueText<T, ValueKind::Number> : EntryLine<T>
+{
+  static void Write(Serializer& serializer, const T& value) { serializer.stream << value; }
+  static void Read(Serializer& serializer, T& value) { serializer.stream >> value; }
+  static bool Equal(const T& a, const T& b) { return a == b; }
+};
+
+template <>
+struct ValueText<bool, ValueKind::Bool> : EntryLine<bool>
+{
+  static void Write(Serializer& serializer, bool value)
+  {
+    serializer.stream << (value ? "true" : "false");
+  }
+  static void Read(Serializer& serializer, bool& value)
+  {
+    serializer.stream >> std::boolalpha >> value;
+  }
+  static bool Equal(bool a, bool b) { return a == b; }
+};
+
+template <class T>
+struct ValueText<T, ValueKind::Character> : EntryLine<T>
+{
+  static void Write(Serializer& serializer, const T& value)
+  {
+    serializer.stream.put(static_cast<char>(value));
+  }
+  // The next character that is not white space.
+  static void Read(Serializer& serializer, T& value)
+  {
+    char read = 0;
+    if (serializer.stream >> read)
+      value = static_cast<T>(read);
+  }
+  static bool Equal(const T& a, const T& b) { return a == b; }
+};
+
+template <>
+struct ValueText<std::string, ValueKind::String> : EntryLine<std::string>
+{
+  static void Write(Serializer& serializer, const std::string& value)
+  {
+    serializer.WriteString(value);
+  }
+  static void Read(Serializer& serializer, std::string& value)
+  {
+    serializer.ReadStringHelper(value);
+  }
+  static bool Equal(const std::string& a, const std::string& b) { return a == b; }
+};
+
+template <class T>
+struct ValueText<T, ValueKind::Enum> : EntryLine<T>
+{
+  static const std::string& EnumName() { return Meta::TypeOf<T>().GetName(); }
+  static void Write(Serializer& serializer, const T& value)
+  {
+    serializer.stream << Meta::EnumMeta::GetEnumName(EnumName(), static_cast<int>(value));
+  }
+  // One word; a "," that ends it belongs to the enclosing list and goes back.
+  static void Read(Serializer& serializer, T& value)
+  {
+    std::string word;
+    if (!(serializer.stream >> word))
+      return;
+    if (word.size() > 1 && word.back() == ',')
+    {
+      word.pop_back();
+      serializer.stream.putback(',');
+    }
+    value = static_cast<T>(Meta::EnumMeta::GetEnum(EnumName(), word));
+  }
+  static bool Equal(const T& a, const T& b) { return a == b; }
+};
+
+template <class T>
+struct ValueText<T, ValueKind::Math> : EntryLine<T>
+{
+  static void Write(Serializer& serializer, const T& value) { Math::Write(serializer.stream, value); }
+  // A failed read leaves the value as it was and the stream failed.
+  static void Read(Serializer& serializer, T& value) { Math::Read(serializer.stream, value); }
+  // The first component within 0.0001, the others exactly.
+  static bool Equal(const T& a, const T& b) { return a == b; }
+};
+
+// ---- reflected objects ------------------------------------------------------
+
+template <class T>
+struct ValueText<T, ValueKind::Object> : EntryLine<T>
+{
+  static void Write(Serializer& serializer, const T& value)
+  {
+    serializer.WriteNestedObject(static_cast<const void*>(&value), RecordOf(value));
+  }
+  static void Read(Serializer& serializer, T& value)
+  {
+    serializer.ReadObject(static_cast<void*>(&value), RecordOf(value));
+  }
+  // The object's own comparison; objects without one count as equal.
+  static bool Equal(const T& a, const T& b)
+  {
+    if constexpr (ValueTraits::HasEquality<T>::value)
+      return a == b;
+    else if constexpr (ValueTraits::HasCompare<T>::value)
+      return a.Compare(b);
+    else
+      return true;
+  }
+};
+
+// ---- containers -------------------------------------------------------------
+
+template <class T>
+struct ValueText<T, ValueKind::Sequence> : EntryLine<T>
+{
+  using Element = typename T::value_type;
+  static void Write(Serializer& serializer, const T& value)
+  {
+    WriteContainerHelper(serializer, value);
+  }
+  static void Read(Serializer& serializer, T& value) { ReadStreamContainerHelper(serializer, value); }
+  static bool Equal(const T& a, const T& b)
+  {
+    if (a.size() != b.size())
+      return false;
+    auto other = b.begin();
+    for (const Element& element : a)
+    {
+      if (!ValueText<Element>::Equal(element, *other))
+        return false;
+      ++other;
+    }
+    return true;
+  }
+};
+
+// "{ first second }" on one line; map elements use the same form.
+template <class A, class B>
+void WritePairInline(Serializer& serializer, const A& first, const B& second)
+{
+  serializer.stream << "{ ";
+  ValueText<std::remove_const_t<A>>::Write(serializer, first);
+  serializer.stream << ' ';
+  ValueText<B>::Write(serializer, second);
+  serializer.stream << " }";
+}
+
+template <class A, class B>
+bool ReadPairInline(Serializer& serializer, A& first, B& second)
+{
+  if (!serializer.ReadUntil('{'))
+    return false;
+  ValueText<A>::Read(serializer, first);
+  if (!serializer.stream)
+    return false;
+  ValueText<B>::Read(serializer, second);
+  if (!serializer.stream)
+    return false;
+  return serializer.ReadUntil('}');
+}
+
+template <class T>
+struct ValueText<T, ValueKind::Pair> : EntryLine<T>
+{
+  using First = typename T::first_type;
+  using Second = typename T::second_type;
+  static void Write(Serializer& serializer, const T& value)
+  {
+    WritePairInline(serializer, value.first, value.second);
+  }
+  static void Read(Serializer& serializer, T& value)
+  {
+    ReadPairInline(serializer, value.first, value.second);
+  }
+  static bool Equal(const T& a, const T& b)
+  {
+    return ValueText<First>::Equal(a.first, b.first) && ValueText<Second>::Equal(a.second, b.second);
+  }
+};
+
+// Map and set kinds: ordered ones element by element in order, unordered
+// ones as the same elements in any order, repeats counted.
+template <class T>
+struct TreeText : EntryLine<T>
+{
+  static void Write(Serializer& serializer, const T& value)
+  {
+    WriteContainerHelper(serializer, value);
+  }
+  static void Read(Serializer& serializer, T& value) { ReadTreeHelper(serializer, value); }
+  static bool Equal(const T& a, const T& b) { return a == b; }
+};
+
+template <class T>
+struct ValueText<T, ValueKind::Map> : TreeText<T>
+{
+};
+
+template <class T>
+struct ValueText<T, ValueKind::Set> : TreeText<T>
+{
+};
+
+// The random presets' triple: its own block under a name line without blank.
+template <class T>
+struct ValueText<T, ValueKind::Triple>
+{
+  using X = std::tuple_element_t<1, T>;
+  using List = std::tuple_element_t<2, T>;
+
+  static void WriteEntry(Serializer& serializer, const std::string& name, const T& value)
+  {
+    serializer.Indent();
+    serializer.stream << name;
+    Write(serializer, value);
+    serializer.stream << '\n';
+  }
+  static void Write(Serializer& serializer, const T& value)
+  {
+    serializer.stream << '\n';
+    serializer.Indent();
+    serializer.stream << "{\n";
+    ++serializer.depth;
+    serializer.Indent();
+    serializer.stream << std::get<0>(value) << '\n';
+    serializer.Indent();
+    ValueText<X>::Write(serializer, std::get<1>(value));
+    serializer.Indent();
+    WriteContainerHelper(serializer, std::get<2>(value));
+    serializer.stream << '\n';
+    --serializer.depth;
+    serializer.Indent();
+    serializer.stream << '}';
+  }
+  static void Read(Serializer& serializer, T& value)
+  {
+    if (!serializer.ReadUntil('{'))
+      return;
+    serializer.stream >> std::get<0>(value);
+    if (!serializer.stream)
+      return;
+    ValueText<X>::Read(serializer, std::get<1>(value));
+    if (!serializer.stream)
+      return;
+    ReadStreamContainerHelper(serializer, std::get<2>(value));
+    if (!serializer.stream)
+      return;
+    serializer.ReadUntil('}');
+  }
+  static bool Equal(const T& a, const T& b)
+  {
+    return std::get<0>(a) == std::get<0>(b) &&
+           ValueText<X>::Equal(std::get<1>(a), std::get<1>(b)) &&
+           ValueText<List>::Equal(std::get<2>(a), std::get<2>(b));
+  }
+};
+
+// One element of a container block: map elements inline as pairs, every
+// other element in its own form.
+template <class Element>
+void WriteElement(Serializer& serializer, const Element& element)
+{
+  if constexpr (ValueTraits::IsPair<Element>::value)
+    WritePairInline(serializer, element.first, element.second);
+  else
+    ValueText<Element>::Write(serializer, element);
+}
+
+// A container block at the serializer's depth: the current line ends, a "{"
+// line, one line per element (one level deeper, "," after all but the last)
+// and "}" without line end.
+template <class Container>
+void WriteContainerHelper(Serializer& serializer, const Container& container)
+{
+  serializer.stream << '\n';
+  serializer.Indent();
+  serializer.stream << "{\n";
+  ++serializer.depth;
+  std::size_t remaining = container.size();
+  for (const auto& element : container)
+  {
+    serializer.Indent();
+    WriteElement(serializer, element);
+    serializer.stream << (--remaining > 0 ? ",\n" : "\n");
+  }
+  --serializer.depth;
+  serializer.Indent();
+  serializer.stream << '}';
+}
+
+namespace ContainerReading
+{
+// Passes the "{" and the white space after it.  False when the container is
+// already complete (an empty block) or the stream ended.
+inline bool OpenBlock(Serializer& serializer)
+{
+  if (!serializer.ReadUntil('{'))
+    return false;
+  std::istream::int_type next;
+  do
+    next = serializer.stream.get();
+  while (next != std::istream::traits_type::eof() && Serializer::IsBlank(next));
+  if (next == std::istream::traits_type::eof() || next == '}')
+    return false;
+  serializer.stream.unget();
+  return true;
+}
+
+enum class Separator
+{
+  Next,
+  End,
+  Stray,
+  Failed,
+};
+
+// The next character after an element: "," another element, "}" the end,
+// white space to be passed over, the end of the stream, or a stray character
+// (which the caller reports and drops).
+inline Separator NextSeparator(Serializer& serializer, bool& blank)
+{
+  const std::istream::int_type next = serializer.stream.get();
+  blank = false;
+  if (next == std::istream::traits_type::eof())
+    return Separator::Failed;
+  if (next == ',')
+    return Separator::Next;
+  if (next == '}')
+    return Separator::End;
+  blank = Serializer::IsBlank(next);
+  return Separator::Stray;
+}
+}
+
+// Reads one list block and appends its elements.  Reading ends at the
+// closing "}", at the end of the stream or at an element that cannot be read
+// (the stream then stays failed for the caller to report); an element that
+// failed is not added.
+template <class Sequence>
+void ReadStreamContainerHelper(Serializer& serializer, Sequence& sequence)
+{
+  using Element = typename Sequence::value_type;
+  using ContainerReading::Separator;
+  if (!ContainerReading::OpenBlock(serializer))
+    return;
+  for (;;)
+  {
+    Element element{};
+    ValueText<Element>::Read(serializer, element);
+    if (!serializer.stream)
+      return;
+    sequence.push_back(std::move(element));
+    for (;;)
+    {
+      bool blank = false;
+      const Separator separator = ContainerReading::NextSeparator(serializer, blank);
+      if (separator == Separator::Next)
+        break;
+      if (separator == Separator::End || separator == Separator::Failed)
+        return;
+      if (!blank)
+        EH_FATAL("Missing seperator in list! \nFile: " + serializer.fileName);
+    }
+  }
+}
+
+// Reads one map or set block and inserts its elements with the container's
+// own insertion (a repeated key keeps the first element in maps and sets,
+// every element in the multi kinds).  Ends like the list reader.
+template <class Tree>
+void ReadTreeHelper(Serializer& serializer, Tree& tree)
+{
+  using ContainerReading::Separator;
+  if (!ContainerReading::OpenBlock(serializer))
+    return;
+  for (;;)
+  {
+    if constexpr (ValueTraits::IsMap<Tree>::value)
+    {
+      typename Tree::key_type key{};
+      typename Tree::mapped_type value{};
+      if (!ReadPairInline(serializer, key, value))
+        return;
+      tree.insert(typename Tree::value_type(std::move(key), std::move(value)));
+    }
+    else
+    {
+      typename Tree::value_type element{};
+      ValueText<typename Tree::value_type>::Read(serializer, element);
+      if (!serializer.stream)
+        return;
+      tree.insert(std::move(element));
+    }
+    for (;;)
+    {
+      bool blank = false;
+      const Separator separator = ContainerReading::NextSeparator(serializer, blank);
+      if (separator == Separator::Next)
+        break;
+      if (separator == Separator::End || separator == Separator::Failed)
+        return;
+      if (!blank)
+        EH_FATAL("Missing seperator in container! \nFile: " + serializer.fileName);
+    }
+  }
+}
+
+// ---- the serializer's templated members -------------------------------------
+
+template <class T>
+void Serializer::WriteVariable(const std::string& name, const T& value)
+{
+  ValueText<T>::WriteEntry(*this, name, value);
+}
+
+template <class T>
+void Serializer::WriteNestedObject(const T& object)
+{
+  WriteNestedObject(static_cast<const void*>(&object), RecordOf(object));
+}
+
+template <class T>
+void Serializer::ReadObject(T& object)
+{
+  ReadObject(static_cast<void*>(&object), RecordOf(object));
+}
+}

@@ -1,0 +1,338 @@
+// The reader of the text format: its scanning operations and the object reader.
+#include "SerializerTestSupport.h"
+
+#include "engine/Files.h"
+
+using namespace SerializerTest;
+
+namespace
+{
+class Reader : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    RegisterTestTypes();
+    Util::SetRemoveFileErrors(false);
+  }
+  void TearDown() override { Util::SetRemoveFileErrors(false); }
+
+  // Reads the text into a fresh mover and returns it.
+  Mover Read(const std::string& text, const std::string& name = "mover.txt")
+  {
+    Mover mover;
+    Util::Serializer serializer;
+    serializer.OpenReadText(text, name);
+    serializer.ReadObject(mover);
+    m_Failed = serializer.stream.fail();
+    m_Rest = Rest(serializer);
+    return mover;
+  }
+  static std::string Rest(Util::Serializer& serializer)
+  {
+    std::string rest;
+    char c;
+    while (serializer.stream.get(c))
+      rest += c;
+    return rest;
+  }
+
+  std::string m_Rest;
+  bool m_Failed = false;
+};
+}
+
+TEST_F(Reader, ReadUntilSkipsCommentsAndReportsTheEnd)
+{
+  struct Case
+  {
+    const char* text;
+    bool found;
+    const char* rest;
+  };
+  const Case cases[] = {
+    {"abc{def", true, "def"},
+    {"// a { in a comment\n{x", true, "x"},
+    {"a/b{c", true, "c"},
+    {"// only a comment { without line end", false, ""},
+    {"no brace at all", false, ""},
+  };
+  for (const Case& c : cases)
+  {
+    Util::Serializer serializer;
+    serializer.OpenReadText(c.text);
+    EXPECT_EQ(serializer.ReadUntil('{'), c.found) << c.text;
+    if (c.found)
+    {
+      EXPECT_EQ(Rest(serializer), c.rest) << c.text;
+    }
+  }
+}
+
+TEST_F(Reader, SkipValuePassesEveryWrittenForm)
+{
+  const char* values[] = {
+    "{ 1 2 3 }",
+    "\n{\n  { 1 2 },\n  { 3 4 }\n}",
+    "\"a string with { and }\"",
+    "\"an escaped \\\" quote\"",
+    "word",
+    "\r\n  true",
+  };
+  for (const char* value : values)
+  {
+    Util::Serializer serializer;
+    serializer.OpenReadText(std::string(value) + " next");
+    serializer.SkipValue();
+    std::string word;
+    serializer.stream >> word;
+    EXPECT_EQ(word, "next") << value;
+  }
+}
+
+TEST_F(Reader, SeekTextLeavesTheRestOfTheWord)
+{
+  Util::Serializer serializer;
+  serializer.OpenReadText("one two abc{def three");
+  EXPECT_TRUE(serializer.SeekText("{"));
+  std::string word;
+  serializer.stream >> word;
+  EXPECT_EQ(word, "def");
+
+  // A word that ends the text counts as not found; so does no word at all.
+  Util::Serializer atEnd;
+  atEnd.OpenReadText("one --[[!");
+  EXPECT_FALSE(atEnd.SeekText("--[[!"));
+  Util::Serializer missing;
+  missing.OpenReadText("one two\n");
+  EXPECT_FALSE(missing.SeekText("{"));
+}
+
+TEST_F(Reader, StringsReadBackWhateverTheyHold)
+{
+  const std::string values[] = {
+    "plain",
+    "",
+    "say \"hi\" now",
+    "\"",
+    "Models\\Tree.bin",
+    "..\\Data\\",
+    "ends with two \\\\",
+    "quote after backslash \\\"",
+    "line\nbreak",
+    "tab\tand blank ",
+  };
+  for (const std::string& value : values)
+  {
+    const std::string text = Written([&](Util::Serializer& s) { s.WriteString(value); });
+    Util::Serializer serializer;
+    serializer.OpenReadText(text + " after");
+    std::string read;
+    serializer.ReadStringHelper(read);
+    EXPECT_EQ(read, value) << text;
+    std::string word;
+    serializer.stream >> word;
+    EXPECT_EQ(word, "after") << text;
+  }
+  // A double quote is written escaped; other backslashes as they are.
+  EXPECT_EQ(Written([](Util::Serializer& s) { s.WriteString("say \"hi\""); }), "\"say \\\"hi\\\"\"");
+  EXPECT_EQ(Written([](Util::Serializer& s) { s.WriteString("Models\\Tree.bin"); }),
+            "\"Models\\Tree.bin\"");
+}
+
+TEST_F(Reader, StringReaderReportsCharactersBeforeTheQuote)
+{
+  ReportCapture capture;
+  Util::Serializer serializer;
+  serializer.OpenReadText("  ab\"text\" \\n", "strings.txt");
+  std::string read;
+  serializer.ReadStringHelper(read);
+  const std::string log = capture.Take();
+  EXPECT_EQ(read, "text");
+  EXPECT_EQ(Count(log, "Missed \" (quotation) at beginning of string.\nFile: strings.txt"), 2u) << log;
+
+  // A backslash and "n" stand for a line break.
+  serializer.OpenReadText("\"one\\ntwo\"");
+  serializer.ReadStringHelper(read);
+  EXPECT_EQ(read, "one\ntwo");
+}
+
+TEST_F(Reader, EntriesInAnyOrderRepeatedOrMissing)
+{
+  const Mover mover = Read("{\n  Count 3\n  Speed 2\n  Speed 4.5\n  Name \"walker\"\n}\nrest");
+  EXPECT_EQ(mover.m_Count, 3);
+  EXPECT_EQ(mover.m_Speed, 4.5f);
+  EXPECT_EQ(mover.m_Name, "walker");
+  EXPECT_TRUE(mover.m_Active);
+  EXPECT_EQ(mover.m_Id, 0u);
+  EXPECT_FALSE(m_Failed);
+}
+
+TEST_F(Reader, EveryKindReadsItsWrittenForm)
+{
+  Mover written;
+  written.m_Speed = 0.25f;
+  written.m_Count = -7;
+  written.m_Id = 4000000000u;
+  written.m_Active = false;
+  written.m_Name = "a \"quoted\" name";
+  written.m_Mode = Mode::Fly;
+  written.m_Direction = Math::Vector3D(1, 2, 3);
+  written.m_Tint = Math::Color(255u, 128u, 0u, 255u);
+  written.m_Turn = Math::Quaternion::CreateFromEuler(10, 20, 30);
+  written.m_Surface.m_Friction = 0.75f;
+  written.m_Ids = {3, 4};
+  written.m_Tags = {"x", "y z"};
+  written.m_Layers = {Surface{0.1f}, Surface{0.2f}};
+
+  const std::string text =
+    Written([&](Util::Serializer& s) { s.WriteVariable("Mover", static_cast<const Mover&>(written)); });
+  const Mover read = Read(text);
+  EXPECT_FALSE(m_Failed) << text;
+  for (const auto& entry : Meta::TypeOf<Mover>().GetMembers())
+    EXPECT_TRUE(entry.second->Compare(const_cast<Mover*>(&read), &written))
+      << entry.first << "\n"
+      << text;
+}
+
+TEST_F(Reader, CommentsAreDropped)
+{
+  const Mover mover = Read("// a file comment { 9 }\n{\n  // Speed 9\n  Count 2 // trailing\n"
+                           "  Speed//glued 7\n  Active false\n}\n");
+  EXPECT_EQ(mover.m_Count, 2);
+  EXPECT_EQ(mover.m_Speed, 1.0f);
+  EXPECT_FALSE(mover.m_Active);
+  EXPECT_FALSE(m_Failed);
+}
+
+TEST_F(Reader, UnknownNamesAreSkippedAndReportedUnlessFileErrorsAreRemoved)
+{
+  const std::string text = "{\n  Bogus { 1 2 3 }\n  Unknown \"s t\"\n  Count 5\n}\n";
+  {
+    ReportCapture capture;
+    const Mover mover = Read(text);
+    const std::string log = capture.Take();
+    EXPECT_EQ(mover.m_Count, 5);
+    EXPECT_EQ(Count(log, "Mover does not have a member named Bogus"), 1u) << log;
+    EXPECT_EQ(Count(log, "Mover does not have a member named Unknown"), 1u) << log;
+  }
+  {
+    Util::SetRemoveFileErrors(true);
+    ReportCapture capture;
+    const Mover mover = Read(text);
+    const std::string log = capture.Take();
+    EXPECT_EQ(mover.m_Count, 5);
+    EXPECT_EQ(log.find("does not have a member"), std::string::npos) << log;
+  }
+}
+
+TEST_F(Reader, AFailedValueEndsTheObjectWithAReport)
+{
+  ReportCapture capture;
+  const Mover mover = Read("{\n  Count 4\n  Active 1\n  Speed 3\n}\n", "bad.txt");
+  const std::string log = capture.Take();
+  EXPECT_EQ(mover.m_Count, 4);
+  EXPECT_EQ(mover.m_Speed, 1.0f);
+  EXPECT_NE(log.find("Failed to read member.  Make sure to define all members for the member.\n"
+                     "Member:  Active\nFile:  bad.txt"),
+            std::string::npos)
+    << log;
+}
+
+TEST_F(Reader, TheCommaAfterAClosingBraceIsLeftForTheList)
+{
+  Read("{ Count 1 }, 2");
+  EXPECT_EQ(m_Rest, ", 2");
+  Read("{ Count 1 }} x");
+  EXPECT_EQ(m_Rest, "} x");
+  const Mover empty = Read("{}");
+  EXPECT_EQ(empty.m_Count, 0);
+}
+
+// Every reader stops at the end of the text: inside lists, maps, strings,
+// comments and objects.  A stop inside an entry's value is reported as a
+// failed member.
+TEST_F(Reader, TheEndOfTheTextStopsEveryReader)
+{
+  const char* truncated[] = {
+    "{\n  Ids \n  {\n    1,\n    2",
+    "{\n  Ids { 1, ",
+    "{\n  Ids { 1, x }\n  Count 3\n}",
+    "{\n  Tags { \"a\", \"b",
+    "{\n  Layers { { Friction 1 },",
+    "{\n  Direction { 1 2",
+    "{\n  Name \"never closed",
+    "{\n  Count 1\n  // a comment to the end",
+    "{\n  Count 1",
+    "{",
+    "",
+  };
+  for (const char* text : truncated)
+  {
+    ReportCapture capture;
+    const Mover mover = Read(text, "cut.txt");
+    const std::string log = capture.Take();
+    EXPECT_TRUE(m_Failed || m_Rest.empty()) << text;
+    const std::string value(text);
+    if (value.find("Ids") != std::string::npos || value.find("Name") != std::string::npos)
+    {
+      EXPECT_NE(log.find("Failed to read member."), std::string::npos) << text << "\n" << log;
+    }
+  }
+  // A map inside a test component ends the same way.
+  Util::Serializer serializer;
+  serializer.OpenReadText("{\n  { \"a\" 1 },\n  { \"b\"");
+  std::map<std::string, int> map;
+  Util::ReadTreeHelper(serializer, map);
+  EXPECT_EQ(map.size(), 1u);
+  EXPECT_TRUE(serializer.stream.fail());
+}
+
+TEST_F(Reader, ACarriageReturnLineFeedCopyReadsTheSame)
+{
+  Mover written;
+  written.m_Speed = 3.5f;
+  written.m_Name = "two\nlines";
+  written.m_Mode = Mode::Run;
+  written.m_Active = false;
+  written.m_Direction = Math::Vector3D(4, 5, 6);
+  written.m_Ids = {7, 8, 9};
+  written.m_Tags = {"p", "q"};
+  written.m_Layers = {Surface{0.3f}};
+  const std::string text =
+    Written([&](Util::Serializer& s) { s.WriteVariable("Mover", static_cast<const Mover&>(written)); });
+  std::string crlf;
+  for (const char c : text)
+  {
+    if (c == '\n')
+      crlf += '\r';
+    crlf += c;
+  }
+
+  // From memory (the readers take CR as white space) and from a file.
+  const Mover fromText = Read(crlf);
+  EXPECT_FALSE(m_Failed);
+  const std::string path = TempPath("crlf.txt");
+  WriteFileBytes(path, crlf);
+  Mover fromFile;
+  {
+    Util::Serializer serializer;
+    ASSERT_TRUE(serializer.OpenRead(path));
+    serializer.ReadObject(fromFile);
+    EXPECT_FALSE(serializer.stream.fail());
+  }
+  std::remove(path.c_str());
+  for (const Mover* read : {&fromText, static_cast<const Mover*>(&fromFile)})
+    for (const auto& entry : Meta::TypeOf<Mover>().GetMembers())
+      EXPECT_TRUE(entry.second->Compare(const_cast<Mover*>(read), &written)) << entry.first;
+}
+
+TEST_F(Reader, AFileThatCannotBeOpenedReadsNothing)
+{
+  Util::Serializer serializer;
+  EXPECT_FALSE(serializer.OpenRead(TempPath("does-not-exist.txt")));
+  EXPECT_TRUE(serializer.stream.fail());
+  Mover mover;
+  serializer.ReadObject(mover);
+  EXPECT_EQ(mover.m_Speed, 1.0f);
+}

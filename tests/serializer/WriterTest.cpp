@@ -1,0 +1,157 @@
+// The writer of the text format: the component difference writer, entry
+// lines, nested blocks and the file it writes.
+#include "SerializerTestSupport.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+using namespace SerializerTest;
+
+namespace
+{
+class Writer : public testing::Test
+{
+protected:
+  void SetUp() override { RegisterTestTypes(); }
+};
+
+std::string WriteDifference(const Component& object, const Component& reference,
+                            const std::string& typeName, bool forceA = false, bool forceB = false)
+{
+  return Written([&](Util::Serializer& s) { s.Write(typeName, object, reference, forceA, forceB); });
+}
+}
+
+TEST_F(Writer, OnlyTheDifferingEntryIsWritten)
+{
+  Mover object;
+  Mover reference;
+  object.m_Speed = 2.5f;
+  EXPECT_EQ(WriteDifference(object, reference, "Mover"), "Mover \n{\n  Speed 2.5\n}\n");
+}
+
+TEST_F(Writer, NothingAtAllWhenNothingDiffers)
+{
+  Mover object;
+  Mover reference;
+  EXPECT_EQ(WriteDifference(object, reference, "Mover"), "");
+  // Either force flag writes the empty block.
+  EXPECT_EQ(WriteDifference(object, reference, "Mover", true, false), "Mover \n{\n}\n");
+  EXPECT_EQ(WriteDifference(object, reference, "Mover", false, true), "Mover \n{\n}\n");
+}
+
+TEST_F(Writer, TheBlockFollowsTheDepth)
+{
+  Mover object;
+  Mover reference;
+  object.m_Count = 3;
+  const std::string text = Written(
+    [&](Util::Serializer& s) { s.Write("Mover", object, reference, false, false); }, 1);
+  EXPECT_EQ(text, "  Mover \n  {\n    Count 3\n  }\n");
+}
+
+TEST_F(Writer, InheritedMembersComeBeforeOwnProperties)
+{
+  Runner object;
+  Runner reference;
+  object.m_Stride = 2.0f;
+  object.m_Level = 4;
+  EXPECT_EQ(WriteDifference(object, reference, "Runner"), "Runner \n{\n  Stride 2\n  Level 4\n}\n");
+}
+
+TEST_F(Writer, ARecordWithoutComponentAsBaseIsReportedAndStillWritten)
+{
+  Stray object;
+  Stray reference;
+  object.m_Weight = 3.0f;
+  ReportCapture capture;
+  const std::string text = WriteDifference(object, reference, "Stray");
+  const std::string log = capture.Take();
+  EXPECT_EQ(text, "Stray \n{\n  Weight 3\n}\n");
+  EXPECT_NE(log.find("The component Stray does not derive from the Component class.\n"
+                     "Go add 'DERIVE(Component)' to the Meta Registeration."),
+            std::string::npos)
+    << log;
+}
+
+TEST_F(Writer, EntryLinesOfEachKind)
+{
+  struct Case
+  {
+    std::string written;
+    std::string expected;
+  };
+  const Case cases[] = {
+    {Written([](Util::Serializer& s) { s.WriteVariable("Speed", 5); }, 2), "    Speed 5\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("Ratio", 1.0f / 3.0f); }), "Ratio 0.333333\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("On", true); }), "On true\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("Letter", 'x'); }), "Letter x\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("Name", std::string("a b")); }),
+     "Name \"a b\"\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("Mode", Mode::Run); }), "Mode MoverMode::Run\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("At", Math::Vector3D(1, 2.5f, -3)); }),
+     "At { 1 2.5 -3 }\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("Tint", Math::Color(1.0f, 0.5f, 0.0f, 1.0f)); }),
+     "Tint { 255 127 0 255 }\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("Ids", std::vector<int>{3, 4}); }, 1),
+     "  Ids \n  {\n    3,\n    4\n  }\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("Ids", std::vector<int>{}); }, 1),
+     "  Ids \n  {\n  }\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("Surface", Surface{}); }, 1),
+     "  Surface \n  {\n    Friction 0.5\n  }\n"},
+    {Written([](Util::Serializer& s) {
+       s.WriteVariable("Layers", std::vector<Surface>{Surface{0.25f}, Surface{1}});
+     }),
+     "Layers \n{\n  \n  {\n    Friction 0.25\n  },\n  \n  {\n    Friction 1\n  }\n}\n"},
+    {Written([](Util::Serializer& s) {
+       s.WriteVariable("Preset", std::tuple<int, Math::Vector3D, std::vector<Math::Vector3D>>(
+                                   2, Math::Vector3D(1, 2, 3), {Math::Vector3D(4, 5, 6)}));
+     }),
+     "Preset\n{\n  2\n  { 1 2 3 }  \n  {\n    { 4 5 6 }\n  }\n}\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.written, c.expected);
+}
+
+TEST_F(Writer, ATupleBlockReadsBack)
+{
+  using Preset = std::tuple<int, Math::Vector3D, std::vector<Math::Vector3D>>;
+  const Preset written(2, Math::Vector3D(1, 2, 3), {Math::Vector3D(4, 5, 6), Math::Vector3D(7, 8, 9)});
+  const std::string text = Written([&](Util::Serializer& s) { s.WriteVariable("Preset", written); });
+  Util::Serializer serializer;
+  serializer.OpenReadText(text);
+  std::string name;
+  serializer.stream >> name;
+  Preset read(0, Math::Vector3D(), {});
+  Util::ValueText<Preset>::Read(serializer, read);
+  EXPECT_TRUE(Util::ValueText<Preset>::Equal(read, written)) << text;
+}
+
+TEST_F(Writer, AFileIsWrittenWholeOrNotAtAll)
+{
+  const std::string path = TempPath("written.txt");
+  WriteFileBytes(path, "old content\n");
+  {
+    Util::Serializer serializer;
+    ASSERT_TRUE(serializer.OpenWrite(path));
+    serializer.WriteVariable("Count", 3);
+    // Nothing replaces the file before the serializer closes.
+    EXPECT_EQ(ReadFileBytes(path), "old content\n");
+  }
+  EXPECT_EQ(ReadFileBytes(path), "Count 3\n");
+
+  {
+    Util::Serializer serializer;
+    ASSERT_TRUE(serializer.OpenAppend(path));
+    serializer.WriteVariable("More", 4);
+    EXPECT_TRUE(serializer.Close());
+  }
+  EXPECT_EQ(ReadFileBytes(path), "Count 3\nMore 4\n");
+  std::remove(path.c_str());
+
+  // A folder that does not exist: the open fails and nothing is written.
+  Util::Serializer serializer;
+  EXPECT_FALSE(serializer.OpenWrite(TempPath("missing-folder/file.txt")));
+  serializer.WriteVariable("Count", 3);
+  EXPECT_TRUE(serializer.stream.fail());
+}
