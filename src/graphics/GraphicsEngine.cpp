@@ -1,19 +1,53 @@
 #include "graphics/GraphicsEngine.h"
 
 #include "engine/CommandLineOptions.h"
+#include "engine/GameLog.h"
+#include "engine/Manager.h"
+#include "engine/Settings.h"
 #include "engine/SingleInstance.h"
+#include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/WindowEvents.h"
+#include "graphics/GraphicsSpace.h"
+#include "graphics/ShaderPreprocessor.h"
+#include "input/RawInput.h"
+#include "input/Window.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
+#include "platform/gpu/SwapChain.h"
+#include "platform/shader/ShaderCompiler.h"
 #include "reflection/Registrar.h"
+
+#include <imgui.h>
+
+#include <cmath>
 
 namespace Graphics
 {
 namespace
 {
 Engine::SingleInstance<GraphicsEngine> g_Instance;
+
+// Screen modes a WindowResize event carries.
+constexpr int kModeResize = 0;
+constexpr int kModeFullscreen = 1;
+constexpr int kModeWindowed = 2;
+constexpr int kModeToggle = 3;
+
+// The size a windowed mode returns to.
+constexpr int kWindowedWidth = 1024;
+constexpr int kWindowedHeight = 576;
+
+Platform::Window* PlatformWindow()
+{
+  return Window::Exists() ? Window::Get().GetPlatformWindow() : nullptr;
 }
+}
+
+bool GraphicsEngine::s_GuiFrameStarted = false;
+constexpr uint32_t GraphicsEngine::kResolutions[kResolutionCount][2];
 
 GraphicsEngine& GraphicsEngine::Get()
 {
@@ -27,7 +61,22 @@ bool GraphicsEngine::Exists()
 
 GraphicsEngine::GraphicsEngine()
 {
+  // The three settings are the engine's own properties, read and written
+  // with "Settings.txt".
+  const Meta::Data& record = Meta::TypeOf<GraphicsEngine>();
+  for (const char* name : { "Fullscreen", "Resolution", "UseWindowSize" })
+    if (Meta::Property* property = record.GetProperty(name))
+      Settings::Get().AddSetting(name, this, property);
   RegisterCommandLineOption("no-post", [this](const char*) { m_PostProcessing = false; });
+}
+
+GraphicsEngine::~GraphicsEngine()
+{
+  // Targets and states go before the swap chain, the context and the device.
+  m_BackBuffer.Release();
+  m_SwapChain.reset();
+  m_Context.reset();
+  m_Device.reset();
 }
 
 const Meta::Data* GraphicsEngine::GetType() const
@@ -35,8 +84,54 @@ const Meta::Data* GraphicsEngine::GetType() const
   return &Meta::TypeOf<GraphicsEngine>();
 }
 
-void GraphicsEngine::Initialize()
+unsigned GraphicsEngine::ChooseResolution(int monitorWidth, int monitorHeight)
 {
+  const int64_t monitorArea = int64_t(monitorWidth) * monitorHeight;
+  unsigned chosen = 0;
+  for (unsigned i = 0; i < kResolutionCount; ++i)
+    if (int64_t(kResolutions[i][0]) * kResolutions[i][1] <= monitorArea)
+      chosen = i;
+  return chosen;
+}
+
+void GraphicsEngine::StoreResolution(unsigned index)
+{
+  m_Resolution = index >= kResolutionCount ? kResolutionCount - 1 : index;
+  m_ResolutionWidth = kResolutions[m_Resolution][0];
+  m_ResolutionHeight = kResolutions[m_Resolution][1];
+}
+
+void GraphicsEngine::SetResolution(const unsigned& index)
+{
+  StoreResolution(index);
+}
+
+void GraphicsEngine::Resize(unsigned index)
+{
+  StoreResolution(index);
+  ResizeBuffers(m_WindowWidth, m_WindowHeight);
+}
+
+std::string GraphicsEngine::GetResolutionString(unsigned index)
+{
+  // The table has nine rows; any index past them reads the last.
+  const unsigned row = index >= kResolutionCount ? kResolutionCount - 1 : index;
+  return std::to_string(kResolutions[row][0]) + " X " + std::to_string(kResolutions[row][1]);
+}
+
+void GraphicsEngine::ReadMonitor()
+{
+  Platform::Window* window = PlatformWindow();
+  const std::vector<Platform::MonitorInfo> monitors = Platform::Monitors();
+  if (monitors.empty())
+    return;
+  const int index = window ? window->MonitorIndex() : 0;
+  const Platform::MonitorInfo& monitor =
+    monitors[index >= 0 && index < static_cast<int>(monitors.size()) ? static_cast<size_t>(index) : 0];
+  m_MonitorLeft = monitor.bounds.x;
+  m_MonitorTop = monitor.bounds.y;
+  m_MonitorWidth = monitor.bounds.width;
+  m_MonitorHeight = monitor.bounds.height;
 }
 
 bool GraphicsEngine::CreateDevice(SDL_Window* window)
@@ -48,24 +143,252 @@ bool GraphicsEngine::CreateDevice(SDL_Window* window)
   std::string error;
   m_Device = Platform::Gpu::Device::Create(options, &error);
   if (!m_Device)
+  {
+    Platform::MessageBox::Show("", "D3D11CreateDevice Failed");
+    GameLog::Get().Write("ERROR", "D3D11CreateDevice Failed: " + error, "Graphics::GraphicsEngine::CreateDevice",
+                         nullptr, 0);
     return false;
+  }
   m_Context = m_Device->GetImmediateContext();
   m_ComputeLighting = m_Device->GetFeatureLevel() == Platform::Gpu::FeatureLevel::Level_11_0;
+  m_NoOverwriteUnsupported = !m_Device->MapNoOverwriteOnDynamicBufferSrv();
   return true;
 }
 
-void GraphicsEngine::Update(float)
+void GraphicsEngine::CreateSwapChain()
 {
+  if (!m_Device)
+    return;
+  if (m_Fullscreen)
+  {
+    ReadMonitor();
+    if (m_MonitorWidth > 0 && m_MonitorHeight > 0)
+    {
+      m_RenderWidth = static_cast<uint32_t>(m_MonitorWidth);
+      m_RenderHeight = static_cast<uint32_t>(m_MonitorHeight);
+    }
+  }
+  Platform::Gpu::SwapChainDesc desc;
+  desc.Width = m_RenderWidth;
+  desc.Height = m_RenderHeight;
+  desc.Format = Platform::Gpu::Format::R8G8B8A8_UNorm;
+  desc.BufferCount = 2;
+  m_SwapChain = m_Device->CreateSwapChain(desc);
+  if (m_SwapChain)
+    m_BackBuffer.SetView(m_Device->CreateRenderTargetView(m_SwapChain->GetBuffer(0), nullptr));
+}
+
+void GraphicsEngine::Initialize()
+{
+  // Every stage compiles at the highest optimisation level.
+  ShaderPreprocessor::Get().m_CompileFlags |= Platform::ShaderCompileFlag::OptimizationLevel3;
+
+  ReadMonitor();
+  if (m_Resolution == kChooseResolution)
+    m_Resolution = ChooseResolution(m_MonitorWidth, m_MonitorHeight);
+  StoreResolution(m_Resolution);
+
+  if (Window::Exists())
+  {
+    m_WindowWidth = static_cast<uint32_t>(std::max(1, Window::Get().GetWidth()));
+    m_WindowHeight = static_cast<uint32_t>(std::max(1, Window::Get().GetHeight()));
+  }
+  m_RenderWidth = m_UseWindowSize ? m_WindowWidth : m_ResolutionWidth;
+  m_RenderHeight = m_UseWindowSize ? m_WindowHeight : m_ResolutionHeight;
+
+  Platform::Window* window = PlatformWindow();
+  m_WindowHandle = window && window->IsOpenGL() ? static_cast<SDL_Window*>(window->NativeHandle()) : nullptr;
+  if (!CreateDevice(m_WindowHandle))
+    return;
+  CreateSwapChain();
+  m_Initialized = true;
+
+  if (m_Fullscreen && window)
+    window->SetFullscreen(true);
+  SetPerspective(m_RenderWidth, m_RenderHeight, m_FieldOfView);
+}
+
+void GraphicsEngine::ResizeBuffers(unsigned width, unsigned height)
+{
+  m_WindowWidth = width;
+  m_WindowHeight = height;
+  if (m_Fullscreen && m_UseWindowSize)
+  {
+    m_RenderWidth = static_cast<uint32_t>(std::max(1, m_MonitorWidth));
+    m_RenderHeight = static_cast<uint32_t>(std::max(1, m_MonitorHeight));
+  }
+  else if (m_UseWindowSize)
+  {
+    m_RenderWidth = width;
+    m_RenderHeight = height;
+  }
+  else
+  {
+    m_RenderWidth = m_ResolutionWidth;
+    m_RenderHeight = m_ResolutionHeight;
+  }
+  m_BackBuffer.Release();
+  if (m_SwapChain && width > 0 && height > 0)
+  {
+    m_SwapChain->ResizeBuffers(1, m_WindowWidth, m_WindowHeight, Platform::Gpu::Format::Unknown);
+    m_BackBuffer.SetView(m_Device->CreateRenderTargetView(m_SwapChain->GetBuffer(0), nullptr));
+  }
+  SetPerspective(m_WindowWidth, m_WindowHeight, m_FieldOfView);
+}
+
+void GraphicsEngine::ApplyWindowMode()
+{
+  Platform::Window* window = PlatformWindow();
+  if (m_Fullscreen)
+  {
+    ReadMonitor();
+    if (window)
+      window->SetFullscreen(true);
+    return;
+  }
+  // Back to a window of 1024 x 576 client pixels, centred on the primary screen.
+  const Platform::MonitorInfo primary = Platform::PrimaryMonitor();
+  const Platform::Size frame = window ? window->GetFrameSize() : Platform::Size();
+  const int outerWidth = kWindowedWidth + frame.width;
+  const int outerHeight = kWindowedHeight + frame.height;
+  m_MonitorLeft = (primary.bounds.width - outerWidth) / 2;
+  m_MonitorTop = (primary.bounds.height - outerHeight) / 2;
+  if (window)
+  {
+    window->SetFullscreen(false);
+    window->SetClientSize(kWindowedWidth, kWindowedHeight);
+    window->SetPosition(m_MonitorLeft, m_MonitorTop);
+  }
 }
 
 void GraphicsEngine::OnWindowResize(Event* event)
 {
-  if (event)
+  const WindowResize* resize = dynamic_cast<const WindowResize*>(event);
+  if (!m_Initialized || !resize)
+    return;
+  const int mode = static_cast<int>(resize->GetFullscreen());
+  bool modeChange = false;
+  switch (mode)
+  {
+  case kModeResize:
+    // A minimised window reports a side of 0; the buffers keep their size.
+    if (resize->GetWidth() > 0 && resize->GetHeight() > 0)
+      ResizeBuffers(resize->GetWidth(), resize->GetHeight());
+    break;
+  case kModeFullscreen:
+    m_Fullscreen = true;
+    modeChange = true;
+    break;
+  case kModeWindowed:
+    m_Fullscreen = false;
+    modeChange = true;
+    break;
+  case kModeToggle:
+    m_Fullscreen = !m_Fullscreen;
+    modeChange = true;
+    break;
+  default:
+    break;
+  }
+  if (modeChange)
+    ApplyWindowMode();
+  if (Engine::SpaceManager::Exists())
     Engine::SpaceManager::Get().UpdateUI();
 }
 
-void GraphicsEngine::OnWindowFocus(Event*)
+void GraphicsEngine::OnWindowFocus(Event* event)
 {
+  const WindowFocus* focus = dynamic_cast<const WindowFocus*>(event);
+  if (!m_Initialized || !m_Fullscreen || !focus)
+    return;
+  Platform::Window* window = PlatformWindow();
+  if (!window)
+    return;
+  if (focus->GetInFocus())
+  {
+    window->SetPosition(0, 0);
+    window->Restore();
+  }
+  else
+  {
+    window->Minimize();
+  }
+}
+
+void GraphicsEngine::SetFullscreen(const bool& fullscreen)
+{
+  if (fullscreen == m_Fullscreen)
+    return;
+  WindowResize event(0, 0, static_cast<ScreenMode>(fullscreen ? kModeFullscreen : kModeWindowed));
+  Engine::Manager::Get().BroadcastEventByType(&event);
+  if (Platform::Window* window = PlatformWindow())
+    window->Show(true);
+}
+
+void GraphicsEngine::SetPerspective(unsigned width, unsigned height, float fieldOfView)
+{
+  const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1u, height));
+  m_Perspective = Math::MatrixPerspectiveFov(fieldOfView * 0.017453292f, aspect, 0.1f, 1000.0f);
+}
+
+void GraphicsEngine::Update(float)
+{
+  if (m_Context && m_BackBuffer.GetRenderTargetView())
+  {
+    // Until the renderer draws the frame, the picture is the cleared back buffer.
+    const float black[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+    m_Context->ClearRenderTargetView(m_BackBuffer.GetRenderTargetView(), black);
+  }
+  if (s_GuiFrameStarted && ImGui::GetCurrentContext())
+    ImGui::Render();
+  s_GuiFrameStarted = false;
+  if (m_SwapChain)
+    m_SwapChain->Present(0, 0);
+}
+
+Math::Vector3D GraphicsEngine::GetMouseVec(const Math::Point3D& point) const
+{
+  const Math::Matrix4x4& m = m_ViewPerspective;
+  float clip[4];
+  for (int column = 0; column < 4; ++column)
+    clip[column] = point.x * m.m[0][column] + point.y * m.m[1][column] + point.z * m.m[2][column] + m.m[3][column];
+  const float nx = clip[0] / clip[3];
+  const float ny = clip[1] / clip[3];
+  const Math::Point2D percent = RawInput::Get().GetMousePercent();
+  const float mouseX = percent.x / 50.0f - 1.0f;
+  const float mouseY = 1.0f - percent.y / 50.0f;
+  Math::Vector3D direction(mouseX - nx, 0.0f, ny - mouseY);
+  direction.Normalize();
+  return direction;
+}
+
+Math::Point3D GraphicsEngine::GetMousePos(const Math::Point3D&) const
+{
+  const Math::Point2D percent = RawInput::Get().GetMousePercent();
+  const int width = Window::Exists() ? Window::Get().GetWidth() : static_cast<int>(m_WindowWidth);
+  const int height = Window::Exists() ? Window::Get().GetHeight() : static_cast<int>(m_WindowHeight);
+  const int x = static_cast<int>(static_cast<float>(width) * (percent.x / 100.0f));
+  const int y = static_cast<int>(static_cast<float>(height) * (percent.y / 100.0f));
+  if (Engine::SpaceManager::Exists() && Engine::SpaceManager::Get().GetSpaceCount() > 0)
+    if (Engine::Space* level = Engine::SpaceManager::Get().GetSpace(0))
+      if (GraphicsSpace* graphics = level->GetSystem<GraphicsSpace>())
+        return graphics->GetXZPlaneIntersection(x, y, 0.0f);
+  return Math::Point3D(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
+}
+
+Math::Point2D GraphicsEngine::Point3DTo2D(const Math::Point3D& point) const
+{
+  const Math::Matrix4x4& m = m_ViewPerspective;
+  float clip[4];
+  for (int column = 0; column < 4; ++column)
+    clip[column] = point.x * m.m[0][column] + point.y * m.m[1][column] + point.z * m.m[2][column] + m.m[3][column];
+  const float nx = clip[0] / clip[3];
+  const float ny = clip[1] / clip[3];
+  const int width = Window::Exists() ? Window::Get().GetWidth() : static_cast<int>(m_WindowWidth);
+  const int height = Window::Exists() ? Window::Get().GetHeight() : static_cast<int>(m_WindowHeight);
+  const int halfWidth = width / 2;
+  const int halfHeight = height / 2;
+  return Math::Point2D(-static_cast<float>(halfWidth) * nx, static_cast<float>(halfHeight) * ny);
 }
 }
 
@@ -77,5 +400,28 @@ void Meta::Register<Graphics::GraphicsEngine>(Meta::Data& record)
                                     Meta::DerivedClassInfoNoCopyConstructor<GraphicsEngine>::Instance());
   r.ValueHandler();
   r.Parent<System>();
+  r.AddProperty(Meta::Property_class<GraphicsEngine, bool, const bool&>::Create(
+                  "Fullscreen", &GraphicsEngine::GetFullscreen, &GraphicsEngine::SetFullscreenFlag))
+    .SetExpose()
+    .SetSerialize();
+  r.AddProperty(Meta::Property_class<GraphicsEngine, unsigned, const unsigned&>::Create(
+                  "Resolution", &GraphicsEngine::GetResolution, &GraphicsEngine::SetResolution))
+    .SetExpose()
+    .SetSerialize();
+  r.AddProperty(Meta::Property_class<GraphicsEngine, bool, const bool&>::Create(
+                  "UseWindowSize", &GraphicsEngine::GetUseWindowSize, &GraphicsEngine::SetUseWindowSize))
+    .SetExpose()
+    .SetSerialize();
+  r.AddMethod("Resize", static_cast<void (GraphicsEngine::*)(unsigned)>(&GraphicsEngine::Resize)).SetExpose();
+  r.AddMethod("GetFullscreen", &GraphicsEngine::GetFullscreen).SetExpose();
+  r.AddMethod("SetFullscreen", &GraphicsEngine::SetFullscreen).SetExpose();
+  r.AddStaticMethod("GetResolutionString", &GraphicsEngine::GetResolutionString).SetExpose();
+  r.AddStaticMethod("GetResolutionCount", &GraphicsEngine::GetResolutionCount).SetExpose();
+  r.AddStaticMethod("Get", &GraphicsEngine::Instance).SetExpose();
+  r.AddMethod("GetMouseVec", &GraphicsEngine::GetMouseVec).SetExpose();
+  r.AddMethod("GetMousePos", &GraphicsEngine::GetMousePos).SetExpose();
+  r.AddMethod("GetWidth", &GraphicsEngine::GetWidth).SetExpose();
+  r.AddMethod("GetHeight", &GraphicsEngine::GetHeight).SetExpose();
+  r.AddMethod("Point3DTo2D", &GraphicsEngine::Point3DTo2D).SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

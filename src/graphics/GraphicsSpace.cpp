@@ -23,6 +23,11 @@ void GraphicsSpace::Update(float dt)
 void GraphicsSpace::UpdateUI(int)
 {
 }
+
+Math::Point3D GraphicsSpace::GetXZPlaneIntersection(int, int, float) const
+{
+  return Math::Point3D(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
+}
 }
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/System.h"
+#include "math/Point3D.h"
 
 namespace Graphics
 {
@@ -17,5 +18,9 @@ public:
 
   // Refreshes the space's interface elements (after a window resize).
   void UpdateUI(int reason);
+  // Where the screen ray through pixel (x, y) meets the plane y = height;
+  // (3.4028235e38, 3.4028235e38, 3.4028235e38) when it does not.  Until
+  // the space has a camera no ray meets anything.
+  Math::Point3D GetXZPlaneIntersection(int x, int y, float height) const;
 };
 }

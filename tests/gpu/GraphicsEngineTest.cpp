@@ -1,0 +1,268 @@
+// The graphics engine: the resolution table, its settings, the window modes
+// that WindowResize and WindowFocus events switch, and a presented frame.
+#include "engine/Manager.h"
+#include "engine/Settings.h"
+#include "engine/WindowEvents.h"
+#include "graphics/GraphicsEngine.h"
+#include "input/Window.h"
+#include "platform/Window.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/SwapChain.h"
+#include "reflection/Registrar.h"
+#include "reflection/TypeRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Graphics::GraphicsEngine;
+
+WindowResize ResizeEvent(unsigned width, unsigned height, int mode)
+{
+  return WindowResize(width, height, static_cast<ScreenMode>(mode));
+}
+
+void RegisterTypes()
+{
+  Meta::InitializeTypes();
+}
+}
+
+TEST(GraphicsEngineTable, ResolutionChoiceTakesTheLastFittingRowInTableOrder)
+{
+  const struct
+  {
+    int Width, Height;
+    unsigned Index;
+  } cases[] = {
+    { 1920, 1080, 6 }, // exactly row 6
+    { 1366, 768, 2 },  // row 4 is 1366 x 786 and does not fit
+    { 1280, 1024, 4 }, // row 4 has less area than row 3 and comes later
+    { 800, 600, 0 },   // smaller than every row
+    { 3840, 2160, 8 },
+    { 1024, 576, 0 },
+    { 2560, 1600, 7 },
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GraphicsEngine::ChooseResolution(c.Width, c.Height), c.Index) << c.Width << " x " << c.Height;
+
+  EXPECT_EQ(GraphicsEngine::GetResolutionCount(), 9u);
+  EXPECT_EQ(GraphicsEngine::GetResolutionString(4), "1366 X 786");
+  EXPECT_EQ(GraphicsEngine::GetResolutionString(0), "1024 X 576");
+  // Past the table the last row is read, never memory after it.
+  EXPECT_EQ(GraphicsEngine::GetResolutionString(9), "3840 X 2160");
+  EXPECT_EQ(GraphicsEngine::GetResolutionString(0xFFFFFFFFu), "3840 X 2160");
+}
+
+TEST(GraphicsEngineSettings, TheThreeSettingsAreTheEnginesPropertiesAndResolutionClamps)
+{
+  RegisterTypes();
+  Settings::Destroy();
+  {
+    GraphicsEngine engine;
+    std::vector<std::string> names;
+    for (const Settings::Entry& entry : Settings::Get().GetEntries())
+      if (entry.owner == &engine)
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{ "Fullscreen", "Resolution", "UseWindowSize" }));
+    EXPECT_TRUE(engine.GetFullscreen());
+    EXPECT_FALSE(engine.GetUseWindowSize());
+    EXPECT_EQ(engine.GetResolution(), GraphicsEngine::kChooseResolution);
+    EXPECT_EQ(engine.GetWidth(), 800u);
+    EXPECT_EQ(engine.GetHeight(), 600u);
+
+    // Storing 12 keeps 8 and its size, and resizes nothing.
+    const unsigned twelve = 12;
+    Meta::TypeOf<GraphicsEngine>().GetProperty("Resolution")->Set(&engine, &twelve);
+    EXPECT_EQ(engine.GetResolution(), 8u);
+    EXPECT_EQ(engine.GetResolutionWidth(), 3840u);
+    EXPECT_EQ(engine.GetResolutionHeight(), 2160u);
+    EXPECT_EQ(engine.GetWidth(), 800u);
+
+    // Events before initialisation change nothing.
+    WindowResize toggle = ResizeEvent(0, 0, 3);
+    engine.OnWindowResize(&toggle);
+    EXPECT_TRUE(engine.GetFullscreen());
+    WindowResize resize = ResizeEvent(640, 480, 0);
+    engine.OnWindowResize(&resize);
+    EXPECT_EQ(engine.GetWindowWidth(), 800u);
+    WindowFocus focus(false);
+    engine.OnWindowFocus(&focus);
+  }
+  // The local engine is gone; so must be the settings that point at it.
+  Settings::Destroy();
+}
+
+class InitializedEngine : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    RegisterTypes();
+    ::Window& window = ::Window::Get();
+    if (!window.IsInitialized())
+    {
+      window.SetTitle("Emberhollow");
+      window.Initialize();
+    }
+    GraphicsEngine& engine = GraphicsEngine::Get();
+    if (!engine.IsInitialized())
+    {
+      engine.SetFullscreenFlag(false);
+      engine.SetUseWindowSize(false);
+      const unsigned first = 0;
+      engine.SetResolution(first);
+      engine.Initialize();
+      Engine::Manager::Get().GetEventManager().Connect<Graphics::GraphicsInterface>(
+        &engine, &Graphics::GraphicsInterface::OnWindowResize, "WindowResize");
+      Engine::Manager::Get().GetEventManager().Connect<Graphics::GraphicsInterface>(
+        &engine, &Graphics::GraphicsInterface::OnWindowFocus, "WindowFocus");
+    }
+  }
+
+  void SetUp() override
+  {
+    ASSERT_TRUE(Engine().IsInitialized());
+    // Every case starts windowed, at table row 0, rendering at the table size.
+    Engine().SetUseWindowSize(false);
+    WindowResize windowed = ResizeEvent(0, 0, 2);
+    Engine().OnWindowResize(&windowed);
+    Engine().Resize(0u);
+    WindowResize size = ResizeEvent(1024, 576, 0);
+    Engine().OnWindowResize(&size);
+  }
+
+  static GraphicsEngine& Engine() { return GraphicsEngine::Get(); }
+};
+
+TEST_F(InitializedEngine, InitializationMadeTheDeviceTheSwapChainAndTheBackBuffer)
+{
+  ASSERT_TRUE(Engine().GetDevice());
+  ASSERT_TRUE(Engine().GetDeviceContext());
+  ASSERT_TRUE(Engine().GetSwapChain());
+  EXPECT_TRUE(Engine().GetBackBuffer().GetRenderTargetView());
+  EXPECT_FALSE(Engine().GetBackBuffer().GetShaderResourceView());
+  EXPECT_TRUE(Engine().IsComputeLighting());
+  EXPECT_FALSE(Engine().IsNoOverwriteUnsupported());
+}
+
+TEST_F(InitializedEngine, ResizeModesChangeSizesAndScreenMode)
+{
+  // Mode 0: the swap chain follows the window; windowed without the window
+  // size the render size stays at the table entry.
+  WindowResize resize = ResizeEvent(640, 360, 0);
+  Engine().OnWindowResize(&resize);
+  EXPECT_EQ(Engine().GetWindowWidth(), 640u);
+  EXPECT_EQ(Engine().GetWindowHeight(), 360u);
+  EXPECT_EQ(Engine().GetWidth(), 1024u);
+  EXPECT_EQ(Engine().GetHeight(), 576u);
+  EXPECT_EQ(Engine().GetSwapChain()->GetDesc().Width, 640u);
+  EXPECT_FALSE(Engine().GetFullscreen()) << "mode 0 leaves the screen mode";
+
+  // A side of 0 (a minimised window) leaves every size as it was.
+  WindowResize minimised = ResizeEvent(0, 360, 0);
+  Engine().OnWindowResize(&minimised);
+  EXPECT_EQ(Engine().GetWindowWidth(), 640u);
+  EXPECT_EQ(Engine().GetSwapChain()->GetDesc().Width, 640u);
+
+  Engine().SetUseWindowSize(true);
+  WindowResize sized = ResizeEvent(700, 400, 0);
+  Engine().OnWindowResize(&sized);
+  EXPECT_EQ(Engine().GetWidth(), 700u);
+  EXPECT_EQ(Engine().GetHeight(), 400u);
+
+  const struct
+  {
+    int Mode;
+    bool Before;
+    bool After;
+  } modes[] = { { 1, false, true }, { 1, true, true }, { 2, true, false }, { 2, false, false },
+                { 3, false, true }, { 3, true, false }, { 4, false, false }, { 7, true, true } };
+  for (const auto& m : modes)
+  {
+    Engine().SetFullscreenFlag(m.Before);
+    const unsigned width = Engine().GetWindowWidth();
+    WindowResize event = ResizeEvent(123, 45, m.Mode);
+    Engine().OnWindowResize(&event);
+    EXPECT_EQ(Engine().GetFullscreen(), m.After) << "mode " << m.Mode << " from " << m.Before;
+    EXPECT_EQ(Engine().GetWindowWidth(), width) << "only mode 0 resizes";
+  }
+  Engine().SetFullscreenFlag(false);
+}
+
+TEST_F(InitializedEngine, SetFullscreenSwitchesThroughTheEventOnlyOnAChange)
+{
+  ASSERT_FALSE(Engine().GetFullscreen());
+  Engine().SetFullscreen(false);
+  EXPECT_FALSE(Engine().GetFullscreen());
+  Engine().SetFullscreen(true);
+  EXPECT_TRUE(Engine().GetFullscreen()) << "the broadcast event switched it";
+  Engine().SetFullscreen(false);
+  EXPECT_FALSE(Engine().GetFullscreen());
+}
+
+TEST_F(InitializedEngine, ResizeByIndexClampsAndResizesToTheWindow)
+{
+  for (unsigned index : { 9u, 100u, 0xFFFFFFFFu })
+  {
+    Engine().Resize(index);
+    EXPECT_EQ(Engine().GetResolution(), 8u) << index;
+    EXPECT_EQ(Engine().GetWidth(), 3840u);
+    EXPECT_EQ(Engine().GetHeight(), 2160u);
+    EXPECT_EQ(Engine().GetWindowWidth(), 1024u) << "the swap chain keeps the window's size";
+  }
+  Engine().Resize(2u);
+  EXPECT_EQ(Engine().GetWidth(), 1280u);
+  EXPECT_EQ(Engine().GetHeight(), 800u);
+}
+
+TEST_F(InitializedEngine, FocusActsOnlyInFullscreen)
+{
+  Platform::Window* window = ::Window::Get().GetPlatformWindow();
+  ASSERT_NE(window, nullptr);
+  WindowFocus lost(false);
+  Engine().OnWindowFocus(&lost);
+  EXPECT_FALSE(window->IsMinimized()) << "windowed: focus changes do nothing";
+  Engine().SetFullscreenFlag(true);
+  Engine().OnWindowFocus(&lost);
+  WindowFocus gained(true);
+  Engine().OnWindowFocus(&gained);
+  EXPECT_FALSE(window->IsMinimized());
+  Engine().SetFullscreenFlag(false);
+}
+
+TEST_F(InitializedEngine, PerspectiveAndScreenPositions)
+{
+  Engine().SetPerspective(800, 600, 45.0f);
+  const Math::Matrix4x4& p = Engine().GetPerspective();
+  const float height = 1.0f / std::tan(45.0f * 0.017453292f / 2.0f);
+  EXPECT_NEAR(p.m[1][1], height, 1e-5f);
+  EXPECT_NEAR(p.m[0][0], height / (800.0f / 600.0f), 1e-5f);
+  EXPECT_FLOAT_EQ(p.m[2][3], -1.0f);
+  EXPECT_NEAR(p.m[2][2], 1000.0f / (0.1f - 1000.0f), 1e-6f);
+  EXPECT_NEAR(p.m[3][2], 0.1f * 1000.0f / (0.1f - 1000.0f), 1e-6f);
+
+  // With the identity view-projection a point's x and y are its device
+  // coordinates: relative to the centre, x mirrored.
+  Engine().SetViewPerspective(Math::Matrix4x4());
+  const Math::Point2D onScreen = Engine().Point3DTo2D(Math::Point3D(0.5f, 0.5f, 0.0f));
+  const int halfWidth = ::Window::Get().GetWidth() / 2;
+  const int halfHeight = ::Window::Get().GetHeight() / 2;
+  EXPECT_FLOAT_EQ(onScreen.x, -0.5f * halfWidth);
+  EXPECT_FLOAT_EQ(onScreen.y, 0.5f * halfHeight);
+}
+
+TEST_F(InitializedEngine, UpdatePresentsAFrame)
+{
+  std::shared_ptr<Platform::Gpu::SwapChain> swapChain = Engine().GetSwapChain();
+  swapChain->SetCaptureOnPresent(true);
+  Engine().Update(1.0f / 60.0f);
+  swapChain->SetCaptureOnPresent(false);
+  ASSERT_GT(swapChain->GetCapturedWidth(), 0u);
+  const std::vector<uint8_t>& frame = swapChain->GetCapturedFrame();
+  EXPECT_EQ(frame[0], 0);
+  EXPECT_EQ(frame[3], 255);
+  EXPECT_FALSE(GraphicsEngine::IsGuiFrameStarted());
+}
