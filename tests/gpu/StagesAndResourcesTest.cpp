@@ -340,3 +340,146 @@ TEST_F(StagesAndResources, AResourceBoundAsATargetLeavesTheViewSlots)
   EXPECT_EQ(Ctx().GetShaderResource(ShaderStage::Pixel, 0), nullptr);
 }
 }
+
+namespace GpuTest
+{
+TEST_F(StagesAndResources, HullAndDomainStagesTessellateAPatch)
+{
+  const char* source = R"(
+struct V { float4 position : POSITION; };
+V VS(uint id : SV_VertexID)
+{
+  float2 corners[3] = { float2(-1, 1), float2(1, 1), float2(-1, -1) };
+  V v;
+  v.position = float4(corners[id], 0.5, 1);
+  return v;
+}
+struct Factors { float edges[3] : SV_TessFactor; float inside : SV_InsideTessFactor; };
+Factors Constants(InputPatch<V, 3> patch)
+{
+  Factors f;
+  f.edges[0] = 2; f.edges[1] = 2; f.edges[2] = 2;
+  f.inside = 2;
+  return f;
+}
+[domain("tri")]
+[partitioning("integer")]
+[outputtopology("triangle_cw")]
+[outputcontrolpoints(3)]
+[patchconstantfunc("Constants")]
+V HS(InputPatch<V, 3> patch, uint id : SV_OutputControlPointID)
+{
+  return patch[id];
+}
+[domain("tri")]
+float4 DS(Factors f, float3 uvw : SV_DomainLocation, const OutputPatch<V, 3> patch) : SV_Position
+{
+  return patch[0].position * uvw.x + patch[1].position * uvw.y + patch[2].position * uvw.z;
+}
+float4 PS() : SV_Target { return float4(1, 0, 0, 1); }
+)";
+  Texture2DPtr target = ClearedTarget(8);
+  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
+  Ctx().HSSetShader(MakeShader(source, "HS", "hs_5_0"));
+  Ctx().DSSetShader(MakeShader(source, "DS", "ds_5_0"));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  RasterizerDesc noCull;
+  noCull.CullMode = CullMode::None;
+  Ctx().RSSetState(Dev().CreateRasterizerState(noCull));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::PatchList3);
+  Ctx().Draw(3, 0);
+  const std::vector<Rgba> pixels = ReadPixels(target);
+  EXPECT_EQ(pixels[0].r, 255) << "top-left corner covered";
+  EXPECT_EQ(pixels[7 * 8 + 7].r, 0) << "bottom-right corner left";
+  EXPECT_GT(CountLit(pixels), 20);
+}
+
+TEST_F(StagesAndResources, VolumeTexturesAreWrittenByComputeAndReadByView)
+{
+  const char* source = R"(
+RWTexture3D<float4> rwt_Volume;
+Texture3D t3D_Volume;
+RWStructuredBuffer<float4> sb_Read;
+[numthreads(2, 2, 2)]
+void Write(uint3 id : SV_DispatchThreadID)
+{
+  rwt_Volume[id] = float4(id / 2.0, 1);
+}
+[numthreads(1, 1, 1)]
+void Read()
+{
+  sb_Read[0] = t3D_Volume.Load(int4(1, 0, 1, 0));
+}
+)";
+  Texture3DDesc desc;
+  desc.Width = 2;
+  desc.Height = 2;
+  desc.Depth = 2;
+  desc.Format = Format::R32G32B32A32_Float;
+  desc.BindFlags = BindFlag::ShaderResource | BindFlag::UnorderedAccess;
+  Texture3DPtr volume = Dev().CreateTexture3D(desc, nullptr);
+  ASSERT_TRUE(volume) << Dev().GetLastError();
+  UnorderedAccessViewPtr write = Dev().CreateUnorderedAccessView(volume, nullptr);
+  ASSERT_TRUE(write) << Dev().GetLastError();
+  Ctx().CSSetShader(MakeShader(source, "Write", "cs_5_0"));
+  Ctx().CSSetUnorderedAccessViews(0, 1, &write, nullptr);
+  Ctx().Dispatch(1, 1, 1);
+
+  BufferDesc bufferDesc;
+  bufferDesc.ByteWidth = 16;
+  bufferDesc.BindFlags = BindFlag::UnorderedAccess;
+  bufferDesc.MiscFlags = ResourceMisc::BufferStructured;
+  bufferDesc.StructureByteStride = 16;
+  BufferPtr result = Dev().CreateBuffer(bufferDesc, nullptr);
+  UnorderedAccessViewPtr resultView = Dev().CreateUnorderedAccessView(result, nullptr);
+  Ctx().CSSetUnorderedAccessViews(0, 1, &resultView, nullptr);
+  ShaderResourceViewPtr read = Dev().CreateShaderResourceView(volume, nullptr);
+  Ctx().CSSetShaderResources(0, 1, &read);
+  Ctx().CSSetShader(MakeShader(source, "Read", "cs_5_0"));
+  Ctx().Dispatch(1, 1, 1);
+  const std::vector<float> values = ReadBuffer<float>(result, 4);
+  EXPECT_FLOAT_EQ(values[0], 0.5f);
+  EXPECT_FLOAT_EQ(values[1], 0.0f);
+  EXPECT_FLOAT_EQ(values[2], 0.5f);
+  EXPECT_FLOAT_EQ(values[3], 1.0f);
+}
+
+TEST_F(StagesAndResources, DynamicMapsDiscardOrKeepAndStagingCopiesRoundTrip)
+{
+  BufferDesc desc;
+  desc.ByteWidth = 16;
+  desc.Usage = Usage::Dynamic;
+  desc.BindFlags = BindFlag::VertexBuffer;
+  desc.CPUAccessFlags = CpuAccess::Write;
+  BufferPtr dynamic = Dev().CreateBuffer(desc, nullptr);
+  ASSERT_TRUE(dynamic);
+  MappedSubresource mapped;
+  ASSERT_TRUE(Ctx().Map(dynamic, 0, MapType::WriteDiscard, 0, &mapped));
+  const uint32_t first[4] = { 1, 2, 3, 4 };
+  std::memcpy(mapped.pData, first, sizeof(first));
+  Ctx().Unmap(dynamic, 0);
+  // Without overwriting, earlier contents stay where nothing is written.
+  ASSERT_TRUE(Ctx().Map(dynamic, 0, MapType::WriteNoOverwrite, 0, &mapped));
+  static_cast<uint32_t*>(mapped.pData)[3] = 40;
+  Ctx().Unmap(dynamic, 0);
+  EXPECT_EQ(ReadBuffer<uint32_t>(dynamic, 4), (std::vector<uint32_t>{ 1, 2, 3, 40 }));
+  EXPECT_FALSE(Ctx().Map(dynamic, 0, MapType::Read, 0, &mapped)) << "dynamic buffers are not read back";
+
+  // A default texture updated from client memory and read through staging.
+  Texture2DDesc textureDesc;
+  textureDesc.Width = 4;
+  textureDesc.Height = 2;
+  textureDesc.Format = Format::B8G8R8A8_UNorm;
+  textureDesc.BindFlags = BindFlag::ShaderResource;
+  Texture2DPtr texture = Dev().CreateTexture2D(textureDesc, nullptr);
+  ASSERT_TRUE(texture);
+  uint8_t texels[2][4][4] = {};
+  texels[1][2][0] = 10; // blue of texel (2, 1)
+  texels[1][2][2] = 30; // red
+  Ctx().UpdateSubresource(texture, 0, nullptr, texels, 16, 32);
+  const std::vector<Rgba> pixels = ReadPixels(texture);
+  EXPECT_EQ(pixels[1 * 4 + 2].r, 10) << "bytes keep their order in memory";
+  EXPECT_EQ(pixels[1 * 4 + 2].b, 30);
+  EXPECT_EQ(pixels[0].r, 0);
+}
+}
