@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/GameLog.h"
 #include "reflection/Any.h"
 #include "reflection/Member.h"
 #include "reflection/ScriptValue.h"
@@ -133,6 +134,7 @@ public:
     {
       if (!IsSerialized())
         return;
+      CheckGetter();
       if (IsByOffset())
       {
         serializer.WriteVariable(GetName(), At(object, m_Offset));
@@ -150,6 +152,9 @@ public:
   {
     if constexpr (kHasText)
     {
+      if (m_Guarded && !IsSerialized())
+        EH_WARNING("This member isn't marked to be serialized but it is being deserialized: " +
+                   GetName());
       T value{};
       Util::ValueText<T>::Read(serializer, value);
       Set(object, &value);
@@ -177,6 +182,7 @@ public:
 
   bool Compare(void* object, void* other) const override
   {
+    CheckGetter();
     if constexpr (!kHasText)
       return At(object, m_Offset) == At(other, m_Offset);
     else if (IsByOffset())
@@ -192,6 +198,7 @@ public:
   {
     if (destination == source)
       return;
+    CheckGetter();
     if (IsByOffset() && m_Setter && m_Setter->IsByOffset())
     {
       At(destination, m_Offset) = At(source, m_Offset);
@@ -223,6 +230,12 @@ public:
   // Scripts get no setter for a read-only member.
   bool IsReadOnly() const { return m_ReadOnly != 0; }
   void SetReadOnly(bool readOnly) { m_ReadOnly = readOnly ? 1 : 0; }
+  // Guarded members (those of the physics collision events) report a
+  // function getter where the value is otherwise addressed by its offset, and
+  // log reading a member that is not marked for files.  Either way the value
+  // is then read through the getter.
+  bool IsGuarded() const { return m_Guarded != 0; }
+  void SetGuarded(bool guarded = true) { m_Guarded = guarded ? 1 : 0; }
   // True while the getter reaches the value by its offset.
   bool IsByOffset() const { return !m_Getter || m_Getter->IsByOffset(); }
 
@@ -233,6 +246,13 @@ public:
   }
 
 private:
+  void CheckGetter() const
+  {
+    if (m_Guarded && !IsByOffset())
+      EH_ERROR("Members having a getter has been depricated.  Go bug dulo and don't close this "
+               "error dialog box if he is there");
+  }
+
   static Any MakeAny(const T& value)
   {
     if constexpr (std::is_pointer_v<T>)
@@ -242,6 +262,7 @@ private:
   }
 
   std::uint8_t m_ReadOnly = 0;
+  std::uint8_t m_Guarded = 0;
   std::uint32_t m_Offset;
 };
 }

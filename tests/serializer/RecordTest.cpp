@@ -92,6 +92,35 @@ TEST_F(Records, FunctionAccessorsReplaceTheOffset)
   EXPECT_TRUE(member.Compare(&a, &b));
 }
 
+TEST_F(Records, GuardedMembersReportAGetterAndReadingWhatIsNotWritten)
+{
+  Meta::MemberD_class<Counter, float> member("m_Value", Meta::OffsetOf(&Counter::m_Value));
+  member.SetGuarded();
+  Counter counter;
+  {
+    ReportCapture capture;
+    Util::Serializer serializer;
+    serializer.OpenReadText(" 2.5");
+    member.Deserialize(&counter, serializer);
+    const std::string log = capture.Take();
+    EXPECT_EQ(counter.m_Value, 2.5f);
+    EXPECT_NE(log.find("[WARNING] This member isn't marked to be serialized but it is being "
+                       "deserialized: Value"),
+              std::string::npos)
+      << log;
+  }
+  member.SetSerialize();
+  member.SetGetter(&Counter::GetValue);
+  ReportCapture capture;
+  EXPECT_EQ(Written([&](Util::Serializer& s) { member.Serialize(&counter, s); }), "Value 2.5\n");
+  EXPECT_TRUE(member.Compare(&counter, &counter));
+  const std::string log = capture.Take();
+  EXPECT_EQ(Count(log, "Members having a getter has been depricated.  Go bug dulo and don't close "
+                       "this error dialog box if he is there"),
+            2u)
+    << log;
+}
+
 TEST_F(Records, PropertiesGoThroughTheirFunctions)
 {
   auto property = Meta::Property_class<Counter, float, float>::Create("Value", &Counter::GetValue,
