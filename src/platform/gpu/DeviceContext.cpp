@@ -479,12 +479,18 @@ void DeviceContext::ApplyFixedFunction()
   else
     glDisable(GL_SCISSOR_TEST);
 
+  // Without a viewport (or, when the scissor test is on, without a
+  // rectangle) nothing is drawn.
+  if (m_ViewportCount == 0)
+    glViewportIndexedf(0, 0.0f, 0.0f, 0.0f, 0.0f);
   for (uint32_t i = 0; i < m_ViewportCount; ++i)
   {
     const Viewport& v = m_Viewports[i];
     glViewportIndexedf(i, v.TopLeftX, v.TopLeftY, v.Width, v.Height);
     glDepthRangeIndexed(i, v.MinDepth, v.MaxDepth);
   }
+  if (m_ScissorCount == 0)
+    glScissorIndexed(0, 0, 0, 0, 0);
   for (uint32_t i = 0; i < m_ScissorCount; ++i)
   {
     const Rect& r = m_Scissors[i];
