@@ -314,16 +314,19 @@ struct ValueText<T, ValueKind::Enum> : EntryLine<T>
   {
     serializer.stream << Meta::EnumMeta::GetEnumName(EnumName(), static_cast<int>(value));
   }
-  // One word; a "," that ends it belongs to the enclosing list and goes back.
+  // One word; a "," or "}" in it belongs to the enclosing container and goes
+  // back to the stream with everything after it.
   static void Read(Serializer& serializer, T& value)
   {
     std::string word;
     if (!(serializer.stream >> word))
       return;
-    if (word.size() > 1 && word.back() == ',')
+    const std::size_t end = word.find_first_of(",}", 1);
+    if (end != std::string::npos)
     {
-      word.pop_back();
-      serializer.stream.putback(',');
+      for (std::size_t i = word.size(); i > end; --i)
+        serializer.stream.putback(word[i - 1]);
+      word.erase(end);
     }
     value = static_cast<T>(Meta::EnumMeta::GetEnum(EnumName(), word));
   }

@@ -73,6 +73,14 @@ TEST_F(Containers, ListBlocksReadAlikeInEveryLayout)
   }
 }
 
+TEST_F(Containers, AnEnumerationNameLeavesItsCommaForTheList)
+{
+  std::string log;
+  EXPECT_EQ(ReadBlock<std::vector<Mode>>("{ MoverMode::Run, MoverMode::Fly,MoverMode::Walk}", &log),
+            (std::vector<Mode>{Mode::Run, Mode::Fly, Mode::Walk}));
+  EXPECT_EQ(log.find("Missing seperator"), std::string::npos) << log;
+}
+
 TEST_F(Containers, AMissingSeparatorIsReportedOnceAndTheCharacterDropped)
 {
   std::string log;
