@@ -1,15 +1,151 @@
 #include "engine/ArchetypeManager.h"
 
+#include "engine/FileWatcher.h"
+#include "engine/Files.h"
+#include "engine/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/SingleInstance.h"
 #include "engine/TypeRecord.h"
+#include "reflection/Registrar.h"
+#include "reflection/Serializer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace Engine
 {
 namespace
 {
 SingleInstance<ArchetypeManager> g_Instance;
+
+const char* const kFolder = "Archetypes/";
+const char* const kExtension = ".txt";
+
+// The folder names of a path: the parts before each separator.
+std::vector<std::string> FolderParts(const std::string& path)
+{
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path)
+  {
+    if (Util::IsPathSeparator(c))
+    {
+      parts.push_back(part);
+      part.clear();
+    }
+    else
+      part += c;
+  }
+  return parts;
 }
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+  return Util::NormalizePath(a) == Util::NormalizePath(b);
+}
+
+bool FileExists(const std::string& path)
+{
+  std::error_code error;
+  return fs::exists(fs::symlink_status(Util::NormalizePath(path), error));
+}
+
+// Skips the rest of the current line.
+void SkipLine(std::istream& stream)
+{
+  stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
+}
+
+// ---- the folder tree ------------------------------------------------------------
+
+ArchetypeFolder::ArchetypeFolder(std::string folderName, ArchetypeFolder* parentFolder)
+  : name(std::move(folderName)), parent(parentFolder)
+{
+}
+
+void ArchetypeFolder::Clear()
+{
+  subFolders.clear();
+  names.clear();
+}
+
+std::pair<ArchetypeFolder*, int> ArchetypeFolder::Find(const std::string& wanted)
+{
+  auto it = std::find(names.begin(), names.end(), wanted);
+  if (it != names.end())
+    return {this, static_cast<int>(it - names.begin())};
+  for (const auto& folder : subFolders)
+  {
+    const auto found = folder->Find(wanted);
+    if (found.first)
+      return found;
+  }
+  return {nullptr, -1};
+}
+
+bool ArchetypeFolder::Contains(const std::string& wanted) const
+{
+  if (std::find(names.begin(), names.end(), wanted) != names.end())
+    return true;
+  for (const auto& folder : subFolders)
+    if (folder->Contains(wanted))
+      return true;
+  return false;
+}
+
+ArchetypeFolder& ArchetypeFolder::SubFolder(const std::string& folderName)
+{
+  for (const auto& folder : subFolders)
+    if (folder->name == folderName)
+      return *folder;
+  subFolders.push_back(std::make_unique<ArchetypeFolder>(folderName, this));
+  return *subFolders.back();
+}
+
+void ArchetypeFolder::Sort()
+{
+  for (const auto& folder : subFolders)
+    folder->Sort();
+  std::sort(names.begin(), names.end());
+  std::sort(subFolders.begin(), subFolders.end(),
+            [](const std::unique_ptr<ArchetypeFolder>& a, const std::unique_ptr<ArchetypeFolder>& b) {
+              return a->name < b->name;
+            });
+}
+
+bool ArchetypeFolder::Draw(ArchetypeFolder*& changed)
+{
+  bool result = false;
+  if (!ImGui::TreeNode(this, "%s", name.empty() ? "Archetypes" : name.c_str()))
+    return false;
+  if (!names.empty())
+  {
+    const auto getter = [](void* data, int index, const char** text) {
+      const auto* list = static_cast<const std::vector<std::string>*>(data);
+      *text = (*list)[static_cast<std::size_t>(index)].c_str();
+      return true;
+    };
+    if (ImGui::Combo("", &selected, getter, &names, static_cast<int>(names.size()), 7))
+    {
+      changed = this;
+      result = true;
+    }
+  }
+  for (const auto& folder : subFolders)
+    result |= folder->Draw(changed);
+  ImGui::TreePop();
+  return result;
+}
+
+// ---- the manager ------------------------------------------------------------------
 
 ArchetypeManager& ArchetypeManager::Get()
 {
@@ -22,25 +158,358 @@ void ArchetypeManager::Destroy()
 }
 
 ArchetypeManager::ArchetypeManager() = default;
-ArchetypeManager::~ArchetypeManager() = default;
+
+ArchetypeManager::~ArchetypeManager()
+{
+  // The watcher outlives the manager: its entries must not call back into a
+  // manager that is gone.
+  if (FileWatcher::Exists())
+    for (const std::string& path : m_Watched)
+      FileWatcher::Get().RemoveFile(path);
+}
 
 const Meta::Data* ArchetypeManager::GetType() const
 {
   return &Meta::TypeOf<ArchetypeManager>();
 }
 
+bool ArchetypeManager::IsValidName(const std::string& name)
+{
+  if (name.empty())
+    return false;
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return Util::IsPathSeparator(c) || c == '.'; });
+}
+
 void ArchetypeManager::LoadArchetypes()
 {
-  // The archetype files are read by the archetype reader, which adds each
-  // archetype through AddArchetype.
+  const std::string root = Util::File::GetDataDirectory() + kFolder;
+  std::vector<std::string> folders{root};
+  Util::GetSubDirectories(root, folders);
+  for (const std::string& folder : folders)
+  {
+    std::vector<std::string> files;
+    Util::GetFilesInDirectory(folder, files, false);
+    Util::FilterFiles(files, kExtension, files);
+    for (const std::string& file : files)
+      Watch(folder + file);
+  }
 }
+
+void ArchetypeManager::Watch(const std::string& path)
+{
+  m_Watched.push_back(path);
+  FileWatcher::Get().AddFile(path, true,
+                             [this](const std::string& file) { ReloadArchetype(file); });
+}
+
+void ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer)
+{
+  std::istream& stream = serializer.stream;
+  std::string word;
+  while (stream >> word)
+  {
+    if (word.compare(0, 2, "//") == 0)
+    {
+      SkipLine(stream);
+      continue;
+    }
+    const std::size_t comment = word.find("//");
+    if (comment != std::string::npos)
+      word.erase(comment);
+
+    if (word.find('}') != std::string::npos)
+      return;
+
+    if (word[0] == '~')
+    {
+      if (Component* removed = object.FindComponentByName(word.substr(1)))
+        object.RemoveComponent(removed);
+      if (serializer.ReadUntil('{'))
+        serializer.ReadUntil('}');
+      continue;
+    }
+
+    if (!Component::FindComponentType(word))
+    {
+      if (!Util::RemoveFileErrors())
+        EH_ERROR("This component does not exist: " + word + "\nFile: " + serializer.fileName);
+      serializer.SkipValue();
+      continue;
+    }
+    Component* component = object.FindComponentByName(word);
+    if (!component)
+      component = object.AddComponentUninitialized(Component::Create(word));
+    if (!component)
+    {
+      serializer.SkipValue();
+      continue;
+    }
+    serializer.ReadObject(component, *component->GetType());
+  }
+}
+
+std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& path)
+{
+  auto serializer = std::make_unique<Util::Serializer>();
+  if (!serializer->OpenRead(path))
+    return nullptr;
+  auto object = std::make_unique<GameObject>();
+  AddComponentsFromStream(*object, *serializer);
+  object->SetName(Util::GetFileName(path));
+
+  if (Util::RemoveFileErrors())
+  {
+    // The normalised rewrite: comments, removal blocks, unknown components and
+    // members, default values and repeated blocks are dropped.  The old text
+    // goes to the backups first, since the rewrite can drop what was unknown.
+    FileWatcher::WriteGuard guard(path);
+    serializer.reset();
+    Util::BackupFile(path);
+    Util::Serializer writer;
+    if (writer.OpenWrite(path))
+    {
+      object->WriteStream(writer, nullptr);
+      if (!writer.Close())
+        EH_ERROR("The archetype file could not be rewritten: " + path);
+    }
+  }
+  return object;
+}
+
+void ArchetypeManager::ReloadArchetype(const std::string& path)
+{
+  const std::string name = Util::GetFileName(path);
+  auto known = m_NameToPath.find(name);
+  if (known != m_NameToPath.end() && !SamePath(known->second, path) &&
+      m_NameToId.count(name) != 0)
+  {
+    EH_ERROR("Two archetype files have the name " + name + ": " + known->second + " and " +
+             path + "\nThe second one is not loaded.");
+    return;
+  }
+  std::unique_ptr<GameObject> archetype = LoadArchetype(path);
+  if (!archetype)
+    return;
+  Enter(name, path, std::move(archetype));
+}
+
+unsigned ArchetypeManager::Enter(const std::string& name, const std::string& path,
+                                 std::unique_ptr<GameObject> archetype)
+{
+  auto it = m_NameToId.find(name);
+  if (it == m_NameToId.end() || it->second == 0)
+  {
+    m_Archetypes.push_back(std::move(archetype));
+    const unsigned id = GetArchetypeCount();
+    m_NameToId[name] = id;
+    m_NameToPath[name] = path;
+    m_Archetypes.back()->SetArchetype(id);
+    return id;
+  }
+  const unsigned id = it->second;
+  archetype->SetArchetype(id);
+  m_Archetypes[id - 1] = std::move(archetype);
+  return id;
+}
+
+unsigned ArchetypeManager::Find(const std::string& name)
+{
+  return Get().GetIdByName(name);
+}
+
+unsigned ArchetypeManager::GetIdByName(const std::string& name) const
+{
+  auto it = m_NameToId.find(name);
+  return it == m_NameToId.end() ? 0u : it->second;
+}
+
+std::string ArchetypeManager::GetName(unsigned id)
+{
+  return Get().GetNameById(id);
+}
+
+std::string ArchetypeManager::GetNameById(unsigned id) const
+{
+  for (const auto& entry : m_NameToId)
+    if (entry.second == id)
+      return entry.first;
+  return std::string();
+}
+
+std::string ArchetypeManager::GetArchetypePath(const std::string& name) const
+{
+  auto it = m_NameToPath.find(name);
+  return it == m_NameToPath.end() ? std::string() : it->second;
+}
+
+bool ArchetypeManager::CreateArchetype(const std::string& name)
+{
+  if (!IsValidName(name))
+  {
+    EH_ERROR("An archetype name cannot be empty or hold a folder separator or \".\": " + name);
+    return false;
+  }
+  if (GetIdByName(name) != 0)
+    return false;
+  const std::string path = Util::File::GetDataDirectory() + kFolder + name + kExtension;
+  if (FileExists(path))
+  {
+    EH_ERROR("The archetype file already exists: " + path);
+    return false;
+  }
+  Util::CreateDirectories(path);
+  {
+    std::ofstream file(Util::NormalizePath(path));
+    if (!file)
+    {
+      EH_ERROR("The archetype file could not be created: " + path);
+      return false;
+    }
+  }
+  Watch(path);
+  return GetIdByName(name) != 0;
+}
+
+bool ArchetypeManager::CopyArchetype(const std::string& sourcePath, const std::string& newName)
+{
+  if (!IsValidName(newName))
+  {
+    EH_ERROR("An archetype name cannot be empty or hold a folder separator or \".\": " + newName);
+    return false;
+  }
+  const std::string target = Util::GetDirectory(sourcePath) + newName + Util::GetExtension(sourcePath);
+  if (GetIdByName(newName) != 0 || FileExists(target))
+  {
+    EH_ERROR("An archetype of the name " + newName + " already exists; the copy is not made");
+    return false;
+  }
+  std::error_code error;
+  fs::copy_file(Util::NormalizePath(sourcePath), Util::NormalizePath(target),
+                fs::copy_options::none, error);
+  if (error)
+  {
+    EH_ERROR("The archetype file could not be copied: " + sourcePath + " to " + target);
+    return false;
+  }
+  Watch(target);
+  return GetIdByName(newName) != 0;
+}
+
+bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::string& newName)
+{
+  const unsigned id = GetIdByName(oldName);
+  if (id == 0)
+    return false;
+  if (!IsValidName(newName))
+  {
+    EH_ERROR("An archetype name cannot be empty or hold a folder separator or \".\": " + newName);
+    return false;
+  }
+  if (GetIdByName(newName) != 0)
+  {
+    EH_ERROR("An archetype of the name " + newName + " already exists; " + oldName +
+             " is not renamed");
+    return false;
+  }
+  const std::string oldPath = GetArchetypePath(oldName);
+  const std::string newPath = Util::GetDirectory(oldPath) + newName + Util::GetExtension(oldPath);
+  {
+    // Under the watcher's lock, so that the thread never sees the old file gone.
+    FileWatcher& watcher = FileWatcher::Get();
+    std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+    Util::BackupFile(oldPath);
+    if (!Util::RenameFile(oldPath, newName + Util::GetExtension(oldPath)))
+    {
+      EH_ERROR("The archetype file could not be renamed: " + oldPath + " to " + newPath);
+      return false;
+    }
+    watcher.RenameFile(oldPath, newPath);
+    std::replace(m_Watched.begin(), m_Watched.end(), oldPath, newPath);
+  }
+  m_NameToId.erase(oldName);
+  m_NameToPath.erase(oldName);
+  m_NameToId[newName] = id;
+  m_NameToPath[newName] = newPath;
+  if (GameObject* archetype = GetArchetypeForEdit(id))
+    archetype->SetName(newName);
+  return true;
+}
+
+void ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
+{
+  auto id = m_NameToId.find(name);
+  if (id != m_NameToId.end())
+  {
+    if (deleteFile)
+      RemoveArchetype(id->second);
+    m_NameToId.erase(id);
+  }
+  auto path = m_NameToPath.find(name);
+  if (path != m_NameToPath.end())
+  {
+    if (deleteFile)
+    {
+      FileWatcher& watcher = FileWatcher::Get();
+      std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+      watcher.RemoveFile(path->second);
+      Util::BackupFile(path->second);
+      std::error_code error;
+      fs::remove(Util::NormalizePath(path->second), error);
+    }
+    m_NameToPath.erase(path);
+  }
+}
+
+bool ArchetypeManager::SaveArchetype(const std::string& name)
+{
+  const unsigned id = GetIdByName(name);
+  const GameObject* archetype = GetArchetype(id);
+  const std::string path = GetArchetypePath(name);
+  if (!archetype || path.empty())
+    return false;
+  FileWatcher::WriteGuard guard(path);
+  Util::BackupFile(path);
+  Util::Serializer writer;
+  if (!writer.OpenWrite(path))
+    return false;
+  archetype->WriteStream(writer, nullptr);
+  return writer.Close();
+}
+
+void ArchetypeManager::BuildFolderTree(ArchetypeFolder& root) const
+{
+  std::vector<std::string> rootParts = FolderParts(Util::File::GetDataDirectory());
+  rootParts.push_back("Archetypes");
+  for (const auto& entry : m_NameToPath)
+  {
+    std::vector<std::string> parts = FolderParts(entry.second);
+    for (const std::string& rootPart : rootParts)
+    {
+      auto it = std::find(parts.begin(), parts.end(), rootPart);
+      if (it != parts.end())
+        parts.erase(it);
+    }
+    ArchetypeFolder* folder = &root;
+    for (const std::string& part : parts)
+      folder = &folder->SubFolder(part);
+    folder->names.push_back(entry.first);
+  }
+  root.Sort();
+}
+
+// ---- archetypes made in memory ----------------------------------------------------
 
 unsigned ArchetypeManager::AddArchetype(std::unique_ptr<GameObject> archetype)
 {
   m_Archetypes.push_back(std::move(archetype));
   const unsigned id = GetArchetypeCount();
-  if (m_Archetypes.back())
-    m_Archetypes.back()->SetArchetype(id);
+  if (GameObject* added = m_Archetypes.back().get())
+  {
+    added->SetArchetype(id);
+    if (!added->GetName().empty() && m_NameToId.count(added->GetName()) == 0)
+      m_NameToId[added->GetName()] = id;
+  }
   return id;
 }
 
@@ -56,4 +525,23 @@ const GameObject* ArchetypeManager::GetArchetype(unsigned id) const
     return nullptr;
   return m_Archetypes[id - 1].get();
 }
+
+GameObject* ArchetypeManager::GetArchetypeForEdit(unsigned id)
+{
+  if (id == 0 || id > m_Archetypes.size())
+    return nullptr;
+  return m_Archetypes[id - 1].get();
+}
+}
+
+template <>
+void Meta::Register<Engine::ArchetypeManager>(Meta::Data& record)
+{
+  Meta::Registrar<Engine::ArchetypeManager> r(
+    record, "Archetype", Meta::DerivedClassInfoNoCopyConstructor<Engine::ArchetypeManager>::Instance());
+  r.ValueHandler();
+  Meta::ScriptHooks::RegisterValueHandler<unsigned>("ArchetypeId");
+  r.AddStaticMethod("Find", &Engine::ArchetypeManager::Find).SetExpose();
+  r.AddStaticMethod("GetName", &Engine::ArchetypeManager::GetName).SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
 }

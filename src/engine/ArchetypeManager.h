@@ -1,18 +1,65 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Meta
 {
 class Data;
 }
+namespace Util
+{
+class Serializer;
+}
 class GameObject;
 
 namespace Engine
 {
-// The archetypes: named object templates, numbered from 1 in load order.
-// Objects in a space are clones of them.
+// One node of the editor's tree of archetype folders.
+class ArchetypeFolder
+{
+public:
+  ArchetypeFolder() = default;
+  ArchetypeFolder(std::string name, ArchetypeFolder* parent);
+  ArchetypeFolder(const ArchetypeFolder&) = delete;
+  ArchetypeFolder& operator=(const ArchetypeFolder&) = delete;
+
+  // Destroys the sub-folders and empties the names.
+  void Clear();
+  // The folder holding the name (this one or one below) and the name's index
+  // there, or (null, -1).
+  std::pair<ArchetypeFolder*, int> Find(const std::string& name);
+  // True when this folder or a folder below it holds the name.
+  bool Contains(const std::string& name) const;
+  // Draws the tree (inside a GUI frame); true when a folder's chosen name
+  // changed, and then `changed` is that folder.
+  bool Draw(ArchetypeFolder*& changed);
+
+  // The sub-folder of the name, made when missing.
+  ArchetypeFolder& SubFolder(const std::string& name);
+  // Sorts the names, then the sub-folders by name, in every folder from the
+  // deepest up.
+  void Sort();
+
+  std::vector<std::unique_ptr<ArchetypeFolder>> subFolders;
+  // Empty for the root.
+  std::string name;
+  ArchetypeFolder* parent = nullptr;
+  // The archetypes in this folder.
+  std::vector<std::string> names;
+  // Index of the name chosen in the folder's drop-down list.
+  int selected = 0;
+};
+
+// The archetypes: named object templates, one per text file below the data
+// folder's "Archetypes/" folder, numbered from 1 in load order.  Objects in a
+// space are clones of them.  An archetype's name is its file name without
+// folders and without everything from its first ".".  Ids are never reused:
+// a deleted archetype leaves an empty place, a reloaded one keeps its id.
+// The files are watched; an outside edit reloads the archetype under its id.
 class ArchetypeManager
 {
 public:
@@ -26,19 +73,78 @@ public:
   virtual ~ArchetypeManager();
   virtual const Meta::Data* GetType() const;
 
-  // Reads every archetype file of the data folder.
+  // Loads every "*.txt" file of "Archetypes/" in the data folder, then those
+  // of every folder below it, and watches each.
   void LoadArchetypes();
+  // A new archetype object read from the file, or null when the file cannot
+  // be opened.  Does not enter it in the manager.  Under the remove-file-
+  // errors flag the file is written back in normalised form.
+  std::unique_ptr<GameObject> LoadArchetype(const std::string& path);
+  // The watcher's callback: loads the file and enters or replaces the
+  // archetype of its name.  A file that cannot be opened changes nothing.
+  void ReloadArchetype(const std::string& path);
+  // Reads component blocks and removal blocks into the object until the
+  // stream ends or a word holding "}" is read.
+  static void AddComponentsFromStream(GameObject& object, Util::Serializer& serializer);
 
-  // Adds an archetype and returns its id (1-based).
+  // The id of the name; 0 for a name that the manager does not hold.
+  static unsigned Find(const std::string& name);
+  unsigned GetIdByName(const std::string& name) const;
+  // The name of the id; empty when no name has it.
+  static std::string GetName(unsigned id);
+  std::string GetNameById(unsigned id) const;
+  // The file of the name; empty for a name that the manager does not hold.
+  std::string GetArchetypePath(const std::string& name) const;
+
+  // Creates the empty file "Archetypes/<name>.txt" and loads it under a new
+  // id.  A known name, an invalid name or an existing file does nothing.
+  bool CreateArchetype(const std::string& name);
+  // Copies the file to the source's folder under the new name (with the
+  // source's extension) and loads the copy.  Refuses an invalid or known
+  // name and an existing target file.
+  bool CopyArchetype(const std::string& sourcePath, const std::string& newName);
+  // Renames the archetype and its file; the id stays.  Refuses an unknown
+  // old name, an invalid or known new name and an existing target file; the
+  // names change only when the file was renamed.
+  bool RenameArchetype(const std::string& oldName, const std::string& newName);
+  // Forgets the name; with deleteFile also destroys the archetype (its id
+  // stays taken), stops watching the file and deletes it (after a backup).
+  void DeleteArchetype(const std::string& name, bool deleteFile);
+  // Writes the archetype of the name to its file (after a backup) without
+  // causing a reload; false when the name is unknown or the write failed.
+  bool SaveArchetype(const std::string& name);
+
+  // Fills the editor's folder tree from the names and their files.
+  void BuildFolderTree(ArchetypeFolder& root) const;
+
+  // True for a name a user may give an archetype: not empty, no folder
+  // separator, no "." (the file name up to its first "." is the name).
+  static bool IsValidName(const std::string& name);
+
+  // Adds an archetype made in memory and returns its id (1-based); a name
+  // the manager does not hold yet is entered for it.
   unsigned AddArchetype(std::unique_ptr<GameObject> archetype);
   // Deletes an archetype; its id stays taken and finds nothing from now on.
   void RemoveArchetype(unsigned id);
   // The archetype of the id, or null for 0, an id beyond the list or a
   // deleted archetype.
   const GameObject* GetArchetype(unsigned id) const;
+  GameObject* GetArchetypeForEdit(unsigned id);
   unsigned GetArchetypeCount() const { return static_cast<unsigned>(m_Archetypes.size()); }
+  const std::map<std::string, unsigned>& GetNameMap() const { return m_NameToId; }
 
 private:
+  // Enters a loaded archetype: a new name is appended under the next id, a
+  // known name replaces the archetype in its place.
+  unsigned Enter(const std::string& name, const std::string& path,
+                 std::unique_ptr<GameObject> archetype);
+  // Watches the file with ReloadArchetype as callback, loading it now.
+  void Watch(const std::string& path);
+
   std::vector<std::unique_ptr<GameObject>> m_Archetypes;
+  std::map<std::string, unsigned> m_NameToId;
+  std::unordered_map<std::string, std::string> m_NameToPath;
+  // Every file this manager watches, so that the watcher forgets them with it.
+  std::vector<std::string> m_Watched;
 };
 }

@@ -8,6 +8,10 @@ namespace Meta
 {
 class Data;
 }
+namespace Util
+{
+class Serializer;
+}
 class GameObject;
 
 // Base of every component.  An object owns its components and calls their
@@ -34,6 +38,11 @@ public:
   // The name and the type id of the component's type record.
   virtual std::string GetTypeName() const;
   virtual unsigned GetId() const;
+  // Writes the component as a block of the members and properties that
+  // differ from the reference (of the same type); nothing when none differs
+  // and neither force flag is set.
+  virtual void WriteStream(Util::Serializer& serializer, const Component& reference,
+                           bool forceA, bool forceB) const;
   // True when every serialized member and property of the component's own
   // type record compares equal.
   virtual bool Compare(const Component& other) const;

@@ -1,6 +1,5 @@
 // The registration routines of the engine frame's classes: names, entries
 // and hand-over to the script binding.
-#include "engine/ArchetypeManager.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/FileWatcher.h"
@@ -10,7 +9,6 @@
 #include "engine/GameStateManager.h"
 #include "engine/GenericEvents.h"
 #include "engine/Manager.h"
-#include "engine/Settings.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/System.h"
@@ -84,16 +82,6 @@ void Meta::Register<Engine::Manager>(Meta::Data& record)
   Meta::Registrar<Engine::Manager> r(record, "Manager", NoCopy<Engine::Manager>());
   r.ValueHandler();
   r.AddStaticMethod("EndGame", &Engine::Manager::EndGame);
-  r.HandOver(Default);
-}
-
-template <>
-void Meta::Register<Engine::ArchetypeManager>(Meta::Data& record)
-{
-  Meta::Registrar<Engine::ArchetypeManager> r(record, "Archetype",
-                                              NoCopy<Engine::ArchetypeManager>());
-  r.ValueHandler();
-  Meta::ScriptHooks::RegisterValueHandler<unsigned>("ArchetypeId");
   r.HandOver(Default);
 }
 
@@ -185,14 +173,6 @@ void Meta::Register<GameState>(Meta::Data& record)
     .SetExpose();
   r.AddMethod("GetName", &GameState::GetName).SetExpose();
   r.HandOver(Meta::OrderKey::Script);
-}
-
-template <>
-void Meta::Register<Settings>(Meta::Data& record)
-{
-  Meta::Registrar<Settings> r(record, "Settings", NoCopy<Settings>());
-  r.ValueHandler();
-  r.HandOver(Default);
 }
 
 // ---- the engine's own events ----------------------------------------------------

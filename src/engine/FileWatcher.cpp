@@ -1,9 +1,13 @@
 #include "engine/FileWatcher.h"
 
+#include "engine/Files.h"
 #include "engine/SingleInstance.h"
 #include "engine/TypeRecord.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace
 {
@@ -29,6 +33,10 @@ void FileWatcher::Shutdown()
 
 FileWatcher::FileWatcher() : m_Thread([this] { PollThread(); })
 {
+  // The thread must never outlive main: if the entry point did not stop it,
+  // it is joined when the process exits.
+  static const bool joinAtExit = (std::atexit(&FileWatcher::Shutdown) == 0);
+  (void)joinAtExit;
 }
 
 FileWatcher::~FileWatcher()
@@ -39,6 +47,15 @@ FileWatcher::~FileWatcher()
 const Meta::Data* FileWatcher::GetType() const
 {
   return &Meta::TypeOf<FileWatcher>();
+}
+
+FileWatcher::FileTime FileWatcher::QueryFileTime(const std::string& path)
+{
+  struct stat status{};
+  if (::stat(Util::NormalizePath(path).c_str(), &status) != 0)
+    return 0;
+  // Nanoseconds, so that two writes within one second still differ.
+  return static_cast<FileTime>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
 void FileWatcher::Stop()
@@ -67,10 +84,123 @@ void FileWatcher::PollThread()
 void FileWatcher::Poll()
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-  // The watch list and its reload callbacks come with the file watcher's own
-  // work; until then there is nothing to look at.
+  for (WatchedFile& file : m_Files)
+  {
+    file.currentTime = QueryFileTime(file.path);
+    if (file.currentTime != file.lastTime)
+      file.changed = true;
+    file.lastTime = file.currentTime;
+  }
 }
 
 void FileWatcher::Update(float)
 {
+  // Take the new entries and the changes under the lock, then run the
+  // callbacks without it: a callback may load files, add or remove entries.
+  std::vector<std::pair<std::string, Callback>> due;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    for (WatchedFile& file : m_Pending)
+      m_Files.push_back(std::move(file));
+    m_Pending.clear();
+    for (WatchedFile& file : m_Files)
+    {
+      if (!file.changed)
+        continue;
+      file.changed = false;
+      due.emplace_back(file.path, file.callback);
+    }
+  }
+  for (const auto& entry : due)
+    if (entry.second)
+      entry.second(entry.first);
+}
+
+void FileWatcher::AddFile(const std::string& path, bool callNow, Callback callback)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+  WatchedFile file;
+  file.path = path;
+  file.key = Util::NormalizePath(path);
+  file.lastTime = QueryFileTime(path);
+  file.currentTime = file.lastTime;
+  file.callback = std::move(callback);
+  m_Pending.push_back(file);
+  if (callNow && file.callback)
+    file.callback(path);
+}
+
+FileWatcher::WatchedFile* FileWatcher::Find(const std::string& path, bool pending)
+{
+  const std::string key = Util::NormalizePath(path);
+  std::vector<WatchedFile>& files = pending ? m_Pending : m_Files;
+  auto it = std::find_if(files.begin(), files.end(),
+                         [&key](const WatchedFile& file) { return file.key == key; });
+  return it == files.end() ? nullptr : &*it;
+}
+
+void FileWatcher::RemoveFile(const std::string& path)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+  const std::string key = Util::NormalizePath(path);
+  for (std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
+  {
+    auto it = std::find_if(files->begin(), files->end(),
+                           [&key](const WatchedFile& file) { return file.key == key; });
+    if (it != files->end())
+    {
+      files->erase(it);
+      return;
+    }
+  }
+}
+
+void FileWatcher::RenameFile(const std::string& oldPath, const std::string& newPath)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+  WatchedFile* file = Find(oldPath, false);
+  if (!file)
+    file = Find(oldPath, true);
+  if (!file)
+    return;
+  file->path = newPath;
+  file->key = Util::NormalizePath(newPath);
+  Reset(*file);
+}
+
+void FileWatcher::Reset(WatchedFile& file)
+{
+  file.lastTime = QueryFileTime(file.path);
+  file.currentTime = file.lastTime;
+  file.changed = false;
+}
+
+void FileWatcher::ResetFileTime(const std::string& path)
+{
+  if (WatchedFile* file = Find(path, false))
+    Reset(*file);
+  if (WatchedFile* file = Find(path, true))
+    Reset(*file);
+}
+
+void FileWatcher::ResetFileTimeLocked(const std::string& path)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+  ResetFileTime(path);
+}
+
+bool FileWatcher::IsWatched(const std::string& path)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+  return Find(path, false) || Find(path, true);
+}
+
+FileWatcher::WriteGuard::WriteGuard(std::string path)
+  : m_Watcher(FileWatcher::Get()), m_Path(std::move(path)), m_Lock(m_Watcher.GetMutex())
+{
+}
+
+FileWatcher::WriteGuard::~WriteGuard()
+{
+  m_Watcher.ResetFileTime(m_Path);
 }

@@ -2,17 +2,35 @@
 #include "engine/System.h"
 
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 // Watches data files for changes made outside the program and runs their
-// reload callbacks on the main thread.  A background thread polls the watched
-// files once a second; it is started by the constructor and stopped and
-// joined by Stop (the entry point calls it before it returns) or by the
-// destructor.
+// reload callbacks on the main thread.  A background thread looks at the
+// modification time of every watched file once a second; Update (on the main
+// thread) runs the callback of every file that changed.
+//
+// The program's own writes of watched files must not come back as reloads:
+// a writer holds the watcher's mutex while it backs the file up and writes
+// it, and records the new modification time before it lets go (WriteGuard
+// does exactly that).  Since the thread polls under the same mutex, it never
+// sees the time in between.
+//
+// The polling thread starts with the watcher and runs until Stop (the entry
+// point calls Shutdown before it returns) or the destructor.
 class FileWatcher : public System
 {
 public:
+  using Callback = std::function<void(const std::string& path)>;
+  // A file's modification time; 0 for a file that does not exist or cannot
+  // be read, so a missing file is one steady state rather than a change at
+  // every poll.
+  using FileTime = std::int64_t;
+
   static FileWatcher& Get();
   static bool Exists();
   // Stops and joins the polling thread of the single instance, if it exists.
@@ -21,8 +39,29 @@ public:
   FileWatcher();
   ~FileWatcher() override;
 
+  // Adds the new entries of the last frame to the watch list, then runs the
+  // callback of every entry whose file changed (without holding the mutex).
   void Update(float dt) override;
   const Meta::Data* GetType() const override;
+
+  // Watches a file.  Its current time is taken now; the entry is polled from
+  // the next Update on.  With callNow the callback runs at once with the
+  // path, on the caller's thread (this is how archetypes and scripts load).
+  void AddFile(const std::string& path, bool callNow, Callback callback);
+  // Stops watching the file (a new entry not yet taken into the watch list
+  // included).
+  void RemoveFile(const std::string& path);
+  // The watched file was moved: the entry keeps its callback, takes the new
+  // path and its time, and does not count as changed.
+  void RenameFile(const std::string& oldPath, const std::string& newPath);
+  // Takes the file's current time as its last seen time and clears its
+  // change.  The caller holds the mutex (see WriteGuard).
+  void ResetFileTime(const std::string& path);
+  // The same, taking the mutex itself.
+  void ResetFileTimeLocked(const std::string& path);
+
+  // True while the file is watched (pending entries included).
+  bool IsWatched(const std::string& path);
 
   // Ends the polling thread and waits for it; returns at once (not after a
   // whole poll interval) and may be called more than once.
@@ -32,12 +71,50 @@ public:
   // The watcher's lock; writers of watched files hold it while they write.
   std::recursive_mutex& GetMutex() { return m_Mutex; }
 
+  // The modification time of a file as the watcher sees it.
+  static FileTime QueryFileTime(const std::string& path);
+
+  // Holds the watcher's mutex for a write of a watched file; on release the
+  // file's new time becomes its last seen time, so the write causes no reload.
+  //   { FileWatcher::WriteGuard guard(path); Util::BackupFile(path); write... }
+  class WriteGuard
+  {
+  public:
+    explicit WriteGuard(std::string path);
+    ~WriteGuard();
+    WriteGuard(const WriteGuard&) = delete;
+    WriteGuard& operator=(const WriteGuard&) = delete;
+
+  private:
+    FileWatcher& m_Watcher;
+    std::string m_Path;
+    std::unique_lock<std::recursive_mutex> m_Lock;
+  };
+
 private:
+  struct WatchedFile
+  {
+    std::string path;
+    // The path with "/" separators: the key under which the entry is found.
+    std::string key;
+    FileTime lastTime = 0;
+    FileTime currentTime = 0;
+    Callback callback;
+    bool changed = false;
+  };
+
   void PollThread();
   // One look at every watched file (under the lock).
   void Poll();
+  // The entry of the path in the watch list, or in the pending additions
+  // when `pending` is set; null when there is none.  Caller holds the lock.
+  WatchedFile* Find(const std::string& path, bool pending);
+  void Reset(WatchedFile& file);
 
   std::recursive_mutex m_Mutex;
+  std::vector<WatchedFile> m_Files;
+  std::vector<WatchedFile> m_Pending;
+
   std::mutex m_StopMutex;
   std::condition_variable m_StopSignal;
   bool m_Stop = false;

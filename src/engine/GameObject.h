@@ -2,6 +2,7 @@
 #include "engine/Component.h"
 #include "reflection/TypeOf.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,15 @@
 namespace Engine
 {
 class Space;
+}
+namespace Meta
+{
+class Member;
+class Property;
+}
+namespace Util
+{
+class Serializer;
 }
 // The engine's entity: a named object with an id, the space it lives in, the
 // archetype it was made from and the ordered list of components it owns.
@@ -82,6 +92,55 @@ public:
   void SetParticlesOnly() { m_ParticlesOnly = true; }
 
   const std::vector<Component*>& GetComponents() const { return m_Components; }
+
+  // ---- objects as differences from their archetype (GameObjectDiff.cpp) ----
+
+  // The difference of one component type between two objects.  The member
+  // and property records belong to the type records.
+  struct ComponentDiff
+  {
+    unsigned typeId = 0;
+    // The other object has a component of this type and this one has none.
+    bool missing = false;
+    // This object has a component of this type and the other one has none.
+    bool added = false;
+    std::vector<Meta::Member*> changedMembers;
+    std::vector<Meta::Property*> changedProperties;
+  };
+
+  // Writes the components as blocks of what differs from the archetype's
+  // component of the same type (or from a new component of the type), then a
+  // removal block "~Type" for each archetype component the object lacks.
+  // With no archetype every component is written with its non-default values.
+  void WriteStream(Util::Serializer& serializer, const GameObject* archetype) const;
+  // The difference of a component against another of its type (or null).
+  static ComponentDiff MakeComponentDiff(const Component& component, const Component* other);
+  // The differences of this object's components against the other object's.
+  std::vector<ComponentDiff> Diff(const GameObject& other) const;
+  // Changes this object the way its archetype changed from `before` to
+  // `after` (diffs = after.Diff(before)), where it still agrees with `before`.
+  void ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs, const GameObject& before,
+                            const GameObject& after);
+  // Makes the other object's graphics components equal to this object's.
+  void CopyGraphicsComponents(GameObject& other) const;
+  // The component panel of the in-game editor (inside a GUI frame).
+  void DisplayToEditor();
+  // The panel's "Restore": replaces the component by a clone of the
+  // archetype's component of its type (or a new one), started as
+  // AddComponent starts components.  Returns the replacement.
+  Component* RestoreComponent(Component* component);
+  // The reference a component is restored to: the archetype's component of
+  // its type (null when the archetype lacks one or is this object).
+  const Component* ArchetypeComponent(const Component& component) const;
+
+  // How script components take part in differences: their variables are
+  // compared and carried over by the scripting layer's own routines.
+  using ScriptDiff = std::function<void(const Component& component, const Component* other,
+                                        ComponentDiff& diff)>;
+  using ScriptApply = std::function<void(Component& component, const ComponentDiff& diff,
+                                         const Component& before, const Component& after)>;
+  static void SetScriptDiffRoutines(const Meta::Data* scriptType, ScriptDiff diff,
+                                    ScriptApply apply);
 
   // The graphics component types, looked up by name on first use.
   static bool IsGraphicsComponentType(const Meta::Data* type);

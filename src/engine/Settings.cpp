@@ -1,16 +1,89 @@
 #include "engine/Settings.h"
 
+#include "engine/Files.h"
 #include "engine/SingleInstance.h"
-#include "engine/TypeRecord.h"
+#include "engine/TextFile.h"
+#include "reflection/PropertyFamilies.h"
+#include "reflection/Registrar.h"
+#include "reflection/Serializer.h"
+#include "script/LuaSystem.h"
+
+#include <lua.hpp>
 
 namespace
 {
 Engine::SingleInstance<Settings> g_Instance;
+
+using SettingProperty = Meta::Property_class_func<Settings, SettingsHelper, SettingsHelper>;
+
+// The state through which a setting's value reaches its setter: the Lua
+// system's main state, or, while there is none, a bare state of our own.
+lua_State* TransportState()
+{
+  if (LuaSystem::Exists())
+    if (lua_State* state = LuaSystem::Get().GetState())
+      return state;
+  static lua_State* const own = luaL_newstate();
+  return own;
 }
+
+// Set of a setting: the value (a SettingsHelper) reaches the setting's
+// setter as a light userdata on top of the state.
+void SetThroughState(Settings& settings, unsigned index, const void* value)
+{
+  lua_State* state = TransportState();
+  if (!state)
+    return;
+  const int top = lua_gettop(state);
+  lua_pushlightuserdata(state, const_cast<void*>(value));
+  settings.ReadSetting(state, index);
+  lua_settop(state, top);
+}
+
+// Puts the blocks' braces around a file that holds only setting lines (a
+// hand-written one), so that its lines are read all the same.
+std::string WithBraces(const std::string& text)
+{
+  for (char c : text)
+  {
+    if (Util::Serializer::IsBlank(c))
+      continue;
+    if (c == '{')
+      return text;
+    break;
+  }
+  return "{\n" + text + "\n}\n";
+}
+}
+
+// ---- SettingsHelper --------------------------------------------------------------
+
+const Meta::Data* SettingsHelper::GetType() const
+{
+  return &Meta::TypeOf<SettingsHelper>();
+}
+
+void SettingsHelper::WriteStream(Util::Serializer& serializer, const Settings& settings)
+{
+  serializer.stream << "{\n";
+  ++serializer.depth;
+  for (const Settings::Entry& entry : settings.GetEntries())
+    if (entry.property)
+      entry.property->Serialize(entry.owner, serializer);
+  --serializer.depth;
+  serializer.stream << "}\n";
+}
+
+// ---- Settings ------------------------------------------------------------------------
 
 Settings& Settings::Get()
 {
   return g_Instance.Get();
+}
+
+bool Settings::Exists()
+{
+  return g_Instance.Exists();
 }
 
 void Settings::Destroy()
@@ -23,10 +96,105 @@ const Meta::Data* Settings::GetType() const
   return &Meta::TypeOf<Settings>();
 }
 
-void Settings::LoadSettings(const std::string&)
+void Settings::AddSetting(const std::string& name, void* owner, Meta::Property* property)
 {
+  m_Entries.push_back(Entry{name, owner, property});
+  ++m_Count;
+  // The record outlives this object (a new settings object adds its
+  // settings again): a setting's property finds its entry by name.
+  Meta::Data& record = Meta::TypeOf<Settings>();
+  if (record.GetProperty(name))
+    return;
+  // Reading a setting from a file wraps the serializer into a helper and
+  // sets that, so that the owner's property reads the value itself.
+  SettingProperty::ValueOperations operations;
+  operations.set = [name](Settings& settings, const void* value) {
+    SetThroughState(settings, settings.IndexOf(name), value);
+  };
+  operations.deserialize = [name](Settings& settings, Util::Serializer& serializer) {
+    SettingsHelper helper(&serializer);
+    SetThroughState(settings, settings.IndexOf(name), &helper);
+  };
+  auto setting = SettingProperty::Create(
+    name,
+    [name](const Settings& settings, lua_State* state) {
+      return settings.PushSetting(state, settings.IndexOf(name));
+    },
+    [name](Settings& settings, lua_State* state) {
+      return settings.ReadSetting(state, settings.IndexOf(name));
+    },
+    std::move(operations));
+  record.AddProperty(std::move(setting)).SetSerialize();
 }
 
-void Settings::SaveSettings(const std::string&)
+unsigned Settings::IndexOf(const std::string& name) const
 {
+  for (std::size_t i = 0; i < m_Entries.size(); ++i)
+    if (m_Entries[i].name == name)
+      return static_cast<unsigned>(i);
+  return static_cast<unsigned>(m_Entries.size());
+}
+
+int Settings::PushSetting(lua_State*, unsigned) const
+{
+  return 0;
+}
+
+int Settings::ReadSetting(lua_State* state, unsigned index)
+{
+  if (!state || index >= m_Entries.size() || !lua_islightuserdata(state, -1))
+    return 0;
+  const auto* helper = static_cast<const SettingsHelper*>(lua_touserdata(state, -1));
+  const Entry& entry = m_Entries[index];
+  if (helper && helper->serializer && entry.property)
+    entry.property->Deserialize(entry.owner, *helper->serializer);
+  return 0;
+}
+
+void Settings::LoadSettings(const std::string& fileName)
+{
+  const std::string path = Util::GetAppDataDirectory() + fileName;
+  std::string text;
+  if (Util::ReadTextFile(path, text))
+  {
+    Util::Serializer serializer;
+    serializer.OpenReadText(WithBraces(text), path);
+    // Lines of settings this program does not have are skipped silently.
+    const bool removeFileErrors = Util::RemoveFileErrors();
+    Util::SetRemoveFileErrors(true);
+    serializer.ReadObject(this, *GetType());
+    Util::SetRemoveFileErrors(removeFileErrors);
+    serializer.Close();
+  }
+  SaveSettings(fileName);
+}
+
+void Settings::SaveSettings(const std::string& fileName) const
+{
+  Util::Serializer serializer;
+  if (!serializer.OpenWrite(Util::GetAppDataDirectory() + fileName))
+    return;
+  SettingsHelper::WriteStream(serializer, *this);
+  serializer.Close();
+}
+
+// ---- registration ------------------------------------------------------------------------
+
+template <>
+void Meta::Register<SettingsHelper>(Meta::Data& record)
+{
+  // Files reach settings through it; scripts get no class.
+  Meta::Registrar<SettingsHelper> r(record, "SettingsHelper");
+  r.ValueHandler();
+}
+
+template <>
+void Meta::Register<Settings>(Meta::Data& record)
+{
+  Meta::Registrar<Settings> r(record, "Settings",
+                              Meta::DerivedClassInfoNoCopyConstructor<Settings>::Instance());
+  r.ValueHandler();
+  r.AddStaticMethod("Get", &Settings::Get).SetExpose();
+  r.AddMethod("SaveSettings", &Settings::Save).SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
 }

@@ -1,19 +1,58 @@
 #pragma once
 #include <string>
+#include <vector>
 
+struct lua_State;
 namespace Meta
 {
 class Data;
+class Property;
 }
+namespace Util
+{
+class Serializer;
+}
+class Settings;
 
-// The user settings kept in "Settings.txt" in the application-data folder.
-// The settings themselves (window mode, resolution, volumes) are added by
-// their owners; until they exist, loading and saving have nothing to do.
+// The value type of the settings' properties on the Settings record: what
+// the text reader hands a setting while "Settings.txt" is read (the
+// serializer in use), so that the setting's owner reads its own value.
+class SettingsHelper
+{
+public:
+  SettingsHelper() = default;
+  explicit SettingsHelper(Util::Serializer* serializer_) : serializer(serializer_) {}
+  virtual ~SettingsHelper() = default;
+  virtual const Meta::Data* GetType() const;
+
+  // Writes the settings file's text: "{", one line per setting as its
+  // owner's property writes it one level deep, "}".
+  static void WriteStream(Util::Serializer& serializer, const Settings& settings);
+
+  Util::Serializer* serializer = nullptr;
+  void* object = nullptr;
+  Meta::Property* property = nullptr;
+};
+
+// The user settings (screen mode, resolution, volumes and mutes), kept in
+// "Settings.txt" in the application-data folder.  The values live in the
+// systems that use them, as reflected properties; the settings keep the
+// (owner, property) pairs under the setting names, so that one file is read
+// into and written from properties of several systems.  Each setting is also
+// a property of the Settings record, through which the text reader finds it.
 class Settings
 {
 public:
+  struct Entry
+  {
+    std::string name;
+    void* owner = nullptr;
+    Meta::Property* property = nullptr;
+  };
+
   static Settings& Get();
-  // Destroys the settings object (shutdown).
+  static bool Exists();
+  // Destroys the settings object (shutdown); the file is not written again.
   static void Destroy();
 
   Settings() = default;
@@ -22,6 +61,32 @@ public:
   virtual ~Settings() = default;
   virtual const Meta::Data* GetType() const;
 
-  void LoadSettings(const std::string& fileName);
-  void SaveSettings(const std::string& fileName);
+  // Adds a setting: the owner object and its property of the value.
+  void AddSetting(const std::string& name, void* owner, Meta::Property* property);
+
+  // Reads the file of the application-data folder (when there is one) into
+  // the owners, then writes it again complete.  Names the file does not know
+  // are skipped without a report; the remove-file-errors flag is back to what
+  // it was afterwards.
+  void LoadSettings(const std::string& fileName = "Settings.txt");
+  // Writes the file through a temporary file, so a failed write keeps the old one.
+  void SaveSettings(const std::string& fileName = "Settings.txt") const;
+  // The same for scripts ("SaveSettings").
+  void Save() const { SaveSettings(); }
+
+  // The settings' property functions: reading a setting gives scripts
+  // nothing; a light userdata on top of the state pointing at a
+  // SettingsHelper makes the setting's owner read its value from the helper's
+  // serializer.
+  int PushSetting(lua_State* state, unsigned index) const;
+  int ReadSetting(lua_State* state, unsigned index);
+
+  // The index of the setting of the name; the count when there is none.
+  unsigned IndexOf(const std::string& name) const;
+  const std::vector<Entry>& GetEntries() const { return m_Entries; }
+  unsigned GetCount() const { return m_Count; }
+
+private:
+  std::vector<Entry> m_Entries;
+  unsigned m_Count = 0;
 };

@@ -44,6 +44,9 @@ class SoundSpace;
 class EditorSystem;
 class RoomManager;
 class Settings;
+class SettingsHelper;
+class Transform;
+class Hierarchy;
 class GameState;
 class TestComp;
 class VirtualSystem;
@@ -158,7 +161,7 @@ void InitializeTypes()
   // Run<Biome>();                                        // Biome
   Run<RoomManager>();                                     // RoomManager
   // Run<Automation>();                                   // Automation
-  // Run<SettingsHelper>();                               // SettingsHelper
+  Run<SettingsHelper>();                                  // SettingsHelper
   Run<Settings>();                                        // Settings
   // Run<PerformanceData>();                              // PerformanceData
   // Run<BoundInput>();                                   // BoundInput
@@ -181,7 +184,7 @@ void InitializeTypes()
   // Run<EmittedObjects>();                               // EmittedObjects
   // Run<Emitter>();                                      // Emitter
   // Run<ShaderComponent>();                              // ShaderComponent
-  // Run<Transform>();                                    // Transform
+  Run<Transform>();                                       // Transform
   // Run<BaseGraphicsComponent>();                        // BaseGraphicsComponent
   // Run<GraphicsMaterial>();                             // GraphicsMaterial
   // Run<Mesh>();                                         // Mesh
@@ -209,7 +212,7 @@ void InitializeTypes()
   // Run<EnumRegisterAlignmentY>();                       // AlignmentY (enumeration)
   // Run<DebugInfo>();                                    // DebugInfo
   Run<GameState>();                                       // GameState
-  // Run<Hierarchy>();                                    // Hierarchy
+  Run<Hierarchy>();                                       // Hierarchy
   // Run<Wall>();                                         // Wall
   // Run<CustomMesh>();                                   // CustomMesh
   // Run<WallMeshGenerator>();                            // WallMeshGenerator

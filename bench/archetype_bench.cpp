@@ -1,0 +1,83 @@
+// Loading archetype files: 1,000 files of a few components each, in a
+// folder tree like the game's, read by the archetype manager (every file is
+// also entered in the file watcher, as at start-up).
+#include "engine/ArchetypeManager.h"
+#include "engine/FileWatcher.h"
+#include "engine/Files.h"
+#include "reflection/TypeRegistry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kFiles = 1000;
+
+// A temporary data folder with kFiles archetypes spread over ten folders;
+// removed at the end of the run.
+class DataFolder
+{
+public:
+  DataFolder()
+  {
+    std::string pattern =
+      (std::filesystem::temp_directory_path() / "emberhollow-archetype-bench-XXXXXX").string();
+    m_Folder = mkdtemp(pattern.data()) ? pattern : std::string();
+    for (int i = 0; i < kFiles; ++i)
+    {
+      const std::string folder = m_Folder + "/Archetypes/" + (i < 100 ? std::string() :
+                                 "Group" + std::to_string(i / 100) + "/");
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "Thing" + std::to_string(i) + ".txt")
+        << "// Archetype " << i << "\n"
+        << "Transform\n{\n"
+        << "  Position { " << i << " " << (i % 7) << " 0.5 }\n"
+        << "  Scale { 1 2 1 }\n"
+        << "  Rotation { 0 " << (i % 360) << " 0 }\n"
+        << "}\n"
+        << "Hierarchy\n{\n  Children\n  {\n    \"Arm\",\n    \"Leg\"\n  }\n}\n";
+    }
+  }
+  ~DataFolder()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_Folder, ignored);
+  }
+  const std::string& Path() const { return m_Folder; }
+
+private:
+  std::string m_Folder;
+};
+
+void LoadArchetypes(benchmark::State& state)
+{
+  static DataFolder data;
+  Util::File::SetDataDirectory(data.Path());
+  for (auto _ : state)
+  {
+    Engine::ArchetypeManager::Get().LoadArchetypes();
+    benchmark::DoNotOptimize(Engine::ArchetypeManager::Get().GetArchetypeCount());
+    state.PauseTiming();
+    Engine::ArchetypeManager::Destroy();
+    FileWatcher::Get().Update(0.0f);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(LoadArchetypes)->Unit(benchmark::kMillisecond);
+}
+
+int main(int argc, char** argv)
+{
+  setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 0);
+  Meta::InitializeTypes();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  FileWatcher::Shutdown();
+  return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "engine/GameObject.h"
+
+#include <functional>
+#include <string>
+
+namespace Engine
+{
+// What the in-game editor lends the component panel (GameObject::
+// DisplayToEditor): its confirmation dialog, what the object editor shows,
+// its undo events and its preview refresh.  The editor installs them; each
+// missing one does nothing, except `confirm`, which then runs the action at
+// once (there is no dialog to ask).
+struct ComponentPanelHooks
+{
+  // What the object editor shows.
+  enum class ObjectType
+  {
+    None = 0,
+    Archetype = 1,
+    ObjectInstance = 2,
+  };
+
+  // Asks the message; runs the action when the user answers yes.
+  std::function<void(const std::string& message, std::function<void()> action)> confirm;
+  std::function<ObjectType()> objectType;
+  // Raised before a component is removed through the panel.
+  std::function<void(GameObject& object, Component& component, bool isArchetype)> componentDeleted;
+  // Undo events of an edit: the component after it and a snapshot before it.
+  std::function<void(GameObject& object, const GameObject::ComponentDiff& diff,
+                     Component& component, const Component& snapshot)>
+    instanceEdited;
+  std::function<void(unsigned archetypeId, const GameObject::ComponentDiff& diff,
+                     Component& component, const Component& snapshot)>
+    archetypeEdited;
+  // Refreshes the room editor's preview of the object.
+  std::function<void(GameObject& object)> refreshPreview;
+};
+
+void SetComponentPanelHooks(ComponentPanelHooks hooks);
+const ComponentPanelHooks& GetComponentPanelHooks();
+}

@@ -1,0 +1,356 @@
+// Objects as differences from their archetypes: comparing components,
+// writing an object as its differences, carrying archetype edits over to the
+// objects made from it, copying graphics components, and the component panel
+// of the in-game editor.
+#include "engine/ArchetypeManager.h"
+#include "engine/Component.h"
+#include "engine/ComponentPanel.h"
+#include "engine/GameLog.h"
+#include "engine/GameObject.h"
+#include "engine/TypeRecord.h"
+#include "reflection/Member.h"
+#include "reflection/Property.h"
+#include "reflection/Serializer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace
+{
+struct ScriptRoutines
+{
+  const Meta::Data* type = nullptr;
+  GameObject::ScriptDiff diff;
+  GameObject::ScriptApply apply;
+};
+
+ScriptRoutines& Scripts()
+{
+  static ScriptRoutines routines;
+  return routines;
+}
+
+Engine::ComponentPanelHooks& PanelHooks()
+{
+  static Engine::ComponentPanelHooks hooks;
+  return hooks;
+}
+
+bool IsScriptComponent(const Component& component)
+{
+  const ScriptRoutines& scripts = Scripts();
+  return scripts.type && component.GetType() == scripts.type;
+}
+
+// Entries are handed the object's address: every component class derives
+// from Component alone, so the Component part starts the object.
+void* Address(const Component& component)
+{
+  return const_cast<void*>(static_cast<const void*>(&component));
+}
+
+// Calls `visit` with every type record from the component's own up to, not
+// including, Component's.
+template <class Visit>
+void WalkTypes(const Component& component, Visit visit)
+{
+  const Meta::Data* componentType = &Meta::TypeOf<Component>();
+  for (const Meta::Data* type = component.GetType(); type && type != componentType;
+       type = type->GetParent())
+    visit(*type);
+}
+
+// The graphics component types, in the order in which copies are made.
+const std::vector<const Meta::Data*>& GraphicsTypes()
+{
+  static const std::vector<const Meta::Data*> types = [] {
+    std::vector<const Meta::Data*> found;
+    for (const char* name : {"Mesh", "Light", "Transform", "EditorMesh", "CustomMesh",
+                             "SkinnedMesh", "ConstructMesh", "TexturedMesh", "Billboard"})
+      if (const Meta::Data* type = Engine::FindTypeRecord(name))
+        found.push_back(type);
+    return found;
+  }();
+  return types;
+}
+
+bool Contains(const std::vector<Component*>& components, const Component* component)
+{
+  return std::find(components.begin(), components.end(), component) != components.end();
+}
+}
+
+// ---- Component's part --------------------------------------------------------------
+
+void Component::WriteStream(Util::Serializer& serializer, const Component& reference, bool forceA,
+                            bool forceB) const
+{
+  serializer.Write(GetTypeName(), *this, reference, forceA, forceB);
+}
+
+namespace Engine
+{
+void SetComponentPanelHooks(ComponentPanelHooks hooks)
+{
+  PanelHooks() = std::move(hooks);
+}
+
+const ComponentPanelHooks& GetComponentPanelHooks()
+{
+  return PanelHooks();
+}
+}
+
+void GameObject::SetScriptDiffRoutines(const Meta::Data* scriptType, ScriptDiff diff,
+                                       ScriptApply apply)
+{
+  Scripts() = ScriptRoutines{scriptType, std::move(diff), std::move(apply)};
+}
+
+// ---- differences ---------------------------------------------------------------------
+
+GameObject::ComponentDiff GameObject::MakeComponentDiff(const Component& component,
+                                                        const Component* other)
+{
+  ComponentDiff diff;
+  diff.typeId = component.GetId();
+  if (!other)
+  {
+    diff.added = true;
+    return diff;
+  }
+  if (IsScriptComponent(component))
+  {
+    if (Scripts().diff)
+      Scripts().diff(component, other, diff);
+    return diff;
+  }
+  WalkTypes(component, [&](const Meta::Data& type) {
+    for (const auto& member : type.GetMembers())
+      if (member.second->IsSerialized() &&
+          !member.second->Compare(Address(component), Address(*other)))
+        diff.changedMembers.push_back(member.second.get());
+    for (const auto& property : type.GetProperties())
+      if (property.second->IsSerialized() &&
+          !property.second->Compare(Address(component), Address(*other)))
+        diff.changedProperties.push_back(property.second.get());
+  });
+  return diff;
+}
+
+std::vector<GameObject::ComponentDiff> GameObject::Diff(const GameObject& other) const
+{
+  std::vector<ComponentDiff> diffs;
+  for (const Component* component : m_Components)
+    diffs.push_back(MakeComponentDiff(*component, other.GetComponent(component->GetId())));
+  for (const Component* theirs : other.m_Components)
+  {
+    if (GetComponent(theirs->GetId()))
+      continue;
+    const bool listed = std::any_of(diffs.begin(), diffs.end(), [&](const ComponentDiff& d) {
+      return d.missing && d.typeId == theirs->GetId();
+    });
+    if (listed)
+      continue;
+    ComponentDiff diff;
+    diff.typeId = theirs->GetId();
+    diff.missing = true;
+    diffs.push_back(diff);
+  }
+  return diffs;
+}
+
+void GameObject::ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs,
+                                      const GameObject& before, const GameObject& after)
+{
+  if (m_ArchetypeId != after.GetArchetype())
+    return;
+  for (const ComponentDiff& diff : diffs)
+  {
+    Component* mine = GetComponent(diff.typeId);
+    const Component* old = before.GetComponent(diff.typeId);
+    const Component* now = after.GetComponent(diff.typeId);
+    if (diff.added)
+    {
+      // An object that already has a component of the type keeps it; a
+      // second one would never be found by its type.
+      if (now && !mine)
+        AddComponent(now->Clone());
+    }
+    else if (diff.missing)
+    {
+      if (mine && old && mine->Compare(*old))
+        RemoveComponent(mine);
+    }
+    else if (mine && old && now)
+    {
+      if (IsScriptComponent(*mine))
+      {
+        if (Scripts().apply)
+          Scripts().apply(*mine, diff, *old, *now);
+        continue;
+      }
+      for (Meta::Member* member : diff.changedMembers)
+        if (member->Compare(Address(*mine), Address(*old)))
+          member->SetFromOther(Address(*mine), Address(*now));
+      for (Meta::Property* property : diff.changedProperties)
+        if (property->Compare(Address(*mine), Address(*old)))
+          property->SetFromOther(Address(*mine), Address(*now));
+    }
+  }
+}
+
+// ---- writing -------------------------------------------------------------------------
+
+void GameObject::WriteStream(Util::Serializer& serializer, const GameObject* archetype) const
+{
+  for (const Component* component : m_Components)
+  {
+    const Component* reference = archetype ? archetype->GetComponent(component->GetId()) : nullptr;
+    std::unique_ptr<Component> fresh;
+    if (!reference)
+    {
+      fresh = Component::Create(component->GetTypeName());
+      reference = fresh.get();
+    }
+    if (!reference)
+    {
+      // A type that is not registered cannot be read back either.
+      EH_ERROR("The component " + component->GetTypeName() +
+               " cannot be written: its type is not registered");
+      continue;
+    }
+    component->WriteStream(serializer, *reference, archetype == nullptr, fresh != nullptr);
+  }
+  if (!archetype)
+    return;
+  for (const Component* theirs : archetype->m_Components)
+  {
+    if (GetComponent(theirs->GetId()))
+      continue;
+    serializer.Indent();
+    serializer.stream << "~" << theirs->GetTypeName() << "\n";
+    serializer.Indent();
+    serializer.stream << "{\n";
+    serializer.Indent();
+    serializer.stream << "}\n";
+  }
+}
+
+// ---- graphics previews ------------------------------------------------------------------
+
+void GameObject::CopyGraphicsComponents(GameObject& other) const
+{
+  for (const Meta::Data* type : GraphicsTypes())
+  {
+    const Component* mine = GetComponent(type->GetId());
+    Component* theirs = other.GetComponent(type->GetId());
+    if (mine && !theirs)
+      other.AddComponent(mine->Clone());
+    else if (!mine && theirs)
+      other.RemoveComponent(theirs);
+    else if (mine && theirs)
+    {
+      WalkTypes(*mine, [&](const Meta::Data& record) {
+        for (const auto& member : record.GetMembers())
+          if (member.second->IsSerialized())
+            member.second->SetFromOther(Address(*theirs), Address(*mine));
+        for (const auto& property : record.GetProperties())
+          if (property.second->IsSerialized())
+            property.second->SetFromOther(Address(*theirs), Address(*mine));
+      });
+    }
+  }
+}
+
+// ---- the component panel ------------------------------------------------------------------
+
+const Component* GameObject::ArchetypeComponent(const Component& component) const
+{
+  const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(m_ArchetypeId);
+  if (!archetype || archetype == this)
+    return nullptr;
+  return archetype->GetComponent(component.GetId());
+}
+
+Component* GameObject::RestoreComponent(Component* component)
+{
+  if (!Contains(m_Components, component))
+    return nullptr;
+  const Component* original = ArchetypeComponent(*component);
+  std::unique_ptr<Component> replacement =
+    original ? original->Clone() : Component::Create(component->GetTypeName());
+  if (!replacement)
+    return nullptr;
+  RemoveComponent(component);
+  return AddComponent(std::move(replacement));
+}
+
+void GameObject::DisplayToEditor()
+{
+  using Hooks = Engine::ComponentPanelHooks;
+  const Hooks& hooks = PanelHooks();
+  const Hooks::ObjectType shown = hooks.objectType ? hooks.objectType() : Hooks::ObjectType::None;
+  const auto ask = [&hooks](const std::string& message, std::function<void()> action) {
+    if (hooks.confirm)
+      hooks.confirm(message, std::move(action));
+    else
+      action();
+  };
+
+  // The list may change under the buttons; walk a copy and skip what is gone.
+  const std::vector<Component*> components = m_Components;
+  for (Component* component : components)
+  {
+    if (!Contains(m_Components, component))
+      continue;
+    std::unique_ptr<Component> snapshot = component->Clone();
+    const std::string typeName = component->GetTypeName();
+    if (!ImGui::CollapsingHeader(typeName.c_str()))
+      continue;
+    ImGui::PushID(typeName.c_str());
+
+    if (ImGui::Button("Remove") && CanRemoveComponent(typeName))
+    {
+      ask("Delete component: " + typeName + "?", [this, component, shown] {
+        if (!Contains(m_Components, component))
+          return;
+        const Hooks& now = PanelHooks();
+        if (now.componentDeleted)
+          now.componentDeleted(*this, *component, shown == Hooks::ObjectType::Archetype);
+        RemoveComponent(component);
+        if (now.refreshPreview)
+          now.refreshPreview(*this);
+      });
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Restore") && Contains(m_Components, component))
+    {
+      const std::string message =
+        ArchetypeComponent(*component)
+          ? "Do you want to restore this component back to the Archetype's values?"
+          : "Do you want to restore this component back to the default values?";
+      ask(message, [this, component] { RestoreComponent(component); });
+    }
+
+    if (Contains(m_Components, component))
+    {
+      ImGui::TreePush(typeName.c_str());
+      const bool changed = component->DisplayToEditor();
+      ImGui::TreePop();
+      if (changed)
+      {
+        const ComponentDiff diff = MakeComponentDiff(*component, snapshot.get());
+        if (!diff.changedMembers.empty() || !diff.changedProperties.empty())
+        {
+          if (shown == Hooks::ObjectType::ObjectInstance && hooks.instanceEdited)
+            hooks.instanceEdited(*this, diff, *component, *snapshot);
+          else if (shown == Hooks::ObjectType::Archetype && hooks.archetypeEdited)
+            hooks.archetypeEdited(m_ArchetypeId, diff, *component, *snapshot);
+        }
+      }
+    }
+    ImGui::PopID();
+  }
+}

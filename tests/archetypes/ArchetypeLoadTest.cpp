@@ -1,0 +1,281 @@
+// Archetype files: names and ids from a folder tree, the reader's blocks,
+// comments and reports, the normalising rewrite, and the editor's create,
+// copy, rename and delete.
+#include "ArchetypeTestSupport.h"
+
+#include "engine/GameObject.h"
+#include "engine/Hierarchy.h"
+#include "engine/Transform.h"
+#include "reflection/Serializer.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+using ArchetypeTest::ReadFile;
+using ArchetypeTest::WriteFile;
+
+class ArchetypeLoad : public ArchetypeTest::DataFolderTest
+{
+protected:
+  const Transform* TransformOf(const std::string& name)
+  {
+    const GameObject* archetype = Manager().GetArchetype(Manager().GetIdByName(name));
+    return archetype ? archetype->GetComponent<Transform>() : nullptr;
+  }
+};
+
+std::vector<std::string> ComponentNames(const GameObject& object)
+{
+  std::vector<std::string> names;
+  for (const Component* component : object.GetComponents())
+    names.push_back(component->GetTypeName());
+  return names;
+}
+
+TEST_F(ArchetypeLoad, NamesAndIdsFollowTheLoadOrderOfTheFolderTree)
+{
+  Manager().LoadArchetypes();
+
+  // The top folder first, then each folder below it; names cut at the first ".".
+  const std::vector<std::pair<std::string, unsigned>> expected = {
+    {"Arm", 1}, {"Body", 2}, {"Empty", 3}, {"Leg", 4}, {"Bat", 5}, {"Worm", 6}};
+  ASSERT_EQ(Manager().GetArchetypeCount(), expected.size());
+  for (const auto& [name, id] : expected)
+  {
+    EXPECT_EQ(Engine::ArchetypeManager::Find(name), id) << name;
+    EXPECT_EQ(Engine::ArchetypeManager::GetName(id), name) << id;
+    const GameObject* archetype = Manager().GetArchetype(id);
+    ASSERT_NE(archetype, nullptr) << name;
+    EXPECT_EQ(archetype->GetName(), name);
+    EXPECT_EQ(archetype->GetArchetype(), id);
+  }
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Bat.Big"), 0u);
+  EXPECT_EQ(Engine::ArchetypeManager::Find("notes"), 0u);
+  EXPECT_EQ(Engine::ArchetypeManager::GetName(7), "");
+  EXPECT_EQ(Manager().GetArchetypePath("Bat"), ArchetypePath("Enemies/Bat.Big.txt"));
+  EXPECT_EQ(Manager().GetArchetypePath("Nobody"), "");
+
+  EXPECT_TRUE(Manager().GetArchetype(3)->GetComponents().empty());
+  EXPECT_EQ(ComponentNames(*Manager().GetArchetype(1)),
+            (std::vector<std::string>{"Transform", "Hierarchy"}));
+  ASSERT_NE(TransformOf("Arm"), nullptr);
+  EXPECT_EQ(TransformOf("Arm")->m_Position, Math::Point3D(1, 2, 3));
+  EXPECT_EQ(TransformOf("Bat")->m_Position, Math::Point3D(0, 5, 0));
+  EXPECT_EQ(TransformOf("Leg")->m_Scale, Math::Vector3D(2, 2, 2));
+  const Hierarchy* body = Manager().GetArchetype(2)->GetComponent<Hierarchy>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->m_Children, (std::vector<std::string>{"Arm", "Archetypes\\Leg.txt"}));
+
+  // The editor's tree: folders below "Archetypes", names sorted.
+  Engine::ArchetypeFolder root;
+  Manager().BuildFolderTree(root);
+  EXPECT_EQ(root.names, (std::vector<std::string>{"Arm", "Body", "Empty", "Leg"}));
+  ASSERT_EQ(root.subFolders.size(), 1u);
+  const Engine::ArchetypeFolder& enemies = *root.subFolders[0];
+  EXPECT_EQ(enemies.name, "Enemies");
+  EXPECT_EQ(enemies.names, std::vector<std::string>{"Bat"});
+  ASSERT_EQ(enemies.subFolders.size(), 1u);
+  EXPECT_EQ(enemies.subFolders[0]->names, std::vector<std::string>{"Worm"});
+  EXPECT_EQ(root.Find("Worm"), std::make_pair(enemies.subFolders[0].get(), 0));
+  EXPECT_EQ(root.Find("Nobody").second, -1);
+  EXPECT_TRUE(root.Contains("Bat"));
+  EXPECT_FALSE(enemies.Contains("Arm"));
+}
+
+TEST_F(ArchetypeLoad, AnUnknownComponentIsReportedWithItsFileAndTheRestLoads)
+{
+  const std::string path = ArchetypePath("Odd.txt");
+  WriteFile(path, "Foo\n{\n  Bar { 1 2 }\n}\nTransform\n{\n  Position { 4 5 6 }\n}\n");
+
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+
+  EXPECT_NE(log.find("[ERROR] This component does not exist: Foo\nFile: " + path +
+                     "\nFunction: Engine::ArchetypeManager::AddComponentsFromStream\n"),
+            std::string::npos)
+    << log;
+  ASSERT_NE(TransformOf("Odd"), nullptr);
+  EXPECT_EQ(TransformOf("Odd")->m_Position, Math::Point3D(4, 5, 6));
+  EXPECT_EQ(ComponentNames(*Manager().GetArchetype(Manager().GetIdByName("Odd"))),
+            std::vector<std::string>{"Transform"});
+  EXPECT_EQ(TransformOf("Worm"), Manager().GetArchetype(7)->GetComponent<Transform>());
+}
+
+TEST_F(ArchetypeLoad, TheReaderTakesCommentsRepeatedBlocksRemovalsAndStopsAtABrace)
+{
+  struct Case
+  {
+    const char* text;
+    std::vector<std::string> components;
+    Math::Point3D position;
+    Math::Vector3D scale;
+    const char* rest;  // what the stream holds after the reader returned
+  };
+  const std::vector<Case> cases = {
+    {"// heading\nTransform // note\n{\n  Position { 1 1 1 } // x\n}\n", {"Transform"}, {1, 1, 1},
+     {1, 1, 1}, ""},
+    {"Transform\n{\n  Position { 1 2 3 }\n}\nTransform\n{\n  Scale { 2 2 2 }\n}\n", {"Transform"},
+     {1, 2, 3}, {2, 2, 2}, ""},
+    {"Transform\n{\n}\n~Transform\n{\n  anything\n}\nHierarchy\n{\n}\n", {"Hierarchy"}, {}, {}, ""},
+    {"~Hierarchy\n{\n}\nTransform\n{\n}\n", {"Transform"}, {0, 0, 0}, {1, 1, 1}, ""},
+    {"Transform\n{\n}\n}\nHierarchy\n{\n}\n", {"Transform"}, {0, 0, 0}, {1, 1, 1}, "Hierarchy"},
+    {"Foo\n{\n  Bar { 1 2\n", {}, {}, {}, ""},
+    {"// only a comment", {}, {}, {}, ""},
+    {"~Foo\n{", {}, {}, {}, ""},
+  };
+  Util::SetRemoveFileErrors(true);  // no reports for Foo here
+  for (const Case& c : cases)
+  {
+    Util::Serializer serializer;
+    serializer.OpenReadText(c.text, "case");
+    GameObject object;
+    Engine::ArchetypeManager::AddComponentsFromStream(object, serializer);
+    EXPECT_EQ(ComponentNames(object), c.components) << c.text;
+    if (const Transform* transform = object.GetComponent<Transform>())
+    {
+      EXPECT_EQ(transform->m_Position, c.position) << c.text;
+      EXPECT_EQ(transform->m_Scale, c.scale) << c.text;
+    }
+    std::string rest;
+    serializer.stream >> rest;
+    EXPECT_EQ(rest, c.rest) << c.text;
+  }
+}
+
+TEST_F(ArchetypeLoad, RemoveFileErrorsRewritesEachFileInNormalisedForm)
+{
+  const std::string path = ArchetypePath("Messy.txt");
+  WriteFile(path,
+            "// Heading comment\n"
+            "Foo\n{\n  Bar 1\n}\n"
+            "Hierarchy\n{\n}\n"
+            "~Transform\n{\n}\n"
+            "Transform // the placement\n{\n"
+            "  Position { 1 2 3 }\n"
+            "  Scale { 1 1 1 }\n"
+            "  Unknown 5\n"
+            "}\n"
+            "Transform\n{\n  Offset { 0 0 0 }\n}\n");
+  Util::SetRemoveFileErrors(true);
+
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_EQ(ReadFile(path), "Hierarchy \n"
+                            "{\n"
+                            "}\n"
+                            "Transform \n"
+                            "{\n"
+                            "  Position { 1 2 3 }\n"
+                            "}\n");
+  EXPECT_EQ(ReadFile(ArchetypePath("Arm.txt")), "Transform \n"
+                                                "{\n"
+                                                "  Position { 1 2 3 }\n"
+                                                "}\n"
+                                                "Hierarchy \n"
+                                                "{\n"
+                                                "}\n");
+  EXPECT_EQ(ReadFile(ArchetypePath("Empty.txt")), "");
+  // What the rewrite dropped is kept in the backups.
+  bool backedUp = false;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(ArchetypeTest::DataHome()))
+    if (entry.path().filename().string().rfind("Messy--", 0) == 0)
+      backedUp = ReadFile(entry.path().string()).find("Foo") != std::string::npos;
+  EXPECT_TRUE(backedUp);
+  // The rewrite is the program's own: no reload follows.
+  const GameObject* loaded = Manager().GetArchetype(Manager().GetIdByName("Messy"));
+  Util::SetRemoveFileErrors(false);
+  ArchetypeTest::UpdateWatcherUntil([] { return false; }, std::chrono::milliseconds(1300));
+  EXPECT_EQ(Manager().GetArchetype(Manager().GetIdByName("Messy")), loaded);
+}
+
+TEST_F(ArchetypeLoad, CreateCopyRenameAndDeleteKeepIdsAndRefuseWhatWouldLoseData)
+{
+  Manager().LoadArchetypes();
+  const std::string armText = ReadFile(ArchetypePath("Arm.txt"));
+  const std::string legText = ReadFile(ArchetypePath("Leg.txt"));
+
+  // Names a user types never leave the archetypes folder nor change meaning.
+  CaptureLog([&] {
+    for (const std::string& bad : {"", "../Evil", "a/b", "a\\b", "x.y", ".."})
+    {
+      EXPECT_FALSE(Manager().CreateArchetype(bad)) << bad;
+      EXPECT_FALSE(Manager().CopyArchetype(ArchetypePath("Arm.txt"), bad)) << bad;
+      EXPECT_FALSE(Manager().RenameArchetype("Arm", bad)) << bad;
+    }
+  });
+  EXPECT_FALSE(std::filesystem::exists(Data() + "Evil.txt"));
+  EXPECT_EQ(Manager().GetArchetypeCount(), 6u);
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Arm"), 1u);
+
+  // Create: a new empty archetype under the next id; a known name does nothing.
+  EXPECT_TRUE(Manager().CreateArchetype("Crate"));
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Crate"), 7u);
+  EXPECT_EQ(ReadFile(ArchetypePath("Crate.txt")), "");
+  EXPECT_FALSE(Manager().CreateArchetype("Crate"));
+  EXPECT_EQ(Manager().GetArchetypeCount(), 7u);
+
+  // Copy: refused onto a known name (the target file is left as it was).
+  CaptureLog([&] { EXPECT_FALSE(Manager().CopyArchetype(ArchetypePath("Arm.txt"), "Leg")); });
+  EXPECT_EQ(ReadFile(ArchetypePath("Leg.txt")), legText);
+  EXPECT_TRUE(Manager().CopyArchetype(ArchetypePath("Arm.txt"), "Hand"));
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Hand"), 8u);
+  EXPECT_EQ(ReadFile(ArchetypePath("Hand.txt")), armText);
+
+  // Rename: refused onto a known name, and onto a file that exists without
+  // being loaded; the names change only with the file.
+  WriteFile(ArchetypePath("Stray.txt"), "Hierarchy\n{\n}\n");
+  CaptureLog([&] {
+    EXPECT_FALSE(Manager().RenameArchetype("Hand", "Leg"));
+    EXPECT_FALSE(Manager().RenameArchetype("Hand", "Stray"));
+  });
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Hand"), 8u);
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Stray"), 0u);
+  EXPECT_EQ(ReadFile(ArchetypePath("Stray.txt")), "Hierarchy\n{\n}\n");
+  EXPECT_FALSE(Manager().RenameArchetype("Nobody", "Somebody"));
+
+  EXPECT_TRUE(Manager().RenameArchetype("Hand", "Claw"));
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Hand"), 0u);
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Claw"), 8u);
+  EXPECT_EQ(Manager().GetArchetype(8)->GetName(), "Claw");
+  EXPECT_EQ(Manager().GetArchetypePath("Claw"), ArchetypePath("Claw.txt"));
+  EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Hand.txt")));
+  EXPECT_EQ(ReadFile(ArchetypePath("Claw.txt")), armText);
+
+  // Delete: the id stays taken, the next archetype gets a new one.
+  Manager().DeleteArchetype("Claw", true);
+  EXPECT_EQ(Manager().GetArchetype(8), nullptr);
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Claw"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Claw.txt")));
+  EXPECT_TRUE(Manager().CreateArchetype("Barrel"));
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Barrel"), 9u);
+
+  // Forgetting a name without the file keeps the object under its id.
+  const GameObject* worm = Manager().GetArchetype(6);
+  Manager().DeleteArchetype("Worm", false);
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Worm"), 0u);
+  EXPECT_EQ(Manager().GetArchetype(6), worm);
+  EXPECT_TRUE(std::filesystem::exists(ArchetypePath("Enemies/Deep/Worm.txt")));
+}
+
+TEST_F(ArchetypeLoad, ASecondFileOfTheSameNameIsReportedAndTheFirstKept)
+{
+  const std::string second = ArchetypePath("Enemies/Arm.txt");
+  WriteFile(second, "Transform\n{\n  Position { 9 9 9 }\n}\n");
+
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+
+  EXPECT_NE(log.find("[ERROR] Two archetype files have the name Arm: " + ArchetypePath("Arm.txt") +
+                     " and " + second),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Arm"), 1u);
+  EXPECT_EQ(Manager().GetArchetypePath("Arm"), ArchetypePath("Arm.txt"));
+  EXPECT_EQ(TransformOf("Arm")->m_Position, Math::Point3D(1, 2, 3));
+  EXPECT_EQ(Manager().GetArchetypeCount(), 6u);
+}
+}

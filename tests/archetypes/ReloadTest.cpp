@@ -1,0 +1,137 @@
+// Archetype files change while the game runs: an outside edit reloads the
+// archetype under its id, the program's own saves cause no reload.  And the
+// watcher itself: call-now, renames, removal, missing files, stopping.
+#include "ArchetypeTestSupport.h"
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using ArchetypeTest::ReadFile;
+using ArchetypeTest::UpdateWatcherUntil;
+using ArchetypeTest::WriteFile;
+using std::chrono::milliseconds;
+
+class ArchetypeReload : public ArchetypeTest::DataFolderTest
+{
+};
+
+TEST_F(ArchetypeReload, AnOutsideEditReloadsOnceUnderTheSameIdAndOwnSavesDoNot)
+{
+  Manager().LoadArchetypes();
+  const unsigned id = Engine::ArchetypeManager::Find("Arm");
+  const GameObject* before = Manager().GetArchetype(id);
+  ASSERT_NE(before, nullptr);
+  FileWatcher::Get().Update(0.0f);  // the new entries join the watch list
+
+  // An outside editor saves the file.
+  WriteFile(ArchetypePath("Arm.txt"), "Transform\n{\n  Position { 7 8 9 }\n}\n");
+  int reloads = 0;
+  const GameObject* seen = before;
+  const auto count = [&] {
+    const GameObject* now = Manager().GetArchetype(id);
+    if (now != seen)
+    {
+      ++reloads;
+      seen = now;
+    }
+    return false;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  UpdateWatcherUntil([&] { count(); return reloads > 0; }, milliseconds(2000));
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(reloads, 1) << "no reload within 2 s";
+  EXPECT_LT(took, milliseconds(2000));
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Arm"), id);
+  EXPECT_EQ(Manager().GetArchetypeCount(), 6u);
+  const GameObject* reloaded = Manager().GetArchetype(id);
+  EXPECT_EQ(reloaded->GetArchetype(), id);
+  EXPECT_EQ(reloaded->GetName(), "Arm");
+  ASSERT_NE(reloaded->GetComponent<Transform>(), nullptr);
+  EXPECT_EQ(reloaded->GetComponent<Transform>()->m_Position, Math::Point3D(7, 8, 9));
+
+  // Nothing more follows from that one edit.
+  UpdateWatcherUntil(count, milliseconds(1500));
+  EXPECT_EQ(reloads, 1);
+
+  // The program's own save (through the write guard) is no change.
+  Manager().GetArchetypeForEdit(id)->GetComponent<Transform>()->m_Position = Math::Point3D(3, 3, 3);
+  ASSERT_TRUE(Manager().SaveArchetype("Arm"));
+  EXPECT_EQ(ReadFile(ArchetypePath("Arm.txt")), "Transform \n{\n  Position { 3 3 3 }\n}\n");
+  UpdateWatcherUntil(count, milliseconds(2200));
+  EXPECT_EQ(reloads, 1);
+}
+
+TEST(FileWatcher, CallsNowFollowsRenamesForgetsRemovedFilesAndMissingFilesStayQuiet)
+{
+  const std::string folder = ArchetypeTest::DataHome() + "watched/";
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "a.txt";
+  const std::string moved = folder + "b.txt";
+  const std::string missing = folder + "never.txt";
+  WriteFile(path, "one");
+
+  FileWatcher& watcher = FileWatcher::Get();
+  std::vector<std::string> calls;
+  const auto record = [&calls](const std::string& file) { calls.push_back(file); };
+  watcher.AddFile(path, true, record);
+  watcher.AddFile(missing, false, record);
+  EXPECT_EQ(calls, std::vector<std::string>{path});
+  EXPECT_TRUE(watcher.IsWatched(path));
+  watcher.Update(0.0f);
+
+  // A rename through the watcher keeps the callback and is no change; a
+  // file that does not exist causes no callbacks poll after poll.
+  {
+    std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+    std::filesystem::rename(path, moved);
+    watcher.RenameFile(path, moved);
+  }
+  UpdateWatcherUntil([] { return false; }, milliseconds(2200));
+  EXPECT_EQ(calls, std::vector<std::string>{path});
+  EXPECT_FALSE(watcher.IsWatched(path));
+  EXPECT_TRUE(watcher.IsWatched(moved));
+
+  WriteFile(moved, "two");
+  EXPECT_TRUE(UpdateWatcherUntil([&] { return calls.size() == 2; }, milliseconds(2000)));
+  EXPECT_EQ(calls.back(), moved);
+
+  // A removed entry is never called again.
+  watcher.RemoveFile(moved);
+  watcher.RemoveFile(missing);
+  EXPECT_FALSE(watcher.IsWatched(moved));
+  WriteFile(moved, "three");
+  UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST(FileWatcher, AWatcherStopsAtOnceAndAnOwnWriteUnderTheGuardIsNoChange)
+{
+  const std::string path = ArchetypeTest::DataHome() + "guarded.txt";
+  WriteFile(path, "one");
+  FileWatcher watcher;
+  std::atomic<int> calls{0};
+  watcher.AddFile(path, false, [&calls](const std::string&) { ++calls; });
+  watcher.Update(0.0f);
+  {
+    std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+    WriteFile(path, "two, written by the program");
+    watcher.ResetFileTime(path);
+  }
+  std::this_thread::sleep_for(milliseconds(1300));
+  watcher.Update(0.0f);
+  EXPECT_EQ(calls.load(), 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  watcher.Stop();
+  EXPECT_FALSE(watcher.IsRunning());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(200));
+}
+}

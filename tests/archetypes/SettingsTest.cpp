@@ -1,0 +1,175 @@
+// Settings.txt: written complete when missing, read into the owners'
+// properties, completed when it holds only some settings, and the
+// remove-file-errors flag back to what it was after the read.
+#include "ArchetypeTestSupport.h"
+
+#include "engine/Settings.h"
+#include "reflection/PropertyFamilies.h"
+#include "reflection/Registrar.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using ArchetypeTest::ReadFile;
+using ArchetypeTest::WriteFile;
+
+// Stand-ins for the two owners of the program's settings, with the same
+// properties and initial values.
+class SoundOwner
+{
+public:
+  float GetMusicVolume() const { return musicVolume; }
+  void SetMusicVolume(float value) { musicVolume = value; }
+  float GetEffectsVolume() const { return effectsVolume; }
+  void SetEffectsVolume(float value) { effectsVolume = value; }
+  bool GetMusicMute() const { return musicMute; }
+  void SetMusicMute(bool value) { musicMute = value; }
+  bool GetEffectsMute() const { return effectsMute; }
+  void SetEffectsMute(bool value) { effectsMute = value; }
+
+  float musicVolume = 0.4f;
+  float effectsVolume = 0.6f;
+  bool musicMute = false;
+  bool effectsMute = false;
+};
+
+class GraphicsOwner
+{
+public:
+  bool GetFullscreen() const { return fullscreen; }
+  void SetFullscreen(bool value) { fullscreen = value; }
+  unsigned GetResolution() const { return resolution; }
+  void SetResolution(unsigned value) { resolution = value; }
+  bool GetUseWindowSize() const { return useWindowSize; }
+  void SetUseWindowSize(bool value) { useWindowSize = value; }
+
+  bool fullscreen = true;
+  unsigned resolution = 0xFFFFFFFFu;
+  bool useWindowSize = false;
+};
+
+template <class C, class T>
+Meta::Property* AddProperty(Meta::Data& record, const std::string& name, T (C::*get)() const,
+                            void (C::*set)(T))
+{
+  if (Meta::Property* known = record.GetProperty(name))
+    return known;
+  Meta::Property& property = record.AddProperty(Meta::Property_class<C, T, T>::Create(name, get, set));
+  property.SetSerialize();
+  return &property;
+}
+
+class SettingsFile : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    Settings::Destroy();
+    std::filesystem::remove(Path());
+    Meta::Data& sound = Meta::TypeOf<SoundOwner>();
+    Meta::Data& graphics = Meta::TypeOf<GraphicsOwner>();
+    Settings& settings = Settings::Get();
+    // In the order the program adds them: the sound system is made first.
+    settings.AddSetting("MusicVolume", &m_Sound,
+                        AddProperty(sound, "MusicVolume", &SoundOwner::GetMusicVolume,
+                                    &SoundOwner::SetMusicVolume));
+    settings.AddSetting("EffectsVolume", &m_Sound,
+                        AddProperty(sound, "EffectsVolume", &SoundOwner::GetEffectsVolume,
+                                    &SoundOwner::SetEffectsVolume));
+    settings.AddSetting("MusicMute", &m_Sound,
+                        AddProperty(sound, "MusicMute", &SoundOwner::GetMusicMute,
+                                    &SoundOwner::SetMusicMute));
+    settings.AddSetting("EffectsMute", &m_Sound,
+                        AddProperty(sound, "EffectsMute", &SoundOwner::GetEffectsMute,
+                                    &SoundOwner::SetEffectsMute));
+    settings.AddSetting("Fullscreen", &m_Graphics,
+                        AddProperty(graphics, "Fullscreen", &GraphicsOwner::GetFullscreen,
+                                    &GraphicsOwner::SetFullscreen));
+    settings.AddSetting("Resolution", &m_Graphics,
+                        AddProperty(graphics, "Resolution", &GraphicsOwner::GetResolution,
+                                    &GraphicsOwner::SetResolution));
+    settings.AddSetting("UseWindowSize", &m_Graphics,
+                        AddProperty(graphics, "UseWindowSize", &GraphicsOwner::GetUseWindowSize,
+                                    &GraphicsOwner::SetUseWindowSize));
+  }
+  void TearDown() override
+  {
+    Settings::Destroy();
+    Util::SetRemoveFileErrors(false);
+  }
+
+  static std::string Path() { return Util::GetAppDataDirectory() + "Settings.txt"; }
+
+  SoundOwner m_Sound;
+  GraphicsOwner m_Graphics;
+};
+
+const char* const kInitialFile = "{\n"
+                                 "  MusicVolume 0.4\n"
+                                 "  EffectsVolume 0.6\n"
+                                 "  MusicMute false\n"
+                                 "  EffectsMute false\n"
+                                 "  Fullscreen true\n"
+                                 "  Resolution 4294967295\n"
+                                 "  UseWindowSize false\n"
+                                 "}\n";
+
+TEST_F(SettingsFile, WithoutAFileTheFullFileIsWrittenWithTheInitialValues)
+{
+  Settings::Get().LoadSettings();
+  EXPECT_EQ(ReadFile(Path()), kInitialFile);
+  EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.4f);
+  EXPECT_EQ(m_Graphics.resolution, 0xFFFFFFFFu);
+
+  // A later save writes what the owners hold now.
+  m_Graphics.resolution = 2;
+  m_Sound.effectsMute = true;
+  Settings::Get().SaveSettings();
+  const std::string text = ReadFile(Path());
+  EXPECT_NE(text.find("\n  Resolution 2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  EffectsMute true\n"), std::string::npos) << text;
+}
+
+TEST_F(SettingsFile, APartialFileSetsItsValuesAndIsRewrittenComplete)
+{
+  for (const char* partial : {"  MusicVolume 0.1", "{\n  MusicVolume 0.1\n}\n",
+                              "{\n  Extra 12\n  MusicVolume 0.1\n  Nonsense \"x\"\n}\n"})
+  {
+    m_Sound.musicVolume = 0.4f;
+    WriteFile(Path(), partial);
+    const std::string log = ArchetypeTest::DataFolderTest::CaptureLog([] {
+      Settings::Get().LoadSettings();
+    });
+    EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.1f) << partial;
+    EXPECT_FLOAT_EQ(m_Sound.effectsVolume, 0.6f) << partial;
+    EXPECT_TRUE(m_Graphics.fullscreen) << partial;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    std::string expected = kInitialFile;
+    expected.replace(expected.find("0.4"), 3, "0.1");
+    EXPECT_EQ(ReadFile(Path()), expected) << partial;
+  }
+}
+
+TEST_F(SettingsFile, TheReadLeavesTheRemoveFileErrorsFlagAsItWas)
+{
+  WriteFile(Path(), "{\n  Fullscreen false\n}\n");
+  for (const bool flag : {false, true})
+  {
+    Util::SetRemoveFileErrors(flag);
+    Settings::Get().LoadSettings();
+    EXPECT_EQ(Util::RemoveFileErrors(), flag);
+    EXPECT_FALSE(m_Graphics.fullscreen);
+  }
+}
+
+TEST_F(SettingsFile, SettingsAreFoundByNameOnTheSettingsRecord)
+{
+  const Meta::Data& record = *Settings::Get().GetType();
+  ASSERT_NE(record.GetProperty("MusicVolume"), nullptr);
+  EXPECT_TRUE(record.GetProperty("UseWindowSize")->IsSerialized());
+  EXPECT_FALSE(record.GetProperty("UseWindowSize")->IsExposed());
+  EXPECT_EQ(Settings::Get().GetCount(), 7u);
+  EXPECT_TRUE(record.GetProperty("MusicVolume")->Get(&Settings::Get()).IsEmpty());
+}
+}
