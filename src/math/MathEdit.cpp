@@ -1,6 +1,6 @@
 #include "math/MathEdit.h"
 
-#include <imgui/imgui.h>
+#include <imgui.h>
 
 namespace Math
 {

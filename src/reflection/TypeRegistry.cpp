@@ -50,6 +50,17 @@ class Hierarchy;
 class GameState;
 class TestComp;
 class VirtualSystem;
+namespace Math
+{
+class Vector2D;
+class Point2D;
+class Vector3D;
+class Point3D;
+class Vector4D;
+class Point4D;
+class Color;
+class Quaternion;
+}
 namespace Engine
 {
 class Manager;
@@ -124,15 +135,15 @@ void InitializeTypes()
   Run<Engine::ArchetypeManager>();                        // Archetype
   Run<Engine::Space>();                                   // Space
   Run<Engine::SpaceManager>();                            // SpaceManager
-  // Run<Math::Vector2D>();                               // Vector2D
-  // Run<Math::Point2D>();                                // Point2D
+  Run<Math::Vector2D>();                                  // Vector2D
+  Run<Math::Point2D>();                                   // Point2D
   // Run<Window>();                                       // Window
   Run<FrameRateController>();                             // FrameRateController
-  // Run<Math::Vector3D>();                               // Vector3D
-  // Run<Math::Point3D>();                                // Point3D
-  // Run<Math::Color>();                                  // Color
-  // Run<Math::Quaternion>();                             // Quaternion
-  // Run<Math::Vector4D>();                               // Vector4D
+  Run<Math::Vector3D>();                                  // Vector3D
+  Run<Math::Point3D>();                                   // Point3D
+  Run<Math::Color>();                                     // Color
+  Run<Math::Quaternion>();                                // Quaternion
+  Run<Math::Vector4D>();                                  // Vector4D
   // Run<Graphics::QuadTree>();                           // QuadTree
   // Run<Renderable>();                                   // Renderable
   Run<GraphicsUpdate>();                                  // GraphicsUpdate
@@ -276,7 +287,7 @@ void InitializeTypes()
   // Run<EnumRegisterTextHorizontalAllignment>();         // TextHorizontalAllignment (enumeration)
   // Run<EnumRegisterTextVerticalAllignment>();           // TextVerticalAllignment (enumeration)
   // Run<EnumRegisterRectangleRenderMode>();              // RectangleRenderMode (enumeration)
-  // Run<Math::Point4D>();                                // Point4D
+  Run<Math::Point4D>();                                   // Point4D
   // Run<Collision>();                                    // Collision
   // Run<GhostCollision>();                               // GhostCollision
   // Run<DiffGroupCollision>();                           // DiffGroupCollision
