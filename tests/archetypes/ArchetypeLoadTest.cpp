@@ -279,3 +279,22 @@ TEST_F(ArchetypeLoad, ASecondFileOfTheSameNameIsReportedAndTheFirstKept)
   EXPECT_EQ(Manager().GetArchetypeCount(), 6u);
 }
 }
+
+namespace
+{
+TEST_F(ArchetypeLoad, TheSampleArchetypesLoadWithoutReportsAndAreInWrittenForm)
+{
+  Util::File::SetDataDirectory(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  ASSERT_GE(Manager().GetArchetypeCount(), 3u);
+  for (const auto& [name, id] : Manager().GetNameMap())
+  {
+    Util::Serializer writer;
+    writer.OpenWriteText(name);
+    Manager().GetArchetype(id)->WriteStream(writer, nullptr);
+    EXPECT_EQ(writer.GetText(), ReadFile(Manager().GetArchetypePath(name))) << name;
+  }
+  EXPECT_NE(Engine::ArchetypeManager::Find("Lantern"), 0u);
+}
+}
