@@ -9,7 +9,7 @@ namespace
 {
 int CopyRef(lua_State* L, int ref)
 {
-  if (ref == LUA_REFNIL || ref == LUA_NOREF)
+  if (!L || ref == LUA_REFNIL || ref == LUA_NOREF)
     return LUA_REFNIL;
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   return luaL_ref(L, LUA_REGISTRYINDEX);
@@ -43,12 +43,6 @@ LuaScript::~LuaScript()
 {
   Unbind();
   ReleaseFunctions();
-  if (!LuaSystem::Exists() || LuaSystem::Get().IsClosed())
-  {
-    // The state is gone and its registry with it: nothing to release.
-    for (auto& value : m_Values)
-      value.second.release();
-  }
 }
 
 void LuaScript::CopyFrom(const LuaScript& other)

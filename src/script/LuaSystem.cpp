@@ -142,6 +142,7 @@ void LuaSystem::CloseState()
   m_BindingOrder.clear();
   m_Constructors.clear();
   m_Binder.reset();
+  luabridge::LuaRef::markStateClosed(m_State);
   lua_close(m_State);
   m_State = nullptr;
   m_MainMutex.reset();

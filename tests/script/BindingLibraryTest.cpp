@@ -592,3 +592,26 @@ TEST(BindingLibrary, ValuesOfUnboundClassesAreDestroyedToo)
   // Closing the state finalises what is left.
   EXPECT_EQ(Counted::s_Alive, 0);
 }
+
+TEST(BindingLibrary, ReferencesKeepValuesAliveAndReadThemBackTyped)
+{
+  LuaState L;
+  bindPlain<Counted>(L, "Counted");
+  luabridge::UserdataValue<Counted>::push(L, Counted(6));
+  luabridge::LuaRef object(L, -1, luabridge::FromStack());
+  lua_pop(L, 1);
+  lua_pushnumber(L, 2.5);
+  luabridge::LuaRef number(L, -1, luabridge::FromStack());
+  lua_pop(L, 1);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+
+  EXPECT_EQ(object.cast<Counted>().value, 6);
+  EXPECT_FLOAT_EQ(number.cast<float>(), 2.5f);
+  luabridge::LuaRef copy(object);
+  EXPECT_NE(copy.ref(), object.ref());
+  EXPECT_TRUE(luabridge::LuaRef().isNil());
+  lua_pushnil(L);
+  EXPECT_TRUE(luabridge::LuaRef(L, -1, luabridge::FromStack()).isNil());
+  lua_pop(L, 1);
+  EXPECT_EQ(lua_gettop(L), 0);
+}

@@ -65,6 +65,21 @@ void RunEvents(const std::string& outputPath)
   std::_Exit(0);
 }
 
+// The child: start-up with a failing global script and a start-up script
+// that does not compile, then the orderly end.
+void RunBrokenGlobals(const std::string& outputPath)
+{
+  if (!std::freopen(outputPath.c_str(), "w", stdout))
+    std::_Exit(3);
+  Util::File::SetDataDirectory(std::string(EMBERHOLLOW_TEST_DIR) + "/BrokenGlobalData/");
+  LuaSystem::Get().Initialize();
+  LuaSystem::RunGameInitialize();
+  LuaSystem::Shutdown();
+  LuaSystem::Shutdown();
+  std::fflush(stdout);
+  std::_Exit(LuaSystem::Get().IsClosed() ? 0 : 4);
+}
+
 std::string ReadFile(const std::string& path)
 {
   std::ifstream file(path);
@@ -130,4 +145,19 @@ TEST(GameFlow, StatesReceiveTheEventsTheyRegisteredUntilUnloaded)
                               "Initialize\n"
                               "visits 2.000000\n"
                               "Unload Flow\n");
+}
+
+TEST(GameFlow, AFailingGlobalScriptIsReportedAndStartUpGoesOn)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string output = ::testing::TempDir() + "flow-broken.txt";
+  EXPECT_EXIT(RunBrokenGlobals(output), ::testing::ExitedWithCode(0), "");
+  const std::string text = ReadFile(output);
+  EXPECT_EQ(ScriptTest::CountOf(text, "Lua Error: "), 2) << text;
+  EXPECT_NE(text.find("Global starts\nLua Error: "), std::string::npos) << text;
+  EXPECT_NE(text.find("Global.lua:2: global script failed\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("GameInitialize.lua:"), std::string::npos) << text;
+  // The closing script ran once, at the end.
+  EXPECT_EQ(ScriptTest::CountOf(text, "Closing"), 1) << text;
+  EXPECT_EQ(text.substr(text.size() - 8), "Closing\n") << text;
 }

@@ -6,6 +6,11 @@
 #include "script/LuaScriptFile.h"
 #include "script/luabridge/LuaRef.h"
 
+#include "engine/FileWatcher.h"
+
+#include <chrono>
+#include <thread>
+
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -346,4 +351,35 @@ TEST(Autocomplete, ListsTypesWithTheirOwnMethodsAndProperties)
   // No file where none can be written.
   LuaSystem::WriteAutocomplete(folder.Path() + "missing/folder/file.lua");
   EXPECT_FALSE(std::filesystem::exists(folder.Path() + "missing/folder/file.lua"));
+}
+
+TEST_F(ScriptFiles, SavingTheFileReloadsItThroughTheFileWatcher)
+{
+  const std::string path = folder.Write("Watched.lua", "function Version() return 1 end");
+  LuaScript script;
+  script.Load(path);
+  bool reloaded = false;
+  script.SetReloadCallback([&] {
+    reloaded = true;
+    script.RegisterFunction("Version");
+  });
+  script.Run();
+  script.RegisterFunction("Version");
+  FileWatcher::Get().Update(0.0f);
+
+  // A later modification time than the first one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  folder.Write("Watched.lua", "function Version() return 2 end");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!reloaded && std::chrono::steady_clock::now() < deadline)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    FileWatcher::Get().Update(0.0f);
+  }
+  ASSERT_TRUE(reloaded);
+  lua_State* L = State();
+  lua_rawgeti(L, LUA_REGISTRYINDEX, script.GetFunction("Version"));
+  lua_call(L, 0, 1);
+  EXPECT_EQ(lua_tointeger(L, -1), 2);
+  lua_pop(L, 1);
 }

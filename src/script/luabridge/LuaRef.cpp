@@ -1,9 +1,38 @@
 #include "script/luabridge/LuaRef.h"
 
+#include <mutex>
+#include <unordered_set>
 #include <utility>
 
 namespace luabridge
 {
+namespace
+{
+std::mutex& ClosedMutex()
+{
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::unordered_set<const lua_State*>& ClosedStates()
+{
+  static std::unordered_set<const lua_State*> states;
+  return states;
+}
+
+bool IsClosed(const lua_State* L)
+{
+  std::lock_guard<std::mutex> lock(ClosedMutex());
+  return ClosedStates().count(L) != 0;
+}
+}
+
+void LuaRef::markStateClosed(lua_State* L)
+{
+  std::lock_guard<std::mutex> lock(ClosedMutex());
+  ClosedStates().insert(L);
+}
+
 LuaRef::LuaRef(lua_State* L, int index, FromStack) : m_L(L)
 {
   lua_pushvalue(L, index);
@@ -19,7 +48,7 @@ LuaRef LuaRef::adopt(lua_State* L, int ref)
 
 LuaRef::LuaRef(const LuaRef& other) : m_L(other.m_L)
 {
-  if (m_L && !other.isNil())
+  if (m_L && !other.isNil() && !IsClosed(m_L))
   {
     other.push();
     m_Ref = luaL_ref(m_L, LUA_REGISTRYINDEX);
@@ -60,7 +89,7 @@ LuaRef::~LuaRef()
 
 void LuaRef::reset()
 {
-  if (m_L && !isNil())
+  if (m_L && !isNil() && !IsClosed(m_L))
     luaL_unref(m_L, LUA_REGISTRYINDEX, m_Ref);
   m_Ref = LUA_REFNIL;
 }

@@ -34,8 +34,17 @@ public:
   // Pushes the value (nil for no reference).
   void push() const;
   void push(lua_State* L) const;
+  // The referenced value read as a T (Stack<T>::get: numbers, strings,
+  // copies of objects of T's class); a value of another kind raises a Lua error.
+  template <class T>
+  T cast() const;
+
   // Gives the reference up without releasing it.
   int release();
+
+  // A state that is closed: references into it are dropped without being
+  // released.  The owner of a state calls this right before lua_close.
+  static void markStateClosed(lua_State* L);
 
 private:
   void reset();
@@ -43,4 +52,22 @@ private:
   lua_State* m_L = nullptr;
   int m_Ref = LUA_REFNIL;
 };
+}
+
+namespace luabridge
+{
+template <class T, class Enable>
+struct Stack;
+
+template <class T>
+T LuaRef::cast() const
+{
+  push(m_L);
+  struct Pop
+  {
+    lua_State* L;
+    ~Pop() { lua_pop(L, 1); }
+  } pop{m_L};
+  return Stack<T, void>::get(m_L, -1);
+}
 }

@@ -1,0 +1,2 @@
+print("Global starts")
+error("global script failed")
