@@ -29,6 +29,8 @@
 #include <string>
 
 // Classes registered below (declarations only; each routine lives with its class).
+class LuaSystem;
+class LuaScript;
 class Component;
 class GameObject;
 class Event;
@@ -123,8 +125,8 @@ void InitializeTypes()
     return;
   Initialized() = true;
 
-  // Run<LuaSystem>();                                    // LuaSystem
-  // Run<LuaScript>();                                    // LuaScript
+  Run<LuaSystem>();                                       // LuaSystem
+  Run<LuaScript>();                                       // LuaScript
   // Run<Util::File>();                                   // File
   Run<Component>();                                       // Component
   Run<GameObject>();                                      // GameObject
