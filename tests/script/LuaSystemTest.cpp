@@ -7,6 +7,7 @@
 #include "script/luabridge/LuaRef.h"
 
 #include "engine/FileWatcher.h"
+#include "engine/GameLog.h"
 
 #include <chrono>
 #include <thread>
@@ -382,4 +383,51 @@ TEST_F(ScriptFiles, SavingTheFileReloadsItThroughTheFileWatcher)
   lua_call(L, 0, 1);
   EXPECT_EQ(lua_tointeger(L, -1), 2);
   lua_pop(L, 1);
+}
+
+TEST(LuaGlobals, FatalReportsOnceUntilIgnoredAndNamesItsSite)
+{
+  ScratchFolder folder("fatal");
+  const std::string logPath = folder.Path() + "GameLog.log";
+  GameLog::Destroy();
+  GameLog::Get().Open(logPath);
+  Capture([] {
+    EXPECT_EQ(RunLua("fatal('first report')"), "");
+    EXPECT_EQ(RunLua("fatal('second report')"), "");
+  });
+  GameLog::Destroy();
+  std::ifstream file(logPath);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string log = text.str();
+  EXPECT_NE(log.find("[FATAL] first report\nFunction: l_fatal\nLuaSystem\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("second report"), std::string::npos) << log;
+}
+
+namespace
+{
+void RaiseOutsideProtectedCall(const std::string& outputPath)
+{
+  if (!std::freopen(outputPath.c_str(), "w", stdout))
+    std::_Exit(3);
+  // Reports are echoed to standard output.
+  GameLog::Get().Open("");
+  lua_State* L = State();
+  lua_getglobal(L, "error");
+  lua_pushstring(L, "raised outside");
+  lua_call(L, 1, 0);
+  std::_Exit(0);
+}
+}
+
+TEST(LuaGlobals, AnErrorOutsideProtectedCallsPanicsAndEndsTheProcess)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string output = ::testing::TempDir() + "panic.txt";
+  EXPECT_EXIT(RaiseOutsideProtectedCall(output), ::testing::ExitedWithCode(EXIT_FAILURE), "");
+  std::ifstream file(output);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("Lua Error: raised outside\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("OH GOD LUA DIED."), std::string::npos) << text.str();
 }
