@@ -1,15 +1,43 @@
-// The entry point of Emberhollow: creates the process-wide services, reads
-// the command line and (once the engine frame exists) runs the game.
+// The entry point of Emberhollow: creates the process-wide services in a
+// fixed order, wires the engine's systems and the three spaces together,
+// reads the command line, initialises everything, loads the game's data, runs
+// the frame loop until the game ends and tears a fixed set of services down.
+#include "editor/EditorGui.h"
+#include "editor/EditorSystem.h"
+#include "engine/ArchetypeManager.h"
 #include "engine/CommandLineOptions.h"
+#include "engine/CrashDump.h"
+#include "engine/FileWatcher.h"
 #include "engine/Files.h"
+#include "engine/FrameRateController.h"
 #include "engine/GameLog.h"
+#include "engine/GameStateManager.h"
+#include "engine/Manager.h"
+#include "engine/PerformanceData.h"
 #include "engine/Profiler.h"
+#include "engine/Settings.h"
+#include "engine/Space.h"
+#include "engine/SpaceManager.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/GraphicsSpace.h"
+#include "input/Automation.h"
+#include "input/InputRecorder.h"
+#include "input/Window.h"
+#include "physics/PhysicsSystem.h"
 #include "platform/Clock.h"
 #include "platform/ProcessCommandLine.h"
+#include "reflection/DocumentationGenerator.h"
 #include "reflection/TypeRegistry.h"
+#include "rooms/RoomManager.h"
+#include "script/LuaSystem.h"
+#include "script/VirtualSystem.h"
+#include "sound/SoundSpace.h"
+#include "sound/SoundSystem.h"
+#include "ui/D2DGraphics.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -17,13 +45,22 @@
 
 namespace Startup
 {
-// What the start-up options asked for.
-struct Requests
+// Something that watches the numbered steps of start-up and shutdown: it is
+// told just before each step runs.  Nothing watches in a normal run.
+class StepObserver
 {
-  bool writeAutocomplete = false;
-  bool generateDocumentation = false;
-  std::string documentationFolder = "../VornDocumentation/";
+public:
+  virtual ~StepObserver() = default;
+  virtual void BeforeStep(int step) = 0;
 };
+
+StepObserver* g_Observer = nullptr;
+
+void Step(int step)
+{
+  if (g_Observer)
+    g_Observer->BeforeStep(step);
+}
 
 // "--Console": the game's output goes to the terminal the user works in, even
 // when its standard streams were redirected.  Without a terminal nothing changes.
@@ -53,51 +90,219 @@ void SetDataDirectory(const char* folder)
   Util::File::SetDataDirectory(folder);
 }
 
-void RegisterOptions(Requests& requests)
+void RegisterOptions()
 {
-  RegisterCommandLineOption("gen-autocomplete",
-                            [&requests](const char*) { requests.writeAutocomplete = true; });
+  RegisterCommandLineOption("gen-autocomplete", [](const char*) {
+    LuaSystem::Get();
+    LuaSystem::WriteAutocomplete(Util::File::GetDataDirectory() +
+                                 "LuaScripts/vorn_autocomplete.lua");
+  });
   RegisterCommandLineOption("datadir", &SetDataDirectory);
   RegisterCommandLineOption("Console", [](const char*) { AttachConsole(); });
   RegisterCommandLineOption("RemoveFileErrors",
                             [](const char*) { Util::SetRemoveFileErrors(true); });
-  RegisterCommandLineOption("gendoc", [&requests](const char* folder) {
-    requests.generateDocumentation = true;
-    if (folder)
-      requests.documentationFolder = folder;
-  });
+  RegisterCommandLineOption("gendoc", &EnableDocumentationGeneration);
+}
+
+// The engine-wide systems; this order is also the order of initialisation
+// and of update every frame.
+void AddEngineSystems()
+{
+  Engine::Manager& manager = Engine::Manager::Get();
+  manager.AddSystem(&Automation::Get());
+  manager.AddSystem(&Window::Get());
+  manager.AddSystem(&EditorSystem::Get());
+  manager.AddSystem(&LuaSystem::Get());
+  manager.AddSystem(&FileWatcher::Get());
+  manager.AddSystem(&SoundSystem::Get());
+  manager.AddSystem(&GameStateManager::Get());
+  manager.AddSystem(&Graphics::GraphicsEngine::Get());
+  manager.AddSystem(&Graphics::D2DGraphics::Get());
+  manager.AddSystem(&Engine::SpaceManager::Get());
+  manager.AddSystem(&FrameRateController::Get());
+}
+
+template <class T, class... Args>
+void AddSpaceSystem(Engine::Space& space, Args&&... args)
+{
+  auto system = std::make_unique<T>(std::forward<Args>(args)...);
+  const Meta::Data* type = system->GetType();
+  space.AddSystem(std::move(system), type);
+}
+
+// "Level" draws, plays sound, runs physics and three script systems; "HUD"
+// only draws; "Menu" draws and plays sound.
+void AddSpaceSystems()
+{
+  Engine::SpaceManager& spaces = Engine::SpaceManager::Get();
+  const std::string scripts = Util::File::GetDataDirectory() + "LuaScripts/Systems/";
+
+  Engine::Space& level = *spaces.GetSpace(0);
+  AddSpaceSystem<Graphics::GraphicsSpace>(level);
+  AddSpaceSystem<SoundSpace>(level);
+  AddSpaceSystem<PhysicsSystem>(level);
+  AddSpaceSystem<VirtualSystem>(level, scripts + "Actions.lua");
+  AddSpaceSystem<VirtualSystem>(level, scripts + "Animations.lua");
+  AddSpaceSystem<VirtualSystem>(level, scripts + "MassiveUpdate.lua");
+
+  AddSpaceSystem<Graphics::GraphicsSpace>(*spaces.GetSpace(1));
+
+  Engine::Space& menu = *spaces.GetSpace(2);
+  AddSpaceSystem<Graphics::GraphicsSpace>(menu);
+  AddSpaceSystem<SoundSpace>(menu);
 }
 
 int Run()
 {
-  // The services every later step relies on, in this order: profiler, option
-  // table, random seed, log.
+  Step(1);
   auto profiler = std::make_unique<Profiler>();
   Profiler::SetGlobal(profiler.get());
+
+  // From here until its destruction options can be registered.
+  Step(2);
   auto options = std::make_unique<CommandLineOptionTable>();
+
+  Step(3);
+  InputRecorder::Get();  // registers "playback" and "record"
+
+  Step(4);
+  Engine::InstallCrashHandler();
+
+  // Step 5, a 1 ms timer period, has no counterpart: the clock's sleeps
+  // already wake within the millisecond.
+  Step(6);
   std::srand(Platform::Clock::Milliseconds());
+
+  Step(7);
   GameLog::Get().Open(Util::GetAppDataDirectory() + "GameLog.log");
 
-  Requests requests;
-  RegisterOptions(requests);
+  Step(8);
+  RegisterOptions();
+
+  Step(9);
+  Window& window = Window::Get();  // registers "DisableLostFocus"
+  window.SetTitle("Emberhollow");
+  window.SetIconId(101);
+
+  Step(10);
+  AddEngineSystems();
+
+  Step(11);
+  Graphics::GraphicsEngine& graphics = Graphics::GraphicsEngine::Get();
+  Engine::EventManager& events = Engine::Manager::Get().GetEventManager();
+  events.Connect<Graphics::GraphicsInterface>(&graphics, &Graphics::GraphicsInterface::OnWindowResize,
+                                              "WindowResize");
+  events.Connect<Graphics::GraphicsInterface>(&graphics, &Graphics::GraphicsInterface::OnWindowFocus,
+                                              "WindowFocus");
+
+  // Every option of the program is registered by now.
+  Step(12);
   ParseCommandLine(Platform::GetCommandLine());
 
-  // The engine's systems, spaces and frame loop join here.
+  Step(13);
+  AddSpaceSystems();
 
+  Step(14);
+  FrameRateController& frameRate = FrameRateController::Get();
+  if (frameRate.GetFrameTime() > FrameRateController::kLongestFrame)
+    frameRate.SetFrameTime(FrameRateController::kLongestFrame);
+  const float frameTime = frameRate.GetFrameTime();
+
+  Step(15);
+  EditorGui::InitImGui(static_cast<int>(window.GetClientWidth() / window.GetScaleX()),
+                       static_cast<int>(window.GetClientHeight() / window.GetScaleY()), frameTime,
+                       0.0f);
+
+  Step(16);
+  Engine::Manager::Get().Initialize();
+
+  Step(17);
+  Engine::ArchetypeManager::Get().LoadArchetypes();
+
+  Step(18);
+  RoomManager::Get().Initialize();
+
+  Step(19);
+  LuaSystem::Get();
+  LuaSystem::RunGameInitialize();
+
+  Step(20);
+  GenerateDocumentation();
+
+  Step(21);
+  window.Show();
+
+  Step(22);
+  Engine::Manager::Get().Run();
+
+  Step(23);
+  graphics.EndOfRun();
+  // The watcher has nothing more to look at once the frames have stopped;
+  // its thread is stopped and joined before anything it could reach goes.
+  FileWatcher::Shutdown();
+
+  // The manager releases its event manager and its list; the systems in the
+  // list stay until the process ends.
+  Step(24);
+  Engine::Manager::Destroy();
+
+  Step(25);
+  PerformanceData::Destroy();
+
+  Step(26);
+  RoomManager::Destroy();
+
+  Step(27);
+  Engine::ArchetypeManager::Destroy();
+
+  Step(28);
+  Settings::Destroy();
+
+  Step(29);
   GameLog::Destroy();
+
+  Step(30);
+  EditorGui::Shutdown();
+
+  Step(31);
   profiler->WriteReport();
+
+  Step(32);
   Profiler::SetGlobal(nullptr);
   profiler.reset();
+
+  Step(33);
   options.reset();
+
+  Step(34);
   return 0;
+}
+
+// Runs the program; an exception that escapes start-up (an input recording
+// that cannot be opened, for example) is reported and ends the program with a
+// failure status instead of a crash.
+int RunReported()
+{
+  try
+  {
+    return Run();
+  }
+  catch (const std::exception& error)
+  {
+    EH_FATAL(error.what());
+    FileWatcher::Shutdown();
+    return EXIT_FAILURE;
+  }
 }
 }
 
+#ifndef EMBERHOLLOW_NO_MAIN
 int main(int argc, char** argv)
 {
   // Every type record is filled first, in the fixed order of the type list,
   // before anything can use one.
   Meta::InitializeTypes();
   Platform::SetCommandLine(argc, argv);
-  return Startup::Run();
+  return Startup::RunReported();
 }
+#endif

@@ -1,0 +1,3 @@
+-- Start-up fixture: no debugging each frame.
+function DebugUpdate()
+end

@@ -1,0 +1,3 @@
+-- Start-up fixture: the game needs nothing initialised.
+function InitializeGame()
+end

@@ -1,0 +1,1 @@
+-- Start-up fixture: no global script work.

@@ -1,0 +1,261 @@
+// The whole program in one process: start-up in its order, frames at the
+// rate "--fps" asks for, and shutdown in its order.  The entry point runs in
+// a child process of its own, since its services exist once per process.
+#define EMBERHOLLOW_NO_MAIN
+#include "app/main.cpp"
+#undef EMBERHOLLOW_NO_MAIN
+
+#include "engine/FrameTimer.h"
+#include "engine/GameState.h"
+#include "engine/GenericEvents.h"
+#include "engine/TypeRecord.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr double kRunSeconds = 3.0;
+
+std::vector<std::string> Names(const std::vector<System*>& systems)
+{
+  std::vector<std::string> names;
+  for (const System* system : systems)
+    names.push_back(Engine::TypeName(system->GetType()));
+  return names;
+}
+
+std::string Join(const std::vector<std::string>& names)
+{
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// Watches the steps, checks what each one must have done, runs the frames
+// of one test state for a fixed time and keeps every failure.
+class StartupWatcher : public Startup::StepObserver,
+                       public Engine::TimerListener
+{
+public:
+  void BeforeStep(int step) override
+  {
+    steps.push_back(step);
+    switch (step)
+    {
+    case 4:
+      Expect(Registered("playback") && Registered("record"),
+             "the input recorder registers its options at step 3");
+      Expect(Profiler::Global() != nullptr, "the profiler exists from step 1");
+      break;
+    case 12:
+      for (const char* option : {"gen-autocomplete", "datadir", "console", "removefileerrors",
+                                 "gendoc", "playback", "record", "disablelostfocus", "fmod",
+                                 "no-post", "fps"})
+        Expect(Registered(option), std::string("option registered before parsing: ") + option);
+      break;
+    case 14:
+      CheckSpaceSystems();
+      Expect(FrameRateController::Get().GetTargetFrameTime() == 1.0f / 30.0f,
+             "--fps=30 was parsed at step 12");
+      break;
+    case 16:
+      Expect(ImGui::GetCurrentContext() != nullptr, "the GUI is set up before initialisation");
+      break;
+    case 22:
+      CheckEngineSystems();
+      StartFrames();
+      break;
+    case 23:
+      CheckFrames();
+      break;
+    case 25:
+      Expect(!Engine::Manager::Exists(), "the engine manager is destroyed at step 24");
+      Expect(!FileWatcher::Get().IsRunning(), "the watcher thread is joined after the frames");
+      break;
+    case 31:
+      Expect(ImGui::GetCurrentContext() == nullptr, "the GUI is shut down at step 30");
+      break;
+    case 33:
+      Expect(Profiler::Global() == nullptr, "the profiler is taken out at step 32");
+      break;
+    case 34:
+      Expect(CommandLineOptionTable::Current() == nullptr, "the option table is gone at step 33");
+      break;
+    default:
+      break;
+    }
+  }
+
+  // Timers: only the outermost ones are the engine's systems.
+  void OnStart(const std::string& name) override
+  {
+    if (m_TimerDepth++ == 0 && m_RecordTimers)
+      m_FrameTimers.push_back(name);
+  }
+  void OnStop() override
+  {
+    if (m_TimerDepth > 0)
+      --m_TimerDepth;
+    if (m_TimerDepth == 0 && m_FrameTimers.size() == 11)
+      m_RecordTimers = false;
+  }
+
+  void OnEndOfFrame(Event*)
+  {
+    const double now = Seconds();
+    if (m_Frames++ == 0)
+      m_FirstFrameEnd = now;
+    m_LastFrameEnd = now;
+    if (now - m_FirstFrameEnd >= kRunSeconds)
+      GameStateManager::SetNext(GameStateManager::Quit);
+  }
+  void OnLogicUpdate(Event* event)
+  {
+    m_LongestDt = std::max(m_LongestDt, static_cast<GenericEvent::LogicUpdate*>(event)->m_Dt);
+  }
+
+  void Expect(bool condition, const std::string& what)
+  {
+    if (!condition)
+      failures.push_back(what);
+  }
+
+  std::vector<int> steps;
+  std::vector<std::string> failures;
+
+private:
+  static double Seconds()
+  {
+    return static_cast<double>(Platform::Clock::PerformanceCounter()) /
+           static_cast<double>(Platform::Clock::PerformanceFrequency());
+  }
+  static bool Registered(const char* option)
+  {
+    const CommandLineOptionTable* table = CommandLineOptionTable::Current();
+    return table && table->Find(option) != nullptr;
+  }
+
+  void CheckSpaceSystems()
+  {
+    const std::vector<std::vector<std::string>> expected = {
+      {"GraphicsSpace", "SoundSpace", "PhysicsSystem", "VirtualSystem", "VirtualSystem",
+       "VirtualSystem"},
+      {"GraphicsSpace"},
+      {"GraphicsSpace", "SoundSpace"}};
+    for (unsigned i = 0; i < 3; ++i)
+    {
+      const std::vector<std::string> names =
+        Names(Engine::SpaceManager::Get().GetSpace(i)->GetSystems());
+      Expect(names == expected[i], "systems of space " + std::to_string(i) + ": " + Join(names));
+    }
+  }
+
+  void CheckEngineSystems()
+  {
+    const std::vector<System*> expected = {
+      &Automation::Get(),          &Window::Get(),
+      &EditorSystem::Get(),        &LuaSystem::Get(),
+      &FileWatcher::Get(),         &SoundSystem::Get(),
+      &GameStateManager::Get(),    &Graphics::GraphicsEngine::Get(),
+      &Graphics::D2DGraphics::Get(), &Engine::SpaceManager::Get(),
+      &FrameRateController::Get()};
+    const std::vector<System*>& systems = Engine::Manager::Get().GetSystems();
+    Expect(systems == expected, "engine systems: " + Join(Names(systems)));
+    // Each is timed under its type record's name.
+    m_ExpectedTimers = Names(expected);
+  }
+
+  void StartFrames()
+  {
+    GameStateManager& states = GameStateManager::Get();
+    GameState& state = states.AddGameState("StartupProbe");
+    state.SetScriptHandler([this](GameState&, const std::string& hook, float) {
+      if (hook != "Update")
+        m_Hooks.push_back(hook);
+    });
+    GameStateManager::SetInitialState("StartupProbe");
+    Engine::Manager::Get().GetEventManager().Connect(this, &StartupWatcher::OnEndOfFrame,
+                                                     "EndOfFrame");
+    Engine::Space::Level()->GetEventManager().Connect(this, &StartupWatcher::OnLogicUpdate,
+                                                      "LogicUpdate");
+    m_RecordTimers = true;
+    Engine::SetTimerListener(this);
+  }
+
+  void CheckFrames()
+  {
+    Engine::SetTimerListener(nullptr);
+    Engine::Space::Level()->GetEventManager().DisconnectAll(this);
+    Expect(m_FrameTimers == m_ExpectedTimers, "systems updated in order: " + Join(m_FrameTimers));
+    Expect(m_Hooks == std::vector<std::string>{"Load", "Initialize", "Uninitialize", "Unload"},
+           "state hooks: " + Join(m_Hooks));
+    Expect(m_LongestDt > 0.0f && m_LongestDt <= 1.0f / 30.0f,
+           "dt never above 1/30 s, longest " + std::to_string(m_LongestDt));
+    // Frames between the first and the last end of frame, over that time.
+    const double elapsed = m_LastFrameEnd - m_FirstFrameEnd;
+    const double rate = elapsed > 0.0 ? (m_Frames - 1) / elapsed : 0.0;
+    Expect(rate >= 27.0 && rate <= 33.0, "--fps=30 runs " + std::to_string(rate) +
+                                           " frames a second over " + std::to_string(elapsed) + " s");
+  }
+
+  std::vector<std::string> m_ExpectedTimers;
+  std::vector<std::string> m_FrameTimers;
+  std::vector<std::string> m_Hooks;
+  bool m_RecordTimers = false;
+  int m_TimerDepth = 0;
+  int m_Frames = 0;
+  double m_FirstFrameEnd = 0.0;
+  double m_LastFrameEnd = 0.0;
+  float m_LongestDt = 0.0f;
+};
+
+// Runs the entry point with the fixture data folder and a fresh application-
+// data folder, then reports every failure on standard error.
+void RunProgramAndCheck()
+{
+  const std::string home =
+    (std::filesystem::temp_directory_path() / ("emberhollow-startup-" + std::to_string(getpid())))
+      .string();
+  std::filesystem::create_directories(home);
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
+  const std::string dataOption = "--datadir=" + std::string(EMBERHOLLOW_TEST_DIR) + "/StartupData/";
+  const char* arguments[] = {"emberhollow", "--fps=30", dataOption.c_str()};
+  Platform::SetCommandLine(3, arguments);
+
+  StartupWatcher watcher;
+  Startup::g_Observer = &watcher;
+  const int result = Startup::RunReported();
+  Startup::g_Observer = nullptr;
+
+  std::vector<int> expectedSteps;
+  for (int step = 1; step <= 34; ++step)
+    if (step != 5)
+      expectedSteps.push_back(step);
+  watcher.Expect(watcher.steps == expectedSteps, "every step once, in order");
+  watcher.Expect(result == 0, "the entry point returns 0");
+  std::filesystem::remove_all(home);
+
+  for (const std::string& failure : watcher.failures)
+    std::fprintf(stderr, "FAILED: %s\n", failure.c_str());
+  std::fflush(stderr);
+  _exit(watcher.failures.empty() ? 0 : 1);
+}
+
+TEST(Startup, StartsRunsFramesAtTheAskedRateAndShutsDownInOrder)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunProgramAndCheck(), ::testing::ExitedWithCode(0), "");
+}
+}
