@@ -1,0 +1,86 @@
+// The emberhollow program on small data folders: game-state scripts drive
+// the frame loop to its end, and a game without a state to enter ends with
+// a failure status.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace
+{
+struct ProgramRun
+{
+  std::string output;
+  int status = -1;
+};
+
+// Runs the program on a fixture data folder with a home folder of its own;
+// standard output and error together.
+ProgramRun RunProgram(const std::string& fixture, const std::string& reportAnswer)
+{
+  const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                     ("eh-script-program-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home / "work");
+  const std::string command = "cd '" + (home / "work").string() + "' && HOME='" + home.string() +
+                              "' XDG_DATA_HOME='" + (home / "share").string() +
+                              "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"
+                              " EMBERHOLLOW_REPORT_ANSWER=" + reportAnswer + " '" +
+                              EMBERHOLLOW_BINARY + "' --datadir='" + EMBERHOLLOW_TEST_DIR + "/" +
+                              fixture + "/' 2>&1";
+  ProgramRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe)
+    return run;
+  char buffer[4096];
+  std::size_t read = 0;
+  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.output.append(buffer, read);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::filesystem::remove_all(home);
+  return run;
+}
+
+// The lines of the output that are one of the given texts, in order.
+std::string LinesAmong(const std::string& output, const std::set<std::string>& texts)
+{
+  std::istringstream in(output);
+  std::string line;
+  std::string kept;
+  while (std::getline(in, line))
+    if (texts.count(line))
+      kept += line + "\n";
+  return kept;
+}
+}
+
+TEST(Program, AStateThatRestartsOnceAndQuitsEndsTheGameWithStatusZero)
+{
+  const ProgramRun run = RunProgram("GameFlowData", "ignore");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(LinesAmong(run.output,
+                       {"Load Flow", "Initialize", "Update", "Uninitialize", "Unload Flow"}),
+            "Load Flow\nInitialize\nUpdate\nUpdate\nUninitialize\n"
+            "Initialize\nUpdate\nUpdate\nUninitialize\nUnload Flow\n")
+    << run.output;
+  EXPECT_EQ(run.output.find("Lua Error:"), std::string::npos) << run.output;
+}
+
+TEST(Program, WithoutAStateToEnterTheGameReportsItAndFails)
+{
+  const ProgramRun none = RunProgram("NoStatesData", "abort");
+  EXPECT_NE(none.status, 0) << none.output;
+  EXPECT_NE(none.output.find("Invalid game state!"), std::string::npos) << none.output;
+
+  const ProgramRun unknown = RunProgram("UnknownStateData", "abort");
+  EXPECT_NE(unknown.status, 0) << unknown.output;
+  EXPECT_NE(unknown.output.find("there is no game state named \"Nowhere\""), std::string::npos)
+    << unknown.output;
+}

@@ -1,0 +1,1 @@
+function Update(dt) GameStateManager.Next = GameStateManager.Quit end
