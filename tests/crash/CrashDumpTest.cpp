@@ -44,7 +44,9 @@ namespace CrashTests
   page[0] = 1;
 }
 
-[[gnu::noinline]] void DivideByZero()
+// The sanitizer build must let the division reach the processor, which is
+// what raises the signal under test.
+[[gnu::noinline]] __attribute__((no_sanitize_undefined)) void DivideByZero()
 {
   volatile int zero = 0;
   volatile int result = 7 / zero;
