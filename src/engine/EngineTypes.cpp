@@ -13,6 +13,7 @@
 #include "engine/SpaceManager.h"
 #include "engine/System.h"
 #include "engine/WindowEvents.h"
+#include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 
 namespace
@@ -56,6 +57,7 @@ void Meta::Register<GameObject>(Meta::Data& record)
   r.AddMethod("GetName", &GameObject::GetName).SetExpose();
   r.AddMethod("SetName", &GameObject::SetName).SetExpose();
   r.AddMethod("GetArchetype", &GameObject::GetArchetype).SetExpose();
+  r.AddStaticMethod("RegisterLuaComponentName", &GameObject::RegisterLuaComponentName);
   r.AddMethod("AddComponent", static_cast<Component* (GameObject::*)(const std::string&)>(
                                 &GameObject::AddComponent))
     .SetExpose();
@@ -66,6 +68,9 @@ void Meta::Register<GameObject>(Meta::Data& record)
   r.AddMethod("RemoveComponent", &GameObject::RemoveComponent).SetExpose();
   // Script component variables that hold an object id are declared with this word.
   Meta::ScriptHooks::RegisterValueHandler<unsigned>("GameObjectId");
+  r.AddProperty(
+     Meta::Property_get_class<GameObject, Engine::Space*>::Create("Space", &GameObject::GetSpace))
+    .SetExpose();
   r.HandOver(Meta::OrderKey::GameObject);
 }
 
@@ -184,6 +189,8 @@ void Meta::Register<GenericEvent::LogicUpdate>(Meta::Data& record)
   Meta::Registrar<LogicUpdate> r(record, "LogicUpdate", NoConstructors<LogicUpdate>());
   r.ValueHandler();
   r.Parent<Event>();
+  r.AddMember("m_Dt", &LogicUpdate::m_Dt).SetExpose();
+  r.AddMember("m_Elapsed", &LogicUpdate::m_Elapsed).SetExpose();
   r.HandOver(Default);
 }
 
@@ -194,6 +201,7 @@ void Meta::Register<GenericEvent::Pause>(Meta::Data& record)
   Meta::Registrar<Pause> r(record, "Pause", NoConstructors<Pause>());
   r.ValueHandler();
   r.Parent<Event>();
+  r.AddMember("m_Paused", &Pause::m_Paused).SetExpose();
   r.HandOver(Default);
 }
 
@@ -204,6 +212,7 @@ void Meta::Register<GenericEvent::Hide>(Meta::Data& record)
   Meta::Registrar<Hide> r(record, "Hide", NoConstructors<Hide>());
   r.ValueHandler();
   r.Parent<Event>();
+  r.AddMember("m_Hidden", &Hide::m_Hidden).SetExpose();
   r.HandOver(Default);
 }
 
@@ -223,6 +232,15 @@ void Meta::Register<WindowResize>(Meta::Data& record)
   Meta::Registrar<WindowResize> r(record, "WindowResize", NoConstructors<WindowResize>());
   r.ValueHandler();
   r.Parent<Event>();
+  r.AddProperty(Meta::Property_get_class<WindowResize, unsigned>::Create("Width",
+                                                                      &WindowResize::GetWidth))
+    .SetExpose();
+  r.AddProperty(Meta::Property_get_class<WindowResize, unsigned>::Create("Height",
+                                                                      &WindowResize::GetHeight))
+    .SetExpose();
+  r.AddProperty(Meta::Property_get_class<WindowResize, ScreenMode>::Create(
+                  "Fullscreen", &WindowResize::GetFullscreen))
+    .SetExpose();
   r.HandOver(Default);
 }
 
@@ -232,5 +250,8 @@ void Meta::Register<WindowFocus>(Meta::Data& record)
   Meta::Registrar<WindowFocus> r(record, "WindowFocus", NoConstructors<WindowFocus>());
   r.ValueHandler();
   r.Parent<Event>();
+  r.AddProperty(
+     Meta::Property_get_class<WindowFocus, bool>::Create("InFocus", &WindowFocus::GetInFocus))
+    .SetExpose();
   r.HandOver(Default);
 }

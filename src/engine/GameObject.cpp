@@ -5,6 +5,7 @@
 #include "engine/GameLog.h"
 #include "engine/Space.h"
 #include "engine/TypeRecord.h"
+#include "reflection/PropertyFamilies.h"
 
 #include <algorithm>
 
@@ -194,6 +195,14 @@ void GameObject::Destroy()
 {
   if (m_Space)
     m_Space->DestroyObject(this);
+}
+
+void GameObject::RegisterLuaComponentName(const std::string& name, unsigned typeId)
+{
+  Meta::TypeOf<GameObject>()
+    .AddProperty(Meta::Property_get_class_func<GameObject, Component*>::Create(
+      name, [typeId](const GameObject& object) { return object.GetComponent(typeId); }))
+    .SetExpose();
 }
 
 bool GameObject::IsGraphicsComponentType(const Meta::Data* type)

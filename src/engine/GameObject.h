@@ -142,6 +142,11 @@ public:
   static void SetScriptDiffRoutines(const Meta::Data* scriptType, ScriptDiff diff,
                                     ScriptApply apply);
 
+  // Adds to GameObject's type record a read-only property of the name whose
+  // value is the object's first component of the type id (a script
+  // component type's accessor).
+  static void RegisterLuaComponentName(const std::string& name, unsigned typeId);
+
   // The graphics component types, looked up by name on first use.
   static bool IsGraphicsComponentType(const Meta::Data* type);
   // "Emitter", "Mesh" and the types derived from "Effector" or "Mesh".

@@ -2,6 +2,7 @@
 
 #include "engine/Space.h"
 #include "graphics/GraphicsUpdate.h"
+#include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 
 namespace Graphics
@@ -40,5 +41,10 @@ void Meta::Register<Graphics::GraphicsSpace>(Meta::Data& record)
   r.Category("SpaceSystem");
   r.Description("An interface to the graphics engine through a space");
   r.Parent<System>();
+  // Scripts reach the space's graphics space as space.Graphics.
+  Meta::TypeOf<Engine::Space>()
+    .AddProperty(Meta::Property_get_class_func<Engine::Space, Graphics::GraphicsSpace*>::Create(
+      "Graphics", [](const Engine::Space& space) { return space.GetSystem<Graphics::GraphicsSpace>(); }))
+    .SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

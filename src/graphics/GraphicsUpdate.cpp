@@ -14,5 +14,6 @@ void Meta::Register<GraphicsUpdate>(Meta::Data& record)
                                     Meta::DerivedClassInfoNoConstructors<GraphicsUpdate>::Instance());
   r.ValueHandler();
   r.Parent<Event>();
+  r.AddMember("m_Dt", &GraphicsUpdate::m_Dt).SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

@@ -1,5 +1,7 @@
 #include "sound/SoundSpace.h"
 
+#include "engine/Space.h"
+#include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 
 const Meta::Data* SoundSpace::GetType() const
@@ -20,5 +22,10 @@ void Meta::Register<SoundSpace>(Meta::Data& record)
   r.Category("SpaceSystem");
   r.Description("An interface to the sound system for the space");
   r.Parent<System>();
+  // Scripts reach the space's sound space as space.Sound.
+  Meta::TypeOf<Engine::Space>()
+    .AddProperty(Meta::Property_get_class_func<Engine::Space, SoundSpace*>::Create(
+      "Sound", [](const Engine::Space& space) { return space.GetSystem<SoundSpace>(); }))
+    .SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }
