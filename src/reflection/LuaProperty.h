@@ -104,16 +104,17 @@ public:
     }
     else
     {
-      luabridge::Userdata* userdata = luabridge::Userdata::getUserdata(state, -1);
-      const void* object = userdata ? userdata->getPointer() : nullptr;
-      if (!object && lua_islightuserdata(state, -1))
-        object = lua_touserdata(state, -1);
+      // An object of T (or of a class derived from it), a container of
+      // exactly T, or the bare address a class without script class is
+      // handed out as; anything else raises the reader's Lua error.
+      const T* object = nullptr;
+      if (lua_islightuserdata(state, -1))
+        object = static_cast<const T*>(lua_touserdata(state, -1));
+      else
+        object = &luabridge::Stack<const T&>::get(state, lua_gettop(state));
       lua_pop(state, 1);
       if (object)
         Set(target, object);
-      else
-        EH_ERROR("A script gave a value that is not a " + Meta::TypeOf<T>().GetName() +
-                 " to a variable of that type.");
     }
   }
 
@@ -159,32 +160,22 @@ public:
 private:
   static constexpr bool kCopyable = std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>;
 
-  // Types that travel as plain Lua values.
+  // Types that travel as plain Lua values (enumeration values are read from
+  // their userdata or from a number).
   static constexpr bool IsScalar()
   {
     return std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>;
   }
 
+  // The value as scripts see values of T (luabridge/Stack.h): a char as a
+  // string of one character (NUL as the empty string), an unsigned int as
+  // the signed number with its bits (as scripts have always seen ids),
+  // numbers, booleans and strings as themselves, enumeration values and
+  // objects as value userdata holding a copy, a vector as a table.
   static void PushCopy(lua_State* state, const T& value)
   {
-    if constexpr (std::is_same_v<T, char>)
-    {
-      // One character; the NUL character is the empty string.
-      lua_pushlstring(state, &value, value == '\0' ? 0 : 1);
-    }
-    else if constexpr (std::is_same_v<T, unsigned int>)
-      // The 32 bits read as a signed number, as scripts have always seen ids.
-      lua_pushinteger(state, static_cast<lua_Integer>(static_cast<std::int32_t>(value)));
-    else if constexpr (std::is_same_v<T, bool>)
-      lua_pushboolean(state, value ? 1 : 0);
-    else if constexpr (std::is_floating_point_v<T>)
-      lua_pushnumber(state, static_cast<lua_Number>(value));
-    else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
-      lua_pushinteger(state, static_cast<lua_Integer>(value));
-    else if constexpr (std::is_same_v<T, std::string>)
-      lua_pushstring(state, value.c_str());
-    else if constexpr (std::is_copy_constructible_v<T>)
-      luabridge::UserdataValue<T>::push(state, value);
+    if constexpr (std::is_copy_constructible_v<T>)
+      luabridge::Stack<T>::push(state, value);
     else
       lua_pushnil(state);
   }
@@ -201,7 +192,9 @@ private:
     }
     else if constexpr (std::is_floating_point_v<T>)
       return static_cast<T>(luaL_checknumber(state, -1));
-    else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+    else if constexpr (std::is_enum_v<T>)
+      return luabridge::Stack<T>::get(state, lua_gettop(state));
+    else if constexpr (std::is_arithmetic_v<T>)
       // Integers keep their low bits (300 into an unsigned char is 44).
       return static_cast<T>(static_cast<std::int64_t>(luaL_checkinteger(state, -1)));
     else

@@ -34,8 +34,7 @@ std::uint32_t OffsetOf(T C::*field)
 // replaced them.  The text form, the comparison and the editor widget are
 // those of T's kind (see ValueText.h and ValueEdit.h).
 //
-// The script binding adds exposed members to their class by name and offset
-// (GetOffset, IsReadOnly); it supplies BindLua.
+// The script binding adds exposed members to their class by name and offset.
 template <class C, class T>
 class MemberD_class : public Member
 {
@@ -207,6 +206,15 @@ public:
     const Any value = Get(source);
     if (const T* held = value.template GetPointer<T>())
       Set(destination, held);
+  }
+
+  // Scripts read and write the member at its offset, whatever getter and
+  // setter the record has: a getter, a property reference and (unless the
+  // member is read-only) a setter.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (IsExposed())
+      ScriptHooks::BindData<C, T>(scriptClass, GetName(), m_Offset, !IsReadOnly());
   }
 
   using Member::SetGetter;

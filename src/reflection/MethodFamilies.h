@@ -158,6 +158,14 @@ public:
 
   Function GetFunction() const { return m_Function; }
 
+  // The call closure under the script name: in the class table, and for a
+  // constant function in the const table too.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (IsExposed())
+      ScriptHooks::BindMethod(scriptClass, GetLuaName(), m_Function, IsRawLua());
+  }
+
 protected:
   static const std::vector<Any*>& NoArguments()
   {
@@ -248,6 +256,13 @@ public:
 
   Function GetFunction() const { return m_Function; }
 
+  // The call closure under the script name in the static metatable.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (IsExposed())
+      ScriptHooks::BindMethod(scriptClass, GetLuaName(), m_Function, IsRawLua());
+  }
+
 private:
   static const std::vector<Any*>& NoArguments()
   {
@@ -295,6 +310,13 @@ public:
   }
   Function GetFunction() const { return m_Function; }
 
+  // Joins the group of its class and script name, whose dispatcher takes the name.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (IsExposed())
+      ScriptHooks::BindOverload(scriptClass, GetLuaName(), m_Function);
+  }
+
 private:
   Function m_Function;
 };
@@ -318,6 +340,13 @@ public:
     return std::make_unique<MethodOverload_const_class>(name, function);
   }
   Function GetFunction() const { return m_Function; }
+
+  // Joins the group of its class and script name, whose dispatcher takes the name.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (IsExposed())
+      ScriptHooks::BindOverload(scriptClass, GetLuaName(), m_Function);
+  }
 
 private:
   Function m_Function;

@@ -89,6 +89,13 @@ public:
       ScriptValue::Push(state, m_Getter());
   }
   bool HasSetter() const override { return static_cast<bool>(m_Setter); }
+  // A getter in the static metatable, and the setter or (without one) the
+  // read-only error.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (IsExposed() && m_Getter)
+      ScriptHooks::BindStaticProperty<G, S>(scriptClass, GetName(), m_Getter, m_Setter);
+  }
 
   const GetterFunction& GetGetterFunction() const { return m_Getter; }
   const SetterFunction& GetSetterFunction() const { return m_Setter; }

@@ -10,7 +10,7 @@
 //   Property_get_class_func a getter function object only (script systems)
 // Property_static_class (no object) is in Property.h.  Only Property_class
 // writes and reads the text format; the others have no line in files.  The
-// script binding supplies BindLua from the functions each record exposes.
+// script binding (ScriptHooks) stores the closures that each record's BindLua asks for.
 #include "engine/GameLog.h"
 #include "reflection/Any.h"
 #include "reflection/Property.h"
@@ -101,6 +101,14 @@ public:
   GetterFunction GetGetterFunction() const { return m_Getter; }
   SetterFunction GetSetterFunction() const { return m_Setter; }
 
+  // The getter in the class and const getter tables; the setter, when there
+  // is one, in the class setter table.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (IsExposed())
+      ScriptHooks::BindProperty(scriptClass, GetName(), m_Getter, m_Setter);
+  }
+
 private:
   G Call(void* object) const { return (static_cast<const C*>(object)->*m_Getter)(); }
 
@@ -163,6 +171,12 @@ public:
 
   GetterFunction GetGetterFunction() const { return m_Getter; }
 
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (IsExposed())
+      ScriptHooks::BindProperty(scriptClass, GetName(), m_Getter);
+  }
+
 private:
   GetterFunction m_Getter;
 };
@@ -210,6 +224,24 @@ public:
     (static_cast<C*>(object)->*m_Set)(key, state);
   }
 
+  // The class's handlers of names it does not bind.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (!IsExposed())
+      return;
+    ScriptHooks::NewPropertySetter setter;
+    if (m_Set)
+      setter = [this](void* object, const char* key, lua_State* state) {
+        SetValue(object, key, state);
+      };
+    ScriptHooks::BindNewPropertyHandler(
+      scriptClass,
+      [this](void* object, const char* key, lua_State* state) {
+        return GetValue(object, key, state);
+      },
+      std::move(setter));
+  }
+
 private:
   GetFunction m_Get;
   SetFunction m_Set;
@@ -249,6 +281,25 @@ public:
     (ScriptOf(object)->*m_Set)(key, state);
   }
   std::uint32_t GetOffset() const { return m_Offset; }
+
+  // The class's handlers of names it does not bind, answered by the script
+  // object inside it; a record without the offset of that object binds nothing.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (!IsExposed() || m_Offset == 0)
+      return;
+    ScriptHooks::NewPropertySetter setter;
+    if (m_Set)
+      setter = [this](void* object, const char* key, lua_State* state) {
+        SetValue(object, key, state);
+      };
+    ScriptHooks::BindNewPropertyHandler(
+      scriptClass,
+      [this](void* object, const char* key, lua_State* state) {
+        return GetValue(object, key, state);
+      },
+      std::move(setter));
+  }
 
 private:
   Script* ScriptOf(void* object) const
@@ -334,6 +385,14 @@ public:
   const GetterFunction& GetGetterFunction() const { return m_Getter; }
   const SetterFunction& GetSetterFunction() const { return m_Setter; }
 
+  // Closures over copies of the getter and the setter, which move the value
+  // through the calling state themselves.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (IsExposed() && m_Getter)
+      ScriptHooks::BindRawProperty<C>(scriptClass, GetName(), m_Getter, m_Setter);
+  }
+
 private:
   static C& Object(void* object) { return *static_cast<C*>(object); }
 
@@ -374,6 +433,13 @@ public:
 
   T Call(void* object) const { return m_Getter(*static_cast<const C*>(object)); }
   const GetterFunction& GetGetterFunction() const { return m_Getter; }
+
+  // A getter over a copy of the function object; no setter.
+  void BindLua(ScriptClass& scriptClass) const override
+  {
+    if (IsExposed() && m_Getter)
+      ScriptHooks::BindFunctionProperty<C, T>(scriptClass, GetName(), m_Getter);
+  }
 
 private:
   GetterFunction m_Getter;

@@ -1,6 +1,8 @@
 #pragma once
 #include "script/luabridge/Keys.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 // The seams between the reflection layer and the script binding.
@@ -72,8 +74,51 @@ const void* ClassKey()
 {
   return luabridge::ClassKey<T>::classKey();
 }
+
+// The Lua-bind operations of the entry families (their BindLua calls the
+// one that fits, only when the entry is exposed).  Each stores closures
+// into the tables of the class being bound.
+//
+// A data member of type T at the byte offset in objects of C.
+template <class C, class T>
+void BindData(ScriptClass& scriptClass, const std::string& name, std::uint32_t offset,
+              bool writable);
+// A property through a getter and (unless null) a setter member function.
+template <class C, class G, class S>
+void BindProperty(ScriptClass& scriptClass, const std::string& name, G (C::*getter)() const,
+                  void (C::*setter)(S));
+// A read-only property through a getter member function.
+template <class C, class G>
+void BindProperty(ScriptClass& scriptClass, const std::string& name, G (C::*getter)() const);
+// A read-only property through a function object.
+template <class C, class T>
+void BindFunctionProperty(ScriptClass& scriptClass, const std::string& name,
+                          const std::function<T(const C&)>& getter);
+// A property whose function objects move the value through the Lua stack.
+template <class C>
+void BindRawProperty(ScriptClass& scriptClass, const std::string& name,
+                     const std::function<int(const C&, lua_State*)>& getter,
+                     const std::function<int(C&, lua_State*)>& setter);
+// A static property; an empty setter makes it read-only.
+template <class G, class S>
+void BindStaticProperty(ScriptClass& scriptClass, const std::string& name,
+                        const std::function<G()>& getter, const std::function<void(S)>& setter);
+// The handlers of names a class does not bind (script-added values).
+using NewPropertyGetter = std::function<int(void* object, const char* key, lua_State* state)>;
+using NewPropertySetter = std::function<void(void* object, const char* key, lua_State* state)>;
+void BindNewPropertyHandler(ScriptClass& scriptClass, NewPropertyGetter getter,
+                            NewPropertySetter setter);
+// A method: a member function (constant or not) or a static function.  A raw
+// method (which takes the Lua state and returns its result count) is bound
+// as such when its signature allows it.
+template <class Function>
+void BindMethod(ScriptClass& scriptClass, const std::string& name, Function function, bool raw);
+// One candidate of the overload group of the name.
+template <class Function>
+void BindOverload(ScriptClass& scriptClass, const std::string& name, Function function);
 }
 }
 
 // The Lua system supplies the bodies of the hooks above.
 #include "script/ScriptHookBodies.h"
+#include "script/ScriptEntryBinding.h"

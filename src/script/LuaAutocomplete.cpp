@@ -1,4 +1,11 @@
-// The autocompletion file of the script interface ("gen-autocomplete").
+// The autocompletion file of the script interface ("gen-autocomplete"): a Lua
+// chunk returning one table per registered type with its own methods (under
+// their script names; operators without one are left out) and properties.
+//
+// The file is a valid Lua chunk whatever the names are: a name that is not a
+// plain Lua identifier (such as "Math::Vector3D") is written as a quoted key.
+// Types and their entries are written in name order, so that two runs over
+// the same registrations write the same file.
 #include "script/LuaSystem.h"
 
 #include "engine/TextFile.h"
@@ -6,35 +13,94 @@
 #include "reflection/Method.h"
 #include "reflection/Property.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <ostream>
+#include <set>
+#include <string>
+
+namespace
+{
+bool IsLuaKeyword(const std::string& name)
+{
+  static const std::set<std::string> keywords = {
+    "and",  "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "if", "in",
+    "local", "nil",  "not", "or",   "repeat", "return", "then",  "true", "until",    "while"};
+  return keywords.count(name) != 0;
+}
+
+bool IsLuaIdentifier(const std::string& name)
+{
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+    return false;
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+      return false;
+  return !IsLuaKeyword(name);
+}
+
+// The key as written before " = {": the name itself, or ["name"] with the
+// characters a Lua string needs escaped.
+std::string Key(const std::string& name)
+{
+  if (IsLuaIdentifier(name))
+    return name;
+  std::string key = "[\"";
+  for (const char c : name)
+  {
+    if (c == '"' || c == '\\')
+      key += '\\';
+    if (c == '\n')
+    {
+      key += "\\n";
+      continue;
+    }
+    key += c;
+  }
+  return key + "\"]";
+}
+
+void WriteEntry(std::ostream& out, const std::string& name, const char* type)
+{
+  out << Key(name) << " = {\n"
+      << "type = \"" << type << "\"\n"
+      << "},\n";
+}
+}
 
 void LuaSystem::WriteAutocomplete(const std::string& path)
 {
+  // Each type once, under the name it is registered with, in name order.
+  std::map<std::string, const Meta::Data*> types;
+  for (const auto& [name, record] : Meta::Data::GetRegistry())
+    if (!name.empty() && record)
+      types.emplace(name, record);
+
   Util::AtomicFileWriter writer(path);
   if (!writer.IsOpen())
     return;
   std::ostream& out = writer.Stream();
   out << "return {\n";
-  for (const auto& [name, record] : Meta::Data::GetRegistry())
+  for (const auto& [name, record] : types)
   {
-    if (name.empty() || !record)
-      continue;
-    out << name << " = {\n"
+    out << Key(name) << " = {\n"
         << "type = \"class\",\n"
         << "childs = {\n";
+    std::set<std::string> methods;
     for (const auto& entry : record->GetMethods())
     {
       const std::string& luaName = entry.second->GetLuaName();
-      if (luaName.compare(0, 8, "operator") == 0)
-        continue;
-      out << luaName << " = {\n"
-          << "type = \"method\"\n"
-          << "},\n";
+      if (luaName.compare(0, 8, "operator") != 0)
+        methods.insert(luaName);
     }
+    for (const std::string& method : methods)
+      WriteEntry(out, method, "method");
+    std::set<std::string> properties;
     for (const auto& entry : record->GetProperties())
-      out << entry.second->GetName() << " = {\n"
-          << "type = \"value\"\n"
-          << "},\n";
+      properties.insert(entry.second->GetName());
+    for (const std::string& property : properties)
+      WriteEntry(out, property, "value");
     out << "},\n},\n\n";
   }
   out << "owner = { type = \"value\", valuetype=\"GameObject\"},\n"

@@ -6,8 +6,10 @@
 
 #include <lua.hpp>
 
-#include <cstring>
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -21,26 +23,65 @@ namespace luabridge
 {
 namespace Thunk
 {
-// Reads the parameters from consecutive stack positions, the first at `first`.
-template <class... Args, std::size_t... I>
-std::tuple<std::decay_t<decltype(StackOf<Args>::get(nullptr, 0))>...> ReadArguments(
-  lua_State* L, int first, std::index_sequence<I...>)
+// What a parameter holds while the call runs: references to objects and
+// containers bind to the object itself; everything else is a value (strings
+// and copies of objects are temporaries that live until the call returns).
+template <class P>
+using Held = std::conditional_t<
+  std::is_reference_v<P> && std::is_class_v<std::remove_reference_t<P>> &&
+    !std::is_same_v<std::decay_t<P>, std::string>,
+  std::reference_wrapper<std::remove_reference_t<P>>,
+  std::decay_t<decltype(StackOf<P>::get(nullptr, 0))>>;
+
+// The stack position of each parameter, the first at `first`; a lua_State*
+// parameter takes no position.
+template <class... Args>
+constexpr std::array<int, sizeof...(Args) + 1> Positions(int first)
 {
-  return std::tuple<std::decay_t<decltype(StackOf<Args>::get(nullptr, 0))>...>(
-    StackOf<Args>::get(L, first + static_cast<int>(I))...);
+  std::array<int, sizeof...(Args) + 1> positions{};
+  constexpr bool isState[] = {std::is_same_v<std::decay_t<Args>, lua_State*>..., false};
+  int next = first;
+  for (std::size_t i = 0; i < sizeof...(Args); ++i)
+  {
+    positions[i] = next;
+    if (!isState[i])
+      ++next;
+  }
+  positions[sizeof...(Args)] = next;
+  return positions;
 }
 
-// Reference parameters of classes bind to the objects themselves.
-template <class P>
-using Held = std::conditional_t<std::is_reference_v<P> && std::is_class_v<std::remove_reference_t<P>> &&
-                                  !std::is_same_v<std::decay_t<P>, std::string>,
-                                std::reference_wrapper<std::remove_reference_t<P>>,
-                                std::decay_t<decltype(StackOf<P>::get(nullptr, 0))>>;
-
-template <class... Args, std::size_t... I>
-std::tuple<Held<Args>...> Read(lua_State* L, int first, std::index_sequence<I...>)
+// The number of stack values the parameters take.
+template <class... Args>
+constexpr int StackCount()
 {
-  return std::tuple<Held<Args>...>(StackOf<Args>::get(L, first + static_cast<int>(I))...);
+  return (0 + ... + (std::is_same_v<std::decay_t<Args>, lua_State*> ? 0 : 1));
+}
+
+// Reads every parameter, the last one first (so of several bad arguments
+// the last one is reported), and calls `call` with them.
+template <class... Args, class Call, std::size_t... I>
+decltype(auto) WithArguments(lua_State* L, int first, Call&& call, std::index_sequence<I...>)
+{
+  constexpr std::size_t N = sizeof...(Args);
+  const auto positions = Positions<Args...>(first);
+  std::tuple<std::optional<Held<Args>>...> values;
+  auto read = [&](auto index) {
+    constexpr std::size_t i = decltype(index)::value;
+    using P = std::tuple_element_t<i, std::tuple<Args...>>;
+    std::get<i>(values).emplace(StackOf<P>::get(L, positions[i]));
+  };
+  (read(std::integral_constant<std::size_t, N - 1 - I>()), ...);
+  (void)read;
+  (void)positions;
+  return call(static_cast<Held<Args>&>(*std::get<I>(values))...);
+}
+
+template <class... Args, class Call>
+decltype(auto) WithArguments(lua_State* L, int first, Call&& call)
+{
+  return WithArguments<Args...>(L, first, std::forward<Call>(call),
+                                std::index_sequence_for<Args...>());
 }
 
 // Calls and pushes the result; returns the number of results.
@@ -65,14 +106,36 @@ F& Upvalue(lua_State* L)
   return Callable<F>::get(L, lua_upvalueindex(1));
 }
 
+// The receiver at position 1: an object of C or of a class derived from it;
+// a read-only view only where the function is constant.
+template <class C, bool IsConst>
+std::conditional_t<IsConst, const C, C>* Receiver(lua_State* L)
+{
+  return static_cast<std::conditional_t<IsConst, const C, C>*>(
+    Userdata::getClass(L, 1, ClassKey<C>::classKey(), IsConst));
+}
+
+// Runs a member function on the receiver at position 1 with the arguments
+// from position 2; returns the number of results.
+template <class R, class C, bool IsConst, class... Args>
+int InvokeMember(lua_State* L,
+                 std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)> function)
+{
+  auto* object = Receiver<C, IsConst>(L);
+  return CallAndPush<R>(L, [&]() -> R {
+    return WithArguments<Args...>(L, 2, [&](auto&&... a) -> R { return (object->*function)(a...); });
+  });
+}
+
 // A static (free) function; arguments from position 1.
 template <class R, class... Args>
 int CallStatic(lua_State* L)
 {
   using Function = R (*)(Args...);
   const Function function = Upvalue<Function>(L);
-  auto arguments = Read<Args...>(L, 1, std::index_sequence_for<Args...>());
-  return CallAndPush<R>(L, [&]() -> R { return std::apply(function, arguments); });
+  return CallAndPush<R>(L, [&]() -> R {
+    return WithArguments<Args...>(L, 1, [&](auto&&... a) -> R { return function(a...); });
+  });
 }
 
 // A member function; the receiver at position 1, arguments from position 2.
@@ -80,14 +143,18 @@ template <class R, class C, bool IsConst, class... Args>
 int CallMember(lua_State* L)
 {
   using Function = std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)>;
-  using Object = std::conditional_t<IsConst, const C, C>;
+  return InvokeMember<R, C, IsConst, Args...>(L, Upvalue<Function>(L));
+}
+
+// A member function that is itself a Lua function: it gets the state and
+// says how many results it left.
+template <class C>
+int CallRawMember(lua_State* L)
+{
+  using Function = int (C::*)(lua_State*);
   const Function function = Upvalue<Function>(L);
-  Object* object =
-    static_cast<Object*>(Userdata::getClass(L, 1, ClassKey<C>::classKey(), IsConst));
-  auto arguments = Read<Args...>(L, 2, std::index_sequence_for<Args...>());
-  return CallAndPush<R>(L, [&]() -> R {
-    return std::apply([&](auto&&... a) -> R { return (object->*function)(a...); }, arguments);
-  });
+  C* object = Receiver<C, false>(L);
+  return (object->*function)(L);
 }
 
 // A static property: the getter takes no arguments (the namespace index
@@ -104,7 +171,8 @@ template <class T>
 int SetStatic(lua_State* L)
 {
   const std::function<void(T)>& setter = Upvalue<std::function<void(T)>>(L);
-  setter(StackOf<T>::get(L, 1));
+  Held<T> value = StackOf<T>::get(L, 1);
+  setter(value);
   return 0;
 }
 
@@ -114,7 +182,7 @@ template <class C, class G>
 int GetMember(lua_State* L)
 {
   const G getter = Upvalue<G>(L);
-  const C* object = static_cast<const C*>(Userdata::getClass(L, 1, ClassKey<C>::classKey(), true));
+  const C* object = Receiver<C, true>(L);
   using R = decltype((object->*getter)());
   StackOf<R>::push(L, (object->*getter)());
   return 1;
@@ -124,9 +192,38 @@ template <class C, class S, class V>
 int SetMember(lua_State* L)
 {
   const S setter = Upvalue<S>(L);
-  C* object = static_cast<C*>(Userdata::getClass(L, 1, ClassKey<C>::classKey(), false));
+  C* object = Receiver<C, false>(L);
   Held<V> value = StackOf<V>::get(L, 2);
   (object->*setter)(value);
+  return 0;
+}
+
+// An instance property whose getter is a function object over the object.
+template <class C, class T>
+int GetMemberFunction(lua_State* L)
+{
+  const std::function<T(const C&)>& getter = Upvalue<std::function<T(const C&)>>(L);
+  const C* object = Receiver<C, true>(L);
+  StackOf<T>::push(L, getter(*object));
+  return 1;
+}
+
+// A property whose getter and setter move the value through the stack
+// themselves (script variables, settings): they return their result count.
+template <class C>
+int GetRawMember(lua_State* L)
+{
+  const auto& getter = Upvalue<std::function<int(const C&, lua_State*)>>(L);
+  const C* object = Receiver<C, true>(L);
+  return getter(*object, L);
+}
+
+template <class C>
+int SetRawMember(lua_State* L)
+{
+  const auto& setter = Upvalue<std::function<int(C&, lua_State*)>>(L);
+  C* object = Receiver<C, false>(L);
+  setter(*object, L);
   return 0;
 }
 }

@@ -1,13 +1,18 @@
 #pragma once
 #include "script/luabridge/CFunctions.h"
+#include "script/luabridge/DataMembers.h"
 #include "script/luabridge/FunctionThunks.h"
 #include "script/luabridge/Keys.h"
+#include "script/luabridge/Overloads.h"
 #include "script/luabridge/Userdata.h"
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 namespace luabridge
 {
@@ -121,11 +126,103 @@ public:
     lua_pushcclosure(L, &Thunk::CallMember<R, C, true, Args...>, 1);
     return addClosure(name, true);
   }
-  // A static property: a getter and an optional setter; without a setter an
-  // assignment raises the read-only error.
-  template <class T>
+  // A raw member function: it takes the state and returns its result count.
+  template <class C>
+  ClassBase& addRawFunction(const char* name, int (C::*function)(lua_State*))
+  {
+    Callable<int (C::*)(lua_State*)>::push(L, function);
+    lua_pushcclosure(L, &Thunk::CallRawMember<C>, 1);
+    return addClosure(name, false);
+  }
+  // A raw static function: the Lua C function itself, in the static metatable.
+  ClassBase& addRawStaticFunction(const char* name, lua_CFunction function)
+  {
+    return addStaticCFunction(name, function);
+  }
+
+  // One candidate of the overload group of the name: the candidate joins the
+  // group of this class and name, and the group's dispatcher is stored under
+  // the name in the class table (and the const table for a constant function).
+  template <class R, class C, class... Args>
+  ClassBase& addOverload(const char* name, R (C::*function)(Args...))
+  {
+    OverloadGroup::forOpenClass(L, kClassTable, name)
+      .add(std::make_unique<MemberOverload<false, R, C, Args...>>(function));
+    return addOverloadDispatcher(name, false);
+  }
+  template <class R, class C, class... Args>
+  ClassBase& addOverload(const char* name, R (C::*function)(Args...) const)
+  {
+    OverloadGroup::forOpenClass(L, kClassTable, name)
+      .add(std::make_unique<MemberOverload<true, R, C, Args...>>(function));
+    return addOverloadDispatcher(name, true);
+  }
+
+  // A data member of type T at the byte offset in objects of C: its getter in
+  // the class and const getter tables, its property reference in the class
+  // table's, and, when writable and T can be assigned, its setter in the
+  // class setter table.
+  template <class C, class T>
+  ClassBase& addData(const char* name, std::uint32_t offset, bool writable = true)
+  {
+    DataMember::PushOffset(L, offset);
+    lua_pushcclosure(L, &DataMember::Get<C, T>, 1);
+    rawsetInSubTable(kConstTable - 1, Keys::getterKey(), name);
+    rawsetInSubTable(kClassTable - 1, Keys::getterKey(), name);
+    lua_pop(L, 1);
+    DataMember::PushOffset(L, offset);
+    lua_pushcclosure(L, &DataMember::GetReference<C, T>, 1);
+    rawsetInSubTable(kClassTable - 1, Keys::propRefKey(), name);
+    lua_pop(L, 1);
+    if (writable && (std::is_pointer_v<T> || DataMember::IsCopyable<T>))
+    {
+      DataMember::PushOffset(L, offset);
+      lua_pushcclosure(L, &DataMember::Set<C, T>, 1);
+      rawsetInSubTable(kClassTable - 1, Keys::setterKey(), name);
+      lua_pop(L, 1);
+    }
+    return *this;
+  }
+
+  // A read-only property whose getter is a function object over the object.
+  template <class C, class T>
+  ClassBase& addProperty(const char* name, std::function<T(const C&)> getter)
+  {
+    Callable<std::function<T(const C&)>>::push(L, std::move(getter));
+    lua_pushcclosure(L, &Thunk::GetMemberFunction<C, T>, 1);
+    rawsetInSubTable(kConstTable - 1, Keys::getterKey(), name);
+    rawsetInSubTable(kClassTable - 1, Keys::getterKey(), name);
+    lua_pop(L, 1);
+    return *this;
+  }
+  // A property whose function objects move the value through the stack
+  // themselves; the getter in both getter tables, the setter (when given) in
+  // the class setter table.
+  template <class C>
+  ClassBase& addRawProperty(const char* name, std::function<int(const C&, lua_State*)> getter,
+                            std::function<int(C&, lua_State*)> setter)
+  {
+    Callable<std::function<int(const C&, lua_State*)>>::push(L, std::move(getter));
+    lua_pushcclosure(L, &Thunk::GetRawMember<C>, 1);
+    rawsetInSubTable(kConstTable - 1, Keys::getterKey(), name);
+    rawsetInSubTable(kClassTable - 1, Keys::getterKey(), name);
+    lua_pop(L, 1);
+    if (setter)
+    {
+      Callable<std::function<int(C&, lua_State*)>>::push(L, std::move(setter));
+      lua_pushcclosure(L, &Thunk::SetRawMember<C>, 1);
+      rawsetInSubTable(kClassTable - 1, Keys::setterKey(), name);
+      lua_pop(L, 1);
+    }
+    return *this;
+  }
+
+  // A static property: a getter and an optional setter (which may take
+  // another type than the getter gives); without a setter an assignment
+  // raises the read-only error.
+  template <class T, class S = T>
   ClassBase& addStaticProperty(const char* name, std::function<T()> getter,
-                               std::function<void(T)> setter = {})
+                               typename std::common_type<std::function<void(S)>>::type setter = {})
   {
     Callable<std::function<T()>>::push(L, std::move(getter));
     lua_pushcclosure(L, &Thunk::GetStatic<T>, 1);
@@ -133,8 +230,8 @@ public:
     lua_pop(L, 1);
     if (setter)
     {
-      Callable<std::function<void(T)>>::push(L, std::move(setter));
-      lua_pushcclosure(L, &Thunk::SetStatic<T>, 1);
+      Callable<std::function<void(S)>>::push(L, std::move(setter));
+      lua_pushcclosure(L, &Thunk::SetStatic<S>, 1);
     }
     else
     {
@@ -184,6 +281,9 @@ protected:
             const void* constKey, const void* baseStaticKey);
 
 private:
+  // Stores the dispatcher of the group of the name (class table, and const
+  // table when asked).
+  ClassBase& addOverloadDispatcher(const char* name, bool alsoConst);
   void openNew(const char* name, const void* classKey);
   void reopen(const char* name);
   void linkBase(const void* baseStaticKey);

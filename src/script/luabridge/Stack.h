@@ -1,59 +1,124 @@
 #pragma once
+#include "script/luabridge/Containers.h"
 #include "script/luabridge/Keys.h"
 #include "script/luabridge/LuaRef.h"
 #include "script/luabridge/Userdata.h"
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
 
-// How native values cross to and from the Lua stack.  Numbers, booleans and
-// strings travel as Lua values; objects of bound classes travel as userdata:
-// pointers and references as a pointer userdata of the object's class (nil
-// for null), values as a value userdata holding a copy.  Readers check what
-// they take: a class argument must be an object of that class or of a class
-// derived from it.
+// How native values cross to and from the Lua stack.
+//
+// Numbers, booleans and strings travel as Lua values.  Integers go through
+// Lua's integer conversion; a 32-bit unsigned value is handed to scripts as
+// the signed number with the same bits (2^32 - 1 arrives as -1) and read back
+// to the same bits.  A char is a string of one character.
+//
+// Objects of bound classes travel as userdata: pointers and references as a
+// pointer userdata of the object's class (nil for null), values as a value
+// userdata holding a copy; constant references as a read-only view.
+// Enumeration values are value userdata of the enumeration's class.
+//
+// Standard containers: a vector is pushed as a new table of its elements at
+// the keys 1 to n; the other containers as a value userdata holding a copy,
+// opaque to scripts.  Readers of containers take a userdata of exactly that
+// container type (a value or a member reference); a table is refused.
+//
+// Readers check what they take: a class argument must be an object of that
+// class or of a class derived from it, else a Lua error names the class
+// expected ("nil passed to reference" for nil).
 namespace luabridge
 {
 template <class T, class Enable = void>
 struct Stack;
 
-// Numbers.
-template <class T>
-struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>>
+namespace Detail
 {
-  static void push(lua_State* L, T value)
-  {
-    if constexpr (std::is_floating_point_v<T>)
-      lua_pushnumber(L, static_cast<lua_Number>(value));
-    else
-      lua_pushinteger(L, static_cast<lua_Integer>(value));
-  }
-  static T get(lua_State* L, int index)
-  {
-    if constexpr (std::is_floating_point_v<T>)
-      return static_cast<T>(luaL_checknumber(L, index));
-    else
-      return static_cast<T>(luaL_checkinteger(L, index));
-  }
+template <class T>
+using Plain = std::remove_cv_t<std::remove_reference_t<T>>;
+
+// Classes that travel as userdata of a script class (not strings, not containers).
+template <class T>
+constexpr bool IsObject = std::is_class_v<T> && !std::is_same_v<std::remove_cv_t<T>, std::string> &&
+                          !IsContainer<T> && !std::is_same_v<std::remove_cv_t<T>, LuaRef>;
+
+// Integers other than bool and char.
+template <class T>
+constexpr bool IsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                           !std::is_same_v<T, char>;
+
+template <class T>
+lua_Integer toLua(T value)
+{
+  if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(std::int32_t))
+    return static_cast<lua_Integer>(static_cast<std::int32_t>(value));
+  else
+    return static_cast<lua_Integer>(value);
+}
+}
+
+// Integers.
+template <class T>
+struct Stack<T, std::enable_if_t<Detail::IsInteger<T>>>
+{
+  static void push(lua_State* L, T value) { lua_pushinteger(L, Detail::toLua(value)); }
+  static T get(lua_State* L, int index) { return static_cast<T>(luaL_checkinteger(L, index)); }
   static bool is(lua_State* L, int index) { return lua_isnumber(L, index) != 0; }
 };
 
-// Enumerations travel as their number.
+// Floating-point numbers.
+template <class T>
+struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>>
+{
+  static void push(lua_State* L, T value) { lua_pushnumber(L, static_cast<lua_Number>(value)); }
+  static T get(lua_State* L, int index) { return static_cast<T>(luaL_checknumber(L, index)); }
+  static bool is(lua_State* L, int index) { return lua_isnumber(L, index) != 0; }
+};
+
+// One character: a string of that character (the NUL character is the empty
+// string); reading takes the first byte of a string (NUL for the empty one).
+template <>
+struct Stack<char>
+{
+  static void push(lua_State* L, char value) { lua_pushlstring(L, &value, value == '\0' ? 0 : 1); }
+  static char get(lua_State* L, int index)
+  {
+    std::size_t length = 0;
+    const char* text = luaL_checklstring(L, index, &length);
+    return length > 0 ? text[0] : '\0';
+  }
+  static bool is(lua_State* L, int index) { return lua_isstring(L, index) != 0; }
+};
+
+// Enumeration values: a value userdata of the enumeration's class; reading
+// also takes a plain number.
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_enum_v<T>>>
 {
-  static void push(lua_State* L, T value) { lua_pushinteger(L, static_cast<lua_Integer>(value)); }
-  static T get(lua_State* L, int index) { return static_cast<T>(luaL_checkinteger(L, index)); }
-  static bool is(lua_State* L, int index) { return lua_isnumber(L, index) != 0; }
+  static void push(lua_State* L, T value) { UserdataValue<T>::push(L, value); }
+  static T get(lua_State* L, int index)
+  {
+    if (lua_type(L, index) == LUA_TNUMBER)
+      return static_cast<T>(lua_tointeger(L, index));
+    return *static_cast<const T*>(
+      Userdata::getClass(L, index, ClassKey<T>::classKey(), true));
+  }
+  static bool is(lua_State* L, int index)
+  {
+    return lua_type(L, index) == LUA_TNUMBER ||
+           (lua_isuserdata(L, index) && Userdata::isInstance(L, index, ClassKey<T>::classKey()));
+  }
 };
 
 template <>
 struct Stack<bool>
 {
   static void push(lua_State* L, bool value) { lua_pushboolean(L, value ? 1 : 0); }
+  // Every value but nil and false is true.
   static bool get(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
   static bool is(lua_State* L, int index) { return lua_isboolean(L, index); }
 };
@@ -61,6 +126,7 @@ struct Stack<bool>
 template <>
 struct Stack<std::string>
 {
+  // The text up to its first zero byte.
   static void push(lua_State* L, const std::string& value) { lua_pushstring(L, value.c_str()); }
   // Strings and numbers are accepted; the text ends at its first zero byte.
   static std::string get(lua_State* L, int index)
@@ -72,6 +138,17 @@ struct Stack<std::string>
   static bool is(lua_State* L, int index) { return lua_isstring(L, index) != 0; }
 };
 
+// Constant references to strings read and push as strings.
+template <>
+struct Stack<const std::string&> : Stack<std::string>
+{
+};
+template <>
+struct Stack<std::string&> : Stack<std::string>
+{
+};
+
+// Character pointers: nil gives a null pointer.
 template <>
 struct Stack<const char*>
 {
@@ -82,7 +159,12 @@ struct Stack<const char*>
     else
       lua_pushnil(L);
   }
-  static const char* get(lua_State* L, int index) { return luaL_checkstring(L, index); }
+  static const char* get(lua_State* L, int index)
+  {
+    if (lua_isnoneornil(L, index))
+      return nullptr;
+    return luaL_checkstring(L, index);
+  }
   static bool is(lua_State* L, int index) { return lua_isstring(L, index) != 0; }
 };
 
@@ -94,6 +176,7 @@ struct Stack<LuaRef>
   static bool is(lua_State*, int) { return true; }
 };
 
+// The calling state itself; no stack position is read.
 template <>
 struct Stack<lua_State*>
 {
@@ -115,8 +198,10 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>>
   {
     if (lua_isnil(L, index))
       return nullptr;
-    return static_cast<T*>(Userdata::getClass(L, index, ClassKey<T>::classKey(), std::is_const_v<T>));
+    return static_cast<T*>(
+      Userdata::getClass(L, index, ClassKey<T>::classKey(), std::is_const_v<T>));
   }
+  // Exactly the class (not a derived one), as overload selection wants it.
   static bool is(lua_State* L, int index)
   {
     return lua_isuserdata(L, index) && Userdata::isInstance(L, index, ClassKey<T>::classKey());
@@ -125,35 +210,83 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>>
 
 // References to objects: as pointers, but a reference needs an object.
 template <class T>
-struct Stack<T&, std::enable_if_t<std::is_class_v<T>>>
+struct Stack<T&, std::enable_if_t<Detail::IsObject<T>>>
 {
   static void push(lua_State* L, T& object) { Stack<T*>::push(L, &object); }
   static T& get(lua_State* L, int index)
   {
-    return *static_cast<T*>(Userdata::getClass(L, index, ClassKey<T>::classKey(), std::is_const_v<T>));
+    return *static_cast<T*>(
+      Userdata::getClass(L, index, ClassKey<T>::classKey(), std::is_const_v<T>));
   }
   static bool is(lua_State* L, int index) { return Stack<T*>::is(L, index); }
 };
 
 // Objects by value: a copy in a value userdata; reading copies the object.
 template <class T>
-struct Stack<T, std::enable_if_t<std::is_class_v<T>>>
+struct Stack<T, std::enable_if_t<Detail::IsObject<T>>>
 {
   static void push(lua_State* L, const T& value) { UserdataValue<T>::push(L, value); }
-  static T get(lua_State* L, int index)
-  {
-    return *static_cast<T*>(Userdata::getClass(L, index, ClassKey<T>::classKey(), true));
-  }
+  static T get(lua_State* L, int index) { return Stack<const T&>::get(L, index); }
   static bool is(lua_State* L, int index) { return Stack<T*>::is(L, index); }
 };
 
-// Constant references to values read the same as the values.
-template <>
-struct Stack<const std::string&> : Stack<std::string>
+// Containers by value.
+template <class T>
+struct Stack<T, std::enable_if_t<IsContainer<T>>>
 {
+  using Traits = ContainerTraits<T>;
+
+  static void push(lua_State* L, const T& value)
+  {
+    if constexpr (Traits::isVector)
+    {
+      lua_newtable(L);
+      int key = 0;
+      for (const auto& element : value)
+      {
+        ++key;
+        using E = std::remove_cv_t<std::remove_reference_t<decltype(element)>>;
+        if constexpr (std::is_pointer_v<E>)
+        {
+          // A null element leaves its key absent.
+          if (!element)
+            continue;
+        }
+        Stack<E>::push(L, element);
+        lua_rawseti(L, -2, key);
+      }
+    }
+    else
+    {
+      Containers::pushValueMetatable(L, ClassKey<T>::classKey(), Traits::name);
+      lua_pop(L, 1);
+      UserdataValue<T>::push(L, value);
+    }
+  }
+  static T get(lua_State* L, int index) { return Stack<const T&>::get(L, index); }
+  static bool is(lua_State* L, int index)
+  {
+    return Containers::is(L, index, ClassKey<T>::classKey());
+  }
 };
 
-// Strips references to arithmetic types and strings: they travel by value.
+// References to containers: pushed as values (a result by reference is a
+// copy for scripts); read as the container the userdata holds or refers to.
+template <class T>
+struct Stack<T&, std::enable_if_t<IsContainer<T>>>
+{
+  using Bare = std::remove_cv_t<T>;
+  static void push(lua_State* L, const T& value) { Stack<Bare>::push(L, value); }
+  static T& get(lua_State* L, int index)
+  {
+    return *static_cast<Bare*>(
+      Containers::check(L, index, ClassKey<Bare>::classKey(), ContainerTraits<Bare>::name));
+  }
+  static bool is(lua_State* L, int index) { return Stack<Bare>::is(L, index); }
+};
+
+// The stack rule of a declared parameter or result type: references to
+// numbers, booleans and characters travel by value.
 template <class T>
 using StackOf = Stack<std::conditional_t<
   std::is_reference_v<T> && !std::is_class_v<std::remove_reference_t<T>>,
