@@ -298,7 +298,7 @@ unsigned ArchetypeManager::Enter(const std::string& name, const std::string& pat
                                  std::unique_ptr<GameObject> archetype)
 {
   auto it = m_NameToId.find(name);
-  if (it == m_NameToId.end() || it->second == 0)
+  if (it == m_NameToId.end())
   {
     m_Archetypes.push_back(std::move(archetype));
     const unsigned id = GetArchetypeCount();

@@ -127,9 +127,10 @@ TEST_F(HierarchyTest, LinkMethodsAttachDetachReplaceAndDestroy)
   GameObject* b = m_Space.CreateObject(node);
   Link(grandparent).AddChild(a);
   Link(grandparent).AddChild(b);
+  const unsigned grandparentId = grandparent->GetId();
   Link(a).DestroyParent();
   m_Space.GarbageCollectObjects();
-  EXPECT_EQ(m_Space.GetGameObject(grandparent->GetId() ), nullptr);
+  EXPECT_EQ(m_Space.GetGameObject(grandparentId), nullptr);
   EXPECT_EQ(m_Space.GetGameObject(a->GetId()), a);
   EXPECT_EQ(m_Space.GetGameObject(b->GetId()), b);
   EXPECT_EQ(Link(b).GetParent(), nullptr);
@@ -190,5 +191,39 @@ TEST_F(HierarchyTest, NamesThatWouldBreakTheTreeAreReportedAndSkipped)
   EXPECT_NE(log.find("[ERROR] AddChild was given no object"), std::string::npos) << log;
   EXPECT_NE(log.find("[ERROR] ReplaceChild was given no object"), std::string::npos) << log;
   EXPECT_EQ(Link(mixed).GetNumberOfChildren(), 2u);
+}
+}
+
+namespace
+{
+TEST(TransformComponent, PlacesTheModelAtPositionPlusOffsetAndClonesExactly)
+{
+  Transform transform;
+  const Math::Matrix4x4 identity;
+  const Math::Matrix4x4 world = transform.GetWorldMatrix();
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      EXPECT_FLOAT_EQ(world.m[row][column], identity.m[row][column]) << row << " " << column;
+
+  transform.m_Position = {1, 2, 3};
+  transform.m_Offset = {0, 0.5f, 0};
+  const Math::Matrix4x4 placed = transform.GetWorldMatrix();
+  EXPECT_FLOAT_EQ(placed.m[3][0], 1.0f);
+  EXPECT_FLOAT_EQ(placed.m[3][1], 2.5f);
+  EXPECT_FLOAT_EQ(placed.m[3][2], 3.0f);
+  EXPECT_EQ(transform.m_Position, Math::Point3D(1, 2, 3));
+
+  transform.m_Scale = {2, 3, 4};
+  transform.m_Rotation = Math::Quaternion::CreateFromEuler(10, 20, 30);
+  std::unique_ptr<Component> copy = transform.Clone();
+  auto& clone = static_cast<Transform&>(*copy);
+  EXPECT_EQ(clone.m_Position.x, 1.0f);
+  EXPECT_EQ(clone.m_Offset.y, 0.5f);
+  EXPECT_EQ(clone.m_Scale.z, 4.0f);
+  EXPECT_EQ(clone.m_Rotation.w, transform.m_Rotation.w);
+  EXPECT_TRUE(clone.Compare(transform));
+  clone.m_Position.x = 9;
+  EXPECT_EQ(transform.m_Position.x, 1.0f);
+  EXPECT_FALSE(clone.Compare(transform));
 }
 }
