@@ -37,7 +37,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -277,23 +276,6 @@ int Run()
   Step(34);
   return 0;
 }
-
-// Runs the program; an exception that escapes start-up (an input recording
-// that cannot be opened, for example) is reported and ends the program with a
-// failure status instead of a crash.
-int RunReported()
-{
-  try
-  {
-    return Run();
-  }
-  catch (const std::exception& error)
-  {
-    EH_FATAL(error.what());
-    FileWatcher::Shutdown();
-    return EXIT_FAILURE;
-  }
-}
 }
 
 #ifndef EMBERHOLLOW_NO_MAIN
@@ -303,6 +285,6 @@ int main(int argc, char** argv)
   // before anything can use one.
   Meta::InitializeTypes();
   Platform::SetCommandLine(argc, argv);
-  return Startup::RunReported();
+  return Startup::Run();
 }
 #endif

@@ -236,7 +236,7 @@ void RunProgramAndCheck()
 
   StartupWatcher watcher;
   Startup::g_Observer = &watcher;
-  const int result = Startup::RunReported();
+  const int result = Startup::Run();
   Startup::g_Observer = nullptr;
 
   std::vector<int> expectedSteps;
