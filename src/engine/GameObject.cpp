@@ -197,8 +197,23 @@ void GameObject::Destroy()
     m_Space->DestroyObject(this);
 }
 
+namespace
+{
+GameObject::LuaComponentNameRegistrar g_LuaComponentNameRegistrar = nullptr;
+}
+
+void GameObject::SetLuaComponentNameRegistrar(LuaComponentNameRegistrar registrar)
+{
+  g_LuaComponentNameRegistrar = registrar;
+}
+
 void GameObject::RegisterLuaComponentName(const std::string& name, unsigned typeId)
 {
+  if (g_LuaComponentNameRegistrar)
+  {
+    g_LuaComponentNameRegistrar(name, typeId);
+    return;
+  }
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class_func<GameObject, Component*>::Create(
       name, [typeId](const GameObject& object) { return object.GetComponent(typeId); }))

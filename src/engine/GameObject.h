@@ -144,8 +144,12 @@ public:
 
   // Adds to GameObject's type record a read-only property of the name whose
   // value is the object's first component of the type id (a script
-  // component type's accessor).
+  // component type's accessor).  The scripting layer installs how the
+  // accessor is made, so that scripts get the component as an object of the
+  // script component class.
   static void RegisterLuaComponentName(const std::string& name, unsigned typeId);
+  using LuaComponentNameRegistrar = void (*)(const std::string& name, unsigned typeId);
+  static void SetLuaComponentNameRegistrar(LuaComponentNameRegistrar registrar);
 
   // The graphics component types, looked up by name on first use.
   static bool IsGraphicsComponentType(const Meta::Data* type);

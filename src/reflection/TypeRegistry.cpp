@@ -52,6 +52,9 @@ class Hierarchy;
 class GameState;
 class TestComp;
 class VirtualSystem;
+class LuaComponent;
+class ScriptEvent;
+class Coroutine;
 namespace Math
 {
 class Vector2D;
@@ -130,9 +133,9 @@ void InitializeTypes()
   // Run<Util::File>();                                   // File
   Run<Component>();                                       // Component
   Run<GameObject>();                                      // GameObject
-  // Run<LuaComponent>();                                 // LuaComponent
+  Run<LuaComponent>();                                    // LuaComponent
   Run<Event>();                                           // Event
-  // Run<ScriptEvent>();                                  // ScriptEvent
+  Run<ScriptEvent>();                                     // ScriptEvent
   Run<Engine::Manager>();                                 // Manager
   Run<Engine::ArchetypeManager>();                        // Archetype
   Run<Engine::Space>();                                   // Space
@@ -294,7 +297,7 @@ void InitializeTypes()
   // Run<GhostCollision>();                               // GhostCollision
   // Run<DiffGroupCollision>();                           // DiffGroupCollision
   // Run<SoundInstance>();                                // SoundInstance
-  // Run<Coroutine>();                                    // Coroutine
+  Run<Coroutine>();                                       // Coroutine
   // Run<Effector>();                                     // Effector
   // Run<EffectorLockRelative>();                         // EffectorLockRelative
   // Run<EffectorTwirl>();                                // EffectorTwirl

@@ -1,5 +1,6 @@
 #include "script/LuaGlobals.h"
 
+#include "script/Coroutine.h"
 #include "script/LuaScriptFile.h"
 #include "script/LuaSystem.h"
 #include "script/luabridge/Debug.h"
@@ -161,6 +162,7 @@ const luaL_Reg s_Functions[] = {
   {"debug_break", &l_debug_break},
   {"__debugbreak", &l_debug_break},
   {"stackDump", &l_stackDump},
+  {"MakeCoroutine", &Coroutine::MakeCoroutine},
   {"Value", &l_Value},
   {"loadfile", &l_loadfile},
   {"CheckIfPtr", &l_CheckIfPtr},

@@ -2,7 +2,8 @@
 #include <lua.hpp>
 
 // The program's own global Lua functions: fatal, print, info, log,
-// debug_break, __debugbreak, stackDump, Value, loadfile and CheckIfPtr.
+// debug_break, __debugbreak, stackDump, MakeCoroutine, Value, loadfile and
+// CheckIfPtr.
 namespace LuaGlobals
 {
 // The table for luaL_register (ends with a null entry).

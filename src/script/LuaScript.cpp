@@ -149,7 +149,12 @@ void LuaScript::RegisterFunction(const std::string& name)
     }
     lua_settop(L, top);
   }
+  RegisterFunction(name, ref);
+}
 
+void LuaScript::RegisterFunction(const std::string& name, int ref)
+{
+  lua_State* L = LuaSystem::Get().GetState();
   for (Function& function : m_Functions)
   {
     if (function.name == name)

@@ -48,6 +48,10 @@ public:
   // Keeps a reference to the function of that name that the latest run
   // defined in its own environment (not the globals); -1 when there is none.
   void RegisterFunction(const std::string& name);
+  // Registers the name with a registry reference the caller made (LUA_REFNIL
+  // for none); the script owns the reference from now on and releases the
+  // one the name had before.
+  void RegisterFunction(const std::string& name, int ref);
   // The entry of the name, or end().
   FunctionList::const_iterator FindFunction(const std::string& name) const;
   FunctionList::const_iterator end() const { return m_Functions.end(); }

@@ -7,7 +7,7 @@
 #include "script/LuaScript.h"
 #include "script/LuaScriptFile.h"
 #include "script/LuaTraceback.h"
-#include "script/VirtualSystem.h"
+#include "script/ScriptEvent.h"
 #include "script/ScriptFileWatch.h"
 #include "script/luabridge/LuaRef.h"
 #include "script/luabridge/Namespace.h"
@@ -176,10 +176,11 @@ void LuaSystem::Initialize()
   DebugScript::Install();
   RunLanesScript();
   BindSystemClass();
+  RegisterLuaComponents();
   RegisterGameStates();
   BindQueuedClasses();
   GameStateScripts::BindScriptInterface();
-  VirtualSystem::BindScriptInterface();
+  ScriptEvent::BindScriptInterface();
   RunCachedChunk(LoadScript(DataPath("LuaScripts/Globals/Global.lua")));
   m_ClosingFile = LoadScript(DataPath("LuaScripts/Globals/Closing.lua"));
   m_MainMutex = std::make_unique<std::mutex>();

@@ -13,9 +13,15 @@
 struct lua_State;
 class LuaScriptFile;
 class Component;
+class LuaComponent;
+class LuaProperty;
 namespace Meta
 {
 class Data;
+}
+namespace Util
+{
+class Serializer;
 }
 namespace luabridge
 {
@@ -116,6 +122,9 @@ public:
   // functions and threads as nil.  Takes the main-state mutex for states of
   // another Lua universe.
   void MoveValue(lua_State* from, int index);
+  // The same for a caller that already holds the main-state mutex (it is not
+  // taken again).
+  void MoveValueLocked(lua_State* from, int index);
   // Null until Initialize creates it.
   std::mutex* GetMainMutex() const { return m_MainMutex.get(); }
 
@@ -147,9 +156,23 @@ public:
   static const Meta::Data* FindType(const std::string& name);
 
   // The Lua component whose script is being run (its script registers its
-  // functions and events through it).
+  // functions and events through it); null between calls into component
+  // scripts.  LuaComponent keeps it (LuaComponent::Scope).
   Component* GetComponentBeingLoaded() const { return m_ComponentBeingLoaded; }
   void SetComponentBeingLoaded(Component* component) { m_ComponentBeingLoaded = component; }
+
+  // Every ".lua" file below the data folder's "LuaScripts/Components/" becomes
+  // a Lua component type: its prototype, type id, variables (from the header)
+  // and script functions (as methods of LuaComponent).  Called by Initialize.
+  void RegisterLuaComponents();
+  // Reads the variable block of a component script (the reader stands right
+  // after "--[[!"): dependencies and variables with their defaults, stored in
+  // the prototype and the type's tables.  Every fault is reported; reading
+  // goes on where it can.
+  void RegisterScriptVariables(LuaComponent& prototype, const std::string& typeName,
+                               Util::Serializer& reader);
+  // The script value handler of a data type word, or an empty pointer.
+  static std::shared_ptr<LuaProperty> FindLuaProperty(const std::string& dataType);
 
   // Prototypes of the Lua component types by type name.
   void AddLuaComponentPrototype(const std::string& name, std::shared_ptr<Component> prototype);

@@ -163,6 +163,27 @@ void LuaSystem::MoveValue(lua_State* from, int index)
   std::unique_lock<std::mutex> lock;
   if (m_MainMutex)
     lock = std::unique_lock<std::mutex>(*m_MainMutex);
+  MoveValueLocked(from, index);
+}
+
+void LuaSystem::MoveValueLocked(lua_State* from, int index)
+{
+  lua_State* L = m_State;
+  if (!L || !from)
+    return;
+  if (index < 0 && index > LUA_REGISTRYINDEX)
+    index = lua_gettop(from) + 1 + index;
+  if (from == L)
+  {
+    lua_pushvalue(L, index);
+    return;
+  }
+  if (SameUniverse(from, L))
+  {
+    lua_pushvalue(from, index);
+    lua_xmove(from, L, 1);
+    return;
+  }
   DeepCopy copy(from, L);
   copy.Push(index);
 }

@@ -1,5 +1,6 @@
 #include "script/VirtualSystem.h"
 
+#include "script/LuaBinding.h"
 #include "script/LuaSystem.h"
 #include "script/luabridge/Namespace.h"
 #include "script/luabridge/Userdata.h"
@@ -19,24 +20,14 @@ std::vector<VirtualSystem*>& Systems()
   return systems;
 }
 
-// The getter of a space's property named after a script system: the system
-// in upvalue 1 (a light userdata), whatever space is asked.
-int PushSystem(lua_State* L)
-{
-  auto* system = static_cast<VirtualSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const auto& systems = VirtualSystem::GetSystems();
-  if (std::find(systems.begin(), systems.end(), system) == systems.end())
-    system = nullptr;
-  luabridge::UserdataPtr::push(L, static_cast<void*>(system),
-                               luabridge::ClassKey<VirtualSystem>::classKey());
-  return 1;
-}
+using SpaceProperty = Meta::Property_get_class_func<Engine::Space, VirtualSystem*>;
 }
 
 VirtualSystem::VirtualSystem(std::string scriptPath)
   : m_ScriptPath(std::move(scriptPath)), m_Name(BaseName(m_ScriptPath))
 {
   Systems().push_back(this);
+  AddSpaceProperty();
 }
 
 VirtualSystem::~VirtualSystem()
@@ -60,9 +51,46 @@ const std::vector<VirtualSystem*>& VirtualSystem::GetSystems()
   return Systems();
 }
 
+VirtualSystem* VirtualSystem::Find(const std::string& name)
+{
+  const auto& systems = Systems();
+  for (auto it = systems.rbegin(); it != systems.rend(); ++it)
+    if ((*it)->GetName() == name)
+      return *it;
+  return nullptr;
+}
+
 const Meta::Data* VirtualSystem::GetType() const
 {
   return &Meta::TypeOf<VirtualSystem>();
+}
+
+void VirtualSystem::AddSpaceProperty() const
+{
+  Meta::Data& space = Meta::TypeOf<Engine::Space>();
+  if (space.GetProperty(m_Name))
+    return;
+  // The property belongs to the space type, not to one space; it answers
+  // with the system alive under the name, so a destroyed system is never
+  // handed out.
+  const std::string name = m_Name;
+  Meta::Property& property = space.AddProperty(
+    SpaceProperty::Create(name, [name](const Engine::Space&) { return Find(name); }));
+  property.SetExpose();
+
+  if (!LuaSystem::Exists() || !LuaSystem::Get().IsBound(&space))
+    return;
+  lua_State* L = LuaSystem::Get().GetState();
+  const int top = lua_gettop(L);
+  {
+    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+    luabridge::Namespace::Class<Engine::Space> builder =
+      global.beginClass<Engine::Space>(space.GetName().c_str());
+    Meta::ScriptClass scriptClass{builder, space};
+    property.BindLua(scriptClass);
+    builder.endClass();
+  }
+  lua_settop(L, top);
 }
 
 void VirtualSystem::SetupEnvironment(lua_State* L)
@@ -72,12 +100,20 @@ void VirtualSystem::SetupEnvironment(lua_State* L)
   lua_setfield(L, -2, "this");
 }
 
+void VirtualSystem::RegisterFunctions()
+{
+  m_Script.RegisterFunction("Initialize");
+  m_Script.RegisterFunction("Update");
+}
+
 void VirtualSystem::Initialize()
 {
   m_Script.Load(m_ScriptPath, [this](lua_State* L) { SetupEnvironment(L); });
+  // After a reload the new chunk's functions replace the old ones, so an
+  // edited script takes effect at the next frame.
+  m_Script.SetReloadCallback([this] { RegisterFunctions(); });
   m_Script.Run();
-  m_Script.RegisterFunction("Initialize");
-  m_Script.RegisterFunction("Update");
+  RegisterFunctions();
   const int ref = m_Script.GetFunction("Initialize");
   if (ref != LUA_REFNIL)
     LuaSystem::Get().CallFunction(ref);
@@ -90,37 +126,14 @@ void VirtualSystem::Update(float dt)
     LuaSystem::Get().CallFunctionWithNumber(ref, dt);
 }
 
-void VirtualSystem::BindScriptInterface()
+int VirtualSystem::GetProperty(lua_State* L, const char* name)
 {
-  lua_State* L = LuaSystem::Get().GetState();
-  if (!L)
-    return;
-  luabridge::Namespace global = luabridge::getGlobalNamespace(L);
-  global.beginClass<VirtualSystem>("VirtualSystem")
-    .addNewPropertyHandler(
-      [](void* object, const char* key, lua_State* state) {
-        return static_cast<VirtualSystem*>(object)->m_Script.GetProperty(state, key);
-      },
-      [](void* object, const char* key, lua_State* state) {
-        static_cast<VirtualSystem*>(object)->m_Script.SetProperty(key, state);
-      })
-    .endClass();
+  return m_Script.GetProperty(L, name);
+}
 
-  // The spaces answer each system's name with the system.
-  lua_getglobal(L, "Space");
-  const bool spaceBound = lua_istable(L, -1);
-  lua_pop(L, 1);
-  if (!spaceBound)
-    return;
-  luabridge::Namespace spaces = luabridge::getGlobalNamespace(L);
-  luabridge::Namespace::Class<Engine::Space> space = spaces.beginClass<Engine::Space>("Space");
-  for (VirtualSystem* system : Systems())
-  {
-    lua_pushlightuserdata(L, system);
-    lua_pushcclosure(L, &PushSystem, 1);
-    space.addGetterClosure(system->GetName().c_str(), true);
-  }
-  space.endClass();
+void VirtualSystem::SetProperty(const char* name, lua_State* L)
+{
+  m_Script.SetProperty(name, L);
 }
 
 template <>
@@ -130,5 +143,9 @@ void Meta::Register<VirtualSystem>(Meta::Data& record)
                                    Meta::DerivedClassInfoNoConstructors<VirtualSystem>::Instance());
   r.ValueHandler();
   r.Parent<System>();
+  // Names the class does not bind are the system's script-added values.
+  r.AddProperty(Meta::Property_class_new<VirtualSystem>::Create(
+                  "Lua_NewProperty", &VirtualSystem::GetProperty, &VirtualSystem::SetProperty))
+    .SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }
