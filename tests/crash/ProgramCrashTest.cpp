@@ -1,8 +1,4 @@
 // The whole program: a running engine killed by SIGSEGV leaves its dump.
-//
-// Disabled until the entry point installs the crash handler
-// (Engine::InstallCrashHandler, its fourth start-up step) and runs the frame
-// loop on the sample data; then remove the DISABLED_ prefix.
 #include "CrashTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +37,7 @@ pid_t StartProgram(const std::filesystem::path& folder)
   return child;
 }
 
-TEST(ProgramCrash, DISABLED_KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
+TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
 {
   TempDataHome home;
   const std::filesystem::path appData = home.Path() / "share" / "Halvick" / "VornGame";

@@ -1,9 +1,4 @@
 // The whole program with the option "gendoc".
-//
-// Disabled until the entry point passes "gendoc" to
-// EnableDocumentationGeneration and calls GenerateDocumentation after the
-// game's initialisation script, with Transform registered; then remove the
-// DISABLED_ prefixes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -85,7 +80,7 @@ protected:
   fs::path m_Root;
 };
 
-TEST_F(ProgramGendoc, DISABLED_WritesTheReferenceIntoTheGivenFolder)
+TEST_F(ProgramGendoc, WritesTheReferenceIntoTheGivenFolder)
 {
   const fs::path folder = m_Root / "doc";
   const std::vector<std::string> groups{"Components", "Events", "Space Systems", "Systems",
@@ -111,12 +106,21 @@ TEST_F(ProgramGendoc, DISABLED_WritesTheReferenceIntoTheGivenFolder)
     EXPECT_NE(transform.find(member), std::string::npos) << member;
 }
 
-TEST_F(ProgramGendoc, DISABLED_WithoutTheOptionNothingIsWritten)
+TEST_F(ProgramGendoc, WithoutTheOptionNothingIsWritten)
 {
   const fs::path log = m_Root / "share" / "Halvick" / "VornGame" / "GameLog.log";
-  // Give the program time to pass the generator's place in the start-up:
-  // the log has entries by then.
-  Run({}, [&] { return fs::exists(log) && fs::file_size(log) > 0; });
+  // Give the program time to pass the generator's place in the start-up: a
+  // few seconds after its log is opened it is running frames.
+  std::chrono::steady_clock::time_point logSeen{};
+  Run({}, [&] {
+    if (logSeen == std::chrono::steady_clock::time_point{})
+    {
+      if (fs::exists(log))
+        logSeen = std::chrono::steady_clock::now();
+      return false;
+    }
+    return std::chrono::steady_clock::now() - logSeen > std::chrono::seconds(3);
+  });
   EXPECT_FALSE(fs::exists(m_Root / "VornDocumentation"));
   EXPECT_TRUE(fs::is_empty(m_Root / "Game"));
 }
