@@ -69,6 +69,29 @@ void* Userdata::getClass(lua_State* L, int index, const void* classKey, bool can
 {
   if (index < 0 && index > LUA_REGISTRYINDEX)
     index = lua_gettop(L) + 1 + index;
+
+  // The common case first: an object of exactly the class (only the tables
+  // of this library carry a class tag, so no other test is needed).
+  if (lua_type(L, index) == LUA_TUSERDATA && lua_getmetatable(L, index))
+  {
+    rawgetKey(L, -1, Keys::classTagKey());
+    bool accepted = lua_touserdata(L, -1) == classKey;
+    lua_pop(L, 1);
+    if (accepted && !canBeConst)
+    {
+      // Only a class table links to its const table.
+      lua_pushliteral(L, "__const");
+      lua_rawget(L, -2);
+      accepted = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    if (accepted)
+    {
+      if (void* object = static_cast<Userdata*>(lua_touserdata(L, index))->getPointer())
+        return object;
+    }
+  }
   if (lua_isnil(L, index) || lua_isnone(L, index))
     luaL_error(L, "nil passed to reference");
 

@@ -1,0 +1,106 @@
+// The autocompletion file: a Lua chunk that loads with dofile, lists every
+// registered type with its methods under their script names (no operator
+// without one) and its properties, and comes out the same on every run.
+#include "ValuesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+using namespace ValuesTest;
+
+namespace
+{
+const char* const kPathVariable = "EMBERHOLLOW_AUTOCOMPLETE_PATH";
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string TemporaryPath(const std::string& name)
+{
+  return (std::filesystem::temp_directory_path() /
+          ("eh-autocomplete-" + std::to_string(::getpid()) + "-" + name + ".lua"))
+    .string();
+}
+
+// Writes the file from a new run of this program (its own start-up and registrations).
+std::string WriteInNewRun(const std::string& name)
+{
+  const std::string path = TemporaryPath(name);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = std::string(kPathVariable) + "='" + path + "' '" + self +
+                              "' --gtest_also_run_disabled_tests "
+                              "--gtest_filter=Autocomplete.DISABLED_WriteForAnotherRun >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string text = ReadFile(path);
+  std::filesystem::remove(path);
+  return text;
+}
+}
+
+// Run by WriteInNewRun in a process of its own.
+TEST(Autocomplete, DISABLED_WriteForAnotherRun)
+{
+  const char* path = std::getenv(kPathVariable);
+  ASSERT_NE(path, nullptr);
+  LuaSystem::WriteAutocomplete(path);
+}
+
+TEST(Autocomplete, LoadsWithDofileAndListsScriptNames)
+{
+  const std::string path = TemporaryPath("load");
+  LuaSystem::WriteAutocomplete(path);
+  const std::string text = ReadFile(path);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.compare(0, 9, "return {\n"), 0);
+  EXPECT_EQ(text.back(), '}');
+
+  ASSERT_EQ(RunLua("complete = dofile('" + path + "')"), "");
+  std::filesystem::remove(path);
+  EXPECT_EQ(EvalLua("complete.Vector3D.type"), "class");
+  EXPECT_EQ(EvalLua("complete.Vector3D.childs.__add.type"), "method");
+  EXPECT_EQ(EvalLua("complete.Vector3D.childs.Length.type"), "method");
+  EXPECT_EQ(EvalLua("complete.Vector3D.childs.assign.type"), "method");
+  EXPECT_EQ(EvalLua("complete.Color.childs.r.type"), "value");
+  EXPECT_EQ(EvalLua("complete.Probe.childs.Direction.type"), "value");
+  EXPECT_EQ(EvalLua("complete.owner.valuetype"), "GameObject");
+  // Overload groups and data members are not listed; a type without
+  // methods and properties still has its (empty) children.
+  EXPECT_EQ(EvalLua("complete.Probe.childs.Describe"), "nil");
+  EXPECT_EQ(EvalLua("complete.Probe.childs.Speed"), "nil");
+  EXPECT_EQ(EvalLua("next(complete.Event.childs)"), "nil");
+  // No name of a type or a child starts with "operator".
+  EXPECT_EQ(RunLua("for typeName, entry in pairs(complete) do\n"
+                   "  assert(not string.find(typeName, '^operator'), typeName)\n"
+                   "  for name in pairs(entry.childs or {}) do\n"
+                   "    assert(not string.find(name, '^operator'), typeName .. '.' .. name)\n"
+                   "  end\n"
+                   "end"),
+            "");
+  RunLua("complete = nil");
+}
+
+TEST(Autocomplete, TwoRunsWriteTheSameFile)
+{
+  const std::string first = WriteInNewRun("first");
+  const std::string second = WriteInNewRun("second");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
+TEST(Autocomplete, AnUnopenablePathWritesNothing)
+{
+  const std::string path = TemporaryPath("missing") + "/no/such/folder/file.lua";
+  LuaSystem::WriteAutocomplete(path);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
