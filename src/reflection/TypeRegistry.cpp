@@ -30,6 +30,13 @@
 
 // Classes registered below (declarations only; each routine lives with its class).
 class LuaSystem;
+class Window;
+class Automation;
+class BoundInput;
+class Gamepad;
+class InputManager;
+class GamePadDisconnect;
+struct EnumRegisterMouseButtonID;
 class LuaScript;
 class Component;
 class GameObject;
@@ -142,7 +149,7 @@ void InitializeTypes()
   Run<Engine::SpaceManager>();                            // SpaceManager
   Run<Math::Vector2D>();                                  // Vector2D
   Run<Math::Point2D>();                                   // Point2D
-  // Run<Window>();                                       // Window
+  Run<Window>();                                          // Window
   Run<FrameRateController>();                             // FrameRateController
   Run<Math::Vector3D>();                                  // Vector3D
   Run<Math::Point3D>();                                   // Point3D
@@ -176,13 +183,13 @@ void InitializeTypes()
   Run<EditorSystem>();                                    // Editor
   // Run<Biome>();                                        // Biome
   Run<RoomManager>();                                     // RoomManager
-  // Run<Automation>();                                   // Automation
+  Run<Automation>();                                      // Automation
   Run<SettingsHelper>();                                  // SettingsHelper
   Run<Settings>();                                        // Settings
   // Run<PerformanceData>();                              // PerformanceData
-  // Run<BoundInput>();                                   // BoundInput
-  // Run<Gamepad>();                                      // Gamepad
-  // Run<InputManager>();                                 // InputManager
+  Run<BoundInput>();                                      // BoundInput
+  Run<Gamepad>();                                         // Gamepad
+  Run<InputManager>();                                    // InputManager
   // Run<ArchetypePropertyEvent>();                       // ArchetypePropertyEvent
   // Run<RoomData>();                                     // RoomData
   // Run<ObjectData>();                                   // ObjectData
@@ -313,8 +320,8 @@ void InitializeTypes()
   // Run<RoomStatistic>();                                // RoomStatistic
   // Run<GameStatistics>();                               // GameStatistics
   // Run<EffectorShrinkOut>();                            // EffectorShrinkOut
-  // Run<GamePadDisconnect>();                            // GamePadDisconnect
-  // Run<EnumRegisterMouseButtonID>();                    // MouseButtonID (enumeration)
+  Run<GamePadDisconnect>();                               // GamePadDisconnect
+  Run<EnumRegisterMouseButtonID>();                       // MouseButtonID (enumeration)
 
   RegisterBuiltinTypes();
   for (const Data* builtin :
