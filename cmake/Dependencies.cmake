@@ -41,7 +41,8 @@ find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
 find_library(IMGUI_LIBRARY NAMES imgui REQUIRED)
 add_library(eh_imgui INTERFACE)
 target_include_directories(eh_imgui INTERFACE ${IMGUI_INCLUDE_DIR})
-target_link_libraries(eh_imgui INTERFACE ${IMGUI_LIBRARY})
+# Debian's ImGui archive uses stb's text routines from the shared stb library.
+target_link_libraries(eh_imgui INTERFACE ${IMGUI_LIBRARY} stb)
 
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(eh_stb INTERFACE)
