@@ -42,6 +42,7 @@ template <>
 void Meta::Register<::Window>(Meta::Data& record)
 {
   Meta::Registrar<::Window> r(record, "Window", NoCopy<::Window>());
+  r.ValueHandler();
   r.Parent<System>();
   r.AddStaticMethod("Get", &::Window::Instance).SetExpose();
   r.AddMethod("GetWidth", &::Window::GetWidth).SetExpose();
@@ -53,6 +54,7 @@ template <>
 void Meta::Register<Automation>(Meta::Data& record)
 {
   Meta::Registrar<Automation> r(record, "Automation", NoCopy<Automation>());
+  r.ValueHandler();
   r.Parent<System>();
   r.AddStaticMethod("PressButton", &Automation::PressButton).SetExpose();
   r.AddStaticMethod("HoldButton", &Automation::HoldButton).SetExpose();
@@ -92,6 +94,7 @@ template <>
 void Meta::Register<Gamepad>(Meta::Data& record)
 {
   Meta::Registrar<Gamepad> r(record, "Gamepad", NoConstructors<Gamepad>());
+  r.ValueHandler();
   r.AddStaticMethod("GetControllersConnected", &Gamepad::GetControllersConnected).SetExpose();
   r.HandOver(Default);
 }
@@ -100,6 +103,7 @@ template <>
 void Meta::Register<InputManager>(Meta::Data& record)
 {
   Meta::Registrar<InputManager> r(record, "InputManager", NoCopy<InputManager>());
+  r.ValueHandler();
   r.AddStaticMethod("KeyTriggered", &InputManager::KeyTriggered).SetExpose();
   r.AddStaticMethod("KeyDown", &InputManager::KeyDown).SetExpose();
   r.AddStaticMethod("KeyReleased", &InputManager::KeyReleased).SetExpose();

@@ -72,7 +72,16 @@ public:
     return std::make_unique<Property_static_class>(name, std::move(getter), std::move(setter));
   }
 
-  Any Get(void*) const override { return m_Getter ? Any(static_cast<Value>(m_Getter())) : Any(); }
+  // A copy of the value; for an object pointer the pointer itself.
+  Any Get(void*) const override
+  {
+    if (!m_Getter)
+      return Any();
+    if constexpr (std::is_pointer_v<Value>)
+      return Any::FromPointer(m_Getter());
+    else
+      return Any(static_cast<Value>(m_Getter()));
+  }
   void Set(void*, const void* value) const override
   {
     if (!m_Setter)

@@ -18,6 +18,20 @@ int Probe::Raw(lua_State* state)
   return 1;
 }
 
+int Bag::GetField(lua_State* state, const char* key)
+{
+  const auto found = m_Fields.find(key);
+  if (found == m_Fields.end())
+    return 0;
+  lua_pushnumber(state, found->second);
+  return 1;
+}
+
+void Bag::SetField(const char* key, lua_State* state)
+{
+  m_Fields[key] = luaL_checknumber(state, 3);
+}
+
 template <>
 void Meta::Register<EnumRegisterProbeMode>(Meta::Data& record)
 {
@@ -128,6 +142,42 @@ void Meta::Register<ProbeChild>(Meta::Data& record)
   r.HandOver(Meta::OrderKey::Default);
 }
 
+template <>
+void Meta::Register<Bag>(Meta::Data& record)
+{
+  Meta::Registrar<Bag> r(record, "Bag");
+  r.AddMember("m_Weight", &Bag::m_Weight).SetExpose();
+  r.AddProperty(Meta::Property_class_new<Bag>::Create("Lua_NewProperty", &Bag::GetField,
+                                                      &Bag::SetField))
+    .SetExpose();
+  r.AddProperty(Meta::Property_class_func<Bag, int, int>::Create(
+                  "Counter",
+                  [](const Bag& bag, lua_State* state) {
+                    lua_pushinteger(state, bag.m_Counter);
+                    return 1;
+                  },
+                  [](Bag& bag, lua_State* state) {
+                    bag.m_Counter = static_cast<int>(luaL_checkinteger(state, 2));
+                    return 0;
+                  }))
+    .SetExpose();
+  r.AddProperty(Meta::Property_get_class_func<Bag, Probe*>::Create(
+                  "Friend", [](const Bag& bag) { return bag.m_Friend; }))
+    .SetExpose();
+  r.Constructor<>();
+  r.HandOver(Meta::OrderKey::Default);
+}
+
+template <>
+void Meta::Register<SealedBag>(Meta::Data& record)
+{
+  Meta::Registrar<SealedBag> r(record, "SealedBag");
+  r.AddProperty(Meta::Property_class_newscript<SealedBag, Bag>::Create(
+                  "Lua_NewProperty", &Bag::GetField, &Bag::SetField, 0))
+    .SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}
+
 void RegisterProbes()
 {
   static bool registered = false;
@@ -137,4 +187,6 @@ void RegisterProbes()
   Meta::Register<EnumRegisterProbeMode>(Meta::TypeOf<EnumRegisterProbeMode>());
   Meta::Register<Probe>(Meta::TypeOf<Probe>());
   Meta::Register<ProbeChild>(Meta::TypeOf<ProbeChild>());
+  Meta::Register<Bag>(Meta::TypeOf<Bag>());
+  Meta::Register<SealedBag>(Meta::TypeOf<SealedBag>());
 }

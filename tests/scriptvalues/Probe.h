@@ -108,5 +108,28 @@ public:
   float m_Extra = 4.0f;
 };
 
+// An object that takes names scripts give it (numbers only), with one data
+// member of its own and two properties whose functions move their values
+// through the Lua stack themselves.
+class Bag
+{
+public:
+  virtual ~Bag() = default;
+
+  // The handlers of names the class does not bind.
+  int GetField(lua_State* state, const char* key);
+  void SetField(const char* key, lua_State* state);
+
+  float m_Weight = 2.0f;
+  std::map<std::string, double> m_Fields;
+  int m_Counter = 0;
+  Probe* m_Friend = nullptr;
+};
+
+// The same handlers reached through a script part at offset 0, which binds nothing.
+class SealedBag : public Bag
+{
+};
+
 // Registers the probe classes (and their enumeration) once.
 void RegisterProbes();

@@ -3,6 +3,10 @@
 // members, properties, overload groups and containers.
 #include "ValuesTestSupport.h"
 
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "script/luabridge/Keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,4 +123,38 @@ TEST_F(ScriptValues, MemberReferences)
   EXPECT_EQ(m_Probe.m_Fixed, 3.0f);
   EXPECT_FALSE(m_Probe.m_Flag);
   RunLua("memberref = nil");
+}
+
+TEST_F(ScriptValues, MathTypes)
+{
+  EXPECT_EQ(RunChecks("Math.lua"), "");
+}
+
+TEST_F(ScriptValues, GameObjectsAndTheirComponents)
+{
+  GameObject object;
+  object.SetName("crate");
+  SetGlobal<GameObject*>("object", &object);
+  EXPECT_EQ(RunChecks("Engine.lua"), "");
+  Transform* transform = object.GetComponent<Transform>();
+  ASSERT_NE(transform, nullptr);
+  EXPECT_EQ(transform->m_Position.x, 5.0f);
+  EXPECT_EQ(transform->m_Scale.z, 2.0f);
+  RunLua("object = nil");
+}
+
+TEST_F(ScriptValues, NamesGivenByScriptsAndRawProperties)
+{
+  Bag bag;
+  bag.m_Fields["Held"] = 7.0;
+  bag.m_Friend = &m_Probe;
+  SealedBag sealed;
+  SetGlobal<Bag*>("bag", &bag);
+  SetGlobal<SealedBag*>("sealed", &sealed);
+  EXPECT_EQ(RunChecks("NewProperties.lua"), "");
+  EXPECT_EQ(bag.m_Fields["Color"], 3.0);
+  EXPECT_EQ(bag.m_Weight, 5.0f);
+  EXPECT_EQ(bag.m_Counter, 12);
+  EXPECT_TRUE(sealed.m_Fields.empty());
+  RunLua("bag, sealed = nil");
 }
