@@ -76,7 +76,8 @@ TEST(Autocomplete, LoadsWithDofileAndListsScriptNames)
   EXPECT_EQ(EvalLua("complete.owner.valuetype"), "GameObject");
   // Overload groups and data members are not listed; a type without
   // methods and properties still has its (empty) children.
-  EXPECT_EQ(EvalLua("complete.Probe.childs.Describe"), "nil");
+  EXPECT_EQ(EvalLua("complete.Point2D.childs.__sub"), "nil");
+  EXPECT_EQ(EvalLua("complete.Point2D.childs.__add.type"), "method");
   EXPECT_EQ(EvalLua("complete.Probe.childs.Speed"), "nil");
   EXPECT_EQ(EvalLua("next(complete.Event.childs)"), "nil");
   // No name of a type or a child starts with "operator".

@@ -116,6 +116,8 @@ void Meta::Register<Probe>(Meta::Data& record)
   raw.SetRawLua(true);
   raw.SetExpose();
   r.AddStaticMethod("Twice", &Probe::Twice).SetExpose();
+  // A plain method of the group's name: reflection finds it, scripts reach the group.
+  r.AddMethod("Describe", &Probe::DescribePlain).SetExpose();
   using Describe = std::string (Probe::*)(const std::string&) const;
   r.AddOverload<1>("Describe", static_cast<Describe>(&Probe::Describe)).SetExpose();
   r.AddOverload<1>("Describe",

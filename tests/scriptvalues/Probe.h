@@ -88,6 +88,7 @@ public:
   std::string Describe(float a, float b) const { return "numbers " + std::to_string(int(a + b)); }
   std::string Describe(const Math::Vector3D&) const { return "vector"; }
   std::string Describe(Probe*) const { return "probe"; }
+  std::string DescribePlain(const std::string& text) const { return "plain " + text; }
   int Raw(lua_State* state);
   static int Twice(int value) { return 2 * value; }
 

@@ -1,6 +1,6 @@
 -- Overload groups.  The test sets `probe` and `child`.
 
-eq(probe:Describe("x"), "text x", "string candidate")
+eq(probe:Describe("x"), "text x", "string candidate (the group replaces the plain method)")
 eq(probe:Describe(5), "text 5", "a number fits a string parameter")
 eq(probe:Describe(1, "2"), "numbers 3", "a numeric string fits a number parameter")
 eq(probe:Describe(Vector3D(1, 2, 3)), "vector", "object candidate")
