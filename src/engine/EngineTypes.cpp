@@ -114,6 +114,11 @@ void Meta::Register<Engine::Space>(Meta::Data& record)
   r.AddMethod("CreateObject", &Space::CreateObject).SetExpose();
   r.AddMethod("GetGameObject", &Space::GetGameObject).SetExpose();
   r.AddMethod("DestroyAllGameObjects", &Space::DestroyAllGameObjects).SetExpose();
+  // The three spaces, read-only: Space.Level, Space.HUD and Space.Menu.
+  using SpaceAccessor = Meta::Property_static_class<Space, Space*, Space*>;
+  r.AddProperty(SpaceAccessor::Create("Level", [] { return Space::Level(); })).SetExpose();
+  r.AddProperty(SpaceAccessor::Create("HUD", [] { return Space::HUD(); })).SetExpose();
+  r.AddProperty(SpaceAccessor::Create("Menu", [] { return Space::Menu(); })).SetExpose();
   r.HandOver(Meta::OrderKey::Space);
 }
 

@@ -28,6 +28,8 @@ namespace
 {
 const char* const kEntryPoints[] = {"Initialize", "PostInitialize", "Destroy", "DisplayToEditor"};
 
+const std::string& AnyVariableName(const std::string& typeName, std::uint32_t key);
+
 // ---- the component whose script is running --------------------------------------------
 
 // The open scopes, innermost last; a component that died is null in it.
@@ -631,7 +633,7 @@ Any& LuaComponent::GetAny(std::uint32_t key)
 {
   if (Any* value = FindValue(key))
     return *value;
-  EH_FATAL(m_TypeName + " does not have a variable named: " + GetVariableName(m_TypeName, key));
+  EH_FATAL(m_TypeName + " does not have a variable named: " + AnyVariableName(m_TypeName, key));
   // Nothing that exists: a scratch value that nobody else sees.
   m_Missing = Any();
   return m_Missing;
@@ -641,7 +643,7 @@ Any LuaComponent::GetAny(std::uint32_t key) const
 {
   if (const Any* value = FindValue(key))
     return *value;
-  EH_FATAL(m_TypeName + " does not have a variable named: " + GetVariableName(m_TypeName, key));
+  EH_FATAL(m_TypeName + " does not have a variable named: " + AnyVariableName(m_TypeName, key));
   return Any();
 }
 
@@ -868,7 +870,31 @@ LuaComponent::VariableTable& LuaComponent::GetVariableTable(const std::string& t
 
 const std::string& LuaComponent::GetVariableName(const std::string& typeName, std::uint32_t key)
 {
-  return Types().names[typeName][key];
+  static const std::string none;
+  const auto type = Types().names.find(typeName);
+  if (type == Types().names.end())
+    return none;
+  const auto name = type->second.find(key);
+  return name == type->second.end() ? none : name->second;
+}
+
+namespace
+{
+// The name of a variable key as any component type declares it (reports of
+// a variable that the component's own type lacks).
+const std::string& AnyVariableName(const std::string& typeName, std::uint32_t key)
+{
+  const std::string& own = LuaComponent::GetVariableName(typeName, key);
+  if (!own.empty())
+    return own;
+  for (const auto& type : Types().names)
+  {
+    const auto name = type.second.find(key);
+    if (name != type.second.end())
+      return name->second;
+  }
+  return own;
+}
 }
 
 void LuaComponent::ResetVariables(const std::string& typeName)

@@ -7,6 +7,7 @@
 #include "engine/Hierarchy.h"
 #include "engine/Transform.h"
 #include "reflection/Serializer.h"
+#include "script/LuaSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -285,7 +286,12 @@ namespace
 TEST_F(ArchetypeLoad, TheSampleArchetypesLoadWithoutReportsAndAreInWrittenForm)
 {
   Util::File::SetDataDirectory(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
-  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  // Sample archetypes use the sample Lua component types, and their
+  // variables compare through the sample global script.
+  const std::string log = CaptureLog([&] {
+    LuaSystem::Get().Initialize();
+    Manager().LoadArchetypes();
+  });
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   ASSERT_GE(Manager().GetArchetypeCount(), 3u);
   for (const auto& [name, id] : Manager().GetNameMap())

@@ -1,18 +1,16 @@
 -- Global.lua: runs once when scripting starts, in the global environment.
 -- Helpers every script can use live here.
 
--- True when two script variable values are equal; values of engine classes
--- compare by their plain copies.
-function CompareProperties(a, b)
-  if type(a) == "userdata" and type(b) == "userdata" then
-    return tostring(Value(a)) == tostring(Value(b))
-  end
-  return a == b
+-- Lua component variables: true when components a and b hold the same value
+-- of the variable.  Values of engine classes compare with their own "==".
+function CompareProperties(a, b, name)
+  return a[name] == b[name]
 end
 
--- Stores a value under a name on an object (a component, a system, a state).
-function SetProperty(object, name, value)
-  object[name] = value
+-- Lua component variables: gives the target component the source's value of
+-- the variable (an archetype's change reaching the objects made from it).
+function SetProperty(target, source, name)
+  target[name] = source[name]
 end
 
 -- Clamps a number into [low, high].

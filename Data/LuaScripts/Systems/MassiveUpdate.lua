@@ -1,11 +1,23 @@
--- MassiveUpdate.lua: a script system of the "Level" space.  Initialize runs once,
--- Update every frame in which the space runs its logic.
-local elapsed = 0
+-- MassiveUpdate.lua: keeps the frame statistics scripts read from
+-- Space.Level.MassiveUpdate: Frames (all frames so far), Elapsed (seconds)
+-- and FramesPerSecond (over the last whole second).
+local second = 0
+local framesThisSecond = 0
 
 function Initialize()
-  elapsed = 0
+  this.Frames = 0
+  this.Elapsed = 0
+  this.FramesPerSecond = 0
 end
 
 function Update(dt)
-  elapsed = elapsed + dt
+  this.Frames = this.Frames + 1
+  this.Elapsed = this.Elapsed + dt
+  second = second + dt
+  framesThisSecond = framesThisSecond + 1
+  if second >= 1 then
+    this.FramesPerSecond = framesThisSecond / second
+    second = 0
+    framesThisSecond = 0
+  end
 end

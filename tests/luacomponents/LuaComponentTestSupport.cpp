@@ -1,0 +1,216 @@
+#include "LuaComponentTestSupport.h"
+
+#include "engine/ArchetypeManager.h"
+#include "engine/Files.h"
+#include "engine/GameLog.h"
+#include "engine/Space.h"
+#include "engine/SpaceManager.h"
+#include "reflection/LuaProperty.h"
+#include "script/luabridge/Userdata.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <unistd.h>
+
+namespace LuaComponentTest
+{
+namespace
+{
+std::string MakeTemporaryFolder(const char* prefix)
+{
+  std::string pattern =
+    (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+struct Probe
+{
+  int conversions = 0;
+  bool sawLock = false;
+};
+
+Probe& ProbeState()
+{
+  static Probe probe;
+  return probe;
+}
+
+// A float handler that notes whether the main-state mutex is held while a
+// script value is converted.
+class ProbeHandler : public LuaPropertyD<float>
+{
+public:
+  void FromLua(const luabridge::LuaRef& reference, Any& target) const override
+  {
+    Probe& probe = ProbeState();
+    ++probe.conversions;
+    std::mutex* mutex = LuaSystem::Get().GetMainMutex();
+    probe.sawLock = false;
+    if (mutex)
+    {
+      if (mutex->try_lock())
+        mutex->unlock();
+      else
+        probe.sawLock = true;
+    }
+    LuaPropertyD<float>::FromLua(reference, target);
+  }
+};
+
+struct RunState
+{
+  std::string folder;
+  std::string data;
+  std::string startup;
+  VirtualSystem* actions = nullptr;
+};
+
+RunState& TheSetup()
+{
+  static RunState setup;
+  return setup;
+}
+
+class Environment : public ::testing::Environment
+{
+public:
+  void SetUp() override
+  {
+    RunState& setup = TheSetup();
+    setup.folder = MakeTemporaryFolder("emberhollow-luacomponents");
+    ASSERT_FALSE(setup.folder.empty());
+    setenv("XDG_DATA_HOME", (setup.folder + "/home").c_str(), 1);
+    setup.data = setup.folder + "/Data/";
+    std::filesystem::copy(std::string(EMBERHOLLOW_TEST_DIR) + "/Data", setup.data,
+                          std::filesystem::copy_options::recursive);
+    Util::File::SetDataDirectory(setup.data);
+    LuaProperty::Enter("ProbeFloat", std::make_shared<ProbeHandler>());
+    GameLog::Get().Open("");
+
+    Engine::Space* level = Engine::SpaceManager::Get().GetSpace(0);
+    auto actions =
+      std::make_unique<VirtualSystem>(setup.data + "LuaScripts/Systems/Actions.lua");
+    setup.actions = actions.get();
+    level->AddSystem(std::move(actions), &Meta::TypeOf<VirtualSystem>());
+
+    setup.startup = Capture([] { LuaSystem::Get().Initialize(); });
+    setup.actions->Initialize();
+    Engine::ArchetypeManager::Get().LoadArchetypes();
+  }
+
+  void TearDown() override
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(TheSetup().folder, ignored);
+  }
+};
+
+// Before main: reports stay on (Retry), and the environment is installed.
+const bool g_Installed = [] {
+  setenv("EMBERHOLLOW_REPORT_ANSWER", "retry", 1);
+  ::testing::AddGlobalTestEnvironment(new Environment);
+  return true;
+}();
+}
+
+const std::string& Data()
+{
+  return TheSetup().data;
+}
+
+const std::string& StartupOutput()
+{
+  return TheSetup().startup;
+}
+
+VirtualSystem& Actions()
+{
+  return *TheSetup().actions;
+}
+
+Engine::Space& Level()
+{
+  return *Engine::SpaceManager::Get().GetSpace(0);
+}
+
+int ProbeConversions()
+{
+  return ProbeState().conversions;
+}
+
+bool ProbeSawLock()
+{
+  return ProbeState().sawLock;
+}
+
+std::string RunLua(const std::string& code)
+{
+  lua_State* L = State();
+  const int top = lua_gettop(L);
+  std::string error;
+  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+    error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
+  lua_settop(L, top);
+  return error;
+}
+
+std::string EvalLua(const std::string& expression)
+{
+  lua_State* L = State();
+  const int top = lua_gettop(L);
+  const std::string code = "return tostring(" + expression + ")";
+  std::string result;
+  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+    result = std::string("error: ") + lua_tostring(L, -1);
+  else
+    result = lua_tostring(L, -1);
+  lua_settop(L, top);
+  return result;
+}
+
+std::string Capture(const std::function<void()>& action)
+{
+  std::fflush(stdout);
+  ::testing::internal::CaptureStdout();
+  action();
+  std::fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+std::unique_ptr<LuaComponent> MakeComponent(const std::string& typeName)
+{
+  std::unique_ptr<Component> made = LuaSystem::Get().CreateLuaComponent(typeName);
+  return std::unique_ptr<LuaComponent>(static_cast<LuaComponent*>(made.release()));
+}
+
+void SetGlobal(const std::string& name, LuaComponent& component)
+{
+  lua_State* L = State();
+  luabridge::UserdataPtr::push(L, static_cast<void*>(&component),
+                               luabridge::ClassKey<LuaComponent>::classKey());
+  lua_setglobal(L, name.c_str());
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+}
