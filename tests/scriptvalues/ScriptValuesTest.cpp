@@ -158,3 +158,11 @@ TEST_F(ScriptValues, NamesGivenByScriptsAndRawProperties)
   EXPECT_TRUE(sealed.m_Fields.empty());
   RunLua("bag, sealed = nil");
 }
+
+TEST_F(ScriptValues, Spaces)
+{
+  GameObject object;
+  SetGlobal<GameObject*>("object", &object);
+  EXPECT_EQ(RunChecks("Spaces.lua"), "");
+  RunLua("object = nil");
+}
