@@ -14,6 +14,7 @@
 #include "engine/Files.h"
 #include "engine/GameLog.h"
 #include "engine/Space.h"
+#include "reflection/Immortal.h"
 #include "reflection/LuaProperty.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
@@ -33,10 +34,11 @@ const std::string& AnyVariableName(const std::string& typeName, std::uint32_t ke
 // ---- the component whose script is running --------------------------------------------
 
 // The open scopes, innermost last; a component that died is null in it.
+// Never destroyed: components may die during the process's exit.
 std::vector<LuaComponent*>& Loading()
 {
-  static std::vector<LuaComponent*> loading;
-  return loading;
+  static Meta::Immortal<std::vector<LuaComponent*>> loading;
+  return loading.Get();
 }
 
 void PublishCurrent()
@@ -55,8 +57,8 @@ struct TypeTables
 
 TypeTables& Types()
 {
-  static TypeTables tables;
-  return tables;
+  static Meta::Immortal<TypeTables> tables;
+  return tables.Get();
 }
 
 // ---- binding entries added after their class was bound ---------------------------------

@@ -6,6 +6,7 @@
 #include "script/luabridge/Userdata.h"
 
 #include "engine/Space.h"
+#include "reflection/Immortal.h"
 #include "reflection/Registrar.h"
 
 #include <lua.hpp>
@@ -14,10 +15,11 @@
 
 namespace
 {
+// Never destroyed: spaces may destroy their systems during the process's exit.
 std::vector<VirtualSystem*>& Systems()
 {
-  static std::vector<VirtualSystem*> systems;
-  return systems;
+  static Meta::Immortal<std::vector<VirtualSystem*>> systems;
+  return systems.Get();
 }
 
 using SpaceProperty = Meta::Property_get_class_func<Engine::Space, VirtualSystem*>;
