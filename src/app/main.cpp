@@ -239,6 +239,8 @@ int Run()
   // The watcher has nothing more to look at once the frames have stopped;
   // its thread is stopped and joined before anything it could reach goes.
   FileWatcher::Shutdown();
+  // The closing script runs once, while everything it may use still exists.
+  LuaSystem::Shutdown();
 
   // The manager releases its event manager and its list; the systems in the
   // list stay until the process ends.

@@ -71,6 +71,12 @@ TEST(Program, AStateThatRestartsOnceAndQuitsEndsTheGameWithStatusZero)
             "Initialize\nUpdate\nUpdate\nUninitialize\nUnload Flow\n")
     << run.output;
   EXPECT_EQ(run.output.find("Lua Error:"), std::string::npos) << run.output;
+  // The closing script runs once, after the last game state is unloaded.
+  const std::size_t unload = run.output.find("Unload Flow");
+  const std::size_t closing = run.output.find("\nClosing\n");
+  ASSERT_NE(closing, std::string::npos) << run.output;
+  EXPECT_GT(closing, unload);
+  EXPECT_EQ(run.output.find("\nClosing\n", closing + 1), std::string::npos) << run.output;
 }
 
 TEST(Program, WithoutAStateToEnterTheGameReportsItAndFails)
