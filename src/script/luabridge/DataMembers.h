@@ -13,8 +13,10 @@
 #include <type_traits>
 
 // The closures of data members: the getter, the setter and the property
-// reference of a member of type T in objects of class C, each over one
-// upvalue, a userdata holding the member's byte offset.
+// reference of a member of type T in objects of class C
+// (CFunc::getProperty, setProperty, getPropertyRef), each over one upvalue,
+// a userdata holding the member's byte offset; and the two operations of
+// member references (CFunc::copyPropertyRef, assignPropertyRef).
 //
 // What the getter gives a script:
 // - numbers, booleans, characters and strings: the value (a string member
@@ -91,10 +93,18 @@ void Assign(lua_State* L, T& member, int index)
     luaL_error(L, "a member of this type cannot be assigned");
 }
 
+}
+
+namespace CFunc
+{
 template <class T>
-int CopyReference(lua_State* L);
+int copyPropertyRef(lua_State* L);
 template <class T>
-int AssignReference(lua_State* L);
+int assignPropertyRef(lua_State* L);
+}
+
+namespace DataMember
+{
 
 // Pushes the reference metatable of members of type T (made once per state).
 template <class T>
@@ -116,10 +126,10 @@ void PushReferenceMetatable(lua_State* L)
   lua_pushliteral(L, "reference");
   lua_rawset(L, -3);
   lua_pushliteral(L, "__copy");
-  lua_pushcfunction(L, &CopyReference<T>);
+  lua_pushcfunction(L, &CFunc::copyPropertyRef<T>);
   lua_rawset(L, -3);
   lua_pushliteral(L, "assign");
-  lua_pushcfunction(L, &AssignReference<T>);
+  lua_pushcfunction(L, &CFunc::assignPropertyRef<T>);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__index");
   lua_pushcfunction(L, &CFunc::indexMetaMethod);
@@ -163,20 +173,6 @@ T& Referenced(lua_State* L)
   return *static_cast<T*>(member);
 }
 
-template <class T>
-int CopyReference(lua_State* L)
-{
-  PushCopy<T>(L, Referenced<T>(L));
-  return 1;
-}
-
-template <class T>
-int AssignReference(lua_State* L)
-{
-  Assign<T>(L, Referenced<T>(L), 2);
-  return 0;
-}
-
 // True when a script class is bound under the key.
 inline bool IsBound(lua_State* L, const void* classKey)
 {
@@ -212,26 +208,51 @@ void* Object(lua_State* L, bool canBeConst)
 {
   return Userdata::getClass(L, 1, ClassKey<C>::classKey(), canBeConst);
 }
+}
 
-template <class C, class T>
-int Get(lua_State* L)
+namespace CFunc
 {
+// The getter of a member of type T in objects of C.
+template <class C, class T>
+int getProperty(lua_State* L)
+{
+  using namespace DataMember;
   PushMember<T>(L, At<T>(Object<C>(L, true), Offset(L)));
   return 1;
 }
 
+// The setter: the value at position 2 into the member.
 template <class C, class T>
-int Set(lua_State* L)
+int setProperty(lua_State* L)
 {
+  using namespace DataMember;
   Assign<T>(L, At<T>(Object<C>(L, false), Offset(L)), 2);
   return 0;
 }
 
+// The property reference: a member reference to the member.
 template <class C, class T>
-int GetReference(lua_State* L)
+int getPropertyRef(lua_State* L)
 {
+  using namespace DataMember;
   PushReference<T>(L, &At<T>(Object<C>(L, false), Offset(L)));
   return 1;
+}
+
+// "__copy" of a member reference: the member's current value by value.
+template <class T>
+int copyPropertyRef(lua_State* L)
+{
+  DataMember::PushCopy<T>(L, DataMember::Referenced<T>(L));
+  return 1;
+}
+
+// "assign" of a member reference: the value at position 2 into the member.
+template <class T>
+int assignPropertyRef(lua_State* L)
+{
+  DataMember::Assign<T>(L, DataMember::Referenced<T>(L), 2);
+  return 0;
 }
 }
 }

@@ -166,18 +166,18 @@ public:
   ClassBase& addData(const char* name, std::uint32_t offset, bool writable = true)
   {
     DataMember::PushOffset(L, offset);
-    lua_pushcclosure(L, &DataMember::Get<C, T>, 1);
+    lua_pushcclosure(L, &CFunc::getProperty<C, T>, 1);
     rawsetInSubTable(kConstTable - 1, Keys::getterKey(), name);
     rawsetInSubTable(kClassTable - 1, Keys::getterKey(), name);
     lua_pop(L, 1);
     DataMember::PushOffset(L, offset);
-    lua_pushcclosure(L, &DataMember::GetReference<C, T>, 1);
+    lua_pushcclosure(L, &CFunc::getPropertyRef<C, T>, 1);
     rawsetInSubTable(kClassTable - 1, Keys::propRefKey(), name);
     lua_pop(L, 1);
     if (writable && (std::is_pointer_v<T> || DataMember::IsCopyable<T>))
     {
       DataMember::PushOffset(L, offset);
-      lua_pushcclosure(L, &DataMember::Set<C, T>, 1);
+      lua_pushcclosure(L, &CFunc::setProperty<C, T>, 1);
       rawsetInSubTable(kClassTable - 1, Keys::setterKey(), name);
       lua_pop(L, 1);
     }

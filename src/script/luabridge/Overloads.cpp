@@ -29,11 +29,11 @@ void OverloadGroup::add(std::unique_ptr<OverloadCandidate> candidate)
   m_Candidates.push_back(std::move(candidate));
 }
 
-int OverloadGroup::dispatch(lua_State* L) const
+int OverloadGroup::Dispatch(lua_State* L) const
 {
   for (const std::unique_ptr<OverloadCandidate>& candidate : m_Candidates)
   {
-    const int results = candidate->tryCall(L);
+    const int results = candidate->TryCall(L);
     if (results >= 0)
       return results;
   }
@@ -66,7 +66,7 @@ OverloadGroup& OverloadGroup::forOpenClass(lua_State* L, int classTable, const c
 int OverloadGroup::dispatcher(lua_State* L)
 {
   const auto* group = static_cast<const OverloadGroup*>(lua_touserdata(L, lua_upvalueindex(1)));
-  return group->dispatch(L);
+  return group->Dispatch(L);
 }
 
 Namespace::ClassBase& Namespace::ClassBase::addOverloadDispatcher(const char* name, bool alsoConst)

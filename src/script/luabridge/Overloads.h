@@ -25,7 +25,7 @@ public:
   virtual ~OverloadCandidate() = default;
   // Runs the call and returns its result count when the arguments fit;
   // -1 (with the stack untouched) when they do not.
-  virtual int tryCall(lua_State* L) const = 0;
+  virtual int TryCall(lua_State* L) const = 0;
 };
 
 class OverloadGroup
@@ -35,7 +35,7 @@ public:
 
   void add(std::unique_ptr<OverloadCandidate> candidate);
   // Offers the call to the candidates in order.
-  int dispatch(lua_State* L) const;
+  int Dispatch(lua_State* L) const;
   const std::string& name() const { return m_Name; }
   std::size_t size() const { return m_Candidates.size(); }
 
@@ -98,7 +98,7 @@ public:
 
   explicit MemberOverload(Function function) : m_Function(function) {}
 
-  int tryCall(lua_State* L) const override
+  int TryCall(lua_State* L) const override
   {
     if (lua_gettop(L) - 1 != Thunk::StackCount<Args...>())
       return -1;
