@@ -20,19 +20,8 @@ namespace
 {
 using Meta::OrderKey::Default;
 
-template <class T>
-Meta::ClassInfo* NoConstructors()
-{
-  return Meta::DerivedClassInfoNoConstructors<T>::Instance();
-}
-
-// Engine services are single instances that own threads, spaces or tables:
-// they can be made but never copied.
-template <class T>
-Meta::ClassInfo* NoCopy()
-{
-  return Meta::DerivedClassInfoNoCopyConstructor<T>::Instance();
-}
+using Meta::NoConstructors;
+using Meta::NoCopy;
 }
 
 template <>

@@ -15,17 +15,8 @@ namespace
 {
 using Meta::OrderKey::Default;
 
-template <class T>
-Meta::ClassInfo* NoConstructors()
-{
-  return Meta::DerivedClassInfoNoConstructors<T>::Instance();
-}
-
-template <class T>
-Meta::ClassInfo* NoCopy()
-{
-  return Meta::DerivedClassInfoNoCopyConstructor<T>::Instance();
-}
+using Meta::NoConstructors;
+using Meta::NoCopy;
 }
 
 const Meta::Data* BoundInput::GetType() const

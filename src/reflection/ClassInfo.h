@@ -132,4 +132,20 @@ public:
   void PushLua(lua_State*, const void*) const override {}
   const void* GetLuaClassKey() const override { return ScriptHooks::ClassKey<T>(); }
 };
+
+// The class information of a class that scripts and the editor may not make
+// (abstract bases, events made only by the engine).
+template <class T>
+ClassInfo* NoConstructors()
+{
+  return DerivedClassInfoNoConstructors<T>::Instance();
+}
+
+// The class information of a single-instance service: it can be made but
+// never copied, since a copy would be a second owner of its resources.
+template <class T>
+ClassInfo* NoCopy()
+{
+  return DerivedClassInfoNoCopyConstructor<T>::Instance();
+}
 }
