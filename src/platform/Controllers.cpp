@@ -1,5 +1,7 @@
 #include "platform/Controllers.h"
 
+#include "platform/ControllerButtons.h"
+
 #include <SDL.h>
 
 #include <stdexcept>
@@ -8,29 +10,6 @@ namespace Platform
 {
 namespace
 {
-struct ButtonBit
-{
-  SDL_GameControllerButton button;
-  std::uint16_t bit;
-};
-
-constexpr ButtonBit kButtons[] = {
-  { SDL_CONTROLLER_BUTTON_DPAD_UP, GamepadButton::DPadUp },
-  { SDL_CONTROLLER_BUTTON_DPAD_DOWN, GamepadButton::DPadDown },
-  { SDL_CONTROLLER_BUTTON_DPAD_LEFT, GamepadButton::DPadLeft },
-  { SDL_CONTROLLER_BUTTON_DPAD_RIGHT, GamepadButton::DPadRight },
-  { SDL_CONTROLLER_BUTTON_START, GamepadButton::Start },
-  { SDL_CONTROLLER_BUTTON_BACK, GamepadButton::Back },
-  { SDL_CONTROLLER_BUTTON_LEFTSTICK, GamepadButton::LeftThumb },
-  { SDL_CONTROLLER_BUTTON_RIGHTSTICK, GamepadButton::RightThumb },
-  { SDL_CONTROLLER_BUTTON_LEFTSHOULDER, GamepadButton::LeftShoulder },
-  { SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, GamepadButton::RightShoulder },
-  { SDL_CONTROLLER_BUTTON_A, GamepadButton::A },
-  { SDL_CONTROLLER_BUTTON_B, GamepadButton::B },
-  { SDL_CONTROLLER_BUTTON_X, GamepadButton::X },
-  { SDL_CONTROLLER_BUTTON_Y, GamepadButton::Y },
-};
-
 // SDL triggers run 0..32767; ours 0..255.
 std::uint8_t TriggerValue(Sint16 axis)
 {
@@ -130,7 +109,7 @@ std::uint32_t Controllers::GetState(unsigned index, ControllerState& state)
 
   SDL_GameController* pad = slot->controller;
   GamepadState now;
-  for (const ButtonBit& entry : kButtons)
+  for (const ControllerButtonBit& entry : kControllerButtons)
     if (SDL_GameControllerGetButton(pad, entry.button))
       now.buttons |= entry.bit;
   now.leftTrigger = TriggerValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));

@@ -1,4 +1,5 @@
 #include "platform/InputInjection.h"
+#include "platform/ControllerButtons.h"
 
 #include "platform/Window.h"
 #include "platform/WindowKeys.h"
@@ -273,27 +274,8 @@ void VirtualController::SetButtons(std::uint16_t buttons)
   if (!m_Joystick)
     return;
   auto* joystick = static_cast<SDL_Joystick*>(m_Joystick);
-  static constexpr struct
-  {
-    SDL_GameControllerButton button;
-    std::uint16_t bit;
-  } kButtons[] = {
-    { SDL_CONTROLLER_BUTTON_DPAD_UP, GamepadButton::DPadUp },
-    { SDL_CONTROLLER_BUTTON_DPAD_DOWN, GamepadButton::DPadDown },
-    { SDL_CONTROLLER_BUTTON_DPAD_LEFT, GamepadButton::DPadLeft },
-    { SDL_CONTROLLER_BUTTON_DPAD_RIGHT, GamepadButton::DPadRight },
-    { SDL_CONTROLLER_BUTTON_START, GamepadButton::Start },
-    { SDL_CONTROLLER_BUTTON_BACK, GamepadButton::Back },
-    { SDL_CONTROLLER_BUTTON_LEFTSTICK, GamepadButton::LeftThumb },
-    { SDL_CONTROLLER_BUTTON_RIGHTSTICK, GamepadButton::RightThumb },
-    { SDL_CONTROLLER_BUTTON_LEFTSHOULDER, GamepadButton::LeftShoulder },
-    { SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, GamepadButton::RightShoulder },
-    { SDL_CONTROLLER_BUTTON_A, GamepadButton::A },
-    { SDL_CONTROLLER_BUTTON_B, GamepadButton::B },
-    { SDL_CONTROLLER_BUTTON_X, GamepadButton::X },
-    { SDL_CONTROLLER_BUTTON_Y, GamepadButton::Y },
-  };
-  for (const auto& entry : kButtons)
+
+  for (const ControllerButtonBit& entry : kControllerButtons)
     SDL_JoystickSetVirtualButton(joystick, entry.button, (buttons & entry.bit) ? 1 : 0);
 }
 
