@@ -34,6 +34,21 @@ void rawgetField(lua_State* L, int table, const char* name)
   lua_pushstring(L, name);
   lua_rawget(L, table < 0 ? table - 1 : table);
 }
+
+// Gives the table on top its empty getter table, setter table (when it takes
+// writes) and property-reference table.
+void addAccessorTables(lua_State* L, bool withSetters)
+{
+  lua_newtable(L);
+  rawsetKey(L, -2, Keys::getterKey());
+  if (withSetters)
+  {
+    lua_newtable(L);
+    rawsetKey(L, -2, Keys::setterKey());
+  }
+  lua_newtable(L);
+  rawsetKey(L, -2, Keys::propRefKey());
+}
 }
 
 // ---------------------------------------------------------------- Namespace
@@ -236,10 +251,7 @@ void Namespace::ClassBase::createConstTable(lua_State* L, const char* name)
   rawsetField(L, -2, "__index");
   lua_pushcfunction(L, &ClassBase::newindexMetaMethod);
   rawsetField(L, -2, "__newindex");
-  lua_newtable(L);
-  rawsetKey(L, -2, Keys::getterKey());
-  lua_newtable(L);
-  rawsetKey(L, -2, Keys::propRefKey());
+  addAccessorTables(L, false);
 }
 
 void Namespace::ClassBase::createClassTable(lua_State* L, const char* name)
@@ -255,12 +267,7 @@ void Namespace::ClassBase::createClassTable(lua_State* L, const char* name)
   rawsetField(L, -2, "__index");
   lua_pushcfunction(L, &ClassBase::newindexMetaMethod);
   rawsetField(L, -2, "__newindex");
-  lua_newtable(L);
-  rawsetKey(L, -2, Keys::getterKey());
-  lua_newtable(L);
-  rawsetKey(L, -2, Keys::setterKey());
-  lua_newtable(L);
-  rawsetKey(L, -2, Keys::propRefKey());
+  addAccessorTables(L, true);
   // Link const and class tables both ways.
   lua_pushvalue(L, -2);
   rawsetField(L, -2, "__const");
@@ -283,12 +290,7 @@ void Namespace::ClassBase::createStaticTable(lua_State* L, const char* name)
   rawsetField(L, -2, "__index");
   lua_pushcfunction(L, &CFunc::newindexMetaMethod);
   rawsetField(L, -2, "__newindex");
-  lua_newtable(L);
-  rawsetKey(L, -2, Keys::getterKey());
-  lua_newtable(L);
-  rawsetKey(L, -2, Keys::setterKey());
-  lua_newtable(L);
-  rawsetKey(L, -2, Keys::propRefKey());
+  addAccessorTables(L, true);
   lua_pushvalue(L, -2);
   rawsetField(L, -2, "__class");
 }
