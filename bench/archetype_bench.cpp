@@ -1,9 +1,9 @@
 // Loading archetype files: 1,000 files of a few components each, in a
 // folder tree like the game's, read by the archetype manager (every file is
 // also entered in the file watcher, as at start-up).
+#include "core/Files.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
-#include "engine/Files.h"
 #include "reflection/TypeRegistry.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Small-object churn: the pooled memory manager against plain malloc.
 // A ring of live objects is kept; every step frees one and allocates another
 // of a size drawn from a small-object mix, as component and event churn does.
-#include "engine/MemoryManager.h"
+#include "core/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
 

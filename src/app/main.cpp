@@ -2,15 +2,17 @@
 // fixed order, wires the engine's systems and the three spaces together,
 // reads the command line, initialises everything, loads the game's data, runs
 // the frame loop until the game ends and tears a fixed set of services down.
+#include "core/Clock.h"
+#include "core/CommandLineOptions.h"
+#include "core/Files.h"
+#include "core/GameLog.h"
+#include "core/ReportDialog.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
 #include "engine/ArchetypeManager.h"
-#include "engine/CommandLineOptions.h"
 #include "engine/CrashDump.h"
 #include "engine/FileWatcher.h"
-#include "engine/Files.h"
 #include "engine/FrameRateController.h"
-#include "engine/GameLog.h"
 #include "engine/GameStateManager.h"
 #include "engine/Manager.h"
 #include "engine/PerformanceData.h"
@@ -24,7 +26,7 @@
 #include "input/InputRecorder.h"
 #include "input/Window.h"
 #include "physics/PhysicsSystem.h"
-#include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "platform/ProcessCommandLine.h"
 #include "reflection/DocumentationGenerator.h"
 #include "reflection/TypeRegistry.h"
@@ -283,6 +285,9 @@ int Run()
 #ifndef EMBERHOLLOW_NO_MAIN
 int main(int argc, char** argv)
 {
+  // Error reports ask through an SDL message box (or the configured answer
+  // when there is no display).
+  Core::SetReportDialog(&Platform::MessageBox::AbortRetryIgnore);
   // Every type record is filled first, in the fixed order of the type list,
   // before anything can use one.
   Meta::InitializeTypes();

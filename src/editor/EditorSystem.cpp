@@ -1,6 +1,6 @@
 #include "editor/EditorSystem.h"
 
-#include "engine/SingleInstance.h"
+#include "core/SingleInstance.h"
 #include "reflection/Registrar.h"
 
 namespace

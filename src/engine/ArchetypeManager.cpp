@@ -1,10 +1,10 @@
 #include "engine/ArchetypeManager.h"
 
+#include "core/Files.h"
+#include "core/GameLog.h"
+#include "core/SingleInstance.h"
 #include "engine/FileWatcher.h"
-#include "engine/Files.h"
-#include "engine/GameLog.h"
 #include "engine/GameObject.h"
-#include "engine/SingleInstance.h"
 #include "engine/TypeRecord.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"

@@ -1,7 +1,7 @@
 #include "engine/CrashDump.h"
 
+#include "core/Folders.h"
 #include "platform/Crash.h"
-#include "platform/Folders.h"
 
 #include <cxxabi.h>
 #include <exception>

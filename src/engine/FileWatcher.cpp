@@ -1,7 +1,7 @@
 #include "engine/FileWatcher.h"
 
-#include "engine/Files.h"
-#include "engine/SingleInstance.h"
+#include "core/Files.h"
+#include "core/SingleInstance.h"
 #include "engine/TypeRecord.h"
 
 #include <algorithm>

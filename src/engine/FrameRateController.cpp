@@ -1,11 +1,11 @@
 #include "engine/FrameRateController.h"
 
-#include "engine/CommandLineOptions.h"
+#include "core/Clock.h"
+#include "core/CommandLineOptions.h"
+#include "core/SingleInstance.h"
 #include "engine/GenericEvents.h"
 #include "engine/Manager.h"
-#include "engine/SingleInstance.h"
 #include "engine/TypeRecord.h"
-#include "platform/Clock.h"
 
 #include <cstdlib>
 

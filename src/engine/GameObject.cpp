@@ -1,8 +1,8 @@
 #include "engine/GameObject.h"
 
+#include "core/GameLog.h"
 #include "engine/Component.h"
 #include "engine/EventManager.h"
-#include "engine/GameLog.h"
 #include "engine/Space.h"
 #include "engine/TypeRecord.h"
 #include "reflection/PropertyFamilies.h"

@@ -2,10 +2,10 @@
 // writing an object as its differences, carrying archetype edits over to the
 // objects made from it, copying graphics components, and the component panel
 // of the in-game editor.
+#include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/Component.h"
 #include "engine/ComponentPanel.h"
-#include "engine/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRecord.h"
 #include "reflection/Member.h"

@@ -1,8 +1,8 @@
 #include "engine/GameStateManager.h"
 
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
+#include "core/SingleInstance.h"
 #include "engine/GameState.h"
-#include "engine/SingleInstance.h"
 #include "engine/TypeRecord.h"
 
 namespace

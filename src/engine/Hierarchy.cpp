@@ -1,8 +1,8 @@
 #include "engine/Hierarchy.h"
 
+#include "core/Files.h"
+#include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
-#include "engine/Files.h"
-#include "engine/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "reflection/MemberRecord.h"

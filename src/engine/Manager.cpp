@@ -1,12 +1,12 @@
 #include "engine/Manager.h"
 
+#include "core/SingleInstance.h"
 #include "engine/Event.h"
 #include "engine/FrameRateController.h"
 #include "engine/FrameTimer.h"
 #include "engine/GameState.h"
 #include "engine/GameStateManager.h"
 #include "engine/Settings.h"
-#include "engine/SingleInstance.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/System.h"

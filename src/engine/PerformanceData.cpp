@@ -1,7 +1,7 @@
 #include "engine/PerformanceData.h"
 
-#include "engine/GameLog.h"
-#include "platform/Clock.h"
+#include "core/Clock.h"
+#include "core/GameLog.h"
 #include "reflection/Registrar.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "engine/Profiler.h"
 
-#include "platform/Clock.h"
+#include "core/Clock.h"
 #include "platform/Symbols.h"
 
 #include <algorithm>

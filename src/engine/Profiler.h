@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/CHeapAllocator.h"
+#include "core/CHeapAllocator.h"
 
 #include <cstdint>
 #include <functional>

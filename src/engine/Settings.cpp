@@ -1,8 +1,8 @@
 #include "engine/Settings.h"
 
-#include "engine/Files.h"
-#include "engine/SingleInstance.h"
-#include "engine/TextFile.h"
+#include "core/Files.h"
+#include "core/SingleInstance.h"
+#include "core/TextFile.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"

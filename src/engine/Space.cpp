@@ -1,11 +1,11 @@
 #include "engine/Space.h"
 
+#include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/FrameRateController.h"
 #include "engine/FrameTimer.h"
-#include "engine/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/GenericEvents.h"
 #include "engine/SpaceManager.h"

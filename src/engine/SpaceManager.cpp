@@ -1,9 +1,9 @@
 #include "engine/SpaceManager.h"
 
+#include "core/GameLog.h"
+#include "core/SingleInstance.h"
 #include "engine/Component.h"
-#include "engine/GameLog.h"
 #include "engine/GameObject.h"
-#include "engine/SingleInstance.h"
 #include "engine/Space.h"
 #include "engine/TypeRecord.h"
 #include "graphics/GraphicsSpace.h"

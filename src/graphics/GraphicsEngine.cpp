@@ -1,10 +1,10 @@
 #include "graphics/GraphicsEngine.h"
 
-#include "engine/CommandLineOptions.h"
-#include "engine/GameLog.h"
+#include "core/CommandLineOptions.h"
+#include "core/GameLog.h"
+#include "core/SingleInstance.h"
 #include "engine/Manager.h"
 #include "engine/Settings.h"
-#include "engine/SingleInstance.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/WindowEvents.h"

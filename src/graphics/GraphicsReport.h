@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 
 // A report site of the renderer with its own fixed function, file and line
 // texts.  Like every report site it has one flag: once the user answers

@@ -1,7 +1,7 @@
 #include "graphics/ShaderPreprocessor.h"
 
-#include "engine/Files.h"
-#include "engine/SingleInstance.h"
+#include "core/Files.h"
+#include "core/SingleInstance.h"
 #include "graphics/GraphicsEngine.h"
 #include "platform/shader/ShaderCompiler.h"
 

@@ -1,8 +1,8 @@
 #include "input/Automation.h"
 
-#include "engine/GameLog.h"
-#include "engine/Random.h"
-#include "engine/SingleInstance.h"
+#include "core/GameLog.h"
+#include "core/Random.h"
+#include "core/SingleInstance.h"
 #include "input/InputRecorder.h"
 #include "reflection/TypeOf.h"
 

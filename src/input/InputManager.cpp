@@ -1,7 +1,7 @@
 #include "input/InputManager.h"
 
+#include "core/SingleInstance.h"
 #include "engine/GenericEvents.h"
-#include "engine/SingleInstance.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/TypeRecord.h"

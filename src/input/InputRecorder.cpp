@@ -1,8 +1,8 @@
 #include "input/InputRecorder.h"
 
-#include "engine/CommandLineOptions.h"
-#include "engine/GameLog.h"
-#include "engine/SingleInstance.h"
+#include "core/CommandLineOptions.h"
+#include "core/GameLog.h"
+#include "core/SingleInstance.h"
 
 #include <algorithm>
 #include <cstdio>

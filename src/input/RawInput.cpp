@@ -1,7 +1,7 @@
 #include "input/RawInput.h"
 
+#include "core/SingleInstance.h"
 #include "engine/Manager.h"
-#include "engine/SingleInstance.h"
 #include "input/GuiInput.h"
 #include "input/InputManager.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/MessageBox.h"
+#include "core/Debugger.h"
 
 namespace Math
 {

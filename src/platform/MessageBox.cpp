@@ -2,11 +2,8 @@
 
 #include <SDL.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <strings.h>
 
 namespace Platform
 {
@@ -23,16 +20,7 @@ bool DisplayPresent()
 
 MessageBox::Answer MessageBox::ConfiguredAnswer()
 {
-  const char* setting = std::getenv("EMBERHOLLOW_REPORT_ANSWER");
-  if (!setting)
-    return Answer::Other;
-  if (strcasecmp(setting, "abort") == 0)
-    return Answer::Abort;
-  if (strcasecmp(setting, "retry") == 0)
-    return Answer::Retry;
-  if (strcasecmp(setting, "ignore") == 0)
-    return Answer::Ignore;
-  return Answer::Other;
+  return Core::ConfiguredReportAnswer();
 }
 
 MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption,
@@ -72,23 +60,5 @@ void MessageBox::Show(const std::string& caption, const std::string& text)
   if (ConfiguredAnswer() != Answer::Other || !DisplayPresent())
     return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr);
-}
-
-bool DebuggerAttached()
-{
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-  {
-    if (line.rfind("TracerPid:", 0) == 0)
-      return std::atoi(line.c_str() + 10) != 0;
-  }
-  return false;
-}
-
-void BreakIntoDebugger()
-{
-  if (DebuggerAttached())
-    std::raise(SIGTRAP);
 }
 }

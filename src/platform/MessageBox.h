@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ReportDialog.h"
+
 #include <string>
 
 namespace Platform
@@ -10,7 +12,7 @@ namespace Platform
 class MessageBox
 {
 public:
-  enum class Answer { Abort, Retry, Ignore, Other };
+  using Answer = Core::ReportAnswer;
   enum class Default { Abort, Retry, Ignore };
 
   // Shows the box (or takes the configured answer).  `fallback` is the
@@ -24,10 +26,4 @@ public:
   // The answer taken from EMBERHOLLOW_REPORT_ANSWER, or Other when not set.
   static Answer ConfiguredAnswer();
 };
-
-// True when a debugger (tracer) is attached to this process.
-bool DebuggerAttached();
-
-// Traps into the attached debugger; does nothing when none is attached.
-void BreakIntoDebugger();
 }

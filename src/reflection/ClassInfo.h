@@ -1,5 +1,5 @@
 #pragma once
-#include "reflection/Immortal.h"
+#include "core/Immortal.h"
 #include "reflection/ScriptHooks.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 #include "reflection/Data.h"
 
-#include "engine/GameLog.h"
-#include "reflection/Immortal.h"
+#include "core/GameLog.h"
+#include "core/Immortal.h"
 #include "reflection/Member.h"
 #include "reflection/Method.h"
 #include "reflection/Property.h"

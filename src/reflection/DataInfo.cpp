@@ -1,6 +1,6 @@
 #include "reflection/DataInfo.h"
 
-#include "reflection/Immortal.h"
+#include "core/Immortal.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 #include "reflection/EnumMeta.h"
 
-#include "engine/GameLog.h"
-#include "reflection/Immortal.h"
+#include "core/GameLog.h"
+#include "core/Immortal.h"
 
 #include <unordered_map>
 

@@ -2,8 +2,8 @@
 // registry, with the engine's own classes as the roots of the groups.
 #include "reflection/DocumentationGenerator.h"
 
+#include "core/Files.h"
 #include "engine/Component.h"
-#include "engine/Files.h"
 #include "reflection/TypeRegistry.h"
 
 namespace

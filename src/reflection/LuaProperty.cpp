@@ -1,6 +1,6 @@
 #include "reflection/LuaProperty.h"
 
-#include "reflection/Immortal.h"
+#include "core/Immortal.h"
 
 #include <unordered_map>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 #include "reflection/Any.h"
 #include "reflection/Member.h"
 #include "reflection/ScriptValue.h"

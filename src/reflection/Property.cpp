@@ -1,6 +1,6 @@
 #include "reflection/Property.h"
 
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 #include "reflection/Data.h"
 
 namespace Meta

@@ -11,7 +11,7 @@
 // Property_static_class (no object) is in Property.h.  Only Property_class
 // writes and reads the text format; the others have no line in files.  The
 // script binding (ScriptHooks) stores the closures that each record's BindLua asks for.
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 #include "reflection/Any.h"
 #include "reflection/Property.h"
 #include "reflection/ScriptValue.h"

@@ -1,9 +1,9 @@
 #include "reflection/Serializer.h"
 
+#include "core/Files.h"
+#include "core/GameLog.h"
+#include "core/TextFile.h"
 #include "engine/Component.h"
-#include "engine/Files.h"
-#include "engine/GameLog.h"
-#include "engine/TextFile.h"
 #include "math/MathText.h"
 #include "reflection/Data.h"
 #include "reflection/Member.h"

@@ -1,7 +1,7 @@
 #pragma once
+#include "core/Immortal.h"
 #include "reflection/ClassInfo.h"
 #include "reflection/Data.h"
-#include "reflection/Immortal.h"
 
 #include <type_traits>
 

@@ -20,9 +20,9 @@
 
 #include "reflection/TypeRegistry.h"
 
+#include "core/Immortal.h"
 #include "reflection/Data.h"
 #include "reflection/EnumLua.h"
-#include "reflection/Immortal.h"
 #include "reflection/Registrar.h"
 #include "reflection/TypeOf.h"
 

@@ -19,11 +19,11 @@
 //   pair                         { first second } on the entry's line
 //   map and set kinds            a block; map elements as { key value }
 //   tuple of int, X, vector of X a block of its own (random presets)
+#include "core/GameLog.h"
 #include "math/MathText.h"
 #include "reflection/EnumMeta.h"
 #include "reflection/Serializer.h"
 #include "reflection/TypeOf.h"
-#include "engine/GameLog.h"
 
 #include <cstddef>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "rooms/RoomManager.h"
 
-#include "engine/SingleInstance.h"
+#include "core/SingleInstance.h"
 #include "reflection/Registrar.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "script/LuaScript.h"
 #include "script/LuaSystem.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 #include "engine/Manager.h"
 
 #include <lua.hpp>

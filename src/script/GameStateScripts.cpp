@@ -6,9 +6,9 @@
 #include "script/luabridge/Namespace.h"
 #include "script/luabridge/Userdata.h"
 
+#include "core/Files.h"
+#include "core/GameLog.h"
 #include "engine/Event.h"
-#include "engine/Files.h"
-#include "engine/GameLog.h"
 #include "engine/GameState.h"
 #include "engine/GameStateManager.h"
 #include "reflection/ClassInfo.h"

@@ -8,7 +8,7 @@
 // the same registrations write the same file.
 #include "script/LuaSystem.h"
 
-#include "engine/TextFile.h"
+#include "core/TextFile.h"
 #include "reflection/Data.h"
 #include "reflection/Method.h"
 #include "reflection/Property.h"

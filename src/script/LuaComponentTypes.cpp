@@ -3,9 +3,9 @@
 #include "script/LuaComponent.h"
 #include "script/LuaSystem.h"
 
+#include "core/Files.h"
+#include "core/GameLog.h"
 #include "engine/Component.h"
-#include "engine/Files.h"
-#include "engine/GameLog.h"
 #include "reflection/Any.h"
 #include "reflection/Data.h"
 #include "reflection/LuaProperty.h"

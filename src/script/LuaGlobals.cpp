@@ -6,8 +6,8 @@
 #include "script/luabridge/Debug.h"
 #include "script/luabridge/Userdata.h"
 
-#include "engine/GameLog.h"
-#include "platform/MessageBox.h"
+#include "core/Debugger.h"
+#include "core/GameLog.h"
 #include "reflection/ClassInfo.h"
 #include "reflection/Data.h"
 

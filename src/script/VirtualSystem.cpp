@@ -5,8 +5,8 @@
 #include "script/luabridge/Namespace.h"
 #include "script/luabridge/Userdata.h"
 
+#include "core/Immortal.h"
 #include "engine/Space.h"
-#include "reflection/Immortal.h"
 #include "reflection/Registrar.h"
 
 #include <lua.hpp>

@@ -1,7 +1,7 @@
 #include "sound/SoundSystem.h"
 
-#include "engine/CommandLineOptions.h"
-#include "engine/SingleInstance.h"
+#include "core/CommandLineOptions.h"
+#include "core/SingleInstance.h"
 #include "reflection/Registrar.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "ui/D2DGraphics.h"
 
-#include "engine/SingleInstance.h"
+#include "core/SingleInstance.h"
 #include "reflection/Registrar.h"
 
 namespace Graphics

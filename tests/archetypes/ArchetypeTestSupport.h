@@ -2,10 +2,10 @@
 // Shared by the archetype tests: a copy of the fixture data folder in a
 // temporary folder for each test, the application-data folder in a temporary
 // folder of the process, and the log's output captured for report checks.
+#include "core/Files.h"
+#include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
-#include "engine/Files.h"
-#include "engine/GameLog.h"
 
 #include <gtest/gtest.h>
 

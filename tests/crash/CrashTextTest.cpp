@@ -2,7 +2,7 @@
 // without the heap, local time without the C library's lock, symbol names.
 #include "CrashTestSupport.h"
 
-#include "engine/Random.h"
+#include "core/Random.h"
 #include "platform/LocalTimeTable.h"
 #include "platform/SignalSafeWriter.h"
 #include "platform/Symbols.h"

@@ -1,6 +1,6 @@
 // Frame timing: whole-millisecond sleeps, the frame time they give, the
 // "fps" option and the end-of-frame event.
-#include "engine/CommandLineOptions.h"
+#include "core/CommandLineOptions.h"
 #include "engine/Event.h"
 #include "engine/FrameRateController.h"
 #include "engine/Manager.h"

@@ -2,10 +2,10 @@
 // components, dependencies and the component registry.
 #include "EngineTestTypes.h"
 
+#include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/Event.h"
 #include "engine/EventManager.h"
-#include "engine/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 

@@ -2,10 +2,10 @@
 // 1/30 s clamp and broadcasts.
 #include "EngineTestTypes.h"
 
+#include "core/GameLog.h"
 #include "engine/Event.h"
 #include "engine/FrameRateController.h"
 #include "engine/FrameTimer.h"
-#include "engine/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/GameState.h"
 #include "engine/GameStateManager.h"

@@ -2,9 +2,9 @@
 // logic pause.
 #include "EngineTestTypes.h"
 
+#include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/Event.h"
-#include "engine/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/GenericEvents.h"
 #include "engine/Space.h"

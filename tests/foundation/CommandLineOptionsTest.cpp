@@ -1,4 +1,4 @@
-#include "engine/CommandLineOptions.h"
+#include "core/CommandLineOptions.h"
 #include "platform/ProcessCommandLine.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "FoundationTestSupport.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FoundationTestSupport.h"
 
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 
 #include <gtest/gtest.h>
 

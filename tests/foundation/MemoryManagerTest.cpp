@@ -1,7 +1,7 @@
 #include "FoundationTestSupport.h"
 
-#include "engine/GameLog.h"
-#include "engine/MemoryManager.h"
+#include "core/GameLog.h"
+#include "core/MemoryManager.h"
 
 #include <gtest/gtest.h>
 

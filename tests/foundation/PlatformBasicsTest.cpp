@@ -1,6 +1,7 @@
 #include "FoundationTestSupport.h"
 
-#include "platform/Folders.h"
+#include "core/Debugger.h"
+#include "core/Folders.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>

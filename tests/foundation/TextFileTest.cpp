@@ -1,6 +1,6 @@
 #include "FoundationTestSupport.h"
 
-#include "engine/TextFile.h"
+#include "core/TextFile.h"
 
 #include <gtest/gtest.h>
 

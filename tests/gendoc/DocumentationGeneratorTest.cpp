@@ -1,7 +1,7 @@
 // The HTML reference: grouping of the type records, the markup of the pages
 // and the files written.
+#include "core/Immortal.h"
 #include "reflection/DocumentationGenerator.h"
-#include "reflection/Immortal.h"
 #include "reflection/Reflection.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The start-up call of the generator: "void" is registered on every start,
 // the reference written only when "gendoc" asked for it.
-#include "engine/Files.h"
+#include "core/Files.h"
 #include "reflection/Data.h"
 #include "reflection/DocumentationGenerator.h"
 

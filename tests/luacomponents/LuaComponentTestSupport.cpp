@@ -1,8 +1,8 @@
 #include "LuaComponentTestSupport.h"
 
+#include "core/Files.h"
+#include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
-#include "engine/Files.h"
-#include "engine/GameLog.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "reflection/LuaProperty.h"

@@ -1,5 +1,5 @@
 // Named frame timers, smoothed from frame to frame, and their log dump.
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 #include "engine/PerformanceData.h"
 #include "reflection/Registrar.h"
 

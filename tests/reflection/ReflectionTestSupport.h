@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers of the reflection tests.
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 #include "reflection/Reflection.h"
 
 #include <gtest/gtest.h>

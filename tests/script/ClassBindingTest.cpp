@@ -6,7 +6,7 @@
 #include "script/LuaSystem.h"
 #include "script/luabridge/Stack.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 #include "math/Color.h"
 #include "math/Point3D.h"
 #include "math/Quaternion.h"

@@ -5,10 +5,10 @@
 
 #include "script/LuaSystem.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 #include "engine/GameState.h"
-#include "engine/GenericEvents.h"
 #include "engine/GameStateManager.h"
+#include "engine/GenericEvents.h"
 #include "engine/Manager.h"
 
 #include <cstdio>

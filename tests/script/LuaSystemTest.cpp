@@ -6,8 +6,8 @@
 #include "script/LuaScriptFile.h"
 #include "script/luabridge/LuaRef.h"
 
+#include "core/GameLog.h"
 #include "engine/FileWatcher.h"
-#include "engine/GameLog.h"
 
 #include <chrono>
 #include <thread>

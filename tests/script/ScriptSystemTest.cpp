@@ -6,7 +6,7 @@
 #include "script/VirtualSystem.h"
 #include "script/luabridge/Stack.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 #include "engine/Space.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "ValuesTestSupport.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The reader of the text format: its scanning operations and the object reader.
 #include "SerializerTestSupport.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 
 using namespace SerializerTest;
 

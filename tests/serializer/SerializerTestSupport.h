@@ -1,7 +1,7 @@
 #pragma once
 // Components, structures and helpers shared by the serializer tests.
+#include "core/GameLog.h"
 #include "engine/Component.h"
-#include "engine/GameLog.h"
 #include "math/Color.h"
 #include "math/Quaternion.h"
 #include "math/Vector3D.h"

@@ -2,8 +2,8 @@
 // sticks, rumble and pause, and the automation that simulates them.
 #include "InputTestSupport.h"
 
+#include "core/Random.h"
 #include "engine/GenericEvents.h"
-#include "engine/Random.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/TypeRecord.h"

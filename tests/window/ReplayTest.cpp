@@ -2,7 +2,7 @@
 // the end of a replay and the replay options' errors.
 #include "InputTestSupport.h"
 
-#include "engine/CommandLineOptions.h"
+#include "core/CommandLineOptions.h"
 #include "engine/GameStateManager.h"
 #include "input/InputManager.h"
 #include "input/InputRecorder.h"

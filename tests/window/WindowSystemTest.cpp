@@ -2,7 +2,7 @@
 // and a whole run of the frame loop ended from the keyboard.
 #include "InputTestSupport.h"
 
-#include "engine/CommandLineOptions.h"
+#include "core/CommandLineOptions.h"
 #include "engine/GameState.h"
 #include "engine/GameStateManager.h"
 #include "engine/Manager.h"

@@ -1,6 +1,6 @@
 #include "platform/gpu/DeviceContext.h"
 
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 #include "platform/gpu/GlConvert.h"
 #include "platform/gpu/GlDevice.h"
 #include "platform/gpu/GlFormats.h"

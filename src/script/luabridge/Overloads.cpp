@@ -3,7 +3,7 @@
 #include "script/luabridge/Keys.h"
 #include "script/luabridge/Namespace.h"
 
-#include "reflection/Immortal.h"
+#include "core/Immortal.h"
 
 #include <map>
 #include <utility>

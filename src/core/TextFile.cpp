@@ -1,6 +1,6 @@
-#include "engine/TextFile.h"
+#include "core/TextFile.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 
 #include <atomic>
 #include <cstdio>

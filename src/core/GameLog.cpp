@@ -1,6 +1,7 @@
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 
-#include "platform/MessageBox.h"
+#include "core/Debugger.h"
+#include "core/ReportDialog.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -80,22 +81,22 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
   const std::string tag = fatal ? "FATAL" : "ERROR";
   Write(tag, message, function, file, line);
 
-  using Platform::MessageBox;
-  const MessageBox::Answer fallback = fatal ? MessageBox::Answer::Abort : MessageBox::Answer::Ignore;
-  const MessageBox::Answer answer =
-    MessageBox::AbortRetryIgnore(tag, FormatEntry(tag, message, function, file, line), fallback);
+  using Core::ReportAnswer;
+  const ReportAnswer fallback = fatal ? ReportAnswer::Abort : ReportAnswer::Ignore;
+  const ReportAnswer answer =
+    Core::AskReport(tag, FormatEntry(tag, message, function, file, line), fallback);
   switch (answer)
   {
-  case MessageBox::Answer::Abort:
+  case ReportAnswer::Abort:
     // Ending by a report is a failure: keep the log and leave with a failure status.
     if (m_File.is_open())
       m_File.flush();
     std::cout.flush();
     std::exit(EXIT_FAILURE);
-  case MessageBox::Answer::Retry:
+  case ReportAnswer::Retry:
     Platform::BreakIntoDebugger();
     return kRetry;
-  case MessageBox::Answer::Ignore:
+  case ReportAnswer::Ignore:
     return kIgnore;
   default:
     return kRetry;

@@ -1,8 +1,8 @@
-#include "engine/Files.h"
+#include "core/Files.h"
 
-#include "engine/GameLog.h"
-#include "engine/Random.h"
-#include "platform/Folders.h"
+#include "core/Folders.h"
+#include "core/GameLog.h"
+#include "core/Random.h"
 
 #include <algorithm>
 #include <atomic>

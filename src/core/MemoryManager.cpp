@@ -1,6 +1,6 @@
-#include "engine/MemoryManager.h"
+#include "core/MemoryManager.h"
 
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 
 #include <cstdlib>
 #include <new>

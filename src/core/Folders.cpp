@@ -1,4 +1,4 @@
-#include "platform/Folders.h"
+#include "core/Folders.h"
 
 #include <cstdlib>
 #include <filesystem>

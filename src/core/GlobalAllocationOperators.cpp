@@ -5,7 +5,7 @@
 // With EMBERHOLLOW_SYSTEM_MALLOC (sanitizer builds) the runtime's own
 // operators stay in place: they pass straight to malloc and free, and a
 // sanitizer can check every allocation.
-#include "engine/MemoryManager.h"
+#include "core/MemoryManager.h"
 
 #if !defined(EMBERHOLLOW_SYSTEM_MALLOC)
 
