@@ -238,6 +238,7 @@ int Run()
 
   Step(23);
   graphics.EndOfRun();
+  SoundSystem::Get().EndOfRun();
   // The watcher has nothing more to look at once the frames have stopped;
   // its thread is stopped and joined before anything it could reach goes.
   FileWatcher::Shutdown();

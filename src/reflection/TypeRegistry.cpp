@@ -50,6 +50,9 @@ class PhysicsSystem;
 class GameStateManager;
 class SoundSystem;
 class SoundSpace;
+class SoundInstance;
+class SoundEventDesc;
+class SoundParameterDesc;
 class EditorSystem;
 class RoomManager;
 class Settings;
@@ -303,7 +306,7 @@ void InitializeTypes()
   // Run<Collision>();                                    // Collision
   // Run<GhostCollision>();                               // GhostCollision
   // Run<DiffGroupCollision>();                           // DiffGroupCollision
-  // Run<SoundInstance>();                                // SoundInstance
+  Run<SoundInstance>();                                   // SoundInstance
   Run<Coroutine>();                                       // Coroutine
   // Run<Effector>();                                     // Effector
   // Run<EffectorLockRelative>();                         // EffectorLockRelative
@@ -322,6 +325,8 @@ void InitializeTypes()
   // Run<EffectorShrinkOut>();                            // EffectorShrinkOut
   Run<GamePadDisconnect>();                               // GamePadDisconnect
   Run<EnumRegisterMouseButtonID>();                       // MouseButtonID (enumeration)
+  Run<SoundParameterDesc>();                              // SoundParameterDesc (bank files)
+  Run<SoundEventDesc>();                                  // SoundEventDesc (bank files)
 
   RegisterBuiltinTypes();
   for (const Data* builtin :

@@ -9,12 +9,15 @@ end
 function Initialize()
   frames = 0
   seconds = 0
-  print("Level: initialize")
+  print("Level: initialize (Enter starts play)")
 end
 
 function Update(dt)
   frames = frames + 1
   seconds = seconds + dt
+  if InputManager.KeyTriggered(13) then
+    GameStateManager.SetNextState("GameplayState")
+  end
   if frames % 600 == 0 then
     print("Level: ", frames, " frames in ", seconds, " seconds")
   end

@@ -1,0 +1,530 @@
+#include "platform/Audio.h"
+
+#include <SDL.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace Platform
+{
+namespace Audio
+{
+namespace
+{
+constexpr int kChannels = 2;
+constexpr int kDeviceFrames = 1024;
+
+void DeviceCallback(void* user, Uint8* stream, int length)
+{
+  const auto frames = static_cast<std::size_t>(length) / (sizeof(float) * kChannels);
+  static_cast<System*>(user)->Mix(reinterpret_cast<float*>(stream), frames);
+}
+
+// Closes a libsndfile handle when it goes out of scope.
+struct SoundFile
+{
+  SNDFILE* handle = nullptr;
+  ~SoundFile()
+  {
+    if (handle)
+      sf_close(handle);
+  }
+};
+}
+
+const char* ErrorString(Result result)
+{
+  switch (result)
+  {
+    case Result::Ok: return "No errors.";
+    case Result::FileNotFound: return "File not found.";
+    case Result::FileBad: return "Error loading file.";
+    case Result::NotFound: return "The requested object could not be found.";
+    case Result::InvalidHandle: return "An invalid object handle was used.";
+    case Result::Initialization: return "The output could not be opened.";
+  }
+  return "Unknown error.";
+}
+
+// ---- EventDescription -------------------------------------------------------
+
+EventDescription::EventDescription(System& system, EventDefinition definition,
+                                   std::vector<std::shared_ptr<const Sound>> sounds)
+  : m_System(system), m_Definition(std::move(definition)), m_Sounds(std::move(sounds))
+{
+}
+
+Result EventDescription::GetPath(char* buffer, int size, int* retrieved) const
+{
+  if (!buffer || size <= 0)
+    return Result::InvalidHandle;
+  const std::size_t length =
+    std::min(m_Definition.path.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(buffer, m_Definition.path.data(), length);
+  buffer[length] = '\0';
+  if (retrieved)
+    *retrieved = static_cast<int>(length + 1);
+  return Result::Ok;
+}
+
+Result EventDescription::CreateInstance(EventInstance** instance)
+{
+  if (!instance)
+    return Result::InvalidHandle;
+  *instance = m_System.AddInstance(*this);
+  return Result::Ok;
+}
+
+// ---- Bank ---------------------------------------------------------------------
+
+Result Bank::GetEventCount(int* count) const
+{
+  if (!count)
+    return Result::InvalidHandle;
+  *count = static_cast<int>(m_Events.size());
+  return Result::Ok;
+}
+
+Result Bank::GetEventList(EventDescription** array, int capacity, int* count) const
+{
+  const std::size_t n = std::min(m_Events.size(), static_cast<std::size_t>(std::max(capacity, 0)));
+  for (std::size_t i = 0; i < n; ++i)
+    array[i] = m_Events[i].get();
+  if (count)
+    *count = static_cast<int>(n);
+  return Result::Ok;
+}
+
+void Bank::Add(std::unique_ptr<EventDescription> description)
+{
+  m_Events.push_back(std::move(description));
+}
+
+// ---- ParameterInstance ----------------------------------------------------------
+
+Result ParameterInstance::SetValue(float value)
+{
+  const ParameterDefinition& definition =
+    m_Instance.m_Description.GetDefinition().parameters[m_Index];
+  std::lock_guard<std::mutex> lock(m_Instance.m_System.Mutex());
+  m_Instance.m_ParameterValues[m_Index] = std::clamp(value, definition.min, definition.max);
+  return Result::Ok;
+}
+
+Result ParameterInstance::GetValue(float* value) const
+{
+  if (!value)
+    return Result::InvalidHandle;
+  std::lock_guard<std::mutex> lock(m_Instance.m_System.Mutex());
+  *value = m_Instance.m_ParameterValues[m_Index];
+  return Result::Ok;
+}
+
+// ---- EventInstance ----------------------------------------------------------------
+
+EventInstance::EventInstance(System& system, const EventDescription& description)
+  : m_System(system), m_Description(description)
+{
+  const auto& parameters = description.GetDefinition().parameters;
+  for (std::size_t i = 0; i < parameters.size(); ++i)
+  {
+    m_ParameterHandles.emplace_back(*this, i);
+    m_ParameterValues.push_back(
+      std::clamp(parameters[i].defaultValue, parameters[i].min, parameters[i].max));
+  }
+}
+
+Result EventInstance::Start()
+{
+  const auto& sounds = m_Description.GetSounds();
+  const Sound* sound = nullptr;
+  if (!sounds.empty())
+    sound = sounds[sounds.size() == 1 ? 0 : m_System.RandomIndex(sounds.size())].get();
+  std::lock_guard<std::mutex> lock(m_System.Mutex());
+  m_Sound = sound;
+  m_Position = 0.0;
+  m_Fade = 1.0f;
+  m_Fading = false;
+  // An event without sound ends at once.
+  m_Finished = !sound;
+  m_State = Starting;
+  return Result::Ok;
+}
+
+Result EventInstance::Stop(StopMode mode)
+{
+  std::lock_guard<std::mutex> lock(m_System.Mutex());
+  if (m_State == Stopped || m_Finished)
+    return Result::Ok;
+  m_State = Stopping;
+  if (mode == Immediate || m_Description.GetDefinition().fadeOut <= 0.0f)
+    m_Finished = true;
+  else
+    m_Fading = true;
+  return Result::Ok;
+}
+
+Result EventInstance::Release()
+{
+  std::lock_guard<std::mutex> lock(m_System.Mutex());
+  m_Released = true;
+  return Result::Ok;
+}
+
+Result EventInstance::SetVolume(float volume)
+{
+  std::lock_guard<std::mutex> lock(m_System.Mutex());
+  m_Volume = volume;
+  return Result::Ok;
+}
+
+Result EventInstance::GetVolume(float* volume) const
+{
+  if (!volume)
+    return Result::InvalidHandle;
+  std::lock_guard<std::mutex> lock(m_System.Mutex());
+  *volume = m_Volume;
+  return Result::Ok;
+}
+
+Result EventInstance::SetPaused(bool paused)
+{
+  std::lock_guard<std::mutex> lock(m_System.Mutex());
+  m_Paused = paused;
+  return Result::Ok;
+}
+
+Result EventInstance::GetPaused(bool* paused) const
+{
+  if (!paused)
+    return Result::InvalidHandle;
+  std::lock_guard<std::mutex> lock(m_System.Mutex());
+  *paused = m_Paused;
+  return Result::Ok;
+}
+
+Result EventInstance::GetPlaybackState(PlaybackState* state) const
+{
+  if (!state)
+    return Result::InvalidHandle;
+  std::lock_guard<std::mutex> lock(m_System.Mutex());
+  *state = m_State;
+  return Result::Ok;
+}
+
+Result EventInstance::GetParameter(const char* name, ParameterInstance** parameter)
+{
+  if (!parameter)
+    return Result::InvalidHandle;
+  *parameter = nullptr;
+  if (!name)
+    return Result::NotFound;
+  const auto& parameters = m_Description.GetDefinition().parameters;
+  for (std::size_t i = 0; i < parameters.size(); ++i)
+    if (parameters[i].name == name)
+    {
+      *parameter = &m_ParameterHandles[i];
+      return Result::Ok;
+    }
+  return Result::NotFound;
+}
+
+bool EventInstance::IsSounding() const
+{
+  return m_Sound && !m_Paused && !m_Finished && m_State != Stopped;
+}
+
+float EventInstance::Gain() const
+{
+  const EventDefinition& definition = m_Description.GetDefinition();
+  float gain = m_Volume * definition.volume;
+  for (std::size_t i = 0; i < definition.parameters.size(); ++i)
+    if (definition.parameters[i].drives == ParameterDrive::Volume)
+      gain *= m_ParameterValues[i];
+  return gain;
+}
+
+float EventInstance::Step(int mixRate) const
+{
+  const EventDefinition& definition = m_Description.GetDefinition();
+  float pitch = definition.pitch;
+  for (std::size_t i = 0; i < definition.parameters.size(); ++i)
+    if (definition.parameters[i].drives == ParameterDrive::Pitch)
+      pitch *= m_ParameterValues[i];
+  return std::max(pitch, 0.0f) * static_cast<float>(m_Sound->rate) / static_cast<float>(mixRate);
+}
+
+void EventInstance::Mix(float* out, std::size_t frames, int mixRate, bool audible)
+{
+  const std::vector<float>& samples = m_Sound->frames;
+  const std::size_t length = m_Sound->FrameCount();
+  const bool loop = m_Description.GetDefinition().loop;
+  if (length == 0)
+  {
+    m_Finished = true;
+    return;
+  }
+  const double step = Step(mixRate);
+  const float gain = Gain();
+  const float fadeOut = m_Description.GetDefinition().fadeOut;
+  const float fadeStep = fadeOut > 0.0f ? 1.0f / (fadeOut * static_cast<float>(mixRate)) : 1.0f;
+  for (std::size_t i = 0; i < frames; ++i)
+  {
+    if (m_Fading && m_Fade <= 0.0f)
+    {
+      m_Finished = true;
+      return;
+    }
+    if (m_Position >= static_cast<double>(length))
+    {
+      if (!loop)
+      {
+        m_Finished = true;
+        return;
+      }
+      m_Position = std::fmod(m_Position, static_cast<double>(length));
+    }
+    const auto index = static_cast<std::size_t>(m_Position);
+    if (audible)
+    {
+      const float fraction = static_cast<float>(m_Position - static_cast<double>(index));
+      std::size_t next = index + 1;
+      if (next >= length)
+        next = loop ? 0 : index;
+      const float g = gain * m_Fade;
+      for (int c = 0; c < kChannels; ++c)
+      {
+        const float a = samples[index * kChannels + c];
+        const float b = samples[next * kChannels + c];
+        out[i * kChannels + c] += (a + (b - a) * fraction) * g;
+      }
+    }
+    m_Position += step;
+    if (m_Fading)
+      m_Fade -= fadeStep;
+    // A sound that has played its last frame, or faded out, ends here, so
+    // that the next Update already reports it stopped.
+    if ((!loop && m_Position >= static_cast<double>(length)) || (m_Fading && m_Fade <= 0.0f))
+    {
+      m_Finished = true;
+      return;
+    }
+  }
+}
+
+// ---- System -----------------------------------------------------------------------
+
+System::System(Backend backend) : m_Backend(backend) {}
+
+System::~System()
+{
+  CloseOutput();
+}
+
+Result System::Initialize(int maxVoices, unsigned flags)
+{
+  m_MaxVoices = maxVoices;
+  m_Flags = flags;
+  if (m_Backend != Backend::Device || m_Device != 0)
+    return Result::Ok;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+  {
+    m_OutputError = std::string("The audio system cannot be started: ") + SDL_GetError();
+    return Result::Initialization;
+  }
+  m_AudioStarted = true;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kMixRate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = kChannels;
+  wanted.samples = kDeviceFrames;
+  wanted.callback = &DeviceCallback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  m_Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (m_Device == 0)
+  {
+    m_OutputError = std::string("The audio device cannot be opened: ") + SDL_GetError();
+    return Result::Initialization;
+  }
+  SDL_PauseAudioDevice(m_Device, 0);
+  return Result::Ok;
+}
+
+void System::CloseOutput()
+{
+  if (m_Device != 0)
+  {
+    SDL_CloseAudioDevice(m_Device);
+    m_Device = 0;
+  }
+  if (m_AudioStarted)
+  {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_AudioStarted = false;
+  }
+}
+
+std::shared_ptr<const Sound> System::Decode(const std::string& fileName)
+{
+  const auto known = m_Sounds.find(fileName);
+  if (known != m_Sounds.end())
+    return known->second;
+
+  SF_INFO info{};
+  SoundFile file;
+  file.handle = sf_open(fileName.c_str(), SFM_READ, &info);
+  if (!file.handle)
+  {
+    m_LastError = fileName + ": " + sf_strerror(nullptr);
+    return nullptr;
+  }
+  if (info.channels < 1 || info.samplerate < 1)
+  {
+    m_LastError = fileName + ": no sound in the file";
+    return nullptr;
+  }
+  std::vector<float> read(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+  const sf_count_t frames = sf_readf_float(file.handle, read.data(), info.frames);
+  auto sound = std::make_shared<Sound>();
+  sound->rate = info.samplerate;
+  sound->frames.resize(static_cast<std::size_t>(std::max<sf_count_t>(frames, 0)) * kChannels);
+  for (std::size_t i = 0; i < sound->FrameCount(); ++i)
+  {
+    const float* frame = &read[i * static_cast<std::size_t>(info.channels)];
+    sound->frames[i * kChannels] = frame[0];
+    sound->frames[i * kChannels + 1] = info.channels > 1 ? frame[1] : frame[0];
+  }
+  m_Sounds[fileName] = sound;
+  return sound;
+}
+
+Result System::LoadBank(const std::string& fileName, const std::vector<EventDefinition>& events,
+                        Bank** bank)
+{
+  if (bank)
+    *bank = nullptr;
+  auto made = std::make_unique<Bank>(fileName);
+  for (const EventDefinition& event : events)
+  {
+    std::vector<std::shared_ptr<const Sound>> sounds;
+    for (const std::string& file : event.files)
+    {
+      std::shared_ptr<const Sound> sound = Decode(file);
+      if (!sound)
+      {
+        std::error_code error;
+        return std::filesystem::exists(file, error) ? Result::FileBad : Result::FileNotFound;
+      }
+      sounds.push_back(std::move(sound));
+    }
+    made->Add(std::make_unique<EventDescription>(*this, event, std::move(sounds)));
+  }
+  if (bank)
+    *bank = made.get();
+  m_Banks.push_back(std::move(made));
+  return Result::Ok;
+}
+
+EventInstance* System::AddInstance(const EventDescription& description)
+{
+  auto instance = std::make_unique<EventInstance>(*this, description);
+  EventInstance* handle = instance.get();
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  m_Instances.push_back(std::move(instance));
+  return handle;
+}
+
+std::size_t System::RandomIndex(std::size_t count)
+{
+  return std::uniform_int_distribution<std::size_t>(0, count - 1)(m_Random);
+}
+
+Result System::Update()
+{
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  for (const auto& instance : m_Instances)
+  {
+    if (instance->m_Finished)
+    {
+      instance->m_State = Stopped;
+      instance->m_Finished = false;
+      instance->m_Fading = false;
+    }
+    else if (instance->m_State == Starting)
+      instance->m_State = Playing;
+  }
+  m_Instances.erase(std::remove_if(m_Instances.begin(), m_Instances.end(),
+                                   [](const std::unique_ptr<EventInstance>& instance) {
+                                     return instance->m_Released && instance->m_State == Stopped;
+                                   }),
+                    m_Instances.end());
+  return Result::Ok;
+}
+
+std::size_t System::GetInstanceCount() const
+{
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  return m_Instances.size();
+}
+
+void System::Mix(float* out, std::size_t frames)
+{
+  std::fill(out, out + frames * kChannels, 0.0f);
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  int voices = 0;
+  for (const auto& instance : m_Instances)
+  {
+    if (!instance->IsSounding())
+      continue;
+    const bool audible = voices < m_MaxVoices;
+    instance->Mix(out, frames, kMixRate, audible);
+    if (audible)
+      ++voices;
+  }
+  for (std::size_t i = 0; i < frames * kChannels; ++i)
+    out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void System::Render(double seconds)
+{
+  if (m_Device != 0 || seconds <= 0.0)
+    return;
+  m_RenderCarry += seconds * kMixRate;
+  const auto frames = static_cast<std::size_t>(m_RenderCarry);
+  m_RenderCarry -= static_cast<double>(frames);
+  m_Scratch.resize(frames * kChannels);
+  Mix(m_Scratch.data(), frames);
+  if (m_Backend == Backend::Offline)
+    m_Rendered.insert(m_Rendered.end(), m_Scratch.begin(), m_Scratch.end());
+}
+
+bool System::WriteRendered(const std::string& fileName) const
+{
+  const std::string temporary = fileName + ".part";
+  SF_INFO info{};
+  info.samplerate = kMixRate;
+  info.channels = kChannels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  {
+    SoundFile file;
+    file.handle = sf_open(temporary.c_str(), SFM_WRITE, &info);
+    if (!file.handle)
+      return false;
+    const auto frames = static_cast<sf_count_t>(m_Rendered.size() / kChannels);
+    if (sf_writef_float(file.handle, m_Rendered.data(), frames) != frames)
+    {
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, fileName, error);
+  return !error;
+}
+}
+}
