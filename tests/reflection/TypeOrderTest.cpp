@@ -53,6 +53,8 @@ const std::vector<std::string>& ExpectedOrder()
     "EmitterZone", "EmitterSelection", "EnemyTargetClosestPlayer_", "TargetFound", "Enum",
     "FuzzySet", "FuzzySystem", "RoomStatistic", "GameStatistics", "EffectorShrinkOut",
     "GamePadDisconnect", "MouseButtonID",
+    // the records of the sound bank files, after the last class
+    "SoundParameterDesc", "SoundEventDesc",
     // built-in records
     "int", "unsigned", "float", "bool", "double", "char", "short", "u_char", "u_short", "string",
   };
