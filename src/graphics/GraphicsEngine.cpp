@@ -9,6 +9,7 @@
 #include "engine/SpaceManager.h"
 #include "engine/WindowEvents.h"
 #include "graphics/GraphicsSpace.h"
+#include "graphics/ModelManager.h"
 #include "graphics/ShaderPreprocessor.h"
 #include "input/RawInput.h"
 #include "input/Window.h"
@@ -59,7 +60,7 @@ bool GraphicsEngine::Exists()
   return g_Instance.Exists();
 }
 
-GraphicsEngine::GraphicsEngine()
+GraphicsEngine::GraphicsEngine() : m_ModelManager(std::make_unique<ModelManager>())
 {
   // The three settings are the engine's own properties, read and written
   // with "Settings.txt".
@@ -72,7 +73,8 @@ GraphicsEngine::GraphicsEngine()
 
 GraphicsEngine::~GraphicsEngine()
 {
-  // Targets and states go before the swap chain, the context and the device.
+  // Models, targets and states go before the swap chain, the context and the device.
+  m_ModelManager.reset();
   m_BackBuffer.Release();
   m_SwapChain.reset();
   m_Context.reset();
@@ -202,6 +204,8 @@ void GraphicsEngine::Initialize()
     return;
   CreateSwapChain();
   m_Initialized = true;
+  m_ModelManager->SetDevice(m_Device);
+  m_ModelManager->LoadModels();
 
   if (m_Fullscreen && window)
     window->SetFullscreen(true);

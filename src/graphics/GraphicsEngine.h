@@ -25,6 +25,8 @@ class SwapChain;
 
 namespace Graphics
 {
+class ModelManager;
+
 // The 3D renderer's engine-wide system: it owns the device, its immediate
 // context and the window's swap chain, chooses the render resolution and the
 // window mode, follows the window's resize and focus events, and draws and
@@ -88,6 +90,9 @@ public:
   // without overwriting.
   bool IsNoOverwriteUnsupported() const { return m_NoOverwriteUnsupported; }
   bool IsInitialized() const { return m_Initialized; }
+  // The models and animation sets, loaded by Initialize once the device exists.
+  ModelManager& GetModelManager() { return *m_ModelManager; }
+
   // The include lists of the shader stages.
   ShaderIncludeTable& GetShaderIncludes() { return m_ShaderIncludes; }
 
@@ -170,5 +175,6 @@ private:
   Math::Matrix4x4 m_Perspective;
   Math::Matrix4x4 m_ViewPerspective;
   ShaderIncludeTable m_ShaderIncludes;
+  std::unique_ptr<ModelManager> m_ModelManager;
 };
 }

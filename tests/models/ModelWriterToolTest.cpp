@@ -1,0 +1,123 @@
+// The model writer tool: it makes the fixtures and the sample models of the
+// data folder byte for byte, names the file and line of a bad description,
+// and leaves an existing output alone when it fails.
+#include "ModelTestSupport.h"
+
+#include "graphics/ModelManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <sys/wait.h>
+
+using namespace ModelTest;
+
+namespace
+{
+struct RunResult
+{
+  int status = -1;
+  std::string output;
+};
+
+RunResult RunTool(const std::string& arguments)
+{
+  RunResult result;
+  const std::string command = std::string(EMBERHOLLOW_MODELWRITER) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return result;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe))
+    result.output += buffer;
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string Quote(const std::string& path)
+{
+  return "'" + path + "'";
+}
+}
+
+TEST(ModelWriterTool, RemakesTheFixturesAndTheSampleModels)
+{
+  TempFolder folder;
+  const std::string source(EMBERHOLLOW_SOURCE_DIR);
+  struct Made
+  {
+    std::string input, expected, output;
+  };
+  const Made made[] = {
+    { FixturePath("triangle_v1.txt"), FixturePath("triangle_v1.vbm"), "a.vbm" },
+    { FixturePath("triangle_v2.txt"), FixturePath("triangle_v2.vbm"), "b.vbm" },
+    { FixturePath("skinned.txt"), FixturePath("skinned.vbm"), "c.vbm" },
+    { FixturePath("idle.txt"), FixturePath("idle.vba"), "d.vba" },
+    { source + "/tools/modelwriter/samples/Pyramid.txt", source + "/Data/Models/Pyramid.vbm", "e.vbm" },
+    { source + "/tools/modelwriter/samples/Gem.obj", source + "/Data/Models/Gem.vbm", "f.vbm" },
+    { source + "/tools/modelwriter/samples/Lantern.txt", source + "/Data/Models/Lantern.vbm", "g.vbm" },
+    { source + "/tools/modelwriter/samples/Sway.txt", source + "/Data/Models/Sway.vba", "h.vba" },
+  };
+  for (const Made& m : made)
+  {
+    SCOPED_TRACE(m.input);
+    const RunResult run = RunTool(Quote(m.input) + " " + Quote(folder.Path() + m.output));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadBytes(folder.Path() + m.output), ReadBytes(m.expected));
+  }
+
+  // The samples load in the game's own folder.
+  CapturedLog log;
+  Graphics::ModelManager manager;
+  manager.LoadModels(source + "/Data/Models/");
+  Graphics::Model* gem = manager.FindModel("gem");
+  ASSERT_NE(gem, nullptr);
+  EXPECT_EQ(gem->GetVertices().size(), 6u);
+  EXPECT_EQ(gem->GetIndices().size(), 24u);
+  ASSERT_NE(manager.FindModel("lantern"), nullptr);
+  EXPECT_EQ(manager.FindModel("lantern")->GetBones().size(), 2u);
+  EXPECT_NE(manager.FindModel("pyramid"), nullptr);
+  ASSERT_NE(manager.GetAnimationSet("sway"), nullptr);
+  EXPECT_EQ(manager.GetAnimationSet("sway")->clips.size(), 2u);
+  EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << log.Text();
+}
+
+TEST(ModelWriterTool, BadDescriptionsNameFileAndLineAndKeepTheOldOutput)
+{
+  TempFolder folder;
+  const std::string output = folder.Path() + "kept.vbm";
+  WriteBytes(output, { 'o', 'l', 'd' });
+  struct Case
+  {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+    { "vertex 0 0 0  0 0 1  1 0 0  0 0\ntriangle 0 1 2\n", "bad.txt:2: vertex 1 is not defined above" },
+    { "# comment\nvertex 0 0 zero 0 0 1 1 0 0 0 0\n", "bad.txt:2: \"zero\" is not a number" },
+    { "wobble 1\n", "bad.txt:1: unknown statement \"wobble\"" },
+    { "kind skinned\nbone A -1\nclip C\ntrack B\nkey 0\n", "no bone named \"B\"" },
+    { "kind skinned\nbone A -1\nbone B 5\n", "parent 5" },
+    { "clip C\nkey 0\n", "bad.txt:2: a key belongs to a track" },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    const std::string input = folder.Path() + "bad.txt";
+    WriteBytes(input, std::vector<uint8_t>(c.text, c.text + std::strlen(c.text)));
+    const RunResult run = RunTool(Quote(input) + " " + Quote(output));
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+    EXPECT_EQ(ReadBytes(output), (std::vector<uint8_t>{ 'o', 'l', 'd' }));
+  }
+  // An animation file needs bone names.
+  const std::string input = folder.Path() + "anim.txt";
+  const std::string text = "clip C\ntrack 0\nkey 0\n";
+  WriteBytes(input, std::vector<uint8_t>(text.begin(), text.end()));
+  const RunResult run = RunTool(Quote(input) + " " + Quote(folder.Path() + "anim.vba"));
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("name the bone"), std::string::npos) << run.output;
+}
