@@ -201,7 +201,12 @@ void GraphicsEngine::Initialize()
   Platform::Window* window = PlatformWindow();
   m_WindowHandle = window && window->IsOpenGL() ? static_cast<SDL_Window*>(window->NativeHandle()) : nullptr;
   if (!CreateDevice(m_WindowHandle))
+  {
+    // Without a device the models stay on the CPU, so that lookups still
+    // find the default box.
+    m_ModelManager->LoadModels();
     return;
+  }
   CreateSwapChain();
   m_Initialized = true;
   m_ModelManager->SetDevice(m_Device);

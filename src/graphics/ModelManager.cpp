@@ -110,6 +110,9 @@ void ModelManager::LoadModels()
 
 void ModelManager::LoadModels(const std::string& folder)
 {
+  // Models load once: names and drawables keep pointing at them.
+  if (m_DefaultModel)
+    return;
   m_DefaultModel = CreateBox(1.0f);
   Register("FullScreenQuad", CreateFullScreenQuad(2.0f));
   std::unique_ptr<Model> sphere = CreateSphere(0.5f);

@@ -50,6 +50,7 @@ public:
   void SetDevice(std::shared_ptr<Platform::Gpu::Device> device) { m_Device = std::move(device); }
 
   // Built-in shapes, then the files of the data folder's "Models/" folder.
+  // Runs once; later calls do nothing.
   void LoadModels();
   // The same with another models folder (ending in a separator).
   void LoadModels(const std::string& folder);
