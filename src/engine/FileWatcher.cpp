@@ -97,7 +97,13 @@ void FileWatcher::Update(float)
 {
   // Take the new entries and the changes under the lock, then run the
   // callbacks without it: a callback may load files, add or remove entries.
-  std::vector<std::pair<std::string, Callback>> due;
+  struct Due
+  {
+    std::uint64_t serial;
+    std::string path;
+    Callback callback;
+  };
+  std::vector<Due> due;
   {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     for (WatchedFile& file : m_Pending)
@@ -108,15 +114,24 @@ void FileWatcher::Update(float)
       if (!file.changed)
         continue;
       file.changed = false;
-      due.emplace_back(file.path, file.callback);
+      due.push_back(Due{file.serial, file.path, file.callback});
     }
   }
-  for (const auto& entry : due)
-    if (entry.second)
-      entry.second(entry.first);
+  for (const Due& entry : due)
+  {
+    // An earlier callback may have ended this watch (its owner gone).
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+      if (!IsLive(entry.serial))
+        continue;
+    }
+    if (entry.callback)
+      entry.callback(entry.path);
+  }
 }
 
-void FileWatcher::AddFile(const std::string& path, bool callNow, Callback callback)
+void FileWatcher::AddFile(const std::string& path, bool callNow, Callback callback,
+                          const void* owner)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
   WatchedFile file;
@@ -125,47 +140,54 @@ void FileWatcher::AddFile(const std::string& path, bool callNow, Callback callba
   file.lastTime = QueryFileTime(path);
   file.currentTime = file.lastTime;
   file.callback = std::move(callback);
+  file.owner = owner;
+  file.serial = m_NextSerial++;
   m_Pending.push_back(file);
   if (callNow && file.callback)
     file.callback(path);
 }
 
-FileWatcher::WatchedFile* FileWatcher::Find(const std::string& path, bool pending)
+bool FileWatcher::IsLive(std::uint64_t serial) const
 {
-  const std::string key = Util::NormalizePath(path);
-  std::vector<WatchedFile>& files = pending ? m_Pending : m_Files;
-  auto it = std::find_if(files.begin(), files.end(),
-                         [&key](const WatchedFile& file) { return file.key == key; });
-  return it == files.end() ? nullptr : &*it;
+  for (const std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
+    for (const WatchedFile& file : *files)
+      if (file.serial == serial)
+        return true;
+  return false;
+}
+
+template <class Match>
+void FileWatcher::EraseIf(Match match)
+{
+  for (std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
+    files->erase(std::remove_if(files->begin(), files->end(), match), files->end());
 }
 
 void FileWatcher::RemoveFile(const std::string& path)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
   const std::string key = Util::NormalizePath(path);
-  for (std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
-  {
-    auto it = std::find_if(files->begin(), files->end(),
-                           [&key](const WatchedFile& file) { return file.key == key; });
-    if (it != files->end())
-    {
-      files->erase(it);
-      return;
-    }
-  }
+  EraseIf([&key](const WatchedFile& file) { return file.key == key; });
+}
+
+void FileWatcher::RemoveOwner(const void* owner)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+  EraseIf([owner](const WatchedFile& file) { return file.owner == owner; });
 }
 
 void FileWatcher::RenameFile(const std::string& oldPath, const std::string& newPath)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-  WatchedFile* file = Find(oldPath, false);
-  if (!file)
-    file = Find(oldPath, true);
-  if (!file)
-    return;
-  file->path = newPath;
-  file->key = Util::NormalizePath(newPath);
-  Reset(*file);
+  const std::string oldKey = Util::NormalizePath(oldPath);
+  for (std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
+    for (WatchedFile& file : *files)
+      if (file.key == oldKey)
+      {
+        file.path = newPath;
+        file.key = Util::NormalizePath(newPath);
+        Reset(file);
+      }
 }
 
 void FileWatcher::Reset(WatchedFile& file)
@@ -177,10 +199,11 @@ void FileWatcher::Reset(WatchedFile& file)
 
 void FileWatcher::ResetFileTime(const std::string& path)
 {
-  if (WatchedFile* file = Find(path, false))
-    Reset(*file);
-  if (WatchedFile* file = Find(path, true))
-    Reset(*file);
+  const std::string key = Util::NormalizePath(path);
+  for (std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
+    for (WatchedFile& file : *files)
+      if (file.key == key)
+        Reset(file);
 }
 
 void FileWatcher::ResetFileTimeLocked(const std::string& path)
@@ -192,7 +215,12 @@ void FileWatcher::ResetFileTimeLocked(const std::string& path)
 bool FileWatcher::IsWatched(const std::string& path)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-  return Find(path, false) || Find(path, true);
+  const std::string key = Util::NormalizePath(path);
+  for (const std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
+    for (const WatchedFile& file : *files)
+      if (file.key == key)
+        return true;
+  return false;
 }
 
 FileWatcher::WriteGuard::WriteGuard(std::string path)

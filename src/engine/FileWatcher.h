@@ -47,15 +47,22 @@ public:
   // Watches a file.  Its current time is taken now; the entry is polled from
   // the next Update on.  With callNow the callback runs at once with the
   // path, on the caller's thread (this is how archetypes and scripts load).
-  void AddFile(const std::string& path, bool callNow, Callback callback);
-  // Stops watching the file (a new entry not yet taken into the watch list
-  // included).
+  // A path may be watched several times, each watch with its own callback;
+  // the owner (any address, or null) names the object that the callback
+  // works on, so that RemoveOwner can end all of its watches at once.
+  void AddFile(const std::string& path, bool callNow, Callback callback,
+               const void* owner = nullptr);
+  // Stops every watch of the file (new entries not yet taken into the watch
+  // list included).
   void RemoveFile(const std::string& path);
-  // The watched file was moved: the entry keeps its callback, takes the new
-  // path and its time, and does not count as changed.
+  // Stops every watch of the owner.  A callback of the owner that is due in
+  // the running Update is not called any more either.
+  void RemoveOwner(const void* owner);
+  // The watched file was moved: its entries keep their callbacks, take the
+  // new path and its time, and do not count as changed.
   void RenameFile(const std::string& oldPath, const std::string& newPath);
-  // Takes the file's current time as its last seen time and clears its
-  // change.  The caller holds the mutex (see WriteGuard).
+  // Takes the file's current time as the last seen time of its entries and
+  // clears their change.  The caller holds the mutex (see WriteGuard).
   void ResetFileTime(const std::string& path);
   // The same, taking the mutex itself.
   void ResetFileTimeLocked(const std::string& path);
@@ -100,20 +107,26 @@ private:
     FileTime lastTime = 0;
     FileTime currentTime = 0;
     Callback callback;
+    const void* owner = nullptr;
+    // Tells the entry apart from other watches of the same path.
+    std::uint64_t serial = 0;
     bool changed = false;
   };
 
   void PollThread();
   // One look at every watched file (under the lock).
   void Poll();
-  // The entry of the path in the watch list, or in the pending additions
-  // when `pending` is set; null when there is none.  Caller holds the lock.
-  WatchedFile* Find(const std::string& path, bool pending);
+  // Whether an entry of that serial is still watched.  Caller holds the lock.
+  bool IsLive(std::uint64_t serial) const;
   void Reset(WatchedFile& file);
+  // Removes the entries (watched and pending) for which `match` holds.
+  template <class Match>
+  void EraseIf(Match match);
 
   std::recursive_mutex m_Mutex;
   std::vector<WatchedFile> m_Files;
   std::vector<WatchedFile> m_Pending;
+  std::uint64_t m_NextSerial = 1;
 
   std::mutex m_StopMutex;
   std::condition_variable m_StopSignal;

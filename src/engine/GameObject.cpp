@@ -15,7 +15,15 @@ GameObject::~GameObject()
     for (Component* component : m_Components)
       m_Space->GetEventManager().DisconnectAll(component);
 
-  if (m_Initialized)
+  // A particle preview started only its particle components, whatever else
+  // it was marked as, so only those are stopped.
+  if (m_ParticlesOnly)
+  {
+    for (std::size_t i = 0; i < m_Components.size(); ++i)
+      if (IsParticleComponentType(m_Components[i]->GetType()))
+        m_Components[i]->Uninitialize();
+  }
+  else if (m_Initialized)
   {
     for (std::size_t i = 0; i < m_Components.size(); ++i)
       m_Components[i]->Uninitialize();
@@ -24,12 +32,6 @@ GameObject::~GameObject()
   {
     for (std::size_t i = 0; i < m_Components.size(); ++i)
       if (IsGraphicsComponentType(m_Components[i]->GetType()))
-        m_Components[i]->Uninitialize();
-  }
-  else if (m_ParticlesOnly)
-  {
-    for (std::size_t i = 0; i < m_Components.size(); ++i)
-      if (IsParticleComponentType(m_Components[i]->GetType()))
         m_Components[i]->Uninitialize();
   }
 

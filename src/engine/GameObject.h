@@ -88,6 +88,9 @@ public:
   bool IsStarted() const { return m_Started; }
   void SetStarted() { m_Started = true; }
   bool IsGraphicsOnly() const { return m_GraphicsOnly; }
+  // The particle-preview flag (the particle editor's preview objects): when
+  // set, destroying the object stops only its particle components
+  // (IsParticleComponentType) before all its components are deleted.
   bool IsParticlesOnly() const { return m_ParticlesOnly; }
   void SetParticlesOnly() { m_ParticlesOnly = true; }
 

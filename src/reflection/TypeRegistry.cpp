@@ -55,6 +55,11 @@ class SoundEventDesc;
 class SoundParameterDesc;
 class EditorSystem;
 class RoomManager;
+class Biome;
+class RoomData;
+class ObjectData;
+class RoomRay;
+class Room;
 class Settings;
 class SettingsHelper;
 class Transform;
@@ -184,7 +189,7 @@ void InitializeTypes()
   Run<SoundSpace>();                                      // SoundSpace
   // Run<EditorEvent>();                                  // EditorEvent
   Run<EditorSystem>();                                    // Editor
-  // Run<Biome>();                                        // Biome
+  Run<Biome>();                                           // Biome
   Run<RoomManager>();                                     // RoomManager
   Run<Automation>();                                      // Automation
   Run<SettingsHelper>();                                  // SettingsHelper
@@ -194,10 +199,10 @@ void InitializeTypes()
   Run<Gamepad>();                                         // Gamepad
   Run<InputManager>();                                    // InputManager
   // Run<ArchetypePropertyEvent>();                       // ArchetypePropertyEvent
-  // Run<RoomData>();                                     // RoomData
-  // Run<ObjectData>();                                   // ObjectData
-  // Run<RoomRay>();                                      // RoomRay
-  // Run<Room>();                                         // Room
+  Run<RoomData>();                                        // RoomData
+  Run<ObjectData>();                                      // ObjectData
+  Run<RoomRay>();                                         // RoomRay
+  Run<Room>();                                            // Room
   // Run<EditorWindow>();                                 // EditorWindow
   // Run<RoomEditor>();                                   // RoomEditor
   // Run<ObjectEditor>();                                 // ObjectEditor

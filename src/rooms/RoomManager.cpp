@@ -1,11 +1,53 @@
 #include "rooms/RoomManager.h"
 
+#include "core/Files.h"
+#include "core/GameLog.h"
 #include "core/SingleInstance.h"
+#include "engine/ArchetypeManager.h"
+#include "engine/FileWatcher.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
 #include "reflection/Registrar.h"
+#include "reflection/Serializer.h"
+#include "rooms/Room.h"
+#include "rooms/RoomReport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace fs = std::filesystem;
 
 namespace
 {
 Engine::SingleInstance<RoomManager> g_Instance;
+
+RoomEditorHooks& Hooks()
+{
+  static RoomEditorHooks hooks;
+  return hooks;
+}
+
+constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
+const char* const kRoomFolder = "Rooms/";
+const char* const kRoomExtension = ".txt";
+const char* const kBiomeFile = "Biomes.txt";
+
+bool FileExists(const std::string& path)
+{
+  std::error_code error;
+  return fs::exists(Util::NormalizePath(path), error);
+}
+
+void DestroyInSpace(GameObject* object)
+{
+  if (!object)
+    return;
+  if (Engine::Space* space = object->GetSpace())
+    space->DestroyObject(object);
+}
 }
 
 RoomManager& RoomManager::Get()
@@ -13,9 +55,23 @@ RoomManager& RoomManager::Get()
   return g_Instance.Get();
 }
 
+bool RoomManager::Exists()
+{
+  return g_Instance.Exists();
+}
+
 void RoomManager::Destroy()
 {
   g_Instance.Destroy();
+}
+
+RoomManager::~RoomManager()
+{
+  if (FileWatcher::Exists())
+    FileWatcher::Get().RemoveOwner(this);
+  for (Room* room : m_Rooms)
+    std::unique_ptr<Room> owned(room);
+  m_Rooms.clear();
 }
 
 const Meta::Data* RoomManager::GetType() const
@@ -23,15 +79,623 @@ const Meta::Data* RoomManager::GetType() const
   return &Meta::TypeOf<RoomManager>();
 }
 
-void RoomManager::Initialize()
+void RoomManager::SetEditorHooks(RoomEditorHooks hooks)
 {
+  Hooks() = std::move(hooks);
 }
 
+const RoomEditorHooks& RoomManager::GetEditorHooks()
+{
+  return Hooks();
+}
+
+// ---- loading --------------------------------------------------------------------------
+
+void RoomManager::Initialize()
+{
+  FileWatcher& watcher = FileWatcher::Get();
+  watcher.AddFile(Util::File::GetDataDirectory() + kBiomeFile, true,
+                  [this](const std::string& path) { LoadBiomes(path); }, this);
+  if (!m_Biomes.empty())
+    m_CurrentBiome = m_Biomes.begin()->first;
+
+  const std::string folder = Util::File::GetDataDirectory() + kRoomFolder;
+  std::vector<std::string> files;
+  Util::GetFilesInDirectory(folder, files, true);
+  Util::FilterFiles(files, kRoomExtension, files);
+  for (const std::string& path : files)
+    watcher.AddFile(path, true, [this](const std::string& file) { LoadRoom(file); }, this);
+
+  if (!m_Rooms.empty() && m_Rooms.front())
+  {
+    SetCurrentRoom(m_Rooms.front()->GetName());
+    if (Hooks().showRoom)
+      Hooks().showRoom(m_Rooms.front()->GetName(), 0);
+  }
+}
+
+void RoomManager::ReleaseEditorFocus()
+{
+  if (Hooks().dropObjectEditorInstance && Hooks().dropObjectEditorInstance())
+  {
+    m_FocusedObject = nullptr;
+    m_FocusedIndex = -1;
+  }
+  m_Selection.clear();
+}
+
+void RoomManager::LoadRoom(const std::string& path)
+{
+  ReleaseEditorFocus();
+
+  auto room = std::make_unique<Room>();
+  const std::string name = Util::GetFileName(path);
+  if (!FileExists(path))
+  {
+    // A file that went away (or never came) leaves the catalogue as it is:
+    // the room it held stays usable and can still be saved again.
+    EH_WARNING("The room file cannot be read: " + path);
+    return;
+  }
+  room->LoadFromFile(path);
+  room->SetName(name);
+
+  auto known = m_RoomIndex.find(name);
+  if (known == m_RoomIndex.end())
+  {
+    m_Rooms.push_back(room.release());
+    m_RoomIndex[name] = static_cast<unsigned>(m_Rooms.size());
+    m_RoomPaths[name] = path;
+    return;
+  }
+  Room*& slot = m_Rooms[known->second - 1];
+  Room* old = slot;
+  slot = room.release();
+  if (m_CurrentRoom == old)
+    m_CurrentRoom = slot;
+  Forget(old);
+  std::unique_ptr<Room> destroyed(old);
+}
+
+void RoomManager::Forget(const Room* room)
+{
+  if (!room)
+    return;
+  m_RecentRooms.erase(std::remove(m_RecentRooms.begin(), m_RecentRooms.end(), room),
+                      m_RecentRooms.end());
+  if (m_CurrentRoom == room)
+    m_CurrentRoom = nullptr;
+}
+
+void RoomManager::LoadBiomes(const std::string& path)
+{
+  m_Biomes.clear();
+  Util::Serializer reader;
+  if (!reader.OpenRead(path))
+  {
+    m_Biomes["Cave"] = Biome();
+    return;
+  }
+  std::string name;
+  while (reader.stream >> name)
+  {
+    if (name.compare(0, 2, "//") == 0)
+    {
+      std::string rest;
+      std::getline(reader.stream, rest);
+      continue;
+    }
+    Biome& biome = m_Biomes[name];
+    reader.ReadObject(biome);
+    if (reader.stream.fail())
+      break;
+  }
+}
+
+// ---- the catalogue -------------------------------------------------------------------
+
+void RoomManager::SetCurrentRoom(const std::string& name)
+{
+  Room* room = GetRoom(name);
+  if (!room)
+  {
+    EH_ROOM_REPORT(true, "The room \"" + name + "\" doesn't exist!",
+                   "RoomManager::SetCurrentRoom", "RoomManager", 203);
+    return;
+  }
+  if (Hooks().clearHistory)
+    Hooks().clearHistory();
+  ReleaseEditorFocus();
+  m_CurrentRoom = room;
+  m_FloorSize = room->GetFloorSize();
+  m_GridSize = {static_cast<int>(room->m_GridSize.x), static_cast<int>(room->m_GridSize.y)};
+}
+
+void RoomManager::LoadRoomEditor()
+{
+  if (Hooks().clearHistory)
+    Hooks().clearHistory();
+  if (!m_CurrentRoom)
+    return;
+  const auto it = std::find(m_Rooms.begin(), m_Rooms.end(), m_CurrentRoom);
+  const int position = static_cast<int>(it - m_Rooms.begin());
+  m_FocusedObject = nullptr;
+  m_FocusedIndex = -1;
+  m_Selection.clear();
+  if (Hooks().showRoom)
+    Hooks().showRoom(m_CurrentRoom->GetName(), position);
+}
+
+bool RoomManager::IsValidRoomName(const std::string& name)
+{
+  if (name.empty())
+    return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return Util::IsPathSeparator(c) || c == '.' || u < 0x20 || u == 0x7f;
+  });
+}
+
+bool RoomManager::RefuseName(const std::string& name, const std::string& path,
+                             const char* action) const
+{
+  if (!IsValidRoomName(name))
+  {
+    EH_WARNING(std::string(action) + ": \"" + name +
+               "\" is no room name (it must not be empty or hold a folder separator, a \".\" "
+               "or a control character)");
+    return true;
+  }
+  if (m_RoomIndex.count(name) != 0)
+  {
+    EH_WARNING(std::string(action) + ": a room named \"" + name + "\" already exists");
+    return true;
+  }
+  if (FileExists(path))
+  {
+    EH_WARNING(std::string(action) + ": the file " + path + " already exists");
+    return true;
+  }
+  return false;
+}
+
+bool RoomManager::NewRoom(const std::string& name)
+{
+  if (m_RoomIndex.count(name) != 0)
+    return false;
+  const std::string path = Util::File::GetDataDirectory() + kRoomFolder + name + kRoomExtension;
+  if (RefuseName(name, path, "New room"))
+    return false;
+  Util::CreateDirectories(path);
+  {
+    FileWatcher::WriteGuard guard(path);
+    if (!Room().WriteToFile(path))
+    {
+      EH_WARNING("New room: the file " + path + " could not be written");
+      return false;
+    }
+  }
+  FileWatcher::Get().AddFile(path, true, [this](const std::string& file) { LoadRoom(file); },
+                             this);
+  return m_RoomIndex.count(name) != 0;
+}
+
+bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& newName)
+{
+  const std::string target =
+    Util::GetDirectory(sourcePath) + newName + Util::GetExtension(sourcePath);
+  if (RefuseName(newName, target, "Copy room"))
+    return false;
+  std::error_code error;
+  fs::copy_file(Util::NormalizePath(sourcePath), Util::NormalizePath(target),
+                fs::copy_options::none, error);
+  if (error)
+  {
+    EH_WARNING("Copy room: " + sourcePath + " could not be copied to " + target);
+    return false;
+  }
+  FileWatcher::Get().AddFile(target, true, [this](const std::string& file) { LoadRoom(file); },
+                             this);
+  return m_RoomIndex.count(newName) != 0;
+}
+
+bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newName)
+{
+  auto known = m_RoomIndex.find(oldName);
+  if (known == m_RoomIndex.end())
+    return false;
+  const unsigned index = known->second;
+  const std::string oldPath = GetRoomPath(oldName);
+  const std::string folder = Util::GetDirectory(oldPath);
+  const std::string extension = Util::GetExtension(oldPath);
+  const std::string newPath = folder + newName + extension;
+  if (RefuseName(newName, newPath, "Rename room"))
+    return false;
+
+  FileWatcher& watcher = FileWatcher::Get();
+  std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+  Util::BackupFile(oldPath);
+  if (!Util::RenameFile(oldPath, newName + extension))
+  {
+    EH_WARNING("Rename room: " + oldPath + " could not be renamed to " + newPath);
+    return false;
+  }
+  DeleteRoom(oldName, false);
+  m_RoomIndex[newName] = index;
+  m_RoomPaths[newName] = newPath;
+  watcher.RenameFile(oldPath, newPath);
+  if (Room* room = m_Rooms[index - 1])
+    room->SetName(newName);
+  return true;
+}
+
+void RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
+{
+  auto known = m_RoomIndex.find(name);
+  if (known != m_RoomIndex.end())
+  {
+    const unsigned index = known->second;
+    if (deleteFile)
+    {
+      Room* room = m_Rooms[index - 1];
+      m_Rooms.erase(m_Rooms.begin() + (index - 1));
+      for (auto& entry : m_RoomIndex)
+        if (entry.second > index)
+          --entry.second;
+      Forget(room);
+      std::unique_ptr<Room> destroyed(room);
+    }
+    m_RoomIndex.erase(name);
+  }
+  auto path = m_RoomPaths.find(name);
+  if (path != m_RoomPaths.end())
+  {
+    if (deleteFile && !path->second.empty())
+    {
+      FileWatcher& watcher = FileWatcher::Get();
+      std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+      watcher.RemoveFile(path->second);
+      Util::BackupFile(path->second);
+      std::error_code error;
+      fs::remove(Util::NormalizePath(path->second), error);
+    }
+    m_RoomPaths.erase(path);
+  }
+}
+
+std::string& RoomManager::GetRoomPath(const std::string& name)
+{
+  return m_RoomPaths[name];
+}
+
+void RoomManager::GetRoomNames(std::vector<const char*>& names) const
+{
+  for (const Room* room : m_Rooms)
+    if (room)
+      names.push_back(room->GetName().c_str());
+}
+
+Room* RoomManager::GetRoom(const std::string& name) const
+{
+  const unsigned index = GetRoomIndex(name);
+  return index == 0 || index > m_Rooms.size() ? nullptr : m_Rooms[index - 1];
+}
+
+unsigned RoomManager::GetRoomIndex(const std::string& name) const
+{
+  auto it = m_RoomIndex.find(name);
+  return it == m_RoomIndex.end() ? 0u : it->second;
+}
+
+Room* RoomManager::OwningRoom(const GameObject* object) const
+{
+  for (Room* room : m_Rooms)
+    if (room && std::find(room->GetPrototypes().begin(), room->GetPrototypes().end(), object) !=
+                  room->GetPrototypes().end())
+      return room;
+  return nullptr;
+}
+
+// ---- biomes ---------------------------------------------------------------------------
+
+Math::Color RoomManager::GetCurrentBiomeColor() const
+{
+  auto it = m_Biomes.find(m_CurrentBiome);
+  return it == m_Biomes.end() ? Math::Color(0.0f, 0.0f, 0.0f, 1.0f) : it->second.m_RoomColor;
+}
+
+void RoomManager::GetBiomeNames(std::vector<const char*>& names) const
+{
+  for (const auto& entry : m_Biomes)
+    names.push_back(entry.first.c_str());
+}
+
+void RoomManager::SetBiome(const std::string& name)
+{
+  m_ForcedMainBiome = true;
+  m_MainBiome = name;
+}
+
+// ---- the run --------------------------------------------------------------------------
+
+void RoomManager::AddToOldRoomList(const std::string& name)
+{
+  Room* room = GetRoom(name);
+  if (!room)
+    return;
+  m_RecentRooms.push_back(room);
+  if (m_RecentRooms.size() > 4)
+    m_RecentRooms.pop_front();
+}
+
+void RoomManager::SetRoomsUntilBoss(unsigned count)
+{
+  m_RoomsUntilBoss = count;
+  m_RoomCount = 0;
+}
+
+// ---- archetype edits ------------------------------------------------------------------
+
+void RoomManager::RewriteRoomFile(const Room& room)
+{
+  const std::string& path = GetRoomPath(room.GetName());
+  if (path.empty())
+    return;
+  FileWatcher::WriteGuard guard(path);
+  Util::BackupFile(path);
+  if (!room.WriteToFile(path))
+    EH_ERROR("The room file could not be rewritten: " + path);
+}
+
+void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
+                                        const GameObject& before, const GameObject& after)
+{
+  for (GameObject* object : m_EditorObjects)
+    if (object)
+      object->ApplyArchetypeChange(diffs, before, after);
+  for (const auto& entry : m_PreviewMap)
+    entry.first->ApplyArchetypeChange(diffs, before, after);
+
+  const unsigned id = after.GetArchetype();
+  FileWatcher& watcher = FileWatcher::Get();
+  std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+  for (Room* room : m_Rooms)
+  {
+    if (!room)
+      continue;
+    const std::vector<GameObject*>& prototypes = room->GetPrototypes();
+    const bool uses = std::any_of(prototypes.begin(), prototypes.end(), [id](const GameObject* object) {
+      return object && object->GetArchetype() == id;
+    });
+    if (!uses)
+      continue;
+    for (GameObject* object : prototypes)
+      if (object)
+        object->ApplyArchetypeChange(diffs, before, after);
+    RewriteRoomFile(*room);
+  }
+}
+
+void RoomManager::RenameArchetype(const std::string& newName, unsigned archetypeId)
+{
+  const auto rename = [&](GameObject* object) {
+    if (object && object->GetArchetype() == archetypeId)
+      object->SetName(newName);
+  };
+  for (GameObject* object : m_EditorObjects)
+    rename(object);
+  for (const auto& entry : m_PreviewMap)
+    rename(entry.first);
+
+  FileWatcher& watcher = FileWatcher::Get();
+  std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+  for (Room* room : m_Rooms)
+  {
+    if (!room)
+      continue;
+    for (GameObject* object : room->GetPrototypes())
+      rename(object);
+    RewriteRoomFile(*room);
+  }
+}
+
+// ---- the room editor's view -----------------------------------------------------------
+
+void RoomManager::ClearRoomObjects()
+{
+  for (const auto& entry : m_PreviewMap)
+    DestroyInSpace(entry.first);
+  m_PreviewMap.clear();
+}
+
+void RoomManager::DestroyEditorObjects()
+{
+  for (GameObject* object : m_EditorObjects)
+    DestroyInSpace(object);
+  m_EditorObjects.clear();
+  m_EditorGrid.clear();
+}
+
+void RoomManager::ClearEditorObjects()
+{
+  ClearRoomObjects();
+  DestroyEditorObjects();
+}
+
+void RoomManager::AddEditorObject(GameObject* object)
+{
+  m_EditorObjects.push_back(object);
+}
+
+void RoomManager::AddPreviewObject(GameObject* preview, unsigned index)
+{
+  for (auto& entry : m_PreviewMap)
+    if (entry.second >= index)
+      ++entry.second;
+  m_PreviewMap[preview] = index;
+}
+
+void RoomManager::RemovePreviewObject(unsigned index)
+{
+  for (auto it = m_PreviewMap.begin(); it != m_PreviewMap.end(); ++it)
+  {
+    if (it->second != index)
+      continue;
+    DestroyInSpace(it->first);
+    m_PreviewMap.erase(it);
+    break;
+  }
+  for (auto& entry : m_PreviewMap)
+    if (entry.second > index)
+      --entry.second;
+}
+
+unsigned RoomManager::GetObjectIndex(GameObject* preview) const
+{
+  auto it = m_PreviewMap.find(preview);
+  return it == m_PreviewMap.end() ? kNoIndex : it->second;
+}
+
+GameObject* RoomManager::GetEditorObject(unsigned index) const
+{
+  for (const auto& entry : m_PreviewMap)
+    if (entry.second == index)
+      return entry.first;
+  return nullptr;
+}
+
+void RoomManager::SetFocusedObject(GameObject* object, unsigned index)
+{
+  m_FocusedObject = object;
+  m_FocusedIndex = static_cast<int>(index);
+}
+
+void RoomManager::AddSelectedObject(GameObject* object, unsigned index)
+{
+  m_Selection.emplace_back(object, index);
+  if (!m_FocusedObject)
+    SetFocusedObject(object, index);
+}
+
+bool RoomManager::IsSelected(const GameObject* object) const
+{
+  return std::any_of(m_Selection.begin(), m_Selection.end(),
+                     [object](const std::pair<GameObject*, unsigned>& entry) {
+                       return entry.first == object;
+                     });
+}
+
+void RoomManager::MoveEditorObjects(const Math::Vector3D& offset)
+{
+  const auto move = [&offset](GameObject* object) {
+    if (!object)
+      return;
+    if (Transform* transform = object->GetComponent<Transform>())
+      transform->m_Position = transform->m_Position + offset;
+  };
+  for (GameObject* object : m_EditorObjects)
+    move(object);
+  for (const auto& entry : m_PreviewMap)
+    move(entry.first);
+}
+
+void RoomManager::SetEditorTileColor(int column, int row, const Math::Color& color)
+{
+  if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= m_EditorGrid.size() ||
+      static_cast<std::size_t>(column) >= m_EditorGrid[static_cast<std::size_t>(row)].size())
+    return;
+  const int index = m_EditorGrid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  if (index < 0 || static_cast<std::size_t>(index) >= m_EditorObjects.size())
+    return;
+  GameObject* tile = m_EditorObjects[static_cast<std::size_t>(index)];
+  if (tile && Hooks().setTileColor)
+    Hooks().setTileColor(*tile, color);
+}
+
+bool RoomManager::IsEditingFloor() const
+{
+  return Hooks().isEditingFloor && Hooks().isEditingFloor();
+}
+
+void RoomManager::NotifyObjectIndex(int index) const
+{
+  if (Hooks().setObjectIndex)
+    Hooks().setObjectIndex(index);
+}
+
+void RoomManager::RandomizeObject(GameObject& object) const
+{
+  if (Hooks().randomizeObject)
+    Hooks().randomizeObject(object);
+}
+
+// ---- script functions -------------------------------------------------------------------
+
+void RoomManager::ScriptClearEditorObjects()
+{
+  Get().ClearEditorObjects();
+}
+
+void RoomManager::ScriptSetCurrentRoom(const std::string& name)
+{
+  Get().SetCurrentRoom(name);
+}
+
+Room* RoomManager::ScriptGetCurrentRoom()
+{
+  return Get().GetCurrentRoom();
+}
+
+void RoomManager::ScriptLoadRoomEditor()
+{
+  Get().LoadRoomEditor();
+}
+
+void RoomManager::SetCamera(unsigned id)
+{
+  Get().m_CameraId = id;
+}
+
+RoomManager* RoomManager::GetInstance()
+{
+  return &Get();
+}
+
+// The script class's names keep this order.  Building rooms for play, the
+// room editor's per-frame editing and the choice of the next room and biome
+// take their places (marked below) when they are built.
 template <>
 void Meta::Register<RoomManager>(Meta::Data& record)
 {
   Meta::Registrar<RoomManager> r(record, "RoomManager",
                                  Meta::DerivedClassInfoNoCopyConstructor<RoomManager>::Instance());
   r.ValueHandler();
+  r.Category("Rooms");
+  // CreateCurrentRoom (static): builds the current room for play.
+  // CreateCurrentEditableRoom (static): the room editor's view of the current room.
+  // UpdateCurrentRoom (static): the current room's per-frame editing.
+  r.AddStaticMethod("ClearEditorObjects", &RoomManager::ScriptClearEditorObjects).SetExpose();
+  // PickRandomRoom (static): a random room of the catalogue.
+  r.AddStaticMethod("SetCurrentRoom", &RoomManager::ScriptSetCurrentRoom).SetExpose();
+  r.AddStaticMethod("GetCurrentRoom", &RoomManager::ScriptGetCurrentRoom).SetExpose();
+  r.AddStaticMethod("LoadRoomEditor", &RoomManager::ScriptLoadRoomEditor).SetExpose();
+  r.AddStaticMethod("SetCamera", &RoomManager::SetCamera).SetExpose();
+  r.AddStaticMethod("Get", &RoomManager::GetInstance).SetExpose();
+  // PickRandomMainBiome, PickRandomBiome: the biome choice.
+  r.AddMethod("SetBiome", &RoomManager::SetBiome).SetExpose();
+  // PickRoom: the choice of the next room.
+  r.AddMethod("ClearOldRooms", &RoomManager::ClearOldRooms).SetExpose();
+  r.AddMethod("AddToOldRoomList", &RoomManager::AddToOldRoomList).SetExpose();
+  r.AddMethod("SetRoomsUntilBoss", &RoomManager::SetRoomsUntilBoss).SetExpose();
+  r.AddMethod("GetRoomsUntilBoss", &RoomManager::GetRoomsUntilBoss).SetExpose();
+  r.AddMethod("GetCurrentRoomCount", &RoomManager::GetCurrentRoomCount).SetExpose();
+  r.AddMethod("IncrementRoomCount", &RoomManager::IncrementRoomCount).SetExpose();
+  r.AddMethod("GetObjectIndex", &RoomManager::GetObjectIndex).SetExpose();
+  r.AddMethod("GetEditorObject", &RoomManager::GetEditorObject).SetExpose();
+  r.AddMethod("SetFocusedObject", &RoomManager::SetFocusedObject).SetExpose();
+  r.AddMethod("AddSelectedObject", &RoomManager::AddSelectedObject).SetExpose();
+  r.AddMethod("UnselectObjects", &RoomManager::UnselectObjects).SetExpose();
+  r.AddMethod("GetCurrentBiomeName", &RoomManager::GetCurrentBiomeName).SetExpose();
+  r.AddMember("m_Difficulty", &RoomManager::m_Difficulty).SetExpose().SetSerialize();
   r.HandOver(Meta::OrderKey::Default);
 }

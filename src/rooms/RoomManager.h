@@ -1,24 +1,261 @@
 #pragma once
+#include "engine/GameObject.h"
+#include "math/Color.h"
+#include "math/Point3D.h"
+#include "math/Quaternion.h"
+#include "math/Vector3D.h"
+#include "rooms/Biome.h"
 
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class Room;
 namespace Meta
 {
 class Data;
 }
 
-// The rooms of the game, their biomes and the choice of the next room.
+// What the room manager asks of the in-game editor.  The editor fills these
+// in when it starts; unset hooks do nothing, so the game runs without it.
+struct RoomEditorHooks
+{
+  // Clears the undo and redo history.
+  std::function<void()> clearHistory;
+  // Drops the room object instance that the Object Editor shows (the "Add
+  // Component" window remembers its state and closes); true when it showed one.
+  std::function<bool()> dropObjectEditorInstance;
+  // Puts the name in the Room Editor window's room-name field and the index
+  // as its selected list entry.
+  std::function<void(const std::string& name, int index)> showRoom;
+  // The Room Editor window's object index (-1 for none).
+  std::function<void(int index)> setObjectIndex;
+  // True while the room editor edits floors (its Floor mode).
+  std::function<bool()> isEditingFloor;
+  // Gives an editor tile object the colour (its mesh's diffuse colour).
+  std::function<void(GameObject& tile, const Math::Color& color)> setTileColor;
+  // Randomises an object by the editor's random presets.
+  std::function<void(GameObject& object)> randomizeObject;
+};
+
+// The single owner of every room: the catalogue of rooms read from the
+// room files (by name and by file path), the biome table, the current room,
+// the choice state of a run and the room editor's view of the current room.
+//
+// Room files are watched: an edited file is loaded again and replaces its
+// room.  A room's name is its file name without folders and without
+// everything from its first ".".  Scripts reach the manager as the class
+// "RoomManager".
 class RoomManager
 {
 public:
   static RoomManager& Get();
+  static bool Exists();
   // Destroys the room manager and its rooms (shutdown).
   static void Destroy();
 
   RoomManager() = default;
   RoomManager(const RoomManager&) = delete;
   RoomManager& operator=(const RoomManager&) = delete;
-  virtual ~RoomManager() = default;
+  // Ends its file watches and destroys the rooms.  Preview and editor
+  // objects belong to their spaces and are left to them.
+  virtual ~RoomManager();
   virtual const Meta::Data* GetType() const;
 
-  // Loads "Biomes.txt" and every room file and makes the first room current.
+  static void SetEditorHooks(RoomEditorHooks hooks);
+  static const RoomEditorHooks& GetEditorHooks();
+
+  // ---- loading ----
+
+  // Reads "Biomes.txt", then every ".txt" file of "Rooms/" (sorted by name),
+  // watching each, and makes the first room current.
   void Initialize();
+  // Loads one room file (also the reload callback): a new name is appended
+  // to the catalogue, a known one replaces its room (and the current room
+  // when that was it).  A file that cannot be opened changes nothing.
+  void LoadRoom(const std::string& path);
+  // Reads the biome table (also the reload callback); without the file the
+  // table holds the one biome "Cave".
+  void LoadBiomes(const std::string& path);
+
+  // ---- the catalogue ----
+
+  // Makes the named room current; an unknown name is a fatal report and
+  // changes nothing.
+  void SetCurrentRoom(const std::string& name);
+  Room* GetCurrentRoom() const { return m_CurrentRoom; }
+  // Points the room editor at the current room.
+  void LoadRoomEditor();
+
+  // Writes a default room to "Rooms/<name>.txt" and loads it.  Refuses
+  // (with a warning) a name that is no valid room name or that a room or
+  // file already has.  True when the room was added.
+  bool NewRoom(const std::string& name);
+  // Copies a room file to the new name in the same folder and loads the
+  // copy.  Refuses an invalid or taken name, an existing target file and a
+  // failed copy; nothing is registered then.
+  bool CopyRoom(const std::string& sourcePath, const std::string& newName);
+  // Renames a room's file and its catalogue entries (the room keeps its
+  // place and takes the new name).  Refuses as CopyRoom does; a failed
+  // rename registers nothing.
+  bool RenameRoom(const std::string& oldName, const std::string& newName);
+  // Forgets the name.  With deleteFile the room is destroyed, the rooms
+  // after it move down one place, and its file stops being watched and is
+  // deleted (after a backup).  A deleted current room leaves none current.
+  void DeleteRoom(const std::string& name, bool deleteFile);
+
+  // The stored path of the room's file; an unknown name gets an empty entry.
+  std::string& GetRoomPath(const std::string& name);
+  // Appends each room's name (catalogue order) to the list.
+  void GetRoomNames(std::vector<const char*>& names) const;
+  // The room whose name maps to the index (1-based); null when none.
+  Room* GetRoom(const std::string& name) const;
+  const std::vector<Room*>& GetRooms() const { return m_Rooms; }
+  // 1-based index of the name, 0 for an unknown name.
+  unsigned GetRoomIndex(const std::string& name) const;
+  // The room of the catalogue that holds the object as a prototype, or null.
+  Room* OwningRoom(const GameObject* object) const;
+
+  // True for a name a new room file may get: not empty, no folder
+  // separator, no "." and no control character.
+  static bool IsValidRoomName(const std::string& name);
+
+  // ---- biomes ----
+
+  // The colour of the current biome; opaque black when the table lacks it.
+  Math::Color GetCurrentBiomeColor() const;
+  const std::string& GetCurrentBiomeName() const { return m_CurrentBiome; }
+  void SetCurrentBiomeName(const std::string& name) { m_CurrentBiome = name; }
+  // Appends each biome's name (table order) to the list.
+  void GetBiomeNames(std::vector<const char*>& names) const;
+  const std::map<std::string, Biome>& GetBiomes() const { return m_Biomes; }
+  const std::string& GetMainBiome() const { return m_MainBiome; }
+  // Forces the main biome of the next main-biome choice.
+  void SetBiome(const std::string& name);
+
+  // ---- the run ----
+
+  // Appends the named room to the recent rooms (up to four are kept).
+  void AddToOldRoomList(const std::string& name);
+  void ClearOldRooms() { m_RecentRooms.clear(); }
+  const std::deque<Room*>& GetRecentRooms() const { return m_RecentRooms; }
+  // Sets the rooms until the boss room and starts counting again.
+  void SetRoomsUntilBoss(unsigned count);
+  unsigned GetRoomsUntilBoss() const { return m_RoomsUntilBoss; }
+  unsigned GetCurrentRoomCount() const { return m_RoomCount; }
+  void IncrementRoomCount() { ++m_RoomCount; }
+
+  // ---- archetype edits ----
+
+  // Carries a change of an archetype (diffs = after.Diff(before)) into the
+  // editor and preview objects and into every room holding an object of
+  // it; those room files are rewritten (after a backup) without a reload.
+  void ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
+                             const GameObject& before, const GameObject& after);
+  // Carries an archetype's new name into the objects made from it, then
+  // rewrites every room file (after a backup) without a reload.
+  void RenameArchetype(const std::string& newName, unsigned archetypeId);
+
+  // ---- the room editor's view ----
+
+  // Queues every preview object for destruction and empties the preview map.
+  void ClearRoomObjects();
+  // Queues every editor object for destruction, empties them and the grid.
+  void DestroyEditorObjects();
+  // Both of the above (script "ClearEditorObjects").
+  void ClearEditorObjects();
+  void AddEditorObject(GameObject* object);
+  // Records a preview of the prototype at the index; the previews of that
+  // index and above move up one first.
+  void AddPreviewObject(GameObject* preview, unsigned index);
+  // Destroys the first preview of the index; the indices above move down one.
+  void RemovePreviewObject(unsigned index);
+  // The prototype index of a preview; all bits set for none.
+  unsigned GetObjectIndex(GameObject* preview) const;
+  // The first preview (map order) of the index, or null.
+  GameObject* GetEditorObject(unsigned index) const;
+  void SetFocusedObject(GameObject* object, unsigned index);
+  std::pair<GameObject*, int> GetFocusedObject() const { return {m_FocusedObject, m_FocusedIndex}; }
+  // Appends to the selection; focuses the object when none is focused.
+  void AddSelectedObject(GameObject* object, unsigned index);
+  void UnselectObjects() { m_Selection.clear(); }
+  std::vector<std::pair<GameObject*, unsigned>> GetSelectedObjects() const { return m_Selection; }
+  bool IsSelected(const GameObject* object) const;
+  // Adds the offset to the position of every editor and preview object.
+  void MoveEditorObjects(const Math::Vector3D& offset);
+  // Colours the editor tile object of a cell (through the editor's hook).
+  void SetEditorTileColor(int column, int row, const Math::Color& color);
+  std::vector<std::vector<int>>& GetEditorGrid() { return m_EditorGrid; }
+  const std::vector<GameObject*>& GetEditorObjects() const { return m_EditorObjects; }
+  const std::map<GameObject*, unsigned>& GetPreviewMap() const { return m_PreviewMap; }
+  unsigned GetCamera() const { return m_CameraId; }
+  std::pair<int, int> GetFloorSize() const { return m_FloorSize; }
+  std::pair<int, int> GetGridSize() const { return m_GridSize; }
+
+  // The editor's answers, through the hooks.
+  bool IsEditingFloor() const;
+  void NotifyObjectIndex(int index) const;
+  void RandomizeObject(GameObject& object) const;
+
+  // ---- script functions (static, on the class) ----
+  static void ScriptClearEditorObjects();
+  static void ScriptSetCurrentRoom(const std::string& name);
+  static Room* ScriptGetCurrentRoom();
+  static void ScriptLoadRoomEditor();
+  static void SetCamera(unsigned id);
+  static RoomManager* GetInstance();
+
+  // ---- editor settings (read by room grid editing and its panel) ----
+  Math::Quaternion m_EditRotation;
+  Math::Vector3D m_EditAxisA;
+  Math::Vector3D m_EditAxisB;
+  Math::Point3D m_EditPoint;
+  Math::Vector3D m_EditOffset;
+  Math::Quaternion m_EditStartRotation;
+  std::pair<int, int> m_StrokeOrigin{-1, -1};
+  std::vector<std::vector<int>> m_StrokeRecord;
+  int m_AddToSize = 1;
+  std::pair<int, int> m_BrushSize{1, 1};
+  bool m_SnapToGrid = false;
+  bool m_SnapToFloor = false;
+  bool m_ShowWalls = true;
+
+  // The target difficulty of the next room.
+  float m_Difficulty = 0.0f;
+
+private:
+  // Drops the Object Editor's room object and empties the selection.
+  void ReleaseEditorFocus();
+  // Rewrites a room's file (after a backup) under the watcher's lock.
+  void RewriteRoomFile(const Room& room);
+  // Removes a room from the run's state that refers to it by identity.
+  void Forget(const Room* room);
+  // A name that a room or file already has, or that is no valid name: warns.
+  bool RefuseName(const std::string& name, const std::string& path, const char* action) const;
+
+  std::vector<std::vector<int>> m_EditorGrid;
+  std::pair<int, int> m_FloorSize{0, 0};
+  std::pair<int, int> m_GridSize{0, 0};
+  std::vector<Room*> m_Rooms;
+  std::deque<Room*> m_RecentRooms;
+  Room* m_CurrentRoom = nullptr;
+  std::vector<std::pair<GameObject*, unsigned>> m_Selection;
+  GameObject* m_FocusedObject = nullptr;
+  int m_FocusedIndex = -1;
+  unsigned m_CameraId = 0;
+  std::vector<GameObject*> m_EditorObjects;
+  std::map<GameObject*, unsigned> m_PreviewMap;
+  std::unordered_map<std::string, unsigned> m_RoomIndex;
+  std::unordered_map<std::string, std::string> m_RoomPaths;
+  std::map<std::string, Biome> m_Biomes;
+  std::string m_MainBiome;
+  std::string m_CurrentBiome;
+  bool m_KeepCurrentBiome = false;
+  bool m_ForcedMainBiome = false;
+  unsigned m_RoomCount = 0;
+  unsigned m_RoomsUntilBoss = 6;
 };

@@ -1,0 +1,403 @@
+#include "rooms/Room.h"
+
+#include "core/Files.h"
+#include "core/GameLog.h"
+#include "engine/FileWatcher.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "reflection/Registrar.h"
+#include "reflection/Serializer.h"
+#include "rooms/RoomManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace
+{
+// The entries of a room file in the order in which they are written: the
+// data members, then the properties.
+const char* const kMemberOrder[] = {"Difficulty", "GridSize", "BiomeOverride", "PitDepth",
+                                    "BossRoom"};
+const char* const kPropertyOrder[] = {"RoomFloor", "Objects"};
+
+constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
+
+// The editor's colour of each tile value.
+Math::Color TileColor(unsigned value)
+{
+  switch (value)
+  {
+  case Tile::Wall:
+    return Math::Color(1.0f, 0.0f, 0.0f, 1.0f);
+  case Tile::Floor:
+    return Math::Color(0.5f, 0.5f, 0.5f, 1.0f);
+  case Tile::Pit:
+    return Math::Color(0.0f, 1.0f, 0.0f, 1.0f);
+  default:
+    return Math::Color(0.0f, 0.0f, 1.0f, 1.0f);
+  }
+}
+
+// The cell index that a grid coordinate falls in: the integer part of the
+// coordinate (truncated toward zero), or `outside` for anything that does
+// not land in [0, count).
+unsigned CellIndex(float coordinate, std::size_t count)
+{
+  if (!(coordinate > -1.0f) || coordinate >= static_cast<float>(count))
+    return kNoIndex;
+  return static_cast<unsigned>(static_cast<int>(coordinate));
+}
+
+// A coordinate rounded for the ray walk, kept within a range that an int holds.
+int RayCell(float coordinate)
+{
+  const float limit = 1.0e9f;
+  if (std::isnan(coordinate))
+    return 0;
+  return static_cast<int>(std::round(std::clamp(coordinate, -limit, limit)));
+}
+}
+
+Room::~Room()
+{
+  for (GameObject* object : m_Objects)
+    std::unique_ptr<GameObject> owned(object);
+  m_Objects.clear();
+}
+
+const Meta::Data* Room::GetType() const
+{
+  return &Meta::TypeOf<Room>();
+}
+
+// ---- files ---------------------------------------------------------------------------
+
+bool Room::LoadFromFile(const std::string& path)
+{
+  auto reader = std::make_unique<Util::Serializer>();
+  if (!reader->OpenRead(path))
+    return false;
+  reader->ReadObject(static_cast<void*>(this), Meta::TypeOf<Room>());
+  const bool complete = !reader->stream.fail();
+  reader->Close();
+  reader.reset();
+
+  if (Util::RemoveFileErrors() && complete)
+  {
+    // The normalised rewrite drops what the reader skipped; the old text goes
+    // to the backups first.
+    FileWatcher::WriteGuard guard(path);
+    Util::BackupFile(path);
+    if (!WriteToFile(path))
+      EH_ERROR("The room file could not be rewritten: " + path);
+  }
+  return complete;
+}
+
+void Room::WriteStream(Util::Serializer& serializer) const
+{
+  const Meta::Data& record = Meta::TypeOf<Room>();
+  void* self = const_cast<Room*>(this);
+  serializer.stream << '\n';
+  serializer.Indent();
+  serializer.stream << "{\n";
+  ++serializer.depth;
+  for (const char* name : kMemberOrder)
+    if (const Meta::Member* member = record.GetMember(name))
+      member->Serialize(self, serializer);
+  for (const char* name : kPropertyOrder)
+    if (const Meta::Property* property = record.GetProperty(name))
+      property->Serialize(self, serializer);
+  --serializer.depth;
+  serializer.Indent();
+  serializer.stream << '}';
+}
+
+bool Room::WriteToFile(const std::string& path) const
+{
+  Util::Serializer writer;
+  if (!writer.OpenWrite(path))
+    return false;
+  WriteStream(writer);
+  return writer.Close();
+}
+
+// ---- the saved floor -----------------------------------------------------------------
+
+void Room::SetRoomFloor(const RoomData& value)
+{
+  if (!value.m_RoomVec.empty() && !value.m_RoomVec.front().empty())
+  {
+    m_RoomFloor = value;
+    return;
+  }
+  m_RoomFloor.m_RoomVec.assign(10, std::vector<int>(10, Tile::Wall));
+}
+
+void Room::SetTile(int x, unsigned y, unsigned value)
+{
+  if (x < 0 || y >= m_RoomFloor.m_RoomVec.size())
+    return;
+  std::vector<int>& row = m_RoomFloor.m_RoomVec[y];
+  if (static_cast<unsigned>(x) >= row.size())
+    return;
+  int& tile = row[static_cast<unsigned>(x)];
+  if (tile == static_cast<int>(value))
+    return;
+  tile = static_cast<int>(value);
+  RoomManager& manager = RoomManager::Get();
+  if (value < 4 && manager.IsEditingFloor())
+    manager.SetEditorTileColor(x, static_cast<int>(y), TileColor(value));
+}
+
+std::pair<int, int> Room::GetFloorSize() const
+{
+  const auto& rows = m_RoomFloor.m_RoomVec;
+  const int columns = rows.empty() ? 0 : static_cast<int>(rows.front().size());
+  return {columns, static_cast<int>(rows.size())};
+}
+
+// ---- the working grid ----------------------------------------------------------------
+
+int Room::FloorType(unsigned x, unsigned y) const
+{
+  const auto& rows = m_WorkingGrid.m_RoomVec;
+  if (y >= rows.size() || x >= rows[y].size())
+    return Tile::Wall;
+  return rows[y][x];
+}
+
+int Room::FloorTypeFromPos(float x, float z) const
+{
+  const auto& rows = m_WorkingGrid.m_RoomVec;
+  if (rows.empty())
+    return Tile::Wall;
+  const std::size_t rowCount = rows.size();
+  const std::size_t columnCount = rows.front().size();
+  const unsigned row = CellIndex(static_cast<float>(rowCount) * 0.5f + z + 0.5f, rowCount);
+  if (row == kNoIndex)
+    return Tile::Wall;
+  const unsigned column =
+    CellIndex(static_cast<float>(columnCount) * 0.5f + x + 0.5f, rows[row].size());
+  if (column == kNoIndex)
+    return Tile::Wall;
+  return rows[row][column];
+}
+
+void Room::SetFloorFromRect(float a, float b, unsigned width, unsigned height, int value)
+{
+  auto& rows = m_WorkingGrid.m_RoomVec;
+  if (rows.empty())
+    return;
+  const auto first = [](float coordinate) -> std::size_t {
+    const float start = std::max(0.0f, coordinate);
+    if (!(start < 4.0e9f))
+      return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(start);
+  };
+  const std::size_t firstRow = first(static_cast<float>(rows.size()) * 0.5f + a + 0.5f);
+  const std::size_t firstColumn = first(static_cast<float>(rows.front().size()) * 0.5f + b + 0.5f);
+  for (std::size_t r = firstRow; r < rows.size() && r - firstRow < height; ++r)
+    for (std::size_t c = firstColumn; c < rows[r].size() && c - firstColumn < width; ++c)
+      rows[r][c] = value;
+}
+
+void Room::VisitRayCell(int c, int r, RoomRay& ray) const
+{
+  const int tile = (c >= 0 && r >= 0) ? FloorType(static_cast<unsigned>(c), static_cast<unsigned>(r))
+                                      : Tile::Wall;
+  if (c >= 1 && r >= 1 && tile != Tile::Wall)
+  {
+    if (tile == Tile::Pit && !ray.m_FoundWall)
+      ray.m_FoundPitFirst = true;
+    return;
+  }
+  if (ray.m_FoundWall)
+    return;
+  const auto& rows = m_WorkingGrid.m_RoomVec;
+  const float columns = static_cast<float>(rows.front().size());
+  const float rowCount = static_cast<float>(rows.size());
+  ray.m_FoundWall = true;
+  ray.m_FirstWallPosition = Math::Point3D(static_cast<float>(c) - columns * 0.5f - 0.5f, 0.0f,
+                                          static_cast<float>(r) - rowCount * 0.5f - 0.5f);
+}
+
+RoomRay Room::ShootRay(float x1, float z1, float x2, float z2) const
+{
+  RoomRay ray;
+  const auto& rows = m_WorkingGrid.m_RoomVec;
+  if (rows.empty())
+    return ray;
+  const float halfColumns = static_cast<float>(rows.front().size()) * 0.5f;
+  const float halfRows = static_cast<float>(rows.size()) * 0.5f;
+  const int sc = RayCell(halfColumns + x1 + 0.5f);
+  const int sr = RayCell(halfRows + z1 + 0.5f);
+  const int ec = RayCell(halfColumns + x2 + 0.5f);
+  const int er = RayCell(halfRows + z2 + 0.5f);
+  const auto tileAt = [this](int c, int r) {
+    return (c >= 0 && r >= 0) ? FloorType(static_cast<unsigned>(c), static_cast<unsigned>(r))
+                              : Tile::Wall;
+  };
+  ray.m_Start = tileAt(sc, sr);
+  ray.m_End = tileAt(ec, er);
+  const long long dc = static_cast<long long>(ec) - sc;
+  const long long dr = static_cast<long long>(er) - sr;
+  if (dc == 0 && dr == 0)
+    return ray;
+
+  // Once a wall is found no later cell changes the result, and every cell
+  // outside the grid is a wall, so the walk stops there: a ray between far
+  // away points costs no more than one across the grid.
+  float e = 0.0f;
+  const int stepc = dc < 0 ? -1 : 1;
+  const int stepr = dr < 0 ? -1 : 1;
+  if (std::llabs(dr) <= std::llabs(dc))
+  {
+    const float slope = std::fabs(static_cast<float>(dr) / static_cast<float>(dc));
+    int r = sr;
+    for (int c = sc;; c += stepc)
+    {
+      VisitRayCell(c, r, ray);
+      e += slope;
+      while (e > 0.5f && !ray.m_FoundWall)
+      {
+        VisitRayCell(c, r, ray);
+        r += stepr;
+        e -= 1.0f;
+      }
+      if (c == ec || ray.m_FoundWall)
+        break;
+    }
+  }
+  else
+  {
+    const float slope = std::fabs(static_cast<float>(dc) / static_cast<float>(dr));
+    int c = sc;
+    for (int r = sr;; r += stepr)
+    {
+      VisitRayCell(c, r, ray);
+      e += slope;
+      while (e > 0.5f && !ray.m_FoundWall)
+      {
+        VisitRayCell(c, r, ray);
+        c += stepc;
+        e -= 1.0f;
+      }
+      if (r == er || ray.m_FoundWall)
+        break;
+    }
+  }
+  return ray;
+}
+
+// ---- the prototypes -------------------------------------------------------------------
+
+void Room::SetObjects(const ObjectData& objects)
+{
+  std::vector<GameObject*> taken;
+  taken.reserve(objects.m_Objects.size());
+  for (GameObject* object : objects.m_Objects)
+  {
+    if (!object || std::find(taken.begin(), taken.end(), object) != taken.end())
+      continue;
+    const bool mine = std::find(m_Objects.begin(), m_Objects.end(), object) != m_Objects.end();
+    const bool ownedElsewhere = !mine && (object->GetSpace() != nullptr ||
+                                          RoomManager::Get().OwningRoom(object) != nullptr);
+    taken.push_back(ownedElsewhere ? object->Clone().release() : object);
+  }
+  for (GameObject* old : m_Objects)
+    if (std::find(taken.begin(), taken.end(), old) == taken.end())
+      std::unique_ptr<GameObject> owned(old);
+  m_Objects = std::move(taken);
+}
+
+GameObject* Room::GetGameObject(unsigned index) const
+{
+  return index < m_Objects.size() ? m_Objects[index] : nullptr;
+}
+
+unsigned Room::GetGameObjectIndex(GameObject* object) const
+{
+  auto it = std::find(m_Objects.begin(), m_Objects.end(), object);
+  return it == m_Objects.end() ? kNoIndex : static_cast<unsigned>(it - m_Objects.begin());
+}
+
+GameObject* Room::InsertObject(GameObject* prototype, unsigned index)
+{
+  if (!prototype)
+    return nullptr;
+  index = std::min<unsigned>(index, static_cast<unsigned>(m_Objects.size()));
+  m_Objects.insert(m_Objects.begin() + index, prototype);
+
+  Engine::Space* level = Engine::Space::Level();
+  if (!level)
+    return nullptr;
+  GameObject* preview = level->AddObject(prototype->Clone(), false);
+  if (!preview)
+    return nullptr;
+  preview->InitializeGraphics();
+  RoomManager::Get().AddPreviewObject(preview, index);
+  return preview;
+}
+
+void Room::RemoveObjects(const std::vector<unsigned>& indices)
+{
+  std::vector<unsigned> sorted(indices);
+  std::sort(sorted.begin(), sorted.end(), std::greater<unsigned>());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  RoomManager& manager = RoomManager::Get();
+  for (unsigned index : sorted)
+  {
+    if (index >= m_Objects.size())
+      continue;
+    manager.RemovePreviewObject(index);
+    std::unique_ptr<GameObject> owned(m_Objects[index]);
+    m_Objects.erase(m_Objects.begin() + index);
+  }
+  manager.SetFocusedObject(nullptr, kNoIndex);
+  manager.UnselectObjects();
+  manager.NotifyObjectIndex(-1);
+}
+
+GameObject* Room::AddRandomizedObject(GameObject* source)
+{
+  if (!source)
+    return nullptr;
+  std::unique_ptr<GameObject> clone = source->Clone();
+  RoomManager::Get().RandomizeObject(*clone);
+  return InsertObject(clone.release(), static_cast<unsigned>(m_Objects.size()));
+}
+
+template <>
+void Meta::Register<Room>(Meta::Data& record)
+{
+  Meta::Registrar<Room> r(record, "Room", Meta::DerivedClassInfoNoCopyConstructor<Room>::Instance());
+  r.ValueHandler();
+  r.Category("Rooms");
+  r.AddMember("m_GridSize", &Room::m_GridSize).SetSerialize();
+  r.AddProperty(Meta::Property_class<Room, const RoomData&, const RoomData&>::Create(
+                  "RoomFloor", &Room::GetRoomFloor, &Room::SetRoomFloor))
+    .SetExpose()
+    .SetSerialize();
+  r.AddProperty(Meta::Property_class<Room, ObjectData, const ObjectData&>::Create(
+                  "Objects", &Room::GetObjects, &Room::SetObjects))
+    .SetExpose()
+    .SetSerialize();
+  r.AddMember("m_PitDepth", &Room::m_PitDepth).SetSerialize();
+  r.AddMember("m_Difficulty", &Room::m_Difficulty).SetExpose().SetSerialize();
+  r.AddMember("m_BiomeOverride", &Room::m_BiomeOverride).SetSerialize();
+  r.AddMember("m_BossRoom", &Room::m_BossRoom).SetExpose().SetSerialize();
+  r.AddMethod("FloorType", &Room::FloorType).SetExpose();
+  r.AddMethod("FloorTypeFromPos", &Room::FloorTypeFromPos).SetExpose();
+  r.AddMethod("SetFloorFromRect", &Room::SetFloorFromRect).SetExpose();
+  r.AddMethod("ShootRay", &Room::ShootRay).SetExpose();
+  r.AddMethod("GetName", &Room::GetName).SetExpose();
+  r.AddMethod("GetGameObject", &Room::GetGameObject).SetExpose();
+  r.AddMethod("GetGameObjectIndex", &Room::GetGameObjectIndex).SetExpose();
+  r.AddMethod("LoadTestRoom", &Room::LoadTestRoom).SetExpose();
+  r.AddMethod("SaveTestRoom", &Room::SaveTestRoom).SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}

@@ -1,0 +1,131 @@
+#pragma once
+#include "math/Vector2D.h"
+#include "rooms/RoomData.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class GameObject;
+namespace Meta
+{
+class Data;
+}
+namespace Util
+{
+class Serializer;
+}
+
+// One level of a run: a tile grid of walls, floors, pits and invisible
+// floors, plus an ordered list of placed objects (prototypes: clones of
+// archetypes with their own changes, owned by the room, never in a space).
+//
+// The grid is centred on the world origin, x along world X and y along
+// world Z; in unit cells, cell (x, y) covers X from x - C/2 - 0.5 to
+// x - C/2 + 0.5 and Z likewise with R, where C is the length of row 0 and R
+// the number of rows.
+//
+// Two grids: the saved floor (what the file holds and the room editor
+// changes) and the working grid (what play reads and scripts change; a
+// copy of the saved floor made when the room is built).
+//
+// A room is never copied: its prototypes have one owner.
+class Room
+{
+public:
+  Room() = default;
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+  // Deletes the prototypes.
+  virtual ~Room();
+  virtual const Meta::Data* GetType() const;
+
+  // ---- files ----
+
+  // Reads the room from its file.  Under the remove-file-errors flag the
+  // file is then written back in normalised form (after a backup, without
+  // causing a reload), but only when the whole room could be read.  Returns
+  // false when the file could not be opened or was not read to its end.
+  bool LoadFromFile(const std::string& path);
+  // Writes the room as one block, in the order of the room file format.
+  void WriteStream(Util::Serializer& serializer) const;
+  // Writes the room file through a temporary file and a rename; the caller
+  // takes care of backups and of the file watcher.  False when the file
+  // could not be written (the old file then stays as it was).
+  bool WriteToFile(const std::string& path) const;
+
+  // ---- name ----
+
+  const std::string& GetName() const { return m_Name; }
+  void SetName(const std::string& name) { m_Name = name; }
+
+  // ---- the saved floor ----
+
+  const RoomData& GetRoomFloor() const { return m_RoomFloor; }
+  // Copies the rows and bounds of a record with at least one value in its
+  // first row; any other record makes the floor 10 rows of 10 walls (the
+  // bounds then stay as they were).
+  void SetRoomFloor(const RoomData& value);
+  // Sets one tile of the saved floor; a cell outside the grid is left alone.
+  // A changed tile is recoloured in the room editor while it edits floors.
+  void SetTile(int x, unsigned y, unsigned value);
+  // Columns (length of row 0) and rows of the saved floor.
+  std::pair<int, int> GetFloorSize() const;
+
+  // ---- the working grid ----
+
+  const RoomData& GetWorkingGrid() const { return m_WorkingGrid; }
+  RoomData& GetWorkingGrid() { return m_WorkingGrid; }
+  // The tile at (x, y); 0 (wall) outside the grid.
+  int FloorType(unsigned x, unsigned y) const;
+  // The tile under a world position in unit cells; 0 outside the grid.
+  int FloorTypeFromPos(float x, float z) const;
+  // Fills a rectangle: `a` selects the first row and `b` the first column
+  // (the reverse of FloorTypeFromPos), both clamped to the grid's start.
+  void SetFloorFromRect(float a, float b, unsigned width, unsigned height, int value);
+  // Walks the cells between two world points (unit cells).
+  RoomRay ShootRay(float x1, float z1, float x2, float z2) const;
+
+  // ---- the prototypes ----
+
+  // A copy of the pointer list.
+  ObjectData GetObjects() const { return ObjectData(m_Objects); }
+  // Takes the given objects as the room's prototypes.  Prototypes of the
+  // old list that the new one lacks are deleted.  An object that another
+  // owner holds (one in a space) is taken as a clone, and repeated pointers
+  // count once, so that no object ever has two owners.
+  void SetObjects(const ObjectData& objects);
+  const std::vector<GameObject*>& GetPrototypes() const { return m_Objects; }
+  // The prototype at the index, or null.
+  GameObject* GetGameObject(unsigned index) const;
+  // The index of the prototype, or all bits set when it is none of them.
+  unsigned GetGameObjectIndex(GameObject* object) const;
+  // Puts the prototype (now owned by the room) in the list at the index
+  // (the end at most), and shows a graphics-only clone of it in the level
+  // space as its preview.  Returns the preview (null without a level space).
+  GameObject* InsertObject(GameObject* prototype, unsigned index);
+  // Deletes the prototypes at the indices (repeated and unknown indices are
+  // ignored) with their previews; the editor's focus and selection end.
+  void RemoveObjects(const std::vector<unsigned>& indices);
+  // Adds a randomised clone of the source as a new last prototype and
+  // returns its preview.
+  GameObject* AddRandomizedObject(GameObject* source);
+
+  // Kept for scripts that still call them; they do nothing.
+  void LoadTestRoom() {}
+  void SaveTestRoom() {}
+
+  Math::Vector2D m_GridSize{1.0f, 1.0f};
+  float m_PitDepth = 10.0f;
+  float m_Difficulty = 0.0f;
+  bool m_BossRoom = false;
+  std::string m_BiomeOverride;
+
+private:
+  void VisitRayCell(int c, int r, RoomRay& ray) const;
+
+  RoomData m_RoomFloor;
+  RoomData m_WorkingGrid;
+  std::string m_Name;
+  std::vector<GameObject*> m_Objects;
+};

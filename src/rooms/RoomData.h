@@ -1,0 +1,116 @@
+#pragma once
+#include "math/Point3D.h"
+#include "reflection/Serializer.h"
+
+#include <string>
+#include <vector>
+
+class GameObject;
+namespace Meta
+{
+class Data;
+}
+
+// The value of one cell of a room's tile grid.  Scripts see the numbers.
+using TileValue = int;
+namespace Tile
+{
+constexpr TileValue Wall = 0;
+constexpr TileValue Floor = 1;
+constexpr TileValue Pit = 2;
+constexpr TileValue InvisibleFloor = 3;
+}
+
+// The tile rows of a room and the world bounds of the built room.  The row
+// index is a cell's y and the index inside a row its x; the number of
+// columns is always that of row 0.  In files only the rows are written (see
+// the stream forms below); the bounds are set when a room is built.
+class RoomData
+{
+public:
+  RoomData() = default;
+  RoomData(const RoomData&) = default;
+  RoomData& operator=(const RoomData&) = default;
+  virtual ~RoomData() = default;
+  virtual const Meta::Data* GetType() const;
+
+  // The rows, as scripts read them (a copy).
+  std::vector<std::vector<int>> GetRoomVec() const { return m_RoomVec; }
+
+  bool operator==(const RoomData& other) const;
+
+  std::vector<std::vector<int>> m_RoomVec;
+  float m_Left = 0.0f;
+  float m_Right = 0.0f;
+  float m_Top = 0.0f;
+  float m_Bottom = 0.0f;
+};
+
+// A room's list of placed objects as a value: the pointers only, never the
+// ownership (the room owns its prototypes).
+class ObjectData
+{
+public:
+  ObjectData() = default;
+  explicit ObjectData(std::vector<GameObject*> objects) : m_Objects(std::move(objects)) {}
+  ObjectData(const ObjectData&) = default;
+  ObjectData& operator=(const ObjectData&) = default;
+  virtual ~ObjectData() = default;
+  virtual const Meta::Data* GetType() const;
+
+  std::vector<GameObject*> GetObjectList() const { return m_Objects; }
+
+  bool operator==(const ObjectData& other) const { return m_Objects == other.m_Objects; }
+
+  std::vector<GameObject*> m_Objects;
+};
+
+// What a tile ray met (Room::ShootRay).
+class RoomRay
+{
+public:
+  RoomRay() = default;
+  RoomRay(const RoomRay&) = default;
+  RoomRay& operator=(const RoomRay&) = default;
+  virtual ~RoomRay() = default;
+  virtual const Meta::Data* GetType() const;
+
+  // The tiles of the first and the last cell of the ray.
+  TileValue m_Start = Tile::Wall;
+  TileValue m_End = Tile::Wall;
+  bool m_FoundWall = false;
+  // A pit was crossed before any wall.
+  bool m_FoundPitFirst = false;
+  // The unit-cell position of the first wall met.
+  Math::Point3D m_FirstWallPosition;
+};
+
+namespace Util
+{
+// The tile block of a room file: the value starts on the line after the
+// entry's name with "{", one line per row holding its numbers separated by
+// single blanks, then "}".  Reading takes every line up to the first one that
+// holds a "}" (which ends the block, whatever else it holds); a line holds
+// exactly the integers on it, so a blank line is an empty row.
+template <>
+struct ValueText<RoomData, ValueKind::Object> : EntryLine<RoomData>
+{
+  static void Write(Serializer& serializer, const RoomData& value);
+  static void Read(Serializer& serializer, RoomData& value);
+  static bool Equal(const RoomData& a, const RoomData& b) { return a == b; }
+};
+
+// The object list of a room file: a block of entries, each the name of an
+// archetype followed by a block of component changes against it.  Reading
+// clones the named archetype and applies the changes; an archetype that does
+// not exist is reported (unless file errors are being removed) and its
+// entry dropped.  The objects read are new and owned by whoever takes the
+// list (Room::SetObjects).
+template <>
+struct ValueText<ObjectData, ValueKind::Object> : EntryLine<ObjectData>
+{
+  static void Write(Serializer& serializer, const ObjectData& value);
+  static void Read(Serializer& serializer, ObjectData& value);
+  static bool Equal(const ObjectData& a, const ObjectData& b) { return a == b; }
+};
+}
