@@ -10,6 +10,11 @@ function Initialize()
   frames = 0
   seconds = 0
   print("Level: initialize (Enter starts play)")
+  local room = RoomManager.GetCurrentRoom()
+  if room then
+    print("Level: room " .. room:GetName() .. " (difficulty " .. room.Difficulty .. "), biome " ..
+          RoomManager.Get():GetCurrentBiomeName())
+  end
 end
 
 function Update(dt)

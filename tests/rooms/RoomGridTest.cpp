@@ -1,0 +1,277 @@
+// The tile grids of a room (position lookups, rectangle fills, tile rays,
+// single tiles) and its list of prototypes.
+#include "RoomsTestSupport.h"
+
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/SpaceManager.h"
+
+#include <array>
+#include <memory>
+
+namespace RoomsTest
+{
+namespace
+{
+using Grid = std::vector<std::vector<int>>;
+
+Grid Filled(std::size_t columns, std::size_t rows, int value)
+{
+  return Grid(rows, std::vector<int>(columns, value));
+}
+
+// A 10 x 10 floor with walls around it.
+Grid WalledFloor()
+{
+  Grid grid = Filled(10, 10, 1);
+  for (std::size_t i = 0; i < 10; ++i)
+    grid[0][i] = grid[9][i] = grid[i][0] = grid[i][9] = 0;
+  return grid;
+}
+
+// A 4 x 4 grid whose cell (x, y) holds 10 * y + x + 1.
+Grid Numbered()
+{
+  Grid grid = Filled(4, 4, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      grid[y][x] = 10 * y + x + 1;
+  return grid;
+}
+}
+
+TEST(RoomGrid, FloorTypeFromPosFindsTheCellUnderAPositionAndWallOutside)
+{
+  Room room;
+  EXPECT_EQ(room.FloorTypeFromPos(0.0f, 0.0f), 0) << "no rows";
+  room.GetWorkingGrid().m_RoomVec = Numbered();
+  struct Case
+  {
+    float x, z;
+    int expected;
+  };
+  const Case cases[] = {
+    {-0.2f, -0.2f, 23},  // cell (2, 2)
+    {-2.9f, 0.0f, 21},   // 0.4 before the edge still reads column 0
+    {-3.5f, 0.0f, 0},    // a whole cell before it reads nothing
+    {1.4f, -2.0f, 4},    // cell (3, 0)
+    {1.6f, 0.0f, 0},     // past the last column
+    {0.0f, 1.6f, 0},     // past the last row
+    {0.0f, -1.0e30f, 0}, // far away
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(room.FloorTypeFromPos(c.x, c.z), c.expected) << c.x << ", " << c.z;
+  EXPECT_EQ(room.FloorType(3, 2), 24);
+  EXPECT_EQ(room.FloorType(4, 2), 0);
+  EXPECT_EQ(room.FloorType(0, 4), 0);
+}
+
+TEST(RoomGrid, SetFloorFromRectFillsRowsByTheFirstCoordinateAndClampsItsStart)
+{
+  Room room;
+  room.GetWorkingGrid().m_RoomVec = Filled(4, 4, 1);
+  // a selects the rows, b the columns: row 3, columns 0 and 1.
+  room.SetFloorFromRect(1.0f, -2.0f, 2, 1, 2);
+  EXPECT_EQ(room.GetWorkingGrid().m_RoomVec,
+            (Grid{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}}));
+
+  // A start before the grid is clamped to row and column 0; the size stays,
+  // and cells past the grid are skipped.
+  room.GetWorkingGrid().m_RoomVec = Filled(4, 4, 1);
+  room.SetFloorFromRect(-9.0f, -9.0f, 2, 2, 0);
+  room.SetFloorFromRect(1.0f, 1.0f, 9, 9, 3);
+  EXPECT_EQ(room.GetWorkingGrid().m_RoomVec,
+            (Grid{{0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 3}}));
+}
+
+TEST(RoomGrid, ShootRayReportsTheEndsTheFirstWallAndAPitBeforeIt)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<int, 3>> cells;  // x, y, tile
+    bool walled;
+    float x1, z1, x2, z2;
+    int start, end;
+    bool foundWall, foundPitFirst;
+    Math::Point3D wall;
+  };
+  const Case cases[] = {
+    {"one point walks nothing", {{6, 6, 2}}, true, 0, 0, 0, 0, 2, 2, false, false, {}},
+    {"a pit before the wall", {{8, 6, 2}}, true, 0, 0, 10, 0, 1, 0, true, true, {3.5f, 0, 0.5f}},
+    {"column 0 is a wall", {}, false, 0, 0, -10, 0, 1, 0, true, false, {-5.5f, 0, 0.5f}},
+    {"a pit behind the wall is not first", {{2, 6, 2}, {4, 6, 0}}, true, 0, 0, -5, 0, 1, 1, true, false, {-1.5f, 0, 0.5f}},
+    {"row 0 is a wall going up", {}, false, 0, 0, 0.2f, -8, 1, 0, true, false, {0.5f, 0, -5.5f}},
+    {"far away points", {}, true, -1.0e30f, 0, 1.0e30f, 0, 0, 0, true, false, {-1.0e9f - 5.5f, 0, 0.5f}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Room room;
+    room.GetWorkingGrid().m_RoomVec = c.walled ? WalledFloor() : Filled(10, 10, 1);
+    for (const auto& cell : c.cells)
+      room.GetWorkingGrid().m_RoomVec[cell[1]][cell[0]] = cell[2];
+    const RoomRay ray = room.ShootRay(c.x1, c.z1, c.x2, c.z2);
+    EXPECT_EQ(ray.m_Start, c.start);
+    EXPECT_EQ(ray.m_End, c.end);
+    EXPECT_EQ(ray.m_FoundWall, c.foundWall);
+    EXPECT_EQ(ray.m_FoundPitFirst, c.foundPitFirst);
+    EXPECT_EQ(ray.m_FirstWallPosition, c.wall);
+  }
+
+  Room empty;
+  const RoomRay none = empty.ShootRay(0, 0, 5, 5);
+  EXPECT_FALSE(none.m_FoundWall);
+  EXPECT_EQ(none.m_Start, 0);
+}
+
+TEST(RoomGrid, SetTileChangesOnlyCellsOfTheSavedFloorAndRecoloursWhileEditingFloors)
+{
+  std::vector<std::string> calls;
+  RoomEditorHooks hooks;
+  hooks.isEditingFloor = [] { return true; };
+  hooks.setTileColor = [&calls](GameObject& tile, const Math::Color& color) {
+    calls.push_back(tile.GetName() + " " + std::to_string(color.r) + " " + std::to_string(color.g));
+  };
+  RoomManager::SetEditorHooks(hooks);
+  RoomManager::Destroy();
+  GameObject box;
+  box.SetName("box");
+  RoomManager::Get().AddEditorObject(&box);
+  RoomManager::Get().GetEditorGrid() = {{-1, 0}};
+
+  Room room;
+  RoomData floor;
+  floor.m_RoomVec = {{1, 1}};
+  room.SetRoomFloor(floor);
+  room.SetTile(1, 0, 2);
+  room.SetTile(1, 0, 2);   // unchanged: nothing
+  room.SetTile(0, 0, 0);   // no box there
+  room.SetTile(2, 0, 3);   // outside the grid
+  room.SetTile(-1, 0, 3);
+  room.SetTile(0, 1, 3);
+  EXPECT_EQ(room.GetRoomFloor().m_RoomVec, (Grid{{0, 2}}));
+  EXPECT_EQ(calls, std::vector<std::string>{"box 0.000000 1.000000"});
+
+  RoomManager::Destroy();
+  RoomManager::SetEditorHooks(RoomEditorHooks());
+}
+
+class RoomObjects : public RoomFolderTest
+{
+protected:
+  // A room whose prototypes are clones of Crate named "0" to "n - 1".
+  std::unique_ptr<Room> RoomWith(int count)
+  {
+    auto room = std::make_unique<Room>();
+    const GameObject* crate =
+      Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find("Crate"));
+    ObjectData objects;
+    for (int i = 0; i < count; ++i)
+    {
+      objects.m_Objects.push_back(crate->Clone().release());
+      objects.m_Objects.back()->SetName(std::to_string(i));
+    }
+    room->SetObjects(objects);
+    return room;
+  }
+  static std::string Names(const Room& room)
+  {
+    std::string names;
+    for (const GameObject* object : room.GetPrototypes())
+      names += object->GetName();
+    return names;
+  }
+};
+
+TEST_F(RoomObjects, RemoveObjectsKeepsTheRestInOrderAndIgnoresRepeatedAndUnknownIndices)
+{
+  int objectIndex = 5;
+  RoomEditorHooks hooks;
+  hooks.setObjectIndex = [&objectIndex](int index) { objectIndex = index; };
+  RoomManager::SetEditorHooks(hooks);
+  GameObject selected;
+  Rooms().AddSelectedObject(&selected, 2);
+
+  struct Case
+  {
+    std::vector<unsigned> indices;
+    const char* remaining;
+  };
+  const Case cases[] = {{{1, 3}, "024"}, {{3, 1, 1, 3}, "024"}, {{9, 0}, "1234"}, {{}, "01234"}};
+  for (const Case& c : cases)
+  {
+    std::unique_ptr<Room> room = RoomWith(5);
+    room->RemoveObjects(c.indices);
+    EXPECT_EQ(Names(*room), c.remaining);
+  }
+  EXPECT_EQ(objectIndex, -1);
+  EXPECT_TRUE(Rooms().GetSelectedObjects().empty());
+  EXPECT_EQ(Rooms().GetFocusedObject(), (std::pair<GameObject*, int>{nullptr, -1}));
+}
+
+TEST_F(RoomObjects, InsertObjectShowsAPreviewAndMovesThePreviewsAtOrAboveItsIndexUp)
+{
+  std::unique_ptr<Room> room = RoomWith(3);
+  Engine::Space* level = Engine::Space::Level();
+  ASSERT_NE(level, nullptr);
+  std::vector<GameObject*> previews;
+  for (unsigned i = 0; i < 3; ++i)
+  {
+    previews.push_back(level->AddObject(room->GetGameObject(i)->Clone(), false));
+    Rooms().AddPreviewObject(previews.back(), i);
+  }
+
+  GameObject* prototype = room->GetGameObject(0)->Clone().release();
+  prototype->SetName("new");
+  GameObject* preview = room->InsertObject(prototype, 1);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(Names(*room), "0new12");
+  EXPECT_EQ(preview->GetSpace(), level);
+  EXPECT_TRUE(preview->IsGraphicsOnly());
+  EXPECT_EQ(Rooms().GetObjectIndex(preview), 1u);
+  EXPECT_EQ(Rooms().GetObjectIndex(previews[0]), 0u);
+  EXPECT_EQ(Rooms().GetObjectIndex(previews[1]), 2u);
+  EXPECT_EQ(Rooms().GetObjectIndex(previews[2]), 3u);
+  EXPECT_EQ(Rooms().GetEditorObject(3), previews[2]);
+
+  // Removing the prototype removes its preview and moves the others down.
+  room->RemoveObjects({1});
+  EXPECT_EQ(Names(*room), "012");
+  EXPECT_TRUE(level->IsQueuedForDestruction(preview));
+  EXPECT_EQ(Rooms().GetObjectIndex(preview), ~0u);
+  EXPECT_EQ(Rooms().GetObjectIndex(previews[2]), 2u);
+  EXPECT_EQ(Rooms().GetEditorObject(7), nullptr);
+  Rooms().ClearEditorObjects();
+  level->GarbageCollectObjects();
+}
+
+TEST_F(RoomObjects, PrototypesHaveOneOwnerWhateverSetObjectsIsGiven)
+{
+  std::unique_ptr<Room> room = RoomWith(3);
+  GameObject* kept = room->GetGameObject(1);
+  EXPECT_EQ(room->GetGameObjectIndex(kept), 1u);
+  GameObject stranger;
+  EXPECT_EQ(room->GetGameObjectIndex(&stranger), ~0u);
+  EXPECT_EQ(room->GetGameObject(3), nullptr);
+
+  // The list of another room is taken as clones; repeated pointers count
+  // once; the replaced prototypes are deleted (AddressSanitizer sees leaks
+  // and double deletes).
+  std::unique_ptr<Room> other = RoomWith(2);
+  Rooms().GetRooms();
+  ObjectData list = room->GetObjects();
+  list.m_Objects = {kept, kept, nullptr};
+  room->SetObjects(list);
+  EXPECT_EQ(Names(*room), "1");
+  EXPECT_EQ(room->GetGameObject(0), kept);
+
+  Engine::Space* level = Engine::Space::Level();
+  GameObject* inSpace = level->AddObject(kept->Clone(), false);
+  room->SetObjects(ObjectData({kept, inSpace}));
+  ASSERT_EQ(room->GetPrototypes().size(), 2u);
+  EXPECT_NE(room->GetGameObject(1), inSpace) << "an object of a space is taken as a clone";
+  level->DestroyObject(inSpace);
+  level->GarbageCollectObjects();
+}
+}

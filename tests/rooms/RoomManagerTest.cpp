@@ -1,0 +1,299 @@
+// The room manager: start-up, biomes, the catalogue's file operations, the
+// current room, reloads and the rewriting of room files after archetype edits.
+#include "RoomsTestSupport.h"
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+
+#include <thread>
+
+namespace RoomsTest
+{
+namespace
+{
+using std::chrono::milliseconds;
+
+class RoomCatalogue : public RoomFolderTest
+{
+protected:
+  std::vector<std::string> Names()
+  {
+    std::vector<const char*> names;
+    Rooms().GetRoomNames(names);
+    return std::vector<std::string>(names.begin(), names.end());
+  }
+  std::string CurrentName()
+  {
+    return Rooms().GetCurrentRoom() ? Rooms().GetCurrentRoom()->GetName() : "(none)";
+  }
+};
+
+const char* const kMissingRoomReport = "[FATAL] The room \"%s\" doesn't exist!\nFunction: "
+                                       "RoomManager::SetCurrentRoom\nRoomManager\nLine: 203\n";
+
+std::string MissingRoomReport(const std::string& name)
+{
+  std::string text = kMissingRoomReport;
+  text.replace(text.find("%s"), 2, name);
+  return text;
+}
+}
+
+TEST_F(RoomCatalogue, StartUpReadsTheBiomesThenEveryRoomFileInOrderAndMakesTheFirstCurrent)
+{
+  std::vector<std::pair<std::string, int>> shown;
+  RoomEditorHooks hooks;
+  hooks.showRoom = [&shown](const std::string& name, int index) { shown.emplace_back(name, index); };
+  RoomManager::SetEditorHooks(hooks);
+
+  Rooms().Initialize();
+  std::vector<const char*> biomes;
+  Rooms().GetBiomeNames(biomes);
+  EXPECT_EQ(std::vector<std::string>(biomes.begin(), biomes.end()),
+            (std::vector<std::string>{"Cave", "CaveDeep", "Ice"}));
+  EXPECT_EQ(Rooms().GetCurrentBiomeName(), "Cave");
+  const Math::Color deep = Rooms().GetBiomes().at("CaveDeep").m_RoomColor;
+  EXPECT_NEAR(deep.r, 0.2f, 1e-5f);
+  EXPECT_NEAR(deep.b, 0.4f, 1e-5f);
+  EXPECT_NEAR(Rooms().GetCurrentBiomeColor().g, 127.0f / 255.0f, 1e-5f);
+
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(CurrentName(), "Alpha");
+  EXPECT_EQ(Rooms().GetRoomIndex("Gamma"), 3u);
+  EXPECT_EQ(Rooms().GetRoomPath("Beta"), RoomPath("Beta"));
+  EXPECT_TRUE(FileWatcher::Get().IsWatched(RoomPath("Beta")));
+  EXPECT_TRUE(FileWatcher::Get().IsWatched(Data() + "Biomes.txt"));
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, int>>{{"Alpha", 0}}));
+  EXPECT_EQ(Rooms().GetFloorSize(), (std::pair<int, int>{3, 3}));
+
+  // The watches end with the manager.
+  RoomManager::Destroy();
+  EXPECT_FALSE(FileWatcher::Get().IsWatched(RoomPath("Beta")));
+}
+
+TEST_F(RoomCatalogue, WithoutBiomesAndRoomsThereIsTheCaveBiomeAndNoCurrentRoom)
+{
+  std::filesystem::remove(Data() + "Biomes.txt");
+  std::filesystem::remove_all(Data() + "Rooms");
+  Rooms().Initialize();
+  ASSERT_EQ(Rooms().GetBiomes().size(), 1u);
+  EXPECT_EQ(Rooms().GetBiomes().at("Cave").m_RoomColor, Math::Color(0.5f, 0.5f, 0.5f, 1.0f));
+  EXPECT_EQ(Rooms().GetCurrentBiomeName(), "Cave");
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(Rooms().GetCurrentRoom(), nullptr);
+
+  Rooms().SetCurrentBiomeName("Nowhere");
+  EXPECT_EQ(Rooms().GetCurrentBiomeColor(), Math::Color(0.0f, 0.0f, 0.0f, 1.0f));
+  EXPECT_TRUE(Rooms().GetRoomPath("Unknown").empty());
+}
+
+TEST_F(RoomCatalogue, AnUnknownRoomNameIsAFatalReportAndChangesNothing)
+{
+  Rooms().Initialize();
+  Rooms().SetCurrentRoom("Beta");
+  Room* beta = Rooms().GetCurrentRoom();
+  const std::string log = CaptureLog([&] { Rooms().SetCurrentRoom("Nope"); });
+  EXPECT_NE(log.find(MissingRoomReport("Nope")), std::string::npos) << log;
+  EXPECT_EQ(Rooms().GetCurrentRoom(), beta);
+}
+
+TEST_F(RoomCatalogue, DeletingTheMiddleOfThreeRoomsRenumbersTheThirdAndRemovesTheFile)
+{
+  Rooms().Initialize();
+  Rooms().SetCurrentRoom("Beta");
+  Rooms().AddToOldRoomList("Beta");
+  Room* gamma = Rooms().GetRoom("Gamma");
+
+  Rooms().DeleteRoom("Beta", true);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Gamma"}));
+  EXPECT_EQ(Rooms().GetRoomIndex("Gamma"), 2u);
+  EXPECT_EQ(Rooms().GetRoom("Gamma"), gamma);
+  EXPECT_EQ(Rooms().GetRoomIndex("Beta"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(RoomPath("Beta")));
+  EXPECT_EQ(BackupsOf(RoomPath("Beta")).size(), 1u);
+  EXPECT_FALSE(FileWatcher::Get().IsWatched(RoomPath("Beta")));
+  EXPECT_EQ(Rooms().GetCurrentRoom(), nullptr) << "the deleted room is current no more";
+  EXPECT_TRUE(Rooms().GetRecentRooms().empty());
+
+  // Without the flag only the names go; the room and its file stay.
+  Rooms().DeleteRoom("Gamma", false);
+  EXPECT_EQ(Rooms().GetRooms().size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(RoomPath("Gamma")));
+  EXPECT_EQ(Rooms().GetRoomIndex("Gamma"), 0u);
+}
+
+TEST_F(RoomCatalogue, ARenamedRoomIsFoundUnderItsNewNameOnly)
+{
+  Rooms().Initialize();
+  Rooms().SetCurrentRoom("Alpha");
+  Room* alpha = Rooms().GetCurrentRoom();
+  ASSERT_TRUE(Rooms().RenameRoom("Alpha", "Delta"));
+
+  Rooms().SetCurrentRoom("Gamma");
+  Rooms().SetCurrentRoom("Delta");
+  EXPECT_EQ(Rooms().GetCurrentRoom(), alpha);
+  const std::string log = CaptureLog([&] { Rooms().SetCurrentRoom("Alpha"); });
+  EXPECT_NE(log.find(MissingRoomReport("Alpha")), std::string::npos) << log;
+  EXPECT_EQ(Rooms().GetCurrentRoom(), alpha);
+
+  EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 1u);
+  EXPECT_EQ(Rooms().GetRoomIndex("Beta"), 2u);
+  EXPECT_EQ(Rooms().GetRoomIndex("Gamma"), 3u);
+  EXPECT_EQ(Rooms().GetRoomPath("Delta"), RoomPath("Delta"));
+  EXPECT_EQ(alpha->GetName(), "Delta");
+  EXPECT_FALSE(std::filesystem::exists(RoomPath("Alpha")));
+  EXPECT_TRUE(std::filesystem::exists(RoomPath("Delta")));
+  EXPECT_TRUE(FileWatcher::Get().IsWatched(RoomPath("Delta")));
+  EXPECT_FALSE(FileWatcher::Get().IsWatched(RoomPath("Alpha")));
+  EXPECT_FALSE(Rooms().RenameRoom("Alpha", "Epsilon")) << "the old name is gone";
+}
+
+TEST_F(RoomCatalogue, NewCopyAndRenameRefuseBadAndTakenNamesAndRegisterNothing)
+{
+  Rooms().Initialize();
+  WriteFile(RoomPath("Stray"), "not a room of the catalogue");
+  const std::vector<std::string> before = Names();
+  const std::string beta = ReadFile(RoomPath("Beta"));
+  for (const std::string bad : {"", "a/b", "a\\b", "..", "x.y", "tab\there", "Beta", "Stray"})
+  {
+    SCOPED_TRACE(bad);
+    std::string log = CaptureLog([&] {
+      EXPECT_FALSE(Rooms().NewRoom(bad));
+      EXPECT_FALSE(Rooms().CopyRoom(RoomPath("Alpha"), bad));
+      EXPECT_FALSE(Rooms().RenameRoom("Gamma", bad));
+    });
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(ReadFile(RoomPath("Stray")), "not a room of the catalogue");
+    if (bad != "Beta")
+      EXPECT_NE(log.find("[WARNING]"), std::string::npos) << log;
+  }
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), beta);
+
+  // A copy of a file that does not exist registers nothing either.
+  CaptureLog([&] { EXPECT_FALSE(Rooms().CopyRoom(RoomPath("Missing"), "Copied")); });
+  EXPECT_EQ(Names(), before);
+  EXPECT_FALSE(std::filesystem::exists(RoomPath("Copied")));
+}
+
+TEST_F(RoomCatalogue, NewAndCopiedRoomsAreWrittenLoadedAndAppended)
+{
+  Rooms().Initialize();
+  ASSERT_TRUE(Rooms().NewRoom("Fresh"));
+  EXPECT_EQ(ReadFile(RoomPath("Fresh")), WriteToText(Room()));
+  ASSERT_TRUE(Rooms().CopyRoom(RoomPath("Alpha"), "Twin"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma", "Fresh", "Twin"}));
+  EXPECT_EQ(ReadFile(RoomPath("Twin")), ReadFile(RoomPath("Alpha")));
+  EXPECT_EQ(Rooms().GetRoom("Twin")->GetPrototypes().size(), 1u);
+  EXPECT_EQ(Rooms().GetRoom("Fresh")->GetRoomFloor().m_RoomVec,
+            std::vector<std::vector<int>>(10, std::vector<int>(10, 0)));
+  EXPECT_TRUE(FileWatcher::Get().IsWatched(RoomPath("Twin")));
+}
+
+TEST_F(RoomCatalogue, ReloadingTheCurrentRoomsFileReplacesItAndAnotherRoomsLeavesItCurrent)
+{
+  Rooms().Initialize();
+  Rooms().SetCurrentRoom("Alpha");
+  Rooms().AddToOldRoomList("Alpha");
+  Rooms().AddToOldRoomList("Gamma");
+  Room* alpha = Rooms().GetCurrentRoom();
+  Room* gamma = Rooms().GetRoom("Gamma");
+  std::this_thread::sleep_for(milliseconds(20));
+
+  std::string text = ReadFile(RoomPath("Alpha"));
+  text.replace(text.find("Difficulty 1"), 12, "Difficulty 7");
+  WriteFile(RoomPath("Alpha"), text);
+  ASSERT_TRUE(UpdateWatcherUntil(
+    [&] { return Rooms().GetCurrentRoom() && Rooms().GetCurrentRoom()->m_Difficulty == 7.0f; },
+    milliseconds(3000)));
+  Room* reloaded = Rooms().GetCurrentRoom();
+  EXPECT_NE(reloaded, alpha);
+  EXPECT_EQ(Rooms().GetRoom("Alpha"), reloaded);
+  EXPECT_EQ(Rooms().GetRoomIndex("Alpha"), 1u);
+  EXPECT_EQ(Rooms().GetRecentRooms(), std::deque<Room*>{gamma}) << "the replaced room is not recent";
+
+  text = ReadFile(RoomPath("Beta"));
+  text.replace(text.find("Difficulty 2"), 12, "Difficulty 8");
+  WriteFile(RoomPath("Beta"), text);
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return Rooms().GetRoom("Beta")->m_Difficulty == 8.0f; },
+                                 milliseconds(3000)));
+  EXPECT_EQ(Rooms().GetCurrentRoom(), reloaded);
+
+  // A file that disappears leaves its room as it was.
+  Room* beta = Rooms().GetRoom("Beta");
+  std::filesystem::remove(RoomPath("Beta"));
+  UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  EXPECT_EQ(Rooms().GetRoom("Beta"), beta);
+}
+
+TEST_F(RoomCatalogue, ArchetypeRenamesRewriteEveryRoomFileAndChangesOnlyThoseUsingIt)
+{
+  Rooms().Initialize();
+  const std::vector<Room*> rooms = Rooms().GetRooms();
+  const std::string beta = ReadFile(RoomPath("Beta"));
+
+  // A change of Torch (only Beta holds one): its prototype follows, its file
+  // is rewritten after a backup, the others stay untouched.
+  Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  const unsigned torchId = archetypes.Find("Torch");
+  GameObject* torch = archetypes.GetArchetypeForEdit(torchId);
+  std::unique_ptr<GameObject> before = torch->Clone();
+  torch->GetComponent<Transform>()->m_Position = Math::Point3D(0, 5, 0);
+  Rooms().ApplyArchetypeChanges(torch->Diff(*before), *before, *torch);
+  EXPECT_EQ(Rooms().GetRoom("Beta")->GetGameObject(0)->GetComponent<Transform>()->m_Position,
+            Math::Point3D(0, 5, 0));
+  EXPECT_EQ(BackupsOf(RoomPath("Beta")).size(), 1u);
+  EXPECT_EQ(ReadFile(BackupsOf(RoomPath("Beta")).front()), beta);
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), WriteToText(*Rooms().GetRoom("Beta")));
+  EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
+  EXPECT_TRUE(BackupsOf(RoomPath("Gamma")).empty());
+
+  // A new name for Crate: every room file is rewritten with a backup.
+  ASSERT_TRUE(archetypes.RenameArchetype("Crate", "Box"));
+  Rooms().RenameArchetype("Box", archetypes.Find("Box"));
+  for (const char* name : {"Alpha", "Beta", "Gamma"})
+    EXPECT_FALSE(BackupsOf(RoomPath(name)).empty()) << name;
+  EXPECT_NE(ReadFile(RoomPath("Alpha")).find("    Box\n    {\n    }"), std::string::npos);
+  EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Box");
+
+  // Neither caused a reload.
+  UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  EXPECT_EQ(Rooms().GetRooms(), rooms);
+}
+
+TEST_F(RoomCatalogue, TheRunsCountsAndRecentRoomsKeepTheirLimits)
+{
+  Rooms().Initialize();
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Alpha", "Beta", "Unknown"})
+    Rooms().AddToOldRoomList(name);
+  EXPECT_EQ(Rooms().GetRecentRooms(),
+            (std::deque<Room*>{Rooms().GetRoom("Beta"), Rooms().GetRoom("Gamma"),
+                               Rooms().GetRoom("Alpha"), Rooms().GetRoom("Beta")}));
+  Rooms().ClearOldRooms();
+  EXPECT_TRUE(Rooms().GetRecentRooms().empty());
+
+  EXPECT_EQ(Rooms().GetRoomsUntilBoss(), 6u);
+  Rooms().IncrementRoomCount();
+  Rooms().IncrementRoomCount();
+  EXPECT_EQ(Rooms().GetCurrentRoomCount(), 2u);
+  Rooms().SetRoomsUntilBoss(3);
+  EXPECT_EQ(Rooms().GetRoomsUntilBoss(), 3u);
+  EXPECT_EQ(Rooms().GetCurrentRoomCount(), 0u);
+
+  Rooms().SetBiome("Lava");
+  EXPECT_EQ(Rooms().GetMainBiome(), "Lava");
+}
+
+TEST_F(RoomCatalogue, SelectionAndFocusFollowTheEditorsRules)
+{
+  GameObject first, second;
+  Rooms().AddSelectedObject(&first, 0);
+  Rooms().AddSelectedObject(&second, 4);
+  EXPECT_EQ(Rooms().GetFocusedObject(), (std::pair<GameObject*, int>{&first, 0}));
+  EXPECT_TRUE(Rooms().IsSelected(&second));
+  Rooms().UnselectObjects();
+  EXPECT_FALSE(Rooms().IsSelected(&second));
+  EXPECT_EQ(Rooms().GetFocusedObject(), (std::pair<GameObject*, int>{&first, 0}));
+  RoomManager::SetCamera(12);
+  EXPECT_EQ(Rooms().GetCamera(), 12u);
+}
+}
