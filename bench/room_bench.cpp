@@ -8,7 +8,7 @@
 // the room loading to that reference.
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
-#include "engine/Files.h"
+#include "core/Files.h"
 #include "reflection/TypeRegistry.h"
 #include "rooms/RoomManager.h"
 

@@ -5,8 +5,8 @@
 // managers, and the log's output captured for report checks.
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
-#include "engine/Files.h"
-#include "engine/GameLog.h"
+#include "core/Files.h"
+#include "core/GameLog.h"
 #include "rooms/Room.h"
 #include "rooms/RoomManager.h"
 
