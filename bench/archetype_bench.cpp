@@ -1,6 +1,7 @@
 // Loading archetype files: 1,000 files of a few components each, in a
 // folder tree like the game's, read by the archetype manager (every file is
 // also entered in the file watcher, as at start-up).
+#include "app/TypeList.h"
 #include "core/Files.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"

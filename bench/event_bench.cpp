@@ -1,6 +1,7 @@
 // Event sends per second through one event manager, with 1, 10 and 100
 // member-function handlers connected to the sent name (and a few other names
 // in the table, as in a running space).
+#include "app/TypeList.h"
 #include "engine/Event.h"
 #include "engine/EventManager.h"
 #include "reflection/TypeRegistry.h"

@@ -1,4 +1,5 @@
 // Calling a reflected method through Any values against calling it directly.
+#include "app/TypeList.h"
 #include "reflection/Reflection.h"
 
 #include <benchmark/benchmark.h>

@@ -2,6 +2,7 @@
 // a hand-written lua_CFunction doing the same work, and a data-member read
 // against a read from a plain table.  Each benchmark iteration runs a Lua
 // loop of kCalls operations; the rates are per operation.
+#include "app/TypeList.h"
 #include "math/Vector3D.h"
 #include "reflection/TypeRegistry.h"
 #include "script/LuaSystem.h"

@@ -1,6 +1,7 @@
 // Reading and writing a large archetype-like file in the text object format:
 // thousands of component blocks with numbers, strings, math values, lists and
 // nested objects.  Throughput is reported in bytes per second.
+#include "app/TypeList.h"
 #include "engine/Component.h"
 #include "math/Color.h"
 #include "math/Quaternion.h"

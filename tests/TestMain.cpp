@@ -1,4 +1,5 @@
 // Shared entry point of every test program.
+#include "app/TypeList.h"
 #include "reflection/TypeRegistry.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // fixed order, wires the engine's systems and the three spaces together,
 // reads the command line, initialises everything, loads the game's data, runs
 // the frame loop until the game ends and tears a fixed set of services down.
+#include "app/TypeList.h"
 #include "core/Clock.h"
 #include "core/CommandLineOptions.h"
 #include "core/Files.h"
@@ -14,6 +15,7 @@
 #include "engine/FileWatcher.h"
 #include "engine/FrameRateController.h"
 #include "engine/GameStateManager.h"
+#include "engine/GenerateDocumentation.h"
 #include "engine/Manager.h"
 #include "engine/PerformanceData.h"
 #include "engine/Profiler.h"

@@ -6,13 +6,13 @@
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
-#include "script/LuaSystem.h"
 
 #include <lua.hpp>
 
 namespace
 {
 Engine::SingleInstance<Settings> g_Instance;
+Settings::ScriptStateSource g_ScriptStateSource = nullptr;
 
 using SettingProperty = Meta::Property_class_func<Settings, SettingsHelper, SettingsHelper>;
 
@@ -20,8 +20,8 @@ using SettingProperty = Meta::Property_class_func<Settings, SettingsHelper, Sett
 // system's main state, or, while there is none, a bare state of our own.
 lua_State* TransportState()
 {
-  if (LuaSystem::Exists())
-    if (lua_State* state = LuaSystem::Get().GetState())
+  if (g_ScriptStateSource)
+    if (lua_State* state = g_ScriptStateSource())
       return state;
   static lua_State* const own = luaL_newstate();
   return own;
@@ -133,6 +133,11 @@ unsigned Settings::IndexOf(const std::string& name) const
     if (m_Entries[i].name == name)
       return static_cast<unsigned>(i);
   return static_cast<unsigned>(m_Entries.size());
+}
+
+void Settings::SetScriptStateSource(ScriptStateSource source)
+{
+  g_ScriptStateSource = source;
 }
 
 int Settings::PushSetting(lua_State*, unsigned) const

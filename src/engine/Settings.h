@@ -81,6 +81,13 @@ public:
   int PushSetting(lua_State* state, unsigned index) const;
   int ReadSetting(lua_State* state, unsigned index);
 
+  // The source of the main script state, through which a setting's value
+  // reaches its setter; the Lua system installs it when it is created.
+  // Without one (or while it gives none) the settings use a bare state of
+  // their own.
+  using ScriptStateSource = lua_State* (*)();
+  static void SetScriptStateSource(ScriptStateSource source);
+
   // The index of the setting of the name; the count when there is none.
   unsigned IndexOf(const std::string& name) const;
   const std::vector<Entry>& GetEntries() const { return m_Entries; }

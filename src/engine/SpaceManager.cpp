@@ -6,7 +6,6 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/TypeRecord.h"
-#include "graphics/GraphicsSpace.h"
 
 #include <imgui.h>
 
@@ -17,6 +16,7 @@ namespace Engine
 namespace
 {
 SingleInstance<SpaceManager> g_Instance;
+SpaceManager::SpaceUIRefresh g_SpaceUIRefresh = nullptr;
 }
 
 SpaceManager& SpaceManager::Get()
@@ -61,9 +61,15 @@ void SpaceManager::Initialize()
 
 void SpaceManager::UpdateUI()
 {
+  if (!g_SpaceUIRefresh)
+    return;
   for (const auto& space : m_Spaces)
-    if (auto* graphics = space->GetSystem<Graphics::GraphicsSpace>())
-      graphics->UpdateUI(0);
+    g_SpaceUIRefresh(*space);
+}
+
+void SpaceManager::SetSpaceUIRefresh(SpaceUIRefresh refresh)
+{
+  g_SpaceUIRefresh = refresh;
 }
 
 void SpaceManager::DrawObjectList()

@@ -30,8 +30,12 @@ public:
   std::size_t GetSpaceCount() const { return m_Spaces.size(); }
 
   // Refreshes the interface elements of every space's graphics space (after
-  // a window resize).
+  // a window resize), through the refresh the graphics library installs.
   void UpdateUI();
+  // The interface refresh of one space; the graphics library installs it
+  // when its space system registers.  Null removes it.
+  using SpaceUIRefresh = void (*)(Space& space);
+  static void SetSpaceUIRefresh(SpaceUIRefresh refresh);
   // The editor's list of the objects of every space.
   void DrawObjectList();
   // One listing of the objects of every space.

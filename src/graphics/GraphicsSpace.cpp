@@ -1,6 +1,7 @@
 #include "graphics/GraphicsSpace.h"
 
 #include "engine/Space.h"
+#include "engine/SpaceManager.h"
 #include "graphics/GraphicsUpdate.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
@@ -46,5 +47,10 @@ void Meta::Register<Graphics::GraphicsSpace>(Meta::Data& record)
     .AddProperty(Meta::Property_get_class_func<Engine::Space, Graphics::GraphicsSpace*>::Create(
       "Graphics", [](const Engine::Space& space) { return space.GetSystem<Graphics::GraphicsSpace>(); }))
     .SetExpose();
+  // The space manager's interface refresh reaches each space's graphics space.
+  Engine::SpaceManager::SetSpaceUIRefresh([](Engine::Space& space) {
+    if (auto* graphics = space.GetSystem<GraphicsSpace>())
+      graphics->UpdateUI(0);
+  });
   r.HandOver(Meta::OrderKey::Default);
 }

@@ -32,7 +32,7 @@ namespace Meta
 //     r.HandOver(Meta::OrderKey::Default);                     // step 6
 //   }
 //
-// and adds one line for it to the ordered list in TypeRegistry.cpp, which runs
+// and adds one line for it to the ordered list in app/TypeList.cpp, which runs
 // every routine exactly once, in order, before main does anything else.
 template <class T>
 void Register(Data& record);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // The seams between the reflection layer and the script binding.
@@ -10,16 +11,18 @@
 // Registration routines run the whole registration sequence now; the steps that
 // concern scripts call the hooks below.  The templated hooks stand where the
 // script binding needs the class's type (its class binder, its constructors,
-// its value handler, pushing a copy of a value); their bodies do nothing until
-// the Lua system fills them in.  The two steps that do not need the type go
-// through Meta::ScriptBinding, an interface the Lua system installs when it is
-// created (tests install a recording one).
+// its value handler, pushing a copy of a value); they make the typed objects
+// (ScriptClassBinding.h) and hand them to Meta::ScriptBinding, an interface
+// the Lua system installs when it is created (tests install a recording one).
+// Until one is installed the script steps do nothing.
 
 struct lua_State;
 
 namespace Meta
 {
 class Data;
+class ScriptClassBinder;
+class ScriptConstructor;
 
 // The class being bound: the binding library's view of the class tables that
 // the Lua-bind operations of entries store into.  Defined by the script binding.
@@ -33,6 +36,11 @@ public:
   // Step 2 of every registration: make sure the Lua system exists and empty its
   // list of pending script constructors.
   virtual void BeginRegistration() {}
+  // Step 3 (and the base class): the class binder of the registration in
+  // progress, replacing the current one.
+  virtual void SetClass(std::shared_ptr<ScriptClassBinder> binder) {}
+  // A script constructor, appended to the constructor list.
+  virtual void AddConstructor(std::shared_ptr<ScriptConstructor> constructor) {}
   // Last step: hand the finished record over with its order key.
   virtual void AddClass(Data& record, int orderKey) {}
 };
@@ -119,6 +127,6 @@ void BindOverload(ScriptClass& scriptClass, const std::string& name, Function fu
 }
 }
 
-// The Lua system supplies the bodies of the hooks above.
-#include "script/ScriptHookBodies.h"
-#include "script/ScriptEntryBinding.h"
+// The bodies of the hooks above.
+#include "reflection/ScriptEntryBinding.h"
+#include "reflection/ScriptHookBodies.h"

@@ -3,7 +3,6 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/TextFile.h"
-#include "engine/Component.h"
 #include "math/MathText.h"
 #include "reflection/Data.h"
 #include "reflection/Member.h"
@@ -17,11 +16,10 @@ namespace
 {
 using Traits = std::istream::traits_type;
 
-// Entries get the object's address: component classes derive from Component
-// alone, so the Component part starts where the object starts.
-void* Address(const Component& component)
+// Entries get the object's address to read and write through.
+void* Address(const void* object)
 {
-  return const_cast<void*>(static_cast<const void*>(&component));
+  return const_cast<void*>(object);
 }
 }
 
@@ -142,18 +140,19 @@ void Serializer::Indent()
     stream.write("  ", 2);
 }
 
-void Serializer::Write(const std::string& typeName, const Component& object,
-                       const Component& reference, bool forceA, bool forceB)
+void Serializer::WriteDifference(const std::string& typeName, const void* object,
+                                 const void* reference, const Meta::Data* type,
+                                 const Meta::Data& root, bool forceA, bool forceB)
 {
   void* self = Address(object);
   void* other = Address(reference);
-  const Meta::Data* componentType = &Meta::TypeOf<Component>();
+  const Meta::Data* rootType = &root;
 
   // Entries whose Compare fails, the object's own type first, then its bases
-  // up to (not including) Component.
+  // up to (not including) the root.
   std::vector<const Meta::Member*> members;
   std::vector<const Meta::Property*> properties;
-  for (const Meta::Data* type = object.GetType(); type;)
+  while (type)
   {
     for (const auto& entry : type->GetMembers())
       if (!entry.second->Compare(self, other))
@@ -170,7 +169,7 @@ void Serializer::Write(const std::string& typeName, const Component& object,
                "Meta Registeration.");
       break;
     }
-    if (parent == componentType)
+    if (parent == rootType)
       break;
     type = parent;
   }

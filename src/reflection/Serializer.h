@@ -1,15 +1,12 @@
 #pragma once
+#include "reflection/TypeOf.h"
+
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <type_traits>
 
-class Component;
-namespace Meta
-{
-class Data;
-}
 
 namespace Util
 {
@@ -63,12 +60,21 @@ public:
   // Writes "  " once per depth level.
   void Indent();
 
-  // Writes one component as a block of the entries (data members, then
-  // properties, of its own type and its bases up to Component) that differ
-  // from the reference component.  With no difference and no force flag it
-  // writes nothing at all.
-  void Write(const std::string& typeName, const Component& object, const Component& reference,
-             bool forceA, bool forceB);
+  // Writes one object as a block of the entries (data members, then
+  // properties, of its own type and its bases up to the class it is passed
+  // as, not included) that differ from the reference object: a component,
+  // passed as a Component, writes the entries of its classes below
+  // Component.  With no difference and no force flag it writes nothing at all.
+  template <class Root>
+  void Write(const std::string& typeName, const Root& object, const Root& reference, bool forceA,
+             bool forceB)
+  {
+    WriteDifference(typeName, &object, &reference, object.GetType(), Meta::TypeOf<Root>(), forceA,
+                    forceB);
+  }
+  // The same for an object of the type whose classes up to `root` are written.
+  void WriteDifference(const std::string& typeName, const void* object, const void* reference,
+                       const Meta::Data* type, const Meta::Data& root, bool forceA, bool forceB);
 
   // Reads one block ("{", name and value lines, "}") into an object of the
   // type: each name is looked up among the members and then the properties

@@ -1,7 +1,7 @@
 #include "script/Coroutine.h"
 
 #include "script/LuaSystem.h"
-#include "script/LuaTraceback.h"
+#include "script/luabridge/LuaTraceback.h"
 #include "script/luabridge/Userdata.h"
 
 #include "reflection/Registrar.h"

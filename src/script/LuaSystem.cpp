@@ -6,10 +6,10 @@
 #include "script/LuaGlobals.h"
 #include "script/LuaScript.h"
 #include "script/LuaScriptFile.h"
-#include "script/LuaTraceback.h"
 #include "script/ScriptEvent.h"
 #include "script/ScriptFileWatch.h"
 #include "script/luabridge/LuaRef.h"
+#include "script/luabridge/LuaTraceback.h"
 #include "script/luabridge/Namespace.h"
 
 #include "core/Files.h"
@@ -17,6 +17,7 @@
 #include "core/TextFile.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Settings.h"
 #include "reflection/ClassInfo.h"
 #include "reflection/Data.h"
 #include "reflection/Method.h"
@@ -45,6 +46,14 @@ class RegistrationBinding : public Meta::ScriptBinding
 {
 public:
   void BeginRegistration() override { LuaSystem::Get().ClearConstructors(); }
+  void SetClass(std::shared_ptr<Meta::ScriptClassBinder> binder) override
+  {
+    LuaSystem::Get().SetClassBinder(std::move(binder));
+  }
+  void AddConstructor(std::shared_ptr<Meta::ScriptConstructor> constructor) override
+  {
+    LuaSystem::Get().AddConstructor(std::move(constructor));
+  }
   void AddClass(Meta::Data& record, int orderKey) override
   {
     LuaSystem::Get().AddClass(&record, orderKey);
@@ -91,6 +100,8 @@ bool LuaSystem::Exists()
 LuaSystem::LuaSystem()
 {
   OpenState();
+  // Settings reach their setters through the main state from now on.
+  Settings::SetScriptStateSource([]() -> lua_State* { return s_Instance ? s_Instance->GetState() : nullptr; });
   // Registrations hand their classes to this system from now on, unless
   // another binding (a test's) is installed already.
   if (Meta::ScriptBinding* previous = Meta::SetScriptBinding(&s_RegistrationBinding))
@@ -431,7 +442,9 @@ void LuaSystem::BindClass(Meta::Data* record)
   const int top = lua_gettop(L);
   {
     luabridge::Namespace global = luabridge::getGlobalNamespace(L);
-    luabridge::Namespace result = m_Binder->BindClass(*record, global);
+    // A copy: binding the entries may change the list.
+    const ConstructorList constructors = m_Constructors;
+    luabridge::Namespace result = m_Binder->BindClass(*record, global, constructors);
     result.pop(result.stackSize());
   }
   if (lua_gettop(L) != top)

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct lua_State;
@@ -18,6 +19,15 @@ class LuaProperty;
 namespace Meta
 {
 class Data;
+class ScriptClassBinder;
+template <class T>
+class ScriptClassBinderOf;
+template <class T, class Base>
+class DerivedScriptClassBinder;
+class ScriptConstructor;
+template <class T, class... Args>
+class ScriptConstructorOf;
+using ScriptConstructorList = std::vector<std::shared_ptr<ScriptConstructor>>;
 }
 namespace Util
 {
@@ -39,19 +49,20 @@ class Namespace;
 class LuaSystem : public System
 {
 public:
-  // Class binders, script constructors and held-back classes (LuaBinding.h).
-  class ClassBase;
+  // Class binders and script constructors (reflection/ScriptClassBinding.h)
+  // and held-back classes.
+  using ClassBase = Meta::ScriptClassBinder;
   template <class T>
-  class Class;
+  using Class = Meta::ScriptClassBinderOf<T>;
   template <class T, class Base>
-  class DerivedClass;
-  class ConstructorBase;
+  using DerivedClass = Meta::DerivedScriptClassBinder<T, Base>;
+  using ConstructorBase = Meta::ScriptConstructor;
   template <class T, class... Args>
-  class Constructor;
+  using Constructor = Meta::ScriptConstructorOf<T, Args...>;
   struct PendingClass;
 
   using ClassBinder = std::shared_ptr<ClassBase>;
-  using ConstructorList = std::vector<std::shared_ptr<ConstructorBase>>;
+  using ConstructorList = Meta::ScriptConstructorList;
 
   static LuaSystem& Get();
   static bool Exists();
@@ -129,12 +140,19 @@ public:
   std::mutex* GetMainMutex() const { return m_MainMutex.get(); }
 
   // -- class binding --------------------------------------------------------
-  // The current class binder: the registration of T installs one.
+  // The current class binder: the registration of T installs one
+  // (LuaBinding.h has the typed forms).
+  void SetClassBinder(ClassBinder binder) { m_Binder = std::move(binder); }
   template <class T>
   void SetClass();
   template <class T, class Base>
   void SetDerivedClass();
-  // Appends a script constructor of T taking Args to the constructor list.
+  // Appends a script constructor to the constructor list.
+  void AddConstructor(std::shared_ptr<ConstructorBase> constructor)
+  {
+    m_Constructors.push_back(std::move(constructor));
+  }
+  // Appends a script constructor of T taking Args.
   template <class T, class... Args>
   void AddConstructor();
   // Empties the constructor list (start of every registration).

@@ -1,6 +1,7 @@
 // The start-up call of the generator: "void" is registered on every start,
 // the reference written only when "gendoc" asked for it.
 #include "core/Files.h"
+#include "engine/GenerateDocumentation.h"
 #include "reflection/Data.h"
 #include "reflection/DocumentationGenerator.h"
 

@@ -1,5 +1,6 @@
 // The graphics engine: the resolution table, its settings, the window modes
 // that WindowResize and WindowFocus events switch, and a presented frame.
+#include "app/TypeList.h"
 #include "engine/Manager.h"
 #include "engine/Settings.h"
 #include "engine/WindowEvents.h"

@@ -2,6 +2,8 @@
 // stability from run to run.
 #include "ReflectionTestSupport.h"
 
+#include "app/TypeList.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>

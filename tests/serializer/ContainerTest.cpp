@@ -2,8 +2,8 @@
 // test component that holds one container of each kind.
 #include "SerializerTestSupport.h"
 
+#include "components/TestComp.h"
 #include "engine/GameObject.h"
-#include "reflection/TestComp.h"
 
 #include <map>
 

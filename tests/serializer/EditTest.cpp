@@ -2,7 +2,7 @@
 // without a renderer and without user input: nothing may change.
 #include "SerializerTestSupport.h"
 
-#include "reflection/TestComp.h"
+#include "components/TestComp.h"
 
 #include <imgui.h>
 

@@ -1,8 +1,8 @@
 // Member and property records and the script value-handler registry.
 #include "SerializerTestSupport.h"
 
+#include "components/TestComp.h"
 #include "engine/GameObject.h"
-#include "reflection/TestComp.h"
 
 using namespace SerializerTest;
 

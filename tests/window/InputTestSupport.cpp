@@ -1,5 +1,6 @@
 #include "InputTestSupport.h"
 
+#include "app/TypeList.h"
 #include "engine/GameStateManager.h"
 #include "engine/TypeRecord.h"
 #include "engine/WindowEvents.h"

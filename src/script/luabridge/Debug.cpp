@@ -1,6 +1,6 @@
 #include "script/luabridge/Debug.h"
 
-#include "script/LuaTraceback.h"
+#include "script/luabridge/LuaTraceback.h"
 
 #include <cstdio>
 

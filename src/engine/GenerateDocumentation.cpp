@@ -1,9 +1,10 @@
 // The program's documentation run: the generator over the process-wide type
 // registry, with the engine's own classes as the roots of the groups.
-#include "reflection/DocumentationGenerator.h"
+#include "engine/GenerateDocumentation.h"
 
 #include "core/Files.h"
 #include "engine/Component.h"
+#include "reflection/DocumentationGenerator.h"
 #include "reflection/TypeRegistry.h"
 
 namespace

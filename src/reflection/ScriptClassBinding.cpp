@@ -1,16 +1,17 @@
-#include "script/LuaBinding.h"
-
-#include "script/luabridge/Callable.h"
+#include "reflection/ScriptClassBinding.h"
 
 #include "reflection/Data.h"
 #include "reflection/Member.h"
 #include "reflection/Method.h"
 #include "reflection/Property.h"
+#include "script/luabridge/Callable.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
+namespace Meta
+{
 namespace
 {
 using WatchCallable = std::function<int(lua_State*)>;
@@ -18,7 +19,7 @@ using WatchCallable = std::function<int(lua_State*)>;
 // The body of every "__towatch" closure: a table of the record's data
 // members (captured when the class was bound) by script name, with the values
 // of the object at index 1.
-int PushWatchTable(const Meta::Data::MemberMap& members, lua_State* L)
+int PushWatchTable(const Data::MemberMap& members, lua_State* L)
 {
   void* object = nullptr;
   if (luabridge::Userdata* ud = luabridge::Userdata::getUserdata(L, 1))
@@ -31,7 +32,7 @@ int PushWatchTable(const Meta::Data::MemberMap& members, lua_State* L)
   lua_createtable(L, 0, static_cast<int>(members.size()));
   for (const auto& [name, member] : members)
   {
-    const std::shared_ptr<Meta::Member> held = member;
+    const std::shared_ptr<Member> held = member;
     lua_pushstring(L, held->GetName().c_str());
     const int before = lua_gettop(L);
     if (held->GetGetter())
@@ -44,57 +45,60 @@ int PushWatchTable(const Meta::Data::MemberMap& members, lua_State* L)
   }
   return 1;
 }
-}
 
-int LuaSystem_CallStdFunction(lua_State* L)
+// Calls the callable held by the full userdata in upvalue 1 and returns its
+// result as the number of results.
+int CallStdFunction(lua_State* L)
 {
   WatchCallable& callable = luabridge::Callable<WatchCallable>::get(L, lua_upvalueindex(1));
   if (!callable)
     throw std::bad_function_call();
   return callable(L);
 }
+}
 
-const char* LuaSystem::ClassBase::ClassName(const Meta::Data& record)
+const char* ScriptClassBinder::ClassName(const Data& record)
 {
   return record.GetName().c_str();
 }
 
-void LuaSystem::ClassBase::BindEntries(Meta::Data& record, luabridge::Namespace::ClassBase& builder)
+void ScriptClassBinder::BindEntries(Data& record, luabridge::Namespace::ClassBase& builder,
+                                    const ScriptConstructorList& constructors)
 {
-  Meta::ScriptClass scriptClass{builder, record};
+  ScriptClass scriptClass{builder, record};
   for (const auto& entry : record.GetMembers())
   {
-    const std::shared_ptr<Meta::Member> member = entry.second;
+    const std::shared_ptr<Member> member = entry.second;
     member->BindLua(scriptClass);
   }
   for (const auto& entry : record.GetMethods())
   {
-    const std::shared_ptr<Meta::Method> method = entry.second;
+    const std::shared_ptr<Method> method = entry.second;
     method->BindLua(scriptClass);
   }
   for (const auto& entry : record.GetOverloads())
   {
-    const Meta::Data::OverloadList overloads = entry.second;
-    for (const std::shared_ptr<Meta::Method>& method : overloads)
+    const Data::OverloadList overloads = entry.second;
+    for (const std::shared_ptr<Method>& method : overloads)
       method->BindLua(scriptClass);
   }
   for (const auto& entry : record.GetProperties())
   {
-    const std::shared_ptr<Meta::Property> property = entry.second;
+    const std::shared_ptr<Property> property = entry.second;
     property->BindLua(scriptClass);
   }
-  const ConstructorList constructors = LuaSystem::Get().GetConstructors();
-  for (const std::shared_ptr<ConstructorBase>& constructor : constructors)
+  for (const std::shared_ptr<ScriptConstructor>& constructor : constructors)
     constructor->BindLua(builder);
 }
 
-void LuaSystem::ClassBase::AddWatchFunction(const Meta::Data& record,
-                                            luabridge::Namespace::ClassBase& builder)
+void ScriptClassBinder::AddWatchFunction(const Data& record,
+                                         luabridge::Namespace::ClassBase& builder)
 {
   lua_State* L = builder.state();
-  Meta::Data::MemberMap members = record.GetMembers();
+  Data::MemberMap members = record.GetMembers();
   luabridge::Callable<WatchCallable>::push(
     L, [members = std::move(members)](lua_State* state) { return PushWatchTable(members, state); });
-  lua_pushcclosure(L, &LuaSystem_CallStdFunction, 1);
+  lua_pushcclosure(L, &CallStdFunction, 1);
   builder.addClosure("__towatch", true);
+}
 }

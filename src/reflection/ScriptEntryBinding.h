@@ -3,8 +3,8 @@
 // Lua-bind operation of each kind of reflected entry stores into the tables
 // of the class being bound.  The closures themselves are the binding
 // library's (luabridge/FunctionThunks.h, DataMembers.h, Overloads.h).
+#include "reflection/ScriptClassBinding.h"
 #include "reflection/ScriptHooks.h"
-#include "script/LuaBinding.h"
 #include "script/luabridge/Namespace.h"
 
 #include <lua.hpp>

@@ -3,13 +3,15 @@
 // Type ids come from one counter in the order in which records are filled, so
 // the order of the registrations is fixed here, once, rather than left to the
 // order of static initialisers across files (which the compiler and linker do
-// not define).  InitializeTypes runs before main does anything else.
+// not define).  InitializeTypes runs before main does anything else.  The
+// list sits at the top of the libraries because it names classes of all of
+// them; the machinery it runs is the reflection library's (TypeRegistry.h).
 //
 // Adding a reflected class:
 //   1. define its routine `template <> void Meta::Register<T>(Meta::Data&)` in
-//      the class's own source file (see Registrar.h; enumerations use
-//      RegisterEnumeration from EnumRegistration.h with their EnumRegister
-//      companion structure);
+//      the class's own source file (see reflection/Registrar.h; enumerations
+//      use RegisterEnumeration from EnumRegistration.h with their
+//      EnumRegister companion structure);
 //   2. declare the class in the block of declarations below (a forward
 //      declaration is enough);
 //   3. enable its line in InitializeTypes, which keeps its place in the list.
@@ -18,18 +20,13 @@
 // registered earlier fills its record on first use and the built-in fill
 // completes it afterwards.
 
-#include "reflection/TypeRegistry.h"
+#include "app/TypeList.h"
 
-#include "core/Immortal.h"
-#include "reflection/Data.h"
 #include "reflection/EnumLua.h"
-#include "reflection/Registrar.h"
-#include "reflection/TypeOf.h"
-
-#include <string>
+#include "reflection/TypeRegistry.h"
+#include "script/LuaSystem.h"
 
 // Classes registered below (declarations only; each routine lives with its class).
-class LuaSystem;
 class Window;
 class Automation;
 class BoundInput;
@@ -106,42 +103,20 @@ namespace Meta
 {
 namespace
 {
-std::vector<const Data*>& Order()
-{
-  static Immortal<std::vector<const Data*>> order;
-  return order.Get();
-}
-
-bool& Initialized()
-{
-  static bool initialized = false;
-  return initialized;
-}
-
 template <class T>
 void Run()
 {
-  Data& record = TypeOf<T>();
-  Register<T>(record);
-  Order().push_back(&record);
+  RunRegistration<T>();
 }
-}
-
-bool TypesInitialized()
-{
-  return Initialized();
-}
-
-const std::vector<const Data*>& RegistrationOrder()
-{
-  return Order();
 }
 
 void InitializeTypes()
 {
-  if (Initialized())
+  if (!BeginTypeInitialization())
     return;
-  Initialized() = true;
+  // The Lua system exists before the first registration: it installs the
+  // script binding that every registration hands its class to.
+  LuaSystem::Get();
 
   Run<LuaSystem>();                                       // LuaSystem
   Run<LuaScript>();                                       // LuaScript
@@ -333,11 +308,6 @@ void InitializeTypes()
   Run<SoundParameterDesc>();                              // SoundParameterDesc (bank files)
   Run<SoundEventDesc>();                                  // SoundEventDesc (bank files)
 
-  RegisterBuiltinTypes();
-  for (const Data* builtin :
-       {&TypeOf<int>(), &TypeOf<unsigned int>(), &TypeOf<float>(), &TypeOf<bool>(),
-        &TypeOf<double>(), &TypeOf<char>(), &TypeOf<short>(), &TypeOf<unsigned char>(),
-        &TypeOf<unsigned short>(), &TypeOf<std::string>()})
-    Order().push_back(builtin);
+  FinishTypeInitialization();
 }
 }

@@ -1,4 +1,4 @@
-#include "reflection/TestComp.h"
+#include "components/TestComp.h"
 
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"

@@ -2,7 +2,7 @@
 // constructors, data members (for scripts and files) and methods (for
 // scripts), in the order in which scripts, files, the editor and the HTML
 // reference see them.  Every routine has its place in the ordered
-// registration list of reflection/TypeRegistry.cpp.
+// registration list of app/TypeList.cpp.
 
 #include "math/Color.h"
 #include "math/Point2D.h"

@@ -1,4 +1,4 @@
-#include "script/LuaTraceback.h"
+#include "script/luabridge/LuaTraceback.h"
 
 #include <cstring>
 

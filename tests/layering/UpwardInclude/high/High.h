@@ -1,0 +1,3 @@
+#pragma once
+// A higher library including a lower one: allowed.
+#include "low/Low.h"
