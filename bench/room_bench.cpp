@@ -9,6 +9,7 @@
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
 #include "core/Files.h"
+#include "app/TypeList.h"
 #include "reflection/TypeRegistry.h"
 #include "rooms/RoomManager.h"
 
