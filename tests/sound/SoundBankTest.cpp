@@ -3,9 +3,10 @@
 // "Settings.txt" stores them.
 #include "SoundTestSupport.h"
 
+#include "core/CommandLineOptions.h"
+#include "core/Files.h"
 #include "core/GameLog.h"
 #include "engine/Settings.h"
-#include "core/Files.h"
 #include "platform/Audio.h"
 #include "sound/SoundBank.h"
 #include "sound/SoundInstance.h"
@@ -189,5 +190,37 @@ TEST_F(SoundBanks, VolumesFromScriptsAreClampedForEverySpace)
     Menu().SetEffectsVolume(c.given);
     EXPECT_FLOAT_EQ(Level().GetEffectsVolume(), c.stored) << c.given;
   }
+}
+}
+
+namespace
+{
+// The option "FMOD", in any letter case, switches the library's live-update
+// flag on; the system then opens the audio device (the dummy driver under tests).
+TEST(SoundOption, FmodInAnyCaseSetsTheLiveUpdateFlag)
+{
+  const struct
+  {
+    const char* commandLine;
+    unsigned flags;
+  } cases[] = {{"game", 0u}, {"game --FMOD", 1u}, {"game --fmod", 1u}, {"game --Fmod=on --fps=30", 1u}};
+  unsetenv("EMBERHOLLOW_AUDIO_RENDER");
+  for (const auto& c : cases)
+  {
+    CommandLineOptionTable table;
+    Settings::Destroy();
+    SoundSystem::Destroy();
+    SoundSystem::Get();
+    ::testing::internal::CaptureStdout();
+    ParseCommandLine(c.commandLine);
+    ::testing::internal::GetCapturedStdout();
+    SoundSystem::Get().Initialize();
+    EXPECT_EQ(SoundSystem::Get().GetStudioFlags(), c.flags) << c.commandLine;
+    EXPECT_EQ(SoundSystem::Get().GetAudio()->GetFlags(), c.flags) << c.commandLine;
+    EXPECT_EQ(SoundSystem::Get().GetAudio()->GetBackend(), Platform::Audio::Backend::Device);
+    SoundSystem::Get().EndOfRun();
+  }
+  SoundSystem::Destroy();
+  Settings::Destroy();
 }
 }

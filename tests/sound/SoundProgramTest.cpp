@@ -1,0 +1,123 @@
+// The sound in the running program: the sample banks load, a game state
+// plays through the script interface, the stored settings are clamped, a
+// malformed bank is reported by name, and EMBERHOLLOW_AUDIO_RENDER writes the
+// mix at exit.
+#include "SoundTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+using SoundTest::ReadFile;
+
+struct ProgramRun
+{
+  std::string output;
+  std::string log;
+  std::string settings;
+  std::vector<float> mix;  // interleaved stereo
+  int status = -1;
+};
+
+std::string CheckLines(const std::string& output)
+{
+  std::istringstream in(output);
+  std::string line;
+  std::string kept;
+  while (std::getline(in, line))
+    if (line.rfind("check ", 0) == 0)
+      kept += line + "\n";
+  return kept;
+}
+
+// Runs the program on a copy of the sample data whose first state is the
+// checking "GameplayState", with a broken strings bank and a stored music
+// volume of 1.5.
+ProgramRun RunSample()
+{
+  const fs::path folder = fs::temp_directory_path() / ("eh-sound-program-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "work");
+  fs::copy(fs::path(EMBERHOLLOW_SOURCE_DIR) / "Data", folder / "Data", fs::copy_options::recursive);
+  const fs::path scripts = folder / "Data" / "LuaScripts";
+  fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / "SoundCheck.lua", scripts / "GameStates" / "GameplayState.lua",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(scripts / "GameInitialize.lua", std::ios::trunc)
+    << "function InitializeGame()\n  GameStateManager.SetInitialState(\"GameplayState\")\nend\n";
+  std::ofstream(folder / "Data" / "Banks" / "Master Bank.strings.bank", std::ios::trunc) << "{ Events {\n";
+  const fs::path appData = folder / "share" / "Halvick" / "VornGame";
+  fs::create_directories(appData);
+  std::ofstream(appData / "Settings.txt") << "{\n  MusicVolume 1.5\n}\n";
+
+  const std::string mix = (folder / "mix.wav").string();
+  const std::string command =
+    "cd '" + (folder / "work").string() + "' && HOME='" + folder.string() + "' XDG_DATA_HOME='" +
+    (folder / "share").string() + "' EMBERHOLLOW_AUDIO_RENDER='" + mix +
+    "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore '" +
+    EMBERHOLLOW_BINARY + "' --fps=240 --datadir='" + (folder / "Data").string() + "/' 2>&1";
+  ProgramRun run;
+  if (FILE* pipe = ::popen(command.c_str(), "r"))
+  {
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      run.output.append(buffer, read);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  run.log = ReadFile((appData / "GameLog.log").string());
+  run.settings = ReadFile((appData / "Settings.txt").string());
+  SF_INFO info{};
+  if (SNDFILE* file = sf_open(mix.c_str(), SFM_READ, &info))
+  {
+    run.mix.resize(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(file, run.mix.data(), info.frames);
+    sf_close(file);
+  }
+  fs::remove_all(folder);
+  return run;
+}
+}
+
+TEST(SoundProgram, TheSampleBanksPlayThroughTheScriptInterfaceAndTheMixIsWritten)
+{
+  const ProgramRun run = RunSample();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(CheckLines(run.output),
+            "check hud has no sound true\n"
+            "check volumes 1.00 0.60\n"
+            "check ids 2 3\n"
+            "check limit 4 0\n"
+            "check parameters 0.50 0.00 0.00\n"
+            "check shared volume 0.50\n"
+            "check clamped 1.00\n"
+            "check missing 0 0\n")
+    << run.output;
+
+  // Only the broken bank is reported, by its name.
+  EXPECT_NE(run.log.find("[WARNING]"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Banks/Master Bank.strings.bank is not loaded"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Music.bank"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Effects.bank"), std::string::npos) << run.log;
+
+  // The settings as the run left them: clamped when read, then written.
+  EXPECT_NE(run.settings.find("MusicVolume 1\n"), std::string::npos) << run.settings;
+
+  // Thirty frames of sound: the theme's click and the effects are in it.
+  ASSERT_FALSE(run.mix.empty());
+  float peak = 0.0f;
+  for (float sample : run.mix)
+    peak = std::max(peak, std::fabs(sample));
+  EXPECT_GT(peak, 0.2f);
+}
