@@ -44,6 +44,16 @@ class WindowResize;
 class WindowFocus;
 class FileWatcher;
 class PhysicsSystem;
+class ColliderCube;
+class ColliderSphere;
+class ColliderAxisCube;
+class ColliderArc;
+class ColliderPlane;
+class Material;
+class PhysicsBody;
+class Collision;
+class GhostCollision;
+class DiffGroupCollision;
 class GameStateManager;
 class SoundSystem;
 class SoundSpace;
@@ -146,13 +156,13 @@ void InitializeTypes()
   Run<WindowResize>();                                    // WindowResize
   Run<WindowFocus>();                                     // WindowFocus
   Run<FileWatcher>();                                     // FileWatcher
-  // Run<ColliderCube>();                                 // ColliderCube
-  // Run<ColliderSphere>();                               // ColliderSphere
-  // Run<ColliderAxisCube>();                             // ColliderAxisCube
-  // Run<ColliderArc>();                                  // ColliderArc
-  // Run<ColliderPlane>();                                // ColliderPlane
-  // Run<Material>();                                     // Material
-  // Run<PhysicsBody>();                                  // PhysicsBody
+  Run<ColliderCube>();                                    // ColliderCube
+  Run<ColliderSphere>();                                  // ColliderSphere
+  Run<ColliderAxisCube>();                                // ColliderAxisCube
+  Run<ColliderArc>();                                     // ColliderArc
+  Run<ColliderPlane>();                                   // ColliderPlane
+  Run<Material>();                                        // Material
+  Run<PhysicsBody>();                                     // PhysicsBody
   Run<PhysicsSystem>();                                   // PhysicsSystem
   Run<GameStateManager>();                                // GameStateManager
   Run<VirtualSystem>();                                   // VirtualSystem
@@ -283,9 +293,9 @@ void InitializeTypes()
   // Run<EnumRegisterTextVerticalAllignment>();           // TextVerticalAllignment (enumeration)
   // Run<EnumRegisterRectangleRenderMode>();              // RectangleRenderMode (enumeration)
   Run<Math::Point4D>();                                   // Point4D
-  // Run<Collision>();                                    // Collision
-  // Run<GhostCollision>();                               // GhostCollision
-  // Run<DiffGroupCollision>();                           // DiffGroupCollision
+  Run<Collision>();                                       // Collision
+  Run<GhostCollision>();                                  // GhostCollision
+  Run<DiffGroupCollision>();                              // DiffGroupCollision
   Run<SoundInstance>();                                   // SoundInstance
   Run<Coroutine>();                                       // Coroutine
   // Run<Effector>();                                     // Effector

@@ -1,14 +1,197 @@
 #include "physics/PhysicsSystem.h"
 
+#include "engine/EventManager.h"
+#include "engine/FrameTimer.h"
+#include "core/GameLog.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "physics/Collider.h"
+#include "physics/ColliderPlane.h"
+#include "physics/Contact.h"
+#include "physics/PhysicsBody.h"
 #include "reflection/Registrar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+template <class T>
+void EraseFirst(std::vector<T*>& list, const T* item)
+{
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end())
+    list.erase(it);
+}
+
+// The body of a collider: the first PhysicsBody of its owner.
+PhysicsBody* BodyOf(const Collider& collider)
+{
+  const GameObject* owner = collider.GetOwner();
+  return owner ? owner->GetComponent<PhysicsBody>() : nullptr;
+}
+
+// A mass that is not a number counts as non-zero.
+bool Immovable(float mass)
+{
+  return mass == 0.0f;
+}
+}
+
+PhysicsSystem::~PhysicsSystem()
+{
+  for (PhysicsBody* body : m_Bodies)
+    body->ForgetSystem();
+  for (Collider* collider : m_Colliders)
+    collider->ForgetSystem();
+  for (ColliderPlane* plane : m_Planes)
+    plane->ForgetSystem();
+}
 
 const Meta::Data* PhysicsSystem::GetType() const
 {
   return &Meta::TypeOf<PhysicsSystem>();
 }
 
-void PhysicsSystem::Update(float)
+void PhysicsSystem::AddBody(PhysicsBody* body)
 {
+  m_Bodies.push_back(body);
+}
+
+void PhysicsSystem::RemoveBody(PhysicsBody* body)
+{
+  EraseFirst(m_Bodies, body);
+}
+
+void PhysicsSystem::AddCollider(Collider* collider)
+{
+  if (collider->GetKind() == Collider::kPlane)
+  {
+    m_Planes.push_back(static_cast<ColliderPlane*>(collider));
+    return;
+  }
+  m_Tree.Insert(collider);
+  m_Colliders.push_back(collider);
+}
+
+void PhysicsSystem::RemoveCollider(Collider* collider)
+{
+  if (collider->GetKind() == Collider::kPlane)
+  {
+    EraseFirst(m_Planes, static_cast<ColliderPlane*>(collider));
+    return;
+  }
+  m_Tree.Remove(collider);
+  EraseFirst(m_Colliders, collider);
+}
+
+void PhysicsSystem::Update(float dt)
+{
+  Integrate(dt);
+  ResolvePairs(CollectPairs());
+  // The space's timer of this system stops here; the delivery is charged to
+  // a timer of its own.
+  if (GetSpace())
+  {
+    Engine::StopTimer();
+    Engine::StartTimer("Collision Events");
+  }
+  DeliverEvents();
+}
+
+void PhysicsSystem::Integrate(float dt)
+{
+  for (PhysicsBody* body : m_Bodies)
+  {
+    Transform* transform = body->GetTransform();
+    const Math::Vector3D v = body->m_Velocity;
+    const Math::Vector3D g = body->m_Gravity;
+    if (transform)
+      transform->m_Position = transform->m_Position + v * dt + g * (0.5f * dt * dt);
+    Math::Vector3D next = v + g * dt;
+    if (next.LengthSquare() > kMaxSpeed * kMaxSpeed)
+      next = next.Normalize() * kMaxSpeed;
+    body->m_Velocity = next;
+  }
+}
+
+CubeTree::PairList& PhysicsSystem::CollectPairs()
+{
+  m_Tree.UpdateTree();
+  CubeTree::PairList& pairs = m_Tree.QueryPairs();
+  for (Collider* collider : m_Colliders)
+    for (ColliderPlane* plane : m_Planes)
+      pairs.emplace_back(collider, plane);
+  m_PairsTested = pairs.size();
+  return pairs;
+}
+
+void PhysicsSystem::ResolvePairs(const CubeTree::PairList& pairs)
+{
+  for (const CubeTree::Pair& pair : pairs)
+  {
+    Contact contact(pair.first, pair.second);
+    contact.bodyA = BodyOf(*pair.first);
+    contact.bodyB = BodyOf(*pair.second);
+    if (!contact.bodyA || !contact.bodyB)
+    {
+      // The colliders require a body on their object; a pair missing one
+      // takes no part in the step.
+      EH_ERROR("A collider's object has no PhysicsBody; its contacts are skipped");
+      continue;
+    }
+    if (!contact.bodyA->GetTransform() || !contact.bodyB->GetTransform())
+    {
+      EH_ERROR("A PhysicsBody's object has no Transform; its contacts are skipped");
+      continue;
+    }
+    if (Immovable(contact.bodyA->GetMass()) && Immovable(contact.bodyB->GetMass()))
+      continue;
+    if (!contact.Collide())
+      continue;
+
+    GameObject* a = pair.first->GetOwner();
+    GameObject* b = pair.second->GetOwner();
+    const bool related = contact.bodyA->IsRelatedTo(*contact.bodyB);
+    if (!related)
+      QueuePair(m_DiffGroupCollisions, a, b, contact.normal);
+    else if (contact.bodyA->m_Ghost || contact.bodyB->m_Ghost)
+      QueuePair(m_GhostCollisions, a, b, contact.normal);
+    else
+    {
+      QueuePair(m_Collisions, a, b, contact.normal);
+      contact.PositionalCorrection();
+      contact.ApplyImpulse();
+    }
+  }
+}
+
+template <class E>
+void PhysicsSystem::QueuePair(std::vector<Queued<E>>& queue, GameObject* a, GameObject* b,
+                              const Math::Vector3D& normal)
+{
+  queue.push_back({a, E(b->GetId(), normal)});
+  queue.push_back({b, E(a->GetId(), -normal)});
+}
+
+template <class E>
+void PhysicsSystem::Send(std::vector<Queued<E>>& queue, const char* name)
+{
+  for (Queued<E>& queued : queue)
+  {
+    Engine::Space* space = queued.target->GetSpace();
+    if (space)
+      space->GetEventManager().SendEventToObject(*queued.target, name, &queued.event);
+  }
+  queue.clear();
+}
+
+void PhysicsSystem::DeliverEvents()
+{
+  Send(m_Collisions, "Collision");
+  Send(m_DiffGroupCollisions, "DiffGroupCollision");
+  Send(m_GhostCollisions, "GhostCollision");
 }
 
 template <>

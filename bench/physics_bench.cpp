@@ -1,0 +1,184 @@
+// One physics step of a room-sized scene of boxes and spheres, some resting
+// on the floor and some flying about, with 1,000 and 10,000 bodies (the room
+// grows with the count, so the crowd stays as dense).  Reported: milliseconds
+// per step, candidate pairs per step, and beside them the reference measured
+// in the same run: testing every pair of bounds by brute force, as a ratio
+// of step time to brute-force time.
+#include "app/TypeList.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "physics/Collider.h"
+#include "physics/ColliderAxisCube.h"
+#include "physics/ColliderCube.h"
+#include "physics/ColliderPlane.h"
+#include "physics/ColliderSphere.h"
+#include "physics/PhysicsBody.h"
+#include "physics/PhysicsSystem.h"
+#include "reflection/TypeRegistry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr float kDt = 1.0f / 60.0f;
+
+struct Scene
+{
+  std::unique_ptr<Engine::Space> space = std::make_unique<Engine::Space>(0);
+  PhysicsSystem* physics = nullptr;
+  std::vector<Collider*> colliders;
+};
+
+GameObject* AddBody(Scene& scene, const Math::Point3D& position, std::unique_ptr<Component> shape,
+                    float density)
+{
+  auto object = std::make_unique<GameObject>();
+  auto transform = std::make_unique<Transform>();
+  transform->m_Position = position;
+  object->AddComponent(std::move(transform));
+  auto body = std::make_unique<PhysicsBody>();
+  body->m_Material = Material(0.3f, 0.4f, density);
+  body->SetGroup(1);
+  body->AddToList(1);
+  if (density > 0.0f)
+    body->SetGravity({0, -10, 0});
+  PhysicsBody* placedBody = body.get();
+  object->AddComponent(std::move(body));
+  Collider* collider = static_cast<Collider*>(shape.get());
+  object->AddComponent(std::move(shape));
+  GameObject* placed = scene.space->AddObject(std::move(object), true);
+  if (collider->GetKind() != Collider::kPlane)
+    scene.colliders.push_back(collider);
+  (void)placedBody;
+  return placed;
+}
+
+std::unique_ptr<Component> Plane(const Math::Vector3D& normal)
+{
+  auto plane = std::make_unique<ColliderPlane>();
+  plane->SetNormal(normal);
+  return plane;
+}
+
+// A square room with about 4 square units of floor per body, walled by
+// planes; a third of the bodies rest on the floor, the rest fly about.
+std::unique_ptr<Scene> MakeScene(int bodies)
+{
+  auto scene = std::make_unique<Scene>();
+  auto physics = std::make_unique<PhysicsSystem>();
+  scene->physics = physics.get();
+  scene->space->AddSystem(std::move(physics), &Meta::TypeOf<PhysicsSystem>());
+
+  const float half = std::sqrt(4.0f * static_cast<float>(bodies)) / 2.0f;
+  AddBody(*scene, {0, 0, 0}, Plane({0, 1, 0}), 0.0f);
+  AddBody(*scene, {-half, 0, 0}, Plane({1, 0, 0}), 0.0f);
+  AddBody(*scene, {half, 0, 0}, Plane({-1, 0, 0}), 0.0f);
+  AddBody(*scene, {0, 0, -half}, Plane({0, 0, 1}), 0.0f);
+  AddBody(*scene, {0, 0, half}, Plane({0, 0, -1}), 0.0f);
+
+  std::mt19937 random(5489);
+  std::uniform_real_distribution<float> across(-half + 1.0f, half - 1.0f);
+  std::uniform_real_distribution<float> speed(-4.0f, 4.0f);
+  for (int i = 0; i < bodies; ++i)
+  {
+    const bool resting = i % 3 == 0;
+    const Math::Point3D where(across(random), resting ? 0.5f : 2.0f + (i % 7), across(random));
+    std::unique_ptr<Component> shape;
+    if (i % 10 == 9)
+      shape = std::make_unique<ColliderCube>();
+    else if (i % 2 == 0)
+      shape = std::make_unique<ColliderAxisCube>();
+    else
+    {
+      auto sphere = std::make_unique<ColliderSphere>();
+      sphere->SetRadius(0.5f);
+      shape = std::move(sphere);
+    }
+    GameObject* object = AddBody(*scene, where, std::move(shape), 1.0f);
+    if (!resting)
+      object->GetComponent<PhysicsBody>()->m_Velocity = {speed(random), speed(random), speed(random)};
+  }
+  // Let the first fall settle a little.
+  for (int i = 0; i < 30; ++i)
+    scene->physics->Update(kDt);
+  return scene;
+}
+
+// The reference: every pair of current bounds tested once.
+std::size_t BruteForcePairs(const std::vector<Collider*>& colliders)
+{
+  std::size_t pairs = 0;
+  for (std::size_t i = 0; i < colliders.size(); ++i)
+  {
+    const Math::Point3D& amin = colliders[i]->GetMin();
+    const Math::Point3D& amax = colliders[i]->GetMax();
+    for (std::size_t j = i + 1; j < colliders.size(); ++j)
+    {
+      const Math::Point3D& bmin = colliders[j]->GetMin();
+      const Math::Point3D& bmax = colliders[j]->GetMax();
+      pairs += !(amin.x > bmax.x || bmin.x > amax.x || amin.y > bmax.y || bmin.y > amax.y ||
+                 amin.z > bmax.z || bmin.z > amax.z);
+    }
+  }
+  return pairs;
+}
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+  return std::chrono::duration<double>(d).count();
+}
+
+void PhysicsStep(benchmark::State& state)
+{
+  const int bodies = static_cast<int>(state.range(0));
+  std::unique_ptr<Scene> scene = MakeScene(bodies);
+  std::size_t pairs = 0;
+  std::size_t steps = 0;
+  const auto loopStart = std::chrono::steady_clock::now();
+  for (auto _ : state)
+  {
+    scene->physics->Update(kDt);
+    pairs += scene->physics->GetPairsTested();
+    ++steps;
+  }
+  const double stepMs =
+    Seconds(std::chrono::steady_clock::now() - loopStart) * 1000.0 / static_cast<double>(steps);
+
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t brute = 0;
+  int rounds = 0;
+  do
+  {
+    brute += BruteForcePairs(scene->colliders);
+    ++rounds;
+  } while (Seconds(std::chrono::steady_clock::now() - start) < 0.2);
+  benchmark::DoNotOptimize(brute);
+  const double bruteMs = Seconds(std::chrono::steady_clock::now() - start) * 1000.0 / rounds;
+
+  state.counters["ms/step"] = stepMs;
+  state.counters["pairs/step"] = static_cast<double>(pairs) / static_cast<double>(steps);
+  state.counters["tree height"] = scene->physics->GetTree().GetHeight();
+  // The reference: brute-force bounds tests of the same colliders alone.
+  state.counters["brute ms"] = bruteMs;
+  state.counters["step/brute"] = stepMs / bruteMs;
+}
+BENCHMARK(PhysicsStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+}
+
+int main(int argc, char** argv)
+{
+  Meta::InitializeTypes();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

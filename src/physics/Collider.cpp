@@ -1,0 +1,76 @@
+#include "physics/Collider.h"
+
+#include "core/GameLog.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "physics/PhysicsSystem.h"
+
+Collider::Collider(const Collider& other)
+  : Component(other), m_Transform(other.m_Transform), m_Min(other.m_Min), m_Max(other.m_Max),
+    m_Kind(other.m_Kind), m_System(nullptr)
+{
+}
+
+Collider::~Collider()
+{
+  LeaveSystem();
+}
+
+void Collider::FindTransform()
+{
+  GameObject* owner = GetOwner();
+  m_Transform = owner ? owner->GetComponent<Transform>() : nullptr;
+  if (!m_Transform)
+    EH_ERROR("PhysicsBody needs transform component");
+}
+
+PhysicsSystem* Collider::FindSystem() const
+{
+  GameObject* owner = GetOwner();
+  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
+  return space ? space->GetSystem<PhysicsSystem>() : nullptr;
+}
+
+void Collider::Initialize()
+{
+  FindTransform();
+  LeaveSystem();
+  m_System = FindSystem();
+  if (m_System)
+    m_System->AddCollider(this);
+}
+
+void Collider::Uninitialize()
+{
+  LeaveSystem();
+}
+
+void Collider::LeaveSystem()
+{
+  if (m_System)
+    m_System->RemoveCollider(this);
+  m_System = nullptr;
+}
+
+Math::Point3D Collider::Support(const Math::Vector3D&)
+{
+  return Math::Point3D(0.0f, 0.0f, 0.0f);
+}
+
+Math::Point3D Collider::GetPosition() const
+{
+  return m_Transform ? m_Transform->m_Position : Math::Point3D();
+}
+
+Math::Point3D Collider::ToLocal(const Math::Point3D& point) const
+{
+  const Math::Point3D p = GetPosition();
+  return {point.x - p.x, point.y - p.y, point.z - p.z};
+}
+
+Math::Point3D Collider::ToWorld(const Math::Point3D& point) const
+{
+  const Math::Point3D p = GetPosition();
+  return {point.x + p.x, point.y + p.y, point.z + p.z};
+}

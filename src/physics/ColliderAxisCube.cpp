@@ -1,0 +1,72 @@
+#include "physics/ColliderAxisCube.h"
+
+#include "engine/Transform.h"
+#include "physics/ColliderDebugDraw.h"
+#include "physics/ColliderRegistration.h"
+#include "physics/PhysicsMath.h"
+
+#include <cstdlib>
+
+namespace
+{
+// One channel of the debug colour: the C generator's next value in 0..1
+// (its low 15 bits, as its range may be wider on this platform).
+float NextChannel()
+{
+  return static_cast<float>(std::rand() % 32768) / 32767.0f;
+}
+}
+
+void ColliderAxisCube::Initialize()
+{
+  Collider::Initialize();
+  const float r = NextChannel();
+  const float g = NextChannel();
+  const float b = NextChannel();
+  m_DebugColor = Math::Color(r, g, b, 1.0f);
+  DrawDebug();
+}
+
+std::unique_ptr<Component> ColliderAxisCube::Clone() const
+{
+  auto clone = std::make_unique<ColliderAxisCube>(*this);
+  clone->SetOwner(GetOwner());
+  return clone;
+}
+
+const Meta::Data* ColliderAxisCube::GetType() const
+{
+  return &Meta::TypeOf<ColliderAxisCube>();
+}
+
+void ColliderAxisCube::DrawDebug()
+{
+  if (!m_Transform)
+    return;
+  const Transform& t = *m_Transform;
+  m_Box.UpdateScale(t.m_Scale);
+  const Math::Vector3D e = Physics::Scale(m_Box.GetDimensions(), t.m_Scale) * 0.5f;
+  m_Min = t.m_Position - e;
+  m_Max = t.m_Position + e;
+  if (Physics::DebugDrawTarget* draw = Physics::GetDebugDrawTarget())
+    draw->RenderWireframeCube(t.m_Position, e * 2.0f, Physics::kCollisionChannel,
+                              Math::Quaternion(0.0f, 0.0f, 0.0f, 1.0f), m_DebugColor);
+}
+
+Math::Point3D ColliderAxisCube::Support(const Math::Vector3D& direction)
+{
+  return GetPosition() + m_Box.Support(direction, [](const Math::Vector3D& c) { return c; });
+}
+
+template <>
+void Meta::Register<ColliderAxisCube>(Meta::Data& record)
+{
+  Meta::Registrar<ColliderAxisCube> r(record, "ColliderAxisCube");
+  Physics::RegisterColliderShape(r, "ColliderAxisCube");
+  r.AddProperty(
+     Meta::Property_class<ColliderAxisCube, Math::Vector3D, const Math::Vector3D&>::Create(
+       "Dimensions", &ColliderAxisCube::GetDimensions, &ColliderAxisCube::SetDimensions))
+    .SetExpose()
+    .SetSerialize();
+  r.HandOver(Meta::OrderKey::Default);
+}

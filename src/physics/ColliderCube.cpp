@@ -1,0 +1,64 @@
+#include "physics/ColliderCube.h"
+
+#include "engine/Transform.h"
+#include "physics/ColliderDebugDraw.h"
+#include "physics/ColliderRegistration.h"
+#include "physics/PhysicsMath.h"
+
+#include <algorithm>
+
+void ColliderCube::Initialize()
+{
+  Collider::Initialize();
+  DrawDebug();
+}
+
+std::unique_ptr<Component> ColliderCube::Clone() const
+{
+  auto clone = std::make_unique<ColliderCube>(*this);
+  clone->SetOwner(GetOwner());
+  return clone;
+}
+
+const Meta::Data* ColliderCube::GetType() const
+{
+  return &Meta::TypeOf<ColliderCube>();
+}
+
+void ColliderCube::DrawDebug()
+{
+  if (!m_Transform)
+    return;
+  const Transform& t = *m_Transform;
+  m_Box.UpdateScale(t.m_Scale);
+  m_Min = m_Max = t.m_Position;
+  for (const Math::Vector3D& corner : m_Box.GetCorners())
+  {
+    const Math::Point3D p = t.m_Position + t.m_Rotation.RotateVector(corner);
+    m_Min = {std::min(m_Min.x, p.x), std::min(m_Min.y, p.y), std::min(m_Min.z, p.z)};
+    m_Max = {std::max(m_Max.x, p.x), std::max(m_Max.y, p.y), std::max(m_Max.z, p.z)};
+  }
+  if (Physics::DebugDrawTarget* draw = Physics::GetDebugDrawTarget())
+    draw->RenderWireframeCube(t.m_Position, Physics::Scale(m_Box.GetDimensions(), t.m_Scale),
+                              Physics::kCollisionChannel, t.m_Rotation,
+                              Math::Color(0.0f, 1.0f, 0.0f, 1.0f));
+}
+
+Math::Point3D ColliderCube::Support(const Math::Vector3D& direction)
+{
+  const Math::Point3D p = GetPosition();
+  const Math::Quaternion q = m_Transform ? m_Transform->m_Rotation : Math::Quaternion();
+  return p + m_Box.Support(direction, [&q](const Math::Vector3D& c) { return q.RotateVector(c); });
+}
+
+template <>
+void Meta::Register<ColliderCube>(Meta::Data& record)
+{
+  Meta::Registrar<ColliderCube> r(record, "ColliderCube");
+  Physics::RegisterColliderShape(r, "ColliderCube");
+  r.AddProperty(Meta::Property_class<ColliderCube, Math::Vector3D, const Math::Vector3D&>::Create(
+                  "Dimensions", &ColliderCube::GetDimensions, &ColliderCube::SetDimensions))
+    .SetExpose()
+    .SetSerialize();
+  r.HandOver(Meta::OrderKey::Default);
+}

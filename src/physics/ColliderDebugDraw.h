@@ -1,0 +1,39 @@
+#pragma once
+#include "math/Color.h"
+#include "math/Point3D.h"
+#include "math/Quaternion.h"
+#include "math/Vector3D.h"
+
+#include <string>
+
+// Where the colliders draw their wireframes: an interface shaped like the
+// renderer's debug drawing (wire spheres, wire boxes and lines into named
+// channels, each shown only while its channel is switched on).  The
+// renderer's debug drawing installs itself here; until something is
+// installed the drawing goes nowhere.
+namespace Physics
+{
+// The channel the colliders draw into.
+inline const char* const kCollisionChannel = "Collision";
+
+class DebugDrawTarget
+{
+public:
+  virtual ~DebugDrawTarget() = default;
+  // size is the diameter of the sphere.
+  virtual void RenderWireframeSphere(const Math::Point3D& centre, float size,
+                                     const std::string& channel, const Math::Color& colour) = 0;
+  // size holds the three edge lengths.
+  virtual void RenderWireframeCube(const Math::Point3D& centre, const Math::Vector3D& size,
+                                   const std::string& channel, const Math::Quaternion& rotation,
+                                   const Math::Color& colour) = 0;
+  virtual void AddLine(const Math::Point3D& from, const Math::Point3D& to,
+                       const std::string& channel, const Math::Color& fromColour,
+                       const Math::Color& toColour) = 0;
+};
+
+// The installed target, or null.
+DebugDrawTarget* GetDebugDrawTarget();
+// Installs a target (not owned; null removes it) and returns the previous one.
+DebugDrawTarget* SetDebugDrawTarget(DebugDrawTarget* target);
+}

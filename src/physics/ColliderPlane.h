@@ -1,0 +1,26 @@
+#pragma once
+#include "physics/Collider.h"
+
+// The infinite one-sided plane through the Transform's position plus Offset;
+// its front side faces along Normal.  Planes are not in the broad-phase
+// tree: every other collider is tested against every plane each step.
+class ColliderPlane : public Collider
+{
+public:
+  ColliderPlane() : Collider(kPlane) {}
+
+  std::unique_ptr<Component> Clone() const override;
+  const Meta::Data* GetType() const override;
+  // The plane's point, whatever the direction.
+  Math::Point3D Support(const Math::Vector3D& direction) override;
+
+  Math::Vector3D GetNormal() const { return m_Normal; }
+  // Stores the value normalised.
+  void SetNormal(const Math::Vector3D& normal);
+  Math::Vector3D GetOffset() const { return m_Offset; }
+  void SetOffset(const Math::Vector3D& offset) { m_Offset = offset; }
+
+private:
+  Math::Vector3D m_Offset{0.0f, 0.0f, 0.0f};
+  Math::Vector3D m_Normal{0.0f, 0.0f, 0.0f};
+};

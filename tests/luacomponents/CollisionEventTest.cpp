@@ -1,0 +1,68 @@
+// Contact events of the physics step reach script components as objects of
+// their classes, with the other object's id and the normal towards it.
+#include "LuaComponentTestSupport.h"
+
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "physics/ColliderSphere.h"
+#include "physics/PhysicsBody.h"
+#include "physics/PhysicsSystem.h"
+
+#include <gtest/gtest.h>
+
+using namespace LuaComponentTest;
+
+namespace
+{
+GameObject* Ball(Engine::Space& space, float x, int group, std::vector<int> list)
+{
+  auto object = std::make_unique<GameObject>();
+  auto transform = std::make_unique<Transform>();
+  transform->m_Position = {x, 0, 0};
+  object->AddComponent(std::move(transform));
+  auto body = std::make_unique<PhysicsBody>();
+  body->SetGroup(group);
+  body->SetList(list);
+  object->AddComponent(std::move(body));
+  object->AddComponent(std::make_unique<ColliderSphere>());
+  GameObject* placed = space.AddObject(std::move(object), true);
+  placed->AddComponent("Bumper");
+  return placed;
+}
+
+TEST(CollisionEvents, ScriptHandlersReadIdAndNormal)
+{
+  Engine::Space& level = Level();
+  if (!level.GetSystem<PhysicsSystem>())
+    level.AddSystem(std::make_unique<PhysicsSystem>(), &Meta::TypeOf<PhysicsSystem>());
+  PhysicsSystem& physics = *level.GetSystem<PhysicsSystem>();
+
+  GameObject* a = Ball(level, 0.0f, 1, {2});
+  GameObject* b = Ball(level, 1.5f, 2, {});
+  GameObject* c = Ball(level, 100.0f, 3, {});
+  GameObject* d = Ball(level, 101.5f, 4, {});
+  ASSERT_EQ(RunLua("Bumps = {}"), "");
+  physics.Update(0.0f);
+
+  const std::string ida = std::to_string(a->GetId()), idb = std::to_string(b->GetId());
+  const std::string idc = std::to_string(c->GetId()), idd = std::to_string(d->GetId());
+  EXPECT_EQ(EvalLua("#Bumps"), "4");
+  EXPECT_EQ(EvalLua("Bumps[1]"), "Collision " + ida + "->" + idb + " (1 0 0)");
+  EXPECT_EQ(EvalLua("Bumps[2]"), "Collision " + idb + "->" + ida + " (-1 -0 -0)");
+  // The tree decides which of the other two comes first.
+  const std::string cd = "DiffGroupCollision " + idc + "->" + idd;
+  const std::string dc = "DiffGroupCollision " + idd + "->" + idc;
+  const std::string third = EvalLua("Bumps[3]"), fourth = EvalLua("Bumps[4]");
+  EXPECT_TRUE((third == cd + " (1 0 0)" && fourth == dc + " (-1 -0 -0)") ||
+              (third == dc + " (-1 0 0)" && fourth == cd + " (1 -0 -0)"))
+    << third << " / " << fourth;
+  // Scripts receive the events but cannot make them.
+  EXPECT_NE(RunLua("local e = Collision()"), "");
+
+  for (GameObject* object : {a, b, c, d})
+    object->Destroy();
+  level.GarbageCollectObjects();
+  EXPECT_TRUE(physics.GetBodies().empty());
+}
+}
