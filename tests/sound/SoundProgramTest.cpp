@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace
@@ -41,24 +42,20 @@ std::string CheckLines(const std::string& output)
   return kept;
 }
 
-// Runs the program on a copy of the sample data whose first state is the
-// checking "GameplayState", with a broken strings bank and a stored music
-// volume of 1.5.
-ProgramRun RunSample()
+// Runs the program on a copy of the sample data whose first state is
+// "GameplayState", after `prepare` has changed the copy (the data folder and
+// the application-data folder are passed).
+ProgramRun RunSample(const std::function<void(const fs::path&, const fs::path&)>& prepare)
 {
   const fs::path folder = fs::temp_directory_path() / ("eh-sound-program-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder / "work");
   fs::copy(fs::path(EMBERHOLLOW_SOURCE_DIR) / "Data", folder / "Data", fs::copy_options::recursive);
-  const fs::path scripts = folder / "Data" / "LuaScripts";
-  fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / "SoundCheck.lua", scripts / "GameStates" / "GameplayState.lua",
-                fs::copy_options::overwrite_existing);
-  std::ofstream(scripts / "GameInitialize.lua", std::ios::trunc)
+  std::ofstream(folder / "Data" / "LuaScripts" / "GameInitialize.lua", std::ios::trunc)
     << "function InitializeGame()\n  GameStateManager.SetInitialState(\"GameplayState\")\nend\n";
-  std::ofstream(folder / "Data" / "Banks" / "Master Bank.strings.bank", std::ios::trunc) << "{ Events {\n";
   const fs::path appData = folder / "share" / "Halvick" / "VornGame";
   fs::create_directories(appData);
-  std::ofstream(appData / "Settings.txt") << "{\n  MusicVolume 1.5\n}\n";
+  prepare(folder / "Data", appData);
 
   const std::string mix = (folder / "mix.wav").string();
   const std::string command =
@@ -92,7 +89,15 @@ ProgramRun RunSample()
 
 TEST(SoundProgram, TheSampleBanksPlayThroughTheScriptInterfaceAndTheMixIsWritten)
 {
-  const ProgramRun run = RunSample();
+  // The checking state in place of the sample's, a broken strings bank and a
+  // stored music volume of 1.5.
+  const ProgramRun run = RunSample([](const fs::path& data, const fs::path& appData) {
+    fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / "SoundCheck.lua",
+                  data / "LuaScripts" / "GameStates" / "GameplayState.lua",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(data / "Banks" / "Master Bank.strings.bank", std::ios::trunc) << "{ Events {\n";
+    std::ofstream(appData / "Settings.txt") << "{\n  MusicVolume 1.5\n}\n";
+  });
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(CheckLines(run.output),
             "check hud has no sound true\n"
@@ -120,4 +125,32 @@ TEST(SoundProgram, TheSampleBanksPlayThroughTheScriptInterfaceAndTheMixIsWritten
   for (float sample : run.mix)
     peak = std::max(peak, std::fabs(sample));
   EXPECT_GT(peak, 0.2f);
+}
+
+TEST(SoundProgram, TheSampleGameplayStatePlaysTheThemeFromItsClick)
+{
+  // The sample state as it is; the debug script ends the run.
+  const ProgramRun run = RunSample([](const fs::path& data, const fs::path&) {
+    std::ofstream(data / "LuaScripts" / "DebugScript.lua", std::ios::trunc)
+      << "DebugFrames = DebugFrames or 0\n"
+         "function DebugUpdate()\n"
+         "  DebugFrames = DebugFrames + 1\n"
+         "  if DebugFrames == 20 then GameStateManager.Next = GameStateManager.Quit end\n"
+         "end\n";
+  });
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.log.find("WARNING"), std::string::npos) << run.log;
+  EXPECT_NE(run.output.find("GameplayState: H hit"), std::string::npos) << run.output;
+
+  // The theme starts with a click of 0.9 at the music volume 0.4, then a
+  // rest of 0.05 s before the melody.
+  ASSERT_GT(run.mix.size(), 2u * 4000u);
+  float click = 0.0f;
+  for (std::size_t i = 0; i < 2 * 40; ++i)
+    click = std::max(click, std::fabs(run.mix[i]));
+  EXPECT_NEAR(click, 0.36f, 0.01f);
+  float rest = 0.0f;
+  for (std::size_t i = 2 * 200; i < 2 * 2000; ++i)
+    rest = std::max(rest, std::fabs(run.mix[i]));
+  EXPECT_LT(rest, 0.001f);
 }

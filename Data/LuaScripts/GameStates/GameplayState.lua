@@ -1,18 +1,35 @@
 -- GameplayState.lua: the state of play.  It plays the theme in the "Level"
 -- space and effects on keys: H a hit, P a pickup, S a step at a random pitch,
 -- M mutes or unmutes the music, Escape goes back to the state "Level".
--- While this state runs, a space's sound stays paused after the window
--- regains the focus until the game resumes the space.
-local keys = { H = 72, P = 80, S = 83, M = 77, Escape = 27 }
+--
+-- When the window loses the focus the game pauses the "Level" space.  While
+-- this state runs the sound stays paused after the focus returns, until the
+-- game resumes the space: here Enter does that.
+local keys = { H = 72, P = 80, S = 83, M = 77, Enter = 13, Escape = 27 }
 
 local effectKeys = {
   { key = keys.H, event = "Hit" },
   { key = keys.P, event = "Pickup" },
 }
 
+local active = false
+local focusRegistered = false
+
 function Initialize()
+  active = true
+  if not focusRegistered then
+    this:RegisterEvent("WindowFocus")
+    focusRegistered = true
+  end
   Space.Level.Sound:PlayMusic("Theme", false)
   print("GameplayState: H hit, P pickup, S step, M music mute, Escape back")
+end
+
+function WindowFocusEvent(event)
+  if active and not event.InFocus and not Space.Level:IsPaused() then
+    Space.Level:SetPause(true)
+    print("GameplayState: paused, Enter resumes")
+  end
 end
 
 function PlayStep(sound)
@@ -24,6 +41,12 @@ end
 
 function Update(dt)
   local sound = Space.Level.Sound
+  if Space.Level:IsPaused() then
+    if InputManager.KeyTriggered(keys.Enter) then
+      Space.Level:SetPause(false)
+    end
+    return
+  end
   for _, entry in ipairs(effectKeys) do
     if InputManager.KeyTriggered(entry.key) then
       sound:PlayEffect(entry.event)
@@ -41,6 +64,8 @@ function Update(dt)
 end
 
 function Uninitialize()
+  active = false
+  Space.Level:SetPause(false)
   Space.Level.Sound:RemoveAllLoopingTracks()
   Space.Level.Sound:RemoveAllSoundEffectInstances()
 end
