@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -51,6 +53,34 @@ unsigned CellIndex(float coordinate, std::size_t count)
   return static_cast<unsigned>(static_cast<int>(coordinate));
 }
 
+// True when the file's text holds a braced block that closes: the braces
+// balance (those in strings and "//" comments aside) and the first block ends
+// before the text does.  A file cut short fails this even where the reader
+// could not tell (a name as its last word).
+bool ClosesItsBlock(const std::string& path)
+{
+  std::ifstream in(Util::NormalizePath(path), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+  {
+    const char c = text[i];
+    if (c == '"')
+    {
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\')
+          ++i;
+    }
+    else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/')
+      i = std::min(text.find('\n', i), text.size());
+    else if (c == '{')
+      ++depth;
+    else if (c == '}' && --depth == 0)
+      return true;
+  }
+  return false;
+}
+
 // A coordinate rounded for the ray walk, kept within a range that an int holds.
 int RayCell(float coordinate)
 {
@@ -81,7 +111,7 @@ bool Room::LoadFromFile(const std::string& path)
   if (!reader->OpenRead(path))
     return false;
   reader->ReadObject(static_cast<void*>(this), Meta::TypeOf<Room>());
-  const bool complete = !reader->stream.fail();
+  const bool complete = !reader->stream.fail() && ClosesItsBlock(path);
   reader->Close();
   reader.reset();
 

@@ -45,7 +45,8 @@ public:
   // Reads the room from its file.  Under the remove-file-errors flag the
   // file is then written back in normalised form (after a backup, without
   // causing a reload), but only when the whole room could be read.  Returns
-  // false when the file could not be opened or was not read to its end.
+  // false when the file could not be opened or was not read to the end of
+  // its block (a file cut short).
   bool LoadFromFile(const std::string& path);
   // Writes the room as one block, in the order of the room file format.
   void WriteStream(Util::Serializer& serializer) const;

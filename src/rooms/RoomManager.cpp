@@ -137,10 +137,18 @@ void RoomManager::LoadRoom(const std::string& path)
     EH_WARNING("The room file cannot be read: " + path);
     return;
   }
-  room->LoadFromFile(path);
+  const bool complete = room->LoadFromFile(path);
   room->SetName(name);
 
   auto known = m_RoomIndex.find(name);
+  if (known != m_RoomIndex.end() && !complete)
+  {
+    // A reload of a file cut short (a write still in progress, a damaged
+    // file) keeps the room that was read before; a complete write of the
+    // file loads it again.
+    EH_WARNING("The room file was not read to its end and is not loaded again: " + path);
+    return;
+  }
   if (known == m_RoomIndex.end())
   {
     m_Rooms.push_back(room.release());

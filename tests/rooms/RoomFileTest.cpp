@@ -169,15 +169,23 @@ TEST_F(RoomFile, RemovingFileErrorsDropsTheUnknownArchetypeSilentlyAndRewritesTh
 TEST_F(RoomFile, RemovingFileErrorsLeavesAFileThatWasNotReadToItsEndAsItWas)
 {
   const std::string path = RoomPath("Broken");
-  // The object list never closes: a rewrite would lose whatever follows.
-  const std::string original = "\n{\n  RoomFloor \n  {\n    1 1\n  }\n  Objects \n  {\n    Crate\n";
-  WriteFile(path, original);
-  Util::SetRemoveFileErrors(true);
-  Room room;
-  CaptureLog([&] { EXPECT_FALSE(room.LoadFromFile(path)); });
-  Util::SetRemoveFileErrors(false);
-  EXPECT_EQ(ReadFile(path), original);
-  EXPECT_TRUE(BackupsOf(path).empty());
+  // Files cut short: a rewrite would lose whatever followed.
+  const std::string cutShort[] = {
+    "\n{\n  RoomFloor \n  {\n    1 1\n  }\n  Objects \n  {\n    Crate\n",
+    "\n{\n  Difficulty 3\n  BossRoom",
+    "\n{\n  BiomeOverride \"}\"\n  // }\n  Difficulty 3\n",
+  };
+  for (const std::string& original : cutShort)
+  {
+    SCOPED_TRACE(original);
+    WriteFile(path, original);
+    Util::SetRemoveFileErrors(true);
+    Room room;
+    CaptureLog([&] { EXPECT_FALSE(room.LoadFromFile(path)); });
+    Util::SetRemoveFileErrors(false);
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_TRUE(BackupsOf(path).empty());
+  }
 }
 
 TEST_F(RoomFile, AMissingFileIsNoRoomAndWritesNothing)

@@ -218,8 +218,14 @@ TEST_F(RoomCatalogue, ReloadingTheCurrentRoomsFileReplacesItAndAnotherRoomsLeave
                                  milliseconds(3000)));
   EXPECT_EQ(Rooms().GetCurrentRoom(), reloaded);
 
-  // A file that disappears leaves its room as it was.
+  // A file cut short, or one that disappears, leaves its room as it was.
   Room* beta = Rooms().GetRoom("Beta");
+  std::string log = CaptureLog([&] {
+    WriteFile(RoomPath("Beta"), text.substr(0, text.find("Objects")));
+    UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  });
+  EXPECT_EQ(Rooms().GetRoom("Beta"), beta);
+  EXPECT_NE(log.find("[WARNING] The room file was not read to its end"), std::string::npos) << log;
   std::filesystem::remove(RoomPath("Beta"));
   UpdateWatcherUntil([] { return false; }, milliseconds(1500));
   EXPECT_EQ(Rooms().GetRoom("Beta"), beta);
