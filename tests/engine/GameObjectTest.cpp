@@ -239,4 +239,23 @@ TEST_F(GameObjectTest, DestroyingTheObjectStopsDisconnectsAndDestroysItsComponen
   EXPECT_EQ(Journal(), (std::vector<std::string>{"p:Initialize", "p:Uninitialize", "p:destroyed"}));
   EXPECT_EQ(m_Space.GetEventManager().CountBinds("Tick"), 0u);
 }
+
+TEST_F(GameObjectTest, AParticlePreviewStopsOnlyItsParticleComponents)
+{
+  // The probe is no particle component: a particle preview leaves it
+  // unstopped even when the preview was also started as a whole.
+  for (const bool initialized : {false, true})
+  {
+    Journal().clear();
+    GameObject* object = NewObject();
+    object->AddComponent(std::make_unique<Probe>("p"));
+    if (initialized)
+      object->Initialize();
+    object->SetParticlesOnly();
+    object->Destroy();
+    m_Space.GarbageCollectObjects();
+    EXPECT_EQ(Count("p:Uninitialize"), 0) << initialized;
+    EXPECT_EQ(Count("p:destroyed"), 1) << initialized;
+  }
+}
 }
