@@ -1,7 +1,9 @@
 // Loading a model of 100,000 vertices (and 300,000 indices) through the mesh
-// reader, from memory and from a file through the model manager.  The
-// reference, measured in the same run, copies the same bytes once; the
-// program prints each load's time as a ratio to it.
+// reader, from memory and from a file through the model manager.  Each is
+// printed as a ratio to a reference measured in the same run: the load from
+// memory to one copy of the same bytes, the load of the file to reading the
+// file's bytes into memory.
+#include "graphics/BinaryReader.h"
 #include "graphics/MeshFileReader.h"
 #include "graphics/ModelFileWriter.h"
 #include "graphics/ModelManager.h"
@@ -57,6 +59,25 @@ void Reference_CopyBytes(benchmark::State& state)
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+void Reference_ReadFile(benchmark::State& state)
+{
+  const std::string path = FilePath() + ".raw";
+  std::string error;
+  if (!Graphics::ModelFileWriter::SaveFile(path, FileBytes(), error))
+  {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  for (auto _ : state)
+  {
+    Graphics::ReadWholeFile(path, bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  std::remove(path.c_str());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes().size()));
+}
+
 void Load_FromMemory(benchmark::State& state)
 {
   const std::vector<uint8_t>& bytes = FileBytes();
@@ -96,6 +117,7 @@ void Load_FileThroughManager(benchmark::State& state)
 }
 
 BENCHMARK(Reference_CopyBytes);
+BENCHMARK(Reference_ReadFile);
 BENCHMARK(Load_FromMemory);
 BENCHMARK(Load_FileThroughManager);
 
@@ -113,16 +135,21 @@ public:
   void Finalize() override
   {
     ConsoleReporter::Finalize();
-    const auto reference = m_Times.find("Reference_CopyBytes");
-    if (reference == m_Times.end() || reference->second <= 0.0)
-      return;
-    for (const auto& [name, time] : m_Times)
-      if (name != reference->first)
-        std::printf("%s: %.2f x the time of copying the file's %zu bytes\n", name.c_str(), time / reference->second,
-                    FileBytes().size());
+    Ratio("Load_FromMemory", "Reference_CopyBytes", "copying the file's bytes");
+    Ratio("Load_FileThroughManager", "Reference_ReadFile", "reading the file into memory");
   }
 
 private:
+  void Ratio(const std::string& name, const std::string& reference, const char* what) const
+  {
+    const auto measured = m_Times.find(name);
+    const auto base = m_Times.find(reference);
+    if (measured == m_Times.end() || base == m_Times.end() || base->second <= 0.0)
+      return;
+    std::printf("%s: %.2f x the time of %s (%zu bytes)\n", name.c_str(), measured->second / base->second, what,
+                FileBytes().size());
+  }
+
   std::map<std::string, double> m_Times;
 };
 }
