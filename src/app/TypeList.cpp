@@ -77,6 +77,14 @@ class VirtualSystem;
 class LuaComponent;
 class ScriptEvent;
 class Coroutine;
+class Renderable;
+class PivotTransform;
+class Sprite;
+struct EnumRegisterPivot;
+struct EnumRegisterAlignmentX;
+struct EnumRegisterAlignmentY;
+struct EnumRegisterSpriteRenderMode;
+struct EnumRegisterRectangleRenderMode;
 namespace Math
 {
 class Vector2D;
@@ -100,6 +108,10 @@ namespace Graphics
 class GraphicsSpace;
 class GraphicsEngine;
 class D2DGraphics;
+class PositionalColor;
+class LinearGradient;
+class Rectangle;
+class Ellipse;
 }
 namespace GenericEvent
 {
@@ -150,7 +162,7 @@ void InitializeTypes()
   Run<Math::Quaternion>();                                // Quaternion
   Run<Math::Vector4D>();                                  // Vector4D
   // Run<Graphics::QuadTree>();                           // QuadTree
-  // Run<Renderable>();                                   // Renderable
+  Run<Renderable>();                                      // Renderable
   Run<GraphicsUpdate>();                                  // GraphicsUpdate
   Run<Graphics::GraphicsSpace>();                         // GraphicsSpace
   Run<WindowResize>();                                    // WindowResize
@@ -222,10 +234,10 @@ void InitializeTypes()
   // Run<BiomeObjectInfo>();                              // BiomeObjectInfo
   // Run<BiomeObject>();                                  // BiomeObject
   // Run<Draggable>();                                    // Draggable
-  // Run<PivotTransform>();                               // PivotTransform
-  // Run<EnumRegisterPivot>();                            // Pivot (enumeration)
-  // Run<EnumRegisterAlignmentX>();                       // AlignmentX (enumeration)
-  // Run<EnumRegisterAlignmentY>();                       // AlignmentY (enumeration)
+  Run<PivotTransform>();                                  // PivotTransform
+  Run<EnumRegisterPivot>();                               // Pivot (enumeration)
+  Run<EnumRegisterAlignmentX>();                          // AlignmentX (enumeration)
+  Run<EnumRegisterAlignmentY>();                          // AlignmentY (enumeration)
   // Run<DebugInfo>();                                    // DebugInfo
   Run<GameState>();                                       // GameState
   Run<Hierarchy>();                                       // Hierarchy
@@ -250,10 +262,10 @@ void InitializeTypes()
   // Run<Button>();                                       // Button
   // Run<ButtonEvent>();                                  // ButtonEvent
   // Run<Slider>();                                       // Slider
-  // Run<Graphics::PositionalColor>();                    // PositionalColor
-  // Run<Graphics::LinearGradient>();                     // LinearGradient
-  // Run<Graphics::Rectangle>();                          // Rectangle
-  // Run<Sprite>();                                       // Sprite
+  Run<Graphics::PositionalColor>();                       // PositionalColor
+  Run<Graphics::LinearGradient>();                        // LinearGradient
+  Run<Graphics::Rectangle>();                             // Rectangle
+  Run<Sprite>();                                          // Sprite
   // Run<Text>();                                         // Text
   // Run<UIManager>();                                    // UIManager
   // Run<EnumRegisterButtonRenderMode>();                 // ButtonRenderMode (enumeration)
@@ -284,14 +296,14 @@ void InitializeTypes()
   // Run<ParticleSpawner_Bone>();                         // ParticleSpawner_Bone
   // Run<SliderEvent>();                                  // SliderEvent
   Run<Graphics::D2DGraphics>();                           // D2DGraphics
-  // Run<EnumRegisterSpriteRenderMode>();                 // SpriteRenderMode (enumeration)
+  Run<EnumRegisterSpriteRenderMode>();                    // SpriteRenderMode (enumeration)
   // Run<TexturedMesh>();                                 // TexturedMesh
-  // Run<Graphics::Ellipse>();                            // Ellipse
+  Run<Graphics::Ellipse>();                               // Ellipse
   // Run<Debug2D>();                                      // Debug2D
   // Run<EnumRegisterTextFillMode>();                     // TextFillMode (enumeration)
   // Run<EnumRegisterTextHorizontalAllignment>();         // TextHorizontalAllignment (enumeration)
   // Run<EnumRegisterTextVerticalAllignment>();           // TextVerticalAllignment (enumeration)
-  // Run<EnumRegisterRectangleRenderMode>();              // RectangleRenderMode (enumeration)
+  Run<EnumRegisterRectangleRenderMode>();                 // RectangleRenderMode (enumeration)
   Run<Math::Point4D>();                                   // Point4D
   Run<Collision>();                                       // Collision
   Run<GhostCollision>();                                  // GhostCollision

@@ -8,6 +8,7 @@
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/WindowEvents.h"
+#include "graphics/Graphics2DInterface.h"
 #include "graphics/GraphicsSpace.h"
 #include "graphics/ModelManager.h"
 #include "graphics/ShaderPreprocessor.h"
@@ -200,6 +201,9 @@ void GraphicsEngine::Initialize()
 
   Platform::Window* window = PlatformWindow();
   m_WindowHandle = window && window->IsOpenGL() ? static_cast<SDL_Window*>(window->NativeHandle()) : nullptr;
+  Graphics2DInterface* layer = Graphics2DInterface::Active();
+  if (layer)
+    layer->CreateDeviceIndependentResources(m_WindowHandle);
   if (!CreateDevice(m_WindowHandle))
   {
     // Without a device the models stay on the CPU, so that lookups still
@@ -209,6 +213,11 @@ void GraphicsEngine::Initialize()
   }
   CreateSwapChain();
   m_Initialized = true;
+  if (layer)
+  {
+    layer->CreateDeviceDependentResources();
+    layer->LoadTextures();
+  }
   m_ModelManager->SetDevice(m_Device);
   m_ModelManager->LoadModels();
 
@@ -236,12 +245,17 @@ void GraphicsEngine::ResizeBuffers(unsigned width, unsigned height)
     m_RenderWidth = m_ResolutionWidth;
     m_RenderHeight = m_ResolutionHeight;
   }
+  Graphics2DInterface* layer = Graphics2DInterface::Active();
+  if (layer)
+    layer->DiscardDeviceResources();
   m_BackBuffer.Release();
   if (m_SwapChain && width > 0 && height > 0)
   {
     m_SwapChain->ResizeBuffers(1, m_WindowWidth, m_WindowHeight, Platform::Gpu::Format::Unknown);
     m_BackBuffer.SetView(m_Device->CreateRenderTargetView(m_SwapChain->GetBuffer(0), nullptr));
   }
+  if (layer && m_SwapChain)
+    layer->CreateDeviceDependentResources();
   SetPerspective(m_WindowWidth, m_WindowHeight, m_FieldOfView);
 }
 
@@ -348,6 +362,9 @@ void GraphicsEngine::Update(float)
     const float black[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
     m_Context->ClearRenderTargetView(m_BackBuffer.GetRenderTargetView(), black);
   }
+  // The 2D layer goes over the 3D picture, under the GUI.
+  if (Graphics2DInterface* layer = Graphics2DInterface::Active())
+    layer->Draw();
   if (s_GuiFrameStarted && ImGui::GetCurrentContext())
     ImGui::Render();
   s_GuiFrameStarted = false;

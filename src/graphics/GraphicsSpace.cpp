@@ -2,12 +2,24 @@
 
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
+#include "graphics/Graphics2DInterface.h"
 #include "graphics/GraphicsUpdate.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 
 namespace Graphics
 {
+GraphicsSpace::~GraphicsSpace()
+{
+  // Neither the renderer's queue nor the renderables may keep pointing here.
+  if (Graphics2DInterface* layer = Graphics2DInterface::Active())
+    layer->ForgetDrawMap(m_DrawMap);
+  for (auto& bucket : m_DrawMap)
+    for (Renderable* renderable : bucket.second)
+      if (renderable->m_FiledIn == this)
+        renderable->m_FiledIn = nullptr;
+}
+
 const Meta::Data* GraphicsSpace::GetType() const
 {
   return &Meta::TypeOf<GraphicsSpace>();
@@ -20,10 +32,50 @@ void GraphicsSpace::Update(float dt)
     GraphicsUpdate event(dt);
     space->BroadcastEvent(&event);
   }
+  Update2D(dt);
+  if (Graphics2DInterface* layer = Graphics2DInterface::Active())
+    layer->QueueDrawMap(m_DrawMap);
 }
 
 void GraphicsSpace::UpdateUI(int)
 {
+  Update2D(0.0f);
+}
+
+void GraphicsSpace::Update2D(float dt)
+{
+  // The next entry is taken before the call, so a renderable that leaves
+  // its bucket during its update does not break the walk.
+  for (auto& bucket : m_DrawMap)
+    for (auto entry = bucket.second.begin(); entry != bucket.second.end();)
+      (*entry++)->Update(dt);
+}
+
+bool GraphicsSpace::AddRenderable(Renderable* renderable)
+{
+  if (!renderable)
+    return false;
+  if (!m_DrawMap[renderable->GetZOrder()].insert(renderable).second)
+    return false;
+  renderable->m_FiledIn = this;
+  return true;
+}
+
+void GraphicsSpace::RemoveRenderable(Renderable* renderable)
+{
+  if (!renderable)
+    return;
+  auto bucket = m_DrawMap.find(renderable->GetZOrder());
+  if (bucket == m_DrawMap.end())
+    return;
+  // Only this very renderable leaves: another one of the same object that
+  // shares the ZOrder (and so is equivalent under the order) stays filed.
+  auto entry = bucket->second.find(renderable);
+  if (entry == bucket->second.end() || *entry != renderable)
+    return;
+  bucket->second.erase(entry);
+  if (renderable->m_FiledIn == this)
+    renderable->m_FiledIn = nullptr;
 }
 
 Math::Point3D GraphicsSpace::GetXZPlaneIntersection(int, int, float) const

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/System.h"
+#include "graphics/Renderable.h"
 #include "math/Point3D.h"
 
 namespace Graphics
@@ -7,20 +8,41 @@ namespace Graphics
 // The scene of one space: graphics components, lights and cameras register
 // with it, and it is drawn by the graphics engine.  Each frame it sends
 // "GraphicsUpdate" through its space's event manager before it refreshes
-// its scene.
+// its scene, then runs the 2D update of its interface elements and queues
+// its z-ordered draw map for the 2D renderer's next frame.
 class GraphicsSpace : public System
 {
 public:
   GraphicsSpace() = default;
+  ~GraphicsSpace() override;
 
   void Update(float dt) override;
   const Meta::Data* GetType() const override;
 
-  // Refreshes the space's interface elements (after a window resize).
+  // Refreshes the space's interface elements (after a window resize): the
+  // 2D update with frame time 0.
   void UpdateUI(int reason);
   // Where the screen ray through pixel (x, y) meets the plane y = height;
   // (3.4028235e38, 3.4028235e38, 3.4028235e38) when it does not.  Until
   // the space has a camera no ray meets anything.
   Math::Point3D GetXZPlaneIntersection(int x, int y, float height) const;
+
+  // ---- the z-ordered draw map of 2D renderables ------------------------------
+
+  // Files the renderable in the bucket of its current ZOrder (created when
+  // missing).  A renderable equivalent to one already in the bucket (same
+  // owner id) is not added.  False when it was not added.
+  bool AddRenderable(Renderable* renderable);
+  // Takes the renderable out of the bucket of its current ZOrder; nothing
+  // when the bucket or the renderable is missing.  Empty buckets stay.
+  void RemoveRenderable(Renderable* renderable);
+  const DrawMap& GetDrawMap() const { return m_DrawMap; }
+
+  // Update with the frame time on every filed renderable, buckets in
+  // ascending ZOrder, each bucket in its order.
+  void Update2D(float dt);
+
+private:
+  DrawMap m_DrawMap;
 };
 }

@@ -51,6 +51,15 @@ public:
   int GetClientHeight() const { return m_ClientHeight; }
   float GetScaleX() const { return m_ScaleX; }
   float GetScaleY() const { return m_ScaleY; }
+  // Sets the client size and the display scale factors as the window would
+  // report them, without sending events (tests and tools).
+  void SetMetrics(int clientWidth, int clientHeight, float scaleX, float scaleY)
+  {
+    m_ClientWidth = clientWidth;
+    m_ClientHeight = clientHeight;
+    m_ScaleX = scaleX;
+    m_ScaleY = scaleY;
+  }
 
   bool IsFocused() const { return m_Focused; }
   bool IsInitialized() const { return m_Initialized; }
