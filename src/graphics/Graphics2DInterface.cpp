@@ -11,15 +11,16 @@ Graphics2DInterface*& ActiveLayer()
 }
 }
 
-Graphics2DInterface::Graphics2DInterface()
+Graphics2DInterface::Graphics2DInterface() : m_Previous(ActiveLayer())
 {
   ActiveLayer() = this;
 }
 
 Graphics2DInterface::~Graphics2DInterface()
 {
+  // A layer made for a while (a tool, a test) hands the place back.
   if (ActiveLayer() == this)
-    ActiveLayer() = nullptr;
+    ActiveLayer() = m_Previous;
 }
 
 Graphics2DInterface* Graphics2DInterface::Active()

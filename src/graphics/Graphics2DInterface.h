@@ -8,7 +8,8 @@ namespace Graphics
 // which lives in a library above them.  The renderer makes itself the
 // active 2D layer when it is created; the engine then drives it: resources
 // after the swap chain, again after each resize, and one Draw per frame
-// between the 3D picture and the GUI.
+// between the 3D picture and the GUI.  A layer made while another is active
+// takes its place until it is destroyed.
 class Graphics2DInterface : public System
 {
 public:
@@ -32,5 +33,9 @@ public:
   virtual void QueueDrawMap(const DrawMap& map) = 0;
   // Drops every queued entry of the map (its space is going away).
   virtual void ForgetDrawMap(const DrawMap& map) = 0;
+
+private:
+  // The layer that was active before this one was made.
+  Graphics2DInterface* m_Previous = nullptr;
 };
 }

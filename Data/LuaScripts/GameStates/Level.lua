@@ -1,6 +1,8 @@
 -- Level.lua: the game state of a level.  "this" is the state itself.
 local frames = 0
 local seconds = 0
+-- The HUD's objects while the state runs.
+local hud = {}
 
 function Load()
   print("Level: load")
@@ -9,6 +11,11 @@ end
 function Initialize()
   frames = 0
   seconds = 0
+  -- The HUD: a flickering ember beside a health bar in the bottom-left corner.
+  hud = {
+    Space.HUD:CreateObject(Archetype.Find("HudEmber")),
+    Space.HUD:CreateObject(Archetype.Find("HudHealthBar")),
+  }
   print("Level: initialize (Enter starts play)")
   local room = RoomManager.GetCurrentRoom()
   if room then
@@ -29,6 +36,10 @@ function Update(dt)
 end
 
 function Uninitialize()
+  for _, object in ipairs(hud) do
+    object:Destroy()
+  end
+  hud = {}
   print("Level: uninitialize")
 end
 

@@ -1,0 +1,70 @@
+// The 2D layer over the presented frame: the graphics engine blends it over
+// the 3D picture on the GPU before the present.
+#include "Ui2dTestSupport.h"
+
+#include "engine/Files.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/GraphicsSpace.h"
+#include "input/Window.h"
+#include "platform/gpu/SwapChain.h"
+#include "ui/D2DGraphics.h"
+
+namespace
+{
+using namespace Ui2dTest;
+
+// A presented pixel, the layer's device-independent pixels mapped onto the
+// captured picture.
+Rgba Presented(const Platform::Gpu::SwapChain& swapChain, int x, int y)
+{
+  const uint32_t width = swapChain.GetCapturedWidth();
+  const uint32_t height = swapChain.GetCapturedHeight();
+  const int px = static_cast<int>(static_cast<float>(x) * width / ::Window::Get().GetWidth());
+  const int py = static_cast<int>(static_cast<float>(y) * height / ::Window::Get().GetHeight());
+  const uint8_t* p = swapChain.GetCapturedFrame().data() + (static_cast<size_t>(py) * width + px) * 4;
+  return Rgba{ p[0], p[1], p[2], p[3] };
+}
+
+TEST(LayerOverFrame, SpritesAreBlendedOverTheBackBufferBeforeThePresent)
+{
+  PrepareEnvironment();
+  Util::File::SetDataDirectory(kTestDir + "/Data/");
+  Graphics::D2DGraphics::Get();
+  ::Window& window = ::Window::Get();
+  window.SetTitle("Emberhollow");
+  window.Initialize();
+  Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
+  engine.SetFullscreenFlag(false);
+  engine.SetUseWindowSize(true);
+  engine.Initialize();
+  ASSERT_TRUE(engine.IsInitialized());
+  ASSERT_TRUE(Graphics::D2DGraphics::Get().GetRenderTarget()) << "made right after the swap chain";
+  Platform::Gpu::SwapChain& swapChain = *engine.GetSwapChain();
+  swapChain.SetCaptureOnPresent(true);
+
+  auto hud = MakeSpace(1);
+  AddSpriteObject(*hud, { 100, 100 }, { 60, 60 }, Math::Color(1.0f, 0.0f, 0.0f, 1.0f));
+  AddSpriteObject(*hud, { 300, 100 }, { 60, 60 }, Math::Color(0.0f, 1.0f, 0.0f, 0.5f));
+  hud->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
+  engine.Update(1.0f / 60.0f);
+  ASSERT_FALSE(swapChain.GetCapturedFrame().empty());
+
+  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 255, 0, 0, 255 }));
+  const Rgba half = Presented(swapChain, 330, 130);
+  EXPECT_NEAR(half.r, 0, 2);
+  EXPECT_NEAR(half.g, 128, 3) << "half of the green over the black picture";
+  EXPECT_NEAR(half.b, 0, 2);
+  EXPECT_EQ(Presented(swapChain, 600, 400), (Rgba{ 0, 0, 0, 255 })) << "the picture shows where the layer is clear";
+
+  // A frame whose spaces queued nothing leaves the picture alone.
+  engine.Update(1.0f / 60.0f);
+  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 0, 0, 0, 255 }));
+
+  // After a resize the layer is made again at the window's size.
+  engine.ResizeBuffers(800, 450);
+  ASSERT_TRUE(Graphics::D2DGraphics::Get().GetRenderTarget());
+  hud->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
+  engine.Update(1.0f / 60.0f);
+  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 255, 0, 0, 255 }));
+}
+}
