@@ -2,7 +2,7 @@
 // lists, frame steps and the rectangle's player, with its fallbacks.
 #include "Ui2dTestSupport.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 #include "engine/FrameRateController.h"
 #include "platform/Canvas2D.h"
 #include "ui/D2DGraphics.h"

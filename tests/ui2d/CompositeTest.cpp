@@ -2,7 +2,7 @@
 // the 3D picture on the GPU before the present.
 #include "Ui2dTestSupport.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/GraphicsSpace.h"
 #include "input/Window.h"

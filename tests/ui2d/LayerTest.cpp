@@ -3,7 +3,7 @@
 // from the layer's pixels.
 #include "Ui2dTestSupport.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 #include "graphics/GraphicsSpace.h"
 #include "reflection/Property.h"
 #include "platform/Canvas2D.h"

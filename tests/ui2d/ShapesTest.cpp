@@ -2,7 +2,7 @@
 // rectangles and ellipses, brushes and the values' equality and copies.
 #include "Ui2dTestSupport.h"
 
-#include "engine/Files.h"
+#include "core/Files.h"
 #include "input/Window.h"
 #include "platform/Canvas2D.h"
 #include "ui/D2DGraphics.h"

@@ -1,7 +1,7 @@
 #include "Ui2dTestSupport.h"
 
 #include "engine/FrameRateController.h"
-#include "engine/GameLog.h"
+#include "core/GameLog.h"
 #include "graphics/GraphicsSpace.h"
 #include "input/Window.h"
 #include "platform/Canvas2D.h"
