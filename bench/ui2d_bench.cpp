@@ -9,7 +9,7 @@
 #include "graphics/GraphicsEngine.h"
 #include "graphics/GraphicsSpace.h"
 #include "platform/gpu/DeviceContext.h"
-#include "reflection/TypeRegistry.h"
+#include "app/TypeList.h"
 #include "ui/D2DGraphics.h"
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
