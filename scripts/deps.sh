@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain and test frameworks
-  g++ cmake make pkg-config ccache
+  g++ cmake make pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   # platform stand-ins
   libsdl2-dev libepoxy-dev

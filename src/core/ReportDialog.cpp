@@ -8,7 +8,7 @@ namespace Core
 {
 namespace
 {
-std::atomic<ReportDialog> g_Dialog{ nullptr };
+std::atomic<ReportDialog> g_Dialog{nullptr};
 }
 
 void SetReportDialog(ReportDialog dialog)
