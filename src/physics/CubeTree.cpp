@@ -72,11 +72,10 @@ void CubeTree::UpdateNodeBox(int index)
   node.boxMax = Max(a.boxMax, b.boxMax);
 }
 
-float CubeTree::Growth(int child, int leaf) const
+float CubeTree::Growth(int child, const Math::Point3D& min, const Math::Point3D& max) const
 {
   const Node& c = At(child);
-  const Node& l = At(leaf);
-  return Volume(Min(c.boxMin, l.boxMin), Max(c.boxMax, l.boxMax)) - Volume(c.boxMin, c.boxMax);
+  return Volume(Min(c.boxMin, min), Max(c.boxMax, max)) - Volume(c.boxMin, c.boxMax);
 }
 
 void CubeTree::Insert(Collider* collider)
@@ -110,8 +109,10 @@ void CubeTree::InsertLeaf(int leaf)
   }
   else
   {
-    const float cost1 = Growth(At(m_Root).child1, leaf);
-    const float cost2 = Growth(At(m_Root).child2, leaf);
+    const Math::Point3D min = At(leaf).boxMin;
+    const Math::Point3D max = At(leaf).boxMax;
+    const float cost1 = Growth(At(m_Root).child1, min, max);
+    const float cost2 = Growth(At(m_Root).child2, min, max);
     InsertInto(leaf, m_Root, cost2 <= cost1);
   }
   UpdateNodeBox(m_Root);
@@ -119,17 +120,19 @@ void CubeTree::InsertLeaf(int leaf)
 
 void CubeTree::InsertInto(int leaf, int parent, bool secondSide)
 {
-  // Descend iteratively, remembering the path so that every box along it is
-  // refitted afterwards, from the bottom up.
-  std::vector<std::pair<int, bool>>& path = m_PathScratch;
-  path.clear();
+  // Descends iteratively to the leaf to pair with, then refits every box
+  // from the new node back up to (not including) the starting node, which
+  // is what refitting each level as a recursion returns would do.
+  const Math::Point3D min = At(leaf).boxMin;
+  const Math::Point3D max = At(leaf).boxMax;
+  const int top = parent;
+  int node = -1;
   for (;;)
   {
-    path.emplace_back(parent, secondSide);
     const int child = secondSide ? At(parent).child2 : At(parent).child1;
     if (At(child).IsLeaf())
     {
-      const int node = AllocateNode();
+      node = AllocateNode();
       At(node).parent = parent;
       At(node).child1 = leaf;
       At(node).child2 = child;
@@ -138,13 +141,13 @@ void CubeTree::InsertInto(int leaf, int parent, bool secondSide)
       (secondSide ? At(parent).child2 : At(parent).child1) = node;
       break;
     }
-    const float cost1 = Growth(At(child).child1, leaf);
-    const float cost2 = Growth(At(child).child2, leaf);
+    const float cost1 = Growth(At(child).child1, min, max);
+    const float cost2 = Growth(At(child).child2, min, max);
     parent = child;
     secondSide = cost2 <= cost1;
   }
-  for (auto it = path.rbegin(); it != path.rend(); ++it)
-    UpdateNodeBox(it->second ? At(it->first).child2 : At(it->first).child1);
+  for (; node != top; node = At(node).parent)
+    UpdateNodeBox(node);
 }
 
 void CubeTree::Remove(Collider* collider)

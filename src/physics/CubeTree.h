@@ -68,7 +68,7 @@ private:
   // the parent; the leaf is left detached.
   void Detach(int leaf);
   // The cost of descending to a child: how much its box grows in volume.
-  float Growth(int child, int leaf) const;
+  float Growth(int child, const Math::Point3D& min, const Math::Point3D& max) const;
 
   Node& At(int index) { return m_Nodes[static_cast<std::size_t>(index)]; }
   const Node& At(int index) const { return m_Nodes[static_cast<std::size_t>(index)]; }
@@ -83,5 +83,4 @@ private:
   // tree needs.
   std::vector<int> m_Stack;
   std::vector<int> m_LeafStack;
-  std::vector<std::pair<int, bool>> m_PathScratch;
 };
