@@ -17,12 +17,10 @@ Collider::~Collider()
   LeaveSystem();
 }
 
-void Collider::FindTransform()
+Transform* Collider::FindTransform() const
 {
   GameObject* owner = GetOwner();
-  m_Transform = owner ? owner->GetComponent<Transform>() : nullptr;
-  if (!m_Transform)
-    EH_ERROR("PhysicsBody needs transform component");
+  return owner ? owner->GetComponent<Transform>() : nullptr;
 }
 
 PhysicsSystem* Collider::FindSystem() const
@@ -34,7 +32,14 @@ PhysicsSystem* Collider::FindSystem() const
 
 void Collider::Initialize()
 {
-  FindTransform();
+  m_Transform = FindTransform();
+  if (!m_Transform)
+    EH_ERROR("PhysicsBody needs transform component");
+  JoinSystem();
+}
+
+void Collider::JoinSystem()
+{
   LeaveSystem();
   m_System = FindSystem();
   if (m_System)

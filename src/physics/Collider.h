@@ -62,8 +62,10 @@ public:
 protected:
   explicit Collider(Kind kind) : m_Kind(kind) {}
 
-  // Step 1 of every Initialize: the owner's Transform, or an error report.
-  void FindTransform();
+  // The owner's Transform, or null.
+  Transform* FindTransform() const;
+  // Joins the physics system of the owner's space, when it has one.
+  void JoinSystem();
   // The physics system of the owner's space, or null.
   PhysicsSystem* FindSystem() const;
   void LeaveSystem();

@@ -1,7 +1,17 @@
 #include "physics/ColliderPlane.h"
 
+#include "core/GameLog.h"
+
 #include "physics/ColliderRegistration.h"
 #include "physics/PhysicsMath.h"
+
+void ColliderPlane::Initialize()
+{
+  m_Transform = FindTransform();
+  if (!m_Transform)
+    EH_ERROR("PhysicsBody needs transform component");
+  JoinSystem();
+}
 
 std::unique_ptr<Component> ColliderPlane::Clone() const
 {

@@ -9,6 +9,8 @@ class ColliderPlane : public Collider
 public:
   ColliderPlane() : Collider(kPlane) {}
 
+  // Finds the Transform and joins the plane list (not the tree); no drawing.
+  void Initialize() override;
   std::unique_ptr<Component> Clone() const override;
   const Meta::Data* GetType() const override;
   // The plane's point, whatever the direction.

@@ -5,6 +5,8 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "physics/ColliderArc.h"
+#include "physics/ColliderPlane.h"
 #include "physics/ColliderSphere.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsSystem.h"
@@ -64,5 +66,46 @@ TEST(CollisionEvents, ScriptHandlersReadIdAndNormal)
     object->Destroy();
   level.GarbageCollectObjects();
   EXPECT_TRUE(physics.GetBodies().empty());
+}
+
+TEST(PhysicsScripts, BodiesAndCollidersAreConfiguredFromScripts)
+{
+  Engine::Space& level = Level();
+  GameObject* ball = Ball(level, 0.0f, 0, {});
+  ball->AddComponent(std::make_unique<ColliderArc>());
+  ball->AddComponent(std::make_unique<ColliderPlane>());
+  lua_State* L = State();
+  lua_pushinteger(L, static_cast<lua_Integer>(ball->GetId()));
+  lua_setglobal(L, "ballId");
+  ASSERT_EQ(RunLua("local o = Space.Level:GetGameObject(ballId)\n"
+                   "local b = o.PhysicsBody\n"
+                   "b.Group = 3\n"
+                   "b:AddToList(1) b:AddToList(1) b:RemoveFromList(1) b:AddToList(4)\n"
+                   "b.Ghost = true\n"
+                   "b.Gravity = Vector3D(0, -10, 0)\n"
+                   "b:AddVelocity(Vector3D(1, 2, 3))\n"
+                   "local m = b.Material\n"
+                   "m.Bounciness = 0.25\n"
+                   "b.Material = m\n"
+                   "o.ColliderSphere.Radius = 2\n"
+                   "o.ColliderArc:BuildArc(90, 2, 0, 1)\n"
+                   "o.ColliderPlane.Normal = Vector3D(0, 3, 0)\n"
+                   "seen = string.format('%d %d %g %g %g', #b.List, b.List[2], b.Velocity.y,\n"
+                   "  b.Material.Bounciness, o.ColliderPlane.Normal.y)"),
+            "");
+  const PhysicsBody& body = *ball->GetComponent<PhysicsBody>();
+  EXPECT_EQ(body.GetGroup(), 3);
+  EXPECT_EQ(body.GetList(), (std::vector<int>{1, 4}));
+  EXPECT_TRUE(body.GetGhost());
+  EXPECT_FLOAT_EQ(body.GetGravity().y, -10.0f);
+  EXPECT_FLOAT_EQ(body.m_Velocity.z, 3.0f);
+  EXPECT_FLOAT_EQ(body.GetMaterial().Bounciness, 0.25f);
+  EXPECT_FLOAT_EQ(ball->GetComponent<ColliderSphere>()->GetRadius(), 2.0f);
+  EXPECT_EQ(ball->GetComponent<ColliderArc>()->GetPoints().size(), 12u);
+  EXPECT_EQ(EvalLua("seen"), "2 4 2 0.25 1");
+  // The physics system itself has no script class.
+  EXPECT_EQ(EvalLua("PhysicsSystem"), "nil");
+  ball->Destroy();
+  level.GarbageCollectObjects();
 }
 }

@@ -4,6 +4,7 @@
 
 #include "physics/ColliderAxisCube.h"
 #include "physics/ColliderSphere.h"
+#include "engine/FrameTimer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +199,30 @@ TEST(PhysicsStep, AHandlerThatDestroysItsObjectLeavesTheOtherDeliveriesAlone)
   EXPECT_EQ(world.GetSpace().GetGameObject(a->GetId()), nullptr);
   EXPECT_EQ(world.GetPhysics().GetColliders().size(), 1u);
   world.Step(0.02f);
+}
+
+TEST(PhysicsStep, EventDeliveryIsTimedUnderItsOwnName)
+{
+  struct Timers : Engine::TimerListener
+  {
+    void OnStart(const std::string& name) override { journal.push_back("start " + name); }
+    void OnStop() override { journal.push_back("stop"); }
+    std::vector<std::string> journal;
+  } timers;
+  World world;
+  world.Add({0, 0, 0}, AxisBox());
+  world.Add({0.5f, 0, 0}, AxisBox());
+  Engine::SetTimerListener(&timers);
+  world.GetSpace().Update(0.02f);
+  Engine::SetTimerListener(nullptr);
+  const std::vector<std::string>& j = timers.journal;
+  auto physics = std::find(j.begin(), j.end(), "start Level Space PhysicsSystem");
+  ASSERT_NE(physics, j.end());
+  ASSERT_GE(j.end() - physics, 4);
+  EXPECT_EQ(*(physics + 1), "stop");
+  EXPECT_EQ(*(physics + 2), "start Collision Events");
+  EXPECT_EQ(*(physics + 3), "stop");
+  EXPECT_EQ(Log().size(), 2u) << "the events were delivered inside the space's update";
 }
 
 TEST(PhysicsStep, AColliderWithoutABodyIsSkipped)
