@@ -140,6 +140,8 @@ void InitializeTypes()
   // script binding that every registration hands its class to.
   LuaSystem::Get();
 
+  // One registration a line, its record's name beside it (kept as laid out).
+  // clang-format off
   Run<LuaSystem>();                                       // LuaSystem
   Run<LuaScript>();                                       // LuaScript
   // Run<Util::File>();                                   // File
@@ -331,5 +333,6 @@ void InitializeTypes()
   Run<SoundEventDesc>();                                  // SoundEventDesc (bank files)
 
   FinishTypeInitialization();
+  // clang-format on
 }
 }
