@@ -1,8 +1,8 @@
 #include "graphics/BinaryReader.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace Graphics
 {
@@ -97,16 +97,18 @@ bool BinaryReader::CanHold(uint64_t count, uint64_t minimumBytes, const char* wh
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
   bytes.clear();
+  // A folder opens like a file here but has no bytes to read (and no size).
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error)
+    return false;
   std::ifstream file(path, std::ios::binary);
   if (!file)
     return false;
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size < 0)
-    return false;
-  file.seekg(0, std::ios::beg);
   bytes.resize(static_cast<size_t>(size));
-  if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size))
+  if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
   {
     bytes.clear();
     return false;

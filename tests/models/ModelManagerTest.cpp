@@ -99,6 +99,17 @@ TEST_F(LoadedModels, FilesAreFoundWhateverTheLetterCaseAndBadFilesStillUseTheirI
   EXPECT_EQ(m_Manager.FindModel("notes"), nullptr);
   EXPECT_NE(m_Log.Text().find("Aaa_broken.vbm"), std::string::npos) << m_Log.Text();
 
+  // Paths that are no readable file register nothing and are reported.
+  std::filesystem::create_directory(m_Folder.Path() + "Folder.vbm");
+  EXPECT_EQ(m_Manager.LoadMesh("folder", m_Folder.Path() + "Folder.vbm"), nullptr);
+  EXPECT_EQ(m_Manager.LoadMesh("missing", m_Folder.Path() + "Missing.vbm"), nullptr);
+  EXPECT_EQ(m_Manager.LoadAnimationSet("folder", m_Folder.Path() + "Folder.vbm"), nullptr);
+  EXPECT_EQ(m_Manager.FindModel("folder"), nullptr);
+  EXPECT_EQ(m_Manager.GetAnimationSet("folder"), nullptr);
+  EXPECT_NE(m_Log.Text().find("Folder.vbm: the mesh file cannot be read"), std::string::npos) << m_Log.Text();
+  EXPECT_NE(m_Log.Text().find("Missing.vbm: the mesh file cannot be read"), std::string::npos);
+  EXPECT_NE(m_Log.Text().find("Folder.vbm: the animation file cannot be read"), std::string::npos);
+
   const GlobalAnimationSet* idle = m_Manager.GetAnimationSet("IDLE");
   ASSERT_NE(idle, nullptr);
   EXPECT_EQ(idle->name, "idle");
