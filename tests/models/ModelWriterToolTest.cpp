@@ -3,6 +3,7 @@
 // and leaves an existing output alone when it fails.
 #include "ModelTestSupport.h"
 
+#include "graphics/MeshFileReader.h"
 #include "graphics/ModelManager.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,42 @@ TEST(ModelWriterTool, BadDescriptionsNameFileAndLineAndKeepTheOldOutput)
   const RunResult run = RunTool(Quote(input) + " " + Quote(folder.Path() + "anim.vba"));
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("name the bone"), std::string::npos) << run.output;
+}
+
+TEST(ModelWriterTool, ObjQuadsBecomeTrianglesWithFlippedVAndTangentsAlongU)
+{
+  TempFolder folder;
+  const std::string text = "# a quad in the plane z = 0\n"
+                           "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\n"
+                           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                           "vn 0 0 1\n"
+                           "o ignored\nusemtl ignored\n"
+                           "f 1/1/1 2/2/1 3/3/1 -1/-1/-1\n";
+  const std::string input = folder.Path() + "Quad.OBJ";
+  WriteBytes(input, std::vector<uint8_t>(text.begin(), text.end()));
+  const RunResult run = RunTool("--version=1 " + Quote(input) + " " + Quote(folder.Path() + "quad.vbm"));
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  Graphics::MeshFileContents mesh;
+  std::string error;
+  const std::vector<uint8_t> bytes = ReadBytes(folder.Path() + "quad.vbm");
+  ASSERT_TRUE(Graphics::MeshFileReader::Read(bytes.data(), bytes.size(), "quad.vbm", mesh, error)) << error;
+  EXPECT_EQ(mesh.version, 1);
+  ASSERT_EQ(mesh.vertices.size(), 4u);
+  EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{ 0, 1, 2, 0, 2, 3 }));
+  const Vertex& corner = mesh.vertices[2];
+  EXPECT_EQ(corner.position[0], 2.0f);
+  EXPECT_EQ(corner.uv[0], 1.0f);
+  EXPECT_EQ(corner.uv[1], 0.0f) << "OBJ's v runs upwards";
+  EXPECT_EQ(mesh.vertices[0].uv[1], 1.0f);
+  EXPECT_EQ(corner.normal[2], 1.0f);
+  EXPECT_NEAR(corner.tangent[0], 1.0f, 1e-6f);
+  EXPECT_NEAR(corner.tangent[1], 0.0f, 1e-6f);
+
+  // A face that names a vertex the file does not have.
+  const std::string bad = "v 0 0 0\nv 1 0 0\nf 1 2 3\n";
+  WriteBytes(input, std::vector<uint8_t>(bad.begin(), bad.end()));
+  const RunResult failed = RunTool(Quote(input) + " " + Quote(folder.Path() + "bad.vbm"));
+  EXPECT_NE(failed.status, 0);
+  EXPECT_NE(failed.output.find("Quad.OBJ:3: corner \"3\""), std::string::npos) << failed.output;
 }
