@@ -7,6 +7,8 @@
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 
+#include <algorithm>
+
 namespace Graphics
 {
 GraphicsSpace::~GraphicsSpace()
@@ -42,8 +44,33 @@ void GraphicsSpace::UpdateUI(int)
   Update2D(0.0f);
 }
 
+void GraphicsSpace::AddWidget(WidgetList list, UiWidget* widget)
+{
+  if (widget)
+    m_Widgets[static_cast<int>(list)].push_back(widget);
+}
+
+void GraphicsSpace::RemoveWidget(WidgetList list, UiWidget* widget)
+{
+  std::vector<UiWidget*>& widgets = m_Widgets[static_cast<int>(list)];
+  widgets.erase(std::remove(widgets.begin(), widgets.end(), widget), widgets.end());
+}
+
+void GraphicsSpace::RemoveFirstWidget(WidgetList list, UiWidget* widget)
+{
+  std::vector<UiWidget*>& widgets = m_Widgets[static_cast<int>(list)];
+  const auto found = std::find(widgets.begin(), widgets.end(), widget);
+  if (found != widgets.end())
+    widgets.erase(found);
+}
+
 void GraphicsSpace::Update2D(float dt)
 {
+  // By index: a widget that joins during the walk is updated in the same
+  // pass, one that leaves is not visited again.
+  for (auto& widgets : m_Widgets)
+    for (std::size_t i = 0; i < widgets.size(); ++i)
+      widgets[i]->Update(dt);
   // The next entry is taken before the call, so a renderable that leaves
   // its bucket during its update does not break the walk.
   for (auto& bucket : m_DrawMap)

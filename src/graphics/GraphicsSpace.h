@@ -1,7 +1,11 @@
 #pragma once
 #include "engine/System.h"
 #include "graphics/Renderable.h"
+#include "graphics/UiWidget.h"
 #include "math/Point3D.h"
+
+#include <array>
+#include <vector>
 
 namespace Graphics
 {
@@ -38,11 +42,27 @@ public:
   void RemoveRenderable(Renderable* renderable);
   const DrawMap& GetDrawMap() const { return m_DrawMap; }
 
-  // Update with the frame time on every filed renderable, buckets in
-  // ascending ZOrder, each bucket in its order.
+  // ---- the widget lists -------------------------------------------------------
+
+  // Appends a widget to the list of its kind.
+  void AddWidget(WidgetList list, UiWidget* widget);
+  // Removes every entry of the widget from the list.
+  void RemoveWidget(WidgetList list, UiWidget* widget);
+  // Removes the first entry of the widget from the list.
+  void RemoveFirstWidget(WidgetList list, UiWidget* widget);
+  const std::vector<UiWidget*>& GetWidgets(WidgetList list) const
+  {
+    return m_Widgets[static_cast<int>(list)];
+  }
+
+  // The 2D update: Update with the frame time on every widget, the lists in
+  // the order draggables, forms, panels, buttons, sliders and each list in
+  // joining order; then on every filed renderable, buckets in ascending
+  // ZOrder, each bucket in its order.
   void Update2D(float dt);
 
 private:
   DrawMap m_DrawMap;
+  std::array<std::vector<UiWidget*>, static_cast<int>(WidgetList::Count)> m_Widgets;
 };
 }
