@@ -30,6 +30,7 @@
 #include "physics/PhysicsSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessCommandLine.h"
+#include "platform/StopSignal.h"
 #include "reflection/DocumentationGenerator.h"
 #include "reflection/TypeRegistry.h"
 #include "rooms/RoomManager.h"
@@ -170,6 +171,8 @@ int Run()
 
   Step(4);
   Engine::InstallCrashHandler();
+  // SIGTERM and SIGINT end the game through the shutdown below.
+  Platform::StopSignal::Install();
 
   // Step 5, a 1 ms timer period, has no counterpart: the clock's sleeps
   // already wake within the millisecond.

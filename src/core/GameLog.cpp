@@ -75,6 +75,12 @@ void GameLog::Write(const std::string& tag, const std::string& message, const ch
     std::cout << entry << std::flush;
 }
 
+void GameLog::WriteToFile(const std::string& text)
+{
+  if (m_File.is_open())
+    m_File << text << std::flush;
+}
+
 int GameLog::ReportError(const std::string& message, bool fatal, const char* function,
                          const char* file, unsigned line)
 {

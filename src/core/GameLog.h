@@ -32,6 +32,10 @@ public:
   void Write(const std::string& tag, const std::string& message, const char* function,
              const char* file, unsigned line);
 
+  // Writes text to the log file only, as it is: for messages that their
+  // reporter has already shown on standard output in a form of its own.
+  void WriteToFile(const std::string& text);
+
   // Writes an "ERROR" or "FATAL" entry and asks the user.  Abort ends the
   // program with a failure status after flushing the log; Retry traps into an
   // attached debugger and returns kRetry; Ignore returns kIgnore.

@@ -69,7 +69,16 @@ bool ReadTextFile(const std::string& path, std::string& text)
   std::ifstream in(NormalizePath(path), std::ios::binary);
   if (!in)
     return false;
-  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string raw;
+  try
+  {
+    raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  catch (const std::ios_base::failure&)
+  {
+    // The file buffer throws on a read error (a folder in the file's place).
+    return false;
+  }
   if (in.bad())
     return false;
   text = NormalizeLineEnds(raw);

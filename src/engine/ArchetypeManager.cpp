@@ -203,7 +203,8 @@ void ArchetypeManager::Watch(const std::string& path)
                              [this](const std::string& file) { ReloadArchetype(file); });
 }
 
-void ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer)
+bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
+                                               std::string* stopWord)
 {
   std::istream& stream = serializer.stream;
   std::string word;
@@ -219,7 +220,11 @@ void ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
       word.erase(comment);
 
     if (word.find('}') != std::string::npos)
-      return;
+    {
+      if (stopWord)
+        *stopWord = word;
+      return false;
+    }
 
     if (word[0] == '~')
     {
@@ -247,6 +252,8 @@ void ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
     }
     serializer.ReadObject(component, *component->GetType());
   }
+  // The words ran out at the end of the text, or a value failed before it.
+  return stream.eof();
 }
 
 std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& path)
@@ -255,10 +262,27 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
   if (!serializer->OpenRead(path))
     return nullptr;
   auto object = std::make_unique<GameObject>();
-  AddComponentsFromStream(*object, *serializer);
+  std::string stopWord;
+  const bool readToEnd = AddComponentsFromStream(*object, *serializer, &stopWord);
   object->SetName(Util::GetFileName(path));
+  if (readToEnd)
+    m_Unfinished.erase(Util::NormalizePath(path));
+  else
+  {
+    // What follows is not in the archetype; a rewrite would remove it from
+    // disk, so the file is never written back until it reads to its end.
+    m_Unfinished.insert(Util::NormalizePath(path));
+    const std::string line = std::to_string(serializer->ReadLineNumber());
+    if (!stopWord.empty())
+      EH_ERROR("The archetype file has a word holding \"}\" outside a component block: " + stopWord +
+               "\nFile: " + path + "\nLine: " + line +
+               "\nThe rest of the file is not read, and the file is not rewritten.");
+    else
+      EH_ERROR("The archetype file could not be read to its end.\nFile: " + path + "\nLine: " +
+               line + "\nThe rest of the file is not read, and the file is not rewritten.");
+  }
 
-  if (Util::RemoveFileErrors())
+  if (Util::RemoveFileErrors() && readToEnd)
   {
     // The normalised rewrite: comments, removal blocks, unknown components and
     // members, default values and repeated blocks are dropped.  The old text
@@ -468,6 +492,12 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
   const std::string path = GetArchetypePath(name);
   if (!archetype || path.empty())
     return false;
+  if (m_Unfinished.count(Util::NormalizePath(path)) != 0)
+  {
+    EH_ERROR("The archetype " + name + " is not saved: its file " + path +
+             " was not read to its end, and saving would remove the rest of it.");
+    return false;
+  }
   FileWatcher::WriteGuard guard(path);
   Util::BackupFile(path);
   Util::Serializer writer;

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -78,14 +79,19 @@ public:
   void LoadArchetypes();
   // A new archetype object read from the file, or null when the file cannot
   // be opened.  Does not enter it in the manager.  Under the remove-file-
-  // errors flag the file is written back in normalised form.
+  // errors flag the file is written back in normalised form.  A file that
+  // does not read to its end is reported, never written back, and refused
+  // by SaveArchetype until it reads whole again.
   std::unique_ptr<GameObject> LoadArchetype(const std::string& path);
   // The watcher's callback: loads the file and enters or replaces the
   // archetype of its name.  A file that cannot be opened changes nothing.
   void ReloadArchetype(const std::string& path);
   // Reads component blocks and removal blocks into the object until the
-  // stream ends or a word holding "}" is read.
-  static void AddComponentsFromStream(GameObject& object, Util::Serializer& serializer);
+  // stream ends or a word holding "}" is read (which ends an object nested
+  // in a larger file).  True when the text was read to its end; false when
+  // a "}" word (stored in stopWord when given) or a failed value stopped it.
+  static bool AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
+                                      std::string* stopWord = nullptr);
 
   // The id of the name; 0 for a name that the manager does not hold.
   static unsigned Find(const std::string& name);
@@ -146,5 +152,7 @@ private:
   std::unordered_map<std::string, std::string> m_NameToPath;
   // Every file this manager watches, so that the watcher forgets them with it.
   std::vector<std::string> m_Watched;
+  // Files whose last read stopped before their end (normalised paths).
+  std::set<std::string> m_Unfinished;
 };
 }

@@ -1,5 +1,6 @@
 #include "engine/Manager.h"
 
+#include "core/GameLog.h"
 #include "core/SingleInstance.h"
 #include "engine/Event.h"
 #include "engine/FrameRateController.h"
@@ -11,6 +12,7 @@
 #include "engine/SpaceManager.h"
 #include "engine/System.h"
 #include "engine/TypeRecord.h"
+#include "platform/StopSignal.h"
 
 namespace Engine
 {
@@ -76,6 +78,16 @@ void Manager::RunFrame()
   }
 }
 
+void Manager::TakeStopSignal()
+{
+  if (!Platform::StopSignal::Pending())
+    return;
+  // Scripts run again from here on, for the shutdown.
+  Platform::StopSignal::Acknowledge();
+  GameLog::Get().Write("INFO", "A stop signal ends the game.", nullptr, nullptr, 0);
+  GameStateManager::SetNext(GameStateManager::Quit);
+}
+
 void Manager::Run()
 {
   std::unique_ptr<DebugScript> debugScript;
@@ -98,7 +110,10 @@ void Manager::Run()
       state->Initialize();
 
     while (states.GetCurrentIndex() == states.GetNextIndex())
+    {
       RunFrame();
+      TakeStopSignal();
+    }
 
     // Leave it.
     if (GameState* state = GameStateManager::GetCurrentState())

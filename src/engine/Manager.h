@@ -68,6 +68,10 @@ public:
   static void SetDebugScriptFactory(DebugScriptFactory factory);
 
 private:
+  // A stop signal (SIGTERM, SIGINT) that arrived ends the game: the next
+  // game state is Quit, so the loop ends through the normal shutdown.
+  void TakeStopSignal();
+
   std::vector<System*> m_Systems;
   bool m_Running = true;
   EventManager m_EventManager;

@@ -1,6 +1,7 @@
 #include "engine/Settings.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
 #include "reflection/PropertyFamilies.h"
@@ -8,6 +9,9 @@
 #include "reflection/Serializer.h"
 
 #include <lua.hpp>
+
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -159,7 +163,10 @@ int Settings::ReadSetting(lua_State* state, unsigned index)
 void Settings::LoadSettings(const std::string& fileName)
 {
   const std::string path = Util::GetAppDataDirectory() + fileName;
+  std::error_code error;
+  const bool exists = std::filesystem::exists(Util::NormalizePath(path), error);
   std::string text;
+  bool readWhole = false;
   if (Util::ReadTextFile(path, text))
   {
     Util::Serializer serializer;
@@ -169,7 +176,24 @@ void Settings::LoadSettings(const std::string& fileName)
     Util::SetRemoveFileErrors(true);
     serializer.ReadObject(this, *GetType());
     Util::SetRemoveFileErrors(removeFileErrors);
+    readWhole = serializer.ReadToEnd();
     serializer.Close();
+  }
+  if (exists && !readWhole)
+  {
+    // The file is replaced by what could be read and the defaults: its old
+    // text goes to the backups first, and when no copy can be made the file
+    // is left alone.
+    const std::string backup = Util::BackupFile(path);
+    if (backup.empty())
+    {
+      EH_ERROR("The settings file could not be read and could not be backed up; it is left as it "
+               "is and the default settings are used.\nFile: " + path);
+      return;
+    }
+    EH_WARNING("The settings file could not be read to its end; it is rewritten with the settings "
+               "read and the defaults, and the old file was backed up.\nFile: " + path +
+               "\nBackup: " + backup);
   }
   SaveSettings(fileName);
 }

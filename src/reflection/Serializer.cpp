@@ -8,6 +8,7 @@
 #include "reflection/Member.h"
 #include "reflection/Property.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Util
@@ -132,6 +133,32 @@ bool Serializer::Close()
   }
   m_Mode = Mode::Closed;
   return stored;
+}
+
+bool Serializer::ReadToEnd()
+{
+  if (m_Mode != Mode::Read || stream.fail())
+    return false;
+  std::string word;
+  while (stream >> word)
+  {
+    if (word.compare(0, 2, "//") != 0)
+      return false;
+    std::getline(stream, word);
+  }
+  return true;
+}
+
+std::size_t Serializer::ReadLineNumber()
+{
+  if (m_Mode != Mode::Read)
+    return 0;
+  const std::string text = m_Text.str();
+  // The position is asked of the buffer itself, which a failed stream
+  // still knows.
+  const std::streamoff at = m_Text.pubseekoff(0, std::ios::cur, std::ios::in);
+  const std::size_t position = at < 0 ? text.size() : std::min(text.size(), static_cast<std::size_t>(at));
+  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + position, '\n'));
 }
 
 void Serializer::Indent()
@@ -309,27 +336,26 @@ void Serializer::ReadStringHelper(std::string& out)
   if (next == Traits::eof())
     return;
   ReadStringBody(&out);
-
-  // A backslash and "n" stand for a line break.
-  std::size_t at = 0;
-  while ((at = out.find("\\n", at)) != std::string::npos)
-  {
-    out.replace(at, 2, 1, '\n');
-    ++at;
-  }
 }
 
 void Serializer::ReadStringBody(std::string* out)
 {
-  // Backslashes are held back until the character after them shows whether
-  // they escape a quote: an odd run before a quote stands for half the run
-  // and the quote itself, an even run for half the run before the closing
-  // quote; any other run is taken as it stands.
+  // Backslashes are held back until the character after them shows what
+  // they stand for.  Before a quote: an odd run stands for half the run and
+  // the quote itself, an even run for half the run and the closing quote.
+  // Before an "n": an odd run stands for half the run and a line break, an
+  // even run for half the run and the letter.  Before any other character the
+  // run is taken as it stands, so that paths written with single backslashes
+  // keep reading as they are.
   std::size_t backslashes = 0;
   const auto flushBackslashes = [&out, &backslashes](std::size_t count) {
     if (out)
       out->append(count, '\\');
     backslashes = 0;
+  };
+  const auto append = [&out](char c) {
+    if (out)
+      out->push_back(c);
   };
 
   for (;;)
@@ -346,22 +372,20 @@ void Serializer::ReadStringBody(std::string* out)
       ++backslashes;
       continue;
     }
-    if (c == '"')
+    if (c == '"' || c == 'n')
     {
       const bool escaped = backslashes % 2 == 1;
       flushBackslashes(backslashes / 2);
-      if (!escaped)
+      if (c == '"' && !escaped)
         return;
-      if (out)
-        out->push_back('"');
+      append(c == 'n' && escaped ? '\n' : c);
       continue;
     }
     flushBackslashes(backslashes);
     // A CR LF line end inside a string reads as a plain line end.
     if (c == '\r' && stream.peek() == '\n')
       continue;
-    if (out)
-      out->push_back(c);
+    append(c);
   }
 }
 
@@ -369,6 +393,10 @@ void Serializer::WriteString(const std::string& value)
 {
   stream.put('"');
   std::size_t backslashes = 0;
+  const auto putBackslashes = [this](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      stream.put('\\');
+  };
   for (const char c : value)
   {
     if (c == '\\')
@@ -376,24 +404,27 @@ void Serializer::WriteString(const std::string& value)
       ++backslashes;
       continue;
     }
-    if (c == '"')
+    if (c == '"' || c == '\n')
     {
-      // The run before the quote is doubled, then the escaped quote.
-      for (std::size_t i = 0; i < 2 * backslashes + 1; ++i)
-        stream.put('\\');
-      stream.put('"');
+      // The run before an escaped character is doubled, then the escape.
+      putBackslashes(2 * backslashes + 1);
+      stream.put(c == '\n' ? 'n' : '"');
+    }
+    else if (c == 'n')
+    {
+      // A backslash and "n" that are the string's own: the run doubled.
+      putBackslashes(2 * backslashes);
+      stream.put(c);
     }
     else
     {
-      for (std::size_t i = 0; i < backslashes; ++i)
-        stream.put('\\');
+      putBackslashes(backslashes);
       stream.put(c);
     }
     backslashes = 0;
   }
   // A run that ends the string stands before the closing quote: doubled.
-  for (std::size_t i = 0; i < 2 * backslashes; ++i)
-    stream.put('\\');
+  putBackslashes(2 * backslashes);
   stream.put('"');
 }
 

@@ -95,13 +95,16 @@ public:
   // be read next.  False when the stream ends (or fails) first.
   bool SeekText(const std::string& text);
   // Reads one quoted string into `out` (white space before it skipped; other
-  // characters before the quote are reported and dropped).  A backslash
-  // before a quote stands for the quote; a backslash and "n" stand for a line
-  // break; a CR before a line break is dropped.
+  // characters before the quote are reported and dropped).  Inside it, a
+  // backslash escapes the backslash, a quote or the letter "n" after it:
+  // \\ stands for a backslash, \" for a quote and \n for a line break; a
+  // backslash before any other character is the backslash itself (so
+  // "Models\Tree.bin" reads as written).  A CR before a line break is dropped.
   void ReadStringHelper(std::string& out);
   // Writes a string between double quotes in the form ReadStringHelper reads
-  // back: a double quote as \" and a run of backslashes that stands before a
-  // quote doubled.  Every other character is written as it is.
+  // back exactly: a quote as \", a line break as \n, and a run of
+  // backslashes doubled where it stands before a quote, an "n", a line break
+  // or the closing quote.  Every other character is written as it is.
   void WriteString(const std::string& value);
 
   // One entry line for a value of any reflected kind: indentation, name, one
@@ -120,6 +123,13 @@ public:
   void WriteNestedObject(const void* object, const Meta::Data& type);
   template <class T>
   void WriteNestedObject(const T& object);
+
+  // True when no read failed and nothing but white space (and comments) is
+  // left to read: the text was read to its end.  Consumes that white space.
+  bool ReadToEnd();
+  // The line (from 1) of the next character to read, for reports; 0 when the
+  // serializer is not reading.
+  std::size_t ReadLineNumber();
 
   // True for the characters the readers take as white space between values.
   static bool IsBlank(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }

@@ -10,7 +10,8 @@
 //
 //   numbers                      the stream's own output (6 significant digits)
 //   bool                         "true" or "false"
-//   char, unsigned char          the character itself
+//   char, unsigned char          the character itself; blanks, braces, ",",
+//                                quotes, backslashes and non-ASCII as \xHH
 //   std::string                  between double quotes (see Serializer::WriteString)
 //   enumerations                 the scoped value name, "Type::Value"
 //   math values                  { 1 2 3 }, colours in 0..255, rotations in degrees
@@ -25,6 +26,7 @@
 #include "reflection/Serializer.h"
 #include "reflection/TypeOf.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <list>
@@ -275,19 +277,69 @@ struct ValueText<bool, ValueKind::Bool> : EntryLine<bool>
   static bool Equal(bool a, bool b) { return a == b; }
 };
 
+// Characters that a bare character value cannot carry: white space and
+// control characters (the reader skips white space), the separators and
+// braces of blocks, the quote that starts a skipped string, the backslash of
+// the escape itself and bytes beyond ASCII.  They are written as "\x" and two
+// hex digits; every other character is written bare, as it always was.
+inline bool NeedsCharacterEscape(unsigned char c)
+{
+  return c <= ' ' || c >= 0x7F || c == '\\' || c == '"' || c == ',' || c == '{' || c == '}';
+}
+
+inline int HexDigitValue(int c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
 template <class T>
 struct ValueText<T, ValueKind::Character> : EntryLine<T>
 {
   static void Write(Serializer& serializer, const T& value)
   {
-    serializer.stream.put(static_cast<char>(value));
+    const auto c = static_cast<unsigned char>(value);
+    if (!NeedsCharacterEscape(c))
+    {
+      serializer.stream.put(static_cast<char>(c));
+      return;
+    }
+    static const char digits[] = "0123456789ABCDEF";
+    const char escaped[] = {'\\', 'x', digits[c >> 4], digits[c & 0xF]};
+    serializer.stream.write(escaped, sizeof escaped);
   }
-  // The next character that is not white space.
+  // The next character that is not white space; "\x" and two hex digits
+  // stand for the character of that code.  A backslash not followed by them
+  // is the backslash itself (as files written before the escape hold it).
   static void Read(Serializer& serializer, T& value)
   {
     char read = 0;
-    if (serializer.stream >> read)
-      value = static_cast<T>(read);
+    if (!(serializer.stream >> read))
+      return;
+    if (read == '\\' && serializer.stream.peek() == 'x')
+    {
+      serializer.stream.get();
+      const int high = HexDigitValue(serializer.stream.peek());
+      if (high >= 0)
+      {
+        serializer.stream.get();
+        const int low = HexDigitValue(serializer.stream.peek());
+        if (low >= 0)
+        {
+          serializer.stream.get();
+          value = static_cast<T>(static_cast<unsigned char>(high * 16 + low));
+          return;
+        }
+        serializer.stream.unget();
+      }
+      serializer.stream.unget();
+    }
+    value = static_cast<T>(read);
   }
   static bool Equal(const T& a, const T& b) { return a == b; }
 };
@@ -526,9 +578,35 @@ void WriteElement(Serializer& serializer, const Element& element)
     ValueText<Element>::Write(serializer, element);
 }
 
+namespace ValueTraits
+{
+template <class T>
+struct IsUnordered : std::false_type
+{
+};
+template <class... R>
+struct IsUnordered<std::unordered_map<R...>> : std::true_type
+{
+};
+template <class... R>
+struct IsUnordered<std::unordered_multimap<R...>> : std::true_type
+{
+};
+template <class... R>
+struct IsUnordered<std::unordered_set<R...>> : std::true_type
+{
+};
+template <class... R>
+struct IsUnordered<std::unordered_multiset<R...>> : std::true_type
+{
+};
+}
+
 // A container block at the serializer's depth: the current line ends, a "{"
 // line, one line per element (one level deeper, "," after all but the last)
-// and "}" without line end.
+// and "}" without line end.  The elements of the unordered kinds are written
+// in the order of their written text, so that the same content always gives
+// the same file whatever order the hash table holds it in.
 template <class Container>
 void WriteContainerHelper(Serializer& serializer, const Container& container)
 {
@@ -537,11 +615,33 @@ void WriteContainerHelper(Serializer& serializer, const Container& container)
   serializer.stream << "{\n";
   ++serializer.depth;
   std::size_t remaining = container.size();
-  for (const auto& element : container)
+  if constexpr (ValueTraits::IsUnordered<Container>::value)
   {
-    serializer.Indent();
-    WriteElement(serializer, element);
-    serializer.stream << (--remaining > 0 ? ",\n" : "\n");
+    std::vector<std::string> texts;
+    texts.reserve(container.size());
+    for (const auto& element : container)
+    {
+      Serializer text;
+      text.OpenWriteText(serializer.fileName);
+      text.depth = serializer.depth;
+      WriteElement(text, element);
+      texts.push_back(text.GetText());
+    }
+    std::sort(texts.begin(), texts.end());
+    for (const std::string& text : texts)
+    {
+      serializer.Indent();
+      serializer.stream << text << (--remaining > 0 ? ",\n" : "\n");
+    }
+  }
+  else
+  {
+    for (const auto& element : container)
+    {
+      serializer.Indent();
+      WriteElement(serializer, element);
+      serializer.stream << (--remaining > 0 ? ",\n" : "\n");
+    }
   }
   --serializer.depth;
   serializer.Indent();
@@ -574,6 +674,42 @@ enum class Separator
   Failed,
 };
 
+// Skips white space; the next character, not consumed (eof at the end).
+inline std::istream::int_type PeekPastBlanks(Serializer& serializer)
+{
+  std::istream::int_type next;
+  while ((next = serializer.stream.peek()) != std::istream::traits_type::eof() &&
+         Serializer::IsBlank(next))
+    serializer.stream.get();
+  return next;
+}
+
+// Files written before character escapes hold a "}" element bare, so a bare
+// "}" where a character element is expected is that element when a
+// separator ("," or "}") follows it, and otherwise the end of the block
+// after a trailing comma, as in "{ a, } Next ...".  True when it ended the
+// block (the "}" is consumed).
+template <class Element>
+bool BareBraceEndsBlock(Serializer& serializer)
+{
+  if constexpr (KindOf<Element>() != ValueKind::Character)
+    return false;
+  else
+  {
+    if (PeekPastBlanks(serializer) != '}')
+      return false;
+    const std::istream::pos_type brace = serializer.stream.tellg();
+    serializer.stream.get();
+    const std::istream::int_type after = PeekPastBlanks(serializer);
+    if (after == ',' || after == '}')
+    {
+      serializer.stream.seekg(brace);
+      return false;
+    }
+    return true;
+  }
+}
+
 // The next character after an element: "," another element, "}" the end,
 // white space to be passed over, the end of the stream, or a stray character
 // (which the caller reports and drops).
@@ -605,6 +741,8 @@ void ReadStreamContainerHelper(Serializer& serializer, Sequence& sequence)
     return;
   for (;;)
   {
+    if (ContainerReading::BareBraceEndsBlock<Element>(serializer))
+      return;
     Element element{};
     ValueText<Element>::Read(serializer, element);
     if (!serializer.stream)
@@ -645,6 +783,8 @@ void ReadTreeHelper(Serializer& serializer, Tree& tree)
     }
     else
     {
+      if (ContainerReading::BareBraceEndsBlock<typename Tree::value_type>(serializer))
+        return;
       typename Tree::value_type element{};
       ValueText<typename Tree::value_type>::Read(serializer, element);
       if (!serializer.stream)

@@ -1,6 +1,7 @@
 #include "script/Coroutine.h"
 
 #include "script/LuaSystem.h"
+#include "script/ScriptInterrupt.h"
 #include "script/luabridge/LuaTraceback.h"
 #include "script/luabridge/Userdata.h"
 
@@ -102,8 +103,7 @@ int Coroutine::resume(lua_State* L)
   lua_pop(L, 1);
   if (!thread)
   {
-    std::printf("Lua Error: Coroutine does not exist!\n");
-    std::fflush(stdout);
+    LuaSystem::PrintError("Coroutine does not exist!");
     return kFinished;
   }
 
@@ -113,8 +113,7 @@ int Coroutine::resume(lua_State* L)
   lua_Debug active;
   if (lua_status(thread) == 0 && lua_getstack(thread, 0, &active))
   {
-    std::printf("Lua Error: cannot resume non-suspended coroutine\n");
-    std::fflush(stdout);
+    LuaSystem::PrintError("cannot resume non-suspended coroutine");
     return LUA_ERRRUN;
   }
 
@@ -130,7 +129,11 @@ int Coroutine::resume(lua_State* L)
       lua_pushvalue(L, i);
     lua_xmove(L, thread, arguments);
   }
-  const int status = lua_resume(thread, arguments);
+  int status = 0;
+  {
+    const ScriptInterrupt::RunningThread running(thread);
+    status = lua_resume(thread, arguments);
+  }
 
   if (status == 0)
   {
@@ -145,8 +148,7 @@ int Coroutine::resume(lua_State* L)
   const char* message = lua_tostring(thread, -1);
   const int top = lua_gettop(L);
   luaL_traceback(L, thread, message ? message : "(error object is not a string)", 0);
-  std::printf("Lua Error: %s\n", lua_tostring(L, -1));
-  std::fflush(stdout);
+  LuaSystem::PrintError(lua_tostring(L, -1));
   lua_settop(L, top);
   m_Dead = true;
   return status;

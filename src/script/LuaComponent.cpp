@@ -765,7 +765,7 @@ bool LuaComponent::DisplayToEditor()
           // variable keeps its declared type.
           const std::string error = ConvertProtected(L, *info->handler, *FindValue(key));
           if (!error.empty())
-            std::printf("Lua Error: %s: %s\n", name.c_str(), error.c_str());
+            LuaSystem::PrintError(name + ": " + error);
           else
             changed = true;
         }

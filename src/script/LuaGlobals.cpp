@@ -177,8 +177,7 @@ const luaL_Reg* Functions()
 
 int Panic(lua_State* L)
 {
-  std::printf("Lua Error: %s\n", lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no message)");
-  std::fflush(stdout);
+  LuaSystem::PrintError(lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no message)");
   static char flag = 1;
   GameLog::Get().ReportOnce(&flag, "OH GOD LUA DIED.", true, "l_panic", "LuaSystem", __LINE__);
   return 0;

@@ -8,6 +8,7 @@
 #include "script/LuaScriptFile.h"
 #include "script/ScriptEvent.h"
 #include "script/ScriptFileWatch.h"
+#include "script/ScriptInterrupt.h"
 #include "script/luabridge/LuaRef.h"
 #include "script/luabridge/LuaTraceback.h"
 #include "script/luabridge/Namespace.h"
@@ -129,6 +130,7 @@ void LuaSystem::OpenState()
   lua_gc(L, LUA_GCSTOP, 0);
   luaopen_lfs(L);
   lua_settop(L, 0);
+  ScriptInterrupt::Attach(L);
 }
 
 void LuaSystem::RegisterGlobals()
@@ -154,6 +156,7 @@ void LuaSystem::CloseState()
   m_Constructors.clear();
   m_Binder.reset();
   luabridge::LuaRef::markStateClosed(m_State);
+  ScriptInterrupt::Detach(m_State);
   lua_close(m_State);
   m_State = nullptr;
   m_MainMutex.reset();
@@ -279,15 +282,22 @@ void LuaSystem::ReportError(lua_State* L, int status)
   if (status == LUA_YIELD)
   {
     luaL_traceback(L, L, nullptr, 0);
-    std::printf("Lua Error: Function Yielded.\n %s\n", lua_tostring(L, -1));
+    PrintError(std::string("Function Yielded.\n ") + lua_tostring(L, -1));
     lua_pop(L, 1);
   }
   else
   {
     const char* message = lua_tostring(L, -1);
-    std::printf("Lua Error: %s\n", message ? message : "(error object is not a string)");
+    PrintError(message ? message : "(error object is not a string)");
   }
+}
+
+void LuaSystem::PrintError(const std::string& message)
+{
+  const std::string line = "Lua Error: " + message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
+  GameLog::Get().WriteToFile(line);
 }
 
 void LuaSystem::ReportError(int status)

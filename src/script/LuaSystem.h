@@ -91,6 +91,9 @@ public:
   // traceback for a yield, else "Lua Error: " and the message on top of L.
   static void ReportError(lua_State* L, int status);
   static void ReportError(int status);
+  // Prints "Lua Error: " and the message on standard output and writes the
+  // same line to the game's log file.
+  static void PrintError(const std::string& message);
 
   // Calls the function of the registry reference under a protected call with
   // no arguments, with a number, or with the referenced value; errors are

@@ -194,6 +194,60 @@ TEST_F(ArchetypeLoad, RemoveFileErrorsRewritesEachFileInNormalisedForm)
   EXPECT_EQ(Manager().GetArchetype(Manager().GetIdByName("Messy")), loaded);
 }
 
+TEST_F(ArchetypeLoad, AFileThatStopsBeforeItsEndIsReportedAndNeverRewritten)
+{
+  // Reproducers: a stray brace line, a name glued to a brace, and a value
+  // that fails; each once dropped the rest of the file without a word, and
+  // the remove-file-errors rewrite or a save then removed it from disk.
+  struct Case
+  {
+    const char* name;
+    const char* text;
+    const char* report;
+    const char* line;
+  };
+  const Case cases[] = {
+    {"StrayBrace",
+     "Transform\n{\n  Position { 1 2 3 }\n}\n}\nHierarchy\n{\n}\n",
+     "word holding \"}\" outside a component block: }", "Line: 5"},
+    {"GluedBrace", "Transform\n{\n}\nPatrol}\n{\n}\nHierarchy\n{\n}\n",
+     "word holding \"}\" outside a component block: Patrol}", "Line: 4"},
+    {"FailedValue", "Transform\n{\n  Position { 1 x 3 }\n}\nHierarchy\n{\n}\n",
+     "could not be read to its end", "Line: 3"},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string path = ArchetypePath(std::string(c.name) + ".txt");
+    WriteFile(path, c.text);
+  }
+  Util::SetRemoveFileErrors(true);
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  Util::SetRemoveFileErrors(false);
+
+  for (const Case& c : cases)
+  {
+    const std::string path = ArchetypePath(std::string(c.name) + ".txt");
+    const std::size_t report = log.find(c.report);
+    ASSERT_NE(report, std::string::npos) << c.name << "\n" << log;
+    const std::string entry = log.substr(report, log.find("[", report) - report);
+    EXPECT_NE(entry.find("File: " + path + "\n" + c.line + "\n"), std::string::npos) << entry;
+    // Neither the rewrite nor a save touches the file.
+    EXPECT_EQ(ReadFile(path), c.text) << c.name;
+    EXPECT_NE(Engine::ArchetypeManager::Find(c.name), 0u) << c.name;
+    std::string saveLog;
+    bool saved = true;
+    saveLog = CaptureLog([&] { saved = Manager().SaveArchetype(c.name); });
+    EXPECT_FALSE(saved) << c.name;
+    EXPECT_NE(saveLog.find("was not read to its end"), std::string::npos) << saveLog;
+    EXPECT_EQ(ReadFile(path), c.text) << c.name;
+  }
+  // Once the file reads whole again, it saves as before.
+  const std::string mended = ArchetypePath("StrayBrace.txt");
+  WriteFile(mended, "Transform\n{\n  Position { 1 2 3 }\n}\n");
+  Manager().ReloadArchetype(mended);
+  EXPECT_TRUE(Manager().SaveArchetype("StrayBrace"));
+}
+
 TEST_F(ArchetypeLoad, CreateCopyRenameAndDeleteKeepIdsAndRefuseWhatWouldLoseData)
 {
   Manager().LoadArchetypes();

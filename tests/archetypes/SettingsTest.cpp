@@ -151,6 +151,67 @@ TEST_F(SettingsFile, APartialFileSetsItsValuesAndIsRewrittenComplete)
   }
 }
 
+// The backups of Settings.txt made so far, by content.
+std::vector<std::string> SettingsBackups()
+{
+  std::vector<std::string> backups;
+  const std::string folder = Util::GetAppDataDirectory() + "Backup/";
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->path().filename().string().rfind("Settings--", 0) == 0)
+      backups.push_back(ReadFile(it->path().string()));
+  return backups;
+}
+
+TEST_F(SettingsFile, AFileThatDoesNotReadToItsEndIsBackedUpBeforeItIsReplaced)
+{
+  // Reproducers: a value of the wrong form stops the read; text after the
+  // block and a cut-off block are not read either.  Each file was replaced
+  // by the defaults with no copy left.
+  const char* const unreadable[] = {
+    "{\n  MusicVolume 0.1\n  Fullscreen 1\n  EffectsVolume 0.2\n}\n",
+    "{\n  MusicVolume 0.1\n}\n}\n  EffectsVolume 0.2\n",
+    "{\n  MusicVolume 0.1\n",
+  };
+  for (const char* text : unreadable)
+  {
+    std::filesystem::remove_all(Util::GetAppDataDirectory() + "Backup/");
+    m_Sound.musicVolume = 0.4f;
+    m_Graphics.fullscreen = true;
+    WriteFile(Path(), text);
+    const std::string log =
+      ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+    EXPECT_NE(log.find("could not be read to its end"), std::string::npos) << log;
+    EXPECT_NE(log.find("File: " + Path()), std::string::npos) << log;
+    EXPECT_EQ(SettingsBackups(), std::vector<std::string>{text}) << text;
+    // The new file holds what was read and the defaults for the rest.
+    EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.1f) << text;
+    EXPECT_FLOAT_EQ(m_Sound.effectsVolume, 0.6f) << text;
+    const std::string written = ReadFile(Path());
+    EXPECT_NE(written.find("\n  MusicVolume 0.1\n  EffectsVolume 0.6\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n  UseWindowSize false\n}\n"), std::string::npos) << written;
+  }
+
+  // A file that reads whole (comments after the block included) makes no backup.
+  std::filesystem::remove_all(Util::GetAppDataDirectory() + "Backup/");
+  WriteFile(Path(), "{\n  MusicVolume 0.3\n}\n// kept as a note\n");
+  Settings::Get().LoadSettings();
+  EXPECT_TRUE(SettingsBackups().empty());
+}
+
+TEST_F(SettingsFile, AFileThatCannotBeReadOrCopiedIsLeftAlone)
+{
+  // A folder in the file's place can be neither read nor backed up.
+  std::filesystem::create_directories(Path());
+  const std::string log =
+    ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+  EXPECT_TRUE(std::filesystem::is_directory(Path()));
+  EXPECT_NE(log.find("could not be backed up"), std::string::npos) << log;
+  EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.4f);
+  std::filesystem::remove_all(Path());
+}
+
 TEST_F(SettingsFile, TheReadLeavesTheRemoveFileErrorsFlagAsItWas)
 {
   WriteFile(Path(), "{\n  Fullscreen false\n}\n");

@@ -40,6 +40,9 @@ TEST(TextFile, CrLfFilesReadLikeLfFiles)
   std::string text;
   EXPECT_FALSE(Util::ReadTextFile(root / "missing.txt", text));
   EXPECT_TRUE(text.empty());
+  // A folder in the file's place is a file that cannot be read, not an exception.
+  std::filesystem::create_directories(root / "folder.txt");
+  EXPECT_FALSE(Util::ReadTextFile(root / "folder.txt", text));
 }
 
 TEST(TextFile, LineEndsAreNormalizedOnlyWhereTheyEndALine)

@@ -404,6 +404,39 @@ TEST(LuaGlobals, FatalReportsOnceUntilIgnoredAndNamesItsSite)
   EXPECT_EQ(log.find("second report"), std::string::npos) << log;
 }
 
+TEST(LuaGlobals, LuaErrorsAlsoGoToTheLogFile)
+{
+  // Errors of calls, of coroutines and of loads were printed on standard
+  // output only, so a player's "GameLog.log" never showed them.
+  ScratchFolder folder("luaerrors");
+  const std::string logPath = folder.Path() + "GameLog.log";
+  GameLog::Destroy();
+  GameLog::Get().Open(logPath);
+  lua_State* L = State();
+  const std::string printed = Capture([&] {
+    EXPECT_EQ(RunLua("function FailForLog() error('logged failure') end"), "");
+    lua_getglobal(L, "FailForLog");
+    const int fail = luaL_ref(L, LUA_REGISTRYINDEX);
+    LuaSystem::Get().CallFunction(fail);
+    luaL_unref(L, LUA_REGISTRYINDEX, fail);
+    lua_pushstring(L, "reported message");
+    LuaSystem::ReportError(L, LUA_ERRRUN);
+    lua_pop(L, 1);
+  });
+  GameLog::Destroy();
+  std::ifstream file(logPath);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string log = text.str();
+  for (const char* message : {"logged failure", "Lua Error: reported message\n"})
+  {
+    EXPECT_NE(log.find(message), std::string::npos) << log;
+    EXPECT_NE(printed.find(message), std::string::npos) << printed;
+  }
+  EXPECT_EQ(CountOf(printed, "Lua Error: "), 2) << printed;
+  EXPECT_EQ(CountOf(log, "Lua Error: "), 2) << log;
+}
+
 namespace
 {
 void RaiseOutsideProtectedCall(const std::string& outputPath)

@@ -22,7 +22,10 @@ struct ProgramRun
 
 // Runs the program on a fixture data folder with a home folder of its own;
 // standard output and error together.
-ProgramRun RunProgram(const std::string& fixture, const std::string& reportAnswer)
+// A run that does not end by itself is killed by the guard, so that a
+// regression fails the test instead of hanging the suite.
+ProgramRun RunProgram(const std::string& fixture, const std::string& reportAnswer,
+                      const std::string& guard = std::string())
 {
   const std::filesystem::path home = std::filesystem::temp_directory_path() /
                                      ("eh-script-program-" + std::to_string(::getpid()));
@@ -31,7 +34,7 @@ ProgramRun RunProgram(const std::string& fixture, const std::string& reportAnswe
   const std::string command = "cd '" + (home / "work").string() + "' && HOME='" + home.string() +
                               "' XDG_DATA_HOME='" + (home / "share").string() +
                               "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"
-                              " EMBERHOLLOW_REPORT_ANSWER=" + reportAnswer + " '" +
+                              " EMBERHOLLOW_REPORT_ANSWER=" + reportAnswer + " " + guard + " '" +
                               EMBERHOLLOW_BINARY + "' --datadir='" + EMBERHOLLOW_TEST_DIR + "/" +
                               fixture + "/' 2>&1";
   ProgramRun run;
@@ -89,4 +92,18 @@ TEST(Program, WithoutAStateToEnterTheGameReportsItAndFails)
   EXPECT_NE(unknown.status, 0) << unknown.output;
   EXPECT_NE(unknown.output.find("there is no game state named \"Nowhere\""), std::string::npos)
     << unknown.output;
+}
+
+TEST(Program, ASigtermEndsAScriptStuckInAnEndlessLoopThroughTheNormalShutdown)
+{
+  // Reproducer: an endless loop in a state's Update; SIGTERM and SIGINT did
+  // not end the game, only SIGKILL did.
+  const ProgramRun run = RunProgram("StopSignalData", "ignore", "timeout -s KILL 300");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(LinesAmong(run.output, {"stuck", "Uninitialize", "Unload", "Closing"}),
+            "stuck\nUninitialize\nUnload\nClosing\n")
+    << run.output;
+  EXPECT_NE(run.output.find("Lua Error: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("a stop signal ended this script"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("A stop signal ends the game."), std::string::npos) << run.output;
 }
