@@ -1,0 +1,74 @@
+// The interface classes from scripts: the enumerations (the static values of
+// the class named after each, turned into numbers by Value, and the scoped
+// names through Enum.GetValue), and the layout and sprite entries.
+#include "ValuesTestSupport.h"
+
+#include "engine/GameObject.h"
+#include "ui/PivotTransform.h"
+#include "ui/Sprite.h"
+
+#include <memory>
+
+using namespace ValuesTest;
+
+TEST(InterfaceScripts, ScriptsReadTheValuesAsNumbers)
+{
+  const struct
+  {
+    const char* expression;
+    const char* value;
+  } cases[] = {
+    { "Pivot.TopLeft", "0" },          { "Pivot.Center", "2" },
+    { "Pivot.BottomRight", "8" },      { "AlignmentX.Right", "1" },
+    { "AlignmentY.Center", "2" },      { "SpriteRenderMode.Animation", "2" },
+    { "RectangleRenderMode.Texture", "1" },
+  };
+  for (const auto& c : cases)
+  {
+    const std::string expression = c.expression;
+    EXPECT_EQ(EvalLua("Value(" + expression + ")"), c.value) << expression;
+    const std::string scoped = expression.substr(0, expression.find('.')) + "::" +
+                               expression.substr(expression.find('.') + 1);
+    EXPECT_EQ(EvalLua("Enum.GetValue('" + scoped + "')"), c.value) << scoped;
+  }
+}
+
+TEST(InterfaceScripts, ScriptsSetTheLayoutAndTheSpriteThroughTheirEntries)
+{
+  GameObject object;
+  auto transform = std::make_unique<PivotTransform>();
+  PivotTransform* layout = transform.get();
+  object.AddComponentUninitialized(std::move(transform));
+  auto picture = std::make_unique<Sprite>();
+  Sprite* sprite = picture.get();
+  object.AddComponentUninitialized(std::move(picture));
+  SetGlobal<GameObject*>("panel", &object);
+
+  ASSERT_EQ(RunLua("panel.PivotTransform.pivot = Pivot.BottomRight\n"
+                   "panel.PivotTransform.alignmentX = AlignmentX.Center\n"
+                   "panel.PivotTransform.scale = Vector2D(120, 40)\n"
+                   "panel.Sprite.RenderMode = SpriteRenderMode.Texture\n"
+                   "panel.Sprite.Texture = 'TexturesUI\\\\Frame.png'\n"
+                   "panel.Sprite.Color = Color(255, 128, 0, 255)\n"
+                   "panel.Sprite.ZOrder = 4\n"
+                   "panel.Sprite.IsVisible = false\n"),
+            "");
+  EXPECT_EQ(layout->m_pivot, Pivot::BottomRight);
+  EXPECT_EQ(layout->m_alignmentX, AlignmentX::Center);
+  EXPECT_FLOAT_EQ(layout->m_scale.x, 120.0f);
+  EXPECT_EQ(sprite->GetRenderMode(), SpriteRenderMode::Texture);
+  EXPECT_EQ(sprite->GetTexture(), "TexturesUI\\Frame.png");
+  EXPECT_FLOAT_EQ(sprite->GetColor().g, 128.0f / 255.0f);
+  EXPECT_FLOAT_EQ(sprite->GetZOrder(), 4.0f);
+  EXPECT_FALSE(sprite->IsVisible());
+  EXPECT_EQ(EvalLua("Value(panel.PivotTransform.pivot)"), "8");
+  EXPECT_EQ(EvalLua("panel.Sprite.IsVisible"), "false");
+  // The rectangle's colour property reads the packed colour back (scripts
+  // see colour channels in 0..255).
+  ASSERT_EQ(RunLua("local r = panel.Sprite.rectangle\n"
+                   "r.Color = Color(255, 128, 0, 255)\n"
+                   "panel.Sprite.rectangle = r\n"),
+            "");
+  EXPECT_EQ(EvalLua("string.format('%.4f', panel.Sprite.rectangle.Color.g)"), "128.0000");
+  RunLua("panel = nil");
+}
