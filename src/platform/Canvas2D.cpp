@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // Image decoding for the 2D layer, kept private to this file.
@@ -28,6 +29,16 @@ cairo_surface_t* Surface(void* surface)
 {
   return static_cast<cairo_surface_t*>(surface);
 }
+}
+
+PixelRect2D PixelRect2D::Union(const PixelRect2D& other) const
+{
+  if (other.IsEmpty())
+    return *this;
+  if (IsEmpty())
+    return other;
+  return PixelRect2D{ std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                      std::max(bottom, other.bottom) };
 }
 
 // ---- bitmaps ------------------------------------------------------------------
@@ -149,6 +160,7 @@ void Canvas2D::Release()
   m_Surface = nullptr;
   m_Width = 0;
   m_Height = 0;
+  m_Dirty = PixelRect2D();
 }
 
 bool Canvas2D::Resize(int width, int height, float scaleX, float scaleY)
@@ -187,11 +199,69 @@ void Canvas2D::BeginDraw()
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_reset_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
+  if (!m_Dirty.IsEmpty())
+  {
+    cairo_rectangle(cr, m_Dirty.left, m_Dirty.top, m_Dirty.right - m_Dirty.left, m_Dirty.bottom - m_Dirty.top);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+  }
   cairo_restore(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  m_Dirty = PixelRect2D();
   SetIdentityTransform();
+}
+
+void Canvas2D::MarkUserExtents(double x1, double y1, double x2, double y2)
+{
+  if (x2 <= x1 || y2 <= y1)
+    return;
+  cairo_t* cr = Cr(m_Context);
+  // The four corners in image pixels (the transform may rotate).
+  double xs[4] = { x1, x2, x1, x2 };
+  double ys[4] = { y1, y1, y2, y2 };
+  double left = 0, top = 0, right = 0, bottom = 0;
+  for (int i = 0; i < 4; ++i)
+  {
+    cairo_user_to_device(cr, &xs[i], &ys[i]);
+    left = i == 0 ? xs[i] : std::min(left, xs[i]);
+    right = i == 0 ? xs[i] : std::max(right, xs[i]);
+    top = i == 0 ? ys[i] : std::min(top, ys[i]);
+    bottom = i == 0 ? ys[i] : std::max(bottom, ys[i]);
+  }
+  // One pixel more on each side for the edges' smoothing.
+  PixelRect2D area;
+  area.left = std::clamp(static_cast<int>(std::floor(left)) - 1, 0, m_Width);
+  area.top = std::clamp(static_cast<int>(std::floor(top)) - 1, 0, m_Height);
+  area.right = std::clamp(static_cast<int>(std::ceil(right)) + 1, 0, m_Width);
+  area.bottom = std::clamp(static_cast<int>(std::ceil(bottom)) + 1, 0, m_Height);
+  m_Dirty = m_Dirty.Union(area);
+}
+
+void Canvas2D::MarkFill()
+{
+  double x1, y1, x2, y2;
+  cairo_fill_extents(Cr(m_Context), &x1, &y1, &x2, &y2);
+  MarkUserExtents(x1, y1, x2, y2);
+}
+
+void Canvas2D::MarkStroke()
+{
+  double x1, y1, x2, y2;
+  cairo_stroke_extents(Cr(m_Context), &x1, &y1, &x2, &y2);
+  MarkUserExtents(x1, y1, x2, y2);
+}
+
+void* Canvas2D::NativeContext()
+{
+  m_Dirty = PixelRect2D{ 0, 0, m_Width, m_Height };
+  return m_Context;
+}
+
+void* Canvas2D::NativeContextFor(const Rect2D& area)
+{
+  if (m_Context)
+    MarkUserExtents(area.left, area.top, area.right, area.bottom);
+  return m_Context;
 }
 
 void Canvas2D::EndDraw()
@@ -218,6 +288,7 @@ void Canvas2D::FillRectangle(const Rect2D& rect, const Brush2D& brush)
   cairo_t* cr = Cr(m_Context);
   cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   brush.Apply(cr);
+  MarkFill();
   cairo_fill(cr);
 }
 
@@ -229,6 +300,7 @@ void Canvas2D::DrawRectangle(const Rect2D& rect, const Brush2D& brush, float str
   cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   brush.Apply(cr);
   cairo_set_line_width(cr, strokeWidth);
+  MarkStroke();
   cairo_stroke(cr);
 }
 
@@ -255,6 +327,7 @@ void Canvas2D::FillEllipse(float centerX, float centerY, float radiusX, float ra
   cairo_t* cr = Cr(m_Context);
   EllipsePath(cr, centerX, centerY, radiusX, radiusY);
   brush.Apply(cr);
+  MarkFill();
   cairo_fill(cr);
 }
 
@@ -267,6 +340,7 @@ void Canvas2D::DrawEllipse(float centerX, float centerY, float radiusX, float ra
   EllipsePath(cr, centerX, centerY, radiusX, radiusY);
   brush.Apply(cr);
   cairo_set_line_width(cr, strokeWidth);
+  MarkStroke();
   cairo_stroke(cr);
 }
 
@@ -281,6 +355,7 @@ void Canvas2D::DrawLine(float x0, float y0, float x1, float y1, const Brush2D& b
   cairo_line_to(cr, x1, y1);
   brush.Apply(cr);
   cairo_set_line_width(cr, strokeWidth);
+  MarkStroke();
   cairo_stroke(cr);
 }
 
@@ -313,6 +388,7 @@ void Canvas2D::DrawBitmap(const Bitmap2D& bitmap, const Rect2D& destination, flo
   cairo_save(cr);
   cairo_new_path(cr);
   cairo_rectangle(cr, destination.left, destination.top, destinationWidth, destinationHeight);
+  MarkFill();
   cairo_clip(cr);
   cairo_translate(cr, destination.left, destination.top);
   cairo_scale(cr, destinationWidth / sourceWidth, destinationHeight / sourceHeight);

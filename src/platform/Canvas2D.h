@@ -15,6 +15,19 @@ struct Rect2D
   float bottom = 0.0f;
 };
 
+// A rectangle of image pixels: left and top inside, right and bottom outside.
+struct PixelRect2D
+{
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  // The smallest rectangle holding both (an empty one adds nothing).
+  PixelRect2D Union(const PixelRect2D& other) const;
+};
+
 // A straight (not premultiplied) colour, each channel 0 to 1.
 struct Color2D
 {
@@ -136,7 +149,8 @@ public:
   float GetScaleY() const { return m_ScaleY; }
   bool IsValid() const { return m_Context != nullptr; }
 
-  // Clears the image to transparent and resets the transform.
+  // Clears the image to transparent and resets the transform.  Only the
+  // area drawn since the last BeginDraw is cleared: the rest is clear.
   void BeginDraw();
   // Finishes the frame's drawing; the pixels are then complete.
   void EndDraw();
@@ -157,6 +171,10 @@ public:
   void DrawBitmap(const Bitmap2D& bitmap, const Rect2D& destination, float opacity,
                   Interpolation interpolation, const Rect2D* source);
 
+  // The image pixels that the drawings since BeginDraw may have touched;
+  // everything outside is transparent.  Empty when nothing was drawn.
+  const PixelRect2D& GetDirtyRect() const { return m_Dirty; }
+
   // The pixels: premultiplied BGRA, `GetStride()` bytes a row, first row at
   // the top.  Complete after EndDraw.
   const uint8_t* GetPixels() const;
@@ -164,11 +182,18 @@ public:
   // The pixel at (x, y) as straight-alpha RGBA bytes (tests and tools).
   void ReadPixel(int x, int y, uint8_t rgba[4]) const;
 
-  // The native drawing context, for text layout on the same layer.
-  void* NativeContext() const { return m_Context; }
+  // The native drawing context, for text layout on the same layer.  The
+  // first form counts the whole layer as drawn on; the second only the area
+  // (in device-independent pixels under the current transform).
+  void* NativeContext();
+  void* NativeContextFor(const Rect2D& area);
 
 private:
   void Release();
+  // Adds the extents of a drawing (in user space) to the drawn area.
+  void MarkUserExtents(double x1, double y1, double x2, double y2);
+  void MarkFill();
+  void MarkStroke();
 
   void* m_Surface = nullptr;
   void* m_Context = nullptr;
@@ -176,5 +201,6 @@ private:
   int m_Height = 0;
   float m_ScaleX = 1.0f;
   float m_ScaleY = 1.0f;
+  PixelRect2D m_Dirty;
 };
 }

@@ -258,23 +258,19 @@ void D2DGraphics::Draw()
     return;
   }
   m_RenderTarget->BeginDraw();
-  bool drawn = false;
   while (!m_DrawQueue.empty())
   {
     const DrawMap& map = *m_DrawQueue.front();
     for (const auto& bucket : map)
       for (Renderable* renderable : bucket.second)
         if (renderable->IsVisible())
-        {
           renderable->Draw();
-          drawn = true;
-        }
     m_DrawQueue.pop_front();
   }
   m_RenderTarget->SetIdentityTransform();
   m_RenderTarget->EndDraw();
   // A frame without anything drawn leaves the 3D picture as it is.
-  if (drawn && m_Compositing)
+  if (m_Compositing && !m_RenderTarget->GetDirtyRect().IsEmpty())
     Composite();
 }
 
@@ -293,7 +289,7 @@ void D2DGraphics::Composite()
   m_Compositor->Composite(*device, *context, target, desc.Width, desc.Height, m_RenderTarget->GetPixels(),
                           static_cast<uint32_t>(m_RenderTarget->GetStride()),
                           static_cast<uint32_t>(m_RenderTarget->GetWidth()),
-                          static_cast<uint32_t>(m_RenderTarget->GetHeight()));
+                          static_cast<uint32_t>(m_RenderTarget->GetHeight()), m_RenderTarget->GetDirtyRect());
 }
 }
 

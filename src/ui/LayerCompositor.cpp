@@ -5,6 +5,8 @@
 #include "platform/gpu/DeviceContext.h"
 #include "platform/shader/ShaderCompiler.h"
 
+#include <cmath>
+
 namespace Graphics
 {
 namespace
@@ -69,6 +71,7 @@ bool LayerCompositor::CreatePipeline(Device& device)
   RasterizerDesc rasterizer;
   rasterizer.CullMode = CullMode::None;
   rasterizer.DepthClipEnable = false;
+  rasterizer.ScissorEnable = true;
   m_Rasterizer = device.CreateRasterizerState(rasterizer);
 
   DepthStencilDesc depth;
@@ -97,15 +100,34 @@ bool LayerCompositor::CreateTexture(Device& device, uint32_t width, uint32_t hei
 
 bool LayerCompositor::Composite(Device& device, DeviceContext& context, const RenderTargetViewPtr& target,
                                 uint32_t targetWidth, uint32_t targetHeight, const uint8_t* pixels,
-                                uint32_t stride, uint32_t width, uint32_t height)
+                                uint32_t stride, uint32_t width, uint32_t height,
+                                const Platform::PixelRect2D& drawn)
 {
   if (!target || !pixels || width == 0 || height == 0 || m_PipelineFailed)
     return false;
   if (!m_VertexShader && !CreatePipeline(device))
     return false;
-  if ((width != m_Width || height != m_Height) && !CreateTexture(device, width, height))
-    return false;
-  context.UpdateSubresource(m_Texture, 0, nullptr, pixels, stride, 0);
+  Platform::PixelRect2D upload = drawn.Union(m_Content);
+  if (width != m_Width || height != m_Height)
+  {
+    if (!CreateTexture(device, width, height))
+      return false;
+    // A new texture holds nothing defined yet.
+    upload = Platform::PixelRect2D{ 0, 0, static_cast<int>(width), static_cast<int>(height) };
+  }
+  if (!upload.IsEmpty())
+  {
+    Box box;
+    box.left = static_cast<uint32_t>(upload.left);
+    box.top = static_cast<uint32_t>(upload.top);
+    box.right = static_cast<uint32_t>(upload.right);
+    box.bottom = static_cast<uint32_t>(upload.bottom);
+    const uint8_t* first = pixels + static_cast<size_t>(upload.top) * stride + static_cast<size_t>(upload.left) * 4;
+    context.UpdateSubresource(m_Texture, 0, &box, first, stride, 0);
+  }
+  m_Content = drawn;
+  if (drawn.IsEmpty())
+    return true;
 
   // What the blend changes, to be put back afterwards.
   const ShaderStage stages[] = { ShaderStage::Vertex, ShaderStage::Hull, ShaderStage::Domain,
@@ -139,6 +161,15 @@ bool LayerCompositor::Composite(Device& device, DeviceContext& context, const Re
   viewport.Width = static_cast<float>(targetWidth);
   viewport.Height = static_cast<float>(targetHeight);
   context.RSSetViewports(1, &viewport);
+  // Only the drawn part, in the target's pixels.
+  const double scaleX = static_cast<double>(targetWidth) / width;
+  const double scaleY = static_cast<double>(targetHeight) / height;
+  Rect scissor;
+  scissor.left = static_cast<int32_t>(std::floor(drawn.left * scaleX));
+  scissor.top = static_cast<int32_t>(std::floor(drawn.top * scaleY));
+  scissor.right = static_cast<int32_t>(std::ceil(drawn.right * scaleX));
+  scissor.bottom = static_cast<int32_t>(std::ceil(drawn.bottom * scaleY));
+  context.RSSetScissorRects(1, &scissor);
   context.IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
   context.Draw(3, 0);
 
@@ -167,6 +198,7 @@ void LayerCompositor::Release()
   m_View.reset();
   m_Width = 0;
   m_Height = 0;
+  m_Content = Platform::PixelRect2D();
   m_PipelineFailed = false;
 }
 }

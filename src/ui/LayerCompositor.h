@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Canvas2D.h"
 #include "platform/gpu/GpuObjects.h"
 
 #include <cstdint>
@@ -15,10 +16,12 @@ class DeviceContext;
 namespace Graphics
 {
 // Blends the 2D layer's image over a render target on the GPU: the image
-// is uploaded into a texture of its size and drawn over the whole target
-// with premultiplied-alpha blending, stretched when the sizes differ.  The
-// target is never read back.  The context's stages, views, states, targets
-// and viewports that the blend uses are restored afterwards.
+// is kept in a texture of its size and drawn over the target with
+// premultiplied-alpha blending, stretched when the sizes differ.  Only the
+// part drawn on this frame, and the part that held last frame's drawing,
+// are uploaded; only the part drawn on is blended.  The target is never
+// read back.  The context's stages, views, states, targets and viewports
+// that the blend uses are restored afterwards.
 class LayerCompositor
 {
 public:
@@ -26,7 +29,7 @@ public:
   bool Composite(Platform::Gpu::Device& device, Platform::Gpu::DeviceContext& context,
                  const Platform::Gpu::RenderTargetViewPtr& target, uint32_t targetWidth,
                  uint32_t targetHeight, const uint8_t* pixels, uint32_t stride, uint32_t width,
-                 uint32_t height);
+                 uint32_t height, const Platform::PixelRect2D& drawn);
   // Lets go of every GPU object (they are made again on the next blend).
   void Release();
 
@@ -44,6 +47,8 @@ private:
   Platform::Gpu::ShaderResourceViewPtr m_View;
   uint32_t m_Width = 0;
   uint32_t m_Height = 0;
+  // The part of the texture that may hold something other than clear.
+  Platform::PixelRect2D m_Content;
   bool m_PipelineFailed = false;
 };
 }

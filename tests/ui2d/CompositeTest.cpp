@@ -8,6 +8,7 @@
 #include "input/Window.h"
 #include "platform/gpu/SwapChain.h"
 #include "ui/D2DGraphics.h"
+#include "ui/PivotTransform.h"
 
 namespace
 {
@@ -59,6 +60,25 @@ TEST(LayerOverFrame, SpritesAreBlendedOverTheBackBufferBeforeThePresent)
   // A frame whose spaces queued nothing leaves the picture alone.
   engine.Update(1.0f / 60.0f);
   EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 0, 0, 0, 255 }));
+
+  // Only what changed goes up to the GPU: a sprite that moves leaves
+  // nothing behind, and one that is no longer drawn is gone.
+  auto menu = MakeSpace(2);
+  GameObject* moving = AddSpriteObject(*menu, { 100, 300 }, { 40, 40 }, Math::Color(0.0f, 0.0f, 1.0f, 1.0f));
+  menu->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
+  engine.Update(1.0f / 60.0f);
+  EXPECT_EQ(Presented(swapChain, 120, 320), (Rgba{ 0, 0, 255, 255 }));
+  moving->GetComponent<PivotTransform>()->m_position = Math::Point2D(500, 300);
+  menu->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
+  hud->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
+  engine.Update(1.0f / 60.0f);
+  EXPECT_EQ(Presented(swapChain, 120, 320), (Rgba{ 0, 0, 0, 255 })) << "the old place is clear";
+  EXPECT_EQ(Presented(swapChain, 520, 320), (Rgba{ 0, 0, 255, 255 }));
+  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 255, 0, 0, 255 }));
+  hud->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
+  engine.Update(1.0f / 60.0f);
+  EXPECT_EQ(Presented(swapChain, 520, 320), (Rgba{ 0, 0, 0, 255 })) << "the menu queued nothing";
+  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 255, 0, 0, 255 }));
 
   // After a resize the layer is made again at the window's size.
   engine.ResizeBuffers(800, 450);
