@@ -197,6 +197,8 @@ void Meta::Register<Sprite>(Meta::Data& record)
   r.Description("A picture of the interface: a colour, a texture region or an animation.");
   r.Parent<Renderable>();
   Component::RegisterComponentType<Sprite>("Sprite", &record);
+  // Like every renderable, a sprite is laid out by its object's PivotTransform.
+  Component::AddDependency("Sprite", "PivotTransform");
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, Sprite*>::Create("Sprite", &GameObject::GetComponent<Sprite>))
     .SetExpose();
