@@ -103,7 +103,8 @@ std::unique_ptr<Scene> MakeScene(int bodies)
     }
     GameObject* object = AddBody(*scene, where, std::move(shape), 1.0f);
     if (!resting)
-      object->GetComponent<PhysicsBody>()->m_Velocity = {speed(random), speed(random), speed(random)};
+      object->GetComponent<PhysicsBody>()->m_Velocity = {speed(random), speed(random),
+                                                         speed(random)};
   }
   // Let the first fall settle a little.
   for (int i = 0; i < 30; ++i)

@@ -61,10 +61,9 @@ void ColliderArc::BuildArc(float angle, float radiusA, float radiusB, float heig
   const float h = height / 2.0f;
   const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
   m_Points = {
-    {R, h, 0.0f},           {R, -h, 0.0f},           {R * ca, h, R * sa},
-    {R * ca, -h, R * sa},   {R * ca, h, -R * sa},    {R * ca, -h, -R * sa},
-    {R * cb, h, R * sb},    {R * cb, -h, R * sb},    {R * cb, h, -R * sb},
-    {R * cb, -h, -R * sb},
+    {R, h, 0.0f},         {R, -h, 0.0f},         {R * ca, h, R * sa}, {R * ca, -h, R * sa},
+    {R * ca, h, -R * sa}, {R * ca, -h, -R * sa}, {R * cb, h, R * sb}, {R * cb, -h, R * sb},
+    {R * cb, h, -R * sb}, {R * cb, -h, -R * sb},
   };
   if (r <= 0.0f)
   {

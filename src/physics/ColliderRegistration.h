@@ -17,8 +17,8 @@ void RegisterColliderShape(Meta::Registrar<Shape>& r, const std::string& name)
   Component::AddDependency(name, "PhysicsBody");
   Component::RegisterComponentType<Shape>(name, &r.GetRecord());
   Meta::TypeOf<GameObject>()
-    .AddProperty(Meta::Property_get_class<GameObject, Shape*>::Create(
-      name, &GameObject::GetComponent<Shape>))
+    .AddProperty(
+      Meta::Property_get_class<GameObject, Shape*>::Create(name, &GameObject::GetComponent<Shape>))
     .SetExpose();
 }
 }

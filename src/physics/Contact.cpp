@@ -87,7 +87,8 @@ bool Contact::Collide()
   if (ka == Collider::kNone || kb == Collider::kNone)
     return false;
   if (ka == Collider::kAxisCube && kb == Collider::kAxisCube)
-    return AxisCubeVsAxisCube(static_cast<ColliderAxisCube&>(*a), static_cast<ColliderAxisCube&>(*b));
+    return AxisCubeVsAxisCube(static_cast<ColliderAxisCube&>(*a),
+                              static_cast<ColliderAxisCube&>(*b));
   if (ka == Collider::kSphere && kb == Collider::kSphere)
     return SphereVsSphere(static_cast<ColliderSphere&>(*a), static_cast<ColliderSphere&>(*b));
   if (ka == Collider::kAxisCube && kb == Collider::kSphere)
@@ -162,7 +163,8 @@ bool Contact::AxisCubeVsSphere(ColliderAxisCube& box, ColliderSphere& sphere)
 
 bool Contact::CubeVsSphere(ColliderCube& box, ColliderSphere& sphere)
 {
-  const Math::Quaternion q = box.GetTransform() ? box.GetTransform()->m_Rotation : Math::Quaternion();
+  const Math::Quaternion q =
+    box.GetTransform() ? box.GetTransform()->m_Rotation : Math::Quaternion();
   const Math::Matrix4x4 turn = Math::MatrixRotationQuaternion(q);
   const Math::Matrix4x4 back = Math::MatrixInverse(turn);
   const Math::Vector3D offset = sphere.GetPosition() - box.GetPosition();

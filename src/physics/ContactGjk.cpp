@@ -199,8 +199,8 @@ void Contact::EPA(const Simplex& simplex)
   const Math::Vector3D& C = simplex[2];
   const Math::Vector3D& D = simplex[3];
   std::vector<Face> faces;
-  for (const Face& face : {MakeFace(A, B, C), MakeFace(A, C, D), MakeFace(A, D, B),
-                           MakeFace(B, D, C)})
+  for (const Face& face :
+       {MakeFace(A, B, C), MakeFace(A, C, D), MakeFace(A, D, B), MakeFace(B, D, C)})
     if (!Physics::NearlyZero(face.n))
       faces.push_back(face);
 

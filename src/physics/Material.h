@@ -24,8 +24,7 @@ public:
   // Exact comparison of the three values (files write only what differs).
   bool operator==(const Material& other) const
   {
-    return Friction == other.Friction && Bounciness == other.Bounciness &&
-           Density == other.Density;
+    return Friction == other.Friction && Bounciness == other.Bounciness && Density == other.Density;
   }
   bool operator!=(const Material& other) const { return !(*this == other); }
 

@@ -150,16 +150,16 @@ void Meta::Register<PhysicsBody>(Meta::Data& record)
                   "Material", &Body::GetMaterial, &Body::SetMaterial))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Body, int, int>::Create("Group", &Body::GetGroup,
-                                                             &Body::SetGroup))
+  r.AddProperty(
+     Meta::Property_class<Body, int, int>::Create("Group", &Body::GetGroup, &Body::SetGroup))
     .SetExpose()
     .SetSerialize();
   r.AddProperty(Meta::Property_class<Body, std::vector<int>, const std::vector<int>&>::Create(
                   "List", &Body::GetList, &Body::SetList))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Body, bool, bool>::Create("Ghost", &Body::GetGhost,
-                                                               &Body::SetGhost))
+  r.AddProperty(
+     Meta::Property_class<Body, bool, bool>::Create("Ghost", &Body::GetGhost, &Body::SetGhost))
     .SetExpose()
     .SetSerialize();
   r.AddProperty(Meta::Property_class<Body, Math::Vector3D, const Math::Vector3D&>::Create(

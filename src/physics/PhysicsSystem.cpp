@@ -1,8 +1,8 @@
 #include "physics/PhysicsSystem.h"
 
+#include "core/GameLog.h"
 #include "engine/EventManager.h"
 #include "engine/FrameTimer.h"
-#include "core/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
@@ -198,8 +198,8 @@ template <>
 void Meta::Register<PhysicsSystem>(Meta::Data& record)
 {
   // Known to files and reflection; scripts get no class for it.
-  Meta::Registrar<PhysicsSystem> r(record, "PhysicsSystem",
-                                   Meta::DerivedClassInfoNoCopyConstructor<PhysicsSystem>::Instance());
+  Meta::Registrar<PhysicsSystem> r(
+    record, "PhysicsSystem", Meta::DerivedClassInfoNoCopyConstructor<PhysicsSystem>::Instance());
   r.ValueHandler();
   r.Parent<System>();
 }

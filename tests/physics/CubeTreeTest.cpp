@@ -77,7 +77,8 @@ TEST(CubeTreeTest, TwoThousandCollidersInALineGiveTheBruteForcePairs)
     // Spheres of radius 0.6 one unit apart overlap their neighbours; every
     // seventh is larger and reaches two further.
     const float radius = i % 7 == 0 ? 2.1f : 0.6f;
-    GameObject* object = world.Add({static_cast<float>(i), (i % 3) * 0.1f, 0}, Sphere(radius), false);
+    GameObject* object =
+      world.Add({static_cast<float>(i), (i % 3) * 0.1f, 0}, Sphere(radius), false);
     colliders.push_back(object->GetComponent<ColliderSphere>());
   }
   CubeTree& tree = const_cast<CubeTree&>(world.GetPhysics().GetTree());

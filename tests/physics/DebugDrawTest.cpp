@@ -108,8 +108,8 @@ TEST(ColliderDebugDraw, ArcsDrawTheirEdgesAsLines)
   arc->BuildArc(90, 2, 1, 1);
   arc->DrawDebug();
   expected = outer;
-  expected.insert(expected.end(), {{11, 10}, {13, 12}, {12, 10}, {13, 11}, {2, 10}, {3, 11},
-                                   {4, 12}, {5, 13}});
+  expected.insert(expected.end(),
+                  {{11, 10}, {13, 12}, {12, 10}, {13, 11}, {2, 10}, {3, 11}, {4, 12}, {5, 13}});
   EXPECT_EQ(LinesOf(draw, *arc), expected);
 }
 }

@@ -2,9 +2,9 @@
 // the events in their order.
 #include "PhysicsTestSupport.h"
 
+#include "engine/FrameTimer.h"
 #include "physics/ColliderAxisCube.h"
 #include "physics/ColliderSphere.h"
-#include "engine/FrameTimer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,8 @@ TEST_P(Integration, MovesByVelocityAndGravityThenCapsTheSpeed)
   Body(object).SetGravity(c.gravity);
   Body(object).m_Material.Density = c.density;
   world.Step(0.02f);
-  EXPECT_TRUE(Near(TransformOf(object).m_Position, Math::Point3D(1, 1, 1) + c.moved, 1e-5f)) << c.what;
+  EXPECT_TRUE(Near(TransformOf(object).m_Position, Math::Point3D(1, 1, 1) + c.moved, 1e-5f))
+    << c.what;
   EXPECT_TRUE(Near(Body(object).m_Velocity, c.velocityAfter, 1e-3f)) << c.what;
   EXPECT_TRUE(Log().empty());
 }
@@ -131,9 +132,9 @@ TEST(PhysicsStep, EventsComeCollisionsFirstThenOtherGroupsThenGhosts)
   std::vector<std::string> names;
   for (const Received& r : Log())
     names.push_back(r.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Collision", "Collision", "DiffGroupCollision",
-                                             "DiffGroupCollision", "GhostCollision",
-                                             "GhostCollision"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Collision", "Collision", "DiffGroupCollision",
+                                      "DiffGroupCollision", "GhostCollision", "GhostCollision"}));
   // Neither the ghost pair nor the unrelated pair is pushed or slowed.
   EXPECT_FLOAT_EQ(TransformOf(g2).m_Position.x - TransformOf(g1).m_Position.x, 0.5f);
   EXPECT_FLOAT_EQ(TransformOf(d2).m_Position.x - TransformOf(d1).m_Position.x, 0.5f);

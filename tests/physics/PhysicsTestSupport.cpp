@@ -31,8 +31,8 @@ void Listener::Initialize()
 void Listener::OnContact(Event* event)
 {
   const auto* contact = static_cast<const ContactEvent*>(event);
-  Log().push_back({event->GetType()->GetName(), GetOwner()->GetId(), contact->m_Id,
-                   contact->m_Normal});
+  Log().push_back(
+    {event->GetType()->GetName(), GetOwner()->GetId(), contact->m_Id, contact->m_Normal});
   if (onContact)
     onContact(*this);
 }
@@ -180,8 +180,8 @@ template <class V>
       std::fabs(actual.z - expected.z) <= tolerance)
     return ::testing::AssertionSuccess();
   std::ostringstream text;
-  text << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not within "
-       << tolerance << " of (" << expected.x << ", " << expected.y << ", " << expected.z << ")";
+  text << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not within " << tolerance
+       << " of (" << expected.x << ", " << expected.y << ", " << expected.z << ")";
   return ::testing::AssertionFailure() << text.str();
 }
 }

@@ -29,9 +29,9 @@ namespace PhysicsTest
 // One contact event as a listener received it.
 struct Received
 {
-  std::string name;   // "Collision", "DiffGroupCollision" or "GhostCollision"
-  unsigned receiver;  // the receiving object's id
-  unsigned other;     // the event's m_Id
+  std::string name;  // "Collision", "DiffGroupCollision" or "GhostCollision"
+  unsigned receiver; // the receiving object's id
+  unsigned other;    // the event's m_Id
   Math::Vector3D normal;
 };
 
@@ -94,9 +94,9 @@ class RecordingDraw : public Physics::DebugDrawTarget
 public:
   struct Call
   {
-    std::string kind;  // "sphere", "cube" or "line"
-    Math::Point3D a;   // centre, or the line's start
-    Math::Point3D b;   // the line's end
+    std::string kind; // "sphere", "cube" or "line"
+    Math::Point3D a;  // centre, or the line's start
+    Math::Point3D b;  // the line's end
     Math::Vector3D size;
     float diameter = 0.0f;
     Math::Quaternion rotation;
