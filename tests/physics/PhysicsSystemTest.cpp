@@ -196,8 +196,9 @@ TEST(PhysicsStep, AHandlerThatDestroysItsObjectLeavesTheOtherDeliveriesAlone)
   world.Step(0.02f);
   ASSERT_EQ(Log().size(), 2u);
   EXPECT_EQ(Log()[1].receiver, b->GetId());
+  const unsigned idA = a->GetId();
   world.GetSpace().GarbageCollectObjects();
-  EXPECT_EQ(world.GetSpace().GetGameObject(a->GetId()), nullptr);
+  EXPECT_EQ(world.GetSpace().GetGameObject(idA), nullptr);
   EXPECT_EQ(world.GetPhysics().GetColliders().size(), 1u);
   world.Step(0.02f);
 }
