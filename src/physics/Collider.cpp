@@ -8,7 +8,7 @@
 
 Collider::Collider(const Collider& other)
   : Component(other), m_Transform(other.m_Transform), m_Min(other.m_Min), m_Max(other.m_Max),
-    m_Kind(other.m_Kind), m_System(nullptr)
+    m_Kind(other.m_Kind), m_System(nullptr), m_StepBody(nullptr)
 {
 }
 

@@ -3,6 +3,7 @@
 #include "math/Point3D.h"
 #include "math/Vector3D.h"
 
+class PhysicsBody;
 class PhysicsSystem;
 class Transform;
 
@@ -59,6 +60,11 @@ public:
   // Called by the physics system this collider joined when it goes away.
   void ForgetSystem() { m_System = nullptr; }
 
+  // The body of the owner (its first PhysicsBody) as the physics step found
+  // it at its start; no component is added or removed during a step.
+  PhysicsBody* GetStepBody() const { return m_StepBody; }
+  void SetStepBody(PhysicsBody* body) { m_StepBody = body; }
+
 protected:
   explicit Collider(Kind kind) : m_Kind(kind) {}
 
@@ -75,4 +81,5 @@ protected:
   Math::Point3D m_Max{0.0f, 0.0f, 0.0f};
   int m_Kind = kNone;
   PhysicsSystem* m_System = nullptr;
+  PhysicsBody* m_StepBody = nullptr;
 };

@@ -118,6 +118,11 @@ void PhysicsSystem::Integrate(float dt)
 
 CubeTree::PairList& PhysicsSystem::CollectPairs()
 {
+  // Each collider's body is looked up once per step rather than per pair.
+  for (Collider* collider : m_Colliders)
+    collider->SetStepBody(BodyOf(*collider));
+  for (ColliderPlane* plane : m_Planes)
+    plane->SetStepBody(BodyOf(*plane));
   m_Tree.UpdateTree();
   CubeTree::PairList& pairs = m_Tree.QueryPairs();
   for (Collider* collider : m_Colliders)
@@ -132,8 +137,8 @@ void PhysicsSystem::ResolvePairs(const CubeTree::PairList& pairs)
   for (const CubeTree::Pair& pair : pairs)
   {
     Contact contact(pair.first, pair.second);
-    contact.bodyA = BodyOf(*pair.first);
-    contact.bodyB = BodyOf(*pair.second);
+    contact.bodyA = pair.first->GetStepBody();
+    contact.bodyB = pair.second->GetStepBody();
     if (!contact.bodyA || !contact.bodyB)
     {
       // The colliders require a body on their object; a pair missing one

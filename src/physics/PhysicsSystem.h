@@ -48,7 +48,8 @@ public:
 
   // The parts of the step, in the order Update runs them.
   void Integrate(float dt);
-  // Refreshes the tree and lists the candidate pairs.
+  // Notes each collider's body, refreshes the tree and lists the candidate
+  // pairs; ResolvePairs takes the pairs of the same step.
   CubeTree::PairList& CollectPairs();
   void ResolvePairs(const CubeTree::PairList& pairs);
   void DeliverEvents();
