@@ -87,6 +87,7 @@ TEST(PhysicsStep, SphereWithBouncinessHalfDroppedTwoMetresRisesToAboutHalfAMetre
   }
   ASSERT_TRUE(bounced);
   EXPECT_NEAR(peak, 0.5f, 0.1f);
+  ::testing::Test::RecordProperty("rebound_height", std::to_string(peak));
   EXPECT_NEAR(TransformOf(floor).m_Position.y, -0.5f, 1e-6f) << "the floor never moves";
 }
 
@@ -267,11 +268,13 @@ TEST(PhysicsStacking, FiveBoxesOnAFloor)
     Relate(box, 2, {1, 2});
     boxes.push_back(box);
   }
+  // The fastest any box moves during the last second of ten.
   float lastSpeed = 0;
   for (int step = 0; step < 500; ++step)
   {
     world.Step(0.02f);
-    lastSpeed = 0;
+    if (step < 450)
+      continue;
     for (GameObject* box : boxes)
       lastSpeed = std::max(lastSpeed, Body(box).m_Velocity.Length());
   }
@@ -283,7 +286,8 @@ TEST(PhysicsStacking, FiveBoxesOnAFloor)
     EXPECT_GT(heights[i], i == 0 ? 0.0f : heights[i - 1]) << "box " << i << " keeps its place";
     EXPECT_LT(heights[i], 5.0f);
   }
-  std::printf("stack after 10 s: heights %.3f %.3f %.3f %.3f %.3f, fastest box %.3f units/s\n",
+  std::printf("stack after 10 s: heights %.3f %.3f %.3f %.3f %.3f, fastest box in the last "
+              "second %.3f units/s\n",
               heights[0], heights[1], heights[2], heights[3], heights[4], lastSpeed);
   ::testing::Test::RecordProperty("fastest_box_speed", std::to_string(lastSpeed));
 }
