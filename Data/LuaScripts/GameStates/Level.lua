@@ -3,6 +3,8 @@ local frames = 0
 local seconds = 0
 -- The HUD's objects while the state runs.
 local hud = {}
+-- The physics sample: a ball and a tumbling crate fall onto a floor.
+local props = {}
 
 function Load()
   print("Level: load")
@@ -15,6 +17,11 @@ function Initialize()
   hud = {
     Space.HUD:CreateObject(Archetype.Find("HudEmber")),
     Space.HUD:CreateObject(Archetype.Find("HudHealthBar")),
+  }
+  props = {
+    Space.Level:CreateObject(Archetype.Find("BounceFloor")),
+    Space.Level:CreateObject(Archetype.Find("BouncingBall")),
+    Space.Level:CreateObject(Archetype.Find("Tumbler")),
   }
   print("Level: initialize (Enter starts play)")
   local room = RoomManager.GetCurrentRoom()
@@ -40,6 +47,10 @@ function Uninitialize()
     object:Destroy()
   end
   hud = {}
+  for _, object in ipairs(props) do
+    object:Destroy()
+  end
+  props = {}
   print("Level: uninitialize")
 end
 
