@@ -9,8 +9,10 @@
 #include "physics/ColliderSphere.h"
 #include "physics/Contact.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 using namespace PhysicsTest;
 
@@ -330,5 +332,82 @@ TEST(ContactSimplex, AddEdgeDropsAnEdgeSharedInTheOtherDirection)
   ASSERT_EQ(edges.size(), 1u);
   EXPECT_TRUE(Near(edges[0].first, b));
   EXPECT_TRUE(Near(edges[0].second, c));
+}
+}
+
+namespace
+{
+// GJK and EPA on unturned oriented boxes against the exact answer of the
+// axis-box test, over many random placements and sizes.
+TEST(ContactGjk, AgreesWithTheAxisBoxTestOnUnturnedBoxes)
+{
+  std::mt19937 random(12345);
+  std::uniform_real_distribution<float> place(-1.5f, 1.5f);
+  std::uniform_real_distribution<float> size(0.2f, 2.0f);
+  int contacts = 0;
+  for (int i = 0; i < 300; ++i)
+  {
+    const Math::Point3D pa(place(random), place(random), place(random));
+    const Math::Point3D pb(place(random), place(random), place(random));
+    const Math::Vector3D da(size(random), size(random), size(random));
+    const Math::Vector3D db(size(random), size(random), size(random));
+    Pair exact(AxisBoxAt(pa, da), AxisBoxAt(pb, db));
+    const Contact expected = exact.Run();
+    Pair gjk(BoxAt(pa, da), BoxAt(pb, db));
+    const Contact found = gjk.Run();
+    // Near-touching placements (least overlap within 0.01 of 0) may go either way.
+    float least = 1e9f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+      const float reach = ((&da.x)[axis] + (&db.x)[axis]) / 2;
+      least = std::min(least, reach - std::fabs((&pb.x)[axis] - (&pa.x)[axis]));
+    }
+    if (std::fabs(least) < 0.01f)
+      continue;
+    ASSERT_EQ(gjk.hit, exact.hit) << "case " << i;
+    if (!exact.hit)
+      continue;
+    ++contacts;
+    EXPECT_NEAR(found.penetration, expected.penetration, 5e-3f) << "case " << i;
+    EXPECT_GT(found.normal.DotProduct(expected.normal), 0.99f) << "case " << i;
+  }
+  EXPECT_GT(contacts, 50);
+}
+}
+
+namespace
+{
+// GJK and EPA run directly on turned boxes against spheres agree with the
+// closed-form box-sphere test (EPA approximates the sphere by the support
+// points it meets, so the tolerance is wider).
+TEST(ContactGjk, AgreesWithTheBoxSphereTestOnTurnedBoxes)
+{
+  std::mt19937 random(777);
+  std::uniform_real_distribution<float> place(-1.2f, 1.2f);
+  std::uniform_real_distribution<float> angle(0.0f, 180.0f);
+  std::uniform_real_distribution<float> size(0.5f, 1.5f);
+  for (int i = 0; i < 200; ++i)
+  {
+    const Math::Quaternion turn(Math::Vector3D(place(random), place(random), place(random)),
+                                angle(random));
+    const Math::Vector3D d(size(random), size(random), size(random));
+    const Math::Point3D s(place(random), place(random), place(random));
+    const float radius = size(random) / 2;
+    Pair pair(BoxAt({0, 0, 0}, d, turn), SphereAt(s, radius));
+    Contact exact = pair.Run();
+    const bool exactHit = pair.hit;
+    Contact gjk(pair.a, pair.b);
+    const bool gjkHit = gjk.GJK();
+    if (exactHit != gjkHit)
+    {
+      // Only grazing contacts may differ.
+      EXPECT_LT(exactHit ? exact.penetration : gjk.penetration, 0.02f) << "case " << i;
+      continue;
+    }
+    if (!exactHit || exact.penetration < 0.02f)
+      continue;
+    EXPECT_NEAR(gjk.penetration, exact.penetration, 0.03f) << "case " << i;
+    EXPECT_GT(gjk.normal.DotProduct(exact.normal), 0.97f) << "case " << i;
+  }
 }
 }
