@@ -369,7 +369,11 @@ void GraphicsEngine::Update(float)
     ImGui::Render();
   s_GuiFrameStarted = false;
   if (m_SwapChain)
+  {
+    m_Capture.BeforePresent(*m_SwapChain);
     m_SwapChain->Present(0, 0);
+    m_Capture.AfterPresent(*m_SwapChain);
+  }
 }
 
 Math::Vector3D GraphicsEngine::GetMouseVec(const Math::Point3D& point) const

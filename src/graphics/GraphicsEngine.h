@@ -1,4 +1,5 @@
 #pragma once
+#include "graphics/FrameCapture.h"
 #include "graphics/GraphicsInterface.h"
 #include "graphics/RenderTarget.h"
 #include "graphics/ShaderIncludeList.h"
@@ -175,6 +176,8 @@ private:
   Math::Matrix4x4 m_Perspective;
   Math::Matrix4x4 m_ViewPerspective;
   ShaderIncludeTable m_ShaderIncludes;
+  // The presented frames that the test switch EMBERHOLLOW_CAPTURE asks for.
+  FrameCapture m_Capture;
   std::unique_ptr<ModelManager> m_ModelManager;
 };
 }
