@@ -4,12 +4,12 @@
 // measured in the same run, is the pass of one sprite that fills the whole
 // layer (drawing, upload and blend of all 1024 x 576 pixels): the ratio
 // compares 200 interface elements with one full-screen panel.
+#include "app/TypeList.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/GraphicsSpace.h"
 #include "platform/gpu/DeviceContext.h"
-#include "app/TypeList.h"
 #include "ui/D2DGraphics.h"
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
@@ -49,12 +49,14 @@ bool StartEngine()
 std::unique_ptr<Engine::Space> MakeHud(int count)
 {
   auto space = std::make_unique<Engine::Space>(1);
-  space->AddSystem(std::make_unique<Graphics::GraphicsSpace>(), &Meta::TypeOf<Graphics::GraphicsSpace>());
+  space->AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
+                   &Meta::TypeOf<Graphics::GraphicsSpace>());
   for (int i = 0; i < count; ++i)
   {
     auto object = std::make_unique<GameObject>();
     auto transform = std::make_unique<PivotTransform>();
-    transform->m_position = Math::Point2D(static_cast<float>((i * 53) % 980), static_cast<float>((i * 37) % 540));
+    transform->m_position =
+      Math::Point2D(static_cast<float>((i * 53) % 980), static_cast<float>((i * 37) % 540));
     transform->m_scale = Math::Vector2D(48, 32);
     transform->m_pivot = static_cast<Pivot>(i % 9);
     object->AddComponentUninitialized(std::move(transform));
@@ -82,7 +84,8 @@ std::unique_ptr<Engine::Space> MakeFullScreenPanel()
 void Pass(Engine::Space& space)
 {
   space.GetSystem<Graphics::GraphicsSpace>()->Update2D(1.0f / 60.0f);
-  Graphics::D2DGraphics::Get().QueueDrawMap(space.GetSystem<Graphics::GraphicsSpace>()->GetDrawMap());
+  Graphics::D2DGraphics::Get().QueueDrawMap(
+    space.GetSystem<Graphics::GraphicsSpace>()->GetDrawMap());
   Graphics::D2DGraphics::Get().Draw();
   Graphics::GraphicsEngine::Get().GetDeviceContext()->Flush();
 }

@@ -11,9 +11,7 @@
 
 namespace Graphics
 {
-FrameCapture::FrameCapture() : FrameCapture(std::getenv("EMBERHOLLOW_CAPTURE"))
-{
-}
+FrameCapture::FrameCapture() : FrameCapture(std::getenv("EMBERHOLLOW_CAPTURE")) {}
 
 FrameCapture::FrameCapture(const char* setting)
 {
@@ -30,13 +28,15 @@ FrameCapture::FrameCapture(const char* setting)
     const std::string number = text.substr(start, comma - start);
     char* end = nullptr;
     const unsigned long long frame = std::strtoull(number.c_str(), &end, 10);
-    valid = !number.empty() && std::isdigit(static_cast<unsigned char>(number[0])) && *end == '\0' && frame > 0;
+    valid = !number.empty() && std::isdigit(static_cast<unsigned char>(number[0])) &&
+            *end == '\0' && frame > 0;
     frames.insert(frame);
     start = comma + 1;
   }
   if (!valid)
   {
-    EH_WARNING("EMBERHOLLOW_CAPTURE \"" + text + "\" is not <n>[,<n>...]:<folder>; no frame is captured");
+    EH_WARNING("EMBERHOLLOW_CAPTURE \"" + text +
+               "\" is not <n>[,<n>...]:<folder>; no frame is captured");
     return;
   }
   m_Frames = std::move(frames);

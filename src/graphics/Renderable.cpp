@@ -43,7 +43,8 @@ void Renderable::FileInSpace()
   if (m_FiledIn)
     return;
   Engine::Space* space = GetOwner() ? GetOwner()->GetSpace() : nullptr;
-  if (Graphics::GraphicsSpace* graphics = space ? space->GetSystem<Graphics::GraphicsSpace>() : nullptr)
+  if (Graphics::GraphicsSpace* graphics =
+        space ? space->GetSystem<Graphics::GraphicsSpace>() : nullptr)
     graphics->AddRenderable(this);
 }
 

@@ -19,7 +19,10 @@ class Renderable : public Component
 public:
   Renderable() = default;
   // A copy is not filed anywhere.
-  Renderable(const Renderable& other) : Component(other), m_Visible(other.m_Visible), m_ZOrder(other.m_ZOrder) {}
+  Renderable(const Renderable& other)
+    : Component(other), m_Visible(other.m_Visible), m_ZOrder(other.m_ZOrder)
+  {
+  }
   Renderable& operator=(const Renderable& other);
   ~Renderable() override;
 

@@ -37,8 +37,8 @@ PixelRect2D PixelRect2D::Union(const PixelRect2D& other) const
     return *this;
   if (IsEmpty())
     return other;
-  return PixelRect2D{ std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-                      std::max(bottom, other.bottom) };
+  return PixelRect2D{std::min(left, other.left), std::min(top, other.top),
+                     std::max(right, other.right), std::max(bottom, other.bottom)};
 }
 
 // ---- bitmaps ------------------------------------------------------------------
@@ -201,7 +201,8 @@ void Canvas2D::BeginDraw()
   cairo_reset_clip(cr);
   if (!m_Dirty.IsEmpty())
   {
-    cairo_rectangle(cr, m_Dirty.left, m_Dirty.top, m_Dirty.right - m_Dirty.left, m_Dirty.bottom - m_Dirty.top);
+    cairo_rectangle(cr, m_Dirty.left, m_Dirty.top, m_Dirty.right - m_Dirty.left,
+                    m_Dirty.bottom - m_Dirty.top);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_fill(cr);
   }
@@ -217,8 +218,8 @@ void Canvas2D::MarkUserExtents(double x1, double y1, double x2, double y2)
     return;
   cairo_t* cr = Cr(m_Context);
   // The four corners in image pixels (the transform may rotate).
-  double xs[4] = { x1, x2, x1, x2 };
-  double ys[4] = { y1, y1, y2, y2 };
+  double xs[4] = {x1, x2, x1, x2};
+  double ys[4] = {y1, y1, y2, y2};
   double left = 0, top = 0, right = 0, bottom = 0;
   for (int i = 0; i < 4; ++i)
   {
@@ -253,7 +254,7 @@ void Canvas2D::MarkStroke()
 
 void* Canvas2D::NativeContext()
 {
-  m_Dirty = PixelRect2D{ 0, 0, m_Width, m_Height };
+  m_Dirty = PixelRect2D{0, 0, m_Width, m_Height};
   return m_Context;
 }
 

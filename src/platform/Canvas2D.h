@@ -162,7 +162,8 @@ public:
 
   void FillRectangle(const Rect2D& rect, const Brush2D& brush);
   void DrawRectangle(const Rect2D& rect, const Brush2D& brush, float strokeWidth);
-  void FillEllipse(float centerX, float centerY, float radiusX, float radiusY, const Brush2D& brush);
+  void FillEllipse(float centerX, float centerY, float radiusX, float radiusY,
+                   const Brush2D& brush);
   void DrawEllipse(float centerX, float centerY, float radiusX, float radiusY, const Brush2D& brush,
                    float strokeWidth);
   void DrawLine(float x0, float y0, float x1, float y1, const Brush2D& brush, float strokeWidth);

@@ -27,23 +27,24 @@ constexpr int kDefaultHeight = 576;
 
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The failure box of a resource that could not be made.
 void ReportFailure(const char* function, const std::string& what)
 {
-  const std::string text = std::string("An error has occured\nFile: ui/D2DGraphics\nFunction: ") + function +
-                           "\nError:" + what;
+  const std::string text = std::string("An error has occured\nFile: ui/D2DGraphics\nFunction: ") +
+                           function + "\nError:" + what;
   GameLog::Get().Write("ERROR", text, function, "D2DGraphics", 0);
   Platform::MessageBox::Show("HRESULT error", text);
 }
 
 Platform::Color2D Unpack(uint32_t packed, float alpha)
 {
-  return Platform::Color2D{ static_cast<float>((packed >> 16) & 0xFF) / 255.0f,
-                            static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
-                            static_cast<float>(packed & 0xFF) / 255.0f, alpha };
+  return Platform::Color2D{static_cast<float>((packed >> 16) & 0xFF) / 255.0f,
+                           static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
+                           static_cast<float>(packed & 0xFF) / 255.0f, alpha};
 }
 }
 
@@ -57,9 +58,7 @@ bool D2DGraphics::Exists()
   return g_Instance.Exists();
 }
 
-D2DGraphics::D2DGraphics() : m_Compositor(std::make_unique<LayerCompositor>())
-{
-}
+D2DGraphics::D2DGraphics() : m_Compositor(std::make_unique<LayerCompositor>()) {}
 
 D2DGraphics::~D2DGraphics()
 {
@@ -73,9 +72,7 @@ const Meta::Data* D2DGraphics::GetType() const
   return &Meta::TypeOf<D2DGraphics>();
 }
 
-void D2DGraphics::Update(float)
-{
-}
+void D2DGraphics::Update(float) {}
 
 void D2DGraphics::RecreateDeviceResources()
 {
@@ -125,14 +122,15 @@ int D2DGraphics::CreateDeviceDependentResources()
 
   // DarkGray to Red from (100, 100) to (200, 200), CornflowerBlue, LightSlateGray.
   const std::vector<Platform::GradientStop2D> stops = {
-    { 0.0f, { 169 / 255.0f, 169 / 255.0f, 169 / 255.0f, 1.0f } },
-    { 1.0f, { 1.0f, 0.0f, 0.0f, 1.0f } },
+    {0.0f, {169 / 255.0f, 169 / 255.0f, 169 / 255.0f, 1.0f}},
+    {1.0f, {1.0f, 0.0f, 0.0f, 1.0f}},
   };
-  m_DefaultGradientBrush = std::make_unique<Platform::LinearGradientBrush2D>(stops, 100.0f, 100.0f, 200.0f, 200.0f);
-  m_DefaultTextBrush =
-    std::make_unique<Platform::SolidBrush2D>(Platform::Color2D{ 100 / 255.0f, 149 / 255.0f, 237 / 255.0f, 1.0f });
-  m_DefaultGreyBrush =
-    std::make_unique<Platform::SolidBrush2D>(Platform::Color2D{ 119 / 255.0f, 136 / 255.0f, 153 / 255.0f, 1.0f });
+  m_DefaultGradientBrush =
+    std::make_unique<Platform::LinearGradientBrush2D>(stops, 100.0f, 100.0f, 200.0f, 200.0f);
+  m_DefaultTextBrush = std::make_unique<Platform::SolidBrush2D>(
+    Platform::Color2D{100 / 255.0f, 149 / 255.0f, 237 / 255.0f, 1.0f});
+  m_DefaultGreyBrush = std::make_unique<Platform::SolidBrush2D>(
+    Platform::Color2D{119 / 255.0f, 136 / 255.0f, 153 / 255.0f, 1.0f});
   return result;
 }
 
@@ -153,7 +151,8 @@ std::string D2DGraphics::TexturePath(const std::string& path)
   return data + normalized;
 }
 
-HResult D2DGraphics::LoadBitmapFromFile(const std::string& path, std::shared_ptr<Platform::Bitmap2D>& bitmap)
+HResult D2DGraphics::LoadBitmapFromFile(const std::string& path,
+                                        std::shared_ptr<Platform::Bitmap2D>& bitmap)
 {
   std::string error;
   bitmap = Platform::Bitmap2D::Load(path, &error);
@@ -197,7 +196,8 @@ void D2DGraphics::LoadTextures()
     if (LoadBitmapFromFile(imagePath, bitmap) != kHResultOk)
       EH_FATAL("Could not open texture at path:\n" + imagePath);
     // A path already cached keeps its bitmap.
-    const std::shared_ptr<Platform::Bitmap2D>& cached = m_Bitmaps.emplace(imagePath, bitmap).first->second;
+    const std::shared_ptr<Platform::Bitmap2D>& cached =
+      m_Bitmaps.emplace(imagePath, bitmap).first->second;
     if (i >= lists.size())
       continue;
     const std::string listPath = folder + lists[i];
@@ -219,8 +219,8 @@ const D2D::Animation* D2DGraphics::FindAnimation(const std::string& name) const
   return found == m_Animations.end() ? nullptr : &found->second;
 }
 
-HResult D2DGraphics::CreateSolidColorBrush(std::unique_ptr<Platform::SolidBrush2D>& brush, uint32_t packedColor,
-                                           float alpha) const
+HResult D2DGraphics::CreateSolidColorBrush(std::unique_ptr<Platform::SolidBrush2D>& brush,
+                                           uint32_t packedColor, float alpha) const
 {
   if (!m_RenderTarget)
     return kHResultPointer;
@@ -228,9 +228,10 @@ HResult D2DGraphics::CreateSolidColorBrush(std::unique_ptr<Platform::SolidBrush2
   return kHResultOk;
 }
 
-HResult D2DGraphics::CreateLinearGradientBrush(std::unique_ptr<Platform::LinearGradientBrush2D>& brush,
-                                               const std::vector<Platform::GradientStop2D>& stops,
-                                               const Math::Point2D& start, const Math::Point2D& end) const
+HResult D2DGraphics::CreateLinearGradientBrush(
+  std::unique_ptr<Platform::LinearGradientBrush2D>& brush,
+  const std::vector<Platform::GradientStop2D>& stops, const Math::Point2D& start,
+  const Math::Point2D& end) const
 {
   if (stops.empty())
     return kHResultInvalidArgument;
@@ -286,10 +287,11 @@ void D2DGraphics::Composite()
   if (!device || !context || !swapChain || !target)
     return;
   const Platform::Gpu::Texture2DDesc& desc = swapChain->GetBuffer(0)->GetDesc();
-  m_Compositor->Composite(*device, *context, target, desc.Width, desc.Height, m_RenderTarget->GetPixels(),
-                          static_cast<uint32_t>(m_RenderTarget->GetStride()),
-                          static_cast<uint32_t>(m_RenderTarget->GetWidth()),
-                          static_cast<uint32_t>(m_RenderTarget->GetHeight()), m_RenderTarget->GetDirtyRect());
+  m_Compositor->Composite(
+    *device, *context, target, desc.Width, desc.Height, m_RenderTarget->GetPixels(),
+    static_cast<uint32_t>(m_RenderTarget->GetStride()),
+    static_cast<uint32_t>(m_RenderTarget->GetWidth()),
+    static_cast<uint32_t>(m_RenderTarget->GetHeight()), m_RenderTarget->GetDirtyRect());
 }
 }
 

@@ -73,14 +73,15 @@ public:
   // once and cached as null.
   std::shared_ptr<Platform::Bitmap2D> GetTexture(const std::string& path);
   // Decodes an image file into a new bitmap.
-  static HResult LoadBitmapFromFile(const std::string& path, std::shared_ptr<Platform::Bitmap2D>& bitmap);
+  static HResult LoadBitmapFromFile(const std::string& path,
+                                    std::shared_ptr<Platform::Bitmap2D>& bitmap);
   // The cache key of a path: the full path with "/" separators.
   static std::string TexturePath(const std::string& path);
 
   // Brushes on the layer.  The out brush must be empty; it stays empty on failure
   // (no layer yet, or no stops).
-  HResult CreateSolidColorBrush(std::unique_ptr<Platform::SolidBrush2D>& brush, uint32_t packedColor,
-                                float alpha) const;
+  HResult CreateSolidColorBrush(std::unique_ptr<Platform::SolidBrush2D>& brush,
+                                uint32_t packedColor, float alpha) const;
   HResult CreateLinearGradientBrush(std::unique_ptr<Platform::LinearGradientBrush2D>& brush,
                                     const std::vector<Platform::GradientStop2D>& stops,
                                     const Math::Point2D& start, const Math::Point2D& end) const;
@@ -89,7 +90,10 @@ public:
   const D2D::AnimationMap& GetAnimations() const { return m_Animations; }
   const D2D::Animation* FindAnimation(const std::string& name) const;
 
-  Platform::LinearGradientBrush2D* GetDefaultGradientBrush() const { return m_DefaultGradientBrush.get(); }
+  Platform::LinearGradientBrush2D* GetDefaultGradientBrush() const
+  {
+    return m_DefaultGradientBrush.get();
+  }
   Platform::SolidBrush2D* GetDefaultGreyBrush() const { return m_DefaultGreyBrush.get(); }
   Platform::SolidBrush2D* GetDefaultTextBrush() const { return m_DefaultTextBrush.get(); }
 

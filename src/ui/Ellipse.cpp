@@ -46,7 +46,8 @@ const Meta::Data* Ellipse::GetType() const
   return &Meta::TypeOf<Ellipse>();
 }
 
-void Ellipse::GetEllipse(float& centerX, float& centerY, float& radiusX, float& radiusY, bool percentageMode) const
+void Ellipse::GetEllipse(float& centerX, float& centerY, float& radiusX, float& radiusY,
+                         bool percentageMode) const
 {
   if (!percentageMode)
   {
@@ -67,8 +68,10 @@ void Ellipse::GetEllipse(float& centerX, float& centerY, float& radiusX, float& 
     scaleX = ::Window::Get().GetScaleX();
     scaleY = ::Window::Get().GetScaleY();
   }
-  const float width = static_cast<float>(static_cast<int>(static_cast<float>(clientWidth) / scaleX));
-  const float height = static_cast<float>(static_cast<int>(static_cast<float>(clientHeight) / scaleY));
+  const float width =
+    static_cast<float>(static_cast<int>(static_cast<float>(clientWidth) / scaleX));
+  const float height =
+    static_cast<float>(static_cast<int>(static_cast<float>(clientHeight) / scaleY));
   centerX = width * m_Position.x;
   centerY = height * m_Position.y;
   radiusX = width * m_RadiusX;
@@ -107,16 +110,16 @@ void Meta::Register<Graphics::Ellipse>(Meta::Data& record)
                   "Position", &Ellipse::GetPosition, &Ellipse::SetPosition))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Ellipse, float, const float&>::Create("RadiusX", &Ellipse::GetRadiusX,
-                                                                            &Ellipse::SetRadiusX))
+  r.AddProperty(Meta::Property_class<Ellipse, float, const float&>::Create(
+                  "RadiusX", &Ellipse::GetRadiusX, &Ellipse::SetRadiusX))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Ellipse, float, const float&>::Create("RadiusY", &Ellipse::GetRadiusY,
-                                                                            &Ellipse::SetRadiusY))
+  r.AddProperty(Meta::Property_class<Ellipse, float, const float&>::Create(
+                  "RadiusY", &Ellipse::GetRadiusY, &Ellipse::SetRadiusY))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Ellipse, bool, const bool&>::Create("IsSolid", &Ellipse::GetSolid,
-                                                                          &Ellipse::SetSolid))
+  r.AddProperty(Meta::Property_class<Ellipse, bool, const bool&>::Create(
+                  "IsSolid", &Ellipse::GetSolid, &Ellipse::SetSolid))
     .SetExpose()
     .SetSerialize();
   r.AddProperty(Meta::Property_class<Ellipse, Math::Color, const Math::Color&>::Create(
@@ -127,8 +130,8 @@ void Meta::Register<Graphics::Ellipse>(Meta::Data& record)
                   "StrokeWidth", &Ellipse::GetStrokeWidth, &Ellipse::SetStrokeWidth))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Ellipse, bool, const bool&>::Create("IsCircle", &Ellipse::GetIsCircle,
-                                                                          &Ellipse::SetIsCircle))
+  r.AddProperty(Meta::Property_class<Ellipse, bool, const bool&>::Create(
+                  "IsCircle", &Ellipse::GetIsCircle, &Ellipse::SetIsCircle))
     .SetExpose()
     .SetSerialize();
   r.HandOver(Meta::OrderKey::Default);

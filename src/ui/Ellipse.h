@@ -29,7 +29,8 @@ public:
 
   // Centre and radii; in percentage mode fractions of the window's client
   // area in device-independent pixels.
-  void GetEllipse(float& centerX, float& centerY, float& radiusX, float& radiusY, bool percentageMode) const;
+  void GetEllipse(float& centerX, float& centerY, float& radiusX, float& radiusY,
+                  bool percentageMode) const;
   // Makes a new brush of the colour (none without a 2D layer).
   void UpdateBrush();
   Platform::SolidBrush2D* GetBrush() const { return m_Brush.get(); }
@@ -51,7 +52,7 @@ public:
   void SetIsCircle(const bool& circle) { m_IsCircle = circle; }
 
 private:
-  Math::Point2D m_Position{ 1.0f, 1.0f };
+  Math::Point2D m_Position{1.0f, 1.0f};
   float m_RadiusX = 1.0f;
   float m_RadiusY = 1.0f;
   bool m_Solid = false;

@@ -79,8 +79,8 @@ bool LayerCompositor::CreatePipeline(Device& device)
   depth.DepthWriteMask = DepthWriteMask::Zero;
   m_DepthStencil = device.CreateDepthStencilState(depth);
 
-  m_PipelineFailed = !m_VertexShader || !m_PixelShader || !m_Blend || !m_Sampler || !m_Rasterizer ||
-                     !m_DepthStencil;
+  m_PipelineFailed =
+    !m_VertexShader || !m_PixelShader || !m_Blend || !m_Sampler || !m_Rasterizer || !m_DepthStencil;
   return !m_PipelineFailed;
 }
 
@@ -98,10 +98,10 @@ bool LayerCompositor::CreateTexture(Device& device, uint32_t width, uint32_t hei
   return m_View != nullptr;
 }
 
-bool LayerCompositor::Composite(Device& device, DeviceContext& context, const RenderTargetViewPtr& target,
-                                uint32_t targetWidth, uint32_t targetHeight, const uint8_t* pixels,
-                                uint32_t stride, uint32_t width, uint32_t height,
-                                const Platform::PixelRect2D& drawn)
+bool LayerCompositor::Composite(Device& device, DeviceContext& context,
+                                const RenderTargetViewPtr& target, uint32_t targetWidth,
+                                uint32_t targetHeight, const uint8_t* pixels, uint32_t stride,
+                                uint32_t width, uint32_t height, const Platform::PixelRect2D& drawn)
 {
   if (!target || !pixels || width == 0 || height == 0 || m_PipelineFailed)
     return false;
@@ -113,7 +113,7 @@ bool LayerCompositor::Composite(Device& device, DeviceContext& context, const Re
     if (!CreateTexture(device, width, height))
       return false;
     // A new texture holds nothing defined yet.
-    upload = Platform::PixelRect2D{ 0, 0, static_cast<int>(width), static_cast<int>(height) };
+    upload = Platform::PixelRect2D{0, 0, static_cast<int>(width), static_cast<int>(height)};
   }
   if (!upload.IsEmpty())
   {
@@ -122,7 +122,8 @@ bool LayerCompositor::Composite(Device& device, DeviceContext& context, const Re
     box.top = static_cast<uint32_t>(upload.top);
     box.right = static_cast<uint32_t>(upload.right);
     box.bottom = static_cast<uint32_t>(upload.bottom);
-    const uint8_t* first = pixels + static_cast<size_t>(upload.top) * stride + static_cast<size_t>(upload.left) * 4;
+    const uint8_t* first =
+      pixels + static_cast<size_t>(upload.top) * stride + static_cast<size_t>(upload.left) * 4;
     context.UpdateSubresource(m_Texture, 0, &box, first, stride, 0);
   }
   m_Content = drawn;
@@ -130,8 +131,8 @@ bool LayerCompositor::Composite(Device& device, DeviceContext& context, const Re
     return true;
 
   // What the blend changes, to be put back afterwards.
-  const ShaderStage stages[] = { ShaderStage::Vertex, ShaderStage::Hull, ShaderStage::Domain,
-                                 ShaderStage::Geometry, ShaderStage::Pixel };
+  const ShaderStage stages[] = {ShaderStage::Vertex, ShaderStage::Hull, ShaderStage::Domain,
+                                ShaderStage::Geometry, ShaderStage::Pixel};
   ShaderPtr savedShaders[5];
   for (int i = 0; i < 5; ++i)
     savedShaders[i] = context.GetShader(stages[i]);
@@ -146,14 +147,14 @@ bool LayerCompositor::Composite(Device& device, DeviceContext& context, const Re
   const uint32_t savedViewportCount = context.RSGetViewports(savedViewports, kViewportSlots);
   const PrimitiveTopology savedTopology = context.IAGetPrimitiveTopology();
 
-  for (ShaderStage stage : { ShaderStage::Hull, ShaderStage::Domain, ShaderStage::Geometry })
+  for (ShaderStage stage : {ShaderStage::Hull, ShaderStage::Domain, ShaderStage::Geometry})
     context.SetShader(stage, nullptr);
   context.VSSetShader(m_VertexShader);
   context.PSSetShader(m_PixelShader);
   context.PSSetShaderResources(0, 1, &m_View);
   context.PSSetSamplers(0, 1, &m_Sampler);
   context.OMSetRenderTargets(1, &target, nullptr);
-  const float blendFactor[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+  const float blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   context.OMSetBlendState(m_Blend, blendFactor, 0xFFFFFFFFu);
   context.OMSetDepthStencilState(m_DepthStencil, 0);
   context.RSSetState(m_Rasterizer);

@@ -81,7 +81,8 @@ void LinearGradient::UpdateBrush()
   for (const PositionalColor& stop : m_gradientData)
   {
     const Math::Color color = stop.GetColor();
-    stops.push_back(Platform::GradientStop2D{ stop.GetPosition(), { color.r, color.g, color.b, color.a } });
+    stops.push_back(
+      Platform::GradientStop2D{stop.GetPosition(), {color.r, color.g, color.b, color.a}});
   }
   m_Brush.reset();
   if (D2DGraphics::Exists() && D2DGraphics::Get().GetRenderTarget())
@@ -122,8 +123,9 @@ void Meta::Register<Graphics::LinearGradient>(Meta::Data& record)
   r.Constructor<>();
   r.Comment("The gradient's stops in order.");
   r.AddMember("m_gradientData", &LinearGradient::m_gradientData).SetExpose().SetSerialize();
-  r.AddProperty(Meta::Property_class<LinearGradient, Math::Point2D, const Math::Point2D&>::Create(
-                  "StartPosition", &LinearGradient::GetStartPosition, &LinearGradient::SetStartPosition))
+  r
+    .AddProperty(Meta::Property_class<LinearGradient, Math::Point2D, const Math::Point2D&>::Create(
+      "StartPosition", &LinearGradient::GetStartPosition, &LinearGradient::SetStartPosition))
     .SetExpose()
     .SetSerialize();
   r.AddProperty(Meta::Property_class<LinearGradient, Math::Point2D, const Math::Point2D&>::Create(

@@ -29,23 +29,25 @@ Screen ReadScreen()
   return screen;
 }
 
-// The pivot's shift of the corner, as fractions of the size.
+// The pivot's shift of the corner, as fractions of the size, by pivot value.
+constexpr float kPivotShifts[9][2] = {
+  {0.0f, 0.0f}, // TopLeft
+  {1.0f, 0.0f}, // TopRight
+  {0.5f, 0.5f}, // Center
+  {0.5f, 0.0f}, // CenterTop
+  {0.0f, 0.5f}, // CenterLeft
+  {1.0f, 0.5f}, // CenterRight
+  {0.5f, 1.0f}, // CenterBottom
+  {0.0f, 1.0f}, // BottomLeft
+  {1.0f, 1.0f}, // BottomRight
+};
+
 void PivotShift(Pivot pivot, float& x, float& y)
 {
-  x = 0.0f;
-  y = 0.0f;
-  switch (pivot)
-  {
-  case Pivot::TopRight: x = 1.0f; break;
-  case Pivot::Center: x = 0.5f; y = 0.5f; break;
-  case Pivot::CenterTop: x = 0.5f; break;
-  case Pivot::CenterLeft: y = 0.5f; break;
-  case Pivot::CenterRight: x = 1.0f; y = 0.5f; break;
-  case Pivot::CenterBottom: x = 0.5f; y = 1.0f; break;
-  case Pivot::BottomLeft: y = 1.0f; break;
-  case Pivot::BottomRight: x = 1.0f; y = 1.0f; break;
-  default: break;
-  }
+  const int index = static_cast<int>(pivot);
+  const bool known = index >= 0 && index < 9;
+  x = known ? kPivotShifts[index][0] : 0.0f;
+  y = known ? kPivotShifts[index][1] : 0.0f;
 }
 
 // Where a stored coordinate lands (forward) on an axis of the reference area.
@@ -118,7 +120,8 @@ Math::Vector2D PivotTransform::ComputeSize(bool divideFilled) const
   }
   if (m_scale.y == 0.0f)
   {
-    height = m_preserveAspectRatio && wider ? referenceWidth * (1.0f / m_aspectRatio) : referenceHeight;
+    height =
+      m_preserveAspectRatio && wider ? referenceWidth * (1.0f / m_aspectRatio) : referenceHeight;
     if (divideFilled)
       height /= screen.scaleY;
   }
@@ -179,7 +182,7 @@ PivotRect PivotTransform::GetRect()
 {
   const Math::Point2D corner = GetPosition();
   const Math::Vector2D size = GetSize();
-  return PivotRect{ corner.x, corner.x + size.x, corner.y, corner.y + size.y };
+  return PivotRect{corner.x, corner.x + size.x, corner.y, corner.y + size.y};
 }
 
 bool PivotTransform::Contains(const Math::Point2D& point)
@@ -207,7 +210,9 @@ void Meta::Register<PivotTransform>(Meta::Data& record)
   r.Comment("The size in physical pixels; 0 fills the reference area on that axis.");
   r.AddMember("m_scale", &PivotTransform::m_scale).SetExpose().SetSerialize();
   r.AddMember("m_aspectRatio", &PivotTransform::m_aspectRatio).SetExpose().SetSerialize();
-  r.AddMember("m_preserveAspectRatio", &PivotTransform::m_preserveAspectRatio).SetExpose().SetSerialize();
+  r.AddMember("m_preserveAspectRatio", &PivotTransform::m_preserveAspectRatio)
+    .SetExpose()
+    .SetSerialize();
   r.Comment("The point of the element that the position places.");
   r.AddMember("m_pivot", &PivotTransform::m_pivot).SetExpose().SetSerialize();
   r.AddMember("m_alignmentX", &PivotTransform::m_alignmentX).SetExpose().SetSerialize();
@@ -218,23 +223,30 @@ void Meta::Register<PivotTransform>(Meta::Data& record)
 template <>
 void Meta::Register<EnumRegisterPivot>(Meta::Data& record)
 {
-  Meta::RegisterEnumeration<Pivot, EnumRegisterPivot>(
-    record, "Pivot",
-    { { "Pivot::TopLeft", 0 }, { "Pivot::TopRight", 1 }, { "Pivot::Center", 2 }, { "Pivot::CenterTop", 3 },
-      { "Pivot::CenterLeft", 4 }, { "Pivot::CenterRight", 5 }, { "Pivot::CenterBottom", 6 },
-      { "Pivot::BottomLeft", 7 }, { "Pivot::BottomRight", 8 } });
+  Meta::RegisterEnumeration<Pivot, EnumRegisterPivot>(record, "Pivot",
+                                                      {{"Pivot::TopLeft", 0},
+                                                       {"Pivot::TopRight", 1},
+                                                       {"Pivot::Center", 2},
+                                                       {"Pivot::CenterTop", 3},
+                                                       {"Pivot::CenterLeft", 4},
+                                                       {"Pivot::CenterRight", 5},
+                                                       {"Pivot::CenterBottom", 6},
+                                                       {"Pivot::BottomLeft", 7},
+                                                       {"Pivot::BottomRight", 8}});
 }
 
 template <>
 void Meta::Register<EnumRegisterAlignmentX>(Meta::Data& record)
 {
   Meta::RegisterEnumeration<AlignmentX, EnumRegisterAlignmentX>(
-    record, "AlignmentX", { { "AlignmentX::Left", 0 }, { "AlignmentX::Right", 1 }, { "AlignmentX::Center", 2 } });
+    record, "AlignmentX",
+    {{"AlignmentX::Left", 0}, {"AlignmentX::Right", 1}, {"AlignmentX::Center", 2}});
 }
 
 template <>
 void Meta::Register<EnumRegisterAlignmentY>(Meta::Data& record)
 {
   Meta::RegisterEnumeration<AlignmentY, EnumRegisterAlignmentY>(
-    record, "AlignmentY", { { "AlignmentY::Top", 0 }, { "AlignmentY::Bottom", 1 }, { "AlignmentY::Center", 2 } });
+    record, "AlignmentY",
+    {{"AlignmentY::Top", 0}, {"AlignmentY::Bottom", 1}, {"AlignmentY::Center", 2}});
 }

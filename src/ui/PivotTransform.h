@@ -104,7 +104,7 @@ public:
 
   // Registered members.
   Math::Point2D m_position;
-  Math::Vector2D m_scale{ 1.0f, 1.0f };
+  Math::Vector2D m_scale{1.0f, 1.0f};
   Pivot m_pivot = Pivot::TopLeft;
   AlignmentX m_alignmentX = AlignmentX::Left;
   AlignmentY m_alignmentY = AlignmentY::Top;

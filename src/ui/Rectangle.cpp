@@ -1,7 +1,7 @@
 #include "ui/Rectangle.h"
 
-#include "engine/FrameRateController.h"
 #include "core/GameLog.h"
+#include "engine/FrameRateController.h"
 #include "input/Window.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/Registrar.h"
@@ -99,12 +99,14 @@ bool Rectangle::operator==(const Rectangle& other) const
 Platform::Rect2D Rectangle::GetRect(bool percentageMode) const
 {
   if (!percentageMode)
-    return Platform::Rect2D{ m_Position.x, m_Position.y, m_Position.x + m_Width, m_Position.y + m_Height };
+    return Platform::Rect2D{m_Position.x, m_Position.y, m_Position.x + m_Width,
+                            m_Position.y + m_Height};
   float width = 0.0f;
   float height = 0.0f;
   WindowArea(width, height);
-  return Platform::Rect2D{ width * m_Position.x, height * m_Position.y, width * m_Position.x + width * m_Width,
-                           height * m_Position.y + height * m_Height };
+  return Platform::Rect2D{width * m_Position.x, height * m_Position.y,
+                          width * m_Position.x + width * m_Width,
+                          height * m_Position.y + height * m_Height};
 }
 
 Math::Color Rectangle::GetColor() const
@@ -158,7 +160,7 @@ void Rectangle::UpdateFillBrush()
   // A brush is recoloured in place; only a missing one is made.
   const Math::Color color = UnpackColor(m_FillColor, m_FillAlpha);
   if (m_FillBrush)
-    m_FillBrush->SetColor(Platform::Color2D{ color.r, color.g, color.b, color.a });
+    m_FillBrush->SetColor(Platform::Color2D{color.r, color.g, color.b, color.a});
   else if (D2DGraphics::Exists())
     D2DGraphics::Get().CreateSolidColorBrush(m_FillBrush, m_FillColor, m_FillAlpha);
   m_FillStale = false;
@@ -168,7 +170,7 @@ void Rectangle::UpdateOutlineBrush()
 {
   const Math::Color color = UnpackColor(m_OutlineColor, m_OutlineAlpha);
   if (m_OutlineBrush)
-    m_OutlineBrush->SetColor(Platform::Color2D{ color.r, color.g, color.b, color.a });
+    m_OutlineBrush->SetColor(Platform::Color2D{color.r, color.g, color.b, color.a});
   else if (D2DGraphics::Exists())
     D2DGraphics::Get().CreateSolidColorBrush(m_OutlineBrush, m_OutlineColor, m_OutlineAlpha);
   m_OutlineStale = false;
@@ -186,7 +188,8 @@ void Rectangle::UpdateTextureBrush()
 
 void Rectangle::UpdateAnimation()
 {
-  float dt = FrameRateController::Exists() ? FrameRateController::Get().GetFrameTime() : 1.0f / 60.0f;
+  float dt =
+    FrameRateController::Exists() ? FrameRateController::Get().GetFrameTime() : 1.0f / 60.0f;
   if (dt > FrameRateController::kLongestFrame)
   {
     dt = FrameRateController::kLongestFrame;
@@ -205,8 +208,9 @@ void Rectangle::UpdateAnimation()
       m_LastAnimationName = kMissingAnimation;
       m_Animation = renderer.FindAnimation(kMissingAnimation);
       if (!m_Animation)
-        EH_ERROR("The animation \"MissingTexture\" is not among the animation lists of \"TexturesUI\"; "
-                 "a rectangle whose animation is unknown draws nothing");
+        EH_ERROR(
+          "The animation \"MissingTexture\" is not among the animation lists of \"TexturesUI\"; "
+          "a rectangle whose animation is unknown draws nothing");
     }
     else
     {
@@ -235,7 +239,7 @@ void Rectangle::UpdateAnimation()
   const D2D::Frame* frame = m_Animation->GetFrame(m_FrameIndex);
   m_FrameBitmap = frame ? frame->bitmap : nullptr;
   if (frame)
-    m_FrameSource = Platform::Rect2D{ frame->left, frame->top, frame->right, frame->bottom };
+    m_FrameSource = Platform::Rect2D{frame->left, frame->top, frame->right, frame->bottom};
   if (m_AnimationBrush)
     m_AnimationBrush->SetBitmap(m_FrameBitmap);
   else
@@ -258,16 +262,16 @@ void Meta::Register<Graphics::Rectangle>(Meta::Data& record)
                   "Position", &Rectangle::GetPosition, &Rectangle::SetPosition))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Rectangle, float, const float&>::Create("Width", &Rectangle::GetWidth,
-                                                                              &Rectangle::SetWidth))
+  r.AddProperty(Meta::Property_class<Rectangle, float, const float&>::Create(
+                  "Width", &Rectangle::GetWidth, &Rectangle::SetWidth))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Rectangle, float, const float&>::Create("Height", &Rectangle::GetHeight,
-                                                                              &Rectangle::SetHeight))
+  r.AddProperty(Meta::Property_class<Rectangle, float, const float&>::Create(
+                  "Height", &Rectangle::GetHeight, &Rectangle::SetHeight))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Rectangle, bool, const bool&>::Create("IsSolid", &Rectangle::GetSolid,
-                                                                            &Rectangle::SetSolid))
+  r.AddProperty(Meta::Property_class<Rectangle, bool, const bool&>::Create(
+                  "IsSolid", &Rectangle::GetSolid, &Rectangle::SetSolid))
     .SetExpose()
     .SetSerialize();
   r.AddProperty(Meta::Property_class<Rectangle, Math::Color, const Math::Color&>::Create(
@@ -282,8 +286,11 @@ void Meta::Register<Graphics::Rectangle>(Meta::Data& record)
                   "StrokeWidth", &Rectangle::GetStrokeWidth, &Rectangle::SetStrokeWidth))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Rectangle, Graphics::LinearGradient, const Graphics::LinearGradient&>::Create(
-                  "LinearGradient", &Rectangle::GetLinearGradient, &Rectangle::SetLinearGradient))
+  r.AddProperty(
+     Meta::Property_class<Rectangle, Graphics::LinearGradient,
+                          const Graphics::LinearGradient&>::Create("LinearGradient",
+                                                                   &Rectangle::GetLinearGradient,
+                                                                   &Rectangle::SetLinearGradient))
     .SetExpose()
     .SetSerialize();
   r.HandOver(Meta::OrderKey::Default);
@@ -294,5 +301,7 @@ void Meta::Register<EnumRegisterRectangleRenderMode>(Meta::Data& record)
 {
   Meta::RegisterEnumeration<RectangleRenderMode, EnumRegisterRectangleRenderMode>(
     record, "RectangleRenderMode",
-    { { "RectangleRenderMode::Color", 0 }, { "RectangleRenderMode::Texture", 1 }, { "RectangleRenderMode::Animation", 2 } });
+    {{"RectangleRenderMode::Color", 0},
+     {"RectangleRenderMode::Texture", 1},
+     {"RectangleRenderMode::Animation", 2}});
 }

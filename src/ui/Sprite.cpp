@@ -48,9 +48,7 @@ void Sprite::SetVisible(const bool& visible)
   StoreVisible(visible);
 }
 
-void Sprite::Update(float)
-{
-}
+void Sprite::Update(float) {}
 
 void Sprite::CopyFrom(const Sprite& other)
 {
@@ -149,8 +147,7 @@ void Sprite::Draw()
   case SpriteRenderMode::Animation:
     m_rectangle.SetRenderMode(RectangleRenderMode::Animation);
     break;
-  default:
-    break;
+  default: break;
   }
   if (m_OutlineDirty || !m_rectangle.GetOutlineBrush())
   {
@@ -170,9 +167,10 @@ void Sprite::Draw()
   case SpriteRenderMode::Texture:
     if (const std::shared_ptr<Platform::Bitmap2D> bitmap = renderer.GetTexture(m_Texture))
     {
-      const Platform::Rect2D source{ m_TextureSourceRect.x, m_TextureSourceRect.y, m_TextureSourceRect.z,
-                                     m_TextureSourceRect.w };
-      target->DrawBitmap(*bitmap, destination, 1.0f, Platform::Canvas2D::Interpolation::Linear, &source);
+      const Platform::Rect2D source{m_TextureSourceRect.x, m_TextureSourceRect.y,
+                                    m_TextureSourceRect.z, m_TextureSourceRect.w};
+      target->DrawBitmap(*bitmap, destination, 1.0f, Platform::Canvas2D::Interpolation::Linear,
+                         &source);
     }
     break;
   case SpriteRenderMode::Animation:
@@ -180,8 +178,7 @@ void Sprite::Draw()
       target->DrawBitmap(*bitmap, destination, 1.0f, Platform::Canvas2D::Interpolation::Linear,
                          &m_rectangle.GetFrameSource());
     break;
-  default:
-    break;
+  default: break;
   }
   if (m_HasOutline)
     if (const Platform::SolidBrush2D* brush = m_rectangle.GetOutlineBrush())
@@ -200,11 +197,12 @@ void Meta::Register<Sprite>(Meta::Data& record)
   // Like every renderable, a sprite is laid out by its object's PivotTransform.
   Component::AddDependency("Sprite", "PivotTransform");
   Meta::TypeOf<GameObject>()
-    .AddProperty(Meta::Property_get_class<GameObject, Sprite*>::Create("Sprite", &GameObject::GetComponent<Sprite>))
+    .AddProperty(Meta::Property_get_class<GameObject, Sprite*>::Create(
+      "Sprite", &GameObject::GetComponent<Sprite>))
     .SetExpose();
   r.AddMember("m_rectangle", &Sprite::m_rectangle).SetExpose().SetSerialize();
-  r.AddProperty(Meta::Property_class<Sprite, Math::Color, const Math::Color&>::Create("Color", &Sprite::GetColor,
-                                                                                      &Sprite::SetColor))
+  r.AddProperty(Meta::Property_class<Sprite, Math::Color, const Math::Color&>::Create(
+                  "Color", &Sprite::GetColor, &Sprite::SetColor))
     .SetExpose()
     .SetSerialize();
   r.Comment("The texture below the data folder, in Texture mode.");
@@ -218,20 +216,21 @@ void Meta::Register<Sprite>(Meta::Data& record)
     .SetExpose()
     .SetSerialize();
   r.Comment("The texture's region: left, top, right, bottom in its pixels.");
-  r.AddProperty(Meta::Property_class<Sprite, Math::Vector4D, const Math::Vector4D&>::Create(
-                  "TextureSourceRect", &Sprite::GetTextureSourceRect, &Sprite::SetTextureSourceRect))
+  r
+    .AddProperty(Meta::Property_class<Sprite, Math::Vector4D, const Math::Vector4D&>::Create(
+      "TextureSourceRect", &Sprite::GetTextureSourceRect, &Sprite::SetTextureSourceRect))
     .SetExpose()
     .SetSerialize();
   r.AddProperty(Meta::Property_class<Sprite, Math::Color, const Math::Color&>::Create(
                   "OutlineColor", &Sprite::GetOutlineColor, &Sprite::SetOutlineColor))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Sprite, bool, const bool&>::Create("HasOutline", &Sprite::GetHasOutline,
-                                                                         &Sprite::SetHasOutline))
+  r.AddProperty(Meta::Property_class<Sprite, bool, const bool&>::Create(
+                  "HasOutline", &Sprite::GetHasOutline, &Sprite::SetHasOutline))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Sprite, float, const float&>::Create("StrokeWidth", &Sprite::GetStrokeWidth,
-                                                                           &Sprite::SetStrokeWidth))
+  r.AddProperty(Meta::Property_class<Sprite, float, const float&>::Create(
+                  "StrokeWidth", &Sprite::GetStrokeWidth, &Sprite::SetStrokeWidth))
     .SetExpose()
     .SetSerialize();
   r.AddProperty(Meta::Property_class<Sprite, bool, const bool&>::Create(
@@ -250,5 +249,7 @@ void Meta::Register<EnumRegisterSpriteRenderMode>(Meta::Data& record)
 {
   Meta::RegisterEnumeration<SpriteRenderMode, EnumRegisterSpriteRenderMode>(
     record, "SpriteRenderMode",
-    { { "SpriteRenderMode::Color", 0 }, { "SpriteRenderMode::Texture", 1 }, { "SpriteRenderMode::Animation", 2 } });
+    {{"SpriteRenderMode::Color", 0},
+     {"SpriteRenderMode::Texture", 1},
+     {"SpriteRenderMode::Animation", 2}});
 }

@@ -73,11 +73,11 @@ private:
   bool m_PercentageMode = false;
   SpriteRenderMode m_RenderMode = SpriteRenderMode::Color;
   bool m_HasOutline = false;
-  Math::Color m_Color{ 0.0f, 0.0f, 1.0f, 1.0f };
+  Math::Color m_Color{0.0f, 0.0f, 1.0f, 1.0f};
   bool m_ColorDirty = true;
   std::string m_Texture = "Textures\\MissingTexture.png";
-  Math::Vector4D m_TextureSourceRect{ 0.0f, 0.0f, 200.0f, 60.0f };
+  Math::Vector4D m_TextureSourceRect{0.0f, 0.0f, 200.0f, 60.0f};
   bool m_TextureDirty = true;
-  Math::Color m_OutlineColor{ 1.0f, 1.0f, 1.0f, 1.0f };
+  Math::Color m_OutlineColor{1.0f, 1.0f, 1.0f, 1.0f};
   bool m_OutlineDirty = true;
 };

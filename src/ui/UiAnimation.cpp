@@ -38,12 +38,14 @@ public:
   // The next word (skipping white space and line breaks); false at the end.
   bool Word(std::string& word)
   {
-    while (m_Position < m_Text.size() && std::isspace(static_cast<unsigned char>(m_Text[m_Position])))
+    while (m_Position < m_Text.size() &&
+           std::isspace(static_cast<unsigned char>(m_Text[m_Position])))
       Advance();
     if (m_Position >= m_Text.size())
       return false;
     const std::size_t start = m_Position;
-    while (m_Position < m_Text.size() && !std::isspace(static_cast<unsigned char>(m_Text[m_Position])))
+    while (m_Position < m_Text.size() &&
+           !std::isspace(static_cast<unsigned char>(m_Text[m_Position])))
       ++m_Position;
     word.assign(m_Text, start, m_Position - start);
     return true;
@@ -94,7 +96,8 @@ bool WholeNumber(const std::string& word, float& value)
   return end != word.c_str() && *end == '\0';
 }
 
-void ReportValue(const std::string& fileName, int line, const std::string& what, const std::string& word)
+void ReportValue(const std::string& fileName, int line, const std::string& what,
+                 const std::string& word)
 {
   EH_ERROR(fileName + "(" + std::to_string(line) + "): " + what + " \"" + word +
            "\" is not a number; the rest of the animation list is skipped");
@@ -142,7 +145,7 @@ bool ReadAnimationList(const std::string& text, const std::string& fileName,
       }
       if (++count == 4)
       {
-        animation.frames.push_back(Frame{ values[0], values[1], values[2], values[3], bitmap });
+        animation.frames.push_back(Frame{values[0], values[1], values[2], values[3], bitmap});
         count = 0;
       }
     }

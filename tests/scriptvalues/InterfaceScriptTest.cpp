@@ -18,17 +18,20 @@ TEST(InterfaceScripts, ScriptsReadTheValuesAsNumbers)
     const char* expression;
     const char* value;
   } cases[] = {
-    { "Pivot.TopLeft", "0" },          { "Pivot.Center", "2" },
-    { "Pivot.BottomRight", "8" },      { "AlignmentX.Right", "1" },
-    { "AlignmentY.Center", "2" },      { "SpriteRenderMode.Animation", "2" },
-    { "RectangleRenderMode.Texture", "1" },
+    {"Pivot.TopLeft", "0"},
+    {"Pivot.Center", "2"},
+    {"Pivot.BottomRight", "8"},
+    {"AlignmentX.Right", "1"},
+    {"AlignmentY.Center", "2"},
+    {"SpriteRenderMode.Animation", "2"},
+    {"RectangleRenderMode.Texture", "1"},
   };
   for (const auto& c : cases)
   {
     const std::string expression = c.expression;
     EXPECT_EQ(EvalLua("Value(" + expression + ")"), c.value) << expression;
-    const std::string scoped = expression.substr(0, expression.find('.')) + "::" +
-                               expression.substr(expression.find('.') + 1);
+    const std::string scoped = expression.substr(0, expression.find('.')) +
+                               "::" + expression.substr(expression.find('.') + 1);
     EXPECT_EQ(EvalLua("Enum.GetValue('" + scoped + "')"), c.value) << scoped;
   }
 }

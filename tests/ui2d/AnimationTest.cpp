@@ -42,8 +42,9 @@ std::string FrameText(const Animation& animation)
 {
   std::string text;
   for (const auto& frame : animation.frames)
-    text += "(" + std::to_string(static_cast<int>(frame.left)) + " " + std::to_string(static_cast<int>(frame.top)) +
-            " " + std::to_string(static_cast<int>(frame.right)) + " " +
+    text += "(" + std::to_string(static_cast<int>(frame.left)) + " " +
+            std::to_string(static_cast<int>(frame.top)) + " " +
+            std::to_string(static_cast<int>(frame.right)) + " " +
             std::to_string(static_cast<int>(frame.bottom)) + ")";
   return text;
 }
@@ -57,15 +58,17 @@ TEST_F(Animations, ListFilesMakeFramesFromCompleteGroupsOfFour)
     float secondsPerFrame;
     const char* frames;
   } cases[] = {
-    { "Idle 0.1\n0 0 64 64 64 0 128 64\nBlink 0.05\n128 0 192 64\n", "Idle", 0.1f, "(0 0 64 64)(64 0 128 64)" },
-    { "Idle 0.1\n0 0 64 64 64 0 128 64\nBlink 0.05\n128 0 192 64\n", "Blink", 0.05f, "(128 0 192 64)" },
-    { "Idle 0.1\n0 0 32 32", "Idle", 0.1f, "(0 0 32 32)" },
-    { "Idle 0.1\n0 0 32 32 \n", "Idle", 0.1f, "(0 0 32 32)" },
-    { "Idle 0.1\n0 0 32 32 5\n", "Idle", 0.1f, "(0 0 32 32)" },
-    { "Idle 0.1\n0 0 32 32 5 6 7\n", "Idle", 0.1f, "(0 0 32 32)" },
-    { "Idle\n  0.1 rest of the line\r\n0 0 32 32\r\n", "Idle", 0.1f, "(0 0 32 32)" },
-    { "Idle 0.1\n\nNext 0.2\n1 2 3 4\n", "Idle", 0.1f, "" },
-    { "Idle 0.1\n0 0 8 8\nIdle 0.5\n8 8 16 16\n", "Idle", 0.1f, "(0 0 8 8)(8 8 16 16)" },
+    {"Idle 0.1\n0 0 64 64 64 0 128 64\nBlink 0.05\n128 0 192 64\n", "Idle", 0.1f,
+     "(0 0 64 64)(64 0 128 64)"},
+    {"Idle 0.1\n0 0 64 64 64 0 128 64\nBlink 0.05\n128 0 192 64\n", "Blink", 0.05f,
+     "(128 0 192 64)"},
+    {"Idle 0.1\n0 0 32 32", "Idle", 0.1f, "(0 0 32 32)"},
+    {"Idle 0.1\n0 0 32 32 \n", "Idle", 0.1f, "(0 0 32 32)"},
+    {"Idle 0.1\n0 0 32 32 5\n", "Idle", 0.1f, "(0 0 32 32)"},
+    {"Idle 0.1\n0 0 32 32 5 6 7\n", "Idle", 0.1f, "(0 0 32 32)"},
+    {"Idle\n  0.1 rest of the line\r\n0 0 32 32\r\n", "Idle", 0.1f, "(0 0 32 32)"},
+    {"Idle 0.1\n\nNext 0.2\n1 2 3 4\n", "Idle", 0.1f, ""},
+    {"Idle 0.1\n0 0 8 8\nIdle 0.5\n8 8 16 16\n", "Idle", 0.1f, "(0 0 8 8)(8 8 16 16)"},
   };
   for (const auto& c : cases)
   {
@@ -91,14 +94,15 @@ TEST_F(Animations, ANonNumericValueStopsTheFileWithAReportNamingFileAndLine)
     const char* where;
     std::size_t kept;
   } cases[] = {
-    { "Idle 0.1\n0 0 4 4\nWalk fast\n0 0 4 4\n", "Broken.txt(3)", 1 },
-    { "Idle 0.1\n0 0 4 4\nWalk 0.1\n0 0 x 4\nRun 0.1\n1 1 1 1\n", "Broken.txt(4)", 2 },
+    {"Idle 0.1\n0 0 4 4\nWalk fast\n0 0 4 4\n", "Broken.txt(3)", 1},
+    {"Idle 0.1\n0 0 4 4\nWalk 0.1\n0 0 x 4\nRun 0.1\n1 1 1 1\n", "Broken.txt(4)", 2},
   };
   for (const auto& c : cases)
   {
     AnimationMap animations;
     bool read = true;
-    const std::string report = Capture([&] { read = ReadAnimationList(c.text, "Broken.txt", nullptr, animations); });
+    const std::string report =
+      Capture([&] { read = ReadAnimationList(c.text, "Broken.txt", nullptr, animations); });
     EXPECT_FALSE(read);
     EXPECT_NE(report.find(c.where), std::string::npos) << report;
     EXPECT_EQ(animations.size(), c.kept) << c.text;
@@ -128,7 +132,8 @@ TEST_F(Animations, ImagesAndListsPairInNameOrderAndNamesSeenAgainAppend)
   ASSERT_EQ(alpha->frames.size(), 2u);
   EXPECT_FLOAT_EQ(alpha->secondsPerFrame, 0.1f) << "a later record keeps the first value";
   EXPECT_EQ(alpha->frames[0].bitmap, layer.GetTexture("TexturesUI/a.png"));
-  EXPECT_EQ(alpha->frames[1].bitmap, layer.GetTexture("TexturesUI/b.png")) << "frames of the later file's image";
+  EXPECT_EQ(alpha->frames[1].bitmap, layer.GetTexture("TexturesUI/b.png"))
+    << "frames of the later file's image";
   EXPECT_EQ(beta->frames[0].bitmap, layer.GetTexture("TexturesUI/b.png"));
   Util::File::SetDataDirectory(kTestDir + "/Data/");
 }
@@ -158,9 +163,9 @@ TEST_F(Animations, FramesAdvanceWhenTheirTimeIsUp)
     float dt;
     const char* sequence; // frame index after each call
   } cases[] = {
-    { 1.0f / 60.0f, "000001111112222220" },
+    {1.0f / 60.0f, "000001111112222220"},
     // A frame time above 1/30 s is taken as 1/30 s: a change every third call.
-    { 1.0f / 20.0f, "001112" },
+    {1.0f / 20.0f, "001112"},
   };
   for (const auto& c : cases)
   {
@@ -197,21 +202,22 @@ TEST_F(Animations, UnknownNamesPlayMissingTextureAndSpritesShowTheCurrentFrame)
   EXPECT_EQ(rectangle.GetFrameBitmap(), D2DGraphics::Get().GetTexture("TexturesUI/Missing.png"));
 
   auto hud = MakeSpace(1);
-  Sprite* sprite = SpriteOf(AddSpriteObject(*hud, { 0, 0 }, { 16, 16 }, Math::Color(0.0f, 0.0f, 0.0f, 1.0f)));
+  Sprite* sprite =
+    SpriteOf(AddSpriteObject(*hud, {0, 0}, {16, 16}, Math::Color(0.0f, 0.0f, 0.0f, 1.0f)));
   sprite->SetRenderMode(SpriteRenderMode::Animation);
   sprite->SetAnimation("Fast");
-  const Rgba white{ 255, 255, 255, 255 };
-  const Rgba red{ 255, 0, 0, 255 };
+  const Rgba white{255, 255, 255, 255};
+  const Rgba red{255, 0, 0, 255};
   FrameRateController::Get().SetFrameTime(0.03f);
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(8, 8), white) << "the first frame";
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(8, 8), red) << "0.06 s passed: the second frame";
 
   // An animation without frames is reported and draws nothing.
   sprite->SetAnimation("Hollow");
-  const std::string report = Capture([&] { DrawFrame({ hud.get() }); });
+  const std::string report = Capture([&] { DrawFrame({hud.get()}); });
   EXPECT_NE(report.find("Hollow"), std::string::npos) << report;
-  EXPECT_EQ(LayerPixel(8, 8), (Rgba{ 0, 0, 0, 0 }));
+  EXPECT_EQ(LayerPixel(8, 8), (Rgba{0, 0, 0, 0}));
 }
 }

@@ -17,17 +17,17 @@ Ui2dTest::Rgba Pixel(const Canvas2D& canvas, int x, int y)
 {
   uint8_t rgba[4];
   canvas.ReadPixel(x, y, rgba);
-  return Ui2dTest::Rgba{ rgba[0], rgba[1], rgba[2], rgba[3] };
+  return Ui2dTest::Rgba{rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
-const Ui2dTest::Rgba kClear{ 0, 0, 0, 0 };
-const Ui2dTest::Rgba kWhite{ 255, 255, 255, 255 };
+const Ui2dTest::Rgba kClear{0, 0, 0, 0};
+const Ui2dTest::Rgba kWhite{255, 255, 255, 255};
 
 TEST(Canvas, ShapesAndLinesLandWhereTheirDevicePixelsSay)
 {
   Canvas2D canvas;
   ASSERT_TRUE(canvas.Resize(200, 100));
-  const SolidBrush2D white(Platform::Color2D{ 1, 1, 1, 1 });
+  const SolidBrush2D white(Platform::Color2D{1, 1, 1, 1});
   canvas.BeginDraw();
   canvas.FillEllipse(50, 50, 20, 10, white);
   canvas.DrawLine(120, 10, 180, 10, white, 2.0f);
@@ -48,11 +48,11 @@ TEST(Canvas, DisplayScaleAndTransformsMapDeviceIndependentPixels)
 {
   Canvas2D canvas;
   ASSERT_TRUE(canvas.Resize(200, 100, 2.0f, 2.0f));
-  const SolidBrush2D white(Platform::Color2D{ 1, 1, 1, 1 });
+  const SolidBrush2D white(Platform::Color2D{1, 1, 1, 1});
   canvas.BeginDraw();
-  canvas.FillRectangle(Rect2D{ 10, 10, 20, 20 }, white); // pixels 20..40
-  canvas.SetTransform(1, 0, 0, 1, 50, 0);                 // shifted 50 DIPs right
-  canvas.FillRectangle(Rect2D{ 0, 0, 5, 5 }, white);      // pixels 100..110
+  canvas.FillRectangle(Rect2D{10, 10, 20, 20}, white); // pixels 20..40
+  canvas.SetTransform(1, 0, 0, 1, 50, 0);              // shifted 50 DIPs right
+  canvas.FillRectangle(Rect2D{0, 0, 5, 5}, white);     // pixels 100..110
   canvas.EndDraw();
   EXPECT_EQ(Pixel(canvas, 21, 21), kWhite);
   EXPECT_EQ(Pixel(canvas, 39, 39), kWhite);
@@ -66,10 +66,10 @@ TEST(Canvas, TheDrawnAreaCoversEveryDrawingAndIsAllTheNextFrameClears)
 {
   Canvas2D canvas;
   ASSERT_TRUE(canvas.Resize(300, 200));
-  const SolidBrush2D white(Platform::Color2D{ 1, 1, 1, 1 });
+  const SolidBrush2D white(Platform::Color2D{1, 1, 1, 1});
   canvas.BeginDraw();
   EXPECT_TRUE(canvas.GetDirtyRect().IsEmpty());
-  canvas.FillRectangle(Rect2D{ 10, 20, 30, 40 }, white);
+  canvas.FillRectangle(Rect2D{10, 20, 30, 40}, white);
   canvas.DrawLine(200, 150, 250, 160, white, 4.0f);
   canvas.EndDraw();
   const Platform::PixelRect2D drawn = canvas.GetDirtyRect();
@@ -82,7 +82,8 @@ TEST(Canvas, TheDrawnAreaCoversEveryDrawingAndIsAllTheNextFrameClears)
   for (int y = 0; y < canvas.GetHeight(); ++y)
     for (int x = 0; x < canvas.GetWidth(); ++x)
       if (Pixel(canvas, x, y).a != 0)
-        ASSERT_TRUE(x >= drawn.left && x < drawn.right && y >= drawn.top && y < drawn.bottom) << x << ", " << y;
+        ASSERT_TRUE(x >= drawn.left && x < drawn.right && y >= drawn.top && y < drawn.bottom)
+          << x << ", " << y;
 
   canvas.BeginDraw();
   canvas.EndDraw();
@@ -99,18 +100,19 @@ TEST(Canvas, TheDrawnAreaCoversEveryDrawingAndIsAllTheNextFrameClears)
 TEST(Canvas, BitmapsStretchTheirSourceRegionWithoutBleeding)
 {
   // A 2 x 1 image: red, then green.
-  const std::vector<uint8_t> rgba = { 255, 0, 0, 255, 0, 255, 0, 255 };
+  const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255};
   const auto bitmap = Platform::Bitmap2D::FromRgba(2, 1, rgba.data());
   ASSERT_TRUE(bitmap);
   Canvas2D canvas;
   ASSERT_TRUE(canvas.Resize(100, 50));
   canvas.BeginDraw();
-  const Rect2D right{ 1, 0, 2, 1 };
-  canvas.DrawBitmap(*bitmap, Rect2D{ 0, 0, 40, 40 }, 1.0f, Canvas2D::Interpolation::Linear, &right);
-  canvas.DrawBitmap(*bitmap, Rect2D{ 50, 0, 90, 20 }, 0.5f, Canvas2D::Interpolation::NearestNeighbor, nullptr);
+  const Rect2D right{1, 0, 2, 1};
+  canvas.DrawBitmap(*bitmap, Rect2D{0, 0, 40, 40}, 1.0f, Canvas2D::Interpolation::Linear, &right);
+  canvas.DrawBitmap(*bitmap, Rect2D{50, 0, 90, 20}, 0.5f, Canvas2D::Interpolation::NearestNeighbor,
+                    nullptr);
   canvas.EndDraw();
-  for (int x : { 0, 20, 39 })
-    EXPECT_EQ(Pixel(canvas, x, 20), (Ui2dTest::Rgba{ 0, 255, 0, 255 })) << x;
+  for (int x : {0, 20, 39})
+    EXPECT_EQ(Pixel(canvas, x, 20), (Ui2dTest::Rgba{0, 255, 0, 255})) << x;
   EXPECT_EQ(Pixel(canvas, 40, 20), kClear);
   EXPECT_EQ(Pixel(canvas, 55, 10).a, 128);
   EXPECT_EQ(Pixel(canvas, 55, 10).r, 255);

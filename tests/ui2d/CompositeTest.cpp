@@ -22,8 +22,9 @@ Rgba Presented(const Platform::Gpu::SwapChain& swapChain, int x, int y)
   const uint32_t height = swapChain.GetCapturedHeight();
   const int px = static_cast<int>(static_cast<float>(x) * width / ::Window::Get().GetWidth());
   const int py = static_cast<int>(static_cast<float>(y) * height / ::Window::Get().GetHeight());
-  const uint8_t* p = swapChain.GetCapturedFrame().data() + (static_cast<size_t>(py) * width + px) * 4;
-  return Rgba{ p[0], p[1], p[2], p[3] };
+  const uint8_t* p =
+    swapChain.GetCapturedFrame().data() + (static_cast<size_t>(py) * width + px) * 4;
+  return Rgba{p[0], p[1], p[2], p[3]};
 }
 
 TEST(LayerOverFrame, SpritesAreBlendedOverTheBackBufferBeforeThePresent)
@@ -44,47 +45,49 @@ TEST(LayerOverFrame, SpritesAreBlendedOverTheBackBufferBeforeThePresent)
   swapChain.SetCaptureOnPresent(true);
 
   auto hud = MakeSpace(1);
-  AddSpriteObject(*hud, { 100, 100 }, { 60, 60 }, Math::Color(1.0f, 0.0f, 0.0f, 1.0f));
-  AddSpriteObject(*hud, { 300, 100 }, { 60, 60 }, Math::Color(0.0f, 1.0f, 0.0f, 0.5f));
+  AddSpriteObject(*hud, {100, 100}, {60, 60}, Math::Color(1.0f, 0.0f, 0.0f, 1.0f));
+  AddSpriteObject(*hud, {300, 100}, {60, 60}, Math::Color(0.0f, 1.0f, 0.0f, 0.5f));
   hud->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
   engine.Update(1.0f / 60.0f);
   ASSERT_FALSE(swapChain.GetCapturedFrame().empty());
 
-  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 255, 0, 0, 255 }));
+  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{255, 0, 0, 255}));
   const Rgba half = Presented(swapChain, 330, 130);
   EXPECT_NEAR(half.r, 0, 2);
   EXPECT_NEAR(half.g, 128, 3) << "half of the green over the black picture";
   EXPECT_NEAR(half.b, 0, 2);
-  EXPECT_EQ(Presented(swapChain, 600, 400), (Rgba{ 0, 0, 0, 255 })) << "the picture shows where the layer is clear";
+  EXPECT_EQ(Presented(swapChain, 600, 400), (Rgba{0, 0, 0, 255}))
+    << "the picture shows where the layer is clear";
 
   // A frame whose spaces queued nothing leaves the picture alone.
   engine.Update(1.0f / 60.0f);
-  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 0, 0, 0, 255 }));
+  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{0, 0, 0, 255}));
 
   // Only what changed goes up to the GPU: a sprite that moves leaves
   // nothing behind, and one that is no longer drawn is gone.
   auto menu = MakeSpace(2);
-  GameObject* moving = AddSpriteObject(*menu, { 100, 300 }, { 40, 40 }, Math::Color(0.0f, 0.0f, 1.0f, 1.0f));
+  GameObject* moving =
+    AddSpriteObject(*menu, {100, 300}, {40, 40}, Math::Color(0.0f, 0.0f, 1.0f, 1.0f));
   menu->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
   engine.Update(1.0f / 60.0f);
-  EXPECT_EQ(Presented(swapChain, 120, 320), (Rgba{ 0, 0, 255, 255 }));
+  EXPECT_EQ(Presented(swapChain, 120, 320), (Rgba{0, 0, 255, 255}));
   moving->GetComponent<PivotTransform>()->m_position = Math::Point2D(500, 300);
   menu->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
   hud->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
   engine.Update(1.0f / 60.0f);
-  EXPECT_EQ(Presented(swapChain, 120, 320), (Rgba{ 0, 0, 0, 255 })) << "the old place is clear";
-  EXPECT_EQ(Presented(swapChain, 520, 320), (Rgba{ 0, 0, 255, 255 }));
-  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 255, 0, 0, 255 }));
+  EXPECT_EQ(Presented(swapChain, 120, 320), (Rgba{0, 0, 0, 255})) << "the old place is clear";
+  EXPECT_EQ(Presented(swapChain, 520, 320), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{255, 0, 0, 255}));
   hud->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
   engine.Update(1.0f / 60.0f);
-  EXPECT_EQ(Presented(swapChain, 520, 320), (Rgba{ 0, 0, 0, 255 })) << "the menu queued nothing";
-  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 255, 0, 0, 255 }));
+  EXPECT_EQ(Presented(swapChain, 520, 320), (Rgba{0, 0, 0, 255})) << "the menu queued nothing";
+  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{255, 0, 0, 255}));
 
   // After a resize the layer is made again at the window's size.
   engine.ResizeBuffers(800, 450);
   ASSERT_TRUE(Graphics::D2DGraphics::Get().GetRenderTarget());
   hud->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
   engine.Update(1.0f / 60.0f);
-  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{ 255, 0, 0, 255 }));
+  EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{255, 0, 0, 255}));
 }
 }

@@ -18,11 +18,8 @@ TEST(FrameCaptureSwitch, OnlyAWellFormedSettingCaptures)
     const char* setting;
     bool active;
   } cases[] = {
-    { nullptr, false },           { "", false },
-    { "30:@", true }, { "1,5,12:@", true },
-    { "30", false },              { "30:", false },
-    { ":@", false },  { "0:@", false },
-    { "-3:@", false }, { "4,x:@", false },
+    {nullptr, false}, {"", false},   {"30:@", true}, {"1,5,12:@", true}, {"30", false},
+    {"30:", false},   {":@", false}, {"0:@", false}, {"-3:@", false},    {"4,x:@", false},
   };
   // "@" stands for a folder of this test's own.
   const std::filesystem::path folder =

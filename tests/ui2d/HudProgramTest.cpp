@@ -31,11 +31,12 @@ struct ProgramRun
 
 ProgramRun RunProgram(const fs::path& folder, const std::string& environment)
 {
-  const std::string command = "cd '" + (folder / "work").string() + "' && HOME='" + folder.string() +
-                              "' XDG_DATA_HOME='" + (folder / "share").string() +
-                              "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore " +
-                              environment + " '" + EMBERHOLLOW_BINARY + "' --datadir='" +
-                              (folder / "Data").string() + "/' 2>&1";
+  const std::string command =
+    "cd '" + (folder / "work").string() + "' && HOME='" + folder.string() + "' XDG_DATA_HOME='" +
+    (folder / "share").string() +
+    "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore " +
+    environment + " '" + EMBERHOLLOW_BINARY + "' --datadir='" + (folder / "Data").string() +
+    "/' 2>&1";
   ProgramRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe)
@@ -67,20 +68,24 @@ TEST(HudProgram, TheSampleHudIsBlendedOverThePresentedFrame)
   fs::create_directories(folder / "work");
   fs::copy(fs::path(EMBERHOLLOW_SOURCE_DIR) / "Data", folder / "Data", fs::copy_options::recursive);
   fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / "HudCheck.lua",
-                folder / "Data" / "LuaScripts" / "GameStates" / "Level.lua", fs::copy_options::overwrite_existing);
+                folder / "Data" / "LuaScripts" / "GameStates" / "Level.lua",
+                fs::copy_options::overwrite_existing);
   // A window of 1024 x 576 whose back buffer has its size.
   const fs::path appData = folder / "share" / "Halvick" / "VornGame";
   fs::create_directories(appData);
-  std::ofstream(appData / "Settings.txt") << "{\n  Fullscreen false\n  Resolution 0\n  UseWindowSize true\n}\n";
+  std::ofstream(appData / "Settings.txt")
+    << "{\n  Fullscreen false\n  Resolution 0\n  UseWindowSize true\n}\n";
 
-  const ProgramRun run = RunProgram(folder, "EMBERHOLLOW_CAPTURE=30:'" + (folder / "frames").string() + "'");
+  const ProgramRun run =
+    RunProgram(folder, "EMBERHOLLOW_CAPTURE=30:'" + (folder / "frames").string() + "'");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("[ERROR]"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("[FATAL]"), std::string::npos) << run.output;
   EXPECT_EQ(CheckLine(run.output, "check ember"), "check ember Ember pivot 7");
   EXPECT_EQ(CheckLine(run.output, "check bar"), "check bar visible true");
   int windowWidth = 0, windowHeight = 0;
-  std::istringstream(CheckLine(run.output, "check window").substr(13)) >> windowWidth >> windowHeight;
+  std::istringstream(CheckLine(run.output, "check window").substr(13)) >> windowWidth >>
+    windowHeight;
   ASSERT_GT(windowWidth, 0) << run.output;
 
   int width = 0, height = 0, channels = 0;
@@ -92,7 +97,7 @@ TEST(HudProgram, TheSampleHudIsBlendedOverThePresentedFrame)
     const int px = static_cast<int>(x * width / windowWidth);
     const int py = static_cast<int>(y * height / windowHeight);
     const stbi_uc* p = pixels + (static_cast<size_t>(py) * width + px) * 4;
-    return Ui2dTest::Rgba{ p[0], p[1], p[2], p[3] };
+    return Ui2dTest::Rgba{p[0], p[1], p[2], p[3]};
   };
   // The bar: {200 60 40} at alpha 230 over the black picture, 18 high,
   // centred 56 above the bottom, from x 100.
@@ -100,7 +105,7 @@ TEST(HudProgram, TheSampleHudIsBlendedOverThePresentedFrame)
   EXPECT_NEAR(bar.r, 180, 3);
   EXPECT_NEAR(bar.g, 54, 3);
   EXPECT_NEAR(bar.b, 36, 3);
-  EXPECT_EQ(at(200.0f, windowHeight - 80.0f), (Ui2dTest::Rgba{ 0, 0, 0, 255 }));
+  EXPECT_EQ(at(200.0f, windowHeight - 80.0f), (Ui2dTest::Rgba{0, 0, 0, 255}));
   // The ember's glowing core, 64 x 64 from 24 above the bottom.
   const Ui2dTest::Rgba ember = at(56.0f, windowHeight - 56.0f);
   EXPECT_GT(ember.r, 200);

@@ -5,8 +5,8 @@
 
 #include "core/Files.h"
 #include "graphics/GraphicsSpace.h"
-#include "reflection/Property.h"
 #include "platform/Canvas2D.h"
+#include "reflection/Property.h"
 #include "ui/D2DGraphics.h"
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
@@ -19,11 +19,11 @@ namespace
 using namespace Ui2dTest;
 using Graphics::D2DGraphics;
 
-const Rgba kRed{ 255, 0, 0, 255 };
-const Rgba kGreen{ 0, 255, 0, 255 };
-const Rgba kBlue{ 0, 0, 255, 255 };
-const Rgba kYellow{ 255, 255, 0, 255 };
-const Rgba kClear{ 0, 0, 0, 0 };
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kYellow{255, 255, 0, 255};
+const Rgba kClear{0, 0, 0, 0};
 const Math::Color kRedColor(1.0f, 0.0f, 0.0f, 1.0f);
 const Math::Color kGreenColor(0.0f, 1.0f, 0.0f, 1.0f);
 const Math::Color kBlueColor(0.0f, 0.0f, 1.0f, 1.0f);
@@ -47,12 +47,12 @@ TEST_F(Layer, LaterSpacesHigherZOrdersAndHigherIdsDrawOnTop)
   auto level = MakeSpace(0);
   auto hud = MakeSpace(1);
   // The HUD's ZOrder 0 still covers the level's ZOrder 100.
-  AddSpriteObject(*level, { 10, 10 }, { 40, 40 }, kRedColor, 100.0f);
-  AddSpriteObject(*hud, { 30, 30 }, { 40, 40 }, kGreenColor, 0.0f);
+  AddSpriteObject(*level, {10, 10}, {40, 40}, kRedColor, 100.0f);
+  AddSpriteObject(*hud, {30, 30}, {40, 40}, kGreenColor, 0.0f);
   // Inside one space: ZOrder 5 over ZOrder 7? No: 7 over 5.
-  AddSpriteObject(*level, { 200, 10 }, { 40, 40 }, kBlueColor, 7.0f);
-  AddSpriteObject(*level, { 220, 10 }, { 40, 40 }, kRedColor, 5.0f);
-  DrawFrame({ level.get(), hud.get() });
+  AddSpriteObject(*level, {200, 10}, {40, 40}, kBlueColor, 7.0f);
+  AddSpriteObject(*level, {220, 10}, {40, 40}, kRedColor, 5.0f);
+  DrawFrame({level.get(), hud.get()});
 
   EXPECT_EQ(LayerPixel(15, 15), kRed);
   EXPECT_EQ(LayerPixel(40, 40), kGreen) << "HUD over Level";
@@ -72,7 +72,7 @@ TEST_F(Layer, EqualZOrdersDrawInAscendingObjectIdWhateverTheInsertionOrder)
   // Made in id order, filed in the reverse order.
   auto first = std::make_unique<GameObject>();
   GameObject* lower = hud->AddObject(std::move(first), false);
-  GameObject* higher = AddSpriteObject(*hud, { 60, 0 }, { 40, 40 }, kBlueColor, 3.0f);
+  GameObject* higher = AddSpriteObject(*hud, {60, 0}, {40, 40}, kBlueColor, 3.0f);
   lower->AddComponentUninitialized(std::make_unique<PivotTransform>());
   auto sprite = std::make_unique<Sprite>();
   sprite->SetColor(kRedColor);
@@ -82,7 +82,7 @@ TEST_F(Layer, EqualZOrdersDrawInAscendingObjectIdWhateverTheInsertionOrder)
   lower->GetComponent<PivotTransform>()->m_scale = Math::Vector2D(40, 40);
   lower->Initialize();
   ASSERT_LT(lower->GetId(), higher->GetId());
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(70, 20), kBlue) << "the higher id is drawn last";
   EXPECT_EQ(LayerPixel(45, 20), kRed);
 }
@@ -90,33 +90,36 @@ TEST_F(Layer, EqualZOrdersDrawInAscendingObjectIdWhateverTheInsertionOrder)
 TEST_F(Layer, HiddenSpritesAreSkippedAndRenewedWhenShownAgain)
 {
   auto hud = MakeSpace(1);
-  Sprite* sprite = SpriteOf(AddSpriteObject(*hud, { 0, 0 }, { 20, 20 }, kRedColor));
-  DrawFrame({ hud.get() });
+  Sprite* sprite = SpriteOf(AddSpriteObject(*hud, {0, 0}, {20, 20}, kRedColor));
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(5, 5), kRed);
 
   sprite->SetVisible(false);
   sprite->SetColor(kGreenColor);
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(5, 5), kClear);
 
   // Through the registered property, as scripts and files set it.
   const bool visible = true;
-  Meta::TypeOf<Renderable>().GetProperty("IsVisible")->Set(static_cast<Renderable*>(sprite), &visible);
-  DrawFrame({ hud.get() });
+  Meta::TypeOf<Renderable>()
+    .GetProperty("IsVisible")
+    ->Set(static_cast<Renderable*>(sprite), &visible);
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(5, 5), kGreen);
 }
 
 TEST_F(Layer, AZOrderChangeMovesTheRenderableToItsNewBucket)
 {
   auto hud = MakeSpace(1);
-  GameObject* bottom = AddSpriteObject(*hud, { 0, 0 }, { 20, 20 }, kRedColor, 1.0f);
-  AddSpriteObject(*hud, { 10, 0 }, { 20, 20 }, kGreenColor, 2.0f);
-  DrawFrame({ hud.get() });
+  GameObject* bottom = AddSpriteObject(*hud, {0, 0}, {20, 20}, kRedColor, 1.0f);
+  AddSpriteObject(*hud, {10, 0}, {20, 20}, kGreenColor, 2.0f);
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(15, 5), kGreen);
 
   const float top = 3.0f;
-  Meta::TypeOf<Renderable>().GetProperty("ZOrder")->Set(static_cast<Renderable*>(SpriteOf(bottom)), &top);
-  DrawFrame({ hud.get() });
+  Meta::TypeOf<Renderable>().GetProperty("ZOrder")->Set(static_cast<Renderable*>(SpriteOf(bottom)),
+                                                        &top);
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(15, 5), kRed) << "drawn from its new bucket";
 
   // Destroying it leaves no entry behind, in either bucket.
@@ -127,7 +130,7 @@ TEST_F(Layer, AZOrderChangeMovesTheRenderableToItsNewBucket)
   for (const auto& bucket : map)
     filed += bucket.second.size();
   EXPECT_EQ(filed, 1u);
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(5, 5), kClear);
   EXPECT_EQ(LayerPixel(15, 5), kGreen);
 }
@@ -146,37 +149,38 @@ TEST_F(Layer, TwoSpritesOfOneObjectAtOneZOrderKeepTheFirstFiled)
   object->AddComponentUninitialized(std::move(first));
   object->AddComponentUninitialized(std::move(second));
   GameObject* placed = hud->AddObject(std::move(object), true);
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(5, 5), kRed) << "the second is equivalent and never filed";
 
   // Removing the unfiled one must not take the filed one out.
   placed->RemoveComponent(secondRaw);
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(5, 5), kRed);
 }
 
 TEST_F(Layer, TextureRegionDrawsItsQuarterOfTheImage)
 {
   auto hud = MakeSpace(1);
-  Sprite* sprite = SpriteOf(AddSpriteObject(*hud, { 100, 100 }, { 40, 40 }, kRedColor));
+  Sprite* sprite = SpriteOf(AddSpriteObject(*hud, {100, 100}, {40, 40}, kRedColor));
   sprite->SetRenderMode(SpriteRenderMode::Texture);
   sprite->SetTexture("Textures\\Quad.png");
   const struct
   {
     Math::Vector4D region;
     Rgba color;
-  } quarters[] = { { { 0, 0, 32, 32 }, kRed },
-                   { { 32, 0, 64, 32 }, kGreen },
-                   { { 0, 32, 32, 64 }, kBlue },
-                   { { 32, 32, 64, 64 }, kYellow } };
+  } quarters[] = {{{0, 0, 32, 32}, kRed},
+                  {{32, 0, 64, 32}, kGreen},
+                  {{0, 32, 32, 64}, kBlue},
+                  {{32, 32, 64, 64}, kYellow}};
   for (const auto& quarter : quarters)
   {
     sprite->SetTextureSourceRect(quarter.region);
-    DrawFrame({ hud.get() });
+    DrawFrame({hud.get()});
     // The whole destination shows the quarter, edges included.
-    for (const auto& point : { std::pair<int, int>{ 101, 101 }, { 120, 120 }, { 138, 138 }, { 101, 138 } })
+    for (const auto& point : {std::pair<int, int>{101, 101}, {120, 120}, {138, 138}, {101, 138}})
       EXPECT_EQ(LayerPixel(point.first, point.second), quarter.color)
-        << quarter.region.x << ", " << quarter.region.y << " at " << point.first << ", " << point.second;
+        << quarter.region.x << ", " << quarter.region.y << " at " << point.first << ", "
+        << point.second;
     EXPECT_EQ(LayerPixel(141, 120), kClear);
   }
 }
@@ -194,11 +198,11 @@ TEST_F(Layer, APathIsDecodedOnceAndTheDataFolderIsNotPrefixedTwice)
                              std::filesystem::copy_options::overwrite_existing);
 
   auto hud = MakeSpace(1);
-  Sprite* sprite = SpriteOf(AddSpriteObject(*hud, { 0, 0 }, { 32, 32 }, kRedColor));
+  Sprite* sprite = SpriteOf(AddSpriteObject(*hud, {0, 0}, {32, 32}, kRedColor));
   sprite->SetRenderMode(SpriteRenderMode::Texture);
   sprite->SetTexture("Textures/Swapped.png");
   sprite->SetTextureSourceRect(Math::Vector4D(32, 32, 64, 64));
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(16, 16), kYellow) << "the cached image, not the file on disk";
   EXPECT_EQ(renderer.GetTexture(Util::File::GetDataDirectory() + "Textures/Swapped.png"), first);
   std::filesystem::remove(folder + "Swapped.png");
@@ -208,30 +212,31 @@ TEST_F(Layer, APathIsDecodedOnceAndTheDataFolderIsNotPrefixedTwice)
   std::shared_ptr<Platform::Bitmap2D> missing;
   const std::string report = Capture([&] { missing = renderer.GetTexture("Textures/Absent.png"); });
   EXPECT_FALSE(missing);
-  EXPECT_NE(report.find("Could not open texture at path:\n" + Util::File::GetDataDirectory() + "Textures/Absent.png"),
+  EXPECT_NE(report.find("Could not open texture at path:\n" + Util::File::GetDataDirectory() +
+                        "Textures/Absent.png"),
             std::string::npos)
     << report;
   EXPECT_EQ(Capture([&] { renderer.GetTexture("Textures/Absent.png"); }), "");
   sprite->SetTexture("Textures/Absent.png");
   sprite->SetTextureSourceRect(Math::Vector4D(0, 0, 8, 8));
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(16, 16), kClear);
 }
 
 TEST_F(Layer, OutlineAndUnknownRenderModes)
 {
   auto hud = MakeSpace(1);
-  Sprite* sprite = SpriteOf(AddSpriteObject(*hud, { 10, 10 }, { 40, 40 }, kRedColor));
+  Sprite* sprite = SpriteOf(AddSpriteObject(*hud, {10, 10}, {40, 40}, kRedColor));
   sprite->SetHasOutline(true);
   sprite->SetOutlineColor(Math::Color(0.0f, 0.0f, 1.0f, 1.0f));
   sprite->SetStrokeWidth(4.0f);
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(10, 30), kBlue) << "the outline is centred on the edge";
   EXPECT_EQ(LayerPixel(30, 30), kRed);
 
   // A render mode beyond the three draws only the outline.
   sprite->SetRenderMode(static_cast<SpriteRenderMode>(7));
-  DrawFrame({ hud.get() });
+  DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(10, 30), kBlue);
   EXPECT_EQ(LayerPixel(30, 30), kClear);
 }
@@ -239,7 +244,7 @@ TEST_F(Layer, OutlineAndUnknownRenderModes)
 TEST_F(Layer, ACloneOfAHiddenSpriteIsVisibleWithTheSourcesLook)
 {
   auto hud = MakeSpace(1);
-  GameObject* source = AddSpriteObject(*hud, { 0, 0 }, { 20, 20 }, kGreenColor, 4.0f);
+  GameObject* source = AddSpriteObject(*hud, {0, 0}, {20, 20}, kGreenColor, 4.0f);
   Sprite* sprite = SpriteOf(source);
   sprite->SetVisible(false);
   sprite->SetHasOutline(true);

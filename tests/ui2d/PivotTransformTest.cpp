@@ -39,25 +39,28 @@ TEST_F(PivotLayout, SizeFollowsScaleReferenceAreaAspectAndScaleFactors)
     bool preserve;
     Math::Vector2D size;
   } cases[] = {
-    { 1024, 576, 1.0f, 1000, 400, { 0, 0 }, 1.0f, false, { 1000, 400 } },
-    { 1024, 576, 1.0f, 1000, 400, { 0, 0 }, 2.0f, true, { 800, 400 } },
-    { 1024, 576, 1.0f, 600, 400, { 0, 0 }, 2.0f, true, { 600, 300 } },
-    { 1920, 1080, 1.5f, 0, 0, { 300, 150 }, 1.0f, false, { 200, 100 } },
-    { 1920, 1080, 1.5f, 0, 0, { 0, 150 }, 1.0f, false, { 1280, 100 } },
-    { 1024, 576, 1.0f, 1000, 400, { 50, 0 }, 2.0f, true, { 50, 400 } },
+    {1024, 576, 1.0f, 1000, 400, {0, 0}, 1.0f, false, {1000, 400}},
+    {1024, 576, 1.0f, 1000, 400, {0, 0}, 2.0f, true, {800, 400}},
+    {1024, 576, 1.0f, 600, 400, {0, 0}, 2.0f, true, {600, 300}},
+    {1920, 1080, 1.5f, 0, 0, {300, 150}, 1.0f, false, {200, 100}},
+    {1920, 1080, 1.5f, 0, 0, {0, 150}, 1.0f, false, {1280, 100}},
+    {1024, 576, 1.0f, 1000, 400, {50, 0}, 2.0f, true, {50, 400}},
   };
   for (const auto& c : cases)
   {
     Window::Get().SetMetrics(c.clientWidth, c.clientHeight, c.dpi, c.dpi);
-    PivotTransform transform = c.referenceWidth ? Fixed(c.referenceWidth, c.referenceHeight) : PivotTransform();
+    PivotTransform transform =
+      c.referenceWidth ? Fixed(c.referenceWidth, c.referenceHeight) : PivotTransform();
     if (!c.referenceWidth)
       transform.Initialize();
     transform.m_scale = c.scale;
     transform.m_aspectRatio = c.aspect;
     transform.m_preserveAspectRatio = c.preserve;
     const Math::Vector2D size = transform.GetSize();
-    EXPECT_FLOAT_EQ(size.x, c.size.x) << c.referenceWidth << " x " << c.referenceHeight << " dpi " << c.dpi;
-    EXPECT_FLOAT_EQ(size.y, c.size.y) << c.referenceWidth << " x " << c.referenceHeight << " dpi " << c.dpi;
+    EXPECT_FLOAT_EQ(size.x, c.size.x)
+      << c.referenceWidth << " x " << c.referenceHeight << " dpi " << c.dpi;
+    EXPECT_FLOAT_EQ(size.y, c.size.y)
+      << c.referenceWidth << " x " << c.referenceHeight << " dpi " << c.dpi;
   }
 
   // Before the reference size is known a zero scale fills nothing.
@@ -86,9 +89,9 @@ TEST_F(PivotLayout, CornerOfEveryPivot)
     Pivot pivot;
     float x, y;
   } cases[] = {
-    { Pivot::TopLeft, 400, 300 },     { Pivot::TopRight, 300, 300 },   { Pivot::Center, 350, 275 },
-    { Pivot::CenterTop, 350, 300 },   { Pivot::CenterLeft, 400, 275 }, { Pivot::CenterRight, 300, 275 },
-    { Pivot::CenterBottom, 350, 250 }, { Pivot::BottomLeft, 400, 250 }, { Pivot::BottomRight, 300, 250 },
+    {Pivot::TopLeft, 400, 300},      {Pivot::TopRight, 300, 300},   {Pivot::Center, 350, 275},
+    {Pivot::CenterTop, 350, 300},    {Pivot::CenterLeft, 400, 275}, {Pivot::CenterRight, 300, 275},
+    {Pivot::CenterBottom, 350, 250}, {Pivot::BottomLeft, 400, 250}, {Pivot::BottomRight, 300, 250},
   };
   for (const auto& c : cases)
   {
@@ -145,13 +148,17 @@ TEST_F(PivotLayout, ScreenPositionRoundTripsForEveryPivotAndAlignment)
 
         // Giving back the corner keeps the stored position...
         transform.SetScreenPosition(corner);
-        EXPECT_NEAR(transform.m_position.x, 37.0f, 1e-3f) << pivot << " " << alignX << " " << alignY;
-        EXPECT_NEAR(transform.m_position.y, 21.0f, 1e-3f) << pivot << " " << alignX << " " << alignY;
+        EXPECT_NEAR(transform.m_position.x, 37.0f, 1e-3f)
+          << pivot << " " << alignX << " " << alignY;
+        EXPECT_NEAR(transform.m_position.y, 21.0f, 1e-3f)
+          << pivot << " " << alignX << " " << alignY;
 
         // ...and another corner is reached exactly.
         transform.SetScreenPosition(Math::Point2D(250, 130));
-        EXPECT_NEAR(transform.GetPosition().x, 250.0f, 1e-3f) << pivot << " " << alignX << " " << alignY;
-        EXPECT_NEAR(transform.GetPosition().y, 130.0f, 1e-3f) << pivot << " " << alignX << " " << alignY;
+        EXPECT_NEAR(transform.GetPosition().x, 250.0f, 1e-3f)
+          << pivot << " " << alignX << " " << alignY;
+        EXPECT_NEAR(transform.GetPosition().y, 130.0f, 1e-3f)
+          << pivot << " " << alignX << " " << alignY;
       }
 }
 
@@ -197,8 +204,8 @@ TEST_F(PivotLayout, ContainsCountsTheEdgesAndRectOrdersLeftRightTopBottom)
   {
     float x, y;
     bool inside;
-  } points[] = { { 100, 50, true },  { 120, 60, true },     { 110, 50, true },     { 120, 55, true },
-                 { 99.9f, 55, false }, { 110, 60.1f, false }, { 120.1f, 60, false }, { 110, 49.9f, false } };
+  } points[] = {{100, 50, true},    {120, 60, true},     {110, 50, true},     {120, 55, true},
+                {99.9f, 55, false}, {110, 60.1f, false}, {120.1f, 60, false}, {110, 49.9f, false}};
   for (const auto& p : points)
     EXPECT_EQ(transform.Contains(Math::Point2D(p.x, p.y)), p.inside) << p.x << ", " << p.y;
 

@@ -45,25 +45,27 @@ TEST_F(Shapes, ColoursArePackedByTruncatedBytesAndReadBackOverTwoFiftyFive)
     Math::Color color;
     uint32_t packed;
   } cases[] = {
-    { { 1.0f, 0.5f, 0.0f, 1.0f }, 0xFF7F00 },
-    { { 0.0f, 0.0f, 1.0f, 0.3f }, 0x0000FF },
-    { { 2.0f, 0.999f, 0.004f, 1.0f }, 0xFEFE01 }, // 510 keeps its low byte
-    { { -0.5f, 0.0f, 0.0f, 1.0f }, 0x810000 },    // -127 truncated toward zero
-    { { 1e30f, 0.0f, 0.0f, 1.0f }, 0x000000 },    // beyond the integers
+    {{1.0f, 0.5f, 0.0f, 1.0f}, 0xFF7F00},     {{0.0f, 0.0f, 1.0f, 0.3f}, 0x0000FF},
+    {{2.0f, 0.999f, 0.004f, 1.0f}, 0xFEFE01}, // 510 keeps its low byte
+    {{-0.5f, 0.0f, 0.0f, 1.0f}, 0x810000},    // -127 truncated toward zero
+    {{1e30f, 0.0f, 0.0f, 1.0f}, 0x000000},    // beyond the integers
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Graphics::PackColor(c.color), c.packed) << c.color.r << " " << c.color.g << " " << c.color.b;
+    EXPECT_EQ(Graphics::PackColor(c.color), c.packed)
+      << c.color.r << " " << c.color.g << " " << c.color.b;
 
   Graphics::Rectangle rectangle;
   rectangle.SetColor(Math::Color(1.0f, 0.5f, 0.0f, 1.0f));
   EXPECT_TRUE(rectangle.GetColor() == Math::Color(1.0f, 127.0f / 255.0f, 0.0f, 1.0f));
   rectangle.SetOutlineColor(Math::Color(0.2f, 0.4f, 0.6f, 0.5f));
-  EXPECT_TRUE(rectangle.GetOutlineColor() == Math::Color(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 0.5f));
+  EXPECT_TRUE(rectangle.GetOutlineColor() ==
+              Math::Color(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 0.5f));
 
   // A sprite hands its colour to its rectangle packed, alpha unchanged.
   auto hud = MakeSpace(1);
-  Sprite* sprite = SpriteOf(AddSpriteObject(*hud, { 0, 0 }, { 10, 10 }, Math::Color(1.0f, 0.5f, 0.0f, 0.25f)));
-  DrawFrame({ hud.get() });
+  Sprite* sprite =
+    SpriteOf(AddSpriteObject(*hud, {0, 0}, {10, 10}, Math::Color(1.0f, 0.5f, 0.0f, 0.25f)));
+  DrawFrame({hud.get()});
   EXPECT_EQ(sprite->m_rectangle.GetPackedFill(), 0xFF7F00u);
   EXPECT_FLOAT_EQ(sprite->m_rectangle.GetFillAlpha(), 0.25f);
   const Rgba blended = LayerPixel(5, 5);
@@ -78,7 +80,8 @@ TEST_F(Shapes, StopPositionsWrapIntoZeroToOne)
   const struct
   {
     float set, stored;
-  } cases[] = { { 1.0f, 1.0f }, { 1.25f, 0.25f }, { -0.75f, 0.75f }, { 2.0f, 0.0f }, { 0.5f, 0.5f }, { -1.0f, 0.0f } };
+  } cases[] = {{1.0f, 1.0f}, {1.25f, 0.25f}, {-0.75f, 0.75f},
+               {2.0f, 0.0f}, {0.5f, 0.5f},   {-1.0f, 0.0f}};
   for (const auto& c : cases)
   {
     Graphics::PositionalColor stop;
@@ -124,15 +127,16 @@ TEST_F(Shapes, GradientsMakeBrushesOnlyWithStopsAndCompareStopByStop)
 {
   D2DGraphics& renderer = D2DGraphics::Get();
   std::unique_ptr<Platform::LinearGradientBrush2D> brush;
-  EXPECT_EQ(renderer.CreateLinearGradientBrush(brush, {}, Math::Point2D(0, 0), Math::Point2D(10, 0)),
-            Graphics::kHResultInvalidArgument);
+  EXPECT_EQ(
+    renderer.CreateLinearGradientBrush(brush, {}, Math::Point2D(0, 0), Math::Point2D(10, 0)),
+    Graphics::kHResultInvalidArgument);
   EXPECT_FALSE(brush);
 
   Graphics::LinearGradient gradient;
   gradient.SetEndPosition(Math::Point2D(100, 0));
   EXPECT_FALSE(gradient.GetBrush()) << "no stops, no brush";
-  gradient.m_gradientData = { Stop(0.0f, Math::Color(1.0f, 0.0f, 0.0f, 1.0f)),
-                              Stop(1.0f, Math::Color(0.0f, 0.0f, 1.0f, 1.0f)) };
+  gradient.m_gradientData = {Stop(0.0f, Math::Color(1.0f, 0.0f, 0.0f, 1.0f)),
+                             Stop(1.0f, Math::Color(0.0f, 0.0f, 1.0f, 1.0f))};
   EXPECT_FALSE(gradient.GetBrush()) << "setting the stops alone does not build it";
   gradient.SetStartPosition(Math::Point2D(0, 0));
   ASSERT_TRUE(gradient.GetBrush());
@@ -140,7 +144,7 @@ TEST_F(Shapes, GradientsMakeBrushesOnlyWithStopsAndCompareStopByStop)
   // The brush paints from red to blue across the layer.
   Platform::Canvas2D& layer = *renderer.GetRenderTarget();
   layer.BeginDraw();
-  layer.FillRectangle(Platform::Rect2D{ 0, 0, 100, 10 }, *gradient.GetBrush());
+  layer.FillRectangle(Platform::Rect2D{0, 0, 100, 10}, *gradient.GetBrush());
   layer.EndDraw();
   uint8_t left[4], right[4];
   layer.ReadPixel(1, 5, left);

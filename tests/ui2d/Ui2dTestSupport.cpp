@@ -1,7 +1,7 @@
 #include "Ui2dTestSupport.h"
 
-#include "engine/FrameRateController.h"
 #include "core/GameLog.h"
+#include "engine/FrameRateController.h"
 #include "graphics/GraphicsSpace.h"
 #include "input/Window.h"
 #include "platform/Canvas2D.h"
@@ -47,7 +47,8 @@ std::string Capture(const std::function<void()>& action)
 std::unique_ptr<Engine::Space> MakeSpace(unsigned index)
 {
   auto space = std::make_unique<Engine::Space>(index);
-  space->AddSystem(std::make_unique<Graphics::GraphicsSpace>(), &Meta::TypeOf<Graphics::GraphicsSpace>());
+  space->AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
+                   &Meta::TypeOf<Graphics::GraphicsSpace>());
   return space;
 }
 
@@ -83,6 +84,6 @@ Rgba LayerPixel(int x, int y)
   uint8_t rgba[4] = {};
   if (Platform::Canvas2D* target = Graphics::D2DGraphics::Get().GetRenderTarget())
     target->ReadPixel(x, y, rgba);
-  return Rgba{ rgba[0], rgba[1], rgba[2], rgba[3] };
+  return Rgba{rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 }

@@ -24,7 +24,10 @@ class RecordingWidget : public Graphics::UiWidget
 {
 public:
   explicit RecordingWidget(std::string name) : m_Name(std::move(name)) {}
-  void Update(float dt) override { Journal().push_back(m_Name + "@" + std::to_string(static_cast<int>(dt * 60))); }
+  void Update(float dt) override
+  {
+    Journal().push_back(m_Name + "@" + std::to_string(static_cast<int>(dt * 60)));
+  }
 
 private:
   std::string m_Name;
@@ -34,12 +37,18 @@ class RecordingRenderable : public Renderable
 {
 public:
   explicit RecordingRenderable(std::string name) : m_Name(std::move(name)) {}
-  std::unique_ptr<Component> Clone() const override { return std::make_unique<RecordingRenderable>(m_Name); }
+  std::unique_ptr<Component> Clone() const override
+  {
+    return std::make_unique<RecordingRenderable>(m_Name);
+  }
   const Meta::Data* GetType() const override { return &Meta::TypeOf<Renderable>(); }
   void Initialize() override { FileInSpace(); }
   void Uninitialize() override { RemoveFromSpace(); }
   void SetVisible(const bool& visible) override { StoreVisible(visible); }
-  void Update(float dt) override { Journal().push_back(m_Name + "@" + std::to_string(static_cast<int>(dt * 60))); }
+  void Update(float dt) override
+  {
+    Journal().push_back(m_Name + "@" + std::to_string(static_cast<int>(dt * 60)));
+  }
   void Draw() override {}
 
 private:
@@ -75,8 +84,9 @@ TEST(UpdateOrder, WidgetListsInTheirOrderThenRenderablesByZOrderAndId)
 
   Journal().clear();
   graphics.Update(1.0f / 60.0f);
-  EXPECT_EQ(Journal(), (std::vector<std::string>{ "drag1@1", "drag2@1", "form@1", "panel@1", "button@1", "button@1",
-                                                  "slider@1", "z1-first@1", "z1-second@1", "z2@1" }));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"drag1@1", "drag2@1", "form@1", "panel@1",
+                                                 "button@1", "button@1", "slider@1", "z1-first@1",
+                                                 "z1-second@1", "z2@1"}));
 
   // Removal takes every entry (a form leaves once); a resize runs the same
   // walk with frame time 0.
@@ -85,7 +95,7 @@ TEST(UpdateOrder, WidgetListsInTheirOrderThenRenderablesByZOrderAndId)
   graphics.RemoveFirstWidget(WidgetList::Forms, &form);
   Journal().clear();
   graphics.UpdateUI(0);
-  EXPECT_EQ(Journal(), (std::vector<std::string>{ "drag1@0", "drag2@0", "form@0", "panel@0", "slider@0",
-                                                  "z1-first@0", "z1-second@0", "z2@0" }));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"drag1@0", "drag2@0", "form@0", "panel@0",
+                                                 "slider@0", "z1-first@0", "z1-second@0", "z2@0"}));
 }
 }
