@@ -11,6 +11,8 @@
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -187,15 +189,20 @@ TEST_F(Layer, TextureRegionDrawsItsQuarterOfTheImage)
 
 TEST_F(Layer, APathIsDecodedOnceAndTheDataFolderIsNotPrefixedTwice)
 {
-  // A copy of the quad image that is replaced on disk after its first use.
-  const std::string folder = kTestDir + "/Data/Textures/";
-  std::filesystem::copy_file(folder + "Quad.png", folder + "Swapped.png",
-                             std::filesystem::copy_options::overwrite_existing);
+  // A data folder of this test's own, whose image is replaced on disk after
+  // its first use.
+  namespace fs = std::filesystem;
+  const fs::path data = fs::temp_directory_path() / ("eh-ui2d-cache-" + std::to_string(::getpid()));
+  fs::create_directories(data / "Textures");
+  const std::string fixture = kTestDir + "/Data/Textures/";
+  fs::copy_file(fixture + "Quad.png", data / "Textures" / "Swapped.png",
+                fs::copy_options::overwrite_existing);
+  Util::File::SetDataDirectory(data.string() + "/");
   D2DGraphics& renderer = D2DGraphics::Get();
   const auto first = renderer.GetTexture("Textures\\Swapped.png");
   ASSERT_TRUE(first);
-  std::filesystem::copy_file(folder + "MissingTexture.png", folder + "Swapped.png",
-                             std::filesystem::copy_options::overwrite_existing);
+  fs::copy_file(fixture + "MissingTexture.png", data / "Textures" / "Swapped.png",
+                fs::copy_options::overwrite_existing);
 
   auto hud = MakeSpace(1);
   Sprite* sprite = SpriteOf(AddSpriteObject(*hud, {0, 0}, {32, 32}, kRedColor));
@@ -205,22 +212,25 @@ TEST_F(Layer, APathIsDecodedOnceAndTheDataFolderIsNotPrefixedTwice)
   DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(16, 16), kYellow) << "the cached image, not the file on disk";
   EXPECT_EQ(renderer.GetTexture(Util::File::GetDataDirectory() + "Textures/Swapped.png"), first);
-  std::filesystem::remove(folder + "Swapped.png");
 
   // Letter case makes another key; a missing file is reported once per
   // path and draws nothing.
   std::shared_ptr<Platform::Bitmap2D> missing;
-  const std::string report = Capture([&] { missing = renderer.GetTexture("Textures/Absent.png"); });
+  const std::string report =
+    Capture([&] { missing = renderer.GetTexture("Textures/SWAPPED.png"); });
   EXPECT_FALSE(missing);
   EXPECT_NE(report.find("Could not open texture at path:\n" + Util::File::GetDataDirectory() +
-                        "Textures/Absent.png"),
+                        "Textures/SWAPPED.png"),
             std::string::npos)
     << report;
-  EXPECT_EQ(Capture([&] { renderer.GetTexture("Textures/Absent.png"); }), "");
-  sprite->SetTexture("Textures/Absent.png");
+  EXPECT_EQ(Capture([&] { renderer.GetTexture("Textures/SWAPPED.png"); }), "");
+  sprite->SetTexture("Textures/SWAPPED.png");
   sprite->SetTextureSourceRect(Math::Vector4D(0, 0, 8, 8));
   DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(16, 16), kClear);
+
+  Util::File::SetDataDirectory(kTestDir + "/Data/");
+  fs::remove_all(data);
 }
 
 TEST_F(Layer, OutlineAndUnknownRenderModes)
