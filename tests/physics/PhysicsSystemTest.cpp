@@ -120,6 +120,7 @@ TEST(PhysicsStep, EventsComeCollisionsFirstThenOtherGroupsThenGhosts)
   GameObject* g2 = world.Add({0.5f, 0, 0}, AxisBox());
   Relate(g1, 1, {1}, true);
   Relate(g2, 1, {1});
+  Body(g2).m_Velocity = {-1, 0, 0};
   GameObject* d1 = world.Add({10, 0, 0}, AxisBox());
   GameObject* d2 = world.Add({10.5f, 0, 0}, AxisBox());
   Relate(d1, 2, {});
@@ -137,7 +138,8 @@ TEST(PhysicsStep, EventsComeCollisionsFirstThenOtherGroupsThenGhosts)
             (std::vector<std::string>{"Collision", "Collision", "DiffGroupCollision",
                                       "DiffGroupCollision", "GhostCollision", "GhostCollision"}));
   // Neither the ghost pair nor the unrelated pair is pushed or slowed.
-  EXPECT_FLOAT_EQ(TransformOf(g2).m_Position.x - TransformOf(g1).m_Position.x, 0.5f);
+  EXPECT_FLOAT_EQ(TransformOf(g2).m_Position.x - TransformOf(g1).m_Position.x, 0.5f - 0.02f);
+  EXPECT_TRUE(Near(Body(g2).m_Velocity, {-1, 0, 0})) << "a ghost pair is not slowed";
   EXPECT_FLOAT_EQ(TransformOf(d2).m_Position.x - TransformOf(d1).m_Position.x, 0.5f);
   EXPECT_GT(TransformOf(c2).m_Position.x - TransformOf(c1).m_Position.x, 0.5f);
 }
