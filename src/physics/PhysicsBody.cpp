@@ -36,6 +36,9 @@ void PhysicsBody::Initialize()
   m_System = space ? space->GetSystem<PhysicsSystem>() : nullptr;
   if (m_System)
     m_System->AddBody(this);
+  else if (space)
+    EH_WARNING("The space " + space->GetName() +
+               " has no physics; a PhysicsBody there neither moves nor collides");
 }
 
 void PhysicsBody::Uninitialize()

@@ -2,6 +2,7 @@
 // the events in their order.
 #include "PhysicsTestSupport.h"
 
+#include "core/GameLog.h"
 #include "engine/FrameTimer.h"
 #include "physics/ColliderAxisCube.h"
 #include "physics/ColliderSphere.h"
@@ -248,8 +249,14 @@ TEST(PhysicsStep, ObjectsWithoutAPhysicsSystemStayOutOfIt)
   object->AddComponent(std::make_unique<Transform>());
   object->AddComponent(std::make_unique<PhysicsBody>());
   object->AddComponent(Sphere());
+  GameLog::Get().Open("");
+  ::testing::internal::CaptureStdout();
   GameObject* placed = space.AddObject(std::move(object), true);
-  EXPECT_NE(placed, nullptr);
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  ASSERT_NE(placed, nullptr);
+  EXPECT_NE(log.find("[WARNING] The space HUD has no physics"), std::string::npos) << log;
+  placed->Destroy();
+  space.GarbageCollectObjects();
 }
 
 // Five boxes stacked on a floor under the one-pass solver: does the stack
