@@ -29,6 +29,25 @@ cairo_surface_t* Surface(void* surface)
 {
   return static_cast<cairo_surface_t*>(surface);
 }
+
+// Values beyond this are not drawn: they lie far outside any layer and
+// could overflow the drawing library's fixed-point arithmetic.
+constexpr double kLimit = 1e7;
+
+bool Usable(double value)
+{
+  return std::isfinite(value) && std::fabs(value) < kLimit;
+}
+
+bool Usable(const Rect2D& rect)
+{
+  return Usable(rect.left) && Usable(rect.top) && Usable(rect.right) && Usable(rect.bottom);
+}
+
+bool UsableWidth(float width)
+{
+  return Usable(width) && width >= 0.0f;
+}
 }
 
 PixelRect2D PixelRect2D::Union(const PixelRect2D& other) const
@@ -279,23 +298,47 @@ void Canvas2D::SetTransform(float m11, float m12, float m21, float m22, float dx
   cairo_matrix_t matrix;
   cairo_matrix_init(&matrix, m11 * m_ScaleX, m12 * m_ScaleY, m21 * m_ScaleX, m22 * m_ScaleY,
                     dx * m_ScaleX, dy * m_ScaleY);
-  cairo_set_matrix(Cr(m_Context), &matrix);
+  // A transform that is not finite or flattens everything draws nothing
+  // until a usable one is set.
+  const double determinant = matrix.xx * matrix.yy - matrix.xy * matrix.yx;
+  m_TransformUsable = Usable(matrix.xx) && Usable(matrix.yx) && Usable(matrix.xy) &&
+                      Usable(matrix.yy) && Usable(matrix.x0) && Usable(matrix.y0) &&
+                      std::isfinite(determinant) && determinant != 0.0;
+  if (m_TransformUsable)
+    cairo_set_matrix(Cr(m_Context), &matrix);
+}
+
+bool Canvas2D::Ready() const
+{
+  return m_Context && m_TransformUsable;
+}
+
+void Canvas2D::Recover()
+{
+  // A drawing the library refused leaves its context unusable for good: a
+  // new context on the same image keeps the pixels and draws on.
+  if (!m_Context || cairo_status(Cr(m_Context)) == CAIRO_STATUS_SUCCESS)
+    return;
+  cairo_destroy(Cr(m_Context));
+  m_Context = cairo_create(Surface(m_Surface));
+  SetIdentityTransform();
 }
 
 void Canvas2D::FillRectangle(const Rect2D& rect, const Brush2D& brush)
 {
-  if (!m_Context)
+  if (!Ready() || !Usable(rect))
     return;
   cairo_t* cr = Cr(m_Context);
   cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   brush.Apply(cr);
   MarkFill();
   cairo_fill(cr);
+  Recover();
 }
 
 void Canvas2D::DrawRectangle(const Rect2D& rect, const Brush2D& brush, float strokeWidth)
 {
-  if (!m_Context)
+  if (!Ready() || !Usable(rect) || !UsableWidth(strokeWidth))
     return;
   cairo_t* cr = Cr(m_Context);
   cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
@@ -303,6 +346,7 @@ void Canvas2D::DrawRectangle(const Rect2D& rect, const Brush2D& brush, float str
   cairo_set_line_width(cr, strokeWidth);
   MarkStroke();
   cairo_stroke(cr);
+  Recover();
 }
 
 namespace
@@ -323,19 +367,21 @@ void EllipsePath(cairo_t* cr, float centerX, float centerY, float radiusX, float
 void Canvas2D::FillEllipse(float centerX, float centerY, float radiusX, float radiusY,
                            const Brush2D& brush)
 {
-  if (!m_Context)
+  if (!Ready() || !Usable(centerX) || !Usable(centerY) || !Usable(radiusX) || !Usable(radiusY))
     return;
   cairo_t* cr = Cr(m_Context);
   EllipsePath(cr, centerX, centerY, radiusX, radiusY);
   brush.Apply(cr);
   MarkFill();
   cairo_fill(cr);
+  Recover();
 }
 
 void Canvas2D::DrawEllipse(float centerX, float centerY, float radiusX, float radiusY,
                            const Brush2D& brush, float strokeWidth)
 {
-  if (!m_Context)
+  if (!Ready() || !Usable(centerX) || !Usable(centerY) || !Usable(radiusX) || !Usable(radiusY) ||
+      !UsableWidth(strokeWidth))
     return;
   cairo_t* cr = Cr(m_Context);
   EllipsePath(cr, centerX, centerY, radiusX, radiusY);
@@ -343,12 +389,14 @@ void Canvas2D::DrawEllipse(float centerX, float centerY, float radiusX, float ra
   cairo_set_line_width(cr, strokeWidth);
   MarkStroke();
   cairo_stroke(cr);
+  Recover();
 }
 
 void Canvas2D::DrawLine(float x0, float y0, float x1, float y1, const Brush2D& brush,
                         float strokeWidth)
 {
-  if (!m_Context)
+  if (!Ready() || !Usable(x0) || !Usable(y0) || !Usable(x1) || !Usable(y1) ||
+      !UsableWidth(strokeWidth))
     return;
   cairo_t* cr = Cr(m_Context);
   cairo_new_path(cr);
@@ -358,12 +406,13 @@ void Canvas2D::DrawLine(float x0, float y0, float x1, float y1, const Brush2D& b
   cairo_set_line_width(cr, strokeWidth);
   MarkStroke();
   cairo_stroke(cr);
+  Recover();
 }
 
 void Canvas2D::DrawBitmap(const Bitmap2D& bitmap, const Rect2D& destination, float opacity,
                           Interpolation interpolation, const Rect2D* source)
 {
-  if (!m_Context || !bitmap.NativeSurface())
+  if (!Ready() || !bitmap.NativeSurface() || !Usable(destination) || !Usable(opacity))
     return;
   Rect2D from;
   if (source)
@@ -373,6 +422,8 @@ void Canvas2D::DrawBitmap(const Bitmap2D& bitmap, const Rect2D& destination, flo
     from.right = static_cast<float>(bitmap.GetWidth());
     from.bottom = static_cast<float>(bitmap.GetHeight());
   }
+  if (!Usable(from))
+    return;
   const double sourceWidth = from.right - from.left;
   const double sourceHeight = from.bottom - from.top;
   const double destinationWidth = destination.right - destination.left;
@@ -381,18 +432,33 @@ void Canvas2D::DrawBitmap(const Bitmap2D& bitmap, const Rect2D& destination, flo
       destinationHeight == 0.0)
     return;
 
+  // The part of the region that lies on the bitmap, and where it lands:
+  // beyond the bitmap nothing is drawn.
+  const double scaleX = destinationWidth / sourceWidth;
+  const double scaleY = destinationHeight / sourceHeight;
+  const double left = std::max<double>(from.left, 0.0);
+  const double top = std::max<double>(from.top, 0.0);
+  const double right = std::min<double>(from.right, bitmap.GetWidth());
+  const double bottom = std::min<double>(from.bottom, bitmap.GetHeight());
+  if (right <= left || bottom <= top)
+    return;
+  const double toLeft = destination.left + (left - from.left) * scaleX;
+  const double toTop = destination.top + (top - from.top) * scaleY;
+  const double toWidth = (right - left) * scaleX;
+  const double toHeight = (bottom - top) * scaleY;
+
   // The region as an image of its own, so that sampling at its edges
   // repeats its own border rather than the pixels beside it.
   cairo_surface_t* region = cairo_surface_create_for_rectangle(
-    Surface(bitmap.NativeSurface()), from.left, from.top, sourceWidth, sourceHeight);
+    Surface(bitmap.NativeSurface()), left, top, right - left, bottom - top);
   cairo_t* cr = Cr(m_Context);
   cairo_save(cr);
   cairo_new_path(cr);
-  cairo_rectangle(cr, destination.left, destination.top, destinationWidth, destinationHeight);
+  cairo_rectangle(cr, toLeft, toTop, toWidth, toHeight);
   MarkFill();
   cairo_clip(cr);
-  cairo_translate(cr, destination.left, destination.top);
-  cairo_scale(cr, destinationWidth / sourceWidth, destinationHeight / sourceHeight);
+  cairo_translate(cr, toLeft, toTop);
+  cairo_scale(cr, scaleX, scaleY);
   cairo_set_source_surface(cr, region, 0.0, 0.0);
   cairo_pattern_t* pattern = cairo_get_source(cr);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
@@ -401,6 +467,7 @@ void Canvas2D::DrawBitmap(const Bitmap2D& bitmap, const Rect2D& destination, flo
   cairo_paint_with_alpha(cr, std::clamp(opacity, 0.0f, 1.0f));
   cairo_restore(cr);
   cairo_surface_destroy(region);
+  Recover();
 }
 
 const uint8_t* Canvas2D::GetPixels() const

@@ -156,7 +156,9 @@ public:
   void EndDraw();
 
   // The transform of later drawings, in device-independent pixels:
-  // x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy.
+  // x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy.  Drawings skip values
+  // that are not finite or lie millions of pixels away, and a transform that
+  // is not finite or not invertible draws nothing until another is set.
   void SetTransform(float m11, float m12, float m21, float m22, float dx, float dy);
   void SetIdentityTransform() { SetTransform(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f); }
 
@@ -191,6 +193,9 @@ public:
 
 private:
   void Release();
+  bool Ready() const;
+  // Replaces a context that the drawing library put into an error state.
+  void Recover();
   // Adds the extents of a drawing (in user space) to the drawn area.
   void MarkUserExtents(double x1, double y1, double x2, double y2);
   void MarkFill();
@@ -203,5 +208,6 @@ private:
   float m_ScaleX = 1.0f;
   float m_ScaleY = 1.0f;
   PixelRect2D m_Dirty;
+  bool m_TransformUsable = true;
 };
 }

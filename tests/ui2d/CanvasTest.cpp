@@ -5,6 +5,7 @@
 
 #include "platform/Canvas2D.h"
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -117,5 +118,51 @@ TEST(Canvas, BitmapsStretchTheirSourceRegionWithoutBleeding)
   EXPECT_EQ(Pixel(canvas, 55, 10).a, 128);
   EXPECT_EQ(Pixel(canvas, 55, 10).r, 255);
   EXPECT_EQ(Pixel(canvas, 85, 10).g, 255);
+}
+}
+
+namespace
+{
+TEST(Canvas, SourceRegionsOutsideTheBitmapOrNotFiniteDrawNothingBeyondIt)
+{
+  const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255};
+  const auto bitmap = Platform::Bitmap2D::FromRgba(2, 1, rgba.data());
+  ASSERT_TRUE(bitmap);
+  Canvas2D canvas;
+  ASSERT_TRUE(canvas.Resize(100, 50));
+  canvas.BeginDraw();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float huge = 1e30f;
+  const Rect2D odd[] = {
+    {nan, 0, 2, 1}, {0, 0, huge, huge}, {-huge, -huge, huge, huge}, {5, 5, 9, 9}};
+  for (const Rect2D& source : odd)
+    canvas.DrawBitmap(*bitmap, Rect2D{0, 0, 40, 40}, 1.0f, Canvas2D::Interpolation::Linear,
+                      &source);
+  canvas.DrawBitmap(*bitmap, Rect2D{0, 0, 40, 40}, 1.0f, Canvas2D::Interpolation::Linear, nullptr);
+  canvas.DrawBitmap(*bitmap, Rect2D{nan, 0, 40, 40}, 1.0f, Canvas2D::Interpolation::Linear,
+                    nullptr);
+  // Half the region outside the bitmap: its right half stays empty.
+  const Rect2D half{1, 0, 3, 1};
+  canvas.DrawBitmap(*bitmap, Rect2D{50, 0, 90, 40}, 1.0f, Canvas2D::Interpolation::NearestNeighbor,
+                    &half);
+  // A flattening or broken transform draws nothing; the next good one draws.
+  const SolidBrush2D white(Platform::Color2D{1, 1, 1, 1});
+  canvas.SetTransform(0, 0, 0, 0, 0, 0);
+  canvas.FillRectangle(Rect2D{0, 45, 100, 50}, white);
+  canvas.SetTransform(nan, 0, 0, 1, 0, 0);
+  canvas.FillRectangle(Rect2D{0, 45, 100, 50}, white);
+  canvas.DrawLine(0, 0, huge, nan, white, 1.0f);
+  canvas.SetIdentityTransform();
+  canvas.DrawRectangle(Rect2D{95, 0, 99, 4}, white, -2.0f);
+  canvas.FillRectangle(Rect2D{96, 45, 100, 50}, white);
+  canvas.EndDraw();
+  EXPECT_EQ(Pixel(canvas, 5, 20), (Ui2dTest::Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(Pixel(canvas, 35, 20), (Ui2dTest::Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(Pixel(canvas, 45, 20), kClear);
+  EXPECT_EQ(Pixel(canvas, 60, 20), (Ui2dTest::Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(Pixel(canvas, 80, 20), kClear);
+  EXPECT_EQ(Pixel(canvas, 50, 47), kClear);
+  EXPECT_EQ(Pixel(canvas, 97, 47), kWhite);
+  EXPECT_EQ(Pixel(canvas, 97, 2), kClear) << "a negative stroke width draws nothing";
 }
 }
