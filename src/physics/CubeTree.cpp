@@ -164,7 +164,7 @@ void CubeTree::Remove(Collider* collider)
   }
 }
 
-void CubeTree::Detach(int leaf)
+int CubeTree::Unlink(int leaf)
 {
   const int parent = At(leaf).parent;
   const int sibling = At(parent).child1 == leaf ? At(parent).child2 : At(parent).child1;
@@ -176,7 +176,12 @@ void CubeTree::Detach(int leaf)
     At(grand).child1 = sibling;
   else
     At(grand).child2 = sibling;
-  ReleaseNode(parent);
+  return parent;
+}
+
+void CubeTree::Detach(int leaf)
+{
+  ReleaseNode(Unlink(leaf));
   At(leaf).parent = -1;
 }
 
@@ -188,16 +193,7 @@ void CubeTree::RemoveLeaf(int leaf)
     ReleaseNode(leaf);
     return;
   }
-  const int parent = At(leaf).parent;
-  const int sibling = At(parent).child1 == leaf ? At(parent).child2 : At(parent).child1;
-  const int grand = At(parent).parent;
-  At(sibling).parent = grand;
-  if (grand == -1)
-    m_Root = sibling;
-  else if (At(grand).child1 == parent)
-    At(grand).child1 = sibling;
-  else
-    At(grand).child2 = sibling;
+  const int parent = Unlink(leaf);
   // The leaf first, then its parent, so that the parent is reused first.
   ReleaseNode(leaf);
   ReleaseNode(parent);

@@ -64,8 +64,10 @@ private:
   void UpdateNodeBox(int index);
   void CollectMoved(int index);
   void QueryLeaf(int leaf, std::vector<int>& stack);
-  // Puts the sibling of a leaf in the place of their parent and releases
-  // the parent; the leaf is left detached.
+  // Puts the sibling of a leaf in the place of their parent; returns the
+  // parent, which is left for the caller to release.
+  int Unlink(int leaf);
+  // Unlinks a leaf and releases its parent; the leaf is left detached.
   void Detach(int leaf);
   // The cost of descending to a child: how much its box grows in volume.
   float Growth(int child, const Math::Point3D& min, const Math::Point3D& max) const;
