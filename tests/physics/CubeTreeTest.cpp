@@ -7,6 +7,7 @@
 #include "physics/CubeTree.h"
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 using namespace PhysicsTest;
@@ -181,5 +182,89 @@ TEST(CubeTreeTest, TreesDeeperThanAThousandLevelsAreQueriedWhole)
   tree.UpdateTree();
   for (auto& box : boxes)
     EXPECT_EQ(box->refreshes, 1);
+}
+}
+
+namespace
+{
+// Checks the tree's links and boxes: children name their parent, every
+// internal node has two children, and every box holds its children's boxes.
+void ExpectConsistent(const CubeTree& tree, std::size_t leaves)
+{
+  if (tree.IsEmpty())
+  {
+    EXPECT_EQ(leaves, 0u);
+    return;
+  }
+  EXPECT_EQ(tree.GetNode(tree.GetRoot()).parent, -1);
+  std::size_t found = 0;
+  std::vector<int> stack{tree.GetRoot()};
+  while (!stack.empty())
+  {
+    const int index = stack.back();
+    stack.pop_back();
+    const CubeTree::Node& node = tree.GetNode(index);
+    ASSERT_FALSE(node.released);
+    if (node.IsLeaf())
+    {
+      ++found;
+      ASSERT_NE(node.collider, nullptr);
+      continue;
+    }
+    for (const int child : {node.child1, node.child2})
+    {
+      ASSERT_GE(child, 0);
+      const CubeTree::Node& c = tree.GetNode(child);
+      EXPECT_EQ(c.parent, index);
+      EXPECT_TRUE(CubeTree::Contains(node, c.boxMin, c.boxMax));
+      stack.push_back(child);
+    }
+  }
+  EXPECT_EQ(found, leaves);
+}
+
+TEST(CubeTreeTest, RandomInsertionsRemovalsAndMovesKeepTheTreeWholeAndItsPairsRight)
+{
+  std::mt19937 random(2024);
+  std::uniform_real_distribution<float> where(0.0f, 30.0f);
+  std::uniform_real_distribution<float> extent(0.2f, 3.0f);
+  std::uniform_int_distribution<int> action(0, 9);
+  std::vector<std::unique_ptr<FixedBox>> boxes;
+  std::vector<FixedBox*> inTree;
+  CubeTree tree;
+  auto place = [&](FixedBox& box) {
+    const Math::Point3D min(where(random), where(random), where(random));
+    box.Place(min, min + Math::Vector3D(extent(random), extent(random), extent(random)));
+  };
+  for (int step = 0; step < 3000; ++step)
+  {
+    const int what = action(random);
+    if (what < 4 || inTree.size() < 2)
+    {
+      boxes.push_back(std::make_unique<FixedBox>(Math::Point3D(), Math::Point3D()));
+      place(*boxes.back());
+      tree.Insert(boxes.back().get());
+      inTree.push_back(boxes.back().get());
+    }
+    else if (what < 6)
+    {
+      std::uniform_int_distribution<std::size_t> pick(0, inTree.size() - 1);
+      const std::size_t i = pick(random);
+      tree.Remove(inTree[i]);
+      inTree.erase(inTree.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    else
+    {
+      for (FixedBox* box : inTree)
+        if (action(random) < 3)
+          place(*box);
+      tree.UpdateTree();
+    }
+    if (step % 100 == 99)
+    {
+      ExpectConsistent(tree, inTree.size());
+      EXPECT_EQ(TreePairs(tree), BrutePairs({inTree.begin(), inTree.end()})) << "step " << step;
+    }
+  }
 }
 }
