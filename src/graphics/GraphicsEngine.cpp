@@ -8,10 +8,13 @@
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/WindowEvents.h"
+#include "graphics/GlobalShaderVariables.h"
 #include "graphics/Graphics2DInterface.h"
 #include "graphics/GraphicsSpace.h"
 #include "graphics/ModelManager.h"
+#include "graphics/ShaderManager.h"
 #include "graphics/ShaderPreprocessor.h"
+#include "graphics/TextureManager.h"
 #include "input/RawInput.h"
 #include "input/Window.h"
 #include "platform/MessageBox.h"
@@ -70,12 +73,20 @@ GraphicsEngine::GraphicsEngine() : m_ModelManager(std::make_unique<ModelManager>
     if (Meta::Property* property = record.GetProperty(name))
       Settings::Get().AddSetting(name, this, property);
   RegisterCommandLineOption("no-post", [this](const char*) { m_PostProcessing = false; });
+  m_TextureManager = std::make_unique<TextureManager>();
+  m_ShaderManager = std::make_unique<ShaderManager>();
+  m_GlobalShaderVariables = std::make_unique<GlobalShaderVariables>();
 }
 
 GraphicsEngine::~GraphicsEngine()
 {
-  // Models, targets and states go before the swap chain, the context and the device.
+  // The managers go first (the shader stages while the include lists they
+  // leave exist); models, targets and states before the swap chain, the
+  // context and the device.
+  m_TextureManager.reset();
   m_ModelManager.reset();
+  m_ShaderManager.reset();
+  m_GlobalShaderVariables.reset();
   m_BackBuffer.Release();
   m_SwapChain.reset();
   m_Context.reset();
@@ -221,6 +232,11 @@ void GraphicsEngine::Initialize()
   m_ModelManager->SetDevice(m_Device);
   m_ModelManager->LoadModels();
 
+  m_TextureManager->InitTextureManager();
+  m_GlobalShaderVariables->RegisterVariables();
+  m_GlobalShaderVariables->SetScreenSize(m_RenderWidth, m_RenderHeight);
+  m_ShaderManager->LoadShaders();
+
   if (m_Fullscreen && window)
     window->SetFullscreen(true);
   SetPerspective(m_RenderWidth, m_RenderHeight, m_FieldOfView);
@@ -256,6 +272,7 @@ void GraphicsEngine::ResizeBuffers(unsigned width, unsigned height)
   }
   if (layer && m_SwapChain)
     layer->CreateDeviceDependentResources();
+  m_GlobalShaderVariables->SetScreenSize(m_RenderWidth, m_RenderHeight);
   SetPerspective(m_WindowWidth, m_WindowHeight, m_FieldOfView);
 }
 
@@ -352,10 +369,13 @@ void GraphicsEngine::SetPerspective(unsigned width, unsigned height, float field
 {
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1u, height));
   m_Perspective = Math::MatrixPerspectiveFov(fieldOfView * 0.017453292f, aspect, 0.1f, 1000.0f);
+  m_GlobalShaderVariables->SetPerspective(m_Perspective);
 }
 
-void GraphicsEngine::Update(float)
+void GraphicsEngine::Update(float dt)
 {
+  m_GlobalShaderVariables->Update(dt);
+  m_ViewPerspective = m_GlobalShaderVariables->GetViewPerspective();
   if (m_Context && m_BackBuffer.GetRenderTargetView())
   {
     // Until the renderer draws the frame, the picture is the cleared back buffer.

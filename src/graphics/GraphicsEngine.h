@@ -27,6 +27,9 @@ class SwapChain;
 namespace Graphics
 {
 class ModelManager;
+class GlobalShaderVariables;
+class ShaderManager;
+class TextureManager;
 
 // The 3D renderer's engine-wide system: it owns the device, its immediate
 // context and the window's swap chain, chooses the render resolution and the
@@ -96,6 +99,10 @@ public:
 
   // The include lists of the shader stages.
   ShaderIncludeTable& GetShaderIncludes() { return m_ShaderIncludes; }
+  // The managers the engine owns, created with it.
+  TextureManager& GetTextureManager() { return *m_TextureManager; }
+  ShaderManager& GetShaderManager() { return *m_ShaderManager; }
+  GlobalShaderVariables& GetGlobalShaderVariables() { return *m_GlobalShaderVariables; }
 
   // Sizes: of every 3D target, and of the swap chain (the window's client area).
   unsigned GetWidth() const { return m_RenderWidth; }
@@ -179,5 +186,8 @@ private:
   // The presented frames that the test switch EMBERHOLLOW_CAPTURE asks for.
   FrameCapture m_Capture;
   std::unique_ptr<ModelManager> m_ModelManager;
+  std::unique_ptr<TextureManager> m_TextureManager;
+  std::unique_ptr<ShaderManager> m_ShaderManager;
+  std::unique_ptr<GlobalShaderVariables> m_GlobalShaderVariables;
 };
 }

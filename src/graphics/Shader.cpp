@@ -138,6 +138,11 @@ Shader::Shader(const std::string& source, FromMemory marker) : m_FromMemory(true
 
 Shader::~Shader()
 {
+  // Programs still built on the stage forget it.
+  const std::vector<ShaderProgramBase*> programs = m_Programs;
+  m_Programs.clear();
+  for (ShaderProgramBase* program : programs)
+    program->StageDestroyed(this);
   // A destroyed stage must not be reached by later changes of its files.
   WithdrawIncludes();
   if (!m_FromMemory && FileWatcher::Exists())

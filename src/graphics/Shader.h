@@ -39,6 +39,8 @@ struct ShaderStageFunctions
 // The table of a stage; null for stages outside Vertex to Compute.
 const ShaderStageFunctions* StageFunctions(ShaderType type);
 
+class Shader;
+
 // What a linked shader program offers its stages: stages relink the programs
 // built on them after they recompile.
 class ShaderProgramBase
@@ -47,6 +49,9 @@ public:
   virtual ~ShaderProgramBase() = default;
   // Links again when every stage is valid.
   virtual void Relink() = 0;
+  // The stage is being destroyed while the program is registered with it:
+  // the program must not reach it again.
+  virtual void StageDestroyed(Shader* stage) { (void)stage; }
 };
 
 // One constant buffer of a stage: the CPU copy that writers fill by name and

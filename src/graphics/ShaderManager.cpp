@@ -1,0 +1,137 @@
+#include "graphics/ShaderManager.h"
+
+#include "core/Files.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/Shader.h"
+#include "graphics/ShaderPreprocessor.h"
+#include "graphics/ShaderProgram.h"
+
+#include <cctype>
+#include <tuple>
+
+namespace Graphics
+{
+bool ProgramKey::operator<(const ProgramKey& other) const
+{
+  return std::tie(Vertex, Pixel, Geometry, Hull, Domain) <
+         std::tie(other.Vertex, other.Pixel, other.Geometry, other.Hull, other.Domain);
+}
+
+ShaderManager::ShaderManager(VariableTable* globals) : m_Globals(globals)
+{
+}
+
+ShaderManager::ShaderManager(const std::string& dataFolder, VariableTable* globals)
+  : m_ShaderFolder(dataFolder + "Shaders/"), m_Globals(globals)
+{
+}
+
+ShaderManager::~ShaderManager()
+{
+  // Programs leave their stages before the stages go.
+  m_ComputePrograms.clear();
+  m_Programs.clear();
+  for (auto& list : m_Stages)
+    list.clear();
+  m_Unfiled.clear();
+}
+
+void ShaderManager::LoadShaders()
+{
+  if (m_ShaderFolder.empty())
+    m_ShaderFolder = Util::File::GetDataDirectory() + "Shaders/";
+  // Includes of every stage resolve to the shader folder itself.
+  ShaderPreprocessor::Get().m_Include.SetDirectories(m_ShaderFolder, m_ShaderFolder);
+
+  std::vector<std::string> folders;
+  Util::GetSubDirectories(m_ShaderFolder, folders);
+  std::vector<std::string> paths;
+  for (const std::string& folder : folders)
+    Util::GetFilesInDirectory(folder, paths, true);
+
+  for (const std::string& path : paths)
+  {
+    auto shader = std::make_unique<Shader>(path);
+    shader->Compile();
+    const int stage = static_cast<int>(shader->GetType());
+    if (stage < 0 || stage >= kStageCount)
+    {
+      // No stage to be filed under; kept so that its watch stays safe.
+      m_Unfiled.push_back(std::move(shader));
+      continue;
+    }
+    std::vector<std::unique_ptr<Shader>>& list = m_Stages[static_cast<size_t>(stage)];
+    const std::string name = shader->GetName();
+    list.push_back(std::move(shader));
+    // The first shader of a name is the one found by it.
+    m_Names[static_cast<size_t>(stage)].emplace(name, static_cast<uint32_t>(list.size() - 1));
+  }
+}
+
+uint32_t ShaderManager::GetShaderIndex(const std::string& name, uint32_t stage) const
+{
+  if (stage >= static_cast<uint32_t>(kStageCount))
+    return kNoShader;
+  std::string lower = name;
+  for (char& c : lower)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto& names = m_Names[stage];
+  const auto found = names.find(lower);
+  return found == names.end() ? kNoShader : found->second;
+}
+
+std::unique_ptr<ShaderProgram> ShaderManager::NewProgram()
+{
+  return std::make_unique<ShaderProgram>(m_NextId++, m_Globals);
+}
+
+ShaderProgram* ShaderManager::GetShaderProgram(const std::string& vertex, const std::string& geometry,
+                                               const std::string& hull, const std::string& domain,
+                                               const std::string& pixel)
+{
+  ProgramKey key;
+  key.Vertex = GetShaderIndex(vertex, 0);
+  key.Geometry = GetShaderIndex(geometry, 1);
+  key.Hull = GetShaderIndex(hull, 2);
+  key.Domain = GetShaderIndex(domain, 3);
+  key.Pixel = GetShaderIndex(pixel, 4);
+  const auto found = m_Programs.find(key);
+  if (found != m_Programs.end())
+    return found->second.get();
+
+  auto stageAt = [this](uint32_t stage, uint32_t index) -> Shader* {
+    const auto& list = m_Stages[stage];
+    return index < list.size() ? list[index].get() : nullptr;
+  };
+  std::unique_ptr<ShaderProgram> program = NewProgram();
+  ShaderProgram* result = program.get();
+  m_Programs.emplace(key, std::move(program));
+  result->SetShaders(stageAt(0, key.Vertex), stageAt(1, key.Geometry), stageAt(2, key.Hull), stageAt(3, key.Domain),
+                     stageAt(4, key.Pixel));
+  return result;
+}
+
+ShaderProgram* ShaderManager::GetComputeProgram(const std::string& name)
+{
+  const auto found = m_ComputePrograms.find(name);
+  if (found != m_ComputePrograms.end())
+    return found->second.get();
+  const uint32_t index = GetShaderIndex(name, 5);
+  Shader* compute = index < m_Stages[5].size() ? m_Stages[5][index].get() : nullptr;
+  std::unique_ptr<ShaderProgram> program = NewProgram();
+  ShaderProgram* result = program.get();
+  m_ComputePrograms.emplace(name, std::move(program));
+  result->SetComputeShader(compute);
+  return result;
+}
+
+void ShaderManager::AddShaderInclude(const std::string& path, Shader* shader)
+{
+  GraphicsEngine::Get().GetShaderIncludes().AddShaderInclude(path, shader);
+}
+
+void ShaderManager::RemoveShaderInclude(const std::string& path, Shader* shader)
+{
+  GraphicsEngine::Get().GetShaderIncludes().RemoveShaderInclude(path, shader);
+}
+}

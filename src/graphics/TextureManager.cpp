@@ -1,0 +1,150 @@
+#include "graphics/TextureManager.h"
+
+#include "core/Files.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/GraphicsReport.h"
+#include "platform/Image.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/DeviceContext.h"
+
+#include <imgui.h>
+
+#include <cctype>
+
+namespace Graphics
+{
+namespace
+{
+const char* const kSource = "Graphics_Engine\\Material\\Texture\\TextureManager";
+
+std::string Lower(std::string text)
+{
+  for (char& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The GUI library's font picture: the atlas of the running GUI when there is
+// one (the picture its draw lists refer to), else a default atlas of its own.
+bool GuiFontImage(Platform::Image& image)
+{
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  if (ImGui::GetCurrentContext())
+  {
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    if (!pixels || width <= 0 || height <= 0)
+      return false;
+    image.Assign(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                 std::vector<uint8_t>(pixels, pixels + size_t(width) * height * 4));
+    return true;
+  }
+  ImFontAtlas atlas;
+  atlas.AddFontDefault();
+  atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+  if (!pixels || width <= 0 || height <= 0)
+    return false;
+  image.Assign(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+               std::vector<uint8_t>(pixels, pixels + size_t(width) * height * 4));
+  return true;
+}
+}
+
+Texture TextureManager::CreateTexture(const Platform::Image& image)
+{
+  Texture texture;
+  if (image.IsEmpty() || !GraphicsEngine::Exists())
+    return texture;
+  const std::shared_ptr<Platform::Gpu::Device> device = GraphicsEngine::Get().GetDevice();
+  const std::shared_ptr<Platform::Gpu::DeviceContext> context = GraphicsEngine::Get().GetDeviceContext();
+  if (!device || !context)
+    return texture;
+
+  // The full mip chain, generated from the picture.
+  Platform::Gpu::Texture2DDesc desc;
+  desc.Width = image.GetWidth();
+  desc.Height = image.GetHeight();
+  desc.MipLevels = 0;
+  desc.Format = Platform::Gpu::Format::R8G8B8A8_UNorm;
+  desc.BindFlags = Platform::Gpu::BindFlag::ShaderResource | Platform::Gpu::BindFlag::RenderTarget;
+  desc.MiscFlags = Platform::Gpu::ResourceMisc::GenerateMips;
+  Platform::Gpu::Texture2DPtr resource = device->CreateTexture2D(desc, nullptr);
+  if (!resource)
+    return texture;
+  Platform::Gpu::ShaderResourceViewPtr view = device->CreateShaderResourceView(resource, nullptr);
+  if (!view)
+    return texture;
+  context->UpdateSubresource(resource, 0, nullptr, image.GetPixels().data(), image.GetRowPitch(), 0);
+  context->GenerateMips(view);
+  texture.Resource = resource;
+  texture.View = view;
+  return texture;
+}
+
+void TextureManager::InitTextureManager()
+{
+  InitTextureManager(Util::File::GetDataDirectory());
+}
+
+void TextureManager::InitTextureManager(const std::string& dataFolder)
+{
+  m_TextureFolder = dataFolder + "3DTextures/";
+
+  Platform::Image missing;
+  m_MissingTexture = Texture();
+  if (missing.LoadFile(m_TextureFolder + "MISSING_TEXTURE.png"))
+    m_MissingTexture = CreateTexture(missing);
+  if (!m_MissingTexture.View)
+    EH_GRAPHICS_REPORT(true, "File \"MISSING_TEXTURE.png\" could not be read into a texture.",
+                       "Graphics::TextureManager::InitTextureManager", kSource, __LINE__);
+  m_Textures.push_back(m_MissingTexture);
+
+  Platform::Image font;
+  m_GuiTexture = Texture();
+  if (GuiFontImage(font))
+    m_GuiTexture = CreateTexture(font);
+  if (!m_GuiTexture.View)
+    EH_GRAPHICS_REPORT(true, "File \"ImGui\" could not be read into a texture.",
+                       "Graphics::TextureManager::InitTextureManager", kSource, __LINE__);
+  m_Textures.push_back(m_GuiTexture);
+  m_Names["imgui"] = static_cast<uint32_t>(m_Textures.size() - 1);
+
+  std::vector<std::string> files;
+  Util::GetFilesInDirectory(m_TextureFolder, files, false);
+  for (const std::string& file : files)
+  {
+    const std::string name = Lower(file);
+    if (name == "missing_texture.png")
+      continue;
+    const size_t dot = name.rfind('.');
+    // The key is lower case; the path keeps the file's own letters, since
+    // file names are case-sensitive here.
+    LoadTextureFormFile(dot == std::string::npos ? name : name.substr(0, dot), m_TextureFolder + file);
+  }
+}
+
+void TextureManager::LoadTextureFormFile(const std::string& key, const std::string& path)
+{
+  Platform::Image image;
+  Texture texture;
+  if (image.LoadFile(path))
+    texture = CreateTexture(image);
+  if (!texture.View)
+    EH_GRAPHICS_REPORT(true, "File \"" + path + "\" could not be read into a texture.",
+                       "Graphics::TextureManager::LoadTextureFormFile", kSource, __LINE__);
+  m_Textures.push_back(texture);
+  m_Names[key] = static_cast<uint32_t>(m_Textures.size() - 1);
+}
+
+const Texture* TextureManager::GetTexture(const std::string& name)
+{
+  const std::string key = Lower(name);
+  const auto found = m_Names.find(key);
+  if (found != m_Names.end() && found->second < m_Textures.size())
+    return &m_Textures[found->second];
+  // Later lookups of the name find the list's copy without another miss.
+  m_Names[key] = 0;
+  return m_Textures.empty() ? &m_MissingTexture : &m_Textures[0];
+}
+}

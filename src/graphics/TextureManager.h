@@ -1,0 +1,71 @@
+#pragma once
+#include "platform/gpu/GpuObjects.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Platform
+{
+class Image;
+}
+
+namespace Graphics
+{
+// A decoded picture on the device and the view shaders read it through;
+// both null when decoding failed.  Copies share the objects.
+struct Texture
+{
+  Platform::Gpu::Texture2DPtr Resource;
+  Platform::Gpu::ShaderResourceViewPtr View;
+
+  // The view (null stays null); holding it keeps the view alive.
+  Platform::Gpu::ShaderResourceViewPtr GetShaderResourceView() const { return View; }
+};
+
+// The textures of the data folder's "3DTextures/", decoded once at start-up
+// and handed out by a case-insensitive name: the file name without its last
+// extension.  Index 0 is the missing-texture picture
+// ("3DTextures/MISSING_TEXTURE.png"), which every unknown name receives;
+// index 1 is the GUI font picture under the name "imgui".  Textures are never
+// unloaded, and the list never grows after InitTextureManager, so the
+// pointers GetTexture returns stay valid for the manager's life.
+class TextureManager
+{
+public:
+  TextureManager() = default;
+  TextureManager(const TextureManager&) = delete;
+  TextureManager& operator=(const TextureManager&) = delete;
+
+  // Loads the built-in textures and every file of the data folder's
+  // "3DTextures/" (the data folder is given, or the program's).  A file that
+  // is no picture is reported (FATAL, naming it) and its name maps to a
+  // texture with null objects.
+  void InitTextureManager();
+  void InitTextureManager(const std::string& dataFolder);
+  // Decodes one file and maps `key` (used as given) to it, replacing an
+  // earlier mapping of the key.
+  void LoadTextureFormFile(const std::string& key, const std::string& path);
+
+  // Never null: an unknown name gives the missing texture and is remembered
+  // as such.
+  const Texture* GetTexture(const std::string& name);
+
+  const std::vector<Texture>& GetTextures() const { return m_Textures; }
+  const Texture& GetMissingTexture() const { return m_MissingTexture; }
+  const Texture& GetGuiTexture() const { return m_GuiTexture; }
+  const std::string& GetTextureFolder() const { return m_TextureFolder; }
+
+  // A texture of a decoded picture on the engine's device (null objects
+  // when there is no device or the picture is empty).
+  static Texture CreateTexture(const Platform::Image& image);
+
+private:
+  std::vector<Texture> m_Textures;
+  std::map<std::string, uint32_t> m_Names;
+  Texture m_MissingTexture;
+  Texture m_GuiTexture;
+  std::string m_TextureFolder;
+};
+}

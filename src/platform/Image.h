@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform
+{
+// A decoded picture: four 8-bit channels (red, green, blue, alpha) per pixel,
+// the top row first.  Files in the common formats (PNG, JPEG, BMP, TGA, GIF,
+// PSD, HDR, PIC, PNM) decode; anything else gives an empty image with the
+// reason.
+class Image
+{
+public:
+  // False (with `error` set when given) when the file is missing or is no
+  // picture the decoder knows.
+  bool LoadFile(const std::string& path, std::string* error = nullptr);
+  bool LoadMemory(const void* data, size_t size, std::string* error = nullptr);
+  // Takes pixels already decoded (width * height RGBA values).
+  void Assign(uint32_t width, uint32_t height, std::vector<uint8_t> pixels);
+
+  bool IsEmpty() const { return m_Pixels.empty(); }
+  uint32_t GetWidth() const { return m_Width; }
+  uint32_t GetHeight() const { return m_Height; }
+  // Bytes of one row.
+  uint32_t GetRowPitch() const { return m_Width * 4; }
+  const std::vector<uint8_t>& GetPixels() const { return m_Pixels; }
+
+private:
+  uint32_t m_Width = 0;
+  uint32_t m_Height = 0;
+  std::vector<uint8_t> m_Pixels;
+};
+}

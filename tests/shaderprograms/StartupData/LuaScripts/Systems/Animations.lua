@@ -1,0 +1,2 @@
+-- No work for this system in the start-up test.
+function Update(dt) end

@@ -1,0 +1,1 @@
+float4 Tint() { return float4(1, 0.5, 0, 1); }

@@ -1,0 +1,9 @@
+__ShaderDesc
+{
+  Type Pixel
+  EntryPoint main
+}
+float4 main() : SV_Target
+{
+  return undefinedColor;
+}

@@ -1,0 +1,4 @@
+__ShaderDesc
+{ Type Pixel EntryPoint main }
+#include "Common.hlsl"
+float4 main() : SV_Target { return Tint(); }

@@ -1,0 +1,165 @@
+// The texture manager: names in any letter case, the missing-texture
+// fallback, the GUI font picture, files that are no pictures, and what a
+// shader reads from a loaded texture.
+#include "ProgramTestSupport.h"
+
+#include "graphics/TextureManager.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+using namespace ProgramTest;
+using Graphics::Texture;
+using Graphics::TextureManager;
+namespace Gpu = Platform::Gpu;
+namespace fs = std::filesystem;
+
+class Textures : public DataFolder
+{
+protected:
+  // Copies a fixture picture into the data folder's "3DTextures/".
+  void Picture(const std::string& fixture, const std::string& name)
+  {
+    fs::create_directories(Path("3DTextures"));
+    fs::copy_file(std::string(EMBERHOLLOW_TEST_DIR) + "/Textures/" + fixture, Path("3DTextures/" + name),
+                  fs::copy_options::overwrite_existing);
+  }
+  // The four bytes of a texture's top-left pixel.
+  std::vector<uint8_t> FirstPixel(const Gpu::Texture2DPtr& texture)
+  {
+    Gpu::Texture2DDesc desc = texture->GetDesc();
+    desc.MipLevels = 1;
+    desc.BindFlags = 0;
+    desc.MiscFlags = 0;
+    desc.Usage = Gpu::Usage::Staging;
+    desc.CPUAccessFlags = Gpu::CpuAccess::Read;
+    Gpu::Texture2DPtr staging = Device().CreateTexture2D(desc, nullptr);
+    Context().CopySubresourceRegion(staging, 0, 0, 0, 0, texture, 0, nullptr);
+    Gpu::MappedSubresource mapped;
+    std::vector<uint8_t> pixel(4, 0);
+    if (Context().Map(staging, 0, Gpu::MapType::Read, 0, &mapped))
+    {
+      std::memcpy(pixel.data(), mapped.pData, 4);
+      Context().Unmap(staging, 0);
+    }
+    return pixel;
+  }
+};
+
+TEST_F(Textures, NamesAreFoundInAnyCaseAndUnknownNamesGetTheMissingTexture)
+{
+  Picture("Magenta.png", "MISSING_TEXTURE.png");
+  Picture("Quad.png", "Stone.PNG");
+  Picture("Blue.png", "rock.diffuse.png");
+  Picture("Blue.png", "plain");
+  Write("3DTextures/notes.txt", "not a picture\n");
+  fs::create_directories(Path("3DTextures/Sub"));
+  Picture("Blue.png", "Sub/deep.png");
+
+  TextureManager manager;
+  OutputCapture capture;
+  manager.InitTextureManager(m_Root + "/");
+  const std::string reports = capture.Take();
+
+  const Texture* stone = manager.GetTexture("stone");
+  ASSERT_NE(stone->View, nullptr);
+  for (const char* name : { "STONE", "Stone", "sToNe" })
+    EXPECT_EQ(manager.GetTexture(name), stone) << name;
+  EXPECT_EQ(FirstPixel(stone->Resource), (std::vector<uint8_t>{ 200, 40, 10, 255 }));
+  EXPECT_NE(manager.GetTexture("rock.diffuse")->View, nullptr);
+  EXPECT_NE(manager.GetTexture("Plain")->View, nullptr);
+
+  // The text file: one FATAL report with its path, and a name that maps to
+  // a texture without objects instead of the missing texture.
+  const std::string message = "[FATAL] File \"" + Path("3DTextures/notes.txt") + "\" could not be read into a texture.";
+  const size_t at = reports.find(message);
+  ASSERT_NE(at, std::string::npos) << reports;
+  EXPECT_EQ(reports.find("[FATAL]", at + 1), std::string::npos) << reports;
+  const Texture* notes = manager.GetTexture("notes");
+  EXPECT_EQ(notes->View, nullptr);
+  EXPECT_NE(notes, &manager.GetTextures()[0]);
+
+  // Unknown names, the missing texture's own name and files of sub-folders
+  // all give the list's first record, the missing picture.
+  const Texture* missing = &manager.GetTextures()[0];
+  ASSERT_NE(missing->View, nullptr);
+  EXPECT_EQ(missing->View, manager.GetMissingTexture().View);
+  EXPECT_EQ(FirstPixel(missing->Resource), (std::vector<uint8_t>{ 255, 0, 255, 255 }));
+  for (const char* name : { "nothing", "NOTHING", "missing_texture", "deep", "" })
+    EXPECT_EQ(manager.GetTexture(name), missing) << name;
+  // Two built-in records and one per file of the folder itself, the missing
+  // picture not loaded a second time.
+  EXPECT_EQ(manager.GetTextures().size(), 6u);
+
+  // The GUI font picture, white glyphs on transparent black.
+  const Texture* gui = manager.GetTexture("ImGui");
+  EXPECT_EQ(gui, &manager.GetTextures()[1]);
+  ASSERT_NE(gui->Resource, nullptr);
+  EXPECT_EQ(gui->View, manager.GetGuiTexture().View);
+  EXPECT_GE(gui->Resource->GetDesc().Width, 256u);
+}
+
+TEST_F(Textures, ALaterFileOfTheSameNameWinsAndAnImguiFileReplacesTheFontPicture)
+{
+  Picture("Magenta.png", "MISSING_TEXTURE.png");
+  Picture("Quad.png", "stone.jpg");
+  Picture("Blue.png", "stone.png");
+  Picture("Blue.png", "ImGui.png");
+  TextureManager manager;
+  manager.InitTextureManager(m_Root + "/");
+  EXPECT_EQ(FirstPixel(manager.GetTexture("stone")->Resource), (std::vector<uint8_t>{ 0, 0, 255, 255 }))
+    << "stone.png comes after stone.jpg";
+  EXPECT_NE(manager.GetTexture("imgui"), &manager.GetTextures()[1]);
+  EXPECT_EQ(FirstPixel(manager.GetTexture("imgui")->Resource), (std::vector<uint8_t>{ 0, 0, 255, 255 }));
+}
+
+TEST_F(Textures, WithoutTheMissingPictureUnknownNamesGetATextureWithoutObjects)
+{
+  Picture("Blue.png", "stone.png");
+  TextureManager manager;
+  OutputCapture capture;
+  manager.InitTextureManager(m_Root + "/");
+  const std::string reports = capture.Take();
+  EXPECT_NE(reports.find("[FATAL] File \"MISSING_TEXTURE.png\" could not be read into a texture."),
+            std::string::npos)
+    << reports;
+  EXPECT_EQ(manager.GetTexture("unknown")->View, nullptr);
+  EXPECT_NE(manager.GetTexture("stone")->View, nullptr);
+}
+
+TEST_F(Textures, AShaderSamplingA2x2PictureAtAQuarterReadsItsFirstPixel)
+{
+  Picture("Magenta.png", "MISSING_TEXTURE.png");
+  Picture("Quad.png", "Quad.png");
+  Write("Shaders/Probe/Sample.hlsl", ComputeSource(R"(
+__SamplerDesc s_Linear
+{ Filter MIN_MAG_MIP_LINEAR }
+Texture2D<float4> t_Probe;
+SamplerState s_Linear;
+RWTexture2D<float4> rwt_Output;
+[numthreads(1, 1, 1)] void main(uint3 id : SV_DispatchThreadID)
+{
+  rwt_Output[id.xy] = t_Probe.SampleLevel(s_Linear, float2(0.25, 0.25), 0);
+}
+)"));
+  TextureManager textures;
+  textures.InitTextureManager(m_Root + "/");
+  Graphics::ShaderProgram* program = Load().GetComputeProgram("Sample");
+  ASSERT_TRUE(program->IsValid());
+
+  Gpu::Texture2DDesc desc;
+  desc.Width = 1;
+  desc.Height = 1;
+  desc.Format = Gpu::Format::R8G8B8A8_UNorm;
+  desc.BindFlags = Gpu::BindFlag::UnorderedAccess | Gpu::BindFlag::ShaderResource;
+  Gpu::Texture2DPtr target = Device().CreateTexture2D(desc, nullptr);
+  program->SetTexture("t_Probe", *textures.GetTexture("QUAD"));
+  program->SetUnorderedAccess("rwt_Output", Device().CreateUnorderedAccessView(target, nullptr));
+  program->Bind();
+  program->Update();
+  Context().Dispatch(1, 1, 1);
+  EXPECT_EQ(FirstPixel(target), (std::vector<uint8_t>{ 200, 40, 10, 255 }));
+}
+}
