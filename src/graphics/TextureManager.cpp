@@ -90,6 +90,9 @@ void TextureManager::InitTextureManager()
 void TextureManager::InitTextureManager(const std::string& dataFolder)
 {
   m_TextureFolder = dataFolder + "3DTextures/";
+  // A second initialisation starts over instead of growing the list.
+  m_Textures.clear();
+  m_Names.clear();
 
   Platform::Image missing;
   m_MissingTexture = Texture();
