@@ -87,8 +87,9 @@ void SetDataDirectory(const char* folder)
 {
   if (!folder)
   {
-    EH_WARNING("The option --datadir needs a folder name (--datadir=folder); the data folder stays " +
-               Util::File::GetDataDirectory());
+    EH_WARNING(
+      "The option --datadir needs a folder name (--datadir=folder); the data folder stays " +
+      Util::File::GetDataDirectory());
     return;
   }
   Util::File::SetDataDirectory(folder);
@@ -167,7 +168,7 @@ int Run()
   auto options = std::make_unique<CommandLineOptionTable>();
 
   Step(3);
-  InputRecorder::Get();  // registers "playback" and "record"
+  InputRecorder::Get(); // registers "playback" and "record"
 
   Step(4);
   Engine::InstallCrashHandler();
@@ -186,7 +187,7 @@ int Run()
   RegisterOptions();
 
   Step(9);
-  Window& window = Window::Get();  // registers "DisableLostFocus"
+  Window& window = Window::Get(); // registers "DisableLostFocus"
   window.SetTitle("Emberhollow");
   window.SetIconId(101);
 
@@ -196,10 +197,10 @@ int Run()
   Step(11);
   Graphics::GraphicsEngine& graphics = Graphics::GraphicsEngine::Get();
   Engine::EventManager& events = Engine::Manager::Get().GetEventManager();
-  events.Connect<Graphics::GraphicsInterface>(&graphics, &Graphics::GraphicsInterface::OnWindowResize,
-                                              "WindowResize");
-  events.Connect<Graphics::GraphicsInterface>(&graphics, &Graphics::GraphicsInterface::OnWindowFocus,
-                                              "WindowFocus");
+  events.Connect<Graphics::GraphicsInterface>(
+    &graphics, &Graphics::GraphicsInterface::OnWindowResize, "WindowResize");
+  events.Connect<Graphics::GraphicsInterface>(
+    &graphics, &Graphics::GraphicsInterface::OnWindowFocus, "WindowFocus");
 
   // Every option of the program is registered by now.
   Step(12);

@@ -99,13 +99,9 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
       m_File.flush();
     std::cout.flush();
     std::exit(EXIT_FAILURE);
-  case ReportAnswer::Retry:
-    Platform::BreakIntoDebugger();
-    return kRetry;
-  case ReportAnswer::Ignore:
-    return kIgnore;
-  default:
-    return kRetry;
+  case ReportAnswer::Retry: Platform::BreakIntoDebugger(); return kRetry;
+  case ReportAnswer::Ignore: return kIgnore;
+  default: return kRetry;
   }
 }
 
@@ -116,8 +112,8 @@ char* GameLog::AddReportFlag(char* flag)
   return flag;
 }
 
-int GameLog::ReportOnce(char* flag, const std::string& message, bool fatal,
-                        const char* function, const char* file, unsigned line)
+int GameLog::ReportOnce(char* flag, const std::string& message, bool fatal, const char* function,
+                        const char* file, unsigned line)
 {
   if (*flag != 1)
     return 0;

@@ -39,8 +39,8 @@ public:
   // Writes an "ERROR" or "FATAL" entry and asks the user.  Abort ends the
   // program with a failure status after flushing the log; Retry traps into an
   // attached debugger and returns kRetry; Ignore returns kIgnore.
-  int ReportError(const std::string& message, bool fatal, const char* function,
-                  const char* file, unsigned line);
+  int ReportError(const std::string& message, bool fatal, const char* function, const char* file,
+                  unsigned line);
 
   // Registers a report site's flag with the log, sets it to 1 and returns it.
   char* AddReportFlag(char* flag);
@@ -69,20 +69,24 @@ private:
 
 // A report site: each expansion owns one flag, on while the user has not
 // chosen Ignore for it.
-#define EH_REPORT_SITE(fatal, message)                                                        \
-  do                                                                                          \
-  {                                                                                           \
-    static char eh_report_flag_ = 1;                                                          \
-    if (eh_report_flag_ == 1)                                                                 \
-      GameLog::Get().ReportOnce(&eh_report_flag_, (message), (fatal),                          \
-                                GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(),          \
-                                GameLog::SourceName(__FILE__).c_str(), __LINE__);             \
+#define EH_REPORT_SITE(fatal, message)                                                             \
+  do                                                                                               \
+  {                                                                                                \
+    static char eh_report_flag_ = 1;                                                               \
+    if (eh_report_flag_ == 1)                                                                      \
+      GameLog::Get().ReportOnce(&eh_report_flag_, (message), (fatal),                              \
+                                GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(),               \
+                                GameLog::SourceName(__FILE__).c_str(), __LINE__);                  \
   } while (0)
 
 #define EH_ERROR(message) EH_REPORT_SITE(false, message)
 #define EH_FATAL(message) EH_REPORT_SITE(true, message)
-#define EH_ERROR_IF(condition, message) \
-  do { if (condition) EH_REPORT_SITE(false, message); } while (0)
-#define EH_WARNING(message)                                                                   \
-  GameLog::Get().Write("WARNING", (message), GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(), \
+#define EH_ERROR_IF(condition, message)                                                            \
+  do                                                                                               \
+  {                                                                                                \
+    if (condition)                                                                                 \
+      EH_REPORT_SITE(false, message);                                                              \
+  } while (0)
+#define EH_WARNING(message)                                                                        \
+  GameLog::Get().Write("WARNING", (message), GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(),  \
                        GameLog::SourceName(__FILE__).c_str(), __LINE__)

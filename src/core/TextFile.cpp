@@ -22,11 +22,11 @@ namespace
 // other file is ever overwritten by accident).
 std::string CreateTemporaryBeside(const std::string& target)
 {
-  static std::atomic<unsigned> counter{ 0 };
+  static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt)
   {
-    const std::string candidate = target + ".tmp" + std::to_string(getpid()) + "-" +
-                                  std::to_string(counter.fetch_add(1));
+    const std::string candidate =
+      target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0)
     {
@@ -93,8 +93,7 @@ std::istream& ReadLine(std::istream& in, std::string& line)
   return in;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path)
-  : m_Target(NormalizePath(path))
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_Target(NormalizePath(path))
 {
   // Writing through a link replaces the file the link points to.
   std::error_code error;
@@ -137,7 +136,9 @@ bool AtomicFileWriter::Commit()
     return false;
   }
   // The new file keeps the permissions of the one it replaces.
-  struct stat existing{};
+  struct stat existing
+  {
+  };
   if (::stat(m_Target.c_str(), &existing) == 0)
     ::chmod(m_Temporary.c_str(), existing.st_mode & 07777);
   if (std::rename(m_Temporary.c_str(), m_Target.c_str()) != 0)

@@ -116,9 +116,8 @@ void ArchetypeFolder::Sort()
     folder->Sort();
   std::sort(names.begin(), names.end());
   std::sort(subFolders.begin(), subFolders.end(),
-            [](const std::unique_ptr<ArchetypeFolder>& a, const std::unique_ptr<ArchetypeFolder>& b) {
-              return a->name < b->name;
-            });
+            [](const std::unique_ptr<ArchetypeFolder>& a,
+               const std::unique_ptr<ArchetypeFolder>& b) { return a->name < b->name; });
 }
 
 bool ArchetypeFolder::Draw(ArchetypeFolder*& changed)
@@ -274,8 +273,8 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     m_Unfinished.insert(Util::NormalizePath(path));
     const std::string line = std::to_string(serializer->ReadLineNumber());
     if (!stopWord.empty())
-      EH_ERROR("The archetype file has a word holding \"}\" outside a component block: " + stopWord +
-               "\nFile: " + path + "\nLine: " + line +
+      EH_ERROR("The archetype file has a word holding \"}\" outside a component block: " +
+               stopWord + "\nFile: " + path + "\nLine: " + line +
                "\nThe rest of the file is not read, and the file is not rewritten.");
     else
       EH_ERROR("The archetype file could not be read to its end.\nFile: " + path + "\nLine: " +
@@ -305,11 +304,10 @@ void ArchetypeManager::ReloadArchetype(const std::string& path)
 {
   const std::string name = Util::GetFileName(path);
   auto known = m_NameToPath.find(name);
-  if (known != m_NameToPath.end() && !SamePath(known->second, path) &&
-      m_NameToId.count(name) != 0)
+  if (known != m_NameToPath.end() && !SamePath(known->second, path) && m_NameToId.count(name) != 0)
   {
-    EH_ERROR("Two archetype files have the name " + name + ": " + known->second + " and " +
-             path + "\nThe second one is not loaded.");
+    EH_ERROR("Two archetype files have the name " + name + ": " + known->second + " and " + path +
+             "\nThe second one is not loaded.");
     return;
   }
   std::unique_ptr<GameObject> archetype = LoadArchetype(path);
@@ -402,7 +400,8 @@ bool ArchetypeManager::CopyArchetype(const std::string& sourcePath, const std::s
     EH_ERROR("An archetype name cannot be empty or hold a folder separator or \".\": " + newName);
     return false;
   }
-  const std::string target = Util::GetDirectory(sourcePath) + newName + Util::GetExtension(sourcePath);
+  const std::string target =
+    Util::GetDirectory(sourcePath) + newName + Util::GetExtension(sourcePath);
   if (GetIdByName(newName) != 0 || FileExists(target))
   {
     EH_ERROR("An archetype of the name " + newName + " already exists; the copy is not made");
@@ -568,7 +567,8 @@ template <>
 void Meta::Register<Engine::ArchetypeManager>(Meta::Data& record)
 {
   Meta::Registrar<Engine::ArchetypeManager> r(
-    record, "Archetype", Meta::DerivedClassInfoNoCopyConstructor<Engine::ArchetypeManager>::Instance());
+    record, "Archetype",
+    Meta::DerivedClassInfoNoCopyConstructor<Engine::ArchetypeManager>::Instance());
   r.ValueHandler();
   Meta::ScriptHooks::RegisterValueHandler<unsigned>("ArchetypeId");
   r.AddStaticMethod("Find", &Engine::ArchetypeManager::Find).SetExpose();

@@ -93,7 +93,14 @@ void Component::SetScriptComponentMaker(const Meta::Data* scriptComponentType,
 
 void Component::AddDependency(const std::string& name, const std::string& required)
 {
-  Dependencies()[name].push_back(required);
+  std::vector<std::string>& list = Dependencies()[name];
+  if (std::find(list.begin(), list.end(), required) == list.end())
+    list.push_back(required);
+}
+
+void Component::RemoveDependencies(const std::string& name)
+{
+  Dependencies().erase(name);
 }
 
 const std::vector<std::string>& Component::GetDependencies(const std::string& name)

@@ -41,8 +41,8 @@ public:
   // Writes the component as a block of the members and properties that
   // differ from the reference (of the same type); nothing when none differs
   // and neither force flag is set.
-  virtual void WriteStream(Util::Serializer& serializer, const Component& reference,
-                           bool forceA, bool forceB) const;
+  virtual void WriteStream(Util::Serializer& serializer, const Component& reference, bool forceA,
+                           bool forceB) const;
   // True when every serialized member and property of the component's own
   // type record compares equal.
   virtual bool Compare(const Component& other) const;
@@ -79,8 +79,12 @@ public:
   static void SetScriptComponentMaker(const Meta::Data* scriptComponentType,
                                       ScriptComponentMaker maker);
 
-  // Appends a required type name to a type's dependency list.
+  // Appends a required type name to a type's dependency list, unless the
+  // list holds it already (a header that names it twice, a type registered
+  // again).
   static void AddDependency(const std::string& name, const std::string& required);
+  // Forgets a type's dependencies (its declaration is read again).
+  static void RemoveDependencies(const std::string& name);
   // The names a type requires (an empty list when it has none).
   static const std::vector<std::string>& GetDependencies(const std::string& name);
   // Every registered name, sorted; built once, on the first call.

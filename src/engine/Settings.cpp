@@ -188,12 +188,13 @@ void Settings::LoadSettings(const std::string& fileName)
     if (backup.empty())
     {
       EH_ERROR("The settings file could not be read and could not be backed up; it is left as it "
-               "is and the default settings are used.\nFile: " + path);
+               "is and the default settings are used.\nFile: " +
+               path);
       return;
     }
     EH_WARNING("The settings file could not be read to its end; it is rewritten with the settings "
-               "read and the defaults, and the old file was backed up.\nFile: " + path +
-               "\nBackup: " + backup);
+               "read and the defaults, and the old file was backed up.\nFile: " +
+               path + "\nBackup: " + backup);
   }
   SaveSettings(fileName);
 }

@@ -16,7 +16,8 @@ struct sigaction g_Previous[kSignalCount];
 bool g_Installed = false;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
-static_assert(std::atomic<Interrupter>::is_always_lock_free, "the handler needs a lock-free pointer");
+static_assert(std::atomic<Interrupter>::is_always_lock_free,
+              "the handler needs a lock-free pointer");
 
 void OnStopSignal(int)
 {
@@ -28,7 +29,9 @@ bool Install()
 {
   if (g_Installed)
     return true;
-  struct sigaction action{};
+  struct sigaction action
+  {
+  };
   action.sa_handler = &OnStopSignal;
   sigemptyset(&action.sa_mask);
   // Reads and waits that the signal breaks off go on by themselves.

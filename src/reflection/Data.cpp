@@ -136,6 +136,11 @@ Property& Data::AddProperty(std::shared_ptr<Property> entry)
   return Insert(m_Properties, std::move(entry), "Property");
 }
 
+bool Data::RemoveProperty(const std::string& name)
+{
+  return m_Properties.erase(name) != 0;
+}
+
 Method& Data::AddOverload(std::shared_ptr<Method> entry)
 {
   Method& handle = *entry;

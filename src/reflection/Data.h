@@ -79,6 +79,9 @@ public:
   Member& AddMember(std::shared_ptr<Member> entry);
   Method& AddMethod(std::shared_ptr<Method> entry);
   Property& AddProperty(std::shared_ptr<Property> entry);
+  // Removes the record's own property of the name (not one of a base); the
+  // property must not be bound to a script state.  False when there is none.
+  bool RemoveProperty(const std::string& name);
   // Appends a method to the overload list of its name (created on first use).
   Method& AddOverload(std::shared_ptr<Method> entry);
 

@@ -128,8 +128,7 @@ bool Serializer::Close()
     stream.rdbuf(&m_Text);
     break;
   case Mode::WriteText:
-  case Mode::Closed:
-    break;
+  case Mode::Closed: break;
   }
   m_Mode = Mode::Closed;
   return stored;
@@ -157,7 +156,8 @@ std::size_t Serializer::ReadLineNumber()
   // The position is asked of the buffer itself, which a failed stream
   // still knows.
   const std::streamoff at = m_Text.pubseekoff(0, std::ios::cur, std::ios::in);
-  const std::size_t position = at < 0 ? text.size() : std::min(text.size(), static_cast<std::size_t>(at));
+  const std::size_t position =
+    at < 0 ? text.size() : std::min(text.size(), static_cast<std::size_t>(at));
   return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + position, '\n'));
 }
 
@@ -256,8 +256,9 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
       }
       if ((member || property) && stream.fail())
       {
-        EH_FATAL("Failed to read member.  Make sure to define all members for the member.\nMember:  " +
-                 token + "\nFile:  " + fileName);
+        EH_FATAL(
+          "Failed to read member.  Make sure to define all members for the member.\nMember:  " +
+          token + "\nFile:  " + fileName);
         return;
       }
     }

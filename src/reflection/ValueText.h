@@ -156,9 +156,9 @@ struct HasTypeGetter : std::false_type
 {
 };
 template <class T>
-struct HasTypeGetter<
-  T, std::enable_if_t<std::is_convertible_v<decltype(std::declval<const T&>().GetType()),
-                                            const Meta::Data*>>> : std::true_type
+struct HasTypeGetter<T, std::enable_if_t<std::is_convertible_v<
+                          decltype(std::declval<const T&>().GetType()), const Meta::Data*>>>
+  : std::true_type
 {
 };
 
@@ -388,7 +388,10 @@ struct ValueText<T, ValueKind::Enum> : EntryLine<T>
 template <class T>
 struct ValueText<T, ValueKind::Math> : EntryLine<T>
 {
-  static void Write(Serializer& serializer, const T& value) { Math::Write(serializer.stream, value); }
+  static void Write(Serializer& serializer, const T& value)
+  {
+    Math::Write(serializer.stream, value);
+  }
   // A failed read leaves the value as it was and the stream failed.
   static void Read(Serializer& serializer, T& value) { Math::Read(serializer.stream, value); }
   // The first component within 0.0001, the others exactly.
@@ -430,7 +433,10 @@ struct ValueText<T, ValueKind::Sequence> : EntryLine<T>
   {
     WriteContainerHelper(serializer, value);
   }
-  static void Read(Serializer& serializer, T& value) { ReadStreamContainerHelper(serializer, value); }
+  static void Read(Serializer& serializer, T& value)
+  {
+    ReadStreamContainerHelper(serializer, value);
+  }
   static bool Equal(const T& a, const T& b)
   {
     if (a.size() != b.size())
@@ -486,7 +492,8 @@ struct ValueText<T, ValueKind::Pair> : EntryLine<T>
   }
   static bool Equal(const T& a, const T& b)
   {
-    return ValueText<First>::Equal(a.first, b.first) && ValueText<Second>::Equal(a.second, b.second);
+    return ValueText<First>::Equal(a.first, b.first) &&
+           ValueText<Second>::Equal(a.second, b.second);
   }
 };
 

@@ -100,16 +100,16 @@ using VariablePropertyBase =
 int GetVariableThunk(lua_State* L)
 {
   const auto key = static_cast<std::uint32_t>(lua_tonumber(L, lua_upvalueindex(1)));
-  const auto* component = static_cast<const LuaComponent*>(luabridge::Userdata::getClass(
-    L, 1, luabridge::ClassKey<LuaComponent>::classKey(), true));
+  const auto* component = static_cast<const LuaComponent*>(
+    luabridge::Userdata::getClass(L, 1, luabridge::ClassKey<LuaComponent>::classKey(), true));
   return component->GetVariable(L, key);
 }
 
 int SetVariableThunk(lua_State* L)
 {
   const auto key = static_cast<std::uint32_t>(lua_tonumber(L, lua_upvalueindex(1)));
-  auto* component = static_cast<LuaComponent*>(luabridge::Userdata::getClass(
-    L, 1, luabridge::ClassKey<LuaComponent>::classKey(), false));
+  auto* component = static_cast<LuaComponent*>(
+    luabridge::Userdata::getClass(L, 1, luabridge::ClassKey<LuaComponent>::classKey(), false));
   lua_settop(L, 2);
   return component->SetVariable(L, key);
 }
@@ -149,9 +149,8 @@ public:
 private:
   static GetterFunction Getter(std::uint32_t key)
   {
-    return [key](const LuaComponent& component, lua_State* L) {
-      return component.GetVariable(L, key);
-    };
+    return
+      [key](const LuaComponent& component, lua_State* L) { return component.GetVariable(L, key); };
   }
   static SetterFunction Setter(std::uint32_t key)
   {
@@ -383,8 +382,8 @@ void RegisterLuaComponentName(const std::string& typeName, unsigned typeId)
   Meta::Data& record = Meta::TypeOf<GameObject>();
   if (record.GetProperty(typeName))
     return;
-  Meta::Property& property = record.AddProperty(ComponentProperty::Create(
-    typeName, [typeName, typeId](const GameObject& object) {
+  Meta::Property& property = record.AddProperty(
+    ComponentProperty::Create(typeName, [typeName, typeId](const GameObject& object) {
       return ComponentOfType(object, typeName, typeId);
     }));
   property.SetExpose();
@@ -932,8 +931,8 @@ void LuaComponent::AddScriptFunction(const std::string& name)
   Meta::Data& record = Meta::TypeOf<LuaComponent>();
   if (record.GetMethod(name))
     return;
-  Meta::Method& method = record.AddMethod(CrossCall::Create(
-    name, [name](LuaComponent* component, lua_State* L) {
+  Meta::Method& method =
+    record.AddMethod(CrossCall::Create(name, [name](LuaComponent* component, lua_State* L) {
       return component->CallScriptFunction(L, name);
     }));
   method.SetRawLua(true);

@@ -44,9 +44,10 @@ void LuaSystem::RegisterLuaComponents()
     {
       // The later file replaces the type; the earlier file's variables
       // would point into values the new prototype does not have.
-      EH_ERROR("Two Lua component scripts have the type name " + typeName + ":\n" +
-               known->second + "\n" + path + "\nThe second one replaces the first.");
+      EH_ERROR("Two Lua component scripts have the type name " + typeName + ":\n" + known->second +
+               "\n" + path + "\nThe second one replaces the first.");
       LuaComponent::ResetVariables(typeName);
+      Component::RemoveDependencies(typeName);
     }
     else
       firstFile.emplace(typeName, path);

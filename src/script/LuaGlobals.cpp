@@ -103,10 +103,8 @@ int l_Value(lua_State* L)
     return 0;
   switch (lua_type(L, index))
   {
-  case LUA_TUSERDATA:
-    return PushPlainObject(L, index);
-  case LUA_TTABLE:
-  {
+  case LUA_TUSERDATA: return PushPlainObject(L, index);
+  case LUA_TTABLE: {
     lua_pushliteral(L, "__copy");
     lua_rawget(L, index);
     lua_pushvalue(L, 1);
@@ -117,11 +115,8 @@ int l_Value(lua_State* L)
   }
   case LUA_TFUNCTION:
   case LUA_TTHREAD:
-  case LUA_TLIGHTUSERDATA:
-    return 0;
-  default:
-    lua_pushvalue(L, index);
-    return 1;
+  case LUA_TLIGHTUSERDATA: return 0;
+  default: lua_pushvalue(L, index); return 1;
   }
 }
 

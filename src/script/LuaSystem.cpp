@@ -102,7 +102,8 @@ LuaSystem::LuaSystem()
 {
   OpenState();
   // Settings reach their setters through the main state from now on.
-  Settings::SetScriptStateSource([]() -> lua_State* { return s_Instance ? s_Instance->GetState() : nullptr; });
+  Settings::SetScriptStateSource(
+    []() -> lua_State* { return s_Instance ? s_Instance->GetState() : nullptr; });
   // Registrations hand their classes to this system from now on, unless
   // another binding (a test's) is installed already.
   if (Meta::ScriptBinding* previous = Meta::SetScriptBinding(&s_RegistrationBinding))

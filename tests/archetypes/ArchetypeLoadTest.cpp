@@ -113,13 +113,19 @@ TEST_F(ArchetypeLoad, TheReaderTakesCommentsRepeatedBlocksRemovalsAndStopsAtABra
     std::vector<std::string> components;
     Math::Point3D position;
     Math::Vector3D scale;
-    const char* rest;  // what the stream holds after the reader returned
+    const char* rest; // what the stream holds after the reader returned
   };
   const std::vector<Case> cases = {
-    {"// heading\nTransform // note\n{\n  Position { 1 1 1 } // x\n}\n", {"Transform"}, {1, 1, 1},
-     {1, 1, 1}, ""},
-    {"Transform\n{\n  Position { 1 2 3 }\n}\nTransform\n{\n  Scale { 2 2 2 }\n}\n", {"Transform"},
-     {1, 2, 3}, {2, 2, 2}, ""},
+    {"// heading\nTransform // note\n{\n  Position { 1 1 1 } // x\n}\n",
+     {"Transform"},
+     {1, 1, 1},
+     {1, 1, 1},
+     ""},
+    {"Transform\n{\n  Position { 1 2 3 }\n}\nTransform\n{\n  Scale { 2 2 2 }\n}\n",
+     {"Transform"},
+     {1, 2, 3},
+     {2, 2, 2},
+     ""},
     {"Transform\n{\n}\n~Transform\n{\n  anything\n}\nHierarchy\n{\n}\n", {"Hierarchy"}, {}, {}, ""},
     {"~Hierarchy\n{\n}\nTransform\n{\n}\n", {"Transform"}, {0, 0, 0}, {1, 1, 1}, ""},
     {"Transform\n{\n}\n}\nHierarchy\n{\n}\n", {"Transform"}, {0, 0, 0}, {1, 1, 1}, "Hierarchy"},
@@ -127,7 +133,7 @@ TEST_F(ArchetypeLoad, TheReaderTakesCommentsRepeatedBlocksRemovalsAndStopsAtABra
     {"// only a comment", {}, {}, {}, ""},
     {"~Foo\n{", {}, {}, {}, ""},
   };
-  Util::SetRemoveFileErrors(true);  // no reports for Foo here
+  Util::SetRemoveFileErrors(true); // no reports for Foo here
   for (const Case& c : cases)
   {
     Util::Serializer serializer;
@@ -149,17 +155,16 @@ TEST_F(ArchetypeLoad, TheReaderTakesCommentsRepeatedBlocksRemovalsAndStopsAtABra
 TEST_F(ArchetypeLoad, RemoveFileErrorsRewritesEachFileInNormalisedForm)
 {
   const std::string path = ArchetypePath("Messy.txt");
-  WriteFile(path,
-            "// Heading comment\n"
-            "Foo\n{\n  Bar 1\n}\n"
-            "Hierarchy\n{\n}\n"
-            "~Transform\n{\n}\n"
-            "Transform // the placement\n{\n"
-            "  Position { 1 2 3 }\n"
-            "  Scale { 1 1 1 }\n"
-            "  Unknown 5\n"
-            "}\n"
-            "Transform\n{\n  Offset { 0 0 0 }\n}\n");
+  WriteFile(path, "// Heading comment\n"
+                  "Foo\n{\n  Bar 1\n}\n"
+                  "Hierarchy\n{\n}\n"
+                  "~Transform\n{\n}\n"
+                  "Transform // the placement\n{\n"
+                  "  Position { 1 2 3 }\n"
+                  "  Scale { 1 1 1 }\n"
+                  "  Unknown 5\n"
+                  "}\n"
+                  "Transform\n{\n  Offset { 0 0 0 }\n}\n");
   Util::SetRemoveFileErrors(true);
 
   const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
@@ -182,8 +187,7 @@ TEST_F(ArchetypeLoad, RemoveFileErrorsRewritesEachFileInNormalisedForm)
   EXPECT_EQ(ReadFile(ArchetypePath("Empty.txt")), "");
   // What the rewrite dropped is kept in the backups.
   bool backedUp = false;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(ArchetypeTest::DataHome()))
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ArchetypeTest::DataHome()))
     if (entry.path().filename().string().rfind("Messy--", 0) == 0)
       backedUp = ReadFile(entry.path().string()).find("Foo") != std::string::npos;
   EXPECT_TRUE(backedUp);
@@ -207,8 +211,7 @@ TEST_F(ArchetypeLoad, AFileThatStopsBeforeItsEndIsReportedAndNeverRewritten)
     const char* line;
   };
   const Case cases[] = {
-    {"StrayBrace",
-     "Transform\n{\n  Position { 1 2 3 }\n}\n}\nHierarchy\n{\n}\n",
+    {"StrayBrace", "Transform\n{\n  Position { 1 2 3 }\n}\n}\nHierarchy\n{\n}\n",
      "word holding \"}\" outside a component block: }", "Line: 5"},
     {"GluedBrace", "Transform\n{\n}\nPatrol}\n{\n}\nHierarchy\n{\n}\n",
      "word holding \"}\" outside a component block: Patrol}", "Line: 4"},

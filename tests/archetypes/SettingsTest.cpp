@@ -55,7 +55,8 @@ Meta::Property* AddProperty(Meta::Data& record, const std::string& name, T (C::*
 {
   if (Meta::Property* known = record.GetProperty(name))
     return known;
-  Meta::Property& property = record.AddProperty(Meta::Property_class<C, T, T>::Create(name, get, set));
+  Meta::Property& property =
+    record.AddProperty(Meta::Property_class<C, T, T>::Create(name, get, set));
   property.SetSerialize();
   return &property;
 }
@@ -71,18 +72,18 @@ protected:
     Meta::Data& graphics = Meta::TypeOf<GraphicsOwner>();
     Settings& settings = Settings::Get();
     // In the order the program adds them: the sound system is made first.
-    settings.AddSetting("MusicVolume", &m_Sound,
-                        AddProperty(sound, "MusicVolume", &SoundOwner::GetMusicVolume,
-                                    &SoundOwner::SetMusicVolume));
+    settings.AddSetting(
+      "MusicVolume", &m_Sound,
+      AddProperty(sound, "MusicVolume", &SoundOwner::GetMusicVolume, &SoundOwner::SetMusicVolume));
     settings.AddSetting("EffectsVolume", &m_Sound,
                         AddProperty(sound, "EffectsVolume", &SoundOwner::GetEffectsVolume,
                                     &SoundOwner::SetEffectsVolume));
-    settings.AddSetting("MusicMute", &m_Sound,
-                        AddProperty(sound, "MusicMute", &SoundOwner::GetMusicMute,
-                                    &SoundOwner::SetMusicMute));
-    settings.AddSetting("EffectsMute", &m_Sound,
-                        AddProperty(sound, "EffectsMute", &SoundOwner::GetEffectsMute,
-                                    &SoundOwner::SetEffectsMute));
+    settings.AddSetting(
+      "MusicMute", &m_Sound,
+      AddProperty(sound, "MusicMute", &SoundOwner::GetMusicMute, &SoundOwner::SetMusicMute));
+    settings.AddSetting(
+      "EffectsMute", &m_Sound,
+      AddProperty(sound, "EffectsMute", &SoundOwner::GetEffectsMute, &SoundOwner::SetEffectsMute));
     settings.AddSetting("Fullscreen", &m_Graphics,
                         AddProperty(graphics, "Fullscreen", &GraphicsOwner::GetFullscreen,
                                     &GraphicsOwner::SetFullscreen));
@@ -138,9 +139,8 @@ TEST_F(SettingsFile, APartialFileSetsItsValuesAndIsRewrittenComplete)
   {
     m_Sound.musicVolume = 0.4f;
     WriteFile(Path(), partial);
-    const std::string log = ArchetypeTest::DataFolderTest::CaptureLog([] {
-      Settings::Get().LoadSettings();
-    });
+    const std::string log =
+      ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
     EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.1f) << partial;
     EXPECT_FLOAT_EQ(m_Sound.effectsVolume, 0.6f) << partial;
     EXPECT_TRUE(m_Graphics.fullscreen) << partial;
@@ -189,7 +189,8 @@ TEST_F(SettingsFile, AFileThatDoesNotReadToItsEndIsBackedUpBeforeItIsReplaced)
     EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.1f) << text;
     EXPECT_FLOAT_EQ(m_Sound.effectsVolume, 0.6f) << text;
     const std::string written = ReadFile(Path());
-    EXPECT_NE(written.find("\n  MusicVolume 0.1\n  EffectsVolume 0.6\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n  MusicVolume 0.1\n  EffectsVolume 0.6\n"), std::string::npos)
+      << written;
     EXPECT_NE(written.find("\n  UseWindowSize false\n}\n"), std::string::npos) << written;
   }
 

@@ -56,7 +56,7 @@ TEST(TextFile, LineEndsAreNormalizedOnlyWhereTheyEndALine)
   std::vector<std::string> lines;
   while (Util::ReadLine(in, line))
     lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{ "first", "second", "third" }));
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third"}));
 }
 
 TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommit)
@@ -89,7 +89,9 @@ TEST(AtomicFileWriter, KeepsPermissionsAndWritesThroughLinks)
   EXPECT_TRUE(Util::WriteFileAtomically(root / "Player.txt", "new"));
   EXPECT_TRUE(fs::is_symlink(root / "Player.txt"));
   EXPECT_EQ(ReadWholeFile(root / "real/Player.txt"), "new");
-  struct stat info{};
+  struct stat info
+  {
+  };
   ASSERT_EQ(::stat((root / "real/Player.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

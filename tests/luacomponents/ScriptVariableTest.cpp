@@ -85,11 +85,28 @@ TEST(ScriptVariableHeader, DeclarationsAreReadAsWordsWhereverTheLinesBreak)
   EXPECT_TRUE(property->IsSerialized());
 }
 
+TEST(ScriptVariableHeader, ADependencyIsListedOnceHoweverOftenItIsDeclared)
+{
+  // Every reading of a header appended its dependencies again, so the list
+  // of a type (and the memory of a long fuzzing run) grew without end.
+  for (int reading = 0; reading < 3; ++reading)
+  {
+    LuaComponent prototype;
+    ReadHeader(prototype, "HeaderDependsTwice",
+               "--[[!\nDependency Transform\nDependency Hierarchy\nDependency Transform\n]]\n");
+    EXPECT_EQ(Component::GetDependencies("HeaderDependsTwice"),
+              (std::vector<std::string>{"Transform", "Hierarchy"}));
+  }
+  Component::RemoveDependencies("HeaderDependsTwice");
+  EXPECT_TRUE(Component::GetDependencies("HeaderDependsTwice").empty());
+}
+
 TEST(ScriptVariableHeader, ADuplicateNameKeepsBothValuesAndTheTablePointsToTheLater)
 {
   LuaComponent prototype;
-  const std::string reports = ReadHeader(
-    prototype, "HeaderTwice", "--[[!\nDependency Transform\nint Twice 1\nint Twice 2\nint Then 3\n]]\n");
+  const std::string reports =
+    ReadHeader(prototype, "HeaderTwice",
+               "--[[!\nDependency Transform\nint Twice 1\nint Twice 2\nint Then 3\n]]\n");
   EXPECT_EQ(reports.find("FATAL"), std::string::npos) << reports;
   ASSERT_EQ(prototype.GetValues().size(), 3u);
   EXPECT_EQ(prototype.GetValues()[0].Get<int>(), 1);
@@ -133,7 +150,10 @@ TEST(ScriptVariableHeader, FaultsAreReportedWithTheFileAndWhatIsLeft)
       std::string("HeaderNoDependency.lua ") + kEndReport},
      1,
      {{"Only", 0}}},
-    {"HeaderOpen", "--[[!\nint Open 1\n", {std::string("HeaderOpen.lua ") + kEndReport}, 1,
+    {"HeaderOpen",
+     "--[[!\nint Open 1\n",
+     {std::string("HeaderOpen.lua ") + kEndReport},
+     1,
      {{"Open", 0}}},
   };
   for (const Case& c : cases)
@@ -144,8 +164,8 @@ TEST(ScriptVariableHeader, FaultsAreReportedWithTheFileAndWhatIsLeft)
     {
       EXPECT_EQ(CountOf(reports, report), 1) << c.type << ": " << report << "\n" << reports;
     }
-    EXPECT_EQ(CountOf(reports, "[FATAL]"), static_cast<int>(c.reports.size()))
-      << c.type << "\n" << reports;
+    EXPECT_EQ(CountOf(reports, "[FATAL]"), static_cast<int>(c.reports.size())) << c.type << "\n"
+                                                                               << reports;
     EXPECT_EQ(CountOf(reports, "LuaSystem::RegisterScriptVariables"),
               static_cast<int>(c.reports.size()))
       << reports;

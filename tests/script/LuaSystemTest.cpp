@@ -69,8 +69,8 @@ TEST(LuaCalls, FailingCallsPrintOneErrorAndLeaveTheStackAsItWas)
   LuaSystem& system = LuaSystem::Get();
   lua_State* L = State();
   ASSERT_EQ(RunLua("function FailHere() error('broken') end "
-                "function ThreeValues(x) return 1, 2, x end "
-                "function YieldHere() coroutine.yield(1) end"),
+                   "function ThreeValues(x) return 1, 2, x end "
+                   "function YieldHere() coroutine.yield(1) end"),
             "");
   lua_getglobal(L, "FailHere");
   const int fail = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -286,22 +286,21 @@ TEST_F(ScriptFiles, LoadfileReturnsTheCachedChunkWithOneGlobalReloadCallback)
 
 TEST_F(ScriptFiles, FunctionDeclarationsAreScannedInFileOrder)
 {
-  const std::string path = folder.Write("Scan.lua",
-                                        "function Initialize() end\n"
-                                        "local function Helper(a) end\n"
-                                        "function Object:Method() end\n"
-                                        "local f = function (x) end\n"
-                                        "-- function InComment()\n"
-                                        "function   \n"
-                                        "function NoParen\n");
+  const std::string path = folder.Write("Scan.lua", "function Initialize() end\n"
+                                                    "local function Helper(a) end\n"
+                                                    "function Object:Method() end\n"
+                                                    "local f = function (x) end\n"
+                                                    "-- function InComment()\n"
+                                                    "function   \n"
+                                                    "function NoParen\n");
   std::string names;
-  LuaSystem::ForEachScriptFunction(path, nullptr, [&](const Meta::Data*, const std::string& name) {
-    names += "[" + name + "]";
-  });
+  LuaSystem::ForEachScriptFunction(
+    path, nullptr, [&](const Meta::Data*, const std::string& name) { names += "[" + name + "]"; });
   EXPECT_EQ(names, "[Helper][Object:Method][][InComment]");
   names.clear();
-  LuaSystem::ForEachScriptFunction(folder.Path() + "missing.lua", nullptr,
-                                   [&](const Meta::Data*, const std::string& name) { names += name; });
+  LuaSystem::ForEachScriptFunction(
+    folder.Path() + "missing.lua", nullptr,
+    [&](const Meta::Data*, const std::string& name) { names += name; });
   EXPECT_EQ(names, "");
 }
 
@@ -342,7 +341,8 @@ TEST(Autocomplete, ListsTypesWithTheirOwnMethodsAndProperties)
   const std::string tail = "owner = { type = \"value\", valuetype=\"GameObject\"},\n}";
   ASSERT_GE(content.size(), tail.size());
   EXPECT_EQ(content.substr(content.size() - tail.size()), tail);
-  const std::size_t manager = content.find("\nGameStateManager = {\ntype = \"class\",\nchilds = {\n");
+  const std::size_t manager =
+    content.find("\nGameStateManager = {\ntype = \"class\",\nchilds = {\n");
   ASSERT_NE(manager, std::string::npos);
   const std::size_t end = content.find("},\n},\n\n", manager);
   const std::string block = content.substr(manager, end - manager);
@@ -400,7 +400,8 @@ TEST(LuaGlobals, FatalReportsOnceUntilIgnoredAndNamesItsSite)
   std::stringstream text;
   text << file.rdbuf();
   const std::string log = text.str();
-  EXPECT_NE(log.find("[FATAL] first report\nFunction: l_fatal\nLuaSystem\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[FATAL] first report\nFunction: l_fatal\nLuaSystem\n"), std::string::npos)
+    << log;
   EXPECT_EQ(log.find("second report"), std::string::npos) << log;
 }
 

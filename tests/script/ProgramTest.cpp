@@ -27,16 +27,16 @@ struct ProgramRun
 ProgramRun RunProgram(const std::string& fixture, const std::string& reportAnswer,
                       const std::string& guard = std::string())
 {
-  const std::filesystem::path home = std::filesystem::temp_directory_path() /
-                                     ("eh-script-program-" + std::to_string(::getpid()));
+  const std::filesystem::path home =
+    std::filesystem::temp_directory_path() / ("eh-script-program-" + std::to_string(::getpid()));
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home / "work");
   const std::string command = "cd '" + (home / "work").string() + "' && HOME='" + home.string() +
                               "' XDG_DATA_HOME='" + (home / "share").string() +
                               "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"
-                              " EMBERHOLLOW_REPORT_ANSWER=" + reportAnswer + " " + guard + " '" +
-                              EMBERHOLLOW_BINARY + "' --datadir='" + EMBERHOLLOW_TEST_DIR + "/" +
-                              fixture + "/' 2>&1";
+                              " EMBERHOLLOW_REPORT_ANSWER=" +
+                              reportAnswer + " " + guard + " '" + EMBERHOLLOW_BINARY +
+                              "' --datadir='" + EMBERHOLLOW_TEST_DIR + "/" + fixture + "/' 2>&1";
   ProgramRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe)
@@ -68,10 +68,10 @@ TEST(Program, AStateThatRestartsOnceAndQuitsEndsTheGameWithStatusZero)
 {
   const ProgramRun run = RunProgram("GameFlowData", "ignore");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(LinesAmong(run.output,
-                       {"Load Flow", "Initialize", "Update", "Uninitialize", "Unload Flow"}),
-            "Load Flow\nInitialize\nUpdate\nUpdate\nUninitialize\n"
-            "Initialize\nUpdate\nUpdate\nUninitialize\nUnload Flow\n")
+  EXPECT_EQ(
+    LinesAmong(run.output, {"Load Flow", "Initialize", "Update", "Uninitialize", "Unload Flow"}),
+    "Load Flow\nInitialize\nUpdate\nUpdate\nUninitialize\n"
+    "Initialize\nUpdate\nUpdate\nUninitialize\nUnload Flow\n")
     << run.output;
   EXPECT_EQ(run.output.find("Lua Error:"), std::string::npos) << run.output;
   // The closing script runs once, after the last game state is unloaded.

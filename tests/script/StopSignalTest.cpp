@@ -48,14 +48,18 @@ TEST_F(StopSignals, AnEndlessScriptEndsAndScriptsRunAgainOnceTheStopIsTaken)
 {
   ASSERT_EQ(RunLua("function EndlessTerm() SendStop(" + std::to_string(SIGTERM) +
                    ") while true do end end "
-                   "function EndlessInt() SendStop(" + std::to_string(SIGINT) +
+                   "function EndlessInt() SendStop(" +
+                   std::to_string(SIGINT) +
                    ") local i = 0 while true do i = i + 1 end end "
                    // A loop that catches every error keeps running only
                    // until its next call.
-                   "function Stubborn() SendStop(" + std::to_string(SIGTERM) +
+                   "function Stubborn() SendStop(" +
+                   std::to_string(SIGTERM) +
                    ") while true do pcall(function() while true do end end) end end "
                    "function Coroutined() local c = coroutine.create(function() "
-                   "SendStop(" + std::to_string(SIGINT) + ") while true do end end) "
+                   "SendStop(" +
+                   std::to_string(SIGINT) +
+                   ") while true do end end) "
                    "assert(coroutine.resume(c)) end"),
             "");
   for (const char* name : {"EndlessTerm", "EndlessInt", "Stubborn", "Coroutined"})

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Fuzzes the file readers and writers with libFuzzer (clang 14, AddressSanitizer,
+# UndefinedBehaviorSanitizer) in build-fuzz/.
+#
+#   scripts/fuzz.sh                       every target, 60 seconds each
+#   scripts/fuzz.sh <target> [seconds]    one target ("all" for every target)
+#   scripts/fuzz.sh --list                the targets
+#   scripts/fuzz.sh --merge <target>      minimises the target's stored corpus
+#                                         with what the runs found
+#
+# Each run starts from the stored corpus (tests/fuzz/corpus/<target>/) and
+# adds what it finds to a working corpus in build-fuzz/corpus/<target>/; the
+# stored one changes only through --merge.  Every finding (crash, timeout,
+# memory limit, leak) is minimised and stored as a reproducer in
+# tests/fuzz/crashes/<target>/, which the ordinary test suite replays.
+# The exit status is 1 when a run found something.
+#
+# Environment: FUZZ_JOBS (compile jobs, default 4), FUZZ_RSS_MB (memory limit
+# per process, default 2048), FUZZ_ARGS (more libFuzzer options).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-fuzz
+targets_dir=tests/fuzz/targets
+
+all_targets() {
+  sed -n 's/^EH_FUZZ_TARGET(\([a-z_0-9]*\)).*/\1/p' "$targets_dir"/*.cpp | sort
+}
+
+if [ "${1:-}" = "--list" ]; then
+  all_targets
+  exit 0
+fi
+
+merge=0
+if [ "${1:-}" = "--merge" ]; then
+  merge=1
+  shift
+fi
+target="${1:-all}"
+seconds="${2:-60}"
+if [ "$target" = "all" ]; then
+  targets=($(all_targets))
+else
+  if ! all_targets | grep -qx "$target"; then
+    echo "Unknown fuzz target: $target (scripts/fuzz.sh --list)" >&2
+    exit 2
+  fi
+  targets=("$target")
+fi
+
+scripts/deps.sh
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DEMBERHOLLOW_FUZZ=ON >/dev/null
+fi
+cmake --build "$build" -j "${FUZZ_JOBS:-4}" --target $(printf 'fuzz_%s ' "${targets[@]}")
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+rss="${FUZZ_RSS_MB:-2048}"
+found=0
+
+for t in "${targets[@]}"; do
+  fuzzer="$PWD/$build/fuzz/fuzz_$t"
+  stored="$PWD/tests/fuzz/corpus/$t"
+  work="$PWD/$build/corpus/$t"
+  findings="$PWD/$build/findings/$t"
+  crashes="$PWD/tests/fuzz/crashes/$t"
+  mkdir -p "$stored" "$work" "$findings" "$crashes"
+
+  if [ "$merge" = "1" ]; then
+    # The smallest set of inputs that keeps the coverage of both corpora.
+    merged="$PWD/$build/merged/$t"
+    rm -rf "$merged"
+    mkdir -p "$merged"
+    "$fuzzer" -merge=1 -timeout=5 -rss_limit_mb="$rss" -close_fd_mask=1 \
+      "$merged" "$stored" "$work" 2>&1 | tail -n 3
+    rm -rf "$stored"
+    mv "$merged" "$stored"
+    echo "$t: $(ls "$stored" | wc -l) inputs in tests/fuzz/corpus/$t"
+    continue
+  fi
+
+  echo "== $t: $seconds s"
+  rm -f "$findings"/*
+  # Standard output is closed: the readers' reports would slow the run down.
+  "$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb="$rss" \
+    -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" \
+    ${FUZZ_ARGS:-} "$work" "$stored" 2>&1 | tee "$build/fuzz-$t.log" |
+    grep -E '^#[0-9]+ +(INITED|DONE|pulse)|^stat::|^==[0-9]+==ERROR|^SUMMARY|Fuzz check failed|ALARM|rss limit' || true
+
+  for finding in "$findings"/*; do
+    [ -f "$finding" ] || continue
+    found=1
+    name="$(basename "$finding")"
+    echo "$t: finding $name, minimising into tests/fuzz/crashes/$t/"
+    # Minimising keeps an input that fails the same way; timeouts keep theirs.
+    if ! "$fuzzer" -minimize_crash=1 -runs=20000 -timeout=5 -rss_limit_mb="$rss" -close_fd_mask=1 \
+         -exact_artifact_path="$crashes/$name" "$finding" >/dev/null 2>&1 ||
+       [ ! -f "$crashes/$name" ]; then
+      cp "$finding" "$crashes/$name"
+    fi
+  done
+done
+exit "$found"
