@@ -111,6 +111,10 @@ bool Room::LoadFromFile(const std::string& path)
   if (!reader->OpenRead(path))
     return false;
   reader->ReadObject(static_cast<void*>(this), Meta::TypeOf<Room>());
+  // A file without a floor entry reads like one with an empty floor block,
+  // so that the room written from it reads back to the same room.
+  if (m_RoomFloor.m_RoomVec.empty())
+    SetRoomFloor(m_RoomFloor);
   const bool complete = !reader->stream.fail() && ClosesItsBlock(path);
   reader->Close();
   reader.reset();
