@@ -78,6 +78,8 @@ class LuaComponent;
 class ScriptEvent;
 class Coroutine;
 class Renderable;
+class ParticleEmitter;
+class ParticleSystem;
 class PivotTransform;
 class Sprite;
 struct EnumRegisterPivot;
@@ -106,6 +108,8 @@ class SpaceManager;
 namespace Graphics
 {
 class GraphicsSpace;
+class QuadTree;
+class DebugDraw;
 class GraphicsEngine;
 class D2DGraphics;
 class PositionalColor;
@@ -163,7 +167,7 @@ void InitializeTypes()
   Run<Math::Color>();                                     // Color
   Run<Math::Quaternion>();                                // Quaternion
   Run<Math::Vector4D>();                                  // Vector4D
-  // Run<Graphics::QuadTree>();                           // QuadTree
+  Run<Graphics::QuadTree>();                              // QuadTree
   Run<Renderable>();                                      // Renderable
   Run<GraphicsUpdate>();                                  // GraphicsUpdate
   Run<Graphics::GraphicsSpace>();                         // GraphicsSpace
@@ -220,7 +224,7 @@ void InitializeTypes()
   // Run<Mesh>();                                         // Mesh
   // Run<Camera>();                                       // Camera
   // Run<DebugWindow>();                                  // DebugWindow
-  // Run<Graphics::DebugDraw>();                          // DebugDraw
+  Run<Graphics::DebugDraw>();                             // DebugDraw
   // Run<RandomPreset>();                                 // RandomPreset
   // Run<RandomWindow>();                                 // RandomWindow
   // Run<EnumRegisterEditorMode>();                       // EditorMode (enumeration)
@@ -291,8 +295,8 @@ void InitializeTypes()
   // Run<ParticleAttribute_ChangingSizeOverLife>();       // ParticleAttribute_ChangingSizeOverLife
   // Run<ParticleAttribute_Vortex>();                     // ParticleAttribute_Vortex
   // Run<ParticleAttribute_RandomColor>();                // ParticleAttribute_RandomColor
-  // Run<ParticleEmitter>();                              // ParticleEmitter
-  // Run<ParticleSystem>();                               // ParticleSystem
+  Run<ParticleEmitter>();                                 // ParticleEmitter
+  Run<ParticleSystem>();                                  // ParticleSystem
   // Run<ParticleSpawner_Sphere>();                       // ParticleSpawner_Sphere
   // Run<ParticleSpawner_Cube>();                         // ParticleSpawner_Cube
   // Run<ParticleSpawner_Bone>();                         // ParticleSpawner_Bone

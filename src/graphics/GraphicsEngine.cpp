@@ -8,10 +8,15 @@
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/WindowEvents.h"
+#include "graphics/DebugDraw.h"
 #include "graphics/GlobalShaderVariables.h"
 #include "graphics/Graphics2DInterface.h"
 #include "graphics/GraphicsSpace.h"
+#include "graphics/LightManager.h"
 #include "graphics/ModelManager.h"
+#include "graphics/ParticleManager.h"
+#include "graphics/ParticleSystem.h"
+#include "graphics/RenderQueue.h"
 #include "graphics/ShaderManager.h"
 #include "graphics/ShaderPreprocessor.h"
 #include "graphics/TextureManager.h"
@@ -69,20 +74,31 @@ GraphicsEngine::GraphicsEngine() : m_ModelManager(std::make_unique<ModelManager>
   // The three settings are the engine's own properties, read and written
   // with "Settings.txt".
   const Meta::Data& record = Meta::TypeOf<GraphicsEngine>();
-  for (const char* name : { "Fullscreen", "Resolution", "UseWindowSize" })
+  for (const char* name : {"Fullscreen", "Resolution", "UseWindowSize"})
     if (Meta::Property* property = record.GetProperty(name))
       Settings::Get().AddSetting(name, this, property);
   RegisterCommandLineOption("no-post", [this](const char*) { m_PostProcessing = false; });
   m_TextureManager = std::make_unique<TextureManager>();
   m_ShaderManager = std::make_unique<ShaderManager>();
   m_GlobalShaderVariables = std::make_unique<GlobalShaderVariables>();
+  m_LightManager = std::make_unique<LightManager>();
+  m_LightManager->SetPublisher(
+    [this](const std::string& name, const Platform::Gpu::ShaderResourceViewPtr& view) {
+      m_GlobalShaderVariables->SetResource(name, view);
+    });
+  m_ParticleManager = std::make_unique<ParticleManager>();
+  m_RenderQueue = std::make_unique<RenderQueue>();
 }
 
 GraphicsEngine::~GraphicsEngine()
 {
   // The managers go first (the shader stages while the include lists they
   // leave exist); models, targets and states before the swap chain, the
-  // context and the device.
+  // context and the device.  The render queue goes before the particle
+  // manager, since the spaces' particle systems leave its instance list.
+  m_RenderQueue.reset();
+  m_ParticleManager.reset();
+  m_LightManager.reset();
   m_TextureManager.reset();
   m_ModelManager.reset();
   m_ShaderManager.reset();
@@ -141,7 +157,8 @@ void GraphicsEngine::ReadMonitor()
     return;
   const int index = window ? window->MonitorIndex() : 0;
   const Platform::MonitorInfo& monitor =
-    monitors[index >= 0 && index < static_cast<int>(monitors.size()) ? static_cast<size_t>(index) : 0];
+    monitors[index >= 0 && index < static_cast<int>(monitors.size()) ? static_cast<size_t>(index)
+                                                                     : 0];
   m_MonitorLeft = monitor.bounds.x;
   m_MonitorTop = monitor.bounds.y;
   m_MonitorWidth = monitor.bounds.width;
@@ -159,8 +176,8 @@ bool GraphicsEngine::CreateDevice(SDL_Window* window)
   if (!m_Device)
   {
     Platform::MessageBox::Show("", "D3D11CreateDevice Failed");
-    GameLog::Get().Write("ERROR", "D3D11CreateDevice Failed: " + error, "Graphics::GraphicsEngine::CreateDevice",
-                         nullptr, 0);
+    GameLog::Get().Write("ERROR", "D3D11CreateDevice Failed: " + error,
+                         "Graphics::GraphicsEngine::CreateDevice", nullptr, 0);
     return false;
   }
   m_Context = m_Device->GetImmediateContext();
@@ -211,7 +228,8 @@ void GraphicsEngine::Initialize()
   m_RenderHeight = m_UseWindowSize ? m_WindowHeight : m_ResolutionHeight;
 
   Platform::Window* window = PlatformWindow();
-  m_WindowHandle = window && window->IsOpenGL() ? static_cast<SDL_Window*>(window->NativeHandle()) : nullptr;
+  m_WindowHandle =
+    window && window->IsOpenGL() ? static_cast<SDL_Window*>(window->NativeHandle()) : nullptr;
   Graphics2DInterface* layer = Graphics2DInterface::Active();
   if (layer)
     layer->CreateDeviceIndependentResources(m_WindowHandle);
@@ -220,6 +238,7 @@ void GraphicsEngine::Initialize()
     // Without a device the models stay on the CPU, so that lookups still
     // find the default box.
     m_ModelManager->LoadModels();
+    m_ParticleManager->LoadParticleSystems();
     return;
   }
   CreateSwapChain();
@@ -236,6 +255,14 @@ void GraphicsEngine::Initialize()
   m_GlobalShaderVariables->RegisterVariables();
   m_GlobalShaderVariables->SetScreenSize(m_RenderWidth, m_RenderHeight);
   m_ShaderManager->LoadShaders();
+  if (m_ComputeLighting)
+  {
+    m_LightManager->CreateLightBuffer();
+    m_LightManager->CreateLightListBuffer(static_cast<int32_t>(m_RenderWidth),
+                                          static_cast<int32_t>(m_RenderHeight));
+  }
+  // The emitters build their programs when they are initialised.
+  m_ParticleManager->LoadParticleSystems();
 
   if (m_Fullscreen && window)
     window->SetFullscreen(true);
@@ -273,6 +300,9 @@ void GraphicsEngine::ResizeBuffers(unsigned width, unsigned height)
   if (layer && m_SwapChain)
     layer->CreateDeviceDependentResources();
   m_GlobalShaderVariables->SetScreenSize(m_RenderWidth, m_RenderHeight);
+  if (m_Initialized)
+    m_LightManager->ResizeLightList(static_cast<int32_t>(m_RenderWidth),
+                                    static_cast<int32_t>(m_RenderHeight));
   SetPerspective(m_WindowWidth, m_WindowHeight, m_FieldOfView);
 }
 
@@ -327,8 +357,7 @@ void GraphicsEngine::OnWindowResize(Event* event)
     m_Fullscreen = !m_Fullscreen;
     modeChange = true;
     break;
-  default:
-    break;
+  default: break;
   }
   if (modeChange)
     ApplyWindowMode();
@@ -376,10 +405,11 @@ void GraphicsEngine::Update(float dt)
 {
   m_GlobalShaderVariables->Update(dt);
   m_ViewPerspective = m_GlobalShaderVariables->GetViewPerspective();
+  m_RenderQueue->Collect(m_ViewPerspective, m_GlobalShaderVariables->GetCameraPosition());
   if (m_Context && m_BackBuffer.GetRenderTargetView())
   {
     // Until the renderer draws the frame, the picture is the cleared back buffer.
-    const float black[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     m_Context->ClearRenderTargetView(m_BackBuffer.GetRenderTargetView(), black);
   }
   // The 2D layer goes over the 3D picture, under the GUI.
@@ -388,6 +418,8 @@ void GraphicsEngine::Update(float dt)
   if (s_GuiFrameStarted && ImGui::GetCurrentContext())
     ImGui::Render();
   s_GuiFrameStarted = false;
+  // Debug primitives live for one frame: the debug stage has drawn them.
+  DebugDraw::Get().ClearAll();
   if (m_SwapChain)
   {
     m_Capture.BeforePresent(*m_SwapChain);
@@ -401,7 +433,8 @@ Math::Vector3D GraphicsEngine::GetMouseVec(const Math::Point3D& point) const
   const Math::Matrix4x4& m = m_ViewPerspective;
   float clip[4];
   for (int column = 0; column < 4; ++column)
-    clip[column] = point.x * m.m[0][column] + point.y * m.m[1][column] + point.z * m.m[2][column] + m.m[3][column];
+    clip[column] = point.x * m.m[0][column] + point.y * m.m[1][column] + point.z * m.m[2][column] +
+                   m.m[3][column];
   const float nx = clip[0] / clip[3];
   const float ny = clip[1] / clip[3];
   const Math::Point2D percent = RawInput::Get().GetMousePercent();
@@ -416,7 +449,8 @@ Math::Point3D GraphicsEngine::GetMousePos(const Math::Point3D&) const
 {
   const Math::Point2D percent = RawInput::Get().GetMousePercent();
   const int width = Window::Exists() ? Window::Get().GetWidth() : static_cast<int>(m_WindowWidth);
-  const int height = Window::Exists() ? Window::Get().GetHeight() : static_cast<int>(m_WindowHeight);
+  const int height =
+    Window::Exists() ? Window::Get().GetHeight() : static_cast<int>(m_WindowHeight);
   const int x = static_cast<int>(static_cast<float>(width) * (percent.x / 100.0f));
   const int y = static_cast<int>(static_cast<float>(height) * (percent.y / 100.0f));
   if (Engine::SpaceManager::Exists() && Engine::SpaceManager::Get().GetSpaceCount() > 0)
@@ -431,11 +465,13 @@ Math::Point2D GraphicsEngine::Point3DTo2D(const Math::Point3D& point) const
   const Math::Matrix4x4& m = m_ViewPerspective;
   float clip[4];
   for (int column = 0; column < 4; ++column)
-    clip[column] = point.x * m.m[0][column] + point.y * m.m[1][column] + point.z * m.m[2][column] + m.m[3][column];
+    clip[column] = point.x * m.m[0][column] + point.y * m.m[1][column] + point.z * m.m[2][column] +
+                   m.m[3][column];
   const float nx = clip[0] / clip[3];
   const float ny = clip[1] / clip[3];
   const int width = Window::Exists() ? Window::Get().GetWidth() : static_cast<int>(m_WindowWidth);
-  const int height = Window::Exists() ? Window::Get().GetHeight() : static_cast<int>(m_WindowHeight);
+  const int height =
+    Window::Exists() ? Window::Get().GetHeight() : static_cast<int>(m_WindowHeight);
   const int halfWidth = width / 2;
   const int halfHeight = height / 2;
   return Math::Point2D(-static_cast<float>(halfWidth) * nx, static_cast<float>(halfHeight) * ny);
@@ -446,8 +482,8 @@ template <>
 void Meta::Register<Graphics::GraphicsEngine>(Meta::Data& record)
 {
   using Graphics::GraphicsEngine;
-  Meta::Registrar<GraphicsEngine> r(record, "GraphicsEngine",
-                                    Meta::DerivedClassInfoNoCopyConstructor<GraphicsEngine>::Instance());
+  Meta::Registrar<GraphicsEngine> r(
+    record, "GraphicsEngine", Meta::DerivedClassInfoNoCopyConstructor<GraphicsEngine>::Instance());
   r.ValueHandler();
   r.Parent<System>();
   r.AddProperty(Meta::Property_class<GraphicsEngine, bool, const bool&>::Create(
@@ -458,11 +494,13 @@ void Meta::Register<Graphics::GraphicsEngine>(Meta::Data& record)
                   "Resolution", &GraphicsEngine::GetResolution, &GraphicsEngine::SetResolution))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<GraphicsEngine, bool, const bool&>::Create(
-                  "UseWindowSize", &GraphicsEngine::GetUseWindowSize, &GraphicsEngine::SetUseWindowSize))
+  r
+    .AddProperty(Meta::Property_class<GraphicsEngine, bool, const bool&>::Create(
+      "UseWindowSize", &GraphicsEngine::GetUseWindowSize, &GraphicsEngine::SetUseWindowSize))
     .SetExpose()
     .SetSerialize();
-  r.AddMethod("Resize", static_cast<void (GraphicsEngine::*)(unsigned)>(&GraphicsEngine::Resize)).SetExpose();
+  r.AddMethod("Resize", static_cast<void (GraphicsEngine::*)(unsigned)>(&GraphicsEngine::Resize))
+    .SetExpose();
   r.AddMethod("GetFullscreen", &GraphicsEngine::GetFullscreen).SetExpose();
   r.AddMethod("SetFullscreen", &GraphicsEngine::SetFullscreen).SetExpose();
   r.AddStaticMethod("GetResolutionString", &GraphicsEngine::GetResolutionString).SetExpose();

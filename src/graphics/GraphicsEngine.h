@@ -28,6 +28,9 @@ namespace Graphics
 {
 class ModelManager;
 class GlobalShaderVariables;
+class LightManager;
+class ParticleManager;
+class RenderQueue;
 class ShaderManager;
 class TextureManager;
 
@@ -46,8 +49,8 @@ public:
   // The resolution table: nine sizes, not in order of area.
   static constexpr uint32_t kResolutionCount = 9;
   static constexpr uint32_t kResolutions[kResolutionCount][2] = {
-    { 1024, 576 }, { 1024, 768 }, { 1280, 800 },  { 1280, 1024 }, { 1366, 786 },
-    { 1600, 900 }, { 1920, 1080 }, { 2560, 1440 }, { 3840, 2160 },
+    {1024, 576}, {1024, 768},  {1280, 800},  {1280, 1024}, {1366, 786},
+    {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160},
   };
   // The Resolution value that lets Initialize choose from the monitor.
   static constexpr uint32_t kChooseResolution = 0xFFFFFFFFu;
@@ -103,6 +106,13 @@ public:
   TextureManager& GetTextureManager() { return *m_TextureManager; }
   ShaderManager& GetShaderManager() { return *m_ShaderManager; }
   GlobalShaderVariables& GetGlobalShaderVariables() { return *m_GlobalShaderVariables; }
+  // The light slots of every space and the tiled-lighting buffers.
+  LightManager& GetLightManager() { return *m_LightManager; }
+  // The particle-system archetypes and their live copies.
+  ParticleManager& GetParticleManager() { return *m_ParticleManager; }
+  // The per-frame collection of what the 3D pipeline draws, with the
+  // record (quad tree, particle systems) of every graphics space.
+  RenderQueue& GetRenderQueue() { return *m_RenderQueue; }
 
   // Sizes: of every 3D target, and of the swap chain (the window's client area).
   unsigned GetWidth() const { return m_RenderWidth; }
@@ -115,7 +125,10 @@ public:
   const Math::Matrix4x4& GetPerspective() const { return m_Perspective; }
   // The camera's view times the projection, by which points meet the screen.
   const Math::Matrix4x4& GetViewPerspective() const { return m_ViewPerspective; }
-  void SetViewPerspective(const Math::Matrix4x4& viewPerspective) { m_ViewPerspective = viewPerspective; }
+  void SetViewPerspective(const Math::Matrix4x4& viewPerspective)
+  {
+    m_ViewPerspective = viewPerspective;
+  }
 
   // The script interface.
   bool GetFullscreen() const { return m_Fullscreen; }
@@ -189,5 +202,8 @@ private:
   std::unique_ptr<TextureManager> m_TextureManager;
   std::unique_ptr<ShaderManager> m_ShaderManager;
   std::unique_ptr<GlobalShaderVariables> m_GlobalShaderVariables;
+  std::unique_ptr<LightManager> m_LightManager;
+  std::unique_ptr<ParticleManager> m_ParticleManager;
+  std::unique_ptr<RenderQueue> m_RenderQueue;
 };
 }

@@ -9,8 +9,8 @@
 // Where the colliders draw their wireframes: an interface shaped like the
 // renderer's debug drawing (wire spheres, wire boxes and lines into named
 // channels, each shown only while its channel is switched on).  The
-// renderer's debug drawing installs itself here; until something is
-// installed the drawing goes nowhere.
+// renderer's debug drawing is the target unless another one is installed
+// (null draws nowhere).
 namespace Physics
 {
 // The channel the colliders draw into.

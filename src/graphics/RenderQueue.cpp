@@ -1,0 +1,123 @@
+#include "graphics/RenderQueue.h"
+
+#include "graphics/Drawable.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/GraphicsSpace.h"
+#include "graphics/ParticleSystem.h"
+#include "graphics/ShaderManager.h"
+#include "graphics/ShaderProgram.h"
+#include "math/Frustum.h"
+
+#include <algorithm>
+
+namespace Graphics
+{
+SpaceRenderData::SpaceRenderData() = default;
+SpaceRenderData::~SpaceRenderData() = default;
+
+RenderQueue::~RenderQueue()
+{
+  // The spaces that outlive the queue must not reach their records.
+  for (const auto& record : m_Spaces)
+    if (record->Space)
+      record->Space->DetachRenderRecord();
+}
+
+SpaceRenderData* RenderQueue::AddSpace(GraphicsSpace* space)
+{
+  m_Spaces.push_back(std::make_unique<SpaceRenderData>());
+  m_Spaces.back()->Space = space;
+  return m_Spaces.back().get();
+}
+
+void RenderQueue::RemoveSpace(SpaceRenderData* record)
+{
+  // The collections may still name the record's systems until the next Collect.
+  if (!record)
+    return;
+  for (const auto& system : record->ParticleSystems)
+    m_Particles.erase(std::remove(m_Particles.begin(), m_Particles.end(), system.get()),
+                      m_Particles.end());
+  m_Spaces.erase(std::remove_if(m_Spaces.begin(), m_Spaces.end(),
+                                [record](const std::unique_ptr<SpaceRenderData>& entry) {
+                                  return entry.get() == record;
+                                }),
+                 m_Spaces.end());
+}
+
+void RenderQueue::ResolveProgram(ShaderSelection& selection) const
+{
+  if (m_Resolver)
+    selection.Program = m_Resolver(selection);
+  else
+    selection.Program = GraphicsEngine::Get().GetShaderManager().GetShaderProgram(
+      selection.Vertex, selection.Geometry, selection.Hull, selection.Domain, selection.Pixel);
+  ++selection.ChangeCount;
+  selection.Changed = false;
+}
+
+void RenderQueue::RefreshProgram(ShaderSelection& selection) const
+{
+  // A program already set stays, even when new names are waiting: the
+  // space's next update resolves those.
+  if (!selection.Program && selection.Changed)
+    ResolveProgram(selection);
+}
+
+void RenderQueue::InsertForward(ForwardRecord record)
+{
+  // Farthest first; equal distances keep their collection order.
+  auto at = std::find_if(m_Forward.begin(), m_Forward.end(), [&record](const ForwardRecord& other) {
+    return other.DistanceSquared < record.DistanceSquared;
+  });
+  m_Forward.insert(at, record);
+}
+
+void RenderQueue::Collect(const Math::Matrix4x4& viewProjection,
+                          const Math::Point3D& cameraPosition)
+{
+  const Math::Frustum frustum(viewProjection);
+  for (auto& entry : m_Batches)
+    entry.second.Instances.clear();
+  m_Forward.clear();
+  m_Particles.clear();
+
+  for (const auto& record : m_Spaces)
+  {
+    if (!record->Visible)
+      continue;
+    for (const QuadTree::Entry* entry : record->Tree.GetObjectsInFrustum(frustum))
+    {
+      Drawable* component = entry->Component;
+      if (!component)
+        continue;
+      const Math::Matrix4x4 world =
+        Math::MatrixTransformation(entry->Position, entry->Scale, entry->Rotation);
+      ShaderSelection& selection = component->GetShaderSelection();
+      RefreshProgram(selection);
+      const ShaderProgram* program = selection.Program;
+      const uint32_t programId = program ? program->GetId() : 0u;
+      if (program && program->IsForward())
+      {
+        const Math::Point3D at(world.m[3][0], world.m[3][1], world.m[3][2]);
+        InsertForward({world, component, component->GetModelId(), programId,
+                       at.DistanceSquared(cameraPosition)});
+        continue;
+      }
+      Batch& batch = m_Batches[BatchKey(component->GetModelId(), programId)];
+      batch.ModelId = component->GetModelId();
+      batch.Instances.push_back({world, component});
+    }
+    for (const auto& system : record->ParticleSystems)
+      m_Particles.push_back(system.get());
+  }
+
+  for (auto entry = m_Batches.begin(); entry != m_Batches.end();)
+  {
+    if (entry->second.Instances.empty())
+      entry = m_Batches.erase(entry);
+    else
+      ++entry;
+  }
+}
+}

@@ -1,0 +1,165 @@
+// Particle-system loading: archetypes by file stem, numbered instances, and
+// reloads that hand the new emitters to the live copies of their archetype.
+#include "graphics/ParticleManager.h"
+#include "graphics/ParticleSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using Graphics::ParticleManager;
+
+namespace
+{
+class ParticleFolder : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    m_Folder = std::filesystem::temp_directory_path() /
+               ("eh_particles_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(m_Folder);
+    std::filesystem::create_directories(m_Folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(m_Folder); }
+
+  std::string Folder() const { return m_Folder.string() + "/"; }
+  void Write(const std::string& name, const std::string& text) const
+  {
+    std::ofstream(Folder() + name, std::ios::binary) << text;
+  }
+  static std::string Bodies(const ParticleSystem& system)
+  {
+    std::string all;
+    for (const auto& emitter : system.GetEmitters())
+      all += emitter->GetName() + "=" + emitter->GetBody() + ";";
+    return all;
+  }
+
+  std::filesystem::path m_Folder;
+};
+}
+
+TEST_F(ParticleFolder, ArchetypesAreKeptByStemAndNumberedInLoadOrder)
+{
+  Write("Fire.txt", "Flame { rate 5 }\nSparks { rate 2 }\n");
+  Write("smoke.txt", "Puff { colour { 1 1 1 } }");
+  Write("Glow", "Halo {}");
+  ParticleManager particles;
+  particles.LoadParticleSystems(Folder());
+
+  struct Case
+  {
+    const char* name;
+    uint32_t number;
+    const char* bodies;
+  };
+  // Name order: "Fire.txt", "Glow", "smoke.txt".
+  const Case cases[] = {
+    {"Fire", 1, "Flame= rate 5 ;Sparks= rate 2 ;"},
+    {"Glow", 2, "Halo=;"},
+    {"smoke", 3, "Puff= colour { 1 1 1 } ;"},
+  };
+  for (const Case& c : cases)
+  {
+    ParticleSystem* archetype = particles.FindArchetype(c.name);
+    ASSERT_NE(archetype, nullptr) << c.name;
+    EXPECT_TRUE(archetype->IsArchetype());
+    EXPECT_EQ(archetype->GetArchetypeNumber(), c.number);
+    EXPECT_EQ(Bodies(*archetype), c.bodies);
+  }
+  // Names are case-sensitive; unknown names give nothing.
+  EXPECT_EQ(particles.CreateInstance("fire"), nullptr);
+  EXPECT_EQ(particles.CreateInstance("Ash"), nullptr);
+}
+
+TEST_F(ParticleFolder, AnEmitterWithoutItsBraceEndsTheReading)
+{
+  Write("Broken.txt", "First { a }\nSecond b }\nThird { c }");
+  ParticleManager particles;
+  particles.LoadParticleSystems(Folder());
+  ParticleSystem* broken = particles.FindArchetype("Broken");
+  ASSERT_NE(broken, nullptr);
+  EXPECT_EQ(Bodies(*broken), "First= a ;");
+}
+
+TEST_F(ParticleFolder, InstancesAreNumberedAndReloadsReachOnlyTheirArchetypesCopies)
+{
+  Write("Fire.txt", "Flame { old }");
+  Write("smoke.txt", "Puff { grey }");
+  ParticleManager particles;
+  particles.LoadParticleSystems(Folder());
+
+  std::unique_ptr<ParticleSystem> fire1 = particles.CreateInstance("Fire");
+  std::unique_ptr<ParticleSystem> fire2 = particles.CreateInstance("Fire");
+  std::unique_ptr<ParticleSystem> smoke = particles.CreateInstance("smoke");
+  ASSERT_TRUE(fire1 && fire2 && smoke);
+  EXPECT_EQ(fire1->GetInstanceNumber(), 1u);
+  EXPECT_EQ(fire2->GetInstanceNumber(), 2u);
+  EXPECT_EQ(smoke->GetInstanceNumber(), 3u);
+  EXPECT_FALSE(fire1->IsArchetype());
+  EXPECT_EQ(fire1->GetArchetypeNumber(), 1u);
+  fire1->m_Position = Math::Point3D(1.0f, 2.0f, 3.0f);
+
+  Write("Fire.txt", "Flame { new }\nEmbers { hot }");
+  particles.ReloadParticleSystem(Folder() + "Fire.txt");
+  EXPECT_EQ(Bodies(*particles.FindArchetype("Fire")), "Flame= new ;Embers= hot ;");
+  EXPECT_EQ(particles.FindArchetype("Fire")->GetArchetypeNumber(), 1u);
+  EXPECT_EQ(Bodies(*fire1), "Flame= new ;Embers= hot ;");
+  EXPECT_EQ(Bodies(*fire2), "Flame= new ;Embers= hot ;");
+  EXPECT_EQ(Bodies(*smoke), "Puff= grey ;");
+  // Copies keep their place and number; the reloaded archetype took number 4.
+  EXPECT_FLOAT_EQ(fire1->m_Position.y, 2.0f);
+  EXPECT_EQ(fire1->GetInstanceNumber(), 1u);
+  EXPECT_EQ(particles.CreateInstance("smoke")->GetInstanceNumber(), 5u);
+
+  // A destroyed copy leaves the list; a later reload does not reach it.
+  ParticleSystem* gone = fire2.get();
+  fire2.reset();
+  for (ParticleSystem* live : particles.GetInstances())
+    EXPECT_NE(live, gone);
+  particles.ReloadParticleSystem(Folder() + "Fire.txt");
+  EXPECT_EQ(Bodies(*fire1), "Flame= new ;Embers= hot ;");
+}
+
+TEST_F(ParticleFolder, ReloadsFindTheFileTheyWatchWhateverItsStem)
+{
+  // A file without an extension, and two files of one stem.
+  Write("Glow", "Halo { dim }");
+  Write("Fire.cfg", "Cfg { one }");
+  Write("Fire.txt", "Txt { one }");
+  ParticleManager particles;
+  particles.LoadParticleSystems(Folder());
+  // The file loaded later owns the name.
+  EXPECT_EQ(Bodies(*particles.FindArchetype("Fire")), "Txt= one ;");
+
+  Write("Glow", "Halo { bright }");
+  particles.ReloadParticleSystem(Folder() + "Glow");
+  EXPECT_EQ(Bodies(*particles.FindArchetype("Glow")), "Halo= bright ;");
+
+  // Editing the earlier file rebuilds that file's archetype, not the named one.
+  Write("Fire.cfg", "Cfg { two }");
+  particles.ReloadParticleSystem(Folder() + "Fire.cfg");
+  EXPECT_EQ(Bodies(*particles.FindArchetype("Fire")), "Txt= one ;");
+
+  // A path that was never loaded is ignored.
+  particles.ReloadParticleSystem(Folder() + "Unknown.txt");
+  EXPECT_EQ(particles.FindArchetype("Unknown"), nullptr);
+}
+
+TEST(ParticleStem, StemsOfNamesAndPaths)
+{
+  const std::pair<const char*, const char*> cases[] = {
+    {"Fire.txt", "Fire"},
+    {"Glow", "Glow"},
+    {"../Data/ParticleSystems/Glow", "Glow"},
+    {"..\\Data\\ParticleSystems\\Fire.part.txt", "Fire.part"},
+    {"dir/.hidden", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ParticleManager::Stem(c.first), c.second) << c.first;
+}
