@@ -8,9 +8,8 @@
 
 // Where the colliders draw their wireframes: an interface shaped like the
 // renderer's debug drawing (wire spheres, wire boxes and lines into named
-// channels, each shown only while its channel is switched on).  The
-// renderer's debug drawing is the target unless another one is installed
-// (null draws nowhere).
+// channels, each kept only while its channel is switched on).  By default it
+// forwards to the renderer's debug drawing; tests install a recording one.
 namespace Physics
 {
 // The channel the colliders draw into.
@@ -32,8 +31,9 @@ public:
                        const Math::Color& toColour) = 0;
 };
 
-// The installed target, or null.
+// The installed target (the renderer's debug drawing unless replaced), or
+// null when drawing was switched off with a null target.
 DebugDrawTarget* GetDebugDrawTarget();
-// Installs a target (not owned; null removes it) and returns the previous one.
+// Installs a target (not owned; null draws nothing) and returns the previous one.
 DebugDrawTarget* SetDebugDrawTarget(DebugDrawTarget* target);
 }
