@@ -2,6 +2,8 @@
 // bounds are refreshed.
 #include "PhysicsTestSupport.h"
 
+#include "graphics/DebugDraw.h"
+
 #include "physics/ColliderArc.h"
 #include "physics/ColliderAxisCube.h"
 
@@ -111,5 +113,31 @@ TEST(ColliderDebugDraw, ArcsDrawTheirEdgesAsLines)
   expected.insert(expected.end(),
                   {{11, 10}, {13, 12}, {12, 10}, {13, 11}, {2, 10}, {3, 11}, {4, 12}, {5, 13}});
   EXPECT_EQ(LinesOf(draw, *arc), expected);
+}
+}
+
+namespace
+{
+std::size_t CollisionWireframes()
+{
+  const auto& channels = Graphics::DebugDraw::Get().GetChannels();
+  auto it = channels.find("Collision");
+  return it == channels.end() ? 0 : it->second.Wireframes.size();
+}
+
+TEST(ColliderDebugDraw, TheRenderersCollisionChannelShowsCollidersWhileItIsOn)
+{
+  World world;
+  world.Add({0, 0, 0}, Sphere());
+  world.Add({3, 0, 0}, AxisBox());
+  world.Add({0, -1, 0}, Plane({0, 1, 0}));
+  Graphics::DebugDraw::Get().ClearAll();
+  world.Step();
+  EXPECT_EQ(CollisionWireframes(), 0u) << "nothing is kept while the channel is off";
+  Graphics::DebugDraw::DebugMode(true, "Collision");
+  world.Step();
+  EXPECT_EQ(CollisionWireframes(), 2u) << "every non-plane collider, from the next step on";
+  Graphics::DebugDraw::DebugMode(false, "Collision");
+  Graphics::DebugDraw::Get().ClearAll();
 }
 }
