@@ -49,14 +49,12 @@ GameObject* AddBody(Scene& scene, const Math::Point3D& position, std::unique_ptr
   body->AddToList(1);
   if (density > 0.0f)
     body->SetGravity({0, -10, 0});
-  PhysicsBody* placedBody = body.get();
   object->AddComponent(std::move(body));
   Collider* collider = static_cast<Collider*>(shape.get());
   object->AddComponent(std::move(shape));
   GameObject* placed = scene.space->AddObject(std::move(object), true);
   if (collider->GetKind() != Collider::kPlane)
     scene.colliders.push_back(collider);
-  (void)placedBody;
   return placed;
 }
 
