@@ -4,7 +4,9 @@
 #include "engine/Manager.h"
 #include "engine/Settings.h"
 #include "engine/WindowEvents.h"
+#include "graphics/GlobalShaderVariables.h"
 #include "graphics/GraphicsEngine.h"
+#include "graphics/TextureManager.h"
 #include "input/Window.h"
 #include "platform/Window.h"
 #include "platform/gpu/Device.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -266,4 +269,40 @@ TEST_F(InitializedEngine, UpdatePresentsAFrame)
   EXPECT_EQ(frame[0], 0);
   EXPECT_EQ(frame[3], 255);
   EXPECT_FALSE(GraphicsEngine::IsGuiFrameStarted());
+}
+
+TEST_F(InitializedEngine, GlobalShaderVariablesFollowTheEngine)
+{
+  Graphics::GlobalShaderVariables& globals = Engine().GetGlobalShaderVariables();
+  // Registered during Initialize, so every standard name has its entry.
+  const Graphics::GlobalVariable* time = globals.FindVariable("f_Time");
+  ASSERT_NE(time, nullptr);
+  ASSERT_NE(globals.FindVariable("ui2_ScreenSize"), nullptr);
+
+  // The render size after a resize, and the projection the engine builds.
+  Engine().Resize(2u);
+  EXPECT_EQ(globals.GetScreenSize().x, Engine().GetWidth());
+  EXPECT_EQ(globals.GetScreenSize().y, Engine().GetHeight());
+  uint32_t size[2];
+  std::memcpy(size, globals.FindVariable("ui2_ScreenSize")->Data.data(), 8);
+  EXPECT_EQ(size[0], 1280u);
+  EXPECT_EQ(size[1], 800u);
+  Engine().SetPerspective(800, 600, 45.0f);
+  const float* perspective = reinterpret_cast<const float*>(globals.FindVariable("m_Perspective")->Data.data());
+  EXPECT_EQ(perspective[4 * 2 + 3], Engine().GetPerspective().m[3][2]) << "stored transposed";
+
+  // Each frame moves the time on and derives the products first.
+  const float before = globals.GetTime();
+  const uint32_t version = time->Version;
+  Engine().Update(0.25f);
+  EXPECT_EQ(globals.GetTime(), before + 0.25f);
+  EXPECT_EQ(time->Version, version + 1);
+  const Math::Matrix4x4 expected = Math::MatrixMultiply(globals.GetView(), globals.GetPerspective());
+  EXPECT_EQ(std::memcmp(Engine().GetViewPerspective().Data(), expected.Data(), 64), 0);
+
+  // The texture manager holds its two built-in records whatever the folder.
+  Graphics::TextureManager& textures = Engine().GetTextureManager();
+  ASSERT_GE(textures.GetTextures().size(), 2u);
+  EXPECT_EQ(textures.GetTexture("IMGUI"), &textures.GetTextures()[1]);
+  EXPECT_NE(textures.GetTextures()[1].View, nullptr);
 }
