@@ -8,6 +8,8 @@
 #include "graphics/GlobalShaderVariables.h"
 #include "graphics/GraphicsSpace.h"
 #include "graphics/LightManager.h"
+#include "graphics/Model.h"
+#include "graphics/ModelManager.h"
 #include "graphics/ParticleManager.h"
 #include "graphics/ParticleSystem.h"
 #include "graphics/QuadTree.h"
@@ -378,4 +380,29 @@ TEST(GraphicsSpacePause, APausedSpaceHoldsItsParticlesButStillDestroysQueuedOnes
   EXPECT_EQ(g_EmitterUpdates, 2);
   EXPECT_EQ(graphics.GetParticleSystem(doomed), nullptr);
   EXPECT_NE(graphics.GetParticleSystem(kept), nullptr);
+}
+
+// A ray straight at the built-in box runs parallel to its side faces: those
+// triangles are skipped, and the hit is the near face.
+TEST(PickModels, ARayStraightAtTheBoxHitsItsNearFace)
+{
+  Graphics::Model* box = SceneTest::Engine().GetModelManager().GetModel("box");
+  ASSERT_NE(box, nullptr);
+  struct Case
+  {
+    Math::Point3D origin;
+    Math::Vector3D direction;
+    float distance;
+  };
+  const Case cases[] = {
+    {{0, 0, 5}, {0, 0, -1}, 4.5f},
+    {{0, 3, 0}, {0, -1, 0}, 2.5f},
+    {{-2, 0, 0}, {1, 0, 0}, 1.5f},
+  };
+  for (const Case& c : cases)
+  {
+    float distance = 0.0f;
+    ASSERT_TRUE(box->RayIntersect(distance, c.origin, c.direction));
+    EXPECT_FLOAT_EQ(distance, c.distance);
+  }
 }
