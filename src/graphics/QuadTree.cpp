@@ -37,6 +37,19 @@ const Meta::Data* QuadTree::GetType() const
   return &Meta::TypeOf<QuadTree>();
 }
 
+bool QuadTree::Holds(uint32_t index, uint32_t slot) const
+{
+  return m_Entries[slot].Free == 0 && m_Entries[slot].Node == index;
+}
+
+bool QuadTree::HoldsAny(uint32_t index) const
+{
+  for (uint32_t slot : m_Nodes[index].Objects)
+    if (Holds(index, slot))
+      return true;
+  return false;
+}
+
 uint32_t QuadTree::TakeNode()
 {
   const uint32_t index = m_NodesInUse++;
@@ -175,7 +188,7 @@ void QuadTree::Move(uint32_t slot, const Math::Point3D& position, const Math::Ve
   entry.Rotation = rotation;
   if (entry.Node != kNone)
   {
-    m_Nodes[entry.Node].Objects.erase(slot);
+    // The node's list drops the slot at the next placement (see PushDown).
     entry.Node = kNone;
     m_Nodes[m_Root].Incoming.push_back(slot);
   }
@@ -186,8 +199,6 @@ void QuadTree::Remove(uint32_t slot)
   if (slot >= m_Entries.size() || m_Entries[slot].Free)
     return;
   Entry& entry = m_Entries[slot];
-  if (entry.Node != kNone)
-    m_Nodes[entry.Node].Objects.erase(slot);
   entry.Node = kNone;
   entry.Free = 1;
   entry.Component = nullptr;
@@ -219,8 +230,15 @@ bool QuadTree::Contains(const Node& node, const Entry& entry)
 
 void QuadTree::PushDown(uint32_t index)
 {
-  // The node's lists are read by index: the pools do not grow here, but the
-  // incoming list is swapped out so children can receive while it is walked.
+  // The node's list keeps the slots that still live here: entries moved or
+  // removed since the last placement left it only by their node field.
+  std::vector<uint32_t>& objects = m_Nodes[index].Objects;
+  objects.erase(std::remove_if(objects.begin(), objects.end(),
+                               [this, index](uint32_t slot) { return !Holds(index, slot); }),
+                objects.end());
+  const size_t kept = objects.size();
+
+  // The incoming list is swapped out so children can receive while it is walked.
   std::vector<uint32_t> incoming;
   incoming.swap(m_Nodes[index].Incoming);
   for (uint32_t slot : incoming)
@@ -243,9 +261,15 @@ void QuadTree::PushDown(uint32_t index)
     }
     else
     {
-      m_Nodes[index].Objects.insert(slot);
+      m_Nodes[index].Objects.push_back(slot);
       entry.Node = index;
     }
+  }
+  std::vector<uint32_t>& placed = m_Nodes[index].Objects;
+  if (placed.size() != kept)
+  {
+    std::sort(placed.begin(), placed.end());
+    placed.erase(std::unique(placed.begin(), placed.end()), placed.end());
   }
   incoming.clear();
   // Keep the storage for the next frame.
@@ -291,7 +315,7 @@ void QuadTree::CollectInFrustum(uint32_t index, const Math::Frustum& frustum,
     const Node& node = m_Nodes[child];
     if (!frustum.IntersectsBox(node.Centre, node.HalfSize))
       continue;
-    if (!node.Objects.empty())
+    if (HoldsAny(child))
       nodes.push_back(child);
     CollectInFrustum(child, frustum, nodes);
   }
@@ -303,12 +327,12 @@ std::vector<const QuadTree::Entry*> QuadTree::GetObjectsInFrustum(const Math::Fr
   if (m_Root == kNone)
     return result;
   std::vector<uint32_t> nodes;
-  if (!m_Nodes[m_Root].Objects.empty())
+  if (HoldsAny(m_Root))
     nodes.push_back(m_Root);
   CollectInFrustum(m_Root, frustum, nodes);
   for (uint32_t index : nodes)
     for (uint32_t slot : m_Nodes[index].Objects)
-      if (m_Entries[slot].Visible == 1)
+      if (Holds(index, slot) && m_Entries[slot].Visible == 1)
         result.push_back(&m_Entries[slot]);
   return result;
 }
@@ -318,11 +342,14 @@ void QuadTree::CollectInRadius(uint32_t index, const Math::Point3D& centre, floa
 {
   const Node& node = m_Nodes[index];
   // The node's whole box: an entry near a node's edge lies in that node.
-  if (!(DistanceSquaredToBox(centre, node.Centre, node.HalfSize) < radiusSquared) &&
-      DistanceSquaredToBox(centre, node.Centre, node.HalfSize) != 0.0f)
+  // Entered when the box is nearer than the radius or holds the centre.
+  const float distanceSquared = DistanceSquaredToBox(centre, node.Centre, node.HalfSize);
+  if (!(distanceSquared < radiusSquared) && distanceSquared != 0.0f)
     return;
   for (uint32_t slot : node.Objects)
   {
+    if (!Holds(index, slot))
+      continue;
     const Entry& entry = m_Entries[slot];
     if (centre.DistanceSquared(entry.Position) < radiusSquared && entry.Component)
       objects.push_back(entry.Component->GetDrawableOwner());

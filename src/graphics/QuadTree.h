@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <set>
 #include <vector>
 
 class GameObject;
@@ -49,7 +48,10 @@ public:
   {
     Math::Point3D Centre;
     Math::Vector3D HalfSize;
-    std::set<uint32_t> Objects;
+    // The slots placed in this node, ascending.  An entry lives here while
+    // its node field names this node; a slot moved or removed since the last
+    // placement may still stand in the list until the next Update drops it.
+    std::vector<uint32_t> Objects;
     std::vector<uint32_t> Incoming;
     std::array<uint32_t, 4> Children{{kNone, kNone, kNone, kNone}};
     uint32_t Parent = kNone;
@@ -100,6 +102,9 @@ public:
   static bool Contains(const Node& node, const Entry& entry);
 
 private:
+  // Whether the slot's entry lives in the node; whether any does.
+  bool Holds(uint32_t index, uint32_t slot) const;
+  bool HoldsAny(uint32_t index) const;
   uint32_t TakeNode();
   void PushDown(uint32_t node);
   void DrawNode(uint32_t node, int depth);

@@ -172,11 +172,25 @@ TEST(QuadTree, MovedEntriesAreReplacedAndFreedSlotsReusedOldestFirst)
   EXPECT_EQ(tree.GetNode(tree.GetEntry(slots[0]).Node).Centre.x, 35.0f);
   EXPECT_EQ(tree.GetNode(tree.GetEntry(slots[1]).Node).Centre.x, 5.0f);
 
+  // Moved and not yet placed again: no query finds it in its old node.
+  tree.Move(slots[1], Math::Point3D(5.0f, 0.0f, 5.0f), Math::Vector3D(1.0f, 1.0f, 1.0f),
+            Math::Quaternion());
+  EXPECT_EQ(tree.GetObjectsInRadius(Math::Point3D(5.0f, 0.0f, 5.0f), 1.0f).size(), 6u);
+  EXPECT_EQ(tree.GetObjectsInFrustum(Math::Frustum(SeeEverything())).size(), 7u);
+  tree.Update();
+  EXPECT_EQ(tree.GetObjectsInRadius(Math::Point3D(5.0f, 0.0f, 5.0f), 1.0f).size(), 7u);
+
   tree.Remove(3);
   tree.Remove(7);
+  EXPECT_EQ(tree.GetObjectsInRadius(Math::Point3D(5.0f, 0.0f, 5.0f), 1.0f).size(), 5u);
   EXPECT_EQ(tree.Insert(Math::Point3D(), Math::Vector3D(), Math::Quaternion(), &drawable), 3u);
   EXPECT_EQ(tree.Insert(Math::Point3D(), Math::Vector3D(), Math::Quaternion(), &drawable), 7u);
   EXPECT_EQ(tree.Insert(Math::Point3D(), Math::Vector3D(), Math::Quaternion(), &drawable), 8u);
+  // Slot 3 comes back into the node it left: it is listed once.
+  tree.Move(3, Math::Point3D(5.0f, 0.0f, 5.0f), Math::Vector3D(1.0f, 1.0f, 1.0f),
+            Math::Quaternion());
+  tree.Update();
+  EXPECT_EQ(tree.GetObjectsInRadius(Math::Point3D(5.0f, 0.0f, 5.0f), 1.0f).size(), 6u);
 }
 
 TEST(QuadTree, InvisibleEntriesAreFoundByRadiusButNotByFrustum)
