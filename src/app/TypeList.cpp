@@ -73,6 +73,12 @@ class Transform;
 class Hierarchy;
 class GameState;
 class TestComp;
+class ShaderComponent;
+class BaseGraphicsComponent;
+class GraphicsMaterial;
+class Mesh;
+class Light;
+struct EnumRegisterLightType;
 class VirtualSystem;
 class LuaComponent;
 class ScriptEvent;
@@ -217,11 +223,11 @@ void InitializeTypes()
   // Run<ObjectAddEvent>();                               // ObjectAddEvent
   // Run<EmittedObjects>();                               // EmittedObjects
   // Run<Emitter>();                                      // Emitter
-  // Run<ShaderComponent>();                              // ShaderComponent
+  Run<ShaderComponent>();                                 // ShaderComponent
   Run<Transform>();                                       // Transform
-  // Run<BaseGraphicsComponent>();                        // BaseGraphicsComponent
-  // Run<GraphicsMaterial>();                             // GraphicsMaterial
-  // Run<Mesh>();                                         // Mesh
+  Run<BaseGraphicsComponent>();                           // BaseGraphicsComponent
+  Run<GraphicsMaterial>();                                // GraphicsMaterial
+  Run<Mesh>();                                            // Mesh
   // Run<Camera>();                                       // Camera
   // Run<DebugWindow>();                                  // DebugWindow
   Run<Graphics::DebugDraw>();                             // DebugDraw
@@ -230,7 +236,7 @@ void InitializeTypes()
   // Run<EnumRegisterEditorMode>();                       // EditorMode (enumeration)
   // Run<PositionEvent>();                                // PositionEvent
   // Run<PropertyEvent>();                                // PropertyEvent
-  // Run<Light>();                                        // Light
+  Run<Light>();                                           // Light
   // Run<EnumRegisterObjectMode>();                       // ObjectMode (enumeration)
   // Run<EnumRegisterFloorMode>();                        // FloorMode (enumeration)
   // Run<RotationEvent>();                                // RotationEvent
@@ -280,7 +286,7 @@ void InitializeTypes()
   // Run<CameraController>();                             // CameraController
   // Run<CameraFocus>();                                  // CameraFocus
   // Run<CameraInformation>();                            // CameraInformation
-  // Run<EnumRegisterLightType>();                        // LightType (enumeration)
+  Run<EnumRegisterLightType>();                           // LightType (enumeration)
   // Run<ConstructMesh>();                                // ConstructMesh
   // Run<EnumRegisterRandomType>();                       // RandomType (enumeration)
   // Run<EditorMesh>();                                   // EditorMesh

@@ -3,8 +3,14 @@ local frames = 0
 local seconds = 0
 -- The HUD's objects while the state runs.
 local hud = {}
--- The physics sample: a ball and a tumbling crate fall onto a floor.
+-- The physics sample (a ball and a tumbling crate fall onto a floor) and
+-- the lit showcase in front of the view: meshes under a directional, a
+-- point and a spot light.
 local props = {}
+local showcase = {
+  "ShowcaseFloor", "ShowcaseCrate", "ShowcasePyramid", "ShowcaseGem", "ShowcaseOrb",
+  "ShowcaseSun", "ShowcaseEmber", "ShowcaseSpot",
+}
 
 function Load()
   print("Level: load")
@@ -23,6 +29,9 @@ function Initialize()
     Space.Level:CreateObject(Archetype.Find("BouncingBall")),
     Space.Level:CreateObject(Archetype.Find("Tumbler")),
   }
+  for _, name in ipairs(showcase) do
+    table.insert(props, Space.Level:CreateObject(Archetype.Find(name)))
+  end
   print("Level: initialize (Enter starts play)")
   local room = RoomManager.GetCurrentRoom()
   if room then

@@ -1,0 +1,137 @@
+#include "components/Mesh.h"
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/Model.h"
+#include "graphics/ModelManager.h"
+#include "platform/gpu/DeviceContext.h"
+#include "reflection/Registrar.h"
+
+Mesh::Mesh()
+{
+  m_Topology = static_cast<uint32_t>(Platform::Gpu::PrimitiveTopology::TriangleList);
+  m_DrawMode = 0;
+}
+
+std::unique_ptr<Component> Mesh::Clone() const
+{
+  return std::make_unique<Mesh>(*this);
+}
+
+const Meta::Data* Mesh::GetType() const
+{
+  return &Meta::TypeOf<Mesh>();
+}
+
+Graphics::Model* Mesh::FindModel(const std::string& name)
+{
+  if (!Graphics::GraphicsEngine::Exists())
+    return nullptr;
+  return Graphics::GraphicsEngine::Get().GetModelManager().GetModel(name);
+}
+
+void Mesh::Initialize()
+{
+  BaseGraphicsComponent::Initialize();
+  m_Model = FindModel(m_ModelName);
+}
+
+void Mesh::SetModel(const std::string& name)
+{
+  m_ModelName = name;
+  m_Model = FindModel(GetModelName());
+  m_DrawCount = m_Model ? m_Model->GetIndexCount() : 0u;
+}
+
+uint32_t Mesh::GetModelId() const
+{
+  return m_Model ? m_Model->GetId() : 0u;
+}
+
+void Mesh::BindGeometry()
+{
+  if (!Graphics::GraphicsEngine::Exists())
+    return;
+  const auto context = Graphics::GraphicsEngine::Get().GetDeviceContext();
+  if (!context)
+    return;
+  context->IASetPrimitiveTopology(static_cast<Platform::Gpu::PrimitiveTopology>(m_Topology));
+  if (m_Model)
+    m_Model->Bind(*context);
+}
+
+bool Mesh::IntersectRay(float& distance, float, const Math::Point3D& origin,
+                        const Math::Vector3D& direction)
+{
+  if (!m_Model || !m_Transform)
+    return false;
+  // Into model space by the Transform's world matrix alone.
+  const Math::Matrix4x4 inverse = Math::MatrixInverse(m_Transform->GetWorldMatrix());
+  const Math::Point3D modelOrigin = Math::MatrixTransformPoint(inverse, origin);
+  Math::Vector3D modelDirection(
+    direction.x * inverse.m[0][0] + direction.y * inverse.m[1][0] + direction.z * inverse.m[2][0],
+    direction.x * inverse.m[0][1] + direction.y * inverse.m[1][1] + direction.z * inverse.m[2][1],
+    direction.x * inverse.m[0][2] + direction.y * inverse.m[1][2] + direction.z * inverse.m[2][2]);
+  const float length = modelDirection.Length();
+  if (!(length > 0.0f))
+    return false;
+  modelDirection = modelDirection * (1.0f / length);
+  const bool hit = m_Model->RayIntersect(distance, modelOrigin, modelDirection);
+  // Model units back to world units along the ray.
+  distance *= 1.0f / length;
+  return hit;
+}
+
+Mesh::InstanceRows Mesh::BuildInstanceRows(const Math::Matrix4x4& world) const
+{
+  InstanceRows rows;
+  rows.World = Math::MatrixMultiply(Math::MatrixRotationQuaternion(Rotation), world);
+  rows.InverseTranspose = Math::MatrixInverseTranspose(rows.World);
+  Material.PackRows(rows.Material);
+  return rows;
+}
+
+std::vector<Math::Point3D> Mesh::GetVertices() const
+{
+  std::vector<Math::Point3D> positions;
+  const Graphics::Model* model = FindModel(GetModelName());
+  if (!model)
+    return positions;
+  positions.reserve(model->GetVertices().size());
+  for (const auto& vertex : model->GetVertices())
+    positions.emplace_back(vertex.position[0], vertex.position[1], vertex.position[2]);
+  return positions;
+}
+
+std::vector<uint32_t> Mesh::GetIndices() const
+{
+  const Graphics::Model* model = FindModel(GetModelName());
+  return model ? model->GetIndices() : std::vector<uint32_t>();
+}
+
+template <>
+void Meta::Register<Mesh>(Meta::Data& record)
+{
+  Meta::Registrar<Mesh> r(record, "Mesh");
+  r.ValueHandler();
+  r.Category("Graphics");
+  r.Description("Draws a model with a material");
+  r.Parent<BaseGraphicsComponent>();
+  // Both functions are virtual, so derived meshes' versions apply.
+  r.AddProperty(Meta::Property_class<Mesh, const std::string&, const std::string&>::Create(
+                  "Model", &Mesh::GetModelName, &Mesh::SetModel))
+    .SetExpose()
+    .SetSerialize();
+  r.AddMember("Material", &Mesh::Material).SetExpose().SetSerialize();
+  r.AddMember("Rotation", &Mesh::Rotation).SetExpose().SetSerialize();
+  r.AddMethod("GetVertices", &Mesh::GetVertices).SetExpose();
+  r.AddMethod("GetIndices", &Mesh::GetIndices).SetExpose();
+  Component::AddDependency("Mesh", "Transform");
+  Component::RegisterComponentType<Mesh>("Mesh", &record);
+  Meta::TypeOf<GameObject>()
+    .AddProperty(
+      Meta::Property_get_class<GameObject, Mesh*>::Create("Mesh", &GameObject::GetComponent<Mesh>))
+    .SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}
