@@ -79,6 +79,10 @@ class GraphicsMaterial;
 class Mesh;
 class Light;
 struct EnumRegisterLightType;
+class Camera;
+class CameraController;
+class CameraFocus;
+class CameraInformation;
 class VirtualSystem;
 class LuaComponent;
 class ScriptEvent;
@@ -228,7 +232,7 @@ void InitializeTypes()
   Run<BaseGraphicsComponent>();                           // BaseGraphicsComponent
   Run<GraphicsMaterial>();                                // GraphicsMaterial
   Run<Mesh>();                                            // Mesh
-  // Run<Camera>();                                       // Camera
+  Run<Camera>();                                          // Camera
   // Run<DebugWindow>();                                  // DebugWindow
   Run<Graphics::DebugDraw>();                             // DebugDraw
   // Run<RandomPreset>();                                 // RandomPreset
@@ -283,9 +287,9 @@ void InitializeTypes()
   // Run<EnumRegisterButtonRenderMode>();                 // ButtonRenderMode (enumeration)
   // Run<EnumRegisterButtonState>();                      // ButtonState (enumeration)
   // Run<EnumRegisterOverState>();                        // OverState (enumeration)
-  // Run<CameraController>();                             // CameraController
-  // Run<CameraFocus>();                                  // CameraFocus
-  // Run<CameraInformation>();                            // CameraInformation
+  Run<CameraController>();                                // CameraController
+  Run<CameraFocus>();                                     // CameraFocus
+  Run<CameraInformation>();                               // CameraInformation
   Run<EnumRegisterLightType>();                           // LightType (enumeration)
   // Run<ConstructMesh>();                                // ConstructMesh
   // Run<EnumRegisterRandomType>();                       // RandomType (enumeration)

@@ -3,9 +3,9 @@ local frames = 0
 local seconds = 0
 -- The HUD's objects while the state runs.
 local hud = {}
--- The physics sample (a ball and a tumbling crate fall onto a floor) and
--- the lit showcase in front of the view: meshes under a directional, a
--- point and a spot light.
+-- The physics sample (a ball and a tumbling crate fall onto a floor), seen
+-- by a camera that keeps the ball in view, and the lit showcase in front of
+-- the view: meshes under a directional, a point and a spot light.
 local props = {}
 local showcase = {
   "ShowcaseFloor", "ShowcaseCrate", "ShowcasePyramid", "ShowcaseGem", "ShowcaseOrb",
@@ -28,6 +28,7 @@ function Initialize()
     Space.Level:CreateObject(Archetype.Find("BounceFloor")),
     Space.Level:CreateObject(Archetype.Find("BouncingBall")),
     Space.Level:CreateObject(Archetype.Find("Tumbler")),
+    Space.Level:CreateObject(Archetype.Find("LevelCamera")),
   }
   for _, name in ipairs(showcase) do
     table.insert(props, Space.Level:CreateObject(Archetype.Find(name)))

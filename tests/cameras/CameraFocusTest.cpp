@@ -1,0 +1,114 @@
+// The camera focus targets and the combined focus sphere.
+#include "CameraTestSupport.h"
+
+#include "components/CameraInformation.h"
+#include "math/Quaternion.h"
+#include "math/Vector4D.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using CameraTest::Scene;
+
+namespace
+{
+void ExpectSphere(const Math::Vector4D& actual, const Math::Vector4D& expected)
+{
+  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+  EXPECT_NEAR(actual.w, expected.w, 1e-4f);
+}
+
+struct Target
+{
+  Math::Point3D at;
+  float boundingSphere;
+  float viewDistance;
+  bool active;
+  Math::Quaternion rotation;
+};
+}
+
+TEST(CameraFocus, TheFocusSphereEnclosesThePointsOfTheActiveTargets)
+{
+  const Math::Quaternion unrotated;
+  // A quarter turn about y faces the x axis towards -z.
+  const Math::Quaternion quarterTurn(Math::Vector3D(0.0f, 1.0f, 0.0f), 90.0f);
+  struct Case
+  {
+    const char* what;
+    std::vector<Target> targets;
+    Math::Vector4D sphere;
+  };
+  const Case cases[] = {
+    {"no target", {}, {0, 0, 0, 0}},
+    {"only an inactive target", {{{3, 0, 0}, 1.0f, 0.0f, false, unrotated}}, {0, 0, 0, 0}},
+    {"one bare target", {{{2, 0, 4}, 0.0f, 0.0f, true, unrotated}}, {2, 0, 4, 0}},
+    {"the default sphere: seven points", {{{0, 0, 0}, 1.0f, 0.0f, true, unrotated}}, {0, 0, 0, 1}},
+    {"two targets",
+     {{{-5, 0, 0}, 0.0f, 0.0f, true, unrotated}, {{5, 0, 0}, 0.0f, 0.0f, true, unrotated}},
+     {0, 0, 0, 5}},
+    {"a view point ahead along +x", {{{0, 0, 0}, 0.0f, 3.0f, true, unrotated}}, {1.5f, 0, 0, 1.5f}},
+    {"a view point of a turned target", {{{0, 0, 0}, 0.0f, 3.0f, true, quarterTurn}}, {0, 0, -1.5f, 1.5f}},
+    {"an inactive target is left out",
+     {{{2, 0, 4}, 0.0f, 0.0f, true, unrotated}, {{100, 0, 0}, 0.0f, 0.0f, false, unrotated}},
+     {2, 0, 4, 0}},
+    // Negative sizes add no points.
+    {"negative sizes", {{{1, 2, 3}, -1.0f, -3.0f, true, unrotated}}, {1, 2, 3, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    for (const Target& target : c.targets)
+      scene.AddFocus(target.at, target.boundingSphere, target.viewDistance, target.rotation)
+        ->GetComponent<CameraFocus>()
+        ->m_Active = target.active;
+    ExpectSphere(CameraInformation::Get().GetFocusSphere(), c.sphere);
+  }
+  // Every target left the registry with its object.
+  EXPECT_TRUE(CameraInformation::Get().GetTargets().empty());
+}
+
+TEST(CameraFocus, ActiveSwitchesATargetWithoutLeavingTheRegistry)
+{
+  Scene scene;
+  scene.AddFocus({-5, 0, 0}, 0.0f, 0.0f);
+  CameraFocus& right = *scene.AddFocus({5, 0, 0}, 0.0f, 0.0f)->GetComponent<CameraFocus>();
+  right.m_Active = false;
+  ExpectSphere(CameraInformation::Get().GetFocusSphere(), {-5, 0, 0, 0});
+  EXPECT_EQ(CameraInformation::Get().GetTargets().count(&right), 1u);
+  right.m_Active = true;
+  ExpectSphere(CameraInformation::Get().GetFocusSphere(), {0, 0, 0, 5});
+}
+
+TEST(CameraFocus, ATargetCountsFromInitializeToUninitialize)
+{
+  Scene scene;
+  GameObject* object = scene.AddFocus({2, 0, 4}, 0.0f, 0.0f);
+  CameraFocus* focus = object->GetComponent<CameraFocus>();
+  // A copy joins only at its own Initialize.
+  std::unique_ptr<Component> copy = focus->Clone();
+  EXPECT_EQ(CameraInformation::Get().GetTargets().count(static_cast<CameraFocus*>(copy.get())), 0u);
+  EXPECT_EQ(static_cast<CameraFocus&>(*copy).m_ViewDistance, 0.0f);
+
+  object->RemoveComponent(focus);
+  EXPECT_TRUE(CameraInformation::Get().GetTargets().empty());
+  ExpectSphere(CameraInformation::Get().GetFocusSphere(), {0, 0, 0, 0});
+}
+
+// Without a Transform the target is reported (answered Ignore here) and
+// stays registered, but has no place to contribute.
+TEST(CameraFocus, ATargetWithoutATransformContributesNothing)
+{
+  Scene scene;
+  scene.AddFocus({2, 0, 4}, 0.0f, 0.0f);
+  auto bare = std::make_unique<GameObject>();
+  bare->AddComponent(std::make_unique<CameraFocus>());
+  GameObject* object = scene.GetSpace().AddObject(std::move(bare), true);
+  EXPECT_EQ(CameraInformation::Get().GetTargets().size(), 2u);
+  ExpectSphere(CameraInformation::Get().GetFocusSphere(), {2, 0, 4, 0});
+  scene.Remove(object);
+}
