@@ -116,5 +116,6 @@ void Meta::Register<CameraInformation>(Meta::Data& record)
 {
   Meta::Registrar<CameraInformation> r(record, "CameraInformation",
                                        Meta::NoConstructors<CameraInformation>());
+  r.ValueHandler();
   r.HandOver(Meta::OrderKey::Default);
 }
