@@ -2,6 +2,8 @@
 #include "CameraTestSupport.h"
 
 #include "components/CameraInformation.h"
+#include "graphics/DebugDraw.h"
+#include "math/Color.h"
 #include "math/Quaternion.h"
 #include "math/Vector4D.h"
 
@@ -111,4 +113,37 @@ TEST(CameraFocus, ATargetWithoutATransformContributesNothing)
   EXPECT_EQ(CameraInformation::Get().GetTargets().size(), 2u);
   ExpectSphere(CameraInformation::Get().GetFocusSphere(), {2, 0, 4, 0});
   scene.Remove(object);
+}
+
+// With the debug channel "Camera" on, every point gets a small mark (white
+// for the target, red for its sphere points, violet for its view point) and
+// the combined sphere is drawn in red at twice its radius.
+TEST(CameraFocus, TheFocusPointsAndSphereAreDrawnOnTheCameraChannel)
+{
+  Graphics::DebugDraw& draw = Graphics::DebugDraw::Get();
+  Graphics::DebugDraw::DebugMode(true, "Camera");
+  Scene scene;
+  // Points: the origin, six at distance 1 and (2, 0, 0): centre (0.25, 0, 0),
+  // radius 1.75 (to the view point).
+  scene.AddFocus({0, 0, 0}, 1.0f, 2.0f);
+  ExpectSphere(CameraInformation::Get().GetFocusSphere(), {0.25f, 0, 0, 1.75f});
+  const std::vector<Graphics::DebugDraw::Wireframe> wires =
+    draw.GetChannels().at("Camera").Wireframes;
+  draw.ClearAll();
+  Graphics::DebugDraw::DebugMode(false, "Camera");
+
+  ASSERT_EQ(wires.size(), 9u);
+  const Math::Color white(1.0f, 1.0f, 1.0f, 1.0f);
+  const Math::Color red(1.0f, 0.0f, 0.0f, 1.0f);
+  const Math::Color violet(0.7f, 0.0f, 1.0f, 1.0f);
+  const Math::Color colours[] = {white, red, red, red, red, red, red, violet, red};
+  const float scales[] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 3.5f};
+  for (std::size_t i = 0; i < wires.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(wires[i].Colour == colours[i]);
+    EXPECT_NEAR(wires[i].World.m[0][0], scales[i], 1e-5f);
+  }
+  EXPECT_NEAR(wires[7].World.m[3][0], 2.0f, 1e-5f);
+  EXPECT_NEAR(wires[8].World.m[3][0], 0.25f, 1e-5f);
 }
