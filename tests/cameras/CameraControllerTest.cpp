@@ -3,6 +3,7 @@
 #include "CameraTestSupport.h"
 
 #include "core/Random.h"
+#include "graphics/GlobalShaderVariables.h"
 #include "graphics/GraphicsEngine.h"
 #include "reflection/Registrar.h"
 
@@ -398,4 +399,19 @@ TEST(CameraController, WithoutACameraTheControllerStaysStill)
   GameObject* object = scene.GetSpace().AddObject(std::move(bare), true);
   scene.Tick(kFrame);
   ExpectNear(TransformOf(object).m_Position, Math::Point3D(1.0f, 2.0f, 3.0f));
+}
+
+// The graphics space sends its tick before it rebuilds the current camera's
+// view, so the view of a frame already shows that frame's move.
+TEST(CameraController, TheViewOfAFrameShowsThatFramesMove)
+{
+  Scene scene;
+  const Math::Point3D start = kDesired - kView * 10.0f;
+  GameObject* object = AddController(scene, start);
+  scene.GetGraphics().Update(kFrame);
+  const Math::Point3D moved = TransformOf(object).m_Position;
+  ExpectNear(moved, start + kView * (std::log2(10.0f) * 4.0f * kFrame));
+  ExpectNear(Graphics::GraphicsEngine::Get().GetGlobalShaderVariables().GetCameraPosition(), moved);
+  EXPECT_NEAR(object->GetComponent<Camera>()->m_ViewMatrix.m[3][2],
+              -(-kView).DotProduct(moved.ToVector()), 1e-4f);
 }
