@@ -10,7 +10,7 @@ PACKAGES=(
   # platform stand-ins
   libsdl2-dev libepoxy-dev
   libshaderc-dev glslang-dev libspirv-cross-c-shared-dev spirv-cross
-  libcairo2-dev libpango1.0-dev fontconfig fonts-dejavu-core
+  libcairo2-dev libpango1.0-dev libfontconfig-dev fontconfig fonts-dejavu-core
   libstb-dev libglm-dev libsndfile1-dev
   # crash dumps: a demangler that does not allocate
   libiberty-dev

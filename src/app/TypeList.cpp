@@ -97,6 +97,18 @@ struct EnumRegisterAlignmentX;
 struct EnumRegisterAlignmentY;
 struct EnumRegisterSpriteRenderMode;
 struct EnumRegisterRectangleRenderMode;
+class DebugInfo;
+class Button;
+class ButtonEvent;
+class Text;
+class UIManager;
+class Debug2D;
+struct EnumRegisterButtonRenderMode;
+struct EnumRegisterButtonState;
+struct EnumRegisterOverState;
+struct EnumRegisterTextFillMode;
+struct EnumRegisterTextHorizontalAllignment;
+struct EnumRegisterTextVerticalAllignment;
 namespace Math
 {
 class Vector2D;
@@ -254,7 +266,7 @@ void InitializeTypes()
   Run<EnumRegisterPivot>();                               // Pivot (enumeration)
   Run<EnumRegisterAlignmentX>();                          // AlignmentX (enumeration)
   Run<EnumRegisterAlignmentY>();                          // AlignmentY (enumeration)
-  // Run<DebugInfo>();                                    // DebugInfo
+  Run<DebugInfo>();                                       // DebugInfo
   Run<GameState>();                                       // GameState
   Run<Hierarchy>();                                       // Hierarchy
   // Run<Wall>();                                         // Wall
@@ -275,18 +287,18 @@ void InitializeTypes()
   // Run<ButtonGraph>();                                  // ButtonGraph
   // Run<Form>();                                         // Form
   // Run<Panel>();                                        // Panel
-  // Run<Button>();                                       // Button
-  // Run<ButtonEvent>();                                  // ButtonEvent
+  Run<Button>();                                          // Button
+  Run<ButtonEvent>();                                     // ButtonEvent
   // Run<Slider>();                                       // Slider
   Run<Graphics::PositionalColor>();                       // PositionalColor
   Run<Graphics::LinearGradient>();                        // LinearGradient
   Run<Graphics::Rectangle>();                             // Rectangle
   Run<Sprite>();                                          // Sprite
-  // Run<Text>();                                         // Text
-  // Run<UIManager>();                                    // UIManager
-  // Run<EnumRegisterButtonRenderMode>();                 // ButtonRenderMode (enumeration)
-  // Run<EnumRegisterButtonState>();                      // ButtonState (enumeration)
-  // Run<EnumRegisterOverState>();                        // OverState (enumeration)
+  Run<Text>();                                            // Text
+  Run<UIManager>();                                       // UIManager
+  Run<EnumRegisterButtonRenderMode>();                    // ButtonRenderMode (enumeration)
+  Run<EnumRegisterButtonState>();                         // ButtonState (enumeration)
+  Run<EnumRegisterOverState>();                           // OverState (enumeration)
   Run<CameraController>();                                // CameraController
   Run<CameraFocus>();                                     // CameraFocus
   Run<CameraInformation>();                               // CameraInformation
@@ -315,10 +327,10 @@ void InitializeTypes()
   Run<EnumRegisterSpriteRenderMode>();                    // SpriteRenderMode (enumeration)
   // Run<TexturedMesh>();                                 // TexturedMesh
   Run<Graphics::Ellipse>();                               // Ellipse
-  // Run<Debug2D>();                                      // Debug2D
-  // Run<EnumRegisterTextFillMode>();                     // TextFillMode (enumeration)
-  // Run<EnumRegisterTextHorizontalAllignment>();         // TextHorizontalAllignment (enumeration)
-  // Run<EnumRegisterTextVerticalAllignment>();           // TextVerticalAllignment (enumeration)
+  Run<Debug2D>();                                         // Debug2D
+  Run<EnumRegisterTextFillMode>();                        // TextFillMode (enumeration)
+  Run<EnumRegisterTextHorizontalAllignment>();            // TextHorizontalAllignment (enumeration)
+  Run<EnumRegisterTextVerticalAllignment>();              // TextVerticalAllignment (enumeration)
   Run<EnumRegisterRectangleRenderMode>();                 // RectangleRenderMode (enumeration)
   Run<Math::Point4D>();                                   // Point4D
   Run<Collision>();                                       // Collision

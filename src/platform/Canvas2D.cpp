@@ -349,6 +349,38 @@ void Canvas2D::DrawRectangle(const Rect2D& rect, const Brush2D& brush, float str
   Recover();
 }
 
+void Canvas2D::DrawRectangle(const Rect2D& rect, const Brush2D& brush, float strokeWidth,
+                             const StrokeStyle2D& style)
+{
+  if (!Ready() || !Usable(rect) || !UsableWidth(strokeWidth))
+    return;
+  std::vector<double> dashes;
+  bool anyLength = false;
+  for (const float dash : style.dashes)
+  {
+    if (!Usable(dash) || dash < 0.0f)
+      return;
+    dashes.push_back(static_cast<double>(dash) * strokeWidth);
+    anyLength = anyLength || dash > 0.0f;
+  }
+  cairo_t* cr = Cr(m_Context);
+  cairo_save(cr);
+  cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  brush.Apply(cr);
+  cairo_set_line_width(cr, strokeWidth);
+  cairo_set_line_cap(cr, style.roundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(cr, 10.0);
+  // A pattern of nothing but zero lengths would draw nothing at all.
+  if (anyLength)
+    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()),
+                   Usable(style.dashOffset) ? style.dashOffset * strokeWidth : 0.0);
+  MarkStroke();
+  cairo_stroke(cr);
+  cairo_restore(cr);
+  Recover();
+}
+
 namespace
 {
 void EllipsePath(cairo_t* cr, float centerX, float centerY, float radiusX, float radiusY)

@@ -44,6 +44,20 @@ struct GradientStop2D
   Color2D color;
 };
 
+// How an outline is stroked: a dash pattern in multiples of the stroke
+// width (dash, gap, dash, gap...; empty: solid), its offset, and round or
+// flat caps on the ends of each dash (a round-capped dash of length 0 is
+// a dot).
+struct StrokeStyle2D
+{
+  std::vector<float> dashes;
+  float dashOffset = 0.0f;
+  bool roundCaps = false;
+
+  // Dash, dot, dot, with round caps.
+  static StrokeStyle2D DashDotDot() { return StrokeStyle2D{{2.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f}, 0.0f, true}; }
+};
+
 // A decoded image in the layer's pixel format (32-bit premultiplied BGRA,
 // first row at the top).  Shared by every brush and drawing that uses it.
 class Bitmap2D
@@ -164,6 +178,8 @@ public:
 
   void FillRectangle(const Rect2D& rect, const Brush2D& brush);
   void DrawRectangle(const Rect2D& rect, const Brush2D& brush, float strokeWidth);
+  void DrawRectangle(const Rect2D& rect, const Brush2D& brush, float strokeWidth,
+                     const StrokeStyle2D& style);
   void FillEllipse(float centerX, float centerY, float radiusX, float radiusY,
                    const Brush2D& brush);
   void DrawEllipse(float centerX, float centerY, float radiusX, float radiusY, const Brush2D& brush,
@@ -190,6 +206,12 @@ public:
   // (in device-independent pixels under the current transform).
   void* NativeContext();
   void* NativeContextFor(const Rect2D& area);
+  // Whether drawings happen now (a layer and a usable transform); drawings
+  // on the native context check it first.
+  bool CanDraw() const { return Ready(); }
+  // After a drawing on the native context: a context that the drawing
+  // library refused is replaced.
+  void FinishNativeDrawing() { Recover(); }
 
 private:
   void Release();

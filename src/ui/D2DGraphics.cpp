@@ -10,6 +10,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/SwapChain.h"
 #include "reflection/Registrar.h"
+#include "ui/FontManager.h"
 #include "ui/LayerCompositor.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ D2DGraphics::D2DGraphics() : m_Compositor(std::make_unique<LayerCompositor>()) {
 D2DGraphics::~D2DGraphics()
 {
   DiscardDeviceResources();
+  FontManager::Destroy();
   m_Compositor.reset();
   m_Bitmaps.clear();
 }
@@ -82,7 +84,7 @@ void D2DGraphics::RecreateDeviceResources()
 bool D2DGraphics::CreateDeviceIndependentResources(void* window)
 {
   m_Window = window;
-  return true;
+  return FontManager::GetInstance().Initialize() == kHResultOk;
 }
 
 int D2DGraphics::CreateDeviceDependentResources()
@@ -131,6 +133,7 @@ int D2DGraphics::CreateDeviceDependentResources()
     Platform::Color2D{100 / 255.0f, 149 / 255.0f, 237 / 255.0f, 1.0f});
   m_DefaultGreyBrush = std::make_unique<Platform::SolidBrush2D>(
     Platform::Color2D{119 / 255.0f, 136 / 255.0f, 153 / 255.0f, 1.0f});
+  FontManager::GetInstance().UpdateDpiScale();
   return result;
 }
 
@@ -268,6 +271,7 @@ void D2DGraphics::Draw()
           renderable->Draw();
     m_DrawQueue.pop_front();
   }
+  FontManager::GetInstance().Render();
   m_RenderTarget->SetIdentityTransform();
   m_RenderTarget->EndDraw();
   // A frame without anything drawn leaves the 3D picture as it is.

@@ -25,6 +25,12 @@ TEST(InterfaceScripts, ScriptsReadTheValuesAsNumbers)
     {"AlignmentY.Center", "2"},
     {"SpriteRenderMode.Animation", "2"},
     {"RectangleRenderMode.Texture", "1"},
+    {"TextFillMode.Texture", "1"},
+    {"TextHorizontalAllignment.Right", "2"},
+    {"TextVerticalAllignment.Center", "1"},
+    {"ButtonRenderMode.Animation", "2"},
+    {"ButtonState.Released", "3"},
+    {"OverState.Away", "3"},
   };
   for (const auto& c : cases)
   {

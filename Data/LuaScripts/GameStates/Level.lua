@@ -3,6 +3,9 @@ local frames = 0
 local seconds = 0
 -- The HUD's objects while the state runs.
 local hud = {}
+-- The menu's start button, registered once for its click.
+local menu = {}
+local clickRegistered = false
 -- The physics sample (a ball and a tumbling crate fall onto a floor), seen
 -- by a camera that keeps the ball in view, and the lit showcase in front of
 -- the view: meshes under a directional, a point and a spot light.
@@ -23,7 +26,16 @@ function Initialize()
   hud = {
     Space.HUD:CreateObject(Archetype.Find("HudEmber")),
     Space.HUD:CreateObject(Archetype.Find("HudHealthBar")),
+    Space.HUD:CreateObject(Archetype.Find("HudTitle")),
   }
+  -- A start button at the bottom of the menu: clicking it starts play.
+  menu = { Space.Menu:CreateObject(Archetype.Find("MenuButton")) }
+  if not clickRegistered then
+    this:RegisterEvent("MenuButtonStateReleased")
+    clickRegistered = true
+  end
+  -- The debug text in the top-right corner shows the frame rate.
+  DebugInfo.CreateDebugText()
   props = {
     Space.Level:CreateObject(Archetype.Find("BounceFloor")),
     Space.Level:CreateObject(Archetype.Find("BouncingBall")),
@@ -47,9 +59,19 @@ function Update(dt)
   if InputManager.KeyTriggered(13) then
     GameStateManager.SetNextState("GameplayState")
   end
+  local debugText = DebugInfo.DebugText
+  if debugText and frames % 30 == 0 then
+    debugText.Text.Text = string.format("%d frames\n%.1f frames a second", frames,
+                                        FrameRateController.GetFrameRate())
+  end
   if frames % 600 == 0 then
     print("Level: ", frames, " frames in ", seconds, " seconds")
   end
+end
+
+function MenuButtonStateReleasedEvent(event)
+  print("Level: start clicked (player " .. event.PlayerIndex .. ")")
+  GameStateManager.SetNextState("GameplayState")
 end
 
 function Uninitialize()
@@ -57,6 +79,13 @@ function Uninitialize()
     object:Destroy()
   end
   hud = {}
+  for _, object in ipairs(menu) do
+    object:Destroy()
+  end
+  menu = {}
+  if DebugInfo.DebugText then
+    DebugInfo.DebugText:Destroy()
+  end
   for _, object in ipairs(props) do
     object:Destroy()
   end

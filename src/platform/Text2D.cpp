@@ -1,0 +1,238 @@
+#include "platform/Text2D.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace Platform
+{
+namespace
+{
+PangoLayout* Layout(void* layout)
+{
+  return static_cast<PangoLayout*>(layout);
+}
+
+// Sizes and widths beyond this count as unlimited (or unusable for a font).
+constexpr float kLargest = 1e6f;
+
+bool Finite(float value)
+{
+  return std::isfinite(value) && std::fabs(value) < kLargest;
+}
+
+// The layout's width in its own units: no limit for a width that is not a
+// usable number.
+int PangoWidth(float width)
+{
+  if (!Finite(width))
+    return -1;
+  return static_cast<int>(std::max(0.0f, width) * PANGO_SCALE);
+}
+
+Rect2D ToRect(const PangoRectangle& rect, float shift)
+{
+  const float scale = static_cast<float>(PANGO_SCALE);
+  const float left = static_cast<float>(rect.x) / scale;
+  const float top = static_cast<float>(rect.y) / scale + shift;
+  return Rect2D{left, top, left + static_cast<float>(rect.width) / scale,
+                top + static_cast<float>(rect.height) / scale};
+}
+}
+
+// ---- the factory ----------------------------------------------------------------
+
+TextFactory2D::~TextFactory2D()
+{
+  if (m_Context)
+    g_object_unref(static_cast<PangoContext*>(m_Context));
+  if (m_FontMap)
+    g_object_unref(static_cast<PangoFontMap*>(m_FontMap));
+  if (m_OwnConfig)
+    FcConfigDestroy(static_cast<FcConfig*>(m_OwnConfig));
+}
+
+std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFolder,
+                                                     std::string* error)
+{
+  std::unique_ptr<TextFactory2D> factory(new TextFactory2D());
+  PangoFontMap* fontMap = pango_cairo_font_map_new();
+  if (!fontMap)
+  {
+    if (error)
+      *error = "no font map can be made";
+    return nullptr;
+  }
+  factory->m_FontMap = fontMap;
+
+  // The folder's own configuration: its aliases and only its fonts, so the
+  // text looks and measures the same on every machine.
+  std::error_code ignored;
+  const std::filesystem::path folder(fontFolder);
+  const std::filesystem::path configFile = folder / "fonts.conf";
+  if (!fontFolder.empty() && std::filesystem::is_regular_file(configFile, ignored) &&
+      PANGO_IS_FC_FONT_MAP(fontMap))
+  {
+    FcConfig* config = FcConfigCreate();
+    bool parsed =
+      config &&
+      FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue);
+    // The folder's font files one by one: nothing is cached or written.
+    if (parsed)
+      for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+      {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".ttf" || extension == ".otf" || extension == ".TTF" ||
+            extension == ".OTF")
+          FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(entry.path().c_str()));
+      }
+    if (parsed)
+    {
+      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
+      factory->m_OwnConfig = config;
+    }
+    else
+    {
+      if (config)
+        FcConfigDestroy(config);
+      if (error)
+        *error = configFile.string() + ": the font configuration cannot be read";
+    }
+  }
+
+  PangoContext* context = pango_font_map_create_context(fontMap);
+  // Unhinted outlines and unrounded positions: a layout measures the same
+  // at every display scale it is drawn at.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  pango_cairo_context_set_resolution(context, 96.0);
+  factory->m_Context = context;
+  return factory;
+}
+
+// ---- formats --------------------------------------------------------------------
+
+TextFormat2D::TextFormat2D(const std::string& family, int weight, bool italic, float size)
+  : m_Family(family), m_Size(size)
+{
+  PangoFontDescription* font = pango_font_description_new();
+  // The family list is taken as one name: a comma in it names no font.
+  std::string name = family;
+  std::replace(name.begin(), name.end(), ',', ' ');
+  if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr))
+    name.clear();
+  pango_font_description_set_family(font, name.c_str());
+  pango_font_description_set_weight(font, static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
+  pango_font_description_set_style(font, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_stretch(font, PANGO_STRETCH_NORMAL);
+  // A size that is no usable number draws at the smallest size.
+  const float usable = Finite(size) && size > 0.0f ? size : 0.0f;
+  pango_font_description_set_absolute_size(font, static_cast<double>(usable) * PANGO_SCALE);
+  m_Font = font;
+}
+
+TextFormat2D::~TextFormat2D()
+{
+  pango_font_description_free(static_cast<PangoFontDescription*>(m_Font));
+}
+
+// ---- layouts --------------------------------------------------------------------
+
+TextLayout2D::TextLayout2D(const TextFactory2D& factory, const std::string& text,
+                           const TextFormat2D& format, float maxWidth, float maxHeight)
+  : m_Text(text), m_MaxWidth(maxWidth), m_MaxHeight(maxHeight),
+    m_ParagraphAlignment(format.GetParagraphAlignment())
+{
+  PangoLayout* layout = pango_layout_new(static_cast<PangoContext*>(factory.NativeContext()));
+  pango_layout_set_font_description(layout,
+                                    static_cast<const PangoFontDescription*>(format.NativeFont()));
+  pango_layout_set_auto_dir(layout, FALSE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  switch (format.GetTextAlignment())
+  {
+  case TextAlignment2D::Leading: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+  case TextAlignment2D::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+  case TextAlignment2D::Trailing: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+  }
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  pango_layout_set_text(layout, valid, -1);
+  g_free(valid);
+  pango_layout_set_width(layout, PangoWidth(maxWidth));
+  m_Layout = layout;
+}
+
+TextLayout2D::~TextLayout2D()
+{
+  g_object_unref(Layout(m_Layout));
+}
+
+void TextLayout2D::SetMaxWidth(float width)
+{
+  m_MaxWidth = width;
+  if (pango_layout_get_width(Layout(m_Layout)) != PangoWidth(width))
+    pango_layout_set_width(Layout(m_Layout), PangoWidth(width));
+}
+
+void TextLayout2D::SetMaxHeight(float height)
+{
+  m_MaxHeight = height;
+}
+
+float TextLayout2D::ParagraphShift() const
+{
+  if (m_ParagraphAlignment == ParagraphAlignment2D::Near || !Finite(m_MaxHeight))
+    return 0.0f;
+  PangoRectangle logical;
+  pango_layout_get_extents(Layout(m_Layout), nullptr, &logical);
+  const float height = static_cast<float>(logical.y + logical.height) / PANGO_SCALE;
+  const float room = m_MaxHeight - height;
+  return m_ParagraphAlignment == ParagraphAlignment2D::Center ? room / 2.0f : room;
+}
+
+Rect2D TextLayout2D::GetTextBounds() const
+{
+  PangoRectangle logical;
+  pango_layout_get_extents(Layout(m_Layout), nullptr, &logical);
+  return ToRect(logical, ParagraphShift());
+}
+
+Rect2D TextLayout2D::GetInkBounds() const
+{
+  PangoRectangle ink;
+  pango_layout_get_extents(Layout(m_Layout), &ink, nullptr);
+  return ToRect(ink, ParagraphShift());
+}
+
+int TextLayout2D::GetLineCount() const
+{
+  return pango_layout_get_line_count(Layout(m_Layout));
+}
+
+void TextLayout2D::Draw(Canvas2D& canvas, float x, float y, const SolidBrush2D& brush) const
+{
+  if (!canvas.CanDraw() || !Finite(x) || !Finite(y))
+    return;
+  const float shift = ParagraphShift();
+  const Rect2D ink = GetInkBounds();
+  if (ink.right <= ink.left || ink.bottom <= ink.top)
+    return;
+  cairo_t* cr = static_cast<cairo_t*>(canvas.NativeContextFor(
+    Rect2D{x + ink.left, y + ink.top, x + ink.right, y + ink.bottom}));
+  cairo_save(cr);
+  cairo_move_to(cr, x, y + shift);
+  brush.Apply(cr);
+  pango_cairo_show_layout(cr, Layout(m_Layout));
+  cairo_restore(cr);
+  canvas.FinishNativeDrawing();
+}
+}
