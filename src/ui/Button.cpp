@@ -371,6 +371,9 @@ void Meta::Register<Button>(Meta::Data& record)
   r.Parent<Component>();
   Component::RegisterComponentType<Button>("Button", &record);
   Component::AddDependency("Button", "PivotTransform");
+  // The looks are written to files like every other setting of an archetype
+  // (an archetype saved by the editor keeps them); the run-time switch
+  // "Disabled" is not.
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, Button*>::Create(
       "Button", &GameObject::GetComponent<Button>))
@@ -378,37 +381,37 @@ void Meta::Register<Button>(Meta::Data& record)
   r.Comment("A free name; the events use the object's name.");
   r.AddProperty(Meta::Property_class<Button, std::string, const std::string&>::Create(
                   "Name", &Button::GetName, &Button::SetName))
-    .SetExpose();
+    .SetExpose().SetSerialize();
   r.AddProperty(Meta::Property_class<Button, bool, const bool&>::Create(
                   "HasOutline", &Button::GetHasOutline, &Button::SetHasOutline))
-    .SetExpose();
+    .SetExpose().SetSerialize();
   r.Comment("Sprite colours of the Up, Over and Down looks.");
-  r.AddMember("m_UpFillColor", &Button::m_UpFillColor).SetExpose();
-  r.AddMember("m_OverFillColor", &Button::m_OverFillColor).SetExpose();
-  r.AddMember("m_DownFillColor", &Button::m_DownFillColor).SetExpose();
+  r.AddMember("m_UpFillColor", &Button::m_UpFillColor).SetExpose().SetSerialize();
+  r.AddMember("m_OverFillColor", &Button::m_OverFillColor).SetExpose().SetSerialize();
+  r.AddMember("m_DownFillColor", &Button::m_DownFillColor).SetExpose().SetSerialize();
   r.Comment("Label colours of the three looks.");
-  r.AddMember("m_TextUpFillColor", &Button::m_TextUpFillColor).SetExpose();
-  r.AddMember("m_TextOverFillColor", &Button::m_TextOverFillColor).SetExpose();
-  r.AddMember("m_TextDownFillColor", &Button::m_TextDownFillColor).SetExpose();
+  r.AddMember("m_TextUpFillColor", &Button::m_TextUpFillColor).SetExpose().SetSerialize();
+  r.AddMember("m_TextOverFillColor", &Button::m_TextOverFillColor).SetExpose().SetSerialize();
+  r.AddMember("m_TextDownFillColor", &Button::m_TextDownFillColor).SetExpose().SetSerialize();
   r.Comment("Sprite outline colours of the three looks.");
-  r.AddMember("m_UpOutlineColor", &Button::m_UpOutlineColor).SetExpose();
-  r.AddMember("m_OverOutlineColor", &Button::m_OverOutlineColor).SetExpose();
-  r.AddMember("m_DownOutlineColor", &Button::m_DownOutlineColor).SetExpose();
+  r.AddMember("m_UpOutlineColor", &Button::m_UpOutlineColor).SetExpose().SetSerialize();
+  r.AddMember("m_OverOutlineColor", &Button::m_OverOutlineColor).SetExpose().SetSerialize();
+  r.AddMember("m_DownOutlineColor", &Button::m_DownOutlineColor).SetExpose().SetSerialize();
   r.Comment("Sprite textures of the three looks, in Texture mode.");
-  r.AddMember("m_TextureUpPath", &Button::m_TextureUpPath).SetExpose();
-  r.AddMember("m_TextureOverPath", &Button::m_TextureOverPath).SetExpose();
-  r.AddMember("m_TextureDownPath", &Button::m_TextureDownPath).SetExpose();
+  r.AddMember("m_TextureUpPath", &Button::m_TextureUpPath).SetExpose().SetSerialize();
+  r.AddMember("m_TextureOverPath", &Button::m_TextureOverPath).SetExpose().SetSerialize();
+  r.AddMember("m_TextureDownPath", &Button::m_TextureDownPath).SetExpose().SetSerialize();
   r.Comment("The textures' regions: left, top, right, bottom.");
-  r.AddMember("m_TextureUpSourceRect", &Button::m_TextureUpSourceRect).SetExpose();
-  r.AddMember("m_TextureOverSourceRect", &Button::m_TextureOverSourceRect).SetExpose();
-  r.AddMember("m_TextureDownSourceRect", &Button::m_TextureDownSourceRect).SetExpose();
+  r.AddMember("m_TextureUpSourceRect", &Button::m_TextureUpSourceRect).SetExpose().SetSerialize();
+  r.AddMember("m_TextureOverSourceRect", &Button::m_TextureOverSourceRect).SetExpose().SetSerialize();
+  r.AddMember("m_TextureDownSourceRect", &Button::m_TextureDownSourceRect).SetExpose().SetSerialize();
   r.Comment("Sprite animations of the three looks, in Animation mode.");
-  r.AddMember("m_UpAnimation", &Button::m_UpAnimation).SetExpose();
-  r.AddMember("m_OverAnimation", &Button::m_OverAnimation).SetExpose();
-  r.AddMember("m_DownAnimation", &Button::m_DownAnimation).SetExpose();
+  r.AddMember("m_UpAnimation", &Button::m_UpAnimation).SetExpose().SetSerialize();
+  r.AddMember("m_OverAnimation", &Button::m_OverAnimation).SetExpose().SetSerialize();
+  r.AddMember("m_DownAnimation", &Button::m_DownAnimation).SetExpose().SetSerialize();
   r.AddProperty(Meta::Property_class<Button, ButtonRenderMode, const ButtonRenderMode&>::Create(
                   "RenderMode", &Button::GetRenderMode, &Button::SetRenderMode))
-    .SetExpose();
+    .SetExpose().SetSerialize();
   r.Comment("A disabled button ignores input; its sprite and label are hidden.");
   r.AddProperty(Meta::Property_class<Button, bool, const bool&>::Create(
                   "Disabled", &Button::GetDisabled, &Button::SetDisabled))
