@@ -73,6 +73,9 @@ class Transform;
 class Hierarchy;
 class GameState;
 class TestComp;
+class Wall;
+class WallMeshGenerator;
+class WallMesh;
 class ShaderComponent;
 class BaseGraphicsComponent;
 class GraphicsMaterial;
@@ -269,10 +272,10 @@ void InitializeTypes()
   Run<DebugInfo>();                                       // DebugInfo
   Run<GameState>();                                       // GameState
   Run<Hierarchy>();                                       // Hierarchy
-  // Run<Wall>();                                         // Wall
+  Run<Wall>();                                            // Wall
   // Run<CustomMesh>();                                   // CustomMesh
-  // Run<WallMeshGenerator>();                            // WallMeshGenerator
-  // Run<WallMesh>();                                     // WallMesh
+  Run<WallMeshGenerator>();                               // WallMeshGenerator
+  Run<WallMesh>();                                        // WallMesh
   Run<TestComp>();                                        // TestComp
   // Run<MeshChanged>();                                  // MeshChanged
   // Run<SkinnedMesh>();                                  // SkinnedMesh
