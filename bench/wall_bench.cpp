@@ -3,17 +3,34 @@
 // 10 x 10 cells (cut, mapped and turned into triangles), as the wall mesh
 // generator and its wall meshes do it.
 //
+// The same room is also built the way the game builds it: a wall mesh
+// generator in a space with a graphics space, making the chunks' objects
+// and registering their models with the model manager ("objects").
+//
 // The reference, measured in the same run, writes the same number of
 // vertices one by one into a list made large enough at once: what any
 // generator of that geometry has to do at least.  "ms_per_room" is the time per room, "vertices" the
 // vertices made, and "x_reference" the ratio of the generation to the
 // reference.
+#include "app/TypeList.h"
 #include "components/WallGeometry.h"
 #include "components/WallGrid.h"
+#include "components/WallMesh.h"
+#include "components/WallMeshGenerator.h"
+#include "core/Files.h"
+#include "engine/ArchetypeManager.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/GraphicsSpace.h"
+#include "reflection/TypeRegistry.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -110,8 +127,72 @@ void WriteTheSameVertices(benchmark::State& state)
   g_ReferenceMs = MsPerRoom(state, seconds);
   state.counters["ms_per_room"] = g_ReferenceMs;
 }
+
+// The engine on a hidden window, and the wall-mesh archetype.
+bool StartEngine()
+{
+  static bool started = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 0);
+    Util::File::SetDataDirectory(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
+    Meta::InitializeTypes();
+    Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
+    engine.SetFullscreenFlag(false);
+    engine.SetUseWindowSize(false);
+    engine.SetResolution(0u);
+    engine.Initialize();
+    auto archetype = std::make_unique<GameObject>();
+    archetype->SetName("WallMesh");
+    archetype->AddComponentUninitialized(std::make_unique<Transform>());
+    archetype->AddComponentUninitialized(std::make_unique<WallMesh>());
+    Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
+    return engine.IsInitialized();
+  }();
+  return started;
+}
+
+void BuildRoomObjects(benchmark::State& state)
+{
+  if (!StartEngine())
+  {
+    state.SkipWithError("the graphics engine did not start");
+    return;
+  }
+  const WallGrid::TileGrid room = Room();
+  auto space = std::make_unique<Engine::Space>(0);
+  space->AddSystem(std::make_unique<Graphics::GraphicsSpace>(), &Meta::TypeOf<Graphics::GraphicsSpace>());
+  double seconds = 0.0;
+  size_t objects = 0;
+  for (auto _ : state)
+  {
+    auto holder = std::make_unique<GameObject>();
+    holder->AddComponent(std::make_unique<Transform>());
+    holder->AddComponent(std::make_unique<WallMeshGenerator>());
+    GameObject* object = space->AddObject(std::move(holder), true);
+    WallMeshGenerator& generator = *object->GetComponent<WallMeshGenerator>();
+    generator.GetGenerator().seed(5489u);
+
+    const auto start = std::chrono::steady_clock::now();
+    generator.BuildGrid(room, Math::Vector2D(1.0f, 1.0f), 10.0f, 10.0f);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    state.PauseTiming();
+    objects = generator.GetCreatedObjects().size();
+    space->DestroyAllGameObjects();
+    space->GarbageCollectObjects();
+    state.ResumeTiming();
+  }
+  const double ms = MsPerRoom(state, seconds);
+  state.counters["ms_per_room"] = ms;
+  state.counters["objects"] = static_cast<double>(objects);
+  if (g_ReferenceMs > 0.0)
+    state.counters["x_reference"] = ms / g_ReferenceMs;
+  space.reset();
+}
+
 BENCHMARK(WriteTheSameVertices)->Unit(benchmark::kMillisecond);
 BENCHMARK(GenerateRoomGeometry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildRoomObjects)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();
