@@ -53,8 +53,10 @@ size_t GenerateRoom(const WallGrid::TileGrid& room, std::mt19937& generator)
 {
   const int32_t wallPoints = 10;
   CornerGrid corners = WallGrid::Classify(WallGrid::Pad(room), wallPoints);
-  const WallGrid::JitterBounds bounds{Math::Vector3D(-0.1f, -0.1f, -0.1f), Math::Vector3D(0.1f, 0.1f, 0.1f)};
-  const Math::Vector3D extent(static_cast<float>(room[0].size()), 20.0f, static_cast<float>(room.size()));
+  const WallGrid::JitterBounds bounds{Math::Vector3D(-0.1f, -0.1f, -0.1f),
+                                      Math::Vector3D(0.1f, 0.1f, 0.1f)};
+  const Math::Vector3D extent(static_cast<float>(room[0].size()), 20.0f,
+                              static_cast<float>(room.size()));
   WallGrid::Jitter(corners, bounds, bounds, bounds, wallPoints, extent, 1.0f, generator);
 
   size_t vertices = 0;
@@ -160,7 +162,8 @@ void BuildRoomObjects(benchmark::State& state)
   }
   const WallGrid::TileGrid room = Room();
   auto space = std::make_unique<Engine::Space>(0);
-  space->AddSystem(std::make_unique<Graphics::GraphicsSpace>(), &Meta::TypeOf<Graphics::GraphicsSpace>());
+  space->AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
+                   &Meta::TypeOf<Graphics::GraphicsSpace>());
   double seconds = 0.0;
   size_t objects = 0;
   for (auto _ : state)

@@ -23,7 +23,8 @@ void Meta::Register<Wall>(Meta::Data& record)
   r.Parent<Component>();
   Component::RegisterComponentType<Wall>("Wall", &record);
   Meta::TypeOf<GameObject>()
-    .AddProperty(Meta::Property_get_class<GameObject, Wall*>::Create("Wall", &GameObject::GetComponent<Wall>))
+    .AddProperty(
+      Meta::Property_get_class<GameObject, Wall*>::Create("Wall", &GameObject::GetComponent<Wall>))
     .SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

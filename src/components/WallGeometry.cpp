@@ -9,7 +9,10 @@ namespace WallGeometry
 {
 namespace
 {
-bool IsWall(const Corner& corner) { return corner.Type == CornerType::Wall; }
+bool IsWall(const Corner& corner)
+{
+  return corner.Type == CornerType::Wall;
+}
 
 Math::Vector3D FaceNormal(const Math::Point3D& p, const Math::Point3D& q, const Math::Point3D& s)
 {

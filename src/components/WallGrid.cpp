@@ -39,7 +39,8 @@ CornerGrid Classify(const TileGrid& padded, int32_t wallPoints)
       corner.Position = Math::Point3D(x, 0.0f, z);
 
       int count[4] = {0, 0, 0, 0};
-      for (const int32_t tile : {padded[r][c], padded[r][c + 1], padded[r + 1][c], padded[r + 1][c + 1]})
+      for (const int32_t tile :
+           {padded[r][c], padded[r][c + 1], padded[r + 1][c], padded[r + 1][c + 1]})
         if (tile >= 0 && tile <= 3)
           ++count[tile];
       const int pits = count[2] + count[3];
@@ -109,7 +110,8 @@ void Jitter(CornerGrid& corners, const JitterBounds& floor, const JitterBounds& 
       case CornerType::Wall:
         if (wallPoints > 2)
         {
-          const std::size_t inner = std::min(static_cast<std::size_t>(wallPoints - 1), corner.Points.size());
+          const std::size_t inner =
+            std::min(static_cast<std::size_t>(wallPoints - 1), corner.Points.size());
           for (std::size_t k = 1; k < inner; ++k)
             corner.Points[k] = corner.Points[k] + JitterVector(wall, extent, deviation, generator);
         }
@@ -120,8 +122,7 @@ void Jitter(CornerGrid& corners, const JitterBounds& floor, const JitterBounds& 
       case CornerType::Pit:
         corner.Position = corner.Position + JitterVector(pit, extent, deviation, generator);
         break;
-      default:
-        break;
+      default: break;
       }
     }
   }

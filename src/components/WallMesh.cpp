@@ -61,9 +61,7 @@ void WallMesh::Uninitialize()
     models.RemoveModel(m_GeneratedName);
 }
 
-void WallMesh::SetModel(const std::string&)
-{
-}
+void WallMesh::SetModel(const std::string&) {}
 
 bool WallMesh::CreateMesh(const CornerGrid& corners, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                           bool upper)

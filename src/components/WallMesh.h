@@ -43,7 +43,8 @@ public:
   // the upper or the lower pass.  True when a model was made; false, with
   // nothing changed, when the pass yields no triangles or the range has
   // fewer than two columns or rows.
-  bool CreateMesh(const CornerGrid& corners, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool upper);
+  bool CreateMesh(const CornerGrid& corners, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                  bool upper);
 
   // The object's box on the debug channel "WallMesh".
   void DrawDebug(Event* event);

@@ -16,9 +16,10 @@
 void WallMeshGenerator::Initialize()
 {
   // The low 32 bits of the system time in 100-nanosecond ticks.
-  const auto ticks = std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10000000>>>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const auto ticks =
+    std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10000000>>>(
+      std::chrono::system_clock::now().time_since_epoch())
+      .count();
   m_Generator.seed(static_cast<uint32_t>(static_cast<unsigned long long>(ticks)));
 }
 
@@ -42,8 +43,9 @@ void WallMeshGenerator::BuildGrid(const std::vector<std::vector<int32_t>>& grid,
   m_RoomExtent = Math::Vector3D(columns, wallHeight + pitDepth, rows);
   m_Cells = WallGrid::Pad(grid);
   m_Corners = WallGrid::Classify(m_Cells, m_WallPoints);
-  WallGrid::Jitter(m_Corners, {m_FloorRandomMin, m_FloorRandomMax}, {m_WallRandomMin, m_WallRandomMax},
-                   {m_PitRandomMin, m_PitRandomMax}, m_WallPoints, m_RoomExtent, m_GuassDev, m_Generator);
+  WallGrid::Jitter(m_Corners, {m_FloorRandomMin, m_FloorRandomMax},
+                   {m_WallRandomMin, m_WallRandomMax}, {m_PitRandomMin, m_PitRandomMax},
+                   m_WallPoints, m_RoomExtent, m_GuassDev, m_Generator);
   m_CreatedObjects.clear();
 
   int chunkRows = 0;
@@ -52,8 +54,8 @@ void WallMeshGenerator::BuildGrid(const std::vector<std::vector<int32_t>>& grid,
   SetUpQuadTree(gridSize, pitDepth, wallHeight, chunkRows, chunks);
 }
 
-void WallMeshGenerator::BuildChunks(const Math::Vector2D& gridSize, float pitDepth, float wallHeight,
-                                    int& chunkRows, int& chunks)
+void WallMeshGenerator::BuildChunks(const Math::Vector2D& gridSize, float pitDepth,
+                                    float wallHeight, int& chunkRows, int& chunks)
 {
   GameObject* owner = GetOwner();
   Engine::Space* space = owner ? owner->GetSpace() : nullptr;
@@ -110,7 +112,8 @@ void WallMeshGenerator::BuildChunks(const Math::Vector2D& gridSize, float pitDep
         }
         transform->m_Scale = pass.scale;
         transform->m_Position = Math::Point3D(centre.x, pass.y, centre.z);
-        KeepOrDestroy(pass.object, mesh->CreateMesh(m_Corners, i, j, i + n + 1, j + n + 1, pass.upper));
+        KeepOrDestroy(pass.object,
+                      mesh->CreateMesh(m_Corners, i, j, i + n + 1, j + n + 1, pass.upper));
       }
     }
   }
@@ -127,8 +130,8 @@ void WallMeshGenerator::KeepOrDestroy(GameObject* object, bool made)
     space->DestroyObject(object);
 }
 
-void WallMeshGenerator::SetUpQuadTree(const Math::Vector2D& gridSize, float pitDepth, float wallHeight,
-                                      int chunkRows, int chunks) const
+void WallMeshGenerator::SetUpQuadTree(const Math::Vector2D& gridSize, float pitDepth,
+                                      float wallHeight, int chunkRows, int chunks) const
 {
   GameObject* owner = GetOwner();
   Engine::Space* space = owner ? owner->GetSpace() : nullptr;
@@ -139,8 +142,9 @@ void WallMeshGenerator::SetUpQuadTree(const Math::Vector2D& gridSize, float pitD
   const float n = static_cast<float>(m_ChunkSize > 0 ? m_ChunkSize : 1);
   const float cornerRows = static_cast<float>(m_Corners.size());
   const float cornerColumns = static_cast<float>(m_Corners.front().size());
-  tree->m_GridOrigin = Math::Point3D(-cornerColumns * gridSize.x * 0.5f, (wallHeight - pitDepth) * 0.5f,
-                                     -cornerRows * gridSize.y * 0.5f);
+  tree->m_GridOrigin =
+    Math::Point3D(-cornerColumns * gridSize.x * 0.5f, (wallHeight - pitDepth) * 0.5f,
+                  -cornerRows * gridSize.y * 0.5f);
   tree->m_CellSize = Math::Vector3D(n * gridSize.x, wallHeight + pitDepth, n * gridSize.y);
   tree->m_Rows = chunkRows;
   tree->m_Columns = chunks / chunkRows;

@@ -62,8 +62,8 @@ private:
   // chunks made.
   void BuildChunks(const Math::Vector2D& gridSize, float pitDepth, float wallHeight, int& chunkRows,
                    int& chunks);
-  void SetUpQuadTree(const Math::Vector2D& gridSize, float pitDepth, float wallHeight, int chunkRows,
-                     int chunks) const;
+  void SetUpQuadTree(const Math::Vector2D& gridSize, float pitDepth, float wallHeight,
+                     int chunkRows, int chunks) const;
   // Keeps an object whose wall mesh got a model, destroys the others.
   void KeepOrDestroy(GameObject* object, bool made);
 

@@ -41,7 +41,8 @@ CornerGrid Uniform(int size, int32_t type)
     for (int c = 0; c < size; ++c)
     {
       grid[r][c].Type = type;
-      grid[r][c].Position = Math::Point3D(-0.5f + c / float(size - 1), 0.0f, -0.5f + r / float(size - 1));
+      grid[r][c].Position =
+        Math::Point3D(-0.5f + c / float(size - 1), 0.0f, -0.5f + r / float(size - 1));
     }
   return grid;
 }
@@ -95,7 +96,7 @@ TEST(WallGrid, CornersTakeTheirTypeFromTheFourTilesAround)
 {
   struct Case
   {
-    std::vector<int32_t> tiles;  // the 2 x 2 tiles around the middle corner
+    std::vector<int32_t> tiles; // the 2 x 2 tiles around the middle corner
     int32_t type, upper, lower;
   };
   const Case cases[] = {
@@ -112,7 +113,8 @@ TEST(WallGrid, CornersTakeTheirTypeFromTheFourTilesAround)
     // The middle corner of the 3 x 3 corners of a 2 x 2 grid.
     const TileGrid room{{test.tiles[0], test.tiles[1]}, {test.tiles[2], test.tiles[3]}};
     const Corner middle = WallGrid::Classify(WallGrid::Pad(room), 4)[1][1];
-    SCOPED_TRACE(testing::Message() << test.tiles[0] << test.tiles[1] << test.tiles[2] << test.tiles[3]);
+    SCOPED_TRACE(testing::Message()
+                 << test.tiles[0] << test.tiles[1] << test.tiles[2] << test.tiles[3]);
     EXPECT_EQ(middle.Type, test.type);
     EXPECT_EQ(middle.UpperType, test.upper);
     EXPECT_EQ(middle.LowerType, test.lower);
@@ -123,7 +125,8 @@ TEST(WallGrid, ShortRowsReadAsSolidAndAnEmptyGridHasNoCorners)
 {
   const TileGrid ragged{{1, 1, 1}, {1}, {1, 1, 1, 1}};
   const TileGrid padded = WallGrid::Pad(ragged);
-  const TileGrid expected{{0, 0, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 1, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}};
+  const TileGrid expected{
+    {0, 0, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 1, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}};
   EXPECT_EQ(padded, expected);
 
   EXPECT_TRUE(WallGrid::Classify(WallGrid::Pad(TileGrid{}), 10).size() <= 1u);
@@ -143,7 +146,8 @@ TEST(WallGrid, ColumnsHoldTheGivenNumberOfPointsAndOnlyInnerOnesAreJittered)
     int32_t points;
     size_t expected;
   };
-  for (const Case& test : {Case{10, 10}, Case{3, 3}, Case{2, 2}, Case{1, 1}, Case{0, 1}, Case{-4, 1}})
+  for (const Case& test :
+       {Case{10, 10}, Case{3, 3}, Case{2, 2}, Case{1, 1}, Case{0, 1}, Case{-4, 1}})
   {
     CornerGrid corners = Corners({{1}}, test.points);
     const Corner before = corners[1][1];
@@ -151,13 +155,15 @@ TEST(WallGrid, ColumnsHoldTheGivenNumberOfPointsAndOnlyInnerOnesAreJittered)
     std::mt19937 generator(5489u);
     const WallGrid::JitterBounds none{};
     const WallGrid::JitterBounds wall{Math::Vector3D(-1, -1, -1), Math::Vector3D(1, 1, 1)};
-    WallGrid::Jitter(corners, none, wall, none, test.points, Math::Vector3D(1, 10, 1), 1.0f, generator);
+    WallGrid::Jitter(corners, none, wall, none, test.points, Math::Vector3D(1, 10, 1), 1.0f,
+                     generator);
     const Corner& after = corners[1][1];
     SCOPED_TRACE(test.points);
     for (size_t k = 0; k < test.expected; ++k)
     {
       const bool inner = k > 0 && k + 1 < test.expected;
-      const bool moved = after.Points[k].x != before.Points[k].x || after.Points[k].y != before.Points[k].y ||
+      const bool moved = after.Points[k].x != before.Points[k].x ||
+                         after.Points[k].y != before.Points[k].y ||
                          after.Points[k].z != before.Points[k].z;
       EXPECT_EQ(moved, inner) << "point " << k;
     }
@@ -192,7 +198,8 @@ TEST(WallGrid, JitterStaysWithinItsBoundsOverTheRoomExtent)
     const int draws = 4000;
     for (int i = 0; i < draws; ++i)
     {
-      const float value = WallGrid::JitterValue(test.min, test.max, test.extent, test.deviation, generator);
+      const float value =
+        WallGrid::JitterValue(test.min, test.max, test.extent, test.deviation, generator);
       ASSERT_GE(value, lo);
       ASSERT_LE(value, hi);
       clamped += value == lo || value == hi ? 1 : 0;
@@ -208,7 +215,8 @@ TEST(WallGrid, JitterStaysWithinItsBoundsOverTheRoomExtent)
 TEST(WallGrid, TheSameSeedGivesTheSameCornersAndAnotherSeedOthers)
 {
   const TileGrid room{{1, 1, 2}, {1, 0, 2}, {1, 1, 1}};
-  const WallGrid::JitterBounds bounds{Math::Vector3D(-0.1f, -0.1f, -0.1f), Math::Vector3D(0.1f, 0.1f, 0.1f)};
+  const WallGrid::JitterBounds bounds{Math::Vector3D(-0.1f, -0.1f, -0.1f),
+                                      Math::Vector3D(0.1f, 0.1f, 0.1f)};
   const auto run = [&](unsigned seed) {
     CornerGrid corners = Corners(room, 5);
     std::mt19937 generator(seed);
@@ -287,8 +295,9 @@ TEST(WallChunk, RangesWithoutExtentAndRaggedGridsAreRefused)
   const CornerGrid single(1, std::vector<Corner>(1));
   const CornerGrid empty;
   const Case cases[] = {
-    {&corners, 0, 0, 1, 5}, {&corners, 2, 0, 3, 5}, {&corners, 0, 4, 5, 5}, {&corners, 3, 3, 1, 1},
-    {&corners, -5, 0, -4, 5}, {&single, 0, 0, 11, 11}, {&empty, 0, 0, 11, 11}, {&ragged, 0, 0, 5, 5},
+    {&corners, 0, 0, 1, 5}, {&corners, 2, 0, 3, 5},   {&corners, 0, 4, 5, 5},
+    {&corners, 3, 3, 1, 1}, {&corners, -5, 0, -4, 5}, {&single, 0, 0, 11, 11},
+    {&empty, 0, 0, 11, 11}, {&ragged, 0, 0, 5, 5},
   };
   for (const Case& test : cases)
   {
@@ -375,7 +384,8 @@ TEST(WallChunk, ColumnsOfUnequalLengthPairAsFarAsBothReach)
 {
   std::vector<Vertex> vertices;
   WallGeometry::AddWallStrip(WallCorner(0, 0, 6, CornerType::Solid, CornerType::Floor),
-                             WallCorner(1, 0, 3, CornerType::Solid, CornerType::Floor), true, vertices);
+                             WallCorner(1, 0, 3, CornerType::Solid, CornerType::Floor), true,
+                             vertices);
   EXPECT_EQ(vertices.size(), 12u);
 }
 
@@ -393,11 +403,8 @@ TEST(WallChunk, TheVertexCountsOfSmallRoomsMatchAHandCount)
     size_t upper, lower;
   };
   const Case cases[] = {
-    {1, 10, 3 * (18 + 4 * 18), 0},
-    {1, 3, 3 * (18 + 4 * 4), 0},
-    {1, 1, 3 * 18, 0},
-    {2, 10, 3 * (18 + 4 * 18), 3 * 4 * 18},
-    {3, 2, 3 * (18 + 4 * 2), 3 * 4 * 2},
+    {1, 10, 3 * (18 + 4 * 18), 0},          {1, 3, 3 * (18 + 4 * 4), 0},         {1, 1, 3 * 18, 0},
+    {2, 10, 3 * (18 + 4 * 18), 3 * 4 * 18}, {3, 2, 3 * (18 + 4 * 2), 3 * 4 * 2},
   };
   for (const Case& test : cases)
   {
@@ -414,7 +421,8 @@ TEST(WallChunk, TheWallsOfAFloorRoomFaceTheFloor)
   // nothing lies below the floor, and the wall faces along the sides face
   // the room.  (In the four corner cells the wall runs along the diagonal
   // and the edge strips lie under the cell's top, facing out.)
-  const CornerGrid corners = WallGrid::Classify(WallGrid::Pad({{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}), 4);
+  const CornerGrid corners =
+    WallGrid::Classify(WallGrid::Pad({{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}), 4);
   const std::vector<Vertex> vertices = Build(corners, true);
   ASSERT_EQ(vertices.size() % 3, 0u);
   size_t wallVertices = 0;
@@ -437,7 +445,7 @@ TEST(WallChunk, TheWallsOfAFloorRoomFaceTheFloor)
       cz += vertices[k].position[2] / 3.0f;
     }
     if (std::fabs(cx) > 0.25f && std::fabs(cz) > 1.0f / 6.0f)
-      continue;  // a corner cell
+      continue; // a corner cell
     ++checked;
     EXPECT_GT(-cx * first.normal[0] - cz * first.normal[2], 0.0f) << "triangle " << i / 3;
   }

@@ -1,8 +1,8 @@
 // Wall meshes and the wall mesh generator in a scene: the chunk objects,
 // their models and placement, the quad tree laid over them, and the life of
 // a generated model.
-#include "components/Wall.h"
 #include "components/WallMesh.h"
+#include "components/Wall.h"
 #include "components/WallMeshGenerator.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
@@ -17,10 +17,14 @@
 #include "input/Window.h"
 #include "reflection/Data.h"
 #include "reflection/TypeOf.h"
+#include "script/LuaSystem.h"
+#include "script/luabridge/Stack.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -297,4 +301,64 @@ TEST(WallMesh, RegistrationsAreVisibleToScriptsAndFiles)
   for (const char* type : {"Wall", "WallMesh", "WallMeshGenerator"})
     EXPECT_NE(Component::FindComponentType(type), nullptr) << type;
   EXPECT_EQ(Component::GetDependencies("WallMesh"), std::vector<std::string>{"Transform"});
+}
+
+namespace
+{
+// The value of a Lua expression as text, or the error.
+std::string Eval(const std::string& expression)
+{
+  static const bool initialized = [] {
+    LuaSystem::Get().Initialize();
+    return true;
+  }();
+  (void)initialized;
+  lua_State* L = LuaSystem::Get().GetState();
+  const int top = lua_gettop(L);
+  std::string result;
+  if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 ||
+      lua_pcall(L, 0, 1, 0) != 0)
+    result = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
+  else
+    result = lua_tostring(L, -1);
+  lua_settop(L, top);
+  return result;
+}
+
+void SetGlobal(const char* name, GameObject* object)
+{
+  lua_State* L = LuaSystem::Get().GetState();
+  luabridge::UserdataPtr::push(L, static_cast<void*>(object),
+                               luabridge::ClassKey<GameObject>::classKey());
+  lua_setglobal(L, name);
+}
+}
+
+TEST(WallScripts, ScriptsReachTheGeneratorsSettingsAndTheWallMesh)
+{
+  Scene scene;
+  GameObject* generatorObject = scene.Add(std::make_unique<WallMeshGenerator>());
+  GameObject* meshObject = scene.Add(std::make_unique<WallMesh>());
+  GameObject* wallObject = scene.Add(std::make_unique<Wall>());
+  Eval("0");
+  SetGlobal("gen", generatorObject);
+  SetGlobal("wm", meshObject);
+  SetGlobal("wall", wallObject);
+
+  EXPECT_EQ(Eval("gen.WallMeshGenerator.WallPoints"), "10");
+  EXPECT_EQ(Eval("(function() local g = gen.WallMeshGenerator; g.WallPoints = 4; g.GuassDev = 0.5; "
+                 "g.PitRandomMax = Vector3D(1, 2, 3); return g.GuassDev end)()"),
+            "0.5");
+  const WallMeshGenerator& generator = *generatorObject->GetComponent<WallMeshGenerator>();
+  EXPECT_EQ(generator.m_WallPoints, 4);
+  EXPECT_EQ(generator.m_PitRandomMax.z, 3.0f);
+
+  const std::string name = "WallMesh" + std::to_string(meshObject->GetId());
+  EXPECT_EQ(Eval("wm.WallMesh.Model"), name);
+  EXPECT_EQ(Eval("(function() wm.WallMesh.Model = 'box'; return wm.WallMesh.Model end)()"), name);
+  EXPECT_EQ(Eval("type(wm.WallMesh.CreateMesh)"), "function");
+  EXPECT_EQ(Eval("type(wm.WallMesh.GetVertices)"), "function");
+
+  EXPECT_EQ(Eval("wall.Wall ~= nil and wm.Wall == nil and wall.WallMesh == nil"), "true");
+  Eval("(function() gen = nil; wm = nil; wall = nil end)()");
 }
