@@ -6,8 +6,10 @@
 #include "components/WallMeshGenerator.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
+#include "engine/GenericEvents.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "graphics/DebugDraw.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/GraphicsSpace.h"
 #include "graphics/Model.h"
@@ -361,4 +363,39 @@ TEST(WallScripts, ScriptsReachTheGeneratorsSettingsAndTheWallMesh)
 
   EXPECT_EQ(Eval("wall.Wall ~= nil and wm.Wall == nil and wall.WallMesh == nil"), "true");
   Eval("(function() gen = nil; wm = nil; wall = nil end)()");
+}
+
+TEST(WallMesh, EveryLogicUpdateOutlinesTheBoxOnItsChannel)
+{
+  Scene scene;
+  GameObject* object = scene.Add(std::make_unique<WallMesh>());
+  Transform& transform = *object->GetComponent<Transform>();
+  transform.m_Position = Math::Point3D(3.0f, 0.0f, -2.0f);
+  transform.m_Scale = Math::Vector3D(10.0f, 20.0f, 10.0f);
+  Graphics::DebugDraw& debug = Graphics::DebugDraw::Get();
+  debug.ClearAll();
+
+  GenericEvent::LogicUpdate update(0.016f, 1.0f);
+  Graphics::DebugDraw::DebugMode(false, "WallMesh");
+  scene.Space().GetEventManager().SendEvent("LogicUpdate", &update);
+  EXPECT_TRUE(debug.GetChannels().at("WallMesh").Wireframes.empty());
+
+  Graphics::DebugDraw::DebugMode(true, "WallMesh");
+  scene.Space().GetEventManager().SendEvent("LogicUpdate", &update);
+  const auto& boxes = debug.GetChannels().at("WallMesh").Wireframes;
+  ASSERT_EQ(boxes.size(), 1u);
+  // The unit box scaled to the object's box and moved to its position.
+  EXPECT_FLOAT_EQ(boxes[0].World.m[0][0], 10.0f);
+  EXPECT_FLOAT_EQ(boxes[0].World.m[1][1], 20.0f);
+  EXPECT_FLOAT_EQ(boxes[0].World.m[3][0], 3.0f);
+  EXPECT_FLOAT_EQ(boxes[0].World.m[3][2], -2.0f);
+  EXPECT_EQ(boxes[0].Colour.r, 1.0f);
+
+  // Gone with its object.
+  debug.ClearAll();
+  scene.Space().DestroyObject(object);
+  scene.LiveObjects();
+  scene.Space().GetEventManager().SendEvent("LogicUpdate", &update);
+  EXPECT_TRUE(debug.GetChannels().at("WallMesh").Wireframes.empty());
+  Graphics::DebugDraw::DebugMode(false, "WallMesh");
 }
