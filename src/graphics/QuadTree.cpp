@@ -377,5 +377,12 @@ void Meta::Register<Graphics::QuadTree>(Meta::Data& record)
                               Meta::DerivedClassInfoNoCopyConstructor<QuadTree>::Instance());
   r.ValueHandler();
   r.AddMethod("GetObjectsInRadius", &QuadTree::GetObjectsInRadius).SetExpose();
+  // The grid's layout and its build: the room builder's, and the way a level
+  // without walls (a showcase, a test scene) gets a tree to draw from.
+  r.AddMember("m_GridOrigin", &QuadTree::m_GridOrigin).SetExpose();
+  r.AddMember("m_CellSize", &QuadTree::m_CellSize).SetExpose();
+  r.AddMember("m_Columns", &QuadTree::m_Columns).SetExpose();
+  r.AddMember("m_Rows", &QuadTree::m_Rows).SetExpose();
+  r.AddMethod("Build", &QuadTree::Build).SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

@@ -46,26 +46,6 @@ uint32_t Bits(float value)
   return bits;
 }
 
-// The result of a Lua expression as a string, or the error.
-std::string Eval(const std::string& expression)
-{
-  MeshTest::EnsureEngine();
-  static const bool initialized = [] {
-    LuaSystem::Get().Initialize();
-    return true;
-  }();
-  (void)initialized;
-  lua_State* L = LuaSystem::Get().GetState();
-  const int top = lua_gettop(L);
-  std::string result;
-  if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 ||
-      lua_pcall(L, 0, 1, 0) != 0)
-    result = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
-  else
-    result = lua_tostring(L, -1);
-  lua_settop(L, top);
-  return result;
-}
 }
 
 TEST(Light, ANewLightIsBlackAndOfNoType)
@@ -198,8 +178,8 @@ TEST(LightScripts, ScriptsReachTheTypesValuesByNameAndTheLightsProperties)
   } values[] = {{"None", "0"}, {"Point", "1"}, {"Direction", "2"}, {"Spot", "3"}};
   for (const auto& v : values)
   {
-    EXPECT_EQ(Eval(std::string("Value(LightType.") + v.name + ")"), v.value) << v.name;
-    EXPECT_EQ(Eval(std::string("Enum.GetValue('LightType::") + v.name + "')"), v.value) << v.name;
+    EXPECT_EQ(MeshTest::EvalLua(std::string("Value(LightType.") + v.name + ")"), v.value) << v.name;
+    EXPECT_EQ(MeshTest::EvalLua(std::string("Enum.GetValue('LightType::") + v.name + "')"), v.value) << v.name;
   }
 
   Scene scene;
@@ -208,8 +188,8 @@ TEST(LightScripts, ScriptsReachTheTypesValuesByNameAndTheLightsProperties)
   luabridge::UserdataPtr::push(L, static_cast<void*>(object),
                                luabridge::ClassKey<GameObject>::classKey());
   lua_setglobal(L, "lit");
-  EXPECT_EQ(Eval("Value(lit.Light.LightType)"), "0");
-  EXPECT_EQ(Eval("(function() lit.Light.LightType = LightType.Spot; "
+  EXPECT_EQ(MeshTest::EvalLua("Value(lit.Light.LightType)"), "0");
+  EXPECT_EQ(MeshTest::EvalLua("(function() lit.Light.LightType = LightType.Spot; "
                  "lit.Light.SpotPrams = Vector3D(90, 45, 3); lit.Light.Range = 6; "
                  "return Value(lit.Light.LightType) end)()"),
             "3");
@@ -217,7 +197,7 @@ TEST(LightScripts, ScriptsReachTheTypesValuesByNameAndTheLightsProperties)
   EXPECT_EQ(light.GetLightType(), LightType::Spot);
   EXPECT_EQ(light.GetSpotPrams().x, 1.5707964f);
   EXPECT_EQ(light.GetRange(), 6.0f);
-  EXPECT_EQ(Eval("math.abs(lit.Light.SpotPrams.y - 0.7853982) < 1e-6"), "true");
-  EXPECT_EQ(Eval("lit.Mesh"), "nil");
-  Eval("(function() lit = nil end)()");
+  EXPECT_EQ(MeshTest::EvalLua("math.abs(lit.Light.SpotPrams.y - 0.7853982) < 1e-6"), "true");
+  EXPECT_EQ(MeshTest::EvalLua("lit.Mesh"), "nil");
+  MeshTest::EvalLua("(function() lit = nil end)()");
 }

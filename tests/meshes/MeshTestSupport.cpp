@@ -1,9 +1,13 @@
 #include "MeshTestSupport.h"
 
+#include "core/Files.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/QuadTree.h"
 #include "input/Window.h"
 #include "math/Matrix4x4.h"
+#include "script/LuaSystem.h"
+
+#include <lua.hpp>
 
 namespace MeshTest
 {
@@ -15,16 +19,39 @@ void EnsureEngine()
   Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
   if (!engine.IsInitialized())
   {
+    Util::File::SetDataDirectory(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
     engine.SetFullscreenFlag(false);
     engine.Initialize();
   }
 }
 
-Scene::Scene()
+std::string EvalLua(const std::string& expression)
 {
   EnsureEngine();
+  static const bool initialized = [] {
+    LuaSystem::Get().Initialize();
+    return true;
+  }();
+  (void)initialized;
+  lua_State* L = LuaSystem::Get().GetState();
+  const int top = lua_gettop(L);
+  std::string result;
+  if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 ||
+      lua_pcall(L, 0, 1, 0) != 0)
+    result = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
+  else
+    result = lua_tostring(L, -1);
+  lua_settop(L, top);
+  return result;
+}
+
+Scene::Scene(bool engineQueue)
+{
+  EnsureEngine();
+  if (engineQueue)
+    m_UsedQueue = &Graphics::GraphicsEngine::Get().GetRenderQueue();
   m_Space = std::make_unique<Engine::Space>(0);
-  auto graphics = std::make_unique<Graphics::GraphicsSpace>(m_Queue);
+  auto graphics = std::make_unique<Graphics::GraphicsSpace>(*m_UsedQueue);
   m_Graphics = graphics.get();
   m_Space->AddSystem(std::move(graphics), &Meta::TypeOf<Graphics::GraphicsSpace>());
   Graphics::QuadTree& tree = *m_Graphics->GetQuadTree();
@@ -58,7 +85,7 @@ GameObject* Scene::Add(const Math::Point3D& position, std::unique_ptr<Component>
 void Scene::Collect()
 {
   m_Graphics->Update(0.016f);
-  m_Queue.Collect(
+  m_UsedQueue->Collect(
     Math::MatrixOrthographicOffCenter(-1000.0f, 1000.0f, -1000.0f, 1000.0f, -1000.0f, 1000.0f),
     Math::Point3D());
 }

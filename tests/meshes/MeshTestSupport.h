@@ -12,18 +12,21 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace MeshTest
 {
 class Scene
 {
 public:
-  Scene();
+  // A graphics space on a render queue of the scene's own, or, with
+  // `engineQueue`, on the graphics engine's (whose frame then draws it).
+  explicit Scene(bool engineQueue = false);
   ~Scene();
 
   Engine::Space& GetSpace() { return *m_Space; }
   Graphics::GraphicsSpace& GetGraphics() { return *m_Graphics; }
-  Graphics::RenderQueue& GetQueue() { return m_Queue; }
+  Graphics::RenderQueue& GetQueue() { return *m_UsedQueue; }
 
   // An initialised object with a Transform at the position and the given
   // component; `prepare` runs before the object is initialised.
@@ -34,10 +37,15 @@ public:
 
 private:
   Graphics::RenderQueue m_Queue;
+  Graphics::RenderQueue* m_UsedQueue = &m_Queue;
   std::unique_ptr<Engine::Space> m_Space;
   Graphics::GraphicsSpace* m_Graphics = nullptr;
 };
 
-// The graphics engine with its device, initialised once per test program.
+// The graphics engine with its device, initialised once per test program on
+// the sample data folder (its shaders and models).
 void EnsureEngine();
+// The value of a Lua expression as a string, or "error: " and the error;
+// the Lua system is initialised on first use.
+std::string EvalLua(const std::string& expression);
 }

@@ -7,8 +7,8 @@ local hud = {}
 local menu = {}
 local clickRegistered = false
 -- The physics sample (a ball and a tumbling crate fall onto a floor), seen
--- by a camera that keeps the ball in view, and the lit showcase in front of
--- the view: meshes under a directional, a point and a spot light.
+-- by a camera that keeps the ball in view, and the lit showcase on the same
+-- floor: meshes under a directional, a point and a spot light.
 local props = {}
 local showcase = {
   "ShowcaseFloor", "ShowcaseCrate", "ShowcasePyramid", "ShowcaseGem", "ShowcaseOrb",
@@ -42,6 +42,14 @@ function Initialize()
     Space.Level:CreateObject(Archetype.Find("Tumbler")),
     Space.Level:CreateObject(Archetype.Find("LevelCamera")),
   }
+  -- No room lays out the level's tree here: a grid of 4 x 4 cells of 10
+  -- units over the floor, so that the meshes are drawn.
+  local tree = Space.Level.Graphics:GetQuadTree()
+  tree.GridOrigin = Point3D(-20, -10, -20)
+  tree.CellSize = Vector3D(10, 20, 10)
+  tree.Columns = 4
+  tree.Rows = 4
+  tree:Build()
   for _, name in ipairs(showcase) do
     table.insert(props, Space.Level:CreateObject(Archetype.Find(name)))
   end

@@ -1,0 +1,45 @@
+// What scripts do with a scene of meshes: a level without rooms lays out its
+// graphics space's quad tree itself, so that its meshes are found.
+#include "MeshTestSupport.h"
+
+#include "components/Mesh.h"
+#include "graphics/QuadTree.h"
+#include "math/Matrix4x4.h"
+#include "script/LuaSystem.h"
+#include "script/luabridge/Stack.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+TEST(SceneScripts, AScriptLaysOutTheQuadTreeOverWhichMeshesAreFound)
+{
+  MeshTest::Scene scene;
+  Graphics::GraphicsSpace& graphics = scene.GetGraphics();
+  // The scene's own grid goes: the script lays out another one.
+  graphics.GetQuadTree()->m_Rows = 0;
+  graphics.GetQuadTree()->Build();
+  auto mesh = std::make_unique<Mesh>();
+  mesh->SetModel("box");
+  scene.Add({15.0f, 0.0f, -15.0f}, std::move(mesh));
+  scene.Collect();
+  EXPECT_TRUE(scene.GetQueue().GetBatches().empty()) << "no tree, nothing found";
+
+  lua_State* L = LuaSystem::Get().GetState();
+  (void)MeshTest::EvalLua("1");
+  luabridge::UserdataPtr::push(L, static_cast<void*>(&graphics),
+                               luabridge::ClassKey<Graphics::GraphicsSpace>::classKey());
+  lua_setglobal(L, "scene");
+  EXPECT_EQ(MeshTest::EvalLua("(function() local tree = scene:GetQuadTree(); "
+                              "tree.GridOrigin = Point3D(-20, -10, -20); "
+                              "tree.CellSize = Vector3D(10, 20, 10); "
+                              "tree.Columns = 4; tree.Rows = 4; tree:Build(); "
+                              "return tree.Columns * tree.Rows end)()"),
+            "16");
+  const Graphics::QuadTree& tree = *graphics.GetQuadTree();
+  EXPECT_TRUE(tree.HasTree());
+  EXPECT_EQ(tree.m_GridOrigin, Math::Point3D(-20.0f, -10.0f, -20.0f));
+  EXPECT_EQ(tree.m_CellSize, Math::Vector3D(10.0f, 20.0f, 10.0f));
+  scene.Collect();
+  EXPECT_EQ(scene.GetQueue().GetBatches().size(), 1u);
+  (void)MeshTest::EvalLua("(function() scene = nil end)()");
+}
