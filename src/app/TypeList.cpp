@@ -28,6 +28,11 @@
 
 // Classes registered below (declarations only; each routine lives with its class).
 class Window;
+class PerformanceData;
+namespace Util
+{
+class File;
+}
 class Automation;
 class BoundInput;
 class Gamepad;
@@ -173,7 +178,7 @@ void InitializeTypes()
   // clang-format off
   Run<LuaSystem>();                                       // LuaSystem
   Run<LuaScript>();                                       // LuaScript
-  // Run<Util::File>();                                   // File
+  Run<Util::File>();                                      // File
   Run<Component>();                                       // Component
   Run<GameObject>();                                      // GameObject
   Run<LuaComponent>();                                    // LuaComponent
@@ -222,7 +227,7 @@ void InitializeTypes()
   Run<Automation>();                                      // Automation
   Run<SettingsHelper>();                                  // SettingsHelper
   Run<Settings>();                                        // Settings
-  // Run<PerformanceData>();                              // PerformanceData
+  Run<PerformanceData>();                                 // PerformanceData
   Run<BoundInput>();                                      // BoundInput
   Run<Gamepad>();                                         // Gamepad
   Run<InputManager>();                                    // InputManager

@@ -1,5 +1,6 @@
 // The registration routines of the engine frame's classes: names, entries
 // and hand-over to the script binding.
+#include "core/Files.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/FileWatcher.h"
@@ -25,6 +26,18 @@ using Meta::NoCopy;
 }
 
 template <>
+void Meta::Register<Util::File>(Meta::Data& record)
+{
+  // Scripts read the data folder through it ("File.GetDataDirectory()") and
+  // may declare component variables of the type word "File".
+  Meta::Registrar<Util::File> r(record, "File");
+  r.ValueHandler();
+  r.Comment("The data folder, from which all game data is read.");
+  r.AddStaticMethod("GetDataDirectory", &Util::File::GetDataDirectory).SetExpose();
+  r.HandOver(Default);
+}
+
+template <>
 void Meta::Register<Component>(Meta::Data& record)
 {
   Meta::Registrar<Component> r(record, "Component", NoConstructors<Component>());
@@ -39,8 +52,8 @@ void Meta::Register<GameObject>(Meta::Data& record)
 {
   Meta::Registrar<GameObject> r(record, "GameObject", NoConstructors<GameObject>());
   r.AddMethod("Destroy", &GameObject::Destroy).SetExpose();
-  r.AddMethod("GetComponent", static_cast<Component* (GameObject::*)(unsigned) const>(
-                                &GameObject::GetComponent))
+  r.AddMethod("GetComponent",
+              static_cast<Component* (GameObject::*)(unsigned) const>(&GameObject::GetComponent))
     .SetExpose();
   r.AddMethod("GetId", &GameObject::GetId).SetExpose();
   r.AddMethod("GetName", &GameObject::GetName).SetExpose();
@@ -76,6 +89,11 @@ void Meta::Register<Engine::Manager>(Meta::Data& record)
   Meta::Registrar<Engine::Manager> r(record, "Manager", NoCopy<Engine::Manager>());
   r.ValueHandler();
   r.AddStaticMethod("EndGame", &Engine::Manager::EndGame);
+  r.Comment(
+    "Sends a script event under the name to the engine and every space that is not paused.");
+  r.AddStaticMethod("BroadcastEvent", static_cast<void (*)(const std::string&, ScriptEvent*)>(
+                                        &Engine::Manager::BroadcastEvent))
+    .SetExpose();
   r.HandOver(Default);
 }
 
@@ -90,9 +108,9 @@ void Meta::Register<Engine::Space>(Meta::Data& record)
   r.AddOverload<0>("RegisterEvent",
                    static_cast<void (Space::*)(const std::string&)>(&Space::RegisterEvent))
     .SetExpose();
-  r.AddOverload<0>("RegisterEvent",
-                   static_cast<void (Space::*)(const std::string&, const std::string&)>(
-                     &Space::RegisterEvent))
+  r.AddOverload<0>(
+     "RegisterEvent",
+     static_cast<void (Space::*)(const std::string&, const std::string&)>(&Space::RegisterEvent))
     .SetExpose();
   r.AddMethod("SetPause", &Space::SetPause).SetExpose();
   r.AddMethod("SetHide", &Space::SetHide).SetExpose();
@@ -100,6 +118,20 @@ void Meta::Register<Engine::Space>(Meta::Data& record)
   r.AddMethod("IsPaused", &Space::IsPaused).SetExpose();
   r.AddMethod("IsHidden", &Space::IsHidden).SetExpose();
   r.AddMethod("IsLogicPaused", &Space::IsLogicPaused).SetExpose();
+  // Script events, with or without a name; the candidates are tried in this order.
+  r.AddOverload<1>("BroadcastEvent",
+                   static_cast<void (Space::*)(ScriptEvent*)>(&Space::BroadcastEvent))
+    .SetExpose();
+  r.AddOverload<1>("BroadcastEvent", static_cast<void (Space::*)(const std::string&, ScriptEvent*)>(
+                                       &Space::BroadcastEvent))
+    .SetExpose();
+  r.AddOverload<2>("BroadcastEventToObject",
+                   static_cast<void (Space::*)(const std::string&, ScriptEvent*, unsigned)>(
+                     &Space::BroadcastEventToObject))
+    .SetExpose();
+  r.AddOverload<2>("BroadcastEventToObject", static_cast<void (Space::*)(ScriptEvent*, unsigned)>(
+                                               &Space::BroadcastEventToObject))
+    .SetExpose();
   r.AddMethod("CreateObject", &Space::CreateObject).SetExpose();
   r.AddMethod("GetGameObject", &Space::GetGameObject).SetExpose();
   r.AddMethod("DestroyAllGameObjects", &Space::DestroyAllGameObjects).SetExpose();
@@ -114,12 +146,10 @@ void Meta::Register<Engine::Space>(Meta::Data& record)
 template <>
 void Meta::Register<Engine::SpaceManager>(Meta::Data& record)
 {
-  Meta::Registrar<Engine::SpaceManager> r(record, "SpaceManager",
-                                          NoCopy<Engine::SpaceManager>());
+  Meta::Registrar<Engine::SpaceManager> r(record, "SpaceManager", NoCopy<Engine::SpaceManager>());
   r.ValueHandler();
   r.Parent<System>();
-  r.AddStaticMethod("PrintAllGameObjects", &Engine::SpaceManager::PrintAllGameObjects)
-    .SetExpose();
+  r.AddStaticMethod("PrintAllGameObjects", &Engine::SpaceManager::PrintAllGameObjects).SetExpose();
   r.HandOver(Default);
 }
 
@@ -151,6 +181,16 @@ void Meta::Register<GameStateManager>(Meta::Data& record)
   Meta::Registrar<GameStateManager> r(record, "GameStateManager", NoCopy<GameStateManager>());
   r.ValueHandler();
   r.Parent<System>();
+  // The special state indices, read-only, and the next index.
+  using IndexProperty = Meta::Property_static_class<GameStateManager, int, int>;
+  r.AddProperty(IndexProperty::Create("Invalid", [] { return GameStateManager::Invalid; }))
+    .SetExpose();
+  r.AddProperty(IndexProperty::Create("Quit", [] { return GameStateManager::Quit; })).SetExpose();
+  r.AddProperty(IndexProperty::Create("Restart", [] { return GameStateManager::Restart; }))
+    .SetExpose();
+  r.AddProperty(
+     IndexProperty::Create("Next", &GameStateManager::GetNext, &GameStateManager::SetNext))
+    .SetExpose();
   r.AddStaticMethod("SetNextState", &GameStateManager::SetNextState).SetExpose();
   r.AddStaticMethod("RegisterGameStates", &GameStateManager::RegisterGameStates);
   r.AddStaticMethod("SetInitialState", &GameStateManager::SetInitialState).SetExpose();
@@ -171,6 +211,15 @@ void Meta::Register<GameState>(Meta::Data& record)
                      &GameState::RegisterEvent))
     .SetExpose();
   r.AddMethod("GetName", &GameState::GetName).SetExpose();
+  // The script path: written to files, not bound to scripts.
+  r.AddProperty(Meta::Property_class<GameState, const std::string&, const std::string&>::Create(
+                  "ScriptName", &GameState::GetScriptPath, &GameState::SetScriptPath))
+    .SetSerialize();
+  r.AddMethod("GetScript", &GameState::GetScript);
+  // Names a state's script adds to the state ("this.score = 3") live in its script.
+  r.AddProperty(Meta::Property_class_new<GameState>::Create(
+                  "Lua_NewProperty", &GameState::GetScriptValue, &GameState::SetScriptValue))
+    .SetExpose();
   r.HandOver(Meta::OrderKey::Script);
 }
 
@@ -226,11 +275,11 @@ void Meta::Register<WindowResize>(Meta::Data& record)
   Meta::Registrar<WindowResize> r(record, "WindowResize", NoConstructors<WindowResize>());
   r.ValueHandler();
   r.Parent<Event>();
-  r.AddProperty(Meta::Property_get_class<WindowResize, unsigned>::Create("Width",
-                                                                      &WindowResize::GetWidth))
+  r.AddProperty(
+     Meta::Property_get_class<WindowResize, unsigned>::Create("Width", &WindowResize::GetWidth))
     .SetExpose();
-  r.AddProperty(Meta::Property_get_class<WindowResize, unsigned>::Create("Height",
-                                                                      &WindowResize::GetHeight))
+  r.AddProperty(
+     Meta::Property_get_class<WindowResize, unsigned>::Create("Height", &WindowResize::GetHeight))
     .SetExpose();
   r.AddProperty(Meta::Property_get_class<WindowResize, ScreenMode>::Create(
                   "Fullscreen", &WindowResize::GetFullscreen))

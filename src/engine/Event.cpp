@@ -20,3 +20,20 @@ Event::ScriptCaller Event::GetScriptCaller()
 {
   return g_ScriptCaller;
 }
+
+namespace
+{
+Event::ScriptEventResolver g_ScriptEventResolver = nullptr;
+}
+
+void Event::SetScriptEventResolver(ScriptEventResolver resolver)
+{
+  g_ScriptEventResolver = resolver;
+}
+
+Event* Event::ResolveScriptEvent(ScriptEvent* scriptEvent, std::string& ownName)
+{
+  if (!scriptEvent || !g_ScriptEventResolver)
+    return nullptr;
+  return g_ScriptEventResolver(scriptEvent, ownName);
+}

@@ -6,6 +6,7 @@ namespace Meta
 class Data;
 }
 class LuaScript;
+class ScriptEvent;
 
 // Base of every event.  An event is built by its sender as a local object,
 // sent by name through an Engine::EventManager and discarded; handlers must
@@ -32,4 +33,14 @@ public:
   using ScriptCaller = void (*)(Event& event, LuaScript* script, const std::string& functionName);
   static void SetScriptCaller(ScriptCaller caller);
   static ScriptCaller GetScriptCaller();
+
+  // Script events belong to the scripting layer; the sends of the script
+  // interface (Manager.BroadcastEvent, Space:BroadcastEvent, ...) take one
+  // and reach the event inside it, and the name a send without a name uses,
+  // through this hook, which the scripting layer installs.
+  using ScriptEventResolver = Event* (*)(ScriptEvent* scriptEvent, std::string& ownName);
+  static void SetScriptEventResolver(ScriptEventResolver resolver);
+  // The event of a script event and its own name; null for a null script
+  // event or while no resolver is installed.
+  static Event* ResolveScriptEvent(ScriptEvent* scriptEvent, std::string& ownName);
 };

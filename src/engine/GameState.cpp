@@ -4,9 +4,13 @@
 #include "engine/Manager.h"
 #include "engine/TypeRecord.h"
 
-GameState::GameState(std::string name, int index) : m_Name(std::move(name)), m_Index(index)
+namespace
 {
+GameState::ScriptValueGetter g_ScriptValueGetter = nullptr;
+GameState::ScriptValueSetter g_ScriptValueSetter = nullptr;
 }
+
+GameState::GameState(std::string name, int index) : m_Name(std::move(name)), m_Index(index) {}
 
 const Meta::Data* GameState::GetType() const
 {
@@ -61,4 +65,21 @@ void GameState::CallEventHandler(const std::string& handlerName, Event* event)
 {
   if (m_EventHandler)
     m_EventHandler(*this, handlerName, event);
+}
+
+void GameState::SetScriptValueAccess(ScriptValueGetter getter, ScriptValueSetter setter)
+{
+  g_ScriptValueGetter = getter;
+  g_ScriptValueSetter = setter;
+}
+
+int GameState::GetScriptValue(lua_State* state, const char* name)
+{
+  return m_Script && g_ScriptValueGetter ? g_ScriptValueGetter(*m_Script, state, name) : 0;
+}
+
+void GameState::SetScriptValue(const char* name, lua_State* state)
+{
+  if (m_Script && g_ScriptValueSetter)
+    g_ScriptValueSetter(*m_Script, name, state);
 }

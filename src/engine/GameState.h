@@ -7,6 +7,8 @@ namespace Meta
 class Data;
 }
 class Event;
+class LuaScript;
+struct lua_State;
 
 // One game state: a name, its index among the states and the script that
 // drives it.  The frame loop calls its hooks around the frames of the state.
@@ -57,6 +59,23 @@ public:
   // Delivery of an event bound with RegisterEvent.
   void CallEventHandler(const std::string& handlerName, Event* event);
 
+  // The state's script (owned by the scripting layer, which sets it when it
+  // binds the state's script file); null until then.
+  LuaScript* GetScript() const { return m_Script; }
+  void SetScript(LuaScript* script) { m_Script = script; }
+
+  // The values a state's script adds to the state ("this.score = 3") live in
+  // its script.  Reading pushes the value of the name and returns how many
+  // values it pushed; writing stores the value at index 3 of the stack.  The
+  // scripting layer installs how a script holds them (SetScriptValueAccess);
+  // without it, or without a script, reading gives nothing and writing is
+  // ignored.
+  int GetScriptValue(lua_State* state, const char* name);
+  void SetScriptValue(const char* name, lua_State* state);
+  using ScriptValueGetter = int (*)(LuaScript& script, lua_State* state, const char* name);
+  using ScriptValueSetter = void (*)(LuaScript& script, const char* name, lua_State* state);
+  static void SetScriptValueAccess(ScriptValueGetter getter, ScriptValueSetter setter);
+
 private:
   void RunHook(const std::string& hook, float dt);
 
@@ -66,4 +85,5 @@ private:
   bool m_Loaded = false;
   ScriptHandler m_ScriptHandler;
   EventHandler m_EventHandler;
+  LuaScript* m_Script = nullptr;
 };

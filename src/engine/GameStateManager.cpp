@@ -67,6 +67,8 @@ void GameStateManager::SetNextState(const std::string& name)
 
 void GameStateManager::SetInitialState(const std::string& name)
 {
+  if (!GetGameState(name))
+    EH_ERROR("SetInitialState: there is no game state named \"" + name + "\"");
   SetNextState(name);
   GameStateManager& manager = Get();
   manager.m_CurrentState = manager.m_NextState;
@@ -93,7 +95,26 @@ int GameStateManager::GetNext()
 
 void GameStateManager::SetNext(int index)
 {
-  Get().m_NextIndex = index;
+  GameStateManager& manager = Get();
+  if (index == Restart && manager.m_CurrentState)
+  {
+    // The state entered again is the current one.
+    manager.m_NextState = manager.m_CurrentState;
+  }
+  else if (index >= 0)
+  {
+    // A state's index brings its state along, so that the index and the
+    // state pointer never name two different states.
+    for (const auto& [name, state] : manager.m_States)
+    {
+      if (state && state->GetIndex() == index)
+      {
+        manager.m_NextState = state;
+        break;
+      }
+    }
+  }
+  manager.m_NextIndex = index;
 }
 
 void GameStateManager::LoadState()

@@ -44,7 +44,10 @@ public:
   static void SetInitialState(const std::string& name);
   static GameState* GetCurrentState();
   static GameState* GetGameState(const std::string& name);
-  // The script property "Next": writing stores the index only.
+  // The script property "Next".  Writing a state's index makes that state
+  // the next one (the index alone would leave the next state pointer on
+  // another state); Restart makes the current state the next one; any other
+  // value (Quit, Invalid) is stored as the index only.
   static int GetNext();
   static void SetNext(int index);
 

@@ -158,6 +158,13 @@ void Manager::BroadcastEvent(const std::string& eventName, Event* event)
   Get().BroadcastEventNamed(eventName, event);
 }
 
+void Manager::BroadcastEvent(const std::string& eventName, ScriptEvent* event)
+{
+  std::string ownName;
+  if (Event* sent = Event::ResolveScriptEvent(event, ownName))
+    Get().BroadcastEventNamed(eventName, sent);
+}
+
 void Manager::EndGame()
 {
   Get().m_Running = false;

@@ -10,6 +10,7 @@ namespace Meta
 class Data;
 }
 class Event;
+class ScriptEvent;
 class System;
 
 namespace Engine
@@ -51,6 +52,8 @@ public:
   void BroadcastEventByType(Event* event);
   void BroadcastEventNamed(const std::string& eventName, Event* event);
   static void BroadcastEvent(const std::string& eventName, Event* event);
+  // The script function Manager.BroadcastEvent: a script event under the name.
+  static void BroadcastEvent(const std::string& eventName, ScriptEvent* event);
 
   // Clears the running flag; the loop ends at the next change of game state.
   static void EndGame();

@@ -23,8 +23,9 @@ template <>
 void Meta::Register<PerformanceData>(Meta::Data& record)
 {
   // Only Get() makes the instance: scripts can neither build nor copy one.
-  Meta::Registrar<PerformanceData> r(record, "PerformanceData",
-                                     Meta::DerivedClassInfoNoConstructors<PerformanceData>::Instance());
+  Meta::Registrar<PerformanceData> r(
+    record, "PerformanceData", Meta::DerivedClassInfoNoConstructors<PerformanceData>::Instance());
+  r.ValueHandler();
   r.Comment("Writes every timer's share of the measured time to the log.");
   r.AddStaticMethod("PerformanceDataDump", &PerformanceData::Dump).SetExpose();
   r.HandOver(Meta::OrderKey::Default);

@@ -30,9 +30,7 @@ const std::string& SpaceName(unsigned index)
 }
 }
 
-Space::Space(unsigned index) : m_Index(index)
-{
-}
+Space::Space(unsigned index) : m_Index(index) {}
 
 Space::~Space()
 {
@@ -267,6 +265,34 @@ void Space::BroadcastEventToObject(const std::string& eventName, Event* event, u
 {
   if (GameObject* object = GetGameObject(id))
     m_EventManager.SendEventToObject(*object, eventName, event);
+}
+
+void Space::BroadcastEvent(ScriptEvent* event)
+{
+  std::string ownName;
+  if (Event* sent = Event::ResolveScriptEvent(event, ownName))
+    BroadcastEvent(ownName, sent);
+}
+
+void Space::BroadcastEvent(const std::string& eventName, ScriptEvent* event)
+{
+  std::string ownName;
+  if (Event* sent = Event::ResolveScriptEvent(event, ownName))
+    BroadcastEvent(eventName, sent);
+}
+
+void Space::BroadcastEventToObject(const std::string& eventName, ScriptEvent* event, unsigned id)
+{
+  std::string ownName;
+  if (Event* sent = Event::ResolveScriptEvent(event, ownName))
+    BroadcastEventToObject(eventName, sent, id);
+}
+
+void Space::BroadcastEventToObject(ScriptEvent* event, unsigned id)
+{
+  std::string ownName;
+  if (Event* sent = Event::ResolveScriptEvent(event, ownName))
+    BroadcastEventToObject(ownName, sent, id);
 }
 
 void Space::RegisterEvent(const std::string& eventName)

@@ -15,6 +15,7 @@ class Data;
 }
 class Event;
 class GameObject;
+class ScriptEvent;
 class System;
 
 namespace Engine
@@ -93,6 +94,13 @@ public:
   // is not in the space.
   void BroadcastEventToObject(Event* event, unsigned id);
   void BroadcastEventToObject(const std::string& eventName, Event* event, unsigned id);
+  // The same sends of script events (the script methods "BroadcastEvent" and
+  // "BroadcastEventToObject"); without a name, under the script event's own
+  // name.  A null event sends nothing.
+  void BroadcastEvent(ScriptEvent* event);
+  void BroadcastEvent(const std::string& eventName, ScriptEvent* event);
+  void BroadcastEventToObject(const std::string& eventName, ScriptEvent* event, unsigned id);
+  void BroadcastEventToObject(ScriptEvent* event, unsigned id);
 
   // Binds the running script's "<eventName>Event" (or the given function) to
   // the event name on this space's event manager.

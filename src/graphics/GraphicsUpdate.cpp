@@ -10,10 +10,12 @@ const Meta::Data* GraphicsUpdate::GetType() const
 template <>
 void Meta::Register<GraphicsUpdate>(Meta::Data& record)
 {
-  Meta::Registrar<GraphicsUpdate> r(record, "GraphicsUpdate",
-                                    Meta::DerivedClassInfoNoConstructors<GraphicsUpdate>::Instance());
+  Meta::Registrar<GraphicsUpdate> r(
+    record, "GraphicsUpdate", Meta::DerivedClassInfoNoConstructors<GraphicsUpdate>::Instance());
   r.ValueHandler();
-  r.Parent<Event>();
+  // Bound in scripts as a class of its own (no base in Lua), so its watch
+  // table lists "Dt".
+  r.ParentRecord<Event>();
   r.AddMember("m_Dt", &GraphicsUpdate::m_Dt).SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

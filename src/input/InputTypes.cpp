@@ -9,6 +9,7 @@
 #include "input/InputManager.h"
 #include "input/Window.h"
 #include "reflection/EnumRegistration.h"
+#include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 
 namespace
@@ -68,16 +69,26 @@ void Meta::Register<BoundInput>(Meta::Data& record)
   Meta::Registrar<BoundInput> r(record, "BoundInput", NoConstructors<BoundInput>());
   r.ValueHandler();
   r.Parent<Event>();
-  r.AddMethod("GetPlayerIndex", &BoundInput::GetPlayerIndex).SetExpose();
+  // 4 for keyboard and mouse, 0 to 3 for a controller; scripts only read it.
+  r.AddProperty(
+     Meta::Property_get_class<BoundInput, int>::Create("PlayerIndex", &BoundInput::GetPlayerIndex))
+    .SetExpose();
+  r.AddMember("m_Move", &BoundInput::m_Move).SetExpose();
+  r.AddMember("m_Aim", &BoundInput::m_Aim).SetExpose();
+  r.AddMember("m_Raw", &BoundInput::m_Raw).SetExpose();
   r.HandOver(Default);
 }
 
 template <>
 void Meta::Register<GamePadDisconnect>(Meta::Data& record)
 {
-  Meta::Registrar<GamePadDisconnect> r(record, "GamePadDisconnect", NoConstructors<GamePadDisconnect>());
+  Meta::Registrar<GamePadDisconnect> r(record, "GamePadDisconnect",
+                                       NoConstructors<GamePadDisconnect>());
   r.ValueHandler();
-  r.Parent<Event>();
+  // Scripts bind it as a class of its own (no base in Lua), so its watch
+  // table lists "ControllerIndex".
+  r.ParentRecord<Event>();
+  r.AddMember("m_ControllerIndex", &GamePadDisconnect::m_ControllerIndex).SetExpose();
   r.HandOver(Default);
 }
 
@@ -117,7 +128,7 @@ void Meta::Register<EnumRegisterMouseButtonID>(Meta::Data& record)
 {
   Meta::RegisterEnumeration<Input::MouseButtonID, EnumRegisterMouseButtonID>(
     record, "MouseButtonID",
-    { { "Input::Mouse_Left", Input::Mouse_Left },
-      { "Input::Mouse_Right", Input::Mouse_Right },
-      { "Input::Mouse_Middle", Input::Mouse_Middle } });
+    {{"Input::Mouse_Left", Input::Mouse_Left},
+     {"Input::Mouse_Right", Input::Mouse_Right},
+     {"Input::Mouse_Middle", Input::Mouse_Middle}});
 }

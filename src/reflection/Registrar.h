@@ -40,9 +40,9 @@ void Register(Data& record);
 // The order keys of the hand-over: when the script binding binds the class.
 namespace OrderKey
 {
-constexpr int Default = 0;   // at once (or as soon as the base class is bound)
-constexpr int Script = 1;    // LuaComponent, ScriptEvent, GameState, ParticleSpawner, ParticleSystem
-constexpr int Space = 2;     // Engine::Space
+constexpr int Default = 0; // at once (or as soon as the base class is bound)
+constexpr int Script = 1;  // LuaComponent, ScriptEvent, GameState, ParticleSpawner, ParticleSystem
+constexpr int Space = 2;   // Engine::Space
 constexpr int GameObject = 100;
 }
 
@@ -97,6 +97,15 @@ public:
   {
     m_Record.AddParent(&TypeOf<Base>());
     ScriptHooks::SetDerivedClass<T, Base>();
+    return *this;
+  }
+  // The base class in the record only: reflection sees the base, scripts bind
+  // T as a class of its own (its class binder stays the one without a base,
+  // which gives T its own "__towatch").
+  template <class Base>
+  Registrar& ParentRecord()
+  {
+    m_Record.AddParent(&TypeOf<Base>());
     return *this;
   }
   // A script constructor: the constructor object for the script binding and

@@ -11,11 +11,7 @@ namespace GameStateScripts
 // file takes an index).
 void RegisterGameStates();
 
-// The script interface of the game states: on "GameStateManager" the static
-// functions SetNextState, SetInitialState, GetGameState and GetCurrentState
-// and the static properties Invalid, Quit, Restart (read-only) and Next;
-// on "GameState" GetName and RegisterEvent (event name, optional function
-// name).  Writing Next with a state's index goes to that state; with Restart
-// the current state is entered again.
-void BindScriptInterface();
+// Installs how a state's script holds the values that scripts add to the
+// state (GameState::SetScriptValueAccess).
+void InstallScriptValueAccess();
 }

@@ -1,6 +1,8 @@
 // The autocompletion file of the script interface ("gen-autocomplete"): a Lua
 // chunk returning one table per registered type with its own methods (under
-// their script names; operators without one are left out) and properties.
+// their script names; operators without one are left out), the groups of
+// overloads that scripts can call, its properties and the data members that
+// scripts can reach.
 //
 // The file is a valid Lua chunk whatever the names are: a name that is not a
 // plain Lua identifier (such as "Math::Vector3D") is written as a quoted key.
@@ -10,6 +12,7 @@
 
 #include "core/TextFile.h"
 #include "reflection/Data.h"
+#include "reflection/Member.h"
 #include "reflection/Method.h"
 #include "reflection/Property.h"
 
@@ -25,8 +28,8 @@ namespace
 bool IsLuaKeyword(const std::string& name)
 {
   static const std::set<std::string> keywords = {
-    "and",  "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "if", "in",
-    "local", "nil",  "not", "or",   "repeat", "return", "then",  "true", "until",    "while"};
+    "and",   "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "if",   "in",
+    "local", "nil",   "not", "or",   "repeat", "return", "then",  "true", "until",    "while"};
   return keywords.count(name) != 0;
 }
 
@@ -94,11 +97,21 @@ void LuaSystem::WriteAutocomplete(const std::string& path)
       if (luaName.compare(0, 8, "operator") != 0)
         methods.insert(luaName);
     }
+    // Overload groups are methods to a script too: one entry per group.
+    for (const auto& group : record->GetOverloads())
+      for (const auto& candidate : group.second)
+        if (candidate && candidate->IsExposed() &&
+            candidate->GetLuaName().compare(0, 8, "operator") != 0)
+          methods.insert(candidate->GetLuaName());
     for (const std::string& method : methods)
       WriteEntry(out, method, "method");
     std::set<std::string> properties;
     for (const auto& entry : record->GetProperties())
       properties.insert(entry.second->GetName());
+    // Data members that scripts read and write ("e.Move") are values as well.
+    for (const auto& entry : record->GetMembers())
+      if (entry.second && entry.second->IsExposed())
+        properties.insert(entry.second->GetName());
     for (const std::string& property : properties)
       WriteEntry(out, property, "value");
     out << "},\n},\n\n";

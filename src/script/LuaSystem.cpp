@@ -101,6 +101,10 @@ bool LuaSystem::Exists()
 LuaSystem::LuaSystem()
 {
   OpenState();
+  // Script events and the values scripts add to game states belong to
+  // this layer; the engine reaches them through these hooks.
+  ScriptEvent::InstallSendResolver();
+  GameStateScripts::InstallScriptValueAccess();
   // Settings reach their setters through the main state from now on.
   Settings::SetScriptStateSource(
     []() -> lua_State* { return s_Instance ? s_Instance->GetState() : nullptr; });
@@ -194,8 +198,6 @@ void LuaSystem::Initialize()
   RegisterLuaComponents();
   RegisterGameStates();
   BindQueuedClasses();
-  GameStateScripts::BindScriptInterface();
-  ScriptEvent::BindScriptInterface();
   RunCachedChunk(LoadScript(DataPath("LuaScripts/Globals/Global.lua")));
   m_ClosingFile = LoadScript(DataPath("LuaScripts/Globals/Closing.lua"));
   m_MainMutex = std::make_unique<std::mutex>();

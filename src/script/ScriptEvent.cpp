@@ -1,13 +1,7 @@
 #include "script/ScriptEvent.h"
 
 #include "script/LuaSystem.h"
-#include "script/luabridge/Namespace.h"
-#include "script/luabridge/Userdata.h"
 
-#include "engine/GameObject.h"
-#include "engine/Manager.h"
-#include "engine/Space.h"
-#include "engine/TypeRecord.h"
 #include "reflection/Registrar.h"
 
 #include <lua.hpp>
@@ -47,82 +41,12 @@ void MakePlainCopy(lua_State* L)
   lua_replace(L, value);
 }
 
-// The event argument at the index: an object of Event or of a derived class.
-Event* EventArgument(lua_State* L, int index)
+// The event inside a script event and its own name: the resolver of the
+// engine's script-event sends.
+Event* ResolveScriptEvent(ScriptEvent* scriptEvent, std::string& ownName)
 {
-  if (lua_isuserdata(L, index) &&
-      luabridge::Userdata::isInstance(L, index, luabridge::ClassKey<ScriptEvent>::classKey()))
-    return static_cast<ScriptEvent*>(luabridge::Userdata::getClass(
-      L, index, luabridge::ClassKey<ScriptEvent>::classKey(), false));
-  return static_cast<Event*>(
-    luabridge::Userdata::getClass(L, index, luabridge::ClassKey<Event>::classKey(), false));
-}
-
-// The name of a send without one: a script event's own name, else the
-// event's type name.
-std::string OwnName(const Event* event)
-{
-  if (const auto* scriptEvent = dynamic_cast<const ScriptEvent*>(event))
-    return scriptEvent->GetName();
-  return Engine::TypeName(event->GetType());
-}
-
-Engine::Space* SpaceArgument(lua_State* L)
-{
-  return static_cast<Engine::Space*>(luabridge::Userdata::getClass(
-    L, 1, luabridge::ClassKey<Engine::Space>::classKey(), false));
-}
-
-unsigned IdArgument(lua_State* L, int index)
-{
-  return static_cast<unsigned>(luaL_checkinteger(L, index));
-}
-
-// space:BroadcastEvent(event) or space:BroadcastEvent(name, event)
-int SpaceBroadcastEvent(lua_State* L)
-{
-  Engine::Space* space = SpaceArgument(L);
-  if (lua_type(L, 2) == LUA_TSTRING)
-  {
-    const std::string name = lua_tostring(L, 2);
-    space->BroadcastEvent(name, EventArgument(L, 3));
-    return 0;
-  }
-  Event* event = EventArgument(L, 2);
-  space->BroadcastEvent(OwnName(event), event);
-  return 0;
-}
-
-// space:BroadcastEventToObject(event, id) or (name, event, id)
-int SpaceBroadcastEventToObject(lua_State* L)
-{
-  Engine::Space* space = SpaceArgument(L);
-  if (lua_type(L, 2) == LUA_TSTRING)
-  {
-    const std::string name = lua_tostring(L, 2);
-    Event* event = EventArgument(L, 3);
-    space->BroadcastEventToObject(name, event, IdArgument(L, 4));
-    return 0;
-  }
-  Event* event = EventArgument(L, 2);
-  space->BroadcastEventToObject(OwnName(event), event, IdArgument(L, 3));
-  return 0;
-}
-
-// Manager.BroadcastEvent(name, event)
-int ManagerBroadcastEvent(lua_State* L)
-{
-  const std::string name = luaL_checkstring(L, 1);
-  Engine::Manager::BroadcastEvent(name, EventArgument(L, 2));
-  return 0;
-}
-
-bool IsBoundName(lua_State* L, const char* name)
-{
-  lua_getglobal(L, name);
-  const bool bound = lua_istable(L, -1);
-  lua_pop(L, 1);
-  return bound;
+  ownName = scriptEvent->GetName();
+  return scriptEvent;
 }
 }
 
@@ -171,28 +95,9 @@ void ScriptEvent::SetProperty(const char* name, lua_State* L)
   m_Properties.emplace_back(name, std::move(value));
 }
 
-void ScriptEvent::BindScriptInterface()
+void ScriptEvent::InstallSendResolver()
 {
-  lua_State* L = LuaSystem::Get().GetState();
-  if (!L)
-    return;
-  const int top = lua_gettop(L);
-  if (IsBoundName(L, "Space"))
-  {
-    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
-    global.beginClass<Engine::Space>("Space")
-      .addCFunction("BroadcastEvent", &SpaceBroadcastEvent, false)
-      .addCFunction("BroadcastEventToObject", &SpaceBroadcastEventToObject, false)
-      .endClass();
-  }
-  if (IsBoundName(L, "Manager"))
-  {
-    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
-    global.beginClass<Engine::Manager>("Manager")
-      .addStaticCFunction("BroadcastEvent", &ManagerBroadcastEvent)
-      .endClass();
-  }
-  lua_settop(L, top);
+  Event::SetScriptEventResolver(&ResolveScriptEvent);
 }
 
 template <>

@@ -45,12 +45,10 @@ public:
   // are left as they were.
   void SetProperty(const char* name, lua_State* L);
 
-  // The sends of the script interface: "BroadcastEvent" (event; or name and
-  // event) and "BroadcastEventToObject" (event and object id; or name, event
-  // and id) on spaces, the static "BroadcastEvent" (name and event) on the
-  // engine manager.  An event sent without a name goes under its own name
-  // (a script event's name, else its type's).  Run once the classes are bound.
-  static void BindScriptInterface();
+  // Lets the engine's sends of script events (Manager.BroadcastEvent,
+  // Space:BroadcastEvent and Space:BroadcastEventToObject) reach the event
+  // and its own name, which a send without a name uses.
+  static void InstallSendResolver();
 
 private:
   std::string m_Name;

@@ -74,11 +74,13 @@ TEST(Autocomplete, LoadsWithDofileAndListsScriptNames)
   EXPECT_EQ(EvalLua("complete.Color.childs.r.type"), "value");
   EXPECT_EQ(EvalLua("complete.Probe.childs.Direction.type"), "value");
   EXPECT_EQ(EvalLua("complete.owner.valuetype"), "GameObject");
-  // Overload groups and data members are not listed; a type without
-  // methods and properties still has its (empty) children.
-  EXPECT_EQ(EvalLua("complete.Point2D.childs.__sub"), "nil");
+  // Overload groups that scripts call are methods and data members that
+  // scripts reach are values; a type without any of them still has its
+  // (empty) children.
+  EXPECT_EQ(EvalLua("complete.Point2D.childs.__sub.type"), "method");
   EXPECT_EQ(EvalLua("complete.Point2D.childs.__add.type"), "method");
-  EXPECT_EQ(EvalLua("complete.Probe.childs.Speed"), "nil");
+  EXPECT_EQ(EvalLua("complete.Probe.childs.Speed.type"), "value");
+  EXPECT_EQ(EvalLua("complete.Probe.childs.Hidden"), "nil"); // not bound to scripts
   EXPECT_EQ(EvalLua("next(complete.Event.childs)"), "nil");
   // No name of a type or a child starts with "operator".
   EXPECT_EQ(RunLua("for typeName, entry in pairs(complete) do\n"

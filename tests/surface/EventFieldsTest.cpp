@@ -1,0 +1,163 @@
+// What a script handler reads from the engine's events and classes: the
+// input events' fields, the controller index of a lost controller, the watch
+// tables of the events bound without a script base, the data folder and the
+// entries of the autocompletion file.
+#include "SurfaceTestSupport.h"
+
+#include "core/Files.h"
+#include "graphics/GraphicsUpdate.h"
+#include "input/BoundInput.h"
+#include "input/GamePadDisconnect.h"
+#include "reflection/ClassInfo.h"
+#include "reflection/Data.h"
+#include "script/LuaSystem.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// Calls the handler `function(e) return <expression> end` with the event, as
+// the engine calls a script's handler, and gives the result as text (or the
+// error).
+std::string HandlerReads(Event& event, const std::string& expression)
+{
+  lua_State* L = LuaSystem::Get().GetState();
+  const int top = lua_gettop(L);
+  const std::string code = "local result = ...\n"
+                           "return function(e) result.text = tostring(" +
+                           expression + ") end";
+  lua_newtable(L);
+  const int result = lua_gettop(L);
+  if (luaL_loadstring(L, code.c_str()) != 0)
+    return std::string("error: ") + lua_tostring(L, -1);
+  lua_pushvalue(L, result);
+  lua_call(L, 1, 1);
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  const void* key = event.GetType()->GetClassInfo()->GetLuaClassKey();
+  ::testing::internal::CaptureStdout();
+  LuaSystem::Get().CallFunctionWithObject(ref, &event, key);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  lua_getfield(L, result, "text");
+  const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error: " + printed;
+  lua_settop(L, top);
+  return text;
+}
+
+std::string Eval(const std::string& expression)
+{
+  lua_State* L = LuaSystem::Get().GetState();
+  const int top = lua_gettop(L);
+  const std::string code = "return tostring(" + expression + ")";
+  std::string text;
+  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+    text = std::string("error: ") + lua_tostring(L, -1);
+  else
+    text = lua_tostring(L, -1);
+  lua_settop(L, top);
+  return text;
+}
+}
+
+TEST(ScriptSurface, InputHandlersReadTheBoundInputFields)
+{
+  BoundInput raw(BoundInput::kKeyboardPlayer, Math::Vector2D(0, 0), Math::Vector2D(0, 0), 87);
+  BoundInput pad(2, Math::Vector2D(0.5f, 1.0f), Math::Vector2D(-1.0f, 0.25f));
+  const struct
+  {
+    BoundInput* event;
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+    {&raw, "e.Raw", "87"},
+    {&raw, "e.PlayerIndex", "4"},
+    {&raw, "e.Move.x + e.Move.y + e.Aim.x + e.Aim.y", "0"},
+    {&pad, "e.PlayerIndex", "2"},
+    {&pad, "e.Move.x .. ' ' .. e.Move.y", "0.5 1"},
+    {&pad, "e.Aim.x .. ' ' .. e.Aim.y", "-1 0.25"},
+    // The player index is a read-only property; the old method is gone.
+    {&pad, "(function() pcall(function() e.PlayerIndex = 1 end) return e.PlayerIndex end)()", "2"},
+    {&pad, "e.GetPlayerIndex", "nil"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HandlerReads(*c.event, c.expression), c.expected) << c.expression;
+}
+
+TEST(ScriptSurface, ADisconnectHandlerReadsTheControllerIndex)
+{
+  GamePadDisconnect lost(3);
+  EXPECT_EQ(HandlerReads(lost, "e.ControllerIndex"), "3");
+}
+
+TEST(ScriptSurface, EventsBoundWithoutAScriptBaseListTheirMembersInTheirWatchTable)
+{
+  GraphicsUpdate tick(0.25f);
+  GamePadDisconnect lost(1);
+  EXPECT_EQ(HandlerReads(tick, "e:__towatch().Dt"), "0.25");
+  EXPECT_EQ(HandlerReads(tick, "e.Dt"), "0.25");
+  EXPECT_EQ(HandlerReads(lost, "e:__towatch().ControllerIndex"), "1");
+  // Their reflection records keep Event as their base.
+  EXPECT_TRUE(tick.GetType()->IsDerivedFrom(Meta::Data::Find("Event")));
+  EXPECT_TRUE(lost.GetType()->IsDerivedFrom(Meta::Data::Find("Event")));
+}
+
+TEST(ScriptSurface, FileGivesTheDataFolderAndPerformanceDataItsDump)
+{
+  EXPECT_EQ(Eval("File.GetDataDirectory()"), Util::File::GetDataDirectory());
+  EXPECT_EQ(Eval("type(PerformanceData.PerformanceDataDump)"), "function");
+  EXPECT_EQ(Eval("type(Manager.BroadcastEvent)"), "function");
+  EXPECT_EQ(Eval("GameStateManager.Invalid .. GameStateManager.Quit .. GameStateManager.Restart"),
+            "-3-2-1");
+}
+
+TEST(ScriptSurface, TheAutocompletionFileListsTheEntriesOfTheScriptInterface)
+{
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("eh-surface-named-" + std::to_string(::getpid()) + ".lua"))
+                             .string();
+  LuaSystem::WriteAutocomplete(path);
+  lua_State* L = LuaSystem::Get().GetState();
+  const int top = lua_gettop(L);
+  ASSERT_EQ(luaL_dofile(L, path.c_str()), 0) << lua_tostring(L, -1);
+  lua_setglobal(L, "surfaceAutocomplete");
+  lua_settop(L, top);
+  const struct
+  {
+    const char* type;
+    const char* name;
+    const char* kind;
+  } entries[] = {
+    {"BoundInput", "PlayerIndex", "value"},
+    {"BoundInput", "Move", "value"},
+    {"BoundInput", "Aim", "value"},
+    {"BoundInput", "Raw", "value"},
+    {"GamePadDisconnect", "ControllerIndex", "value"},
+    {"GraphicsUpdate", "Dt", "value"},
+    {"File", "GetDataDirectory", "method"},
+    {"PerformanceData", "PerformanceDataDump", "method"},
+    {"Manager", "BroadcastEvent", "method"},
+    {"Space", "BroadcastEvent", "method"},
+    {"Space", "BroadcastEventToObject", "method"},
+    {"GameStateManager", "Invalid", "value"},
+    {"GameStateManager", "Quit", "value"},
+    {"GameStateManager", "Restart", "value"},
+    {"GameStateManager", "Next", "value"},
+    {"GameState", "ScriptName", "value"},
+    {"GameState", "GetScript", "method"},
+    {"GameState", "Lua_NewProperty", "value"},
+  };
+  for (const auto& entry : entries)
+    EXPECT_EQ(Eval(std::string("(surfaceAutocomplete['") + entry.type + "'].childs['" + entry.name +
+                   "'] or {}).type"),
+              entry.kind)
+      << entry.type << "." << entry.name;
+  EXPECT_EQ(Eval("surfaceAutocomplete.BoundInput.childs.GetPlayerIndex"), "nil");
+  std::filesystem::remove(path);
+}

@@ -1,0 +1,139 @@
+// The emberhollow program on a small data folder whose game-state script
+// prints what its input handlers read: a replayed W key, the keyboard's
+// movement vector while W is held and after it is released, a lost
+// controller, and the data folder given with "--datadir".
+#include "SurfaceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct ProgramRun
+{
+  std::string output;
+  int status = -1;
+};
+
+std::filesystem::path Home()
+{
+  return std::filesystem::temp_directory_path() /
+         ("eh-surface-program-" + std::to_string(::getpid()));
+}
+
+ProgramRun RunProgram(const std::string& extraOptions)
+{
+  const std::filesystem::path home = Home();
+  std::filesystem::create_directories(home / "work");
+  const std::string command = "cd '" + (home / "work").string() + "' && HOME='" + home.string() +
+                              "' XDG_DATA_HOME='" + (home / "share").string() +
+                              "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"
+                              " EMBERHOLLOW_REPORT_ANSWER=ignore '" +
+                              EMBERHOLLOW_BINARY + "' --DisableLostFocus --datadir='" +
+                              SurfaceTest::DataFolder() + "' " + extraOptions + " 2>&1";
+  ProgramRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe)
+    return run;
+  char buffer[4096];
+  std::size_t read = 0;
+  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.output.append(buffer, read);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// A replay block of 300 frames: W (87) goes down in frame 2 and up in frame 7.
+std::string WriteReplay()
+{
+  std::string block;
+  for (int frame = 0; frame < 300; ++frame)
+  {
+    std::string record(124, '\0');
+    if (frame == 2)
+      record[36] = 'W'; // first key-down slot
+    if (frame == 7)
+      record[44] = 'W'; // first key-up slot
+    block += '\n';
+    block += record;
+  }
+  block += '\n';
+  const std::filesystem::path path = Home() / "w.replay";
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << block;
+  return path.string();
+}
+
+// The lines that begin with the prefix, in order.
+std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix)
+{
+  std::istringstream in(output);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, prefix.size(), prefix) == 0)
+      lines.push_back(line);
+  return lines;
+}
+
+// The y values of the "move" lines with repeats collapsed: "0 1 0" for a key
+// that was held for a while.
+std::string MoveSequence(const std::string& output)
+{
+  std::string sequence;
+  std::string last;
+  for (const std::string& line : LinesStartingWith(output, "move "))
+  {
+    const std::string y = line.substr(line.rfind(' ') + 1);
+    if (y != last)
+      sequence += (sequence.empty() ? "" : " ") + y;
+    last = y;
+  }
+  return sequence;
+}
+
+class ProgramSurface : public ::testing::Test
+{
+protected:
+  void TearDown() override
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(Home(), ignored);
+  }
+};
+}
+
+TEST_F(ProgramSurface, InputHandlersReadTheReplayedKeyAndTheMovementVector)
+{
+  const ProgramRun run = RunProgram("--playback='" + WriteReplay() + "'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
+  EXPECT_EQ(LinesStartingWith(run.output, "raw "), std::vector<std::string>{"raw 87 4"})
+    << run.output;
+  // W is bound to "InputMoveUp": the vector points up while it is held.
+  EXPECT_EQ(MoveSequence(run.output), "0 1 0") << run.output;
+  EXPECT_EQ(LinesStartingWith(run.output, "datadir "),
+            std::vector<std::string>{"datadir " + SurfaceTest::DataFolder()});
+  EXPECT_EQ(LinesStartingWith(run.output, "dump "), std::vector<std::string>{"dump function"});
+}
+
+TEST_F(ProgramSurface, ADisconnectHandlerReadsTheLostControllersIndex)
+{
+  // Controller 1 answers through the automation layer for a few frames and
+  // is then lost (no real controller answers in the tests).
+  const ProgramRun run = RunProgram("");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
+  EXPECT_EQ(LinesStartingWith(run.output, "disconnect "), std::vector<std::string>{"disconnect 1"})
+    << run.output;
+}

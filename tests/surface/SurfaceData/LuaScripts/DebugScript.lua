@@ -1,0 +1,1 @@
+function DebugUpdate() end

@@ -1,0 +1,1 @@
+-- No script system work in this fixture.
