@@ -43,7 +43,7 @@ void MakePlainCopy(lua_State* L)
 
 // The event inside a script event and its own name: the resolver of the
 // engine's script-event sends.
-Event* ResolveScriptEvent(ScriptEvent* scriptEvent, std::string& ownName)
+Event* EventOfScriptEvent(ScriptEvent* scriptEvent, std::string& ownName)
 {
   ownName = scriptEvent->GetName();
   return scriptEvent;
@@ -97,7 +97,7 @@ void ScriptEvent::SetProperty(const char* name, lua_State* L)
 
 void ScriptEvent::InstallSendResolver()
 {
-  Event::SetScriptEventResolver(&ResolveScriptEvent);
+  Event::SetScriptEventResolver(&EventOfScriptEvent);
 }
 
 template <>

@@ -5,12 +5,18 @@
 #include "SurfaceTestSupport.h"
 
 #include "core/Files.h"
+#include "engine/EventManager.h"
+#include "engine/Manager.h"
+#include "engine/Space.h"
+#include "engine/SpaceManager.h"
 #include "graphics/GraphicsUpdate.h"
 #include "input/BoundInput.h"
 #include "input/GamePadDisconnect.h"
 #include "reflection/ClassInfo.h"
 #include "reflection/Data.h"
+#include "reflection/LuaProperty.h"
 #include "script/LuaSystem.h"
+#include "script/ScriptEvent.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -20,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -111,6 +118,8 @@ TEST(ScriptSurface, EventsBoundWithoutAScriptBaseListTheirMembersInTheirWatchTab
 TEST(ScriptSurface, FileGivesTheDataFolderAndPerformanceDataItsDump)
 {
   EXPECT_EQ(Eval("File.GetDataDirectory()"), Util::File::GetDataDirectory());
+  // Component scripts may declare variables of the type word "File".
+  EXPECT_TRUE(LuaProperty::Find("File"));
   EXPECT_EQ(Eval("type(PerformanceData.PerformanceDataDump)"), "function");
   EXPECT_EQ(Eval("type(Manager.BroadcastEvent)"), "function");
   EXPECT_EQ(Eval("GameStateManager.Invalid .. GameStateManager.Quit .. GameStateManager.Restart"),
@@ -160,4 +169,68 @@ TEST(ScriptSurface, TheAutocompletionFileListsTheEntriesOfTheScriptInterface)
       << entry.type << "." << entry.name;
   EXPECT_EQ(Eval("surfaceAutocomplete.BoundInput.childs.GetPlayerIndex"), "nil");
   std::filesystem::remove(path);
+}
+
+namespace
+{
+// Records the names and values ("n") of the script events it receives.
+struct SendLog
+{
+  std::vector<std::string> texts;
+  std::string where;
+  void On(Event* event)
+  {
+    auto* scriptEvent = dynamic_cast<ScriptEvent*>(event);
+    std::string value = "?";
+    if (scriptEvent)
+    {
+      lua_State* L = LuaSystem::Get().GetState();
+      if (scriptEvent->GetProperty(L, "n") == 1)
+      {
+        value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+      }
+    }
+    texts.push_back(where + " " + value);
+  }
+};
+}
+
+TEST(ScriptSurface, ScriptsSendScriptEventsThroughTheManagerAndTheSpaces)
+{
+  Engine::Space* level = Engine::SpaceManager::Get().GetSpace(0);
+  SendLog engine{{}, "engine"};
+  SendLog space{{}, "level"};
+  Engine::Manager::Get().GetEventManager().Connect(&engine, &SendLog::On, "SurfacePing");
+  level->GetEventManager().Connect(&space, &SendLog::On, "SurfacePing");
+  level->GetEventManager().Connect(&space, &SendLog::On, "");
+
+  const struct
+  {
+    const char* send;
+    std::vector<std::string> engine;
+    std::vector<std::string> level;
+  } cases[] = {
+    {"Manager.BroadcastEvent('SurfacePing', e)", {"engine 1"}, {"level 1"}},
+    {"Space.Level:BroadcastEvent('SurfacePing', e)", {}, {"level 1"}},
+    // Without a name, under the event's own name (empty for script events).
+    {"Space.Level:BroadcastEvent(e)", {}, {"level 1"}},
+  };
+  for (const auto& c : cases)
+  {
+    engine.texts.clear();
+    space.texts.clear();
+    EXPECT_EQ(Eval(std::string("(function() local e = ScriptEvent() e.n = 1 ") + c.send +
+                   " return 'sent' end)()"),
+              "sent")
+      << c.send;
+    EXPECT_EQ(engine.texts, c.engine) << c.send;
+    EXPECT_EQ(space.texts, c.level) << c.send;
+  }
+  // nil is no script event: no candidate takes it.
+  EXPECT_NE(Eval("Space.Level:BroadcastEvent('SurfacePing', nil)").find("error"),
+            std::string::npos);
+
+  Engine::Manager::Get().GetEventManager().DisconnectAll(&engine);
+  level->GetEventManager().DisconnectAll(&space);
 }
