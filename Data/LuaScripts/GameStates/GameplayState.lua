@@ -14,11 +14,15 @@ local effectKeys = {
 
 local active = false
 local focusRegistered = false
+-- Whether the keyboard's movement keys (W, A, S, D) were held last frame.
+local moving = false
 
 function Initialize()
   active = true
   if not focusRegistered then
     this:RegisterEvent("WindowFocus")
+    this:RegisterEvent("InputUpdatePlayerVectors")
+    this:RegisterEvent("GamePadDisconnect")
     focusRegistered = true
   end
   Space.Level.Sound:PlayMusic("Theme", false)
@@ -30,6 +34,23 @@ function WindowFocusEvent(event)
     Space.Level:SetPause(true)
     print("GameplayState: paused, Enter resumes")
   end
+end
+
+-- Every input event says which player sent it (4: keyboard and mouse) and
+-- carries the movement and aiming vectors.
+function InputUpdatePlayerVectorsEvent(event)
+  if not active or event.PlayerIndex ~= 4 then
+    return
+  end
+  local nowMoving = event.Move.x ~= 0 or event.Move.y ~= 0
+  if nowMoving and not moving then
+    print(string.format("GameplayState: moving (%.2f, %.2f)", event.Move.x, event.Move.y))
+  end
+  moving = nowMoving
+end
+
+function GamePadDisconnectEvent(event)
+  print("GameplayState: controller " .. event.ControllerIndex .. " lost")
 end
 
 function PlayStep(sound)
