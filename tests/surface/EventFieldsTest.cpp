@@ -6,6 +6,7 @@
 
 #include "core/Files.h"
 #include "engine/EventManager.h"
+#include "engine/GameStateManager.h"
 #include "engine/Manager.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
@@ -124,6 +125,15 @@ TEST(ScriptSurface, FileGivesTheDataFolderAndPerformanceDataItsDump)
   EXPECT_EQ(Eval("type(Manager.BroadcastEvent)"), "function");
   EXPECT_EQ(Eval("GameStateManager.Invalid .. GameStateManager.Quit .. GameStateManager.Restart"),
             "-3-2-1");
+  // The three special indices are read-only; the next index is not.
+  EXPECT_EQ(Eval("(function() pcall(function() GameStateManager.Quit = 5 end) "
+                 "return GameStateManager.Quit end)()"),
+            "-2");
+  const int next = GameStateManager::GetNext();
+  EXPECT_EQ(Eval("(function() GameStateManager.Next = GameStateManager.Quit "
+                 "return GameStateManager.Next end)()"),
+            "-2");
+  GameStateManager::SetNext(next);
 }
 
 TEST(ScriptSurface, TheAutocompletionFileListsTheEntriesOfTheScriptInterface)
