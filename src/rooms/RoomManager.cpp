@@ -12,7 +12,10 @@
 #include "rooms/Room.h"
 #include "rooms/RoomReport.h"
 
+#include "core/Random.h"
+
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -22,6 +25,18 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// An index from 0 to count - 1 drawn with the process-wide generator.
+std::size_t DrawIndex(std::size_t count)
+{
+  std::uniform_int_distribution<std::size_t> distribution(0, count - 1);
+  return distribution(Util::RandomGenerator());
+}
+
+const char* const kMainBiomes[] = {"Cave", "Ice", "Lava"};
+const std::size_t kPickedRoomsKept = 3;
+const std::size_t kAddedRoomsKept = 4;
+const float kDifficultyBand = 1.5f;
+
 Engine::SingleInstance<RoomManager> g_Instance;
 
 RoomEditorHooks& Hooks()
@@ -432,8 +447,113 @@ void RoomManager::AddToOldRoomList(const std::string& name)
   if (!room)
     return;
   m_RecentRooms.push_back(room);
-  if (m_RecentRooms.size() > 4)
+  if (m_RecentRooms.size() > kAddedRoomsKept)
     m_RecentRooms.pop_front();
+}
+
+std::vector<Room*> RoomManager::NearestRooms(bool bossRooms, bool skipRecent) const
+{
+  float best = std::numeric_limits<float>::max();
+  std::vector<Room*> candidates;
+  for (Room* room : m_Rooms)
+  {
+    if (!room || room->m_BossRoom != bossRooms)
+      continue;
+    if (skipRecent && std::find(m_RecentRooms.begin(), m_RecentRooms.end(), room) != m_RecentRooms.end())
+      continue;
+    const float distance = std::fabs(m_Difficulty - room->m_Difficulty);
+    if (!(distance <= best))
+      continue;
+    if (std::fabs(distance - best) >= kDifficultyBand)
+    {
+      candidates.clear();
+      best = distance;
+    }
+    candidates.push_back(room);
+  }
+  return candidates;
+}
+
+void RoomManager::PickRoom()
+{
+  if (m_RoomCount == m_RoomsUntilBoss)
+  {
+    PickBossRoom();
+    return;
+  }
+  std::vector<Room*> candidates = NearestRooms(false, true);
+  if (candidates.empty() && !m_RecentRooms.empty())
+  {
+    EH_WARNING("PickRoom: every room is among the recent rooms; the recent rooms are ignored");
+    candidates = NearestRooms(false, false);
+  }
+  if (candidates.empty())
+  {
+    EH_WARNING("PickRoom: the catalogue holds no room that is not a boss room; the current room stays");
+    return;
+  }
+  m_CurrentRoom = candidates[DrawIndex(candidates.size())];
+  m_RecentRooms.push_back(m_CurrentRoom);
+  while (m_RecentRooms.size() > kPickedRoomsKept)
+    m_RecentRooms.pop_front();
+}
+
+void RoomManager::PickBossRoom()
+{
+  const std::vector<Room*> candidates = NearestRooms(true, false);
+  if (candidates.empty())
+  {
+    EH_WARNING("PickRoom: the catalogue holds no boss room; the current room stays");
+    return;
+  }
+  m_CurrentRoom = candidates[DrawIndex(candidates.size())];
+}
+
+void RoomManager::PickRandomRoom()
+{
+  if (m_Rooms.size() == 1)
+    return;
+  const bool another = std::any_of(m_Rooms.begin(), m_Rooms.end(),
+                                   [this](const Room* room) { return room && room != m_CurrentRoom; });
+  if (!another)
+  {
+    EH_WARNING("PickRandomRoom: the catalogue holds no other room; the current room stays");
+    return;
+  }
+  Room* room = nullptr;
+  while (!room || room == m_CurrentRoom)
+    room = m_Rooms[DrawIndex(m_Rooms.size())];
+  m_CurrentRoom = room;
+}
+
+void RoomManager::PickRandomMainBiome()
+{
+  if (m_ForcedMainBiome)
+  {
+    m_ForcedMainBiome = false;
+    return;
+  }
+  m_MainBiome = kMainBiomes[DrawIndex(std::size(kMainBiomes))];
+}
+
+void RoomManager::PickRandomBiome()
+{
+  if (m_KeepCurrentBiome)
+  {
+    m_KeepCurrentBiome = false;
+    return;
+  }
+  std::vector<const std::string*> candidates;
+  for (const auto& entry : m_Biomes)
+    if (entry.first.compare(0, m_MainBiome.size(), m_MainBiome) == 0)
+      candidates.push_back(&entry.first);
+  if (candidates.empty())
+  {
+    EH_WARNING("PickRandomBiome: no biome's name begins with \"" + m_MainBiome +
+               "\"; the current biome stays");
+    return;
+  }
+  m_CurrentBiome = *candidates[DrawIndex(candidates.size())];
 }
 
 void RoomManager::SetRoomsUntilBoss(unsigned count)
@@ -664,6 +784,11 @@ void RoomManager::SetCamera(unsigned id)
   Get().m_CameraId = id;
 }
 
+void RoomManager::ScriptPickRandomRoom()
+{
+  Get().PickRandomRoom();
+}
+
 RoomManager* RoomManager::GetInstance()
 {
   return &Get();
@@ -683,15 +808,16 @@ void Meta::Register<RoomManager>(Meta::Data& record)
   // CreateCurrentEditableRoom (static): the room editor's view of the current room.
   // UpdateCurrentRoom (static): the current room's per-frame editing.
   r.AddStaticMethod("ClearEditorObjects", &RoomManager::ScriptClearEditorObjects).SetExpose();
-  // PickRandomRoom (static): a random room of the catalogue.
+  r.AddStaticMethod("PickRandomRoom", &RoomManager::ScriptPickRandomRoom).SetExpose();
   r.AddStaticMethod("SetCurrentRoom", &RoomManager::ScriptSetCurrentRoom).SetExpose();
   r.AddStaticMethod("GetCurrentRoom", &RoomManager::ScriptGetCurrentRoom).SetExpose();
   r.AddStaticMethod("LoadRoomEditor", &RoomManager::ScriptLoadRoomEditor).SetExpose();
   r.AddStaticMethod("SetCamera", &RoomManager::SetCamera).SetExpose();
   r.AddStaticMethod("Get", &RoomManager::GetInstance).SetExpose();
-  // PickRandomMainBiome, PickRandomBiome: the biome choice.
+  r.AddMethod("PickRandomMainBiome", &RoomManager::PickRandomMainBiome).SetExpose();
+  r.AddMethod("PickRandomBiome", &RoomManager::PickRandomBiome).SetExpose();
   r.AddMethod("SetBiome", &RoomManager::SetBiome).SetExpose();
-  // PickRoom: the choice of the next room.
+  r.AddMethod("PickRoom", &RoomManager::PickRoom).SetExpose();
   r.AddMethod("ClearOldRooms", &RoomManager::ClearOldRooms).SetExpose();
   r.AddMethod("AddToOldRoomList", &RoomManager::AddToOldRoomList).SetExpose();
   r.AddMethod("SetRoomsUntilBoss", &RoomManager::SetRoomsUntilBoss).SetExpose();

@@ -139,6 +139,25 @@ public:
 
   // ---- the run ----
 
+  // Makes the next room of the run current: the boss room when the count
+  // has reached the rooms until boss, else a room near the target
+  // difficulty that is not among the recent rooms (which keep the three
+  // latest picks).  With no candidate the recent rooms are ignored once;
+  // with still none the current room stays and a warning says why.
+  void PickRoom();
+  // Makes a boss room near the target difficulty current; the recent rooms
+  // play no part.  Without a boss room the current room stays (warning).
+  void PickBossRoom();
+  // Makes a room current that is drawn from the whole catalogue and is not
+  // the current one; with a single room nothing changes.
+  void PickRandomRoom();
+  // Draws the main biome from "Cave", "Ice", "Lava", unless SetBiome forced
+  // it for this one call.
+  void PickRandomMainBiome();
+  // Draws the current biome among the biomes whose names begin with the main
+  // biome; with none the current biome stays (warning).
+  void PickRandomBiome();
+
   // Appends the named room to the recent rooms (up to four are kept).
   void AddToOldRoomList(const std::string& name);
   void ClearOldRooms() { m_RecentRooms.clear(); }
@@ -208,6 +227,7 @@ public:
   static void ScriptLoadRoomEditor();
   static void SetCamera(unsigned id);
   static RoomManager* GetInstance();
+  static void ScriptPickRandomRoom();
 
   // ---- editor settings (read by room grid editing and its panel) ----
   Math::Quaternion m_EditRotation;
@@ -232,6 +252,10 @@ private:
   void ReleaseEditorFocus();
   // Rewrites a room's file (after a backup) under the watcher's lock.
   void RewriteRoomFile(const Room& room);
+  // The rooms (boss rooms or the others) nearest the target difficulty, in
+  // catalogue order: a room opens a new list when its distance lies at
+  // least 1.5 from the best so far, joins it when within that and not above.
+  std::vector<Room*> NearestRooms(bool bossRooms, bool skipRecent) const;
   // Removes a room from the run's state that refers to it by identity.
   void Forget(const Room* room);
   // A name that a room or file already has, or that is no valid name: warns.
