@@ -91,6 +91,13 @@ class Camera;
 class CameraController;
 class CameraFocus;
 class CameraInformation;
+class MeshChanged;
+class SkinnedMesh;
+class PlayableAnimation;
+class LocalAnimation;
+class GlobalAnimation;
+class Animation;
+class BindToBone;
 class VirtualSystem;
 class LuaComponent;
 class ScriptEvent;
@@ -282,14 +289,14 @@ void InitializeTypes()
   Run<WallMeshGenerator>();                               // WallMeshGenerator
   Run<WallMesh>();                                        // WallMesh
   Run<TestComp>();                                        // TestComp
-  // Run<MeshChanged>();                                  // MeshChanged
-  // Run<SkinnedMesh>();                                  // SkinnedMesh
-  // Run<PlayableAnimation>();                            // PlayableAnimation
-  // Run<LocalAnimation>();                               // LocalAnimation
-  // Run<GlobalAnimation>();                              // GlobalAnimation
-  // Run<Animation>();                                    // Animation
+  Run<MeshChanged>();                                     // MeshChanged
+  Run<SkinnedMesh>();                                     // SkinnedMesh
+  Run<PlayableAnimation>();                               // PlayableAnimation
+  Run<LocalAnimation>();                                  // LocalAnimation
+  Run<GlobalAnimation>();                                 // GlobalAnimation
+  Run<Animation>();                                       // Animation
   Run<Graphics::GraphicsEngine>();                        // GraphicsEngine
-  // Run<BindToBone>();                                   // BindToBone
+  Run<BindToBone>();                                      // BindToBone
   // Run<Billboard>();                                    // Billboard
   // Run<ButtonGraphInfo>();                              // ButtonGraphInfo
   // Run<ButtonGraph>();                                  // ButtonGraph

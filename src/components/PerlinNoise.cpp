@@ -1,0 +1,41 @@
+#include "components/PerlinNoise.h"
+
+#include <cmath>
+
+namespace PerlinNoise
+{
+float Noise(int32_t n)
+{
+  // Wrapping 32-bit arithmetic, done unsigned to keep it defined.
+  const uint32_t u = static_cast<uint32_t>(n);
+  const uint32_t m = u ^ (u << 13);
+  const uint32_t q = (m * (m * m * 15731u + 789221u) - 771171059u) & 0x7FFFFFFFu;
+  return 1.0f - static_cast<float>(q) * (1.0f / 1073741824.0f);
+}
+
+float Smoothed(float v)
+{
+  const int32_t n = static_cast<int32_t>(std::trunc(v));
+  return Noise(n - 1) / 4.0f + Noise(n) / 2.0f + Noise(n + 1) / 4.0f;
+}
+
+float Interpolated(float v)
+{
+  const float f = v - std::trunc(v);
+  const float g = (1.0f - std::cos(f * 3.14159265358979f)) * 0.5f;
+  const float b = std::floor(v);
+  return Smoothed(b) * (1.0f - g) + Smoothed(b + 1.0f) * g;
+}
+
+float Sample(float x)
+{
+  float total = 0.0f;
+  for (int octave = 0; octave < 4; ++octave)
+  {
+    const float frequency = static_cast<float>(std::pow(2.0, octave));
+    const float amplitude = static_cast<float>(std::pow(0.5, octave));
+    total += Interpolated(x * frequency) * amplitude;
+  }
+  return total;
+}
+}
