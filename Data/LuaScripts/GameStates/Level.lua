@@ -12,7 +12,7 @@ local clickRegistered = false
 local props = {}
 local showcase = {
   "ShowcaseFloor", "ShowcaseCrate", "ShowcasePyramid", "ShowcaseGem", "ShowcaseOrb",
-  "ShowcaseSun", "ShowcaseEmber", "ShowcaseSpot",
+  "ShowcaseSun", "ShowcaseEmber", "ShowcaseSpot", "ShowcaseTendril",
 }
 
 function Load()
@@ -52,6 +52,11 @@ function Initialize()
   tree:Build()
   for _, name in ipairs(showcase) do
     table.insert(props, Space.Level:CreateObject(Archetype.Find(name)))
+  end
+  -- The tendril sways on its skeleton, over and over.
+  local tendril = props[#props]
+  if tendril and tendril.Animation then
+    tendril.Animation:Play("Wave", 2.5):Loop(true)
   end
   print("Level: initialize (Enter starts play)")
   local room = RoomManager.GetCurrentRoom()
