@@ -215,6 +215,11 @@ void Animation::AssemblePose(Pose& pose, const Pose& base, std::vector<Bone>& bo
                              const std::array<float, kPhaseCount>& phases, float perlinRot)
 {
   const size_t count = std::min(pose.size(), bones.size());
+  // Every bone's noise comes from the same 25 phases: sample each once.
+  std::array<float, kPhaseCount> noise{};
+  if (count > 2)
+    for (size_t k = 0; k < kPhaseCount; ++k)
+      noise[k] = PerlinNoise::Sample(phases[k]) * perlinRot;
   for (size_t i = 0; i < count; ++i)
   {
     BonePose& entry = pose[i];
@@ -254,10 +259,10 @@ void Animation::AssemblePose(Pose& pose, const Pose& base, std::vector<Bone>& bo
       continue;
     if (i >= 2)
     {
-      r.x += PerlinNoise::Sample(phases[(i + 1) % kPhaseCount]) * perlinRot;
-      r.y += PerlinNoise::Sample(phases[(i + 2) % kPhaseCount]) * perlinRot;
-      r.z += PerlinNoise::Sample(phases[(i + 3) % kPhaseCount]) * perlinRot;
-      r.w += PerlinNoise::Sample(phases[(i + 4) % kPhaseCount]) * perlinRot;
+      r.x += noise[(i + 1) % kPhaseCount];
+      r.y += noise[(i + 2) % kPhaseCount];
+      r.z += noise[(i + 3) % kPhaseCount];
+      r.w += noise[(i + 4) % kPhaseCount];
       r.Normalize();
     }
     entry.translation = t;

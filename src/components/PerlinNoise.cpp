@@ -29,13 +29,12 @@ float Interpolated(float v)
 
 float Sample(float x)
 {
+  // 2^octave and 0.5^octave, exact in float.
+  static constexpr float kFrequency[4] = {1.0f, 2.0f, 4.0f, 8.0f};
+  static constexpr float kAmplitude[4] = {1.0f, 0.5f, 0.25f, 0.125f};
   float total = 0.0f;
   for (int octave = 0; octave < 4; ++octave)
-  {
-    const float frequency = static_cast<float>(std::pow(2.0, octave));
-    const float amplitude = static_cast<float>(std::pow(0.5, octave));
-    total += Interpolated(x * frequency) * amplitude;
-  }
+    total += Interpolated(x * kFrequency[octave]) * kAmplitude[octave];
   return total;
 }
 }
