@@ -7,6 +7,7 @@
 #include "engine/Transform.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/GraphicsSpace.h"
+#include "graphics/GraphicsUpdate.h"
 #include "graphics/Model.h"
 #include "graphics/ModelManager.h"
 #include "graphics/RenderQueue.h"
@@ -361,4 +362,63 @@ TEST(BindToBone, FollowsItsBoneWithOffsetRotationAndGrip)
   gripBind.m_Object = target->GetId();
   gripBind.Attach();
   EXPECT_NEAR(held->GetComponent<Transform>()->m_Position.y, 4.0f - 0.5f, 1e-4f);
+}
+
+TEST(Animation, SwapBindCloneAndTheGraphicsUpdate)
+{
+  ChainModel("chain10", 10);
+  Scene scene;
+  GameObject* object = scene.AddSkinned("chain10");
+  scene.GetSpace().Update(0.0f);
+  Animation& animation = AnimationOf(object);
+
+  // Swap exchanges the bones the tracks of b1 and b0 drive, and back again.
+  LocalAnimation* idle = animation.Play("idle", 1.0f);
+  ASSERT_EQ(idle->m_Bindings[0].bone, 0u);
+  EXPECT_EQ(idle->Swap("b0", "b1"), idle);
+  EXPECT_EQ(idle->m_Bindings[0].bone, 1u);
+  EXPECT_EQ(idle->m_Bindings[1].bone, 0u);
+  idle->Swap("b0", "b1");
+  EXPECT_EQ(idle->m_Bindings[0].bone, 0u);
+  idle->Swap("b0", "nope");
+  EXPECT_EQ(idle->m_Bindings[0].bone, 0u);
+
+  // A global animation binds the named tracks of its file's clip.
+  GlobalAnimationClip clip{"sway", {{"Arm", {Key(0, {1, 2, 3})}}, {"Leg", {}}, {"Arm", {}}}};
+  GlobalAnimation global;
+  global.m_Owner = &animation;
+  global.m_Clip = &clip;
+  EXPECT_EQ(global.Bind("b4", "Arm"), &global);
+  ASSERT_EQ(global.m_Bindings.size(), 2u);
+  EXPECT_EQ(global.m_Bindings[0].bone, 4u);
+  EXPECT_EQ(global.m_Bindings[0].keys, &clip.tracks[0].keys);
+  global.Bind("nope", "Leg");
+  EXPECT_EQ(global.m_Bindings.size(), 2u);
+
+  // A clone keeps the settings and plays nothing.
+  animation.perlin_step = 0.5f;
+  animation.m_UseAnimations = "chain5";
+  const std::unique_ptr<Component> copy = animation.Clone();
+  const Animation& clone = static_cast<const Animation&>(*copy);
+  EXPECT_EQ(clone.perlin_step, 0.5f);
+  EXPECT_EQ(clone.m_UseAnimations, "chain5");
+  EXPECT_EQ(clone.phases, animation.phases);
+  EXPECT_TRUE(clone.GetLocalAnimations().empty());
+  EXPECT_EQ(clone.GetBasePose().size(), 10u);
+  animation.m_UseAnimations.clear();
+
+  // With graphicsUpdate the clips step on the graphics space's update only
+  // (once a frame), else on the logic update only.
+  animation.graphicsUpdate = true;
+  LocalAnimation* walk = animation.Play("walk", 10.0f);
+  scene.GetSpace().Update(0.5f);
+  EXPECT_EQ(walk->m_Time, 0.5f);
+  GraphicsUpdate frame(0.25f);
+  scene.GetSpace().GetEventManager().SendEvent("GraphicsUpdate", &frame);
+  EXPECT_EQ(walk->m_Time, 0.75f);
+  animation.graphicsUpdate = false;
+  scene.GetSpace().GetEventManager().SendEvent("GraphicsUpdate", &frame);
+  EXPECT_EQ(walk->m_Time, 0.75f);
+  scene.GetSpace().Update(0.5f);
+  EXPECT_EQ(walk->m_Time, 1.25f);
 }
