@@ -422,3 +422,31 @@ TEST(Animation, SwapBindCloneAndTheGraphicsUpdate)
   scene.GetSpace().Update(0.5f);
   EXPECT_EQ(walk->m_Time, 1.25f);
 }
+
+TEST(Animation, FinishingTakesItsBlendersAndUninitializeLeavesTheFirstClipsEnd)
+{
+  ChainModel("chain10", 10);
+  Scene scene;
+  GameObject* object = scene.AddSkinned("chain10");
+  scene.GetSpace().Update(0.0f);
+  Animation& animation = AnimationOf(object);
+  LocalAnimation* shortWalk = animation.Play("walk", 0.5f);
+  LocalAnimation* longWalk = animation.Play("walk", 5.0f);
+  testing::internal::CaptureStdout();
+  animation.CrossFadeAnimations(shortWalk, longWalk, 3.0f);
+  animation.CrossFadeAnimations(nullptr, longWalk, 3.0f);
+  ASSERT_EQ(animation.GetBlenders().size(), 1u);
+  EXPECT_EQ(longWalk->Weight, 0.0f);
+  scene.GetSpace().Update(0.3f);
+  scene.GetSpace().Update(0.3f);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(animation.GetLocalAnimations().size(), 1u);
+  EXPECT_TRUE(animation.GetBlenders().empty()) << "the finished animation took its fade along";
+
+  // Moved away from the rest pose, then uninitialised: the bones hold the
+  // first clip's last keys.
+  MeshOf(object).GetBones()[5].m_Position = Math::Point3D(3, 3, 3);
+  animation.Uninitialize();
+  EXPECT_TRUE(animation.GetLocalAnimations().empty());
+  EXPECT_EQ(MeshOf(object).GetBones()[5].m_Position, Math::Point3D(0, 1, 0));
+}
