@@ -80,6 +80,8 @@ class GameState;
 class TestComp;
 class Wall;
 class WallMeshGenerator;
+class CustomMesh;
+struct EnumRegisterRandomType;
 class WallMesh;
 class ShaderComponent;
 class BaseGraphicsComponent;
@@ -285,7 +287,7 @@ void InitializeTypes()
   Run<GameState>();                                       // GameState
   Run<Hierarchy>();                                       // Hierarchy
   Run<Wall>();                                            // Wall
-  // Run<CustomMesh>();                                   // CustomMesh
+  Run<CustomMesh>();                                      // CustomMesh
   Run<WallMeshGenerator>();                               // WallMeshGenerator
   Run<WallMesh>();                                        // WallMesh
   Run<TestComp>();                                        // TestComp
@@ -319,7 +321,7 @@ void InitializeTypes()
   Run<CameraInformation>();                               // CameraInformation
   Run<EnumRegisterLightType>();                           // LightType (enumeration)
   // Run<ConstructMesh>();                                // ConstructMesh
-  // Run<EnumRegisterRandomType>();                       // RandomType (enumeration)
+  Run<EnumRegisterRandomType>();                          // RandomType (enumeration)
   // Run<EditorMesh>();                                   // EditorMesh
   // Run<ParticleTransform>();                            // ParticleTransform
   // Run<ParticleSpawner>();                              // ParticleSpawner
