@@ -55,7 +55,10 @@ struct StrokeStyle2D
   bool roundCaps = false;
 
   // Dash, dot, dot, with round caps.
-  static StrokeStyle2D DashDotDot() { return StrokeStyle2D{{2.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f}, 0.0f, true}; }
+  static StrokeStyle2D DashDotDot()
+  {
+    return StrokeStyle2D{{2.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f}, 0.0f, true};
+  }
 };
 
 // A decoded image in the layer's pixel format (32-bit premultiplied BGRA,

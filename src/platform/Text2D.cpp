@@ -79,9 +79,8 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
       PANGO_IS_FC_FONT_MAP(fontMap))
   {
     FcConfig* config = FcConfigCreate();
-    bool parsed =
-      config &&
-      FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue);
+    bool parsed = config && FcConfigParseAndLoad(
+                              config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue);
     // The folder's font files one by one: nothing is cached or written.
     if (parsed)
       for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
@@ -226,8 +225,8 @@ void TextLayout2D::Draw(Canvas2D& canvas, float x, float y, const SolidBrush2D& 
   const Rect2D ink = GetInkBounds();
   if (ink.right <= ink.left || ink.bottom <= ink.top)
     return;
-  cairo_t* cr = static_cast<cairo_t*>(canvas.NativeContextFor(
-    Rect2D{x + ink.left, y + ink.top, x + ink.right, y + ink.bottom}));
+  cairo_t* cr = static_cast<cairo_t*>(
+    canvas.NativeContextFor(Rect2D{x + ink.left, y + ink.top, x + ink.right, y + ink.bottom}));
   cairo_save(cr);
   cairo_move_to(cr, x, y + shift);
   brush.Apply(cr);

@@ -203,11 +203,11 @@ void Button::ApplyLook(Look look)
   // made again for an unchanged look.
   switch (m_RenderMode)
   {
-  case ButtonRenderMode::Texture:
-  {
+  case ButtonRenderMode::Texture: {
     const std::string& path = up ? m_TextureUpPath : over ? m_TextureOverPath : m_TextureDownPath;
-    const Math::Vector4D& source =
-      up ? m_TextureUpSourceRect : over ? m_TextureOverSourceRect : m_TextureDownSourceRect;
+    const Math::Vector4D& source = up     ? m_TextureUpSourceRect
+                                   : over ? m_TextureOverSourceRect
+                                          : m_TextureDownSourceRect;
     if (m_Sprite->GetTexture() != path)
       m_Sprite->SetTexture(path);
     const Math::Vector4D current = m_Sprite->GetTextureSourceRect();
@@ -216,15 +216,13 @@ void Button::ApplyLook(Look look)
       m_Sprite->SetTextureSourceRect(source);
     break;
   }
-  case ButtonRenderMode::Animation:
-  {
+  case ButtonRenderMode::Animation: {
     const std::string& name = up ? m_UpAnimation : over ? m_OverAnimation : m_DownAnimation;
     if (m_Sprite->GetAnimation() != name)
       m_Sprite->SetAnimation(name);
     break;
   }
-  default:
-  {
+  default: {
     const Math::Color& fill = up ? m_UpFillColor : over ? m_OverFillColor : m_DownFillColor;
     if (!(m_Sprite->GetColor() == fill))
       m_Sprite->SetColor(fill);
@@ -233,13 +231,15 @@ void Button::ApplyLook(Look look)
   }
   if (m_Text)
   {
-    const Math::Color& color = up ? m_TextUpFillColor : over ? m_TextOverFillColor
-                                                             : m_TextDownFillColor;
+    const Math::Color& color = up     ? m_TextUpFillColor
+                               : over ? m_TextOverFillColor
+                                      : m_TextDownFillColor;
     if (!(m_Text->GetFillColor() == color))
       m_Text->SetFillColor(color);
   }
-  const Math::Color& outline = up ? m_UpOutlineColor : over ? m_OverOutlineColor
-                                                            : m_DownOutlineColor;
+  const Math::Color& outline = up     ? m_UpOutlineColor
+                               : over ? m_OverOutlineColor
+                                      : m_DownOutlineColor;
   if (!(m_Sprite->GetOutlineColor() == outline))
     m_Sprite->SetOutlineColor(outline);
 }
@@ -259,8 +259,7 @@ void Button::Update(float)
 
   const bool inside = MouseInside();
   const bool hover = IsMouseOver(inside);
-  const bool active =
-    m_Selected || m_OverState == OverState::Onto || m_OverState == OverState::On;
+  const bool active = m_Selected || m_OverState == OverState::Onto || m_OverState == OverState::On;
   const bool leftDown = LeftButtonDown();
   // A held mouse neither hovers nor presses a button it was not over.
   if (!active && leftDown)
@@ -381,10 +380,12 @@ void Meta::Register<Button>(Meta::Data& record)
   r.Comment("A free name; the events use the object's name.");
   r.AddProperty(Meta::Property_class<Button, std::string, const std::string&>::Create(
                   "Name", &Button::GetName, &Button::SetName))
-    .SetExpose().SetSerialize();
+    .SetExpose()
+    .SetSerialize();
   r.AddProperty(Meta::Property_class<Button, bool, const bool&>::Create(
                   "HasOutline", &Button::GetHasOutline, &Button::SetHasOutline))
-    .SetExpose().SetSerialize();
+    .SetExpose()
+    .SetSerialize();
   r.Comment("Sprite colours of the Up, Over and Down looks.");
   r.AddMember("m_UpFillColor", &Button::m_UpFillColor).SetExpose().SetSerialize();
   r.AddMember("m_OverFillColor", &Button::m_OverFillColor).SetExpose().SetSerialize();
@@ -403,15 +404,20 @@ void Meta::Register<Button>(Meta::Data& record)
   r.AddMember("m_TextureDownPath", &Button::m_TextureDownPath).SetExpose().SetSerialize();
   r.Comment("The textures' regions: left, top, right, bottom.");
   r.AddMember("m_TextureUpSourceRect", &Button::m_TextureUpSourceRect).SetExpose().SetSerialize();
-  r.AddMember("m_TextureOverSourceRect", &Button::m_TextureOverSourceRect).SetExpose().SetSerialize();
-  r.AddMember("m_TextureDownSourceRect", &Button::m_TextureDownSourceRect).SetExpose().SetSerialize();
+  r.AddMember("m_TextureOverSourceRect", &Button::m_TextureOverSourceRect)
+    .SetExpose()
+    .SetSerialize();
+  r.AddMember("m_TextureDownSourceRect", &Button::m_TextureDownSourceRect)
+    .SetExpose()
+    .SetSerialize();
   r.Comment("Sprite animations of the three looks, in Animation mode.");
   r.AddMember("m_UpAnimation", &Button::m_UpAnimation).SetExpose().SetSerialize();
   r.AddMember("m_OverAnimation", &Button::m_OverAnimation).SetExpose().SetSerialize();
   r.AddMember("m_DownAnimation", &Button::m_DownAnimation).SetExpose().SetSerialize();
   r.AddProperty(Meta::Property_class<Button, ButtonRenderMode, const ButtonRenderMode&>::Create(
                   "RenderMode", &Button::GetRenderMode, &Button::SetRenderMode))
-    .SetExpose().SetSerialize();
+    .SetExpose()
+    .SetSerialize();
   r.Comment("A disabled button ignores input; its sprite and label are hidden.");
   r.AddProperty(Meta::Property_class<Button, bool, const bool&>::Create(
                   "Disabled", &Button::GetDisabled, &Button::SetDisabled))
@@ -435,12 +441,11 @@ void Meta::Register<EnumRegisterButtonRenderMode>(Meta::Data& record)
 template <>
 void Meta::Register<EnumRegisterButtonState>(Meta::Data& record)
 {
-  Meta::RegisterEnumeration<ButtonState, EnumRegisterButtonState>(
-    record, "ButtonState",
-    {{"ButtonState::Up", 0},
-     {"ButtonState::Triggered", 1},
-     {"ButtonState::Pressed", 2},
-     {"ButtonState::Released", 3}});
+  Meta::RegisterEnumeration<ButtonState, EnumRegisterButtonState>(record, "ButtonState",
+                                                                  {{"ButtonState::Up", 0},
+                                                                   {"ButtonState::Triggered", 1},
+                                                                   {"ButtonState::Pressed", 2},
+                                                                   {"ButtonState::Released", 3}});
 }
 
 template <>

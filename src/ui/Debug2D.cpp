@@ -182,7 +182,8 @@ Math::Point2D Debug2D::Place(const Math::Point2D& point) const
     scaleX = ::Window::Get().GetScaleX();
     scaleY = ::Window::Get().GetScaleY();
   }
-  const float width = static_cast<float>(static_cast<int>(static_cast<float>(clientWidth) / scaleX));
+  const float width =
+    static_cast<float>(static_cast<int>(static_cast<float>(clientWidth) / scaleX));
   const float height =
     static_cast<float>(static_cast<int>(static_cast<float>(clientHeight) / scaleY));
   return Math::Point2D(width * point.x, height * point.y);
@@ -219,8 +220,8 @@ void Debug2D::Draw()
     if (!rectangle.GetFillBrush())
       rectangle.UpdateFillBrush();
     if (const Platform::SolidBrush2D* brush = rectangle.GetFillBrush())
-      target->DrawRectangle(rectangle.GetRect(m_PercentageMode), *brush,
-                            rectangle.GetStrokeWidth(), dashed);
+      target->DrawRectangle(rectangle.GetRect(m_PercentageMode), *brush, rectangle.GetStrokeWidth(),
+                            dashed);
     target->SetIdentityTransform();
   }
 

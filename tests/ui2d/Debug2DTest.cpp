@@ -6,6 +6,8 @@
 #include "core/Files.h"
 #include "input/Window.h"
 #include "platform/Canvas2D.h"
+#include "reflection/Serializer.h"
+#include "reflection/TypeOf.h"
 #include "ui/D2DGraphics.h"
 #include "ui/Debug2D.h"
 
@@ -151,5 +153,51 @@ TEST_F(DebugDrawing, ColoursReadBackPackedAndUninitializeAndCloneKeepWhatTheySho
   EXPECT_EQ(debug->m_connectedLines.size(), 1u);
   EXPECT_EQ(debug->m_singlePoints.size(), 1u);
   EXPECT_EQ(debug->GetFiledSpace(), nullptr);
+}
+}
+
+namespace
+{
+TEST_F(DebugDrawing, TheListsAreWrittenToFilesAndReadBack)
+{
+  debug->m_connectedLines = {{Math::Point2D(1, 2), Math::Point2D(3, 4), Math::Point2D(5, 6)},
+                             {Math::Point2D(7, 8)}};
+  debug->m_singlePoints = {Math::Point2D(0.5f, 0.25f)};
+  Graphics::Rectangle rectangle;
+  rectangle.SetPosition(Math::Point2D(10, 20));
+  rectangle.SetWidth(30);
+  rectangle.SetColor(Math::Color(0.0f, 1.0f, 0.0f, 1.0f));
+  debug->m_hollowRectangles = {rectangle, rectangle};
+  Graphics::Ellipse ellipse;
+  ellipse.SetRadiusX(12.0f);
+  debug->m_solidEllipses = {ellipse};
+  debug->SetLineColor(Math::Color(1.0f, 0.0f, 0.0f, 1.0f));
+  debug->SetPercentageMode(true);
+
+  const Debug2D fresh;
+  Util::Serializer writer;
+  writer.OpenWriteText("Debug2D");
+  writer.Write("Debug2D", static_cast<const Component&>(*debug),
+               static_cast<const Component&>(fresh), true, true);
+  const std::string text = writer.GetText();
+
+  Debug2D read;
+  Util::Serializer reader;
+  reader.OpenReadText(text);
+  std::string name;
+  reader.stream >> name;
+  EXPECT_EQ(name, "Debug2D");
+  const std::string output =
+    Capture([&] { reader.ReadObject(static_cast<void*>(&read), Meta::TypeOf<Debug2D>()); });
+  ASSERT_FALSE(reader.stream.fail()) << text;
+  EXPECT_EQ(output, "") << text;
+  EXPECT_EQ(read.m_connectedLines, debug->m_connectedLines) << text;
+  EXPECT_EQ(read.m_singlePoints, debug->m_singlePoints) << text;
+  ASSERT_EQ(read.m_hollowRectangles.size(), 2u) << text;
+  EXPECT_TRUE(read.m_hollowRectangles[1] == rectangle) << text;
+  ASSERT_EQ(read.m_solidEllipses.size(), 1u) << text;
+  EXPECT_FLOAT_EQ(read.m_solidEllipses[0].GetRadiusX(), 12.0f) << text;
+  EXPECT_TRUE(read.GetLineColor() == debug->GetLineColor()) << text;
+  EXPECT_TRUE(read.GetPercentageMode()) << text;
 }
 }

@@ -18,12 +18,25 @@ function Initialize()
   print("check title " .. title.Text.Text .. " " .. Value(title.Text.HorizontalAllignment))
   print("check button " .. button.Text.Text .. " " .. Value(button.Button.RenderMode) .. " " ..
         Value(button.Text.HorizontalAllignment) .. " " .. tostring(UIManager.Enabled))
+  this:RegisterEvent("MenuButtonStateReleased")
   local window = Window.Get()
   print("check window " .. window:GetWidth() .. " " .. window:GetHeight())
 end
 
+function MenuButtonStateReleasedEvent(event)
+  print("check click " .. event.PlayerIndex .. " " .. Value(button.Button:GetCursorState()))
+end
+
 function Update(dt)
   frames = frames + 1
+  -- A controller click on the hovered button after the captured frame: held
+  -- from frame 32, released at frame 36.
+  if frames == 32 then
+    button.Button:SetCursorState(OverState.On)
+    button.Button:SetControllerPressed(true)
+  elseif frames == 36 then
+    button.Button:SetControllerPressed(false)
+  end
   if frames >= 40 then
     print("check state " .. Value(button.Button:GetCursorState()))
     GameStateManager.Next = GameStateManager.Quit

@@ -1,5 +1,6 @@
 // The sample's menu button, HUD title and debug text in the running
-// program: the script interface of texts, buttons and the debug text, and
+// program: the script interface of texts, buttons and the debug text, a
+// click with its script handlers, and
 // the button's Up look in the presented frame (its face, away from the
 // label: never glyph pixels).
 #include "Ui2dTestSupport.h"
@@ -80,8 +81,13 @@ TEST(MenuProgram, TheStartButtonTheTitleAndTheDebugTextRun)
   EXPECT_EQ(CheckLine(run.output, "check debugtext second"), "check debugtext second true");
   EXPECT_EQ(CheckLine(run.output, "check title"), "check title Emberhollow 0");
   EXPECT_EQ(CheckLine(run.output, "check button"), "check button Start 0 1 true");
-  // The pointer never came near the button.
-  EXPECT_EQ(CheckLine(run.output, "check state"), "check state 0");
+  // A click by controller 0 on the hovered button reaches the state's
+  // handler and the button's own "ButtonBloop" component.
+  EXPECT_EQ(CheckLine(run.output, "check click"), "check click 0 2");
+  EXPECT_NE(run.output.find("ButtonBloop: MenuButton clicked by player 0 (1 clicks)"),
+            std::string::npos)
+    << run.output;
+  EXPECT_EQ(CheckLine(run.output, "check state"), "check state 2");
   int windowWidth = 0, windowHeight = 0;
   std::istringstream(CheckLine(run.output, "check window").substr(13)) >> windowWidth >>
     windowHeight;

@@ -166,10 +166,11 @@ TEST_F(TextLayer, OnlyWhatASetterMarkedIsMadeAgain)
 TEST_F(TextLayer, TextThatIsNotAsciiDrawsAndReadsBackAsWritten)
 {
   const std::string cases[] = {
-    "Gr\xC3\xBC\xC3\x9F" "e \xE7\x81\xAB",    // UTF-8: German and a CJK character
-    "broken \xFF\xFE\xC3 bytes",             // not UTF-8 at all
-    "",                                      // nothing to draw
-    std::string("nul\0inside", 10),          // a zero byte
+    "Gr\xC3\xBC\xC3\x9F"
+    "e \xE7\x81\xAB",               // UTF-8: German and a CJK character
+    "broken \xFF\xFE\xC3 bytes",    // not UTF-8 at all
+    "",                             // nothing to draw
+    std::string("nul\0inside", 10), // a zero byte
   };
   for (const std::string& string : cases)
   {
