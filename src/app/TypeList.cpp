@@ -81,6 +81,8 @@ class TestComp;
 class Wall;
 class WallMeshGenerator;
 class CustomMesh;
+class Billboard;
+class TexturedMesh;
 struct EnumRegisterRandomType;
 class WallMesh;
 class ShaderComponent;
@@ -299,7 +301,7 @@ void InitializeTypes()
   Run<Animation>();                                       // Animation
   Run<Graphics::GraphicsEngine>();                        // GraphicsEngine
   Run<BindToBone>();                                      // BindToBone
-  // Run<Billboard>();                                    // Billboard
+  Run<Billboard>();                                       // Billboard
   // Run<ButtonGraphInfo>();                              // ButtonGraphInfo
   // Run<ButtonGraph>();                                  // ButtonGraph
   // Run<Form>();                                         // Form
@@ -342,7 +344,7 @@ void InitializeTypes()
   // Run<SliderEvent>();                                  // SliderEvent
   Run<Graphics::D2DGraphics>();                           // D2DGraphics
   Run<EnumRegisterSpriteRenderMode>();                    // SpriteRenderMode (enumeration)
-  // Run<TexturedMesh>();                                 // TexturedMesh
+  Run<TexturedMesh>();                                    // TexturedMesh
   Run<Graphics::Ellipse>();                               // Ellipse
   Run<Debug2D>();                                         // Debug2D
   Run<EnumRegisterTextFillMode>();                        // TextFillMode (enumeration)

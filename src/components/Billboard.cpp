@@ -1,0 +1,88 @@
+#include "components/Billboard.h"
+
+#include "engine/GameObject.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/ShaderProgram.h"
+#include "graphics/TextureManager.h"
+#include "math/Vector2D.h"
+#include "platform/gpu/DeviceContext.h"
+#include "reflection/Registrar.h"
+
+#include <cmath>
+
+Billboard::Billboard()
+{
+  m_Topology = static_cast<uint32_t>(Platform::Gpu::PrimitiveTopology::PointList);
+  m_DrawMode = 1;
+}
+
+std::unique_ptr<Component> Billboard::Clone() const
+{
+  return std::make_unique<Billboard>(*this);
+}
+
+const Meta::Data* Billboard::GetType() const
+{
+  return &Meta::TypeOf<Billboard>();
+}
+
+void Billboard::BindGeometry()
+{
+  m_DrawCount = 1;
+  if (!Graphics::GraphicsEngine::Exists())
+    return;
+  const auto context = Graphics::GraphicsEngine::Get().GetDeviceContext();
+  if (!context)
+    return;
+  context->IASetPrimitiveTopology(static_cast<Platform::Gpu::PrimitiveTopology>(m_Topology));
+  context->IASetVertexBuffers(0, 0, nullptr, nullptr, nullptr);
+}
+
+bool Billboard::IntersectRay(float& distance, float distanceSquared, const Math::Point3D&,
+                             const Math::Vector3D&)
+{
+  distance = std::sqrt(distanceSquared);
+  return true;
+}
+
+void Billboard::BindResources(Graphics::ShaderProgram& program) const
+{
+  if (Graphics::GraphicsEngine::Exists())
+  {
+    const Graphics::Texture* texture =
+      Graphics::GraphicsEngine::Get().GetTextureManager().GetTexture(Material.GetDiffuseTexture());
+    program.SetTexture("t_DiffuseTexture", *texture);
+  }
+  if (Graphics::ProgramVariable* start = program.FindVariable("f2_UVStart"))
+    program.SetVariable(*start, Math::Vector2D(m_UVStart.x, m_UVStart.y));
+  if (Graphics::ProgramVariable* end = program.FindVariable("f2_UVEnd"))
+    program.SetVariable(*end, Math::Vector2D(m_UVEnd.x, m_UVEnd.y));
+}
+
+Billboard::InstanceRows Billboard::BuildInstanceRows(const Math::Matrix4x4& world) const
+{
+  InstanceRows rows;
+  rows.World = world;
+  Material.PackRows(rows.Material);
+  return rows;
+}
+
+template <>
+void Meta::Register<Billboard>(Meta::Data& record)
+{
+  Meta::Registrar<Billboard> r(record, "Billboard");
+  r.ValueHandler();
+  r.Category("Graphics");
+  r.Description("Draws one textured point that its shaders turn into an image");
+  r.Parent<BaseGraphicsComponent>();
+  r.AddMember("Material", &Billboard::Material).SetExpose().SetSerialize();
+  r.AddMember("m_UVStart", &Billboard::m_UVStart).SetExpose().SetSerialize();
+  r.AddMember("m_UVEnd", &Billboard::m_UVEnd).SetExpose().SetSerialize();
+  Component::AddDependency("Billboard", "Transform");
+  Component::RegisterComponentType<Billboard>("Billboard", &record);
+  Meta::TypeOf<GameObject>()
+    .AddProperty(Meta::Property_get_class<GameObject, Billboard*>::Create(
+      "Billboard", &GameObject::GetComponent<Billboard>))
+    .SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}
