@@ -112,6 +112,25 @@ public:
   // returns its preview.
   GameObject* AddRandomizedObject(GameObject* source);
 
+  // ---- building into the level ----
+
+  // Enters the room for play: the room's biome override forces the main
+  // biome, the biome is drawn, the working grid becomes a copy of the saved
+  // floor, then the bounds, the environment and the placed objects.
+  void Create();
+  // Spans the saved floor's bounds over the low corners of the wall cells
+  // (and of cells the working grid lacks); without walls they stay at the
+  // largest float (Left, Bottom) and its negative (Right, Top).
+  void ComputeBounds();
+  // Builds the environment in the "Level" space: the wall and floor meshes,
+  // boxes over the walls and pits, border walls 30 cells thick, and (play
+  // only) the floor collision plane, tinted with the biome colour in play.
+  // The editor build makes graphics-only objects handed to the room
+  // manager's editor objects and keeps the archetypes' colours.
+  void CreateEnviroment(bool editor);
+  // Clones every prototype into the "Level" space and initialises it.
+  void CreateObjects();
+
   // Kept for scripts that still call them; they do nothing.
   void LoadTestRoom() {}
   void SaveTestRoom() {}

@@ -784,6 +784,17 @@ void RoomManager::SetCamera(unsigned id)
   Get().m_CameraId = id;
 }
 
+void RoomManager::CreateCurrentRoom()
+{
+  Room* room = Get().GetCurrentRoom();
+  if (!room)
+  {
+    EH_WARNING("CreateCurrentRoom: there is no current room to build");
+    return;
+  }
+  room->Create();
+}
+
 void RoomManager::ScriptPickRandomRoom()
 {
   Get().PickRandomRoom();
@@ -804,7 +815,7 @@ void Meta::Register<RoomManager>(Meta::Data& record)
                                  Meta::DerivedClassInfoNoCopyConstructor<RoomManager>::Instance());
   r.ValueHandler();
   r.Category("Rooms");
-  // CreateCurrentRoom (static): builds the current room for play.
+  r.AddStaticMethod("CreateCurrentRoom", &RoomManager::CreateCurrentRoom).SetExpose();
   // CreateCurrentEditableRoom (static): the room editor's view of the current room.
   // UpdateCurrentRoom (static): the current room's per-frame editing.
   r.AddStaticMethod("ClearEditorObjects", &RoomManager::ScriptClearEditorObjects).SetExpose();

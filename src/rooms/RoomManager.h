@@ -228,6 +228,8 @@ public:
   static void SetCamera(unsigned id);
   static RoomManager* GetInstance();
   static void ScriptPickRandomRoom();
+  // Builds the current room for play (a warning without one).
+  static void CreateCurrentRoom();
 
   // ---- editor settings (read by room grid editing and its panel) ----
   Math::Quaternion m_EditRotation;

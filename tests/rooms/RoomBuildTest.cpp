@@ -1,0 +1,302 @@
+// Building a room into the level: the rectangle sets of the padded grid,
+// the boxes over walls and pits, the border walls, the floor plane, the wall
+// meshes in the biome colour, the placed objects and the editor build.
+#include "RoomsTestSupport.h"
+
+#include "components/Mesh.h"
+#include "components/WallMesh.h"
+#include "components/WallMeshGenerator.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "graphics/GraphicsEngine.h"
+#include "input/Window.h"
+#include "physics/ColliderPlane.h"
+#include "rooms/RoomRectangles.h"
+
+#include <map>
+
+namespace RoomsTest
+{
+namespace
+{
+using Grid = std::vector<std::vector<int>>;
+
+std::vector<WallInfo> Active(const RectangleSet& set)
+{
+  std::vector<WallInfo> active;
+  for (const WallInfo& w : set.rectangles)
+    if (w.active)
+      active.push_back(w);
+  return active;
+}
+}
+
+TEST(RoomRectangles, TheRingAroundOneFloorCellSplitsByRowsAndByColumnsAndGrowsAlongTheSet)
+{
+  const Grid padded = RoomRectangles::PaddedGrid({{1}});
+  ASSERT_EQ(padded, (Grid{{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}));
+
+  RectangleSet a = RoomRectangles::RowMajorSet(padded);
+  // The top row, the left column below it, the cell right of the floor, the
+  // bottom row right of that column.
+  EXPECT_EQ(Active(a), (std::vector<WallInfo>{
+                         {0, 3, 0, 1, true}, {0, 1, 1, 3, true}, {2, 3, 1, 2, true}, {1, 3, 2, 3, true}}));
+  EXPECT_EQ(a.cells, (Grid{{0, 0, 0}, {1, -1, 2}, {1, 3, 3}}));
+
+  RectangleSet b = RoomRectangles::ColumnMajorSet(padded);
+  EXPECT_EQ(Active(b), (std::vector<WallInfo>{
+                         {0, 1, 0, 3, true}, {1, 3, 0, 1, true}, {1, 2, 2, 3, true}, {2, 3, 1, 3, true}}));
+
+  RoomRectangles::Grow(a);
+  EXPECT_EQ(Active(a), (std::vector<WallInfo>{
+                         {0, 3, 0, 1, true}, {0, 1, 0, 3, true}, {2, 3, 0, 3, true}, {0, 3, 2, 3, true}}));
+}
+
+TEST(RoomRectangles, WallsOnlyGiveOneRectanglePerSetReachingThirtyCellsBeyondTheGrid)
+{
+  const Grid padded = RoomRectangles::PaddedGrid({{0, 0, 0}, {0, 2, 0}});
+  for (RectangleSet set : {RoomRectangles::RowMajorSet(padded), RoomRectangles::ColumnMajorSet(padded)})
+  {
+    RoomRectangles::Grow(set);
+    ASSERT_EQ(Active(set), (std::vector<WallInfo>{{0, 5, 0, 4, true}}));
+    EXPECT_EQ(RoomRectangles::ExtendToBorder(Active(set)[0], 5, 4), (WallInfo{-30, 35, -30, 34, true}));
+  }
+}
+
+TEST(RoomRectangles, ThePaddedGridTakesItsWidthFromTheFirstRow)
+{
+  // A cell missing from a shorter row is wall; cells beyond the first row's
+  // length are ignored.
+  EXPECT_EQ(RoomRectangles::PaddedGrid({{1, 1}, {1}, {1, 1, 1}}),
+            (Grid{{0, 0, 0, 0}, {0, 1, 1, 0}, {0, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 0, 0}}));
+}
+
+namespace
+{
+// The room fixture with a graphics engine, the environment archetypes of
+// both builds, and the Cave biome current.
+class RoomBuild : public RoomFolderTest
+{
+protected:
+  void SetUp() override
+  {
+    RoomFolderTest::SetUp();
+    ::Window& window = ::Window::Get();
+    if (!window.IsInitialized())
+      window.Initialize();
+    Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
+    if (!engine.IsInitialized())
+    {
+      engine.SetFullscreenFlag(false);
+      engine.Initialize();
+    }
+    for (const char* name : {"Floor", "Wall", "Pit", "EditorFloor", "EditorPit"})
+      if (name != m_Missing)
+        AddArchetype(name, std::make_unique<Mesh>());
+    AddArchetype("WallMeshGenerator", std::make_unique<WallMeshGenerator>());
+    AddArchetype("WallMesh", std::make_unique<WallMesh>());
+    AddArchetype("FloorPlaneCollision", std::make_unique<ColliderPlane>());
+    Rooms().Initialize();
+    Level().DestroyAllGameObjects();
+    Level().GarbageCollectObjects();
+  }
+  void TearDown() override
+  {
+    Level().DestroyAllGameObjects();
+    Level().GarbageCollectObjects();
+    RoomFolderTest::TearDown();
+  }
+  static void AddArchetype(const std::string& name, std::unique_ptr<Component> component)
+  {
+    auto archetype = std::make_unique<GameObject>();
+    archetype->SetName(name);
+    archetype->AddComponentUninitialized(std::make_unique<Transform>());
+    archetype->AddComponentUninitialized(std::move(component));
+    Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
+  }
+  static Engine::Space& Level() { return *Engine::Space::Level(); }
+  // An environment archetype that the fixture leaves out.
+  std::string m_Missing;
+
+  // A room of these rows with the given grid size and pit depth.
+  static std::unique_ptr<Room> MakeRoom(const Grid& rows, Math::Vector2D gridSize = {1.0f, 1.0f},
+                                        float pitDepth = 10.0f)
+  {
+    auto room = std::make_unique<Room>();
+    RoomData floor;
+    floor.m_RoomVec = rows;
+    room->SetRoomFloor(floor);
+    room->m_GridSize = gridSize;
+    room->m_PitDepth = pitDepth;
+    return room;
+  }
+
+  // The level's objects made from the archetype, in id order.
+  static std::vector<GameObject*> Made(const std::string& archetype)
+  {
+    std::vector<GameObject*> made;
+    const unsigned id = Engine::ArchetypeManager::Find(archetype);
+    for (const auto& entry : Level().GetObjects())
+      if (entry.second->GetArchetype() == id && !Level().IsQueuedForDestruction(entry.second.get()))
+        made.push_back(entry.second.get());
+    return made;
+  }
+  static const Transform& Place(const GameObject* object) { return *object->GetComponent<Transform>(); }
+};
+}
+
+TEST_F(RoomBuild, BoxHeightsFollowThePitDepth)
+{
+  struct Case
+  {
+    float depth, height, centre;
+  };
+  for (const Case& c : {Case{10, 22.5f, -3.75f}, Case{25, 32.5f, -8.75f}})
+  {
+    MakeRoom({{0}}, {1, 1}, c.depth)->CreateEnviroment(false);
+    const std::vector<GameObject*> boxes = Made("Pit");
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const GameObject* box : boxes)
+    {
+      EXPECT_FLOAT_EQ(Place(box).m_Scale.y, c.height);
+      EXPECT_FLOAT_EQ(Place(box).m_Position.y, c.centre);
+      // Walls only: each box spans the padded 3 x 3 grid and 30 cells beyond.
+      EXPECT_EQ(Place(box).m_Scale, Math::Vector3D(63, c.height, 63));
+    }
+    Level().DestroyAllGameObjects();
+    Level().GarbageCollectObjects();
+  }
+}
+
+TEST_F(RoomBuild, GridSizeScalesBoxesWallsAndPlaneAboutTheSameCentres)
+{
+  const Grid rows = {{0, 1, 2}, {1, 1, 0}};
+  std::map<std::string, std::vector<Transform>> unit;
+  for (Math::Vector2D size : {Math::Vector2D(1, 1), Math::Vector2D(2, 3)})
+  {
+    MakeRoom(rows, size)->CreateEnviroment(false);
+    for (const char* name : {"Pit", "Wall", "FloorPlaneCollision"})
+    {
+      std::vector<GameObject*> made = Made(name);
+      ASSERT_FALSE(made.empty()) << name;
+      if (size.x == 1)
+      {
+        for (const GameObject* object : made)
+          unit[name].push_back(Place(object));
+        continue;
+      }
+      ASSERT_EQ(made.size(), unit[name].size()) << name;
+      for (std::size_t i = 0; i < made.size(); ++i)
+      {
+        const Transform& one = unit[name][i];
+        const Transform& scaled = Place(made[i]);
+        EXPECT_FLOAT_EQ(scaled.m_Scale.x, 2 * one.m_Scale.x) << name << i;
+        EXPECT_FLOAT_EQ(scaled.m_Scale.y, one.m_Scale.y) << name << i;
+        EXPECT_FLOAT_EQ(scaled.m_Scale.z, 3 * one.m_Scale.z) << name << i;
+        EXPECT_FLOAT_EQ(scaled.m_Position.x, 2 * one.m_Position.x) << name << i;
+        EXPECT_FLOAT_EQ(scaled.m_Position.y, one.m_Position.y) << name << i;
+        EXPECT_FLOAT_EQ(scaled.m_Position.z, 3 * one.m_Position.z) << name << i;
+      }
+    }
+    Level().DestroyAllGameObjects();
+    Level().GarbageCollectObjects();
+  }
+  // The border walls: 30 cells thick, from 0 to 10 high.
+  EXPECT_EQ(unit["Wall"][0].m_Scale, Math::Vector3D(30, 10, 64));
+  EXPECT_FLOAT_EQ(unit["Wall"][0].m_Position.x, -18.0f);
+  EXPECT_FLOAT_EQ(unit["Wall"][0].m_Position.y, 5.0f);
+  // The plane under the padded 5 x 4 grid.
+  EXPECT_EQ(unit["FloorPlaneCollision"][0].m_Scale, Math::Vector3D(5, 15, 4));
+}
+
+TEST_F(RoomBuild, ACreatedRoomHandsOutIdsInBuildOrderAndTintsItsGroundWithTheBiome)
+{
+  Room* room = Rooms().GetRoom("Alpha"); // walls around one floor cell, one Crate
+  ASSERT_NE(room, nullptr);
+  room->m_BiomeOverride = "Ice";
+  room->Create();
+  EXPECT_EQ(Rooms().GetCurrentBiomeName(), "Ice");
+
+  std::vector<std::string> order;
+  for (const auto& entry : Level().GetObjects())
+    if (order.empty() || order.back() != entry.second->GetName())
+      order.push_back(entry.second->GetName());
+  EXPECT_EQ(order, (std::vector<std::string>{"WallMeshGenerator", "WallMesh", "Pit", "Wall",
+                                             "FloorPlaneCollision", "Crate"}));
+
+  const Math::Color ice = Rooms().GetCurrentBiomeColor();
+  ASSERT_FALSE(Made("WallMesh").empty());
+  for (const GameObject* mesh : Made("WallMesh"))
+    EXPECT_EQ(mesh->GetComponent<WallMesh>()->GetMaterial().Diffuse, ice);
+  for (const GameObject* box : Made("Pit"))
+    EXPECT_EQ(box->GetComponent<Mesh>()->GetMaterial().Diffuse, ice);
+
+  const GameObject* plane = Made("FloorPlaneCollision").at(0);
+  EXPECT_EQ(plane->GetComponent<ColliderPlane>()->GetNormal(), Math::Vector3D(0, 1, 0));
+  EXPECT_EQ(plane->GetComponent<ColliderPlane>()->GetOffset(), Math::Vector3D(0, 7.5f, 0));
+  EXPECT_FLOAT_EQ(Place(plane).m_Position.y, -7.5f);
+  // The generator lives only during the build.
+  EXPECT_TRUE(Level().IsQueuedForDestruction(Level().GetObjects().begin()->second.get()));
+}
+
+TEST_F(RoomBuild, TheEditorBuildHasNoPlaneAndKeepsTheArchetypesColours)
+{
+  MakeRoom({{1, 2}})->CreateEnviroment(true);
+  EXPECT_TRUE(Made("FloorPlaneCollision").empty());
+  EXPECT_TRUE(Made("Pit").empty());
+  const std::vector<GameObject*> boxes = Made("EditorPit");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_FALSE(Made("EditorFloor").empty());
+  for (const GameObject* box : boxes)
+  {
+    EXPECT_EQ(box->GetComponent<Mesh>()->GetMaterial().Diffuse, Math::Color(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_TRUE(box->IsGraphicsOnly());
+  }
+  const auto& editorObjects = Rooms().GetEditorObjects();
+  for (GameObject* object : Made("WallMesh"))
+    EXPECT_NE(std::find(editorObjects.begin(), editorObjects.end(), object), editorObjects.end());
+}
+
+namespace
+{
+class RoomBuildWithoutPit : public RoomBuild
+{
+protected:
+  void SetUp() override
+  {
+    m_Missing = "Pit";
+    RoomBuild::SetUp();
+  }
+};
+}
+
+TEST_F(RoomBuildWithoutPit, MissingArchetypesAreReportedAndTheBuildGoesOn)
+{
+  std::string log = CaptureLog([] { MakeRoom({{1}})->CreateEnviroment(false); });
+  EXPECT_NE(log.find("We need an archetype called \"Pit\" for the rooms!"), std::string::npos) << log;
+  EXPECT_NE(log.find("Room::CreateEnviroment"), std::string::npos) << log;
+  EXPECT_EQ(Made("Wall").size(), 4u);
+  EXPECT_EQ(Made("FloorPlaneCollision").size(), 1u);
+  // Reported again at the next build.
+  log = CaptureLog([] { MakeRoom({{1}})->CreateEnviroment(false); });
+  EXPECT_NE(log.find("We need an archetype called \"Pit\""), std::string::npos) << log;
+}
+
+TEST_F(RoomBuild, BoundsSpanTheLowCornersOfTheWallCells)
+{
+  std::unique_ptr<Room> room = MakeRoom({{0, 1, 1}, {1, 1, 0}});
+  room->GetWorkingGrid() = room->GetRoomFloor();
+  room->ComputeBounds();
+  EXPECT_FLOAT_EQ(room->GetRoomFloor().m_Left, -2.0f);
+  EXPECT_FLOAT_EQ(room->GetRoomFloor().m_Right, 0.0f);
+  EXPECT_FLOAT_EQ(room->GetRoomFloor().m_Bottom, -1.5f);
+  EXPECT_FLOAT_EQ(room->GetRoomFloor().m_Top, -0.5f);
+
+  room = MakeRoom({{1, 1}});
+  room->GetWorkingGrid() = room->GetRoomFloor();
+  room->ComputeBounds();
+  EXPECT_EQ(room->GetRoomFloor().m_Left, std::numeric_limits<float>::max());
+  EXPECT_EQ(room->GetRoomFloor().m_Top, -std::numeric_limits<float>::max());
+}
+}
