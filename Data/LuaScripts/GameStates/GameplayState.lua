@@ -5,7 +5,13 @@
 -- When the window loses the focus the game pauses the "Level" space.  While
 -- this state runs the sound stays paused after the focus returns, until the
 -- game resumes the space: here Enter does that.
-local keys = { H = 72, P = 80, S = 83, M = 77, Enter = 13, Escape = 27 }
+--
+-- It also runs a stretch of rooms: a boss room after six, each room chosen
+-- near the target difficulty and built in its biome's colours, seen from
+-- above by a camera; N moves on to the next room.
+local keys = { H = 72, P = 80, S = 83, M = 77, N = 78, Enter = 13, Escape = 27 }
+local roomsPerStretch = 6
+local targetDifficulty = 3
 
 local effectKeys = {
   { key = keys.H, event = "Hit" },
@@ -17,8 +23,36 @@ local focusRegistered = false
 -- Whether the keyboard's movement keys (W, A, S, D) were held last frame.
 local moving = false
 
+-- Clears the level, then picks, builds and frames the next room.
+function NextRoom()
+  local rooms = RoomManager.Get()
+  if rooms:GetCurrentRoomCount() > rooms:GetRoomsUntilBoss() then
+    rooms:SetRoomsUntilBoss(roomsPerStretch)
+  end
+  Space.Level:DestroyAllGameObjects()
+  rooms.Difficulty = targetDifficulty
+  rooms:PickRoom()
+  rooms:PickRandomMainBiome()
+  RoomManager.CreateCurrentRoom()
+  rooms:IncrementRoomCount()
+  local camera = Archetype.Find("RoomCamera")
+  if camera ~= 0 then
+    Space.Level:CreateObject(camera)
+  end
+  local room = RoomManager.GetCurrentRoom()
+  if room then
+    print(string.format("GameplayState: room %d of %d, %s (difficulty %g), biome %s",
+                        rooms:GetCurrentRoomCount(), rooms:GetRoomsUntilBoss(), room:GetName(),
+                        room.Difficulty, rooms:GetCurrentBiomeName()))
+  end
+  targetDifficulty = targetDifficulty + 0.5
+end
+
 function Initialize()
   active = true
+  RoomManager.Get():SetRoomsUntilBoss(roomsPerStretch)
+  targetDifficulty = 3
+  NextRoom()
   if not focusRegistered then
     this:RegisterEvent("WindowFocus")
     this:RegisterEvent("InputUpdatePlayerVectors")
@@ -27,6 +61,7 @@ function Initialize()
   end
   Space.Level.Sound:PlayMusic("Theme", false)
   print("GameplayState: H hit, P pickup, S step, M music mute, Escape back")
+  print("GameplayState: N next room")
 end
 
 function WindowFocusEvent(event)
@@ -75,6 +110,9 @@ function Update(dt)
   end
   if InputManager.KeyTriggered(keys.S) then
     PlayStep(sound)
+  end
+  if InputManager.KeyTriggered(keys.N) then
+    NextRoom()
   end
   if InputManager.KeyTriggered(keys.M) then
     sound:SetMusicMute(not sound:GetMusicMute())
