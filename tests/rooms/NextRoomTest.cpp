@@ -133,10 +133,10 @@ TEST_F(NextRoom, TheBossRoomComesWhenTheCountReachesTheSettingAndLeavesTheRecent
 TEST_F(NextRoom, AnEmptyCandidateListIsNeverDrawnFrom)
 {
   // Every room recent: the recent rooms are ignored once, with a warning.
-  MakeRooms({1, 2});
+  MakeRooms({1, 5});
   Rooms().AddToOldRoomList("R0");
   Rooms().AddToOldRoomList("R1");
-  Rooms().m_Difficulty = 2.0f;
+  Rooms().m_Difficulty = 5.0f;
   std::string log = CaptureLog([&] { Rooms().PickRoom(); });
   EXPECT_EQ(Current(), "R1");
   EXPECT_NE(log.find("every room is among the recent rooms"), std::string::npos) << log;

@@ -94,9 +94,10 @@ protected:
     for (const char* name : {"Floor", "Wall", "Pit", "EditorFloor", "EditorPit"})
       if (name != m_Missing)
         AddArchetype(name, std::make_unique<Mesh>());
-    AddArchetype("WallMeshGenerator", std::make_unique<WallMeshGenerator>());
+    if (m_Missing != "WallMeshGenerator")
+      AddArchetype("WallMeshGenerator", std::make_unique<WallMeshGenerator>());
     AddArchetype("WallMesh", std::make_unique<WallMesh>());
-    AddArchetype("FloorPlaneCollision", std::make_unique<ColliderPlane>());
+    AddArchetype("FloorPlaneCollision", std::make_unique<ColliderPlane>(), m_Missing != "Transform");
     Rooms().Initialize();
     Level().DestroyAllGameObjects();
     Level().GarbageCollectObjects();
@@ -107,16 +108,19 @@ protected:
     Level().GarbageCollectObjects();
     RoomFolderTest::TearDown();
   }
-  static void AddArchetype(const std::string& name, std::unique_ptr<Component> component)
+  static void AddArchetype(const std::string& name, std::unique_ptr<Component> component,
+                           bool withTransform = true)
   {
     auto archetype = std::make_unique<GameObject>();
     archetype->SetName(name);
-    archetype->AddComponentUninitialized(std::make_unique<Transform>());
+    if (withTransform)
+      archetype->AddComponentUninitialized(std::make_unique<Transform>());
     archetype->AddComponentUninitialized(std::move(component));
     Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
   }
   static Engine::Space& Level() { return *Engine::Space::Level(); }
-  // An environment archetype that the fixture leaves out.
+  // An environment archetype that the fixture leaves out ("Transform": the
+  // floor plane's archetype lacks its Transform).
   std::string m_Missing;
 
   // A room of these rows with the given grid size and pit depth.
@@ -269,6 +273,41 @@ protected:
     RoomBuild::SetUp();
   }
 };
+class RoomBuildWithoutGenerator : public RoomBuild
+{
+protected:
+  void SetUp() override
+  {
+    m_Missing = "WallMeshGenerator";
+    RoomBuild::SetUp();
+  }
+};
+class RoomBuildWithoutPlaneTransform : public RoomBuild
+{
+protected:
+  void SetUp() override
+  {
+    m_Missing = "Transform";
+    RoomBuild::SetUp();
+  }
+};
+}
+
+TEST_F(RoomBuildWithoutGenerator, AMissingGeneratorIsReportedAndTheRestIsBuilt)
+{
+  const std::string log = CaptureLog([] { MakeRoom({{1}})->CreateEnviroment(false); });
+  EXPECT_NE(log.find("\"WallMeshGenerator\""), std::string::npos) << log;
+  EXPECT_TRUE(Made("WallMesh").empty());
+  EXPECT_EQ(Made("Pit").size(), 8u);
+  EXPECT_EQ(Made("Wall").size(), 4u);
+}
+
+TEST_F(RoomBuildWithoutPlaneTransform, AnArchetypeWithoutTransformIsReportedAndLeftOut)
+{
+  const std::string log = CaptureLog([] { MakeRoom({{1}})->CreateEnviroment(false); });
+  EXPECT_NE(log.find("\"FloorPlaneCollision\" has no Transform"), std::string::npos) << log;
+  EXPECT_TRUE(Made("FloorPlaneCollision").empty());
+  EXPECT_EQ(Made("Wall").size(), 4u);
 }
 
 TEST_F(RoomBuildWithoutPit, MissingArchetypesAreReportedAndTheBuildGoesOn)
