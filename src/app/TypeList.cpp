@@ -83,6 +83,7 @@ class WallMeshGenerator;
 class CustomMesh;
 class Billboard;
 class TexturedMesh;
+class ConstructMesh;
 struct EnumRegisterRandomType;
 class WallMesh;
 class ShaderComponent;
@@ -322,7 +323,7 @@ void InitializeTypes()
   Run<CameraFocus>();                                     // CameraFocus
   Run<CameraInformation>();                               // CameraInformation
   Run<EnumRegisterLightType>();                           // LightType (enumeration)
-  // Run<ConstructMesh>();                                // ConstructMesh
+  Run<ConstructMesh>();                                   // ConstructMesh
   Run<EnumRegisterRandomType>();                          // RandomType (enumeration)
   // Run<EditorMesh>();                                   // EditorMesh
   // Run<ParticleTransform>();                            // ParticleTransform
