@@ -1,6 +1,7 @@
 // Building a room into the level: bounds, environment and placed objects.
 #include "rooms/Room.h"
 
+#include "components/CustomMesh.h"
 #include "components/Mesh.h"
 #include "components/WallMesh.h"
 #include "components/WallMeshGenerator.h"
@@ -102,8 +103,7 @@ public:
         Math::Point3D((w.minX + w.maxX - 1) * 0.5f * m_GridSize.x + m_OriginX, centre,
                       (w.minY + w.maxY - 1) * 0.5f * m_GridSize.y + m_OriginZ);
       if (!m_Editor)
-        if (auto* mesh = object->GetComponent<Mesh>())
-          mesh->GetMaterial().SetDiffuse(m_Colour);
+        Tint(*object);
       Finish(*object);
     }
   }
@@ -127,6 +127,23 @@ public:
   }
 
 private:
+  // The biome colour on the box's mesh; a custom mesh keeps only its top
+  // face (as the archetype sets it), the sides stand against other boxes.
+  void Tint(GameObject& object) const
+  {
+    if (auto* mesh = object.GetComponent<Mesh>())
+      mesh->GetMaterial().SetDiffuse(m_Colour);
+    if (auto* custom = object.GetComponent<CustomMesh>())
+    {
+      custom->GetMaterial().SetDiffuse(m_Colour);
+      custom->m_GenerateLeft = false;
+      custom->m_GenerateRight = false;
+      custom->m_GenerateBot = false;
+      custom->m_GenerateFront = false;
+      custom->m_GenerateBack = false;
+    }
+  }
+
   Engine::Space& m_Level;
   bool m_Editor;
   Math::Color m_Colour;

@@ -3,6 +3,7 @@
 // meshes in the biome colour, the placed objects and the editor build.
 #include "RoomsTestSupport.h"
 
+#include "components/CustomMesh.h"
 #include "components/Mesh.h"
 #include "components/WallMesh.h"
 #include "components/WallMeshGenerator.h"
@@ -91,9 +92,15 @@ protected:
       engine.SetFullscreenFlag(false);
       engine.Initialize();
     }
-    for (const char* name : {"Floor", "Wall", "Pit", "EditorFloor", "EditorPit"})
-      if (name != m_Missing)
-        AddArchetype(name, std::make_unique<Mesh>());
+    for (const char* name : {"Floor", "Wall", "EditorFloor", "EditorPit"})
+      AddArchetype(name, std::make_unique<Mesh>());
+    if (m_Missing != "Pit")
+    {
+      // Boxes of generated meshes without a top, to show the top stays.
+      auto pit = std::make_unique<CustomMesh>();
+      pit->m_GenerateTop = false;
+      AddArchetype("Pit", std::move(pit));
+    }
     if (m_Missing != "WallMeshGenerator")
       AddArchetype("WallMeshGenerator", std::make_unique<WallMeshGenerator>());
     AddArchetype("WallMesh", std::make_unique<WallMesh>());
@@ -234,7 +241,14 @@ TEST_F(RoomBuild, ACreatedRoomHandsOutIdsInBuildOrderAndTintsItsGroundWithTheBio
   for (const GameObject* mesh : Made("WallMesh"))
     EXPECT_EQ(mesh->GetComponent<WallMesh>()->GetMaterial().Diffuse, ice);
   for (const GameObject* box : Made("Pit"))
-    EXPECT_EQ(box->GetComponent<Mesh>()->GetMaterial().Diffuse, ice);
+  {
+    const CustomMesh& mesh = *box->GetComponent<CustomMesh>();
+    EXPECT_EQ(mesh.GetMaterial().Diffuse, ice);
+    EXPECT_FALSE(mesh.m_GenerateLeft || mesh.m_GenerateRight || mesh.m_GenerateBot ||
+                 mesh.m_GenerateFront || mesh.m_GenerateBack || mesh.m_GenerateTop);
+  }
+  for (const GameObject* wall : Made("Wall"))
+    EXPECT_EQ(wall->GetComponent<Mesh>()->GetMaterial().Diffuse, ice);
 
   const GameObject* plane = Made("FloorPlaneCollision").at(0);
   EXPECT_EQ(plane->GetComponent<ColliderPlane>()->GetNormal(), Math::Vector3D(0, 1, 0));
