@@ -1,8 +1,10 @@
 // What scripts do with a scene of meshes: a level without rooms lays out its
-// graphics space's quad tree itself, so that its meshes are found.
+// graphics space's quad tree itself, so that its meshes are found; an
+// object's "Mesh" is its component of exactly that type.
 #include "MeshTestSupport.h"
 
 #include "components/Mesh.h"
+#include "components/WallMesh.h"
 #include "graphics/QuadTree.h"
 #include "math/Matrix4x4.h"
 #include "script/LuaSystem.h"
@@ -42,4 +44,27 @@ TEST(SceneScripts, AScriptLaysOutTheQuadTreeOverWhichMeshesAreFound)
   scene.Collect();
   EXPECT_EQ(scene.GetQueue().GetBatches().size(), 1u);
   (void)MeshTest::EvalLua("(function() scene = nil end)()");
+}
+
+TEST(SceneScripts, AnObjectsMeshPropertyFindsOnlyAMeshOfExactlyThatType)
+{
+  MeshTest::Scene scene;
+  GameObject* plain = scene.Add({0.0f, 0.0f, 0.0f}, std::make_unique<Mesh>());
+  GameObject* derived = scene.Add({5.0f, 0.0f, 0.0f}, std::make_unique<WallMesh>());
+  lua_State* L = LuaSystem::Get().GetState();
+  (void)MeshTest::EvalLua("1");
+  for (auto [name, object] : {std::make_pair("plain", plain), std::make_pair("derived", derived)})
+  {
+    luabridge::UserdataPtr::push(L, static_cast<void*>(object),
+                                 luabridge::ClassKey<GameObject>::classKey());
+    lua_setglobal(L, name);
+  }
+  EXPECT_EQ(MeshTest::EvalLua("plain.Mesh ~= nil"), "true");
+  EXPECT_EQ(MeshTest::EvalLua("(function() plain.Mesh.Model = 'sphere'; "
+                              "return plain.Mesh.Model end)()"),
+            "sphere");
+  EXPECT_EQ(static_cast<Mesh*>(plain->GetComponent<Mesh>())->GetModelName(), "sphere");
+  EXPECT_EQ(MeshTest::EvalLua("#plain.Mesh:GetIndices()"), "780") << "the sphere's indices";
+  EXPECT_EQ(MeshTest::EvalLua("derived.Mesh"), "nil");
+  (void)MeshTest::EvalLua("(function() plain = nil; derived = nil end)()");
 }
