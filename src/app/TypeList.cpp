@@ -84,6 +84,7 @@ class CustomMesh;
 class Billboard;
 class TexturedMesh;
 class ConstructMesh;
+class EditorMesh;
 struct EnumRegisterRandomType;
 class WallMesh;
 class ShaderComponent;
@@ -325,7 +326,7 @@ void InitializeTypes()
   Run<EnumRegisterLightType>();                           // LightType (enumeration)
   Run<ConstructMesh>();                                   // ConstructMesh
   Run<EnumRegisterRandomType>();                          // RandomType (enumeration)
-  // Run<EditorMesh>();                                   // EditorMesh
+  Run<EditorMesh>();                                      // EditorMesh
   // Run<ParticleTransform>();                            // ParticleTransform
   // Run<ParticleSpawner>();                              // ParticleSpawner
   // Run<ParticleAttribute_Acceleration>();               // ParticleAttribute_Acceleration
