@@ -40,7 +40,8 @@ public:
   // stream's state tells whether that worked.
   virtual void Read(Util::Serializer& in, Any& target) const = 0;
   // One entry line: indentation, name, one blank, the value, line end.
-  virtual void Serialize(Util::Serializer& out, const std::string& name, const Any& value) const = 0;
+  virtual void Serialize(Util::Serializer& out, const std::string& name,
+                         const Any& value) const = 0;
   // The bare value in its text form.
   virtual void Write(Util::Serializer& out, const Any& value) const = 0;
   // Gives the target the type's default value.
@@ -138,6 +139,12 @@ public:
 
   void SetDefault(Any& target) const override
   {
+    // A value of a type that cannot be copied cannot be held: no object is
+    // made for it.  Such types are the engine's systems and managers, whose
+    // constructors enter the object into the settings, the command-line
+    // options and other tables that would keep it after it is gone.
+    if constexpr (!kCopyable)
+      return;
     const Meta::ClassInfo* info = Meta::TypeOf<T>().GetClassInfo();
     void* made = info ? info->New() : nullptr;
     if (!made)

@@ -5,6 +5,7 @@
 #include "engine/ArchetypeManager.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/Settings.h"
 #include "math/Math.h"
 #include "reflection/LuaProperty.h"
 #include "reflection/Registrar.h"
@@ -83,6 +84,26 @@ TEST(ScriptVariableHeader, DeclarationsAreReadAsWordsWhereverTheLinesBreak)
   ASSERT_NE(property, nullptr);
   EXPECT_TRUE(property->IsExposed());
   EXPECT_TRUE(property->IsSerialized());
+}
+
+TEST(ScriptVariableHeader, ASystemTypeDeclaresNoObjectOfIt)
+{
+  // Reproducer (found by fuzzing the header reader, whose memory grew): the
+  // default value of a variable of a system's type was made as a new system
+  // and dropped, and each sound system made entered its settings with itself
+  // as their owner, an object that was gone a moment later.
+  const unsigned settingsBefore = Settings::Get().GetCount();
+  for (int reading = 0; reading < 2; ++reading)
+  {
+    LuaComponent prototype;
+    const std::string reports =
+      ReadHeader(prototype, "HeaderSystems",
+                 "--[[!\nSoundSystem Sound\nGraphicsEngine Graphics\nint After 4\n]]\n");
+    EXPECT_EQ(reports.find("FATAL"), std::string::npos) << reports;
+    ASSERT_EQ(prototype.GetValues().size(), 3u);
+    EXPECT_EQ(prototype.GetValues()[2].Get<int>(), 4);
+  }
+  EXPECT_EQ(Settings::Get().GetCount(), settingsBefore);
 }
 
 TEST(ScriptVariableHeader, ADependencyIsListedOnceHoweverOftenItIsDeclared)

@@ -9,6 +9,8 @@
 #include "script/LuaComponent.h"
 #include "script/LuaSystem.h"
 
+#include <lua.hpp>
+
 #include <set>
 
 namespace
@@ -44,4 +46,10 @@ EH_FUZZ_TARGET(lua_header)
   for (const std::string& name : PropertyNames(record))
     if (kept.count(name) == 0)
       record.RemoveProperty(name);
+  // The Lua collector runs only from the frame loop (the state is made with
+  // it stopped), so the values that default readers made in the main state
+  // are collected here as a run of frames would.
+  static unsigned runs = 0;
+  if (++runs % 64 == 0)
+    lua_gc(LuaSystem::Get().GetState(), LUA_GCCOLLECT, 0);
 }
