@@ -913,9 +913,15 @@ bool LuaComponent::AddScriptVariable(const std::string& typeName, const std::str
     return false;
   const std::uint32_t key = VariableKey(name);
   Meta::Data& record = Meta::TypeOf<LuaComponent>();
-  if (!record.GetProperty(name))
+  // The property is looked up under the name it is entered with, which the
+  // name cut ("m_Speed" is "Speed") or a NUL in the word can shorten: a
+  // property that is there already is not made again (a second one would be
+  // refused by the record and kept among its dropped entries, every time the
+  // header is read).
+  auto made = std::make_shared<VariableProperty>(name, key);
+  if (!record.GetProperty(made->GetName()))
   {
-    Meta::Property& property = record.AddProperty(std::make_shared<VariableProperty>(name, key));
+    Meta::Property& property = record.AddProperty(std::move(made));
     property.SetSerialize();
     property.SetExpose();
     BindIfBound<LuaComponent>(record, property);
