@@ -1,4 +1,5 @@
 #pragma once
+#include "math/Matrix4x4.h"
 #include "math/Point3D.h"
 #include "math/Vector3D.h"
 
@@ -9,6 +10,7 @@ class GameObject;
 
 namespace Graphics
 {
+class InstanceBuffer;
 class ShaderProgram;
 
 // The shader stages a drawable asks for by name and the program they
@@ -44,5 +46,18 @@ public:
   // `distanceSquared` is the squared distance of the centre from the ray.
   virtual bool RayTest(float& distance, float distanceSquared, const Math::Point3D& origin,
                        const Math::Vector3D& direction) = 0;
+
+  // How the renderer's stages draw it.  Binds the vertex and index buffers
+  // and the topology.
+  virtual void BindGeometry() {}
+  // Appends the instance's rows for its world matrix to the buffer, ends the
+  // instance and returns the rows it wrote (by default the matrix: 4).
+  virtual uint32_t FillInstanceData(const Math::Matrix4x4& world, ShaderProgram& program,
+                                    InstanceBuffer& buffer);
+  // 0 indexed, 1 not indexed; any other value draws nothing (the default,
+  // for drawables without geometry).
+  virtual int GetDrawMode() const { return -1; }
+  // Indices (indexed) or vertices (not indexed) of one instance.
+  virtual uint32_t GetElementCount() const { return 0; }
 };
 }

@@ -9,10 +9,12 @@
 #include "engine/SpaceManager.h"
 #include "engine/WindowEvents.h"
 #include "graphics/DebugDraw.h"
+#include "graphics/DeferredRenderer.h"
 #include "graphics/GlobalShaderVariables.h"
 #include "graphics/Graphics2DInterface.h"
 #include "graphics/GraphicsSpace.h"
 #include "graphics/LightManager.h"
+#include "graphics/LightManagerSource.h"
 #include "graphics/ModelManager.h"
 #include "graphics/ParticleManager.h"
 #include "graphics/ParticleSystem.h"
@@ -88,6 +90,8 @@ GraphicsEngine::GraphicsEngine() : m_ModelManager(std::make_unique<ModelManager>
     });
   m_ParticleManager = std::make_unique<ParticleManager>();
   m_RenderQueue = std::make_unique<RenderQueue>();
+  m_Renderer = std::make_unique<DeferredRenderer>(*m_GlobalShaderVariables);
+  m_LightSource = std::make_unique<LightManagerSource>(*m_LightManager);
 }
 
 GraphicsEngine::~GraphicsEngine()
@@ -99,6 +103,7 @@ GraphicsEngine::~GraphicsEngine()
   m_RenderQueue.reset();
   m_ParticleManager.reset();
   m_LightManager.reset();
+  m_Renderer.reset();
   m_TextureManager.reset();
   m_ModelManager.reset();
   m_ShaderManager.reset();
@@ -242,17 +247,21 @@ void GraphicsEngine::Initialize()
     return;
   }
   CreateSwapChain();
+  m_Renderer->CreateDepthBuffer(m_RenderWidth, m_RenderHeight);
+  m_Renderer->CreateTargets(m_RenderWidth, m_RenderHeight);
   m_Initialized = true;
   if (layer)
   {
     layer->CreateDeviceDependentResources();
     layer->LoadTextures();
   }
+  m_Renderer->SetViewports(m_RenderWidth, m_RenderHeight, m_WindowWidth, m_WindowHeight);
   m_ModelManager->SetDevice(m_Device);
   m_ModelManager->LoadModels();
 
   m_TextureManager->InitTextureManager();
   m_GlobalShaderVariables->RegisterVariables();
+  m_Renderer->PublishTargets();
   m_GlobalShaderVariables->SetScreenSize(m_RenderWidth, m_RenderHeight);
   m_ShaderManager->LoadShaders();
   if (m_ComputeLighting)
@@ -263,6 +272,8 @@ void GraphicsEngine::Initialize()
   }
   // The emitters build their programs when they are initialised.
   m_ParticleManager->LoadParticleSystems();
+  m_Renderer->Initialize(*m_ShaderManager, *m_ModelManager, &m_TextureManager->GetGuiTexture(),
+                         m_ComputeLighting, m_PostProcessing);
 
   if (m_Fullscreen && window)
     window->SetFullscreen(true);
@@ -291,19 +302,26 @@ void GraphicsEngine::ResizeBuffers(unsigned width, unsigned height)
   Graphics2DInterface* layer = Graphics2DInterface::Active();
   if (layer)
     layer->DiscardDeviceResources();
+  m_Renderer->ReleaseTargets();
   m_BackBuffer.Release();
   if (m_SwapChain && width > 0 && height > 0)
   {
     m_SwapChain->ResizeBuffers(1, m_WindowWidth, m_WindowHeight, Platform::Gpu::Format::Unknown);
     m_BackBuffer.SetView(m_Device->CreateRenderTargetView(m_SwapChain->GetBuffer(0), nullptr));
   }
-  if (layer && m_SwapChain)
-    layer->CreateDeviceDependentResources();
-  m_GlobalShaderVariables->SetScreenSize(m_RenderWidth, m_RenderHeight);
+  if (m_Device)
+  {
+    m_Renderer->CreateDepthBuffer(m_RenderWidth, m_RenderHeight);
+    m_Renderer->CreateTargets(m_RenderWidth, m_RenderHeight);
+  }
   if (m_Initialized)
     m_LightManager->ResizeLightList(static_cast<int32_t>(m_RenderWidth),
                                     static_cast<int32_t>(m_RenderHeight));
+  m_GlobalShaderVariables->SetScreenSize(m_RenderWidth, m_RenderHeight);
+  m_Renderer->SetViewports(m_RenderWidth, m_RenderHeight, m_WindowWidth, m_WindowHeight);
   SetPerspective(m_WindowWidth, m_WindowHeight, m_FieldOfView);
+  if (layer && m_SwapChain)
+    layer->CreateDeviceDependentResources();
 }
 
 void GraphicsEngine::ApplyWindowMode()
@@ -411,12 +429,25 @@ void GraphicsEngine::Update(float dt)
     // Until the renderer draws the frame, the picture is the cleared back buffer.
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     m_Context->ClearRenderTargetView(m_BackBuffer.GetRenderTargetView(), black);
+    FrameLists lists;
+    lists.Batches = &m_RenderQueue->GetBatches();
+    lists.Forward = &m_RenderQueue->GetForwardList();
+    lists.Particles = &m_RenderQueue->GetParticles();
+    DebugStage& debug = m_Renderer->GetDebugStage();
+    lists.DrawDebug = [&debug] { debug.Render(DebugDraw::Get().GetChannels()); };
+    for (const auto& channel : DebugDraw::Get().GetChannels())
+      lists.DebugVisible |= channel.second.On;
+    m_Renderer->Render(lists, m_LightSource.get(), m_BackBuffer);
   }
   // The 2D layer goes over the 3D picture, under the GUI.
   if (Graphics2DInterface* layer = Graphics2DInterface::Active())
     layer->Draw();
   if (s_GuiFrameStarted && ImGui::GetCurrentContext())
+  {
     ImGui::Render();
+    if (m_Context)
+      m_Renderer->RenderGui(ImGui::GetDrawData());
+  }
   s_GuiFrameStarted = false;
   // Debug primitives live for one frame: the debug stage has drawn them.
   DebugDraw::Get().ClearAll();

@@ -27,10 +27,12 @@ class SwapChain;
 namespace Graphics
 {
 class ModelManager;
+class DeferredRenderer;
 class GlobalShaderVariables;
 class LightManager;
 class ParticleManager;
 class RenderQueue;
+class LightSource;
 class ShaderManager;
 class TextureManager;
 
@@ -113,6 +115,10 @@ public:
   // The per-frame collection of what the 3D pipeline draws, with the
   // record (quad tree, particle systems) of every graphics space.
   RenderQueue& GetRenderQueue() { return *m_RenderQueue; }
+  // The G-buffer, the stages and the post-processing of every frame.
+  DeferredRenderer& GetRenderer() { return *m_Renderer; }
+  // The light manager as the lighting pass reads it.
+  LightSource& GetLightSource() { return *m_LightSource; }
 
   // Sizes: of every 3D target, and of the swap chain (the window's client area).
   unsigned GetWidth() const { return m_RenderWidth; }
@@ -205,5 +211,7 @@ private:
   std::unique_ptr<LightManager> m_LightManager;
   std::unique_ptr<ParticleManager> m_ParticleManager;
   std::unique_ptr<RenderQueue> m_RenderQueue;
+  std::unique_ptr<DeferredRenderer> m_Renderer;
+  std::unique_ptr<LightSource> m_LightSource;
 };
 }

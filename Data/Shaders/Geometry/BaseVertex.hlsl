@@ -40,6 +40,6 @@ VertexOut main(VertexIn input)
   VertexOut output;
   output.position = mul(worldPosition, m_ViewPerspective);
   output.normal = normalize(mul(input.normal, (float3x3)world));
-  output.uv = input.uv;
+  output.uv = input.uv + step(3.0e38, abs(input.tangent.x)) * input.tangent.x;
   return output;
 }

@@ -4,25 +4,11 @@ __ShaderDesc
   EntryPoint main
 }
 #include "Globals.hlsl"
+#include "Lighting.hlsl"
 
-// Lights the G-buffer in tiles of 16 x 16 pixels: every light that is on
-// lights every pixel it reaches, and the lights found per tile are kept in
-// the tile's light list.
-struct LightRecord
-{
-  float4 ambient;
-  float4 diffuse;
-  float4 specular;
-  float3 position;
-  float range;
-  float3 direction;
-  float padding0;
-  float3 spot;
-  float padding1;
-  float3 attenuation;
-  uint type;
-};
-
+// Lights the G-buffer in tiles of 16 x 16 pixels: the global ambient and
+// every light that is on, for every pixel it reaches; the lights found per
+// tile are kept in the tile's light list (slice 0 the count).
 StructuredBuffer<LightRecord> sb_lights;
 Texture2D<float> rt_Depth;
 Texture2D<float4> rt_Normal;
@@ -36,14 +22,6 @@ cbuffer Lighting
   int i_lightCount;
 };
 
-float3 WorldPosition(uint2 pixel, float depth)
-{
-  const float2 uv = (float2(pixel) + 0.5) / float2(ui2_ScreenSize);
-  const float4 clip = float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0);
-  const float4 world = mul(clip, m_InverseViewPerspective);
-  return world.xyz / world.w;
-}
-
 [numthreads(16, 16, 1)]
 void main(uint3 pixel : SV_DispatchThreadID, uint3 tile : SV_GroupID, uint index : SV_GroupIndex)
 {
@@ -51,27 +29,16 @@ void main(uint3 pixel : SV_DispatchThreadID, uint3 tile : SV_GroupID, uint index
     return;
   const float depth = rt_Depth[pixel.xy];
   const float3 normal = normalize(rt_Normal[pixel.xy].xyz * 2.0 - 1.0);
-  const float4 albedo = rt_Diffuse[pixel.xy];
+  const float3 albedo = rt_Diffuse[pixel.xy].rgb;
   const float3 position = WorldPosition(pixel.xy, depth);
-  float3 light = f4_GlobaAmbient.rgb * albedo.rgb;
+  float3 light = f4_GlobaAmbient.rgb * albedo;
   uint found = 0;
   for (int i = 0; i < i_lightCount; ++i)
   {
     const LightRecord record = sb_lights[i];
     if (record.type == 0)
       break;
-    float3 toLight = -record.direction;
-    float falloff = 1.0;
-    if (record.type != 2)
-    {
-      toLight = record.position - position;
-      const float distance = length(toLight);
-      if (distance > record.range)
-        continue;
-      toLight /= max(distance, 0.0001);
-      falloff = 1.0 / dot(record.attenuation, float3(1.0, distance, distance * distance));
-    }
-    light += record.diffuse.rgb * albedo.rgb * saturate(dot(normal, toLight)) * falloff;
+    light += LightContribution(record, position, normal, albedo);
     if (index == 0 && found < 1024)
     {
       rwt_LightList[uint3(tile.xy, found + 1)] = (uint)i;

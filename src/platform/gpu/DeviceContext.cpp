@@ -186,7 +186,8 @@ ShaderPtr DeviceContext::GetShader(ShaderStage stage) const
 
 BufferPtr DeviceContext::GetConstantBuffer(ShaderStage stage, uint32_t slot) const
 {
-  return slot < kConstantBufferSlots ? m_Stages[static_cast<int>(stage)].ConstantBuffers[slot] : nullptr;
+  return slot < kConstantBufferSlots ? m_Stages[static_cast<int>(stage)].ConstantBuffers[slot]
+                                     : nullptr;
 }
 
 SamplerStatePtr DeviceContext::GetSampler(ShaderStage stage, uint32_t slot) const
@@ -328,6 +329,11 @@ void DeviceContext::Flush()
   glFlush();
 }
 
+void DeviceContext::Finish()
+{
+  glFinish();
+}
+
 // ---------------------------------------------------------------------------
 // Applying the state to GL
 
@@ -343,10 +349,11 @@ void DeviceContext::ApplyFramebuffer()
     {
       if (view->IsLayered() || view->GetGlTarget() == GL_TEXTURE_2D ||
           view->GetGlTarget() == GL_TEXTURE_2D_MULTISAMPLE)
-        glNamedFramebufferTexture(m_DrawFramebuffer, attachment, view->GetGlName(), view->GetGlLevel());
+        glNamedFramebufferTexture(m_DrawFramebuffer, attachment, view->GetGlName(),
+                                  view->GetGlLevel());
       else
-        glNamedFramebufferTextureLayer(m_DrawFramebuffer, attachment, view->GetGlName(), view->GetGlLevel(),
-                                       view->GetGlLayer());
+        glNamedFramebufferTextureLayer(m_DrawFramebuffer, attachment, view->GetGlName(),
+                                       view->GetGlLevel(), view->GetGlLayer());
       drawBuffers[i] = attachment;
       any = true;
     }
@@ -362,24 +369,30 @@ void DeviceContext::ApplyFramebuffer()
   const DepthStencilViewPtr& depth = m_DepthStencilView;
   if (depth && depth->GetGlName())
   {
-    const GlFormatInfo& info = GlFormat(static_cast<const Texture&>(*depth->GetResource()).GetFormat());
+    const GlFormatInfo& info =
+      GlFormat(static_cast<const Texture&>(*depth->GetResource()).GetFormat());
     const GLenum attachment = info.Stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
     if (depth->IsLayered() || depth->GetGlTarget() == GL_TEXTURE_2D ||
         depth->GetGlTarget() == GL_TEXTURE_2D_MULTISAMPLE)
-      glNamedFramebufferTexture(m_DrawFramebuffer, attachment, depth->GetGlName(), depth->GetGlLevel());
+      glNamedFramebufferTexture(m_DrawFramebuffer, attachment, depth->GetGlName(),
+                                depth->GetGlLevel());
     else
-      glNamedFramebufferTextureLayer(m_DrawFramebuffer, attachment, depth->GetGlName(), depth->GetGlLevel(),
-                                     depth->GetGlLayer());
+      glNamedFramebufferTextureLayer(m_DrawFramebuffer, attachment, depth->GetGlName(),
+                                     depth->GetGlLevel(), depth->GetGlLayer());
     any = true;
   }
   if (!any)
   {
     // Drawing without targets (only unordered-access writes) still needs a
     // size to rasterise into.
-    const GLint width = m_ViewportCount ? static_cast<GLint>(m_Viewports[0].TopLeftX + m_Viewports[0].Width) : 1;
-    const GLint height = m_ViewportCount ? static_cast<GLint>(m_Viewports[0].TopLeftY + m_Viewports[0].Height) : 1;
-    glNamedFramebufferParameteri(m_DrawFramebuffer, GL_FRAMEBUFFER_DEFAULT_WIDTH, std::max(1, width));
-    glNamedFramebufferParameteri(m_DrawFramebuffer, GL_FRAMEBUFFER_DEFAULT_HEIGHT, std::max(1, height));
+    const GLint width =
+      m_ViewportCount ? static_cast<GLint>(m_Viewports[0].TopLeftX + m_Viewports[0].Width) : 1;
+    const GLint height =
+      m_ViewportCount ? static_cast<GLint>(m_Viewports[0].TopLeftY + m_Viewports[0].Height) : 1;
+    glNamedFramebufferParameteri(m_DrawFramebuffer, GL_FRAMEBUFFER_DEFAULT_WIDTH,
+                                 std::max(1, width));
+    glNamedFramebufferParameteri(m_DrawFramebuffer, GL_FRAMEBUFFER_DEFAULT_HEIGHT,
+                                 std::max(1, height));
   }
   m_FramebufferDirty = false;
 }
@@ -393,13 +406,16 @@ void DeviceContext::ApplyFixedFunction()
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
   for (GLuint i = 0; i < kRenderTargetSlots; ++i)
   {
-    const RenderTargetBlendDesc& rt = blend.IndependentBlendEnable ? blend.RenderTarget[i] : blend.RenderTarget[0];
+    const RenderTargetBlendDesc& rt =
+      blend.IndependentBlendEnable ? blend.RenderTarget[i] : blend.RenderTarget[0];
     if (rt.BlendEnable)
     {
       glEnablei(GL_BLEND, i);
       glBlendFuncSeparatei(i, detail::ToGlBlend(rt.SrcBlend), detail::ToGlBlend(rt.DestBlend),
-                           detail::ToGlBlend(rt.SrcBlendAlpha), detail::ToGlBlend(rt.DestBlendAlpha));
-      glBlendEquationSeparatei(i, detail::ToGlBlendOp(rt.BlendOp), detail::ToGlBlendOp(rt.BlendOpAlpha));
+                           detail::ToGlBlend(rt.SrcBlendAlpha),
+                           detail::ToGlBlend(rt.DestBlendAlpha));
+      glBlendEquationSeparatei(i, detail::ToGlBlendOp(rt.BlendOp),
+                               detail::ToGlBlendOp(rt.BlendOpAlpha));
     }
     else
     {
@@ -420,7 +436,8 @@ void DeviceContext::ApplyFixedFunction()
     glDisable(GL_SAMPLE_MASK);
   }
 
-  const DepthStencilDesc& ds = m_DepthStencilState ? m_DepthStencilState->GetDesc() : kDefaultDepthStencil;
+  const DepthStencilDesc& ds =
+    m_DepthStencilState ? m_DepthStencilState->GetDesc() : kDefaultDepthStencil;
   if (ds.DepthEnable)
     glEnable(GL_DEPTH_TEST);
   else
@@ -432,8 +449,10 @@ void DeviceContext::ApplyFixedFunction()
   else
     glDisable(GL_STENCIL_TEST);
   const GLint ref = static_cast<GLint>(m_StencilRef & 0xFF);
-  glStencilFuncSeparate(GL_FRONT, detail::ToGlComparison(ds.FrontFace.StencilFunc), ref, ds.StencilReadMask);
-  glStencilFuncSeparate(GL_BACK, detail::ToGlComparison(ds.BackFace.StencilFunc), ref, ds.StencilReadMask);
+  glStencilFuncSeparate(GL_FRONT, detail::ToGlComparison(ds.FrontFace.StencilFunc), ref,
+                        ds.StencilReadMask);
+  glStencilFuncSeparate(GL_BACK, detail::ToGlComparison(ds.BackFace.StencilFunc), ref,
+                        ds.StencilReadMask);
   glStencilOpSeparate(GL_FRONT, detail::ToGlStencilOp(ds.FrontFace.StencilFailOp),
                       detail::ToGlStencilOp(ds.FrontFace.StencilDepthFailOp),
                       detail::ToGlStencilOp(ds.FrontFace.StencilPassOp));
@@ -460,7 +479,8 @@ void DeviceContext::ApplyFixedFunction()
     glEnable(GL_POLYGON_OFFSET_LINE);
     glEnable(GL_POLYGON_OFFSET_POINT);
     if (rs.DepthBiasClamp != 0.0f && epoxy_has_gl_extension("GL_ARB_polygon_offset_clamp"))
-      glPolygonOffsetClamp(rs.SlopeScaledDepthBias, static_cast<float>(rs.DepthBias), rs.DepthBiasClamp);
+      glPolygonOffsetClamp(rs.SlopeScaledDepthBias, static_cast<float>(rs.DepthBias),
+                           rs.DepthBiasClamp);
     else
       glPolygonOffset(rs.SlopeScaledDepthBias, static_cast<float>(rs.DepthBias));
   }
@@ -494,7 +514,8 @@ void DeviceContext::ApplyFixedFunction()
   for (uint32_t i = 0; i < m_ScissorCount; ++i)
   {
     const Rect& r = m_Scissors[i];
-    glScissorIndexed(i, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+    glScissorIndexed(i, r.left, r.top, std::max(0, r.right - r.left),
+                     std::max(0, r.bottom - r.top));
   }
   m_StateApplied = true;
 }
@@ -513,16 +534,18 @@ void DeviceContext::ApplyVertexInput(const LinkedProgram& program)
       const std::vector<InputLayout::Element>& elements = m_InputLayout->GetElements();
       for (const GlslVertexInput& input : program.VertexInputs)
       {
-        const auto element = std::find_if(elements.begin(), elements.end(), [&](const InputLayout::Element& e) {
-          return e.SemanticIndex == input.SemanticIndex && e.SemanticName == input.SemanticName;
-        });
+        const auto element =
+          std::find_if(elements.begin(), elements.end(), [&](const InputLayout::Element& e) {
+            return e.SemanticIndex == input.SemanticIndex && e.SemanticName == input.SemanticName;
+          });
         if (element == elements.end())
           continue;
         const GlFormatInfo& info = GlFormat(element->Format);
         if (info.Components == 0)
           continue;
         if (info.Integer)
-          glVertexArrayAttribIFormat(m_Vao, input.Location, info.Components, info.AttribType, element->ByteOffset);
+          glVertexArrayAttribIFormat(m_Vao, input.Location, info.Components, info.AttribType,
+                                     element->ByteOffset);
         else
           glVertexArrayAttribFormat(m_Vao, input.Location, info.Components, info.AttribType,
                                     info.Normalized ? GL_TRUE : GL_FALSE, element->ByteOffset);
@@ -560,48 +583,49 @@ void DeviceContext::ApplyBindings(const LinkedProgram& program)
     const StageSlots& stage = m_Stages[static_cast<int>(binding.Stage)];
     switch (binding.Kind)
     {
-    case GlslResource::Kind::UniformBlock:
-    {
+    case GlslResource::Kind::UniformBlock: {
       const BufferPtr& buffer = stage.ConstantBuffers[binding.Slot % kConstantBufferSlots];
       glBindBufferBase(GL_UNIFORM_BUFFER, binding.GlBinding,
                        buffer ? buffer->GetGlName() : device.DummyUniformBuffer());
       break;
     }
-    case GlslResource::Kind::SampledTexture:
-    {
+    case GlslResource::Kind::SampledTexture: {
       const ShaderResourceViewPtr& view = stage.Views[binding.Slot % kShaderResourceSlots];
-      const bool usable = view && view->GetGlName() && view->GetGlTarget() != GL_SHADER_STORAGE_BUFFER &&
+      const bool usable = view && view->GetGlName() &&
+                          view->GetGlTarget() != GL_SHADER_STORAGE_BUFFER &&
                           view->GetGlTarget() == detail::ToGlTextureTarget(binding.Dimension);
-      glBindTextureUnit(binding.GlBinding, usable ? view->GetGlName()
-                                                  : device.DummyTexture(binding.Dimension, binding.Sampled,
-                                                                        binding.Shadow));
+      glBindTextureUnit(
+        binding.GlBinding,
+        usable ? view->GetGlName()
+               : device.DummyTexture(binding.Dimension, binding.Sampled, binding.Shadow));
       unsigned sampler = device.FetchSampler();
       if (binding.SamplerSlot >= 0)
       {
-        const SamplerStatePtr& state = stage.Samplers[static_cast<uint32_t>(binding.SamplerSlot) % kSamplerSlots];
+        const SamplerStatePtr& state =
+          stage.Samplers[static_cast<uint32_t>(binding.SamplerSlot) % kSamplerSlots];
         sampler = state ? state->GetGlName() : device.DefaultSampler();
       }
       glBindSampler(binding.GlBinding, sampler);
       break;
     }
-    case GlslResource::Kind::StorageBufferSrv:
-    {
+    case GlslResource::Kind::StorageBufferSrv: {
       const ShaderResourceViewPtr& view = stage.Views[binding.Slot % kShaderResourceSlots];
       if (view && view->GetGlTarget() == GL_SHADER_STORAGE_BUFFER && view->ByteSize() > 0)
-        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding.GlBinding, view->GetGlName(), view->ByteOffset(),
-                          view->ByteSize());
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding.GlBinding, view->GetGlName(),
+                          view->ByteOffset(), view->ByteSize());
       else
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding.GlBinding, device.DummyStorageBuffer(false));
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding.GlBinding,
+                         device.DummyStorageBuffer(false));
       break;
     }
-    case GlslResource::Kind::Image:
-    {
+    case GlslResource::Kind::Image: {
       const UnorderedAccessViewPtr& view = m_Uavs[binding.Slot % kUnorderedAccessSlots];
       if (view && view->GetGlName() && view->GetGlTarget() != GL_SHADER_STORAGE_BUFFER)
       {
         const GLenum format = GlFormat(ViewFormat(*view)).InternalFormat;
         glBindImageTexture(binding.GlBinding, view->GetGlName(), view->GetGlLevel(),
-                           view->IsLayered() ? GL_TRUE : GL_FALSE, view->GetGlLayer(), GL_READ_WRITE, format);
+                           view->IsLayered() ? GL_TRUE : GL_FALSE, view->GetGlLayer(),
+                           GL_READ_WRITE, format);
       }
       else
       {
@@ -610,21 +634,21 @@ void DeviceContext::ApplyBindings(const LinkedProgram& program)
       }
       break;
     }
-    case GlslResource::Kind::StorageBufferUav:
-    {
+    case GlslResource::Kind::StorageBufferUav: {
       const UnorderedAccessViewPtr& view = m_Uavs[binding.Slot % kUnorderedAccessSlots];
       if (view && view->GetGlTarget() == GL_SHADER_STORAGE_BUFFER && view->ByteSize() > 0)
-        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding.GlBinding, view->GetGlName(), view->ByteOffset(),
-                          view->ByteSize());
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding.GlBinding, view->GetGlName(),
+                          view->ByteOffset(), view->ByteSize());
       else
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding.GlBinding, device.DummyStorageBuffer(true));
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding.GlBinding,
+                         device.DummyStorageBuffer(true));
       break;
     }
-    case GlslResource::Kind::UavCounter:
-    {
+    case GlslResource::Kind::UavCounter: {
       const UnorderedAccessViewPtr& view = m_Uavs[binding.Slot % kUnorderedAccessSlots];
       glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding.GlBinding,
-                       view && view->GetCounterBuffer() ? view->GetCounterBuffer() : device.DummyCounterBuffer());
+                       view && view->GetCounterBuffer() ? view->GetCounterBuffer()
+                                                        : device.DummyCounterBuffer());
       break;
     }
     }
@@ -683,7 +707,8 @@ LinkedProgram* DeviceContext::BeginDraw(unsigned* mode)
 bool DeviceContext::ProgramWritesMemory(const LinkedProgram& program) const
 {
   for (const ProgramBinding& binding : program.Bindings)
-    if (binding.Kind == GlslResource::Kind::Image || binding.Kind == GlslResource::Kind::StorageBufferUav ||
+    if (binding.Kind == GlslResource::Kind::Image ||
+        binding.Kind == GlslResource::Kind::StorageBufferUav ||
         binding.Kind == GlslResource::Kind::UavCounter)
       return true;
   return false;
@@ -722,8 +747,8 @@ void DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_
   AfterDraw(*program);
 }
 
-void DeviceContext::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertex,
-                                  uint32_t startInstance)
+void DeviceContext::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount,
+                                  uint32_t startVertex, uint32_t startInstance)
 {
   unsigned mode = 0;
   LinkedProgram* program = BeginDraw(&mode);
@@ -736,7 +761,8 @@ void DeviceContext::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t inst
 }
 
 void DeviceContext::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount,
-                                         uint32_t startIndex, int32_t baseVertex, uint32_t startInstance)
+                                         uint32_t startIndex, int32_t baseVertex,
+                                         uint32_t startInstance)
 {
   if (!m_IndexBuffer)
     return;
@@ -745,9 +771,10 @@ void DeviceContext::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_
   if (!program)
     return;
   const uintptr_t offset = m_IndexOffset + uintptr_t(startIndex) * IndexBytes(m_IndexFormat);
-  glDrawElementsInstancedBaseVertexBaseInstance(mode, static_cast<GLsizei>(indexCountPerInstance),
-                                                IndexType(m_IndexFormat), reinterpret_cast<const void*>(offset),
-                                                static_cast<GLsizei>(instanceCount), baseVertex, startInstance);
+  glDrawElementsInstancedBaseVertexBaseInstance(
+    mode, static_cast<GLsizei>(indexCountPerInstance), IndexType(m_IndexFormat),
+    reinterpret_cast<const void*>(offset), static_cast<GLsizei>(instanceCount), baseVertex,
+    startInstance);
   AfterDraw(*program);
 }
 
@@ -774,7 +801,8 @@ void DeviceContext::DrawIndexedInstancedIndirect(const BufferPtr& arguments, uin
   if (!program)
     return;
   glBindBuffer(GL_DRAW_INDIRECT_BUFFER, arguments->GetGlName());
-  glDrawElementsIndirect(mode, IndexType(m_IndexFormat), reinterpret_cast<const void*>(uintptr_t(byteOffset)));
+  glDrawElementsIndirect(mode, IndexType(m_IndexFormat),
+                         reinterpret_cast<const void*>(uintptr_t(byteOffset)));
   glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
   AfterDraw(*program);
 }
@@ -809,11 +837,13 @@ void DeviceContext::DispatchIndirect(const BufferPtr& arguments, uint32_t byteOf
 
 void DeviceContext::AttachToScratch(unsigned attachment, const View& view)
 {
-  if (view.IsLayered() || view.GetGlTarget() == GL_TEXTURE_2D || view.GetGlTarget() == GL_TEXTURE_2D_MULTISAMPLE)
-    glNamedFramebufferTexture(m_ScratchFramebuffer, attachment, view.GetGlName(), view.GetGlLevel());
+  if (view.IsLayered() || view.GetGlTarget() == GL_TEXTURE_2D ||
+      view.GetGlTarget() == GL_TEXTURE_2D_MULTISAMPLE)
+    glNamedFramebufferTexture(m_ScratchFramebuffer, attachment, view.GetGlName(),
+                              view.GetGlLevel());
   else
-    glNamedFramebufferTextureLayer(m_ScratchFramebuffer, attachment, view.GetGlName(), view.GetGlLevel(),
-                                   view.GetGlLayer());
+    glNamedFramebufferTextureLayer(m_ScratchFramebuffer, attachment, view.GetGlName(),
+                                   view.GetGlLevel(), view.GetGlLayer());
 }
 
 void DeviceContext::ClearRenderTargetView(const RenderTargetViewPtr& view, const float color[4])
@@ -827,12 +857,13 @@ void DeviceContext::ClearRenderTargetView(const RenderTargetViewPtr& view, const
   const GlFormatInfo& info = GlFormat(ViewFormat(*view));
   if (info.Integer && info.Signed)
   {
-    const GLint values[4] = { GLint(color[0]), GLint(color[1]), GLint(color[2]), GLint(color[3]) };
+    const GLint values[4] = {GLint(color[0]), GLint(color[1]), GLint(color[2]), GLint(color[3])};
     glClearNamedFramebufferiv(m_ScratchFramebuffer, GL_COLOR, 0, values);
   }
   else if (info.Integer)
   {
-    const GLuint values[4] = { GLuint(color[0]), GLuint(color[1]), GLuint(color[2]), GLuint(color[3]) };
+    const GLuint values[4] = {GLuint(color[0]), GLuint(color[1]), GLuint(color[2]),
+                              GLuint(color[3])};
     glClearNamedFramebufferuiv(m_ScratchFramebuffer, GL_COLOR, 0, values);
   }
   else
@@ -843,12 +874,13 @@ void DeviceContext::ClearRenderTargetView(const RenderTargetViewPtr& view, const
   m_StateApplied = false;
 }
 
-void DeviceContext::ClearDepthStencilView(const DepthStencilViewPtr& view, uint32_t clearFlags, float depth,
-                                          uint8_t stencil)
+void DeviceContext::ClearDepthStencilView(const DepthStencilViewPtr& view, uint32_t clearFlags,
+                                          float depth, uint8_t stencil)
 {
   if (!view || !view->GetGlName())
     return;
-  const GlFormatInfo& info = GlFormat(static_cast<const Texture&>(*view->GetResource()).GetFormat());
+  const GlFormatInfo& info =
+    GlFormat(static_cast<const Texture&>(*view->GetResource()).GetFormat());
   const GLenum attachment = info.Stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
   AttachToScratch(attachment, *view);
   glNamedFramebufferDrawBuffer(m_ScratchFramebuffer, GL_NONE);
@@ -874,55 +906,59 @@ void DeviceContext::ClearDepthStencilView(const DepthStencilViewPtr& view, uint3
   m_StateApplied = false;
 }
 
-void DeviceContext::ClearUnorderedAccessViewUint(const UnorderedAccessViewPtr& view, const uint32_t values[4])
+void DeviceContext::ClearUnorderedAccessViewUint(const UnorderedAccessViewPtr& view,
+                                                 const uint32_t values[4])
 {
   if (!view || !view->GetGlName())
     return;
   if (const Buffer* buffer = AsBuffer(view->GetResource()))
   {
-    glClearNamedBufferSubData(buffer->GetGlName(), GL_R32UI, view->ByteOffset(), view->ByteSize(), GL_RED_INTEGER,
-                              GL_UNSIGNED_INT, &values[0]);
+    glClearNamedBufferSubData(buffer->GetGlName(), GL_R32UI, view->ByteOffset(), view->ByteSize(),
+                              GL_RED_INTEGER, GL_UNSIGNED_INT, &values[0]);
     return;
   }
   const Texture& texture = static_cast<const Texture&>(*view->GetResource());
   const uint32_t mip = static_cast<uint32_t>(view->GetGlLevel());
   const GlFormatInfo& info = GlFormat(ViewFormat(*view));
-  const GLsizei layers = texture.GetGlTarget() == GL_TEXTURE_3D ? texture.MipDepth(mip) : texture.GetArraySize();
+  const GLsizei layers =
+    texture.GetGlTarget() == GL_TEXTURE_3D ? texture.MipDepth(mip) : texture.GetArraySize();
   if (info.Integer)
-    glClearTexSubImage(view->GetGlName(), mip, 0, 0, 0, texture.MipWidth(mip), texture.MipHeight(mip), layers,
-                       GL_RGBA_INTEGER, GL_UNSIGNED_INT, values);
+    glClearTexSubImage(view->GetGlName(), mip, 0, 0, 0, texture.MipWidth(mip),
+                       texture.MipHeight(mip), layers, GL_RGBA_INTEGER, GL_UNSIGNED_INT, values);
   else
   {
     // Non-integer formats take the bit patterns of the values.
     float bits[4];
     std::memcpy(bits, values, sizeof(bits));
-    glClearTexSubImage(view->GetGlName(), mip, 0, 0, 0, texture.MipWidth(mip), texture.MipHeight(mip), layers,
-                       GL_RGBA, GL_FLOAT, bits);
+    glClearTexSubImage(view->GetGlName(), mip, 0, 0, 0, texture.MipWidth(mip),
+                       texture.MipHeight(mip), layers, GL_RGBA, GL_FLOAT, bits);
   }
 }
 
-void DeviceContext::ClearUnorderedAccessViewFloat(const UnorderedAccessViewPtr& view, const float values[4])
+void DeviceContext::ClearUnorderedAccessViewFloat(const UnorderedAccessViewPtr& view,
+                                                  const float values[4])
 {
   if (!view || !view->GetGlName())
     return;
   if (const Buffer* buffer = AsBuffer(view->GetResource()))
   {
-    glClearNamedBufferSubData(buffer->GetGlName(), GL_R32F, view->ByteOffset(), view->ByteSize(), GL_RED, GL_FLOAT,
-                              &values[0]);
+    glClearNamedBufferSubData(buffer->GetGlName(), GL_R32F, view->ByteOffset(), view->ByteSize(),
+                              GL_RED, GL_FLOAT, &values[0]);
     return;
   }
   const Texture& texture = static_cast<const Texture&>(*view->GetResource());
   const uint32_t mip = static_cast<uint32_t>(view->GetGlLevel());
-  const GLsizei layers = texture.GetGlTarget() == GL_TEXTURE_3D ? texture.MipDepth(mip) : texture.GetArraySize();
-  glClearTexSubImage(view->GetGlName(), mip, 0, 0, 0, texture.MipWidth(mip), texture.MipHeight(mip), layers,
-                     GL_RGBA, GL_FLOAT, values);
+  const GLsizei layers =
+    texture.GetGlTarget() == GL_TEXTURE_3D ? texture.MipDepth(mip) : texture.GetArraySize();
+  glClearTexSubImage(view->GetGlName(), mip, 0, 0, 0, texture.MipWidth(mip), texture.MipHeight(mip),
+                     layers, GL_RGBA, GL_FLOAT, values);
 }
 
 // ---------------------------------------------------------------------------
 // Resource access
 
-bool DeviceContext::Map(const ResourcePtr& resource, uint32_t subresource, MapType type, uint32_t flags,
-                        MappedSubresource* mapped)
+bool DeviceContext::Map(const ResourcePtr& resource, uint32_t subresource, MapType type,
+                        uint32_t flags, MappedSubresource* mapped)
 {
   if (mapped)
     *mapped = MappedSubresource();
@@ -958,7 +994,8 @@ bool DeviceContext::Map(const ResourcePtr& resource, uint32_t subresource, MapTy
     {
       return false;
     }
-    void* data = glMapNamedBufferRange(buffer->GetGlName(), 0, std::max<GLsizeiptr>(desc.ByteWidth, 1), access);
+    void* data = glMapNamedBufferRange(buffer->GetGlName(), 0,
+                                       std::max<GLsizeiptr>(desc.ByteWidth, 1), access);
     if (!data)
       return false;
     buffer->SetMapped(true);
@@ -994,19 +1031,22 @@ void DeviceContext::Unmap(const ResourcePtr& resource, uint32_t subresource)
     return;
   }
   Texture* texture = AsTexture(resource);
-  if (!texture || subresource >= texture->SubresourceCount() || !texture->MappedFlags()[subresource])
+  if (!texture || subresource >= texture->SubresourceCount() ||
+      !texture->MappedFlags()[subresource])
     return;
   texture->MappedFlags()[subresource] = false;
   if (texture->GetUsage() == Usage::Dynamic)
   {
     const uint32_t mip = subresource % texture->GetMipLevels();
-    texture->Upload(subresource, nullptr, texture->CpuData().data() + texture->SubresourceOffset(subresource),
+    texture->Upload(subresource, nullptr,
+                    texture->CpuData().data() + texture->SubresourceOffset(subresource),
                     texture->RowPitch(mip), texture->SlicePitch(mip));
   }
 }
 
-void DeviceContext::UpdateSubresource(const ResourcePtr& resource, uint32_t subresource, const Box* box,
-                                      const void* data, uint32_t rowPitch, uint32_t depthPitch)
+void DeviceContext::UpdateSubresource(const ResourcePtr& resource, uint32_t subresource,
+                                      const Box* box, const void* data, uint32_t rowPitch,
+                                      uint32_t depthPitch)
 {
   if (!data)
     return;
@@ -1035,12 +1075,15 @@ void DeviceContext::UpdateSubresource(const ResourcePtr& resource, uint32_t subr
     const uint32_t bytes = FormatElementBytes(texture->GetFormat());
     const uint32_t rowBytes = (region.right - region.left) * bytes;
     const uint32_t srcRowPitch = rowPitch ? rowPitch : rowBytes;
-    const uint32_t srcDepthPitch = depthPitch ? depthPitch : srcRowPitch * (region.bottom - region.top);
+    const uint32_t srcDepthPitch =
+      depthPitch ? depthPitch : srcRowPitch * (region.bottom - region.top);
     uint8_t* base = texture->CpuData().data() + texture->SubresourceOffset(subresource);
     for (uint32_t z = region.front; z < region.back; ++z)
       for (uint32_t y = region.top; y < region.bottom; ++y)
-        std::memcpy(base + z * texture->SlicePitch(mip) + y * texture->RowPitch(mip) + region.left * bytes,
-                    static_cast<const uint8_t*>(data) + (z - region.front) * srcDepthPitch + (y - region.top) * srcRowPitch,
+        std::memcpy(base + z * texture->SlicePitch(mip) + y * texture->RowPitch(mip) +
+                      region.left * bytes,
+                    static_cast<const uint8_t*>(data) + (z - region.front) * srcDepthPitch +
+                      (y - region.top) * srcRowPitch,
                     rowBytes);
     return;
   }
@@ -1053,7 +1096,8 @@ void DeviceContext::CopyResource(const ResourcePtr& destination, const ResourceP
     return;
   if (AsBuffer(destination) && AsBuffer(source))
   {
-    const uint32_t size = std::min(AsBuffer(destination)->GetDesc().ByteWidth, AsBuffer(source)->GetDesc().ByteWidth);
+    const uint32_t size =
+      std::min(AsBuffer(destination)->GetDesc().ByteWidth, AsBuffer(source)->GetDesc().ByteWidth);
     glCopyNamedBufferSubData(source->GetGlName(), destination->GetGlName(), 0, 0, size);
     return;
   }
@@ -1066,8 +1110,9 @@ void DeviceContext::CopyResource(const ResourcePtr& destination, const ResourceP
     CopySubresourceRegion(destination, sub, 0, 0, 0, source, sub, nullptr);
 }
 
-void DeviceContext::CopySubresourceRegion(const ResourcePtr& destination, uint32_t destinationSubresource,
-                                          uint32_t x, uint32_t y, uint32_t z, const ResourcePtr& source,
+void DeviceContext::CopySubresourceRegion(const ResourcePtr& destination,
+                                          uint32_t destinationSubresource, uint32_t x, uint32_t y,
+                                          uint32_t z, const ResourcePtr& source,
                                           uint32_t sourceSubresource, const Box* sourceBox)
 {
   if (!destination || !source)
@@ -1106,17 +1151,21 @@ void DeviceContext::CopySubresourceRegion(const ResourcePtr& destination, uint32
   const bool srcCpu = src->GetUsage() == Usage::Staging;
   const bool dstCpu = dst->GetUsage() == Usage::Staging;
   const uint32_t bytes = FormatElementBytes(src->GetFormat());
-  const bool wholeSource = box.left == 0 && box.top == 0 && box.front == 0 && width == src->MipWidth(srcMip) &&
-                           height == src->MipHeight(srcMip) && depth == src->MipDepth(srcMip);
+  const bool wholeSource = box.left == 0 && box.top == 0 && box.front == 0 &&
+                           width == src->MipWidth(srcMip) && height == src->MipHeight(srcMip) &&
+                           depth == src->MipDepth(srcMip);
 
   if (!srcCpu && !dstCpu)
   {
-    const GLint srcLayer = src->GetGlTarget() == GL_TEXTURE_3D ? GLint(box.front)
-                                                                : GLint(sourceSubresource / src->GetMipLevels());
-    const GLint dstLayer = dst->GetGlTarget() == GL_TEXTURE_3D ? GLint(z)
-                                                                : GLint(destinationSubresource / dst->GetMipLevels());
-    glCopyImageSubData(src->GetGlName(), src->GetGlTarget(), srcMip, box.left, box.top, srcLayer, dst->GetGlName(),
-                       dst->GetGlTarget(), dstMip, x, y, dstLayer, width, height, depth);
+    const GLint srcLayer = src->GetGlTarget() == GL_TEXTURE_3D
+                             ? GLint(box.front)
+                             : GLint(sourceSubresource / src->GetMipLevels());
+    const GLint dstLayer = dst->GetGlTarget() == GL_TEXTURE_3D
+                             ? GLint(z)
+                             : GLint(destinationSubresource / dst->GetMipLevels());
+    glCopyImageSubData(src->GetGlName(), src->GetGlTarget(), srcMip, box.left, box.top, srcLayer,
+                       dst->GetGlName(), dst->GetGlTarget(), dstMip, x, y, dstLayer, width, height,
+                       depth);
     return;
   }
 
@@ -1136,7 +1185,8 @@ void DeviceContext::CopySubresourceRegion(const ResourcePtr& destination, uint32
   {
     whole.resize(size_t(src->SlicePitch(srcMip)) * src->MipDepth(srcMip));
     src->Download(sourceSubresource, whole.data(), whole.size());
-    rows = whole.data() + box.front * src->SlicePitch(srcMip) + box.top * src->RowPitch(srcMip) + box.left * bytes;
+    rows = whole.data() + box.front * src->SlicePitch(srcMip) + box.top * src->RowPitch(srcMip) +
+           box.left * bytes;
     rowPitch = src->RowPitch(srcMip);
     slicePitch = src->SlicePitch(srcMip);
   }
@@ -1156,19 +1206,22 @@ void DeviceContext::CopySubresourceRegion(const ResourcePtr& destination, uint32
   if (wholeSource && !srcCpu && x == 0 && y == 0 && z == 0 && dst->RowPitch(dstMip) == rowPitch &&
       dst->SlicePitch(dstMip) == slicePitch && dst->MipDepth(dstMip) >= depth)
   {
-    std::memcpy(out, whole.data(), std::min(whole.size(), size_t(slicePitch) * dst->MipDepth(dstMip)));
+    std::memcpy(out, whole.data(),
+                std::min(whole.size(), size_t(slicePitch) * dst->MipDepth(dstMip)));
     return;
   }
   for (uint32_t d = 0; d < depth; ++d)
     for (uint32_t r = 0; r < height; ++r)
-      std::memcpy(out + (z + d) * dst->SlicePitch(dstMip) + (y + r) * dst->RowPitch(dstMip) + x * bytes,
+      std::memcpy(out + (z + d) * dst->SlicePitch(dstMip) + (y + r) * dst->RowPitch(dstMip) +
+                    x * bytes,
                   rows + d * slicePitch + r * rowPitch, size_t(width) * bytes);
 }
 
 void DeviceContext::CopyStructureCount(const BufferPtr& destination, uint32_t byteOffset,
                                        const UnorderedAccessViewPtr& view)
 {
-  if (!destination || !view || !view->GetCounterBuffer() || byteOffset + 4 > destination->GetDesc().ByteWidth)
+  if (!destination || !view || !view->GetCounterBuffer() ||
+      byteOffset + 4 > destination->GetDesc().ByteWidth)
     return;
   glCopyNamedBufferSubData(view->GetCounterBuffer(), destination->GetGlName(), 0, byteOffset, 4);
 }

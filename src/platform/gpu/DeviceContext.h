@@ -44,13 +44,16 @@ public:
 
   // Stages and their slots.
   void SetShader(ShaderStage stage, const ShaderPtr& shader);
-  void SetConstantBuffers(ShaderStage stage, uint32_t startSlot, uint32_t count, const BufferPtr* buffers);
-  void SetSamplers(ShaderStage stage, uint32_t startSlot, uint32_t count, const SamplerStatePtr* samplers);
+  void SetConstantBuffers(ShaderStage stage, uint32_t startSlot, uint32_t count,
+                          const BufferPtr* buffers);
+  void SetSamplers(ShaderStage stage, uint32_t startSlot, uint32_t count,
+                   const SamplerStatePtr* samplers);
   void SetShaderResources(ShaderStage stage, uint32_t startSlot, uint32_t count,
                           const ShaderResourceViewPtr* views);
   // The shared unordered-access slots.  `initialCounts` (may be null) gives
   // each append or counter view its counter start; kKeepCounter keeps it.
-  void CSSetUnorderedAccessViews(uint32_t startSlot, uint32_t count, const UnorderedAccessViewPtr* views,
+  void CSSetUnorderedAccessViews(uint32_t startSlot, uint32_t count,
+                                 const UnorderedAccessViewPtr* views,
                                  const uint32_t* initialCounts);
 
   ShaderPtr GetShader(ShaderStage stage) const;
@@ -66,27 +69,82 @@ public:
   void DSSetShader(const ShaderPtr& s) { SetShader(ShaderStage::Domain, s); }
   void PSSetShader(const ShaderPtr& s) { SetShader(ShaderStage::Pixel, s); }
   void CSSetShader(const ShaderPtr& s) { SetShader(ShaderStage::Compute, s); }
-  void VSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b) { SetConstantBuffers(ShaderStage::Vertex, a, n, b); }
-  void GSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b) { SetConstantBuffers(ShaderStage::Geometry, a, n, b); }
-  void HSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b) { SetConstantBuffers(ShaderStage::Hull, a, n, b); }
-  void DSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b) { SetConstantBuffers(ShaderStage::Domain, a, n, b); }
-  void PSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b) { SetConstantBuffers(ShaderStage::Pixel, a, n, b); }
-  void CSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b) { SetConstantBuffers(ShaderStage::Compute, a, n, b); }
-  void VSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s) { SetSamplers(ShaderStage::Vertex, a, n, s); }
-  void GSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s) { SetSamplers(ShaderStage::Geometry, a, n, s); }
-  void HSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s) { SetSamplers(ShaderStage::Hull, a, n, s); }
-  void DSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s) { SetSamplers(ShaderStage::Domain, a, n, s); }
-  void PSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s) { SetSamplers(ShaderStage::Pixel, a, n, s); }
-  void CSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s) { SetSamplers(ShaderStage::Compute, a, n, s); }
-  void VSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v) { SetShaderResources(ShaderStage::Vertex, a, n, v); }
-  void GSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v) { SetShaderResources(ShaderStage::Geometry, a, n, v); }
-  void HSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v) { SetShaderResources(ShaderStage::Hull, a, n, v); }
-  void DSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v) { SetShaderResources(ShaderStage::Domain, a, n, v); }
-  void PSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v) { SetShaderResources(ShaderStage::Pixel, a, n, v); }
-  void CSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v) { SetShaderResources(ShaderStage::Compute, a, n, v); }
+  void VSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b)
+  {
+    SetConstantBuffers(ShaderStage::Vertex, a, n, b);
+  }
+  void GSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b)
+  {
+    SetConstantBuffers(ShaderStage::Geometry, a, n, b);
+  }
+  void HSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b)
+  {
+    SetConstantBuffers(ShaderStage::Hull, a, n, b);
+  }
+  void DSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b)
+  {
+    SetConstantBuffers(ShaderStage::Domain, a, n, b);
+  }
+  void PSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b)
+  {
+    SetConstantBuffers(ShaderStage::Pixel, a, n, b);
+  }
+  void CSSetConstantBuffers(uint32_t a, uint32_t n, const BufferPtr* b)
+  {
+    SetConstantBuffers(ShaderStage::Compute, a, n, b);
+  }
+  void VSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s)
+  {
+    SetSamplers(ShaderStage::Vertex, a, n, s);
+  }
+  void GSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s)
+  {
+    SetSamplers(ShaderStage::Geometry, a, n, s);
+  }
+  void HSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s)
+  {
+    SetSamplers(ShaderStage::Hull, a, n, s);
+  }
+  void DSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s)
+  {
+    SetSamplers(ShaderStage::Domain, a, n, s);
+  }
+  void PSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s)
+  {
+    SetSamplers(ShaderStage::Pixel, a, n, s);
+  }
+  void CSSetSamplers(uint32_t a, uint32_t n, const SamplerStatePtr* s)
+  {
+    SetSamplers(ShaderStage::Compute, a, n, s);
+  }
+  void VSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v)
+  {
+    SetShaderResources(ShaderStage::Vertex, a, n, v);
+  }
+  void GSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v)
+  {
+    SetShaderResources(ShaderStage::Geometry, a, n, v);
+  }
+  void HSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v)
+  {
+    SetShaderResources(ShaderStage::Hull, a, n, v);
+  }
+  void DSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v)
+  {
+    SetShaderResources(ShaderStage::Domain, a, n, v);
+  }
+  void PSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v)
+  {
+    SetShaderResources(ShaderStage::Pixel, a, n, v);
+  }
+  void CSSetShaderResources(uint32_t a, uint32_t n, const ShaderResourceViewPtr* v)
+  {
+    SetShaderResources(ShaderStage::Compute, a, n, v);
+  }
 
   // Output merger and rasterizer.
-  void OMSetRenderTargets(uint32_t count, const RenderTargetViewPtr* views, const DepthStencilViewPtr& depth);
+  void OMSetRenderTargets(uint32_t count, const RenderTargetViewPtr* views,
+                          const DepthStencilViewPtr& depth);
   void OMSetBlendState(const BlendStatePtr& state, const float blendFactor[4], uint32_t sampleMask);
   void OMSetDepthStencilState(const DepthStencilStatePtr& state, uint32_t stencilRef);
   void RSSetState(const RasterizerStatePtr& state);
@@ -127,8 +185,8 @@ public:
   void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
   void DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertex,
                      uint32_t startInstance);
-  void DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount, uint32_t startIndex,
-                            int32_t baseVertex, uint32_t startInstance);
+  void DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount,
+                            uint32_t startIndex, int32_t baseVertex, uint32_t startInstance);
   void DrawInstancedIndirect(const BufferPtr& arguments, uint32_t byteOffset);
   void DrawIndexedInstancedIndirect(const BufferPtr& arguments, uint32_t byteOffset);
   void Dispatch(uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ);
@@ -137,6 +195,8 @@ public:
   // Back to the state of a new context: no stages, views, targets or states.
   void ClearState();
   void Flush();
+  // Waits until every command given so far has finished (for measurements).
+  void Finish();
 
   // Tells the context that GL state was changed behind its back (for
   // example by a present), so the next draw sets everything again.
@@ -185,7 +245,7 @@ private:
   std::array<RenderTargetViewPtr, kRenderTargetSlots> m_RenderTargets;
   DepthStencilViewPtr m_DepthStencilView;
   BlendStatePtr m_BlendState;
-  float m_BlendFactor[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+  float m_BlendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   uint32_t m_SampleMask = 0xFFFFFFFFu;
   DepthStencilStatePtr m_DepthStencilState;
   uint32_t m_StencilRef = 0;

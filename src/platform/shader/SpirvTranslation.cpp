@@ -181,7 +181,8 @@ std::map<SpvId, SpvId> CounterBuffers(const std::vector<uint32_t>& spirv)
     const uint32_t opcode = spirv[at] & 0xFFFF;
     if (words == 0 || at + words > spirv.size())
       break;
-    if (opcode == SpvOpDecorateId && words >= 4 && spirv[at + 2] == SpvDecorationHlslCounterBufferGOOGLE)
+    if (opcode == SpvOpDecorateId && words >= 4 &&
+        spirv[at + 2] == SpvDecorationHlslCounterBufferGOOGLE)
       counters[spirv[at + 1]] = spirv[at + 3];
     at += words;
   }
@@ -241,7 +242,10 @@ private:
     const char* name = spvc_compiler_get_name(m_Compiler, id);
     return name ? name : "";
   }
-  std::string Prefixed(const std::string& suffix) const { return std::string(StagePrefix(m_Code.Stage)) + "_" + suffix; }
+  std::string Prefixed(const std::string& suffix) const
+  {
+    return std::string(StagePrefix(m_Code.Stage)) + "_" + suffix;
+  }
 
   // Layout helpers.
   struct MemberInfo
@@ -257,17 +261,22 @@ private:
     spvc_type Element = nullptr;
   };
   MemberInfo Member(spvc_type_id structId, unsigned index) const;
-  uint32_t ScalarBytes(spvc_type type) const { return std::max(1u, spvc_type_get_bit_width(type) / 8); }
+  uint32_t ScalarBytes(spvc_type type) const
+  {
+    return std::max(1u, spvc_type_get_bit_width(type) / 8);
+  }
   uint32_t HlslSize(const MemberInfo& member) const;
   uint32_t HlslElementSize(const MemberInfo& member) const;
   uint32_t HlslStructSize(spvc_type_id structId) const;
-  bool CheckStd140(spvc_type_id structId, const std::string& buffer, const std::string& path, std::string* error) const;
+  bool CheckStd140(spvc_type_id structId, const std::string& buffer, const std::string& path,
+                   std::string* error) const;
   uint32_t Std140Size(const MemberInfo& member) const;
   uint32_t Std140ElementSize(const MemberInfo& member) const;
   uint32_t Std140Align(const MemberInfo& member) const;
   uint32_t Std140StructSize(spvc_type_id structId) const;
   uint32_t TightSize(spvc_type_id typeId, spvc_type type) const;
-  bool CheckTight(spvc_type_id structId, const std::string& buffer, const std::string& path, std::string* error) const;
+  bool CheckTight(spvc_type_id structId, const std::string& buffer, const std::string& path,
+                  std::string* error) const;
   ShaderTypeDesc TypeDescOf(const MemberInfo& member) const;
 
   bool ReflectConstantBuffers(std::string* error);
@@ -296,7 +305,8 @@ std::vector<spvc_reflected_resource> Translator::List(spvc_resource_type type) c
   return std::vector<spvc_reflected_resource>(list, list + count);
 }
 
-std::vector<spvc_reflected_builtin_resource> Translator::BuiltinList(spvc_builtin_resource_type type) const
+std::vector<spvc_reflected_builtin_resource> Translator::BuiltinList(
+  spvc_builtin_resource_type type) const
 {
   const spvc_reflected_builtin_resource* list = nullptr;
   size_t count = 0;
@@ -311,20 +321,26 @@ Translator::MemberInfo Translator::Member(spvc_type_id structId, unsigned index)
   info.TypeId = spvc_type_get_member_type(structType, index);
   info.Handle = Type(info.TypeId);
   unsigned value = 0;
-  if (spvc_compiler_type_struct_member_offset(m_Compiler, structType, index, &value) == SPVC_SUCCESS)
+  if (spvc_compiler_type_struct_member_offset(m_Compiler, structType, index, &value) ==
+      SPVC_SUCCESS)
     info.Offset = value;
   if (spvc_type_get_num_array_dimensions(info.Handle) > 0)
   {
-    info.ArrayCount = spvc_type_array_dimension_is_literal(info.Handle, 0) ? spvc_type_get_array_dimension(info.Handle, 0) : 0;
+    info.ArrayCount = spvc_type_array_dimension_is_literal(info.Handle, 0)
+                        ? spvc_type_get_array_dimension(info.Handle, 0)
+                        : 0;
     if (info.ArrayCount == 0)
       info.ArrayCount = 1;
-    if (spvc_compiler_type_struct_member_array_stride(m_Compiler, structType, index, &value) == SPVC_SUCCESS)
+    if (spvc_compiler_type_struct_member_array_stride(m_Compiler, structType, index, &value) ==
+        SPVC_SUCCESS)
       info.ArrayStride = value;
   }
   if (spvc_type_get_columns(info.Handle) > 1 &&
-      spvc_compiler_type_struct_member_matrix_stride(m_Compiler, structType, index, &value) == SPVC_SUCCESS)
+      spvc_compiler_type_struct_member_matrix_stride(m_Compiler, structType, index, &value) ==
+        SPVC_SUCCESS)
     info.MatrixStride = value;
-  info.RowMajor = spvc_compiler_has_member_decoration(m_Compiler, structId, index, SpvDecorationRowMajor);
+  info.RowMajor =
+    spvc_compiler_has_member_decoration(m_Compiler, structId, index, SpvDecorationRowMajor);
   info.ElementId = spvc_type_get_base_type_id(info.Handle);
   info.Element = Type(info.ElementId);
   return info;
@@ -341,7 +357,8 @@ uint32_t Translator::HlslElementSize(const MemberInfo& member) const
   if (columns > 1)
   {
     const uint32_t stride = member.MatrixStride ? member.MatrixStride : 16;
-    return member.RowMajor ? (vecsize - 1) * stride + columns * scalar : (columns - 1) * stride + vecsize * scalar;
+    return member.RowMajor ? (vecsize - 1) * stride + columns * scalar
+                           : (columns - 1) * stride + vecsize * scalar;
   }
   return vecsize * scalar;
 }
@@ -390,7 +407,8 @@ uint32_t Translator::Std140Size(const MemberInfo& member) const
 uint32_t Translator::Std140Align(const MemberInfo& member) const
 {
   const spvc_type element = member.Element;
-  if (member.ArrayCount || spvc_type_get_basetype(element) == SPVC_BASETYPE_STRUCT || spvc_type_get_columns(element) > 1)
+  if (member.ArrayCount || spvc_type_get_basetype(element) == SPVC_BASETYPE_STRUCT ||
+      spvc_type_get_columns(element) > 1)
     return 16;
   const uint32_t scalar = ScalarBytes(element);
   const uint32_t vecsize = spvc_type_get_vector_size(element);
@@ -409,8 +427,8 @@ uint32_t Translator::Std140StructSize(spvc_type_id structId) const
   return (end + 15) / 16 * 16;
 }
 
-bool Translator::CheckStd140(spvc_type_id structId, const std::string& buffer, const std::string& path,
-                             std::string* error) const
+bool Translator::CheckStd140(spvc_type_id structId, const std::string& buffer,
+                             const std::string& path, std::string* error) const
 {
   const unsigned count = spvc_type_get_num_member_types(Type(structId));
   uint32_t previousEnd = 0;
@@ -422,19 +440,24 @@ bool Translator::CheckStd140(spvc_type_id structId, const std::string& buffer, c
     const std::string name = path + (rawName ? rawName : "?");
     const uint32_t align = Std140Align(member);
     if (member.Offset % align != 0)
-      return Fail("constant buffer '" + buffer + "' cannot be expressed with GLSL std140 packing: member '" + name +
-                    "' lies at byte " + std::to_string(member.Offset) + ", which is not a multiple of " +
-                    std::to_string(align) + "; reorder the members or add padding so that it starts on a " +
+      return Fail("constant buffer '" + buffer +
+                    "' cannot be expressed with GLSL std140 packing: member '" + name +
+                    "' lies at byte " + std::to_string(member.Offset) +
+                    ", which is not a multiple of " + std::to_string(align) +
+                    "; reorder the members or add padding so that it starts on a " +
                     std::to_string(align) + "-byte boundary",
                   error);
     if (i > 0 && member.Offset < previousEnd)
-      return Fail("constant buffer '" + buffer + "' cannot be expressed with GLSL std140 packing: member '" + name +
-                    "' lies at byte " + std::to_string(member.Offset) + ", inside the padding that std140 keeps after '" +
-                    previousName + "' (up to byte " + std::to_string(previousEnd) +
+      return Fail("constant buffer '" + buffer +
+                    "' cannot be expressed with GLSL std140 packing: member '" + name +
+                    "' lies at byte " + std::to_string(member.Offset) +
+                    ", inside the padding that std140 keeps after '" + previousName +
+                    "' (up to byte " + std::to_string(previousEnd) +
                     "); move it or pad the member before it to a multiple of 16 bytes",
                   error);
     if (member.ArrayCount && member.ArrayStride != (Std140ElementSize(member) + 15) / 16 * 16)
-      return Fail("constant buffer '" + buffer + "' cannot be expressed with GLSL std140 packing: array '" + name +
+      return Fail("constant buffer '" + buffer +
+                    "' cannot be expressed with GLSL std140 packing: array '" + name +
                     "' has elements every " + std::to_string(member.ArrayStride) + " bytes",
                   error);
     if (spvc_type_get_basetype(member.Element) == SPVC_BASETYPE_STRUCT &&
@@ -465,14 +488,15 @@ uint32_t Translator::TightSize(spvc_type_id typeId, spvc_type type) const
   }
   else
   {
-    size = spvc_type_get_vector_size(element) * std::max(1u, spvc_type_get_columns(element)) * ScalarBytes(element);
+    size = spvc_type_get_vector_size(element) * std::max(1u, spvc_type_get_columns(element)) *
+           ScalarBytes(element);
   }
   (void)typeId;
   return size * count;
 }
 
-bool Translator::CheckTight(spvc_type_id structId, const std::string& buffer, const std::string& path,
-                            std::string* error) const
+bool Translator::CheckTight(spvc_type_id structId, const std::string& buffer,
+                            const std::string& path, std::string* error) const
 {
   const unsigned count = spvc_type_get_num_member_types(Type(structId));
   uint32_t expected = 0;
@@ -482,10 +506,12 @@ bool Translator::CheckTight(spvc_type_id structId, const std::string& buffer, co
     const char* rawName = spvc_compiler_get_member_name(m_Compiler, structId, i);
     const std::string name = path + (rawName ? rawName : "?");
     if (member.Offset != expected)
-      return Fail("structured buffer '" + buffer + "' cannot be expressed with GLSL std430 packing: member '" + name +
-                    "' lies at byte " + std::to_string(expected) + " in HLSL but would lie at byte " +
-                    std::to_string(member.Offset) +
-                    " in GLSL; order the members so that every float3 is followed by a float and vectors start on "
+      return Fail("structured buffer '" + buffer +
+                    "' cannot be expressed with GLSL std430 packing: member '" + name +
+                    "' lies at byte " + std::to_string(expected) +
+                    " in HLSL but would lie at byte " + std::to_string(member.Offset) +
+                    " in GLSL; order the members so that every float3 is followed by a float and "
+                    "vectors start on "
                     "their own size",
                   error);
     if (spvc_type_get_basetype(member.Element) == SPVC_BASETYPE_STRUCT &&
@@ -493,9 +519,10 @@ bool Translator::CheckTight(spvc_type_id structId, const std::string& buffer, co
       return false;
     const uint32_t elementTight = TightSize(member.ElementId, member.Element);
     if (member.ArrayCount && member.ArrayStride != elementTight)
-      return Fail("structured buffer '" + buffer + "' cannot be expressed with GLSL std430 packing: array '" + name +
-                    "' has elements every " + std::to_string(elementTight) + " bytes in HLSL but every " +
-                    std::to_string(member.ArrayStride) + " in GLSL",
+      return Fail("structured buffer '" + buffer +
+                    "' cannot be expressed with GLSL std430 packing: array '" + name +
+                    "' has elements every " + std::to_string(elementTight) +
+                    " bytes in HLSL but every " + std::to_string(member.ArrayStride) + " in GLSL",
                   error);
     expected += TightSize(member.TypeId, member.Handle);
   }
@@ -638,8 +665,9 @@ bool Translator::ReflectResources(std::string* error)
   const std::map<SpvId, SpvId> counters = CounterBuffers(m_Code.Spirv);
   for (const spvc_reflected_resource& resource : List(SPVC_RESOURCE_TYPE_STORAGE_BUFFER))
   {
-    const bool isCounter = std::any_of(counters.begin(), counters.end(),
-                                       [&](const std::pair<const SpvId, SpvId>& c) { return c.second == resource.id; });
+    const bool isCounter =
+      std::any_of(counters.begin(), counters.end(),
+                  [&](const std::pair<const SpvId, SpvId>& c) { return c.second == resource.id; });
     if (isCounter)
       continue;
     Binding binding;
@@ -728,9 +756,12 @@ bool Translator::ReflectResources(std::string* error)
           !CheckTight(data.ElementId, bind.Name, "", error))
         return false;
       if (data.ArrayStride != bind.NumSamples)
-        return Fail("structured buffer '" + bind.Name + "' cannot be expressed with GLSL std430 packing: its elements are " +
-                      std::to_string(bind.NumSamples) + " bytes apart in HLSL but " + std::to_string(data.ArrayStride) +
-                      " in GLSL; pad the element to a multiple of 16 bytes when it holds vectors of three or four",
+        return Fail("structured buffer '" + bind.Name +
+                      "' cannot be expressed with GLSL std430 packing: its elements are " +
+                      std::to_string(bind.NumSamples) + " bytes apart in HLSL but " +
+                      std::to_string(data.ArrayStride) +
+                      " in GLSL; pad the element to a multiple of 16 bytes when it holds vectors "
+                      "of three or four",
                     error);
       const std::string glslName = Prefixed("sb" + std::to_string(slot));
       spvc_compiler_set_name(m_Compiler, blockId, glslName.c_str());
@@ -778,7 +809,8 @@ bool Translator::ReflectResources(std::string* error)
     {
       const spvc_type_id blockId = binding.Resource.base_type_id;
       const MemberInfo data = Member(blockId, 0);
-      bind.Type = binding.Counter ? ShaderInputType::UavRwStructuredWithCounter : ShaderInputType::UavRwStructured;
+      bind.Type = binding.Counter ? ShaderInputType::UavRwStructuredWithCounter
+                                  : ShaderInputType::UavRwStructured;
       bind.Dimension = ViewDimension::Buffer;
       bind.ReturnType = ResourceReturnType::Mixed;
       bind.NumSamples = TightSize(data.ElementId, data.Element);
@@ -786,9 +818,12 @@ bool Translator::ReflectResources(std::string* error)
           !CheckTight(data.ElementId, bind.Name, "", error))
         return false;
       if (data.ArrayStride != bind.NumSamples)
-        return Fail("structured buffer '" + bind.Name + "' cannot be expressed with GLSL std430 packing: its elements are " +
-                      std::to_string(bind.NumSamples) + " bytes apart in HLSL but " + std::to_string(data.ArrayStride) +
-                      " in GLSL; pad the element to a multiple of 16 bytes when it holds vectors of three or four",
+        return Fail("structured buffer '" + bind.Name +
+                      "' cannot be expressed with GLSL std430 packing: its elements are " +
+                      std::to_string(bind.NumSamples) + " bytes apart in HLSL but " +
+                      std::to_string(data.ArrayStride) +
+                      " in GLSL; pad the element to a multiple of 16 bytes when it holds vectors "
+                      "of three or four",
                     error);
       const std::string glslName = Prefixed("ub" + std::to_string(slot));
       spvc_compiler_set_name(m_Compiler, blockId, glslName.c_str());
@@ -847,11 +882,12 @@ void Translator::ReflectSignature(bool inputs)
   std::vector<Entry> entries;
   for (const spvc_reflected_resource& r :
        List(inputs ? SPVC_RESOURCE_TYPE_STAGE_INPUT : SPVC_RESOURCE_TYPE_STAGE_OUTPUT))
-    entries.push_back({ r.id, r.type_id, SpvBuiltInMax, false });
-  for (const spvc_reflected_builtin_resource& r :
-       BuiltinList(inputs ? SPVC_BUILTIN_RESOURCE_TYPE_STAGE_INPUT : SPVC_BUILTIN_RESOURCE_TYPE_STAGE_OUTPUT))
-    entries.push_back({ r.resource.id, r.value_type_id, r.builtin, true });
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Id < b.Id; });
+    entries.push_back({r.id, r.type_id, SpvBuiltInMax, false});
+  for (const spvc_reflected_builtin_resource& r : BuiltinList(
+         inputs ? SPVC_BUILTIN_RESOURCE_TYPE_STAGE_INPUT : SPVC_BUILTIN_RESOURCE_TYPE_STAGE_OUTPUT))
+    entries.push_back({r.resource.id, r.value_type_id, r.builtin, true});
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.Id < b.Id; });
 
   std::vector<SignatureParameter>& signature =
     inputs ? m_Code.Reflection.InputParameters : m_Code.Reflection.OutputParameters;
@@ -864,13 +900,16 @@ void Translator::ReflectSignature(bool inputs)
     if (std::find(seen.begin(), seen.end(), std::make_pair(entry.Id, entry.Builtin)) != seen.end())
       continue;
     seen.emplace_back(entry.Id, entry.Builtin);
-    const char* semantic = spvc_compiler_get_decoration_string(m_Compiler, entry.Id, SpvDecorationUserSemantic);
+    const char* semantic =
+      spvc_compiler_get_decoration_string(m_Compiler, entry.Id, SpvDecorationUserSemantic);
     std::string text = semantic && *semantic ? Upper(semantic) : "";
     if (text.empty())
     {
       if (!entry.IsBuiltin)
         continue;
-      text = entry.Builtin == SpvBuiltInPosition || entry.Builtin == SpvBuiltInFragCoord ? "SV_POSITION" : "";
+      text = entry.Builtin == SpvBuiltInPosition || entry.Builtin == SpvBuiltInFragCoord
+               ? "SV_POSITION"
+               : "";
       if (text.empty())
         continue;
     }
@@ -896,9 +935,11 @@ void Translator::ReflectSignature(bool inputs)
     // Matrices and (outside the per-vertex arrays of geometry, hull and
     // domain inputs) arrays take one register per row or element.
     uint32_t rows = std::max(1u, spvc_type_get_columns(element));
-    const bool perVertexArray = inputs && (m_Code.Stage == ShaderStage::Geometry || m_Code.Stage == ShaderStage::Hull ||
-                                           m_Code.Stage == ShaderStage::Domain);
-    if (!perVertexArray && spvc_type_get_num_array_dimensions(type) > 0 && spvc_type_array_dimension_is_literal(type, 0))
+    const bool perVertexArray =
+      inputs && (m_Code.Stage == ShaderStage::Geometry || m_Code.Stage == ShaderStage::Hull ||
+                 m_Code.Stage == ShaderStage::Domain);
+    if (!perVertexArray && spvc_type_get_num_array_dimensions(type) > 0 &&
+        spvc_type_array_dimension_is_literal(type, 0))
       rows *= std::max(1u, static_cast<uint32_t>(spvc_type_get_array_dimension(type, 0)));
     const uint32_t location = Decoration(entry.Id, SpvDecorationLocation);
     for (uint32_t row = 0; row < rows; ++row)
@@ -928,7 +969,8 @@ void Translator::NameStageInterface()
   auto rename = [this](spvc_resource_type type, const std::string& prefix) {
     for (const spvc_reflected_resource& r : List(type))
     {
-      const char* semantic = spvc_compiler_get_decoration_string(m_Compiler, r.id, SpvDecorationUserSemantic);
+      const char* semantic =
+        spvc_compiler_get_decoration_string(m_Compiler, r.id, SpvDecorationUserSemantic);
       if (!semantic || !*semantic)
         continue;
       std::string name;
@@ -965,8 +1007,9 @@ bool Translator::CombineSamplers(std::string* error)
     glsl.ResourceKind = GlslResource::Kind::SampledTexture;
     glsl.Slot = view->second;
     glsl.SamplerSlot = sampler == m_SamplerSlots.end() ? -1 : static_cast<int32_t>(sampler->second);
-    glsl.GlslName = Prefixed("t" + std::to_string(glsl.Slot) + "_s" +
-                             (glsl.SamplerSlot < 0 ? std::string("n") : std::to_string(glsl.SamplerSlot)));
+    glsl.GlslName =
+      Prefixed("t" + std::to_string(glsl.Slot) + "_s" +
+               (glsl.SamplerSlot < 0 ? std::string("n") : std::to_string(glsl.SamplerSlot)));
     const ShaderInputBindDesc* bind = nullptr;
     const std::string imageName = NameOf(combined[i].image_id);
     for (const ShaderInputBindDesc& candidate : m_Code.Reflection.BoundResources)
@@ -975,13 +1018,45 @@ bool Translator::CombineSamplers(std::string* error)
     if (bind)
     {
       glsl.Dimension = bind->Dimension;
-      glsl.Sampled = bind->ReturnType == ResourceReturnType::SInt   ? GlslResource::SampledType::SInt
-                     : bind->ReturnType == ResourceReturnType::UInt ? GlslResource::SampledType::UInt
-                                                                   : GlslResource::SampledType::Float;
+      glsl.Sampled = bind->ReturnType == ResourceReturnType::SInt ? GlslResource::SampledType::SInt
+                     : bind->ReturnType == ResourceReturnType::UInt
+                       ? GlslResource::SampledType::UInt
+                       : GlslResource::SampledType::Float;
     }
     glsl.Shadow = spvc_compiler_variable_is_depth_or_compare(m_Compiler, combined[i].combined_id);
     spvc_compiler_set_name(m_Compiler, combined[i].combined_id, glsl.GlslName.c_str());
     Unbind(combined[i].combined_id);
+    m_Code.Resources.push_back(glsl);
+  }
+  // Typed buffers (Buffer<T>) are fetched without a sampler, so no combined
+  // sampler stands for them: each becomes a texture of its own.
+  for (const auto& view : m_ViewSlots)
+  {
+    const std::string imageName = NameOf(view.first);
+    const ShaderInputBindDesc* bind = nullptr;
+    for (const ShaderInputBindDesc& candidate : m_Code.Reflection.BoundResources)
+      if (candidate.Type == ShaderInputType::Texture && candidate.Name == imageName &&
+          candidate.Dimension == ViewDimension::Buffer)
+        bind = &candidate;
+    if (!bind)
+      continue;
+    bool combinedAlready = false;
+    for (const GlslResource& existing : m_Code.Resources)
+      combinedAlready |=
+        existing.ResourceKind == GlslResource::Kind::SampledTexture && existing.Slot == view.second;
+    if (combinedAlready)
+      continue;
+    GlslResource glsl;
+    glsl.ResourceKind = GlslResource::Kind::SampledTexture;
+    glsl.Slot = view.second;
+    glsl.GlslName = Prefixed("t" + std::to_string(glsl.Slot) + "_sn");
+    glsl.Dimension = ViewDimension::Buffer;
+    glsl.Sampled = bind->ReturnType == ResourceReturnType::SInt ? GlslResource::SampledType::SInt
+                   : bind->ReturnType == ResourceReturnType::UInt
+                     ? GlslResource::SampledType::UInt
+                     : GlslResource::SampledType::Float;
+    spvc_compiler_set_name(m_Compiler, view.first, glsl.GlslName.c_str());
+    Unbind(view.first);
     m_Code.Resources.push_back(glsl);
   }
   return true;
@@ -995,10 +1070,11 @@ bool Translator::Run(std::string* error)
   m_Context.reset(context);
 
   spvc_parsed_ir ir = nullptr;
-  if (!Spvc(spvc_context_parse_spirv(context, m_Code.Spirv.data(), m_Code.Spirv.size(), &ir), error))
+  if (!Spvc(spvc_context_parse_spirv(context, m_Code.Spirv.data(), m_Code.Spirv.size(), &ir),
+            error))
     return false;
-  if (!Spvc(spvc_context_create_compiler(context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
-                                         &m_Compiler),
+  if (!Spvc(spvc_context_create_compiler(context, SPVC_BACKEND_GLSL, ir,
+                                         SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &m_Compiler),
             error))
     return false;
 
@@ -1009,8 +1085,10 @@ bool Translator::Run(std::string* error)
   spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
   spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_VULKAN_SEMANTICS, SPVC_FALSE);
   // The instance index starts at 0 in every draw, whatever the first instance.
-  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_SUPPORT_NONZERO_BASE_INSTANCE, SPVC_FALSE);
-  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_SEPARATE_SHADER_OBJECTS, SPVC_FALSE);
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_SUPPORT_NONZERO_BASE_INSTANCE,
+                                 SPVC_FALSE);
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_SEPARATE_SHADER_OBJECTS,
+                                 SPVC_FALSE);
   if (!Spvc(spvc_compiler_install_compiler_options(m_Compiler, options), error))
     return false;
 
@@ -1018,7 +1096,9 @@ bool Translator::Run(std::string* error)
   spvc_set active = nullptr;
   if (!Spvc(spvc_compiler_get_active_interface_variables(m_Compiler, &active), error))
     return false;
-  if (!Spvc(spvc_compiler_create_shader_resources_for_active_variables(m_Compiler, &m_Resources, active), error))
+  if (!Spvc(spvc_compiler_create_shader_resources_for_active_variables(m_Compiler, &m_Resources,
+                                                                       active),
+            error))
     return false;
   spvc_compiler_set_enabled_interface_variables(m_Compiler, active);
 
@@ -1028,8 +1108,8 @@ bool Translator::Run(std::string* error)
   ReflectSignature(false);
   if (m_Code.Stage == ShaderStage::Compute)
     for (unsigned i = 0; i < 3; ++i)
-      m_Code.Reflection.ThreadGroupSize[i] =
-        spvc_compiler_get_execution_mode_argument_by_index(m_Compiler, SpvExecutionModeLocalSize, i);
+      m_Code.Reflection.ThreadGroupSize[i] = spvc_compiler_get_execution_mode_argument_by_index(
+        m_Compiler, SpvExecutionModeLocalSize, i);
   NameStageInterface();
   if (!CombineSamplers(error))
     return false;
