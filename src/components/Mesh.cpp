@@ -3,8 +3,11 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/GraphicsEngine.h"
+#include "graphics/InstanceBuffer.h"
 #include "graphics/Model.h"
 #include "graphics/ModelManager.h"
+#include "graphics/ShaderProgram.h"
+#include "graphics/TextureManager.h"
 #include "platform/gpu/DeviceContext.h"
 #include "reflection/Registrar.h"
 
@@ -90,6 +93,24 @@ Mesh::InstanceRows Mesh::BuildInstanceRows(const Math::Matrix4x4& world) const
   rows.InverseTranspose = Math::MatrixInverseTranspose(rows.World);
   Material.PackRows(rows.Material);
   return rows;
+}
+
+uint32_t Mesh::FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderProgram& program,
+                                Graphics::InstanceBuffer& buffer)
+{
+  const InstanceRows rows = BuildInstanceRows(world);
+  buffer.AddMatrix(rows.World);
+  buffer.AddMatrix(rows.InverseTranspose);
+  for (const auto& row : rows.Material.Rows)
+    buffer.AddRow({row[0], row[1], row[2], row[3]});
+  buffer.EndInstance();
+  // Instances of one draw share the program, and so its texture.
+  if (Material.HasTexture() && Graphics::GraphicsEngine::Exists())
+    if (const Graphics::Texture* texture =
+          Graphics::GraphicsEngine::Get().GetTextureManager().GetTexture(
+            Material.GetDiffuseTexture()))
+      program.SetTexture("t_Diffuse", *texture);
+  return kInstanceRowCount;
 }
 
 std::vector<Math::Point3D> Mesh::GetVertices() const

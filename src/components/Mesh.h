@@ -61,6 +61,10 @@ public:
   // The instance rows for the world matrix the renderer built from the
   // object's Transform.
   InstanceRows BuildInstanceRows(const Math::Matrix4x4& world) const;
+  // Appends the eleven rows to the instance buffer as one instance and
+  // gives the program the material's texture.
+  uint32_t FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderProgram& program,
+                            Graphics::InstanceBuffer& buffer) override;
 
   // The positions of the named model's vertices and a copy of its indices;
   // empty without a model.

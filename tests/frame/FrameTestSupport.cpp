@@ -115,9 +115,18 @@ uint32_t TestDrawable::FillInstanceData(const Math::Matrix4x4& world,
 {
   if (Graphics::ProgramVariable* colour = program.FindVariable("f4_Color"))
     program.SetVariable(*colour, m_Colour);
-  buffer.AddMatrix(world);
-  for (uint32_t row = 4; row < m_Rows; ++row)
-    buffer.AddRow({0.0f, 0.0f, 0.0f, 0.0f});
+  // The rows a mesh writes, as far as the count goes: world, its inverse
+  // transpose, the material (colour, specular, flags), then padding.
+  std::vector<Graphics::InstanceRow> rows;
+  const Math::Matrix4x4 normals = Math::MatrixInverseTranspose(world);
+  for (const Math::Matrix4x4* matrix : {&world, &normals})
+    for (int r = 0; r < 4; ++r)
+      rows.push_back({matrix->m[r][0], matrix->m[r][1], matrix->m[r][2], matrix->m[r][3]});
+  rows.push_back({m_Colour.r, m_Colour.g, m_Colour.b, m_Colour.a});
+  rows.push_back({0.0f, 0.0f, 0.0f, 1.0f});
+  rows.push_back({0.0f, 0.0f, 0.0f, 0.0f});
+  for (uint32_t row = 0; row < m_Rows; ++row)
+    buffer.AddRow(row < rows.size() ? rows[row] : Graphics::InstanceRow{0.0f, 0.0f, 0.0f, 0.0f});
   buffer.EndInstance();
   return m_Rows;
 }

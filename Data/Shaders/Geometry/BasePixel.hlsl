@@ -6,22 +6,20 @@ __ShaderDesc
 __SamplerDesc s_Linear
 { Filter MIN_MAG_MIP_LINEAR AddressU Wrap AddressV Wrap }
 
-// Fills the G-buffer: normal, diffuse colour, specular colour and material.
+// Fills the G-buffer: normal, diffuse colour (the texture's when the
+// material has one), specular colour and power, and the material target
+// (glow, which the post-processing's glow map reads, and emissive).
 Texture2D t_Diffuse;
 SamplerState s_Linear;
-cbuffer Material
-{
-  float4 f4_Color;
-  float4 f4_Specular;
-  float3 f3_Unused;
-  float f_Glow;
-};
 
 struct PixelIn
 {
   float4 position : SV_Position;
   float3 normal : NORMAL;
   float2 uv : TEXCOORD0;
+  float4 diffuse : COLOR0;
+  float4 specular : COLOR1;
+  float4 material : COLOR2;
 };
 
 struct GBuffer
@@ -36,8 +34,11 @@ GBuffer main(PixelIn input)
 {
   GBuffer output;
   output.normal = float4(normalize(input.normal) * 0.5 + 0.5, 1.0);
-  output.diffuse = t_Diffuse.Sample(s_Linear, input.uv) * f4_Color;
-  output.specular = f4_Specular;
-  output.material = float4(f_Glow, 0.0, 0.0, 1.0);
+  float4 colour = input.diffuse;
+  if (asuint(input.material.z) != 0)
+    colour *= t_Diffuse.Sample(s_Linear, input.uv);
+  output.diffuse = colour;
+  output.specular = float4(input.specular.rgb, saturate(input.specular.a / 255.0));
+  output.material = float4(input.material.w, input.material.y, 0.0, 1.0);
   return output;
 }

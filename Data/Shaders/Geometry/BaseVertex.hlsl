@@ -6,13 +6,24 @@ __ShaderDesc
 }
 #include "Globals.hlsl"
 
-// Per-instance rows: the world matrix of each drawable, four rows per
-// instance, starting at i_InstanceStart.
+// Per-instance rows from i_InstanceStart, i_InstanceSize rows an instance:
+// the world matrix (rows 0-3); with eight rows or more its inverse transpose
+// for the normals (rows 4-7); with eleven, the material (row 8 diffuse
+// colour, row 9 specular colour and power, row 10 ambient, emissive, texture
+// flag as integer bits, glow).  Drawables with fewer rows take the material
+// of the program's constants.
 Buffer<float4> b_Instanced;
 cbuffer Instancing
 {
   int i_InstanceStart;
   int i_InstanceSize;
+};
+cbuffer Material
+{
+  float4 f4_Color;
+  float4 f4_Specular;
+  float3 f3_Unused;
+  float f_Glow;
 };
 
 struct VertexIn
@@ -29,6 +40,9 @@ struct VertexOut
   float4 position : SV_Position;
   float3 normal : NORMAL;
   float2 uv : TEXCOORD0;
+  float4 diffuse : COLOR0;
+  float4 specular : COLOR1;
+  float4 material : COLOR2;
 };
 
 VertexOut main(VertexIn input)
@@ -39,7 +53,27 @@ VertexOut main(VertexIn input)
   const float4 worldPosition = mul(float4(input.position, 1.0), world);
   VertexOut output;
   output.position = mul(worldPosition, m_ViewPerspective);
-  output.normal = normalize(mul(input.normal, (float3x3)world));
+  float3 normal = mul(input.normal, (float3x3)world);
+  if (i_InstanceSize >= 8)
+  {
+    const float3x3 normals = float3x3(b_Instanced.Load(row + 4).xyz, b_Instanced.Load(row + 5).xyz,
+                                      b_Instanced.Load(row + 6).xyz);
+    normal = mul(input.normal, normals);
+  }
+  output.normal = normalize(normal);
+  // The tangent is read so that the input layout keeps the model vertex's offsets.
   output.uv = input.uv + step(3.0e38, abs(input.tangent.x)) * input.tangent.x;
+  if (i_InstanceSize >= 11)
+  {
+    output.diffuse = b_Instanced.Load(row + 8);
+    output.specular = b_Instanced.Load(row + 9);
+    output.material = b_Instanced.Load(row + 10);
+  }
+  else
+  {
+    output.diffuse = f4_Color;
+    output.specular = f4_Specular;
+    output.material = float4(0.0, 0.0, 1.0, f_Glow);
+  }
   return output;
 }
