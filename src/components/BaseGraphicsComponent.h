@@ -41,11 +41,11 @@ public:
   // by itself.
   uint32_t GetModelId() const override { return 0; }
   // Sets the primitive topology and the input buffers on the device context.
-  virtual void BindGeometry() = 0;
+  void BindGeometry() override = 0;
   // How the renderer draws one instance: the draw mode and the element
   // count of m_DrawMode and m_DrawCount.
-  virtual int GetDrawMode() const { return static_cast<int>(m_DrawMode); }
-  virtual uint32_t GetElementCount() const { return m_DrawCount; }
+  int GetDrawMode() const override { return static_cast<int>(m_DrawMode); }
+  uint32_t GetElementCount() const override { return m_DrawCount; }
   // The pick test of a world-space ray (unit direction) that passes the
   // object's bounding sphere at the squared distance `distanceSquared` from
   // its centre.  The base always hits, at the distance of the centre's

@@ -34,6 +34,9 @@ struct VertexOut
   float4 position : SV_Position;
   float3 normal : NORMAL;
   float2 uv : TEXCOORD0;
+  float4 diffuse : COLOR0;
+  float4 specular : COLOR1;
+  float4 material : COLOR2;
 };
 
 float4x4 LoadMatrix(int row)
@@ -69,5 +72,9 @@ VertexOut main(VertexIn input)
   output.normal = normalize(mul(normal, (float3x3)LoadMatrix(row + 4)));
   // The tangent is read so that the input layout keeps the model vertex's offsets.
   output.uv = input.uv + step(3.0e38, abs(input.tangent.x)) * input.tangent.x;
+  // The material rows follow the bones' rows, as the geometry pixel shader reads them.
+  output.diffuse = b_Instanced.Load(row + 520);
+  output.specular = b_Instanced.Load(row + 521);
+  output.material = b_Instanced.Load(row + 522);
   return output;
 }

@@ -1,0 +1,235 @@
+// Meshes and lights in the renderer's frame, read back from the picture: a
+// cube mesh is drawn, meshes of one model share an instanced draw while
+// meshes drawn alone need one draw each, and a light brightens what lies
+// near it.
+#include "MeshTestSupport.h"
+
+#include "components/Light.h"
+#include "components/Mesh.h"
+#include "graphics/DeferredRenderer.h"
+#include "graphics/GeometryStage.h"
+#include "graphics/GlobalShaderVariables.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/LightManagerSource.h"
+#include "graphics/RenderLists.h"
+#include "math/Matrix4x4.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/DeviceContext.h"
+#include "platform/gpu/SwapChain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+namespace Gpu = Platform::Gpu;
+
+struct Rgba
+{
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  int Sum() const { return r + g + b; }
+};
+
+// A mesh drawn by itself (model id 0), as meshes that bind their own
+// texture are.
+class LoneMesh : public Mesh
+{
+public:
+  uint32_t GetModelId() const override { return 0; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<LoneMesh>(*this); }
+};
+
+template <class M = Mesh>
+std::unique_ptr<M> MeshOf(const std::string& model, const Math::Color& diffuse)
+{
+  auto mesh = std::make_unique<M>();
+  mesh->SetModel(model);
+  mesh->Material.Diffuse = diffuse;
+  return mesh;
+}
+
+class MeshFrame : public ::testing::Test
+{
+protected:
+  MeshFrame() : m_Scene(true) {}
+
+  void SetUp() override
+  {
+    Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
+    ASSERT_TRUE(engine.GetDevice()) << "no device";
+    m_Ambient = engine.GetGlobalShaderVariables().GetGlobalAmbient();
+    engine.GetGlobalShaderVariables().SetGlobalAmbient(Math::Color(0.3f, 0.3f, 0.3f, 1.0f));
+  }
+  void TearDown() override
+  {
+    Graphics::GraphicsEngine::Get().GetGlobalShaderVariables().SetGlobalAmbient(m_Ambient);
+  }
+
+  // The space's update and one frame of the renderer seen from (0, 0, 10)
+  // towards the origin; the back buffer read back.
+  std::vector<Rgba> Render()
+  {
+    Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
+    Graphics::GlobalShaderVariables& globals = engine.GetGlobalShaderVariables();
+    const Math::Point3D eye(0.0f, 0.0f, 10.0f);
+    globals.SetCamera(Math::MatrixLookAt(eye, Math::Point3D(), Math::Vector3D(0.0f, 1.0f, 0.0f)),
+                      eye, Math::Vector3D(0.0f, 0.0f, -1.0f));
+    m_Scene.GetGraphics().Update(0.016f);
+    globals.Update(0.0f);
+    Graphics::RenderQueue& queue = engine.GetRenderQueue();
+    queue.Collect(globals.GetViewPerspective(), eye);
+    Graphics::FrameLists lists;
+    lists.Batches = &queue.GetBatches();
+    lists.Forward = &queue.GetForwardList();
+    lists.Particles = &queue.GetParticles();
+    lists.DrawDebug = [] {};
+    Graphics::LightManagerSource lights(engine.GetLightManager());
+    engine.GetRenderer().GetGeometryStage().ClearDrawLog();
+    engine.GetRenderer().Render(lists, &lights, engine.GetBackBuffer());
+    std::vector<Rgba> pixels = ReadBack(engine.GetSwapChain()->GetBuffer(0));
+    // The picture fills the window's part of the back buffer.
+    m_Width = engine.GetWindowWidth();
+    m_Height = engine.GetWindowHeight();
+    return pixels;
+  }
+
+  std::vector<Rgba> ReadBack(const Gpu::Texture2DPtr& texture)
+  {
+    Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
+    if (!texture)
+    {
+      ADD_FAILURE() << "no back buffer";
+      return {};
+    }
+    Gpu::Texture2DDesc desc = texture->GetDesc();
+    m_RowLength = desc.Width;
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.BindFlags = 0;
+    desc.MiscFlags = 0;
+    desc.Usage = Gpu::Usage::Staging;
+    desc.CPUAccessFlags = Gpu::CpuAccess::Read;
+    Gpu::Texture2DPtr staging = engine.GetDevice()->CreateTexture2D(desc, nullptr);
+    std::vector<Rgba> pixels(size_t(desc.Width) * desc.Height);
+    if (!staging)
+    {
+      ADD_FAILURE() << "no staging texture";
+      return pixels;
+    }
+    Gpu::DeviceContext& context = *engine.GetDeviceContext();
+    context.CopySubresourceRegion(staging, 0, 0, 0, 0, texture, 0, nullptr);
+    Gpu::MappedSubresource mapped;
+    if (!context.Map(staging, 0, Gpu::MapType::Read, 0, &mapped))
+    {
+      ADD_FAILURE() << "cannot map the staging texture";
+      return pixels;
+    }
+    for (uint32_t y = 0; y < desc.Height; ++y)
+      std::memcpy(&pixels[size_t(y) * desc.Width],
+                  static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch,
+                  desc.Width * 4);
+    context.Unmap(staging, 0);
+    return pixels;
+  }
+
+  // The pixel where a world point appears.
+  Rgba At(const std::vector<Rgba>& pixels, const Math::Point3D& world) const
+  {
+    const Math::Point3D clip = Math::MatrixTransformPoint(
+      Graphics::GraphicsEngine::Get().GetGlobalShaderVariables().GetViewPerspective(), world);
+    const uint32_t x = static_cast<uint32_t>((clip.x * 0.5f + 0.5f) * m_Width);
+    const uint32_t y = static_cast<uint32_t>((0.5f - clip.y * 0.5f) * m_Height);
+    if (x >= m_Width || y >= m_Height)
+    {
+      ADD_FAILURE() << "off the picture";
+      return {};
+    }
+    return pixels[size_t(y) * m_RowLength + x];
+  }
+
+  std::vector<uint32_t> DrawnInstances() const
+  {
+    std::vector<uint32_t> draws;
+    for (const Graphics::InstanceDraw& draw :
+         Graphics::GraphicsEngine::Get().GetRenderer().GetGeometryStage().GetDrawLog())
+      draws.push_back(draw.Instances);
+    return draws;
+  }
+
+  MeshTest::Scene m_Scene;
+  Math::Color m_Ambient;
+  uint32_t m_Width = 0;
+  uint32_t m_Height = 0;
+  uint32_t m_RowLength = 0;
+};
+}
+
+TEST_F(MeshFrame, ACubeMeshIsDrawnInItsMaterialsColour)
+{
+  const std::vector<Rgba> empty = Render();
+  const Math::Point3D centre(0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(At(empty, centre).Sum(), 0) << "nothing is drawn yet";
+
+  m_Scene.Add(centre, MeshOf("box", Math::Color(1.0f, 0.0f, 0.0f, 1.0f)));
+  const std::vector<Rgba> drawn = Render();
+  const Rgba cube = At(drawn, centre);
+  EXPECT_GT(cube.r, 40) << "the red cube under the ambient light";
+  EXPECT_LT(cube.g, cube.r / 4);
+  EXPECT_LT(cube.b, cube.r / 4);
+  EXPECT_EQ(At(drawn, Math::Point3D(2.0f, 0.0f, 0.0f)).Sum(), 0) << "beside the cube";
+  EXPECT_EQ(DrawnInstances(), std::vector<uint32_t>{1});
+}
+
+TEST_F(MeshFrame, MeshesOfOneModelShareOneInstancedDrawAndLoneMeshesDrawOneByOne)
+{
+  const struct
+  {
+    Math::Point3D at;
+    Math::Color colour;
+  } boxes[] = {{{-2.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 1.0f}},
+               {{2.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 1.0f}}};
+  for (const auto& box : boxes)
+    m_Scene.Add(box.at, MeshOf("box", box.colour));
+  std::vector<Rgba> pixels = Render();
+  EXPECT_EQ(DrawnInstances(), std::vector<uint32_t>{2}) << "one draw of two instances";
+  // Each instance has its own material rows.
+  EXPECT_GT(At(pixels, boxes[0].at).g, 40);
+  EXPECT_EQ(At(pixels, boxes[0].at).b, 0);
+  EXPECT_GT(At(pixels, boxes[1].at).b, 40);
+  EXPECT_EQ(At(pixels, boxes[1].at).g, 0);
+
+  const Math::Point3D lone[] = {{-2.0f, -1.5f, 0.0f}, {2.0f, -1.5f, 0.0f}};
+  for (const Math::Point3D& at : lone)
+    m_Scene.Add(at, MeshOf<LoneMesh>("box", Math::Color(1.0f, 1.0f, 0.0f, 1.0f)));
+  pixels = Render();
+  std::vector<uint32_t> draws = DrawnInstances();
+  std::sort(draws.begin(), draws.end());
+  EXPECT_EQ(draws, (std::vector<uint32_t>{1, 1, 2})) << "each lone mesh is a draw of its own";
+  for (const Math::Point3D& at : lone)
+    EXPECT_GT(At(pixels, at).r, 40);
+}
+
+TEST_F(MeshFrame, ALightObjectBrightensThePixelsNearIt)
+{
+  // A wide floor facing the camera, lit only by the ambient light.
+  GameObject* floor = m_Scene.Add({0.0f, 0.0f, -1.0f}, MeshOf("box", {0.8f, 0.8f, 0.8f, 1.0f}));
+  floor->GetComponent<Transform>()->m_Scale = Math::Vector3D(12.0f, 8.0f, 0.5f);
+  const Math::Point3D nearLight(-3.0f, 0.0f, -0.75f);
+  const Math::Point3D farAway(3.5f, 0.0f, -0.75f);
+  const std::vector<Rgba> before = Render();
+  EXPECT_NEAR(At(before, nearLight).Sum(), At(before, farAway).Sum(), 6)
+    << "evenly lit by the ambient light";
+
+  auto light = std::make_unique<Light>();
+  light->SetLightType(LightType::Point);
+  light->SetDiffuse(Math::Color(1.0f, 1.0f, 1.0f, 1.0f));
+  light->SetRange(3.0f);
+  light->SetAttenuation(Math::Vector3D(1.0f, 0.0f, 0.0f));
+  m_Scene.Add({-3.0f, 0.0f, 1.0f}, std::move(light));
+  const std::vector<Rgba> after = Render();
+  EXPECT_GT(At(after, nearLight).Sum(), At(before, nearLight).Sum() + 60);
+  EXPECT_NEAR(At(after, farAway).Sum(), At(before, farAway).Sum(), 6) << "out of the light's range";
+}
