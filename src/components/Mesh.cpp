@@ -104,13 +104,18 @@ uint32_t Mesh::FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderPr
   for (const auto& row : rows.Material.Rows)
     buffer.AddRow({row[0], row[1], row[2], row[3]});
   buffer.EndInstance();
+  BindMaterialTexture(program);
+  return kInstanceRowCount;
+}
+
+void Mesh::BindMaterialTexture(Graphics::ShaderProgram& program) const
+{
   // Instances of one draw share the program, and so its texture.
   if (Material.HasTexture() && Graphics::GraphicsEngine::Exists())
     if (const Graphics::Texture* texture =
           Graphics::GraphicsEngine::Get().GetTextureManager().GetTexture(
             Material.GetDiffuseTexture()))
       program.SetTexture("t_Diffuse", *texture);
-  return kInstanceRowCount;
 }
 
 std::vector<Math::Point3D> Mesh::GetVertices() const

@@ -83,6 +83,8 @@ protected:
   // The model manager's model of the name; null while there is no model
   // manager with its models loaded.
   static Graphics::Model* FindModel(const std::string& name);
+  // Gives the program the material's diffuse texture, if it has one.
+  void BindMaterialTexture(Graphics::ShaderProgram& program) const;
 
   Graphics::Model* m_Model = nullptr;
   std::string m_ModelName;

@@ -3,6 +3,7 @@
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
+#include "graphics/InstanceBuffer.h"
 #include "graphics/Model.h"
 #include "graphics/Skeleton.h"
 #include "reflection/Registrar.h"
@@ -106,6 +107,23 @@ uint32_t SkinnedMesh::AppendRows(const Math::Matrix4x4& world, std::vector<std::
     matrix(m);
   for (const auto& row : rows.Material.Rows)
     out.push_back({row[0], row[1], row[2], row[3]});
+  return kSkinnedRowCount;
+}
+
+uint32_t SkinnedMesh::FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderProgram& program,
+                                       Graphics::InstanceBuffer& buffer)
+{
+  const SkinnedRows rows = BuildSkinnedRows(world);
+  buffer.AddMatrix(rows.World);
+  buffer.AddMatrix(rows.InverseTranspose);
+  for (const Math::Matrix4x4& skinning : rows.Skinning)
+    buffer.AddMatrix(skinning);
+  for (const Math::Matrix4x4& normal : rows.Normal)
+    buffer.AddMatrix(normal);
+  for (const auto& row : rows.Material.Rows)
+    buffer.AddRow({row[0], row[1], row[2], row[3]});
+  buffer.EndInstance();
+  BindMaterialTexture(program);
   return kSkinnedRowCount;
 }
 

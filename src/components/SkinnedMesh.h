@@ -65,6 +65,11 @@ public:
   // Appends the rows as four-float rows (the order of SkinnedRows);
   // returns kSkinnedRowCount.
   uint32_t AppendRows(const Math::Matrix4x4& world, std::vector<std::array<float, 4>>& rows) const;
+  // Appends the kSkinnedRowCount rows to the instance buffer as one
+  // instance (the buffer holds back or drops what does not fit) and gives
+  // the program the material's texture.
+  uint32_t FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderProgram& program,
+                            Graphics::InstanceBuffer& buffer) override;
 
   // Copies the model's bones (none without a model) and remembers its id.
   void CopySkeleton();

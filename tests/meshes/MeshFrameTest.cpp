@@ -1,11 +1,12 @@
 // Meshes and lights in the renderer's frame, read back from the picture: a
 // cube mesh is drawn, meshes of one model share an instanced draw while
 // meshes drawn alone need one draw each, and a light brightens what lies
-// near it.
+// near it; a skinned mesh is drawn where its posed bones put it.
 #include "MeshTestSupport.h"
 
 #include "components/Light.h"
 #include "components/Mesh.h"
+#include "components/SkinnedMesh.h"
 #include "graphics/DeferredRenderer.h"
 #include "graphics/GeometryStage.h"
 #include "graphics/GlobalShaderVariables.h"
@@ -232,4 +233,52 @@ TEST_F(MeshFrame, ALightObjectBrightensThePixelsNearIt)
   const std::vector<Rgba> after = Render();
   EXPECT_GT(At(after, nearLight).Sum(), At(before, nearLight).Sum() + 60);
   EXPECT_NEAR(At(after, farAway).Sum(), At(before, farAway).Sum(), 6) << "out of the light's range";
+}
+
+TEST_F(MeshFrame, ASkinnedMeshIsDrawnWhereItsPosedBonesPutIt)
+{
+  // The sample tendril: a column 0.16 wide and one unit high whose top
+  // vertices follow its last bone alone; twice as large here.
+  const float scale = 2.0f;
+  GameObject* object = m_Scene.Add({0.0f, 0.0f, 0.0f},
+                                   MeshOf<SkinnedMesh>("Tendril", {1.0f, 0.0f, 0.0f, 1.0f}));
+  object->GetComponent<Transform>()->m_Scale = Math::Vector3D(scale, scale, scale);
+  SkinnedMesh& mesh = *object->GetComponent<SkinnedMesh>();
+  ASSERT_EQ(mesh.GetBones().size(), 4u);
+  EXPECT_EQ(mesh.GetShaderSelection().Vertex, "SkinnedVertex");
+
+  const float front = 0.08f * scale;
+  const Math::Point3D foot(0.0f, 0.1f * scale, front);
+  const Math::Point3D top(0.0f, 0.975f * scale, front);
+  // Where the top moves to when the last bone moves one unit along x:
+  // vertices at 0.75 follow it half, those at 1.0 wholly.
+  const Math::Point3D movedTop(0.95f * scale, 0.975f * scale, front);
+
+  const std::vector<Rgba> rest = Render();
+  EXPECT_GT(At(rest, foot).r, 40) << "the column in its bind pose";
+  EXPECT_GT(At(rest, top).r, 40);
+  EXPECT_EQ(At(rest, movedTop).Sum(), 0);
+
+  Bone& last = mesh.GetBones().back();
+  // Its skinning matrix (inverse bind times global) becomes a move by one
+  // unit along x.
+  last.m_GlobalMatrix = Math::MatrixMultiply(Math::MatrixInverse(last.m_InverseBindMatrix),
+                                             Math::MatrixTranslation(Math::Point3D(1.0f, 0.0f, 0.0f)));
+  const std::vector<Rgba> posed = Render();
+  EXPECT_GT(At(posed, foot).r, 40) << "the foot stays with its own bones";
+  EXPECT_EQ(At(posed, top).Sum(), 0) << "the top has left its rest place";
+  EXPECT_GT(At(posed, movedTop).r, 40) << "the top is drawn where the moved bone puts it";
+  EXPECT_EQ(DrawnInstances(), std::vector<uint32_t>{1});
+
+  // A second tendril of the same model does not fit behind the first one's
+  // rows in the instance buffer: it is drawn by a draw of its own.
+  const Math::Point3D otherPlace(-2.0f, 0.0f, 0.0f);
+  GameObject* other = m_Scene.Add(otherPlace, MeshOf<SkinnedMesh>("Tendril", {0.0f, 0.0f, 1.0f, 1.0f}));
+  other->GetComponent<Transform>()->m_Scale = Math::Vector3D(scale, scale, scale);
+  const std::vector<Rgba> both = Render();
+  EXPECT_EQ(DrawnInstances(), (std::vector<uint32_t>{1, 1}));
+  EXPECT_GT(At(both, movedTop).r, 40);
+  const Rgba second = At(both, Math::Point3D(otherPlace.x, top.y, front));
+  EXPECT_GT(second.b, 40) << "the second tendril, in its own colour and rest pose";
+  EXPECT_EQ(second.r, 0);
 }
