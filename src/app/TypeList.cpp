@@ -119,6 +119,7 @@ struct EnumRegisterAlignmentY;
 struct EnumRegisterSpriteRenderMode;
 struct EnumRegisterRectangleRenderMode;
 class DebugInfo;
+class Panel;
 class Button;
 class ButtonEvent;
 class Text;
@@ -307,7 +308,7 @@ void InitializeTypes()
   // Run<ButtonGraphInfo>();                              // ButtonGraphInfo
   // Run<ButtonGraph>();                                  // ButtonGraph
   // Run<Form>();                                         // Form
-  // Run<Panel>();                                        // Panel
+  Run<Panel>();                                           // Panel
   Run<Button>();                                          // Button
   Run<ButtonEvent>();                                     // ButtonEvent
   // Run<Slider>();                                       // Slider

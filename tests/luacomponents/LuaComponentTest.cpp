@@ -35,7 +35,7 @@ float FloatOf(const LuaComponent& component, const char* name)
 
 TEST(LuaComponentTypes, EveryScriptBelowComponentsIsATypeNamedAfterItsFile)
 {
-  for (const char* name : {"Mover", "Counter", "Panel", "Probe", "Twin", "Enemy"})
+  for (const char* name : {"Mover", "Counter", "Gauge", "Probe", "Twin", "Enemy"})
   {
     EXPECT_EQ(Component::FindComponentType(name), &Record()) << name;
     ASSERT_NE(LuaSystem::Get().GetLuaComponentPrototype(name), nullptr) << name;
@@ -46,7 +46,7 @@ TEST(LuaComponentTypes, EveryScriptBelowComponentsIsATypeNamedAfterItsFile)
 
   // Each type has an id of its own from the records' counter.
   std::set<unsigned> ids;
-  for (const char* name : {"Mover", "Counter", "Panel", "Probe", "Twin", "Enemy"})
+  for (const char* name : {"Mover", "Counter", "Gauge", "Probe", "Twin", "Enemy"})
   {
     const Component* prototype = LuaSystem::Get().GetLuaComponentPrototype(name);
     EXPECT_EQ(prototype->GetTypeName(), name);

@@ -315,7 +315,7 @@ TEST(ScriptVariableEditor, TheScriptTakesOverTheWidgetsItAnswersFor)
   int height = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
 
-  auto panel = MakeComponent("Panel");
+  auto panel = MakeComponent("Gauge");
   ImGui::NewFrame();
   ImGui::Begin("Panel");
   const float start = ImGui::GetCursorPosY();
