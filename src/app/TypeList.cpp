@@ -119,6 +119,7 @@ struct EnumRegisterAlignmentY;
 struct EnumRegisterSpriteRenderMode;
 struct EnumRegisterRectangleRenderMode;
 class DebugInfo;
+class Form;
 class Panel;
 class Button;
 class ButtonEvent;
@@ -307,7 +308,7 @@ void InitializeTypes()
   Run<Billboard>();                                       // Billboard
   // Run<ButtonGraphInfo>();                              // ButtonGraphInfo
   // Run<ButtonGraph>();                                  // ButtonGraph
-  // Run<Form>();                                         // Form
+  Run<Form>();                                            // Form
   Run<Panel>();                                           // Panel
   Run<Button>();                                          // Button
   Run<ButtonEvent>();                                     // ButtonEvent

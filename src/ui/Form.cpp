@@ -1,0 +1,224 @@
+#include "ui/Form.h"
+
+#include "core/GameLog.h"
+#include "engine/ArchetypeManager.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "graphics/GraphicsSpace.h"
+#include "reflection/Registrar.h"
+#include "ui/Panel.h"
+#include "ui/PivotTransform.h"
+#include "ui/Sprite.h"
+#include "ui/Text.h"
+
+#include <cmath>
+
+Form::~Form()
+{
+  LeaveGraphicsSpace();
+}
+
+GameObject* Form::Child(unsigned id) const
+{
+  GameObject* owner = GetOwner();
+  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
+  return space ? space->GetGameObject(id) : nullptr;
+}
+
+void Form::PlaceChild(PivotTransform& child)
+{
+  const Math::Vector2D size = m_transform->GetSize();
+  child.SetFollowWindow(false);
+  child.SetReferenceWidth(static_cast<int>(std::trunc(size.x)));
+  child.SetReferenceHeight(static_cast<int>(std::trunc(size.y)));
+  child.SetOffset(m_transform->GetPosition());
+}
+
+void Form::Initialize()
+{
+  GameObject* owner = GetOwner();
+  m_transform = owner ? owner->GetComponent<PivotTransform>() : nullptr;
+  if (!m_transform)
+  {
+    // Every placement needs the form's rectangle: without it the form stays empty.
+    EH_FATAL("Form does not have a PivotTransform");
+    return;
+  }
+  m_sprite = owner->GetComponent<Sprite>();
+  if (!m_sprite)
+    EH_FATAL("Form does not have a Sprite: " + owner->GetName());
+  Engine::Space* space = owner->GetSpace();
+  Graphics::GraphicsSpace* graphics = space ? space->GetSystem<Graphics::GraphicsSpace>() : nullptr;
+  if (graphics && !m_GraphicsSpace)
+  {
+    graphics->AddWidget(Graphics::WidgetList::Forms, this);
+    m_GraphicsSpace = graphics;
+  }
+  if (space)
+  {
+    for (const std::string& name : m_objects)
+    {
+      const unsigned archetype = Engine::ArchetypeManager::Find(name);
+      if (archetype == 0)
+      {
+        // An unknown name is reported and skipped; id 0 names no archetype.
+        EH_FATAL("Form: no archetype named \"" + name + "\"; the child is skipped.");
+        continue;
+      }
+      GameObject* child = space->CreateObjectUninitialized(archetype);
+      if (!child)
+        continue;
+      m_childIds.push_back(child->GetId());
+      if (child->GetComponent<Panel>())
+        m_childPanelIds.push_back(child->GetId());
+    }
+  }
+  if (m_disabled && m_sprite && m_sprite->IsVisible())
+    m_sprite->SetVisible(false);
+  m_cachedPosition = m_transform->GetPosition();
+  m_cachedSize = m_transform->GetSize();
+  for (unsigned id : m_childIds)
+  {
+    GameObject* child = Child(id);
+    if (!child)
+      continue;
+    if (PivotTransform* transform = child->GetComponent<PivotTransform>())
+      PlaceChild(*transform);
+    else
+      EH_FATAL("Object in a form does not have a PivotTransform.");
+    child->Initialize();
+  }
+  if (m_disabled)
+    SetDisabled(true);
+}
+
+void Form::Update(float)
+{
+  if (!m_transform)
+    return;
+  const Math::Point2D position = m_transform->GetPosition();
+  const Math::Vector2D size = m_transform->GetSize();
+  if (position == m_cachedPosition && size == m_cachedSize)
+    return;
+  m_cachedPosition = position;
+  m_cachedSize = size;
+  for (unsigned id : m_childIds)
+  {
+    GameObject* child = Child(id);
+    if (!child)
+      continue;
+    if (PivotTransform* transform = child->GetComponent<PivotTransform>())
+      PlaceChild(*transform);
+    else
+      EH_FATAL("Object in a form does not have a PivotTransform.");
+  }
+}
+
+void Form::SetDisabled(const bool& disabled)
+{
+  m_disabled = disabled;
+  for (unsigned id : m_childIds)
+  {
+    GameObject* child = Child(id);
+    if (!child)
+      continue;
+    if (Sprite* sprite = child->GetComponent<Sprite>())
+      sprite->SetVisible(!disabled);
+    if (Text* text = child->GetComponent<Text>())
+      text->SetVisible(!disabled);
+    if (Panel* panel = child->GetComponent<Panel>())
+      panel->SetDisabled(disabled);
+  }
+  if (m_sprite)
+    m_sprite->SetVisible(!disabled);
+}
+
+GameObject* Form::GetGameObject(const std::string& name) const
+{
+  for (unsigned id : m_childIds)
+  {
+    GameObject* child = Child(id);
+    if (child && child->GetName() == name)
+      return child;
+  }
+  for (unsigned id : m_childPanelIds)
+  {
+    GameObject* child = Child(id);
+    const Panel* panel = child ? child->GetComponent<Panel>() : nullptr;
+    if (GameObject* found = panel ? panel->GetGameObject(name) : nullptr)
+      return found;
+  }
+  return nullptr;
+}
+
+GameObject* Form::GetPanel(const std::string& name) const
+{
+  for (unsigned id : m_childPanelIds)
+  {
+    GameObject* child = Child(id);
+    if (child && child->GetComponent<Panel>() && child->GetName() == name)
+      return child;
+  }
+  return nullptr;
+}
+
+void Form::Uninitialize()
+{
+  GameObject* owner = GetOwner();
+  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
+  if (space)
+    for (unsigned id : m_childIds)
+      if (GameObject* child = space->GetGameObject(id))
+        space->DestroyObject(child);
+  m_childIds.clear();
+  m_childPanelIds.clear();
+  LeaveGraphicsSpace();
+}
+
+void Form::LeaveGraphicsSpace()
+{
+  if (m_GraphicsSpace)
+    m_GraphicsSpace->RemoveWidget(Graphics::WidgetList::Forms, this);
+  m_GraphicsSpace = nullptr;
+}
+
+std::unique_ptr<Component> Form::Clone() const
+{
+  auto clone = std::make_unique<Form>();
+  clone->m_disabled = m_disabled;
+  clone->m_objects = m_objects;
+  clone->m_cachedPosition = m_cachedPosition;
+  clone->m_cachedSize = m_cachedSize;
+  return clone;
+}
+
+const Meta::Data* Form::GetType() const
+{
+  return &Meta::TypeOf<Form>();
+}
+
+template <>
+void Meta::Register<Form>(Meta::Data& record)
+{
+  Meta::Registrar<Form> r(record, "Form");
+  r.ValueHandler();
+  r.Description("A menu or HUD screen: a background that creates and places its child widgets.");
+  r.Parent<Component>();
+  Component::RegisterComponentType<Form>("Form", &record);
+  Component::AddDependency("Form", "PivotTransform");
+  Meta::TypeOf<GameObject>()
+    .AddProperty(Meta::Property_get_class<GameObject, Form*>::Create(
+      "Form", &GameObject::GetComponent<Form>))
+    .SetExpose();
+  r.Comment("A disabled form hides its background and its children.");
+  r.AddProperty(Meta::Property_class<Form, bool, const bool&>::Create(
+                  "Disabled", &Form::IsDisabled, &Form::SetDisabled))
+    .SetExpose();
+  r.Comment("The archetype names of the children, in order.");
+  r.AddMember(
+     Meta::MemberD_class<Form, std::vector<std::string>>::Create("objects", &Form::m_objects))
+    .SetSerialize();
+  r.AddMethod("GetGameObject", &Form::GetGameObject).SetExpose();
+  r.AddMethod("GetPanel", &Form::GetPanel).SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}
