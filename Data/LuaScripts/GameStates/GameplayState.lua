@@ -48,8 +48,14 @@ function NextRoom()
   targetDifficulty = targetDifficulty + 0.5
 end
 
+-- The rooms carry no lights of their own: a brighter ambient light shows their
+-- biome colours while this state runs, and the level's own comes back after.
+local levelAmbient = nil
+
 function Initialize()
   active = true
+  levelAmbient = Space.Level.Graphics.GlobalAmbient
+  Space.Level.Graphics.GlobalAmbient = Color(170, 170, 170, 255)
   RoomManager.Get():SetRoomsUntilBoss(roomsPerStretch)
   targetDifficulty = 3
   NextRoom()
@@ -124,6 +130,9 @@ end
 
 function Uninitialize()
   active = false
+  if levelAmbient then
+    Space.Level.Graphics.GlobalAmbient = levelAmbient
+  end
   Space.Level:SetPause(false)
   Space.Level.Sound:RemoveAllLoopingTracks()
   Space.Level.Sound:RemoveAllSoundEffectInstances()
