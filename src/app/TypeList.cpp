@@ -119,6 +119,7 @@ struct EnumRegisterAlignmentY;
 struct EnumRegisterSpriteRenderMode;
 struct EnumRegisterRectangleRenderMode;
 class DebugInfo;
+class Draggable;
 class Form;
 class Panel;
 class Button;
@@ -284,7 +285,7 @@ void InitializeTypes()
   // Run<BiomeColor>();                                   // BiomeColor
   // Run<BiomeObjectInfo>();                              // BiomeObjectInfo
   // Run<BiomeObject>();                                  // BiomeObject
-  // Run<Draggable>();                                    // Draggable
+  Run<Draggable>();                                       // Draggable
   Run<PivotTransform>();                                  // PivotTransform
   Run<EnumRegisterPivot>();                               // Pivot (enumeration)
   Run<EnumRegisterAlignmentX>();                          // AlignmentX (enumeration)

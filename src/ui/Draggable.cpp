@@ -1,0 +1,184 @@
+#include "ui/Draggable.h"
+
+#include "core/GameLog.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "graphics/GraphicsSpace.h"
+#include "input/BoundInput.h"
+#include "input/RawInput.h"
+#include "input/Window.h"
+#include "reflection/Registrar.h"
+#include "ui/PivotTransform.h"
+
+namespace
+{
+// The pointer in device-independent pixels.
+Math::Point2D MouseInDips()
+{
+  Math::Point2D mouse = RawInput::Get().GetMousePosition();
+  if (::Window::Exists())
+  {
+    const float scaleX = ::Window::Get().GetScaleX();
+    const float scaleY = ::Window::Get().GetScaleY();
+    if (scaleX > 0.0f)
+      mouse.x /= scaleX;
+    if (scaleY > 0.0f)
+      mouse.y /= scaleY;
+  }
+  return mouse;
+}
+}
+
+Draggable::~Draggable()
+{
+  LeaveGraphicsSpace();
+}
+
+void Draggable::Initialize()
+{
+  GameObject* owner = GetOwner();
+  m_transform = owner ? owner->GetComponent<PivotTransform>() : nullptr;
+  if (!m_transform)
+    EH_FATAL("Draggable does not have a PivotTransform");
+  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
+  Graphics::GraphicsSpace* graphics = space ? space->GetSystem<Graphics::GraphicsSpace>() : nullptr;
+  if (graphics && !m_GraphicsSpace)
+  {
+    graphics->AddWidget(Graphics::WidgetList::Draggables, this);
+    m_GraphicsSpace = graphics;
+  }
+}
+
+std::unique_ptr<Component> Draggable::Clone() const
+{
+  auto clone = std::make_unique<Draggable>();
+  clone->m_state = m_state;
+  clone->m_grabOffset = m_grabOffset;
+  clone->m_held = m_held;
+  clone->m_disabled = m_disabled;
+  clone->m_clampMinX = m_clampMinX;
+  clone->m_clampMaxX = m_clampMaxX;
+  clone->m_clampMinY = m_clampMinY;
+  clone->m_clampMaxY = m_clampMaxY;
+  clone->m_minX = m_minX;
+  clone->m_maxX = m_maxX;
+  clone->m_minY = m_minY;
+  clone->m_maxY = m_maxY;
+  return clone;
+}
+
+void Draggable::Uninitialize()
+{
+  LeaveGraphicsSpace();
+}
+
+void Draggable::LeaveGraphicsSpace()
+{
+  if (m_GraphicsSpace)
+    m_GraphicsSpace->RemoveWidget(Graphics::WidgetList::Draggables, this);
+  m_GraphicsSpace = nullptr;
+}
+
+const Meta::Data* Draggable::GetType() const
+{
+  return &Meta::TypeOf<Draggable>();
+}
+
+void Draggable::SetDisabled(const bool& disabled)
+{
+  m_disabled = disabled;
+  if (disabled)
+  {
+    m_state = DragState::Idle;
+    m_held = false;
+  }
+}
+
+void Draggable::EnableBounds()
+{
+  m_clampMinX = m_clampMaxX = m_clampMinY = m_clampMaxY = true;
+}
+
+void Draggable::SetBounds(float minX, float maxX, float minY, float maxY)
+{
+  m_minX = minX;
+  m_maxX = maxX;
+  m_minY = minY;
+  m_maxY = maxY;
+}
+
+bool Draggable::IsMouseOver() const
+{
+  return m_transform && m_transform->Contains(MouseInDips());
+}
+
+Math::Point2D Draggable::Clamp(Math::Point2D corner) const
+{
+  if (m_clampMinX && m_minX > corner.x)
+    corner.x = m_minX;
+  if (m_clampMaxX && corner.x > m_maxX)
+    corner.x = m_maxX;
+  if (m_clampMinY && m_minY > corner.y)
+    corner.y = m_minY;
+  if (m_clampMaxY && corner.y > m_maxY)
+    corner.y = m_maxY;
+  return corner;
+}
+
+void Draggable::Update(float)
+{
+  // Without a transform there is nothing to drag.
+  if (m_disabled || !m_transform)
+    return;
+  const bool down = RawInput::Get().IsDown(Input::Mouse_Left);
+  const Math::Point2D mouse = MouseInDips();
+  auto follow = [&] {
+    const Math::Point2D target(mouse.x + m_grabOffset.x, mouse.y + m_grabOffset.y);
+    m_transform->SetScreenPosition(Clamp(target));
+  };
+  if (down && IsMouseOver())
+  {
+    m_held = true;
+    switch (m_state)
+    {
+    case DragState::Idle:
+    case DragState::Released: m_state = DragState::Pressed; break;
+    case DragState::Pressed:
+    {
+      m_state = DragState::Dragging;
+      const Math::Point2D corner = m_transform->GetPosition();
+      m_grabOffset = Math::Vector2D(corner.x - mouse.x, corner.y - mouse.y);
+      break;
+    }
+    case DragState::Dragging: follow(); break;
+    }
+  }
+  else if (down && m_held)
+  {
+    m_state = DragState::Dragging;
+    follow();
+  }
+  else if (m_state == DragState::Pressed || m_state == DragState::Dragging)
+    m_state = DragState::Released;
+  else if (m_state == DragState::Released)
+  {
+    m_state = DragState::Idle;
+    m_held = false;
+  }
+}
+
+template <>
+void Meta::Register<Draggable>(Meta::Data& record)
+{
+  Meta::Registrar<Draggable> r(record, "Draggable");
+  r.ValueHandler();
+  r.Description("Lets the player drag an interface element with the left mouse button.");
+  r.Parent<Component>();
+  Component::RegisterComponentType<Draggable>("Draggable", &record);
+  Component::AddDependency("Draggable", "PivotTransform");
+  Meta::TypeOf<GameObject>()
+    .AddProperty(Meta::Property_get_class<GameObject, Draggable*>::Create(
+      "Draggable", &GameObject::GetComponent<Draggable>))
+    .SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}

@@ -1,0 +1,136 @@
+// A draggable driven by a synthetic mouse, frame by frame: the press is
+// armed, the grab offset recorded, then the element follows the pointer
+// (also off the element) inside its bounds; disabling ends a drag.
+#include "Ui2dTestSupport.h"
+
+#include "engine/SpaceManager.h"
+#include "graphics/GraphicsSpace.h"
+#include "input/BoundInput.h"
+#include "input/RawInput.h"
+#include "ui/Draggable.h"
+#include "ui/PivotTransform.h"
+
+namespace
+{
+using namespace Ui2dTest;
+
+class Draggables : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    PrepareEnvironment();
+    hud = Engine::SpaceManager::Get().GetSpace(1);
+    if (!hud->GetSystem<Graphics::GraphicsSpace>())
+      hud->AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
+                     &Meta::TypeOf<Graphics::GraphicsSpace>());
+    graphics = hud->GetSystem<Graphics::GraphicsSpace>();
+    auto object = std::make_unique<GameObject>();
+    auto transform = std::make_unique<PivotTransform>();
+    transform->m_position = Math::Point2D(100, 100);
+    transform->m_scale = Math::Vector2D(50, 20);
+    object->AddComponentUninitialized(std::move(transform));
+    object->AddComponentUninitialized(std::make_unique<Draggable>());
+    Capture([&] { knob = hud->AddObject(std::move(object), true); });
+    draggable = knob->GetComponent<Draggable>();
+    RawInput::Get().Reset();
+  }
+
+  void TearDown() override
+  {
+    hud->DestroyAllGameObjects();
+    Capture([&] { hud->GarbageCollectObjects(); });
+    RawInput::Get().Reset();
+  }
+
+  // One frame with the pointer at `at` and the left button down or up.
+  void Frame(Math::Point2D at, bool down)
+  {
+    RawInput& raw = RawInput::Get();
+    raw.SetMousePosition(at);
+    if (down != raw.IsDown(Input::Mouse_Left))
+    {
+      if (down)
+        raw.KeyDown(Input::Mouse_Left);
+      else
+        raw.KeyUp(Input::Mouse_Left);
+    }
+    for (Graphics::UiWidget* widget : graphics->GetWidgets(Graphics::WidgetList::Draggables))
+      widget->Update(1.0f / 60.0f);
+  }
+
+  Math::Point2D Corner() { return knob->GetComponent<PivotTransform>()->GetPosition(); }
+
+  Engine::Space* hud = nullptr;
+  Graphics::GraphicsSpace* graphics = nullptr;
+  GameObject* knob = nullptr;
+  Draggable* draggable = nullptr;
+};
+
+TEST_F(Draggables, TheElementMovesFromTheThirdFrameAndFollowsThePointerOffTheElement)
+{
+  struct
+  {
+    Math::Point2D at;
+    bool down;
+    DragState state;
+    bool held;
+    Math::Point2D corner;
+  } frames[] = {
+    {{110, 105}, true, DragState::Pressed, true, {100, 100}},  // armed
+    {{110, 105}, true, DragState::Dragging, true, {100, 100}}, // offset (-10, -5)
+    {{130, 115}, true, DragState::Dragging, true, {120, 110}}, // follows
+    {{400, 300}, true, DragState::Dragging, true, {390, 295}}, // off the element
+    {{400, 300}, false, DragState::Released, true, {390, 295}},
+    {{400, 300}, false, DragState::Idle, false, {390, 295}},
+  };
+  for (const auto& frame : frames)
+  {
+    const auto label = std::to_string(&frame - frames);
+    Frame(frame.at, frame.down);
+    EXPECT_EQ(draggable->GetState(), frame.state) << label;
+    EXPECT_EQ(draggable->IsHeld(), frame.held) << label;
+    EXPECT_EQ(Corner(), frame.corner) << label;
+  }
+}
+
+TEST_F(Draggables, APressOfTwoFramesMovesNothing)
+{
+  Frame({110, 105}, true);
+  Frame({140, 110}, true);
+  Frame({140, 110}, false);
+  EXPECT_EQ(Corner(), Math::Point2D(100, 100));
+}
+
+TEST_F(Draggables, BoundsClampOnlyOnceEnabled)
+{
+  draggable->SetBounds(100, 300, 50, 50);
+  Frame({110, 105}, true);
+  Frame({110, 105}, true);
+  Frame({60, 205}, true);
+  EXPECT_EQ(Corner(), Math::Point2D(50, 200)); // bounds stored, not switched on
+  draggable->EnableBounds();
+  const struct
+  {
+    Math::Point2D at;
+    Math::Point2D corner;
+  } moves[] = {{{60, 205}, {100, 50}}, {{210, 5}, {200, 50}}, {{900, 400}, {300, 50}}};
+  for (const auto& move : moves)
+  {
+    Frame(move.at, true);
+    EXPECT_EQ(Corner(), move.corner) << move.at.x;
+  }
+}
+
+TEST_F(Draggables, DisablingDuringADragStopsItWhereItIs)
+{
+  Frame({110, 105}, true);
+  Frame({110, 105}, true);
+  Frame({120, 105}, true);
+  draggable->SetDisabled(true);
+  EXPECT_FALSE(draggable->IsHeld());
+  EXPECT_EQ(draggable->GetState(), DragState::Idle);
+  Frame({200, 200}, true);
+  EXPECT_EQ(Corner(), Math::Point2D(110, 100));
+}
+}
