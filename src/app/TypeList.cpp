@@ -121,6 +121,8 @@ struct EnumRegisterRectangleRenderMode;
 class DebugInfo;
 class Draggable;
 class Form;
+class Slider;
+class SliderEvent;
 class Panel;
 class Button;
 class ButtonEvent;
@@ -313,7 +315,7 @@ void InitializeTypes()
   Run<Panel>();                                           // Panel
   Run<Button>();                                          // Button
   Run<ButtonEvent>();                                     // ButtonEvent
-  // Run<Slider>();                                       // Slider
+  Run<Slider>();                                          // Slider
   Run<Graphics::PositionalColor>();                       // PositionalColor
   Run<Graphics::LinearGradient>();                        // LinearGradient
   Run<Graphics::Rectangle>();                             // Rectangle
@@ -346,7 +348,7 @@ void InitializeTypes()
   // Run<ParticleSpawner_Sphere>();                       // ParticleSpawner_Sphere
   // Run<ParticleSpawner_Cube>();                         // ParticleSpawner_Cube
   // Run<ParticleSpawner_Bone>();                         // ParticleSpawner_Bone
-  // Run<SliderEvent>();                                  // SliderEvent
+  Run<SliderEvent>();                                     // SliderEvent
   Run<Graphics::D2DGraphics>();                           // D2DGraphics
   Run<EnumRegisterSpriteRenderMode>();                    // SpriteRenderMode (enumeration)
   Run<TexturedMesh>();                                    // TexturedMesh

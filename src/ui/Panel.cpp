@@ -8,6 +8,7 @@
 #include "input/Window.h"
 #include "reflection/Registrar.h"
 #include "ui/PivotTransform.h"
+#include "ui/Slider.h"
 #include "ui/Sprite.h"
 #include "ui/Text.h"
 
@@ -210,6 +211,8 @@ void Panel::SetDisabled(const bool& disabled)
       text->SetVisible(!disabled);
     if (Panel* panel = child->GetComponent<Panel>())
       panel->SetDisabled(disabled);
+    if (Slider* slider = child->GetComponent<Slider>())
+      slider->SetDisabled(disabled);
   }
   if (Sprite* sprite = owner->GetComponent<Sprite>())
     sprite->SetVisible(!disabled);
