@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace Engine
 {
@@ -80,6 +81,11 @@ const unsigned char* HeaderOf(const void* payload)
 }
 }
 
+void MemoryManager::SpinLock::Pause() noexcept
+{
+  std::this_thread::yield();
+}
+
 MemoryManager::PageSource MemoryManager::MallocPages()
 {
   return PageSource{ &AllocateZeroedPage, &ReleasePage };
@@ -126,6 +132,7 @@ MemoryManager::MemoryManager(std::size_t budget, const Weights& weights, PageSou
     shareSum += share;
     SizeClass& sizeClass = m_Classes[static_cast<std::size_t>(c)];
     sizeClass.blockBytes = BlockBytes(c);
+    sizeClass.strideReciprocal = UINT64_MAX / sizeClass.blockBytes + 1;
     sizeClass.pageBytes = PageBytesForShare(share, sizeClass.blockBytes);
   }
   SizeClass& firstFit = m_Classes[kFirstFitClass];
@@ -188,7 +195,7 @@ void* MemoryManager::Allocate(std::size_t size)
   Outcome outcome = Outcome::Pooled;
   void* payload = nullptr;
   {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::lock_guard<SpinLock> lock(m_Mutex);
     payload = AllocateLocked(size, outcome);
   }
   if (outcome == Outcome::UseMalloc)
@@ -359,10 +366,10 @@ MemoryManager::Location MemoryManager::Locate(const Byte* header) const
         return location;
       if (c != kFirstFitClass)
       {
-        // Pages stay far below 4 GiB; a 32-bit remainder is much cheaper.
-        location.atBlock = static_cast<std::uint32_t>(header - FirstBlock(page)) %
-                             static_cast<std::uint32_t>(pool.blockBytes) ==
-                           0;
+        // Pages stay far below 4 GiB, so the offset has 32 bits and the
+        // divisibility test by multiplication is exact.
+        const std::uint64_t offset = static_cast<std::uint32_t>(header - FirstBlock(page));
+        location.atBlock = offset * pool.strideReciprocal < pool.strideReciprocal;
         return location;
       }
       for (Byte* block = FirstBlock(page);; block += FirstFitSize(Header(block)))
@@ -385,7 +392,7 @@ MemoryManager::Location MemoryManager::Locate(const Byte* header) const
 MemoryManager::ReleaseResult MemoryManager::Release(void* payload)
 {
   {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::lock_guard<SpinLock> lock(m_Mutex);
     const Byte* header = HeaderOf(payload);
     const Location location = Locate(header);
     if (location.sizeClass >= 0)
@@ -414,26 +421,26 @@ std::size_t MemoryManager::PageBytes(int sizeClass) const
 
 std::size_t MemoryManager::PageCount(int sizeClass) const
 {
-  std::lock_guard<std::mutex> lock(m_Mutex);
+  std::lock_guard<SpinLock> lock(m_Mutex);
   return m_Classes[static_cast<std::size_t>(sizeClass)].pageCount;
 }
 
 std::size_t MemoryManager::ReleasedCount(int sizeClass) const
 {
-  std::lock_guard<std::mutex> lock(m_Mutex);
+  std::lock_guard<SpinLock> lock(m_Mutex);
   return m_Classes[static_cast<std::size_t>(sizeClass)].releasedCount;
 }
 
 int MemoryManager::ClassOf(const void* payload) const
 {
-  std::lock_guard<std::mutex> lock(m_Mutex);
+  std::lock_guard<SpinLock> lock(m_Mutex);
   const Location location = Locate(HeaderOf(payload));
   return location.atBlock ? location.sizeClass : -1;
 }
 
 std::size_t MemoryManager::BlockBytesOf(const void* payload) const
 {
-  std::lock_guard<std::mutex> lock(m_Mutex);
+  std::lock_guard<SpinLock> lock(m_Mutex);
   const Byte* header = HeaderOf(payload);
   const Location location = Locate(header);
   if (!location.atBlock)
@@ -445,7 +452,7 @@ std::size_t MemoryManager::BlockBytesOf(const void* payload) const
 
 bool MemoryManager::InUse(const void* payload) const
 {
-  std::lock_guard<std::mutex> lock(m_Mutex);
+  std::lock_guard<SpinLock> lock(m_Mutex);
   const Byte* header = HeaderOf(payload);
   const Location location = Locate(header);
   return location.atBlock && (reinterpret_cast<const BlockHeader*>(header)->flags & kInUse);

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -22,7 +23,8 @@ namespace Engine
 // each page starts with its pointer-sized link to the next page, so the first
 // header sits 8 bytes before a 16-byte boundary.
 //
-// A manager is thread-safe (one mutex).  The program uses one global manager,
+// A manager is thread-safe (one lock, a spin lock: it is held only for the
+// few steps of one allocation or release and almost never contended).  The program uses one global manager,
 // created on the first allocation and never destroyed; tests and benchmarks
 // can create their own with their own pools.
 class MemoryManager
@@ -111,6 +113,9 @@ private:
     Byte* firstPage = nullptr;
     std::size_t pageBytes = 0;
     std::size_t blockBytes = 0; // fixed classes only
+    // 1 + 2^64 / blockBytes: an offset below 2^32 is a whole number of blocks
+    // exactly when its product with this, modulo 2^64, is below it (no division).
+    std::uint64_t strideReciprocal = 0;
     std::size_t pageCount = 0;
     std::array<Byte*, kReleasedStackDepth> released{};
     std::size_t releasedCount = 0;
@@ -140,9 +145,28 @@ private:
   static Byte*& Link(Byte* page) { return *reinterpret_cast<Byte**>(page); }
   static Byte* FirstBlock(Byte* page) { return page + kLinkBytes; }
 
+  // A lock of one atomic flag for std::lock_guard.
+  class SpinLock
+  {
+  public:
+    void lock() noexcept
+    {
+      while (m_Held.exchange(true, std::memory_order_acquire))
+      {
+        while (m_Held.load(std::memory_order_relaxed))
+          Pause();
+      }
+    }
+    void unlock() noexcept { m_Held.store(false, std::memory_order_release); }
+
+  private:
+    static void Pause() noexcept;
+    std::atomic<bool> m_Held{ false };
+  };
+
   std::array<SizeClass, kClassCount> m_Classes;
   PageSource m_Pages;
   std::uint32_t m_Stamp = 0;
-  mutable std::mutex m_Mutex;
+  mutable SpinLock m_Mutex;
 };
 }
