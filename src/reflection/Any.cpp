@@ -66,13 +66,6 @@ Any Any::Adopt(Meta::Data* type, void* value)
   return Any(type, value, Holding::Owned);
 }
 
-void* Any::GetAddress() const
-{
-  if (m_Holding == Holding::Pointer)
-    return m_Value ? *static_cast<void**>(m_Value) : nullptr;
-  return m_Value;
-}
-
 void Any::Swap(Any& other) noexcept
 {
   std::swap(m_Value, other.m_Value);

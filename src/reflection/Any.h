@@ -73,7 +73,12 @@ public:
   void* GetValue() const { return m_Value; }
   // The address of the object the value stands for: the pointer held by a
   // pointer-holding Any, the value otherwise.
-  void* GetAddress() const;
+  void* GetAddress() const
+  {
+    if (m_Holding == Holding::Pointer)
+      return m_Value ? *static_cast<void**>(m_Value) : nullptr;
+    return m_Value;
+  }
   bool IsEmpty() const { return !m_Type && !m_Value; }
   bool HoldsPointer() const { return m_Holding == Holding::Pointer; }
   bool OwnsValue() const { return m_Holding == Holding::Owned && m_Value; }

@@ -208,6 +208,67 @@ void* Object(lua_State* L, bool canBeConst)
 {
   return Userdata::getClass(L, 1, ClassKey<C>::classKey(), canBeConst);
 }
+
+// What the getter and setter closures of a member do, callable without a
+// Lua call: the class "__index" and "__newindex" find the closure as before
+// and then run its accessor in place, with the same checks and errors.
+struct Access
+{
+  // Pushes the member of the object at position 1.
+  void (*read)(lua_State* L, std::uint32_t offset);
+  // Stores the value at position 2 into the member of the object at position 1.
+  void (*write)(lua_State* L, std::uint32_t offset);
+};
+
+template <class C, class T>
+void Read(lua_State* L, std::uint32_t offset)
+{
+  PushMember<T>(L, At<T>(Object<C>(L, true), offset));
+}
+
+template <class C, class T>
+void Write(lua_State* L, std::uint32_t offset)
+{
+  Assign<T>(L, At<T>(Object<C>(L, false), offset), 2);
+}
+
+template <class C, class T>
+struct Accessors
+{
+  static constexpr Access access{&Read<C, T>, &Write<C, T>};
+};
+
+// Pushes a getter or setter closure of the member at the offset: upvalue 1
+// the offset, 2 the direct-access mark, 3 the accessors.
+template <class C, class T>
+void PushAccessClosure(lua_State* L, lua_CFunction function, std::uint32_t offset)
+{
+  PushOffset(L, offset);
+  lua_pushlightuserdata(L, const_cast<void*>(Keys::directAccessKey()));
+  lua_pushlightuserdata(L, const_cast<Access*>(&Accessors<C, T>::access));
+  lua_pushcclosure(L, function, 3);
+}
+
+// The accessors of the closure at the (absolute) index when it is a data
+// member's getter or setter (its offset then goes to `offset`); null for any
+// other function.  The stack is kept.
+inline const Access* DirectAccess(lua_State* L, int closure, std::uint32_t& offset)
+{
+  if (!lua_iscfunction(L, closure) || !lua_getupvalue(L, closure, 2))
+    return nullptr;
+  const bool marked = lua_touserdata(L, -1) == Keys::directAccessKey();
+  lua_pop(L, 1);
+  if (!marked || !lua_getupvalue(L, closure, 3))
+    return nullptr;
+  const auto* access = static_cast<const Access*>(lua_touserdata(L, -1));
+  lua_getupvalue(L, closure, 1);
+  const auto* stored = static_cast<const std::uint32_t*>(lua_touserdata(L, -1));
+  lua_pop(L, 2);
+  if (!access || !stored)
+    return nullptr;
+  offset = *stored;
+  return access;
+}
 }
 
 namespace CFunc
@@ -216,8 +277,7 @@ namespace CFunc
 template <class C, class T>
 int getProperty(lua_State* L)
 {
-  using namespace DataMember;
-  PushMember<T>(L, At<T>(Object<C>(L, true), Offset(L)));
+  DataMember::Read<C, T>(L, DataMember::Offset(L));
   return 1;
 }
 
@@ -225,8 +285,7 @@ int getProperty(lua_State* L)
 template <class C, class T>
 int setProperty(lua_State* L)
 {
-  using namespace DataMember;
-  Assign<T>(L, At<T>(Object<C>(L, false), Offset(L)), 2);
+  DataMember::Write<C, T>(L, DataMember::Offset(L));
   return 0;
 }
 

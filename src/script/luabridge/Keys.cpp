@@ -11,6 +11,7 @@ char s_PropRef = 0;
 char s_Fallback = 0;
 char s_Identity = 0;
 char s_ClassTag = 0;
+char s_DirectAccess = 0;
 }
 
 const void* Keys::getterKey() { return &s_Getter; }
@@ -19,4 +20,5 @@ const void* Keys::propRefKey() { return &s_PropRef; }
 const void* Keys::fallbackKey() { return &s_Fallback; }
 const void* Keys::identityKey() { return &s_Identity; }
 const void* Keys::classTagKey() { return &s_ClassTag; }
+const void* Keys::directAccessKey() { return &s_DirectAccess; }
 }

@@ -20,6 +20,9 @@ struct Keys
   static const void* identityKey();
   // Holds the class key of the class a table belongs to.
   static const void* classTagKey();
+  // Upvalue 2 of the getter and setter closures of data members: their
+  // upvalue 3 then points to the member's direct accessors.
+  static const void* directAccessKey();
 };
 
 // The three keys of one bound class: the registry maps them to the class's

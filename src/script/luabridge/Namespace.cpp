@@ -357,6 +357,13 @@ int Namespace::ClassBase::indexMetaMethod(lua_State* L)
       lua_rawget(L, getters);
       if (lua_iscfunction(L, -1))
       {
+        // A data member is read in place, without calling its getter.
+        std::uint32_t offset = 0;
+        if (const DataMember::Access* access = DataMember::DirectAccess(L, lua_gettop(L), offset))
+        {
+          access->read(L, offset);
+          return 1;
+        }
         lua_pushvalue(L, 1);
         lua_call(L, 1, 1);
         return 1;
@@ -392,6 +399,16 @@ int Namespace::ClassBase::newindexMetaMethod(lua_State* L)
       lua_rawget(L, -2);
       if (!lua_isnil(L, -1))
       {
+        // A data member is written in place; its setter would see the
+        // object at 1 and the value at 2, and so does the accessor.
+        std::uint32_t offset = 0;
+        if (const DataMember::Access* access = DataMember::DirectAccess(L, lua_gettop(L), offset))
+        {
+          lua_pushvalue(L, 3);
+          lua_replace(L, 2);
+          access->write(L, offset);
+          return 0;
+        }
         lua_pushvalue(L, 1);
         lua_pushvalue(L, 3);
         lua_call(L, 2, 1);

@@ -165,8 +165,7 @@ public:
   template <class C, class T>
   ClassBase& addData(const char* name, std::uint32_t offset, bool writable = true)
   {
-    DataMember::PushOffset(L, offset);
-    lua_pushcclosure(L, &CFunc::getProperty<C, T>, 1);
+    DataMember::PushAccessClosure<C, T>(L, &CFunc::getProperty<C, T>, offset);
     rawsetInSubTable(kConstTable - 1, Keys::getterKey(), name);
     rawsetInSubTable(kClassTable - 1, Keys::getterKey(), name);
     lua_pop(L, 1);
@@ -176,8 +175,7 @@ public:
     lua_pop(L, 1);
     if (writable && (std::is_pointer_v<T> || DataMember::IsCopyable<T>))
     {
-      DataMember::PushOffset(L, offset);
-      lua_pushcclosure(L, &CFunc::setProperty<C, T>, 1);
+      DataMember::PushAccessClosure<C, T>(L, &CFunc::setProperty<C, T>, offset);
       rawsetInSubTable(kClassTable - 1, Keys::setterKey(), name);
       lua_pop(L, 1);
     }

@@ -79,10 +79,11 @@ void* Userdata::getClass(lua_State* L, int index, const void* classKey, bool can
     lua_pop(L, 1);
     if (accepted && !canBeConst)
     {
-      // Only a class table links to its const table.
-      lua_pushliteral(L, "__const");
-      lua_rawget(L, -2);
-      accepted = !lua_isnil(L, -1);
+      // Of the class's two tables, only the class table (the modifiable
+      // one, which links to the const table) is kept under the class key.
+      lua_pushlightuserdata(L, const_cast<void*>(classKey));
+      lua_rawget(L, LUA_REGISTRYINDEX);
+      accepted = lua_rawequal(L, -1, -2) != 0;
       lua_pop(L, 1);
     }
     lua_pop(L, 1);
