@@ -1,6 +1,8 @@
-// Small-object churn: the pooled memory manager against plain malloc.
+// Small-object churn: the pooled memory manager against plain malloc (the
+// ratios to malloc in the same run are printed at the end).
 // A ring of live objects is kept; every step frees one and allocates another
 // of a size drawn from a small-object mix, as component and event churn does.
+#include "BenchRatios.h"
 #include "core/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
@@ -85,4 +87,11 @@ BENCHMARK(PooledChurn);
 BENCHMARK(MallocChurn);
 BENCHMARK(OperatorNewChurn);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+  return BenchRatios::Run(argc, argv,
+                          {
+                            {"PooledChurn", "MallocChurn", 1.0},
+                            {"OperatorNewChurn", "MallocChurn", 0.0},
+                          });
+}

@@ -1,4 +1,6 @@
-// Calling a reflected method through Any values against calling it directly.
+// Calling a reflected method through Any values against calling it directly
+// (the ratios to the direct calls of the same run are printed at the end).
+#include "BenchRatios.h"
 #include "app/TypeList.h"
 #include "reflection/Reflection.h"
 
@@ -126,10 +128,10 @@ BENCHMARK(InvokeWithWrongCount);
 int main(int argc, char** argv)
 {
   Meta::InitializeTypes();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return BenchRatios::Run(argc, argv,
+                          {
+                            {"InvokeMemberThroughAny", "DirectCall", 5.0},
+                            {"InvokeMemberBoxingArguments", "DirectCall", 0.0},
+                            {"InvokeStaticThroughAny", "DirectStaticCall", 0.0},
+                          });
 }

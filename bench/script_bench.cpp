@@ -1,9 +1,13 @@
-// The cost of the script binding seen from Lua: a bound method call against
-// a hand-written lua_CFunction doing the same work, and a data-member read
-// against a read from a plain table.  Each benchmark iteration runs a Lua
-// loop of kCalls operations; the rates are per operation.
+// The cost of the script binding seen from Lua: bound calls against
+// hand-written lua_CFunctions doing the same work (found the same way, in the
+// same class tables), and member and property reads and writes against plain
+// table accesses.  Each benchmark iteration runs a Lua loop of kCalls
+// operations; the rates are per operation, and the ratios to the references
+// of the same run are printed at the end.
+#include "BenchRatios.h"
 #include "app/TypeList.h"
 #include "math/Vector3D.h"
+#include "reflection/Reflection.h"
 #include "reflection/TypeRegistry.h"
 #include "script/LuaSystem.h"
 #include "script/luabridge/Keys.h"
@@ -20,43 +24,108 @@ namespace
 {
 constexpr int kCalls = 1000;
 
+// A class registered only here: a static function, a property through a
+// getter and setter, and an overload group told apart by argument kind.
+struct Gauge
+{
+  float level = 2.0f;
+
+  float GetLevel() const { return level; }
+  void SetLevel(float value) { level = value; }
+  float Scaled(float factor) const { return level * factor; }
+  float Scaled(const std::string& text) const { return level + static_cast<float>(text.size()); }
+  static float Twice(float value) { return 2.0f * value; }
+};
+}
+
+template <>
+void Meta::Register<Gauge>(Meta::Data& record)
+{
+  Meta::Registrar<Gauge> r(record, "GaugeBench");
+  r.AddStaticMethod("Twice", &Gauge::Twice).SetExpose();
+  r.AddProperty(Meta::Property_class<Gauge, float, float>::Create("level", &Gauge::GetLevel,
+                                                                   &Gauge::SetLevel))
+    .SetExpose();
+  r.AddOverload<0>("Scaled", static_cast<float (Gauge::*)(float) const>(&Gauge::Scaled))
+    .SetExpose();
+  r.AddOverload<0>("Scaled",
+                   static_cast<float (Gauge::*)(const std::string&) const>(&Gauge::Scaled))
+    .SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}
+
+namespace
+{
 lua_State* State()
 {
   return LuaSystem::Get().GetState();
+}
+
+template <class T>
+const T* Object(lua_State* L, int index)
+{
+  return static_cast<const T*>(
+    static_cast<luabridge::Userdata*>(lua_touserdata(L, index))->getPointer());
 }
 
 // The dot product of two vectors, written by hand against the Lua API: the
 // objects are taken from the userdata without the binding's class checks.
 int HandDot(lua_State* L)
 {
-  const auto* a = static_cast<const Math::Vector3D*>(
-    static_cast<luabridge::Userdata*>(lua_touserdata(L, 1))->getPointer());
-  const auto* b = static_cast<const Math::Vector3D*>(
-    static_cast<luabridge::Userdata*>(lua_touserdata(L, 2))->getPointer());
-  lua_pushnumber(L, a->DotProduct(*b));
+  lua_pushnumber(L, Object<Math::Vector3D>(L, 1)->DotProduct(*Object<Math::Vector3D>(L, 2)));
   return 1;
 }
 
-// Sets up the globals once: two vectors, a plain table with the same fields,
-// and the hand-written function stored in the vector's class table beside
-// the bound "DotProduct", so that both are found the same way.
+int HandTwice(lua_State* L)
+{
+  lua_pushnumber(L, Gauge::Twice(static_cast<float>(luaL_checknumber(L, 1))));
+  return 1;
+}
+
+// The overload choice written by hand: a number or a string.
+int HandScaled(lua_State* L)
+{
+  const Gauge* gauge = Object<Gauge>(L, 1);
+  if (lua_type(L, 2) == LUA_TNUMBER)
+    lua_pushnumber(L, gauge->Scaled(static_cast<float>(lua_tonumber(L, 2))));
+  else
+    lua_pushnumber(L, gauge->Scaled(std::string(luaL_checkstring(L, 2))));
+  return 1;
+}
+
+// Stores the function under the name in the metatable of the global.
+void AddBeside(lua_State* L, const char* global, const char* name, lua_CFunction function)
+{
+  lua_getglobal(L, global);
+  lua_getmetatable(L, -1);
+  lua_pushstring(L, name);
+  lua_pushcfunction(L, function);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+}
+
+// Sets up the globals once: two vectors and a gauge, the static table of the
+// gauge class, a plain table with the same fields, and the hand-written
+// functions stored beside the bound ones, so that both are found the same way.
 void Prepare()
 {
   static bool prepared = false;
   if (prepared)
     return;
   prepared = true;
+  Meta::Data& record = Meta::TypeOf<Gauge>();
+  if (!record.GetClassInfo())
+    Meta::Register<Gauge>(record);
   lua_State* L = State();
   luabridge::Stack<Math::Vector3D>::push(L, Math::Vector3D(1.0f, 2.0f, 3.0f));
   lua_setglobal(L, "a");
   luabridge::Stack<Math::Vector3D>::push(L, Math::Vector3D(4.0f, 5.0f, 6.0f));
   lua_setglobal(L, "b");
-  lua_getglobal(L, "a");
-  lua_getmetatable(L, -1);
-  lua_pushliteral(L, "HandDot");
-  lua_pushcfunction(L, &HandDot);
-  lua_rawset(L, -3);
-  lua_pop(L, 2);
+  luabridge::Stack<Gauge>::push(L, Gauge());
+  lua_setglobal(L, "g");
+  AddBeside(L, "a", "HandDot", &HandDot);
+  AddBeside(L, "g", "HandScaled", &HandScaled);
+  AddBeside(L, "GaugeBench", "HandTwice", &HandTwice);
   luaL_dostring(L, "plain = { x = 1, y = 2, z = 3 }");
 }
 
@@ -65,11 +134,13 @@ void Prepare()
 int CompileLoop(const std::string& statement)
 {
   lua_State* L = State();
-  const std::string code = "local a, b, plain = a, b, plain local s = 0 for i = 1, " +
-                           std::to_string(kCalls) + " do " + statement + " end return s";
+  const std::string code =
+    "local a, b, g, plain, GaugeBench = a, b, g, plain, GaugeBench local s = 0 for i = 1, " +
+    std::to_string(kCalls) + " do " + statement + " end return s";
   if (luaL_loadstring(L, code.c_str()) != 0)
   {
     std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+    lua_pop(L, 1);
     return LUA_NOREF;
   }
   return luaL_ref(L, LUA_REGISTRYINDEX);
@@ -136,15 +207,48 @@ void RawTableWrite(benchmark::State& state)
   RunLoop(state, "plain.x = i");
 }
 BENCHMARK(RawTableWrite);
+
+void BoundStaticCall(benchmark::State& state)
+{
+  RunLoop(state, "s = s + GaugeBench.Twice(i)");
+}
+BENCHMARK(BoundStaticCall);
+
+void HandWrittenStatic(benchmark::State& state)
+{
+  RunLoop(state, "s = s + GaugeBench.HandTwice(i)");
+}
+BENCHMARK(HandWrittenStatic);
+
+void PropertyGetterRead(benchmark::State& state)
+{
+  RunLoop(state, "s = s + g.level");
+}
+BENCHMARK(PropertyGetterRead);
+
+void OverloadedCall(benchmark::State& state)
+{
+  RunLoop(state, "s = s + g:Scaled(i) + g:Scaled('ab')");
+}
+BENCHMARK(OverloadedCall);
+
+void HandWrittenOverloadChoice(benchmark::State& state)
+{
+  RunLoop(state, "s = s + g:HandScaled(i) + g:HandScaled('ab')");
+}
+BENCHMARK(HandWrittenOverloadChoice);
 }
 
 int main(int argc, char** argv)
 {
   Meta::InitializeTypes();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return BenchRatios::Run(argc, argv,
+                          {
+                            {"BoundMethodCall", "HandWrittenCFunction", 1.3},
+                            {"MemberRead", "RawTableRead", 4.0},
+                            {"MemberWrite", "RawTableWrite", 4.0},
+                            {"BoundStaticCall", "HandWrittenStatic", 0.0},
+                            {"PropertyGetterRead", "RawTableRead", 0.0},
+                            {"OverloadedCall", "HandWrittenOverloadChoice", 0.0},
+                          });
 }
