@@ -392,6 +392,63 @@ TEST(BindingLibrary, ReceiversAreCheckedAndAWrongOneRaisesAnError)
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// Data members are read and written in place by the class tables; the
+// receiver and the value are checked as their getter and setter closures
+// check them, with the same errors.
+TEST(BindingLibrary, DataMembersReadInPlaceCheckReceiverAndValueAlike)
+{
+  LuaState L;
+  const Derived probe;
+  const auto offsetOf = [&probe](const int& member) {
+    return static_cast<std::uint32_t>(reinterpret_cast<const char*>(&member) -
+                                      reinterpret_cast<const char*>(&probe));
+  };
+  {
+    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+    global.beginClass<Base>("Base").addData<Base, int>("base", offsetOf(probe.base)).endClass();
+  }
+  {
+    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+    global.deriveClass<Derived, Base>("Derived")
+      .addData<Derived, int>("derived", offsetOf(probe.derived))
+      .endClass();
+  }
+  Derived derived;
+  const Derived constant;
+  luabridge::Stack<Derived*>::push(L, &derived);
+  lua_setglobal(L, "d");
+  luabridge::Stack<const Derived*>::push(L, &constant);
+  lua_setglobal(L, "c");
+
+  EXPECT_EQ(L.eval("d.base + d.derived"), "3");
+  EXPECT_EQ(L.run("d.base = 5 d.derived = 6"), "");
+  EXPECT_EQ(derived.base, 5);
+  EXPECT_EQ(derived.derived, 6);
+  EXPECT_EQ(L.eval("c.base + c.derived"), "3");
+
+  struct Case
+  {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+    {"local x = setmetatable({}, getmetatable(d)).derived", "Derived expected, got table"},
+    {"local x = setmetatable({}, getmetatable(d)).base", "Base expected, got table"},
+    {"setmetatable({}, getmetatable(d)).derived = 1", "Derived expected, got table"},
+    {"d.derived = 'many'", "bad argument #2 to '?' (number expected, got string)"},
+    {"d.base = {}", "bad argument #2 to '?' (number expected, got table)"},
+    {"c.derived = 3", "no member named 'derived'"},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string error = L.run(c.code);
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.code << " -> " << error;
+  }
+  EXPECT_EQ(derived.derived, 6);
+  EXPECT_EQ(constant.derived, 2);
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST(BindingLibrary, ReadsFindMethodsBeforeGettersPerLevelAndDerivedLevelsFirst)
 {
   LuaState L;
