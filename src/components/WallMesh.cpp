@@ -52,13 +52,7 @@ void WallMesh::Uninitialize()
   if (!m_ModelCreated)
     return;
   m_ModelCreated = false;
-  m_Model = nullptr;
-  m_DrawCount = 0;
-  if (!Graphics::GraphicsEngine::Exists())
-    return;
-  Graphics::ModelManager& models = Graphics::GraphicsEngine::Get().GetModelManager();
-  if (models.FindModel(m_GeneratedName))
-    models.RemoveModel(m_GeneratedName);
+  ReleaseGeneratedModel(m_GeneratedName);
 }
 
 void WallMesh::SetModel(const std::string&) {}
