@@ -83,10 +83,12 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
 
 // Every release goes to the manager: it frees what it did not hand out itself
 // (large and over-aligned blocks) with free().
+// clang-format off
 void operator delete(void* payload) noexcept { MemoryManager::GlobalRelease(payload); }
 void operator delete[](void* payload) noexcept { MemoryManager::GlobalRelease(payload); }
 void operator delete(void* payload, std::size_t) noexcept { MemoryManager::GlobalRelease(payload); }
 void operator delete[](void* payload, std::size_t) noexcept { MemoryManager::GlobalRelease(payload); }
+// clang-format on
 void operator delete(void* payload, const std::nothrow_t&) noexcept
 {
   MemoryManager::GlobalRelease(payload);

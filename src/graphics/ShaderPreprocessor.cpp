@@ -45,6 +45,7 @@ ShaderPreprocessor::ShaderPreprocessor()
     m_Compiler(new Platform::ShaderCompiler())
 {
   m_Include.SetIncludedFiles(&m_IncludedFiles);
+  // clang-format off
   m_DescKeywords = { { "}", -1 },        { "{", -2 },     { "Type", 0 },   { "EntryPoint", 1 },
                      { "Vertex", 2 },    { "Geometry", 3 }, { "Hull", 4 }, { "Domain", 5 },
                      { "Pixel", 6 },     { "Compute", 7 }, { "Flag", 8 } };
@@ -98,6 +99,7 @@ ShaderPreprocessor::ShaderPreprocessor()
   m_FlagNames = { { "Forward", ShaderDescription::kForward }, { "Instanced", ShaderDescription::kInstanced } };
   m_BlockReaders = { { "__ShaderDesc", &ShaderPreprocessor::ReadShaderDesc },
                      { "__SamplerDesc", &ShaderPreprocessor::ReadSamplerDesc } };
+  // clang-format on
 }
 
 ShaderPreprocessor::~ShaderPreprocessor() = default;

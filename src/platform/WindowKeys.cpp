@@ -19,6 +19,7 @@ struct KeyPair
 // Keys identified by their position.  Letters and the keypad digits are
 // handled in code; the first entry for a virtual key is the one injection uses.
 constexpr KeyPair kPositionKeys[] = {
+  // clang-format off
   { SDL_SCANCODE_1, '1' }, { SDL_SCANCODE_2, '2' }, { SDL_SCANCODE_3, '3' },
   { SDL_SCANCODE_4, '4' }, { SDL_SCANCODE_5, '5' }, { SDL_SCANCODE_6, '6' },
   { SDL_SCANCODE_7, '7' }, { SDL_SCANCODE_8, '8' }, { SDL_SCANCODE_9, '9' },
@@ -71,6 +72,7 @@ constexpr KeyPair kPositionKeys[] = {
   { SDL_SCANCODE_AC_BACK, VK_BROWSER_BACK }, { SDL_SCANCODE_AC_FORWARD, VK_BROWSER_FORWARD },
   { SDL_SCANCODE_AC_STOP, VK_BROWSER_STOP }, { SDL_SCANCODE_AC_REFRESH, VK_BROWSER_REFRESH },
   { SDL_SCANCODE_AC_BOOKMARKS, VK_BROWSER_FAVORITES },
+  // clang-format on
 };
 
 // Keypad keys: the code with Num Lock on and the one with it off.

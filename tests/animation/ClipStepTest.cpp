@@ -65,6 +65,7 @@ TEST(ClipStep, TheStepTable)
 {
   const auto none = [](PlayableAnimation&) {};
   const std::vector<StepCase> cases{
+    // clang-format off
     {"duration 2 reaches the middle key after 1 s", 2.0f, none, {0.5f, 0.5f}, false, 1.0f, 2.0f, 10.0f},
     {"not looping: finishes when the time passes the duration", 1.0f, none, {0.6f, 0.6f}, true, 1.2f, 1.0f, 0.0f},
     {"exactly at the duration still plays the last key", 1.0f, none, {0.5f, 0.5f}, false, 1.0f, 1.0f, 20.0f},
@@ -87,6 +88,7 @@ TEST(ClipStep, TheStepTable)
      [](PlayableAnimation& a) { a.LoopRange(0.5f, 0.5f); }, {1.0f, 1.0f, 0.5f, 1.5f}, false, 1.5f, 4.0f, 10.0f},
     {"zero duration finishes at once", 0.0f, [](PlayableAnimation& a) { a.Loop(true); }, {0.0f}, true, 0.0f, 0.0f,
      0.0f},
+    // clang-format on
   };
   for (const StepCase& c : cases)
   {

@@ -19,6 +19,7 @@ namespace
 const std::vector<std::string>& ExpectedOrder()
 {
   static const std::vector<std::string> order = {
+    // clang-format off
     "LuaSystem", "LuaScript", "File", "Component", "GameObject", "LuaComponent", "Event",
     "ScriptEvent", "Manager", "Archetype", "Space", "SpaceManager", "Vector2D", "Point2D",
     "Window", "FrameRateController", "Vector3D", "Point3D", "Color", "Quaternion", "Vector4D",
@@ -55,6 +56,7 @@ const std::vector<std::string>& ExpectedOrder()
     "EmitterZone", "EmitterSelection", "EnemyTargetClosestPlayer_", "TargetFound", "Enum",
     "FuzzySet", "FuzzySystem", "RoomStatistic", "GameStatistics", "EffectorShrinkOut",
     "GamePadDisconnect", "MouseButtonID",
+    // clang-format on
     // the records of the sound bank files, after the last class
     "SoundParameterDesc", "SoundEventDesc",
     // built-in records

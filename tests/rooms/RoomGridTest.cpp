@@ -97,12 +97,14 @@ TEST(RoomGrid, ShootRayReportsTheEndsTheFirstWallAndAPitBeforeIt)
     Math::Point3D wall;
   };
   const Case cases[] = {
+    // clang-format off
     {"one point walks nothing", {{6, 6, 2}}, true, 0, 0, 0, 0, 2, 2, false, false, {}},
     {"a pit before the wall", {{8, 6, 2}}, true, 0, 0, 10, 0, 1, 0, true, true, {3.5f, 0, 0.5f}},
     {"column 0 is a wall", {}, false, 0, 0, -10, 0, 1, 0, true, false, {-5.5f, 0, 0.5f}},
     {"a pit behind the wall is not first", {{2, 6, 2}, {4, 6, 0}}, true, 0, 0, -5, 0, 1, 1, true, false, {-1.5f, 0, 0.5f}},
     {"row 0 is a wall going up", {}, false, 0, 0, 0.2f, -8, 1, 0, true, false, {0.5f, 0, -5.5f}},
     {"far away points", {}, true, -1.0e30f, 0, 1.0e30f, 0, 0, 0, true, false, {-1.0e9f - 5.5f, 0, 0.5f}},
+    // clang-format on
   };
   for (const Case& c : cases)
   {

@@ -59,6 +59,8 @@ std::unordered_map<uint32_t, GlFormatInfo> BuildTable()
   std::unordered_map<uint32_t, GlFormatInfo> t;
   auto put = [&t](F f, const GlFormatInfo& info) { t[static_cast<uint32_t>(f)] = info; };
 
+  // The format table: one row per format, kept one line each.
+  // clang-format off
   const GlFormatInfo rgba32f = Color(GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false, true, 4, GL_FLOAT, false);
   put(F::R32G32B32A32_Typeless, rgba32f);
   put(F::R32G32B32A32_Float, rgba32f);
@@ -161,6 +163,7 @@ std::unordered_map<uint32_t, GlFormatInfo> BuildTable()
   put(F::BC5_Typeless, Compressed(GL_COMPRESSED_RG_RGTC2, 16));
   put(F::BC5_UNorm, Compressed(GL_COMPRESSED_RG_RGTC2, 16));
   put(F::BC5_SNorm, Compressed(GL_COMPRESSED_SIGNED_RG_RGTC2, 16));
+  // clang-format on
   return t;
 }
 }

@@ -14,6 +14,7 @@ char s_ClassTag = 0;
 char s_DirectAccess = 0;
 }
 
+// clang-format off
 const void* Keys::getterKey() { return &s_Getter; }
 const void* Keys::setterKey() { return &s_Setter; }
 const void* Keys::propRefKey() { return &s_PropRef; }
@@ -21,4 +22,5 @@ const void* Keys::fallbackKey() { return &s_Fallback; }
 const void* Keys::identityKey() { return &s_Identity; }
 const void* Keys::classTagKey() { return &s_ClassTag; }
 const void* Keys::directAccessKey() { return &s_DirectAccess; }
+// clang-format on
 }
