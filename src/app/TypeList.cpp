@@ -120,6 +120,8 @@ struct EnumRegisterSpriteRenderMode;
 struct EnumRegisterRectangleRenderMode;
 class DebugInfo;
 class Draggable;
+struct ButtonGraphInfo;
+class ButtonGraph;
 class Form;
 class Slider;
 class SliderEvent;
@@ -309,8 +311,8 @@ void InitializeTypes()
   Run<Graphics::GraphicsEngine>();                        // GraphicsEngine
   Run<BindToBone>();                                      // BindToBone
   Run<Billboard>();                                       // Billboard
-  // Run<ButtonGraphInfo>();                              // ButtonGraphInfo
-  // Run<ButtonGraph>();                                  // ButtonGraph
+  Run<ButtonGraphInfo>();                                 // ButtonGraphInfo
+  Run<ButtonGraph>();                                     // ButtonGraph
   Run<Form>();                                            // Form
   Run<Panel>();                                           // Panel
   Run<Button>();                                          // Button

@@ -6,10 +6,14 @@
 #include "engine/Space.h"
 #include "graphics/GraphicsSpace.h"
 #include "reflection/Registrar.h"
+#include "reflection/ValueEdit.h"
+#include "ui/ButtonGraph.h"
 #include "ui/Panel.h"
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
 #include "ui/Text.h"
+
+#include <imgui.h>
 
 #include <cmath>
 
@@ -131,6 +135,10 @@ void Form::SetDisabled(const bool& disabled)
   }
   if (m_sprite)
     m_sprite->SetVisible(!disabled);
+  // An enabled form navigates with the controller, a disabled one does not.
+  GameObject* owner = GetOwner();
+  if (ButtonGraph* graph = owner ? owner->GetComponent<ButtonGraph>() : nullptr)
+    graph->SetActive(!disabled);
 }
 
 GameObject* Form::GetGameObject(const std::string& name) const
@@ -160,6 +168,17 @@ GameObject* Form::GetPanel(const std::string& name) const
       return child;
   }
   return nullptr;
+}
+
+bool Form::DisplayToEditor()
+{
+  bool changed = Meta::ValueEdit<std::vector<std::string>>::Edit("Object", m_objects);
+  if (ImGui::Button("Add Object"))
+  {
+    m_objects.emplace_back();
+    changed = true;
+  }
+  return changed;
 }
 
 void Form::Uninitialize()

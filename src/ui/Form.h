@@ -18,8 +18,9 @@ class GraphicsSpace;
 // Sprite) that creates its child widgets from the archetype names in
 // "objects", makes its rectangle their reference area and places them again
 // whenever the rectangle moves or resizes.  Disabling hides the background
-// and the children's pictures and texts and disables child panels;
-// destroying the form destroys its children.
+// and the children's pictures and texts, disables child panels and switches
+// the object's button graph off (enabling switches it on); destroying the
+// form destroys its children.
 class Form : public Component, public Graphics::UiWidget
 {
 public:
@@ -30,6 +31,9 @@ public:
   // A copy holds the settings only and creates its own children at its
   // Initialize (it never shares a live form's children).
   std::unique_ptr<Component> Clone() const override;
+  // The list of child archetype names, each with its "Remove" button, and
+  // "Add Object"; true when the list changed.
+  bool DisplayToEditor() override;
   void Uninitialize() override;
   const Meta::Data* GetType() const override;
 

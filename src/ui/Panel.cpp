@@ -7,10 +7,14 @@
 #include "graphics/GraphicsSpace.h"
 #include "input/Window.h"
 #include "reflection/Registrar.h"
+#include "reflection/ValueEdit.h"
+#include "ui/ButtonGraph.h"
 #include "ui/PivotTransform.h"
 #include "ui/Slider.h"
 #include "ui/Sprite.h"
 #include "ui/Text.h"
+
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +220,8 @@ void Panel::SetDisabled(const bool& disabled)
   }
   if (Sprite* sprite = owner->GetComponent<Sprite>())
     sprite->SetVisible(!disabled);
+  if (ButtonGraph* graph = owner->GetComponent<ButtonGraph>())
+    graph->SetActive(!disabled);
 }
 
 GameObject* Panel::GetGameObject(const std::string& name) const
@@ -252,6 +258,19 @@ void Panel::SortObjectsByHeight(bool descending)
   if (PivotTransform* newFirst = ChildTransform(m_childIds.front()))
     if (first)
       newFirst->SetLocalPosition(start);
+}
+
+bool Panel::DisplayToEditor()
+{
+  bool changed = Meta::ValueEdit<std::vector<std::string>>::Edit("Object", m_Objects);
+  if (ImGui::Button("Add Object"))
+  {
+    m_Objects.emplace_back();
+    changed = true;
+  }
+  changed |= ImGui::Checkbox("Auto", &m_auto);
+  changed |= ImGui::InputFloat("Offset", &m_offset);
+  return changed;
 }
 
 void Panel::Uninitialize()

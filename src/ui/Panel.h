@@ -30,6 +30,9 @@ public:
   // A copy holds the settings only: it creates its own children at its
   // Initialize (a copy of a live panel does not share the source's children).
   std::unique_ptr<Component> Clone() const override;
+  // The list of child archetype names (each with "Remove"), "Add Object",
+  // the "Auto" check box and the "Offset" field; true when one changed.
+  bool DisplayToEditor() override;
   void Uninitialize() override;
   const Meta::Data* GetType() const override;
 
@@ -38,7 +41,8 @@ public:
   // Lays the children out again.
   virtual void UpdateChildren();
   // Stores the flag; on a live panel hides (or shows) the children's sprites
-  // and texts, the panel's own sprite, and disables child panels.
+  // and texts and the panel's own sprite, disables child panels and sliders,
+  // and switches the object's button graph off (or on).
   virtual void SetDisabled(const bool& disabled);
   virtual bool IsDisabled() const { return m_disabled; }
   virtual std::string GetName() const { return m_name; }
