@@ -30,8 +30,18 @@ function Initialize()
   }
   -- A start button at the bottom of the menu: clicking it starts play.
   menu = { Space.Menu:CreateObject(Archetype.Find("MenuButton")) }
+  -- The main menu on the right: "Play", a music volume slider and "Quit",
+  -- reached with the mouse or moved between with the arrow keys (or a
+  -- controller's stick and D-pad); Space (or the controller's A) clicks.
+  -- Enabling the form switches its button graph on, which selects "Play".
+  local mainMenu = Space.Menu:CreateObject(Archetype.Find("MainMenu"))
+  table.insert(menu, mainMenu)
+  mainMenu.Form.Disabled = false
   if not clickRegistered then
     this:RegisterEvent("MenuButtonStateReleased")
+    this:RegisterEvent("MenuPlayStateReleased")
+    this:RegisterEvent("MenuQuitStateReleased")
+    this:RegisterEvent("MenuVolumeValueUpdated")
     clickRegistered = true
   end
   -- The debug text in the top-right corner shows the frame rate.
@@ -85,6 +95,29 @@ end
 function MenuButtonStateReleasedEvent(event)
   print("Level: start clicked (player " .. event.PlayerIndex .. ")")
   GameStateManager.SetNextState("GameplayState")
+end
+
+function MenuPlayStateReleasedEvent(event)
+  print("Level: play clicked (player " .. event.PlayerIndex .. ")")
+  GameStateManager.SetNextState("GameplayState")
+end
+
+function MenuQuitStateReleasedEvent(event)
+  print("Level: quit clicked (player " .. event.PlayerIndex .. ")")
+  GameStateManager.Next = GameStateManager.Quit
+end
+
+-- The slider sets the music volume and shows it on the label above it.
+function MenuVolumeValueUpdatedEvent(event)
+  local percent = math.floor(event.Value * 100 + 0.5)
+  Space.Level.Sound:SetMusicVolume(event.Value)
+  print("Level: music volume " .. percent .. "%")
+  for _, object in ipairs(menu) do
+    local label = object.Form and object.Form:GetGameObject("MenuVolumeLabel")
+    if label then
+      label.Text.Text = "Music volume " .. percent .. "%"
+    end
+  end
 end
 
 function Uninitialize()
