@@ -142,10 +142,10 @@ TEST(MainMenuProgram, TheKeyboardMovesThroughTheMenuStepsTheSliderAndQuits)
   std::istringstream(output.substr(line + 13)) >> windowWidth >> windowHeight;
   ASSERT_GT(windowWidth, 0) << output;
 
-  // The menu: 300 x 300, 40 from the right edge, centred vertically; its
-  // buttons 220 x 46 in the middle, "Play" 70 and "Quit" 236 below its top.
+  // The menu: 220 x 300, 20 from the right edge, centred vertically; its
+  // buttons 180 x 46 in the middle, "Play" 70 and "Quit" 236 below its top.
   // Their faces are sampled 20 in from their left edge, away from the label.
-  const float left = windowWidth - 340.0f + 40.0f + 20.0f;
+  const float left = windowWidth - 240.0f + 20.0f + 20.0f;
   const float top = windowHeight / 2.0f - 150.0f;
   const float play = top + 70.0f + 23.0f;
   const float quit = top + 236.0f + 23.0f;
