@@ -6,12 +6,10 @@
 #include "engine/Manager.h"
 #include "engine/Space.h"
 #include "graphics/GraphicsSpace.h"
-#include "input/BoundInput.h"
-#include "input/RawInput.h"
-#include "input/Window.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/Registrar.h"
 #include "ui/PivotTransform.h"
+#include "ui/Pointer.h"
 #include "ui/Sprite.h"
 #include "ui/Text.h"
 #include "ui/UIManager.h"
@@ -26,11 +24,6 @@ SpriteRenderMode ToSpriteMode(ButtonRenderMode mode)
   case ButtonRenderMode::Animation: return SpriteRenderMode::Animation;
   default: return SpriteRenderMode::Color;
   }
-}
-
-bool LeftButtonDown()
-{
-  return RawInput::Get().IsDown(Input::Mouse_Left);
 }
 }
 
@@ -166,26 +159,12 @@ void Button::SendToSelf(const std::string& name, ButtonEvent& event) const
 
 bool Button::MouseInside() const
 {
-  if (!m_PivotTransform)
-    return false;
-  Math::Point2D mouse = RawInput::Get().GetMousePosition();
-  if (::Window::Exists())
-  {
-    const float scaleX = ::Window::Get().GetScaleX();
-    const float scaleY = ::Window::Get().GetScaleY();
-    if (scaleX > 0.0f)
-      mouse.x /= scaleX;
-    if (scaleY > 0.0f)
-      mouse.y /= scaleY;
-  }
-  const PivotRect rect = m_PivotTransform->GetRect();
-  return rect.left <= mouse.x && mouse.x <= rect.right && rect.top <= mouse.y &&
-         mouse.y <= rect.bottom;
+  return Graphics::PointerOver(m_PivotTransform);
 }
 
 bool Button::IsMouseOver(bool inside) const
 {
-  if (!RawInput::Get().GetMouseMoved())
+  if (!Graphics::PointerMoved())
     return m_Selected || m_OverState == OverState::Onto || m_OverState == OverState::On;
   if (inside)
     return true;
@@ -260,7 +239,7 @@ void Button::Update(float)
   const bool inside = MouseInside();
   const bool hover = IsMouseOver(inside);
   const bool active = m_Selected || m_OverState == OverState::Onto || m_OverState == OverState::On;
-  const bool leftDown = LeftButtonDown();
+  const bool leftDown = Graphics::PointerHeld();
   // A held mouse neither hovers nor presses a button it was not over.
   if (!active && leftDown)
     return;
@@ -336,7 +315,7 @@ void Button::Update(float)
   case ButtonState::Up: Broadcast(name + "StateUp"); break;
   case ButtonState::Triggered: Broadcast(name + "Triggered"); break;
   case ButtonState::Pressed:
-    if (active && (inside || !RawInput::Get().GetMouseMoved()))
+    if (active && (inside || !Graphics::PointerMoved()))
     {
       m_State = ButtonState::Released;
       ButtonEvent event;

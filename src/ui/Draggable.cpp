@@ -4,30 +4,9 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "graphics/GraphicsSpace.h"
-#include "input/BoundInput.h"
-#include "input/RawInput.h"
-#include "input/Window.h"
 #include "reflection/Registrar.h"
 #include "ui/PivotTransform.h"
-
-namespace
-{
-// The pointer in device-independent pixels.
-Math::Point2D MouseInDips()
-{
-  Math::Point2D mouse = RawInput::Get().GetMousePosition();
-  if (::Window::Exists())
-  {
-    const float scaleX = ::Window::Get().GetScaleX();
-    const float scaleY = ::Window::Get().GetScaleY();
-    if (scaleX > 0.0f)
-      mouse.x /= scaleX;
-    if (scaleY > 0.0f)
-      mouse.y /= scaleY;
-  }
-  return mouse;
-}
-}
+#include "ui/Pointer.h"
 
 Draggable::~Draggable()
 {
@@ -109,7 +88,7 @@ void Draggable::SetBounds(float minX, float maxX, float minY, float maxY)
 
 bool Draggable::IsMouseOver() const
 {
-  return m_transform && m_transform->Contains(MouseInDips());
+  return Graphics::PointerOver(m_transform);
 }
 
 Math::Point2D Draggable::Clamp(Math::Point2D corner) const
@@ -130,8 +109,8 @@ void Draggable::Update(float)
   // Without a transform there is nothing to drag.
   if (m_disabled || !m_transform)
     return;
-  const bool down = RawInput::Get().IsDown(Input::Mouse_Left);
-  const Math::Point2D mouse = MouseInDips();
+  const bool down = Graphics::PointerHeld();
+  const Math::Point2D mouse = Graphics::PointerPosition();
   auto follow = [&] {
     const Math::Point2D target(mouse.x + m_grabOffset.x, mouse.y + m_grabOffset.y);
     m_transform->SetScreenPosition(Clamp(target));

@@ -1,13 +1,13 @@
 #include "ui/Form.h"
 
 #include "core/GameLog.h"
-#include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "graphics/GraphicsSpace.h"
 #include "reflection/Registrar.h"
 #include "reflection/ValueEdit.h"
 #include "ui/ButtonGraph.h"
+#include "ui/ChildObjects.h"
 #include "ui/Panel.h"
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
@@ -24,9 +24,7 @@ Form::~Form()
 
 GameObject* Form::Child(unsigned id) const
 {
-  GameObject* owner = GetOwner();
-  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
-  return space ? space->GetGameObject(id) : nullptr;
+  return Graphics::FindChild(*this, id);
 }
 
 void Form::PlaceChild(PivotTransform& child)
@@ -60,22 +58,17 @@ void Form::Initialize()
   }
   if (space)
   {
-    for (const std::string& name : m_objects)
+    std::vector<std::string> unknown;
+    for (unsigned id : Graphics::CreateChildren(*space, m_objects, unknown))
     {
-      const unsigned archetype = Engine::ArchetypeManager::Find(name);
-      if (archetype == 0)
-      {
-        // An unknown name is reported and skipped; id 0 names no archetype.
-        EH_FATAL("Form: no archetype named \"" + name + "\"; the child is skipped.");
-        continue;
-      }
-      GameObject* child = space->CreateObjectUninitialized(archetype);
-      if (!child)
-        continue;
-      m_childIds.push_back(child->GetId());
-      if (child->GetComponent<Panel>())
-        m_childPanelIds.push_back(child->GetId());
+      m_childIds.push_back(id);
+      GameObject* child = Child(id);
+      if (child && child->GetComponent<Panel>())
+        m_childPanelIds.push_back(id);
     }
+    // An unknown name is reported and skipped; id 0 names no archetype.
+    for (const std::string& name : unknown)
+      EH_FATAL("Form: no archetype named \"" + name + "\"; the child is skipped.");
   }
   if (m_disabled && m_sprite && m_sprite->IsVisible())
     m_sprite->SetVisible(false);
@@ -183,13 +176,7 @@ bool Form::DisplayToEditor()
 
 void Form::Uninitialize()
 {
-  GameObject* owner = GetOwner();
-  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
-  if (space)
-    for (unsigned id : m_childIds)
-      if (GameObject* child = space->GetGameObject(id))
-        space->DestroyObject(child);
-  m_childIds.clear();
+  Graphics::DestroyChildren(*this, m_childIds);
   m_childPanelIds.clear();
   LeaveGraphicsSpace();
 }

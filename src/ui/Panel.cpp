@@ -1,7 +1,6 @@
 #include "ui/Panel.h"
 
 #include "core/GameLog.h"
-#include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "graphics/GraphicsSpace.h"
@@ -9,6 +8,7 @@
 #include "reflection/Registrar.h"
 #include "reflection/ValueEdit.h"
 #include "ui/ButtonGraph.h"
+#include "ui/ChildObjects.h"
 #include "ui/PivotTransform.h"
 #include "ui/Slider.h"
 #include "ui/Sprite.h"
@@ -35,9 +35,7 @@ Panel::~Panel()
 
 GameObject* Panel::Child(unsigned id) const
 {
-  GameObject* owner = GetOwner();
-  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
-  return space ? space->GetGameObject(id) : nullptr;
+  return Graphics::FindChild(*this, id);
 }
 
 PivotTransform* Panel::ChildTransform(unsigned id) const
@@ -77,18 +75,12 @@ void Panel::Initialize()
   }
   if (space)
   {
-    for (const std::string& name : m_Objects)
-    {
-      const unsigned archetype = Engine::ArchetypeManager::Find(name);
-      if (archetype == 0)
-      {
-        // An unknown name is reported and skipped; id 0 names no archetype.
-        EH_FATAL("Panel: no archetype named \"" + name + "\"; the child is skipped.");
-        continue;
-      }
-      if (GameObject* child = space->CreateObjectUninitialized(archetype))
-        m_childIds.push_back(child->GetId());
-    }
+    std::vector<std::string> unknown;
+    const std::vector<unsigned> created = Graphics::CreateChildren(*space, m_Objects, unknown);
+    m_childIds.insert(m_childIds.end(), created.begin(), created.end());
+    // An unknown name is reported and skipped; id 0 names no archetype.
+    for (const std::string& name : unknown)
+      EH_FATAL("Panel: no archetype named \"" + name + "\"; the child is skipped.");
   }
   m_cachedOffset = m_transform->GetOffset();
   m_cachedPosition = m_transform->GetPosition();
@@ -275,13 +267,7 @@ bool Panel::DisplayToEditor()
 
 void Panel::Uninitialize()
 {
-  GameObject* owner = GetOwner();
-  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
-  if (space)
-    for (unsigned id : m_childIds)
-      if (GameObject* child = space->GetGameObject(id))
-        space->DestroyObject(child);
-  m_childIds.clear();
+  Graphics::DestroyChildren(*this, m_childIds);
   LeaveGraphicsSpace();
 }
 

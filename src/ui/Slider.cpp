@@ -6,13 +6,12 @@
 #include "engine/Manager.h"
 #include "engine/Space.h"
 #include "graphics/GraphicsSpace.h"
-#include "input/BoundInput.h"
-#include "input/RawInput.h"
-#include "input/Window.h"
 #include "reflection/Registrar.h"
 #include "ui/Button.h"
+#include "ui/ChildObjects.h"
 #include "ui/Draggable.h"
 #include "ui/PivotTransform.h"
+#include "ui/Pointer.h"
 #include "ui/Sprite.h"
 #include "ui/Text.h"
 
@@ -21,21 +20,6 @@
 
 namespace
 {
-Math::Point2D MouseInDips()
-{
-  Math::Point2D mouse = RawInput::Get().GetMousePosition();
-  if (::Window::Exists())
-  {
-    const float scaleX = ::Window::Get().GetScaleX();
-    const float scaleY = ::Window::Get().GetScaleY();
-    if (scaleX > 0.0f)
-      mouse.x /= scaleX;
-    if (scaleY > 0.0f)
-      mouse.y /= scaleY;
-  }
-  return mouse;
-}
-
 std::string Fixed6(float value)
 {
   char text[64];
@@ -56,9 +40,7 @@ Slider::~Slider()
 
 GameObject* Slider::Part(unsigned id) const
 {
-  GameObject* owner = GetOwner();
-  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
-  return space && id != 0 ? space->GetGameObject(id) : nullptr;
+  return id != 0 ? Graphics::FindChild(*this, id) : nullptr;
 }
 
 PivotTransform* Slider::PartTransform(unsigned id) const
@@ -254,8 +236,8 @@ void Slider::UpdateChildren()
   const float maxX = minX + track->GetSize().x;
   const float range = maxX - minX;
 
-  const Math::Point2D mouse = MouseInDips();
-  if (RawInput::Get().IsDown(Input::Mouse_Left) && m_transform->Contains(mouse) &&
+  const Math::Point2D mouse = Graphics::PointerPosition();
+  if (Graphics::PointerHeld() && m_transform->Contains(mouse) &&
       !knob->Contains(mouse) && !draggable->IsHeld())
   {
     float x = mouse.x - 0.5f * knob->GetSize().x;
@@ -386,12 +368,11 @@ void Slider::SetKnobSelected(bool selected)
 
 void Slider::Uninitialize()
 {
-  GameObject* owner = GetOwner();
-  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
-  if (space)
-    for (unsigned id : {m_startCap, m_endCap, m_midUnfilled, m_midFilled, m_knob})
-      if (GameObject* part = Part(id))
-        space->DestroyObject(part);
+  std::vector<unsigned> parts;
+  for (unsigned id : {m_startCap, m_endCap, m_midUnfilled, m_midFilled, m_knob})
+    if (id != 0)
+      parts.push_back(id);
+  Graphics::DestroyChildren(*this, parts);
   m_startCap = m_endCap = m_midUnfilled = m_midFilled = m_knob = 0;
   LeaveGraphicsSpace();
 }
