@@ -2,6 +2,7 @@
 
 #include "core/GameLog.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -22,11 +23,147 @@ constexpr int kClassShift = 1;
 constexpr std::uint32_t kClassMask = 0xFu << kClassShift;
 constexpr std::uint32_t kFirstBlock = 1u << 5;
 constexpr std::uint32_t kLastBlock = 1u << 6;
+// A free block on a thread's released stack: no scan takes it.
+constexpr std::uint32_t kStacked = 1u << 7;
 constexpr int kSizeShift = 8;
+
+// A thread takes allocation stamps from the manager's counter this many at a time.
+constexpr std::uint32_t kStampBatch = 256;
+// The managers a thread keeps released stacks for at once.
+constexpr std::size_t kCacheSlots = 4;
 
 BlockHeader* Header(unsigned char* block)
 {
   return reinterpret_cast<BlockHeader*>(block);
+}
+
+// The flags of a block, which a thread changes without the lock when it
+// stacks or unstacks a fixed-class block while another thread scans.
+std::atomic<std::uint32_t>& Flags(unsigned char* block)
+{
+  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free,
+                "block flags are read and written as atomic words");
+  return *reinterpret_cast<std::atomic<std::uint32_t>*>(block + offsetof(BlockHeader, flags));
+}
+
+std::uint32_t LoadFlags(const unsigned char* header)
+{
+  return Flags(const_cast<unsigned char*>(header)).load(std::memory_order_acquire);
+}
+
+// The smallest fixed class whose payload holds `size` (at most 1024).
+int FixedClassFor(std::size_t size)
+{
+  if (size <= 8)
+    return 0;
+  return 64 - __builtin_clzll(static_cast<unsigned long long>(size - 1)) - 3;
+}
+
+std::size_t RoundUp(std::size_t value, std::size_t multiple)
+{
+  return (value + multiple - 1) / multiple * multiple;
+}
+
+// The block map kept behind each first-fit page: for every 16-byte step of
+// the page one bit "a block starts here" and one bit "a free block starts
+// here", and above the free bits one bit per word "this word has a bit set".
+// It lets a release check its address and a request visit the free blocks
+// without walking the headers of the blocks in use.
+class FirstFitMap
+{
+public:
+  static constexpr std::size_t kNone = SIZE_MAX;
+
+  static std::size_t Words(std::size_t pageBytes)
+  {
+    const std::size_t steps =
+      RoundUp(pageBytes, MemoryManager::kPayloadAlignment) / MemoryManager::kPayloadAlignment;
+    return (steps + 63) / 64;
+  }
+  // Where the map starts behind a page of `pageBytes` (link not counted).
+  static std::size_t Offset(std::size_t pageBytes)
+  {
+    return RoundUp(MemoryManager::kLinkBytes + pageBytes, sizeof(std::uint64_t));
+  }
+  static std::size_t Bytes(std::size_t pageBytes)
+  {
+    const std::size_t words = Words(pageBytes);
+    return (2 * words + (words + 63) / 64) * sizeof(std::uint64_t);
+  }
+
+  FirstFitMap(unsigned char* page, std::size_t pageBytes)
+    : m_Words(Words(pageBytes)),
+      m_Starts(reinterpret_cast<std::uint64_t*>(page + Offset(pageBytes))),
+      m_Free(m_Starts + m_Words), m_Summary(m_Free + m_Words)
+  {
+  }
+
+  bool IsStart(std::size_t step) const { return Test(m_Starts, step); }
+  void SetStart(std::size_t step, bool start) { Set(m_Starts, step, start); }
+  bool IsFree(std::size_t step) const { return Test(m_Free, step); }
+  void SetFree(std::size_t step, bool free)
+  {
+    Set(m_Free, step, free);
+    const std::size_t word = step / 64;
+    Set(m_Summary, word, m_Free[word] != 0);
+  }
+
+  // The first step at or after `step` where a free block starts, or kNone.
+  std::size_t NextFree(std::size_t step) const
+  {
+    std::size_t word = step / 64;
+    if (word >= m_Words)
+      return kNone;
+    const std::uint64_t bits = m_Free[word] & (~std::uint64_t(0) << (step % 64));
+    if (bits)
+      return word * 64 + Lowest(bits);
+    // The next word with a bit set, from the summary.
+    ++word;
+    std::size_t summaryWord = word / 64;
+    const std::size_t summaryWords = (m_Words + 63) / 64;
+    if (summaryWord >= summaryWords)
+      return kNone;
+    std::uint64_t summary = m_Summary[summaryWord] & (~std::uint64_t(0) << (word % 64));
+    while (!summary)
+    {
+      if (++summaryWord == summaryWords)
+        return kNone;
+      summary = m_Summary[summaryWord];
+    }
+    word = summaryWord * 64 + Lowest(summary);
+    return word * 64 + Lowest(m_Free[word]);
+  }
+
+private:
+  static std::size_t Lowest(std::uint64_t bits)
+  {
+    return static_cast<std::size_t>(__builtin_ctzll(bits));
+  }
+  static bool Test(const std::uint64_t* bits, std::size_t index)
+  {
+    return (bits[index / 64] >> (index % 64)) & 1;
+  }
+  static void Set(std::uint64_t* bits, std::size_t index, bool value)
+  {
+    const std::uint64_t mask = std::uint64_t(1) << (index % 64);
+    if (value)
+      bits[index / 64] |= mask;
+    else
+      bits[index / 64] &= ~mask;
+  }
+
+  std::size_t m_Words;
+  std::uint64_t* m_Starts;
+  std::uint64_t* m_Free;
+  std::uint64_t* m_Summary;
+};
+
+// Guards the bindings between thread caches and managers.
+std::mutex& CacheRegistryLock()
+{
+  static std::mutex lock;
+  return lock;
 }
 
 std::uint32_t ClassBits(int sizeClass)
@@ -42,11 +179,6 @@ std::size_t FirstFitSize(const BlockHeader* header)
 std::uint32_t WithFirstFitSize(std::uint32_t flags, std::size_t size)
 {
   return (flags & ((1u << kSizeShift) - 1)) | static_cast<std::uint32_t>(size << kSizeShift);
-}
-
-std::size_t RoundUp(std::size_t value, std::size_t multiple)
-{
-  return (value + multiple - 1) / multiple * multiple;
 }
 
 void* AllocateZeroedPage(std::size_t bytes)
@@ -80,6 +212,44 @@ const unsigned char* HeaderOf(const void* payload)
                                                 MemoryManager::kHeaderBytes);
 }
 }
+
+struct MemoryManager::ThreadCache
+{
+  // The manager the stacks belong to; null for a free slot.  The manager's
+  // destructor clears it from whatever thread destroys the manager.
+  std::atomic<MemoryManager*> owner;
+  // The next cache bound to the same manager.
+  ThreadCache* next;
+  // The stamps this thread has taken from the manager's counter and not used.
+  std::uint32_t stampNext;
+  std::uint32_t stampEnd;
+  // Written by the owning thread only; read by ReleasedCount from any thread.
+  std::array<std::atomic<std::uint32_t>, kFixedClassCount> counts;
+  std::array<std::array<Byte*, kReleasedStackDepth>, kFixedClassCount> blocks;
+  // The flags of each stacked block, so that taking it back writes its header
+  // without reading it first.
+  std::array<std::array<std::uint32_t, kReleasedStackDepth>, kFixedClassCount> flags;
+};
+
+// Plain data, so that a thread reaches its caches without an initialisation
+// check; zero-filled when the thread starts.
+struct MemoryManager::ThreadState
+{
+  ThreadCache slots[kCacheSlots];
+  std::size_t nextEviction;
+  // Set when the thread's end has given its caches back: from then on its
+  // allocations and releases go through the lock.
+  bool closed;
+};
+
+struct MemoryManager::ThreadEnd
+{
+  bool armed = false;
+  ~ThreadEnd() { MemoryManager::CloseThreadCaches(); }
+};
+
+thread_local MemoryManager::ThreadState MemoryManager::s_Thread;
+thread_local MemoryManager::ThreadEnd MemoryManager::s_ThreadEnd;
 
 void MemoryManager::SpinLock::Pause() noexcept
 {
@@ -151,10 +321,25 @@ MemoryManager::MemoryManager(std::size_t budget, const Weights& weights, PageSou
     if (sizeClass.pageBytes != 0)
       sizeClass.firstPage = AllocatePage(c);
   }
+  int serving = kFirstFitClass;
+  for (int c = kFixedClassCount - 1; c >= 0; --c)
+  {
+    if (m_Classes[static_cast<std::size_t>(c)].firstPage)
+      serving = c;
+    m_ServingClass[static_cast<std::size_t>(c)] = serving;
+  }
 }
 
 MemoryManager::~MemoryManager()
 {
+  {
+    // Threads that kept released stacks for this manager drop them: the
+    // blocks go away with the pages.
+    std::lock_guard<std::mutex> registry(CacheRegistryLock());
+    for (ThreadCache* cache = m_Caches; cache; cache = cache->next)
+      cache->owner.store(nullptr, std::memory_order_relaxed);
+    m_Caches = nullptr;
+  }
   for (SizeClass& sizeClass : m_Classes)
   {
     Byte* page = sizeClass.firstPage;
@@ -170,33 +355,155 @@ MemoryManager::~MemoryManager()
 MemoryManager::Byte* MemoryManager::AllocatePage(int sizeClass)
 {
   SizeClass& pool = m_Classes[static_cast<std::size_t>(sizeClass)];
-  Byte* page = static_cast<Byte*>(m_Pages.allocate(kLinkBytes + pool.pageBytes));
+  // A first-fit page carries its block map behind the blocks.
+  const std::size_t bytes =
+    sizeClass == kFirstFitClass
+      ? FirstFitMap::Offset(pool.pageBytes) + FirstFitMap::Bytes(pool.pageBytes)
+      : kLinkBytes + pool.pageBytes;
+  Byte* page = static_cast<Byte*>(m_Pages.allocate(bytes));
   if (!page)
     return nullptr;
   // Zero-filled: the link is null and every fixed block is free.  A
   // first-fit page is one free block of the whole page.
   if (sizeClass == kFirstFitClass)
+  {
     Header(FirstBlock(page))->flags = WithFirstFitSize(
       ClassBits(kFirstFitClass) | kFirstBlock | kLastBlock, pool.pageBytes);
+    FirstFitMap map(page, pool.pageBytes);
+    map.SetStart(0, true);
+    map.SetFree(0, true);
+  }
   ++pool.pageCount;
+
+  // Published for releases that look for their page without the lock.
+  const std::size_t index = m_PageMap.Count();
+  if (index < PageMap::kCapacity)
+    m_PageRanges[index] = PageRange{ page, pool.strideReciprocal, sizeClass };
+  m_PageMap.Add(reinterpret_cast<std::uintptr_t>(page), kLinkBytes + pool.pageBytes);
   return page;
 }
 
-MemoryManager::Byte* MemoryManager::Stamp(Byte* block, std::uint32_t flags)
+std::uint32_t MemoryManager::NextStamp(ThreadCache* cache)
 {
-  BlockHeader* header = Header(block);
-  header->stamp = ++m_Stamp;
-  header->flags = flags | kInUse;
+  if (!cache)
+    return m_Stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (cache->stampNext == cache->stampEnd)
+  {
+    cache->stampNext = m_Stamp.fetch_add(kStampBatch, std::memory_order_relaxed) + 1;
+    cache->stampEnd = cache->stampNext + kStampBatch;
+  }
+  return cache->stampNext++;
+}
+
+MemoryManager::Byte* MemoryManager::Stamp(Byte* block, std::uint32_t flags, ThreadCache* cache)
+{
+  Header(block)->stamp = NextStamp(cache);
+  Flags(block).store((flags & ~kStacked) | kInUse, std::memory_order_relaxed);
   return block + kHeaderBytes;
+}
+
+MemoryManager::ThreadCache* MemoryManager::Cache()
+{
+  for (ThreadCache& cache : s_Thread.slots)
+  {
+    if (cache.owner.load(std::memory_order_relaxed) == this)
+      return &cache;
+  }
+  return BindCache();
+}
+
+MemoryManager::ThreadCache* MemoryManager::BindCache()
+{
+  ThreadState& state = s_Thread;
+  if (state.closed)
+    return nullptr;
+  // The first binding of a thread registers the hook that gives its caches
+  // back when the thread ends.
+  s_ThreadEnd.armed = true;
+
+  std::lock_guard<std::mutex> registry(CacheRegistryLock());
+  ThreadCache* slot = nullptr;
+  for (ThreadCache& cache : state.slots)
+  {
+    if (!cache.owner.load(std::memory_order_relaxed))
+    {
+      slot = &cache;
+      break;
+    }
+  }
+  if (!slot)
+  {
+    slot = &state.slots[state.nextEviction++ % kCacheSlots];
+    Unbind(*slot);
+  }
+  for (std::atomic<std::uint32_t>& count : slot->counts)
+    count.store(0, std::memory_order_relaxed);
+  slot->stampNext = 0;
+  slot->stampEnd = 0;
+  slot->next = m_Caches;
+  m_Caches = slot;
+  slot->owner.store(this, std::memory_order_relaxed);
+  return slot;
+}
+
+void MemoryManager::Unbind(ThreadCache& cache) noexcept
+{
+  MemoryManager* owner = cache.owner.load(std::memory_order_relaxed);
+  if (!owner)
+    return;
+  for (std::size_t c = 0; c < kFixedClassCount; ++c)
+  {
+    const std::uint32_t count = cache.counts[c].load(std::memory_order_relaxed);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+      std::atomic<std::uint32_t>& flags = Flags(cache.blocks[c][i]);
+      flags.store(flags.load(std::memory_order_relaxed) & ~kStacked, std::memory_order_release);
+    }
+    cache.counts[c].store(0, std::memory_order_relaxed);
+  }
+  ThreadCache** link = &owner->m_Caches;
+  while (*link && *link != &cache)
+    link = &(*link)->next;
+  if (*link)
+    *link = cache.next;
+  cache.owner.store(nullptr, std::memory_order_relaxed);
+}
+
+void MemoryManager::CloseThreadCaches() noexcept
+{
+  ThreadState& state = s_Thread;
+  std::lock_guard<std::mutex> registry(CacheRegistryLock());
+  state.closed = true;
+  for (ThreadCache& cache : state.slots)
+    Unbind(cache);
 }
 
 void* MemoryManager::Allocate(std::size_t size)
 {
+  ThreadCache* cache = Cache();
+  // A small block from this thread's released stack needs no lock.
+  if (cache && size <= kPayloadBytes[kFixedClassCount - 1])
+  {
+    const int sizeClass = m_ServingClass[static_cast<std::size_t>(FixedClassFor(size))];
+    if (sizeClass != kFirstFitClass)
+    {
+      std::atomic<std::uint32_t>& count = cache->counts[static_cast<std::size_t>(sizeClass)];
+      const std::uint32_t stacked = count.load(std::memory_order_relaxed);
+      if (stacked > 0)
+      {
+        Byte* block = cache->blocks[static_cast<std::size_t>(sizeClass)][stacked - 1];
+        const std::uint32_t flags = cache->flags[static_cast<std::size_t>(sizeClass)][stacked - 1];
+        count.store(stacked - 1, std::memory_order_relaxed);
+        return Stamp(block, flags, cache);
+      }
+    }
+  }
+
   Outcome outcome = Outcome::Pooled;
   void* payload = nullptr;
   {
     std::lock_guard<SpinLock> lock(m_Mutex);
-    payload = AllocateLocked(size, outcome);
+    payload = AllocateLocked(size, cache, outcome);
   }
   if (outcome == Outcome::UseMalloc)
     return std::malloc(size == 0 ? 1 : size);
@@ -205,15 +512,15 @@ void* MemoryManager::Allocate(std::size_t size)
   return payload;
 }
 
-void* MemoryManager::AllocateLocked(std::size_t size, Outcome& outcome)
+void* MemoryManager::AllocateLocked(std::size_t size, ThreadCache* cache, Outcome& outcome)
 {
-  for (int c = 0; c < kFixedClassCount; ++c)
+  if (size <= kPayloadBytes[kFixedClassCount - 1])
   {
-    if (kPayloadBytes[static_cast<std::size_t>(c)] >= size &&
-        m_Classes[static_cast<std::size_t>(c)].firstPage)
-      return TakeFixed(c, outcome);
+    const int sizeClass = m_ServingClass[static_cast<std::size_t>(FixedClassFor(size))];
+    if (sizeClass != kFirstFitClass)
+      return TakeFixed(sizeClass, cache, outcome);
   }
-  return TakeFirstFit(size, outcome);
+  return TakeFirstFit(size, cache, outcome);
 }
 
 MemoryManager::Byte* MemoryManager::ScanFixed(int sizeClass, Byte* from, Byte* to)
@@ -221,22 +528,17 @@ MemoryManager::Byte* MemoryManager::ScanFixed(int sizeClass, Byte* from, Byte* t
   const std::size_t stride = m_Classes[static_cast<std::size_t>(sizeClass)].blockBytes;
   for (Byte* block = from; block < to; block += stride)
   {
-    if (!(Header(block)->flags & kInUse))
+    // A block on some thread's released stack is free but not to be taken.
+    if (!(LoadFlags(block) & (kInUse | kStacked)))
       return block;
   }
   return nullptr;
 }
 
-MemoryManager::Byte* MemoryManager::TakeFixed(int sizeClass, Outcome& outcome)
+// The calling thread's released stack was empty (or it has none): a scan.
+MemoryManager::Byte* MemoryManager::TakeFixed(int sizeClass, ThreadCache* cache, Outcome& outcome)
 {
   SizeClass& pool = m_Classes[static_cast<std::size_t>(sizeClass)];
-
-  // Recently released blocks first.
-  if (pool.releasedCount > 0)
-  {
-    Byte* block = pool.released[--pool.releasedCount];
-    return Stamp(block, Header(block)->flags);
-  }
 
   auto take = [&](Byte* page, Byte* block) {
     pool.hintBlock = block;
@@ -245,10 +547,10 @@ MemoryManager::Byte* MemoryManager::TakeFixed(int sizeClass, Outcome& outcome)
     Byte* last = first + pool.pageBytes - pool.blockBytes;
     const std::uint32_t flags = ClassBits(sizeClass) | (block == first ? kFirstBlock : 0u) |
                                 (block == last ? kLastBlock : 0u);
-    return Stamp(block, flags);
+    return Stamp(block, flags, cache);
   };
 
-  // Then the page of the block taken last: from the hint to the page's end,
+  // First the page of the block taken last: from the hint to the page's end,
   // then from the page's start up to the hint.
   if (pool.hintBlock)
   {
@@ -284,7 +586,8 @@ MemoryManager::Byte* MemoryManager::TakeFixed(int sizeClass, Outcome& outcome)
   return take(page, FirstBlock(page));
 }
 
-MemoryManager::Byte* MemoryManager::TakeFirstFit(std::size_t size, Outcome& outcome)
+MemoryManager::Byte* MemoryManager::TakeFirstFit(std::size_t size, ThreadCache* cache,
+                                                 Outcome& outcome)
 {
   SizeClass& pool = m_Classes[kFirstFitClass];
   if (size > pool.pageBytes || 2 * (size + kHeaderBytes) > pool.pageBytes)
@@ -309,109 +612,186 @@ MemoryManager::Byte* MemoryManager::TakeFirstFit(std::size_t size, Outcome& outc
       }
     }
     Byte* page = *link;
-    Byte* block = FirstBlock(page);
-    for (;;)
+    Byte* first = FirstBlock(page);
+    FirstFitMap map(page, pool.pageBytes);
+    // Only free blocks can serve a request or grow by merging: visit them in
+    // address order, exactly as a walk over every block would meet them.
+    for (std::size_t step = map.NextFree(0); step != FirstFitMap::kNone;)
     {
+      Byte* block = first + step * kPayloadAlignment;
       BlockHeader* header = Header(block);
       std::size_t blockSize = FirstFitSize(header);
-      if (!(header->flags & kInUse))
+      // Too small: merge with all the free blocks that follow in this page.
+      if (blockSize < need)
       {
-        // Too small: merge with all the free blocks that follow in this page.
-        if (blockSize < need)
+        while (!(header->flags & kLastBlock))
         {
-          while (!(header->flags & kLastBlock))
-          {
-            BlockHeader* next = Header(block + blockSize);
-            if (next->flags & kInUse)
-              break;
-            blockSize += FirstFitSize(next);
-            header->flags = WithFirstFitSize(header->flags | (next->flags & kLastBlock), blockSize);
-          }
+          const std::size_t nextStep = step + blockSize / kPayloadAlignment;
+          if (!map.IsFree(nextStep))
+            break;
+          BlockHeader* next = Header(block + blockSize);
+          map.SetStart(nextStep, false);
+          map.SetFree(nextStep, false);
+          blockSize += FirstFitSize(next);
+          header->flags = WithFirstFitSize(header->flags | (next->flags & kLastBlock), blockSize);
         }
-        if (blockSize >= need)
+      }
+      if (blockSize >= need)
+      {
+        map.SetFree(step, false);
+        if (blockSize - need > kSplitSlack)
         {
-          if (blockSize - need > kSplitSlack)
-          {
-            // The rest becomes a free block right after the need and
-            // inherits the last-block flag.
-            BlockHeader* rest = Header(block + need);
-            rest->stamp = 0;
-            rest->flags = WithFirstFitSize(
-              ClassBits(kFirstFitClass) | (header->flags & kLastBlock), blockSize - need);
-            header->flags = WithFirstFitSize(header->flags & ~kLastBlock, need);
-          }
-          return Stamp(block, header->flags);
+          // The rest becomes a free block right after the need and
+          // inherits the last-block flag.
+          BlockHeader* rest = Header(block + need);
+          rest->stamp = 0;
+          rest->flags = WithFirstFitSize(ClassBits(kFirstFitClass) | (header->flags & kLastBlock),
+                                         blockSize - need);
+          header->flags = WithFirstFitSize(header->flags & ~kLastBlock, need);
+          const std::size_t restStep = step + need / kPayloadAlignment;
+          map.SetStart(restStep, true);
+          map.SetFree(restStep, true);
         }
+        return Stamp(block, header->flags, cache);
       }
       if (header->flags & kLastBlock)
         break;
-      block += blockSize;
+      step = map.NextFree(step + blockSize / kPayloadAlignment);
     }
     link = &Link(page);
   }
 }
 
+const MemoryManager::PageRange* MemoryManager::FindPageRange(const Byte* header,
+                                                             bool& complete) const
+{
+  const int found = m_PageMap.Find(reinterpret_cast<std::uintptr_t>(header));
+  if (found >= 0)
+    return &m_PageRanges[static_cast<std::size_t>(found)];
+  complete = found == PageMap::kNone;
+  return nullptr;
+}
+
+MemoryManager::Location MemoryManager::LocateInPage(int sizeClass, Byte* page,
+                                                    const Byte* header) const
+{
+  Location location{ sizeClass, page, false };
+  if (header < FirstBlock(page))
+    return location;
+  const SizeClass& pool = m_Classes[static_cast<std::size_t>(sizeClass)];
+  if (sizeClass != kFirstFitClass)
+  {
+    // Pages stay far below 4 GiB, so the offset has 32 bits and the
+    // divisibility test by multiplication is exact.
+    const std::uint64_t offset = static_cast<std::uint32_t>(header - FirstBlock(page));
+    location.atBlock = offset * pool.strideReciprocal < pool.strideReciprocal;
+    return location;
+  }
+  const std::size_t offset = static_cast<std::size_t>(header - FirstBlock(page));
+  location.atBlock = offset % kPayloadAlignment == 0 &&
+                     FirstFitMap(page, pool.pageBytes).IsStart(offset / kPayloadAlignment);
+  return location;
+}
+
+// Under the lock.
 MemoryManager::Location MemoryManager::Locate(const Byte* header) const
 {
+  bool complete = true;
+  if (const PageRange* range = FindPageRange(header, complete))
+    return LocateInPage(range->sizeClass, range->page, header);
+  if (complete)
+    return Location{};
   for (int c = 0; c < kClassCount; ++c)
   {
     const SizeClass& pool = m_Classes[static_cast<std::size_t>(c)];
     for (Byte* page = pool.firstPage; page; page = Link(page))
     {
-      // A page counts from its link up to its last byte.
-      if (header < page || header >= FirstBlock(page) + pool.pageBytes)
-        continue;
-      Location location{ c, page, false };
-      if (header < FirstBlock(page))
-        return location;
-      if (c != kFirstFitClass)
-      {
-        // Pages stay far below 4 GiB, so the offset has 32 bits and the
-        // divisibility test by multiplication is exact.
-        const std::uint64_t offset = static_cast<std::uint32_t>(header - FirstBlock(page));
-        location.atBlock = offset * pool.strideReciprocal < pool.strideReciprocal;
-        return location;
-      }
-      for (Byte* block = FirstBlock(page);; block += FirstFitSize(Header(block)))
-      {
-        if (block == header)
-        {
-          location.atBlock = true;
-          break;
-        }
-        if (block > header || (Header(block)->flags & kLastBlock) ||
-            FirstFitSize(Header(block)) == 0)
-          break;
-      }
-      return location;
+      if (header >= page && header < FirstBlock(page) + pool.pageBytes)
+        return LocateInPage(c, page, header);
     }
   }
   return Location{};
 }
 
-MemoryManager::ReleaseResult MemoryManager::Release(void* payload)
+MemoryManager::ReleaseResult MemoryManager::ReleaseFixed(Byte* block, int sizeClass,
+                                                         ThreadCache* cache)
 {
+  std::atomic<std::uint32_t>& flags = Flags(block);
+  const std::uint32_t current = flags.load(std::memory_order_relaxed);
+  if (!(current & kInUse))
+    return ReleaseResult::AlreadyFree;
+  if (cache)
   {
-    std::lock_guard<SpinLock> lock(m_Mutex);
-    const Byte* header = HeaderOf(payload);
-    const Location location = Locate(header);
-    if (location.sizeClass >= 0)
+    std::atomic<std::uint32_t>& count = cache->counts[static_cast<std::size_t>(sizeClass)];
+    const std::uint32_t stacked = count.load(std::memory_order_relaxed);
+    if (stacked < kReleasedStackDepth)
     {
-      if (!location.atBlock)
-        return ReleaseResult::BadAddress;
-      Byte* block = const_cast<Byte*>(header);
-      BlockHeader* blockHeader = Header(block);
-      if (!(blockHeader->flags & kInUse))
-        return ReleaseResult::AlreadyFree;
-      SizeClass& pool = m_Classes[static_cast<std::size_t>(location.sizeClass)];
-      if (location.sizeClass != kFirstFitClass && pool.releasedCount < kReleasedStackDepth)
-        pool.released[pool.releasedCount++] = block;
-      blockHeader->flags &= ~kInUse;
+      cache->blocks[static_cast<std::size_t>(sizeClass)][stacked] = block;
+      cache->flags[static_cast<std::size_t>(sizeClass)][stacked] = current;
+      count.store(stacked + 1, std::memory_order_relaxed);
+      flags.store((current & ~kInUse) | kStacked, std::memory_order_relaxed);
       return ReleaseResult::Released;
     }
   }
-  std::free(payload);
-  return ReleaseResult::NotPooled;
+  // Free for any scan from now on.
+  flags.store(current & ~kInUse, std::memory_order_release);
+  return ReleaseResult::Released;
+}
+
+// Under the lock.
+MemoryManager::ReleaseResult MemoryManager::ReleaseLocked(const Byte* header, ThreadCache* cache)
+{
+  const Location location = Locate(header);
+  if (location.sizeClass < 0)
+    return ReleaseResult::NotPooled;
+  if (!location.atBlock)
+    return ReleaseResult::BadAddress;
+  Byte* block = const_cast<Byte*>(header);
+  if (location.sizeClass != kFirstFitClass)
+    return ReleaseFixed(block, location.sizeClass, cache);
+  BlockHeader* blockHeader = Header(block);
+  if (!(blockHeader->flags & kInUse))
+    return ReleaseResult::AlreadyFree;
+  blockHeader->flags &= ~kInUse;
+  FirstFitMap(location.page, m_Classes[kFirstFitClass].pageBytes)
+    .SetFree(static_cast<std::size_t>(block - FirstBlock(location.page)) / kPayloadAlignment, true);
+  return ReleaseResult::Released;
+}
+
+MemoryManager::ReleaseResult MemoryManager::Release(void* payload)
+{
+  const Byte* header = HeaderOf(payload);
+  bool complete = true;
+  const PageRange* range = FindPageRange(header, complete);
+  // A small block needs no lock: its page is found in the range table and it
+  // goes on this thread's released stack.
+  if (range && range->sizeClass != kFirstFitClass)
+  {
+    // At a whole number of blocks after the page's first block (pages stay
+    // far below 4 GiB, so the offset has 32 bits and the test by
+    // multiplication is exact).
+    const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(header) - reinterpret_cast<std::uintptr_t>(range->page);
+    const std::uint64_t blockOffset = static_cast<std::uint32_t>(offset - kLinkBytes);
+    if (offset < kLinkBytes || blockOffset * range->strideReciprocal >= range->strideReciprocal)
+      return ReleaseResult::BadAddress;
+    return ReleaseFixed(const_cast<Byte*>(header), range->sizeClass, Cache());
+  }
+  if (!range && complete)
+  {
+    std::free(payload);
+    return ReleaseResult::NotPooled;
+  }
+
+  ThreadCache* cache = Cache();
+  ReleaseResult result;
+  {
+    std::lock_guard<SpinLock> lock(m_Mutex);
+    result = ReleaseLocked(header, cache);
+  }
+  if (result == ReleaseResult::NotPooled)
+    std::free(payload);
+  return result;
 }
 
 std::size_t MemoryManager::PageBytes(int sizeClass) const
@@ -427,8 +807,13 @@ std::size_t MemoryManager::PageCount(int sizeClass) const
 
 std::size_t MemoryManager::ReleasedCount(int sizeClass) const
 {
-  std::lock_guard<SpinLock> lock(m_Mutex);
-  return m_Classes[static_cast<std::size_t>(sizeClass)].releasedCount;
+  if (sizeClass < 0 || sizeClass >= kFixedClassCount)
+    return 0;
+  std::lock_guard<std::mutex> registry(CacheRegistryLock());
+  std::size_t count = 0;
+  for (const ThreadCache* cache = m_Caches; cache; cache = cache->next)
+    count += cache->counts[static_cast<std::size_t>(sizeClass)].load(std::memory_order_relaxed);
+  return count;
 }
 
 int MemoryManager::ClassOf(const void* payload) const
@@ -455,7 +840,7 @@ bool MemoryManager::InUse(const void* payload) const
   std::lock_guard<SpinLock> lock(m_Mutex);
   const Byte* header = HeaderOf(payload);
   const Location location = Locate(header);
-  return location.atBlock && (reinterpret_cast<const BlockHeader*>(header)->flags & kInUse);
+  return location.atBlock && (LoadFlags(header) & kInUse);
 }
 
 void MemoryManager::ReportOutOfMemory()

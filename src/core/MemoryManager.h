@@ -1,4 +1,6 @@
 #pragma once
+#include "core/PageMap.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -23,10 +25,17 @@ namespace Engine
 // each page starts with its pointer-sized link to the next page, so the first
 // header sits 8 bytes before a 16-byte boundary.
 //
-// A manager is thread-safe (one lock, a spin lock: it is held only for the
-// few steps of one allocation or release and almost never contended).  The program uses one global manager,
-// created on the first allocation and never destroyed; tests and benchmarks
-// can create their own with their own pools.
+// A manager is thread-safe.  Each thread keeps its own stacks of recently
+// released blocks (one per fixed class, up to 32 blocks each, last in first
+// out): releasing a small block and taking one back from the stack need no
+// lock (a release finds its page through a page map).  A stacked block is
+// free (not in use) but marked as stacked, so that no other thread's scan
+// takes it.  Everything else (scans, first-fit blocks,
+// new pages) runs under one spin lock, held only for the few steps of one
+// allocation or release.  A thread that ends gives its stacked blocks back as
+// free blocks.  The program uses one global manager, created on the first
+// allocation and never destroyed; tests and benchmarks can create their own
+// with their own pools.
 class MemoryManager
 {
 public:
@@ -91,6 +100,7 @@ public:
   // Looking inside, for tests and diagnostics.
   std::size_t PageBytes(int sizeClass) const;
   std::size_t PageCount(int sizeClass) const;
+  // The blocks on the class's released stacks, of every thread.
   std::size_t ReleasedCount(int sizeClass) const;
   // The class whose pool holds the payload, or -1 when it is not pooled.
   int ClassOf(const void* payload) const;
@@ -107,6 +117,14 @@ public:
 
 private:
   using Byte = unsigned char;
+  // One thread's released-block stacks for one manager, the thread's set of
+  // them, and the hook that gives them back when the thread ends (defined in
+  // the source).
+  struct ThreadCache;
+  struct ThreadState;
+  struct ThreadEnd;
+  static thread_local ThreadState s_Thread;
+  static thread_local ThreadEnd s_ThreadEnd;
 
   struct SizeClass
   {
@@ -117,10 +135,17 @@ private:
     // exactly when its product with this, modulo 2^64, is below it (no division).
     std::uint64_t strideReciprocal = 0;
     std::size_t pageCount = 0;
-    std::array<Byte*, kReleasedStackDepth> released{};
-    std::size_t releasedCount = 0;
     Byte* hintBlock = nullptr;
     Byte* hintPage = nullptr;
+  };
+
+  // One page, for finding a payload's page without the lock (by its index in
+  // the page map).
+  struct PageRange
+  {
+    Byte* page = nullptr;
+    std::uint64_t strideReciprocal = 0; // fixed classes
+    int sizeClass = -1;
   };
 
   // Where a payload lies: its class and page, or none.
@@ -133,13 +158,26 @@ private:
 
   enum class Outcome { Pooled, UseMalloc, PageFailed };
 
-  void* AllocateLocked(std::size_t size, Outcome& outcome);
-  Byte* TakeFixed(int sizeClass, Outcome& outcome);
-  Byte* TakeFirstFit(std::size_t size, Outcome& outcome);
+  void* AllocateLocked(std::size_t size, ThreadCache* cache, Outcome& outcome);
+  Byte* TakeFixed(int sizeClass, ThreadCache* cache, Outcome& outcome);
+  Byte* TakeFirstFit(std::size_t size, ThreadCache* cache, Outcome& outcome);
   Byte* ScanFixed(int sizeClass, Byte* from, Byte* to);
   Byte* AllocatePage(int sizeClass);
-  Byte* Stamp(Byte* block, std::uint32_t flags);
+  Byte* Stamp(Byte* block, std::uint32_t flags, ThreadCache* cache);
+  std::uint32_t NextStamp(ThreadCache* cache);
+  ReleaseResult ReleaseFixed(Byte* block, int sizeClass, ThreadCache* cache);
+  ReleaseResult ReleaseLocked(const Byte* header, ThreadCache* cache);
+  // The page range holding `header` without the lock; null when none does
+  // (`complete` tells whether the page map holds every page).
+  const PageRange* FindPageRange(const Byte* header, bool& complete) const;
   Location Locate(const Byte* header) const;
+  Location LocateInPage(int sizeClass, Byte* page, const Byte* header) const;
+  ThreadCache* Cache();
+  ThreadCache* BindCache();
+  // Gives a cache's stacked blocks back as free blocks and unbinds it (under
+  // the cache registry lock).
+  static void Unbind(ThreadCache& cache) noexcept;
+  static void CloseThreadCaches() noexcept;
   static void ReportOutOfMemory();
 
   static Byte*& Link(Byte* page) { return *reinterpret_cast<Byte**>(page); }
@@ -165,8 +203,17 @@ private:
   };
 
   std::array<SizeClass, kClassCount> m_Classes;
+  // The class serving each fixed size class: itself when it has pages, else
+  // the next larger one that has, else the first-fit class.
+  std::array<int, kFixedClassCount> m_ServingClass{};
+  // Each page from its link up to its last block; pages the map cannot hold
+  // are found by walking the page chains under the lock.
+  PageMap m_PageMap;
+  std::array<PageRange, PageMap::kCapacity> m_PageRanges{};
   PageSource m_Pages;
-  std::uint32_t m_Stamp = 0;
+  std::atomic<std::uint32_t> m_Stamp{ 0 };
+  // The thread caches bound to this manager (guarded by the cache registry lock).
+  ThreadCache* m_Caches = nullptr;
   mutable SpinLock m_Mutex;
 };
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -273,6 +274,52 @@ TEST(MemoryManagerFirstFit, AFullPageGetsANewPageBehindIt)
   }
 }
 
+TEST(MemoryManagerFirstFit, AMergedBlockAbsorbsTheStartsOfItsNeighbours)
+{
+  auto manager = FirstFitOnlyManager(100000);
+  auto* a = static_cast<unsigned char*>(manager->Allocate(2000));
+  auto* b = static_cast<unsigned char*>(manager->Allocate(2000));
+  void* c = manager->Allocate(2000);
+  manager->Release(a);
+  manager->Release(b);
+  void* merged = manager->Allocate(3500);
+  ASSERT_EQ(merged, a);
+  // b's start lies inside the merged block now.
+  EXPECT_EQ(manager->ClassOf(b), -1);
+  EXPECT_EQ(manager->Release(b), MemoryManager::ReleaseResult::BadAddress);
+  EXPECT_TRUE(manager->InUse(merged));
+  EXPECT_EQ(manager->Release(merged), MemoryManager::ReleaseResult::Released);
+  EXPECT_EQ(manager->Release(merged), MemoryManager::ReleaseResult::AlreadyFree);
+  manager->Release(c);
+}
+
+TEST(MemoryManagerPages, BlocksOnManyPagesAreAllFound)
+{
+  // Far more pages than releases look up directly, many of them sharing
+  // address ranges of a megabyte.
+  for (const bool firstFit : { false, true })
+  {
+    auto manager = firstFit ? FirstFitOnlyManager(40000) : SmallClassZeroManager();
+    const std::size_t size = firstFit ? 4000 : 8;
+    const int sizeClass = firstFit ? 8 : 0;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 100 * (firstFit ? 9 : 64); ++i)
+      blocks.push_back(manager->Allocate(size));
+    EXPECT_EQ(manager->PageCount(sizeClass), 100u) << firstFit;
+    for (void* p : blocks)
+      EXPECT_EQ(manager->ClassOf(p), sizeClass);
+    auto* last = static_cast<unsigned char*>(blocks.back());
+    EXPECT_EQ(manager->Release(last + 4), MemoryManager::ReleaseResult::BadAddress);
+    void* foreign = std::malloc(64);
+    EXPECT_EQ(manager->ClassOf(foreign), -1);
+    EXPECT_EQ(manager->Release(foreign), MemoryManager::ReleaseResult::NotPooled);
+    for (void* p : blocks)
+      EXPECT_EQ(manager->Release(p), MemoryManager::ReleaseResult::Released);
+    for (void* p : blocks)
+      EXPECT_FALSE(manager->InUse(p));
+  }
+}
+
 TEST(MemoryManagerThreads, LargeBlocksFromTwoThreadsStayApartAndIntact)
 {
   MemoryManager manager;
@@ -323,6 +370,219 @@ TEST(MemoryManagerThreads, LargeBlocksFromTwoThreadsStayApartAndIntact)
   EXPECT_EQ(manager.ClassOf(whole), 8);
   EXPECT_EQ(manager.PageCount(8), pages);
   manager.Release(whole);
+}
+
+TEST(MemoryManagerThreads, BlocksStackedByOneThreadAreNotHandedOutByAnother)
+{
+  auto manager = SmallClassZeroManager();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 64; ++i)
+    blocks.push_back(manager->Allocate(8));
+  // The page is full; this thread stacks 32 released blocks.
+  for (int i = 0; i < 32; ++i)
+    manager->Release(blocks[i]);
+  EXPECT_EQ(manager->ReleasedCount(0), 32u);
+
+  void* other = nullptr;
+  std::thread([&] { other = manager->Allocate(8); }).join();
+  for (int i = 0; i < 32; ++i)
+    EXPECT_NE(other, blocks[i]) << i;
+  EXPECT_EQ(manager->PageCount(0), 2u);
+
+  for (int i = 31; i >= 0; --i)
+    EXPECT_EQ(manager->Allocate(8), blocks[i]);
+  for (void* p : blocks)
+    manager->Release(p);
+  manager->Release(other);
+}
+
+TEST(MemoryManagerThreads, AnEndingThreadGivesItsStackedBlocksBack)
+{
+  auto manager = SmallClassZeroManager();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 64; ++i)
+    blocks.push_back(manager->Allocate(8));
+
+  std::size_t countedWhileAlive = 0;
+  std::thread([&] {
+    for (void* p : blocks)
+      EXPECT_EQ(manager->Release(p), MemoryManager::ReleaseResult::Released);
+    countedWhileAlive = manager->ReleasedCount(0);
+  }).join();
+  EXPECT_EQ(countedWhileAlive, 32u);
+  EXPECT_EQ(manager->ReleasedCount(0), 0u);
+  for (void* p : blocks)
+  {
+    EXPECT_FALSE(manager->InUse(p));
+    EXPECT_EQ(manager->Release(p), MemoryManager::ReleaseResult::AlreadyFree);
+  }
+
+  // Every block is free again and found by the scan: no new page.
+  std::vector<void*> again;
+  for (int i = 0; i < 64; ++i)
+    again.push_back(manager->Allocate(8));
+  EXPECT_EQ(manager->PageCount(0), 1u);
+  for (void* p : again)
+    manager->Release(p);
+}
+
+TEST(MemoryManagerThreads, TheReleasedCountAddsTheStacksOfEveryThread)
+{
+  MemoryManager manager;
+  std::vector<void*> mine;
+  for (int i = 0; i < 3; ++i)
+    mine.push_back(manager.Allocate(40));
+  for (void* p : mine)
+    manager.Release(p);
+
+  std::atomic<bool> stacked{ false };
+  std::atomic<bool> done{ false };
+  std::thread other([&] {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 5; ++i)
+      blocks.push_back(manager.Allocate(40));
+    for (void* p : blocks)
+      manager.Release(p);
+    stacked = true;
+    while (!done)
+      std::this_thread::yield();
+  });
+  while (!stacked)
+    std::this_thread::yield();
+  EXPECT_EQ(manager.ReleasedCount(3), 8u);
+  done = true;
+  other.join();
+  EXPECT_EQ(manager.ReleasedCount(3), 3u);
+  EXPECT_EQ(manager.ReleasedCount(0), 0u);
+}
+
+TEST(MemoryManagerThreads, SmallBlocksPassedBetweenThreadsStayIntact)
+{
+  // Each thread allocates small blocks, fills them with its pattern and hands
+  // half of them to the next thread, which checks and releases them.
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  MemoryManager manager;
+  struct Handed
+  {
+    unsigned char* p;
+    std::size_t size;
+    unsigned char pattern;
+  };
+  std::vector<std::vector<Handed>> inboxes(kThreads);
+  std::vector<std::unique_ptr<std::mutex>> locks;
+  for (int i = 0; i < kThreads; ++i)
+    locks.push_back(std::make_unique<std::mutex>());
+  std::atomic<int> corrupted{ 0 };
+  std::atomic<int> misaligned{ 0 };
+  auto check = [&](const Handed& block) {
+    for (std::size_t i = 0; i < block.size; ++i)
+      if (block.p[i] != block.pattern)
+      {
+        ++corrupted;
+        break;
+      }
+    manager.Release(block.p);
+  };
+  auto work = [&](int index) {
+    std::mt19937 random(static_cast<unsigned>(index) * 7919u + 1u);
+    const auto pattern = static_cast<unsigned char>(0x31 * (index + 1));
+    std::vector<Handed> own;
+    for (int round = 0; round < kRounds; ++round)
+    {
+      const std::size_t size = 1 + random() % 1024;
+      auto* p = static_cast<unsigned char*>(manager.Allocate(size));
+      if (!Aligned16(p))
+        ++misaligned;
+      std::memset(p, pattern, size);
+      const Handed block{ p, size, pattern };
+      if (random() % 2)
+      {
+        std::lock_guard<std::mutex> lock(*locks[static_cast<std::size_t>((index + 1) % kThreads)]);
+        inboxes[static_cast<std::size_t>((index + 1) % kThreads)].push_back(block);
+      }
+      else
+        own.push_back(block);
+      if (own.size() > 64)
+      {
+        check(own.front());
+        own.erase(own.begin());
+      }
+      if (round % 16 == 0)
+      {
+        std::vector<Handed> received;
+        {
+          std::lock_guard<std::mutex> lock(*locks[static_cast<std::size_t>(index)]);
+          received.swap(inboxes[static_cast<std::size_t>(index)]);
+        }
+        for (const Handed& block : received)
+          check(block);
+      }
+    }
+    for (const Handed& block : own)
+      check(block);
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back(work, i);
+  for (std::thread& thread : threads)
+    thread.join();
+  // What is left is released on a thread that ends too.
+  std::thread([&] {
+    for (const auto& inbox : inboxes)
+      for (const Handed& block : inbox)
+        check(block);
+  }).join();
+  EXPECT_EQ(corrupted.load(), 0);
+  EXPECT_EQ(misaligned.load(), 0);
+  // The threads have ended: nothing is left on any stack.
+  for (int c = 0; c < 8; ++c)
+    EXPECT_EQ(manager.ReleasedCount(c), 0u) << c;
+}
+
+TEST(MemoryManagerThreads, AThreadUsingManyManagersLosesNoBlock)
+{
+  // More managers than a thread keeps stacks for at once: the stacks of the
+  // one given up become free blocks of their manager.
+  std::vector<std::unique_ptr<MemoryManager>> managers;
+  std::vector<void*> blocks;
+  for (int i = 0; i < 6; ++i)
+  {
+    managers.push_back(SmallClassZeroManager());
+    blocks.push_back(managers.back()->Allocate(8));
+  }
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(managers[i]->Release(blocks[i]), MemoryManager::ReleaseResult::Released);
+  std::size_t stacked = 0;
+  for (int i = 0; i < 6; ++i)
+  {
+    EXPECT_FALSE(managers[i]->InUse(blocks[i])) << i;
+    stacked += managers[i]->ReleasedCount(0);
+  }
+  EXPECT_GE(stacked, 4u);
+  EXPECT_LT(stacked, 6u);
+  // Every manager hands its block out again.
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(managers[i]->Allocate(8), blocks[i]) << i;
+}
+
+TEST(MemoryManagerThreads, ANewManagerStartsWithEmptyStacks)
+{
+  // A manager made where a destroyed one was does not inherit its stacks.
+  alignas(MemoryManager) unsigned char storage[sizeof(MemoryManager)];
+  auto* first = new (storage) MemoryManager(64 * MemoryManager::BlockBytes(0),
+                                            Weights{ 1, 0, 0, 0, 0, 0, 0, 0, 0 });
+  first->Release(first->Allocate(8));
+  EXPECT_EQ(first->ReleasedCount(0), 1u);
+  first->~MemoryManager();
+  auto* second = new (storage) MemoryManager(64 * MemoryManager::BlockBytes(0),
+                                             Weights{ 1, 0, 0, 0, 0, 0, 0, 0, 0 });
+  EXPECT_EQ(second->ReleasedCount(0), 0u);
+  void* p = second->Allocate(8);
+  EXPECT_TRUE(second->InUse(p));
+  EXPECT_EQ(second->Release(p), MemoryManager::ReleaseResult::Released);
+  EXPECT_EQ(second->ReleasedCount(0), 1u);
+  second->~MemoryManager();
 }
 
 namespace
