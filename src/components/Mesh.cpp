@@ -119,14 +119,20 @@ uint32_t Mesh::FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderPr
   return kInstanceRowCount;
 }
 
+const Graphics::Texture* Mesh::GetInstanceTexture() const
+{
+  if (!Material.HasTexture() || !Graphics::GraphicsEngine::Exists())
+    return nullptr;
+  return Graphics::GraphicsEngine::Get().GetTextureManager().GetTexture(
+    Material.GetDiffuseTexture());
+}
+
 void Mesh::BindMaterialTexture(Graphics::ShaderProgram& program) const
 {
-  // Instances of one draw share the program, and so its texture.
-  if (Material.HasTexture() && Graphics::GraphicsEngine::Exists())
-    if (const Graphics::Texture* texture =
-          Graphics::GraphicsEngine::Get().GetTextureManager().GetTexture(
-            Material.GetDiffuseTexture()))
-      program.SetTexture("t_Diffuse", *texture);
+  // Instances of one draw share the program, and so its texture: the
+  // renderer draws the instances of each texture apart (GetInstanceTexture).
+  if (const Graphics::Texture* texture = GetInstanceTexture())
+    program.SetTexture("t_Diffuse", *texture);
 }
 
 std::vector<Math::Point3D> Mesh::GetVertices() const

@@ -15,10 +15,10 @@ class Model;
 }
 
 // Draws one named model of the model manager with a material and an extra
-// model-space rotation.  Meshes of one model and one program are drawn as
-// instances of one draw; each instance carries eleven rows: its world
-// matrix (the rotation applied first), that matrix's inverse transpose for
-// the normals, and the three material rows.
+// model-space rotation.  Meshes of one model, one program and one diffuse
+// texture are drawn as instances of one draw; each instance carries eleven
+// rows: its world matrix (the rotation applied first), that matrix's inverse
+// transpose for the normals, and the three material rows.
 class Mesh : public BaseGraphicsComponent
 {
 public:
@@ -65,6 +65,9 @@ public:
   // gives the program the material's texture.
   uint32_t FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderProgram& program,
                             Graphics::InstanceBuffer& buffer) override;
+  // The material's diffuse texture (the missing texture for an unknown
+  // name); null when the material has none.
+  const Graphics::Texture* GetInstanceTexture() const override;
 
   // The positions of the named model's vertices and a copy of its indices;
   // empty without a model.

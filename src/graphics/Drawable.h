@@ -12,6 +12,7 @@ namespace Graphics
 {
 class InstanceBuffer;
 class ShaderProgram;
+struct Texture;
 
 // The shader stages a drawable asks for by name and the program they
 // resolved to.  Setting new names sets Changed; the graphics space then
@@ -54,6 +55,10 @@ public:
   // instance and returns the rows it wrote (by default the matrix: 4).
   virtual uint32_t FillInstanceData(const Math::Matrix4x4& world, ShaderProgram& program,
                                     InstanceBuffer& buffer);
+  // The texture FillInstanceData gives the program, null for none.  The
+  // program holds one texture per draw, so instances of one model are drawn
+  // together only while they name the same texture.
+  virtual const Texture* GetInstanceTexture() const { return nullptr; }
   // 0 indexed, 1 not indexed; any other value draws nothing (the default,
   // for drawables without geometry).
   virtual int GetDrawMode() const { return -1; }

@@ -103,8 +103,17 @@ void GeometryStage::DrawInstanced(const DeferredBatch& batch, Drawable& first,
 {
   first.BindGeometry();
   uint32_t rows = 0;
+  const Texture* texture = batch.Instances.front().InstanceTexture;
   for (const InstanceRecord& record : batch.Instances)
   {
+    // The instances so far show the program's current texture: they are
+    // drawn before the next one binds another.
+    if (record.InstanceTexture != texture)
+    {
+      if (m_Instances.GetInstanceCount() > 0)
+        Flush(first.GetElementCount(), rows, program, first.GetDrawMode());
+      texture = record.InstanceTexture;
+    }
     rows = record.Component->FillInstanceData(record.World, program, m_Instances);
     if (m_Instances.IsFull())
       Flush(first.GetElementCount(), rows, program, first.GetDrawMode());

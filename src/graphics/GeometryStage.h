@@ -39,7 +39,8 @@ protected:
 };
 
 // The geometry pass: every deferred batch into the G-buffer, instanced for
-// batches of a model and one by one for drawables without a model.
+// batches of a model (one draw for each run of instances with the same
+// texture) and one by one for drawables without a model.
 class GeometryStage : public InstanceDrawer
 {
 public:

@@ -104,9 +104,13 @@ void RenderQueue::Collect(const Math::Matrix4x4& viewProjection,
                        at.DistanceSquared(cameraPosition)});
         continue;
       }
-      Batch& batch = m_Batches[BatchKey(component->GetModelId(), programId)];
-      batch.ModelId = component->GetModelId();
-      batch.Instances.push_back({world, component});
+      const uint32_t modelId = component->GetModelId();
+      Batch& batch = m_Batches[BatchKey(modelId, programId)];
+      batch.ModelId = modelId;
+      // Drawables without a model are drawn one by one: their texture
+      // never splits a draw.
+      batch.Instances.push_back(
+        {world, component, modelId != 0 ? component->GetInstanceTexture() : nullptr});
     }
     for (const auto& system : record->ParticleSystems)
       m_Particles.push_back(system.get());
@@ -117,7 +121,40 @@ void RenderQueue::Collect(const Math::Matrix4x4& viewProjection,
     if (entry->second.Instances.empty())
       entry = m_Batches.erase(entry);
     else
+    {
+      if (entry->second.ModelId != 0)
+        GroupByTexture(entry->second);
       ++entry;
+    }
   }
+}
+
+void RenderQueue::GroupByTexture(Batch& batch)
+{
+  std::vector<Instance>& instances = batch.Instances;
+  const Texture* first = instances.front().InstanceTexture;
+  const auto other = std::find_if(instances.begin(), instances.end(), [first](const Instance& i) {
+    return i.InstanceTexture != first;
+  });
+  if (other == instances.end())
+    return;
+  // One group a texture, in the order the textures first appear; each group
+  // keeps its collection order.
+  std::vector<const Texture*> textures;
+  std::vector<std::vector<Instance>> groups;
+  for (const Instance& instance : instances)
+  {
+    auto at = std::find(textures.begin(), textures.end(), instance.InstanceTexture);
+    if (at == textures.end())
+    {
+      textures.push_back(instance.InstanceTexture);
+      groups.emplace_back();
+      at = textures.end() - 1;
+    }
+    groups[static_cast<size_t>(at - textures.begin())].push_back(instance);
+  }
+  instances.clear();
+  for (const std::vector<Instance>& group : groups)
+    instances.insert(instances.end(), group.begin(), group.end());
 }
 }

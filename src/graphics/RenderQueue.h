@@ -19,6 +19,7 @@ class Drawable;
 class GraphicsSpace;
 class ShaderProgram;
 struct ShaderSelection;
+struct Texture;
 
 // What the render queue keeps for one graphics space: its quad tree and its
 // live particle systems (owned here, created and destroyed by the space).
@@ -44,10 +45,15 @@ public:
   {
     Math::Matrix4x4 World;
     Drawable* Component = nullptr;
+    // The drawable's instance texture (batches of a model only).
+    const Texture* InstanceTexture = nullptr;
   };
   struct Batch
   {
     uint32_t ModelId = 0;
+    // For a model, instances of one texture stand together, the textures in
+    // the order they were first collected; the stages start a new draw where
+    // the texture changes.
     std::vector<Instance> Instances;
   };
   struct ForwardRecord
@@ -93,6 +99,9 @@ public:
 
 private:
   void InsertForward(ForwardRecord record);
+  // Brings the instances of each texture together (a batch of one texture,
+  // the common case, is left as it is).
+  static void GroupByTexture(Batch& batch);
 
   BatchMap m_Batches;
   std::list<ForwardRecord> m_Forward;

@@ -1,7 +1,8 @@
 // Meshes and lights in the renderer's frame, read back from the picture: a
 // cube mesh is drawn, meshes of one model share an instanced draw while
-// meshes drawn alone need one draw each, and a light brightens what lies
-// near it; a skinned mesh is drawn where its posed bones put it.
+// meshes drawn alone need one draw each, meshes of one model with different
+// textures each show their own, and a light brightens what lies near it; a
+// skinned mesh is drawn where its posed bones put it.
 #include "MeshTestSupport.h"
 
 #include "components/Light.h"
@@ -13,15 +14,20 @@
 #include "graphics/GraphicsEngine.h"
 #include "graphics/LightManagerSource.h"
 #include "graphics/RenderLists.h"
+#include "graphics/TextureManager.h"
 #include "math/Matrix4x4.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 #include "platform/gpu/SwapChain.h"
+#include "platform/PngFile.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -211,6 +217,61 @@ TEST_F(MeshFrame, MeshesOfOneModelShareOneInstancedDrawAndLoneMeshesDrawOneByOne
   EXPECT_EQ(draws, (std::vector<uint32_t>{1, 1, 2})) << "each lone mesh is a draw of its own";
   for (const Math::Point3D& at : lone)
     EXPECT_GT(At(pixels, at).r, 40);
+}
+
+TEST_F(MeshFrame, MeshesOfOneModelWithDifferentTexturesEachShowTheirOwn)
+{
+  // Two plain 4x4 pictures, red and blue, in the texture manager.
+  const std::filesystem::path folder =
+    std::filesystem::temp_directory_path() / ("eh_mesh_textures_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  Graphics::TextureManager& textures = Graphics::GraphicsEngine::Get().GetTextureManager();
+  const struct
+  {
+    const char* name;
+    uint8_t rgba[4];
+  } pictures[] = {{"meshframered", {255, 0, 0, 255}}, {"meshframeblue", {0, 0, 255, 255}}};
+  for (const auto& picture : pictures)
+  {
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16; ++i)
+      pixels.insert(pixels.end(), picture.rgba, picture.rgba + 4);
+    const std::string path = (folder / (std::string(picture.name) + ".png")).string();
+    ASSERT_TRUE(Platform::WritePng(path, 4, 4, pixels.data()));
+    textures.LoadTextureFormFile(picture.name, path);
+  }
+  std::filesystem::remove_all(folder);
+
+  const Math::Point3D places[] = {{-2.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}};
+  std::vector<Mesh*> meshes;
+  for (const Math::Point3D& at : places)
+  {
+    auto mesh = MeshOf("box", Math::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    meshes.push_back(mesh.get());
+    m_Scene.Add(at, std::move(mesh));
+  }
+  // Collected red, blue, red: the red ones share a draw.
+  meshes[0]->Material.SetDiffuseTexture("MeshFrameRed");
+  meshes[1]->Material.SetDiffuseTexture("MeshFrameBlue");
+  meshes[2]->Material.SetDiffuseTexture("MeshFrameRed");
+  std::vector<Rgba> pixels = Render();
+  std::vector<uint32_t> draws = DrawnInstances();
+  std::sort(draws.begin(), draws.end());
+  EXPECT_EQ(draws, (std::vector<uint32_t>{1, 2})) << "one draw for each texture";
+  for (const Math::Point3D& at : {places[0], places[2]})
+  {
+    EXPECT_GT(At(pixels, at).r, 40) << "red at " << at.x << ", " << at.y;
+    EXPECT_EQ(At(pixels, at).b, 0);
+  }
+  EXPECT_GT(At(pixels, places[1]).b, 40) << "the blue texture's mesh";
+  EXPECT_EQ(At(pixels, places[1]).r, 0);
+
+  // One texture for all: a single instanced draw.
+  meshes[1]->Material.SetDiffuseTexture("MeshFrameRed");
+  pixels = Render();
+  EXPECT_EQ(DrawnInstances(), std::vector<uint32_t>{3});
+  EXPECT_GT(At(pixels, places[1]).r, 40);
+  EXPECT_EQ(At(pixels, places[1]).b, 0);
 }
 
 TEST_F(MeshFrame, ALightObjectBrightensThePixelsNearIt)

@@ -38,6 +38,7 @@ public:
   uint32_t GetModelId() const override { return m_ModelId; }
   bool IsDrawableVisible() const override { return visible; }
   Graphics::ShaderSelection& GetShaderSelection() override { return selection; }
+  const Graphics::Texture* GetInstanceTexture() const override { return texture; }
   bool RayTest(float& distance, float, const Math::Point3D&, const Math::Vector3D&) override
   {
     ++rayTests;
@@ -51,6 +52,7 @@ public:
   int rayTests = 0;
   uint32_t slot = 0;
   Graphics::ShaderSelection selection;
+  const Graphics::Texture* texture = nullptr;
 
 private:
   GameObject m_Owner;

@@ -35,7 +35,7 @@ GBuffer main(PixelIn input)
   GBuffer output;
   output.normal = float4(normalize(input.normal) * 0.5 + 0.5, 1.0);
   float4 colour = input.diffuse;
-  if (asuint(input.material.z) != 0)
+  if (input.material.z > 0.5)
     colour *= t_Diffuse.Sample(s_Linear, input.uv);
   output.diffuse = colour;
   output.specular = float4(input.specular.rgb, saturate(input.specular.a / 255.0));

@@ -68,6 +68,9 @@ VertexOut main(VertexIn input)
     output.diffuse = b_Instanced.Load(row + 8);
     output.specular = b_Instanced.Load(row + 9);
     output.material = b_Instanced.Load(row + 10);
+    // The flag's integer bits are a denormal float that interpolation may
+    // flush to zero: the pixel shader gets it as 1 or 0.
+    output.material.z = asuint(output.material.z) != 0 ? 1.0 : 0.0;
   }
   else
   {

@@ -76,5 +76,7 @@ VertexOut main(VertexIn input)
   output.diffuse = b_Instanced.Load(row + 520);
   output.specular = b_Instanced.Load(row + 521);
   output.material = b_Instanced.Load(row + 522);
+  // The texture flag as 1 or 0 (its integer bits would not survive interpolation).
+  output.material.z = asuint(output.material.z) != 0 ? 1.0 : 0.0;
   return output;
 }
