@@ -62,13 +62,8 @@ void ForwardStage::Render(const ForwardList& list)
   {
     if (!record.Component)
       continue;
-    ShaderProgram* program = RefreshProgram(*record.Component);
-    if (!program || !program->IsValid())
-      continue;
-    program->Bind();
-    record.Component->BindGeometry();
-    const uint32_t rows = record.Component->FillInstanceData(record.World, *program, m_Instances);
-    Flush(record.Component->GetElementCount(), rows, *program, record.Component->GetDrawMode());
+    if (ShaderProgram* program = BindProgram(*record.Component))
+      DrawAlone(*record.Component, record.World, *program);
   }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "graphics/GeometryStage.h"
+#include "graphics/InstanceDrawer.h"
 #include "graphics/RenderLists.h"
 #include "graphics/RenderStateBlock.h"
 

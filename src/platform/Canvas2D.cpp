@@ -1,20 +1,12 @@
 #include "platform/Canvas2D.h"
 
+#include "platform/Image.h"
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-// Image decoding for the 2D layer, kept private to this file.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace Platform
 {
@@ -105,18 +97,17 @@ std::shared_ptr<Bitmap2D> Bitmap2D::FromRgba(int width, int height, const uint8_
 
 std::shared_ptr<Bitmap2D> Bitmap2D::Load(const std::string& path, std::string* error)
 {
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
-  if (!pixels)
+  Image image;
+  std::string reason;
+  if (!image.LoadFile(path, &reason))
   {
     if (error)
-      *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot be read");
+      *error = path + ": " + reason;
     return nullptr;
   }
-  std::shared_ptr<Bitmap2D> bitmap = FromRgba(width, height, pixels);
-  stbi_image_free(pixels);
+  std::shared_ptr<Bitmap2D> bitmap = FromRgba(static_cast<int>(image.GetWidth()),
+                                               static_cast<int>(image.GetHeight()),
+                                               image.GetPixels().data());
   if (!bitmap && error)
     *error = path + ": no image memory";
   return bitmap;

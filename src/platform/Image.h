@@ -9,7 +9,8 @@ namespace Platform
 // A decoded picture: four 8-bit channels (red, green, blue, alpha) per pixel,
 // the top row first.  Files in the common formats (PNG, JPEG, BMP, TGA, GIF,
 // PSD, HDR, PIC, PNM) decode; anything else gives an empty image with the
-// reason.
+// reason.  The one picture decoder of the program: textures, 2D bitmaps and
+// the PNG entries of cursor files all go through it.
 class Image
 {
 public:

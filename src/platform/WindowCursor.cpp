@@ -1,22 +1,12 @@
 #include "platform/WindowCursor.h"
 
+#include "platform/Image.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-
-// PNG decoding for cursor entries, kept private to this file.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace Platform
 {
@@ -54,22 +44,19 @@ private:
 bool DecodePng(const std::uint8_t* data, std::size_t size, const std::string& name, CursorImage& image,
                std::string& error)
 {
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
-  if (!pixels)
+  Image png;
+  std::string reason;
+  if (!png.LoadMemory(data, size, &reason))
   {
-    error = name + ": the PNG image cannot be read (" + stbi_failure_reason() + ")";
+    error = name + ": the PNG image cannot be read (" + reason + ")";
     return false;
   }
-  image.width = width;
-  image.height = height;
-  image.pixels.resize(static_cast<std::size_t>(width) * height);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i)
-  {
-    const stbi_uc* p = pixels + i * 4;
+  image.width = static_cast<int>(png.GetWidth());
+  image.height = static_cast<int>(png.GetHeight());
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  const std::uint8_t* p = png.GetPixels().data();
+  for (std::size_t i = 0; i < image.pixels.size(); ++i, p += 4)
     image.pixels[i] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-  }
-  stbi_image_free(pixels);
   return true;
 }
 
