@@ -1,5 +1,7 @@
 #include "math/MathText.h"
 
+#include "math/EulerText.h"
+
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -81,12 +83,7 @@ void Write(std::ostream& stream, const Color& value)
   WriteComponents(stream, channels, 4);
 }
 
-void Write(std::ostream& stream, const Quaternion& value)
-{
-  Quaternion copy = value;
-  const Vector3D angles = copy.GetEulerAngles();
-  WriteComponents(stream, angles.Data(), 3);
-}
+void Write(std::ostream& stream, const Quaternion& value) { stream << StableEulerText(value); }
 
 bool Read(std::istream& stream, Vector2D& value) { return ReadValue<Vector2D, 2>(stream, value); }
 bool Read(std::istream& stream, Vector3D& value) { return ReadValue<Vector3D, 3>(stream, value); }

@@ -32,7 +32,8 @@ void Write(std::ostream& stream, const Point2D& value);
 void Write(std::ostream& stream, const Point3D& value);
 void Write(std::ostream& stream, const Point4D& value);
 void Write(std::ostream& stream, const Color& value);
-// Writes the Euler angles of a copy; the quaternion itself is not changed.
+// Writes the Euler angles of the rotation as StableEulerText (EulerText.h)
+// chooses them: reading the text back and writing again gives the same text.
 void Write(std::ostream& stream, const Quaternion& value);
 
 bool Read(std::istream& stream, Vector2D& value);
