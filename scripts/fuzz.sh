@@ -17,6 +17,14 @@
 #
 # Environment: FUZZ_JOBS (compile jobs, default 4), FUZZ_RSS_MB (memory limit
 # per process, default 2048), FUZZ_ARGS (more libFuzzer options).
+#
+# Memory readings: the rss of libFuzzer's status lines climbs by about 400 MB
+# in the first 50,000 executions while AddressSanitizer's quarantine of freed
+# blocks fills (256 MB of payload by default), and then creeps up by some MB
+# per 100,000 executions as libFuzzer's inputs grow longer, so that the
+# quarantine holds larger blocks, and its corpus grows.  The target's own
+# memory shows with the quarantine off:
+#   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=0
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
