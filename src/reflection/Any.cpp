@@ -1,5 +1,6 @@
 #include "reflection/Any.h"
 
+#include <cstring>
 #include <utility>
 
 Any::Any(const char* text)
@@ -9,10 +10,12 @@ Any::Any(const char* text)
 
 Any::Any(const Any& other) : m_Type(other.m_Type)
 {
-  if (other.m_Holding == Holding::Pointer)
+  // A pointer cell, or a number held in place: a plain copy.
+  if (other.HoldsLocal())
   {
-    m_Holding = Holding::Pointer;
-    m_Value = new void*(other.GetAddress());
+    m_Holding = other.m_Holding;
+    std::memcpy(m_Local, other.m_Local, sizeof(m_Local));
+    m_Value = m_Local;
     return;
   }
   if (m_Type && other.m_Value)
@@ -25,6 +28,11 @@ Any::Any(const Any& other) : m_Type(other.m_Type)
 Any::Any(Any&& other) noexcept
   : m_Value(other.m_Value), m_Type(other.m_Type), m_Holding(other.m_Holding)
 {
+  if (HoldsLocal())
+  {
+    std::memcpy(m_Local, other.m_Local, sizeof(m_Local));
+    m_Value = m_Local;
+  }
   other.m_Value = nullptr;
   other.m_Type = nullptr;
   other.m_Holding = Holding::Owned;
@@ -71,6 +79,22 @@ void Any::Swap(Any& other) noexcept
   std::swap(m_Value, other.m_Value);
   std::swap(m_Type, other.m_Type);
   std::swap(m_Holding, other.m_Holding);
+  unsigned char local[sizeof(m_Local)];
+  std::memcpy(local, m_Local, sizeof(m_Local));
+  std::memcpy(m_Local, other.m_Local, sizeof(m_Local));
+  std::memcpy(other.m_Local, local, sizeof(m_Local));
+  // What is held in place moved with the bytes.
+  if (HoldsLocal())
+    m_Value = m_Local;
+  if (other.HoldsLocal())
+    other.m_Value = other.m_Local;
+}
+
+void Any::HoldPointer(void* pointer) noexcept
+{
+  std::memcpy(m_Local, &pointer, sizeof(pointer));
+  m_Value = m_Local;
+  m_Holding = Holding::Pointer;
 }
 
 void Any::Release() noexcept
@@ -84,8 +108,10 @@ void Any::Release() noexcept
   case Holding::Borrowed:
     break;
   case Holding::Pointer:
-    // Only the cell is ours; the object it points to is not.
-    delete static_cast<void**>(m_Value);
+    // The cell is part of this Any; the object it points to is not ours.
+    break;
+  case Holding::InPlace:
+    // A built-in number: nothing to destroy or free.
     break;
   }
   m_Value = nullptr;

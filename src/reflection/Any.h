@@ -4,21 +4,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 // A typed value: one value of any reflected type together with its type record.
 // Copies are deep and are made, like destruction, through the class information
-// of the type record; the carrier knows nothing of the type itself.
+// of the type record (built-in numbers, whose copy is a plain copy, are copied
+// in place); the carrier knows nothing of the type itself.
 //
-// An Any holds its value in one of three ways:
+// An Any holds its value in one of four ways:
 // - owned: a heap instance made by the type's class information (the usual case);
+// - in place: a built-in number (int, float, double, bool, char and the like)
+//   whose record has the usual class information is kept inside the Any
+//   itself: the same plain copy that class information would make, without a
+//   heap allocation.  The value's address is inside the Any: it stays while
+//   the Any stays and moves with it (objects, which scripts may refer to, are
+//   always owned on the heap);
 // - borrowed: a value someone else owns (AnyRef); never deleted;
-// - as a pointer: a heap cell holding a pointer to an object the Any does not
-//   own (pointer arguments and pointer results of reflected functions).  The
-//   type is the record of the class pointed to; only the cell is freed, never
-//   the object pointed to.
+// - as a pointer: a cell inside the Any holding a pointer to an object the Any
+//   does not own (pointer arguments and pointer results of reflected
+//   functions).  The type is the record of the class pointed to; the object
+//   pointed to is never freed.
 class Any
 {
   template <class T>
@@ -81,7 +89,10 @@ public:
   }
   bool IsEmpty() const { return !m_Type && !m_Value; }
   bool HoldsPointer() const { return m_Holding == Holding::Pointer; }
-  bool OwnsValue() const { return m_Holding == Holding::Owned && m_Value; }
+  bool OwnsValue() const
+  {
+    return (m_Holding == Holding::Owned || m_Holding == Holding::InPlace) && m_Value;
+  }
 
   // Reads the value as the type the caller expects; nothing checks the type.
   template <class T>
@@ -110,8 +121,14 @@ protected:
   {
     Owned,
     Borrowed,
-    Pointer,
+    Pointer, // the cell is m_Local
+    InPlace, // the value is in m_Local
   };
+
+  // The built-in numbers an Any keeps in place.
+  template <class T>
+  static constexpr bool kHeldInPlace =
+    std::is_arithmetic_v<T> && sizeof(T) <= 8 && alignof(T) <= 8;
 
   Any(Meta::Data* type, void* value, Holding holding) noexcept
     : m_Value(value), m_Type(type), m_Holding(holding)
@@ -122,10 +139,17 @@ protected:
 
   template <class T>
   void HoldCopy(const T& value);
+  void HoldPointer(void* pointer) noexcept;
+  bool HoldsLocal() const
+  {
+    return m_Holding == Holding::Pointer || m_Holding == Holding::InPlace;
+  }
 
   void* m_Value = nullptr;
   Meta::Data* m_Type = nullptr;
   Holding m_Holding = Holding::Owned;
+  // The value held in place, or the cell of a pointer-holding Any.
+  alignas(8) unsigned char m_Local[8]{};
 };
 
 // An Any that refers to a value it does not own (the object of a reflected
@@ -160,8 +184,19 @@ void Any::HoldCopy(const T& value)
       type.template Init<T>();
   }
   m_Type = &type;
-  m_Holding = Holding::Owned;
   Meta::ClassInfo* info = type.GetClassInfo();
+  if constexpr (kHeldInPlace<T>)
+  {
+    // A copy by the type's usual class information is a plain copy of the
+    // number: make it in place.
+    if (info == Meta::DerivedClassInfo<T>::Instance())
+    {
+      m_Value = new (m_Local) T(value);
+      m_Holding = Holding::InPlace;
+      return;
+    }
+  }
+  m_Holding = Holding::Owned;
   m_Value = info ? info->NewCopy(&value) : nullptr;
 }
 
@@ -189,6 +224,8 @@ T* Any::Assign(const T& value)
 template <class T>
 Any Any::FromPointer(T* pointer)
 {
-  void* raw = const_cast<void*>(static_cast<const void*>(pointer));
-  return Any(&Meta::TypeOf<T>(), new void*(raw), Holding::Pointer);
+  Any held;
+  held.m_Type = &Meta::TypeOf<T>();
+  held.HoldPointer(const_cast<void*>(static_cast<const void*>(pointer)));
+  return held;
 }

@@ -2,6 +2,7 @@
 #include "ReflectionTestSupport.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -210,6 +211,71 @@ TEST_F(AnyValues, MovingLeavesTheSourceEmpty)
   other = std::move(target);
   EXPECT_EQ(other.GetValue(), address);
   EXPECT_TRUE(target.IsEmpty());
+}
+
+TEST_F(AnyValues, NumbersAndPointerCellsTravelWithTheirAny)
+{
+  // Built-in numbers and pointer cells live inside the Any: moves, swaps and
+  // copies must carry them along, whatever the other side holds.
+  int target = 0;
+  Any number(2.5f);
+  Any text(std::string("text"));
+  number.Swap(text);
+  EXPECT_EQ(number.Get<std::string>(), "text");
+  EXPECT_EQ(text.Get<float>(), 2.5f);
+  EXPECT_TRUE(text.OwnsValue());
+
+  Any moved(std::move(text));
+  EXPECT_TRUE(text.IsEmpty());
+  EXPECT_EQ(moved.Get<float>(), 2.5f);
+  *moved.GetPointer<float>() = 3.5f;
+  EXPECT_EQ(moved.Get<float>(), 3.5f);
+
+  Any pointer = Any::FromPointer(&target);
+  Any other(7.0);
+  pointer.Swap(other);
+  EXPECT_EQ(pointer.Get<double>(), 7.0);
+  EXPECT_TRUE(other.HoldsPointer());
+  EXPECT_EQ(other.GetPointer<int>(), &target);
+  Any assigned;
+  assigned = std::move(other);
+  EXPECT_EQ(assigned.GetPointer<int>(), &target);
+  assigned = pointer;
+  EXPECT_FALSE(assigned.HoldsPointer());
+  EXPECT_EQ(assigned.Get<double>(), 7.0);
+  EXPECT_NE(assigned.GetValue(), pointer.GetValue());
+
+  // A growing list moves its values: each keeps its own number.
+  std::vector<Any> values;
+  for (int i = 0; i < 100; ++i)
+    values.emplace_back(i % 2 ? Any(i) : Any(std::to_string(i)));
+  for (int i = 0; i < 100; ++i)
+  {
+    if (i % 2)
+      EXPECT_EQ(values[static_cast<std::size_t>(i)].Get<int>(), i);
+    else
+      EXPECT_EQ(values[static_cast<std::size_t>(i)].Get<std::string>(), std::to_string(i));
+  }
+  const std::vector<Any> copies = values;
+  values.clear();
+  EXPECT_EQ(copies[99].Get<int>(), 99);
+  EXPECT_EQ(copies[98].Get<std::string>(), "98");
+}
+
+TEST_F(AnyValues, ANumberReplacesAndIsReplacedByAnObject)
+{
+  Counted counted;
+  Any value(true);
+  value = counted;
+  EXPECT_EQ(value.GetType(), &Meta::TypeOf<Counted>());
+  value = 'c';
+  EXPECT_EQ(Counted::destroyed, 1);
+  EXPECT_EQ(value.Get<char>(), 'c');
+  value = static_cast<unsigned char>(200);
+  EXPECT_EQ(value.Get<unsigned char>(), 200);
+  AnyRef ref = AnyRef::To(value);
+  EXPECT_EQ(ref.GetValue(), value.GetValue());
+  EXPECT_EQ(ref.Get<unsigned char>(), 200);
 }
 
 TEST_F(AnyValues, CopyListAndMakeList)
