@@ -4,7 +4,9 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "graphics/GraphicsEngine.h"
 #include "graphics/GraphicsSpace.h"
+#include "graphics/TextureManager.h"
 #include "reflection/Registrar.h"
 
 #include <cmath>
@@ -73,6 +75,13 @@ void BaseGraphicsComponent::LeaveGraphicsSpace()
       m_GraphicsSpace->RemoveGraphicsComponent(entry->first);
   }
   m_GraphicsSpace = nullptr;
+}
+
+const Graphics::Texture* BaseGraphicsComponent::FindTexture(const std::string& name)
+{
+  if (!Graphics::GraphicsEngine::Exists())
+    return nullptr;
+  return Graphics::GraphicsEngine::Get().GetTextureManager().GetTexture(name);
 }
 
 bool BaseGraphicsComponent::IntersectRay(float& distance, float distanceSquared,

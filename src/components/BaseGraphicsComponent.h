@@ -6,6 +6,7 @@
 #include "math/Vector3D.h"
 
 #include <cstdint>
+#include <string>
 
 class Transform;
 
@@ -81,6 +82,13 @@ public:
   ShaderComponent m_Shader;
 
 protected:
+  // The shader resource through which a drawable's diffuse texture reaches
+  // the pixel shader.
+  static constexpr const char* kDiffuseTextureResource = "t_DiffuseTexture";
+  // The texture manager's texture of the name (the missing texture for a
+  // name it does not hold); null without a graphics engine.
+  static const Graphics::Texture* FindTexture(const std::string& name);
+
   Transform* m_Transform = nullptr;
 
 private:

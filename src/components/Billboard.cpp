@@ -2,8 +2,8 @@
 
 #include "engine/GameObject.h"
 #include "graphics/GraphicsEngine.h"
+#include "graphics/InstanceBuffer.h"
 #include "graphics/ShaderProgram.h"
-#include "graphics/TextureManager.h"
 #include "math/Vector2D.h"
 #include "platform/gpu/DeviceContext.h"
 #include "reflection/Registrar.h"
@@ -45,18 +45,23 @@ bool Billboard::IntersectRay(float& distance, float distanceSquared, const Math:
   return true;
 }
 
-void Billboard::BindResources(Graphics::ShaderProgram& program) const
+uint32_t Billboard::FillInstanceData(const Math::Matrix4x4& world,
+                                     Graphics::ShaderProgram& program,
+                                     Graphics::InstanceBuffer& buffer)
 {
-  if (Graphics::GraphicsEngine::Exists())
-  {
-    const Graphics::Texture* texture =
-      Graphics::GraphicsEngine::Get().GetTextureManager().GetTexture(Material.GetDiffuseTexture());
-    program.SetTexture("t_DiffuseTexture", *texture);
-  }
+  if (const Graphics::Texture* texture = FindTexture(Material.GetDiffuseTexture()))
+    program.SetTexture(kDiffuseTextureResource, *texture);
   if (Graphics::ProgramVariable* start = program.FindVariable("f2_UVStart"))
     program.SetVariable(*start, Math::Vector2D(m_UVStart.x, m_UVStart.y));
   if (Graphics::ProgramVariable* end = program.FindVariable("f2_UVEnd"))
     program.SetVariable(*end, Math::Vector2D(m_UVEnd.x, m_UVEnd.y));
+
+  const InstanceRows rows = BuildInstanceRows(world);
+  buffer.AddMatrix(rows.World);
+  for (const auto& row : rows.Material.Rows)
+    buffer.AddRow({row[0], row[1], row[2], row[3]});
+  buffer.EndInstance();
+  return kInstanceRowCount;
 }
 
 Billboard::InstanceRows Billboard::BuildInstanceRows(const Math::Matrix4x4& world) const

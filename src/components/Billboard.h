@@ -40,10 +40,13 @@ public:
   bool IntersectRay(float& distance, float distanceSquared, const Math::Point3D& origin,
                     const Math::Vector3D& direction) override;
 
-  // Binds the diffuse texture (the missing texture for an unknown name) and
-  // writes the texture-coordinate window into the variables the program
-  // declares of "f2_UVStart" and "f2_UVEnd".
-  void BindResources(Graphics::ShaderProgram& program) const;
+  // Gives the program the material's diffuse texture (the missing texture
+  // for a name the texture manager does not hold) and the texture window
+  // in "f2_UVStart" and "f2_UVEnd" where the program declares them, then
+  // appends the world matrix (no rotation of its own) and the material as
+  // one instance of seven rows.
+  uint32_t FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderProgram& program,
+                            Graphics::InstanceBuffer& buffer) override;
   // The instance rows for the world matrix the renderer built.
   InstanceRows BuildInstanceRows(const Math::Matrix4x4& world) const;
 

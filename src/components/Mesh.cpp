@@ -7,7 +7,6 @@
 #include "graphics/Model.h"
 #include "graphics/ModelManager.h"
 #include "graphics/ShaderProgram.h"
-#include "graphics/TextureManager.h"
 #include "platform/gpu/DeviceContext.h"
 #include "reflection/Registrar.h"
 
@@ -121,10 +120,7 @@ uint32_t Mesh::FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderPr
 
 const Graphics::Texture* Mesh::GetInstanceTexture() const
 {
-  if (!Material.HasTexture() || !Graphics::GraphicsEngine::Exists())
-    return nullptr;
-  return Graphics::GraphicsEngine::Get().GetTextureManager().GetTexture(
-    Material.GetDiffuseTexture());
+  return Material.HasTexture() ? FindTexture(Material.GetDiffuseTexture()) : nullptr;
 }
 
 void Mesh::BindMaterialTexture(Graphics::ShaderProgram& program) const
@@ -132,7 +128,7 @@ void Mesh::BindMaterialTexture(Graphics::ShaderProgram& program) const
   // Instances of one draw share the program, and so its texture: the
   // renderer draws the instances of each texture apart (GetInstanceTexture).
   if (const Graphics::Texture* texture = GetInstanceTexture())
-    program.SetTexture("t_Diffuse", *texture);
+    program.SetTexture(kDiffuseTextureResource, *texture);
 }
 
 std::vector<Math::Point3D> Mesh::GetVertices() const

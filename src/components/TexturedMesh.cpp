@@ -1,9 +1,6 @@
 #include "components/TexturedMesh.h"
 
 #include "engine/GameObject.h"
-#include "graphics/GraphicsEngine.h"
-#include "graphics/ShaderProgram.h"
-#include "graphics/TextureManager.h"
 #include "reflection/Registrar.h"
 
 std::unique_ptr<Component> TexturedMesh::Clone() const
@@ -16,13 +13,9 @@ const Meta::Data* TexturedMesh::GetType() const
   return &Meta::TypeOf<TexturedMesh>();
 }
 
-void TexturedMesh::BindResources(Graphics::ShaderProgram& program) const
+const Graphics::Texture* TexturedMesh::GetInstanceTexture() const
 {
-  if (!Graphics::GraphicsEngine::Exists())
-    return;
-  const Graphics::Texture* texture =
-    Graphics::GraphicsEngine::Get().GetTextureManager().GetTexture(Material.GetDiffuseTexture());
-  program.SetTexture("t_DiffuseTexture", *texture);
+  return FindTexture(Material.GetDiffuseTexture());
 }
 
 template <>

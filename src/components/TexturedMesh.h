@@ -3,11 +3,6 @@
 
 #include <memory>
 
-namespace Graphics
-{
-class ShaderProgram;
-}
-
 // A mesh drawn with its material's diffuse texture bound to the shader.
 // The texture is bound per object, so every textured mesh is drawn by
 // itself (model id 0) even when it shares its model with others.
@@ -21,7 +16,9 @@ public:
   const Meta::Data* GetType() const override;
 
   uint32_t GetModelId() const override { return 0; }
-  // Binds the diffuse texture (the missing texture for an unknown name) to
-  // the program's "t_DiffuseTexture".
-  void BindResources(Graphics::ShaderProgram& program) const;
+  // The texture of the material's name, bound by Mesh's FillInstanceData
+  // after the rows: unlike a plain mesh's, also when the material is not
+  // marked as textured, and the missing texture for a name the texture
+  // manager does not hold (an empty one included).
+  const Graphics::Texture* GetInstanceTexture() const override;
 };

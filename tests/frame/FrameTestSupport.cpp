@@ -216,7 +216,7 @@ Graphics::ShaderProgram* FrameFixture::GeometryProgram()
 {
   Graphics::ShaderProgram* program =
     m_Shaders->GetShaderProgram("BaseVertex", "", "", "", "BasePixel");
-  program->SetTexture("t_Diffuse", m_White);
+  program->SetTexture("t_DiffuseTexture", m_White);
   return program;
 }
 

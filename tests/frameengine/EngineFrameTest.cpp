@@ -69,7 +69,7 @@ public:
   uint32_t FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderProgram& program,
                             Graphics::InstanceBuffer& buffer) override
   {
-    program.SetTexture("t_Diffuse",
+    program.SetTexture("t_DiffuseTexture",
                        Graphics::GraphicsEngine::Get().GetTextureManager().GetMissingTexture());
     if (Graphics::ProgramVariable* colour = program.FindVariable("f4_Color"))
       program.SetVariable(*colour, Math::Color(1.0f, 1.0f, 1.0f, 1.0f));

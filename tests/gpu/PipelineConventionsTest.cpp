@@ -327,3 +327,36 @@ float4 PS() : SV_Target { return float4(1, 0, 0, 1); }
   EXPECT_EQ(pixels[3 * 8 + 3].r, 0);
 }
 }
+
+namespace GpuTest
+{
+TEST_F(PipelineConventions, APointListDrawsOnePixelAPoint)
+{
+  // Point lists are the one topology whose GL mode is 0: they must draw
+  // like every other.
+  const char* source = R"(
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+  // The centres of texels (1, 1) and (6, 5) of an 8 x 8 target.
+  float2 points[2] = { float2(-0.625, 0.625), float2(0.625, -0.375) };
+  return float4(points[id], 0.5, 1);
+}
+float4 PS() : SV_Target { return float4(0, 1, 0, 1); }
+)";
+  Texture2DPtr target = MakeTarget(8, 8);
+  const float black[4] = { 0, 0, 0, 0 };
+  Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
+  SetTarget(target);
+  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::PointList);
+  Ctx().Draw(2, 0);
+  const std::vector<Rgba> pixels = ReadPixels(target);
+  EXPECT_EQ(pixels[1 * 8 + 1].g, 255);
+  EXPECT_EQ(pixels[5 * 8 + 6].g, 255);
+  int lit = 0;
+  for (const Rgba& pixel : pixels)
+    lit += pixel.g != 0;
+  EXPECT_EQ(lit, 2) << "one pixel a point";
+}
+}

@@ -1,9 +1,12 @@
 // Billboards (one point per object, picked by the ray's distance from the
-// centre) and textured meshes (drawn one object at a time).
+// centre) and textured meshes (drawn one object at a time, always with a
+// texture).
 #include "MeshTestSupport.h"
 
 #include "components/Billboard.h"
 #include "components/TexturedMesh.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/TextureManager.h"
 #include "reflection/Data.h"
 #include "reflection/TypeOf.h"
 
@@ -79,6 +82,25 @@ TEST(TexturedMesh, EveryTexturedMeshIsDrawnByItself)
   EXPECT_EQ(texturedMesh.GetModel(), mesh.GetModel());
   EXPECT_EQ(texturedMesh.GetModelId(), 0u);
   EXPECT_EQ(texturedMesh.m_DrawCount, mesh.m_DrawCount);
+}
+
+TEST(TexturedMesh, AlwaysGivesATextureTheMissingOneForUnknownNames)
+{
+  MeshTest::EnsureEngine();
+  const Graphics::Texture& missing =
+    Graphics::GraphicsEngine::Get().GetTextureManager().GetMissingTexture();
+  // A plain mesh gives no texture unless its material is textured; a
+  // textured mesh always gives one.
+  Mesh plain;
+  EXPECT_EQ(plain.GetInstanceTexture(), nullptr);
+  for (const char* name : {"", "NoSuchTexture"})
+  {
+    TexturedMesh textured;
+    textured.Material.SetDiffuseTexture(name);
+    const Graphics::Texture* texture = textured.GetInstanceTexture();
+    ASSERT_NE(texture, nullptr) << name;
+    EXPECT_EQ(texture->GetShaderResourceView(), missing.GetShaderResourceView()) << name;
+  }
 }
 
 TEST(BillboardAndTexturedMesh, RegistrationsAreVisibleToScriptsAndFiles)

@@ -1,13 +1,16 @@
 // Meshes and lights in the renderer's frame, read back from the picture: a
 // cube mesh is drawn, meshes of one model share an instanced draw while
 // meshes drawn alone need one draw each, meshes of one model with different
-// textures each show their own, and a light brightens what lies near it; a
-// skinned mesh is drawn where its posed bones put it.
+// textures each show their own, textured meshes and billboards show their
+// textures, and a light brightens what lies near it; a skinned mesh is drawn
+// where its posed bones put it.
 #include "MeshTestSupport.h"
 
+#include "components/Billboard.h"
 #include "components/Light.h"
 #include "components/Mesh.h"
 #include "components/SkinnedMesh.h"
+#include "components/TexturedMesh.h"
 #include "graphics/DeferredRenderer.h"
 #include "graphics/GeometryStage.h"
 #include "graphics/GlobalShaderVariables.h"
@@ -28,6 +31,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -157,6 +162,30 @@ protected:
     return pixels[size_t(y) * m_RowLength + x];
   }
 
+  // A 4x4 picture in the texture manager under `name`, the colour of each
+  // texel given by its column and row.
+  void LoadPicture(const std::string& name, const std::function<Rgba(int, int)>& texel)
+  {
+    const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("eh_mesh_textures_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+      {
+        const Rgba colour = texel(x, y);
+        pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
+      }
+    const std::string path = (folder / (name + ".png")).string();
+    ASSERT_TRUE(Platform::WritePng(path, 4, 4, pixels.data()));
+    Graphics::GraphicsEngine::Get().GetTextureManager().LoadTextureFormFile(name, path);
+    std::filesystem::remove_all(folder);
+  }
+  void LoadPlainPicture(const std::string& name, const Rgba& colour)
+  {
+    LoadPicture(name, [colour](int, int) { return colour; });
+  }
+
   std::vector<uint32_t> DrawnInstances() const
   {
     std::vector<uint32_t> draws;
@@ -221,26 +250,8 @@ TEST_F(MeshFrame, MeshesOfOneModelShareOneInstancedDrawAndLoneMeshesDrawOneByOne
 
 TEST_F(MeshFrame, MeshesOfOneModelWithDifferentTexturesEachShowTheirOwn)
 {
-  // Two plain 4x4 pictures, red and blue, in the texture manager.
-  const std::filesystem::path folder =
-    std::filesystem::temp_directory_path() / ("eh_mesh_textures_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  Graphics::TextureManager& textures = Graphics::GraphicsEngine::Get().GetTextureManager();
-  const struct
-  {
-    const char* name;
-    uint8_t rgba[4];
-  } pictures[] = {{"meshframered", {255, 0, 0, 255}}, {"meshframeblue", {0, 0, 255, 255}}};
-  for (const auto& picture : pictures)
-  {
-    std::vector<uint8_t> pixels;
-    for (int i = 0; i < 16; ++i)
-      pixels.insert(pixels.end(), picture.rgba, picture.rgba + 4);
-    const std::string path = (folder / (std::string(picture.name) + ".png")).string();
-    ASSERT_TRUE(Platform::WritePng(path, 4, 4, pixels.data()));
-    textures.LoadTextureFormFile(picture.name, path);
-  }
-  std::filesystem::remove_all(folder);
+  LoadPlainPicture("meshframered", {255, 0, 0, 255});
+  LoadPlainPicture("meshframeblue", {0, 0, 255, 255});
 
   const Math::Point3D places[] = {{-2.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}};
   std::vector<Mesh*> meshes;
@@ -272,6 +283,76 @@ TEST_F(MeshFrame, MeshesOfOneModelWithDifferentTexturesEachShowTheirOwn)
   EXPECT_EQ(DrawnInstances(), std::vector<uint32_t>{3});
   EXPECT_GT(At(pixels, places[1]).r, 40);
   EXPECT_EQ(At(pixels, places[1]).b, 0);
+}
+
+TEST_F(MeshFrame, TexturedMeshesShowTheirOwnTexturesInADrawEach)
+{
+  LoadPlainPicture("texturedred", {255, 0, 0, 255});
+  LoadPlainPicture("texturedblue", {0, 0, 255, 255});
+  const struct
+  {
+    Math::Point3D at;
+    const char* texture;
+  } meshes[] = {{{-2.0f, 0.0f, 0.0f}, "TexturedRed"}, {{2.0f, 0.0f, 0.0f}, "TexturedBlue"}};
+  for (const auto& mesh : meshes)
+  {
+    auto textured = MeshOf<TexturedMesh>("box", Math::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    textured->Material.SetDiffuseTexture(mesh.texture);
+    m_Scene.Add(mesh.at, std::move(textured));
+  }
+  const std::vector<Rgba> pixels = Render();
+  EXPECT_EQ(DrawnInstances(), (std::vector<uint32_t>{1, 1})) << "one draw for each textured mesh";
+  EXPECT_GT(At(pixels, meshes[0].at).r, 40);
+  EXPECT_EQ(At(pixels, meshes[0].at).b, 0);
+  EXPECT_GT(At(pixels, meshes[1].at).b, 40);
+  EXPECT_EQ(At(pixels, meshes[1].at).r, 0);
+}
+
+TEST_F(MeshFrame, ABillboardShowsItsTextureWindowFacingTheCamera)
+{
+  // Red above blue; the left column is transparent.
+  LoadPicture("billboardhalves", [](int x, int y) {
+    if (x == 0)
+      return Rgba{0, 0, 0, 0};
+    return y < 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+  });
+  auto made = std::make_unique<Billboard>();
+  made->m_Shader.SetVertex("BillboardVertex");
+  made->m_Shader.SetGeometry("BillboardGeometry");
+  made->m_Shader.SetPixel("BillboardPixel");
+  made->Material.Diffuse = Math::Color(1.0f, 1.0f, 1.0f, 1.0f);
+  made->Material.SetDiffuseTexture("BillboardHalves");
+  GameObject* object = m_Scene.Add({0.0f, 0.0f, 0.0f}, std::move(made));
+  Transform& transform = *object->GetComponent<Transform>();
+  // A 2 x 2 square, turned away from the camera: it faces the camera anyway.
+  transform.m_Scale = Math::Vector3D(2.0f, 2.0f, 1.0f);
+  transform.m_Rotation = Math::Quaternion(0.0f, 0.3826834f, 0.0f, 0.9238795f);
+  const Math::Point3D top(0.5f, 0.5f, 0.0f);
+  const Math::Point3D bottom(0.5f, -0.5f, 0.0f);
+  const Math::Point3D leftColumn(-0.75f, 0.5f, 0.0f);
+
+  std::vector<Rgba> pixels = Render();
+  EXPECT_EQ(DrawnInstances(), std::vector<uint32_t>{1}) << "one point, one instance";
+  EXPECT_GT(At(pixels, top).r, 40) << "the picture's upper half at the top";
+  EXPECT_EQ(At(pixels, top).b, 0);
+  EXPECT_GT(At(pixels, bottom).b, 40) << "its lower half at the bottom";
+  EXPECT_EQ(At(pixels, bottom).r, 0);
+  EXPECT_EQ(At(pixels, leftColumn).Sum(), 0) << "transparent texels are cut out";
+  EXPECT_EQ(At(pixels, Math::Point3D(1.5f, 0.0f, 0.0f)).Sum(), 0) << "beside the square";
+
+  // The window of the picture's lower half fills the whole square.
+  Billboard& billboard = *object->GetComponent<Billboard>();
+  billboard.m_UVStart = Math::Point2D(0.0f, 0.5f);
+  billboard.m_UVEnd = Math::Point2D(1.0f, 1.0f);
+  pixels = Render();
+  EXPECT_GT(At(pixels, top).b, 40);
+  EXPECT_EQ(At(pixels, top).r, 0);
+  EXPECT_GT(At(pixels, bottom).b, 40);
+
+  // A second billboard with the default stages still makes a draw of its own.
+  m_Scene.Add({3.0f, 0.0f, 0.0f}, std::make_unique<Billboard>());
+  Render();
+  EXPECT_EQ(DrawnInstances(), (std::vector<uint32_t>{1, 1}));
 }
 
 TEST_F(MeshFrame, ALightObjectBrightensThePixelsNearIt)

@@ -1,6 +1,7 @@
 // The sample data's lit showcase in the running program: the presented
 // frame, written by the capture switch, shows the meshes on the level's
-// floor, brighter where the lights reach them.
+// floor, brighter where the lights reach them, a block in its own texture
+// and a billboard.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -89,6 +90,26 @@ TEST(ShowcaseProgram, TheSampleLevelShowsLitMeshes)
   const int unlit = at(0.2f, 0.8f);
   EXPECT_GT(at(0.7f, 0.55f), unlit + 30) << "the spot light's circle";
   EXPECT_GT(at(0.42f, 0.58f), unlit + 30) << "near the ember";
+  // Whether a pixel in the rectangle between two fractions of the picture
+  // passes the test.
+  const auto anyIn = [&](float fx0, float fy0, float fx1, float fy1, auto test) {
+    for (int y = static_cast<int>(fy0 * height); y < static_cast<int>(fy1 * height); ++y)
+      for (int x = static_cast<int>(fx0 * width); x < static_cast<int>(fx1 * width); ++x)
+      {
+        const stbi_uc* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
+        if (test(p[0], p[1], p[2]))
+          return true;
+      }
+    return false;
+  };
+  // The rune block at the front left shows its texture's teal runes, and the
+  // wisp over the pyramid its golden star.
+  EXPECT_TRUE(anyIn(0.22f, 0.57f, 0.32f, 0.73f,
+                    [](int r, int g, int b) { return g > r + 40 && b > r + 30; }))
+    << "the rune block's texture";
+  EXPECT_TRUE(anyIn(0.47f, 0.19f, 0.53f, 0.27f,
+                    [](int r, int g, int b) { return r > 150 && g > 80 && r > b + 80; }))
+    << "the wisp billboard";
   stbi_image_free(pixels);
   fs::remove_all(folder);
 }

@@ -8,11 +8,13 @@ local menu = {}
 local clickRegistered = false
 -- The physics sample (a ball and a tumbling crate fall onto a floor), seen
 -- by a camera that keeps the ball in view, and the lit showcase on the same
--- floor: meshes under a directional, a point and a spot light.
+-- floor: meshes under a directional, a point and a spot light, a block drawn
+-- with its own texture and a wisp billboard floating over the pyramid.
 local props = {}
 local showcase = {
   "ShowcaseFloor", "ShowcaseCrate", "ShowcasePyramid", "ShowcaseGem", "ShowcaseOrb",
-  "ShowcaseSun", "ShowcaseEmber", "ShowcaseSpot", "ShowcaseTendril",
+  "ShowcaseRuneBlock", "ShowcaseWisp", "ShowcaseSun", "ShowcaseEmber", "ShowcaseSpot",
+  "ShowcaseTendril",
 }
 
 function Load()

@@ -9,7 +9,7 @@ __SamplerDesc s_Linear
 // Fills the G-buffer: normal, diffuse colour (the texture's when the
 // material has one), specular colour and power, and the material target
 // (glow, which the post-processing's glow map reads, and emissive).
-Texture2D t_Diffuse;
+Texture2D t_DiffuseTexture;
 SamplerState s_Linear;
 
 struct PixelIn
@@ -36,7 +36,7 @@ GBuffer main(PixelIn input)
   output.normal = float4(normalize(input.normal) * 0.5 + 0.5, 1.0);
   float4 colour = input.diffuse;
   if (input.material.z > 0.5)
-    colour *= t_Diffuse.Sample(s_Linear, input.uv);
+    colour *= t_DiffuseTexture.Sample(s_Linear, input.uv);
   output.diffuse = colour;
   output.specular = float4(input.specular.rgb, saturate(input.specular.a / 255.0));
   output.material = float4(input.material.w, input.material.y, 0.0, 1.0);

@@ -686,7 +686,7 @@ LinkedProgram* DeviceContext::BeginDraw(unsigned* mode)
 {
   int patchVertices = 0;
   *mode = detail::ToGlPrimitive(m_Topology, &patchVertices);
-  if (*mode == 0)
+  if (*mode == detail::kNoGlPrimitive)
     return nullptr;
   LinkedProgram* program = PrepareProgram(false);
   if (!program)

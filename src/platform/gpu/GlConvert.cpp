@@ -113,7 +113,7 @@ unsigned ToGlPrimitive(PrimitiveTopology topology, int* patchVertices)
   case PrimitiveTopology::LineStripAdj: return GL_LINE_STRIP_ADJACENCY;
   case PrimitiveTopology::TriangleListAdj: return GL_TRIANGLES_ADJACENCY;
   case PrimitiveTopology::TriangleStripAdj: return GL_TRIANGLE_STRIP_ADJACENCY;
-  default: return 0;
+  default: return kNoGlPrimitive;
   }
 }
 

@@ -13,7 +13,11 @@ unsigned ToGlBlend(Blend blend);
 unsigned ToGlBlendOp(BlendOp op);
 unsigned ToGlStencilOp(StencilOp op);
 unsigned ToGlAddressMode(TextureAddressMode mode);
-// GL primitive mode of a topology, and the control points of patch lists (0 otherwise).
+// What ToGlPrimitive gives for a topology GL cannot draw (GL_POINTS is 0, so
+// 0 cannot mean "none").
+constexpr unsigned kNoGlPrimitive = ~0u;
+// GL primitive mode of a topology, or kNoGlPrimitive, and the control points
+// of patch lists (0 otherwise).
 unsigned ToGlPrimitive(PrimitiveTopology topology, int* patchVertices);
 // GL texture target that a view of this dimension uses.
 unsigned ToGlTextureTarget(ViewDimension dimension);
