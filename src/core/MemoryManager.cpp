@@ -52,6 +52,28 @@ std::uint32_t LoadFlags(const unsigned char* header)
   return Flags(const_cast<unsigned char*>(header)).load(std::memory_order_acquire);
 }
 
+// A released-stack entry: the block's address and, in its two low bits, the
+// block's first-block and last-block flags.
+static_assert(kLastBlock == kFirstBlock << 1, "the edge flags are adjacent bits");
+constexpr int kEdgeShift = 5;
+static_assert(kFirstBlock == 1u << kEdgeShift, "the edge flags start at bit 5");
+
+std::uintptr_t StackEntry(unsigned char* block, std::uint32_t flags)
+{
+  return reinterpret_cast<std::uintptr_t>(block) |
+         ((flags & (kFirstBlock | kLastBlock)) >> kEdgeShift);
+}
+
+unsigned char* StackedBlock(std::uintptr_t entry)
+{
+  return reinterpret_cast<unsigned char*>(entry & ~std::uintptr_t(3));
+}
+
+std::uint32_t StackedEdgeFlags(std::uintptr_t entry)
+{
+  return static_cast<std::uint32_t>(entry & 3) << kEdgeShift;
+}
+
 // The smallest fixed class whose payload holds `size` (at most 1024).
 int FixedClassFor(std::size_t size)
 {
@@ -225,10 +247,10 @@ struct MemoryManager::ThreadCache
   std::uint32_t stampEnd;
   // Written by the owning thread only; read by ReleasedCount from any thread.
   std::array<std::atomic<std::uint32_t>, kFixedClassCount> counts;
-  std::array<std::array<Byte*, kReleasedStackDepth>, kFixedClassCount> blocks;
-  // The flags of each stacked block, so that taking it back writes its header
-  // without reading it first.
-  std::array<std::array<std::uint32_t, kReleasedStackDepth>, kFixedClassCount> flags;
+  // Each stacked block's address with its first-block and last-block flags in
+  // the two low bits (a header address is a multiple of 8), so that taking
+  // it back writes its header without reading it first.
+  std::array<std::array<std::uintptr_t, kReleasedStackDepth>, kFixedClassCount> blocks;
 };
 
 // Plain data, so that a thread reaches its caches without an initialisation
@@ -456,7 +478,7 @@ void MemoryManager::Unbind(ThreadCache& cache) noexcept
     const std::uint32_t count = cache.counts[c].load(std::memory_order_relaxed);
     for (std::uint32_t i = 0; i < count; ++i)
     {
-      std::atomic<std::uint32_t>& flags = Flags(cache.blocks[c][i]);
+      std::atomic<std::uint32_t>& flags = Flags(StackedBlock(cache.blocks[c][i]));
       flags.store(flags.load(std::memory_order_relaxed) & ~kStacked, std::memory_order_release);
     }
     cache.counts[c].store(0, std::memory_order_relaxed);
@@ -491,10 +513,10 @@ void* MemoryManager::Allocate(std::size_t size)
       const std::uint32_t stacked = count.load(std::memory_order_relaxed);
       if (stacked > 0)
       {
-        Byte* block = cache->blocks[static_cast<std::size_t>(sizeClass)][stacked - 1];
-        const std::uint32_t flags = cache->flags[static_cast<std::size_t>(sizeClass)][stacked - 1];
+        const std::uintptr_t entry =
+          cache->blocks[static_cast<std::size_t>(sizeClass)][stacked - 1];
         count.store(stacked - 1, std::memory_order_relaxed);
-        return Stamp(block, flags, cache);
+        return Stamp(StackedBlock(entry), ClassBits(sizeClass) | StackedEdgeFlags(entry), cache);
       }
     }
   }
@@ -726,8 +748,7 @@ MemoryManager::ReleaseResult MemoryManager::ReleaseFixed(Byte* block, int sizeCl
     const std::uint32_t stacked = count.load(std::memory_order_relaxed);
     if (stacked < kReleasedStackDepth)
     {
-      cache->blocks[static_cast<std::size_t>(sizeClass)][stacked] = block;
-      cache->flags[static_cast<std::size_t>(sizeClass)][stacked] = current;
+      cache->blocks[static_cast<std::size_t>(sizeClass)][stacked] = StackEntry(block, current);
       count.store(stacked + 1, std::memory_order_relaxed);
       flags.store((current & ~kInUse) | kStacked, std::memory_order_relaxed);
       return ReleaseResult::Released;
@@ -761,9 +782,12 @@ MemoryManager::ReleaseResult MemoryManager::ReleaseLocked(const Byte* header, Th
 MemoryManager::ReleaseResult MemoryManager::Release(void* payload)
 {
   const Byte* header = HeaderOf(payload);
+  // The header is read once the address is known to be a block; its fetch
+  // can start now (a prefetch never faults, whatever the address).
+  __builtin_prefetch(header);
   bool complete = true;
   const PageRange* range = FindPageRange(header, complete);
-  // A small block needs no lock: its page is found in the range table and it
+  // A small block needs no lock: its page is found in the page map and it
   // goes on this thread's released stack.
   if (range && range->sizeClass != kFirstFitClass)
   {
