@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -670,5 +671,157 @@ TEST(BindingLibrary, ReferencesKeepValuesAliveAndReadThemBackTyped)
   lua_pushnil(L);
   EXPECT_TRUE(luabridge::LuaRef(L, -1, luabridge::FromStack()).isNil());
   lua_pop(L, 1);
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+namespace
+{
+struct Meter
+{
+  int value = 0;
+  int Read() const { return value; }
+  void Add(int amount) { value += amount; }
+  int Sum(const Meter& other) const { return value + other.value; }
+  bool IsNull(const Meter* other) const { return other == nullptr; }
+  int Count(const Counted& counted) const { return counted.value; }
+};
+}
+
+// Bound member functions accept the receiver and object arguments of exactly
+// their class at once and check every other value in full, with the errors
+// of the full check; a parameter class bound after the function is accepted
+// too.
+TEST(BindingLibrary, TypedFunctionsCheckReceiversAndObjectArgumentsAlike)
+{
+  LuaState L;
+  {
+    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+    global.beginClass<Meter>("Meter")
+      .addFunction("Read", &Meter::Read)
+      .addFunction("Add", &Meter::Add)
+      .addFunction("Sum", &Meter::Sum)
+      .addFunction("IsNull", &Meter::IsNull)
+      .addFunction("Count", &Meter::Count)
+      .endClass();
+  }
+  bindPlain<Counted>(L, "Counted");
+  bindPlain<Base>(L, "Base");
+  Meter meter;
+  meter.value = 3;
+  const Meter fixed{4};
+  luabridge::Stack<Meter*>::push(L, &meter);
+  lua_setglobal(L, "m");
+  luabridge::Stack<const Meter*>::push(L, &fixed);
+  lua_setglobal(L, "k");
+  luabridge::UserdataValue<Meter>::push(L, Meter{5});
+  lua_setglobal(L, "v");
+  luabridge::UserdataValue<Counted>::push(L, Counted(6));
+  lua_setglobal(L, "c");
+  Base base;
+  luabridge::Stack<Base*>::push(L, &base);
+  lua_setglobal(L, "b");
+
+  EXPECT_EQ(L.eval("m:Sum(k)"), "7");
+  EXPECT_EQ(L.eval("k:Sum(v)"), "9");
+  EXPECT_EQ(L.eval("k:Read()"), "4");
+  EXPECT_EQ(L.eval("m:IsNull(nil)"), "true");
+  EXPECT_EQ(L.eval("m:IsNull(k)"), "false");
+  EXPECT_EQ(L.eval("m:Count(c)"), "6");
+  EXPECT_EQ(L.run("m:Add(2)"), "");
+  EXPECT_EQ(meter.value, 5);
+
+  struct Case
+  {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+    {"m.Add(k, 1)", "Meter is read-only here"},
+    {"m.Read(b)", "Meter expected, got Base"},
+    {"m.Read(c)", "Meter expected, got Counted"},
+    {"m.Read(nil)", "nil passed to reference"},
+    {"m.Read()", "nil passed to reference"},
+    {"m.Read({})", "Meter expected, got table"},
+    {"m.Read(setmetatable({}, getmetatable(m)))", "Meter expected, got table"},
+    {"m:Sum(b)", "Meter expected, got Base"},
+    {"m:Sum(nil)", "nil passed to reference"},
+    {"m:Sum(3)", "Meter expected, got number"},
+    {"m:Count(m)", "Counted expected, got Meter"},
+    {"m:IsNull(b)", "Meter expected, got Base"},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string error = L.run(c.code);
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.code << " -> " << error;
+  }
+  // An emptied value is no object any more.
+  EXPECT_EQ(L.run("getmetatable(v).__gc(v)"), "");
+  EXPECT_NE(L.run("v:Read()").find("nil passed to reference"), std::string::npos);
+  EXPECT_NE(L.run("m:Sum(v)").find("nil passed to reference"), std::string::npos);
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// Names found once are answered from a cache of the object's class table;
+// opening the class again to add a method or a fallback handler, or an
+// object of another class handed to the metamethod, still gets the walk's
+// answer.
+TEST(BindingLibrary, CachedLookupsFollowChangesOfTheClassTables)
+{
+  LuaState L;
+  bindPlain<Base>(L, "Base");
+  bindPlain<Counted>(L, "Counted");
+  {
+    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+    global.beginClass<Counted>("Counted")
+      .addGetterCFunction("value", &readValue, true)
+      .addData<Counted, int>("data", offsetof(Counted, value))
+      .endClass();
+  }
+  Base base;
+  {
+    const auto offset = static_cast<std::uint32_t>(reinterpret_cast<const char*>(&base.base) -
+                                                   reinterpret_cast<const char*>(&base));
+    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+    global.beginClass<Base>("Base").addData<Base, int>("base", offset).endClass();
+  }
+  luabridge::UserdataValue<Counted>::push(L, Counted(4));
+  lua_setglobal(L, "c");
+  luabridge::Stack<Base*>::push(L, &base);
+  lua_setglobal(L, "b");
+
+  EXPECT_EQ(L.eval("c.value + c.data"), "8");
+  EXPECT_EQ(L.eval("c.value + c.data"), "8");
+  // The class table's own metamethod reads an object of another class by
+  // that object's tables.
+  EXPECT_EQ(L.eval("getmetatable(c).__index(b, 'base')"), "1");
+  EXPECT_EQ(L.eval("(getmetatable(c).__index(b, 'value'))"), "nil");
+  EXPECT_EQ(L.run("getmetatable(c).__newindex(b, 'base', 7)"), "");
+  EXPECT_EQ(base.base, 7);
+
+  {
+    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+    global.beginClass<Counted>("Counted").addCFunction("value", &methodOfBase, true).endClass();
+  }
+  EXPECT_EQ(L.eval("type(c.value)"), "function");
+
+  static int s_FallbackCalls = 0;
+  s_FallbackCalls = 0;
+  {
+    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+    global.beginClass<Counted>("Counted")
+      .addNewPropertyHandler(
+        [](void*, const char* key, lua_State* S) {
+          ++s_FallbackCalls;
+          if (std::string(key) != "data")
+            return 0;
+          lua_pushstring(S, "fallback");
+          return 1;
+        },
+        {})
+      .endClass();
+  }
+  EXPECT_EQ(L.eval("c.data"), "fallback");
+  EXPECT_EQ(L.eval("c.data"), "fallback");
+  EXPECT_EQ(s_FallbackCalls, 2);
   EXPECT_EQ(lua_gettop(L), 0);
 }

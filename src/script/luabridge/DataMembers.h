@@ -2,6 +2,7 @@
 #include "script/luabridge/CFunctions.h"
 #include "script/luabridge/Containers.h"
 #include "script/luabridge/Keys.h"
+#include "script/luabridge/MemberAccess.h"
 #include "script/luabridge/Stack.h"
 #include "script/luabridge/Userdata.h"
 
@@ -12,11 +13,12 @@
 #include <string>
 #include <type_traits>
 
-// The closures of data members: the getter, the setter and the property
-// reference of a member of type T in objects of class C
-// (CFunc::getProperty, setProperty, getPropertyRef), each over one upvalue,
-// a userdata holding the member's byte offset; and the two operations of
-// member references (CFunc::copyPropertyRef, assignPropertyRef).
+// The closures of data members: the getter and the setter of a member of
+// type T in objects of class C (DataMember::PushGetter, PushSetter: accesses
+// holding the member's byte offset, see MemberAccess.h), the property
+// reference (CFunc::getPropertyRef, over one upvalue, a userdata holding the
+// offset); and the two operations of member references
+// (CFunc::copyPropertyRef, assignPropertyRef).
 //
 // What the getter gives a script:
 // - numbers, booleans, characters and strings: the value (a string member
@@ -209,86 +211,35 @@ void* Object(lua_State* L, bool canBeConst)
   return Userdata::getClass(L, 1, ClassKey<C>::classKey(), canBeConst);
 }
 
-// What the getter and setter closures of a member do, callable without a
-// Lua call: the class "__index" and "__newindex" find the closure as before
-// and then run its accessor in place, with the same checks and errors.
-struct Access
+// The getter and setter of the member at the offset, as accesses
+// (MemberAccess.h) run by their closures and by the class tables.
+template <class T>
+void Read(lua_State* L, const MemberAccess& access, void* object, int)
 {
-  // Pushes the member of the object at position 1.
-  void (*read)(lua_State* L, std::uint32_t offset);
-  // Stores the value at position 2 into the member of the object at position 1.
-  void (*write)(lua_State* L, std::uint32_t offset);
-};
+  PushMember<T>(L, At<T>(object, MemberAccessOf<std::uint32_t>::dataOf(access)));
+}
 
-template <class C, class T>
-void Read(lua_State* L, std::uint32_t offset)
+template <class T>
+void Write(lua_State* L, const MemberAccess& access, void* object, int value)
 {
-  PushMember<T>(L, At<T>(Object<C>(L, true), offset));
+  Assign<T>(L, At<T>(object, MemberAccessOf<std::uint32_t>::dataOf(access)), value);
 }
 
 template <class C, class T>
-void Write(lua_State* L, std::uint32_t offset)
+void PushGetter(lua_State* L, std::uint32_t offset)
 {
-  Assign<T>(L, At<T>(Object<C>(L, false), offset), 2);
+  PushAccessClosure(L, &Read<T>, ClassKey<C>::classKey(), true, offset);
 }
 
 template <class C, class T>
-struct Accessors
+void PushSetter(lua_State* L, std::uint32_t offset)
 {
-  static constexpr Access access{&Read<C, T>, &Write<C, T>};
-};
-
-// Pushes a getter or setter closure of the member at the offset: upvalue 1
-// the offset, 2 the direct-access mark, 3 the accessors.
-template <class C, class T>
-void PushAccessClosure(lua_State* L, lua_CFunction function, std::uint32_t offset)
-{
-  PushOffset(L, offset);
-  lua_pushlightuserdata(L, const_cast<void*>(Keys::directAccessKey()));
-  lua_pushlightuserdata(L, const_cast<Access*>(&Accessors<C, T>::access));
-  lua_pushcclosure(L, function, 3);
-}
-
-// The accessors of the closure at the (absolute) index when it is a data
-// member's getter or setter (its offset then goes to `offset`); null for any
-// other function.  The stack is kept.
-inline const Access* DirectAccess(lua_State* L, int closure, std::uint32_t& offset)
-{
-  if (!lua_iscfunction(L, closure) || !lua_getupvalue(L, closure, 2))
-    return nullptr;
-  const bool marked = lua_touserdata(L, -1) == Keys::directAccessKey();
-  lua_pop(L, 1);
-  if (!marked || !lua_getupvalue(L, closure, 3))
-    return nullptr;
-  const auto* access = static_cast<const Access*>(lua_touserdata(L, -1));
-  lua_getupvalue(L, closure, 1);
-  const auto* stored = static_cast<const std::uint32_t*>(lua_touserdata(L, -1));
-  lua_pop(L, 2);
-  if (!access || !stored)
-    return nullptr;
-  offset = *stored;
-  return access;
+  PushAccessClosure(L, &Write<T>, ClassKey<C>::classKey(), false, offset);
 }
 }
 
 namespace CFunc
 {
-// The getter of a member of type T in objects of C.
-template <class C, class T>
-int getProperty(lua_State* L)
-{
-  DataMember::Read<C, T>(L, DataMember::Offset(L));
-  return 1;
-}
-
-// The setter: the value at position 2 into the member.
-template <class C, class T>
-int setProperty(lua_State* L)
-{
-  DataMember::Write<C, T>(L, DataMember::Offset(L));
-  return 0;
-}
-
 // The property reference: a member reference to the member.
 template <class C, class T>
 int getPropertyRef(lua_State* L)

@@ -1,6 +1,7 @@
 #pragma once
 #include "script/luabridge/Callable.h"
 #include "script/luabridge/Keys.h"
+#include "script/luabridge/MemberAccess.h"
 #include "script/luabridge/Stack.h"
 #include "script/luabridge/Userdata.h"
 
@@ -19,6 +20,13 @@
 // member function is checked to be an object of its class or of a derived
 // class, and the result is pushed by its type.  Function pointers are kept
 // whole in a full userdata (upvalue 1), never cast through void*.
+//
+// The closures of bound functions carry, after upvalue 1, the class tables
+// of the classes they take objects of: the receiver's class and const table
+// (member functions), then the two tables of each object parameter's class.
+// An object whose metatable is one of them is accepted by that one
+// comparison; any other value gets the full check of Userdata::getClass
+// (objects of derived classes, read-only views, the errors).
 namespace luabridge
 {
 namespace Thunk
@@ -58,30 +66,148 @@ constexpr int StackCount()
   return (0 + ... + (std::is_same_v<std::decay_t<Args>, lua_State*> ? 0 : 1));
 }
 
+// What an object parameter takes: an object of bound class Class (a
+// pointer also takes nil), read-only where canBeConst.  The cases are those
+// of the object readers of Stack.h.
+template <class P>
+struct ObjectParameter
+{
+  static constexpr bool value = Detail::IsObject<P>;
+  using Class = std::remove_cv_t<P>;
+  static constexpr bool canBeConst = true;
+};
+template <class T>
+struct ObjectParameter<T*>
+{
+  // The calling state is no object (it takes no stack position).
+  static constexpr bool value =
+    std::is_class_v<T> && !std::is_same_v<std::remove_cv_t<T>, lua_State>;
+  using Class = std::remove_cv_t<T>;
+  static constexpr bool canBeConst = std::is_const_v<T>;
+};
+template <class T>
+struct ObjectParameter<T&>
+{
+  static constexpr bool value = Detail::IsObject<T>;
+  using Class = std::remove_cv_t<T>;
+  static constexpr bool canBeConst = std::is_const_v<T>;
+};
+
+// The upvalue of the class table of each object parameter, the first at
+// `first`; the last entry is the first upvalue after them.
+template <class... Args>
+constexpr std::array<int, sizeof...(Args) + 1> Slots(int first)
+{
+  std::array<int, sizeof...(Args) + 1> slots{};
+  constexpr bool isObject[] = {ObjectParameter<Args>::value..., false};
+  int next = first;
+  for (std::size_t i = 0; i < sizeof...(Args); ++i)
+  {
+    slots[i] = next;
+    if (isObject[i])
+      next += 2;
+  }
+  slots[sizeof...(Args)] = next;
+  return slots;
+}
+
+// Whether the checks must pop the metatables they push: for functions that
+// see the stack themselves, and for many object parameters (the stack room a
+// C function is granted).
+template <class... Args>
+constexpr bool MustPop()
+{
+  constexpr int objects = (0 + ... + (ObjectParameter<Args>::value ? 1 : 0));
+  return (false || ... || std::is_same_v<std::decay_t<Args>, lua_State*>) || objects > 8;
+}
+
+// Pushes the class table and const table of the class of the key (two nils
+// when it is not bound yet).
+template <class P>
+void PushParameterTables(lua_State* L)
+{
+  if constexpr (ObjectParameter<P>::value)
+    Userdata::pushClassTables(L, ClassKey<typename ObjectParameter<P>::Class>::classKey());
+}
+
+// The object at the index: accepted at once when its metatable is the class
+// table in upvalue `slot` or, when a read-only view will do, the const table
+// in `slot + 1`; otherwise checked in full by Userdata::getClass.  Upvalues
+// still nil (the class was bound after the function) are filled on the way.
+// A nullable parameter takes nil as null.  Unless Pop, the metatable of an
+// accepted object stays on the stack (the thunks push their result above).
+template <bool Pop>
+void* ObjectAt(lua_State* L, int index, int slot, const void* classKey, bool canBeConst,
+               bool nullable)
+{
+  const int type = lua_type(L, index);
+  if (type == LUA_TUSERDATA && lua_getmetatable(L, index))
+  {
+    if (lua_rawequal(L, -1, lua_upvalueindex(slot)) ||
+        (canBeConst && lua_rawequal(L, -1, lua_upvalueindex(slot + 1))))
+    {
+      if (Pop)
+        lua_pop(L, 1);
+      if (void* object = static_cast<Userdata*>(lua_touserdata(L, index))->getPointer())
+        return object;
+    }
+    else
+    {
+      lua_pop(L, 1);
+      if (lua_isnil(L, lua_upvalueindex(slot)))
+        Userdata::fillClassTables(L, classKey, slot);
+    }
+  }
+  else if (nullable && type == LUA_TNIL)
+    return nullptr;
+  return Userdata::getClass(L, index, classKey, canBeConst);
+}
+
+// Reads the parameter at the index as StackOf<P>::get does; objects through
+// the class tables in the upvalues from `slot`.
+template <class P, bool Pop>
+decltype(auto) ReadArgument(lua_State* L, int index, int slot)
+{
+  using Object = ObjectParameter<P>;
+  if constexpr (Object::value)
+  {
+    using Class = typename Object::Class;
+    void* object = ObjectAt<Pop>(L, index, slot, ClassKey<Class>::classKey(), Object::canBeConst,
+                                 std::is_pointer_v<P>);
+    if constexpr (std::is_pointer_v<P>)
+      return static_cast<P>(object);
+    else if constexpr (std::is_reference_v<P>)
+      return static_cast<P>(*static_cast<std::remove_reference_t<P>*>(object));
+    else
+      return P(*static_cast<const P*>(object));
+  }
+  else
+    return StackOf<P>::get(L, index);
+}
+
 // Reads every parameter, the last one first (so of several bad arguments
-// the last one is reported), and calls `call` with them.
-template <class... Args, class Call, std::size_t... I>
+// the last one is reported), and calls `call` with them.  With FirstSlot 0
+// the closure carries no class tables.
+template <int FirstSlot, bool Pop, class... Args, class Call, std::size_t... I>
 decltype(auto) WithArguments(lua_State* L, int first, Call&& call, std::index_sequence<I...>)
 {
   constexpr std::size_t N = sizeof...(Args);
+  constexpr auto slots = Slots<Args...>(FirstSlot);
   const auto positions = Positions<Args...>(first);
   std::tuple<std::optional<Held<Args>>...> values;
   auto read = [&](auto index) {
     constexpr std::size_t i = decltype(index)::value;
     using P = std::tuple_element_t<i, std::tuple<Args...>>;
-    std::get<i>(values).emplace(StackOf<P>::get(L, positions[i]));
+    if constexpr (FirstSlot > 0)
+      std::get<i>(values).emplace(ReadArgument<P, Pop>(L, positions[i], slots[i]));
+    else
+      std::get<i>(values).emplace(StackOf<P>::get(L, positions[i]));
   };
   (read(std::integral_constant<std::size_t, N - 1 - I>()), ...);
   (void)read;
   (void)positions;
+  (void)slots;
   return call(static_cast<Held<Args>&>(*std::get<I>(values))...);
-}
-
-template <class... Args, class Call>
-decltype(auto) WithArguments(lua_State* L, int first, Call&& call)
-{
-  return WithArguments<Args...>(L, first, std::forward<Call>(call),
-                                std::index_sequence_for<Args...>());
 }
 
 // Calls and pushes the result; returns the number of results.
@@ -116,15 +242,50 @@ std::conditional_t<IsConst, const C, C>* Receiver(lua_State* L)
 }
 
 // Runs a member function on the receiver at position 1 with the arguments
-// from position 2; returns the number of results.
+// from position 2; returns the number of results.  FromUpvalues: the
+// closure carries the class tables (upvalues 2 and 3 the receiver's).
+template <class R, class C, bool IsConst, bool FromUpvalues, class... Args>
+int InvokeMemberWith(
+  lua_State* L, std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)> function)
+{
+  using Object = std::conditional_t<IsConst, const C, C>;
+  constexpr bool pop = MustPop<Args...>();
+  Object* object = nullptr;
+  if constexpr (FromUpvalues)
+    object = static_cast<Object*>(ObjectAt<pop>(L, 1, 2, ClassKey<C>::classKey(), IsConst, false));
+  else
+    object = Receiver<C, IsConst>(L);
+  return CallAndPush<R>(L, [&]() -> R {
+    return WithArguments<FromUpvalues ? 4 : 0, pop, Args...>(
+      L, 2, [&](auto&&... a) -> R { return (object->*function)(a...); },
+      std::index_sequence_for<Args...>());
+  });
+}
+
 template <class R, class C, bool IsConst, class... Args>
 int InvokeMember(lua_State* L,
                  std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)> function)
 {
-  auto* object = Receiver<C, IsConst>(L);
-  return CallAndPush<R>(L, [&]() -> R {
-    return WithArguments<Args...>(L, 2, [&](auto&&... a) -> R { return (object->*function)(a...); });
-  });
+  return InvokeMemberWith<R, C, IsConst, false, Args...>(L, function);
+}
+
+// The number of upvalues of the closure of a static function (IsMember
+// false) or a member function.
+template <bool IsMember, class... Args>
+constexpr int UpvalueCount()
+{
+  return Slots<Args...>(IsMember ? 4 : 2)[sizeof...(Args)] - 1;
+}
+
+// Pushes the closure of a member function: the function and the class
+// tables the thunk compares objects with.
+template <class Function, class C, class... Args>
+void PushMember(lua_State* L, lua_CFunction thunk, Function function)
+{
+  Callable<Function>::push(L, function);
+  Userdata::pushClassTables(L, ClassKey<C>::classKey());
+  (PushParameterTables<Args>(L), ...);
+  lua_pushcclosure(L, thunk, UpvalueCount<true, Args...>());
 }
 
 // A static (free) function; arguments from position 1.
@@ -134,8 +295,19 @@ int CallStatic(lua_State* L)
   using Function = R (*)(Args...);
   const Function function = Upvalue<Function>(L);
   return CallAndPush<R>(L, [&]() -> R {
-    return WithArguments<Args...>(L, 1, [&](auto&&... a) -> R { return function(a...); });
+    return WithArguments<2, MustPop<Args...>(), Args...>(
+      L, 1, [&](auto&&... a) -> R { return function(a...); }, std::index_sequence_for<Args...>());
   });
+}
+
+// Pushes the closure of a static function (the function and the class
+// tables of its object parameters).
+template <class R, class... Args>
+void PushStatic(lua_State* L, R (*function)(Args...))
+{
+  Callable<R (*)(Args...)>::push(L, function);
+  (PushParameterTables<Args>(L), ...);
+  lua_pushcclosure(L, &CallStatic<R, Args...>, UpvalueCount<false, Args...>());
 }
 
 // A member function; the receiver at position 1, arguments from position 2.
@@ -143,7 +315,7 @@ template <class R, class C, bool IsConst, class... Args>
 int CallMember(lua_State* L)
 {
   using Function = std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)>;
-  return InvokeMember<R, C, IsConst, Args...>(L, Upvalue<Function>(L));
+  return InvokeMemberWith<R, C, IsConst, true, Args...>(L, Upvalue<Function>(L));
 }
 
 // A member function that is itself a Lua function: it gets the state and
@@ -176,26 +348,36 @@ int SetStatic(lua_State* L)
   return 0;
 }
 
-// An instance property through member functions: the getter takes the
-// object, the setter the object and the value.
+// An instance property through member functions, as accesses
+// (MemberAccess.h): the getter reads the object, the setter takes the value.
 template <class C, class G>
-int GetMember(lua_State* L)
+void RunGetter(lua_State* L, const MemberAccess& access, void* object, int)
 {
-  const G getter = Upvalue<G>(L);
-  const C* object = Receiver<C, true>(L);
-  using R = decltype((object->*getter)());
-  StackOf<R>::push(L, (object->*getter)());
-  return 1;
+  const G getter = MemberAccessOf<G>::dataOf(access);
+  const C* target = static_cast<const C*>(object);
+  using R = decltype((target->*getter)());
+  StackOf<R>::push(L, (target->*getter)());
 }
 
-template <class C, class S, class V>
-int SetMember(lua_State* L)
+template <class C, class V>
+void RunSetter(lua_State* L, const MemberAccess& access, void* object, int value)
 {
-  const S setter = Upvalue<S>(L);
-  C* object = Receiver<C, false>(L);
-  Held<V> value = StackOf<V>::get(L, 2);
-  (object->*setter)(value);
-  return 0;
+  using S = void (C::*)(V);
+  const S setter = MemberAccessOf<S>::dataOf(access);
+  Held<V> held = StackOf<V>::get(L, value);
+  (static_cast<C*>(object)->*setter)(held);
+}
+
+template <class C, class R>
+void PushMemberGetter(lua_State* L, R (C::*getter)() const)
+{
+  PushAccessClosure(L, &RunGetter<C, R (C::*)() const>, ClassKey<C>::classKey(), true, getter);
+}
+
+template <class C, class V>
+void PushMemberSetter(lua_State* L, void (C::*setter)(V))
+{
+  PushAccessClosure(L, &RunSetter<C, V>, ClassKey<C>::classKey(), false, setter);
 }
 
 // An instance property whose getter is a function object over the object.

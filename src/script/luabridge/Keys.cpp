@@ -12,6 +12,7 @@ char s_Fallback = 0;
 char s_Identity = 0;
 char s_ClassTag = 0;
 char s_DirectAccess = 0;
+char s_LookupCaches = 0;
 }
 
 // clang-format off
@@ -22,5 +23,6 @@ const void* Keys::fallbackKey() { return &s_Fallback; }
 const void* Keys::identityKey() { return &s_Identity; }
 const void* Keys::classTagKey() { return &s_ClassTag; }
 const void* Keys::directAccessKey() { return &s_DirectAccess; }
+const void* Keys::lookupCachesKey() { return &s_LookupCaches; }
 // clang-format on
 }

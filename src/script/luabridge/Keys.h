@@ -20,9 +20,12 @@ struct Keys
   static const void* identityKey();
   // Holds the class key of the class a table belongs to.
   static const void* classTagKey();
-  // Upvalue 2 of the getter and setter closures of data members: their
-  // upvalue 3 then points to the member's direct accessors.
+  // Upvalue 2 of the closures of member accesses (MemberAccess.h): their
+  // upvalue 1 is then the access.
   static const void* directAccessKey();
+  // In the registry: the lookup caches of class and const tables that hold
+  // entries (as keys), emptied whenever a class is opened or closed.
+  static const void* lookupCachesKey();
 };
 
 // The three keys of one bound class: the registry maps them to the class's

@@ -1,6 +1,7 @@
 #include "script/luabridge/Namespace.h"
 
 #include "script/luabridge/Callable.h"
+#include "script/luabridge/MemberAccess.h"
 
 #include <exception>
 #include <stdexcept>
@@ -48,6 +49,286 @@ void addAccessorTables(lua_State* L, bool withSetters)
   }
   lua_newtable(L);
   rawsetKey(L, -2, Keys::propRefKey());
+}
+
+// The upvalues of the "__index" and "__newindex" closures of a class or
+// const table: the table itself, and the lookup cache of objects whose
+// metatable is that table.  The cache maps a name to what the walk along
+// "__parent" found for it: for "__index" a method (the function), a member
+// access (its userdata) or any other getter (a table holding it at 1); for
+// "__newindex" a member access.  Names whose answer may change from one
+// object to the next (a fallback handler came first) are never cached.
+constexpr int kOwnTable = 1;
+constexpr int kCache = 2;
+
+// Gives the table on top its "__index" and "__newindex" closures.
+void addLookupMetaMethods(lua_State* L)
+{
+  lua_pushvalue(L, -1);
+  lua_newtable(L);
+  lua_pushcclosure(L, &Namespace::ClassBase::indexMetaMethod, 2);
+  rawsetField(L, -2, "__index");
+  lua_pushvalue(L, -1);
+  lua_newtable(L);
+  lua_pushcclosure(L, &Namespace::ClassBase::newindexMetaMethod, 2);
+  rawsetField(L, -2, "__newindex");
+}
+
+// Stores the value at the index under the key at 2 in the running
+// closure's cache, and lists the cache among those to empty.
+void remember(lua_State* L, int value)
+{
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, value);
+  lua_rawset(L, lua_upvalueindex(kCache));
+  pushKey(L, Keys::lookupCachesKey());
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1))
+  {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    pushKey(L, Keys::lookupCachesKey());
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_pushvalue(L, lua_upvalueindex(kCache));
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+// Empties every lookup cache: bindings are added or changed only while a
+// class is open, and opening or closing one comes here.
+void forgetLookups(lua_State* L)
+{
+  pushKey(L, Keys::lookupCachesKey());
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1))
+  {
+    lua_pop(L, 1);
+    return;
+  }
+  const int list = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, list))
+  {
+    lua_pop(L, 1);
+    const int cache = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, cache))
+    {
+      lua_pop(L, 1);
+      lua_pushvalue(L, -1);
+      lua_pushnil(L);
+      lua_rawset(L, cache);
+    }
+  }
+  lua_pop(L, 1);
+  pushKey(L, Keys::lookupCachesKey());
+  lua_pushnil(L);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// True when the running closure's own table or one of its bases along
+// "__parent" belongs to the class of the key; with `modifiable`, the own
+// table must also be a class table (not a const table).
+bool ownChainHolds(lua_State* L, const void* classKey, bool modifiable)
+{
+  lua_pushvalue(L, lua_upvalueindex(kOwnTable));
+  if (modifiable)
+  {
+    rawgetField(L, -1, "__const");
+    const bool isClassTable = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!isClassTable)
+    {
+      lua_pop(L, 1);
+      return false;
+    }
+  }
+  bool found = false;
+  while (lua_istable(L, -1))
+  {
+    pushKey(L, Keys::classTagKey());
+    lua_rawget(L, -2);
+    found = lua_touserdata(L, -1) == classKey;
+    lua_pop(L, 1);
+    if (found)
+      break;
+    rawgetField(L, -1, "__parent");
+    lua_remove(L, -2);
+  }
+  lua_pop(L, 1);
+  return found;
+}
+
+// The object of the receiver at 1 for an access found in the cache of the
+// receiver's metatable: taken at once from the payload, else (a table or an
+// emptied userdata under that metatable) checked in full for its error.
+void* cachedReceiver(lua_State* L, const MemberAccess& access)
+{
+  void* object = nullptr;
+  if (lua_type(L, 1) == LUA_TUSERDATA)
+    object = static_cast<Userdata*>(lua_touserdata(L, 1))->getPointer();
+  if (!object)
+    object = Userdata::getClass(L, 1, access.classKey, access.isGetter);
+  return object;
+}
+
+// The walk of "__index" from the metatable at 3 (object at 1, key at 2):
+// per level a method, then the fallback handler, then the getter; then the
+// base along "__parent".  With `cacheable`, the metatable is the running
+// closure's own table and what is found goes into its cache.
+int indexWalk(lua_State* L, bool cacheable)
+{
+  cacheable = cacheable && lua_type(L, 2) == LUA_TSTRING;
+  const int meta = 3;
+  for (;;)
+  {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, meta);
+    if (lua_iscfunction(L, -1))
+    {
+      if (cacheable)
+        remember(L, lua_gettop(L));
+      return 1;
+    }
+    if (!lua_isnil(L, -1))
+      return luaL_error(L, "not a cfunction: '%s'", CFunc::keyText(L, 2));
+    lua_pop(L, 1);
+
+    pushKey(L, Keys::getterKey());
+    lua_rawget(L, meta);
+    if (lua_istable(L, -1))
+    {
+      const int getters = lua_gettop(L);
+      pushKey(L, Keys::fallbackKey());
+      lua_rawget(L, getters);
+      if (lua_iscfunction(L, -1))
+      {
+        // Its answer depends on the object: nothing after it is cached.
+        cacheable = false;
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_call(L, 2, 1);
+        if (!lua_isnil(L, -1))
+          return 1;
+      }
+      lua_pop(L, 1);
+
+      lua_pushvalue(L, 2);
+      lua_rawget(L, getters);
+      if (lua_iscfunction(L, -1))
+      {
+        const int getter = lua_gettop(L);
+        if (const MemberAccess* access = MemberAccess::of(L, getter))
+        {
+          // A member access is run in place, without calling its closure.
+          if (cacheable && ownChainHolds(L, access->classKey, false))
+          {
+            lua_getupvalue(L, getter, 1);
+            remember(L, lua_gettop(L));
+            lua_pop(L, 1);
+          }
+          access->run(L, *access, Userdata::getClass(L, 1, access->classKey, true), 0);
+          return 1;
+        }
+        if (cacheable)
+        {
+          lua_newtable(L);
+          lua_pushvalue(L, getter);
+          lua_rawseti(L, -2, 1);
+          remember(L, lua_gettop(L));
+          lua_pop(L, 1);
+        }
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+      }
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+
+    rawgetField(L, meta, "__parent");
+    if (!lua_istable(L, -1))
+      return 0;
+    lua_replace(L, meta);
+  }
+}
+
+// The walk of "__newindex" (object at 1, key at 2, value at 3, the object's
+// metatable at 4): the setters along "__parent", then the fallback handler
+// of the object's own class.  With `cacheable`, the metatable is the running
+// closure's own table and member accesses found go into its cache.
+int newindexWalk(lua_State* L, bool cacheable)
+{
+  cacheable = cacheable && lua_type(L, 2) == LUA_TSTRING;
+  const int own = 4;
+  lua_pushvalue(L, own);
+  const int meta = 5;
+  for (;;)
+  {
+    pushKey(L, Keys::setterKey());
+    lua_rawget(L, meta);
+    if (lua_istable(L, -1))
+    {
+      lua_pushvalue(L, 2);
+      lua_rawget(L, -2);
+      if (!lua_isnil(L, -1))
+      {
+        const int setter = lua_gettop(L);
+        if (const MemberAccess* access = MemberAccess::of(L, setter))
+        {
+          if (cacheable && ownChainHolds(L, access->classKey, true))
+          {
+            lua_getupvalue(L, setter, 1);
+            remember(L, lua_gettop(L));
+            lua_pop(L, 1);
+          }
+          // The access is run in place; the setter closure would see the
+          // object at 1 and the value at 2, and so does the access.
+          void* object = Userdata::getClass(L, 1, access->classKey, false);
+          lua_pushvalue(L, 3);
+          lua_replace(L, 2);
+          access->run(L, *access, object, 2);
+          return 0;
+        }
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 1);
+        // Only a setter answering false declines; anything else took it.
+        if (!(lua_isboolean(L, -1) && !lua_toboolean(L, -1)))
+          return 0;
+      }
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+
+    rawgetField(L, meta, "__parent");
+    if (!lua_istable(L, -1))
+    {
+      lua_pop(L, 1);
+      break;
+    }
+    lua_replace(L, meta);
+  }
+
+  pushKey(L, Keys::setterKey());
+  lua_rawget(L, own);
+  if (lua_istable(L, -1))
+  {
+    pushKey(L, Keys::fallbackKey());
+    lua_rawget(L, -2);
+    if (lua_iscfunction(L, -1))
+    {
+      lua_pushvalue(L, 1);
+      lua_pushvalue(L, 2);
+      lua_pushvalue(L, 3);
+      lua_call(L, 3, 0);
+      return 0;
+    }
+  }
+  return luaL_error(L, "no member named '%s'", CFunc::keyText(L, 2));
 }
 }
 
@@ -131,6 +412,7 @@ Namespace::ClassBase::ClassBase(const char* name, Namespace& parent, const void*
                                 const void* baseStaticKey)
   : Namespace(parent.L, 0)
 {
+  forgetLookups(L);
   m_StackSize = takeStack(parent) + 3;
   if (baseStaticKey)
   {
@@ -232,6 +514,7 @@ void Namespace::ClassBase::storeInRegistry(const void* classKey, const void* sta
 
 Namespace Namespace::ClassBase::endClass()
 {
+  forgetLookups(L);
   Namespace parent(L, m_StackSize - 3);
   m_StackSize = 3;
   pop(3);
@@ -247,10 +530,7 @@ void Namespace::ClassBase::createConstTable(lua_State* L, const char* name)
   rawsetKey(L, -2, Keys::identityKey());
   lua_pushstring(L, (std::string("const ") + name).c_str());
   rawsetField(L, -2, "__type");
-  lua_pushcfunction(L, &ClassBase::indexMetaMethod);
-  rawsetField(L, -2, "__index");
-  lua_pushcfunction(L, &ClassBase::newindexMetaMethod);
-  rawsetField(L, -2, "__newindex");
+  addLookupMetaMethods(L);
   addAccessorTables(L, false);
 }
 
@@ -263,10 +543,7 @@ void Namespace::ClassBase::createClassTable(lua_State* L, const char* name)
   rawsetKey(L, -2, Keys::identityKey());
   lua_pushstring(L, name);
   rawsetField(L, -2, "__type");
-  lua_pushcfunction(L, &ClassBase::indexMetaMethod);
-  rawsetField(L, -2, "__index");
-  lua_pushcfunction(L, &ClassBase::newindexMetaMethod);
-  rawsetField(L, -2, "__newindex");
+  addLookupMetaMethods(L);
   addAccessorTables(L, true);
   // Link const and class tables both ways.
   lua_pushvalue(L, -2);
@@ -295,10 +572,37 @@ void Namespace::ClassBase::createStaticTable(lua_State* L, const char* name)
   rawsetField(L, -2, "__class");
 }
 
-// Class "__index": per level a method, then the fallback handler, then the
-// getter; then the base along "__parent".
+// Class "__index": an object whose metatable is the closure's own table is
+// answered from the cache when it can be; anything else walks the tables.
 int Namespace::ClassBase::indexMetaMethod(lua_State* L)
 {
+  if (lua_gettop(L) == 2 && lua_getmetatable(L, 1))
+  {
+    if (!lua_rawequal(L, 3, lua_upvalueindex(kOwnTable)))
+      return indexWalk(L, false);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(kCache));
+    switch (lua_type(L, 4))
+    {
+    case LUA_TFUNCTION:
+      return 1;
+    case LUA_TUSERDATA:
+    {
+      const auto& access = *static_cast<const MemberAccess*>(lua_touserdata(L, 4));
+      access.run(L, access, cachedReceiver(L, access), 0);
+      return 1;
+    }
+    case LUA_TTABLE:
+      lua_rawgeti(L, 4, 1);
+      lua_pushvalue(L, 1);
+      lua_call(L, 1, 1);
+      return 1;
+    default:
+      lua_settop(L, 3);
+      return indexWalk(L, true);
+    }
+  }
+
   if (lua_gettop(L) >= 3 && lua_isboolean(L, 3) && lua_toboolean(L, 3))
   {
     // A property reference to o.k, to be extended and then read or assigned.
@@ -325,126 +629,30 @@ int Namespace::ClassBase::indexMetaMethod(lua_State* L)
   lua_settop(L, 2);
   if (!lua_getmetatable(L, 1))
     return 0;
-  const int meta = 3;
-  for (;;)
-  {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, meta);
-    if (lua_iscfunction(L, -1))
-      return 1;
-    if (!lua_isnil(L, -1))
-      return luaL_error(L, "not a cfunction: '%s'", CFunc::keyText(L, 2));
-    lua_pop(L, 1);
-
-    pushKey(L, Keys::getterKey());
-    lua_rawget(L, meta);
-    if (lua_istable(L, -1))
-    {
-      const int getters = lua_gettop(L);
-      pushKey(L, Keys::fallbackKey());
-      lua_rawget(L, getters);
-      if (lua_iscfunction(L, -1))
-      {
-        lua_pushvalue(L, 1);
-        lua_pushvalue(L, 2);
-        lua_call(L, 2, 1);
-        if (!lua_isnil(L, -1))
-          return 1;
-      }
-      lua_pop(L, 1);
-
-      lua_pushvalue(L, 2);
-      lua_rawget(L, getters);
-      if (lua_iscfunction(L, -1))
-      {
-        // A data member is read in place, without calling its getter.
-        std::uint32_t offset = 0;
-        if (const DataMember::Access* access = DataMember::DirectAccess(L, lua_gettop(L), offset))
-        {
-          access->read(L, offset);
-          return 1;
-        }
-        lua_pushvalue(L, 1);
-        lua_call(L, 1, 1);
-        return 1;
-      }
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-
-    rawgetField(L, meta, "__parent");
-    if (!lua_istable(L, -1))
-      return 0;
-    lua_replace(L, meta);
-  }
+  return indexWalk(L, false);
 }
 
-// Class "__newindex": the setters along "__parent", then the fallback handler
-// of the object's own class.
+// Class "__newindex": a member access cached for the object's metatable is
+// run at once; anything else walks the tables.
 int Namespace::ClassBase::newindexMetaMethod(lua_State* L)
 {
   lua_settop(L, 3);
   if (!lua_getmetatable(L, 1))
     return luaL_error(L, "no member named '%s'", CFunc::keyText(L, 2));
-  const int own = 4;
-  lua_pushvalue(L, own);
-  const int meta = 5;
-  for (;;)
+  if (!lua_rawequal(L, 4, lua_upvalueindex(kOwnTable)))
+    return newindexWalk(L, false);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(kCache));
+  if (const auto* access = static_cast<const MemberAccess*>(lua_touserdata(L, 5)))
   {
-    pushKey(L, Keys::setterKey());
-    lua_rawget(L, meta);
-    if (lua_istable(L, -1))
-    {
-      lua_pushvalue(L, 2);
-      lua_rawget(L, -2);
-      if (!lua_isnil(L, -1))
-      {
-        // A data member is written in place; its setter would see the
-        // object at 1 and the value at 2, and so does the accessor.
-        std::uint32_t offset = 0;
-        if (const DataMember::Access* access = DataMember::DirectAccess(L, lua_gettop(L), offset))
-        {
-          lua_pushvalue(L, 3);
-          lua_replace(L, 2);
-          access->write(L, offset);
-          return 0;
-        }
-        lua_pushvalue(L, 1);
-        lua_pushvalue(L, 3);
-        lua_call(L, 2, 1);
-        // Only a setter answering false declines; anything else took it.
-        if (!(lua_isboolean(L, -1) && !lua_toboolean(L, -1)))
-          return 0;
-      }
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-
-    rawgetField(L, meta, "__parent");
-    if (!lua_istable(L, -1))
-    {
-      lua_pop(L, 1);
-      break;
-    }
-    lua_replace(L, meta);
+    void* object = cachedReceiver(L, *access);
+    // The value moves to 2, where the setter closure would see it.
+    lua_remove(L, 2);
+    access->run(L, *access, object, 2);
+    return 0;
   }
-
-  pushKey(L, Keys::setterKey());
-  lua_rawget(L, own);
-  if (lua_istable(L, -1))
-  {
-    pushKey(L, Keys::fallbackKey());
-    lua_rawget(L, -2);
-    if (lua_iscfunction(L, -1))
-    {
-      lua_pushvalue(L, 1);
-      lua_pushvalue(L, 2);
-      lua_pushvalue(L, 3);
-      lua_call(L, 3, 0);
-      return 0;
-    }
-  }
-  return luaL_error(L, "no member named '%s'", CFunc::keyText(L, 2));
+  lua_settop(L, 4);
+  return newindexWalk(L, true);
 }
 
 // ------------------------------------------------------------ entries

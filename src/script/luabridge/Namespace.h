@@ -104,9 +104,7 @@ public:
   template <class R, class... Args>
   ClassBase& addStaticFunction(const char* name, R (*function)(Args...))
   {
-    using Function = R (*)(Args...);
-    Callable<Function>::push(L, function);
-    lua_pushcclosure(L, &Thunk::CallStatic<R, Args...>, 1);
+    Thunk::PushStatic(L, function);
     lua_pushstring(L, name);
     lua_insert(L, -2);
     lua_rawset(L, kStaticTable - 2);
@@ -115,15 +113,15 @@ public:
   template <class R, class C, class... Args>
   ClassBase& addFunction(const char* name, R (C::*function)(Args...))
   {
-    Callable<R (C::*)(Args...)>::push(L, function);
-    lua_pushcclosure(L, &Thunk::CallMember<R, C, false, Args...>, 1);
+    Thunk::PushMember<R (C::*)(Args...), C, Args...>(L, &Thunk::CallMember<R, C, false, Args...>,
+                                                     function);
     return addClosure(name, false);
   }
   template <class R, class C, class... Args>
   ClassBase& addFunction(const char* name, R (C::*function)(Args...) const)
   {
-    Callable<R (C::*)(Args...) const>::push(L, function);
-    lua_pushcclosure(L, &Thunk::CallMember<R, C, true, Args...>, 1);
+    Thunk::PushMember<R (C::*)(Args...) const, C, Args...>(
+      L, &Thunk::CallMember<R, C, true, Args...>, function);
     return addClosure(name, true);
   }
   // A raw member function: it takes the state and returns its result count.
@@ -165,7 +163,7 @@ public:
   template <class C, class T>
   ClassBase& addData(const char* name, std::uint32_t offset, bool writable = true)
   {
-    DataMember::PushAccessClosure<C, T>(L, &CFunc::getProperty<C, T>, offset);
+    DataMember::PushGetter<C, T>(L, offset);
     rawsetInSubTable(kConstTable - 1, Keys::getterKey(), name);
     rawsetInSubTable(kClassTable - 1, Keys::getterKey(), name);
     lua_pop(L, 1);
@@ -175,7 +173,7 @@ public:
     lua_pop(L, 1);
     if (writable && (std::is_pointer_v<T> || DataMember::IsCopyable<T>))
     {
-      DataMember::PushAccessClosure<C, T>(L, &CFunc::setProperty<C, T>, offset);
+      DataMember::PushSetter<C, T>(L, offset);
       rawsetInSubTable(kClassTable - 1, Keys::setterKey(), name);
       lua_pop(L, 1);
     }
@@ -244,9 +242,7 @@ public:
   template <class C, class R>
   ClassBase& addProperty(const char* name, R (C::*getter)() const)
   {
-    using G = R (C::*)() const;
-    Callable<G>::push(L, getter);
-    lua_pushcclosure(L, &Thunk::GetMember<C, G>, 1);
+    Thunk::PushMemberGetter<C>(L, getter);
     rawsetInSubTable(kConstTable - 1, Keys::getterKey(), name);
     rawsetInSubTable(kClassTable - 1, Keys::getterKey(), name);
     lua_pop(L, 1);
@@ -256,9 +252,7 @@ public:
   ClassBase& addProperty(const char* name, R (C::*getter)() const, void (C::*setter)(V))
   {
     addProperty(name, getter);
-    using S = void (C::*)(V);
-    Callable<S>::push(L, setter);
-    lua_pushcclosure(L, &Thunk::SetMember<C, S, V>, 1);
+    Thunk::PushMemberSetter<C>(L, setter);
     rawsetInSubTable(kClassTable - 1, Keys::setterKey(), name);
     lua_pop(L, 1);
     return *this;

@@ -45,6 +45,28 @@ bool Userdata::isInstance(lua_State* L, int index, const void* classKey)
   return same;
 }
 
+void Userdata::pushClassTables(lua_State* L, const void* classKey)
+{
+  lua_pushlightuserdata(L, const_cast<void*>(classKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1))
+  {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_pushnil(L);
+    return;
+  }
+  lua_pushliteral(L, "__const");
+  lua_rawget(L, -2);
+}
+
+void Userdata::fillClassTables(lua_State* L, const void* classKey, int slot)
+{
+  pushClassTables(L, classKey);
+  lua_replace(L, lua_upvalueindex(slot + 1));
+  lua_replace(L, lua_upvalueindex(slot));
+}
+
 const char* Userdata::className(lua_State* L, const void* classKey)
 {
   lua_pushlightuserdata(L, const_cast<void*>(classKey));

@@ -43,6 +43,13 @@ public:
   // object where a modifiable one is needed.
   static void* getClass(lua_State* L, int index, const void* classKey, bool canBeConst);
 
+  // Pushes the class table and the const table of the class with this key;
+  // two nils when it is not bound.
+  static void pushClassTables(lua_State* L, const void* classKey);
+  // Stores them in the upvalues `slot` and `slot + 1` of the running C
+  // closure.
+  static void fillClassTables(lua_State* L, const void* classKey, int slot);
+
   // The type name (the "__type" of the metatable) of the class with this key,
   // or "?" when it is not bound.
   static const char* className(lua_State* L, const void* classKey);
