@@ -130,21 +130,44 @@ void PushParameterTables(lua_State* L)
     Userdata::pushClassTables(L, ClassKey<typename ObjectParameter<P>::Class>::classKey());
 }
 
+// What upvalue 1 of the closure of a bound function holds: the function and
+// the addresses of the class tables in its upvalues from 2 on (tables[i] is
+// upvalue i + 2; null while that upvalue is nil).  The upvalues keep the
+// tables alive, so an address cannot be taken over by another table.
+template <class Function, std::size_t Tables>
+struct BoundFunction
+{
+  Function function;
+  std::array<const void*, Tables> tables{};
+};
+
+// Gives the bound function of the closure about to be made (its upvalues
+// pushed, the bound function's userdata below them) the addresses of the
+// class tables.
+template <class Bound>
+void NoteTables(lua_State* L, Bound& bound)
+{
+  const int count = static_cast<int>(bound.tables.size());
+  for (int i = 0; i < count; ++i)
+    bound.tables[static_cast<std::size_t>(i)] = lua_topointer(L, i - count);
+}
+
 // The object at the index: accepted at once when its metatable is the class
-// table in upvalue `slot` or, when a read-only view will do, the const table
-// in `slot + 1`; otherwise checked in full by Userdata::getClass.  Upvalues
-// still nil (the class was bound after the function) are filled on the way.
-// A nullable parameter takes nil as null.  Unless Pop, the metatable of an
-// accepted object stays on the stack (the thunks push their result above).
+// table of upvalue `slot` (address tables[0]) or, when a read-only view will
+// do, the const table of `slot + 1` (tables[1]); otherwise checked in full
+// by Userdata::getClass.  Upvalues still nil (the class was bound after the
+// function) are filled on the way.  A nullable parameter takes nil as null.
+// Unless Pop, the metatable of an accepted object stays on the stack (the
+// thunks push their result above it).
 template <bool Pop>
-void* ObjectAt(lua_State* L, int index, int slot, const void* classKey, bool canBeConst,
-               bool nullable)
+void* ObjectAt(lua_State* L, int index, const void** tables, int slot, const void* classKey,
+               bool canBeConst, bool nullable)
 {
   const int type = lua_type(L, index);
   if (type == LUA_TUSERDATA && lua_getmetatable(L, index))
   {
-    if (lua_rawequal(L, -1, lua_upvalueindex(slot)) ||
-        (canBeConst && lua_rawequal(L, -1, lua_upvalueindex(slot + 1))))
+    const void* meta = lua_topointer(L, -1);
+    if (meta == tables[0] || (canBeConst && meta == tables[1]))
     {
       if (Pop)
         lua_pop(L, 1);
@@ -154,8 +177,12 @@ void* ObjectAt(lua_State* L, int index, int slot, const void* classKey, bool can
     else
     {
       lua_pop(L, 1);
-      if (lua_isnil(L, lua_upvalueindex(slot)))
+      if (!tables[0])
+      {
         Userdata::fillClassTables(L, classKey, slot);
+        tables[0] = lua_topointer(L, lua_upvalueindex(slot));
+        tables[1] = lua_topointer(L, lua_upvalueindex(slot + 1));
+      }
     }
   }
   else if (nullable && type == LUA_TNIL)
@@ -163,17 +190,17 @@ void* ObjectAt(lua_State* L, int index, int slot, const void* classKey, bool can
   return Userdata::getClass(L, index, classKey, canBeConst);
 }
 
-// Reads the parameter at the index as StackOf<P>::get does; objects through
-// the class tables in the upvalues from `slot`.
+// Reads the parameter at the index as StackOf<P>::get does; an object
+// through the class tables of upvalue `slot` (addresses from `tables`).
 template <class P, bool Pop>
-decltype(auto) ReadArgument(lua_State* L, int index, int slot)
+decltype(auto) ReadArgument(lua_State* L, int index, const void** tables, int slot)
 {
   using Object = ObjectParameter<P>;
   if constexpr (Object::value)
   {
     using Class = typename Object::Class;
-    void* object = ObjectAt<Pop>(L, index, slot, ClassKey<Class>::classKey(), Object::canBeConst,
-                                 std::is_pointer_v<P>);
+    void* object = ObjectAt<Pop>(L, index, tables, slot, ClassKey<Class>::classKey(),
+                                 Object::canBeConst, std::is_pointer_v<P>);
     if constexpr (std::is_pointer_v<P>)
       return static_cast<P>(object);
     else if constexpr (std::is_reference_v<P>)
@@ -187,9 +214,12 @@ decltype(auto) ReadArgument(lua_State* L, int index, int slot)
 
 // Reads every parameter, the last one first (so of several bad arguments
 // the last one is reported), and calls `call` with them.  With FirstSlot 0
-// the closure carries no class tables.
+// the closure carries no class tables (`tables` is unused); otherwise the
+// object parameters' tables are upvalues from FirstSlot, their addresses
+// from tables[FirstSlot - 2].
 template <int FirstSlot, bool Pop, class... Args, class Call, std::size_t... I>
-decltype(auto) WithArguments(lua_State* L, int first, Call&& call, std::index_sequence<I...>)
+decltype(auto) WithArguments(lua_State* L, int first, const void** tables, Call&& call,
+                             std::index_sequence<I...>)
 {
   constexpr std::size_t N = sizeof...(Args);
   constexpr auto slots = Slots<Args...>(FirstSlot);
@@ -199,7 +229,8 @@ decltype(auto) WithArguments(lua_State* L, int first, Call&& call, std::index_se
     constexpr std::size_t i = decltype(index)::value;
     using P = std::tuple_element_t<i, std::tuple<Args...>>;
     if constexpr (FirstSlot > 0)
-      std::get<i>(values).emplace(ReadArgument<P, Pop>(L, positions[i], slots[i]));
+      std::get<i>(values).emplace(
+        ReadArgument<P, Pop>(L, positions[i], tables + (slots[i] - 2), slots[i]));
     else
       std::get<i>(values).emplace(StackOf<P>::get(L, positions[i]));
   };
@@ -207,6 +238,7 @@ decltype(auto) WithArguments(lua_State* L, int first, Call&& call, std::index_se
   (void)read;
   (void)positions;
   (void)slots;
+  (void)tables;
   return call(static_cast<Held<Args>&>(*std::get<I>(values))...);
 }
 
@@ -242,23 +274,26 @@ std::conditional_t<IsConst, const C, C>* Receiver(lua_State* L)
 }
 
 // Runs a member function on the receiver at position 1 with the arguments
-// from position 2; returns the number of results.  FromUpvalues: the
+// from position 2; returns the number of results.  With `tables`, the
 // closure carries the class tables (upvalues 2 and 3 the receiver's).
-template <class R, class C, bool IsConst, bool FromUpvalues, class... Args>
+template <class R, class C, bool IsConst, class... Args>
 int InvokeMemberWith(
-  lua_State* L, std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)> function)
+  lua_State* L, std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)> function,
+  const void** tables)
 {
   using Object = std::conditional_t<IsConst, const C, C>;
   constexpr bool pop = MustPop<Args...>();
   Object* object = nullptr;
-  if constexpr (FromUpvalues)
-    object = static_cast<Object*>(ObjectAt<pop>(L, 1, 2, ClassKey<C>::classKey(), IsConst, false));
+  if (tables)
+    object = static_cast<Object*>(
+      ObjectAt<pop>(L, 1, tables, 2, ClassKey<C>::classKey(), IsConst, false));
   else
     object = Receiver<C, IsConst>(L);
+  const auto call = [&](auto&&... a) -> R { return (object->*function)(a...); };
   return CallAndPush<R>(L, [&]() -> R {
-    return WithArguments<FromUpvalues ? 4 : 0, pop, Args...>(
-      L, 2, [&](auto&&... a) -> R { return (object->*function)(a...); },
-      std::index_sequence_for<Args...>());
+    if (tables)
+      return WithArguments<4, pop, Args...>(L, 2, tables, call, std::index_sequence_for<Args...>());
+    return WithArguments<0, pop, Args...>(L, 2, tables, call, std::index_sequence_for<Args...>());
   });
 }
 
@@ -266,25 +301,29 @@ template <class R, class C, bool IsConst, class... Args>
 int InvokeMember(lua_State* L,
                  std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)> function)
 {
-  return InvokeMemberWith<R, C, IsConst, false, Args...>(L, function);
+  return InvokeMemberWith<R, C, IsConst, Args...>(L, function, nullptr);
 }
 
-// The number of upvalues of the closure of a static function (IsMember
-// false) or a member function.
+// The bound function of a static function (IsMember false) or a member
+// function, and the number of upvalues of its closure.
 template <bool IsMember, class... Args>
 constexpr int UpvalueCount()
 {
   return Slots<Args...>(IsMember ? 4 : 2)[sizeof...(Args)] - 1;
 }
+template <class Function, bool IsMember, class... Args>
+using BoundOf = BoundFunction<Function, UpvalueCount<IsMember, Args...>() - 1>;
 
 // Pushes the closure of a member function: the function and the class
 // tables the thunk compares objects with.
 template <class Function, class C, class... Args>
 void PushMember(lua_State* L, lua_CFunction thunk, Function function)
 {
-  Callable<Function>::push(L, function);
+  using Bound = BoundOf<Function, true, Args...>;
+  Bound& bound = Callable<Bound>::push(L, Bound{function});
   Userdata::pushClassTables(L, ClassKey<C>::classKey());
   (PushParameterTables<Args>(L), ...);
+  NoteTables(L, bound);
   lua_pushcclosure(L, thunk, UpvalueCount<true, Args...>());
 }
 
@@ -292,11 +331,13 @@ void PushMember(lua_State* L, lua_CFunction thunk, Function function)
 template <class R, class... Args>
 int CallStatic(lua_State* L)
 {
-  using Function = R (*)(Args...);
-  const Function function = Upvalue<Function>(L);
+  using Bound = BoundOf<R (*)(Args...), false, Args...>;
+  Bound& bound = Upvalue<Bound>(L);
+  const auto function = bound.function;
   return CallAndPush<R>(L, [&]() -> R {
     return WithArguments<2, MustPop<Args...>(), Args...>(
-      L, 1, [&](auto&&... a) -> R { return function(a...); }, std::index_sequence_for<Args...>());
+      L, 1, bound.tables.data(), [&](auto&&... a) -> R { return function(a...); },
+      std::index_sequence_for<Args...>());
   });
 }
 
@@ -305,8 +346,10 @@ int CallStatic(lua_State* L)
 template <class R, class... Args>
 void PushStatic(lua_State* L, R (*function)(Args...))
 {
-  Callable<R (*)(Args...)>::push(L, function);
+  using Bound = BoundOf<R (*)(Args...), false, Args...>;
+  Bound& bound = Callable<Bound>::push(L, Bound{function});
   (PushParameterTables<Args>(L), ...);
+  NoteTables(L, bound);
   lua_pushcclosure(L, &CallStatic<R, Args...>, UpvalueCount<false, Args...>());
 }
 
@@ -315,7 +358,9 @@ template <class R, class C, bool IsConst, class... Args>
 int CallMember(lua_State* L)
 {
   using Function = std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)>;
-  return InvokeMemberWith<R, C, IsConst, true, Args...>(L, Upvalue<Function>(L));
+  using Bound = BoundOf<Function, true, Args...>;
+  Bound& bound = Upvalue<Bound>(L);
+  return InvokeMemberWith<R, C, IsConst, Args...>(L, bound.function, bound.tables.data());
 }
 
 // A member function that is itself a Lua function: it gets the state and

@@ -582,16 +582,16 @@ int Namespace::ClassBase::indexMetaMethod(lua_State* L)
       return indexWalk(L, false);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(kCache));
+    // Member accesses, the most frequent answer, are the cache's only userdata.
+    if (const auto* access = static_cast<const MemberAccess*>(lua_touserdata(L, 4)))
+    {
+      access->run(L, *access, cachedReceiver(L, *access), 0);
+      return 1;
+    }
     switch (lua_type(L, 4))
     {
     case LUA_TFUNCTION:
       return 1;
-    case LUA_TUSERDATA:
-    {
-      const auto& access = *static_cast<const MemberAccess*>(lua_touserdata(L, 4));
-      access.run(L, access, cachedReceiver(L, access), 0);
-      return 1;
-    }
     case LUA_TTABLE:
       lua_rawgeti(L, 4, 1);
       lua_pushvalue(L, 1);
