@@ -25,12 +25,15 @@ set_target_properties(PkgConfig::SHADERC PROPERTIES
   INTERFACE_LINK_OPTIONS "")
 pkg_check_modules(SPIRV_CROSS REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
 
-# Lua 5.1, C++ build: Lua errors unwind C++ frames.
+# Lua 5.1, C++ build: Lua errors unwind C++ frames.  Linked statically: the
+# script binding calls the Lua API many times per script access, and direct
+# calls cost less than calls into a shared library.
 find_path(LUA51_INCLUDE_DIR lua.hpp PATH_SUFFIXES lua5.1 REQUIRED)
-find_library(LUA51_CPP_LIBRARY NAMES lua5.1-c++ REQUIRED)
+find_library(LUA51_CPP_STATIC_LIBRARY NAMES liblua5.1-c++.a
+             PATH_SUFFIXES x86_64-linux-gnu REQUIRED)
 add_library(eh_lua INTERFACE)
 target_include_directories(eh_lua INTERFACE ${LUA51_INCLUDE_DIR})
-target_link_libraries(eh_lua INTERFACE ${LUA51_CPP_LIBRARY} ${CMAKE_DL_LIBS} m)
+target_link_libraries(eh_lua INTERFACE ${LUA51_CPP_STATIC_LIBRARY} ${CMAKE_DL_LIBS} m)
 
 # LuaFileSystem, static, so only one Lua runtime lives in the process.
 find_library(LFS_STATIC_LIBRARY NAMES liblua5.1-filesystem.a
