@@ -191,15 +191,16 @@ void* ObjectAt(lua_State* L, int index, const void** tables, int slot, const voi
 }
 
 // Reads the parameter at the index as StackOf<P>::get does; an object
-// through the class tables of upvalue `slot` (addresses from `tables`).
+// through the class tables of upvalue `slot` (their addresses in
+// bound[slot - 2]).
 template <class P, bool Pop>
-decltype(auto) ReadArgument(lua_State* L, int index, const void** tables, int slot)
+decltype(auto) ReadArgument(lua_State* L, int index, const void** bound, int slot)
 {
   using Object = ObjectParameter<P>;
   if constexpr (Object::value)
   {
     using Class = typename Object::Class;
-    void* object = ObjectAt<Pop>(L, index, tables, slot, ClassKey<Class>::classKey(),
+    void* object = ObjectAt<Pop>(L, index, bound + (slot - 2), slot, ClassKey<Class>::classKey(),
                                  Object::canBeConst, std::is_pointer_v<P>);
     if constexpr (std::is_pointer_v<P>)
       return static_cast<P>(object);
@@ -215,8 +216,8 @@ decltype(auto) ReadArgument(lua_State* L, int index, const void** tables, int sl
 // Reads every parameter, the last one first (so of several bad arguments
 // the last one is reported), and calls `call` with them.  With FirstSlot 0
 // the closure carries no class tables (`tables` is unused); otherwise the
-// object parameters' tables are upvalues from FirstSlot, their addresses
-// from tables[FirstSlot - 2].
+// object parameters' tables are upvalues from FirstSlot, the address of
+// upvalue s in tables[s - 2].
 template <int FirstSlot, bool Pop, class... Args, class Call, std::size_t... I>
 decltype(auto) WithArguments(lua_State* L, int first, const void** tables, Call&& call,
                              std::index_sequence<I...>)
@@ -229,8 +230,7 @@ decltype(auto) WithArguments(lua_State* L, int first, const void** tables, Call&
     constexpr std::size_t i = decltype(index)::value;
     using P = std::tuple_element_t<i, std::tuple<Args...>>;
     if constexpr (FirstSlot > 0)
-      std::get<i>(values).emplace(
-        ReadArgument<P, Pop>(L, positions[i], tables + (slots[i] - 2), slots[i]));
+      std::get<i>(values).emplace(ReadArgument<P, Pop>(L, positions[i], tables, slots[i]));
     else
       std::get<i>(values).emplace(StackOf<P>::get(L, positions[i]));
   };
