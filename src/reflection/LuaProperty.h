@@ -27,10 +27,15 @@ class LuaProperty
 public:
   virtual ~LuaProperty() = default;
 
-  // Pushes the value (a copy of a built-in value, else a reference to the
-  // value inside the Any; nil when it holds nothing) and returns a registry
-  // reference to it.
-  virtual luabridge::LuaRef ToLua(lua_State* state, const Any& value) const = 0;
+  // Pushes the value: a copy of a built-in value, else a reference to the
+  // value inside the Any; nil when it holds nothing.
+  virtual void PushLua(lua_State* state, const Any& value) const = 0;
+  // Pushes the value as PushLua does and returns a registry reference to it.
+  luabridge::LuaRef ToLua(lua_State* state, const Any& value) const
+  {
+    PushLua(state, value);
+    return luabridge::LuaRef::adopt(state, luaL_ref(state, LUA_REGISTRYINDEX));
+  }
   // Assigns the pointed-to value to the target, in place when the target
   // already holds the type, else replacing what it holds.
   virtual void Set(Any& target, const void* value) const = 0;
@@ -66,7 +71,7 @@ public:
     LuaProperty::Enter(word, std::make_shared<LuaPropertyD<T>>());
   }
 
-  luabridge::LuaRef ToLua(lua_State* state, const Any& value) const override
+  void PushLua(lua_State* state, const Any& value) const override
   {
     const T* held = value.GetPointer<T>();
     const Meta::Data* type = value.GetType();
@@ -77,7 +82,6 @@ public:
     else
       luabridge::UserdataPtr::push(state, const_cast<void*>(static_cast<const void*>(held)),
                                    luabridge::ClassKey<T>::classKey());
-    return luabridge::LuaRef::adopt(state, luaL_ref(state, LUA_REGISTRYINDEX));
   }
 
   void Set(Any& target, const void* value) const override

@@ -657,7 +657,7 @@ int LuaComponent::GetVariable(lua_State* L, std::uint32_t key) const
     lua_pushnil(L);
     return 1;
   }
-  info->handler->ToLua(L, *value).push(L);
+  info->handler->PushLua(L, *value);
   return 1;
 }
 

@@ -200,7 +200,7 @@ bool LuaScript::FindProperty(const std::string& name) const
   return false;
 }
 
-int LuaScript::GetProperty(lua_State* L, const std::string& name) const
+int LuaScript::GetProperty(lua_State* L, const char* name) const
 {
   for (const auto& value : m_Values)
   {

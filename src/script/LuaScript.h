@@ -66,7 +66,7 @@ public:
 
   // The values scripts add to the owner (the fallback of "Lua_NewProperty").
   // GetProperty pushes the value of the name and returns 1, or returns 0.
-  int GetProperty(lua_State* L, const std::string& name) const;
+  int GetProperty(lua_State* L, const char* name) const;
   // Stores the third argument of the running function (the value of a
   // "__newindex" call) under the name, moving it to the main state.
   void SetProperty(const std::string& name, lua_State* L);
