@@ -4,7 +4,9 @@
 // event made directly from C; and one frame of component updates, the
 // space's "LogicUpdate" reaching the handlers of 1,000 objects (reported in
 // microseconds per frame), against the same 1,000 handlers called from C.
-// The ratios to the references of the same run are printed at the end.
+// Every 1,000 handler calls the collector takes the step of a frame
+// (LuaSystem::Update), in the measured loops and the references alike.  The
+// ratios to the references of the same run are printed at the end.
 #include "BenchRatios.h"
 #include "app/TypeList.h"
 #include "core/Files.h"
@@ -127,6 +129,23 @@ Scene& TheScene()
   return *SharedScene(true);
 }
 
+// The collector's step of one frame after every 1,000 handler calls.
+class FrameSteps
+{
+public:
+  void Called(int calls = 1)
+  {
+    m_Calls += calls;
+    if (m_Calls < kObjects)
+      return;
+    m_Calls = 0;
+    LuaSystem::Get().Update(0.0f);
+  }
+
+private:
+  int m_Calls = 0;
+};
+
 // Calls the handler with the event as the engine's script caller does.
 void CallHandler(lua_State* L, int handler, GenericEvent::LogicUpdate& event, const void* key)
 {
@@ -150,8 +169,12 @@ void EventToLuaHandler(benchmark::State& state)
   Engine::EventManager& events = Engine::SpaceManager::Get().GetSpace(1)->GetEventManager();
   GenericEvent::LogicUpdate event(1.0f / 60.0f, 0.0f);
   const std::string name = "LogicUpdate";
+  FrameSteps steps;
   for (auto _ : state)
+  {
     events.SendEvent(name, &event);
+    steps.Called();
+  }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(EventToLuaHandler);
@@ -166,8 +189,12 @@ void HandlerCalledFromC(benchmark::State& state)
   }
   lua_State* L = LuaSystem::Get().GetState();
   GenericEvent::LogicUpdate event(1.0f / 60.0f, 0.0f);
+  FrameSteps steps;
   for (auto _ : state)
+  {
     CallHandler(L, scene.loneHandler, event, scene.eventClassKey);
+    steps.Called();
+  }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(HandlerCalledFromC);
@@ -183,8 +210,12 @@ void ComponentUpdateFrame(benchmark::State& state)
   Engine::EventManager& events = Engine::SpaceManager::Get().GetSpace(0)->GetEventManager();
   GenericEvent::LogicUpdate event(1.0f / 60.0f, 0.0f);
   const std::string name = "LogicUpdate";
+  FrameSteps steps;
   for (auto _ : state)
+  {
     events.SendEvent(name, &event);
+    steps.Called(kObjects);
+  }
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(ComponentUpdateFrame)->Unit(benchmark::kMicrosecond);
@@ -199,9 +230,13 @@ void HandlersCalledFromC(benchmark::State& state)
   }
   lua_State* L = LuaSystem::Get().GetState();
   GenericEvent::LogicUpdate event(1.0f / 60.0f, 0.0f);
+  FrameSteps steps;
   for (auto _ : state)
+  {
     for (const int handler : scene.crowdHandlers)
       CallHandler(L, handler, event, scene.eventClassKey);
+    steps.Called(kObjects);
+  }
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(HandlersCalledFromC)->Unit(benchmark::kMicrosecond);
