@@ -59,11 +59,17 @@ fi
 
 scripts/deps.sh
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DEMBERHOLLOW_FUZZ=ON >/dev/null
-fi
-cmake --build "$build" -j "${FUZZ_JOBS:-4}" --target $(printf 'fuzz_%s ' "${targets[@]}")
+# Runs of several targets at once share the build folder: the configure and
+# build steps take turns under a lock so two builds never write it together.
+mkdir -p "$build"
+(
+  flock 9
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DEMBERHOLLOW_FUZZ=ON >/dev/null
+  fi
+  cmake --build "$build" -j "${FUZZ_JOBS:-4}" --target $(printf 'fuzz_%s ' "${targets[@]}")
+) 9>"$build/.build-lock"
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
@@ -98,7 +104,7 @@ for t in "${targets[@]}"; do
   "$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb="$rss" \
     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" \
     ${FUZZ_ARGS:-} "$work" "$stored" 2>&1 | tee "$build/fuzz-$t.log" |
-    grep -E '^#[0-9]+ +(INITED|DONE|pulse)|^stat::|^==[0-9]+==ERROR|^SUMMARY|Fuzz check failed|ALARM|rss limit' || true
+    grep -E '^#[0-9]+[[:space:]]+(INITED|DONE|pulse)|^stat::|^==[0-9]+==ERROR|^SUMMARY|Fuzz check failed|ALARM|rss limit' || true
 
   for finding in "$findings"/*; do
     [ -f "$finding" ] || continue
