@@ -71,6 +71,12 @@ mkdir -p "$build"
   cmake --build "$build" -j "${FUZZ_JOBS:-4}" --target $(printf 'fuzz_%s ' "${targets[@]}")
 ) 9>"$build/.build-lock"
 
+# The targets write their inputs to scratch files and the settings reader
+# syncs what it saves: on a busy disk one such write can stall past the
+# timeout, so the scratch folder lives in memory where the system has one.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
