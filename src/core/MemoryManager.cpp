@@ -521,6 +521,12 @@ void* MemoryManager::Allocate(std::size_t size)
     }
   }
 
+  return AllocateSlowly(size, cache);
+}
+
+// Kept out of Allocate, so that the released-stack path stays short.
+[[gnu::noinline]] void* MemoryManager::AllocateSlowly(std::size_t size, ThreadCache* cache)
+{
   Outcome outcome = Outcome::Pooled;
   void* payload = nullptr;
   {
@@ -806,7 +812,14 @@ MemoryManager::ReleaseResult MemoryManager::Release(void* payload)
     std::free(payload);
     return ReleaseResult::NotPooled;
   }
+  return ReleaseSlowly(payload);
+}
 
+// First-fit blocks and pages beyond the page map: under the lock, kept out of
+// Release so that the released-stack path stays short.
+[[gnu::noinline]] MemoryManager::ReleaseResult MemoryManager::ReleaseSlowly(void* payload)
+{
+  const Byte* header = HeaderOf(payload);
   ThreadCache* cache = Cache();
   ReleaseResult result;
   {

@@ -158,6 +158,7 @@ private:
 
   enum class Outcome { Pooled, UseMalloc, PageFailed };
 
+  void* AllocateSlowly(std::size_t size, ThreadCache* cache);
   void* AllocateLocked(std::size_t size, ThreadCache* cache, Outcome& outcome);
   Byte* TakeFixed(int sizeClass, ThreadCache* cache, Outcome& outcome);
   Byte* TakeFirstFit(std::size_t size, ThreadCache* cache, Outcome& outcome);
@@ -166,6 +167,7 @@ private:
   Byte* Stamp(Byte* block, std::uint32_t flags, ThreadCache* cache);
   std::uint32_t NextStamp(ThreadCache* cache);
   ReleaseResult ReleaseFixed(Byte* block, int sizeClass, ThreadCache* cache);
+  ReleaseResult ReleaseSlowly(void* payload);
   ReleaseResult ReleaseLocked(const Byte* header, ThreadCache* cache);
   // The page range holding `header` without the lock; null when none does
   // (`complete` tells whether the page map holds every page).
