@@ -1,9 +1,12 @@
 // The cost of the script binding seen from Lua: bound calls against
 // hand-written lua_CFunctions doing the same work (found the same way, in the
 // same class tables), and member and property reads and writes against plain
-// table accesses.  Each benchmark iteration runs a Lua loop of kCalls
-// operations; the rates are per operation, and the ratios to the references
-// of the same run are printed at the end.
+// table accesses.  A second hand-written dot product checks its two objects
+// as the binding's quickest check does (full userdata whose metatable is the
+// class table), which shows what those checks cost by themselves.  Each
+// benchmark iteration runs a Lua loop of kCalls operations; the rates are per
+// operation, and the ratios to the references of the same run are printed at
+// the end.
 #include "BenchRatios.h"
 #include "app/TypeList.h"
 #include "math/Vector3D.h"
@@ -76,6 +79,28 @@ int HandDot(lua_State* L)
   return 1;
 }
 
+// The vector at the index when it is a full userdata under the class table
+// of that address, else null.
+const Math::Vector3D* CheckedVector(lua_State* L, int index, const void* classTable)
+{
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index) ||
+      lua_topointer(L, -1) != classTable)
+    return nullptr;
+  return static_cast<const Math::Vector3D*>(
+    static_cast<luabridge::Userdata*>(lua_touserdata(L, index))->getPointer());
+}
+
+int HandCheckedDot(lua_State* L)
+{
+  const void* classTable = lua_touserdata(L, lua_upvalueindex(1));
+  const Math::Vector3D* a = CheckedVector(L, 1, classTable);
+  const Math::Vector3D* b = CheckedVector(L, 2, classTable);
+  if (!a || !b)
+    return luaL_error(L, "Vector3D expected");
+  lua_pushnumber(L, a->DotProduct(*b));
+  return 1;
+}
+
 int HandTwice(lua_State* L)
 {
   lua_pushnumber(L, Gauge::Twice(static_cast<float>(luaL_checknumber(L, 1))));
@@ -93,13 +118,21 @@ int HandScaled(lua_State* L)
   return 1;
 }
 
-// Stores the function under the name in the metatable of the global.
-void AddBeside(lua_State* L, const char* global, const char* name, lua_CFunction function)
+// Stores the function under the name in the metatable of the global; with
+// `withTable`, as a closure over the metatable's address.
+void AddBeside(lua_State* L, const char* global, const char* name, lua_CFunction function,
+               bool withTable = false)
 {
   lua_getglobal(L, global);
   lua_getmetatable(L, -1);
   lua_pushstring(L, name);
-  lua_pushcfunction(L, function);
+  if (withTable)
+  {
+    lua_pushlightuserdata(L, const_cast<void*>(lua_topointer(L, -2)));
+    lua_pushcclosure(L, function, 1);
+  }
+  else
+    lua_pushcfunction(L, function);
   lua_rawset(L, -3);
   lua_pop(L, 2);
 }
@@ -124,6 +157,7 @@ void Prepare()
   luabridge::Stack<Gauge>::push(L, Gauge());
   lua_setglobal(L, "g");
   AddBeside(L, "a", "HandDot", &HandDot);
+  AddBeside(L, "a", "HandCheckedDot", &HandCheckedDot, true);
   AddBeside(L, "g", "HandScaled", &HandScaled);
   AddBeside(L, "GaugeBench", "HandTwice", &HandTwice);
   luaL_dostring(L, "plain = { x = 1, y = 2, z = 3 }");
@@ -183,6 +217,12 @@ void HandWrittenCFunction(benchmark::State& state)
   RunLoop(state, "s = s + a:HandDot(b)");
 }
 BENCHMARK(HandWrittenCFunction);
+
+void HandWrittenCheckedCFunction(benchmark::State& state)
+{
+  RunLoop(state, "s = s + a:HandCheckedDot(b)");
+}
+BENCHMARK(HandWrittenCheckedCFunction);
 
 void MemberRead(benchmark::State& state)
 {
@@ -245,6 +285,8 @@ int main(int argc, char** argv)
   return BenchRatios::Run(argc, argv,
                           {
                             {"BoundMethodCall", "HandWrittenCFunction", 1.3},
+                            {"HandWrittenCheckedCFunction", "HandWrittenCFunction", 0.0},
+                            {"BoundMethodCall", "HandWrittenCheckedCFunction", 0.0},
                             {"MemberRead", "RawTableRead", 4.0},
                             {"MemberWrite", "RawTableWrite", 4.0},
                             {"BoundStaticCall", "HandWrittenStatic", 0.0},
