@@ -31,8 +31,9 @@ public:
     m_Folder = mkdtemp(pattern.data()) ? pattern : std::string();
     for (int i = 0; i < kFiles; ++i)
     {
-      const std::string folder = m_Folder + "/Archetypes/" + (i < 100 ? std::string() :
-                                 "Group" + std::to_string(i / 100) + "/");
+      const std::string folder =
+        m_Folder + "/Archetypes/" +
+        (i < 100 ? std::string() : "Group" + std::to_string(i / 100) + "/");
       std::filesystem::create_directories(folder);
       std::ofstream(folder + "Thing" + std::to_string(i) + ".txt")
         << "// Archetype " << i << "\n"

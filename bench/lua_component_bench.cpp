@@ -110,8 +110,8 @@ Scene MakeScene()
 
   const Meta::ClassInfo* info = Meta::TypeOf<GenericEvent::LogicUpdate>().GetClassInfo();
   made.eventClassKey = info ? info->GetLuaClassKey() : nullptr;
-  made.ready = made.loneHandler != LUA_REFNIL && made.eventClassKey &&
-               made.crowdHandlers.back() != LUA_REFNIL;
+  made.ready =
+    made.loneHandler != LUA_REFNIL && made.eventClassKey && made.crowdHandlers.back() != LUA_REFNIL;
   return made;
 }
 

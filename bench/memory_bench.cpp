@@ -21,7 +21,7 @@ const std::vector<std::size_t>& Sizes()
   static const std::vector<std::size_t> sizes = [] {
     std::mt19937 random(7);
     // Mostly tiny objects, some medium ones, a few above the fixed classes.
-    std::discrete_distribution<int> kind({ 60, 30, 8, 2 });
+    std::discrete_distribution<int> kind({60, 30, 8, 2});
     std::vector<std::size_t> drawn(kSteps);
     for (std::size_t& size : drawn)
     {

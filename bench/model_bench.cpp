@@ -35,7 +35,7 @@ const std::vector<uint8_t>& FileBytes()
       v.tangent[0] = 1.0f;
     }
     for (uint32_t i = 0; i + 2 < kVertices; ++i)
-      mesh.indices.insert(mesh.indices.end(), { i, i + 1, i + 2 });
+      mesh.indices.insert(mesh.indices.end(), {i, i + 1, i + 2});
     return Graphics::ModelFileWriter::MeshBytes(mesh);
   }();
   return bytes;
@@ -146,8 +146,8 @@ private:
     const auto base = m_Times.find(reference);
     if (measured == m_Times.end() || base == m_Times.end() || base->second <= 0.0)
       return;
-    std::printf("%s: %.2f x the time of %s (%zu bytes)\n", name.c_str(), measured->second / base->second, what,
-                FileBytes().size());
+    std::printf("%s: %.2f x the time of %s (%zu bytes)\n", name.c_str(),
+                measured->second / base->second, what, FileBytes().size());
   }
 
   std::map<std::string, double> m_Times;

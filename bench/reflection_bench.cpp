@@ -19,10 +19,7 @@ struct Mover
     z += dz;
     return x + y + z;
   }
-  __attribute__((noinline)) static float Sum(float a, float b)
-  {
-    return a + b;
-  }
+  __attribute__((noinline)) static float Sum(float a, float b) { return a + b; }
 };
 }
 

@@ -6,10 +6,10 @@
 // them into words: what any reader of these files has to do at least.
 // "ms_per_room" is the time per room file and "x_reference" the ratio of
 // the room loading to that reference.
+#include "app/TypeList.h"
+#include "core/Files.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
-#include "core/Files.h"
-#include "app/TypeList.h"
 #include "reflection/TypeRegistry.h"
 #include "rooms/RoomManager.h"
 

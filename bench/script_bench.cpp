@@ -46,11 +46,10 @@ void Meta::Register<Gauge>(Meta::Data& record)
 {
   Meta::Registrar<Gauge> r(record, "GaugeBench");
   r.AddStaticMethod("Twice", &Gauge::Twice).SetExpose();
-  r.AddProperty(Meta::Property_class<Gauge, float, float>::Create("level", &Gauge::GetLevel,
-                                                                   &Gauge::SetLevel))
+  r.AddProperty(
+     Meta::Property_class<Gauge, float, float>::Create("level", &Gauge::GetLevel, &Gauge::SetLevel))
     .SetExpose();
-  r.AddOverload<0>("Scaled", static_cast<float (Gauge::*)(float) const>(&Gauge::Scaled))
-    .SetExpose();
+  r.AddOverload<0>("Scaled", static_cast<float (Gauge::*)(float) const>(&Gauge::Scaled)).SetExpose();
   r.AddOverload<0>("Scaled",
                    static_cast<float (Gauge::*)(const std::string&) const>(&Gauge::Scaled))
     .SetExpose();

@@ -124,7 +124,8 @@ void CompileAndCreateGlStage(benchmark::State& state)
 {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  std::shared_ptr<Platform::Gpu::Device> device = Platform::Gpu::Device::Create(Platform::Gpu::DeviceOptions(), &error);
+  std::shared_ptr<Platform::Gpu::Device> device =
+    Platform::Gpu::Device::Create(Platform::Gpu::DeviceOptions(), &error);
   if (!device)
   {
     state.SkipWithError(error.c_str());

@@ -103,7 +103,8 @@ struct Crowd
     EnsureEngine();
     MakeModel();
     space = std::make_unique<Engine::Space>(0);
-    space->AddSystem(std::make_unique<Graphics::GraphicsSpace>(queue), &Meta::TypeOf<Graphics::GraphicsSpace>());
+    space->AddSystem(std::make_unique<Graphics::GraphicsSpace>(queue),
+                     &Meta::TypeOf<Graphics::GraphicsSpace>());
     for (int i = 0; i < kObjects; ++i)
     {
       auto object = std::make_unique<GameObject>();
@@ -116,7 +117,10 @@ struct Crowd
     }
     space->Update(0.0f);
     for (size_t i = 0; i < objects.size(); ++i)
-      objects[i]->GetComponent<Animation>()->Play("sway", 1.0f + 0.01f * static_cast<float>(i))->Loop(true);
+      objects[i]
+        ->GetComponent<Animation>()
+        ->Play("sway", 1.0f + 0.01f * static_cast<float>(i))
+        ->Loop(true);
   }
   ~Crowd() { space.reset(); }
 };
@@ -170,7 +174,8 @@ public:
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
       if (run.iterations > 0)
-        m_Seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        m_Seconds[run.benchmark_name()] =
+          run.real_accumulated_time / static_cast<double>(run.iterations);
   }
   void Finalize() override
   {
@@ -179,9 +184,11 @@ public:
     const auto reference = m_Seconds.find("Reference_PackReadyRows");
     if (frame == m_Seconds.end() || reference == m_Seconds.end() || reference->second <= 0.0)
       return;
-    std::printf("%d skinned objects of %u bones: %.3f ms per frame (goal 2 ms); reference, packing the "
-                "same rows ready-made: %.3f ms; ratio %.2f\n",
-                kObjects, kBones, frame->second * 1e3, reference->second * 1e3, frame->second / reference->second);
+    std::printf(
+      "%d skinned objects of %u bones: %.3f ms per frame (goal 2 ms); reference, packing the "
+      "same rows ready-made: %.3f ms; ratio %.2f\n",
+      kObjects, kBones, frame->second * 1e3, reference->second * 1e3,
+      frame->second / reference->second);
   }
 
 private:

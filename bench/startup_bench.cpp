@@ -38,7 +38,8 @@ bool MakeDevice(benchmark::State& state)
 {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 0);
-  if (!Graphics::GraphicsEngine::Get().GetDevice() && !Graphics::GraphicsEngine::Get().CreateDevice(nullptr))
+  if (!Graphics::GraphicsEngine::Get().GetDevice() &&
+      !Graphics::GraphicsEngine::Get().CreateDevice(nullptr))
   {
     state.SkipWithError("no device");
     return false;
@@ -89,8 +90,9 @@ BENCHMARK(LoadSampleShaders)->Unit(benchmark::kMillisecond)->Iterations(5);
 // without shaders when asked.
 std::string StartupData(bool withShaders)
 {
-  const fs::path root = fs::temp_directory_path() /
-                        ("eh-startup-bench-" + std::to_string(::getpid()) + (withShaders ? "-full" : "-bare"));
+  const fs::path root =
+    fs::temp_directory_path() /
+    ("eh-startup-bench-" + std::to_string(::getpid()) + (withShaders ? "-full" : "-bare"));
   fs::remove_all(root);
   fs::copy(kSampleData, root, fs::copy_options::recursive);
   std::ofstream(root / "LuaScripts/GameStates/Level.lua", std::ios::trunc)
@@ -108,7 +110,8 @@ double RunProgram(const std::string& data, const std::string& home)
 {
   const std::string command = "cd '" + home + "' && HOME='" + home + "' XDG_DATA_HOME='" + home +
                               "/share' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"
-                              " EMBERHOLLOW_REPORT_ANSWER=ignore '" EMBERHOLLOW_BINARY "' --datadir='" +
+                              " EMBERHOLLOW_REPORT_ANSWER=ignore '" EMBERHOLLOW_BINARY
+                              "' --datadir='" +
                               data + "' > /dev/null 2>&1";
   const Clock::time_point start = Clock::now();
   const int status = std::system(command.c_str());
@@ -120,7 +123,8 @@ void StartupToFirstFrame(benchmark::State& state)
 {
   const std::string full = StartupData(true);
   const std::string bare = StartupData(false);
-  const fs::path home = fs::temp_directory_path() / ("eh-startup-bench-home-" + std::to_string(::getpid()));
+  const fs::path home =
+    fs::temp_directory_path() / ("eh-startup-bench-home-" + std::to_string(::getpid()));
   fs::create_directories(home);
   double fullSeconds = 0.0;
   double bareSeconds = 0.0;

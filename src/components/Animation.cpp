@@ -223,7 +223,8 @@ void Animation::AssemblePose(Pose& pose, const Pose& base, std::vector<Bone>& bo
   for (size_t i = 0; i < count; ++i)
   {
     BonePose& entry = pose[i];
-    const PoseSample* rest = (i < base.size() && !base[i].samples.empty()) ? &base[i].samples.front() : nullptr;
+    const PoseSample* rest =
+      (i < base.size() && !base[i].samples.empty()) ? &base[i].samples.front() : nullptr;
     Math::Point3D t(0.0f, 0.0f, 0.0f);
     Math::Quaternion r(0.0f, 0.0f, 0.0f, 1.0f);
     if (entry.touched)
@@ -313,11 +314,13 @@ LocalAnimation* Animation::GetAnimation(const std::string& name)
   return nullptr;
 }
 
-GlobalAnimation* Animation::PlayGlobal(const std::string& file, const std::string& clip, float duration)
+GlobalAnimation* Animation::PlayGlobal(const std::string& file, const std::string& clip,
+                                       float duration)
 {
   if (!Graphics::GraphicsEngine::Exists())
     return nullptr;
-  const GlobalAnimationSet* set = Graphics::GraphicsEngine::Get().GetModelManager().GetAnimationSet(file);
+  const GlobalAnimationSet* set =
+    Graphics::GraphicsEngine::Get().GetModelManager().GetAnimationSet(file);
   if (!set)
     return nullptr;
   for (const GlobalAnimationClip& candidate : set->clips)
@@ -375,7 +378,8 @@ void Animation::BlendOut(const std::string& clip, float duration)
     }
 }
 
-void Animation::CrossFade(const std::string& from, const std::string& to, float duration, float fadeTime)
+void Animation::CrossFade(const std::string& from, const std::string& to, float duration,
+                          float fadeTime)
 {
   LocalAnimation* source = GetAnimation(from);
   if (!source)
@@ -412,7 +416,8 @@ Math::Point3D Animation::GetBonePosition(const std::string& name)
 template <>
 void Meta::Register<PlayableAnimation>(Meta::Data& record)
 {
-  Meta::Registrar<PlayableAnimation> r(record, "PlayableAnimation", Meta::NoConstructors<PlayableAnimation>());
+  Meta::Registrar<PlayableAnimation> r(record, "PlayableAnimation",
+                                       Meta::NoConstructors<PlayableAnimation>());
   r.ValueHandler();
   r.Description("A playing skeletal clip; every setter returns the animation");
   r.AddMethod("Mirror", &PlayableAnimation::Mirror).SetExpose();
@@ -430,7 +435,8 @@ void Meta::Register<PlayableAnimation>(Meta::Data& record)
 template <>
 void Meta::Register<LocalAnimation>(Meta::Data& record)
 {
-  Meta::Registrar<LocalAnimation> r(record, "LocalAnimation", Meta::NoConstructors<LocalAnimation>());
+  Meta::Registrar<LocalAnimation> r(record, "LocalAnimation",
+                                    Meta::NoConstructors<LocalAnimation>());
   r.ValueHandler();
   r.Description("A playing clip of a model");
   r.Parent<PlayableAnimation>();
@@ -442,7 +448,8 @@ void Meta::Register<LocalAnimation>(Meta::Data& record)
 template <>
 void Meta::Register<GlobalAnimation>(Meta::Data& record)
 {
-  Meta::Registrar<GlobalAnimation> r(record, "GlobalAnimation", Meta::NoConstructors<GlobalAnimation>());
+  Meta::Registrar<GlobalAnimation> r(record, "GlobalAnimation",
+                                     Meta::NoConstructors<GlobalAnimation>());
   r.ValueHandler();
   r.Description("A playing clip of an animation file");
   r.Parent<PlayableAnimation>();

@@ -75,8 +75,14 @@ public:
   static void AssemblePose(Pose& pose, const Pose& base, std::vector<Bone>& bones,
                            const std::array<float, kPhaseCount>& phases, float perlinRot);
 
-  const std::vector<std::unique_ptr<LocalAnimation>>& GetLocalAnimations() const { return m_LocalAnimations; }
-  const std::vector<std::unique_ptr<GlobalAnimation>>& GetGlobalAnimations() const { return m_GlobalAnimations; }
+  const std::vector<std::unique_ptr<LocalAnimation>>& GetLocalAnimations() const
+  {
+    return m_LocalAnimations;
+  }
+  const std::vector<std::unique_ptr<GlobalAnimation>>& GetGlobalAnimations() const
+  {
+    return m_GlobalAnimations;
+  }
   const std::vector<std::unique_ptr<AnimationBlender>>& GetBlenders() const { return m_Blenders; }
   const Pose& GetBasePose() const { return m_BasePose; }
   const LocalAnimation& GetDefaultAnimation() const { return m_DefaultAnimation; }

@@ -45,8 +45,7 @@ bool Billboard::IntersectRay(float& distance, float distanceSquared, const Math:
   return true;
 }
 
-uint32_t Billboard::FillInstanceData(const Math::Matrix4x4& world,
-                                     Graphics::ShaderProgram& program,
+uint32_t Billboard::FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderProgram& program,
                                      Graphics::InstanceBuffer& buffer)
 {
   if (const Graphics::Texture* texture = FindTexture(Material.GetDiffuseTexture()))

@@ -50,11 +50,13 @@ void BindToBone::Attach()
   if (!bone || !targetTransform || !transform)
     return;
 
-  const Math::Matrix4x4 m = Math::MatrixMultiply(bone->m_GlobalMatrix, targetTransform->GetWorldMatrix());
+  const Math::Matrix4x4 m =
+    Math::MatrixMultiply(bone->m_GlobalMatrix, targetTransform->GetWorldMatrix());
   const float w = m.m[3][3];
   Math::Point3D p(m.m[3][0] / w, m.m[3][1] / w, m.m[3][2] / w);
   const Math::Quaternion q =
-    (m_ChangeRotation ? bone->m_GlobalRotation * targetTransform->m_Rotation : targetTransform->m_Rotation) *
+    (m_ChangeRotation ? bone->m_GlobalRotation * targetTransform->m_Rotation
+                      : targetTransform->m_Rotation) *
     m_Rotation;
   // The offset turns and scales with the bone and the target.
   p.x += m_Offset.x * m.m[0][0] + m_Offset.y * m.m[1][0] + m_Offset.z * m.m[2][0];

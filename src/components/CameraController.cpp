@@ -101,9 +101,7 @@ void CameraController::Update(float dt)
   CameraCommand& command = m_Commands.back();
   switch (command.m_Kind)
   {
-  case CameraCommandKind::Frame:
-    FramingStep(*transform, dt);
-    break;
+  case CameraCommandKind::Frame: FramingStep(*transform, dt); break;
   case CameraCommandKind::Shake:
     ShakeStep(command, dt);
     FramingStep(*transform, dt);
@@ -257,8 +255,7 @@ void CameraController::ResetConstraints(bool x, bool y, bool z)
   }
 }
 
-void CameraController::CameraShake(const Math::Vector3D& magnitude, float duration,
-                                   float interval)
+void CameraController::CameraShake(const Math::Vector3D& magnitude, float duration, float interval)
 {
   if (!m_Commands.empty() && m_Commands.back().m_Kind == CameraCommandKind::Shake)
   {

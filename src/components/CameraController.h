@@ -64,8 +64,7 @@ public:
   // Glides to `distance` units back from the target along the camera's view
   // in `travelTime` seconds, then holds there for `holdTime` seconds.  A new
   // pan replaces one in force.
-  void CinematicPan(const Math::Point3D& target, float distance, float travelTime,
-                    float holdTime);
+  void CinematicPan(const Math::Point3D& target, float distance, float travelTime, float holdTime);
 
   const std::deque<CameraCommand>& GetCommands() const { return m_Commands; }
   const Math::Point3D& GetCameraPosition() const { return m_CameraPosition; }
@@ -101,8 +100,8 @@ private:
   void FramingStep(Transform& transform, float dt);
   // Moves the new position so that the visible area stays inside the x and
   // z limits.
-  void ApplyLimits(Math::Point3D& position, const Math::Vector3D& view,
-                   const Math::Vector3D& up, float fov, float width) const;
+  void ApplyLimits(Math::Point3D& position, const Math::Vector3D& view, const Math::Vector3D& up,
+                   float fov, float width) const;
   void TrackEmitter(float dt);
 
   Camera* m_Camera = nullptr;

@@ -66,8 +66,8 @@ std::vector<Math::Point3D> CameraInformation::CollectFocusPoints() const
     const float r = focus->m_BoundingSphere;
     if (r > 0.0f)
     {
-      const Math::Vector3D offsets[] = {{0.0f, 0.0f, r}, {0.0f, 0.0f, -r}, {0.0f, r, 0.0f},
-                                        {0.0f, -r, 0.0f}, {r, 0.0f, 0.0f}, {-r, 0.0f, 0.0f}};
+      const Math::Vector3D offsets[] = {{0.0f, 0.0f, r},  {0.0f, 0.0f, -r}, {0.0f, r, 0.0f},
+                                        {0.0f, -r, 0.0f}, {r, 0.0f, 0.0f},  {-r, 0.0f, 0.0f}};
       for (const Math::Vector3D& offset : offsets)
       {
         points.push_back(p + offset);

@@ -110,7 +110,8 @@ void ConstructMesh::RemFace()
 
 void ConstructMesh::AddFaces(uint32_t count)
 {
-  m_DrawCount += static_cast<uint32_t>(std::min<uint64_t>(3ull * count, m_TotalIndices - m_DrawCount));
+  m_DrawCount +=
+    static_cast<uint32_t>(std::min<uint64_t>(3ull * count, m_TotalIndices - m_DrawCount));
 }
 
 void ConstructMesh::RemFaces(uint32_t count)

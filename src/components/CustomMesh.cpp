@@ -80,9 +80,10 @@ void CustomMesh::Initialize()
   GameObject* owner = GetOwner();
   m_GeneratedName = "CustomMesh" + std::to_string(owner ? owner->GetId() : 0u);
   // The clock in 100-nanosecond ticks, its low 32 bits.
-  const auto ticks = std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10000000>>>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const auto ticks =
+    std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10000000>>>(
+      std::chrono::system_clock::now().time_since_epoch())
+      .count();
   m_Generator.seed(static_cast<uint32_t>(static_cast<unsigned long long>(ticks) & 0xffffffffull));
   BaseGraphicsComponent::Initialize();
   CreateMesh();
@@ -167,7 +168,8 @@ void CustomMesh::AddGrid(const Vector3D& a, const Vector3D& b, const Vector3D& c
       const float rX = Draw(m_RandomXMin / n1, m_RandomXMax / n1);
       const float rY = Draw(m_RandomYMin / n2, m_RandomYMax / n2);
       const float rUP = Draw(upMin, upMax);
-      at(j, i) = a + t1 * static_cast<float>(i) + t2 * static_cast<float>(j) + u1 * rX + u2 * rY + n * rUP;
+      at(j, i) =
+        a + t1 * static_cast<float>(i) + t2 * static_cast<float>(j) + u1 * rX + u2 * rY + n * rUP;
     }
 
   auto emit = [&](int j, int i, const Vector3D& normal) {
@@ -205,12 +207,32 @@ std::vector<Vertex> CustomMesh::BuildGeometry(const Vector3D& scale)
     Vector3D a, b, c;
   };
   const Face faces[] = {
-    {m_GenerateLeft, m_TessalateLeft, {-0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f}, {-0.5f, -0.5f, -0.5f}},
-    {m_GenerateRight, m_TessalateRight, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, -0.5f}, {0.5f, -0.5f, 0.5f}},
+    {m_GenerateLeft,
+     m_TessalateLeft,
+     {-0.5f, 0.5f, -0.5f},
+     {-0.5f, 0.5f, 0.5f},
+     {-0.5f, -0.5f, -0.5f}},
+    {m_GenerateRight,
+     m_TessalateRight,
+     {0.5f, 0.5f, 0.5f},
+     {0.5f, 0.5f, -0.5f},
+     {0.5f, -0.5f, 0.5f}},
     {m_GenerateTop, m_TessalateTop, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f}},
-    {m_GenerateBot, m_TessalateBot, {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, 0.5f}},
-    {m_GenerateFront, m_TessalateFront, {-0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {-0.5f, -0.5f, 0.5f}},
-    {m_GenerateBack, m_TessalateBack, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}},
+    {m_GenerateBot,
+     m_TessalateBot,
+     {0.5f, -0.5f, -0.5f},
+     {-0.5f, -0.5f, -0.5f},
+     {0.5f, -0.5f, 0.5f}},
+    {m_GenerateFront,
+     m_TessalateFront,
+     {-0.5f, 0.5f, 0.5f},
+     {0.5f, 0.5f, 0.5f},
+     {-0.5f, -0.5f, 0.5f}},
+    {m_GenerateBack,
+     m_TessalateBack,
+     {0.5f, 0.5f, -0.5f},
+     {-0.5f, 0.5f, -0.5f},
+     {0.5f, -0.5f, -0.5f}},
   };
   for (const Face& face : faces)
   {

@@ -15,18 +15,15 @@ namespace
 class SpotPramsProperty : public Meta::Property_class<Light, Math::Vector3D, const Math::Vector3D&>
 {
 public:
-  SpotPramsProperty()
-    : Property_class("SpotPrams", &Light::GetSpotPrams, &Light::SetSpotPrams)
-  {
-  }
+  SpotPramsProperty() : Property_class("SpotPrams", &Light::GetSpotPrams, &Light::SetSpotPrams) {}
   void Serialize(void* object, Util::Serializer& serializer) const override
   {
     if (!IsSerialized())
       return;
     const Math::Vector3D radians = static_cast<const Light*>(object)->GetSpotPrams();
-    serializer.WriteVariable(GetName(), Math::Vector3D(radians.x / Light::kDegreesToRadians,
-                                                       radians.y / Light::kDegreesToRadians,
-                                                       radians.z));
+    serializer.WriteVariable(GetName(),
+                             Math::Vector3D(radians.x / Light::kDegreesToRadians,
+                                            radians.y / Light::kDegreesToRadians, radians.z));
   }
 };
 }
@@ -96,8 +93,8 @@ void Light::LeaveGraphicsSpace()
 
 void Light::SetSpotPrams(const Math::Vector3D& parameters)
 {
-  m_Settings.SpotParameters =
-    Math::Vector3D(parameters.x * kDegreesToRadians, parameters.y * kDegreesToRadians, parameters.z);
+  m_Settings.SpotParameters = Math::Vector3D(parameters.x * kDegreesToRadians,
+                                             parameters.y * kDegreesToRadians, parameters.z);
 }
 
 template <>
@@ -123,8 +120,7 @@ void Meta::Register<Light>(Meta::Data& record)
      Meta::Property_class<Light, float, float>::Create("Range", &Light::GetRange, &Light::SetRange))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(
-     VectorProperty::Create("Direction", &Light::GetDirection, &Light::SetDirection))
+  r.AddProperty(VectorProperty::Create("Direction", &Light::GetDirection, &Light::SetDirection))
     .SetExpose()
     .SetSerialize();
   r.Comment("The cone angles in degrees when set (read back in radians), then a falloff.");
@@ -143,8 +139,8 @@ void Meta::Register<Light>(Meta::Data& record)
   Component::AddDependency("Light", "Transform");
   Component::RegisterComponentType<Light>("Light", &record);
   Meta::TypeOf<GameObject>()
-    .AddProperty(
-      Meta::Property_get_class<GameObject, Light*>::Create("Light", &GameObject::GetComponent<Light>))
+    .AddProperty(Meta::Property_get_class<GameObject, Light*>::Create(
+      "Light", &GameObject::GetComponent<Light>))
     .SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

@@ -93,8 +93,8 @@ float PlayableAnimation::GetClipPosition() const
   return u;
 }
 
-void PlayableAnimation::Sample(const std::vector<Keyframe>& keys, float u, Math::Point3D& translation,
-                               Math::Quaternion& rotation)
+void PlayableAnimation::Sample(const std::vector<Keyframe>& keys, float u,
+                               Math::Point3D& translation, Math::Quaternion& rotation)
 {
   const size_t n = keys.size();
   size_t k = 0;

@@ -15,7 +15,8 @@ const Meta::Data* MeshChanged::GetType() const
   return &Meta::TypeOf<MeshChanged>();
 }
 
-SkinnedMesh::SkinnedMesh(const SkinnedMesh& other) : Mesh(other), m_CachedModelId(other.m_CachedModelId)
+SkinnedMesh::SkinnedMesh(const SkinnedMesh& other)
+  : Mesh(other), m_CachedModelId(other.m_CachedModelId)
 {
   Skeleton::CopyBones(other.m_Bones, m_Bones);
 }
@@ -86,13 +87,15 @@ SkinnedMesh::SkinnedRows SkinnedMesh::BuildSkinnedRows(const Math::Matrix4x4& wo
   const size_t count = std::min<size_t>(m_Bones.size(), kMaxBones);
   for (size_t j = 0; j < count; ++j)
   {
-    rows.Skinning[j] = Math::MatrixMultiply(m_Bones[j].m_InverseBindMatrix, m_Bones[j].m_GlobalMatrix);
+    rows.Skinning[j] =
+      Math::MatrixMultiply(m_Bones[j].m_InverseBindMatrix, m_Bones[j].m_GlobalMatrix);
     rows.Normal[j] = Math::MatrixInverseTranspose(rows.Skinning[j]);
   }
   return rows;
 }
 
-uint32_t SkinnedMesh::AppendRows(const Math::Matrix4x4& world, std::vector<std::array<float, 4>>& out) const
+uint32_t SkinnedMesh::AppendRows(const Math::Matrix4x4& world,
+                                 std::vector<std::array<float, 4>>& out) const
 {
   const SkinnedRows rows = BuildSkinnedRows(world);
   auto matrix = [&out](const Math::Matrix4x4& m) {
@@ -110,7 +113,8 @@ uint32_t SkinnedMesh::AppendRows(const Math::Matrix4x4& world, std::vector<std::
   return kSkinnedRowCount;
 }
 
-uint32_t SkinnedMesh::FillInstanceData(const Math::Matrix4x4& world, Graphics::ShaderProgram& program,
+uint32_t SkinnedMesh::FillInstanceData(const Math::Matrix4x4& world,
+                                       Graphics::ShaderProgram& program,
                                        Graphics::InstanceBuffer& buffer)
 {
   const SkinnedRows rows = BuildSkinnedRows(world);

@@ -26,7 +26,7 @@ std::string& DataDirectory()
   return folder;
 }
 
-std::atomic<bool> g_RemoveFileErrors{ false };
+std::atomic<bool> g_RemoveFileErrors{false};
 
 std::string WithTrailingSeparator(const std::string& folder)
 {

@@ -54,8 +54,14 @@ void* AllocateNoThrow(std::size_t size, std::size_t alignment) noexcept
 constexpr std::size_t kDefaultAlignment = MemoryManager::kPayloadAlignment;
 }
 
-void* operator new(std::size_t size) { return AllocateOrThrow(size, kDefaultAlignment); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size, kDefaultAlignment); }
+void* operator new(std::size_t size)
+{
+  return AllocateOrThrow(size, kDefaultAlignment);
+}
+void* operator new[](std::size_t size)
+{
+  return AllocateOrThrow(size, kDefaultAlignment);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
   return AllocateNoThrow(size, kDefaultAlignment);

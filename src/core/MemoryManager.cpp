@@ -280,7 +280,7 @@ void MemoryManager::SpinLock::Pause() noexcept
 
 MemoryManager::PageSource MemoryManager::MallocPages()
 {
-  return PageSource{ &AllocateZeroedPage, &ReleasePage };
+  return PageSource{&AllocateZeroedPage, &ReleasePage};
 }
 
 std::size_t MemoryManager::Share(std::size_t budget, unsigned weight, unsigned weightSum)
@@ -378,10 +378,9 @@ MemoryManager::Byte* MemoryManager::AllocatePage(int sizeClass)
 {
   SizeClass& pool = m_Classes[static_cast<std::size_t>(sizeClass)];
   // A first-fit page carries its block map behind the blocks.
-  const std::size_t bytes =
-    sizeClass == kFirstFitClass
-      ? FirstFitMap::Offset(pool.pageBytes) + FirstFitMap::Bytes(pool.pageBytes)
-      : kLinkBytes + pool.pageBytes;
+  const std::size_t bytes = sizeClass == kFirstFitClass ? FirstFitMap::Offset(pool.pageBytes) +
+                                                            FirstFitMap::Bytes(pool.pageBytes)
+                                                        : kLinkBytes + pool.pageBytes;
   Byte* page = static_cast<Byte*>(m_Pages.allocate(bytes));
   if (!page)
     return nullptr;
@@ -389,8 +388,8 @@ MemoryManager::Byte* MemoryManager::AllocatePage(int sizeClass)
   // first-fit page is one free block of the whole page.
   if (sizeClass == kFirstFitClass)
   {
-    Header(FirstBlock(page))->flags = WithFirstFitSize(
-      ClassBits(kFirstFitClass) | kFirstBlock | kLastBlock, pool.pageBytes);
+    Header(FirstBlock(page))->flags =
+      WithFirstFitSize(ClassBits(kFirstFitClass) | kFirstBlock | kLastBlock, pool.pageBytes);
     FirstFitMap map(page, pool.pageBytes);
     map.SetStart(0, true);
     map.SetFree(0, true);
@@ -400,7 +399,7 @@ MemoryManager::Byte* MemoryManager::AllocatePage(int sizeClass)
   // Published for releases that look for their page without the lock.
   const std::size_t index = m_PageMap.Count();
   if (index < PageMap::kCapacity)
-    m_PageRanges[index] = PageRange{ page, pool.strideReciprocal, sizeClass };
+    m_PageRanges[index] = PageRange{page, pool.strideReciprocal, sizeClass};
   m_PageMap.Add(reinterpret_cast<std::uintptr_t>(page), kLinkBytes + pool.pageBytes);
   return page;
 }
@@ -598,8 +597,7 @@ MemoryManager::Byte* MemoryManager::TakeFixed(int sizeClass, ThreadCache* cache,
     const bool reachedByLink = link != &pool.firstPage;
     if (!(reachedByLink && page == pool.hintPage))
     {
-      if (Byte* block =
-            ScanFixed(sizeClass, FirstBlock(page), FirstBlock(page) + pool.pageBytes))
+      if (Byte* block = ScanFixed(sizeClass, FirstBlock(page), FirstBlock(page) + pool.pageBytes))
         return take(page, block);
     }
     link = &Link(page);
@@ -703,7 +701,7 @@ const MemoryManager::PageRange* MemoryManager::FindPageRange(const Byte* header,
 MemoryManager::Location MemoryManager::LocateInPage(int sizeClass, Byte* page,
                                                     const Byte* header) const
 {
-  Location location{ sizeClass, page, false };
+  Location location{sizeClass, page, false};
   if (header < FirstBlock(page))
     return location;
   const SizeClass& pool = m_Classes[static_cast<std::size_t>(sizeClass)];

@@ -53,10 +53,9 @@ public:
   static constexpr std::size_t kMaxFirstFitPage = (std::size_t(1) << 24) - 1;
 
   using Weights = std::array<unsigned, kClassCount>;
-  static constexpr Weights kDefaultWeights = { 76, 133, 4, 58, 3, 8, 7, 7, 7 };
-  static constexpr std::array<std::size_t, kFixedClassCount> kPayloadBytes = {
-    8, 16, 32, 64, 128, 256, 512, 1024
-  };
+  static constexpr Weights kDefaultWeights = {76, 133, 4, 58, 3, 8, 7, 7, 7};
+  static constexpr std::array<std::size_t, kFixedClassCount> kPayloadBytes = {8,   16,  32,  64,
+                                                                              128, 256, 512, 1024};
 
   // Where pages come from: allocate must return zero-filled memory aligned to
   // 16 bytes, or null; release gives a page back.
@@ -156,7 +155,12 @@ private:
     bool atBlock = false;
   };
 
-  enum class Outcome { Pooled, UseMalloc, PageFailed };
+  enum class Outcome
+  {
+    Pooled,
+    UseMalloc,
+    PageFailed
+  };
 
   void* AllocateSlowly(std::size_t size, ThreadCache* cache);
   void* AllocateLocked(std::size_t size, ThreadCache* cache, Outcome& outcome);
@@ -201,7 +205,7 @@ private:
 
   private:
     static void Pause() noexcept;
-    std::atomic<bool> m_Held{ false };
+    std::atomic<bool> m_Held{false};
   };
 
   std::array<SizeClass, kClassCount> m_Classes;
@@ -213,7 +217,7 @@ private:
   PageMap m_PageMap;
   std::array<PageRange, PageMap::kCapacity> m_PageRanges{};
   PageSource m_Pages;
-  std::atomic<std::uint32_t> m_Stamp{ 0 };
+  std::atomic<std::uint32_t> m_Stamp{0};
   // The thread caches bound to this manager (guarded by the cache registry lock).
   ThreadCache* m_Caches = nullptr;
   mutable SpinLock m_Mutex;

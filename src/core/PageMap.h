@@ -71,10 +71,10 @@ private:
 
   struct Slot
   {
-    std::atomic<std::uintptr_t> key{ 0 }; // granule + 1; 0 for a free slot
+    std::atomic<std::uintptr_t> key{0}; // granule + 1; 0 for a free slot
     // Up to three range indices + 1, one per byte from the lowest; kCrowded
     // when more ranges touch the granule.
-    std::atomic<std::uint32_t> candidates{ 0 };
+    std::atomic<std::uint32_t> candidates{0};
   };
 
   static std::size_t SlotOf(std::uintptr_t granule)
@@ -86,11 +86,11 @@ private:
 
   std::array<std::uintptr_t, kCapacity> m_Starts{};
   std::array<std::uintptr_t, kCapacity> m_Spans{};
-  std::atomic<std::size_t> m_Count{ 0 };
+  std::atomic<std::size_t> m_Count{0};
   std::array<Slot, kSlotCount> m_Slots{};
   std::size_t m_Granules = 0;
-  std::atomic<bool> m_AllEntered{ true };
+  std::atomic<bool> m_AllEntered{true};
   // Set when a range was refused because the list was full.
-  std::atomic<bool> m_Full{ false };
+  std::atomic<bool> m_Full{false};
 };
 }

@@ -7,7 +7,7 @@ namespace Util
 {
 std::mt19937& RandomGenerator()
 {
-  static std::mt19937 generator{ std::random_device{}() };
+  static std::mt19937 generator{std::random_device{}()};
   return generator;
 }
 
@@ -62,9 +62,9 @@ std::string FormatMinutesSeconds(float seconds)
   const int minutes = static_cast<int>(seconds / 60.0f);
   const int whole = static_cast<int>(seconds);
   const int secs = whole % 60;
-  const int hundredths = whole == 0
-                           ? static_cast<int>(seconds * 100.0f)
-                           : static_cast<int>(std::fmod(static_cast<double>(seconds), whole) * 100.0);
+  const int hundredths =
+    whole == 0 ? static_cast<int>(seconds * 100.0f)
+               : static_cast<int>(std::fmod(static_cast<double>(seconds), whole) * 100.0);
   std::string text = std::to_string(minutes) + ":";
   if (secs < 10)
     text += "0";

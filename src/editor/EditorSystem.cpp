@@ -23,15 +23,13 @@ const Meta::Data* EditorSystem::GetType() const
   return &Meta::TypeOf<EditorSystem>();
 }
 
-void EditorSystem::Update(float)
-{
-}
+void EditorSystem::Update(float) {}
 
 template <>
 void Meta::Register<EditorSystem>(Meta::Data& record)
 {
-  Meta::Registrar<EditorSystem> r(record, "Editor",
-                                  Meta::DerivedClassInfoNoCopyConstructor<EditorSystem>::Instance());
+  Meta::Registrar<EditorSystem> r(
+    record, "Editor", Meta::DerivedClassInfoNoCopyConstructor<EditorSystem>::Instance());
   r.ValueHandler();
   r.Parent<System>();
   r.HandOver(Meta::OrderKey::Default);

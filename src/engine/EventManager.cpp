@@ -270,8 +270,9 @@ std::size_t EventManager::CountBinds(std::string_view eventName) const
   const EventEntry* entry = FindEvent(HashName(eventName));
   if (!entry)
     return 0;
-  return static_cast<std::size_t>(std::count_if(entry->binds.begin(), entry->binds.end(),
-                                                [](const BindPair& pair) { return pair.second != nullptr; }));
+  return static_cast<std::size_t>(
+    std::count_if(entry->binds.begin(), entry->binds.end(),
+                  [](const BindPair& pair) { return pair.second != nullptr; }));
 }
 
 bool EventManager::HasReceiver(const void* receiver) const

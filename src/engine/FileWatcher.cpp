@@ -51,7 +51,9 @@ const Meta::Data* FileWatcher::GetType() const
 
 FileWatcher::FileTime FileWatcher::QueryFileTime(const std::string& path)
 {
-  struct stat status{};
+  struct stat status
+  {
+  };
   if (::stat(Util::NormalizePath(path).c_str(), &status) != 0)
     return 0;
   // Nanoseconds, so that two writes within one second still differ.

@@ -138,8 +138,8 @@ public:
 
   // How script components take part in differences: their variables are
   // compared and carried over by the scripting layer's own routines.
-  using ScriptDiff = std::function<void(const Component& component, const Component* other,
-                                        ComponentDiff& diff)>;
+  using ScriptDiff =
+    std::function<void(const Component& component, const Component* other, ComponentDiff& diff)>;
   using ScriptApply = std::function<void(Component& component, const ComponentDiff& diff,
                                          const Component& before, const Component& after)>;
   static void SetScriptDiffRoutines(const Meta::Data* scriptType, ScriptDiff diff,

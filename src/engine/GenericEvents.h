@@ -13,8 +13,8 @@ public:
   LogicUpdate(float dt, float elapsed) : m_Dt(dt), m_Elapsed(elapsed) {}
   const Meta::Data* GetType() const override;
 
-  float m_Dt;       // the frame time given to the space's update, seconds
-  float m_Elapsed;  // the frame-rate controller's total elapsed time, seconds
+  float m_Dt;      // the frame time given to the space's update, seconds
+  float m_Elapsed; // the frame-rate controller's total elapsed time, seconds
 };
 
 // A space's paused flag is about to change to m_Paused.

@@ -34,8 +34,8 @@ void Hierarchy::CreateChild(const std::string& name)
   const unsigned archetypeId = Engine::ArchetypeManager::Find(archetypeName);
   if (archetypeId == 0)
   {
-    EH_ERROR("The hierarchy of \"" + owner->GetName() + "\" names a child archetype that does not exist: " +
-             name);
+    EH_ERROR("The hierarchy of \"" + owner->GetName() +
+             "\" names a child archetype that does not exist: " + name);
     return;
   }
   // A child made from the archetype of the owner or of one of its ancestors
@@ -43,7 +43,8 @@ void Hierarchy::CreateChild(const std::string& name)
   if (IsAncestorArchetype(archetypeId))
   {
     EH_ERROR("The hierarchy of \"" + owner->GetName() + "\" names the child archetype " +
-             archetypeName + ", which is the object's own archetype or one of its parents'; "
+             archetypeName +
+             ", which is the object's own archetype or one of its parents'; "
              "the child is not made");
     return;
   }

@@ -23,7 +23,8 @@ const char* const kNoFileName = "No filename";
 }
 
 Profiler::Profiler()
-  : m_StartStamp(Cycles()), m_Resolve([](const void* function) { return Platform::SymbolName(function); })
+  : m_StartStamp(Cycles()),
+    m_Resolve([](const void* function) { return Platform::SymbolName(function); })
 {
   m_Calls.reserve(kInitialCallCapacity);
 }
@@ -80,7 +81,8 @@ const Profiler::FunctionRecord* Profiler::FindNative(const void* function) const
   return found == m_Native.end() ? nullptr : &found->second;
 }
 
-const Profiler::FunctionRecord* Profiler::FindLua(const std::string& source, const std::string& name) const
+const Profiler::FunctionRecord* Profiler::FindLua(const std::string& source,
+                                                  const std::string& name) const
 {
   const auto found = m_Lua.find(LuaKey(source, name));
   return found == m_Lua.end() ? nullptr : &found->second;
@@ -100,8 +102,8 @@ void Profiler::AddNativeCall(const void* function, std::uint64_t inclusive, std:
   AddCall(NativeRecord(function), inclusive, exclusive);
 }
 
-void Profiler::AddLuaCall(const std::string& source, const std::string& name, std::uint64_t inclusive,
-                          std::uint64_t exclusive)
+void Profiler::AddLuaCall(const std::string& source, const std::string& name,
+                          std::uint64_t inclusive, std::uint64_t exclusive)
 {
   AddCall(LuaRecord(source, name), inclusive, exclusive);
 }
@@ -145,9 +147,11 @@ void Profiler::WriteReport(std::ostream& out, std::uint64_t elapsed) const
     records.push_back(&entry.second);
   for (const auto& entry : m_Lua)
     records.push_back(&entry.second);
-  std::stable_sort(records.begin(), records.end(), [cycles](const FunctionRecord* a, const FunctionRecord* b) {
-    return static_cast<double>(a->totalExclusive) / cycles > static_cast<double>(b->totalExclusive) / cycles;
-  });
+  std::stable_sort(records.begin(), records.end(),
+                   [cycles](const FunctionRecord* a, const FunctionRecord* b) {
+                     return static_cast<double>(a->totalExclusive) / cycles >
+                            static_cast<double>(b->totalExclusive) / cycles;
+                   });
 
   out << kSeparatorLine << "\n" << kHeader << "\n";
   for (const FunctionRecord* record : records)
@@ -161,10 +165,11 @@ void Profiler::WriteReport(std::ostream& out, std::uint64_t elapsed) const
         continue;
       out << kNoFileName << ";" << name << ";";
     }
-    out << record->averageExclusive << ";" << static_cast<double>(record->totalExclusive) / cycles * 100.0
-        << "%;" << record->totalExclusive << ";" << record->averageInclusive << ";"
-        << static_cast<double>(record->totalInclusive) / cycles * 100.0 << "%;" << record->totalInclusive
-        << ";" << record->timesCalled << "\n";
+    out << record->averageExclusive << ";"
+        << static_cast<double>(record->totalExclusive) / cycles * 100.0 << "%;"
+        << record->totalExclusive << ";" << record->averageInclusive << ";"
+        << static_cast<double>(record->totalInclusive) / cycles * 100.0 << "%;"
+        << record->totalInclusive << ";" << record->timesCalled << "\n";
   }
 }
 

@@ -95,7 +95,8 @@ private:
   template <class T>
   using CVector = std::vector<T, Engine::CHeapAllocator<T>>;
   template <class K>
-  using CMap = std::map<K, FunctionRecord, std::less<K>, Engine::CHeapAllocator<std::pair<const K, FunctionRecord>>>;
+  using CMap = std::map<K, FunctionRecord, std::less<K>,
+                        Engine::CHeapAllocator<std::pair<const K, FunctionRecord>>>;
 
   FunctionRecord& NativeRecord(const void* function);
   FunctionRecord& LuaRecord(const std::string& source, const std::string& name);

@@ -122,8 +122,8 @@ void SpaceManager::PrintAllGameObjects()
         listing << "x: " << position[0] << "y: " << position[1] << "z: " << position[2] << "\n";
       }
     }
-    GameLog::Get().Write("GameObjects", space->GetName() + "\n" + listing.str(), nullptr,
-                         nullptr, 0);
+    GameLog::Get().Write("GameObjects", space->GetName() + "\n" + listing.str(), nullptr, nullptr,
+                         0);
   }
 }
 }

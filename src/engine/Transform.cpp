@@ -30,15 +30,18 @@ void Meta::Register<Transform>(Meta::Data& record)
   r.Description("Holds transformation data for the object.");
   r.Parent<Component>();
   r.Comment("The position of the object in the world");
-  r.AddMember(Meta::MemberD_class<Transform, Math::Point3D>::Create("m_Position", &Transform::m_Position))
+  r.AddMember(
+     Meta::MemberD_class<Transform, Math::Point3D>::Create("m_Position", &Transform::m_Position))
     .SetExpose()
     .SetSerialize();
   r.Comment("A graphical offset to nudge the model of an object.");
-  r.AddMember(Meta::MemberD_class<Transform, Math::Point3D>::Create("m_Offset", &Transform::m_Offset))
+  r.AddMember(
+     Meta::MemberD_class<Transform, Math::Point3D>::Create("m_Offset", &Transform::m_Offset))
     .SetExpose()
     .SetSerialize();
   r.Comment("The scale of the object.");
-  r.AddMember(Meta::MemberD_class<Transform, Math::Vector3D>::Create("m_Scale", &Transform::m_Scale))
+  r.AddMember(
+     Meta::MemberD_class<Transform, Math::Vector3D>::Create("m_Scale", &Transform::m_Scale))
     .SetExpose()
     .SetSerialize();
   r.Comment("The rotation of the object.");

@@ -13,7 +13,8 @@ constexpr uint64_t kMinimumTrackBytes = 8;
 bool ReadClips(Graphics::BinaryReader& reader, std::vector<GlobalAnimationClip>& clips)
 {
   uint32_t clipCount = 0;
-  if (!reader.ReadU32(clipCount, "clip count") || !reader.CanHold(clipCount, kMinimumClipBytes, "clip count"))
+  if (!reader.ReadU32(clipCount, "clip count") ||
+      !reader.CanHold(clipCount, kMinimumClipBytes, "clip count"))
     return false;
   clips.resize(clipCount);
   for (GlobalAnimationClip& clip : clips)
@@ -26,7 +27,8 @@ bool ReadClips(Graphics::BinaryReader& reader, std::vector<GlobalAnimationClip>&
     for (GlobalAnimationTrack& track : clip.tracks)
     {
       uint32_t keyCount = 0;
-      if (!reader.ReadString(track.boneName, "bone name") || !reader.ReadU32(keyCount, "key count") ||
+      if (!reader.ReadString(track.boneName, "bone name") ||
+          !reader.ReadU32(keyCount, "key count") ||
           !reader.CanHold(keyCount, Graphics::KeyRecord::kMinimumBytes, "key count"))
         return false;
       track.keys.resize(keyCount);
@@ -39,7 +41,8 @@ bool ReadClips(Graphics::BinaryReader& reader, std::vector<GlobalAnimationClip>&
 }
 }
 
-bool GlobalAnimationSet::Read(const uint8_t* data, size_t size, GlobalAnimationSet& set, std::string& error)
+bool GlobalAnimationSet::Read(const uint8_t* data, size_t size, GlobalAnimationSet& set,
+                              std::string& error)
 {
   Graphics::BinaryReader reader(data, size);
   std::vector<GlobalAnimationClip> clips;

@@ -12,8 +12,8 @@ bool BinaryReader::Take(size_t count, const char* what)
     return false;
   if (count > m_Size - m_Offset)
   {
-    Fail(std::string("the file ends inside the ") + what + " (" + std::to_string(count) + " bytes needed, " +
-         std::to_string(m_Size - m_Offset) + " left)");
+    Fail(std::string("the file ends inside the ") + what + " (" + std::to_string(count) +
+         " bytes needed, " + std::to_string(m_Size - m_Offset) + " left)");
     return false;
   }
   return true;
@@ -108,7 +108,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
   if (!file)
     return false;
   bytes.resize(static_cast<size_t>(size));
-  if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+  if (size > 0 &&
+      !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
   {
     bytes.clear();
     return false;

@@ -7,7 +7,8 @@ Math::Matrix4x4 Bone::GetLocalMatrix() const
   return Math::MatrixTransformation(m_Position, m_Scale, m_Rotation);
 }
 
-void Bone::UpdateTransform(const Math::Matrix4x4& parentMatrix, const Math::Quaternion& parentRotation)
+void Bone::UpdateTransform(const Math::Matrix4x4& parentMatrix,
+                           const Math::Quaternion& parentRotation)
 {
   m_GlobalMatrix = Math::MatrixMultiply(GetLocalMatrix(), parentMatrix);
   m_GlobalRotation = m_Rotation * parentRotation;

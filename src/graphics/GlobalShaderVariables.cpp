@@ -5,7 +5,8 @@ namespace Graphics
 GlobalShaderVariables::GlobalShaderVariables() = default;
 
 template <class T>
-void GlobalShaderVariables::Register(const std::string& name, const T& value, GlobalVariable*& entry)
+void GlobalShaderVariables::Register(const std::string& name, const T& value,
+                                     GlobalVariable*& entry)
 {
   SetVariable(name, value);
   entry = FindVariable(name);

@@ -30,7 +30,8 @@ public:
   // random number.
   void Update(float dt);
   // The camera's view matrix, position and view direction.
-  void SetCamera(const Math::Matrix4x4& view, const Math::Point3D& position, const Math::Vector3D& viewVector);
+  void SetCamera(const Math::Matrix4x4& view, const Math::Point3D& position,
+                 const Math::Vector3D& viewVector);
   void SetPerspective(const Math::Matrix4x4& perspective);
   void SetGlobalAmbient(const Math::Color& ambient);
   void SetScreenSize(uint32_t width, uint32_t height);
@@ -71,7 +72,7 @@ private:
   GlobalVariable* m_CameraPositionEntry = nullptr;
   Math::Vector3D m_CameraView;
   GlobalVariable* m_CameraViewEntry = nullptr;
-  Math::Color m_GlobalAmbient{ 0.1f, 0.1f, 0.1f, 0.0f };
+  Math::Color m_GlobalAmbient{0.1f, 0.1f, 0.1f, 0.0f};
   GlobalVariable* m_GlobalAmbientEntry = nullptr;
   float m_Time = 0.0f;
   GlobalVariable* m_TimeEntry = nullptr;
@@ -81,6 +82,6 @@ private:
   GlobalVariable* m_ScreenSizeEntry = nullptr;
 
   // Seeded with 5489, so "f_Rand" runs the same sequence every run.
-  std::mt19937 m_Generator{ 5489u };
+  std::mt19937 m_Generator{5489u};
 };
 }

@@ -9,5 +9,6 @@
   {                                                                                                \
     static char eh_graphics_flag_ = 1;                                                             \
     if (eh_graphics_flag_ == 1)                                                                    \
-      GameLog::Get().ReportOnce(&eh_graphics_flag_, (message), (fatal), (function), (file), (line)); \
+      GameLog::Get().ReportOnce(&eh_graphics_flag_, (message), (fatal), (function), (file),        \
+                                (line));                                                           \
   } while (0)

@@ -38,7 +38,12 @@ bool ReadMatrix(BinaryReader& reader, Math::Matrix4x4& matrix, const char* what)
 // is settled once.
 bool ParentsFormLoop(const std::vector<uint32_t>& parents)
 {
-  enum : uint8_t { kOpen, kOnPath, kSettled };
+  enum : uint8_t
+  {
+    kOpen,
+    kOnPath,
+    kSettled
+  };
   std::vector<uint8_t> state(parents.size(), kOpen);
   std::vector<size_t> path;
   for (size_t start = 0; start < parents.size(); ++start)
@@ -83,7 +88,7 @@ MeshFileReader::MeshFileReader(const uint8_t* data, size_t size, const std::stri
 
 void MeshFileReader::ReadHeader()
 {
-  char magic[3] = { 0, 0, 0 };
+  char magic[3] = {0, 0, 0};
   if (!m_Reader.ReadBytes(magic, 3, "magic") || std::memcmp(magic, "VBM", 3) != 0)
   {
     Fail(m_FileName + ": not a mesh file (it does not start with \"VBM\")");
@@ -109,7 +114,8 @@ bool MeshFileReader::FailFromReader()
   return Fail(m_FileName + ": " + m_Reader.GetError());
 }
 
-bool MeshFileReader::ReadMesh(uint32_t& kind, std::vector<Vertex>& vertices, std::vector<uint32_t>& indices)
+bool MeshFileReader::ReadMesh(uint32_t& kind, std::vector<Vertex>& vertices,
+                              std::vector<uint32_t>& indices)
 {
   vertices.clear();
   indices.clear();
@@ -123,15 +129,16 @@ bool MeshFileReader::ReadMesh(uint32_t& kind, std::vector<Vertex>& vertices, std
   const uint32_t vertexBytes = m_Version == 1 ? Vertex::kUnskinnedBytes : uint32_t(sizeof(Vertex));
   uint32_t vertexCount = 0;
   uint32_t indexCount = 0;
-  if (!m_Reader.ReadU32(vertexCount, "vertex count") || !m_Reader.ReadU32(indexCount, "index count"))
+  if (!m_Reader.ReadU32(vertexCount, "vertex count") ||
+      !m_Reader.ReadU32(indexCount, "index count"))
     return FailFromReader();
   // Both lists must fit in what is left before either is sized.
   const uint64_t needed = uint64_t(vertexCount) * vertexBytes + uint64_t(indexCount) * 4;
   if (needed > m_Reader.GetRemaining())
   {
-    m_Reader.Fail("vertex count " + std::to_string(vertexCount) + " and index count " + std::to_string(indexCount) +
-                  " need " + std::to_string(needed) + " bytes, " + std::to_string(m_Reader.GetRemaining()) +
-                  " are left");
+    m_Reader.Fail("vertex count " + std::to_string(vertexCount) + " and index count " +
+                  std::to_string(indexCount) + " need " + std::to_string(needed) + " bytes, " +
+                  std::to_string(m_Reader.GetRemaining()) + " are left");
     return FailFromReader();
   }
   if (indexCount % 3 != 0)
@@ -158,8 +165,8 @@ bool MeshFileReader::ReadMesh(uint32_t& kind, std::vector<Vertex>& vertices, std
   {
     if (readIndices[i] >= vertexCount)
     {
-      m_Reader.Fail("index " + std::to_string(i) + " is " + std::to_string(readIndices[i]) + " but there are only " +
-                    std::to_string(vertexCount) + " vertices");
+      m_Reader.Fail("index " + std::to_string(i) + " is " + std::to_string(readIndices[i]) +
+                    " but there are only " + std::to_string(vertexCount) + " vertices");
       return FailFromReader();
     }
   }
@@ -171,19 +178,21 @@ bool MeshFileReader::ReadMesh(uint32_t& kind, std::vector<Vertex>& vertices, std
 bool MeshFileReader::ReadBones(std::vector<Bone>& bones)
 {
   uint32_t boneCount = 0;
-  if (!m_Reader.ReadU32(boneCount, "bone count") || !m_Reader.CanHold(boneCount, kMinimumBoneBytes, "bone count"))
+  if (!m_Reader.ReadU32(boneCount, "bone count") ||
+      !m_Reader.CanHold(boneCount, kMinimumBoneBytes, "bone count"))
     return false;
   bones.resize(boneCount);
   std::vector<uint32_t> parents(boneCount, kNoParent);
   for (uint32_t i = 0; i < boneCount; ++i)
   {
     Bone& bone = bones[i];
-    if (!m_Reader.ReadString(bone.m_Name, "bone name") || !m_Reader.ReadU32(parents[i], "bone parent"))
+    if (!m_Reader.ReadString(bone.m_Name, "bone name") ||
+        !m_Reader.ReadU32(parents[i], "bone parent"))
       return false;
     if (parents[i] != kNoParent && parents[i] >= boneCount)
     {
-      m_Reader.Fail("bone " + std::to_string(i) + " names parent " + std::to_string(parents[i]) + " of " +
-                    std::to_string(boneCount) + " bones");
+      m_Reader.Fail("bone " + std::to_string(i) + " names parent " + std::to_string(parents[i]) +
+                    " of " + std::to_string(boneCount) + " bones");
       return false;
     }
     if (!ReadMatrix(m_Reader, bone.m_InverseBindMatrix, "inverse bind matrix"))
@@ -207,13 +216,15 @@ bool MeshFileReader::ReadBones(std::vector<Bone>& bones)
 bool MeshFileReader::ReadClips(std::vector<AnimationClip>& clips, size_t boneCount)
 {
   uint32_t clipCount = 0;
-  if (!m_Reader.ReadU32(clipCount, "clip count") || !m_Reader.CanHold(clipCount, kMinimumClipBytes, "clip count"))
+  if (!m_Reader.ReadU32(clipCount, "clip count") ||
+      !m_Reader.CanHold(clipCount, kMinimumClipBytes, "clip count"))
     return false;
   clips.resize(clipCount);
   for (AnimationClip& clip : clips)
   {
     uint32_t trackCount = 0;
-    if (!m_Reader.ReadString(clip.name, "clip name") || !m_Reader.ReadU32(trackCount, "track count") ||
+    if (!m_Reader.ReadString(clip.name, "clip name") ||
+        !m_Reader.ReadU32(trackCount, "track count") ||
         !m_Reader.CanHold(trackCount, kMinimumTrackBytes, "track count"))
       return false;
     clip.tracks.resize(trackCount);
@@ -224,11 +235,13 @@ bool MeshFileReader::ReadClips(std::vector<AnimationClip>& clips, size_t boneCou
         return false;
       if (track.boneIndex >= boneCount)
       {
-        m_Reader.Fail("a track of clip \"" + clip.name + "\" names bone " + std::to_string(track.boneIndex) + " of " +
-                      std::to_string(boneCount) + " bones");
+        m_Reader.Fail("a track of clip \"" + clip.name + "\" names bone " +
+                      std::to_string(track.boneIndex) + " of " + std::to_string(boneCount) +
+                      " bones");
         return false;
       }
-      if (!m_Reader.ReadU32(keyCount, "key count") || !m_Reader.CanHold(keyCount, KeyRecord::kMinimumBytes, "key count"))
+      if (!m_Reader.ReadU32(keyCount, "key count") ||
+          !m_Reader.CanHold(keyCount, KeyRecord::kMinimumBytes, "key count"))
         return false;
       track.keys.resize(keyCount);
       for (Keyframe& key : track.keys)
@@ -254,8 +267,8 @@ bool MeshFileReader::ReadSkeleton(Skeleton& skeleton)
   return true;
 }
 
-bool MeshFileReader::Read(const uint8_t* data, size_t size, const std::string& fileName, MeshFileContents& contents,
-                          std::string& error)
+bool MeshFileReader::Read(const uint8_t* data, size_t size, const std::string& fileName,
+                          MeshFileContents& contents, std::string& error)
 {
   contents = MeshFileContents();
   MeshFileReader reader(data, size, fileName);

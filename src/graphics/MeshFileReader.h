@@ -72,8 +72,8 @@ public:
   // The whole file held in memory: header, mesh and, for a skinned file, the
   // skeleton.  This is the entry point of loads, tools and fuzzing; on false
   // `error` says what was wrong and `contents` is left empty.
-  static bool Read(const uint8_t* data, size_t size, const std::string& fileName, MeshFileContents& contents,
-                   std::string& error);
+  static bool Read(const uint8_t* data, size_t size, const std::string& fileName,
+                   MeshFileContents& contents, std::string& error);
 
 private:
   void ReadHeader();

@@ -22,12 +22,12 @@ struct Vec3
 
 Vec3 Sub(const float* a, const float* b)
 {
-  return { a[0] - b[0], a[1] - b[1], a[2] - b[2] };
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
 Vec3 Cross(const Vec3& a, const Vec3& b)
 {
-  return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 float Dot(const Vec3& a, const Vec3& b)
@@ -36,9 +36,7 @@ float Dot(const Vec3& a, const Vec3& b)
 }
 }
 
-Model::Model(uint32_t id) : m_Id(id)
-{
-}
+Model::Model(uint32_t id) : m_Id(id) {}
 
 Model::~Model()
 {
@@ -61,8 +59,8 @@ void Model::CreateVertexBuffer(Platform::Gpu::Device& device)
   if (!m_Vertices.empty())
     m_VertexBuffer = device.CreateBuffer(desc, &data);
   if (!m_VertexBuffer)
-    EH_GRAPHICS_REPORT(true, "Failed To Create Vertex Buffer", "Graphics::Model::CreateVertexBuffer", kSource,
-                       __LINE__);
+    EH_GRAPHICS_REPORT(true, "Failed To Create Vertex Buffer",
+                       "Graphics::Model::CreateVertexBuffer", kSource, __LINE__);
 }
 
 void Model::CreateIndexBuffer(Platform::Gpu::Device& device)
@@ -78,8 +76,8 @@ void Model::CreateIndexBuffer(Platform::Gpu::Device& device)
   data.pSysMem = m_Indices.data();
   m_IndexBuffer = device.CreateBuffer(desc, &data);
   if (!m_IndexBuffer)
-    EH_GRAPHICS_REPORT(true, "Failed To Create Index Buffer", "Graphics::Model::CreateIndexBuffer", kSource,
-                       __LINE__);
+    EH_GRAPHICS_REPORT(true, "Failed To Create Index Buffer", "Graphics::Model::CreateIndexBuffer",
+                       kSource, __LINE__);
 }
 
 uint32_t Model::Bind(Platform::Gpu::DeviceContext& context) const
@@ -96,18 +94,20 @@ uint32_t Model::Bind() const
 {
   if (!GraphicsEngine::Exists())
     return GetIndexCount();
-  const std::shared_ptr<Platform::Gpu::DeviceContext> context = GraphicsEngine::Get().GetDeviceContext();
+  const std::shared_ptr<Platform::Gpu::DeviceContext> context =
+    GraphicsEngine::Get().GetDeviceContext();
   if (!context)
     return GetIndexCount();
   return Bind(*context);
 }
 
-bool Model::RayIntersect(float& distance, const Math::Point3D& origin, const Math::Vector3D& direction) const
+bool Model::RayIntersect(float& distance, const Math::Point3D& origin,
+                         const Math::Vector3D& direction) const
 {
   distance = FLT_MAX;
   bool hit = false;
-  const Vec3 d = { direction.x, direction.y, direction.z };
-  const float o[3] = { origin.x, origin.y, origin.z };
+  const Vec3 d = {direction.x, direction.y, direction.z};
+  const float o[3] = {origin.x, origin.y, origin.z};
   const size_t vertexCount = m_Vertices.size();
   // Whole triangles only: a trailing one or two indices are no triangle.
   for (size_t k = 0; k + 2 < m_Indices.size(); k += 3)

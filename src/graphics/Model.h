@@ -68,7 +68,8 @@ public:
   // largest float (3.4028235e38) when nothing is hit.  Of equal distances the
   // later triangle wins.  Degenerate (zero-area) triangles and triangles with
   // indices past the vertices are never hit.
-  bool RayIntersect(float& distance, const Math::Point3D& origin, const Math::Vector3D& direction) const;
+  bool RayIntersect(float& distance, const Math::Point3D& origin,
+                    const Math::Vector3D& direction) const;
 
 private:
   Platform::Gpu::BufferPtr m_VertexBuffer;

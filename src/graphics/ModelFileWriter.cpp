@@ -149,7 +149,8 @@ bool SaveFile(const std::string& path, const std::vector<uint8_t>& bytes, std::s
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (file)
-      file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      file.write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
     if (file)
       file.flush();
     if (!file)

@@ -24,7 +24,8 @@ void ReportBadFile(const char* function, const std::string& message)
 
 bool EndsWith(const std::string& text, const std::string& ending)
 {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 }
 
@@ -179,8 +180,9 @@ void ModelManager::RemoveModel(const std::string& name)
   Model* model = entry->second;
   if (m_AddedModels.count(model) == 0)
   {
-    GameLog::Get().Write("WARNING", "RemoveModel: \"" + entry->first + "\" is not a model made by AddModel; kept",
-                         "Graphics::ModelManager::RemoveModel", GameLog::SourceName(__FILE__).c_str(), __LINE__);
+    GameLog::Get().Write(
+      "WARNING", "RemoveModel: \"" + entry->first + "\" is not a model made by AddModel; kept",
+      "Graphics::ModelManager::RemoveModel", GameLog::SourceName(__FILE__).c_str(), __LINE__);
     return;
   }
   m_ModelsByName.erase(entry);
@@ -188,8 +190,9 @@ void ModelManager::RemoveModel(const std::string& name)
     if (named.second == model)
       return;
   m_AddedModels.erase(model);
-  const auto listed = std::find_if(m_Models.begin(), m_Models.end(),
-                                   [model](const std::unique_ptr<Model>& m) { return m.get() == model; });
+  const auto listed =
+    std::find_if(m_Models.begin(), m_Models.end(),
+                 [model](const std::unique_ptr<Model>& m) { return m.get() == model; });
   if (listed != m_Models.end())
     m_Models.erase(listed);
 }
@@ -206,7 +209,8 @@ Model* ModelManager::LoadMesh(const std::string& name, const std::string& path)
   return LoadMesh(name, bytes.data(), bytes.size(), path);
 }
 
-Model* ModelManager::LoadMesh(const std::string& name, const uint8_t* data, size_t size, const std::string& path)
+Model* ModelManager::LoadMesh(const std::string& name, const uint8_t* data, size_t size,
+                              const std::string& path)
 {
   // The id is taken even when the file then fails.
   std::unique_ptr<Model> model = NewModel();
@@ -229,14 +233,15 @@ GlobalAnimationSet* ModelManager::LoadAnimationSet(const std::string& name, cons
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes))
   {
-    ReportBadFile("Graphics::ModelManager::LoadAnimationSet", path + ": the animation file cannot be read");
+    ReportBadFile("Graphics::ModelManager::LoadAnimationSet",
+                  path + ": the animation file cannot be read");
     return nullptr;
   }
   return LoadAnimationSet(name, bytes.data(), bytes.size(), path);
 }
 
-GlobalAnimationSet* ModelManager::LoadAnimationSet(const std::string& name, const uint8_t* data, size_t size,
-                                                   const std::string& path)
+GlobalAnimationSet* ModelManager::LoadAnimationSet(const std::string& name, const uint8_t* data,
+                                                   size_t size, const std::string& path)
 {
   auto set = std::make_unique<GlobalAnimationSet>();
   set->name = name;

@@ -80,7 +80,8 @@ public:
   // path and what was wrong; the result is then null.
   Model* LoadMesh(const std::string& name, const std::string& path);
   // The same from a file held in memory; `path` names it in reports.
-  Model* LoadMesh(const std::string& name, const uint8_t* data, size_t size, const std::string& path);
+  Model* LoadMesh(const std::string& name, const uint8_t* data, size_t size,
+                  const std::string& path);
   // Reads an animation file into a set under the name (replacing an earlier
   // set of that name, which stays kept).  A file that cannot be read or is
   // malformed registers nothing and is reported; the result is then null.
@@ -100,8 +101,14 @@ public:
   // Every model except the default box, in creation order.
   const std::vector<std::unique_ptr<Model>>& GetModels() const { return m_Models; }
   const std::map<std::string, Model*>& GetModelNames() const { return m_ModelsByName; }
-  const std::vector<std::unique_ptr<GlobalAnimationSet>>& GetAnimationSets() const { return m_AnimationSets; }
-  const std::map<std::string, GlobalAnimationSet*>& GetAnimationSetNames() const { return m_AnimationSetsByName; }
+  const std::vector<std::unique_ptr<GlobalAnimationSet>>& GetAnimationSets() const
+  {
+    return m_AnimationSets;
+  }
+  const std::map<std::string, GlobalAnimationSet*>& GetAnimationSetNames() const
+  {
+    return m_AnimationSetsByName;
+  }
   uint32_t GetNextId() const { return m_NextId; }
 
   // The name as it is stored: every character through tolower.

@@ -44,12 +44,20 @@ void Box(float edge, std::vector<Vertex>& vertices, std::vector<uint32_t>& indic
   };
   // Corners as signs of h, in vertex order, with their texture coordinates.
   const Face faces[6] = {
-    { { 0, 0, -1 }, { 1, 0, 0 }, { { -1, -1, -1, 1, 0 }, { -1, 1, -1, 0, 0 }, { 1, 1, -1, 0, 1 }, { 1, -1, -1, 1, 1 } } },
-    { { 0, 0, 1 }, { -1, 0, 0 }, { { -1, -1, 1, 1, 1 }, { 1, -1, 1, 1, 0 }, { 1, 1, 1, 0, 0 }, { -1, 1, 1, 0, 1 } } },
-    { { 0, 1, 0 }, { 1, 0, 0 }, { { -1, 1, -1, 1, 0 }, { -1, 1, 1, 0, 0 }, { 1, 1, 1, 0, 1 }, { 1, 1, -1, 1, 1 } } },
-    { { 0, -1, 0 }, { -1, 0, 0 }, { { -1, -1, -1, 1, 1 }, { 1, -1, -1, 1, 0 }, { 1, -1, 1, 0, 0 }, { -1, -1, 1, 0, 1 } } },
-    { { -1, 0, 0 }, { 0, 0, -1 }, { { -1, -1, 1, 1, 0 }, { -1, 1, 1, 0, 0 }, { -1, 1, -1, 0, 1 }, { -1, -1, -1, 1, 1 } } },
-    { { 1, 0, 0 }, { 0, 0, 1 }, { { 1, -1, -1, 1, 0 }, { 1, 1, -1, 0, 0 }, { 1, 1, 1, 0, 1 }, { 1, -1, 1, 1, 1 } } },
+    {{0, 0, -1},
+     {1, 0, 0},
+     {{-1, -1, -1, 1, 0}, {-1, 1, -1, 0, 0}, {1, 1, -1, 0, 1}, {1, -1, -1, 1, 1}}},
+    {{0, 0, 1},
+     {-1, 0, 0},
+     {{-1, -1, 1, 1, 1}, {1, -1, 1, 1, 0}, {1, 1, 1, 0, 0}, {-1, 1, 1, 0, 1}}},
+    {{0, 1, 0}, {1, 0, 0}, {{-1, 1, -1, 1, 0}, {-1, 1, 1, 0, 0}, {1, 1, 1, 0, 1}, {1, 1, -1, 1, 1}}},
+    {{0, -1, 0},
+     {-1, 0, 0},
+     {{-1, -1, -1, 1, 1}, {1, -1, -1, 1, 0}, {1, -1, 1, 0, 0}, {-1, -1, 1, 0, 1}}},
+    {{-1, 0, 0},
+     {0, 0, -1},
+     {{-1, -1, 1, 1, 0}, {-1, 1, 1, 0, 0}, {-1, 1, -1, 0, 1}, {-1, -1, -1, 1, 1}}},
+    {{1, 0, 0}, {0, 0, 1}, {{1, -1, -1, 1, 0}, {1, 1, -1, 0, 0}, {1, 1, 1, 0, 1}, {1, -1, 1, 1, 1}}},
   };
   vertices.clear();
   indices.clear();
@@ -59,10 +67,11 @@ void Box(float edge, std::vector<Vertex>& vertices, std::vector<uint32_t>& indic
   {
     const Face& face = faces[f];
     for (const Corner& c : face.corners)
-      vertices.emplace_back(c.x * h, c.y * h, c.z * h, face.normal[0], face.normal[1], face.normal[2],
-                            face.tangent[0], face.tangent[1], face.tangent[2], c.u, c.v);
+      vertices.emplace_back(c.x * h, c.y * h, c.z * h, face.normal[0], face.normal[1],
+                            face.normal[2], face.tangent[0], face.tangent[1], face.tangent[2], c.u,
+                            c.v);
     const uint32_t first = 4 * f;
-    indices.insert(indices.end(), { first, first + 1, first + 2, first, first + 2, first + 3 });
+    indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
   }
 }
 
@@ -95,18 +104,19 @@ void Sphere(float radius, std::vector<Vertex>& vertices, std::vector<uint32_t>& 
 
   // Top cap.
   for (uint32_t j = 1; j <= kSlices; ++j)
-    indices.insert(indices.end(), { 0u, j + 1, j });
+    indices.insert(indices.end(), {0u, j + 1, j});
   // Bands between neighbouring rings.
   for (uint32_t band = 0; band + 1 < kRings; ++band)
     for (uint32_t j = 0; j < kSlices; ++j)
     {
       const uint32_t a = 1 + kRingVertices * band + j;
-      indices.insert(indices.end(), { a, a + 1, a + kRingVertices, a + kRingVertices, a + 1, a + kRingVertices + 1 });
+      indices.insert(indices.end(), {a, a + 1, a + kRingVertices, a + kRingVertices, a + 1,
+                                     a + kRingVertices + 1});
     }
   // Bottom cap.
   const uint32_t last = static_cast<uint32_t>(vertices.size() - 1);
   for (uint32_t j = 0; j < kSlices; ++j)
-    indices.insert(indices.end(), { last, last - kRingVertices + j, last - kSlices + j });
+    indices.insert(indices.end(), {last, last - kRingVertices + j, last - kSlices + j});
 }
 
 void FullScreenQuad(float size, std::vector<Vertex>& vertices, std::vector<uint32_t>& indices)
@@ -118,7 +128,7 @@ void FullScreenQuad(float size, std::vector<Vertex>& vertices, std::vector<uint3
     Vertex(-h, -h, 0.0f, 0.0f, 0.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f),
     Vertex(h, -h, 0.0f, 0.0f, 0.0f, -1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f),
   };
-  indices = { 0, 1, 2, 1, 3, 2 };
+  indices = {0, 1, 2, 1, 3, 2};
 }
 }
 }

@@ -10,7 +10,7 @@ namespace Graphics
 namespace
 {
 const char* const kSource = "Graphics_Engine\\RenderStateBlock\\RenderStateBlock";
-const float kBlendFactor[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+const float kBlendFactor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 const uint32_t kSampleMask = 0xFFFFFFFFu;
 const uint32_t kStencilRef = 1;
 }
@@ -22,8 +22,8 @@ void RenderStateBlock::CreateBlendState(const Gpu::BlendDesc& desc)
   if (device)
     m_BlendState = device->CreateBlendState(desc);
   if (!m_BlendState)
-    EH_GRAPHICS_REPORT(true, "Failed To Create the Blend State", "Graphics::RenderStateBlock::CreateBlendState",
-                       kSource, 52);
+    EH_GRAPHICS_REPORT(true, "Failed To Create the Blend State",
+                       "Graphics::RenderStateBlock::CreateBlendState", kSource, 52);
 }
 
 void RenderStateBlock::CreateRasterizerState(const Gpu::RasterizerDesc& desc)

@@ -83,7 +83,7 @@ void RenderTarget::Clear()
   const std::shared_ptr<Gpu::DeviceContext> context = GraphicsEngine::Get().GetDeviceContext();
   if (!context || m_RenderTargetViews.empty() || !m_RenderTargetViews[0])
     return;
-  const float black[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+  const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   context->ClearRenderTargetView(m_RenderTargetViews[0], black);
 }
 

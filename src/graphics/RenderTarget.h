@@ -33,8 +33,14 @@ public:
 
   const Gpu::Texture2DPtr& GetTexture() const { return m_Texture; }
   const Gpu::ShaderResourceViewPtr& GetShaderResourceView() const { return m_ShaderResourceView; }
-  const Gpu::UnorderedAccessViewPtr& GetUnorderedAccessView() const { return m_UnorderedAccessView; }
-  const std::vector<Gpu::RenderTargetViewPtr>& GetRenderTargetViews() const { return m_RenderTargetViews; }
+  const Gpu::UnorderedAccessViewPtr& GetUnorderedAccessView() const
+  {
+    return m_UnorderedAccessView;
+  }
+  const std::vector<Gpu::RenderTargetViewPtr>& GetRenderTargetViews() const
+  {
+    return m_RenderTargetViews;
+  }
   Gpu::RenderTargetViewPtr GetRenderTargetView(uint32_t mip = 0) const;
   const Gpu::Viewport& GetViewport() const { return m_Viewport; }
   uint32_t GetWidth() const { return m_Width; }

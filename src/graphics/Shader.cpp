@@ -42,12 +42,13 @@ struct StageTable
   {
     context.SetShaderResources(Stage, start, count, views);
   }
-  static Gpu::ShaderPtr Create(Gpu::Device& device, const std::shared_ptr<const Platform::ShaderBytecode>& code)
+  static Gpu::ShaderPtr Create(Gpu::Device& device,
+                               const std::shared_ptr<const Platform::ShaderBytecode>& code)
   {
     return device.CreateShader(Stage, code);
   }
-  static constexpr ShaderStageFunctions kFunctions = { SetShader, SetConstantBuffers, SetSamplers,
-                                                       SetShaderResources, Create };
+  static constexpr ShaderStageFunctions kFunctions = {SetShader, SetConstantBuffers, SetSamplers,
+                                                      SetShaderResources, Create};
 };
 
 const ShaderStageFunctions kStageTables[] = {
@@ -102,9 +103,10 @@ Gpu::Format ElementFormat(uint8_t mask, Platform::RegisterComponentType type)
     column = 3;
   else
     return F::Unknown;
-  static const F kUInt[] = { F::R32_UInt, F::R32G32_UInt, F::R32G32B32_UInt, F::R32G32B32A32_UInt };
-  static const F kSInt[] = { F::R32_SInt, F::R32G32_SInt, F::R32G32B32_SInt, F::R32G32B32A32_SInt };
-  static const F kFloat[] = { F::R32_Float, F::R32G32_Float, F::R32G32B32_Float, F::R32G32B32A32_Float };
+  static const F kUInt[] = {F::R32_UInt, F::R32G32_UInt, F::R32G32B32_UInt, F::R32G32B32A32_UInt};
+  static const F kSInt[] = {F::R32_SInt, F::R32G32_SInt, F::R32G32B32_SInt, F::R32G32B32A32_SInt};
+  static const F kFloat[] = {F::R32_Float, F::R32G32_Float, F::R32G32B32_Float,
+                             F::R32G32B32A32_Float};
   switch (type)
   {
   case T::UInt32: return kUInt[column];
@@ -127,7 +129,8 @@ const ShaderStageFunctions* StageFunctions(ShaderType type)
 
 Shader::Shader(const std::string& path) : m_Path(path), m_Name(NameOfPath(path))
 {
-  FileWatcher::Get().AddFile(m_Path, false, [this](const std::string& changed) { Reload(changed); });
+  FileWatcher::Get().AddFile(m_Path, false,
+                             [this](const std::string& changed) { Reload(changed); });
 }
 
 Shader::Shader(const std::string& source, FromMemory marker) : m_FromMemory(true), m_Source(source)
@@ -179,16 +182,16 @@ bool Shader::Compile()
   m_Type = description.Type;
   if (m_Type == ShaderType::None)
   {
-    EH_GRAPHICS_REPORT(true, "ShaderType None returned from Preprocess", "Graphics::Shader::Compile", kShaderSource,
-                       198);
+    EH_GRAPHICS_REPORT(true, "ShaderType None returned from Preprocess",
+                       "Graphics::Shader::Compile", kShaderSource, 198);
     m_Valid = false;
     return false;
   }
   m_StageFunctions = StageFunctions(m_Type);
   if (!m_StageFunctions)
   {
-    EH_GRAPHICS_REPORT(true, "Unknown ShaderType returned from Preprocess", "Graphics::Shader::Compile",
-                       kShaderSource, 219);
+    EH_GRAPHICS_REPORT(true, "Unknown ShaderType returned from Preprocess",
+                       "Graphics::Shader::Compile", kShaderSource, 219);
     m_Valid = false;
     return false;
   }
@@ -198,7 +201,8 @@ bool Shader::Compile()
   m_Samplers.resize(description.Samplers.size());
   for (size_t i = 0; i < description.Samplers.size(); ++i)
   {
-    m_Samplers[i].State = device ? device->CreateSamplerState(description.Samplers[i].Desc) : nullptr;
+    m_Samplers[i].State =
+      device ? device->CreateSamplerState(description.Samplers[i].Desc) : nullptr;
     m_Samplers[i].Name = description.Samplers[i].Name;
   }
 
@@ -220,7 +224,8 @@ bool Shader::Compile()
 
   m_Shader = device ? m_StageFunctions->Create(*device, m_Code) : nullptr;
   if (!m_Shader)
-    EH_GRAPHICS_REPORT(true, "Failed to create shader.", "Graphics::Shader::Compile", kShaderSource, 247);
+    EH_GRAPHICS_REPORT(true, "Failed to create shader.", "Graphics::Shader::Compile", kShaderSource,
+                       247);
 
   const Platform::ShaderReflection* reflection = nullptr;
   if (!preprocessor.Reflect(m_Name, m_Code, &reflection))
@@ -307,11 +312,13 @@ void Shader::Reflect(const Platform::ShaderReflection& reflection)
   }
   if (m_Type == ShaderType::Vertex)
   {
-    m_InputLayout = device ? device->CreateInputLayout(m_InputElements.data(),
-                                                       static_cast<uint32_t>(m_InputElements.size()), *m_Code)
-                           : nullptr;
+    m_InputLayout =
+      device ? device->CreateInputLayout(m_InputElements.data(),
+                                         static_cast<uint32_t>(m_InputElements.size()), *m_Code)
+             : nullptr;
     if (!m_InputLayout)
-      EH_GRAPHICS_REPORT(true, "Failed To Create the Input Layout", "Graphics::Shader::Reflect", kShaderSource, 531);
+      EH_GRAPHICS_REPORT(true, "Failed To Create the Input Layout", "Graphics::Shader::Reflect",
+                         kShaderSource, 531);
   }
 
   for (const Platform::ConstantBufferDesc& buffer : reflection.ConstantBuffers)
@@ -346,10 +353,10 @@ void Shader::Reflect(const Platform::ShaderReflection& reflection)
   {
     switch (binding.Type)
     {
-    case ShaderInputType::Sampler:
-    {
-      const auto sampler = std::find_if(m_Samplers.begin(), m_Samplers.end(),
-                                        [&](const SamplerEntry& entry) { return entry.Name == binding.Name; });
+    case ShaderInputType::Sampler: {
+      const auto sampler =
+        std::find_if(m_Samplers.begin(), m_Samplers.end(),
+                     [&](const SamplerEntry& entry) { return entry.Name == binding.Name; });
       m_BoundSamplers.push_back(sampler == m_Samplers.end() ? nullptr : sampler->State);
       break;
     }
@@ -371,8 +378,7 @@ void Shader::Reflect(const Platform::ShaderReflection& reflection)
       m_UAVSlots[binding.Name] = static_cast<uint32_t>(m_PendingUAVs.size() - 1);
       break;
     case ShaderInputType::CBuffer:
-    case ShaderInputType::TBuffer:
-      break;
+    case ShaderInputType::TBuffer: break;
     }
   }
 }
@@ -383,9 +389,11 @@ void Shader::Bind(Gpu::DeviceContext& context)
     return;
   m_StageFunctions->SetShader(context, m_Shader);
   if (!m_Buffers.empty())
-    m_StageFunctions->SetConstantBuffers(context, 0, static_cast<uint32_t>(m_Buffers.size()), m_Buffers.data());
+    m_StageFunctions->SetConstantBuffers(context, 0, static_cast<uint32_t>(m_Buffers.size()),
+                                         m_Buffers.data());
   if (!m_BoundSamplers.empty())
-    m_StageFunctions->SetSamplers(context, 0, static_cast<uint32_t>(m_BoundSamplers.size()), m_BoundSamplers.data());
+    m_StageFunctions->SetSamplers(context, 0, static_cast<uint32_t>(m_BoundSamplers.size()),
+                                  m_BoundSamplers.data());
 }
 
 void Shader::Update(Gpu::DeviceContext& context)
@@ -415,7 +423,8 @@ void Shader::Update(Gpu::DeviceContext& context)
       m_BoundViews[i] = pending.View;
   }
   if (!m_BoundViews.empty())
-    m_StageFunctions->SetShaderResources(context, 0, static_cast<uint32_t>(m_BoundViews.size()), m_BoundViews.data());
+    m_StageFunctions->SetShaderResources(context, 0, static_cast<uint32_t>(m_BoundViews.size()),
+                                         m_BoundViews.data());
 
   std::vector<uint32_t> counts;
   counts.reserve(m_PendingUAVs.size());
@@ -431,7 +440,8 @@ void Shader::Update(Gpu::DeviceContext& context)
   }
   // Unordered-access views go to the shared slots, whatever the stage.
   if (!m_BoundUAVs.empty())
-    context.CSSetUnorderedAccessViews(0, static_cast<uint32_t>(m_BoundUAVs.size()), m_BoundUAVs.data(), counts.data());
+    context.CSSetUnorderedAccessViews(0, static_cast<uint32_t>(m_BoundUAVs.size()),
+                                      m_BoundUAVs.data(), counts.data());
 }
 
 void Shader::UnbindResources()
@@ -442,12 +452,14 @@ void Shader::UnbindResources()
   for (Gpu::ShaderResourceViewPtr& view : m_BoundViews)
     view = nullptr;
   if (context && m_StageFunctions && !m_BoundViews.empty())
-    m_StageFunctions->SetShaderResources(*context, 0, static_cast<uint32_t>(m_BoundViews.size()), m_BoundViews.data());
+    m_StageFunctions->SetShaderResources(*context, 0, static_cast<uint32_t>(m_BoundViews.size()),
+                                         m_BoundViews.data());
   for (PendingUAV& pending : m_PendingUAVs)
     pending.Dirty = true;
   for (Gpu::UnorderedAccessViewPtr& view : m_BoundUAVs)
     view = nullptr;
   if (context && !m_BoundUAVs.empty())
-    context->CSSetUnorderedAccessViews(0, static_cast<uint32_t>(m_BoundUAVs.size()), m_BoundUAVs.data(), nullptr);
+    context->CSSetUnorderedAccessViews(0, static_cast<uint32_t>(m_BoundUAVs.size()),
+                                       m_BoundUAVs.data(), nullptr);
 }
 }

@@ -33,7 +33,8 @@ struct ShaderStageFunctions
                       const Gpu::SamplerStatePtr* samplers);
   void (*SetShaderResources)(Gpu::DeviceContext& context, uint32_t start, uint32_t count,
                              const Gpu::ShaderResourceViewPtr* views);
-  Gpu::ShaderPtr (*Create)(Gpu::Device& device, const std::shared_ptr<const Platform::ShaderBytecode>& code);
+  Gpu::ShaderPtr (*Create)(Gpu::Device& device,
+                           const std::shared_ptr<const Platform::ShaderBytecode>& code);
 };
 
 // The table of a stage; null for stages outside Vertex to Compute.
@@ -143,7 +144,7 @@ public:
   bool m_Valid = true;
   bool m_FromMemory = false;
   std::string m_Source;
-  std::array<bool, 2> m_Flags{ { false, false } };
+  std::array<bool, 2> m_Flags{{false, false}};
   Gpu::ShaderPtr m_Shader;
   std::shared_ptr<const Platform::ShaderBytecode> m_Code;
   Gpu::InputLayoutPtr m_InputLayout;

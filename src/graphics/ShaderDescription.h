@@ -35,5 +35,5 @@ struct ShaderDescription
   ShaderType Type = ShaderType::None;
   std::string EntryPoint;
   std::vector<SamplerDescription> Samplers;
-  std::array<bool, 2> Flags{ { false, false } };
+  std::array<bool, 2> Flags{{false, false}};
 };

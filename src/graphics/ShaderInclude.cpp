@@ -31,19 +31,16 @@ void ShaderInclude::SetDirectories(std::string localDirectory, std::string syste
   m_SystemDirectory = Folder(std::move(systemDirectory));
 }
 
-bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const char** data, size_t* size)
+bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const char** data,
+                         size_t* size)
 {
   *data = nullptr;
   *size = 0;
   std::string path;
   switch (type)
   {
-  case IncludeType::Local:
-    path = m_LocalDirectory;
-    break;
-  case IncludeType::System:
-    path = m_SystemDirectory;
-    break;
+  case IncludeType::Local: path = m_LocalDirectory; break;
+  case IncludeType::System: path = m_SystemDirectory; break;
   default:
     EH_GRAPHICS_REPORT(true, "I have no idea what happened.", "Graphics::ShaderInclude::Open",
                        "Graphics_Engine\\Shaders\\Compiler\\ShaderInclude\\ShaderInclude", 45);

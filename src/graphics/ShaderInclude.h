@@ -20,7 +20,8 @@ public:
   // Reads the file as text (carriage returns before line feeds dropped,
   // the difference kept as trailing blanks, zero characters made blanks) and
   // adds its path to `m_IncludedFiles` of the preprocessor.
-  bool Open(IncludeType type, const std::string& fileName, const char** data, size_t* size) override;
+  bool Open(IncludeType type, const std::string& fileName, const char** data,
+            size_t* size) override;
   void Close(const char* data) override;
 
   void SetDirectories(std::string localDirectory, std::string systemDirectory);

@@ -37,7 +37,8 @@ void ShaderIncludeTable::AddShaderInclude(const std::string& path, Shader* shade
   {
     list = std::make_unique<ShaderIncludeList>();
     ShaderIncludeList* watched = list.get();
-    FileWatcher::Get().AddFile(path, false, [watched](const std::string& changed) { watched->ReloadShaders(changed); });
+    FileWatcher::Get().AddFile(
+      path, false, [watched](const std::string& changed) { watched->ReloadShaders(changed); });
   }
   list->Add(shader);
 }

@@ -17,9 +17,7 @@ bool ProgramKey::operator<(const ProgramKey& other) const
          std::tie(other.Vertex, other.Pixel, other.Geometry, other.Hull, other.Domain);
 }
 
-ShaderManager::ShaderManager(VariableTable* globals) : m_Globals(globals)
-{
-}
+ShaderManager::ShaderManager(VariableTable* globals) : m_Globals(globals) {}
 
 ShaderManager::ShaderManager(const std::string& dataFolder, VariableTable* globals)
   : m_ShaderFolder(dataFolder + "Shaders/"), m_Globals(globals)
@@ -85,9 +83,9 @@ std::unique_ptr<ShaderProgram> ShaderManager::NewProgram()
   return std::make_unique<ShaderProgram>(m_NextId++, m_Globals);
 }
 
-ShaderProgram* ShaderManager::GetShaderProgram(const std::string& vertex, const std::string& geometry,
-                                               const std::string& hull, const std::string& domain,
-                                               const std::string& pixel)
+ShaderProgram* ShaderManager::GetShaderProgram(const std::string& vertex,
+                                               const std::string& geometry, const std::string& hull,
+                                               const std::string& domain, const std::string& pixel)
 {
   ProgramKey key;
   key.Vertex = GetShaderIndex(vertex, 0);
@@ -106,8 +104,8 @@ ShaderProgram* ShaderManager::GetShaderProgram(const std::string& vertex, const 
   std::unique_ptr<ShaderProgram> program = NewProgram();
   ShaderProgram* result = program.get();
   m_Programs.emplace(key, std::move(program));
-  result->SetShaders(stageAt(0, key.Vertex), stageAt(1, key.Geometry), stageAt(2, key.Hull), stageAt(3, key.Domain),
-                     stageAt(4, key.Pixel));
+  result->SetShaders(stageAt(0, key.Vertex), stageAt(1, key.Geometry), stageAt(2, key.Hull),
+                     stageAt(3, key.Domain), stageAt(4, key.Pixel));
   return result;
 }
 

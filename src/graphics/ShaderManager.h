@@ -60,8 +60,9 @@ public:
   // none of that stage has it.
   uint32_t GetShaderIndex(const std::string& name, uint32_t stage) const;
   // Never null; the same program for the same resolved stages.
-  ShaderProgram* GetShaderProgram(const std::string& vertex, const std::string& geometry, const std::string& hull,
-                                  const std::string& domain, const std::string& pixel);
+  ShaderProgram* GetShaderProgram(const std::string& vertex, const std::string& geometry,
+                                  const std::string& hull, const std::string& domain,
+                                  const std::string& pixel);
   // Never null; cached by the name exactly as given.
   ShaderProgram* GetComputeProgram(const std::string& name);
 
@@ -70,7 +71,10 @@ public:
   void RemoveShaderInclude(const std::string& path, Shader* shader);
 
   const std::string& GetShaderFolder() const { return m_ShaderFolder; }
-  const std::vector<std::unique_ptr<Shader>>& GetStageList(uint32_t stage) const { return m_Stages[stage]; }
+  const std::vector<std::unique_ptr<Shader>>& GetStageList(uint32_t stage) const
+  {
+    return m_Stages[stage];
+  }
   // Stages whose file never told its stage (unreadable or without a
   // description); kept so their watches stay safe, filed nowhere.
   const std::vector<std::unique_ptr<Shader>>& GetUnfiledShaders() const { return m_Unfiled; }

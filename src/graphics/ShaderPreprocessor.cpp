@@ -41,7 +41,8 @@ ShaderPreprocessor& ShaderPreprocessor::Get()
 }
 
 ShaderPreprocessor::ShaderPreprocessor()
-  : m_Include(Util::File::GetDataDirectory() + "Shaders/", Util::File::GetDataDirectory() + "Shaders/"),
+  : m_Include(Util::File::GetDataDirectory() + "Shaders/",
+              Util::File::GetDataDirectory() + "Shaders/"),
     m_Compiler(new Platform::ShaderCompiler())
 {
   m_Include.SetIncludedFiles(&m_IncludedFiles);
@@ -106,7 +107,7 @@ ShaderPreprocessor::~ShaderPreprocessor() = default;
 
 void ShaderPreprocessor::Tokenize(const std::string& line, std::vector<std::string>& words) const
 {
-  static const char* const kMarkers[] = { "/*", "*/", "//" };
+  static const char* const kMarkers[] = {"/*", "*/", "//"};
   size_t position = 0;
   while (position < line.size())
   {
@@ -148,8 +149,8 @@ void ShaderPreprocessor::Tokenize(const std::string& line, std::vector<std::stri
   }
 }
 
-bool ShaderPreprocessor::Preprocess(const std::string& name, const std::string& text, std::string& out,
-                                    ShaderDescription& description)
+bool ShaderPreprocessor::Preprocess(const std::string& name, const std::string& text,
+                                    std::string& out, ShaderDescription& description)
 {
   m_Description = ShaderDescription();
   m_HasError = false;
@@ -320,7 +321,8 @@ bool ShaderPreprocessor::ReadFloat(const std::string& keyword, const std::string
   return true;
 }
 
-bool ShaderPreprocessor::ReadUnsigned(const std::string& keyword, const std::string& value, uint32_t& out)
+bool ShaderPreprocessor::ReadUnsigned(const std::string& keyword, const std::string& value,
+                                      uint32_t& out)
 {
   const char* begin = value.c_str();
   char* end = nullptr;
@@ -383,8 +385,7 @@ bool ShaderPreprocessor::ReadSamplerDesc(const std::vector<std::string>& words)
     Platform::Gpu::SamplerDesc& desc = m_Description.Samplers.back().Desc;
     switch (number)
     {
-    case kFilter:
-    {
+    case kFilter: {
       const auto filter = m_FilterNames.find(value);
       if (filter != m_FilterNames.end())
         desc.Filter = static_cast<Filter>(filter->second);
@@ -394,8 +395,7 @@ bool ShaderPreprocessor::ReadSamplerDesc(const std::vector<std::string>& words)
     }
     case kAddressU:
     case kAddressV:
-    case kAddressW:
-    {
+    case kAddressW: {
       const auto mode = m_AddressNames.find(value);
       if (mode == m_AddressNames.end())
       {
@@ -403,11 +403,12 @@ bool ShaderPreprocessor::ReadSamplerDesc(const std::vector<std::string>& words)
         break;
       }
       const auto address = static_cast<TextureAddressMode>(mode->second);
-      (number == kAddressU ? desc.AddressU : number == kAddressV ? desc.AddressV : desc.AddressW) = address;
+      (number == kAddressU   ? desc.AddressU
+       : number == kAddressV ? desc.AddressV
+                             : desc.AddressW) = address;
       break;
     }
-    case kComparisonFunc:
-    {
+    case kComparisonFunc: {
       const auto comparison = m_ComparisonNames.find(value);
       if (comparison != m_ComparisonNames.end())
         desc.ComparisonFunc = static_cast<ComparisonFunc>(comparison->second);
@@ -415,18 +416,10 @@ bool ShaderPreprocessor::ReadSamplerDesc(const std::vector<std::string>& words)
         ReportError(value + " is not a D3D11_COMPARISON_FUNC type");
       break;
     }
-    case kMaxAnisotropy:
-      ReadUnsigned(keyword->first, value, desc.MaxAnisotropy);
-      break;
-    case kMipLodBias:
-      ReadFloat(keyword->first, value, desc.MipLODBias);
-      break;
-    case kMinLod:
-      ReadFloat(keyword->first, value, desc.MinLOD);
-      break;
-    case kMaxLod:
-      ReadFloat(keyword->first, value, desc.MaxLOD);
-      break;
+    case kMaxAnisotropy: ReadUnsigned(keyword->first, value, desc.MaxAnisotropy); break;
+    case kMipLodBias: ReadFloat(keyword->first, value, desc.MipLODBias); break;
+    case kMinLod: ReadFloat(keyword->first, value, desc.MinLOD); break;
+    case kMaxLod: ReadFloat(keyword->first, value, desc.MaxLOD); break;
     default:
       if (number >= kBorderColor0 && number <= kBorderColor3)
         ReadFloat(keyword->first, value, desc.BorderColor[number - kBorderColor0]);
@@ -446,24 +439,25 @@ void ShaderPreprocessor::ReportError(const std::string& message)
 
 void ShaderPreprocessor::ReportStageError(const std::string& stage, const std::string& message)
 {
-  const std::string text =
-    "Error in " + stage + ": " + m_SourceName + "(" + std::to_string(m_Line) + ")\n" + message + "\n";
+  const std::string text = "Error in " + stage + ": " + m_SourceName + "(" +
+                           std::to_string(m_Line) + ")\n" + message + "\n";
   std::cout << text << std::flush;
   m_HasError = true;
 }
 
 std::string ShaderPreprocessor::Profile(ShaderType stage, bool computeLighting)
 {
-  static const char* const kOn[] = { "vs_5_0", "gs_5_0", "hs_5_0", "ds_5_0", "ps_5_0", "cs_5_0" };
-  static const char* const kOff[] = { "vs_4_0", "gs_4_0", "", "", "ps_4_0", "" };
+  static const char* const kOn[] = {"vs_5_0", "gs_5_0", "hs_5_0", "ds_5_0", "ps_5_0", "cs_5_0"};
+  static const char* const kOff[] = {"vs_4_0", "gs_4_0", "", "", "ps_4_0", ""};
   const int index = static_cast<int>(stage);
   if (index < 0 || index > 5)
     return "";
   return computeLighting ? kOn[index] : kOff[index];
 }
 
-bool ShaderPreprocessor::Compile(const std::string& source, const std::string& name, const std::string& entryPoint,
-                                 ShaderType stage, std::shared_ptr<const Platform::ShaderBytecode>& code)
+bool ShaderPreprocessor::Compile(const std::string& source, const std::string& name,
+                                 const std::string& entryPoint, ShaderType stage,
+                                 std::shared_ptr<const Platform::ShaderBytecode>& code)
 {
   m_IncludedFiles.clear();
   const std::string profile = Profile(stage, Graphics::GraphicsEngine::Get().IsComputeLighting());
@@ -471,20 +465,23 @@ bool ShaderPreprocessor::Compile(const std::string& source, const std::string& n
     m_Compiler->Compile(source, name, entryPoint, profile, &m_Include, m_CompileFlags);
   if (!result.Code)
   {
-    ReportStageError("Compile", "Error Compiling " + name + "\nErrors: \n" + result.Messages + "\n");
+    ReportStageError("Compile",
+                     "Error Compiling " + name + "\nErrors: \n" + result.Messages + "\n");
     return false;
   }
   code = result.Code;
   return true;
 }
 
-bool ShaderPreprocessor::Reflect(const std::string& name, const std::shared_ptr<const Platform::ShaderBytecode>& code,
+bool ShaderPreprocessor::Reflect(const std::string& name,
+                                 const std::shared_ptr<const Platform::ShaderBytecode>& code,
                                  const Platform::ShaderReflection** reflection)
 {
   if (!code)
   {
     // The result code of a missing interface (E_FAIL), as a signed number.
-    ReportStageError("Reflect", "Error Reflecting " + name + "\nError Code: " + std::to_string(-2147467259) + "\n");
+    ReportStageError("Reflect", "Error Reflecting " + name +
+                                  "\nError Code: " + std::to_string(-2147467259) + "\n");
     *reflection = nullptr;
     return false;
   }

@@ -52,8 +52,8 @@ public:
 
   // Compiles preprocessed text for a stage with the stage's profile; false
   // (reported) on failure.
-  bool Compile(const std::string& source, const std::string& name, const std::string& entryPoint, ShaderType stage,
-               std::shared_ptr<const Platform::ShaderBytecode>& code);
+  bool Compile(const std::string& source, const std::string& name, const std::string& entryPoint,
+               ShaderType stage, std::shared_ptr<const Platform::ShaderBytecode>& code);
   // The reflection of compiled code; false (reported) when there is none.
   bool Reflect(const std::string& name, const std::shared_ptr<const Platform::ShaderBytecode>& code,
                const Platform::ShaderReflection** reflection);

@@ -31,7 +31,7 @@ bool CopyIntoStage(Shader& stage, const ShaderVariable& record, const void* byte
   if (record.StartOffset >= buffer.Data.size())
     return false;
   const size_t room = buffer.Data.size() - record.StartOffset;
-  const size_t copied = std::min<size_t>({ size, record.Size, room });
+  const size_t copied = std::min<size_t>({size, record.Size, room});
   std::memcpy(buffer.Data.data() + record.StartOffset, bytes, copied);
   buffer.Dirty = true;
   return size == record.Size;
@@ -40,9 +40,9 @@ bool CopyIntoStage(Shader& stage, const ShaderVariable& record, const void* byte
 void ReportSizeMismatch(const std::string& name, uint32_t valueSize, uint32_t declaredSize)
 {
   EH_GRAPHICS_REPORT(false,
-                     "Shader variable \"" + name + "\" is declared with " + std::to_string(declaredSize) +
-                       " bytes; a value of " + std::to_string(valueSize) +
-                       " bytes was copied up to the smaller size.",
+                     "Shader variable \"" + name + "\" is declared with " +
+                       std::to_string(declaredSize) + " bytes; a value of " +
+                       std::to_string(valueSize) + " bytes was copied up to the smaller size.",
                      "Graphics::ShaderProgram::Update", kSource, __LINE__);
 }
 
@@ -55,13 +55,11 @@ void TakeView(Slot& slot, const View& view)
   slot.Dirty = true;
 }
 
-const ShaderStage kGraphicsStages[] = { ShaderStage::Vertex, ShaderStage::Geometry, ShaderStage::Hull,
-                                        ShaderStage::Domain, ShaderStage::Pixel };
+const ShaderStage kGraphicsStages[] = {ShaderStage::Vertex, ShaderStage::Geometry,
+                                       ShaderStage::Hull, ShaderStage::Domain, ShaderStage::Pixel};
 }
 
-ShaderProgram::ShaderProgram(uint32_t id, VariableTable* globals) : m_Id(id), m_Globals(globals)
-{
-}
+ShaderProgram::ShaderProgram(uint32_t id, VariableTable* globals) : m_Id(id), m_Globals(globals) {}
 
 ShaderProgram::~ShaderProgram()
 {
@@ -92,7 +90,8 @@ void ShaderProgram::ClearTables()
   m_UAVs.clear();
 }
 
-bool ShaderProgram::SetShaders(Shader* vertex, Shader* geometry, Shader* hull, Shader* domain, Shader* pixel)
+bool ShaderProgram::SetShaders(Shader* vertex, Shader* geometry, Shader* hull, Shader* domain,
+                               Shader* pixel)
 {
   m_Valid = false;
   LeaveStages();
@@ -109,7 +108,7 @@ bool ShaderProgram::SetShaders(Shader* vertex, Shader* geometry, Shader* hull, S
   if (!vertex || !pixel)
     return false;
 
-  for (Shader* stage : { vertex, geometry, hull, domain, pixel })
+  for (Shader* stage : {vertex, geometry, hull, domain, pixel})
     if (stage)
       m_Stages.push_back(stage);
   bool allValid = true;
@@ -167,7 +166,7 @@ void ShaderProgram::StageDestroyed(Shader* stage)
   m_Valid = false;
   ClearTables();
   m_Stages.erase(std::remove(m_Stages.begin(), m_Stages.end(), stage), m_Stages.end());
-  for (Shader** pointer : { &m_Vertex, &m_Geometry, &m_Hull, &m_Domain, &m_Pixel, &m_Compute })
+  for (Shader** pointer : {&m_Vertex, &m_Geometry, &m_Hull, &m_Domain, &m_Pixel, &m_Compute})
     if (*pointer == stage)
       *pointer = nullptr;
   LeaveStages();
@@ -209,7 +208,7 @@ void ShaderProgram::Link()
     Shader& stage = *m_Stages[s];
     for (const auto& slot : stage.m_UAVSlots)
       if (slot.second < stage.m_PendingUAVs.size() && !m_UAVs.count(slot.first))
-        m_UAVs[slot.first] = ProgramUAV{ s, &stage.m_PendingUAVs[slot.second] };
+        m_UAVs[slot.first] = ProgramUAV{s, &stage.m_PendingUAVs[slot.second]};
   }
 
   if (VariableTable* globals = Globals())
@@ -228,11 +227,12 @@ void ShaderProgram::Link()
 
 void ShaderProgram::Bind()
 {
-  const std::shared_ptr<Platform::Gpu::DeviceContext> context = GraphicsEngine::Get().GetDeviceContext();
+  const std::shared_ptr<Platform::Gpu::DeviceContext> context =
+    GraphicsEngine::Get().GetDeviceContext();
   if (!context)
     return;
   context->IASetInputLayout(m_InputLayout);
-  Shader* const graphics[] = { m_Vertex, m_Geometry, m_Hull, m_Domain, m_Pixel };
+  Shader* const graphics[] = {m_Vertex, m_Geometry, m_Hull, m_Domain, m_Pixel};
   for (int i = 0; i < 5; ++i)
   {
     if (graphics[i])
@@ -255,7 +255,8 @@ void ShaderProgram::Update()
     if (entry.Version == global.Version)
       continue;
     for (int32_t i = 0; i < entry.Count; ++i)
-      if (!CopyIntoStage(*m_Stages[entry.Stage[i]], *entry.Variable[i], global.Data.data(), global.Size))
+      if (!CopyIntoStage(*m_Stages[entry.Stage[i]], *entry.Variable[i], global.Data.data(),
+                         global.Size))
         ReportSizeMismatch(entry.Variable[i]->Name, global.Size, entry.Variable[i]->Size);
     entry.Version = global.Version;
   }
@@ -271,7 +272,8 @@ void ShaderProgram::Update()
     entry.Version = global.Version;
   }
 
-  const std::shared_ptr<Platform::Gpu::DeviceContext> context = GraphicsEngine::Get().GetDeviceContext();
+  const std::shared_ptr<Platform::Gpu::DeviceContext> context =
+    GraphicsEngine::Get().GetDeviceContext();
   if (!context)
     return;
   for (Shader* stage : m_Stages)
@@ -299,9 +301,9 @@ void ShaderProgram::WriteOccurrences(ProgramVariable& entry, const void* bytes, 
     const ShaderVariable& record = *entry.Variable[i];
     if (!CopyIntoStage(*m_Stages[entry.Stage[i]], record, bytes, size))
       EH_GRAPHICS_REPORT(false,
-                         "Shader variable \"" + record.Name + "\" is declared with " + std::to_string(record.Size) +
-                           " bytes in one stage and " + std::to_string(size) +
-                           " in another; the smaller size was written.",
+                         "Shader variable \"" + record.Name + "\" is declared with " +
+                           std::to_string(record.Size) + " bytes in one stage and " +
+                           std::to_string(size) + " in another; the smaller size was written.",
                          "Graphics::ShaderProgram::SetVariable", kSource, __LINE__);
   }
 }
@@ -339,19 +341,19 @@ void ShaderProgram::SetVariable(ProgramVariable& entry, float value)
 
 void ShaderProgram::SetVariable(ProgramVariable& entry, const Math::Vector2D& value)
 {
-  const float bytes[2] = { value.x, value.y };
+  const float bytes[2] = {value.x, value.y};
   SetVariableBytes(entry, bytes, 8);
 }
 
 void ShaderProgram::SetVariable(ProgramVariable& entry, const Math::Vector3D& value)
 {
-  const float bytes[3] = { value.x, value.y, value.z };
+  const float bytes[3] = {value.x, value.y, value.z};
   SetVariableBytes(entry, bytes, 12);
 }
 
 void ShaderProgram::SetVariable(ProgramVariable& entry, const Math::Color& value)
 {
-  const float bytes[4] = { value.r, value.g, value.b, value.a };
+  const float bytes[4] = {value.r, value.g, value.b, value.a};
   SetVariableBytes(entry, bytes, 16);
 }
 
@@ -361,7 +363,8 @@ void ShaderProgram::SetVariableByName(const std::string& name, float value)
     SetVariable(*entry, value);
 }
 
-void ShaderProgram::SetShaderResource(const std::string& name, const Platform::Gpu::ShaderResourceViewPtr& view)
+void ShaderProgram::SetShaderResource(const std::string& name,
+                                      const Platform::Gpu::ShaderResourceViewPtr& view)
 {
   const auto found = m_Resources.find(name);
   if (found == m_Resources.end())
@@ -375,7 +378,8 @@ void ShaderProgram::SetTexture(const std::string& name, const Texture& texture)
   SetShaderResource(name, texture.GetShaderResourceView());
 }
 
-void ShaderProgram::SetUnorderedAccess(const std::string& name, const Platform::Gpu::UnorderedAccessViewPtr& view)
+void ShaderProgram::SetUnorderedAccess(const std::string& name,
+                                       const Platform::Gpu::UnorderedAccessViewPtr& view)
 {
   const auto found = m_UAVs.find(name);
   if (found == m_UAVs.end() || !found->second.Slot)

@@ -108,7 +108,8 @@ public:
   // Views by name into every stage that declares the name (null allowed).
   void SetShaderResource(const std::string& name, const Platform::Gpu::ShaderResourceViewPtr& view);
   void SetTexture(const std::string& name, const Texture& texture);
-  void SetUnorderedAccess(const std::string& name, const Platform::Gpu::UnorderedAccessViewPtr& view);
+  void SetUnorderedAccess(const std::string& name,
+                          const Platform::Gpu::UnorderedAccessViewPtr& view);
 
   uint32_t GetId() const { return m_Id; }
   bool IsValid() const { return m_Valid; }

@@ -57,7 +57,8 @@ Texture TextureManager::CreateTexture(const Platform::Image& image)
   if (image.IsEmpty() || !GraphicsEngine::Exists())
     return texture;
   const std::shared_ptr<Platform::Gpu::Device> device = GraphicsEngine::Get().GetDevice();
-  const std::shared_ptr<Platform::Gpu::DeviceContext> context = GraphicsEngine::Get().GetDeviceContext();
+  const std::shared_ptr<Platform::Gpu::DeviceContext> context =
+    GraphicsEngine::Get().GetDeviceContext();
   if (!device || !context)
     return texture;
 
@@ -75,7 +76,8 @@ Texture TextureManager::CreateTexture(const Platform::Image& image)
   Platform::Gpu::ShaderResourceViewPtr view = device->CreateShaderResourceView(resource, nullptr);
   if (!view)
     return texture;
-  context->UpdateSubresource(resource, 0, nullptr, image.GetPixels().data(), image.GetRowPitch(), 0);
+  context->UpdateSubresource(resource, 0, nullptr, image.GetPixels().data(), image.GetRowPitch(),
+                             0);
   context->GenerateMips(view);
   texture.Resource = resource;
   texture.View = view;
@@ -123,7 +125,8 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
     const size_t dot = name.rfind('.');
     // The key is lower case; the path keeps the file's own letters, since
     // file names are case-sensitive here.
-    LoadTextureFormFile(dot == std::string::npos ? name : name.substr(0, dot), m_TextureFolder + file);
+    LoadTextureFormFile(dot == std::string::npos ? name : name.substr(0, dot),
+                        m_TextureFolder + file);
   }
 }
 

@@ -44,7 +44,7 @@ ByteImage ImageOf(const Math::Matrix4x4& matrix)
 
 ByteImage ImageOf(const Math::Color& color)
 {
-  const float values[4] = { color.r, color.g, color.b, color.a };
+  const float values[4] = {color.r, color.g, color.b, color.a};
   ByteImage image;
   Put(image, values, 4);
   return image;
@@ -52,7 +52,7 @@ ByteImage ImageOf(const Math::Color& color)
 
 ByteImage ImageOf(const Math::Point3D& point)
 {
-  const float values[3] = { point.x, point.y, point.z };
+  const float values[3] = {point.x, point.y, point.z};
   ByteImage image;
   Put(image, values, 3);
   return image;
@@ -60,7 +60,7 @@ ByteImage ImageOf(const Math::Point3D& point)
 
 ByteImage ImageOf(const Math::Vector3D& vector)
 {
-  const float values[3] = { vector.x, vector.y, vector.z };
+  const float values[3] = {vector.x, vector.y, vector.z};
   ByteImage image;
   Put(image, values, 3);
   return image;
@@ -90,16 +90,17 @@ uint32_t ImageSize()
 
 // Each writing routine is a report site of its own: an expansion per
 // function (and per value type of the templates below).
-#define EH_WRITE_VARIABLE(entry, value)                                                   \
-  do                                                                                      \
-  {                                                                                       \
-    const ByteImage image = ImageOf(value);                                               \
-    if (!CopyIntoEntry((entry), image.Bytes, image.Size))                                 \
-      EH_GRAPHICS_REPORT(true, kSizeMessage, kFunction, kSource, __LINE__);               \
+#define EH_WRITE_VARIABLE(entry, value)                                                            \
+  do                                                                                               \
+  {                                                                                                \
+    const ByteImage image = ImageOf(value);                                                        \
+    if (!CopyIntoEntry((entry), image.Bytes, image.Size))                                          \
+      EH_GRAPHICS_REPORT(true, kSizeMessage, kFunction, kSource, __LINE__);                        \
   } while (0)
 
 template <class T>
-void WriteByName(std::map<std::string, GlobalVariable>& variables, const std::string& name, const T& value)
+void WriteByName(std::map<std::string, GlobalVariable>& variables, const std::string& name,
+                 const T& value)
 {
   auto found = variables.find(name);
   if (found == variables.end())
@@ -208,7 +209,8 @@ const GlobalResource* VariableTable::FindResource(const std::string& name) const
   return found == m_Resources.end() ? nullptr : &found->second;
 }
 
-void VariableTable::SetResource(const std::string& name, const Platform::Gpu::ShaderResourceViewPtr& view)
+void VariableTable::SetResource(const std::string& name,
+                                const Platform::Gpu::ShaderResourceViewPtr& view)
 {
   const auto found = m_Resources.find(name);
   if (found == m_Resources.end())

@@ -13,15 +13,16 @@ struct Vertex
   // Bytes of a vertex without its skin data (what version-1 files store).
   static constexpr uint32_t kUnskinnedBytes = 44;
 
-  float position[3] = { 0.0f, 0.0f, 0.0f };
-  float normal[3] = { 0.0f, 0.0f, 0.0f };
-  float tangent[3] = { 0.0f, 0.0f, 0.0f };
-  float uv[2] = { 0.0f, 0.0f };
-  uint32_t skin[kSkinValues] = { 0, 0, 0, 0, 0, 0, 0 };
+  float position[3] = {0.0f, 0.0f, 0.0f};
+  float normal[3] = {0.0f, 0.0f, 0.0f};
+  float tangent[3] = {0.0f, 0.0f, 0.0f};
+  float uv[2] = {0.0f, 0.0f};
+  uint32_t skin[kSkinValues] = {0, 0, 0, 0, 0, 0, 0};
 
   Vertex() = default;
-  Vertex(float x, float y, float z, float nx, float ny, float nz, float tx, float ty, float tz, float u, float v)
-    : position{ x, y, z }, normal{ nx, ny, nz }, tangent{ tx, ty, tz }, uv{ u, v }
+  Vertex(float x, float y, float z, float nx, float ny, float nz, float tx, float ty, float tz,
+         float u, float v)
+    : position{x, y, z}, normal{nx, ny, nz}, tangent{tx, ty, tz}, uv{u, v}
   {
   }
 };

@@ -16,7 +16,8 @@ namespace
 Engine::SingleInstance<Automation> g_Automation;
 
 // The chance of a random press per query is 1 / weight (bit 0 first).
-constexpr int kButtonWeights[16] = { 90, 90, 90, 90, 1024, 1, 30, 30, 50, 50, 1, 1, 20, 120, 200, 200 };
+constexpr int kButtonWeights[16] = {90, 90, 90, 90, 1024, 1,   30,  30,
+                                    50, 50, 1,  1,  20,   120, 200, 200};
 constexpr float kPressTime = 0.1f;
 constexpr float kTriggerTime = 0.3f;
 constexpr float kStickTime = 0.4f;
@@ -112,7 +113,8 @@ Automation::Record* Automation::RecordFor(unsigned controller, const char* funct
 {
   if (controller >= kControllerCount)
   {
-    EH_WARNING(std::string("Automation.") + function + ": controller " + std::to_string(controller) +
+    EH_WARNING(std::string("Automation.") + function + ": controller " +
+               std::to_string(controller) +
                " does not exist (controllers are 0 to 3); the call is ignored");
     return nullptr;
   }

@@ -20,9 +20,9 @@ public:
 
   int GetPlayerIndex() const { return m_PlayerIndex; }
 
-  Math::Vector2D m_Move;  // movement vector (zero in raw key events)
-  Math::Vector2D m_Aim;   // aiming vector (zero in raw key events)
-  int m_Raw = 0;          // the key code of a raw or bound key event
+  Math::Vector2D m_Move; // movement vector (zero in raw key events)
+  Math::Vector2D m_Aim;  // aiming vector (zero in raw key events)
+  int m_Raw = 0;         // the key code of a raw or bound key event
 
 private:
   int m_PlayerIndex = kKeyboardPlayer;

@@ -8,5 +8,5 @@ public:
   explicit GamePadDisconnect(unsigned controllerIndex = 0) : m_ControllerIndex(controllerIndex) {}
   const Meta::Data* GetType() const override;
 
-  unsigned m_ControllerIndex;  // the index of the controller that was lost
+  unsigned m_ControllerIndex; // the index of the controller that was lost
 };

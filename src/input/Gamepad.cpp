@@ -20,20 +20,20 @@ struct ButtonEntry
 };
 
 constexpr ButtonEntry kButtons[Gamepad::kButtonCount] = {
-  { Platform::GamepadButton::DPadUp, "InputGamepadDPadUp" },
-  { Platform::GamepadButton::DPadDown, "InputGamepadDPadDown" },
-  { Platform::GamepadButton::DPadLeft, "InputGamepadDPadLeft" },
-  { Platform::GamepadButton::DPadRight, "InputGamepadDPadRight" },
-  { Platform::GamepadButton::Start, "InputGamepadConfirm" },
-  { Platform::GamepadButton::Back, "InputGamepadBack" },
-  { Platform::GamepadButton::LeftThumb, "InputGamepadLThumb" },
-  { Platform::GamepadButton::RightThumb, "InputGamepadRThumb" },
-  { Platform::GamepadButton::LeftShoulder, "InputGamepadLeftShoulder" },
-  { Platform::GamepadButton::RightShoulder, "InputGamepadRightShoulder" },
-  { Platform::GamepadButton::A, "InputGamepadButtonA" },
-  { Platform::GamepadButton::B, "InputGamepadButtonB" },
-  { Platform::GamepadButton::X, "InputGamepadButtonX" },
-  { Platform::GamepadButton::Y, "InputGamepadButtonY" },
+  {Platform::GamepadButton::DPadUp, "InputGamepadDPadUp"},
+  {Platform::GamepadButton::DPadDown, "InputGamepadDPadDown"},
+  {Platform::GamepadButton::DPadLeft, "InputGamepadDPadLeft"},
+  {Platform::GamepadButton::DPadRight, "InputGamepadDPadRight"},
+  {Platform::GamepadButton::Start, "InputGamepadConfirm"},
+  {Platform::GamepadButton::Back, "InputGamepadBack"},
+  {Platform::GamepadButton::LeftThumb, "InputGamepadLThumb"},
+  {Platform::GamepadButton::RightThumb, "InputGamepadRThumb"},
+  {Platform::GamepadButton::LeftShoulder, "InputGamepadLeftShoulder"},
+  {Platform::GamepadButton::RightShoulder, "InputGamepadRightShoulder"},
+  {Platform::GamepadButton::A, "InputGamepadButtonA"},
+  {Platform::GamepadButton::B, "InputGamepadButtonB"},
+  {Platform::GamepadButton::X, "InputGamepadButtonX"},
+  {Platform::GamepadButton::Y, "InputGamepadButtonY"},
 };
 constexpr const char* kLeftTriggerAction = "InputGamepadLeftTrigger";
 constexpr const char* kRightTriggerAction = "InputGamepadRightTrigger";
@@ -47,9 +47,9 @@ Platform::Vibration VibrationFor(int strength)
 {
   switch (strength)
   {
-  case 1: return Platform::Vibration{ 4000, 12000 };
-  case 2: return Platform::Vibration{ 12000, 16000 };
-  case 3: return Platform::Vibration{ 24000, 28000 };
+  case 1: return Platform::Vibration{4000, 12000};
+  case 2: return Platform::Vibration{12000, 16000};
+  case 3: return Platform::Vibration{24000, 28000};
   default: return Platform::Vibration{};
   }
 }

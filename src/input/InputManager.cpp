@@ -73,7 +73,8 @@ void InputManager::Update(float dt)
     for (auto& pad : m_Gamepads)
       if (pad)
         pad->Update(dt);
-    GuiInput::SetModifiers(RawInput::Get().IsDown(Platform::VK_CONTROL), RawInput::Get().IsDown(Platform::VK_SHIFT));
+    GuiInput::SetModifiers(RawInput::Get().IsDown(Platform::VK_CONTROL),
+                           RawInput::Get().IsDown(Platform::VK_SHIFT));
   }
   else
     ResetInput();

@@ -63,7 +63,7 @@ void FrameRecord::Read(const std::uint8_t* bytes)
   mouseFlags = bytes[0];
   for (int i = 0; i < kCharacterCount; ++i)
     characters[i] = static_cast<std::uint16_t>(bytes[kCharactersOffset + 2 * i] |
-                                                (bytes[kCharactersOffset + 2 * i + 1] << 8));
+                                               (bytes[kCharactersOffset + 2 * i + 1] << 8));
   std::copy(bytes + kKeyDownsOffset, bytes + kKeyDownsOffset + kKeySlots, keyDowns.begin());
   std::copy(bytes + kKeyUpsOffset, bytes + kKeyUpsOffset + kKeySlots, keyUps.begin());
   mousePosition = 0;
@@ -73,8 +73,9 @@ void FrameRecord::Read(const std::uint8_t* bytes)
 
 bool FrameRecord::operator==(const FrameRecord& other) const
 {
-  return mouseFlags == other.mouseFlags && characters == other.characters && keyDowns == other.keyDowns &&
-         keyUps == other.keyUps && mousePosition == other.mousePosition;
+  return mouseFlags == other.mouseFlags && characters == other.characters &&
+         keyDowns == other.keyDowns && keyUps == other.keyUps &&
+         mousePosition == other.mousePosition;
 }
 
 InputRecorder& InputRecorder::Get()
@@ -84,10 +85,10 @@ InputRecorder& InputRecorder::Get()
 
 InputRecorder::InputRecorder()
 {
-  RegisterCommandLineOption("playback",
-                            [](const char* value) { RunReplayOption(&InputRecorder::StartPlayback, value); });
-  RegisterCommandLineOption("record",
-                            [](const char* value) { RunReplayOption(&InputRecorder::StartRecording, value); });
+  RegisterCommandLineOption(
+    "playback", [](const char* value) { RunReplayOption(&InputRecorder::StartPlayback, value); });
+  RegisterCommandLineOption(
+    "record", [](const char* value) { RunReplayOption(&InputRecorder::StartRecording, value); });
 }
 
 void InputRecorder::RequireOff() const
@@ -157,9 +158,7 @@ void InputRecorder::Capture(CaptureKind kind, std::uint8_t value)
     if (m_KeyUpAndCharacterCount < FrameRecord::kKeySlots)
       record.keyUps[m_KeyUpAndCharacterCount++] = value;
     break;
-  case CaptureKind::MouseButtons:
-    record.mouseFlags |= value;
-    break;
+  case CaptureKind::MouseButtons: record.mouseFlags |= value; break;
   }
 }
 
@@ -243,8 +242,8 @@ void InputRecorder::PlayFrame(const MessageHandler& handler, const KeyHandler& k
   for (int index = 0; index < FrameRecord::kCharacterCount - 1; ++index)
     if (record.characters[index] != 0)
       handler(WM_CHAR, record.characters[index], 0);
-  const std::uint32_t buttons[] = { WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN,
-                                    WM_LBUTTONUP,   WM_RBUTTONUP,   WM_MBUTTONUP };
+  const std::uint32_t buttons[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN,
+                                   WM_LBUTTONUP,   WM_RBUTTONUP,   WM_MBUTTONUP};
   for (int bit = 0; bit < 6; ++bit)
     if (record.mouseFlags & (1u << bit))
       handler(buttons[bit], 0, 0);

@@ -119,7 +119,8 @@ void RawInput::ReleaseHeldActions()
     if (action == last)
       continue;
     last = action;
-    BoundInput event(BoundInput::kKeyboardPlayer, Math::Vector2D(), Math::Vector2D(), FindActionKey(action));
+    BoundInput event(BoundInput::kKeyboardPlayer, Math::Vector2D(), Math::Vector2D(),
+                     FindActionKey(action));
     Broadcast(action + "Released", event);
   }
 }
@@ -156,7 +157,8 @@ void RawInput::ClearKeyStates()
   m_Keys.fill(KeyState{});
 }
 
-Math::Vector2D RawInput::ActionVector(const char* up, const char* down, const char* left, const char* right) const
+Math::Vector2D RawInput::ActionVector(const char* up, const char* down, const char* left,
+                                      const char* right) const
 {
   Math::Vector2D sum;
   const auto add = [&](const char* action, float x, float y) {

@@ -75,7 +75,8 @@ public:
 
 private:
   static bool InRange(int code) { return code >= 0 && code < Input::kKeyCodeCount; }
-  Math::Vector2D ActionVector(const char* up, const char* down, const char* left, const char* right) const;
+  Math::Vector2D ActionVector(const char* up, const char* down, const char* left,
+                              const char* right) const;
 
   struct KeyState
   {

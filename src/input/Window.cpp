@@ -39,10 +39,8 @@ bool IsUserInput(std::uint32_t message)
   case P::WM_RBUTTONUP:
   case P::WM_MBUTTONDOWN:
   case P::WM_MBUTTONUP:
-  case P::WM_MOUSEWHEEL:
-    return true;
-  default:
-    return false;
+  case P::WM_MOUSEWHEEL: return true;
+  default: return false;
   }
 }
 
@@ -56,12 +54,12 @@ struct MouseButtonMessage
 };
 
 constexpr MouseButtonMessage kMouseButtons[] = {
-  { P::WM_LBUTTONDOWN, true, FrameRecord::kLeftDown, Input::Mouse_Left, 0 },
-  { P::WM_LBUTTONUP, false, FrameRecord::kLeftUp, Input::Mouse_Left, 0 },
-  { P::WM_RBUTTONDOWN, true, FrameRecord::kRightDown, Input::Mouse_Right, 1 },
-  { P::WM_RBUTTONUP, false, FrameRecord::kRightUp, Input::Mouse_Right, 1 },
-  { P::WM_MBUTTONDOWN, true, FrameRecord::kMiddleDown, Input::Mouse_Middle, -1 },
-  { P::WM_MBUTTONUP, false, FrameRecord::kMiddleUp, Input::Mouse_Middle, -1 },
+  {P::WM_LBUTTONDOWN, true, FrameRecord::kLeftDown, Input::Mouse_Left, 0},
+  {P::WM_LBUTTONUP, false, FrameRecord::kLeftUp, Input::Mouse_Left, 0},
+  {P::WM_RBUTTONDOWN, true, FrameRecord::kRightDown, Input::Mouse_Right, 1},
+  {P::WM_RBUTTONUP, false, FrameRecord::kRightUp, Input::Mouse_Right, 1},
+  {P::WM_MBUTTONDOWN, true, FrameRecord::kMiddleDown, Input::Mouse_Middle, -1},
+  {P::WM_MBUTTONUP, false, FrameRecord::kMiddleUp, Input::Mouse_Middle, -1},
 };
 }
 
@@ -77,7 +75,8 @@ bool Window::Exists()
 
 Window::Window()
 {
-  RegisterCommandLineOption("DisableLostFocus", [](const char*) { Window::Get().SetFocusEventsEnabled(false); });
+  RegisterCommandLineOption("DisableLostFocus",
+                            [](const char*) { Window::Get().SetFocusEventsEnabled(false); });
 }
 
 Window::~Window() = default;
@@ -201,7 +200,8 @@ void Window::PumpMessages()
   }
 }
 
-Platform::LRESULT Window::WindowProc(std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam)
+Platform::LRESULT Window::WindowProc(std::uint32_t message, Platform::WPARAM wParam,
+                                     Platform::LPARAM lParam)
 {
   if (InputRecorder::Get().IsPlayback() && IsUserInput(message))
     return 0;
@@ -233,7 +233,8 @@ void Window::Close()
     m_Queue->PostQuit(0);
 }
 
-Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam)
+Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM wParam,
+                                         Platform::LPARAM lParam)
 {
   using namespace Platform;
   InputRecorder& recorder = InputRecorder::Get();
@@ -241,8 +242,7 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
 
   switch (message)
   {
-  case WM_SIZE:
-  {
+  case WM_SIZE: {
     m_ClientWidth = LowWord(static_cast<WPARAM>(lParam));
     m_ClientHeight = HighWord(static_cast<WPARAM>(lParam));
     const bool minimized = wParam == SIZE_MINIMIZED;
@@ -286,20 +286,16 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
     }
     return 0;
 
-  case WM_CLOSE:
-    Close();
-    return 0;
+  case WM_CLOSE: Close(); return 0;
 
-  case WM_KEYDOWN:
-  {
+  case WM_KEYDOWN: {
     const auto key = static_cast<std::uint8_t>(wParam & 0xFF);
     recorder.Capture(InputRecorder::CaptureKind::KeyDown, key);
     raw.KeyDown(key);
     return 0;
   }
 
-  case WM_KEYUP:
-  {
+  case WM_KEYUP: {
     const auto key = static_cast<std::uint8_t>(wParam & 0xFF);
     recorder.Capture(InputRecorder::CaptureKind::KeyUp, key);
     raw.KeyUp(key);
@@ -322,11 +318,9 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
       Close();
     return 0;
 
-  case WM_MENUCHAR:
-    return 0x10000;
+  case WM_MENUCHAR: return 0x10000;
 
-  case WM_MOUSEMOVE:
-  {
+  case WM_MOUSEMOVE: {
     if (!m_Focused)
       return 0;
     recorder.CaptureMouseMove(static_cast<std::uint32_t>(lParam));
@@ -338,7 +332,8 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
     const float height = static_cast<float>(GetHeight() > 0 ? GetHeight() : 1);
     raw.SetMousePercent(Math::Point2D(x / width * 100.0f, y / height * 100.0f));
     GuiInput::SetMousePosition(x, y);
-    if (static_cast<int>(x) != static_cast<int>(previous.x) || static_cast<int>(y) != static_cast<int>(previous.y))
+    if (static_cast<int>(x) != static_cast<int>(previous.x) ||
+        static_cast<int>(y) != static_cast<int>(previous.y))
       raw.SetMouseMoved(true);
     return 0;
   }
@@ -363,8 +358,7 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
     }
     return 0;
 
-  case WM_MOUSEWHEEL:
-  {
+  case WM_MOUSEWHEEL: {
     const int delta = SignedHighWord(wParam);
     recorder.CaptureWheel(delta);
     GuiInput::SetMouseWheel(delta > 0 ? 1.0f : -1.0f);
@@ -372,9 +366,7 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
     return 1;
   }
 
-  case WM_ENTERSIZEMOVE:
-    m_InSizeMove = true;
-    return 0;
+  case WM_ENTERSIZEMOVE: m_InSizeMove = true; return 0;
 
   case WM_EXITSIZEMOVE:
     m_InSizeMove = false;
@@ -382,7 +374,6 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
     SetGuiDisplaySize();
     return 0;
 
-  default:
-    return 0;
+  default: return 0;
   }
 }

@@ -76,9 +76,11 @@ public:
 
   // The window procedure: drops real keyboard and mouse messages during
   // playback, hands everything else to the message handler.
-  Platform::LRESULT WindowProc(std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam);
+  Platform::LRESULT WindowProc(std::uint32_t message, Platform::WPARAM wParam,
+                               Platform::LPARAM lParam);
   // What each message does (also called by the replay player).
-  Platform::LRESULT MessageHandler(std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam);
+  Platform::LRESULT MessageHandler(std::uint32_t message, Platform::WPARAM wParam,
+                                   Platform::LPARAM lParam);
   // Drains the message queue through the window procedure.
   void PumpMessages();
 

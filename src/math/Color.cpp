@@ -14,9 +14,15 @@ Color Saturated(float r, float g, float b, float a)
 }
 }
 
-bool Color::IsNAN() const { return AnyNan(Data(), 4); }
+bool Color::IsNAN() const
+{
+  return AnyNan(Data(), 4);
+}
 
-void Color::BreakOnNAN() const { BreakOnNanComponents(Data(), 4); }
+void Color::BreakOnNAN() const
+{
+  BreakOnNanComponents(Data(), 4);
+}
 
 void Color::PrintToStdout() const
 {
@@ -29,7 +35,10 @@ bool Color::operator==(const Color& other) const
   return FirstNearRestExact(Data(), other.Data(), 4);
 }
 
-bool Color::operator<(const Color& other) const { return AllLess(Data(), other.Data(), 4); }
+bool Color::operator<(const Color& other) const
+{
+  return AllLess(Data(), other.Data(), 4);
+}
 
 bool Color::operator<=(const Color& other) const
 {
@@ -46,9 +55,15 @@ Color Color::operator-(const Color& o) const
   return Saturated(r - o.r, g - o.g, b - o.b, a - o.a);
 }
 
-Color Color::operator*(float s) const { return Saturated(r * s, g * s, b * s, a * s); }
+Color Color::operator*(float s) const
+{
+  return Saturated(r * s, g * s, b * s, a * s);
+}
 
-Color Color::operator/(float s) const { return Saturated(r / s, g / s, b / s, a / s); }
+Color Color::operator/(float s) const
+{
+  return Saturated(r / s, g / s, b / s, a / s);
+}
 
 Color& Color::operator+=(const Color& other)
 {

@@ -41,11 +41,15 @@ Rotation Normalised(const Quaternion& q)
 // Hamilton product a b (b applied first).
 Rotation Product(const Rotation& a, const Rotation& b)
 {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+  return {
+    a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+    a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
-Rotation Inverse(const Rotation& r) { return {-r.x, -r.y, -r.z, r.w}; }
+Rotation Inverse(const Rotation& r)
+{
+  return {-r.x, -r.y, -r.z, r.w};
+}
 
 struct EulerDegrees
 {
@@ -123,13 +127,16 @@ std::string Number(double degrees, int decimals)
 
 std::string Text(double pitch, double yaw, double roll, int decimals)
 {
-  return "{ " + Number(pitch, decimals) + " " + Number(yaw, decimals) + " " + Number(roll, decimals) +
-         " }";
+  return "{ " + Number(pitch, decimals) + " " + Number(yaw, decimals) + " " +
+         Number(roll, decimals) + " }";
 }
 
 // A yaw or roll rounded and brought into (-180, 180], so that -180 and 180
 // (the same turn) are written one way.
-double RoundedTurn(double degrees, int decimals) { return Wrapped(Rounded(degrees, decimals)); }
+double RoundedTurn(double degrees, int decimals)
+{
+  return Wrapped(Rounded(degrees, decimals));
+}
 
 // The angles rounded as far as the float precision holds them:
 //  - the pitch to four decimals;
@@ -148,10 +155,11 @@ std::string RoundedText(const Rotation& rotation, const EulerDegrees& angles)
   if (yawDecimals < 0.0 || std::fabs(pitch) >= 90.0)
     pitch = pitch > 0.0 ? 90.0 : -90.0;
   else
-    yaw = RoundedTurn(angles.yaw, static_cast<int>(std::min(yawDecimals, double(kMostRoundedDecimals))));
+    yaw = RoundedTurn(angles.yaw,
+                      static_cast<int>(std::min(yawDecimals, double(kMostRoundedDecimals))));
   const double roll = RoundedTurn(RollFor(rotation, pitch, yaw), kMostRoundedDecimals);
-  return "{ " + Number(pitch, kMostRoundedDecimals) + " " + Number(yaw, kMostRoundedDecimals) + " " +
-         Number(roll, kMostRoundedDecimals) + " }";
+  return "{ " + Number(pitch, kMostRoundedDecimals) + " " + Number(yaw, kMostRoundedDecimals) +
+         " " + Number(roll, kMostRoundedDecimals) + " }";
 }
 
 Quaternion ReadBack(const std::string& text)

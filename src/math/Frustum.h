@@ -12,7 +12,16 @@ namespace Math
 class Frustum
 {
 public:
-  enum Plane { Right = 0, Left, Bottom, Top, Far, Near, PlaneCount };
+  enum Plane
+  {
+    Right = 0,
+    Left,
+    Bottom,
+    Top,
+    Far,
+    Near,
+    PlaneCount
+  };
 
   // The planes of the identity matrix: the clip-space cube.
   Frustum() : Frustum(Matrix4x4()) {}

@@ -69,12 +69,30 @@ bool ReadUntil(std::istream& stream, char wanted)
   return false;
 }
 
-void Write(std::ostream& stream, const Vector2D& value) { WriteComponents(stream, value.Data(), 2); }
-void Write(std::ostream& stream, const Vector3D& value) { WriteComponents(stream, value.Data(), 3); }
-void Write(std::ostream& stream, const Vector4D& value) { WriteComponents(stream, value.Data(), 4); }
-void Write(std::ostream& stream, const Point2D& value) { WriteComponents(stream, value.Data(), 2); }
-void Write(std::ostream& stream, const Point3D& value) { WriteComponents(stream, value.Data(), 3); }
-void Write(std::ostream& stream, const Point4D& value) { WriteComponents(stream, value.Data(), 4); }
+void Write(std::ostream& stream, const Vector2D& value)
+{
+  WriteComponents(stream, value.Data(), 2);
+}
+void Write(std::ostream& stream, const Vector3D& value)
+{
+  WriteComponents(stream, value.Data(), 3);
+}
+void Write(std::ostream& stream, const Vector4D& value)
+{
+  WriteComponents(stream, value.Data(), 4);
+}
+void Write(std::ostream& stream, const Point2D& value)
+{
+  WriteComponents(stream, value.Data(), 2);
+}
+void Write(std::ostream& stream, const Point3D& value)
+{
+  WriteComponents(stream, value.Data(), 3);
+}
+void Write(std::ostream& stream, const Point4D& value)
+{
+  WriteComponents(stream, value.Data(), 4);
+}
 
 void Write(std::ostream& stream, const Color& value)
 {
@@ -83,14 +101,35 @@ void Write(std::ostream& stream, const Color& value)
   WriteComponents(stream, channels, 4);
 }
 
-void Write(std::ostream& stream, const Quaternion& value) { stream << StableEulerText(value); }
+void Write(std::ostream& stream, const Quaternion& value)
+{
+  stream << StableEulerText(value);
+}
 
-bool Read(std::istream& stream, Vector2D& value) { return ReadValue<Vector2D, 2>(stream, value); }
-bool Read(std::istream& stream, Vector3D& value) { return ReadValue<Vector3D, 3>(stream, value); }
-bool Read(std::istream& stream, Vector4D& value) { return ReadValue<Vector4D, 4>(stream, value); }
-bool Read(std::istream& stream, Point2D& value) { return ReadValue<Point2D, 2>(stream, value); }
-bool Read(std::istream& stream, Point3D& value) { return ReadValue<Point3D, 3>(stream, value); }
-bool Read(std::istream& stream, Point4D& value) { return ReadValue<Point4D, 4>(stream, value); }
+bool Read(std::istream& stream, Vector2D& value)
+{
+  return ReadValue<Vector2D, 2>(stream, value);
+}
+bool Read(std::istream& stream, Vector3D& value)
+{
+  return ReadValue<Vector3D, 3>(stream, value);
+}
+bool Read(std::istream& stream, Vector4D& value)
+{
+  return ReadValue<Vector4D, 4>(stream, value);
+}
+bool Read(std::istream& stream, Point2D& value)
+{
+  return ReadValue<Point2D, 2>(stream, value);
+}
+bool Read(std::istream& stream, Point3D& value)
+{
+  return ReadValue<Point3D, 3>(stream, value);
+}
+bool Read(std::istream& stream, Point4D& value)
+{
+  return ReadValue<Point4D, 4>(stream, value);
+}
 
 bool Read(std::istream& stream, Color& value)
 {

@@ -48,8 +48,20 @@ bool Read(std::istream& stream, Color& value);
 bool Read(std::istream& stream, Quaternion& value);
 
 // The same under the names the script value handlers use.
-inline void WriteColor(std::ostream& stream, const Color& value) { Write(stream, value); }
-inline bool ReadColor(std::istream& stream, Color& value) { return Read(stream, value); }
-inline void WriteQuaternion(std::ostream& stream, const Quaternion& value) { Write(stream, value); }
-inline bool ReadQuaternion(std::istream& stream, Quaternion& value) { return Read(stream, value); }
+inline void WriteColor(std::ostream& stream, const Color& value)
+{
+  Write(stream, value);
+}
+inline bool ReadColor(std::istream& stream, Color& value)
+{
+  return Read(stream, value);
+}
+inline void WriteQuaternion(std::ostream& stream, const Quaternion& value)
+{
+  Write(stream, value);
+}
+inline bool ReadQuaternion(std::istream& stream, Quaternion& value)
+{
+  return Read(stream, value);
+}
 }

@@ -116,8 +116,8 @@ Matrix4x4 MatrixRotationAxis(const Vector3D& axis, float angle)
   const float t = 1.0f - c;
   return Matrix4x4(t * n.x * n.x + c, s * n.z + t * n.x * n.y, t * n.z * n.x - s * n.y, 0.0f,
                    t * n.x * n.y - s * n.z, t * n.y * n.y + c, s * n.x + t * n.y * n.z, 0.0f,
-                   s * n.y + t * n.z * n.x, t * n.y * n.z - s * n.x, t * n.z * n.z + c, 0.0f,
-                   0.0f, 0.0f, 0.0f, 1.0f);
+                   s * n.y + t * n.z * n.x, t * n.y * n.z - s * n.x, t * n.z * n.z + c, 0.0f, 0.0f,
+                   0.0f, 0.0f, 1.0f);
 }
 
 Matrix4x4 MatrixRotationQuaternion(const Quaternion& q)
@@ -127,8 +127,8 @@ Matrix4x4 MatrixRotationQuaternion(const Quaternion& q)
   const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
   return Matrix4x4(1.0f - 2.0f * (yy + zz), 2.0f * (xy + wz), 2.0f * (xz - wy), 0.0f,
                    2.0f * (xy - wz), 1.0f - 2.0f * (xx + zz), 2.0f * (yz + wx), 0.0f,
-                   2.0f * (xz + wy), 2.0f * (yz - wx), 1.0f - 2.0f * (xx + yy), 0.0f,
-                   0.0f, 0.0f, 0.0f, 1.0f);
+                   2.0f * (xz + wy), 2.0f * (yz - wx), 1.0f - 2.0f * (xx + yy), 0.0f, 0.0f, 0.0f,
+                   0.0f, 1.0f);
 }
 
 Matrix4x4 MatrixPerspectiveFov(float fovY, float aspect, float nearZ, float farZ)
@@ -137,21 +137,18 @@ Matrix4x4 MatrixPerspectiveFov(float fovY, float aspect, float nearZ, float farZ
   const float height = std::cos(half) / std::sin(half);
   const float width = height / aspect;
   const float range = farZ / (nearZ - farZ);
-  return Matrix4x4(width, 0.0f, 0.0f, 0.0f,
-                   0.0f, height, 0.0f, 0.0f,
-                   0.0f, 0.0f, range, -1.0f,
+  return Matrix4x4(width, 0.0f, 0.0f, 0.0f, 0.0f, height, 0.0f, 0.0f, 0.0f, 0.0f, range, -1.0f,
                    0.0f, 0.0f, range * nearZ, 0.0f);
 }
 
-Matrix4x4 MatrixOrthographicOffCenter(float left, float right, float bottom, float top,
-                                      float nearZ, float farZ)
+Matrix4x4 MatrixOrthographicOffCenter(float left, float right, float bottom, float top, float nearZ,
+                                      float farZ)
 {
   const float reciprocalWidth = 1.0f / (right - left);
   const float reciprocalHeight = 1.0f / (top - bottom);
   const float range = 1.0f / (nearZ - farZ);
-  return Matrix4x4(reciprocalWidth + reciprocalWidth, 0.0f, 0.0f, 0.0f,
-                   0.0f, reciprocalHeight + reciprocalHeight, 0.0f, 0.0f,
-                   0.0f, 0.0f, range, 0.0f,
+  return Matrix4x4(reciprocalWidth + reciprocalWidth, 0.0f, 0.0f, 0.0f, 0.0f,
+                   reciprocalHeight + reciprocalHeight, 0.0f, 0.0f, 0.0f, 0.0f, range, 0.0f,
                    -(left + right) * reciprocalWidth, -(top + bottom) * reciprocalHeight,
                    range * nearZ, 1.0f);
 }
@@ -166,9 +163,8 @@ Matrix4x4 MatrixLookAt(const Point3D& eye, const Point3D& focus, const Vector3D&
   side.Normalize();
   const Vector3D upward = back.CrossProduct(side);
   const Vector3D e = eye.ToVector();
-  return Matrix4x4(side.x, upward.x, back.x, 0.0f,
-                   side.y, upward.y, back.y, 0.0f,
-                   side.z, upward.z, back.z, 0.0f,
-                   -side.DotProduct(e), -upward.DotProduct(e), -back.DotProduct(e), 1.0f);
+  return Matrix4x4(side.x, upward.x, back.x, 0.0f, side.y, upward.y, back.y, 0.0f, side.z, upward.z,
+                   back.z, 0.0f, -side.DotProduct(e), -upward.DotProduct(e), -back.DotProduct(e),
+                   1.0f);
 }
 }

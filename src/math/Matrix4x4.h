@@ -22,10 +22,9 @@ public:
         {0.0f, 0.0f, 0.0f, 1.0f}}
   {
   }
-  constexpr Matrix4x4(float m00, float m01, float m02, float m03,
-                      float m10, float m11, float m12, float m13,
-                      float m20, float m21, float m22, float m23,
-                      float m30, float m31, float m32, float m33)
+  constexpr Matrix4x4(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
+                      float m13, float m20, float m21, float m22, float m23, float m30, float m31,
+                      float m32, float m33)
     : m{{m00, m01, m02, m03}, {m10, m11, m12, m13}, {m20, m21, m22, m23}, {m30, m31, m32, m33}}
   {
   }
@@ -54,7 +53,10 @@ inline Matrix4x4 MatrixMultiply(const Matrix4x4& a, const Matrix4x4& b)
   return result;
 }
 
-inline Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) { return MatrixMultiply(a, b); }
+inline Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b)
+{
+  return MatrixMultiply(a, b);
+}
 
 // a = a * b; returns a.
 inline Matrix4x4& MatrixMultiplyInPlace(Matrix4x4& a, const Matrix4x4& b)
@@ -68,8 +70,8 @@ inline Point3D MatrixTransformPoint(const Matrix4x4& m, const Point3D& p)
 {
   float out[4];
   for (int column = 0; column < 4; ++column)
-    out[column] = ((p.z * m.m[2][column] + m.m[3][column]) + p.y * m.m[1][column]) +
-                  p.x * m.m[0][column];
+    out[column] =
+      ((p.z * m.m[2][column] + m.m[3][column]) + p.y * m.m[1][column]) + p.x * m.m[0][column];
   return {out[0] / out[3], out[1] / out[3], out[2] / out[3]};
 }
 
@@ -91,8 +93,8 @@ Matrix4x4 MatrixRotationQuaternion(const Quaternion& rotation);
 // Right-handed perspective projection; the field of view is vertical, in radians.
 Matrix4x4 MatrixPerspectiveFov(float fovY, float aspect, float nearZ, float farZ);
 // Right-handed orthographic projection of the given box.
-Matrix4x4 MatrixOrthographicOffCenter(float left, float right, float bottom, float top,
-                                      float nearZ, float farZ);
+Matrix4x4 MatrixOrthographicOffCenter(float left, float right, float bottom, float top, float nearZ,
+                                      float farZ);
 // Right-handed view matrix looking from eye at focus.
 Matrix4x4 MatrixLookAt(const Point3D& eye, const Point3D& focus, const Vector3D& up);
 }

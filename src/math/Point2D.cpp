@@ -7,16 +7,25 @@
 
 namespace Math
 {
-bool Point2D::IsNAN() const { return AnyNan(Data(), 2); }
+bool Point2D::IsNAN() const
+{
+  return AnyNan(Data(), 2);
+}
 
-void Point2D::BreakOnNAN() const { BreakOnNanComponents(Data(), 2); }
+void Point2D::BreakOnNAN() const
+{
+  BreakOnNanComponents(Data(), 2);
+}
 
 float Point2D::DistanceSquared(const Point2D& other) const
 {
   return (*this - other).LengthSquare();
 }
 
-float Point2D::Distance(const Point2D& other) const { return std::sqrt(DistanceSquared(other)); }
+float Point2D::Distance(const Point2D& other) const
+{
+  return std::sqrt(DistanceSquared(other));
+}
 
 std::string Point2D::Print() const
 {
@@ -30,7 +39,10 @@ bool Point2D::operator==(const Point2D& other) const
   return FirstNearRestExact(Data(), other.Data(), 2);
 }
 
-bool Point2D::operator<(const Point2D& other) const { return AllLess(Data(), other.Data(), 2); }
+bool Point2D::operator<(const Point2D& other) const
+{
+  return AllLess(Data(), other.Data(), 2);
+}
 
 bool Point2D::operator<=(const Point2D& other) const
 {

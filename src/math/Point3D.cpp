@@ -8,16 +8,25 @@
 
 namespace Math
 {
-bool Point3D::IsNAN() const { return AnyNan(Data(), 3); }
+bool Point3D::IsNAN() const
+{
+  return AnyNan(Data(), 3);
+}
 
-void Point3D::BreakOnNAN() const { BreakOnNanComponents(Data(), 3); }
+void Point3D::BreakOnNAN() const
+{
+  BreakOnNanComponents(Data(), 3);
+}
 
 float Point3D::DistanceSquared(const Point3D& other) const
 {
   return (*this - other).LengthSquare();
 }
 
-float Point3D::Distance(const Point3D& other) const { return std::sqrt(DistanceSquared(other)); }
+float Point3D::Distance(const Point3D& other) const
+{
+  return std::sqrt(DistanceSquared(other));
+}
 
 std::string Point3D::Print() const
 {
@@ -42,7 +51,10 @@ bool Point3D::operator==(const Point3D& other) const
   return FirstNearRestExact(Data(), other.Data(), 3);
 }
 
-bool Point3D::operator<(const Point3D& other) const { return AllLess(Data(), other.Data(), 3); }
+bool Point3D::operator<(const Point3D& other) const
+{
+  return AllLess(Data(), other.Data(), 3);
+}
 
 bool Point3D::operator<=(const Point3D& other) const
 {

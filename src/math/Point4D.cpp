@@ -7,9 +7,15 @@
 
 namespace Math
 {
-bool Point4D::IsNAN() const { return AnyNan(Data(), 4); }
+bool Point4D::IsNAN() const
+{
+  return AnyNan(Data(), 4);
+}
 
-void Point4D::BreakOnNAN() const { BreakOnNanComponents(Data(), 4); }
+void Point4D::BreakOnNAN() const
+{
+  BreakOnNanComponents(Data(), 4);
+}
 
 void Point4D::Zero()
 {
@@ -23,7 +29,10 @@ float Point4D::DistanceSquared(const Point4D& o) const
   return difference.LengthSquare();
 }
 
-float Point4D::Distance(const Point4D& other) const { return std::sqrt(DistanceSquared(other)); }
+float Point4D::Distance(const Point4D& other) const
+{
+  return std::sqrt(DistanceSquared(other));
+}
 
 std::string Point4D::Print() const
 {
@@ -37,7 +46,10 @@ bool Point4D::operator==(const Point4D& other) const
   return FirstNearRestExact(Data(), other.Data(), 4);
 }
 
-bool Point4D::operator<(const Point4D& other) const { return AllLess(Data(), other.Data(), 4); }
+bool Point4D::operator<(const Point4D& other) const
+{
+  return AllLess(Data(), other.Data(), 4);
+}
 
 bool Point4D::operator<=(const Point4D& other) const
 {
@@ -46,7 +58,7 @@ bool Point4D::operator<=(const Point4D& other) const
 
 std::ostream& operator<<(std::ostream& stream, const Point4D& value)
 {
-  return stream << "Point4D(" << value.x << ", " << value.y << ", " << value.z << ", "
-                << value.w << ")\n";
+  return stream << "Point4D(" << value.x << ", " << value.y << ", " << value.z << ", " << value.w
+                << ")\n";
 }
 }

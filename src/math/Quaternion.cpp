@@ -16,7 +16,10 @@ constexpr float kFloatEpsilon = 1.192092896e-7f;
 // (within about 0.06 degrees), where the half-angle formula loses all precision.
 constexpr float kOppositeThreshold = 1.0e-6f;
 
-Quaternion Scaled(const Quaternion& q, float s) { return {q.x * s, q.y * s, q.z * s, q.w * s}; }
+Quaternion Scaled(const Quaternion& q, float s)
+{
+  return {q.x * s, q.y * s, q.z * s, q.w * s};
+}
 
 // The multiplicative inverse; a (nearly) zero quaternion gives zero.
 Quaternion Inverse(const Quaternion& q)
@@ -80,8 +83,8 @@ Quaternion Quaternion::CreateFromEulerRadians(float pitch, float yaw, float roll
   const float sp = std::sin(halfPitch), cp = std::cos(halfPitch);
   const float sy = std::sin(halfYaw), cy = std::cos(halfYaw);
   const float sr = std::sin(halfRoll), cr = std::cos(halfRoll);
-  return {sp * cy * cr + cp * sy * sr, cp * sy * cr - sp * cy * sr,
-          cp * cy * sr - sp * sy * cr, cp * cy * cr + sp * sy * sr};
+  return {sp * cy * cr + cp * sy * sr, cp * sy * cr - sp * cy * sr, cp * cy * sr - sp * sy * cr,
+          cp * cy * cr + sp * sy * sr};
 }
 
 Quaternion Quaternion::CreateFromVectors(const Vector3D& from, const Vector3D& to)
@@ -106,9 +109,15 @@ Quaternion Quaternion::CreateFromVectors(const Vector3D& from, const Vector3D& t
   return {c.x / s, c.y / s, c.z / s, s / 2.0f};
 }
 
-bool Quaternion::IsNAN() const { return AnyNan(Data(), 4); }
+bool Quaternion::IsNAN() const
+{
+  return AnyNan(Data(), 4);
+}
 
-void Quaternion::BreakOnNAN() const { BreakOnNanComponents(Data(), 4); }
+void Quaternion::BreakOnNAN() const
+{
+  BreakOnNanComponents(Data(), 4);
+}
 
 Quaternion& Quaternion::RotateX(float angle)
 {
@@ -148,9 +157,11 @@ Vector3D Quaternion::GetEulerAngles()
   }
   else
   {
-    roll = static_cast<float>(std::atan2(2.0 * (qw * qz + qx * qy), 1.0 - 2.0 * (qz * qz + qx * qx)));
+    roll =
+      static_cast<float>(std::atan2(2.0 * (qw * qz + qx * qy), 1.0 - 2.0 * (qz * qz + qx * qx)));
     pitch = static_cast<float>(std::asin(2.0 * static_cast<double>(t)));
-    yaw = static_cast<float>(std::atan2(2.0 * (qw * qy + qx * qz), 1.0 - 2.0 * (qy * qy + qx * qx)));
+    yaw =
+      static_cast<float>(std::atan2(2.0 * (qw * qy + qx * qz), 1.0 - 2.0 * (qy * qy + qx * qx)));
   }
   return {pitch * kRadiansToDegrees, yaw * kRadiansToDegrees, roll * kRadiansToDegrees};
 }
@@ -186,8 +197,10 @@ Quaternion Quaternion::Squad(const Quaternion& q0, const Quaternion& q2, const Q
   const Quaternion& q1 = *this;
   // Control points: pick the signs that keep each pair of neighbours on the
   // same hemisphere, then A and B from the logarithms around q1 and q2.
-  const Quaternion sq2 = (q1 + q2).LengthSquare() < (q1 - q2).LengthSquare() ? Scaled(q2, -1.0f) : q2;
-  const Quaternion sq0 = (q0 + q1).LengthSquare() < (q0 - q1).LengthSquare() ? Scaled(q0, -1.0f) : q0;
+  const Quaternion sq2 =
+    (q1 + q2).LengthSquare() < (q1 - q2).LengthSquare() ? Scaled(q2, -1.0f) : q2;
+  const Quaternion sq0 =
+    (q0 + q1).LengthSquare() < (q0 - q1).LengthSquare() ? Scaled(q0, -1.0f) : q0;
   const Quaternion sq3 =
     (sq2 + q3).LengthSquare() < (sq2 - q3).LengthSquare() ? Scaled(q3, -1.0f) : q3;
 
@@ -206,7 +219,10 @@ Quaternion Quaternion::Squad(const Quaternion& q0, const Quaternion& q2, const Q
   return q1.Slerp(c, t).Slerp(a.Slerp(b, t), 2.0f * t * (1.0f - t));
 }
 
-float Quaternion::Length() const { return std::sqrt(LengthSquare()); }
+float Quaternion::Length() const
+{
+  return std::sqrt(LengthSquare());
+}
 
 std::string Quaternion::Print() const
 {

@@ -57,8 +57,7 @@ public:
   Quaternion Slerp(const Quaternion& other, float t) const;
   // Spherical quadrangle interpolation from this (as q1) to q2, with q0
   // before and q3 after.
-  Quaternion Squad(const Quaternion& q0, const Quaternion& q2, const Quaternion& q3,
-                   float t) const;
+  Quaternion Squad(const Quaternion& q0, const Quaternion& q2, const Quaternion& q3, float t) const;
 
   float DotProduct(const Quaternion& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
   float Length() const;

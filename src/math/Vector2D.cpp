@@ -7,9 +7,15 @@
 
 namespace Math
 {
-bool Vector2D::IsNAN() const { return AnyNan(Data(), 2); }
+bool Vector2D::IsNAN() const
+{
+  return AnyNan(Data(), 2);
+}
 
-void Vector2D::BreakOnNAN() const { BreakOnNanComponents(Data(), 2); }
+void Vector2D::BreakOnNAN() const
+{
+  BreakOnNanComponents(Data(), 2);
+}
 
 Vector2D& Vector2D::Normalize()
 {
@@ -28,7 +34,10 @@ float Vector2D::AngleWithVector(const Vector2D& other) const
   return AngleBetween(Data(), other.Data(), 2) * kRadiansToDegrees;
 }
 
-float Vector2D::Length() const { return std::sqrt(LengthSquare()); }
+float Vector2D::Length() const
+{
+  return std::sqrt(LengthSquare());
+}
 
 std::string Vector2D::Print() const
 {
@@ -42,7 +51,10 @@ bool Vector2D::operator==(const Vector2D& other) const
   return FirstNearRestExact(Data(), other.Data(), 2);
 }
 
-bool Vector2D::operator<(const Vector2D& other) const { return AllLess(Data(), other.Data(), 2); }
+bool Vector2D::operator<(const Vector2D& other) const
+{
+  return AllLess(Data(), other.Data(), 2);
+}
 
 bool Vector2D::operator<=(const Vector2D& other) const
 {

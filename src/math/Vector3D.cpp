@@ -8,9 +8,15 @@
 
 namespace Math
 {
-bool Vector3D::IsNAN() const { return AnyNan(Data(), 3); }
+bool Vector3D::IsNAN() const
+{
+  return AnyNan(Data(), 3);
+}
 
-void Vector3D::BreakOnNAN() const { BreakOnNanComponents(Data(), 3); }
+void Vector3D::BreakOnNAN() const
+{
+  BreakOnNanComponents(Data(), 3);
+}
 
 Vector3D& Vector3D::Normalize()
 {
@@ -20,7 +26,10 @@ Vector3D& Vector3D::Normalize()
   return *this;
 }
 
-Point3D Vector3D::ToPoint() const { return {x, y, z}; }
+Point3D Vector3D::ToPoint() const
+{
+  return {x, y, z};
+}
 
 Vector3D Vector3D::CrossProduct(const Vector3D& b) const
 {
@@ -38,7 +47,10 @@ float Vector3D::AngleWithVector(const Vector3D& other) const
   return AngleBetween(Data(), other.Data(), 3) * kRadiansToDegrees;
 }
 
-float Vector3D::Length() const { return std::sqrt(LengthSquare()); }
+float Vector3D::Length() const
+{
+  return std::sqrt(LengthSquare());
+}
 
 std::string Vector3D::Print() const
 {
@@ -52,7 +64,10 @@ bool Vector3D::operator==(const Vector3D& other) const
   return FirstNearRestExact(Data(), other.Data(), 3);
 }
 
-bool Vector3D::operator<(const Vector3D& other) const { return AllLess(Data(), other.Data(), 3); }
+bool Vector3D::operator<(const Vector3D& other) const
+{
+  return AllLess(Data(), other.Data(), 3);
+}
 
 bool Vector3D::operator<=(const Vector3D& other) const
 {

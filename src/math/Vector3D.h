@@ -28,10 +28,7 @@ public:
   Vector3D CrossProduct(const Vector3D& other) const;
   // this - 2 (this . normal) normal; the normal is used as given.
   Vector3D Reflect(const Vector3D& normal) const;
-  float DotProduct(const Vector3D& other) const
-  {
-    return x * other.x + y * other.y + z * other.z;
-  }
+  float DotProduct(const Vector3D& other) const { return x * other.x + y * other.y + z * other.z; }
   // Angle between the two directions in degrees.
   float AngleWithVector(const Vector3D& other) const;
   float Length() const;

@@ -7,9 +7,15 @@
 
 namespace Math
 {
-bool Vector4D::IsNAN() const { return AnyNan(Data(), 4); }
+bool Vector4D::IsNAN() const
+{
+  return AnyNan(Data(), 4);
+}
 
-void Vector4D::BreakOnNAN() const { BreakOnNanComponents(Data(), 4); }
+void Vector4D::BreakOnNAN() const
+{
+  BreakOnNanComponents(Data(), 4);
+}
 
 Vector4D& Vector4D::Normalize()
 {
@@ -25,8 +31,7 @@ Vector4D Vector4D::CrossProduct(const Vector4D& b) const
 Vector4D Vector4D::Reflect(const Vector4D& normal) const
 {
   const float twice = 2.0f * DotProduct(normal);
-  return {x - twice * normal.x, y - twice * normal.y, z - twice * normal.z,
-          w - twice * normal.w};
+  return {x - twice * normal.x, y - twice * normal.y, z - twice * normal.z, w - twice * normal.w};
 }
 
 float Vector4D::AngleWithVector(const Vector4D& other) const
@@ -34,7 +39,10 @@ float Vector4D::AngleWithVector(const Vector4D& other) const
   return AngleBetween(Data(), other.Data(), 4);
 }
 
-float Vector4D::Length() const { return std::sqrt(LengthSquare()); }
+float Vector4D::Length() const
+{
+  return std::sqrt(LengthSquare());
+}
 
 std::string Vector4D::Print() const
 {
@@ -48,7 +56,10 @@ bool Vector4D::operator==(const Vector4D& other) const
   return FirstNearRestExact(Data(), other.Data(), 4);
 }
 
-bool Vector4D::operator<(const Vector4D& other) const { return AllLess(Data(), other.Data(), 4); }
+bool Vector4D::operator<(const Vector4D& other) const
+{
+  return AllLess(Data(), other.Data(), 4);
+}
 
 bool Vector4D::operator<=(const Vector4D& other) const
 {
@@ -57,7 +68,7 @@ bool Vector4D::operator<=(const Vector4D& other) const
 
 std::ostream& operator<<(std::ostream& stream, const Vector4D& value)
 {
-  return stream << "Vector4D(" << value.x << ", " << value.y << ", " << value.z << ", "
-                << value.w << ")\n";
+  return stream << "Vector4D(" << value.x << ", " << value.y << ", " << value.z << ", " << value.w
+                << ")\n";
 }
 }

@@ -1,6 +1,6 @@
 #pragma once
-#include <cstddef>
 #include <csignal>
+#include <cstddef>
 
 namespace Platform
 {

@@ -40,12 +40,12 @@ const char* ErrorString(Result result)
 {
   switch (result)
   {
-    case Result::Ok: return "No errors.";
-    case Result::FileNotFound: return "File not found.";
-    case Result::FileBad: return "Error loading file.";
-    case Result::NotFound: return "The requested object could not be found.";
-    case Result::InvalidHandle: return "An invalid object handle was used.";
-    case Result::Initialization: return "The output could not be opened.";
+  case Result::Ok: return "No errors.";
+  case Result::FileNotFound: return "File not found.";
+  case Result::FileBad: return "Error loading file.";
+  case Result::NotFound: return "The requested object could not be found.";
+  case Result::InvalidHandle: return "An invalid object handle was used.";
+  case Result::Initialization: return "The output could not be opened.";
   }
   return "Unknown error.";
 }
@@ -62,8 +62,7 @@ Result EventDescription::GetPath(char* buffer, int size, int* retrieved) const
 {
   if (!buffer || size <= 0)
     return Result::InvalidHandle;
-  const std::size_t length =
-    std::min(m_Definition.path.size(), static_cast<std::size_t>(size - 1));
+  const std::size_t length = std::min(m_Definition.path.size(), static_cast<std::size_t>(size - 1));
   std::memcpy(buffer, m_Definition.path.data(), length);
   buffer[length] = '\0';
   if (retrieved)
@@ -388,7 +387,8 @@ std::shared_ptr<const Sound> System::Decode(const std::string& fileName)
     m_LastError = fileName + ": no sound in the file";
     return nullptr;
   }
-  std::vector<float> read(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+  std::vector<float> read(static_cast<std::size_t>(info.frames) *
+                          static_cast<std::size_t>(info.channels));
   const sf_count_t frames = sf_readf_float(file.handle, read.data(), info.frames);
   auto sound = std::make_shared<Sound>();
   sound->rate = info.samplerate;

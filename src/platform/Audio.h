@@ -80,8 +80,8 @@ struct EventDefinition
 
 enum class Backend
 {
-  Device,   // the audio device through SDL2; silent (mixed and dropped) without one
-  Offline,  // mixed into memory by Render
+  Device,  // the audio device through SDL2; silent (mixed and dropped) without one
+  Offline, // mixed into memory by Render
 };
 
 class System;
@@ -90,7 +90,7 @@ class EventInstance;
 // Decoded samples of one sound file: stereo frames at the file's rate.
 struct Sound
 {
-  std::vector<float> frames;  // interleaved left, right
+  std::vector<float> frames; // interleaved left, right
   int rate = 0;
   std::size_t FrameCount() const { return frames.size() / 2; }
 };
@@ -141,7 +141,10 @@ private:
 class ParameterInstance
 {
 public:
-  ParameterInstance(EventInstance& instance, std::size_t index) : m_Instance(instance), m_Index(index) {}
+  ParameterInstance(EventInstance& instance, std::size_t index)
+    : m_Instance(instance), m_Index(index)
+  {
+  }
   // The value, clamped to the parameter's range.
   Result SetValue(float value);
   Result GetValue(float* value) const;
@@ -219,7 +222,8 @@ public:
   // Makes a bank of the events: each event's files are decoded now.  A file
   // that cannot be decoded fails the whole bank (FileBad, with the file in
   // GetLastError) and no bank is made.
-  Result LoadBank(const std::string& fileName, const std::vector<EventDefinition>& events, Bank** bank);
+  Result LoadBank(const std::string& fileName, const std::vector<EventDefinition>& events,
+                  Bank** bank);
   // Moves the instances' states on: ended sounds become stopped, started
   // ones playing, and released instances that have stopped are freed.
   Result Update();

@@ -105,9 +105,9 @@ std::shared_ptr<Bitmap2D> Bitmap2D::Load(const std::string& path, std::string* e
       *error = path + ": " + reason;
     return nullptr;
   }
-  std::shared_ptr<Bitmap2D> bitmap = FromRgba(static_cast<int>(image.GetWidth()),
-                                               static_cast<int>(image.GetHeight()),
-                                               image.GetPixels().data());
+  std::shared_ptr<Bitmap2D> bitmap =
+    FromRgba(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()),
+             image.GetPixels().data());
   if (!bitmap && error)
     *error = path + ": no image memory";
   return bitmap;

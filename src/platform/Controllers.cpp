@@ -47,7 +47,8 @@ Controllers::Controllers()
   // engine decides itself what to do with it then.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-    throw std::runtime_error(std::string("The controller system cannot be started: ") + SDL_GetError());
+    throw std::runtime_error(std::string("The controller system cannot be started: ") +
+                             SDL_GetError());
 }
 
 Controllers::~Controllers()
@@ -137,7 +138,8 @@ std::uint32_t Controllers::SetState(unsigned index, const Vibration& vibration)
   if (!slot)
     return ERROR_DEVICE_NOT_CONNECTED;
   // A duration of 0 keeps the motors running until the next call.
-  SDL_GameControllerRumble(slot->controller, vibration.leftMotorSpeed, vibration.rightMotorSpeed, 0);
+  SDL_GameControllerRumble(slot->controller, vibration.leftMotorSpeed, vibration.rightMotorSpeed,
+                           0);
   slot->vibration = vibration;
   return ERROR_SUCCESS;
 }

@@ -44,9 +44,9 @@ struct GamepadState
 
   bool operator==(const GamepadState& other) const
   {
-    return buttons == other.buttons && leftTrigger == other.leftTrigger && rightTrigger == other.rightTrigger &&
-           thumbLX == other.thumbLX && thumbLY == other.thumbLY && thumbRX == other.thumbRX &&
-           thumbRY == other.thumbRY;
+    return buttons == other.buttons && leftTrigger == other.leftTrigger &&
+           rightTrigger == other.rightTrigger && thumbLX == other.thumbLX &&
+           thumbLY == other.thumbLY && thumbRX == other.thumbRX && thumbRY == other.thumbRY;
   }
   bool operator!=(const GamepadState& other) const { return !(*this == other); }
 };

@@ -95,32 +95,48 @@ const char* CodeName(int signal, int code)
   switch (signal)
   {
   case SIGSEGV:
-    if (code == SEGV_MAPERR) return "SEGV_MAPERR (address not mapped)";
-    if (code == SEGV_ACCERR) return "SEGV_ACCERR (access not permitted)";
+    if (code == SEGV_MAPERR)
+      return "SEGV_MAPERR (address not mapped)";
+    if (code == SEGV_ACCERR)
+      return "SEGV_ACCERR (access not permitted)";
     break;
   case SIGBUS:
-    if (code == BUS_ADRALN) return "BUS_ADRALN (misaligned address)";
-    if (code == BUS_ADRERR) return "BUS_ADRERR (no physical memory behind the address)";
-    if (code == BUS_OBJERR) return "BUS_OBJERR (hardware error)";
+    if (code == BUS_ADRALN)
+      return "BUS_ADRALN (misaligned address)";
+    if (code == BUS_ADRERR)
+      return "BUS_ADRERR (no physical memory behind the address)";
+    if (code == BUS_OBJERR)
+      return "BUS_OBJERR (hardware error)";
     break;
   case SIGFPE:
-    if (code == FPE_INTDIV) return "FPE_INTDIV (integer division by zero)";
-    if (code == FPE_INTOVF) return "FPE_INTOVF (integer overflow)";
-    if (code == FPE_FLTDIV) return "FPE_FLTDIV (floating-point division by zero)";
-    if (code == FPE_FLTOVF) return "FPE_FLTOVF (floating-point overflow)";
-    if (code == FPE_FLTUND) return "FPE_FLTUND (floating-point underflow)";
-    if (code == FPE_FLTRES) return "FPE_FLTRES (inexact floating-point result)";
-    if (code == FPE_FLTINV) return "FPE_FLTINV (invalid floating-point operation)";
+    if (code == FPE_INTDIV)
+      return "FPE_INTDIV (integer division by zero)";
+    if (code == FPE_INTOVF)
+      return "FPE_INTOVF (integer overflow)";
+    if (code == FPE_FLTDIV)
+      return "FPE_FLTDIV (floating-point division by zero)";
+    if (code == FPE_FLTOVF)
+      return "FPE_FLTOVF (floating-point overflow)";
+    if (code == FPE_FLTUND)
+      return "FPE_FLTUND (floating-point underflow)";
+    if (code == FPE_FLTRES)
+      return "FPE_FLTRES (inexact floating-point result)";
+    if (code == FPE_FLTINV)
+      return "FPE_FLTINV (invalid floating-point operation)";
     break;
   case SIGILL:
-    if (code == ILL_ILLOPC) return "ILL_ILLOPC (illegal opcode)";
-    if (code == ILL_ILLOPN) return "ILL_ILLOPN (illegal operand)";
-    if (code == ILL_ILLADR) return "ILL_ILLADR (illegal addressing mode)";
-    if (code == ILL_ILLTRP) return "ILL_ILLTRP (illegal trap)";
-    if (code == ILL_PRVOPC) return "ILL_PRVOPC (privileged opcode)";
+    if (code == ILL_ILLOPC)
+      return "ILL_ILLOPC (illegal opcode)";
+    if (code == ILL_ILLOPN)
+      return "ILL_ILLOPN (illegal operand)";
+    if (code == ILL_ILLADR)
+      return "ILL_ILLADR (illegal addressing mode)";
+    if (code == ILL_ILLTRP)
+      return "ILL_ILLTRP (illegal trap)";
+    if (code == ILL_PRVOPC)
+      return "ILL_PRVOPC (privileged opcode)";
     break;
-  default:
-    break;
+  default: break;
   }
   return "";
 }
@@ -128,7 +144,8 @@ const char* CodeName(int signal, int code)
 // A signal sent by a process carries its sender, not a faulting address.
 bool IsSentByProcess(const siginfo_t* info)
 {
-  return info && (info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE);
+  return info &&
+         (info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE);
 }
 
 const void* InstructionPointer(const void* context)
@@ -158,16 +175,16 @@ void WriteRegisters(SignalSafeWriter& out, const void* context)
     int index;
   };
   static const Named kRegisters[] = {
-    {"rip", REG_RIP}, {"rsp", REG_RSP}, {"rbp", REG_RBP}, {"eflags", REG_EFL},
-    {"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX}, {"rdx", REG_RDX},
-    {"rsi", REG_RSI}, {"rdi", REG_RDI}, {"r8", REG_R8},   {"r9", REG_R9},
-    {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13},
-    {"r14", REG_R14}, {"r15", REG_R15}};
+    {"rip", REG_RIP}, {"rsp", REG_RSP}, {"rbp", REG_RBP}, {"eflags", REG_EFL}, {"rax", REG_RAX},
+    {"rbx", REG_RBX}, {"rcx", REG_RCX}, {"rdx", REG_RDX}, {"rsi", REG_RSI},    {"rdi", REG_RDI},
+    {"r8", REG_R8},   {"r9", REG_R9},   {"r10", REG_R10}, {"r11", REG_R11},    {"r12", REG_R12},
+    {"r13", REG_R13}, {"r14", REG_R14}, {"r15", REG_R15}};
   out.Text("\nRegisters:\n");
   int column = 0;
   for (const Named& reg : kRegisters)
   {
-    out.Text("  ").Text(reg.name).Text(" = ").Hex(static_cast<std::uint64_t>(uc->uc_mcontext.gregs[reg.index]), 16);
+    out.Text("  ").Text(reg.name).Text(" = ").Hex(
+      static_cast<std::uint64_t>(uc->uc_mcontext.gregs[reg.index]), 16);
     if (++column % 4 == 0)
       out.Char('\n');
   }
@@ -175,7 +192,11 @@ void WriteRegisters(SignalSafeWriter& out, const void* context)
     out.Char('\n');
 #elif defined(__aarch64__)
   out.Text("\nRegisters:\n");
-  out.Text("  pc = ").Hex(uc->uc_mcontext.pc, 16).Text("  sp = ").Hex(uc->uc_mcontext.sp, 16).Char('\n');
+  out.Text("  pc = ")
+    .Hex(uc->uc_mcontext.pc, 16)
+    .Text("  sp = ")
+    .Hex(uc->uc_mcontext.sp, 16)
+    .Char('\n');
   for (int i = 0; i < 31; ++i)
   {
     out.Text("  x").Unsigned(i, 2).Text(" = ").Hex(uc->uc_mcontext.regs[i], 16);
@@ -196,7 +217,12 @@ void SinkToWriter(const char* text, std::size_t length, void* context)
 
 void WriteFrame(SignalSafeWriter& out, std::size_t index, const void* address, bool isReturnAddress)
 {
-  out.Char('#').Unsigned(index).Text(index < 10 ? "   " : index < 100 ? "  " : " ").Pointer(address);
+  out.Char('#')
+    .Unsigned(index)
+    .Text(index < 10    ? "   "
+          : index < 100 ? "  "
+                        : " ")
+    .Pointer(address);
 
   // A return address may already belong to the next function when the call
   // was the last instruction of its caller: look up the call itself.
@@ -242,7 +268,8 @@ void WriteBacktrace(SignalSafeWriter& out, const void* context)
   }
   out.Text("\nBacktrace:\n");
   for (int i = first; i < count; ++i)
-    WriteFrame(out, static_cast<std::size_t>(i - first), frames[i], i != first || interrupted == nullptr);
+    WriteFrame(out, static_cast<std::size_t>(i - first), frames[i],
+               i != first || interrupted == nullptr);
   if (count == static_cast<int>(kMaxFrames))
     out.Text("(deeper frames cut)\n");
 }
@@ -260,14 +287,19 @@ void WriteMemoryMap(SignalSafeWriter& out)
   close(maps);
 }
 
-void WriteReport(SignalSafeWriter& out, const HandlerState& state, int signal, const siginfo_t* info,
-                 const void* context, pid_t thread, const char* stamp)
+void WriteReport(SignalSafeWriter& out, const HandlerState& state, int signal,
+                 const siginfo_t* info, const void* context, pid_t thread, const char* stamp)
 {
   out.Text("Emberhollow crash dump\n");
   // The stamp without its leading "--".
   out.Text("Local time: ").Text(stamp + 2).Char('\n');
-  out.Text("Signal: ").Decimal(signal).Text(" (").Text(SignalName(signal)).Text(", ")
-     .Text(SignalMeaning(signal)).Text(")\n");
+  out.Text("Signal: ")
+    .Decimal(signal)
+    .Text(" (")
+    .Text(SignalName(signal))
+    .Text(", ")
+    .Text(SignalMeaning(signal))
+    .Text(")\n");
   if (info)
   {
     out.Text("Code: ").Decimal(info->si_code);
@@ -287,8 +319,12 @@ void WriteReport(SignalSafeWriter& out, const HandlerState& state, int signal, c
   prctl(PR_GET_NAME, threadName, 0, 0, 0);
   const pid_t process = getpid();
   out.Text("Process: ").Decimal(process).Char('\n');
-  out.Text("Thread: ").Decimal(thread).Text(" \"").Text(threadName).Char('"')
-     .Text(thread == process ? " (main thread)\n" : "\n");
+  out.Text("Thread: ")
+    .Decimal(thread)
+    .Text(" \"")
+    .Text(threadName)
+    .Char('"')
+    .Text(thread == process ? " (main thread)\n" : "\n");
   if (state.noteLength > 0)
     out.Text("Note: ").Text(state.note, state.noteLength).Char('\n');
 
@@ -297,7 +333,8 @@ void WriteReport(SignalSafeWriter& out, const HandlerState& state, int signal, c
   WriteMemoryMap(out);
 }
 
-std::size_t BuildPath(const HandlerState& state, const char* stamp, char* path, std::size_t capacity)
+std::size_t BuildPath(const HandlerState& state, const char* stamp, char* path,
+                      std::size_t capacity)
 {
   std::size_t length = AppendBounded(path, capacity, 0, state.folder);
   length = AppendBounded(path, capacity, length, state.prefix);
@@ -305,7 +342,8 @@ std::size_t BuildPath(const HandlerState& state, const char* stamp, char* path, 
   return AppendBounded(path, capacity, length, ".dmp");
 }
 
-void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const void* context, pid_t thread)
+void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const void* context,
+               pid_t thread)
 {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -328,15 +366,19 @@ void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const voi
   }
 
   SignalSafeWriter console(STDERR_FILENO);
-  console.Text("Fatal signal ").Text(SignalName(signal))
-         .Text(fd >= 0 ? ": crash dump written to " : ": crash dump could not be written to ")
-         .Text(path).Char('\n');
+  console.Text("Fatal signal ")
+    .Text(SignalName(signal))
+    .Text(fd >= 0 ? ": crash dump written to " : ": crash dump could not be written to ")
+    .Text(path)
+    .Char('\n');
 }
 
 // Ends the process by the signal's default action.
 [[noreturn]] void DieBy(int signal)
 {
-  struct sigaction action{};
+  struct sigaction action
+  {
+  };
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
@@ -375,7 +417,8 @@ void WarmUp()
   backtrace(frames, 4);
   SymbolInfo symbol;
   LookUpSymbol(reinterpret_cast<const void*>(&WarmUp), symbol);
-  DemangledName("_ZN8Platform5Crash7InstallERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_");
+  DemangledName(
+    "_ZN8Platform5Crash7InstallERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_");
 }
 }
 
@@ -395,7 +438,9 @@ bool Install(const std::string& folder, const std::string& namePrefix)
   if (!state.stack)
     state.stack = std::make_unique<AlternateSignalStack>();
 
-  struct sigaction action{};
+  struct sigaction action
+  {
+  };
   action.sa_sigaction = OnFatalSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);

@@ -78,8 +78,8 @@ bool Image::LoadMemory(const void* data, size_t size, std::string* error)
   int width = 0;
   int height = 0;
   int channels = 0;
-  stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
-                                           &height, &channels, 4);
+  stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
+                                           static_cast<int>(size), &width, &height, &channels, 4);
   return Take(decoded, width, height, m_Width, m_Height, m_Pixels, error);
 }
 

@@ -42,7 +42,10 @@ Uint8 SdlButton(InputInjector::MouseButton button)
   return SDL_BUTTON_LEFT;
 }
 
-void Push(SDL_Event& event) { SDL_PushEvent(&event); }
+void Push(SDL_Event& event)
+{
+  SDL_PushEvent(&event);
+}
 }
 
 InputInjector::InputInjector(const Window& window) : m_WindowId(window.Id()) {}
@@ -71,9 +74,15 @@ void InputInjector::PushKey(int virtualKey, bool down, bool repeat)
   Push(event);
 }
 
-void InputInjector::KeyDown(int virtualKey, bool repeat) { PushKey(virtualKey, true, repeat); }
+void InputInjector::KeyDown(int virtualKey, bool repeat)
+{
+  PushKey(virtualKey, true, repeat);
+}
 
-void InputInjector::KeyUp(int virtualKey) { PushKey(virtualKey, false, false); }
+void InputInjector::KeyUp(int virtualKey)
+{
+  PushKey(virtualKey, false, false);
+}
 
 void InputInjector::KeyPress(int virtualKey)
 {
@@ -88,7 +97,8 @@ void InputInjector::Text(const std::string& utf8)
   while (start < utf8.size())
   {
     std::size_t end = std::min(utf8.size(), start + SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
-    while (end < utf8.size() && end > start && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+    while (end < utf8.size() && end > start &&
+           (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
       --end;
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
@@ -132,9 +142,15 @@ void InputInjector::PushButton(MouseButton button, bool down)
   Push(event);
 }
 
-void InputInjector::MouseButtonDown(MouseButton button) { PushButton(button, true); }
+void InputInjector::MouseButtonDown(MouseButton button)
+{
+  PushButton(button, true);
+}
 
-void InputInjector::MouseButtonUp(MouseButton button) { PushButton(button, false); }
+void InputInjector::MouseButtonUp(MouseButton button)
+{
+  PushButton(button, false);
+}
 
 void InputInjector::Wheel(float notches)
 {
@@ -160,7 +176,10 @@ void InputInjector::PushWindowEvent(int kind, int data1, int data2)
   Push(event);
 }
 
-void InputInjector::FocusGained() { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }
+void InputInjector::FocusGained()
+{
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+}
 
 void InputInjector::FocusLost()
 {
@@ -175,17 +194,35 @@ void InputInjector::Resized(int width, int height)
   PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, width, height);
 }
 
-void InputInjector::Minimized() { PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); }
+void InputInjector::Minimized()
+{
+  PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+}
 
-void InputInjector::Maximized() { PushWindowEvent(SDL_WINDOWEVENT_MAXIMIZED); }
+void InputInjector::Maximized()
+{
+  PushWindowEvent(SDL_WINDOWEVENT_MAXIMIZED);
+}
 
-void InputInjector::Restored() { PushWindowEvent(SDL_WINDOWEVENT_RESTORED); }
+void InputInjector::Restored()
+{
+  PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+}
 
-void InputInjector::Moved(int x, int y) { PushWindowEvent(SDL_WINDOWEVENT_MOVED, x, y); }
+void InputInjector::Moved(int x, int y)
+{
+  PushWindowEvent(SDL_WINDOWEVENT_MOVED, x, y);
+}
 
-void InputInjector::Exposed() { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }
+void InputInjector::Exposed()
+{
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+}
 
-void InputInjector::CloseRequested() { PushWindowEvent(SDL_WINDOWEVENT_CLOSE); }
+void InputInjector::CloseRequested()
+{
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+}
 
 void InputInjector::QuitRequested()
 {
@@ -230,7 +267,10 @@ VirtualController::VirtualController()
   }
 }
 
-VirtualController::~VirtualController() { Detach(); }
+VirtualController::~VirtualController()
+{
+  Detach();
+}
 
 void VirtualController::Detach()
 {
@@ -257,7 +297,9 @@ void VirtualController::SetState(const GamepadState& state)
   auto* joystick = static_cast<SDL_Joystick*>(m_Joystick);
   SetButtons(state.buttons);
   // A virtual trigger is a full axis: its lowest value is the released trigger.
-  const auto trigger = [](std::uint8_t value) { return static_cast<Sint16>(value * 65535 / 255 - 32768); };
+  const auto trigger = [](std::uint8_t value) {
+    return static_cast<Sint16>(value * 65535 / 255 - 32768);
+  };
   const auto downward = [](std::int16_t value) {
     return static_cast<Sint16>(value == -32768 ? 32767 : -static_cast<int>(value));
   };
@@ -266,7 +308,8 @@ void VirtualController::SetState(const GamepadState& state)
   SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_RIGHTX, state.thumbRX);
   SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_RIGHTY, downward(state.thumbRY));
   SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, trigger(state.leftTrigger));
-  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, trigger(state.rightTrigger));
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+                             trigger(state.rightTrigger));
 }
 
 void VirtualController::SetButtons(std::uint16_t buttons)
@@ -282,7 +325,7 @@ void VirtualController::SetButtons(std::uint16_t buttons)
 int VirtualController::OnRumble(void* self, std::uint16_t low, std::uint16_t high)
 {
   auto* controller = static_cast<VirtualController*>(self);
-  controller->m_Rumble = Vibration{ low, high };
+  controller->m_Rumble = Vibration{low, high};
   ++controller->m_RumbleCount;
   return 0;
 }

@@ -20,7 +20,14 @@ public:
   // Addresses events to a window id (0: no window).
   explicit InputInjector(std::uint32_t windowId);
 
-  enum class MouseButton { Left, Right, Middle, X1, X2 };
+  enum class MouseButton
+  {
+    Left,
+    Right,
+    Middle,
+    X1,
+    X2
+  };
 
   void KeyDown(int virtualKey, bool repeat = false);
   void KeyUp(int virtualKey);

@@ -23,8 +23,8 @@ MessageBox::Answer MessageBox::ConfiguredAnswer()
   return Core::ConfiguredReportAnswer();
 }
 
-MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption,
-                                                const std::string& text, Answer fallback)
+MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption, const std::string& text,
+                                                Answer fallback)
 {
   const Answer configured = ConfiguredAnswer();
   if (configured != Answer::Other)
@@ -33,9 +33,10 @@ MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption,
     return fallback;
 
   const SDL_MessageBoxButtonData buttons[] = {
-    { 0, 0, "Abort" },
-    { 0, 1, "Retry" },
-    { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Ignore" },
+    {0, 0, "Abort"},
+    {0, 1, "Retry"},
+    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2,
+     "Ignore"},
   };
   SDL_MessageBoxData data{};
   data.flags = SDL_MESSAGEBOX_ERROR;

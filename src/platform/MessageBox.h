@@ -13,7 +13,12 @@ class MessageBox
 {
 public:
   using Answer = Core::ReportAnswer;
-  enum class Default { Abort, Retry, Ignore };
+  enum class Default
+  {
+    Abort,
+    Retry,
+    Ignore
+  };
 
   // Shows the box (or takes the configured answer).  `fallback` is the
   // answer when no display is present and no setting is given.

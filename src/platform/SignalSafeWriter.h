@@ -24,7 +24,10 @@ public:
   SignalSafeWriter& Unsigned(std::uint64_t value, unsigned minDigits = 1);
   // "0x" followed by at least minDigits lower-case hexadecimal digits.
   SignalSafeWriter& Hex(std::uint64_t value, unsigned minDigits = 1);
-  SignalSafeWriter& Pointer(const void* address) { return Hex(reinterpret_cast<std::uintptr_t>(address), 2 * sizeof(void*)); }
+  SignalSafeWriter& Pointer(const void* address)
+  {
+    return Hex(reinterpret_cast<std::uintptr_t>(address), 2 * sizeof(void*));
+  }
 
   // Copies the rest of another descriptor (for example /proc/self/maps).
   void CopyFrom(int source);

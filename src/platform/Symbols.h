@@ -7,10 +7,10 @@ namespace Platform
 // What the dynamic loader knows about a code address.
 struct SymbolInfo
 {
-  const char* module = nullptr;            // path of the executable or library
-  const void* moduleBase = nullptr;        // where that module is loaded
-  const char* name = nullptr;              // the (mangled) symbol name; null when unknown
-  const void* symbolAddress = nullptr;     // start of that symbol
+  const char* module = nullptr;        // path of the executable or library
+  const void* moduleBase = nullptr;    // where that module is loaded
+  const char* name = nullptr;          // the (mangled) symbol name; null when unknown
+  const void* symbolAddress = nullptr; // start of that symbol
 };
 
 // Looks an address up in the loaded modules' symbol tables (the program is

@@ -11,7 +11,10 @@ namespace Platform
 {
 namespace
 {
-SDL_Window* Native(void* handle) { return static_cast<SDL_Window*>(handle); }
+SDL_Window* Native(void* handle)
+{
+  return static_cast<SDL_Window*>(handle);
+}
 
 // Windows scales by whole steps of 25 % from 96 pixels per inch; the
 // platform reports the monitor's physical density, so round it to those steps.
@@ -23,7 +26,10 @@ float LogicalScale(float dotsPerInch)
   return steps < 1.0f ? 1.0f : steps;
 }
 
-Rect ToRect(const SDL_Rect& r) { return Rect{ r.x, r.y, r.w, r.h }; }
+Rect ToRect(const SDL_Rect& r)
+{
+  return Rect{r.x, r.y, r.w, r.h};
+}
 }
 
 VideoSession::VideoSession()
@@ -35,7 +41,10 @@ VideoSession::VideoSession()
     throw std::runtime_error(std::string("The video system cannot be started: ") + SDL_GetError());
 }
 
-VideoSession::~VideoSession() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+VideoSession::~VideoSession()
+{
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 struct Window::CursorHandle
 {
@@ -58,7 +67,8 @@ Window::Window(const WindowDesc& desc)
     flags |= SDL_WINDOW_OPENGL;
   const int x = desc.centered ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : desc.x;
   const int y = desc.centered ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : desc.y;
-  SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.clientWidth, desc.clientHeight, flags);
+  SDL_Window* window =
+    SDL_CreateWindow(desc.title.c_str(), x, y, desc.clientWidth, desc.clientHeight, flags);
   if (!window)
     throw std::runtime_error(std::string("The window cannot be created: ") + SDL_GetError());
   m_Handle = window;
@@ -73,11 +83,20 @@ Window::~Window()
   SDL_DestroyWindow(Native(m_Handle));
 }
 
-bool Window::IsOpenGL() const { return (SDL_GetWindowFlags(Native(m_Handle)) & SDL_WINDOW_OPENGL) != 0; }
+bool Window::IsOpenGL() const
+{
+  return (SDL_GetWindowFlags(Native(m_Handle)) & SDL_WINDOW_OPENGL) != 0;
+}
 
-void Window::SetTitle(const std::string& utf8) { SDL_SetWindowTitle(Native(m_Handle), utf8.c_str()); }
+void Window::SetTitle(const std::string& utf8)
+{
+  SDL_SetWindowTitle(Native(m_Handle), utf8.c_str());
+}
 
-std::string Window::GetTitle() const { return SDL_GetWindowTitle(Native(m_Handle)); }
+std::string Window::GetTitle() const
+{
+  return SDL_GetWindowTitle(Native(m_Handle));
+}
 
 void Window::Show(bool activate)
 {
@@ -86,19 +105,40 @@ void Window::Show(bool activate)
     SDL_RaiseWindow(Native(m_Handle));
 }
 
-void Window::Hide() { SDL_HideWindow(Native(m_Handle)); }
+void Window::Hide()
+{
+  SDL_HideWindow(Native(m_Handle));
+}
 
-bool Window::IsVisible() const { return (SDL_GetWindowFlags(Native(m_Handle)) & SDL_WINDOW_SHOWN) != 0; }
+bool Window::IsVisible() const
+{
+  return (SDL_GetWindowFlags(Native(m_Handle)) & SDL_WINDOW_SHOWN) != 0;
+}
 
-void Window::Minimize() { SDL_MinimizeWindow(Native(m_Handle)); }
+void Window::Minimize()
+{
+  SDL_MinimizeWindow(Native(m_Handle));
+}
 
-void Window::Maximize() { SDL_MaximizeWindow(Native(m_Handle)); }
+void Window::Maximize()
+{
+  SDL_MaximizeWindow(Native(m_Handle));
+}
 
-void Window::Restore() { SDL_RestoreWindow(Native(m_Handle)); }
+void Window::Restore()
+{
+  SDL_RestoreWindow(Native(m_Handle));
+}
 
-bool Window::IsMinimized() const { return (SDL_GetWindowFlags(Native(m_Handle)) & SDL_WINDOW_MINIMIZED) != 0; }
+bool Window::IsMinimized() const
+{
+  return (SDL_GetWindowFlags(Native(m_Handle)) & SDL_WINDOW_MINIMIZED) != 0;
+}
 
-bool Window::IsMaximized() const { return (SDL_GetWindowFlags(Native(m_Handle)) & SDL_WINDOW_MAXIMIZED) != 0; }
+bool Window::IsMaximized() const
+{
+  return (SDL_GetWindowFlags(Native(m_Handle)) & SDL_WINDOW_MAXIMIZED) != 0;
+}
 
 bool Window::HasInputFocus() const
 {
@@ -112,7 +152,10 @@ Size Window::GetClientSize() const
   return size;
 }
 
-void Window::SetClientSize(int width, int height) { SDL_SetWindowSize(Native(m_Handle), width, height); }
+void Window::SetClientSize(int width, int height)
+{
+  SDL_SetWindowSize(Native(m_Handle), width, height);
+}
 
 void Window::SetMinimumClientSize(int width, int height)
 {
@@ -124,7 +167,7 @@ Size Window::GetFrameSize() const
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(Native(m_Handle), &top, &left, &bottom, &right) != 0)
     return Size{};
-  return Size{ left + right, top + bottom };
+  return Size{left + right, top + bottom};
 }
 
 Rect Window::GetClientRect() const
@@ -135,7 +178,10 @@ Rect Window::GetClientRect() const
   return rect;
 }
 
-void Window::SetPosition(int x, int y) { SDL_SetWindowPosition(Native(m_Handle), x, y); }
+void Window::SetPosition(int x, int y)
+{
+  SDL_SetWindowPosition(Native(m_Handle), x, y);
+}
 
 void Window::CenterOnMonitor()
 {
@@ -144,7 +190,8 @@ void Window::CenterOnMonitor()
 
 bool Window::SetFullscreen(bool fullscreen)
 {
-  return SDL_SetWindowFullscreen(Native(m_Handle), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  return SDL_SetWindowFullscreen(Native(m_Handle),
+                                 fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
 bool Window::IsFullscreen() const
@@ -168,9 +215,10 @@ bool Window::SetCursorFromFile(const std::string& path, std::string* error)
       *error = reason;
     return false;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
-                                                            image.width * 4, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Cursor* cursor = surface ? SDL_CreateColorCursor(surface, image.hotspotX, image.hotspotY) : nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+    image.pixels.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Cursor* cursor =
+    surface ? SDL_CreateColorCursor(surface, image.hotspotX, image.hotspotY) : nullptr;
   if (surface)
     SDL_FreeSurface(surface);
   if (!cursor)

@@ -23,15 +23,15 @@ struct Size
 // What a new window looks like.
 struct WindowDesc
 {
-  std::string title;          // UTF-8
-  int clientWidth = 1024;     // client area in pixels
+  std::string title;      // UTF-8
+  int clientWidth = 1024; // client area in pixels
   int clientHeight = 576;
-  bool centered = true;       // centred on the primary monitor, else at (x, y)
+  bool centered = true; // centred on the primary monitor, else at (x, y)
   int x = 0;
   int y = 0;
   bool resizable = true;
-  bool visible = false;       // shown at once, else hidden until Show
-  bool openGL = false;        // the GPU layer creates a GL context on it
+  bool visible = false; // shown at once, else hidden until Show
+  bool openGL = false;  // the GPU layer creates a GL context on it
 };
 
 // The video subsystem, counted: the window and the display queries hold it,
@@ -114,7 +114,7 @@ private:
   struct CursorHandle;
 
   VideoSession m_Video;
-  void* m_Handle = nullptr;  // SDL_Window*
+  void* m_Handle = nullptr; // SDL_Window*
   std::uint32_t m_Id = 0;
   std::unique_ptr<CursorHandle> m_Cursor;
   int m_CursorCounter = 0;
@@ -125,10 +125,10 @@ struct MonitorInfo
 {
   int index = 0;
   std::string name;
-  Rect bounds;           // the whole monitor, desktop coordinates
-  Rect workArea;         // without task bars and docks
-  int refreshRate = 0;   // Hz, 0 when unknown
-  float scaleX = 1.0f;   // logical pixels per inch divided by 96
+  Rect bounds;         // the whole monitor, desktop coordinates
+  Rect workArea;       // without task bars and docks
+  int refreshRate = 0; // Hz, 0 when unknown
+  float scaleX = 1.0f; // logical pixels per inch divided by 96
   float scaleY = 1.0f;
   bool primary = false;
 };

@@ -12,7 +12,7 @@ namespace Platform
 {
 namespace
 {
-constexpr std::uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Bounds-checked little-endian reads over the file's bytes.
 class ByteReader
@@ -30,7 +30,8 @@ public:
   }
   std::uint32_t U32(std::size_t offset) const
   {
-    return static_cast<std::uint32_t>(m_Bytes[offset]) | (static_cast<std::uint32_t>(m_Bytes[offset + 1]) << 8) |
+    return static_cast<std::uint32_t>(m_Bytes[offset]) |
+           (static_cast<std::uint32_t>(m_Bytes[offset + 1]) << 8) |
            (static_cast<std::uint32_t>(m_Bytes[offset + 2]) << 16) |
            (static_cast<std::uint32_t>(m_Bytes[offset + 3]) << 24);
   }
@@ -41,8 +42,8 @@ private:
   const std::vector<std::uint8_t>& m_Bytes;
 };
 
-bool DecodePng(const std::uint8_t* data, std::size_t size, const std::string& name, CursorImage& image,
-               std::string& error)
+bool DecodePng(const std::uint8_t* data, std::size_t size, const std::string& name,
+               CursorImage& image, std::string& error)
 {
   Image png;
   std::string reason;
@@ -56,7 +57,8 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, const std::string& na
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
   const std::uint8_t* p = png.GetPixels().data();
   for (std::size_t i = 0; i < image.pixels.size(); ++i, p += 4)
-    image.pixels[i] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+    image.pixels[i] =
+      (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
   return true;
 }
 
@@ -88,9 +90,11 @@ bool DecodeDib(const ByteReader& in, std::size_t offset, std::size_t size, const
     error = name + ": the cursor image has an unsupported size";
     return false;
   }
-  if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)
+  if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
+      bitsPerPixel != 32)
   {
-    error = name + ": cursor images with " + std::to_string(bitsPerPixel) + " bits per pixel are not supported";
+    error = name + ": cursor images with " + std::to_string(bitsPerPixel) +
+            " bits per pixel are not supported";
     return false;
   }
   if (compression != 0 && !(compression == 3 && bitsPerPixel == 32))
@@ -134,7 +138,8 @@ bool DecodeDib(const ByteReader& in, std::size_t offset, std::size_t size, const
       if (bitsPerPixel == 32)
       {
         const std::uint8_t* p = color + x * 4;
-        argb = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+        argb = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) |
+               (std::uint32_t(p[1]) << 8) | p[0];
         anyAlpha = anyAlpha || p[3] != 0;
       }
       else if (bitsPerPixel == 24)
@@ -180,8 +185,8 @@ bool DecodeDib(const ByteReader& in, std::size_t offset, std::size_t size, const
 }
 }
 
-bool DecodeCursorImage(const std::vector<std::uint8_t>& bytes, const std::string& name, CursorImage& image,
-                       std::string& error)
+bool DecodeCursorImage(const std::vector<std::uint8_t>& bytes, const std::string& name,
+                       CursorImage& image, std::string& error)
 {
   image = CursorImage{};
   const ByteReader in(bytes);
@@ -257,7 +262,8 @@ bool LoadCursorImage(const std::string& path, CursorImage& image, std::string& e
     error = name + ": the cursor file cannot be opened";
     return false;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                        std::istreambuf_iterator<char>());
   return DecodeCursorImage(bytes, name, image, error);
 }
 }

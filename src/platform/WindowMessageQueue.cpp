@@ -61,7 +61,10 @@ void ForEachCodePoint(const char* text, Emit emit)
   }
 }
 
-bool IsAltKey(SDL_Scancode scancode) { return scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT; }
+bool IsAltKey(SDL_Scancode scancode)
+{
+  return scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT;
+}
 }
 
 // Turns SDL events into messages; keeps what the messages need across
@@ -78,9 +81,10 @@ struct MessageQueue::Translator
 
   explicit Translator(std::deque<Message>& queue) : out(queue) {}
 
-  void Emit(std::uint32_t window, std::uint32_t message, WPARAM wParam, LPARAM lParam, std::uint32_t time)
+  void Emit(std::uint32_t window, std::uint32_t message, WPARAM wParam, LPARAM lParam,
+            std::uint32_t time)
   {
-    out.push_back(Message{ window, message, wParam, lParam, time });
+    out.push_back(Message{window, message, wParam, lParam, time});
   }
 
   bool AltHeld() const { return (modifiers & KMOD_ALT) && !(modifiers & KMOD_CTRL); }
@@ -147,7 +151,8 @@ struct MessageQueue::Translator
     if (altKey && !down)
       system = !keyWhileAlt;
 
-    const std::uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    const std::uint32_t message =
+      down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     Emit(e.windowID, message, static_cast<WPARAM>(vk), lParam, e.timestamp);
     if (down && !altKey)
       KeyCharacter(e, vk, lParam);
@@ -200,18 +205,36 @@ struct MessageQueue::Translator
     WPARAM extra = 0;
     switch (e.button)
     {
-    case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; flag = MK_LBUTTON; break;
-    case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; flag = MK_RBUTTON; break;
-    case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; flag = MK_MBUTTON; break;
-    case SDL_BUTTON_X1: message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP; flag = MK_XBUTTON1; extra = 1; break;
-    case SDL_BUTTON_X2: message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP; flag = MK_XBUTTON2; extra = 2; break;
+    case SDL_BUTTON_LEFT:
+      message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      flag = MK_LBUTTON;
+      break;
+    case SDL_BUTTON_RIGHT:
+      message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+      flag = MK_RBUTTON;
+      break;
+    case SDL_BUTTON_MIDDLE:
+      message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+      flag = MK_MBUTTON;
+      break;
+    case SDL_BUTTON_X1:
+      message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+      flag = MK_XBUTTON1;
+      extra = 1;
+      break;
+    case SDL_BUTTON_X2:
+      message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+      flag = MK_XBUTTON2;
+      extra = 2;
+      break;
     default: return;
     }
     if (down)
       heldButtons |= flag;
     else
       heldButtons &= ~flag;
-    Emit(e.windowID, message, MouseKeyFlags() | (extra << 16), MakePointParam(e.x, e.y), e.timestamp);
+    Emit(e.windowID, message, MouseKeyFlags() | (extra << 16), MakePointParam(e.x, e.y),
+         e.timestamp);
   }
 
   void Wheel(const SDL_MouseWheelEvent& e)
@@ -231,7 +254,8 @@ struct MessageQueue::Translator
         return;
       remainder -= static_cast<float>(notches);
       const int delta = notches * WHEEL_DELTA;
-      const WPARAM wParam = MouseKeyFlags() | (static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16);
+      const WPARAM wParam =
+        MouseKeyFlags() | (static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16);
       Emit(e.windowID, message, wParam, where, e.timestamp);
     };
     emitAxis(y, wheelRemainderY, WM_MOUSEWHEEL);
@@ -262,16 +286,17 @@ struct MessageQueue::Translator
     case SDL_WINDOWEVENT_SHOWN: Emit(id, WM_SHOWWINDOW, 1, 0, e.timestamp); break;
     case SDL_WINDOWEVENT_HIDDEN: Emit(id, WM_SHOWWINDOW, 0, 0, e.timestamp); break;
     case SDL_WINDOWEVENT_EXPOSED: Emit(id, WM_PAINT, 0, 0, e.timestamp); break;
-    case SDL_WINDOWEVENT_MOVED: Emit(id, WM_MOVE, 0, MakePointParam(e.data1, e.data2), e.timestamp); break;
+    case SDL_WINDOWEVENT_MOVED:
+      Emit(id, WM_MOVE, 0, MakePointParam(e.data1, e.data2), e.timestamp);
+      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      sizes[id] = Size{ e.data1, e.data2 };
-      Emit(id, WM_SIZE, Maximized(id) ? SIZE_MAXIMIZED : SIZE_RESTORED, MakePointParam(e.data1, e.data2),
-           e.timestamp);
+      sizes[id] = Size{e.data1, e.data2};
+      Emit(id, WM_SIZE, Maximized(id) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+           MakePointParam(e.data1, e.data2), e.timestamp);
       break;
     case SDL_WINDOWEVENT_MINIMIZED: Emit(id, WM_SIZE, SIZE_MINIMIZED, 0, e.timestamp); break;
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_RESTORED:
-    {
+    case SDL_WINDOWEVENT_RESTORED: {
       const Size size = CurrentSize(id);
       Emit(id, WM_SIZE, e.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
            MakePointParam(size.width, size.height), e.timestamp);
@@ -298,7 +323,10 @@ MessageQueue::MessageQueue() : m_Translator(std::make_unique<Translator>(m_Messa
     throw std::runtime_error(std::string("The event system cannot be started: ") + SDL_GetError());
 }
 
-MessageQueue::~MessageQueue() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+MessageQueue::~MessageQueue()
+{
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
 
 void MessageQueue::Collect()
 {
@@ -316,7 +344,7 @@ bool MessageQueue::Peek(Message& message)
     if (!m_QuitPosted)
       return false;
     m_QuitPosted = false;
-    message = Message{ 0, WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, SDL_GetTicks() };
+    message = Message{0, WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, SDL_GetTicks()};
     return true;
   }
   message = m_Messages.front();

@@ -23,10 +23,22 @@ struct Message
 };
 
 // Word and byte helpers for packing message parameters.
-constexpr std::uint16_t LowWord(std::uintptr_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
-constexpr std::uint16_t HighWord(std::uintptr_t value) { return static_cast<std::uint16_t>((value >> 16) & 0xFFFF); }
-constexpr std::int16_t SignedLowWord(std::uintptr_t value) { return static_cast<std::int16_t>(LowWord(value)); }
-constexpr std::int16_t SignedHighWord(std::uintptr_t value) { return static_cast<std::int16_t>(HighWord(value)); }
+constexpr std::uint16_t LowWord(std::uintptr_t value)
+{
+  return static_cast<std::uint16_t>(value & 0xFFFF);
+}
+constexpr std::uint16_t HighWord(std::uintptr_t value)
+{
+  return static_cast<std::uint16_t>((value >> 16) & 0xFFFF);
+}
+constexpr std::int16_t SignedLowWord(std::uintptr_t value)
+{
+  return static_cast<std::int16_t>(LowWord(value));
+}
+constexpr std::int16_t SignedHighWord(std::uintptr_t value)
+{
+  return static_cast<std::int16_t>(HighWord(value));
+}
 constexpr std::uint32_t MakeLong(std::uint16_t low, std::uint16_t high)
 {
   return static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16);
@@ -35,7 +47,8 @@ constexpr std::uint32_t MakeLong(std::uint16_t low, std::uint16_t high)
 // each as 16-bit two's complement.
 constexpr LPARAM MakePointParam(int x, int y)
 {
-  return static_cast<LPARAM>(MakeLong(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)));
+  return static_cast<LPARAM>(
+    MakeLong(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)));
 }
 
 // Messages.
@@ -101,9 +114,9 @@ constexpr int WHEEL_DELTA = 120;
 // Bits of a key message's lParam: repeat count in bits 0-15, scan code in
 // bits 16-23, then these flags.
 constexpr LPARAM KF_EXTENDED_BIT = LPARAM(1) << 24;
-constexpr LPARAM KF_ALTDOWN_BIT = LPARAM(1) << 29;  // context code: Alt held
-constexpr LPARAM KF_REPEAT_BIT = LPARAM(1) << 30;   // previous key state: down
-constexpr LPARAM KF_UP_BIT = LPARAM(1) << 31;       // transition state: released
+constexpr LPARAM KF_ALTDOWN_BIT = LPARAM(1) << 29; // context code: Alt held
+constexpr LPARAM KF_REPEAT_BIT = LPARAM(1) << 30;  // previous key state: down
+constexpr LPARAM KF_UP_BIT = LPARAM(1) << 31;      // transition state: released
 
 // Virtual-key codes (0-255).
 constexpr int VK_LBUTTON = 0x01;

@@ -105,8 +105,7 @@ void Any::Release() noexcept
     if (m_Value && m_Type && m_Type->GetClassInfo())
       m_Type->GetClassInfo()->Delete(m_Value);
     break;
-  case Holding::Borrowed:
-    break;
+  case Holding::Borrowed: break;
   case Holding::Pointer:
     // The cell is part of this Any; the object it points to is not ours.
     break;

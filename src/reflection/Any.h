@@ -31,8 +31,7 @@ class Any
 {
   template <class T>
   using EnableValue = std::enable_if_t<!std::is_base_of_v<Any, std::decay_t<T>> &&
-                                       !std::is_pointer_v<std::decay_t<T>> &&
-                                       !std::is_array_v<T> &&
+                                       !std::is_pointer_v<std::decay_t<T>> && !std::is_array_v<T> &&
                                        !std::is_same_v<std::decay_t<T>, std::nullptr_t>>;
 
 public:
@@ -127,8 +126,7 @@ protected:
 
   // The built-in numbers an Any keeps in place.
   template <class T>
-  static constexpr bool kHeldInPlace =
-    std::is_arithmetic_v<T> && sizeof(T) <= 8 && alignof(T) <= 8;
+  static constexpr bool kHeldInPlace = std::is_arithmetic_v<T> && sizeof(T) <= 8 && alignof(T) <= 8;
 
   Any(Meta::Data* type, void* value, Holding holding) noexcept
     : m_Value(value), m_Type(type), m_Holding(holding)
@@ -140,10 +138,7 @@ protected:
   template <class T>
   void HoldCopy(const T& value);
   void HoldPointer(void* pointer) noexcept;
-  bool HoldsLocal() const
-  {
-    return m_Holding == Holding::Pointer || m_Holding == Holding::InPlace;
-  }
+  bool HoldsLocal() const { return m_Holding == Holding::Pointer || m_Holding == Holding::InPlace; }
 
   void* m_Value = nullptr;
   Meta::Data* m_Type = nullptr;

@@ -63,10 +63,7 @@ public:
       new (memory) T(*static_cast<const T*>(source));
   }
   bool IsCopyable() const override { return true; }
-  void* NewCopy(const void* source) const override
-  {
-    return new T(*static_cast<const T*>(source));
-  }
+  void* NewCopy(const void* source) const override { return new T(*static_cast<const T*>(source)); }
   void Delete(void* instance) const override { delete static_cast<T*>(instance); }
   void Destruct(void* instance) const override
   {

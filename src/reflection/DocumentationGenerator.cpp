@@ -66,8 +66,9 @@ void ResetDocumentationRequest()
 
 namespace Meta
 {
-const std::array<const char*, DocumentationGenerator::kGroupCount> DocumentationGenerator::kGroupNames = {
-  "Components", "Events", "Space Systems", "Systems", "Math", "Enumerations", "Other"};
+const std::array<const char*, DocumentationGenerator::kGroupCount>
+  DocumentationGenerator::kGroupNames = {"Components", "Events",       "Space Systems", "Systems",
+                                         "Math",       "Enumerations", "Other"};
 
 namespace
 {
@@ -175,7 +176,8 @@ void DocumentationGenerator::GroupTypes()
               [](const Data* a, const Data* b) { return a->GetName() < b->GetName(); });
 }
 
-std::string DocumentationGenerator::WriteGroupBlock(std::size_t group, const std::string& prefix) const
+std::string DocumentationGenerator::WriteGroupBlock(std::size_t group,
+                                                    const std::string& prefix) const
 {
   const std::string name = kGroupNames[group];
   std::string block = "<a href=\"" + prefix + name + ".html\"><u><b>" + name + "</b></u></a>\n";
@@ -385,7 +387,8 @@ std::string DocumentationGenerator::IndexPage() const
   ReplaceAll(page, "LISTCOMPONENTS", WriteGroupList(0, false, kPagesFolder));
   std::string groups = "<ul>\n";
   for (const char* group : kGroupNames)
-    groups += std::string("<li>") + "<a href=\"" + kPagesFolder + group + ".html\">" + group + "</a>" + "</li>\n";
+    groups += std::string("<li>") + "<a href=\"" + kPagesFolder + group + ".html\">" + group +
+              "</a>" + "</li>\n";
   groups += "</ul>\n";
   ReplaceAll(page, "<!--GROUPSTUFF-->", groups);
   return page;
@@ -398,14 +401,16 @@ void DocumentationGenerator::WriteFile(const std::string& path, const std::strin
     file << text;
 }
 
-void DocumentationGenerator::Write(const std::string& dataFolder, const std::string& documentationFolder)
+void DocumentationGenerator::Write(const std::string& dataFolder,
+                                   const std::string& documentationFolder)
 {
   const std::string pagesFolder = documentationFolder + kPagesFolder;
   std::error_code ignored;
   if (!documentationFolder.empty())
     std::filesystem::create_directories(documentationFolder, ignored);
   std::filesystem::create_directories(pagesFolder, ignored);
-  std::filesystem::copy_file(dataFolder + kTemplateFolder + "style.css", documentationFolder + "style.css",
+  std::filesystem::copy_file(dataFolder + kTemplateFolder + "style.css",
+                             documentationFolder + "style.css",
                              std::filesystem::copy_options::overwrite_existing, ignored);
 
   LoadTemplates(dataFolder);

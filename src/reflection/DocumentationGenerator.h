@@ -47,7 +47,8 @@ public:
   // The component types that a component type requires (by type name).
   using DependencyLookup = std::function<std::vector<std::string>(const std::string& typeName)>;
 
-  DocumentationGenerator(const Data::Registry& registry, const Roots& roots, DependencyLookup dependencies);
+  DocumentationGenerator(const Data::Registry& registry, const Roots& roots,
+                         DependencyLookup dependencies);
 
   // Writes the whole reference into `documentationFolder` (joined by plain
   // concatenation), reading the templates and the style sheet from
@@ -78,7 +79,8 @@ public:
   // the type's page.
   static std::string TypeLink(const Data& record, const std::string& prefix = std::string());
   // Replaces every occurrence, searching on after each inserted replacement.
-  static void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement);
+  static void ReplaceAll(std::string& text, const std::string& pattern,
+                         const std::string& replacement);
   // Reads a template: every line followed by "\n" (so a file ending with a
   // line break adds one more); empty when the file cannot be opened.
   static std::string ReadTemplate(const std::string& path);

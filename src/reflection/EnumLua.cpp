@@ -6,7 +6,8 @@
 int EnumLua::GetValue(const std::string& scopedName)
 {
   const std::size_t scope = scopedName.find("::");
-  const std::string enumName = scope == std::string::npos ? scopedName : scopedName.substr(0, scope);
+  const std::string enumName =
+    scope == std::string::npos ? scopedName : scopedName.substr(0, scope);
   return Meta::EnumMeta::GetEnum(enumName, scopedName);
 }
 

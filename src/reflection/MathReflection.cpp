@@ -196,16 +196,20 @@ void Meta::Register<Math::Color>(Meta::Data& record)
   r.Constructor<unsigned, unsigned, unsigned, unsigned>();
   r.Constructor<const Color&>();
   // The channels in 0..255 units, for scripts and files.
-  r.AddProperty(Meta::Property_class<Color, float, float>::Create("r", &Color::GetR255, &Color::SetR255))
+  r.AddProperty(
+     Meta::Property_class<Color, float, float>::Create("r", &Color::GetR255, &Color::SetR255))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Color, float, float>::Create("g", &Color::GetG255, &Color::SetG255))
+  r.AddProperty(
+     Meta::Property_class<Color, float, float>::Create("g", &Color::GetG255, &Color::SetG255))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Color, float, float>::Create("b", &Color::GetB255, &Color::SetB255))
+  r.AddProperty(
+     Meta::Property_class<Color, float, float>::Create("b", &Color::GetB255, &Color::SetB255))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<Color, float, float>::Create("a", &Color::GetA255, &Color::SetA255))
+  r.AddProperty(
+     Meta::Property_class<Color, float, float>::Create("a", &Color::GetA255, &Color::SetA255))
     .SetExpose()
     .SetSerialize();
   AddNanChecks(r);
@@ -253,10 +257,11 @@ void Meta::Register<Math::Quaternion>(Meta::Data& record)
   r.AddMethod("RotateVector", &Quaternion::RotateVector).SetExpose();
   r.AddMethod("operator==", &Quaternion::operator==).SetExpose();
   r.AddMethod("operator!=", &Quaternion::operator!=).SetExpose();
-  r.AddMethod("operator-",
-              static_cast<Quaternion (Quaternion::*)(const Quaternion&) const>(&Quaternion::operator-))
+  r.AddMethod("operator-", static_cast<Quaternion (Quaternion::*)(const Quaternion&) const>(
+                             &Quaternion::operator-))
     .SetExpose();
-  r.AddMethod("operator-()", static_cast<Quaternion (Quaternion::*)() const>(&Quaternion::operator-))
+  r.AddMethod("operator-()",
+              static_cast<Quaternion (Quaternion::*)() const>(&Quaternion::operator-))
     .SetExpose();
   r.AddMethod("operator+", &Quaternion::operator+).SetExpose();
   r.AddOverload<kTimesGroup>(
@@ -268,7 +273,8 @@ void Meta::Register<Math::Quaternion>(Meta::Data& record)
      static_cast<Vector3D (Quaternion::*)(const Vector3D&) const>(&Quaternion::operator*))
     .SetExpose();
   r.AddOverload<kTimesGroup>(
-     "operator*", static_cast<Point3D (Quaternion::*)(const Point3D&) const>(&Quaternion::operator*))
+     "operator*",
+     static_cast<Point3D (Quaternion::*)(const Point3D&) const>(&Quaternion::operator*))
     .SetExpose();
   r.AddMethod("operator=", kAssign<Quaternion>).SetExpose();
   r.AddStaticMethod("CreateFromEuler", &Quaternion::CreateFromEuler).SetExpose();

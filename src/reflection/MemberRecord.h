@@ -224,14 +224,15 @@ public:
   template <class R>
   void SetGetter(R (C::*function)() const)
   {
-    SetGetter(std::make_shared<Getter>([function](const C& object) { return (object.*function)(); }));
+    SetGetter(
+      std::make_shared<Getter>([function](const C& object) { return (object.*function)(); }));
   }
   // Replaces the setter by a member function of C (taking T or a reference to it).
   template <class A>
   void SetSetter(void (C::*function)(A))
   {
-    SetSetter(
-      std::make_shared<Setter>([function](C& object, const T& value) { (object.*function)(value); }));
+    SetSetter(std::make_shared<Setter>(
+      [function](C& object, const T& value) { (object.*function)(value); }));
   }
 
   std::uint32_t GetOffset() const { return m_Offset; }

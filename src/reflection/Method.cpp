@@ -83,15 +83,9 @@ bool Method::Accepts(const ArgumentProbe& arguments) const
     bool fits = false;
     switch (m_Kinds[i])
     {
-    case ParameterKind::Number:
-      fits = arguments.IsNumber(i);
-      break;
-    case ParameterKind::Boolean:
-      fits = arguments.IsBoolean(i);
-      break;
-    case ParameterKind::String:
-      fits = arguments.IsString(i);
-      break;
+    case ParameterKind::Number: fits = arguments.IsNumber(i); break;
+    case ParameterKind::Boolean: fits = arguments.IsBoolean(i); break;
+    case ParameterKind::String: fits = arguments.IsString(i); break;
     case ParameterKind::Object:
       fits = m_Parameters[i] && arguments.IsInstance(i, *m_Parameters[i]);
       break;
@@ -119,7 +113,7 @@ bool IsNumberRecord(const Data* type)
   if (!type)
     return false;
   static const Data* const numbers[] = {
-    &TypeOf<int>(),   &TypeOf<unsigned>(),       &TypeOf<float>(),          &TypeOf<double>(),
+    &TypeOf<int>(),   &TypeOf<unsigned>(),       &TypeOf<float>(),         &TypeOf<double>(),
     &TypeOf<short>(), &TypeOf<unsigned short>(), &TypeOf<unsigned char>(),
   };
   for (const Data* number : numbers)
@@ -169,7 +163,8 @@ bool AnyArgumentProbe::IsBoolean(std::size_t index) const
 bool AnyArgumentProbe::IsString(std::size_t index) const
 {
   const Data* type = TypeAt(index);
-  return type && (type == &TypeOf<std::string>() || type == &TypeOf<char>() || IsNumberRecord(type));
+  return type &&
+         (type == &TypeOf<std::string>() || type == &TypeOf<char>() || IsNumberRecord(type));
 }
 
 bool AnyArgumentProbe::IsInstance(std::size_t index, const Data& record) const

@@ -47,8 +47,7 @@ constexpr ParameterKind KindOf()
 template <class... Args>
 const std::vector<ParameterKind>& ParameterKinds()
 {
-  static Immortal<std::vector<ParameterKind>> kinds(
-    std::vector<ParameterKind>{KindOf<Args>()...});
+  static Immortal<std::vector<ParameterKind>> kinds(std::vector<ParameterKind>{KindOf<Args>()...});
   return kinds.Get();
 }
 
@@ -117,8 +116,7 @@ template <class... Args, std::size_t... I>
 int FirstUnreadable(const std::vector<Any*>& args, std::index_sequence<I...>)
 {
   int unreadable = -1;
-  ((unreadable < 0 && !Argument<Args>::Readable(args[I]) ? (unreadable = static_cast<int>(I))
-                                                         : 0),
+  ((unreadable < 0 && !Argument<Args>::Readable(args[I]) ? (unreadable = static_cast<int>(I)) : 0),
    ...);
   return unreadable;
 }
@@ -197,8 +195,7 @@ private:
 };
 
 template <class R, class C, class... Args>
-class MethodD_class
-  : public MemberMethod<R, C, R (C::*)(Args...), Args...>
+class MethodD_class : public MemberMethod<R, C, R (C::*)(Args...), Args...>
 {
 public:
   using Function = R (C::*)(Args...);
@@ -213,8 +210,7 @@ public:
 };
 
 template <class R, class C, class... Args>
-class MethodD_const_class
-  : public MemberMethod<R, C, R (C::*)(Args...) const, Args...>
+class MethodD_const_class : public MemberMethod<R, C, R (C::*)(Args...) const, Args...>
 {
 public:
   using Function = R (C::*)(Args...) const;
@@ -382,8 +378,9 @@ std::unique_ptr<MethodOverload_class<N, R, C, Args...>> MakeOverload(const std::
 }
 
 template <int N, class R, class C, class... Args>
-std::unique_ptr<MethodOverload_const_class<N, R, C, Args...>>
-MakeOverload(const std::string& name, R (C::*function)(Args...) const)
+std::unique_ptr<MethodOverload_const_class<N, R, C, Args...>> MakeOverload(const std::string& name,
+                                                                           R (C::*function)(Args...)
+                                                                             const)
 {
   return MethodOverload_const_class<N, R, C, Args...>::Create(name, function);
 }

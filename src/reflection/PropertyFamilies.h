@@ -160,8 +160,8 @@ public:
   }
   void Set(void*, const void*) const override
   {
-    EH_FATAL("This property is readonly! \nProperty: " + GetName() + "\nClass: " +
-             TypeOf<C>().GetName());
+    EH_FATAL("This property is readonly! \nProperty: " + GetName() +
+             "\nClass: " + TypeOf<C>().GetName());
   }
   void PushLua(lua_State* state, void* object) const override
   {
@@ -422,8 +422,8 @@ public:
   Any Get(void* object) const override { return PropertyDetail::MakeAny(Call(object)); }
   void Set(void*, const void*) const override
   {
-    EH_FATAL("This property is readonly! \nProperty: " + GetName() + "\nClass: " +
-             TypeOf<C>().GetName());
+    EH_FATAL("This property is readonly! \nProperty: " + GetName() +
+             "\nClass: " + TypeOf<C>().GetName());
   }
   void PushLua(lua_State* state, void* object) const override
   {

@@ -97,7 +97,8 @@ bool EditEnum(const char* label, const std::string& enumName, int& value)
     names.values.push_back(entry.second);
   }
   int chosen = current;
-  if (!ImGui::Combo(label, &chosen, &EnumItemText, &names, static_cast<int>(names.names.size()), 7) ||
+  if (!ImGui::Combo(label, &chosen, &EnumItemText, &names, static_cast<int>(names.names.size()),
+                    7) ||
       chosen < 0 || chosen == current)
     return false;
   value = names.values[static_cast<std::size_t>(chosen)];
@@ -108,14 +109,10 @@ bool EditFloats(const char* label, float* values, int count)
 {
   switch (count)
   {
-  case 2:
-    return ImGui::InputFloat2(label, values, kAllDigits);
-  case 3:
-    return ImGui::InputFloat3(label, values, kAllDigits);
-  case 4:
-    return ImGui::InputFloat4(label, values, kAllDigits);
-  default:
-    return false;
+  case 2: return ImGui::InputFloat2(label, values, kAllDigits);
+  case 3: return ImGui::InputFloat3(label, values, kAllDigits);
+  case 4: return ImGui::InputFloat4(label, values, kAllDigits);
+  default: return false;
   }
 }
 

@@ -118,9 +118,9 @@ struct ValueEdit<E, std::enable_if_t<std::is_enum_v<E>>>
 
 // Vectors and points: two, three or four float fields.
 template <class T>
-struct ValueEdit<T, std::enable_if_t<Util::ValueTraits::IsMath<T>::value &&
-                                     !std::is_same_v<T, Math::Color> &&
-                                     !std::is_same_v<T, Math::Quaternion>>>
+struct ValueEdit<
+  T, std::enable_if_t<Util::ValueTraits::IsMath<T>::value && !std::is_same_v<T, Math::Color> &&
+                      !std::is_same_v<T, Math::Quaternion>>>
 {
   static constexpr bool kHasWidget = true;
   static constexpr int kCount =
@@ -208,14 +208,15 @@ struct HasOwnEditor : std::false_type
 {
 };
 template <class T>
-struct HasOwnEditor<T, std::enable_if_t<std::is_convertible_v<
-                         decltype(std::declval<T&>().DisplayToEditor()), bool>>> : std::true_type
+struct HasOwnEditor<
+  T, std::enable_if_t<std::is_convertible_v<decltype(std::declval<T&>().DisplayToEditor()), bool>>>
+  : std::true_type
 {
 };
 
 template <class T>
-struct ValueEdit<T, std::enable_if_t<Util::KindOf<T>() == Util::ValueKind::Object &&
-                                     HasOwnEditor<T>::value>>
+struct ValueEdit<
+  T, std::enable_if_t<Util::KindOf<T>() == Util::ValueKind::Object && HasOwnEditor<T>::value>>
 {
   static constexpr bool kHasWidget = true;
   static bool Edit(const char*, T& value) { return value.DisplayToEditor(); }

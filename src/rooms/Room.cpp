@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -32,14 +32,10 @@ Math::Color TileColor(unsigned value)
 {
   switch (value)
   {
-  case Tile::Wall:
-    return Math::Color(1.0f, 0.0f, 0.0f, 1.0f);
-  case Tile::Floor:
-    return Math::Color(0.5f, 0.5f, 0.5f, 1.0f);
-  case Tile::Pit:
-    return Math::Color(0.0f, 1.0f, 0.0f, 1.0f);
-  default:
-    return Math::Color(0.0f, 0.0f, 1.0f, 1.0f);
+  case Tile::Wall: return Math::Color(1.0f, 0.0f, 0.0f, 1.0f);
+  case Tile::Floor: return Math::Color(0.5f, 0.5f, 0.5f, 1.0f);
+  case Tile::Pit: return Math::Color(0.0f, 1.0f, 0.0f, 1.0f);
+  default: return Math::Color(0.0f, 0.0f, 1.0f, 1.0f);
   }
 }
 
@@ -241,8 +237,8 @@ void Room::SetFloorFromRect(float a, float b, unsigned width, unsigned height, i
 
 void Room::VisitRayCell(int c, int r, RoomRay& ray) const
 {
-  const int tile = (c >= 0 && r >= 0) ? FloorType(static_cast<unsigned>(c), static_cast<unsigned>(r))
-                                      : Tile::Wall;
+  const int tile =
+    (c >= 0 && r >= 0) ? FloorType(static_cast<unsigned>(c), static_cast<unsigned>(r)) : Tile::Wall;
   if (c >= 1 && r >= 1 && tile != Tile::Wall)
   {
     if (tile == Tile::Pit && !ray.m_FoundWall)
@@ -338,8 +334,8 @@ void Room::SetObjects(const ObjectData& objects)
     if (!object || std::find(taken.begin(), taken.end(), object) != taken.end())
       continue;
     const bool mine = std::find(m_Objects.begin(), m_Objects.end(), object) != m_Objects.end();
-    const bool ownedElsewhere = !mine && (object->GetSpace() != nullptr ||
-                                          RoomManager::Get().OwningRoom(object) != nullptr);
+    const bool ownedElsewhere =
+      !mine && (object->GetSpace() != nullptr || RoomManager::Get().OwningRoom(object) != nullptr);
     taken.push_back(ownedElsewhere ? object->Clone().release() : object);
   }
   for (GameObject* old : m_Objects)
@@ -408,7 +404,8 @@ GameObject* Room::AddRandomizedObject(GameObject* source)
 template <>
 void Meta::Register<Room>(Meta::Data& record)
 {
-  Meta::Registrar<Room> r(record, "Room", Meta::DerivedClassInfoNoCopyConstructor<Room>::Instance());
+  Meta::Registrar<Room> r(record, "Room",
+                          Meta::DerivedClassInfoNoCopyConstructor<Room>::Instance());
   r.ValueHandler();
   r.Category("Rooms");
   r.AddMember("m_GridSize", &Room::m_GridSize).SetSerialize();

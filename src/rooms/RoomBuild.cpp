@@ -97,8 +97,8 @@ public:
         continue;
       const WallInfo w = RoomRectangles::ExtendToBorder(rectangle, m_Columns, m_Rows);
       auto* transform = object->GetComponent<Transform>();
-      transform->m_Scale = Math::Vector3D((w.maxX - w.minX) * m_GridSize.x, height,
-                                          (w.maxY - w.minY) * m_GridSize.y);
+      transform->m_Scale =
+        Math::Vector3D((w.maxX - w.minX) * m_GridSize.x, height, (w.maxY - w.minY) * m_GridSize.y);
       transform->m_Position =
         Math::Point3D((w.minX + w.maxX - 1) * 0.5f * m_GridSize.x + m_OriginX, centre,
                       (w.minY + w.maxY - 1) * 0.5f * m_GridSize.y + m_OriginZ);
@@ -115,8 +115,8 @@ public:
     if (!object)
       return;
     auto* transform = object->GetComponent<Transform>();
-    transform->m_Scale = Math::Vector3D(m_Columns * m_GridSize.x, kFloorPlaneThickness,
-                                        m_Rows * m_GridSize.y);
+    transform->m_Scale =
+      Math::Vector3D(m_Columns * m_GridSize.x, kFloorPlaneThickness, m_Rows * m_GridSize.y);
     transform->m_Position = Math::Point3D(0.0f, -0.5f * kFloorPlaneThickness, 0.0f);
     if (auto* plane = object->GetComponent<ColliderPlane>())
     {

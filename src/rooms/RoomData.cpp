@@ -101,7 +101,7 @@ void ValueText<RoomData, ValueKind::Object>::Read(Serializer& serializer, RoomDa
 }
 
 void ValueText<ObjectData, ValueKind::Object>::Write(Serializer& serializer,
-                                                    const ObjectData& value)
+                                                     const ObjectData& value)
 {
   std::ostream& out = serializer.stream;
   const Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
@@ -155,8 +155,8 @@ void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, Obje
     {
       if (!RemoveFileErrors())
         EH_ROOM_REPORT(false,
-                       "Archetype with the name " + word + " does not exist! \nFile: " +
-                         serializer.fileName,
+                       "Archetype with the name " + word +
+                         " does not exist! \nFile: " + serializer.fileName,
                        "ReadStream", "Room", 2964);
       serializer.SkipValue();
       continue;

@@ -109,8 +109,9 @@ const RoomEditorHooks& RoomManager::GetEditorHooks()
 void RoomManager::Initialize()
 {
   FileWatcher& watcher = FileWatcher::Get();
-  watcher.AddFile(Util::File::GetDataDirectory() + kBiomeFile, true,
-                  [this](const std::string& path) { LoadBiomes(path); }, this);
+  watcher.AddFile(
+    Util::File::GetDataDirectory() + kBiomeFile, true,
+    [this](const std::string& path) { LoadBiomes(path); }, this);
   if (!m_Biomes.empty())
     m_CurrentBiome = m_Biomes.begin()->first;
 
@@ -119,7 +120,8 @@ void RoomManager::Initialize()
   Util::GetFilesInDirectory(folder, files, true);
   Util::FilterFiles(files, kRoomExtension, files);
   for (const std::string& path : files)
-    watcher.AddFile(path, true, [this](const std::string& file) { LoadRoom(file); }, this);
+    watcher.AddFile(
+      path, true, [this](const std::string& file) { LoadRoom(file); }, this);
 
   if (!m_Rooms.empty() && m_Rooms.front())
   {
@@ -222,8 +224,8 @@ void RoomManager::SetCurrentRoom(const std::string& name)
   Room* room = GetRoom(name);
   if (!room)
   {
-    EH_ROOM_REPORT(true, "The room \"" + name + "\" doesn't exist!",
-                   "RoomManager::SetCurrentRoom", "RoomManager", 203);
+    EH_ROOM_REPORT(true, "The room \"" + name + "\" doesn't exist!", "RoomManager::SetCurrentRoom",
+                   "RoomManager", 203);
     return;
   }
   if (Hooks().clearHistory)
@@ -298,8 +300,8 @@ bool RoomManager::NewRoom(const std::string& name)
       return false;
     }
   }
-  FileWatcher::Get().AddFile(path, true, [this](const std::string& file) { LoadRoom(file); },
-                             this);
+  FileWatcher::Get().AddFile(
+    path, true, [this](const std::string& file) { LoadRoom(file); }, this);
   return m_RoomIndex.count(name) != 0;
 }
 
@@ -317,8 +319,8 @@ bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& new
     EH_WARNING("Copy room: " + sourcePath + " could not be copied to " + target);
     return false;
   }
-  FileWatcher::Get().AddFile(target, true, [this](const std::string& file) { LoadRoom(file); },
-                             this);
+  FileWatcher::Get().AddFile(
+    target, true, [this](const std::string& file) { LoadRoom(file); }, this);
   return m_RoomIndex.count(newName) != 0;
 }
 
@@ -459,7 +461,8 @@ std::vector<Room*> RoomManager::NearestRooms(bool bossRooms, bool skipRecent) co
   {
     if (!room || room->m_BossRoom != bossRooms)
       continue;
-    if (skipRecent && std::find(m_RecentRooms.begin(), m_RecentRooms.end(), room) != m_RecentRooms.end())
+    if (skipRecent &&
+        std::find(m_RecentRooms.begin(), m_RecentRooms.end(), room) != m_RecentRooms.end())
       continue;
     const float distance = std::fabs(m_Difficulty - room->m_Difficulty);
     if (!(distance <= best))
@@ -489,7 +492,8 @@ void RoomManager::PickRoom()
   }
   if (candidates.empty())
   {
-    EH_WARNING("PickRoom: the catalogue holds no room that is not a boss room; the current room stays");
+    EH_WARNING(
+      "PickRoom: the catalogue holds no room that is not a boss room; the current room stays");
     return;
   }
   m_CurrentRoom = candidates[DrawIndex(candidates.size())];
@@ -513,8 +517,9 @@ void RoomManager::PickRandomRoom()
 {
   if (m_Rooms.size() == 1)
     return;
-  const bool another = std::any_of(m_Rooms.begin(), m_Rooms.end(),
-                                   [this](const Room* room) { return room && room != m_CurrentRoom; });
+  const bool another = std::any_of(m_Rooms.begin(), m_Rooms.end(), [this](const Room* room) {
+    return room && room != m_CurrentRoom;
+  });
   if (!another)
   {
     EH_WARNING("PickRandomRoom: the catalogue holds no other room; the current room stays");
@@ -592,9 +597,10 @@ void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentD
     if (!room)
       continue;
     const std::vector<GameObject*>& prototypes = room->GetPrototypes();
-    const bool uses = std::any_of(prototypes.begin(), prototypes.end(), [id](const GameObject* object) {
-      return object && object->GetArchetype() == id;
-    });
+    const bool uses =
+      std::any_of(prototypes.begin(), prototypes.end(), [id](const GameObject* object) {
+        return object && object->GetArchetype() == id;
+      });
     if (!uses)
       continue;
     for (GameObject* object : prototypes)
@@ -707,10 +713,9 @@ void RoomManager::AddSelectedObject(GameObject* object, unsigned index)
 
 bool RoomManager::IsSelected(const GameObject* object) const
 {
-  return std::any_of(m_Selection.begin(), m_Selection.end(),
-                     [object](const std::pair<GameObject*, unsigned>& entry) {
-                       return entry.first == object;
-                     });
+  return std::any_of(
+    m_Selection.begin(), m_Selection.end(),
+    [object](const std::pair<GameObject*, unsigned>& entry) { return entry.first == object; });
 }
 
 void RoomManager::MoveEditorObjects(const Math::Vector3D& offset)

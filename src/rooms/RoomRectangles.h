@@ -17,8 +17,8 @@ struct WallInfo
 
   bool operator==(const WallInfo& other) const
   {
-    return minX == other.minX && maxX == other.maxX && minY == other.minY &&
-           maxY == other.maxY && active == other.active;
+    return minX == other.minX && maxX == other.maxX && minY == other.minY && maxY == other.maxY &&
+           active == other.active;
   }
 };
 

@@ -27,8 +27,8 @@ public:
   using Method::Invoke;
 
   MethodD_crosscall(const std::string& name, Function function)
-    : Method(name, &TypeOf<R>(), Detail::ParameterRecords<State>(),
-             Detail::ParameterKinds<State>(), false),
+    : Method(name, &TypeOf<R>(), Detail::ParameterRecords<State>(), Detail::ParameterKinds<State>(),
+             false),
       m_Function(std::move(function))
   {
   }

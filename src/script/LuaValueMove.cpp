@@ -45,28 +45,17 @@ public:
     luaL_checkstack(m_To, 4, "value too deep to move");
     switch (lua_type(m_From, index))
     {
-    case LUA_TBOOLEAN:
-      lua_pushboolean(m_To, lua_toboolean(m_From, index));
-      break;
-    case LUA_TNUMBER:
-      lua_pushnumber(m_To, lua_tonumber(m_From, index));
-      break;
-    case LUA_TSTRING:
-    {
+    case LUA_TBOOLEAN: lua_pushboolean(m_To, lua_toboolean(m_From, index)); break;
+    case LUA_TNUMBER: lua_pushnumber(m_To, lua_tonumber(m_From, index)); break;
+    case LUA_TSTRING: {
       std::size_t length = 0;
       const char* text = lua_tolstring(m_From, index, &length);
       lua_pushlstring(m_To, text, length);
       break;
     }
-    case LUA_TLIGHTUSERDATA:
-      lua_pushlightuserdata(m_To, lua_touserdata(m_From, index));
-      break;
-    case LUA_TTABLE:
-      PushTable(index);
-      break;
-    case LUA_TUSERDATA:
-      PushObject(index);
-      break;
+    case LUA_TLIGHTUSERDATA: lua_pushlightuserdata(m_To, lua_touserdata(m_From, index)); break;
+    case LUA_TTABLE: PushTable(index); break;
+    case LUA_TUSERDATA: PushObject(index); break;
     default:
       // nil, functions and threads do not cross.
       lua_pushnil(m_To);

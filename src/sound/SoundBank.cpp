@@ -43,7 +43,8 @@ public:
     {
       const std::string name = Word();
       if (name != "Events" || seen)
-        return Fail(name.empty() ? "an entry name is missing" : "unexpected entry \"" + name + "\"");
+        return Fail(name.empty() ? "an entry name is missing"
+                                 : "unexpected entry \"" + name + "\"");
       seen = true;
       if (!ReadList(events, &BankReader::ReadEvent))
         return false;
@@ -180,8 +181,9 @@ private:
   {
     Peek();
     std::string word;
-    for (int c = m_Stream.peek(); c != std::char_traits<char>::eof() && !Util::Serializer::IsBlank(c) &&
-                                  c != '{' && c != '}' && c != ',' && c != '"';
+    for (int c = m_Stream.peek();
+         c != std::char_traits<char>::eof() && !Util::Serializer::IsBlank(c) && c != '{' &&
+         c != '}' && c != ',' && c != '"';
          c = m_Stream.peek())
       word += static_cast<char>(m_Stream.get());
     m_Stream.clear();
@@ -192,7 +194,8 @@ private:
   {
     m_Stream.clear();
     const auto at = static_cast<std::size_t>(std::max<std::streamoff>(m_Stream.tellg(), 0));
-    const auto line = 1 + std::count(m_Text.begin(), m_Text.begin() + std::min(at, m_Text.size()), '\n');
+    const auto line =
+      1 + std::count(m_Text.begin(), m_Text.begin() + std::min(at, m_Text.size()), '\n');
     m_Problem = "line " + std::to_string(line) + ": " + what;
     return false;
   }
@@ -225,7 +228,8 @@ std::string Folder(const std::string& fileName)
 }
 }
 
-bool ReadSoundBank(const std::string& fileName, std::vector<EventDefinition>& events, std::string& problem)
+bool ReadSoundBank(const std::string& fileName, std::vector<EventDefinition>& events,
+                   std::string& problem)
 {
   std::ifstream file(fileName, std::ios::binary);
   if (!file)
@@ -276,8 +280,8 @@ bool ReadSoundBank(const std::string& fileName, std::vector<EventDefinition>& ev
       parameter.defaultValue = parameterDesc.m_Default;
       if (!ToDrive(parameterDesc.m_Drives, parameter.drives))
       {
-        problem = "the parameter \"" + parameter.name + "\" of \"" + desc.m_Path +
-                  "\" drives \"" + parameterDesc.m_Drives + "\" (\"Volume\", \"Pitch\" or \"None\")";
+        problem = "the parameter \"" + parameter.name + "\" of \"" + desc.m_Path + "\" drives \"" +
+                  parameterDesc.m_Drives + "\" (\"Volume\", \"Pitch\" or \"None\")";
         return false;
       }
       event.parameters.push_back(parameter);

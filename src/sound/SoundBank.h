@@ -61,5 +61,5 @@ public:
 // Entries that are left out keep their defaults.  On success the events come
 // back with their files made full paths; otherwise `problem` tells what is
 // wrong (and where) and nothing is returned.
-bool ReadSoundBank(const std::string& fileName, std::vector<Platform::Audio::EventDefinition>& events,
-                   std::string& problem);
+bool ReadSoundBank(const std::string& fileName,
+                   std::vector<Platform::Audio::EventDefinition>& events, std::string& problem);

@@ -1,8 +1,8 @@
 #include "sound/SoundInstance.h"
 
+#include "core/Immortal.h"
 #include "engine/Space.h"
 #include "platform/Audio.h"
-#include "core/Immortal.h"
 #include "reflection/Registrar.h"
 #include "sound/SoundSpace.h"
 #include "sound/SoundSystem.h"

@@ -292,7 +292,8 @@ void SoundSpace::OnWindowFocus(Event* event)
   PauseInstances(m_Effects, false);
 }
 
-void SoundSpace::SetMusicInstanceParameter(const std::string& track, const char* parameter, float value)
+void SoundSpace::SetMusicInstanceParameter(const std::string& track, const char* parameter,
+                                           float value)
 {
   if (SoundInstance* instance = FindTrack(track))
     instance->SetParameter(parameter, value);
@@ -340,14 +341,16 @@ void Meta::Register<SoundSpace>(Meta::Data& record)
   r.Description("An interface to the sound system for the space");
   r.Parent<System>();
   r.AddMethod("PlayMusic", &SoundSpace::PlayMusic).SetExpose();
-  r.AddOverload<0>("PlayEffect",
-                   static_cast<unsigned (SoundSpace::*)(const std::string&)>(&SoundSpace::PlayEffect))
-    .SetExpose();
-  r.AddOverload<0>("PlayEffect", static_cast<unsigned (SoundSpace::*)(const std::string&, unsigned)>(
+  r.AddOverload<0>("PlayEffect", static_cast<unsigned (SoundSpace::*)(const std::string&)>(
                                    &SoundSpace::PlayEffect))
     .SetExpose();
+  r.AddOverload<0>(
+     "PlayEffect",
+     static_cast<unsigned (SoundSpace::*)(const std::string&, unsigned)>(&SoundSpace::PlayEffect))
+    .SetExpose();
   r.AddMethod("StopEffect", &SoundSpace::StopEffect).SetExpose();
-  r.AddMethod("RemoveAllSoundEffectInstances", &SoundSpace::RemoveAllSoundEffectInstances).SetExpose();
+  r.AddMethod("RemoveAllSoundEffectInstances", &SoundSpace::RemoveAllSoundEffectInstances)
+    .SetExpose();
   r.AddMethod("RemoveLoopingTrack", &SoundSpace::RemoveLoopingTrack).SetExpose();
   r.AddMethod("RemoveAllLoopingTracks", &SoundSpace::RemoveAllLoopingTracks).SetExpose();
   r.AddMethod("ToggleLoopTrackPause", &SoundSpace::ToggleLoopTrackPause).SetExpose();

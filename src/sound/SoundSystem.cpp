@@ -3,8 +3,8 @@
 #include "core/CommandLineOptions.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
-#include "engine/Settings.h"
 #include "core/SingleInstance.h"
+#include "engine/Settings.h"
 #include "platform/Audio.h"
 #include "reflection/Registrar.h"
 #include "sound/SoundBank.h"
@@ -21,7 +21,7 @@ Engine::SingleInstance<SoundSystem> g_Instance;
 // The live-update flag of the library's initialisation.
 constexpr unsigned kLiveUpdateFlag = 1;
 constexpr int kVoices = 32;
-constexpr std::size_t kPathPrefixLength = 7;  // "event:/"
+constexpr std::size_t kPathPrefixLength = 7; // "event:/"
 constexpr int kPathBufferSize = 1024;
 }
 
@@ -71,7 +71,7 @@ void SoundSystem::OnFmodOption(const char*)
 
 float SoundSystem::ClampVolume(float value)
 {
-  if (!(value > 0.0f))  // also a value that is not a number
+  if (!(value > 0.0f)) // also a value that is not a number
     return 0.0f;
   return std::min(value, 1.0f);
 }
@@ -126,7 +126,8 @@ void SoundSystem::LoadBankEvents()
     int length = 0;
     descriptions[static_cast<std::size_t>(i)]->GetPath(path, kPathBufferSize, &length);
     const std::string text(path);
-    const std::string name = text.size() > kPathPrefixLength ? text.substr(kPathPrefixLength) : std::string();
+    const std::string name =
+      text.size() > kPathPrefixLength ? text.substr(kPathPrefixLength) : std::string();
     // A later bank's event of the same name wins.
     m_Events[name] = descriptions[static_cast<std::size_t>(i)];
   }
@@ -215,8 +216,9 @@ void Meta::Register<SoundSystem>(Meta::Data& record)
                   "MusicVolume", &SoundSystem::GetMusicVolume, &SoundSystem::ApplyMusicVolume))
     .SetExpose()
     .SetSerialize();
-  r.AddProperty(Meta::Property_class<SoundSystem, float, const float&>::Create(
-                  "EffectsVolume", &SoundSystem::GetEffectsVolume, &SoundSystem::ApplyEffectsVolume))
+  r
+    .AddProperty(Meta::Property_class<SoundSystem, float, const float&>::Create(
+      "EffectsVolume", &SoundSystem::GetEffectsVolume, &SoundSystem::ApplyEffectsVolume))
     .SetExpose()
     .SetSerialize();
   r.AddProperty(Meta::Property_class<SoundSystem, bool, const bool&>::Create(

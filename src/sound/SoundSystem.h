@@ -78,7 +78,10 @@ public:
 
   unsigned GetStudioFlags() const { return m_StudioFlags; }
   // The event table: null marks a name that was asked for and is no event.
-  const std::map<std::string, Platform::Audio::EventDescription*>& GetEvents() const { return m_Events; }
+  const std::map<std::string, Platform::Audio::EventDescription*>& GetEvents() const
+  {
+    return m_Events;
+  }
   const std::vector<SoundSpace*>& GetSpaces() const { return m_Spaces; }
   // The sound library; null before Initialize.
   Platform::Audio::System* GetAudio() const { return m_Audio.get(); }

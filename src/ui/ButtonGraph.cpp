@@ -375,7 +375,7 @@ void ButtonGraph::Navigate(const Math::Vector2D& pushed, unsigned player)
 namespace Util
 {
 void ValueText<ButtonGraphInfo, ValueKind::Object>::Write(Serializer& serializer,
-                                                           const ButtonGraphInfo& value)
+                                                          const ButtonGraphInfo& value)
 {
   serializer.stream << "{ ";
   serializer.WriteString(value.From);

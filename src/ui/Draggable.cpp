@@ -122,8 +122,7 @@ void Draggable::Update(float)
     {
     case DragState::Idle:
     case DragState::Released: m_state = DragState::Pressed; break;
-    case DragState::Pressed:
-    {
+    case DragState::Pressed: {
       m_state = DragState::Dragging;
       const Math::Point2D corner = m_transform->GetPosition();
       m_grabOffset = Math::Vector2D(corner.x - mouse.x, corner.y - mouse.y);

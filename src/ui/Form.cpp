@@ -213,12 +213,12 @@ void Meta::Register<Form>(Meta::Data& record)
   Component::RegisterComponentType<Form>("Form", &record);
   Component::AddDependency("Form", "PivotTransform");
   Meta::TypeOf<GameObject>()
-    .AddProperty(Meta::Property_get_class<GameObject, Form*>::Create(
-      "Form", &GameObject::GetComponent<Form>))
+    .AddProperty(
+      Meta::Property_get_class<GameObject, Form*>::Create("Form", &GameObject::GetComponent<Form>))
     .SetExpose();
   r.Comment("A disabled form hides its background and its children.");
-  r.AddProperty(Meta::Property_class<Form, bool, const bool&>::Create(
-                  "Disabled", &Form::IsDisabled, &Form::SetDisabled))
+  r.AddProperty(Meta::Property_class<Form, bool, const bool&>::Create("Disabled", &Form::IsDisabled,
+                                                                      &Form::SetDisabled))
     .SetExpose();
   r.Comment("The archetype names of the children, in order.");
   r.AddMember(

@@ -320,8 +320,8 @@ void Meta::Register<Panel>(Meta::Data& record)
     .SetExpose()
     .SetSerialize();
   r.Comment("The archetype names of the children, in stacking order.");
-  r.AddMember(Meta::MemberD_class<Panel, std::vector<std::string>>::Create("Objects",
-                                                                           &Panel::m_Objects))
+  r.AddMember(
+     Meta::MemberD_class<Panel, std::vector<std::string>>::Create("Objects", &Panel::m_Objects))
     .SetSerialize();
   r.AddMethod("GetGameObject", &Panel::GetGameObject).SetExpose();
   r.AddMethod("UpdateChildren", &Panel::UpdateChildren).SetExpose();

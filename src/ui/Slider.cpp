@@ -237,8 +237,8 @@ void Slider::UpdateChildren()
   const float range = maxX - minX;
 
   const Math::Point2D mouse = Graphics::PointerPosition();
-  if (Graphics::PointerHeld() && m_transform->Contains(mouse) &&
-      !knob->Contains(mouse) && !draggable->IsHeld())
+  if (Graphics::PointerHeld() && m_transform->Contains(mouse) && !knob->Contains(mouse) &&
+      !draggable->IsHeld())
   {
     float x = mouse.x - 0.5f * knob->GetSize().x;
     if (minX > x)
@@ -413,7 +413,8 @@ void Meta::Register<Slider>(Meta::Data& record)
 {
   Meta::Registrar<Slider> r(record, "Slider");
   r.ValueHandler();
-  r.Description("A horizontal value slider from 0 to 1 with a draggable knob and optional notches.");
+  r.Description(
+    "A horizontal value slider from 0 to 1 with a draggable knob and optional notches.");
   r.Parent<Component>();
   Component::RegisterComponentType<Slider>("Slider", &record);
   Component::AddDependency("Slider", "PivotTransform");

@@ -159,8 +159,9 @@ TEST(ClipStep, InterpolationIsCatmullRomForTranslationsAndSlerpForRotations)
     float x;
   };
   // At u = 0.25 the spline runs through P0 = P1 = 0, P2 = 10, P3 = 20 at s = 0.5.
-  for (const Case& c : {Case{0.0f, 0.0f}, Case{0.25f, 4.375f}, Case{0.5f, 10.0f}, Case{0.75f, 15.625f},
-                        Case{1.0f, 20.0f}, Case{1.5f, 20.0f}, Case{-0.25f, 0.625f}})
+  for (const Case& c :
+       {Case{0.0f, 0.0f}, Case{0.25f, 4.375f}, Case{0.5f, 10.0f}, Case{0.75f, 15.625f},
+        Case{1.0f, 20.0f}, Case{1.5f, 20.0f}, Case{-0.25f, 0.625f}})
   {
     SCOPED_TRACE(c.u);
     Math::Point3D t;
@@ -184,8 +185,8 @@ TEST(ClipStep, DegenerateTracksHoldAKeyOrDriveNothing)
   const std::vector<Keyframe> sameTimes{Key(0.5f, 1.0f), Key(0.5f, 2.0f), Key(0.5f, 3.0f)};
   LocalAnimation animation;
   animation.m_Duration = 1.0f;
-  animation.m_Bindings = {TrackBinding{&one, 0}, TrackBinding{&none, 1}, TrackBinding{&sameTimes, 2},
-                          TrackBinding{&one, 7}};
+  animation.m_Bindings = {TrackBinding{&one, 0}, TrackBinding{&none, 1},
+                          TrackBinding{&sameTimes, 2}, TrackBinding{&one, 7}};
   for (float dt : {0.0f, 0.2f, 0.5f})
   {
     Pose pose(3);
@@ -195,7 +196,8 @@ TEST(ClipStep, DegenerateTracksHoldAKeyOrDriveNothing)
     EXPECT_FALSE(pose[1].touched) << "no keys drive nothing";
     ASSERT_EQ(pose[2].samples.size(), 1u);
     const PoseSample& s = pose[2].samples[0];
-    EXPECT_TRUE(std::isfinite(s.translation.x) && std::isfinite(s.rotation.x) && std::isfinite(s.rotation.w));
+    EXPECT_TRUE(std::isfinite(s.translation.x) && std::isfinite(s.rotation.x) &&
+                std::isfinite(s.rotation.w));
   }
   // Before the equal times the segment of no length gives its later key.
   Math::Point3D t;

@@ -73,7 +73,8 @@ Graphics::Model& ChainModel(const std::string& name, size_t count)
   for (uint32_t i = 0; i < count; ++i)
     idle.tracks.push_back(AnimationTrack{i, {Key(0.0f, {0.0f, i == 0 ? 0.0f : 1.0f, 0.0f})}});
   AnimationClip walk{"walk", {}};
-  walk.tracks.push_back(AnimationTrack{1, {Key(0.0f, {0, 0, 0}), Key(0.5f, {10, 0, 0}), Key(1.0f, {20, 0, 0})}});
+  walk.tracks.push_back(
+    AnimationTrack{1, {Key(0.0f, {0, 0, 0}), Key(0.5f, {10, 0, 0}), Key(1.0f, {20, 0, 0})}});
   walk.tracks.push_back(AnimationTrack{static_cast<uint32_t>(count + 3), {Key(0.0f, {5, 5, 5})}});
   skeleton.m_Clips = {idle, walk};
   skeleton.PoseBindPose();
@@ -105,7 +106,8 @@ public:
       object->AddComponent(std::move(component));
     return m_Space->AddObject(std::move(object), true);
   }
-  GameObject* AddSkinned(const std::string& model, bool animated = true, const Math::Point3D& position = {})
+  GameObject* AddSkinned(const std::string& model, bool animated = true,
+                         const Math::Point3D& position = {})
   {
     std::vector<std::unique_ptr<Component>> components;
     auto mesh = std::make_unique<SkinnedMesh>();
@@ -159,7 +161,8 @@ TEST(SkinnedMesh, ATenBoneModelFills523RowsWithIdentitiesPastItsBones)
 
   // Bone 4 moved 2 along x from its bind placement.
   Bone& moved = mesh.GetBones()[4];
-  moved.m_GlobalMatrix = Math::MatrixMultiply(moved.m_GlobalMatrix, Math::MatrixTranslation({2, 0, 0}));
+  moved.m_GlobalMatrix =
+    Math::MatrixMultiply(moved.m_GlobalMatrix, Math::MatrixTranslation({2, 0, 0}));
   std::vector<std::array<float, 4>> rows;
   ASSERT_EQ(mesh.AppendRows(Math::MatrixTranslation({1, 2, 3}), rows), 523u);
   ASSERT_EQ(rows.size(), 523u);
@@ -239,7 +242,8 @@ TEST(Animation, PlayRemoveAndCrossFadeByName)
   LocalAnimation* missing = animation.Play("fly", 1.0f);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not find animation fly!\n");
   ASSERT_NE(missing, nullptr);
-  EXPECT_EQ(missing->Loop(true)->SetTime(0.5f), missing) << "a detached animation takes chained calls";
+  EXPECT_EQ(missing->Loop(true)->SetTime(0.5f), missing)
+    << "a detached animation takes chained calls";
   EXPECT_TRUE(animation.GetLocalAnimations().empty());
 
   LocalAnimation* walk = animation.Play("walk", 1.0f);
@@ -275,7 +279,8 @@ TEST(Animation, ChangingTheModelRestartsTheAnimation)
   MeshOf(object).SetModel("chain5");
   scene.GetSpace().Update(0.1f);
   EXPECT_EQ(MeshOf(object).GetBones().size(), 5u);
-  EXPECT_TRUE(AnimationOf(object).GetLocalAnimations().empty()) << "handles are gone after MeshChanged";
+  EXPECT_TRUE(AnimationOf(object).GetLocalAnimations().empty())
+    << "handles are gone after MeshChanged";
   EXPECT_EQ(AnimationOf(object).GetBasePose().size(), 5u);
   EXPECT_EQ(AnimationOf(other).GetLocalAnimations().size(), 1u) << "other objects hear nothing";
   // Bindings past the skeleton (the walk's extra track) are skipped.

@@ -37,7 +37,8 @@ void RegisterTracker()
   static const bool registered = [] {
     Meta::Registrar<Tracker> r(Meta::TypeOf<Tracker>(), "Tracker");
     r.Parent<Component>();
-    r.AddMember(Meta::MemberD_class<Tracker, int>::Create("m_Value", &Tracker::m_Value)).SetSerialize();
+    r.AddMember(Meta::MemberD_class<Tracker, int>::Create("m_Value", &Tracker::m_Value))
+      .SetSerialize();
     r.AddMember(Meta::MemberD_class<Tracker, float>::Create("m_Speed", &Tracker::m_Speed))
       .SetSerialize();
     Component::RegisterComponentType<Tracker>("Tracker", &Meta::TypeOf<Tracker>());
@@ -104,7 +105,10 @@ TEST_F(ObjectDiff, AnObjectIsWrittenAsWhatDiffersFromItsArchetype)
     {"equal to its archetype", [](GameObject&) {}, ""},
     {"lost a component", [](GameObject& o) { o.RemoveComponent(o.GetComponent<Hierarchy>()); },
      "~Hierarchy\n{\n}\n"},
-    {"moved", [](GameObject& o) { o.GetComponent<Transform>()->m_Position = {4, 4, 4}; },
+    {"moved",
+     [](GameObject& o) {
+       o.GetComponent<Transform>()->m_Position = {4, 4, 4};
+     },
      "Transform \n{\n  Position { 4 4 4 }\n}\n"},
     {"gained a default component",
      [](GameObject& o) { o.AddComponentUninitialized(std::make_unique<Tracker>()); },

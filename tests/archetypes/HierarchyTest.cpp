@@ -156,8 +156,9 @@ TEST_F(HierarchyTest, NamesThatWouldBreakTheTreeAreReportedAndSkipped)
   };
   const std::vector<Case> cases = {
     {"Loop", "names the child archetype Loop, which is the object's own archetype", 0, 1},
-    {"Ping", "names the child archetype Ping, which is the object's own archetype or one of its "
-             "parents'",
+    {"Ping",
+     "names the child archetype Ping, which is the object's own archetype or one of its "
+     "parents'",
      1, 3},
     {"Mixed", "names a child archetype that does not exist: Nowhere", 2, 3},
     {"Mixed", "You need to attach a hierarchy component to each child!", 2, 3},
@@ -165,8 +166,8 @@ TEST_F(HierarchyTest, NamesThatWouldBreakTheTreeAreReportedAndSkipped)
   for (const Case& c : cases)
   {
     GameObject* object = nullptr;
-    const std::string log =
-      CaptureLog([&] { object = m_Space.CreateObject(Engine::ArchetypeManager::Find(c.archetype)); });
+    const std::string log = CaptureLog(
+      [&] { object = m_Space.CreateObject(Engine::ArchetypeManager::Find(c.archetype)); });
     ASSERT_NE(object, nullptr) << c.archetype;
     EXPECT_NE(log.find(std::string("[ERROR] ")), std::string::npos) << c.archetype;
     EXPECT_NE(log.find(c.report), std::string::npos) << log;

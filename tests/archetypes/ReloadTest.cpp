@@ -29,7 +29,7 @@ TEST_F(ArchetypeReload, AnOutsideEditReloadsOnceUnderTheSameIdAndOwnSavesDoNot)
   const unsigned id = Engine::ArchetypeManager::Find("Arm");
   const GameObject* before = Manager().GetArchetype(id);
   ASSERT_NE(before, nullptr);
-  FileWatcher::Get().Update(0.0f);  // the new entries join the watch list
+  FileWatcher::Get().Update(0.0f); // the new entries join the watch list
 
   // An outside editor saves the file.
   WriteFile(ArchetypePath("Arm.txt"), "Transform\n{\n  Position { 7 8 9 }\n}\n");
@@ -45,7 +45,12 @@ TEST_F(ArchetypeReload, AnOutsideEditReloadsOnceUnderTheSameIdAndOwnSavesDoNot)
     return false;
   };
   const auto start = std::chrono::steady_clock::now();
-  UpdateWatcherUntil([&] { count(); return reloads > 0; }, milliseconds(2000));
+  UpdateWatcherUntil(
+    [&] {
+      count();
+      return reloads > 0;
+    },
+    milliseconds(2000));
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(reloads, 1) << "no reload within 2 s";
   EXPECT_LT(took, milliseconds(2000));

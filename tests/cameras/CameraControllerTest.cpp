@@ -185,9 +185,8 @@ TEST(CameraController, AShakeRenewsItsOffsetAtItsInterval)
   Scene scene;
   // A wide dead zone: the framing does not move the camera while it shakes.
   const Math::Point3D start = kDesired - kView * 2.0f;
-  GameObject* object = AddController(scene, start, [](CameraController& controller) {
-    controller.m_DeadZone = 10.0f;
-  });
+  GameObject* object = AddController(
+    scene, start, [](CameraController& controller) { controller.m_DeadZone = 10.0f; });
   CameraController& controller = ControllerOf(object);
   Util::RandomGenerator().seed(1234u);
   std::mt19937 expected(1234u);

@@ -45,17 +45,18 @@ TEST(CameraScripts, ScriptsDriveTheCameraAndItsController)
   GameObject* object = level.AddObject(std::move(built), true);
   auto* controller = object->GetComponent<CameraController>();
 
-  const std::string script =
-    "local object = Space.Level:GetGameObject(" + std::to_string(object->GetId()) + ")\n"
-    "object.Camera.ViewVector = Vector3D(3, 0, 4)\n"
-    "object.Camera:SetAsPrimaryCamera()\n"
-    "local controller = object.CameraController\n"
-    "controller.DeadZone = 3\n"
-    "controller.Max_X = 5\n"
-    "controller.Max_Y = 6\n"
-    "controller:ResetConstraints(true, false, false)\n"
-    "controller:CameraShake(Vector3D(1, 2, 3), 0.5, 0.1)\n"
-    "object.CameraFocus.ViewDistance = 2\n";
+  const std::string script = "local object = Space.Level:GetGameObject(" +
+                             std::to_string(object->GetId()) +
+                             ")\n"
+                             "object.Camera.ViewVector = Vector3D(3, 0, 4)\n"
+                             "object.Camera:SetAsPrimaryCamera()\n"
+                             "local controller = object.CameraController\n"
+                             "controller.DeadZone = 3\n"
+                             "controller.Max_X = 5\n"
+                             "controller.Max_Y = 6\n"
+                             "controller:ResetConstraints(true, false, false)\n"
+                             "controller:CameraShake(Vector3D(1, 2, 3), 0.5, 0.1)\n"
+                             "object.CameraFocus.ViewDistance = 2\n";
   ASSERT_EQ(RunScript(script), "");
   CameraTest::ExpectNear(object->GetComponent<Camera>()->m_ViewVector,
                          Math::Vector3D(0.6f, 0.0f, 0.8f));

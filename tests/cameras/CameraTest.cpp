@@ -44,10 +44,9 @@ TEST(Camera, ViewMatrixRowsAreTheRightHandedLookAt)
   Camera& camera = *object->GetComponent<Camera>();
   camera.UpdateView();
   const float a = 0.70710678f;
-  ExpectMatrixNear(camera.m_ViewMatrix, Math::Matrix4x4(-1.0f, 0.0f, 0.0f, 0.0f,
-                                                        0.0f, a, a, 0.0f,
-                                                        0.0f, a, -a, 0.0f,
-                                                        0.0f, 0.0f, -20.0f * a, 1.0f));
+  ExpectMatrixNear(camera.m_ViewMatrix,
+                   Math::Matrix4x4(-1.0f, 0.0f, 0.0f, 0.0f, 0.0f, a, a, 0.0f, 0.0f, a, -a, 0.0f,
+                                   0.0f, 0.0f, -20.0f * a, 1.0f));
 
   // The graphical offset plays no part in the view.
   object->GetComponent<Transform>()->m_Offset = Math::Point3D(5.0f, 5.0f, 5.0f);

@@ -40,7 +40,8 @@ namespace CrashTests
   const int fd = mkstemp(name);
   unlink(name);
   // A page mapped over an empty file: touching it has no memory behind it.
-  volatile char* page = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  volatile char* page =
+    static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
   page[0] = 1;
 }
 
@@ -145,10 +146,12 @@ TEST(CrashDump, KillSegvLeavesNamedDumpAndEndsBySegv)
   EXPECT_EQ(text.rfind("Emberhollow crash dump\n", 0), 0u);
   EXPECT_NE(text.find("Signal: 11 (SIGSEGV"), std::string::npos) << text;
   EXPECT_NE(text.find("Faulting address: none (sent by process " + std::to_string(getpid()) + ")"),
-            std::string::npos) << text;
+            std::string::npos)
+    << text;
   EXPECT_NE(text.find("Thread: " + std::to_string(childId) + " "), std::string::npos) << text;
   EXPECT_NE(text.find("Backtrace:\n#0"), std::string::npos) << text;
-  EXPECT_NE(text.find("CrashTests::WaitForTheEnd(std::function<void ()> const&)"), std::string::npos) << text;
+  EXPECT_NE(text.find("CrashTests::WaitForTheEnd(std::function<void ()> const&)"), std::string::npos)
+    << text;
   EXPECT_NE(text.find("Memory map (/proc/self/maps):\n"), std::string::npos);
   EXPECT_NE(text.find("[stack]"), std::string::npos);
 }
@@ -197,19 +200,19 @@ TEST_P(CrashDumpFault, WritesDumpWithoutHeapAndDiesBySignal)
 
 INSTANTIATE_TEST_SUITE_P(
   Signals, CrashDumpFault,
-  ::testing::Values(
-    FaultCase{"BadPointer", &WriteThroughBadPointer, SIGSEGV, "Signal: 11 (SIGSEGV",
-              "#0   0x", "Faulting address: 0x0000000000000010"},
-    FaultCase{"StackOverflow", &OverflowTheStack, SIGSEGV, "Signal: 11 (SIGSEGV",
-              "CrashTests::RecurseForever(int)", "SEGV_"},
-    FaultCase{"BeyondEndOfFile", &TouchBeyondEndOfFile, SIGBUS, "Signal: 7 (SIGBUS",
-              "CrashTests::TouchBeyondEndOfFile()", "BUS_ADRERR"},
-    FaultCase{"DivisionByZero", &DivideByZero, SIGFPE, "Signal: 8 (SIGFPE",
-              "CrashTests::DivideByZero()", "FPE_INTDIV"},
-    FaultCase{"IllegalInstruction", &ExecuteIllegalInstruction, SIGILL, "Signal: 4 (SIGILL",
-              "CrashTests::ExecuteIllegalInstruction()", "Instruction: 0x"},
-    FaultCase{"Abort", &CallAbort, SIGABRT, "Signal: 6 (SIGABRT", "CrashTests::CallAbort()",
-              "sent by process"}),
+  ::testing::Values(FaultCase{"BadPointer", &WriteThroughBadPointer, SIGSEGV, "Signal: 11 (SIGSEGV",
+                              "#0   0x", "Faulting address: 0x0000000000000010"},
+                    FaultCase{"StackOverflow", &OverflowTheStack, SIGSEGV, "Signal: 11 (SIGSEGV",
+                              "CrashTests::RecurseForever(int)", "SEGV_"},
+                    FaultCase{"BeyondEndOfFile", &TouchBeyondEndOfFile, SIGBUS, "Signal: 7 (SIGBUS",
+                              "CrashTests::TouchBeyondEndOfFile()", "BUS_ADRERR"},
+                    FaultCase{"DivisionByZero", &DivideByZero, SIGFPE, "Signal: 8 (SIGFPE",
+                              "CrashTests::DivideByZero()", "FPE_INTDIV"},
+                    FaultCase{"IllegalInstruction", &ExecuteIllegalInstruction, SIGILL,
+                              "Signal: 4 (SIGILL", "CrashTests::ExecuteIllegalInstruction()",
+                              "Instruction: 0x"},
+                    FaultCase{"Abort", &CallAbort, SIGABRT, "Signal: 6 (SIGABRT",
+                              "CrashTests::CallAbort()", "sent by process"}),
   [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.label); });
 
 // The bad-pointer case's first frame is the faulting function itself.
@@ -244,7 +247,8 @@ TEST(CrashDump, UncaughtExceptionLeavesAbortDumpNamingIt)
   const std::string text = ReadFile(SingleDump(home));
   EXPECT_NE(text.find("Signal: 6 (SIGABRT"), std::string::npos) << text;
   EXPECT_NE(text.find("Note: Uncaught exception: std::runtime_error: boom at the bridge\n"),
-            std::string::npos) << text;
+            std::string::npos)
+    << text;
   EXPECT_NE(text.find("CrashTests::LetExceptionEscape()"), std::string::npos) << text;
 }
 
@@ -259,7 +263,8 @@ TEST(CrashDump, ReplacesDumpOfTheSameSecond)
   const std::time_t now = std::time(nullptr);
   for (std::time_t t = now - 1; t <= now + 5; ++t)
   {
-    std::FILE* file = std::fopen((folder / ("MiniDump" + ReferenceTimestamp(t) + ".dmp")).c_str(), "w");
+    std::FILE* file =
+      std::fopen((folder / ("MiniDump" + ReferenceTimestamp(t) + ".dmp")).c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs(stale.c_str(), file);
     std::fclose(file);
@@ -277,7 +282,8 @@ TEST(CrashDump, ReplacesDumpOfTheSameSecond)
     if (text.rfind("Emberhollow crash dump\n", 0) == 0)
     {
       ++replaced;
-      EXPECT_EQ(text.find('X' + std::string(100, 'X')), std::string::npos) << "stale bytes remain in " << name;
+      EXPECT_EQ(text.find('X' + std::string(100, 'X')), std::string::npos)
+        << "stale bytes remain in " << name;
     }
   }
   EXPECT_EQ(replaced, 1);

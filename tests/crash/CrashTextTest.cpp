@@ -66,7 +66,8 @@ TEST(SignalSafeWriter, PassesTextLongerThanItsBuffer)
   std::string big;
   for (int i = 0; i < 3000; ++i)
     big += std::to_string(i) + ",";
-  EXPECT_EQ(Written([&](Platform::SignalSafeWriter& w) { w.Text(big.c_str()).Text("end"); }), big + "end");
+  EXPECT_EQ(Written([&](Platform::SignalSafeWriter& w) { w.Text(big.c_str()).Text("end"); }),
+            big + "end");
 }
 
 TEST(SignalSafeWriter, AppendBoundedCutsAndTerminates)
@@ -80,8 +81,16 @@ TEST(SignalSafeWriter, AppendBoundedCutsAndTerminates)
 
 TEST(LocalTime, CivilFromSecondsMatchesTheCLibrary)
 {
-  const std::time_t samples[] = {0, 59, 86399, 86400, 951782400 /* 2000-02-29 */, 1435932309,
-                                 1456840800, 4102444799 /* 2099-12-31 */, -1, -86401};
+  const std::time_t samples[] = {0,
+                                 59,
+                                 86399,
+                                 86400,
+                                 951782400 /* 2000-02-29 */,
+                                 1435932309,
+                                 1456840800,
+                                 4102444799 /* 2099-12-31 */,
+                                 -1,
+                                 -86401};
   for (std::time_t t : samples)
   {
     std::tm utc{};
@@ -118,7 +127,8 @@ TEST(LocalTime, FormatsTheFileNameTimestamp)
 // file-name time stamp.
 TEST(LocalTime, TimestampMatchesTheEngineTimestamp)
 {
-  for (std::time_t t : {std::time_t(0), std::time_t(1435932309), std::time_t(1456840800), std::time(nullptr)})
+  for (std::time_t t :
+       {std::time_t(0), std::time_t(1435932309), std::time_t(1456840800), std::time(nullptr)})
   {
     std::tm utc{};
     gmtime_r(&t, &utc);
@@ -148,8 +158,9 @@ TEST(LocalTime, TableFollowsDaylightSavingChanges)
       const Platform::CivilTime civil = table.ToLocal(t);
       char expected[Platform::kTimestampCapacity];
       char actual[Platform::kTimestampCapacity];
-      std::snprintf(expected, sizeof(expected), "--%04i-%02i-%02i--%02i-%02i-%02i", local.tm_year + 1900,
-                    local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+      std::snprintf(expected, sizeof(expected), "--%04i-%02i-%02i--%02i-%02i-%02i",
+                    local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                    local.tm_min, local.tm_sec);
       Platform::FormatTimestamp(civil, actual);
       ASSERT_STREQ(actual, expected) << zone << " at " << t;
     }

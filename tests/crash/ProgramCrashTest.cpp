@@ -49,7 +49,8 @@ TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 0;
   bool running = true;
-  while (!std::filesystem::exists(appData / "GameLog.log") && std::chrono::steady_clock::now() < deadline)
+  while (!std::filesystem::exists(appData / "GameLog.log") &&
+         std::chrono::steady_clock::now() < deadline)
   {
     if (waitpid(program, &status, WNOHANG) == program)
     {
@@ -68,7 +69,8 @@ TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
   const std::vector<std::string> dumps = FileNames(appData / "MiniDumps");
   ASSERT_EQ(dumps.size(), 1u);
-  EXPECT_TRUE(std::regex_match(dumps[0], std::regex(R"(MiniDump--\d{4}-\d\d-\d\d--\d\d-\d\d-\d\d\.dmp)")));
+  EXPECT_TRUE(
+    std::regex_match(dumps[0], std::regex(R"(MiniDump--\d{4}-\d\d-\d\d--\d\d-\d\d-\d\d\.dmp)")));
   bool stampMatches = false;
   for (std::time_t t = before; t <= after + 1; ++t)
     stampMatches = stampMatches || dumps[0] == "MiniDump" + ReferenceTimestamp(t) + ".dmp";

@@ -1,7 +1,7 @@
 // The event manager: name hashing, handler order, and the rules for
 // connecting and disconnecting while sends are in progress.
-#include "engine/Event.h"
 #include "engine/EventManager.h"
+#include "engine/Event.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +159,7 @@ TEST_F(EventManagerTest, ReceiverThatDisconnectsItselfAndConnectsAgainIsAddedAft
     if (!first)
       return;
     first = false;
-    m_Events.DisconnectReceiver(Receiver(2));  // destroys the running bind
+    m_Events.DisconnectReceiver(Receiver(2)); // destroys the running bind
     Connect(2, "Tick");
   });
   Send("Tick");
@@ -192,7 +192,7 @@ TEST_F(EventManagerTest, NestedSendsApplyQueuedChangesOnceWhenTheOutermostEnds)
   int depthAtInnerEnd = -1;
   Connect(0, "Outer", [&] {
     Connect(7, "Inner");
-    Send("Inner");  // nothing bound yet: the addition waits
+    Send("Inner"); // nothing bound yet: the addition waits
     depthAtInnerEnd = static_cast<int>(m_Events.GetDispatchDepth());
     m_Events.DisconnectReceiver(Receiver(1));
     Send("Inner");
@@ -234,10 +234,13 @@ TEST_F(EventManagerTest, DestroyingTheManagerDestroysItsBindsAndPendingOnes)
 {
   auto events = std::make_unique<EventManager>();
   int destroyed = 0;
-  events->AddBind("A", std::make_unique<CountingBind>(Receiver(0), [] {}, destroyed));
-  events->AddBind("B", std::make_unique<CountingBind>(Receiver(1), [] {}, destroyed));
+  events->AddBind("A", std::make_unique<CountingBind>(
+                         Receiver(0), [] {}, destroyed));
+  events->AddBind("B", std::make_unique<CountingBind>(
+                         Receiver(1), [] {}, destroyed));
   events->BeginDispatch();
-  events->AddBind("C", std::make_unique<CountingBind>(Receiver(2), [] {}, destroyed));
+  events->AddBind("C", std::make_unique<CountingBind>(
+                         Receiver(2), [] {}, destroyed));
   EXPECT_EQ(destroyed, 0);
   events.reset();
   EXPECT_EQ(destroyed, 3);

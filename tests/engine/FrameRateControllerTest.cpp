@@ -1,8 +1,8 @@
 // Frame timing: whole-millisecond sleeps, the frame time they give, the
 // "fps" option and the end-of-frame event.
+#include "engine/FrameRateController.h"
 #include "core/CommandLineOptions.h"
 #include "engine/Event.h"
-#include "engine/FrameRateController.h"
 #include "engine/Manager.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,12 @@ TEST(FrameRateTiming, SleepsTheDifferenceOfWholeMillisecondsAndReportsWorkPlusSl
 {
   const float sixty = 1.0f / 60.0f;
   const TimingCase cases[] = {
-    {0.0059f, sixty, 0.0169f, 11},        // 16 ms target, 5 ms measured
-    {0.020f, sixty, 0.020f, 0},           // longer than the target: no sleep
-    {0.050f, sixty, 0.050f, 0},           // reported as is; the frame loop clamps it
-    {0.0161f, sixty, 0.0161f, 0},         // 16 ms both: no sleep
-    {0.0f, 1.0f / 120.0f, 0.008f, 8},     // 1/120 s is 8 whole ms
-    {0.001f, 1.0f / 30.0f, 0.033f, 32},   // 33 ms target, 1 ms measured
+    {0.0059f, sixty, 0.0169f, 11},      // 16 ms target, 5 ms measured
+    {0.020f, sixty, 0.020f, 0},         // longer than the target: no sleep
+    {0.050f, sixty, 0.050f, 0},         // reported as is; the frame loop clamps it
+    {0.0161f, sixty, 0.0161f, 0},       // 16 ms both: no sleep
+    {0.0f, 1.0f / 120.0f, 0.008f, 8},   // 1/120 s is 8 whole ms
+    {0.001f, 1.0f / 30.0f, 0.033f, 32}, // 33 ms target, 1 ms measured
   };
   for (const TimingCase& c : cases)
   {
@@ -54,7 +54,7 @@ TEST(FrameRateOption, SetsTheTargetOnlyForPositiveRates)
     {"game --fps=-5", 1.0f / 30.0f},
     {"game --fps=abc", 1.0f / 30.0f},
     {"game --FPS=120", 1.0f / 120.0f},
-    {"game --fps=5", 1.0f / 120.0f},  // a one-character value does not reach the handler
+    {"game --fps=5", 1.0f / 120.0f}, // a one-character value does not reach the handler
   };
   for (const auto& c : cases)
   {

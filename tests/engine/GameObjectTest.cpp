@@ -233,7 +233,7 @@ TEST_F(GameObjectTest, DestroyingTheObjectStopsDisconnectsAndDestroysItsComponen
   Counter counter;
   m_Space.GetEventManager().AddBind(
     "Tick", std::make_unique<Engine::EventManager::EventBindObject<Counter>>(&counter, probe,
-                                                                              &Counter::OnTick));
+                                                                             &Counter::OnTick));
   object->Destroy();
   m_Space.GarbageCollectObjects();
   EXPECT_EQ(Journal(), (std::vector<std::string>{"p:Initialize", "p:Uninitialize", "p:destroyed"}));

@@ -144,11 +144,11 @@ TEST_F(ManagerTest, RestartReentersWithoutUnloadAndLoadThenAStateChangeLoadsTheN
       GameStateManager::SetNext(GameStateManager::Quit);
   };
   Engine::Manager::Get().Run();
-  EXPECT_EQ(Journal(),
-            (std::vector<std::string>{"Level.Load", "Level.Initialize", "probe", "Level.Uninitialize",
-                                      "Level.Initialize", "probe", "Level.Uninitialize",
-                                      "Level.Unload", "Credits.Load", "Credits.Initialize", "probe",
-                                      "Credits.Uninitialize", "Credits.Unload"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"Level.Load", "Level.Initialize", "probe",
+                                                 "Level.Uninitialize", "Level.Initialize", "probe",
+                                                 "Level.Uninitialize", "Level.Unload",
+                                                 "Credits.Load", "Credits.Initialize", "probe",
+                                                 "Credits.Uninitialize", "Credits.Unload"}));
 }
 
 TEST_F(ManagerTest, EndGameLetsTheFramesGoOnUntilTheNextStateChange)

@@ -134,7 +134,7 @@ TEST_F(SpaceTest, ObjectCreatedAndDestroyedInOneFrameNeverGetsPostInitialize)
   EXPECT_EQ(Count("brief:Initialize"), 1);
   EXPECT_EQ(Count("brief:destroyed"), 1);
   EXPECT_EQ(m_Space.GetGameObject(id), nullptr);
-  m_Space.Update(0.0f);  // the next start step skips the id
+  m_Space.Update(0.0f); // the next start step skips the id
   EXPECT_EQ(Count("brief:PostInitialize"), 0);
 }
 
@@ -187,7 +187,7 @@ TEST_F(SpaceTest, SetPauseSendsOnePauseWhoseHandlerStillSeesTheOldFlag)
   struct Listener
   {
     Engine::Space* space;
-    std::vector<std::pair<bool, bool>> seen;  // (event value, IsPaused at the time)
+    std::vector<std::pair<bool, bool>> seen; // (event value, IsPaused at the time)
     void OnPause(Event* event)
     {
       seen.emplace_back(static_cast<GenericEvent::Pause*>(event)->m_Paused, space->IsPaused());
@@ -260,8 +260,8 @@ protected:
 TEST_F(LevelSystemsTest, UpdateSendsLogicUpdateThenRunsSystemsInOrderAdded)
 {
   m_Space.Update(0.025f);
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"logic", "graphics", "sound", "physics",
-                                                 "actions", "animations", "massive"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"logic", "graphics", "sound", "physics", "actions",
+                                                 "animations", "massive"}));
   EXPECT_FLOAT_EQ(lastDt, 0.025f);
   // The first of the three script systems is the one found by its record.
   EXPECT_EQ(m_Space.GetSystems()[3],

@@ -42,8 +42,7 @@ std::string Join(const std::vector<std::string>& names)
 
 // Watches the steps, checks what each one must have done, runs the frames
 // of one test state for a fixed time and keeps every failure.
-class StartupWatcher : public Startup::StepObserver,
-                       public Engine::TimerListener
+class StartupWatcher : public Startup::StepObserver, public Engine::TimerListener
 {
 public:
   void BeforeStep(int step) override
@@ -57,9 +56,9 @@ public:
       Expect(Profiler::Global() != nullptr, "the profiler exists from step 1");
       break;
     case 12:
-      for (const char* option : {"gen-autocomplete", "datadir", "console", "removefileerrors",
-                                 "gendoc", "playback", "record", "disablelostfocus", "fmod",
-                                 "no-post", "fps"})
+      for (const char* option :
+           {"gen-autocomplete", "datadir", "console", "removefileerrors", "gendoc", "playback",
+            "record", "disablelostfocus", "fmod", "no-post", "fps"})
         Expect(Registered(option), std::string("option registered before parsing: ") + option);
       break;
     case 14:
@@ -74,9 +73,7 @@ public:
       CheckEngineSystems();
       StartFrames();
       break;
-    case 23:
-      CheckFrames();
-      break;
+    case 23: CheckFrames(); break;
     case 25:
       Expect(!Engine::Manager::Exists(), "the engine manager is destroyed at step 24");
       Expect(!FileWatcher::Get().IsRunning(), "the watcher thread is joined after the frames");
@@ -84,14 +81,11 @@ public:
     case 31:
       Expect(ImGui::GetCurrentContext() == nullptr, "the GUI is shut down at step 30");
       break;
-    case 33:
-      Expect(Profiler::Global() == nullptr, "the profiler is taken out at step 32");
-      break;
+    case 33: Expect(Profiler::Global() == nullptr, "the profiler is taken out at step 32"); break;
     case 34:
       Expect(CommandLineOptionTable::Current() == nullptr, "the option table is gone at step 33");
       break;
-    default:
-      break;
+    default: break;
     }
   }
 
@@ -146,11 +140,11 @@ private:
 
   void CheckSpaceSystems()
   {
-    const std::vector<std::vector<std::string>> expected = {
-      {"GraphicsSpace", "SoundSpace", "PhysicsSystem", "VirtualSystem", "VirtualSystem",
-       "VirtualSystem"},
-      {"GraphicsSpace"},
-      {"GraphicsSpace", "SoundSpace"}};
+    const std::vector<std::vector<std::string>> expected = {{"GraphicsSpace", "SoundSpace",
+                                                             "PhysicsSystem", "VirtualSystem",
+                                                             "VirtualSystem", "VirtualSystem"},
+                                                            {"GraphicsSpace"},
+                                                            {"GraphicsSpace", "SoundSpace"}};
     for (unsigned i = 0; i < 3; ++i)
     {
       const std::vector<std::string> names =
@@ -161,13 +155,17 @@ private:
 
   void CheckEngineSystems()
   {
-    const std::vector<System*> expected = {
-      &Automation::Get(),          &Window::Get(),
-      &EditorSystem::Get(),        &LuaSystem::Get(),
-      &FileWatcher::Get(),         &SoundSystem::Get(),
-      &GameStateManager::Get(),    &Graphics::GraphicsEngine::Get(),
-      &Graphics::D2DGraphics::Get(), &Engine::SpaceManager::Get(),
-      &FrameRateController::Get()};
+    const std::vector<System*> expected = {&Automation::Get(),
+                                           &Window::Get(),
+                                           &EditorSystem::Get(),
+                                           &LuaSystem::Get(),
+                                           &FileWatcher::Get(),
+                                           &SoundSystem::Get(),
+                                           &GameStateManager::Get(),
+                                           &Graphics::GraphicsEngine::Get(),
+                                           &Graphics::D2DGraphics::Get(),
+                                           &Engine::SpaceManager::Get(),
+                                           &FrameRateController::Get()};
     const std::vector<System*>& systems = Engine::Manager::Get().GetSystems();
     Expect(systems == expected, "engine systems: " + Join(Names(systems)));
     // Each is timed under its type record's name.

@@ -46,8 +46,7 @@ TEST(EngineTypeRecords, EventsCarryTheirFieldsUnderTheirScriptNames)
   }
 
   GenericEvent::LogicUpdate logic(0.02f, 3.5f);
-  const Any elapsed =
-    Meta::TypeOf<GenericEvent::LogicUpdate>().GetMember("Elapsed")->Get(&logic);
+  const Any elapsed = Meta::TypeOf<GenericEvent::LogicUpdate>().GetMember("Elapsed")->Get(&logic);
   EXPECT_FLOAT_EQ(elapsed.Get<float>(), 3.5f);
 
   WindowResize resize(800, 600, ScreenMode::ToggleFullscreen);
@@ -77,9 +76,9 @@ TEST(EngineTypeRecords, ObjectsAndSpacesReachTheirSpaceAndSpaceSystems)
 
   const Meta::Data& objectRecord = Meta::TypeOf<GameObject>();
   EXPECT_EQ(objectRecord.GetName(), "GameObject");
-  for (const char* method : {"Destroy", "GetComponent", "GetId", "GetName", "SetName",
-                             "GetArchetype", "AddComponent", "AddComponentUninitialized",
-                             "RemoveComponent"})
+  for (const char* method :
+       {"Destroy", "GetComponent", "GetId", "GetName", "SetName", "GetArchetype", "AddComponent",
+        "AddComponentUninitialized", "RemoveComponent"})
   {
     ASSERT_NE(objectRecord.GetMethod(method), nullptr) << method;
     EXPECT_TRUE(objectRecord.GetMethod(method)->IsExposed()) << method;

@@ -23,9 +23,13 @@ TEST(Clock, CountersRunForwardAtTheirFrequency)
 
 TEST(Clock, ASignalDoesNotShortenTheSleep)
 {
-  struct sigaction action{};
+  struct sigaction action
+  {
+  };
   action.sa_handler = &IgnoreAlarm;
-  struct sigaction previous{};
+  struct sigaction previous
+  {
+  };
   sigaction(SIGALRM, &action, &previous);
   itimerval timer{};
   timer.it_value.tv_usec = 5000;

@@ -14,7 +14,7 @@ class CommandLineTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    for (const char* name : { "fps", "datadir", "gendoc", "Console", "playback" })
+    for (const char* name : {"fps", "datadir", "gendoc", "Console", "playback"})
     {
       const std::string lower = LowerCaseOptionName(name);
       RegisterCommandLineOption(name, [this, lower](const char* value) {
@@ -46,33 +46,31 @@ struct ParseCase
 TEST_F(CommandLineTest, ParsesTheTableOfCases)
 {
   const ParseCase cases[] = {
-    { "game --FPS=30", { "fps=30" }, "" },
-    { "game --fps=30", { "fps=30" }, "" },
-    { "--fps=60", { "fps=60" }, "" },
+    {"game --FPS=30", {"fps=30"}, ""},
+    {"game --fps=30", {"fps=30"}, ""},
+    {"--fps=60", {"fps=60"}, ""},
     // Values shorter than two characters, and values not after "=", are null.
-    { "game --fps=5", { "fps=(null)" }, "" },
-    { "game --fps 30", { "fps=(null)" }, "" },
-    { "game --fps=", { "fps=(null)" }, "" },
-    { "game --gendoc", { "gendoc=(null)" }, "" },
-    { "game --gendoc=ab", { "gendoc=ab" }, "" },
+    {"game --fps=5", {"fps=(null)"}, ""},
+    {"game --fps 30", {"fps=(null)"}, ""},
+    {"game --fps=", {"fps=(null)"}, ""},
+    {"game --gendoc", {"gendoc=(null)"}, ""},
+    {"game --gendoc=ab", {"gendoc=ab"}, ""},
     // A quoted value keeps its blank; its pieces are scanned and skipped.
-    { "game --datadir=\"My Data/Rooms\" --fps=30", { "datadir=My Data/Rooms", "fps=30" }, "" },
-    { "game --DataDir=\"C:\\Games\\Vorn Data\\\"", { "datadir=C:\\Games\\Vorn Data\\" }, "" },
-    { "game --datadir=\"x", { "datadir=(null)" }, "" },
-    { "game --datadir=\"abc", { "datadir=abc" }, "" },
-    { "game --datadir=\"\"", { "datadir=(null)" }, "" },
+    {"game --datadir=\"My Data/Rooms\" --fps=30", {"datadir=My Data/Rooms", "fps=30"}, ""},
+    {"game --DataDir=\"C:\\Games\\Vorn Data\\\"", {"datadir=C:\\Games\\Vorn Data\\"}, ""},
+    {"game --datadir=\"x", {"datadir=(null)"}, ""},
+    {"game --datadir=\"abc", {"datadir=abc"}, ""},
+    {"game --datadir=\"\"", {"datadir=(null)"}, ""},
     // A value that is itself an option reaches both handlers.
-    { "game --gendoc=--fps=30", { "gendoc=--fps=30", "fps=30" }, "" },
+    {"game --gendoc=--fps=30", {"gendoc=--fps=30", "fps=30"}, ""},
     // Short words and words without "--" are skipped silently.
-    { "game -x -- - x=y", {}, "" },
-    { "/opt/my--game/bin --fps=45", { "fps=45" }, "" },
+    {"game -x -- - x=y", {}, ""},
+    {"/opt/my--game/bin --fps=45", {"fps=45"}, ""},
     // Unknown names are printed lower-cased.
-    { "game --xyz", {}, "Unknown command line arg: \"xyz\"\n" },
-    { "game --NonSense=12 --fps=30",
-      { "fps=30" },
-      "Unknown command line arg: \"nonsense\"\n" },
-    { "game --Console --nonsense", { "console=(null)" }, "Unknown command line arg: \"nonsense\"\n" },
-    { "game --datadir=--what", { "datadir=--what" }, "Unknown command line arg: \"what\"\n" },
+    {"game --xyz", {}, "Unknown command line arg: \"xyz\"\n"},
+    {"game --NonSense=12 --fps=30", {"fps=30"}, "Unknown command line arg: \"nonsense\"\n"},
+    {"game --Console --nonsense", {"console=(null)"}, "Unknown command line arg: \"nonsense\"\n"},
+    {"game --datadir=--what", {"datadir=--what"}, "Unknown command line arg: \"what\"\n"},
   };
   for (const ParseCase& c : cases)
   {
@@ -91,20 +89,20 @@ TEST_F(CommandLineTest, RegisteringANameTwiceKeepsTheFirstHandler)
   EXPECT_NE(m_Table.Find("NO-POST"), nullptr);
   Parse("game --fps=30");
   EXPECT_FALSE(secondCalled);
-  EXPECT_EQ(m_Calls, std::vector<std::string>{ "fps=30" });
+  EXPECT_EQ(m_Calls, std::vector<std::string>{"fps=30"});
 }
 
 TEST_F(CommandLineTest, TheRebuiltProcessCommandLineKeepsValuesWithBlanks)
 {
-  const char* argv[] = { "/opt/vorn games/emberhollow", "--datadir=../My Data/", "--fps=30",
-                         "loose word", "--playback" };
+  const char* argv[] = {"/opt/vorn games/emberhollow", "--datadir=../My Data/", "--fps=30",
+                        "loose word", "--playback"};
   Platform::SetCommandLine(5, argv);
   EXPECT_EQ(Platform::GetCommandLine(),
             "\"/opt/vorn games/emberhollow\" --datadir=\"../My Data/\" --fps=30 \"loose word\" "
             "--playback");
   EXPECT_EQ(Parse(Platform::GetCommandLine()), "");
   EXPECT_EQ(m_Calls,
-            (std::vector<std::string>{ "datadir=../My Data/", "fps=30", "playback=(null)" }));
+            (std::vector<std::string>{"datadir=../My Data/", "fps=30", "playback=(null)"}));
 }
 
 TEST(CommandLineWithoutTable, RegistrationAndParsingDoNothing)

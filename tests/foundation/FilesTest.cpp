@@ -27,8 +27,8 @@ class FileTree : public ::testing::Test
 protected:
   void SetUp() override
   {
-    for (const char* file : { "x.txt", "b.txt", "x.txt.bak", "a/w.txt", "s/y.txt", "s/t/z.txt",
-                              ".hidden/q.txt" })
+    for (const char* file :
+         {"x.txt", "b.txt", "x.txt.bak", "a/w.txt", "s/y.txt", "s/t/z.txt", ".hidden/q.txt"})
       WriteWholeFile(m_Root / file, file);
   }
 
@@ -44,9 +44,8 @@ TEST(DataDirectory, DefaultsToDataBesideTheWorkingFolderAndEndsWithASeparator)
     const char* given;
     const char* stored;
   } cases[] = {
-    { "../Mods", "../Mods/" },       { "..\\Mods", "../Mods/" },
-    { "../Mods/", "../Mods/" },      { "..\\Mods\\", "../Mods/" },
-    { "/srv/My Data", "/srv/My Data/" },
+    {"../Mods", "../Mods/"},    {"..\\Mods", "../Mods/"},          {"../Mods/", "../Mods/"},
+    {"..\\Mods\\", "../Mods/"}, {"/srv/My Data", "/srv/My Data/"},
   };
   for (const auto& c : cases)
   {
@@ -65,16 +64,16 @@ TEST(PathParts, DirectoryFileNameAndExtensionAcceptBothSeparators)
     const char* fileName;
     const char* extension;
   } cases[] = {
-    { "Archetypes\\Player.txt", "Archetypes\\", "Player", ".txt" },
-    { "Archetypes/Player.txt", "Archetypes/", "Player", ".txt" },
-    { "Player.txt", "", "Player", ".txt" },
-    { "../Data/Rooms\\Cave.txt", "../Data/Rooms\\", "Cave", ".txt" },
-    { "Sounds/music.bank.txt", "Sounds/", "music", ".txt" },
+    {"Archetypes\\Player.txt", "Archetypes\\", "Player", ".txt"},
+    {"Archetypes/Player.txt", "Archetypes/", "Player", ".txt"},
+    {"Player.txt", "", "Player", ".txt"},
+    {"../Data/Rooms\\Cave.txt", "../Data/Rooms\\", "Cave", ".txt"},
+    {"Sounds/music.bank.txt", "Sounds/", "music", ".txt"},
     // Dots in folder names are not extensions; a name without "." has none.
-    { "Data.v2/README", "Data.v2/", "README", "" },
-    { "Data.v2\\Rooms\\Cave", "Data.v2\\Rooms\\", "Cave", "" },
-    { "Rooms/", "Rooms/", "", "" },
-    { "", "", "", "" },
+    {"Data.v2/README", "Data.v2/", "README", ""},
+    {"Data.v2\\Rooms\\Cave", "Data.v2\\Rooms\\", "Cave", ""},
+    {"Rooms/", "Rooms/", "", ""},
+    {"", "", "", ""},
   };
   for (const auto& c : cases)
   {
@@ -101,12 +100,12 @@ TEST_F(FileTree, FilesInAFolderAreSortedByName)
 {
   Names names;
   Util::GetFilesInDirectory(m_Root.Path() + "\\", names, false);
-  EXPECT_EQ(names, (Names{ "b.txt", "x.txt", "x.txt.bak" }));
+  EXPECT_EQ(names, (Names{"b.txt", "x.txt", "x.txt.bak"}));
 
   Names prefixed;
   Util::GetFilesInDirectory(m_Root.Path(), prefixed, true);
   const std::string root = m_Root.Path() + "/";
-  EXPECT_EQ(prefixed, (Names{ root + "b.txt", root + "x.txt", root + "x.txt.bak" }));
+  EXPECT_EQ(prefixed, (Names{root + "b.txt", root + "x.txt", root + "x.txt.bak"}));
 }
 
 TEST_F(FileTree, SubFoldersComeDepthFirstWithoutHiddenOnes)
@@ -114,7 +113,7 @@ TEST_F(FileTree, SubFoldersComeDepthFirstWithoutHiddenOnes)
   Names folders;
   Util::GetSubDirectories(m_Root.Path() + "\\", folders);
   const std::string root = m_Root.Path() + "/";
-  EXPECT_EQ(folders, (Names{ root + "a/", root + "s/", root + "s/t/" }));
+  EXPECT_EQ(folders, (Names{root + "a/", root + "s/", root + "s/t/"}));
 }
 
 TEST_F(FileTree, RecursiveListingsGiveSubFolderFilesBeforeTheFoldersOwn)
@@ -122,8 +121,8 @@ TEST_F(FileTree, RecursiveListingsGiveSubFolderFilesBeforeTheFoldersOwn)
   Names files;
   Util::GetFilesRecursive(m_Root.Path() + "/", files);
   const std::string root = m_Root.Path() + "/";
-  EXPECT_EQ(files, (Names{ root + "a/w.txt", root + "s/y.txt", root + "s/t/z.txt", root + "b.txt",
-                           root + "x.txt", root + "x.txt.bak" }));
+  EXPECT_EQ(files, (Names{root + "a/w.txt", root + "s/y.txt", root + "s/t/z.txt", root + "b.txt",
+                          root + "x.txt", root + "x.txt.bak"}));
 }
 
 TEST_F(FileTree, AFolderThatDoesNotExistListsNothing)
@@ -140,17 +139,17 @@ TEST_F(FileTree, LinkedFolderLoopsAreListedOnce)
   Names folders;
   Util::GetSubDirectories(m_Root.Path(), folders);
   const std::string root = m_Root.Path() + "/";
-  EXPECT_EQ(folders, (Names{ root + "a/", root + "s/", root + "s/t/" }));
+  EXPECT_EQ(folders, (Names{root + "a/", root + "s/", root + "s/t/"}));
 }
 
 TEST(FilterFiles, KeepsNamesEndingWithTheSuffix)
 {
-  Names input{ "a.txt", "a.txt.bak", "txt", "b.txt", ".txt" };
-  Names output{ "kept" };
+  Names input{"a.txt", "a.txt.bak", "txt", "b.txt", ".txt"};
+  Names output{"kept"};
   Util::FilterFiles(input, ".txt", output);
-  EXPECT_EQ(output, (Names{ "kept", "a.txt", "b.txt", ".txt" }));
+  EXPECT_EQ(output, (Names{"kept", "a.txt", "b.txt", ".txt"}));
   Util::FilterFiles(input, ".txt", input);
-  EXPECT_EQ(input, (Names{ "a.txt", "b.txt", ".txt" }));
+  EXPECT_EQ(input, (Names{"a.txt", "b.txt", ".txt"}));
 }
 
 TEST(RenameFile, RenamesInItsFolderAndNeverReplacesAnotherFile)
@@ -190,13 +189,13 @@ TEST(Backup, TheNameMirrorsTheFoldersBelowBackup)
     const char* path;
     const char* backup;
   } cases[] = {
-    { "../Data/Rooms/Cave.txt", "Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt" },
-    { "..\\Data\\Rooms\\Cave.txt", "Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt" },
-    { "..\\Data/Rooms\\Cave.txt", "Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt" },
-    { "./Data/Archetypes/Player.arch.txt",
-      "Backup/Data/Archetypes/Player--2016-03-01--14-05-09.txt" },
-    { "../My Data/Rooms/Cave.txt", "Backup/My Data/Rooms/Cave--2016-03-01--14-05-09.txt" },
-    { "Settings", "Backup/Settings--2016-03-01--14-05-09" },
+    {"../Data/Rooms/Cave.txt", "Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt"},
+    {"..\\Data\\Rooms\\Cave.txt", "Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt"},
+    {"..\\Data/Rooms\\Cave.txt", "Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt"},
+    {"./Data/Archetypes/Player.arch.txt",
+     "Backup/Data/Archetypes/Player--2016-03-01--14-05-09.txt"},
+    {"../My Data/Rooms/Cave.txt", "Backup/My Data/Rooms/Cave--2016-03-01--14-05-09.txt"},
+    {"Settings", "Backup/Settings--2016-03-01--14-05-09"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Util::BackupFileName(c.path, stamp), appData + c.backup) << c.path;
@@ -212,8 +211,9 @@ TEST(Backup, CopiesTheFileUnderItsTimeStampedName)
   EXPECT_EQ(ReadWholeFile(backup), "cave content\n");
   const std::string folders = root.Path().substr(1) + "/Data/Rooms/";
   EXPECT_EQ(backup.rfind(appData + "Backup/" + folders, 0), 0u) << backup;
-  EXPECT_TRUE(std::regex_match(fs::path(backup).filename().string(),
-                               std::regex("Cave--\\d{4}-\\d\\d-\\d\\d--\\d\\d-\\d\\d-\\d\\d\\.txt")))
+  EXPECT_TRUE(
+    std::regex_match(fs::path(backup).filename().string(),
+                     std::regex("Cave--\\d{4}-\\d\\d-\\d\\d--\\d\\d-\\d\\d-\\d\\d\\.txt")))
     << backup;
   EXPECT_TRUE(Util::BackupFile(root / "Data/Rooms/Missing.txt").empty());
 }

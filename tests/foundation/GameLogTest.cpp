@@ -10,13 +10,16 @@ using FoundationTest::ReadWholeFile;
 using FoundationTest::ScopedEnvironment;
 using FoundationTest::TempFolder;
 
-// Report sites at known places: each returns the line of its report.
+// Report sites at known places: each returns the line of its report, so
+// each stays on one line.
 namespace LogSites
 {
+// clang-format off
 int ReportFromSiteA() { EH_ERROR("Site A failed"); return __LINE__; }
 int ReportFromSiteB() { EH_ERROR("Site B failed"); return __LINE__; }
 int WarnFromSite() { EH_WARNING("Something is odd"); return __LINE__; }
 int FatalFromSite() { EH_FATAL("Cannot go on"); return __LINE__; }
+// clang-format on
 }
 
 namespace
@@ -52,14 +55,14 @@ protected:
 TEST(GameLogEntry, FormatsTagMessageFunctionFileAndLine)
 {
   const EntryCase cases[] = {
-    { "WARNING", "Low memory", nullptr, nullptr, 0, "[WARNING] Low memory\n" },
-    { "", "Plain text", nullptr, nullptr, 0, "Plain text\n" },
-    { "ERROR", "Out of memory.  Sorry.", "Engine::MemoryManager::AllocatePage", "MemoryManager",
-      177, "[ERROR] Out of memory.  Sorry.\nFunction: Engine::MemoryManager::AllocatePage\n"
-           "MemoryManager\nLine: 177\n" },
-    { "FATAL", "Broken", "Space::Run", "Space", 0, "[FATAL] Broken\nFunction: Space::Run\nSpace\n" },
-    { "ERROR", "Only a line", nullptr, nullptr, 12, "[ERROR] Only a line\nLine: 12\n" },
-    { "ERROR", "Only a file", nullptr, "Files", 0, "[ERROR] Only a file\nFiles\n" },
+    {"WARNING", "Low memory", nullptr, nullptr, 0, "[WARNING] Low memory\n"},
+    {"", "Plain text", nullptr, nullptr, 0, "Plain text\n"},
+    {"ERROR", "Out of memory.  Sorry.", "Engine::MemoryManager::AllocatePage", "MemoryManager", 177,
+     "[ERROR] Out of memory.  Sorry.\nFunction: Engine::MemoryManager::AllocatePage\n"
+     "MemoryManager\nLine: 177\n"},
+    {"FATAL", "Broken", "Space::Run", "Space", 0, "[FATAL] Broken\nFunction: Space::Run\nSpace\n"},
+    {"ERROR", "Only a line", nullptr, nullptr, 12, "[ERROR] Only a line\nLine: 12\n"},
+    {"ERROR", "Only a file", nullptr, "Files", 0, "[ERROR] Only a file\nFiles\n"},
   };
   for (const EntryCase& c : cases)
     EXPECT_EQ(GameLog::FormatEntry(c.tag, c.message, c.function, c.file, c.line), c.expected)
@@ -70,8 +73,9 @@ TEST(GameLogEntry, SiteNamesComeFromTheCompilersNames)
 {
   EXPECT_EQ(GameLog::QualifiedName("void Engine::MemoryManager::AllocatePage(int)"),
             "Engine::MemoryManager::AllocatePage");
-  EXPECT_EQ(GameLog::QualifiedName("std::vector<int, std::allocator<int> > Util::List(const char*)"),
-            "Util::List");
+  EXPECT_EQ(
+    GameLog::QualifiedName("std::vector<int, std::allocator<int> > Util::List(const char*)"),
+    "Util::List");
   EXPECT_EQ(GameLog::SourceName("/work/src/engine/MemoryManager.cpp"), "MemoryManager");
   EXPECT_EQ(GameLog::SourceName("src\\engine\\Files.cpp"), "Files");
 }
@@ -106,7 +110,8 @@ TEST_F(GameLogTest, WarningSiteWritesItsFunctionSourceAndLine)
 {
   const int line = LogSites::WarnFromSite();
   EXPECT_EQ(LogText(), "[WARNING] Something is odd\nFunction: LogSites::WarnFromSite\n"
-                       "GameLogTest\nLine: " + std::to_string(line) + "\n");
+                       "GameLogTest\nLine: " +
+                         std::to_string(line) + "\n");
 }
 
 TEST_F(GameLogTest, IgnoreSilencesOnlyThatSite)
@@ -152,7 +157,8 @@ TEST_F(GameLogTest, AbortEndsWithAFailureStatusAndKeepsTheEntry)
   EXPECT_EXIT(line = LogSites::FatalFromSite(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
   (void)line;
   EXPECT_EQ(LogText().rfind("[FATAL] Cannot go on\nFunction: LogSites::FatalFromSite\nGameLogTest\n"
-                            "Line: ", 0),
+                            "Line: ",
+                            0),
             0u)
     << LogText();
 }

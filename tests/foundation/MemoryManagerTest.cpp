@@ -29,14 +29,14 @@ bool Aligned16(const void* p)
 // Only class 0, with pages of 64 blocks: small enough to fill.
 std::unique_ptr<MemoryManager> SmallClassZeroManager()
 {
-  const Weights weights = { 1, 0, 0, 0, 0, 0, 0, 0, 0 };
+  const Weights weights = {1, 0, 0, 0, 0, 0, 0, 0, 0};
   return std::make_unique<MemoryManager>(64 * MemoryManager::BlockBytes(0), weights);
 }
 
 // Only the first-fit pool, with a page of the whole budget.
 std::unique_ptr<MemoryManager> FirstFitOnlyManager(std::size_t budget)
 {
-  const Weights weights = { 0, 0, 0, 0, 0, 0, 0, 0, 1 };
+  const Weights weights = {0, 0, 0, 0, 0, 0, 0, 0, 1};
   return std::make_unique<MemoryManager>(budget, weights);
 }
 
@@ -50,9 +50,9 @@ std::size_t FirstFitNeed(std::size_t size)
 TEST(MemoryManagerPages, TheSizeRuleGivesTheTablesPageSizes)
 {
   // Block sizes as payload + 8-byte header; the rule must give these pages.
-  const std::size_t blocks[] = { 16, 24, 40, 72, 136, 264, 520, 1032 };
-  const std::size_t pages[] = { 13150448, 23013288, 692160, 10035936,
-                                518976,   1384416,  1211600, 1210536 };
+  const std::size_t blocks[] = {16, 24, 40, 72, 136, 264, 520, 1032};
+  const std::size_t pages[] = {13150448, 23013288, 692160,  10035936,
+                               518976,   1384416,  1211600, 1210536};
   std::size_t shareSum = 0;
   for (int c = 0; c < 8; ++c)
   {
@@ -71,13 +71,14 @@ TEST(MemoryManagerPages, RoundingKeepsAtLeastOneBlock)
   EXPECT_EQ(MemoryManager::PageBytesForShare(32, 16), 32u); // exact fit
   EXPECT_EQ(MemoryManager::PageBytesForShare(40, 16), 32u); // 48 overshoots by 8: round down
   EXPECT_EQ(MemoryManager::PageBytesForShare(39, 16), 48u); // 48 overshoots by 9: round up
-  EXPECT_EQ(MemoryManager::Share(SIZE_MAX, 7, 303), SIZE_MAX / 303 * 7 + (SIZE_MAX % 303) * 7 / 303);
+  EXPECT_EQ(MemoryManager::Share(SIZE_MAX, 7, 303),
+            SIZE_MAX / 303 * 7 + (SIZE_MAX % 303) * 7 / 303);
 }
 
 TEST(MemoryManagerPages, AManagerLaysOutAlignedPagesByTheRule)
 {
   MemoryManager manager;
-  const std::size_t strides[] = { 16, 32, 48, 80, 144, 272, 528, 1040 };
+  const std::size_t strides[] = {16, 32, 48, 80, 144, 272, 528, 1040};
   for (int c = 0; c < 8; ++c)
   {
     EXPECT_EQ(MemoryManager::BlockBytes(c), strides[c]);
@@ -99,10 +100,9 @@ TEST(MemoryManagerClasses, EachSizeGoesToTheSmallestClassThatHoldsIt)
     std::size_t size;
     int sizeClass;
   } cases[] = {
-    { 0, 0 },   { 1, 0 },   { 8, 0 },   { 9, 1 },    { 16, 1 },   { 17, 2 },
-    { 32, 2 },  { 33, 3 },  { 64, 3 },  { 65, 4 },   { 128, 4 },  { 129, 5 },
-    { 256, 5 }, { 257, 6 }, { 512, 6 }, { 513, 7 },  { 1024, 7 }, { 1025, 8 },
-    { 4000, 8 }, { 605607, 8 }, { 605608, -1 }, { 4000000, -1 },
+    {0, 0},    {1, 0},    {8, 0},    {9, 1},      {16, 1},      {17, 2},       {32, 2},  {33, 3},
+    {64, 3},   {65, 4},   {128, 4},  {129, 5},    {256, 5},     {257, 6},      {512, 6}, {513, 7},
+    {1024, 7}, {1025, 8}, {4000, 8}, {605607, 8}, {605608, -1}, {4000000, -1},
   };
   for (const auto& c : cases)
   {
@@ -119,7 +119,7 @@ TEST(MemoryManagerClasses, EachSizeGoesToTheSmallestClassThatHoldsIt)
 
 TEST(MemoryManagerClasses, AClassWithoutPagesPassesToTheNextLarger)
 {
-  const Weights weights = { 0, 1, 0, 0, 0, 0, 0, 0, 1 };
+  const Weights weights = {0, 1, 0, 0, 0, 0, 0, 0, 1};
   MemoryManager manager(100000, weights);
   void* p = manager.Allocate(4);
   EXPECT_EQ(manager.ClassOf(p), 1);
@@ -133,7 +133,7 @@ TEST(MemoryManagerClasses, WithoutAFirstFitPageLargerRequestsGoToMalloc)
 {
   // Class 0 takes 1000 bytes, leaving 10 for the first-fit pool: too small
   // for any block.
-  const Weights weights = { 100, 0, 0, 0, 0, 0, 0, 0, 1 };
+  const Weights weights = {100, 0, 0, 0, 0, 0, 0, 0, 1};
   MemoryManager manager(1010, weights);
   EXPECT_EQ(manager.PageBytes(8), 0u);
   EXPECT_EQ(manager.PageCount(8), 0u);
@@ -144,7 +144,7 @@ TEST(MemoryManagerClasses, WithoutAFirstFitPageLargerRequestsGoToMalloc)
 
 TEST(MemoryManagerClasses, TheMallocThresholdFollowsTheFirstFitPage)
 {
-  for (std::size_t budget : { std::size_t(52428800), std::size_t(303000), std::size_t(151500) })
+  for (std::size_t budget : {std::size_t(52428800), std::size_t(303000), std::size_t(151500)})
   {
     MemoryManager manager(budget);
     // Twice the need (size + 8) must not exceed the first-fit page.
@@ -297,7 +297,7 @@ TEST(MemoryManagerPages, BlocksOnManyPagesAreAllFound)
 {
   // Far more pages than releases look up directly, many of them sharing
   // address ranges of a megabyte.
-  for (const bool firstFit : { false, true })
+  for (const bool firstFit : {false, true})
   {
     auto manager = firstFit ? FirstFitOnlyManager(40000) : SmallClassZeroManager();
     const std::size_t size = firstFit ? 4000 : 8;
@@ -323,8 +323,8 @@ TEST(MemoryManagerPages, BlocksOnManyPagesAreAllFound)
 TEST(MemoryManagerThreads, LargeBlocksFromTwoThreadsStayApartAndIntact)
 {
   MemoryManager manager;
-  std::atomic<int> corrupted{ 0 };
-  std::atomic<int> misaligned{ 0 };
+  std::atomic<int> corrupted{0};
+  std::atomic<int> misaligned{0};
   auto work = [&](unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> sizes(1025, 700000);
@@ -352,7 +352,7 @@ TEST(MemoryManagerThreads, LargeBlocksFromTwoThreadsStayApartAndIntact)
       if (!Aligned16(p))
         ++misaligned;
       std::memset(p, pattern, size);
-      live.push_back({ p, size });
+      live.push_back({p, size});
     }
     while (!live.empty())
       releaseOne(live.size() - 1);
@@ -435,8 +435,8 @@ TEST(MemoryManagerThreads, TheReleasedCountAddsTheStacksOfEveryThread)
   for (void* p : mine)
     manager.Release(p);
 
-  std::atomic<bool> stacked{ false };
-  std::atomic<bool> done{ false };
+  std::atomic<bool> stacked{false};
+  std::atomic<bool> done{false};
   std::thread other([&] {
     std::vector<void*> blocks;
     for (int i = 0; i < 5; ++i)
@@ -473,8 +473,8 @@ TEST(MemoryManagerThreads, SmallBlocksPassedBetweenThreadsStayIntact)
   std::vector<std::unique_ptr<std::mutex>> locks;
   for (int i = 0; i < kThreads; ++i)
     locks.push_back(std::make_unique<std::mutex>());
-  std::atomic<int> corrupted{ 0 };
-  std::atomic<int> misaligned{ 0 };
+  std::atomic<int> corrupted{0};
+  std::atomic<int> misaligned{0};
   auto check = [&](const Handed& block) {
     for (std::size_t i = 0; i < block.size; ++i)
       if (block.p[i] != block.pattern)
@@ -495,7 +495,7 @@ TEST(MemoryManagerThreads, SmallBlocksPassedBetweenThreadsStayIntact)
       if (!Aligned16(p))
         ++misaligned;
       std::memset(p, pattern, size);
-      const Handed block{ p, size, pattern };
+      const Handed block{p, size, pattern};
       if (random() % 2)
       {
         std::lock_guard<std::mutex> lock(*locks[static_cast<std::size_t>((index + 1) % kThreads)]);
@@ -570,13 +570,13 @@ TEST(MemoryManagerThreads, ANewManagerStartsWithEmptyStacks)
 {
   // A manager made where a destroyed one was does not inherit its stacks.
   alignas(MemoryManager) unsigned char storage[sizeof(MemoryManager)];
-  auto* first = new (storage) MemoryManager(64 * MemoryManager::BlockBytes(0),
-                                            Weights{ 1, 0, 0, 0, 0, 0, 0, 0, 0 });
+  auto* first = new (storage)
+    MemoryManager(64 * MemoryManager::BlockBytes(0), Weights{1, 0, 0, 0, 0, 0, 0, 0, 0});
   first->Release(first->Allocate(8));
   EXPECT_EQ(first->ReleasedCount(0), 1u);
   first->~MemoryManager();
-  auto* second = new (storage) MemoryManager(64 * MemoryManager::BlockBytes(0),
-                                             Weights{ 1, 0, 0, 0, 0, 0, 0, 0, 0 });
+  auto* second = new (storage)
+    MemoryManager(64 * MemoryManager::BlockBytes(0), Weights{1, 0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(second->ReleasedCount(0), 0u);
   void* p = second->Allocate(8);
   EXPECT_TRUE(second->InUse(p));
@@ -608,9 +608,9 @@ TEST(MemoryManagerFailure, APageThatCannotBeHadIsReportedOnceIgnored)
   GameLog::Get().Open(folder / "GameLog.log");
 
   g_PagesLeft = 1;
-  const Weights weights = { 1, 0, 0, 0, 0, 0, 0, 0, 0 };
+  const Weights weights = {1, 0, 0, 0, 0, 0, 0, 0, 0};
   MemoryManager manager(4 * MemoryManager::BlockBytes(0), weights,
-                        MemoryManager::PageSource{ &LimitedPages, &FreePage });
+                        MemoryManager::PageSource{&LimitedPages, &FreePage});
   std::vector<void*> blocks;
   for (int i = 0; i < 4; ++i)
     blocks.push_back(manager.Allocate(8));

@@ -16,9 +16,9 @@ TEST(MessageBox, TheAnswerComesFromTheSettingInAnyCase)
     const char* setting;
     MessageBox::Answer answer;
   } cases[] = {
-    { "abort", MessageBox::Answer::Abort },   { "Retry", MessageBox::Answer::Retry },
-    { "IGNORE", MessageBox::Answer::Ignore }, { "maybe", MessageBox::Answer::Other },
-    { nullptr, MessageBox::Answer::Other },
+    {"abort", MessageBox::Answer::Abort},   {"Retry", MessageBox::Answer::Retry},
+    {"IGNORE", MessageBox::Answer::Ignore}, {"maybe", MessageBox::Answer::Other},
+    {nullptr, MessageBox::Answer::Other},
   };
   for (const auto& c : cases)
   {

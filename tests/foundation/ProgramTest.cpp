@@ -27,9 +27,9 @@ std::string ShellQuote(const std::string& text)
 // Standard output of the program run in `home` with HOME there.
 RunResult RunProgram(const std::string& home, const std::vector<std::string>& arguments)
 {
-  std::string command = "cd " + ShellQuote(home) + " && env -u XDG_DATA_HOME HOME=" +
-                        ShellQuote(home) + " EMBERHOLLOW_REPORT_ANSWER=ignore " +
-                        ShellQuote(EMBERHOLLOW_BINARY);
+  std::string command = "cd " + ShellQuote(home) +
+                        " && env -u XDG_DATA_HOME HOME=" + ShellQuote(home) +
+                        " EMBERHOLLOW_REPORT_ANSWER=ignore " + ShellQuote(EMBERHOLLOW_BINARY);
   for (const std::string& argument : arguments)
     command += " " + ShellQuote(argument);
   command += " 2>/dev/null";
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(ProgramTest, UnknownOptionsArePrintedAndTheLogIsOpened)
 {
-  const RunResult run = RunProgram(m_Home.Path(), { "--nonsense" });
+  const RunResult run = RunProgram(m_Home.Path(), {"--nonsense"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("Unknown command line arg: \"nonsense\"\n"), std::string::npos)
     << run.output;
@@ -68,8 +68,8 @@ TEST_F(ProgramTest, UnknownOptionsArePrintedAndTheLogIsOpened)
 
 TEST_F(ProgramTest, StartUpOptionsAreKnownInAnyCase)
 {
-  const RunResult run = RunProgram(
-    m_Home.Path(), { "--DATADIR=../My Data/", "--removefileerrors", "--GenDoc=out/", "--gen-autocomplete" });
+  const RunResult run = RunProgram(m_Home.Path(), {"--DATADIR=../My Data/", "--removefileerrors",
+                                                   "--GenDoc=out/", "--gen-autocomplete"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.find("Unknown command line arg"), std::string::npos) << run.output;
   const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
@@ -78,13 +78,14 @@ TEST_F(ProgramTest, StartUpOptionsAreKnownInAnyCase)
 
 TEST_F(ProgramTest, DataDirWithoutAFolderIsIgnoredWithAWarning)
 {
-  for (const char* argument : { "--datadir", "--datadir=", "--datadir=x" })
+  for (const char* argument : {"--datadir", "--datadir=", "--datadir=x"})
   {
-    const RunResult run = RunProgram(m_Home.Path(), { argument });
+    const RunResult run = RunProgram(m_Home.Path(), {argument});
     EXPECT_EQ(run.status, 0) << argument;
     const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
     const std::string warning = "[WARNING] The option --datadir needs a folder name";
     EXPECT_NE(log.find(warning), std::string::npos) << log;
-    EXPECT_NE(run.output.find(warning), std::string::npos) << "the log is echoed to standard output";
+    EXPECT_NE(run.output.find(warning), std::string::npos)
+      << "the log is echoed to standard output";
   }
 }

@@ -25,9 +25,9 @@ TEST(FormatMinutesSeconds, WritesMinutesSecondsAndHundredths)
     float seconds;
     const char* text;
   } cases[] = {
-    { 75.5f, "1:15.50" }, { 5.25f, "0:05.25" },  { 0.5f, "0:00.50" },    { 0.0f, "0:00.00" },
-    { 60.0f, "1:00.00" }, { 125.0f, "2:05.00" }, { 3599.75f, "59:59.75" }, { 9.0625f, "0:09.06" },
-    { 0.0625f, "0:00.06" },
+    {75.5f, "1:15.50"},     {5.25f, "0:05.25"},   {0.5f, "0:00.50"},
+    {0.0f, "0:00.00"},      {60.0f, "1:00.00"},   {125.0f, "2:05.00"},
+    {3599.75f, "59:59.75"}, {9.0625f, "0:09.06"}, {0.0625f, "0:00.06"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Util::FormatMinutesSeconds(c.seconds), c.text) << c.seconds;
@@ -88,14 +88,14 @@ TEST(RandomNumbers, FillRandomDrawsBelowEachEntry)
 {
   WithSeed(99, [] {
     std::mt19937 reference(99);
-    unsigned values[] = { 1, 2, 0, 1000 };
+    unsigned values[] = {1, 2, 0, 1000};
     EXPECT_EQ(Util::FillRandom(4, values), values);
     EXPECT_EQ(values[0], std::uniform_int_distribution<unsigned>(0, 0)(reference));
     EXPECT_EQ(values[1], std::uniform_int_distribution<unsigned>(0, 1)(reference));
     EXPECT_EQ(values[2], static_cast<unsigned>(reference()));
     EXPECT_EQ(values[3], std::uniform_int_distribution<unsigned>(0, 999)(reference));
   });
-  unsigned values[] = { 1, 2 };
+  unsigned values[] = {1, 2};
   Util::FillRandom(2, values);
   EXPECT_EQ(values[0], 0u);
   EXPECT_LE(values[1], 1u);

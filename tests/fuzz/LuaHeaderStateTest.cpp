@@ -117,9 +117,10 @@ TEST(LuaHeaderTarget, ReadingTheCorpusAgainLeavesTheCountsOfWhatItKeepsUnchanged
   ExpectSame(first, Counts::Take(), "second reading");
 
   // The largest header of the corpus, read many times over.
-  const std::string& largest = *std::max_element(
-    inputs.begin(), inputs.end(),
-    [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  const std::string& largest =
+    *std::max_element(inputs.begin(), inputs.end(), [](const std::string& a, const std::string& b) {
+      return a.size() < b.size();
+    });
   for (int reading = 0; reading < 2000; ++reading)
     target->run(reinterpret_cast<const std::uint8_t*>(largest.data()), largest.size());
   ExpectSame(first, Counts::Take(), "the largest header read 2000 times");

@@ -1,7 +1,7 @@
 // The HTML reference: grouping of the type records, the markup of the pages
 // and the files written.
-#include "core/Immortal.h"
 #include "reflection/DocumentationGenerator.h"
+#include "core/Immortal.h"
 #include "reflection/Reflection.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ std::string ReadFile(const std::filesystem::path& path)
 std::size_t Count(const std::string& text, const std::string& pattern)
 {
   std::size_t count = 0;
-  for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
+  for (std::size_t at = text.find(pattern); at != std::string::npos;
+       at = text.find(pattern, at + 1))
     ++count;
   return count;
 }
@@ -59,8 +60,8 @@ public:
   Fixture()
   {
     Meta::FillVoidRecord();
-    for (Data* builtin : {&Meta::TypeOf<int>(), &Meta::TypeOf<float>(), &Meta::TypeOf<std::string>(),
-                          &Meta::TypeOf<void>()})
+    for (Data* builtin : {&Meta::TypeOf<int>(), &Meta::TypeOf<float>(),
+                          &Meta::TypeOf<std::string>(), &Meta::TypeOf<void>()})
       registry[builtin->GetName()] = builtin;
 
     Data& component = Add("Component");
@@ -77,14 +78,18 @@ public:
     transform.AddConstructorSignature({});
     transform.AddConstructorSignature({&vector, &Meta::TypeOf<float>()});
     Meta::Comment::Add("Length of the vector.");
-    vector.AddMethod(std::make_shared<Meta::Method>("Length", &Meta::TypeOf<float>(), std::vector<Data*>{},
-                                                    std::vector<Meta::ParameterKind>{}, true))
+    vector
+      .AddMethod(std::make_shared<Meta::Method>("Length", &Meta::TypeOf<float>(),
+                                                std::vector<Data*>{},
+                                                std::vector<Meta::ParameterKind>{}, true))
       .SetExpose();
-    vector.AddOverload(std::make_shared<Meta::Method>(
-                         "operator+", &vector, std::vector<Data*>{&vector},
-                         std::vector<Meta::ParameterKind>{Meta::ParameterKind::Object}, true))
+    vector
+      .AddOverload(std::make_shared<Meta::Method>(
+        "operator+", &vector, std::vector<Data*>{&vector},
+        std::vector<Meta::ParameterKind>{Meta::ParameterKind::Object}, true))
       .SetExpose();
-    vector.AddMethod(std::make_shared<Meta::Method>("Hidden", &Meta::TypeOf<void>(), std::vector<Data*>{},
+    vector.AddMethod(std::make_shared<Meta::Method>("Hidden", &Meta::TypeOf<void>(),
+                                                    std::vector<Data*>{},
                                                     std::vector<Meta::ParameterKind>{}, false));
 
     Data& luaComponent = Add("LuaComponent", &component);
@@ -110,13 +115,16 @@ public:
     Data& space = Add("Space");
     Data& gameObject = Add("GameObject");
     gameObject.AddProperty(std::make_shared<FixtureProperty>(&space, "Space", false)).SetExpose();
-    gameObject.AddProperty(std::make_shared<FixtureProperty>(&transform, "Transform", false)).SetExpose();
-    gameObject.AddProperty(std::make_shared<FixtureProperty>(&Meta::TypeOf<int>(), "Count", false, true))
+    gameObject.AddProperty(std::make_shared<FixtureProperty>(&transform, "Transform", false))
+      .SetExpose();
+    gameObject
+      .AddProperty(std::make_shared<FixtureProperty>(&Meta::TypeOf<int>(), "Count", false, true))
       .SetExpose();
 
     Data& overloadsOnly = Add("Overloaded");
-    overloadsOnly.AddOverload(std::make_shared<Meta::Method>("Do", &Meta::TypeOf<void>(), std::vector<Data*>{},
-                                                             std::vector<Meta::ParameterKind>{}, false))
+    overloadsOnly
+      .AddOverload(std::make_shared<Meta::Method>("Do", &Meta::TypeOf<void>(), std::vector<Data*>{},
+                                                  std::vector<Meta::ParameterKind>{}, false))
       .SetExpose();
 
     roots.component = &component;
@@ -246,18 +254,20 @@ TEST(DocumentationGenerator, TypePageOfAComponent)
   generator.GroupTypes();
   const std::string page = generator.TypePage(0, *fixture.registry.at("Transform"));
 
-  const std::string head = "Group: <a href=\"Components.html\">Components</a>|../style.css|Transform|"
-                           "Position, rotation and scale of an object.|"
-                           "Parent Class: <a href=\"Component.html\">Component</a>|\n";
+  const std::string head =
+    "Group: <a href=\"Components.html\">Components</a>|../style.css|Transform|"
+    "Position, rotation and scale of an object.|"
+    "Parent Class: <a href=\"Component.html\">Component</a>|\n";
   EXPECT_EQ(page.substr(0, head.size()), head);
   // The type's own group comes first in the list of groups.
   EXPECT_EQ(page.find("<a href=\"Components.html\"><u><b>Components</b></u></a>\n<ul>\n"
                       "<li> <a href=\"Camera.html\">Camera</a></li>\n"),
             head.size());
   EXPECT_LT(page.find("<u><b>Components</b>"), page.find("<u><b>Events</b>"));
-  EXPECT_NE(page.find("<h3><u> Constructors </u></h3>\n<dl>\n<dt><b>Transform</b>()</dt>"
-                      "<dt><b>Transform</b>(<a href=\"Vector3D.html\">Vector3D</a>, float)</dt></dl>\n"),
-            std::string::npos)
+  EXPECT_NE(
+    page.find("<h3><u> Constructors </u></h3>\n<dl>\n<dt><b>Transform</b>()</dt>"
+              "<dt><b>Transform</b>(<a href=\"Vector3D.html\">Vector3D</a>, float)</dt></dl>\n"),
+    std::string::npos)
     << page;
   EXPECT_NE(page.find("<dt><a href=\"Vector3D.html\">Vector3D</a> <b>Position</b></dt>\n"
                       "  <dd> Where the object stands. </dd>\n"),
@@ -277,7 +287,8 @@ TEST(DocumentationGenerator, MethodsPropertiesAndTheirMarkup)
   EXPECT_EQ(generator.WriteTypeSections(*fixture.registry.at("Vector3D")),
             "<h3><u> Methods </u></h3>\n<dl>\n"
             "<dt>float <b>Length</b>()</dt>\n  <dd> Length of the vector. </dd>\n"
-            "<dt><a href=\"Vector3D.html\">Vector3D</a> <b>operator+</b>(<a href=\"Vector3D.html\">Vector3D</a>)</dt>\n"
+            "<dt><a href=\"Vector3D.html\">Vector3D</a> <b>operator+</b>(<a "
+            "href=\"Vector3D.html\">Vector3D</a>)</dt>\n"
             "  <dd>  </dd>\n"
             "</dl>\n");
   EXPECT_EQ(generator.WriteTypeSections(*fixture.registry.at("Light")),
@@ -287,21 +298,24 @@ TEST(DocumentationGenerator, MethodsPropertiesAndTheirMarkup)
   // Only overload groups: no Methods section.
   EXPECT_EQ(generator.WriteTypeSections(*fixture.registry.at("Overloaded")), "");
   // The object's page lists only its "Space".
-  EXPECT_EQ(generator.WriteTypeSections(*fixture.registry.at("GameObject")),
-            "<h3><u> Properties </u></h3>\n<dl>\n"
-            "<dt><a href=\"Space.html\">Space</a> <b>Space</b> { get }</dt>\n  <dd>  </dd>\n</dl>\n");
+  EXPECT_EQ(
+    generator.WriteTypeSections(*fixture.registry.at("GameObject")),
+    "<h3><u> Properties </u></h3>\n<dl>\n"
+    "<dt><a href=\"Space.html\">Space</a> <b>Space</b> { get }</dt>\n  <dd>  </dd>\n</dl>\n");
 }
 
 TEST(DocumentationGenerator, StaticPropertiesAndEntriesLeftOut)
 {
   Fixture fixture;
   Data& record = fixture.Add("Counter");
-  record.AddProperty(std::make_shared<FixtureProperty>(&Meta::TypeOf<int>(), "Total", false, true)).SetExpose();
+  record.AddProperty(std::make_shared<FixtureProperty>(&Meta::TypeOf<int>(), "Total", false, true))
+    .SetExpose();
   record.AddMember(std::make_shared<Meta::Member>(nullptr, "m_Untyped")).SetExpose();
   DocumentationGenerator generator = fixture.Generator();
   EXPECT_EQ(generator.WriteTypeSections(record),
             "<h3><u> Members </u></h3>\n<dl>\n</dl>\n"
-            "<h3><u> Properties </u></h3>\n<dl>\n<dt>static int <b>Total</b> { get }</dt>\n  <dd>  </dd>\n</dl>\n");
+            "<h3><u> Properties </u></h3>\n<dl>\n<dt>static int <b>Total</b> { get }</dt>\n  <dd>  "
+            "</dd>\n</dl>\n");
 }
 
 TEST(DocumentationGenerator, DependenciesAndLaterPlaceholdersInDescriptions)
@@ -324,7 +338,8 @@ TEST(DocumentationGenerator, DependenciesAndLaterPlaceholdersInDescriptions)
             "Parent Class: <a href=\"Transform.html\">Transform</a>|"
             "<u>Dependencies:</u> <a href=\"Transform.html\">Transform</a>, ShaderComponent");
   const std::string camera = generator.TypePage(0, *fixture.registry.at("Camera"));
-  EXPECT_NE(camera.find("|<u>Dependency:</u> <a href=\"Transform.html\">Transform</a>\n"), std::string::npos);
+  EXPECT_NE(camera.find("|<u>Dependency:</u> <a href=\"Transform.html\">Transform</a>\n"),
+            std::string::npos);
   // Pages of the group "Other" carry no group link.
   const std::string space = generator.TypePage(6, *fixture.registry.at("Space"));
   EXPECT_EQ(space.substr(0, space.find('\n')), "|../style.css|Space|||");
@@ -338,16 +353,19 @@ TEST(DocumentationGenerator, ContentsTableHoldsThreeCellsARow)
   DocumentationGenerator generator = fixture.Generator();
   generator.GroupTypes();
   // Events: Beta, Gamma, WindowResize: one full row.
-  EXPECT_EQ(generator.ContentsTable(1),
-            "<table id = \"contents\">\n<tr>\n"
-            "<td><dl>\n<dt><b><a href=\"Beta.html\">Beta</a></b></dt>\n<dd>Second.</dd>\n</dl></td>\n"
-            "<td><dl>\n<dt><b><a href=\"Gamma.html\">Gamma</a></b></dt>\n<dd></dd>\n</dl></td>\n"
-            "<td><dl>\n<dt><b><a href=\"WindowResize.html\">WindowResize</a></b></dt>\n<dd></dd>\n</dl></td>\n"
-            "</tr>\n</table>\n");
+  EXPECT_EQ(
+    generator.ContentsTable(1),
+    "<table id = \"contents\">\n<tr>\n"
+    "<td><dl>\n<dt><b><a href=\"Beta.html\">Beta</a></b></dt>\n<dd>Second.</dd>\n</dl></td>\n"
+    "<td><dl>\n<dt><b><a href=\"Gamma.html\">Gamma</a></b></dt>\n<dd></dd>\n</dl></td>\n"
+    "<td><dl>\n<dt><b><a "
+    "href=\"WindowResize.html\">WindowResize</a></b></dt>\n<dd></dd>\n</dl></td>\n"
+    "</tr>\n</table>\n");
   // One type: one row, closed.
   EXPECT_EQ(generator.ContentsTable(2),
             "<table id = \"contents\">\n<tr>\n"
-            "<td><dl>\n<dt><b><a href=\"PhysicsSystem.html\">PhysicsSystem</a></b></dt>\n<dd></dd>\n</dl></td>\n"
+            "<td><dl>\n<dt><b><a "
+            "href=\"PhysicsSystem.html\">PhysicsSystem</a></b></dt>\n<dd></dd>\n</dl></td>\n"
             "</tr>\n</table>\n");
   // Four types: a full row and an open one, closed after the last.
   EXPECT_EQ(Count(generator.ContentsTable(0), "<tr>\n"), 2u);
@@ -381,7 +399,8 @@ TEST(DocumentationGenerator, GroupPagesListTheOtherGroupsAndIndexLinksIntoThePag
   EXPECT_NE(index.find("<ul>\n<li><a href=\"Files/Components.html\">Components</a></li>\n"
                        "<li><a href=\"Files/Events.html\">Events</a></li>\n"),
             std::string::npos);
-  EXPECT_NE(index.find("<li><a href=\"Files/Other.html\">Other</a></li>\n</ul>\n"), std::string::npos);
+  EXPECT_NE(index.find("<li><a href=\"Files/Other.html\">Other</a></li>\n</ul>\n"),
+            std::string::npos);
 }
 
 TEST(DocumentationGenerator, WritesIndexStyleSheetGroupAndTypePages)
@@ -397,7 +416,8 @@ TEST(DocumentationGenerator, WritesIndexStyleSheetGroupAndTypePages)
   for (const char* group : DocumentationGenerator::kGroupNames)
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "Files/" + group + ".html")) << group;
   const std::string transform = ReadFile(folder + "Files/Transform.html");
-  EXPECT_NE(transform.find("Parent Class: <a href=\"Component.html\">Component</a>"), std::string::npos);
+  EXPECT_NE(transform.find("Parent Class: <a href=\"Component.html\">Component</a>"),
+            std::string::npos);
   EXPECT_NE(transform.find("href=\"../style.css\""), std::string::npos);
   for (const char* member : {"<b>Position</b>", "<b>Scale</b>", "<b>Rotation</b>", "<b>Layer</b>"})
     EXPECT_NE(transform.find(member), std::string::npos) << member;

@@ -1,7 +1,7 @@
 // The start-up call of the generator: "void" is registered on every start,
 // the reference written only when "gendoc" asked for it.
-#include "core/Files.h"
 #include "engine/GenerateDocumentation.h"
+#include "core/Files.h"
 #include "reflection/Data.h"
 #include "reflection/DocumentationGenerator.h"
 
@@ -20,7 +20,8 @@ class StartUpRun : public ::testing::Test
 protected:
   void SetUp() override
   {
-    std::string pattern = (std::filesystem::temp_directory_path() / "eh-gendoc-run-XXXXXX").string();
+    std::string pattern =
+      (std::filesystem::temp_directory_path() / "eh-gendoc-run-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_Root = pattern;
     std::filesystem::create_directories(m_Root / "Game");
@@ -62,8 +63,10 @@ TEST_F(StartUpRun, OptionWithoutFolderWritesBesideTheWorkingFolder)
   const std::filesystem::path folder = m_Root / "VornDocumentation";
   EXPECT_TRUE(std::filesystem::is_regular_file(folder / "index.html"));
   EXPECT_TRUE(std::filesystem::is_regular_file(folder / "style.css"));
-  for (const char* group : {"Components", "Events", "Space Systems", "Systems", "Math", "Enumerations", "Other"})
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Files" / (std::string(group) + ".html"))) << group;
+  for (const char* group :
+       {"Components", "Events", "Space Systems", "Systems", "Math", "Enumerations", "Other"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Files" / (std::string(group) + ".html")))
+      << group;
 }
 
 TEST_F(StartUpRun, OptionWithFolderWritesThere)

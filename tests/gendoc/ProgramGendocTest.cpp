@@ -42,7 +42,8 @@ protected:
   void Run(const std::vector<std::string>& options, const std::function<bool()>& done)
   {
     const std::string binary = EMBERHOLLOW_BINARY;
-    std::vector<std::string> arguments{binary, std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR + "/Data/"};
+    std::vector<std::string> arguments{binary, std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR +
+                                                 "/Data/"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -83,8 +84,8 @@ protected:
 TEST_F(ProgramGendoc, WritesTheReferenceIntoTheGivenFolder)
 {
   const fs::path folder = m_Root / "doc";
-  const std::vector<std::string> groups{"Components", "Events", "Space Systems", "Systems",
-                                        "Math", "Enumerations", "Other"};
+  const std::vector<std::string> groups{"Components", "Events",       "Space Systems", "Systems",
+                                        "Math",       "Enumerations", "Other"};
   Run({"--gendoc=" + folder.string() + "/"}, [&] {
     // The index is written last.
     return fs::exists(folder / "index.html") && !ReadFile(folder / "index.html").empty();
@@ -97,7 +98,8 @@ TEST_F(ProgramGendoc, WritesTheReferenceIntoTheGivenFolder)
     EXPECT_TRUE(fs::is_regular_file(folder / "Files" / (group + ".html"))) << group;
 
   const std::string transform = ReadFile(folder / "Files" / "Transform.html");
-  EXPECT_NE(transform.find("Parent Class: <a href=\"Component.html\">Component</a>"), std::string::npos);
+  EXPECT_NE(transform.find("Parent Class: <a href=\"Component.html\">Component</a>"),
+            std::string::npos);
   EXPECT_NE(transform.find("Holds transformation data for the object."), std::string::npos);
   for (const char* member : {"<a href=\"Point3D.html\">Point3D</a> <b>Position</b>",
                              "<a href=\"Point3D.html\">Point3D</a> <b>Offset</b>",

@@ -28,9 +28,7 @@ void GpuFixture::SetUpTestSuite()
   ASSERT_TRUE(s_Device) << error;
 }
 
-void GpuFixture::TearDownTestSuite()
-{
-}
+void GpuFixture::TearDownTestSuite() {}
 
 void GpuFixture::SetUp()
 {
@@ -44,7 +42,8 @@ void GpuFixture::TearDown()
     Ctx().ClearState();
 }
 
-std::shared_ptr<ShaderBytecode> GpuFixture::Compile(const std::string& source, const std::string& entry,
+std::shared_ptr<ShaderBytecode> GpuFixture::Compile(const std::string& source,
+                                                    const std::string& entry,
                                                     const std::string& profile)
 {
   ShaderCompileResult result = m_Compiler.Compile(source, "test", entry, profile, nullptr, 0);
@@ -52,7 +51,8 @@ std::shared_ptr<ShaderBytecode> GpuFixture::Compile(const std::string& source, c
   return result.Code;
 }
 
-ShaderPtr GpuFixture::MakeShader(const std::string& source, const std::string& entry, const std::string& profile)
+ShaderPtr GpuFixture::MakeShader(const std::string& source, const std::string& entry,
+                                 const std::string& profile)
 {
   std::shared_ptr<ShaderBytecode> code = Compile(source, entry, profile);
   if (!code)
@@ -89,8 +89,8 @@ std::vector<Rgba> GpuFixture::ReadPixels(const Texture2DPtr& texture)
   std::vector<Rgba> pixels(size_t(desc.Width) * desc.Height);
   EXPECT_TRUE(Ctx().Map(staging, 0, MapType::Read, 0, &mapped));
   for (uint32_t y = 0; y < desc.Height; ++y)
-    std::memcpy(&pixels[size_t(y) * desc.Width], static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch,
-                desc.Width * 4);
+    std::memcpy(&pixels[size_t(y) * desc.Width],
+                static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch, desc.Width * 4);
   Ctx().Unmap(staging, 0);
   return pixels;
 }

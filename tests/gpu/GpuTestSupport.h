@@ -38,7 +38,8 @@ protected:
   // Compiles and creates a stage; fails the test on errors.
   std::shared_ptr<ShaderBytecode> Compile(const std::string& source, const std::string& entry,
                                           const std::string& profile);
-  ShaderPtr MakeShader(const std::string& source, const std::string& entry, const std::string& profile);
+  ShaderPtr MakeShader(const std::string& source, const std::string& entry,
+                       const std::string& profile);
 
   // An RGBA8 texture usable as target, view and unordered-access view.
   Texture2DPtr MakeTarget(uint32_t width, uint32_t height, Format format = Format::R8G8B8A8_UNorm);

@@ -1,11 +1,11 @@
 // The graphics engine: the resolution table, its settings, the window modes
 // that WindowResize and WindowFocus events switch, and a presented frame.
+#include "graphics/GraphicsEngine.h"
 #include "app/TypeList.h"
 #include "engine/Manager.h"
 #include "engine/Settings.h"
 #include "engine/WindowEvents.h"
 #include "graphics/GlobalShaderVariables.h"
-#include "graphics/GraphicsEngine.h"
 #include "graphics/TextureManager.h"
 #include "input/Window.h"
 #include "platform/Window.h"
@@ -41,16 +41,15 @@ TEST(GraphicsEngineTable, ResolutionChoiceTakesTheLastFittingRowInTableOrder)
     int Width, Height;
     unsigned Index;
   } cases[] = {
-    { 1920, 1080, 6 }, // exactly row 6
-    { 1366, 768, 2 },  // row 4 is 1366 x 786 and does not fit
-    { 1280, 1024, 4 }, // row 4 has less area than row 3 and comes later
-    { 800, 600, 0 },   // smaller than every row
-    { 3840, 2160, 8 },
-    { 1024, 576, 0 },
-    { 2560, 1600, 7 },
+    {1920, 1080, 6}, // exactly row 6
+    {1366, 768, 2},  // row 4 is 1366 x 786 and does not fit
+    {1280, 1024, 4}, // row 4 has less area than row 3 and comes later
+    {800, 600, 0},   // smaller than every row
+    {3840, 2160, 8}, {1024, 576, 0}, {2560, 1600, 7},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(GraphicsEngine::ChooseResolution(c.Width, c.Height), c.Index) << c.Width << " x " << c.Height;
+    EXPECT_EQ(GraphicsEngine::ChooseResolution(c.Width, c.Height), c.Index)
+      << c.Width << " x " << c.Height;
 
   EXPECT_EQ(GraphicsEngine::GetResolutionCount(), 9u);
   EXPECT_EQ(GraphicsEngine::GetResolutionString(4), "1366 X 786");
@@ -70,7 +69,7 @@ TEST(GraphicsEngineSettings, TheThreeSettingsAreTheEnginesPropertiesAndResolutio
     for (const Settings::Entry& entry : Settings::Get().GetEntries())
       if (entry.owner == &engine)
         names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<std::string>{ "Fullscreen", "Resolution", "UseWindowSize" }));
+    EXPECT_EQ(names, (std::vector<std::string>{"Fullscreen", "Resolution", "UseWindowSize"}));
     EXPECT_TRUE(engine.GetFullscreen());
     EXPECT_FALSE(engine.GetUseWindowSize());
     EXPECT_EQ(engine.GetResolution(), GraphicsEngine::kChooseResolution);
@@ -182,8 +181,8 @@ TEST_F(InitializedEngine, ResizeModesChangeSizesAndScreenMode)
     int Mode;
     bool Before;
     bool After;
-  } modes[] = { { 1, false, true }, { 1, true, true }, { 2, true, false }, { 2, false, false },
-                { 3, false, true }, { 3, true, false }, { 4, false, false }, { 7, true, true } };
+  } modes[] = {{1, false, true}, {1, true, true},  {2, true, false},  {2, false, false},
+               {3, false, true}, {3, true, false}, {4, false, false}, {7, true, true}};
   for (const auto& m : modes)
   {
     Engine().SetFullscreenFlag(m.Before);
@@ -209,7 +208,7 @@ TEST_F(InitializedEngine, SetFullscreenSwitchesThroughTheEventOnlyOnAChange)
 
 TEST_F(InitializedEngine, ResizeByIndexClampsAndResizesToTheWindow)
 {
-  for (unsigned index : { 9u, 100u, 0xFFFFFFFFu })
+  for (unsigned index : {9u, 100u, 0xFFFFFFFFu})
   {
     Engine().Resize(index);
     EXPECT_EQ(Engine().GetResolution(), 8u) << index;
@@ -288,7 +287,8 @@ TEST_F(InitializedEngine, GlobalShaderVariablesFollowTheEngine)
   EXPECT_EQ(size[0], 1280u);
   EXPECT_EQ(size[1], 800u);
   Engine().SetPerspective(800, 600, 45.0f);
-  const float* perspective = reinterpret_cast<const float*>(globals.FindVariable("m_Perspective")->Data.data());
+  const float* perspective =
+    reinterpret_cast<const float*>(globals.FindVariable("m_Perspective")->Data.data());
   EXPECT_EQ(perspective[4 * 2 + 3], Engine().GetPerspective().m[3][2]) << "stored transposed";
 
   // Each frame moves the time on and derives the products first.
@@ -297,7 +297,8 @@ TEST_F(InitializedEngine, GlobalShaderVariablesFollowTheEngine)
   Engine().Update(0.25f);
   EXPECT_EQ(globals.GetTime(), before + 0.25f);
   EXPECT_EQ(time->Version, version + 1);
-  const Math::Matrix4x4 expected = Math::MatrixMultiply(globals.GetView(), globals.GetPerspective());
+  const Math::Matrix4x4 expected =
+    Math::MatrixMultiply(globals.GetView(), globals.GetPerspective());
   EXPECT_EQ(std::memcmp(Engine().GetViewPerspective().Data(), expected.Data(), 64), 0);
 
   // The texture manager holds its two built-in records whatever the folder.

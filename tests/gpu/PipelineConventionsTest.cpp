@@ -46,21 +46,22 @@ TEST_F(PipelineConventions, ClearAndPresentShowTheColourEvenUnderScissorAndMasks
   RasterizerDesc rasterizer;
   rasterizer.ScissorEnable = true;
   Ctx().RSSetState(Dev().CreateRasterizerState(rasterizer));
-  Rect scissor{ 0, 0, 1, 1 };
+  Rect scissor{0, 0, 1, 1};
   Ctx().RSSetScissorRects(1, &scissor);
   BlendDesc blend;
   blend.RenderTarget[0].RenderTargetWriteMask = 0;
   Ctx().OMSetBlendState(Dev().CreateBlendState(blend), nullptr, 0xFFFFFFFF);
   Ctx().OMSetRenderTargets(1, &backBuffer, nullptr);
 
-  const float color[4] = { 0.2f, 0.4f, 0.6f, 1.0f };
+  const float color[4] = {0.2f, 0.4f, 0.6f, 1.0f};
   Ctx().ClearRenderTargetView(backBuffer, color);
   swapChain->Present(0, 0);
 
   ASSERT_EQ(swapChain->GetCapturedWidth(), 64u);
   ASSERT_EQ(swapChain->GetCapturedHeight(), 48u);
   const std::vector<uint8_t>& frame = swapChain->GetCapturedFrame();
-  for (size_t pixel : { size_t(0), size_t(63), size_t(47 * 64), size_t(47 * 64 + 63), size_t(20 * 64 + 30) })
+  for (size_t pixel :
+       {size_t(0), size_t(63), size_t(47 * 64), size_t(47 * 64 + 63), size_t(20 * 64 + 30)})
   {
     EXPECT_TRUE(Near(frame[pixel * 4 + 0], 51)) << pixel;
     EXPECT_TRUE(Near(frame[pixel * 4 + 1], 102)) << pixel;
@@ -78,7 +79,7 @@ TEST_F(PipelineConventions, PresentKeepsTheTopRowOnTop)
   ASSERT_TRUE(swapChain);
   swapChain->SetCaptureOnPresent(true);
   RenderTargetViewPtr backBuffer = Dev().CreateRenderTargetView(swapChain->GetBuffer(0), nullptr);
-  const float black[4] = { 0, 0, 0, 1 };
+  const float black[4] = {0, 0, 0, 1};
   Ctx().ClearRenderTargetView(backBuffer, black);
   SetTarget(swapChain->GetBuffer(0));
   Ctx().VSSetShader(MakeShader(kFlatColor, "VS", "vs_5_0"));
@@ -97,7 +98,7 @@ TEST_F(PipelineConventions, TopLeftOfClipSpaceTextureCoordinatesAndComputeAgreeO
   // A triangle in the top-left of clip space lands at texel (0, 0).
   Texture2DPtr drawn = MakeTarget(8, 8);
   RenderTargetViewPtr drawnView = Dev().CreateRenderTargetView(drawn, nullptr);
-  const float black[4] = { 0, 0, 0, 0 };
+  const float black[4] = {0, 0, 0, 0};
   Ctx().ClearRenderTargetView(drawnView, black);
   SetTarget(drawn);
   Ctx().VSSetShader(MakeShader(kFlatColor, "VS", "vs_5_0"));
@@ -185,7 +186,7 @@ float4 VS(uint id : SV_VertexID) : SV_Position
 float4 PS() : SV_Target { return float4(1, 1, 1, 1); }
 )";
   Texture2DPtr target = MakeTarget(8, 8);
-  const float black[4] = { 0, 0, 0, 0 };
+  const float black[4] = {0, 0, 0, 0};
   Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
   SetTarget(target);
   Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
@@ -257,7 +258,7 @@ float4 PS() : SV_Target { return float4(f3_Color, 1); }
   auto draw = [&](float z, float r, float g, float b) {
     MappedSubresource mapped;
     ASSERT_TRUE(Ctx().Map(cb, 0, MapType::WriteDiscard, 0, &mapped));
-    const float values[4] = { r, g, b, z };
+    const float values[4] = {r, g, b, z};
     std::memcpy(mapped.pData, values, sizeof(values));
     Ctx().Unmap(cb, 0);
     Ctx().Draw(3, 0);
@@ -289,7 +290,7 @@ float4 PS() : SV_Target { return float4(1, 0, 0, 1); }
 )";
   // A row-major translation for row vectors, transposed as it goes to the
   // shader: the offsets sit at elements 3, 7 and 11 of the upload.
-  const float translation[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0.5f, 0.5f, 0, 1 } };
+  const float translation[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0, 1}};
   float upload[16];
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 4; ++column)
@@ -312,7 +313,7 @@ float4 PS() : SV_Target { return float4(1, 0, 0, 1); }
   Ctx().Unmap(cb, 0);
 
   Texture2DPtr target = MakeTarget(8, 8);
-  const float black[4] = { 0, 0, 0, 0 };
+  const float black[4] = {0, 0, 0, 0};
   Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
   SetTarget(target);
   Ctx().VSSetConstantBuffers(0, 1, &cb);
@@ -344,7 +345,7 @@ float4 VS(uint id : SV_VertexID) : SV_Position
 float4 PS() : SV_Target { return float4(0, 1, 0, 1); }
 )";
   Texture2DPtr target = MakeTarget(8, 8);
-  const float black[4] = { 0, 0, 0, 0 };
+  const float black[4] = {0, 0, 0, 0};
   Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
   SetTarget(target);
   Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));

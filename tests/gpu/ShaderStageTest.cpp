@@ -69,7 +69,10 @@ protected:
   }
 
   static Gpu::Device& Device() { return *Graphics::GraphicsEngine::Get().GetDevice(); }
-  static Gpu::DeviceContext& Context() { return *Graphics::GraphicsEngine::Get().GetDeviceContext(); }
+  static Gpu::DeviceContext& Context()
+  {
+    return *Graphics::GraphicsEngine::Get().GetDeviceContext();
+  }
 
   std::string m_Root;
 };
@@ -102,8 +105,10 @@ TEST_F(ShaderStage, NameIsTheLowerCaseFileNameWithoutFolderOrExtension)
 
 TEST_F(ShaderStage, IncludesWithQuotesAndAngleBracketsResolveToTheShaderFolderNestedToo)
 {
-  Write("Shaders/Color.hlsl", "#include <Palette.hlsl>\nfloat4 Color() { return Red() * Scale(); }\n");
-  Write("Shaders/Palette.hlsl", "#include \"Scale.hlsl\"\r\nfloat4 Red() { return float4(1, 0, 0, 1); }\r\n");
+  Write("Shaders/Color.hlsl",
+        "#include <Palette.hlsl>\nfloat4 Color() { return Red() * Scale(); }\n");
+  Write("Shaders/Palette.hlsl",
+        "#include \"Scale.hlsl\"\r\nfloat4 Red() { return float4(1, 0, 0, 1); }\r\n");
   Write("Shaders/Scale.hlsl", "float Scale() { return 0.5; }\n");
   // A file of the same name beside the stage is never used.
   Write("Shaders/Stages/Color.hlsl", "this is not HLSL\n");
@@ -121,7 +126,7 @@ TEST_F(ShaderStage, IncludesWithQuotesAndAngleBracketsResolveToTheShaderFolderNe
 
   Graphics::ShaderIncludeTable& table = Graphics::GraphicsEngine::Get().GetShaderIncludes();
   ASSERT_NE(table.Find(Path("Shaders/Palette.hlsl")), nullptr);
-  EXPECT_EQ(table.Find(Path("Shaders/Palette.hlsl"))->GetShaders(), std::vector<Shader*>{ &stage });
+  EXPECT_EQ(table.Find(Path("Shaders/Palette.hlsl"))->GetShaders(), std::vector<Shader*>{&stage});
   EXPECT_TRUE(FileWatcher::Get().IsWatched(Path("Shaders/Palette.hlsl")));
 }
 
@@ -136,9 +141,10 @@ TEST_F(ShaderStage, EditingTheStageFileRecompilesABrokenEditInvalidatesAndTheFix
   EXPECT_TRUE(FileWatcher::Get().IsWatched(Path("Shaders/Stages/Edited.hlsl")));
 
   // A new constant buffer appears in the tables after the reload.
-  Write("Shaders/Stages/Edited.hlsl", std::string(kPixel) + "cbuffer Extra { float4 f4_Tint; };\n"
-                                                          "float4 Tinted() : SV_Target { return f4_Tint; }\n"
-                                                          "__ShaderDesc\n{ EntryPoint Tinted }\n");
+  Write("Shaders/Stages/Edited.hlsl", std::string(kPixel) +
+                                        "cbuffer Extra { float4 f4_Tint; };\n"
+                                        "float4 Tinted() : SV_Target { return f4_Tint; }\n"
+                                        "__ShaderDesc\n{ EntryPoint Tinted }\n");
   Reload(stage);
   EXPECT_TRUE(stage.IsValid());
   EXPECT_EQ(program.Relinks, 1);
@@ -146,8 +152,9 @@ TEST_F(ShaderStage, EditingTheStageFileRecompilesABrokenEditInvalidatesAndTheFix
   EXPECT_EQ(stage.m_Variables.count("f4_Tint"), 1u);
 
   const Gpu::ShaderPtr before = stage.m_Shader;
-  Write("Shaders/Stages/Edited.hlsl", std::string(kPixel) + "float4 Broken() : SV_Target { return nothing; }\n"
-                                                          "__ShaderDesc\n{ EntryPoint Broken }\n");
+  Write("Shaders/Stages/Edited.hlsl", std::string(kPixel) +
+                                        "float4 Broken() : SV_Target { return nothing; }\n"
+                                        "__ShaderDesc\n{ EntryPoint Broken }\n");
   std::string printed;
   Reload(stage, &printed);
   EXPECT_FALSE(stage.IsValid());
@@ -175,7 +182,8 @@ TEST_F(ShaderStage, ChangingAnIncludeReloadsEveryStageThatUsedItAndABrokenInclud
   Write("Shaders/Color.hlsl", "float4 Color() { return float4(0, 0, 1, 1); }\n");
   Write("Shaders/Stages/A.hlsl", kPixel);
   Write("Shaders/Stages/B.hlsl", kPixel);
-  Write("Shaders/Stages/C.hlsl", "__ShaderDesc\n{ Type Pixel EntryPoint main }\nfloat4 main() : SV_Target { return 1; }\n");
+  Write("Shaders/Stages/C.hlsl",
+        "__ShaderDesc\n{ Type Pixel EntryPoint main }\nfloat4 main() : SV_Target { return 1; }\n");
   Shader a(Path("Shaders/Stages/A.hlsl"));
   Shader b(Path("Shaders/Stages/B.hlsl"));
   Shader c(Path("Shaders/Stages/C.hlsl"));
@@ -187,7 +195,7 @@ TEST_F(ShaderStage, ChangingAnIncludeReloadsEveryStageThatUsedItAndABrokenInclud
   Graphics::ShaderIncludeList* list =
     Graphics::GraphicsEngine::Get().GetShaderIncludes().Find(Path("Shaders/Color.hlsl"));
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->GetShaders(), (std::vector<Shader*>{ &a, &b }));
+  EXPECT_EQ(list->GetShaders(), (std::vector<Shader*>{&a, &b}));
 
   Write("Shaders/Color.hlsl", "float4 Color() { return oops; }\n");
   testing::internal::CaptureStdout();
@@ -226,7 +234,7 @@ TEST_F(ShaderStage, ADestroyedStageWithdrawsItsIncludeAndFileWatches)
   Graphics::ShaderIncludeList* list =
     Graphics::GraphicsEngine::Get().GetShaderIncludes().Find(Path("Shaders/Color.hlsl"));
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->GetShaders(), std::vector<Shader*>{ &stays });
+  EXPECT_EQ(list->GetShaders(), std::vector<Shader*>{&stays});
   // A later change of the include reaches only the living stage.
   testing::internal::CaptureStdout();
   list->ReloadShaders(Path("Shaders/Color.hlsl"));
@@ -237,7 +245,8 @@ TEST_F(ShaderStage, ADestroyedStageWithdrawsItsIncludeAndFileWatches)
 TEST_F(ShaderStage, AFailedDescriptionNeverReachesTheStageTable)
 {
   // "Type Flag" reads as stage 6, which has no table.
-  Write("Shaders/Stages/Six.hlsl", "__ShaderDesc\n{ Type Flag EntryPoint main }\nfloat4 main() : SV_Target { return 1; }\n");
+  Write("Shaders/Stages/Six.hlsl",
+        "__ShaderDesc\n{ Type Flag EntryPoint main }\nfloat4 main() : SV_Target { return 1; }\n");
   Shader six(Path("Shaders/Stages/Six.hlsl"));
   EXPECT_FALSE(Compile(six));
   EXPECT_FALSE(six.IsValid());
@@ -256,8 +265,9 @@ TEST_F(ShaderStage, AFailedDescriptionNeverReachesTheStageTable)
 TEST_F(ShaderStage, InMemoryStagesCompileAtOnceAndPrintWithoutAName)
 {
   testing::internal::CaptureStdout();
-  Shader good("__ShaderDesc\n{ Type Compute EntryPoint main }\n[numthreads(1, 1, 1)] void main() {}\n",
-              Shader::FromMemory());
+  Shader good(
+    "__ShaderDesc\n{ Type Compute EntryPoint main }\n[numthreads(1, 1, 1)] void main() {}\n",
+    Shader::FromMemory());
   Shader bad("float4 main() : SV_Target { return 1; }\n", Shader::FromMemory());
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(good.IsValid());

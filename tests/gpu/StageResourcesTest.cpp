@@ -28,7 +28,10 @@ protected:
   void SetUp() override { Context().ClearState(); }
 
   static Gpu::Device& Device() { return *Graphics::GraphicsEngine::Get().GetDevice(); }
-  static Gpu::DeviceContext& Context() { return *Graphics::GraphicsEngine::Get().GetDeviceContext(); }
+  static Gpu::DeviceContext& Context()
+  {
+    return *Graphics::GraphicsEngine::Get().GetDeviceContext();
+  }
 
   static std::unique_ptr<Shader> Stage(const std::string& source)
   {
@@ -48,7 +51,8 @@ protected:
     std::memcpy(buffer.Data.data() + it->second.StartOffset, value, it->second.Size);
     buffer.Dirty = true;
   }
-  static void SetView(Shader& shader, const std::string& name, const Gpu::ShaderResourceViewPtr& view)
+  static void SetView(Shader& shader, const std::string& name,
+                      const Gpu::ShaderResourceViewPtr& view)
   {
     const auto it = shader.m_ResourceSlots.find(name);
     ASSERT_NE(it, shader.m_ResourceSlots.end()) << name;
@@ -88,8 +92,8 @@ TEST_F(StageResources, AVertexStageGetsItsInputElementsAndLayoutOtherStagesOnlyE
 {
   std::unique_ptr<Shader> vertex = Stage(kVertex);
   ASSERT_EQ(vertex->m_InputElements.size(), 3u);
-  const Gpu::Format expected[] = { Gpu::Format::R32G32B32_Float, Gpu::Format::R32G32B32_Float,
-                                   Gpu::Format::R32G32_Float };
+  const Gpu::Format expected[] = {Gpu::Format::R32G32B32_Float, Gpu::Format::R32G32B32_Float,
+                                  Gpu::Format::R32G32_Float};
   for (size_t i = 0; i < 3; ++i)
   {
     EXPECT_EQ(vertex->m_InputElements[i].Format, expected[i]) << i;
@@ -134,7 +138,6 @@ float4 main() : SV_Target { return mul(f4_Color, m_World) + f_Weight + f4_Other 
   EXPECT_EQ(pixel->m_Variables.at("f_Weight").StartOffset, 16u);
   EXPECT_EQ(pixel->m_Variables.at("f_Weight").Size, 4u);
   EXPECT_EQ(pixel->m_Variables.at("f4_Other").BufferIndex, 2u);
-
 }
 
 TEST_F(StageResources, SamplersMatchTheirDescriptionsByNameAndViewsTakeSlotsInReflectionOrder)
@@ -224,7 +227,7 @@ float4 main() : SV_Target { return f4_Color * f_Scale + t_Base.Load(int3(0, 0, 0
   Graphics::RenderStateBlock block;
   block.Bind();
 
-  const float color[4] = { 0.0f, 0.5f, 1.0f, 1.0f };
+  const float color[4] = {0.0f, 0.5f, 1.0f, 1.0f};
   const float scale = 0.5f;
   SetVariable(*pixel, "f4_Color", color);
   SetVariable(*pixel, "f_Scale", &scale);
@@ -241,7 +244,7 @@ float4 main() : SV_Target { return f4_Color * f_Scale + t_Base.Load(int3(0, 0, 0
   EXPECT_FALSE(pixel->m_ConstantBuffers[0].Dirty);
 
   // A write without Update does not reach the draw.
-  const float red[4] = { 1.0f, 0.0f, 0.0f, 1.0f };
+  const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
   SetVariable(*pixel, "f4_Color", red);
   Context().Draw(3, 0);
   pixels = ReadRgba(target.GetTexture());
@@ -284,8 +287,9 @@ TEST_F(StageResources, ATargetWrappingTheBackBufferHasNoViewToReadAndClearsIt)
   desc.Width = 8;
   desc.Height = 8;
   std::shared_ptr<Gpu::SwapChain> swapChain = Device().CreateSwapChain(desc);
-  Gpu::RenderTargetViewPtr backBuffer = Device().CreateRenderTargetView(swapChain->GetBuffer(0), nullptr);
-  const float white[4] = { 1, 1, 1, 1 };
+  Gpu::RenderTargetViewPtr backBuffer =
+    Device().CreateRenderTargetView(swapChain->GetBuffer(0), nullptr);
+  const float white[4] = {1, 1, 1, 1};
   Context().ClearRenderTargetView(backBuffer, white);
 
   Graphics::RenderTarget target;

@@ -7,8 +7,8 @@ namespace GpuTest
 {
 namespace
 {
-BufferPtr MakeBuffer(Device& device, uint32_t bytes, uint32_t bind, const void* data, uint32_t misc = 0,
-                     uint32_t stride = 0)
+BufferPtr MakeBuffer(Device& device, uint32_t bytes, uint32_t bind, const void* data,
+                     uint32_t misc = 0, uint32_t stride = 0)
 {
   BufferDesc desc;
   desc.ByteWidth = bytes;
@@ -37,7 +37,7 @@ protected:
   Texture2DPtr ClearedTarget(uint32_t size)
   {
     Texture2DPtr target = MakeTarget(size, size);
-    const float black[4] = { 0, 0, 0, 0 };
+    const float black[4] = {0, 0, 0, 0};
     Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
     SetTarget(target);
     return target;
@@ -119,17 +119,19 @@ void CS(uint3 group : SV_GroupID, uint index : SV_GroupIndex)
   ShaderPtr shader = Dev().CreateShader(code);
   ASSERT_TRUE(shader) << Dev().GetLastError();
 
-  BufferPtr appended = MakeBuffer(Dev(), 4 * 64, BindFlag::UnorderedAccess | BindFlag::ShaderResource, nullptr,
-                                  ResourceMisc::BufferStructured, 4);
-  BufferPtr sums = MakeBuffer(Dev(), 4 * 2, BindFlag::UnorderedAccess, nullptr, ResourceMisc::BufferStructured, 4);
+  BufferPtr appended =
+    MakeBuffer(Dev(), 4 * 64, BindFlag::UnorderedAccess | BindFlag::ShaderResource, nullptr,
+               ResourceMisc::BufferStructured, 4);
+  BufferPtr sums =
+    MakeBuffer(Dev(), 4 * 2, BindFlag::UnorderedAccess, nullptr, ResourceMisc::BufferStructured, 4);
   ViewDesc appendDesc;
   appendDesc.ViewDimension = ViewDimension::Buffer;
   appendDesc.NumElements = 64;
   appendDesc.Flags = BufferViewFlag::Append;
-  UnorderedAccessViewPtr views[2] = { Dev().CreateUnorderedAccessView(appended, &appendDesc),
-                                      Dev().CreateUnorderedAccessView(sums, nullptr) };
+  UnorderedAccessViewPtr views[2] = {Dev().CreateUnorderedAccessView(appended, &appendDesc),
+                                     Dev().CreateUnorderedAccessView(sums, nullptr)};
   ASSERT_TRUE(views[0] && views[1]);
-  const uint32_t counts[2] = { 0, kKeepCounter };
+  const uint32_t counts[2] = {0, kKeepCounter};
   Ctx().CSSetShader(shader);
   Ctx().CSSetUnorderedAccessViews(0, 2, views, counts);
   Ctx().Dispatch(2, 1, 1);
@@ -149,7 +151,7 @@ void CS(uint3 group : SV_GroupID, uint index : SV_GroupIndex)
   EXPECT_EQ(values[31], 1060u);
 
   // Keeping the counter appends after the earlier items; a start of 0 restarts.
-  const uint32_t keep[2] = { kKeepCounter, kKeepCounter };
+  const uint32_t keep[2] = {kKeepCounter, kKeepCounter};
   Ctx().CSSetUnorderedAccessViews(0, 2, views, keep);
   Ctx().Dispatch(1, 1, 1);
   Ctx().CopyStructureCount(count, 0, views[0]);
@@ -197,16 +199,16 @@ float4 PS(PIn i) : SV_Target { return float4(i.color.rgb, i.marker.y); }
   EXPECT_FALSE(Dev().CreateInputLayout(elements, 2, *vertex)) << "an input no element provides";
 
   // One small square (two triangles, indexed), drawn twice with per-instance offsets.
-  const float vertices[] = { -1.0f, 1.0f,  1, 0, 0, 1,   -0.5f, 1.0f, 1, 0, 0, 1,
-                             -1.0f, 0.5f,  1, 0, 0, 1,   -0.5f, 0.5f, 1, 0, 0, 1 };
-  const uint16_t indices[] = { 0, 1, 2, 2, 1, 3 };
-  const float offsets[] = { 0.0f, 0.0f, 1.5f, -1.5f };
+  const float vertices[] = {-1.0f, 1.0f, 1, 0, 0, 1, -0.5f, 1.0f, 1, 0, 0, 1,
+                            -1.0f, 0.5f, 1, 0, 0, 1, -0.5f, 0.5f, 1, 0, 0, 1};
+  const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+  const float offsets[] = {0.0f, 0.0f, 1.5f, -1.5f};
   BufferPtr vb = MakeBuffer(Dev(), sizeof(vertices), BindFlag::VertexBuffer, vertices);
   BufferPtr ib = MakeBuffer(Dev(), sizeof(indices), BindFlag::IndexBuffer, indices);
   BufferPtr instances = MakeBuffer(Dev(), sizeof(offsets), BindFlag::VertexBuffer, offsets);
-  BufferPtr buffers[2] = { vb, instances };
-  const uint32_t strides[2] = { 24, 8 };
-  const uint32_t bufferOffsets[2] = { 0, 0 };
+  BufferPtr buffers[2] = {vb, instances};
+  const uint32_t strides[2] = {24, 8};
+  const uint32_t bufferOffsets[2] = {0, 0};
 
   Texture2DPtr target = ClearedTarget(8);
   Ctx().IASetInputLayout(layout);
@@ -263,15 +265,16 @@ float4 PS() : SV_Target { return float4(1, 1, 1, 1); }
   raw.Flags = BufferViewFlag::Raw;
   UnorderedAccessViewPtr argsView = Dev().CreateUnorderedAccessView(args, &raw);
   ASSERT_TRUE(argsView) << Dev().GetLastError();
-  BufferPtr hits = MakeBuffer(Dev(), 4, BindFlag::UnorderedAccess, nullptr, ResourceMisc::BufferStructured, 4);
-  UnorderedAccessViewPtr views[2] = { argsView, Dev().CreateUnorderedAccessView(hits, nullptr) };
+  BufferPtr hits =
+    MakeBuffer(Dev(), 4, BindFlag::UnorderedAccess, nullptr, ResourceMisc::BufferStructured, 4);
+  UnorderedAccessViewPtr views[2] = {argsView, Dev().CreateUnorderedAccessView(hits, nullptr)};
   Ctx().CSSetUnorderedAccessViews(0, 2, views, nullptr);
   Ctx().CSSetShader(MakeShader(source, "Setup", "cs_5_0"));
   Ctx().Dispatch(1, 1, 1);
 
   // Slots follow the order of what a stage uses: "Count" uses one view.
   Ctx().CSSetShader(MakeShader(source, "Count", "cs_5_0"));
-  UnorderedAccessViewPtr hitsOnly[2] = { views[1], nullptr };
+  UnorderedAccessViewPtr hitsOnly[2] = {views[1], nullptr};
   Ctx().CSSetUnorderedAccessViews(0, 2, hitsOnly, nullptr);
   Ctx().DispatchIndirect(args, 16);
   EXPECT_EQ(ReadBuffer<uint32_t>(hits, 1)[0], 4u);
@@ -455,15 +458,16 @@ TEST_F(StagesAndResources, DynamicMapsDiscardOrKeepAndStagingCopiesRoundTrip)
   ASSERT_TRUE(dynamic);
   MappedSubresource mapped;
   ASSERT_TRUE(Ctx().Map(dynamic, 0, MapType::WriteDiscard, 0, &mapped));
-  const uint32_t first[4] = { 1, 2, 3, 4 };
+  const uint32_t first[4] = {1, 2, 3, 4};
   std::memcpy(mapped.pData, first, sizeof(first));
   Ctx().Unmap(dynamic, 0);
   // Without overwriting, earlier contents stay where nothing is written.
   ASSERT_TRUE(Ctx().Map(dynamic, 0, MapType::WriteNoOverwrite, 0, &mapped));
   static_cast<uint32_t*>(mapped.pData)[3] = 40;
   Ctx().Unmap(dynamic, 0);
-  EXPECT_EQ(ReadBuffer<uint32_t>(dynamic, 4), (std::vector<uint32_t>{ 1, 2, 3, 40 }));
-  EXPECT_FALSE(Ctx().Map(dynamic, 0, MapType::Read, 0, &mapped)) << "dynamic buffers are not read back";
+  EXPECT_EQ(ReadBuffer<uint32_t>(dynamic, 4), (std::vector<uint32_t>{1, 2, 3, 40}));
+  EXPECT_FALSE(Ctx().Map(dynamic, 0, MapType::Read, 0, &mapped))
+    << "dynamic buffers are not read back";
 
   // A default texture updated from client memory and read through staging.
   Texture2DDesc textureDesc;

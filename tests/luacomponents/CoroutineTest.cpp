@@ -9,7 +9,8 @@ using namespace LuaComponentTest;
 
 namespace
 {
-const char* const kThreeYields = "function() coroutine.yield() coroutine.yield() coroutine.yield() end";
+const char* const kThreeYields =
+  "function() coroutine.yield() coroutine.yield() coroutine.yield() end";
 
 // Runs the chunk and returns what it printed; the chunk must not fail.
 std::string RunPrinting(const std::string& code)
@@ -38,13 +39,13 @@ TEST(Coroutines, AFunctionYieldingThreeTimesGivesOneOneOneZero)
   for (const Case& c : cases)
   {
     const std::string output = RunPrinting(std::string("local co = MakeCoroutine(") + kThreeYields +
-                                   ")\n"
-                                   "co.loop = " +
-                                   c.loop +
-                                   "\n"
-                                   "local r = {}\n"
-                                   "for i = 1, 6 do r[i] = co:resume() end\n"
-                                   "results = table.concat(r, ' ')");
+                                           ")\n"
+                                           "co.loop = " +
+                                           c.loop +
+                                           "\n"
+                                           "local r = {}\n"
+                                           "for i = 1, 6 do r[i] = co:resume() end\n"
+                                           "results = table.concat(r, ' ')");
     EXPECT_EQ(EvalLua("results"), c.expected) << c.loop;
     EXPECT_EQ(CountOf(output, "Lua Error: "), c.errors) << output;
   }
@@ -54,13 +55,13 @@ TEST(Coroutines, AFunctionYieldingThreeTimesGivesOneOneOneZero)
 TEST(Coroutines, ArgumentsStartTheFunctionAndAnswerThePendingYield)
 {
   RunPrinting("local co = MakeCoroutine(function(a, b)\n"
-      "  first = a .. b\n"
-      "  local x = coroutine.yield(99)\n"
-      "  second = x\n"
-      "  return 'ignored'\n"
-      "end)\n"
-      "r1 = co:resume('x', 'y', 'z')\n"
-      "r2 = co:resume('answer')\n");
+              "  first = a .. b\n"
+              "  local x = coroutine.yield(99)\n"
+              "  second = x\n"
+              "  return 'ignored'\n"
+              "end)\n"
+              "r1 = co:resume('x', 'y', 'z')\n"
+              "r2 = co:resume('answer')\n");
   EXPECT_EQ(EvalLua("first"), "xy");
   EXPECT_EQ(EvalLua("second"), "answer");
   EXPECT_EQ(EvalLua("r1"), "1");
@@ -70,10 +71,10 @@ TEST(Coroutines, ArgumentsStartTheFunctionAndAnswerThePendingYield)
 TEST(Coroutines, AFailureIsPrintedOnceAndTheCoroutineStaysDead)
 {
   const std::string output = RunPrinting("local co = MakeCoroutine(function() error('boom') end)\n"
-                                 "failed = {}\n"
-                                 "for i = 1, 3 do failed[i] = co:resume() end\n"
-                                 "failed = table.concat(failed, ' ')\n"
-                                 "notAFunction = MakeCoroutine(42):resume()");
+                                         "failed = {}\n"
+                                         "for i = 1, 3 do failed[i] = co:resume() end\n"
+                                         "failed = table.concat(failed, ' ')\n"
+                                         "notAFunction = MakeCoroutine(42):resume()");
   EXPECT_EQ(EvalLua("failed"), "2 -1 -1");
   EXPECT_EQ(EvalLua("notAFunction"), "2");
   EXPECT_EQ(CountOf(output, "Lua Error: "), 2) << output;
@@ -82,8 +83,8 @@ TEST(Coroutines, AFailureIsPrintedOnceAndTheCoroutineStaysDead)
 
   // Setting loop to false inside the function makes that return final.
   RunPrinting("local co\n"
-      "co = MakeCoroutine(function() co.loop = false end)\n"
-      "stop1 = co:resume()\n");
+              "co = MakeCoroutine(function() co.loop = false end)\n"
+              "stop1 = co:resume()\n");
   EXPECT_EQ(EvalLua("stop1"), "0");
 }
 
@@ -91,17 +92,18 @@ TEST(Coroutines, ResumingFromInsideACoroutineKeepsTheMainStackBalanced)
 {
   lua_State* L = State();
   const int top = lua_gettop(L);
-  const std::string output = RunPrinting("local inner = MakeCoroutine(function() coroutine.yield() end)\n"
-                                 "inner.loop = false\n"
-                                 "local outer\n"
-                                 "outer = MakeCoroutine(function()\n"
-                                 "  n1 = inner:resume()\n"
-                                 "  coroutine.yield()\n"
-                                 "  n2 = inner:resume()\n"
-                                 "  self = outer:resume()\n"
-                                 "end)\n"
-                                 "o1 = outer:resume()\n"
-                                 "o2 = outer:resume()\n");
+  const std::string output =
+    RunPrinting("local inner = MakeCoroutine(function() coroutine.yield() end)\n"
+                "inner.loop = false\n"
+                "local outer\n"
+                "outer = MakeCoroutine(function()\n"
+                "  n1 = inner:resume()\n"
+                "  coroutine.yield()\n"
+                "  n2 = inner:resume()\n"
+                "  self = outer:resume()\n"
+                "end)\n"
+                "o1 = outer:resume()\n"
+                "o2 = outer:resume()\n");
   EXPECT_EQ(lua_gettop(L), top);
   EXPECT_EQ(EvalLua("n1"), "1");
   EXPECT_EQ(EvalLua("n2"), "0");
@@ -114,7 +116,8 @@ TEST(Coroutines, ResumingFromInsideACoroutineKeepsTheMainStackBalanced)
 
 TEST(Coroutines, CopiesShareTheThreadAndKeepTheirOwnFlags)
 {
-  RunPrinting("co = MakeCoroutine(function() coroutine.yield() coroutine.yield() error('late') end)");
+  RunPrinting(
+    "co = MakeCoroutine(function() coroutine.yield() coroutine.yield() error('late') end)");
   lua_State* L = State();
   lua_getglobal(L, "co");
   luabridge::Userdata* ud = luabridge::Userdata::getUserdata(L, -1);
@@ -127,12 +130,12 @@ TEST(Coroutines, CopiesShareTheThreadAndKeepTheirOwnFlags)
 
   // Resuming one advances both; the failure kills only the one that ran it.
   const std::string output = RunPrinting("c1 = co:resume()\n"
-                                 "c2 = copy:resume()\n"
-                                 "c3 = co:resume()\n"
-                                 "c4 = copy:resume()\n"
-                                 "c5 = copy:resume()\n"
-                                 "c6 = co:resume()\n"
-                                 "copy = nil co = nil");
+                                         "c2 = copy:resume()\n"
+                                         "c3 = co:resume()\n"
+                                         "c4 = copy:resume()\n"
+                                         "c5 = copy:resume()\n"
+                                         "c6 = co:resume()\n"
+                                         "copy = nil co = nil");
   EXPECT_EQ(EvalLua("table.concat({c1, c2, c3, c4, c5, c6}, ' ')"), "1 1 2 2 -1 -1");
   EXPECT_EQ(CountOf(output, "Lua Error: "), 2) << output;
   // The copy's resume is Lua's refusal of the failed thread.

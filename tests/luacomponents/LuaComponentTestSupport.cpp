@@ -92,8 +92,7 @@ public:
     GameLog::Get().Open("");
 
     Engine::Space* level = Engine::SpaceManager::Get().GetSpace(0);
-    auto actions =
-      std::make_unique<VirtualSystem>(setup.data + "LuaScripts/Systems/Actions.lua");
+    auto actions = std::make_unique<VirtualSystem>(setup.data + "LuaScripts/Systems/Actions.lua");
     setup.actions = actions.get();
     level->AddSystem(std::move(actions), &Meta::TypeOf<VirtualSystem>());
 

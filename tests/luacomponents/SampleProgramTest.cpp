@@ -29,8 +29,7 @@ ProgramRun RunSample()
     fs::temp_directory_path() / ("eh-luacomponents-sample-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder / "work");
-  fs::copy(fs::path(EMBERHOLLOW_SOURCE_DIR) / "Data", folder / "Data",
-           fs::copy_options::recursive);
+  fs::copy(fs::path(EMBERHOLLOW_SOURCE_DIR) / "Data", folder / "Data", fs::copy_options::recursive);
   fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / "SampleCheck.lua",
                 folder / "Data" / "LuaScripts" / "GameStates" / "Level.lua",
                 fs::copy_options::overwrite_existing);
@@ -72,13 +71,12 @@ TEST(SampleData, AGuardPatrolsAndTheScriptSystemsWork)
   EXPECT_EQ(run.status, 0) << run.output;
   // The Guard starts at x 0 with Range 6: it turns six units further on,
   // stands still for the turn (one animation running) and has gone forward.
-  EXPECT_EQ(CheckLines(run.output),
-            "check turned at 6 after 6\n"
-            "check travelled reset true\n"
-            "check moved true\n"
-            "check action ran true\n"
-            "check frames counted true\n"
-            "check pausing 1\n")
+  EXPECT_EQ(CheckLines(run.output), "check turned at 6 after 6\n"
+                                    "check travelled reset true\n"
+                                    "check moved true\n"
+                                    "check action ran true\n"
+                                    "check frames counted true\n"
+                                    "check pausing 1\n")
     << run.output;
   EXPECT_EQ(run.output.find("Lua Error:"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("[ERROR]"), std::string::npos) << run.output;

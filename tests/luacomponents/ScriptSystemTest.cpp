@@ -19,8 +19,7 @@ TEST(ScriptSystems, EverySpaceReachesTheSystemAndTheValuesItsScriptStores)
   // Scripts store values of their own on the system; its name is read-only.
   ASSERT_EQ(RunLua("Space.HUD.Actions.note = 'hello'"), "");
   EXPECT_EQ(EvalLua("Space.Level.Actions.note"), "hello");
-  EXPECT_NE(RunLua("Space.Level.Actions = 1").find("no member named 'Actions'"),
-            std::string::npos);
+  EXPECT_NE(RunLua("Space.Level.Actions = 1").find("no member named 'Actions'"), std::string::npos);
   EXPECT_EQ(EvalLua("Space.Level.NoSuchSystem"), "nil");
 }
 

@@ -22,7 +22,8 @@ TEST(MathColor, ArithmeticClampsEveryChannel)
   };
   const Case cases[] = {
     {Color(0.9f, 0.5f, 0.0f, 1.0f) + Color(0.2f, 0.7f, 0.0f, 1.0f), Color(1.0f, 1.0f, 0.0f, 1.0f)},
-    {Color(0.2f, 0.5f, 0.0f, 1.0f) - Color(0.5f, 0.25f, 0.0f, 0.5f), Color(0.0f, 0.25f, 0.0f, 0.5f)},
+    {Color(0.2f, 0.5f, 0.0f, 1.0f) - Color(0.5f, 0.25f, 0.0f, 0.5f),
+     Color(0.0f, 0.25f, 0.0f, 0.5f)},
     {Color(0.2f, 0.5f, 0.75f, 1.0f) * 2.0f, Color(0.4f, 1.0f, 1.0f, 1.0f)},
     {Color(0.2f, 0.5f, 0.75f, 1.0f) / 2.0f, Color(0.1f, 0.25f, 0.375f, 0.5f)},
     {Color(0.2f, 0.5f, 0.75f, 1.0f) * -1.0f, Color(0.0f, 0.0f, 0.0f, 0.0f)},

@@ -46,8 +46,8 @@ TEST(MathFrustum, PlanesAreNormalisedAndOrdered)
 {
   const Frustum frustum{Matrix4x4()};
   const float s = 0.70710677f;
-  const Vector4D expected[] = {{s, 0, 0, -s},  {-s, 0, 0, -s}, {0, -s, 0, -s},
-                               {0, s, 0, -s},  {0, 0, s, -s},  {0, 0, -s, -s}};
+  const Vector4D expected[] = {{s, 0, 0, -s}, {-s, 0, 0, -s}, {0, -s, 0, -s},
+                               {0, s, 0, -s}, {0, 0, s, -s},  {0, 0, -s, -s}};
   for (int i = 0; i < Frustum::PlaneCount; ++i)
   {
     const Vector4D& plane = frustum.GetPlane(i);

@@ -26,9 +26,9 @@ struct RecordCase
 };
 
 const std::vector<std::string> kVectorMethods = {
-  "IsNAN", "BreakOnNAN", "Normalize", "Reflect", "DotProduct", "AngleWithVector", "Length",
-  "LengthSquare", "Zero", "Print", "operator==", "operator-", "operator+", "operator/",
-  "operator*", "operator=", "operator<", "operator<="};
+  "IsNAN",     "BreakOnNAN",   "Normalize", "Reflect",   "DotProduct", "AngleWithVector",
+  "Length",    "LengthSquare", "Zero",      "Print",     "operator==", "operator-",
+  "operator+", "operator/",    "operator*", "operator=", "operator<",  "operator<="};
 }
 
 TEST(MathReflection, RecordsNameCategoryMembersAndMethods)
@@ -41,24 +41,35 @@ TEST(MathReflection, RecordsNameCategoryMembersAndMethods)
     {&Meta::TypeOf<Vector2D>(), "Vector2D", {"x", "y"}, kVectorMethods},
     {&Meta::TypeOf<Vector3D>(), "Vector3D", {"x", "y", "z"}, vector3},
     {&Meta::TypeOf<Vector4D>(), "Vector4D", {"x", "y", "z", "w"}, vector4},
-    {&Meta::TypeOf<Point2D>(), "Point2D", {"x", "y"},
+    {&Meta::TypeOf<Point2D>(),
+     "Point2D",
+     {"x", "y"},
      {"IsNAN", "BreakOnNAN", "ToVector", "Zero", "DistanceSquared", "Distance", "Print",
       "operator==", "operator+", "operator=", "operator<", "operator<="}},
-    {&Meta::TypeOf<Point3D>(), "Point3D", {"x", "y", "z"},
-     {"IsNAN", "BreakOnNAN", "ToVector", "Zero", "DistanceSquared", "Distance", "operator==",
-      "MakeEqual", "operator/", "operator*", "operator=", "operator<", "operator<=", "__print",
-      "Print"}},
-    {&Meta::TypeOf<Point4D>(), "Point4D", {"x", "y", "z", "w"},
+    {&Meta::TypeOf<Point3D>(),
+     "Point3D",
+     {"x", "y", "z"},
+     {"IsNAN", "BreakOnNAN", "ToVector", "Zero", "DistanceSquared", "Distance",
+      "operator==", "MakeEqual", "operator/", "operator*", "operator=", "operator<",
+      "operator<=", "__print", "Print"}},
+    {&Meta::TypeOf<Point4D>(),
+     "Point4D",
+     {"x", "y", "z", "w"},
      {"IsNAN", "BreakOnNAN", "ToVector", "Zero", "DistanceSquared", "Distance", "Print",
       "operator==", "operator-", "operator+", "operator=", "operator<", "operator<="}},
-    {&Meta::TypeOf<Color>(), "Color", {},
+    {&Meta::TypeOf<Color>(),
+     "Color",
+     {},
      {"IsNAN", "BreakOnNAN", "Zero", "operator==", "operator-", "operator*", "operator/",
       "operator+", "operator=", "operator<", "operator<=", "__print"}},
-    {&Meta::TypeOf<Quaternion>(), "Quaternion", {"x", "y", "z", "w"},
-     {"IsNAN", "BreakOnNAN", "RotateX", "RotateY", "RotateZ", "GetEulerAngles", "Normalize",
-      "Slerp", "Squad", "DotProduct", "Length", "LengthSquare", "Identity", "Print",
-      "RotatePoint", "MultVec", "RotateVector", "operator==", "operator!=", "operator-",
-      "operator-()", "operator+", "operator=", "CreateFromEuler", "CreateFromVectors"}},
+    {&Meta::TypeOf<Quaternion>(),
+     "Quaternion",
+     {"x", "y", "z", "w"},
+     {"IsNAN",          "BreakOnNAN",   "RotateX",    "RotateY",         "RotateZ",
+      "GetEulerAngles", "Normalize",    "Slerp",      "Squad",           "DotProduct",
+      "Length",         "LengthSquare", "Identity",   "Print",           "RotatePoint",
+      "MultVec",        "RotateVector", "operator==", "operator!=",      "operator-",
+      "operator-()",    "operator+",    "operator=",  "CreateFromEuler", "CreateFromVectors"}},
   };
   for (const RecordCase& c : cases)
   {
@@ -121,11 +132,13 @@ TEST(MathReflection, ConstructorSignatures)
   EXPECT_EQ(Meta::TypeOf<Color>().GetConstructorSignatures(), color);
 
   Meta::Data* const floatRecord = &Meta::TypeOf<float>();
-  const std::vector<Signature> quaternion = {
-    {}, {floatRecord, floatRecord, floatRecord, floatRecord}, {&Meta::TypeOf<Vector3D>(), floatRecord}};
+  const std::vector<Signature> quaternion = {{},
+                                             {floatRecord, floatRecord, floatRecord, floatRecord},
+                                             {&Meta::TypeOf<Vector3D>(), floatRecord}};
   EXPECT_EQ(Meta::TypeOf<Quaternion>().GetConstructorSignatures(), quaternion);
 
-  const std::vector<Signature> point2 = {{}, {floatRecord, floatRecord}, {&Meta::TypeOf<Point2D>()}};
+  const std::vector<Signature> point2 = {
+    {}, {floatRecord, floatRecord}, {&Meta::TypeOf<Point2D>()}};
   EXPECT_EQ(Meta::TypeOf<Point2D>().GetConstructorSignatures(), point2);
 }
 
@@ -155,8 +168,7 @@ TEST(MathReflection, MethodsAreCallableThroughTheirRecords)
 
   Any other(Vector3D(0, 1, 0));
   std::vector<Any*> args = {&other};
-  const Any cross =
-    Meta::TypeOf<Vector3D>().GetMethod("CrossProduct")->Invoke(AnyRef(v), args);
+  const Any cross = Meta::TypeOf<Vector3D>().GetMethod("CrossProduct")->Invoke(AnyRef(v), args);
   ASSERT_FALSE(cross.IsEmpty());
   EXPECT_TRUE(cross.Get<Vector3D>() == Vector3D(-2, 0, 1));
 

@@ -34,7 +34,8 @@ Matrix4x4 FromFloats(const float* values)
 }
 
 // A general (non-orthogonal, translated, projective) matrix.
-const float kGeneral[16] = {2, 0.5f, -1, 0.1f, 0.3f, 3, 0.2f, 0, -0.7f, 0.4f, 1.5f, 0.2f, 4, -2, 7, 1};
+const float kGeneral[16] = {2,     0.5f, -1,   0.1f, 0.3f, 3,  0.2f, 0,
+                            -0.7f, 0.4f, 1.5f, 0.2f, 4,    -2, 7,    1};
 const float kOther[16] = {1, 2, 0, 0, -1, 0.5f, 3, 0, 0.25f, 0, 1, -0.5f, 3, 1, -2, 2};
 }
 
@@ -48,10 +49,10 @@ TEST(MathMatrix, ProductAppliesTheLeftMatrixFirst)
 {
   const Matrix4x4 translate = MatrixTranslation(Point3D(1, 0, 0));
   const Matrix4x4 scale = MatrixScaling(Vector3D(2, 2, 2));
-  EXPECT_TRUE(Near(MatrixTransformPoint(MatrixMultiply(translate, scale), Point3D()),
-                   Point3D(2, 0, 0)));
-  EXPECT_TRUE(Near(MatrixTransformPoint(MatrixMultiply(scale, translate), Point3D()),
-                   Point3D(1, 0, 0)));
+  EXPECT_TRUE(
+    Near(MatrixTransformPoint(MatrixMultiply(translate, scale), Point3D()), Point3D(2, 0, 0)));
+  EXPECT_TRUE(
+    Near(MatrixTransformPoint(MatrixMultiply(scale, translate), Point3D()), Point3D(1, 0, 0)));
 
   const Matrix4x4 a = FromFloats(kGeneral), b = FromFloats(kOther);
   const glm::mat4 expected = glm::make_mat4(kOther) * glm::make_mat4(kGeneral);
@@ -88,8 +89,8 @@ TEST(MathMatrix, ObjectPlacement)
   const Vector3D scale(1, 2, 3);
   const Point3D position(-4, 5, 6);
   const Matrix4x4 placed = MatrixTransformation(position, scale, turn);
-  const Matrix4x4 composed = MatrixScaling(scale) * MatrixRotationQuaternion(turn) *
-                             MatrixTranslation(position);
+  const Matrix4x4 composed =
+    MatrixScaling(scale) * MatrixRotationQuaternion(turn) * MatrixTranslation(position);
   EXPECT_TRUE(MatrixNearFloats(placed, composed.Data(), 1e-5f));
   const Point3D p(0.5f, -1, 2);
   EXPECT_TRUE(Near(MatrixTransformPoint(placed, p),
@@ -98,10 +99,11 @@ TEST(MathMatrix, ObjectPlacement)
 
 TEST(MathMatrix, RotationBuildersAgree)
 {
-  const Vector3D angles(0.3f, -1.1f, 2.0f);  // radians
-  const Quaternion q = Quaternion::CreateFromEuler(angles.x * 57.29578f, angles.y * 57.29578f,
-                                                   angles.z * 57.29578f);
-  EXPECT_TRUE(MatrixNearFloats(MatrixRotationEuler(angles), MatrixRotationQuaternion(q).Data(), 1e-5f));
+  const Vector3D angles(0.3f, -1.1f, 2.0f); // radians
+  const Quaternion q =
+    Quaternion::CreateFromEuler(angles.x * 57.29578f, angles.y * 57.29578f, angles.z * 57.29578f);
+  EXPECT_TRUE(
+    MatrixNearFloats(MatrixRotationEuler(angles), MatrixRotationQuaternion(q).Data(), 1e-5f));
   // Roll first, then pitch, then yaw: GLM's Ry * Rx * Rz for column vectors.
   glm::mat4 yxz = glm::rotate(glm::mat4(1.0f), angles.y, glm::vec3(0, 1, 0));
   yxz = glm::rotate(yxz, angles.x, glm::vec3(1, 0, 0));
@@ -114,9 +116,9 @@ TEST(MathMatrix, RotationBuildersAgree)
   const Vector3D slanted(1, -2, 0.5f);
   const glm::mat4 expected = glm::rotate(glm::mat4(1.0f), 0.8f, glm::vec3(1, -2, 0.5f));
   EXPECT_TRUE(MatrixNearFloats(MatrixRotationAxis(slanted, 0.8f), glm::value_ptr(expected), 1e-6f));
-  EXPECT_TRUE(MatrixNearFloats(MatrixRotationAxis(slanted, 0.8f),
-                               MatrixRotationQuaternion(Quaternion(slanted, 0.8f * 57.29578f)).Data(),
-                               1e-5f));
+  EXPECT_TRUE(MatrixNearFloats(
+    MatrixRotationAxis(slanted, 0.8f),
+    MatrixRotationQuaternion(Quaternion(slanted, 0.8f * 57.29578f)).Data(), 1e-5f));
   // A zero axis stays zero: only w survives on the diagonal of the rotation part.
   const Matrix4x4 degenerate = MatrixRotationAxis(Vector3D(), 1.0f);
   EXPECT_FALSE(degenerate.m[0][0] != degenerate.m[0][0]);
@@ -192,9 +194,9 @@ TEST(MathMatrix, LookAt)
   for (const Case& c : cases)
   {
     const Matrix4x4 view = MatrixLookAt(c.eye, c.focus, c.up);
-    const glm::mat4 g = glm::lookAtRH(glm::vec3(c.eye.x, c.eye.y, c.eye.z),
-                                      glm::vec3(c.focus.x, c.focus.y, c.focus.z),
-                                      glm::vec3(c.up.x, c.up.y, c.up.z));
+    const glm::mat4 g =
+      glm::lookAtRH(glm::vec3(c.eye.x, c.eye.y, c.eye.z),
+                    glm::vec3(c.focus.x, c.focus.y, c.focus.z), glm::vec3(c.up.x, c.up.y, c.up.z));
     EXPECT_TRUE(MatrixNearFloats(view, glm::value_ptr(g), 1e-4f));
     // The eye goes to the origin and the focus straight ahead on -Z.
     EXPECT_TRUE(Near(MatrixTransformPoint(view, c.eye), Point3D(), 1e-5f));
@@ -208,12 +210,14 @@ TEST(MathMatrix, LookAt)
 TEST(MathMatrix, Inverse)
 {
   const Matrix4x4 inverseScale = MatrixInverse(MatrixScaling(Vector3D(2, 4, 8)));
-  EXPECT_TRUE(MatrixNearFloats(inverseScale, MatrixScaling(Vector3D(0.5f, 0.25f, 0.125f)).Data(), 0.0f));
+  EXPECT_TRUE(
+    MatrixNearFloats(inverseScale, MatrixScaling(Vector3D(0.5f, 0.25f, 0.125f)).Data(), 0.0f));
 
   const Matrix4x4 matrices[] = {
     FromFloats(kGeneral),
     FromFloats(kOther),
-    MatrixTransformation(Point3D(1, 2, 3), Vector3D(1, 2, 0.5f), Quaternion::CreateFromEuler(10, 70, -20)),
+    MatrixTransformation(Point3D(1, 2, 3), Vector3D(1, 2, 0.5f),
+                         Quaternion::CreateFromEuler(10, 70, -20)),
     MatrixLookAt(Point3D(3, 4, 5), Point3D(), Vector3D(0, 1, 0)),
     MatrixPerspectiveFov(1.0f, 1.5f, 0.1f, 100.0f),
   };

@@ -15,8 +15,14 @@ using MathTest::Near;
 namespace
 {
 // GLM's quaternions multiply in Hamilton order: our a * b is GLM's b * a.
-glm::quat ToGlm(const Quaternion& q) { return glm::quat(q.w, q.x, q.y, q.z); }
-Quaternion FromGlm(const glm::quat& q) { return Quaternion(q.x, q.y, q.z, q.w); }
+glm::quat ToGlm(const Quaternion& q)
+{
+  return glm::quat(q.w, q.x, q.y, q.z);
+}
+Quaternion FromGlm(const glm::quat& q)
+{
+  return Quaternion(q.x, q.y, q.z, q.w);
+}
 
 // Two quaternions that stand for the same rotation (q or -q).
 ::testing::AssertionResult SameRotation(const Quaternion& a, const Quaternion& b, float tolerance)
@@ -30,8 +36,8 @@ Quaternion FromGlm(const glm::quat& q) { return Quaternion(q.x, q.y, q.z, q.w); 
 TEST(MathQuaternion, EulerRoundTrips)
 {
   const Vector3D angles[] = {
-    {10, 20, 30}, {0, 0, 0}, {-45, 120, -170}, {80, -90, 45}, {-85, 179, 1},
-    {30, 0, 0},   {0, 60, 0}, {0, 0, -75},     {5, -30, 150},
+    {10, 20, 30}, {0, 0, 0},  {-45, 120, -170}, {80, -90, 45}, {-85, 179, 1},
+    {30, 0, 0},   {0, 60, 0}, {0, 0, -75},      {5, -30, 150},
   };
   for (const Vector3D& a : angles)
   {
@@ -55,7 +61,8 @@ TEST(MathQuaternion, EulerRoundTrips)
     Vector3D angles;
     float tolerance;
   };
-  const Rebuild rebuilds[] = {{{100, 20, 30}, 2e-4f}, {{-120, 0, 200}, 2e-4f}, {{89.9f, 10, 20}, 2e-3f}};
+  const Rebuild rebuilds[] = {
+    {{100, 20, 30}, 2e-4f}, {{-120, 0, 200}, 2e-4f}, {{89.9f, 10, 20}, 2e-3f}};
   for (const Rebuild& r : rebuilds)
   {
     Quaternion q = Quaternion::CreateFromEuler(r.angles.x, r.angles.y, r.angles.z);
@@ -82,10 +89,8 @@ TEST(MathQuaternion, RotatingVectorsAndPoints)
     Vector3D euler, input, expected;
   };
   const Case cases[] = {
-    {{90, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-    {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},
-    {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},
-    {{0, 180, 0}, {1, 2, 3}, {-1, 2, -3}},
+    {{90, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},
+    {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}}, {{0, 180, 0}, {1, 2, 3}, {-1, 2, -3}},
     {{0, 0, 0}, {4, 5, 6}, {4, 5, 6}},
   };
   for (const Case& c : cases)
@@ -146,7 +151,8 @@ TEST(MathQuaternion, SlerpTakesTheShorterArc)
   const Quaternion close = Quaternion::CreateFromEuler(0, 0.01f, 0);
   const Quaternion mid = from.Slerp(close, 0.5f);
   EXPECT_FALSE(mid.IsNAN());
-  EXPECT_TRUE(Near(mid, Quaternion(close.x / 2, close.y / 2, close.z / 2, (1 + close.w) / 2), 1e-7f));
+  EXPECT_TRUE(
+    Near(mid, Quaternion(close.x / 2, close.y / 2, close.z / 2, (1 + close.w) / 2), 1e-7f));
 }
 
 TEST(MathQuaternion, Squad)
@@ -180,8 +186,8 @@ TEST(MathQuaternion, CreateFromVectors)
 {
   EXPECT_TRUE(Near(Quaternion::CreateFromVectors(Vector3D(1, 0, 0), Vector3D(0, 1, 0)),
                    Quaternion(0, 0, 0.70711f, 0.70711f), 1e-5f));
-  EXPECT_TRUE(Near(Quaternion::CreateFromVectors(Vector3D(0, 0, 1), Vector3D(0, 0, 1)), Quaternion(),
-                   0.0f));
+  EXPECT_TRUE(
+    Near(Quaternion::CreateFromVectors(Vector3D(0, 0, 1), Vector3D(0, 0, 1)), Quaternion(), 0.0f));
 
   // Opposite directions: a half turn about some perpendicular axis instead of
   // a division by zero.
@@ -257,5 +263,6 @@ TEST(MathQuaternion, RotateStepsAreScaledForTheEditorHandle)
   EXPECT_TRUE(Near(turned, start * Quaternion::CreateFromEulerRadians(0, 0, r), 0.0f));
   Quaternion yawed;
   yawed.RotateY(-500);
-  EXPECT_TRUE(Near(yawed, Quaternion::CreateFromEulerRadians(0, -500 * 0.017453292f * 0.017453292f, 0), 1e-7f));
+  EXPECT_TRUE(Near(
+    yawed, Quaternion::CreateFromEulerRadians(0, -500 * 0.017453292f * 0.017453292f, 0), 1e-7f));
 }

@@ -94,7 +94,8 @@ TEST(QuaternionText, SavesSettleAfterTheFirstWrite)
     ExpectStable(c.typed);
   }
   // Large and odd values still settle.
-  for (const char* typed : {"{ 123.456789 1 2 }", "{ 1e30 5 5 }", "{ 3e38 -7 0.001 }", "{ 45 45 45 }"})
+  for (const char* typed :
+       {"{ 123.456789 1 2 }", "{ 1e30 5 5 }", "{ 3e38 -7 0.001 }", "{ 45 45 45 }"})
     ExpectStable(typed);
 }
 

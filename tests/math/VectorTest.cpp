@@ -36,12 +36,9 @@ TEST(MathVectors, EqualityToleratesOnlyTheFirstComponent)
     bool equal;
   };
   const Case cases[] = {
-    {{1, 2, 3}, {1.00005f, 2, 3}, true},
-    {{1, 2, 3}, {1, 2.00005f, 3}, false},
-    {{1, 2, 3}, {1, 2, 3.00005f}, false},
-    {{1, 2, 3}, {1.0002f, 2, 3}, false},
-    {{kNaN, 2, 3}, {kNaN, 2, 3}, false},
-    {{1, kNaN, 3}, {1, kNaN, 3}, false},
+    {{1, 2, 3}, {1.00005f, 2, 3}, true},  {{1, 2, 3}, {1, 2.00005f, 3}, false},
+    {{1, 2, 3}, {1, 2, 3.00005f}, false}, {{1, 2, 3}, {1.0002f, 2, 3}, false},
+    {{kNaN, 2, 3}, {kNaN, 2, 3}, false},  {{1, kNaN, 3}, {1, kNaN, 3}, false},
     {{0, 0, 0}, {0, 0, -0.0f}, true},
   };
   for (const Case& c : cases)

@@ -45,8 +45,8 @@ TEST(ConstructMesh, APercentageShowsWholeFacesInIndexOrder)
     float percent;
     float stored;
     uint32_t indices;
-  } cases[] = {{0.5f, 0.5f, 18u}, {2.0f, 1.0f, 36u}, {0.0f, 0.0f, 0u}, {0.1f, 0.1f, 3u},
-               {-0.5f, -0.5f, 0u}, {-100.0f, -100.0f, 0u}};
+  } cases[] = {{0.5f, 0.5f, 18u}, {2.0f, 1.0f, 36u},  {0.0f, 0.0f, 0u},
+               {0.1f, 0.1f, 3u},  {-0.5f, -0.5f, 0u}, {-100.0f, -100.0f, 0u}};
   for (const auto& c : cases)
   {
     mesh.SetPercent(c.percent);
@@ -115,12 +115,13 @@ TEST(ConstructMesh, ACopySharesTheBuffersAndScriptsReachTheCounts)
   ConstructMesh& mesh = BoxMesh(scene);
   std::unique_ptr<Component> copy = mesh.Clone();
   EXPECT_TRUE(static_cast<ConstructMesh&>(*copy).HasVertexBuffer());
-  EXPECT_EQ(static_cast<ConstructMesh&>(*copy).GetOwnVertices().size(), mesh.GetOwnVertices().size());
+  EXPECT_EQ(static_cast<ConstructMesh&>(*copy).GetOwnVertices().size(),
+            mesh.GetOwnVertices().size());
 
   const Meta::Data& record = Meta::TypeOf<ConstructMesh>();
   EXPECT_NE(record.GetProperty("Percent"), nullptr);
-  for (const char* method : {"CompleteMesh", "AddFace", "RemFace", "AddFaces", "RemFaces", "SetFaces",
-                             "GetTotalFaces", "GetShownFaces", "SetPercent"})
+  for (const char* method : {"CompleteMesh", "AddFace", "RemFace", "AddFaces", "RemFaces",
+                             "SetFaces", "GetTotalFaces", "GetShownFaces", "SetPercent"})
     EXPECT_NE(record.GetMethod(method), nullptr) << method;
   EXPECT_NE(Meta::TypeOf<GameObject>().GetProperty("ConstructMesh"), nullptr);
   EXPECT_EQ(Component::GetDependencies("ConstructMesh"), std::vector<std::string>{"Transform"});

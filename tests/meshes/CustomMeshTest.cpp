@@ -34,9 +34,9 @@ Vector3D Position(const Vertex& vertex)
 CustomMesh OneGridFace(bool CustomMesh::*generate, bool CustomMesh::*tessalate)
 {
   CustomMesh mesh;
-  for (bool CustomMesh::*flag : {&CustomMesh::m_GenerateLeft, &CustomMesh::m_GenerateRight,
-                                 &CustomMesh::m_GenerateBot, &CustomMesh::m_GenerateTop,
-                                 &CustomMesh::m_GenerateFront, &CustomMesh::m_GenerateBack})
+  for (bool CustomMesh::*flag :
+       {&CustomMesh::m_GenerateLeft, &CustomMesh::m_GenerateRight, &CustomMesh::m_GenerateBot,
+        &CustomMesh::m_GenerateTop, &CustomMesh::m_GenerateFront, &CustomMesh::m_GenerateBack})
     mesh.*flag = false;
   mesh.*generate = true;
   mesh.*tessalate = true;
@@ -91,16 +91,17 @@ TEST(CustomMesh, TheGridDensityFollowsTheScaleAndThePointsPerUnit)
   };
   // The Top face runs along x (e1) and z (e2); at least 4 points per edge.
   const Case cases[] = {
-    {{1, 1, 1}, 1.0f, 54u},         // 4 x 4 points, 9 cells
+    {{1, 1, 1}, 1.0f, 54u},           // 4 x 4 points, 9 cells
     {{3, 1, 1}, 4.0f, 6u * 5u * 3u},  // 6 points along x, 4 along z
     {{10, 5, 8}, 1.0f, 6u * 9u * 7u}, // 10 and 8 points; the y scale does not count
-    {{0.1f, 1, 0.1f}, 100.0f, 54u}, // never fewer than 4
+    {{0.1f, 1, 0.1f}, 100.0f, 54u},   // never fewer than 4
   };
   for (const Case& c : cases)
   {
     CustomMesh mesh = OneGridFace(&CustomMesh::m_GenerateTop, &CustomMesh::m_TessalateTop);
     mesh.m_PointsPerUnit = c.pointsPerUnit;
-    EXPECT_EQ(mesh.BuildGeometry(c.scale).size(), c.vertices) << c.scale.x << " " << c.pointsPerUnit;
+    EXPECT_EQ(mesh.BuildGeometry(c.scale).size(), c.vertices)
+      << c.scale.x << " " << c.pointsPerUnit;
   }
   // A tessellated face among flat ones.
   CustomMesh mixed;
@@ -135,7 +136,8 @@ TEST(CustomMesh, InnerPointsMoveWithinTheirRangesAndTheBorderStays)
     for (const Vertex& v : mesh.BuildGeometry(c.scale))
     {
       const Vector3D p = Position(v);
-      const bool border = std::fabs(std::fabs(p.x) - 0.5f) < 1e-6f || std::fabs(std::fabs(p.z) - 0.5f) < 1e-6f;
+      const bool border =
+        std::fabs(std::fabs(p.x) - 0.5f) < 1e-6f || std::fabs(std::fabs(p.z) - 0.5f) < 1e-6f;
       if (border)
       {
         EXPECT_FLOAT_EQ(p.y, 0.5f);
@@ -162,9 +164,9 @@ TEST(CustomMesh, FixedOffsetsGiveExactPoints)
     float innerY;
   };
   const Case cases[] = {
-    {RandomType::UNIFORM, 0.0f, 0.0f, 1.0f, {1, 1, 1}, 0.5f},   // all bounds 0: flat
-    {RandomType::GAUSS, 0.1f, 0.3f, 0.0f, {1, 1, 1}, 0.7f},     // no deviation: the middle
-    {RandomType::UNIFORM, -0.1f, 0.1f, 1.0f, {1, 0, 1}, 0.5f},  // no extent along the normal
+    {RandomType::UNIFORM, 0.0f, 0.0f, 1.0f, {1, 1, 1}, 0.5f},  // all bounds 0: flat
+    {RandomType::GAUSS, 0.1f, 0.3f, 0.0f, {1, 1, 1}, 0.7f},    // no deviation: the middle
+    {RandomType::UNIFORM, -0.1f, 0.1f, 1.0f, {1, 0, 1}, 0.5f}, // no extent along the normal
     {RandomType::GAUSS, -0.1f, 0.1f, 1.0f, {1, 0, 1}, 0.5f},
   };
   for (const Case& c : cases)
@@ -249,9 +251,9 @@ TEST(CustomMesh, TheGeneratedModelIsNamedAfterTheObjectAndGoesWithIt)
   EXPECT_NE(Models().FindModel(name), nullptr);
 
   // No face at all: no model, nothing drawn.
-  for (bool CustomMesh::*flag : {&CustomMesh::m_GenerateLeft, &CustomMesh::m_GenerateRight,
-                                 &CustomMesh::m_GenerateBot, &CustomMesh::m_GenerateTop,
-                                 &CustomMesh::m_GenerateFront, &CustomMesh::m_GenerateBack})
+  for (bool CustomMesh::*flag :
+       {&CustomMesh::m_GenerateLeft, &CustomMesh::m_GenerateRight, &CustomMesh::m_GenerateBot,
+        &CustomMesh::m_GenerateTop, &CustomMesh::m_GenerateFront, &CustomMesh::m_GenerateBack})
     mesh.*flag = false;
   mesh.CreateMesh();
   EXPECT_EQ(Models().FindModel(name), nullptr);
@@ -270,10 +272,10 @@ TEST(CustomMesh, SettingsAreVisibleToScriptsAndFiles)
 {
   const Meta::Data& record = Meta::TypeOf<CustomMesh>();
   for (const char* member :
-       {"PointsPerUnit", "TessalateLeft", "TessalateRight", "TessalateBot", "TessalateTop",
-        "TessalateFront", "TessalateBack", "GenerateLeft", "GenerateRight", "GenerateBot",
-        "GenerateTop", "GenerateFront", "GenerateBack", "RandomXMin", "RandomYMin", "RandomUPMin",
-        "RandomXMax", "RandomYMax", "RandomUPMax", "GuassDev"})
+       {"PointsPerUnit",  "TessalateLeft", "TessalateRight", "TessalateBot",  "TessalateTop",
+        "TessalateFront", "TessalateBack", "GenerateLeft",   "GenerateRight", "GenerateBot",
+        "GenerateTop",    "GenerateFront", "GenerateBack",   "RandomXMin",    "RandomYMin",
+        "RandomUPMin",    "RandomXMax",    "RandomYMax",     "RandomUPMax",   "GuassDev"})
     EXPECT_NE(record.GetMember(member), nullptr) << member;
   EXPECT_NE(record.GetProperty("Distribution"), nullptr);
   EXPECT_NE(record.GetMethod("CreateMesh"), nullptr);
@@ -284,7 +286,8 @@ TEST(CustomMesh, SettingsAreVisibleToScriptsAndFiles)
   for (const auto& v : {std::make_pair("UNIFORM", "0"), std::make_pair("GAUSS", "1")})
   {
     EXPECT_EQ(MeshTest::EvalLua(std::string("Value(RandomType.") + v.first + ")"), v.second);
-    EXPECT_EQ(MeshTest::EvalLua(std::string("Enum.GetValue('RandomType::") + v.first + "')"), v.second);
+    EXPECT_EQ(MeshTest::EvalLua(std::string("Enum.GetValue('RandomType::") + v.first + "')"),
+              v.second);
   }
 
   MeshTest::Scene scene;

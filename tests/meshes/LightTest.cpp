@@ -56,8 +56,8 @@ TEST(Light, ANewLightIsBlackAndOfNoType)
   EXPECT_EQ(light.GetDiffuse(), black);
   EXPECT_EQ(light.GetSpecular(), black);
   EXPECT_EQ(light.GetRange(), 1.0f);
-  for (const Math::Vector3D& v : {light.GetDirection(), light.GetSpotPrams(),
-                                  light.GetAttenuation(), light.GetOffset()})
+  for (const Math::Vector3D& v :
+       {light.GetDirection(), light.GetSpotPrams(), light.GetAttenuation(), light.GetOffset()})
     EXPECT_EQ(v, Math::Vector3D(0.0f, 0.0f, 0.0f));
   EXPECT_EQ(light.GetLightType(), LightType::None);
 }
@@ -121,7 +121,8 @@ TEST(Light, RegistersWithItsGraphicsSpaceWhichHandsItsValuesToTheLightManager)
   // The light follows its object.
   object->GetComponent<Transform>()->m_Position = Math::Point3D(-1, 0, 0);
   scene.GetGraphics().Update(0.016f);
-  EXPECT_EQ(Graphics::GraphicsEngine::Get().GetLightManager().GetRecords()[slot].Position[0], -1.0f);
+  EXPECT_EQ(Graphics::GraphicsEngine::Get().GetLightManager().GetRecords()[slot].Position[0],
+            -1.0f);
 
   std::unique_ptr<Component> copy = light.Clone();
   EXPECT_EQ(static_cast<Light&>(*copy).GetGraphicsSpace(), nullptr);
@@ -179,7 +180,8 @@ TEST(LightScripts, ScriptsReachTheTypesValuesByNameAndTheLightsProperties)
   for (const auto& v : values)
   {
     EXPECT_EQ(MeshTest::EvalLua(std::string("Value(LightType.") + v.name + ")"), v.value) << v.name;
-    EXPECT_EQ(MeshTest::EvalLua(std::string("Enum.GetValue('LightType::") + v.name + "')"), v.value) << v.name;
+    EXPECT_EQ(MeshTest::EvalLua(std::string("Enum.GetValue('LightType::") + v.name + "')"), v.value)
+      << v.name;
   }
 
   Scene scene;
@@ -190,8 +192,8 @@ TEST(LightScripts, ScriptsReachTheTypesValuesByNameAndTheLightsProperties)
   lua_setglobal(L, "lit");
   EXPECT_EQ(MeshTest::EvalLua("Value(lit.Light.LightType)"), "0");
   EXPECT_EQ(MeshTest::EvalLua("(function() lit.Light.LightType = LightType.Spot; "
-                 "lit.Light.SpotPrams = Vector3D(90, 45, 3); lit.Light.Range = 6; "
-                 "return Value(lit.Light.LightType) end)()"),
+                              "lit.Light.SpotPrams = Vector3D(90, 45, 3); lit.Light.Range = 6; "
+                              "return Value(lit.Light.LightType) end)()"),
             "3");
   const Light& light = *object->GetComponent<Light>();
   EXPECT_EQ(light.GetLightType(), LightType::Spot);

@@ -19,10 +19,10 @@
 #include "graphics/RenderLists.h"
 #include "graphics/TextureManager.h"
 #include "math/Matrix4x4.h"
+#include "platform/PngFile.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 #include "platform/gpu/SwapChain.h"
-#include "platform/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -141,8 +141,7 @@ protected:
     }
     for (uint32_t y = 0; y < desc.Height; ++y)
       std::memcpy(&pixels[size_t(y) * desc.Width],
-                  static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch,
-                  desc.Width * 4);
+                  static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch, desc.Width * 4);
     context.Unmap(staging, 0);
     return pixels;
   }
@@ -382,8 +381,8 @@ TEST_F(MeshFrame, ASkinnedMeshIsDrawnWhereItsPosedBonesPutIt)
   // The sample tendril: a column 0.16 wide and one unit high whose top
   // vertices follow its last bone alone; twice as large here.
   const float scale = 2.0f;
-  GameObject* object = m_Scene.Add({0.0f, 0.0f, 0.0f},
-                                   MeshOf<SkinnedMesh>("Tendril", {1.0f, 0.0f, 0.0f, 1.0f}));
+  GameObject* object =
+    m_Scene.Add({0.0f, 0.0f, 0.0f}, MeshOf<SkinnedMesh>("Tendril", {1.0f, 0.0f, 0.0f, 1.0f}));
   object->GetComponent<Transform>()->m_Scale = Math::Vector3D(scale, scale, scale);
   SkinnedMesh& mesh = *object->GetComponent<SkinnedMesh>();
   ASSERT_EQ(mesh.GetBones().size(), 4u);
@@ -404,8 +403,9 @@ TEST_F(MeshFrame, ASkinnedMeshIsDrawnWhereItsPosedBonesPutIt)
   Bone& last = mesh.GetBones().back();
   // Its skinning matrix (inverse bind times global) becomes a move by one
   // unit along x.
-  last.m_GlobalMatrix = Math::MatrixMultiply(Math::MatrixInverse(last.m_InverseBindMatrix),
-                                             Math::MatrixTranslation(Math::Point3D(1.0f, 0.0f, 0.0f)));
+  last.m_GlobalMatrix =
+    Math::MatrixMultiply(Math::MatrixInverse(last.m_InverseBindMatrix),
+                         Math::MatrixTranslation(Math::Point3D(1.0f, 0.0f, 0.0f)));
   const std::vector<Rgba> posed = Render();
   EXPECT_GT(At(posed, foot).r, 40) << "the foot stays with its own bones";
   EXPECT_EQ(At(posed, top).Sum(), 0) << "the top has left its rest place";
@@ -415,7 +415,8 @@ TEST_F(MeshFrame, ASkinnedMeshIsDrawnWhereItsPosedBonesPutIt)
   // A second tendril of the same model does not fit behind the first one's
   // rows in the instance buffer: it is drawn by a draw of its own.
   const Math::Point3D otherPlace(-2.0f, 0.0f, 0.0f);
-  GameObject* other = m_Scene.Add(otherPlace, MeshOf<SkinnedMesh>("Tendril", {0.0f, 0.0f, 1.0f, 1.0f}));
+  GameObject* other =
+    m_Scene.Add(otherPlace, MeshOf<SkinnedMesh>("Tendril", {0.0f, 0.0f, 1.0f, 1.0f}));
   other->GetComponent<Transform>()->m_Scale = Math::Vector3D(scale, scale, scale);
   const std::vector<Rgba> both = Render();
   EXPECT_EQ(DrawnInstances(), (std::vector<uint32_t>{1, 1}));

@@ -67,9 +67,10 @@ TEST(Mesh, ResolvesItsModelAndDrawsItsIndicesOnlyOnceTheModelIsSet)
   {
     const char* name;
     uint32_t id;
-  } cases[] = {{"Box", Box().GetId()},
-               {"SPHERE", Graphics::GraphicsEngine::Get().GetModelManager().GetModel("sphere")->GetId()},
-               {"no such model", Box().GetId()}};
+  } cases[] = {
+    {"Box", Box().GetId()},
+    {"SPHERE", Graphics::GraphicsEngine::Get().GetModelManager().GetModel("sphere")->GetId()},
+    {"no such model", Box().GetId()}};
   for (const auto& c : cases)
   {
     fresh.SetModel(c.name);
@@ -94,14 +95,14 @@ TEST(Mesh, InstanceRowsAreTheRotationTimesTheWorldItsInverseTransposeAndTheMater
   Mesh mesh;
   mesh.Rotation = Math::Quaternion(Math::Vector3D(0.0f, 0.0f, 1.0f), 90.0f);
   mesh.Material.Diffuse = Math::Color(0.25f, 0.5f, 0.75f, 1.0f);
-  const Math::Matrix4x4 world = Math::MatrixTransformation(
-    Math::Point3D(5.0f, -2.0f, 3.0f), Math::Vector3D(2.0f, 3.0f, 4.0f),
-    Math::Quaternion(Math::Vector3D(0.0f, 1.0f, 0.0f), 30.0f));
+  const Math::Matrix4x4 world =
+    Math::MatrixTransformation(Math::Point3D(5.0f, -2.0f, 3.0f), Math::Vector3D(2.0f, 3.0f, 4.0f),
+                               Math::Quaternion(Math::Vector3D(0.0f, 1.0f, 0.0f), 30.0f));
   const Mesh::InstanceRows rows = mesh.BuildInstanceRows(world);
 
   // The mesh's rotation applies first: a point goes through it, then the world.
-  for (const Math::Point3D& p : {Math::Point3D(1, 0, 0), Math::Point3D(0, 1, 0),
-                                 Math::Point3D(0.5f, -1, 2)})
+  for (const Math::Point3D& p :
+       {Math::Point3D(1, 0, 0), Math::Point3D(0, 1, 0), Math::Point3D(0.5f, -1, 2)})
   {
     const Math::Point3D rotated = mesh.Rotation * p;
     EXPECT_TRUE(Near(Math::MatrixTransformPoint(rows.World, p),
@@ -149,8 +150,8 @@ TEST(Mesh, MeshesOfOneModelAndProgramShareABatchAndLoneMeshesDoNot)
   }
   const uint32_t sphere =
     Graphics::GraphicsEngine::Get().GetModelManager().GetModel("sphere")->GetId();
-  EXPECT_EQ(instancesByModel, (std::map<uint32_t, std::size_t>{
-                                {0u, 2u}, {Box().GetId(), 2u}, {sphere, 1u}}));
+  EXPECT_EQ(instancesByModel,
+            (std::map<uint32_t, std::size_t>{{0u, 2u}, {Box().GetId(), 2u}, {sphere, 1u}}));
   EXPECT_EQ(scene.GetQueue().GetBatches().size(), 3u)
     << "the two box meshes share one batch of the one default program";
 }

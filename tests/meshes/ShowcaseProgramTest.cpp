@@ -104,8 +104,8 @@ TEST(ShowcaseProgram, TheSampleLevelShowsLitMeshes)
   };
   // The rune block at the front left shows its texture's teal runes, and the
   // wisp over the pyramid its golden star.
-  EXPECT_TRUE(anyIn(0.22f, 0.57f, 0.32f, 0.73f,
-                    [](int r, int g, int b) { return g > r + 40 && b > r + 30; }))
+  EXPECT_TRUE(
+    anyIn(0.22f, 0.57f, 0.32f, 0.73f, [](int r, int g, int b) { return g > r + 40 && b > r + 30; }))
     << "the rune block's texture";
   EXPECT_TRUE(anyIn(0.47f, 0.19f, 0.53f, 0.27f,
                     [](int r, int g, int b) { return r > 150 && g > 80 && r > b + 80; }))

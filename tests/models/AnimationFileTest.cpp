@@ -41,7 +41,7 @@ TEST(AnimationFile, KeyFlagBitsAboveTwoAreIgnoredAndNothingAfterTheLastKeyIsRead
   std::vector<uint8_t> bytes = ReadBytes(FixturePath("idle.vba"));
   ASSERT_EQ(bytes.size(), 59u);
   PatchU32(bytes, 51, 8);
-  bytes.insert(bytes.end(), { 0xAA, 0xBB });
+  bytes.insert(bytes.end(), {0xAA, 0xBB});
   GlobalAnimationSet set;
   std::string error;
   ASSERT_TRUE(GlobalAnimationSet::Read(bytes.data(), bytes.size(), set, error)) << error;
@@ -60,14 +60,14 @@ TEST(AnimationFile, DamagedFilesRegisterNoSet)
     const char* expected;
   };
   const Case cases[] = {
-    { "empty file", 0, 0, "clip count" },
-    { "too short for its clips", 0, 9, "clip count 1 needs at least 8 bytes, 5 are left" },
-    { "huge track count", 12, 0xFFFFFFFFu, "track count" },
-    { "bone name longer than the file", 16, 1000, "bone name" },
-    { "huge key count", 23, 0x40000000u, "key count" },
-    { "too short for its keys", 0, 40, "key count 2 needs at least 16 bytes, 13 are left" },
-    { "cut inside a rotation", 0, 45, "key rotation" },
-    { "cut inside the last key", 0, 55, "key time" },
+    {"empty file", 0, 0, "clip count"},
+    {"too short for its clips", 0, 9, "clip count 1 needs at least 8 bytes, 5 are left"},
+    {"huge track count", 12, 0xFFFFFFFFu, "track count"},
+    {"bone name longer than the file", 16, 1000, "bone name"},
+    {"huge key count", 23, 0x40000000u, "key count"},
+    {"too short for its keys", 0, 40, "key count 2 needs at least 16 bytes, 13 are left"},
+    {"cut inside a rotation", 0, 45, "key rotation"},
+    {"cut inside the last key", 0, 55, "key time"},
   };
   for (const Case& c : cases)
   {
@@ -85,7 +85,8 @@ TEST(AnimationFile, DamagedFilesRegisterNoSet)
 
     CapturedLog log;
     Graphics::ModelManager manager;
-    EXPECT_EQ(manager.LoadAnimationSet("Idle", bytes.data(), bytes.size(), "Models/Idle.vba"), nullptr);
+    EXPECT_EQ(manager.LoadAnimationSet("Idle", bytes.data(), bytes.size(), "Models/Idle.vba"),
+              nullptr);
     EXPECT_EQ(manager.GetAnimationSet("idle"), nullptr);
     EXPECT_TRUE(manager.GetAnimationSets().empty());
     EXPECT_NE(log.Text().find("Models/Idle.vba"), std::string::npos) << log.Text();
@@ -110,7 +111,8 @@ TEST(AnimationFile, SetsAreFoundByLowerCasedNameAndALaterSetReplacesTheName)
 {
   Graphics::ModelManager manager;
   const std::vector<uint8_t> bytes = ReadBytes(FixturePath("idle.vba"));
-  GlobalAnimationSet* first = manager.LoadAnimationSet("Idle", bytes.data(), bytes.size(), "Idle.vba");
+  GlobalAnimationSet* first =
+    manager.LoadAnimationSet("Idle", bytes.data(), bytes.size(), "Idle.vba");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->name, "Idle");
   EXPECT_EQ(manager.GetAnimationSet("IDLE"), first);
@@ -118,7 +120,8 @@ TEST(AnimationFile, SetsAreFoundByLowerCasedNameAndALaterSetReplacesTheName)
 
   AnimationDescription empty;
   const std::vector<uint8_t> none = AnimationBytes(empty);
-  GlobalAnimationSet* second = manager.LoadAnimationSet("iDLE", none.data(), none.size(), "idle2.vba");
+  GlobalAnimationSet* second =
+    manager.LoadAnimationSet("iDLE", none.data(), none.size(), "idle2.vba");
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->clips.empty());
   EXPECT_EQ(manager.GetAnimationSet("idle"), second);

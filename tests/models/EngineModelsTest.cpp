@@ -15,7 +15,8 @@ TEST(EngineModels, InitializeLoadsTheDataFoldersModelsOntoTheDevice)
 {
   ModelTest::TempFolder data;
   std::filesystem::create_directories(data.Path() + "Models");
-  std::filesystem::copy_file(ModelTest::FixturePath("skinned.vbm"), data.Path() + "Models/Walker.VBM");
+  std::filesystem::copy_file(ModelTest::FixturePath("skinned.vbm"),
+                             data.Path() + "Models/Walker.VBM");
   const std::string previous = Util::File::GetDataDirectory();
   Util::File::SetDataDirectory(data.Path());
 

@@ -45,7 +45,7 @@ void ExpectPoint(const Math::Point3D& point, float x, float y, float z)
 
 TEST(MeshFile, VersionOneAndTwoFixturesHoldTheSameTriangle)
 {
-  for (const char* name : { "triangle_v1.vbm", "triangle_v2.vbm" })
+  for (const char* name : {"triangle_v1.vbm", "triangle_v2.vbm"})
   {
     SCOPED_TRACE(name);
     const std::vector<uint8_t> bytes = ReadBytes(FixturePath(name));
@@ -54,7 +54,7 @@ TEST(MeshFile, VersionOneAndTwoFixturesHoldTheSameTriangle)
     ASSERT_TRUE(ReadMesh(bytes, contents, error)) << error;
     EXPECT_EQ(contents.kind, 0u);
     ASSERT_EQ(contents.vertices.size(), 3u);
-    EXPECT_EQ(contents.indices, (std::vector<uint32_t>{ 0, 1, 2 }));
+    EXPECT_EQ(contents.indices, (std::vector<uint32_t>{0, 1, 2}));
     ExpectPosition(contents.vertices[1], 0, 1, 0);
     EXPECT_EQ(contents.vertices[2].uv[0], 1.0f);
     EXPECT_EQ(contents.vertices[0].normal[2], -1.0f);
@@ -80,11 +80,11 @@ TEST(MeshFile, VersionOneAndTwoFixturesHoldTheSameTriangle)
 
 TEST(MeshFile, StaticKindIgnoresBytesAfterTheIndicesAndOtherKindsAreStatic)
 {
-  for (uint32_t kind : { 0u, 2u, 0xFFFFFFFFu })
+  for (uint32_t kind : {0u, 2u, 0xFFFFFFFFu})
   {
     std::vector<uint8_t> bytes = ReadBytes(FixturePath("triangle_v2.vbm"));
     PatchU32(bytes, 4, kind);
-    bytes.insert(bytes.end(), { 1, 2, 3, 4, 5 });
+    bytes.insert(bytes.end(), {1, 2, 3, 4, 5});
     MeshFileContents contents;
     std::string error;
     ASSERT_TRUE(ReadMesh(bytes, contents, error)) << kind << ": " << error;
@@ -110,8 +110,8 @@ TEST(MeshFile, SkeletonSectionBonesChildrenTinyEntriesClipsAndKeyDefaults)
   EXPECT_EQ(root.m_Parent, nullptr);
   EXPECT_EQ(spine.m_Parent, &root);
   EXPECT_EQ(tip.m_Parent, &spine);
-  EXPECT_EQ(root.m_Children, (std::vector<Bone*>{ const_cast<Bone*>(&spine) }));
-  EXPECT_EQ(spine.m_Children, (std::vector<Bone*>{ const_cast<Bone*>(&tip) }));
+  EXPECT_EQ(root.m_Children, (std::vector<Bone*>{const_cast<Bone*>(&spine)}));
+  EXPECT_EQ(spine.m_Children, (std::vector<Bone*>{const_cast<Bone*>(&tip)}));
 
   // Entries of magnitude below 0.001 are stored as exactly 0, of both signs;
   // 0.001 itself stays.
@@ -205,7 +205,9 @@ TEST(MeshFile, CorruptFilesLoadNothing)
   auto patch = [](size_t offset, uint32_t value) {
     return [offset, value](std::vector<uint8_t>& bytes) { PatchU32(bytes, offset, value); };
   };
-  auto truncate = [](size_t size) { return [size](std::vector<uint8_t>& bytes) { bytes.resize(size); }; };
+  auto truncate = [](size_t size) {
+    return [size](std::vector<uint8_t>& bytes) { bytes.resize(size); };
+  };
   auto described = [](std::function<void(MeshDescription&)> change) {
     return [change](std::vector<uint8_t>& bytes) {
       MeshDescription mesh = SkinnedMesh();
@@ -214,33 +216,34 @@ TEST(MeshFile, CorruptFilesLoadNothing)
     };
   };
   const Case cases[] = {
-    { "empty file", truncate(0), "VBM" },
-    { "truncated magic", truncate(2), "VBM" },
-    { "no version byte", truncate(3), "version" },
-    { "wrong magic", [](std::vector<uint8_t>& b) { b[1] = 'X'; }, "VBM" },
-    { "truncated kind", truncate(6), "kind" },
-    { "truncated counts", truncate(14), "index count" },
-    { "huge vertex count", patch(8, 0xFFFFFFFFu), "vertex count 4294967295" },
-    { "huge index count", patch(12, 0x40000000u), "index count 1073741824" },
-    { "index count not a multiple of 3", patch(12, 2), "multiple of 3" },
-    { "truncated vertices", truncate(100), "need 228 bytes, 84 are left" },
-    { "index out of range", described([](MeshDescription& m) { m.indices[2] = 3; }), "only 3 vertices" },
-    { "truncated root transform", truncate(bones - 10), "root transform" },
-    { "huge bone count", patch(bones, 0x10000000u), "bone count" },
-    { "parent past the bones", described([](MeshDescription& m) { m.bones[1].parent = 3; }), "parent 3" },
-    { "bone its own parent", described([](MeshDescription& m) { m.bones[2].parent = 2; }), "loop" },
-    { "parents in a loop",
-      described([](MeshDescription& m) {
-        m.bones[0].parent = 2;
-        m.bones[1].parent = 0;
-      }),
-      "loop" },
-    { "huge clip count", patch(clips, 0xFFFFFFF0u), "clip count" },
-    { "huge track count", patch(trackCount, 0x7FFFFFFFu), "track count" },
-    { "track bone past the bones", patch(firstTrackBone, 3), "names bone 3" },
-    { "huge key count", patch(firstKeyCount, 0x20000000u), "key count" },
-    { "truncated clip", truncate(good.size() - 5), "the file ends" },
-    { "truncated key part", truncate(good.size() - 1), "key" },
+    {"empty file", truncate(0), "VBM"},
+    {"truncated magic", truncate(2), "VBM"},
+    {"no version byte", truncate(3), "version"},
+    {"wrong magic", [](std::vector<uint8_t>& b) { b[1] = 'X'; }, "VBM"},
+    {"truncated kind", truncate(6), "kind"},
+    {"truncated counts", truncate(14), "index count"},
+    {"huge vertex count", patch(8, 0xFFFFFFFFu), "vertex count 4294967295"},
+    {"huge index count", patch(12, 0x40000000u), "index count 1073741824"},
+    {"index count not a multiple of 3", patch(12, 2), "multiple of 3"},
+    {"truncated vertices", truncate(100), "need 228 bytes, 84 are left"},
+    {"index out of range", described([](MeshDescription& m) { m.indices[2] = 3; }),
+     "only 3 vertices"},
+    {"truncated root transform", truncate(bones - 10), "root transform"},
+    {"huge bone count", patch(bones, 0x10000000u), "bone count"},
+    {"parent past the bones", described([](MeshDescription& m) { m.bones[1].parent = 3; }),
+     "parent 3"},
+    {"bone its own parent", described([](MeshDescription& m) { m.bones[2].parent = 2; }), "loop"},
+    {"parents in a loop", described([](MeshDescription& m) {
+       m.bones[0].parent = 2;
+       m.bones[1].parent = 0;
+     }),
+     "loop"},
+    {"huge clip count", patch(clips, 0xFFFFFFF0u), "clip count"},
+    {"huge track count", patch(trackCount, 0x7FFFFFFFu), "track count"},
+    {"track bone past the bones", patch(firstTrackBone, 3), "names bone 3"},
+    {"huge key count", patch(firstKeyCount, 0x20000000u), "key count"},
+    {"truncated clip", truncate(good.size() - 5), "the file ends"},
+    {"truncated key part", truncate(good.size() - 1), "key"},
   };
 
   for (const Case& c : cases)
@@ -282,7 +285,8 @@ TEST(MeshFile, EveryCutOfASkinnedFileFailsCleanly)
   }
   MeshFileContents contents;
   std::string error;
-  EXPECT_TRUE(MeshFileReader::Read(good.data(), good.size(), "whole.vbm", contents, error)) << error;
+  EXPECT_TRUE(MeshFileReader::Read(good.data(), good.size(), "whole.vbm", contents, error))
+    << error;
 }
 
 TEST(MeshFile, ReaderFromAPathReportsAMissingFile)

@@ -42,9 +42,11 @@ protected:
     ASSERT_TRUE(m_Device) << error;
   }
 
-  std::shared_ptr<Platform::ShaderBytecode> Compile(const std::string& entry, const std::string& profile)
+  std::shared_ptr<Platform::ShaderBytecode> Compile(const std::string& entry,
+                                                    const std::string& profile)
   {
-    Platform::ShaderCompileResult result = m_Compiler.Compile(kProgram, "model-test", entry, profile, nullptr, 0);
+    Platform::ShaderCompileResult result =
+      m_Compiler.Compile(kProgram, "model-test", entry, profile, nullptr, 0);
     EXPECT_TRUE(result.Code) << result.Messages;
     return result.Code;
   }
@@ -70,10 +72,10 @@ TEST_F(ModelDraw, SphereLightsTheCentrePixelAndNotTheCorner)
   const auto pixelCode = Compile("PS", "ps_5_0");
   ASSERT_TRUE(vertexCode && pixelCode);
   InputElementDesc elements[4];
-  const char* semantics[4] = { "POSITION", "NORMAL", "TANGENT", "TEXCOORD" };
-  const Format formats[4] = { Format::R32G32B32_Float, Format::R32G32B32_Float, Format::R32G32B32_Float,
-                              Format::R32G32_Float };
-  const uint32_t offsets[4] = { 0, 12, 24, 36 };
+  const char* semantics[4] = {"POSITION", "NORMAL", "TANGENT", "TEXCOORD"};
+  const Format formats[4] = {Format::R32G32B32_Float, Format::R32G32B32_Float,
+                             Format::R32G32B32_Float, Format::R32G32_Float};
+  const uint32_t offsets[4] = {0, 12, 24, 36};
   for (int i = 0; i < 4; ++i)
   {
     elements[i].SemanticName = semantics[i];
@@ -96,7 +98,7 @@ TEST_F(ModelDraw, SphereLightsTheCentrePixelAndNotTheCorner)
 
   DeviceContext& context = *m_Device->GetImmediateContext();
   context.ClearState();
-  const float black[4] = { 0, 0, 0, 0 };
+  const float black[4] = {0, 0, 0, 0};
   context.ClearRenderTargetView(view, black);
   context.OMSetRenderTargets(1, &view, nullptr);
   Viewport viewport;

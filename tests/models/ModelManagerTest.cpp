@@ -20,7 +20,8 @@ namespace
 {
 void CopyFixture(const std::string& fixture, const std::string& destination)
 {
-  std::filesystem::copy_file(FixturePath(fixture), destination, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(FixturePath(fixture), destination,
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 // A models folder with the fixtures under mixed-case names and a broken file.
@@ -32,8 +33,8 @@ protected:
     CopyFixture("triangle_v2.vbm", m_Folder.Path() + "Crate.VBM");
     CopyFixture("skinned.vbm", m_Folder.Path() + "Walker.vbm");
     CopyFixture("idle.vba", m_Folder.Path() + "Idle.VBA");
-    WriteBytes(m_Folder.Path() + "Aaa_broken.vbm", { 'V', 'B', 'M' });
-    WriteBytes(m_Folder.Path() + "notes.txt", { 'x' });
+    WriteBytes(m_Folder.Path() + "Aaa_broken.vbm", {'V', 'B', 'M'});
+    WriteBytes(m_Folder.Path() + "notes.txt", {'x'});
     m_Manager.LoadModels(m_Folder.Path());
   }
 
@@ -42,7 +43,8 @@ protected:
   ModelManager m_Manager;
 };
 
-void ExpectVertex(const Vertex& v, std::initializer_list<float> position, std::initializer_list<float> uv)
+void ExpectVertex(const Vertex& v, std::initializer_list<float> position,
+                  std::initializer_list<float> uv)
 {
   EXPECT_EQ(v.position[0], position.begin()[0]);
   EXPECT_EQ(v.position[1], position.begin()[1]);
@@ -54,7 +56,7 @@ void ExpectVertex(const Vertex& v, std::initializer_list<float> position, std::i
 std::vector<uint32_t> Triangle(const Model& model, size_t k)
 {
   const std::vector<uint32_t>& i = model.GetIndices();
-  return { i[3 * k], i[3 * k + 1], i[3 * k + 2] };
+  return {i[3 * k], i[3 * k + 1], i[3 * k + 2]};
 }
 }
 
@@ -75,7 +77,7 @@ TEST_F(LoadedModels, BuiltInShapesTakeTheFirstIdsAndNames)
   std::vector<uint32_t> ids;
   for (const auto& model : m_Manager.GetModels())
     ids.push_back(model->GetId());
-  EXPECT_EQ(ids, (std::vector<uint32_t>{ 2, 3, 4, 6, 7 }));
+  EXPECT_EQ(ids, (std::vector<uint32_t>{2, 3, 4, 6, 7}));
   // The skybox is a box of its own.
   EXPECT_NE(m_Manager.FindModel("skybox"), box);
   EXPECT_EQ(m_Manager.FindModel("skybox")->GetIndices(), box->GetIndices());
@@ -106,7 +108,8 @@ TEST_F(LoadedModels, FilesAreFoundWhateverTheLetterCaseAndBadFilesStillUseTheirI
   EXPECT_EQ(m_Manager.LoadAnimationSet("folder", m_Folder.Path() + "Folder.vbm"), nullptr);
   EXPECT_EQ(m_Manager.FindModel("folder"), nullptr);
   EXPECT_EQ(m_Manager.GetAnimationSet("folder"), nullptr);
-  EXPECT_NE(m_Log.Text().find("Folder.vbm: the mesh file cannot be read"), std::string::npos) << m_Log.Text();
+  EXPECT_NE(m_Log.Text().find("Folder.vbm: the mesh file cannot be read"), std::string::npos)
+    << m_Log.Text();
   EXPECT_NE(m_Log.Text().find("Missing.vbm: the mesh file cannot be read"), std::string::npos);
   EXPECT_NE(m_Log.Text().find("Folder.vbm: the animation file cannot be read"), std::string::npos);
 
@@ -133,7 +136,7 @@ TEST_F(LoadedModels, AddedModelsReplaceANameAndOnlyTheyAreRemoved)
   std::vector<Vertex> vertices(3);
   vertices[1].position[0] = 1.0f;
   vertices[2].position[1] = 1.0f;
-  Model* added = m_Manager.AddModel("Crate", vertices, { 0, 1, 2 });
+  Model* added = m_Manager.AddModel("Crate", vertices, {0, 1, 2});
   EXPECT_EQ(added->GetId(), 8u);
   EXPECT_EQ(m_Manager.GetModel("crate"), added);
   EXPECT_EQ(m_Manager.GetModels().size(), 6u) << "the file's model stays listed";
@@ -147,7 +150,8 @@ TEST_F(LoadedModels, AddedModelsReplaceANameAndOnlyTheyAreRemoved)
 
   // Names that AddModel did not give keep their model.
   m_Manager.GetModel("ghost");
-  for (const char* name : { "box", "default", "lightsphere", "skybox", "fullscreenquad", "walker", "ghost" })
+  for (const char* name :
+       {"box", "default", "lightsphere", "skybox", "fullscreenquad", "walker", "ghost"})
   {
     SCOPED_TRACE(name);
     Model* before = m_Manager.FindModel(name);
@@ -155,7 +159,8 @@ TEST_F(LoadedModels, AddedModelsReplaceANameAndOnlyTheyAreRemoved)
     EXPECT_EQ(m_Manager.FindModel(name), before);
   }
   EXPECT_EQ(m_Manager.GetModels().size(), 5u);
-  EXPECT_NE(m_Log.Text().find("\"lightsphere\" is not a model made by AddModel"), std::string::npos);
+  EXPECT_NE(m_Log.Text().find("\"lightsphere\" is not a model made by AddModel"),
+            std::string::npos);
 
   // A name nobody registered.
   try
@@ -178,16 +183,16 @@ TEST(ModelShapes, BoxHasFourVerticesAFaceWithTheTableCorners)
   for (size_t f = 0; f < 6; ++f)
   {
     const uint32_t first = static_cast<uint32_t>(4 * f);
-    EXPECT_EQ(Triangle(*box, 2 * f), (std::vector<uint32_t>{ first, first + 1, first + 2 }));
-    EXPECT_EQ(Triangle(*box, 2 * f + 1), (std::vector<uint32_t>{ first, first + 2, first + 3 }));
+    EXPECT_EQ(Triangle(*box, 2 * f), (std::vector<uint32_t>{first, first + 1, first + 2}));
+    EXPECT_EQ(Triangle(*box, 2 * f + 1), (std::vector<uint32_t>{first, first + 2, first + 3}));
   }
   const std::vector<Vertex>& v = box->GetVertices();
-  ExpectVertex(v[0], { -1, -1, -1 }, { 1, 0 });
-  ExpectVertex(v[2], { 1, 1, -1 }, { 0, 1 });
-  ExpectVertex(v[4], { -1, -1, 1 }, { 1, 1 });
-  ExpectVertex(v[13], { 1, -1, -1 }, { 1, 0 });
-  ExpectVertex(v[19], { -1, -1, -1 }, { 1, 1 });
-  ExpectVertex(v[23], { 1, -1, 1 }, { 1, 1 });
+  ExpectVertex(v[0], {-1, -1, -1}, {1, 0});
+  ExpectVertex(v[2], {1, 1, -1}, {0, 1});
+  ExpectVertex(v[4], {-1, -1, 1}, {1, 1});
+  ExpectVertex(v[13], {1, -1, -1}, {1, 0});
+  ExpectVertex(v[19], {-1, -1, -1}, {1, 1});
+  ExpectVertex(v[23], {1, -1, 1}, {1, 1});
   EXPECT_EQ(v[16].normal[0], -1.0f);
   EXPECT_EQ(v[16].tangent[2], -1.0f);
   EXPECT_EQ(v[4].tangent[0], -1.0f);
@@ -203,13 +208,13 @@ TEST(ModelShapes, SphereHasPolesRingsAndTheSpecifiedTriangles)
   ASSERT_EQ(sphere->GetVertices().size(), 145u);
   ASSERT_EQ(sphere->GetIndices().size(), 780u);
   const std::vector<Vertex>& v = sphere->GetVertices();
-  ExpectVertex(v[0], { 0, 0.5f, 0 }, { 0, 0 });
-  ExpectVertex(v[144], { 0, -0.5f, 0 }, { 0, 1 });
+  ExpectVertex(v[0], {0, 0.5f, 0}, {0, 0});
+  ExpectVertex(v[144], {0, -0.5f, 0}, {0, 1});
   // Top cap first, then the bands, the bottom cap last.
-  EXPECT_EQ(Triangle(*sphere, 0), (std::vector<uint32_t>{ 0, 2, 1 }));
-  EXPECT_EQ(Triangle(*sphere, 10), (std::vector<uint32_t>{ 1, 2, 12 }));
-  EXPECT_EQ(Triangle(*sphere, 11), (std::vector<uint32_t>{ 12, 2, 13 }));
-  EXPECT_EQ(Triangle(*sphere, 259), (std::vector<uint32_t>{ 144, 142, 143 }));
+  EXPECT_EQ(Triangle(*sphere, 0), (std::vector<uint32_t>{0, 2, 1}));
+  EXPECT_EQ(Triangle(*sphere, 10), (std::vector<uint32_t>{1, 2, 12}));
+  EXPECT_EQ(Triangle(*sphere, 11), (std::vector<uint32_t>{12, 2, 13}));
+  EXPECT_EQ(Triangle(*sphere, 259), (std::vector<uint32_t>{144, 142, 143}));
   // Ring 1, slice 0 and slice 10 lie on the same seam with u 0 and 1.
   EXPECT_NEAR(v[1].position[0], v[11].position[0], 1e-6f);
   EXPECT_NEAR(v[1].position[2], v[11].position[2], 1e-6f);
@@ -229,9 +234,9 @@ TEST(ModelShapes, FullScreenQuadCoversDeviceCoordinates)
   ModelManager manager;
   const std::unique_ptr<Model> quad = manager.CreateFullScreenQuad(2.0f);
   ASSERT_EQ(quad->GetVertices().size(), 4u);
-  ExpectVertex(quad->GetVertices()[0], { -1, 1, 0 }, { 0, 0 });
-  ExpectVertex(quad->GetVertices()[3], { 1, -1, 0 }, { 1, 1 });
-  EXPECT_EQ(quad->GetIndices(), (std::vector<uint32_t>{ 0, 1, 2, 1, 3, 2 }));
+  ExpectVertex(quad->GetVertices()[0], {-1, 1, 0}, {0, 0});
+  ExpectVertex(quad->GetVertices()[3], {1, -1, 0}, {1, 1});
+  EXPECT_EQ(quad->GetIndices(), (std::vector<uint32_t>{0, 1, 2, 1, 3, 2}));
 }
 
 TEST(ModelRay, HitsMissesBehindAndDegenerateTriangles)
@@ -250,15 +255,15 @@ TEST(ModelRay, HitsMissesBehindAndDegenerateTriangles)
   };
   const Case cases[] = {
     // From above, the top face at y = 0.5 is nearest.
-    { "from above", { 0.1f, 3, 0.2f }, down, true, 2.5f },
+    {"from above", {0.1f, 3, 0.2f}, down, true, 2.5f},
     // A longer direction measures in its own length.
-    { "scaled direction", { 0.1f, 3, 0.2f }, { 0, -2, 0 }, true, 1.25f },
-    { "miss", { 5, 3, 0 }, down, false, FLT_MAX },
+    {"scaled direction", {0.1f, 3, 0.2f}, {0, -2, 0}, true, 1.25f},
+    {"miss", {5, 3, 0}, down, false, FLT_MAX},
     // From below pointing away: both faces lie behind the origin and count
     // with negative distances; the smallest, the top face's, is kept.
-    { "box behind", { 0, -3, 0 }, down, true, -3.5f },
+    {"box behind", {0, -3, 0}, down, true, -3.5f},
     // From the inside both faces count; the one behind is nearer in t.
-    { "inside", { 0, 0, 0 }, down, true, -0.5f },
+    {"inside", {0, 0, 0}, down, true, -0.5f},
   };
   for (const Case& c : cases)
   {
@@ -274,14 +279,14 @@ TEST(ModelRay, HitsMissesBehindAndDegenerateTriangles)
   vertices[1].position[0] = 1.0f;
   vertices[2].position[0] = 2.0f;
   vertices[3].position[2] = 1.0f;
-  Model* flat = manager.AddModel("flat", vertices, { 0, 1, 2 });
+  Model* flat = manager.AddModel("flat", vertices, {0, 1, 2});
   float distance = 0.0f;
   EXPECT_FALSE(flat->RayIntersect(distance, Math::Point3D(0.5f, 1, 0), down));
   EXPECT_EQ(distance, FLT_MAX);
   Model* empty = manager.AddModel("empty", vertices, {});
   EXPECT_FALSE(empty->RayIntersect(distance, Math::Point3D(0.1f, 1, 0.1f), down));
   EXPECT_EQ(distance, FLT_MAX);
-  Model* partial = manager.AddModel("partial", vertices, { 0, 1, 3, 2, 9 });
+  Model* partial = manager.AddModel("partial", vertices, {0, 1, 3, 2, 9});
   EXPECT_TRUE(partial->RayIntersect(distance, Math::Point3D(0.1f, 1, 0.1f), down));
   EXPECT_FLOAT_EQ(distance, 1.0f);
 }

@@ -25,13 +25,15 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
 {
   std::ifstream file(path, std::ios::binary);
   EXPECT_TRUE(file) << path;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(file) << path;
 }
 
@@ -84,7 +86,8 @@ void PatchU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
 
 namespace
 {
-KeyRecordData Key(float time, uint32_t flags, Math::Point3D translation, Math::Quaternion rotation = {})
+KeyRecordData Key(float time, uint32_t flags, Math::Point3D translation,
+                  Math::Quaternion rotation = {})
 {
   KeyRecordData record;
   record.flags = flags;
@@ -100,10 +103,11 @@ MeshDescription SkinnedMesh()
   MeshDescription mesh;
   mesh.version = 2;
   mesh.kind = 1;
-  mesh.vertices = { Vertex(0, 0, 0, 0, 0, -1, 1, 0, 0, 0, 0), Vertex(1, 0, 0, 0, 0, -1, 1, 0, 0, 1, 0),
-                    Vertex(0, 1, 0, 0, 0, -1, 1, 0, 0, 0, 1) };
-  mesh.indices = { 0, 1, 2 };
-  mesh.bones = { { "Root", 0xFFFFFFFFu, {} }, { "Arm", 0, {} }, { "Hand", 1, {} } };
+  mesh.vertices = {Vertex(0, 0, 0, 0, 0, -1, 1, 0, 0, 0, 0),
+                   Vertex(1, 0, 0, 0, 0, -1, 1, 0, 0, 1, 0),
+                   Vertex(0, 1, 0, 0, 0, -1, 1, 0, 0, 0, 1)};
+  mesh.indices = {0, 1, 2};
+  mesh.bones = {{"Root", 0xFFFFFFFFu, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
   ClipRecordData clip;
   clip.name = "Wave";
   const uint32_t t = Graphics::KeyRecord::kTranslation;
@@ -112,11 +116,12 @@ MeshDescription SkinnedMesh()
   {
     TrackRecordData track;
     track.boneIndex = bone;
-    track.keys = { Key(0.0f, tr, Math::Point3D(0, 1, 0), Math::Quaternion(0, 0, 0.7071068f, 0.7071068f)),
-                   Key(1.0f, t, Math::Point3D(0, 2, 0)) };
+    track.keys = {
+      Key(0.0f, tr, Math::Point3D(0, 1, 0), Math::Quaternion(0, 0, 0.7071068f, 0.7071068f)),
+      Key(1.0f, t, Math::Point3D(0, 2, 0))};
     clip.tracks.push_back(track);
   }
-  mesh.clips = { clip };
+  mesh.clips = {clip};
   return mesh;
 }
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <sys/wait.h>
 
 using namespace ModelTest;
@@ -53,14 +53,16 @@ TEST(ModelWriterTool, RemakesTheFixturesAndTheSampleModels)
     std::string input, expected, output;
   };
   const Made made[] = {
-    { FixturePath("triangle_v1.txt"), FixturePath("triangle_v1.vbm"), "a.vbm" },
-    { FixturePath("triangle_v2.txt"), FixturePath("triangle_v2.vbm"), "b.vbm" },
-    { FixturePath("skinned.txt"), FixturePath("skinned.vbm"), "c.vbm" },
-    { FixturePath("idle.txt"), FixturePath("idle.vba"), "d.vba" },
-    { source + "/tools/modelwriter/samples/Pyramid.txt", source + "/Data/Models/Pyramid.vbm", "e.vbm" },
-    { source + "/tools/modelwriter/samples/Gem.obj", source + "/Data/Models/Gem.vbm", "f.vbm" },
-    { source + "/tools/modelwriter/samples/Lantern.txt", source + "/Data/Models/Lantern.vbm", "g.vbm" },
-    { source + "/tools/modelwriter/samples/Sway.txt", source + "/Data/Models/Sway.vba", "h.vba" },
+    {FixturePath("triangle_v1.txt"), FixturePath("triangle_v1.vbm"), "a.vbm"},
+    {FixturePath("triangle_v2.txt"), FixturePath("triangle_v2.vbm"), "b.vbm"},
+    {FixturePath("skinned.txt"), FixturePath("skinned.vbm"), "c.vbm"},
+    {FixturePath("idle.txt"), FixturePath("idle.vba"), "d.vba"},
+    {source + "/tools/modelwriter/samples/Pyramid.txt", source + "/Data/Models/Pyramid.vbm",
+     "e.vbm"},
+    {source + "/tools/modelwriter/samples/Gem.obj", source + "/Data/Models/Gem.vbm", "f.vbm"},
+    {source + "/tools/modelwriter/samples/Lantern.txt", source + "/Data/Models/Lantern.vbm",
+     "g.vbm"},
+    {source + "/tools/modelwriter/samples/Sway.txt", source + "/Data/Models/Sway.vba", "h.vba"},
   };
   for (const Made& m : made)
   {
@@ -90,19 +92,20 @@ TEST(ModelWriterTool, BadDescriptionsNameFileAndLineAndKeepTheOldOutput)
 {
   TempFolder folder;
   const std::string output = folder.Path() + "kept.vbm";
-  WriteBytes(output, { 'o', 'l', 'd' });
+  WriteBytes(output, {'o', 'l', 'd'});
   struct Case
   {
     const char* text;
     const char* expected;
   };
   const Case cases[] = {
-    { "vertex 0 0 0  0 0 1  1 0 0  0 0\ntriangle 0 1 2\n", "bad.txt:2: vertex 1 is not defined above" },
-    { "# comment\nvertex 0 0 zero 0 0 1 1 0 0 0 0\n", "bad.txt:2: \"zero\" is not a number" },
-    { "wobble 1\n", "bad.txt:1: unknown statement \"wobble\"" },
-    { "kind skinned\nbone A -1\nclip C\ntrack B\nkey 0\n", "no bone named \"B\"" },
-    { "kind skinned\nbone A -1\nbone B 5\n", "parent 5" },
-    { "clip C\nkey 0\n", "bad.txt:2: a key belongs to a track" },
+    {"vertex 0 0 0  0 0 1  1 0 0  0 0\ntriangle 0 1 2\n",
+     "bad.txt:2: vertex 1 is not defined above"},
+    {"# comment\nvertex 0 0 zero 0 0 1 1 0 0 0 0\n", "bad.txt:2: \"zero\" is not a number"},
+    {"wobble 1\n", "bad.txt:1: unknown statement \"wobble\""},
+    {"kind skinned\nbone A -1\nclip C\ntrack B\nkey 0\n", "no bone named \"B\""},
+    {"kind skinned\nbone A -1\nbone B 5\n", "parent 5"},
+    {"clip C\nkey 0\n", "bad.txt:2: a key belongs to a track"},
   };
   for (const Case& c : cases)
   {
@@ -112,7 +115,7 @@ TEST(ModelWriterTool, BadDescriptionsNameFileAndLineAndKeepTheOldOutput)
     const RunResult run = RunTool(Quote(input) + " " + Quote(output));
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
-    EXPECT_EQ(ReadBytes(output), (std::vector<uint8_t>{ 'o', 'l', 'd' }));
+    EXPECT_EQ(ReadBytes(output), (std::vector<uint8_t>{'o', 'l', 'd'}));
   }
   // An animation file needs bone names.
   const std::string input = folder.Path() + "anim.txt";
@@ -134,16 +137,18 @@ TEST(ModelWriterTool, ObjQuadsBecomeTrianglesWithFlippedVAndTangentsAlongU)
                            "f 1/1/1 2/2/1 3/3/1 -1/-1/-1\n";
   const std::string input = folder.Path() + "Quad.OBJ";
   WriteBytes(input, std::vector<uint8_t>(text.begin(), text.end()));
-  const RunResult run = RunTool("--version=1 " + Quote(input) + " " + Quote(folder.Path() + "quad.vbm"));
+  const RunResult run =
+    RunTool("--version=1 " + Quote(input) + " " + Quote(folder.Path() + "quad.vbm"));
   ASSERT_EQ(run.status, 0) << run.output;
 
   Graphics::MeshFileContents mesh;
   std::string error;
   const std::vector<uint8_t> bytes = ReadBytes(folder.Path() + "quad.vbm");
-  ASSERT_TRUE(Graphics::MeshFileReader::Read(bytes.data(), bytes.size(), "quad.vbm", mesh, error)) << error;
+  ASSERT_TRUE(Graphics::MeshFileReader::Read(bytes.data(), bytes.size(), "quad.vbm", mesh, error))
+    << error;
   EXPECT_EQ(mesh.version, 1);
   ASSERT_EQ(mesh.vertices.size(), 4u);
-  EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{ 0, 1, 2, 0, 2, 3 }));
+  EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
   const Vertex& corner = mesh.vertices[2];
   EXPECT_EQ(corner.position[0], 2.0f);
   EXPECT_EQ(corner.uv[0], 1.0f);

@@ -25,7 +25,7 @@ Skeleton Chain()
 {
   Skeleton skeleton;
   skeleton.m_Bones.resize(4);
-  const int parents[4] = { -1, 0, 1, 0 };
+  const int parents[4] = {-1, 0, 1, 0};
   for (size_t i = 0; i < 4; ++i)
     if (parents[i] >= 0)
     {
@@ -60,7 +60,9 @@ TEST(Skeleton, GlobalRotationAppliesTheBonesOwnRotationFirst)
   EXPECT_NEAR(bone.m_GlobalRotation.w, expected.w, 1e-6f);
   // The other order is another rotation: the test tells them apart.
   const Math::Quaternion other = aboutY * aboutX;
-  EXPECT_GT(std::fabs(other.x - expected.x) + std::fabs(other.y - expected.y) + std::fabs(other.z - expected.z), 0.1f);
+  EXPECT_GT(std::fabs(other.x - expected.x) + std::fabs(other.y - expected.y) +
+              std::fabs(other.z - expected.z),
+            0.1f);
   // Turning by the global rotation is turning about x and then about y.
   const Math::Vector3D up = bone.m_GlobalRotation.RotateVector(Math::Vector3D(0, 1, 0));
   const Math::Vector3D viaSteps = aboutY.RotateVector(aboutX.RotateVector(Math::Vector3D(0, 1, 0)));
@@ -105,10 +107,10 @@ TEST(Skeleton, ApplyKeysCopiesTheFirstKeysOfTheFirstClipOnly)
   Keyframe later;
   later.translation = Math::Point3D(9, 9, 9);
   AnimationClip clip;
-  clip.tracks = { { 1, { first, later } }, { 2, {} }, { 99, { later } } };
+  clip.tracks = {{1, {first, later}}, {2, {}}, {99, {later}}};
   AnimationClip second;
-  second.tracks = { { 3, { later } } };
-  skeleton.m_Clips = { clip, second };
+  second.tracks = {{3, {later}}};
+  skeleton.m_Clips = {clip, second};
   skeleton.ApplyKeys();
 
   EXPECT_EQ(skeleton.m_Bones[1].m_Position, Math::Point3D(1, 2, 3));
@@ -137,8 +139,8 @@ TEST(Skeleton, CopiesPointIntoTheirOwnBones)
       EXPECT_EQ(child->m_Parent, &bone);
   }
   EXPECT_EQ(copy.m_Bones[2].m_Parent, &copy.m_Bones[1]);
-  EXPECT_EQ(copy.m_Bones[0].m_Children, (std::vector<Bone*>{ const_cast<Bone*>(&copy.m_Bones[1]),
-                                                                const_cast<Bone*>(&copy.m_Bones[3]) }));
+  EXPECT_EQ(copy.m_Bones[0].m_Children, (std::vector<Bone*>{const_cast<Bone*>(&copy.m_Bones[1]),
+                                                            const_cast<Bone*>(&copy.m_Bones[3])}));
 
   std::vector<Bone> bones;
   Skeleton::CopyBones(original.m_Bones, bones);

@@ -1,6 +1,6 @@
 // Named frame timers, smoothed from frame to frame, and their log dump.
-#include "core/GameLog.h"
 #include "engine/PerformanceData.h"
+#include "core/GameLog.h"
 #include "reflection/Registrar.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,8 @@ TEST_F(PerformanceDataTest, ListsTimersInNameOrder)
   TimeStretch(data, "Level Space Logic Update", 0.02);
   const std::vector<std::string> names = data.GetTimerNames();
   const std::vector<float> values = data.GetTimerValues();
-  ASSERT_EQ(names, (std::vector<std::string>{"Level Space GraphicsSpace", "Level Space Logic Update", "LuaSystem"}));
+  ASSERT_EQ(names, (std::vector<std::string>{"Level Space GraphicsSpace",
+                                             "Level Space Logic Update", "LuaSystem"}));
   ASSERT_EQ(values.size(), 3u);
   EXPECT_NEAR(values[0], 0.003f, 1e-7f);
   EXPECT_NEAR(values[1], 0.002f, 1e-7f);
@@ -88,8 +89,8 @@ TEST_F(PerformanceDataTest, DumpLogsUsageOfEachTimerInNameOrder)
   TimeStretch(data, "Rest", 0.470);
   EXPECT_NEAR(data.GetTotal(), 0.5f, 1e-6f);
 
-  const std::filesystem::path log =
-    std::filesystem::temp_directory_path() / ("eh-performance-" + std::to_string(getpid()) + ".log");
+  const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                    ("eh-performance-" + std::to_string(getpid()) + ".log");
   GameLog::Get().Open(log.string());
   PerformanceData::Dump();
   GameLog::Destroy();
@@ -123,8 +124,8 @@ TEST(PerformanceDataRecord, OffersTheDumpToScripts)
   // Calling it through the record writes the log entries.
   PerformanceData::Get().StartAt("Scripted", 0);
   PerformanceData::Get().StopAt(1000);
-  const std::filesystem::path log =
-    std::filesystem::temp_directory_path() / ("eh-performance-record-" + std::to_string(getpid()) + ".log");
+  const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                    ("eh-performance-record-" + std::to_string(getpid()) + ".log");
   GameLog::Get().Open(log.string());
   const_cast<Meta::Method*>(dump)->Invoke();
   GameLog::Destroy();

@@ -73,10 +73,11 @@ TEST_F(ProfilerReport, WritesHeaderAndOneLinePerFunctionByExclusiveTime)
 
   std::ostringstream report;
   profiler.WriteReport(report, 1000);
-  EXPECT_EQ(report.str(), kFirstLines +
-                            "Lua: LuaScripts/Player.lua;Update;200;40%;400;300;60%;600;2\n"
-                            "No filename;ProfilerTests::ProfiledFunction(int);100;10%;100;100;10%;100;1\n"
-                            "Lua: LuaScripts/Menu.lua;Draw;50;5%;50;50;5%;50;1\n");
+  EXPECT_EQ(report.str(),
+            kFirstLines +
+              "Lua: LuaScripts/Player.lua;Update;200;40%;400;300;60%;600;2\n"
+              "No filename;ProfilerTests::ProfiledFunction(int);100;10%;100;100;10%;100;1\n"
+              "Lua: LuaScripts/Menu.lua;Draw;50;5%;50;50;5%;50;1\n");
 
   ASSERT_TRUE(profiler.WriteReport());
   const std::string file = ReadFile(m_Folder / "ProfileResults.csv");

@@ -52,12 +52,16 @@ struct EnumRegisterProbeShared
 template <>
 void Meta::Register<EnumRegisterProbePivot>(Meta::Data& record)
 {
-  Meta::RegisterEnumeration<ProbePivot, EnumRegisterProbePivot>(
-    record, "ProbePivot",
-    {{"ProbePivot::TopLeft", 0}, {"ProbePivot::TopRight", 1}, {"ProbePivot::Center", 2},
-     {"ProbePivot::CenterTop", 3}, {"ProbePivot::CenterLeft", 4}, {"ProbePivot::CenterRight", 5},
-     {"ProbePivot::CenterBottom", 6}, {"ProbePivot::BottomLeft", 7},
-     {"ProbePivot::BottomRight", 8}});
+  Meta::RegisterEnumeration<ProbePivot, EnumRegisterProbePivot>(record, "ProbePivot",
+                                                                {{"ProbePivot::TopLeft", 0},
+                                                                 {"ProbePivot::TopRight", 1},
+                                                                 {"ProbePivot::Center", 2},
+                                                                 {"ProbePivot::CenterTop", 3},
+                                                                 {"ProbePivot::CenterLeft", 4},
+                                                                 {"ProbePivot::CenterRight", 5},
+                                                                 {"ProbePivot::CenterBottom", 6},
+                                                                 {"ProbePivot::BottomLeft", 7},
+                                                                 {"ProbePivot::BottomRight", 8}});
 }
 
 template <>
@@ -65,17 +69,19 @@ void Meta::Register<EnumRegisterProbeMouseButtonID>(Meta::Data& record)
 {
   Meta::RegisterEnumeration<ProbeMouseButtonID, EnumRegisterProbeMouseButtonID>(
     record, "ProbeMouseButtonID",
-    {{"ProbeInput::Mouse_Left", 256}, {"ProbeInput::Mouse_Right", 257},
+    {{"ProbeInput::Mouse_Left", 256},
+     {"ProbeInput::Mouse_Right", 257},
      {"ProbeInput::Mouse_Middle", 258}});
 }
 
 template <>
 void Meta::Register<EnumRegisterProbeShared>(Meta::Data& record)
 {
-  Meta::RegisterEnumeration<ProbeShared, EnumRegisterProbeShared>(
-    record, "ProbeShared",
-    {{"ProbeShared::Zeta", 1}, {"ProbeShared::Alpha", 1}, {"ProbeShared::Alpha", 5},
-     {"ProbeShared::m_Item", 2}});
+  Meta::RegisterEnumeration<ProbeShared, EnumRegisterProbeShared>(record, "ProbeShared",
+                                                                  {{"ProbeShared::Zeta", 1},
+                                                                   {"ProbeShared::Alpha", 1},
+                                                                   {"ProbeShared::Alpha", 5},
+                                                                   {"ProbeShared::m_Item", 2}});
 }
 
 namespace
@@ -155,11 +161,13 @@ TEST_F(Enumerations, WritingAValuePropertyIsRefused)
   ProbePivot replacement = ProbePivot::Center;
   Meta::TypeOf<EnumRegisterProbePivot>().GetProperty("TopLeft")->Set(nullptr, &replacement);
   const std::string report = capture.Take();
-  EXPECT_NE(report.find("[FATAL] This property is readonly! \nProperty: TopLeft\nClass: ProbePivot"),
-            std::string::npos)
+  EXPECT_NE(
+    report.find("[FATAL] This property is readonly! \nProperty: TopLeft\nClass: ProbePivot"),
+    std::string::npos)
     << report;
-  EXPECT_EQ(Meta::TypeOf<EnumRegisterProbePivot>().GetProperty("TopLeft")->Get(nullptr).Get<ProbePivot>(),
-            ProbePivot::TopLeft);
+  EXPECT_EQ(
+    Meta::TypeOf<EnumRegisterProbePivot>().GetProperty("TopLeft")->Get(nullptr).Get<ProbePivot>(),
+    ProbePivot::TopLeft);
 }
 
 TEST_F(Enumerations, NamesAndValuesTranslateBothWays)

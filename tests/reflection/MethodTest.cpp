@@ -358,11 +358,11 @@ TEST(LuaName, OperatorsMapToMetamethodsAndOtherNamesStay)
     void F() {}
   };
   const std::pair<const char*, const char*> cases[] = {
-    {"operator+", "__add"},   {"operator-", "__sub"},   {"operator-()", "__unm"},
-    {"operator*", "__mul"},   {"operator/", "__div"},   {"operator%", "__mod"},
-    {"operator==", "__eq"},   {"operator<", "__lt"},    {"operator<=", "__le"},
-    {"operator=", "assign"},  {"operator!=", "operator!="}, {"xoperator+", "xoperator+"},
-    {"operator+ ", "operator+ "}, {"operator>", "operator>"}, {"Length", "Length"},
+    {"operator+", "__add"},       {"operator-", "__sub"},       {"operator-()", "__unm"},
+    {"operator*", "__mul"},       {"operator/", "__div"},       {"operator%", "__mod"},
+    {"operator==", "__eq"},       {"operator<", "__lt"},        {"operator<=", "__le"},
+    {"operator=", "assign"},      {"operator!=", "operator!="}, {"xoperator+", "xoperator+"},
+    {"operator+ ", "operator+ "}, {"operator>", "operator>"},   {"Length", "Length"},
   };
   for (const auto& c : cases)
   {
@@ -390,8 +390,8 @@ TEST_F(Methods, OverloadGroupsPickByCountAndKind)
   Meta::Data::OverloadList play{
     Meta::MakeOverload<95>("PlayEffect",
                            static_cast<void (Gadget::*)(const std::string&)>(&Gadget::Pair)),
-    Meta::MakeOverload<95>("PlayEffect", static_cast<void (Gadget::*)(const std::string&, unsigned)>(
-                                           &Gadget::Pair)),
+    Meta::MakeOverload<95>(
+      "PlayEffect", static_cast<void (Gadget::*)(const std::string&, unsigned)>(&Gadget::Pair)),
   };
   Any name("Hit"), number(2u), numericText("12"), word("twelve"), flag(true);
   auto pick = [&](std::vector<Any*> args) {
@@ -421,8 +421,7 @@ TEST_F(Methods, OverloadGroupsPickByCountAndKind)
   EXPECT_EQ(Meta::SelectOverload(minus, Meta::AnyArgumentProbe({&derivedArg})), nullptr);
   EXPECT_EQ(Meta::SelectOverload(minus, Meta::AnyArgumentProbe({&name})), nullptr);
   EXPECT_EQ(minus[0]->GetLuaName(), "__sub");
-  EXPECT_EQ(Meta::SelectOverload(Meta::Data::OverloadList(), Meta::AnyArgumentProbe({})),
-            nullptr);
+  EXPECT_EQ(Meta::SelectOverload(Meta::Data::OverloadList(), Meta::AnyArgumentProbe({})), nullptr);
 }
 
 TEST_F(Methods, TheEarlierCandidateWinsWhenBothAccept)

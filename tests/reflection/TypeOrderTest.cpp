@@ -58,9 +58,19 @@ const std::vector<std::string>& ExpectedOrder()
     "GamePadDisconnect", "MouseButtonID",
     // clang-format on
     // the records of the sound bank files, after the last class
-    "SoundParameterDesc", "SoundEventDesc",
+    "SoundParameterDesc",
+    "SoundEventDesc",
     // built-in records
-    "int", "unsigned", "float", "bool", "double", "char", "short", "u_char", "u_short", "string",
+    "int",
+    "unsigned",
+    "float",
+    "bool",
+    "double",
+    "char",
+    "short",
+    "u_char",
+    "u_short",
+    "string",
   };
   return order;
 }

@@ -51,8 +51,8 @@ TEST(TypeRegistry, FindStripsExactlyOneLeadingConst)
   EXPECT_EQ(Meta::Data::Find("const int"), intRecord);
   EXPECT_EQ(Meta::Data::Find("const string"), Meta::Data::Find("string"));
 
-  for (const char* missing : {"const const int", "constint", "const", "int*", "int&", " int",
-                              "Int", "no such type", ""})
+  for (const char* missing :
+       {"const const int", "constint", "const", "int*", "int&", " int", "Int", "no such type", ""})
   {
     SCOPED_TRACE(missing);
     // "" is the name of records filled on first use; none is filled by the program's
@@ -76,10 +76,18 @@ TEST(TypeRegistry, TypeOfStripsConstReferenceAndPointer)
 TEST(NameCut, RemovesEverythingUpToTheFirstMUnderscore)
 {
   const std::pair<const char*, const char*> cases[] = {
-    {"m_Position", "Position"},  {"Sum_m_total", "total"},    {"a_m_b_m_c", "b_m_c"},
-    {"Velocity", "Velocity"},    {"m_", ""},                  {"Sum::m_total", "total"},
-    {"Item_Count", "Item_Count"}, {"Item_m_Count", "Count"},   {"m", "m"},
-    {"_m", "_m"},                {"EditorMode::m_Floor", "Floor"}, {"m_m_x", "m_x"},
+    {"m_Position", "Position"},
+    {"Sum_m_total", "total"},
+    {"a_m_b_m_c", "b_m_c"},
+    {"Velocity", "Velocity"},
+    {"m_", ""},
+    {"Sum::m_total", "total"},
+    {"Item_Count", "Item_Count"},
+    {"Item_m_Count", "Count"},
+    {"m", "m"},
+    {"_m", "_m"},
+    {"EditorMode::m_Floor", "Floor"},
+    {"m_m_x", "m_x"},
   };
   for (const auto& c : cases)
   {
@@ -135,7 +143,8 @@ protected:
     middle.AddMember(std::make_shared<NamedMember>(&Meta::TypeOf<float>(), "m_Shared"));
     root.AddProperty(std::make_shared<NamedProperty>(&Meta::TypeOf<int>(), "Visible"));
     leaf.AddProperty(std::make_shared<NamedProperty>(&Meta::TypeOf<bool>(), "Visible"));
-    root.AddMethod(Meta::MakeStaticMethod<Root>("Reset", +[]() {}));
+    root.AddMethod(Meta::MakeStaticMethod<Root>(
+      "Reset", +[]() {}));
   }
 };
 

@@ -41,27 +41,32 @@ TEST(RoomRectangles, TheRingAroundOneFloorCellSplitsByRowsAndByColumnsAndGrowsAl
   RectangleSet a = RoomRectangles::RowMajorSet(padded);
   // The top row, the left column below it, the cell right of the floor, the
   // bottom row right of that column.
-  EXPECT_EQ(Active(a), (std::vector<WallInfo>{
-                         {0, 3, 0, 1, true}, {0, 1, 1, 3, true}, {2, 3, 1, 2, true}, {1, 3, 2, 3, true}}));
+  EXPECT_EQ(Active(a),
+            (std::vector<WallInfo>{
+              {0, 3, 0, 1, true}, {0, 1, 1, 3, true}, {2, 3, 1, 2, true}, {1, 3, 2, 3, true}}));
   EXPECT_EQ(a.cells, (Grid{{0, 0, 0}, {1, -1, 2}, {1, 3, 3}}));
 
   RectangleSet b = RoomRectangles::ColumnMajorSet(padded);
-  EXPECT_EQ(Active(b), (std::vector<WallInfo>{
-                         {0, 1, 0, 3, true}, {1, 3, 0, 1, true}, {1, 2, 2, 3, true}, {2, 3, 1, 3, true}}));
+  EXPECT_EQ(Active(b),
+            (std::vector<WallInfo>{
+              {0, 1, 0, 3, true}, {1, 3, 0, 1, true}, {1, 2, 2, 3, true}, {2, 3, 1, 3, true}}));
 
   RoomRectangles::Grow(a);
-  EXPECT_EQ(Active(a), (std::vector<WallInfo>{
-                         {0, 3, 0, 1, true}, {0, 1, 0, 3, true}, {2, 3, 0, 3, true}, {0, 3, 2, 3, true}}));
+  EXPECT_EQ(Active(a),
+            (std::vector<WallInfo>{
+              {0, 3, 0, 1, true}, {0, 1, 0, 3, true}, {2, 3, 0, 3, true}, {0, 3, 2, 3, true}}));
 }
 
 TEST(RoomRectangles, WallsOnlyGiveOneRectanglePerSetReachingThirtyCellsBeyondTheGrid)
 {
   const Grid padded = RoomRectangles::PaddedGrid({{0, 0, 0}, {0, 2, 0}});
-  for (RectangleSet set : {RoomRectangles::RowMajorSet(padded), RoomRectangles::ColumnMajorSet(padded)})
+  for (RectangleSet set :
+       {RoomRectangles::RowMajorSet(padded), RoomRectangles::ColumnMajorSet(padded)})
   {
     RoomRectangles::Grow(set);
     ASSERT_EQ(Active(set), (std::vector<WallInfo>{{0, 5, 0, 4, true}}));
-    EXPECT_EQ(RoomRectangles::ExtendToBorder(Active(set)[0], 5, 4), (WallInfo{-30, 35, -30, 34, true}));
+    EXPECT_EQ(RoomRectangles::ExtendToBorder(Active(set)[0], 5, 4),
+              (WallInfo{-30, 35, -30, 34, true}));
   }
 }
 
@@ -104,7 +109,8 @@ protected:
     if (m_Missing != "WallMeshGenerator")
       AddArchetype("WallMeshGenerator", std::make_unique<WallMeshGenerator>());
     AddArchetype("WallMesh", std::make_unique<WallMesh>());
-    AddArchetype("FloorPlaneCollision", std::make_unique<ColliderPlane>(), m_Missing != "Transform");
+    AddArchetype("FloorPlaneCollision", std::make_unique<ColliderPlane>(),
+                 m_Missing != "Transform");
     Rooms().Initialize();
     Level().DestroyAllGameObjects();
     Level().GarbageCollectObjects();
@@ -153,7 +159,10 @@ protected:
         made.push_back(entry.second.get());
     return made;
   }
-  static const Transform& Place(const GameObject* object) { return *object->GetComponent<Transform>(); }
+  static const Transform& Place(const GameObject* object)
+  {
+    return *object->GetComponent<Transform>();
+  }
 };
 }
 
@@ -268,7 +277,8 @@ TEST_F(RoomBuild, TheEditorBuildHasNoPlaneAndKeepsTheArchetypesColours)
   EXPECT_FALSE(Made("EditorFloor").empty());
   for (const GameObject* box : boxes)
   {
-    EXPECT_EQ(box->GetComponent<Mesh>()->GetMaterial().Diffuse, Math::Color(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_EQ(box->GetComponent<Mesh>()->GetMaterial().Diffuse,
+              Math::Color(0.5f, 0.5f, 0.5f, 1.0f));
     EXPECT_TRUE(box->IsGraphicsOnly());
   }
   const auto& editorObjects = Rooms().GetEditorObjects();
@@ -327,7 +337,8 @@ TEST_F(RoomBuildWithoutPlaneTransform, AnArchetypeWithoutTransformIsReportedAndL
 TEST_F(RoomBuildWithoutPit, MissingArchetypesAreReportedAndTheBuildGoesOn)
 {
   std::string log = CaptureLog([] { MakeRoom({{1}})->CreateEnviroment(false); });
-  EXPECT_NE(log.find("We need an archetype called \"Pit\" for the rooms!"), std::string::npos) << log;
+  EXPECT_NE(log.find("We need an archetype called \"Pit\" for the rooms!"), std::string::npos)
+    << log;
   EXPECT_NE(log.find("Room::CreateEnviroment"), std::string::npos) << log;
   EXPECT_EQ(Made("Wall").size(), 4u);
   EXPECT_EQ(Made("FloorPlaneCollision").size(), 1u);

@@ -46,7 +46,8 @@ TEST_F(RoomFile, TheFixtureReadsAndWritesBackByteForByteAndItsCrLfCopyReadsTheSa
     EXPECT_EQ(room.m_BiomeOverride, "Ice Blue");
     EXPECT_EQ(room.m_PitDepth, 12.0f);
     EXPECT_TRUE(room.m_BossRoom);
-    EXPECT_EQ(Rows(room), (std::vector<std::vector<int>>{{0, 0, 0, 0}, {0, 1, 2, 0}, {}, {0, 3, 1, 0}}));
+    EXPECT_EQ(Rows(room),
+              (std::vector<std::vector<int>>{{0, 0, 0, 0}, {0, 1, 2, 0}, {}, {0, 3, 1, 0}}));
 
     ASSERT_EQ(room.GetPrototypes().size(), 2u);
     const GameObject* crate = room.GetGameObject(0);
@@ -74,11 +75,14 @@ TEST_F(RoomFile, ADefaultRoomAndUnchangedPrototypesHaveTheirShortForms)
   Room room;
   room.SetRoomFloor(RoomData());
   ObjectData objects;
-  objects.m_Objects.push_back(
-    Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find("Crate"))->Clone().release());
+  objects.m_Objects.push_back(Engine::ArchetypeManager::Get()
+                                .GetArchetype(Engine::ArchetypeManager::Find("Crate"))
+                                ->Clone()
+                                .release());
   room.SetObjects(objects);
   const std::string text = WriteToText(room);
-  EXPECT_NE(text.find("  Objects \n  {\n    Crate\n    {\n    }\n  }\n}"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Objects \n  {\n    Crate\n    {\n    }\n  }\n}"), std::string::npos)
+    << text;
 
   // And it reads back to the same text.
   EXPECT_EQ(WriteToText(*ReadFromText(text)), text);
@@ -140,14 +144,15 @@ TEST_F(RoomFile, AnUnknownArchetypeIsReportedExactlyAndDropped)
 TEST_F(RoomFile, RemovingFileErrorsDropsTheUnknownArchetypeSilentlyAndRewritesTheFileWithoutReload)
 {
   const std::string path = RoomPath("Ghosts");
-  const std::string original = "// a comment the rewrite drops\n" +
-                               RoomText("  {\n    1 1\n  }\n",
-                                        "  {\n    Ghost\n    {\n    }\n    Crate\n    {\n    }\n  }\n");
+  const std::string original =
+    "// a comment the rewrite drops\n" +
+    RoomText("  {\n    1 1\n  }\n", "  {\n    Ghost\n    {\n    }\n    Crate\n    {\n    }\n  }\n");
   WriteFile(path, original);
   std::this_thread::sleep_for(milliseconds(20));
 
   int reloads = 0;
-  FileWatcher::Get().AddFile(path, false, [&reloads](const std::string&) { ++reloads; }, this);
+  FileWatcher::Get().AddFile(
+    path, false, [&reloads](const std::string&) { ++reloads; }, this);
   Util::SetRemoveFileErrors(true);
   Room room;
   const std::string log = CaptureLog([&] { EXPECT_TRUE(room.LoadFromFile(path)); });

@@ -89,7 +89,7 @@ TEST(RoomGrid, ShootRayReportsTheEndsTheFirstWallAndAPitBeforeIt)
   struct Case
   {
     const char* name;
-    std::vector<std::array<int, 3>> cells;  // x, y, tile
+    std::vector<std::array<int, 3>> cells; // x, y, tile
     bool walled;
     float x1, z1, x2, z2;
     int start, end;
@@ -147,9 +147,9 @@ TEST(RoomGrid, SetTileChangesOnlyCellsOfTheSavedFloorAndRecoloursWhileEditingFlo
   floor.m_RoomVec = {{1, 1}};
   room.SetRoomFloor(floor);
   room.SetTile(1, 0, 2);
-  room.SetTile(1, 0, 2);   // unchanged: nothing
-  room.SetTile(0, 0, 0);   // no box there
-  room.SetTile(2, 0, 3);   // outside the grid
+  room.SetTile(1, 0, 2); // unchanged: nothing
+  room.SetTile(0, 0, 0); // no box there
+  room.SetTile(2, 0, 3); // outside the grid
   room.SetTile(-1, 0, 3);
   room.SetTile(0, 1, 3);
   EXPECT_EQ(room.GetRoomFloor().m_RoomVec, (Grid{{0, 2}}));

@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <string>
 
 #pragma GCC diagnostic push
@@ -81,8 +81,9 @@ TEST(RoomInPlay, TheBuiltRoomShowsItsBiomeColour)
   for (int gy = 1; gy < 10; ++gy)
     for (int gx = 1; gx < 10; ++gx)
     {
-      const stbi_uc* p = pixels + (static_cast<size_t>(gy * height / 10) * width +
-                                   static_cast<size_t>(gx * width / 10)) * 4;
+      const stbi_uc* p =
+        pixels +
+        (static_cast<size_t>(gy * height / 10) * width + static_cast<size_t>(gx * width / 10)) * 4;
       ++samples;
       if (p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2])
         ++red;

@@ -43,7 +43,9 @@ TEST_F(RoomCatalogue, StartUpReadsTheBiomesThenEveryRoomFileInOrderAndMakesTheFi
 {
   std::vector<std::pair<std::string, int>> shown;
   RoomEditorHooks hooks;
-  hooks.showRoom = [&shown](const std::string& name, int index) { shown.emplace_back(name, index); };
+  hooks.showRoom = [&shown](const std::string& name, int index) {
+    shown.emplace_back(name, index);
+  };
   RoomManager::SetEditorHooks(hooks);
 
   Rooms().Initialize();
@@ -209,7 +211,8 @@ TEST_F(RoomCatalogue, ReloadingTheCurrentRoomsFileReplacesItAndAnotherRoomsLeave
   EXPECT_NE(reloaded, alpha);
   EXPECT_EQ(Rooms().GetRoom("Alpha"), reloaded);
   EXPECT_EQ(Rooms().GetRoomIndex("Alpha"), 1u);
-  EXPECT_EQ(Rooms().GetRecentRooms(), std::deque<Room*>{gamma}) << "the replaced room is not recent";
+  EXPECT_EQ(Rooms().GetRecentRooms(), std::deque<Room*>{gamma})
+    << "the replaced room is not recent";
 
   text = ReadFile(RoomPath("Beta"));
   text.replace(text.find("Difficulty 2"), 12, "Difficulty 8");

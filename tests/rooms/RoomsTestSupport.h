@@ -3,10 +3,10 @@
 // rooms, biomes) in a temporary folder for each test, the application-data
 // folder in a temporary folder of the process, fresh archetype and room
 // managers, and the log's output captured for report checks.
-#include "engine/ArchetypeManager.h"
-#include "engine/FileWatcher.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "engine/ArchetypeManager.h"
+#include "engine/FileWatcher.h"
 #include "rooms/Room.h"
 #include "rooms/RoomManager.h"
 

@@ -67,19 +67,18 @@ TEST(SampleRooms, TheSampleRoomsAndBiomesLoadWithoutReportsAndScriptsReachThem)
 {
   const ProgramRun run = RunSample();
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(CheckLines(run.output),
-            "check first Arena\n"
-            "check biome Cave\n"
-            "check Arena difficulty 5 boss false objects 3\n"
-            "check BossLair difficulty 6 boss true objects 3\n"
-            "check Corridor difficulty 2 boss false objects 2\n"
-            "check Entrance difficulty 1 boss false objects 2\n"
-            "check FrozenThrone difficulty 6 boss true objects 3\n"
-            "check Gauntlet difficulty 6 boss false objects 3\n"
-            "check Pillars difficulty 4 boss false objects 3\n"
-            "check PitCrossing difficulty 3 boss false objects 2\n"
-            "check tiles true true true true\n"
-            "check unbuilt ray false 0\n")
+  EXPECT_EQ(CheckLines(run.output), "check first Arena\n"
+                                    "check biome Cave\n"
+                                    "check Arena difficulty 5 boss false objects 3\n"
+                                    "check BossLair difficulty 6 boss true objects 3\n"
+                                    "check Corridor difficulty 2 boss false objects 2\n"
+                                    "check Entrance difficulty 1 boss false objects 2\n"
+                                    "check FrozenThrone difficulty 6 boss true objects 3\n"
+                                    "check Gauntlet difficulty 6 boss false objects 3\n"
+                                    "check Pillars difficulty 4 boss false objects 3\n"
+                                    "check PitCrossing difficulty 3 boss false objects 2\n"
+                                    "check tiles true true true true\n"
+                                    "check unbuilt ray false 0\n")
     << run.output;
   for (const char* tag : {"[ERROR]", "[FATAL]", "[WARNING]"})
     EXPECT_EQ(run.output.find(tag), std::string::npos) << run.output;

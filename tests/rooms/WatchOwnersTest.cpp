@@ -22,10 +22,12 @@ TEST(WatchOwners, SeveralWatchesOfAPathEachCallAndRemovingAnOwnerEndsOnlyItsOwn)
   FileWatcher& watcher = FileWatcher::Get();
   const int first = 0, second = 0;
   std::vector<std::string> calls;
-  watcher.AddFile(shared, true, [&calls](const std::string&) { calls.push_back("first"); }, &first);
-  watcher.AddFile(shared, true, [&calls](const std::string&) { calls.push_back("second"); }, &second);
-  watcher.AddFile(other, false, [&calls](const std::string&) { calls.push_back("first other"); },
-                  &first);
+  watcher.AddFile(
+    shared, true, [&calls](const std::string&) { calls.push_back("first"); }, &first);
+  watcher.AddFile(
+    shared, true, [&calls](const std::string&) { calls.push_back("second"); }, &second);
+  watcher.AddFile(
+    other, false, [&calls](const std::string&) { calls.push_back("first other"); }, &first);
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
   watcher.Update(0.0f);
   std::this_thread::sleep_for(milliseconds(20));
@@ -66,11 +68,15 @@ TEST(WatchOwners, ACallbackThatEndsAnotherOwnersWatchesStopsItsDueCallbackToo)
   const int killer = 0, victim = 0;
   std::vector<std::string> calls;
   // Both watches see the same change; the first ends the second's owner.
-  watcher.AddFile(path, false, [&](const std::string&) {
-    calls.push_back("killer");
-    watcher.RemoveOwner(&victim);
-  }, &killer);
-  watcher.AddFile(path, false, [&](const std::string&) { calls.push_back("victim"); }, &victim);
+  watcher.AddFile(
+    path, false,
+    [&](const std::string&) {
+      calls.push_back("killer");
+      watcher.RemoveOwner(&victim);
+    },
+    &killer);
+  watcher.AddFile(
+    path, false, [&](const std::string&) { calls.push_back("victim"); }, &victim);
   watcher.Update(0.0f);
   std::this_thread::sleep_for(milliseconds(20));
   WriteFile(path, "two");

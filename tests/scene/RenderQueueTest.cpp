@@ -128,9 +128,8 @@ TEST_F(RenderQueueFixture, InstancesOfAModelStandTogetherByTextureInFirstSeenOrd
     unsigned id;
     uint32_t model;
     const Graphics::Texture* texture;
-  } drawables[] = {{1, 1, &red},     {2, 1, &blue}, {3, 1, nullptr},
-                   {4, 1, &red},     {5, 1, &blue}, {6, 0, &blue},
-                   {7, 0, &red}};
+  } drawables[] = {{1, 1, &red},  {2, 1, &blue}, {3, 1, nullptr}, {4, 1, &red},
+                   {5, 1, &blue}, {6, 0, &blue}, {7, 0, &red}};
   for (const auto& entry : drawables)
     Add(entry.id, entry.model, m_A.get(), {5.0f, 0.0f, 5.0f}).texture = entry.texture;
   Collect();
@@ -138,13 +137,11 @@ TEST_F(RenderQueueFixture, InstancesOfAModelStandTogetherByTextureInFirstSeenOrd
   const auto idsAndTextures = [this](uint32_t model) {
     std::vector<std::pair<unsigned, const Graphics::Texture*>> found;
     for (const RenderQueue::Instance& instance : m_Queue.GetBatches().at({model, 10}).Instances)
-      found.emplace_back(instance.Component->GetDrawableOwner()->GetId(),
-                         instance.InstanceTexture);
+      found.emplace_back(instance.Component->GetDrawableOwner()->GetId(), instance.InstanceTexture);
     return found;
   };
   using Found = std::vector<std::pair<unsigned, const Graphics::Texture*>>;
-  EXPECT_EQ(idsAndTextures(1),
-            (Found{{1, &red}, {4, &red}, {2, &blue}, {5, &blue}, {3, nullptr}}));
+  EXPECT_EQ(idsAndTextures(1), (Found{{1, &red}, {4, &red}, {2, &blue}, {5, &blue}, {3, nullptr}}));
   EXPECT_EQ(idsAndTextures(0), (Found{{6, nullptr}, {7, nullptr}}))
     << "drawables drawn alone keep their order; their texture splits nothing";
 }

@@ -466,7 +466,9 @@ TEST(BindingLibrary, ReadsFindMethodsBeforeGettersPerLevelAndDerivedLevelsFirst)
   // Reopening the derived class extends its tables.
   {
     luabridge::Namespace global = luabridge::getGlobalNamespace(L);
-    global.beginClass<Derived>("Derived").addGetterCFunction("inherited", &getDerived, true).endClass();
+    global.beginClass<Derived>("Derived")
+      .addGetterCFunction("inherited", &getDerived, true)
+      .endClass();
   }
   Base base;
   Derived derived;

@@ -139,7 +139,8 @@ TEST(ClassBinding, DerivedClassesWaitForTheirBaseAndFollowInHandOverOrder)
   // The tables follow the bases.
   EXPECT_EQ(EvalLua("getmetatable(OrderC).__parent == getmetatable(OrderB)"), "true");
   EXPECT_EQ(EvalLua("getmetatable(OrderB).__parent == getmetatable(OrderA)"), "true");
-  EXPECT_EQ(EvalLua("getmetatable(OrderC).__class.__parent == getmetatable(OrderB).__class"), "true");
+  EXPECT_EQ(EvalLua("getmetatable(OrderC).__class.__parent == getmetatable(OrderB).__class"),
+            "true");
   EXPECT_EQ(EvalLua("getmetatable(OrderA).__parent"), "nil");
 }
 
@@ -207,8 +208,8 @@ void RunQueuedBinding()
   };
   const std::string text = Names(order);
   const bool ordered = at("System") == 0 && at("SystemChild") < at("Queued1") &&
-                       at("Queued1") + 1 == at("QueuedChild") && at("QueuedChild") < at("Queued2") &&
-                       at("Queued2") < at("Queued100") &&
+                       at("Queued1") + 1 == at("QueuedChild") &&
+                       at("QueuedChild") < at("Queued2") && at("Queued2") < at("Queued100") &&
                        at("Queued100") < static_cast<long>(order.size());
   if (!ordered || lua.GetBindingLevel() != 100)
   {

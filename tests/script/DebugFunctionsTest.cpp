@@ -74,7 +74,8 @@ TEST_F(DebugFunctions, ValuesPrintByTypeWithSinglePrecisionNumbers)
   }
   lua_pushcfunction(L, &luaopen_base);
   EXPECT_EQ(capture([&] { luabridge::Lua_PrintIndex(L, -1); }),
-            "[Function]: " + capture([] { std::printf("%p", reinterpret_cast<void*>(&luaopen_base)); }));
+            "[Function]: " +
+              capture([] { std::printf("%p", reinterpret_cast<void*>(&luaopen_base)); }));
   lua_settop(L, 0);
 }
 
@@ -83,11 +84,13 @@ TEST_F(DebugFunctions, UserdataPrintsItsFirstWordThenAnEmptyLine)
   void** block = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
   *block = reinterpret_cast<void*>(0x1234);
   EXPECT_EQ(capture([&] { luabridge::Lua_PrintIndex(L, -1); }),
-            "[Userdata]: " + capture([] { std::printf("%p", reinterpret_cast<void*>(0x1234)); }) + "\n\n");
+            "[Userdata]: " + capture([] { std::printf("%p", reinterpret_cast<void*>(0x1234)); }) +
+              "\n\n");
   int marker = 0;
   lua_pushlightuserdata(L, &marker);
   EXPECT_EQ(capture([&] { luabridge::Lua_PrintIndex(L, -1); }),
-            "[Light Userdata]: " + capture([&] { std::printf("%p", static_cast<void*>(&marker)); }));
+            "[Light Userdata]: " +
+              capture([&] { std::printf("%p", static_cast<void*>(&marker)); }));
   lua_settop(L, 0);
 }
 

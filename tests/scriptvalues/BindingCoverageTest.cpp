@@ -76,9 +76,9 @@ std::string MissingEntries(lua_State* L, const Meta::Data& record, std::size_t& 
   {
     const Meta::Property& property = *entry.second;
     if (property.IsExposed() && property.GetName() != "Lua_NewProperty")
-      expect(HasFunction(L, property.IsStatic() ? staticMeta : classTable, getters,
-                         property.GetName()),
-             property.GetName() + " (property)");
+      expect(
+        HasFunction(L, property.IsStatic() ? staticMeta : classTable, getters, property.GetName()),
+        property.GetName() + " (property)");
   }
   // Member functions in the class table, static ones in the static metatable.
   for (const auto& entry : record.GetMethods())

@@ -89,8 +89,9 @@ void Meta::Register<Probe>(Meta::Data& record)
   r.AddProperty(Meta::Property_static_class<Probe, float, float>::Create(
                   "Limit", [] { return Probe::s_Limit; }))
     .SetExpose();
-  r.AddProperty(Meta::Property_static_class<Probe, int, int>::Create(
-                  "Level", [] { return Probe::s_Level; }, [](int level) { Probe::s_Level = level; }))
+  r
+    .AddProperty(Meta::Property_static_class<Probe, int, int>::Create(
+      "Level", [] { return Probe::s_Level; }, [](int level) { Probe::s_Level = level; }))
     .SetExpose();
 
   r.AddMethod("TakeBool", &Probe::TakeBool).SetExpose();
@@ -123,11 +124,10 @@ void Meta::Register<Probe>(Meta::Data& record)
   r.AddOverload<1>("Describe",
                    static_cast<std::string (Probe::*)(float, float) const>(&Probe::Describe))
     .SetExpose();
-  r.AddOverload<1>("Describe", static_cast<std::string (Probe::*)(const Vector3D&) const>(
-                                 &Probe::Describe))
-    .SetExpose();
   r.AddOverload<1>("Describe",
-                   static_cast<std::string (Probe::*)(Probe*) const>(&Probe::Describe))
+                   static_cast<std::string (Probe::*)(const Vector3D&) const>(&Probe::Describe))
+    .SetExpose();
+  r.AddOverload<1>("Describe", static_cast<std::string (Probe::*)(Probe*) const>(&Probe::Describe))
     .SetExpose();
   r.Constructor<>();
   r.HandOver(Meta::OrderKey::Default);
@@ -149,8 +149,8 @@ void Meta::Register<Bag>(Meta::Data& record)
 {
   Meta::Registrar<Bag> r(record, "Bag");
   r.AddMember("m_Weight", &Bag::m_Weight).SetExpose();
-  r.AddProperty(Meta::Property_class_new<Bag>::Create("Lua_NewProperty", &Bag::GetField,
-                                                      &Bag::SetField))
+  r.AddProperty(
+     Meta::Property_class_new<Bag>::Create("Lua_NewProperty", &Bag::GetField, &Bag::SetField))
     .SetExpose();
   r.AddProperty(Meta::Property_class_func<Bag, int, int>::Create(
                   "Counter",

@@ -61,7 +61,10 @@ public:
 
   // Methods.
   bool TakeBool(bool value) { return value; }
-  std::string TakeString(const std::string& text) { return text + "|" + std::to_string(text.size()); }
+  std::string TakeString(const std::string& text)
+  {
+    return text + "|" + std::to_string(text.size());
+  }
   int TakeInt(int value) { return value; }
   float TakeNumber(float value) { return value; }
   int TakeIntRef(const int& value) { return value; }

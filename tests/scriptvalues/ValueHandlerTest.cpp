@@ -20,7 +20,7 @@ namespace
 // The registered names under which scripts find a handler (besides the
 // built-in words), as far as their classes exist.
 const std::vector<std::string> kHandlerNames = {
-    // clang-format off
+  // clang-format off
     "File", "Manager", "Archetype", "SpaceManager", "Vector2D", "Point2D", "Window", "Vector3D",
     "Point3D", "Color", "Quaternion", "Vector4D", "Point4D", "QuadTree", "GraphicsUpdate",
     "GraphicsSpace", "WindowResize", "WindowFocus", "ColliderCube", "ColliderSphere",
@@ -50,13 +50,14 @@ const std::vector<std::string> kHandlerNames = {
     "EffectorLockRelative", "EffectorTwirl", "EffectorVortex", "EffectorShrinkOut",
     "EnemyTargetClosestPlayer_", "TargetFound", "Enum", "FuzzySet", "FuzzySystem",
     "RoomStatistic", "GameStatistics",
-    // clang-format on
+  // clang-format on
 };
 
 // Registered types that scripts never hold as values: no handler.
 const std::vector<std::string> kWithoutHandler = {
-  "Component", "Event", "System", "GameObject", "LuaComponent", "ScriptEvent", "LuaSystem",
-  "LuaScript", "Space", "FrameRateController", "FileWatcher", "GameState", "Renderable"};
+  "Component",   "Event",     "System",    "GameObject", "LuaComponent",
+  "ScriptEvent", "LuaSystem", "LuaScript", "Space",      "FrameRateController",
+  "FileWatcher", "GameState", "Renderable"};
 
 std::shared_ptr<LuaProperty> Handler(const std::string& word)
 {

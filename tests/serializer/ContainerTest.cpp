@@ -106,14 +106,10 @@ TEST_F(Containers, RepeatedKeysKeepTheFirstExceptInTheMultiKinds)
 TEST_F(Containers, TheDefaultTestCompWritesItsPairAndEightEmptyBlocks)
 {
   const std::map<std::string, std::string> entries = {
-    {"PairTest", "  PairTest { 1 \"blah\" }\n"},
-    {"MapTest", "  MapTest \n  {\n  }\n"},
-    {"UMapTest", "  UMapTest \n  {\n  }\n"},
-    {"MMapTest", "  MMapTest \n  {\n  }\n"},
-    {"UMMapTest", "  UMMapTest \n  {\n  }\n"},
-    {"SetTest", "  SetTest \n  {\n  }\n"},
-    {"USetTest", "  USetTest \n  {\n  }\n"},
-    {"MSetTest", "  MSetTest \n  {\n  }\n"},
+    {"PairTest", "  PairTest { 1 \"blah\" }\n"}, {"MapTest", "  MapTest \n  {\n  }\n"},
+    {"UMapTest", "  UMapTest \n  {\n  }\n"},     {"MMapTest", "  MMapTest \n  {\n  }\n"},
+    {"UMMapTest", "  UMMapTest \n  {\n  }\n"},   {"SetTest", "  SetTest \n  {\n  }\n"},
+    {"USetTest", "  USetTest \n  {\n  }\n"},     {"MSetTest", "  MSetTest \n  {\n  }\n"},
     {"UMSetTest", "  UMSetTest \n  {\n  }\n"},
   };
   const Meta::Data& record = Meta::TypeOf<TestComp>();
@@ -133,22 +129,26 @@ TEST_F(Containers, ElementsAreWrittenOnePerLineInTheContainersOrder)
   comp.m_MMapTest = {{1, 3u}, {1, 2u}};
   comp.m_SetTest = {4, 3};
   const Meta::Data& record = Meta::TypeOf<TestComp>();
-  EXPECT_EQ(Written([&](Util::Serializer& s) { record.GetMember("MMapTest")->Serialize(&comp, s); }, 1),
-            "  MMapTest \n  {\n    { 1 3 },\n    { 1 2 }\n  }\n");
-  EXPECT_EQ(Written([&](Util::Serializer& s) { record.GetMember("SetTest")->Serialize(&comp, s); }, 1),
-            "  SetTest \n  {\n    3,\n    4\n  }\n");
+  EXPECT_EQ(
+    Written([&](Util::Serializer& s) { record.GetMember("MMapTest")->Serialize(&comp, s); }, 1),
+    "  MMapTest \n  {\n    { 1 3 },\n    { 1 2 }\n  }\n");
+  EXPECT_EQ(
+    Written([&](Util::Serializer& s) { record.GetMember("SetTest")->Serialize(&comp, s); }, 1),
+    "  SetTest \n  {\n    3,\n    4\n  }\n");
   comp.m_SetTest = {5};
-  EXPECT_EQ(Written([&](Util::Serializer& s) { record.GetMember("SetTest")->Serialize(&comp, s); }, 1),
-            "  SetTest \n  {\n    5\n  }\n");
+  EXPECT_EQ(
+    Written([&](Util::Serializer& s) { record.GetMember("SetTest")->Serialize(&comp, s); }, 1),
+    "  SetTest \n  {\n    5\n  }\n");
 }
 
 TEST_F(Containers, TestCompReadsBackEqualWithRepeatedKeys)
 {
   const TestComp written = FilledTestComp();
-  const std::string text = Written([&](Util::Serializer& s) { s.WriteVariable("TestComp", written); });
+  const std::string text =
+    Written([&](Util::Serializer& s) { s.WriteVariable("TestComp", written); });
 
   TestComp read;
-  read.m_MapTest = {{"old", 99}};   // replaced, not merged
+  read.m_MapTest = {{"old", 99}}; // replaced, not merged
   Util::Serializer serializer;
   serializer.OpenReadText(text);
   std::string name;
@@ -187,7 +187,8 @@ TEST_F(Containers, CompareAndCopyFollowTheContainersEquality)
 
   // Seven digits do not survive the text form.
   a.m_UMapTest = {{"v", 0.1234567}};
-  const std::string text = Written([&](Util::Serializer& s) { s.WriteVariable("UMapTest", a.m_UMapTest); });
+  const std::string text =
+    Written([&](Util::Serializer& s) { s.WriteVariable("UMapTest", a.m_UMapTest); });
   Util::Serializer serializer;
   serializer.OpenReadText(text);
   std::string name;
@@ -230,7 +231,8 @@ TEST_F(Containers, GameObjectsReachTheirTestCompByProperty)
   EXPECT_EQ(none.GetType(), &Meta::TypeOf<TestComp>());
   EXPECT_EQ(none.GetValue(), nullptr);
 
-  auto* comp = static_cast<TestComp*>(object.AddComponentUninitialized(std::make_unique<TestComp>()));
+  auto* comp =
+    static_cast<TestComp*>(object.AddComponentUninitialized(std::make_unique<TestComp>()));
   comp->m_PairTest.second = "held";
   const Any held = property->Get(&object);
   ASSERT_NE(held.GetValue(), nullptr);

@@ -115,8 +115,8 @@ TEST_F(Edit, AnUntouchedMemberIsStoredBackUnchangedAndAPropertyIsNot)
 {
   Meta::MemberD_class<Holder, int> whole("m_Whole", Meta::OffsetOf(&Holder::m_Whole));
   whole.SetSetter(&Holder::SetWhole);
-  auto real = Meta::Property_class<Holder, float, float>::Create("Real", &Holder::GetReal,
-                                                                &Holder::SetReal);
+  auto real =
+    Meta::Property_class<Holder, float, float>::Create("Real", &Holder::GetReal, &Holder::SetReal);
   Meta::MemberD_class<Holder, Math::Quaternion> turn("m_Turn", Meta::OffsetOf(&Holder::m_Turn));
   Meta::MemberD_class<Holder, std::vector<int>> list("m_List", Meta::OffsetOf(&Holder::m_List));
 

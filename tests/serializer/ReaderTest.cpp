@@ -51,10 +51,8 @@ TEST_F(Reader, ReadUntilSkipsCommentsAndReportsTheEnd)
     const char* rest;
   };
   const Case cases[] = {
-    {"abc{def", true, "def"},
-    {"// a { in a comment\n{x", true, "x"},
-    {"a/b{c", true, "c"},
-    {"// only a comment { without line end", false, ""},
+    {"abc{def", true, "def"},       {"// a { in a comment\n{x", true, "x"},
+    {"a/b{c", true, "c"},           {"// only a comment { without line end", false, ""},
     {"no brace at all", false, ""},
   };
   for (const Case& c : cases)
@@ -135,7 +133,8 @@ TEST_F(Reader, StringsReadBackWhateverTheyHold)
     EXPECT_EQ(word, "after") << text;
   }
   // A double quote is written escaped; other backslashes as they are.
-  EXPECT_EQ(Written([](Util::Serializer& s) { s.WriteString("say \"hi\""); }), "\"say \\\"hi\\\"\"");
+  EXPECT_EQ(Written([](Util::Serializer& s) { s.WriteString("say \"hi\""); }),
+            "\"say \\\"hi\\\"\"");
   EXPECT_EQ(Written([](Util::Serializer& s) { s.WriteString("Models\\Tree.bin"); }),
             "\"Models\\Tree.bin\"");
 }
@@ -149,7 +148,8 @@ TEST_F(Reader, StringReaderReportsCharactersBeforeTheQuote)
   serializer.ReadStringHelper(read);
   const std::string log = capture.Take();
   EXPECT_EQ(read, "text");
-  EXPECT_EQ(Count(log, "Missed \" (quotation) at beginning of string.\nFile: strings.txt"), 2u) << log;
+  EXPECT_EQ(Count(log, "Missed \" (quotation) at beginning of string.\nFile: strings.txt"), 2u)
+    << log;
 
   // A backslash and "n" stand for a line break.
   serializer.OpenReadText("\"one\\ntwo\"");
@@ -185,14 +185,13 @@ TEST_F(Reader, EveryKindReadsItsWrittenForm)
   written.m_Tags = {"x", "y z"};
   written.m_Layers = {Surface{0.1f}, Surface{0.2f}};
 
-  const std::string text =
-    Written([&](Util::Serializer& s) { s.WriteVariable("Mover", static_cast<const Mover&>(written)); });
+  const std::string text = Written(
+    [&](Util::Serializer& s) { s.WriteVariable("Mover", static_cast<const Mover&>(written)); });
   const Mover read = Read(text);
   EXPECT_FALSE(m_Failed) << text;
   for (const auto& entry : Meta::TypeOf<Mover>().GetMembers())
-    EXPECT_TRUE(entry.second->Compare(const_cast<Mover*>(&read), &written))
-      << entry.first << "\n"
-      << text;
+    EXPECT_TRUE(entry.second->Compare(const_cast<Mover*>(&read), &written)) << entry.first << "\n"
+                                                                            << text;
 }
 
 TEST_F(Reader, CommentsAreDropped)
@@ -299,8 +298,8 @@ TEST_F(Reader, ACarriageReturnLineFeedCopyReadsTheSame)
   written.m_Ids = {7, 8, 9};
   written.m_Tags = {"p", "q"};
   written.m_Layers = {Surface{0.3f}};
-  const std::string text =
-    Written([&](Util::Serializer& s) { s.WriteVariable("Mover", static_cast<const Mover&>(written)); });
+  const std::string text = Written(
+    [&](Util::Serializer& s) { s.WriteVariable("Mover", static_cast<const Mover&>(written)); });
   std::string crlf;
   for (const char c : text)
   {

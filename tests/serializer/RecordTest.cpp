@@ -209,5 +209,6 @@ TEST_F(Records, ValueHandlersAreFoundByTheirTypeWord)
   serializer.OpenReadText(" A");
   LuaProperty::Find("u_char")->Read(serializer, letter);
   EXPECT_EQ(letter.Get<unsigned char>(), 65);
-  EXPECT_EQ(Written([&](Util::Serializer& s) { LuaProperty::Find("u_char")->Write(s, letter); }), "A");
+  EXPECT_EQ(Written([&](Util::Serializer& s) { LuaProperty::Find("u_char")->Write(s, letter); }),
+            "A");
 }

@@ -18,7 +18,8 @@ protected:
 std::string WriteDifference(const Component& object, const Component& reference,
                             const std::string& typeName, bool forceA = false, bool forceB = false)
 {
-  return Written([&](Util::Serializer& s) { s.Write(typeName, object, reference, forceA, forceB); });
+  return Written(
+    [&](Util::Serializer& s) { s.Write(typeName, object, reference, forceA, forceB); });
 }
 }
 
@@ -45,8 +46,8 @@ TEST_F(Writer, TheBlockFollowsTheDepth)
   Mover object;
   Mover reference;
   object.m_Count = 3;
-  const std::string text = Written(
-    [&](Util::Serializer& s) { s.Write("Mover", object, reference, false, false); }, 1);
+  const std::string text =
+    Written([&](Util::Serializer& s) { s.Write("Mover", object, reference, false, false); }, 1);
   EXPECT_EQ(text, "  Mover \n  {\n    Count 3\n  }\n");
 }
 
@@ -83,17 +84,24 @@ TEST_F(Writer, EntryLinesOfEachKind)
   };
   const Case cases[] = {
     {Written([](Util::Serializer& s) { s.WriteVariable("Speed", 5); }, 2), "    Speed 5\n"},
-    {Written([](Util::Serializer& s) { s.WriteVariable("Ratio", 1.0f / 3.0f); }), "Ratio 0.333333\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("Ratio", 1.0f / 3.0f); }),
+     "Ratio 0.333333\n"},
     {Written([](Util::Serializer& s) { s.WriteVariable("On", true); }), "On true\n"},
     {Written([](Util::Serializer& s) { s.WriteVariable("Letter", 'x'); }), "Letter x\n"},
     {Written([](Util::Serializer& s) { s.WriteVariable("Name", std::string("a b")); }),
      "Name \"a b\"\n"},
-    {Written([](Util::Serializer& s) { s.WriteVariable("Mode", Mode::Run); }), "Mode MoverMode::Run\n"},
+    {Written([](Util::Serializer& s) { s.WriteVariable("Mode", Mode::Run); }),
+     "Mode MoverMode::Run\n"},
     {Written([](Util::Serializer& s) { s.WriteVariable("At", Math::Vector3D(1, 2.5f, -3)); }),
      "At { 1 2.5 -3 }\n"},
-    {Written([](Util::Serializer& s) { s.WriteVariable("Tint", Math::Color(1.0f, 0.5f, 0.0f, 1.0f)); }),
+    {Written(
+       [](Util::Serializer& s) { s.WriteVariable("Tint", Math::Color(1.0f, 0.5f, 0.0f, 1.0f)); }),
      "Tint { 255 127 0 255 }\n"},
-    {Written([](Util::Serializer& s) { s.WriteVariable("Ids", std::vector<int>{3, 4}); }, 1),
+    {Written(
+       [](Util::Serializer& s) {
+         s.WriteVariable("Ids", std::vector<int>{3, 4});
+       },
+       1),
      "  Ids \n  {\n    3,\n    4\n  }\n"},
     {Written([](Util::Serializer& s) { s.WriteVariable("Ids", std::vector<int>{}); }, 1),
      "  Ids \n  {\n  }\n"},
@@ -116,8 +124,10 @@ TEST_F(Writer, EntryLinesOfEachKind)
 TEST_F(Writer, ATupleBlockReadsBack)
 {
   using Preset = std::tuple<int, Math::Vector3D, std::vector<Math::Vector3D>>;
-  const Preset written(2, Math::Vector3D(1, 2, 3), {Math::Vector3D(4, 5, 6), Math::Vector3D(7, 8, 9)});
-  const std::string text = Written([&](Util::Serializer& s) { s.WriteVariable("Preset", written); });
+  const Preset written(2, Math::Vector3D(1, 2, 3),
+                       {Math::Vector3D(4, 5, 6), Math::Vector3D(7, 8, 9)});
+  const std::string text =
+    Written([&](Util::Serializer& s) { s.WriteVariable("Preset", written); });
   Util::Serializer serializer;
   serializer.OpenReadText(text);
   std::string name;

@@ -16,10 +16,17 @@ using Graphics::GlobalShaderVariables;
 using Graphics::GlobalVariable;
 using Graphics::VariableTable;
 
-const char* const kStandardNames[] = { "m_ViewPerspective", "m_OriginViewPerspective", "m_InverseViewPerspective",
-                                       "m_Perspective",     "m_View",                  "f4_GlobaAmbient",
-                                       "f3_CameraPos",      "f3_CameraView",           "f_Time",
-                                       "f_Rand",            "ui2_ScreenSize" };
+const char* const kStandardNames[] = {"m_ViewPerspective",
+                                      "m_OriginViewPerspective",
+                                      "m_InverseViewPerspective",
+                                      "m_Perspective",
+                                      "m_View",
+                                      "f4_GlobaAmbient",
+                                      "f3_CameraPos",
+                                      "f3_CameraView",
+                                      "f_Time",
+                                      "f_Rand",
+                                      "ui2_ScreenSize"};
 
 std::vector<float> Floats(const GlobalVariable& entry)
 {
@@ -45,15 +52,21 @@ TEST(GlobalShaderVariables, RegistrationGivesVersionOneAndEachUpdateRaisesOnlyTh
   {
     const char* Name;
     uint32_t Size;
-  } sizes[] = { { "m_ViewPerspective", 64 }, { "m_Perspective", 64 }, { "f4_GlobaAmbient", 16 },
-                { "f3_CameraPos", 12 },      { "f3_CameraView", 12 }, { "f_Time", 4 },
-                { "f_Rand", 4 },             { "ui2_ScreenSize", 8 } };
+  } sizes[] = {{"m_ViewPerspective", 64},
+               {"m_Perspective", 64},
+               {"f4_GlobaAmbient", 16},
+               {"f3_CameraPos", 12},
+               {"f3_CameraView", 12},
+               {"f_Time", 4},
+               {"f_Rand", 4},
+               {"ui2_ScreenSize", 8}};
   for (const Expected& e : sizes)
     EXPECT_EQ(globals.FindVariable(e.Name)->Size, e.Size) << e.Name;
-  EXPECT_EQ(Floats(*globals.FindVariable("f4_GlobaAmbient")), (std::vector<float>{ 0.1f, 0.1f, 0.1f, 0.0f }));
+  EXPECT_EQ(Floats(*globals.FindVariable("f4_GlobaAmbient")),
+            (std::vector<float>{0.1f, 0.1f, 0.1f, 0.0f}));
 
-  const std::set<std::string> raised = { "f_Time", "f_Rand", "m_ViewPerspective", "m_InverseViewPerspective",
-                                         "m_OriginViewPerspective" };
+  const std::set<std::string> raised = {"f_Time", "f_Rand", "m_ViewPerspective",
+                                        "m_InverseViewPerspective", "m_OriginViewPerspective"};
   for (int frame = 0; frame < 3; ++frame)
   {
     for (const char* name : kStandardNames)
@@ -67,9 +80,10 @@ TEST(GlobalShaderVariables, RegistrationGivesVersionOneAndEachUpdateRaisesOnlyTh
   fresh.RegisterVariables();
   fresh.Update(0.125f);
   const std::vector<float> identity = Transposed(Math::Matrix4x4());
-  for (const char* name : { "m_ViewPerspective", "m_InverseViewPerspective", "m_OriginViewPerspective" })
+  for (const char* name :
+       {"m_ViewPerspective", "m_InverseViewPerspective", "m_OriginViewPerspective"})
     EXPECT_EQ(Floats(*fresh.FindVariable(name)), identity) << name;
-  EXPECT_EQ(Floats(*fresh.FindVariable("f_Time")), std::vector<float>{ 0.125f });
+  EXPECT_EQ(Floats(*fresh.FindVariable("f_Time")), std::vector<float>{0.125f});
 }
 
 TEST(GlobalShaderVariables, RandomValuesFollowTheStandardGeneratorSeededWith5489)
@@ -81,27 +95,32 @@ TEST(GlobalShaderVariables, RandomValuesFollowTheStandardGeneratorSeededWith5489
   {
     globals.Update(0.0f);
     const float expected = static_cast<float>(static_cast<double>(reference())) * 2.3283064e-10f;
-    EXPECT_EQ(Floats(*globals.FindVariable("f_Rand")), std::vector<float>{ expected }) << "frame " << frame;
+    EXPECT_EQ(Floats(*globals.FindVariable("f_Rand")), std::vector<float>{expected})
+      << "frame " << frame;
     EXPECT_GE(expected, 0.0f);
     EXPECT_LE(expected, 1.0f);
   }
   // The first output of mt19937(5489) is 3499211612.
-  EXPECT_EQ(GlobalShaderVariables::ScaleRandom(3499211612u), static_cast<float>(3499211612.0) * 2.3283064e-10f);
-  EXPECT_EQ(GlobalShaderVariables::ScaleRandom(0xFFFFFFFFu), 1.0f) << "single precision rounds up to 1";
+  EXPECT_EQ(GlobalShaderVariables::ScaleRandom(3499211612u),
+            static_cast<float>(3499211612.0) * 2.3283064e-10f);
+  EXPECT_EQ(GlobalShaderVariables::ScaleRandom(0xFFFFFFFFu), 1.0f)
+    << "single precision rounds up to 1";
 }
 
 TEST(GlobalShaderVariables, ACameraAt123GivesAnOriginMatrixWithoutItsTranslation)
 {
   GlobalShaderVariables globals;
   globals.RegisterVariables();
-  const Math::Matrix4x4 perspective = Math::MatrixPerspectiveFov(0.785398f, 16.0f / 9.0f, 0.1f, 1000.0f);
+  const Math::Matrix4x4 perspective =
+    Math::MatrixPerspectiveFov(0.785398f, 16.0f / 9.0f, 0.1f, 1000.0f);
   globals.SetPerspective(perspective);
   // A camera at (1, 2, 3) looking down the default axis: its view matrix is
   // the inverse translation.
   const Math::Matrix4x4 view = Math::MatrixTranslation(Math::Point3D(-1.0f, -2.0f, -3.0f));
   globals.SetCamera(view, Math::Point3D(1.0f, 2.0f, 3.0f), Math::Vector3D(0.0f, 0.0f, -1.0f));
-  EXPECT_EQ(Floats(*globals.FindVariable("f3_CameraPos")), (std::vector<float>{ 1.0f, 2.0f, 3.0f }));
-  EXPECT_EQ(Floats(*globals.FindVariable("f3_CameraView")), (std::vector<float>{ 0.0f, 0.0f, -1.0f }));
+  EXPECT_EQ(Floats(*globals.FindVariable("f3_CameraPos")), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(Floats(*globals.FindVariable("f3_CameraView")),
+            (std::vector<float>{0.0f, 0.0f, -1.0f}));
   EXPECT_EQ(globals.FindVariable("m_View")->Version, 2u);
   globals.Update(0.016f);
 
@@ -109,8 +128,8 @@ TEST(GlobalShaderVariables, ACameraAt123GivesAnOriginMatrixWithoutItsTranslation
   const Math::Matrix4x4 expected = Math::MatrixMultiply(view, perspective);
   EXPECT_EQ(Floats(*globals.FindVariable("m_ViewPerspective")), Transposed(expected));
   EXPECT_NE(Transposed(expected), Transposed(perspective)) << "the product carries the translation";
-  const Math::Matrix4x4 product = Math::MatrixMultiply(globals.GetViewPerspective(),
-                                                       globals.GetInverseViewPerspective());
+  const Math::Matrix4x4 product =
+    Math::MatrixMultiply(globals.GetViewPerspective(), globals.GetInverseViewPerspective());
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 4; ++column)
       EXPECT_NEAR(product.m[row][column], row == column ? 1.0f : 0.0f, 1e-4f);
@@ -131,7 +150,7 @@ TEST(VariableTable, MatricesAreTransposedAndEveryWriteRaisesTheVersion)
   table.SetVariable("m_Probe", matrix);
   EXPECT_EQ(entry->Version, 2u) << "also when no byte changed";
 
-  table.SetVariable("ui2_Size", Graphics::UInt2{ 800, 600 });
+  table.SetVariable("ui2_Size", Graphics::UInt2{800, 600});
   uint32_t size[2];
   std::memcpy(size, table.FindVariable("ui2_Size")->Data.data(), 8);
   EXPECT_EQ(size[0], 800u);
@@ -149,7 +168,7 @@ TEST(VariableTable, AWriteOfAnotherSizeIsReportedAndCopiesTheSmallerSize)
   globals.SetVariable("m_View", 3.0f);
   const std::string reports = capture.Take();
 
-  EXPECT_EQ(Floats(*globals.FindVariable("f_Time")), std::vector<float>{ 7.0f });
+  EXPECT_EQ(Floats(*globals.FindVariable("f_Time")), std::vector<float>{7.0f});
   EXPECT_EQ(globals.FindVariable("f_Time")->Version, 2u);
   const std::vector<float> view = Floats(*globals.FindVariable("m_View"));
   EXPECT_EQ(view[0], 3.0f);
@@ -159,7 +178,8 @@ TEST(VariableTable, AWriteOfAnotherSizeIsReportedAndCopiesTheSmallerSize)
   const std::string message = "[FATAL] Loading variable with different data type then before.";
   const size_t first = reports.find(message);
   ASSERT_NE(first, std::string::npos) << reports;
-  EXPECT_NE(reports.find(message, first + 1), std::string::npos) << "each writing routine reports" << reports;
+  EXPECT_NE(reports.find(message, first + 1), std::string::npos)
+    << "each writing routine reports" << reports;
   EXPECT_NE(reports.find("Graphics::VariableTable::SetVariable"), std::string::npos) << reports;
 }
 

@@ -44,7 +44,10 @@ protected:
   Graphics::ShaderManager& Load(std::string* printed = nullptr);
 
   static Platform::Gpu::Device& Device() { return *Graphics::GraphicsEngine::Get().GetDevice(); }
-  static Platform::Gpu::DeviceContext& Context() { return *Graphics::GraphicsEngine::Get().GetDeviceContext(); }
+  static Platform::Gpu::DeviceContext& Context()
+  {
+    return *Graphics::GraphicsEngine::Get().GetDeviceContext();
+  }
 
   std::string m_Root;
   Graphics::GlobalShaderVariables m_Globals;

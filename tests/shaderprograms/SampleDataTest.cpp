@@ -23,7 +23,8 @@ TEST_F(DataFolder, EverySampleStageCompilesAndTheRenderersProgramsLink)
     for (const auto& shader : m_Manager->GetStageList(stage))
       EXPECT_TRUE(shader->IsValid()) << shader->GetPath();
 
-  Graphics::ShaderProgram* base = m_Manager->GetShaderProgram("BaseVertex", "", "", "", "BasePixel");
+  Graphics::ShaderProgram* base =
+    m_Manager->GetShaderProgram("BaseVertex", "", "", "", "BasePixel");
   ASSERT_TRUE(base->IsValid());
   EXPECT_TRUE(base->IsInstanced());
   EXPECT_FALSE(base->IsForward());
@@ -31,13 +32,13 @@ TEST_F(DataFolder, EverySampleStageCompilesAndTheRenderersProgramsLink)
   EXPECT_NE(base->FindVariable("m_ViewPerspective"), nullptr);
   EXPECT_GE(base->GetGlobalVariableLinkCount(), 1u);
 
-  for (const char* name : { "LightCompute", "EmitParticle" })
+  for (const char* name : {"LightCompute", "EmitParticle"})
   {
     Graphics::ShaderProgram* compute = m_Manager->GetComputeProgram(name);
     EXPECT_TRUE(compute->IsValid()) << name;
     EXPECT_NE(compute->FindVariable("f_Time"), nullptr) << name;
   }
-  for (const char* view : { "sb_lights", "rt_Depth", "rt_Normal", "rt_Diffuse" })
+  for (const char* view : {"sb_lights", "rt_Depth", "rt_Normal", "rt_Diffuse"})
     EXPECT_EQ(m_Manager->GetComputeProgram("LightCompute")->GetResources().count(view), 1u) << view;
 }
 

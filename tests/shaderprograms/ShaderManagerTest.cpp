@@ -10,7 +10,8 @@ using namespace ProgramTest;
 using Graphics::ShaderManager;
 using Graphics::ShaderProgram;
 
-const std::string kVertexBody = "float4 main(float3 p : POSITION) : SV_Position { return float4(p, 1); }\n";
+const std::string kVertexBody =
+  "float4 main(float3 p : POSITION) : SV_Position { return float4(p, 1); }\n";
 const std::string kPixelBody = "float4 main() : SV_Target { return float4(1, 0, 0, 1); }\n";
 const std::string kComputeBody = "RWTexture2D<float4> rwt_Output;\n"
                                  "[numthreads(1, 1, 1)] void main(uint3 id : SV_DispatchThreadID)"
@@ -54,13 +55,19 @@ TEST_F(ShaderManagerFiles, StagesComeFromSubFoldersOnlyAndTheFirstOfANameIsFound
     uint32_t Stage;
     uint32_t Index;
   } cases[] = {
-    { "basic", 0, 0 },  { "BASIC", 0, 0 },   { "Later", 0, 1 },
-    { "plain", 4, 0 },  { "Plain", 0, ShaderManager::kNoShader },
-    { "common", 0, ShaderManager::kNoShader }, { "common", 4, ShaderManager::kNoShader },
-    { "ghost", 0, ShaderManager::kNoShader },  { "basic", 9, ShaderManager::kNoShader },
+    {"basic", 0, 0},
+    {"BASIC", 0, 0},
+    {"Later", 0, 1},
+    {"plain", 4, 0},
+    {"Plain", 0, ShaderManager::kNoShader},
+    {"common", 0, ShaderManager::kNoShader},
+    {"common", 4, ShaderManager::kNoShader},
+    {"ghost", 0, ShaderManager::kNoShader},
+    {"basic", 9, ShaderManager::kNoShader},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(manager.GetShaderIndex(c.Name, c.Stage), c.Index) << c.Name << " in stage " << c.Stage;
+    EXPECT_EQ(manager.GetShaderIndex(c.Name, c.Stage), c.Index)
+      << c.Name << " in stage " << c.Stage;
 }
 
 TEST_F(ShaderManagerFiles, ProgramsAreSharedByResolvedNamesAndUnknownPixelNamesGiveInvalidPrograms)
@@ -85,7 +92,8 @@ TEST_F(ShaderManagerFiles, ProgramsAreSharedByResolvedNamesAndUnknownPixelNamesG
   EXPECT_FALSE(noPixel->IsValid());
   EXPECT_TRUE(noPixel->GetStages().empty());
   EXPECT_EQ(noPixel->GetId(), 2u);
-  EXPECT_TRUE(manager.GetStageList(0)[0]->m_Programs.size() == 1u) << "the invalid program registered nowhere";
+  EXPECT_TRUE(manager.GetStageList(0)[0]->m_Programs.size() == 1u)
+    << "the invalid program registered nowhere";
 
   // The compute cache is keyed by the name as given; both use one shader.
   ShaderProgram* light = manager.GetComputeProgram("LightCompute");

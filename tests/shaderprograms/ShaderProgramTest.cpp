@@ -148,7 +148,8 @@ TEST_F(Programs, SettersWriteOnlyWhenTheFirstStageDeclaresTheTypesSize)
   const auto bytesOf = [&](const char* name) {
     const Graphics::ShaderVariable& record = vertex.m_Variables.at(name);
     const auto& data = vertex.m_ConstantBuffers[record.BufferIndex].Data;
-    return std::vector<uint8_t>(data.begin() + record.StartOffset, data.begin() + record.StartOffset + record.Size);
+    return std::vector<uint8_t>(data.begin() + record.StartOffset,
+                                data.begin() + record.StartOffset + record.Size);
   };
   const std::vector<uint8_t> offsetBefore = bytesOf("f2_Offset");
   program.SetVariable(*program.FindVariable("f2_Offset"), 3.0f);
@@ -167,9 +168,9 @@ TEST_F(Programs, SettersWriteOnlyWhenTheFirstStageDeclaresTheTypesSize)
   // The HLSL bool is four bytes; it takes a bool as 0 or 1.
   ASSERT_EQ(vertex.m_Variables.at("b_Flag").Size, 4u);
   program.SetVariable(*program.FindVariable("b_Flag"), true);
-  EXPECT_EQ(bytesOf("b_Flag"), (std::vector<uint8_t>{ 1, 0, 0, 0 }));
+  EXPECT_EQ(bytesOf("b_Flag"), (std::vector<uint8_t>{1, 0, 0, 0}));
   program.SetVariable(*program.FindVariable("b_Flag"), false);
-  EXPECT_EQ(bytesOf("b_Flag"), (std::vector<uint8_t>{ 0, 0, 0, 0 }));
+  EXPECT_EQ(bytesOf("b_Flag"), (std::vector<uint8_t>{0, 0, 0, 0}));
 
   // A colour into what the first stage declares as a float writes nothing.
   const std::vector<uint8_t> wideBefore = bytesOf("f_Wide");
@@ -205,11 +206,13 @@ TEST_F(Programs, StagesDeclaringOtherSizesReceiveTheSmallerSizeAndTheMismatchIsR
   EXPECT_EQ(StageFloat(vertex, "f_Wide"), 5.0f);
   EXPECT_EQ(StageFloat(pixel, "f_Wide", 0), 5.0f);
 
-  EXPECT_NE(reports.find("[ERROR] Shader variable \"f_Time\" is declared with 4 bytes; a value of 16 bytes"),
+  EXPECT_NE(reports.find(
+              "[ERROR] Shader variable \"f_Time\" is declared with 4 bytes; a value of 16 bytes"),
             std::string::npos)
     << reports;
-  EXPECT_NE(reports.find("[ERROR] Shader variable \"f_Wide\" is declared with 16 bytes in one stage and 4"),
-            std::string::npos)
+  EXPECT_NE(
+    reports.find("[ERROR] Shader variable \"f_Wide\" is declared with 16 bytes in one stage and 4"),
+    std::string::npos)
     << reports;
 }
 
@@ -224,7 +227,8 @@ TEST_F(Programs, GlobalViewsArriveFromTheirSecondPublicationAndAgainAfterUnbind)
 
   program.Bind();
   program.Update();
-  EXPECT_EQ(pixel.m_PendingViews[slot].View, nullptr) << "published once: version 0 is never copied";
+  EXPECT_EQ(pixel.m_PendingViews[slot].View, nullptr)
+    << "published once: version 0 is never copied";
 
   m_Globals.SetResource("rt_Normal", normal);
   EXPECT_EQ(m_Globals.FindResource("rt_Normal")->Version, 1u);
@@ -242,11 +246,13 @@ TEST_F(Programs, GlobalViewsArriveFromTheirSecondPublicationAndAgainAfterUnbind)
   const Gpu::ShaderResourceViewPtr shared = MakeView();
   program.SetShaderResource("t_Shared", shared);
   for (Shader* stage : program.GetStages())
-    EXPECT_EQ(stage->m_PendingViews[stage->m_ResourceSlots.at("t_Shared")].View, shared) << stage->GetName();
+    EXPECT_EQ(stage->m_PendingViews[stage->m_ResourceSlots.at("t_Shared")].View, shared)
+      << stage->GetName();
   Graphics::Texture texture;
   texture.View = MakeView();
   program.SetTexture("t_Shared", texture);
-  EXPECT_EQ(Vertex(program).m_PendingViews[Vertex(program).m_ResourceSlots.at("t_Shared")].View, texture.View);
+  EXPECT_EQ(Vertex(program).m_PendingViews[Vertex(program).m_ResourceSlots.at("t_Shared")].View,
+            texture.View);
   program.SetShaderResource("t_Unknown", shared);
 }
 

@@ -20,15 +20,15 @@ struct ProgramRun
 
 ProgramRun RunProgram(const std::string& fixture)
 {
-  const std::filesystem::path home = std::filesystem::temp_directory_path() /
-                                     ("eh-programs-startup-" + std::to_string(::getpid()));
+  const std::filesystem::path home =
+    std::filesystem::temp_directory_path() / ("eh-programs-startup-" + std::to_string(::getpid()));
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home / "work");
-  const std::string command = "cd '" + (home / "work").string() + "' && HOME='" + home.string() +
-                              "' XDG_DATA_HOME='" + (home / "share").string() +
-                              "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore '" +
-                              EMBERHOLLOW_BINARY + "' --datadir='" + EMBERHOLLOW_TEST_DIR + "/" + fixture +
-                              "/' 2>&1";
+  const std::string command =
+    "cd '" + (home / "work").string() + "' && HOME='" + home.string() + "' XDG_DATA_HOME='" +
+    (home / "share").string() +
+    "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore '" +
+    EMBERHOLLOW_BINARY + "' --datadir='" + EMBERHOLLOW_TEST_DIR + "/" + fixture + "/' 2>&1";
   ProgramRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe)

@@ -23,8 +23,8 @@ protected:
   void Picture(const std::string& fixture, const std::string& name)
   {
     fs::create_directories(Path("3DTextures"));
-    fs::copy_file(std::string(EMBERHOLLOW_TEST_DIR) + "/Textures/" + fixture, Path("3DTextures/" + name),
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(EMBERHOLLOW_TEST_DIR) + "/Textures/" + fixture,
+                  Path("3DTextures/" + name), fs::copy_options::overwrite_existing);
   }
   // The four bytes of a texture's top-left pixel.
   std::vector<uint8_t> FirstPixel(const Gpu::Texture2DPtr& texture)
@@ -65,15 +65,16 @@ TEST_F(Textures, NamesAreFoundInAnyCaseAndUnknownNamesGetTheMissingTexture)
 
   const Texture* stone = manager.GetTexture("stone");
   ASSERT_NE(stone->View, nullptr);
-  for (const char* name : { "STONE", "Stone", "sToNe" })
+  for (const char* name : {"STONE", "Stone", "sToNe"})
     EXPECT_EQ(manager.GetTexture(name), stone) << name;
-  EXPECT_EQ(FirstPixel(stone->Resource), (std::vector<uint8_t>{ 200, 40, 10, 255 }));
+  EXPECT_EQ(FirstPixel(stone->Resource), (std::vector<uint8_t>{200, 40, 10, 255}));
   EXPECT_NE(manager.GetTexture("rock.diffuse")->View, nullptr);
   EXPECT_NE(manager.GetTexture("Plain")->View, nullptr);
 
   // The text file: one FATAL report with its path, and a name that maps to
   // a texture without objects instead of the missing texture.
-  const std::string message = "[FATAL] File \"" + Path("3DTextures/notes.txt") + "\" could not be read into a texture.";
+  const std::string message =
+    "[FATAL] File \"" + Path("3DTextures/notes.txt") + "\" could not be read into a texture.";
   const size_t at = reports.find(message);
   ASSERT_NE(at, std::string::npos) << reports;
   EXPECT_EQ(reports.find("[FATAL]", at + 1), std::string::npos) << reports;
@@ -86,8 +87,8 @@ TEST_F(Textures, NamesAreFoundInAnyCaseAndUnknownNamesGetTheMissingTexture)
   const Texture* missing = &manager.GetTextures()[0];
   ASSERT_NE(missing->View, nullptr);
   EXPECT_EQ(missing->View, manager.GetMissingTexture().View);
-  EXPECT_EQ(FirstPixel(missing->Resource), (std::vector<uint8_t>{ 255, 0, 255, 255 }));
-  for (const char* name : { "nothing", "NOTHING", "missing_texture", "deep", "" })
+  EXPECT_EQ(FirstPixel(missing->Resource), (std::vector<uint8_t>{255, 0, 255, 255}));
+  for (const char* name : {"nothing", "NOTHING", "missing_texture", "deep", ""})
     EXPECT_EQ(manager.GetTexture(name), missing) << name;
   // Two built-in records and one per file of the folder itself, the missing
   // picture not loaded a second time.
@@ -109,10 +110,12 @@ TEST_F(Textures, ALaterFileOfTheSameNameWinsAndAnImguiFileReplacesTheFontPicture
   Picture("Blue.png", "ImGui.png");
   TextureManager manager;
   manager.InitTextureManager(m_Root + "/");
-  EXPECT_EQ(FirstPixel(manager.GetTexture("stone")->Resource), (std::vector<uint8_t>{ 0, 0, 255, 255 }))
+  EXPECT_EQ(FirstPixel(manager.GetTexture("stone")->Resource),
+            (std::vector<uint8_t>{0, 0, 255, 255}))
     << "stone.png comes after stone.jpg";
   EXPECT_NE(manager.GetTexture("imgui"), &manager.GetTextures()[1]);
-  EXPECT_EQ(FirstPixel(manager.GetTexture("imgui")->Resource), (std::vector<uint8_t>{ 0, 0, 255, 255 }));
+  EXPECT_EQ(FirstPixel(manager.GetTexture("imgui")->Resource),
+            (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 
 TEST_F(Textures, WithoutTheMissingPictureUnknownNamesGetATextureWithoutObjects)
@@ -160,6 +163,6 @@ RWTexture2D<float4> rwt_Output;
   program->Bind();
   program->Update();
   Context().Dispatch(1, 1, 1);
-  EXPECT_EQ(FirstPixel(target), (std::vector<uint8_t>{ 200, 40, 10, 255 }));
+  EXPECT_EQ(FirstPixel(target), (std::vector<uint8_t>{200, 40, 10, 255}));
 }
 }

@@ -95,7 +95,7 @@ TEST_F(Audio, StopFadesOutAndReleasedInstancesAreFreedAfterTheFade)
   EventDefinition definition;
   definition.path = "event:/Fade";
   definition.loop = true;
-  definition.fadeOut = 750.0f / System::kMixRate;  // one block
+  definition.fadeOut = 750.0f / System::kMixRate; // one block
   EventDescription description(m_System, definition, {Constant(0.4f, 100)});
   EventInstance* instance = Make(description);
   instance->Start();

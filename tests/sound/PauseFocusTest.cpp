@@ -19,8 +19,8 @@ using SoundTest::AllNear;
 
 struct Expected
 {
-  bool musicPaused;   // the track's instance
-  bool effectPaused;  // the effect's instance
+  bool musicPaused;  // the track's instance
+  bool effectPaused; // the effect's instance
   bool focused;
   bool musicPausedFlag;
 };
@@ -59,8 +59,8 @@ public:
 TEST_P(PauseFocus, Rule)
 {
   const Row& row = GetParam();
-  Level().PlayMusic("Theme", false);  // 0.25 at 0.4
-  Level().PlayEffect("Hum");          // 0.5 at 0.6, looping
+  Level().PlayMusic("Theme", false); // 0.25 at 0.4
+  Level().PlayEffect("Hum");         // 0.5 at 0.6, looping
   if (row.before)
     row.before(*this);
   row.event(*this);
@@ -71,7 +71,8 @@ TEST_P(PauseFocus, Rule)
   EXPECT_EQ(Paused(Level().GetEffects()), row.expected.effectPaused);
   EXPECT_EQ(Level().IsFocused(), row.expected.focused);
   EXPECT_EQ(Level().IsMusicPaused(), row.expected.musicPausedFlag);
-  const float level = (row.expected.musicPaused ? 0.0f : 0.1f) + (row.expected.effectPaused ? 0.0f : 0.3f);
+  const float level =
+    (row.expected.musicPaused ? 0.0f : 0.1f) + (row.expected.effectPaused ? 0.0f : 0.3f);
   EXPECT_TRUE(AllNear(Frame(), level));
 }
 
@@ -85,32 +86,45 @@ INSTANTIATE_TEST_SUITE_P(
           t.Focus(false);
           t.Update();
         },
-        [](PauseFocus& t) { t.Focus(true); }, {true, true, true, true}},
+        [](PauseFocus& t) { t.Focus(true); },
+        {true, true, true, true}},
     Row{"FocusGainedInGameplayState",
         [](PauseFocus& t) {
           t.EnterGameplay();
           t.Focus(false);
           t.Update();
         },
-        [](PauseFocus& t) { t.Focus(true); }, {true, true, true, false}},
+        [](PauseFocus& t) { t.Focus(true); },
+        {true, true, true, false}},
     Row{"FocusGainedOtherwise",
         [](PauseFocus& t) {
           t.Focus(false);
           t.Update();
         },
-        [](PauseFocus& t) { t.Focus(true); }, {false, false, true, false}},
-    Row{"SpacePausedWhileFocused", nullptr, [](PauseFocus& t) { t.PauseSpace(true); }, {true, true, true, true}},
-    Row{"SpacePausedWithoutFocus", [](PauseFocus& t) { t.Focus(false); },
-        [](PauseFocus& t) { t.PauseSpace(true); }, {true, true, false, false}},
-    Row{"SpaceResumedWhileFocused", [](PauseFocus& t) { t.PauseSpace(true); },
-        [](PauseFocus& t) { t.PauseSpace(false); }, {false, false, true, false}},
+        [](PauseFocus& t) { t.Focus(true); },
+        {false, false, true, false}},
+    Row{"SpacePausedWhileFocused",
+        nullptr,
+        [](PauseFocus& t) { t.PauseSpace(true); },
+        {true, true, true, true}},
+    Row{"SpacePausedWithoutFocus",
+        [](PauseFocus& t) { t.Focus(false); },
+        [](PauseFocus& t) { t.PauseSpace(true); },
+        {true, true, false, false}},
+    Row{"SpaceResumedWhileFocused",
+        [](PauseFocus& t) { t.PauseSpace(true); },
+        [](PauseFocus& t) { t.PauseSpace(false); },
+        {false, false, true, false}},
     Row{"SpaceResumedWithoutFocus",
         [](PauseFocus& t) {
           t.PauseSpace(true);
           t.Focus(false);
         },
-        [](PauseFocus& t) { t.PauseSpace(false); }, {true, true, false, true}},
-    Row{"ToggleLoopTrackPause", nullptr, [](PauseFocus& t) { t.Sound().ToggleLoopTrackPause(); },
+        [](PauseFocus& t) { t.PauseSpace(false); },
+        {true, true, false, true}},
+    Row{"ToggleLoopTrackPause",
+        nullptr,
+        [](PauseFocus& t) { t.Sound().ToggleLoopTrackPause(); },
         {true, false, true, true}}),
   [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 

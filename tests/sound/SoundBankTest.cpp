@@ -60,7 +60,8 @@ TEST_F(SoundBanks, AMissingOrMalformedBankIsReportedByNameAndHasNoEvents)
   std::filesystem::remove(banks + "Music.bank");
   {
     std::ofstream effects(banks + "Effects.bank", std::ios::trunc);
-    effects << "{\n  Events\n  {\n    {\n      Path \"event:/Hit\"\n      Colour 3\n    }\n  }\n}\n";
+    effects
+      << "{\n  Events\n  {\n    {\n      Path \"event:/Hit\"\n      Colour 3\n    }\n  }\n}\n";
   }
   SoundSystem::Destroy();
   SoundSystem::Get().Initialize();
@@ -79,7 +80,7 @@ TEST_F(SoundBanks, AMissingOrMalformedBankIsReportedByNameAndHasNoEvents)
 struct BankCase
 {
   const char* text;
-  const char* problem;  // empty when the bank is good
+  const char* problem; // empty when the bank is good
 };
 
 class BankText : public ::testing::TestWithParam<BankCase>
@@ -89,7 +90,8 @@ class BankText : public ::testing::TestWithParam<BankCase>
 TEST_P(BankText, ReadsGoodBanksAndNamesTheLineOfAFault)
 {
   const std::string path =
-    (std::filesystem::temp_directory_path() / ("eh-bank-" + std::to_string(::getpid()) + ".bank")).string();
+    (std::filesystem::temp_directory_path() / ("eh-bank-" + std::to_string(::getpid()) + ".bank"))
+      .string();
   {
     std::ofstream out(path, std::ios::trunc);
     out << GetParam().text;
@@ -106,21 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
   Cases, BankText,
   ::testing::Values(
     BankCase{"{ Events { } }", ""},
-    BankCase{"// a comment\n{ Events { { Path \"event:/A\" }, { Path \"event:/B\" Loop true } } }", ""},
+    BankCase{"// a comment\n{ Events { { Path \"event:/A\" }, { Path \"event:/B\" Loop true } } }",
+             ""},
     BankCase{"", "line 1: \"{\" expected"},
     BankCase{"{ Events { } ", "line 1: an entry name is missing"},
     BankCase{"{ Sounds { } }", "line 1: unexpected entry \"Sounds\""},
     BankCase{"{\n}", "line 2: the list \"Events\" is missing"},
     BankCase{"{ Events { { Path \"event:/A\" } { Path \"event:/B\" } } }",
              "line 1: \",\" or \"}\" expected after a list element"},
-    BankCase{"{ Events {\n { Path event:/A } } }", "line 2: the value of \"Path\" is not a text in double quotes"},
+    BankCase{"{ Events {\n { Path event:/A } } }",
+             "line 2: the value of \"Path\" is not a text in double quotes"},
     BankCase{"{ Events {\n\n { Path \"event:/A\" Volume loud } } }",
              "line 3: the value of \"Volume\" cannot be read"},
-    BankCase{"{ Events { { Path \"A\" } } }", "the event path \"A\" does not begin with \"event:/\""},
+    BankCase{"{ Events { { Path \"A\" } } }",
+             "the event path \"A\" does not begin with \"event:/\""},
     BankCase{"{ Events { { Path \"event:/A\" Files { Sound.wav } } } }",
              "line 1: a text in double quotes expected"},
-    BankCase{"{ Events { { Path \"event:/A\" Parameters { { Name \"P\" Drives \"Speed\" } } } } }",
-             "the parameter \"P\" of \"event:/A\" drives \"Speed\" (\"Volume\", \"Pitch\" or \"None\")"},
+    BankCase{
+      "{ Events { { Path \"event:/A\" Parameters { { Name \"P\" Drives \"Speed\" } } } } }",
+      "the parameter \"P\" of \"event:/A\" drives \"Speed\" (\"Volume\", \"Pitch\" or \"None\")"},
     BankCase{"{ Events { } } }", "line 1: text after the closing \"}\""}));
 
 TEST_F(SoundBanks, ABankWhoseSoundFileIsMissingHasNoEvents)
@@ -144,7 +150,8 @@ struct SettingCase
   float effects;
 };
 
-class SoundSettings : public SoundTest::SoundFixture, public ::testing::WithParamInterface<SettingCase>
+class SoundSettings : public SoundTest::SoundFixture,
+                      public ::testing::WithParamInterface<SettingCase>
 {
 };
 
@@ -182,7 +189,8 @@ TEST_F(SoundBanks, VolumesFromScriptsAreClampedForEverySpace)
   {
     float given;
     float stored;
-  } cases[] = {{2.0f, 1.0f}, {-1.0f, 0.0f}, {0.3f, 0.3f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  } cases[] = {
+    {2.0f, 1.0f}, {-1.0f, 0.0f}, {0.3f, 0.3f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
   for (const auto& c : cases)
   {
     Level().SetMusicVolume(c.given);
@@ -203,7 +211,8 @@ TEST(SoundOption, FmodInAnyCaseSetsTheLiveUpdateFlag)
   {
     const char* commandLine;
     unsigned flags;
-  } cases[] = {{"game", 0u}, {"game --FMOD", 1u}, {"game --fmod", 1u}, {"game --Fmod=on --fps=30", 1u}};
+  } cases[] = {
+    {"game", 0u}, {"game --FMOD", 1u}, {"game --fmod", 1u}, {"game --Fmod=on --fps=30", 1u}};
   unsetenv("EMBERHOLLOW_AUDIO_RENDER");
   for (const auto& c : cases)
   {

@@ -27,7 +27,7 @@ struct ProgramRun
   std::string output;
   std::string log;
   std::string settings;
-  std::vector<float> mix;  // interleaved stereo
+  std::vector<float> mix; // interleaved stereo
   int status = -1;
 };
 
@@ -47,7 +47,8 @@ std::string CheckLines(const std::string& output)
 // the application-data folder are passed).
 ProgramRun RunSample(const std::function<void(const fs::path&, const fs::path&)>& prepare)
 {
-  const fs::path folder = fs::temp_directory_path() / ("eh-sound-program-" + std::to_string(::getpid()));
+  const fs::path folder =
+    fs::temp_directory_path() / ("eh-sound-program-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder / "work");
   fs::copy(fs::path(EMBERHOLLOW_SOURCE_DIR) / "Data", folder / "Data", fs::copy_options::recursive);
@@ -99,20 +100,20 @@ TEST(SoundProgram, TheSampleBanksPlayThroughTheScriptInterfaceAndTheMixIsWritten
     std::ofstream(appData / "Settings.txt") << "{\n  MusicVolume 1.5\n}\n";
   });
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(CheckLines(run.output),
-            "check hud has no sound true\n"
-            "check volumes 1.00 0.60\n"
-            "check ids 2 3\n"
-            "check limit 4 0\n"
-            "check parameters 0.50 0.00 0.00\n"
-            "check shared volume 0.50\n"
-            "check clamped 1.00\n"
-            "check missing 0 0\n")
+  EXPECT_EQ(CheckLines(run.output), "check hud has no sound true\n"
+                                    "check volumes 1.00 0.60\n"
+                                    "check ids 2 3\n"
+                                    "check limit 4 0\n"
+                                    "check parameters 0.50 0.00 0.00\n"
+                                    "check shared volume 0.50\n"
+                                    "check clamped 1.00\n"
+                                    "check missing 0 0\n")
     << run.output;
 
   // Only the broken bank is reported, by its name.
   EXPECT_NE(run.log.find("[WARNING]"), std::string::npos) << run.log;
-  EXPECT_NE(run.log.find("Banks/Master Bank.strings.bank is not loaded"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Banks/Master Bank.strings.bank is not loaded"), std::string::npos)
+    << run.log;
   EXPECT_EQ(run.log.find("Music.bank"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("Effects.bank"), std::string::npos) << run.log;
 

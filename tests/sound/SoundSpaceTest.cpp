@@ -52,7 +52,7 @@ TEST_F(SoundSpaces, TheLimitRefusesTheThirdUntilOneHasEnded)
   SoundInstance::AddMaxSoundLimit("Blip", 2);
   const unsigned first = Level().PlayEffect("Blip");
   EXPECT_NE(first, 0u);
-  Frames(3);  // half of the six frames
+  Frames(3); // half of the six frames
   EXPECT_NE(Level().PlayEffect("Blip"), 0u);
   EXPECT_EQ(Level().PlayEffect("Blip"), 0u);
   // The first ends with the sixth frame; the update that sees it removes it.
@@ -76,7 +76,8 @@ TEST_F(SoundSpaces, EffectsAreRefusedAtVolumeZeroOrMuted)
     float volume;
     bool mute;
     bool plays;
-  } cases[] = {{0.0f, false, false}, {0.6f, true, false}, {0.001f, false, true}, {0.6f, false, true}};
+  } cases[] = {
+    {0.0f, false, false}, {0.6f, true, false}, {0.001f, false, true}, {0.6f, false, true}};
   for (const auto& c : cases)
   {
     Level().SetEffectsVolume(c.volume);
@@ -94,8 +95,8 @@ TEST_F(SoundSpaces, EffectsAreRefusedAtVolumeZeroOrMuted)
 
 TEST_F(SoundSpaces, EffectsMuteSilencesEveryEffectWhileItAdvances)
 {
-  Level().PlayMusic("Theme", false);  // 0.25 at 0.4
-  Level().PlayEffect("Hit");          // 0.25 at 0.6, one second long
+  Level().PlayMusic("Theme", false); // 0.25 at 0.4
+  Level().PlayEffect("Hit");         // 0.25 at 0.6, one second long
   Menu().PlayEffect("Hit");
   EXPECT_TRUE(AllNear(Frames(10), 0.1f + 0.15f + 0.15f));
 
@@ -124,7 +125,7 @@ TEST_F(SoundSpaces, EffectsMuteSilencesEveryEffectWhileItAdvances)
 
 TEST_F(SoundSpaces, AShortMusicTrackSoundsAgainAfterTheNextUpdate)
 {
-  Level().PlayMusic("Short", false);  // six frames of 0.5, not looping
+  Level().PlayMusic("Short", false); // six frames of 0.5, not looping
   const unsigned id = Level().GetMusicTracks().begin()->first;
   // Seven frames without a gap: the track ended with the sixth and the
   // space started it again in that same frame.
@@ -136,7 +137,7 @@ TEST_F(SoundSpaces, AShortMusicTrackSoundsAgainAfterTheNextUpdate)
 TEST_F(SoundSpaces, PlayMusicTwiceKeepsOneTrackAndRestartStartsOver)
 {
   Level().PlayMusic("Ramp", false);
-  Frames(32);  // half a second into the ramp
+  Frames(32); // half a second into the ramp
   Level().PlayMusic("Ramp", false);
   EXPECT_EQ(Level().GetMusicTracks().size(), 1u);
   EXPECT_NEAR(Frame().front(), 0.5f * 0.4f, 1e-4f);
@@ -156,16 +157,16 @@ TEST_F(SoundSpaces, AnAttachedEffectFadesOutOnceItsObjectIsGone)
 {
   GameObject* object = LevelSpace().AddObject(std::make_unique<GameObject>(), true);
   const unsigned objectId = object->GetId();
-  const unsigned id = Level().PlayEffect("Hum", objectId);  // looping 0.5, fade-out 0.1 s
+  const unsigned id = Level().PlayEffect("Hum", objectId); // looping 0.5, fade-out 0.1 s
   ASSERT_NE(id, 0u);
   const unsigned free = Level().PlayEffect("Hit");
   EXPECT_TRUE(AllNear(Frames(3), 0.3f + 0.15f));
 
   LevelSpace().DestroyObject(object);
-  Frame();  // the space deletes the object at the end of its update
+  Frame(); // the space deletes the object at the end of its update
   EXPECT_EQ(LevelSpace().GetGameObject(objectId), nullptr);
   EXPECT_EQ(Level().GetEffects().count(id), 1u);
-  Frame();  // the sound space's next update stops the effect
+  Frame(); // the sound space's next update stops the effect
   EXPECT_EQ(Level().GetEffects().count(id), 0u);
   EXPECT_EQ(Level().GetEffects().count(free), 1u);
 

@@ -44,7 +44,8 @@ std::string ReadFile(const std::string& path)
 {
   for (std::size_t i = 0; i < samples.size(); ++i)
     if (std::fabs(samples[i] - value) > 1e-5f)
-      return ::testing::AssertionFailure() << "sample " << i << " is " << samples[i] << ", not " << value;
+      return ::testing::AssertionFailure()
+             << "sample " << i << " is " << samples[i] << ", not " << value;
   return ::testing::AssertionSuccess();
 }
 
@@ -55,7 +56,8 @@ namespace
 const std::string& DataHome()
 {
   static const std::string home = [] {
-    const fs::path folder = fs::temp_directory_path() / ("eh-sound-home-" + std::to_string(::getpid()));
+    const fs::path folder =
+      fs::temp_directory_path() / ("eh-sound-home-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
     return folder.string();
@@ -73,7 +75,8 @@ void SoundFixture::SetUp()
                .string();
   fs::remove_all(m_Folder);
   fs::create_directories(m_Folder);
-  fs::copy(std::string(EMBERHOLLOW_TEST_DIR) + "/Data", m_Folder + "/Data", fs::copy_options::recursive);
+  fs::copy(std::string(EMBERHOLLOW_TEST_DIR) + "/Data", m_Folder + "/Data",
+           fs::copy_options::recursive);
   const std::string sounds = m_Folder + "/Data/Banks/";
   const int second = Platform::Audio::System::kMixRate;
   WriteWave(sounds + "Half.wav", std::vector<float>(second, 0.5f));

@@ -158,9 +158,8 @@ protected:
 
 TEST_F(ButtonGraphs, TheNeighbourTableHoldsEveryLinkBothWaysInLinkOrder)
 {
-  ButtonGraph* graph = MakeGraph({"NavA", "NavB", "NavC"},
-                                 {Link("NavA", "NavB", {1, 0}), Link("NavC", "NavA", {0, 2})},
-                                 false);
+  ButtonGraph* graph = MakeGraph(
+    {"NavA", "NavB", "NavC"}, {Link("NavA", "NavB", {1, 0}), Link("NavC", "NavA", {0, 2})}, false);
   EXPECT_EQ(graph->GetCurrent(), "NavA");
   const std::vector<ButtonGraphLink>& a = graph->GetNeighbours("NavA");
   ASSERT_EQ(a.size(), 2u);
@@ -288,7 +287,8 @@ TEST_F(ButtonGraphs, TheDPadAndArrowKeysNavigateUnlessAStickVectorHidesThem)
   // "Aim", whatever the length of that.)
   Frame({});
   Send("InputGamepadDPadUpPressed", BoundInput::kKeyboardPlayer);
-  BoundInput shortAim(BoundInput::kKeyboardPlayer, Math::Vector2D(0.3f, 0), Math::Vector2D(0.1f, 0));
+  BoundInput shortAim(BoundInput::kKeyboardPlayer, Math::Vector2D(0.3f, 0),
+                      Math::Vector2D(0.1f, 0));
   menu->GetEventManager().SendEvent("InputUpdatePlayerVectors", &shortAim);
   Frame({});
   EXPECT_EQ(graph->GetCurrent(), "NavB");
@@ -490,8 +490,8 @@ TEST(ButtonGraphText, TheComponentReadsItsGraphWithFreeBlanksAndStopsAtAMalforme
   EXPECT_EQ(graph.m_Graph[1], Link("Quit", "Volume", {1, 0}));
 
   // Unquoted names are no link: the list ends there with a failed stream.
-  for (const char* malformed : {"{ { Play Quit { 0 1 } } }", "{ { \"Play\" \"Quit\" 0 1 } }",
-                                "{ { \"Play\" { 0 1 } } }"})
+  for (const char* malformed :
+       {"{ { Play Quit { 0 1 } } }", "{ { \"Play\" \"Quit\" 0 1 } }", "{ { \"Play\" { 0 1 } } }"})
   {
     Util::Serializer bad;
     bad.OpenReadText(malformed, "bad.txt");

@@ -149,8 +149,8 @@ TEST(MainMenuProgram, TheKeyboardMovesThroughTheMenuStepsTheSliderAndQuits)
   const float top = windowHeight / 2.0f - 150.0f;
   const float play = top + 70.0f + 23.0f;
   const float quit = top + 236.0f + 23.0f;
-  const int up = 51;                   // (0.2, 0.2, 0.2)
-  const int over[3] = {66, 42, 26};    // the Over fill colour
+  const int up = 51;                // (0.2, 0.2, 0.2)
+  const int over[3] = {66, 42, 26}; // the Over fill colour
   {
     const CapturedFrame first(folder / "frames" / "frame-30.png", windowWidth, windowHeight);
     ASSERT_TRUE(first.Loaded()) << output;

@@ -25,9 +25,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 TEST_F(InputFixture, ControllerButtonsTriggersAndDisconnection)
 {
-  log.ListenAll({ "InputGamepadButtonATriggered", "InputGamepadButtonAPressed", "InputGamepadButtonAReleased",
-                  "InputGamepadLeftTriggerTriggered", "InputGamepadLeftTriggerReleased", "GamePadDisconnect",
-                  "InputUpdatePlayerVectors" });
+  log.ListenAll({"InputGamepadButtonATriggered", "InputGamepadButtonAPressed",
+                 "InputGamepadButtonAReleased", "InputGamepadLeftTriggerTriggered",
+                 "InputGamepadLeftTriggerReleased", "GamePadDisconnect",
+                 "InputUpdatePlayerVectors"});
   Gamepad pad(0);
   auto device = std::make_unique<VirtualController>();
   ASSERT_TRUE(device->IsAttached());
@@ -85,10 +86,10 @@ TEST_F(InputFixture, StickDeadZoneAndScale)
     float vx, vy;
   };
   const Case cases[] = {
-    { 10000, 5000, 0.0f, 0.0f },
-    { 12000, 0, 0.3662f, 0.0f },
-    { 0, -32767, 0.0f, -1.0f },
-    { 30000, 30000, 0.9155f, 0.9155f }, // no rescaling: longer than 1
+    {10000, 5000, 0.0f, 0.0f},
+    {12000, 0, 0.3662f, 0.0f},
+    {0, -32767, 0.0f, -1.0f},
+    {30000, 30000, 0.9155f, 0.9155f}, // no rescaling: longer than 1
   };
   for (const Case& c : cases)
   {
@@ -116,7 +117,7 @@ TEST_F(InputFixture, RumbleRunsForItsTimeAndPausesWithTheLevel)
   pad.Update(0.2f);
   pad.SetPaused(true);
   EXPECT_EQ(device.GetRumble().leftMotorSpeed, 0);
-  pad.Update(1.0f); // no time passes for the rumble while paused
+  pad.Update(1.0f);    // no time passes for the rumble while paused
   pad.Rumble(3, 9.0f); // ignored while paused
   pad.SetPaused(false);
   EXPECT_EQ(device.GetRumble().leftMotorSpeed, 12000);
@@ -155,7 +156,8 @@ TEST_F(InputFixture, PausingTheLevelSpaceStopsTheManagersControllers)
 
 TEST_F(InputFixture, AutomationPressIsSeenNextFrameAndReleasedAtTheSeventhQuery)
 {
-  log.ListenAll({ "InputGamepadBackTriggered", "InputGamepadBackPressed", "InputGamepadBackReleased" });
+  log.ListenAll(
+    {"InputGamepadBackTriggered", "InputGamepadBackPressed", "InputGamepadBackReleased"});
   Util::RandomGenerator().seed(7);
   Automation::SimulateInput(1, true);
   Gamepad* pad = InputManager::Get().GetGamepad(1);
@@ -169,10 +171,10 @@ TEST_F(InputFixture, AutomationPressIsSeenNextFrameAndReleasedAtTheSeventhQuery)
   const int pressFrame = frame;
   Frames(8);
   EXPECT_EQ(log.TextsAt(pressFrame),
-            (std::vector<std::string>{ "InputGamepadBackTriggered", "InputGamepadBackPressed" }));
+            (std::vector<std::string>{"InputGamepadBackTriggered", "InputGamepadBackPressed"}));
   for (int f = pressFrame + 1; f <= pressFrame + 5; ++f)
-    EXPECT_EQ(log.TextsAt(f), (std::vector<std::string>{ "InputGamepadBackPressed" })) << f;
-  EXPECT_EQ(log.TextsAt(pressFrame + 6), (std::vector<std::string>{ "InputGamepadBackReleased" }));
+    EXPECT_EQ(log.TextsAt(f), (std::vector<std::string>{"InputGamepadBackPressed"})) << f;
+  EXPECT_EQ(log.TextsAt(pressFrame + 6), (std::vector<std::string>{"InputGamepadBackReleased"}));
   EXPECT_EQ(log.Count("InputGamepadBackTriggered"), 1);
 }
 

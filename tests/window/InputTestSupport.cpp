@@ -54,7 +54,7 @@ void EnsureWindow()
 
 void EventLog::Listen(const std::string& name)
 {
-  m_Receivers.push_back(std::make_unique<Receiver>(Receiver{ this, name }));
+  m_Receivers.push_back(std::make_unique<Receiver>(Receiver{this, name}));
   Engine::Manager::Get().GetEventManager().Connect(m_Receivers.back().get(), &Receiver::On, name);
 }
 
@@ -89,13 +89,13 @@ void EventLog::Receiver::On(Event* event)
       log->m_Last.emplace_back(name, captured);
   }
   else if (const auto* resize = dynamic_cast<const WindowResize*>(event))
-    text += " " + std::to_string(resize->GetWidth()) + " " + std::to_string(resize->GetHeight()) + " " +
-            std::to_string(static_cast<int>(resize->GetFullscreen()));
+    text += " " + std::to_string(resize->GetWidth()) + " " + std::to_string(resize->GetHeight()) +
+            " " + std::to_string(static_cast<int>(resize->GetFullscreen()));
   else if (const auto* focus = dynamic_cast<const WindowFocus*>(event))
     text += focus->GetInFocus() ? " 1" : " 0";
   else if (const auto* lost = dynamic_cast<const GamePadDisconnect*>(event))
     text += " " + std::to_string(lost->m_ControllerIndex);
-  log->m_Entries.push_back(Entry{ log->m_Frame, text });
+  log->m_Entries.push_back(Entry{log->m_Frame, text});
 }
 
 std::vector<std::string> EventLog::Texts() const

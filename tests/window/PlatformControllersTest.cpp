@@ -17,7 +17,7 @@ TEST(PlatformControllers, EmptySlotsAreNotConnected)
     EXPECT_EQ(controllers.GetState(i, state), ERROR_DEVICE_NOT_CONNECTED);
   EXPECT_EQ(state.packetNumber, 77u); // untouched
   EXPECT_EQ(controllers.GetState(4, state), ERROR_BAD_ARGUMENTS);
-  EXPECT_EQ(controllers.SetState(0, Vibration{ 1, 2 }), ERROR_DEVICE_NOT_CONNECTED);
+  EXPECT_EQ(controllers.SetState(0, Vibration{1, 2}), ERROR_DEVICE_NOT_CONNECTED);
 }
 
 TEST(PlatformControllers, ReportsButtonsSticksAndTriggers)
@@ -32,7 +32,8 @@ TEST(PlatformControllers, ReportsButtonsSticksAndTriggers)
   const std::uint32_t firstPacket = state.packetNumber;
 
   GamepadState held;
-  held.buttons = GamepadButton::A | GamepadButton::DPadLeft | GamepadButton::Start | GamepadButton::RightShoulder;
+  held.buttons = GamepadButton::A | GamepadButton::DPadLeft | GamepadButton::Start |
+                 GamepadButton::RightShoulder;
   held.leftTrigger = 255;
   held.rightTrigger = 0;
   held.thumbLX = 12000;
@@ -61,11 +62,11 @@ TEST(PlatformControllers, VibrationReachesTheController)
 {
   Controllers controllers;
   VirtualController pad;
-  ASSERT_EQ(controllers.SetState(0, Vibration{ 12000, 16000 }), ERROR_SUCCESS);
+  ASSERT_EQ(controllers.SetState(0, Vibration{12000, 16000}), ERROR_SUCCESS);
   EXPECT_EQ(pad.GetRumble().leftMotorSpeed, 12000);
   EXPECT_EQ(pad.GetRumble().rightMotorSpeed, 16000);
   EXPECT_EQ(controllers.GetVibration(0).rightMotorSpeed, 16000);
-  ASSERT_EQ(controllers.SetState(0, Vibration{ 0, 0 }), ERROR_SUCCESS);
+  ASSERT_EQ(controllers.SetState(0, Vibration{0, 0}), ERROR_SUCCESS);
   EXPECT_EQ(pad.GetRumble().leftMotorSpeed, 0);
 }
 

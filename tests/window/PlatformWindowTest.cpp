@@ -143,8 +143,8 @@ TEST(CursorFile, ThirtyTwoBitCursorKeepsAlphaAndHotspot)
   // 2x2 pixels; bottom-up rows: the bottom row is red, the top row half
   // transparent green and opaque blue.
   const std::vector<std::uint8_t> color = {
-    0, 0, 255, 255, 0, 0, 255, 255,   // bottom: red, red
-    0, 255, 0, 128, 255, 0, 0, 255,   // top: green (alpha 128), blue
+    0, 0,   255, 255, 0,   0, 255, 255, // bottom: red, red
+    0, 255, 0,   128, 255, 0, 0,   255, // top: green (alpha 128), blue
   };
   const std::vector<std::uint8_t> mask(8, 0);
   const auto bytes = MakeCursorFile(2, 32, 1, 0, {}, color, mask);
@@ -165,11 +165,11 @@ TEST(CursorFile, MonochromeCursorUsesItsMask)
 {
   // 2x2, 1 bit: palette black and white.  Rows are 4 bytes long.
   // Bottom row colours 1,0 (white, black); top row 0,1.
-  const std::vector<std::uint8_t> color = { 0x80, 0, 0, 0, 0x40, 0, 0, 0 };
+  const std::vector<std::uint8_t> color = {0x80, 0, 0, 0, 0x40, 0, 0, 0};
   // Mask: bottom row 0,1 (second pixel transparent), top row 1,1 (first
   // transparent black, second inverting white).
-  const std::vector<std::uint8_t> mask = { 0x40, 0, 0, 0, 0xC0, 0, 0, 0 };
-  const auto bytes = MakeCursorFile(2, 1, 0, 1, { 0x00000000u, 0x00FFFFFFu }, color, mask);
+  const std::vector<std::uint8_t> mask = {0x40, 0, 0, 0, 0xC0, 0, 0, 0};
+  const auto bytes = MakeCursorFile(2, 1, 0, 1, {0x00000000u, 0x00FFFFFFu}, color, mask);
   CursorImage image;
   std::string error;
   ASSERT_TRUE(DecodeCursorImage(bytes, "beam.cur", image, error)) << error;
@@ -186,7 +186,7 @@ TEST(CursorFile, DamagedFilesGiveErrorsNamingTheFile)
   std::vector<std::uint8_t> whole = MakeCursorFile(2, 32, 0, 0, {}, color, mask);
   const std::vector<std::vector<std::uint8_t>> damaged = {
     {},
-    { 'B', 'M', 0, 0, 0, 0 },
+    {'B', 'M', 0, 0, 0, 0},
     std::vector<std::uint8_t>(whole.begin(), whole.begin() + 10),
     std::vector<std::uint8_t>(whole.begin(), whole.begin() + 50),
   };
@@ -207,7 +207,8 @@ TEST(CursorFile, LoadsFromDiskWithEitherSeparator)
   const std::string path = ::testing::TempDir() + "eh_cursor_test.cur";
   {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   std::string windowsStyle = path;
   for (char& c : windowsStyle)

@@ -15,8 +15,9 @@ using InputTest::InputFixture;
 
 namespace
 {
-const std::vector<std::string> kMoveUpEvents = { "InputRawKeyDown", "InputRawKeyUp", "InputMoveUpTriggered",
-                                                 "InputMoveUpPressed", "InputMoveUpReleased" };
+const std::vector<std::string> kMoveUpEvents = {"InputRawKeyDown", "InputRawKeyUp",
+                                                "InputMoveUpTriggered", "InputMoveUpPressed",
+                                                "InputMoveUpReleased"};
 }
 
 TEST_F(InputFixture, PressAndReleaseWithinOneFrame)
@@ -25,8 +26,8 @@ TEST_F(InputFixture, PressAndReleaseWithinOneFrame)
   inject->KeyDown('W');
   inject->KeyUp('W');
   Frame();
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ "InputRawKeyDown 87", "InputMoveUpTriggered",
-                                                    "InputRawKeyUp 87", "InputMoveUpReleased" }));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"InputRawKeyDown 87", "InputMoveUpTriggered",
+                                                   "InputRawKeyUp 87", "InputMoveUpReleased"}));
   EXPECT_FALSE(InputManager::KeyTriggered('W'));
   Frames(3);
   EXPECT_EQ(log.Count("InputMoveUpPressed"), 0);
@@ -45,11 +46,12 @@ TEST_F(InputFixture, HeldKeyIsTriggeredThenPressedEveryFrameThenReleased)
   Frame(); // frame 4
   EXPECT_TRUE(InputManager::KeyReleased('W'));
 
-  EXPECT_EQ(log.TextsAt(0), (std::vector<std::string>{ "InputRawKeyDown 87", "InputMoveUpTriggered" }));
+  EXPECT_EQ(log.TextsAt(0),
+            (std::vector<std::string>{"InputRawKeyDown 87", "InputMoveUpTriggered"}));
   for (int f = 1; f <= 3; ++f)
-    EXPECT_EQ(log.TextsAt(f), (std::vector<std::string>{ "InputMoveUpPressed" })) << "frame " << f;
-  EXPECT_EQ(log.TextsAt(4),
-            (std::vector<std::string>{ "InputMoveUpPressed", "InputRawKeyUp 87", "InputMoveUpReleased" }));
+    EXPECT_EQ(log.TextsAt(f), (std::vector<std::string>{"InputMoveUpPressed"})) << "frame " << f;
+  EXPECT_EQ(log.TextsAt(4), (std::vector<std::string>{"InputMoveUpPressed", "InputRawKeyUp 87",
+                                                      "InputMoveUpReleased"}));
   EXPECT_EQ(log.Last("InputMoveUpTriggered").player, 4);
   EXPECT_EQ(log.Last("InputMoveUpTriggered").raw, 87);
 }
@@ -62,11 +64,8 @@ TEST_F(InputFixture, MoveVectorOfTheKeyboard)
     float x, y;
   };
   const Case cases[] = {
-    { { 'W', 'D' }, 0.7071f, 0.7071f },
-    { { 'W', 'S' }, 0.0f, 0.0f },
-    { { 'A' }, -1.0f, 0.0f },
-    { { 'S', 'A' }, -0.7071f, -0.7071f },
-    { {}, 0.0f, 0.0f },
+    {{'W', 'D'}, 0.7071f, 0.7071f},   {{'W', 'S'}, 0.0f, 0.0f}, {{'A'}, -1.0f, 0.0f},
+    {{'S', 'A'}, -0.7071f, -0.7071f}, {{}, 0.0f, 0.0f},
   };
   log.Listen("InputUpdatePlayerVectors");
   for (const Case& c : cases)
@@ -140,17 +139,18 @@ TEST_F(InputFixture, DisabledInputSendsNothingAndReadsUp)
 
 TEST_F(InputFixture, MouseButtonsWheelAndPosition)
 {
-  log.ListenAll({ "InputRawKeyDown", "InputRawKeyUp", "InputGamepadRightTriggerTriggered",
-                  "InputGamepadLeftTriggerTriggered", "InputMouseMiddleTriggered" });
+  log.ListenAll({"InputRawKeyDown", "InputRawKeyUp", "InputGamepadRightTriggerTriggered",
+                 "InputGamepadLeftTriggerTriggered", "InputMouseMiddleTriggered"});
   inject->MouseMove(512, 288);
   inject->MouseButtonDown(InputInjector::MouseButton::Left);
   inject->MouseButtonDown(InputInjector::MouseButton::Right);
   inject->MouseButtonDown(InputInjector::MouseButton::Middle);
   inject->Wheel(-1.0f);
   Frame();
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ "InputRawKeyDown 256", "InputGamepadRightTriggerTriggered",
-                                                    "InputRawKeyDown 257", "InputGamepadLeftTriggerTriggered",
-                                                    "InputRawKeyDown 258", "InputMouseMiddleTriggered" }));
+  EXPECT_EQ(log.Texts(),
+            (std::vector<std::string>{"InputRawKeyDown 256", "InputGamepadRightTriggerTriggered",
+                                      "InputRawKeyDown 257", "InputGamepadLeftTriggerTriggered",
+                                      "InputRawKeyDown 258", "InputMouseMiddleTriggered"}));
   EXPECT_TRUE(InputManager::KeyDown(Input::Mouse_Left));
   EXPECT_TRUE(InputManager::AnyKeyboardPress());
   EXPECT_EQ(InputManager::MouseScroll(), -WHEEL_DELTA);
@@ -159,7 +159,8 @@ TEST_F(InputFixture, MouseButtonsWheelAndPosition)
   EXPECT_TRUE(RawInput::Get().GetMouseMoved());
   EXPECT_FLOAT_EQ(InputManager::GetRawMousePosition().x, 512.0f);
   EXPECT_FLOAT_EQ(InputManager::GetRawMousePosition().y, 288.0f);
-  EXPECT_FLOAT_EQ(RawInput::Get().GetMousePercent().x, 512.0f / ::Window::Get().GetWidth() * 100.0f);
+  EXPECT_FLOAT_EQ(RawInput::Get().GetMousePercent().x,
+                  512.0f / ::Window::Get().GetWidth() * 100.0f);
 
   // The wheel and the moved flag last one frame; a move within the same
   // pixel is no move.
@@ -178,9 +179,9 @@ TEST_F(InputFixture, ClickOnAGuiWindowIsNotAnAction)
 {
   ImGuiContext* context = ImGui::CreateContext();
   ImGui::GetIO().WantCaptureMouse = true;
-  log.ListenAll({ "InputRawKeyDown", "InputGamepadRightTriggerTriggered" });
+  log.ListenAll({"InputRawKeyDown", "InputGamepadRightTriggerTriggered"});
   ::Window::Get().MessageHandler(WM_LBUTTONDOWN, MK_LBUTTON, 0);
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ "InputRawKeyDown 256" }));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"InputRawKeyDown 256"}));
   EXPECT_FALSE(InputManager::KeyDown(Input::Mouse_Left));
   EXPECT_TRUE(ImGui::GetIO().MouseDown[0]);
   ::Window::Get().MessageHandler(WM_LBUTTONUP, 0, 0);
@@ -189,7 +190,7 @@ TEST_F(InputFixture, ClickOnAGuiWindowIsNotAnAction)
 
 TEST_F(InputFixture, CodesOutsideTheTableAreIgnored)
 {
-  for (int code : { -1, 259, 1000 })
+  for (int code : {-1, 259, 1000})
   {
     EXPECT_FALSE(InputManager::KeyDown(code));
     EXPECT_FALSE(InputManager::KeyTriggered(code));

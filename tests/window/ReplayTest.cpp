@@ -51,9 +51,15 @@ std::string FrameSnapshot(const InputTest::EventLog& log, int frame)
 }
 
 const std::vector<std::string> kEvents = {
-  "InputRawKeyDown",          "InputRawKeyUp",          "InputMoveUpTriggered",
-  "InputMoveUpPressed",       "InputMoveUpReleased",    "InputGamepadRightTriggerTriggered",
-  "InputGamepadRightTriggerReleased", "InputEnterTriggered", "InputEnterReleased",
+  "InputRawKeyDown",
+  "InputRawKeyUp",
+  "InputMoveUpTriggered",
+  "InputMoveUpPressed",
+  "InputMoveUpReleased",
+  "InputGamepadRightTriggerTriggered",
+  "InputGamepadRightTriggerReleased",
+  "InputEnterTriggered",
+  "InputEnterReleased",
 };
 }
 
@@ -92,16 +98,17 @@ TEST(FrameRecordLayout, FieldsSitAtTheirOffsetsLittleEndian)
 
 TEST_F(InputFixture, HandMadeReplayGivesTheEventsInOrder)
 {
-  const std::string path = WriteHandMadeReplay("handmade.replay", [](int frame, std::string& record) {
-    if (frame == 0)
-      record[36] = 'W'; // key down
-    if (frame == 5)
-      record[44] = 'W'; // key up
-    if (frame == 7)
-      record[0] = static_cast<char>(0x40); // wheel up
-    if (frame == 8)
-      record[0] = static_cast<char>(0x80); // wheel down
-  });
+  const std::string path =
+    WriteHandMadeReplay("handmade.replay", [](int frame, std::string& record) {
+      if (frame == 0)
+        record[36] = 'W'; // key down
+      if (frame == 5)
+        record[44] = 'W'; // key up
+      if (frame == 7)
+        record[0] = static_cast<char>(0x40); // wheel up
+      if (frame == 8)
+        record[0] = static_cast<char>(0x80); // wheel down
+    });
   ::Window::Get().MessageHandler(WM_MOUSEMOVE, 0, MakePointParam(7, 9));
   log.ListenAll(kEvents);
   InputRecorder::Get().StartPlayback(path);
@@ -109,12 +116,13 @@ TEST_F(InputFixture, HandMadeReplayGivesTheEventsInOrder)
   Frame();
   EXPECT_TRUE(InputManager::KeyTriggered('W')); // as for a live key
   Frames(8);
-  EXPECT_EQ(log.TextsAt(0), (std::vector<std::string>{ "InputRawKeyDown 87", "InputMoveUpTriggered" }));
+  EXPECT_EQ(log.TextsAt(0),
+            (std::vector<std::string>{"InputRawKeyDown 87", "InputMoveUpTriggered"}));
   for (int f = 1; f <= 4; ++f)
-    EXPECT_EQ(log.TextsAt(f), (std::vector<std::string>{ "InputMoveUpPressed" })) << "frame " << f;
+    EXPECT_EQ(log.TextsAt(f), (std::vector<std::string>{"InputMoveUpPressed"})) << "frame " << f;
   // The frame of the key up starts with the input step, as with live input.
-  EXPECT_EQ(log.TextsAt(5),
-            (std::vector<std::string>{ "InputMoveUpPressed", "InputRawKeyUp 87", "InputMoveUpReleased" }));
+  EXPECT_EQ(log.TextsAt(5), (std::vector<std::string>{"InputMoveUpPressed", "InputRawKeyUp 87",
+                                                      "InputMoveUpReleased"}));
   EXPECT_TRUE(log.TextsAt(6).empty());
   EXPECT_EQ(InputManager::MouseScroll(), -WHEEL_DELTA); // frame 8
   // Frames without a mouse move leave the mouse where it was.
@@ -151,7 +159,10 @@ TEST_F(InputFixture, RecordingAndReplayingReproduceTheEvents)
     case 60: inject->MouseButtonDown(InputInjector::MouseButton::Left); break;
     case 61: inject->MouseButtonUp(InputInjector::MouseButton::Left); break;
     case 70: inject->KeyPress(VK_RETURN); break;
-    case 310: inject->KeyDown('W'); inject->Text("w"); break;
+    case 310:
+      inject->KeyDown('W');
+      inject->Text("w");
+      break;
     case 320: inject->KeyUp('W'); break;
     case 330: inject->Wheel(1.0f); break;
     case 610: inject->KeyDown('W'); break; // after the last whole block: lost
@@ -269,11 +280,12 @@ TEST(ReplayErrorsDeathTest, OptionsEndTheProgramWithAMessage)
     ParseCommandLine(line);
     std::exit(0);
   };
-  EXPECT_EXIT(parse("emberhollow --playback=" + missing), ::testing::ExitedWithCode(1), "Playback file not found");
-  EXPECT_EXIT(parse("emberhollow --record=/nonexistent-folder/x.replay"), ::testing::ExitedWithCode(1),
-              "Record file could not be opened");
-  EXPECT_EXIT(parse("emberhollow --record=" + target + " --playback=" + target), ::testing::ExitedWithCode(1),
-              "Record and playback cannot be used together");
+  EXPECT_EXIT(parse("emberhollow --playback=" + missing), ::testing::ExitedWithCode(1),
+              "Playback file not found");
+  EXPECT_EXIT(parse("emberhollow --record=/nonexistent-folder/x.replay"),
+              ::testing::ExitedWithCode(1), "Record file could not be opened");
+  EXPECT_EXIT(parse("emberhollow --record=" + target + " --playback=" + target),
+              ::testing::ExitedWithCode(1), "Record and playback cannot be used together");
   std::remove(target.c_str());
 }
 

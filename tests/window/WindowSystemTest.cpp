@@ -19,16 +19,16 @@ using InputTest::InputFixture;
 
 TEST_F(InputFixture, AltEnterTogglesTheScreenModeWithoutACharacter)
 {
-  log.ListenAll({ "WindowResize", "InputRawKeyDown" });
+  log.ListenAll({"WindowResize", "InputRawKeyDown"});
   ImGuiContext* context = ImGui::CreateContext();
   inject->KeyDown(VK_MENU);
   inject->KeyDown(VK_RETURN);
   inject->KeyUp(VK_RETURN);
   inject->KeyUp(VK_MENU);
   Frame();
-  const std::string expected = "WindowResize " + std::to_string(::Window::Get().GetClientWidth()) + " " +
-                               std::to_string(::Window::Get().GetClientHeight()) + " 3";
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ expected }));
+  const std::string expected = "WindowResize " + std::to_string(::Window::Get().GetClientWidth()) +
+                               " " + std::to_string(::Window::Get().GetClientHeight()) + " 3";
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{expected}));
   EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0);
   ImGui::DestroyContext(context);
 
@@ -42,18 +42,18 @@ TEST_F(InputFixture, AltEnterTogglesTheScreenModeWithoutACharacter)
 
 TEST_F(InputFixture, MinimisingSendsFocusThenATinyResize)
 {
-  log.ListenAll({ "WindowResize", "WindowFocus" });
+  log.ListenAll({"WindowResize", "WindowFocus"});
   ImGuiContext* context = ImGui::CreateContext();
   ImGui::GetIO().DisplaySize = ImVec2(640.0f, 360.0f);
   inject->Minimized();
   Frame();
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ "WindowFocus 0", "WindowResize 1 1 0" }));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"WindowFocus 0", "WindowResize 1 1 0"}));
   EXPECT_EQ(ImGui::GetIO().DisplaySize.x, 640.0f);
 
   log.Clear();
   inject->Resized(1280, 720);
   Frame();
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ "WindowResize 1280 720 0" }));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"WindowResize 1280 720 0"}));
   EXPECT_EQ(ImGui::GetIO().DisplaySize.x, 1280.0f / ::Window::Get().GetScaleX());
   EXPECT_EQ(::Window::Get().GetClientWidth(), 1280);
   ImGui::DestroyContext(context);
@@ -68,7 +68,7 @@ TEST_F(InputFixture, ResizingByDragSendsOneResizeAtTheEnd)
   window.MessageHandler(WM_SIZE, SIZE_RESTORED, MakePointParam(1200, 650));
   EXPECT_TRUE(log.Entries().empty());
   window.MessageHandler(WM_EXITSIZEMOVE, 0, 0);
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ "WindowResize 1200 650 0" }));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"WindowResize 1200 650 0"}));
 }
 
 TEST_F(InputFixture, DisableLostFocusKeepsTheWindowFocused)
@@ -82,7 +82,7 @@ TEST_F(InputFixture, DisableLostFocusKeepsTheWindowFocused)
   EXPECT_TRUE(log.Entries().empty());
   inject->Minimized();
   Frame();
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{ "WindowFocus 0" }));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"WindowFocus 0"}));
   window.SetFocusEventsEnabled(true);
 }
 
@@ -129,7 +129,7 @@ TEST_F(InputFixture, AltF4EndsTheRunThroughUninitializeAndUnload)
   Engine::Manager::Get().Run();
 
   EXPECT_LE(guard.frames, 2);
-  EXPECT_EQ(hooks, (std::vector<std::string>{ "Load", "Initialize", "Uninitialize", "Unload" }));
+  EXPECT_EQ(hooks, (std::vector<std::string>{"Load", "Initialize", "Uninitialize", "Unload"}));
   EXPECT_EQ(GameStateManager::Get().GetCurrentIndex(), GameStateManager::Quit);
   inject->KeyUp(VK_F4);
   inject->KeyUp(VK_MENU);

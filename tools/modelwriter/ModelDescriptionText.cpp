@@ -73,7 +73,8 @@ public:
     char* end = nullptr;
     errno = 0;
     const unsigned long long read = std::strtoull(word.c_str(), &end, 10);
-    if (end == word.c_str() || *end != '\0' || word[0] == '-' || errno == ERANGE || read > 0xFFFFFFFFull)
+    if (end == word.c_str() || *end != '\0' || word[0] == '-' || errno == ERANGE ||
+        read > 0xFFFFFFFFull)
       return Fail(std::string("\"") + word + "\" is not an unsigned 32-bit number (" + what + ")");
     value = static_cast<uint32_t>(read);
     return true;
@@ -150,7 +151,8 @@ bool ParseKey(LineParser& line, KeyRecordData& record)
 }
 }
 
-bool ParseText(const std::string& text, const std::string& fileName, Description& description, std::string& error)
+bool ParseText(const std::string& text, const std::string& fileName, Description& description,
+               std::string& error)
 {
   MeshDescription& mesh = description.mesh;
   std::istringstream lines(text);
@@ -171,7 +173,8 @@ bool ParseText(const std::string& text, const std::string& fileName, Description
     if (keyword == "version")
     {
       uint32_t version = 0;
-      ok = line.Unsigned(version, "version") && (version <= 255 || line.Fail("the version is one byte"));
+      ok = line.Unsigned(version, "version") &&
+           (version <= 255 || line.Fail("the version is one byte"));
       mesh.version = static_cast<uint8_t>(version);
       description.versionGiven = true;
     }
@@ -190,7 +193,8 @@ bool ParseText(const std::string& text, const std::string& fileName, Description
     {
       Vertex vertex;
       ok = line.Floats(vertex.position, 3, "position") && line.Floats(vertex.normal, 3, "normal") &&
-           line.Floats(vertex.tangent, 3, "tangent") && line.Floats(vertex.uv, 2, "texture coordinate");
+           line.Floats(vertex.tangent, 3, "tangent") &&
+           line.Floats(vertex.uv, 2, "texture coordinate");
       // Skin values: whole numbers as they are, numbers with a decimal point
       // as the bits of a 32-bit float.
       std::string skin;
@@ -211,7 +215,7 @@ bool ParseText(const std::string& text, const std::string& fileName, Description
     }
     else if (keyword == "triangle")
     {
-      uint32_t corners[3] = { 0, 0, 0 };
+      uint32_t corners[3] = {0, 0, 0};
       for (uint32_t& corner : corners)
         ok = ok && line.Unsigned(corner, "vertex index");
       for (uint32_t corner : corners)
@@ -227,7 +231,8 @@ bool ParseText(const std::string& text, const std::string& fileName, Description
     {
       BoneRecordData bone;
       std::string parent;
-      ok = line.Word(bone.name, "bone name") && line.Word(parent, "parent (a bone name, index or -1)");
+      ok =
+        line.Word(bone.name, "bone name") && line.Word(parent, "parent (a bone name, index or -1)");
       if (ok && parent != "-1")
       {
         bool found = false;
@@ -306,7 +311,8 @@ bool ParseText(const std::string& text, const std::string& fileName, Description
   return true;
 }
 
-bool ToAnimation(const Description& description, AnimationDescription& animation, std::string& error)
+bool ToAnimation(const Description& description, AnimationDescription& animation,
+                 std::string& error)
 {
   animation.clips = description.mesh.clips;
   for (const ClipRecordData& clip : animation.clips)

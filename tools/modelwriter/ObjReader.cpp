@@ -18,12 +18,12 @@ struct Float3
 
 Float3 Sub(const float* a, const float* b)
 {
-  return { a[0] - b[0], a[1] - b[1], a[2] - b[2] };
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
 Float3 Cross(const Float3& a, const Float3& b)
 {
-  return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 bool Normalize(float* v)
@@ -72,13 +72,14 @@ void CompleteFrames(std::vector<Vertex>& vertices, const std::vector<uint32_t>& 
     if (det != 0.0f)
     {
       const float r = 1.0f / det;
-      t = { (e1.x * dv2 - e2.x * dv1) * r, (e1.y * dv2 - e2.y * dv1) * r, (e1.z * dv2 - e2.z * dv1) * r };
+      t = {(e1.x * dv2 - e2.x * dv1) * r, (e1.y * dv2 - e2.y * dv1) * r,
+           (e1.z * dv2 - e2.z * dv1) * r};
     }
     for (size_t corner = 0; corner < 3; ++corner)
     {
       const uint32_t i = indices[k + corner];
-      faceNormals[i] = { faceNormals[i].x + n.x, faceNormals[i].y + n.y, faceNormals[i].z + n.z };
-      tangents[i] = { tangents[i].x + t.x, tangents[i].y + t.y, tangents[i].z + t.z };
+      faceNormals[i] = {faceNormals[i].x + n.x, faceNormals[i].y + n.y, faceNormals[i].z + n.z};
+      tangents[i] = {tangents[i].x + t.x, tangents[i].y + t.y, tangents[i].z + t.z};
     }
   }
   for (size_t i = 0; i < vertices.size(); ++i)
@@ -98,15 +99,15 @@ void CompleteFrames(std::vector<Vertex>& vertices, const std::vector<uint32_t>& 
     }
     // The tangent without its part along the normal.
     const float* n = vertex.normal;
-    float t[3] = { tangents[i].x, tangents[i].y, tangents[i].z };
+    float t[3] = {tangents[i].x, tangents[i].y, tangents[i].z};
     const float along = t[0] * n[0] + t[1] * n[1] + t[2] * n[2];
     for (int c = 0; c < 3; ++c)
       t[c] -= along * n[c];
     if (!Normalize(t))
     {
       // Any direction perpendicular to the normal.
-      const Float3 axis = std::fabs(n[0]) < 0.9f ? Float3{ 1, 0, 0 } : Float3{ 0, 1, 0 };
-      const Float3 p = Cross(Float3{ n[0], n[1], n[2] }, axis);
+      const Float3 axis = std::fabs(n[0]) < 0.9f ? Float3{1, 0, 0} : Float3{0, 1, 0};
+      const Float3 p = Cross(Float3{n[0], n[1], n[2]}, axis);
       t[0] = p.x;
       t[1] = p.y;
       t[2] = p.z;
@@ -119,7 +120,8 @@ void CompleteFrames(std::vector<Vertex>& vertices, const std::vector<uint32_t>& 
 }
 }
 
-bool ParseObj(const std::string& text, const std::string& fileName, Description& description, std::string& error)
+bool ParseObj(const std::string& text, const std::string& fileName, Description& description,
+              std::string& error)
 {
   std::vector<Float3> positions, normals;
   std::vector<std::pair<float, float>> uvs;
@@ -211,7 +213,7 @@ bool ParseObj(const std::string& text, const std::string& fileName, Description&
       if (polygon.size() < 3)
         return fail("a face needs at least three corners");
       for (size_t i = 1; i + 1 < polygon.size(); ++i)
-        indices.insert(indices.end(), { polygon[0], polygon[i], polygon[i + 1] });
+        indices.insert(indices.end(), {polygon[0], polygon[i], polygon[i + 1]});
     }
   }
   CompleteFrames(vertices, indices, hasNormal);

@@ -29,7 +29,8 @@ std::string Lower(std::string text)
 
 bool EndsWith(const std::string& text, const std::string& ending)
 {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 int Usage()
@@ -120,7 +121,8 @@ int main(int argc, char** argv)
   }
   else if (EndsWith(kind, ".vbm"))
   {
-    if (description.mesh.kind == Graphics::MeshFileReader::kSkinned && !CheckMeshTracks(description.mesh, error))
+    if (description.mesh.kind == Graphics::MeshFileReader::kSkinned &&
+        !CheckMeshTracks(description.mesh, error))
     {
       std::cerr << input << ": " << error << "\n";
       return 1;

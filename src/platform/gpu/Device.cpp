@@ -68,8 +68,8 @@ ViewDimension NaturalDimension(const Texture& texture)
 }
 
 // Fills what a null or partial description leaves open.
-bool CompleteViewDesc(const Resource& resource, const ViewDesc* given, bool shaderResource, ViewDesc& out,
-                      std::string& error)
+bool CompleteViewDesc(const Resource& resource, const ViewDesc* given, bool shaderResource,
+                      ViewDesc& out, std::string& error)
 {
   out = given ? *given : ViewDesc();
   if (resource.GetDimension() == ResourceDimension::Buffer)
@@ -96,13 +96,16 @@ bool CompleteViewDesc(const Resource& resource, const ViewDesc* given, bool shad
         element = desc.StructureByteStride;
       else if (!(out.Flags & BufferViewFlag::Raw) && FormatElementBytes(out.Format))
         element = FormatElementBytes(out.Format);
-      out.NumElements = element ? desc.ByteWidth / element - std::min(out.FirstElement, desc.ByteWidth / element) : 0;
+      out.NumElements =
+        element ? desc.ByteWidth / element - std::min(out.FirstElement, desc.ByteWidth / element)
+                : 0;
     }
     return true;
   }
   const Texture& texture = static_cast<const Texture&>(resource);
   if (out.Format == Format::Unknown)
-    out.Format = shaderResource && FormatIsDepth(texture.GetFormat()) ? texture.GetFormat() : texture.GetFormat();
+    out.Format = shaderResource && FormatIsDepth(texture.GetFormat()) ? texture.GetFormat()
+                                                                      : texture.GetFormat();
   if (!given || out.ViewDimension == ViewDimension::Unknown)
     out.ViewDimension = NaturalDimension(texture);
   if (out.MostDetailedMip >= texture.GetMipLevels())
@@ -141,9 +144,11 @@ std::shared_ptr<Device> Device::Create(const DeviceOptions& options, std::string
   const bool ownsWindow = window == nullptr;
   if (ownsWindow)
   {
-    const Uint32 flags = SDL_WINDOW_OPENGL | (options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                              std::max(1, options.Width), std::max(1, options.Height), flags);
+    const Uint32 flags =
+      SDL_WINDOW_OPENGL | (options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    window =
+      SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                       std::max(1, options.Width), std::max(1, options.Height), flags);
   }
   auto cleanUp = [&](SDL_GLContext context) {
     if (context)
@@ -223,7 +228,8 @@ BufferPtr Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* in
 {
   if (desc.ByteWidth == 0)
     return SetError("a buffer needs a size"), nullptr;
-  if ((desc.BindFlags & BindFlag::ConstantBuffer) && (desc.ByteWidth % 16 != 0 || desc.ByteWidth > 65536))
+  if ((desc.BindFlags & BindFlag::ConstantBuffer) &&
+      (desc.ByteWidth % 16 != 0 || desc.ByteWidth > 65536))
     return SetError("a constant buffer's size must be a multiple of 16 up to 65536"), nullptr;
   if ((desc.MiscFlags & ResourceMisc::BufferStructured) && desc.StructureByteStride == 0)
     return SetError("a structured buffer needs an element size"), nullptr;
@@ -273,7 +279,8 @@ Texture3DPtr Device::CreateTexture3D(const Texture3DDesc& desc, const Subresourc
   return texture;
 }
 
-ShaderResourceViewPtr Device::CreateShaderResourceView(const ResourcePtr& resource, const ViewDesc* desc)
+ShaderResourceViewPtr Device::CreateShaderResourceView(const ResourcePtr& resource,
+                                                       const ViewDesc* desc)
 {
   if (!resource)
     return SetError("no resource"), nullptr;
@@ -288,7 +295,8 @@ ShaderResourceViewPtr Device::CreateShaderResourceView(const ResourcePtr& resour
   return view;
 }
 
-UnorderedAccessViewPtr Device::CreateUnorderedAccessView(const ResourcePtr& resource, const ViewDesc* desc)
+UnorderedAccessViewPtr Device::CreateUnorderedAccessView(const ResourcePtr& resource,
+                                                         const ViewDesc* desc)
 {
   if (!resource)
     return SetError("no resource"), nullptr;
@@ -303,7 +311,8 @@ UnorderedAccessViewPtr Device::CreateUnorderedAccessView(const ResourcePtr& reso
   return view;
 }
 
-RenderTargetViewPtr Device::CreateRenderTargetView(const ResourcePtr& resource, const ViewDesc* desc)
+RenderTargetViewPtr Device::CreateRenderTargetView(const ResourcePtr& resource,
+                                                   const ViewDesc* desc)
 {
   if (!resource || resource->GetDimension() == ResourceDimension::Buffer)
     return SetError("render targets are textures"), nullptr;
@@ -318,7 +327,8 @@ RenderTargetViewPtr Device::CreateRenderTargetView(const ResourcePtr& resource, 
   return view;
 }
 
-DepthStencilViewPtr Device::CreateDepthStencilView(const ResourcePtr& resource, const ViewDesc* desc)
+DepthStencilViewPtr Device::CreateDepthStencilView(const ResourcePtr& resource,
+                                                   const ViewDesc* desc)
 {
   if (!resource || resource->GetDimension() != ResourceDimension::Texture2D)
     return SetError("depth views are of 2D textures"), nullptr;
@@ -379,8 +389,10 @@ InputLayoutPtr Device::CreateInputLayout(const InputElementDesc* elements, uint3
                       " has a format that vertex input cannot read"),
              nullptr;
     if (in.InputSlot >= kVertexBufferSlots)
-      return SetError("element " + element.SemanticName + " names a slot past the last one"), nullptr;
-    element.ByteOffset = in.AlignedByteOffset == kAppendAligned ? slotEnds[in.InputSlot] : in.AlignedByteOffset;
+      return SetError("element " + element.SemanticName + " names a slot past the last one"),
+             nullptr;
+    element.ByteOffset =
+      in.AlignedByteOffset == kAppendAligned ? slotEnds[in.InputSlot] : in.AlignedByteOffset;
     slotEnds[in.InputSlot] = element.ByteOffset + bytes;
     list.push_back(element);
   }
@@ -390,8 +402,8 @@ InputLayoutPtr Device::CreateInputLayout(const InputElementDesc* elements, uint3
       return e.SemanticName == input.SemanticName && e.SemanticIndex == input.SemanticIndex;
     });
     if (!provided)
-      return SetError("the vertex stage reads " + input.SemanticName + std::to_string(input.SemanticIndex) +
-                      ", which no element provides"),
+      return SetError("the vertex stage reads " + input.SemanticName +
+                      std::to_string(input.SemanticIndex) + ", which no element provides"),
              nullptr;
   }
   return std::make_shared<InputLayout>(m_Gl, std::move(list));
@@ -414,7 +426,8 @@ ShaderPtr Device::CreateShader(const std::shared_ptr<const Platform::ShaderBytec
   return shader;
 }
 
-ShaderPtr Device::CreateShader(ShaderStage stage, const std::shared_ptr<const Platform::ShaderBytecode>& code)
+ShaderPtr Device::CreateShader(ShaderStage stage,
+                               const std::shared_ptr<const Platform::ShaderBytecode>& code)
 {
   if (code && code->Stage != stage)
     return SetError("the code is of another stage"), nullptr;

@@ -69,7 +69,8 @@ public:
   Texture3DPtr CreateTexture3D(const Texture3DDesc& desc, const SubresourceData* initialData);
   // A null description views the whole resource in its own format.
   ShaderResourceViewPtr CreateShaderResourceView(const ResourcePtr& resource, const ViewDesc* desc);
-  UnorderedAccessViewPtr CreateUnorderedAccessView(const ResourcePtr& resource, const ViewDesc* desc);
+  UnorderedAccessViewPtr CreateUnorderedAccessView(const ResourcePtr& resource,
+                                                   const ViewDesc* desc);
   RenderTargetViewPtr CreateRenderTargetView(const ResourcePtr& resource, const ViewDesc* desc);
   DepthStencilViewPtr CreateDepthStencilView(const ResourcePtr& resource, const ViewDesc* desc);
   BlendStatePtr CreateBlendState(const BlendDesc& desc);
@@ -82,7 +83,8 @@ public:
   // A stage object from compiled code; its GLSL is compiled at once, so a
   // failure shows here.  The stage-named forms also check the stage.
   ShaderPtr CreateShader(const std::shared_ptr<const Platform::ShaderBytecode>& code);
-  ShaderPtr CreateShader(ShaderStage stage, const std::shared_ptr<const Platform::ShaderBytecode>& code);
+  ShaderPtr CreateShader(ShaderStage stage,
+                         const std::shared_ptr<const Platform::ShaderBytecode>& code);
 
   // The swap chain of the device's window.
   std::shared_ptr<SwapChain> CreateSwapChain(const SwapChainDesc& desc);

@@ -149,15 +149,19 @@ void ApplySamplerDesc(unsigned sampler, const SamplerDesc& desc)
     minFilter = mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(ToGlAddressMode(desc.AddressU)));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(ToGlAddressMode(desc.AddressV)));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(ToGlAddressMode(desc.AddressW)));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
+                      static_cast<GLint>(ToGlAddressMode(desc.AddressU)));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
+                      static_cast<GLint>(ToGlAddressMode(desc.AddressV)));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R,
+                      static_cast<GLint>(ToGlAddressMode(desc.AddressW)));
   glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, desc.MipLODBias);
   glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, desc.MinLOD);
   glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, desc.MaxLOD);
   glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, desc.BorderColor);
-  if (anisotropic && (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-                      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")))
+  if (anisotropic &&
+      (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")))
   {
     const float anisotropy = static_cast<float>(std::clamp<uint32_t>(desc.MaxAnisotropy, 1u, 16u));
     glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);

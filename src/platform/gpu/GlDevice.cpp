@@ -33,8 +33,8 @@ GlDevice::~GlDevice()
     for (auto& entry : m_Programs)
       if (entry.second->Program)
         glDeleteProgram(entry.second->Program);
-    const unsigned buffers[] = { m_DummyUniform, m_DummyStorageRead, m_DummyStorageWrite, m_DummyCounter,
-                                 m_DummyTexelBuffer };
+    const unsigned buffers[] = {m_DummyUniform, m_DummyStorageRead, m_DummyStorageWrite,
+                                m_DummyCounter, m_DummyTexelBuffer};
     for (unsigned buffer : buffers)
       if (buffer)
         glDeleteBuffers(1, &buffer);
@@ -100,8 +100,9 @@ void GlDevice::Link(LinkedProgram& program, const std::array<const Shader*, kSta
 {
   // Each stage takes its inputs from the nearest stage before it in
   // pipeline order (vertex, hull, domain, geometry, pixel).
-  static const ShaderStage kPipeline[] = { ShaderStage::Vertex, ShaderStage::Hull, ShaderStage::Domain,
-                                           ShaderStage::Geometry, ShaderStage::Pixel, ShaderStage::Compute };
+  static const ShaderStage kPipeline[] = {ShaderStage::Vertex, ShaderStage::Hull,
+                                          ShaderStage::Domain, ShaderStage::Geometry,
+                                          ShaderStage::Pixel,  ShaderStage::Compute};
   std::vector<unsigned> attached;
   int producer = -1;
   bool compiled = true;
@@ -175,8 +176,7 @@ void GlDevice::Link(LinkedProgram& program, const std::array<const Shader*, kSta
       const char* name = resource.GlslName.c_str();
       switch (resource.ResourceKind)
       {
-      case GlslResource::Kind::UniformBlock:
-      {
+      case GlslResource::Kind::UniformBlock: {
         const GLuint index = glGetUniformBlockIndex(program.Program, name);
         if (index == GL_INVALID_INDEX)
           continue;
@@ -185,20 +185,20 @@ void GlDevice::Link(LinkedProgram& program, const std::array<const Shader*, kSta
         break;
       }
       case GlslResource::Kind::SampledTexture:
-      case GlslResource::Kind::Image:
-      {
+      case GlslResource::Kind::Image: {
         const GLint location = glGetUniformLocation(program.Program, name);
         if (location < 0)
           continue;
-        binding.GlBinding = resource.ResourceKind == GlslResource::Kind::Image ? resource.Slot : nextTexture++;
+        binding.GlBinding =
+          resource.ResourceKind == GlslResource::Kind::Image ? resource.Slot : nextTexture++;
         glProgramUniform1i(program.Program, location, static_cast<GLint>(binding.GlBinding));
         break;
       }
       case GlslResource::Kind::StorageBufferSrv:
       case GlslResource::Kind::StorageBufferUav:
-      case GlslResource::Kind::UavCounter:
-      {
-        const GLuint index = glGetProgramResourceIndex(program.Program, GL_SHADER_STORAGE_BLOCK, name);
+      case GlslResource::Kind::UavCounter: {
+        const GLuint index =
+          glGetProgramResourceIndex(program.Program, GL_SHADER_STORAGE_BLOCK, name);
         if (index == GL_INVALID_INDEX)
           continue;
         binding.GlBinding = nextStorage++;
@@ -243,9 +243,11 @@ unsigned GlDevice::DummyCounterBuffer()
   return m_DummyCounter;
 }
 
-unsigned GlDevice::DummyTexture(ViewDimension dimension, GlslResource::SampledType sampled, bool shadow)
+unsigned GlDevice::DummyTexture(ViewDimension dimension, GlslResource::SampledType sampled,
+                                bool shadow)
 {
-  const uint32_t key = static_cast<uint32_t>(dimension) * 16 + static_cast<uint32_t>(sampled) * 2 + (shadow ? 1 : 0);
+  const uint32_t key =
+    static_cast<uint32_t>(dimension) * 16 + static_cast<uint32_t>(sampled) * 2 + (shadow ? 1 : 0);
   auto it = m_DummyTextures.find(key);
   if (it != m_DummyTextures.end())
     return it->second;
@@ -269,21 +271,14 @@ unsigned GlDevice::DummyTexture(ViewDimension dimension, GlslResource::SampledTy
     glTextureBuffer(name, internal == GL_RGBA8 ? GL_RGBA32F : internal, m_DummyTexelBuffer);
     break;
   case GL_TEXTURE_2D:
-  case GL_TEXTURE_CUBE_MAP:
-    glTextureStorage2D(name, 1, internal, 1, 1);
-    break;
+  case GL_TEXTURE_CUBE_MAP: glTextureStorage2D(name, 1, internal, 1, 1); break;
   case GL_TEXTURE_2D_ARRAY:
-  case GL_TEXTURE_3D:
-    glTextureStorage3D(name, 1, internal, 1, 1, 1);
-    break;
-  case GL_TEXTURE_CUBE_MAP_ARRAY:
-    glTextureStorage3D(name, 1, internal, 1, 1, 6);
-    break;
+  case GL_TEXTURE_3D: glTextureStorage3D(name, 1, internal, 1, 1, 1); break;
+  case GL_TEXTURE_CUBE_MAP_ARRAY: glTextureStorage3D(name, 1, internal, 1, 1, 6); break;
   case GL_TEXTURE_2D_MULTISAMPLE:
     glTextureStorage2DMultisample(name, 1, internal, 1, 1, GL_TRUE);
     break;
-  default:
-    break;
+  default: break;
   }
   if (target != GL_TEXTURE_BUFFER)
   {

@@ -20,7 +20,7 @@ struct GlFormatInfo
   bool Compressed = false;
   bool Depth = false;
   bool Stencil = false;
-  bool Integer = false;        // read as integers (not normalised, not float)
+  bool Integer = false; // read as integers (not normalised, not float)
   bool Signed = false;
   // Vertex attributes: component count, component type and normalisation.
   int Components = 0;

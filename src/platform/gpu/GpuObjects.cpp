@@ -20,8 +20,7 @@ using detail::GlFormatInfo;
 // ---------------------------------------------------------------------------
 // DeviceChild and Resource
 
-DeviceChild::DeviceChild(std::shared_ptr<detail::GlDevice> device)
-  : m_Device(std::move(device))
+DeviceChild::DeviceChild(std::shared_ptr<detail::GlDevice> device) : m_Device(std::move(device))
 {
   m_Serial = m_Device->NextSerial();
 }
@@ -148,16 +147,18 @@ void Texture::Create(uint32_t sampleCount, bool cube, const SubresourceData* ini
         const uint8_t* src = static_cast<const uint8_t*>(initialData[sub].pSysMem);
         if (!src)
           continue;
-        const uint32_t rowPitch = initialData[sub].SysMemPitch ? initialData[sub].SysMemPitch : RowPitch(mip);
+        const uint32_t rowPitch =
+          initialData[sub].SysMemPitch ? initialData[sub].SysMemPitch : RowPitch(mip);
         const uint32_t rows = SlicePitch(mip) / RowPitch(mip);
         uint8_t* dst = m_CpuData.data() + SubresourceOffset(sub);
         for (uint32_t z = 0; z < MipDepth(mip); ++z)
           for (uint32_t y = 0; y < rows; ++y)
           {
-            const size_t slicePitch = initialData[sub].SysMemSlicePitch ? initialData[sub].SysMemSlicePitch
-                                                                        : size_t(rowPitch) * rows;
-            std::memcpy(dst + (size_t(z) * rows + y) * RowPitch(mip), src + z * slicePitch + size_t(y) * rowPitch,
-                        RowPitch(mip));
+            const size_t slicePitch = initialData[sub].SysMemSlicePitch
+                                        ? initialData[sub].SysMemSlicePitch
+                                        : size_t(rowPitch) * rows;
+            std::memcpy(dst + (size_t(z) * rows + y) * RowPitch(mip),
+                        src + z * slicePitch + size_t(y) * rowPitch, RowPitch(mip));
           }
       }
     return;
@@ -180,9 +181,7 @@ void Texture::Create(uint32_t sampleCount, bool cube, const SubresourceData* ini
   switch (m_Target)
   {
   case GL_TEXTURE_2D:
-  case GL_TEXTURE_CUBE_MAP:
-    glTextureStorage2D(m_Name, levels, internal, m_Width, m_Height);
-    break;
+  case GL_TEXTURE_CUBE_MAP: glTextureStorage2D(m_Name, levels, internal, m_Width, m_Height); break;
   case GL_TEXTURE_2D_ARRAY:
   case GL_TEXTURE_CUBE_MAP_ARRAY:
     glTextureStorage3D(m_Name, levels, internal, m_Width, m_Height, m_ArraySize);
@@ -194,10 +193,10 @@ void Texture::Create(uint32_t sampleCount, bool cube, const SubresourceData* ini
     glTextureStorage2DMultisample(m_Name, sampleCount, internal, m_Width, m_Height, GL_TRUE);
     break;
   case GL_TEXTURE_2D_MULTISAMPLE_ARRAY:
-    glTextureStorage3DMultisample(m_Name, sampleCount, internal, m_Width, m_Height, m_ArraySize, GL_TRUE);
+    glTextureStorage3DMultisample(m_Name, sampleCount, internal, m_Width, m_Height, m_ArraySize,
+                                  GL_TRUE);
     break;
-  default:
-    break;
+  default: break;
   }
   if (initialData && sampleCount <= 1)
     for (uint32_t sub = 0; sub < SubresourceCount(); ++sub)
@@ -227,7 +226,8 @@ void Texture::Upload(uint32_t subresource, const Box* box, const void* data, uin
     return;
 
   const bool layered = m_Target != GL_TEXTURE_2D;
-  const GLint z = m_Target == GL_TEXTURE_3D ? static_cast<GLint>(region.front) : static_cast<GLint>(slice);
+  const GLint z =
+    m_Target == GL_TEXTURE_3D ? static_cast<GLint>(region.front) : static_cast<GLint>(slice);
   if (info.Compressed)
   {
     const uint32_t blocksWide = (static_cast<uint32_t>(width) + 3) / 4;
@@ -246,8 +246,8 @@ void Texture::Upload(uint32_t subresource, const Box* box, const void* data, uin
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowLength));
   glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, static_cast<GLint>(imageHeight));
   if (layered)
-    glTextureSubImage3D(m_Name, mip, region.left, region.top, z, width, height, depth, info.PixelFormat,
-                        info.PixelType, data);
+    glTextureSubImage3D(m_Name, mip, region.left, region.top, z, width, height, depth,
+                        info.PixelFormat, info.PixelType, data);
   else
     glTextureSubImage2D(m_Name, mip, region.left, region.top, width, height, info.PixelFormat,
                         info.PixelType, data);
@@ -345,8 +345,8 @@ void View::AttachTexture(bool wholeRange, uint32_t levels, uint32_t layers)
   const bool stencil = m_Desc.Format == Format::X24_Typeless_G8_UInt ||
                        m_Desc.Format == Format::X32_Typeless_G8X24_UInt;
   // Depth textures are always read in their own format.
-  const bool sameFormat = storage.Depth || wanted.InternalFormat == storage.InternalFormat ||
-                          wanted.InternalFormat == 0;
+  const bool sameFormat =
+    storage.Depth || wanted.InternalFormat == storage.InternalFormat || wanted.InternalFormat == 0;
   const unsigned target = detail::ToGlTextureTarget(m_Desc.ViewDimension);
   if (sameFormat && wholeRange && !stencil && target == texture.GetGlTarget())
   {
@@ -356,8 +356,8 @@ void View::AttachTexture(bool wholeRange, uint32_t levels, uint32_t layers)
   }
   if (!texture.GetGlName())
     return;
-  const GLenum internal = storage.Depth || wanted.InternalFormat == 0 ? storage.InternalFormat
-                                                                       : wanted.InternalFormat;
+  const GLenum internal =
+    storage.Depth || wanted.InternalFormat == 0 ? storage.InternalFormat : wanted.InternalFormat;
   glGenTextures(1, &m_Name);
   glTextureView(m_Name, target, texture.GetGlName(), internal, m_Desc.MostDetailedMip, levels,
                 target == GL_TEXTURE_3D ? 0 : m_Desc.FirstArraySlice,
@@ -388,7 +388,8 @@ bool IsTypedBufferView(const Buffer& buffer, const ViewDesc& desc)
 }
 
 // A GL buffer texture over a typed range of a buffer.
-unsigned MakeBufferTexture(const Buffer& buffer, const ViewDesc& desc, uint32_t offset, uint32_t size)
+unsigned MakeBufferTexture(const Buffer& buffer, const ViewDesc& desc, uint32_t offset,
+                           uint32_t size)
 {
   const GlFormatInfo& info = GlFormat(desc.Format);
   unsigned name = 0;
@@ -429,7 +430,9 @@ ShaderResourceView::ShaderResourceView(std::shared_ptr<detail::GlDevice> device,
     return;
   }
   const Texture& texture = static_cast<const Texture&>(*m_Resource);
-  const uint32_t levels = std::min(m_Desc.MipLevels, texture.GetMipLevels() - std::min(m_Desc.MostDetailedMip, texture.GetMipLevels() - 1));
+  const uint32_t levels =
+    std::min(m_Desc.MipLevels,
+             texture.GetMipLevels() - std::min(m_Desc.MostDetailedMip, texture.GetMipLevels() - 1));
   const uint32_t layers = LayerCount(texture, m_Desc);
   const bool wholeRange = m_Desc.MostDetailedMip == 0 && levels == texture.GetMipLevels() &&
                           (texture.GetDimension() == ResourceDimension::Texture3D ||
@@ -551,7 +554,8 @@ DepthStencilView::DepthStencilView(std::shared_ptr<detail::GlDevice> device,
   m_Target = texture.GetGlTarget();
   m_Level = static_cast<int>(m_Desc.MostDetailedMip);
   m_Layer = static_cast<int>(m_Desc.FirstArraySlice);
-  m_Layered = m_Desc.ViewDimension == ViewDimension::Texture2DArray && LayerCount(texture, m_Desc) > 1;
+  m_Layered =
+    m_Desc.ViewDimension == ViewDimension::Texture2DArray && LayerCount(texture, m_Desc) > 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -562,7 +566,8 @@ BlendState::BlendState(std::shared_ptr<detail::GlDevice> device, const BlendDesc
 {
 }
 
-RasterizerState::RasterizerState(std::shared_ptr<detail::GlDevice> device, const RasterizerDesc& desc)
+RasterizerState::RasterizerState(std::shared_ptr<detail::GlDevice> device,
+                                 const RasterizerDesc& desc)
   : DeviceChild(std::move(device)), m_Desc(desc)
 {
 }
@@ -591,7 +596,8 @@ InputLayout::InputLayout(std::shared_ptr<detail::GlDevice> device, std::vector<E
 {
 }
 
-Shader::Shader(std::shared_ptr<detail::GlDevice> device, std::shared_ptr<const Platform::ShaderBytecode> code)
+Shader::Shader(std::shared_ptr<detail::GlDevice> device,
+               std::shared_ptr<const Platform::ShaderBytecode> code)
   : DeviceChild(std::move(device)), m_Code(std::move(code))
 {
 }
@@ -627,10 +633,12 @@ unsigned Shader::GetGlShader(int producer) const
   for (const auto& entry : m_GlShaders)
     if (entry.first == producer)
       return entry.second;
-  static const GLenum kTypes[kStageCount] = { GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_TESS_CONTROL_SHADER,
-                                              GL_TESS_EVALUATION_SHADER, GL_FRAGMENT_SHADER, GL_COMPUTE_SHADER };
-  const std::string text = producer < 0 ? m_Code->Glsl
-                                        : Platform::GlslWithProducer(m_Code->Glsl, static_cast<ShaderStage>(producer));
+  static const GLenum kTypes[kStageCount] = {GL_VERTEX_SHADER,       GL_GEOMETRY_SHADER,
+                                             GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
+                                             GL_FRAGMENT_SHADER,     GL_COMPUTE_SHADER};
+  const std::string text =
+    producer < 0 ? m_Code->Glsl
+                 : Platform::GlslWithProducer(m_Code->Glsl, static_cast<ShaderStage>(producer));
   GLuint shader = glCreateShader(kTypes[static_cast<int>(m_Code->Stage)]);
   const char* source = text.c_str();
   glShaderSource(shader, 1, &source, nullptr);

@@ -200,8 +200,8 @@ public:
 class UnorderedAccessView : public View
 {
 public:
-  UnorderedAccessView(std::shared_ptr<detail::GlDevice> device,
-                      std::shared_ptr<Resource> resource, const ViewDesc& desc);
+  UnorderedAccessView(std::shared_ptr<detail::GlDevice> device, std::shared_ptr<Resource> resource,
+                      const ViewDesc& desc);
   ~UnorderedAccessView() override;
   uint32_t ByteOffset() const;
   uint32_t ByteSize() const;
@@ -298,7 +298,8 @@ private:
 class Shader : public DeviceChild
 {
 public:
-  Shader(std::shared_ptr<detail::GlDevice> device, std::shared_ptr<const Platform::ShaderBytecode> code);
+  Shader(std::shared_ptr<detail::GlDevice> device,
+         std::shared_ptr<const Platform::ShaderBytecode> code);
   ~Shader() override;
   ShaderStage GetStage() const;
   const Platform::ShaderBytecode& GetCode() const { return *m_Code; }

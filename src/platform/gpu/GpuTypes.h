@@ -401,7 +401,7 @@ struct SamplerDesc
   float MipLODBias = 0.0f;
   uint32_t MaxAnisotropy = 1;
   Gpu::ComparisonFunc ComparisonFunc = Gpu::ComparisonFunc::Never;
-  float BorderColor[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+  float BorderColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   float MinLOD = -FLT_MAX;
   float MaxLOD = FLT_MAX;
 };

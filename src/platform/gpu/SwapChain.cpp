@@ -100,7 +100,8 @@ void SwapChain::Present(uint32_t syncInterval, uint32_t flags)
     m_Captured.resize(bottomUp.size());
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y)
-      std::memcpy(m_Captured.data() + size_t(y) * row, bottomUp.data() + size_t(height - 1 - y) * row, row);
+      std::memcpy(m_Captured.data() + size_t(y) * row,
+                  bottomUp.data() + size_t(height - 1 - y) * row, row);
   }
 
   SDL_GL_SwapWindow(window);

@@ -161,7 +161,7 @@ struct ShaderReflection
   // then unordered-access views, then constant buffers; each group in
   // register order.  The n-th of a group is bound at slot n of that group.
   std::vector<ShaderInputBindDesc> BoundResources;
-  uint32_t ThreadGroupSize[3] = { 0, 0, 0 };
+  uint32_t ThreadGroupSize[3] = {0, 0, 0};
 };
 
 // How one resource of the GLSL text is fed: which context slot it reads and

@@ -78,7 +78,10 @@ shaderc_shader_kind KindOf(Gpu::ShaderStage stage)
 
 struct OptionsDeleter
 {
-  void operator()(shaderc_compile_options* options) const { shaderc_compile_options_release(options); }
+  void operator()(shaderc_compile_options* options) const
+  {
+    shaderc_compile_options_release(options);
+  }
 };
 struct ResultDeleter
 {
@@ -86,9 +89,7 @@ struct ResultDeleter
 };
 }
 
-ShaderCompiler::ShaderCompiler() : m_Compiler(shaderc_compiler_initialize())
-{
-}
+ShaderCompiler::ShaderCompiler() : m_Compiler(shaderc_compiler_initialize()) {}
 
 ShaderCompiler::~ShaderCompiler()
 {
@@ -102,10 +103,10 @@ bool ShaderCompiler::StageOfProfile(const std::string& profile, Gpu::ShaderStage
   {
     const char* Prefix;
     Gpu::ShaderStage Stage;
-  } kPrefixes[] = { { "vs_", Gpu::ShaderStage::Vertex },   { "gs_", Gpu::ShaderStage::Geometry },
-                    { "hs_", Gpu::ShaderStage::Hull },     { "ds_", Gpu::ShaderStage::Domain },
-                    { "ps_", Gpu::ShaderStage::Pixel },    { "cs_", Gpu::ShaderStage::Compute } };
-  static const char* const kModels[] = { "4_0", "4_1", "5_0", "5_1" };
+  } kPrefixes[] = {{"vs_", Gpu::ShaderStage::Vertex}, {"gs_", Gpu::ShaderStage::Geometry},
+                   {"hs_", Gpu::ShaderStage::Hull},   {"ds_", Gpu::ShaderStage::Domain},
+                   {"ps_", Gpu::ShaderStage::Pixel},  {"cs_", Gpu::ShaderStage::Compute}};
+  static const char* const kModels[] = {"4_0", "4_1", "5_0", "5_1"};
   for (const auto& prefix : kPrefixes)
   {
     if (profile.compare(0, 3, prefix.Prefix) != 0)
@@ -122,8 +123,10 @@ bool ShaderCompiler::StageOfProfile(const std::string& profile, Gpu::ShaderStage
   return false;
 }
 
-ShaderCompileResult ShaderCompiler::Compile(const std::string& source, const std::string& sourceName,
-                                            const std::string& entryPoint, const std::string& profile,
+ShaderCompileResult ShaderCompiler::Compile(const std::string& source,
+                                            const std::string& sourceName,
+                                            const std::string& entryPoint,
+                                            const std::string& profile,
                                             ShaderIncludeHandler* includes, uint32_t flags)
 {
   ShaderCompileResult result;
@@ -144,7 +147,8 @@ ShaderCompileResult ShaderCompiler::Compile(const std::string& source, const std
     return result;
   }
 
-  std::unique_ptr<shaderc_compile_options, OptionsDeleter> options(shaderc_compile_options_initialize());
+  std::unique_ptr<shaderc_compile_options, OptionsDeleter> options(
+    shaderc_compile_options_initialize());
   shaderc_compile_options_set_source_language(options.get(), shaderc_source_language_hlsl);
   shaderc_compile_options_set_target_env(options.get(), shaderc_target_env_opengl, 0);
   // Constant buffers keep the HLSL packing rules, so offsets are the ones
@@ -159,7 +163,8 @@ ShaderCompileResult ShaderCompiler::Compile(const std::string& source, const std
   shaderc_compile_options_set_auto_map_locations(options.get(), true);
   shaderc_compile_options_set_binding_base(options.get(), shaderc_uniform_kind_sampler, 0);
   shaderc_compile_options_set_binding_base(options.get(), shaderc_uniform_kind_texture, 1000);
-  shaderc_compile_options_set_binding_base(options.get(), shaderc_uniform_kind_unordered_access_view, 2000);
+  shaderc_compile_options_set_binding_base(options.get(),
+                                           shaderc_uniform_kind_unordered_access_view, 2000);
   shaderc_compile_options_set_binding_base(options.get(), shaderc_uniform_kind_buffer, 3000);
   if (flags & ShaderCompileFlag::Debug)
     shaderc_compile_options_set_generate_debug_info(options.get());
@@ -167,13 +172,14 @@ ShaderCompileResult ShaderCompiler::Compile(const std::string& source, const std
   // HLSL front end always runs) is needed here, and optimising the SPIR-V
   // as well costs more than it saves.
   shaderc_compile_options_set_optimization_level(options.get(), shaderc_optimization_level_zero);
-  shaderc_compile_options_set_include_callbacks(options.get(), ResolveInclude, ReleaseInclude, includes);
+  shaderc_compile_options_set_include_callbacks(options.get(), ResolveInclude, ReleaseInclude,
+                                                includes);
 
   // The front end cannot place messages of a source without a name.
   const std::string frontEndName = sourceName.empty() ? "(memory)" : sourceName;
-  std::unique_ptr<shaderc_compilation_result, ResultDeleter> compiled(
-    shaderc_compile_into_spv(static_cast<shaderc_compiler_t>(m_Compiler), source.data(), source.size(),
-                             KindOf(stage), frontEndName.c_str(), entryPoint.c_str(), options.get()));
+  std::unique_ptr<shaderc_compilation_result, ResultDeleter> compiled(shaderc_compile_into_spv(
+    static_cast<shaderc_compiler_t>(m_Compiler), source.data(), source.size(), KindOf(stage),
+    frontEndName.c_str(), entryPoint.c_str(), options.get()));
   if (!compiled)
   {
     result.Messages = "the shader compiler failed without a message\n";
@@ -193,7 +199,8 @@ ShaderCompileResult ShaderCompiler::Compile(const std::string& source, const std
   code->EntryPoint = entryPoint;
   const size_t bytes = shaderc_result_get_length(compiled.get());
   code->Spirv.resize(bytes / sizeof(uint32_t));
-  std::memcpy(code->Spirv.data(), shaderc_result_get_bytes(compiled.get()), code->Spirv.size() * sizeof(uint32_t));
+  std::memcpy(code->Spirv.data(), shaderc_result_get_bytes(compiled.get()),
+              code->Spirv.size() * sizeof(uint32_t));
 
   std::string error;
   if (!TranslateSpirv(*code, &error))

@@ -22,7 +22,8 @@ public:
 
   virtual ~ShaderIncludeHandler() = default;
   // True with `data` and `size` set when the file could be read.
-  virtual bool Open(IncludeType type, const std::string& fileName, const char** data, size_t* size) = 0;
+  virtual bool Open(IncludeType type, const std::string& fileName, const char** data,
+                    size_t* size) = 0;
   virtual void Close(const char* data) = 0;
 };
 

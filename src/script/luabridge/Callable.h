@@ -25,7 +25,10 @@ struct Callable
   }
 
   // The object in the userdata at the index (an upvalue index too).
-  static F& get(lua_State* L, int index) { return *static_cast<F*>(room(lua_touserdata(L, index))); }
+  static F& get(lua_State* L, int index)
+  {
+    return *static_cast<F*>(room(lua_touserdata(L, index)));
+  }
 
 private:
   static constexpr std::size_t kSize = sizeof(F) + alignof(F) - 1;

@@ -48,7 +48,7 @@ struct ReferenceKey
 };
 
 template <class T>
-constexpr bool IsCopyable = std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>;
+constexpr bool IsCopyable = std::is_copy_constructible_v<T>&& std::is_copy_assignable_v<T>;
 
 // The member inside an object.
 template <class T>

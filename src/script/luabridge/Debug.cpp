@@ -29,30 +29,19 @@ void Lua_PrintIndex(lua_State* L, int index)
   const int type = lua_type(L, index);
   switch (type)
   {
-  case LUA_TNIL:
-    std::printf("nil");
-    break;
-  case LUA_TBOOLEAN:
-    std::printf("%s", lua_toboolean(L, index) ? "true" : "false");
-    break;
-  case LUA_TLIGHTUSERDATA:
-    std::printf("[Light Userdata]: %p", lua_touserdata(L, index));
-    break;
+  case LUA_TNIL: std::printf("nil"); break;
+  case LUA_TBOOLEAN: std::printf("%s", lua_toboolean(L, index) ? "true" : "false"); break;
+  case LUA_TLIGHTUSERDATA: std::printf("[Light Userdata]: %p", lua_touserdata(L, index)); break;
   case LUA_TNUMBER:
     // Single precision, as the engine's values are.
     std::printf("%f", static_cast<double>(static_cast<float>(lua_tonumber(L, index))));
     break;
-  case LUA_TSTRING:
-    std::printf("%s", lua_tostring(L, index));
-    break;
-  case LUA_TTABLE:
-    Lua_PrintTable(L, index);
-    break;
+  case LUA_TSTRING: std::printf("%s", lua_tostring(L, index)); break;
+  case LUA_TTABLE: Lua_PrintTable(L, index); break;
   case LUA_TFUNCTION:
     std::printf("[Function]: %p", reinterpret_cast<void*>(lua_tocfunction(L, index)));
     break;
-  case LUA_TUSERDATA:
-  {
+  case LUA_TUSERDATA: {
     // The first machine word of the block: for bound objects, the payload's
     // dispatch pointer.
     void* const* block = static_cast<void* const*>(lua_touserdata(L, index));
@@ -61,9 +50,7 @@ void Lua_PrintIndex(lua_State* L, int index)
     std::printf("\n");
     break;
   }
-  default:
-    std::printf("dumpStack Err, type encountered: %s", lua_typename(L, type));
-    break;
+  default: std::printf("dumpStack Err, type encountered: %s", lua_typename(L, type)); break;
   }
 }
 

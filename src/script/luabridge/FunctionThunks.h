@@ -35,11 +35,11 @@ namespace Thunk
 // containers bind to the object itself; everything else is a value (strings
 // and copies of objects are temporaries that live until the call returns).
 template <class P>
-using Held = std::conditional_t<
-  std::is_reference_v<P> && std::is_class_v<std::remove_reference_t<P>> &&
-    !std::is_same_v<std::decay_t<P>, std::string>,
-  std::reference_wrapper<std::remove_reference_t<P>>,
-  std::decay_t<decltype(StackOf<P>::get(nullptr, 0))>>;
+using Held =
+  std::conditional_t<std::is_reference_v<P> && std::is_class_v<std::remove_reference_t<P>> &&
+                       !std::is_same_v<std::decay_t<P>, std::string>,
+                     std::reference_wrapper<std::remove_reference_t<P>>,
+                     std::decay_t<decltype(StackOf<P>::get(nullptr, 0))>>;
 
 // The stack position of each parameter, the first at `first`; a lua_State*
 // parameter takes no position.
@@ -285,8 +285,8 @@ int InvokeMemberWith(
   constexpr bool pop = MustPop<Args...>();
   Object* object = nullptr;
   if (tables)
-    object = static_cast<Object*>(
-      ObjectAt<pop>(L, 1, tables, 2, ClassKey<C>::classKey(), IsConst, false));
+    object =
+      static_cast<Object*>(ObjectAt<pop>(L, 1, tables, 2, ClassKey<C>::classKey(), IsConst, false));
   else
     object = Receiver<C, IsConst>(L);
   const auto call = [&](auto&&... a) -> R { return (object->*function)(a...); };

@@ -462,30 +462,30 @@ void Namespace::ClassBase::reopen(const char* name)
     m_StackSize -= 3;
     throw std::logic_error(std::string("the name '") + name + "' holds no class");
   }
-  lua_remove(L, -2);                    // ns, static meta
-  rawgetField(L, -1, "__class");        // ns, static meta, class
-  rawgetField(L, -1, "__const");        // ns, static meta, class, const
+  lua_remove(L, -2);             // ns, static meta
+  rawgetField(L, -1, "__class"); // ns, static meta, class
+  rawgetField(L, -1, "__const"); // ns, static meta, class, const
   if (!lua_istable(L, -1) || !lua_istable(L, -2))
   {
     lua_pop(L, 3);
     m_StackSize -= 3;
     throw std::logic_error(std::string("the name '") + name + "' holds no class");
   }
-  lua_insert(L, -3);                    // ns, const, static meta, class
-  lua_insert(L, -2);                    // ns, const, class, static meta
+  lua_insert(L, -3); // ns, const, static meta, class
+  lua_insert(L, -2); // ns, const, class, static meta
 }
 
 void Namespace::ClassBase::linkBase(const void* baseStaticKey)
 {
   pushKey(L, baseStaticKey);
-  lua_rawget(L, LUA_REGISTRYINDEX);     // base static meta
+  lua_rawget(L, LUA_REGISTRYINDEX); // base static meta
   if (!lua_istable(L, -1))
   {
     lua_pop(L, 1);
     throw std::logic_error("base class is not bound");
   }
-  rawgetField(L, -1, "__class");        // base static meta, base class
-  rawgetField(L, -1, "__const");        // base static meta, base class, base const
+  rawgetField(L, -1, "__class"); // base static meta, base class
+  rawgetField(L, -1, "__const"); // base static meta, base class, base const
   // Stack: const(-6) class(-5) static meta(-4) | base meta(-3) base class(-2) base const(-1)
   lua_pushliteral(L, "__parent");
   lua_insert(L, -2);
@@ -555,11 +555,11 @@ void Namespace::ClassBase::createClassTable(lua_State* L, const char* name)
 void Namespace::ClassBase::createStaticTable(lua_State* L, const char* name)
 {
   // Stack: ns, const, class.
-  lua_newtable(L);                     // static table
+  lua_newtable(L); // static table
   lua_pushstring(L, name);
   lua_pushvalue(L, -2);
-  lua_rawset(L, -6);                   // ns[name] = static table
-  lua_newtable(L);                     // static metatable
+  lua_rawset(L, -6); // ns[name] = static table
+  lua_newtable(L);   // static metatable
   lua_pushvalue(L, -1);
   lua_setmetatable(L, -3);
   lua_remove(L, -2);
@@ -590,16 +590,13 @@ int Namespace::ClassBase::indexMetaMethod(lua_State* L)
     }
     switch (lua_type(L, 4))
     {
-    case LUA_TFUNCTION:
-      return 1;
+    case LUA_TFUNCTION: return 1;
     case LUA_TTABLE:
       lua_rawgeti(L, 4, 1);
       lua_pushvalue(L, 1);
       lua_call(L, 1, 1);
       return 1;
-    default:
-      lua_settop(L, 3);
-      return indexWalk(L, true);
+    default: lua_settop(L, 3); return indexWalk(L, true);
     }
   }
 

@@ -48,8 +48,8 @@ constexpr bool IsObject = std::is_class_v<T> && !std::is_same_v<std::remove_cv_t
 
 // Integers other than bool and char.
 template <class T>
-constexpr bool IsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                           !std::is_same_v<T, char>;
+constexpr bool IsInteger =
+  std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
 
 template <class T>
 lua_Integer toLua(T value)
@@ -104,8 +104,7 @@ struct Stack<T, std::enable_if_t<std::is_enum_v<T>>>
   {
     if (lua_type(L, index) == LUA_TNUMBER)
       return static_cast<T>(lua_tointeger(L, index));
-    return *static_cast<const T*>(
-      Userdata::getClass(L, index, ClassKey<T>::classKey(), true));
+    return *static_cast<const T*>(Userdata::getClass(L, index, ClassKey<T>::classKey(), true));
   }
   static bool is(lua_State* L, int index)
   {
@@ -288,7 +287,7 @@ struct Stack<T&, std::enable_if_t<IsContainer<T>>>
 // The stack rule of a declared parameter or result type: references to
 // numbers, booleans and characters travel by value.
 template <class T>
-using StackOf = Stack<std::conditional_t<
-  std::is_reference_v<T> && !std::is_class_v<std::remove_reference_t<T>>,
-  std::remove_cv_t<std::remove_reference_t<T>>, T>>;
+using StackOf =
+  Stack<std::conditional_t<std::is_reference_v<T> && !std::is_class_v<std::remove_reference_t<T>>,
+                           std::remove_cv_t<std::remove_reference_t<T>>, T>>;
 }

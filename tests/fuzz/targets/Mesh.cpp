@@ -41,7 +41,8 @@ EH_FUZZ_TARGET(mesh)
   if (!read)
     return;
   // Every index names a vertex, in whole triangles.
-  FUZZ_CHECK(contents.indices.size() % 3 == 0, "an index count that is no multiple of 3 was accepted");
+  FUZZ_CHECK(contents.indices.size() % 3 == 0,
+             "an index count that is no multiple of 3 was accepted");
   for (const std::uint32_t index : contents.indices)
     FUZZ_CHECK(index < contents.vertices.size(), "an index beyond the vertices was accepted");
 
@@ -49,7 +50,8 @@ EH_FUZZ_TARGET(mesh)
   CheckLinks(skeleton.m_Bones);
   for (const AnimationClip& clip : skeleton.m_Clips)
     for (const AnimationTrack& track : clip.tracks)
-      FUZZ_CHECK(track.boneIndex < skeleton.m_Bones.size(), "a track of a bone the skeleton lacks was accepted");
+      FUZZ_CHECK(track.boneIndex < skeleton.m_Bones.size(),
+                 "a track of a bone the skeleton lacks was accepted");
   // Posing ends (no loop in the hierarchy) and a copy links its own bones.
   skeleton.PoseBindPose();
   const Skeleton copy = skeleton;
@@ -61,5 +63,6 @@ EH_FUZZ_TARGET(mesh)
   Graphics::Model* model = manager.LoadMesh("Fuzzed", data, size, "Fuzzed.vbm");
   FUZZ_CHECK(model && manager.FindModel("fuzzed") == model, "a mesh that reads did not load");
   float distance = 0.0f;
-  model->RayIntersect(distance, Math::Point3D(0.25f, 10.0f, 0.25f), Math::Vector3D(0.0f, -1.0f, 0.0f));
+  model->RayIntersect(distance, Math::Point3D(0.25f, 10.0f, 0.25f),
+                      Math::Vector3D(0.0f, -1.0f, 0.0f));
 }
