@@ -2,8 +2,8 @@
 // hand-written lua_CFunctions doing the same work (found the same way, in the
 // same class tables), and member and property reads and writes against plain
 // table accesses.  A second hand-written dot product checks its two objects
-// as the binding's quickest check does (full userdata whose metatable is the
-// class table), which shows what those checks cost by themselves.  Each
+// the usual way of hand-written bindings (a full userdata whose metatable is
+// the class table), which shows what such checks cost by themselves.  Each
 // benchmark iteration runs a Lua loop of kCalls operations; the rates are per
 // operation, and the ratios to the references of the same run are printed at
 // the end.

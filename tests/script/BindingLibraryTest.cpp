@@ -722,6 +722,9 @@ TEST(BindingLibrary, TypedFunctionsCheckReceiversAndObjectArgumentsAlike)
   Base base;
   luabridge::Stack<Base*>::push(L, &base);
   lua_setglobal(L, "b");
+  // A light userdata holding the address of a real Meter is still no object.
+  lua_pushlightuserdata(L, &meter);
+  lua_setglobal(L, "light");
 
   EXPECT_EQ(L.eval("m:Sum(k)"), "7");
   EXPECT_EQ(L.eval("k:Sum(v)"), "9");
@@ -750,6 +753,12 @@ TEST(BindingLibrary, TypedFunctionsCheckReceiversAndObjectArgumentsAlike)
     {"m:Sum(3)", "Meter expected, got number"},
     {"m:Count(m)", "Counted expected, got Meter"},
     {"m:IsNull(b)", "Meter expected, got Base"},
+    // Userdata that are not objects of this library, of every size.
+    {"m:Sum(light)", "Meter expected, got userdata"},
+    {"m:Sum(newproxy())", "Meter expected, got userdata"},
+    {"m:Sum(io.stdout)", "Meter expected, got userdata"},
+    {"m.Read(light)", "Meter expected, got userdata"},
+    {"m:IsNull(light)", "Meter expected, got userdata"},
   };
   for (const Case& c : cases)
   {

@@ -113,15 +113,13 @@ public:
   template <class R, class C, class... Args>
   ClassBase& addFunction(const char* name, R (C::*function)(Args...))
   {
-    Thunk::PushMember<R (C::*)(Args...), C, Args...>(L, &Thunk::CallMember<R, C, false, Args...>,
-                                                     function);
+    Thunk::PushMember(L, &Thunk::CallMember<R, C, false, Args...>, function);
     return addClosure(name, false);
   }
   template <class R, class C, class... Args>
   ClassBase& addFunction(const char* name, R (C::*function)(Args...) const)
   {
-    Thunk::PushMember<R (C::*)(Args...) const, C, Args...>(
-      L, &Thunk::CallMember<R, C, true, Args...>, function);
+    Thunk::PushMember(L, &Thunk::CallMember<R, C, true, Args...>, function);
     return addClosure(name, true);
   }
   // A raw member function: it takes the state and returns its result count.

@@ -195,6 +195,8 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>>
   }
   static T* get(lua_State* L, int index)
   {
+    if (void* object = Userdata::quickObject<T>(L, index, std::is_const_v<T>))
+      return static_cast<T*>(object);
     if (lua_isnil(L, index))
       return nullptr;
     return static_cast<T*>(
@@ -214,8 +216,7 @@ struct Stack<T&, std::enable_if_t<Detail::IsObject<T>>>
   static void push(lua_State* L, T& object) { Stack<T*>::push(L, &object); }
   static T& get(lua_State* L, int index)
   {
-    return *static_cast<T*>(
-      Userdata::getClass(L, index, ClassKey<T>::classKey(), std::is_const_v<T>));
+    return *static_cast<T*>(Userdata::getObject<T>(L, index, std::is_const_v<T>));
   }
   static bool is(lua_State* L, int index) { return Stack<T*>::is(L, index); }
 };

@@ -45,28 +45,6 @@ bool Userdata::isInstance(lua_State* L, int index, const void* classKey)
   return same;
 }
 
-void Userdata::pushClassTables(lua_State* L, const void* classKey)
-{
-  lua_pushlightuserdata(L, const_cast<void*>(classKey));
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_istable(L, -1))
-  {
-    lua_pop(L, 1);
-    lua_pushnil(L);
-    lua_pushnil(L);
-    return;
-  }
-  lua_pushliteral(L, "__const");
-  lua_rawget(L, -2);
-}
-
-void Userdata::fillClassTables(lua_State* L, const void* classKey, int slot)
-{
-  pushClassTables(L, classKey);
-  lua_replace(L, lua_upvalueindex(slot + 1));
-  lua_replace(L, lua_upvalueindex(slot));
-}
-
 const char* Userdata::className(lua_State* L, const void* classKey)
 {
   lua_pushlightuserdata(L, const_cast<void*>(classKey));
@@ -190,11 +168,12 @@ void UserdataPtr::push(lua_State* L, void* object, const void* classKey)
     lua_pushnil(L);
     return;
   }
-  new (lua_newuserdata(L, sizeof(UserdataPtr))) UserdataPtr(object);
+  auto* ud = new (lua_newuserdata(L, sizeof(UserdataPtr))) UserdataPtr(object);
   lua_pushlightuserdata(L, const_cast<void*>(classKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (lua_istable(L, -1))
   {
+    ud->m_Key = classKey;
     lua_setmetatable(L, -2);
     return;
   }
@@ -210,11 +189,14 @@ void UserdataPtr::push(lua_State* L, const void* object, const void* constKey)
     lua_pushnil(L);
     return;
   }
-  new (lua_newuserdata(L, sizeof(UserdataPtr))) UserdataPtr(const_cast<void*>(object));
+  auto* ud = new (lua_newuserdata(L, sizeof(UserdataPtr))) UserdataPtr(const_cast<void*>(object));
   lua_pushlightuserdata(L, const_cast<void*>(constKey));
   lua_gettable(L, LUA_REGISTRYINDEX);
   if (lua_istable(L, -1))
+  {
+    ud->m_Key = constKey;
     lua_setmetatable(L, -2);
+  }
   else
     lua_pop(L, 1);
 }

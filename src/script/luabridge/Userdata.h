@@ -3,9 +3,12 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace luabridge
@@ -43,12 +46,25 @@ public:
   // object where a modifiable one is needed.
   static void* getClass(lua_State* L, int index, const void* classKey, bool canBeConst);
 
-  // Pushes the class table and the const table of the class with this key;
-  // two nils when it is not bound.
-  static void pushClassTables(lua_State* L, const void* classKey);
-  // Stores them in the upvalues `slot` and `slot + 1` of the running C
-  // closure.
-  static void fillClassTables(lua_State* L, const void* classKey, int slot);
+  // The object of the userdata at the index when this library pushed it as
+  // an object of exactly class C: a value of C, or a pointer pushed under C's
+  // class key (or its const key, where a read-only object will do).  Null
+  // when that cannot be told from the payload alone; the full check then
+  // decides.  No Lua table is read: the payload's dispatch pointer tells a
+  // payload of this library from any other block, and a pointer payload
+  // remembers the key whose metatable it got.
+  template <class C>
+  static void* quickObject(lua_State* L, int index, bool canBeConst);
+
+  // The object of an object of class C or of a class derived from it at the
+  // index: quickObject, else getClass with its errors.
+  template <class C>
+  static void* getObject(lua_State* L, int index, bool canBeConst)
+  {
+    if (void* object = quickObject<C>(L, index, canBeConst))
+      return object;
+    return getClass(L, index, ClassKey<C>::classKey(), canBeConst);
+  }
 
   // The type name (the "__type" of the metatable) of the class with this key,
   // or "?" when it is not bound.
@@ -58,6 +74,20 @@ protected:
   // The metatable of values of classes that are not bound: a finaliser and
   // the mark of this library, nothing else.
   static void pushUnboundMetatable(lua_State* L);
+
+  // The first machine word of a block: for a payload, its dispatch pointer.
+  static const void* firstWord(const void* block)
+  {
+    const void* word = nullptr;
+    std::memcpy(&word, block, sizeof(word));
+    return word;
+  }
+
+  // The dispatch pointer of the value payloads of T, noted when one is made
+  // (null before: no value of T exists yet).  Every note writes the same
+  // word; the atomic only keeps states on other threads well-defined.
+  template <class T>
+  static inline std::atomic<const void*> s_ValueDispatch{nullptr};
 
   void* m_Object = nullptr;
   bool m_Owned = false;
@@ -70,12 +100,29 @@ class UserdataPtr : public Userdata
 public:
   explicit UserdataPtr(void* object) { m_Object = object; }
 
+  // The key whose table the userdata got as metatable when it was pushed;
+  // null when it got none of a class (member references).
+  const void* key() const { return m_Key; }
+
+  // The dispatch pointer of every pointer payload.
+  static const void* dispatch()
+  {
+    static const void* const word = [] {
+      const UserdataPtr probe(nullptr);
+      return firstWord(&probe);
+    }();
+    return word;
+  }
+
   // Pushes a modifiable object under the class key: nil for null; a light
   // userdata holding the pointer when the class was never bound.
   static void push(lua_State* L, void* object, const void* classKey);
   // Pushes a read-only object under the const key.  The class must be bound:
   // without a table under the key the userdata gets no metatable.
   static void push(lua_State* L, const void* object, const void* constKey);
+
+private:
+  const void* m_Key = nullptr;
 };
 
 // A userdata that holds its own T.  The T sits right behind the header at
@@ -104,7 +151,7 @@ public:
     std::size_t space = size - header;
     room = std::align(alignof(T), sizeof(T), room, space);
     UserdataValue<T>* ud = new (block) UserdataValue<T>(room);
-    (void)ud;
+    s_ValueDispatch<T>.store(firstWord(ud), std::memory_order_relaxed);
     lua_pushlightuserdata(L, const_cast<void*>(ClassKey<T>::classKey()));
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_istable(L, -1))
@@ -157,4 +204,29 @@ private:
     m_Owned = true;
   }
 };
+
+template <class C>
+void* Userdata::quickObject(lua_State* L, int index, bool canBeConst)
+{
+  void* block = lua_touserdata(L, index);
+  if (!block)
+    return nullptr;
+  // The size of a full userdata's block; 0 for a light userdata, whose
+  // address may point anywhere.
+  const std::size_t size = lua_objlen(L, index);
+  if (size < sizeof(Userdata))
+    return nullptr;
+  const void* word = firstWord(block);
+  // A value payload always gets the class table: it is modifiable.
+  const void* valueWord = s_ValueDispatch<std::remove_cv_t<C>>.load(std::memory_order_relaxed);
+  if (valueWord && word == valueWord)
+    return static_cast<Userdata*>(block)->getPointer();
+  if (word == UserdataPtr::dispatch() && size >= sizeof(UserdataPtr))
+  {
+    const void* key = static_cast<const UserdataPtr*>(block)->key();
+    if (key == ClassKey<C>::classKey() || (canBeConst && key == ClassKey<C>::constKey()))
+      return static_cast<Userdata*>(block)->getPointer();
+  }
+  return nullptr;
+}
 }
