@@ -5,7 +5,6 @@
 #include "engine/GameObject.h"
 #include "engine/Manager.h"
 #include "engine/Space.h"
-#include "graphics/GraphicsSpace.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/Registrar.h"
 #include "ui/PivotTransform.h"
@@ -37,7 +36,7 @@ Button::Button()
 
 Button::~Button()
 {
-  LeaveGraphicsSpace();
+  m_widgetEntry.Leave(*this);
 }
 
 void Button::Initialize()
@@ -58,12 +57,7 @@ void Button::Initialize()
     m_Text->SetVerticalAllignment(TextVerticalAllignment::Center);
   }
   Engine::Space* space = owner ? owner->GetSpace() : nullptr;
-  Graphics::GraphicsSpace* graphics = space ? space->GetSystem<Graphics::GraphicsSpace>() : nullptr;
-  if (graphics && !m_GraphicsSpace)
-  {
-    graphics->AddWidget(Graphics::WidgetList::Buttons, this);
-    m_GraphicsSpace = graphics;
-  }
+  m_widgetEntry.Join(*this, space);
 }
 
 void Button::PostInitialize()
@@ -101,14 +95,7 @@ std::unique_ptr<Component> Button::Clone() const
 
 void Button::Uninitialize()
 {
-  LeaveGraphicsSpace();
-}
-
-void Button::LeaveGraphicsSpace()
-{
-  if (m_GraphicsSpace)
-    m_GraphicsSpace->RemoveWidget(Graphics::WidgetList::Buttons, this);
-  m_GraphicsSpace = nullptr;
+  m_widgetEntry.Leave(*this);
 }
 
 const Meta::Data* Button::GetType() const

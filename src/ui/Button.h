@@ -3,6 +3,7 @@
 #include "graphics/UiWidget.h"
 #include "math/Color.h"
 #include "math/Vector4D.h"
+#include "ui/WidgetListEntry.h"
 
 #include <string>
 
@@ -10,10 +11,6 @@ class PivotTransform;
 class Sprite;
 class Text;
 class ButtonEvent;
-namespace Graphics
-{
-class GraphicsSpace;
-}
 
 // Which kind of look a button's sprite shows.
 enum class ButtonRenderMode : int
@@ -142,7 +139,6 @@ private:
   void Broadcast(const std::string& name, ButtonEvent& event) const;
   void Broadcast(const std::string& name) const;
   void SendToSelf(const std::string& name, ButtonEvent& event) const;
-  void LeaveGraphicsSpace();
 
   unsigned m_ControllerPlayer = 0;
   bool m_Disabled = false;
@@ -157,6 +153,6 @@ private:
   bool m_ControllerPressed = false;
   bool m_Selected = false;
   GameObject* m_OwnerWidget = nullptr;
-  // The graphics space whose button list holds this button.
-  Graphics::GraphicsSpace* m_GraphicsSpace = nullptr;
+  // Its place in the button list of its graphics space.
+  Graphics::WidgetListEntry m_widgetEntry{Graphics::WidgetList::Buttons};
 };

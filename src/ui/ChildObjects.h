@@ -4,6 +4,7 @@
 
 class Component;
 class GameObject;
+class PivotTransform;
 namespace Engine
 {
 class Space;
@@ -18,15 +19,27 @@ namespace Graphics
 
 // Creates an uninitialised object in the space from each archetype name, in
 // order, and returns their ids.  A name that names no archetype creates
-// nothing (id 0 names no archetype) and is added to `unknown`, for the
-// container to report.
+// nothing (id 0 names no archetype); once all are created, each such name is
+// reported as "<container>: no archetype named ...", and the child skipped.
 std::vector<unsigned> CreateChildren(Engine::Space& space,
                                      const std::vector<std::string>& archetypes,
-                                     std::vector<std::string>& unknown);
+                                     const std::string& container);
 // The object of the id in the space of the container's object; null when the
 // container has no object or space, or the object no longer exists.
 GameObject* FindChild(const Component& container, unsigned id);
 // Queues every child that still exists for destruction in the container's
 // space, then forgets all of them.
 void DestroyChildren(const Component& container, std::vector<unsigned>& ids);
+
+// Makes the container's rectangle the child's reference area: the child's
+// offset is the container's position, its reference size the container's
+// size truncated to whole pixels.
+void FitChildToContainer(PivotTransform& child, PivotTransform& container);
+// Hides (or shows) the child's picture and text and disables (or enables) a
+// child panel, for a container that is disabled (or enabled).
+void SetChildDisabled(GameObject& child, bool disabled);
+
+// The editor's list of child archetype names, each with its "Remove"
+// button, and the "Add Object" button; true when the list changed.
+bool EditChildArchetypes(std::vector<std::string>& archetypes);
 }

@@ -3,14 +3,13 @@
 #include "core/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
-#include "graphics/GraphicsSpace.h"
 #include "reflection/Registrar.h"
 #include "ui/PivotTransform.h"
 #include "ui/Pointer.h"
 
 Draggable::~Draggable()
 {
-  LeaveGraphicsSpace();
+  m_widgetEntry.Leave(*this);
 }
 
 void Draggable::Initialize()
@@ -20,12 +19,7 @@ void Draggable::Initialize()
   if (!m_transform)
     EH_FATAL("Draggable does not have a PivotTransform");
   Engine::Space* space = owner ? owner->GetSpace() : nullptr;
-  Graphics::GraphicsSpace* graphics = space ? space->GetSystem<Graphics::GraphicsSpace>() : nullptr;
-  if (graphics && !m_GraphicsSpace)
-  {
-    graphics->AddWidget(Graphics::WidgetList::Draggables, this);
-    m_GraphicsSpace = graphics;
-  }
+  m_widgetEntry.Join(*this, space);
 }
 
 std::unique_ptr<Component> Draggable::Clone() const
@@ -48,14 +42,7 @@ std::unique_ptr<Component> Draggable::Clone() const
 
 void Draggable::Uninitialize()
 {
-  LeaveGraphicsSpace();
-}
-
-void Draggable::LeaveGraphicsSpace()
-{
-  if (m_GraphicsSpace)
-    m_GraphicsSpace->RemoveWidget(Graphics::WidgetList::Draggables, this);
-  m_GraphicsSpace = nullptr;
+  m_widgetEntry.Leave(*this);
 }
 
 const Meta::Data* Draggable::GetType() const

@@ -3,12 +3,9 @@
 #include "graphics/UiWidget.h"
 #include "math/Point2D.h"
 #include "math/Vector2D.h"
+#include "ui/WidgetListEntry.h"
 
 class PivotTransform;
-namespace Graphics
-{
-class GraphicsSpace;
-}
 
 // The phase of a press on a draggable.
 enum class DragState : int
@@ -53,7 +50,6 @@ public:
 
 private:
   Math::Point2D Clamp(Math::Point2D corner) const;
-  void LeaveGraphicsSpace();
 
   PivotTransform* m_transform = nullptr;
   DragState m_state = DragState::Idle;
@@ -68,5 +64,5 @@ private:
   float m_maxX = 0.0f;
   float m_minY = 0.0f;
   float m_maxY = 0.0f;
-  Graphics::GraphicsSpace* m_GraphicsSpace = nullptr;
+  Graphics::WidgetListEntry m_widgetEntry{Graphics::WidgetList::Draggables};
 };

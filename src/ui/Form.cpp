@@ -3,23 +3,16 @@
 #include "core/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
-#include "graphics/GraphicsSpace.h"
 #include "reflection/Registrar.h"
-#include "reflection/ValueEdit.h"
 #include "ui/ButtonGraph.h"
 #include "ui/ChildObjects.h"
 #include "ui/Panel.h"
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
-#include "ui/Text.h"
-
-#include <imgui.h>
-
-#include <cmath>
 
 Form::~Form()
 {
-  LeaveGraphicsSpace();
+  m_widgetEntry.Leave(*this);
 }
 
 GameObject* Form::Child(unsigned id) const
@@ -29,11 +22,8 @@ GameObject* Form::Child(unsigned id) const
 
 void Form::PlaceChild(PivotTransform& child)
 {
-  const Math::Vector2D size = m_transform->GetSize();
   child.SetFollowWindow(false);
-  child.SetReferenceWidth(static_cast<int>(std::trunc(size.x)));
-  child.SetReferenceHeight(static_cast<int>(std::trunc(size.y)));
-  child.SetOffset(m_transform->GetPosition());
+  Graphics::FitChildToContainer(child, *m_transform);
 }
 
 void Form::Initialize()
@@ -50,26 +40,15 @@ void Form::Initialize()
   if (!m_sprite)
     EH_FATAL("Form does not have a Sprite: " + owner->GetName());
   Engine::Space* space = owner->GetSpace();
-  Graphics::GraphicsSpace* graphics = space ? space->GetSystem<Graphics::GraphicsSpace>() : nullptr;
-  if (graphics && !m_GraphicsSpace)
-  {
-    graphics->AddWidget(Graphics::WidgetList::Forms, this);
-    m_GraphicsSpace = graphics;
-  }
+  m_widgetEntry.Join(*this, space);
   if (space)
-  {
-    std::vector<std::string> unknown;
-    for (unsigned id : Graphics::CreateChildren(*space, m_objects, unknown))
+    for (unsigned id : Graphics::CreateChildren(*space, m_objects, "Form"))
     {
       m_childIds.push_back(id);
       GameObject* child = Child(id);
       if (child && child->GetComponent<Panel>())
         m_childPanelIds.push_back(id);
     }
-    // An unknown name is reported and skipped; id 0 names no archetype.
-    for (const std::string& name : unknown)
-      EH_FATAL("Form: no archetype named \"" + name + "\"; the child is skipped.");
-  }
   if (m_disabled && m_sprite && m_sprite->IsVisible())
     m_sprite->SetVisible(false);
   m_cachedPosition = m_transform->GetPosition();
@@ -117,14 +96,8 @@ void Form::SetDisabled(const bool& disabled)
   for (unsigned id : m_childIds)
   {
     GameObject* child = Child(id);
-    if (!child)
-      continue;
-    if (Sprite* sprite = child->GetComponent<Sprite>())
-      sprite->SetVisible(!disabled);
-    if (Text* text = child->GetComponent<Text>())
-      text->SetVisible(!disabled);
-    if (Panel* panel = child->GetComponent<Panel>())
-      panel->SetDisabled(disabled);
+    if (child)
+      Graphics::SetChildDisabled(*child, disabled);
   }
   if (m_sprite)
     m_sprite->SetVisible(!disabled);
@@ -165,27 +138,14 @@ GameObject* Form::GetPanel(const std::string& name) const
 
 bool Form::DisplayToEditor()
 {
-  bool changed = Meta::ValueEdit<std::vector<std::string>>::Edit("Object", m_objects);
-  if (ImGui::Button("Add Object"))
-  {
-    m_objects.emplace_back();
-    changed = true;
-  }
-  return changed;
+  return Graphics::EditChildArchetypes(m_objects);
 }
 
 void Form::Uninitialize()
 {
   Graphics::DestroyChildren(*this, m_childIds);
   m_childPanelIds.clear();
-  LeaveGraphicsSpace();
-}
-
-void Form::LeaveGraphicsSpace()
-{
-  if (m_GraphicsSpace)
-    m_GraphicsSpace->RemoveWidget(Graphics::WidgetList::Forms, this);
-  m_GraphicsSpace = nullptr;
+  m_widgetEntry.Leave(*this);
 }
 
 std::unique_ptr<Component> Form::Clone() const

@@ -3,16 +3,13 @@
 #include "graphics/UiWidget.h"
 #include "math/Point2D.h"
 #include "math/Vector2D.h"
+#include "ui/WidgetListEntry.h"
 
 #include <string>
 #include <vector>
 
 class PivotTransform;
 class Sprite;
-namespace Graphics
-{
-class GraphicsSpace;
-}
 
 // The component of a menu or HUD screen: a background (PivotTransform and
 // Sprite) that creates its child widgets from the archetype names in
@@ -54,7 +51,6 @@ public:
 private:
   GameObject* Child(unsigned id) const;
   void PlaceChild(PivotTransform& child);
-  void LeaveGraphicsSpace();
 
   bool m_disabled = false;
   std::vector<unsigned> m_childIds;
@@ -64,5 +60,5 @@ private:
   Sprite* m_sprite = nullptr;
   Math::Point2D m_cachedPosition{0.0f, 0.0f};
   Math::Vector2D m_cachedSize{0.0f, 0.0f};
-  Graphics::GraphicsSpace* m_GraphicsSpace = nullptr;
+  Graphics::WidgetListEntry m_widgetEntry{Graphics::WidgetList::Forms};
 };

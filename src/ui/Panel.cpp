@@ -3,21 +3,17 @@
 #include "core/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
-#include "graphics/GraphicsSpace.h"
 #include "input/Window.h"
 #include "reflection/Registrar.h"
-#include "reflection/ValueEdit.h"
 #include "ui/ButtonGraph.h"
 #include "ui/ChildObjects.h"
 #include "ui/PivotTransform.h"
 #include "ui/Slider.h"
 #include "ui/Sprite.h"
-#include "ui/Text.h"
 
 #include <imgui.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -30,7 +26,7 @@ float VerticalScale()
 
 Panel::~Panel()
 {
-  LeaveGraphicsSpace();
+  m_widgetEntry.Leave(*this);
 }
 
 GameObject* Panel::Child(unsigned id) const
@@ -44,18 +40,6 @@ PivotTransform* Panel::ChildTransform(unsigned id) const
   return child ? child->GetComponent<PivotTransform>() : nullptr;
 }
 
-void Panel::PlaceChild(PivotTransform& child, bool setFollowWindow)
-{
-  if (!m_transform)
-    return;
-  if (setFollowWindow)
-    child.SetFollowWindow(false);
-  const Math::Vector2D size = m_transform->GetSize();
-  child.SetOffset(m_transform->GetPosition());
-  child.SetReferenceWidth(static_cast<int>(std::trunc(size.x)));
-  child.SetReferenceHeight(static_cast<int>(std::trunc(size.y)));
-}
-
 void Panel::Initialize()
 {
   GameObject* owner = GetOwner();
@@ -67,20 +51,11 @@ void Panel::Initialize()
     return;
   }
   Engine::Space* space = owner->GetSpace();
-  Graphics::GraphicsSpace* graphics = space ? space->GetSystem<Graphics::GraphicsSpace>() : nullptr;
-  if (graphics && !m_GraphicsSpace)
-  {
-    graphics->AddWidget(Graphics::WidgetList::Panels, this);
-    m_GraphicsSpace = graphics;
-  }
+  m_widgetEntry.Join(*this, space);
   if (space)
   {
-    std::vector<std::string> unknown;
-    const std::vector<unsigned> created = Graphics::CreateChildren(*space, m_Objects, unknown);
+    const std::vector<unsigned> created = Graphics::CreateChildren(*space, m_Objects, "Panel");
     m_childIds.insert(m_childIds.end(), created.begin(), created.end());
-    // An unknown name is reported and skipped; id 0 names no archetype.
-    for (const std::string& name : unknown)
-      EH_FATAL("Panel: no archetype named \"" + name + "\"; the child is skipped.");
   }
   m_cachedOffset = m_transform->GetOffset();
   m_cachedPosition = m_transform->GetPosition();
@@ -130,7 +105,8 @@ void Panel::Initialize()
       }
       first = false;
     }
-    PlaceChild(*child, true);
+    child->SetFollowWindow(false);
+    Graphics::FitChildToContainer(*child, *m_transform);
     object->Initialize();
   }
   if (m_disabled)
@@ -186,7 +162,7 @@ void Panel::UpdateChildren()
         child->SetLocalY(y);
       }
     }
-    PlaceChild(*child, false);
+    Graphics::FitChildToContainer(*child, *m_transform);
   }
 }
 
@@ -201,12 +177,7 @@ void Panel::SetDisabled(const bool& disabled)
     GameObject* child = Child(id);
     if (!child)
       continue;
-    if (Sprite* sprite = child->GetComponent<Sprite>())
-      sprite->SetVisible(!disabled);
-    if (Text* text = child->GetComponent<Text>())
-      text->SetVisible(!disabled);
-    if (Panel* panel = child->GetComponent<Panel>())
-      panel->SetDisabled(disabled);
+    Graphics::SetChildDisabled(*child, disabled);
     if (Slider* slider = child->GetComponent<Slider>())
       slider->SetDisabled(disabled);
   }
@@ -254,12 +225,7 @@ void Panel::SortObjectsByHeight(bool descending)
 
 bool Panel::DisplayToEditor()
 {
-  bool changed = Meta::ValueEdit<std::vector<std::string>>::Edit("Object", m_Objects);
-  if (ImGui::Button("Add Object"))
-  {
-    m_Objects.emplace_back();
-    changed = true;
-  }
+  bool changed = Graphics::EditChildArchetypes(m_Objects);
   changed |= ImGui::Checkbox("Auto", &m_auto);
   changed |= ImGui::InputFloat("Offset", &m_offset);
   return changed;
@@ -268,14 +234,7 @@ bool Panel::DisplayToEditor()
 void Panel::Uninitialize()
 {
   Graphics::DestroyChildren(*this, m_childIds);
-  LeaveGraphicsSpace();
-}
-
-void Panel::LeaveGraphicsSpace()
-{
-  if (m_GraphicsSpace)
-    m_GraphicsSpace->RemoveWidget(Graphics::WidgetList::Panels, this);
-  m_GraphicsSpace = nullptr;
+  m_widgetEntry.Leave(*this);
 }
 
 std::unique_ptr<Component> Panel::Clone() const

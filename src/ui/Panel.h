@@ -3,15 +3,12 @@
 #include "graphics/UiWidget.h"
 #include "math/Point2D.h"
 #include "math/Vector2D.h"
+#include "ui/WidgetListEntry.h"
 
 #include <string>
 #include <vector>
 
 class PivotTransform;
-namespace Graphics
-{
-class GraphicsSpace;
-}
 
 // A container of interface widgets.  At Initialize it creates its children
 // from the archetype names in "Objects" and makes its own rectangle the
@@ -66,8 +63,6 @@ private:
   // The child object of the id, or null when it no longer exists.
   GameObject* Child(unsigned id) const;
   PivotTransform* ChildTransform(unsigned id) const;
-  void PlaceChild(PivotTransform& child, bool setFollowWindow);
-  void LeaveGraphicsSpace();
 
   bool m_disabled = false;
   std::string m_name;
@@ -76,5 +71,5 @@ private:
   Math::Point2D m_cachedOffset{0.0f, 0.0f};
   Math::Point2D m_cachedPosition{0.0f, 0.0f};
   Math::Vector2D m_cachedSize{0.0f, 0.0f};
-  Graphics::GraphicsSpace* m_GraphicsSpace = nullptr;
+  Graphics::WidgetListEntry m_widgetEntry{Graphics::WidgetList::Panels};
 };

@@ -5,7 +5,6 @@
 #include "engine/GameObject.h"
 #include "engine/Manager.h"
 #include "engine/Space.h"
-#include "graphics/GraphicsSpace.h"
 #include "reflection/Registrar.h"
 #include "ui/Button.h"
 #include "ui/ChildObjects.h"
@@ -35,7 +34,7 @@ const Meta::Data* SliderEvent::GetType() const
 
 Slider::~Slider()
 {
-  LeaveGraphicsSpace();
+  m_widgetEntry.Leave(*this);
 }
 
 GameObject* Slider::Part(unsigned id) const
@@ -59,12 +58,7 @@ void Slider::Initialize()
     return;
   }
   Engine::Space* space = owner->GetSpace();
-  Graphics::GraphicsSpace* graphics = space ? space->GetSystem<Graphics::GraphicsSpace>() : nullptr;
-  if (graphics && !m_GraphicsSpace)
-  {
-    graphics->AddWidget(Graphics::WidgetList::Sliders, this);
-    m_GraphicsSpace = graphics;
-  }
+  m_widgetEntry.Join(*this, space);
   if (!space)
     return;
   auto create = [&](const std::string& name, const char* part) -> unsigned {
@@ -374,14 +368,7 @@ void Slider::Uninitialize()
       parts.push_back(id);
   Graphics::DestroyChildren(*this, parts);
   m_startCap = m_endCap = m_midUnfilled = m_midFilled = m_knob = 0;
-  LeaveGraphicsSpace();
-}
-
-void Slider::LeaveGraphicsSpace()
-{
-  if (m_GraphicsSpace)
-    m_GraphicsSpace->RemoveWidget(Graphics::WidgetList::Sliders, this);
-  m_GraphicsSpace = nullptr;
+  m_widgetEntry.Leave(*this);
 }
 
 std::unique_ptr<Component> Slider::Clone() const

@@ -2,16 +2,13 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "graphics/UiWidget.h"
+#include "ui/WidgetListEntry.h"
 
 #include <string>
 #include <vector>
 
 class PivotTransform;
 enum class OverState : int;
-namespace Graphics
-{
-class GraphicsSpace;
-}
 
 // Announced as <slider object name> + "ValueUpdated" when a slider's value
 // changes; the notch is always -1.
@@ -90,7 +87,6 @@ private:
   // Index of the notch nearest to the value (the first of equally near ones).
   size_t NearestNotch() const;
   void Announce(float value) const;
-  void LeaveGraphicsSpace();
 
   // The parts are held by object id and looked up when needed.
   unsigned m_startCap = 0;
@@ -106,5 +102,5 @@ private:
   bool m_usingNotches = false;
   bool m_initialized = false;
   std::vector<float> m_notchValues;
-  Graphics::GraphicsSpace* m_GraphicsSpace = nullptr;
+  Graphics::WidgetListEntry m_widgetEntry{Graphics::WidgetList::Sliders};
 };
