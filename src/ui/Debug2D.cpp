@@ -1,11 +1,11 @@
 #include "ui/Debug2D.h"
 
 #include "engine/GameObject.h"
-#include "input/Window.h"
 #include "platform/Canvas2D.h"
 #include "reflection/Registrar.h"
 #include "ui/D2DGraphics.h"
 #include "ui/PackedColor.h"
+#include "ui/WindowArea.h"
 
 Debug2D::~Debug2D()
 {
@@ -171,22 +171,8 @@ Math::Point2D Debug2D::Place(const Math::Point2D& point) const
 {
   if (!m_PercentageMode)
     return point;
-  int clientWidth = ::Window::kMinimumWidth;
-  int clientHeight = ::Window::kMinimumHeight;
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-  if (::Window::Exists())
-  {
-    clientWidth = ::Window::Get().GetClientWidth();
-    clientHeight = ::Window::Get().GetClientHeight();
-    scaleX = ::Window::Get().GetScaleX();
-    scaleY = ::Window::Get().GetScaleY();
-  }
-  const float width =
-    static_cast<float>(static_cast<int>(static_cast<float>(clientWidth) / scaleX));
-  const float height =
-    static_cast<float>(static_cast<int>(static_cast<float>(clientHeight) / scaleY));
-  return Math::Point2D(width * point.x, height * point.y);
+  const Math::Vector2D area = Graphics::WindowArea();
+  return Math::Point2D(area.x * point.x, area.y * point.y);
 }
 
 void Debug2D::Draw()

@@ -1,10 +1,10 @@
 #include "ui/Ellipse.h"
 
-#include "input/Window.h"
 #include "platform/Canvas2D.h"
 #include "reflection/Registrar.h"
 #include "ui/D2DGraphics.h"
 #include "ui/PackedColor.h"
+#include "ui/WindowArea.h"
 
 namespace Graphics
 {
@@ -57,21 +57,9 @@ void Ellipse::GetEllipse(float& centerX, float& centerY, float& radiusX, float& 
     radiusY = m_IsCircle ? m_RadiusX : m_RadiusY;
     return;
   }
-  int clientWidth = ::Window::kMinimumWidth;
-  int clientHeight = ::Window::kMinimumHeight;
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-  if (::Window::Exists())
-  {
-    clientWidth = ::Window::Get().GetClientWidth();
-    clientHeight = ::Window::Get().GetClientHeight();
-    scaleX = ::Window::Get().GetScaleX();
-    scaleY = ::Window::Get().GetScaleY();
-  }
-  const float width =
-    static_cast<float>(static_cast<int>(static_cast<float>(clientWidth) / scaleX));
-  const float height =
-    static_cast<float>(static_cast<int>(static_cast<float>(clientHeight) / scaleY));
+  const Math::Vector2D area = WindowArea();
+  const float width = area.x;
+  const float height = area.y;
   centerX = width * m_Position.x;
   centerY = height * m_Position.y;
   radiusX = width * m_RadiusX;

@@ -2,35 +2,16 @@
 
 #include "core/GameLog.h"
 #include "engine/FrameRateController.h"
-#include "input/Window.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/Registrar.h"
 #include "ui/D2DGraphics.h"
 #include "ui/PackedColor.h"
+#include "ui/WindowArea.h"
 
 namespace Graphics
 {
 namespace
 {
-// The window's client area in device-independent pixels, truncated.
-void WindowArea(float& width, float& height)
-{
-  int clientWidth = ::Window::kMinimumWidth;
-  int clientHeight = ::Window::kMinimumHeight;
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-  if (::Window::Exists())
-  {
-    const ::Window& window = ::Window::Get();
-    clientWidth = window.GetClientWidth();
-    clientHeight = window.GetClientHeight();
-    scaleX = window.GetScaleX();
-    scaleY = window.GetScaleY();
-  }
-  width = static_cast<float>(static_cast<int>(static_cast<float>(clientWidth) / scaleX));
-  height = static_cast<float>(static_cast<int>(static_cast<float>(clientHeight) / scaleY));
-}
-
 const char* const kMissingAnimation = "MissingTexture";
 }
 
@@ -101,9 +82,9 @@ Platform::Rect2D Rectangle::GetRect(bool percentageMode) const
   if (!percentageMode)
     return Platform::Rect2D{m_Position.x, m_Position.y, m_Position.x + m_Width,
                             m_Position.y + m_Height};
-  float width = 0.0f;
-  float height = 0.0f;
-  WindowArea(width, height);
+  const Math::Vector2D area = WindowArea();
+  const float width = area.x;
+  const float height = area.y;
   return Platform::Rect2D{width * m_Position.x, height * m_Position.y,
                           width * m_Position.x + width * m_Width,
                           height * m_Position.y + height * m_Height};
