@@ -1,6 +1,7 @@
 // Stage features and resource handling: geometry expansion, compute with
 // group-shared memory and append buffers, vertex input by semantic, indexed,
-// instanced and indirect draws, empty slots and target hazards.
+// instanced and indirect draws, empty slots and target hazards, clears of
+// unordered-access views.
 #include "GpuTestSupport.h"
 
 namespace GpuTest
@@ -445,6 +446,78 @@ void Read()
   EXPECT_FLOAT_EQ(values[1], 0.0f);
   EXPECT_FLOAT_EQ(values[2], 0.5f);
   EXPECT_FLOAT_EQ(values[3], 1.0f);
+}
+
+TEST_F(StagesAndResources, UnorderedAccessClearsFillTheViewedElementsOrTexels)
+{
+  // Buffers: only the viewed elements take the first value.
+  const uint32_t sevens[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+  BufferPtr buffer = MakeBuffer(Dev(), sizeof(sevens), BindFlag::UnorderedAccess, sevens,
+                                ResourceMisc::BufferStructured, 4);
+  auto viewOf = [&](uint32_t first, uint32_t count) {
+    ViewDesc range;
+    range.FirstElement = first;
+    range.NumElements = count;
+    UnorderedAccessViewPtr view = Dev().CreateUnorderedAccessView(buffer, &range);
+    EXPECT_TRUE(view) << Dev().GetLastError();
+    return view;
+  };
+  const uint32_t five[4] = {5, 6, 6, 6};
+  Ctx().ClearUnorderedAccessViewUint(viewOf(1, 3), five);
+  const float half[4] = {0.5f, 2.0f, 2.0f, 2.0f};
+  Ctx().ClearUnorderedAccessViewFloat(viewOf(5, 2), half);
+  uint32_t halfBits = 0;
+  std::memcpy(&halfBits, &half[0], sizeof(halfBits));
+  EXPECT_EQ(ReadBuffer<uint32_t>(buffer, 8),
+            (std::vector<uint32_t>{7, 5, 5, 5, 7, halfBits, halfBits, 7}));
+
+  // Textures: every texel takes the four values; a texture of a format that
+  // is not integer reads the bit patterns of a uint clear as floats.
+  uint32_t oneBits = 0;
+  const float one = 1.0f;
+  std::memcpy(&oneBits, &one, sizeof(oneBits));
+  struct Case
+  {
+    const char* what;
+    Format format;
+    bool uintClear;
+    uint32_t uintValues[4];
+    float floatValues[4];
+    Rgba expected;
+  };
+  const Case cases[] = {
+    {"float clear of UNorm",
+     Format::R8G8B8A8_UNorm,
+     false,
+     {},
+     {1.0f, 0.0f, 1.0f, 0.0f},
+     {255, 0, 255, 0}},
+    {"uint bits of UNorm",
+     Format::R8G8B8A8_UNorm,
+     true,
+     {oneBits, 0, 0, oneBits},
+     {},
+     {255, 0, 0, 255}},
+    {"uint clear of UInt", Format::R8G8B8A8_UInt, true, {1, 2, 3, 4}, {}, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases)
+  {
+    Texture2DPtr texture = MakeTarget(2, 2, c.format);
+    ASSERT_TRUE(texture) << c.what;
+    UnorderedAccessViewPtr view = Dev().CreateUnorderedAccessView(texture, nullptr);
+    ASSERT_TRUE(view) << c.what << ": " << Dev().GetLastError();
+    if (c.uintClear)
+      Ctx().ClearUnorderedAccessViewUint(view, c.uintValues);
+    else
+      Ctx().ClearUnorderedAccessViewFloat(view, c.floatValues);
+    for (const Rgba& texel : ReadPixels(texture))
+    {
+      EXPECT_EQ(texel.r, c.expected.r) << c.what;
+      EXPECT_EQ(texel.g, c.expected.g) << c.what;
+      EXPECT_EQ(texel.b, c.expected.b) << c.what;
+      EXPECT_EQ(texel.a, c.expected.a) << c.what;
+    }
+  }
 }
 
 TEST_F(StagesAndResources, DynamicMapsDiscardOrKeepAndStagingCopiesRoundTrip)

@@ -65,6 +65,46 @@ Format ViewFormat(const View& view)
   const Texture* texture = AsTexture(view.GetResource());
   return texture ? texture->GetFormat() : Format::Unknown;
 }
+
+// Binds the view's range of its buffer to the storage-buffer binding, or the
+// device's dummy storage buffer (`writable` for unordered access) when there
+// is no view, it is no storage buffer or its range is empty.
+void BindStorageBuffer(detail::GlDevice& device, unsigned glBinding, const View* view,
+                       bool writable)
+{
+  if (view && view->GetGlTarget() == GL_SHADER_STORAGE_BUFFER && view->ByteSize() > 0)
+    glBindBufferRange(GL_SHADER_STORAGE_BUFFER, glBinding, view->GetGlName(), view->ByteOffset(),
+                      view->ByteSize());
+  else
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, glBinding, device.DummyStorageBuffer(writable));
+}
+
+// Clears the byte range of an unordered-access view of a buffer: every
+// element of `internalFormat` (one channel) takes the first of the values,
+// given as `format` and `type`.  False for a view of a texture.
+bool ClearBufferView(const UnorderedAccessView& view, GLenum internalFormat, GLenum format,
+                     GLenum type, const void* values)
+{
+  const Buffer* buffer = AsBuffer(view.GetResource());
+  if (!buffer)
+    return false;
+  glClearNamedBufferSubData(buffer->GetGlName(), internalFormat, view.ByteOffset(), view.ByteSize(),
+                            format, type, values);
+  return true;
+}
+
+// Clears every layer of the view's mip of its texture to the four values,
+// given as `format` and `type`.
+void ClearTextureView(const UnorderedAccessView& view, GLenum format, GLenum type,
+                      const void* values)
+{
+  const Texture& texture = static_cast<const Texture&>(*view.GetResource());
+  const uint32_t mip = static_cast<uint32_t>(view.GetGlLevel());
+  const GLsizei layers =
+    texture.GetGlTarget() == GL_TEXTURE_3D ? texture.MipDepth(mip) : texture.GetArraySize();
+  glClearTexSubImage(view.GetGlName(), mip, 0, 0, 0, texture.MipWidth(mip), texture.MipHeight(mip),
+                     layers, format, type, values);
+}
 }
 
 DeviceContext::DeviceContext(std::shared_ptr<detail::GlDevice> device) : m_Device(std::move(device))
@@ -609,13 +649,8 @@ void DeviceContext::ApplyBindings(const LinkedProgram& program)
       break;
     }
     case GlslResource::Kind::StorageBufferSrv: {
-      const ShaderResourceViewPtr& view = stage.Views[binding.Slot % kShaderResourceSlots];
-      if (view && view->GetGlTarget() == GL_SHADER_STORAGE_BUFFER && view->ByteSize() > 0)
-        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding.GlBinding, view->GetGlName(),
-                          view->ByteOffset(), view->ByteSize());
-      else
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding.GlBinding,
-                         device.DummyStorageBuffer(false));
+      BindStorageBuffer(device, binding.GlBinding,
+                        stage.Views[binding.Slot % kShaderResourceSlots].get(), false);
       break;
     }
     case GlslResource::Kind::Image: {
@@ -635,13 +670,8 @@ void DeviceContext::ApplyBindings(const LinkedProgram& program)
       break;
     }
     case GlslResource::Kind::StorageBufferUav: {
-      const UnorderedAccessViewPtr& view = m_Uavs[binding.Slot % kUnorderedAccessSlots];
-      if (view && view->GetGlTarget() == GL_SHADER_STORAGE_BUFFER && view->ByteSize() > 0)
-        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding.GlBinding, view->GetGlName(),
-                          view->ByteOffset(), view->ByteSize());
-      else
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding.GlBinding,
-                         device.DummyStorageBuffer(true));
+      BindStorageBuffer(device, binding.GlBinding,
+                        m_Uavs[binding.Slot % kUnorderedAccessSlots].get(), true);
       break;
     }
     case GlslResource::Kind::UavCounter: {
@@ -723,41 +753,55 @@ void DeviceContext::AfterDraw(const LinkedProgram& program)
 // ---------------------------------------------------------------------------
 // Draws and dispatches
 
-void DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex)
+template <class Issue>
+void DeviceContext::RunDraw(Issue issue)
 {
   unsigned mode = 0;
   LinkedProgram* program = BeginDraw(&mode);
   if (!program)
     return;
-  glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
+  issue(mode);
   AfterDraw(*program);
+}
+
+template <class Issue>
+void DeviceContext::RunDispatch(Issue issue)
+{
+  LinkedProgram* program = PrepareProgram(true);
+  if (!program)
+    return;
+  ApplyBindings(*program);
+  issue();
+  // Whatever reads the results next (a draw, a copy, a map) sees them.
+  glMemoryBarrier(GL_ALL_BARRIER_BITS);
+}
+
+void DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex)
+{
+  RunDraw([&](unsigned mode) {
+    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
+  });
 }
 
 void DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex)
 {
   if (!m_IndexBuffer)
     return;
-  unsigned mode = 0;
-  LinkedProgram* program = BeginDraw(&mode);
-  if (!program)
-    return;
-  const uintptr_t offset = m_IndexOffset + uintptr_t(startIndex) * IndexBytes(m_IndexFormat);
-  glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), IndexType(m_IndexFormat),
-                           reinterpret_cast<const void*>(offset), baseVertex);
-  AfterDraw(*program);
+  RunDraw([&](unsigned mode) {
+    const uintptr_t offset = m_IndexOffset + uintptr_t(startIndex) * IndexBytes(m_IndexFormat);
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), IndexType(m_IndexFormat),
+                             reinterpret_cast<const void*>(offset), baseVertex);
+  });
 }
 
 void DeviceContext::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount,
                                   uint32_t startVertex, uint32_t startInstance)
 {
-  unsigned mode = 0;
-  LinkedProgram* program = BeginDraw(&mode);
-  if (!program)
-    return;
-  glDrawArraysInstancedBaseInstance(mode, static_cast<GLint>(startVertex),
-                                    static_cast<GLsizei>(vertexCountPerInstance),
-                                    static_cast<GLsizei>(instanceCount), startInstance);
-  AfterDraw(*program);
+  RunDraw([&](unsigned mode) {
+    glDrawArraysInstancedBaseInstance(mode, static_cast<GLint>(startVertex),
+                                      static_cast<GLsizei>(vertexCountPerInstance),
+                                      static_cast<GLsizei>(instanceCount), startInstance);
+  });
 }
 
 void DeviceContext::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount,
@@ -766,70 +810,52 @@ void DeviceContext::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_
 {
   if (!m_IndexBuffer)
     return;
-  unsigned mode = 0;
-  LinkedProgram* program = BeginDraw(&mode);
-  if (!program)
-    return;
-  const uintptr_t offset = m_IndexOffset + uintptr_t(startIndex) * IndexBytes(m_IndexFormat);
-  glDrawElementsInstancedBaseVertexBaseInstance(
-    mode, static_cast<GLsizei>(indexCountPerInstance), IndexType(m_IndexFormat),
-    reinterpret_cast<const void*>(offset), static_cast<GLsizei>(instanceCount), baseVertex,
-    startInstance);
-  AfterDraw(*program);
+  RunDraw([&](unsigned mode) {
+    const uintptr_t offset = m_IndexOffset + uintptr_t(startIndex) * IndexBytes(m_IndexFormat);
+    glDrawElementsInstancedBaseVertexBaseInstance(
+      mode, static_cast<GLsizei>(indexCountPerInstance), IndexType(m_IndexFormat),
+      reinterpret_cast<const void*>(offset), static_cast<GLsizei>(instanceCount), baseVertex,
+      startInstance);
+  });
 }
 
 void DeviceContext::DrawInstancedIndirect(const BufferPtr& arguments, uint32_t byteOffset)
 {
   if (!arguments)
     return;
-  unsigned mode = 0;
-  LinkedProgram* program = BeginDraw(&mode);
-  if (!program)
-    return;
-  glBindBuffer(GL_DRAW_INDIRECT_BUFFER, arguments->GetGlName());
-  glDrawArraysIndirect(mode, reinterpret_cast<const void*>(uintptr_t(byteOffset)));
-  glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
-  AfterDraw(*program);
+  RunDraw([&](unsigned mode) {
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, arguments->GetGlName());
+    glDrawArraysIndirect(mode, reinterpret_cast<const void*>(uintptr_t(byteOffset)));
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+  });
 }
 
 void DeviceContext::DrawIndexedInstancedIndirect(const BufferPtr& arguments, uint32_t byteOffset)
 {
   if (!arguments || !m_IndexBuffer)
     return;
-  unsigned mode = 0;
-  LinkedProgram* program = BeginDraw(&mode);
-  if (!program)
-    return;
-  glBindBuffer(GL_DRAW_INDIRECT_BUFFER, arguments->GetGlName());
-  glDrawElementsIndirect(mode, IndexType(m_IndexFormat),
-                         reinterpret_cast<const void*>(uintptr_t(byteOffset)));
-  glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
-  AfterDraw(*program);
+  RunDraw([&](unsigned mode) {
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, arguments->GetGlName());
+    glDrawElementsIndirect(mode, IndexType(m_IndexFormat),
+                           reinterpret_cast<const void*>(uintptr_t(byteOffset)));
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+  });
 }
 
 void DeviceContext::Dispatch(uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ)
 {
-  LinkedProgram* program = PrepareProgram(true);
-  if (!program)
-    return;
-  ApplyBindings(*program);
-  glDispatchCompute(groupsX, groupsY, groupsZ);
-  // Whatever reads the results next (a draw, a copy, a map) sees them.
-  glMemoryBarrier(GL_ALL_BARRIER_BITS);
+  RunDispatch([&] { glDispatchCompute(groupsX, groupsY, groupsZ); });
 }
 
 void DeviceContext::DispatchIndirect(const BufferPtr& arguments, uint32_t byteOffset)
 {
   if (!arguments)
     return;
-  LinkedProgram* program = PrepareProgram(true);
-  if (!program)
-    return;
-  ApplyBindings(*program);
-  glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, arguments->GetGlName());
-  glDispatchComputeIndirect(static_cast<GLintptr>(byteOffset));
-  glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, 0);
-  glMemoryBarrier(GL_ALL_BARRIER_BITS);
+  RunDispatch([&] {
+    glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, arguments->GetGlName());
+    glDispatchComputeIndirect(static_cast<GLintptr>(byteOffset));
+    glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, 0);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -911,28 +937,13 @@ void DeviceContext::ClearUnorderedAccessViewUint(const UnorderedAccessViewPtr& v
 {
   if (!view || !view->GetGlName())
     return;
-  if (const Buffer* buffer = AsBuffer(view->GetResource()))
-  {
-    glClearNamedBufferSubData(buffer->GetGlName(), GL_R32UI, view->ByteOffset(), view->ByteSize(),
-                              GL_RED_INTEGER, GL_UNSIGNED_INT, &values[0]);
+  if (ClearBufferView(*view, GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, values))
     return;
-  }
-  const Texture& texture = static_cast<const Texture&>(*view->GetResource());
-  const uint32_t mip = static_cast<uint32_t>(view->GetGlLevel());
-  const GlFormatInfo& info = GlFormat(ViewFormat(*view));
-  const GLsizei layers =
-    texture.GetGlTarget() == GL_TEXTURE_3D ? texture.MipDepth(mip) : texture.GetArraySize();
-  if (info.Integer)
-    glClearTexSubImage(view->GetGlName(), mip, 0, 0, 0, texture.MipWidth(mip),
-                       texture.MipHeight(mip), layers, GL_RGBA_INTEGER, GL_UNSIGNED_INT, values);
+  // Non-integer formats take the bit patterns of the values, read as floats.
+  if (GlFormat(ViewFormat(*view)).Integer)
+    ClearTextureView(*view, GL_RGBA_INTEGER, GL_UNSIGNED_INT, values);
   else
-  {
-    // Non-integer formats take the bit patterns of the values.
-    float bits[4];
-    std::memcpy(bits, values, sizeof(bits));
-    glClearTexSubImage(view->GetGlName(), mip, 0, 0, 0, texture.MipWidth(mip),
-                       texture.MipHeight(mip), layers, GL_RGBA, GL_FLOAT, bits);
-  }
+    ClearTextureView(*view, GL_RGBA, GL_FLOAT, values);
 }
 
 void DeviceContext::ClearUnorderedAccessViewFloat(const UnorderedAccessViewPtr& view,
@@ -940,18 +951,8 @@ void DeviceContext::ClearUnorderedAccessViewFloat(const UnorderedAccessViewPtr& 
 {
   if (!view || !view->GetGlName())
     return;
-  if (const Buffer* buffer = AsBuffer(view->GetResource()))
-  {
-    glClearNamedBufferSubData(buffer->GetGlName(), GL_R32F, view->ByteOffset(), view->ByteSize(),
-                              GL_RED, GL_FLOAT, &values[0]);
-    return;
-  }
-  const Texture& texture = static_cast<const Texture&>(*view->GetResource());
-  const uint32_t mip = static_cast<uint32_t>(view->GetGlLevel());
-  const GLsizei layers =
-    texture.GetGlTarget() == GL_TEXTURE_3D ? texture.MipDepth(mip) : texture.GetArraySize();
-  glClearTexSubImage(view->GetGlName(), mip, 0, 0, 0, texture.MipWidth(mip), texture.MipHeight(mip),
-                     layers, GL_RGBA, GL_FLOAT, values);
+  if (!ClearBufferView(*view, GL_R32F, GL_RED, GL_FLOAT, values))
+    ClearTextureView(*view, GL_RGBA, GL_FLOAT, values);
 }
 
 // ---------------------------------------------------------------------------

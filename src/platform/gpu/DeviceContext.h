@@ -227,6 +227,14 @@ private:
   void ApplyBindings(const detail::LinkedProgram& program);
   bool ProgramWritesMemory(const detail::LinkedProgram& program) const;
   void AfterDraw(const detail::LinkedProgram& program);
+  // A draw: BeginDraw, then `issue(mode)` makes the GL call, then AfterDraw;
+  // nothing when nothing can be drawn.
+  template <class Issue>
+  void RunDraw(Issue issue);
+  // A dispatch: the compute program and its bindings, then `issue()` makes
+  // the GL call, then a barrier; nothing without a compute program.
+  template <class Issue>
+  void RunDispatch(Issue issue);
   bool IsBoundAsOutput(const Resource* resource) const;
   void UnbindViewsOf(const Resource* resource);
   void AttachToScratch(unsigned attachment, const View& view);

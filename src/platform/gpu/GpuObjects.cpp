@@ -409,24 +409,43 @@ uint32_t LayerCount(const Texture& texture, const ViewDesc& desc)
 }
 }
 
+uint32_t View::ByteOffset() const
+{
+  if (m_Resource->GetDimension() != ResourceDimension::Buffer)
+    return 0;
+  return m_Desc.FirstElement * BufferElementBytes(static_cast<const Buffer&>(*m_Resource), m_Desc);
+}
+
+uint32_t View::ByteSize() const
+{
+  if (m_Resource->GetDimension() != ResourceDimension::Buffer)
+    return 0;
+  return m_Desc.NumElements * BufferElementBytes(static_cast<const Buffer&>(*m_Resource), m_Desc);
+}
+
+void View::AttachBuffer()
+{
+  const Buffer& buffer = static_cast<const Buffer&>(*m_Resource);
+  if (IsTypedBufferView(buffer, m_Desc))
+  {
+    m_Name = MakeBufferTexture(buffer, m_Desc, ByteOffset(), ByteSize());
+    m_Target = GL_TEXTURE_BUFFER;
+    m_OwnsName = true;
+  }
+  else
+  {
+    m_Name = buffer.GetGlName();
+    m_Target = GL_SHADER_STORAGE_BUFFER;
+  }
+}
+
 ShaderResourceView::ShaderResourceView(std::shared_ptr<detail::GlDevice> device,
                                        std::shared_ptr<Resource> resource, const ViewDesc& desc)
   : View(std::move(device), std::move(resource), desc)
 {
   if (m_Resource->GetDimension() == ResourceDimension::Buffer)
   {
-    const Buffer& buffer = static_cast<const Buffer&>(*m_Resource);
-    if (IsTypedBufferView(buffer, m_Desc))
-    {
-      m_Name = MakeBufferTexture(buffer, m_Desc, ByteOffset(), ByteSize());
-      m_Target = GL_TEXTURE_BUFFER;
-      m_OwnsName = true;
-    }
-    else
-    {
-      m_Name = buffer.GetGlName();
-      m_Target = GL_SHADER_STORAGE_BUFFER;
-    }
+    AttachBuffer();
     return;
   }
   const Texture& texture = static_cast<const Texture&>(*m_Resource);
@@ -440,38 +459,13 @@ ShaderResourceView::ShaderResourceView(std::shared_ptr<detail::GlDevice> device,
   AttachTexture(wholeRange, levels, layers);
 }
 
-uint32_t ShaderResourceView::ByteOffset() const
-{
-  if (m_Resource->GetDimension() != ResourceDimension::Buffer)
-    return 0;
-  return m_Desc.FirstElement * BufferElementBytes(static_cast<const Buffer&>(*m_Resource), m_Desc);
-}
-
-uint32_t ShaderResourceView::ByteSize() const
-{
-  if (m_Resource->GetDimension() != ResourceDimension::Buffer)
-    return 0;
-  return m_Desc.NumElements * BufferElementBytes(static_cast<const Buffer&>(*m_Resource), m_Desc);
-}
-
 UnorderedAccessView::UnorderedAccessView(std::shared_ptr<detail::GlDevice> device,
                                          std::shared_ptr<Resource> resource, const ViewDesc& desc)
   : View(std::move(device), std::move(resource), desc)
 {
   if (m_Resource->GetDimension() == ResourceDimension::Buffer)
   {
-    const Buffer& buffer = static_cast<const Buffer&>(*m_Resource);
-    if (IsTypedBufferView(buffer, m_Desc))
-    {
-      m_Name = MakeBufferTexture(buffer, m_Desc, ByteOffset(), ByteSize());
-      m_Target = GL_TEXTURE_BUFFER;
-      m_OwnsName = true;
-    }
-    else
-    {
-      m_Name = buffer.GetGlName();
-      m_Target = GL_SHADER_STORAGE_BUFFER;
-    }
+    AttachBuffer();
     if (m_Desc.Flags & (BufferViewFlag::Append | BufferViewFlag::Counter))
     {
       glCreateBuffers(1, &m_Counter);
@@ -497,20 +491,6 @@ UnorderedAccessView::~UnorderedAccessView()
 {
   if (m_Counter && CanReleaseGl())
     glDeleteBuffers(1, &m_Counter);
-}
-
-uint32_t UnorderedAccessView::ByteOffset() const
-{
-  if (m_Resource->GetDimension() != ResourceDimension::Buffer)
-    return 0;
-  return m_Desc.FirstElement * BufferElementBytes(static_cast<const Buffer&>(*m_Resource), m_Desc);
-}
-
-uint32_t UnorderedAccessView::ByteSize() const
-{
-  if (m_Resource->GetDimension() != ResourceDimension::Buffer)
-    return 0;
-  return m_Desc.NumElements * BufferElementBytes(static_cast<const Buffer&>(*m_Resource), m_Desc);
 }
 
 bool UnorderedAccessView::IsTypedBuffer() const

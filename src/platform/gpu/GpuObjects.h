@@ -168,6 +168,9 @@ public:
   bool IsLayered() const { return m_Layered; }
   // The view's format (the resource's own when the description leaves it unknown).
   Format GetFormat() const { return m_Desc.Format; }
+  // Buffer views: byte range of the viewed elements (0 for texture views).
+  uint32_t ByteOffset() const;
+  uint32_t ByteSize() const;
 
 protected:
   View(std::shared_ptr<detail::GlDevice> device, std::shared_ptr<Resource> resource,
@@ -178,6 +181,9 @@ protected:
   // Points the view at a texture: the texture itself when the format and
   // range allow, otherwise a GL texture view of the range in the view's format.
   void AttachTexture(bool wholeRange, uint32_t levels, uint32_t layers);
+  // Points the view at a buffer: typed views read a GL buffer texture over
+  // the viewed range, the others the buffer itself as a storage buffer.
+  void AttachBuffer();
 
   unsigned m_Name = 0;
   unsigned m_Target = 0;
@@ -192,9 +198,6 @@ class ShaderResourceView : public View
 public:
   ShaderResourceView(std::shared_ptr<detail::GlDevice> device, std::shared_ptr<Resource> resource,
                      const ViewDesc& desc);
-  // Buffer views: byte range of the viewed elements.
-  uint32_t ByteOffset() const;
-  uint32_t ByteSize() const;
 };
 
 class UnorderedAccessView : public View
@@ -203,8 +206,6 @@ public:
   UnorderedAccessView(std::shared_ptr<detail::GlDevice> device, std::shared_ptr<Resource> resource,
                       const ViewDesc& desc);
   ~UnorderedAccessView() override;
-  uint32_t ByteOffset() const;
-  uint32_t ByteSize() const;
   // The hidden counter of append and counter views (0 when it has none).
   unsigned GetCounterBuffer() const { return m_Counter; }
   bool IsTypedBuffer() const;
