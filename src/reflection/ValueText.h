@@ -733,6 +733,46 @@ inline Separator NextSeparator(Serializer& serializer, bool& blank)
   blank = Serializer::IsBlank(next);
   return Separator::Stray;
 }
+
+// Reads the next element of a block into `element`; false when a bare "}"
+// ended the block or the element could not be read (the stream then stays
+// failed).
+template <class Element>
+bool ReadElement(Serializer& serializer, Element& element)
+{
+  if (BareBraceEndsBlock<Element>(serializer))
+    return false;
+  ValueText<Element>::Read(serializer, element);
+  return static_cast<bool>(serializer.stream);
+}
+
+// Reads one block: `readElement()` reads and adds each element and returns
+// false when the block ends there.  Between elements "," leads to the next
+// one, "}" or the end of the stream ends the block, white space is passed
+// over and any other character is reported as a missing separator in the
+// `kind` of block ("list", "container") and dropped.
+template <class ReadOne>
+void ReadBlock(Serializer& serializer, const char* kind, ReadOne readElement)
+{
+  if (!OpenBlock(serializer))
+    return;
+  for (;;)
+  {
+    if (!readElement())
+      return;
+    for (;;)
+    {
+      bool blank = false;
+      const Separator separator = NextSeparator(serializer, blank);
+      if (separator == Separator::Next)
+        break;
+      if (separator == Separator::End || separator == Separator::Failed)
+        return;
+      if (!blank)
+        EH_FATAL(std::string("Missing seperator in ") + kind + "! \nFile: " + serializer.fileName);
+    }
+  }
+}
 }
 
 // Reads one list block and appends its elements.  Reading ends at the
@@ -742,31 +782,13 @@ inline Separator NextSeparator(Serializer& serializer, bool& blank)
 template <class Sequence>
 void ReadStreamContainerHelper(Serializer& serializer, Sequence& sequence)
 {
-  using Element = typename Sequence::value_type;
-  using ContainerReading::Separator;
-  if (!ContainerReading::OpenBlock(serializer))
-    return;
-  for (;;)
-  {
-    if (ContainerReading::BareBraceEndsBlock<Element>(serializer))
-      return;
-    Element element{};
-    ValueText<Element>::Read(serializer, element);
-    if (!serializer.stream)
-      return;
+  ContainerReading::ReadBlock(serializer, "list", [&] {
+    typename Sequence::value_type element{};
+    if (!ContainerReading::ReadElement(serializer, element))
+      return false;
     sequence.push_back(std::move(element));
-    for (;;)
-    {
-      bool blank = false;
-      const Separator separator = ContainerReading::NextSeparator(serializer, blank);
-      if (separator == Separator::Next)
-        break;
-      if (separator == Separator::End || separator == Separator::Failed)
-        return;
-      if (!blank)
-        EH_FATAL("Missing seperator in list! \nFile: " + serializer.fileName);
-    }
-  }
+    return true;
+  });
 }
 
 // Reads one map or set block and inserts its elements with the container's
@@ -775,41 +797,24 @@ void ReadStreamContainerHelper(Serializer& serializer, Sequence& sequence)
 template <class Tree>
 void ReadTreeHelper(Serializer& serializer, Tree& tree)
 {
-  using ContainerReading::Separator;
-  if (!ContainerReading::OpenBlock(serializer))
-    return;
-  for (;;)
-  {
+  ContainerReading::ReadBlock(serializer, "container", [&] {
     if constexpr (ValueTraits::IsMap<Tree>::value)
     {
       typename Tree::key_type key{};
       typename Tree::mapped_type value{};
       if (!ReadPairInline(serializer, key, value))
-        return;
+        return false;
       tree.insert(typename Tree::value_type(std::move(key), std::move(value)));
     }
     else
     {
-      if (ContainerReading::BareBraceEndsBlock<typename Tree::value_type>(serializer))
-        return;
       typename Tree::value_type element{};
-      ValueText<typename Tree::value_type>::Read(serializer, element);
-      if (!serializer.stream)
-        return;
+      if (!ContainerReading::ReadElement(serializer, element))
+        return false;
       tree.insert(std::move(element));
     }
-    for (;;)
-    {
-      bool blank = false;
-      const Separator separator = ContainerReading::NextSeparator(serializer, blank);
-      if (separator == Separator::Next)
-        break;
-      if (separator == Separator::End || separator == Separator::Failed)
-        return;
-      if (!blank)
-        EH_FATAL("Missing seperator in container! \nFile: " + serializer.fileName);
-    }
-  }
+    return true;
+  });
 }
 
 // ---- the serializer's templated members -------------------------------------
