@@ -2,82 +2,36 @@
 // frame, written by the capture switch, shows the meshes on the level's
 // floor, brighter where the lights reach them, a block in its own texture
 // and a billboard.
+#include "support/CapturedFrame.h"
+#include "support/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
-
-namespace
-{
-namespace fs = std::filesystem;
-
-std::string RunProgram(const fs::path& folder, int& status)
-{
-  const std::string command =
-    "cd '" + (folder / "work").string() + "' && HOME='" + folder.string() + "' XDG_DATA_HOME='" +
-    (folder / "share").string() +
-    "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore "
-    "EMBERHOLLOW_CAPTURE=30:'" +
-    (folder / "frames").string() + "' '" + EMBERHOLLOW_BINARY + "' --datadir='" +
-    (folder / "Data").string() + "/' 2>&1";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return output;
-  char buffer[4096];
-  std::size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, read);
-  const int result = ::pclose(pipe);
-  status = WIFEXITED(result) ? WEXITSTATUS(result) : 128 + WTERMSIG(result);
-  return output;
-}
-}
 
 TEST(ShowcaseProgram, TheSampleLevelShowsLitMeshes)
 {
-  const fs::path folder =
-    fs::temp_directory_path() / ("eh-meshes-showcase-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder / "work");
-  fs::copy(fs::path(EMBERHOLLOW_SOURCE_DIR) / "Data", folder / "Data", fs::copy_options::recursive);
-  fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / "ShowcaseQuit.lua",
-                folder / "Data" / "LuaScripts" / "DebugScript.lua",
-                fs::copy_options::overwrite_existing);
-  const fs::path appData = folder / "share" / "Halvick" / "VornGame";
-  fs::create_directories(appData);
-  std::ofstream(appData / "Settings.txt")
-    << "{\n  Fullscreen false\n  Resolution 0\n  UseWindowSize true\n}\n";
+  const TestSupport::ProgramFolder folder("meshes-showcase");
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            std::string(EMBERHOLLOW_TEST_DIR) + "/ShowcaseQuit.lua");
+  folder.WriteWindowedSettings();
 
-  int status = -1;
-  const std::string output = RunProgram(folder, status);
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_EQ(output.find("[ERROR]"), std::string::npos) << output;
+  const TestSupport::ProgramRun run = folder.Run(TestSupport::ProgramOptions::Capturing({30}));
+  const std::string& output = run.output;
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run, {"[ERROR]"}));
   EXPECT_NE(output.find("check showcase 5 meshes 3 lights"), std::string::npos) << output;
 
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels =
-    stbi_load((folder / "frames" / "frame-30.png").string().c_str(), &width, &height, &channels, 4);
-  ASSERT_TRUE(pixels) << output;
-  // The brightness (r + g + b) at a fraction of the picture.
+  const TestSupport::CapturedFrame frame(folder.Frame(30));
+  ASSERT_TRUE(frame.Loaded()) << output;
+  const int width = frame.Width();
+  const int height = frame.Height();
+  // The brightness (r + g + b) of a pixel.
+  const auto brightness = [](const TestSupport::Rgba& pixel) {
+    return pixel.r + pixel.g + pixel.b;
+  };
+  // The brightness at a fraction of the picture.
   const auto at = [&](float fx, float fy) {
-    const stbi_uc* p =
-      pixels + (static_cast<size_t>(fy * height) * width + static_cast<size_t>(fx * width)) * 4;
-    return p[0] + p[1] + p[2];
+    return brightness(frame.Pixel(static_cast<int>(fx * width), static_cast<int>(fy * height)));
   };
   // The level's camera looks down at the ball from above and behind:
   // nothing above the floor's far edge, the crate left of the centre and the
@@ -96,8 +50,8 @@ TEST(ShowcaseProgram, TheSampleLevelShowsLitMeshes)
     for (int y = static_cast<int>(fy0 * height); y < static_cast<int>(fy1 * height); ++y)
       for (int x = static_cast<int>(fx0 * width); x < static_cast<int>(fx1 * width); ++x)
       {
-        const stbi_uc* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
-        if (test(p[0], p[1], p[2]))
+        const TestSupport::Rgba pixel = frame.Pixel(x, y);
+        if (test(pixel.r, pixel.g, pixel.b))
           return true;
       }
     return false;
@@ -110,6 +64,4 @@ TEST(ShowcaseProgram, TheSampleLevelShowsLitMeshes)
   EXPECT_TRUE(anyIn(0.47f, 0.19f, 0.53f, 0.27f,
                     [](int r, int g, int b) { return r > 150 && g > 80 && r > b + 80; }))
     << "the wisp billboard";
-  stbi_image_free(pixels);
-  fs::remove_all(folder);
 }

@@ -1,24 +1,17 @@
 // The emberhollow program on small data folders: game-state scripts drive
 // the frame loop to its end, and a game without a state to enter ends with
 // a failure status.
+#include "support/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 
 namespace
 {
-struct ProgramRun
-{
-  std::string output;
-  int status = -1;
-};
+using TestSupport::ProgramRun;
 
 // Runs the program on a fixture data folder with a home folder of its own;
 // standard output and error together.
@@ -27,28 +20,12 @@ struct ProgramRun
 ProgramRun RunProgram(const std::string& fixture, const std::string& reportAnswer,
                       const std::string& guard = std::string())
 {
-  const std::filesystem::path home =
-    std::filesystem::temp_directory_path() / ("eh-script-program-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home / "work");
-  const std::string command = "cd '" + (home / "work").string() + "' && HOME='" + home.string() +
-                              "' XDG_DATA_HOME='" + (home / "share").string() +
-                              "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"
-                              " EMBERHOLLOW_REPORT_ANSWER=" +
-                              reportAnswer + " " + guard + " '" + EMBERHOLLOW_BINARY +
-                              "' --datadir='" + EMBERHOLLOW_TEST_DIR + "/" + fixture + "/' 2>&1";
-  ProgramRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return run;
-  char buffer[4096];
-  std::size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    run.output.append(buffer, read);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::filesystem::remove_all(home);
-  return run;
+  const TestSupport::ProgramFolder home("script-program");
+  TestSupport::ProgramOptions options;
+  options.dataFolder = std::string(EMBERHOLLOW_TEST_DIR) + "/" + fixture;
+  options.reportAnswer = reportAnswer;
+  options.environment = guard;
+  return home.Run(options);
 }
 
 // The lines of the output that are one of the given texts, in order.

@@ -1,46 +1,22 @@
 // Start-up of the program with shaders: every stage below "Shaders/" is
 // compiled, a stage that fails is reported in the compiler's words, and the
 // game goes on to draw its frames.
+#include "support/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace
 {
-struct ProgramRun
-{
-  std::string output;
-  int status = -1;
-};
+using TestSupport::ProgramRun;
 
 ProgramRun RunProgram(const std::string& fixture)
 {
-  const std::filesystem::path home =
-    std::filesystem::temp_directory_path() / ("eh-programs-startup-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home / "work");
-  const std::string command =
-    "cd '" + (home / "work").string() + "' && HOME='" + home.string() + "' XDG_DATA_HOME='" +
-    (home / "share").string() +
-    "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore '" +
-    EMBERHOLLOW_BINARY + "' --datadir='" + EMBERHOLLOW_TEST_DIR + "/" + fixture + "/' 2>&1";
-  ProgramRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return run;
-  char buffer[4096];
-  std::size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    run.output.append(buffer, read);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::filesystem::remove_all(home);
-  return run;
+  const TestSupport::ProgramFolder home("programs-startup");
+  TestSupport::ProgramOptions options;
+  options.dataFolder = std::string(EMBERHOLLOW_TEST_DIR) + "/" + fixture;
+  return home.Run(options);
 }
 }
 

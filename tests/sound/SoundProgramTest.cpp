@@ -4,78 +4,52 @@
 // mix at exit.
 #include "SoundTestSupport.h"
 
+#include "support/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace
 {
 namespace fs = std::filesystem;
 using SoundTest::ReadFile;
+using TestSupport::CheckLines;
 
-struct ProgramRun
+// A run with the log, the settings and the mix it left.
+struct ProgramRun : TestSupport::ProgramRun
 {
-  std::string output;
   std::string log;
   std::string settings;
   std::vector<float> mix; // interleaved stereo
-  int status = -1;
 };
-
-std::string CheckLines(const std::string& output)
-{
-  std::istringstream in(output);
-  std::string line;
-  std::string kept;
-  while (std::getline(in, line))
-    if (line.rfind("check ", 0) == 0)
-      kept += line + "\n";
-  return kept;
-}
 
 // Runs the program on a copy of the sample data whose first state is
 // "GameplayState", after `prepare` has changed the copy (the data folder and
 // the application-data folder are passed).
 ProgramRun RunSample(const std::function<void(const fs::path&, const fs::path&)>& prepare)
 {
-  const fs::path folder =
-    fs::temp_directory_path() / ("eh-sound-program-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder / "work");
-  fs::copy(fs::path(EMBERHOLLOW_SOURCE_DIR) / "Data", folder / "Data", fs::copy_options::recursive);
-  std::ofstream(folder / "Data" / "LuaScripts" / "GameInitialize.lua", std::ios::trunc)
+  const TestSupport::ProgramFolder folder("sound-program");
+  folder.CopySampleData();
+  std::ofstream(folder.Data() / "LuaScripts" / "GameInitialize.lua", std::ios::trunc)
     << "function InitializeGame()\n  GameStateManager.SetInitialState(\"GameplayState\")\nend\n";
-  const fs::path appData = folder / "share" / "Halvick" / "VornGame";
+  const fs::path appData = folder.AppData();
   fs::create_directories(appData);
-  prepare(folder / "Data", appData);
+  prepare(folder.Data(), appData);
 
-  const std::string mix = (folder / "mix.wav").string();
-  const std::string command =
-    "cd '" + (folder / "work").string() + "' && HOME='" + folder.string() + "' XDG_DATA_HOME='" +
-    (folder / "share").string() + "' EMBERHOLLOW_AUDIO_RENDER='" + mix +
-    "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore '" +
-    EMBERHOLLOW_BINARY + "' --fps=240 --datadir='" + (folder / "Data").string() + "/' 2>&1";
-  ProgramRun run;
-  if (FILE* pipe = ::popen(command.c_str(), "r"))
-  {
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      run.output.append(buffer, read);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  run.log = ReadFile((appData / "GameLog.log").string());
-  run.settings = ReadFile((appData / "Settings.txt").string());
+  const std::string mix = (folder.Root() / "mix.wav").string();
+  TestSupport::ProgramOptions options;
+  options.environment = "EMBERHOLLOW_AUDIO_RENDER='" + mix + "'";
+  options.arguments = "--fps=240";
+  ProgramRun run{folder.Run(options),
+                 ReadFile((appData / "GameLog.log").string()),
+                 ReadFile((appData / "Settings.txt").string()),
+                 {}};
   SF_INFO info{};
   if (SNDFILE* file = sf_open(mix.c_str(), SFM_READ, &info))
   {
@@ -83,7 +57,6 @@ ProgramRun RunSample(const std::function<void(const fs::path&, const fs::path&)>
     sf_readf_float(file, run.mix.data(), info.frames);
     sf_close(file);
   }
-  fs::remove_all(folder);
   return run;
 }
 }

@@ -4,12 +4,10 @@
 // controller, and the data folder given with "--datadir".
 #include "SurfaceTestSupport.h"
 
+#include "support/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,61 +16,7 @@
 
 namespace
 {
-struct ProgramRun
-{
-  std::string output;
-  int status = -1;
-};
-
-std::filesystem::path Home()
-{
-  return std::filesystem::temp_directory_path() /
-         ("eh-surface-program-" + std::to_string(::getpid()));
-}
-
-ProgramRun RunProgram(const std::string& extraOptions)
-{
-  const std::filesystem::path home = Home();
-  std::filesystem::create_directories(home / "work");
-  const std::string command = "cd '" + (home / "work").string() + "' && HOME='" + home.string() +
-                              "' XDG_DATA_HOME='" + (home / "share").string() +
-                              "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"
-                              " EMBERHOLLOW_REPORT_ANSWER=ignore '" +
-                              EMBERHOLLOW_BINARY + "' --DisableLostFocus --datadir='" +
-                              SurfaceTest::DataFolder() + "' " + extraOptions + " 2>&1";
-  ProgramRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return run;
-  char buffer[4096];
-  std::size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    run.output.append(buffer, read);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
-
-// A replay block of 300 frames: W (87) goes down in frame 2 and up in frame 7.
-std::string WriteReplay()
-{
-  std::string block;
-  for (int frame = 0; frame < 300; ++frame)
-  {
-    std::string record(124, '\0');
-    if (frame == 2)
-      record[36] = 'W'; // first key-down slot
-    if (frame == 7)
-      record[44] = 'W'; // first key-up slot
-    block += '\n';
-    block += record;
-  }
-  block += '\n';
-  const std::filesystem::path path = Home() / "w.replay";
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << block;
-  return path.string();
-}
+using TestSupport::ProgramRun;
 
 // The lines that begin with the prefix, in order.
 std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix)
@@ -102,14 +46,42 @@ std::string MoveSequence(const std::string& output)
   return sequence;
 }
 
+// Runs of the program on the surface data folder, in a home folder of the
+// test's own.
 class ProgramSurface : public ::testing::Test
 {
 protected:
-  void TearDown() override
+  ProgramRun RunProgram(const std::string& extraOptions) const
   {
-    std::error_code ignored;
-    std::filesystem::remove_all(Home(), ignored);
+    TestSupport::ProgramOptions options;
+    options.dataFolder = SurfaceTest::DataFolder();
+    options.arguments = "--DisableLostFocus " + extraOptions;
+    return m_Home.Run(options);
   }
+
+  // A replay block of 300 frames in the home folder: W (87) goes down in
+  // frame 2 and up in frame 7.  Its path.
+  std::string WriteReplay() const
+  {
+    std::string block;
+    for (int frame = 0; frame < 300; ++frame)
+    {
+      std::string record(124, '\0');
+      if (frame == 2)
+        record[36] = 'W'; // first key-down slot
+      if (frame == 7)
+        record[44] = 'W'; // first key-up slot
+      block += '\n';
+      block += record;
+    }
+    block += '\n';
+    const std::filesystem::path path = m_Home.Root() / "w.replay";
+    std::ofstream(path, std::ios::binary) << block;
+    return path.string();
+  }
+
+private:
+  TestSupport::ProgramFolder m_Home{"surface-program"};
 };
 }
 

@@ -11,18 +11,39 @@
 #include "ui/Sprite.h"
 
 #include <cstdlib>
-#include <ostream>
+#include <sstream>
 
 namespace Ui2dTest
 {
-bool operator==(const Rgba& x, const Rgba& y)
+TestSupport::ProgramRun RunLevelCheck(const TestSupport::ProgramFolder& folder,
+                                      const std::string& script)
 {
-  return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+  folder.CopySampleDataWith(TestSupport::kLevelState, kTestDir + "/" + script);
+  folder.WriteWindowedSettings();
+  return folder.Run(TestSupport::ProgramOptions::Capturing({30}));
 }
 
-std::ostream& operator<<(std::ostream& stream, const Rgba& pixel)
+namespace
 {
-  return stream << "(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ", " << pixel.a << ")";
+WindowSize CheckedWindowSize(const std::string& output)
+{
+  const std::string start = "check window ";
+  const std::string line = TestSupport::CheckLine(output, start);
+  WindowSize size;
+  if (!line.empty())
+    std::istringstream(line.substr(start.size())) >> size.width >> size.height;
+  return size;
+}
+}
+
+WindowFrame::WindowFrame(const std::filesystem::path& file, const std::string& output)
+  : m_Frame(file), m_Window(CheckedWindowSize(output))
+{
+}
+
+Rgba WindowFrame::At(float x, float y) const
+{
+  return m_Frame.AtWindowPoint(x, y, m_Window.width, m_Window.height);
 }
 
 void PrepareEnvironment()

@@ -6,9 +6,12 @@
 #include "math/Color.h"
 #include "math/Point2D.h"
 #include "math/Vector2D.h"
+#include "support/CapturedFrame.h"
+#include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,12 +23,39 @@ namespace Ui2dTest
 {
 const std::string kTestDir = EMBERHOLLOW_TEST_DIR;
 
-struct Rgba
+using Rgba = TestSupport::Rgba;
+
+// Runs the program on a copy of the sample data whose "Level" game state is
+// the checking script `script` of the test folder, in a window (not full
+// screen) whose back buffer has its size; frame 30 is captured into the
+// folder.
+TestSupport::ProgramRun RunLevelCheck(const TestSupport::ProgramFolder& folder,
+                                      const std::string& script);
+
+// The window's client size as a checking script printed it, in the line
+// "check window <width> <height>"; zeros when it printed none.
+struct WindowSize
 {
-  int r, g, b, a;
+  int width = 0;
+  int height = 0;
 };
-bool operator==(const Rgba& x, const Rgba& y);
-std::ostream& operator<<(std::ostream& stream, const Rgba& pixel);
+
+// A presented frame that the program captured, read at points of its window
+// (device-independent pixels), whose size the checking script printed.
+class WindowFrame
+{
+public:
+  WindowFrame(const std::filesystem::path& file, const std::string& output);
+
+  // False when the picture could not be read.
+  bool Loaded() const { return m_Frame.Loaded(); }
+  const WindowSize& Window() const { return m_Window; }
+  Rgba At(float x, float y) const;
+
+private:
+  TestSupport::CapturedFrame m_Frame;
+  WindowSize m_Window;
+};
 
 // Reports keep coming (no site is silenced) and go to standard output;
 // the window reports 1024 x 576 client pixels at scale 1.

@@ -1,0 +1,32 @@
+#include "support/CapturedFrame.h"
+
+namespace TestSupport
+{
+bool operator==(const Rgba& x, const Rgba& y)
+{
+  return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Rgba& pixel)
+{
+  return stream << "(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ", " << pixel.a << ")";
+}
+
+CapturedFrame::CapturedFrame(const std::filesystem::path& file)
+{
+  m_Image.LoadFile(file.string());
+}
+
+Rgba CapturedFrame::Pixel(int x, int y) const
+{
+  const std::uint8_t* p =
+    m_Image.GetPixels().data() + (static_cast<std::size_t>(y) * m_Image.GetWidth() + x) * 4;
+  return Rgba{p[0], p[1], p[2], p[3]};
+}
+
+Rgba CapturedFrame::AtWindowPoint(float x, float y, int windowWidth, int windowHeight) const
+{
+  return Pixel(static_cast<int>(x * Width() / windowWidth),
+               static_cast<int>(y * Height() / windowHeight));
+}
+}
