@@ -2,59 +2,37 @@
 // it changes nothing; "Add New List" appends the group 0 each time.
 #include "PhysicsTestSupport.h"
 
+#include "support/GuiContext.h"
+
 #include <imgui.h>
 
 using namespace PhysicsTest;
 
 namespace
 {
+using TestSupport::GuiContext;
+
 class BodyPanel : public ::testing::Test
 {
 protected:
-  BodyPanel()
-  {
-    m_Context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800.0f, 600.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-  }
-  ~BodyPanel() override { ImGui::DestroyContext(m_Context); }
-
   // One frame with the panel in a window; remembers the last item drawn.
   bool Frame(PhysicsBody& body)
   {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(780, 580));
-    ImGui::Begin("Body");
-    const bool changed = body.DisplayToEditor();
-    m_LastItem = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
-                        (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
-    ImGui::End();
-    ImGui::Render();
-    return changed;
+    return GuiContext::WindowFrame("Body", 0, [&] {
+      const bool changed = body.DisplayToEditor();
+      m_LastItem = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
+                          (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
+      return changed;
+    });
   }
 
-  // Moves the mouse onto the last item of the previous frame, then presses
-  // and releases it.
+  // Clicks the last item of the previous frame.
   bool ClickLastItem(PhysicsBody& body)
   {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = m_LastItem;
-    bool changed = Frame(body);
-    io.MouseDown[0] = true;
-    changed |= Frame(body);
-    io.MouseDown[0] = false;
-    changed |= Frame(body);
-    return changed;
+    return GuiContext::Click(m_LastItem, [&] { return Frame(body); });
   }
 
-  ImGuiContext* m_Context;
+  GuiContext m_Gui;
   ImVec2 m_LastItem;
 };
 

@@ -3,6 +3,7 @@
 #include "SerializerTestSupport.h"
 
 #include "components/TestComp.h"
+#include "support/GuiContext.h"
 
 #include <imgui.h>
 
@@ -10,38 +11,18 @@ using namespace SerializerTest;
 
 namespace
 {
-// A GUI context with its font atlas built in memory and one open window.
+// A GUI context whose frames draw in one window.
 class GuiFrame
 {
 public:
-  GuiFrame()
-  {
-    m_Context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800.0f, 600.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-  }
-  ~GuiFrame() { ImGui::DestroyContext(m_Context); }
-
   // Runs `draw` inside one frame's window and returns what it returned.
-  template <class Draw>
-  bool Frame(Draw draw)
+  bool Frame(const std::function<bool()>& draw)
   {
-    ImGui::NewFrame();
-    ImGui::Begin("Records");
-    const bool changed = draw();
-    ImGui::End();
-    ImGui::Render();
-    return changed;
+    return TestSupport::GuiContext::WindowFrame("Records", 0, draw);
   }
 
 private:
-  ImGuiContext* m_Context;
+  TestSupport::GuiContext m_Context;
 };
 
 class Edit : public testing::Test

@@ -1,6 +1,7 @@
 // The editor panels of forms and panels in a GUI frame without a renderer:
 // the list of child archetype names with its "Remove" buttons and "Add
 // Object", and for panels the "Auto" check box and the "Offset" field.
+#include "support/GuiContext.h"
 #include "ui/Form.h"
 #include "ui/Panel.h"
 
@@ -14,59 +15,38 @@
 
 namespace
 {
+using TestSupport::GuiContext;
+
 class WidgetPanels : public ::testing::Test
 {
 protected:
-  WidgetPanels()
-  {
-    m_Context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800.0f, 600.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-  }
-  ~WidgetPanels() override { ImGui::DestroyContext(m_Context); }
-
   // One frame with the editor panel in a window; remembers the last item and
   // the height of one row of items.
   bool Frame(const std::function<bool()>& panel)
   {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(780, 580));
-    ImGui::Begin("Widget", nullptr, ImGuiWindowFlags_NoTitleBar);
-    const bool changed = panel();
-    m_LastMin = ImGui::GetItemRectMin();
-    m_LastMax = ImGui::GetItemRectMax();
-    m_LastId = ImGui::GetItemID();
-    m_OffsetId = ImGui::GetID("Offset");
-    m_Row = ImGui::GetFrameHeightWithSpacing();
-    ImGui::End();
-    ImGui::Render();
-    return changed;
+    return GuiContext::WindowFrame("Widget", ImGuiWindowFlags_NoTitleBar, [&] {
+      const bool changed = panel();
+      m_LastMin = ImGui::GetItemRectMin();
+      m_LastMax = ImGui::GetItemRectMax();
+      m_LastId = ImGui::GetItemID();
+      m_OffsetId = ImGui::GetID("Offset");
+      m_Row = ImGui::GetFrameHeightWithSpacing();
+      return changed;
+    });
   }
 
   // Clicks `rowsUp` rows above the last item, near its left edge.
   bool Click(const std::function<bool()>& panel, int rowsUp)
   {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(m_LastMin.x + 6.0f, (m_LastMin.y + m_LastMax.y) / 2 - rowsUp * m_Row);
-    bool changed = Frame(panel);
-    io.MouseDown[0] = true;
-    changed |= Frame(panel);
-    io.MouseDown[0] = false;
-    changed |= Frame(panel);
+    const ImVec2 point(m_LastMin.x + 6.0f, (m_LastMin.y + m_LastMax.y) / 2 - rowsUp * m_Row);
+    bool changed = GuiContext::Click(point, [&] { return Frame(panel); });
     // The pointer leaves, and one more frame lays the panel out anew.
-    io.MousePos = ImVec2(-1000.0f, -1000.0f);
+    ImGui::GetIO().MousePos = ImVec2(-1000.0f, -1000.0f);
     changed |= Frame(panel);
     return changed;
   }
 
-  ImGuiContext* m_Context;
+  GuiContext m_Gui;
   ImVec2 m_LastMin;
   ImVec2 m_LastMax;
   ImGuiID m_LastId = 0;
