@@ -4,6 +4,7 @@
 
 #include "engine/SpaceManager.h"
 #include "script/LuaSystem.h"
+#include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -16,18 +17,7 @@ namespace
 // "" or the error of the chunk.
 std::string RunScript(const std::string& code)
 {
-  static const bool initialized = [] {
-    LuaSystem::Get().Initialize();
-    return true;
-  }();
-  (void)initialized;
-  lua_State* L = LuaSystem::Get().GetState();
-  const int top = lua_gettop(L);
-  std::string error;
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-    error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-  lua_settop(L, top);
-  return error;
+  return TestSupport::RunLua(TestSupport::LuaSystemState(), code);
 }
 }
 

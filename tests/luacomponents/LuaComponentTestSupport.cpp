@@ -7,6 +7,8 @@
 #include "engine/SpaceManager.h"
 #include "reflection/LuaProperty.h"
 #include "script/luabridge/Userdata.h"
+#include "support/LuaEval.h"
+#include "support/TestFiles.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +22,6 @@ namespace LuaComponentTest
 {
 namespace
 {
-std::string MakeTemporaryFolder(const char* prefix)
-{
-  std::string pattern =
-    (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 struct Probe
 {
   int conversions = 0;
@@ -81,7 +76,7 @@ public:
   void SetUp() override
   {
     RunState& setup = TheSetup();
-    setup.folder = MakeTemporaryFolder("emberhollow-luacomponents");
+    setup.folder = TestSupport::MakeTemporaryFolder("emberhollow-luacomponents");
     ASSERT_FALSE(setup.folder.empty());
     setenv("XDG_DATA_HOME", (setup.folder + "/home").c_str(), 1);
     setup.data = setup.folder + "/Data/";
@@ -148,27 +143,12 @@ bool ProbeSawLock()
 
 std::string RunLua(const std::string& code)
 {
-  lua_State* L = State();
-  const int top = lua_gettop(L);
-  std::string error;
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-    error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-  lua_settop(L, top);
-  return error;
+  return TestSupport::RunLua(State(), code);
 }
 
 std::string EvalLua(const std::string& expression)
 {
-  lua_State* L = State();
-  const int top = lua_gettop(L);
-  const std::string code = "return tostring(" + expression + ")";
-  std::string result;
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-    result = std::string("error: ") + lua_tostring(L, -1);
-  else
-    result = lua_tostring(L, -1);
-  lua_settop(L, top);
-  return result;
+  return TestSupport::EvalLua(State(), expression);
 }
 
 std::string Capture(const std::function<void()>& action)

@@ -5,9 +5,7 @@
 #include "graphics/QuadTree.h"
 #include "input/Window.h"
 #include "math/Matrix4x4.h"
-#include "script/LuaSystem.h"
-
-#include <lua.hpp>
+#include "support/LuaEval.h"
 
 namespace MeshTest
 {
@@ -28,21 +26,7 @@ void EnsureEngine()
 std::string EvalLua(const std::string& expression)
 {
   EnsureEngine();
-  static const bool initialized = [] {
-    LuaSystem::Get().Initialize();
-    return true;
-  }();
-  (void)initialized;
-  lua_State* L = LuaSystem::Get().GetState();
-  const int top = lua_gettop(L);
-  std::string result;
-  if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 ||
-      lua_pcall(L, 0, 1, 0) != 0)
-    result = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
-  else
-    result = lua_tostring(L, -1);
-  lua_settop(L, top);
-  return result;
+  return TestSupport::EvalInLuaSystem(expression);
 }
 
 Scene::Scene(bool engineQueue)

@@ -3,76 +3,25 @@
 #include "reflection/Serializer.h"
 
 #include <cstdlib>
-#include <thread>
-#include <unistd.h>
+#include <filesystem>
 
 namespace RoomsTest
 {
-namespace
-{
-std::string MakeTemporaryFolder(const char* prefix)
-{
-  std::string pattern =
-    (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
-// Before main: every report answered Retry (the site stays on) and the
-// application-data folder in a folder of this process.
-const bool g_Environment = [] {
-  setenv("EMBERHOLLOW_REPORT_ANSWER", "retry", 1);
-  DataHome();
-  return true;
-}();
-}
-
 const std::string& DataHome()
 {
-  static const std::string home = [] {
-    const std::string folder = MakeTemporaryFolder("emberhollow-rooms-home");
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    return folder + "/";
-  }();
-  return home;
+  return TestSupport::RetryingDataHome("emberhollow-rooms-home");
 }
 
-std::string ReadFile(const std::string& path)
+namespace
 {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+// Before main: reports that stay on and the application-data folder in a
+// folder of this process.
+const bool g_Environment = (DataHome(), true);
 }
 
 std::string FilePath(const std::string& name)
 {
   return std::string(EMBERHOLLOW_TEST_DIR) + "/Files/" + name;
-}
-
-std::string CaptureLog(const std::function<void()>& action)
-{
-  GameLog::Get().Open("");
-  testing::internal::CaptureStdout();
-  action();
-  return testing::internal::GetCapturedStdout();
-}
-
-bool UpdateWatcherUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end)
-  {
-    FileWatcher::Get().Update(0.0f);
-    if (done())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  FileWatcher::Get().Update(0.0f);
-  return done();
 }
 
 std::vector<std::string> BackupsOf(const std::string& path)
@@ -108,16 +57,14 @@ std::unique_ptr<Room> ReadFromText(const std::string& text, const std::string& n
   return room;
 }
 
+RoomFolderTest::RoomFolderTest()
+  : FixtureFolderTest("emberhollow-rooms", std::string(EMBERHOLLOW_TEST_DIR) + "/Fixture")
+{
+}
+
 void RoomFolderTest::SetUp()
 {
-  m_OldDataDirectory = Util::File::GetDataDirectory();
-  m_Folder = MakeTemporaryFolder("emberhollow-rooms");
-  ASSERT_FALSE(m_Folder.empty());
-  m_Data = m_Folder + "/Data/";
-  std::filesystem::copy(std::string(EMBERHOLLOW_TEST_DIR) + "/Fixture", m_Data,
-                        std::filesystem::copy_options::recursive);
-  Util::File::SetDataDirectory(m_Data);
-  Util::SetRemoveFileErrors(false);
+  ASSERT_NO_FATAL_FAILURE(FixtureFolderTest::SetUp());
   RoomManager::Destroy();
   RoomManager::SetEditorHooks(RoomEditorHooks());
   Engine::ArchetypeManager::Destroy();
@@ -129,9 +76,6 @@ void RoomFolderTest::TearDown()
   RoomManager::Destroy();
   RoomManager::SetEditorHooks(RoomEditorHooks());
   Engine::ArchetypeManager::Destroy();
-  Util::SetRemoveFileErrors(false);
-  Util::File::SetDataDirectory(m_OldDataDirectory);
-  std::error_code ignored;
-  std::filesystem::remove_all(m_Folder, ignored);
+  FixtureFolderTest::TearDown();
 }
 }

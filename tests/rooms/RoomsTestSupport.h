@@ -9,14 +9,16 @@
 #include "engine/FileWatcher.h"
 #include "rooms/Room.h"
 #include "rooms/RoomManager.h"
+#include "support/EngineHelpers.h"
+#include "support/FixtureFolderTest.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,17 +27,13 @@ namespace RoomsTest
 // The process's application-data home (set before anything asks for it).
 const std::string& DataHome();
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& text);
+using TestSupport::CaptureLog;
+using TestSupport::ReadFile;
+using TestSupport::UpdateWatcherUntil;
+using TestSupport::WriteFile;
+
 // A file of tests/rooms/Files.
 std::string FilePath(const std::string& name);
-
-// Runs the action and returns what the log printed meanwhile.
-std::string CaptureLog(const std::function<void()>& action);
-
-// Calls the watcher's update (as the frame does) for the given time, or
-// until `done` holds; true when it held.
-bool UpdateWatcherUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 // The backups made of a file so far.
 std::vector<std::string> BackupsOf(const std::string& path);
@@ -48,19 +46,14 @@ std::unique_ptr<Room> ReadFromText(const std::string& text, const std::string& n
 // A fresh copy of the fixture data folder as the data folder with its
 // archetypes loaded, a fresh room manager (not initialised), no editor
 // hooks, and reports that stay on (answer Retry).
-class RoomFolderTest : public ::testing::Test
+class RoomFolderTest : public TestSupport::FixtureFolderTest
 {
 protected:
+  RoomFolderTest();
   void SetUp() override;
   void TearDown() override;
 
-  const std::string& Data() const { return m_Data; }
-  std::string RoomPath(const std::string& name) const { return m_Data + "Rooms/" + name + ".txt"; }
+  std::string RoomPath(const std::string& name) const { return Data() + "Rooms/" + name + ".txt"; }
   RoomManager& Rooms() { return RoomManager::Get(); }
-
-private:
-  std::string m_Folder;
-  std::string m_Data;
-  std::string m_OldDataDirectory;
 };
 }

@@ -8,6 +8,7 @@
 #include "graphics/GlobalShaderVariables.h"
 #include "graphics/GraphicsSpace.h"
 #include "script/LuaSystem.h"
+#include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -25,38 +26,18 @@ lua_State* Scripts()
       space.AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
                       &Meta::TypeOf<Graphics::GraphicsSpace>());
   }
-  static const bool initialized = [] {
-    LuaSystem::Get().Initialize();
-    return true;
-  }();
-  (void)initialized;
-  return LuaSystem::Get().GetState();
+  return TestSupport::LuaSystemState();
 }
 
 // "" or the error of the chunk.
 std::string RunScript(const std::string& code)
 {
-  lua_State* L = Scripts();
-  const int top = lua_gettop(L);
-  std::string error;
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-    error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-  lua_settop(L, top);
-  return error;
+  return TestSupport::RunLua(Scripts(), code);
 }
 
 std::string Eval(const std::string& expression)
 {
-  lua_State* L = Scripts();
-  const int top = lua_gettop(L);
-  std::string result;
-  if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 ||
-      lua_pcall(L, 0, 1, 0) != 0)
-    result = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
-  else
-    result = lua_tostring(L, -1);
-  lua_settop(L, top);
-  return result;
+  return TestSupport::EvalLua(Scripts(), expression);
 }
 }
 

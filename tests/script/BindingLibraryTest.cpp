@@ -2,6 +2,7 @@
 // metamethods that resolve reads and writes.
 #include "script/luabridge/Namespace.h"
 #include "script/luabridge/Stack.h"
+#include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
 
@@ -52,28 +53,9 @@ public:
   operator lua_State*() const { return L; }
 
   // Runs a chunk; returns "" or the error message.
-  std::string run(const std::string& code)
-  {
-    const int top = lua_gettop(L);
-    std::string error;
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-      error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-    lua_settop(L, top);
-    return error;
-  }
+  std::string run(const std::string& code) { return TestSupport::RunLua(L, code); }
   // Runs an expression and returns its string form.
-  std::string eval(const std::string& expression)
-  {
-    const int top = lua_gettop(L);
-    const std::string code = "return tostring(" + expression + ")";
-    std::string result;
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-      result = std::string("error: ") + lua_tostring(L, -1);
-    else
-      result = lua_tostring(L, -1);
-    lua_settop(L, top);
-    return result;
-  }
+  std::string eval(const std::string& expression) { return TestSupport::EvalLua(L, expression); }
 
   lua_State* L;
 };

@@ -2,6 +2,7 @@
 // Helpers of the script tests: the engine's Lua state, captured output and
 // scratch script files.
 #include "script/LuaSystem.h"
+#include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -21,28 +22,13 @@ inline lua_State* State()
 // Runs a chunk in the global environment; "" or the error message.
 inline std::string RunLua(const std::string& code)
 {
-  lua_State* L = State();
-  const int top = lua_gettop(L);
-  std::string error;
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-    error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-  lua_settop(L, top);
-  return error;
+  return TestSupport::RunLua(State(), code);
 }
 
 // The string form of an expression, or "error: " and the message.
 inline std::string EvalLua(const std::string& expression)
 {
-  lua_State* L = State();
-  const int top = lua_gettop(L);
-  const std::string code = "return tostring(" + expression + ")";
-  std::string result;
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-    result = std::string("error: ") + lua_tostring(L, -1);
-  else
-    result = lua_tostring(L, -1);
-  lua_settop(L, top);
-  return result;
+  return TestSupport::EvalLua(State(), expression);
 }
 
 // Standard output written while the function runs.

@@ -32,14 +32,6 @@ void WriteWave(const std::string& path, const std::vector<float>& samples)
   sf_close(file);
 }
 
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 ::testing::AssertionResult AllNear(const std::vector<float>& samples, float value)
 {
   for (std::size_t i = 0; i < samples.size(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Space.h"
 #include "sound/SoundSpace.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace SoundTest
 {
 // Writes a mono 32-bit float WAV file of the samples at 48000 Hz.
 void WriteWave(const std::string& path, const std::vector<float>& samples);
-std::string ReadFile(const std::string& path);
+using TestSupport::ReadFile;
 
 // The sound system on the fixture banks of Data/ (beside the tests), mixed
 // offline, with a "Level" and a "Menu" space that have their SoundSpace.

@@ -21,6 +21,7 @@
 #include "reflection/TypeOf.h"
 #include "script/LuaSystem.h"
 #include "script/luabridge/Stack.h"
+#include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -307,25 +308,7 @@ TEST(WallMesh, RegistrationsAreVisibleToScriptsAndFiles)
 
 namespace
 {
-// The value of a Lua expression as text, or the error.
-std::string Eval(const std::string& expression)
-{
-  static const bool initialized = [] {
-    LuaSystem::Get().Initialize();
-    return true;
-  }();
-  (void)initialized;
-  lua_State* L = LuaSystem::Get().GetState();
-  const int top = lua_gettop(L);
-  std::string result;
-  if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 ||
-      lua_pcall(L, 0, 1, 0) != 0)
-    result = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
-  else
-    result = lua_tostring(L, -1);
-  lua_settop(L, top);
-  return result;
-}
+using TestSupport::EvalInLuaSystem;
 
 void SetGlobal(const char* name, GameObject* object)
 {
@@ -342,27 +325,31 @@ TEST(WallScripts, ScriptsReachTheGeneratorsSettingsAndTheWallMesh)
   GameObject* generatorObject = scene.Add(std::make_unique<WallMeshGenerator>());
   GameObject* meshObject = scene.Add(std::make_unique<WallMesh>());
   GameObject* wallObject = scene.Add(std::make_unique<Wall>());
-  Eval("0");
+  EvalInLuaSystem("0");
   SetGlobal("gen", generatorObject);
   SetGlobal("wm", meshObject);
   SetGlobal("wall", wallObject);
 
-  EXPECT_EQ(Eval("gen.WallMeshGenerator.WallPoints"), "10");
-  EXPECT_EQ(Eval("(function() local g = gen.WallMeshGenerator; g.WallPoints = 4; g.GuassDev = 0.5; "
-                 "g.PitRandomMax = Vector3D(1, 2, 3); return g.GuassDev end)()"),
+  EXPECT_EQ(EvalInLuaSystem("gen.WallMeshGenerator.WallPoints"), "10");
+  EXPECT_EQ(EvalInLuaSystem(
+              "(function() local g = gen.WallMeshGenerator; g.WallPoints = 4; g.GuassDev = 0.5; "
+              "g.PitRandomMax = Vector3D(1, 2, 3); return g.GuassDev end)()"),
             "0.5");
   const WallMeshGenerator& generator = *generatorObject->GetComponent<WallMeshGenerator>();
   EXPECT_EQ(generator.m_WallPoints, 4);
   EXPECT_EQ(generator.m_PitRandomMax.z, 3.0f);
 
   const std::string name = "WallMesh" + std::to_string(meshObject->GetId());
-  EXPECT_EQ(Eval("wm.WallMesh.Model"), name);
-  EXPECT_EQ(Eval("(function() wm.WallMesh.Model = 'box'; return wm.WallMesh.Model end)()"), name);
-  EXPECT_EQ(Eval("type(wm.WallMesh.CreateMesh)"), "function");
-  EXPECT_EQ(Eval("type(wm.WallMesh.GetVertices)"), "function");
+  EXPECT_EQ(EvalInLuaSystem("wm.WallMesh.Model"), name);
+  EXPECT_EQ(
+    EvalInLuaSystem("(function() wm.WallMesh.Model = 'box'; return wm.WallMesh.Model end)()"),
+    name);
+  EXPECT_EQ(EvalInLuaSystem("type(wm.WallMesh.CreateMesh)"), "function");
+  EXPECT_EQ(EvalInLuaSystem("type(wm.WallMesh.GetVertices)"), "function");
 
-  EXPECT_EQ(Eval("wall.Wall ~= nil and wm.Wall == nil and wall.WallMesh == nil"), "true");
-  Eval("(function() gen = nil; wm = nil; wall = nil end)()");
+  EXPECT_EQ(EvalInLuaSystem("wall.Wall ~= nil and wm.Wall == nil and wall.WallMesh == nil"),
+            "true");
+  EvalInLuaSystem("(function() gen = nil; wm = nil; wall = nil end)()");
 }
 
 TEST(WallMesh, EveryLogicUpdateOutlinesTheBoxOnItsChannel)

@@ -1,0 +1,33 @@
+#include "support/EngineHelpers.h"
+
+#include "core/GameLog.h"
+#include "engine/FileWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace TestSupport
+{
+std::string CaptureLog(const std::function<void()>& action)
+{
+  GameLog::Get().Open("");
+  testing::internal::CaptureStdout();
+  action();
+  return testing::internal::GetCapturedStdout();
+}
+
+bool UpdateWatcherUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end)
+  {
+    FileWatcher::Get().Update(0.0f);
+    if (done())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  FileWatcher::Get().Update(0.0f);
+  return done();
+}
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Helpers for tests that drive the engine's services: what the log printed,
+// and the file watcher's updates as the frame makes them.
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace TestSupport
+{
+// Runs the action with the log printing to standard output and returns what
+// it printed meanwhile.
+std::string CaptureLog(const std::function<void()>& action);
+
+// Calls the file watcher's update (as the frame does) until `done` holds or
+// the time is up; true when it held.
+bool UpdateWatcherUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+}
