@@ -13,6 +13,7 @@
 #include "graphics/RenderQueue.h"
 #include "input/Window.h"
 #include "math/Matrix4x4.h"
+#include "support/EngineHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,7 @@ namespace
 {
 void EnsureEngine()
 {
-  ::Window& window = ::Window::Get();
-  if (!window.IsInitialized())
-    window.Initialize();
-  Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
-  if (!engine.IsInitialized())
-  {
-    engine.SetFullscreenFlag(false);
-    engine.Initialize();
-  }
+  TestSupport::StartGraphicsEngine();
 }
 
 Keyframe Key(float time, const Math::Point3D& t)

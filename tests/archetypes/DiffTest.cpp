@@ -11,6 +11,7 @@
 #include "reflection/MemberRecord.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
+#include "support/GuiContext.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -299,15 +300,7 @@ bool DrawPanel(GameObject& object, const std::vector<std::string>& open)
 
 TEST_F(ObjectDiff, TheComponentPanelDrawsEveryOpenComponentWithoutRaisingEventsUntouched)
 {
-  ImGuiContext* context = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(800, 600);
-  io.DeltaTime = 1.0f / 60.0f;
-  unsigned char* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-
+  const TestSupport::GuiContext gui;
   int events = 0;
   Engine::ComponentPanelHooks hooks;
   hooks.objectType = [] { return Engine::ComponentPanelHooks::ObjectType::ObjectInstance; };
@@ -327,6 +320,5 @@ TEST_F(ObjectDiff, TheComponentPanelDrawsEveryOpenComponentWithoutRaisingEventsU
             (std::vector<std::string>{"Arm", "Leg"}));
 
   Engine::SetComponentPanelHooks({});
-  ImGui::DestroyContext(context);
 }
 }

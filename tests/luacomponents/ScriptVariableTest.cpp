@@ -10,6 +10,7 @@
 #include "reflection/LuaProperty.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
+#include "support/GuiContext.h"
 
 #include <imgui.h>
 
@@ -306,25 +307,21 @@ TEST(ScriptVariableComparisons, AnArchetypeChangeReachesTheVariablesThatStillHad
 
 TEST(ScriptVariableEditor, TheScriptTakesOverTheWidgetsItAnswersFor)
 {
-  ImGuiContext* context = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(800, 600);
-  io.DeltaTime = 1.0f / 60.0f;
-  unsigned char* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-
   auto panel = MakeComponent("Gauge");
-  ImGui::NewFrame();
-  ImGui::Begin("Panel");
-  const float start = ImGui::GetCursorPosY();
-  const bool changed = panel->DisplayToEditor();
-  const float drawn = ImGui::GetCursorPosY() - start;
-  const float oneWidget = ImGui::GetFrameHeightWithSpacing();
-  ImGui::End();
-  ImGui::EndFrame();
-  ImGui::DestroyContext(context);
+  bool changed = false;
+  float drawn = 0.0f;
+  float oneWidget = 0.0f;
+  {
+    const TestSupport::GuiContext gui;
+    ImGui::NewFrame();
+    ImGui::Begin("Panel");
+    const float start = ImGui::GetCursorPosY();
+    changed = panel->DisplayToEditor();
+    drawn = ImGui::GetCursorPosY() - start;
+    oneWidget = ImGui::GetFrameHeightWithSpacing();
+    ImGui::End();
+    ImGui::EndFrame();
+  }
 
   EXPECT_TRUE(changed);
   // Applied values go through the variables' own handlers: Amount stays an int.

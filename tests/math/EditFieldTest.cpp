@@ -4,6 +4,7 @@
 
 #include "MathTestHelpers.h"
 #include "math/MathEdit.h"
+#include "support/GuiContext.h"
 
 using namespace Math;
 using MathTest::Near;
@@ -16,14 +17,6 @@ class GuiFrame
 public:
   GuiFrame()
   {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800, 600);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     ImGui::NewFrame();
     ImGui::Begin("Fields");
   }
@@ -31,8 +24,10 @@ public:
   {
     ImGui::End();
     ImGui::EndFrame();
-    ImGui::DestroyContext();
   }
+
+private:
+  TestSupport::GuiContext m_Context;
 };
 }
 

@@ -5,22 +5,14 @@
 #include "graphics/QuadTree.h"
 #include "input/Window.h"
 #include "math/Matrix4x4.h"
+#include "support/EngineHelpers.h"
 #include "support/LuaEval.h"
 
 namespace MeshTest
 {
 void EnsureEngine()
 {
-  ::Window& window = ::Window::Get();
-  if (!window.IsInitialized())
-    window.Initialize();
-  Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
-  if (!engine.IsInitialized())
-  {
-    Util::File::SetDataDirectory(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
-    engine.SetFullscreenFlag(false);
-    engine.Initialize();
-  }
+  TestSupport::StartGraphicsEngine(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
 }
 
 std::string EvalLua(const std::string& expression)

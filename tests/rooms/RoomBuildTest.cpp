@@ -14,6 +14,7 @@
 #include "input/Window.h"
 #include "physics/ColliderPlane.h"
 #include "rooms/RoomRectangles.h"
+#include "support/EngineHelpers.h"
 
 #include <map>
 
@@ -88,15 +89,7 @@ protected:
   void SetUp() override
   {
     RoomFolderTest::SetUp();
-    ::Window& window = ::Window::Get();
-    if (!window.IsInitialized())
-      window.Initialize();
-    Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
-    if (!engine.IsInitialized())
-    {
-      engine.SetFullscreenFlag(false);
-      engine.Initialize();
-    }
+    TestSupport::StartGraphicsEngine();
     for (const char* name : {"Floor", "Wall", "EditorFloor", "EditorPit"})
       AddArchetype(name, std::make_unique<Mesh>());
     if (m_Missing != "Pit")

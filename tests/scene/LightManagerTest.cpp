@@ -7,6 +7,7 @@
 #include "graphics/GraphicsEngine.h"
 #include "input/Window.h"
 #include "platform/gpu/GpuObjects.h"
+#include "support/EngineHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -102,15 +103,7 @@ TEST(LightManager, LightListTilesCountPartialTilesWhole)
 
 TEST(LightManager, TheEngineCreatesAndPublishesTheLightBufferAndList)
 {
-  ::Window& window = ::Window::Get();
-  if (!window.IsInitialized())
-    window.Initialize();
-  Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
-  if (!engine.IsInitialized())
-  {
-    engine.SetFullscreenFlag(false);
-    engine.Initialize();
-  }
+  Graphics::GraphicsEngine& engine = TestSupport::StartGraphicsEngine();
   ASSERT_TRUE(engine.IsInitialized());
   LightManager& lights = engine.GetLightManager();
   ASSERT_TRUE(lights.GetLightBuffer());

@@ -6,6 +6,7 @@
 #include "graphics/Drawable.h"
 #include "graphics/GraphicsEngine.h"
 #include "input/Window.h"
+#include "support/EngineHelpers.h"
 
 #include <memory>
 
@@ -14,16 +15,7 @@ namespace SceneTest
 // The graphics engine with its device, initialised once per test program.
 inline Graphics::GraphicsEngine& Engine()
 {
-  ::Window& window = ::Window::Get();
-  if (!window.IsInitialized())
-    window.Initialize();
-  Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
-  if (!engine.IsInitialized())
-  {
-    engine.SetFullscreenFlag(false);
-    engine.Initialize();
-  }
-  return engine;
+  return TestSupport::StartGraphicsEngine();
 }
 
 class FakeDrawable : public Graphics::Drawable

@@ -1,7 +1,10 @@
 #include "support/EngineHelpers.h"
 
+#include "core/Files.h"
 #include "core/GameLog.h"
 #include "engine/FileWatcher.h"
+#include "graphics/GraphicsEngine.h"
+#include "input/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,22 @@
 
 namespace TestSupport
 {
+Graphics::GraphicsEngine& StartGraphicsEngine(const std::string& dataFolder)
+{
+  ::Window& window = ::Window::Get();
+  if (!window.IsInitialized())
+    window.Initialize();
+  Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
+  if (!engine.IsInitialized())
+  {
+    if (!dataFolder.empty())
+      Util::File::SetDataDirectory(dataFolder);
+    engine.SetFullscreenFlag(false);
+    engine.Initialize();
+  }
+  return engine;
+}
+
 std::string CaptureLog(const std::function<void()>& action)
 {
   GameLog::Get().Open("");

@@ -1,12 +1,23 @@
 #pragma once
-// Helpers for tests that drive the engine's services: what the log printed,
-// and the file watcher's updates as the frame makes them.
+// Helpers for tests that drive the engine's services: the graphics engine
+// started once, what the log printed, and the file watcher's updates as the
+// frame makes them.
 #include <chrono>
 #include <functional>
 #include <string>
 
+namespace Graphics
+{
+class GraphicsEngine;
+}
+
 namespace TestSupport
 {
+// The window and the graphics engine with its device (not full screen),
+// each initialised when it is not yet.  `dataFolder`, when given, becomes the
+// data folder just before the engine is initialised.
+Graphics::GraphicsEngine& StartGraphicsEngine(const std::string& dataFolder = std::string());
+
 // Runs the action with the log printing to standard output and returns what
 // it printed meanwhile.
 std::string CaptureLog(const std::function<void()>& action);

@@ -13,9 +13,9 @@ class GuiContext
 {
 public:
   GuiContext();
-  ~GuiContext();
   GuiContext(const GuiContext&) = delete;
   GuiContext& operator=(const GuiContext&) = delete;
+  ~GuiContext();
 
   // One frame that runs `panel` inside the window `name` (780 x 580, at the
   // top-left corner); what `panel` returned.

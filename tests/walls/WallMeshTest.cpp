@@ -21,6 +21,7 @@
 #include "reflection/TypeOf.h"
 #include "script/LuaSystem.h"
 #include "script/luabridge/Stack.h"
+#include "support/EngineHelpers.h"
 #include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
@@ -46,15 +47,7 @@ class Scene
 public:
   Scene()
   {
-    ::Window& window = ::Window::Get();
-    if (!window.IsInitialized())
-      window.Initialize();
-    Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
-    if (!engine.IsInitialized())
-    {
-      engine.SetFullscreenFlag(false);
-      engine.Initialize();
-    }
+    TestSupport::StartGraphicsEngine();
     if (Engine::ArchetypeManager::Find("WallMesh") == 0)
     {
       auto archetype = std::make_unique<GameObject>();
