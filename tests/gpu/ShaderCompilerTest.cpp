@@ -179,6 +179,9 @@ TEST(ShaderCompiler, PackingThatGlslCannotExpressIsRefusedWithTheBufferAndMember
     {"struct P { float3 f3_Position; float3 f3_Velocity; }; StructuredBuffer<P> sb_Particles;",
      "sb_Particles[0].f3_Velocity.x", "structured buffer 'sb_Particles'"},
     {"StructuredBuffer<float3> sb_Points;", "sb_Points[1].x", "structured buffer 'sb_Points'"},
+    {"RWStructuredBuffer<float3> sb_Out;", "sb_Out[1].x",
+     "structured buffer 'sb_Out' cannot be expressed with GLSL std430 packing: its elements are "
+     "12 bytes apart in HLSL but 16 in GLSL"},
   };
   for (const auto& c : cases)
   {

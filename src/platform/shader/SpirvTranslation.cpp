@@ -125,6 +125,46 @@ SystemValue SystemValueOf(SpvBuiltIn builtin, bool pixelOutput)
   }
 }
 
+// Sizes padded to the 16-byte registers of constant buffers and std140.
+uint32_t RoundUp16(uint32_t size)
+{
+  return (size + 15) / 16 * 16;
+}
+
+GlslResource::SampledType SampledTypeOf(ResourceReturnType type)
+{
+  return type == ResourceReturnType::SInt   ? GlslResource::SampledType::SInt
+         : type == ResourceReturnType::UInt ? GlslResource::SampledType::UInt
+                                            : GlslResource::SampledType::Float;
+}
+
+ViewDimension DimensionOf(spvc_type image)
+{
+  const SpvDim dim = spvc_type_get_image_dimension(image);
+  const bool arrayed = spvc_type_get_image_arrayed(image);
+  switch (dim)
+  {
+  case SpvDimBuffer: return ViewDimension::Buffer;
+  case SpvDim3D: return ViewDimension::Texture3D;
+  case SpvDimCube: return arrayed ? ViewDimension::TextureCubeArray : ViewDimension::TextureCube;
+  default:
+    if (spvc_type_get_image_multisampled(image))
+      return ViewDimension::Texture2DMS;
+    return arrayed ? ViewDimension::Texture2DArray : ViewDimension::Texture2D;
+  }
+}
+
+// The start of the reports of buffers whose HLSL layout GLSL cannot express.
+std::string Std140Problem(const std::string& buffer)
+{
+  return "constant buffer '" + buffer + "' cannot be expressed with GLSL std140 packing: ";
+}
+
+std::string Std430Problem(const std::string& buffer)
+{
+  return "structured buffer '" + buffer + "' cannot be expressed with GLSL std430 packing: ";
+}
+
 // Images the stage only writes lose their format qualifier, so GL stores
 // through the format of the view bound to the unit (a float4 image written
 // into an 8-bit texture, say) instead of one the view may not have.
@@ -246,6 +286,26 @@ private:
   {
     return std::string(StagePrefix(m_Code.Stage)) + "_" + suffix;
   }
+  // Names a block and its variable (the block name with "v") and unbinds the variable.
+  void NameBlock(spvc_type_id blockId, spvc_variable_id variable, const std::string& glslName) const
+  {
+    spvc_compiler_set_name(m_Compiler, blockId, glslName.c_str());
+    spvc_compiler_set_name(m_Compiler, variable, (glslName + "v").c_str());
+    Unbind(variable);
+  }
+  // Names the counter of the unordered-access view in `slot`; gives the name.
+  std::string NameCounter(spvc_variable_id counter, size_t slot) const
+  {
+    const std::string counterName = Prefixed("uc" + std::to_string(slot));
+    spvc_compiler_set_name(m_Compiler, counter, (counterName + "v").c_str());
+    Unbind(counter);
+    return counterName;
+  }
+  std::string MemberPath(spvc_type_id structId, unsigned index, const std::string& path) const
+  {
+    const char* rawName = spvc_compiler_get_member_name(m_Compiler, structId, index);
+    return path + (rawName ? rawName : "?");
+  }
 
   // Layout helpers.
   struct MemberInfo
@@ -268,6 +328,9 @@ private:
   uint32_t HlslSize(const MemberInfo& member) const;
   uint32_t HlslElementSize(const MemberInfo& member) const;
   uint32_t HlslStructSize(spvc_type_id structId) const;
+  // The end of the last member of a struct, each member `size` bytes long.
+  uint32_t StructEnd(spvc_type_id structId,
+                     uint32_t (Translator::*size)(const MemberInfo&) const) const;
   bool CheckStd140(spvc_type_id structId, const std::string& buffer, const std::string& path,
                    std::string* error) const;
   uint32_t Std140Size(const MemberInfo& member) const;
@@ -278,6 +341,17 @@ private:
   bool CheckTight(spvc_type_id structId, const std::string& buffer, const std::string& path,
                   std::string* error) const;
   ShaderTypeDesc TypeDescOf(const MemberInfo& member) const;
+  ResourceReturnType ReturnTypeOf(spvc_type image) const;
+
+  // Appends the resources of one kind in reflection order, numbered from `order` on.
+  void Collect(spvc_resource_type type, uint32_t& order, std::vector<Binding>& bindings) const;
+  Binding BindingOf(const spvc_reflected_resource& resource, uint32_t order) const;
+  ShaderInputBindDesc BindDescOf(const Binding& binding) const;
+  // Describes a texture or image view in `bind`; gives its image type.
+  spvc_type DescribeImage(const Binding& binding, ShaderInputType type,
+                          ShaderInputBindDesc& bind) const;
+  bool BindStructuredBuffer(const Binding& binding, const std::string& glslName,
+                            ShaderInputBindDesc& bind, std::string* error) const;
 
   bool ReflectConstantBuffers(std::string* error);
   bool ReflectResources(std::string* error);
@@ -371,16 +445,22 @@ uint32_t Translator::HlslSize(const MemberInfo& member) const
   return (member.ArrayCount - 1) * member.ArrayStride + element;
 }
 
-uint32_t Translator::HlslStructSize(spvc_type_id structId) const
+uint32_t Translator::StructEnd(spvc_type_id structId,
+                               uint32_t (Translator::*size)(const MemberInfo&) const) const
 {
   const unsigned count = spvc_type_get_num_member_types(Type(structId));
   uint32_t end = 0;
   for (unsigned i = 0; i < count; ++i)
   {
     const MemberInfo member = Member(structId, i);
-    end = std::max(end, member.Offset + HlslSize(member));
+    end = std::max(end, member.Offset + (this->*size)(member));
   }
   return end;
+}
+
+uint32_t Translator::HlslStructSize(spvc_type_id structId) const
+{
+  return StructEnd(structId, &Translator::HlslSize);
 }
 
 uint32_t Translator::Std140ElementSize(const MemberInfo& member) const
@@ -400,8 +480,7 @@ uint32_t Translator::Std140Size(const MemberInfo& member) const
 {
   if (member.ArrayCount == 0)
     return Std140ElementSize(member);
-  const uint32_t stride = (Std140ElementSize(member) + 15) / 16 * 16;
-  return member.ArrayCount * stride;
+  return member.ArrayCount * RoundUp16(Std140ElementSize(member));
 }
 
 uint32_t Translator::Std140Align(const MemberInfo& member) const
@@ -417,14 +496,7 @@ uint32_t Translator::Std140Align(const MemberInfo& member) const
 
 uint32_t Translator::Std140StructSize(spvc_type_id structId) const
 {
-  const unsigned count = spvc_type_get_num_member_types(Type(structId));
-  uint32_t end = 0;
-  for (unsigned i = 0; i < count; ++i)
-  {
-    const MemberInfo member = Member(structId, i);
-    end = std::max(end, member.Offset + Std140Size(member));
-  }
-  return (end + 15) / 16 * 16;
+  return RoundUp16(StructEnd(structId, &Translator::Std140Size));
 }
 
 bool Translator::CheckStd140(spvc_type_id structId, const std::string& buffer,
@@ -436,29 +508,25 @@ bool Translator::CheckStd140(spvc_type_id structId, const std::string& buffer,
   for (unsigned i = 0; i < count; ++i)
   {
     const MemberInfo member = Member(structId, i);
-    const char* rawName = spvc_compiler_get_member_name(m_Compiler, structId, i);
-    const std::string name = path + (rawName ? rawName : "?");
+    const std::string name = MemberPath(structId, i, path);
     const uint32_t align = Std140Align(member);
     if (member.Offset % align != 0)
-      return Fail("constant buffer '" + buffer +
-                    "' cannot be expressed with GLSL std140 packing: member '" + name +
-                    "' lies at byte " + std::to_string(member.Offset) +
-                    ", which is not a multiple of " + std::to_string(align) +
+      return Fail(Std140Problem(buffer) + "member '" + name + "' lies at byte " +
+                    std::to_string(member.Offset) + ", which is not a multiple of " +
+                    std::to_string(align) +
                     "; reorder the members or add padding so that it starts on a " +
                     std::to_string(align) + "-byte boundary",
                   error);
     if (i > 0 && member.Offset < previousEnd)
-      return Fail("constant buffer '" + buffer +
-                    "' cannot be expressed with GLSL std140 packing: member '" + name +
-                    "' lies at byte " + std::to_string(member.Offset) +
+      return Fail(Std140Problem(buffer) + "member '" + name + "' lies at byte " +
+                    std::to_string(member.Offset) +
                     ", inside the padding that std140 keeps after '" + previousName +
                     "' (up to byte " + std::to_string(previousEnd) +
                     "); move it or pad the member before it to a multiple of 16 bytes",
                   error);
-    if (member.ArrayCount && member.ArrayStride != (Std140ElementSize(member) + 15) / 16 * 16)
-      return Fail("constant buffer '" + buffer +
-                    "' cannot be expressed with GLSL std140 packing: array '" + name +
-                    "' has elements every " + std::to_string(member.ArrayStride) + " bytes",
+    if (member.ArrayCount && member.ArrayStride != RoundUp16(Std140ElementSize(member)))
+      return Fail(Std140Problem(buffer) + "array '" + name + "' has elements every " +
+                    std::to_string(member.ArrayStride) + " bytes",
                   error);
     if (spvc_type_get_basetype(member.Element) == SPVC_BASETYPE_STRUCT &&
         !CheckStd140(member.ElementId, buffer, name + ".", error))
@@ -503,13 +571,11 @@ bool Translator::CheckTight(spvc_type_id structId, const std::string& buffer,
   for (unsigned i = 0; i < count; ++i)
   {
     const MemberInfo member = Member(structId, i);
-    const char* rawName = spvc_compiler_get_member_name(m_Compiler, structId, i);
-    const std::string name = path + (rawName ? rawName : "?");
+    const std::string name = MemberPath(structId, i, path);
     if (member.Offset != expected)
-      return Fail("structured buffer '" + buffer +
-                    "' cannot be expressed with GLSL std430 packing: member '" + name +
-                    "' lies at byte " + std::to_string(expected) +
-                    " in HLSL but would lie at byte " + std::to_string(member.Offset) +
+      return Fail(Std430Problem(buffer) + "member '" + name + "' lies at byte " +
+                    std::to_string(expected) + " in HLSL but would lie at byte " +
+                    std::to_string(member.Offset) +
                     " in GLSL; order the members so that every float3 is followed by a float and "
                     "vectors start on "
                     "their own size",
@@ -519,10 +585,9 @@ bool Translator::CheckTight(spvc_type_id structId, const std::string& buffer,
       return false;
     const uint32_t elementTight = TightSize(member.ElementId, member.Element);
     if (member.ArrayCount && member.ArrayStride != elementTight)
-      return Fail("structured buffer '" + buffer +
-                    "' cannot be expressed with GLSL std430 packing: array '" + name +
-                    "' has elements every " + std::to_string(elementTight) +
-                    " bytes in HLSL but every " + std::to_string(member.ArrayStride) + " in GLSL",
+      return Fail(Std430Problem(buffer) + "array '" + name + "' has elements every " +
+                    std::to_string(elementTight) + " bytes in HLSL but every " +
+                    std::to_string(member.ArrayStride) + " in GLSL",
                   error);
     expected += TightSize(member.TypeId, member.Handle);
   }
@@ -572,17 +637,78 @@ ShaderTypeDesc Translator::TypeDescOf(const MemberInfo& member) const
   return desc;
 }
 
+ResourceReturnType Translator::ReturnTypeOf(spvc_type image) const
+{
+  const spvc_type sampled = Type(spvc_type_get_image_sampled_type(image));
+  switch (spvc_type_get_basetype(sampled))
+  {
+  case SPVC_BASETYPE_INT32: return ResourceReturnType::SInt;
+  case SPVC_BASETYPE_UINT32: return ResourceReturnType::UInt;
+  default: return ResourceReturnType::Float;
+  }
+}
+
+Binding Translator::BindingOf(const spvc_reflected_resource& resource, uint32_t order) const
+{
+  Binding binding;
+  binding.Resource = resource;
+  binding.Register = Decoration(resource.id, SpvDecorationBinding) % 1000;
+  binding.Order = order;
+  return binding;
+}
+
+void Translator::Collect(spvc_resource_type type, uint32_t& order,
+                         std::vector<Binding>& bindings) const
+{
+  for (const spvc_reflected_resource& resource : List(type))
+    bindings.push_back(BindingOf(resource, order++));
+}
+
+ShaderInputBindDesc Translator::BindDescOf(const Binding& binding) const
+{
+  ShaderInputBindDesc bind;
+  bind.Name = binding.Resource.name ? binding.Resource.name : "";
+  bind.BindPoint = binding.Register;
+  return bind;
+}
+
+spvc_type Translator::DescribeImage(const Binding& binding, ShaderInputType type,
+                                    ShaderInputBindDesc& bind) const
+{
+  const spvc_type image = Type(binding.Resource.base_type_id);
+  bind.Type = type;
+  bind.Dimension = DimensionOf(image);
+  bind.ReturnType = ReturnTypeOf(image);
+  return image;
+}
+
+// Describes a structured buffer (its element size stands in NumSamples) and
+// names its block; fails when the element's HLSL layout differs from std430.
+bool Translator::BindStructuredBuffer(const Binding& binding, const std::string& glslName,
+                                      ShaderInputBindDesc& bind, std::string* error) const
+{
+  const spvc_type_id blockId = binding.Resource.base_type_id;
+  const MemberInfo data = Member(blockId, 0);
+  bind.Dimension = ViewDimension::Buffer;
+  bind.ReturnType = ResourceReturnType::Mixed;
+  bind.NumSamples = TightSize(data.ElementId, data.Element);
+  if (spvc_type_get_basetype(data.Element) == SPVC_BASETYPE_STRUCT &&
+      !CheckTight(data.ElementId, bind.Name, "", error))
+    return false;
+  if (data.ArrayStride != bind.NumSamples)
+    return Fail(Std430Problem(bind.Name) + "its elements are " + std::to_string(bind.NumSamples) +
+                  " bytes apart in HLSL but " + std::to_string(data.ArrayStride) +
+                  " in GLSL; pad the element to a multiple of 16 bytes when it holds vectors "
+                  "of three or four",
+                error);
+  NameBlock(blockId, binding.Resource.id, glslName);
+  return true;
+}
+
 bool Translator::ReflectConstantBuffers(std::string* error)
 {
   uint32_t order = 0;
-  for (const spvc_reflected_resource& resource : List(SPVC_RESOURCE_TYPE_UNIFORM_BUFFER))
-  {
-    Binding binding;
-    binding.Resource = resource;
-    binding.Register = Decoration(resource.id, SpvDecorationBinding) % 1000;
-    binding.Order = order++;
-    m_ConstantBuffers.push_back(binding);
-  }
+  Collect(SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, order, m_ConstantBuffers);
   std::stable_sort(m_ConstantBuffers.begin(), m_ConstantBuffers.end(),
                    [](const Binding& a, const Binding& b) { return a.Register < b.Register; });
 
@@ -590,8 +716,7 @@ bool Translator::ReflectConstantBuffers(std::string* error)
   {
     const Binding& binding = m_ConstantBuffers[slot];
     const spvc_type_id blockId = binding.Resource.base_type_id;
-    const char* rawName = spvc_compiler_get_name(m_Compiler, blockId);
-    std::string name = rawName ? rawName : "";
+    std::string name = NameOf(blockId);
     if (name == "$Global")
       name = "$Globals";
     if (!CheckStd140(blockId, name, "", error))
@@ -600,7 +725,7 @@ bool Translator::ReflectConstantBuffers(std::string* error)
     ConstantBufferDesc desc;
     desc.Name = name;
     desc.Type = ConstantBufferType::CBuffer;
-    desc.Size = (HlslStructSize(blockId) + 15) / 16 * 16;
+    desc.Size = RoundUp16(HlslStructSize(blockId));
     const unsigned count = spvc_type_get_num_member_types(Type(blockId));
     for (unsigned i = 0; i < count; ++i)
     {
@@ -622,9 +747,7 @@ bool Translator::ReflectConstantBuffers(std::string* error)
     m_Code.Reflection.BoundResources.push_back(bind); // moved to the end below
 
     const std::string glslName = Prefixed("cb" + std::to_string(slot));
-    spvc_compiler_set_name(m_Compiler, blockId, glslName.c_str());
-    spvc_compiler_set_name(m_Compiler, binding.Resource.id, (glslName + "v").c_str());
-    Unbind(binding.Resource.id);
+    NameBlock(blockId, binding.Resource.id, glslName);
     GlslResource glsl;
     glsl.ResourceKind = GlslResource::Kind::UniformBlock;
     glsl.Slot = static_cast<uint32_t>(slot);
@@ -637,30 +760,9 @@ bool Translator::ReflectConstantBuffers(std::string* error)
 bool Translator::ReflectResources(std::string* error)
 {
   uint32_t order = 0;
-  for (const spvc_reflected_resource& resource : List(SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS))
-  {
-    Binding binding;
-    binding.Resource = resource;
-    binding.Register = Decoration(resource.id, SpvDecorationBinding) % 1000;
-    binding.Order = order++;
-    m_Samplers.push_back(binding);
-  }
-  for (const spvc_reflected_resource& resource : List(SPVC_RESOURCE_TYPE_SEPARATE_IMAGE))
-  {
-    Binding binding;
-    binding.Resource = resource;
-    binding.Register = Decoration(resource.id, SpvDecorationBinding) % 1000;
-    binding.Order = order++;
-    m_Views.push_back(binding);
-  }
-  for (const spvc_reflected_resource& resource : List(SPVC_RESOURCE_TYPE_STORAGE_IMAGE))
-  {
-    Binding binding;
-    binding.Resource = resource;
-    binding.Register = Decoration(resource.id, SpvDecorationBinding) % 1000;
-    binding.Order = order++;
-    m_Uavs.push_back(binding);
-  }
+  Collect(SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS, order, m_Samplers);
+  Collect(SPVC_RESOURCE_TYPE_SEPARATE_IMAGE, order, m_Views);
+  Collect(SPVC_RESOURCE_TYPE_STORAGE_IMAGE, order, m_Uavs);
   // Counters of append and counter buffers travel with their buffer.
   const std::map<SpvId, SpvId> counters = CounterBuffers(m_Code.Spirv);
   for (const spvc_reflected_resource& resource : List(SPVC_RESOURCE_TYPE_STORAGE_BUFFER))
@@ -670,8 +772,7 @@ bool Translator::ReflectResources(std::string* error)
                   [&](const std::pair<const SpvId, SpvId>& c) { return c.second == resource.id; });
     if (isCounter)
       continue;
-    Binding binding;
-    binding.Resource = resource;
+    Binding binding = BindingOf(resource, order++);
     // A counter whose buffer the stage never touches stands for that buffer.
     const std::string name = resource.name ? resource.name : "";
     if (name.size() > 6 && name.compare(name.size() - 6, 6, "@count") == 0)
@@ -679,14 +780,12 @@ bool Translator::ReflectResources(std::string* error)
       binding.Counter = resource.id;
       binding.CounterOnly = true;
     }
-    const uint32_t raw = Decoration(resource.id, SpvDecorationBinding);
-    binding.Register = raw % 1000;
-    binding.Order = order++;
     binding.Storage = true;
     const auto counter = counters.find(resource.id);
     if (counter != counters.end())
       binding.Counter = counter->second;
     // Registers t (1000...) are read-only views; u (2000...) are unordered access.
+    const uint32_t raw = Decoration(resource.id, SpvDecorationBinding);
     if (raw >= 1000 && raw < 2000)
       m_Views.push_back(binding);
     else
@@ -703,70 +802,25 @@ bool Translator::ReflectResources(std::string* error)
   for (size_t slot = 0; slot < m_Samplers.size(); ++slot)
   {
     const Binding& binding = m_Samplers[slot];
-    ShaderInputBindDesc bind;
-    bind.Name = binding.Resource.name ? binding.Resource.name : "";
+    ShaderInputBindDesc bind = BindDescOf(binding);
     bind.Type = ShaderInputType::Sampler;
-    bind.BindPoint = binding.Register;
     bound.push_back(bind);
     m_SamplerSlots[binding.Resource.id] = static_cast<uint32_t>(slot);
     Unbind(binding.Resource.id);
   }
 
-  auto dimensionOf = [](spvc_type image) {
-    const SpvDim dim = spvc_type_get_image_dimension(image);
-    const bool arrayed = spvc_type_get_image_arrayed(image);
-    switch (dim)
-    {
-    case SpvDimBuffer: return ViewDimension::Buffer;
-    case SpvDim3D: return ViewDimension::Texture3D;
-    case SpvDimCube: return arrayed ? ViewDimension::TextureCubeArray : ViewDimension::TextureCube;
-    default:
-      if (spvc_type_get_image_multisampled(image))
-        return ViewDimension::Texture2DMS;
-      return arrayed ? ViewDimension::Texture2DArray : ViewDimension::Texture2D;
-    }
-  };
-  auto returnTypeOf = [this](spvc_type image) {
-    const spvc_type sampled = Type(spvc_type_get_image_sampled_type(image));
-    switch (spvc_type_get_basetype(sampled))
-    {
-    case SPVC_BASETYPE_INT32: return ResourceReturnType::SInt;
-    case SPVC_BASETYPE_UINT32: return ResourceReturnType::UInt;
-    default: return ResourceReturnType::Float;
-    }
-  };
-
   // Shader-resource views: textures and read-only buffers.
   for (size_t slot = 0; slot < m_Views.size(); ++slot)
   {
     const Binding& binding = m_Views[slot];
-    ShaderInputBindDesc bind;
-    bind.Name = binding.Resource.name ? binding.Resource.name : "";
-    bind.BindPoint = binding.Register;
+    ShaderInputBindDesc bind = BindDescOf(binding);
     m_ViewSlots[binding.Resource.id] = static_cast<uint32_t>(slot);
     if (binding.Storage)
     {
-      const spvc_type_id blockId = binding.Resource.base_type_id;
-      const MemberInfo data = Member(blockId, 0);
       bind.Type = ShaderInputType::Structured;
-      bind.Dimension = ViewDimension::Buffer;
-      bind.ReturnType = ResourceReturnType::Mixed;
-      bind.NumSamples = TightSize(data.ElementId, data.Element);
-      if (spvc_type_get_basetype(data.Element) == SPVC_BASETYPE_STRUCT &&
-          !CheckTight(data.ElementId, bind.Name, "", error))
-        return false;
-      if (data.ArrayStride != bind.NumSamples)
-        return Fail("structured buffer '" + bind.Name +
-                      "' cannot be expressed with GLSL std430 packing: its elements are " +
-                      std::to_string(bind.NumSamples) + " bytes apart in HLSL but " +
-                      std::to_string(data.ArrayStride) +
-                      " in GLSL; pad the element to a multiple of 16 bytes when it holds vectors "
-                      "of three or four",
-                    error);
       const std::string glslName = Prefixed("sb" + std::to_string(slot));
-      spvc_compiler_set_name(m_Compiler, blockId, glslName.c_str());
-      spvc_compiler_set_name(m_Compiler, binding.Resource.id, (glslName + "v").c_str());
-      Unbind(binding.Resource.id);
+      if (!BindStructuredBuffer(binding, glslName, bind, error))
+        return false;
       GlslResource glsl;
       glsl.ResourceKind = GlslResource::Kind::StorageBufferSrv;
       glsl.Slot = static_cast<uint32_t>(slot);
@@ -775,10 +829,7 @@ bool Translator::ReflectResources(std::string* error)
     }
     else
     {
-      const spvc_type image = Type(binding.Resource.base_type_id);
-      bind.Type = ShaderInputType::Texture;
-      bind.Dimension = dimensionOf(image);
-      bind.ReturnType = returnTypeOf(image);
+      DescribeImage(binding, ShaderInputType::Texture, bind);
       Unbind(binding.Resource.id);
     }
     bound.push_back(bind);
@@ -788,9 +839,7 @@ bool Translator::ReflectResources(std::string* error)
   for (size_t slot = 0; slot < m_Uavs.size(); ++slot)
   {
     const Binding& binding = m_Uavs[slot];
-    ShaderInputBindDesc bind;
-    bind.Name = binding.Resource.name ? binding.Resource.name : "";
-    bind.BindPoint = binding.Register;
+    ShaderInputBindDesc bind = BindDescOf(binding);
     GlslResource glsl;
     glsl.Slot = static_cast<uint32_t>(slot);
     if (binding.CounterOnly)
@@ -799,56 +848,30 @@ bool Translator::ReflectResources(std::string* error)
       bind.Type = ShaderInputType::UavRwStructuredWithCounter;
       bind.Dimension = ViewDimension::Buffer;
       bind.ReturnType = ResourceReturnType::Mixed;
-      const std::string counterName = Prefixed("uc" + std::to_string(slot));
-      spvc_compiler_set_name(m_Compiler, binding.Counter, (counterName + "v").c_str());
-      Unbind(binding.Counter);
       glsl.ResourceKind = GlslResource::Kind::UavCounter;
-      glsl.GlslName = counterName;
+      glsl.GlslName = NameCounter(binding.Counter, slot);
     }
     else if (binding.Storage)
     {
-      const spvc_type_id blockId = binding.Resource.base_type_id;
-      const MemberInfo data = Member(blockId, 0);
       bind.Type = binding.Counter ? ShaderInputType::UavRwStructuredWithCounter
                                   : ShaderInputType::UavRwStructured;
-      bind.Dimension = ViewDimension::Buffer;
-      bind.ReturnType = ResourceReturnType::Mixed;
-      bind.NumSamples = TightSize(data.ElementId, data.Element);
-      if (spvc_type_get_basetype(data.Element) == SPVC_BASETYPE_STRUCT &&
-          !CheckTight(data.ElementId, bind.Name, "", error))
-        return false;
-      if (data.ArrayStride != bind.NumSamples)
-        return Fail("structured buffer '" + bind.Name +
-                      "' cannot be expressed with GLSL std430 packing: its elements are " +
-                      std::to_string(bind.NumSamples) + " bytes apart in HLSL but " +
-                      std::to_string(data.ArrayStride) +
-                      " in GLSL; pad the element to a multiple of 16 bytes when it holds vectors "
-                      "of three or four",
-                    error);
       const std::string glslName = Prefixed("ub" + std::to_string(slot));
-      spvc_compiler_set_name(m_Compiler, blockId, glslName.c_str());
-      spvc_compiler_set_name(m_Compiler, binding.Resource.id, (glslName + "v").c_str());
-      Unbind(binding.Resource.id);
+      if (!BindStructuredBuffer(binding, glslName, bind, error))
+        return false;
       glsl.ResourceKind = GlslResource::Kind::StorageBufferUav;
       glsl.GlslName = glslName;
       if (binding.Counter)
       {
-        const std::string counterName = Prefixed("uc" + std::to_string(slot));
-        spvc_compiler_set_name(m_Compiler, binding.Counter, (counterName + "v").c_str());
-        Unbind(binding.Counter);
         GlslResource counter;
         counter.ResourceKind = GlslResource::Kind::UavCounter;
         counter.Slot = static_cast<uint32_t>(slot);
-        counter.GlslName = counterName;
+        counter.GlslName = NameCounter(binding.Counter, slot);
         m_Code.Resources.push_back(counter);
       }
     }
     else
     {
-      const spvc_type image = Type(binding.Resource.base_type_id);
-      bind.Type = ShaderInputType::UavRwTyped;
-      bind.Dimension = dimensionOf(image);
-      bind.ReturnType = returnTypeOf(image);
+      const spvc_type image = DescribeImage(binding, ShaderInputType::UavRwTyped, bind);
       bind.ImageFormat = FormatOfImage(spvc_type_get_image_storage_format(image));
       const std::string glslName = Prefixed("u" + std::to_string(slot));
       spvc_compiler_set_name(m_Compiler, binding.Resource.id, glslName.c_str());
@@ -1018,10 +1041,7 @@ bool Translator::CombineSamplers(std::string* error)
     if (bind)
     {
       glsl.Dimension = bind->Dimension;
-      glsl.Sampled = bind->ReturnType == ResourceReturnType::SInt ? GlslResource::SampledType::SInt
-                     : bind->ReturnType == ResourceReturnType::UInt
-                       ? GlslResource::SampledType::UInt
-                       : GlslResource::SampledType::Float;
+      glsl.Sampled = SampledTypeOf(bind->ReturnType);
     }
     glsl.Shadow = spvc_compiler_variable_is_depth_or_compare(m_Compiler, combined[i].combined_id);
     spvc_compiler_set_name(m_Compiler, combined[i].combined_id, glsl.GlslName.c_str());
@@ -1051,10 +1071,7 @@ bool Translator::CombineSamplers(std::string* error)
     glsl.Slot = view.second;
     glsl.GlslName = Prefixed("t" + std::to_string(glsl.Slot) + "_sn");
     glsl.Dimension = ViewDimension::Buffer;
-    glsl.Sampled = bind->ReturnType == ResourceReturnType::SInt ? GlslResource::SampledType::SInt
-                   : bind->ReturnType == ResourceReturnType::UInt
-                     ? GlslResource::SampledType::UInt
-                     : GlslResource::SampledType::Float;
+    glsl.Sampled = SampledTypeOf(bind->ReturnType);
     spvc_compiler_set_name(m_Compiler, view.first, glsl.GlslName.c_str());
     Unbind(view.first);
     m_Code.Resources.push_back(glsl);
