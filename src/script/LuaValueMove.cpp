@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include <mutex>
 #include <string>
 
 namespace
@@ -129,50 +130,41 @@ private:
   lua_State* m_To;
   int m_Seen;
 };
+
+// Pushes onto `to` the value at the index of `from`: as it is when both
+// belong to one universe, else as a deep copy, made holding `mutex` when
+// one is given.
+void Move(lua_State* from, int index, lua_State* to, std::mutex* mutex)
+{
+  if (!to || !from)
+    return;
+  if (index < 0 && index > LUA_REGISTRYINDEX)
+    index = lua_gettop(from) + 1 + index;
+  if (from == to)
+  {
+    lua_pushvalue(to, index);
+    return;
+  }
+  if (SameUniverse(from, to))
+  {
+    lua_pushvalue(from, index);
+    lua_xmove(from, to, 1);
+    return;
+  }
+  std::unique_lock<std::mutex> lock;
+  if (mutex)
+    lock = std::unique_lock<std::mutex>(*mutex);
+  DeepCopy copy(from, to);
+  copy.Push(index);
+}
 }
 
 void LuaSystem::MoveValue(lua_State* from, int index)
 {
-  lua_State* L = m_State;
-  if (!L || !from)
-    return;
-  if (index < 0 && index > LUA_REGISTRYINDEX)
-    index = lua_gettop(from) + 1 + index;
-  if (from == L)
-  {
-    lua_pushvalue(L, index);
-    return;
-  }
-  if (SameUniverse(from, L))
-  {
-    lua_pushvalue(from, index);
-    lua_xmove(from, L, 1);
-    return;
-  }
-  std::unique_lock<std::mutex> lock;
-  if (m_MainMutex)
-    lock = std::unique_lock<std::mutex>(*m_MainMutex);
-  MoveValueLocked(from, index);
+  Move(from, index, m_State, m_MainMutex.get());
 }
 
 void LuaSystem::MoveValueLocked(lua_State* from, int index)
 {
-  lua_State* L = m_State;
-  if (!L || !from)
-    return;
-  if (index < 0 && index > LUA_REGISTRYINDEX)
-    index = lua_gettop(from) + 1 + index;
-  if (from == L)
-  {
-    lua_pushvalue(L, index);
-    return;
-  }
-  if (SameUniverse(from, L))
-  {
-    lua_pushvalue(from, index);
-    lua_xmove(from, L, 1);
-    return;
-  }
-  DeepCopy copy(from, L);
-  copy.Push(index);
+  Move(from, index, m_State, nullptr);
 }
