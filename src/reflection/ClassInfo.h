@@ -39,17 +39,33 @@ public:
   virtual const void* GetLuaClassKey() const = 0;
 };
 
-// Default-constructible, copyable types: everything works.
-template <class T>
-class DerivedClassInfo final : public ClassInfo
+// What the class information of every T shares: one instance per type, and
+// destruction (through the most derived destructor when T's is virtual) and
+// the Lua class key of T.
+template <class T, class Info>
+class TypedClassInfo : public ClassInfo
 {
 public:
   static ClassInfo* Instance()
   {
-    static Immortal<DerivedClassInfo> instance;
+    static Immortal<Info> instance;
     return &instance.Get();
   }
 
+  void Delete(void* instance) const override { delete static_cast<T*>(instance); }
+  void Destruct(void* instance) const override
+  {
+    if (instance)
+      static_cast<T*>(instance)->~T();
+  }
+  const void* GetLuaClassKey() const override { return ScriptHooks::ClassKey<T>(); }
+};
+
+// Default-constructible, copyable types: everything works.
+template <class T>
+class DerivedClassInfo final : public TypedClassInfo<T, DerivedClassInfo<T>>
+{
+public:
   void* New() const override { return new T(); }
   void* Construct(void* memory) const override
   {
@@ -64,71 +80,40 @@ public:
   }
   bool IsCopyable() const override { return true; }
   void* NewCopy(const void* source) const override { return new T(*static_cast<const T*>(source)); }
-  void Delete(void* instance) const override { delete static_cast<T*>(instance); }
-  void Destruct(void* instance) const override
-  {
-    if (instance)
-      static_cast<T*>(instance)->~T();
-  }
   void PushLua(lua_State* state, const void* source) const override
   {
     ScriptHooks::PushValue<T>(state, *static_cast<const T*>(source));
   }
-  const void* GetLuaClassKey() const override { return ScriptHooks::ClassKey<T>(); }
+};
+
+// Types that cannot be copied: nothing is constructed in place, copied or
+// pushed by value.  `Buildable` types can still be made on the heap (New).
+template <class T, bool Buildable>
+class UncopyableClassInfo final : public TypedClassInfo<T, UncopyableClassInfo<T, Buildable>>
+{
+public:
+  void* New() const override
+  {
+    if constexpr (Buildable)
+      return new T();
+    else
+      return nullptr;
+  }
+  void* Construct(void* memory) const override { return memory; }
+  void CopyConstruct(void*, const void*) const override {}
+  bool IsCopyable() const override { return false; }
+  void* NewCopy(const void*) const override { return nullptr; }
+  void PushLua(lua_State*, const void*) const override {}
 };
 
 // Abstract bases and classes only their owners make: nothing can be built or
 // copied, but instances are destroyed through the most derived destructor.
 template <class T>
-class DerivedClassInfoNoConstructors final : public ClassInfo
-{
-public:
-  static ClassInfo* Instance()
-  {
-    static Immortal<DerivedClassInfoNoConstructors> instance;
-    return &instance.Get();
-  }
-
-  void* New() const override { return nullptr; }
-  void* Construct(void* memory) const override { return memory; }
-  void CopyConstruct(void*, const void*) const override {}
-  bool IsCopyable() const override { return false; }
-  void* NewCopy(const void*) const override { return nullptr; }
-  void Delete(void* instance) const override { delete static_cast<T*>(instance); }
-  void Destruct(void* instance) const override
-  {
-    if (instance)
-      static_cast<T*>(instance)->~T();
-  }
-  void PushLua(lua_State*, const void*) const override {}
-  const void* GetLuaClassKey() const override { return ScriptHooks::ClassKey<T>(); }
-};
+using DerivedClassInfoNoConstructors = UncopyableClassInfo<T, false>;
 
 // Types that can be built but not copied.
 template <class T>
-class DerivedClassInfoNoCopyConstructor final : public ClassInfo
-{
-public:
-  static ClassInfo* Instance()
-  {
-    static Immortal<DerivedClassInfoNoCopyConstructor> instance;
-    return &instance.Get();
-  }
-
-  void* New() const override { return new T(); }
-  void* Construct(void* memory) const override { return memory; }
-  void CopyConstruct(void*, const void*) const override {}
-  bool IsCopyable() const override { return false; }
-  void* NewCopy(const void*) const override { return nullptr; }
-  void Delete(void* instance) const override { delete static_cast<T*>(instance); }
-  void Destruct(void* instance) const override
-  {
-    if (instance)
-      static_cast<T*>(instance)->~T();
-  }
-  void PushLua(lua_State*, const void*) const override {}
-  const void* GetLuaClassKey() const override { return ScriptHooks::ClassKey<T>(); }
-};
+using DerivedClassInfoNoCopyConstructor = UncopyableClassInfo<T, true>;
 
 // The class information of a class that scripts and the editor may not make
 // (abstract bases, events made only by the engine).
