@@ -179,4 +179,10 @@ std::string UnreadableArgument(int index)
 {
   return "argument " + std::to_string(index + 1) + " has no value";
 }
+
+const std::vector<Any*>& NoArguments()
+{
+  static const std::vector<Any*> none;
+  return none;
+}
 }

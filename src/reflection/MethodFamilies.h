@@ -128,23 +128,64 @@ Any Call(Function&& function, const std::vector<Any*>& args, std::index_sequence
 }
 
 std::string UnreadableArgument(int index);
+
+// The argument list of the Invoke forms without arguments.
+const std::vector<Any*>& NoArguments();
+
+// True for constant member functions.
+template <class Function>
+constexpr bool IsConstFunction = false;
+template <class R, class C, class... Args>
+constexpr bool IsConstFunction<R (C::*)(Args...) const> = true;
 }
 
-// Members shared by the member-function families.
-template <class R, class C, class Function, class... Args>
-class MemberMethod : public Method
+// What every function family keeps: the function, the records of its
+// signature, and the call through Any arguments.
+template <class R, class Function, class... Args>
+class FunctionMethod : public Method
 {
 public:
-  using Method::Invoke;
-
-  MemberMethod(const std::string& name, Function function, bool isConst)
+  FunctionMethod(const std::string& name, Function function)
     : Method(name, &TypeOf<R>(), Detail::ParameterRecords<Args...>(),
-             Detail::ParameterKinds<Args...>(), isConst),
+             Detail::ParameterKinds<Args...>(), Detail::IsConstFunction<Function>),
       m_Function(function)
   {
   }
 
-  Any Invoke(AnyRef object) override { return CallWithObject(object, NoArguments()); }
+  Function GetFunction() const { return m_Function; }
+
+protected:
+  // Reads the arguments as the parameter types and hands them to `call`;
+  // refuses the call when one of them has no value.
+  template <class Call>
+  Any CallWithArguments(const std::vector<Any*>& args, Call&& call) const
+  {
+    const int unreadable =
+      Detail::FirstUnreadable<Args...>(args, std::index_sequence_for<Args...>());
+    if (unreadable >= 0)
+      return RefuseCall(Detail::UnreadableArgument(unreadable));
+    return Detail::Call<R, Args...>(std::forward<Call>(call), args,
+                                    std::index_sequence_for<Args...>());
+  }
+
+private:
+  Function m_Function;
+};
+
+// A member function of C, constant or not.
+template <class R, class C, class Function, class... Args>
+class MemberMethod : public FunctionMethod<R, Function, Args...>
+{
+public:
+  using Method::Invoke;
+  using FunctionMethod<R, Function, Args...>::FunctionMethod;
+
+  static std::unique_ptr<MemberMethod> Create(const std::string& name, Function function)
+  {
+    return std::make_unique<MemberMethod>(name, function);
+  }
+
+  Any Invoke(AnyRef object) override { return CallWithObject(object, Detail::NoArguments()); }
   Any Invoke(AnyRef object, std::vector<Any*>& args) override
   {
     return CallWithObject(object, args);
@@ -154,199 +195,104 @@ public:
     return CallWithObject(object, args);
   }
 
-  Function GetFunction() const { return m_Function; }
-
   // The call closure under the script name: in the class table, and for a
   // constant function in the const table too.
   void BindLua(ScriptClass& scriptClass) const override
   {
-    if (IsExposed())
-      ScriptHooks::BindMethod(scriptClass, GetLuaName(), m_Function, IsRawLua());
+    if (this->IsExposed())
+      ScriptHooks::BindMethod(scriptClass, this->GetLuaName(), this->GetFunction(),
+                              this->IsRawLua());
   }
 
-protected:
-  static const std::vector<Any*>& NoArguments()
-  {
-    static const std::vector<Any*> none;
-    return none;
-  }
-
+private:
   Any CallWithObject(const AnyRef& object, const std::vector<Any*>& args) const
   {
     if (args.size() != sizeof...(Args))
       return Any();
     C* target = static_cast<C*>(object.GetAddress());
     if (!target)
-      return RefuseCall("the object has no value");
-    const int unreadable =
-      Detail::FirstUnreadable<Args...>(args, std::index_sequence_for<Args...>());
-    if (unreadable >= 0)
-      return RefuseCall(Detail::UnreadableArgument(unreadable));
-    Function function = m_Function;
-    return Detail::Call<R, Args...>(
-      [target, function](auto&&... values) -> R {
-        return (target->*function)(std::forward<decltype(values)>(values)...);
-      },
-      args, std::index_sequence_for<Args...>());
-  }
-
-private:
-  Function m_Function;
-};
-
-template <class R, class C, class... Args>
-class MethodD_class : public MemberMethod<R, C, R (C::*)(Args...), Args...>
-{
-public:
-  using Function = R (C::*)(Args...);
-  MethodD_class(const std::string& name, Function function)
-    : MemberMethod<R, C, Function, Args...>(name, function, false)
-  {
-  }
-  static std::unique_ptr<MethodD_class> Create(const std::string& name, Function function)
-  {
-    return std::make_unique<MethodD_class>(name, function);
+      return this->RefuseCall("the object has no value");
+    const Function function = this->GetFunction();
+    return this->CallWithArguments(args, [target, function](auto&&... values) -> R {
+      return (target->*function)(std::forward<decltype(values)>(values)...);
+    });
   }
 };
 
 template <class R, class C, class... Args>
-class MethodD_const_class : public MemberMethod<R, C, R (C::*)(Args...) const, Args...>
-{
-public:
-  using Function = R (C::*)(Args...) const;
-  MethodD_const_class(const std::string& name, Function function)
-    : MemberMethod<R, C, Function, Args...>(name, function, true)
-  {
-  }
-  static std::unique_ptr<MethodD_const_class> Create(const std::string& name, Function function)
-  {
-    return std::make_unique<MethodD_const_class>(name, function);
-  }
-};
+using MethodD_class = MemberMethod<R, C, R (C::*)(Args...), Args...>;
 
 template <class R, class C, class... Args>
-class MethodD_static_class : public Method
+using MethodD_const_class = MemberMethod<R, C, R (C::*)(Args...) const, Args...>;
+
+template <class R, class C, class... Args>
+class MethodD_static_class : public FunctionMethod<R, R (*)(Args...), Args...>
 {
 public:
   using Method::Invoke;
   using Function = R (*)(Args...);
+  using FunctionMethod<R, Function, Args...>::FunctionMethod;
 
-  MethodD_static_class(const std::string& name, Function function)
-    : Method(name, &TypeOf<R>(), Detail::ParameterRecords<Args...>(),
-             Detail::ParameterKinds<Args...>(), false),
-      m_Function(function)
-  {
-  }
   static std::unique_ptr<MethodD_static_class> Create(const std::string& name, Function function)
   {
     return std::make_unique<MethodD_static_class>(name, function);
   }
 
-  Any Invoke() override { return CallStatic(NoArguments()); }
+  Any Invoke() override { return CallStatic(Detail::NoArguments()); }
   Any Invoke(std::vector<Any*>& args) override { return CallStatic(args); }
   Any Invoke(const std::vector<Any*>& args) override { return CallStatic(args); }
   // The object is ignored: the function is called exactly as without one.
-  Any Invoke(AnyRef) override { return CallStatic(NoArguments()); }
+  Any Invoke(AnyRef) override { return CallStatic(Detail::NoArguments()); }
   Any Invoke(AnyRef, std::vector<Any*>& args) override { return CallStatic(args); }
   Any Invoke(AnyRef, const std::vector<Any*>& args) override { return CallStatic(args); }
-
-  Function GetFunction() const { return m_Function; }
 
   // The call closure under the script name in the static metatable.
   void BindLua(ScriptClass& scriptClass) const override
   {
-    if (IsExposed())
-      ScriptHooks::BindMethod(scriptClass, GetLuaName(), m_Function, IsRawLua());
+    if (this->IsExposed())
+      ScriptHooks::BindMethod(scriptClass, this->GetLuaName(), this->GetFunction(),
+                              this->IsRawLua());
   }
 
 private:
-  static const std::vector<Any*>& NoArguments()
-  {
-    static const std::vector<Any*> none;
-    return none;
-  }
-
   Any CallStatic(const std::vector<Any*>& args) const
   {
     if (args.size() != sizeof...(Args))
       return Any();
-    const int unreadable =
-      Detail::FirstUnreadable<Args...>(args, std::index_sequence_for<Args...>());
-    if (unreadable >= 0)
-      return RefuseCall(Detail::UnreadableArgument(unreadable));
-    Function function = m_Function;
-    return Detail::Call<R, Args...>(
-      [function](auto&&... values) -> R {
-        return function(std::forward<decltype(values)>(values)...);
-      },
-      args, std::index_sequence_for<Args...>());
+    const Function function = this->GetFunction();
+    return this->CallWithArguments(args, [function](auto&&... values) -> R {
+      return function(std::forward<decltype(values)>(values)...);
+    });
   }
-
-  Function m_Function;
 };
 
 // One candidate of overload group N: reached from scripts only, so every Invoke
 // form is the base's (an empty Any, no call).
-template <int N, class R, class C, class... Args>
-class MethodOverload_class : public Method
+template <int N, class R, class C, class Function, class... Args>
+class OverloadMethod : public FunctionMethod<R, Function, Args...>
 {
 public:
-  using Function = R (C::*)(Args...);
   static constexpr int Group = N;
+  using FunctionMethod<R, Function, Args...>::FunctionMethod;
 
-  MethodOverload_class(const std::string& name, Function function)
-    : Method(name, &TypeOf<R>(), Detail::ParameterRecords<Args...>(),
-             Detail::ParameterKinds<Args...>(), false),
-      m_Function(function)
+  static std::unique_ptr<OverloadMethod> Create(const std::string& name, Function function)
   {
+    return std::make_unique<OverloadMethod>(name, function);
   }
-  static std::unique_ptr<MethodOverload_class> Create(const std::string& name, Function function)
-  {
-    return std::make_unique<MethodOverload_class>(name, function);
-  }
-  Function GetFunction() const { return m_Function; }
 
   // Joins the group of its class and script name, whose dispatcher takes the name.
   void BindLua(ScriptClass& scriptClass) const override
   {
-    if (IsExposed())
-      ScriptHooks::BindOverload(scriptClass, GetLuaName(), m_Function);
+    if (this->IsExposed())
+      ScriptHooks::BindOverload(scriptClass, this->GetLuaName(), this->GetFunction());
   }
-
-private:
-  Function m_Function;
 };
 
 template <int N, class R, class C, class... Args>
-class MethodOverload_const_class : public Method
-{
-public:
-  using Function = R (C::*)(Args...) const;
-  static constexpr int Group = N;
+using MethodOverload_class = OverloadMethod<N, R, C, R (C::*)(Args...), Args...>;
 
-  MethodOverload_const_class(const std::string& name, Function function)
-    : Method(name, &TypeOf<R>(), Detail::ParameterRecords<Args...>(),
-             Detail::ParameterKinds<Args...>(), true),
-      m_Function(function)
-  {
-  }
-  static std::unique_ptr<MethodOverload_const_class> Create(const std::string& name,
-                                                            Function function)
-  {
-    return std::make_unique<MethodOverload_const_class>(name, function);
-  }
-  Function GetFunction() const { return m_Function; }
-
-  // Joins the group of its class and script name, whose dispatcher takes the name.
-  void BindLua(ScriptClass& scriptClass) const override
-  {
-    if (IsExposed())
-      ScriptHooks::BindOverload(scriptClass, GetLuaName(), m_Function);
-  }
-
-private:
-  Function m_Function;
-};
+template <int N, class R, class C, class... Args>
+using MethodOverload_const_class = OverloadMethod<N, R, C, R (C::*)(Args...) const, Args...>;
 
 // Family deduction.
 template <class R, class C, class... Args>
