@@ -192,15 +192,46 @@ struct NewPropertyFunctions
   using SetFunction = void (Target::*)(const char*, lua_State*);
 };
 
+// What the two fallback families share: no value of their own, and the
+// binding of the record's GetValue and SetValue (no setter without a set
+// function) as the class's handlers of names it does not bind.
+class NewPropertyRecord : public Property
+{
+public:
+  using Property::Property;
+
+  Any Get(void*) const override { return Any(); }
+  void Set(void*, const void*) const override {}
+  void PushLua(lua_State* state, void*) const override { ScriptValue::PushNil(state); }
+  bool HasSetter() const override { return true; }
+
+protected:
+  template <class Record>
+  static void BindHandlers(ScriptClass& scriptClass, const Record* record, bool canSet)
+  {
+    ScriptHooks::NewPropertySetter setter;
+    if (canSet)
+      setter = [record](void* object, const char* key, lua_State* state) {
+        record->SetValue(object, key, state);
+      };
+    ScriptHooks::BindNewPropertyHandler(
+      scriptClass,
+      [record](void* object, const char* key, lua_State* state) {
+        return record->GetValue(object, key, state);
+      },
+      std::move(setter));
+  }
+};
+
 template <class C>
-class Property_class_new : public Property
+class Property_class_new : public NewPropertyRecord
 {
 public:
   using GetFunction = typename NewPropertyFunctions<C>::GetFunction;
   using SetFunction = typename NewPropertyFunctions<C>::SetFunction;
 
   Property_class_new(const std::string& name, GetFunction get, SetFunction set)
-    : Property(&TypeOf<C>(), name), m_Get(get), m_Set(set)
+    : NewPropertyRecord(&TypeOf<C>(), name), m_Get(get), m_Set(set)
   {
   }
   static std::shared_ptr<Property_class_new> Create(const std::string& name, GetFunction get,
@@ -208,11 +239,6 @@ public:
   {
     return std::make_shared<Property_class_new>(name, get, set);
   }
-
-  Any Get(void*) const override { return Any(); }
-  void Set(void*, const void*) const override {}
-  void PushLua(lua_State* state, void*) const override { ScriptValue::PushNil(state); }
-  bool HasSetter() const override { return true; }
 
   // The callables the script binding installs as the class's fallback.
   int GetValue(void* object, const char* key, lua_State* state) const
@@ -227,19 +253,8 @@ public:
   // The class's handlers of names it does not bind.
   void BindLua(ScriptClass& scriptClass) const override
   {
-    if (!IsExposed())
-      return;
-    ScriptHooks::NewPropertySetter setter;
-    if (m_Set)
-      setter = [this](void* object, const char* key, lua_State* state) {
-        SetValue(object, key, state);
-      };
-    ScriptHooks::BindNewPropertyHandler(
-      scriptClass,
-      [this](void* object, const char* key, lua_State* state) {
-        return GetValue(object, key, state);
-      },
-      std::move(setter));
+    if (IsExposed())
+      BindHandlers(scriptClass, this, m_Set != nullptr);
   }
 
 private:
@@ -250,7 +265,7 @@ private:
 // The same through the script object of type Script held inside C at a byte
 // offset (script components, script systems, game states).
 template <class C, class Script>
-class Property_class_newscript : public Property
+class Property_class_newscript : public NewPropertyRecord
 {
 public:
   using GetFunction = typename NewPropertyFunctions<Script>::GetFunction;
@@ -258,7 +273,7 @@ public:
 
   Property_class_newscript(const std::string& name, GetFunction get, SetFunction set,
                            std::uint32_t offset)
-    : Property(&TypeOf<C>(), name), m_Get(get), m_Set(set), m_Offset(offset)
+    : NewPropertyRecord(&TypeOf<C>(), name), m_Get(get), m_Set(set), m_Offset(offset)
   {
   }
   static std::shared_ptr<Property_class_newscript> Create(const std::string& name, GetFunction get,
@@ -266,11 +281,6 @@ public:
   {
     return std::make_shared<Property_class_newscript>(name, get, set, offset);
   }
-
-  Any Get(void*) const override { return Any(); }
-  void Set(void*, const void*) const override {}
-  void PushLua(lua_State* state, void*) const override { ScriptValue::PushNil(state); }
-  bool HasSetter() const override { return true; }
 
   int GetValue(void* object, const char* key, lua_State* state) const
   {
@@ -286,19 +296,8 @@ public:
   // object inside it; a record without the offset of that object binds nothing.
   void BindLua(ScriptClass& scriptClass) const override
   {
-    if (!IsExposed() || m_Offset == 0)
-      return;
-    ScriptHooks::NewPropertySetter setter;
-    if (m_Set)
-      setter = [this](void* object, const char* key, lua_State* state) {
-        SetValue(object, key, state);
-      };
-    ScriptHooks::BindNewPropertyHandler(
-      scriptClass,
-      [this](void* object, const char* key, lua_State* state) {
-        return GetValue(object, key, state);
-      },
-      std::move(setter));
+    if (IsExposed() && m_Offset != 0)
+      BindHandlers(scriptClass, this, m_Set != nullptr);
   }
 
 private:
