@@ -16,11 +16,8 @@ namespace Gpu = Platform::Gpu;
 
 void DebugStage::Initialize(ShaderProgram* wireframe, ShaderProgram* line, ShaderProgram* thickLine)
 {
-  Gpu::RasterizerDesc raster;
+  Gpu::RasterizerDesc raster = MeshRasterizer(Gpu::CullMode::Back);
   raster.FillMode = Gpu::FillMode::Wireframe;
-  raster.CullMode = Gpu::CullMode::Back;
-  raster.FrontCounterClockwise = true;
-  raster.DepthClipEnable = true;
   m_WireframeBlock.CreateRasterizerState(raster);
   m_WireframeBlock.m_Topology = Gpu::PrimitiveTopology::TriangleList;
   m_WireframeProgram = wireframe;

@@ -33,12 +33,7 @@ void CreateOverlayStates(RenderStateBlock& block, bool independentBlend)
   material.RenderTargetWriteMask = Gpu::ColorWrite::All;
   block.CreateBlendState(blend);
 
-  Gpu::RasterizerDesc raster;
-  raster.FillMode = Gpu::FillMode::Solid;
-  raster.CullMode = Gpu::CullMode::None;
-  raster.FrontCounterClockwise = true;
-  raster.DepthClipEnable = true;
-  block.CreateRasterizerState(raster);
+  block.CreateRasterizerState(MeshRasterizer(Gpu::CullMode::None));
 
   Gpu::DepthStencilDesc depth;
   depth.DepthEnable = true;

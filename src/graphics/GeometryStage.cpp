@@ -8,12 +8,7 @@ namespace Gpu = Platform::Gpu;
 
 void GeometryStage::Initialize()
 {
-  Gpu::RasterizerDesc raster;
-  raster.FillMode = Gpu::FillMode::Solid;
-  raster.CullMode = Gpu::CullMode::Back;
-  raster.FrontCounterClockwise = true;
-  raster.DepthClipEnable = true;
-  m_Block.CreateRasterizerState(raster);
+  m_Block.CreateRasterizerState(MeshRasterizer(Gpu::CullMode::Back));
 
   Gpu::DepthStencilDesc depth;
   depth.DepthEnable = true;

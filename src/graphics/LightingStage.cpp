@@ -14,19 +14,6 @@ namespace Graphics
 {
 namespace Gpu = Platform::Gpu;
 
-namespace
-{
-Gpu::RasterizerDesc VolumeRasterizer(Gpu::CullMode cull)
-{
-  Gpu::RasterizerDesc raster;
-  raster.FillMode = Gpu::FillMode::Solid;
-  raster.CullMode = cull;
-  raster.FrontCounterClockwise = true;
-  raster.DepthClipEnable = true;
-  return raster;
-}
-}
-
 void LightingStage::Initialize(ShaderProgram* program, ModelManager& models, bool computeLighting)
 {
   Gpu::BlendDesc blend;
@@ -49,10 +36,10 @@ void LightingStage::Initialize(ShaderProgram* program, ModelManager& models, boo
   depth.BackFace = depth.FrontFace;
 
   m_FrontCull.CreateBlendState(blend);
-  m_FrontCull.CreateRasterizerState(VolumeRasterizer(Gpu::CullMode::Front));
+  m_FrontCull.CreateRasterizerState(MeshRasterizer(Gpu::CullMode::Front));
   m_FrontCull.CreateDepthStencilState(depth);
   m_BackCull.CreateBlendState(blend);
-  m_BackCull.CreateRasterizerState(VolumeRasterizer(Gpu::CullMode::Back));
+  m_BackCull.CreateRasterizerState(MeshRasterizer(Gpu::CullMode::Back));
   m_BackCull.CreateDepthStencilState(depth);
 
   m_Program = program;

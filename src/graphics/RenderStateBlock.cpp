@@ -15,6 +15,16 @@ const uint32_t kSampleMask = 0xFFFFFFFFu;
 const uint32_t kStencilRef = 1;
 }
 
+Gpu::RasterizerDesc MeshRasterizer(Gpu::CullMode cull)
+{
+  Gpu::RasterizerDesc raster;
+  raster.FillMode = Gpu::FillMode::Solid;
+  raster.CullMode = cull;
+  raster.FrontCounterClockwise = true;
+  raster.DepthClipEnable = true;
+  return raster;
+}
+
 void RenderStateBlock::CreateBlendState(const Gpu::BlendDesc& desc)
 {
   m_BlendState = nullptr;

@@ -30,4 +30,9 @@ public:
   Gpu::DepthStencilStatePtr m_DepthStencilState;
   Gpu::PrimitiveTopology m_Topology = Gpu::PrimitiveTopology::TriangleList;
 };
+
+// The rasterizer state of the stages that draw the scene's meshes: filled,
+// clipped to the depth range, front faces wound counter-clockwise as the
+// engine's meshes are; `cull` drops the back faces, the front ones or none.
+Gpu::RasterizerDesc MeshRasterizer(Gpu::CullMode cull);
 }
