@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs them all, or those whose name is given.
+# Each benchmark runs three times and its fastest run counts in the printed
+# ratios, so that a moment of load on a shared machine does not decide a
+# ratio; BENCH_ARGS replaces these options (BENCH_ARGS= runs each once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,5 +12,5 @@ for b in build/bench/bench_*; do
   name=$(basename "$b")
   if [ $# -gt 0 ] && [[ ! " $* " == *" ${name#bench_} "* ]]; then continue; fi
   echo "== $name"
-  "$b"
+  "$b" ${BENCH_ARGS-"--benchmark_repetitions=3" "--benchmark_min_time=0.2"}
 done
