@@ -272,18 +272,6 @@ void CopyValue(LuaComponent& target, const LuaComponent& source, const std::stri
 
 // ---- converting script values into variables ---------------------------------------------
 
-// True when both states share one registry (the main state and its threads).
-bool SameRegistry(lua_State* a, lua_State* b)
-{
-  lua_pushvalue(a, LUA_REGISTRYINDEX);
-  const void* registryA = lua_topointer(a, -1);
-  lua_pop(a, 1);
-  lua_pushvalue(b, LUA_REGISTRYINDEX);
-  const void* registryB = lua_topointer(b, -1);
-  lua_pop(b, 1);
-  return registryA == registryB;
-}
-
 struct Conversion
 {
   const LuaProperty* handler;
@@ -672,7 +660,7 @@ int LuaComponent::SetVariable(lua_State* L, std::uint32_t key)
   }
   LuaSystem& system = LuaSystem::Get();
   lua_State* main = system.GetState();
-  if (!main || L == main || SameRegistry(L, main))
+  if (!main || L == main || LuaSystem::SameUniverse(L, main))
   {
     // The main state or one of its threads: the value is converted where
     // it stands, and a conversion error is the script's own error.

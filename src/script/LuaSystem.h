@@ -139,6 +139,9 @@ public:
   // The same for a caller that already holds the main-state mutex (it is not
   // taken again).
   void MoveValueLocked(lua_State* from, int index);
+  // True when both states belong to one Lua universe (they share the
+  // registry: a state and its threads).
+  static bool SameUniverse(lua_State* a, lua_State* b);
   // Null until Initialize creates it.
   std::mutex* GetMainMutex() const { return m_MainMutex.get(); }
 

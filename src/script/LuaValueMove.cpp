@@ -15,18 +15,6 @@
 
 namespace
 {
-// True when both states belong to one Lua universe (they share the registry).
-bool SameUniverse(lua_State* a, lua_State* b)
-{
-  lua_pushvalue(a, LUA_REGISTRYINDEX);
-  const void* registryA = lua_topointer(a, -1);
-  lua_pop(a, 1);
-  lua_pushvalue(b, LUA_REGISTRYINDEX);
-  const void* registryB = lua_topointer(b, -1);
-  lua_pop(b, 1);
-  return registryA == registryB;
-}
-
 class DeepCopy
 {
 public:
@@ -145,7 +133,7 @@ void Move(lua_State* from, int index, lua_State* to, std::mutex* mutex)
     lua_pushvalue(to, index);
     return;
   }
-  if (SameUniverse(from, to))
+  if (LuaSystem::SameUniverse(from, to))
   {
     lua_pushvalue(from, index);
     lua_xmove(from, to, 1);
@@ -167,4 +155,15 @@ void LuaSystem::MoveValue(lua_State* from, int index)
 void LuaSystem::MoveValueLocked(lua_State* from, int index)
 {
   Move(from, index, m_State, nullptr);
+}
+
+bool LuaSystem::SameUniverse(lua_State* a, lua_State* b)
+{
+  lua_pushvalue(a, LUA_REGISTRYINDEX);
+  const void* registryA = lua_topointer(a, -1);
+  lua_pop(a, 1);
+  lua_pushvalue(b, LUA_REGISTRYINDEX);
+  const void* registryB = lua_topointer(b, -1);
+  lua_pop(b, 1);
+  return registryA == registryB;
 }
