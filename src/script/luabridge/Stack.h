@@ -59,6 +59,25 @@ lua_Integer toLua(T value)
   else
     return static_cast<lua_Integer>(value);
 }
+
+// luaL_checknumber and luaL_checkinteger written out: the same conversion
+// and, for a value that is no number, the same error, without the extra call
+// on the common path (numbers are read on every bound call and member write).
+inline lua_Number checkNumber(lua_State* L, int index)
+{
+  const lua_Number value = lua_tonumber(L, index);
+  if (value == 0 && !lua_isnumber(L, index))
+    luaL_typerror(L, index, lua_typename(L, LUA_TNUMBER));
+  return value;
+}
+
+inline lua_Integer checkInteger(lua_State* L, int index)
+{
+  const lua_Integer value = lua_tointeger(L, index);
+  if (value == 0 && !lua_isnumber(L, index))
+    luaL_typerror(L, index, lua_typename(L, LUA_TNUMBER));
+  return value;
+}
 }
 
 // Integers.
@@ -66,7 +85,7 @@ template <class T>
 struct Stack<T, std::enable_if_t<Detail::IsInteger<T>>>
 {
   static void push(lua_State* L, T value) { lua_pushinteger(L, Detail::toLua(value)); }
-  static T get(lua_State* L, int index) { return static_cast<T>(luaL_checkinteger(L, index)); }
+  static T get(lua_State* L, int index) { return static_cast<T>(Detail::checkInteger(L, index)); }
   static bool is(lua_State* L, int index) { return lua_isnumber(L, index) != 0; }
 };
 
@@ -75,7 +94,7 @@ template <class T>
 struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>>
 {
   static void push(lua_State* L, T value) { lua_pushnumber(L, static_cast<lua_Number>(value)); }
-  static T get(lua_State* L, int index) { return static_cast<T>(luaL_checknumber(L, index)); }
+  static T get(lua_State* L, int index) { return static_cast<T>(Detail::checkNumber(L, index)); }
   static bool is(lua_State* L, int index) { return lua_isnumber(L, index) != 0; }
 };
 
