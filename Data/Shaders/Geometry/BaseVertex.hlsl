@@ -5,19 +5,14 @@ __ShaderDesc
   Flag Instanced
 }
 #include "Globals.hlsl"
+#include "GBuffer.hlsl"
+#include "Instancing.hlsl"
 
-// Per-instance rows from i_InstanceStart, i_InstanceSize rows an instance:
-// the world matrix (rows 0-3); with eight rows or more its inverse transpose
+// Per-instance rows (Instancing.hlsl): the world matrix (rows 0-3); with eight rows or more its inverse transpose
 // for the normals (rows 4-7); with eleven, the material (row 8 diffuse
 // colour, row 9 specular colour and power, row 10 ambient, emissive, texture
 // flag as integer bits, glow).  Drawables with fewer rows take the material
 // of the program's constants.
-Buffer<float4> b_Instanced;
-cbuffer Instancing
-{
-  int i_InstanceStart;
-  int i_InstanceSize;
-};
 cbuffer Material
 {
   float4 f4_Color;
@@ -35,23 +30,14 @@ struct VertexIn
   uint instance : SV_InstanceID;
 };
 
-struct VertexOut
-{
-  float4 position : SV_Position;
-  float3 normal : NORMAL;
-  float2 uv : TEXCOORD0;
-  float4 diffuse : COLOR0;
-  float4 specular : COLOR1;
-  float4 material : COLOR2;
-};
 
-VertexOut main(VertexIn input)
+Surface main(VertexIn input)
 {
-  const int row = i_InstanceStart + (int)input.instance * i_InstanceSize;
+  const int row = InstanceRow(input.instance);
   const float4x4 world = float4x4(b_Instanced.Load(row), b_Instanced.Load(row + 1),
                                   b_Instanced.Load(row + 2), b_Instanced.Load(row + 3));
   const float4 worldPosition = mul(float4(input.position, 1.0), world);
-  VertexOut output;
+  Surface output;
   output.position = mul(worldPosition, m_ViewPerspective);
   float3 normal = mul(input.normal, (float3x3)world);
   if (i_InstanceSize >= 8)
@@ -65,12 +51,10 @@ VertexOut main(VertexIn input)
   output.uv = input.uv + step(3.0e38, abs(input.tangent.x)) * input.tangent.x;
   if (i_InstanceSize >= 11)
   {
-    output.diffuse = b_Instanced.Load(row + 8);
-    output.specular = b_Instanced.Load(row + 9);
-    output.material = b_Instanced.Load(row + 10);
-    // The flag's integer bits are a denormal float that interpolation may
-    // flush to zero: the pixel shader gets it as 1 or 0.
-    output.material.z = asuint(output.material.z) != 0 ? 1.0 : 0.0;
+    const InstanceMaterial material = LoadMaterial(row + 8);
+    output.diffuse = material.diffuse;
+    output.specular = material.specular;
+    output.material = material.material;
   }
   else
   {

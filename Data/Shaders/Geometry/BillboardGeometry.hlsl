@@ -4,6 +4,7 @@ __ShaderDesc
   EntryPoint main
 }
 #include "Globals.hlsl"
+#include "GBuffer.hlsl"
 
 // Turns a billboard's point into a quad facing the camera, its size in
 // world units, showing the window of the texture from f2_UVStart (top left)
@@ -23,18 +24,9 @@ struct PointIn
   float4 material : COLOR2;
 };
 
-struct CornerOut
-{
-  float4 position : SV_Position;
-  float3 normal : NORMAL;
-  float2 uv : TEXCOORD0;
-  float4 diffuse : COLOR0;
-  float4 specular : COLOR1;
-  float4 material : COLOR2;
-};
 
 [maxvertexcount(4)]
-void main(point PointIn input[1], inout TriangleStream<CornerOut> quad)
+void main(point PointIn input[1], inout TriangleStream<Surface> quad)
 {
   // Spread in view space, where x is right and y up on the screen.
   const float4 centre = mul(input[0].centre, m_View);
@@ -45,7 +37,7 @@ void main(point PointIn input[1], inout TriangleStream<CornerOut> quad)
                               float2(1.0, 1.0) };
   for (int i = 0; i < 4; ++i)
   {
-    CornerOut corner;
+    Surface corner;
     const float4 at = centre + float4(corners[i] * extent, 0.0, 0.0);
     corner.position = mul(at, m_Perspective);
     corner.normal = -f3_CameraView;

@@ -5,18 +5,14 @@ __ShaderDesc
   Flag Instanced
 }
 #include "Globals.hlsl"
+#include "GBuffer.hlsl"
+#include "Instancing.hlsl"
 
 // Per-instance rows of a skinned mesh, i_InstanceSize (523) rows an
 // instance: the world matrix (rows 0-3), its inverse transpose (4-7), 64
 // skinning matrices (8-263), 64 normal matrices (264-519), the material
 // (520-522).  Each vertex blends up to three bones: its skin values are four
 // bone indices and three weights.
-Buffer<float4> b_Instanced;
-cbuffer Instancing
-{
-  int i_InstanceStart;
-  int i_InstanceSize;
-};
 
 struct VertexIn
 {
@@ -29,15 +25,6 @@ struct VertexIn
   uint instance : SV_InstanceID;
 };
 
-struct VertexOut
-{
-  float4 position : SV_Position;
-  float3 normal : NORMAL;
-  float2 uv : TEXCOORD0;
-  float4 diffuse : COLOR0;
-  float4 specular : COLOR1;
-  float4 material : COLOR2;
-};
 
 float4x4 LoadMatrix(int row)
 {
@@ -45,9 +32,9 @@ float4x4 LoadMatrix(int row)
                   b_Instanced.Load(row + 3));
 }
 
-VertexOut main(VertexIn input)
+Surface main(VertexIn input)
 {
-  const int row = i_InstanceStart + (int)input.instance * i_InstanceSize;
+  const int row = InstanceRow(input.instance);
   const float4x4 world = LoadMatrix(row);
   float4 skinned = float4(0.0, 0.0, 0.0, 0.0);
   float3 normal = float3(0.0, 0.0, 0.0);
@@ -67,16 +54,15 @@ VertexOut main(VertexIn input)
     normal = input.normal;
   }
   const float4 worldPosition = mul(float4(skinned.xyz / max(skinned.w, 1e-6), 1.0), world);
-  VertexOut output;
+  Surface output;
   output.position = mul(worldPosition, m_ViewPerspective);
   output.normal = normalize(mul(normal, (float3x3)LoadMatrix(row + 4)));
   // The tangent is read so that the input layout keeps the model vertex's offsets.
   output.uv = input.uv + step(3.0e38, abs(input.tangent.x)) * input.tangent.x;
   // The material rows follow the bones' rows, as the geometry pixel shader reads them.
-  output.diffuse = b_Instanced.Load(row + 520);
-  output.specular = b_Instanced.Load(row + 521);
-  output.material = b_Instanced.Load(row + 522);
-  // The texture flag as 1 or 0 (its integer bits would not survive interpolation).
-  output.material.z = asuint(output.material.z) != 0 ? 1.0 : 0.0;
+  const InstanceMaterial material = LoadMaterial(row + 520);
+  output.diffuse = material.diffuse;
+  output.specular = material.specular;
+  output.material = material.material;
   return output;
 }
