@@ -158,7 +158,9 @@ void CallHandler(lua_State* L, int handler, GenericEvent::LogicUpdate& event, co
   }
 }
 
-void EventToLuaHandler(benchmark::State& state)
+// Sends LogicUpdate by name to the event manager of the space, which reaches
+// `handlers` Lua handlers per send.
+void SendLogicUpdates(benchmark::State& state, int space, int handlers)
 {
   Scene& scene = TheScene();
   if (!scene.ready)
@@ -166,78 +168,64 @@ void EventToLuaHandler(benchmark::State& state)
     state.SkipWithError("the component scene did not start");
     return;
   }
-  Engine::EventManager& events = Engine::SpaceManager::Get().GetSpace(1)->GetEventManager();
+  Engine::EventManager& events = Engine::SpaceManager::Get().GetSpace(space)->GetEventManager();
   GenericEvent::LogicUpdate event(1.0f / 60.0f, 0.0f);
   const std::string name = "LogicUpdate";
   FrameSteps steps;
   for (auto _ : state)
   {
     events.SendEvent(name, &event);
-    steps.Called();
+    steps.Called(handlers);
   }
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * handlers);
+}
+
+// The reference: the same handlers called from C with lua_pcall, the
+// scene's lone handler or its crowd.
+void CallHandlersFromC(benchmark::State& state, bool crowd)
+{
+  Scene& scene = TheScene();
+  if (!scene.ready)
+  {
+    state.SkipWithError("the component scene did not start");
+    return;
+  }
+  lua_State* L = LuaSystem::Get().GetState();
+  GenericEvent::LogicUpdate event(1.0f / 60.0f, 0.0f);
+  const std::vector<int> lone{scene.loneHandler};
+  const std::vector<int>& handlers = crowd ? scene.crowdHandlers : lone;
+  const int count = static_cast<int>(handlers.size());
+  FrameSteps steps;
+  for (auto _ : state)
+  {
+    for (const int handler : handlers)
+      CallHandler(L, handler, event, scene.eventClassKey);
+    steps.Called(count);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void EventToLuaHandler(benchmark::State& state)
+{
+  SendLogicUpdates(state, 1, 1);
 }
 BENCHMARK(EventToLuaHandler);
 
 void HandlerCalledFromC(benchmark::State& state)
 {
-  Scene& scene = TheScene();
-  if (!scene.ready)
-  {
-    state.SkipWithError("the component scene did not start");
-    return;
-  }
-  lua_State* L = LuaSystem::Get().GetState();
-  GenericEvent::LogicUpdate event(1.0f / 60.0f, 0.0f);
-  FrameSteps steps;
-  for (auto _ : state)
-  {
-    CallHandler(L, scene.loneHandler, event, scene.eventClassKey);
-    steps.Called();
-  }
-  state.SetItemsProcessed(state.iterations());
+  CallHandlersFromC(state, false);
 }
 BENCHMARK(HandlerCalledFromC);
 
 void ComponentUpdateFrame(benchmark::State& state)
 {
-  Scene& scene = TheScene();
-  if (!scene.ready)
-  {
-    state.SkipWithError("the component scene did not start");
-    return;
-  }
-  Engine::EventManager& events = Engine::SpaceManager::Get().GetSpace(0)->GetEventManager();
-  GenericEvent::LogicUpdate event(1.0f / 60.0f, 0.0f);
-  const std::string name = "LogicUpdate";
-  FrameSteps steps;
-  for (auto _ : state)
-  {
-    events.SendEvent(name, &event);
-    steps.Called(kObjects);
-  }
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  SendLogicUpdates(state, 0, kObjects);
 }
 BENCHMARK(ComponentUpdateFrame)->Unit(benchmark::kMicrosecond);
 
 void HandlersCalledFromC(benchmark::State& state)
 {
-  Scene& scene = TheScene();
-  if (!scene.ready)
-  {
-    state.SkipWithError("the component scene did not start");
-    return;
-  }
-  lua_State* L = LuaSystem::Get().GetState();
-  GenericEvent::LogicUpdate event(1.0f / 60.0f, 0.0f);
-  FrameSteps steps;
-  for (auto _ : state)
-  {
-    for (const int handler : scene.crowdHandlers)
-      CallHandler(L, handler, event, scene.eventClassKey);
-    steps.Called(kObjects);
-  }
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  CallHandlersFromC(state, true);
 }
 BENCHMARK(HandlersCalledFromC)->Unit(benchmark::kMicrosecond);
 }
