@@ -1,6 +1,7 @@
 #include "script/luabridge/Debug.h"
 
 #include "script/luabridge/LuaTraceback.h"
+#include "script/luabridge/Userdata.h"
 
 #include <cstdio>
 
@@ -44,8 +45,9 @@ void Lua_PrintIndex(lua_State* L, int index)
   case LUA_TUSERDATA: {
     // The first machine word of the block: for bound objects, the payload's
     // dispatch pointer.
-    void* const* block = static_cast<void* const*>(lua_touserdata(L, index));
-    const void* word = lua_objlen(L, index) >= sizeof(void*) ? *block : nullptr;
+    const void* word = lua_objlen(L, index) >= sizeof(void*)
+                         ? Userdata::firstWord(lua_touserdata(L, index))
+                         : nullptr;
     std::printf("[Userdata]: %p\n", word);
     std::printf("\n");
     break;

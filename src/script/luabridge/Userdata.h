@@ -66,6 +66,15 @@ public:
     return getClass(L, index, ClassKey<C>::classKey(), canBeConst);
   }
 
+  // The first machine word of a block of at least that size: for a payload,
+  // its dispatch pointer.
+  static const void* firstWord(const void* block)
+  {
+    const void* word = nullptr;
+    std::memcpy(&word, block, sizeof(word));
+    return word;
+  }
+
   // The type name (the "__type" of the metatable) of the class with this key,
   // or "?" when it is not bound.
   static const char* className(lua_State* L, const void* classKey);
@@ -74,14 +83,6 @@ protected:
   // The metatable of values of classes that are not bound: a finaliser and
   // the mark of this library, nothing else.
   static void pushUnboundMetatable(lua_State* L);
-
-  // The first machine word of a block: for a payload, its dispatch pointer.
-  static const void* firstWord(const void* block)
-  {
-    const void* word = nullptr;
-    std::memcpy(&word, block, sizeof(word));
-    return word;
-  }
 
   // The dispatch pointer of the value payloads of T, noted when one is made
   // (null before: no value of T exists yet).  Every note writes the same
