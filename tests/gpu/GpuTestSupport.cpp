@@ -105,4 +105,13 @@ void GpuFixture::SetTarget(const Texture2DPtr& texture, const DepthStencilViewPt
   viewport.Height = static_cast<float>(texture->GetDesc().Height);
   Ctx().RSSetViewports(1, &viewport);
 }
+
+Texture2DPtr GpuFixture::ClearedTarget(uint32_t size)
+{
+  Texture2DPtr target = MakeTarget(size, size);
+  const float black[4] = {0, 0, 0, 0};
+  Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
+  SetTarget(target);
+  return target;
+}
 }

@@ -49,6 +49,9 @@ protected:
   std::vector<T> ReadBuffer(const BufferPtr& buffer, size_t count);
   // Viewport and default states covering the whole target.
   void SetTarget(const Texture2DPtr& texture, const DepthStencilViewPtr& depth = nullptr);
+  // A square RGBA8 target of the size, cleared to black and set as the
+  // render target.
+  Texture2DPtr ClearedTarget(uint32_t size);
 
   static std::shared_ptr<Device> s_Device;
   ShaderCompiler m_Compiler;

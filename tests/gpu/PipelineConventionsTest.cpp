@@ -185,10 +185,7 @@ float4 VS(uint id : SV_VertexID) : SV_Position
 }
 float4 PS() : SV_Target { return float4(1, 1, 1, 1); }
 )";
-  Texture2DPtr target = MakeTarget(8, 8);
-  const float black[4] = {0, 0, 0, 0};
-  Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
-  SetTarget(target);
+  Texture2DPtr target = ClearedTarget(8);
   Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
   Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
   Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
@@ -200,6 +197,7 @@ float4 PS() : SV_Target { return float4(1, 1, 1, 1); }
   // Front counter-clockwise turns it round; no culling keeps both.
   RasterizerDesc flipped;
   flipped.FrontCounterClockwise = true;
+  const float black[4] = {0, 0, 0, 0};
   Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
   Ctx().RSSetState(Dev().CreateRasterizerState(flipped));
   Ctx().Draw(6, 0);
@@ -312,10 +310,7 @@ float4 PS() : SV_Target { return float4(1, 0, 0, 1); }
   std::memcpy(mapped.pData, upload, sizeof(upload));
   Ctx().Unmap(cb, 0);
 
-  Texture2DPtr target = MakeTarget(8, 8);
-  const float black[4] = {0, 0, 0, 0};
-  Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
-  SetTarget(target);
+  Texture2DPtr target = ClearedTarget(8);
   Ctx().VSSetConstantBuffers(0, 1, &cb);
   Ctx().VSSetShader(Dev().CreateShader(vertex));
   Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
@@ -344,10 +339,7 @@ float4 VS(uint id : SV_VertexID) : SV_Position
 }
 float4 PS() : SV_Target { return float4(0, 1, 0, 1); }
 )";
-  Texture2DPtr target = MakeTarget(8, 8);
-  const float black[4] = {0, 0, 0, 0};
-  Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
-  SetTarget(target);
+  Texture2DPtr target = ClearedTarget(8);
   Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
   Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
   Ctx().IASetPrimitiveTopology(PrimitiveTopology::PointList);

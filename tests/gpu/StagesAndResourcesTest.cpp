@@ -34,15 +34,6 @@ int CountLit(const std::vector<Rgba>& pixels)
 
 class StagesAndResources : public GpuFixture
 {
-protected:
-  Texture2DPtr ClearedTarget(uint32_t size)
-  {
-    Texture2DPtr target = MakeTarget(size, size);
-    const float black[4] = {0, 0, 0, 0};
-    Ctx().ClearRenderTargetView(Dev().CreateRenderTargetView(target, nullptr), black);
-    SetTarget(target);
-    return target;
-  }
 };
 
 TEST_F(StagesAndResources, GeometryShaderExpandsALineIntoAQuad)
