@@ -258,6 +258,8 @@ struct MemoryManager::ThreadCache
 struct MemoryManager::ThreadState
 {
   ThreadCache slots[kCacheSlots];
+  // The slot a lookup found last (null until the first).
+  ThreadCache* last;
   std::size_t nextEviction;
   // Set when the thread's end has given its caches back: from then on its
   // allocations and releases go through the lock.
@@ -343,13 +345,40 @@ MemoryManager::MemoryManager(std::size_t budget, const Weights& weights, PageSou
     if (sizeClass.pageBytes != 0)
       sizeClass.firstPage = AllocatePage(c);
   }
+  std::array<int, kFixedClassCount> servingClass{};
   int serving = kFirstFitClass;
   for (int c = kFixedClassCount - 1; c >= 0; --c)
   {
     if (m_Classes[static_cast<std::size_t>(c)].firstPage)
       serving = c;
-    m_ServingClass[static_cast<std::size_t>(c)] = serving;
+    servingClass[static_cast<std::size_t>(c)] = serving;
   }
+  for (std::size_t step = 0; step < m_ServingBySize.size(); ++step)
+  {
+    const std::size_t size = step * kSizeStep;
+    m_ServingBySize[step] =
+      static_cast<std::uint8_t>(servingClass[static_cast<std::size_t>(FixedClassFor(size))]);
+  }
+}
+
+int MemoryManager::ServingClass(std::size_t size) const
+{
+  if (size > kPayloadBytes[kFixedClassCount - 1])
+    return kFirstFitClass;
+  return m_ServingBySize[(size + kSizeStep - 1) / kSizeStep];
+}
+
+// Inlined into Allocate, whose lock-free path it is.
+[[gnu::always_inline]] inline MemoryManager::Byte* MemoryManager::PopReleased(ThreadCache* cache,
+                                                                              int sizeClass)
+{
+  std::atomic<std::uint32_t>& count = cache->counts[static_cast<std::size_t>(sizeClass)];
+  const std::uint32_t stacked = count.load(std::memory_order_relaxed);
+  if (stacked == 0)
+    return nullptr;
+  const std::uintptr_t entry = cache->blocks[static_cast<std::size_t>(sizeClass)][stacked - 1];
+  count.store(stacked - 1, std::memory_order_relaxed);
+  return Stamp(StackedBlock(entry), ClassBits(sizeClass) | StackedEdgeFlags(entry), cache);
 }
 
 MemoryManager::~MemoryManager()
@@ -397,10 +426,8 @@ MemoryManager::Byte* MemoryManager::AllocatePage(int sizeClass)
   ++pool.pageCount;
 
   // Published for releases that look for their page without the lock.
-  const std::size_t index = m_PageMap.Count();
-  if (index < PageMap::kCapacity)
-    m_PageRanges[index] = PageRange{page, pool.strideReciprocal, sizeClass};
-  m_PageMap.Add(reinterpret_cast<std::uintptr_t>(page), kLinkBytes + pool.pageBytes);
+  m_PageMap.Add(reinterpret_cast<std::uintptr_t>(page), kLinkBytes + pool.pageBytes,
+                PageInfo{pool.strideReciprocal, sizeClass});
   return page;
 }
 
@@ -425,12 +452,29 @@ MemoryManager::Byte* MemoryManager::Stamp(Byte* block, std::uint32_t flags, Thre
 
 MemoryManager::ThreadCache* MemoryManager::Cache()
 {
-  for (ThreadCache& cache : s_Thread.slots)
+  // Most threads use one manager: the slot found last is tried first.
+  ThreadCache* last = s_Thread.last;
+  if (last && last->owner.load(std::memory_order_relaxed) == this)
+    return last;
+  return FindCache();
+}
+
+// Kept out of Cache, so that the allocation and release paths stay short.
+[[gnu::noinline]] MemoryManager::ThreadCache* MemoryManager::FindCache()
+{
+  ThreadState& state = s_Thread;
+  for (ThreadCache& cache : state.slots)
   {
     if (cache.owner.load(std::memory_order_relaxed) == this)
+    {
+      state.last = &cache;
       return &cache;
+    }
   }
-  return BindCache();
+  ThreadCache* bound = BindCache();
+  if (bound)
+    state.last = bound;
+  return bound;
 }
 
 MemoryManager::ThreadCache* MemoryManager::BindCache()
@@ -501,53 +545,44 @@ void MemoryManager::CloseThreadCaches() noexcept
 
 void* MemoryManager::Allocate(std::size_t size)
 {
-  ThreadCache* cache = Cache();
-  // A small block from this thread's released stack needs no lock.
-  if (cache && size <= kPayloadBytes[kFixedClassCount - 1])
+  // A small block from this thread's released stack needs no lock (and this
+  // path no call, so that it needs no stack frame either).
+  ThreadCache* cache = s_Thread.last;
+  if (cache && cache->owner.load(std::memory_order_relaxed) == this)
   {
-    const int sizeClass = m_ServingClass[static_cast<std::size_t>(FixedClassFor(size))];
+    const int sizeClass = ServingClass(size);
     if (sizeClass != kFirstFitClass)
     {
-      std::atomic<std::uint32_t>& count = cache->counts[static_cast<std::size_t>(sizeClass)];
-      const std::uint32_t stacked = count.load(std::memory_order_relaxed);
-      if (stacked > 0)
-      {
-        const std::uintptr_t entry =
-          cache->blocks[static_cast<std::size_t>(sizeClass)][stacked - 1];
-        count.store(stacked - 1, std::memory_order_relaxed);
-        return Stamp(StackedBlock(entry), ClassBits(sizeClass) | StackedEdgeFlags(entry), cache);
-      }
+      if (Byte* payload = PopReleased(cache, sizeClass))
+        return payload;
     }
   }
-
-  return AllocateSlowly(size, cache);
+  return AllocateSlowly(size);
 }
 
 // Kept out of Allocate, so that the released-stack path stays short.
-[[gnu::noinline]] void* MemoryManager::AllocateSlowly(std::size_t size, ThreadCache* cache)
+[[gnu::noinline]] void* MemoryManager::AllocateSlowly(std::size_t size)
 {
+  const int sizeClass = ServingClass(size);
+  ThreadCache* cache = Cache();
+  // The thread's stacks for this manager were not the ones used last.
+  if (cache && sizeClass != kFirstFitClass)
+  {
+    if (Byte* payload = PopReleased(cache, sizeClass))
+      return payload;
+  }
   Outcome outcome = Outcome::Pooled;
   void* payload = nullptr;
   {
     std::lock_guard<SpinLock> lock(m_Mutex);
-    payload = AllocateLocked(size, cache, outcome);
+    payload = sizeClass != kFirstFitClass ? TakeFixed(sizeClass, cache, outcome)
+                                          : TakeFirstFit(size, cache, outcome);
   }
   if (outcome == Outcome::UseMalloc)
     return std::malloc(size == 0 ? 1 : size);
   if (outcome == Outcome::PageFailed)
     ReportOutOfMemory();
   return payload;
-}
-
-void* MemoryManager::AllocateLocked(std::size_t size, ThreadCache* cache, Outcome& outcome)
-{
-  if (size <= kPayloadBytes[kFixedClassCount - 1])
-  {
-    const int sizeClass = m_ServingClass[static_cast<std::size_t>(FixedClassFor(size))];
-    if (sizeClass != kFirstFitClass)
-      return TakeFixed(sizeClass, cache, outcome);
-  }
-  return TakeFirstFit(size, cache, outcome);
 }
 
 MemoryManager::Byte* MemoryManager::ScanFixed(int sizeClass, Byte* from, Byte* to)
@@ -691,11 +726,7 @@ MemoryManager::Byte* MemoryManager::TakeFirstFit(std::size_t size, ThreadCache* 
 const MemoryManager::PageRange* MemoryManager::FindPageRange(const Byte* header,
                                                              bool& complete) const
 {
-  const int found = m_PageMap.Find(reinterpret_cast<std::uintptr_t>(header));
-  if (found >= 0)
-    return &m_PageRanges[static_cast<std::size_t>(found)];
-  complete = found == PageMap::kNone;
-  return nullptr;
+  return m_PageMap.Find(reinterpret_cast<std::uintptr_t>(header), complete);
 }
 
 MemoryManager::Location MemoryManager::LocateInPage(int sizeClass, Byte* page,
@@ -724,7 +755,7 @@ MemoryManager::Location MemoryManager::Locate(const Byte* header) const
 {
   bool complete = true;
   if (const PageRange* range = FindPageRange(header, complete))
-    return LocateInPage(range->sizeClass, range->page, header);
+    return LocateInPage(range->record.sizeClass, reinterpret_cast<Byte*>(range->start), header);
   if (complete)
     return Location{};
   for (int c = 0; c < kClassCount; ++c)
@@ -739,8 +770,9 @@ MemoryManager::Location MemoryManager::Locate(const Byte* header) const
   return Location{};
 }
 
-MemoryManager::ReleaseResult MemoryManager::ReleaseFixed(Byte* block, int sizeClass,
-                                                         ThreadCache* cache)
+// Inlined into Release, whose lock-free path it ends.
+[[gnu::always_inline]] inline MemoryManager::ReleaseResult MemoryManager::ReleaseFixed(
+  Byte* block, int sizeClass, ThreadCache* cache)
 {
   std::atomic<std::uint32_t>& flags = Flags(block);
   const std::uint32_t current = flags.load(std::memory_order_relaxed);
@@ -793,24 +825,39 @@ MemoryManager::ReleaseResult MemoryManager::Release(void* payload)
   const PageRange* range = FindPageRange(header, complete);
   // A small block needs no lock: its page is found in the page map and it
   // goes on this thread's released stack.
-  if (range && range->sizeClass != kFirstFitClass)
+  if (range && range->record.sizeClass != kFirstFitClass)
   {
     // At a whole number of blocks after the page's first block (pages stay
     // far below 4 GiB, so the offset has 32 bits and the test by
     // multiplication is exact).
-    const std::uintptr_t offset =
-      reinterpret_cast<std::uintptr_t>(header) - reinterpret_cast<std::uintptr_t>(range->page);
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(header) - range->start;
     const std::uint64_t blockOffset = static_cast<std::uint32_t>(offset - kLinkBytes);
-    if (offset < kLinkBytes || blockOffset * range->strideReciprocal >= range->strideReciprocal)
+    const std::uint64_t reciprocal = range->record.strideReciprocal;
+    if (offset < kLinkBytes || blockOffset * reciprocal >= reciprocal)
       return ReleaseResult::BadAddress;
-    return ReleaseFixed(const_cast<Byte*>(header), range->sizeClass, Cache());
+    Byte* block = const_cast<Byte*>(header);
+    ThreadCache* cache = s_Thread.last;
+    if (!cache || cache->owner.load(std::memory_order_relaxed) != this)
+      return ReleaseFixedSlowly(block, range->record.sizeClass);
+    return ReleaseFixed(block, range->record.sizeClass, cache);
   }
   if (!range && complete)
-  {
-    std::free(payload);
-    return ReleaseResult::NotPooled;
-  }
+    return ReleaseToMalloc(payload);
   return ReleaseSlowly(payload);
+}
+
+// A small block released by a thread whose stacks for this manager were not
+// the ones used last.
+[[gnu::noinline]] MemoryManager::ReleaseResult MemoryManager::ReleaseFixedSlowly(Byte* block,
+                                                                                 int sizeClass)
+{
+  return ReleaseFixed(block, sizeClass, FindCache());
+}
+
+[[gnu::noinline]] MemoryManager::ReleaseResult MemoryManager::ReleaseToMalloc(void* payload)
+{
+  std::free(payload);
+  return ReleaseResult::NotPooled;
 }
 
 // First-fit blocks and pages beyond the page map: under the lock, kept out of

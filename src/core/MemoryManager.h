@@ -138,14 +138,14 @@ private:
     Byte* hintPage = nullptr;
   };
 
-  // One page, for finding a payload's page without the lock (by its index in
-  // the page map).
-  struct PageRange
+  // What the page map keeps with each page, for finding a payload's page and
+  // class without the lock.
+  struct PageInfo
   {
-    Byte* page = nullptr;
     std::uint64_t strideReciprocal = 0; // fixed classes
     int sizeClass = -1;
   };
+  using PageRange = PageMap<PageInfo>::Range;
 
   // Where a payload lies: its class and page, or none.
   struct Location
@@ -162,8 +162,12 @@ private:
     PageFailed
   };
 
-  void* AllocateSlowly(std::size_t size, ThreadCache* cache);
-  void* AllocateLocked(std::size_t size, ThreadCache* cache, Outcome& outcome);
+  void* AllocateSlowly(std::size_t size);
+  // The class that serves a request: kFirstFitClass above the fixed sizes.
+  int ServingClass(std::size_t size) const;
+  // The top of the thread's released stack of a fixed class, taken; null
+  // when the stack is empty.
+  Byte* PopReleased(ThreadCache* cache, int sizeClass);
   Byte* TakeFixed(int sizeClass, ThreadCache* cache, Outcome& outcome);
   Byte* TakeFirstFit(std::size_t size, ThreadCache* cache, Outcome& outcome);
   Byte* ScanFixed(int sizeClass, Byte* from, Byte* to);
@@ -172,6 +176,8 @@ private:
   std::uint32_t NextStamp(ThreadCache* cache);
   ReleaseResult ReleaseFixed(Byte* block, int sizeClass, ThreadCache* cache);
   ReleaseResult ReleaseSlowly(void* payload);
+  ReleaseResult ReleaseFixedSlowly(Byte* block, int sizeClass);
+  static ReleaseResult ReleaseToMalloc(void* payload);
   ReleaseResult ReleaseLocked(const Byte* header, ThreadCache* cache);
   // The page range holding `header` without the lock; null when none does
   // (`complete` tells whether the page map holds every page).
@@ -179,6 +185,7 @@ private:
   Location Locate(const Byte* header) const;
   Location LocateInPage(int sizeClass, Byte* page, const Byte* header) const;
   ThreadCache* Cache();
+  ThreadCache* FindCache();
   ThreadCache* BindCache();
   // Gives a cache's stacked blocks back as free blocks and unbinds it (under
   // the cache registry lock).
@@ -209,13 +216,14 @@ private:
   };
 
   std::array<SizeClass, kClassCount> m_Classes;
-  // The class serving each fixed size class: itself when it has pages, else
-  // the next larger one that has, else the first-fit class.
-  std::array<int, kFixedClassCount> m_ServingClass{};
+  // The class serving each request size up to the largest fixed payload, by
+  // steps of 8 bytes: the smallest class that holds the size when it has
+  // pages, else the next larger one that has, else the first-fit class.
+  static constexpr std::size_t kSizeStep = 8;
+  std::array<std::uint8_t, kPayloadBytes[kFixedClassCount - 1] / kSizeStep + 1> m_ServingBySize{};
   // Each page from its link up to its last block; pages the map cannot hold
   // are found by walking the page chains under the lock.
-  PageMap m_PageMap;
-  std::array<PageRange, PageMap::kCapacity> m_PageRanges{};
+  PageMap<PageInfo> m_PageMap;
   PageSource m_Pages;
   std::atomic<std::uint32_t> m_Stamp{0};
   // The thread caches bound to this manager (guarded by the cache registry lock).
