@@ -16,10 +16,14 @@ namespace Engine
 // range was always published before anyone can look it up.
 //
 // Every range is kept in a list; most are also entered in a hash table of
-// 1 MiB granules, each granule naming the (at most three) ranges that touch
+// 128 KiB granules, each granule naming the (at most three) ranges that touch
 // it.  A granule touched by more ranges, and every range once the table has no
 // room for it, is found by walking the list.  A range's start, length and
 // record share one entry, so that a lookup reads one table slot and one entry.
+// Granules are small against pages of megabytes, so that nearly every granule
+// touches one range and a lookup tries one candidate (the candidates of a
+// shared granule cost a mispredicted branch each); the table holds 256 MiB of
+// pages.
 template <typename Record>
 class PageMap
 {
@@ -99,8 +103,9 @@ public:
   std::size_t Count() const { return m_Count.load(std::memory_order_acquire); }
 
 private:
-  static constexpr int kGranuleShift = 20;
-  static constexpr std::size_t kSlotCount = 1024;
+  static constexpr int kGranuleShift = 17;
+  static constexpr int kSlotBits = 12;
+  static constexpr std::size_t kSlotCount = std::size_t(1) << kSlotBits;
   // The table is kept at most half full, so that a search ends soon.
   static constexpr std::size_t kMaxGranules = kSlotCount / 2;
   static constexpr std::uint32_t kCrowded = 0xFFFFFFFFu;
@@ -115,7 +120,7 @@ private:
 
   static std::size_t SlotOf(std::uintptr_t granule)
   {
-    return static_cast<std::size_t>((granule * 0x9E3779B97F4A7C15ull) >> 54) % kSlotCount;
+    return static_cast<std::size_t>((granule * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
   }
 
   const Range* FindInList(std::uintptr_t address, bool& complete) const
