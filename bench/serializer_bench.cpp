@@ -111,7 +111,7 @@ void WriteBodies(Util::Serializer& serializer)
 {
   const Body reference;
   for (const Body& body : Bodies())
-    serializer.Write("BenchBody", body, reference, false, false);
+    serializer.Write<Component>("BenchBody", body, reference, false, false);
 }
 
 std::string FilePath()

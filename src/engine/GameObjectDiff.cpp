@@ -86,7 +86,7 @@ bool Contains(const std::vector<Component*>& components, const Component* compon
 void Component::WriteStream(Util::Serializer& serializer, const Component& reference, bool forceA,
                             bool forceB) const
 {
-  serializer.Write(GetTypeName(), *this, reference, forceA, forceB);
+  serializer.Write<Component>(GetTypeName(), *this, reference, forceA, forceB);
 }
 
 namespace Engine

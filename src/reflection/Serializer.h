@@ -11,6 +11,15 @@ namespace Util
 {
 class AtomicFileWriter;
 
+// T, in a parameter from which template arguments are never deduced.
+template <class T>
+struct NamedTypeOf
+{
+  using Type = T;
+};
+template <class T>
+using NamedType = typename NamedTypeOf<T>::Type;
+
 // The reader and writer of the engine's text object format: archetypes, rooms,
 // biomes, settings, random presets, particle systems and the variable blocks
 // of script components.  A serializer is one stream in one direction, the
@@ -64,9 +73,12 @@ public:
   // as, not included) that differ from the reference object: a component,
   // passed as a Component, writes the entries of its classes below
   // Component.  With no difference and no force flag it writes nothing at all.
+  // The class is always named (Write<Component>(...)): deduced from a
+  // derived object it would be the object's own class, and the walk up from
+  // it would never meet it.
   template <class Root>
-  void Write(const std::string& typeName, const Root& object, const Root& reference, bool forceA,
-             bool forceB)
+  void Write(const std::string& typeName, const NamedType<Root>& object,
+             const NamedType<Root>& reference, bool forceA, bool forceB)
   {
     WriteDifference(typeName, &object, &reference, object.GetType(), Meta::TypeOf<Root>(), forceA,
                     forceB);

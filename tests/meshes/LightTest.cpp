@@ -28,7 +28,7 @@ std::string Written(const Light& light)
 {
   Util::Serializer out;
   out.OpenWriteText();
-  out.Write(light.GetTypeName(), light, Light(), false, false);
+  out.Write<Component>(light.GetTypeName(), light, Light(), false, false);
   return out.GetText();
 }
 

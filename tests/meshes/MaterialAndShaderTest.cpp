@@ -16,7 +16,7 @@ std::string Written(const Mesh& mesh)
 {
   Util::Serializer out;
   out.OpenWriteText();
-  out.Write(mesh.GetTypeName(), mesh, Mesh(), false, false);
+  out.Write<Component>(mesh.GetTypeName(), mesh, Mesh(), false, false);
   return out.GetText();
 }
 

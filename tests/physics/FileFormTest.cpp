@@ -15,7 +15,7 @@ std::string Written(const C& component)
 {
   Util::Serializer out;
   out.OpenWriteText();
-  out.Write(component.GetTypeName(), component, C(), false, false);
+  out.Write<Component>(component.GetTypeName(), component, C(), false, false);
   return out.GetText();
 }
 

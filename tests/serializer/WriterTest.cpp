@@ -19,7 +19,7 @@ std::string WriteDifference(const Component& object, const Component& reference,
                             const std::string& typeName, bool forceA = false, bool forceB = false)
 {
   return Written(
-    [&](Util::Serializer& s) { s.Write(typeName, object, reference, forceA, forceB); });
+    [&](Util::Serializer& s) { s.Write<Component>(typeName, object, reference, forceA, forceB); });
 }
 }
 
@@ -46,13 +46,8 @@ TEST_F(Writer, TheBlockFollowsTheDepth)
   Mover object;
   Mover reference;
   object.m_Count = 3;
-  // Written as components, as the difference writer always is: written as
-  // a Mover, the walk would pass Mover's own class and reach the report of a
-  // class that does not derive from Component.
-  const Component& written = object;
-  const Component& unchanged = reference;
-  const std::string text =
-    Written([&](Util::Serializer& s) { s.Write("Mover", written, unchanged, false, false); }, 1);
+  const std::string text = Written(
+    [&](Util::Serializer& s) { s.Write<Component>("Mover", object, reference, false, false); }, 1);
   EXPECT_EQ(text, "  Mover \n  {\n    Count 3\n  }\n");
 }
 

@@ -177,8 +177,7 @@ TEST_F(DebugDrawing, TheListsAreWrittenToFilesAndReadBack)
   const Debug2D fresh;
   Util::Serializer writer;
   writer.OpenWriteText("Debug2D");
-  writer.Write("Debug2D", static_cast<const Component&>(*debug),
-               static_cast<const Component&>(fresh), true, true);
+  writer.Write<Component>("Debug2D", *debug, fresh, true, true);
   const std::string text = writer.GetText();
 
   Debug2D read;
