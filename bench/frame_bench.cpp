@@ -46,7 +46,6 @@ bool StartEngine()
 {
   static bool started = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 0);
     Util::File::SetDataDirectory(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
     Meta::InitializeTypes();
     GraphicsEngine& engine = GraphicsEngine::Get();

@@ -234,7 +234,6 @@ int main(int argc, char** argv)
 {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 0);
   Meta::InitializeTypes();
   const int result = BenchRatios::Run(argc, argv,
                                       {

@@ -151,7 +151,6 @@ BENCHMARK(LoadRoomFiles)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-  setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 0);
   Meta::InitializeTypes();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

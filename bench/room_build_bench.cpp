@@ -18,6 +18,7 @@
 #include "reflection/TypeOf.h"
 #include "rooms/Room.h"
 #include "rooms/RoomManager.h"
+#include "script/LuaSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +57,6 @@ bool StartEngine()
 {
   static bool started = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 0);
     Util::File::SetDataDirectory(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
     Meta::InitializeTypes();
     Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
@@ -64,6 +64,9 @@ bool StartEngine()
     engine.SetUseWindowSize(false);
     engine.SetResolution(0u);
     engine.Initialize();
+    // The script component types first, as the program registers them
+    // before it reads the archetypes that use them.
+    LuaSystem::Get().RegisterLuaComponents();
     Engine::ArchetypeManager::Get().LoadArchetypes();
     Engine::Space* level = Engine::SpaceManager::Get().GetSpace(0);
     level->AddSystem(std::make_unique<Graphics::GraphicsSpace>(),

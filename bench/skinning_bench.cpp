@@ -8,6 +8,7 @@
 #include "app/TypeList.h"
 #include "components/Animation.h"
 #include "components/SkinnedMesh.h"
+#include "core/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
@@ -44,6 +45,8 @@ void EnsureEngine()
   Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
   if (!engine.IsInitialized())
   {
+    // The sample data, so that the engine starts with its textures.
+    Util::File::SetDataDirectory(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
     engine.SetFullscreenFlag(false);
     engine.Initialize();
   }
@@ -200,7 +203,6 @@ int main(int argc, char** argv)
 {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 0);
   Meta::InitializeTypes();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -5,6 +5,7 @@
 // layer (drawing, upload and blend of all 1024 x 576 pixels): the ratio
 // compares 200 interface elements with one full-screen panel.
 #include "app/TypeList.h"
+#include "core/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "graphics/GraphicsEngine.h"
@@ -30,8 +31,9 @@ bool StartEngine()
 {
   static bool started = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 0);
     Meta::InitializeTypes();
+    // The sample data, so that the engine starts with its textures.
+    Util::File::SetDataDirectory(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
     Graphics::D2DGraphics::Get();
     Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
     engine.SetFullscreenFlag(false);
