@@ -2,13 +2,13 @@
 
 #include "components/Camera.h"
 #include "components/CameraInformation.h"
+#include "core/GameLog.h"
 #include "core/Random.h"
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "graphics/GraphicsUpdate.h"
 #include "math/Quaternion.h"
 #include "math/Vector4D.h"
@@ -49,9 +49,9 @@ void CameraController::Initialize()
   GameObject* owner = GetOwner();
   m_Camera = owner ? owner->GetComponent<Camera>() : nullptr;
   if (!m_Camera)
-    EH_GRAPHICS_REPORT(true, "Camera controller must be attached to an object with a camera!",
-                       "CameraController::Initialize",
-                       "Components\\Camera\\CameraController\\CameraController", 38);
+    EH_REPORT_SITE_AT(true, "Camera controller must be attached to an object with a camera!",
+                      "CameraController::Initialize",
+                      "Components\\Camera\\CameraController\\CameraController", 38);
   if (Engine::Space* space = owner ? owner->GetSpace() : nullptr)
     space->GetEventManager().Connect(this, &CameraController::OnGraphicsUpdate, "GraphicsUpdate");
   if (m_Camera)

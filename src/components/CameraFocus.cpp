@@ -1,9 +1,9 @@
 #include "components/CameraFocus.h"
 
 #include "components/CameraInformation.h"
+#include "core/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "graphics/GraphicsReport.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 
@@ -12,9 +12,9 @@
 void CameraFocus::Initialize()
 {
   if (!GetOwner() || !GetOwner()->GetComponent<Transform>())
-    EH_GRAPHICS_REPORT(true, "Camera focus targets must have a transform!",
-                       "CameraFocus::Initialize", "Components\\Camera\\CameraFocus\\CameraFocus",
-                       23);
+    EH_REPORT_SITE_AT(true, "Camera focus targets must have a transform!",
+                      "CameraFocus::Initialize", "Components\\Camera\\CameraFocus\\CameraFocus",
+                      23);
   CameraInformation::Get().Add(this);
 }
 

@@ -1,8 +1,8 @@
 #include "components/ConstructMesh.h"
 
+#include "core/GameLog.h"
 #include "engine/GameObject.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "graphics/Model.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
@@ -49,8 +49,8 @@ void ConstructMesh::SetModel(const std::string& name)
     m_VertexBuffer = Graphics::GraphicsEngine::Get().GetDevice()->CreateBuffer(desc, nullptr);
   if (!m_VertexBuffer)
   {
-    EH_GRAPHICS_REPORT(false, "Failed To Create Vertex Buffer", "ConstructMesh::SetModel",
-                       "Components\\Mesh\\ConstructMesh\\ConstructMesh", 100);
+    EH_REPORT_SITE_AT(false, "Failed To Create Vertex Buffer", "ConstructMesh::SetModel",
+                      "Components\\Mesh\\ConstructMesh\\ConstructMesh", 100);
     return;
   }
   Upload();

@@ -68,16 +68,19 @@ private:
 };
 
 // A report site: each expansion owns one flag, on while the user has not
-// chosen Ignore for it.
-#define EH_REPORT_SITE(fatal, message)                                                             \
+// chosen Ignore for it.  The _AT form takes the function, file and line texts
+// it reports (fixed texts keep a subsystem's reports the same however its
+// sources change); the plain form names the site itself.
+#define EH_REPORT_SITE_AT(fatal, message, function, file, line)                                    \
   do                                                                                               \
   {                                                                                                \
     static char eh_report_flag_ = 1;                                                               \
     if (eh_report_flag_ == 1)                                                                      \
-      GameLog::Get().ReportOnce(&eh_report_flag_, (message), (fatal),                              \
-                                GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(),               \
-                                GameLog::SourceName(__FILE__).c_str(), __LINE__);                  \
+      GameLog::Get().ReportOnce(&eh_report_flag_, (message), (fatal), (function), (file), (line)); \
   } while (0)
+#define EH_REPORT_SITE(fatal, message)                                                             \
+  EH_REPORT_SITE_AT(fatal, message, GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(),           \
+                    GameLog::SourceName(__FILE__).c_str(), __LINE__)
 
 #define EH_ERROR(message) EH_REPORT_SITE(false, message)
 #define EH_FATAL(message) EH_REPORT_SITE(true, message)

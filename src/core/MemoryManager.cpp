@@ -930,9 +930,8 @@ void MemoryManager::ReportOutOfMemory()
   if (t_Reporting)
     return;
   const ReportingGuard guard;
-  static char reportFlag = 1;
-  GameLog::Get().ReportOnce(&reportFlag, "Out of memory.  Sorry.", true,
-                            "Engine::MemoryManager::AllocatePage", "MemoryManager", __LINE__);
+  EH_REPORT_SITE_AT(true, "Out of memory.  Sorry.", "Engine::MemoryManager::AllocatePage",
+                    "MemoryManager", __LINE__);
 }
 
 MemoryManager& MemoryManager::Global()

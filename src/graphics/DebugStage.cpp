@@ -1,7 +1,7 @@
 #include "graphics/DebugStage.h"
 
+#include "core/GameLog.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "graphics/Model.h"
 #include "graphics/ShaderProgram.h"
 #include "platform/gpu/Device.h"
@@ -39,8 +39,8 @@ void DebugStage::CreateBuffer()
     m_VertexBuffer = device->CreateBuffer(desc, nullptr);
   }
   if (!m_VertexBuffer)
-    EH_GRAPHICS_REPORT(true, "Failed To Create Vertex Buffer", "Graphics::DebugStage::CreateBuffer",
-                       "Graphics_Engine\\PipeLines\\DebugStage", 220);
+    EH_REPORT_SITE_AT(true, "Failed To Create Vertex Buffer", "Graphics::DebugStage::CreateBuffer",
+                      "Graphics_Engine\\PipeLines\\DebugStage", 220);
   m_BufferCreated = true;
 }
 

@@ -9,7 +9,6 @@
 #include "graphics/GlobalShaderVariables.h"
 #include "graphics/Graphics2DInterface.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "graphics/GraphicsUpdate.h"
 #include "graphics/LightManager.h"
 #include "graphics/ParticleManager.h"
@@ -83,9 +82,9 @@ void GraphicsSpace::AddGraphicsComponent(int32_t objectId, Drawable* component,
   auto existing = m_Drawables.find(objectId);
   if (existing != m_Drawables.end() && existing->second.Component)
   {
-    EH_GRAPHICS_REPORT(false, "There is a object with two meshes. Something is very wrong.",
-                       "Graphics::GraphicsSpace::AddGraphicsComponent",
-                       "Graphics_Engine\\Spaces\\GraphicsSpace", __LINE__);
+    EH_REPORT_SITE_AT(false, "There is a object with two meshes. Something is very wrong.",
+                      "Graphics::GraphicsSpace::AddGraphicsComponent",
+                      "Graphics_Engine\\Spaces\\GraphicsSpace", __LINE__);
     // The new component takes the object's entry: the first one's tree
     // entry must not stay behind pointing at a component nobody removes.
     if (m_Record)
@@ -128,8 +127,8 @@ void GraphicsSpace::RemoveLight(LightSettings* light)
   auto found = m_Lights.find(light);
   if (found == m_Lights.end())
   {
-    EH_GRAPHICS_REPORT(false, "Double deleting light", "Graphics::GraphicsSpace::RemoveLight",
-                       "Graphics_Engine\\Spaces\\GraphicsSpace", __LINE__);
+    EH_REPORT_SITE_AT(false, "Double deleting light", "Graphics::GraphicsSpace::RemoveLight",
+                      "Graphics_Engine\\Spaces\\GraphicsSpace", __LINE__);
     return;
   }
   GraphicsEngine::Get().GetLightManager().FreeLight(found->second.Slot);

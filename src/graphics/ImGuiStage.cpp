@@ -1,7 +1,7 @@
 #include "graphics/ImGuiStage.h"
 
+#include "core/GameLog.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "graphics/ShaderProgram.h"
 #include "graphics/TextureManager.h"
 #include "math/Matrix4x4.h"
@@ -64,9 +64,9 @@ void ImGuiStage::CreateImGuiBuffer()
     m_VertexBuffer = device->CreateBuffer(desc, nullptr);
   }
   if (!m_VertexBuffer)
-    EH_GRAPHICS_REPORT(true, "Failed To Create Vertex Buffer",
-                       "Graphics::ImGuiStage::CreateImGuiBuffer",
-                       "Graphics_Engine\\PipeLines\\ImGuiStage", 194);
+    EH_REPORT_SITE_AT(true, "Failed To Create Vertex Buffer",
+                      "Graphics::ImGuiStage::CreateImGuiBuffer",
+                      "Graphics_Engine\\PipeLines\\ImGuiStage", 194);
 }
 
 // The lists are indexed; each is written out as plain vertices in index

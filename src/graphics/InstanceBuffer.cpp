@@ -2,7 +2,6 @@
 
 #include "core/GameLog.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 
@@ -37,9 +36,9 @@ void InstanceBuffer::BuildBuffer()
   }
   if (!m_Buffer)
   {
-    EH_GRAPHICS_REPORT(true, "Failed To Create Instance Buffer",
-                       "Graphics::InstanceBuffer::BuildBuffer",
-                       "Graphics_Engine\\PipeLines\\InstanceBuffer\\InstanceBuffer", 157);
+    EH_REPORT_SITE_AT(true, "Failed To Create Instance Buffer",
+                      "Graphics::InstanceBuffer::BuildBuffer",
+                      "Graphics_Engine\\PipeLines\\InstanceBuffer\\InstanceBuffer", 157);
     return;
   }
   Gpu::ViewDesc view;

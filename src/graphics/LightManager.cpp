@@ -2,7 +2,6 @@
 
 #include "core/GameLog.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 
@@ -119,9 +118,9 @@ void LightManager::CreateLightBuffer()
     m_LightBuffer = device->CreateBuffer(desc, nullptr);
   }
   if (!m_LightBuffer)
-    EH_GRAPHICS_REPORT(true, "Failed To Create Light Buffer",
-                       "Graphics::LightManager::CreateLightBuffer",
-                       "Graphics_Engine\\Lights\\LightManager", __LINE__);
+    EH_REPORT_SITE_AT(true, "Failed To Create Light Buffer",
+                      "Graphics::LightManager::CreateLightBuffer",
+                      "Graphics_Engine\\Lights\\LightManager", __LINE__);
   m_LightBufferView.reset();
   if (device && m_LightBuffer)
   {
@@ -164,9 +163,9 @@ void LightManager::CreateLightListBuffer(int32_t width, int32_t height)
     m_LightList = device->CreateTexture3D(desc, nullptr);
   }
   if (!m_LightList)
-    EH_GRAPHICS_REPORT(true, "Failed To Create 3D Texture Buffer",
-                       "Graphics::LightManager::CreateLightListBuffer",
-                       "Graphics_Engine\\Lights\\LightManager", __LINE__);
+    EH_REPORT_SITE_AT(true, "Failed To Create 3D Texture Buffer",
+                      "Graphics::LightManager::CreateLightListBuffer",
+                      "Graphics_Engine\\Lights\\LightManager", __LINE__);
   m_LightListView.reset();
   m_LightListAccess.reset();
   if (device && m_LightList)

@@ -1,7 +1,7 @@
 #include "graphics/Model.h"
 
+#include "core/GameLog.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 
@@ -59,8 +59,8 @@ void Model::CreateVertexBuffer(Platform::Gpu::Device& device)
   if (!m_Vertices.empty())
     m_VertexBuffer = device.CreateBuffer(desc, &data);
   if (!m_VertexBuffer)
-    EH_GRAPHICS_REPORT(true, "Failed To Create Vertex Buffer",
-                       "Graphics::Model::CreateVertexBuffer", kSource, __LINE__);
+    EH_REPORT_SITE_AT(true, "Failed To Create Vertex Buffer", "Graphics::Model::CreateVertexBuffer",
+                      kSource, __LINE__);
 }
 
 void Model::CreateIndexBuffer(Platform::Gpu::Device& device)
@@ -76,8 +76,8 @@ void Model::CreateIndexBuffer(Platform::Gpu::Device& device)
   data.pSysMem = m_Indices.data();
   m_IndexBuffer = device.CreateBuffer(desc, &data);
   if (!m_IndexBuffer)
-    EH_GRAPHICS_REPORT(true, "Failed To Create Index Buffer", "Graphics::Model::CreateIndexBuffer",
-                       kSource, __LINE__);
+    EH_REPORT_SITE_AT(true, "Failed To Create Index Buffer", "Graphics::Model::CreateIndexBuffer",
+                      kSource, __LINE__);
 }
 
 uint32_t Model::Bind(Platform::Gpu::DeviceContext& context) const

@@ -1,7 +1,7 @@
 #include "graphics/RenderStateBlock.h"
 
+#include "core/GameLog.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 
@@ -32,8 +32,8 @@ void RenderStateBlock::CreateBlendState(const Gpu::BlendDesc& desc)
   if (device)
     m_BlendState = device->CreateBlendState(desc);
   if (!m_BlendState)
-    EH_GRAPHICS_REPORT(true, "Failed To Create the Blend State",
-                       "Graphics::RenderStateBlock::CreateBlendState", kSource, 52);
+    EH_REPORT_SITE_AT(true, "Failed To Create the Blend State",
+                      "Graphics::RenderStateBlock::CreateBlendState", kSource, 52);
 }
 
 void RenderStateBlock::CreateRasterizerState(const Gpu::RasterizerDesc& desc)
@@ -43,8 +43,8 @@ void RenderStateBlock::CreateRasterizerState(const Gpu::RasterizerDesc& desc)
   if (device)
     m_RasterizerState = device->CreateRasterizerState(desc);
   if (!m_RasterizerState)
-    EH_GRAPHICS_REPORT(true, "Failed To Create the Rasterizer State",
-                       "Graphics::RenderStateBlock::CreateRasterizerState", kSource, 69);
+    EH_REPORT_SITE_AT(true, "Failed To Create the Rasterizer State",
+                      "Graphics::RenderStateBlock::CreateRasterizerState", kSource, 69);
 }
 
 void RenderStateBlock::CreateDepthStencilState(const Gpu::DepthStencilDesc& desc)
@@ -54,8 +54,8 @@ void RenderStateBlock::CreateDepthStencilState(const Gpu::DepthStencilDesc& desc
   if (device)
     m_DepthStencilState = device->CreateDepthStencilState(desc);
   if (!m_DepthStencilState)
-    EH_GRAPHICS_REPORT(true, "Failed To Create the Depth Stencil State",
-                       "Graphics::RenderStateBlock::CreateDepthStencilState", kSource, 86);
+    EH_REPORT_SITE_AT(true, "Failed To Create the Depth Stencil State",
+                      "Graphics::RenderStateBlock::CreateDepthStencilState", kSource, 86);
 }
 
 void RenderStateBlock::Bind()

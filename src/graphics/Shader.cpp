@@ -1,8 +1,8 @@
 #include "graphics/Shader.h"
 
+#include "core/GameLog.h"
 #include "engine/FileWatcher.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "graphics/ShaderIncludeList.h"
 #include "graphics/ShaderPreprocessor.h"
 #include "platform/gpu/Device.h"
@@ -182,16 +182,16 @@ bool Shader::Compile()
   m_Type = description.Type;
   if (m_Type == ShaderType::None)
   {
-    EH_GRAPHICS_REPORT(true, "ShaderType None returned from Preprocess",
-                       "Graphics::Shader::Compile", kShaderSource, 198);
+    EH_REPORT_SITE_AT(true, "ShaderType None returned from Preprocess", "Graphics::Shader::Compile",
+                      kShaderSource, 198);
     m_Valid = false;
     return false;
   }
   m_StageFunctions = StageFunctions(m_Type);
   if (!m_StageFunctions)
   {
-    EH_GRAPHICS_REPORT(true, "Unknown ShaderType returned from Preprocess",
-                       "Graphics::Shader::Compile", kShaderSource, 219);
+    EH_REPORT_SITE_AT(true, "Unknown ShaderType returned from Preprocess",
+                      "Graphics::Shader::Compile", kShaderSource, 219);
     m_Valid = false;
     return false;
   }
@@ -224,8 +224,8 @@ bool Shader::Compile()
 
   m_Shader = device ? m_StageFunctions->Create(*device, m_Code) : nullptr;
   if (!m_Shader)
-    EH_GRAPHICS_REPORT(true, "Failed to create shader.", "Graphics::Shader::Compile", kShaderSource,
-                       247);
+    EH_REPORT_SITE_AT(true, "Failed to create shader.", "Graphics::Shader::Compile", kShaderSource,
+                      247);
 
   const Platform::ShaderReflection* reflection = nullptr;
   if (!preprocessor.Reflect(m_Name, m_Code, &reflection))
@@ -317,8 +317,8 @@ void Shader::Reflect(const Platform::ShaderReflection& reflection)
                                          static_cast<uint32_t>(m_InputElements.size()), *m_Code)
              : nullptr;
     if (!m_InputLayout)
-      EH_GRAPHICS_REPORT(true, "Failed To Create the Input Layout", "Graphics::Shader::Reflect",
-                         kShaderSource, 531);
+      EH_REPORT_SITE_AT(true, "Failed To Create the Input Layout", "Graphics::Shader::Reflect",
+                        kShaderSource, 531);
   }
 
   for (const Platform::ConstantBufferDesc& buffer : reflection.ConstantBuffers)

@@ -1,6 +1,6 @@
 #include "graphics/ShaderInclude.h"
 
-#include "graphics/GraphicsReport.h"
+#include "core/GameLog.h"
 
 #include <fstream>
 #include <sstream>
@@ -42,8 +42,8 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
   case IncludeType::Local: path = m_LocalDirectory; break;
   case IncludeType::System: path = m_SystemDirectory; break;
   default:
-    EH_GRAPHICS_REPORT(true, "I have no idea what happened.", "Graphics::ShaderInclude::Open",
-                       "Graphics_Engine\\Shaders\\Compiler\\ShaderInclude\\ShaderInclude", 45);
+    EH_REPORT_SITE_AT(true, "I have no idea what happened.", "Graphics::ShaderInclude::Open",
+                      "Graphics_Engine\\Shaders\\Compiler\\ShaderInclude\\ShaderInclude", 45);
     return false;
   }
   for (char c : fileName)
@@ -79,8 +79,8 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
   }
   catch (const std::exception& error)
   {
-    EH_GRAPHICS_REPORT(true, error.what(), "Graphics::ShaderInclude::Open",
-                       "Graphics_Engine\\Shaders\\Compiler\\ShaderInclude\\ShaderInclude", 83);
+    EH_REPORT_SITE_AT(true, error.what(), "Graphics::ShaderInclude::Open",
+                      "Graphics_Engine\\Shaders\\Compiler\\ShaderInclude\\ShaderInclude", 83);
     return false;
   }
 }

@@ -1,8 +1,8 @@
 #include "graphics/ShaderProgram.h"
 
+#include "core/GameLog.h"
 #include "graphics/GlobalShaderVariables.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "graphics/TextureManager.h"
 #include "math/Color.h"
 #include "math/Vector2D.h"
@@ -39,11 +39,11 @@ bool CopyIntoStage(Shader& stage, const ShaderVariable& record, const void* byte
 
 void ReportSizeMismatch(const std::string& name, uint32_t valueSize, uint32_t declaredSize)
 {
-  EH_GRAPHICS_REPORT(false,
-                     "Shader variable \"" + name + "\" is declared with " +
-                       std::to_string(declaredSize) + " bytes; a value of " +
-                       std::to_string(valueSize) + " bytes was copied up to the smaller size.",
-                     "Graphics::ShaderProgram::Update", kSource, __LINE__);
+  EH_REPORT_SITE_AT(false,
+                    "Shader variable \"" + name + "\" is declared with " +
+                      std::to_string(declaredSize) + " bytes; a value of " +
+                      std::to_string(valueSize) + " bytes was copied up to the smaller size.",
+                    "Graphics::ShaderProgram::Update", kSource, __LINE__);
 }
 
 // Takes a view into a slot and marks it for setting.
@@ -300,11 +300,11 @@ void ShaderProgram::WriteOccurrences(ProgramVariable& entry, const void* bytes, 
   {
     const ShaderVariable& record = *entry.Variable[i];
     if (!CopyIntoStage(*m_Stages[entry.Stage[i]], record, bytes, size))
-      EH_GRAPHICS_REPORT(false,
-                         "Shader variable \"" + record.Name + "\" is declared with " +
-                           std::to_string(record.Size) + " bytes in one stage and " +
-                           std::to_string(size) + " in another; the smaller size was written.",
-                         "Graphics::ShaderProgram::SetVariable", kSource, __LINE__);
+      EH_REPORT_SITE_AT(false,
+                        "Shader variable \"" + record.Name + "\" is declared with " +
+                          std::to_string(record.Size) + " bytes in one stage and " +
+                          std::to_string(size) + " in another; the smaller size was written.",
+                        "Graphics::ShaderProgram::SetVariable", kSource, __LINE__);
   }
 }
 

@@ -1,8 +1,8 @@
 #include "graphics/TextureManager.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/GraphicsReport.h"
 #include "platform/Image.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
@@ -101,8 +101,8 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
   if (missing.LoadFile(m_TextureFolder + "MISSING_TEXTURE.png"))
     m_MissingTexture = CreateTexture(missing);
   if (!m_MissingTexture.View)
-    EH_GRAPHICS_REPORT(true, "File \"MISSING_TEXTURE.png\" could not be read into a texture.",
-                       "Graphics::TextureManager::InitTextureManager", kSource, __LINE__);
+    EH_REPORT_SITE_AT(true, "File \"MISSING_TEXTURE.png\" could not be read into a texture.",
+                      "Graphics::TextureManager::InitTextureManager", kSource, __LINE__);
   m_Textures.push_back(m_MissingTexture);
 
   Platform::Image font;
@@ -110,8 +110,8 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
   if (GuiFontImage(font))
     m_GuiTexture = CreateTexture(font);
   if (!m_GuiTexture.View)
-    EH_GRAPHICS_REPORT(true, "File \"ImGui\" could not be read into a texture.",
-                       "Graphics::TextureManager::InitTextureManager", kSource, __LINE__);
+    EH_REPORT_SITE_AT(true, "File \"ImGui\" could not be read into a texture.",
+                      "Graphics::TextureManager::InitTextureManager", kSource, __LINE__);
   m_Textures.push_back(m_GuiTexture);
   m_Names["imgui"] = static_cast<uint32_t>(m_Textures.size() - 1);
 
@@ -137,8 +137,8 @@ void TextureManager::LoadTextureFormFile(const std::string& key, const std::stri
   if (image.LoadFile(path))
     texture = CreateTexture(image);
   if (!texture.View)
-    EH_GRAPHICS_REPORT(true, "File \"" + path + "\" could not be read into a texture.",
-                       "Graphics::TextureManager::LoadTextureFormFile", kSource, __LINE__);
+    EH_REPORT_SITE_AT(true, "File \"" + path + "\" could not be read into a texture.",
+                      "Graphics::TextureManager::LoadTextureFormFile", kSource, __LINE__);
   m_Textures.push_back(texture);
   m_Names[key] = static_cast<uint32_t>(m_Textures.size() - 1);
 }

@@ -1,6 +1,6 @@
 #include "graphics/VariableTable.h"
 
-#include "graphics/GraphicsReport.h"
+#include "core/GameLog.h"
 #include "math/Color.h"
 #include "math/Matrix4x4.h"
 #include "math/Point3D.h"
@@ -95,7 +95,7 @@ uint32_t ImageSize()
   {                                                                                                \
     const ByteImage image = ImageOf(value);                                                        \
     if (!CopyIntoEntry((entry), image.Bytes, image.Size))                                          \
-      EH_GRAPHICS_REPORT(true, kSizeMessage, kFunction, kSource, __LINE__);                        \
+      EH_REPORT_SITE_AT(true, kSizeMessage, kFunction, kSource, __LINE__);                         \
   } while (0)
 
 template <class T>

@@ -13,7 +13,6 @@
 #include "physics/ColliderPlane.h"
 #include "rooms/RoomManager.h"
 #include "rooms/RoomRectangles.h"
-#include "rooms/RoomReport.h"
 
 #include <algorithm>
 #include <limits>
@@ -161,14 +160,14 @@ EnvironmentArchetypes FindArchetypes(bool editor)
   ids.wall = Engine::ArchetypeManager::Find(editor ? "EditorFloor" : "Wall");
   ids.box = Engine::ArchetypeManager::Find(editor ? "EditorPit" : "Pit");
   if (ids.floor == 0)
-    EH_ROOM_REPORT(false, "We need an archetype called \"Floor\" for the rooms!",
-                   "Room::CreateEnviroment", "Room", 1507);
+    EH_REPORT_SITE_AT(false, "We need an archetype called \"Floor\" for the rooms!",
+                      "Room::CreateEnviroment", "Room", 1507);
   if (ids.wall == 0)
-    EH_ROOM_REPORT(false, "We need an archetype called \"Wall\" for the rooms!",
-                   "Room::CreateEnviroment", "Room", 1508);
+    EH_REPORT_SITE_AT(false, "We need an archetype called \"Wall\" for the rooms!",
+                      "Room::CreateEnviroment", "Room", 1508);
   if (ids.box == 0)
-    EH_ROOM_REPORT(false, "We need an archetype called \"Pit\" for the rooms!",
-                   "Room::CreateEnviroment", "Room", 1509);
+    EH_REPORT_SITE_AT(false, "We need an archetype called \"Pit\" for the rooms!",
+                      "Room::CreateEnviroment", "Room", 1509);
   return ids;
 }
 

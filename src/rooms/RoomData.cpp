@@ -1,10 +1,10 @@
 #include "rooms/RoomData.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"
-#include "rooms/RoomReport.h"
 
 #include <sstream>
 
@@ -154,10 +154,10 @@ void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, Obje
     if (!archetype)
     {
       if (!RemoveFileErrors())
-        EH_ROOM_REPORT(false,
-                       "Archetype with the name " + word +
-                         " does not exist! \nFile: " + serializer.fileName,
-                       "ReadStream", "Room", 2964);
+        EH_REPORT_SITE_AT(false,
+                          "Archetype with the name " + word +
+                            " does not exist! \nFile: " + serializer.fileName,
+                          "ReadStream", "Room", 2964);
       serializer.SkipValue();
       continue;
     }

@@ -10,7 +10,6 @@
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 #include "rooms/Room.h"
-#include "rooms/RoomReport.h"
 
 #include "core/Random.h"
 
@@ -224,8 +223,8 @@ void RoomManager::SetCurrentRoom(const std::string& name)
   Room* room = GetRoom(name);
   if (!room)
   {
-    EH_ROOM_REPORT(true, "The room \"" + name + "\" doesn't exist!", "RoomManager::SetCurrentRoom",
-                   "RoomManager", 203);
+    EH_REPORT_SITE_AT(true, "The room \"" + name + "\" doesn't exist!",
+                      "RoomManager::SetCurrentRoom", "RoomManager", 203);
     return;
   }
   if (Hooks().clearHistory)

@@ -33,9 +33,7 @@ std::string TextOf(lua_State* L, int index)
 // fatal(message): a FATAL report; Ignore silences it for the rest of the run.
 int l_fatal(lua_State* L)
 {
-  static char flag = 1;
-  const std::string message = TextOf(L, lua_gettop(L));
-  GameLog::Get().ReportOnce(&flag, message, true, "l_fatal", "LuaSystem", __LINE__);
+  EH_REPORT_SITE_AT(true, TextOf(L, lua_gettop(L)), "l_fatal", "LuaSystem", __LINE__);
   return 0;
 }
 
@@ -173,8 +171,7 @@ const luaL_Reg* Functions()
 int Panic(lua_State* L)
 {
   LuaSystem::PrintError(lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no message)");
-  static char flag = 1;
-  GameLog::Get().ReportOnce(&flag, "OH GOD LUA DIED.", true, "l_panic", "LuaSystem", __LINE__);
+  EH_REPORT_SITE_AT(true, "OH GOD LUA DIED.", "l_panic", "LuaSystem", __LINE__);
   return 0;
 }
 }
