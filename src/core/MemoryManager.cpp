@@ -226,6 +226,18 @@ public:
   ReportingGuard& operator=(const ReportingGuard&) = delete;
 };
 
+// Whether a header lies a whole number of fixed-class blocks after the first
+// block of its page.  Pages stay far below 4 GiB, so the offset has 32 bits
+// and the divisibility test by multiplication is exact.
+bool AtFixedBlock(std::uintptr_t header, std::uintptr_t page, std::uint64_t strideReciprocal)
+{
+  const std::uintptr_t firstBlock = page + MemoryManager::kLinkBytes;
+  if (header < firstBlock)
+    return false;
+  const std::uint64_t offset = static_cast<std::uint32_t>(header - firstBlock);
+  return offset * strideReciprocal < strideReciprocal;
+}
+
 // The header of a payload, computed on integers so that null needs no
 // pointer arithmetic.
 const unsigned char* HeaderOf(const void* payload)
@@ -450,11 +462,16 @@ MemoryManager::Byte* MemoryManager::Stamp(Byte* block, std::uint32_t flags, Thre
   return block + kHeaderBytes;
 }
 
+// Most threads use one manager: the slot found last is tried first.
+MemoryManager::ThreadCache* MemoryManager::LastCache() const
+{
+  ThreadCache* last = s_Thread.last;
+  return last && last->owner.load(std::memory_order_relaxed) == this ? last : nullptr;
+}
+
 MemoryManager::ThreadCache* MemoryManager::Cache()
 {
-  // Most threads use one manager: the slot found last is tried first.
-  ThreadCache* last = s_Thread.last;
-  if (last && last->owner.load(std::memory_order_relaxed) == this)
+  if (ThreadCache* last = LastCache())
     return last;
   return FindCache();
 }
@@ -547,8 +564,7 @@ void* MemoryManager::Allocate(std::size_t size)
 {
   // A small block from this thread's released stack needs no lock (and this
   // path no call, so that it needs no stack frame either).
-  ThreadCache* cache = s_Thread.last;
-  if (cache && cache->owner.load(std::memory_order_relaxed) == this)
+  if (ThreadCache* cache = LastCache())
   {
     const int sizeClass = ServingClass(size);
     if (sizeClass != kFirstFitClass)
@@ -738,10 +754,8 @@ MemoryManager::Location MemoryManager::LocateInPage(int sizeClass, Byte* page,
   const SizeClass& pool = m_Classes[static_cast<std::size_t>(sizeClass)];
   if (sizeClass != kFirstFitClass)
   {
-    // Pages stay far below 4 GiB, so the offset has 32 bits and the
-    // divisibility test by multiplication is exact.
-    const std::uint64_t offset = static_cast<std::uint32_t>(header - FirstBlock(page));
-    location.atBlock = offset * pool.strideReciprocal < pool.strideReciprocal;
+    location.atBlock = AtFixedBlock(reinterpret_cast<std::uintptr_t>(header),
+                                    reinterpret_cast<std::uintptr_t>(page), pool.strideReciprocal);
     return location;
   }
   const std::size_t offset = static_cast<std::size_t>(header - FirstBlock(page));
@@ -827,19 +841,13 @@ MemoryManager::ReleaseResult MemoryManager::Release(void* payload)
   // goes on this thread's released stack.
   if (range && range->record.sizeClass != kFirstFitClass)
   {
-    // At a whole number of blocks after the page's first block (pages stay
-    // far below 4 GiB, so the offset has 32 bits and the test by
-    // multiplication is exact).
-    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(header) - range->start;
-    const std::uint64_t blockOffset = static_cast<std::uint32_t>(offset - kLinkBytes);
-    const std::uint64_t reciprocal = range->record.strideReciprocal;
-    if (offset < kLinkBytes || blockOffset * reciprocal >= reciprocal)
+    if (!AtFixedBlock(reinterpret_cast<std::uintptr_t>(header), range->start,
+                      range->record.strideReciprocal))
       return ReleaseResult::BadAddress;
     Byte* block = const_cast<Byte*>(header);
-    ThreadCache* cache = s_Thread.last;
-    if (!cache || cache->owner.load(std::memory_order_relaxed) != this)
-      return ReleaseFixedSlowly(block, range->record.sizeClass);
-    return ReleaseFixed(block, range->record.sizeClass, cache);
+    if (ThreadCache* cache = LastCache())
+      return ReleaseFixed(block, range->record.sizeClass, cache);
+    return ReleaseFixedSlowly(block, range->record.sizeClass);
   }
   if (!range && complete)
     return ReleaseToMalloc(payload);

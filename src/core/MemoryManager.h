@@ -184,6 +184,9 @@ private:
   const PageRange* FindPageRange(const Byte* header, bool& complete) const;
   Location Locate(const Byte* header) const;
   Location LocateInPage(int sizeClass, Byte* page, const Byte* header) const;
+  // The thread's stacks for this manager: LastCache only when they were the
+  // ones used last (null otherwise), Cache finding or binding them.
+  ThreadCache* LastCache() const;
   ThreadCache* Cache();
   ThreadCache* FindCache();
   ThreadCache* BindCache();
