@@ -92,51 +92,37 @@ const char* CodeName(int signal, int code)
   case SI_KERNEL: return "SI_KERNEL";
   default: break;
   }
-  switch (signal)
+  // The fault codes of the signals a fault raises (plain data: read from the
+  // signal handler).
+  struct FaultCode
   {
-  case SIGSEGV:
-    if (code == SEGV_MAPERR)
-      return "SEGV_MAPERR (address not mapped)";
-    if (code == SEGV_ACCERR)
-      return "SEGV_ACCERR (access not permitted)";
-    break;
-  case SIGBUS:
-    if (code == BUS_ADRALN)
-      return "BUS_ADRALN (misaligned address)";
-    if (code == BUS_ADRERR)
-      return "BUS_ADRERR (no physical memory behind the address)";
-    if (code == BUS_OBJERR)
-      return "BUS_OBJERR (hardware error)";
-    break;
-  case SIGFPE:
-    if (code == FPE_INTDIV)
-      return "FPE_INTDIV (integer division by zero)";
-    if (code == FPE_INTOVF)
-      return "FPE_INTOVF (integer overflow)";
-    if (code == FPE_FLTDIV)
-      return "FPE_FLTDIV (floating-point division by zero)";
-    if (code == FPE_FLTOVF)
-      return "FPE_FLTOVF (floating-point overflow)";
-    if (code == FPE_FLTUND)
-      return "FPE_FLTUND (floating-point underflow)";
-    if (code == FPE_FLTRES)
-      return "FPE_FLTRES (inexact floating-point result)";
-    if (code == FPE_FLTINV)
-      return "FPE_FLTINV (invalid floating-point operation)";
-    break;
-  case SIGILL:
-    if (code == ILL_ILLOPC)
-      return "ILL_ILLOPC (illegal opcode)";
-    if (code == ILL_ILLOPN)
-      return "ILL_ILLOPN (illegal operand)";
-    if (code == ILL_ILLADR)
-      return "ILL_ILLADR (illegal addressing mode)";
-    if (code == ILL_ILLTRP)
-      return "ILL_ILLTRP (illegal trap)";
-    if (code == ILL_PRVOPC)
-      return "ILL_PRVOPC (privileged opcode)";
-    break;
-  default: break;
+    int signal;
+    int code;
+    const char* name;
+  };
+  static const FaultCode kFaultCodes[] = {
+    {SIGSEGV, SEGV_MAPERR, "SEGV_MAPERR (address not mapped)"},
+    {SIGSEGV, SEGV_ACCERR, "SEGV_ACCERR (access not permitted)"},
+    {SIGBUS, BUS_ADRALN, "BUS_ADRALN (misaligned address)"},
+    {SIGBUS, BUS_ADRERR, "BUS_ADRERR (no physical memory behind the address)"},
+    {SIGBUS, BUS_OBJERR, "BUS_OBJERR (hardware error)"},
+    {SIGFPE, FPE_INTDIV, "FPE_INTDIV (integer division by zero)"},
+    {SIGFPE, FPE_INTOVF, "FPE_INTOVF (integer overflow)"},
+    {SIGFPE, FPE_FLTDIV, "FPE_FLTDIV (floating-point division by zero)"},
+    {SIGFPE, FPE_FLTOVF, "FPE_FLTOVF (floating-point overflow)"},
+    {SIGFPE, FPE_FLTUND, "FPE_FLTUND (floating-point underflow)"},
+    {SIGFPE, FPE_FLTRES, "FPE_FLTRES (inexact floating-point result)"},
+    {SIGFPE, FPE_FLTINV, "FPE_FLTINV (invalid floating-point operation)"},
+    {SIGILL, ILL_ILLOPC, "ILL_ILLOPC (illegal opcode)"},
+    {SIGILL, ILL_ILLOPN, "ILL_ILLOPN (illegal operand)"},
+    {SIGILL, ILL_ILLADR, "ILL_ILLADR (illegal addressing mode)"},
+    {SIGILL, ILL_ILLTRP, "ILL_ILLTRP (illegal trap)"},
+    {SIGILL, ILL_PRVOPC, "ILL_PRVOPC (privileged opcode)"},
+  };
+  for (const FaultCode& fault : kFaultCodes)
+  {
+    if (fault.signal == signal && fault.code == code)
+      return fault.name;
   }
   return "";
 }
