@@ -43,6 +43,7 @@ class LuaScript;
 class Component;
 class GameObject;
 class Event;
+class EditorEvent;
 class FrameRateController;
 class GraphicsUpdate;
 class WindowResize;
@@ -240,7 +241,7 @@ void InitializeTypes()
   Run<GenericEvent::EndOfFrame>();                        // EndOfFrame
   Run<SoundSystem>();                                     // SoundSystem
   Run<SoundSpace>();                                      // SoundSpace
-  // Run<EditorEvent>();                                  // EditorEvent
+  Run<EditorEvent>();                                     // EditorEvent
   Run<EditorSystem>();                                    // Editor
   Run<Biome>();                                           // Biome
   Run<RoomManager>();                                     // RoomManager

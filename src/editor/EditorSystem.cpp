@@ -25,6 +25,25 @@ const Meta::Data* EditorSystem::GetType() const
 
 void EditorSystem::Update(float) {}
 
+void EditorSystem::AddEditorEvent(Event* event)
+{
+  // Anything else sent under an editor event's name (a script's event) is
+  // not the history's to own; an event already recorded is not taken twice.
+  auto* editorEvent = dynamic_cast<EditorEvent*>(event);
+  if (editorEvent && !m_History.Holds(editorEvent))
+    m_History.Add(std::unique_ptr<EditorEvent>(editorEvent));
+}
+
+void EditorSystem::ClearEditorEvents()
+{
+  m_History.Clear();
+}
+
+void EditorSystem::ScriptClearEditorEvents()
+{
+  Get().ClearEditorEvents();
+}
+
 template <>
 void Meta::Register<EditorSystem>(Meta::Data& record)
 {
@@ -32,5 +51,7 @@ void Meta::Register<EditorSystem>(Meta::Data& record)
     record, "Editor", Meta::DerivedClassInfoNoCopyConstructor<EditorSystem>::Instance());
   r.ValueHandler();
   r.Parent<System>();
+  r.Comment("Deletes the undo and redo history of the editor.");
+  r.AddStaticMethod("ClearEditorEvents", &EditorSystem::ScriptClearEditorEvents).SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

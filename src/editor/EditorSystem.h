@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/EditorHistory.h"
 #include "engine/System.h"
 
 // The in-game editor: its windows, drawn inside the GUI frame, and the undo
@@ -15,8 +16,19 @@ public:
   void Update(float dt) override;
   const Meta::Data* GetType() const override;
 
-  int GetHistoryPosition() const { return m_HistoryPosition; }
+  // The undo history's cursor (-1 when no edit is applied).
+  int GetHistoryPosition() const { return m_History.GetCursor(); }
+  EditorHistory& GetHistory() { return m_History; }
+
+  // Records an editor event sent on the engine manager's dispatcher; the
+  // history owns it from here on.  Every editor event class connects this
+  // handler to its name.
+  void AddEditorEvent(Event* event);
+  // Deletes every recorded event (a new current room; scripts).
+  void ClearEditorEvents();
+  // The script form of ClearEditorEvents, on the class.
+  static void ScriptClearEditorEvents();
 
 private:
-  int m_HistoryPosition = -1;
+  EditorHistory m_History;
 };

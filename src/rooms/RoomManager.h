@@ -26,6 +26,9 @@ struct RoomEditorHooks
 {
   // Clears the undo and redo history.
   std::function<void()> clearHistory;
+  // The undo and redo keys (Ctrl+Z, Ctrl+Y), read at the start of every
+  // frame of room editing.
+  std::function<void()> applyUndoRedoKeys;
   // Drops the room object instance that the Object Editor shows (the "Add
   // Component" window remembers its state and closes); true when it showed one.
   std::function<bool()> dropObjectEditorInstance;
