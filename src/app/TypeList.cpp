@@ -112,6 +112,20 @@ class Coroutine;
 class Renderable;
 class ParticleEmitter;
 class ParticleSystem;
+class ParticleTransform;
+class ParticleSpawner;
+class ParticleSpawner_Sphere;
+class ParticleSpawner_Cube;
+class ParticleSpawner_Bone;
+class ParticleAttribute_Acceleration;
+class ParticleAttribute_DepthCollision;
+class ParticleAttribute_InitialColor;
+class ParticleAttribute_ColorOverLife;
+class ParticleAttribute_InitialSize;
+class ParticleAttribute_SizeOverLife;
+class ParticleAttribute_ChangingSizeOverLife;
+class ParticleAttribute_Vortex;
+class ParticleAttribute_RandomColor;
 class PivotTransform;
 class Sprite;
 struct EnumRegisterPivot;
@@ -335,22 +349,22 @@ void InitializeTypes()
   Run<ConstructMesh>();                                   // ConstructMesh
   Run<EnumRegisterRandomType>();                          // RandomType (enumeration)
   Run<EditorMesh>();                                      // EditorMesh
-  // Run<ParticleTransform>();                            // ParticleTransform
-  // Run<ParticleSpawner>();                              // ParticleSpawner
-  // Run<ParticleAttribute_Acceleration>();               // ParticleAttribute_Acceleration
-  // Run<ParticleAttribute_DepthCollision>();             // ParticleAttribute_DepthCollision
-  // Run<ParticleAttribute_InitialColor>();               // ParticleAttribute_InitialColor
-  // Run<ParticleAttribute_ColorOverLife>();              // ParticleAttribute_ColorOverLife
-  // Run<ParticleAttribute_InitialSize>();                // ParticleAttribute_InitialSize
-  // Run<ParticleAttribute_SizeOverLife>();               // ParticleAttribute_SizeOverLife
-  // Run<ParticleAttribute_ChangingSizeOverLife>();       // ParticleAttribute_ChangingSizeOverLife
-  // Run<ParticleAttribute_Vortex>();                     // ParticleAttribute_Vortex
-  // Run<ParticleAttribute_RandomColor>();                // ParticleAttribute_RandomColor
+  Run<ParticleTransform>();                               // ParticleTransform
+  Run<ParticleSpawner>();                                 // ParticleSpawner
+  Run<ParticleAttribute_Acceleration>();                  // ParticleAttribute_Acceleration
+  Run<ParticleAttribute_DepthCollision>();                // ParticleAttribute_DepthCollision
+  Run<ParticleAttribute_InitialColor>();                  // ParticleAttribute_InitialColor
+  Run<ParticleAttribute_ColorOverLife>();                 // ParticleAttribute_ColorOverLife
+  Run<ParticleAttribute_InitialSize>();                   // ParticleAttribute_InitialSize
+  Run<ParticleAttribute_SizeOverLife>();                  // ParticleAttribute_SizeOverLife
+  Run<ParticleAttribute_ChangingSizeOverLife>();          // ParticleAttribute_ChangingSizeOverLife
+  Run<ParticleAttribute_Vortex>();                        // ParticleAttribute_Vortex
+  Run<ParticleAttribute_RandomColor>();                   // ParticleAttribute_RandomColor
   Run<ParticleEmitter>();                                 // ParticleEmitter
   Run<ParticleSystem>();                                  // ParticleSystem
-  // Run<ParticleSpawner_Sphere>();                       // ParticleSpawner_Sphere
-  // Run<ParticleSpawner_Cube>();                         // ParticleSpawner_Cube
-  // Run<ParticleSpawner_Bone>();                         // ParticleSpawner_Bone
+  Run<ParticleSpawner_Sphere>();                          // ParticleSpawner_Sphere
+  Run<ParticleSpawner_Cube>();                            // ParticleSpawner_Cube
+  Run<ParticleSpawner_Bone>();                            // ParticleSpawner_Bone
   Run<SliderEvent>();                                     // SliderEvent
   Run<Graphics::D2DGraphics>();                           // D2DGraphics
   Run<EnumRegisterSpriteRenderMode>();                    // SpriteRenderMode (enumeration)

@@ -75,7 +75,7 @@ void ParticleStage::Render(const ParticleList& list)
   {
     if (!system || system->IsDestroyed())
       continue;
-    for (const std::unique_ptr<ParticleEmitter>& emitter : system->GetEmitters())
+    for (const std::unique_ptr<ParticleEmitter>& emitter : system->Emitters())
       emitter->Render();
   }
 }

@@ -4,10 +4,10 @@
 #include "graphics/GraphicsSpace.h"
 #include "graphics/ParticleManager.h"
 #include "reflection/Registrar.h"
+#include "reflection/ScriptValue.h"
+#include "reflection/Serializer.h"
 
-#include <cctype>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 namespace
 {
@@ -18,10 +18,66 @@ ParticleSystem::EmitterFactory& Factory()
 }
 }
 
+// ---- ParticleTransform ------------------------------------------------------------
+
+const Meta::Data* ParticleTransform::GetType() const
+{
+  return &Meta::TypeOf<ParticleTransform>();
+}
+
+// ---- ParticleEmitter --------------------------------------------------------------
+
 const Meta::Data* ParticleEmitter::GetType() const
 {
   return &Meta::TypeOf<ParticleEmitter>();
 }
+
+void ParticleEmitter::Load(Util::Serializer& serializer)
+{
+  // Words and blocks up to the "}" that closes the body.
+  int depth = 1;
+  std::string word;
+  while (depth > 0 && serializer.stream >> word)
+    for (char c : word)
+    {
+      if (c == '{')
+        ++depth;
+      else if (c == '}' && --depth == 0)
+        break;
+    }
+}
+
+std::unique_ptr<ParticleEmitter> ParticleEmitter::Clone() const
+{
+  auto copy = std::make_unique<ParticleEmitter>();
+  CopyBaseTo(*copy);
+  return copy;
+}
+
+void ParticleEmitter::CopyBaseTo(ParticleEmitter& copy) const
+{
+  copy.m_Name = m_Name;
+  copy.m_MaxParticles = m_MaxParticles;
+}
+
+void ParticleEmitter::AgeLife(float dt)
+{
+  m_LifeLeft -= dt;
+  if (m_SpawningDone && m_LifeLeft < 0.0f)
+    m_Finished = true;
+}
+
+void ParticleEmitter::Update(float dt)
+{
+  AgeLife(dt);
+}
+
+void ParticleEmitter::SpawnParticle(const Math::Point3D&, const Math::Vector3D&,
+                                    const Math::Point2D&, const Math::Color&, float)
+{
+}
+
+// ---- ParticleSystem ---------------------------------------------------------------
 
 ParticleSystem::~ParticleSystem()
 {
@@ -49,77 +105,33 @@ void ParticleSystem::AddEmitter(std::unique_ptr<ParticleEmitter> emitter)
 
 void ParticleSystem::Load()
 {
-  std::ifstream file(m_Path, std::ios::binary);
-  if (!file)
+  Util::Serializer serializer;
+  serializer.OpenRead(m_FileName);
+  std::string name;
+  // A failed stream (no file, end of file) ends the reading at once.
+  while (serializer.stream >> name && name != "}")
   {
-    EH_WARNING("The particle system " + m_Path + " cannot be read");
-    return;
+    std::unique_ptr<ParticleEmitter> emitter =
+      Factory() ? Factory()() : std::make_unique<ParticleEmitter>();
+    if (!emitter)
+      emitter = std::make_unique<ParticleEmitter>();
+    emitter->m_IsArchetype = m_IsArchetype;
+    emitter->m_Name = name;
+    ParticleEmitter& added = *emitter;
+    AddEmitter(std::move(emitter));
+    if (!serializer.SeekText("{"))
+      break;
+    added.Load(serializer);
   }
-  std::stringstream buffer;
-  buffer << file.rdbuf();
-  const std::string text = buffer.str();
-
-  size_t at = 0;
-  int line = 1;
-  auto skipSpace = [&]() {
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
-    {
-      if (text[at] == '\n')
-        ++line;
-      ++at;
-    }
-  };
-  while (true)
-  {
-    skipSpace();
-    if (at >= text.size())
-      return;
-    const int nameLine = line;
-    const size_t nameStart = at;
-    while (at < text.size() && text[at] != '{' &&
-           !std::isspace(static_cast<unsigned char>(text[at])))
-      ++at;
-    const std::string name = text.substr(nameStart, at - nameStart);
-    skipSpace();
-    if (at >= text.size() || text[at] != '{')
-    {
-      EH_WARNING(m_Path + "(" + std::to_string(line) + "): \"{\" expected after the emitter " +
-                 name);
-      return;
-    }
-    ++at;
-    const size_t bodyStart = at;
-    int depth = 1;
-    while (at < text.size())
-    {
-      if (text[at] == '\n')
-        ++line;
-      else if (text[at] == '{')
-        ++depth;
-      else if (text[at] == '}' && --depth == 0)
-        break;
-      ++at;
-    }
-    const std::string body = text.substr(bodyStart, at - bodyStart);
-    if (Factory())
-      AddEmitter(Factory()(name, body, m_Path, nameLine));
-    else
-      AddEmitter(std::make_unique<ParticleEmitter>(name, body));
-    if (at >= text.size())
-      return;
-    ++at;
-  }
+  serializer.Close();
 }
 
 std::unique_ptr<ParticleSystem> ParticleSystem::CreateInstance() const
 {
   auto copy = std::make_unique<ParticleSystem>();
-  copy->m_Path = m_Path;
-  copy->m_ArchetypeNumber = m_ArchetypeNumber;
-  copy->m_Archetype = false;
-  copy->m_Position = m_Position;
-  copy->m_Rotation = m_Rotation;
-  copy->m_Scale = m_Scale;
+  copy->m_FileName = m_FileName;
+  copy->m_ArchetypeId = m_ArchetypeId;
+  copy->m_IsArchetype = false;
   copy->CopyEmitters(*this);
   return copy;
 }
@@ -137,37 +149,93 @@ void ParticleSystem::InitializeEmitters()
     emitter->Initialize();
 }
 
-void ParticleSystem::Update(float dt)
+void ParticleSystem::QueueForDeletion()
 {
-  // A system queued for destruction shows nothing more.
-  if (m_Destroyed)
-    return;
-  for (const auto& emitter : m_Emitters)
-    emitter->Update(dt);
-}
-
-void ParticleSystem::ForceDestroy()
-{
-  m_Destroyed = true;
+  m_Dead = true;
   if (m_Space)
     m_Space->QueueParticleDestroy(this);
 }
 
-template <>
-void Meta::Register<ParticleEmitter>(Meta::Data& record)
+void ParticleSystem::Update(float dt)
 {
-  Meta::Registrar<ParticleEmitter> r(
-    record, "ParticleEmitter", Meta::DerivedClassInfoNoConstructors<ParticleEmitter>::Instance());
+  // A dead system is waiting for its space to delete it.
+  if (m_Dead)
+    return;
+  for (const auto& emitter : m_Emitters)
+    emitter->Update(dt);
+  const bool allFinished =
+    std::all_of(m_Emitters.begin(), m_Emitters.end(),
+                [](const std::unique_ptr<ParticleEmitter>& emitter) { return emitter->m_Finished; });
+  if (allFinished)
+    QueueForDeletion();
+}
+
+void ParticleSystem::Destroy()
+{
+  if (m_Dead)
+    return;
+  for (const auto& emitter : m_Emitters)
+    emitter->StopSpawning();
+}
+
+void ParticleSystem::ForceDestroy()
+{
+  // The space deletes a system queued twice only once.
+  QueueForDeletion();
+}
+
+std::vector<ParticleEmitter*> ParticleSystem::GetEmitters() const
+{
+  std::vector<ParticleEmitter*> emitters;
+  emitters.reserve(m_Emitters.size());
+  for (const auto& emitter : m_Emitters)
+    emitters.push_back(emitter.get());
+  return emitters;
+}
+
+int ParticleSystem::GetProperty(lua_State* state, const char* name)
+{
+  for (const auto& emitter : m_Emitters)
+    if (emitter->m_Name == name)
+    {
+      Meta::ScriptValue::Push(state, emitter.get());
+      return 1;
+    }
+  return 0;
+}
+
+void ParticleSystem::SetProperty(const char*, lua_State*)
+{
+  EH_REPORT_SITE_AT(true, "Why are you trying to set something on the particle system?",
+                    "ParticleSystem::SetProperty", "ParticleSystem.cpp", __LINE__);
+}
+
+// ---- registration -------------------------------------------------------------------
+
+template <>
+void Meta::Register<ParticleTransform>(Meta::Data& record)
+{
+  Meta::Registrar<ParticleTransform> r(record, "ParticleTransform");
   r.ValueHandler();
+  r.AddMember("m_Position", &ParticleTransform::m_Position).SetExpose();
+  r.AddMember("m_Rotation", &ParticleTransform::m_Rotation).SetExpose();
+  r.AddMember("m_Scale", &ParticleTransform::m_Scale).SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }
 
 template <>
 void Meta::Register<ParticleSystem>(Meta::Data& record)
 {
+  // Systems belong to their spaces: the reflection layer never copies one.
   Meta::Registrar<ParticleSystem> r(
     record, "ParticleSystem", Meta::DerivedClassInfoNoCopyConstructor<ParticleSystem>::Instance());
   r.ValueHandler();
+  r.AddMember("m_Transform", &ParticleSystem::m_Transform).SetExpose();
+  r.AddMethod("Destroy", &ParticleSystem::Destroy).SetExpose();
   r.AddMethod("ForceDestroy", &ParticleSystem::ForceDestroy).SetExpose();
+  r.AddMethod("GetEmitters", &ParticleSystem::GetEmitters).SetExpose();
+  r.AddProperty(Meta::Property_class_new<ParticleSystem>::Create(
+                  "Lua_NewProperty", &ParticleSystem::GetProperty, &ParticleSystem::SetProperty))
+    .SetExpose();
   r.HandOver(Meta::OrderKey::Script);
 }

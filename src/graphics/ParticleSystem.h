@@ -1,4 +1,6 @@
 #pragma once
+#include "math/Color.h"
+#include "math/Point2D.h"
 #include "math/Point3D.h"
 #include "math/Quaternion.h"
 #include "math/Vector3D.h"
@@ -9,9 +11,16 @@
 #include <string>
 #include <vector>
 
+struct lua_State;
+
 namespace Meta
 {
 class Data;
+}
+
+namespace Util
+{
+class Serializer;
 }
 
 namespace Graphics
@@ -21,58 +30,92 @@ class ParticleManager;
 }
 
 class ParticleSystem;
+class ParticleSpawner;
 
-// One emitter of a particle system as read from its file: a name and the
-// text of its body between "{" and "}".  The particle library derives the
-// simulating emitters and installs a factory that makes them from the
-// blocks (ParticleSystem::SetEmitterFactory); without one the blocks are
-// kept as they were read.
+// Position, rotation and scale of a particle system.  The simulation uses
+// only the position; the rest is carried for scripts.
+class ParticleTransform
+{
+public:
+  virtual ~ParticleTransform() = default;
+  virtual const Meta::Data* GetType() const;
+
+  Math::Point3D m_Position;
+  Math::Quaternion m_Rotation;
+  Math::Vector3D m_Scale{1.0f, 1.0f, 1.0f};
+};
+
+// One emitter of a particle system: its name and capacity from the file, its
+// life (spawning done, finished) and its statistics.  The particle library
+// derives the simulating emitter (spawner, attributes, GPU buffers) and
+// installs a factory that makes it (ParticleSystem::SetEmitterFactory);
+// without one, emitters only skip their body in the file and never spawn.
 class ParticleEmitter
 {
 public:
   ParticleEmitter() = default;
-  ParticleEmitter(std::string name, std::string body)
-    : m_Name(std::move(name)), m_Body(std::move(body))
-  {
-  }
   virtual ~ParticleEmitter() = default;
+  ParticleEmitter(const ParticleEmitter&) = delete;
+  ParticleEmitter& operator=(const ParticleEmitter&) = delete;
   virtual const Meta::Data* GetType() const;
 
-  // A copy owned by another system.
-  virtual std::unique_ptr<ParticleEmitter> Clone() const
-  {
-    return std::unique_ptr<ParticleEmitter>(new ParticleEmitter(*this));
-  }
+  // Reads the emitter's body from just after its "{" up to and including
+  // its closing "}".  The base skips the body's words and blocks.
+  virtual void Load(Util::Serializer& serializer);
+  // A copy for an instance: name, capacity and the derived parts; not an
+  // archetype, no statistics.
+  virtual std::unique_ptr<ParticleEmitter> Clone() const;
   // Prepares the emitter after loading or cloning (programs, buffers).
   virtual void Initialize() {}
-  virtual void Update(float) {}
+  virtual void Update(float dt);
   virtual void Render() {}
+  // Hands one particle to the emitter; the base drops it.
+  virtual void SpawnParticle(const Math::Point3D& position, const Math::Vector3D& velocity,
+                             const Math::Point2D& size, const Math::Color& color, float life);
+  // The emitter's spawner (registered as "Spawner"); null in the base.
+  virtual ParticleSpawner* GetSpawner() const { return nullptr; }
+  // Ends spawning for good (ParticleSystem::Destroy): the spawner finishes
+  // and the emitter counts as done spawning.
+  virtual void StopSpawning() { m_SpawningDone = true; }
 
   const std::string& GetName() const { return m_Name; }
-  const std::string& GetBody() const { return m_Body; }
   ParticleSystem* GetSystem() const { return m_System; }
   void SetSystem(ParticleSystem* system) { m_System = system; }
 
-protected:
-  ParticleEmitter(const ParticleEmitter&) = default;
-  ParticleEmitter& operator=(const ParticleEmitter&) = default;
-
-private:
-  std::string m_Name;
-  std::string m_Body;
+  ParticleTransform m_Transform;
+  Math::Point3D m_PrevPosition;
   ParticleSystem* m_System = nullptr;
+  bool m_IsArchetype = false;
+  uint32_t m_BufferIndex = 0;
+  float m_EmitterTime = 0.0f;
+  std::string m_EmitShaderName;
+  std::string m_Name = "Emitter";
+  bool m_Finished = false;
+  bool m_SpawningDone = false;
+  float m_LifeLeft = 0.0f;
+  bool m_FirstUpdate = true;
+  uint32_t m_MaxParticles = 2000;
+  uint32_t m_StatMaxParticles = 0;
+  uint32_t m_StatCurrentParticles = 0;
+  bool m_EnableStatTracking = false;
+
+protected:
+  // Copies what every clone shares (name and capacity) into `copy`.
+  void CopyBaseTo(ParticleEmitter& copy) const;
+  // The life step of every update: the longest remaining life falls by dt,
+  // and an emitter done spawning whose particles are all gone is finished.
+  void AgeLife(float dt);
 };
 
 // A particle effect: its file, its emitters in file order and its place in
 // the world.  Archetypes are read from the particle folder by the particle
-// manager; live systems are copies of them owned by a graphics space.
+// manager; live systems are copies of them owned by a graphics space, which
+// updates them once a frame and deletes them once they are dead.
 class ParticleSystem
 {
 public:
-  // Makes an emitter from one block of a file (name, body, file, line of
-  // the name); null skips the block.
-  using EmitterFactory = std::function<std::unique_ptr<ParticleEmitter>(
-    const std::string& name, const std::string& body, const std::string& path, int line)>;
+  // Makes a new, empty emitter for the reader; null means the base emitter.
+  using EmitterFactory = std::function<std::unique_ptr<ParticleEmitter>()>;
 
   ParticleSystem() = default;
   ParticleSystem(const ParticleSystem&) = delete;
@@ -83,9 +126,9 @@ public:
 
   static void SetEmitterFactory(EmitterFactory factory);
 
-  // Reads the file at the path into emitters: per emitter its name, "{",
-  // the body, up to the matching "}" or the end of the file.  A name
-  // without "{" is reported with the file and line, and reading stops.
+  // Reads the file at the path: emitters one after the other, each a name
+  // word, everything up to a word holding "{", then the emitter's body (its
+  // Load), until the end of the file or a "}" where a name would stand.
   void Load();
   // A copy with the same path and archetype number and cloned emitters,
   // not an archetype; the caller gives it its instance number.
@@ -93,37 +136,47 @@ public:
   // Replaces the emitters by clones of the other system's.
   void CopyEmitters(const ParticleSystem& other);
   void InitializeEmitters();
+  // Updates every emitter; once all have finished (or there are none) the
+  // system is dead and queued for deletion by its graphics space.
   void Update(float dt);
-  // Marks the system and queues it for deletion by its graphics space.
+  // Stops every spawner; the system dies once its particles have.
+  void Destroy();
+  // Marks the system dead and queues it for deletion by its graphics space.
   void ForceDestroy();
 
-  const std::string& GetPath() const { return m_Path; }
-  void SetPath(const std::string& path) { m_Path = path; }
-  bool IsArchetype() const { return m_Archetype; }
-  void SetArchetype(bool archetype) { m_Archetype = archetype; }
-  uint32_t GetInstanceNumber() const { return m_InstanceNumber; }
-  void SetInstanceNumber(uint32_t number) { m_InstanceNumber = number; }
-  uint32_t GetArchetypeNumber() const { return m_ArchetypeNumber; }
-  void SetArchetypeNumber(uint32_t number) { m_ArchetypeNumber = number; }
+  // The emitters, for scripts.
+  std::vector<ParticleEmitter*> GetEmitters() const;
+  const std::vector<std::unique_ptr<ParticleEmitter>>& Emitters() const { return m_Emitters; }
+  // Script reads of unregistered names: the first emitter of that name.
+  int GetProperty(lua_State* state, const char* name);
+  // Script writes of unregistered names are refused.
+  void SetProperty(const char* name, lua_State* state);
+
+  const std::string& GetPath() const { return m_FileName; }
+  void SetPath(const std::string& path) { m_FileName = path; }
+  bool IsArchetype() const { return m_IsArchetype; }
+  void SetArchetype(bool archetype) { m_IsArchetype = archetype; }
+  uint32_t GetInstanceNumber() const { return m_InstanceId; }
+  void SetInstanceNumber(uint32_t number) { m_InstanceId = number; }
+  uint32_t GetArchetypeNumber() const { return m_ArchetypeId; }
+  void SetArchetypeNumber(uint32_t number) { m_ArchetypeId = number; }
   Graphics::GraphicsSpace* GetGraphicsSpace() const { return m_Space; }
   void SetGraphicsSpace(Graphics::GraphicsSpace* space) { m_Space = space; }
   void SetManager(Graphics::ParticleManager* manager) { m_Manager = manager; }
-  const std::vector<std::unique_ptr<ParticleEmitter>>& GetEmitters() const { return m_Emitters; }
-  bool IsDestroyed() const { return m_Destroyed; }
+  bool IsDestroyed() const { return m_Dead; }
 
-  Math::Point3D m_Position;
-  Math::Quaternion m_Rotation;
-  Math::Vector3D m_Scale{1.0f, 1.0f, 1.0f};
+  ParticleTransform m_Transform;
 
 private:
   void AddEmitter(std::unique_ptr<ParticleEmitter> emitter);
+  void QueueForDeletion();
 
-  std::string m_Path;
-  bool m_Archetype = false;
-  uint32_t m_InstanceNumber = 0;
-  uint32_t m_ArchetypeNumber = 0;
+  std::vector<std::unique_ptr<ParticleEmitter>> m_Emitters;
+  std::string m_FileName;
+  bool m_IsArchetype = false;
+  uint32_t m_InstanceId = 0;
+  uint32_t m_ArchetypeId = 0;
   Graphics::GraphicsSpace* m_Space = nullptr;
   Graphics::ParticleManager* m_Manager = nullptr;
-  std::vector<std::unique_ptr<ParticleEmitter>> m_Emitters;
-  bool m_Destroyed = false;
+  bool m_Dead = false;
 };

@@ -12,6 +12,7 @@
 #include "graphics/ModelManager.h"
 #include "graphics/ParticleManager.h"
 #include "graphics/ParticleSystem.h"
+#include "particles/GpuParticleEmitter.h"
 #include "graphics/QuadTree.h"
 #include "graphics/RenderQueue.h"
 #include "graphics/Renderable.h"
@@ -304,7 +305,7 @@ TEST_F(SpaceFixture, ParticleSystemsAreCreatedByNameAndDestroyedByTheSpace)
   const std::filesystem::path folder =
     std::filesystem::temp_directory_path() / ("eh_space_particles_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "SceneFlame.txt") << "Flame { rate 3 }";
+  std::ofstream(folder / "SceneFlame.txt") << "Flame { MaxParticles 3 ParticleSpawner { } }";
   Graphics::ParticleManager& particles = SceneTest::Engine().GetParticleManager();
   particles.LoadParticleSystems(folder.string() + "/");
   std::filesystem::remove_all(folder);
@@ -341,10 +342,11 @@ int g_EmitterUpdates = 0;
 class CountingEmitter : public ParticleEmitter
 {
 public:
-  using ParticleEmitter::ParticleEmitter;
   std::unique_ptr<ParticleEmitter> Clone() const override
   {
-    return std::make_unique<CountingEmitter>(GetName(), GetBody());
+    auto copy = std::make_unique<CountingEmitter>();
+    copy->m_Name = m_Name;
+    return copy;
   }
   void Update(float) override { ++g_EmitterUpdates; }
 };
@@ -353,17 +355,14 @@ public:
 TEST(GraphicsSpacePause, APausedSpaceHoldsItsParticlesButStillDestroysQueuedOnes)
 {
   SceneTest::Engine();
-  ParticleSystem::SetEmitterFactory(
-    [](const std::string& name, const std::string& body, const std::string&, int) {
-      return std::make_unique<CountingEmitter>(name, body);
-    });
+  ParticleSystem::SetEmitterFactory([] { return std::make_unique<CountingEmitter>(); });
   const std::filesystem::path folder =
     std::filesystem::temp_directory_path() / ("eh_pause_particles_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "PauseSmoke.txt") << "Puff { }";
   Graphics::GraphicsEngine::Get().GetParticleManager().LoadParticleSystems(folder.string() + "/");
   std::filesystem::remove_all(folder);
-  ParticleSystem::SetEmitterFactory(nullptr);
+  GpuParticleEmitter::InstallFactory();
 
   Engine::Space space(0);
   space.AddSystem(std::make_unique<GraphicsSpace>(), &Meta::TypeOf<GraphicsSpace>());

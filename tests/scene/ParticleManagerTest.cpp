@@ -2,6 +2,7 @@
 // reloads that hand the new emitters to the live copies of their archetype.
 #include "graphics/ParticleManager.h"
 #include "graphics/ParticleSystem.h"
+#include "particles/GpuParticleEmitter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +20,36 @@ class ParticleFolder : public ::testing::Test
 protected:
   void SetUp() override
   {
+    // The manager's bookkeeping needs no GPU: plain emitters skip their bodies.
+    ParticleSystem::SetEmitterFactory([] { return std::make_unique<ParticleEmitter>(); });
     m_Folder = std::filesystem::temp_directory_path() /
                ("eh_particles_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(m_Folder);
     std::filesystem::create_directories(m_Folder);
   }
-  void TearDown() override { std::filesystem::remove_all(m_Folder); }
+  void TearDown() override
+  {
+    std::filesystem::remove_all(m_Folder);
+    GpuParticleEmitter::InstallFactory();
+  }
 
   std::string Folder() const { return m_Folder.string() + "/"; }
   void Write(const std::string& name, const std::string& text) const
   {
     std::ofstream(Folder() + name, std::ios::binary) << text;
   }
-  static std::string Bodies(const ParticleSystem& system)
+  // One emitter as a file holds it.
+  static std::string Emitter(const std::string& name)
+  {
+    return name + "\n{\n  MaxParticles 10\n  ParticleSpawner\n  {\n    EmitRate 2\n  }\n  "
+                  "InitialColor\n  {\n  }\n}\n";
+  }
+  static std::string Names(const ParticleSystem& system)
   {
     std::string all;
-    for (const auto& emitter : system.GetEmitters())
-      all += emitter->GetName() + "=" + emitter->GetBody() + ";";
+    for (const auto& emitter : system.Emitters())
+      all += emitter->GetName() + ";";
     return all;
   }
 
@@ -46,9 +59,9 @@ protected:
 
 TEST_F(ParticleFolder, ArchetypesAreKeptByStemAndNumberedInLoadOrder)
 {
-  Write("Fire.txt", "Flame { rate 5 }\nSparks { rate 2 }\n");
-  Write("smoke.txt", "Puff { colour { 1 1 1 } }");
-  Write("Glow", "Halo {}");
+  Write("Fire.txt", Emitter("Flame") + Emitter("Sparks"));
+  Write("smoke.txt", Emitter("Puff"));
+  Write("Glow", Emitter("Halo"));
   ParticleManager particles;
   particles.LoadParticleSystems(Folder());
 
@@ -56,13 +69,13 @@ TEST_F(ParticleFolder, ArchetypesAreKeptByStemAndNumberedInLoadOrder)
   {
     const char* name;
     uint32_t number;
-    const char* bodies;
+    const char* names;
   };
   // Name order: "Fire.txt", "Glow", "smoke.txt".
   const Case cases[] = {
-    {"Fire", 1, "Flame= rate 5 ;Sparks= rate 2 ;"},
-    {"Glow", 2, "Halo=;"},
-    {"smoke", 3, "Puff= colour { 1 1 1 } ;"},
+    {"Fire", 1, "Flame;Sparks;"},
+    {"Glow", 2, "Halo;"},
+    {"smoke", 3, "Puff;"},
   };
   for (const Case& c : cases)
   {
@@ -70,27 +83,17 @@ TEST_F(ParticleFolder, ArchetypesAreKeptByStemAndNumberedInLoadOrder)
     ASSERT_NE(archetype, nullptr) << c.name;
     EXPECT_TRUE(archetype->IsArchetype());
     EXPECT_EQ(archetype->GetArchetypeNumber(), c.number);
-    EXPECT_EQ(Bodies(*archetype), c.bodies);
+    EXPECT_EQ(Names(*archetype), c.names);
   }
   // Names are case-sensitive; unknown names give nothing.
   EXPECT_EQ(particles.CreateInstance("fire"), nullptr);
   EXPECT_EQ(particles.CreateInstance("Ash"), nullptr);
 }
 
-TEST_F(ParticleFolder, AnEmitterWithoutItsBraceEndsTheReading)
-{
-  Write("Broken.txt", "First { a }\nSecond b }\nThird { c }");
-  ParticleManager particles;
-  particles.LoadParticleSystems(Folder());
-  ParticleSystem* broken = particles.FindArchetype("Broken");
-  ASSERT_NE(broken, nullptr);
-  EXPECT_EQ(Bodies(*broken), "First= a ;");
-}
-
 TEST_F(ParticleFolder, InstancesAreNumberedAndReloadsReachOnlyTheirArchetypesCopies)
 {
-  Write("Fire.txt", "Flame { old }");
-  Write("smoke.txt", "Puff { grey }");
+  Write("Fire.txt", Emitter("Flame"));
+  Write("smoke.txt", Emitter("Puff"));
   ParticleManager particles;
   particles.LoadParticleSystems(Folder());
 
@@ -103,17 +106,17 @@ TEST_F(ParticleFolder, InstancesAreNumberedAndReloadsReachOnlyTheirArchetypesCop
   EXPECT_EQ(smoke->GetInstanceNumber(), 3u);
   EXPECT_FALSE(fire1->IsArchetype());
   EXPECT_EQ(fire1->GetArchetypeNumber(), 1u);
-  fire1->m_Position = Math::Point3D(1.0f, 2.0f, 3.0f);
+  fire1->m_Transform.m_Position = Math::Point3D(1.0f, 2.0f, 3.0f);
 
-  Write("Fire.txt", "Flame { new }\nEmbers { hot }");
+  Write("Fire.txt", Emitter("Flame2") + Emitter("Embers"));
   particles.ReloadParticleSystem(Folder() + "Fire.txt");
-  EXPECT_EQ(Bodies(*particles.FindArchetype("Fire")), "Flame= new ;Embers= hot ;");
+  EXPECT_EQ(Names(*particles.FindArchetype("Fire")), "Flame2;Embers;");
   EXPECT_EQ(particles.FindArchetype("Fire")->GetArchetypeNumber(), 1u);
-  EXPECT_EQ(Bodies(*fire1), "Flame= new ;Embers= hot ;");
-  EXPECT_EQ(Bodies(*fire2), "Flame= new ;Embers= hot ;");
-  EXPECT_EQ(Bodies(*smoke), "Puff= grey ;");
+  EXPECT_EQ(Names(*fire1), "Flame2;Embers;");
+  EXPECT_EQ(Names(*fire2), "Flame2;Embers;");
+  EXPECT_EQ(Names(*smoke), "Puff;");
   // Copies keep their place and number; the reloaded archetype took number 4.
-  EXPECT_FLOAT_EQ(fire1->m_Position.y, 2.0f);
+  EXPECT_FLOAT_EQ(fire1->m_Transform.m_Position.y, 2.0f);
   EXPECT_EQ(fire1->GetInstanceNumber(), 1u);
   EXPECT_EQ(particles.CreateInstance("smoke")->GetInstanceNumber(), 5u);
 
@@ -123,28 +126,28 @@ TEST_F(ParticleFolder, InstancesAreNumberedAndReloadsReachOnlyTheirArchetypesCop
   for (ParticleSystem* live : particles.GetInstances())
     EXPECT_NE(live, gone);
   particles.ReloadParticleSystem(Folder() + "Fire.txt");
-  EXPECT_EQ(Bodies(*fire1), "Flame= new ;Embers= hot ;");
+  EXPECT_EQ(Names(*fire1), "Flame2;Embers;");
 }
 
 TEST_F(ParticleFolder, ReloadsFindTheFileTheyWatchWhateverItsStem)
 {
   // A file without an extension, and two files of one stem.
-  Write("Glow", "Halo { dim }");
-  Write("Fire.cfg", "Cfg { one }");
-  Write("Fire.txt", "Txt { one }");
+  Write("Glow", Emitter("Halo"));
+  Write("Fire.cfg", Emitter("Cfg"));
+  Write("Fire.txt", Emitter("Txt"));
   ParticleManager particles;
   particles.LoadParticleSystems(Folder());
   // The file loaded later owns the name.
-  EXPECT_EQ(Bodies(*particles.FindArchetype("Fire")), "Txt= one ;");
+  EXPECT_EQ(Names(*particles.FindArchetype("Fire")), "Txt;");
 
-  Write("Glow", "Halo { bright }");
+  Write("Glow", Emitter("Bright"));
   particles.ReloadParticleSystem(Folder() + "Glow");
-  EXPECT_EQ(Bodies(*particles.FindArchetype("Glow")), "Halo= bright ;");
+  EXPECT_EQ(Names(*particles.FindArchetype("Glow")), "Bright;");
 
   // Editing the earlier file rebuilds that file's archetype, not the named one.
-  Write("Fire.cfg", "Cfg { two }");
+  Write("Fire.cfg", Emitter("Cfg2"));
   particles.ReloadParticleSystem(Folder() + "Fire.cfg");
-  EXPECT_EQ(Bodies(*particles.FindArchetype("Fire")), "Txt= one ;");
+  EXPECT_EQ(Names(*particles.FindArchetype("Fire")), "Txt;");
 
   // A path that was never loaded is ignored.
   particles.ReloadParticleSystem(Folder() + "Unknown.txt");

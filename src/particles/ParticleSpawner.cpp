@@ -1,0 +1,236 @@
+#include "particles/ParticleSpawner.h"
+
+#include "core/GameLog.h"
+#include "core/Random.h"
+#include "graphics/ParticleSystem.h"
+#include "math/Color.h"
+#include "math/Point2D.h"
+#include "reflection/Registrar.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+// Every spawner gives its particles this size and colour; attributes may
+// change them.
+const Math::Point2D kSpawnSize(0.1f, 0.1f);
+const Math::Color kSpawnColor(1.0f, 1.0f, 1.0f, 1.0f);
+
+float FilterAxis(float value, bool positive, bool negative)
+{
+  if (!positive && !negative)
+    return 0.0f;
+  if ((value < 0.0f && !negative) || (value > 0.0f && !positive))
+    return -value;
+  return value;
+}
+}
+
+Math::Vector3D FilterHalfAxes(Math::Vector3D direction, bool positiveX, bool positiveY,
+                              bool positiveZ, bool negativeX, bool negativeY, bool negativeZ)
+{
+  direction.x = FilterAxis(direction.x, positiveX, negativeX);
+  direction.y = FilterAxis(direction.y, positiveY, negativeY);
+  direction.z = FilterAxis(direction.z, positiveZ, negativeZ);
+  return direction;
+}
+
+const Meta::Data* ParticleSpawner::GetType() const
+{
+  return &Meta::TypeOf<ParticleSpawner>();
+}
+
+std::string ParticleSpawner::GetName() const
+{
+  return GetType()->GetName();
+}
+
+void ParticleSpawner::Update(float dt)
+{
+  m_Elapsed += dt;
+  if (m_State == kStart)
+  {
+    m_CurrentDelay = m_DelayRange ? Util::RandomFloat(m_Delay.x, m_Delay.y) : m_Delay.x;
+    m_State = kDelay;
+  }
+  if (m_State == kDelay && m_Elapsed > m_CurrentDelay)
+  {
+    m_CurrentDuration =
+      m_DurationRange ? Util::RandomFloat(m_Duration.x, m_Duration.y) : m_Duration.x;
+    m_Elapsed = 0.0f;
+    m_State = kSpawning;
+  }
+  if (m_State != kSpawning)
+    return;
+
+  m_SpawnAccumulator += m_EmitRate * dt;
+  // A rate of infinity or NaN would never let the loop end.
+  if (!std::isfinite(m_SpawnAccumulator))
+    m_SpawnAccumulator = 0.0f;
+  // More particles than the emitter holds would be dropped by it anyway: the
+  // step makes at most that many, so a huge rate cannot stall the frame.
+  const uint32_t limit = m_Emitter ? m_Emitter->m_MaxParticles : 0;
+  uint32_t made = 0;
+  while (m_SpawnAccumulator > 1.0f && made < limit)
+  {
+    Spawn();
+    m_SpawnAccumulator -= 1.0f;
+    ++made;
+  }
+  if (m_SpawnAccumulator > 1.0f)
+    m_SpawnAccumulator = 1.0f;
+
+  if (m_Elapsed > m_CurrentDuration && m_CurrentDuration > 0.0f)
+  {
+    if (!m_DelayOnlyFirstLoop)
+    {
+      m_Elapsed = 0.0f;
+      m_SpawnAccumulator = 0.0f;
+      m_State = kStart;
+    }
+    else
+    {
+      m_State = kFinished;
+      if (m_Emitter)
+        m_Emitter->m_SpawningDone = true;
+    }
+  }
+}
+
+Math::Vector3D ParticleSpawner::GetVelocity() const
+{
+  if (!m_UseRandomVelocity)
+    return m_VelocityBegin;
+  const float x = Util::RandomFloat(m_VelocityBegin.x, m_VelocityEnd.x);
+  const float y = Util::RandomFloat(m_VelocityBegin.y, m_VelocityEnd.y);
+  const float z = Util::RandomFloat(m_VelocityBegin.z, m_VelocityEnd.z);
+  return Math::Vector3D(x, y, z);
+}
+
+float ParticleSpawner::DrawLifetime() const
+{
+  return Util::RandomFloat(m_Lifetime.x, m_Lifetime.y);
+}
+
+Math::Point3D ParticleSpawner::SystemPosition() const
+{
+  if (m_Emitter && m_Emitter->GetSystem())
+    return m_Emitter->GetSystem()->m_Transform.m_Position;
+  return Math::Point3D();
+}
+
+void ParticleSpawner::Emit(const Math::Point3D& position, const Math::Vector3D& velocity,
+                           float life)
+{
+  if (m_Emitter)
+    m_Emitter->SpawnParticle(position, velocity, kSpawnSize, kSpawnColor, life);
+}
+
+void ParticleSpawner::Spawn()
+{
+  Emit(Math::Point3D(), Math::Vector3D(), DrawLifetime());
+}
+
+int ParticleSpawner::GetProperty(lua_State* state, const char* name)
+{
+  const Meta::Member* member = GetType()->GetMember(name);
+  if (!member || !member->GetGetter())
+    return 0;
+  member->GetGetter()->PushLua(state, this);
+  return 1;
+}
+
+void ParticleSpawner::SetProperty(const char* name, lua_State* state)
+{
+  const Meta::Member* member = GetType()->GetMember(name);
+  if (!member)
+    return;
+  const Meta::Data* type = member->GetType();
+  const auto refuseConversion = [] {
+    EH_REPORT_SITE_AT(true, "Could not convert this type of variable on a particle system!",
+                      "ParticleSpawner::SetProperty", "ParticleSpawner.cpp", __LINE__);
+  };
+  switch (lua_type(state, -1))
+  {
+  case LUA_TSTRING:
+    // A text reaches only a text member; anything else would take the
+    // string's bytes as its own value.
+    if (type == &Meta::TypeOf<std::string>())
+    {
+      const std::string text(lua_tostring(state, -1));
+      member->Set(this, &text);
+    }
+    else
+      refuseConversion();
+    return;
+  case LUA_TBOOLEAN:
+    if (type == &Meta::TypeOf<bool>())
+    {
+      const bool value = lua_toboolean(state, -1) != 0;
+      member->Set(this, &value);
+    }
+    else
+      refuseConversion();
+    return;
+  case LUA_TNUMBER:
+  {
+    const double number = lua_tonumber(state, -1);
+    if (type == &Meta::TypeOf<float>())
+    {
+      const float value = static_cast<float>(number);
+      member->Set(this, &value);
+    }
+    else if (type == &Meta::TypeOf<int>())
+    {
+      const int value = static_cast<int>(number);
+      member->Set(this, &value);
+    }
+    else if (type == &Meta::TypeOf<unsigned>())
+    {
+      const unsigned value = static_cast<unsigned>(static_cast<long long>(number));
+      member->Set(this, &value);
+    }
+    else if (type == &Meta::TypeOf<double>())
+      member->Set(this, &number);
+    else
+      refuseConversion();
+    return;
+  }
+  default:
+    EH_REPORT_SITE_AT(true, "Setting this type of variable on a particle system is not supported.",
+                      "ParticleSpawner::SetProperty", "ParticleSpawner.cpp", __LINE__);
+    return;
+  }
+}
+
+template <>
+void Meta::Register<ParticleSpawner>(Meta::Data& record)
+{
+  Meta::Registrar<ParticleSpawner> r(record, "ParticleSpawner");
+  r.ValueHandler();
+  r.AddMethod("GetName", &ParticleSpawner::GetName).SetExpose();
+  r.AddMember("m_Duration", &ParticleSpawner::m_Duration).SetExpose().SetSerialize();
+  r.AddMember("m_DurationRange", &ParticleSpawner::m_DurationRange).SetExpose().SetSerialize();
+  r.AddMember("m_DurationRecalculate", &ParticleSpawner::m_DurationRecalculate)
+    .SetExpose()
+    .SetSerialize();
+  r.AddMember("m_Delay", &ParticleSpawner::m_Delay).SetExpose().SetSerialize();
+  r.AddMember("m_DelayRange", &ParticleSpawner::m_DelayRange).SetExpose().SetSerialize();
+  r.AddMember("m_DelayOnlyFirstLoop", &ParticleSpawner::m_DelayOnlyFirstLoop)
+    .SetExpose()
+    .SetSerialize();
+  r.AddMember("m_EmitRate", &ParticleSpawner::m_EmitRate).SetExpose().SetSerialize();
+  r.AddMember("m_Lifetime", &ParticleSpawner::m_Lifetime).SetExpose().SetSerialize();
+  r.AddMember("m_VelocityBegin", &ParticleSpawner::m_VelocityBegin).SetExpose().SetSerialize();
+  r.AddMember("m_VelocityEnd", &ParticleSpawner::m_VelocityEnd).SetExpose().SetSerialize();
+  r.AddMember("m_UseRandomVelocity", &ParticleSpawner::m_UseRandomVelocity)
+    .SetExpose()
+    .SetSerialize();
+  r.AddProperty(Meta::Property_class_new<ParticleSpawner>::Create(
+                  "Lua_NewProperty", &ParticleSpawner::GetProperty, &ParticleSpawner::SetProperty))
+    .SetExpose();
+  r.HandOver(Meta::OrderKey::Script);
+}
