@@ -73,6 +73,15 @@ class RoomData;
 class ObjectData;
 class RoomRay;
 class Room;
+class EnemyTarget;
+class TargetEvent;
+namespace Fuzzy
+{
+struct Set;
+class System;
+}
+class RoomStatistic;
+class GameStatistics;
 class Settings;
 class SettingsHelper;
 class Transform;
@@ -388,13 +397,13 @@ void InitializeTypes()
   // Run<EnumRegisterEmitterStatus>();                    // EmitterStatus (enumeration)
   // Run<EnumRegisterEmitterZone>();                      // EmitterZone (enumeration)
   // Run<EnumRegisterEmitterSelection>();                 // EmitterSelection (enumeration)
-  // Run<EnemyTarget>();                                  // EnemyTargetClosestPlayer_
-  // Run<TargetEvent>();                                  // TargetFound
+  Run<EnemyTarget>();                                     // EnemyTargetClosestPlayer_
+  Run<TargetEvent>();                                     // TargetFound
   Run<EnumLua>();                                      // Enum
-  // Run<Fuzzy::Set>();                                   // FuzzySet
-  // Run<Fuzzy::System>();                                // FuzzySystem
-  // Run<RoomStatistic>();                                // RoomStatistic
-  // Run<GameStatistics>();                               // GameStatistics
+  Run<Fuzzy::Set>();                                      // FuzzySet
+  Run<Fuzzy::System>();                                   // FuzzySystem
+  Run<RoomStatistic>();                                   // RoomStatistic
+  Run<GameStatistics>();                                  // GameStatistics
   // Run<EffectorShrinkOut>();                            // EffectorShrinkOut
   Run<GamePadDisconnect>();                               // GamePadDisconnect
   Run<EnumRegisterMouseButtonID>();                       // MouseButtonID (enumeration)

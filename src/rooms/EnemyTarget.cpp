@@ -1,0 +1,206 @@
+#include "rooms/EnemyTarget.h"
+
+#include "engine/EventManager.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/SpaceManager.h"
+#include "engine/Transform.h"
+#include "reflection/PropertyFamilies.h"
+#include "reflection/Registrar.h"
+#include "script/LuaSystem.h"
+#include "script/luabridge/Keys.h"
+#include "script/luabridge/Userdata.h"
+
+#include <lua.hpp>
+
+namespace
+{
+// True when the object is one of a space's live objects.  A script may keep
+// an object in "PlayerList" after the object was destroyed; its pointer is
+// then stale and must not be followed.
+bool IsLiveObject(const GameObject* object, const Engine::Space* own)
+{
+  auto holds = [object](const Engine::Space& space) {
+    for (const auto& entry : space.GetObjects())
+      if (entry.second.get() == object)
+        return true;
+    return false;
+  };
+  if (own && holds(*own))
+    return true;
+  Engine::SpaceManager& spaces = Engine::SpaceManager::Get();
+  for (unsigned i = 0; i < spaces.GetSpaceCount(); ++i)
+  {
+    const Engine::Space* space = spaces.GetSpace(i);
+    if (space && space != own && holds(*space))
+      return true;
+  }
+  return false;
+}
+
+// The game object of a bound object at the index, or null for any other
+// value.
+GameObject* ToGameObject(lua_State* L, int index)
+{
+  const void* key = luabridge::ClassKey<GameObject>::classKey();
+  if (!luabridge::Userdata::isInstance(L, index, key))
+    return nullptr;
+  luabridge::Userdata* ud = luabridge::Userdata::getUserdata(L, index);
+  return ud ? static_cast<GameObject*>(ud->getPointer()) : nullptr;
+}
+
+void FillSlot(unsigned& id, Math::Vector3D& direction, float& distanceSq, unsigned bestId,
+              const Math::Vector3D& bestDirection, float bestDistanceSq)
+{
+  id = bestId;
+  direction = bestDirection;
+  distanceSq = bestDistanceSq;
+}
+}
+
+const Meta::Data* TargetEvent::GetType() const
+{
+  return &Meta::TypeOf<TargetEvent>();
+}
+
+void EnemyTarget::Initialize()
+{
+  GameObject* owner = GetOwner();
+  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
+  if (space)
+    space->GetEventManager().Connect(this, &EnemyTarget::FindClosestPlayer, "LogicUpdate");
+}
+
+std::unique_ptr<Component> EnemyTarget::Clone() const
+{
+  auto clone = std::make_unique<EnemyTarget>();
+  clone->SetOwner(GetOwner());
+  clone->m_Target = m_Target;
+  clone->m_Target2 = m_Target2;
+  clone->m_Target3 = m_Target3;
+  return clone;
+}
+
+const Meta::Data* EnemyTarget::GetType() const
+{
+  return &Meta::TypeOf<EnemyTarget>();
+}
+
+std::vector<GameObject*> EnemyTarget::ReadPlayerList(const Engine::Space* space)
+{
+  std::vector<GameObject*> players;
+  if (!LuaSystem::Exists() || LuaSystem::Get().IsClosed())
+    return players;
+  lua_State* L = LuaSystem::Get().GetState();
+  const int top = lua_gettop(L);
+  lua_getglobal(L, "PlayerList");
+  if (lua_istable(L, -1))
+  {
+    const int table = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0)
+    {
+      GameObject* player = ToGameObject(L, -1);
+      if (player && IsLiveObject(player, space))
+        players.push_back(player);
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, top);
+  return players;
+}
+
+TargetEvent EnemyTarget::MakeTargetEvent(const Math::Point3D& position,
+                                         const std::vector<GameObject*>& players) const
+{
+  const GameObject* best = nullptr;
+  Math::Vector3D bestDirection(0.0f, 0.0f, 0.0f);
+  float bestDistanceSq = kSearchDistanceSq;
+  for (const GameObject* player : players)
+  {
+    const auto* transform = player ? player->GetComponent<Transform>() : nullptr;
+    if (!transform)
+      continue;
+    const Math::Vector3D d = transform->m_Position - position;
+    const float s = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (s < bestDistanceSq)
+    {
+      best = player;
+      bestDirection = d;
+      bestDistanceSq = s;
+    }
+  }
+
+  TargetEvent event;
+  if (!best)
+    return event;
+  bestDirection.y = 0.0f;
+  bestDirection.Normalize();
+  const unsigned id = best->GetId();
+  if (m_Target)
+    FillSlot(event.m_TargetId, event.m_Direction, event.m_DistanceSq, id, bestDirection,
+             bestDistanceSq);
+  if (m_Target2)
+    FillSlot(event.m_TargetId2, event.m_Direction2, event.m_DistanceSq2, id, bestDirection,
+             bestDistanceSq);
+  if (m_Target3)
+    FillSlot(event.m_TargetId3, event.m_Direction3, event.m_DistanceSq3, id, bestDirection,
+             bestDistanceSq);
+  return event;
+}
+
+void EnemyTarget::FindClosestPlayer(Event*)
+{
+  GameObject* owner = GetOwner();
+  Engine::Space* space = owner ? owner->GetSpace() : nullptr;
+  const auto* transform = owner ? owner->GetComponent<Transform>() : nullptr;
+  if (!space || !transform)
+    return;
+  TargetEvent event = MakeTargetEvent(transform->m_Position, ReadPlayerList(space));
+  space->GetEventManager().SendEventToObject(*owner, "TargetFound", &event);
+}
+
+template <>
+void Meta::Register<TargetEvent>(Meta::Data& record)
+{
+  Meta::Registrar<TargetEvent> r(record, "TargetFound",
+                                 Meta::DerivedClassInfoNoConstructors<TargetEvent>::Instance());
+  r.ValueHandler();
+  r.Category("Rooms");
+  r.Description("What an enemy's EnemyTargetClosestPlayer_ found in this logic frame.");
+  r.Parent<Event>();
+  r.AddMember("m_TargetId", &TargetEvent::m_TargetId).SetExpose();
+  r.AddMember("m_Direction", &TargetEvent::m_Direction).SetExpose();
+  r.AddMember("m_DistanceSq", &TargetEvent::m_DistanceSq).SetExpose();
+  r.AddMember("m_TargetId2", &TargetEvent::m_TargetId2).SetExpose();
+  r.AddMember("m_Direction2", &TargetEvent::m_Direction2).SetExpose();
+  r.AddMember("m_DistanceSq2", &TargetEvent::m_DistanceSq2).SetExpose();
+  r.AddMember("m_TargetId3", &TargetEvent::m_TargetId3).SetExpose();
+  r.AddMember("m_Direction3", &TargetEvent::m_Direction3).SetExpose();
+  r.AddMember("m_DistanceSq3", &TargetEvent::m_DistanceSq3).SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}
+
+template <>
+void Meta::Register<EnemyTarget>(Meta::Data& record)
+{
+  Meta::Registrar<EnemyTarget> r(record, "EnemyTargetClosestPlayer_");
+  r.ValueHandler();
+  r.Category("Rooms");
+  r.Description("Sends its object \"TargetFound\" with the nearest player of PlayerList each "
+                "logic update.");
+  r.Parent<Component>();
+  r.Comment("Fill the first slot of the event.");
+  r.AddMember("m_Target", &EnemyTarget::m_Target).SetExpose().SetSerialize();
+  r.Comment("Fill the second slot of the event.");
+  r.AddMember("m_Target2", &EnemyTarget::m_Target2).SetExpose().SetSerialize();
+  r.Comment("Fill the third slot of the event.");
+  r.AddMember("m_Target3", &EnemyTarget::m_Target3).SetExpose().SetSerialize();
+  Component::AddDependency("EnemyTargetClosestPlayer_", "Transform");
+  Component::RegisterComponentType<EnemyTarget>("EnemyTargetClosestPlayer_", &record);
+  Meta::TypeOf<GameObject>()
+    .AddProperty(Meta::Property_get_class<GameObject, EnemyTarget*>::Create(
+      "EnemyTargetClosestPlayer_", &GameObject::GetComponent<EnemyTarget>))
+    .SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}

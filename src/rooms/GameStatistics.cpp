@@ -1,0 +1,166 @@
+#include "rooms/GameStatistics.h"
+
+#include "core/Files.h"
+#include "core/GameLog.h"
+#include "core/Random.h"
+#include "reflection/Registrar.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace
+{
+std::vector<RoomStatistic>& Store()
+{
+  static std::vector<RoomStatistic> store;
+  return store;
+}
+
+// A float in the C "%f" form: six digits after the point.
+std::string Fixed(float value)
+{
+  char text[64];
+  std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
+  return text;
+}
+
+// The number of player rows in a block, whatever the player counts.
+constexpr int kPlayerRows = 4;
+}
+
+const Meta::Data* RoomStatistic::GetType() const
+{
+  return &Meta::TypeOf<RoomStatistic>();
+}
+
+const Meta::Data* GameStatistics::GetType() const
+{
+  return &Meta::TypeOf<GameStatistics>();
+}
+
+void GameStatistics::AddData(const RoomStatistic& record)
+{
+  Store().push_back(record);
+}
+
+void GameStatistics::ClearStats()
+{
+  Store().clear();
+}
+
+const std::vector<RoomStatistic>& GameStatistics::GetStats()
+{
+  return Store();
+}
+
+std::string GameStatistics::GetStatsPath()
+{
+  return Util::GetAppDataDirectory() + "Playtest.csv";
+}
+
+std::string GameStatistics::StatsTimestamp()
+{
+  std::string stamp = Util::GetTimestamp();
+  std::replace(stamp.begin(), stamp.end(), '-', '_');
+  return stamp;
+}
+
+std::string GameStatistics::FormatBlock(const std::vector<RoomStatistic>& records,
+                                        const std::string& stamp)
+{
+  std::string block = "Playtest Time:," + stamp + "\n";
+  block += ",";
+  for (const RoomStatistic& record : records)
+    block += record.m_RoomName + " " + Fixed(record.m_RoomDifficulty) +
+             ",Time: " + Util::FormatMinutesSeconds(record.m_TotalTime) + ",";
+  block += "\nPlayer Num,";
+  for (std::size_t i = 0; i < records.size(); ++i)
+    block += "Damage Taken,,";
+  block += "\n";
+  for (int p = 1; p <= kPlayerRows; ++p)
+  {
+    block += std::to_string(p) + ",";
+    for (const RoomStatistic& record : records)
+    {
+      // A damage list shorter than the player count shows "-" where it has
+      // no value.
+      const std::size_t index = static_cast<std::size_t>(p - 1);
+      if (p - 1 < record.m_PlayerCount && index < record.m_Damage.size())
+        block += Fixed(record.m_Damage[index]) + ",,";
+      else
+        block += "-,,";
+    }
+    block += "\n";
+  }
+  float totalTime = 0.0f;
+  float totalDamage = 0.0f;
+  for (const RoomStatistic& record : records)
+  {
+    totalTime += record.m_TotalTime;
+    for (const float damage : record.m_Damage)
+      totalDamage += damage;
+  }
+  block += "\nTotal Time,Total Damage Taken\n";
+  block += Util::FormatMinutesSeconds(totalTime) + "," + Fixed(totalDamage) + "\n\n";
+  return block;
+}
+
+bool GameStatistics::AppendStats(const std::string& path, const std::string& stamp)
+{
+  if (Store().empty())
+    return true;
+  const std::string block = FormatBlock(Store(), stamp);
+  std::ofstream file(path, std::ios::out | std::ios::app | std::ios::binary);
+  if (file)
+    file << block;
+  if (!file || !file.flush())
+  {
+    EH_ERROR("The play-test statistics could not be written to \"" + path + "\"");
+    return false;
+  }
+  return true;
+}
+
+void GameStatistics::SerializeStats()
+{
+  if (Store().empty())
+    return;
+  AppendStats(GetStatsPath(), StatsTimestamp());
+}
+
+template <>
+void Meta::Register<RoomStatistic>(Meta::Data& record)
+{
+  Meta::Registrar<RoomStatistic> r(record, "RoomStatistic");
+  r.ValueHandler();
+  r.Category("Rooms");
+  r.Description("One room's play-test record.");
+  r.Constructor<>();
+  r.Comment("Appends a player's damage (one value per player, in player order).");
+  r.AddMethod("AddDamageStat", &RoomStatistic::AddDamageStat).SetExpose();
+  r.Comment("Appends a player's kills (kept, not written).");
+  r.AddMethod("AddKillsStat", &RoomStatistic::AddKillsStat).SetExpose();
+  r.AddMember("m_RoomName", &RoomStatistic::m_RoomName).SetExpose();
+  r.AddMember("m_RoomDifficulty", &RoomStatistic::m_RoomDifficulty).SetExpose();
+  r.Comment("Seconds spent in the room.");
+  r.AddMember("m_TotalTime", &RoomStatistic::m_TotalTime).SetExpose();
+  r.AddMember("m_PlayerCount", &RoomStatistic::m_PlayerCount).SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}
+
+template <>
+void Meta::Register<GameStatistics>(Meta::Data& record)
+{
+  Meta::Registrar<GameStatistics> r(record, "GameStatistics");
+  r.ValueHandler();
+  r.Category("Rooms");
+  r.Description("The run's play-test records, written to \"Playtest.csv\".");
+  r.Comment("Appends a copy of a room's record to the store.");
+  r.AddStaticMethod("AddData", &GameStatistics::AddData).SetExpose();
+  r.Comment("Appends the store as one block to \"Playtest.csv\" (nothing when empty).");
+  r.AddStaticMethod("SerializeStats", &GameStatistics::SerializeStats).SetExpose();
+  r.Comment("Empties the store.");
+  r.AddStaticMethod("ClearStats", &GameStatistics::ClearStats).SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}

@@ -1,0 +1,141 @@
+// Play-test statistics: the block appended to "Playtest.csv", its number
+// forms, the short damage list and the empty store.
+#include "core/Files.h"
+#include "core/Random.h"
+#include "rooms/GameStatistics.h"
+#include "support/LuaEval.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+RoomStatistic Record(const std::string& name, float difficulty, float time,
+                     std::initializer_list<float> damage, int players)
+{
+  RoomStatistic record;
+  record.m_RoomName = name;
+  record.m_RoomDifficulty = difficulty;
+  record.m_TotalTime = time;
+  record.m_PlayerCount = players;
+  for (float value : damage)
+    record.AddDamageStat(value);
+  return record;
+}
+
+class GameStatisticsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    GameStatistics::ClearStats();
+    m_Folder = std::filesystem::temp_directory_path() /
+               ("eh-playtest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(m_Folder);
+    std::filesystem::create_directories(m_Folder);
+    m_Path = (m_Folder / "Playtest.csv").string();
+  }
+  void TearDown() override
+  {
+    GameStatistics::ClearStats();
+    std::filesystem::remove_all(m_Folder);
+  }
+
+  std::filesystem::path m_Folder;
+  std::string m_Path;
+};
+
+const char kTwoRecords[] = "Playtest Time:,__2026_03_14__09_05_07\n"
+                           ",Cave1 2.000000,Time: 1:15.50,Ice2 3.500000,Time: 0:40.00,\n"
+                           "Player Num,Damage Taken,,Damage Taken,,\n"
+                           "1,10.000000,,7.000000,,\n"
+                           "2,4.500000,,-,,\n"
+                           "3,-,,-,,\n"
+                           "4,-,,-,,\n"
+                           "\n"
+                           "Total Time,Total Damage Taken\n"
+                           "1:55.50,21.500000\n"
+                           "\n";
+
+TEST_F(GameStatisticsTest, TwoRecordsAppendTheirBlockByteForByte)
+{
+  GameStatistics::AddData(Record("Cave1", 2, 75.5f, {10, 4.5f}, 2));
+  GameStatistics::AddData(Record("Ice2", 3.5f, 40, {7}, 1));
+  ASSERT_TRUE(GameStatistics::AppendStats(m_Path, "__2026_03_14__09_05_07"));
+  EXPECT_EQ(TestSupport::ReadFile(m_Path), kTwoRecords);
+
+  // The store stays: a second write appends the same block again.
+  EXPECT_EQ(GameStatistics::GetStats().size(), 2u);
+  ASSERT_TRUE(GameStatistics::AppendStats(m_Path, "__2026_03_14__09_05_07"));
+  EXPECT_EQ(TestSupport::ReadFile(m_Path), std::string(kTwoRecords) + kTwoRecords);
+}
+
+TEST_F(GameStatisticsTest, PlayerRowsShowFourPlayersAndDashesWhereNoValueIs)
+{
+  // Five players: four rows; the fifth's damage still counts in the total.
+  // No players: dashes, the damage counts.  Three players with one value:
+  // dashes where the list has none.
+  const std::string block = GameStatistics::FormatBlock(
+    {Record("Five", 1, 1, {1, 2, 3, 4, 5}, 5), Record("None", 1, 1, {2}, 0),
+     Record("Short", 1, 1, {6}, 3)},
+    "S");
+  EXPECT_NE(block.find("\n1,1.000000,,-,,6.000000,,\n2,2.000000,,-,,-,,\n"
+                       "3,3.000000,,-,,-,,\n4,4.000000,,-,,-,,\n\n"),
+            std::string::npos)
+    << block;
+  EXPECT_NE(block.find("\n0:03.00,23.000000\n\n"), std::string::npos) << block;
+}
+
+TEST_F(GameStatisticsTest, TimesAreMinutesSecondsAndHundredths)
+{
+  const struct
+  {
+    float seconds;
+    const char* text;
+  } cases[] = {{59.999f, "0:59.99"}, {600.0f, "10:00.00"}, {0.05f, "0:00.05"}, {75.5f, "1:15.50"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Util::FormatMinutesSeconds(c.seconds), c.text) << c.seconds;
+  const std::string stamp = GameStatistics::StatsTimestamp();
+  EXPECT_EQ(stamp.size(), 22u);
+  EXPECT_EQ(stamp.find('-'), std::string::npos) << stamp;
+  EXPECT_EQ(stamp.compare(0, 2, "__"), 0) << stamp;
+}
+
+TEST_F(GameStatisticsTest, AnEmptyStoreWritesNoFile)
+{
+  EXPECT_TRUE(GameStatistics::AppendStats(m_Path, "S"));
+  EXPECT_FALSE(std::filesystem::exists(m_Path));
+  GameStatistics::SerializeStats();
+  EXPECT_FALSE(std::filesystem::exists(GameStatistics::GetStatsPath()));
+  EXPECT_EQ(GameStatistics::GetStatsPath(), Util::GetAppDataDirectory() + "Playtest.csv");
+}
+
+TEST_F(GameStatisticsTest, AnUnwritableFileIsReportedAndTheStoreKept)
+{
+  GameStatistics::AddData(Record("Cave1", 2, 1, {1}, 1));
+  EXPECT_FALSE(GameStatistics::AppendStats((m_Folder / "missing" / "Playtest.csv").string(), "S"));
+  EXPECT_EQ(GameStatistics::GetStats().size(), 1u);
+}
+
+TEST_F(GameStatisticsTest, ScriptsFillTheStore)
+{
+  TestSupport::LuaSystemState();
+  EXPECT_EQ(TestSupport::EvalInLuaSystem(
+              "(function() local r = RoomStatistic(); r.RoomName = 'Cave1'; "
+              "r.RoomDifficulty = 2; r.TotalTime = 75.5; r.PlayerCount = 1; "
+              "r:AddDamageStat(3); r:AddKillsStat(2); GameStatistics.AddData(r); "
+              "return r.RoomName end)()"),
+            "Cave1");
+  ASSERT_EQ(GameStatistics::GetStats().size(), 1u);
+  const RoomStatistic& stored = GameStatistics::GetStats()[0];
+  EXPECT_EQ(stored.m_RoomName, "Cave1");
+  EXPECT_EQ(stored.m_TotalTime, 75.5f);
+  EXPECT_EQ(stored.m_Damage, std::vector<float>{3});
+  EXPECT_EQ(stored.m_Kills, std::vector<int>{2});
+  EXPECT_EQ(TestSupport::EvalInLuaSystem("(function() GameStatistics.ClearStats(); return 0 end)()"), "0");
+  EXPECT_TRUE(GameStatistics::GetStats().empty());
+}
+}
