@@ -222,7 +222,10 @@ Graphics::ShaderProgram* FrameFixture::GeometryProgram()
 
 Graphics::ShaderProgram* FrameFixture::ForwardProgram()
 {
-  return m_Shaders->GetShaderProgram("BaseVertex", "", "", "", "ForwardPixel");
+  Graphics::ShaderProgram* program =
+    m_Shaders->GetShaderProgram("BaseVertex", "", "", "", "ForwardPixel");
+  program->SetTexture("t_DiffuseTexture", m_White);
+  return program;
 }
 
 std::vector<Rgba> FrameFixture::ReadPixels(const Gpu::Texture2DPtr& texture) const

@@ -90,7 +90,8 @@ protected:
   void LookAt(const Math::Point3D& eye);
   void RenderFrame(const Graphics::FrameLists& lists, Graphics::LightSource* lights);
 
-  // The geometry program of the sample shaders and a white texture on it.
+  // The geometry and forward programs of the sample shaders, a white
+  // texture on each.
   Graphics::ShaderProgram* GeometryProgram();
   Graphics::ShaderProgram* ForwardProgram();
   Graphics::Model* Box() { return m_Models->GetModel("box"); }
