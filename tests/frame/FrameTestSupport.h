@@ -70,6 +70,10 @@ public:
   Graphics::ShaderSelection m_Selection;
   Math::Color m_Colour;
   uint32_t m_Rows;
+  // The material's second and third rows: specular colour and power;
+  // ambient, emissive, texture flag, glow.
+  Graphics::InstanceRow m_Specular{0.0f, 0.0f, 0.0f, 1.0f};
+  Graphics::InstanceRow m_Material{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class FrameFixture : public ::testing::Test
