@@ -158,7 +158,7 @@ struct Scene
     Platform::Image white;
     white.Assign(1, 1, {255, 255, 255, 255});
     texture = Graphics::TextureManager::CreateTexture(white);
-    program->SetTexture("t_Diffuse", texture);
+    program->SetTexture("t_DiffuseTexture", texture);
     if (Graphics::ProgramVariable* colour = program->FindVariable("f4_Color"))
       program->SetVariable(*colour, Math::Color(0.8f, 0.7f, 0.6f, 1.0f));
     drawable = std::make_unique<BenchBox>(box, program);

@@ -19,14 +19,14 @@ struct GBuffer
 };
 
 // The G-buffer of a surface of the colour: normal, diffuse colour, specular
-// colour and power, and the material target (glow, which the
-// post-processing's glow map reads, and emissive).
+// colour and power (divided by 255), and the material target (glow, which
+// the post-processing's glow map reads, emissive and the ambient factor).
 GBuffer FillGBuffer(Surface input, float4 colour)
 {
   GBuffer output;
   output.normal = float4(normalize(input.normal) * 0.5 + 0.5, 1.0);
   output.diffuse = colour;
   output.specular = float4(input.specular.rgb, saturate(input.specular.a / 255.0));
-  output.material = float4(input.material.w, input.material.y, 0.0, 1.0);
+  output.material = float4(input.material.w, input.material.y, input.material.x, 1.0);
   return output;
 }

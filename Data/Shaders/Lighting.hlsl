@@ -24,16 +24,54 @@ float3 WorldPosition(uint2 pixel, float depth)
   return world.xyz / world.w;
 }
 
-// Diffuse light of one light: directional lights everywhere, point and spot
-// lights within their range, fading by the attenuation coefficients; spot
-// lights only inside their cone.
-float3 LightContribution(LightRecord light, float3 position, float3 normal, float3 albedo)
+// What the lighting reads of one pixel of the G-buffer: its world position,
+// normal, diffuse colour, specular colour and power, and the material's
+// ambient factor and emissive value.
+struct SurfacePoint
+{
+  float3 position;
+  float3 normal;
+  float3 albedo;
+  float3 specular;
+  float power;
+  float ambient;
+  float emissive;
+};
+
+// The G-buffer's pixel as a surface point (see GBuffer.hlsl for the packing).
+SurfacePoint ReadSurface(uint2 pixel, float depth, float4 normal, float4 diffuse, float4 specular,
+                         float4 material)
+{
+  SurfacePoint surface;
+  surface.position = WorldPosition(pixel, depth);
+  surface.normal = normalize(normal.xyz * 2.0 - 1.0);
+  surface.albedo = diffuse.rgb;
+  surface.specular = specular.rgb;
+  surface.power = specular.a * 255.0;
+  surface.emissive = material.g;
+  surface.ambient = material.b;
+  return surface;
+}
+
+// What a pixel gives off whatever the lights: its emissive share of its colour.
+float3 EmissiveLight(SurfacePoint surface)
+{
+  return surface.albedo * surface.emissive;
+}
+
+// The light of one light on a surface point: directional lights everywhere,
+// point and spot lights within their range, fading by the attenuation
+// coefficients; spot lights only inside their cone.  The light's ambient
+// colour (scaled by the material's ambient factor), its diffuse colour and
+// a specular highlight (normalised Blinn-Phong, of the material's specular
+// colour and power; none at power 0) add up.
+float3 LightContribution(LightRecord light, SurfacePoint surface)
 {
   float3 toLight = -light.direction;
   float falloff = 1.0;
   if (light.type != 2)
   {
-    toLight = light.position - position;
+    toLight = light.position - surface.position;
     const float distance = length(toLight);
     if (distance > light.range)
       return float3(0.0, 0.0, 0.0);
@@ -45,5 +83,21 @@ float3 LightContribution(LightRecord light, float3 position, float3 normal, floa
       falloff *= smoothstep(cos(light.spot.y), cos(light.spot.x), cosine);
     }
   }
-  return light.diffuse.rgb * albedo * saturate(dot(normal, normalize(toLight))) * falloff;
+  toLight = normalize(toLight);
+  const float facing = saturate(dot(surface.normal, toLight));
+  float3 result = light.ambient.rgb * surface.albedo * surface.ambient;
+  result += light.diffuse.rgb * surface.albedo * facing;
+  if (surface.power > 0.0 && facing > 0.0)
+  {
+    const float3 toEye = normalize(f3_CameraPos - surface.position);
+    const float3 halfway = normalize(toLight + toEye);
+    // Normalised so that the highlight keeps its energy: a low power
+    // (a rough surface) spreads it wide and dim, a high one makes it
+    // small and bright.
+    const float normalisation = (surface.power + 8.0) / (8.0 * 3.14159265);
+    const float highlight =
+      normalisation * pow(saturate(dot(surface.normal, halfway)), surface.power);
+    result += light.specular.rgb * surface.specular * highlight;
+  }
+  return result * falloff;
 }

@@ -55,11 +55,23 @@ void Camera::UpdateView()
   const Math::Point3D focus = eye + m_ViewVector;
   Math::Vector3D back = eye - focus;
   back.Normalize();
-  const Math::Vector3D side = m_UpVector.CrossProduct(back);
-  const float sideLength = side.LengthSquare();
-  if (!(sideLength > kDegenerateSide) || !std::isfinite(sideLength))
-    return;
-  m_ViewMatrix = Math::MatrixLookAt(eye, focus, m_UpVector);
+  const auto usable = [&back](const Math::Vector3D& up) {
+    const float sideLength = up.CrossProduct(back).LengthSquare();
+    return sideLength > kDegenerateSide && std::isfinite(sideLength);
+  };
+  // Looking along the up vector (straight down, say) leaves no side axis:
+  // the view takes the first world axis across it as its up instead, so
+  // that such a camera still shows what it looks at.  A view vector of zero
+  // has no direction at all, and the last view stays.
+  const Math::Vector3D alternatives[] = {
+    m_UpVector, Math::Vector3D(0.0f, 0.0f, -1.0f), Math::Vector3D(0.0f, 1.0f, 0.0f),
+    Math::Vector3D(1.0f, 0.0f, 0.0f)};
+  for (const Math::Vector3D& up : alternatives)
+    if (usable(up))
+    {
+      m_ViewMatrix = Math::MatrixLookAt(eye, focus, up);
+      return;
+    }
 }
 
 const Math::Point3D& Camera::GetPosition() const

@@ -9,6 +9,8 @@
 #include "reflection/Registrar.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <chrono>
 #include <cmath>
 
@@ -136,8 +138,8 @@ void CustomMesh::AddGrid(const Vector3D& a, const Vector3D& b, const Vector3D& c
 {
   const Vector3D e1 = b - a;
   const Vector3D e2 = c - a;
-  const int n1 = PointCount(m_PointsPerUnit, m_BuildScale, e1);
-  const int n2 = PointCount(m_PointsPerUnit, m_BuildScale, e2);
+  const int n1 = PointCount(m_BuildDensity, m_BuildScale, e1);
+  const int n2 = PointCount(m_BuildDensity, m_BuildScale, e2);
   const Vector3D t1 = e1 / static_cast<float>(n1 - 1);
   const Vector3D t2 = e2 / static_cast<float>(n2 - 1);
   const Vector3D u1 = Normalized(e1);
@@ -200,13 +202,57 @@ std::vector<Vertex> CustomMesh::BuildGeometry(const Vector3D& scale)
 {
   m_BuildScale = scale;
   m_BuildVertices.clear();
-  struct Face
+  m_BuildDensity = m_PointsPerUnit;
+  const size_t requested = CountVertices(m_BuildDensity);
+  if (requested > kVertexBudget)
   {
-    bool generate;
-    bool tessalate;
-    Vector3D a, b, c;
-  };
-  const Face faces[] = {
+    // Vertices grow with the density: thin it in proportion until the mesh
+    // fits (the edges' minimum of four points bounds the result from below).
+    for (int attempt = 0; attempt < 8 && CountVertices(m_BuildDensity) > kVertexBudget; ++attempt)
+      m_BuildDensity *= 0.98f * static_cast<float>(kVertexBudget) /
+                        static_cast<float>(CountVertices(m_BuildDensity));
+    EH_WARNING("CustomMesh " + m_GeneratedName + ": " + std::to_string(m_PointsPerUnit) +
+               " points per unit would make " + std::to_string(requested) +
+               " vertices, more than the budget of " + std::to_string(kVertexBudget) +
+               "; it is built with " + std::to_string(m_BuildDensity) + " points per unit (" +
+               std::to_string(CountVertices(m_BuildDensity)) + " vertices)");
+  }
+  for (const Face& face : Faces())
+  {
+    if (!face.generate)
+      continue;
+    if (face.tessalate)
+      AddGrid(face.a, face.b, face.c);
+    else
+      AddQuad(face.a, face.b, face.c);
+  }
+  std::vector<Vertex> built;
+  built.swap(m_BuildVertices);
+  return built;
+}
+
+size_t CustomMesh::CountVertices(float pointsPerUnit) const
+{
+  size_t count = 0;
+  for (const Face& face : Faces())
+  {
+    if (!face.generate)
+      continue;
+    if (!face.tessalate)
+    {
+      count += 6;
+      continue;
+    }
+    const size_t n1 = static_cast<size_t>(PointCount(pointsPerUnit, m_BuildScale, face.b - face.a));
+    const size_t n2 = static_cast<size_t>(PointCount(pointsPerUnit, m_BuildScale, face.c - face.a));
+    count += (n1 - 1) * (n2 - 1) * 6;
+  }
+  return count;
+}
+
+std::array<CustomMesh::Face, 6> CustomMesh::Faces() const
+{
+  return {{
     {m_GenerateLeft,
      m_TessalateLeft,
      {-0.5f, 0.5f, -0.5f},
@@ -232,20 +278,8 @@ std::vector<Vertex> CustomMesh::BuildGeometry(const Vector3D& scale)
      m_TessalateBack,
      {0.5f, 0.5f, -0.5f},
      {-0.5f, 0.5f, -0.5f},
-     {0.5f, -0.5f, -0.5f}},
-  };
-  for (const Face& face : faces)
-  {
-    if (!face.generate)
-      continue;
-    if (face.tessalate)
-      AddGrid(face.a, face.b, face.c);
-    else
-      AddQuad(face.a, face.b, face.c);
-  }
-  std::vector<Vertex> built;
-  built.swap(m_BuildVertices);
-  return built;
+     {0.5f, -0.5f, -0.5f}}
+  }};
 }
 
 void CustomMesh::CreateMesh()

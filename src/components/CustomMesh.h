@@ -3,6 +3,7 @@
 #include "graphics/Vertex.h"
 #include "math/Vector3D.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -79,6 +80,10 @@ public:
   float m_PointsPerUnit = 1.0f;
   float m_GuassDev = 1.0f;
 
+  // The most vertices one mesh builds (about 11 MB): a denser request is
+  // thinned to fit and reported.
+  static constexpr size_t kVertexBudget = 262144;
+
 private:
   // One random value in [min, max] by the distribution.
   float Draw(float min, float max);
@@ -87,7 +92,22 @@ private:
 
   std::mt19937 m_Generator{5489u};
   RandomType m_Distribution = RandomType::UNIFORM;
+  // One side of the unit box: whether it is built, whether as a grid, and
+  // its corners (a, then b along the first edge and c along the second).
+  struct Face
+  {
+    bool generate;
+    bool tessalate;
+    Math::Vector3D a, b, c;
+  };
+  std::array<Face, 6> Faces() const;
+  // The vertices the enabled faces make at a density (points per unit).
+  size_t CountVertices(float pointsPerUnit) const;
+
   Math::Vector3D m_BuildScale{0.0f, 0.0f, 0.0f};
+  // The density the grids are built with: the points per unit, or fewer
+  // when those would pass the budget.
+  float m_BuildDensity = 1.0f;
   std::vector<Vertex> m_BuildVertices;
   std::string m_GeneratedName;
   bool m_ModelCreated = false;

@@ -155,8 +155,9 @@ void DeferredRenderer::Initialize(ShaderManager& shaders, ModelManager& models, 
   if (postProcessing)
   {
     auto glow = std::make_unique<GlowEffect>(shaders);
-    glow->m_Width = 1024;
-    glow->m_Height = 768;
+    // The glow map is half the render size, keeping its proportions.
+    glow->m_Width = GlowEffect::MapSide(m_Light.GetWidth());
+    glow->m_Height = GlowEffect::MapSide(m_Light.GetHeight());
     glow->m_MipLevels = 4;
     m_PostProcess.AddEffect(std::move(glow));
   }

@@ -204,14 +204,21 @@ void GraphicsEngine::CreateSwapChain()
       m_RenderHeight = static_cast<uint32_t>(m_MonitorHeight);
     }
   }
+  // The back buffer has the size of the picture the window shows (size 0:
+  // the swap chain takes the window's real drawable size), so that the
+  // final pass paints every pixel of it.
   Platform::Gpu::SwapChainDesc desc;
-  desc.Width = m_RenderWidth;
-  desc.Height = m_RenderHeight;
+  desc.Width = m_WindowHandle ? 0 : m_WindowWidth;
+  desc.Height = m_WindowHandle ? 0 : m_WindowHeight;
   desc.Format = Platform::Gpu::Format::R8G8B8A8_UNorm;
   desc.BufferCount = 2;
   m_SwapChain = m_Device->CreateSwapChain(desc);
   if (m_SwapChain)
+  {
+    m_WindowWidth = m_SwapChain->GetDesc().Width;
+    m_WindowHeight = m_SwapChain->GetDesc().Height;
     m_BackBuffer.SetView(m_Device->CreateRenderTargetView(m_SwapChain->GetBuffer(0), nullptr));
+  }
 }
 
 void GraphicsEngine::Initialize()
@@ -231,6 +238,13 @@ void GraphicsEngine::Initialize()
   }
   m_RenderWidth = m_UseWindowSize ? m_WindowWidth : m_ResolutionWidth;
   m_RenderHeight = m_UseWindowSize ? m_WindowHeight : m_ResolutionHeight;
+  if (!Window::Exists())
+  {
+    // Without a window system (tools, benchmarks) the device's own window
+    // shows the picture at the render size.
+    m_WindowWidth = m_RenderWidth;
+    m_WindowHeight = m_RenderHeight;
+  }
 
   Platform::Window* window = PlatformWindow();
   m_WindowHandle =
@@ -277,7 +291,8 @@ void GraphicsEngine::Initialize()
 
   if (m_Fullscreen && window)
     window->SetFullscreen(true);
-  SetPerspective(m_RenderWidth, m_RenderHeight, m_FieldOfView);
+  // The picture is shown at the window's proportions, whatever the render size.
+  SetPerspective(m_WindowWidth, m_WindowHeight, m_FieldOfView);
 }
 
 void GraphicsEngine::ResizeBuffers(unsigned width, unsigned height)
@@ -306,7 +321,18 @@ void GraphicsEngine::ResizeBuffers(unsigned width, unsigned height)
   m_BackBuffer.Release();
   if (m_SwapChain && width > 0 && height > 0)
   {
-    m_SwapChain->ResizeBuffers(1, m_WindowWidth, m_WindowHeight, Platform::Gpu::Format::Unknown);
+    // The buffers take the window's real drawable size, which the resize
+    // event's client size need not be (a full-screen window under SDL's
+    // offscreen driver keeps its first surface).
+    m_SwapChain->ResizeBuffers(1, m_WindowHandle ? 0 : m_WindowWidth,
+                               m_WindowHandle ? 0 : m_WindowHeight, Platform::Gpu::Format::Unknown);
+    m_WindowWidth = m_SwapChain->GetDesc().Width;
+    m_WindowHeight = m_SwapChain->GetDesc().Height;
+    if (m_UseWindowSize && !m_Fullscreen)
+    {
+      m_RenderWidth = m_WindowWidth;
+      m_RenderHeight = m_WindowHeight;
+    }
     m_BackBuffer.SetView(m_Device->CreateRenderTargetView(m_SwapChain->GetBuffer(0), nullptr));
   }
   if (m_Device)

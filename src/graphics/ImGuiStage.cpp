@@ -84,6 +84,10 @@ void ImGuiStage::RenderDrawLists(const ImDrawData* data)
   const bool valid = m_Program && m_Program->IsValid();
   if (valid)
   {
+    // Set at every draw: a reloaded GUI shader relinks the program, which
+    // forgets the views set on it before.
+    if (m_Font)
+      m_Program->SetTexture("t_Font", *m_Font);
     m_Program->Bind();
     const Math::Matrix4x4 shaderMatrix = Math::MatrixTranspose(projection);
     if (ProgramVariable* variable = m_Program->FindVariable("m_OView"))

@@ -14,6 +14,8 @@ namespace Graphics
 {
 namespace Gpu = Platform::Gpu;
 
+const float LightingStage::kVolumeScale = 1.0f / std::cos(3.14159265f / 10.0f);
+
 void LightingStage::Initialize(ShaderProgram* program, ModelManager& models, bool computeLighting)
 {
   Gpu::BlendDesc blend;
@@ -60,7 +62,14 @@ void LightingStage::DispatchSize(uint32_t width, uint32_t height, uint32_t& grou
 void LightingStage::Render(RenderTarget& lightTarget, LightSource* lights,
                            const Math::Matrix4x4& viewPerspective, const Math::Point3D& camera)
 {
-  if (!m_Program || !m_Program->IsValid() || !lights)
+  if (!m_Program || !m_Program->IsValid())
+  {
+    // A broken lighting shader shows as a black picture, not as the last
+    // frame lit while it still compiled.
+    lightTarget.Clear();
+    return;
+  }
+  if (!lights)
     return;
   if (m_Compute)
     RenderCompute(lightTarget, *lights);
@@ -93,7 +102,10 @@ void LightingStage::SortVolumes(const std::vector<LightRecord>& records,
   {
     if (light.Type == kPoint || light.Type == kSpot)
     {
-      const float diameter = 2.0f * light.Range;
+      // The light sphere's faces lie inside its radius of 0.5: scaled up by
+      // 1 / cos(pi / 10) its facets reach the light's range everywhere, so
+      // no pixel within range is missed.
+      const float diameter = 2.0f * light.Range * kVolumeScale;
       const Math::Point3D position(light.Position[0], light.Position[1], light.Position[2]);
       const Math::Matrix4x4 world =
         Math::MatrixScaling(Math::Vector3D(diameter, diameter, diameter)) *

@@ -53,6 +53,8 @@ public:
   static constexpr uint32_t kPoint = 1;
   static constexpr uint32_t kDirection = 2;
   static constexpr uint32_t kSpot = 3;
+  // How much larger than the light's range its sphere is drawn: 1 / cos(pi / 10).
+  static const float kVolumeScale;
 
   // The thread groups of the compute path for a render size.
   static void DispatchSize(uint32_t width, uint32_t height, uint32_t& groupsX, uint32_t& groupsY);

@@ -22,6 +22,8 @@ void PostProcessChain::CreateTargets(uint32_t width, uint32_t height)
 {
   for (RenderTarget& target : m_PingTargets)
     target.Create(width, height, Gpu::Format::B8G8R8A8_UNorm, 1);
+  for (const std::unique_ptr<PostProcessEffect>& effect : m_Effects)
+    effect->ResizeTargets(width, height);
 }
 
 void PostProcessChain::ReleaseTargets()
@@ -60,12 +62,20 @@ int PostProcessChain::Render(RenderTarget& lightTarget, const Gpu::Viewport& win
 
   RenderTarget* ring[3] = {&lightTarget, &m_PingTargets[0], &m_PingTargets[1]};
   int current = 0;
-  for (const std::unique_ptr<PostProcessEffect>& effect : m_Effects)
+  // The last effect that has passes may write the back buffer itself.
+  size_t last = m_Effects.size();
+  for (size_t i = 0; i < m_Effects.size(); ++i)
+    if (!m_Effects[i]->GetPasses().empty())
+      last = i;
+  for (size_t i = 0; i < m_Effects.size(); ++i)
   {
-    if (effect->GetPasses().empty())
+    PostProcessEffect& effect = *m_Effects[i];
+    if (effect.GetPasses().empty())
       continue;
+    if (i == last && effect.ApplyToBackBuffer(*ring[current], backBuffer, windowViewport))
+      return kBackBuffer;
     const int result =
-      effect->Apply(*ring[current], *ring[(current + 1) % 3], *ring[(current + 2) % 3]);
+      effect.Apply(*ring[current], *ring[(current + 1) % 3], *ring[(current + 2) % 3]);
     current = (current + result + 1) % 3;
   }
 

@@ -33,8 +33,10 @@ public:
 
   // Runs the effects from the light target and draws the result into the
   // back buffer with the window's viewport (cleared to black when the final
-  // pass cannot draw).  Returns the ring position of
-  // the result (0 the light target, 1 and 2 the ping targets).
+  // pass cannot draw).  Returns the ring position of the result (0 the light
+  // target, 1 and 2 the ping targets), or kBackBuffer when the last effect
+  // wrote the back buffer itself (the glow's merge), with no scaling pass.
+  static constexpr int kBackBuffer = -1;
   int Render(RenderTarget& lightTarget, const Platform::Gpu::Viewport& windowViewport,
              RenderTarget& backBuffer);
 

@@ -90,13 +90,31 @@ int PostProcessEffect::Apply(RenderTarget& input, RenderTarget& outputA, RenderT
 
 void GlowEffect::CreatePasses()
 {
-  m_GlowTargets[0].m_MiscFlags |= Gpu::ResourceMisc::GenerateMips;
-  for (RenderTarget& target : m_GlowTargets)
-    target.Create(m_Width, m_Height, Gpu::Format::B8G8R8A8_UNorm, m_MipLevels);
+  CreateTargets();
   AddPass("CreateGlowMap");
   AddPass("HBlur");
   AddPass("VBlur");
   AddPass("Merge");
+}
+
+void GlowEffect::CreateTargets()
+{
+  m_GlowTargets[0].m_MiscFlags |= Gpu::ResourceMisc::GenerateMips;
+  for (RenderTarget& target : m_GlowTargets)
+    target.Create(m_Width, m_Height, Gpu::Format::B8G8R8A8_UNorm, m_MipLevels);
+}
+
+void GlowEffect::ResizeTargets(uint32_t width, uint32_t height)
+{
+  const uint32_t mapWidth = MapSide(width);
+  const uint32_t mapHeight = MapSide(height);
+  if (mapWidth == m_Width && mapHeight == m_Height && m_GlowTargets[0].GetTexture())
+    return;
+  m_Width = mapWidth;
+  m_Height = mapHeight;
+  // Until its passes exist the effect has no targets to follow the size.
+  if (!m_Passes.empty())
+    CreateTargets();
 }
 
 void GlowEffect::Blur(ShaderProgram* pass, RenderTarget& source, RenderTarget& destination)
@@ -118,12 +136,10 @@ void GlowEffect::Blur(ShaderProgram* pass, RenderTarget& source, RenderTarget& d
   pass->Unbind();
 }
 
-int GlowEffect::Apply(RenderTarget& input, RenderTarget& outputA, RenderTarget& outputB)
+bool GlowEffect::MakeGlowMap(RenderTarget& input)
 {
-  m_Outputs[0] = &outputA;
-  m_Outputs[1] = &outputB;
   if (m_Passes.size() < 4 || !Context())
-    return 1;
+    return false;
   const std::shared_ptr<Gpu::DeviceContext> context = Context();
   context->RSSetViewports(1, &m_GlowTargets[0].GetViewport());
   RunPass(m_Passes[0], input, m_GlowTargets[0]);
@@ -135,8 +151,30 @@ int GlowEffect::Apply(RenderTarget& input, RenderTarget& outputA, RenderTarget& 
   }
   Blur(m_Passes[1], m_GlowTargets[0], m_GlowTargets[1]);
   Blur(m_Passes[2], m_GlowTargets[1], m_GlowTargets[0]);
-  context->RSSetViewports(1, &input.GetViewport());
+  return true;
+}
+
+int GlowEffect::Apply(RenderTarget& input, RenderTarget& outputA, RenderTarget& outputB)
+{
+  m_Outputs[0] = &outputA;
+  m_Outputs[1] = &outputB;
+  if (!MakeGlowMap(input))
+    return 1;
+  Context()->RSSetViewports(1, &input.GetViewport());
   RunMergePass(m_Passes[3], m_GlowTargets[0], input, outputA);
   return 0;
+}
+
+bool GlowEffect::ApplyToBackBuffer(RenderTarget& input, RenderTarget& backBuffer,
+                                   const Gpu::Viewport& windowViewport)
+{
+  // Without a working merge the chain's own scaling shows the picture.
+  if (m_Passes.size() < 4 || !m_Passes[3] || !m_Passes[3]->IsValid() || !MakeGlowMap(input))
+    return false;
+  // The merge samples both of its inputs, so it scales the picture to the
+  // window as it adds the glow.
+  Context()->RSSetViewports(1, &windowViewport);
+  RunMergePass(m_Passes[3], m_GlowTargets[0], input, backBuffer);
+  return true;
 }
 }

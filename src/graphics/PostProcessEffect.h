@@ -23,6 +23,24 @@ public:
   PostProcessEffect& operator=(const PostProcessEffect&) = delete;
 
   virtual void CreatePasses() {}
+  // The render size changed: targets of the effect's own follow it.
+  virtual void ResizeTargets(uint32_t width, uint32_t height)
+  {
+    (void)width;
+    (void)height;
+  }
+  // As the last effect of the chain: runs over the input and writes the
+  // finished picture straight into the back buffer with the window's
+  // viewport, saving the final scaling pass.  False when the effect cannot
+  // (then the chain applies it as usual and scales its result).
+  virtual bool ApplyToBackBuffer(RenderTarget& input, RenderTarget& backBuffer,
+                                 const Gpu::Viewport& windowViewport)
+  {
+    (void)input;
+    (void)backBuffer;
+    (void)windowViewport;
+    return false;
+  }
   // Returns which output holds the result: 0 for A, 1 for B.  The chain
   // skips effects without passes (nothing would be drawn).
   virtual int Apply(RenderTarget& input, RenderTarget& outputA, RenderTarget& outputB);
@@ -45,9 +63,9 @@ protected:
   int m_Current = 0;
 };
 
-// The glow: the bright parts of the input into a fixed 1024 x 768 map with
-// four mip levels, blurred across and down on every level, and merged back
-// over the input.
+// The glow: the bright parts of the input into a map of half the input's
+// size (its proportions kept) with four mip levels, blurred across and down
+// on every level, and merged back over the input.
 class GlowEffect : public PostProcessEffect
 {
 public:
@@ -55,6 +73,12 @@ public:
 
   void CreatePasses() override;
   int Apply(RenderTarget& input, RenderTarget& outputA, RenderTarget& outputB) override;
+  void ResizeTargets(uint32_t width, uint32_t height) override;
+  bool ApplyToBackBuffer(RenderTarget& input, RenderTarget& backBuffer,
+                         const Gpu::Viewport& windowViewport) override;
+
+  // The glow map's size for a render size: half of it, at least one pixel.
+  static uint32_t MapSide(uint32_t renderSide) { return renderSide / 2 > 0 ? renderSide / 2 : 1; }
 
   uint32_t m_Width = 1024;
   uint32_t m_Height = 768;
@@ -63,5 +87,9 @@ public:
 
 private:
   void Blur(ShaderProgram* pass, RenderTarget& source, RenderTarget& destination);
+  void CreateTargets();
+  // The glow map of the input, made and blurred; false when the effect
+  // cannot run.
+  bool MakeGlowMap(RenderTarget& input);
 };
 }

@@ -253,6 +253,12 @@ void Shader::Reload(const std::string& path)
   const std::vector<ShaderProgramBase*> programs = m_Programs;
   for (ShaderProgramBase* program : programs)
     program->Relink();
+  // A copy: the listener may replace itself.
+  if (m_OnReload)
+  {
+    const std::function<void(Shader&)> listener = m_OnReload;
+    listener(*this);
+  }
 }
 
 void Shader::WithdrawIncludes()

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,6 +124,9 @@ public:
   // Empties what reflection made, leaves the include lists, compiles again
   // and relinks the programs.  The argument (the changed file) is not used.
   void Reload(const std::string& path);
+  // Called after every reload, with the stage (the shader manager files a
+  // stage whose type was unknown at start once a reload finds it).
+  void SetReloadListener(std::function<void(Shader&)> listener) { m_OnReload = std::move(listener); }
 
   // Sets the stage object, the constant buffers and the samplers.
   void Bind(Gpu::DeviceContext& context);
@@ -172,6 +176,8 @@ public:
   std::map<std::string, ShaderVariable> m_Variables;
 
 private:
+  std::function<void(Shader&)> m_OnReload;
+
   // Fills the tables from the reflection of freshly compiled code.
   void Reflect(const Platform::ShaderReflection& reflection);
   // Releases everything reflection made (and the samplers).

@@ -6,6 +6,7 @@
 #include "graphics/ShaderPreprocessor.h"
 #include "graphics/ShaderProgram.h"
 
+#include <algorithm>
 #include <cctype>
 #include <tuple>
 
@@ -54,16 +55,40 @@ void ShaderManager::LoadShaders()
     const int stage = static_cast<int>(shader->GetType());
     if (stage < 0 || stage >= kStageCount)
     {
-      // No stage to be filed under; kept so that its watch stays safe.
+      // No stage to be filed under yet; kept so that its watch stays safe,
+      // and filed by the first reload that finds its stage.
+      shader->SetReloadListener([this](Shader& reloaded) { FileUnfiled(reloaded); });
       m_Unfiled.push_back(std::move(shader));
       continue;
     }
-    std::vector<std::unique_ptr<Shader>>& list = m_Stages[static_cast<size_t>(stage)];
-    const std::string name = shader->GetName();
-    list.push_back(std::move(shader));
-    // The first shader of a name is the one found by it.
-    m_Names[static_cast<size_t>(stage)].emplace(name, static_cast<uint32_t>(list.size() - 1));
+    File(std::move(shader));
   }
+}
+
+void ShaderManager::File(std::unique_ptr<Shader> shader)
+{
+  const int stage = static_cast<int>(shader->GetType());
+  std::vector<std::unique_ptr<Shader>>& list = m_Stages[static_cast<size_t>(stage)];
+  const std::string name = shader->GetName();
+  list.push_back(std::move(shader));
+  // The first shader of a name is the one found by it.
+  m_Names[static_cast<size_t>(stage)].emplace(name, static_cast<uint32_t>(list.size() - 1));
+}
+
+void ShaderManager::FileUnfiled(Shader& shader)
+{
+  const int stage = static_cast<int>(shader.GetType());
+  if (stage < 0 || stage >= kStageCount)
+    return;
+  const auto found = std::find_if(m_Unfiled.begin(), m_Unfiled.end(),
+                                  [&shader](const std::unique_ptr<Shader>& unfiled) {
+                                    return unfiled.get() == &shader;
+                                  });
+  if (found == m_Unfiled.end())
+    return;
+  std::unique_ptr<Shader> filed = std::move(*found);
+  m_Unfiled.erase(found);
+  File(std::move(filed));
 }
 
 uint32_t ShaderManager::GetShaderIndex(const std::string& name, uint32_t stage) const

@@ -82,6 +82,10 @@ public:
 
 private:
   std::unique_ptr<ShaderProgram> NewProgram();
+  // Files a stage under its type and its name.
+  void File(std::unique_ptr<Shader> shader);
+  // Files a stage whose type was unknown at start, once it is known.
+  void FileUnfiled(Shader& shader);
 
   uint32_t m_NextId = 1;
   std::array<std::map<std::string, uint32_t>, kStageCount> m_Names;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using CameraTest::Scene;
 
 namespace
@@ -55,22 +57,48 @@ TEST(Camera, ViewMatrixRowsAreTheRightHandedLookAt)
   EXPECT_TRUE(SameMatrix(camera.m_ViewMatrix, before));
 }
 
-// A view vector without a direction, or along the up vector, has no view
-// matrix: the previous one stays rather than becoming not-a-number.
-TEST(Camera, ADegenerateViewKeepsThePreviousMatrix)
+// A view vector without a direction has no view matrix: the previous one
+// stays rather than becoming not-a-number.
+TEST(Camera, AViewWithoutDirectionKeepsThePreviousMatrix)
 {
-  const Math::Vector3D degenerate[] = {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, -3.0f, 0.0f}};
-  for (const Math::Vector3D& view : degenerate)
+  Scene scene;
+  Camera& camera =
+    *scene.AddCamera({1.0f, 2.0f, 3.0f}, {0.0f, -1.0f, 1.0f})->GetComponent<Camera>();
+  camera.UpdateView();
+  const Math::Matrix4x4 good = camera.m_ViewMatrix;
+  camera.SetViewVector(Math::Vector3D(0.0f, 0.0f, 0.0f));
+  camera.UpdateView();
+  EXPECT_TRUE(SameMatrix(camera.m_ViewMatrix, good));
+}
+
+// A camera looking along its up vector (straight down or up) takes another
+// up axis and shows what it looks at in the middle of the screen.
+TEST(Camera, ACameraLookingAlongItsUpVectorStillGetsAView)
+{
+  const Math::Vector3D views[] = {{0.0f, -1.0f, 0.0f}, {0.0f, 3.0f, 0.0f}};
+  for (const Math::Vector3D& view : views)
   {
     SCOPED_TRACE(view.Print());
     Scene scene;
-    Camera& camera =
-      *scene.AddCamera({1.0f, 2.0f, 3.0f}, {0.0f, -1.0f, 1.0f})->GetComponent<Camera>();
+    const Math::Point3D eye(0.0f, view.y < 0.0f ? 10.0f : -10.0f, 0.0f);
+    Camera& camera = *scene.AddCamera(eye, {0.0f, -1.0f, 1.0f})->GetComponent<Camera>();
     camera.UpdateView();
-    const Math::Matrix4x4 good = camera.m_ViewMatrix;
+    const Math::Matrix4x4 before = camera.m_ViewMatrix;
     camera.SetViewVector(view);
     camera.UpdateView();
-    EXPECT_TRUE(SameMatrix(camera.m_ViewMatrix, good));
+    const Math::Matrix4x4& m = camera.m_ViewMatrix;
+    EXPECT_FALSE(SameMatrix(m, before)) << "the view changed";
+    // The origin, 10 units along the view, lies on the view axis: (0, 0, -10)
+    // in view space, the centre of the screen.
+    const float x = m.m[3][0];
+    const float y = m.m[3][1];
+    const float z = m.m[3][2];
+    EXPECT_NEAR(x, 0.0f, 1e-4f);
+    EXPECT_NEAR(y, 0.0f, 1e-4f);
+    EXPECT_NEAR(z, -10.0f, 1e-4f);
+    for (int row = 0; row < 4; ++row)
+      for (int column = 0; column < 4; ++column)
+        EXPECT_TRUE(std::isfinite(m.m[row][column]));
   }
 }
 

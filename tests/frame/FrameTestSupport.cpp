@@ -123,8 +123,8 @@ uint32_t TestDrawable::FillInstanceData(const Math::Matrix4x4& world,
     for (int r = 0; r < 4; ++r)
       rows.push_back({matrix->m[r][0], matrix->m[r][1], matrix->m[r][2], matrix->m[r][3]});
   rows.push_back({m_Colour.r, m_Colour.g, m_Colour.b, m_Colour.a});
-  rows.push_back({0.0f, 0.0f, 0.0f, 1.0f});
-  rows.push_back({0.0f, 0.0f, 0.0f, 0.0f});
+  rows.push_back(m_Specular);
+  rows.push_back(m_Material);
   for (uint32_t row = 0; row < m_Rows; ++row)
     buffer.AddRow(row < rows.size() ? rows[row] : Graphics::InstanceRow{0.0f, 0.0f, 0.0f, 0.0f});
   buffer.EndInstance();
@@ -222,7 +222,10 @@ Graphics::ShaderProgram* FrameFixture::GeometryProgram()
 
 Graphics::ShaderProgram* FrameFixture::ForwardProgram()
 {
-  return m_Shaders->GetShaderProgram("BaseVertex", "", "", "", "ForwardPixel");
+  Graphics::ShaderProgram* program =
+    m_Shaders->GetShaderProgram("BaseVertex", "", "", "", "ForwardPixel");
+  program->SetTexture("t_DiffuseTexture", m_White);
+  return program;
 }
 
 std::vector<Rgba> FrameFixture::ReadPixels(const Gpu::Texture2DPtr& texture) const

@@ -70,6 +70,10 @@ public:
   Graphics::ShaderSelection m_Selection;
   Math::Color m_Colour;
   uint32_t m_Rows;
+  // The material's second and third rows: specular colour and power;
+  // ambient, emissive, texture flag, glow.
+  Graphics::InstanceRow m_Specular{0.0f, 0.0f, 0.0f, 1.0f};
+  Graphics::InstanceRow m_Material{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class FrameFixture : public ::testing::Test
@@ -90,7 +94,8 @@ protected:
   void LookAt(const Math::Point3D& eye);
   void RenderFrame(const Graphics::FrameLists& lists, Graphics::LightSource* lights);
 
-  // The geometry program of the sample shaders and a white texture on it.
+  // The geometry and forward programs of the sample shaders, a white
+  // texture on each.
   Graphics::ShaderProgram* GeometryProgram();
   Graphics::ShaderProgram* ForwardProgram();
   Graphics::Model* Box() { return m_Models->GetModel("box"); }

@@ -5,6 +5,7 @@
 
 #include "graphics/GraphicsEngine.h"
 #include "graphics/Model.h"
+#include "graphics/PostProcessChain.h"
 #include "graphics/PostProcessEffect.h"
 #include "platform/gpu/DeviceContext.h"
 
@@ -12,19 +13,20 @@ namespace FrameTest
 {
 namespace
 {
-// The light target black with one white 2 x 2 spot in its middle.
-void PaintSpot(Graphics::RenderTarget& target)
+// The light target black with one white square spot of `side` pixels
+// centred in its middle.
+void PaintSpot(Graphics::RenderTarget& target, uint32_t side = 2)
 {
   auto& context = *Graphics::GraphicsEngine::Get().GetDeviceContext();
   const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   context.ClearRenderTargetView(target.GetRenderTargetView(), black);
-  std::vector<uint8_t> white(2 * 2 * 4, 255);
+  std::vector<uint8_t> white(side * side * 4, 255);
   Platform::Gpu::Box box;
-  box.left = 31;
-  box.top = 31;
-  box.right = 33;
-  box.bottom = 33;
-  context.UpdateSubresource(target.GetTexture(), 0, &box, white.data(), 2 * 4, 0);
+  box.left = 32 - side / 2;
+  box.top = 32 - side / 2;
+  box.right = box.left + side;
+  box.bottom = box.top + side;
+  context.UpdateSubresource(target.GetTexture(), 0, &box, white.data(), side * 4, 0);
 }
 }
 
@@ -41,20 +43,23 @@ TEST_F(PostChain, TheGlowSpreadsABrightPixelAndNoPostLeavesItOut)
   {
     SCOPED_TRACE(c.postProcessing ? "with the glow" : "no-post");
     MakeRenderer(true, c.postProcessing);
-    PaintSpot(m_Renderer->GetLightTarget());
+    // A spot of 4 x 4 pixels: the glow map has half the picture's size, so
+    // a spot of 2 x 2 on odd pixels would be only half as bright in it.
+    PaintSpot(m_Renderer->GetLightTarget(), 4);
     m_Renderer->GetPostProcessChain().Render(m_Renderer->GetLightTarget(),
                                              m_Renderer->GetWindowViewport(), m_BackBuffer);
     const std::vector<Rgba> pixels = ReadBackBuffer();
     EXPECT_EQ(At(pixels, 31, 31).r, 255) << "the spot itself stays bright";
-    const Rgba near = At(pixels, 33, 32);
-    const Rgba further = At(pixels, 35, 32);
+    const Rgba near = At(pixels, 34, 32);
+    const Rgba further = At(pixels, 37, 32);
     const Rgba far = At(pixels, 2, 2);
     if (c.glows)
     {
       EXPECT_GT(near.r, 15) << "the glow reaches pixels beside the spot";
       EXPECT_GT(further.r, 0);
       EXPECT_GT(near.r, further.r) << "and fades with the distance";
-      EXPECT_EQ(At(pixels, 30, 32).r, near.r) << "on both sides";
+      EXPECT_NEAR(At(pixels, 29, 32).r, near.r, 2) << "on both sides";
+      EXPECT_NEAR(At(pixels, 32, 29).r, near.r, 2) << "above and below alike";
     }
     else
     {
@@ -74,11 +79,13 @@ TEST_F(PostChain, TheEffectListAndTheRingFollowTheLightingPath)
     size_t effects;
     int result;
   };
-  // With compute lighting the glow merges into ping target 0 (position 1);
-  // without, "PostLighting" writes ping target 1 and the glow merges back
-  // into the light target (position 0); "no-post" keeps only PostLighting.
-  for (const Case& c : {Case{true, true, 1, 1}, Case{false, true, 2, 0}, Case{true, false, 0, 0},
-                        Case{false, false, 1, 2}})
+  // The glow, last, merges straight into the back buffer (with compute
+  // lighting from the light target, without from ping target 1, which
+  // "PostLighting" wrote); "no-post" keeps only PostLighting, whose result
+  // in ping target 1 (position 2) is scaled to the back buffer.
+  const int back = Graphics::PostProcessChain::kBackBuffer;
+  for (const Case& c : {Case{true, true, 1, back}, Case{false, true, 2, back},
+                        Case{true, false, 0, 0}, Case{false, false, 1, 2}})
   {
     SCOPED_TRACE(std::string(c.compute ? "compute" : "volumes") +
                  (c.postProcessing ? "" : ", no-post"));

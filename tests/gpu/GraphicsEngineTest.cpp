@@ -5,6 +5,7 @@
 #include "engine/Manager.h"
 #include "engine/Settings.h"
 #include "engine/WindowEvents.h"
+#include "graphics/DeferredRenderer.h"
 #include "graphics/GlobalShaderVariables.h"
 #include "graphics/TextureManager.h"
 #include "input/Window.h"
@@ -153,28 +154,36 @@ TEST_F(InitializedEngine, InitializationMadeTheDeviceTheSwapChainAndTheBackBuffe
 
 TEST_F(InitializedEngine, ResizeModesChangeSizesAndScreenMode)
 {
-  // Mode 0: the swap chain follows the window; windowed without the window
-  // size the render size stays at the table entry.
+  // Mode 0: the swap chain, the window size and the window viewport follow
+  // the window's real drawable size (whatever size the event names: under
+  // SDL's offscreen driver the surface keeps its first size); windowed
+  // without the window size the render size stays at the table entry.
+  uint32_t drawableWidth = 0, drawableHeight = 0;
+  Engine().GetSwapChain()->GetDrawableSize(drawableWidth, drawableHeight);
   WindowResize resize = ResizeEvent(640, 360, 0);
   Engine().OnWindowResize(&resize);
-  EXPECT_EQ(Engine().GetWindowWidth(), 640u);
-  EXPECT_EQ(Engine().GetWindowHeight(), 360u);
+  EXPECT_EQ(Engine().GetWindowWidth(), drawableWidth);
+  EXPECT_EQ(Engine().GetWindowHeight(), drawableHeight);
   EXPECT_EQ(Engine().GetWidth(), 1024u);
   EXPECT_EQ(Engine().GetHeight(), 576u);
-  EXPECT_EQ(Engine().GetSwapChain()->GetDesc().Width, 640u);
+  EXPECT_EQ(Engine().GetSwapChain()->GetDesc().Width, drawableWidth);
+  EXPECT_EQ(Engine().GetSwapChain()->GetDesc().Height, drawableHeight);
+  EXPECT_EQ(Engine().GetRenderer().GetWindowViewport().Width, float(drawableWidth));
+  EXPECT_EQ(Engine().GetRenderer().GetWindowViewport().Height, float(drawableHeight));
   EXPECT_FALSE(Engine().GetFullscreen()) << "mode 0 leaves the screen mode";
 
   // A side of 0 (a minimised window) leaves every size as it was.
   WindowResize minimised = ResizeEvent(0, 360, 0);
   Engine().OnWindowResize(&minimised);
-  EXPECT_EQ(Engine().GetWindowWidth(), 640u);
-  EXPECT_EQ(Engine().GetSwapChain()->GetDesc().Width, 640u);
+  EXPECT_EQ(Engine().GetWindowWidth(), drawableWidth);
+  EXPECT_EQ(Engine().GetSwapChain()->GetDesc().Width, drawableWidth);
 
+  // With the window size, the render size is the drawable's too.
   Engine().SetUseWindowSize(true);
   WindowResize sized = ResizeEvent(700, 400, 0);
   Engine().OnWindowResize(&sized);
-  EXPECT_EQ(Engine().GetWidth(), 700u);
-  EXPECT_EQ(Engine().GetHeight(), 400u);
+  EXPECT_EQ(Engine().GetWidth(), drawableWidth);
+  EXPECT_EQ(Engine().GetHeight(), drawableHeight);
 
   const struct
   {

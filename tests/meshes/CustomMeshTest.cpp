@@ -2,6 +2,7 @@
 // density that follows the scale, its random offsets, and the life of its
 // generated model.
 #include "MeshTestSupport.h"
+#include "support/EngineHelpers.h"
 
 #include "components/CustomMesh.h"
 #include "graphics/GraphicsEngine.h"
@@ -107,6 +108,29 @@ TEST(CustomMesh, TheGridDensityFollowsTheScaleAndThePointsPerUnit)
   CustomMesh mixed;
   mixed.m_TessalateFront = true;
   EXPECT_EQ(mixed.BuildGeometry({1, 1, 1}).size(), 5u * 6u + 54u);
+}
+
+TEST(CustomMesh, ADensityPastTheVertexBudgetIsThinnedToFitAndReported)
+{
+  CustomMesh mesh;
+  for (bool CustomMesh::*face :
+       {&CustomMesh::m_TessalateLeft, &CustomMesh::m_TessalateRight, &CustomMesh::m_TessalateBot,
+        &CustomMesh::m_TessalateTop, &CustomMesh::m_TessalateFront, &CustomMesh::m_TessalateBack})
+    mesh.*face = true;
+  mesh.m_PointsPerUnit = 1048576.0f;
+  size_t built = 0;
+  const std::string log =
+    TestSupport::CaptureLog([&] { built = mesh.BuildGeometry({2, 1, 3}).size(); });
+  EXPECT_LE(built, CustomMesh::kVertexBudget);
+  EXPECT_GT(built, CustomMesh::kVertexBudget / 2) << "thinned no more than needed";
+  EXPECT_NE(log.find("more than the budget of 262144"), std::string::npos) << log;
+
+  // A mesh within the budget is built as asked, without a report.
+  mesh.m_PointsPerUnit = 16.0f;
+  const std::string quiet =
+    TestSupport::CaptureLog([&] { built = mesh.BuildGeometry({1, 1, 1}).size(); });
+  EXPECT_EQ(built, 6u * 3u * 3u * 6u);
+  EXPECT_EQ(quiet.find("budget"), std::string::npos) << quiet;
 }
 
 TEST(CustomMesh, InnerPointsMoveWithinTheirRangesAndTheBorderStays)

@@ -37,7 +37,8 @@ TEST(ShowcaseProgram, TheSampleLevelShowsLitMeshes)
   // nothing above the floor's far edge, the crate left of the centre and the
   // pyramid behind it, and the floor brighter in the spot light's circle and
   // near the ember than in its unlit front corner.
-  EXPECT_EQ(at(0.5f, 0.15f), 0) << "beyond the floor";
+  // (Beside the wisp, whose glow reaches a few pixels above it.)
+  EXPECT_EQ(at(0.3f, 0.15f), 0) << "beyond the floor";
   EXPECT_GT(at(0.5f, 0.75f), 30) << "the floor";
   EXPECT_GT(at(0.36f, 0.47f), 30) << "the crate";
   EXPECT_GT(at(0.5f, 0.35f), 30) << "the pyramid";

@@ -141,3 +141,34 @@ TEST_F(ShaderManagerFiles, BrokenStagesAreKeptInvalidAndAFixRelinksTheirPrograms
   EXPECT_TRUE(program->IsValid());
 }
 }
+
+namespace
+{
+using ShaderManagerReload = ShaderManagerFiles;
+
+TEST_F(ShaderManagerReload, AStageUnknownAtStartJoinsItsStageOnItsFirstGoodReload)
+{
+  Write("Shaders/Base/BaseVertex.hlsl", VertexSource(kVertexBody));
+  // Broken before its description: the stage is not known at start.
+  Write("Shaders/Base/Late.hlsl", "__ShaderDesc\n{\n  Type\n");
+  std::string printed;
+  ShaderManager& manager = Load(&printed);
+  ASSERT_EQ(manager.GetUnfiledShaders().size(), 1u) << printed;
+  EXPECT_EQ(manager.GetShaderIndex("late", 4), ShaderManager::kNoShader);
+  Graphics::Shader& late = *manager.GetUnfiledShaders()[0];
+
+  // A reload that still fails keeps it unfiled.
+  testing::internal::CaptureStdout();
+  late.Reload(late.GetPath());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(manager.GetUnfiledShaders().size(), 1u);
+
+  Write("Shaders/Base/Late.hlsl", PixelSource("float4 main() : SV_Target { return 1; }\n"));
+  late.Reload(late.GetPath());
+  EXPECT_TRUE(manager.GetUnfiledShaders().empty());
+  const uint32_t index = manager.GetShaderIndex("late", 4);
+  ASSERT_NE(index, ShaderManager::kNoShader);
+  EXPECT_EQ(manager.GetStageList(4)[index].get(), &late);
+  EXPECT_TRUE(manager.GetShaderProgram("BaseVertex", "", "", "", "Late")->IsValid());
+}
+}

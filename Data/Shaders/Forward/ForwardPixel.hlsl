@@ -4,21 +4,17 @@ __ShaderDesc
   EntryPoint main
   Flag Forward
 }
+__SamplerDesc s_Linear
+{ Filter MIN_MAG_MIP_LINEAR AddressU Wrap AddressV Wrap }
 
-// A translucent surface drawn after lighting, back to front: its colour
-// with premultiplied alpha, and its glow in the material target.
-cbuffer Material
-{
-  float4 f4_Color;
-  float f_Glow;
-};
+#include "GBuffer.hlsl"
 
-struct PixelIn
-{
-  float4 position : SV_Position;
-  float3 normal : NORMAL;
-  float2 uv : TEXCOORD0;
-};
+// A translucent surface drawn after lighting, back to front: its material's
+// colour (the texture's when it has one, as in the geometry pass) with
+// premultiplied alpha, brightened by its emissive value, and its glow in the
+// material target.
+Texture2D t_DiffuseTexture;
+SamplerState s_Linear;
 
 struct Output
 {
@@ -26,10 +22,14 @@ struct Output
   float4 material : SV_Target1;
 };
 
-Output main(PixelIn input)
+Output main(Surface input)
 {
+  float4 colour = input.diffuse;
+  if (input.material.z > 0.5)
+    colour *= t_DiffuseTexture.Sample(s_Linear, input.uv);
+  const float3 rgb = colour.rgb * (1.0 + input.material.y);
   Output output;
-  output.colour = float4(f4_Color.rgb * f4_Color.a, f4_Color.a);
-  output.material = float4(f_Glow, 0.0, 0.0, f4_Color.a);
+  output.colour = float4(rgb * colour.a, colour.a);
+  output.material = float4(input.material.w, input.material.y, input.material.x, colour.a);
   return output;
 }

@@ -6,7 +6,8 @@ __ShaderDesc
 #include "Globals.hlsl"
 #include "Lighting.hlsl"
 
-// One light over the pixels its mesh covers, added to the light target.
+// One light over the pixels its mesh covers, added to the light target;
+// pixels where nothing was drawn (depth 1) get nothing.
 cbuffer Light
 {
   LightRecord s_Light;
@@ -15,13 +16,16 @@ cbuffer Light
 Texture2D<float> rt_Depth;
 Texture2D<float4> rt_Normal;
 Texture2D<float4> rt_Diffuse;
+Texture2D<float4> rt_Specular;
+Texture2D<float4> rt_Material;
 
 float4 main(float4 position : SV_Position) : SV_Target0
 {
   const uint2 pixel = (uint2)position.xy;
   const float depth = rt_Depth[pixel];
-  const float3 normal = normalize(rt_Normal[pixel].xyz * 2.0 - 1.0);
-  const float3 albedo = rt_Diffuse[pixel].rgb;
-  const float3 world = WorldPosition(pixel, depth);
-  return float4(LightContribution(s_Light, world, normal, albedo), 0.0);
+  if (depth >= 1.0)
+    discard;
+  const SurfacePoint surface = ReadSurface(pixel, depth, rt_Normal[pixel], rt_Diffuse[pixel],
+                                           rt_Specular[pixel], rt_Material[pixel]);
+  return float4(LightContribution(s_Light, surface), 0.0);
 }

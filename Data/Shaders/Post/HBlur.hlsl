@@ -26,8 +26,9 @@ float4 main(float4 position : SV_Position) : SV_Target0
   rt_Texture.GetDimensions(i_Depth, width, height, levels);
   const float2 size = float2(width, height);
   const float2 uv = position.xy / size;
-  // Taps two texels apart: a wider glow for the same nine samples.
-  const float2 step = 2.0 * float2(1.0, 0.0) / size;
+  // Taps one texel apart: the map is half the picture's size, so a texel
+  // spans two pixels of the picture.
+  const float2 step = float2(1.0, 0.0) / size;
   float3 sum = rt_Texture.SampleLevel(s_Clamp, uv, i_Depth).rgb * kWeights[0];
   for (int i = 1; i < 5; ++i)
   {

@@ -4,6 +4,7 @@
 #include "platform/gpu/GlDevice.h"
 
 #include <SDL.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
 #include <cstring>
@@ -26,16 +27,38 @@ SwapChain::~SwapChain()
     glDeleteFramebuffers(1, &m_ReadFramebuffer);
 }
 
+void SwapChain::GetDrawableSize(uint32_t& width, uint32_t& height) const
+{
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(m_Device->Window(), &w, &h);
+  // On an EGL context the surface itself tells its size.
+  if (epoxy_has_egl() && eglGetCurrentContext() != EGL_NO_CONTEXT)
+  {
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint surfaceWidth = 0, surfaceHeight = 0;
+    if (surface != EGL_NO_SURFACE && eglQuerySurface(display, surface, EGL_WIDTH, &surfaceWidth) &&
+        eglQuerySurface(display, surface, EGL_HEIGHT, &surfaceHeight) && surfaceWidth > 0 &&
+        surfaceHeight > 0)
+    {
+      w = surfaceWidth;
+      h = surfaceHeight;
+    }
+  }
+  width = static_cast<uint32_t>(w > 0 ? w : 1);
+  height = static_cast<uint32_t>(h > 0 ? h : 1);
+}
+
 void SwapChain::CreateBackBuffer()
 {
   if (m_Desc.Width == 0 || m_Desc.Height == 0)
   {
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(m_Device->Window(), &width, &height);
+    uint32_t width = 0, height = 0;
+    GetDrawableSize(width, height);
     if (m_Desc.Width == 0)
-      m_Desc.Width = static_cast<uint32_t>(width > 0 ? width : 1);
+      m_Desc.Width = width;
     if (m_Desc.Height == 0)
-      m_Desc.Height = static_cast<uint32_t>(height > 0 ? height : 1);
+      m_Desc.Height = height;
   }
   Texture2DDesc desc;
   desc.Width = m_Desc.Width;
@@ -75,8 +98,10 @@ void SwapChain::Present(uint32_t syncInterval, uint32_t flags)
     SDL_GL_SetSwapInterval(interval);
     m_SwapInterval = interval;
   }
-  int width = 0, height = 0;
-  SDL_GL_GetDrawableSize(window, &width, &height);
+  uint32_t drawableWidth = 0, drawableHeight = 0;
+  GetDrawableSize(drawableWidth, drawableHeight);
+  const GLint width = static_cast<GLint>(drawableWidth);
+  const GLint height = static_cast<GLint>(drawableHeight);
 
   // The back buffer's first row is the top of the picture; GL windows
   // count rows from the bottom, so the copy turns it over.

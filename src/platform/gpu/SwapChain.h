@@ -30,6 +30,11 @@ public:
   // New buffers of the given size (0: the window's drawable size) and format
   // (Unknown keeps it).  Views of the old back buffer keep the old texture.
   bool ResizeBuffers(uint32_t bufferCount, uint32_t width, uint32_t height, Format format);
+  // The size of the picture the window really shows: the size of its GL
+  // surface.  SDL's drawable size can differ from it (SDL's offscreen driver
+  // reports a full-screen window's new size while its surface keeps the
+  // size it was made with).
+  void GetDrawableSize(uint32_t& width, uint32_t& height) const;
   // Shows the back buffer; a sync interval above 0 waits for the display.
   void Present(uint32_t syncInterval, uint32_t flags);
 
