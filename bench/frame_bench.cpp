@@ -4,7 +4,8 @@
 // milliseconds of each stage (each stage waits for its GPU work here, so
 // the costly stage is plain), and the ratio of a whole frame to a frame
 // without drawables measured in the same run (the fixed cost of the
-// full-screen passes).
+// full-screen passes); and the 200 objects on the light-volume path, for the
+// lighting of the two paths side by side.
 #include "app/TypeList.h"
 #include "core/Files.h"
 #include "graphics/DeferredRenderer.h"
@@ -188,7 +189,26 @@ struct Scene
 // Milliseconds per frame of the two runs, for the closing comparison.
 double g_FrameMs[2] = {0.0, 0.0};
 
-void Frame(benchmark::State& state, bool withObjects)
+// A renderer of its own on the light-volume path, with the engine's shaders,
+// models and shader variables, at the engine's render size.
+Graphics::DeferredRenderer& VolumeRenderer()
+{
+  static std::unique_ptr<Graphics::DeferredRenderer> renderer = [] {
+    GraphicsEngine& engine = GraphicsEngine::Get();
+    auto made = std::make_unique<Graphics::DeferredRenderer>(engine.GetGlobalShaderVariables());
+    made->CreateDepthBuffer(engine.GetWidth(), engine.GetHeight());
+    made->CreateTargets(engine.GetWidth(), engine.GetHeight());
+    made->SetViewports(engine.GetWidth(), engine.GetHeight(), engine.GetWindowWidth(),
+                       engine.GetWindowHeight());
+    made->PublishTargets();
+    made->Initialize(engine.GetShaderManager(), engine.GetModelManager(),
+                     &engine.GetTextureManager().GetGuiTexture(), false, true);
+    return made;
+  }();
+  return *renderer;
+}
+
+void Frame(benchmark::State& state, bool withObjects, bool lightVolumes = false)
 {
   if (!StartEngine())
   {
@@ -198,7 +218,10 @@ void Frame(benchmark::State& state, bool withObjects)
   static Scene scene;
   static const Graphics::FrameLists empty;
   GraphicsEngine& engine = GraphicsEngine::Get();
-  Graphics::DeferredRenderer& renderer = engine.GetRenderer();
+  Graphics::DeferredRenderer& renderer = lightVolumes ? VolumeRenderer() : engine.GetRenderer();
+  // Warm-up frames: the first draws of each program compile its code.
+  for (int i = 0; i < 3; ++i)
+    renderer.Render(withObjects ? scene.lists : empty, &scene.lights, engine.GetBackBuffer());
   renderer.SetStageSync(true);
   Graphics::StageTimes sum;
   for (auto _ : state)
@@ -217,11 +240,19 @@ void Frame(benchmark::State& state, bool withObjects)
   }
   renderer.SetStageSync(false);
   const double frames = static_cast<double>(state.iterations());
+  if (lightVolumes)
+  {
+    state.counters["lighting_ms"] = sum.Lighting / frames;
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    return;
+  }
   g_FrameMs[withObjects ? 0 : 1] = 0.0;
   std::printf(
     "%s: geometry %.2f ms, lighting %.2f ms, forward %.2f ms, particles %.2f ms, debug %.2f ms, "
     "post %.2f ms\n",
-    withObjects ? "200 lit objects" : "no objects", sum.Geometry / frames, sum.Lighting / frames,
+    lightVolumes ? "200 lit objects, light volumes"
+                 : (withObjects ? "200 lit objects" : "no objects"),
+    sum.Geometry / frames, sum.Lighting / frames,
     sum.Forward / frames, sum.Particles / frames, sum.Debug / frames, sum.Post / frames);
   g_FrameMs[withObjects ? 0 : 1] =
     (sum.Geometry + sum.Lighting + sum.Forward + sum.Particles + sum.Debug + sum.Post) / frames;
@@ -246,6 +277,17 @@ void BM_FrameWithoutObjects(benchmark::State& state)
   Frame(state, false);
 }
 BENCHMARK(BM_FrameWithoutObjects)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The same frame on the light-volume path (a sphere per point light, the
+// ambient light in a pass of its own), against the compute path above.
+void BM_Frame200LitObjectsLightVolumes(benchmark::State& state)
+{
+  Frame(state, true, true);
+}
+BENCHMARK(BM_Frame200LitObjectsLightVolumes)
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime()
+  ->MinTime(2.0);
 }
 
 int main(int argc, char** argv)

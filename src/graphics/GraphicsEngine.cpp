@@ -80,6 +80,8 @@ GraphicsEngine::GraphicsEngine() : m_ModelManager(std::make_unique<ModelManager>
     if (Meta::Property* property = record.GetProperty(name))
       Settings::Get().AddSetting(name, this, property);
   RegisterCommandLineOption("no-post", [this](const char*) { m_PostProcessing = false; });
+  RegisterCommandLineOption("light-volumes", [this](const char*) { m_LightingOption = 1; });
+  RegisterCommandLineOption("compute-lighting", [this](const char*) { m_LightingOption = 2; });
   m_TextureManager = std::make_unique<TextureManager>();
   m_ShaderManager = std::make_unique<ShaderManager>();
   m_GlobalShaderVariables = std::make_unique<GlobalShaderVariables>();
@@ -186,7 +188,8 @@ bool GraphicsEngine::CreateDevice(SDL_Window* window)
     return false;
   }
   m_Context = m_Device->GetImmediateContext();
-  m_ComputeLighting = m_Device->GetFeatureLevel() == Platform::Gpu::FeatureLevel::Level_11_0;
+  m_ComputeLighting = m_Device->GetFeatureLevel() == Platform::Gpu::FeatureLevel::Level_11_0 &&
+                      m_LightingOption != 1;
   m_NoOverwriteUnsupported = !m_Device->MapNoOverwriteOnDynamicBufferSrv();
   return true;
 }
@@ -452,9 +455,8 @@ void GraphicsEngine::Update(float dt)
   m_RenderQueue->Collect(m_ViewPerspective, m_GlobalShaderVariables->GetCameraPosition());
   if (m_Context && m_BackBuffer.GetRenderTargetView())
   {
-    // Until the renderer draws the frame, the picture is the cleared back buffer.
-    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    m_Context->ClearRenderTargetView(m_BackBuffer.GetRenderTargetView(), black);
+    // No clear of the back buffer first: the renderer's last pass covers it
+    // whole (or clears it when it cannot draw).
     FrameLists lists;
     lists.Batches = &m_RenderQueue->GetBatches();
     lists.Forward = &m_RenderQueue->GetForwardList();

@@ -189,6 +189,9 @@ private:
   uint32_t m_WindowHeight = 600;
   float m_FieldOfView = 45.0f;
   bool m_ComputeLighting = true;
+  // "light-volumes" and "compute-lighting": the lighting path asked for on
+  // the command line (0 none, 1 light volumes, 2 compute).
+  int m_LightingOption = 0;
   bool m_Initialized = false;
   bool m_Fullscreen = true;
   bool m_UseWindowSize = false;
