@@ -820,8 +820,8 @@ void Meta::Register<RoomManager>(Meta::Data& record)
   r.ValueHandler();
   r.Category("Rooms");
   r.AddStaticMethod("CreateCurrentRoom", &RoomManager::CreateCurrentRoom).SetExpose();
-  // CreateCurrentEditableRoom (static): the room editor's view of the current room.
-  // UpdateCurrentRoom (static): the current room's per-frame editing.
+  r.AddStaticMethod("CreateCurrentEditableRoom", &RoomManager::CreateCurrentEditableRoom).SetExpose();
+  r.AddStaticMethod("UpdateCurrentRoom", &RoomManager::UpdateCurrentRoom).SetExpose();
   r.AddStaticMethod("ClearEditorObjects", &RoomManager::ScriptClearEditorObjects).SetExpose();
   r.AddStaticMethod("PickRandomRoom", &RoomManager::ScriptPickRandomRoom).SetExpose();
   r.AddStaticMethod("SetCurrentRoom", &RoomManager::ScriptSetCurrentRoom).SetExpose();
