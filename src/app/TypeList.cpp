@@ -44,6 +44,17 @@ class Component;
 class GameObject;
 class Event;
 class EditorEvent;
+class ArchetypePropertyEvent;
+class ComponentDeleteEvent;
+class ComponentAddEvent;
+class EditFloorEvent;
+class FloorSizeEvent;
+class ObjectDeleteEvent;
+class ObjectAddEvent;
+class PositionEvent;
+class PropertyEvent;
+class RotationEvent;
+class ScaleEvent;
 class FrameRateController;
 class GraphicsUpdate;
 class WindowResize;
@@ -295,7 +306,7 @@ void InitializeTypes()
   Run<BoundInput>();                                      // BoundInput
   Run<Gamepad>();                                         // Gamepad
   Run<InputManager>();                                    // InputManager
-  // Run<ArchetypePropertyEvent>();                       // ArchetypePropertyEvent
+  Run<ArchetypePropertyEvent>();                          // ArchetypePropertyEvent
   Run<RoomData>();                                        // RoomData
   Run<ObjectData>();                                      // ObjectData
   Run<RoomRay>();                                         // RoomRay
@@ -303,12 +314,12 @@ void InitializeTypes()
   Run<EditorWindow>();                                    // EditorWindow
   Run<RoomEditor>();                                      // RoomEditor
   Run<ObjectEditor>();                                    // ObjectEditor
-  // Run<ComponentDeleteEvent>();                         // ComponentDeleteEvent
-  // Run<ComponentAddEvent>();                            // ComponentAddEvent
-  // Run<EditFloorEvent>();                               // EditFloorEvent
-  // Run<FloorSizeEvent>();                               // FloorSizeEvent
-  // Run<ObjectDeleteEvent>();                            // ObjectDeleteEvent
-  // Run<ObjectAddEvent>();                               // ObjectAddEvent
+  Run<ComponentDeleteEvent>();                            // ComponentDeleteEvent
+  Run<ComponentAddEvent>();                               // ComponentAddEvent
+  Run<EditFloorEvent>();                                  // EditFloorEvent
+  Run<FloorSizeEvent>();                                  // FloorSizeEvent
+  Run<ObjectDeleteEvent>();                               // ObjectDeleteEvent
+  Run<ObjectAddEvent>();                                  // ObjectAddEvent
   Run<EmittedObjects>();                                  // EmittedObjects
   Run<Emitter>();                                         // Emitter
   Run<ShaderComponent>();                                 // ShaderComponent
@@ -322,13 +333,13 @@ void InitializeTypes()
   // Run<RandomPreset>();                                 // RandomPreset
   // Run<RandomWindow>();                                 // RandomWindow
   Run<EnumRegisterEditorMode>();                          // EditorMode (enumeration)
-  // Run<PositionEvent>();                                // PositionEvent
-  // Run<PropertyEvent>();                                // PropertyEvent
+  Run<PositionEvent>();                                   // PositionEvent
+  Run<PropertyEvent>();                                   // PropertyEvent
   Run<Light>();                                           // Light
   Run<EnumRegisterObjectMode>();                          // ObjectMode (enumeration)
   Run<EnumRegisterFloorMode>();                           // FloorMode (enumeration)
-  // Run<RotationEvent>();                                // RotationEvent
-  // Run<ScaleEvent>();                                   // ScaleEvent
+  Run<RotationEvent>();                                   // RotationEvent
+  Run<ScaleEvent>();                                      // ScaleEvent
   Run<BiomeColorInfo>();                                  // BiomeColorInfo
   Run<BiomeColor>();                                      // BiomeColor
   Run<BiomeObjectInfo>();                                 // BiomeObjectInfo

@@ -1,11 +1,10 @@
 #include "editor/EditorEvent.h"
 
+#include "editor/EditorEventHooks.h"
 #include "editor/EditorSystem.h"
 #include "engine/Manager.h"
 #include "engine/TypeRecord.h"
-#include "input/RawInput.h"
 #include "reflection/Registrar.h"
-#include "rooms/RoomManager.h"
 
 namespace
 {
@@ -51,10 +50,7 @@ void Meta::Register<EditorEvent>(Meta::Data& record)
   r.Parent<Event>();
   r.HandOver(Meta::OrderKey::Default);
 
-  // The room editor clears the history and reads the undo keys through its
-  // hooks (the rooms come before the editor in the library order).
-  RoomEditorHooks hooks = RoomManager::GetEditorHooks();
-  hooks.clearHistory = [] { EditorSystem::Get().ClearEditorEvents(); };
-  hooks.applyUndoRedoKeys = [] { EditorSystem::Get().GetHistory().ApplyUndoRedoKeys(RawInput::Get()); };
-  RoomManager::SetEditorHooks(std::move(hooks));
+  // The room editor and the component panel reach the history through
+  // their hooks (they come before the editor in the library order).
+  EditorEvents::InstallHooks();
 }

@@ -22,6 +22,9 @@ public:
   // position.
   Math::Matrix4x4 GetWorldMatrix() const;
 
+  void SetScale(const Math::Vector3D& scale) { m_Scale = scale; }
+  void SetRotation(const Math::Quaternion& rotation) { m_Rotation = rotation; }
+
   Math::Point3D m_Position{0.0f, 0.0f, 0.0f};
   Math::Point3D m_Offset{0.0f, 0.0f, 0.0f};
   Math::Vector3D m_Scale{1.0f, 1.0f, 1.0f};

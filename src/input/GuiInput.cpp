@@ -36,6 +36,17 @@ bool WantsMouse()
   return io && io->WantCaptureMouse;
 }
 
+bool IsHoveringAnyWindow()
+{
+  return Io() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
+}
+
+bool WantsKeyboard()
+{
+  ImGuiIO* io = Io();
+  return io && io->WantCaptureKeyboard;
+}
+
 void SetMousePosition(float x, float y)
 {
   if (ImGuiIO* io = Io())

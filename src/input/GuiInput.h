@@ -8,6 +8,10 @@ namespace GuiInput
 void SetKeyDown(int key, bool down);
 void SetModifiers(bool ctrl, bool shift);
 bool WantsMouse();
+// The cursor is over a GUI window.
+bool IsHoveringAnyWindow();
+// A GUI text field has the keyboard.
+bool WantsKeyboard();
 void SetMousePosition(float x, float y);
 // Button 0 left, 1 right, 2 middle.
 void SetMouseButton(int button, bool down);

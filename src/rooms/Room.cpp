@@ -398,7 +398,7 @@ GameObject* Room::AddRandomizedObject(GameObject* source)
     return nullptr;
   std::unique_ptr<GameObject> clone = source->Clone();
   RoomManager::Get().RandomizeObject(*clone);
-  return InsertObject(clone.release(), static_cast<unsigned>(m_Objects.size()));
+  return AddObject(clone.release());
 }
 
 template <>

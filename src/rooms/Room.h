@@ -1,5 +1,8 @@
 #pragma once
+#include "math/Color.h"
+#include "math/Point3D.h"
 #include "math/Vector2D.h"
+#include "math/Vector3D.h"
 #include "rooms/RoomData.h"
 
 #include <string>
@@ -108,8 +111,8 @@ public:
   // Deletes the prototypes at the indices (repeated and unknown indices are
   // ignored) with their previews; the editor's focus and selection end.
   void RemoveObjects(const std::vector<unsigned>& indices);
-  // Adds a randomised clone of the source as a new last prototype and
-  // returns its preview.
+  // Adds a randomised clone of the source as a new last prototype (through
+  // AddObject, so that it is recorded for undo) and returns its preview.
   GameObject* AddRandomizedObject(GameObject* source);
 
   // ---- building into the level ----
@@ -130,6 +133,66 @@ public:
   void CreateEnviroment(bool editor);
   // Clones every prototype into the "Level" space and initialises it.
   void CreateObjects();
+
+  // ---- the room editor ----
+  //
+  // C and R are the columns (row 0) and rows of the saved floor, (gx, gy)
+  // the cell size.  The centre of cell (c, r) lies at X = origin.x + c gx,
+  // Z = origin.z + r gy; the cell under a world point (x, z) is
+  // (trunc(x / gx + 0.5 + C / 2), trunc(z / gy + 0.5 + R / 2)).
+
+  // (-C gx / 2, -7.5, -R gy / 2); zero without rows.
+  Math::Vector3D GetGridOrigin() const;
+  // The cell under a world point (may lie outside the grid).
+  std::pair<int, int> CellUnder(float x, float z) const;
+
+  // One coloured box per tile (Floor mode), entered in the editor grid.
+  void CreateFloorEditorObjects();
+  // The box of one cell: a graphics-only clone of "EditorFloor" in the
+  // level, 15 high with its top at Y = 0, in the colour.
+  void CreateBoxInGrid(unsigned column, unsigned row, const Math::Color& color);
+  // A preview object for every prototype, entered in the preview map.
+  void CreateEditorObjects();
+
+  // Appends the prototype (the room owns it from here on), records the
+  // addition for undo and returns its new preview (null without a level).
+  GameObject* AddObject(GameObject* prototype);
+  // Places a randomised clone of the archetype (numbered from 1) at the
+  // point, standing on the floor or on the wall of the cell under it.
+  void AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point);
+  // Moves every prototype and the editor's objects by the offset.
+  void MoveObjects(const Math::Vector3D& offset);
+
+  // Grow the saved floor on one side by lines of walls (nothing without
+  // rows); the rest of the room moves by half a cell per line so that the
+  // grid stays centred.
+  void AddColumnsLeft(unsigned count);
+  void AddColumnsRight(unsigned count);
+  void AddRowsTop(unsigned count);
+  void AddRowsBottom(unsigned count);
+  // Removes lines from the four sides.  Removing all rows or all columns
+  // (or more) removes none of them, so the grid never gets empty.
+  void RemoveBorder(unsigned left, unsigned right, unsigned top, unsigned bottom);
+  // Grows the sides with positive amounts (left, right, top, bottom in this
+  // order), then removes the negative amounts in one RemoveBorder.
+  void ResizeFloor(int left, int right, int top, int bottom);
+  // Removes the border lines that hold only walls and records it for undo;
+  // a grid of walls only is left as it is.
+  void ShrinkToFit();
+  // Adds sign x delta to every cell of the rectangle at the origin cell
+  // (cells outside the saved floor are skipped).
+  void ApplyFloorDeltas(int originColumn, int originRow,
+                        const std::vector<std::vector<int>>& deltas, int sign);
+
+  // One frame of editing (scripts call it through UpdateCurrentRoom): the
+  // undo keys, the grid lines, then the floor brush or the object tools.
+  void UpdateEditor();
+  // Closes the open floor stroke, recording it for undo.
+  void EndFloorStroke();
+  // Applies "Snap to Grid" and "Snap To Floor" to a dragged position.
+  void SnapPosition(Math::Point3D& position, const Math::Vector3D& scale) const;
+  // The room's properties panel.
+  void DisplayToEditor();
 
   // Kept for scripts that still call them; they do nothing.
   void LoadTestRoom() {}

@@ -634,10 +634,6 @@ void RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
 
 // ---- the room editor's view -----------------------------------------------------------
 
-void RoomManager::CreateEditableRoom(bool) {}
-
-void RoomManager::DisplayToEditor() {}
-
 void RoomManager::ClearRoomObjects()
 {
   for (const auto& entry : m_PreviewMap)
@@ -824,8 +820,8 @@ void Meta::Register<RoomManager>(Meta::Data& record)
   r.ValueHandler();
   r.Category("Rooms");
   r.AddStaticMethod("CreateCurrentRoom", &RoomManager::CreateCurrentRoom).SetExpose();
-  // CreateCurrentEditableRoom (static): the room editor's view of the current room.
-  // UpdateCurrentRoom (static): the current room's per-frame editing.
+  r.AddStaticMethod("CreateCurrentEditableRoom", &RoomManager::CreateCurrentEditableRoom).SetExpose();
+  r.AddStaticMethod("UpdateCurrentRoom", &RoomManager::UpdateCurrentRoom).SetExpose();
   r.AddStaticMethod("ClearEditorObjects", &RoomManager::ScriptClearEditorObjects).SetExpose();
   r.AddStaticMethod("PickRandomRoom", &RoomManager::ScriptPickRandomRoom).SetExpose();
   r.AddStaticMethod("SetCurrentRoom", &RoomManager::ScriptSetCurrentRoom).SetExpose();

@@ -5,6 +5,7 @@
 #include "math/Quaternion.h"
 #include "math/Vector3D.h"
 #include "rooms/Biome.h"
+#include "rooms/EditorModes.h"
 
 #include <deque>
 #include <functional>
@@ -43,6 +44,47 @@ struct RoomEditorHooks
   std::function<void(GameObject& tile, const Math::Color& color)> setTileColor;
   // Randomises an object by the editor's random presets.
   std::function<void(GameObject& object)> randomizeObject;
+
+  // The Room Editor window's modes and object index; without the window the
+  // room is edited in Object mode with the Translate tool and the Floor brush.
+  std::function<EditorMode()> editorMode;
+  std::function<ObjectMode()> objectMode;
+  std::function<FloorMode()> floorMode;
+  std::function<void(FloorMode mode)> setFloorMode;
+  std::function<int()> objectIndex;
+
+  // The undo history's records of the room's edits.  Each is told of an
+  // edit that is applied already (a deletion: just before the prototypes go).
+  // A floor stroke: per cell of the rectangle from the origin cell, the new
+  // tile minus the old one.
+  std::function<void(int originColumn, int originRow, const std::vector<std::vector<int>>& deltas)>
+    recordFloorEdit;
+  // The grid grew (positive) or shrank (negative) by these lines per side.
+  std::function<void(int left, int right, int top, int bottom)> recordFloorSize;
+  std::function<void(GameObject& prototype, unsigned index)> recordObjectAdd;
+  std::function<void(const std::vector<GameObject*>& prototypes, const std::vector<unsigned>& indices)>
+    recordObjectDelete;
+  // Preview objects (by id) moved, turned or scaled with the mouse.
+  std::function<void(const std::vector<unsigned>& previewIds, const Math::Vector3D& displacement)>
+    recordMove;
+  std::function<void(unsigned previewId, const Math::Quaternion& rotation,
+                     const Math::Quaternion& previous)>
+    recordRotation;
+  std::function<void(unsigned previewId, const Math::Vector3D& change)> recordScale;
+};
+
+// The room editor's drag of the focused object: its transform when the drag
+// (or the current axis key) started, its transform when it was grabbed (or
+// the tool changed), which the undo records compare against, and the grab
+// offset (object position minus the point under the cursor).
+struct RoomEditorDrag
+{
+  Math::Quaternion startRotation;
+  Math::Vector3D startScale;
+  Math::Vector3D grabOffset;
+  Math::Point3D grabPosition;
+  Math::Vector3D grabScale;
+  Math::Quaternion grabRotation;
 };
 
 // The single owner of every room: the catalogue of rooms read from the
@@ -188,10 +230,18 @@ public:
 
   // ---- the room editor's view ----
 
-  // Rebuilds the editor view of the current room (with new previews when
-  // asked), and draws the room editor's settings panel.
+  // Rebuilds the editor view of the current room: with the flag new
+  // previews too; then by the editor mode the tile boxes (Floor) or, with
+  // show walls, the room's walls and floors.  Nothing without a current room.
   void CreateEditableRoom(bool recreatePreviews);
+  // The room editor's settings panel (inside the Room Editor window).
   void DisplayToEditor();
+  // The editor's modes, through the hooks (defaults without the window).
+  EditorMode GetEditorMode() const;
+  ObjectMode GetObjectMode() const;
+  FloorMode GetFloorMode() const;
+  void SetFloorMode(FloorMode mode) const;
+  int GetEditorObjectIndex() const;
 
   // Queues every preview object for destruction and empties the preview map.
   void ClearRoomObjects();
@@ -200,6 +250,9 @@ public:
   // Both of the above (script "ClearEditorObjects").
   void ClearEditorObjects();
   void AddEditorObject(GameObject* object);
+  // Queues the editor object at the position for destruction; its slot
+  // stays, empty, so that the editor grid's positions keep their meaning.
+  void ReleaseEditorObject(std::size_t position);
   // Records a preview of the prototype at the index; the previews of that
   // index and above move up one first.
   void AddPreviewObject(GameObject* preview, unsigned index);
@@ -242,14 +295,15 @@ public:
   static void ScriptPickRandomRoom();
   // Builds the current room for play (a warning without one).
   static void CreateCurrentRoom();
+  // The editor view of the current room with new previews.
+  static void CreateCurrentEditableRoom();
+  // One frame of editing of the current room (nothing without one).
+  static void UpdateCurrentRoom();
 
   // ---- editor settings (read by room grid editing and its panel) ----
-  Math::Quaternion m_EditRotation;
-  Math::Vector3D m_EditAxisA;
-  Math::Vector3D m_EditAxisB;
-  Math::Point3D m_EditPoint;
-  Math::Vector3D m_EditOffset;
-  Math::Quaternion m_EditStartRotation;
+  RoomEditorDrag m_Drag;
+  // The open floor stroke: the cell of the record's entry [0][0] ((-1, -1)
+  // when none is open) and per cell of its rectangle the tile change.
   std::pair<int, int> m_StrokeOrigin{-1, -1};
   std::vector<std::vector<int>> m_StrokeRecord;
   int m_AddToSize = 1;

@@ -1,0 +1,76 @@
+#pragma once
+#include "editor/EditorEvent.h"
+#include "engine/GameObject.h"
+#include "reflection/Any.h"
+
+#include <vector>
+
+class Component;
+namespace Meta
+{
+class Member;
+class Property;
+}
+
+// The changed values of one component: the members and properties that
+// differ, with their values after (new) and before (old) the edit.  Value i
+// belongs to member i, value (members + j) to property j.
+class ComponentValues
+{
+public:
+  ComponentValues(const GameObject::ComponentDiff& changes, Component& edited, const Component& before);
+  unsigned GetTypeId() const { return m_TypeId; }
+  // Writes the new or the old values into the component.
+  void Write(Component& component, bool newValues) const;
+
+private:
+  unsigned m_TypeId;
+  std::vector<Meta::Member*> m_Members;
+  std::vector<Meta::Property*> m_Properties;
+  std::vector<Any> m_Old;
+  std::vector<Any> m_New;
+};
+
+// Component values of a room object edited in the Object Editor; the object
+// is found by its index in the current room (-1: not in it, nothing
+// happens).  Its preview is refreshed after each change.
+class PropertyEvent : public EditorEvent
+{
+public:
+  PropertyEvent(GameObject& prototype, const GameObject::ComponentDiff& changes, Component& edited,
+                const Component& before);
+  void Redo() override { Apply(true); }
+  void Undo() override { Apply(false); }
+  const Meta::Data* GetType() const override;
+
+private:
+  void Apply(bool newValues) const;
+
+  int m_ObjectIndex;
+  ComponentValues m_Values;
+};
+
+// Component values of an archetype edited in the Object Editor: only the
+// archetype changes, objects made from it keep their values.
+class ArchetypePropertyEvent : public EditorEvent
+{
+public:
+  ArchetypePropertyEvent(unsigned archetypeId, const GameObject::ComponentDiff& changes,
+                         Component& edited, const Component& before);
+  void Redo() override { Apply(true); }
+  void Undo() override { Apply(false); }
+  const Meta::Data* GetType() const override;
+
+private:
+  void Apply(bool newValues) const;
+
+  unsigned m_ArchetypeId;
+  ComponentValues m_Values;
+};
+
+// The archetype with the id (numbered from 1) as an editable object, or null.
+GameObject* EditableArchetype(unsigned archetypeId);
+// The current room's object at the index, or null.
+GameObject* CurrentRoomObject(int index);
+// The index of the object in the current room's list, or -1.
+int CurrentRoomIndex(const GameObject& object);

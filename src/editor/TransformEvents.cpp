@@ -1,0 +1,108 @@
+#include "editor/TransformEvents.h"
+
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "reflection/Registrar.h"
+#include "rooms/Room.h"
+#include "rooms/RoomManager.h"
+
+void ForPreviewAndPrototype(unsigned previewId, const std::function<void(Transform&)>& action)
+{
+  Engine::Space* level = Engine::Space::Level();
+  RoomManager& manager = RoomManager::Get();
+  Room* room = manager.GetCurrentRoom();
+  GameObject* preview = level ? level->GetGameObject(previewId) : nullptr;
+  const unsigned index = preview ? manager.GetObjectIndex(preview) : static_cast<unsigned>(-1);
+  if (!room || index == static_cast<unsigned>(-1))
+    return;
+  if (Transform* transform = preview->GetComponent<Transform>())
+    action(*transform);
+  if (GameObject* prototype = room->GetGameObject(index))
+    if (Transform* transform = prototype->GetComponent<Transform>())
+      action(*transform);
+}
+
+PositionEvent::PositionEvent(std::vector<unsigned> previewIds, const Math::Vector3D& displacement)
+  : m_PreviewIds(std::move(previewIds)), m_Displacement(displacement)
+{
+}
+
+const Meta::Data* PositionEvent::GetType() const
+{
+  return &Meta::TypeOf<PositionEvent>();
+}
+
+void PositionEvent::Move(const Math::Vector3D& offset) const
+{
+  for (unsigned id : m_PreviewIds)
+    ForPreviewAndPrototype(id, [&offset](Transform& t) { t.m_Position = t.m_Position + offset; });
+}
+
+RotationEvent::RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous,
+                             unsigned previewId)
+  : m_PreviewId(previewId), m_Rotation(rotation), m_Previous(previous)
+{
+}
+
+const Meta::Data* RotationEvent::GetType() const
+{
+  return &Meta::TypeOf<RotationEvent>();
+}
+
+void RotationEvent::Redo()
+{
+  ForPreviewAndPrototype(m_PreviewId, [this](Transform& t) { t.SetRotation(m_Rotation); });
+}
+
+void RotationEvent::Undo()
+{
+  ForPreviewAndPrototype(m_PreviewId, [this](Transform& t) { t.SetRotation(m_Previous); });
+}
+
+ScaleEvent::ScaleEvent(const Math::Vector3D& change, unsigned previewId)
+  : m_PreviewId(previewId), m_Change(change)
+{
+}
+
+const Meta::Data* ScaleEvent::GetType() const
+{
+  return &Meta::TypeOf<ScaleEvent>();
+}
+
+void ScaleEvent::Change(const Math::Vector3D& change) const
+{
+  ForPreviewAndPrototype(m_PreviewId, [&change](Transform& t) { t.SetScale(t.m_Scale + change); });
+}
+
+namespace
+{
+template <class T>
+void RegisterTransformEvent(Meta::Data& record, const char* name, const char* description)
+{
+  Meta::Registrar<T> r(record, name, Meta::NoConstructors<T>());
+  r.ValueHandler();
+  r.Description(description);
+  r.template Parent<EditorEvent>();
+  r.HandOver(Meta::OrderKey::Default);
+  EditorEvent::ConnectToHistory(record.GetName());
+}
+}
+
+template <>
+void Meta::Register<PositionEvent>(Meta::Data& record)
+{
+  RegisterTransformEvent<PositionEvent>(record, "PositionEvent", "Undo record of objects moved in a room.");
+}
+
+template <>
+void Meta::Register<RotationEvent>(Meta::Data& record)
+{
+  RegisterTransformEvent<RotationEvent>(record, "RotationEvent", "Undo record of an object turned in a room.");
+}
+
+template <>
+void Meta::Register<ScaleEvent>(Meta::Data& record)
+{
+  RegisterTransformEvent<ScaleEvent>(record, "ScaleEvent", "Undo record of an object scaled in a room.");
+}

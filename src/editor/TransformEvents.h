@@ -1,0 +1,61 @@
+#pragma once
+#include "editor/EditorEvent.h"
+#include "math/Quaternion.h"
+#include "math/Vector3D.h"
+
+#include <functional>
+#include <vector>
+
+class Transform;
+
+// Placements changed with the room editor's gizmos.  Each names preview
+// objects of the "Level" space by id and changes the Transform of the
+// preview and of its prototype in the current room; a preview that is gone
+// (or no preview of the room any more) is skipped.
+class PositionEvent : public EditorEvent
+{
+public:
+  PositionEvent(std::vector<unsigned> previewIds, const Math::Vector3D& displacement);
+  void Redo() override { Move(m_Displacement); }
+  void Undo() override { Move(-m_Displacement); }
+  const Meta::Data* GetType() const override;
+
+private:
+  void Move(const Math::Vector3D& offset) const;
+
+  std::vector<unsigned> m_PreviewIds;
+  Math::Vector3D m_Displacement;
+};
+
+class RotationEvent : public EditorEvent
+{
+public:
+  RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous, unsigned previewId);
+  void Redo() override;
+  void Undo() override;
+  const Meta::Data* GetType() const override;
+
+private:
+  unsigned m_PreviewId;
+  Math::Quaternion m_Rotation;
+  Math::Quaternion m_Previous;
+};
+
+class ScaleEvent : public EditorEvent
+{
+public:
+  ScaleEvent(const Math::Vector3D& change, unsigned previewId);
+  void Redo() override { Change(m_Change); }
+  void Undo() override { Change(-m_Change); }
+  const Meta::Data* GetType() const override;
+
+private:
+  void Change(const Math::Vector3D& change) const;
+
+  unsigned m_PreviewId;
+  Math::Vector3D m_Change;
+};
+
+// Calls the action with the Transform of the preview with the id and with
+// that of its prototype, each that exists.
+void ForPreviewAndPrototype(unsigned previewId, const std::function<void(Transform&)>& action);

@@ -1,0 +1,533 @@
+// Editing a room in the level: the grid lines, the floor brush and its undo
+// record, the object tools, the tile boxes, adding objects, growing and
+// shrinking the grid, and undoing and redoing the room's edits.
+#include "RoomsTestSupport.h"
+
+#include "components/Mesh.h"
+#include "editor/EditorEventHooks.h"
+#include "editor/EditorSystem.h"
+#include "editor/FloorEvents.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/GlobalShaderVariables.h"
+#include "graphics/GraphicsEngine.h"
+#include "graphics/GraphicsSpace.h"
+#include "input/BoundInput.h"
+#include "input/RawInput.h"
+#include "input/Window.h"
+#include "math/Matrix4x4.h"
+
+#include <cfloat>
+#include <cmath>
+#include <set>
+
+namespace RoomsTest
+{
+namespace
+{
+using Grid = std::vector<std::vector<int>>;
+constexpr int kShift = 0x10;
+constexpr int kCtrl = 0x11;
+constexpr int kKeyX = 'X';
+
+Grid Walls(int columns, int rows)
+{
+  return Grid(static_cast<std::size_t>(rows), std::vector<int>(static_cast<std::size_t>(columns), 0));
+}
+
+// The current room ("Alpha" of the fixture) in the editor, seen by a fixed
+// camera 20 units above the origin looking straight down (screen right is
+// +X, screen down is +Z), with the editor's hooks and the modes of a test.
+class RoomEditing : public RoomFolderTest
+{
+protected:
+  void SetUp() override
+  {
+    RoomFolderTest::SetUp();
+    TestSupport::StartGraphicsEngine();
+    if (!Level().GetSystem<Graphics::GraphicsSpace>())
+      Level().AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
+                        &Meta::TypeOf<Graphics::GraphicsSpace>());
+    for (const char* name : {"EditorFloor", "Unit"})
+    {
+      auto archetype = std::make_unique<GameObject>();
+      archetype->SetName(name);
+      archetype->AddComponentUninitialized(std::make_unique<Transform>());
+      archetype->AddComponentUninitialized(std::make_unique<Mesh>());
+      Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
+    }
+    Rooms().Initialize();
+    Level().DestroyAllGameObjects();
+    Level().GarbageCollectObjects();
+
+    EditorEvents::InstallHooks();
+    RoomEditorHooks hooks = RoomManager::GetEditorHooks();
+    hooks.editorMode = [this] { return m_EditorMode; };
+    hooks.objectMode = [this] { return m_ObjectMode; };
+    hooks.floorMode = [this] { return m_FloorMode; };
+    hooks.setFloorMode = [this](FloorMode mode) { m_FloorMode = mode; };
+    hooks.isEditingFloor = [this] { return m_EditorMode == EditorMode::Floor; };
+    RoomManager::SetEditorHooks(hooks);
+    History().Clear();
+
+    const float height = 20.0f;
+    m_Projection = Math::MatrixPerspectiveFov(45.0f * 0.017453292f, AspectRatio(), 0.1f, 1000.0f);
+    m_View = Math::MatrixLookAt(Math::Point3D(0, height, 0), Math::Point3D(0, 0, 0),
+                                Math::Vector3D(0, 0, -1));
+    Graphics::GlobalShaderVariables& globals = Graphics::GraphicsEngine::Get().GetGlobalShaderVariables();
+    globals.SetPerspective(m_Projection);
+    globals.SetCamera(m_View, Math::Point3D(0, height, 0), Math::Vector3D(0, -1, 0));
+    Input().Reset();
+    Input().ClearKeyStates();
+    Graphics::DebugDraw::DebugMode(true, "Editor");
+    Graphics::DebugDraw::Get().ClearAll();
+  }
+  void TearDown() override
+  {
+    History().Clear();
+    Input().Reset();
+    Level().DestroyAllGameObjects();
+    Level().GarbageCollectObjects();
+    RoomFolderTest::TearDown();
+  }
+
+  static float AspectRatio()
+  {
+    const ::Window& window = ::Window::Get();
+    return static_cast<float>(window.GetWidth()) / static_cast<float>(window.GetHeight());
+  }
+  static Engine::Space& Level() { return *Engine::Space::Level(); }
+  static Graphics::GraphicsSpace& Graphics() { return *Level().GetSystem<Graphics::GraphicsSpace>(); }
+  static RawInput& Input() { return RawInput::Get(); }
+  static EditorHistory& History() { return EditorSystem::Get().GetHistory(); }
+  Room& Current() { return *Rooms().GetCurrentRoom(); }
+
+  // A fresh floor for the current room, its editor view rebuilt.
+  void UseFloor(const Grid& grid)
+  {
+    RoomData floor;
+    floor.m_RoomVec = grid;
+    Current().SetRoomFloor(floor);
+    Rooms().CreateEditableRoom(true);
+  }
+
+  // The pixel whose ray meets the floor plane nearest to (x, z).
+  Math::Point2D PixelOver(float x, float z)
+  {
+    int best[2] = {0, 0};
+    float bestError = FLT_MAX;
+    // The camera looks straight down: the mapping is linear, so a coarse
+    // estimate from two probes and a search around it find the pixel.
+    const Math::Point3D a = Graphics().GetXZPlaneIntersection(0, 0, 0.0f);
+    const Math::Point3D b = Graphics().GetXZPlaneIntersection(100, 100, 0.0f);
+    const int px = static_cast<int>((x - a.x) / (b.x - a.x) * 100.0f);
+    const int py = static_cast<int>((z - a.z) / (b.z - a.z) * 100.0f);
+    for (int dx = -3; dx <= 3; ++dx)
+      for (int dy = -3; dy <= 3; ++dy)
+      {
+        const Math::Point3D hit = Graphics().GetXZPlaneIntersection(px + dx, py + dy, 0.0f);
+        const float error = std::fabs(hit.x - x) + std::fabs(hit.z - z);
+        if (error < bestError)
+        {
+          bestError = error;
+          best[0] = px + dx;
+          best[1] = py + dy;
+        }
+      }
+    return Math::Point2D(static_cast<float>(best[0]), static_cast<float>(best[1]));
+  }
+
+  // One frame of editing with these keys down (all others up) and the
+  // cursor over the floor point.
+  void Frame(std::set<int> keys, float x, float z)
+  {
+    Input().SetMousePosition(PixelOver(x, z));
+    Input().Update();
+    for (int code : {int{Input::Mouse_Left}, int{Input::Mouse_Right}, kShift, kCtrl, kKeyX})
+      if (!keys.count(code) && Input().IsDown(code))
+        Input().KeyUp(code);
+    for (int code : keys)
+      if (!Input().IsDown(code))
+        Input().KeyDown(code);
+    RoomManager::UpdateCurrentRoom();
+  }
+
+  // A prototype of the current room with a preview, standing at (x, 0, z).
+  GameObject* AddUnit(float x, float z, float scale = 1.0f)
+  {
+    auto object = Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find("Unit"))->Clone();
+    Transform* transform = object->GetComponent<Transform>();
+    transform->m_Position = Math::Point3D(x, 0.0f, z);
+    transform->m_Scale = Math::Vector3D(scale, scale, scale);
+    return Current().AddObject(object.release());
+  }
+
+  Grid Floor() { return Current().GetRoomFloor().m_RoomVec; }
+
+  EditorMode m_EditorMode = EditorMode::Floor;
+  ObjectMode m_ObjectMode = ObjectMode::Translate;
+  FloorMode m_FloorMode = FloorMode::Floor;
+  Math::Matrix4x4 m_Projection;
+  Math::Matrix4x4 m_View;
+};
+}
+
+TEST_F(RoomEditing, TheGridDrawsTheLowerEdgeOfEveryRowAndColumn)
+{
+  UseFloor(Walls(10, 10));
+  Frame({}, 100.0f, 100.0f);
+  const auto& lines = Graphics::DebugDraw::Get().GetChannels().at("Editor").Lines;
+  ASSERT_EQ(lines.size(), 40u);
+  std::vector<float> zs, xs;
+  for (std::size_t i = 0; i < 20; i += 2)
+  {
+    EXPECT_FLOAT_EQ(lines[i].Position[0], -5.5f);
+    EXPECT_FLOAT_EQ(lines[i + 1].Position[0], 4.5f);
+    EXPECT_FLOAT_EQ(lines[i].Position[1], 0.05f);
+    zs.push_back(lines[i].Position[2]);
+  }
+  for (std::size_t i = 20; i < 40; i += 2)
+    xs.push_back(lines[i].Position[0]);
+  for (int k = 0; k < 10; ++k)
+  {
+    EXPECT_FLOAT_EQ(zs[static_cast<std::size_t>(k)], -5.5f + static_cast<float>(k));
+    EXPECT_FLOAT_EQ(xs[static_cast<std::size_t>(k)], -5.5f + static_cast<float>(k));
+  }
+}
+
+TEST_F(RoomEditing, TheBrushPaintsItsRectangleAroundTheCellUnderTheCursor)
+{
+  UseFloor(Walls(10, 10));
+  Rooms().m_BrushSize = {2, 3};
+  // Cell (4, 4) has its centre at (-1, -1).
+  Frame({Input::Mouse_Left}, -1.0f, -1.0f);
+  Frame({}, -1.0f, -1.0f);
+  const Grid floor = Floor();
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c)
+      EXPECT_EQ(floor[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)],
+                (c >= 3 && c <= 4 && r >= 3 && r <= 5) ? 1 : 0)
+        << c << ", " << r;
+  // The box of a painted cell took the floor colour.
+  const int box = Rooms().GetEditorGrid()[4][4];
+  ASSERT_GE(box, 0);
+  const Mesh* mesh = Rooms().GetEditorObjects()[static_cast<std::size_t>(box)]->GetComponent<Mesh>();
+  EXPECT_FLOAT_EQ(mesh->GetMaterial().Diffuse.r, 0.5f);
+}
+
+TEST_F(RoomEditing, CellsAreFoundByTruncationTowardZero)
+{
+  UseFloor(Walls(10, 10));
+  Frame({Input::Mouse_Left}, -6.2f, 0.0f);
+  Frame({}, -6.2f, 0.0f);
+  EXPECT_EQ(Floor()[5][0], 1);
+  UseFloor(Walls(10, 10));
+  Frame({Input::Mouse_Left}, -6.7f, 0.0f);
+  Frame({}, -6.7f, 0.0f);
+  EXPECT_EQ(Floor(), Walls(10, 10));
+}
+
+TEST_F(RoomEditing, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
+{
+  UseFloor(Walls(10, 10));
+  // Cells (2, 2) and (5, 7): centres at (-3, -3) and (0, 2).
+  Frame({Input::Mouse_Left}, -3.0f, -3.0f);
+  Frame({Input::Mouse_Left}, 0.0f, 2.0f);
+  EXPECT_EQ(History().GetSize(), 0u);
+  Frame({}, 0.0f, 2.0f);
+  ASSERT_EQ(History().GetSize(), 1u);
+  const auto* stroke = dynamic_cast<const EditFloorEvent*>(History().GetEvent(0));
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(stroke->GetOriginColumn(), 2);
+  EXPECT_EQ(stroke->GetOriginRow(), 2);
+  Grid expected = Walls(4, 6);
+  expected[0][0] = 1;
+  expected[5][3] = 1;
+  EXPECT_EQ(stroke->GetDeltas(), expected);
+
+  History().Undo();
+  EXPECT_EQ(Floor(), Walls(10, 10));
+  History().Redo();
+  EXPECT_EQ(Floor()[2][2], 1);
+  EXPECT_EQ(Floor()[7][5], 1);
+}
+
+TEST_F(RoomEditing, TheRightButtonStepsTheBrushOnlyWhileTheLeftIsUp)
+{
+  UseFloor(Walls(10, 10));
+  Frame({Input::Mouse_Left}, 0.0f, 0.0f);
+  Frame({Input::Mouse_Left, Input::Mouse_Right}, 0.0f, 0.0f);
+  EXPECT_EQ(m_FloorMode, FloorMode::Floor);
+  Frame({}, 0.0f, 0.0f);
+  Frame({Input::Mouse_Right}, 0.0f, 0.0f);
+  EXPECT_EQ(m_FloorMode, FloorMode::Pit);
+}
+
+TEST_F(RoomEditing, TheBoxesStandUnderTheirCellsWithTheirTopsAtTheFloor)
+{
+  UseFloor(Walls(10, 10));
+  const auto& grid = Rooms().GetEditorGrid();
+  ASSERT_EQ(grid.size(), 10u);
+  const auto position = [&](std::size_t c, std::size_t r) {
+    const GameObject* box = Rooms().GetEditorObjects()[static_cast<std::size_t>(grid[r][c])];
+    return box->GetComponent<Transform>()->m_Position;
+  };
+  EXPECT_EQ(position(0, 0), Math::Point3D(-5.0f, -7.5f, -5.0f));
+  EXPECT_EQ(position(9, 9), Math::Point3D(4.0f, -7.5f, 4.0f));
+  const GameObject* box = Rooms().GetEditorObjects()[static_cast<std::size_t>(grid[0][0])];
+  EXPECT_EQ(box->GetComponent<Transform>()->m_Scale, Math::Vector3D(1.0f, 15.0f, 1.0f));
+}
+
+TEST_F(RoomEditing, AnArchetypeInstanceStandsOnTheFloorOrOnTheWallUnderIt)
+{
+  Grid grid = Walls(10, 10);
+  grid[5][5] = 1;
+  UseFloor(grid);
+  const unsigned unit = Engine::ArchetypeManager::Find("Unit");
+  const std::size_t before = Current().GetPrototypes().size();
+  Current().AddArchetypeInstance(unit, Math::Point3D(-3.0f, 0.0f, -3.0f)); // over a wall
+  Current().AddArchetypeInstance(unit, Math::Point3D(0.0f, 0.0f, 0.0f));   // over the floor
+  Current().AddArchetypeInstance(unit, Math::Point3D(0.0f, 20.0f, 0.0f));  // above it
+  Current().AddArchetypeInstance(unit, Math::Point3D(50.0f, 0.0f, 0.0f));  // beyond the grid
+  const auto& prototypes = Current().GetPrototypes();
+  ASSERT_EQ(prototypes.size(), before + 4);
+  const auto height = [&](std::size_t i) {
+    return prototypes[before + i]->GetComponent<Transform>()->m_Position.y;
+  };
+  EXPECT_FLOAT_EQ(height(0), 8.0f);
+  EXPECT_FLOAT_EQ(height(1), 0.5f);
+  EXPECT_FLOAT_EQ(height(2), 20.0f);
+  EXPECT_FLOAT_EQ(height(3), 8.0f);
+  // Each addition is an undoable event.
+  EXPECT_EQ(History().GetSize(), 4u);
+}
+
+TEST_F(RoomEditing, GrowingOnTheLeftAddsWallsAndMovesEverythingHalfACellPerColumn)
+{
+  m_EditorMode = EditorMode::Object;
+  UseFloor(Walls(3, 2));
+  GameObject* preview = AddUnit(0.0f, 0.0f);
+  const std::size_t last = Current().GetPrototypes().size() - 1;
+  m_EditorMode = EditorMode::Floor;
+  Rooms().CreateEditableRoom(false);
+  Current().AddColumnsLeft(2);
+  EXPECT_EQ(Floor(), Walls(5, 2));
+  EXPECT_EQ(Current().GetPrototypes()[last]->GetComponent<Transform>()->m_Position,
+            Math::Point3D(1.0f, 0.0f, 0.0f));
+  EXPECT_EQ(preview->GetComponent<Transform>()->m_Position, Math::Point3D(1.0f, 0.0f, 0.0f));
+  // New red boxes for the new cells, entered in the editor grid.
+  const auto& grid = Rooms().GetEditorGrid();
+  ASSERT_EQ(grid.size(), 2u);
+  ASSERT_EQ(grid[0].size(), 5u);
+  for (const auto& row : grid)
+    for (int entry : row)
+      EXPECT_GE(entry, 0);
+}
+
+TEST_F(RoomEditing, ShrinkToFitCutsTheWallBorderAndIsUndoneAsOneEdit)
+{
+  m_EditorMode = EditorMode::Object;
+  Grid grid = Walls(6, 5);
+  for (std::size_t r = 1; r <= 3; ++r)
+    for (std::size_t c = 2; c <= 4; ++c)
+      grid[r][c] = 1;
+  UseFloor(grid);
+  AddUnit(0.0f, 0.0f);
+  const std::size_t last = Current().GetPrototypes().size() - 1;
+  History().Clear();
+
+  Current().ShrinkToFit();
+  EXPECT_EQ(Floor(), Grid(3, std::vector<int>(3, 1)));
+  EXPECT_EQ(Current().GetPrototypes()[last]->GetComponent<Transform>()->m_Position,
+            Math::Point3D(-0.5f, 0.0f, 0.0f));
+  ASSERT_EQ(History().GetSize(), 1u);
+  History().Undo();
+  EXPECT_EQ(Floor(), grid);
+  EXPECT_EQ(Current().GetPrototypes()[last]->GetComponent<Transform>()->m_Position,
+            Math::Point3D(0.0f, 0.0f, 0.0f));
+
+  // A grid of walls only stays and records nothing.
+  UseFloor(Walls(4, 4));
+  History().Clear();
+  Current().ShrinkToFit();
+  EXPECT_EQ(Floor(), Walls(4, 4));
+  EXPECT_EQ(History().GetSize(), 0u);
+}
+
+TEST_F(RoomEditing, RemoveBorderNeverEmptiesTheGrid)
+{
+  m_EditorMode = EditorMode::Object;
+  UseFloor(Walls(4, 3));
+  // (table: left, right, top, bottom) -> columns, rows
+  struct Case
+  {
+    unsigned l, r, t, b;
+    std::size_t columns, rows;
+  };
+  for (const Case& test : {Case{0, 0, 0, 3, 4, 3}, Case{4, 0, 0, 0, 4, 3}, Case{0, 0, 2, 2, 4, 3},
+                           Case{3, 1, 0, 0, 4, 3}, Case{1, 1, 1, 0, 2, 2}})
+  {
+    UseFloor(Walls(4, 3));
+    Current().RemoveBorder(test.l, test.r, test.t, test.b);
+    EXPECT_EQ(Floor().size(), test.rows);
+    EXPECT_EQ(Floor().front().size(), test.columns);
+  }
+}
+
+TEST_F(RoomEditing, DeletedObjectsComeBackAtTheirIndicesWithTheirPreviews)
+{
+  m_EditorMode = EditorMode::Object;
+  UseFloor(Walls(10, 10));
+  while (Current().GetPrototypes().size() < 7)
+    AddUnit(static_cast<float>(Current().GetPrototypes().size()), 0.0f);
+  const std::vector<GameObject*> before = Current().GetPrototypes();
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < before.size(); ++i)
+  {
+    before[i]->SetName("object " + std::to_string(i));
+    names.push_back(before[i]->GetName());
+  }
+  History().Clear();
+
+  // Selected in the order 5, 2.
+  RoomManager::GetEditorHooks().recordObjectDelete({before[5], before[2]}, {5, 2});
+  Current().RemoveObjects({5, 2});
+  EXPECT_EQ(Current().GetPrototypes().size(), 5u);
+  EXPECT_EQ(Rooms().GetPreviewMap().size(), 5u);
+  ASSERT_TRUE(History().Undo());
+  ASSERT_EQ(Current().GetPrototypes().size(), 7u);
+  for (std::size_t i = 0; i < 7; ++i)
+    EXPECT_EQ(Current().GetPrototypes()[i]->GetName(), names[i]);
+  EXPECT_EQ(Rooms().GetPreviewMap().size(), 7u);
+  for (unsigned i = 0; i < 7; ++i)
+    ASSERT_NE(Rooms().GetEditorObject(i), nullptr) << i;
+  EXPECT_EQ(Rooms().GetEditorObject(5)->GetComponent<Transform>()->m_Position.x, 5.0f);
+  ASSERT_TRUE(History().Redo());
+  EXPECT_EQ(Current().GetPrototypes().size(), 5u);
+}
+
+TEST_F(RoomEditing, AGrowthUndoneRemovesTheAddedLines)
+{
+  m_EditorMode = EditorMode::Object;
+  UseFloor(Walls(3, 3));
+  Rooms().GetCurrentRoom()->ResizeFloor(0, 0, 2, 0);
+  RoomManager::GetEditorHooks().recordFloorSize(0, 0, 2, 0);
+  EXPECT_EQ(Floor().size(), 5u);
+  History().Undo();
+  EXPECT_EQ(Floor(), Walls(3, 3));
+  // One column less on the right, redone and undone: it comes back as walls.
+  Grid grid = Walls(3, 3);
+  grid[1][2] = 1;
+  UseFloor(grid);
+  History().Clear();
+  Current().ResizeFloor(0, -1, 0, 0);
+  RoomManager::GetEditorHooks().recordFloorSize(0, -1, 0, 0);
+  EXPECT_EQ(Floor(), Walls(2, 3));
+  History().Undo();
+  EXPECT_EQ(Floor(), Walls(3, 3));
+  History().Redo();
+  EXPECT_EQ(Floor(), Walls(2, 3));
+}
+
+TEST_F(RoomEditing, ScalingFollowsTheCursorAlongTheHeldAxisAndNeverBelowAHundredth)
+{
+  m_EditorMode = EditorMode::Object;
+  m_ObjectMode = ObjectMode::Scale;
+  UseFloor(Walls(10, 10));
+  Frame({}, 0.0f, 0.0f);
+  GameObject* preview = AddUnit(0.0f, 0.0f, 1.0f);
+  ASSERT_NE(preview, nullptr);
+  Frame({}, 0.0f, 0.0f);
+  Frame({Input::Mouse_Left}, 0.0f, 0.0f);
+  ASSERT_EQ(Rooms().GetFocusedObject().first, preview);
+  Frame({Input::Mouse_Left, kKeyX}, 0.0f, 0.0f);
+  Frame({Input::Mouse_Left, kKeyX}, -0.1f, 0.0f);
+  // 5 per unit of cursor travel toward -X (the pixels round the travel).
+  const auto hitX = [this](float x) {
+    const Math::Point2D pixel = PixelOver(x, 0.0f);
+    return Graphics().GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y), 0.0f).x;
+  };
+  const float travel = hitX(0.0f) - hitX(-0.1f);
+  EXPECT_NEAR(travel, 0.1f, 0.03f);
+  EXPECT_NEAR(preview->GetComponent<Transform>()->m_Scale.x, 1.0f + 5.0f * travel, 1e-4f);
+  Frame({Input::Mouse_Left, kKeyX}, 1.0f, 0.0f);
+  EXPECT_FLOAT_EQ(preview->GetComponent<Transform>()->m_Scale.x, 0.01f);
+  Frame({Input::Mouse_Left, kKeyX}, -0.1f, 0.0f);
+  History().Clear();
+  Frame({kKeyX}, -0.1f, 0.0f);
+  // The release records the scaling; undone, the object has its old scale.
+  ASSERT_EQ(History().GetSize(), 1u);
+  History().Undo();
+  EXPECT_NEAR(preview->GetComponent<Transform>()->m_Scale.x, 1.0f, 1e-4f);
+}
+
+TEST_F(RoomEditing, ShiftClickCopiesOnlyAnUnselectedClickedObject)
+{
+  m_EditorMode = EditorMode::Object;
+  UseFloor(Walls(10, 10));
+  GameObject* a = AddUnit(-3.0f, 0.0f);
+  GameObject* b = AddUnit(0.0f, 0.0f);
+  GameObject* c = AddUnit(3.0f, 0.0f);
+  Frame({}, 0.0f, 0.0f);
+  Rooms().AddSelectedObject(a, Rooms().GetObjectIndex(a));
+  Rooms().AddSelectedObject(b, Rooms().GetObjectIndex(b));
+  const std::size_t count = Current().GetPrototypes().size();
+  Frame({kShift}, 3.0f, 0.0f);
+  Frame({kShift, Input::Mouse_Left}, 3.0f, 0.0f);
+  ASSERT_EQ(Current().GetPrototypes().size(), count + 1);
+  const auto selection = Rooms().GetSelectedObjects();
+  ASSERT_EQ(selection.size(), 1u);
+  EXPECT_NE(selection[0].first, c);
+  EXPECT_EQ(selection[0].second, count);
+  EXPECT_EQ(Rooms().GetFocusedObject().first, selection[0].first);
+}
+
+TEST_F(RoomEditing, CtrlClickOnNothingKeepsTheSelection)
+{
+  m_EditorMode = EditorMode::Object;
+  UseFloor(Walls(10, 10));
+  GameObject* a = AddUnit(-3.0f, 0.0f);
+  Frame({}, -3.0f, 0.0f);
+  Frame({Input::Mouse_Left}, -3.0f, 0.0f);
+  Frame({}, -3.0f, 0.0f);
+  ASSERT_EQ(Rooms().GetSelectedObjects().size(), 1u);
+  Frame({kCtrl}, 30.0f, 30.0f);
+  Frame({kCtrl, Input::Mouse_Left}, 30.0f, 30.0f);
+  EXPECT_EQ(Rooms().GetSelectedObjects().size(), 1u);
+  EXPECT_EQ(Rooms().GetFocusedObject().first, a);
+  Frame({}, 30.0f, 30.0f);
+  Frame({Input::Mouse_Left}, 30.0f, 30.0f);
+  EXPECT_TRUE(Rooms().GetSelectedObjects().empty());
+}
+
+TEST_F(RoomEditing, MixedEditsUndoneGiveTheOriginalFileAndRedoneTheEditedOne)
+{
+  m_EditorMode = EditorMode::Object;
+  UseFloor(Walls(6, 6));
+  const std::string original = WriteToText(Current());
+  History().Clear();
+
+  Current().AddArchetypeInstance(Engine::ArchetypeManager::Find("Unit"), Math::Point3D(1, 0, 1));
+  Current().ApplyFloorDeltas(1, 1, {{1, 2}, {3, 0}}, 1);
+  RoomManager::GetEditorHooks().recordFloorEdit(1, 1, {{1, 2}, {3, 0}});
+  Current().ResizeFloor(2, 0, 0, 1);
+  RoomManager::GetEditorHooks().recordFloorSize(2, 0, 0, 1);
+  Current().ShrinkToFit();
+  const unsigned index = static_cast<unsigned>(Current().GetPrototypes().size() - 1);
+  RoomManager::GetEditorHooks().recordObjectDelete({Current().GetGameObject(index)}, {index});
+  Current().RemoveObjects({index});
+  const std::string edited = WriteToText(Current());
+  ASSERT_NE(edited, original);
+
+  while (History().Undo())
+  {
+  }
+  EXPECT_EQ(WriteToText(Current()), original);
+  while (History().Redo())
+  {
+  }
+  EXPECT_EQ(WriteToText(Current()), edited);
+}
+}
