@@ -142,13 +142,19 @@ void PhysicsSystem::ResolvePairs(const CubeTree::PairList& pairs)
     if (!contact.bodyA || !contact.bodyB)
     {
       // The colliders require a body on their object; a pair missing one
-      // takes no part in the step.
-      EH_ERROR("A collider's object has no PhysicsBody; its contacts are skipped");
+      // takes no part in the step.  Each such object is reported once.
+      const Collider& faulty = !contact.bodyA ? *pair.first : *pair.second;
+      if (FirstFault(faulty, kNoBody))
+        EH_ERROR("A collider's object has no PhysicsBody; its contacts are skipped (" +
+                 Describe(faulty) + ")");
       continue;
     }
     if (!contact.bodyA->GetTransform() || !contact.bodyB->GetTransform())
     {
-      EH_ERROR("A PhysicsBody's object has no Transform; its contacts are skipped");
+      const Collider& faulty = !contact.bodyA->GetTransform() ? *pair.first : *pair.second;
+      if (FirstFault(faulty, kNoTransform))
+        EH_ERROR("A PhysicsBody's object has no Transform; its contacts are skipped (" +
+                 Describe(faulty) + ")");
       continue;
     }
     if (Immovable(contact.bodyA->GetMass()) && Immovable(contact.bodyB->GetMass()))
@@ -170,6 +176,20 @@ void PhysicsSystem::ResolvePairs(const CubeTree::PairList& pairs)
       contact.ApplyImpulse();
     }
   }
+}
+
+bool PhysicsSystem::FirstFault(const Collider& collider, int fault)
+{
+  const GameObject* owner = collider.GetOwner();
+  return m_Faulty.insert({owner ? owner->GetId() : 0u, fault}).second;
+}
+
+std::string PhysicsSystem::Describe(const Collider& collider)
+{
+  const GameObject* owner = collider.GetOwner();
+  if (!owner)
+    return "no object";
+  return "object \"" + owner->GetName() + "\" (id " + std::to_string(owner->GetId()) + ")";
 }
 
 template <class E>

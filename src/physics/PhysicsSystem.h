@@ -3,6 +3,9 @@
 #include "physics/CollisionEvents.h"
 #include "physics/CubeTree.h"
 
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 class Collider;
@@ -55,6 +58,16 @@ public:
   void DeliverEvents();
 
 private:
+  // The faults of a pair that are reported once per object.
+  enum Fault
+  {
+    kNoBody,
+    kNoTransform
+  };
+  // True the first time the collider's object shows the fault.
+  bool FirstFault(const Collider& collider, int fault);
+  static std::string Describe(const Collider& collider);
+
   template <class E>
   struct Queued
   {
@@ -78,4 +91,6 @@ private:
   std::vector<Queued<DiffGroupCollision>> m_DiffGroupCollisions;
   std::vector<Queued<GhostCollision>> m_GhostCollisions;
   std::size_t m_PairsTested = 0;
+  // (object id, fault) pairs already reported.
+  std::set<std::pair<unsigned, int>> m_Faulty;
 };
