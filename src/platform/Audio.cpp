@@ -17,6 +17,15 @@ namespace
 {
 constexpr int kChannels = 2;
 constexpr int kDeviceFrames = 1024;
+// The lowest pitch a voice plays at: a pitch of 0 or below (or one that is
+// not a number) would hold a one-shot, and its voice, for ever.
+constexpr float kMinPitch = 1.0f / 16.0f;
+// The highest: an infinite step would leave a looping voice nowhere.
+constexpr float kMaxPitch = 256.0f;
+// The master limiter: the mix never goes beyond this level; after a peak its
+// gain comes back to 1 with this time constant.
+constexpr float kLimiterCeiling = 0.98f;
+constexpr float kLimiterRelease = 0.05f;
 
 void DeviceCallback(void* user, Uint8* stream, int length)
 {
@@ -46,6 +55,7 @@ const char* ErrorString(Result result)
   case Result::NotFound: return "The requested object could not be found.";
   case Result::InvalidHandle: return "An invalid object handle was used.";
   case Result::Initialization: return "The output could not be opened.";
+  case Result::InvalidParam: return "An invalid parameter was passed to this function.";
   }
   return "Unknown error.";
 }
@@ -103,10 +113,17 @@ void Bank::Add(std::unique_ptr<EventDescription> description)
   m_Events.push_back(std::move(description));
 }
 
+void Bank::Skip(const std::string& event, const std::string& file, const std::string& reason)
+{
+  m_Skipped.push_back({event, file, reason});
+}
+
 // ---- ParameterInstance ----------------------------------------------------------
 
 Result ParameterInstance::SetValue(float value)
 {
+  if (!std::isfinite(value))
+    return Result::InvalidParam;
   const ParameterDefinition& definition =
     m_Instance.m_Description.GetDefinition().parameters[m_Index];
   std::lock_guard<std::mutex> lock(m_Instance.m_System.Mutex());
@@ -151,6 +168,9 @@ Result EventInstance::Start()
   // An event without sound ends at once.
   m_Finished = !sound;
   m_State = Starting;
+  m_StartOrder = ++m_System.m_Starts;
+  if (sound)
+    m_System.StealVoiceFor(*this);
   return Result::Ok;
 }
 
@@ -160,7 +180,9 @@ Result EventInstance::Stop(StopMode mode)
   if (m_State == Stopped || m_Finished)
     return Result::Ok;
   m_State = Stopping;
-  if (mode == Immediate || m_Description.GetDefinition().fadeOut <= 0.0f)
+  // A paused instance does not advance, so its fade would never end: it
+  // stops at once.
+  if (mode == Immediate || m_Paused || !(m_Description.GetDefinition().fadeOut > 0.0f))
     m_Finished = true;
   else
     m_Fading = true;
@@ -176,6 +198,8 @@ Result EventInstance::Release()
 
 Result EventInstance::SetVolume(float volume)
 {
+  if (!std::isfinite(volume))
+    return Result::InvalidParam;
   std::lock_guard<std::mutex> lock(m_System.Mutex());
   m_Volume = volume;
   return Result::Ok;
@@ -244,7 +268,8 @@ float EventInstance::Gain() const
   for (std::size_t i = 0; i < definition.parameters.size(); ++i)
     if (definition.parameters[i].drives == ParameterDrive::Volume)
       gain *= m_ParameterValues[i];
-  return gain;
+  // A gain that is not a number would spoil the whole mix: it is silence.
+  return std::isfinite(gain) ? gain : 0.0f;
 }
 
 float EventInstance::Step(int mixRate) const
@@ -254,7 +279,8 @@ float EventInstance::Step(int mixRate) const
   for (std::size_t i = 0; i < definition.parameters.size(); ++i)
     if (definition.parameters[i].drives == ParameterDrive::Pitch)
       pitch *= m_ParameterValues[i];
-  return std::max(pitch, 0.0f) * static_cast<float>(m_Sound->rate) / static_cast<float>(mixRate);
+  pitch = std::isnan(pitch) ? kMinPitch : std::clamp(pitch, kMinPitch, kMaxPitch);
+  return pitch * static_cast<float>(m_Sound->rate) / static_cast<float>(mixRate);
 }
 
 void EventInstance::Mix(float* out, std::size_t frames, int mixRate, bool audible)
@@ -412,17 +438,23 @@ Result System::LoadBank(const std::string& fileName, const std::vector<EventDefi
   for (const EventDefinition& event : events)
   {
     std::vector<std::shared_ptr<const Sound>> sounds;
+    bool complete = true;
     for (const std::string& file : event.files)
     {
       std::shared_ptr<const Sound> sound = Decode(file);
       if (!sound)
       {
+        // Only this event is left out; the bank's other events play.
         std::error_code error;
-        return std::filesystem::exists(file, error) ? Result::FileBad : Result::FileNotFound;
+        const bool exists = std::filesystem::exists(file, error);
+        made->Skip(event.path, file, exists ? m_LastError : std::string("the file does not exist"));
+        complete = false;
+        break;
       }
       sounds.push_back(std::move(sound));
     }
-    made->Add(std::make_unique<EventDescription>(*this, event, std::move(sounds)));
+    if (complete)
+      made->Add(std::make_unique<EventDescription>(*this, event, std::move(sounds)));
   }
   if (bank)
     *bank = made.get();
@@ -466,6 +498,25 @@ Result System::Update()
   return Result::Ok;
 }
 
+void System::StealVoiceFor(const EventInstance& starting)
+{
+  int sounding = 0;
+  EventInstance* oldest = nullptr;
+  for (const auto& other : m_Instances)
+  {
+    if (other.get() == &starting || !other->IsSounding())
+      continue;
+    ++sounding;
+    const bool oneShot = !other->m_Description.GetDefinition().loop;
+    if (oneShot && (!oldest || other->m_StartOrder < oldest->m_StartOrder))
+      oldest = other.get();
+  }
+  // Every voice busy: the oldest one-shot ends and the new sound takes its
+  // voice; loops keep theirs.
+  if (sounding >= m_MaxVoices && oldest)
+    oldest->m_Finished = true;
+}
+
 std::size_t System::GetInstanceCount() const
 {
   std::lock_guard<std::mutex> lock(m_Mutex);
@@ -486,8 +537,30 @@ void System::Mix(float* out, std::size_t frames)
     if (audible)
       ++voices;
   }
-  for (std::size_t i = 0; i < frames * kChannels; ++i)
-    out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  Limit(out, frames);
+}
+
+void System::Limit(float* out, std::size_t frames)
+{
+  // Instant attack, so that no frame goes beyond the ceiling; the gain then
+  // comes back towards 1 smoothly.
+  const float release = 1.0f - std::exp(-1.0f / (kLimiterRelease * kMixRate));
+  for (std::size_t i = 0; i < frames; ++i)
+  {
+    float* frame = out + i * kChannels;
+    float peak = 0.0f;
+    for (int c = 0; c < kChannels; ++c)
+    {
+      if (!std::isfinite(frame[c]))
+        frame[c] = 0.0f;
+      peak = std::max(peak, std::fabs(frame[c]));
+    }
+    m_LimiterGain += (1.0f - m_LimiterGain) * release;
+    if (peak * m_LimiterGain > kLimiterCeiling)
+      m_LimiterGain = kLimiterCeiling / peak;
+    for (int c = 0; c < kChannels; ++c)
+      frame[c] = std::clamp(frame[c] * m_LimiterGain, -1.0f, 1.0f);
+  }
 }
 
 void System::Render(double seconds)

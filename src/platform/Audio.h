@@ -29,6 +29,7 @@ enum class Result
   NotFound,
   InvalidHandle,
   Initialization,
+  InvalidParam,
 };
 const char* ErrorString(Result result);
 
@@ -129,11 +130,23 @@ public:
   // Fills up to `capacity` description pointers, in the bank's order.
   Result GetEventList(EventDescription** array, int capacity, int* count) const;
 
+  // An event left out of the bank because one of its files cannot be
+  // decoded: the event's path, the file and why.
+  struct SkippedEvent
+  {
+    std::string event;
+    std::string file;
+    std::string reason;
+  };
+
   const std::string& GetFileName() const { return m_FileName; }
   void Add(std::unique_ptr<EventDescription> description);
+  void Skip(const std::string& event, const std::string& file, const std::string& reason);
+  const std::vector<SkippedEvent>& GetSkipped() const { return m_Skipped; }
 
 private:
   std::string m_FileName;
+  std::vector<SkippedEvent> m_Skipped;
   std::vector<std::unique_ptr<EventDescription>> m_Events;
 };
 
@@ -199,6 +212,9 @@ private:
   float m_Volume = 1.0f;
   float m_Fade = 1.0f;
   PlaybackState m_State = Stopped;
+  // When it last started, counted in starts of the system: the oldest
+  // one-shot gives its voice up first.
+  std::uint64_t m_StartOrder = 0;
   bool m_Paused = false;
   bool m_Fading = false;
   bool m_Finished = false;
@@ -215,13 +231,15 @@ public:
   System(const System&) = delete;
   System& operator=(const System&) = delete;
 
-  // Opens the output with `maxVoices` voices: instances beyond that number
-  // play on silently.  A device that cannot be opened leaves the system
+  // Opens the output with `maxVoices` voices.  A sound started while every
+  // voice is busy takes the voice of the one-shot that started first (when
+  // only loops sound, the new one plays on silently).  The mix passes a
+  // limiter that keeps it within full scale.  A device that cannot be opened leaves the system
   // silent; the reason is in GetOutputError.
   Result Initialize(int maxVoices, unsigned flags);
-  // Makes a bank of the events: each event's files are decoded now.  A file
-  // that cannot be decoded fails the whole bank (FileBad, with the file in
-  // GetLastError) and no bank is made.
+  // Makes a bank of the events: each event's files are decoded now.  An
+  // event with a file that cannot be decoded is left out of the bank and
+  // listed in its GetSkipped; the other events are in it.
   Result LoadBank(const std::string& fileName, const std::vector<EventDefinition>& events,
                   Bank** bank);
   // Moves the instances' states on: ended sounds become stopped, started
@@ -257,6 +275,11 @@ private:
   friend class ParameterInstance;
 
   EventInstance* AddInstance(const EventDescription& description);
+  // Under the mutex: ends the oldest sounding one-shot when every voice is
+  // taken by other instances.
+  void StealVoiceFor(const EventInstance& starting);
+  // The master limiter over `frames` mixed frames.
+  void Limit(float* out, std::size_t frames);
   std::shared_ptr<const Sound> Decode(const std::string& fileName);
   std::mutex& Mutex() { return m_Mutex; }
   std::size_t RandomIndex(std::size_t count);
@@ -275,6 +298,8 @@ private:
   std::vector<float> m_Scratch;
   std::vector<float> m_Rendered;
   double m_RenderCarry = 0.0;
+  std::uint64_t m_Starts = 0;
+  float m_LimiterGain = 1.0f;
   std::mt19937 m_Random;
 };
 }

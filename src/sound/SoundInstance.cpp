@@ -1,5 +1,6 @@
 #include "sound/SoundInstance.h"
 
+#include "core/GameLog.h"
 #include "core/Immortal.h"
 #include "engine/Space.h"
 #include "platform/Audio.h"
@@ -78,8 +79,9 @@ void SoundInstance::SetParameter(const char* name, float value)
   Platform::Audio::ParameterInstance* parameter = nullptr;
   if (m_Instance)
     m_Instance->GetParameter(name, &parameter);
-  if (parameter)
-    parameter->SetValue(value);
+  if (parameter && parameter->SetValue(value) == Platform::Audio::Result::InvalidParam)
+    EH_WARNING("The parameter \"" + std::string(name) + "\" of the sound \"" + m_Name +
+               "\" keeps its value: " + std::to_string(value) + " is not a number");
 }
 
 float SoundInstance::GetParameter(const char* name) const

@@ -107,9 +107,15 @@ void SoundSystem::LoadBankFile(const std::string& fileName, Platform::Audio::Ban
   }
   const Platform::Audio::Result result = m_Audio->LoadBank(fileName, events, &bank);
   if (result != Platform::Audio::Result::Ok)
+  {
     EH_WARNING("The sound bank " + fileName + " is not loaded (" +
                Platform::Audio::ErrorString(result) + " " + m_Audio->GetLastError() +
                "); it has no events");
+    return;
+  }
+  for (const Platform::Audio::Bank::SkippedEvent& skipped : bank->GetSkipped())
+    EH_WARNING("The sound file " + skipped.file + " cannot be played (" + skipped.reason +
+               "); the event " + skipped.event + " of the sound bank " + fileName + " is left out");
 }
 
 void SoundSystem::LoadBankEvents()

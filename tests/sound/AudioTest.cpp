@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -77,17 +80,183 @@ TEST_F(Audio, AnInstanceMovesFromStoppedThroughPlayingToStopped)
   EXPECT_EQ(m_System.GetInstanceCount(), 0u);
 }
 
-TEST_F(Audio, ThirtyTwoVoicesSoundAndTheOthersPlayOnSilently)
+TEST_F(Audio, ThirtyTwoVoicesSoundAndANewEffectTakesTheVoiceOfTheOldestOneShot)
 {
   EventDefinition definition;
   definition.path = "event:/Quiet";
-  EventDescription description(m_System, definition, {Constant(0.01f, 1500)});
-  for (int i = 0; i < 33; ++i)
-    Make(description)->Start();
-  EXPECT_NEAR(Block().front(), 0.32f, 1e-5f);
-  // All of them, the silent one too, end together.
+  EventDescription quiet(m_System, definition, {Constant(0.01f, 1500)});
+  definition.path = "event:/Loud";
+  EventDescription loud(m_System, definition, {Constant(0.1f, 1500)});
+  definition.path = "event:/Drone";
+  definition.loop = true;
+  EventDescription drone(m_System, definition, {Constant(0.001f, 100)});
+
+  // A loop first, then 31 one-shots: every voice sounds.
+  Make(drone)->Start();
+  std::vector<EventInstance*> shots;
+  for (int i = 0; i < 31; ++i)
+  {
+    shots.push_back(Make(quiet));
+    shots.back()->Start();
+  }
+  EXPECT_NEAR(Block().front(), 0.311f, 1e-5f);
+  // The 33rd sound is heard: the first one-shot gave up its voice, the loop
+  // kept its own.
+  Make(loud)->Start();
+  EXPECT_NEAR(Block().front(), 0.001f + 30 * 0.01f + 0.1f, 1e-5f);
+  EXPECT_EQ(State(shots.front()), Stopped);
+  EXPECT_EQ(State(shots.back()), Stopped) << "the others reached their end";
+}
+
+TEST_F(Audio, ValuesThatAreNotNumbersAreRefusedAndTheMixStaysFinite)
+{
+  const float nan = std::nanf("");
+  const float infinity = HUGE_VALF;
+  EventDefinition definition;
+  definition.path = "event:/Odd";
+  definition.parameters.push_back({"Level", 0.0f, 2.0f, 1.0f, ParameterDrive::Volume});
+  definition.parameters.push_back({"Pitch", -1.0f, 2.0f, 1.0f, ParameterDrive::Pitch});
+  EventDescription description(m_System, definition, {Constant(0.25f, 1500)});
+  EventInstance* instance = Make(description);
+  instance->Start();
+  ParameterInstance* level = nullptr;
+  ParameterInstance* pitch = nullptr;
+  instance->GetParameter("Level", &level);
+  instance->GetParameter("Pitch", &pitch);
+  for (float bad : {nan, infinity, -infinity})
+  {
+    EXPECT_EQ(instance->SetVolume(bad), Result::InvalidParam);
+    EXPECT_EQ(level->SetValue(bad), Result::InvalidParam);
+    EXPECT_EQ(pitch->SetValue(bad), Result::InvalidParam);
+  }
+  float value = 0.0f;
+  instance->GetVolume(&value);
+  EXPECT_EQ(value, 1.0f);
+  level->GetValue(&value);
+  EXPECT_EQ(value, 1.0f);
+  EXPECT_NEAR(Block().front(), 0.25f, 1e-6f);
+
+  // Values that come in through the bank's description are guarded in the
+  // mixer: the gain is silence, the step the lowest pitch.
+  EventDefinition broken;
+  broken.path = "event:/Broken";
+  broken.volume = nan;
+  broken.pitch = nan;
+  EventDescription odd(m_System, broken, {Constant(0.5f, 75)});
+  instance->Stop(Immediate);
+  instance->Release();
+  EventInstance* other = Make(odd);
+  other->Start();
+  other->Release();
   Block();
+  EXPECT_EQ(m_System.GetInstanceCount(), 1u) << "75 frames at a sixteenth of the pitch";
+  Block();
+  EXPECT_EQ(m_System.GetInstanceCount(), 0u) << "the released one-shot ended and is freed";
+  for (float sample : m_System.GetRendered())
+    ASSERT_TRUE(std::isfinite(sample));
+}
+
+TEST_F(Audio, APitchOfZeroOrBelowStillEndsAOneShot)
+{
+  EventDefinition definition;
+  definition.path = "event:/Slow";
+  definition.parameters.push_back({"Pitch", -4.0f, 2.0f, 1.0f, ParameterDrive::Pitch});
+  EventDescription description(m_System, definition, {Constant(0.5f, 150)});
+  for (float pitch : {0.0f, -4.0f})
+  {
+    EventInstance* instance = Make(description);
+    ParameterInstance* parameter = nullptr;
+    instance->GetParameter("Pitch", &parameter);
+    parameter->SetValue(pitch);
+    instance->Start();
+    instance->Release();
+    // 150 frames at the lowest pitch (a sixteenth) take 2400 frames.
+    for (int i = 0; i < 6 && m_System.GetInstanceCount() != 0; ++i)
+      Block();
+    EXPECT_EQ(m_System.GetInstanceCount(), 0u) << pitch;
+  }
+}
+
+TEST_F(Audio, StoppingAPausedInstanceWithAFadeEndsItAndReleaseFreesIt)
+{
+  EventDefinition definition;
+  definition.path = "event:/Hum";
+  definition.loop = true;
+  definition.fadeOut = 0.5f;
+  EventDescription description(m_System, definition, {Constant(0.3f, 100)});
+  for (int round = 0; round < 3; ++round)
+  {
+    EventInstance* instance = Make(description);
+    instance->Start();
+    Block();
+    instance->SetPaused(true);
+    instance->Stop(AllowFadeOut);
+    instance->Release();
+    Block();
+  }
+  EXPECT_EQ(m_System.GetInstanceCount(), 0u);
   EXPECT_NEAR(Block().front(), 0.0f, 1e-6f);
+}
+
+TEST_F(Audio, AHundredEffectsAtOnceStayWithinFullScale)
+{
+  EventDefinition definition;
+  definition.path = "event:/Boom";
+  auto boom = std::make_shared<Sound>();
+  boom->rate = System::kMixRate;
+  for (int i = 0; i < System::kMixRate / 2; ++i)
+  {
+    const float sample = 0.9f * std::sin(static_cast<float>(i) * 0.05f);
+    boom->frames.insert(boom->frames.end(), {sample, -sample});
+  }
+  EventDescription description(m_System, definition, {boom});
+  for (int i = 0; i < 100; ++i)
+    Make(description)->Start();
+  m_System.Render(2.0);
+  std::size_t beyond = 0;
+  float peak = 0.0f;
+  for (float sample : m_System.GetRendered())
+  {
+    beyond += std::fabs(sample) > 1.0f ? 1 : 0;
+    peak = std::max(peak, std::fabs(sample));
+  }
+  EXPECT_EQ(beyond, 0u);
+  EXPECT_GT(peak, 0.9f) << "the limiter lowers the peaks, it does not mute them";
+  // After the loud part, a quiet sound comes back at its own level.
+  m_System.Update();
+  EventDefinition quiet;
+  quiet.path = "event:/Quiet";
+  EventDescription soft(m_System, quiet, {Constant(0.2f, 48000)});
+  Make(soft)->Start();
+  m_System.Render(0.5);
+  EXPECT_NEAR(m_System.GetRendered().back(), 0.2f, 1e-3f);
+}
+
+TEST_F(Audio, AnEventWithAFileThatCannotBeDecodedIsLeftOutAndTheOthersLoad)
+{
+  const std::string folder = ::testing::TempDir();
+  const std::string bad = folder + "/eh-audio-not-a-sound.wav";
+  FILE* file = std::fopen(bad.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("not a sound", file);
+  std::fclose(file);
+  std::vector<EventDefinition> events(3);
+  events[0].path = "event:/Missing";
+  events[0].files = {folder + "/eh-audio-no-such-file.wav"};
+  events[1].path = "event:/Empty";
+  events[2].path = "event:/Bad";
+  events[2].files = {bad};
+  Bank* bank = nullptr;
+  ASSERT_EQ(m_System.LoadBank("Test.bank", events, &bank), Result::Ok);
+  ASSERT_NE(bank, nullptr);
+  int count = 0;
+  bank->GetEventCount(&count);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(bank->GetSkipped().size(), 2u);
+  EXPECT_EQ(bank->GetSkipped()[0].event, "event:/Missing");
+  EXPECT_EQ(bank->GetSkipped()[0].file, events[0].files[0]);
+  EXPECT_EQ(bank->GetSkipped()[1].file, bad);
+  std::remove(bad.c_str());
 }
 
 TEST_F(Audio, StopFadesOutAndReleasedInstancesAreFreedAfterTheFade)

@@ -129,16 +129,27 @@ INSTANTIATE_TEST_SUITE_P(
       "the parameter \"P\" of \"event:/A\" drives \"Speed\" (\"Volume\", \"Pitch\" or \"None\")"},
     BankCase{"{ Events { } } }", "line 1: text after the closing \"}\""}));
 
-TEST_F(SoundBanks, ABankWhoseSoundFileIsMissingHasNoEvents)
+TEST_F(SoundBanks, AMissingSoundFileLeavesOutOnlyTheEventsThatUseIt)
 {
   std::filesystem::remove(Folder() + "/Data/Banks/Quarter.wav");
   SoundSystem::Destroy();
   SoundSystem::Get().Initialize();
-  // Quarter.wav is in both banks: neither has events now.
-  EXPECT_EQ(SoundSystem::Get().CreateInstance("Short", nullptr), nullptr);
-  EXPECT_EQ(SoundSystem::Get().CreateInstance("Blip", nullptr), nullptr);
+  // Quarter.wav is the file of "Theme" (music) and "Hit" (effects): they are
+  // left out, the other events of both banks play.
+  EXPECT_EQ(SoundSystem::Get().CreateInstance("Theme", nullptr), nullptr);
+  EXPECT_EQ(SoundSystem::Get().CreateInstance("Hit", nullptr), nullptr);
+  EXPECT_NE(SoundSystem::Get().CreateInstance("Short", nullptr), nullptr);
+  EXPECT_NE(SoundSystem::Get().CreateInstance("Blip", nullptr), nullptr);
   const std::string log = ReadFile(Folder() + "/GameLog.log");
-  EXPECT_NE(log.find("Quarter.wav"), std::string::npos) << log;
+  for (const char* event : {"event:/Theme", "event:/Hit"})
+  {
+    const std::size_t warning = log.find(std::string("the event ") + event);
+    ASSERT_NE(warning, std::string::npos) << log;
+    const std::size_t line = log.rfind("[WARNING] The sound file ", warning);
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_NE(log.substr(line, warning - line).find("Quarter.wav"), std::string::npos) << log;
+  }
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
 }
 
 // "Settings.txt" values pass through the setters: clamped, and a value that

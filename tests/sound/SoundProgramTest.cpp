@@ -128,3 +128,52 @@ TEST(SoundProgram, TheSampleGameplayStatePlaysTheThemeFromItsClick)
     rest = std::max(rest, std::fabs(run.mix[i]));
   EXPECT_LT(rest, 0.001f);
 }
+
+TEST(SoundProgram, AMissingFileLeavesOutOneEventAndAHundredEffectsAtOnceStayWithinFullScale)
+{
+  // The pickup's file is gone; the state plays a hundred hits at once and a
+  // step whose pitch a script set to 0/0.
+  const ProgramRun run = RunSample([](const fs::path& data, const fs::path&) {
+    fs::remove(data / "Banks" / "Sounds" / "Pickup.wav");
+    std::ofstream(data / "LuaScripts" / "GameStates" / "GameplayState.lua", std::ios::trunc)
+      << "local frames = 0\n"
+         "function Initialize()\n"
+         "  local sound = Space.Level.Sound\n"
+         "  print('check pickup ' .. sound:PlayEffect('Pickup'))\n"
+         "  local played = 0\n"
+         "  for i = 1, 100 do\n"
+         "    if sound:PlayEffect('Hit') ~= 0 then played = played + 1 end\n"
+         "  end\n"
+         "  print('check hits ' .. played)\n"
+         "  local step = sound:PlayEffect('Step')\n"
+         "  sound:SetEffectParameter(step, 'Pitch', 0 / 0)\n"
+         "  print(string.format('check pitch %.2f', sound:GetEffectParameter(step, 'Pitch')))\n"
+         "end\n"
+         "function Update(dt)\n"
+         "  frames = frames + 1\n"
+         "  if frames == 60 then GameStateManager.Next = GameStateManager.Quit end\n"
+         "end\n";
+  });
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(CheckLines(run.output), "check pickup 0\n"
+                                    "check hits 100\n"
+                                    "check pitch 1.00\n")
+    << run.output;
+  // The missing file is named once, with its event; nothing else is reported.
+  EXPECT_NE(run.log.find("[WARNING] The sound file "), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Sounds/Pickup.wav"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("event:/Pickup"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("\"Pitch\" of the sound \"Step\" keeps its value"), std::string::npos)
+    << run.log;
+  EXPECT_EQ(run.log.find("[ERROR]"), std::string::npos) << run.log;
+
+  ASSERT_FALSE(run.mix.empty());
+  float peak = 0.0f;
+  for (float sample : run.mix)
+  {
+    ASSERT_TRUE(std::isfinite(sample));
+    peak = std::max(peak, std::fabs(sample));
+  }
+  EXPECT_LE(peak, 1.0f);
+  EXPECT_GT(peak, 0.5f) << "the hits are heard";
+}
