@@ -55,6 +55,21 @@ void Renderable::RemoveFromSpace()
   m_FiledIn = nullptr;
 }
 
+std::uint64_t Renderable::NextSerial()
+{
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
+bool Graphics::RenderableOrder::operator()(const Renderable* a, const Renderable* b) const
+{
+  if (*a < *b)
+    return true;
+  if (*b < *a)
+    return false;
+  return a->m_Serial < b->m_Serial;
+}
+
 template <>
 void Meta::Register<Renderable>(Meta::Data& record)
 {

@@ -1,12 +1,14 @@
 #pragma once
 #include "engine/Component.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 
 namespace Graphics
 {
 class GraphicsSpace;
+struct RenderableOrder;
 }
 
 // Base of every component that the 2D renderer draws (sprites, texts, 2D
@@ -51,18 +53,26 @@ protected:
 
 private:
   friend class Graphics::GraphicsSpace;
+  friend struct Graphics::RenderableOrder;
+  static std::uint64_t NextSerial();
+
   bool m_Visible = true;
   float m_ZOrder = 0.0f;
+  // Creation order: draws renderables of one object at one ZOrder in the
+  // order in which they were made (a copy counts as made anew).
+  std::uint64_t m_Serial = NextSerial();
   // The graphics space whose map holds this renderable (null: none).
   Graphics::GraphicsSpace* m_FiledIn = nullptr;
 };
 
 namespace Graphics
 {
-// Orders a bucket's renderables by Renderable::operator<.
+// Orders a bucket's renderables by Renderable::operator<; renderables that
+// it does not tell apart (two of one object) follow their order in the
+// object's component list, so that a bucket never refuses one of them.
 struct RenderableOrder
 {
-  bool operator()(const Renderable* a, const Renderable* b) const { return *a < *b; }
+  bool operator()(const Renderable* a, const Renderable* b) const;
 };
 // One ZOrder's renderables, and a space's map of them by ascending ZOrder.
 using RenderableBucket = std::set<Renderable*, RenderableOrder>;

@@ -70,8 +70,9 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
   }
   factory->m_FontMap = fontMap;
 
-  // The folder's own configuration: its aliases and only its fonts, so the
-  // text looks and measures the same on every machine.
+  // The folder's own configuration: its aliases, its fonts and only the
+  // fallback fonts it names, so the text looks and measures the same on
+  // every machine.
   std::error_code ignored;
   const std::filesystem::path folder(fontFolder);
   const std::filesystem::path configFile = folder / "fonts.conf";
@@ -81,7 +82,11 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
     FcConfig* config = FcConfigCreate();
     bool parsed = config && FcConfigParseAndLoad(
                               config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue);
-    // The folder's font files one by one: nothing is cached or written.
+    // The folders the configuration names (fallbacks for the characters the
+    // game's font lacks), then the folder's font files one by one: nothing
+    // is cached or written.
+    if (parsed)
+      FcConfigBuildFonts(config);
     if (parsed)
       for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
       {
@@ -215,6 +220,11 @@ Rect2D TextLayout2D::GetInkBounds() const
 int TextLayout2D::GetLineCount() const
 {
   return pango_layout_get_line_count(Layout(m_Layout));
+}
+
+int TextLayout2D::GetUnknownGlyphCount() const
+{
+  return pango_layout_get_unknown_glyphs_count(Layout(m_Layout));
 }
 
 void TextLayout2D::Draw(Canvas2D& canvas, float x, float y, const SolidBrush2D& brush) const

@@ -102,6 +102,9 @@ public:
   // The same for the glyphs' ink (what drawing may touch).
   Rect2D GetInkBounds() const;
   int GetLineCount() const;
+  // How many characters no font of the factory has a glyph for (they draw
+  // as boxes).
+  int GetUnknownGlyphCount() const;
 
   // Draws the text with its box's top-left corner at (x, y) under the
   // canvas's current transform, with the brush's colour.

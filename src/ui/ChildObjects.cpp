@@ -13,6 +13,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Graphics
@@ -24,6 +25,46 @@ Engine::Space* SpaceOf(const Component& container)
   GameObject* owner = container.GetOwner();
   return owner ? owner->GetSpace() : nullptr;
 }
+
+// The archetype names of the containers whose Initialize is running, outermost
+// first (an empty name for an object made from no archetype).
+std::vector<std::string>& NestingPath()
+{
+  static std::vector<std::string> path;
+  return path;
+}
+
+std::string ArchetypeNameOf(const Component& container)
+{
+  const GameObject* owner = container.GetOwner();
+  return owner && owner->GetArchetype() != 0
+           ? Engine::ArchetypeManager::GetName(owner->GetArchetype())
+           : std::string();
+}
+
+// "A -> B -> A": the path from the first container of that archetype on.
+std::string LoopText(const std::vector<std::string>& path, const std::string& name)
+{
+  std::string text;
+  bool inLoop = false;
+  for (const std::string& step : path)
+  {
+    inLoop = inLoop || step == name;
+    if (inLoop)
+      text += "\"" + step + "\" -> ";
+  }
+  return text + "\"" + name + "\"";
+}
+}
+
+ContainerNesting::ContainerNesting(const Component& container)
+{
+  NestingPath().push_back(ArchetypeNameOf(container));
+}
+
+ContainerNesting::~ContainerNesting()
+{
+  NestingPath().pop_back();
 }
 
 std::vector<unsigned> CreateChildren(Engine::Space& space,
@@ -32,12 +73,19 @@ std::vector<unsigned> CreateChildren(Engine::Space& space,
 {
   std::vector<unsigned> ids;
   std::vector<std::string> unknown;
+  const std::vector<std::string>& path = NestingPath();
   for (const std::string& name : archetypes)
   {
     const unsigned archetype = Engine::ArchetypeManager::Find(name);
     if (archetype == 0)
     {
       unknown.push_back(name);
+      continue;
+    }
+    if (std::find(path.begin(), path.end(), name) != path.end())
+    {
+      EH_ERROR(container + ": the objects list forms a loop (" + LoopText(path, name) +
+               "); that child is not built.");
       continue;
     }
     if (GameObject* child = space.CreateObjectUninitialized(archetype))

@@ -17,10 +17,25 @@ namespace Graphics
 // id and looks each one up whenever it needs it, so a child destroyed by
 // other means is simply not found.
 
+// Marks the Initialize of a container as running for its lifetime.  The
+// containers being initialised form a path (a form whose child panel holds a
+// panel, ...): a container's list that names an archetype already on the path
+// would build it again without end.
+class ContainerNesting
+{
+public:
+  explicit ContainerNesting(const Component& container);
+  ~ContainerNesting();
+  ContainerNesting(const ContainerNesting&) = delete;
+  ContainerNesting& operator=(const ContainerNesting&) = delete;
+};
+
 // Creates an uninitialised object in the space from each archetype name, in
 // order, and returns their ids.  A name that names no archetype creates
 // nothing (id 0 names no archetype); once all are created, each such name is
 // reported as "<container>: no archetype named ...", and the child skipped.
+// A name of an archetype on the path of containers being initialised (see
+// ContainerNesting) is reported as a loop and skipped; the rest is built.
 std::vector<unsigned> CreateChildren(Engine::Space& space,
                                      const std::vector<std::string>& archetypes,
                                      const std::string& container);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace Graphics
@@ -180,30 +181,31 @@ void D2DGraphics::LoadTextures()
   const std::string folder = Util::File::GetDataDirectory() + "TexturesUI/";
   std::vector<std::string> names;
   Util::GetFilesInDirectory(folder, names, false);
-  // Each image is paired with the animation list of the same rank in name
-  // order (the names come sorted), so the pairing does not depend on the
-  // order in which the file system lists them.
+  // Each image is paired with the animation list of the same base name
+  // ("Hud.png" with "Hud.txt"), so an image without a list, or a list without
+  // an image, leaves the other pairs as they are.
   std::vector<std::string> images;
-  std::vector<std::string> lists;
+  std::set<std::string> lists;
   for (const std::string& name : names)
   {
     if (EndsWith(name, ".png"))
       images.push_back(name);
     else if (EndsWith(name, ".txt"))
-      lists.push_back(name);
+      lists.insert(name);
   }
-  for (std::size_t i = 0; i < images.size(); ++i)
+  for (const std::string& image : images)
   {
-    const std::string imagePath = folder + images[i];
+    const std::string imagePath = folder + image;
     std::shared_ptr<Platform::Bitmap2D> bitmap;
     if (LoadBitmapFromFile(imagePath, bitmap) != kHResultOk)
       EH_FATAL("Could not open texture at path:\n" + imagePath);
     // A path already cached keeps its bitmap.
     const std::shared_ptr<Platform::Bitmap2D>& cached =
       m_Bitmaps.emplace(imagePath, bitmap).first->second;
-    if (i >= lists.size())
+    const std::string list = image.substr(0, image.size() - 4) + ".txt";
+    if (lists.erase(list) == 0)
       continue;
-    const std::string listPath = folder + lists[i];
+    const std::string listPath = folder + list;
     std::ifstream file(listPath, std::ios::binary);
     if (!file)
     {
@@ -214,6 +216,9 @@ void D2DGraphics::LoadTextures()
     text << file.rdbuf();
     D2D::ReadAnimationList(text.str(), listPath, cached, m_Animations);
   }
+  for (const std::string& list : lists)
+    EH_WARNING(folder + list + ": no image of the same name (" + list.substr(0, list.size() - 4) +
+               ".png); its animations are not loaded");
 }
 
 const D2D::Animation* D2DGraphics::FindAnimation(const std::string& name) const

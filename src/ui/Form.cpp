@@ -40,6 +40,9 @@ void Form::Initialize()
   if (!m_sprite)
     EH_FATAL("Form does not have a Sprite: " + owner->GetName());
   Engine::Space* space = owner->GetSpace();
+  // Children that name this form's archetype, or an outer container's, are
+  // not built again (see ContainerNesting).
+  const Graphics::ContainerNesting nesting(*this);
   m_widgetEntry.Join(*this, space);
   if (space)
     for (unsigned id : Graphics::CreateChildren(*space, m_objects, "Form"))

@@ -51,6 +51,9 @@ void Panel::Initialize()
     return;
   }
   Engine::Space* space = owner->GetSpace();
+  // Children that name this panel's archetype, or an outer container's, are
+  // not built again (see ContainerNesting).
+  const Graphics::ContainerNesting nesting(*this);
   m_widgetEntry.Join(*this, space);
   if (space)
   {

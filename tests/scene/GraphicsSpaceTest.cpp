@@ -286,18 +286,26 @@ TEST_F(SpaceFixture, ARenderableWhoseZOrderChangedLeavesNoStaleEntry)
   auto moved = std::make_unique<TestRenderable>(&owner);
   auto twin = std::make_unique<TestRenderable>(&owner);
   ASSERT_TRUE(m_Space.AddRenderable(moved.get()));
-  // A second renderable of the same object and ZOrder is not filed.
-  EXPECT_FALSE(m_Space.AddRenderable(twin.get()));
+  // A second renderable of the same object and ZOrder is filed as well.
+  EXPECT_TRUE(m_Space.AddRenderable(twin.get()));
+  EXPECT_EQ(m_Space.GetDrawMap().at(0.0f).size(), 2u);
   moved->SetZOrder(5.0f);
-  EXPECT_TRUE(m_Space.GetDrawMap().at(0.0f).empty());
+  EXPECT_EQ(m_Space.GetDrawMap().at(0.0f).count(moved.get()), 0u);
+  EXPECT_EQ(m_Space.GetDrawMap().at(0.0f).count(twin.get()), 1u);
   EXPECT_EQ(m_Space.GetDrawMap().at(5.0f).count(moved.get()), 1u);
   m_Space.Update2D(0.0f);
   EXPECT_EQ(moved->updates, 1);
+  EXPECT_EQ(twin->updates, 1);
+  // Back to the twin's ZOrder: both are filed there again.
+  moved->SetZOrder(0.0f);
+  EXPECT_EQ(m_Space.GetDrawMap().at(0.0f).size(), 2u);
+  moved->SetZOrder(5.0f);
   // Destroyed after the change: found under its current ZOrder and removed.
   moved.reset();
   twin.reset();
   m_Space.Update2D(0.0f);
   EXPECT_TRUE(m_Space.GetDrawMap().at(5.0f).empty());
+  EXPECT_TRUE(m_Space.GetDrawMap().at(0.0f).empty());
 }
 
 TEST_F(SpaceFixture, ParticleSystemsAreCreatedByNameAndDestroyedByTheSpace)

@@ -5,10 +5,13 @@
 #include "core/Files.h"
 #include "engine/FrameRateController.h"
 #include "platform/Canvas2D.h"
+#include "support/TestFiles.h"
 #include "ui/D2DGraphics.h"
 #include "ui/Rectangle.h"
 #include "ui/Sprite.h"
 #include "ui/UiAnimation.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -120,12 +123,18 @@ TEST_F(Animations, ANonNumericValueStopsTheFileWithAReportNamingFileAndLine)
   Util::File::SetDataDirectory(kTestDir + "/Data/");
 }
 
-TEST_F(Animations, ImagesAndListsPairInNameOrderAndNamesSeenAgainAppend)
+TEST_F(Animations, ImagesPairWithTheListOfTheirNameAndNamesSeenAgainAppend)
 {
+  // a.png, aa.png (no list), b.png; a.txt, b.txt, c.txt (no image).
   Util::File::SetDataDirectory(kTestDir + "/PairData/");
   D2DGraphics layer;
   layer.CreateDeviceDependentResources();
-  layer.LoadTextures();
+  const std::string log = Capture([&] { layer.LoadTextures(); });
+  EXPECT_NE(log.find("[WARNING]"), std::string::npos) << log;
+  EXPECT_NE(log.find("TexturesUI/c.txt: no image of the same name (c.png)"), std::string::npos)
+    << log;
+  EXPECT_EQ(layer.FindAnimation("Gamma"), nullptr);
+  EXPECT_NE(layer.GetTexture("TexturesUI/aa.png"), nullptr) << "an image without a list is kept";
   const Animation* alpha = layer.FindAnimation("Alpha");
   const Animation* beta = layer.FindAnimation("Beta");
   ASSERT_TRUE(alpha && beta);
@@ -136,6 +145,29 @@ TEST_F(Animations, ImagesAndListsPairInNameOrderAndNamesSeenAgainAppend)
     << "frames of the later file's image";
   EXPECT_EQ(beta->frames[0].bitmap, layer.GetTexture("TexturesUI/b.png"));
   Util::File::SetDataDirectory(kTestDir + "/Data/");
+}
+
+TEST_F(Animations, AnExtraImageLeavesTheSampleEmberOnItsOwnImage)
+{
+  // The sample's interface images with one more image, listed before them.
+  const std::string folder = TestSupport::MakeTemporaryFolder("eh-ui-extra-image");
+  ASSERT_FALSE(folder.empty());
+  std::filesystem::copy(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/TexturesUI",
+                        folder + "/TexturesUI");
+  std::filesystem::copy_file(kTestDir + "/PairData/TexturesUI/a.png",
+                             folder + "/TexturesUI/Aardvark.png");
+  Util::File::SetDataDirectory(folder + "/");
+  D2DGraphics layer;
+  layer.CreateDeviceDependentResources();
+  const std::string log = Capture([&] { layer.LoadTextures(); });
+  EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
+  const Animation* ember = layer.FindAnimation("Ember");
+  ASSERT_TRUE(ember);
+  ASSERT_EQ(ember->frames.size(), 6u);
+  for (const auto& frame : ember->frames)
+    EXPECT_EQ(frame.bitmap, layer.GetTexture("TexturesUI/HudIcons.png"));
+  Util::File::SetDataDirectory(kTestDir + "/Data/");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Animations, NextFrameWrapsAndAnEmptyAnimationGivesNoFrame)

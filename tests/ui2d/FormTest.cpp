@@ -164,3 +164,69 @@ TEST_F(Forms, AnUnknownArchetypeIsReportedAndSkippedAndCopiesHoldNoChildren)
   EXPECT_TRUE(graphics->GetWidgets(Graphics::WidgetList::Forms).empty());
 }
 }
+
+namespace
+{
+// An archetype with a PivotTransform, a Sprite and a Form (or a Panel)
+// listing the given children.
+void EnsureContainer(const std::string& name, bool form, const std::vector<std::string>& children)
+{
+  if (Engine::ArchetypeManager::Find(name) != 0)
+    return;
+  auto archetype = std::make_unique<GameObject>();
+  archetype->SetName(name);
+  auto transform = std::make_unique<PivotTransform>();
+  transform->m_scale = Math::Vector2D(100, 60);
+  archetype->AddComponentUninitialized(std::move(transform));
+  archetype->AddComponentUninitialized(std::make_unique<Sprite>());
+  if (form)
+  {
+    auto container = std::make_unique<Form>();
+    container->m_objects = children;
+    archetype->AddComponentUninitialized(std::move(container));
+  }
+  else
+  {
+    auto container = std::make_unique<Panel>();
+    container->m_Objects = children;
+    archetype->AddComponentUninitialized(std::move(container));
+  }
+  Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
+}
+}
+
+TEST_F(Forms, ObjectListsThatLoopAreReportedAndTheRestIsBuilt)
+{
+  // A form that contains itself, and panels A -> B -> A.
+  EnsureContainer("SelfForm", true, {"FormLabel", "SelfForm", "FormOptions"});
+  EnsureContainer("LoopPanelA", false, {"LoopPanelB", "FormLabel"});
+  EnsureContainer("LoopPanelB", false, {"LoopPanelA"});
+  const struct
+  {
+    const char* archetype;
+    const char* loop;
+    std::size_t objects; // made from the archetype's list, the container included
+  } cases[] = {
+    {"SelfForm", "(\"SelfForm\" -> \"SelfForm\")", 4},
+    {"LoopPanelA", "(\"LoopPanelA\" -> \"LoopPanelB\" -> \"LoopPanelA\")", 3},
+  };
+  for (const auto& c : cases)
+  {
+    const std::size_t before = hud->GetObjects().size();
+    GameObject* made = nullptr;
+    const std::string reports =
+      Capture([&] { made = hud->CreateObject(Engine::ArchetypeManager::Find(c.archetype)); });
+    ASSERT_NE(made, nullptr) << c.archetype;
+    EXPECT_NE(reports.find(std::string("the objects list forms a loop ") + c.loop),
+              std::string::npos)
+      << reports;
+    std::size_t loops = 0;
+    for (std::size_t at = reports.find("forms a loop"); at != std::string::npos;
+         at = reports.find("forms a loop", at + 1))
+      ++loops;
+    EXPECT_EQ(loops, 1u) << reports;
+    // SelfForm: itself, the label, the options and the options' label;
+    // LoopPanelA: itself, B and the label.
+    EXPECT_EQ(hud->GetObjects().size() - before, c.objects) << c.archetype;
+  }
+}

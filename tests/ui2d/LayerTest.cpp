@@ -10,6 +10,7 @@
 #include "ui/D2DGraphics.h"
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
+#include "ui/Text.h"
 
 #include <unistd.h>
 
@@ -137,7 +138,7 @@ TEST_F(Layer, AZOrderChangeMovesTheRenderableToItsNewBucket)
   EXPECT_EQ(LayerPixel(15, 5), kGreen);
 }
 
-TEST_F(Layer, TwoSpritesOfOneObjectAtOneZOrderKeepTheFirstFiled)
+TEST_F(Layer, TwoSpritesOfOneObjectAtOneZOrderAreBothFiledInTheirOrder)
 {
   auto hud = MakeSpace(1);
   auto object = std::make_unique<GameObject>();
@@ -152,12 +153,32 @@ TEST_F(Layer, TwoSpritesOfOneObjectAtOneZOrderKeepTheFirstFiled)
   object->AddComponentUninitialized(std::move(second));
   GameObject* placed = hud->AddObject(std::move(object), true);
   DrawFrame({hud.get()});
-  EXPECT_EQ(LayerPixel(5, 5), kRed) << "the second is equivalent and never filed";
+  EXPECT_EQ(LayerPixel(5, 5), kGreen) << "the second is filed too, and drawn after the first";
 
-  // Removing the unfiled one must not take the filed one out.
+  // Removing one leaves the other filed.
   placed->RemoveComponent(secondRaw);
   DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(5, 5), kRed);
+}
+
+TEST_F(Layer, ASpriteMovedToTheZOrderOfItsObjectsTextAndBackKeepsItsPixels)
+{
+  // Reproducer: the draw map refused the sprite at the text's ZOrder, and
+  // setting its old ZOrder back never filed it again.
+  auto hud = MakeSpace(1);
+  GameObject* object = AddSpriteObject(*hud, {0, 0}, {40, 40}, kRedColor, 0.0f);
+  auto text = std::make_unique<Text>();
+  text->SetText(".");
+  object->AddComponent(std::move(text));
+  Sprite* sprite = SpriteOf(object);
+  const float textZ = object->GetComponent<Text>()->GetZOrder();
+  for (float z : {textZ, 0.0f, textZ, 3.0f})
+  {
+    sprite->SetZOrder(z);
+    DrawFrame({hud.get()});
+    EXPECT_EQ(LayerPixel(30, 5), kRed) << "ZOrder " << z;
+    EXPECT_EQ(sprite->GetFiledSpace(), object->GetComponent<Text>()->GetFiledSpace());
+  }
 }
 
 TEST_F(Layer, TextureRegionDrawsItsQuarterOfTheImage)

@@ -185,6 +185,25 @@ TEST_F(TextLayer, TextThatIsNotAsciiDrawsAndReadsBackAsWritten)
   }
 }
 
+TEST_F(TextLayer, ChineseJapaneseKoreanAndEmojiFallBackToFontsThatHaveThem)
+{
+  const std::string cases[] = {
+    "\xE6\xBC\xA2\xE5\xAD\x97",                          // Chinese
+    "\xE3\x81\x8B\xE3\x81\xAA \xE3\x82\xAB\xE3\x83\x8A", // Japanese kana
+    "\xED\x95\x9C\xEA\xB8\x80",                          // Korean
+    "\xF0\x9F\x94\xA5 \xF0\x9F\x98\x80",                 // emoji
+    "Ember \xE7\x81\xAB \xF0\x9F\x94\xA5",               // mixed with Latin
+  };
+  for (const std::string& string : cases)
+  {
+    Text* text = AddText(Math::Point2D(0, 0), Math::Vector2D(300, 60), string);
+    DrawFrame({hud.get()});
+    ASSERT_NE(text->GetLayout(), nullptr);
+    EXPECT_EQ(text->GetLayout()->GetUnknownGlyphCount(), 0) << string;
+    text->GetOwner()->Destroy();
+  }
+}
+
 TEST_F(TextLayer, ColoursArePackedAndEveryAliasedFamilyDraws)
 {
   Text* text = AddText(Math::Point2D(0, 0), Math::Vector2D(300, 60), "Aa");
