@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 
 namespace Platform::StopSignal
 {
@@ -11,13 +13,27 @@ constexpr int kSignals[] = {SIGTERM, SIGINT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 std::atomic<bool> g_Pending{false};
+// When the pending stop was asked for, in nanoseconds of the monotonic clock.
+std::atomic<std::int64_t> g_Since{0};
+// How many stops have been asked for (a signal while one is pending is the
+// same stop).
+std::atomic<unsigned> g_Stops{0};
 std::atomic<Interrupter> g_Interrupter{nullptr};
 struct sigaction g_Previous[kSignalCount];
 bool g_Installed = false;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the handler needs a lock-free time");
 static_assert(std::atomic<Interrupter>::is_always_lock_free,
               "the handler needs a lock-free pointer");
+
+// clock_gettime is async-signal-safe.
+std::int64_t Now()
+{
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 void OnStopSignal(int)
 {
@@ -73,8 +89,26 @@ void Acknowledge()
   g_Pending.store(false);
 }
 
+unsigned StopCount()
+{
+  return g_Stops.load();
+}
+
+double SecondsPending()
+{
+  if (!g_Pending.load())
+    return 0.0;
+  return static_cast<double>(Now() - g_Since.load()) * 1e-9;
+}
+
 void Request()
 {
+  // A second signal while one is pending does not restart the grace period.
+  if (!g_Pending.load())
+  {
+    g_Since.store(Now());
+    g_Stops.fetch_add(1);
+  }
   g_Pending.store(true);
   if (const Interrupter interrupter = g_Interrupter.load())
     interrupter();

@@ -3,12 +3,13 @@
 // The stop signals: SIGTERM and SIGINT end the game through its normal
 // shutdown instead of killing it.
 //
-// Once installed, either signal marks a stop as pending and calls the
-// interrupter, which the scripting layer sets to end a script that is
-// running at that moment (a script stuck in an endless loop would never let
-// the frame loop see the mark).  The frame loop takes the pending stop,
-// asks the game to quit and acknowledges it, which lets scripts run again
-// for the shutdown.  A signal during the shutdown interrupts scripts again.
+// Once installed, either signal marks a stop as pending (with the time it
+// came) and calls the interrupter, which the scripting layer sets.  The frame
+// that is running finishes: the frame loop then takes the pending stop, asks
+// the game to quit and acknowledges it.  Only a script still running a grace
+// period after the signal (stuck in an endless loop, which would never let
+// the frame loop see the mark) is ended by the scripting layer.  A signal
+// during the shutdown marks a new stop.
 namespace Platform::StopSignal
 {
 // Called inside the signal handler: it must be async-signal-safe (no
@@ -25,6 +26,11 @@ void SetInterrupter(Interrupter interrupter);
 
 // True from a stop signal until Acknowledge().
 bool Pending();
+// How long the pending stop has waited, in seconds; 0 when none is pending.
+double SecondsPending();
+// How many stops have been asked for since the start: tells one stop from
+// the next.
+unsigned StopCount();
 // Clears the pending stop.
 void Acknowledge();
 

@@ -297,6 +297,10 @@ void LuaSystem::ReportError(lua_State* L, int status)
 
 void LuaSystem::PrintError(const std::string& message)
 {
+  // A script ended by a stop signal is no script error; the interruption is
+  // logged where it happens.
+  if (ScriptInterrupt::IsStopMessage(message))
+    return;
   const std::string line = "Lua Error: " + message + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);

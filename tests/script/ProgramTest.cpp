@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,7 +81,38 @@ TEST(Program, ASigtermEndsAScriptStuckInAnEndlessLoopThroughTheNormalShutdown)
   EXPECT_EQ(LinesAmong(run.output, {"stuck", "Uninitialize", "Unload", "Closing"}),
             "stuck\nUninitialize\nUnload\nClosing\n")
     << run.output;
-  EXPECT_NE(run.output.find("Lua Error: "), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("a stop signal ended this script"), std::string::npos) << run.output;
+  // After the grace period the stuck script is ended and named once, as
+  // INFO; no script error is reported.
+  EXPECT_EQ(run.output.find("Lua Error: The game is stopping"), std::string::npos) << run.output;
+  const std::size_t info = run.output.find("[INFO] The game is stopping: the script ");
+  ASSERT_NE(info, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Stuck.lua:", info), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("[INFO] The game is stopping", info + 1), std::string::npos)
+    << run.output;
   EXPECT_NE(run.output.find("A stop signal ends the game."), std::string::npos) << run.output;
+}
+
+TEST(Program, ASigintDuringTheSampleEndsItWithoutAScriptError)
+{
+  // Reproducer: a SIGINT while the sample ran made the scripts of the rest
+  // of its frame fail with "Lua Error: The game is stopping ...".  Here the
+  // debug script, which runs every frame, sends it on the 30th frame; the
+  // frame finishes and the game ends through its shutdown.  (The sample
+  // runs until it is stopped; the guard kills it if the signal is lost.)
+  const TestSupport::ProgramFolder folder("script-sample-sigint");
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            std::string(EMBERHOLLOW_TEST_DIR) + "/SampleInterrupt.lua");
+  TestSupport::ProgramOptions options;
+  options.environment = "timeout -s KILL 120";
+  const ProgramRun run = folder.Run(options);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("interrupt sent"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("A stop signal ends the game."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("The game is stopping"), std::string::npos) << run.output;
+  std::ifstream log(folder.AppData() / "GameLog.log");
+  std::ostringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(text.str().find("A stop signal ends the game."), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("Lua Error"), std::string::npos) << text.str();
 }

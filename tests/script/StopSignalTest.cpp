@@ -1,10 +1,13 @@
-// SIGTERM and SIGINT end a script stuck in an endless loop, and scripts run
-// again once the frame loop has taken the stop.
+// SIGTERM and SIGINT let a running script finish; one still running after
+// the grace period (stuck in an endless loop) is ended and logged once as
+// INFO, and scripts run again once the frame loop has taken the stop.
 #include "ScriptTestSupport.h"
 
 #include "platform/StopSignal.h"
 #include "script/ScriptInterrupt.h"
+#include "support/EngineHelpers.h"
 
+#include <chrono>
 #include <csignal>
 
 namespace
@@ -17,6 +20,8 @@ int SendStop(lua_State* L)
   return 0;
 }
 
+constexpr double kGrace = 0.2;
+
 class StopSignals : public ::testing::Test
 {
 protected:
@@ -24,9 +29,11 @@ protected:
   {
     ASSERT_TRUE(Platform::StopSignal::Install());
     lua_register(State(), "SendStop", &SendStop);
+    ScriptInterrupt::SetGracePeriod(kGrace);
   }
   void TearDown() override
   {
+    ScriptInterrupt::SetGracePeriod(ScriptInterrupt::kDefaultGraceSeconds);
     Platform::StopSignal::Acknowledge();
     Platform::StopSignal::Uninstall();
   }
@@ -38,7 +45,7 @@ std::string CallGlobal(const char* name)
   lua_State* L = State();
   lua_getglobal(L, name);
   const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  const std::string printed = Capture([&] { LuaSystem::Get().CallFunction(ref); });
+  const std::string printed = TestSupport::CaptureLog([&] { LuaSystem::Get().CallFunction(ref); });
   luaL_unref(L, LUA_REGISTRYINDEX, ref);
   return printed;
 }
@@ -64,13 +71,36 @@ TEST_F(StopSignals, AnEndlessScriptEndsAndScriptsRunAgainOnceTheStopIsTaken)
             "");
   for (const char* name : {"EndlessTerm", "EndlessInt", "Stubborn", "Coroutined"})
   {
+    const auto start = std::chrono::steady_clock::now();
     const std::string printed = CallGlobal(name);
-    EXPECT_NE(printed.find(std::string("Lua Error: ")), std::string::npos) << name << printed;
-    EXPECT_NE(printed.find(ScriptInterrupt::kMessage), std::string::npos) << name << printed;
+    const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, kGrace) << name;
+    EXPECT_EQ(printed.find("Lua Error"), std::string::npos) << name << printed;
+    EXPECT_EQ(printed.find("[INFO] The game is stopping: the script [string"), 0u)
+      << name << printed;
+    EXPECT_EQ(printed.find("[INFO]", 1), std::string::npos) << "logged once: " << name << printed;
     EXPECT_TRUE(Platform::StopSignal::Pending()) << name;
 
     // The frame loop takes the stop: the hook goes at its next event.
     Platform::StopSignal::Acknowledge();
     EXPECT_EQ(RunLua("local n = 0 for i = 1, 1000 do n = n + i end assert(n == 500500)"), "");
   }
+}
+
+TEST_F(StopSignals, AScriptThatEndsWithinTheGracePeriodFinishesAndLaterScriptsRunToo)
+{
+  // A long grace period, so that a slow machine does not end them.
+  ScriptInterrupt::SetGracePeriod(5.0);
+  ASSERT_EQ(RunLua("function Busy() SendStop(" + std::to_string(SIGINT) +
+                   ") local n = 0 for i = 1, 200000 do n = n + i end "
+                   "Finished = n end "
+                   "function Next() local t = {} for i = 1, 10000 do t[i] = tostring(i) end "
+                   "Count = #t end"),
+            "");
+  const std::string busy = CallGlobal("Busy");
+  const std::string next = CallGlobal("Next");
+  EXPECT_EQ(busy + next, "");
+  EXPECT_TRUE(Platform::StopSignal::Pending());
+  EXPECT_EQ(RunLua("assert(Finished == 20000100000 and Count == 10000)"), "");
 }
