@@ -1,5 +1,313 @@
 #include "editor/ArchetypeEditor.h"
 
+#include "components/Camera.h"
+#include "core/Files.h"
+#include "editor/ConfirmationDialog.h"
+#include "editor/EditorGui.h"
+#include "editor/EditorSystem.h"
+#include "editor/ObjectEditor.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "reflection/Registrar.h"
+#include "reflection/Serializer.h"
+#include "rooms/Room.h"
+#include "rooms/RoomManager.h"
+
+#include <imgui.h>
+
+namespace
+{
+Engine::ArchetypeManager& Archetypes()
+{
+  return Engine::ArchetypeManager::Get();
+}
+
+bool HasBlank(const std::string& name)
+{
+  return name.find(' ') != std::string::npos;
+}
+
+ObjectEditor* TheObjectEditor()
+{
+  return EditorSystem::Get().GetObjectEditor();
+}
+
+bool FolderInTree(const ArchetypeFolder& root, const ArchetypeFolder* folder)
+{
+  if (&root == folder)
+    return true;
+  for (const auto& sub : root.subFolders)
+    if (sub && FolderInTree(*sub, folder))
+      return true;
+  return false;
+}
+}
+
 ArchetypeEditor::ArchetypeEditor() : EditorWindow("Archetype") {}
 
-void ArchetypeEditor::Draw() {}
+ArchetypeEditor::~ArchetypeEditor() = default;
+
+GameObject* ArchetypeEditor::SelectedArchetype() const
+{
+  if (m_SelectedArchetypeId == 0)
+    return nullptr;
+  return Archetypes().GetArchetypeForEdit(m_SelectedArchetypeId);
+}
+
+std::string ArchetypeEditor::SelectedName() const
+{
+  return SelectedArchetype() ? Archetypes().GetNameById(m_SelectedArchetypeId) : std::string();
+}
+
+bool ArchetypeEditor::InTree(const ArchetypeFolder* folder) const
+{
+  return folder && FolderInTree(m_RootFolder, folder);
+}
+
+void ArchetypeEditor::OnOpen()
+{
+  if (m_RootFolder.names.empty())
+  {
+    // Emptied first, so that a tree whose root holds no archetype of its
+    // own (all in sub-folders) is not filled twice.
+    m_RootFolder.Clear();
+    m_CurrentFolder = &m_RootFolder;
+    Archetypes().BuildFolderTree(m_RootFolder);
+  }
+  if (!InTree(m_CurrentFolder))
+    m_CurrentFolder = &m_RootFolder;
+  const int selected = m_CurrentFolder->selected;
+  if (selected >= 0 && selected < static_cast<int>(m_CurrentFolder->names.size()))
+    m_ArchetypeName = m_CurrentFolder->names[static_cast<std::size_t>(selected)];
+}
+
+void ArchetypeEditor::SelectArchetype(ArchetypeFolder* folder, int index)
+{
+  if (!InTree(folder))
+    return;
+  m_CurrentFolder = folder;
+  folder->selected = index;
+  ObjectEditor* objectEditor = TheObjectEditor();
+  if (index < 0 || index >= static_cast<int>(folder->names.size()))
+  {
+    if (objectEditor)
+      objectEditor->SetCurrentObject(nullptr, ObjectType::None);
+    return;
+  }
+  m_ArchetypeName = folder->names[static_cast<std::size_t>(index)];
+  GameObject* archetype = Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName(m_ArchetypeName));
+  if (objectEditor)
+    objectEditor->SetCurrentObject(archetype, archetype ? ObjectType::Archetype : ObjectType::None);
+  if (archetype)
+    m_ArchetypeName = archetype->GetName();
+}
+
+void ArchetypeEditor::RefreshTree(const std::string& name)
+{
+  m_RootFolder.Clear();
+  m_CurrentFolder = &m_RootFolder;
+  Archetypes().BuildFolderTree(m_RootFolder);
+  const auto [folder, index] = m_RootFolder.Find(name);
+  if (folder && index >= 0)
+    SelectArchetype(folder, index);
+}
+
+// ------------------------------------------------------------------ actions
+
+void ArchetypeEditor::CreateInstance()
+{
+  if (!SelectedArchetype())
+    return;
+  Room* room = RoomManager::Get().GetCurrentRoom();
+  if (!room)
+    return;
+  Math::Point3D position(0.0f, 0.0f, 0.0f);
+  Engine::Space* level = Engine::Space::Level();
+  if (GameObject* camera = level ? level->GetGameObject(RoomManager::Get().GetCamera()) : nullptr)
+  {
+    const Camera* lens = camera->GetComponent<Camera>();
+    const Transform* transform = camera->GetComponent<Transform>();
+    if (lens && transform)
+      position = transform->m_Position + lens->GetViewVector() * 30.0f;
+  }
+  room->AddArchetypeInstance(m_SelectedArchetypeId, position);
+}
+
+void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)
+{
+  Archetypes().CreateArchetype(name);
+  const std::string path = Archetypes().GetArchetypePath(name);
+  if (!path.empty())
+  {
+    Util::Serializer serializer;
+    if (serializer.OpenWrite(path))
+    {
+      object.WriteStream(serializer, nullptr);
+      if (serializer.Close())
+      {
+        // The copy is of the file as just written.
+        Util::BackupFile(path);
+        Archetypes().ReloadArchetype(path);
+        // In memory the archetype stands at the origin; its file keeps the
+        // position of the object it came from.
+        if (GameObject* archetype = Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName(name)))
+          for (Component* component : archetype->GetComponents())
+            if (component && component->GetType() == &Meta::TypeOf<Transform>())
+            {
+              static_cast<Transform*>(component)->m_Position = Math::Point3D(0.0f, 0.0f, 0.0f);
+              break;
+            }
+      }
+    }
+  }
+  RefreshTree(name);
+}
+
+void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::string& path,
+                                     const std::string& newName, unsigned archetypeId)
+{
+  if (!path.empty())
+    Util::BackupFile(path);
+  if (!Archetypes().RenameArchetype(oldName, newName))
+    return;
+  RefreshTree(newName);
+  // The rooms follow the archetype whose name changed, whatever is selected now.
+  RoomManager::Get().RenameArchetype(newName, archetypeId);
+}
+
+void ArchetypeEditor::CopySelected(const std::string& path, const std::string& newName)
+{
+  if (Archetypes().CopyArchetype(path, newName))
+    RefreshTree(newName);
+}
+
+void ArchetypeEditor::DeleteArchetype(const std::string& name)
+{
+  const std::string path = Archetypes().GetArchetypePath(name);
+  if (!path.empty())
+    Util::BackupFile(path);
+  Archetypes().DeleteArchetype(name, true);
+  m_RootFolder.Clear();
+  m_CurrentFolder = &m_RootFolder;
+  Archetypes().BuildFolderTree(m_RootFolder);
+  SelectArchetype(&m_RootFolder, 0);
+}
+
+void ArchetypeEditor::NewArchetype(const std::string& name)
+{
+  if (Archetypes().CreateArchetype(name))
+    RefreshTree(name);
+}
+
+void ArchetypeEditor::ReloadSelected(const std::string& name, ArchetypeFolder* folder, int index)
+{
+  const std::string path = Archetypes().GetArchetypePath(name);
+  if (!path.empty())
+    Archetypes().ReloadArchetype(path);
+  SelectArchetype(folder, index);
+}
+
+void ArchetypeEditor::SaveSelected()
+{
+  GameObject* archetype = SelectedArchetype();
+  if (!archetype)
+    return;
+  const std::string name = Archetypes().GetNameById(m_SelectedArchetypeId);
+  const std::string path = Archetypes().GetArchetypePath(name);
+  // The file as stored is the old archetype: the rooms take what changed
+  // between it and the archetype in memory.
+  if (!path.empty())
+    if (std::unique_ptr<GameObject> stored = Archetypes().LoadArchetype(path))
+      RoomManager::Get().ApplyArchetypeChanges(archetype->Diff(*stored), *stored, *archetype);
+  if (!path.empty())
+    Archetypes().SaveArchetype(name);
+}
+
+// ------------------------------------------------------------------- window
+
+void ArchetypeEditor::Draw()
+{
+  ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, 150.0f), true);
+  ArchetypeFolder* changed = nullptr;
+  const bool picked = m_RootFolder.Draw(changed);
+  ImGui::EndChild();
+  if (picked && changed)
+  {
+    SelectArchetype(changed, changed->selected);
+    const int index = changed->selected;
+    m_SelectedArchetypeId =
+      index >= 0 && index < static_cast<int>(changed->names.size())
+        ? Archetypes().GetIdByName(changed->names[static_cast<std::size_t>(index)])
+        : 0;
+  }
+  EditorGui::InputText("Name", m_ArchetypeName);
+  DrawButtons();
+}
+
+void ArchetypeEditor::DrawButtons()
+{
+  ConfirmationDialog& dialog = ConfirmationDialog::Get();
+  const std::string name = m_ArchetypeName;
+  const bool selected = SelectedArchetype() != nullptr;
+  const std::string old = SelectedName();
+  const bool isNew = !m_RootFolder.Contains(name);
+
+  if (ImGui::Button("Create Instance"))
+    CreateInstance();
+  ImGui::SameLine();
+  if (ImGui::Button("Upload to Archetype"))
+  {
+    ObjectEditor* objectEditor = TheObjectEditor();
+    GameObject* shown = objectEditor ? objectEditor->GetCurrentObject() : nullptr;
+    if (isNew && !HasBlank(name) && shown &&
+        objectEditor->GetObjectType() == ObjectType::ObjectInstance)
+      dialog.Request("Are you sure you want to upload this object instance to an Archetype?",
+                     [this, name, objectEditor, shown] {
+                       // The room object may have gone while the question was open.
+                       if (objectEditor->GetCurrentObject() == shown)
+                         UploadToArchetype(name, *shown);
+                     });
+  }
+
+  if (ImGui::Button("Rename") && selected && !HasBlank(name))
+  {
+    const std::string path = Archetypes().GetArchetypePath(old);
+    const unsigned id = m_SelectedArchetypeId;
+    dialog.Request("Are you sure you want to rename archetype " + old + " to " + name + "?",
+                   [this, old, path, name, id] { RenameSelected(old, path, name, id); });
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("Copy") && selected && name != old && !HasBlank(name))
+  {
+    const std::string path = Archetypes().GetArchetypePath(old);
+    dialog.Request("Are you sure you want to copy archetype " + old + " and call it " + name + "?",
+                   [this, path, name] { CopySelected(path, name); });
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("Delete"))
+  {
+    const int index = m_CurrentFolder->selected;
+    if (index >= 0 && index < static_cast<int>(m_CurrentFolder->names.size()))
+    {
+      const std::string treeName = m_CurrentFolder->names[static_cast<std::size_t>(index)];
+      dialog.Request("Are you sure you want to delete the archetype " + treeName + "?",
+                     [this, treeName] { DeleteArchetype(treeName); });
+    }
+  }
+
+  if (ImGui::Button("New") && isNew)
+    dialog.Request("Are you sure you want to create a new archetype with the name " + name + "?",
+                   [this, name] { NewArchetype(name); });
+
+  if (ImGui::Button("Reload Archetype") && selected)
+  {
+    ArchetypeFolder* folder = m_CurrentFolder;
+    const int index = folder->selected;
+    dialog.Request("Are you sure you want to reload archetype: " + old + "?",
+                   [this, old, folder, index] { ReloadSelected(old, folder, index); });
+  }
+
+  if (ImGui::Button("Save"))
+    SaveSelected();
+}

@@ -1,17 +1,61 @@
 #pragma once
 #include "editor/EditorWindow.h"
+#include "engine/ArchetypeManager.h"
 
-// The "Archetype" editor window (its contents are still empty).
+#include <string>
+
+// The "Archetype" editor window: the folder tree of the archetype files,
+// where archetypes are picked (and shown in the Object Editor), created,
+// copied, renamed, deleted, reloaded and saved, an object of the room turned
+// into a new archetype, or an archetype placed into the current room.  Every
+// action that changes files asks first.
 class ArchetypeEditor : public EditorWindow
 {
 public:
   ArchetypeEditor();
-  void Draw() override;
+  ~ArchetypeEditor() override;
 
-  // The archetype chosen in the window (0 for none).
+  void Draw() override;
+  void OnOpen() override;
+
+  // Makes the folder's entry the tree's selection and shows its archetype in
+  // the Object Editor (nothing when the index lies past the folder's names).
+  void SelectArchetype(ArchetypeFolder* folder, int index);
+
+  // The archetype the actions work on (the last one picked; 0 for none).
   unsigned GetSelectedArchetypeId() const { return m_SelectedArchetypeId; }
   void SetSelectedArchetypeId(unsigned id) { m_SelectedArchetypeId = id; }
+  const std::string& GetArchetypeName() const { return m_ArchetypeName; }
+  void SetArchetypeName(const std::string& name) { m_ArchetypeName = name; }
+  ArchetypeFolder& GetRootFolder() { return m_RootFolder; }
+  ArchetypeFolder* GetCurrentFolder() const { return m_CurrentFolder; }
+
+  // The actions as the buttons run them ("Yes" answered where they ask),
+  // with the names, ids and paths taken when the button was pressed.
+  void CreateInstance();
+  void UploadToArchetype(const std::string& name, const GameObject& object);
+  void RenameSelected(const std::string& oldName, const std::string& path,
+                      const std::string& newName, unsigned archetypeId);
+  void CopySelected(const std::string& path, const std::string& newName);
+  void DeleteArchetype(const std::string& name);
+  void NewArchetype(const std::string& name);
+  void ReloadSelected(const std::string& name, ArchetypeFolder* folder, int index);
+  void SaveSelected();
 
 private:
-  unsigned m_SelectedArchetypeId = 0;
+  // The selected archetype when it still exists, else null.
+  GameObject* SelectedArchetype() const;
+  std::string SelectedName() const;
+  // Builds the tree again and selects the name in it (the tree and the
+  // Object Editor stay when the name is not found).
+  void RefreshTree(const std::string& name);
+  // True when the folder is still part of the tree (folders go when the
+  // tree is built again).
+  bool InTree(const ArchetypeFolder* folder) const;
+  void DrawButtons();
+
+  ArchetypeFolder m_RootFolder;
+  unsigned m_SelectedArchetypeId = 1;
+  std::string m_ArchetypeName;
+  ArchetypeFolder* m_CurrentFolder = &m_RootFolder;
 };

@@ -1,5 +1,504 @@
 #include "editor/RandomWindow.h"
 
+#include "components/Light.h"
+#include "components/Mesh.h"
+#include "core/Files.h"
+#include "core/Random.h"
+#include "editor/ConfirmationDialog.h"
+#include "editor/EditorGui.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "math/MathEdit.h"
+#include "reflection/Registrar.h"
+#include "reflection/Serializer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr float kDegreesToRadians = 0.017453292f;
+// Scale candidates with a negative component are drawn again at most this
+// often; then the base is kept, so that a base no range can lift ends.
+constexpr int kScaleDraws = 100;
+
+// One uniform draw in [low, high).
+float Draw(float low, float high)
+{
+  return Util::RandomFloat(low, high);
+}
+
+// A random entry of the group, or the fallback (and no draw) when it is empty.
+template <class T>
+T PickRandomElement(const std::vector<T>& group, const T& fallback)
+{
+  if (group.empty())
+    return fallback;
+  return group[static_cast<std::size_t>(Util::RandomInt(0, static_cast<int>(group.size())))];
+}
+
+bool HasRange(int mode)
+{
+  return (mode & kRandomRange) != 0;
+}
+
+bool HasGroup(int mode)
+{
+  return (mode & kRandomGroup) != 0;
+}
+
+// The first component of the object whose type is exactly T (derived types
+// do not count).
+template <class T>
+T* ExactComponent(GameObject& object)
+{
+  for (Component* component : object.GetComponents())
+    if (component && component->GetType() == &Meta::TypeOf<T>())
+      return static_cast<T*>(component);
+  return nullptr;
+}
+
+Math::Color ClampColor(const Math::Color& color)
+{
+  return {Math::Saturate(color.r), Math::Saturate(color.g), Math::Saturate(color.b),
+          Math::Saturate(color.a)};
+}
+
+// The value fields of the settings: rotations as Euler angles in degrees,
+// scales as three floats, colours with their alpha.
+bool EditValue(const std::string& label, Math::Quaternion& value)
+{
+  return Math::EditQuaternion(label.c_str(), value);
+}
+
+bool EditValue(const std::string& label, Math::Vector3D& value)
+{
+  return ImGui::InputFloat3(label.c_str(), &value.x);
+}
+
+bool EditValue(const std::string& label, Math::Color& value)
+{
+  return ImGui::ColorEdit4(label.c_str(), &value.r);
+}
+
+Math::Quaternion DefaultEntry(const Math::Quaternion*)
+{
+  return {0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+Math::Vector3D DefaultEntry(const Math::Vector3D*)
+{
+  return {0.0f, 0.0f, 0.0f};
+}
+
+Math::Color DefaultEntry(const Math::Color*)
+{
+  return {0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+// The mode's radio buttons, the range value's field and the group's entries
+// of one setting under the section label.
+template <class T>
+void EditRandomSetting(const std::string& label, RandomSetting<T>& setting)
+{
+  int& mode = std::get<0>(setting);
+  ImGui::PushID(label.c_str());
+  if (ImGui::RadioButton("None", mode == kRandomNone))
+    mode = kRandomNone;
+  ImGui::SameLine();
+  if (ImGui::RadioButton((label + " Range").c_str(), mode == kRandomRange))
+    mode = kRandomRange;
+  if (ImGui::RadioButton((label + " Group").c_str(), mode == kRandomGroup))
+    mode = kRandomGroup;
+  ImGui::SameLine();
+  if (ImGui::RadioButton("Both", mode == kRandomBoth))
+    mode = kRandomBoth;
+  ImGui::PopID();
+
+  if (HasRange(mode))
+    EditValue(label, std::get<1>(setting));
+  if (mode == kRandomBoth)
+    ImGui::Separator();
+  if (!HasGroup(mode))
+    return;
+  std::vector<T>& group = std::get<2>(setting);
+  for (std::size_t i = 0; i < group.size();)
+  {
+    ImGui::PushID(static_cast<int>(i));
+    EditValue(label, group[i]);
+    const bool remove = ImGui::Button("Remove");
+    ImGui::PopID();
+    if (remove)
+      group.erase(group.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
+  if (ImGui::Button(("Add " + label).c_str()))
+    group.push_back(DefaultEntry(static_cast<const T*>(nullptr)));
+}
+
+void ClampScaleSetting(RandomSetting<Math::Vector3D>& setting)
+{
+  auto clamp = [](Math::Vector3D& v) {
+    v.x = std::max(v.x, 0.0f);
+    v.y = std::max(v.y, 0.0f);
+    v.z = std::max(v.z, 0.0f);
+  };
+  clamp(std::get<1>(setting));
+  for (Math::Vector3D& entry : std::get<2>(setting))
+    clamp(entry);
+}
+
+void ClampColorSetting(RandomSetting<Math::Color>& setting)
+{
+  std::get<1>(setting) = ClampColor(std::get<1>(setting));
+  for (Math::Color& entry : std::get<2>(setting))
+    entry = ClampColor(entry);
+}
+}
+
 RandomWindow::RandomWindow() : EditorWindow("Random") {}
 
-void RandomWindow::Draw() {}
+RandomWindow::~RandomWindow() = default;
+
+const Meta::Data* RandomWindow::GetType() const
+{
+  return &Meta::TypeOf<RandomWindow>();
+}
+
+// ------------------------------------------------------------------ presets
+
+void RandomWindow::LoadPresets()
+{
+  LoadPresets(Util::File::GetDataDirectory() + "RandomPresets.txt");
+}
+
+void RandomWindow::LoadPresets(const std::string& path)
+{
+  m_PresetsPath = path;
+  m_PresetNames.clear();
+  m_Presets.clear();
+  m_CurrentPreset = nullptr;
+  m_SelectedPreset = 0;
+
+  Util::Serializer serializer;
+  if (!serializer.OpenRead(path))
+  {
+    CreateDefaultPreset();
+    return;
+  }
+  // A name is the next blank-delimited word, its block follows; a name given
+  // twice reads its second block into the same preset, listed once.
+  std::string name;
+  while (serializer.stream >> name)
+  {
+    RandomPreset& preset = m_Presets[name];
+    serializer.ReadObject(preset);
+    ListName(name);
+  }
+
+  if (m_PresetNames.empty())
+  {
+    m_Presets.clear();
+    CreateDefaultPreset();
+    return;
+  }
+  m_PresetName = m_PresetNames.front();
+  m_CurrentPreset = &m_Presets[m_PresetName];
+}
+
+bool RandomWindow::SavePresets() const
+{
+  Util::Serializer serializer;
+  if (!serializer.OpenWrite(m_PresetsPath))
+    return false;
+  for (const auto& [name, preset] : m_Presets)
+    if (!name.empty())
+      serializer.WriteVariable(name, preset);
+  return serializer.Close();
+}
+
+void RandomWindow::ListName(const std::string& name)
+{
+  const auto found = m_Presets.find(name);
+  if (found == m_Presets.end())
+    return;
+  const char* key = found->first.c_str();
+  if (std::find(m_PresetNames.begin(), m_PresetNames.end(), key) == m_PresetNames.end())
+    m_PresetNames.push_back(key);
+}
+
+std::vector<std::string> RandomWindow::GetListedNames() const
+{
+  return std::vector<std::string>(m_PresetNames.begin(), m_PresetNames.end());
+}
+
+void RandomWindow::SetCurrentPreset(const std::string& name)
+{
+  m_CurrentPreset = &m_Presets[name];
+}
+
+void RandomWindow::CreateDefaultPreset()
+{
+  m_Presets[std::string()] = RandomPreset();
+  m_CurrentPreset = &m_Presets[std::string()];
+  ListName(std::string());
+}
+
+void RandomWindow::TakeSelection()
+{
+  if (m_PresetNames.empty())
+  {
+    m_Presets.emplace(std::string(), RandomPreset());
+    ListName(std::string());
+  }
+  const int last = static_cast<int>(m_PresetNames.size()) - 1;
+  m_SelectedPreset = std::clamp(m_SelectedPreset, 0, last);
+  m_PresetName = m_PresetNames[static_cast<std::size_t>(m_SelectedPreset)];
+  m_CurrentPreset = &m_Presets[m_PresetName];
+}
+
+void RandomWindow::SelectPreset(int index)
+{
+  if (index < 0 || index >= static_cast<int>(m_PresetNames.size()))
+    return;
+  m_SelectedPreset = index;
+  SetCurrentPreset(m_PresetNames[static_cast<std::size_t>(index)]);
+}
+
+void RandomWindow::NewPreset(const std::string& name)
+{
+  if (HasPreset(name))
+    return;
+  m_Presets.emplace(name, RandomPreset());
+  ListName(name);
+  m_SelectedPreset = static_cast<int>(m_PresetNames.size()) - 1;
+  SetCurrentPreset(name);
+  m_PresetName = name;
+}
+
+void RandomWindow::CopyPreset(const std::string& from, const std::string& name)
+{
+  const auto source = m_Presets.find(from);
+  if (HasPreset(name) || source == m_Presets.end())
+    return;
+  m_Presets.emplace(name, source->second);
+  ListName(name);
+  m_SelectedPreset = static_cast<int>(m_PresetNames.size()) - 1;
+  SetCurrentPreset(name);
+  m_PresetName = name;
+}
+
+namespace
+{
+// Where the list shows the name: at the remembered index when it still
+// does, else wherever it moved; -1 when it is no longer listed.
+int Locate(const std::vector<const char*>& list, const std::string& name, int index)
+{
+  if (index >= 0 && index < static_cast<int>(list.size()) && name == list[std::size_t(index)])
+    return index;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (name == list[i])
+      return static_cast<int>(i);
+  return -1;
+}
+}
+
+void RandomWindow::RenamePreset(const std::string& from, int index, const std::string& name)
+{
+  if (HasPreset(name) || !HasPreset(from))
+    return;
+  const int place = Locate(m_PresetNames, from, index);
+  if (place < 0)
+    return;
+  const auto added = m_Presets.emplace(name, m_Presets[from]).first;
+  m_PresetNames[static_cast<std::size_t>(place)] = added->first.c_str();
+  m_CurrentPreset = &added->second;
+  m_Presets.erase(from);
+  m_PresetName = name;
+}
+
+void RandomWindow::DeletePreset(const std::string& name, int index)
+{
+  const int place = Locate(m_PresetNames, name, index);
+  if (place < 0)
+    return;
+  m_PresetNames.erase(m_PresetNames.begin() + place);
+  const bool wasLast = place == static_cast<int>(m_PresetNames.size());
+  if (wasLast && place != 0)
+    m_SelectedPreset = place - 1;
+  m_Presets.erase(name);
+  TakeSelection();
+}
+
+// ------------------------------------------------------------------- draws
+
+Math::Quaternion RandomWindow::RandomizeRotation(const RandomSetting<Math::Quaternion>& setting,
+                                                 const Math::Quaternion& current)
+{
+  const int mode = std::get<0>(setting);
+  Math::Quaternion base =
+    HasGroup(mode) ? PickRandomElement(std::get<2>(setting), Math::Quaternion(0, 0, 0, 1)) : current;
+  if (HasRange(mode))
+  {
+    Math::Quaternion range = std::get<1>(setting);
+    const Math::Vector3D e = range.GetEulerAngles();
+    const float dz = Draw(-e.z, e.z);
+    const float dy = Draw(-e.y, e.y);
+    const float dx = Draw(-e.x, e.x);
+    const Math::Quaternion offset = Math::Quaternion::CreateFromEulerRadians(
+      (e.x + dx) * kDegreesToRadians, (e.y + dy) * kDegreesToRadians,
+      (e.z + dz) * kDegreesToRadians);
+    base.x += offset.x;
+    base.y += offset.y;
+    base.z += offset.z;
+    base.w += offset.w;
+  }
+  return base.Normalize();
+}
+
+Math::Vector3D RandomWindow::RandomizeScale(const RandomSetting<Math::Vector3D>& setting,
+                                            const Math::Vector3D& current)
+{
+  const int mode = std::get<0>(setting);
+  const Math::Vector3D base =
+    HasGroup(mode) ? PickRandomElement(std::get<2>(setting), Math::Vector3D(0, 0, 0)) : current;
+  if (!HasRange(mode))
+    return base;
+  const Math::Vector3D& r = std::get<1>(setting);
+  // A negative (or unreadable) spread takes the first candidate as it is.
+  const bool anyNegative = !(r.x >= 0.0f) || !(r.y >= 0.0f) || !(r.z >= 0.0f);
+  for (int draw = 0; draw < kScaleDraws; ++draw)
+  {
+    const float dz = Draw(-r.z, r.z);
+    const float dy = Draw(-r.y, r.y);
+    const float dx = Draw(-r.x, r.x);
+    const Math::Vector3D candidate(base.x + dx, base.y + dy, base.z + dz);
+    if (anyNegative || (!(candidate.x < 0.0f) && !(candidate.y < 0.0f) && !(candidate.z < 0.0f)))
+      return candidate;
+  }
+  return base;
+}
+
+Math::Color RandomWindow::RandomizeColor(const RandomSetting<Math::Color>& setting,
+                                         const Math::Color& current)
+{
+  const int mode = std::get<0>(setting);
+  Math::Color base = HasGroup(mode)
+                       ? PickRandomElement(std::get<2>(setting), Math::Color(0.0f, 0.0f, 0.0f, 1.0f))
+                       : current;
+  if (HasRange(mode))
+  {
+    const Math::Color& c = std::get<1>(setting);
+    const float db = Draw(-c.b, c.b);
+    const float dg = Draw(-c.g, c.g);
+    const float dr = Draw(-c.r, c.r);
+    base += Math::Color(dr, dg, db, 1.0f);
+  }
+  return ClampColor(base);
+}
+
+void RandomWindow::RandomizeObject(GameObject* object) const
+{
+  if (!m_Active || !object || !m_CurrentPreset)
+    return;
+  const RandomPreset& preset = *m_CurrentPreset;
+  if (Transform* transform = ExactComponent<Transform>(*object))
+  {
+    transform->m_Rotation = RandomizeRotation(preset.m_Rotation, transform->m_Rotation);
+    transform->m_Scale = RandomizeScale(preset.m_Scale, transform->m_Scale);
+  }
+  if (Light* light = ExactComponent<Light>(*object))
+  {
+    light->SetDiffuse(RandomizeColor(preset.m_LightDiffuse, light->GetDiffuse()));
+    light->SetSpecular(RandomizeColor(preset.m_LightSpecular, light->GetSpecular()));
+  }
+  if (Mesh* mesh = ExactComponent<Mesh>(*object))
+  {
+    GraphicsMaterial& material = mesh->GetMaterial();
+    material.Diffuse = RandomizeColor(preset.m_MeshDiffuse, material.Diffuse);
+    material.Specular = RandomizeColor(preset.m_MeshSpecular, material.Specular);
+  }
+}
+
+// -------------------------------------------------------------------- window
+
+void RandomWindow::Draw()
+{
+  if (!m_PresetNames.empty())
+  {
+    int selected = m_SelectedPreset;
+    if (ImGui::Combo("Presets", &selected, m_PresetNames.data(),
+                     static_cast<int>(m_PresetNames.size()), 7) &&
+        selected != m_SelectedPreset)
+      SelectPreset(selected);
+  }
+  EditorGui::InputText("Preset Name", m_PresetName);
+  DrawButtons();
+  ImGui::Checkbox("Active", &m_Active);
+  DrawSettings();
+}
+
+void RandomWindow::DrawButtons()
+{
+  ConfirmationDialog& dialog = ConfirmationDialog::Get();
+  const std::string name = m_PresetName;
+  const int index = m_SelectedPreset;
+  const bool listed = index >= 0 && index < static_cast<int>(m_PresetNames.size());
+  const std::string selected = listed ? m_PresetNames[std::size_t(index)] : std::string();
+  const bool nameFree = !HasPreset(name);
+
+  if (ImGui::Button("New") && nameFree)
+    dialog.Request("Do you want to create a new preset with the name: " + name + "?",
+                   [this, name] { NewPreset(name); });
+  ImGui::SameLine();
+  if (ImGui::Button("Save"))
+    SavePresets();
+  ImGui::SameLine();
+  if (ImGui::Button("Copy") && nameFree && listed)
+    dialog.Request("Do you want to copy this preset and name it " + name + "?",
+                   [this, selected, name] { CopyPreset(selected, name); });
+  ImGui::SameLine();
+  if (ImGui::Button("Rename") && nameFree && listed)
+    dialog.Request("Do you want to rename this preset to " + name + "?",
+                   [this, selected, index, name] { RenamePreset(selected, index, name); });
+  ImGui::SameLine();
+  if (ImGui::Button("Delete") && listed)
+    dialog.Request("Are you sure you want to delete the preset " + selected + "?",
+                   [this, selected, index] { DeletePreset(selected, index); });
+}
+
+void RandomWindow::DrawSettings()
+{
+  if (!m_CurrentPreset)
+    return;
+  RandomPreset& preset = *m_CurrentPreset;
+  if (ImGui::CollapsingHeader("Rotation"))
+    EditRandomSetting("Rotation", preset.m_Rotation);
+  if (ImGui::CollapsingHeader("Scale"))
+  {
+    EditRandomSetting("Scale", preset.m_Scale);
+    ClampScaleSetting(preset.m_Scale);
+  }
+  const std::pair<const char*, RandomSetting<Math::Color>*> colours[] = {
+    {"Mesh Diffuse", &preset.m_MeshDiffuse},
+    {"Mesh Specular", &preset.m_MeshSpecular},
+    {"Light Diffuse", &preset.m_LightDiffuse},
+    {"Light Specular", &preset.m_LightSpecular},
+  };
+  for (const auto& [label, setting] : colours)
+    if (ImGui::CollapsingHeader(label))
+    {
+      EditRandomSetting(label, *setting);
+      ClampColorSetting(*setting);
+    }
+}
+
+template <>
+void Meta::Register<RandomWindow>(Meta::Data& record)
+{
+  Meta::Registrar<RandomWindow> r(
+    record, "RandomWindow", Meta::DerivedClassInfoNoCopyConstructor<RandomWindow>::Instance());
+  r.HandOver(Meta::OrderKey::Default);
+}

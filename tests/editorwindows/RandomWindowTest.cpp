@@ -1,0 +1,233 @@
+// The random presets: the presets file read and written, the list kept in
+// step with the presets through the window's actions, and the draws that
+// vary a placed object.
+#include "core/Random.h"
+#include "editor/RandomWindow.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+class RandomWindowTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { m_Folder = TestSupport::MakeTemporaryFolder("eh-random-presets"); }
+
+  std::string PathOf(const std::string& name) const { return m_Folder + "/" + name; }
+
+  // A window whose presets come from the text (no file: the default preset).
+  void Load(RandomWindow& window, const std::string* text)
+  {
+    const std::string path = PathOf("RandomPresets.txt");
+    if (text)
+      TestSupport::WriteFile(path, *text);
+    window.LoadPresets(path);
+  }
+
+  std::string m_Folder;
+};
+
+const std::string kTwoPresets = "b \n"
+                                "{\n"
+                                "  Scale\n"
+                                "  {\n"
+                                "    1\n"
+                                "    { 0.5 0.5 0.5 }    \n"
+                                "    {\n"
+                                "    }\n"
+                                "  }\n"
+                                "}\n"
+                                "a \n"
+                                "{\n"
+                                "  MeshDiffuse\n"
+                                "  {\n"
+                                "    2\n"
+                                "    { 0 0 0 255 }    \n"
+                                "    {\n"
+                                "      { 255 0 0 255 },\n"
+                                "      { 0 0 255 255 }\n"
+                                "    }\n"
+                                "  }\n"
+                                "}\n";
+
+TEST_F(RandomWindowTest, WithoutAFileTheListHoldsOneEmptyNamedPresetAndSaveWritesNothing)
+{
+  RandomWindow window;
+  Load(window, nullptr);
+  EXPECT_EQ(window.GetListedNames(), std::vector<std::string>{""});
+  EXPECT_EQ(window.GetPresetName(), "");
+  ASSERT_TRUE(window.SavePresets());
+  EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")), "");
+}
+
+TEST_F(RandomWindowTest, PresetsAreListedInFileOrderAndSavedInByteOrder)
+{
+  RandomWindow window;
+  Load(window, &kTwoPresets);
+  EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(window.GetPresetName(), "b");
+  EXPECT_EQ(std::get<0>(window.GetCurrentPreset().m_Scale), kRandomRange);
+  const RandomPreset& a = window.GetPresets().at("a");
+  ASSERT_EQ(std::get<2>(a.m_MeshDiffuse).size(), 2u);
+  EXPECT_FLOAT_EQ(std::get<2>(a.m_MeshDiffuse)[1].b, 1.0f);
+
+  ASSERT_TRUE(window.SavePresets());
+  const std::string saved = TestSupport::ReadFile(PathOf("RandomPresets.txt"));
+  EXPECT_LT(saved.find("a \n{\n"), saved.find("b \n{\n"));
+
+  // Loading what was saved and saving again changes no byte.
+  RandomWindow again;
+  again.LoadPresets(PathOf("RandomPresets.txt"));
+  EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(again.SavePresets());
+  EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")), saved);
+}
+
+TEST_F(RandomWindowTest, SavedPresetsMatchTheGoldenLayout)
+{
+  RandomWindow window;
+  Load(window, nullptr);
+  window.NewPreset("Only");
+  RandomPreset& preset = window.GetCurrentPreset();
+  std::get<0>(preset.m_Rotation) = kRandomBoth;
+  std::get<1>(preset.m_Rotation) = Math::Quaternion::CreateFromEuler(0.0f, 90.0f, 0.0f);
+  std::get<2>(preset.m_Scale) = {Math::Vector3D(1, 2, 3), Math::Vector3D(4, 5, 6)};
+  ASSERT_TRUE(window.SavePresets());
+  EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")),
+            TestSupport::ReadFile(std::string(EMBERHOLLOW_TEST_DIR) + "/RandomPresets.golden"));
+}
+
+TEST_F(RandomWindowTest, UpperCaseNamesSortFirstAndANameGivenTwiceIsOnePreset)
+{
+  const std::string text = "a\n{\n}\nB\n{\n}\na\n{\n  Scale\n  {\n    1\n    { 1 1 1 }\n"
+                           "    {\n    }\n  }\n}\n";
+  RandomWindow window;
+  Load(window, &text);
+  EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"a", "B"}));
+  EXPECT_EQ(std::get<0>(window.GetPresets().at("a").m_Scale), kRandomRange);
+  ASSERT_TRUE(window.SavePresets());
+  const std::string saved = TestSupport::ReadFile(PathOf("RandomPresets.txt"));
+  EXPECT_LT(saved.find("B \n"), saved.find("a \n"));
+}
+
+TEST_F(RandomWindowTest, DeletingKeepsTheSelectionWithinTheList)
+{
+  struct Case
+  {
+    int deleted;
+    int selectedAfter;
+    std::string nameAfter;
+  };
+  const Case cases[] = {{2, 1, "two"}, {0, 0, "two"}};
+  for (const Case& c : cases)
+  {
+    RandomWindow window;
+    Load(window, nullptr);
+    window.DeletePreset("", 0);
+    for (const char* name : {"one", "two", "three"})
+      window.NewPreset(name);
+    // The empty-named preset went with the deletion above: three entries.
+    ASSERT_EQ(window.GetListedNames().size(), 3u);
+    window.SelectPreset(c.deleted);
+    window.DeletePreset(window.GetListedNames()[std::size_t(c.deleted)], c.deleted);
+    EXPECT_EQ(window.GetSelectedPreset(), c.selectedAfter) << c.deleted;
+    EXPECT_EQ(window.GetPresetName(), c.nameAfter) << c.deleted;
+    EXPECT_EQ(window.GetListedNames().size(), 2u);
+  }
+
+  RandomWindow only;
+  Load(only, nullptr);
+  only.NewPreset("solo");
+  only.DeletePreset("", 0);
+  only.DeletePreset("solo", 0);
+  EXPECT_EQ(only.GetListedNames(), std::vector<std::string>{""});
+  EXPECT_EQ(only.GetPresets().size(), 1u);
+}
+
+TEST_F(RandomWindowTest, TakenNamesAndStaleIndicesChangeNothing)
+{
+  RandomWindow window;
+  Load(window, &kTwoPresets);
+  window.NewPreset("a");
+  window.CopyPreset("b", "a");
+  window.RenamePreset("b", 0, "a");
+  EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"b", "a"}));
+
+  // A rename whose remembered index moved finds its entry by name and keeps
+  // its place; one whose preset went does nothing.
+  window.RenamePreset("a", 0, "c");
+  EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(window.GetPresetName(), "c");
+  window.DeletePreset("gone", 1);
+  window.RenamePreset("gone", 1, "d");
+  EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"b", "c"}));
+
+  // Choosing a preset leaves the typed name alone.
+  window.SetPresetName("typed");
+  window.SelectPreset(0);
+  EXPECT_EQ(window.GetPresetName(), "typed");
+}
+
+TEST(RandomDraws, ModeNoneOnlyNormalisesAndClamps)
+{
+  RandomPreset preset;
+  const Math::Quaternion rotation =
+    RandomWindow::RandomizeRotation(preset.m_Rotation, Math::Quaternion(0, 0, 0, 2));
+  EXPECT_FLOAT_EQ(rotation.w, 1.0f);
+  const Math::Color colour =
+    RandomWindow::RandomizeColor(preset.m_MeshDiffuse, Math::Color(1.5f, -0.5f, 0.5f, 2.0f));
+  EXPECT_FLOAT_EQ(colour.r, 1.0f);
+  EXPECT_FLOAT_EQ(colour.g, 0.0f);
+  EXPECT_FLOAT_EQ(colour.b, 0.5f);
+  EXPECT_FLOAT_EQ(colour.a, 1.0f);
+  const Math::Vector3D scale = RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(2, 3, 4));
+  EXPECT_EQ(scale.x, 2.0f);
+}
+
+TEST(RandomDraws, RangeAndGroupResults)
+{
+  RandomPreset preset;
+  std::get<0>(preset.m_MeshDiffuse) = kRandomRange;
+  std::get<1>(preset.m_MeshDiffuse) = Math::Color(0.1f, 0.1f, 0.1f, 0.0f);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_FLOAT_EQ(RandomWindow::RandomizeColor(preset.m_MeshDiffuse, Math::Color(0.5f, 0.5f, 0.5f, 0.2f)).a,
+                    1.0f);
+
+  // An empty scale group gives the zero scale.
+  std::get<0>(preset.m_Scale) = kRandomGroup;
+  const Math::Vector3D zero = RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(2, 2, 2));
+  EXPECT_EQ(zero.x, 0.0f);
+  EXPECT_EQ(zero.y, 0.0f);
+  EXPECT_EQ(zero.z, 0.0f);
+
+  // A range that can never lift a negative base ends and keeps the base.
+  std::get<0>(preset.m_Scale) = kRandomRange;
+  std::get<1>(preset.m_Scale) = Math::Vector3D(0.1f, 0.1f, 0.1f);
+  const Math::Vector3D kept = RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(-5, 1, 1));
+  EXPECT_EQ(kept.x, -5.0f);
+
+  // Range scales stay within the spread and never go below 0.
+  for (int i = 0; i < 50; ++i)
+  {
+    const Math::Vector3D drawn =
+      RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(0.05f, 1.0f, 1.0f));
+    EXPECT_GE(drawn.x, 0.0f);
+    EXPECT_LE(std::fabs(drawn.y - 1.0f), 0.1f);
+  }
+}
+
+TEST(RandomDraws, ARangeRotationOfZeroAnglesTurnsTowardsTheIdentity)
+{
+  RandomPreset preset;
+  std::get<0>(preset.m_Rotation) = kRandomRange;
+  const Math::Quaternion turned = RandomWindow::RandomizeRotation(
+    preset.m_Rotation, Math::Quaternion(Math::Vector3D(0, 1, 0), 90.0f));
+  // (0, s, 0, c) + (0, 0, 0, 1), normalised: half the angle.
+  const Math::Quaternion half(Math::Vector3D(0, 1, 0), 45.0f);
+  EXPECT_NEAR(turned.y, half.y, 1e-5f);
+  EXPECT_NEAR(turned.w, half.w, 1e-5f);
+}
+}
