@@ -78,6 +78,9 @@ class SoundInstance;
 class SoundEventDesc;
 class SoundParameterDesc;
 class EditorSystem;
+class RandomWindow;
+class RandomPreset;
+class DebugWindow;
 class RoomManager;
 class Biome;
 class RoomData;
@@ -328,10 +331,10 @@ void InitializeTypes()
   Run<GraphicsMaterial>();                                // GraphicsMaterial
   Run<Mesh>();                                            // Mesh
   Run<Camera>();                                          // Camera
-  // Run<DebugWindow>();                                  // DebugWindow
+  Run<DebugWindow>();                                     // DebugWindow
   Run<Graphics::DebugDraw>();                             // DebugDraw
-  // Run<RandomPreset>();                                 // RandomPreset
-  // Run<RandomWindow>();                                 // RandomWindow
+  Run<RandomPreset>();                                    // RandomPreset
+  Run<RandomWindow>();                                    // RandomWindow
   Run<EnumRegisterEditorMode>();                          // EditorMode (enumeration)
   Run<PositionEvent>();                                   // PositionEvent
   Run<PropertyEvent>();                                   // PropertyEvent

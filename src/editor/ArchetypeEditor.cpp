@@ -33,7 +33,7 @@ ObjectEditor* TheObjectEditor()
   return EditorSystem::Get().GetObjectEditor();
 }
 
-bool FolderInTree(const ArchetypeFolder& root, const ArchetypeFolder* folder)
+bool FolderInTree(const Engine::ArchetypeFolder& root, const Engine::ArchetypeFolder* folder)
 {
   if (&root == folder)
     return true;
@@ -60,7 +60,7 @@ std::string ArchetypeEditor::SelectedName() const
   return SelectedArchetype() ? Archetypes().GetNameById(m_SelectedArchetypeId) : std::string();
 }
 
-bool ArchetypeEditor::InTree(const ArchetypeFolder* folder) const
+bool ArchetypeEditor::InTree(const Engine::ArchetypeFolder* folder) const
 {
   return folder && FolderInTree(m_RootFolder, folder);
 }
@@ -82,7 +82,7 @@ void ArchetypeEditor::OnOpen()
     m_ArchetypeName = m_CurrentFolder->names[static_cast<std::size_t>(selected)];
 }
 
-void ArchetypeEditor::SelectArchetype(ArchetypeFolder* folder, int index)
+void ArchetypeEditor::SelectArchetype(Engine::ArchetypeFolder* folder, int index)
 {
   if (!InTree(folder))
     return;
@@ -200,7 +200,7 @@ void ArchetypeEditor::NewArchetype(const std::string& name)
     RefreshTree(name);
 }
 
-void ArchetypeEditor::ReloadSelected(const std::string& name, ArchetypeFolder* folder, int index)
+void ArchetypeEditor::ReloadSelected(const std::string& name, Engine::ArchetypeFolder* folder, int index)
 {
   const std::string path = Archetypes().GetArchetypePath(name);
   if (!path.empty())
@@ -229,7 +229,7 @@ void ArchetypeEditor::SaveSelected()
 void ArchetypeEditor::Draw()
 {
   ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, 150.0f), true);
-  ArchetypeFolder* changed = nullptr;
+  Engine::ArchetypeFolder* changed = nullptr;
   const bool picked = m_RootFolder.Draw(changed);
   ImGui::EndChild();
   if (picked && changed)
@@ -302,7 +302,7 @@ void ArchetypeEditor::DrawButtons()
 
   if (ImGui::Button("Reload Archetype") && selected)
   {
-    ArchetypeFolder* folder = m_CurrentFolder;
+    Engine::ArchetypeFolder* folder = m_CurrentFolder;
     const int index = folder->selected;
     dialog.Request("Are you sure you want to reload archetype: " + old + "?",
                    [this, old, folder, index] { ReloadSelected(old, folder, index); });

@@ -20,15 +20,15 @@ public:
 
   // Makes the folder's entry the tree's selection and shows its archetype in
   // the Object Editor (nothing when the index lies past the folder's names).
-  void SelectArchetype(ArchetypeFolder* folder, int index);
+  void SelectArchetype(Engine::ArchetypeFolder* folder, int index);
 
   // The archetype the actions work on (the last one picked; 0 for none).
   unsigned GetSelectedArchetypeId() const { return m_SelectedArchetypeId; }
   void SetSelectedArchetypeId(unsigned id) { m_SelectedArchetypeId = id; }
   const std::string& GetArchetypeName() const { return m_ArchetypeName; }
   void SetArchetypeName(const std::string& name) { m_ArchetypeName = name; }
-  ArchetypeFolder& GetRootFolder() { return m_RootFolder; }
-  ArchetypeFolder* GetCurrentFolder() const { return m_CurrentFolder; }
+  Engine::ArchetypeFolder& GetRootFolder() { return m_RootFolder; }
+  Engine::ArchetypeFolder* GetCurrentFolder() const { return m_CurrentFolder; }
 
   // The actions as the buttons run them ("Yes" answered where they ask),
   // with the names, ids and paths taken when the button was pressed.
@@ -39,7 +39,7 @@ public:
   void CopySelected(const std::string& path, const std::string& newName);
   void DeleteArchetype(const std::string& name);
   void NewArchetype(const std::string& name);
-  void ReloadSelected(const std::string& name, ArchetypeFolder* folder, int index);
+  void ReloadSelected(const std::string& name, Engine::ArchetypeFolder* folder, int index);
   void SaveSelected();
 
 private:
@@ -51,11 +51,11 @@ private:
   void RefreshTree(const std::string& name);
   // True when the folder is still part of the tree (folders go when the
   // tree is built again).
-  bool InTree(const ArchetypeFolder* folder) const;
+  bool InTree(const Engine::ArchetypeFolder* folder) const;
   void DrawButtons();
 
-  ArchetypeFolder m_RootFolder;
+  Engine::ArchetypeFolder m_RootFolder;
   unsigned m_SelectedArchetypeId = 1;
   std::string m_ArchetypeName;
-  ArchetypeFolder* m_CurrentFolder = &m_RootFolder;
+  Engine::ArchetypeFolder* m_CurrentFolder = &m_RootFolder;
 };

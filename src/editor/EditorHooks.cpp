@@ -3,6 +3,7 @@
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
+#include "editor/RandomWindow.h"
 #include "editor/RoomEditor.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/ComponentPanel.h"
@@ -51,6 +52,10 @@ void InstallRoomHooks(EditorSystem& editor)
   hooks.isEditingFloor = [&editor] {
     const RoomEditor* roomEditor = editor.GetRoomEditor();
     return roomEditor && roomEditor->GetEditorMode() == EditorMode::Floor;
+  };
+  hooks.randomizeObject = [&editor](GameObject& object) {
+    if (const RandomWindow* randomWindow = editor.GetRandomWindow())
+      randomWindow->RandomizeObject(&object);
   };
   RoomManager::SetEditorHooks(std::move(hooks));
 }

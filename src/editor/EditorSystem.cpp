@@ -81,6 +81,7 @@ void EditorSystem::Initialize()
   m_ComponentWindow = std::make_unique<ComponentWindow>();
   m_RandomWindow = std::make_unique<RandomWindow>();
   m_ParticleEditor = std::make_unique<ParticleEditor>();
+  m_RandomWindow->LoadPresets();
 
   for (EditorWindow* window : RestoredWindows())
     window->SetRememberedOpen(true);

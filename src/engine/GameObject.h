@@ -126,6 +126,10 @@ public:
                             const GameObject& after);
   // Makes the other object's graphics components equal to this object's.
   void CopyGraphicsComponents(GameObject& other) const;
+  // Copies every member and property written to files, of the component's
+  // type and its bases below Component, from one component to another of
+  // the same type.
+  static void CopyComponentValues(const Component& from, Component& to);
   // The component panel of the in-game editor (inside a GUI frame); true
   // when a component's fields changed or a restore was asked for.
   bool DisplayToEditor();

@@ -251,17 +251,20 @@ void GameObject::CopyGraphicsComponents(GameObject& other) const
     else if (!mine && theirs)
       other.RemoveComponent(theirs);
     else if (mine && theirs)
-    {
-      WalkTypes(*mine, [&](const Meta::Data& record) {
-        for (const auto& member : record.GetMembers())
-          if (member.second->IsSerialized())
-            member.second->SetFromOther(Address(*theirs), Address(*mine));
-        for (const auto& property : record.GetProperties())
-          if (property.second->IsSerialized())
-            property.second->SetFromOther(Address(*theirs), Address(*mine));
-      });
-    }
+      CopyComponentValues(*mine, *theirs);
   }
+}
+
+void GameObject::CopyComponentValues(const Component& from, Component& to)
+{
+  WalkTypes(from, [&](const Meta::Data& record) {
+    for (const auto& member : record.GetMembers())
+      if (member.second->IsSerialized())
+        member.second->SetFromOther(Address(to), Address(from));
+    for (const auto& property : record.GetProperties())
+      if (property.second->IsSerialized())
+        property.second->SetFromOther(Address(to), Address(from));
+  });
 }
 
 // ---- the component panel ------------------------------------------------------------------
