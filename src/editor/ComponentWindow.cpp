@@ -1,5 +1,6 @@
 #include "editor/ComponentWindow.h"
 
+#include "editor/EditorEventHooks.h"
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
 #include "editor/RoomEditor.h"
@@ -113,7 +114,12 @@ void ComponentWindow::AddChosen(const std::string& typeName)
   GameObject* object = ShownObject();
   if (!object || !object->HasDependencies(typeName))
     return;
-  object->AddComponent(typeName);
+  if (const Component* added = object->AddComponent(typeName))
+  {
+    const ObjectEditor* objectEditor = EditorSystem::Get().GetObjectEditor();
+    const bool isArchetype = objectEditor && objectEditor->GetObjectType() == ObjectType::Archetype;
+    EditorEvents::RecordComponentAdded(*object, *added, isArchetype);
+  }
   if (RoomEditor* roomEditor = EditorSystem::Get().GetRoomEditor())
     roomEditor->UpdateGraphicsObject(object);
   Close();

@@ -53,6 +53,26 @@ void InstallRoomHooks(EditorSystem& editor)
     const RoomEditor* roomEditor = editor.GetRoomEditor();
     return roomEditor && roomEditor->GetEditorMode() == EditorMode::Floor;
   };
+  hooks.editorMode = [&editor] {
+    const RoomEditor* roomEditor = editor.GetRoomEditor();
+    return roomEditor ? roomEditor->GetEditorMode() : EditorMode::Object;
+  };
+  hooks.objectMode = [&editor] {
+    const RoomEditor* roomEditor = editor.GetRoomEditor();
+    return roomEditor ? roomEditor->GetObjectMode() : ObjectMode::Translate;
+  };
+  hooks.floorMode = [&editor] {
+    const RoomEditor* roomEditor = editor.GetRoomEditor();
+    return roomEditor ? roomEditor->GetFloorMode() : FloorMode::Floor;
+  };
+  hooks.setFloorMode = [&editor](FloorMode mode) {
+    if (RoomEditor* roomEditor = editor.GetRoomEditor())
+      roomEditor->SetFloorMode(mode);
+  };
+  hooks.objectIndex = [&editor] {
+    const RoomEditor* roomEditor = editor.GetRoomEditor();
+    return roomEditor ? roomEditor->GetObjectIndex() : -1;
+  };
   hooks.randomizeObject = [&editor](GameObject& object) {
     if (const RandomWindow* randomWindow = editor.GetRandomWindow())
       randomWindow->RandomizeObject(&object);

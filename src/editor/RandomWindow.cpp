@@ -24,7 +24,7 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int kScaleDraws = 100;
 
 // One uniform draw in [low, high).
-float Draw(float low, float high)
+float UniformDraw(float low, float high)
 {
   return Util::RandomFloat(low, high);
 }
@@ -344,9 +344,9 @@ Math::Quaternion RandomWindow::RandomizeRotation(const RandomSetting<Math::Quate
   {
     Math::Quaternion range = std::get<1>(setting);
     const Math::Vector3D e = range.GetEulerAngles();
-    const float dz = Draw(-e.z, e.z);
-    const float dy = Draw(-e.y, e.y);
-    const float dx = Draw(-e.x, e.x);
+    const float dz = UniformDraw(-e.z, e.z);
+    const float dy = UniformDraw(-e.y, e.y);
+    const float dx = UniformDraw(-e.x, e.x);
     const Math::Quaternion offset = Math::Quaternion::CreateFromEulerRadians(
       (e.x + dx) * kDegreesToRadians, (e.y + dy) * kDegreesToRadians,
       (e.z + dz) * kDegreesToRadians);
@@ -371,9 +371,9 @@ Math::Vector3D RandomWindow::RandomizeScale(const RandomSetting<Math::Vector3D>&
   const bool anyNegative = !(r.x >= 0.0f) || !(r.y >= 0.0f) || !(r.z >= 0.0f);
   for (int draw = 0; draw < kScaleDraws; ++draw)
   {
-    const float dz = Draw(-r.z, r.z);
-    const float dy = Draw(-r.y, r.y);
-    const float dx = Draw(-r.x, r.x);
+    const float dz = UniformDraw(-r.z, r.z);
+    const float dy = UniformDraw(-r.y, r.y);
+    const float dx = UniformDraw(-r.x, r.x);
     const Math::Vector3D candidate(base.x + dx, base.y + dy, base.z + dz);
     if (anyNegative || (!(candidate.x < 0.0f) && !(candidate.y < 0.0f) && !(candidate.z < 0.0f)))
       return candidate;
@@ -391,9 +391,9 @@ Math::Color RandomWindow::RandomizeColor(const RandomSetting<Math::Color>& setti
   if (HasRange(mode))
   {
     const Math::Color& c = std::get<1>(setting);
-    const float db = Draw(-c.b, c.b);
-    const float dg = Draw(-c.g, c.g);
-    const float dr = Draw(-c.r, c.r);
+    const float db = UniformDraw(-c.b, c.b);
+    const float dg = UniformDraw(-c.g, c.g);
+    const float dr = UniformDraw(-c.r, c.r);
     base += Math::Color(dr, dg, db, 1.0f);
   }
   return ClampColor(base);
