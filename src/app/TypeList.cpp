@@ -118,6 +118,20 @@ class VirtualSystem;
 class LuaComponent;
 class ScriptEvent;
 class Coroutine;
+class Emitter;
+class EmittedObjects;
+struct EnumRegisterEmitterStatus;
+struct EnumRegisterEmitterZone;
+struct EnumRegisterEmitterSelection;
+class Effector;
+class EffectorLockRelative;
+class EffectorTwirl;
+class EffectorVortex;
+class EffectorShrinkOut;
+class BiomeColorInfo;
+class BiomeColor;
+class BiomeObjectInfo;
+class BiomeObject;
 class Renderable;
 class ParticleEmitter;
 class ParticleSystem;
@@ -289,8 +303,8 @@ void InitializeTypes()
   // Run<FloorSizeEvent>();                               // FloorSizeEvent
   // Run<ObjectDeleteEvent>();                            // ObjectDeleteEvent
   // Run<ObjectAddEvent>();                               // ObjectAddEvent
-  // Run<EmittedObjects>();                               // EmittedObjects
-  // Run<Emitter>();                                      // Emitter
+  Run<EmittedObjects>();                                  // EmittedObjects
+  Run<Emitter>();                                         // Emitter
   Run<ShaderComponent>();                                 // ShaderComponent
   Run<Transform>();                                       // Transform
   Run<BaseGraphicsComponent>();                           // BaseGraphicsComponent
@@ -309,10 +323,10 @@ void InitializeTypes()
   // Run<EnumRegisterFloorMode>();                        // FloorMode (enumeration)
   // Run<RotationEvent>();                                // RotationEvent
   // Run<ScaleEvent>();                                   // ScaleEvent
-  // Run<BiomeColorInfo>();                               // BiomeColorInfo
-  // Run<BiomeColor>();                                   // BiomeColor
-  // Run<BiomeObjectInfo>();                              // BiomeObjectInfo
-  // Run<BiomeObject>();                                  // BiomeObject
+  Run<BiomeColorInfo>();                                  // BiomeColorInfo
+  Run<BiomeColor>();                                      // BiomeColor
+  Run<BiomeObjectInfo>();                                 // BiomeObjectInfo
+  Run<BiomeObject>();                                     // BiomeObject
   Run<Draggable>();                                       // Draggable
   Run<PivotTransform>();                                  // PivotTransform
   Run<EnumRegisterPivot>();                               // Pivot (enumeration)
@@ -390,13 +404,13 @@ void InitializeTypes()
   Run<DiffGroupCollision>();                              // DiffGroupCollision
   Run<SoundInstance>();                                   // SoundInstance
   Run<Coroutine>();                                       // Coroutine
-  // Run<Effector>();                                     // Effector
-  // Run<EffectorLockRelative>();                         // EffectorLockRelative
-  // Run<EffectorTwirl>();                                // EffectorTwirl
-  // Run<EffectorVortex>();                               // EffectorVortex
-  // Run<EnumRegisterEmitterStatus>();                    // EmitterStatus (enumeration)
-  // Run<EnumRegisterEmitterZone>();                      // EmitterZone (enumeration)
-  // Run<EnumRegisterEmitterSelection>();                 // EmitterSelection (enumeration)
+  Run<Effector>();                                        // Effector
+  Run<EffectorLockRelative>();                            // EffectorLockRelative
+  Run<EffectorTwirl>();                                   // EffectorTwirl
+  Run<EffectorVortex>();                                  // EffectorVortex
+  Run<EnumRegisterEmitterStatus>();                       // EmitterStatus (enumeration)
+  Run<EnumRegisterEmitterZone>();                         // EmitterZone (enumeration)
+  Run<EnumRegisterEmitterSelection>();                    // EmitterSelection (enumeration)
   Run<EnemyTarget>();                                     // EnemyTargetClosestPlayer_
   Run<TargetEvent>();                                     // TargetFound
   Run<EnumLua>();                                      // Enum
@@ -404,7 +418,7 @@ void InitializeTypes()
   Run<Fuzzy::System>();                                   // FuzzySystem
   Run<RoomStatistic>();                                   // RoomStatistic
   Run<GameStatistics>();                                  // GameStatistics
-  // Run<EffectorShrinkOut>();                            // EffectorShrinkOut
+  Run<EffectorShrinkOut>();                               // EffectorShrinkOut
   Run<GamePadDisconnect>();                               // GamePadDisconnect
   Run<EnumRegisterMouseButtonID>();                       // MouseButtonID (enumeration)
   Run<SoundParameterDesc>();                              // SoundParameterDesc (bank files)

@@ -75,6 +75,14 @@ inline Point3D MatrixTransformPoint(const Matrix4x4& m, const Point3D& p)
   return {out[0] / out[3], out[1] / out[3], out[2] / out[3]};
 }
 
+// (vx, vy, vz, 0) * m: a direction turned by the matrix, without translation.
+inline Vector3D MatrixTransformVector(const Matrix4x4& m, const Vector3D& v)
+{
+  return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+          v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+          v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
+
 Matrix4x4 MatrixTranspose(const Matrix4x4& matrix);
 // The inverse; a singular matrix gives non-finite entries (no determinant test).
 Matrix4x4 MatrixInverse(const Matrix4x4& matrix);

@@ -28,14 +28,14 @@ TEST(SampleRooms, TheSampleRoomsAndBiomesLoadWithoutReportsAndScriptsReachThem)
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(CheckLines(run.output), "check first Arena\n"
                                     "check biome Cave\n"
-                                    "check Arena difficulty 5 boss false objects 3\n"
-                                    "check BossLair difficulty 6 boss true objects 3\n"
-                                    "check Corridor difficulty 2 boss false objects 2\n"
-                                    "check Entrance difficulty 1 boss false objects 2\n"
-                                    "check FrozenThrone difficulty 6 boss true objects 3\n"
-                                    "check Gauntlet difficulty 6 boss false objects 3\n"
-                                    "check Pillars difficulty 4 boss false objects 3\n"
-                                    "check PitCrossing difficulty 3 boss false objects 2\n"
+                                    "check Arena difficulty 5 boss false objects 4\n"
+                                    "check BossLair difficulty 6 boss true objects 4\n"
+                                    "check Corridor difficulty 2 boss false objects 4\n"
+                                    "check Entrance difficulty 1 boss false objects 4\n"
+                                    "check FrozenThrone difficulty 6 boss true objects 4\n"
+                                    "check Gauntlet difficulty 6 boss false objects 4\n"
+                                    "check Pillars difficulty 4 boss false objects 5\n"
+                                    "check PitCrossing difficulty 3 boss false objects 4\n"
                                     "check tiles true true true true\n"
                                     "check unbuilt ray false 0\n")
     << run.output;

@@ -9,12 +9,13 @@ local clickRegistered = false
 -- The physics sample (a ball and a tumbling crate fall onto a floor), seen
 -- by a camera that keeps the ball in view, and the lit showcase on the same
 -- floor: meshes under a directional, a point and a spot light, a block drawn
--- with its own texture and a wisp billboard floating over the pyramid.
+-- with its own texture, a wisp billboard floating over the pyramid and a
+-- brazier throwing sparks.
 local props = {}
 local showcase = {
   "ShowcaseFloor", "ShowcaseCrate", "ShowcasePyramid", "ShowcaseGem", "ShowcaseOrb",
   "ShowcaseRuneBlock", "ShowcaseWisp", "ShowcaseSun", "ShowcaseEmber", "ShowcaseSpot",
-  "ShowcaseTendril",
+  "Brazier", "ShowcaseTendril",
 }
 
 function Load()
