@@ -6,11 +6,14 @@
 -- this state runs the sound stays paused after the focus returns, until the
 -- game resumes the space: here Enter does that.
 --
--- It also runs a stretch of rooms: a boss room after six, each room chosen
--- near the target difficulty and built in its biome's colours, seen from
--- above by a camera; N moves on to the next room.
+-- It also runs a stretch of rooms: a boss room after five, each room chosen
+-- near the target difficulty and built in its biome's colours, lit from
+-- above and seen whole by a camera fitted to the room's grid; N moves on to
+-- the next room.  The player (W, A, S, D) walks the floor; the enemies of the
+-- room chase it and flee when hurt.  Each room left adds a record to the
+-- play-test statistics, written to "Playtest.csv" when the state ends.
 local keys = { H = 72, P = 80, S = 83, M = 77, N = 78, Enter = 13, Escape = 27 }
-local roomsPerStretch = 6
+local roomsPerStretch = 5
 local targetDifficulty = 3
 
 local effectKeys = {
@@ -23,41 +26,137 @@ local focusRegistered = false
 -- Whether the keyboard's movement keys (W, A, S, D) were held last frame.
 local moving = false
 
--- Clears the level, then picks, builds and frames the next room.
+-- The rooms played in this state, the seconds spent in the current room and
+-- the id of the player's object.
+local roomNumber = 0
+local roomTime = 0
+local playerId = 0
+
+-- The view of the room camera: from the south, 80 degrees down, steep
+-- enough that the walls do not hide the floor behind them.
+local view = { y = -0.984808, z = -0.173648 }
+
+-- The room's walls and floor are laid out in unit cells centred on the
+-- origin: a grid of C columns and R rows spans C x R units.
+
+-- Places the room camera so that the whole grid and the walls around it
+-- stay in view whatever the room's size: the vertical field of view is 45
+-- degrees, the narrowest window 4:3.
+local function FitCamera(camera, room)
+  local rows = room.RoomFloor.RoomVec
+  local width = #rows[1] + 2
+  local depth = #rows + 2
+  local tanHalf = math.tan(math.rad(22.5))
+  local distance = 0.75 * math.max(depth, width * 3 / 4) / tanHalf + 8
+  camera.Camera.ViewVector = Vector3D(0, view.y, view.z)
+  camera.Transform.Position = Point3D(0, -view.y * distance, -view.z * distance)
+end
+
+-- One point light high over the middle of the room, falling off quickly:
+-- wall tops, nearest to it, stand out brightest, the floor below them and
+-- pits, further down, darker still.
+local function LightRoom()
+  local light = Archetype.Find("RoomLight")
+  if light ~= 0 then
+    Space.Level:CreateObject(light)
+  end
+end
+
+-- The player on the floor tile nearest to the south middle of the room,
+-- listed in the global "PlayerList" that the enemies search.
+local function PlacePlayer(room)
+  _G.PlayerList = {}
+  playerId = 0
+  local archetype = Archetype.Find("Player")
+  if archetype == 0 then
+    return
+  end
+  local rows = room.RoomFloor.RoomVec
+  local columns = #rows[1]
+  local best, bestX, bestZ = nil, 0, 0
+  for y, row in ipairs(rows) do
+    for x, tile in ipairs(row) do
+      local wx = x - 1 - columns / 2
+      local wz = y - 1 - #rows / 2
+      if tile == 1 and room:FloorTypeFromPos(wx, wz) == 1 then
+        local score = math.abs(wx) + math.abs(wz - #rows * 0.3)
+        if not best or score < best then
+          best, bestX, bestZ = score, wx, wz
+        end
+      end
+    end
+  end
+  local player = Space.Level:CreateObject(archetype)
+  local p = player.Transform.Position
+  p.x = bestX
+  p.z = bestZ
+  playerId = player:GetId()
+  _G.PlayerList = { player }
+end
+
+-- Adds the record of the room being left to the play-test statistics.
+local function RecordRoom()
+  local room = RoomManager.GetCurrentRoom()
+  if roomNumber == 0 or not room then
+    return
+  end
+  local record = RoomStatistic()
+  record.RoomName = room:GetName()
+  record.RoomDifficulty = room.Difficulty
+  record.TotalTime = roomTime
+  record.PlayerCount = 1
+  local player = playerId ~= 0 and Space.Level:GetGameObject(playerId)
+  record:AddDamageStat(player and player.PlayerControl and player.PlayerControl.Damage or 0)
+  GameStatistics.AddData(record)
+end
+
+-- Clears the level, then picks, builds, lights and frames the next room and
+-- places the player in it.
 function NextRoom()
   local rooms = RoomManager.Get()
+  RecordRoom()
   if rooms:GetCurrentRoomCount() > rooms:GetRoomsUntilBoss() then
     rooms:SetRoomsUntilBoss(roomsPerStretch)
   end
+  _G.PlayerList = {}
   Space.Level:DestroyAllGameObjects()
   rooms.Difficulty = targetDifficulty
   rooms:PickRoom()
   rooms:PickRandomMainBiome()
   RoomManager.CreateCurrentRoom()
   rooms:IncrementRoomCount()
-  local camera = Archetype.Find("RoomCamera")
-  if camera ~= 0 then
-    Space.Level:CreateObject(camera)
-  end
+  roomNumber = roomNumber + 1
+  roomTime = 0
   local room = RoomManager.GetCurrentRoom()
+  local camera = Archetype.Find("RoomCamera")
+  if camera ~= 0 and room then
+    FitCamera(Space.Level:CreateObject(camera), room)
+  end
   if room then
+    LightRoom()
+    PlacePlayer(room)
     print(string.format("GameplayState: room %d of %d, %s (difficulty %g), biome %s",
                         rooms:GetCurrentRoomCount(), rooms:GetRoomsUntilBoss(), room:GetName(),
                         room.Difficulty, rooms:GetCurrentBiomeName()))
+    print(string.format("GameplayState: played %d, %s%s, biome %s", roomNumber, room:GetName(),
+                        room.BossRoom and " (boss)" or "", rooms:GetCurrentBiomeName()))
   end
   targetDifficulty = targetDifficulty + 0.5
 end
 
--- The rooms carry no lights of their own: a brighter ambient light shows their
--- biome colours while this state runs, and the level's own comes back after.
+-- The rooms' own lights do most of the work: a dim ambient light keeps the
+-- pits from going black while this state runs, and the level's own comes
+-- back after.
 local levelAmbient = nil
 
 function Initialize()
   active = true
   levelAmbient = Space.Level.Graphics.GlobalAmbient
-  Space.Level.Graphics.GlobalAmbient = Color(170, 170, 170, 255)
+  Space.Level.Graphics.GlobalAmbient = Color(90, 90, 90, 255)
   RoomManager.Get():SetRoomsUntilBoss(roomsPerStretch)
   targetDifficulty = 3
+  roomNumber = 0
+  roomTime = 0
   NextRoom()
   if not focusRegistered then
     this:RegisterEvent("WindowFocus")
@@ -67,7 +166,7 @@ function Initialize()
   end
   Space.Level.Sound:PlayMusic("Theme", false)
   print("GameplayState: H hit, P pickup, S step, M music mute, Escape back")
-  print("GameplayState: N next room")
+  print("GameplayState: N next room, W A S D walk")
 end
 
 function WindowFocusEvent(event)
@@ -102,6 +201,7 @@ function PlayStep(sound)
 end
 
 function Update(dt)
+  roomTime = roomTime + dt
   local sound = Space.Level.Sound
   if Space.Level:IsPaused() then
     if InputManager.KeyTriggered(keys.Enter) then
@@ -130,6 +230,12 @@ end
 
 function Uninitialize()
   active = false
+  -- The room being played counts too; the records go to "Playtest.csv".
+  RecordRoom()
+  GameStatistics.SerializeStats()
+  GameStatistics.ClearStats()
+  roomNumber = 0
+  _G.PlayerList = {}
   if levelAmbient then
     Space.Level.Graphics.GlobalAmbient = levelAmbient
   end
