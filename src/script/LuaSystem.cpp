@@ -31,11 +31,63 @@ extern "C" {
 }
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <new>
 
 namespace
 {
+std::mutex& ErrorCountsMutex()
+{
+  static std::mutex mutex;
+  return mutex;
+}
+
+// How often each Lua error message was printed.
+std::map<std::string, unsigned>& ErrorCounts()
+{
+  static std::map<std::string, unsigned> counts;
+  return counts;
+}
+
+bool IsPowerOfTen(unsigned value)
+{
+  while (value >= 10 && value % 10 == 0)
+    value /= 10;
+  return value == 1;
+}
+
+// The name of the global variable that holds the value at the index; empty
+// when none does.
+std::string GlobalNameOf(lua_State* L, int index)
+{
+  std::string name;
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0)
+  {
+    if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, index))
+    {
+      name = lua_tostring(L, -2);
+      lua_pop(L, 2);
+      break;
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return name;
+}
+
+void WriteErrorLine(const std::string& text)
+{
+  const std::string line = GameLog::EscapeControlCharacters(text + "\n");
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  GameLog::Get().WriteToFile(line);
+}
+
 // The single instance lives in static storage and is never destroyed by the
 // runtime: static objects of other subsystems may still hold scripts at exit.
 // Shutdown closes the state in an orderly way.
@@ -123,6 +175,7 @@ void LuaSystem::Shutdown()
 {
   if (s_Instance)
     s_Instance->CloseState();
+  PrintRepeatedErrorCounts();
 }
 
 void LuaSystem::OpenState()
@@ -301,10 +354,79 @@ void LuaSystem::PrintError(const std::string& message)
   // logged where it happens.
   if (ScriptInterrupt::IsStopMessage(message))
     return;
-  const std::string line = "Lua Error: " + message + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-  GameLog::Get().WriteToFile(line);
+  WriteErrorLine("Lua Error: " + message);
+}
+
+void LuaSystem::PrintCountedError(const std::string& message)
+{
+  // An error raised every frame is printed once, then again with its count
+  // at 10, 100, 1000, ... repeats, and the final count at shutdown.
+  if (ScriptInterrupt::IsStopMessage(message))
+    return;
+  unsigned count = 0;
+  {
+    std::lock_guard<std::mutex> lock(ErrorCountsMutex());
+    count = ++ErrorCounts()[message];
+  }
+  if (count == 1)
+    WriteErrorLine("Lua Error: " + message);
+  else if (IsPowerOfTen(count))
+    WriteErrorLine("Lua Error (" + std::to_string(count) + " times so far): " + message);
+}
+
+void LuaSystem::PrintRepeatedErrorCounts()
+{
+  std::map<std::string, unsigned> counts;
+  {
+    std::lock_guard<std::mutex> lock(ErrorCountsMutex());
+    counts.swap(ErrorCounts());
+  }
+  for (const auto& entry : counts)
+    if (entry.second > 1 && !IsPowerOfTen(entry.second))
+      WriteErrorLine("Lua Error (" + std::to_string(entry.second) +
+                     " times in all): " + entry.first);
+}
+
+int LuaSystem::NameErrorFunction(lua_State* L)
+{
+  const char* message = lua_tostring(L, 1);
+  if (!message)
+    return 1;
+  lua_Debug frame;
+  for (int level = 1; lua_getstack(L, level, &frame); ++level)
+  {
+    lua_getinfo(L, "Snf", &frame);
+    if (std::strcmp(frame.what, "C") == 0)
+    {
+      lua_pop(L, 1);
+      continue;
+    }
+    // A function the engine called has no name of its own in Lua: the
+    // global that holds it names it.
+    std::string name = frame.name ? frame.name : GlobalNameOf(L, lua_gettop(L));
+    lua_pop(L, 1);
+    const std::string function =
+      !name.empty() ? "function '" + name + "'"
+                    : "the function defined at line " + std::to_string(frame.linedefined);
+    const std::string text =
+      std::string(message) + "\n(in " + function + " of " + frame.short_src + ")";
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+  }
+  return 1;
+}
+
+void LuaSystem::CallProtected(lua_State* L, int arguments)
+{
+  const int function = lua_gettop(L) - arguments;
+  lua_pushcfunction(L, &NameErrorFunction);
+  lua_insert(L, function);
+  const int status = lua_pcall(L, arguments, LUA_MULTRET, function);
+  // The message names the function and its script: counted per message.
+  if (status == LUA_ERRRUN && lua_isstring(L, -1))
+    PrintCountedError(lua_tostring(L, -1));
+  else
+    ReportError(L, status);
 }
 
 void LuaSystem::ReportError(int status)
@@ -322,7 +444,7 @@ bool LuaSystem::CallFunction(int ref)
     return true;
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  ReportError(L, lua_pcall(L, 0, LUA_MULTRET, 0));
+  CallProtected(L, 0);
   lua_settop(L, top);
   return true;
 }
@@ -335,7 +457,7 @@ bool LuaSystem::CallFunctionWithNumber(int ref, float value)
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   lua_pushnumber(L, static_cast<lua_Number>(value));
-  ReportError(L, lua_pcall(L, 1, LUA_MULTRET, 0));
+  CallProtected(L, 1);
   lua_settop(L, top);
   return true;
 }
@@ -348,7 +470,7 @@ bool LuaSystem::CallFunction(int ref, luabridge::LuaRef argument)
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   argument.push(L);
-  ReportError(L, lua_pcall(L, 1, LUA_MULTRET, 0));
+  CallProtected(L, 1);
   lua_settop(L, top);
   return true;
 }
@@ -361,7 +483,7 @@ bool LuaSystem::CallFunctionWithObject(int ref, void* object, const void* classK
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   luabridge::UserdataPtr::push(L, object, classKey);
-  ReportError(L, lua_pcall(L, 1, LUA_MULTRET, 0));
+  CallProtected(L, 1);
   lua_settop(L, top);
   return true;
 }
