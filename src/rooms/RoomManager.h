@@ -171,6 +171,10 @@ public:
   unsigned GetCurrentRoomCount() const { return m_RoomCount; }
   void IncrementRoomCount() { ++m_RoomCount; }
 
+  // Rewrites a room's file (after a backup) under the watcher's lock, so
+  // that the write causes no reload; a room without a file is not written.
+  void RewriteRoomFile(const Room& room);
+
   // ---- archetype edits ----
 
   // Carries a change of an archetype (diffs = after.Diff(before)) into the
@@ -183,6 +187,11 @@ public:
   void RenameArchetype(const std::string& newName, unsigned archetypeId);
 
   // ---- the room editor's view ----
+
+  // Rebuilds the editor view of the current room (with new previews when
+  // asked), and draws the room editor's settings panel.
+  void CreateEditableRoom(bool recreatePreviews);
+  void DisplayToEditor();
 
   // Queues every preview object for destruction and empties the preview map.
   void ClearRoomObjects();
@@ -255,8 +264,6 @@ public:
 private:
   // Drops the Object Editor's room object and empties the selection.
   void ReleaseEditorFocus();
-  // Rewrites a room's file (after a backup) under the watcher's lock.
-  void RewriteRoomFile(const Room& room);
   // The rooms (boss rooms or the others) nearest the target difficulty, in
   // catalogue order: a room opens a new list when its distance lies at
   // least 1.5 from the best so far, joins it when within that and not above.
