@@ -82,6 +82,12 @@ class System;
 }
 class RoomStatistic;
 class GameStatistics;
+class EditorWindow;
+class RoomEditor;
+class ObjectEditor;
+struct EnumRegisterEditorMode;
+struct EnumRegisterObjectMode;
+struct EnumRegisterFloorMode;
 class Settings;
 class SettingsHelper;
 class Transform;
@@ -280,9 +286,9 @@ void InitializeTypes()
   Run<ObjectData>();                                      // ObjectData
   Run<RoomRay>();                                         // RoomRay
   Run<Room>();                                            // Room
-  // Run<EditorWindow>();                                 // EditorWindow
-  // Run<RoomEditor>();                                   // RoomEditor
-  // Run<ObjectEditor>();                                 // ObjectEditor
+  Run<EditorWindow>();                                    // EditorWindow
+  Run<RoomEditor>();                                      // RoomEditor
+  Run<ObjectEditor>();                                    // ObjectEditor
   // Run<ComponentDeleteEvent>();                         // ComponentDeleteEvent
   // Run<ComponentAddEvent>();                            // ComponentAddEvent
   // Run<EditFloorEvent>();                               // EditFloorEvent
@@ -301,12 +307,12 @@ void InitializeTypes()
   Run<Graphics::DebugDraw>();                             // DebugDraw
   // Run<RandomPreset>();                                 // RandomPreset
   // Run<RandomWindow>();                                 // RandomWindow
-  // Run<EnumRegisterEditorMode>();                       // EditorMode (enumeration)
+  Run<EnumRegisterEditorMode>();                          // EditorMode (enumeration)
   // Run<PositionEvent>();                                // PositionEvent
   // Run<PropertyEvent>();                                // PropertyEvent
   Run<Light>();                                           // Light
-  // Run<EnumRegisterObjectMode>();                       // ObjectMode (enumeration)
-  // Run<EnumRegisterFloorMode>();                        // FloorMode (enumeration)
+  Run<EnumRegisterObjectMode>();                          // ObjectMode (enumeration)
+  Run<EnumRegisterFloorMode>();                           // FloorMode (enumeration)
   // Run<RotationEvent>();                                // RotationEvent
   // Run<ScaleEvent>();                                   // ScaleEvent
   // Run<BiomeColorInfo>();                               // BiomeColorInfo

@@ -1,11 +1,26 @@
 #pragma once
+#include <string>
 
-// Set-up and shutdown of the GUI library for the editor and debug windows.
+// Set-up and shutdown of the GUI library for the editor, the frame it starts,
+// and the text and float fields of the editor panels.
 namespace EditorGui
 {
-// Creates the GUI context with the display size (in DIPs) and the frame
-// time; the fourth value goes to the GUI library's mouse double-click time.
-void InitImGui(int width, int height, float frameTime, float fourth);
-// Destroys the GUI context; nothing when none exists.
+// Creates the GUI context with the display size (in DIPs) and the frame time,
+// and keeps its layout file ("imgui.ini") in the application-data folder.
+// The pixel-centre offset of the older GUI has no setting any more and is
+// not used.
+void InitImGui(int width, int height, float frameTime, float pixelCenterOffset);
+// Destroys the GUI context (which writes the layout file); nothing when none
+// exists.
 void Shutdown();
+
+// Starts a GUI frame of `dt` seconds.  A frame that was started but never
+// rendered is ended first, so frames never nest.  False without a context.
+bool NewFrame(float dt);
+
+// A float field without step buttons; true when the value changed.
+bool InputFloat(const std::string& label, float* value);
+// A one-line text field over the string, of any length; the string changes
+// only when the user edits it.  True when it changed.
+bool InputText(const std::string& label, std::string& text);
 }

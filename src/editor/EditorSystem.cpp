@@ -1,7 +1,22 @@
 #include "editor/EditorSystem.h"
 
 #include "core/SingleInstance.h"
+#include "editor/ArchetypeEditor.h"
+#include "editor/ComponentWindow.h"
+#include "editor/ConfirmationDialog.h"
+#include "editor/DebugWindow.h"
+#include "editor/EditorGui.h"
+#include "editor/EditorHooks.h"
+#include "editor/ObjectEditor.h"
+#include "editor/ParticleEditor.h"
+#include "editor/RandomWindow.h"
+#include "editor/RoomEditor.h"
+#include "engine/SpaceManager.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/GraphicsEngine.h"
 #include "reflection/Registrar.h"
+
+#include <imgui.h>
 
 namespace
 {
@@ -18,12 +33,91 @@ bool EditorSystem::Exists()
   return g_Instance.Exists();
 }
 
+EditorSystem* EditorSystem::GetInstance()
+{
+  return &Get();
+}
+
+EditorSystem::EditorSystem() = default;
+EditorSystem::~EditorSystem() = default;
+
 const Meta::Data* EditorSystem::GetType() const
 {
   return &Meta::TypeOf<EditorSystem>();
 }
 
-void EditorSystem::Update(float) {}
+std::array<EditorWindow*, 7> EditorSystem::Windows() const
+{
+  return {m_DebugWindow.get(),     m_ArchetypeEditor.get(), m_RoomEditor.get(),
+          m_ObjectEditor.get(),    m_ComponentWindow.get(), m_RandomWindow.get(),
+          m_ParticleEditor.get()};
+}
+
+std::array<EditorWindow*, 4> EditorSystem::RestoredWindows() const
+{
+  return {m_ObjectEditor.get(), m_RoomEditor.get(), m_ArchetypeEditor.get(),
+          m_RandomWindow.get()};
+}
+
+void EditorSystem::PlaceWindows()
+{
+  // Three columns (rooms, objects, adding components), the other windows
+  // below them, so that none hides another on a first run.
+  m_RoomEditor->SetFirstUsePosition(10.0f, 10.0f);
+  m_ArchetypeEditor->SetFirstUsePosition(10.0f, 290.0f);
+  m_DebugWindow->SetFirstUsePosition(10.0f, 430.0f);
+  m_ObjectEditor->SetFirstUsePosition(340.0f, 10.0f);
+  m_ParticleEditor->SetFirstUsePosition(340.0f, 470.0f);
+  m_ComponentWindow->SetFirstUsePosition(700.0f, 10.0f);
+  m_RandomWindow->SetFirstUsePosition(700.0f, 420.0f);
+}
+
+void EditorSystem::Initialize()
+{
+  m_DebugWindow = std::make_unique<DebugWindow>();
+  m_ArchetypeEditor = std::make_unique<ArchetypeEditor>();
+  m_RoomEditor = std::make_unique<RoomEditor>();
+  m_ObjectEditor = std::make_unique<ObjectEditor>();
+  m_ComponentWindow = std::make_unique<ComponentWindow>();
+  m_RandomWindow = std::make_unique<RandomWindow>();
+  m_ParticleEditor = std::make_unique<ParticleEditor>();
+
+  for (EditorWindow* window : RestoredWindows())
+    window->SetRememberedOpen(true);
+  PlaceWindows();
+
+  Graphics::DebugDraw::Get();
+  Graphics::DebugDraw::DebugMode(true, "Editor");
+  EditorHooks::Install(*this);
+}
+
+void EditorSystem::Update(float dt)
+{
+  if (!EditorGui::NewFrame(dt))
+    return;
+  Graphics::GraphicsEngine::SetGuiFrameStarted(true);
+
+  for (EditorWindow* window : Windows())
+    if (window)
+      window->DrawFrame();
+
+  if (m_ActiveObjectList)
+  {
+    ImGui::SetNextWindowSize(ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Active Object List", &m_ActiveObjectList);
+    Engine::SpaceManager::Get().DrawObjectList();
+    ImGui::End();
+  }
+
+  ConfirmationDialog::Get().Draw();
+}
+
+void EditorSystem::RestoreEditorWindows()
+{
+  for (EditorWindow* window : RestoredWindows())
+    if (window)
+      window->Restore();
+}
 
 void EditorSystem::AddEditorEvent(Event* event)
 {
@@ -44,14 +138,119 @@ void EditorSystem::ScriptClearEditorEvents()
   Get().ClearEditorEvents();
 }
 
+// ---- script functions ------------------------------------------------------------------
+
+void EditorSystem::ToggleWindow(EditorWindow* window)
+{
+  if (window)
+    window->Toggle();
+}
+
+void EditorSystem::SetWindow(EditorWindow* window, bool open)
+{
+  if (window)
+    window->Set(open);
+}
+
+void EditorSystem::ToggleDebugWindow()
+{
+  ToggleWindow(Get().m_DebugWindow.get());
+}
+
+void EditorSystem::ToggleArchetypeWindow()
+{
+  ToggleWindow(Get().m_ArchetypeEditor.get());
+}
+
+void EditorSystem::ToggleRoomEditorWindow()
+{
+  ToggleWindow(Get().m_RoomEditor.get());
+}
+
+void EditorSystem::ToggleObjectEditorWindow()
+{
+  ToggleWindow(Get().m_ObjectEditor.get());
+}
+
+void EditorSystem::ToggleActiveObjectList()
+{
+  Get().m_ActiveObjectList = !Get().m_ActiveObjectList;
+}
+
+void EditorSystem::ToggleRandomWindow()
+{
+  ToggleWindow(Get().m_RandomWindow.get());
+}
+
+void EditorSystem::ToggleParticleWindow()
+{
+  ToggleWindow(Get().m_ParticleEditor.get());
+}
+
+void EditorSystem::SetRoomEditorWindow(bool open)
+{
+  SetWindow(Get().m_RoomEditor.get(), open);
+}
+
+void EditorSystem::SetArchetypeEditorWindow(bool open)
+{
+  SetWindow(Get().m_ArchetypeEditor.get(), open);
+}
+
+void EditorSystem::SetObjectEditorWindow(bool open)
+{
+  SetWindow(Get().m_ObjectEditor.get(), open);
+}
+
+void EditorSystem::SetRandomWindow(bool open)
+{
+  SetWindow(Get().m_RandomWindow.get(), open);
+}
+
+void EditorSystem::SetParticleEditor(bool open)
+{
+  SetWindow(Get().m_ParticleEditor.get(), open);
+}
+
+bool EditorSystem::WindowFocused()
+{
+  return ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
+}
+
+bool EditorSystem::WidgetFocused()
+{
+  return ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureKeyboard;
+}
+
 template <>
 void Meta::Register<EditorSystem>(Meta::Data& record)
 {
   Meta::Registrar<EditorSystem> r(
     record, "Editor", Meta::DerivedClassInfoNoCopyConstructor<EditorSystem>::Instance());
   r.ValueHandler();
+  r.Category("Editor");
   r.Parent<System>();
+  r.AddStaticMethod("ToggleDebugWindow", &EditorSystem::ToggleDebugWindow).SetExpose();
+  r.AddStaticMethod("ToggleArchetypeWindow", &EditorSystem::ToggleArchetypeWindow).SetExpose();
+  r.AddStaticMethod("ToggleRoomEditorWindow", &EditorSystem::ToggleRoomEditorWindow).SetExpose();
+  r.AddStaticMethod("ToggleObjectEditorWindow", &EditorSystem::ToggleObjectEditorWindow)
+    .SetExpose();
+  r.AddStaticMethod("ToggleActiveObjectList", &EditorSystem::ToggleActiveObjectList).SetExpose();
+  r.AddStaticMethod("ToggleRandomWindow", &EditorSystem::ToggleRandomWindow).SetExpose();
+  r.AddStaticMethod("ToggleParticleWindow", &EditorSystem::ToggleParticleWindow).SetExpose();
+  r.AddStaticMethod("SetRoomEditorWindow", &EditorSystem::SetRoomEditorWindow).SetExpose();
+  r.AddStaticMethod("SetArchetypeEditorWindow", &EditorSystem::SetArchetypeEditorWindow)
+    .SetExpose();
+  r.AddStaticMethod("SetObjectEditorWindow", &EditorSystem::SetObjectEditorWindow).SetExpose();
+  r.AddStaticMethod("SetRandomWindow", &EditorSystem::SetRandomWindow).SetExpose();
+  r.AddStaticMethod("SetParticleEditor", &EditorSystem::SetParticleEditor).SetExpose();
+  r.AddStaticMethod("WindowFocused", &EditorSystem::WindowFocused).SetExpose();
+  r.AddStaticMethod("WidgetFocused", &EditorSystem::WidgetFocused).SetExpose();
+  r.AddMethod("GetRoomEditor", &EditorSystem::GetRoomEditor).SetExpose();
+  r.AddMethod("GetObjectEditor", &EditorSystem::GetObjectEditor).SetExpose();
+  r.AddMethod("RestoreEditorWindows", &EditorSystem::RestoreEditorWindows).SetExpose();
   r.Comment("Deletes the undo and redo history of the editor.");
   r.AddStaticMethod("ClearEditorEvents", &EditorSystem::ScriptClearEditorEvents).SetExpose();
+  r.AddStaticMethod("Get", &EditorSystem::GetInstance).SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

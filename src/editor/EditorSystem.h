@@ -2,19 +2,74 @@
 #include "editor/EditorHistory.h"
 #include "engine/System.h"
 
-// The in-game editor: its windows, drawn inside the GUI frame, and the undo
-// history of its edits.
+#include <array>
+#include <memory>
+
+class ArchetypeEditor;
+class ComponentWindow;
+class DebugWindow;
+class EditorWindow;
+class ObjectEditor;
+class ParticleEditor;
+class RandomWindow;
+class RoomEditor;
+
+// The in-game editor: its windows, drawn inside the GUI frame that its update
+// starts each frame, the "Active Object List", the confirmation dialog, and
+// the undo history of its edits.  Scripts reach it as the class "Editor".
 class EditorSystem : public System
 {
 public:
   static EditorSystem& Get();
   static bool Exists();
 
-  // No windows, an empty undo history at position -1.
-  EditorSystem() = default;
+  // No windows (they come with Initialize), an empty undo history at
+  // position -1.
+  EditorSystem();
+  ~EditorSystem() override;
 
+  // Starts the GUI frame (which the renderer draws and ends in this engine
+  // frame), then draws the open windows, the object list and the dialog.
   void Update(float dt) override;
+  // Creates the seven windows, all closed; the first RestoreEditorWindows
+  // opens the Object Editor, Room Editor, Archetype and Random windows.
+  // Switches the debug-drawing channel "Editor" on and lends the room
+  // manager and the component panel the editor's services.
+  void Initialize() override;
   const Meta::Data* GetType() const override;
+
+  DebugWindow* GetDebugWindow() const { return m_DebugWindow.get(); }
+  ArchetypeEditor* GetArchetypeEditor() const { return m_ArchetypeEditor.get(); }
+  RoomEditor* GetRoomEditor() const { return m_RoomEditor.get(); }
+  ObjectEditor* GetObjectEditor() const { return m_ObjectEditor.get(); }
+  ComponentWindow* GetComponentWindow() const { return m_ComponentWindow.get(); }
+  RandomWindow* GetRandomWindow() const { return m_RandomWindow.get(); }
+  ParticleEditor* GetParticleEditor() const { return m_ParticleEditor.get(); }
+
+  // For the Object Editor, Room Editor, Archetype and Random windows: each
+  // takes back the state it remembered (and is told when that opens it).
+  void RestoreEditorWindows();
+  bool IsActiveObjectListShown() const { return m_ActiveObjectList; }
+
+  // The script functions on the class: toggles and setters of the windows
+  // (nothing before the windows exist), and what the GUI wants of the input.
+  static void ToggleDebugWindow();
+  static void ToggleArchetypeWindow();
+  static void ToggleRoomEditorWindow();
+  static void ToggleObjectEditorWindow();
+  static void ToggleActiveObjectList();
+  static void ToggleRandomWindow();
+  static void ToggleParticleWindow();
+  static void SetRoomEditorWindow(bool open);
+  static void SetArchetypeEditorWindow(bool open);
+  static void SetObjectEditorWindow(bool open);
+  static void SetRandomWindow(bool open);
+  static void SetParticleEditor(bool open);
+  // True while the GUI wants the mouse (a window is under it or a widget is
+  // in use) or the keyboard (a field is being edited).
+  static bool WindowFocused();
+  static bool WidgetFocused();
+  static EditorSystem* GetInstance();
 
   // The undo history's cursor (-1 when no edit is applied).
   int GetHistoryPosition() const { return m_History.GetCursor(); }
@@ -30,5 +85,22 @@ public:
   static void ScriptClearEditorEvents();
 
 private:
+  // The seven windows in their order of creation and drawing.
+  std::array<EditorWindow*, 7> Windows() const;
+  // The windows that RestoreEditorWindows brings back, in its order.
+  std::array<EditorWindow*, 4> RestoredWindows() const;
+  // Gives each window its place on a first run.
+  void PlaceWindows();
+  static void ToggleWindow(EditorWindow* window);
+  static void SetWindow(EditorWindow* window, bool open);
+
+  std::unique_ptr<DebugWindow> m_DebugWindow;
+  std::unique_ptr<ArchetypeEditor> m_ArchetypeEditor;
+  std::unique_ptr<RoomEditor> m_RoomEditor;
+  std::unique_ptr<ObjectEditor> m_ObjectEditor;
+  std::unique_ptr<ComponentWindow> m_ComponentWindow;
+  std::unique_ptr<RandomWindow> m_RandomWindow;
+  std::unique_ptr<ParticleEditor> m_ParticleEditor;
+  bool m_ActiveObjectList = false;
   EditorHistory m_History;
 };

@@ -126,8 +126,9 @@ public:
                             const GameObject& after);
   // Makes the other object's graphics components equal to this object's.
   void CopyGraphicsComponents(GameObject& other) const;
-  // The component panel of the in-game editor (inside a GUI frame).
-  void DisplayToEditor();
+  // The component panel of the in-game editor (inside a GUI frame); true
+  // when a component's fields changed or a restore was asked for.
+  bool DisplayToEditor();
   // The panel's "Restore": replaces the component by a clone of the
   // archetype's component of its type (or a new one), started as
   // AddComponent starts components.  Returns the replacement.

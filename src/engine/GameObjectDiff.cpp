@@ -287,7 +287,7 @@ Component* GameObject::RestoreComponent(Component* component)
   return AddComponent(std::move(replacement));
 }
 
-void GameObject::DisplayToEditor()
+bool GameObject::DisplayToEditor()
 {
   using Hooks = Engine::ComponentPanelHooks;
   const Hooks& hooks = PanelHooks();
@@ -298,6 +298,15 @@ void GameObject::DisplayToEditor()
     else
       action();
   };
+  // An answer may come frames later: the object must still exist (checked
+  // before it is touched) and hold the component.
+  const auto stillHere = [](const GameObject* object, const Component* component) {
+    const Hooks& now = PanelHooks();
+    if (now.stillExists && !now.stillExists(object))
+      return false;
+    return Contains(object->m_Components, component);
+  };
+  bool changedAny = false;
 
   // The list may change under the buttons; walk a copy and skip what is gone.
   const std::vector<Component*> components = m_Components;
@@ -313,8 +322,8 @@ void GameObject::DisplayToEditor()
 
     if (ImGui::Button("Remove") && CanRemoveComponent(typeName))
     {
-      ask("Delete component: " + typeName + "?", [this, component, shown] {
-        if (!Contains(m_Components, component))
+      ask("Delete component: " + typeName + "?", [this, component, shown, stillHere] {
+        if (!stillHere(this, component))
           return;
         const Hooks& now = PanelHooks();
         if (now.componentDeleted)
@@ -327,11 +336,15 @@ void GameObject::DisplayToEditor()
     ImGui::SameLine();
     if (ImGui::Button("Restore") && Contains(m_Components, component))
     {
+      changedAny = true;
       const std::string message =
         ArchetypeComponent(*component)
           ? "Do you want to restore this component back to the Archetype's values?"
           : "Do you want to restore this component back to the default values?";
-      ask(message, [this, component] { RestoreComponent(component); });
+      ask(message, [this, component, stillHere] {
+        if (stillHere(this, component))
+          RestoreComponent(component);
+      });
     }
 
     if (Contains(m_Components, component))
@@ -341,6 +354,7 @@ void GameObject::DisplayToEditor()
       ImGui::TreePop();
       if (changed)
       {
+        changedAny = true;
         const ComponentDiff diff = MakeComponentDiff(*component, snapshot.get());
         if (!diff.changedMembers.empty() || !diff.changedProperties.empty())
         {
@@ -353,4 +367,5 @@ void GameObject::DisplayToEditor()
     }
     ImGui::PopID();
   }
+  return changedAny;
 }

@@ -24,22 +24,6 @@ std::string FilePath(const std::string& name)
   return std::string(EMBERHOLLOW_TEST_DIR) + "/Files/" + name;
 }
 
-std::vector<std::string> BackupsOf(const std::string& path)
-{
-  const std::string pattern = Util::BackupFileName(path, "");
-  const std::filesystem::path folder = std::filesystem::path(pattern).parent_path();
-  const std::string stem = Util::GetFileName(path);
-  std::vector<std::string> found;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-  {
-    const std::string name = entry.path().filename().string();
-    if (name.compare(0, stem.size() + 2, stem + "--") == 0)
-      found.push_back(entry.path().string());
-  }
-  return found;
-}
-
 std::string WriteToText(const Room& room)
 {
   Util::Serializer writer;

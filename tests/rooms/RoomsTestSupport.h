@@ -27,6 +27,7 @@ namespace RoomsTest
 // The process's application-data home (set before anything asks for it).
 const std::string& DataHome();
 
+using TestSupport::BackupsOf;
 using TestSupport::CaptureLog;
 using TestSupport::ReadFile;
 using TestSupport::UpdateWatcherUntil;
@@ -35,8 +36,6 @@ using TestSupport::WriteFile;
 // A file of tests/rooms/Files.
 std::string FilePath(const std::string& name);
 
-// The backups made of a file so far.
-std::vector<std::string> BackupsOf(const std::string& path);
 
 // A room's text as the room writer gives it.
 std::string WriteToText(const Room& room);

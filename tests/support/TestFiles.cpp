@@ -1,5 +1,7 @@
 #include "support/TestFiles.h"
 
+#include "core/Files.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,5 +38,21 @@ void WriteFile(const std::string& path, const std::string& text)
 {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<std::string> BackupsOf(const std::string& path)
+{
+  const std::string pattern = Util::BackupFileName(path, "");
+  const std::filesystem::path folder = std::filesystem::path(pattern).parent_path();
+  const std::string stem = Util::GetFileName(path);
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+  {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, stem.size() + 2, stem + "--") == 0)
+      found.push_back(entry.path().string());
+  }
+  return found;
 }
 }

@@ -2,6 +2,7 @@
 // Files and folders of the tests: temporary folders, whole files read and
 // written, and the application-data home of a test program.
 #include <string>
+#include <vector>
 
 namespace TestSupport
 {
@@ -19,4 +20,6 @@ const std::string& RetryingDataHome(const std::string& prefix);
 std::string ReadFile(const std::string& path);
 // Replaces the file by `text`, making its folder first.
 void WriteFile(const std::string& path, const std::string& text);
+// The backups made of a file so far (in the application-data folder).
+std::vector<std::string> BackupsOf(const std::string& path);
 }

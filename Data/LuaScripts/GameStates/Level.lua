@@ -84,6 +84,10 @@ function Update(dt)
   if InputManager.KeyTriggered(13) then
     GameStateManager.SetNextState("GameplayState")
   end
+  -- F2 opens the in-game editor.
+  if InputManager.KeyTriggered(113) then
+    GameStateManager.SetNextState("EditorState")
+  end
   local debugText = DebugInfo.DebugText
   if debugText and frames % 30 == 0 then
     debugText.Text.Text = string.format("%d frames\n%.1f frames a second", frames,

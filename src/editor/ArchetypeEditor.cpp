@@ -1,0 +1,5 @@
+#include "editor/ArchetypeEditor.h"
+
+ArchetypeEditor::ArchetypeEditor() : EditorWindow("Archetype") {}
+
+void ArchetypeEditor::Draw() {}

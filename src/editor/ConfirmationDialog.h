@@ -1,0 +1,36 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// The one "Are you sure?" dialog of the editor: a destructive action waits
+// in it until the user answers "Yes" (the action runs) or "No".  While a
+// request is pending, and for the rest of the frame in which "Yes" ran, new
+// requests are ignored.
+class ConfirmationDialog
+{
+public:
+  static ConfirmationDialog& Get();
+
+  ConfirmationDialog() = default;
+  ConfirmationDialog(const ConfirmationDialog&) = delete;
+  ConfirmationDialog& operator=(const ConfirmationDialog&) = delete;
+
+  // Asks the message (shown as it is) and keeps the action for "Yes"; a
+  // second request while one is pending is dropped.
+  void Request(const std::string& message, std::function<void()> action);
+  // The dialog for this frame; called once a frame, after the windows.
+  void Draw();
+
+  bool IsRequested() const { return m_Requested; }
+  bool IsOpen() const { return m_Open; }
+  const std::string& GetMessage() const { return m_Message; }
+  // Answers as the two buttons do (for tests and scripts driving the editor).
+  void AnswerYes();
+  void AnswerNo();
+
+private:
+  bool m_Requested = false;
+  bool m_Open = false;
+  std::string m_Message;
+  std::function<void()> m_Action;
+};

@@ -1,0 +1,5 @@
+#include "editor/DebugWindow.h"
+
+DebugWindow::DebugWindow() : EditorWindow("Debug Info") {}
+
+void DebugWindow::Draw() {}

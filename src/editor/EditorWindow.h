@@ -1,0 +1,67 @@
+#pragma once
+#include <string>
+
+namespace Meta
+{
+class Data;
+}
+
+// The frame every editor window shares: its GUI window (title, size on first
+// use, close box), whether it is open, the open state it had before the last
+// open operation, and a size that the next frame forces once.
+class EditorWindow
+{
+public:
+  // A closed window; a size of 0 x 0 lets the GUI size it.
+  explicit EditorWindow(std::string title, float firstUseWidth = 0.0f,
+                        float firstUseHeight = 0.0f);
+  EditorWindow(const EditorWindow&) = delete;
+  EditorWindow& operator=(const EditorWindow&) = delete;
+  virtual ~EditorWindow();
+
+  // The window's contents, between its Begin and End (also when collapsed).
+  virtual void Draw() = 0;
+  // Runs when an open operation is about to open the closed window.
+  virtual void OnOpen() {}
+  virtual const Meta::Data* GetType() const;
+
+  // Draws the open window for this frame (nothing while it is closed).
+  void DrawFrame();
+
+  // Opens a closed window (after its OnOpen) or closes an open one; the
+  // state it had is remembered.
+  void Toggle();
+  // Opens or closes the window; the state it had is remembered, and only a
+  // window that was closed gets OnOpen.
+  void Set(bool open);
+  // Takes the remembered state back (with OnOpen when that opens it); the
+  // remembered state stays.
+  void Restore();
+  // The same as Set(false).
+  void Close() { Set(false); }
+
+  // Where the window first appears (until the layout file knows it); without
+  // one the GUI places it.
+  void SetFirstUsePosition(float x, float y);
+  // The size the next frame gives the window, once, whatever size it has.
+  void ForceSize(float width, float height);
+
+  const std::string& GetTitle() const { return m_Title; }
+  bool IsOpen() const { return m_Open; }
+  bool IsRememberedOpen() const { return m_RememberedOpen; }
+  void SetRememberedOpen(bool open) { m_RememberedOpen = open; }
+  bool HasPendingSize() const { return m_PendingSize; }
+
+private:
+  std::string m_Title;
+  float m_FirstUseWidth;
+  float m_FirstUseHeight;
+  bool m_HasFirstUsePosition = false;
+  float m_FirstUseX = 0.0f;
+  float m_FirstUseY = 0.0f;
+  bool m_Open = false;
+  bool m_RememberedOpen = false;
+  bool m_PendingSize = false;
+  float m_ForcedWidth = 0.0f;
+  float m_ForcedHeight = 0.0f;
+};

@@ -1,0 +1,129 @@
+#include "editor/ObjectEditor.h"
+
+#include "editor/ArchetypeEditor.h"
+#include "editor/ComponentWindow.h"
+#include "editor/EditorSystem.h"
+#include "editor/RoomEditor.h"
+#include "engine/ArchetypeManager.h"
+#include "engine/GameObject.h"
+#include "reflection/Registrar.h"
+#include "rooms/RoomManager.h"
+
+#include <imgui.h>
+
+// A size of its own on first use: its panel fills whatever room the window
+// has, so the GUI's fit to the contents would shrink it to nothing.
+ObjectEditor::ObjectEditor() : EditorWindow("Object Editor", 350.0f, 450.0f) {}
+
+const Meta::Data* ObjectEditor::GetType() const
+{
+  return &Meta::TypeOf<ObjectEditor>();
+}
+
+const char* ObjectEditor::TypeName(ObjectType type)
+{
+  switch (type)
+  {
+  case ObjectType::Archetype: return "Archetype";
+  case ObjectType::ObjectInstance: return "Object Instance";
+  case ObjectType::None: break;
+  }
+  return "None";
+}
+
+void ObjectEditor::SetCurrentObject(GameObject* object, ObjectType type)
+{
+  if (EditorSystem::Exists())
+    if (ComponentWindow* window = EditorSystem::Get().GetComponentWindow())
+      window->Close();
+  m_Object = object;
+  m_Type = type;
+  m_ArchetypeId = 0;
+  if (object && type == ObjectType::Archetype)
+  {
+    const unsigned id = object->GetArchetype();
+    if (Engine::ArchetypeManager::Get().GetArchetype(id) == object)
+      m_ArchetypeId = id;
+  }
+}
+
+bool ObjectEditor::DropInstance()
+{
+  if (m_Type != ObjectType::ObjectInstance)
+    return false;
+  SetCurrentObject(nullptr, ObjectType::None);
+  return true;
+}
+
+GameObject* ObjectEditor::GetCurrentObject() const
+{
+  if (m_ArchetypeId != 0)
+    return Engine::ArchetypeManager::Get().GetArchetypeForEdit(m_ArchetypeId);
+  return m_Object;
+}
+
+void ObjectEditor::UpdateCurrentObjectGraphics()
+{
+  GameObject* object = GetCurrentObject();
+  if (!object || !EditorSystem::Exists() || !RoomManager::Exists())
+    return;
+  const RoomEditor* roomEditor = EditorSystem::Get().GetRoomEditor();
+  if (!roomEditor || roomEditor->GetObjectIndex() < 0)
+    return;
+  const auto index = static_cast<unsigned>(roomEditor->GetObjectIndex());
+  if (GameObject* preview = RoomManager::Get().GetEditorObject(index))
+    object->CopyGraphicsComponents(*preview);
+}
+
+void ObjectEditor::GoToArchetype(const GameObject& object)
+{
+  const unsigned id = object.GetArchetype();
+  GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetypeForEdit(id);
+  if (!archetype)
+    return;
+  SetCurrentObject(archetype, ObjectType::Archetype);
+  if (ArchetypeEditor* window = EditorSystem::Get().GetArchetypeEditor())
+    window->SetSelectedArchetypeId(id);
+}
+
+void ObjectEditor::Draw()
+{
+  ImGui::Columns(2, nullptr, false);
+  ImGui::Text("Type: %s", TypeName(m_Type));
+  const GameObject* shown = GetCurrentObject();
+  if (!shown)
+  {
+    ImGui::Columns(1);
+    return;
+  }
+  ImGui::Text("Name: %s", shown->GetName().c_str());
+  ImGui::NextColumn();
+  // After the button the rest of the frame already works on the archetype.
+  if (m_Type == ObjectType::ObjectInstance && ImGui::Button("Go to Archetype"))
+    GoToArchetype(*shown);
+  ImGui::NextColumn();
+  ImGui::Columns(1);
+
+  if (ImGui::Button("Add Component"))
+    if (ComponentWindow* window = EditorSystem::Get().GetComponentWindow())
+      window->Set(true);
+
+  ImGui::BeginChild("Object Viewer Sub");
+  if (GameObject* object = GetCurrentObject())
+    if (object->DisplayToEditor() && m_Type == ObjectType::ObjectInstance)
+      UpdateCurrentObjectGraphics();
+  ImGui::EndChild();
+}
+
+template <>
+void Meta::Register<ObjectEditor>(Meta::Data& record)
+{
+  Meta::Registrar<ObjectEditor> r(record, "ObjectEditor", Meta::NoConstructors<ObjectEditor>());
+  r.ValueHandler();
+  r.Category("Editor");
+  r.AddMethod("GetCurrentObject", &ObjectEditor::GetCurrentObject).SetExpose();
+  r.AddMethod("SetCurrentObject", &ObjectEditor::SetCurrentObject).SetExpose();
+  r.AddMethod("UpdateCurrentObjectGraphics", &ObjectEditor::UpdateCurrentObjectGraphics)
+    .SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "editor/EditorWindow.h"
+#include "engine/ComponentPanel.h"
+
+class GameObject;
+
+// What the Object Editor shows: nothing, an archetype, or an object of the
+// current room (a prototype, not one of the level's previews).
+using ObjectType = Engine::ComponentPanelHooks::ObjectType;
+
+// The "Object Editor" window: one object, either an archetype or an object
+// of the current room, with the editor panel of each of its components and
+// the button that opens "Add Component".  An archetype is kept by its id and
+// found again whenever it is needed, so a reloaded or deleted archetype
+// leaves nothing dangling; a room object is not owned: whoever deletes it
+// shows another one (or none) here first.
+class ObjectEditor : public EditorWindow
+{
+public:
+  ObjectEditor();
+
+  void Draw() override;
+  const Meta::Data* GetType() const override;
+
+  // Shows the object as the type; the "Add Component" window closes (and
+  // remembers that it was open).
+  void SetCurrentObject(GameObject* object, ObjectType type);
+  GameObject* GetCurrentObject() const;
+  // Shows nothing when a room object is shown; true when one was.
+  bool DropInstance();
+  ObjectType GetObjectType() const { return m_Type; }
+  // Copies the shown object's graphics components onto the level's preview
+  // of the room object that the Room Editor selected (when there is one).
+  void UpdateCurrentObjectGraphics();
+
+  // The shown name of a type: "None", "Archetype" or "Object Instance".
+  static const char* TypeName(ObjectType type);
+
+private:
+  // Shows the archetype of the shown room object and selects it in the
+  // Archetype window.
+  void GoToArchetype(const GameObject& object);
+
+  GameObject* m_Object = nullptr;
+  // The shown archetype's id (0 unless an archetype is shown).
+  unsigned m_ArchetypeId = 0;
+  ObjectType m_Type = ObjectType::None;
+};

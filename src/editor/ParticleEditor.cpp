@@ -1,0 +1,5 @@
+#include "editor/ParticleEditor.h"
+
+ParticleEditor::ParticleEditor() : EditorWindow("Particle Editor") {}
+
+void ParticleEditor::Draw() {}

@@ -1,0 +1,5 @@
+#include "editor/RandomWindow.h"
+
+RandomWindow::RandomWindow() : EditorWindow("Random") {}
+
+void RandomWindow::Draw() {}

@@ -1,0 +1,356 @@
+#include "editor/RoomEditor.h"
+
+#include "editor/ConfirmationDialog.h"
+#include "editor/EditorGui.h"
+#include "editor/EditorSystem.h"
+#include "editor/ObjectEditor.h"
+#include "engine/GameObject.h"
+#include "graphics/DebugDraw.h"
+#include "reflection/Property.h"
+#include "reflection/Registrar.h"
+#include "reflection/ValueEdit.h"
+#include "rooms/Room.h"
+#include "rooms/RoomManager.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kListHeight = 7;
+
+bool HasBlank(const std::string& name)
+{
+  return name.find_first_of(" \t") != std::string::npos;
+}
+
+// The current room's name; empty when no room is current.
+std::string CurrentRoomName()
+{
+  const Room* room = RoomManager::Get().GetCurrentRoom();
+  return room ? room->GetName() : std::string();
+}
+
+// The Object Editor stops showing an object of a room that is about to go.
+void DropShownInstance()
+{
+  if (ObjectEditor* editor = EditorSystem::Get().GetObjectEditor())
+    editor->DropInstance();
+}
+
+void Ask(const std::string& message, std::function<void()> action)
+{
+  ConfirmationDialog::Get().Request(message, std::move(action));
+}
+}
+
+RoomEditor::RoomEditor() : EditorWindow("Room Editor") {}
+
+const Meta::Data* RoomEditor::GetType() const
+{
+  return &Meta::TypeOf<RoomEditor>();
+}
+
+void RoomEditor::SetEditorMode(const EditorMode& mode)
+{
+  if (mode == m_EditorMode)
+    return;
+  m_EditorMode = mode;
+  RoomManager::Get().CreateEditableRoom(false);
+}
+
+void RoomEditor::ShowRoom(const std::string& name, int index)
+{
+  m_RoomName = name;
+  m_RoomIndex = index;
+}
+
+void RoomEditor::SetObjectIndex(unsigned index)
+{
+  m_ObjectIndex = static_cast<int>(index);
+  ObjectEditor* objectEditor = EditorSystem::Get().GetObjectEditor();
+  if (!objectEditor)
+    return;
+  const Room* room = RoomManager::Exists() ? RoomManager::Get().GetCurrentRoom() : nullptr;
+  GameObject* prototype = room ? room->GetGameObject(index) : nullptr;
+  if (prototype)
+    objectEditor->SetCurrentObject(prototype, ObjectType::ObjectInstance);
+  else
+    objectEditor->SetCurrentObject(nullptr, ObjectType::None);
+}
+
+void RoomEditor::UpdateGraphicsObject(GameObject* prototype)
+{
+  if (!prototype || !RoomManager::Exists())
+    return;
+  RoomManager& manager = RoomManager::Get();
+  const Room* room = manager.GetCurrentRoom();
+  if (!room)
+    return;
+  const std::vector<GameObject*>& prototypes = room->GetPrototypes();
+  const auto found = std::find(prototypes.begin(), prototypes.end(), prototype);
+  if (found == prototypes.end())
+    return;
+  const auto index = static_cast<unsigned>(found - prototypes.begin());
+  if (GameObject* preview = manager.GetEditorObject(index))
+    prototype->CopyGraphicsComponents(*preview);
+}
+
+void RoomEditor::RebuildRoomNames()
+{
+  m_RoomNames.clear();
+  RoomManager::Get().GetRoomNames(m_RoomNames);
+  if (m_RoomIndex < 0 || m_RoomIndex >= static_cast<int>(m_RoomNames.size()))
+    m_RoomIndex = 0;
+}
+
+void RoomEditor::RebuildBiomeNames()
+{
+  m_BiomeNames.clear();
+  m_BiomeNames.push_back("Random");
+  RoomManager::Get().GetBiomeNames(m_BiomeNames);
+  if (m_BiomeIndex < 0 || m_BiomeIndex >= static_cast<int>(m_BiomeNames.size()))
+    m_BiomeIndex = 0;
+}
+
+int RoomEditor::RoomPosition(const std::string& name) const
+{
+  for (std::size_t i = 0; i < m_RoomNames.size(); ++i)
+    if (name == m_RoomNames[i])
+      return static_cast<int>(i);
+  return -1;
+}
+
+// ---- the buttons ------------------------------------------------------------------------
+
+void RoomEditor::LoadRoom()
+{
+  RebuildRoomNames();
+  if (m_RoomNames.empty())
+    return;
+  RoomManager& manager = RoomManager::Get();
+  manager.SetCurrentRoom(m_RoomNames[static_cast<std::size_t>(m_RoomIndex)]);
+  manager.CreateEditableRoom(true);
+  manager.SetFocusedObject(nullptr, static_cast<unsigned>(-1));
+  manager.UnselectObjects();
+}
+
+void RoomEditor::RenameRoom()
+{
+  if (HasBlank(m_RoomName))
+    return;
+  const std::string oldName = CurrentRoomName();
+  const std::string newName = m_RoomName;
+  if (oldName.empty())
+    return;
+  Ask("Are you sure you want to rename the room " + oldName + " to " + newName + "?",
+      [this, oldName, newName] {
+        RoomManager& manager = RoomManager::Get();
+        // The catalogue may have changed while the question was open.
+        if (!manager.GetRoom(oldName) || !manager.RenameRoom(oldName, newName))
+          return;
+        RebuildRoomNames();
+        const int position = RoomPosition(newName);
+        if (position >= 0)
+          m_RoomIndex = position;
+      });
+}
+
+void RoomEditor::CopyRoom()
+{
+  const std::string current = CurrentRoomName();
+  const std::string newName = m_RoomName;
+  if (current.empty() || newName == current || HasBlank(newName))
+    return;
+  const std::string source = RoomManager::Get().GetRoomPath(current);
+  Ask("Are you sure you want to copy room " + current + " and call it " + newName + "?",
+      [current, source, newName] {
+        RoomManager& manager = RoomManager::Get();
+        if (!manager.GetRoom(current) || source.empty())
+          return;
+        manager.CopyRoom(source, newName);
+      });
+}
+
+void RoomEditor::DeleteRoom()
+{
+  const std::string name = CurrentRoomName();
+  if (name.empty())
+    return;
+  Ask("Are you sure you want to delete the room " + name + "?", [this, name] {
+    RoomManager& manager = RoomManager::Get();
+    if (!manager.GetRoom(name))
+      return;
+    // The room's objects go with it: nothing may go on showing them.
+    DropShownInstance();
+    manager.ClearRoomObjects();
+    manager.DestroyEditorObjects();
+    manager.DeleteRoom(name, true);
+    m_RoomIndex = 0;
+    const std::vector<Room*>& rooms = manager.GetRooms();
+    const auto first = std::find_if(rooms.begin(), rooms.end(), [](Room* r) { return r; });
+    if (first != rooms.end())
+    {
+      const std::string next = (*first)->GetName();
+      manager.SetCurrentRoom(next);
+      m_RoomName = next;
+      manager.CreateEditableRoom(true);
+    }
+    else
+    {
+      m_RoomName.clear();
+    }
+    RebuildRoomNames();
+  });
+}
+
+void RoomEditor::NewRoom()
+{
+  RebuildRoomNames();
+  const std::string name = m_RoomName;
+  if (RoomPosition(name) >= 0)
+    return;
+  Ask("Are you sure you want to create a new room with the name " + name + "?", [this, name] {
+    RoomManager& manager = RoomManager::Get();
+    if (manager.GetRoom(name) || !manager.NewRoom(name))
+      return;
+    RebuildRoomNames();
+    const int position = RoomPosition(name);
+    if (position >= 0)
+      m_RoomIndex = position;
+    manager.SetCurrentRoom(name);
+    manager.CreateEditableRoom(true);
+  });
+}
+
+void RoomEditor::ReloadRoom()
+{
+  const std::string name = CurrentRoomName();
+  if (name.empty())
+    return;
+  const std::string path = RoomManager::Get().GetRoomPath(name);
+  // The question names the room and ends there.
+  Ask("Are you sure you want to reload the room: " + name, [name, path] {
+    RoomManager& manager = RoomManager::Get();
+    if (!manager.GetRoom(name) || path.empty() || manager.GetRoomPath(name) != path)
+      return;
+    manager.LoadRoom(path);
+    manager.CreateEditableRoom(true);
+  });
+}
+
+void RoomEditor::SaveRoom()
+{
+  RoomManager& manager = RoomManager::Get();
+  if (const Room* room = manager.GetCurrentRoom())
+    manager.RewriteRoomFile(*room);
+}
+
+void RoomEditor::PlayLevel()
+{
+  RebuildBiomeNames();
+  RoomManager& manager = RoomManager::Get();
+  if (m_BiomeIndex == 0)
+    manager.PickRandomBiome();
+  else
+    manager.SetBiome(m_BiomeNames[static_cast<std::size_t>(m_BiomeIndex)]);
+  m_PlayLevel = true;
+}
+
+// ---- drawing ----------------------------------------------------------------------------
+
+void RoomEditor::DrawRoomControls()
+{
+  if (ImGui::Combo("Rooms", &m_RoomIndex, m_RoomNames.data(),
+                   static_cast<int>(m_RoomNames.size()), kListHeight) &&
+      !m_RoomNames.empty())
+    m_RoomName = m_RoomNames[static_cast<std::size_t>(m_RoomIndex)];
+  EditorGui::InputText("Name", m_RoomName);
+
+  if (ImGui::Button("Load Room"))
+    LoadRoom();
+  if (ImGui::Button("Rename"))
+    RenameRoom();
+  ImGui::SameLine();
+  if (ImGui::Button("Copy"))
+    CopyRoom();
+  ImGui::SameLine();
+  if (ImGui::Button("Delete Level"))
+    DeleteRoom();
+  if (ImGui::Button("New"))
+    NewRoom();
+  ImGui::SameLine();
+  if (ImGui::Button("Reload Room From File"))
+    ReloadRoom();
+  ImGui::SameLine();
+  if (ImGui::Button("Save"))
+    SaveRoom();
+}
+
+void RoomEditor::DrawPlayControls()
+{
+  RebuildBiomeNames();
+  if (ImGui::Button("Play Level"))
+    PlayLevel();
+  ImGui::Combo("Biomes", &m_BiomeIndex, m_BiomeNames.data(),
+               static_cast<int>(m_BiomeNames.size()), kListHeight);
+  if (ImGui::Checkbox("Show Lines", &m_ShowLines))
+    Graphics::DebugDraw::DebugMode(m_ShowLines, "Editor");
+}
+
+void RoomEditor::DrawModes()
+{
+  int editorMode = static_cast<int>(m_EditorMode);
+  if (Meta::Widgets::EditEnum("Editor Mode", "EditorMode", editorMode))
+    SetEditorMode(static_cast<EditorMode>(editorMode));
+  if (m_EditorMode == EditorMode::Floor)
+  {
+    int floorMode = static_cast<int>(m_FloorMode);
+    if (Meta::Widgets::EditEnum("Floor Mode", "FloorMode", floorMode))
+      m_FloorMode = static_cast<FloorMode>(floorMode);
+  }
+  int tool = static_cast<int>(m_ObjectMode);
+  ImGui::RadioButton("Translate", &tool, 0);
+  ImGui::SameLine();
+  ImGui::RadioButton("Rotate", &tool, 1);
+  ImGui::SameLine();
+  ImGui::RadioButton("Scale", &tool, 2);
+  ImGui::SameLine();
+  ImGui::RadioButton("Select", &tool, 3);
+  if (m_EditorMode == EditorMode::Zones)
+  {
+    ImGui::RadioButton("Trigger Select", &tool, 4);
+    ImGui::SameLine();
+    ImGui::RadioButton("Trigger Create", &tool, 5);
+  }
+  m_ObjectMode = static_cast<ObjectMode>(tool);
+}
+
+void RoomEditor::Draw()
+{
+  RebuildRoomNames();
+  DrawRoomControls();
+  DrawPlayControls();
+  DrawModes();
+  RoomManager::Get().DisplayToEditor();
+}
+
+template <>
+void Meta::Register<RoomEditor>(Meta::Data& record)
+{
+  Meta::Registrar<RoomEditor> r(record, "RoomEditor", Meta::NoConstructors<RoomEditor>());
+  r.ValueHandler();
+  r.Category("Editor");
+  r.AddProperty(Meta::Property_class<RoomEditor, EditorMode, const EditorMode&>::Create(
+                  "EditorMode", &RoomEditor::GetEditorMode, &RoomEditor::SetEditorMode))
+    .SetExpose();
+  r.AddProperty(Meta::Property_class<RoomEditor, ObjectMode, const ObjectMode&>::Create(
+                  "ObjectMode", &RoomEditor::GetObjectMode, &RoomEditor::SetObjectMode))
+    .SetExpose();
+  r.AddMember("m_PlayLevel", &RoomEditor::m_PlayLevel).SetExpose();
+  r.AddMethod("GetObjectIndex", &RoomEditor::GetObjectIndex).SetExpose();
+  r.AddMethod("SetObjectIndex", &RoomEditor::SetObjectIndex).SetExpose();
+  r.AddMethod("UpdateGraphicsObject", &RoomEditor::UpdateGraphicsObject).SetExpose();
+  r.HandOver(Meta::OrderKey::Default);
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include "editor/EditorWindow.h"
+#include "rooms/EditorModes.h"
+
+#include <string>
+#include <vector>
+
+class GameObject;
+
+// The "Room Editor" window: loads, renames, copies, deletes, creates,
+// reloads and saves the rooms of the catalogue (asking first where files or
+// the catalogue change), starts playing the edited room in a chosen biome,
+// and holds the modes that the editing of the room in the level reads.  It
+// also keeps the selected object of the room, which the Object Editor shows.
+class RoomEditor : public EditorWindow
+{
+public:
+  RoomEditor();
+
+  void Draw() override;
+  const Meta::Data* GetType() const override;
+
+  EditorMode GetEditorMode() const { return m_EditorMode; }
+  // A different mode rebuilds the editor view (previews stay); the same
+  // mode changes nothing.
+  void SetEditorMode(const EditorMode& mode);
+  ObjectMode GetObjectMode() const { return m_ObjectMode; }
+  void SetObjectMode(const ObjectMode& mode) { m_ObjectMode = mode; }
+  FloorMode GetFloorMode() const { return m_FloorMode; }
+  void SetFloorMode(FloorMode mode) { m_FloorMode = mode; }
+
+  int GetObjectIndex() const { return m_ObjectIndex; }
+  // Selects the current room's object of the index: the Object Editor shows
+  // it as an object instance, or nothing for an index without an object.
+  void SetObjectIndex(unsigned index);
+  // Copies the look of a changed object of the current room onto its
+  // preview in the level; nothing for other objects.
+  void UpdateGraphicsObject(GameObject* prototype);
+
+  // The "Name" field and the chosen entry of the "Rooms" list.
+  void ShowRoom(const std::string& name, int index);
+  const std::string& GetRoomNameField() const { return m_RoomName; }
+  int GetRoomIndex() const { return m_RoomIndex; }
+  int GetBiomeIndex() const { return m_BiomeIndex; }
+  void SetBiomeIndex(int index) { m_BiomeIndex = index; }
+  bool GetShowLines() const { return m_ShowLines; }
+
+  // The buttons of the window, as pressed (for scripts and tests driving it
+  // without the GUI).  Those that change files or the catalogue ask first.
+  void LoadRoom();
+  void RenameRoom();
+  void CopyRoom();
+  void DeleteRoom();
+  void NewRoom();
+  void ReloadRoom();
+  void SaveRoom();
+  void PlayLevel();
+
+  // Set by "Play Level", never cleared by the window: the scripts' request
+  // to play the edited room.
+  bool m_PlayLevel = false;
+
+private:
+  // The catalogue's room names, and the biome list ("Random" first).
+  void RebuildRoomNames();
+  void RebuildBiomeNames();
+  // The position of the name among the room names; -1 when absent.
+  int RoomPosition(const std::string& name) const;
+  // Draws the room file buttons and the biome and play controls.
+  void DrawRoomControls();
+  void DrawPlayControls();
+  void DrawModes();
+
+  std::vector<const char*> m_RoomNames;
+  std::vector<const char*> m_BiomeNames;
+  int m_RoomIndex = 0;
+  std::string m_RoomName;
+  int m_ObjectIndex = 0;
+  int m_BiomeIndex = 0;
+  bool m_ShowLines = true;
+  EditorMode m_EditorMode = EditorMode::Object;
+  ObjectMode m_ObjectMode = ObjectMode::Translate;
+  FloorMode m_FloorMode = FloorMode::Floor;
+};

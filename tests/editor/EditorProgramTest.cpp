@@ -1,0 +1,88 @@
+// The editor in the running sample: F2 (replayed) takes "Level" into
+// "EditorState", which brings back the Object Editor, Room Editor, Archetype
+// and Random windows; "Play Level" goes on to "GameplayState".  The presented
+// frame shows the editor's windows and no stray "Debug" window, and the GUI's
+// layout file is written to the application-data folder only.
+#include "input/InputRecorder.h"
+#include "support/CapturedFrame.h"
+#include "support/ProgramFolder.h"
+#include "support/TestFiles.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kF2 = 113;
+
+// One replay block: each key goes down in the frame given and up three
+// frames later.
+void WriteReplay(const fs::path& file, const std::map<unsigned, std::uint8_t>& presses)
+{
+  std::vector<FrameRecord> frames(InputRecorder::kFramesPerBlock);
+  for (const auto& [frame, key] : presses)
+  {
+    frames.at(frame).keyDowns[0] = key;
+    frames.at(frame + 3).keyUps[0] = key;
+  }
+  std::ofstream out(file, std::ios::binary);
+  std::uint8_t bytes[FrameRecord::kSize];
+  for (const FrameRecord& record : frames)
+  {
+    record.Write(bytes);
+    out.put('\n');
+    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  }
+  out.put('\n');
+}
+
+bool Near(const TestSupport::Rgba& pixel, int r, int g, int b)
+{
+  return std::abs(pixel.r - r) <= 4 && std::abs(pixel.g - g) <= 4 && std::abs(pixel.b - b) <= 4;
+}
+
+TEST(EditorProgram, F2OpensTheEditorWindowsAndPlayLevelStartsPlay)
+{
+  TestSupport::ProgramFolder folder("editor-program");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            std::string(EMBERHOLLOW_TEST_DIR) + "/EditorDrive.lua");
+  folder.WriteWindowedSettings();
+  WriteReplay(folder.Work() / "editor.replay", {{30, kF2}});
+
+  TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({70});
+  options.arguments = "--playback=editor.replay";
+  const TestSupport::ProgramRun run = folder.Run(options);
+  const std::string& output = run.output;
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  const auto editor = output.find("EditorState: editor open");
+  const auto play = output.find("check play level asked");
+  const auto gameplay = output.find("GameplayState: H hit");
+  ASSERT_NE(editor, std::string::npos) << output;
+  ASSERT_NE(play, std::string::npos) << output;
+  ASSERT_NE(gameplay, std::string::npos) << output;
+  EXPECT_LT(editor, play);
+  EXPECT_LT(play, gameplay);
+  EXPECT_NE(output.find("EditorState: editor closed"), std::string::npos) << output;
+
+  // The windows' layout, in the application-data folder only.
+  const std::string layout = TestSupport::ReadFile((folder.AppData() / "imgui.ini").string());
+  EXPECT_NE(layout.find("[Window][Room Editor]"), std::string::npos) << layout;
+  EXPECT_NE(layout.find("[Window][Object Editor]"), std::string::npos) << layout;
+  EXPECT_FALSE(fs::exists(folder.Work() / "imgui.ini"));
+
+  // The Room Editor opens at (10, 10) and the Object Editor at (340, 10):
+  // their title bars (focused or not) are there.
+  const TestSupport::CapturedFrame frame(folder.Frame(70));
+  ASSERT_TRUE(frame.Loaded()) << output;
+  for (const int x : {150, 500})
+  {
+    const TestSupport::Rgba title = frame.Pixel(x, 14);
+    EXPECT_TRUE(Near(title, 41, 74, 122) || Near(title, 10, 10, 10)) << x << ": " << title;
+  }
+}
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Shared by the editor tests: a GUI context without a renderer, the editor's
+// windows made afresh (all closed), the confirmation dialog idle and the
+// keyboard up; frames that age the raw input, press keys, draw the editor
+// and end the GUI frame as the renderer would.
+#include "editor/ComponentWindow.h"
+#include "editor/ConfirmationDialog.h"
+#include "editor/EditorSystem.h"
+#include "editor/ObjectEditor.h"
+#include "editor/RoomEditor.h"
+#include "engine/ComponentPanel.h"
+#include "rooms/RoomManager.h"
+#include "support/GuiContext.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+struct ImGuiWindow;
+
+namespace EditorTest
+{
+// Virtual-key codes the tests press.
+constexpr int kEnter = 0x0D;
+constexpr int kEscape = 0x1B;
+constexpr int kUp = 0x26;
+constexpr int kDown = 0x28;
+constexpr int kMouseLeft = 256;
+
+// The editor over a fresh GUI context.
+class EditorFixture : public ::testing::Test
+{
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // One engine frame: the keys age, `press` go down and `release` go up (as
+  // the window's messages do), the editor draws and the GUI frame ends.
+  static void Frame(std::initializer_list<int> press = {}, std::initializer_list<int> release = {});
+  // A frame with the key down, then one with it up again.
+  static void Tap(int key);
+  // The GUI window of the title after the last frame; null when none.
+  static ImGuiWindow* FindWindow(const std::string& title);
+  // Whether the GUI window of the title was drawn in the last frame.
+  static bool WasDrawn(const std::string& title);
+
+  static EditorSystem& Editor() { return EditorSystem::Get(); }
+  static ComponentWindow& AddComponent() { return *Editor().GetComponentWindow(); }
+  static ObjectEditor& Objects() { return *Editor().GetObjectEditor(); }
+  static RoomEditor& Rooms() { return *Editor().GetRoomEditor(); }
+
+private:
+  std::unique_ptr<TestSupport::GuiContext> m_Gui;
+  // The hooks as they were before the editor filled in its own.
+  RoomEditorHooks m_RoomHooks;
+  Engine::ComponentPanelHooks m_PanelHooks;
+};
+}

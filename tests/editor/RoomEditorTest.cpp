@@ -1,0 +1,229 @@
+// The Room Editor window on a copy of the room tests' catalogue: deleting
+// rooms (down to none), saving without a reload, the questions it asks and
+// the names it refuses, actions that find their room gone when answered,
+// and the selection of a room object for the Object Editor.
+#include "EditorTestSupport.h"
+
+#include "engine/ArchetypeManager.h"
+#include "engine/ComponentPanel.h"
+#include "engine/GameObject.h"
+#include "rooms/Room.h"
+#include "rooms/RoomManager.h"
+#include "support/EngineHelpers.h"
+#include "support/FixtureFolderTest.h"
+#include "support/TestFiles.h"
+
+#include <filesystem>
+
+namespace EditorTest
+{
+namespace
+{
+using TestSupport::BackupsOf;
+
+// The catalogue of the room tests (Alpha, Beta, Gamma; Alpha holds a Crate)
+// in a fresh folder, read by a fresh room manager with the editor's hooks.
+class RoomEditorWindow : public TestSupport::FixtureFolderTest
+{
+protected:
+  RoomEditorWindow()
+    : FixtureFolderTest("emberhollow-editor", std::string(EMBERHOLLOW_SOURCE_DIR) +
+                                                  "/tests/rooms/Fixture")
+  {
+  }
+
+  void SetUp() override
+  {
+    TestSupport::RetryingDataHome("emberhollow-editor-home");
+    ASSERT_NO_FATAL_FAILURE(FixtureFolderTest::SetUp());
+    RoomManager::Destroy();
+    Engine::ArchetypeManager::Destroy();
+    Engine::ArchetypeManager::Get().LoadArchetypes();
+    m_RoomHooks = RoomManager::GetEditorHooks();
+    m_PanelHooks = Engine::GetComponentPanelHooks();
+    m_Gui = std::make_unique<TestSupport::GuiContext>();
+    ConfirmationDialog::Get().AnswerNo();
+    EditorSystem::Get().Initialize();
+    Rooms().Initialize();
+  }
+  void TearDown() override
+  {
+    ConfirmationDialog::Get().AnswerNo();
+    m_Gui.reset();
+    RoomManager::Destroy();
+    RoomManager::SetEditorHooks(m_RoomHooks);
+    Engine::SetComponentPanelHooks(m_PanelHooks);
+    Engine::ArchetypeManager::Destroy();
+    FixtureFolderTest::TearDown();
+  }
+
+  std::string RoomPath(const std::string& name) const { return Data() + "Rooms/" + name + ".txt"; }
+  static RoomManager& Rooms() { return RoomManager::Get(); }
+
+  static RoomEditor& Window() { return *EditorSystem::Get().GetRoomEditor(); }
+  static ConfirmationDialog& Dialog() { return ConfirmationDialog::Get(); }
+  // One frame with the Room Editor open.
+  static void Draw()
+  {
+    Window().Set(true);
+    EditorSystem::Get().Update(1.0f / 60.0f);
+    ImGui::Render();
+  }
+  std::vector<std::string> Names()
+  {
+    std::vector<const char*> names;
+    Rooms().GetRoomNames(names);
+    return std::vector<std::string>(names.begin(), names.end());
+  }
+  std::string Current()
+  {
+    return Rooms().GetCurrentRoom() ? Rooms().GetCurrentRoom()->GetName() : "(none)";
+  }
+
+private:
+  std::unique_ptr<TestSupport::GuiContext> m_Gui;
+  RoomEditorHooks m_RoomHooks;
+  Engine::ComponentPanelHooks m_PanelHooks;
+};
+}
+
+TEST_F(RoomEditorWindow, DeletingTheFirstRoomMakesTheSecondCurrentAndKeepsABackupOfTheFile)
+{
+  Draw();
+  EXPECT_EQ(Window().GetRoomNameField(), "Alpha");
+  Window().DeleteRoom();
+  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to delete the room Alpha?");
+  EXPECT_TRUE(std::filesystem::exists(RoomPath("Alpha")));
+  Dialog().AnswerYes();
+
+  EXPECT_EQ(Current(), "Beta");
+  EXPECT_EQ(Window().GetRoomNameField(), "Beta");
+  EXPECT_EQ(Window().GetRoomIndex(), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Beta", "Gamma"}));
+  EXPECT_FALSE(std::filesystem::exists(RoomPath("Alpha")));
+  EXPECT_EQ(BackupsOf(RoomPath("Alpha")).size(), 1u);
+  Draw();
+}
+
+TEST_F(RoomEditorWindow, WithTheLastRoomDeletedTheListIsEmptyAndNoRoomIsCurrent)
+{
+  for (int i = 0; i < 3; ++i)
+  {
+    Draw();
+    Window().DeleteRoom();
+    Dialog().AnswerYes();
+    Draw();
+  }
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(Rooms().GetCurrentRoom(), nullptr);
+  EXPECT_EQ(Window().GetRoomNameField(), "");
+  // Nothing is asked about a room that is not there.
+  Window().DeleteRoom();
+  Window().ReloadRoom();
+  Window().SaveRoom();
+  EXPECT_FALSE(Dialog().IsRequested());
+  Draw();
+}
+
+TEST_F(RoomEditorWindow, AnAnswerForARoomThatWentMeanwhileChangesNothing)
+{
+  Window().ShowRoom("Delta", 0);
+  Window().RenameRoom();
+  ASSERT_TRUE(Dialog().IsOpen());
+  Rooms().DeleteRoom("Alpha", true);
+  Dialog().AnswerYes();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Beta", "Gamma"}));
+  EXPECT_FALSE(std::filesystem::exists(Data() + "Rooms/Delta.txt"));
+  Draw();
+
+  Rooms().SetCurrentRoom("Beta");
+  Window().DeleteRoom();
+  Rooms().DeleteRoom("Beta", true);
+  Dialog().AnswerYes();
+  EXPECT_EQ(Names(), std::vector<std::string>{"Gamma"});
+}
+
+TEST_F(RoomEditorWindow, SavingWritesTheRoomAfterABackupAndCausesNoReload)
+{
+  Room* room = Rooms().GetCurrentRoom();
+  ASSERT_NE(room, nullptr);
+  room->m_Difficulty = 7.25f;
+  Window().SaveRoom();
+  EXPECT_FALSE(Dialog().IsRequested());
+  EXPECT_NE(TestSupport::ReadFile(RoomPath("Alpha")).find("7.25"), std::string::npos);
+  EXPECT_EQ(BackupsOf(RoomPath("Alpha")).size(), 1u);
+
+  // The watcher looks once a second: a reload would replace the room.
+  EXPECT_FALSE(TestSupport::UpdateWatcherUntil([this, room] { return Rooms().GetCurrentRoom() != room; },
+                                             std::chrono::milliseconds(2500)));
+}
+
+TEST_F(RoomEditorWindow, TheQuestionsNameTheRoomsAndTheReloadOneHasNoQuestionMark)
+{
+  const struct
+  {
+    const char* field;
+    void (RoomEditor::*press)();
+    const char* asked; // empty: refused without a question
+  } cases[] = {
+    {"Alpha", &RoomEditor::ReloadRoom, "Are you sure you want to reload the room: Alpha"},
+    {"Delta", &RoomEditor::RenameRoom, "Are you sure you want to rename the room Alpha to Delta?"},
+    {"De lta", &RoomEditor::RenameRoom, ""},
+    {"Delta", &RoomEditor::CopyRoom, "Are you sure you want to copy room Alpha and call it Delta?"},
+    {"Alpha", &RoomEditor::CopyRoom, ""},
+    {"De lta", &RoomEditor::CopyRoom, ""},
+    {"De lta", &RoomEditor::NewRoom,
+     "Are you sure you want to create a new room with the name De lta?"},
+    {"Beta", &RoomEditor::NewRoom, ""},
+  };
+  for (const auto& entry : cases)
+  {
+    Window().ShowRoom(entry.field, 0);
+    (Window().*entry.press)();
+    EXPECT_EQ(Dialog().IsRequested() ? Dialog().GetMessage() : "", entry.asked) << entry.field;
+    Dialog().AnswerNo();
+  }
+}
+
+TEST_F(RoomEditorWindow, ANewRoomBecomesCurrentAndTheReloadReadsTheFileAgain)
+{
+  Window().ShowRoom("Delta", 0);
+  Window().NewRoom();
+  Dialog().AnswerYes();
+  EXPECT_EQ(Current(), "Delta");
+  EXPECT_TRUE(std::filesystem::exists(RoomPath("Delta")));
+  EXPECT_EQ(Window().GetRoomIndex(), 3);
+  Draw();
+
+  Room* before = Rooms().GetCurrentRoom();
+  Window().ReloadRoom();
+  Dialog().AnswerYes();
+  EXPECT_NE(Rooms().GetCurrentRoom(), before);
+  EXPECT_EQ(Current(), "Delta");
+}
+
+TEST_F(RoomEditorWindow, SelectingAnObjectShowsItAndAnIndexWithoutOneShowsNothing)
+{
+  ObjectEditor& objects = *EditorSystem::Get().GetObjectEditor();
+  ComponentWindow& add = *EditorSystem::Get().GetComponentWindow();
+  const Room* room = Rooms().GetCurrentRoom();
+  ASSERT_NE(room, nullptr);
+  ASSERT_FALSE(room->GetPrototypes().empty());
+
+  add.Set(true);
+  Window().SetObjectIndex(0);
+  EXPECT_EQ(objects.GetCurrentObject(), room->GetPrototypes()[0]);
+  EXPECT_EQ(objects.GetObjectType(), ObjectType::ObjectInstance);
+  EXPECT_FALSE(add.IsOpen());
+
+  Window().SetObjectIndex(static_cast<unsigned>(-1));
+  EXPECT_EQ(Window().GetObjectIndex(), -1);
+  EXPECT_EQ(objects.GetCurrentObject(), nullptr);
+  EXPECT_EQ(objects.GetObjectType(), ObjectType::None);
+
+  // Another room made current drops the shown object of the old one.
+  Window().SetObjectIndex(0);
+  Rooms().SetCurrentRoom("Beta");
+  EXPECT_EQ(objects.GetCurrentObject(), nullptr);
+}
+}
