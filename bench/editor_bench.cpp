@@ -24,6 +24,8 @@
 
 #include <imgui.h>
 
+#include <chrono>
+
 namespace
 {
 void StartEditor()
@@ -60,15 +62,16 @@ void ShowWindows(bool open)
 void Frames(benchmark::State& state)
 {
   EditorSystem& editor = EditorSystem::Get();
+  double seconds = 0.0;
   for (auto _ : state)
   {
+    const auto start = std::chrono::steady_clock::now();
     editor.Update(1.0f / 60.0f);
     ImGui::Render();
     benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  state.counters["ms_per_frame"] =
-    benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_frame"] = seconds * 1000.0 / static_cast<double>(state.iterations());
 }
 
 void EditorFrameNoWindows(benchmark::State& state)
