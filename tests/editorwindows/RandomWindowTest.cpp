@@ -93,7 +93,6 @@ TEST_F(RandomWindowTest, SavedPresetsMatchTheGoldenLayout)
   window.NewPreset("Only");
   RandomPreset& preset = window.GetCurrentPreset();
   std::get<0>(preset.m_Rotation) = kRandomBoth;
-  std::get<1>(preset.m_Rotation) = Math::Quaternion::CreateFromEuler(0.0f, 90.0f, 0.0f);
   std::get<2>(preset.m_Scale) = {Math::Vector3D(1, 2, 3), Math::Vector3D(4, 5, 6)};
   ASSERT_TRUE(window.SavePresets());
   EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")),

@@ -36,6 +36,8 @@ local function BuildRules()
 end
 
 function Initialize()
+  -- A box in the editor's "Debug Info" window draws each enemy's way to its target.
+  DebugWindow.RegisterCheckbox(false, "ShowEnemyPaths")
   fuzzy = BuildRules()
   patrolSpeed = nil
   dt = 0
@@ -89,6 +91,12 @@ function TargetFoundEvent(event)
     return
   end
   local distance = math.sqrt(event.DistanceSq)
+  if DebugWindow.GetCheckbox("ShowEnemyPaths") then
+    local from = owner.Transform.Position
+    local to = Point3D(from.x + event.Direction.x * distance, from.y, from.z + event.Direction.z * distance)
+    local colour = Color(255, 100, 50, 255)
+    DebugDraw.AddLine(from, to, "Editor", colour, colour)
+  end
   urge = fuzzy:Evaluate(distance, this.Health / this.MaxHealth, 0)
   local sign = urge >= 0.5 and 1 or -1
   local direction = event.Direction

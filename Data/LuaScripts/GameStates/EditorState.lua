@@ -1,16 +1,27 @@
 -- EditorState.lua: the in-game editor over the level.  F2 in the state "Level"
 -- enters it; the editor windows come back as they were left.  "Play Level" in
--- the Room Editor starts "GameplayState"; F2 goes back to "Level".
+-- the Room Editor starts "GameplayState"; F2 goes back to "Level"; F3 shows
+-- or hides "Debug Info", F4 the "Particle Editor".
 local F2 = 113
+local F3 = 114
+local F4 = 115
 
 function Initialize()
   local editor = Editor.Get()
   editor:GetRoomEditor().PlayLevel = false
   editor:RestoreEditorWindows()
+  -- With a room in the level, the editor looks at it through a room camera
+  -- (picking and the tools go through it) and shows its editable view.
+  local camera = Archetype.Find("RoomCamera")
+  if camera ~= 0 and RoomManager.GetCurrentRoom() then
+    RoomManager.SetCamera(Space.Level:CreateObject(camera):GetId())
+  end
+  RoomManager.CreateCurrentEditableRoom()
   print("EditorState: editor open (Play Level plays the room, F2 back to Level)")
 end
 
 function Update(dt)
+  RoomManager.UpdateCurrentRoom()
   local editor = Editor.Get()
   local roomEditor = editor:GetRoomEditor()
   if roomEditor.PlayLevel then
@@ -18,8 +29,15 @@ function Update(dt)
     GameStateManager.SetNextState("GameplayState")
     return
   end
-  if InputManager.KeyTriggered(F2) and not Editor.WidgetFocused() then
+  if Editor.WidgetFocused() then
+    return
+  end
+  if InputManager.KeyTriggered(F2) then
     GameStateManager.SetNextState("Level")
+  elseif InputManager.KeyTriggered(F3) then
+    Editor.ToggleDebugWindow()
+  elseif InputManager.KeyTriggered(F4) then
+    Editor.ToggleParticleWindow()
   end
 end
 
