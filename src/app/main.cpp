@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -93,6 +94,19 @@ void SetDataDirectory(const char* folder)
     return;
   }
   Util::File::SetDataDirectory(folder);
+}
+
+// Reports a data folder that does not exist (FATAL: the game ends).
+bool DataFolderExists()
+{
+  const std::string& folder = Util::File::GetDataDirectory();
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error))
+    return true;
+  EH_FATAL("The data folder " + std::filesystem::absolute(folder, error).string() +
+           " does not exist.\nStart the game from the folder beside its data folder, or name the "
+           "data folder with --datadir=folder.");
+  return false;
 }
 
 void RegisterOptions()
@@ -205,6 +219,10 @@ int Run()
   // Every option of the program is registered by now.
   Step(12);
   ParseCommandLine(Platform::GetCommandLine());
+  // Without its data folder nothing of the game can load: one report, not
+  // one for every file that is missing.
+  if (!DataFolderExists())
+    return EXIT_FAILURE;
 
   Step(13);
   AddSpaceSystems();

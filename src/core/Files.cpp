@@ -13,6 +13,7 @@
 #include <set>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -257,12 +258,204 @@ std::string BackupFileName(const std::string& path, const std::string& timestamp
   return folder + GetFileName(path) + timestamp + GetExtension(path);
 }
 
+namespace
+{
+// Retries a system call that a signal interrupted.
+template <class Call>
+auto RetryInterrupted(Call call)
+{
+  for (;;)
+  {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR)
+      return result;
+  }
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+  while (size > 0)
+  {
+    const ssize_t written = RetryInterrupted([&] { return ::write(fd, data, size); });
+    if (written <= 0)
+      return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Copies the file into a new file (never replacing one); false when the
+// target exists (errno EEXIST) or any step failed, and then no target is left.
+bool CopyIntoNewFile(const std::string& from, const std::string& to)
+{
+  const int in = RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (in < 0)
+    return false;
+  const int out = RetryInterrupted(
+    [&] { return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
+  if (out < 0)
+  {
+    const int openError = errno;
+    ::close(in);
+    errno = openError;
+    return false;
+  }
+  bool copied = true;
+  char buffer[1 << 16];
+  for (;;)
+  {
+    const ssize_t read = RetryInterrupted([&] { return ::read(in, buffer, sizeof buffer); });
+    if (read == 0)
+      break;
+    if (read < 0 || !WriteAll(out, buffer, static_cast<std::size_t>(read)))
+    {
+      copied = false;
+      break;
+    }
+  }
+  if (copied && RetryInterrupted([&] { return ::fsync(out); }) != 0 && errno != EINVAL)
+    copied = false;
+  if (::close(out) != 0)
+    copied = false;
+  ::close(in);
+  if (!copied)
+  {
+    ::unlink(to.c_str());
+    errno = EIO;
+  }
+  return copied;
+}
+
+// The order of a backup among the backups of its file, from the part of its
+// name between "<name>" and the extension: "--YYYY-MM-DD--HH-MM-SS" and an
+// optional "-N".  False for a name that is no backup of the file.
+bool BackupOrder(const std::string& fileName, const std::string& name, const std::string& extension,
+                 std::pair<std::string, unsigned>& order)
+{
+  const std::string stampShape = "--dddd-dd-dd--dd-dd-dd";
+  if (fileName.size() < name.size() + stampShape.size() + extension.size() ||
+      fileName.compare(0, name.size(), name) != 0 ||
+      fileName.compare(fileName.size() - extension.size(), extension.size(), extension) != 0)
+    return false;
+  const std::string middle =
+    fileName.substr(name.size(), fileName.size() - name.size() - extension.size());
+  for (std::size_t i = 0; i < stampShape.size(); ++i)
+  {
+    const bool digit = middle[i] >= '0' && middle[i] <= '9';
+    if (stampShape[i] == 'd' ? !digit : middle[i] != stampShape[i])
+      return false;
+  }
+  unsigned counter = 1;
+  const std::string suffix = middle.substr(stampShape.size());
+  if (!suffix.empty())
+  {
+    if (suffix.size() < 2 || suffix[0] != '-' ||
+        suffix.find_first_not_of("0123456789", 1) != std::string::npos || suffix.size() > 9)
+      return false;
+    counter = static_cast<unsigned>(std::stoul(suffix.substr(1)));
+  }
+  order = {middle.substr(0, stampShape.size()), counter};
+  return true;
+}
+
+// Deletes the oldest backups of the file beyond kKeptBackups.
+void PruneBackups(const std::string& path, const std::string& backupFolder)
+{
+  const std::string name = GetFileName(path);
+  const std::string extension = GetExtension(path);
+  std::vector<std::pair<std::pair<std::string, unsigned>, std::string>> backups;
+  std::vector<std::string> files;
+  GetFilesInDirectory(backupFolder, files, false);
+  for (const std::string& file : files)
+  {
+    std::pair<std::string, unsigned> order;
+    if (BackupOrder(file, name, extension, order))
+      backups.emplace_back(order, file);
+  }
+  if (backups.size() <= kKeptBackups)
+    return;
+  std::sort(backups.begin(), backups.end());
+  for (std::size_t i = 0; i + kKeptBackups < backups.size(); ++i)
+  {
+    std::error_code ignored;
+    fs::remove(backupFolder + backups[i].second, ignored);
+  }
+}
+}
+
 std::string BackupFile(const std::string& path)
 {
-  const std::string backup = BackupFileName(path, GetTimestamp());
-  CreateDirectories(backup);
+  const std::string source = NormalizePath(path);
+  const std::string stamp = GetTimestamp();
+  const std::string first = BackupFileName(path, stamp);
+  const std::string folder = GetDirectory(first);
+  CreateDirectories(first);
+  // A later backup of the same second counts on from the newest one kept,
+  // so that it also sorts as the newest.
+  unsigned counter = 0;
+  std::vector<std::string> files;
+  GetFilesInDirectory(folder, files, false);
+  for (const std::string& file : files)
+  {
+    std::pair<std::string, unsigned> order;
+    if (BackupOrder(file, GetFileName(path), GetExtension(path), order) && order.first == stamp)
+      counter = std::max(counter, order.second);
+  }
+  std::string backup;
+  for (unsigned attempt = 0; attempt < 1000; ++attempt)
+  {
+    ++counter;
+    backup = counter == 1 ? first : BackupFileName(path, stamp + "-" + std::to_string(counter));
+    if (CopyIntoNewFile(source, backup))
+    {
+      PruneBackups(path, folder);
+      return backup;
+    }
+    if (errno != EEXIST)
+      break;
+  }
+  return std::string();
+}
+
+bool BackupBeforeReplacing(const std::string& path)
+{
   std::error_code error;
-  fs::copy_file(NormalizePath(path), backup, fs::copy_options::overwrite_existing, error);
-  return error ? std::string() : backup;
+  if (!fs::exists(fs::symlink_status(NormalizePath(path), error)))
+    return true;
+  if (!BackupFile(path).empty())
+    return true;
+  EH_ERROR("The file " + NormalizePath(path) + " could not be backed up to " +
+           GetAppDataDirectory() + "Backup/; it is left as it is.");
+  return false;
+}
+
+bool IsRewritableDataFile(const std::string& path)
+{
+  const std::string file = NormalizePath(path);
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(file, error);
+  if (error || !fs::is_regular_file(status))
+  {
+    const fs::path target = fs::weakly_canonical(file, error);
+    EH_WARNING("The file " + file + " is " +
+               (fs::is_symlink(status) ? "a link to " + target.string()
+                                       : std::string("not a regular file")) +
+               "; it is read but not rewritten.");
+    return false;
+  }
+  const fs::path real = fs::canonical(file, error);
+  const fs::path data = fs::canonical(File::GetDataDirectory(), error);
+  if (error)
+    return false;
+  // Inside: the data folder's parts are a prefix of the file's.
+  const auto mismatch = std::mismatch(data.begin(), data.end(), real.begin(), real.end());
+  if (mismatch.first != data.end())
+  {
+    EH_WARNING("The file " + file + " lies at " + real.string() +
+               ", outside the data folder (through a folder link); it is read but not rewritten.");
+    return false;
+  }
+  return true;
 }
 }

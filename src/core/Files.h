@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,26 @@ bool RenameFile(const std::string& path, const std::string& newName);
 // "../Data/Rooms/Cave.txt" at --2016-03-01--14-05-09 gives
 // "<app data>/Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt".
 std::string BackupFileName(const std::string& path, const std::string& timestamp);
-// Copies the file to its backup (time stamp of now), replacing a backup of
-// the same name.  Returns the backup's path, or empty when the copy failed.
+
+// The backups kept of one file; BackupFile deletes older ones.
+constexpr std::size_t kKeptBackups = 20;
+
+// Copies the file to a new backup (time stamp of now; a second backup within
+// the same second adds "-2", "-3", ... to the time stamp, so none replaces
+// another).  The copy is whole or not at all: reads and writes interrupted
+// by a signal go on, the copy is synced to the disk, and a failed copy
+// leaves no backup file.  Afterwards only the newest kKeptBackups backups of
+// the file are kept.  Returns the backup's path, or empty when no backup
+// could be made: callers then leave the file as it is.
 std::string BackupFile(const std::string& path);
+// The backup taken before a data file is overwritten or deleted: true when it
+// was made or when there is no file to lose; otherwise an ERROR names the
+// file, and the caller leaves the file as it is (no backup, no rewrite).
+bool BackupBeforeReplacing(const std::string& path);
+
+// True when the file may be rewritten in normalised form by a reader of the
+// data folder: a regular file (not a link) whose real path lies inside the
+// real data folder.  Otherwise a WARNING names the file and where it leads,
+// and the result is false.
+bool IsRewritableDataFile(const std::string& path);
 }

@@ -62,7 +62,27 @@ std::string GameLog::FormatEntry(const std::string& tag, const std::string& mess
   if (line != 0)
     entry += "\nLine: " + std::to_string(line);
   entry += "\n";
-  return entry;
+  return EscapeControlCharacters(entry);
+}
+
+std::string GameLog::EscapeControlCharacters(const std::string& text)
+{
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text)
+  {
+    const auto code = static_cast<unsigned char>(c);
+    if ((code < 0x20 && c != '\n' && c != '\t') || code == 0x7F)
+    {
+      escaped += "\\x";
+      escaped += kDigits[code >> 4];
+      escaped += kDigits[code & 0xF];
+    }
+    else
+      escaped += c;
+  }
+  return escaped;
 }
 
 void GameLog::Write(const std::string& tag, const std::string& message, const char* function,

@@ -50,9 +50,15 @@ public:
                  const char* file, unsigned line);
 
   // The text of one entry: "[tag] message", then the optional function, file
-  // and line parts, then a line feed.
+  // and line parts, then a line feed; control characters escaped.
   static std::string FormatEntry(const std::string& tag, const std::string& message,
                                  const char* function, const char* file, unsigned line);
+
+  // The text with every control character but the line feed and the tab (the
+  // escape character of terminal sequences, a CR, DEL, ...) written as "\x"
+  // and two hex digits, so that text from data files cannot act on the
+  // terminal or hide parts of a report.  Entries pass through it.
+  static std::string EscapeControlCharacters(const std::string& text);
 
   // Turns __PRETTY_FUNCTION__ into the qualified name ("Space::Class::Function").
   static std::string QualifiedName(const char* prettyFunction);

@@ -198,8 +198,11 @@ void ArchetypeManager::LoadArchetypes()
 void ArchetypeManager::Watch(const std::string& path)
 {
   m_Watched.push_back(path);
-  FileWatcher::Get().AddFile(path, true,
+  FileWatcher::Get().AddFile(path, false,
                              [this](const std::string& file) { ReloadArchetype(file); });
+  // The first load may write the file back in normalised form; the reloads
+  // of the watcher never write.
+  LoadAndEnter(path, true);
 }
 
 bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
@@ -237,7 +240,8 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
     if (!Component::FindComponentType(word))
     {
       if (!Util::RemoveFileErrors())
-        EH_ERROR("This component does not exist: " + word + "\nFile: " + serializer.fileName);
+        EH_ERROR("This component does not exist: " + word + "\nFile: " + serializer.fileName +
+                 "\nLine: " + std::to_string(serializer.ReadLineNumber()));
       serializer.SkipValue();
       continue;
     }
@@ -255,7 +259,8 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
   return stream.eof();
 }
 
-std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& path)
+std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& path,
+                                                            bool mayRewrite)
 {
   auto serializer = std::make_unique<Util::Serializer>();
   if (!serializer->OpenRead(path))
@@ -264,7 +269,12 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
   std::string stopWord;
   const bool readToEnd = AddComponentsFromStream(*object, *serializer, &stopWord);
   object->SetName(Util::GetFileName(path));
-  if (readToEnd)
+  if (readToEnd && serializer->ReadErrors() != 0)
+  {
+    // An entry the reader reported (and skipped) would be lost by a save.
+    m_Unfinished.insert(Util::NormalizePath(path));
+  }
+  else if (readToEnd)
     m_Unfinished.erase(Util::NormalizePath(path));
   else
   {
@@ -281,14 +291,16 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
                line + "\nThe rest of the file is not read, and the file is not rewritten.");
   }
 
-  if (Util::RemoveFileErrors() && readToEnd)
+  serializer.reset();
+  if (Util::RemoveFileErrors() && readToEnd && mayRewrite && Util::IsRewritableDataFile(path))
   {
     // The normalised rewrite: comments, removal blocks, unknown components and
     // members, default values and repeated blocks are dropped.  The old text
-    // goes to the backups first, since the rewrite can drop what was unknown.
+    // goes to the backups first, since the rewrite can drop what was unknown;
+    // without a backup there is no rewrite.
     FileWatcher::WriteGuard guard(path);
-    serializer.reset();
-    Util::BackupFile(path);
+    if (!Util::BackupBeforeReplacing(path))
+      return object;
     Util::Serializer writer;
     if (writer.OpenWrite(path))
     {
@@ -302,6 +314,11 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
 
 void ArchetypeManager::ReloadArchetype(const std::string& path)
 {
+  LoadAndEnter(path, false);
+}
+
+void ArchetypeManager::LoadAndEnter(const std::string& path, bool mayRewrite)
+{
   const std::string name = Util::GetFileName(path);
   auto known = m_NameToPath.find(name);
   if (known != m_NameToPath.end() && !SamePath(known->second, path) && m_NameToId.count(name) != 0)
@@ -310,7 +327,7 @@ void ArchetypeManager::ReloadArchetype(const std::string& path)
              "\nThe second one is not loaded.");
     return;
   }
-  std::unique_ptr<GameObject> archetype = LoadArchetype(path);
+  std::unique_ptr<GameObject> archetype = LoadArchetype(path, mayRewrite);
   if (!archetype)
     return;
   Enter(name, path, std::move(archetype));
@@ -476,9 +493,10 @@ void ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
       FileWatcher& watcher = FileWatcher::Get();
       std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
       watcher.RemoveFile(path->second);
-      Util::BackupFile(path->second);
+      // Without a backup the file stays on disk.
       std::error_code error;
-      fs::remove(Util::NormalizePath(path->second), error);
+      if (Util::BackupBeforeReplacing(path->second))
+        fs::remove(Util::NormalizePath(path->second), error);
     }
     m_NameToPath.erase(path);
   }
@@ -498,7 +516,8 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
     return false;
   }
   FileWatcher::WriteGuard guard(path);
-  Util::BackupFile(path);
+  if (!Util::BackupBeforeReplacing(path))
+    return false;
   Util::Serializer writer;
   if (!writer.OpenWrite(path))
     return false;

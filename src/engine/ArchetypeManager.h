@@ -79,12 +79,15 @@ public:
   void LoadArchetypes();
   // A new archetype object read from the file, or null when the file cannot
   // be opened.  Does not enter it in the manager.  Under the remove-file-
-  // errors flag the file is written back in normalised form.  A file that
-  // does not read to its end is reported, never written back, and refused
-  // by SaveArchetype until it reads whole again.
-  std::unique_ptr<GameObject> LoadArchetype(const std::string& path);
-  // The watcher's callback: loads the file and enters or replaces the
-  // archetype of its name.  A file that cannot be opened changes nothing.
+  // errors flag and with mayRewrite the file is written back in normalised
+  // form, but only a regular file inside the data folder (not one reached
+  // through a link) and only after a backup was made.  A file that does not
+  // read to its end is reported, never written back, and refused by
+  // SaveArchetype until it reads whole again.
+  std::unique_ptr<GameObject> LoadArchetype(const std::string& path, bool mayRewrite = true);
+  // The watcher's callback: loads the file (never writing it back) and
+  // enters or replaces the archetype of its name.  A file that cannot be
+  // opened changes nothing.
   void ReloadArchetype(const std::string& path);
   // Reads component blocks and removal blocks into the object until the
   // stream ends or a word holding "}" is read (which ends an object nested
@@ -146,6 +149,8 @@ private:
                  std::unique_ptr<GameObject> archetype);
   // Watches the file with ReloadArchetype as callback, loading it now.
   void Watch(const std::string& path);
+  // Loads the file and enters its archetype (see ReloadArchetype).
+  void LoadAndEnter(const std::string& path, bool mayRewrite);
 
   std::vector<std::unique_ptr<GameObject>> m_Archetypes;
   std::map<std::string, unsigned> m_NameToId;

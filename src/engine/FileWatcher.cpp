@@ -13,6 +13,18 @@ namespace
 {
 Engine::SingleInstance<FileWatcher> g_Instance;
 constexpr std::chrono::milliseconds kPollInterval{1000};
+// How often the thread looks while a change settles.
+constexpr std::chrono::milliseconds kSettleInterval{50};
+
+std::int64_t QueryFileSize(const std::string& path)
+{
+  struct stat status
+  {
+  };
+  if (::stat(Util::NormalizePath(path).c_str(), &status) != 0)
+    return -1;
+  return static_cast<std::int64_t>(status.st_size);
+}
 }
 
 FileWatcher& FileWatcher::Get()
@@ -78,21 +90,53 @@ void FileWatcher::PollThread()
   {
     lock.unlock();
     Poll();
+    bool settling = false;
+    {
+      std::lock_guard<std::recursive_mutex> files(m_Mutex);
+      settling = AnySettling();
+    }
     lock.lock();
-    m_StopSignal.wait_for(lock, kPollInterval, [this] { return m_Stop; });
+    m_StopSignal.wait_for(lock, settling ? kSettleInterval : kPollInterval,
+                          [this] { return m_Stop; });
   }
 }
 
 void FileWatcher::Poll()
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+  const auto now = std::chrono::steady_clock::now();
   for (WatchedFile& file : m_Files)
   {
     file.currentTime = QueryFileTime(file.path);
-    if (file.currentTime != file.lastTime)
+    const std::int64_t size = QueryFileSize(file.path);
+    if (file.currentTime != file.lastTime || size != file.lastSize)
+    {
+      // Still being written, perhaps: the change waits until it settles.
+      file.settling = true;
+      file.settlingSince = now;
+    }
+    else if (file.settling && now - file.settlingSince >= m_SettleTime)
+    {
+      file.settling = false;
       file.changed = true;
+    }
     file.lastTime = file.currentTime;
+    file.lastSize = size;
   }
+}
+
+bool FileWatcher::AnySettling() const
+{
+  for (const WatchedFile& file : m_Files)
+    if (file.settling)
+      return true;
+  return false;
+}
+
+void FileWatcher::SetSettleTime(std::chrono::milliseconds settleTime)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+  m_SettleTime = settleTime;
 }
 
 void FileWatcher::Update(float)
@@ -141,6 +185,7 @@ void FileWatcher::AddFile(const std::string& path, bool callNow, Callback callba
   file.key = Util::NormalizePath(path);
   file.lastTime = QueryFileTime(path);
   file.currentTime = file.lastTime;
+  file.lastSize = QueryFileSize(path);
   file.callback = std::move(callback);
   file.owner = owner;
   file.serial = m_NextSerial++;
@@ -196,6 +241,8 @@ void FileWatcher::Reset(WatchedFile& file)
 {
   file.lastTime = QueryFileTime(file.path);
   file.currentTime = file.lastTime;
+  file.lastSize = QueryFileSize(file.path);
+  file.settling = false;
   file.changed = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/System.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -11,8 +12,11 @@
 
 // Watches data files for changes made outside the program and runs their
 // reload callbacks on the main thread.  A background thread looks at the
-// modification time of every watched file once a second; Update (on the main
-// thread) runs the callback of every file that changed.
+// modification time and size of every watched file once a second; Update (on
+// the main thread) runs the callback of every file that changed.  A change
+// counts only once the file has kept its time and size for the settle time
+// (200 ms; the thread looks more often meanwhile), so that a file an outside
+// editor is still writing is not read half-written.
 //
 // The program's own writes of watched files must not come back as reloads:
 // a writer holds the watcher's mutex while it backs the file up and writes
@@ -70,6 +74,12 @@ public:
   // True while the file is watched (pending entries included).
   bool IsWatched(const std::string& path);
 
+  // One look at every watched file now, as the thread takes once a second.
+  void Poll();
+  // How long a changed file must keep its time and size before it counts as
+  // changed.
+  void SetSettleTime(std::chrono::milliseconds settleTime);
+
   // Ends the polling thread and waits for it; returns at once (not after a
   // whole poll interval) and may be called more than once.
   void Stop();
@@ -106,6 +116,11 @@ private:
     std::string key;
     FileTime lastTime = 0;
     FileTime currentTime = 0;
+    // The size at the last poll (-1 for a missing file).
+    std::int64_t lastSize = -1;
+    // Set while a change waits for the file to keep its time and size.
+    bool settling = false;
+    std::chrono::steady_clock::time_point settlingSince;
     Callback callback;
     const void* owner = nullptr;
     // Tells the entry apart from other watches of the same path.
@@ -114,8 +129,8 @@ private:
   };
 
   void PollThread();
-  // One look at every watched file (under the lock).
-  void Poll();
+  // True while a change of some file waits to settle (caller holds the lock).
+  bool AnySettling() const;
   // Whether an entry of that serial is still watched.  Caller holds the lock.
   bool IsLive(std::uint64_t serial) const;
   void Reset(WatchedFile& file);
@@ -127,6 +142,7 @@ private:
   std::vector<WatchedFile> m_Files;
   std::vector<WatchedFile> m_Pending;
   std::uint64_t m_NextSerial = 1;
+  std::chrono::milliseconds m_SettleTime{200};
 
   std::mutex m_StopMutex;
   std::condition_variable m_StopSignal;

@@ -58,6 +58,52 @@ std::string WithBraces(const std::string& text)
   }
   return "{\n" + text + "\n}\n";
 }
+
+// The read position, or the end of the text when the stream ran out.
+std::size_t Position(std::istream& stream, std::size_t end)
+{
+  const std::streamoff at = stream.tellg();
+  return at < 0 ? end : static_cast<std::size_t>(at);
+}
+
+// Skips the value of an entry this program does not know: a block (on the
+// name's line or the next one) or the rest of the name's line.  A name
+// alone on its line has no value, so the next line's entry is not taken.
+void SkipUnknownValue(Util::Serializer& serializer)
+{
+  std::istream& stream = serializer.stream;
+  while (stream.peek() == ' ' || stream.peek() == '\t' || stream.peek() == '\r')
+    stream.get();
+  if (stream.peek() == '{')
+  {
+    serializer.SkipValue();
+    return;
+  }
+  if (stream.peek() != '\n')
+  {
+    std::string rest;
+    std::getline(stream, rest);
+    return;
+  }
+  const std::streampos lineEnd = stream.tellg();
+  while (Util::Serializer::IsBlank(stream.peek()))
+    stream.get();
+  if (stream.peek() == '{')
+    serializer.SkipValue();
+  else
+  {
+    stream.clear();
+    stream.seekg(lineEnd);
+  }
+}
+
+// The text without the blanks at its end.
+std::string TrimEnd(std::string text)
+{
+  while (!text.empty() && Util::Serializer::IsBlank(text.back()))
+    text.pop_back();
+  return text;
+}
 }
 
 // ---- SettingsHelper --------------------------------------------------------------
@@ -74,6 +120,12 @@ void SettingsHelper::WriteStream(Util::Serializer& serializer, const Settings& s
   for (const Settings::Entry& entry : settings.GetEntries())
     if (entry.property)
       entry.property->Serialize(entry.owner, serializer);
+  // What the file held besides the program's settings, as it was.
+  for (const std::string& kept : settings.GetKeptText())
+  {
+    serializer.Indent();
+    serializer.stream << kept << '\n';
+  }
   --serializer.depth;
   serializer.stream << "}\n";
 }
@@ -160,35 +212,89 @@ int Settings::ReadSetting(lua_State* state, unsigned index)
   return 0;
 }
 
+bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
+{
+  const std::string text = WithBraces(fileText);
+  // Lines as the file numbers them (without the braces added above).
+  const std::size_t addedLines = text.size() == fileText.size() ? 0 : 1;
+  Util::Serializer serializer;
+  serializer.OpenReadText(text, path);
+  std::istream& stream = serializer.stream;
+  bool whole = serializer.ReadUntil('{');
+  std::string token;
+  for (;;)
+  {
+    while (Util::Serializer::IsBlank(stream.peek()))
+      stream.get();
+    const std::size_t start = Position(stream, text.size());
+    const std::size_t line = serializer.ReadLineNumber() - addedLines;
+    if (!(stream >> token))
+    {
+      whole = false;
+      break;
+    }
+    if (token.compare(0, 2, "//") == 0)
+    {
+      std::string rest;
+      std::getline(stream, rest);
+      m_KeptText.push_back(TrimEnd(text.substr(start, Position(stream, text.size()) - start)));
+      continue;
+    }
+    if (token[0] == '}')
+    {
+      whole = whole && token == "}";
+      break;
+    }
+    const unsigned index = IndexOf(token);
+    if (index >= m_Entries.size() || !m_Entries[index].property)
+    {
+      // Another build's or a mod's entry: kept as it is for the rewrite.
+      SkipUnknownValue(serializer);
+      stream.clear();
+      m_KeptText.push_back(TrimEnd(text.substr(start, Position(stream, text.size()) - start)));
+      continue;
+    }
+    const Entry& entry = m_Entries[index];
+    // The value before the read, for a value that cannot be read.
+    Util::Serializer before;
+    before.OpenWriteText();
+    entry.property->Serialize(entry.owner, before);
+    entry.property->Deserialize(entry.owner, serializer);
+    if (!stream.fail())
+      continue;
+    stream.clear();
+    std::string rest;
+    std::getline(stream, rest);
+    Util::Serializer restore;
+    restore.OpenReadText(before.GetText());
+    std::string name;
+    restore.stream >> name;
+    entry.property->Deserialize(entry.owner, restore);
+    EH_WARNING("The setting " + token + " has a value that cannot be read; it keeps its value " +
+               TrimEnd(before.GetText().substr(before.GetText().find(' ') + 1)) +
+               ".\nFile: " + path + "\nLine: " + std::to_string(line));
+    whole = false;
+  }
+  return serializer.ReadToEnd() && whole;
+}
+
 void Settings::LoadSettings(const std::string& fileName)
 {
   const std::string path = Util::GetAppDataDirectory() + fileName;
   std::error_code error;
   const bool exists = std::filesystem::exists(Util::NormalizePath(path), error);
+  m_KeptText.clear();
   std::string text;
-  bool readWhole = false;
-  if (Util::ReadTextFile(path, text))
-  {
-    Util::Serializer serializer;
-    serializer.OpenReadText(WithBraces(text), path);
-    // Lines of settings this program does not have are skipped silently.
-    const bool removeFileErrors = Util::RemoveFileErrors();
-    Util::SetRemoveFileErrors(true);
-    serializer.ReadObject(this, *GetType());
-    Util::SetRemoveFileErrors(removeFileErrors);
-    readWhole = serializer.ReadToEnd();
-    serializer.Close();
-  }
+  const bool readWhole = Util::ReadTextFile(path, text) && ReadEntries(text, path);
   if (exists && !readWhole)
   {
-    // The file is replaced by what could be read and the defaults: its old
-    // text goes to the backups first, and when no copy can be made the file
-    // is left alone.
+    // The rewrite drops what could not be read: its old text goes to the
+    // backups first, and when no copy can be made the file is left alone.
     const std::string backup = Util::BackupFile(path);
     if (backup.empty())
     {
-      EH_ERROR("The settings file could not be read and could not be backed up; it is left as it "
-               "is and the default settings are used.\nFile: " +
+      EH_ERROR("The settings file could not be read to its end and could not be backed up; it is "
+               "left as it is.\nFile: " +
                path);
       return;
     }

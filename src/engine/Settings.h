@@ -65,9 +65,12 @@ public:
   void AddSetting(const std::string& name, void* owner, Meta::Property* property);
 
   // Reads the file of the application-data folder (when there is one) into
-  // the owners, then writes it again complete.  Names the file does not know
-  // are skipped without a report; the remove-file-errors flag is back to what
-  // it was afterwards.
+  // the owners, then writes it again complete.  Entries the program does not
+  // know (another build's or a mod's) and comments are kept and written back
+  // as they were.  A value that cannot be read is a WARNING naming the file
+  // and line; the setting keeps its value and the lines after it are still
+  // read.  When the rewrite drops anything, the file is backed up first, and
+  // without a backup it is not rewritten.
   void LoadSettings(const std::string& fileName = "Settings.txt");
   // Writes the file through a temporary file, so a failed write keeps the old one.
   void SaveSettings(const std::string& fileName = "Settings.txt") const;
@@ -92,8 +95,16 @@ public:
   unsigned IndexOf(const std::string& name) const;
   const std::vector<Entry>& GetEntries() const { return m_Entries; }
   unsigned GetCount() const { return m_Count; }
+  // The entries and comments of the file that are no settings of this
+  // program, in their order, each as its text in the file.
+  const std::vector<std::string>& GetKeptText() const { return m_KeptText; }
 
 private:
+  // Reads the settings file's text; false when anything in it could not be
+  // read (and so would be dropped by the rewrite).
+  bool ReadEntries(const std::string& fileText, const std::string& path);
+
   std::vector<Entry> m_Entries;
+  std::vector<std::string> m_KeptText;
   unsigned m_Count = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "math/EulerText.h"
 
+#include <charconv>
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -12,6 +13,20 @@ namespace
 {
 constexpr float kByteToUnit = 0.003921569f;
 
+// std::to_chars without a precision gives the shortest round-trip form.
+template <typename T>
+void WriteShortest(std::ostream& stream, T value)
+{
+  char text[64];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+  if (written.ec != std::errc())
+  {
+    stream << value;
+    return;
+  }
+  stream.write(text, written.ptr - text);
+}
+
 void WriteComponents(std::ostream& stream, const float* values, int count)
 {
   stream << "{ ";
@@ -19,7 +34,7 @@ void WriteComponents(std::ostream& stream, const float* values, int count)
   {
     if (i > 0)
       stream << ' ';
-    stream << values[i];
+    WriteNumber(stream, values[i]);
   }
   stream << " }";
 }
@@ -46,6 +61,16 @@ bool ReadValue(std::istream& stream, T& value)
   value = read;
   return true;
 }
+}
+
+void WriteNumber(std::ostream& stream, float value)
+{
+  WriteShortest(stream, value);
+}
+
+void WriteNumber(std::ostream& stream, double value)
+{
+  WriteShortest(stream, value);
 }
 
 bool ReadUntil(std::istream& stream, char wanted)

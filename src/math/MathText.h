@@ -12,7 +12,8 @@
 
 // The data-file forms of the math values, as one entry's value in the text
 // object format:
-//   vectors and points  { 1 2 3 }          numbers in the stream's current format
+//   vectors and points  { 1 2 3 }          each number the shortest text that reads
+//                                          back to the same float (WriteNumber)
 //   colours             { 255 127 0 255 }  channels times 255, floored
 //   quaternions         { 10 20 30 }       Euler angles (pitch, yaw, roll) in degrees
 // The readers pass everything up to the "{" (a "//" comment running to the end
@@ -24,6 +25,12 @@ namespace Math
 // Reads up to and including `wanted`; "//" starts a comment that is skipped to
 // the end of its line.  False when the stream ends first.
 bool ReadUntil(std::istream& stream, char wanted);
+
+// Writes the shortest decimal text that reads back to exactly the same value
+// ("-3.1415927", "1e-06", "123456.79"), so that rewriting a data file never
+// moves a value.  Infinities and NaN are written as "inf", "-inf" and "nan".
+void WriteNumber(std::ostream& stream, float value);
+void WriteNumber(std::ostream& stream, double value);
 
 void Write(std::ostream& stream, const Vector2D& value);
 void Write(std::ostream& stream, const Vector3D& value);

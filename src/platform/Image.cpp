@@ -7,6 +7,8 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+// The decoder's own guard, beside the header check below.
+#define STBI_MAX_DIMENSIONS 16384
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -25,6 +27,22 @@ struct PixelsDeleter
 {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
+
+// Refuses a picture whose header claims more pixels than a picture of the
+// game may hold, before anything is decoded: a file of a few bytes can claim
+// a size whose decoding would take hundreds of megabytes.
+bool ClaimedSizeFits(int width, int height, std::string* error)
+{
+  const bool fits = width > 0 && height > 0 && width <= static_cast<int>(Image::kMaxSide) &&
+                    height <= static_cast<int>(Image::kMaxSide) &&
+                    size_t(width) * size_t(height) * 4 <= Image::kMaxBytes;
+  if (!fits && error)
+    *error = "the picture claims " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels, more than the " + std::to_string(Image::kMaxSide) + " x " +
+             std::to_string(Image::kMaxSide) + " (" + std::to_string(Image::kMaxBytes >> 20) +
+             " MB) a picture may have";
+  return fits;
+}
 
 bool Take(stbi_uc* decoded, int width, int height, uint32_t& outWidth, uint32_t& outHeight,
           std::vector<uint8_t>& outPixels, std::string* error)
@@ -61,6 +79,10 @@ bool Image::LoadFile(const std::string& path, std::string* error)
   int width = 0;
   int height = 0;
   int channels = 0;
+  // The header is read first; the file position is put back for the decoder.
+  if (stbi_info_from_file(file.get(), &width, &height, &channels) &&
+      !ClaimedSizeFits(width, height, error))
+    return false;
   stbi_uc* decoded = stbi_load_from_file(file.get(), &width, &height, &channels, 4);
   return Take(decoded, width, height, m_Width, m_Height, m_Pixels, error);
 }
@@ -78,6 +100,10 @@ bool Image::LoadMemory(const void* data, size_t size, std::string* error)
   int width = 0;
   int height = 0;
   int channels = 0;
+  if (stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
+                            &height, &channels) &&
+      !ClaimedSizeFits(width, height, error))
+    return false;
   stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
                                            static_cast<int>(size), &width, &height, &channels, 4);
   return Take(decoded, width, height, m_Width, m_Height, m_Pixels, error);

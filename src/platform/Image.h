@@ -14,8 +14,13 @@ namespace Platform
 class Image
 {
 public:
-  // False (with `error` set when given) when the file is missing or is no
-  // picture the decoder knows.
+  // The largest picture that decodes: pictures whose header claims a longer
+  // side or more bytes of pixels are refused before decoding.
+  static constexpr uint32_t kMaxSide = 16384;
+  static constexpr size_t kMaxBytes = size_t(256) << 20;
+
+  // False (with `error` set when given) when the file is missing, is no
+  // picture the decoder knows or claims a size beyond the limits above.
   bool LoadFile(const std::string& path, std::string* error = nullptr);
   bool LoadMemory(const void* data, size_t size, std::string* error = nullptr);
   // Takes pixels already decoded (width * height RGBA values).

@@ -72,8 +72,11 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
 
   // The folder's own configuration: its aliases and only its fonts, so the
   // text looks and measures the same on every machine.
+  // The font library resolves a relative configuration path against its own
+  // folder, not the working folder: it is handed an absolute one.
   std::error_code ignored;
-  const std::filesystem::path folder(fontFolder);
+  const std::filesystem::path folder =
+    fontFolder.empty() ? std::filesystem::path() : std::filesystem::absolute(fontFolder, ignored);
   const std::filesystem::path configFile = folder / "fonts.conf";
   if (!fontFolder.empty() && std::filesystem::is_regular_file(configFile, ignored) &&
       PANGO_IS_FC_FONT_MAP(fontMap))

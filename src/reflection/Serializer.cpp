@@ -40,6 +40,7 @@ void Serializer::Reset(const std::string& name, Mode mode)
   depth = 0;
   fileName = name;
   m_Mode = mode;
+  m_ReadErrors = 0;
   m_Text = std::stringbuf();
   stream.rdbuf(&m_Text);
   // The stream's defaults: decimal numbers, general floats with 6 digits,
@@ -251,14 +252,19 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
       else
       {
         if (!RemoveFileErrors())
-          EH_FATAL(type.GetName() + " does not have a member named " + token);
+        {
+          ++m_ReadErrors;
+          EH_ERROR(type.GetName() + " does not have a member named " + token +
+                   "\nFile: " + fileName + "\nLine: " + std::to_string(ReadLineNumber()));
+        }
         SkipValue();
       }
       if ((member || property) && stream.fail())
       {
-        EH_FATAL(
+        ++m_ReadErrors;
+        EH_ERROR(
           "Failed to read member.  Make sure to define all members for the member.\nMember:  " +
-          token + "\nFile:  " + fileName);
+          token + "\nFile:  " + fileName + "\nLine: " + std::to_string(ReadLineNumber()));
         return;
       }
     }
@@ -332,7 +338,11 @@ void Serializer::ReadStringHelper(std::string& out)
   while ((next = stream.get()) != Traits::eof() && next != '"')
   {
     if (!IsBlank(next))
-      EH_FATAL("Missed \" (quotation) at beginning of string.\nFile: " + fileName);
+    {
+      ++m_ReadErrors;
+      EH_ERROR("Missed \" (quotation) at beginning of string.\nFile: " + fileName +
+               "\nLine: " + std::to_string(ReadLineNumber()));
+    }
   }
   if (next == Traits::eof())
     return;

@@ -90,8 +90,9 @@ public:
   // Reads one block ("{", name and value lines, "}") into an object of the
   // type: each name is looked up among the members and then the properties
   // of the type and its bases, and that entry reads its value.  Unknown names
-  // are reported (silently skipped under the remove-file-errors flag); a
-  // value that cannot be read ends the object with a report.
+  // are reported as errors naming the file and line (silently skipped under
+  // the remove-file-errors flag); a value that cannot be read ends the object
+  // with such a report.  Every report counts in ReadErrors.
   void ReadObject(void* object, const Meta::Data& type);
   template <class T>
   void ReadObject(T& object);
@@ -141,6 +142,9 @@ public:
   // The line (from 1) of the next character to read, for reports; 0 when the
   // serializer is not reading.
   std::size_t ReadLineNumber();
+  // The reports the readers made since the serializer was opened: unknown
+  // names, values that could not be read, strings without their quote.
+  unsigned ReadErrors() const { return m_ReadErrors; }
 
   // True for the characters the readers take as white space between values.
   static bool IsBlank(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
@@ -171,6 +175,7 @@ private:
   std::stringbuf m_Text;
   std::unique_ptr<AtomicFileWriter> m_Writer;
   Mode m_Mode = Mode::Closed;
+  unsigned m_ReadErrors = 0;
 };
 }
 

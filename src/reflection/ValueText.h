@@ -8,7 +8,8 @@
 //   WriteEntry(serializer, name, value)   the whole entry line
 //   Equal(a, b)                    the comparison the difference writer uses
 //
-//   numbers                      the stream's own output (6 significant digits)
+//   integers                     the stream's own output
+//   floating-point numbers       the shortest text that reads back to the same value
 //   bool                         "true" or "false"
 //   char, unsigned char          the character itself; blanks, braces, ",",
 //                                quotes, backslashes and non-ASCII as \xHH
@@ -258,7 +259,13 @@ struct EntryLine
 template <class T>
 struct ValueText<T, ValueKind::Number> : EntryLine<T>
 {
-  static void Write(Serializer& serializer, const T& value) { serializer.stream << value; }
+  static void Write(Serializer& serializer, const T& value)
+  {
+    if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
+      Math::WriteNumber(serializer.stream, value);
+    else
+      serializer.stream << value;
+  }
   static void Read(Serializer& serializer, T& value) { serializer.stream >> value; }
   static bool Equal(const T& a, const T& b) { return a == b; }
 };

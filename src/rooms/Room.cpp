@@ -49,19 +49,22 @@ unsigned CellIndex(float coordinate, std::size_t count)
   return static_cast<unsigned>(static_cast<int>(coordinate));
 }
 
-// True when the file's text holds a braced block that closes: the braces
-// balance (those in strings and "//" comments aside) and the first block ends
-// before the text does.  A file cut short fails this even where the reader
+// True when the file's text is one braced block that closes: no byte 0 (a
+// binary or UTF-16 file), nothing but blanks and "//" comments before the
+// first "{", and braces that balance (those in strings and comments aside)
+// up to the block's end.  A file cut short fails this even where the reader
 // could not tell (a name as its last word).
 bool ClosesItsBlock(const std::string& path)
 {
   std::ifstream in(Util::NormalizePath(path), std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.find('\0') != std::string::npos)
+    return false;
   int depth = 0;
   for (std::size_t i = 0; i < text.size(); ++i)
   {
     const char c = text[i];
-    if (c == '"')
+    if (c == '"' && depth > 0)
     {
       for (++i; i < text.size() && text[i] != '"'; ++i)
         if (text[i] == '\\')
@@ -71,6 +74,8 @@ bool ClosesItsBlock(const std::string& path)
       i = std::min(text.find('\n', i), text.size());
     else if (c == '{')
       ++depth;
+    else if (depth == 0 && !Util::Serializer::IsBlank(c))
+      return false;
     else if (c == '}' && --depth == 0)
       return true;
   }
@@ -101,7 +106,7 @@ const Meta::Data* Room::GetType() const
 
 // ---- files ---------------------------------------------------------------------------
 
-bool Room::LoadFromFile(const std::string& path)
+bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* stopLine)
 {
   auto reader = std::make_unique<Util::Serializer>();
   if (!reader->OpenRead(path))
@@ -111,16 +116,22 @@ bool Room::LoadFromFile(const std::string& path)
   // so that the room written from it reads back to the same room.
   if (m_RoomFloor.m_RoomVec.empty())
     SetRoomFloor(m_RoomFloor);
-  const bool complete = !reader->stream.fail() && ClosesItsBlock(path);
+  // Whole: the block read without a report, and nothing but blanks and
+  // comments after it (a second block, text, UTF-16 or random bytes are not).
+  const bool complete = !reader->stream.fail() && reader->ReadErrors() == 0 &&
+                        ClosesItsBlock(path) && reader->ReadToEnd();
+  if (stopLine)
+    *stopLine = reader->ReadLineNumber();
   reader->Close();
   reader.reset();
 
-  if (Util::RemoveFileErrors() && complete)
+  if (Util::RemoveFileErrors() && complete && mayRewrite && Util::IsRewritableDataFile(path))
   {
     // The normalised rewrite drops what the reader skipped; the old text goes
-    // to the backups first.
+    // to the backups first, and without a backup there is no rewrite.
     FileWatcher::WriteGuard guard(path);
-    Util::BackupFile(path);
+    if (!Util::BackupBeforeReplacing(path))
+      return complete;
     if (!WriteToFile(path))
       EH_ERROR("The room file could not be rewritten: " + path);
   }

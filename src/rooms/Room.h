@@ -42,12 +42,16 @@ public:
 
   // ---- files ----
 
-  // Reads the room from its file.  Under the remove-file-errors flag the
-  // file is then written back in normalised form (after a backup, without
-  // causing a reload), but only when the whole room could be read.  Returns
-  // false when the file could not be opened or was not read to the end of
-  // its block (a file cut short).
-  bool LoadFromFile(const std::string& path);
+  // Reads the room from its file.  Under the remove-file-errors flag and
+  // with mayRewrite the file is then written back in normalised form (after
+  // a backup, without causing a reload), but only when the whole file was
+  // read, and only a regular file inside the data folder.  Returns false
+  // when the file could not be opened or was not read whole: cut short, a
+  // report while reading, or anything but blanks and comments before or
+  // after the room's block (a second block, a UTF-16 or binary file).
+  // stopLine, when given, receives the line at which reading stopped.
+  bool LoadFromFile(const std::string& path, bool mayRewrite = true,
+                    std::size_t* stopLine = nullptr);
   // Writes the room as one block, in the order of the room file format.
   void WriteStream(Util::Serializer& serializer) const;
   // Writes the room file through a temporary file and a rename; the caller

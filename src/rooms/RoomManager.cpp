@@ -118,9 +118,21 @@ void RoomManager::Initialize()
   std::vector<std::string> files;
   Util::GetFilesInDirectory(folder, files, true);
   Util::FilterFiles(files, kRoomExtension, files);
+  // By room name, and of two files of one name (Arena.txt, Arena.old.txt)
+  // the one named exactly after the room first, so that it is the one kept.
+  std::stable_sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+    const std::string nameA = Util::GetFileName(a);
+    const std::string nameB = Util::GetFileName(b);
+    return nameA != nameB ? nameA < nameB : a.size() < b.size();
+  });
   for (const std::string& path : files)
+  {
     watcher.AddFile(
-      path, true, [this](const std::string& file) { LoadRoom(file); }, this);
+      path, false, [this](const std::string& file) { LoadRoom(file); }, this);
+    // The first load may write the file back in normalised form; the
+    // watcher's reloads never write.
+    LoadRoomFile(path, true);
+  }
 
   if (!m_Rooms.empty() && m_Rooms.front())
   {
@@ -142,6 +154,11 @@ void RoomManager::ReleaseEditorFocus()
 
 void RoomManager::LoadRoom(const std::string& path)
 {
+  LoadRoomFile(path, false);
+}
+
+void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
+{
   ReleaseEditorFocus();
 
   auto room = std::make_unique<Room>();
@@ -153,10 +170,31 @@ void RoomManager::LoadRoom(const std::string& path)
     EH_WARNING("The room file cannot be read: " + path);
     return;
   }
-  const bool complete = room->LoadFromFile(path);
+  auto known = m_RoomIndex.find(name);
+  const auto knownPath = m_RoomPaths.find(name);
+  if (knownPath != m_RoomPaths.end() &&
+      Util::NormalizePath(knownPath->second) != Util::NormalizePath(path))
+  {
+    // Two files of one room name: the first keeps the name (and its
+    // rewrites), the other is not loaded.
+    EH_WARNING("The room files " + knownPath->second + " and " + path + " both hold the room \"" +
+               name + "\"; " + knownPath->second + " is kept and " + path + " is not loaded.");
+    return;
+  }
+  std::size_t stopLine = 0;
+  const bool complete = room->LoadFromFile(path, mayRewrite, &stopLine);
   room->SetName(name);
 
-  auto known = m_RoomIndex.find(name);
+  if (known == m_RoomIndex.end() && !complete)
+  {
+    // An empty, binary or damaged file, or one with more than its room
+    // block: reported, never rewritten, and left out of the catalogue, so
+    // that the game cannot pick a room it does not hold.
+    EH_ERROR("The room file could not be read whole; it is left out of the rooms and not "
+             "rewritten.\nFile: " +
+             path + "\nLine: " + std::to_string(stopLine));
+    return;
+  }
   if (known != m_RoomIndex.end() && !complete)
   {
     // A reload of a file cut short (a write still in progress, a damaged
@@ -193,13 +231,14 @@ void RoomManager::Forget(const Room* room)
 
 void RoomManager::LoadBiomes(const std::string& path)
 {
-  m_Biomes.clear();
   Util::Serializer reader;
   if (!reader.OpenRead(path))
   {
+    m_Biomes.clear();
     m_Biomes["Cave"] = Biome();
     return;
   }
+  std::map<std::string, Biome> biomes;
   std::string name;
   while (reader.stream >> name)
   {
@@ -209,11 +248,21 @@ void RoomManager::LoadBiomes(const std::string& path)
       std::getline(reader.stream, rest);
       continue;
     }
-    Biome& biome = m_Biomes[name];
+    Biome& biome = biomes[name];
     reader.ReadObject(biome);
     if (reader.stream.fail())
       break;
   }
+  if (reader.ReadErrors() != 0)
+  {
+    // The reader reported the entry (file and line); the file is left out:
+    // the biomes read before stay, or the one biome "Cave" without any.
+    EH_ERROR("The biome file could not be read and is left out.\nFile: " + path);
+    if (m_Biomes.empty())
+      m_Biomes["Cave"] = Biome();
+    return;
+  }
+  m_Biomes = std::move(biomes);
 }
 
 // ---- the catalogue -------------------------------------------------------------------
@@ -574,7 +623,8 @@ void RoomManager::RewriteRoomFile(const Room& room)
   if (path.empty())
     return;
   FileWatcher::WriteGuard guard(path);
-  Util::BackupFile(path);
+  if (!Util::BackupBeforeReplacing(path))
+    return;
   if (!room.WriteToFile(path))
     EH_ERROR("The room file could not be rewritten: " + path);
 }

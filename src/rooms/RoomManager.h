@@ -77,9 +77,12 @@ public:
   // Reads "Biomes.txt", then every ".txt" file of "Rooms/" (sorted by name),
   // watching each, and makes the first room current.
   void Initialize();
-  // Loads one room file (also the reload callback): a new name is appended
-  // to the catalogue, a known one replaces its room (and the current room
-  // when that was it).  A file that cannot be opened changes nothing.
+  // Loads one room file (also the reload callback, which never writes the
+  // file): a new name is appended to the catalogue, a known one replaces its
+  // room (and the current room when that was it).  A file that cannot be
+  // opened changes nothing; a new file that does not read whole is reported
+  // and left out; a second file of a known room name is reported and not
+  // loaded.
   void LoadRoom(const std::string& path);
   // Reads the biome table (also the reload callback); without the file the
   // table holds the one biome "Cave".
@@ -171,8 +174,9 @@ public:
   unsigned GetCurrentRoomCount() const { return m_RoomCount; }
   void IncrementRoomCount() { ++m_RoomCount; }
 
-  // Rewrites a room's file (after a backup) under the watcher's lock, so
-  // that the write causes no reload; a room without a file is not written.
+  // Rewrites a room's file (after a backup; none without one) under the
+  // watcher's lock, so that the write causes no reload; a room without a
+  // file is not written.
   void RewriteRoomFile(const Room& room);
 
   // ---- archetype edits ----
@@ -264,6 +268,8 @@ public:
 private:
   // Drops the Object Editor's room object and empties the selection.
   void ReleaseEditorFocus();
+  // LoadRoom, with the normalising rewrite allowed on the first load.
+  void LoadRoomFile(const std::string& path, bool mayRewrite);
   // The rooms (boss rooms or the others) nearest the target difficulty, in
   // catalogue order: a room opens a new list when its distance lies at
   // least 1.5 from the best so far, joins it when within that and not above.

@@ -31,11 +31,42 @@ extern "C" {
 }
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <new>
 
 namespace
 {
+std::mutex& ErrorCountsMutex()
+{
+  static std::mutex mutex;
+  return mutex;
+}
+
+// How often each Lua error message was printed.
+std::map<std::string, unsigned>& ErrorCounts()
+{
+  static std::map<std::string, unsigned> counts;
+  return counts;
+}
+
+bool IsPowerOfTen(unsigned value)
+{
+  while (value >= 10 && value % 10 == 0)
+    value /= 10;
+  return value == 1;
+}
+
+void WriteErrorLine(const std::string& text)
+{
+  const std::string line = GameLog::EscapeControlCharacters(text + "\n");
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  GameLog::Get().WriteToFile(line);
+}
+
 // The single instance lives in static storage and is never destroyed by the
 // runtime: static objects of other subsystems may still hold scripts at exit.
 // Shutdown closes the state in an orderly way.
@@ -123,6 +154,7 @@ void LuaSystem::Shutdown()
 {
   if (s_Instance)
     s_Instance->CloseState();
+  PrintRepeatedErrorCounts();
 }
 
 void LuaSystem::OpenState()
@@ -297,10 +329,60 @@ void LuaSystem::ReportError(lua_State* L, int status)
 
 void LuaSystem::PrintError(const std::string& message)
 {
-  const std::string line = "Lua Error: " + message + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-  GameLog::Get().WriteToFile(line);
+  // An error raised every frame is printed once, then again with its count
+  // at 10, 100, 1000, ... repeats, and the final count at shutdown.
+  unsigned count = 0;
+  {
+    std::lock_guard<std::mutex> lock(ErrorCountsMutex());
+    count = ++ErrorCounts()[message];
+  }
+  if (count == 1)
+    WriteErrorLine("Lua Error: " + message);
+  else if (IsPowerOfTen(count))
+    WriteErrorLine("Lua Error (" + std::to_string(count) + " times so far): " + message);
+}
+
+void LuaSystem::PrintRepeatedErrorCounts()
+{
+  std::map<std::string, unsigned> counts;
+  {
+    std::lock_guard<std::mutex> lock(ErrorCountsMutex());
+    counts.swap(ErrorCounts());
+  }
+  for (const auto& entry : counts)
+    if (entry.second > 1 && !IsPowerOfTen(entry.second))
+      WriteErrorLine("Lua Error (" + std::to_string(entry.second) +
+                     " times in all): " + entry.first);
+}
+
+int LuaSystem::NameErrorFunction(lua_State* L)
+{
+  const char* message = lua_tostring(L, 1);
+  if (!message)
+    return 1;
+  lua_Debug frame;
+  for (int level = 1; lua_getstack(L, level, &frame); ++level)
+  {
+    lua_getinfo(L, "Sn", &frame);
+    if (std::strcmp(frame.what, "C") == 0)
+      continue;
+    const std::string function =
+      frame.name ? std::string("function '") + frame.name + "'"
+                 : "the function defined at line " + std::to_string(frame.linedefined);
+    const std::string text =
+      std::string(message) + "\n(in " + function + " of " + frame.short_src + ")";
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+  }
+  return 1;
+}
+
+void LuaSystem::CallProtected(lua_State* L, int arguments)
+{
+  const int function = lua_gettop(L) - arguments;
+  lua_pushcfunction(L, &NameErrorFunction);
+  lua_insert(L, function);
+  ReportError(L, lua_pcall(L, arguments, LUA_MULTRET, function));
 }
 
 void LuaSystem::ReportError(int status)
@@ -318,7 +400,7 @@ bool LuaSystem::CallFunction(int ref)
     return true;
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  ReportError(L, lua_pcall(L, 0, LUA_MULTRET, 0));
+  CallProtected(L, 0);
   lua_settop(L, top);
   return true;
 }
@@ -331,7 +413,7 @@ bool LuaSystem::CallFunctionWithNumber(int ref, float value)
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   lua_pushnumber(L, static_cast<lua_Number>(value));
-  ReportError(L, lua_pcall(L, 1, LUA_MULTRET, 0));
+  CallProtected(L, 1);
   lua_settop(L, top);
   return true;
 }
@@ -344,7 +426,7 @@ bool LuaSystem::CallFunction(int ref, luabridge::LuaRef argument)
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   argument.push(L);
-  ReportError(L, lua_pcall(L, 1, LUA_MULTRET, 0));
+  CallProtected(L, 1);
   lua_settop(L, top);
   return true;
 }
@@ -357,7 +439,7 @@ bool LuaSystem::CallFunctionWithObject(int ref, void* object, const void* classK
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   luabridge::UserdataPtr::push(L, object, classKey);
-  ReportError(L, lua_pcall(L, 1, LUA_MULTRET, 0));
+  CallProtected(L, 1);
   lua_settop(L, top);
   return true;
 }

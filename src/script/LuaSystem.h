@@ -92,8 +92,12 @@ public:
   static void ReportError(lua_State* L, int status);
   static void ReportError(int status);
   // Prints "Lua Error: " and the message on standard output and writes the
-  // same line to the game's log file.
+  // same line to the game's log file.  A message printed before is only
+  // counted: printed again with its count at 10, 100, 1000, ... repeats.
   static void PrintError(const std::string& message);
+  // Prints the count of every message repeated since the last call (at
+  // shutdown), unless it was just printed with that count.
+  static void PrintRepeatedErrorCounts();
 
   // Calls the function of the registry reference under a protected call with
   // no arguments, with a number, or with the referenced value; errors are
@@ -207,6 +211,12 @@ public:
 
 private:
   LuaSystem();
+  // The message handler of the engine's calls: adds to the error message
+  // the Lua function it was raised in and that function's script.
+  static int NameErrorFunction(lua_State* L);
+  // Calls the function below its arguments on top of L under a protected
+  // call with that handler; an error is printed.
+  static void CallProtected(lua_State* L, int arguments);
   void OpenState();
   void CloseState();
   void RegisterGlobals();

@@ -169,8 +169,12 @@ std::shared_ptr<Platform::Bitmap2D> D2DGraphics::GetTexture(const std::string& p
   if (cached != m_Bitmaps.end())
     return cached->second;
   std::shared_ptr<Platform::Bitmap2D> bitmap;
-  if (LoadBitmapFromFile(key, bitmap) != kHResultOk)
-    EH_FATAL("Could not open texture at path:\n" + key);
+  std::string error;
+  bitmap = Platform::Bitmap2D::Load(key, &error);
+  // A picture that cannot be read is left out (remembered as missing, so it
+  // is reported once); the game goes on without it.
+  if (!bitmap)
+    EH_ERROR("Could not open texture at path:\n" + key + "\n" + error);
   m_Bitmaps.emplace(key, bitmap);
   return bitmap;
 }
@@ -195,9 +199,14 @@ void D2DGraphics::LoadTextures()
   for (std::size_t i = 0; i < images.size(); ++i)
   {
     const std::string imagePath = folder + images[i];
-    std::shared_ptr<Platform::Bitmap2D> bitmap;
-    if (LoadBitmapFromFile(imagePath, bitmap) != kHResultOk)
-      EH_FATAL("Could not open texture at path:\n" + imagePath);
+    std::string error;
+    std::shared_ptr<Platform::Bitmap2D> bitmap = Platform::Bitmap2D::Load(imagePath, &error);
+    if (!bitmap)
+    {
+      EH_ERROR("Could not open texture at path:\n" + imagePath + "\n" + error +
+               "\nThe picture is left out.");
+      continue;
+    }
     // A path already cached keeps its bitmap.
     const std::shared_ptr<Platform::Bitmap2D>& cached =
       m_Bitmaps.emplace(imagePath, bitmap).first->second;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -95,7 +96,7 @@ TEST_F(ArchetypeLoad, AnUnknownComponentIsReportedWithItsFileAndTheRestLoads)
   const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
 
   EXPECT_NE(log.find("[ERROR] This component does not exist: Foo\nFile: " + path +
-                     "\nFunction: Engine::ArchetypeManager::AddComponentsFromStream\n"),
+                     "\nLine: 1\nFunction: Engine::ArchetypeManager::AddComponentsFromStream\n"),
             std::string::npos)
     << log;
   ASSERT_NE(TransformOf("Odd"), nullptr);
@@ -360,4 +361,87 @@ TEST_F(ArchetypeLoad, TheSampleArchetypesLoadWithoutReportsAndAreInWrittenForm)
   }
   EXPECT_NE(Engine::ArchetypeManager::Find("Lantern"), 0u);
 }
+}
+
+namespace
+{
+const char* const kMessy = "// a comment the rewrite drops\nHierarchy\n{\n}\nTransform\n{\n}\n";
+
+// Every backup of a file of that name below the application-data folder.
+int BackupCount(const std::string& prefix)
+{
+  int count = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(ArchetypeTest::DataHome(), error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->path().filename().string().rfind(prefix, 0) == 0)
+      ++count;
+  return count;
+}
+}
+
+TEST_F(ArchetypeLoad, RemoveFileErrorsNeverWritesThroughALinkOrOutsideTheDataFolder)
+{
+  const std::string outside =
+    ArchetypeTest::DataHome() + "outside-" + std::to_string(::getpid()) + "/";
+  std::filesystem::remove_all(outside);
+  WriteFile(outside + "Target.txt", kMessy);
+  WriteFile(outside + "Folder/Deep/Far.txt", kMessy);
+  std::filesystem::create_symlink(outside + "Target.txt", ArchetypePath("Linked.txt"));
+  std::filesystem::create_symlink(outside + "Folder", ArchetypePath("LinkedFolder"));
+
+  Util::SetRemoveFileErrors(true);
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  Util::SetRemoveFileErrors(false);
+
+  // Both are loaded, neither is rewritten, and each link is reported.
+  EXPECT_NE(Engine::ArchetypeManager::Find("Linked"), 0u);
+  EXPECT_NE(Engine::ArchetypeManager::Find("Far"), 0u);
+  EXPECT_EQ(ReadFile(outside + "Target.txt"), kMessy);
+  EXPECT_EQ(ReadFile(outside + "Folder/Deep/Far.txt"), kMessy);
+  EXPECT_TRUE(std::filesystem::is_symlink(ArchetypePath("Linked.txt")));
+  EXPECT_NE(log.find("[WARNING] The file " + ArchetypePath("Linked.txt") + " is a link to"),
+            std::string::npos)
+    << log;
+  EXPECT_NE(log.find("LinkedFolder/Deep/Far.txt lies at"), std::string::npos) << log;
+  std::filesystem::remove_all(outside);
+}
+
+TEST_F(ArchetypeLoad, WithoutABackupNoFileIsRewrittenSavedOrDeleted)
+{
+  const std::string path = ArchetypePath("Messy.txt");
+  WriteFile(path, kMessy);
+  const std::string backups = Util::GetAppDataDirectory() + "Backup";
+  std::filesystem::remove_all(backups);
+  WriteFile(backups, "a file where the backup folder should be");
+
+  Util::SetRemoveFileErrors(true);
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  Util::SetRemoveFileErrors(false);
+  EXPECT_EQ(ReadFile(path), kMessy);
+  EXPECT_NE(log.find("[ERROR] The file " + path + " could not be backed up"), std::string::npos)
+    << log;
+  std::string saveLog = CaptureLog([&] { EXPECT_FALSE(Manager().SaveArchetype("Messy")); });
+  EXPECT_EQ(ReadFile(path), kMessy);
+  CaptureLog([&] { Manager().DeleteArchetype("Messy", true); });
+  EXPECT_EQ(ReadFile(path), kMessy);
+  std::filesystem::remove(backups);
+}
+
+TEST_F(ArchetypeLoad, AReloadUnderRemoveFileErrorsNeverRewritesTheFile)
+{
+  Manager().LoadArchetypes();
+  FileWatcher::Get().Update(0.0f);
+  const unsigned id = Engine::ArchetypeManager::Find("Arm");
+  ASSERT_NE(id, 0u);
+  const GameObject* before = Manager().GetArchetype(id);
+
+  Util::SetRemoveFileErrors(true);
+  WriteFile(ArchetypePath("Arm.txt"), kMessy);
+  const bool reloaded = ArchetypeTest::UpdateWatcherUntil(
+    [&] { return Manager().GetArchetype(id) != before; }, std::chrono::milliseconds(3000));
+  Util::SetRemoveFileErrors(false);
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(ReadFile(ArchetypePath("Arm.txt")), kMessy);
+  EXPECT_EQ(BackupCount("Arm--"), 0);
 }

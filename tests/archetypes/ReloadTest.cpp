@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -138,5 +141,45 @@ TEST(FileWatcher, AWatcherStopsAtOnceAndAnOwnWriteUnderTheGuardIsNoChange)
   watcher.Stop();
   EXPECT_FALSE(watcher.IsRunning());
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(200));
+}
+
+TEST(FileWatcher, AFileSavedInTwoHalvesIsReloadedWhole)
+{
+  const std::string path = ArchetypeTest::DataHome() + "halves.txt";
+  const std::string first = "Transform\n{\n  Position { 1 2 3 }\n";
+  const std::string second = "}\nHierarchy\n{\n}\n";
+  WriteFile(path, "Hierarchy\n{\n}\n");
+  FileWatcher watcher;
+  watcher.Stop(); // the test polls itself, at the moments that matter
+  std::vector<std::string> reads;
+  watcher.AddFile(path, false,
+                  [&reads](const std::string& file) { reads.push_back(ReadFile(file)); });
+  watcher.Update(0.0f);
+
+  // An outside editor writes the first half, pauses, then writes the rest.
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << first << std::flush;
+    watcher.Poll();
+    watcher.Update(0.0f);
+    std::this_thread::sleep_for(milliseconds(100));
+    watcher.Poll();
+    watcher.Update(0.0f);
+    out << second << std::flush;
+  }
+  watcher.Poll();
+  watcher.Update(0.0f);
+  EXPECT_TRUE(reads.empty()) << "a file still being written was read";
+
+  // Once time and size have held for the settle time, it is read once, whole.
+  std::this_thread::sleep_for(milliseconds(250));
+  watcher.Poll();
+  watcher.Update(0.0f);
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(reads.front(), first + second);
+  std::this_thread::sleep_for(milliseconds(250));
+  watcher.Poll();
+  watcher.Update(0.0f);
+  EXPECT_EQ(reads.size(), 1u);
 }
 }

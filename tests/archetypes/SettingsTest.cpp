@@ -134,8 +134,7 @@ TEST_F(SettingsFile, WithoutAFileTheFullFileIsWrittenWithTheInitialValues)
 
 TEST_F(SettingsFile, APartialFileSetsItsValuesAndIsRewrittenComplete)
 {
-  for (const char* partial : {"  MusicVolume 0.1", "{\n  MusicVolume 0.1\n}\n",
-                              "{\n  Extra 12\n  MusicVolume 0.1\n  Nonsense \"x\"\n}\n"})
+  for (const char* partial : {"  MusicVolume 0.1", "{\n  MusicVolume 0.1\n}\n"})
   {
     m_Sound.musicVolume = 0.4f;
     WriteFile(Path(), partial);
@@ -170,7 +169,6 @@ TEST_F(SettingsFile, AFileThatDoesNotReadToItsEndIsBackedUpBeforeItIsReplaced)
   // block and a cut-off block are not read either.  Each file was replaced
   // by the defaults with no copy left.
   const char* const unreadable[] = {
-    "{\n  MusicVolume 0.1\n  Fullscreen 1\n  EffectsVolume 0.2\n}\n",
     "{\n  MusicVolume 0.1\n}\n}\n  EffectsVolume 0.2\n",
     "{\n  MusicVolume 0.1\n",
   };
@@ -233,5 +231,94 @@ TEST_F(SettingsFile, SettingsAreFoundByNameOnTheSettingsRecord)
   EXPECT_FALSE(record.GetProperty("UseWindowSize")->IsExposed());
   EXPECT_EQ(Settings::Get().GetCount(), 7u);
   EXPECT_TRUE(record.GetProperty("MusicVolume")->Get(&Settings::Get()).IsEmpty());
+}
+}
+
+namespace
+{
+TEST_F(SettingsFile, UnknownEntriesAndCommentsSurviveEveryStart)
+{
+  const std::string text = "{\n"
+                           "  // my own note\n"
+                           "  MusicVolume 0.1\n"
+                           "  KeyBindings\n"
+                           "  {\n"
+                           "    Jump Space\n"
+                           "    Fire { Mouse 1 }\n"
+                           "  }\n"
+                           "  ModVolume 0.7\n"
+                           "  ModFlag\n"
+                           "  EffectsVolume 0.2\n"
+                           "}\n";
+  WriteFile(Path(), text);
+  std::string log;
+  for (int start = 0; start < 2; ++start)
+  {
+    log += ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+    EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.1f);
+    EXPECT_FLOAT_EQ(m_Sound.effectsVolume, 0.2f);
+    EXPECT_EQ(ReadFile(Path()), "{\n"
+                                "  MusicVolume 0.1\n"
+                                "  EffectsVolume 0.2\n"
+                                "  MusicMute false\n"
+                                "  EffectsMute false\n"
+                                "  Fullscreen true\n"
+                                "  Resolution 4294967295\n"
+                                "  UseWindowSize false\n"
+                                "  // my own note\n"
+                                "  KeyBindings\n"
+                                "  {\n"
+                                "    Jump Space\n"
+                                "    Fire { Mouse 1 }\n"
+                                "  }\n"
+                                "  ModVolume 0.7\n"
+                                "  ModFlag\n"
+                                "}\n");
+  }
+  EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_TRUE(SettingsBackups().empty());
+}
+
+TEST_F(SettingsFile, AValueOfTheWrongFormIsAWarningAndTheSettingKeepsItsDefault)
+{
+  const struct
+  {
+    const char* text;
+    const char* setting;
+    const char* line;
+    float music;
+    bool fullscreen;
+  } cases[] = {
+    {"{\n  MusicVolume loud\n  EffectsVolume 0.2\n  Fullscreen false\n}\n", "MusicVolume", "2",
+     0.4f, false},
+    {"{\n  MusicVolume 0.1\n  Fullscreen 1\n  EffectsVolume 0.2\n}\n", "Fullscreen", "3", 0.1f,
+     true},
+    {"  EffectsVolume 0.2\n  Resolution -x\n", "Resolution", "2", 0.4f, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove_all(Util::GetAppDataDirectory() + "Backup/");
+    m_Sound = SoundOwner();
+    m_Graphics = GraphicsOwner();
+    WriteFile(Path(), c.text);
+    const std::string log =
+      ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("[WARNING] The setting ") + c.setting +
+                       " has a value that cannot be read"),
+              std::string::npos)
+      << log;
+    EXPECT_NE(log.find("File: " + Path() + "\nLine: " + c.line + "\n"), std::string::npos) << log;
+    // The defaults stay for the bad value; the settings after it are read.
+    EXPECT_FLOAT_EQ(m_Sound.musicVolume, c.music);
+    EXPECT_EQ(m_Graphics.fullscreen, c.fullscreen);
+    EXPECT_EQ(m_Graphics.resolution, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(m_Sound.effectsVolume, 0.2f);
+    // The bad line is dropped by the rewrite, so the old file is backed up.
+    EXPECT_EQ(SettingsBackups(), std::vector<std::string>{c.text});
+  }
 }
 }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <regex>
+#include <sys/time.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -224,4 +227,121 @@ TEST(RemoveFileErrors, IsOneProcessWideFlagThatStartsOff)
   Util::SetRemoveFileErrors(true);
   EXPECT_TRUE(Util::RemoveFileErrors());
   Util::SetRemoveFileErrors(false);
+}
+
+namespace
+{
+// The backups of a file in its backup folder, by name.
+Names BackupsIn(const std::string& folder, const std::string& prefix)
+{
+  Names names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}
+
+TEST(Backup, EachBackupGetsItsOwnNameAndOnlyTheNewestTwentyStay)
+{
+  FoundationTest::TestDataHome();
+  TempFolder root;
+  const std::string path = root / "Data/Rooms/Many.txt";
+  std::string folder;
+  // Far more backups than a second holds names for: none replaces another.
+  for (int i = 0; i < 25; ++i)
+  {
+    WriteWholeFile(path, "version " + std::to_string(i));
+    const std::string backup = Util::BackupFile(path);
+    ASSERT_FALSE(backup.empty()) << i;
+    EXPECT_EQ(ReadWholeFile(backup), "version " + std::to_string(i));
+    folder = Util::GetDirectory(backup);
+  }
+  const Names kept = BackupsIn(folder, "Many--");
+  ASSERT_EQ(kept.size(), Util::kKeptBackups);
+  std::vector<std::string> contents;
+  for (const std::string& name : kept)
+    contents.push_back(ReadWholeFile(folder + name));
+  for (int i = 5; i < 25; ++i)
+    EXPECT_NE(std::find(contents.begin(), contents.end(), "version " + std::to_string(i)),
+              contents.end())
+      << "the backup of version " << i << " is gone";
+  // Backups of another file beside them are not counted or touched.
+  WriteWholeFile(folder + "Other--2016-03-01--14-05-09.txt", "other");
+  WriteWholeFile(path, "version 25");
+  Util::BackupFile(path);
+  EXPECT_TRUE(fs::exists(folder + "Other--2016-03-01--14-05-09.txt"));
+  EXPECT_EQ(BackupsIn(folder, "Many--").size(), Util::kKeptBackups);
+}
+
+TEST(Backup, AFailedBackupIsReportedAndLeavesNoFile)
+{
+  const std::string appData = (FoundationTest::TestDataHome(), Util::GetAppDataDirectory());
+  TempFolder root;
+  const std::string path = root / "Data/Blocked.txt";
+  WriteWholeFile(path, "keep me");
+  // A file in the place of the backup folder: no backup can be made.
+  fs::remove_all(appData + "Backup");
+  WriteWholeFile(appData + "Backup", "not a folder");
+  EXPECT_TRUE(Util::BackupFile(path).empty());
+  EXPECT_FALSE(Util::BackupBeforeReplacing(path));
+  fs::remove(appData + "Backup");
+  // A file that does not exist has nothing to lose.
+  EXPECT_TRUE(Util::BackupBeforeReplacing(root / "Data/Missing.txt"));
+  EXPECT_EQ(ReadWholeFile(path), "keep me");
+}
+
+TEST(Backup, ACopyInterruptedBySignalsIsWhole)
+{
+  FoundationTest::TestDataHome();
+  TempFolder root;
+  const std::string path = root / "Data/Large.bin";
+  std::string content(8 << 20, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i)
+    content[i] = static_cast<char>(i * 7 + i / 4096);
+  WriteWholeFile(path, content);
+
+  // A timer signal without restart every 50 microseconds interrupts the
+  // copy's system calls again and again.
+  struct sigaction action = {};
+  action.sa_handler = [](int) {};
+  struct sigaction old = {};
+  sigaction(SIGALRM, &action, &old);
+  itimerval timer = {{0, 50}, {0, 50}};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  std::vector<std::string> backups;
+  for (int i = 0; i < 5; ++i)
+    backups.push_back(Util::BackupFile(path));
+  itimerval off = {};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &old, nullptr);
+
+  for (const std::string& backup : backups)
+  {
+    ASSERT_FALSE(backup.empty());
+    EXPECT_TRUE(ReadWholeFile(backup) == content) << backup;
+  }
+}
+
+TEST(Rewrite, OnlyRegularFilesInsideTheDataFolderAreRewritten)
+{
+  TempFolder root;
+  const std::string saved = Util::File::GetDataDirectory();
+  Util::File::SetDataDirectory(root / "Data");
+  WriteWholeFile(root / "Data/Rooms/Plain.txt", "plain");
+  WriteWholeFile(root / "Outside/Target.txt", "outside");
+  WriteWholeFile(root / "Outside/Folder/Deep/Inner.txt", "inner");
+  fs::create_symlink(root / "Outside/Target.txt", root / "Data/Rooms/Link.txt");
+  fs::create_symlink(root / "Outside/Folder", root / "Data/Linked");
+  fs::create_symlink(root / "Data/Rooms/Plain.txt", root / "Data/Rooms/InsideLink.txt");
+
+  EXPECT_TRUE(Util::IsRewritableDataFile(root / "Data/Rooms/Plain.txt"));
+  EXPECT_FALSE(Util::IsRewritableDataFile(root / "Data/Rooms/Link.txt"));
+  EXPECT_FALSE(Util::IsRewritableDataFile(root / "Data/Linked/Deep/Inner.txt"));
+  // A link is never rewritten, even one that stays inside.
+  EXPECT_FALSE(Util::IsRewritableDataFile(root / "Data/Rooms/InsideLink.txt"));
+  EXPECT_FALSE(Util::IsRewritableDataFile(root / "Data/Rooms/Missing.txt"));
+  Util::File::SetDataDirectory(saved);
 }

@@ -162,3 +162,16 @@ TEST_F(GameLogTest, AbortEndsWithAFailureStatusAndKeepsTheEntry)
             0u)
     << LogText();
 }
+
+// A name from a data file holding terminal sequences cannot act on the
+// terminal or the log viewer: control characters are shown escaped.
+TEST(GameLogEntry, ControlCharactersFromDataAreShownEscaped)
+{
+  const std::string biome = "Lava\x1B[2J\x1B]0;owned\x07\r\x7F";
+  EXPECT_EQ(
+    GameLog::FormatEntry("ERROR", "Biome " + biome + "\n\tdetail", nullptr, "Biomes\x1B.txt", 3),
+    "[ERROR] Biome Lava\\x1B[2J\\x1B]0;owned\\x07\\x0D\\x7F\n\tdetail\nBiomes\\x1B.txt\n"
+    "Line: 3\n");
+  // UTF-8 text stays as it is.
+  EXPECT_EQ(GameLog::EscapeControlCharacters("Höhle 洞窟"), "Höhle 洞窟");
+}

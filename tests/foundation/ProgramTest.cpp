@@ -24,10 +24,13 @@ std::string ShellQuote(const std::string& text)
   return quoted + "'";
 }
 
-// Standard output of the program run in `home` with HOME there.
+// Standard output of the program run in `home`/work with HOME at `home`;
+// its default data folder "../Data/" is `home`/Data, an empty folder.
 RunResult RunProgram(const std::string& home, const std::vector<std::string>& arguments)
 {
-  std::string command = "cd " + ShellQuote(home) +
+  std::filesystem::create_directories(home + "/work");
+  std::filesystem::create_directories(home + "/Data");
+  std::string command = "cd " + ShellQuote(home + "/work") +
                         " && env -u XDG_DATA_HOME HOME=" + ShellQuote(home) +
                         " EMBERHOLLOW_REPORT_ANSWER=ignore " + ShellQuote(EMBERHOLLOW_BINARY);
   for (const std::string& argument : arguments)
@@ -63,11 +66,12 @@ TEST_F(ProgramTest, UnknownOptionsArePrintedAndTheLogIsOpened)
   EXPECT_TRUE(std::filesystem::is_regular_file(AppData() + "GameLog.log"));
   EXPECT_TRUE(std::filesystem::is_directory(AppData() + "MiniDumps"));
   // Nothing was profiled, so no profile report is written.
-  EXPECT_FALSE(std::filesystem::exists(m_Home / "ProfileResults.csv"));
+  EXPECT_FALSE(std::filesystem::exists(m_Home / "work/ProfileResults.csv"));
 }
 
 TEST_F(ProgramTest, StartUpOptionsAreKnownInAnyCase)
 {
+  std::filesystem::create_directories(m_Home / "My Data");
   const RunResult run = RunProgram(m_Home.Path(), {"--DATADIR=../My Data/", "--removefileerrors",
                                                    "--GenDoc=out/", "--gen-autocomplete"});
   EXPECT_EQ(run.status, 0);
@@ -88,4 +92,16 @@ TEST_F(ProgramTest, DataDirWithoutAFolderIsIgnoredWithAWarning)
     EXPECT_NE(run.output.find(warning), std::string::npos)
       << "the log is echoed to standard output";
   }
+}
+
+TEST_F(ProgramTest, AMissingDataFolderIsOneFatalReportAndAFailedStart)
+{
+  const RunResult run = RunProgram(m_Home.Path(), {"--datadir=../Nowhere/"});
+  EXPECT_EQ(run.status, 1);
+  const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
+  const std::string report = "[FATAL] The data folder " + m_Home.Path() + "/work/../Nowhere/";
+  EXPECT_NE(log.find(report + " does not exist."), std::string::npos) << log;
+  // That report is the only one.
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[FATAL]"), log.rfind("[FATAL]")) << log;
 }

@@ -465,3 +465,32 @@ TEST(LuaGlobals, AnErrorOutsideProtectedCallsPanicsAndEndsTheProcess)
   EXPECT_NE(text.str().find("Lua Error: raised outside\n"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("OH GOD LUA DIED."), std::string::npos) << text.str();
 }
+
+// An error raised every frame is printed once, then with its count at 10
+// and 100 repeats and with its final count when the repeats are summed up,
+// naming the function it was raised in.
+TEST(LuaCalls, AnErrorRaisedEveryFrameIsPrintedOnceWithItsCount)
+{
+  lua_State* L = State();
+  RunLua("function RepeatedFailureHelper()\n  local missing = nil\n  return missing.field\nend\n"
+         "function RepeatedFailureUpdate(dt)\n  RepeatedFailureHelper()\nend\n");
+  lua_getglobal(L, "RepeatedFailureUpdate");
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  LuaSystem::PrintRepeatedErrorCounts();
+  const std::string printed = Capture([&] {
+    for (int frame = 0; frame < 250; ++frame)
+      LuaSystem::Get().CallFunctionWithNumber(ref, 0.016f);
+    LuaSystem::PrintRepeatedErrorCounts();
+  });
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+
+  EXPECT_EQ(CountOf(printed, "Lua Error"), 4) << printed;
+  EXPECT_EQ(CountOf(printed, "Lua Error: "), 1) << printed;
+  EXPECT_EQ(CountOf(printed, "Lua Error (10 times so far): "), 1) << printed;
+  EXPECT_EQ(CountOf(printed, "Lua Error (100 times so far): "), 1) << printed;
+  EXPECT_EQ(CountOf(printed, "Lua Error (250 times in all): "), 1) << printed;
+  EXPECT_NE(printed.find(":3: attempt to index local 'missing' (a nil value)\n"
+                         "(in function 'RepeatedFailureHelper' of [string"),
+            std::string::npos)
+    << printed;
+}

@@ -335,3 +335,37 @@ TEST_F(Reader, AFileThatCannotBeOpenedReadsNothing)
   serializer.ReadObject(mover);
   EXPECT_EQ(mover.m_Speed, 1.0f);
 }
+
+// Every report of the object reader names the file and the line, and counts
+// as a read error that the caller can act on.
+TEST_F(Reader, ReportsNameTheFileAndTheLineAndAreCounted)
+{
+  const struct
+  {
+    const char* text;
+    const char* report;
+  } cases[] = {
+    {"{\n  Count 1\n\n  Bogus 2\n}\n",
+     "[ERROR] Mover does not have a member named Bogus\nFile: where.txt\nLine: 4\n"},
+    {"{\n  Count 1\n  Active maybe\n}\n", "Member:  Active\nFile:  where.txt\nLine: 3\n"},
+    {"{\n  Name x\"a\"\n}\n",
+     "Missed \" (quotation) at beginning of string.\nFile: where.txt\nLine: 2\n"},
+  };
+  for (const auto& c : cases)
+  {
+    ReportCapture capture;
+    Mover mover;
+    Util::Serializer serializer;
+    serializer.OpenReadText(c.text, "where.txt");
+    serializer.ReadObject(mover);
+    const std::string log = capture.Take();
+    EXPECT_NE(log.find(c.report), std::string::npos) << log;
+    EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+    EXPECT_GT(serializer.ReadErrors(), 0u) << c.text;
+  }
+  Util::Serializer clean;
+  clean.OpenReadText("{\n  Count 1\n}\n", "clean.txt");
+  Mover mover;
+  clean.ReadObject(mover);
+  EXPECT_EQ(clean.ReadErrors(), 0u);
+}

@@ -85,7 +85,7 @@ TEST_F(Writer, EntryLinesOfEachKind)
   const Case cases[] = {
     {Written([](Util::Serializer& s) { s.WriteVariable("Speed", 5); }, 2), "    Speed 5\n"},
     {Written([](Util::Serializer& s) { s.WriteVariable("Ratio", 1.0f / 3.0f); }),
-     "Ratio 0.333333\n"},
+     "Ratio 0.33333334\n"},
     {Written([](Util::Serializer& s) { s.WriteVariable("On", true); }), "On true\n"},
     {Written([](Util::Serializer& s) { s.WriteVariable("Letter", 'x'); }), "Letter x\n"},
     {Written([](Util::Serializer& s) { s.WriteVariable("Name", std::string("a b")); }),
@@ -164,4 +164,59 @@ TEST_F(Writer, AFileIsWrittenWholeOrNotAtAll)
   EXPECT_FALSE(serializer.OpenWrite(TempPath("missing-folder/file.txt")));
   serializer.WriteVariable("Count", 3);
   EXPECT_TRUE(serializer.stream.fail());
+}
+
+// Rewrites never move a value: every float is written as the shortest text
+// that reads back to the same float, so a second rewrite changes no byte.
+TEST_F(Writer, FloatsReadBackExactlyAndASecondRewriteChangesNothing)
+{
+  const struct
+  {
+    const char* text;
+    const char* written;
+  } cases[] = {
+    {"-3.14159274", "-3.1415927"},
+    {"0.000001", "1e-06"},
+    {"123456.789", "123456.79"},
+    {"0.1", "0.1"},
+    {"16777217", "16777216"},
+    {"3.4028235e38", "3.4028235e+38"},
+    {"1.17549435e-38", "1.1754944e-38"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    Util::Serializer reader;
+    reader.OpenReadText(std::string("{ ") + c.text + " 0 " + c.text + " }  " + c.text);
+    Math::Vector3D position;
+    ASSERT_TRUE(Math::Read(reader.stream, position));
+    float speed = 0.0f;
+    reader.stream >> speed;
+    const float read = std::strtof(c.text, nullptr);
+    EXPECT_EQ(position.x, read);
+    EXPECT_EQ(speed, read);
+
+    const std::string first = Written([&](Util::Serializer& s) {
+      s.WriteVariable("Position", position);
+      s.WriteVariable("Speed", speed);
+    });
+    EXPECT_EQ(first, std::string("Position { ") + c.written + " 0 " + c.written + " }\nSpeed " +
+                       c.written + "\n");
+    Util::Serializer again;
+    again.OpenReadText(first);
+    std::string name;
+    Math::Vector3D position2;
+    float speed2 = 0.0f;
+    again.stream >> name;
+    ASSERT_TRUE(Math::Read(again.stream, position2));
+    again.stream >> name >> speed2;
+    EXPECT_EQ(position2.x, read);
+    EXPECT_EQ(position2.z, read);
+    EXPECT_EQ(speed2, read);
+    const std::string second = Written([&](Util::Serializer& s) {
+      s.WriteVariable("Position", position2);
+      s.WriteVariable("Speed", speed2);
+    });
+    EXPECT_EQ(second, first);
+  }
 }

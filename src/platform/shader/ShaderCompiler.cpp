@@ -1,13 +1,61 @@
 #include "platform/shader/ShaderCompiler.h"
 
+#include "platform/StopSignal.h"
+
 #include <shaderc/shaderc.h>
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace Platform
 {
 namespace
 {
+// The deepest nesting of parentheses, brackets and braces in the text.
+size_t NestingDepth(const char* text, size_t size)
+{
+  size_t depth = 0;
+  size_t deepest = 0;
+  for (size_t i = 0; i < size; ++i)
+  {
+    const char c = text[i];
+    if (c == '(' || c == '[' || c == '{')
+      deepest = std::max(deepest, ++depth);
+    else if ((c == ')' || c == ']' || c == '}') && depth > 0)
+      --depth;
+  }
+  return deepest;
+}
+
+// Why a source (or an included file) is refused before it reaches the
+// front end, whose parser recurses once per nesting level; empty when it
+// may be compiled.
+std::string RefusalOf(const char* text, size_t size)
+{
+  if (size > ShaderCompiler::kMaxSourceBytes)
+    return "the source has " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(ShaderCompiler::kMaxSourceBytes >> 20) + " MB a shader may have";
+  if (NestingDepth(text, size) > ShaderCompiler::kMaxNesting)
+    return "parentheses, brackets or braces are nested deeper than " +
+           std::to_string(ShaderCompiler::kMaxNesting) + " levels";
+  return std::string();
+}
+
+// The include handler as the compile thread reaches it.  A compile that the
+// caller stopped waiting for (a stop signal) may still be running: the
+// caller then cuts the gate, and later includes fail instead of calling a
+// handler that may be gone.
+struct IncludeGate
+{
+  std::mutex Mutex;
+  ShaderIncludeHandler* Handler = nullptr;
+};
+
 // One include in flight: the strings shaderc reads and the handler's data.
 struct IncludeResult
 {
@@ -15,7 +63,7 @@ struct IncludeResult
   std::string Name;
   std::string Error;
   const char* Data = nullptr;
-  ShaderIncludeHandler* Handler = nullptr;
+  std::shared_ptr<IncludeGate> Gate;
 };
 
 shaderc_include_result* ResolveInclude(void* userData, const char* requested, int type,
@@ -23,15 +71,28 @@ shaderc_include_result* ResolveInclude(void* userData, const char* requested, in
 {
   (void)requesting;
   (void)depth;
-  ShaderIncludeHandler* handler = static_cast<ShaderIncludeHandler*>(userData);
+  const std::shared_ptr<IncludeGate>& gate = *static_cast<std::shared_ptr<IncludeGate>*>(userData);
+  std::lock_guard<std::mutex> lock(gate->Mutex);
+  ShaderIncludeHandler* handler = gate->Handler;
   auto include = std::make_unique<IncludeResult>();
-  include->Handler = handler;
+  include->Gate = gate;
   const ShaderIncludeHandler::IncludeType kind = type == shaderc_include_type_relative
                                                    ? ShaderIncludeHandler::IncludeType::Local
                                                    : ShaderIncludeHandler::IncludeType::System;
   const char* data = nullptr;
   size_t size = 0;
-  if (handler && handler->Open(kind, requested, &data, &size))
+  const bool opened = handler && handler->Open(kind, requested, &data, &size);
+  const std::string refusal = opened ? RefusalOf(data ? data : "", data ? size : 0) : "";
+  if (opened && !refusal.empty())
+  {
+    handler->Close(data);
+    include->Error = std::string("include file '") + requested + "': " + refusal;
+    include->Result.source_name = "";
+    include->Result.source_name_length = 0;
+    include->Result.content = include->Error.c_str();
+    include->Result.content_length = include->Error.size();
+  }
+  else if (opened)
   {
     include->Name = requested;
     include->Data = data;
@@ -58,8 +119,9 @@ void ReleaseInclude(void* userData, shaderc_include_result* result)
 {
   (void)userData;
   std::unique_ptr<IncludeResult> include(static_cast<IncludeResult*>(result->user_data));
-  if (include->Handler && include->Data)
-    include->Handler->Close(include->Data);
+  std::lock_guard<std::mutex> lock(include->Gate->Mutex);
+  if (include->Gate->Handler && include->Data)
+    include->Gate->Handler->Close(include->Data);
 }
 
 shaderc_shader_kind KindOf(Gpu::ShaderStage stage)
@@ -87,15 +149,91 @@ struct ResultDeleter
 {
   void operator()(shaderc_compilation_result* result) const { shaderc_result_release(result); }
 };
-}
-
-ShaderCompiler::ShaderCompiler() : m_Compiler(shaderc_compiler_initialize()) {}
-
-ShaderCompiler::~ShaderCompiler()
+struct CompilerDeleter
 {
-  if (m_Compiler)
-    shaderc_compiler_release(static_cast<shaderc_compiler_t>(m_Compiler));
+  void operator()(shaderc_compiler* compiler) const { shaderc_compiler_release(compiler); }
+};
+
+// One front-end run, shared by the caller and the compile thread; whichever
+// lets go last frees it.
+struct FrontEndRun
+{
+  std::shared_ptr<void> Compiler;
+  std::unique_ptr<shaderc_compile_options, OptionsDeleter> Options;
+  std::shared_ptr<IncludeGate> Gate;
+  std::string Source;
+  std::string Name;
+  std::string EntryPoint;
+  shaderc_shader_kind Kind = shaderc_vertex_shader;
+
+  std::mutex Mutex;
+  std::condition_variable Finished;
+  bool Done = false;
+  std::unique_ptr<shaderc_compilation_result, ResultDeleter> Result;
+};
+
+void* RunFrontEnd(void* argument)
+{
+  std::unique_ptr<std::shared_ptr<FrontEndRun>> owned(
+    static_cast<std::shared_ptr<FrontEndRun>*>(argument));
+  FrontEndRun& run = **owned;
+  shaderc_compilation_result* compiled = shaderc_compile_into_spv(
+    static_cast<shaderc_compiler_t>(run.Compiler.get()), run.Source.data(), run.Source.size(),
+    run.Kind, run.Name.c_str(), run.EntryPoint.c_str(), run.Options.get());
+  {
+    std::lock_guard<std::mutex> lock(run.Mutex);
+    run.Result.reset(compiled);
+    run.Done = true;
+  }
+  run.Finished.notify_all();
+  return nullptr;
 }
+
+// Runs the front end on a thread of its own with a large stack (its parser
+// recurses deeply on nested expressions), waiting for it while no stop
+// signal is pending.  Null with `stopped` set when a stop signal ended the
+// wait (the thread finishes on its own); null also when no thread could start.
+std::unique_ptr<shaderc_compilation_result, ResultDeleter> CompileOnLargeStack(
+  const std::shared_ptr<FrontEndRun>& run, bool& stopped)
+{
+  constexpr size_t kStackBytes = size_t(256) << 20;
+  constexpr auto kStopCheck = std::chrono::milliseconds(50);
+  stopped = false;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0)
+    return nullptr;
+  pthread_attr_setstacksize(&attributes, kStackBytes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  auto argument = std::make_unique<std::shared_ptr<FrontEndRun>>(run);
+  pthread_t thread;
+  const bool started = pthread_create(&thread, &attributes, &RunFrontEnd, argument.get()) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!started)
+    return nullptr;
+  argument.release();
+  std::unique_lock<std::mutex> lock(run->Mutex);
+  while (!run->Finished.wait_for(lock, kStopCheck, [&run] { return run->Done; }))
+  {
+    if (StopSignal::Pending())
+    {
+      stopped = true;
+      lock.unlock();
+      std::lock_guard<std::mutex> gateLock(run->Gate->Mutex);
+      run->Gate->Handler = nullptr;
+      return nullptr;
+    }
+  }
+  return std::move(run->Result);
+}
+}
+
+ShaderCompiler::ShaderCompiler()
+{
+  if (shaderc_compiler_t compiler = shaderc_compiler_initialize())
+    m_Compiler.reset(compiler, CompilerDeleter());
+}
+
+ShaderCompiler::~ShaderCompiler() = default;
 
 bool ShaderCompiler::StageOfProfile(const std::string& profile, Gpu::ShaderStage* stage)
 {
@@ -146,6 +284,12 @@ ShaderCompileResult ShaderCompiler::Compile(const std::string& source,
     result.Messages = "the shader compiler could not start\n";
     return result;
   }
+  const std::string refusal = RefusalOf(source.data(), source.size());
+  if (!refusal.empty())
+  {
+    result.Messages = sourceName + ": " + refusal + "\n";
+    return result;
+  }
 
   std::unique_ptr<shaderc_compile_options, OptionsDeleter> options(
     shaderc_compile_options_initialize());
@@ -172,14 +316,28 @@ ShaderCompileResult ShaderCompiler::Compile(const std::string& source,
   // HLSL front end always runs) is needed here, and optimising the SPIR-V
   // as well costs more than it saves.
   shaderc_compile_options_set_optimization_level(options.get(), shaderc_optimization_level_zero);
+  auto run = std::make_shared<FrontEndRun>();
+  run->Gate = std::make_shared<IncludeGate>();
+  run->Gate->Handler = includes;
+  // The callbacks get the gate through the run, which outlives every include.
   shaderc_compile_options_set_include_callbacks(options.get(), ResolveInclude, ReleaseInclude,
-                                                includes);
-
+                                                &run->Gate);
+  run->Compiler = m_Compiler;
+  run->Options = std::move(options);
+  run->Source = source;
   // The front end cannot place messages of a source without a name.
-  const std::string frontEndName = sourceName.empty() ? "(memory)" : sourceName;
-  std::unique_ptr<shaderc_compilation_result, ResultDeleter> compiled(shaderc_compile_into_spv(
-    static_cast<shaderc_compiler_t>(m_Compiler), source.data(), source.size(), KindOf(stage),
-    frontEndName.c_str(), entryPoint.c_str(), options.get()));
+  run->Name = sourceName.empty() ? "(memory)" : sourceName;
+  run->EntryPoint = entryPoint;
+  run->Kind = KindOf(stage);
+
+  bool stopped = false;
+  std::unique_ptr<shaderc_compilation_result, ResultDeleter> compiled =
+    CompileOnLargeStack(run, stopped);
+  if (stopped)
+  {
+    result.Messages = sourceName + ": the compilation was stopped by a stop signal\n";
+    return result;
+  }
   if (!compiled)
   {
     result.Messages = "the shader compiler failed without a message\n";

@@ -52,9 +52,18 @@ struct ShaderCompileResult
 // whose HLSL packing GLSL's std140 rules cannot express, and structured
 // buffers whose HLSL packing std430 cannot express, are refused with a
 // message naming the buffer and the member.
+//
+// The front end runs on a thread with a large stack, since its parser
+// recurses once per nesting level; sources (and included files) above
+// kMaxSourceBytes or nested deeper than kMaxNesting are refused with a
+// message, as a failing stage.  A stop signal ends the wait for a long
+// compilation (the stage then fails; the thread finishes on its own).
 class ShaderCompiler
 {
 public:
+  static constexpr size_t kMaxSourceBytes = size_t(4) << 20;
+  static constexpr size_t kMaxNesting = 256;
+
   ShaderCompiler();
   ~ShaderCompiler();
   ShaderCompiler(const ShaderCompiler&) = delete;
@@ -68,7 +77,8 @@ public:
   static bool StageOfProfile(const std::string& profile, Gpu::ShaderStage* stage);
 
 private:
-  void* m_Compiler = nullptr;
+  // Shared with compile threads that may outlive a stopped wait.
+  std::shared_ptr<void> m_Compiler;
 };
 
 // Builds the reflection and the GLSL text of SPIR-V made from HLSL.  False
