@@ -97,6 +97,25 @@ void SkipUnknownValue(Util::Serializer& serializer)
   }
 }
 
+// True when a kept text reads back as the same entry: its braces balance
+// (counted as the value skipper counts them) and it holds no control
+// character but line feeds and tabs.
+bool ReadsBackTheSame(const std::string& text)
+{
+  int depth = 0;
+  for (const char c : text)
+  {
+    const auto code = static_cast<unsigned char>(c);
+    if ((code < 0x20 && c != '\n' && c != '\t') || code == 0x7F)
+      return false;
+    if (c == '{')
+      ++depth;
+    else if (c == '}' && --depth < 0)
+      return false;
+  }
+  return depth == 0;
+}
+
 // The text without the blanks at its end.
 std::string TrimEnd(std::string text)
 {
@@ -237,7 +256,12 @@ bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
     {
       std::string rest;
       std::getline(stream, rest);
-      m_KeptText.push_back(TrimEnd(text.substr(start, Position(stream, text.size()) - start)));
+      const std::string comment =
+        TrimEnd(text.substr(start, Position(stream, text.size()) - start));
+      if (ReadsBackTheSame(comment))
+        m_KeptText.push_back(comment);
+      else
+        whole = false;
       continue;
     }
     if (token[0] == '}')
@@ -248,10 +272,16 @@ bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
     const unsigned index = IndexOf(token);
     if (index >= m_Entries.size() || !m_Entries[index].property)
     {
-      // Another build's or a mod's entry: kept as it is for the rewrite.
+      // Another build's or a mod's entry: kept as it is for the rewrite,
+      // unless it runs to the end of the file or would not read back the same.
       SkipUnknownValue(serializer);
+      const bool ended = !stream.good();
       stream.clear();
-      m_KeptText.push_back(TrimEnd(text.substr(start, Position(stream, text.size()) - start)));
+      const std::string entry = TrimEnd(text.substr(start, Position(stream, text.size()) - start));
+      if (!ended && ReadsBackTheSame(entry))
+        m_KeptText.push_back(entry);
+      else
+        whole = false;
       continue;
     }
     const Entry& entry = m_Entries[index];

@@ -59,6 +59,27 @@ bool IsPowerOfTen(unsigned value)
   return value == 1;
 }
 
+// The name of the global variable that holds the value at the index; empty
+// when none does.
+std::string GlobalNameOf(lua_State* L, int index)
+{
+  std::string name;
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0)
+  {
+    if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, index))
+    {
+      name = lua_tostring(L, -2);
+      lua_pop(L, 2);
+      break;
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return name;
+}
+
 void WriteErrorLine(const std::string& text)
 {
   const std::string line = GameLog::EscapeControlCharacters(text + "\n");
@@ -329,6 +350,11 @@ void LuaSystem::ReportError(lua_State* L, int status)
 
 void LuaSystem::PrintError(const std::string& message)
 {
+  WriteErrorLine("Lua Error: " + message);
+}
+
+void LuaSystem::PrintCountedError(const std::string& message)
+{
   // An error raised every frame is printed once, then again with its count
   // at 10, 100, 1000, ... repeats, and the final count at shutdown.
   unsigned count = 0;
@@ -363,12 +389,19 @@ int LuaSystem::NameErrorFunction(lua_State* L)
   lua_Debug frame;
   for (int level = 1; lua_getstack(L, level, &frame); ++level)
   {
-    lua_getinfo(L, "Sn", &frame);
+    lua_getinfo(L, "Snf", &frame);
     if (std::strcmp(frame.what, "C") == 0)
+    {
+      lua_pop(L, 1);
       continue;
+    }
+    // A function the engine called has no name of its own in Lua: the
+    // global that holds it names it.
+    std::string name = frame.name ? frame.name : GlobalNameOf(L, lua_gettop(L));
+    lua_pop(L, 1);
     const std::string function =
-      frame.name ? std::string("function '") + frame.name + "'"
-                 : "the function defined at line " + std::to_string(frame.linedefined);
+      !name.empty() ? "function '" + name + "'"
+                    : "the function defined at line " + std::to_string(frame.linedefined);
     const std::string text =
       std::string(message) + "\n(in " + function + " of " + frame.short_src + ")";
     lua_pushlstring(L, text.data(), text.size());
@@ -382,7 +415,12 @@ void LuaSystem::CallProtected(lua_State* L, int arguments)
   const int function = lua_gettop(L) - arguments;
   lua_pushcfunction(L, &NameErrorFunction);
   lua_insert(L, function);
-  ReportError(L, lua_pcall(L, arguments, LUA_MULTRET, function));
+  const int status = lua_pcall(L, arguments, LUA_MULTRET, function);
+  // The message names the function and its script: counted per message.
+  if (status == LUA_ERRRUN && lua_isstring(L, -1))
+    PrintCountedError(lua_tostring(L, -1));
+  else
+    ReportError(L, status);
 }
 
 void LuaSystem::ReportError(int status)

@@ -92,9 +92,13 @@ public:
   static void ReportError(lua_State* L, int status);
   static void ReportError(int status);
   // Prints "Lua Error: " and the message on standard output and writes the
-  // same line to the game's log file.  A message printed before is only
-  // counted: printed again with its count at 10, 100, 1000, ... repeats.
+  // same line to the game's log file.
   static void PrintError(const std::string& message);
+  // The same for the errors of the engine's calls (every frame, perhaps),
+  // whose messages name the function and its script: a message printed
+  // before is only counted, and printed again with its count at 10, 100,
+  // 1000, ... repeats.
+  static void PrintCountedError(const std::string& message);
   // Prints the count of every message repeated since the last call (at
   // shutdown), unless it was just printed with that count.
   static void PrintRepeatedErrorCounts();

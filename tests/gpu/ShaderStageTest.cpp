@@ -275,3 +275,18 @@ TEST_F(ShaderStage, InMemoryStagesCompileAtOnceAndPrintWithoutAName)
   EXPECT_FALSE(bad.IsValid());
   EXPECT_EQ(printed.rfind("Error Preprocessing: (2)\n", 0), 0u) << printed;
 }
+
+// Reproducer: 4,000 nested parentheses overflowed the compiler's stack and
+// ended the program; now the stage fails with its error like any other.
+TEST_F(ShaderStage, AStageNestedTooDeeplyFailsLikeAnyBrokenStage)
+{
+  Write("Shaders/Stages/Deep.hlsl", "__ShaderDesc\n{\n  Type Pixel\n  EntryPoint main\n}\n"
+                                    "float4 main() : SV_Target { return " +
+                                      std::string(4000, '(') + "1" + std::string(4000, ')') +
+                                      "; }\n");
+  Shader stage(Path("Shaders/Stages/Deep.hlsl"));
+  std::string printed;
+  EXPECT_FALSE(Compile(stage, &printed));
+  EXPECT_FALSE(stage.IsValid());
+  EXPECT_NE(printed.find("nested deeper than 256 levels"), std::string::npos) << printed;
+}

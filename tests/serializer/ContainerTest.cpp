@@ -185,7 +185,7 @@ TEST_F(Containers, CompareAndCopyFollowTheContainersEquality)
   record.GetMember("UMSetTest")->SetFromOther(&a, &b);
   EXPECT_EQ(a.m_UMSetTest, b.m_UMSetTest);
 
-  // Seven digits do not survive the text form.
+  // Every digit survives the text form: the value reads back exactly.
   a.m_UMapTest = {{"v", 0.1234567}};
   const std::string text =
     Written([&](Util::Serializer& s) { s.WriteVariable("UMapTest", a.m_UMapTest); });
@@ -194,8 +194,8 @@ TEST_F(Containers, CompareAndCopyFollowTheContainersEquality)
   std::string name;
   serializer.stream >> name;
   record.GetMember("UMapTest")->Deserialize(&b, serializer);
-  EXPECT_FALSE(record.GetMember("UMapTest")->Compare(&a, &b));
-  EXPECT_EQ(b.m_UMapTest.at("v"), 0.123457);
+  EXPECT_TRUE(record.GetMember("UMapTest")->Compare(&a, &b));
+  EXPECT_EQ(b.m_UMapTest.at("v"), 0.1234567);
 }
 
 TEST_F(Containers, ContainerRecordsAreNamelessBuiltInsFilledOnFirstUse)
