@@ -216,8 +216,9 @@ public:
   unsigned GetCurrentRoomCount() const { return m_RoomCount; }
   void IncrementRoomCount() { ++m_RoomCount; }
 
-  // Rewrites a room's file (after a backup) under the watcher's lock, so
-  // that the write causes no reload; a room without a file is not written.
+  // Rewrites a room's file (after a backup; none without one) under the
+  // watcher's lock, so that the write causes no reload; a room without a
+  // file is not written.
   void RewriteRoomFile(const Room& room);
 
   // ---- archetype edits ----
