@@ -684,10 +684,6 @@ void RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
 
 // ---- the room editor's view -----------------------------------------------------------
 
-void RoomManager::CreateEditableRoom(bool) {}
-
-void RoomManager::DisplayToEditor() {}
-
 void RoomManager::ClearRoomObjects()
 {
   for (const auto& entry : m_PreviewMap)
