@@ -125,10 +125,10 @@ TEST_F(RandomWindowTest, DeletingKeepsTheSelectionWithinTheList)
   {
     RandomWindow window;
     Load(window, nullptr);
-    window.DeletePreset("", 0);
     for (const char* name : {"one", "two", "three"})
       window.NewPreset(name);
-    // The empty-named preset went with the deletion above: three entries.
+    // The empty-named default preset goes: three entries stay.
+    window.DeletePreset("", 0);
     ASSERT_EQ(window.GetListedNames().size(), 3u);
     window.SelectPreset(c.deleted);
     window.DeletePreset(window.GetListedNames()[std::size_t(c.deleted)], c.deleted);
