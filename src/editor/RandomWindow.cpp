@@ -500,5 +500,6 @@ void Meta::Register<RandomWindow>(Meta::Data& record)
 {
   Meta::Registrar<RandomWindow> r(
     record, "RandomWindow", Meta::DerivedClassInfoNoCopyConstructor<RandomWindow>::Instance());
+  r.ValueHandler();
   r.HandOver(Meta::OrderKey::Default);
 }
