@@ -30,6 +30,7 @@ function NextRoom()
     rooms:SetRoomsUntilBoss(roomsPerStretch)
   end
   Space.Level:DestroyAllGameObjects()
+  Space.Level.Graphics:DestroyParicles()
   rooms.Difficulty = targetDifficulty
   rooms:PickRoom()
   rooms:PickRandomMainBiome()
@@ -39,6 +40,8 @@ function NextRoom()
   if camera ~= 0 then
     Space.Level:CreateObject(camera)
   end
+  -- Embers rise from the middle of every room.
+  Space.Level.Graphics:CreateParticleSystem("Embers")
   local room = RoomManager.GetCurrentRoom()
   if room then
     print(string.format("GameplayState: room %d of %d, %s (difficulty %g), biome %s",
