@@ -281,6 +281,7 @@ void GpuParticleEmitter::Update(float dt)
   ParticleResources& resources = *m_Resources;
   const uint32_t current = m_BufferIndex;
   const uint32_t next = 1 - current;
+  resources.ResetForOutput(next);
   program->Bind();
   program->SetUnorderedAccess("sb_ParticleIn", resources.StateUavs[current]);
   program->SetUnorderedAccess("sb_ParticleOut", resources.StateUavs[next]);

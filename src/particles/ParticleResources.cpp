@@ -115,6 +115,16 @@ bool ParticleResources::IsUsable() const
   return true;
 }
 
+void ParticleResources::ResetForOutput(uint32_t index)
+{
+  Gpu::DeviceContext& context = *Graphics::GraphicsEngine::Get().GetDeviceContext();
+  const uint32_t zero = 0;
+  context.CSSetUnorderedAccessViews(0, 1, &StateUavs[index], &zero);
+  const Gpu::UnorderedAccessViewPtr none;
+  context.CSSetUnorderedAccessViews(0, 1, &none, nullptr);
+  context.UpdateSubresource(IndirectBuffers[index], 0, nullptr, kIndirectInitial, 0, 0);
+}
+
 bool ParticleResources::AddNewParticle(const ParticleRecord& particle)
 {
   if (NewParticleCount >= Capacity)

@@ -27,6 +27,12 @@ public:
   // True when every buffer and view exists (never for capacity 0).
   bool IsUsable() const;
 
+  // Empties state buffer `index` for an update to fill: its counter and
+  // the words of its indirect arguments back to their start.  (Two counter
+  // views in one shader do not translate, so the update shader cannot give
+  // back the counter of the buffer it reads.)
+  void ResetForOutput(uint32_t index);
+
   // Appends a particle to the new-particle array; false (dropped) when full.
   bool AddNewParticle(const ParticleRecord& particle);
 

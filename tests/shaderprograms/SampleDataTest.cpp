@@ -32,11 +32,13 @@ TEST_F(DataFolder, EverySampleStageCompilesAndTheRenderersProgramsLink)
   EXPECT_NE(base->FindVariable("m_ViewPerspective"), nullptr);
   EXPECT_GE(base->GetGlobalVariableLinkCount(), 1u);
 
-  for (const char* name : {"LightCompute", "EmitParticle"})
+  const std::pair<const char*, const char*> computeStages[] = {
+    {"LightCompute", "f_Time"}, {"EmitParticle", "i_NewParticleCount"}};
+  for (const auto& stage : computeStages)
   {
-    Graphics::ShaderProgram* compute = m_Manager->GetComputeProgram(name);
-    EXPECT_TRUE(compute->IsValid()) << name;
-    EXPECT_NE(compute->FindVariable("f_Time"), nullptr) << name;
+    Graphics::ShaderProgram* compute = m_Manager->GetComputeProgram(stage.first);
+    EXPECT_TRUE(compute->IsValid()) << stage.first;
+    EXPECT_NE(compute->FindVariable(stage.second), nullptr) << stage.first;
   }
   for (const char* view : {"sb_lights", "rt_Depth", "rt_Normal", "rt_Diffuse"})
     EXPECT_EQ(m_Manager->GetComputeProgram("LightCompute")->GetResources().count(view), 1u) << view;

@@ -120,6 +120,7 @@ function NextRoom()
   end
   _G.PlayerList = {}
   Space.Level:DestroyAllGameObjects()
+  Space.Level.Graphics:DestroyParicles()
   rooms.Difficulty = targetDifficulty
   rooms:PickRoom()
   rooms:PickRandomMainBiome()
@@ -127,6 +128,8 @@ function NextRoom()
   rooms:IncrementRoomCount()
   roomNumber = roomNumber + 1
   roomTime = 0
+  -- Embers rise from the middle of every room.
+  Space.Level.Graphics:CreateParticleSystem("Embers")
   local room = RoomManager.GetCurrentRoom()
   local camera = Archetype.Find("RoomCamera")
   if camera ~= 0 and room then

@@ -71,6 +71,19 @@ function Initialize()
   if tendril and tendril.Animation then
     tendril.Animation:Play("Wave", 2.5):Loop(true)
   end
+  -- Particles: sparks over the pyramid and a trail from the tendril's tip.
+  local graphics = Space.Level.Graphics
+  graphics:DestroyParicles()
+  local sparks = graphics:GetParticleSystem(graphics:CreateParticleSystem("Sparks"))
+  if sparks then
+    local place = sparks.Transform
+    place.Position = Point3D(-1.5, 1.0, -4)
+    sparks.Transform = place
+  end
+  local trail = graphics:GetParticleSystem(graphics:CreateParticleSystem("TendrilTrail"))
+  if trail and tendril then
+    trail.Trail.Spawner.ObjectId = tendril:GetId()
+  end
   print("Level: initialize (Enter starts play)")
   local room = RoomManager.GetCurrentRoom()
   if room then

@@ -3,43 +3,50 @@ __ShaderDesc
   Type Compute
   EntryPoint main
 }
-#include "Globals.hlsl"
 
-// Emits new particles into the append buffer of live particles, at the
-// emitter's position with a random spread.
+// One particle as the engine uploads it: fifteen floats, 60 bytes (float3
+// members would be padded to 16 bytes in a GPU buffer, so every field is a
+// scalar).
 struct Particle
 {
-  float3 position;
-  float age;
-  float3 velocity;
+  float px, py, pz;
+  float vx, vy, vz;
+  float sx, sy;
+  float r, g, b, a;
   float life;
+  float startLife;
+  float rotation;
 };
 
-AppendStructuredBuffer<Particle> rwb_Particles;
-cbuffer Emitter
+// Appends the particles spawned this frame to the current particle-state
+// buffer and counts them into the current indirect arguments: the number of
+// particles (word 1) and the groups of 64 the update needs (word 4).
+StructuredBuffer<Particle> sb_NewParticles;
+RWStructuredBuffer<Particle> sb_ParticleOut;
+RWBuffer<uint> b_Indirect;
+cbuffer Emission
 {
-  float3 f3_EmitPosition;
-  float f_EmitSpeed;
-  float f_Life;
-  int i_EmitCount;
+  int i_NewParticleCount;
 };
 
-float Hash(float value)
-{
-  return frac(sin(value * 12.9898 + f_Rand * 78.233) * 43758.5453);
-}
+static const uint kUpdateGroupSize = 64;
 
-[numthreads(64, 1, 1)]
+[numthreads(256, 1, 1)]
 void main(uint3 thread : SV_DispatchThreadID)
 {
-  if ((int)thread.x >= i_EmitCount)
+  if ((int)thread.x >= i_NewParticleCount)
     return;
-  const float seed = (float)thread.x + f_Time;
-  const float3 direction = normalize(float3(Hash(seed) - 0.5, Hash(seed + 1.0), Hash(seed + 2.0) - 0.5) + 0.0001);
-  Particle particle;
-  particle.position = f3_EmitPosition;
-  particle.age = 0.0;
-  particle.velocity = direction * f_EmitSpeed;
-  particle.life = f_Life;
-  rwb_Particles.Append(particle);
+  uint capacity;
+  uint stride;
+  sb_ParticleOut.GetDimensions(capacity, stride);
+  const uint slot = sb_ParticleOut.IncrementCounter();
+  if (slot >= capacity)
+  {
+    // Full: the particle is dropped and the counter keeps the capacity.
+    sb_ParticleOut.DecrementCounter();
+    return;
+  }
+  sb_ParticleOut[slot] = sb_NewParticles[thread.x];
+  InterlockedAdd(b_Indirect[1], 1);
+  InterlockedMax(b_Indirect[4], slot / kUpdateGroupSize + 1);
 }
