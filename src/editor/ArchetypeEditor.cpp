@@ -152,12 +152,8 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
         // In memory the archetype stands at the origin; its file keeps the
         // position of the object it came from.
         if (GameObject* archetype = Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName(name)))
-          for (Component* component : archetype->GetComponents())
-            if (component && component->GetType() == &Meta::TypeOf<Transform>())
-            {
-              static_cast<Transform*>(component)->m_Position = Math::Point3D(0.0f, 0.0f, 0.0f);
-              break;
-            }
+          if (Transform* transform = archetype->GetComponent<Transform>())
+            transform->m_Position = Math::Point3D(0.0f, 0.0f, 0.0f);
       }
     }
   }
@@ -215,13 +211,13 @@ void ArchetypeEditor::SaveSelected()
     return;
   const std::string name = Archetypes().GetNameById(m_SelectedArchetypeId);
   const std::string path = Archetypes().GetArchetypePath(name);
+  if (path.empty())
+    return;
   // The file as stored is the old archetype: the rooms take what changed
   // between it and the archetype in memory.
-  if (!path.empty())
-    if (std::unique_ptr<GameObject> stored = Archetypes().LoadArchetype(path))
-      RoomManager::Get().ApplyArchetypeChanges(archetype->Diff(*stored), *stored, *archetype);
-  if (!path.empty())
-    Archetypes().SaveArchetype(name);
+  if (std::unique_ptr<GameObject> stored = Archetypes().LoadArchetype(path))
+    RoomManager::Get().ApplyArchetypeChanges(archetype->Diff(*stored), *stored, *archetype);
+  Archetypes().SaveArchetype(name);
 }
 
 // ------------------------------------------------------------------- window

@@ -13,10 +13,7 @@ namespace
 {
 bool HasEmitter(const GameObject& object)
 {
-  for (const Component* component : object.GetComponents())
-    if (component && component->GetType() && component->GetType()->GetName() == "Emitter")
-      return true;
-  return false;
+  return object.FindComponentByName("Emitter") != nullptr;
 }
 
 GameObject* ShownObject()

@@ -48,17 +48,6 @@ bool HasGroup(int mode)
   return (mode & kRandomGroup) != 0;
 }
 
-// The first component of the object whose type is exactly T (derived types
-// do not count).
-template <class T>
-T* ExactComponent(GameObject& object)
-{
-  for (Component* component : object.GetComponents())
-    if (component && component->GetType() == &Meta::TypeOf<T>())
-      return static_cast<T*>(component);
-  return nullptr;
-}
-
 Math::Color ClampColor(const Math::Color& color)
 {
   return {Math::Saturate(color.r), Math::Saturate(color.g), Math::Saturate(color.b),
@@ -404,17 +393,18 @@ void RandomWindow::RandomizeObject(GameObject* object) const
   if (!m_Active || !object || !m_CurrentPreset)
     return;
   const RandomPreset& preset = *m_CurrentPreset;
-  if (Transform* transform = ExactComponent<Transform>(*object))
+  // Components are found by their own type: derived types do not count.
+  if (Transform* transform = object->GetComponent<Transform>())
   {
     transform->m_Rotation = RandomizeRotation(preset.m_Rotation, transform->m_Rotation);
     transform->m_Scale = RandomizeScale(preset.m_Scale, transform->m_Scale);
   }
-  if (Light* light = ExactComponent<Light>(*object))
+  if (Light* light = object->GetComponent<Light>())
   {
     light->SetDiffuse(RandomizeColor(preset.m_LightDiffuse, light->GetDiffuse()));
     light->SetSpecular(RandomizeColor(preset.m_LightSpecular, light->GetSpecular()));
   }
-  if (Mesh* mesh = ExactComponent<Mesh>(*object))
+  if (Mesh* mesh = object->GetComponent<Mesh>())
   {
     GraphicsMaterial& material = mesh->GetMaterial();
     material.Diffuse = RandomizeColor(preset.m_MeshDiffuse, material.Diffuse);
