@@ -20,7 +20,7 @@
 #include "reflection/TypeRegistry.h"
 #include "script/LuaComponent.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Userdata.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

@@ -13,9 +13,9 @@
 #include "reflection/Reflection.h"
 #include "reflection/TypeRegistry.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/Stack.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Stack.h"
+#include "luabridge/Userdata.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

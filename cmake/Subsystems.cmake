@@ -19,7 +19,7 @@ function(emberhollow_subsystem name)
   endif()
   set(src "${PROJECT_SOURCE_DIR}/src")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${src}/${ARG_DIR}/*.cpp" "${src}/${ARG_DIR}/*.c")
-  # Sub-folders that an earlier library owns (script/luabridge) stay out.
+  # Sub-folders that an earlier library owns (a DIR inside this folder) stay out.
   foreach(layer ${EMBERHOLLOW_LAYERS})
     string(REGEX REPLACE "^[^=]*=" "" owned "${layer}")
     string(FIND "${owned}/" "${ARG_DIR}/" at)

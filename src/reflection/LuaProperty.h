@@ -10,9 +10,9 @@
 #include "reflection/TypeOf.h"
 #include "reflection/ValueEdit.h"
 #include "reflection/ValueText.h"
-#include "script/luabridge/LuaRef.h"
-#include "script/luabridge/Stack.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/LuaRef.h"
+#include "luabridge/Stack.h"
+#include "luabridge/Userdata.h"
 
 #include <lua.hpp>
 

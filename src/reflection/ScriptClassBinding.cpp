@@ -4,7 +4,7 @@
 #include "reflection/Member.h"
 #include "reflection/Method.h"
 #include "reflection/Property.h"
-#include "script/luabridge/Callable.h"
+#include "luabridge/Callable.h"
 
 #include <functional>
 #include <memory>

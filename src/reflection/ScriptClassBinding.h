@@ -1,7 +1,7 @@
 #pragma once
-#include "script/luabridge/Callable.h"
-#include "script/luabridge/Namespace.h"
-#include "script/luabridge/Stack.h"
+#include "luabridge/Callable.h"
+#include "luabridge/Namespace.h"
+#include "luabridge/Stack.h"
 
 #include <lua.hpp>
 

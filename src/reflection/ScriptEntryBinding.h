@@ -5,7 +5,7 @@
 // library's (luabridge/FunctionThunks.h, DataMembers.h, Overloads.h).
 #include "reflection/ScriptClassBinding.h"
 #include "reflection/ScriptHooks.h"
-#include "script/luabridge/Namespace.h"
+#include "luabridge/Namespace.h"
 
 #include <lua.hpp>
 

@@ -3,7 +3,7 @@
 // truth values and strings as Lua values, objects of classes as value
 // userdata holding a copy (pointers as references, nil for null), and a
 // std::vector as a new table with its elements at the keys 1 to n.
-#include "script/luabridge/Stack.h"
+#include "luabridge/Stack.h"
 
 #include <lua.hpp>
 

@@ -8,8 +8,8 @@
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Userdata.h"
 
 #include <lua.hpp>
 

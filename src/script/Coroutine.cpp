@@ -2,8 +2,8 @@
 
 #include "script/LuaSystem.h"
 #include "script/ScriptInterrupt.h"
-#include "script/luabridge/LuaTraceback.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/LuaTraceback.h"
+#include "luabridge/Userdata.h"
 
 #include "reflection/Registrar.h"
 

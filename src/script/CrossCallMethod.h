@@ -4,8 +4,8 @@
 // there.  Lua components make one per script function, so that a function
 // a component script declares is a method of every component.
 #include "script/LuaBinding.h"
-#include "script/luabridge/Callable.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Callable.h"
+#include "luabridge/Userdata.h"
 
 #include "reflection/MethodFamilies.h"
 

@@ -2,8 +2,8 @@
 
 #include "script/LuaScript.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Userdata.h"
 
 #include "core/Files.h"
 #include "engine/Event.h"

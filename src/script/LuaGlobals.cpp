@@ -3,8 +3,8 @@
 #include "script/Coroutine.h"
 #include "script/LuaScriptFile.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Debug.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Debug.h"
+#include "luabridge/Userdata.h"
 
 #include "core/Debugger.h"
 #include "core/GameLog.h"

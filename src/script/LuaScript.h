@@ -1,5 +1,5 @@
 #pragma once
-#include "script/luabridge/LuaRef.h"
+#include "luabridge/LuaRef.h"
 
 #include <functional>
 #include <string>

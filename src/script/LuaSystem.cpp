@@ -9,9 +9,9 @@
 #include "script/ScriptEvent.h"
 #include "script/ScriptFileWatch.h"
 #include "script/ScriptInterrupt.h"
-#include "script/luabridge/LuaRef.h"
-#include "script/luabridge/LuaTraceback.h"
-#include "script/luabridge/Namespace.h"
+#include "luabridge/LuaRef.h"
+#include "luabridge/LuaTraceback.h"
+#include "luabridge/Namespace.h"
 
 #include "core/Files.h"
 #include "core/GameLog.h"

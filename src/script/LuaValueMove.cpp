@@ -2,8 +2,8 @@
 // the one service of Lua Lanes that the engine uses.
 #include "script/LuaSystem.h"
 
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Userdata.h"
 
 #include "reflection/ClassInfo.h"
 #include "reflection/Data.h"

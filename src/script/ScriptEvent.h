@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Event.h"
-#include "script/luabridge/LuaRef.h"
+#include "luabridge/LuaRef.h"
 
 #include <string>
 #include <utility>

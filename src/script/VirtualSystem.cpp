@@ -2,8 +2,8 @@
 
 #include "script/LuaBinding.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Namespace.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Namespace.h"
+#include "luabridge/Userdata.h"
 
 #include "core/Immortal.h"
 #include "engine/Space.h"

@@ -3,7 +3,7 @@
 #include "LuaComponentTestSupport.h"
 
 #include "script/Coroutine.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Userdata.h"
 
 using namespace LuaComponentTest;
 

@@ -6,7 +6,7 @@
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "reflection/LuaProperty.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Userdata.h"
 #include "support/LuaEval.h"
 #include "support/TestFiles.h"
 

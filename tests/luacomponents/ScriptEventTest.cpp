@@ -5,7 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "script/ScriptEvent.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Userdata.h"
 
 using namespace LuaComponentTest;
 

@@ -11,7 +11,7 @@
 #include "reflection/Data.h"
 #include "reflection/TypeOf.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Stack.h"
+#include "luabridge/Stack.h"
 
 #include <lua.hpp>
 

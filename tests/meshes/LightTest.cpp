@@ -12,7 +12,7 @@
 #include "reflection/Serializer.h"
 #include "reflection/TypeOf.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Stack.h"
+#include "luabridge/Stack.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

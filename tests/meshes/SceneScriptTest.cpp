@@ -8,7 +8,7 @@
 #include "graphics/QuadTree.h"
 #include "math/Matrix4x4.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Stack.h"
+#include "luabridge/Stack.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -8,8 +8,8 @@
 #include "engine/Transform.h"
 #include "rooms/EnemyTarget.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Userdata.h"
 #include "support/LuaEval.h"
 
 #include <gtest/gtest.h>

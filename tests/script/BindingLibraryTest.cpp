@@ -1,7 +1,7 @@
 // The class-binding library on its own: tables, keys, userdata kinds and the
 // metamethods that resolve reads and writes.
-#include "script/luabridge/Namespace.h"
-#include "script/luabridge/Stack.h"
+#include "luabridge/Namespace.h"
+#include "luabridge/Stack.h"
 #include "support/LuaEval.h"
 
 #include <gtest/gtest.h>

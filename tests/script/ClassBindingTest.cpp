@@ -4,7 +4,7 @@
 
 #include "script/LuaBinding.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Stack.h"
+#include "luabridge/Stack.h"
 
 #include "core/Files.h"
 #include "math/Color.h"

@@ -1,7 +1,7 @@
 // The debugging functions that print Lua values, tables, the stack and a
 // traceback, and our traceback builder.
-#include "script/luabridge/Debug.h"
-#include "script/luabridge/LuaTraceback.h"
+#include "luabridge/Debug.h"
+#include "luabridge/LuaTraceback.h"
 
 #include <gtest/gtest.h>
 

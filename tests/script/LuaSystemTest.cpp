@@ -4,7 +4,7 @@
 
 #include "script/LuaScript.h"
 #include "script/LuaScriptFile.h"
-#include "script/luabridge/LuaRef.h"
+#include "luabridge/LuaRef.h"
 
 #include "core/GameLog.h"
 #include "engine/FileWatcher.h"

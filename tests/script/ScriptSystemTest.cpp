@@ -4,7 +4,7 @@
 
 #include "script/LuaScriptFile.h"
 #include "script/VirtualSystem.h"
-#include "script/luabridge/Stack.h"
+#include "luabridge/Stack.h"
 
 #include "core/Files.h"
 #include "engine/Space.h"

@@ -5,7 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "script/luabridge/Keys.h"
+#include "luabridge/Keys.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Probe.h"
 
 #include "script/LuaSystem.h"
-#include "script/luabridge/Stack.h"
+#include "luabridge/Stack.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -10,7 +10,7 @@
 #include "reflection/Method.h"
 #include "reflection/Property.h"
 #include "script/LuaSystem.h"
-#include "script/luabridge/Keys.h"
+#include "luabridge/Keys.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

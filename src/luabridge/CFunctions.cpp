@@ -1,7 +1,7 @@
-#include "script/luabridge/CFunctions.h"
+#include "luabridge/CFunctions.h"
 
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Userdata.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "script/luabridge/MemberAccess.h"
+#include "luabridge/MemberAccess.h"
 
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Userdata.h"
 
 namespace luabridge
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "script/luabridge/Keys.h"
+#include "luabridge/Keys.h"
 
 #include <lua.hpp>
 

@@ -1,7 +1,7 @@
-#include "script/luabridge/Debug.h"
+#include "luabridge/Debug.h"
 
-#include "script/luabridge/LuaTraceback.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/LuaTraceback.h"
+#include "luabridge/Userdata.h"
 
 #include <cstdio>
 

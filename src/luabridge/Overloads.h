@@ -1,6 +1,6 @@
 #pragma once
-#include "script/luabridge/FunctionThunks.h"
-#include "script/luabridge/Stack.h"
+#include "luabridge/FunctionThunks.h"
+#include "luabridge/Stack.h"
 
 #include <lua.hpp>
 

@@ -1,8 +1,8 @@
-#include "script/luabridge/Containers.h"
+#include "luabridge/Containers.h"
 
-#include "script/luabridge/CFunctions.h"
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/CFunctions.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Userdata.h"
 
 namespace luabridge
 {

@@ -1,7 +1,7 @@
-#include "script/luabridge/Overloads.h"
+#include "luabridge/Overloads.h"
 
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/Namespace.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Namespace.h"
 
 #include "core/Immortal.h"
 

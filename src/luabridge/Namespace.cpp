@@ -1,7 +1,7 @@
-#include "script/luabridge/Namespace.h"
+#include "luabridge/Namespace.h"
 
-#include "script/luabridge/Callable.h"
-#include "script/luabridge/MemberAccess.h"
+#include "luabridge/Callable.h"
+#include "luabridge/MemberAccess.h"
 
 #include <exception>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "script/luabridge/LuaTraceback.h"
+#include "luabridge/LuaTraceback.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #pragma once
-#include "script/luabridge/CFunctions.h"
-#include "script/luabridge/DataMembers.h"
-#include "script/luabridge/FunctionThunks.h"
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/Overloads.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/CFunctions.h"
+#include "luabridge/DataMembers.h"
+#include "luabridge/FunctionThunks.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Overloads.h"
+#include "luabridge/Userdata.h"
 
 #include <lua.hpp>
 

@@ -1,6 +1,6 @@
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Userdata.h"
 
-#include "script/luabridge/CFunctions.h"
+#include "luabridge/CFunctions.h"
 
 namespace luabridge
 {

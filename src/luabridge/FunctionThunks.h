@@ -1,9 +1,9 @@
 #pragma once
-#include "script/luabridge/Callable.h"
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/MemberAccess.h"
-#include "script/luabridge/Stack.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Callable.h"
+#include "luabridge/Keys.h"
+#include "luabridge/MemberAccess.h"
+#include "luabridge/Stack.h"
+#include "luabridge/Userdata.h"
 
 #include <lua.hpp>
 

@@ -1,4 +1,4 @@
-#include "script/luabridge/LuaRef.h"
+#include "luabridge/LuaRef.h"
 
 #include <mutex>
 #include <unordered_set>

@@ -1,10 +1,10 @@
 #pragma once
-#include "script/luabridge/CFunctions.h"
-#include "script/luabridge/Containers.h"
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/MemberAccess.h"
-#include "script/luabridge/Stack.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/CFunctions.h"
+#include "luabridge/Containers.h"
+#include "luabridge/Keys.h"
+#include "luabridge/MemberAccess.h"
+#include "luabridge/Stack.h"
+#include "luabridge/Userdata.h"
 
 #include <lua.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "script/luabridge/Containers.h"
-#include "script/luabridge/Keys.h"
-#include "script/luabridge/LuaRef.h"
-#include "script/luabridge/Userdata.h"
+#include "luabridge/Containers.h"
+#include "luabridge/Keys.h"
+#include "luabridge/LuaRef.h"
+#include "luabridge/Userdata.h"
 
 #include <lua.hpp>
 

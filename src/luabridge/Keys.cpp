@@ -1,4 +1,4 @@
-#include "script/luabridge/Keys.h"
+#include "luabridge/Keys.h"
 
 namespace luabridge
 {
