@@ -8,6 +8,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
+#include "core/StartupTimes.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
 #include "engine/ArchetypeManager.h"
@@ -173,6 +174,9 @@ void AddSpaceSystems()
 
 int Run()
 {
+  // Start-up's phases are timed (see Core::StartupTimes); what no phase of
+  // its own covers counts here.
+  auto setupPhase = std::make_unique<Core::StartupPhase>("program set-up");
   Step(1);
   auto profiler = std::make_unique<Profiler>();
   Profiler::SetGlobal(profiler.get());
@@ -234,22 +238,34 @@ int Run()
   const float frameTime = frameRate.GetFrameTime();
 
   Step(15);
-  EditorGui::InitImGui(static_cast<int>(window.GetClientWidth() / window.GetScaleX()),
-                       static_cast<int>(window.GetClientHeight() / window.GetScaleY()), frameTime,
-                       0.0f);
+  {
+    Core::StartupPhase phase("editor GUI");
+    EditorGui::InitImGui(static_cast<int>(window.GetClientWidth() / window.GetScaleX()),
+                         static_cast<int>(window.GetClientHeight() / window.GetScaleY()),
+                         frameTime, 0.0f);
+  }
 
   Step(16);
   Engine::Manager::Get().Initialize();
 
   Step(17);
-  Engine::ArchetypeManager::Get().LoadArchetypes();
+  {
+    Core::StartupPhase phase("archetypes");
+    Engine::ArchetypeManager::Get().LoadArchetypes();
+  }
 
   Step(18);
-  RoomManager::Get().Initialize();
+  {
+    Core::StartupPhase phase("rooms");
+    RoomManager::Get().Initialize();
+  }
 
   Step(19);
-  LuaSystem::Get();
-  LuaSystem::RunGameInitialize();
+  {
+    Core::StartupPhase phase("Lua");
+    LuaSystem::Get();
+    LuaSystem::RunGameInitialize();
+  }
 
   Step(20);
   GenerateDocumentation();
@@ -257,6 +273,7 @@ int Run()
   Step(21);
   window.Show();
 
+  setupPhase.reset();
   Step(22);
   Engine::Manager::Get().Run();
 
@@ -315,7 +332,10 @@ int main(int argc, char** argv)
   Core::SetReportDialog(&Platform::MessageBox::AbortRetryIgnore);
   // Every type record is filled first, in the fixed order of the type list,
   // before anything can use one.
-  Meta::InitializeTypes();
+  {
+    Core::StartupPhase phase("type records");
+    Meta::InitializeTypes();
+  }
   Platform::SetCommandLine(argc, argv);
   return Startup::Run();
 }

@@ -2,6 +2,7 @@
 
 #include "core/GameLog.h"
 #include "core/SingleInstance.h"
+#include "core/StartupTimes.h"
 #include "engine/Event.h"
 #include "engine/FrameRateController.h"
 #include "engine/FrameTimer.h"
@@ -52,9 +53,18 @@ void Manager::SetDebugScriptFactory(DebugScriptFactory factory)
 
 void Manager::Initialize()
 {
-  Settings::Get().LoadSettings("Settings.txt");
+  {
+    Core::StartupPhase phase("settings");
+    Settings::Get().LoadSettings("Settings.txt");
+  }
   for (std::size_t i = 0; i < m_Systems.size(); ++i)
+  {
+    // Each system's own time; the phases its start-up names itself (the
+    // window, the GPU device, the shader stages, ...) are taken out of it.
+    Core::StartupPhase phase(TypeName(m_Systems[i]->GetType()));
     m_Systems[i]->Initialize();
+  }
+  Core::StartupPhase phase("settings");
   Settings::Get().SaveSettings("Settings.txt");
 }
 
@@ -98,20 +108,34 @@ void Manager::Run()
   GameStateManager& states = GameStateManager::Get();
   if (states.GetCurrentIndex() == GameStateManager::Quit)
     m_Running = false;
+  bool firstFrame = true;
 
   while (m_Running)
   {
     // Enter the current state.
-    if (states.GetCurrentIndex() == GameStateManager::Restart)
-      states.EnterRestart();
-    else
-      states.LoadState();
-    if (GameState* state = GameStateManager::GetCurrentState())
-      state->Initialize();
+    {
+      Core::StartupPhase phase(firstFrame ? "first game state" : "later game states");
+      if (states.GetCurrentIndex() == GameStateManager::Restart)
+        states.EnterRestart();
+      else
+        states.LoadState();
+      if (GameState* state = GameStateManager::GetCurrentState())
+        state->Initialize();
+    }
 
     while (states.GetCurrentIndex() == states.GetNextIndex())
     {
-      RunFrame();
+      if (firstFrame)
+      {
+        {
+          Core::StartupPhase phase("first frame");
+          RunFrame();
+        }
+        firstFrame = false;
+        Core::StartupTimes::Get().WriteIfAsked();
+      }
+      else
+        RunFrame();
       TakeStopSignal();
     }
 

@@ -3,6 +3,7 @@
 #include "core/CommandLineOptions.h"
 #include "core/GameLog.h"
 #include "core/SingleInstance.h"
+#include "core/StartupTimes.h"
 #include "engine/Manager.h"
 #include "engine/Settings.h"
 #include "engine/Space.h"
@@ -226,6 +227,7 @@ void GraphicsEngine::CreateSwapChain()
 
 void GraphicsEngine::Initialize()
 {
+  Core::StartupPhase devicePhase("window and GPU device");
   // Every stage compiles at the highest optimisation level.
   ShaderPreprocessor::Get().m_CompileFlags |= Platform::ShaderCompileFlag::OptimizationLevel3;
 
@@ -254,7 +256,10 @@ void GraphicsEngine::Initialize()
     window && window->IsOpenGL() ? static_cast<SDL_Window*>(window->NativeHandle()) : nullptr;
   Graphics2DInterface* layer = Graphics2DInterface::Active();
   if (layer)
+  {
+    Core::StartupPhase phase("fonts");
     layer->CreateDeviceIndependentResources(m_WindowHandle);
+  }
   if (!CreateDevice(m_WindowHandle))
   {
     // Without a device the models stay on the CPU, so that lookups still
@@ -270,17 +275,28 @@ void GraphicsEngine::Initialize()
   if (layer)
   {
     layer->CreateDeviceDependentResources();
+    Core::StartupPhase phase("textures");
     layer->LoadTextures();
   }
   m_Renderer->SetViewports(m_RenderWidth, m_RenderHeight, m_WindowWidth, m_WindowHeight);
   m_ModelManager->SetDevice(m_Device);
-  m_ModelManager->LoadModels();
+  {
+    Core::StartupPhase phase("models");
+    m_ModelManager->LoadModels();
+  }
 
-  m_TextureManager->InitTextureManager();
+  {
+    Core::StartupPhase phase("textures");
+    m_TextureManager->InitTextureManager();
+  }
   m_GlobalShaderVariables->RegisterVariables();
   m_Renderer->PublishTargets();
   m_GlobalShaderVariables->SetScreenSize(m_RenderWidth, m_RenderHeight);
-  m_ShaderManager->LoadShaders();
+  {
+    Core::StartupPhase phase("shader stages");
+    m_ShaderManager->LoadShaders();
+  }
+  Core::StartupPhase rendererPhase("particle systems and renderer");
   if (m_ComputeLighting)
   {
     m_LightManager->CreateLightBuffer();

@@ -1,5 +1,7 @@
 #include "input/Window.h"
 
+#include "core/StartupTimes.h"
+
 #include "core/CommandLineOptions.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
@@ -110,6 +112,7 @@ void* Window::GetNativeHandle() const
 
 void Window::Initialize()
 {
+  Core::StartupPhase phase("window and GPU device");
   try
   {
     m_Queue = std::make_unique<Platform::MessageQueue>();

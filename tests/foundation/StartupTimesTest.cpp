@@ -1,0 +1,99 @@
+#include "core/StartupTimes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using Core::StartupPhase;
+using Core::StartupTimes;
+
+void Sleep(int milliseconds)
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+}
+
+// A phase inside another counts only for itself: the two add up to the
+// outer phase's whole time, and neither counts the other's.
+TEST(StartupTimes, NestedPhasesAreTakenOutOfTheEnclosingOne)
+{
+  const auto start = std::chrono::steady_clock::now();
+  {
+    StartupPhase outer("nesting outer");
+    Sleep(20);
+    {
+      StartupPhase inner("nesting inner");
+      Sleep(30);
+    }
+  }
+  const double wall =
+    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double outer = StartupTimes::Get().SecondsOf("nesting outer");
+  const double inner = StartupTimes::Get().SecondsOf("nesting inner");
+  EXPECT_GE(inner, 0.030);
+  EXPECT_GE(outer, 0.020);
+  EXPECT_LE(outer + inner, wall);
+}
+
+TEST(StartupTimes, APhaseRunTwiceAddsUpAndKeepsItsFirstPlace)
+{
+  {
+    StartupPhase phase("repeated first");
+    Sleep(5);
+  }
+  {
+    StartupPhase phase("repeated second");
+  }
+  const double once = StartupTimes::Get().SecondsOf("repeated first");
+  {
+    StartupPhase phase("repeated first");
+    Sleep(5);
+  }
+  EXPECT_GE(StartupTimes::Get().SecondsOf("repeated first"), once + 0.005);
+  const auto& entries = StartupTimes::Get().Entries();
+  std::size_t first = entries.size();
+  std::size_t second = entries.size();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+  {
+    if (entries[i].Name == "repeated first")
+      first = i;
+    if (entries[i].Name == "repeated second")
+      second = i;
+  }
+  ASSERT_LT(second, entries.size());
+  EXPECT_LT(first, second);
+  EXPECT_EQ(StartupTimes::Get().SecondsOf("never run"), 0.0);
+}
+
+TEST(StartupTimes, TheTableIsOneNameTabSecondsLinePerPhase)
+{
+  {
+    StartupPhase phase("written phase");
+  }
+  const std::string path = "/tmp/eh-startup-times-" + std::to_string(::getpid()) + ".txt";
+  ASSERT_TRUE(StartupTimes::Get().Write(path));
+  std::ifstream in(path);
+  std::string line;
+  bool found = false;
+  std::size_t lines = 0;
+  while (std::getline(in, line))
+  {
+    ++lines;
+    const std::size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    double seconds = -1.0;
+    std::istringstream(line.substr(tab + 1)) >> seconds;
+    EXPECT_GE(seconds, 0.0) << line;
+    found = found || line.substr(0, tab) == "written phase";
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(lines, StartupTimes::Get().Entries().size());
+  std::remove(path.c_str());
+}
