@@ -4,7 +4,6 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/GraphicsEngine.h"
-#include "graphics/ModelManager.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/Registrar.h"
 
@@ -43,29 +42,7 @@ int PointCount(float pointsPerUnit, const Vector3D& scale, const Vector3D& edge)
 }
 }
 
-CustomMesh::CustomMesh()
-{
-  m_DrawMode = 1;
-}
-
-CustomMesh::CustomMesh(const CustomMesh& other)
-  : Mesh(other), m_TessalateLeft(other.m_TessalateLeft), m_TessalateRight(other.m_TessalateRight),
-    m_TessalateBot(other.m_TessalateBot), m_TessalateTop(other.m_TessalateTop),
-    m_TessalateFront(other.m_TessalateFront), m_TessalateBack(other.m_TessalateBack),
-    m_GenerateLeft(other.m_GenerateLeft), m_GenerateRight(other.m_GenerateRight),
-    m_GenerateBot(other.m_GenerateBot), m_GenerateTop(other.m_GenerateTop),
-    m_GenerateFront(other.m_GenerateFront), m_GenerateBack(other.m_GenerateBack),
-    m_RandomXMin(other.m_RandomXMin), m_RandomYMin(other.m_RandomYMin),
-    m_RandomUPMin(other.m_RandomUPMin), m_RandomXMax(other.m_RandomXMax),
-    m_RandomYMax(other.m_RandomYMax), m_RandomUPMax(other.m_RandomUPMax),
-    m_PointsPerUnit(other.m_PointsPerUnit), m_GuassDev(other.m_GuassDev),
-    m_Generator(other.m_Generator), m_Distribution(other.m_Distribution),
-    m_BuildScale(other.m_BuildScale), m_GeneratedName(other.m_GeneratedName), m_ModelCreated(false)
-{
-  // The original's model goes when the original is uninitialised.
-  m_Model = nullptr;
-  m_DrawCount = 0;
-}
+CustomMesh::CustomMesh() : GeneratedMesh("CustomMesh") {}
 
 std::unique_ptr<Component> CustomMesh::Clone() const
 {
@@ -79,8 +56,7 @@ const Meta::Data* CustomMesh::GetType() const
 
 void CustomMesh::Initialize()
 {
-  GameObject* owner = GetOwner();
-  m_GeneratedName = "CustomMesh" + std::to_string(owner ? owner->GetId() : 0u);
+  NameGeneratedModel();
   // The clock in 100-nanosecond ticks, its low 32 bits.
   const auto ticks =
     std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10000000>>>(
@@ -90,17 +66,6 @@ void CustomMesh::Initialize()
   BaseGraphicsComponent::Initialize();
   CreateMesh();
 }
-
-void CustomMesh::Uninitialize()
-{
-  BaseGraphicsComponent::Uninitialize();
-  if (!m_ModelCreated)
-    return;
-  m_ModelCreated = false;
-  ReleaseGeneratedModel(m_GeneratedName);
-}
-
-void CustomMesh::SetModel(const std::string&) {}
 
 float CustomMesh::Draw(float min, float max)
 {
@@ -211,7 +176,7 @@ std::vector<Vertex> CustomMesh::BuildGeometry(const Vector3D& scale)
     for (int attempt = 0; attempt < 8 && CountVertices(m_BuildDensity) > kVertexBudget; ++attempt)
       m_BuildDensity *= 0.98f * static_cast<float>(kVertexBudget) /
                         static_cast<float>(CountVertices(m_BuildDensity));
-    EH_WARNING("CustomMesh " + m_GeneratedName + ": " + std::to_string(m_PointsPerUnit) +
+    EH_WARNING("CustomMesh " + GetModelName() + ": " + std::to_string(m_PointsPerUnit) +
                " points per unit would make " + std::to_string(requested) +
                " vertices, more than the budget of " + std::to_string(kVertexBudget) +
                "; it is built with " + std::to_string(m_BuildDensity) + " points per unit (" +
@@ -288,27 +253,16 @@ void CustomMesh::CreateMesh()
   const Vector3D scale = transform ? transform->m_Scale : Vector3D(1.0f, 1.0f, 1.0f);
   if (!Graphics::GraphicsEngine::Exists())
   {
-    EH_WARNING("There is no graphics engine to take the model " + m_GeneratedName);
+    EH_WARNING("There is no graphics engine to take the model " + GetModelName());
     return;
   }
-  Graphics::ModelManager& models = Graphics::GraphicsEngine::Get().GetModelManager();
-  if (m_ModelCreated && models.FindModel(m_GeneratedName))
-    models.RemoveModel(m_GeneratedName);
-  m_ModelCreated = false;
   const std::vector<Vertex> vertices = BuildGeometry(scale);
+  // No face enabled: there is nothing to put in a vertex buffer, and the
+  // mesh draws nothing until a face is enabled and the mesh rebuilt.
   if (vertices.empty())
-  {
-    // No face is enabled: there is nothing to put in a vertex buffer, and the
-    // mesh draws nothing until a face is enabled and the mesh rebuilt.
-    m_ModelName = m_GeneratedName;
-    m_Model = nullptr;
-    m_DrawCount = 0;
-    return;
-  }
-  models.AddModel(m_GeneratedName, vertices, {});
-  m_ModelCreated = true;
-  Mesh::SetModel(m_GeneratedName);
-  m_DrawCount = static_cast<uint32_t>(vertices.size());
+    DropGeneratedModel();
+  else
+    StoreGeneratedModel(vertices);
 }
 
 template <>

@@ -1,6 +1,5 @@
 #pragma once
-#include "components/Mesh.h"
-#include "graphics/Vertex.h"
+#include "components/GeneratedMesh.h"
 #include "math/Vector3D.h"
 
 #include <array>
@@ -26,27 +25,18 @@ struct EnumRegisterRandomType
 // quad or a grid whose inner points are moved at random, which gives the box
 // an irregular surface.  The grid's density follows the Transform's scale at
 // build time.  The model is registered with the model manager under
-// "CustomMesh" and the owner's id and drawn without indices.
-class CustomMesh : public Mesh
+// "CustomMesh" and the owner's id.
+class CustomMesh : public GeneratedMesh
 {
 public:
-  // Non-indexed triangle list.
   CustomMesh();
-  // A copy owns no model: the original's model goes with the original, and
-  // the copy's Initialize builds its own under its owner's name.
-  CustomMesh(const CustomMesh& other);
+  CustomMesh(const CustomMesh& other) = default;
 
   // Names the model after the owner, reseeds the generator from the clock,
   // registers with the graphics space and builds the model.
   void Initialize() override;
-  // Leaves the graphics space and removes the model this component made.
-  void Uninitialize() override;
   std::unique_ptr<Component> Clone() const override;
   const Meta::Data* GetType() const override;
-
-  const std::string& GetModelName() const override { return m_GeneratedName; }
-  // The model of a custom mesh is always the generated one: writes are ignored.
-  void SetModel(const std::string& name) override;
 
   // Rebuilds the model from the current settings and the Transform's scale.
   void CreateMesh();
@@ -57,7 +47,6 @@ public:
   RandomType GetDistribution() const { return m_Distribution; }
   void SetDistribution(const RandomType& type) { m_Distribution = type; }
   std::mt19937& GetGenerator() { return m_Generator; }
-  bool HasGeneratedModel() const { return m_ModelCreated; }
 
   bool m_TessalateLeft = false;
   bool m_TessalateRight = false;
@@ -109,6 +98,4 @@ private:
   // when those would pass the budget.
   float m_BuildDensity = 1.0f;
   std::vector<Vertex> m_BuildVertices;
-  std::string m_GeneratedName;
-  bool m_ModelCreated = false;
 };

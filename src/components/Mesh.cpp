@@ -33,17 +33,6 @@ Graphics::Model* Mesh::FindModel(const std::string& name)
   return Graphics::GraphicsEngine::Get().GetModelManager().GetModel(name);
 }
 
-void Mesh::ReleaseGeneratedModel(const std::string& name)
-{
-  m_Model = nullptr;
-  m_DrawCount = 0;
-  if (!Graphics::GraphicsEngine::Exists())
-    return;
-  Graphics::ModelManager& models = Graphics::GraphicsEngine::Get().GetModelManager();
-  if (models.FindModel(name))
-    models.RemoveModel(name);
-}
-
 void Mesh::Initialize()
 {
   BaseGraphicsComponent::Initialize();

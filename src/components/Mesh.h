@@ -88,9 +88,6 @@ protected:
   static Graphics::Model* FindModel(const std::string& name);
   // Gives the program the material's diffuse texture, if it has one.
   void BindMaterialTexture(Graphics::ShaderProgram& program) const;
-  // Forgets the model this mesh generated under `name` and takes it out of
-  // the model manager when the manager still has it.
-  void ReleaseGeneratedModel(const std::string& name);
 
   Graphics::Model* m_Model = nullptr;
   std::string m_ModelName;

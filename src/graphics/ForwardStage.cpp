@@ -8,29 +8,35 @@ namespace Graphics
 {
 namespace Gpu = Platform::Gpu;
 
+namespace
+{
+// One target's blending: colour by the given factors, alpha by `alphaOp`
+// over (One, `alphaDest`).
+Gpu::RenderTargetBlendDesc Blending(Gpu::Blend colorDest, Gpu::Blend alphaDest,
+                                    Gpu::BlendOp alphaOp)
+{
+  Gpu::RenderTargetBlendDesc target;
+  target.BlendEnable = true;
+  target.SrcBlend = Gpu::Blend::One;
+  target.DestBlend = colorDest;
+  target.BlendOp = Gpu::BlendOp::Add;
+  target.SrcBlendAlpha = Gpu::Blend::One;
+  target.DestBlendAlpha = alphaDest;
+  target.BlendOpAlpha = alphaOp;
+  target.RenderTargetWriteMask = Gpu::ColorWrite::All;
+  return target;
+}
+}
+
 void CreateOverlayStates(RenderStateBlock& block, bool independentBlend)
 {
   Gpu::BlendDesc blend;
   blend.AlphaToCoverageEnable = false;
   blend.IndependentBlendEnable = independentBlend;
-  Gpu::RenderTargetBlendDesc& light = blend.RenderTarget[0];
-  light.BlendEnable = true;
-  light.SrcBlend = Gpu::Blend::One;
-  light.DestBlend = Gpu::Blend::InvSrcAlpha;
-  light.BlendOp = Gpu::BlendOp::Add;
-  light.SrcBlendAlpha = Gpu::Blend::One;
-  light.DestBlendAlpha = Gpu::Blend::One;
-  light.BlendOpAlpha = Gpu::BlendOp::Max;
-  light.RenderTargetWriteMask = Gpu::ColorWrite::All;
-  Gpu::RenderTargetBlendDesc& material = blend.RenderTarget[1];
-  material.BlendEnable = true;
-  material.SrcBlend = Gpu::Blend::One;
-  material.DestBlend = Gpu::Blend::Zero;
-  material.BlendOp = Gpu::BlendOp::Add;
-  material.SrcBlendAlpha = Gpu::Blend::One;
-  material.DestBlendAlpha = Gpu::Blend::Zero;
-  material.BlendOpAlpha = Gpu::BlendOp::Add;
-  material.RenderTargetWriteMask = Gpu::ColorWrite::All;
+  // The light target: premultiplied colour over the picture, the larger
+  // alpha kept.  The material target: replaced.
+  blend.RenderTarget[0] = Blending(Gpu::Blend::InvSrcAlpha, Gpu::Blend::One, Gpu::BlendOp::Max);
+  blend.RenderTarget[1] = Blending(Gpu::Blend::Zero, Gpu::Blend::Zero, Gpu::BlendOp::Add);
   block.CreateBlendState(blend);
 
   block.CreateRasterizerState(MeshRasterizer(Gpu::CullMode::None));

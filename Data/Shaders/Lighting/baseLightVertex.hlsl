@@ -7,23 +7,4 @@ __ShaderDesc
 // Places a light's mesh (a sphere around a point or spot light, or the
 // full-screen quad of a directional light) and the full-screen quad of the
 // final scaling to the window.
-#include "ModelVertex.hlsl"
-
-cbuffer Object
-{
-  float4x4 m_WorldViewPerspective;
-};
-
-struct VertexOut
-{
-  float4 position : SV_Position;
-  float2 uv : TEXCOORD0;
-};
-
-VertexOut main(ModelVertex input)
-{
-  VertexOut output;
-  output.position = mul(float4(input.position, 1.0), m_WorldViewPerspective);
-  output.uv = input.uv + KeepAllInputs(input);
-  return output;
-}
+#include "PlacedVertex.hlsl"

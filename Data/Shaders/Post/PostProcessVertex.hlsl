@@ -5,23 +5,4 @@ __ShaderDesc
 }
 
 // The full-screen quad of every post-processing pass.
-#include "ModelVertex.hlsl"
-
-cbuffer Object
-{
-  float4x4 m_WorldViewPerspective;
-};
-
-struct VertexOut
-{
-  float4 position : SV_Position;
-  float2 uv : TEXCOORD0;
-};
-
-VertexOut main(ModelVertex input)
-{
-  VertexOut output;
-  output.position = mul(float4(input.position, 1.0), m_WorldViewPerspective);
-  output.uv = input.uv + KeepAllInputs(input);
-  return output;
-}
+#include "PlacedVertex.hlsl"
