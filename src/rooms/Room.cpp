@@ -419,7 +419,7 @@ void Meta::Register<Room>(Meta::Data& record)
                           Meta::DerivedClassInfoNoCopyConstructor<Room>::Instance());
   r.ValueHandler();
   r.Category("Rooms");
-  r.AddMember("m_GridSize", &Room::m_GridSize).SetSerialize();
+  r.AddMember("m_GridSize", &Room::m_GridSize).SetExpose().SetSerialize();
   r.AddProperty(Meta::Property_class<Room, const RoomData&, const RoomData&>::Create(
                   "RoomFloor", &Room::GetRoomFloor, &Room::SetRoomFloor))
     .SetExpose()

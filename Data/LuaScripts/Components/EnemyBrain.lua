@@ -78,7 +78,7 @@ end
 
 -- Enemies keep to the floor (and the invisible floor) of the room.
 local function Walkable(room, x, z)
-  local tile = room:FloorTypeFromPos(x, z)
+  local tile = RoomTileAt(room, x, z)
   return tile == 1 or tile == 3
 end
 

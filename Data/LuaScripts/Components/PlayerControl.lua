@@ -32,7 +32,7 @@ local function Walkable(x, z)
   if not room then
     return true
   end
-  local tile = room:FloorTypeFromPos(x, z)
+  local tile = RoomTileAt(room, x, z)
   return tile == 1 or tile == 3
 end
 

@@ -1,10 +1,31 @@
 -- EditorState.lua: the in-game editor over the level.  F2 in the state "Level"
--- enters it; the editor windows come back as they were left.  "Play Level" in
+-- or in play enters it, on the room last played, seen whole by the room
+-- camera; the editor windows come back as they were left.  "Play Level" in
 -- the Room Editor starts "GameplayState"; F2 goes back to "Level"; F3 shows
 -- or hides "Debug Info", F4 the "Particle Editor".
 local F2 = 113
 local F3 = 114
 local F4 = 115
+
+-- The room camera of the editor view and the room it was fitted to.
+local cameraId = 0
+local fittedRoom = nil
+
+-- Keeps the whole current room in the editor's view, again after another
+-- room is loaded.
+local function FitCamera()
+  local room = RoomManager.GetCurrentRoom()
+  local camera = cameraId ~= 0 and Space.Level:GetGameObject(cameraId)
+  if not room or not camera then
+    return
+  end
+  local rows = room.RoomFloor.RoomVec
+  local key = room:GetName() .. " " .. #rows .. " " .. (#rows > 0 and #rows[1] or 0)
+  if key ~= fittedRoom and #rows > 0 then
+    FitRoomCamera(camera, room)
+    fittedRoom = key
+  end
+end
 
 function Initialize()
   local editor = Editor.Get()
@@ -13,14 +34,21 @@ function Initialize()
   -- With a room in the level, the editor looks at it through a room camera
   -- (picking and the tools go through it) and shows its editable view.
   local camera = Archetype.Find("RoomCamera")
+  cameraId = 0
+  fittedRoom = nil
   if camera ~= 0 and RoomManager.GetCurrentRoom() then
-    RoomManager.SetCamera(Space.Level:CreateObject(camera):GetId())
+    cameraId = Space.Level:CreateObject(camera):GetId()
+    RoomManager.SetCamera(cameraId)
+    FitCamera()
   end
+  -- The Room Editor shows the room being edited (the one last played).
+  RoomManager.LoadRoomEditor()
   RoomManager.CreateCurrentEditableRoom()
   print("EditorState: editor open (Play Level plays the room, F2 back to Level)")
 end
 
 function Update(dt)
+  FitCamera()
   RoomManager.UpdateCurrentRoom()
   local editor = Editor.Get()
   local roomEditor = editor:GetRoomEditor()

@@ -1,6 +1,7 @@
 -- GameplayState.lua: the state of play.  It plays the theme in the "Level"
 -- space and effects on keys: H a hit, P a pickup, S a step at a random pitch,
--- M mutes or unmutes the music, Escape goes back to the state "Level".
+-- M mutes or unmutes the music, Escape goes back to the state "Level", F2
+-- opens the editor on the room being played.
 --
 -- When the window loses the focus the game pauses the "Level" space.  While
 -- this state runs the sound stays paused after the focus returns, until the
@@ -12,7 +13,7 @@
 -- the next room.  The player (W, A, S, D) walks the floor; the enemies of the
 -- room chase it and flee when hurt.  Each room left adds a record to the
 -- play-test statistics, written to "Playtest.csv" when the state ends.
-local keys = { H = 72, P = 80, S = 83, M = 77, N = 78, Enter = 13, Escape = 27 }
+local keys = { H = 72, P = 80, S = 83, M = 77, N = 78, Enter = 13, Escape = 27, F2 = 113 }
 local roomsPerStretch = 5
 local targetDifficulty = 3
 
@@ -31,26 +32,6 @@ local moving = false
 local roomNumber = 0
 local roomTime = 0
 local playerId = 0
-
--- The view of the room camera: from the south, 80 degrees down, steep
--- enough that the walls do not hide the floor behind them.
-local view = { y = -0.984808, z = -0.173648 }
-
--- The room's walls and floor are laid out in unit cells centred on the
--- origin: a grid of C columns and R rows spans C x R units.
-
--- Places the room camera so that the whole grid and the walls around it
--- stay in view whatever the room's size: the vertical field of view is 45
--- degrees, the narrowest window 4:3.
-local function FitCamera(camera, room)
-  local rows = room.RoomFloor.RoomVec
-  local width = #rows[1] + 2
-  local depth = #rows + 2
-  local tanHalf = math.tan(math.rad(22.5))
-  local distance = 0.75 * math.max(depth, width * 3 / 4) / tanHalf + 8
-  camera.Camera.ViewVector = Vector3D(0, view.y, view.z)
-  camera.Transform.Position = Point3D(0, -view.y * distance, -view.z * distance)
-end
 
 -- One point light high over the middle of the room, falling off quickly:
 -- wall tops, nearest to it, stand out brightest, the floor below them and
@@ -72,14 +53,12 @@ local function PlacePlayer(room)
     return
   end
   local rows = room.RoomFloor.RoomVec
-  local columns = #rows[1]
   local best, bestX, bestZ = nil, 0, 0
   for y, row in ipairs(rows) do
     for x, tile in ipairs(row) do
-      local wx = x - 1 - columns / 2
-      local wz = y - 1 - #rows / 2
-      if tile == 1 and room:FloorTypeFromPos(wx, wz) == 1 then
-        local score = math.abs(wx) + math.abs(wz - #rows * 0.3)
+      local wx, wz = RoomCellCentre(room, x, y)
+      if tile == 1 and RoomTileAt(room, wx, wz) == 1 then
+        local score = math.abs(x - 1 - #row / 2) + math.abs(y - 1 - #rows * 0.8)
         if not best or score < best then
           best, bestX, bestZ = score, wx, wz
         end
@@ -133,7 +112,7 @@ function NextRoom()
   local room = RoomManager.GetCurrentRoom()
   local camera = Archetype.Find("RoomCamera")
   if camera ~= 0 and room then
-    FitCamera(Space.Level:CreateObject(camera), room)
+    FitRoomCamera(Space.Level:CreateObject(camera), room)
   end
   if room then
     LightRoom()
@@ -169,7 +148,7 @@ function Initialize()
   end
   Space.Level.Sound:PlayMusic("Theme", false)
   print("GameplayState: H hit, P pickup, S step, M music mute, Escape back")
-  print("GameplayState: N next room, W A S D walk")
+  print("GameplayState: N next room, W A S D walk, F2 editor")
 end
 
 function WindowFocusEvent(event)
@@ -228,6 +207,9 @@ function Update(dt)
   end
   if InputManager.KeyTriggered(keys.Escape) then
     GameStateManager.SetNextState("Level")
+  elseif InputManager.KeyTriggered(keys.F2) then
+    -- The editor opens on the room being played.
+    GameStateManager.SetNextState("EditorState")
   end
 end
 

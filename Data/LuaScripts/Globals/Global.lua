@@ -24,3 +24,45 @@ end
 function Trace(...)
   print("[script] ", ...)
 end
+
+-- The world size of one cell of a room along X and Z (its GridSize).
+function RoomCellSize(room)
+  local size = room.GridSize
+  if not size or size.x <= 0 or size.y <= 0 then
+    return 1, 1
+  end
+  return size.x, size.y
+end
+
+-- The tile under a world position: the room's own lookups count in unit
+-- cells, the built room is scaled by its cell size.
+function RoomTileAt(room, x, z)
+  local gx, gz = RoomCellSize(room)
+  return room:FloorTypeFromPos(x / gx, z / gz)
+end
+
+-- The world position of the middle of cell (column, row) of a room, both
+-- counted from 1 as Lua tables are.
+function RoomCellCentre(room, column, row)
+  local rows = room.RoomFloor.RoomVec
+  local gx, gz = RoomCellSize(room)
+  return (column - 1 - #rows[1] / 2) * gx, (row - 1 - #rows / 2) * gz
+end
+
+-- Places a room camera so that the whole grid of the room and the walls
+-- around it stay in view whatever the room's size and cell size: it looks
+-- from the south, 80 degrees down (steep enough that the walls hide little
+-- of the floor), with the vertical field of view of 45 degrees and the
+-- narrowest window 4:3.
+function FitRoomCamera(camera, room)
+  local rows = room.RoomFloor.RoomVec
+  local gx, gz = RoomCellSize(room)
+  local width = (#rows[1] + 1) * gx
+  local depth = (#rows + 1) * gz
+  local tanHalf = math.tan(math.rad(22.5))
+  local view = { y = -0.984808, z = -0.173648 }
+  -- The grid fits at the height of the wall tops, 10 units over the floor.
+  local distance = math.max(depth, width * 3 / 4) * 1.05 / (2 * tanHalf) + 11
+  camera.Camera.ViewVector = Vector3D(0, view.y, view.z)
+  camera.Transform.Position = Point3D(0, -view.y * distance, -view.z * distance)
+end
