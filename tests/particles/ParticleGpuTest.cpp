@@ -6,6 +6,7 @@
 #include "core/Files.h"
 #include "engine/FileWatcher.h"
 #include "engine/Space.h"
+#include "graphics/GlobalShaderVariables.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/GraphicsSpace.h"
 #include "graphics/ParticleManager.h"
@@ -320,4 +321,110 @@ TEST_F(GpuParticles, ASystemWhoseSpawningEndsGoesOnceItsParticlesHaveDied)
   ASSERT_EQ(graphics.GetParticleSystem(looping), loopingEmitter->GetSystem());
   EXPECT_FALSE(loopingEmitter->m_SpawningDone);
   EXPECT_GT(loopingEmitter->m_StatCurrentParticles, 0u);
+}
+
+namespace
+{
+// Where a world point lands on a target of `size` pixels for the camera of
+// the frame's globals (the row counted from the top), and its depth.
+struct Projected
+{
+  uint32_t column;
+  uint32_t row;
+  float depth;
+};
+Projected Project(const Math::Matrix4x4& viewPerspective, const Math::Point3D& point,
+                  uint32_t size)
+{
+  float clip[4];
+  for (int j = 0; j < 4; ++j)
+    clip[j] = point.x * viewPerspective.m[0][j] + point.y * viewPerspective.m[1][j] +
+              point.z * viewPerspective.m[2][j] + viewPerspective.m[3][j];
+  const float x = clip[0] / clip[3] * 0.5f + 0.5f;
+  const float y = 0.5f - clip[1] / clip[3] * 0.5f;
+  return {static_cast<uint32_t>(x * size), static_cast<uint32_t>(y * size), clip[2] / clip[3]};
+}
+}
+
+TEST_F(GpuParticles, DepthCollisionBouncesOffTheDrawnSceneWhereTheCameraSawIt)
+{
+  // The frame's camera looks straight down from y = 6 onto a floor at
+  // y = 1 that was drawn only in the quarter of the picture where the first
+  // of four falling particles is seen.
+  Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
+  Graphics::GlobalShaderVariables& globals = engine.GetGlobalShaderVariables();
+  const Math::Point3D eye(0.0f, 6.0f, 0.0f);
+  globals.SetCamera(Math::MatrixLookAt(eye, Math::Point3D(), Math::Vector3D(0.0f, 0.0f, 1.0f)),
+                    eye, Math::Vector3D(0.0f, -1.0f, 0.0f));
+  globals.SetPerspective(Math::MatrixPerspectiveFov(1.0f, 1.0f, 0.1f, 100.0f));
+  globals.Update(0.0f);
+  const Math::Point3D starts[] = {{-1.0f, 2.0f, 1.0f}, {1.0f, 2.0f, 1.0f}, {-1.0f, 2.0f, -1.0f},
+                                  {1.0f, 2.0f, -1.0f}};
+  constexpr uint32_t kSize = 16;
+  const Projected first =
+    Project(globals.GetViewPerspective(), Math::Point3D(starts[0].x, 1.0f, starts[0].z), kSize);
+  std::vector<float> depth(kSize * kSize, 1.0f);
+  for (uint32_t row = 0; row < kSize; ++row)
+    for (uint32_t column = 0; column < kSize; ++column)
+      if ((row < kSize / 2) == (first.row < kSize / 2) &&
+          (column < kSize / 2) == (first.column < kSize / 2))
+        depth[row * kSize + column] = first.depth;
+  const std::vector<uint32_t> upward(kSize * kSize, 0xFF80FF80u); // normal (0, 1, 0)
+
+  Gpu::Device& device = *engine.GetDevice();
+  const auto makeView = [&](Gpu::Format format, const void* texels) {
+    Gpu::Texture2DDesc desc;
+    desc.Width = desc.Height = kSize;
+    desc.Format = format;
+    desc.BindFlags = Gpu::BindFlag::ShaderResource;
+    Gpu::SubresourceData data;
+    data.pSysMem = texels;
+    data.SysMemPitch = kSize * 4;
+    return device.CreateShaderResourceView(device.CreateTexture2D(desc, &data), nullptr);
+  };
+  const Gpu::ShaderResourceViewPtr previousDepth = globals.FindResource("rt_Depth")->View;
+  const Gpu::ShaderResourceViewPtr previousNormal = globals.FindResource("rt_Normal")->View;
+  globals.SetResource("rt_Depth", makeView(Gpu::Format::R32_Float, depth.data()));
+  globals.SetResource("rt_Normal", makeView(Gpu::Format::R8G8B8A8_UNorm, upward.data()));
+
+  for (const bool on : {true, false})
+  {
+    GpuParticleEmitter& emitter = Instance(
+      std::string("ParticleSpawner { } DepthCollision { IsOn ") + (on ? "true" : "false") + " }",
+      16);
+    ASSERT_TRUE(emitter.m_UpdateShader->m_Program->IsValid()) << emitter.m_UpdateShader->m_Source;
+    for (const Math::Point3D& start : starts)
+      emitter.SpawnParticle(start, Math::Vector3D(0.0f, -4.0f, 0.0f), Math::Point2D(0.1f, 0.1f),
+                            Math::Color(1.0f, 1.0f, 1.0f, 1.0f), 5.0f);
+    for (int i = 0; i < 30; ++i)
+      emitter.Update(1.0f / 30.0f);
+    std::vector<ParticleRecord> particles =
+      Records(emitter.m_Resources->StateBuffers[emitter.m_BufferIndex], 4);
+    // The update keeps the particles in any order: find each by its start.
+    std::sort(particles.begin(), particles.end(), [](const auto& a, const auto& b) {
+      return std::make_pair(-a.Position[2], a.Position[0]) <
+             std::make_pair(-b.Position[2], b.Position[0]);
+    });
+    for (size_t i = 0; i < 4; ++i)
+    {
+      const ParticleRecord& p = particles[i];
+      // (The 8-bit normal leans a little: the bounce has some sideways speed.)
+      EXPECT_NEAR(p.Position[0], starts[i].x, 0.05f);
+      if (on && i == 0)
+      {
+        // Down to the floor in a quarter of a second, then up at half the speed.
+        EXPECT_NEAR(p.Velocity[1], 2.0f, 0.01f) << "bounced";
+        EXPECT_NEAR(p.Position[1], 2.5f, 0.15f);
+      }
+      else
+      {
+        EXPECT_FLOAT_EQ(p.Velocity[1], -4.0f) << "no floor where particle " << i << " was seen";
+        EXPECT_NEAR(p.Position[1], -2.0f, 1e-3f);
+      }
+    }
+  }
+  m_Instance.reset();
+  m_Archetype.reset();
+  globals.SetResource("rt_Depth", previousDepth);
+  globals.SetResource("rt_Normal", previousNormal);
 }
