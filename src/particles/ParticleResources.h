@@ -28,9 +28,8 @@ public:
   bool IsUsable() const;
 
   // Empties state buffer `index` for an update to fill: its counter and
-  // the words of its indirect arguments back to their start.  (Two counter
-  // views in one shader do not translate, so the update shader cannot give
-  // back the counter of the buffer it reads.)
+  // the words of its indirect arguments back to their start, so that the
+  // update shader can count the particles it keeps into them.
   void ResetForOutput(uint32_t index);
 
   // Appends a particle to the new-particle array; false (dropped) when full.

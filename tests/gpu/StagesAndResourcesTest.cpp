@@ -4,6 +4,9 @@
 // unordered-access views.
 #include "GpuTestSupport.h"
 
+#include <algorithm>
+#include <set>
+
 namespace GpuTest
 {
 namespace
@@ -549,5 +552,77 @@ TEST_F(StagesAndResources, DynamicMapsDiscardOrKeepAndStagingCopiesRoundTrip)
   EXPECT_EQ(pixels[1 * 4 + 2].r, 10) << "bytes keep their order in memory";
   EXPECT_EQ(pixels[1 * 4 + 2].b, 30);
   EXPECT_EQ(pixels[0].r, 0);
+}
+}
+
+namespace GpuTest
+{
+TEST_F(StagesAndResources, TwoCountedBuffersOfOneElementTypeStayApart)
+{
+  // The update of a double-buffered simulation: it reads one buffer of a
+  // structure, keeps the items it wants in a second buffer of the same
+  // structure through that buffer's counter and gives back the first
+  // buffer's counter, both views bound at once.
+  const char* source = R"(
+struct Item { float value; float weight; };
+RWStructuredBuffer<Item> sb_In;
+RWStructuredBuffer<Item> sb_Out;
+[numthreads(8, 1, 1)]
+void CS(uint3 id : SV_DispatchThreadID)
+{
+  const Item item = sb_In[id.x];
+  sb_In.DecrementCounter();
+  if (item.value < 4.0)
+    return;
+  Item kept = item;
+  kept.weight = item.value * 10.0;
+  sb_Out[sb_Out.IncrementCounter()] = kept;
+}
+)";
+  std::shared_ptr<ShaderBytecode> code = Compile(source, "CS", "cs_5_0");
+  ASSERT_TRUE(code);
+  ShaderPtr shader = Dev().CreateShader(code);
+  ASSERT_TRUE(shader) << Dev().GetLastError() << "\n" << code->Glsl;
+  // Each buffer and each counter is a block of its own name.
+  std::set<std::string> blocks;
+  for (const GlslResource& resource : code->Resources)
+    blocks.insert(resource.GlslName);
+  EXPECT_EQ(blocks.size(), 4u) << code->Glsl;
+
+  float items[16] = {};
+  for (int i = 0; i < 8; ++i)
+    items[2 * i] = static_cast<float>(i);
+  const uint32_t bind = BindFlag::UnorderedAccess | BindFlag::ShaderResource;
+  BufferPtr input = MakeBuffer(Dev(), sizeof(items), bind, items, ResourceMisc::BufferStructured, 8);
+  BufferPtr output =
+    MakeBuffer(Dev(), sizeof(items), bind, nullptr, ResourceMisc::BufferStructured, 8);
+  ViewDesc counted;
+  counted.ViewDimension = ViewDimension::Buffer;
+  counted.NumElements = 8;
+  counted.Flags = BufferViewFlag::Counter;
+  UnorderedAccessViewPtr views[2] = {Dev().CreateUnorderedAccessView(input, &counted),
+                                     Dev().CreateUnorderedAccessView(output, &counted)};
+  ASSERT_TRUE(views[0] && views[1]);
+  const uint32_t starts[2] = {8, 0};
+  Ctx().CSSetShader(shader);
+  Ctx().CSSetUnorderedAccessViews(0, 2, views, starts);
+  Ctx().Dispatch(1, 1, 1);
+
+  BufferPtr counts = MakeBuffer(Dev(), 16, 0, nullptr);
+  Ctx().CopyStructureCount(counts, 0, views[0]);
+  Ctx().CopyStructureCount(counts, 4, views[1]);
+  const std::vector<uint32_t> counters = ReadBuffer<uint32_t>(counts, 2);
+  EXPECT_EQ(counters[0], 0u) << "the read buffer's counter given back";
+  EXPECT_EQ(counters[1], 4u) << "the kept items";
+  std::vector<float> kept = ReadBuffer<float>(output, 8);
+  std::vector<std::pair<float, float>> pairs;
+  for (int i = 0; i < 4; ++i)
+    pairs.emplace_back(kept[2 * i], kept[2 * i + 1]);
+  std::sort(pairs.begin(), pairs.end());
+  const std::vector<std::pair<float, float>> expected = {
+    {4.0f, 40.0f}, {5.0f, 50.0f}, {6.0f, 60.0f}, {7.0f, 70.0f}};
+  EXPECT_EQ(pairs, expected);
+  EXPECT_EQ(ReadBuffer<float>(input, 16), std::vector<float>(items, items + 16))
+    << "the read buffer is left alone";
 }
 }

@@ -229,6 +229,106 @@ std::map<SpvId, SpvId> CounterBuffers(const std::vector<uint32_t>& spirv)
   return counters;
 }
 
+// Gives every buffer variable a block type of its own.  The front end makes
+// one block type per element type and buffer kind, so two writable buffers
+// of one structure (or the counters of two such buffers) share a type; GLSL
+// names a block after its type, and the blocks could not be named per slot.
+// Each further variable of a shared block type gets a copy of the type (its
+// names and decorations copied) and a pointer type to the copy; the front
+// end's legalisation has inlined every function, so the variable is the
+// only user of its pointer type.
+std::vector<uint32_t> SeparateSharedBlockTypes(const std::vector<uint32_t>& spirv)
+{
+  constexpr size_t kHeaderWords = 5;
+  if (spirv.size() <= kHeaderWords)
+    return spirv;
+  struct Instruction
+  {
+    size_t At;
+    uint32_t Words;
+    uint32_t Opcode;
+  };
+  std::vector<Instruction> instructions;
+  for (size_t at = kHeaderWords; at < spirv.size();)
+  {
+    const uint32_t words = spirv[at] >> 16;
+    if (words == 0 || at + words > spirv.size())
+      return spirv;
+    instructions.push_back({at, words, spirv[at] & 0xFFFF});
+    at += words;
+  }
+
+  // Pointer type -> pointee; the block struct types.
+  std::map<SpvId, SpvId> pointees;
+  std::map<SpvId, size_t> structs;
+  for (const Instruction& i : instructions)
+  {
+    if (i.Opcode == SpvOpTypePointer && i.Words == 4)
+      pointees[spirv[i.At + 1]] = spirv[i.At + 3];
+    else if (i.Opcode == SpvOpTypeStruct && i.Words >= 2)
+      structs[spirv[i.At + 1]] = i.At;
+  }
+  struct Copy
+  {
+    SpvId Struct;
+    SpvId Pointer;
+    uint32_t StorageClass;
+  };
+  std::map<SpvId, std::vector<Copy>> copies; // original struct -> its copies
+  std::map<SpvId, SpvId> variableTypes;      // variable -> its new pointer type
+  std::map<SpvId, int> users;
+  uint32_t bound = spirv[3];
+  for (const Instruction& i : instructions)
+  {
+    if (i.Opcode != SpvOpVariable || i.Words < 4)
+      continue;
+    const uint32_t storage = spirv[i.At + 3];
+    if (storage != SpvStorageClassUniform && storage != SpvStorageClassStorageBuffer)
+      continue;
+    const auto pointee = pointees.find(spirv[i.At + 1]);
+    if (pointee == pointees.end() || structs.count(pointee->second) == 0)
+      continue;
+    if (users[pointee->second]++ == 0)
+      continue;
+    const Copy copy{bound, bound + 1, storage};
+    bound += 2;
+    copies[pointee->second].push_back(copy);
+    variableTypes[spirv[i.At + 2]] = copy.Pointer;
+  }
+  if (copies.empty())
+    return spirv;
+
+  std::vector<uint32_t> out(spirv.begin(), spirv.begin() + kHeaderWords);
+  out[3] = bound;
+  for (const Instruction& i : instructions)
+  {
+    const auto begin = spirv.begin() + static_cast<std::ptrdiff_t>(i.At);
+    const size_t start = out.size();
+    out.insert(out.end(), begin, begin + i.Words);
+    if (i.Opcode == SpvOpVariable && variableTypes.count(spirv[i.At + 2]))
+      out[start + 1] = variableTypes[spirv[i.At + 2]];
+    // Names and decorations of a copied type are repeated for each copy.
+    const bool aboutTarget = i.Opcode == SpvOpName || i.Opcode == SpvOpMemberName ||
+                             i.Opcode == SpvOpDecorate || i.Opcode == SpvOpMemberDecorate ||
+                             i.Opcode == SpvOpDecorateString ||
+                             i.Opcode == SpvOpMemberDecorateString;
+    const SpvId target = i.Words > 1 ? spirv[i.At + 1] : 0;
+    const auto copied = copies.find(i.Opcode == SpvOpTypeStruct || aboutTarget ? target : 0);
+    if (copied == copies.end())
+      continue;
+    for (const Copy& copy : copied->second)
+    {
+      const size_t again = out.size();
+      out.insert(out.end(), begin, begin + i.Words);
+      out[again + 1] = copy.Struct;
+      if (i.Opcode == SpvOpTypeStruct)
+        out.insert(out.end(), {(4u << 16) | SpvOpTypePointer, copy.Pointer, copy.StorageClass,
+                               copy.Struct});
+    }
+  }
+  return out;
+}
+
 struct ContextDeleter
 {
   void operator()(spvc_context_s* context) const { spvc_context_destroy(context); }
@@ -293,10 +393,14 @@ private:
     spvc_compiler_set_name(m_Compiler, variable, (glslName + "v").c_str());
     Unbind(variable);
   }
-  // Names the counter of the unordered-access view in `slot`; gives the name.
+  // Names the counter of the unordered-access view in `slot` and its block;
+  // gives the name.
   std::string NameCounter(spvc_variable_id counter, size_t slot) const
   {
     const std::string counterName = Prefixed("uc" + std::to_string(slot));
+    for (const spvc_reflected_resource& resource : List(SPVC_RESOURCE_TYPE_STORAGE_BUFFER))
+      if (resource.id == counter)
+        spvc_compiler_set_name(m_Compiler, resource.base_type_id, counterName.c_str());
     spvc_compiler_set_name(m_Compiler, counter, (counterName + "v").c_str());
     Unbind(counter);
     return counterName;
@@ -1086,9 +1190,9 @@ bool Translator::Run(std::string* error)
     return Fail("the SPIR-V translator could not start", error);
   m_Context.reset(context);
 
+  const std::vector<uint32_t> spirv = SeparateSharedBlockTypes(m_Code.Spirv);
   spvc_parsed_ir ir = nullptr;
-  if (!Spvc(spvc_context_parse_spirv(context, m_Code.Spirv.data(), m_Code.Spirv.size(), &ir),
-            error))
+  if (!Spvc(spvc_context_parse_spirv(context, spirv.data(), spirv.size(), &ir), error))
     return false;
   if (!Spvc(spvc_context_create_compiler(context, SPVC_BACKEND_GLSL, ir,
                                          SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &m_Compiler),
