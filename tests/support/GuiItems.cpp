@@ -26,10 +26,20 @@ bool GuiItem::Find(const std::function<void()>& frame, ImRect& rect) const
   // The keyboard navigation records the rectangle of its item whenever that
   // item is drawn, relative to the start of the window's contents.
   ImGuiContext& g = *GImGui;
-  ImGui::SetFocusID(m_Id, window);
-  g.NavIdIsAlive = false;
-  frame();
-  if (g.NavId != m_Id || !g.NavIdIsAlive)
+  // A window that closed in the last frame may hand the focus on meanwhile:
+  // the window is brought to the front as a click on it would, and the
+  // search is tried again while the focus settles.
+  ImGui::FocusWindow(window);
+  bool found = false;
+  for (int attempt = 0; attempt < 3 && !found; ++attempt)
+  {
+    ImGui::SetFocusID(m_Id, window);
+    g.NavInitRequest = false;
+    g.NavIdIsAlive = false;
+    frame();
+    found = g.NavId == m_Id && g.NavIdIsAlive;
+  }
+  if (!found)
     return false;
   const ImRect relative = window->NavRectRel[ImGuiNavLayer_Main];
   const ImVec2 start = window->DC.CursorStartPos;
@@ -67,6 +77,15 @@ bool GuiItem::Type(const std::string& text, const std::function<void()>& frame) 
   io.MouseDown[0] = false;
   if (GImGui->ActiveId != m_Id)
     return false;
+  // Ctrl+A selects the whole text, so that the typing replaces it.
+  if (io.KeyMap[ImGuiKey_A] < 0)
+    io.KeyMap[ImGuiKey_A] = 'A';
+  const int keyA = io.KeyMap[ImGuiKey_A];
+  io.KeyCtrl = true;
+  io.KeysDown[keyA] = true;
+  frame();
+  io.KeyCtrl = false;
+  io.KeysDown[keyA] = false;
   io.AddInputCharactersUTF8(text.c_str());
   frame();
   ImGui::ClearActiveID();

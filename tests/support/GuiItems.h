@@ -42,9 +42,9 @@ public:
   // A click at its centre: a frame with the pointer there, one with the left
   // button down, one with it up.  False when it was not found.
   bool Click(const std::function<void()>& frame) const;
-  // Clicks into the field (a number field then holds its whole text
-  // selected), types the text in one frame and leaves the field.  False when
-  // it was not found or did not take the keyboard.
+  // Clicks into the field, selects its whole text (Ctrl+A), types the text
+  // in one frame and leaves the field.  False when it was not found or did
+  // not take the keyboard.
   bool Type(const std::string& text, const std::function<void()>& frame) const;
 
   // Opens a collapsing header of the window (by its label) for the frames
