@@ -1,6 +1,9 @@
 #include "EditorTestSupport.h"
 
+#include "engine/ArchetypeManager.h"
+#include "engine/Space.h"
 #include "input/RawInput.h"
+#include "support/TestFiles.h"
 
 #include <imgui_internal.h>
 
@@ -52,5 +55,48 @@ bool EditorFixture::WasDrawn(const std::string& title)
 {
   const ImGuiWindow* window = FindWindow(title);
   return window && window->Active;
+}
+
+CatalogueFixture::CatalogueFixture()
+  : FixtureFolderTest("emberhollow-editor", std::string(EMBERHOLLOW_SOURCE_DIR) + "/tests/rooms/Fixture")
+{
+}
+
+void CatalogueFixture::SetUp()
+{
+  TestSupport::RetryingDataHome("emberhollow-editor-home");
+  ASSERT_NO_FATAL_FAILURE(FixtureFolderTest::SetUp());
+  RoomManager::Destroy();
+  Engine::ArchetypeManager::Destroy();
+  Engine::ArchetypeManager::Get().LoadArchetypes();
+  m_RoomHooks = RoomManager::GetEditorHooks();
+  m_PanelHooks = Engine::GetComponentPanelHooks();
+  m_Gui = std::make_unique<TestSupport::GuiContext>();
+  ConfirmationDialog::Get().AnswerNo();
+  EditorSystem::Get().Initialize();
+  Rooms().Initialize();
+}
+
+void CatalogueFixture::TearDown()
+{
+  ConfirmationDialog::Get().AnswerNo();
+  m_Gui.reset();
+  RoomManager::Destroy();
+  if (Engine::Space* level = Engine::Space::Level())
+  {
+    level->DestroyAllGameObjects();
+    level->GarbageCollectObjects();
+  }
+  RoomManager::SetEditorHooks(m_RoomHooks);
+  Engine::SetComponentPanelHooks(m_PanelHooks);
+  Engine::ArchetypeManager::Destroy();
+  FixtureFolderTest::TearDown();
+}
+
+void CatalogueFixture::DrawOpen(EditorWindow& window)
+{
+  window.Set(true);
+  EditorSystem::Get().Update(1.0f / 60.0f);
+  ImGui::Render();
 }
 }

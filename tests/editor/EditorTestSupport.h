@@ -2,7 +2,8 @@
 // Shared by the editor tests: a GUI context without a renderer, the editor's
 // windows made afresh (all closed), the confirmation dialog idle and the
 // keyboard up; frames that age the raw input, press keys, draw the editor
-// and end the GUI frame as the renderer would.
+// and end the GUI frame as the renderer would.  The same over a copy of the
+// room tests' catalogue for the windows that change files.
 #include "editor/ComponentWindow.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorSystem.h"
@@ -10,6 +11,7 @@
 #include "editor/RoomEditor.h"
 #include "engine/ComponentPanel.h"
 #include "rooms/RoomManager.h"
+#include "support/FixtureFolderTest.h"
 #include "support/GuiContext.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,33 @@ protected:
 private:
   std::unique_ptr<TestSupport::GuiContext> m_Gui;
   // The hooks as they were before the editor filled in its own.
+  RoomEditorHooks m_RoomHooks;
+  Engine::ComponentPanelHooks m_PanelHooks;
+};
+
+// The catalogue of the room tests (rooms Alpha, Beta, Gamma; archetypes
+// Barrel, Crate, Torch; Alpha holds a Crate, Beta a Torch) in a fresh folder,
+// its archetypes loaded and read by a fresh room manager, with the editor and
+// its hooks over a fresh GUI context.  The level's objects go after a test.
+class CatalogueFixture : public TestSupport::FixtureFolderTest
+{
+protected:
+  CatalogueFixture();
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string RoomPath(const std::string& name) const { return Data() + "Rooms/" + name + ".txt"; }
+  std::string ArchetypePath(const std::string& name) const
+  {
+    return Data() + "Archetypes/" + name + ".txt";
+  }
+  static RoomManager& Rooms() { return RoomManager::Get(); }
+  static ConfirmationDialog& Dialog() { return ConfirmationDialog::Get(); }
+  // One frame of the editor with the window open.
+  static void DrawOpen(EditorWindow& window);
+
+private:
+  std::unique_ptr<TestSupport::GuiContext> m_Gui;
   RoomEditorHooks m_RoomHooks;
   Engine::ComponentPanelHooks m_PanelHooks;
 };

@@ -1,7 +1,8 @@
 // The Room Editor window on a copy of the room tests' catalogue: deleting
 // rooms (down to none), saving without a reload, the questions it asks and
 // the names it refuses, actions that find their room gone when answered,
-// and the selection of a room object for the Object Editor.
+// the selection of a room object for the Object Editor, and what typing into
+// the settings fields stores.
 #include "EditorTestSupport.h"
 
 #include "engine/ArchetypeManager.h"
@@ -10,10 +11,11 @@
 #include "rooms/Room.h"
 #include "rooms/RoomManager.h"
 #include "support/EngineHelpers.h"
-#include "support/FixtureFolderTest.h"
+#include "support/GuiItems.h"
 #include "support/TestFiles.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace EditorTest
 {
@@ -21,54 +23,12 @@ namespace
 {
 using TestSupport::BackupsOf;
 
-// The catalogue of the room tests (Alpha, Beta, Gamma; Alpha holds a Crate)
-// in a fresh folder, read by a fresh room manager with the editor's hooks.
-class RoomEditorWindow : public TestSupport::FixtureFolderTest
+class RoomEditorWindow : public CatalogueFixture
 {
 protected:
-  RoomEditorWindow()
-    : FixtureFolderTest("emberhollow-editor", std::string(EMBERHOLLOW_SOURCE_DIR) +
-                                                  "/tests/rooms/Fixture")
-  {
-  }
-
-  void SetUp() override
-  {
-    TestSupport::RetryingDataHome("emberhollow-editor-home");
-    ASSERT_NO_FATAL_FAILURE(FixtureFolderTest::SetUp());
-    RoomManager::Destroy();
-    Engine::ArchetypeManager::Destroy();
-    Engine::ArchetypeManager::Get().LoadArchetypes();
-    m_RoomHooks = RoomManager::GetEditorHooks();
-    m_PanelHooks = Engine::GetComponentPanelHooks();
-    m_Gui = std::make_unique<TestSupport::GuiContext>();
-    ConfirmationDialog::Get().AnswerNo();
-    EditorSystem::Get().Initialize();
-    Rooms().Initialize();
-  }
-  void TearDown() override
-  {
-    ConfirmationDialog::Get().AnswerNo();
-    m_Gui.reset();
-    RoomManager::Destroy();
-    RoomManager::SetEditorHooks(m_RoomHooks);
-    Engine::SetComponentPanelHooks(m_PanelHooks);
-    Engine::ArchetypeManager::Destroy();
-    FixtureFolderTest::TearDown();
-  }
-
-  std::string RoomPath(const std::string& name) const { return Data() + "Rooms/" + name + ".txt"; }
-  static RoomManager& Rooms() { return RoomManager::Get(); }
-
   static RoomEditor& Window() { return *EditorSystem::Get().GetRoomEditor(); }
-  static ConfirmationDialog& Dialog() { return ConfirmationDialog::Get(); }
   // One frame with the Room Editor open.
-  static void Draw()
-  {
-    Window().Set(true);
-    EditorSystem::Get().Update(1.0f / 60.0f);
-    ImGui::Render();
-  }
+  static void Draw() { DrawOpen(Window()); }
   std::vector<std::string> Names()
   {
     std::vector<const char*> names;
@@ -79,11 +39,6 @@ protected:
   {
     return Rooms().GetCurrentRoom() ? Rooms().GetCurrentRoom()->GetName() : "(none)";
   }
-
-private:
-  std::unique_ptr<TestSupport::GuiContext> m_Gui;
-  RoomEditorHooks m_RoomHooks;
-  Engine::ComponentPanelHooks m_PanelHooks;
 };
 }
 
@@ -225,5 +180,53 @@ TEST_F(RoomEditorWindow, SelectingAnObjectShowsItAndAnIndexWithoutOneShowsNothin
   Window().SetObjectIndex(0);
   Rooms().SetCurrentRoom("Beta");
   EXPECT_EQ(objects.GetCurrentObject(), nullptr);
+}
+
+TEST_F(RoomEditorWindow, TypedSettingsAreTruncatedAndKeptWithinTheirLimits)
+{
+  Room* room = Rooms().GetCurrentRoom();
+  ASSERT_NE(room, nullptr);
+  Draw();
+  ImGui::SetWindowPos("Room Editor", ImVec2(0, 0));
+  Draw();
+  const struct
+  {
+    std::vector<TestSupport::GuiItem::Part> field;
+    const char* typed;
+    std::function<float()> stored;
+    float expected;
+  } cases[] = {
+    {{"Pit Depth"}, "0", [room] { return room->m_PitDepth; }, 0.05f},
+    {{"Pit Depth"}, "2.5", [room] { return room->m_PitDepth; }, 2.5f},
+    {{"Add to Size"}, "-5", [] { return float(Rooms().m_AddToSize); }, 0.0f},
+    {{"Add to Size"}, "2.9", [] { return float(Rooms().m_AddToSize); }, 2.0f},
+    {{"BrushSize", "X"}, "0", [] { return float(Rooms().m_BrushSize.first); }, 1.0f},
+    {{"BrushSize", "Y"}, "3.7", [] { return float(Rooms().m_BrushSize.second); }, 3.0f},
+  };
+  for (const auto& entry : cases)
+  {
+    const TestSupport::GuiItem field("Room Editor", entry.field);
+    ASSERT_TRUE(field.Type(entry.typed, Draw)) << entry.typed;
+    EXPECT_FLOAT_EQ(entry.stored(), entry.expected) << entry.typed;
+  }
+}
+
+TEST_F(RoomEditorWindow, ASideButtonGrowsTheRoomByTheTypedAmountAsOneUndoableEdit)
+{
+  Room* room = Rooms().GetCurrentRoom();
+  ASSERT_NE(room, nullptr);
+  const auto floor = room->GetRoomFloor().m_RoomVec;
+  EditorHistory& history = EditorSystem::Get().GetHistory();
+  history.Clear();
+  Draw();
+  ImGui::SetWindowPos("Room Editor", ImVec2(0, 0));
+  Draw();
+  ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Add to Size"}).Type("2", Draw));
+  ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Top"}).Click(Draw));
+  ASSERT_EQ(room->GetRoomFloor().m_RoomVec.size(), floor.size() + 2);
+  EXPECT_EQ(room->GetRoomFloor().m_RoomVec[0], std::vector<int>(floor[0].size(), 0));
+  ASSERT_EQ(history.GetSize(), 1u);
+  history.Undo();
+  EXPECT_EQ(room->GetRoomFloor().m_RoomVec, floor);
 }
 }

@@ -1,0 +1,205 @@
+// The Archetype window over a copy of the room tests' catalogue, driven
+// through its buttons and its "Name" field: saving and renaming with the
+// rooms following, uploading a room object, deleting, and placing an
+// instance into the current room.
+#include "EditorTestSupport.h"
+
+#include "editor/ArchetypeEditor.h"
+#include "engine/ArchetypeManager.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "rooms/Room.h"
+#include "support/EngineHelpers.h"
+#include "support/GuiItems.h"
+#include "support/TestFiles.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace EditorTest
+{
+namespace
+{
+using TestSupport::BackupsOf;
+using TestSupport::ReadFile;
+
+Engine::ArchetypeManager& Archetypes()
+{
+  return Engine::ArchetypeManager::Get();
+}
+
+Math::Point3D PositionOf(const GameObject* object)
+{
+  return object->GetComponent<Transform>()->m_Position;
+}
+
+class ArchetypeWindow : public CatalogueFixture
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(CatalogueFixture::SetUp());
+    Draw();
+    ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
+    Draw();
+  }
+
+  static ArchetypeEditor& Window() { return *EditorSystem::Get().GetArchetypeEditor(); }
+  static ObjectEditor& Objects() { return *EditorSystem::Get().GetObjectEditor(); }
+  // One frame with the Archetype window open.
+  static void Draw() { DrawOpen(Window()); }
+
+  // Picks the archetype in the tree, as a choice in its folder's list does.
+  static void Pick(const std::string& name)
+  {
+    const auto [folder, index] = Window().GetRootFolder().Find(name);
+    ASSERT_NE(folder, nullptr) << name;
+    Window().SelectArchetype(folder, index);
+    Window().SetSelectedArchetypeId(Archetypes().GetIdByName(name));
+  }
+  static bool Press(const char* button) { return TestSupport::GuiItem("Archetype", {button}).Click(Draw); }
+  static bool TypeName(const std::string& name)
+  {
+    return TestSupport::GuiItem("Archetype", {"Name"}).Type(name, Draw);
+  }
+  static Room& Current() { return *Rooms().GetCurrentRoom(); }
+};
+}
+
+TEST_F(ArchetypeWindow, SaveBacksTheFileUpRewritesOnlyTheRoomsUsingItAndCausesNoReload)
+{
+  Pick("Crate");
+  const unsigned id = Archetypes().GetIdByName("Crate");
+  GameObject* crate = Archetypes().GetArchetypeForEdit(id);
+  const std::string stored = ReadFile(ArchetypePath("Crate"));
+  crate->GetComponent<Transform>()->m_Position = Math::Point3D(0, 3, 0);
+
+  ASSERT_TRUE(Press("Save"));
+  EXPECT_FALSE(Dialog().IsRequested());
+  // The backup is the file as it was; the file holds the archetype now.
+  ASSERT_EQ(BackupsOf(ArchetypePath("Crate")).size(), 1u);
+  EXPECT_EQ(ReadFile(BackupsOf(ArchetypePath("Crate")).front()), stored);
+  const std::unique_ptr<GameObject> saved = Archetypes().LoadArchetype(ArchetypePath("Crate"), false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(PositionOf(saved.get()), Math::Point3D(0, 3, 0));
+
+  // Only Alpha holds a Crate: its object follows and its file alone is
+  // written again.
+  EXPECT_EQ(PositionOf(Rooms().GetRoom("Alpha")->GetGameObject(0)), Math::Point3D(0, 3, 0));
+  EXPECT_EQ(BackupsOf(RoomPath("Alpha")).size(), 1u);
+  EXPECT_TRUE(BackupsOf(RoomPath("Beta")).empty());
+  EXPECT_TRUE(BackupsOf(RoomPath("Gamma")).empty());
+
+  // The watcher looks once a second: a reload would replace the archetype
+  // or a room.
+  const std::vector<Room*> rooms = Rooms().GetRooms();
+  EXPECT_FALSE(TestSupport::UpdateWatcherUntil(
+    [&] { return Archetypes().GetArchetype(id) != crate || Rooms().GetRooms() != rooms; },
+    std::chrono::milliseconds(2500)));
+}
+
+TEST_F(ArchetypeWindow, RenameRewritesEveryRoomFileForTheArchetypeNamedWhenItWasPressed)
+{
+  Pick("Crate");
+  ASSERT_TRUE(TypeName("Box"));
+  ASSERT_TRUE(Press("Rename"));
+  ASSERT_TRUE(Dialog().IsRequested());
+  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to rename archetype Crate to Box?");
+  // Another archetype is picked while the question is open.
+  Pick("Torch");
+  Dialog().AnswerYes();
+
+  EXPECT_TRUE(std::filesystem::exists(ArchetypePath("Box")));
+  EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Crate")));
+  for (const char* room : {"Alpha", "Beta", "Gamma"})
+    EXPECT_EQ(BackupsOf(RoomPath(room)).size(), 1u) << room;
+  EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Box");
+  EXPECT_EQ(Rooms().GetRoom("Beta")->GetGameObject(0)->GetName(), "Torch");
+  EXPECT_NE(ReadFile(RoomPath("Alpha")).find("Box"), std::string::npos);
+  EXPECT_NE(ReadFile(RoomPath("Beta")).find("Torch"), std::string::npos);
+  Draw();
+}
+
+TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginWhileItsFileKeepsThePosition)
+{
+  GameObject* object = Current().GetGameObject(0);
+  ASSERT_NE(object, nullptr);
+  object->GetComponent<Transform>()->m_Position = Math::Point3D(2, 0, 3);
+  Pick("Torch");
+  Objects().SetCurrentObject(object, ObjectType::ObjectInstance);
+  ASSERT_TRUE(TypeName("Pillar"));
+  ASSERT_TRUE(Press("Upload to Archetype"));
+  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to upload this object instance to an Archetype?");
+  Dialog().AnswerYes();
+
+  const GameObject* pillar = Archetypes().GetArchetype(Archetypes().GetIdByName("Pillar"));
+  ASSERT_NE(pillar, nullptr);
+  EXPECT_EQ(PositionOf(pillar), Math::Point3D(0, 0, 0));
+  const std::unique_ptr<GameObject> file = Archetypes().LoadArchetype(ArchetypePath("Pillar"), false);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(PositionOf(file.get()), Math::Point3D(2, 0, 3));
+  // The room object stays where it was.
+  EXPECT_EQ(PositionOf(object), Math::Point3D(2, 0, 3));
+  // The tree and the field show the new archetype; the actions still work on
+  // the one picked.
+  EXPECT_EQ(Window().GetArchetypeName(), "Pillar");
+  EXPECT_EQ(Window().GetSelectedArchetypeId(), Archetypes().GetIdByName("Torch"));
+  Draw();
+}
+
+TEST_F(ArchetypeWindow, AfterDeleteTheRootsFirstEntryIsSelectedAndTheActionsWaitForAnotherPick)
+{
+  Pick("Crate");
+  ASSERT_TRUE(Press("Delete"));
+  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to delete the archetype Crate?");
+  Dialog().AnswerYes();
+  EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Crate")));
+  EXPECT_FALSE(BackupsOf(ArchetypePath("Crate")).empty());
+
+  Engine::ArchetypeFolder& root = Window().GetRootFolder();
+  ASSERT_EQ(root.names, (std::vector<std::string>{"Barrel", "Torch"}));
+  EXPECT_EQ(Window().GetCurrentFolder(), &root);
+  EXPECT_EQ(root.selected, 0);
+  EXPECT_EQ(Window().GetArchetypeName(), "Barrel");
+  EXPECT_EQ(Objects().GetCurrentObject(), Archetypes().GetArchetype(Archetypes().GetIdByName("Barrel")));
+
+  // The actions on the picked archetype, which is gone, do nothing and ask
+  // nothing.
+  const std::size_t objects = Current().GetPrototypes().size();
+  ASSERT_TRUE(TypeName("Fresh"));
+  for (const char* button : {"Create Instance", "Rename", "Copy", "Reload Archetype", "Save"})
+  {
+    ASSERT_TRUE(Press(button)) << button;
+    EXPECT_FALSE(Dialog().IsRequested()) << button;
+  }
+  EXPECT_EQ(Current().GetPrototypes().size(), objects);
+  EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Fresh")));
+  EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Crate")));
+  EXPECT_TRUE(BackupsOf(ArchetypePath("Barrel")).empty());
+
+  // Another pick brings them back.
+  Pick("Barrel");
+  ASSERT_TRUE(TypeName("Fresh"));
+  ASSERT_TRUE(Press("Copy"));
+  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to copy archetype Barrel and call it Fresh?");
+}
+
+TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesAtTheOrigin)
+{
+  Pick("Barrel");
+  const unsigned barrel = Archetypes().GetIdByName("Barrel");
+  // No camera id, then an id that names no object of the level.
+  for (unsigned camera : {0u, 4000000u})
+  {
+    RoomManager::SetCamera(camera);
+    const std::size_t before = Current().GetPrototypes().size();
+    ASSERT_TRUE(Press("Create Instance"));
+    ASSERT_EQ(Current().GetPrototypes().size(), before + 1) << camera;
+    const GameObject* placed = Current().GetPrototypes().back();
+    EXPECT_EQ(placed->GetArchetype(), barrel);
+    EXPECT_EQ(PositionOf(placed).x, 0.0f) << camera;
+    EXPECT_EQ(PositionOf(placed).z, 0.0f) << camera;
+  }
+  RoomManager::SetCamera(0);
+}
+}

@@ -1,0 +1,150 @@
+// The Particle Editor window over an object of an archetype with an
+// emitter: how many previews it builds in the level (on a pick, a repeated
+// pick, "Restart Emitter", closing and reopening, a preview the level
+// deleted, an object of no archetype) and which edits made in the preview's
+// panels reach the shown object.
+#include "EditorTestSupport.h"
+
+#include "editor/ParticleEditor.h"
+#include "engine/ArchetypeManager.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "particles/Emitter.h"
+#include "support/GuiItems.h"
+
+#include <imgui_internal.h>
+
+#include <memory>
+
+namespace EditorTest
+{
+namespace
+{
+class ParticleEditorWindow : public EditorFixture
+{
+protected:
+  void SetUp() override
+  {
+    EditorFixture::SetUp();
+    // Room for the emitter's whole panel.
+    ImGui::GetIO().DisplaySize = ImVec2(1200.0f, 1600.0f);
+    Engine::ArchetypeManager::Destroy();
+    auto sparks = std::make_unique<GameObject>();
+    sparks->SetName("Sparks");
+    sparks->AddComponentUninitialized(std::make_unique<Transform>());
+    sparks->AddComponentUninitialized(std::make_unique<Emitter>());
+    m_Archetype = Engine::ArchetypeManager::Get().AddArchetype(std::move(sparks));
+    m_Shown = Engine::ArchetypeManager::Get().GetArchetype(m_Archetype)->Clone();
+    Objects().SetCurrentObject(m_Shown.get(), ObjectType::ObjectInstance);
+  }
+  void TearDown() override
+  {
+    Objects().SetCurrentObject(nullptr, ObjectType::None);
+    Level().DestroyAllGameObjects();
+    Level().GarbageCollectObjects();
+    Engine::ArchetypeManager::Destroy();
+    EditorFixture::TearDown();
+  }
+
+  static Engine::Space& Level() { return *Engine::Space::Level(); }
+  static ParticleEditor& Particles() { return *Editor().GetParticleEditor(); }
+  static void Draw() { Frame(); }
+  // The level's objects of the archetype: all, or those not going.
+  std::size_t Previews(bool live) const
+  {
+    std::size_t count = 0;
+    for (const auto& entry : Level().GetObjects())
+      if (entry.second->GetArchetype() == m_Archetype &&
+          !(live && Level().IsQueuedForDestruction(entry.second.get())))
+        ++count;
+    return count;
+  }
+
+  unsigned m_Archetype = 0;
+  std::unique_ptr<GameObject> m_Shown;
+};
+}
+
+TEST_F(ParticleEditorWindow, OnePreviewPerPickRestartReplacesItAndReopeningAddsOne)
+{
+  Particles().Set(true);
+  Frame();
+  ASSERT_EQ(Previews(true), 1u);
+  GameObject* first = Particles().GetPreviewObject();
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, m_Shown.get());
+
+  // The same object picked again: nothing new.
+  Objects().SetCurrentObject(m_Shown.get(), ObjectType::ObjectInstance);
+  Frame();
+  Frame();
+  EXPECT_EQ(Previews(false), 1u);
+  EXPECT_EQ(Particles().GetPreviewObject(), first);
+
+  // "Restart Emitter": the old preview goes, exactly one new one comes.
+  ImGui::SetWindowPos("Particle Editor", ImVec2(0, 0));
+  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Restart Emitter"}).Click(Draw));
+  EXPECT_TRUE(Level().IsQueuedForDestruction(first));
+  EXPECT_EQ(Previews(true), 1u);
+  EXPECT_EQ(Previews(false), 2u);
+  GameObject* second = Particles().GetPreviewObject();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+
+  // Closed and opened again: the window forgets its preview, which stays,
+  // and builds one more.
+  Particles().Set(false);
+  Frame();
+  Particles().Set(true);
+  Frame();
+  EXPECT_EQ(Previews(true), 2u);
+  EXPECT_FALSE(Level().IsQueuedForDestruction(second));
+  EXPECT_NE(Particles().GetPreviewObject(), second);
+}
+
+TEST_F(ParticleEditorWindow, AnEmitterEditInThePreviewReachesTheShownObjectATransformEditDoesNot)
+{
+  Particles().Set(true);
+  Frame();
+  // Placed and made large enough for both panels, as a user would.
+  ImGui::SetWindowPos("Particle Editor", ImVec2(0, 0));
+  ImGui::SetWindowSize("Particle Editor", ImVec2(800, 1400));
+  TestSupport::GuiItem::OpenHeader("Particle Editor", "Transform");
+  TestSupport::GuiItem::OpenHeader("Particle Editor", "Emitter");
+  Frame();
+  GameObject* preview = Particles().GetPreviewObject();
+  ASSERT_NE(preview, nullptr);
+
+  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
+  EXPECT_EQ(preview->GetComponent<Emitter>()->m_eBurst, 7u);
+  EXPECT_EQ(m_Shown->GetComponent<Emitter>()->m_eBurst, 7u);
+
+  ASSERT_TRUE(
+    TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0}).Type("5", Draw));
+  EXPECT_EQ(preview->GetComponent<Transform>()->m_Position.x, 5.0f);
+  EXPECT_EQ(m_Shown->GetComponent<Transform>()->m_Position.x, 0.0f);
+}
+
+TEST_F(ParticleEditorWindow, APreviewTheLevelDeletedOrAnObjectOfNoArchetypeLeavesNoPreview)
+{
+  Particles().Set(true);
+  Frame();
+  ASSERT_NE(Particles().GetPreviewObject(), nullptr);
+  Level().DestroyAllGameObjects();
+  Level().GarbageCollectObjects();
+  Frame();
+  EXPECT_EQ(Particles().GetPreviewObject(), nullptr);
+  ImRect rect;
+  EXPECT_FALSE(TestSupport::GuiItem("Particle Editor", {"Restart Emitter"}).Find(Draw, rect));
+
+  GameObject loose;
+  loose.AddComponentUninitialized(std::make_unique<Transform>());
+  loose.AddComponentUninitialized(std::make_unique<Emitter>());
+  Objects().SetCurrentObject(&loose, ObjectType::ObjectInstance);
+  Frame();
+  EXPECT_EQ(Particles().GetPreviewObject(), nullptr);
+  EXPECT_TRUE(Level().GetObjects().empty());
+  Objects().SetCurrentObject(nullptr, ObjectType::None);
+}
+}

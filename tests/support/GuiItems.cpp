@@ -1,0 +1,102 @@
+#include "support/GuiItems.h"
+
+#include <imgui_internal.h>
+
+namespace TestSupport
+{
+ImGuiID GuiItem::Part::Under(ImGuiID seed) const
+{
+  return m_Label ? ImHashStr(m_Label, 0, seed) : ImHashData(&m_Number, sizeof(m_Number), seed);
+}
+
+GuiItem::GuiItem(std::string window, const std::vector<Part>& path) : m_Window(std::move(window))
+{
+  // A top-level window's id is the hash of its name; every pushed id and the
+  // item's label hash on top of the one before.
+  m_Id = ImHashStr(m_Window.c_str());
+  for (const Part& part : path)
+    m_Id = part.Under(m_Id);
+}
+
+bool GuiItem::Find(const std::function<void()>& frame, ImRect& rect) const
+{
+  ImGuiWindow* window = ImGui::FindWindowByName(m_Window.c_str());
+  if (!window)
+    return false;
+  // The keyboard navigation records the rectangle of its item whenever that
+  // item is drawn, relative to the start of the window's contents.
+  ImGuiContext& g = *GImGui;
+  // A window that closed in the last frame may hand the focus on meanwhile:
+  // the window is brought to the front as a click on it would, and the
+  // search is tried again while the focus settles.
+  ImGui::FocusWindow(window);
+  bool found = false;
+  for (int attempt = 0; attempt < 3 && !found; ++attempt)
+  {
+    ImGui::SetFocusID(m_Id, window);
+    g.NavInitRequest = false;
+    g.NavIdIsAlive = false;
+    frame();
+    found = g.NavId == m_Id && g.NavIdIsAlive;
+  }
+  if (!found)
+    return false;
+  const ImRect relative = window->NavRectRel[ImGuiNavLayer_Main];
+  const ImVec2 start = window->DC.CursorStartPos;
+  rect = ImRect(ImVec2(relative.Min.x + start.x, relative.Min.y + start.y),
+                ImVec2(relative.Max.x + start.x, relative.Max.y + start.y));
+  return true;
+}
+
+bool GuiItem::Click(const std::function<void()>& frame) const
+{
+  ImRect rect;
+  if (!Find(frame, rect))
+    return false;
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = rect.GetCenter();
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  return true;
+}
+
+bool GuiItem::Type(const std::string& text, const std::function<void()>& frame) const
+{
+  ImRect rect;
+  if (!Find(frame, rect))
+    return false;
+  ImGuiIO& io = ImGui::GetIO();
+  // The left part of the frame: a number field's step buttons sit on its right.
+  io.MousePos = ImVec2(rect.Min.x + 4.0f, rect.GetCenter().y);
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  if (GImGui->ActiveId != m_Id)
+    return false;
+  // Ctrl+A selects the whole text, so that the typing replaces it.
+  if (io.KeyMap[ImGuiKey_A] < 0)
+    io.KeyMap[ImGuiKey_A] = 'A';
+  const int keyA = io.KeyMap[ImGuiKey_A];
+  io.KeyCtrl = true;
+  io.KeysDown[keyA] = true;
+  frame();
+  io.KeyCtrl = false;
+  io.KeysDown[keyA] = false;
+  io.AddInputCharactersUTF8(text.c_str());
+  frame();
+  ImGui::ClearActiveID();
+  frame();
+  return true;
+}
+
+void GuiItem::OpenHeader(const std::string& window, const char* label)
+{
+  ImGuiWindow* found = ImGui::FindWindowByName(window.c_str());
+  if (found)
+    found->StateStorage.SetInt(ImHashStr(label, 0, found->ID), 1);
+}
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The widgets of a GUI window found by their labels, as a user finds them on
+// screen, then clicked and typed into through the GUI's input state.
+#include <imgui.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ImRect;
+
+namespace TestSupport
+{
+// A widget of a top-level window.  The path is what leads to it under the
+// window: the ids pushed around it (PushID, TreePush, the label of a
+// collapsing header whose panel pushes it, the index of a part of a multi-part
+// field) and last its own label, outermost first.  `frame` is one whole GUI
+// frame of the program under test.
+class GuiItem
+{
+public:
+  // One step of the path: a label or a number.
+  class Part
+  {
+  public:
+    Part(const char* label) : m_Label(label) {}
+    Part(int number) : m_Number(number) {}
+    // The id of this step under the id before it.
+    ImGuiID Under(ImGuiID seed) const;
+
+  private:
+    const char* m_Label = nullptr;
+    int m_Number = 0;
+  };
+
+  GuiItem(std::string window, const std::vector<Part>& path);
+
+  ImGuiID Id() const { return m_Id; }
+  // Its rectangle in screen space as drawn in one more frame; false when it
+  // was not drawn then.
+  bool Find(const std::function<void()>& frame, ImRect& rect) const;
+  // A click at its centre: a frame with the pointer there, one with the left
+  // button down, one with it up.  False when it was not found.
+  bool Click(const std::function<void()>& frame) const;
+  // Clicks into the field, selects its whole text (Ctrl+A), types the text
+  // in one frame and leaves the field.  False when it was not found or did
+  // not take the keyboard.
+  bool Type(const std::string& text, const std::function<void()>& frame) const;
+
+  // Opens a collapsing header of the window (by its label) for the frames
+  // to come.
+  static void OpenHeader(const std::string& window, const char* label);
+
+private:
+  std::string m_Window;
+  ImGuiID m_Id = 0;
+};
+}
