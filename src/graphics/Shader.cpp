@@ -244,6 +244,24 @@ bool Shader::Compile()
   return true;
 }
 
+bool Shader::PlanCompile(const std::string& path, CompileRequest& request)
+{
+  std::string text;
+  if (!ReadText(path, text))
+    return false;
+  ShaderPreprocessor& preprocessor = ShaderPreprocessor::Get();
+  const std::string name = NameOfPath(path);
+  std::string preprocessed;
+  ShaderDescription description;
+  preprocessor.m_Quiet = true;
+  const bool preprocessedWell = preprocessor.Preprocess(name, text, preprocessed, description);
+  preprocessor.m_Quiet = false;
+  if (!preprocessedWell || !StageFunctions(description.Type))
+    return false;
+  request = preprocessor.MakeRequest(preprocessed, name, description.EntryPoint, description.Type);
+  return true;
+}
+
 void Shader::Reload(const std::string& path)
 {
   (void)path;

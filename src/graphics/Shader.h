@@ -1,4 +1,5 @@
 #pragma once
+#include "graphics/ShaderCompileAhead.h"
 #include "graphics/ShaderDescription.h"
 #include "platform/gpu/GpuObjects.h"
 #include "platform/shader/ShaderBytecode.h"
@@ -121,6 +122,10 @@ public:
   // Reads, preprocesses, compiles, creates and reflects the stage; the
   // result is the stage's validity.
   bool Compile();
+  // The compilation Compile will ask for the stage file at `path`, worked
+  // out without reports, so that it can be compiled ahead; false when the
+  // file would not reach the compiler (unreadable, no stage, errors).
+  static bool PlanCompile(const std::string& path, Graphics::CompileRequest& request);
   // Empties what reflection made, leaves the include lists, compiles again
   // and relinks the programs.  The argument (the changed file) is not used.
   void Reload(const std::string& path);

@@ -70,6 +70,8 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
         c = ' ';
     if (m_IncludedFiles)
       m_IncludedFiles->push_back(path);
+    if (m_Records)
+      m_Records->push_back(ShaderCache::IncludedFile{path, raw.size(), ShaderCache::Hash(raw)});
     if (text.empty())
       return true;
     m_Buffers.push_back(std::move(text));

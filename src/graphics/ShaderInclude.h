@@ -1,4 +1,5 @@
 #pragma once
+#include "graphics/ShaderCache.h"
 #include "platform/shader/ShaderCompiler.h"
 
 #include <list>
@@ -26,8 +27,12 @@ public:
 
   void SetDirectories(std::string localDirectory, std::string systemDirectory);
   const std::string& GetLocalDirectory() const { return m_LocalDirectory; }
+  const std::string& GetSystemDirectory() const { return m_SystemDirectory; }
   // Where the paths of opened includes are appended (the preprocessor's list).
   void SetIncludedFiles(std::vector<std::string>* list) { m_IncludedFiles = list; }
+  // Where each opened include is also recorded with the size and hash of
+  // the bytes read, for the shader cache (none when null).
+  void SetIncludeRecords(std::vector<ShaderCache::IncludedFile>* records) { m_Records = records; }
 
   // Number of includes currently open.
   size_t OpenCount() const { return m_Buffers.size(); }
@@ -37,5 +42,6 @@ private:
   std::string m_SystemDirectory;
   std::list<std::string> m_Buffers;
   std::vector<std::string>* m_IncludedFiles = nullptr;
+  std::vector<ShaderCache::IncludedFile>* m_Records = nullptr;
 };
 }

@@ -48,6 +48,24 @@ void ShaderManager::LoadShaders()
   for (const std::string& folder : folders)
     Util::GetFilesInDirectory(folder, paths, true);
 
+  // Every stage is compiled on worker threads ahead of the loop below, which
+  // takes the stages one by one in order, so that every report comes where
+  // it always came.
+  std::vector<CompileRequest> requests;
+  for (const std::string& path : paths)
+  {
+    CompileRequest request;
+    if (Shader::PlanCompile(path, request))
+      requests.push_back(std::move(request));
+  }
+  ShaderPreprocessor& preprocessor = ShaderPreprocessor::Get();
+  preprocessor.CompileAhead(std::move(requests));
+  struct EndAhead
+  {
+    ShaderPreprocessor& Preprocessor;
+    ~EndAhead() { Preprocessor.EndCompileAhead(); }
+  } endAhead{preprocessor};
+
   for (const std::string& path : paths)
   {
     auto shader = std::make_unique<Shader>(path);

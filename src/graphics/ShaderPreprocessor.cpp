@@ -43,7 +43,9 @@ ShaderPreprocessor& ShaderPreprocessor::Get()
 ShaderPreprocessor::ShaderPreprocessor()
   : m_Include(Util::File::GetDataDirectory() + "Shaders/",
               Util::File::GetDataDirectory() + "Shaders/"),
-    m_Compiler(new Platform::ShaderCompiler())
+    m_Compiler(new Platform::ShaderCompiler()),
+    m_CompilerIdentity(Platform::ShaderCompiler::Identity()),
+    m_Cache(std::make_unique<Graphics::ShaderCache>(Util::GetAppDataDirectory() + "ShaderCache/"))
 {
   m_Include.SetIncludedFiles(&m_IncludedFiles);
   // clang-format off
@@ -103,7 +105,10 @@ ShaderPreprocessor::ShaderPreprocessor()
   // clang-format on
 }
 
-ShaderPreprocessor::~ShaderPreprocessor() = default;
+ShaderPreprocessor::~ShaderPreprocessor()
+{
+  EndCompileAhead();
+}
 
 void ShaderPreprocessor::Tokenize(const std::string& line, std::vector<std::string>& words) const
 {
@@ -431,10 +436,12 @@ bool ShaderPreprocessor::ReadSamplerDesc(const std::vector<std::string>& words)
 
 void ShaderPreprocessor::ReportError(const std::string& message)
 {
+  m_HasError = true;
+  if (m_Quiet)
+    return;
   const std::string text =
     "Error Preprocessing: " + m_SourceName + "(" + std::to_string(m_Line) + ")\n" + message + "\n";
   std::cout << text << std::flush;
-  m_HasError = true;
 }
 
 void ShaderPreprocessor::ReportStageError(const std::string& stage, const std::string& message)
@@ -460,17 +467,89 @@ bool ShaderPreprocessor::Compile(const std::string& source, const std::string& n
                                  std::shared_ptr<const Platform::ShaderBytecode>& code)
 {
   m_IncludedFiles.clear();
-  const std::string profile = Profile(stage, Graphics::GraphicsEngine::Get().IsComputeLighting());
-  const Platform::ShaderCompileResult result =
-    m_Compiler->Compile(source, name, entryPoint, profile, &m_Include, m_CompileFlags);
-  if (!result.Code)
+  const Graphics::CompileRequest request = MakeRequest(source, name, entryPoint, stage);
+  Graphics::CompileOutcome outcome;
+  if (!m_Ahead || !m_Ahead->Take(CacheKey(request), outcome))
+    outcome = CompileNow(request);
+  m_IncludedFiles = std::move(outcome.IncludedFiles);
+  if (!outcome.Code)
   {
     ReportStageError("Compile",
-                     "Error Compiling " + name + "\nErrors: \n" + result.Messages + "\n");
+                     "Error Compiling " + name + "\nErrors: \n" + outcome.Messages + "\n");
     return false;
   }
-  code = result.Code;
+  code = outcome.Code;
   return true;
+}
+
+Graphics::CompileRequest ShaderPreprocessor::MakeRequest(const std::string& source,
+                                                         const std::string& name,
+                                                         const std::string& entryPoint,
+                                                         ShaderType stage) const
+{
+  Graphics::CompileRequest request;
+  request.Source = source;
+  request.Name = name;
+  request.EntryPoint = entryPoint;
+  request.Profile = Profile(stage, Graphics::GraphicsEngine::Get().IsComputeLighting());
+  request.Flags = m_CompileFlags;
+  request.LocalDirectory = m_Include.GetLocalDirectory();
+  request.SystemDirectory = m_Include.GetSystemDirectory();
+  return request;
+}
+
+std::string ShaderPreprocessor::CacheKey(const Graphics::CompileRequest& request) const
+{
+  return "compiler " + m_CompilerIdentity + "\nprofile " + request.Profile + "\nentry " +
+         request.EntryPoint + "\nflags " + std::to_string(request.Flags) + "\nname " +
+         request.Name + "\nlocal " + request.LocalDirectory + "\nsystem " +
+         request.SystemDirectory + "\nsource\n" + request.Source;
+}
+
+Graphics::CompileOutcome ShaderPreprocessor::CompileNow(
+  const Graphics::CompileRequest& request) const
+{
+  Graphics::CompileOutcome outcome;
+  const std::string key = CacheKey(request);
+  outcome.Code = m_Cache->Find(key, outcome.IncludedFiles);
+  if (outcome.Code)
+    return outcome;
+  outcome.IncludedFiles.clear();
+  Graphics::ShaderInclude includes(request.LocalDirectory, request.SystemDirectory);
+  std::vector<Graphics::ShaderCache::IncludedFile> records;
+  includes.SetIncludedFiles(&outcome.IncludedFiles);
+  includes.SetIncludeRecords(&records);
+  Platform::ShaderCompileResult result =
+    m_Compiler->Compile(request.Source, request.Name, request.EntryPoint, request.Profile,
+                        &includes, request.Flags);
+  outcome.Messages = std::move(result.Messages);
+  outcome.Code = std::move(result.Code);
+  if (outcome.Code)
+    m_Cache->Store(key, *outcome.Code, records);
+  return outcome;
+}
+
+void ShaderPreprocessor::CompileAhead(std::vector<Graphics::CompileRequest> requests)
+{
+  EndCompileAhead();
+  if (requests.empty())
+    return;
+  const unsigned threads = Graphics::ShaderCompileAhead::ThreadsFor(requests.size());
+  m_Ahead = std::make_unique<Graphics::ShaderCompileAhead>(
+    std::move(requests),
+    [this](const Graphics::CompileRequest& request) { return CompileNow(request); },
+    [this](const Graphics::CompileRequest& request) { return CacheKey(request); }, threads);
+}
+
+void ShaderPreprocessor::EndCompileAhead()
+{
+  m_Ahead.reset();
+}
+
+void ShaderPreprocessor::SetCacheFolder(const std::string& folder)
+{
+  EndCompileAhead();
+  m_Cache = std::make_unique<Graphics::ShaderCache>(folder);
 }
 
 bool ShaderPreprocessor::Reflect(const std::string& name,

@@ -1,4 +1,5 @@
 #pragma once
+#include "graphics/ShaderCompileAhead.h"
 #include "graphics/ShaderDescription.h"
 #include "graphics/ShaderInclude.h"
 
@@ -25,6 +26,13 @@ struct ShaderReflection;
 // Reports go to standard output:
 //   "Error Preprocessing: <name>(<line>)\n<message>\n"
 //   "Error in <stage>: <name>(<line>)\n<message>\n"
+//
+// Compiled stages are kept in the shader cache (the application-data
+// folder's "ShaderCache/"), keyed by everything a compilation depends on: the
+// compiler's identity, the profile, entry point, flags, include folders,
+// name and preprocessed text, and the contents of every include file read.
+// A stage found there skips the compiler.  Stages can also be compiled ahead
+// on worker threads (CompileAhead), which Compile then takes in turn.
 class ShaderPreprocessor
 {
 public:
@@ -51,9 +59,33 @@ public:
   void ReportStageError(const std::string& stage, const std::string& message);
 
   // Compiles preprocessed text for a stage with the stage's profile; false
-  // (reported) on failure.
+  // (reported) on failure.  `m_IncludedFiles` lists the include files the
+  // compilation read (a stored one: read when it was stored).
   bool Compile(const std::string& source, const std::string& name, const std::string& entryPoint,
                ShaderType stage, std::shared_ptr<const Platform::ShaderBytecode>& code);
+
+  // The compilation Compile makes of preprocessed text for a stage, with the
+  // current profile, flags and include folders.
+  Graphics::CompileRequest MakeRequest(const std::string& source, const std::string& name,
+                                       const std::string& entryPoint, ShaderType stage) const;
+  // The cache key of a request.
+  std::string CacheKey(const Graphics::CompileRequest& request) const;
+  // Runs a request through the cache or the compiler, storing a successful
+  // compilation; reports nothing.  Safe on several threads at once.
+  Graphics::CompileOutcome CompileNow(const Graphics::CompileRequest& request) const;
+  // Starts compiling the requests on worker threads; Compile takes their
+  // outcomes when it is asked for the same compilations.  EndCompileAhead
+  // drops what was not taken (after the workers' current compilations).
+  void CompileAhead(std::vector<Graphics::CompileRequest> requests);
+  void EndCompileAhead();
+
+  // The cache's folder (empty: no cache); the application-data folder's
+  // "ShaderCache/" at first.
+  void SetCacheFolder(const std::string& folder);
+  const Graphics::ShaderCache& GetCache() const { return *m_Cache; }
+  // While set, the preprocessing reports are not printed (they still count
+  // as errors); for working out compilations ahead.
+  bool m_Quiet = false;
   // The reflection of compiled code; false (reported) when there is none.
   bool Reflect(const std::string& name, const std::shared_ptr<const Platform::ShaderBytecode>& code,
                const Platform::ShaderReflection** reflection);
@@ -85,4 +117,7 @@ private:
   bool ReadUnsigned(const std::string& keyword, const std::string& value, uint32_t& out);
 
   std::unique_ptr<Platform::ShaderCompiler> m_Compiler;
+  std::string m_CompilerIdentity;
+  std::unique_ptr<Graphics::ShaderCache> m_Cache;
+  std::unique_ptr<Graphics::ShaderCompileAhead> m_Ahead;
 };

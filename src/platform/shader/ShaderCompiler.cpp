@@ -227,6 +227,18 @@ std::unique_ptr<shaderc_compilation_result, ResultDeleter> CompileOnLargeStack(
 }
 }
 
+std::string ShaderCompiler::Identity()
+{
+#ifndef EH_SHADER_TRANSLATOR_IDENTITY
+#define EH_SHADER_TRANSLATOR_IDENTITY "unknown"
+#endif
+  unsigned version = 0;
+  unsigned revision = 0;
+  shaderc_get_spv_version(&version, &revision);
+  return std::string(EH_SHADER_TRANSLATOR_IDENTITY) + " spv " + std::to_string(version) + "." +
+         std::to_string(revision);
+}
+
 ShaderCompiler::ShaderCompiler()
 {
   if (shaderc_compiler_t compiler = shaderc_compiler_initialize())

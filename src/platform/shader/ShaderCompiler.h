@@ -76,6 +76,13 @@ public:
   // The stage a profile names; false for an empty or unknown profile.
   static bool StageOfProfile(const std::string& profile, Gpu::ShaderStage* stage);
 
+  // What makes the code of a source what it is besides the source and its
+  // options: the versions of the front end and of the SPIR-V reader, and a
+  // hash of this folder's own sources (the options set here, the
+  // translation to GLSL, the stored form of the code), taken when the build
+  // is configured.  Stored compilations are valid only for the same text.
+  static std::string Identity();
+
 private:
   // Shared with compile threads that may outlive a stopped wait.
   std::shared_ptr<void> m_Compiler;
