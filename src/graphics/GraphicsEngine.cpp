@@ -222,7 +222,16 @@ void GraphicsEngine::CreateSwapChain()
     m_WindowWidth = m_SwapChain->GetDesc().Width;
     m_WindowHeight = m_SwapChain->GetDesc().Height;
     m_BackBuffer.SetView(m_Device->CreateRenderTargetView(m_SwapChain->GetBuffer(0), nullptr));
+    FollowDrawableSize();
   }
+}
+
+void GraphicsEngine::FollowDrawableSize()
+{
+  // The window system's size follows the picture the window really shows.
+  if (m_WindowHandle && Window::Exists())
+    Window::Get().FollowDrawableSize(static_cast<int>(m_WindowWidth),
+                                     static_cast<int>(m_WindowHeight));
 }
 
 void GraphicsEngine::Initialize()
@@ -353,6 +362,7 @@ void GraphicsEngine::ResizeBuffers(unsigned width, unsigned height)
       m_RenderHeight = m_WindowHeight;
     }
     m_BackBuffer.SetView(m_Device->CreateRenderTargetView(m_SwapChain->GetBuffer(0), nullptr));
+    FollowDrawableSize();
   }
   if (m_Device)
   {

@@ -169,6 +169,9 @@ public:
   static bool IsGuiFrameStarted() { return s_GuiFrameStarted; }
 
 private:
+  // Hands the back buffer's size (the window's real drawable size) to the
+  // window system when the window is the engine's.
+  void FollowDrawableSize();
   void ReadMonitor();
   void ApplyWindowMode();
   // The window size used at the last resize, for Resize by index.

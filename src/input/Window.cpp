@@ -105,6 +105,15 @@ int Window::GetHeight() const
   return static_cast<int>(static_cast<float>(m_ClientHeight) / m_ScaleY);
 }
 
+void Window::FollowDrawableSize(int width, int height)
+{
+  if (width <= 0 || height <= 0 || (width == m_ClientWidth && height == m_ClientHeight))
+    return;
+  m_ClientWidth = width;
+  m_ClientHeight = height;
+  SetGuiDisplaySize();
+}
+
 void* Window::GetNativeHandle() const
 {
   return m_PlatformWindow ? m_PlatformWindow->NativeHandle() : nullptr;

@@ -61,6 +61,14 @@ public:
     m_ScaleY = scaleY;
   }
 
+  // The size in pixels of the picture the window really shows, as the
+  // renderer found it.  Where it differs from the client size (SDL's
+  // offscreen driver gives a full-screen window the display's size while its
+  // surface keeps the size it was made with), the client size and the GUI's
+  // display size take it, so that the 2D layer, the GUI and the mouse work
+  // in the picture's pixels.  No event is sent.
+  void FollowDrawableSize(int width, int height);
+
   bool IsFocused() const { return m_Focused; }
   bool IsInitialized() const { return m_Initialized; }
   bool AreFocusEventsEnabled() const { return m_FocusEventsEnabled; }

@@ -93,6 +93,88 @@ TEST_F(PipelineConventions, PresentKeepsTheTopRowOnTop)
   EXPECT_EQ(frame[(47 * 64 + 63) * 4], 0) << "bottom-right pixel of the window";
 }
 
+TEST_F(PipelineConventions, ABackBufferOfTheWindowsSizeIsTheWindowAndKeepsTheTextureConventions)
+{
+  // The device's window is 64 x 48: a swap chain of that size draws straight
+  // into the window; one of another size draws into a texture.
+  SwapChainDesc desc;
+  desc.Width = 64;
+  desc.Height = 48;
+  std::shared_ptr<SwapChain> swapChain = Dev().CreateSwapChain(desc);
+  ASSERT_TRUE(swapChain);
+  ASSERT_TRUE(swapChain->DrawsIntoWindow());
+  desc.Width = 32;
+  EXPECT_FALSE(Dev().CreateSwapChain(desc)->DrawsIntoWindow());
+  const Texture2DPtr window = swapChain->GetBuffer(0);
+  EXPECT_FALSE(Dev().CreateShaderResourceView(window, nullptr)) << "nothing samples the window";
+  RenderTargetViewPtr backBuffer = Dev().CreateRenderTargetView(window, nullptr);
+  ASSERT_TRUE(backBuffer);
+
+  // A full-screen triangle under a scissor of the top 12 rows and the left
+  // 16 columns, in a viewport of the top-left quarter whose picture is
+  // green at the top and blue below.
+  const char* source = R"(
+struct VSOut { float4 position : SV_Position; float2 uv : TEXCOORD0; };
+VSOut VS(uint id : SV_VertexID)
+{
+  VSOut o;
+  o.uv = float2((id << 1) & 2, id & 2);
+  o.position = float4(o.uv.x * 2 - 1, 1 - o.uv.y * 2, 0, 1);
+  return o;
+}
+float4 PS(VSOut i) : SV_Target
+{
+  return i.uv.y < 0.5 ? float4(0, 1, 0, 1) : float4(0, 0, 1, 1);
+}
+)";
+  const float black[4] = {0, 0, 0, 1};
+  Ctx().ClearRenderTargetView(backBuffer, black);
+  Ctx().OMSetRenderTargets(1, &backBuffer, nullptr);
+  Viewport quarter;
+  quarter.Width = 32;
+  quarter.Height = 24;
+  Ctx().RSSetViewports(1, &quarter);
+  RasterizerDesc scissored;
+  scissored.ScissorEnable = true;
+  Ctx().RSSetState(Dev().CreateRasterizerState(scissored));
+  Rect scissor{0, 0, 16, 48};
+  Ctx().RSSetScissorRects(1, &scissor);
+  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+  Ctx().Draw(3, 0);
+
+  // The read-back (a copy into a staging texture) has the first row on top.
+  const std::vector<Rgba> pixels = ReadPixels(window);
+  ASSERT_EQ(pixels.size(), size_t(64 * 48));
+  auto at = [&](int x, int y) { return pixels[size_t(y) * 64 + x]; };
+  EXPECT_EQ(at(1, 1).g, 255) << "top of the viewport";
+  EXPECT_EQ(at(1, 22).b, 255) << "bottom of the viewport";
+  EXPECT_EQ(at(1, 22).g, 0);
+  EXPECT_EQ(at(20, 1).g, 0) << "right of the scissor";
+  EXPECT_EQ(at(1, 30).b, 0) << "below the viewport";
+  EXPECT_EQ(at(63, 47).r + at(63, 47).g + at(63, 47).b, 0) << "the cleared rest";
+
+  // The presented window shows the same picture.
+  swapChain->SetCaptureOnPresent(true);
+  swapChain->Present(0, 0);
+  ASSERT_EQ(swapChain->GetCapturedWidth(), 64u);
+  const std::vector<uint8_t>& frame = swapChain->GetCapturedFrame();
+  EXPECT_EQ(frame[(1 * 64 + 1) * 4 + 1], 255);
+  EXPECT_EQ(frame[(22 * 64 + 1) * 4 + 2], 255);
+  EXPECT_EQ(frame[(30 * 64 + 1) * 4 + 2], 0);
+
+  // Back to a texture target: the scissor and viewport count from its top.
+  Texture2DPtr texture = ClearedTarget(8);
+  Ctx().RSSetState(Dev().CreateRasterizerState(scissored));
+  Rect top{0, 0, 8, 2};
+  Ctx().RSSetScissorRects(1, &top);
+  Ctx().Draw(3, 0);
+  const std::vector<Rgba> texels = ReadPixels(texture);
+  EXPECT_EQ(texels[0].g, 255);
+  EXPECT_EQ(texels[7 * 8].g + texels[7 * 8].b, 0);
+}
+
 TEST_F(PipelineConventions, TopLeftOfClipSpaceTextureCoordinatesAndComputeAgreeOnTexelZero)
 {
   // A triangle in the top-left of clip space lands at texel (0, 0).

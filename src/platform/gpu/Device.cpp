@@ -322,7 +322,7 @@ RenderTargetViewPtr Device::CreateRenderTargetView(const ResourcePtr& resource,
     return SetError(error), nullptr;
   GlClean();
   auto view = std::make_shared<RenderTargetView>(m_Gl, resource, full);
-  if (!view->GetGlName() || !GlClean())
+  if ((!view->GetGlName() && !view->IsWindow()) || !GlClean())
     return SetError("the render-target view could not be created"), nullptr;
   return view;
 }

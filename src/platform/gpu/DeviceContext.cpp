@@ -25,6 +25,12 @@ const BlendDesc kDefaultBlend{};
 const RasterizerDesc kDefaultRasterizer{};
 const DepthStencilDesc kDefaultDepthStencil{};
 
+bool IsSrgb(Format format)
+{
+  return format == Format::R8G8B8A8_UNorm_SRGB || format == Format::B8G8R8A8_UNorm_SRGB ||
+         format == Format::B8G8R8X8_UNorm_SRGB;
+}
+
 // Which GL winding counts as front.  With the upper-left window origin GL
 // judges the winding as the picture is seen (first row on top), so the
 // renderer's clockwise triangles are GL's clockwise ones.
@@ -379,6 +385,30 @@ void DeviceContext::Finish()
 
 void DeviceContext::ApplyFramebuffer()
 {
+  // The window's buffer is drawn alone, in the window's own framebuffer.  GL
+  // counts its rows from the bottom, so clip space keeps GL's lower-left
+  // origin there (the picture stands the right way up) and the viewports
+  // and scissors are turned over (ApplyFixedFunction); every other target
+  // keeps the first row of the picture in its first row.
+  const RenderTargetViewPtr& first = m_RenderTargets[0];
+  const bool window = first && first->IsWindow();
+  const uint32_t height =
+    window ? static_cast<const Texture&>(*first->GetResource()).GetHeight() : 0u;
+  if (window != m_WindowTarget || height != m_WindowHeight)
+    m_StateApplied = false;
+  m_WindowTarget = window;
+  m_WindowHeight = height;
+  glClipControl(m_WindowTarget ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  // A window of a linear format takes the shaders' values as they are.
+  if (m_WindowTarget && !IsSrgb(ViewFormat(*first)))
+    glDisable(GL_FRAMEBUFFER_SRGB);
+  else
+    glEnable(GL_FRAMEBUFFER_SRGB);
+  if (m_WindowTarget)
+  {
+    m_FramebufferDirty = false;
+    return;
+  }
   bool any = false;
   GLenum drawBuffers[kRenderTargetSlots];
   for (uint32_t i = 0; i < kRenderTargetSlots; ++i)
@@ -478,13 +508,16 @@ void DeviceContext::ApplyFixedFunction()
 
   const DepthStencilDesc& ds =
     m_DepthStencilState ? m_DepthStencilState->GetDesc() : kDefaultDepthStencil;
-  if (ds.DepthEnable)
+  // The window's framebuffer may carry depth and stencil buffers of its own,
+  // which no depth view stands for: with the window bound, as without a
+  // depth view, nothing is tested.
+  if (ds.DepthEnable && !m_WindowTarget)
     glEnable(GL_DEPTH_TEST);
   else
     glDisable(GL_DEPTH_TEST);
   glDepthMask(ds.DepthWriteMask == DepthWriteMask::All ? GL_TRUE : GL_FALSE);
   glDepthFunc(detail::ToGlComparison(ds.DepthFunc));
-  if (ds.StencilEnable)
+  if (ds.StencilEnable && !m_WindowTarget)
     glEnable(GL_STENCIL_TEST);
   else
     glDisable(GL_STENCIL_TEST);
@@ -540,13 +573,16 @@ void DeviceContext::ApplyFixedFunction()
     glDisable(GL_SCISSOR_TEST);
 
   // Without a viewport (or, when the scissor test is on, without a
-  // rectangle) nothing is drawn.
+  // rectangle) nothing is drawn.  In the window's framebuffer the rows are
+  // counted from the bottom.
+  const float windowHeight = static_cast<float>(m_WindowHeight);
   if (m_ViewportCount == 0)
     glViewportIndexedf(0, 0.0f, 0.0f, 0.0f, 0.0f);
   for (uint32_t i = 0; i < m_ViewportCount; ++i)
   {
     const Viewport& v = m_Viewports[i];
-    glViewportIndexedf(i, v.TopLeftX, v.TopLeftY, v.Width, v.Height);
+    const float y = m_WindowTarget ? windowHeight - v.TopLeftY - v.Height : v.TopLeftY;
+    glViewportIndexedf(i, v.TopLeftX, y, v.Width, v.Height);
     glDepthRangeIndexed(i, v.MinDepth, v.MaxDepth);
   }
   if (m_ScissorCount == 0)
@@ -554,8 +590,8 @@ void DeviceContext::ApplyFixedFunction()
   for (uint32_t i = 0; i < m_ScissorCount; ++i)
   {
     const Rect& r = m_Scissors[i];
-    glScissorIndexed(i, r.left, r.top, std::max(0, r.right - r.left),
-                     std::max(0, r.bottom - r.top));
+    const int32_t y = m_WindowTarget ? static_cast<int32_t>(m_WindowHeight) - r.bottom : r.top;
+    glScissorIndexed(i, r.left, y, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
   }
   m_StateApplied = true;
 }
@@ -725,7 +761,7 @@ LinkedProgram* DeviceContext::BeginDraw(unsigned* mode)
     glPatchParameteri(GL_PATCH_VERTICES, patchVertices);
   if (m_FramebufferDirty || !m_StateApplied)
     ApplyFramebuffer();
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_DrawFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_WindowTarget ? 0 : m_DrawFramebuffer);
   if (!m_StateApplied)
     ApplyFixedFunction();
   glBindVertexArray(m_Vao);
@@ -874,6 +910,21 @@ void DeviceContext::AttachToScratch(unsigned attachment, const View& view)
 
 void DeviceContext::ClearRenderTargetView(const RenderTargetViewPtr& view, const float color[4])
 {
+  if (view && view->IsWindow())
+  {
+    // The window's framebuffer clears through its own draw buffer, its
+    // colour taken as it is
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // (Mesa's llvmpipe leaves the window untouched by glClearBufferfv.)
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(color[0], color[1], color[2], color[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    m_StateApplied = false;
+    return;
+  }
   if (!view || !view->GetGlName())
     return;
   AttachToScratch(GL_COLOR_ATTACHMENT0, *view);
@@ -1156,7 +1207,7 @@ void DeviceContext::CopySubresourceRegion(const ResourcePtr& destination,
                            width == src->MipWidth(srcMip) && height == src->MipHeight(srcMip) &&
                            depth == src->MipDepth(srcMip);
 
-  if (!srcCpu && !dstCpu)
+  if (!srcCpu && !dstCpu && !src->IsWindowBuffer())
   {
     const GLint srcLayer = src->GetGlTarget() == GL_TEXTURE_3D
                              ? GLint(box.front)

@@ -25,7 +25,9 @@ struct LinkedProgram;
 // picture; front faces are clockwise; empty slots read zeros; clears ignore
 // the scissor and the write masks; a dispatch is complete before anything
 // that follows reads its results; a resource bound as a target or an
-// unordered-access view is taken out of the view slots.
+// unordered-access view is taken out of the view slots.  The window's buffer
+// (the swap chain's when it draws straight into the window) is bound alone:
+// there SV_Position counts rows from the bottom of the window.
 class DeviceContext
 {
 public:
@@ -269,6 +271,9 @@ private:
   bool m_StateApplied = false;
   bool m_FramebufferDirty = true;
   bool m_VertexInputDirty = true;
+  // Whether the bound target is the window's buffer, and its height.
+  bool m_WindowTarget = false;
+  uint32_t m_WindowHeight = 0;
   // What the vertex-array object was last set up for.
   uint64_t m_AppliedLayoutSerial = 0;
   uint64_t m_AppliedVertexShaderSerial = 0;

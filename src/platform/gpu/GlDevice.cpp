@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstring>
 #include <vector>
 
 namespace Platform
@@ -15,6 +16,21 @@ namespace Gpu
 {
 namespace detail
 {
+void ReadWindowRows(uint32_t width, uint32_t height, unsigned pixelFormat, unsigned pixelType,
+                    uint32_t bytes, uint8_t* out, size_t capacity)
+{
+  const size_t row = size_t(width) * bytes;
+  if (!out || row == 0 || capacity < row * height)
+    return;
+  std::vector<uint8_t> bottomUp(row * height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), pixelFormat,
+               pixelType, bottomUp.data());
+  for (uint32_t y = 0; y < height; ++y)
+    std::memcpy(out + size_t(y) * row, bottomUp.data() + size_t(height - 1 - y) * row, row);
+}
+
 GlDevice::GlDevice(SDL_Window* window, bool ownsWindow, void* context, bool ownsVideo)
   : m_Window(window), m_OwnsWindow(ownsWindow), m_Context(context), m_OwnsVideo(ownsVideo)
 {

@@ -45,6 +45,12 @@ struct LinkedProgram
   std::array<uint64_t, kStageCount> Serials{};
 };
 
+// Reads the window framebuffer's colour (rows from the bottom in GL) into
+// `out` with its first row on top, `bytes` per pixel; nothing when `capacity`
+// is too small.
+void ReadWindowRows(uint32_t width, uint32_t height, unsigned pixelFormat, unsigned pixelType,
+                    uint32_t bytes, uint8_t* out, size_t capacity);
+
 class GlDevice
 {
 public:

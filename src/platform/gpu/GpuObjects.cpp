@@ -257,9 +257,15 @@ void Texture::Upload(uint32_t subresource, const Box* box, const void* data, uin
 
 void Texture::Download(uint32_t subresource, void* data, size_t capacity) const
 {
+  const GlFormatInfo& info = GlFormat(m_Format);
+  if (m_WindowBuffer && data && subresource == 0)
+  {
+    detail::ReadWindowRows(m_Width, m_Height, info.PixelFormat, info.PixelType, info.Bytes,
+                           static_cast<uint8_t*>(data), capacity);
+    return;
+  }
   if (!m_Name || !data || subresource >= SubresourceCount())
     return;
-  const GlFormatInfo& info = GlFormat(m_Format);
   const uint32_t mip = subresource % m_MipLevels;
   const uint32_t slice = subresource / m_MipLevels;
   const bool layered = m_Target != GL_TEXTURE_2D;
@@ -304,6 +310,23 @@ Texture2D::Texture2D(std::shared_ptr<detail::GlDevice> device, const Texture2DDe
   m_Usage = desc.Usage;
   m_BindFlags = desc.BindFlags;
   Create(desc.SampleDesc.Count, (desc.MiscFlags & ResourceMisc::TextureCube) != 0, initialData);
+}
+
+Texture2D::Texture2D(std::shared_ptr<detail::GlDevice> device, const Texture2DDesc& desc,
+                     WindowBuffer)
+  : Texture(std::move(device), ResourceDimension::Texture2D), m_Desc(desc)
+{
+  m_WindowBuffer = true;
+  m_Format = desc.Format;
+  m_Width = std::max(1u, desc.Width);
+  m_Height = std::max(1u, desc.Height);
+  m_MipLevels = 1;
+  m_Desc.MipLevels = 1;
+  m_Desc.ArraySize = 1;
+  m_Desc.Usage = Usage::Default;
+  m_Desc.BindFlags = BindFlag::RenderTarget;
+  m_BindFlags = BindFlag::RenderTarget;
+  m_MappedFlags.assign(1, false);
 }
 
 Texture3D::Texture3D(std::shared_ptr<detail::GlDevice> device, const Texture3DDesc& desc,
@@ -502,6 +525,9 @@ RenderTargetView::RenderTargetView(std::shared_ptr<detail::GlDevice> device,
                                    std::shared_ptr<Resource> resource, const ViewDesc& desc)
   : View(std::move(device), std::move(resource), desc)
 {
+  // The window's buffer is the window's framebuffer: no GL name to attach.
+  if (m_Resource->IsWindowBuffer())
+    return;
   const Texture& texture = static_cast<const Texture&>(*m_Resource);
   const uint32_t layers = LayerCount(texture, m_Desc);
   const GlFormatInfo& storage = GlFormat(texture.GetFormat());

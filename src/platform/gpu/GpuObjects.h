@@ -53,6 +53,9 @@ public:
   unsigned GetGlName() const { return m_Name; }
   // CPU copy of staging and dynamic textures (all subresources in order).
   std::vector<uint8_t>& CpuData() { return m_CpuData; }
+  // True for the texture that stands for the window's own framebuffer (see
+  // Texture2D's window constructor).
+  bool IsWindowBuffer() const { return m_WindowBuffer; }
 
 protected:
   Resource(std::shared_ptr<detail::GlDevice> device, ResourceDimension dimension);
@@ -60,6 +63,7 @@ protected:
   ResourceDimension m_Dimension;
   unsigned m_Name = 0;
   std::vector<uint8_t> m_CpuData;
+  bool m_WindowBuffer = false;
 };
 
 class Buffer : public Resource
@@ -109,7 +113,8 @@ public:
   // from client memory with the given pitches (0: tightly packed).
   void Upload(uint32_t subresource, const Box* box, const void* data, uint32_t rowPitch,
               uint32_t slicePitch);
-  // Reads one whole subresource into client memory, tightly packed.
+  // Reads one whole subresource into client memory, tightly packed (the
+  // window's buffer first row on top, like every texture).
   void Download(uint32_t subresource, void* data, size_t capacity) const;
 
 protected:
@@ -128,11 +133,21 @@ protected:
   std::vector<bool> m_MappedFlags;
 };
 
+// Tag of the constructor of the window's buffer.
+struct WindowBuffer
+{
+};
+
 class Texture2D : public Texture
 {
 public:
   Texture2D(std::shared_ptr<detail::GlDevice> device, const Texture2DDesc& desc,
             const SubresourceData* initialData);
+  // The window's own framebuffer of the given size and format, as a texture
+  // the swap chain hands out: render-target views of it draw straight into
+  // the window, clears and read-backs (copies into staging textures) reach
+  // it, nothing samples it.  It owns no GL texture.
+  Texture2D(std::shared_ptr<detail::GlDevice> device, const Texture2DDesc& desc, WindowBuffer);
   const Texture2DDesc& GetDesc() const { return m_Desc; }
 
 private:
@@ -168,6 +183,8 @@ public:
   bool IsLayered() const { return m_Layered; }
   // The view's format (the resource's own when the description leaves it unknown).
   Format GetFormat() const { return m_Desc.Format; }
+  // A render-target view of the window's buffer (it has no GL name).
+  bool IsWindow() const { return m_Resource && m_Resource->IsWindowBuffer(); }
   // Buffer views: byte range of the viewed elements (0 for texture views).
   uint32_t ByteOffset() const;
   uint32_t ByteSize() const;

@@ -7,7 +7,6 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <cstring>
 
 namespace Platform
 {
@@ -18,6 +17,16 @@ SwapChain::SwapChain(std::shared_ptr<detail::GlDevice> device, std::weak_ptr<Dev
   : m_Device(std::move(device)), m_Context(std::move(context)), m_Desc(desc)
 {
   glCreateFramebuffers(1, &m_ReadFramebuffer);
+  // The window's buffer that is drawn into and read: the back buffer of a
+  // double-buffered window, the only buffer of a single-buffered surface
+  // (SDL's offscreen driver makes one, yet names the back buffer for
+  // drawing, where draws never arrive).
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLboolean doubleBuffered = GL_FALSE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+  const GLenum buffer = doubleBuffered ? GL_BACK : GL_FRONT;
+  glNamedFramebufferDrawBuffer(0, buffer);
+  glNamedFramebufferReadBuffer(0, buffer);
   CreateBackBuffer();
 }
 
@@ -51,19 +60,23 @@ void SwapChain::GetDrawableSize(uint32_t& width, uint32_t& height) const
 
 void SwapChain::CreateBackBuffer()
 {
-  if (m_Desc.Width == 0 || m_Desc.Height == 0)
-  {
-    uint32_t width = 0, height = 0;
-    GetDrawableSize(width, height);
-    if (m_Desc.Width == 0)
-      m_Desc.Width = width;
-    if (m_Desc.Height == 0)
-      m_Desc.Height = height;
-  }
+  uint32_t drawableWidth = 0, drawableHeight = 0;
+  GetDrawableSize(drawableWidth, drawableHeight);
+  if (m_Desc.Width == 0)
+    m_Desc.Width = drawableWidth;
+  if (m_Desc.Height == 0)
+    m_Desc.Height = drawableHeight;
   Texture2DDesc desc;
   desc.Width = m_Desc.Width;
   desc.Height = m_Desc.Height;
   desc.Format = m_Desc.Format;
+  if (m_Desc.Width == drawableWidth && m_Desc.Height == drawableHeight)
+  {
+    // The picture has the window's size: it is drawn in the window itself.
+    m_BackBuffer = std::make_shared<Texture2D>(m_Device, desc, WindowBuffer());
+    glNamedFramebufferTexture(m_ReadFramebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
+    return;
+  }
   desc.BindFlags = BindFlag::RenderTarget | BindFlag::ShaderResource;
   m_BackBuffer = std::make_shared<Texture2D>(m_Device, desc, nullptr);
   glNamedFramebufferTexture(m_ReadFramebuffer, GL_COLOR_ATTACHMENT0, m_BackBuffer->GetGlName(), 0);
@@ -85,7 +98,7 @@ bool SwapChain::ResizeBuffers(uint32_t bufferCount, uint32_t width, uint32_t hei
   if (format != Format::Unknown)
     m_Desc.Format = format;
   CreateBackBuffer();
-  return m_BackBuffer && m_BackBuffer->GetGlName() != 0;
+  return m_BackBuffer && (m_BackBuffer->IsWindowBuffer() || m_BackBuffer->GetGlName() != 0);
 }
 
 void SwapChain::Present(uint32_t syncInterval, uint32_t flags)
@@ -103,30 +116,28 @@ void SwapChain::Present(uint32_t syncInterval, uint32_t flags)
   const GLint width = static_cast<GLint>(drawableWidth);
   const GLint height = static_cast<GLint>(drawableHeight);
 
-  // The back buffer's first row is the top of the picture; GL windows
-  // count rows from the bottom, so the copy turns it over.
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_FRAMEBUFFER_SRGB);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  const GLint srcWidth = static_cast<GLint>(m_Desc.Width);
-  const GLint srcHeight = static_cast<GLint>(m_Desc.Height);
-  const GLenum filter = (srcWidth == width && srcHeight == height) ? GL_NEAREST : GL_LINEAR;
-  glBlitNamedFramebuffer(m_ReadFramebuffer, 0, 0, 0, srcWidth, srcHeight, 0, height, width, 0,
-                         GL_COLOR_BUFFER_BIT, filter);
+  if (!DrawsIntoWindow())
+  {
+    // The back buffer's first row is the top of the picture; GL windows
+    // count rows from the bottom, so the copy turns it over.
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLint srcWidth = static_cast<GLint>(m_Desc.Width);
+    const GLint srcHeight = static_cast<GLint>(m_Desc.Height);
+    const GLenum filter = (srcWidth == width && srcHeight == height) ? GL_NEAREST : GL_LINEAR;
+    glBlitNamedFramebuffer(m_ReadFramebuffer, 0, 0, 0, srcWidth, srcHeight, 0, height, width, 0,
+                           GL_COLOR_BUFFER_BIT, filter);
+  }
 
   if (m_Capture && width > 0 && height > 0)
   {
+    // The window as it shows the picture.
     m_CapturedWidth = static_cast<uint32_t>(width);
     m_CapturedHeight = static_cast<uint32_t>(height);
-    std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    m_Captured.resize(bottomUp.size());
-    const size_t row = size_t(width) * 4;
-    for (int y = 0; y < height; ++y)
-      std::memcpy(m_Captured.data() + size_t(y) * row,
-                  bottomUp.data() + size_t(height - 1 - y) * row, row);
+    m_Captured.resize(size_t(width) * height * 4);
+    detail::ReadWindowRows(m_CapturedWidth, m_CapturedHeight, GL_RGBA, GL_UNSIGNED_BYTE, 4,
+                           m_Captured.data(), m_Captured.size());
   }
 
   SDL_GL_SwapWindow(window);

@@ -11,10 +11,12 @@ namespace Gpu
 {
 class DeviceContext;
 
-// The window's swap chain.  Its back buffer is an ordinary texture the
-// renderer draws into (first row at the top); Present copies it to the
-// window, turned the right way up for GL's bottom-up window, scaled to the
-// window when the sizes differ, and shows it.
+// The window's swap chain.  When its size is the window's drawable size,
+// its back buffer is the window's own framebuffer (a texture that stands
+// for it, see Texture2D's window constructor): the renderer draws straight
+// into the window and Present only shows it.  A back buffer of another size
+// is an ordinary texture (first row at the top) that Present copies to the
+// window, turned the right way up for GL's bottom-up window and scaled.
 class SwapChain
 {
 public:
@@ -35,6 +37,8 @@ public:
   // reports a full-screen window's new size while its surface keeps the
   // size it was made with).
   void GetDrawableSize(uint32_t& width, uint32_t& height) const;
+  // True while the back buffer is the window's framebuffer.
+  bool DrawsIntoWindow() const { return m_BackBuffer && m_BackBuffer->IsWindowBuffer(); }
   // Shows the back buffer; a sync interval above 0 waits for the display.
   void Present(uint32_t syncInterval, uint32_t flags);
 
