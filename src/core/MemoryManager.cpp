@@ -27,6 +27,9 @@ constexpr std::uint32_t kLastBlock = 1u << 6;
 constexpr std::uint32_t kStacked = 1u << 7;
 constexpr int kSizeShift = 8;
 
+// The blocks after a block taken by a scan whose headers are fetched ahead.
+constexpr std::size_t kScanLookahead = 4;
+
 // A thread takes allocation stamps from the manager's counter this many at a time.
 constexpr std::uint32_t kStampBatch = 256;
 // The managers a thread keeps released stacks for at once.
@@ -625,6 +628,16 @@ MemoryManager::Byte* MemoryManager::TakeFixed(int sizeClass, ThreadCache* cache,
     Byte* last = first + pool.pageBytes - pool.blockBytes;
     const std::uint32_t flags = ClassBits(sizeClass) | (block == first ? kFirstBlock : 0u) |
                                 (block == last ? kLastBlock : 0u);
+    // The next scan starts at this hint and mostly takes one of the blocks
+    // right after it, often memory not touched for long: their headers are
+    // fetched now, while the caller uses this block.
+    for (std::size_t ahead = 1; ahead <= kScanLookahead; ++ahead)
+    {
+      const Byte* next = block + ahead * pool.blockBytes;
+      if (next > last)
+        break;
+      __builtin_prefetch(next, 1);
+    }
     return Stamp(block, flags, cache);
   };
 
