@@ -162,6 +162,8 @@ void PhysicsStep(benchmark::State& state)
   const double bruteMs = Seconds(std::chrono::steady_clock::now() - start) * 1000.0 / rounds;
 
   state.counters["ms/step"] = stepMs;
+  // The goal each size is held to: 10,000 bodies in 5 ms, 1,000 in 1 ms.
+  state.counters["goal ms"] = bodies >= 10000 ? 5.0 : 1.0;
   state.counters["pairs/step"] = static_cast<double>(pairs) / static_cast<double>(steps);
   state.counters["tree height"] = scene->physics->GetTree().GetHeight();
   // The reference: brute-force bounds tests of the same colliders alone.

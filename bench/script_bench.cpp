@@ -9,13 +9,13 @@
 // the end.
 #include "BenchRatios.h"
 #include "app/TypeList.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Stack.h"
+#include "luabridge/Userdata.h"
 #include "math/Vector3D.h"
 #include "reflection/Reflection.h"
 #include "reflection/TypeRegistry.h"
 #include "script/LuaSystem.h"
-#include "luabridge/Keys.h"
-#include "luabridge/Stack.h"
-#include "luabridge/Userdata.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -117,6 +117,15 @@ int HandScaled(lua_State* L)
   return 1;
 }
 
+// The least an "__index" written in C can do: answer every name with the
+// same number.  Its ratio to a table read is the floor that any member read
+// through a metamethod stands on (the call of the metamethod itself).
+int BareIndex(lua_State* L)
+{
+  lua_pushnumber(L, 1.0);
+  return 1;
+}
+
 // Stores the function under the name in the metatable of the global; with
 // `withTable`, as a closure over the metatable's address.
 void AddBeside(lua_State* L, const char* global, const char* name, lua_CFunction function,
@@ -160,6 +169,12 @@ void Prepare()
   AddBeside(L, "g", "HandScaled", &HandScaled);
   AddBeside(L, "GaugeBench", "HandTwice", &HandTwice);
   luaL_dostring(L, "plain = { x = 1, y = 2, z = 3 }");
+  lua_newuserdata(L, 8);
+  lua_newtable(L);
+  lua_pushcfunction(L, &BareIndex);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  lua_setglobal(L, "bare");
 }
 
 // Compiles a loop of kCalls repetitions of the statement into a registry
@@ -168,7 +183,8 @@ int CompileLoop(const std::string& statement)
 {
   lua_State* L = State();
   const std::string code =
-    "local a, b, g, plain, GaugeBench = a, b, g, plain, GaugeBench local s = 0 for i = 1, " +
+    "local a, b, g, plain, bare, GaugeBench = a, b, g, plain, bare, GaugeBench "
+    "local s = 0 for i = 1, " +
     std::to_string(kCalls) + " do " + statement + " end return s";
   if (luaL_loadstring(L, code.c_str()) != 0)
   {
@@ -235,6 +251,12 @@ void RawTableRead(benchmark::State& state)
 }
 BENCHMARK(RawTableRead);
 
+void BareMetamethodRead(benchmark::State& state)
+{
+  RunLoop(state, "s = s + bare.x");
+}
+BENCHMARK(BareMetamethodRead);
+
 void MemberWrite(benchmark::State& state)
 {
   RunLoop(state, "a.x = i");
@@ -286,10 +308,11 @@ int main(int argc, char** argv)
                             {"BoundMethodCall", "HandWrittenCFunction", 1.3},
                             {"HandWrittenCheckedCFunction", "HandWrittenCFunction", 0.0},
                             {"BoundMethodCall", "HandWrittenCheckedCFunction", 0.0},
-                            {"MemberRead", "RawTableRead", 4.0},
-                            {"MemberWrite", "RawTableWrite", 4.0},
+                            {"MemberRead", "RawTableRead", 2.5},
+                            {"BareMetamethodRead", "RawTableRead", 0.0},
+                            {"MemberWrite", "RawTableWrite", 2.5},
                             {"BoundStaticCall", "HandWrittenStatic", 0.0},
-                            {"PropertyGetterRead", "RawTableRead", 0.0},
+                            {"PropertyGetterRead", "RawTableRead", 3.0},
                             {"OverloadedCall", "HandWrittenOverloadChoice", 0.0},
                           });
 }

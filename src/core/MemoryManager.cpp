@@ -7,6 +7,9 @@
 #include <new>
 #include <thread>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace Engine
 {
 namespace
@@ -26,6 +29,9 @@ constexpr std::uint32_t kLastBlock = 1u << 6;
 // A free block on a thread's released stack: no scan takes it.
 constexpr std::uint32_t kStacked = 1u << 7;
 constexpr int kSizeShift = 8;
+
+// The blocks after a block taken by a scan whose headers are fetched ahead.
+constexpr std::size_t kScanLookahead = 4;
 
 // A thread takes allocation stamps from the manager's counter this many at a time.
 constexpr std::uint32_t kStampBatch = 256;
@@ -203,9 +209,26 @@ std::uint32_t WithFirstFitSize(std::uint32_t flags, std::size_t size)
   return (flags & ((1u << kSizeShift) - 1)) | static_cast<std::uint32_t>(size << kSizeShift);
 }
 
+// Pages of megabytes are asked to be backed by huge pages where the system
+// offers them on request: a scan that moves on into memory not touched yet
+// then meets one fault per 2 MiB instead of one per 4 KiB, and the headers it
+// fetches ahead lie in memory already mapped.
+constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
+
 void* AllocateZeroedPage(std::size_t bytes)
 {
-  return std::calloc(1, bytes);
+  void* page = std::calloc(1, bytes);
+#ifdef MADV_HUGEPAGE
+  if (page && bytes >= 2 * kHugePageBytes)
+  {
+    const std::size_t system = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(page) + system - 1) / system * system;
+    const auto to = (reinterpret_cast<std::uintptr_t>(page) + bytes) / system * system;
+    // Only advice: where it is refused, the page works as before.
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+#endif
+  return page;
 }
 
 void ReleasePage(void* page)
@@ -625,6 +648,16 @@ MemoryManager::Byte* MemoryManager::TakeFixed(int sizeClass, ThreadCache* cache,
     Byte* last = first + pool.pageBytes - pool.blockBytes;
     const std::uint32_t flags = ClassBits(sizeClass) | (block == first ? kFirstBlock : 0u) |
                                 (block == last ? kLastBlock : 0u);
+    // The next scan starts at this hint and mostly takes one of the blocks
+    // right after it, often memory not touched for long: their headers are
+    // fetched now, while the caller uses this block.
+    for (std::size_t ahead = 1; ahead <= kScanLookahead; ++ahead)
+    {
+      const Byte* next = block + ahead * pool.blockBytes;
+      if (next > last)
+        break;
+      __builtin_prefetch(next, 1);
+    }
     return Stamp(block, flags, cache);
   };
 

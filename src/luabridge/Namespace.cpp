@@ -3,8 +3,12 @@
 #include "luabridge/Callable.h"
 #include "luabridge/MemberAccess.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 
 namespace luabridge
 {
@@ -52,35 +56,86 @@ void addAccessorTables(lua_State* L, bool withSetters)
 }
 
 // The upvalues of the "__index" and "__newindex" closures of a class or
-// const table: the table itself, and the lookup cache of objects whose
-// metatable is that table.  The cache maps a name to what the walk along
-// "__parent" found for it: for "__index" a method (the function), a member
-// access (its userdata) or any other getter (a table holding it at 1); for
-// "__newindex" a member access.  Names whose answer may change from one
-// object to the next (a fallback handler came first) are never cached.
+// const table: the table itself, the lookup cache of objects whose metatable
+// is that table, and the access cache beside it.  The lookup cache maps a
+// name to what the walk along "__parent" found for it: for "__index" a method
+// (the function), a member access (its userdata) or any other getter (a table
+// holding it at 1); for "__newindex" a member access.  Names whose answer may
+// change from one object to the next (a fallback handler came first) are
+// never cached.
 constexpr int kOwnTable = 1;
 constexpr int kCache = 2;
+constexpr int kAccessCache = 3;
+
+// The member accesses of the lookup cache again, found without a Lua table
+// read: a small table in a userdata from the address of the name's text to
+// the access.  Lua keeps one copy of each distinct string, so while the
+// lookup cache holds a name as a key, no other string has the address of
+// its text; and the lookup cache holds the access too.  Both caches are
+// emptied together.  A slot whose name collides with another's is simply
+// overwritten: the lookup cache still answers for both.
+struct AccessCache
+{
+  static constexpr std::size_t kSlots = 32;
+  struct Slot
+  {
+    const char* name = nullptr;
+    const MemberAccess* access = nullptr;
+  };
+
+  // The address of the closure's own table.
+  const void* ownTable = nullptr;
+  Slot slots[kSlots];
+
+  static std::size_t SlotOf(const char* name)
+  {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name));
+    return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 59);
+  }
+  const MemberAccess* find(const char* name) const
+  {
+    const Slot& slot = slots[SlotOf(name)];
+    return slot.name == name ? slot.access : nullptr;
+  }
+  void put(const char* name, const MemberAccess* access) { slots[SlotOf(name)] = {name, access}; }
+  void clear()
+  {
+    for (Slot& slot : slots)
+      slot = Slot();
+  }
+};
+static_assert(AccessCache::kSlots == 32, "SlotOf keeps the top 5 bits of the hash");
+static_assert(std::is_trivially_destructible_v<AccessCache>, "Lua frees the block");
+
+AccessCache* accessCacheOf(lua_State* L)
+{
+  return static_cast<AccessCache*>(lua_touserdata(L, lua_upvalueindex(kAccessCache)));
+}
+
+// Pushes the upvalues of a lookup closure of the table on top.
+void pushLookupUpvalues(lua_State* L)
+{
+  const void* own = lua_topointer(L, -1);
+  lua_pushvalue(L, -1);
+  lua_newtable(L);
+  auto* cache = new (lua_newuserdata(L, sizeof(AccessCache))) AccessCache();
+  cache->ownTable = own;
+}
 
 // Gives the table on top its "__index" and "__newindex" closures.
 void addLookupMetaMethods(lua_State* L)
 {
-  lua_pushvalue(L, -1);
-  lua_newtable(L);
-  lua_pushcclosure(L, &Namespace::ClassBase::indexMetaMethod, 2);
+  pushLookupUpvalues(L);
+  lua_pushcclosure(L, &Namespace::ClassBase::indexMetaMethod, 3);
   rawsetField(L, -2, "__index");
-  lua_pushvalue(L, -1);
-  lua_newtable(L);
-  lua_pushcclosure(L, &Namespace::ClassBase::newindexMetaMethod, 2);
+  pushLookupUpvalues(L);
+  lua_pushcclosure(L, &Namespace::ClassBase::newindexMetaMethod, 3);
   rawsetField(L, -2, "__newindex");
 }
 
-// Stores the value at the index under the key at 2 in the running
-// closure's cache, and lists the cache among those to empty.
-void remember(lua_State* L, int value)
+// Lists the cache at the index among those to empty.
+void listCache(lua_State* L, int cache)
 {
-  lua_pushvalue(L, 2);
-  lua_pushvalue(L, value);
-  lua_rawset(L, lua_upvalueindex(kCache));
   pushKey(L, Keys::lookupCachesKey());
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (!lua_istable(L, -1))
@@ -91,12 +146,28 @@ void remember(lua_State* L, int value)
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
-  lua_pushvalue(L, lua_upvalueindex(kCache));
+  lua_pushvalue(L, cache);
   lua_pushboolean(L, 1);
   lua_rawset(L, -3);
   lua_pop(L, 1);
 }
 
+// Stores the value at the index under the key at 2 in the running
+// closure's caches, and lists them among those to empty.
+void remember(lua_State* L, int value)
+{
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, value);
+  lua_rawset(L, lua_upvalueindex(kCache));
+  listCache(L, lua_upvalueindex(kCache));
+  // Member accesses, the cache's only userdata, go into the access cache too.
+  if (lua_type(L, value) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING)
+  {
+    accessCacheOf(L)->put(lua_tostring(L, 2),
+                          static_cast<const MemberAccess*>(lua_touserdata(L, value)));
+    listCache(L, lua_upvalueindex(kAccessCache));
+  }
+}
 // Empties every lookup cache: bindings are added or changed only while a
 // class is open, and opening or closing one comes here.
 void forgetLookups(lua_State* L)
@@ -113,6 +184,11 @@ void forgetLookups(lua_State* L)
   while (lua_next(L, list))
   {
     lua_pop(L, 1);
+    if (lua_type(L, -1) == LUA_TUSERDATA)
+    {
+      static_cast<AccessCache*>(lua_touserdata(L, -1))->clear();
+      continue;
+    }
     const int cache = lua_gettop(L);
     lua_pushnil(L);
     while (lua_next(L, cache))
@@ -578,8 +654,17 @@ int Namespace::ClassBase::indexMetaMethod(lua_State* L)
 {
   if (lua_gettop(L) == 2 && lua_getmetatable(L, 1))
   {
-    if (!lua_rawequal(L, 3, lua_upvalueindex(kOwnTable)))
+    const AccessCache* accesses = accessCacheOf(L);
+    if (lua_topointer(L, 3) != accesses->ownTable)
       return indexWalk(L, false);
+    if (lua_type(L, 2) == LUA_TSTRING)
+    {
+      if (const MemberAccess* access = accesses->find(lua_tostring(L, 2)))
+      {
+        access->run(L, *access, cachedReceiver(L, *access), 0);
+        return 1;
+      }
+    }
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(kCache));
     // Member accesses, the most frequent answer, are the cache's only userdata.
@@ -636,11 +721,19 @@ int Namespace::ClassBase::newindexMetaMethod(lua_State* L)
   lua_settop(L, 3);
   if (!lua_getmetatable(L, 1))
     return luaL_error(L, "no member named '%s'", CFunc::keyText(L, 2));
-  if (!lua_rawequal(L, 4, lua_upvalueindex(kOwnTable)))
+  const AccessCache* accesses = accessCacheOf(L);
+  if (lua_topointer(L, 4) != accesses->ownTable)
     return newindexWalk(L, false);
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(kCache));
-  if (const auto* access = static_cast<const MemberAccess*>(lua_touserdata(L, 5)))
+  const MemberAccess* access = nullptr;
+  if (lua_type(L, 2) == LUA_TSTRING)
+    access = accesses->find(lua_tostring(L, 2));
+  if (!access)
+  {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(kCache));
+    access = static_cast<const MemberAccess*>(lua_touserdata(L, 5));
+  }
+  if (access)
   {
     void* object = cachedReceiver(L, *access);
     // The value moves to 2, where the setter closure would see it.

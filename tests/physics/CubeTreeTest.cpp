@@ -268,3 +268,317 @@ TEST(CubeTreeTest, RandomInsertionsRemovalsAndMovesKeepTheTreeWholeAndItsPairsRi
   }
 }
 }
+
+namespace
+{
+// The tree's rules written as plainly as they read, with a recursive
+// descent that refits each box as it returns: what any faster form must
+// match node for node (indices, links, boxes) and pair for pair (order).
+class PlainTree
+{
+public:
+  using Node = CubeTree::Node;
+
+  void Insert(Collider* collider)
+  {
+    const int leaf = Allocate();
+    nodes[static_cast<std::size_t>(leaf)].collider = collider;
+    Refit(leaf);
+    if (root == -1)
+      root = leaf;
+    else
+      InsertLeaf(leaf);
+  }
+
+  void Remove(Collider* collider)
+  {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+      if (nodes[i].collider == collider && !nodes[i].released)
+      {
+        nodes[i].collider = nullptr;
+        const int leaf = static_cast<int>(i);
+        if (leaf == root)
+        {
+          root = -1;
+          Release(leaf);
+          return;
+        }
+        const int parent = Unlink(leaf);
+        Release(leaf);
+        Release(parent);
+        return;
+      }
+    }
+  }
+
+  void UpdateTree()
+  {
+    if (root == -1)
+      return;
+    if (At(root).IsLeaf())
+    {
+      At(root).collider->DrawDebug();
+      Refit(root);
+      return;
+    }
+    std::vector<int> moved;
+    Collect(root, moved);
+    for (const int leaf : moved)
+    {
+      Release(Unlink(leaf));
+      At(leaf).parent = -1;
+      Refit(leaf);
+      InsertLeaf(leaf);
+    }
+  }
+
+  std::vector<CubeTree::Pair> QueryPairs() const
+  {
+    std::vector<CubeTree::Pair> pairs;
+    if (root == -1 || At(root).IsLeaf())
+      return pairs;
+    std::vector<int> stack{root};
+    while (!stack.empty())
+    {
+      const int index = stack.back();
+      stack.pop_back();
+      if (!At(index).IsLeaf())
+      {
+        stack.push_back(At(index).child1);
+        stack.push_back(At(index).child2);
+        continue;
+      }
+      std::vector<int> rest = stack;
+      while (!rest.empty())
+      {
+        const int other = rest.back();
+        rest.pop_back();
+        if (!CubeTree::Overlap(At(other), At(index)))
+          continue;
+        if (other == index || !At(other).IsLeaf())
+        {
+          rest.push_back(At(other).child1);
+          rest.push_back(At(other).child2);
+        }
+        else
+          pairs.emplace_back(At(other).collider, At(index).collider);
+      }
+    }
+    return pairs;
+  }
+
+  std::vector<Node> nodes;
+  int root = -1;
+
+private:
+  Node& At(int i) { return nodes[static_cast<std::size_t>(i)]; }
+  const Node& At(int i) const { return nodes[static_cast<std::size_t>(i)]; }
+
+  int Allocate()
+  {
+    if (!free.empty())
+    {
+      const int i = free.back();
+      free.pop_back();
+      At(i) = Node();
+      return i;
+    }
+    nodes.emplace_back();
+    return static_cast<int>(nodes.size()) - 1;
+  }
+  void Release(int i)
+  {
+    At(i).released = true;
+    At(i).collider = nullptr;
+    free.push_back(i);
+  }
+  static float Volume(const Math::Point3D& min, const Math::Point3D& max)
+  {
+    return (max.x - min.x) * (max.y - min.y) * (max.z - min.z);
+  }
+  float Cost(int child, const Node& leaf) const
+  {
+    const Node& c = At(child);
+    const Math::Point3D min(std::min(c.boxMin.x, leaf.boxMin.x),
+                            std::min(c.boxMin.y, leaf.boxMin.y),
+                            std::min(c.boxMin.z, leaf.boxMin.z));
+    const Math::Point3D max(std::max(c.boxMax.x, leaf.boxMax.x),
+                            std::max(c.boxMax.y, leaf.boxMax.y),
+                            std::max(c.boxMax.z, leaf.boxMax.z));
+    return Volume(min, max) - Volume(c.boxMin, c.boxMax);
+  }
+  void Refit(int i)
+  {
+    Node& n = At(i);
+    if (n.IsLeaf())
+    {
+      n.boxMin = n.collider->GetMin();
+      n.boxMax = n.collider->GetMax();
+      return;
+    }
+    const Node& a = At(n.child1);
+    const Node& b = At(n.child2);
+    n.boxMin = {std::min(a.boxMin.x, b.boxMin.x), std::min(a.boxMin.y, b.boxMin.y),
+                std::min(a.boxMin.z, b.boxMin.z)};
+    n.boxMax = {std::max(a.boxMax.x, b.boxMax.x), std::max(a.boxMax.y, b.boxMax.y),
+                std::max(a.boxMax.z, b.boxMax.z)};
+  }
+  void InsertLeaf(int leaf)
+  {
+    if (At(root).IsLeaf())
+    {
+      const int p = Allocate();
+      At(p).child1 = leaf;
+      At(p).child2 = root;
+      At(leaf).parent = p;
+      At(root).parent = p;
+      root = p;
+    }
+    else
+    {
+      const float cost1 = Cost(At(root).child1, At(leaf));
+      const float cost2 = Cost(At(root).child2, At(leaf));
+      InsertInto(leaf, root, cost2 <= cost1);
+    }
+    Refit(root);
+  }
+  void InsertInto(int leaf, int parent, bool second)
+  {
+    int child = second ? At(parent).child2 : At(parent).child1;
+    if (!At(child).IsLeaf())
+    {
+      const float cost1 = Cost(At(child).child1, At(leaf));
+      const float cost2 = Cost(At(child).child2, At(leaf));
+      InsertInto(leaf, child, cost2 <= cost1);
+    }
+    else
+    {
+      const int n = Allocate();
+      At(n).parent = parent;
+      At(n).child1 = leaf;
+      At(n).child2 = child;
+      At(leaf).parent = n;
+      At(child).parent = n;
+      (second ? At(parent).child2 : At(parent).child1) = n;
+      child = n;
+    }
+    Refit(child);
+  }
+  int Unlink(int leaf)
+  {
+    const int parent = At(leaf).parent;
+    const int sibling = At(parent).child1 == leaf ? At(parent).child2 : At(parent).child1;
+    const int grand = At(parent).parent;
+    At(sibling).parent = grand;
+    if (grand == -1)
+      root = sibling;
+    else if (At(grand).child1 == parent)
+      At(grand).child1 = sibling;
+    else
+      At(grand).child2 = sibling;
+    return parent;
+  }
+  void Collect(int index, std::vector<int>& moved)
+  {
+    if (!At(index).IsLeaf())
+    {
+      Collect(At(index).child1, moved);
+      Collect(At(index).child2, moved);
+      return;
+    }
+    Collider* collider = At(index).collider;
+    collider->DrawDebug();
+    if (!CubeTree::Contains(At(index), collider->GetMin(), collider->GetMax()))
+      moved.push_back(index);
+  }
+
+  std::vector<int> free;
+};
+
+// Node for node and pair for pair the same as the plain rules.
+void ExpectSameTree(const CubeTree& tree, const PlainTree& plain, int step)
+{
+  ASSERT_EQ(tree.GetRoot(), plain.root) << "step " << step;
+  ASSERT_EQ(tree.GetNodeCount(), plain.nodes.size()) << "step " << step;
+  for (std::size_t i = 0; i < plain.nodes.size(); ++i)
+  {
+    const CubeTree::Node& expected = plain.nodes[i];
+    const CubeTree::Node& actual = tree.GetNode(static_cast<int>(i));
+    ASSERT_EQ(actual.released, expected.released) << "node " << i << ", step " << step;
+    if (expected.released)
+      continue;
+    ASSERT_EQ(actual.parent, expected.parent) << "node " << i << ", step " << step;
+    ASSERT_EQ(actual.child1, expected.child1) << "node " << i << ", step " << step;
+    ASSERT_EQ(actual.child2, expected.child2) << "node " << i << ", step " << step;
+    ASSERT_EQ(actual.collider, expected.collider) << "node " << i << ", step " << step;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+      ASSERT_EQ(actual.boxMin.Data()[axis], expected.boxMin.Data()[axis]) << "node " << i;
+      ASSERT_EQ(actual.boxMax.Data()[axis], expected.boxMax.Data()[axis]) << "node " << i;
+    }
+  }
+}
+
+// Small moves, as bodies make them each step, and now and then an insertion,
+// a removal or a jump: the tree stays the very tree of the plain rules.
+TEST(CubeTreeTest, TheTreeIsNodeForNodeTheTreeOfThePlainRules)
+{
+  std::mt19937 random(99);
+  std::uniform_real_distribution<float> where(0.0f, 40.0f);
+  std::uniform_real_distribution<float> extent(0.3f, 2.0f);
+  std::uniform_real_distribution<float> nudge(-0.2f, 0.2f);
+  std::uniform_int_distribution<int> action(0, 19);
+  std::vector<std::unique_ptr<FixedBox>> boxes;
+  std::vector<FixedBox*> inTree;
+  CubeTree tree;
+  PlainTree plain;
+  const auto add = [&] {
+    const Math::Point3D min(where(random), where(random), where(random));
+    boxes.push_back(std::make_unique<FixedBox>(
+      min, min + Math::Vector3D(extent(random), extent(random), extent(random))));
+    tree.Insert(boxes.back().get());
+    plain.Insert(boxes.back().get());
+    inTree.push_back(boxes.back().get());
+  };
+  for (int i = 0; i < 400; ++i)
+    add();
+  ExpectSameTree(tree, plain, -1);
+  for (int step = 0; step < 120; ++step)
+  {
+    const int what = action(random);
+    if (what == 0)
+      add();
+    else if (what == 1 && inTree.size() > 2)
+    {
+      std::uniform_int_distribution<std::size_t> pick(0, inTree.size() - 1);
+      const std::size_t i = pick(random);
+      tree.Remove(inTree[i]);
+      plain.Remove(inTree[i]);
+      inTree.erase(inTree.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (FixedBox* box : inTree)
+    {
+      const int kind = action(random);
+      if (kind < 12)
+      {
+        const Math::Vector3D by(nudge(random), nudge(random), nudge(random));
+        box->Place(box->GetMin() + by, box->GetMax() + by);
+      }
+      else if (kind == 12)
+      {
+        const Math::Point3D min(where(random), where(random), where(random));
+        box->Place(min, min + (box->GetMax() - box->GetMin()));
+      }
+    }
+    tree.UpdateTree();
+    plain.UpdateTree();
+    ExpectSameTree(tree, plain, step);
+    const std::vector<CubeTree::Pair> expected = plain.QueryPairs();
+    const CubeTree::PairList& actual = tree.QueryPairs();
+    ASSERT_EQ(actual.size(), expected.size()) << "step " << step;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(actual[i], expected[i]) << "pair " << i << ", step " << step;
+  }
+}
+}

@@ -818,3 +818,58 @@ TEST(BindingLibrary, CachedLookupsFollowChangesOfTheClassTables)
   EXPECT_EQ(s_FallbackCalls, 2);
   EXPECT_EQ(lua_gettop(L), 0);
 }
+
+namespace
+{
+struct ManyMembers
+{
+  int slots[48] = {};
+};
+}
+
+// More names than the lookup caches have quick slots: every read and write
+// still reaches its own member, before and after the caches are emptied by
+// reopening the class.
+TEST(BindingLibrary, ManyCachedMembersKeepTheirOwnValues)
+{
+  LuaState L;
+  const auto bind = [&](int from, int to) {
+    luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+    auto builder = global.beginClass<ManyMembers>("ManyMembers");
+    for (int i = from; i < to; ++i)
+      builder.addData<ManyMembers, int>(("m" + std::to_string(i)).c_str(),
+                                        static_cast<std::uint32_t>(i * sizeof(int)));
+    builder.endClass();
+  };
+  bind(0, 24);
+  ManyMembers object;
+  luabridge::Stack<ManyMembers*>::push(L, &object);
+  lua_setglobal(L, "o");
+
+  const std::string writeAll =
+    "for round = 1, 3 do for i = 0, COUNT - 1 do o['m' .. i] = i * 10 + round end end";
+  const std::string sumAll = "(function() local s = 0 for i = 0, COUNT - 1 do "
+                             "s = s + o['m' .. i] * (i + 1) end return s end)()";
+  const auto sumFor = [](int count) {
+    long sum = 0;
+    for (int i = 0; i < count; ++i)
+      sum += (i * 10 + 3) * (i + 1);
+    return std::to_string(sum);
+  };
+
+  EXPECT_EQ(L.run("COUNT = 24 " + writeAll), "");
+  EXPECT_EQ(L.eval(sumAll), sumFor(24));
+  EXPECT_EQ(L.eval(sumAll), sumFor(24));
+  for (int i = 0; i < 24; ++i)
+    EXPECT_EQ(object.slots[i], i * 10 + 3) << i;
+
+  // Reopening empties the caches; the new names and the old ones all answer.
+  bind(24, 48);
+  EXPECT_EQ(L.run("COUNT = 48 " + writeAll), "");
+  EXPECT_EQ(L.eval(sumAll), sumFor(48));
+  for (int i = 0; i < 48; ++i)
+    EXPECT_EQ(object.slots[i], i * 10 + 3) << i;
+  EXPECT_NE(L.run("o.m48 = 1").find("no member named 'm48'"), std::string::npos);
+  EXPECT_EQ(L.eval("o.m48"), "nil");
+  EXPECT_EQ(lua_gettop(L), 0);
+}
