@@ -428,3 +428,76 @@ TEST_F(GpuParticles, DepthCollisionBouncesOffTheDrawnSceneWhereTheCameraSawIt)
   globals.SetResource("rt_Depth", previousDepth);
   globals.SetResource("rt_Normal", previousNormal);
 }
+
+TEST_F(GpuParticles, AnEmitterDrawsItsParticlesAsLightAndAsksForNoGlow)
+{
+  // A particle of size 2 at the origin, seen from 5 units away, drawn into
+  // a light target and a material target that start black.
+  Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
+  Graphics::GlobalShaderVariables& globals = engine.GetGlobalShaderVariables();
+  const Math::Point3D eye(0.0f, 0.0f, 5.0f);
+  globals.SetCamera(Math::MatrixLookAt(eye, Math::Point3D(), Math::Vector3D(0.0f, 1.0f, 0.0f)),
+                    eye, Math::Vector3D(0.0f, 0.0f, -1.0f));
+  globals.SetPerspective(Math::MatrixPerspectiveFov(1.0f, 1.0f, 0.1f, 100.0f));
+  globals.Update(0.0f);
+
+  constexpr uint32_t kSize = 32;
+  Gpu::Device& device = *engine.GetDevice();
+  Gpu::DeviceContext& context = *engine.GetDeviceContext();
+  Gpu::Texture2DDesc desc;
+  desc.Width = desc.Height = kSize;
+  desc.Format = Gpu::Format::R8G8B8A8_UNorm;
+  desc.BindFlags = Gpu::BindFlag::RenderTarget | Gpu::BindFlag::ShaderResource;
+  const Gpu::Texture2DPtr targets[2] = {device.CreateTexture2D(desc, nullptr),
+                                        device.CreateTexture2D(desc, nullptr)};
+  Gpu::RenderTargetViewPtr views[2];
+  const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 2; ++i)
+  {
+    views[i] = device.CreateRenderTargetView(targets[i], nullptr);
+    context.ClearRenderTargetView(views[i], black);
+  }
+  context.OMSetRenderTargets(2, views, nullptr);
+  Gpu::Viewport viewport;
+  viewport.Width = viewport.Height = static_cast<float>(kSize);
+  context.RSSetViewports(1, &viewport);
+  Gpu::RasterizerDesc noCull;
+  noCull.CullMode = Gpu::CullMode::None;
+  context.RSSetState(device.CreateRasterizerState(noCull));
+  context.IASetPrimitiveTopology(Gpu::PrimitiveTopology::PointList);
+
+  GpuParticleEmitter& emitter = Instance("ParticleSpawner { }", 16);
+  emitter.SpawnParticle(Math::Point3D(), Math::Vector3D(), Math::Point2D(2.0f, 2.0f),
+                        Math::Color(1.0f, 0.6f, 0.2f, 1.0f), 5.0f);
+  emitter.Update(0.01f);
+  emitter.Render();
+  context.OMSetRenderTargets(0, nullptr, nullptr);
+  context.RSSetState(nullptr);
+
+  // The texels of a target, first row first.
+  const auto pixels = [&](const Gpu::Texture2DPtr& texture) {
+    Gpu::Texture2DDesc staging = desc;
+    staging.BindFlags = 0;
+    staging.Usage = Gpu::Usage::Staging;
+    staging.CPUAccessFlags = Gpu::CpuAccess::Read;
+    Gpu::Texture2DPtr copy = device.CreateTexture2D(staging, nullptr);
+    context.CopySubresourceRegion(copy, 0, 0, 0, 0, texture, 0, nullptr);
+    std::vector<uint8_t> bytes(kSize * kSize * 4);
+    Gpu::MappedSubresource mapped;
+    if (context.Map(copy, 0, Gpu::MapType::Read, 0, &mapped))
+    {
+      for (uint32_t y = 0; y < kSize; ++y)
+        std::memcpy(&bytes[y * kSize * 4], static_cast<const uint8_t*>(mapped.pData) +
+                                               y * mapped.RowPitch, kSize * 4);
+      context.Unmap(copy, 0);
+    }
+    return bytes;
+  };
+  const std::vector<uint8_t> light = pixels(targets[0]);
+  const std::vector<uint8_t> material = pixels(targets[1]);
+  const size_t centre = (kSize / 2 * kSize + kSize / 2) * 4;
+  EXPECT_GT(static_cast<int>(light[centre]), 150) << "the particle's light, in its colour";
+  EXPECT_GT(light[centre], light[centre + 2] + 80);
+  EXPECT_EQ(light[0] + light[1] + light[2], 0) << "nothing in the corner";
+  EXPECT_EQ(static_cast<int>(material[centre]), 0) << "no glow asked for under the particle";
+}

@@ -66,14 +66,17 @@ function Initialize()
   for _, name in ipairs(showcase) do
     table.insert(props, Space.Level:CreateObject(Archetype.Find(name)))
   end
-  -- The tendril sways on its skeleton, over and over.
   local tendril = props[#props]
-  if tendril and tendril.Animation then
-    tendril.Animation:Play("Wave", 2.5):Loop(true)
-  end
-  -- Particles: sparks over the pyramid and a trail from the tendril's tip.
+  -- Particles: sparks over the pyramid, embers rising from the brazier and
+  -- a trail from the tendril's tip.
   local graphics = Space.Level.Graphics
   graphics:DestroyParicles()
+  local embers = graphics:GetParticleSystem(graphics:CreateParticleSystem("BrazierEmbers"))
+  if embers then
+    local place = embers.Transform
+    place.Position = Point3D(-4, 0.8, 3)
+    embers.Transform = place
+  end
   local sparks = graphics:GetParticleSystem(graphics:CreateParticleSystem("Sparks"))
   if sparks then
     local place = sparks.Transform
@@ -94,6 +97,12 @@ end
 
 function Update(dt)
   frames = frames + 1
+  -- The tendril sways on its skeleton, over and over.  (Played from the
+  -- updates on: an object's start drops what was played before it.)
+  local tendril = props[#props]
+  if tendril and tendril.Animation and not tendril.Animation:GetAnimation("Wave") then
+    tendril.Animation:Play("Wave", 2.5):Loop(true)
+  end
   seconds = seconds + dt
   if InputManager.KeyTriggered(13) then
     GameStateManager.SetNextState("GameplayState")

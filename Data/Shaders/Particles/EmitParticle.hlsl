@@ -4,19 +4,7 @@ __ShaderDesc
   EntryPoint main
 }
 
-// One particle as the engine uploads it: fifteen floats, 60 bytes (float3
-// members would be padded to 16 bytes in a GPU buffer, so every field is a
-// scalar).
-struct Particle
-{
-  float px, py, pz;
-  float vx, vy, vz;
-  float sx, sy;
-  float r, g, b, a;
-  float life;
-  float startLife;
-  float rotation;
-};
+#include "Particle.hlsl"
 
 // Appends the particles spawned this frame to the current particle-state
 // buffer and counts them into the current indirect arguments: the number of

@@ -7,8 +7,10 @@ __SamplerDesc s_Clamp
 { Filter MIN_MAG_MIP_LINEAR AddressU Clamp AddressV Clamp }
 
 // A particle adds its light to the lit picture (premultiplied colour with
-// alpha 0, so the blend adds it) and asks for glow in the material target
-// where it covers the picture.
+// alpha 0, so the blend adds it).  It adds nothing to the material target:
+// glow asked for there would make the whole picture under the particle glow
+// (a cloud of embers would bloom the room behind it); bright particles glow
+// by their brightness alone.
 Texture2D t_DiffuseTexture;
 SamplerState s_Clamp;
 
@@ -32,6 +34,6 @@ Output main(Corner input)
   clip(alpha - 0.02);
   Output output;
   output.colour = float4(input.colour.rgb * texel.rgb * alpha, 0.0);
-  output.material = float4(alpha, 0.0, 0.0, alpha);
+  output.material = float4(0.0, 0.0, 0.0, 0.0);
   return output;
 }
