@@ -1,8 +1,14 @@
 // The sample game end to end, headless: a copy of the sample data played by a
-// replayed keyboard through eight rooms.  The player walks, the rooms follow
-// the room manager's rules (a boss at the sixth, no room again within three,
-// biomes of their main biome), the theme plays, the room is drawn with more
-// than one shade, and the play-test statistics gain one block of eight rooms.
+// replayed keyboard and mouse through eight rooms and the editor.  The player
+// walks, the rooms follow the room manager's rules (a boss at the sixth, no
+// room again within three, biomes of their main biome), the theme plays and
+// starts over, the room is drawn with more than one shade, and the play-test
+// statistics gain one block of eight rooms.  F2 then opens the editor, whose
+// windows stand where "imgui.ini" pins them: a room is loaded, painted,
+// undone, painted again, an object placed, deleted and brought back, and the
+// room saved.  A second run loads the saved room as it was left and shows the
+// floor, wall tops and pits apart in the darkest and brightest biome and the
+// brazier's sparks outshining what lies around them.
 #include "input/InputRecorder.h"
 #include "support/CapturedFrame.h"
 #include "support/ProgramFolder.h"
@@ -11,13 +17,16 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -27,41 +36,148 @@ namespace fs = std::filesystem;
 constexpr std::uint8_t kW = 'W';
 constexpr std::uint8_t kD = 'D';
 constexpr std::uint8_t kN = 'N';
+constexpr std::uint8_t kZ = 'Z';
+constexpr std::uint8_t kF2 = 113;
+constexpr std::uint8_t kShift = 16;
+constexpr std::uint8_t kCtrl = 17;
+constexpr std::uint8_t kDelete = 46;
 
-// A key held from `down` for `frames` frames.
-struct Press
+// The frame of the replayed F2 that opens the editor from play (as in
+// GameDrive.lua).
+constexpr unsigned kEditorFrame = 265;
+
+// Keyboard and mouse input, frame by frame, written as a replay file.
+class Replay
 {
-  unsigned down;
-  std::uint8_t key;
-  unsigned frames;
+public:
+  // A key held from `down` for `frames` frames.
+  void Key(unsigned down, std::uint8_t key, unsigned frames = 2)
+  {
+    Put(At(down).keyDowns, key);
+    Put(At(down + frames).keyUps, key);
+  }
+  void MoveMouse(unsigned frame, int x, int y)
+  {
+    At(frame).mousePosition = static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 16;
+  }
+  void Buttons(unsigned frame, std::uint8_t flags) { At(frame).mouseFlags |= flags; }
+  // The cursor moved to (x, y), the left button pressed there and let go.
+  void Click(unsigned frame, int x, int y)
+  {
+    MoveMouse(frame, x, y);
+    Buttons(frame + 2, FrameRecord::kLeftDown);
+    Buttons(frame + 4, FrameRecord::kLeftUp);
+  }
+  // The left button pressed at the first point, the cursor moved through
+  // the others three frames apart, and the button let go.
+  void Drag(unsigned frame, const std::vector<std::pair<int, int>>& points)
+  {
+    MoveMouse(frame, points.front().first, points.front().second);
+    Buttons(frame + 2, FrameRecord::kLeftDown);
+    unsigned at = frame + 2;
+    for (std::size_t i = 1; i < points.size(); ++i)
+      MoveMouse(at += 3, points[i].first, points[i].second);
+    Buttons(at + 3, FrameRecord::kLeftUp);
+  }
+
+  // Whole replay blocks (300 frames each).
+  void Write(const fs::path& file)
+  {
+    const std::size_t blocks =
+      (m_Frames.size() + InputRecorder::kFramesPerBlock) / InputRecorder::kFramesPerBlock;
+    m_Frames.resize(blocks * InputRecorder::kFramesPerBlock);
+    std::ofstream out(file, std::ios::binary);
+    std::uint8_t bytes[FrameRecord::kSize];
+    for (std::size_t i = 0; i < m_Frames.size(); ++i)
+    {
+      m_Frames[i].Write(bytes);
+      out.put('\n');
+      out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+      if ((i + 1) % InputRecorder::kFramesPerBlock == 0)
+        out.put('\n');
+    }
+  }
+
+private:
+  FrameRecord& At(unsigned frame)
+  {
+    if (frame >= m_Frames.size())
+      m_Frames.resize(frame + 1);
+    return m_Frames[frame];
+  }
+  static void Put(std::array<std::uint8_t, FrameRecord::kKeySlots>& slots, std::uint8_t key)
+  {
+    *std::find(slots.begin(), slots.end(), 0) = key;
+  }
+
+  std::vector<FrameRecord> m_Frames;
 };
 
-// Whole replay blocks (300 frames each) holding the presses.
-void WriteReplay(const fs::path& file, const std::vector<Press>& presses)
+// Where the editor's windows stand: "imgui.ini" pins the Room Editor at
+// (20, 6), away from where it opens on a first visit (10, 10), the other
+// windows along the right edge and the question "Are you sure?" below the
+// view, which keeps the middle of the window free for the room.
+constexpr char kPinnedLayout[] = R"([Window][Room Editor]
+Pos=20,6
+Size=300,564
+Collapsed=0
+
+[Window][Object Editor]
+Pos=700,6
+Size=314,250
+Collapsed=0
+
+[Window][Archetype]
+Pos=700,266
+Size=314,150
+Collapsed=0
+
+[Window][Random]
+Pos=700,426
+Size=314,140
+Collapsed=0
+
+[Window][Are you sure?]
+Pos=330,460
+Size=360,80
+Collapsed=0
+)";
+
+// The editor's steps from F2 on, at the controls of the pinned Room Editor
+// (1024 x 576): the room "Entrance" is chosen in "Rooms" (the list scrolled
+// to its top first) and loaded, whole in the view; "Editor Mode" becomes
+// Floor, a right click takes the brush to pits and two strokes paint cells
+// of the middle rows, Ctrl+Z undoing the first; back in Object mode a
+// Shift+click copies the guard in the south-east and drags the copy north,
+// Delete and "Yes" delete it, Ctrl+Z brings it back, and "Save" writes the
+// room.
+void AddEditorSteps(Replay& replay)
 {
-  unsigned last = 0;
-  for (const Press& press : presses)
-    last = std::max(last, press.down + press.frames + 1);
-  const unsigned blocks = (last + InputRecorder::kFramesPerBlock - 1) / InputRecorder::kFramesPerBlock;
-  std::vector<FrameRecord> frames(blocks * InputRecorder::kFramesPerBlock);
-  auto put = [](std::array<std::uint8_t, FrameRecord::kKeySlots>& slots, std::uint8_t key) {
-    *std::find(slots.begin(), slots.end(), 0) = key;
-  };
-  for (const Press& press : presses)
-  {
-    put(frames.at(press.down).keyDowns, press.key);
-    put(frames.at(press.down + press.frames).keyUps, press.key);
-  }
-  std::ofstream out(file, std::ios::binary);
-  std::uint8_t bytes[FrameRecord::kSize];
-  for (std::size_t i = 0; i < frames.size(); ++i)
-  {
-    frames[i].Write(bytes);
-    out.put('\n');
-    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    if ((i + 1) % InputRecorder::kFramesPerBlock == 0)
-      out.put('\n');
-  }
+  const unsigned e = kEditorFrame;
+  replay.Key(e, kF2);
+  replay.Click(e + 20, 120, 42);
+  replay.MoveMouse(e + 28, 120, 100);
+  replay.Buttons(e + 30, FrameRecord::kWheelUp);
+  replay.Click(e + 34, 120, 117);
+  replay.Click(e + 42, 60, 88);
+  replay.Click(e + 52, 120, 226);
+  replay.Click(e + 60, 120, 249);
+  replay.MoveMouse(e + 70, 500, 300);
+  replay.Buttons(e + 72, FrameRecord::kRightDown);
+  replay.Buttons(e + 74, FrameRecord::kRightUp);
+  replay.Drag(e + 80, {{460, 300}, {500, 300}, {540, 300}, {560, 300}});
+  replay.Key(e + 100, kCtrl, 6);
+  replay.Key(e + 102, kZ);
+  replay.Drag(e + 110, {{460, 330}, {500, 330}, {540, 330}});
+  replay.Click(e + 130, 120, 226);
+  replay.Click(e + 138, 120, 267);
+  replay.Key(e + 150, kShift, 10);
+  replay.Drag(e + 150, {{578, 345}, {578, 300}, {578, 260}});
+  replay.Key(e + 170, kDelete);
+  replay.Click(e + 178, 351, 513);
+  replay.Key(e + 188, kCtrl, 6);
+  replay.Key(e + 190, kZ);
+  replay.Click(e + 200, 245, 134);
 }
 
 struct PlayedRoom
@@ -104,21 +220,86 @@ std::string ReadText(const fs::path& path)
   return text.str();
 }
 
-TEST(WholeGame, TheSamplePlaysThroughEightRoomsAndWritesItsStatistics)
+// The "check room <step> <name> <rows> objects <n>" lines of the editor's
+// steps: the room's name and its text by step.
+std::map<std::string, std::string> EditorSteps(const std::string& output)
+{
+  std::map<std::string, std::string> steps;
+  const std::regex line(R"(check room (\w+) (.*))");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line);
+       it != std::sregex_iterator(); ++it)
+    steps[(*it)[1].str()] = (*it)[2].str();
+  return steps;
+}
+
+// The number of placed objects in a room text ("... objects <n>").
+int ObjectCount(const std::string& roomText)
+{
+  const std::size_t at = roomText.rfind("objects ");
+  return at == std::string::npos ? -1 : std::stoi(roomText.substr(at + 8));
+}
+
+// The frames (per channel) at which the mix first rises to `level` and at
+// which it rises to it again, at least `gap` frames later; -1 when it does
+// not.
+std::pair<long, long> TwoOnsets(const std::vector<float>& mix, float level, long gap)
+{
+  long first = -1;
+  for (std::size_t i = 0; i < mix.size(); ++i)
+  {
+    const long frame = static_cast<long>(i / 2);
+    if (std::fabs(mix[i]) < level)
+      continue;
+    if (first < 0)
+      first = frame;
+    else if (frame >= first + gap)
+      return {first, frame};
+  }
+  return {first, -1};
+}
+
+// The mean of R + G + B over the 5 x 5 pixels around (x, y).
+int Shade(const TestSupport::CapturedFrame& frame, int x, int y)
+{
+  int sum = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+    {
+      const TestSupport::Rgba p = frame.Pixel(x + dx, y + dy);
+      sum += p.r + p.g + p.b;
+    }
+  return sum / 25;
+}
+
+bool Near(const TestSupport::Rgba& pixel, int r, int g, int b)
+{
+  return std::abs(pixel.r - r) <= 4 && std::abs(pixel.g - g) <= 4 && std::abs(pixel.b - b) <= 4;
+}
+
+TEST(WholeGame, TheSamplePlaysThroughEightRoomsAndTheEditor)
 {
   TestSupport::ProgramFolder folder("whole-game");
   folder.KeepAfterFailure();
   folder.CopySampleDataWith(TestSupport::kDebugScript,
                             fs::path(EMBERHOLLOW_TEST_DIR) / "GameDrive.lua");
   folder.WriteWindowedSettings();
-  // W up the screen, then D to the right; N seven times for eight rooms.
-  std::vector<Press> presses = {{20, kW, 20}, {42, kD, 15}};
+  std::ofstream(folder.AppData() / "imgui.ini") << kPinnedLayout;
+  const fs::path savedRoom = folder.Data() / "Rooms" / "Entrance.txt";
+  const std::string sampleRoom = ReadText(savedRoom);
+
+  // W up the screen, then D to the right; N seven times for eight rooms;
+  // then the editor.
+  Replay replay;
+  replay.Key(20, kW, 20);
+  replay.Key(42, kD, 15);
   for (unsigned frame = 75; frame <= 255; frame += 30)
-    presses.push_back({frame, kN, 2});
-  WriteReplay(folder.Work() / "game.replay", presses);
+    replay.Key(frame, kN);
+  AddEditorSteps(replay);
+  replay.Write(folder.Work() / "game.replay");
 
   const fs::path mixPath = folder.Root() / "mix.wav";
-  TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({60});
+  const int editorShown = kEditorFrame + 206;
+  TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({60, editorShown});
   options.environment = "EMBERHOLLOW_AUDIO_RENDER='" + mixPath.string() + "'";
   options.arguments = "--playback=game.replay";
   const TestSupport::ProgramRun run = folder.Run(options);
@@ -157,14 +338,23 @@ TEST(WholeGame, TheSamplePlaysThroughEightRoomsAndWritesItsStatistics)
       << biome;
   }
 
-  // The theme starts with its click at the music volume.
+  // The theme opens with a click, louder than anything else in it, and
+  // starts over when it ends: the click comes again one theme length later
+  // (the theme lasts 65,929 samples at 22,050 Hz), give or take the frame
+  // (800 samples) in which the track is found stopped.
   int rate = 0;
   const std::vector<float> mix = ReadMix(mixPath, rate);
+  ASSERT_EQ(rate, 48000);
   ASSERT_GT(mix.size(), 2u * 4000u) << output;
   float click = 0.0f;
   for (std::size_t i = 0; i < std::min<std::size_t>(mix.size(), 2 * 4000); ++i)
     click = std::max(click, std::fabs(mix[i]));
   EXPECT_GT(click, 0.2f);
+  const long theme = std::lround(65929.0 * 48000.0 / 22050.0);
+  const auto [first, again] = TwoOnsets(mix, 0.8f * click, theme / 2);
+  EXPECT_LT(first, 4000);
+  ASSERT_GT(again, 0) << "the theme's click is heard once";
+  EXPECT_NEAR(again - first, theme, 2 * 800);
 
   // The first room is drawn in several shades: floor, walls and objects
   // differ from each other, not one flat field.
@@ -181,7 +371,8 @@ TEST(WholeGame, TheSamplePlaysThroughEightRoomsAndWritesItsStatistics)
     }
   EXPECT_GE(brightest - darkest, 60) << output;
 
-  // One block of eight records was appended to the statistics.
+  // One block of eight records was appended to the statistics when play
+  // ended for the editor.
   const std::string stats = ReadText(folder.AppData() / "Playtest.csv");
   std::size_t blocks = 0;
   for (std::size_t at = stats.find("Playtest Time:,"); at != std::string::npos;
@@ -197,5 +388,112 @@ TEST(WholeGame, TheSamplePlaysThroughEightRoomsAndWritesItsStatistics)
   EXPECT_EQ(records, 8u) << stats;
   for (const PlayedRoom& room : rooms)
     EXPECT_NE(names.find(room.name + " "), std::string::npos) << room.name << "\n" << stats;
+
+  // The editor: each step changed the room as it should, and "Save" wrote
+  // what the room held at the end.
+  std::map<std::string, std::string> steps = EditorSteps(output);
+  for (const char* step :
+       {"before", "painted", "undone", "repainted", "placed", "deleted", "restored", "saved"})
+    ASSERT_EQ(steps[step].rfind("Entrance ", 0), 0u) << step << "\n" << TestSupport::CheckLines(output);
+  const auto tiles = [&](const char* step) {
+    const std::string& text = steps[step];
+    return text.substr(0, text.rfind(" objects "));
+  };
+  EXPECT_NE(tiles("painted"), tiles("before"));
+  EXPECT_EQ(tiles("undone"), tiles("before"));
+  EXPECT_NE(tiles("repainted"), tiles("before"));
+  EXPECT_NE(tiles("repainted"), tiles("painted"));
+  EXPECT_EQ(tiles("saved"), tiles("repainted"));
+  const int objects = ObjectCount(steps["before"]);
+  EXPECT_EQ(ObjectCount(steps["placed"]), objects + 1);
+  EXPECT_EQ(ObjectCount(steps["deleted"]), objects);
+  EXPECT_EQ(ObjectCount(steps["restored"]), objects + 1);
+  EXPECT_EQ(ObjectCount(steps["saved"]), objects + 1);
+  const std::string saved = ReadText(savedRoom);
+  EXPECT_NE(saved, sampleRoom);
+  std::string rows = tiles("saved").substr(std::string("Entrance ").size());
+  for (std::size_t at = 0, end = 0; at < rows.size(); at = end + 1)
+  {
+    end = std::min(rows.find('/', at), rows.size());
+    EXPECT_NE(saved.find(rows.substr(at, end - at)), std::string::npos) << saved;
+  }
+
+  // The pinned layout is kept, and the Room Editor stands where it is
+  // pinned: its title bar (focused or not) begins at x = 20, not 10.
+  const std::string layout = ReadText(folder.AppData() / "imgui.ini");
+  EXPECT_NE(layout.find("[Window][Room Editor]\nPos=20,6\n"), std::string::npos) << layout;
+  const TestSupport::CapturedFrame editor(folder.Frame(editorShown));
+  ASSERT_TRUE(editor.Loaded()) << output;
+  const auto title = [&](int x) {
+    const TestSupport::Rgba p = editor.Pixel(x, 12);
+    return Near(p, 41, 74, 122) || Near(p, 10, 10, 10);
+  };
+  EXPECT_TRUE(title(26) && title(200)) << editor.Pixel(26, 12);
+  EXPECT_FALSE(title(14)) << editor.Pixel(14, 12);
+
+  // A second run loads the saved room unchanged and leaves its file alone.
+  fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / "GameCheck.lua",
+                folder.Data() / TestSupport::kDebugScript, fs::copy_options::overwrite_existing);
+  const TestSupport::ProgramRun check =
+    folder.Run(TestSupport::ProgramOptions::Capturing({35, 65, 71, 100}));
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(check));
+  EXPECT_EQ(TestSupport::CheckLine(check.output, "check saved room"),
+            "check saved room " + steps["saved"].substr(std::string("Entrance ").size()))
+    << check.output;
+  EXPECT_EQ(ReadText(savedRoom), saved);
+
+  // The arena in the darkest biome (frame 35) and in the brightest (frame
+  // 65): a floor cell north of the trench, the wall tops west of the room
+  // and the bottom of the trench differ pairwise.
+  EXPECT_NE(check.output.find("check biome 35 LavaCrust"), std::string::npos) << check.output;
+  EXPECT_NE(check.output.find("check biome 65 Ice"), std::string::npos) << check.output;
+  for (const int n : {35, 65})
+  {
+    const TestSupport::CapturedFrame arena(folder.Frame(n));
+    ASSERT_TRUE(arena.Loaded()) << check.output;
+    const int floor = Shade(arena, 500, 170);
+    const int wallTop = Shade(arena, 150, 300);
+    const int pit = Shade(arena, 500, 316);
+    EXPECT_GE(std::abs(floor - wallTop), 20) << n << ": " << floor << " " << wallTop;
+    EXPECT_GE(std::abs(floor - pit), 20) << n << ": " << floor << " " << pit;
+    EXPECT_GE(std::abs(wallTop - pit), 20) << n << ": " << wallTop << " " << pit;
+  }
+
+  // The saved room in the darkest biome, built at frame 70: its brazier (in
+  // the south-west, around (445, 345)) throws sparks that outshine what
+  // lies around them.  Its light is on from the first frame (71), the
+  // sparks fly by frame 100: many more white pixels than the light alone
+  // makes, and the brazier's square far brighter than the ring around it.
+  const auto brazier = [&](int n, int& white, int& ring) {
+    const TestSupport::CapturedFrame shot(folder.Frame(n));
+    EXPECT_TRUE(shot.Loaded()) << n;
+    int inside = 0, insideCount = 0, around = 0, aroundCount = 0;
+    white = 0;
+    for (int y = 285; y < 405 && shot.Loaded(); ++y)
+      for (int x = 385; x < 505; ++x)
+      {
+        const TestSupport::Rgba p = shot.Pixel(x, y);
+        const int sum = p.r + p.g + p.b;
+        if (x >= 425 && x < 465 && y >= 325 && y < 365)
+        {
+          inside += sum;
+          ++insideCount;
+          white += sum >= 720 ? 1 : 0;
+        }
+        else
+        {
+          around += sum;
+          ++aroundCount;
+        }
+      }
+    ring = aroundCount ? around / aroundCount : 0;
+    return insideCount ? inside / insideCount : 0;
+  };
+  int whiteLit = 0, whiteSparks = 0, ringLit = 0, ringSparks = 0;
+  brazier(71, whiteLit, ringLit);
+  const int sparks = brazier(100, whiteSparks, ringSparks);
+  EXPECT_GE(whiteSparks, 300);
+  EXPECT_GE(whiteSparks, 5 * whiteLit) << whiteLit;
+  EXPECT_GE(sparks, ringSparks + 150) << ringSparks;
 }
 }

@@ -34,8 +34,8 @@ local roomTime = 0
 local playerId = 0
 
 -- One point light high over the middle of the room, falling off quickly:
--- wall tops, nearest to it, stand out brightest, the floor below them and
--- pits, further down, darker still.
+-- the floor is lit, pits, further down, stay dark, and the wall tops around
+-- the room glow faintly in the biome's colour (their own material).
 local function LightRoom()
   local light = Archetype.Find("RoomLight")
   if light ~= 0 then
@@ -134,7 +134,7 @@ local levelAmbient = nil
 function Initialize()
   active = true
   levelAmbient = Space.Level.Graphics.GlobalAmbient
-  Space.Level.Graphics.GlobalAmbient = Color(90, 90, 90, 255)
+  Space.Level.Graphics.GlobalAmbient = Color(50, 50, 50, 255)
   RoomManager.Get():SetRoomsUntilBoss(roomsPerStretch)
   targetDifficulty = 3
   roomNumber = 0
@@ -221,6 +221,9 @@ function Uninitialize()
   GameStatistics.ClearStats()
   roomNumber = 0
   _G.PlayerList = {}
+  -- The room, its player, light, camera and embers go with the state.
+  Space.Level:DestroyAllGameObjects()
+  Space.Level.Graphics:DestroyParicles()
   if levelAmbient then
     Space.Level.Graphics.GlobalAmbient = levelAmbient
   end

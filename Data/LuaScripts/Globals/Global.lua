@@ -51,16 +51,16 @@ end
 
 -- Places a room camera so that the whole grid of the room and the walls
 -- around it stay in view whatever the room's size and cell size: it looks
--- from the south, 80 degrees down (steep enough that the walls hide little
--- of the floor), with the vertical field of view of 45 degrees and the
--- narrowest window 4:3.
+-- from the south, 86 degrees down (steep enough that the walls, ten units
+-- high, hide none of the floor of a small room), with the vertical field of
+-- view of 45 degrees and the narrowest window 4:3.
 function FitRoomCamera(camera, room)
   local rows = room.RoomFloor.RoomVec
   local gx, gz = RoomCellSize(room)
   local width = (#rows[1] + 1) * gx
   local depth = (#rows + 1) * gz
   local tanHalf = math.tan(math.rad(22.5))
-  local view = { y = -0.984808, z = -0.173648 }
+  local view = { y = -0.997564, z = -0.069756 }
   -- The grid fits at the height of the wall tops, 10 units over the floor.
   local distance = math.max(depth, width * 3 / 4) * 1.05 / (2 * tanHalf) + 11
   camera.Camera.ViewVector = Vector3D(0, view.y, view.z)
