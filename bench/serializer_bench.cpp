@@ -1,6 +1,9 @@
 // Reading and writing a large archetype-like file in the text object format:
 // thousands of component blocks with numbers, strings, math values, lists and
-// nested objects.  Throughput is reported in bytes per second.
+// nested objects.  Throughput is reported in bytes per second, and printed at
+// the end beside the goals and beside a reference measured in the same run:
+// a plain pass over the same bytes (a hash of every byte), so that a loaded
+// machine shows in the reference as well.
 #include "app/TypeList.h"
 #include "engine/Component.h"
 #include "math/Color.h"
@@ -10,8 +13,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -125,9 +132,31 @@ std::size_t FileSize(const std::string& path)
   return static_cast<std::size_t>(in.tellg());
 }
 
+// The best throughput (bytes per second) of each benchmark in this run.
+std::map<std::string, double> g_Throughput;
+
+void Record(const std::string& name, double bytes, double seconds)
+{
+  if (seconds <= 0.0)
+    return;
+  double& best = g_Throughput[name];
+  best = std::max(best, bytes / seconds);
+}
+
+// Throughput is taken on the processor time of the program (as the
+// benchmark library's counters do), so waiting for the disk to store a
+// written file does not count.
+double ProcessorSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void WriteFile(benchmark::State& state)
 {
   const std::string path = FilePath();
+  const double start = ProcessorSeconds();
   for (auto _ : state)
   {
     Util::Serializer serializer;
@@ -135,7 +164,9 @@ void WriteFile(benchmark::State& state)
     WriteBodies(serializer);
     serializer.Close();
   }
+  const double seconds = ProcessorSeconds() - start;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
+  Record("WriteFile", double(state.iterations()) * double(FileSize(path)), seconds);
   std::remove(path.c_str());
 }
 BENCHMARK(WriteFile)->Unit(benchmark::kMillisecond);
@@ -143,6 +174,7 @@ BENCHMARK(WriteFile)->Unit(benchmark::kMillisecond);
 void WriteMemory(benchmark::State& state)
 {
   std::size_t bytes = 0;
+  const double start = ProcessorSeconds();
   for (auto _ : state)
   {
     Util::Serializer serializer;
@@ -150,7 +182,9 @@ void WriteMemory(benchmark::State& state)
     WriteBodies(serializer);
     bytes = serializer.GetText().size();
   }
+  const double seconds = ProcessorSeconds() - start;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  Record("WriteMemory", double(state.iterations()) * double(bytes), seconds);
 }
 BENCHMARK(WriteMemory)->Unit(benchmark::kMillisecond);
 
@@ -164,6 +198,7 @@ void ReadFile(benchmark::State& state)
     WriteBodies(serializer);
   }
   std::size_t read = 0;
+  const double start = ProcessorSeconds();
   for (auto _ : state)
   {
     Util::Serializer serializer;
@@ -178,12 +213,58 @@ void ReadFile(benchmark::State& state)
     }
     benchmark::DoNotOptimize(read);
   }
+  const double seconds = ProcessorSeconds() - start;
   if (read != Bodies().size())
     state.SkipWithError("not every block was read back");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
+  Record("ReadFile", double(state.iterations()) * double(FileSize(path)), seconds);
   std::remove(path.c_str());
 }
 BENCHMARK(ReadFile)->Unit(benchmark::kMillisecond);
+
+// The reference: one pass over the bytes of the same text in memory (a
+// 64-bit FNV-1a hash of each byte), what any reader costs at the least.
+void ReferencePass(benchmark::State& state)
+{
+  std::string text;
+  {
+    Util::Serializer serializer;
+    serializer.OpenWriteText("bench");
+    WriteBodies(serializer);
+    text = serializer.GetText();
+  }
+  const double start = ProcessorSeconds();
+  for (auto _ : state)
+  {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text)
+      hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    benchmark::DoNotOptimize(hash);
+  }
+  const double seconds = ProcessorSeconds() - start;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  Record("ReferencePass", double(state.iterations()) * double(text.size()), seconds);
+}
+BENCHMARK(ReferencePass)->Unit(benchmark::kMillisecond);
+
+void PrintThroughput()
+{
+  const double reference = g_Throughput["ReferencePass"];
+  std::printf("\n%-14s %10s %8s %22s\n", "benchmark", "MiB/s", "goal", "ratio to reference pass");
+  const struct
+  {
+    const char* Name;
+    double Goal;
+  } rows[] = {{"ReadFile", 150.0}, {"WriteFile", 100.0}, {"WriteMemory", 100.0}};
+  for (const auto& row : rows)
+  {
+    const double speed = g_Throughput[row.Name] / 1048576.0;
+    std::printf("%-14s %10.1f %7.0f  %21.3f%s\n", row.Name, speed, row.Goal,
+                reference > 0.0 ? g_Throughput[row.Name] / reference : 0.0,
+                speed < row.Goal ? "  (below the goal)" : "");
+  }
+  std::printf("%-14s %10.1f\n", "ReferencePass", reference / 1048576.0);
+}
 }
 
 int main(int argc, char** argv)
@@ -194,6 +275,7 @@ int main(int argc, char** argv)
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
   benchmark::RunSpecifiedBenchmarks();
+  PrintThroughput();
   benchmark::Shutdown();
   return 0;
 }

@@ -54,12 +54,16 @@ std::string NormalizeLineEnds(const std::string& text)
 {
   std::string result;
   result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i)
+  // Runs up to the next CR are copied whole.
+  std::size_t from = 0;
+  for (std::size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', cr + 1))
   {
-    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] == '\n'))
+    if (cr + 1 < text.size() && text[cr + 1] != '\n')
       continue;
-    result += text[i];
+    result.append(text, from, cr - from);
+    from = cr + 1;
   }
+  result.append(text, from, std::string::npos);
   return result;
 }
 
@@ -70,15 +74,11 @@ bool ReadTextFile(const std::string& path, std::string& text)
   if (!in)
     return false;
   std::string raw;
-  try
-  {
-    raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  catch (const std::ios_base::failure&)
-  {
-    // The file buffer throws on a read error (a folder in the file's place).
-    return false;
-  }
+  // Read in large pieces; a read error (a folder in the file's place) leaves
+  // the stream bad.
+  char piece[1 << 16];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0)
+    raw.append(piece, static_cast<std::size_t>(in.gcount()));
   if (in.bad())
     return false;
   text = NormalizeLineEnds(raw);

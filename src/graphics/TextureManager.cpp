@@ -9,7 +9,10 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <thread>
 
 namespace Graphics
 {
@@ -48,6 +51,28 @@ bool GuiFontImage(Platform::Image& image)
   image.Assign(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                std::vector<uint8_t>(pixels, pixels + size_t(width) * height * 4));
   return true;
+}
+
+// Decodes the files on several threads: `loaded[i]` tells whether
+// `images[i]` holds the picture of `paths[i]`.
+void DecodeAll(const std::vector<std::string>& paths, std::vector<Platform::Image>& images,
+               std::vector<char>& loaded)
+{
+  images.assign(paths.size(), Platform::Image());
+  loaded.assign(paths.size(), 0);
+  std::atomic<size_t> next{0};
+  const auto decode = [&]() {
+    for (size_t i = next++; i < paths.size(); i = next++)
+      loaded[i] = images[i].LoadFile(paths[i]) ? 1 : 0;
+  };
+  const size_t threads =
+    std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> workers;
+  for (size_t i = 1; i < threads; ++i)
+    workers.emplace_back(decode);
+  decode();
+  for (std::thread& worker : workers)
+    worker.join();
 }
 }
 
@@ -117,6 +142,8 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
 
   std::vector<std::string> files;
   Util::GetFilesInDirectory(m_TextureFolder, files, false);
+  std::vector<std::string> keys;
+  std::vector<std::string> paths;
   for (const std::string& file : files)
   {
     const std::string name = Lower(file);
@@ -125,17 +152,39 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
     const size_t dot = name.rfind('.');
     // The key is lower case; the path keeps the file's own letters, since
     // file names are case-sensitive here.
-    LoadTextureFormFile(dot == std::string::npos ? name : name.substr(0, dot),
-                        m_TextureFolder + file);
+    keys.push_back(dot == std::string::npos ? name : name.substr(0, dot));
+    paths.push_back(m_TextureFolder + file);
+  }
+  // The pictures are decoded in parallel, a batch at a time (so that only a
+  // batch of decoded pictures is held at once), then put on the device (and
+  // any failure reported) one by one in the order of the files.
+  constexpr size_t kBatch = 32;
+  for (size_t start = 0; start < paths.size(); start += kBatch)
+  {
+    const size_t end = std::min(paths.size(), start + kBatch);
+    const std::vector<std::string> batch(paths.begin() + static_cast<std::ptrdiff_t>(start),
+                                         paths.begin() + static_cast<std::ptrdiff_t>(end));
+    std::vector<Platform::Image> images;
+    std::vector<char> loaded;
+    DecodeAll(batch, images, loaded);
+    for (size_t i = 0; i < batch.size(); ++i)
+      AddTexture(keys[start + i], batch[i], loaded[i] ? &images[i] : nullptr);
   }
 }
 
 void TextureManager::LoadTextureFormFile(const std::string& key, const std::string& path)
 {
   Platform::Image image;
+  const bool loaded = image.LoadFile(path);
+  AddTexture(key, path, loaded ? &image : nullptr);
+}
+
+void TextureManager::AddTexture(const std::string& key, const std::string& path,
+                                const Platform::Image* image)
+{
   Texture texture;
-  if (image.LoadFile(path))
-    texture = CreateTexture(image);
+  if (image)
+    texture = CreateTexture(*image);
   if (!texture.View)
     EH_REPORT_SITE_AT(true, "File \"" + path + "\" could not be read into a texture.",
                       "Graphics::TextureManager::LoadTextureFormFile", kSource, __LINE__);

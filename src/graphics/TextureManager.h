@@ -62,6 +62,10 @@ public:
   static Texture CreateTexture(const Platform::Image& image);
 
 private:
+  // Maps `key` to a texture of the decoded picture of `path` (null: it could
+  // not be decoded), reporting a picture that gave no texture.
+  void AddTexture(const std::string& key, const std::string& path, const Platform::Image* image);
+
   std::vector<Texture> m_Textures;
   std::map<std::string, uint32_t> m_Names;
   Texture m_MissingTexture;

@@ -1,12 +1,10 @@
 #include "math/EulerText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <locale>
 #include <sstream>
-
-#include "math/MathText.h"
 
 namespace Math
 {
@@ -71,7 +69,10 @@ double Wrapped(double degrees)
 
 double Rounded(double degrees, int decimals)
 {
-  const double scale = std::pow(10.0, decimals);
+  // The powers of ten used here, exactly as std::pow(10.0, decimals) gives them.
+  static const double kScales[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  const double scale = decimals >= 0 && decimals <= kMostExactDecimals ? kScales[decimals]
+                                                                         : std::pow(10.0, decimals);
   return std::round(degrees * scale) / scale;
 }
 
@@ -104,18 +105,17 @@ double RollFor(const Rotation& r, double pitch, double yaw)
 }
 
 // The angle as written: rounded to `decimals`, without trailing zeros ("45",
-// "12.5", "-0.0001"), never "-0".
+// "12.5", "-0.0001"), never "-0".  Fixed notation with the given decimals, as
+// printf's "%.*f" writes it.
 std::string Number(double degrees, int decimals)
 {
   const double rounded = Rounded(degrees, decimals);
   if (rounded == 0.0)
     return "0";
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text.setf(std::ios::fixed, std::ios::floatfield);
-  text.precision(decimals);
-  text << rounded;
-  std::string number = text.str();
+  char text[400];
+  const std::to_chars_result written =
+    std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals);
+  std::string number(text, written.ec == std::errc() ? written.ptr : text);
   if (number.find('.') != std::string::npos)
   {
     number.erase(number.find_last_not_of('0') + 1);
@@ -125,10 +125,34 @@ std::string Number(double degrees, int decimals)
   return number;
 }
 
-std::string Text(double pitch, double yaw, double roll, int decimals)
+// The three numbers of a text "{ pitch yaw roll }".
+struct AngleText
 {
-  return "{ " + Number(pitch, decimals) + " " + Number(yaw, decimals) + " " +
-         Number(roll, decimals) + " }";
+  std::string pitch;
+  std::string yaw;
+  std::string roll;
+
+  std::string Text() const { return "{ " + pitch + " " + yaw + " " + roll + " }"; }
+  bool operator==(const AngleText& other) const
+  {
+    return pitch == other.pitch && yaw == other.yaw && roll == other.roll;
+  }
+};
+
+// A number as the text reader reads it into a float: the longest prefix that
+// forms a number, correctly rounded.  The numbers here are ones Number wrote.
+float FloatOf(const std::string& number)
+{
+  float value = 0.0f;
+  std::from_chars(number.data(), number.data() + number.size(), value);
+  return value;
+}
+
+// The quaternion that the text reads back to (as Read(stream, Quaternion)
+// reads it: three floats, then the rotation of those Euler angles).
+Quaternion ReadBack(const AngleText& text)
+{
+  return Quaternion::CreateFromEuler(FloatOf(text.pitch), FloatOf(text.yaw), FloatOf(text.roll));
 }
 
 // A yaw or roll rounded and brought into (-180, 180], so that -180 and 180
@@ -147,7 +171,7 @@ double RoundedTurn(double degrees, int decimals)
 //    that the rounding of the yaw costs next to nothing near +-90;
 //  - within the band where the yaw could not even be kept in whole degrees,
 //    pitch +-90 and yaw 0.
-std::string RoundedText(const Rotation& rotation, const EulerDegrees& angles)
+AngleText RoundedText(const Rotation& rotation, const EulerDegrees& angles)
 {
   double pitch = Rounded(angles.pitch, kMostRoundedDecimals);
   double yaw = 0.0;
@@ -158,16 +182,8 @@ std::string RoundedText(const Rotation& rotation, const EulerDegrees& angles)
     yaw = RoundedTurn(angles.yaw,
                       static_cast<int>(std::min(yawDecimals, double(kMostRoundedDecimals))));
   const double roll = RoundedTurn(RollFor(rotation, pitch, yaw), kMostRoundedDecimals);
-  return "{ " + Number(pitch, kMostRoundedDecimals) + " " + Number(yaw, kMostRoundedDecimals) +
-         " " + Number(roll, kMostRoundedDecimals) + " }";
-}
-
-Quaternion ReadBack(const std::string& text)
-{
-  std::istringstream stream(text);
-  Quaternion read;
-  Read(stream, read);
-  return read;
+  return {Number(pitch, kMostRoundedDecimals), Number(yaw, kMostRoundedDecimals),
+          Number(roll, kMostRoundedDecimals)};
 }
 
 bool SameBits(const Quaternion& a, const Quaternion& b)
@@ -177,15 +193,31 @@ bool SameBits(const Quaternion& a, const Quaternion& b)
 
 // The shortest text that reads back to exactly this quaternion, or else the
 // rounded angles.
-std::string CandidateText(const Quaternion& quaternion)
+AngleText CandidateText(const Quaternion& quaternion)
 {
   const Rotation rotation = Normalised(quaternion);
   const EulerDegrees angles = AnglesOf(rotation);
+  float tried[3] = {0.0f, 0.0f, 0.0f};
+  double rounded[3] = {0.0, 0.0, 0.0};
   for (int decimals = 0; decimals <= kMostExactDecimals; ++decimals)
   {
-    const std::string text = Text(angles.pitch, RoundedTurn(angles.yaw, decimals),
-                                  RoundedTurn(angles.roll, decimals), decimals);
-    if (SameBits(ReadBack(text), quaternion))
+    // Angles that round as before give the text of before, which did not
+    // read back to the quaternion.
+    const double now[3] = {Rounded(angles.pitch, decimals), RoundedTurn(angles.yaw, decimals),
+                           RoundedTurn(angles.roll, decimals)};
+    if (decimals > 0 && std::memcmp(now, rounded, sizeof now) == 0)
+      continue;
+    std::memcpy(rounded, now, sizeof now);
+    AngleText text{Number(angles.pitch, decimals),
+                   Number(RoundedTurn(angles.yaw, decimals), decimals),
+                   Number(RoundedTurn(angles.roll, decimals), decimals)};
+    // A candidate that reads as the same three floats as the one before
+    // reads back to the same rotation, which did not match.
+    const float read[3] = {FloatOf(text.pitch), FloatOf(text.yaw), FloatOf(text.roll)};
+    if (decimals > 0 && std::memcmp(read, tried, sizeof read) == 0)
+      continue;
+    std::memcpy(tried, read, sizeof read);
+    if (SameBits(Quaternion::CreateFromEuler(read[0], read[1], read[2]), quaternion))
       return text;
   }
   return RoundedText(rotation, angles);
@@ -207,14 +239,22 @@ std::string StableEulerText(const Quaternion& rotation)
     text << "{ " << angles.x << " " << angles.y << " " << angles.z << " }";
     return text.str();
   }
-  std::string text = CandidateText(rotation);
+  AngleText text = CandidateText(rotation);
+  // The rotation the text was chosen for.
+  Quaternion chosenFor = rotation;
   for (int round = 0; round < kMostSettleRounds; ++round)
   {
-    std::string again = CandidateText(ReadBack(text));
+    // A text that reads back to the rotation it was chosen for would be
+    // chosen again: the choice depends on the rotation alone.
+    const Quaternion readBack = ReadBack(text);
+    if (SameBits(readBack, chosenFor))
+      break;
+    AngleText again = CandidateText(readBack);
     if (again == text)
       break;
     text = std::move(again);
+    chosenFor = readBack;
   }
-  return text;
+  return text.Text();
 }
 }

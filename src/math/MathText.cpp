@@ -52,15 +52,55 @@ bool ReadComponents(std::istream& stream, float* values, int count)
   return ReadUntil(stream, '}');
 }
 
-template <typename T, int Count>
+template <typename T>
 bool ReadValue(std::istream& stream, T& value)
 {
-  T read = value;
-  if (!ReadComponents(stream, read.Data(), Count))
+  float components[TextComponentCount<T>()] = {};
+  if (!ReadComponents(stream, components, TextComponentCount<T>()))
     return false;
-  value = read;
+  FromTextComponents(components, value);
   return true;
 }
+}
+
+void FromTextComponents(const float* values, Vector2D& value)
+{
+  value = Vector2D(values[0], values[1]);
+}
+void FromTextComponents(const float* values, Vector3D& value)
+{
+  value = Vector3D(values[0], values[1], values[2]);
+}
+void FromTextComponents(const float* values, Vector4D& value)
+{
+  value = Vector4D(values[0], values[1], values[2], values[3]);
+}
+void FromTextComponents(const float* values, Point2D& value)
+{
+  value = Point2D(values[0], values[1]);
+}
+void FromTextComponents(const float* values, Point3D& value)
+{
+  value = Point3D(values[0], values[1], values[2]);
+}
+void FromTextComponents(const float* values, Point4D& value)
+{
+  value = Point4D(values[0], values[1], values[2], values[3]);
+}
+
+// Each number is floored, multiplied by 0.003921569 and clamped to 0..1.
+void FromTextComponents(const float* values, Color& value)
+{
+  float channels[4];
+  for (int i = 0; i < 4; ++i)
+    channels[i] = Saturate(std::floor(values[i]) * kByteToUnit);
+  value = Color(channels[0], channels[1], channels[2], channels[3]);
+}
+
+// The rotation of the three Euler angles.
+void FromTextComponents(const float* values, Quaternion& value)
+{
+  value = Quaternion::CreateFromEuler(values[0], values[1], values[2]);
 }
 
 void WriteNumber(std::ostream& stream, float value)
@@ -133,46 +173,34 @@ void Write(std::ostream& stream, const Quaternion& value)
 
 bool Read(std::istream& stream, Vector2D& value)
 {
-  return ReadValue<Vector2D, 2>(stream, value);
+  return ReadValue(stream, value);
 }
 bool Read(std::istream& stream, Vector3D& value)
 {
-  return ReadValue<Vector3D, 3>(stream, value);
+  return ReadValue(stream, value);
 }
 bool Read(std::istream& stream, Vector4D& value)
 {
-  return ReadValue<Vector4D, 4>(stream, value);
+  return ReadValue(stream, value);
 }
 bool Read(std::istream& stream, Point2D& value)
 {
-  return ReadValue<Point2D, 2>(stream, value);
+  return ReadValue(stream, value);
 }
 bool Read(std::istream& stream, Point3D& value)
 {
-  return ReadValue<Point3D, 3>(stream, value);
+  return ReadValue(stream, value);
 }
 bool Read(std::istream& stream, Point4D& value)
 {
-  return ReadValue<Point4D, 4>(stream, value);
+  return ReadValue(stream, value);
 }
-
 bool Read(std::istream& stream, Color& value)
 {
-  float channels[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  if (!ReadComponents(stream, channels, 4))
-    return false;
-  for (float& channel : channels)
-    channel = Saturate(std::floor(channel) * kByteToUnit);
-  value = Color(channels[0], channels[1], channels[2], channels[3]);
-  return true;
+  return ReadValue(stream, value);
 }
-
 bool Read(std::istream& stream, Quaternion& value)
 {
-  float angles[3] = {0.0f, 0.0f, 0.0f};
-  if (!ReadComponents(stream, angles, 3))
-    return false;
-  value = Quaternion::CreateFromEuler(angles[0], angles[1], angles[2]);
-  return true;
+  return ReadValue(stream, value);
 }
 }

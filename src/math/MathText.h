@@ -1,5 +1,6 @@
 #pragma once
 #include <iosfwd>
+#include <type_traits>
 
 #include "math/Color.h"
 #include "math/Point2D.h"
@@ -53,6 +54,29 @@ bool Read(std::istream& stream, Point4D& value);
 bool Read(std::istream& stream, Color& value);
 // Stores the rotation of the three Euler angles.
 bool Read(std::istream& stream, Quaternion& value);
+
+// How many numbers the text of each value holds, and the value that the
+// numbers read from its text stand for (what Read stores), for readers that
+// take the numbers out of a text themselves.
+template <class T>
+constexpr int TextComponentCount()
+{
+  if constexpr (std::is_same_v<T, Vector2D> || std::is_same_v<T, Point2D>)
+    return 2;
+  else if constexpr (std::is_same_v<T, Vector4D> || std::is_same_v<T, Point4D> ||
+                     std::is_same_v<T, Color>)
+    return 4;
+  else
+    return 3;
+}
+void FromTextComponents(const float* values, Vector2D& value);
+void FromTextComponents(const float* values, Vector3D& value);
+void FromTextComponents(const float* values, Vector4D& value);
+void FromTextComponents(const float* values, Point2D& value);
+void FromTextComponents(const float* values, Point3D& value);
+void FromTextComponents(const float* values, Point4D& value);
+void FromTextComponents(const float* values, Color& value);
+void FromTextComponents(const float* values, Quaternion& value);
 
 // The same under the names the script value handlers use.
 inline void WriteColor(std::ostream& stream, const Color& value)

@@ -41,7 +41,7 @@ void Serializer::Reset(const std::string& name, Mode mode)
   fileName = name;
   m_Mode = mode;
   m_ReadErrors = 0;
-  m_Text = std::stringbuf();
+  m_Text.StartWriting();
   stream.rdbuf(&m_Text);
   // The stream's defaults: decimal numbers, general floats with 6 digits,
   // white space skipped; truth values as words.
@@ -59,7 +59,7 @@ bool Serializer::OpenRead(const std::string& path)
     stream.setstate(std::ios::failbit);
     return false;
   }
-  m_Text = std::stringbuf(text, std::ios::in);
+  m_Text.StartReading(std::move(text));
   stream.rdbuf(&m_Text);
   return true;
 }
@@ -75,7 +75,9 @@ bool Serializer::OpenWrite(const std::string& path)
     stream.setstate(std::ios::failbit);
     return false;
   }
-  stream.rdbuf(m_Writer->Stream().rdbuf());
+  // The text is gathered in memory and handed to the writer on Close.
+  m_Text.StartWriting();
+  stream.rdbuf(&m_Text);
   return true;
 }
 
@@ -86,14 +88,14 @@ bool Serializer::OpenAppend(const std::string& path)
   if (!OpenWrite(path))
     return false;
   if (hadFile)
-    stream << existing;
+    Put(existing);
   return true;
 }
 
 bool Serializer::OpenReadText(const std::string& text, const std::string& name)
 {
   Reset(name, Mode::Read);
-  m_Text = std::stringbuf(text, std::ios::in);
+  m_Text.StartReading(text);
   stream.rdbuf(&m_Text);
   return true;
 }
@@ -101,13 +103,11 @@ bool Serializer::OpenReadText(const std::string& text, const std::string& name)
 void Serializer::OpenWriteText(const std::string& name)
 {
   Reset(name, Mode::WriteText);
-  m_Text = std::stringbuf(std::ios::out);
-  stream.rdbuf(&m_Text);
 }
 
 std::string Serializer::GetText() const
 {
-  return m_Text.str();
+  return m_Text.Text();
 }
 
 bool Serializer::Close()
@@ -116,16 +116,21 @@ bool Serializer::Close()
   switch (m_Mode)
   {
   case Mode::WriteFile:
-    stream.flush();
-    stored = !stream.bad() && m_Writer && m_Writer->Commit();
-    // The writer's buffer goes away with the writer.
+    stored = !stream.bad() && m_Writer;
+    if (stored)
+    {
+      m_Writer->Stream().write(m_Text.Text().data(),
+                               static_cast<std::streamsize>(m_Text.Text().size()));
+      stored = m_Writer->Commit();
+    }
+    m_Text.StartWriting();
     stream.rdbuf(&m_Text);
     m_Writer.reset();
     if (!stored)
       EH_ERROR("Could not write the file " + fileName + "; it was left as it was before.");
     break;
   case Mode::Read:
-    m_Text = std::stringbuf(std::ios::in);
+    m_Text.StartReading(std::string());
     stream.rdbuf(&m_Text);
     break;
   case Mode::WriteText:
@@ -140,11 +145,11 @@ bool Serializer::ReadToEnd()
   if (m_Mode != Mode::Read || stream.fail())
     return false;
   std::string word;
-  while (stream >> word)
+  while (ReadWord(word))
   {
     if (word.compare(0, 2, "//") != 0)
       return false;
-    std::getline(stream, word);
+    SkipLine();
   }
   return true;
 }
@@ -153,19 +158,94 @@ std::size_t Serializer::ReadLineNumber()
 {
   if (m_Mode != Mode::Read)
     return 0;
-  const std::string text = m_Text.str();
   // The position is asked of the buffer itself, which a failed stream
   // still knows.
-  const std::streamoff at = m_Text.pubseekoff(0, std::ios::cur, std::ios::in);
-  const std::size_t position =
-    at < 0 ? text.size() : std::min(text.size(), static_cast<std::size_t>(at));
+  const std::string& text = m_Text.Text();
+  const std::size_t position = std::min(text.size(), m_Text.Offset());
   return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + position, '\n'));
 }
 
 void Serializer::Indent()
 {
-  for (unsigned level = 0; level < depth; ++level)
-    stream.write("  ", 2);
+  if (stream.rdstate() == std::ios::goodbit)
+    m_Text.Text().append(2 * static_cast<std::size_t>(depth), ' ');
+}
+
+bool Serializer::SkipSpaceBeforeValue()
+{
+  if (stream.rdstate() != std::ios::goodbit)
+  {
+    stream.setstate(std::ios::failbit);
+    return false;
+  }
+  const char* next = m_Text.Next();
+  const char* end = m_Text.End();
+  while (next != end && IsSpace(static_cast<unsigned char>(*next)))
+    ++next;
+  m_Text.MoveTo(next);
+  if (next == end)
+  {
+    stream.setstate(std::ios::eofbit | std::ios::failbit);
+    return false;
+  }
+  return true;
+}
+
+bool Serializer::ReadWord(std::string& word)
+{
+  if (!SkipSpaceBeforeValue())
+    return false;
+  const char* first = m_Text.Next();
+  const char* end = m_Text.End();
+  const char* last = first;
+  while (last != end && !IsSpace(static_cast<unsigned char>(*last)))
+    ++last;
+  word.assign(first, last);
+  m_Text.MoveTo(last);
+  if (last == end)
+    stream.setstate(std::ios::eofbit);
+  return true;
+}
+
+void Serializer::SkipLine()
+{
+  if (stream.rdstate() != std::ios::goodbit)
+  {
+    stream.setstate(std::ios::failbit);
+    return;
+  }
+  const char* next = m_Text.Next();
+  const char* end = m_Text.End();
+  const void* lineEnd = std::memchr(next, '\n', static_cast<std::size_t>(end - next));
+  if (lineEnd)
+  {
+    m_Text.MoveTo(static_cast<const char*>(lineEnd) + 1);
+    return;
+  }
+  m_Text.MoveTo(end);
+  stream.setstate(next == end ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+}
+
+void Serializer::ReadBool(bool& value)
+{
+  if (!SkipSpaceBeforeValue())
+    return;
+  const char* next = m_Text.Next();
+  const std::size_t left = static_cast<std::size_t>(m_Text.End() - next);
+  for (const bool truth : {true, false})
+  {
+    const char* word = truth ? "true" : "false";
+    const std::size_t size = truth ? 4 : 5;
+    if (left >= size && std::memcmp(next, word, size) == 0)
+    {
+      value = truth;
+      m_Text.MoveTo(next + size);
+      if (left == size)
+        stream.setstate(std::ios::eofbit);
+      return;
+    }
+  }
+  stream >> std::boolalpha >> value;
 }
 
 void Serializer::WriteDifference(const std::string& typeName, const void* object,
@@ -206,9 +286,10 @@ void Serializer::WriteDifference(const std::string& typeName, const void* object
     return;
 
   Indent();
-  stream << typeName << " \n";
+  Put(typeName);
+  Put(" \n", 2);
   Indent();
-  stream << "{\n";
+  Put("{\n", 2);
   ++depth;
   for (const Meta::Member* member : members)
     member->Serialize(self, *this);
@@ -216,7 +297,7 @@ void Serializer::WriteDifference(const std::string& typeName, const void* object
     property->Serialize(self, *this);
   --depth;
   Indent();
-  stream << "}\n";
+  Put("}\n", 2);
 }
 
 void Serializer::ReadObject(void* object, const Meta::Data& type)
@@ -226,7 +307,7 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
   std::string token;
   const auto readToken = [this, &token]() {
     token.clear();
-    return static_cast<bool>(stream >> token);
+    return ReadWord(token);
   };
 
   if (!readToken())
@@ -238,8 +319,7 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
     if (token.find("//") != std::string::npos)
     {
       // A comment: the token and the rest of its line are dropped.
-      std::string rest;
-      std::getline(stream, rest);
+      SkipLine();
     }
     else
     {
@@ -280,14 +360,31 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
 
 bool Serializer::ReadUntil(char ch)
 {
-  return Math::ReadUntil(stream, ch);
+  // Math::ReadUntil on the text directly.
+  for (;;)
+  {
+    const int next = Get();
+    if (next == Traits::eof())
+      return false;
+    if (next == static_cast<unsigned char>(ch))
+      return true;
+    if (next == '/' && Peek() == '/')
+    {
+      int skipped;
+      while ((skipped = Get()) != Traits::eof() && skipped != '\n')
+      {
+      }
+      if (skipped == Traits::eof())
+        return false;
+    }
+  }
 }
 
 void Serializer::SkipValue()
 {
   Traits::int_type next;
   do
-    next = stream.get();
+    next = Get();
   while (next != Traits::eof() && IsBlank(next));
   if (next == Traits::eof())
     return;
@@ -295,7 +392,7 @@ void Serializer::SkipValue()
   if (next == '{')
   {
     int open = 1;
-    while (open > 0 && (next = stream.get()) != Traits::eof())
+    while (open > 0 && (next = Get()) != Traits::eof())
     {
       if (next == '{')
         ++open;
@@ -307,7 +404,7 @@ void Serializer::SkipValue()
     ReadStringBody(nullptr);
   else
   {
-    while ((next = stream.get()) != Traits::eof() && !IsBlank(next))
+    while ((next = Get()) != Traits::eof() && !IsBlank(next))
     {
     }
   }
@@ -316,7 +413,7 @@ void Serializer::SkipValue()
 bool Serializer::SeekText(const std::string& text)
 {
   std::string word;
-  while (stream >> word)
+  while (ReadWord(word))
   {
     // A word that ends the file counts as not found.
     if (stream.eof())
@@ -335,7 +432,7 @@ void Serializer::ReadStringHelper(std::string& out)
 {
   out.clear();
   Traits::int_type next;
-  while ((next = stream.get()) != Traits::eof() && next != '"')
+  while ((next = Get()) != Traits::eof() && next != '"')
   {
     if (!IsBlank(next))
     {
@@ -371,7 +468,7 @@ void Serializer::ReadStringBody(std::string* out)
 
   for (;;)
   {
-    const Traits::int_type next = stream.get();
+    const Traits::int_type next = Get();
     if (next == Traits::eof())
     {
       flushBackslashes(backslashes);
@@ -394,7 +491,7 @@ void Serializer::ReadStringBody(std::string* out)
     }
     flushBackslashes(backslashes);
     // A CR LF line end inside a string reads as a plain line end.
-    if (c == '\r' && stream.peek() == '\n')
+    if (c == '\r' && Peek() == '\n')
       continue;
     append(c);
   }
@@ -402,53 +499,65 @@ void Serializer::ReadStringBody(std::string* out)
 
 void Serializer::WriteString(const std::string& value)
 {
-  stream.put('"');
+  Put('"');
+  // Runs of characters written as they are go out whole.
+  std::size_t plain = 0;
   std::size_t backslashes = 0;
   const auto putBackslashes = [this](std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
-      stream.put('\\');
+      Put('\\');
   };
-  for (const char c : value)
+  for (std::size_t i = 0; i < value.size(); ++i)
   {
+    const char c = value[i];
     if (c == '\\')
     {
+      if (backslashes == 0)
+        Put(value.data() + plain, i - plain);
       ++backslashes;
       continue;
     }
+    if (c != '"' && c != '\n' && c != 'n' && backslashes == 0)
+      continue;
+    if (backslashes == 0)
+      Put(value.data() + plain, i - plain);
     if (c == '"' || c == '\n')
     {
       // The run before an escaped character is doubled, then the escape.
       putBackslashes(2 * backslashes + 1);
-      stream.put(c == '\n' ? 'n' : '"');
+      Put(c == '\n' ? 'n' : '"');
     }
     else if (c == 'n')
     {
       // A backslash and "n" that are the string's own: the run doubled.
       putBackslashes(2 * backslashes);
-      stream.put(c);
+      Put(c);
     }
     else
     {
       putBackslashes(backslashes);
-      stream.put(c);
+      Put(c);
     }
     backslashes = 0;
+    plain = i + 1;
   }
+  if (backslashes == 0)
+    Put(value.data() + plain, value.size() - plain);
   // A run that ends the string stands before the closing quote: doubled.
   putBackslashes(2 * backslashes);
-  stream.put('"');
+  Put('"');
 }
 
 void Serializer::WriteNestedObject(const void* object, const Meta::Data& type)
 {
-  stream << '\n';
+  Put('\n');
   Indent();
-  stream << "{\n";
+  Put("{\n", 2);
   ++depth;
   Meta::Data::SerializeMembers(type, *this, const_cast<void*>(object));
   --depth;
   Indent();
-  stream << '}';
+  Put('}');
 }
 
 void Serializer::PutBack(const std::string& characters)

@@ -1,9 +1,11 @@
 #pragma once
+#include "reflection/TextBuffer.h"
 #include "reflection/TypeOf.h"
 
+#include <charconv>
+#include <cstring>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <type_traits>
 
@@ -31,9 +33,15 @@ using NamedType = typename NamedTypeOf<T>::Type;
 // object's type record and let that entry read its own value.
 //
 // Files are read whole into memory with CR LF line ends turned into LF, and
-// every reader also takes a CR as white space.  Files are written through a
-// temporary file that replaces the target only when everything was written,
-// so a failed write never leaves half a file behind.
+// every reader also takes a CR as white space.  Files are written into memory
+// and stored, when the serializer closes, through a temporary file that
+// replaces the target only when everything was written, so a failed write
+// never leaves half a file behind.
+//
+// The readers and writers of values work on the text directly (Get, Peek,
+// ReadWord, ReadNumber, Put, PutNumber): each does what the same operation of
+// the stream would do, state flags included, without the stream's per-call
+// costs; `stream` stays usable in between, on the same text and position.
 class Serializer
 {
 public:
@@ -148,6 +156,75 @@ public:
 
   // True for the characters the readers take as white space between values.
   static bool IsBlank(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+  // The white space of the stream's word and number readers (the classic
+  // locale's): blank, tab, line feed, vertical tab, form feed, CR.
+  static bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+  // ---- the text, directly ----------------------------------------------------
+  using CharTraits = std::istream::traits_type;
+  // stream.get(): the next character, or eof (eof and fail set at the end).
+  int Get()
+  {
+    if (stream.rdstate() != std::ios::goodbit)
+    {
+      stream.setstate(std::ios::failbit);
+      return CharTraits::eof();
+    }
+    const char* next = m_Text.Next();
+    if (next == m_Text.End())
+    {
+      stream.setstate(std::ios::eofbit | std::ios::failbit);
+      return CharTraits::eof();
+    }
+    m_Text.MoveTo(next + 1);
+    return static_cast<unsigned char>(*next);
+  }
+  // stream.peek(): the next character without taking it (eof set at the end).
+  int Peek()
+  {
+    if (stream.rdstate() != std::ios::goodbit)
+    {
+      stream.setstate(std::ios::failbit);
+      return CharTraits::eof();
+    }
+    const char* next = m_Text.Next();
+    if (next == m_Text.End())
+    {
+      stream.setstate(std::ios::eofbit);
+      return CharTraits::eof();
+    }
+    return static_cast<unsigned char>(*next);
+  }
+  // stream >> word: white space skipped, then the characters up to the next
+  // white space.  False (the stream failed) when there was no word.
+  bool ReadWord(std::string& word);
+  // std::getline(stream, rest) with the rest dropped: everything up to and
+  // including the next line feed.
+  void SkipLine();
+  // stream >> value for a number; common forms are read here, anything
+  // else by the stream itself, so that results and flags are the stream's.
+  template <class T>
+  void ReadNumber(T& value);
+  // stream >> value for a truth value in words ("true", "false").
+  void ReadBool(bool& value);
+
+  // Appends to the output (nothing once the stream failed).
+  void Put(char c)
+  {
+    if (stream.rdstate() == std::ios::goodbit)
+      m_Text.Text().push_back(c);
+  }
+  void Put(const char* text, std::size_t size)
+  {
+    if (stream.rdstate() == std::ios::goodbit)
+      m_Text.Text().append(text, size);
+  }
+  void Put(const std::string& text) { Put(text.data(), text.size()); }
+  void Put(const char* text) { Put(text, std::strlen(text)); }
+  // stream << value for integers; floating-point numbers as the shortest
+  // text that reads back to the same value (Math::WriteNumber).
+  template <class T>
+  void PutNumber(T value);
 
   // The current indentation level of the output.
   unsigned depth = 0;
@@ -166,17 +243,75 @@ private:
   };
 
   void Reset(const std::string& name, Mode mode);
+  // Skips white space before a word or number as the stream's extraction
+  // does; false (with the stream's flags set) when nothing is left.
+  bool SkipSpaceBeforeValue();
   // Reads a string's characters after its opening quote up to the closing
   // one; `out` may be null (skipping).
   void ReadStringBody(std::string* out);
   // Returns the characters to the stream so that they are read next, in order.
   void PutBack(const std::string& characters);
 
-  std::stringbuf m_Text;
+  TextBuffer m_Text;
   std::unique_ptr<AtomicFileWriter> m_Writer;
   Mode m_Mode = Mode::Closed;
   unsigned m_ReadErrors = 0;
 };
+}
+
+namespace Util
+{
+template <class T>
+void Serializer::ReadNumber(T& value)
+{
+  if (!SkipSpaceBeforeValue())
+    return;
+  const char* first = m_Text.Next();
+  const char* last = m_Text.End();
+  // The forms read here: an optional minus and digits (with a point and an
+  // exponent for floating point), not followed by anything the stream would
+  // still take as part of the number; everything else goes to the stream.
+  const char* digits = first + (*first == '-' ? 1 : 0);
+  if (digits != last && ((*digits >= '0' && *digits <= '9') ||
+                         (std::is_floating_point_v<T> && *digits == '.')))
+  {
+    T read{};
+    std::from_chars_result parsed{};
+    if constexpr (std::is_floating_point_v<T>)
+      parsed = std::from_chars(first, last, read, std::chars_format::general);
+    else
+      parsed = std::from_chars(first, last, read, 10);
+    const bool continues =
+      parsed.ptr != last && std::strchr("0123456789.eE+-xXpP", *parsed.ptr) != nullptr &&
+      *parsed.ptr != '\0';
+    if (parsed.ec == std::errc() && !continues)
+    {
+      value = read;
+      m_Text.MoveTo(parsed.ptr);
+      if (parsed.ptr == last)
+        stream.setstate(std::ios::eofbit);
+      return;
+    }
+  }
+  stream >> value;
+}
+
+template <class T>
+void Serializer::PutNumber(T value)
+{
+  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double> ||
+                std::is_integral_v<T>)
+  {
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    if (written.ec == std::errc())
+    {
+      Put(text, static_cast<std::size_t>(written.ptr - text));
+      return;
+    }
+  }
+  stream << value;
+}
 }
 
 // The value forms and the templated members above.

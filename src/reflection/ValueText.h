@@ -248,9 +248,10 @@ struct EntryLine
   static void WriteEntry(Serializer& serializer, const std::string& name, const T& value)
   {
     serializer.Indent();
-    serializer.stream << name << ' ';
+    serializer.Put(name);
+    serializer.Put(' ');
     ValueText<T>::Write(serializer, value);
-    serializer.stream << '\n';
+    serializer.Put('\n');
   }
 };
 
@@ -259,28 +260,16 @@ struct EntryLine
 template <class T>
 struct ValueText<T, ValueKind::Number> : EntryLine<T>
 {
-  static void Write(Serializer& serializer, const T& value)
-  {
-    if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
-      Math::WriteNumber(serializer.stream, value);
-    else
-      serializer.stream << value;
-  }
-  static void Read(Serializer& serializer, T& value) { serializer.stream >> value; }
+  static void Write(Serializer& serializer, const T& value) { serializer.PutNumber(value); }
+  static void Read(Serializer& serializer, T& value) { serializer.ReadNumber(value); }
   static bool Equal(const T& a, const T& b) { return a == b; }
 };
 
 template <>
 struct ValueText<bool, ValueKind::Bool> : EntryLine<bool>
 {
-  static void Write(Serializer& serializer, bool value)
-  {
-    serializer.stream << (value ? "true" : "false");
-  }
-  static void Read(Serializer& serializer, bool& value)
-  {
-    serializer.stream >> std::boolalpha >> value;
-  }
+  static void Write(Serializer& serializer, bool value) { serializer.Put(value ? "true" : "false"); }
+  static void Read(Serializer& serializer, bool& value) { serializer.ReadBool(value); }
   static bool Equal(bool a, bool b) { return a == b; }
 };
 
@@ -313,12 +302,12 @@ struct ValueText<T, ValueKind::Character> : EntryLine<T>
     const auto c = static_cast<unsigned char>(value);
     if (!NeedsCharacterEscape(c))
     {
-      serializer.stream.put(static_cast<char>(c));
+      serializer.Put(static_cast<char>(c));
       return;
     }
     static const char digits[] = "0123456789ABCDEF";
     const char escaped[] = {'\\', 'x', digits[c >> 4], digits[c & 0xF]};
-    serializer.stream.write(escaped, sizeof escaped);
+    serializer.Put(escaped, sizeof escaped);
   }
   // The next character that is not white space; "\x" and two hex digits
   // stand for the character of that code.  A backslash not followed by them
@@ -371,14 +360,14 @@ struct ValueText<T, ValueKind::Enum> : EntryLine<T>
   static const std::string& EnumName() { return Meta::TypeOf<T>().GetName(); }
   static void Write(Serializer& serializer, const T& value)
   {
-    serializer.stream << Meta::EnumMeta::GetEnumName(EnumName(), static_cast<int>(value));
+    serializer.Put(Meta::EnumMeta::GetEnumName(EnumName(), static_cast<int>(value)));
   }
   // One word; a "," or "}" in it belongs to the enclosing container and goes
   // back to the stream with everything after it.
   static void Read(Serializer& serializer, T& value)
   {
     std::string word;
-    if (!(serializer.stream >> word))
+    if (!serializer.ReadWord(word))
       return;
     const std::size_t end = word.find_first_of(",}", 1);
     if (end != std::string::npos)
@@ -399,8 +388,20 @@ struct ValueText<T, ValueKind::Math> : EntryLine<T>
   {
     Math::Write(serializer.stream, value);
   }
-  // A failed read leaves the value as it was and the stream failed.
-  static void Read(Serializer& serializer, T& value) { Math::Read(serializer.stream, value); }
+  // A failed read leaves the value as it was and the stream failed: the
+  // numbers between "{" and "}" as Math::Read reads them.
+  static void Read(Serializer& serializer, T& value)
+  {
+    constexpr int count = Math::TextComponentCount<T>();
+    float components[count] = {};
+    if (!serializer.ReadUntil('{'))
+      return;
+    for (float& component : components)
+      serializer.ReadNumber(component);
+    if (!serializer.stream || !serializer.ReadUntil('}'))
+      return;
+    Math::FromTextComponents(components, value);
+  }
   // The first component within 0.0001, the others exactly.
   static bool Equal(const T& a, const T& b) { return a == b; }
 };
@@ -463,11 +464,11 @@ struct ValueText<T, ValueKind::Sequence> : EntryLine<T>
 template <class A, class B>
 void WritePairInline(Serializer& serializer, const A& first, const B& second)
 {
-  serializer.stream << "{ ";
+  serializer.Put("{ ", 2);
   ValueText<std::remove_const_t<A>>::Write(serializer, first);
-  serializer.stream << ' ';
+  serializer.Put(' ');
   ValueText<B>::Write(serializer, second);
-  serializer.stream << " }";
+  serializer.Put(" }", 2);
 }
 
 template <class A, class B>
@@ -537,32 +538,33 @@ struct ValueText<T, ValueKind::Triple>
   static void WriteEntry(Serializer& serializer, const std::string& name, const T& value)
   {
     serializer.Indent();
-    serializer.stream << name;
+    serializer.Put(name);
     Write(serializer, value);
-    serializer.stream << '\n';
+    serializer.Put('\n');
   }
   static void Write(Serializer& serializer, const T& value)
   {
-    serializer.stream << '\n';
+    serializer.Put('\n');
     serializer.Indent();
-    serializer.stream << "{\n";
+    serializer.Put("{\n", 2);
     ++serializer.depth;
     serializer.Indent();
-    serializer.stream << std::get<0>(value) << '\n';
+    serializer.PutNumber(std::get<0>(value));
+    serializer.Put('\n');
     serializer.Indent();
     ValueText<X>::Write(serializer, std::get<1>(value));
     serializer.Indent();
     WriteContainerHelper(serializer, std::get<2>(value));
-    serializer.stream << '\n';
+    serializer.Put('\n');
     --serializer.depth;
     serializer.Indent();
-    serializer.stream << '}';
+    serializer.Put('}');
   }
   static void Read(Serializer& serializer, T& value)
   {
     if (!serializer.ReadUntil('{'))
       return;
-    serializer.stream >> std::get<0>(value);
+    serializer.ReadNumber(std::get<0>(value));
     if (!serializer.stream)
       return;
     ValueText<X>::Read(serializer, std::get<1>(value));
@@ -624,9 +626,9 @@ struct IsUnordered<std::unordered_multiset<R...>> : std::true_type
 template <class Container>
 void WriteContainerHelper(Serializer& serializer, const Container& container)
 {
-  serializer.stream << '\n';
+  serializer.Put('\n');
   serializer.Indent();
-  serializer.stream << "{\n";
+  serializer.Put("{\n", 2);
   ++serializer.depth;
   std::size_t remaining = container.size();
   if constexpr (ValueTraits::IsUnordered<Container>::value)
@@ -645,7 +647,8 @@ void WriteContainerHelper(Serializer& serializer, const Container& container)
     for (const std::string& text : texts)
     {
       serializer.Indent();
-      serializer.stream << text << (--remaining > 0 ? ",\n" : "\n");
+      serializer.Put(text);
+      serializer.Put(--remaining > 0 ? ",\n" : "\n");
     }
   }
   else
@@ -654,12 +657,12 @@ void WriteContainerHelper(Serializer& serializer, const Container& container)
     {
       serializer.Indent();
       WriteElement(serializer, element);
-      serializer.stream << (--remaining > 0 ? ",\n" : "\n");
+      serializer.Put(--remaining > 0 ? ",\n" : "\n");
     }
   }
   --serializer.depth;
   serializer.Indent();
-  serializer.stream << '}';
+  serializer.Put('}');
 }
 
 namespace ContainerReading
@@ -672,7 +675,7 @@ inline bool OpenBlock(Serializer& serializer)
     return false;
   std::istream::int_type next;
   do
-    next = serializer.stream.get();
+    next = serializer.Get();
   while (next != std::istream::traits_type::eof() && Serializer::IsBlank(next));
   if (next == std::istream::traits_type::eof() || next == '}')
     return false;
@@ -692,9 +695,9 @@ enum class Separator
 inline std::istream::int_type PeekPastBlanks(Serializer& serializer)
 {
   std::istream::int_type next;
-  while ((next = serializer.stream.peek()) != std::istream::traits_type::eof() &&
+  while ((next = serializer.Peek()) != std::istream::traits_type::eof() &&
          Serializer::IsBlank(next))
-    serializer.stream.get();
+    serializer.Get();
   return next;
 }
 
@@ -713,7 +716,7 @@ bool BareBraceEndsBlock(Serializer& serializer)
     if (PeekPastBlanks(serializer) != '}')
       return false;
     const std::istream::pos_type brace = serializer.stream.tellg();
-    serializer.stream.get();
+    serializer.Get();
     const std::istream::int_type after = PeekPastBlanks(serializer);
     if (after == ',' || after == '}')
     {
@@ -729,7 +732,7 @@ bool BareBraceEndsBlock(Serializer& serializer)
 // (which the caller reports and drops).
 inline Separator NextSeparator(Serializer& serializer, bool& blank)
 {
-  const std::istream::int_type next = serializer.stream.get();
+  const std::istream::int_type next = serializer.Get();
   blank = false;
   if (next == std::istream::traits_type::eof())
     return Separator::Failed;
