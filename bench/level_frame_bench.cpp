@@ -127,7 +127,7 @@ void BM_SampleLevelFrame(benchmark::State& state)
   const std::string data = "--datadir=" + std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/";
   // 1000 frames a second: the frame-rate controller never waits.  Further
   // options of this program's command line go to the game (for example
-  // --light-volumes or --no-post).
+  // --compute-lighting or --no-post).
   std::vector<const char*> arguments = {"emberhollow", "--fps=1000", data.c_str()};
   for (const std::string& option : g_GameOptions)
     arguments.push_back(option.c_str());

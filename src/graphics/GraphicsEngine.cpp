@@ -189,8 +189,11 @@ bool GraphicsEngine::CreateDevice(SDL_Window* window)
     return false;
   }
   m_Context = m_Device->GetImmediateContext();
-  m_ComputeLighting = m_Device->GetFeatureLevel() == Platform::Gpu::FeatureLevel::Level_11_0 &&
-                      m_LightingOption != 1;
+  m_ComputeLighting = m_Device->GetFeatureLevel() == Platform::Gpu::FeatureLevel::Level_11_0;
+  // Light volumes light the frame unless compute lighting is asked for: on
+  // the software rasteriser they cost less than the compute pass, which
+  // shades every pixel for every light.
+  m_VolumeLighting = !m_ComputeLighting || m_LightingOption != 2;
   m_NoOverwriteUnsupported = !m_Device->MapNoOverwriteOnDynamicBufferSrv();
   return true;
 }
@@ -315,7 +318,7 @@ void GraphicsEngine::Initialize()
   // The emitters build their programs when they are initialised.
   m_ParticleManager->LoadParticleSystems();
   m_Renderer->Initialize(*m_ShaderManager, *m_ModelManager, &m_TextureManager->GetGuiTexture(),
-                         m_ComputeLighting, m_PostProcessing);
+                         !m_VolumeLighting, m_PostProcessing);
 
   if (m_Fullscreen && window)
     window->SetFullscreen(true);

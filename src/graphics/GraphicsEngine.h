@@ -93,8 +93,14 @@ public:
   // The target that wraps the swap chain's back buffer.
   RenderTarget& GetBackBuffer() { return m_BackBuffer; }
 
-  // Lighting on the compute path, and shaders compiled with the 5_0 profiles.
+  // A device that runs compute shaders: shaders compiled with the 5_0
+  // profiles, and lighting on the compute path unless light volumes light
+  // the frame.
   bool IsComputeLighting() const { return m_ComputeLighting; }
+  // Lighting by light volumes (and the pass that adds ambient and emissive
+  // light): the default, and the only path of devices without compute
+  // shaders; "compute-lighting" asks for the compute path.
+  bool IsVolumeLighting() const { return m_VolumeLighting; }
   // True when a dynamic buffer bound as a shader resource cannot be mapped
   // without overwriting.
   bool IsNoOverwriteUnsupported() const { return m_NoOverwriteUnsupported; }
@@ -192,6 +198,7 @@ private:
   uint32_t m_WindowHeight = 600;
   float m_FieldOfView = 45.0f;
   bool m_ComputeLighting = true;
+  bool m_VolumeLighting = false;
   // "light-volumes" and "compute-lighting": the lighting path asked for on
   // the command line (0 none, 1 light volumes, 2 compute).
   int m_LightingOption = 0;

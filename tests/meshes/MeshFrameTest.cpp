@@ -7,6 +7,7 @@
 #include "MeshTestSupport.h"
 
 #include "components/Billboard.h"
+#include "components/Camera.h"
 #include "components/Light.h"
 #include "components/Mesh.h"
 #include "components/SkinnedMesh.h"
@@ -84,11 +85,18 @@ protected:
   // towards the origin; the back buffer read back.
   std::vector<Rgba> Render()
   {
+    const Math::Point3D eye(0.0f, 0.0f, 10.0f);
+    return RenderFrom(Math::MatrixLookAt(eye, Math::Point3D(), Math::Vector3D(0.0f, 1.0f, 0.0f)),
+                      eye, Math::Vector3D(0.0f, 0.0f, -1.0f));
+  }
+
+  // The same seen through the given view matrix from `eye` along `view`.
+  std::vector<Rgba> RenderFrom(const Math::Matrix4x4& viewMatrix, const Math::Point3D& eye,
+                               const Math::Vector3D& view)
+  {
     Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
     Graphics::GlobalShaderVariables& globals = engine.GetGlobalShaderVariables();
-    const Math::Point3D eye(0.0f, 0.0f, 10.0f);
-    globals.SetCamera(Math::MatrixLookAt(eye, Math::Point3D(), Math::Vector3D(0.0f, 1.0f, 0.0f)),
-                      eye, Math::Vector3D(0.0f, 0.0f, -1.0f));
+    globals.SetCamera(viewMatrix, eye, view);
     m_Scene.GetGraphics().Update(0.016f);
     globals.Update(0.0f);
     Graphics::RenderQueue& queue = engine.GetRenderQueue();
@@ -216,6 +224,28 @@ TEST_F(MeshFrame, ACubeMeshIsDrawnInItsMaterialsColour)
   EXPECT_LT(cube.b, cube.r / 4);
   EXPECT_EQ(At(drawn, Math::Point3D(2.0f, 0.0f, 0.0f)).Sum(), 0) << "beside the cube";
   EXPECT_EQ(DrawnInstances(), std::vector<uint32_t>{1});
+}
+
+TEST_F(MeshFrame, ACameraLookingStraightDownShowsTheOriginAtTheCentre)
+{
+  // A red box at the origin and a green one beside it, seen by a camera
+  // component at (0, 10, 0) looking along (0, -1, 0), its up vector.
+  m_Scene.Add(Math::Point3D(), MeshOf("box", Math::Color(1.0f, 0.0f, 0.0f, 1.0f)));
+  m_Scene.Add(Math::Point3D(3.0f, 0.0f, 0.0f), MeshOf("box", Math::Color(0.0f, 1.0f, 0.0f, 1.0f)));
+  const Math::Point3D eye(0.0f, 10.0f, 0.0f);
+  GameObject* object = m_Scene.Add(eye, std::make_unique<Camera>(), [](GameObject& o) {
+    o.GetComponent<Camera>()->m_ViewVector = Math::Vector3D(0.0f, -1.0f, 0.0f);
+  });
+  Camera& camera = *object->GetComponent<Camera>();
+  camera.UpdateView();
+  const std::vector<Rgba> pixels = RenderFrom(camera.m_ViewMatrix, eye, camera.GetViewVector());
+
+  const Rgba centre = pixels[size_t(m_Height / 2) * m_RowLength + m_Width / 2];
+  EXPECT_GT(centre.r, 40) << "the red box in the middle of the picture";
+  EXPECT_LT(centre.g, centre.r / 4);
+  const Rgba beside = At(pixels, Math::Point3D(3.0f, 0.5f, 0.0f));
+  EXPECT_GT(beside.g, 40) << "the green box off the centre";
+  EXPECT_EQ(pixels[0].Sum(), 0) << "the corner shows nothing";
 }
 
 TEST_F(MeshFrame, MeshesOfOneModelShareOneInstancedDrawAndLoneMeshesDrawOneByOne)
