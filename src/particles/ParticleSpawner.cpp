@@ -29,12 +29,11 @@ float FilterAxis(float value, bool positive, bool negative)
 }
 }
 
-Math::Vector3D FilterHalfAxes(Math::Vector3D direction, bool positiveX, bool positiveY,
-                              bool positiveZ, bool negativeX, bool negativeY, bool negativeZ)
+Math::Vector3D ParticleHalfAxes::Filter(Math::Vector3D direction) const
 {
-  direction.x = FilterAxis(direction.x, positiveX, negativeX);
-  direction.y = FilterAxis(direction.y, positiveY, negativeY);
-  direction.z = FilterAxis(direction.z, positiveZ, negativeZ);
+  direction.x = FilterAxis(direction.x, m_Positive_X, m_Negative_X);
+  direction.y = FilterAxis(direction.y, m_Positive_Y, m_Negative_Y);
+  direction.z = FilterAxis(direction.z, m_Positive_Z, m_Negative_Z);
   return direction;
 }
 

@@ -82,8 +82,18 @@ protected:
   void Emit(const Math::Point3D& position, const Math::Vector3D& velocity, float life);
 };
 
-// The half-axis filter of the sphere and cube spawners: an axis with neither
-// flag becomes 0; a component pointing along a half-axis whose flag is clear
-// is turned round.
-Math::Vector3D FilterHalfAxes(Math::Vector3D direction, bool positiveX, bool positiveY,
-                              bool positiveZ, bool negativeX, bool negativeY, bool negativeZ);
+// The six half-axes along which the directions of the sphere and cube
+// spawners may point, each allowed unless cleared.
+struct ParticleHalfAxes
+{
+  // An axis with neither flag becomes 0; a component pointing along a
+  // half-axis whose flag is clear is turned round.
+  Math::Vector3D Filter(Math::Vector3D direction) const;
+
+  bool m_Positive_X = true;
+  bool m_Positive_Y = true;
+  bool m_Positive_Z = true;
+  bool m_Negative_X = true;
+  bool m_Negative_Y = true;
+  bool m_Negative_Z = true;
+};

@@ -12,6 +12,8 @@
 #include "math/Quaternion.h"
 #include "reflection/Registrar.h"
 
+#include <utility>
+
 // ---- sphere -------------------------------------------------------------------------
 
 const Meta::Data* ParticleSpawner_Sphere::GetType() const
@@ -29,8 +31,7 @@ void ParticleSpawner_Sphere::Spawn()
   const float a2 = Util::RandomFloat(0.0f, 360.0f);
   const float a3 = Util::RandomFloat(0.0f, 360.0f);
   Math::Vector3D direction = Math::Quaternion::CreateFromEuler(a3, a2, a1).GetEulerAngles();
-  direction = FilterHalfAxes(direction, m_Positive_X, m_Positive_Y, m_Positive_Z, m_Negative_X,
-                             m_Negative_Y, m_Negative_Z);
+  direction = Filter(direction);
   direction.Normalize();
   const float radius = m_SurfaceOnly ? m_Radius : Util::RandomFloat(0.0f, m_Radius);
   const Math::Vector3D offset(direction.x * radius, direction.y * radius, direction.z * radius);
@@ -57,9 +58,7 @@ void ParticleSpawner_Cube::Spawn()
   const float dx = Util::RandomFloat(-1.0f, 1.0f);
   const float dy = Util::RandomFloat(-1.0f, 1.0f);
   const float dz = Util::RandomFloat(-1.0f, 1.0f);
-  const Math::Vector3D direction =
-    FilterHalfAxes(Math::Vector3D(dx, dy, dz), m_Positive_X, m_Positive_Y, m_Positive_Z,
-                   m_Negative_X, m_Negative_Y, m_Negative_Z);
+  const Math::Vector3D direction = Filter(Math::Vector3D(dx, dy, dz));
   float width = m_Width;
   float height = m_Height;
   float depth = m_Depth;
@@ -113,6 +112,23 @@ void ParticleSpawner_Bone::Spawn()
 
 // ---- registration -------------------------------------------------------------------
 
+namespace
+{
+// Registers a shape's six half-axis flags, in their order, as members of
+// the shape itself.
+template <class S>
+void AddHalfAxes(Meta::Registrar<S>& r)
+{
+  using H = ParticleHalfAxes;
+  const std::pair<const char*, bool H::*> flags[] = {
+    {"m_Positive_X", &H::m_Positive_X}, {"m_Positive_Y", &H::m_Positive_Y},
+    {"m_Positive_Z", &H::m_Positive_Z}, {"m_Negative_X", &H::m_Negative_X},
+    {"m_Negative_Y", &H::m_Negative_Y}, {"m_Negative_Z", &H::m_Negative_Z}};
+  for (const auto& flag : flags)
+    r.AddMember(flag.first, static_cast<bool S::*>(flag.second)).SetExpose().SetSerialize();
+}
+}
+
 template <>
 void Meta::Register<ParticleSpawner_Sphere>(Meta::Data& record)
 {
@@ -124,12 +140,7 @@ void Meta::Register<ParticleSpawner_Sphere>(Meta::Data& record)
   r.AddMember("m_SurfaceOnly", &S::m_SurfaceOnly).SetExpose().SetSerialize();
   r.AddMember("m_SphereVelocity", &S::m_SphereVelocity).SetExpose().SetSerialize();
   r.AddMember("m_SphereVelocityScale", &S::m_SphereVelocityScale).SetExpose().SetSerialize();
-  r.AddMember("m_Positive_X", &S::m_Positive_X).SetExpose().SetSerialize();
-  r.AddMember("m_Positive_Y", &S::m_Positive_Y).SetExpose().SetSerialize();
-  r.AddMember("m_Positive_Z", &S::m_Positive_Z).SetExpose().SetSerialize();
-  r.AddMember("m_Negative_X", &S::m_Negative_X).SetExpose().SetSerialize();
-  r.AddMember("m_Negative_Y", &S::m_Negative_Y).SetExpose().SetSerialize();
-  r.AddMember("m_Negative_Z", &S::m_Negative_Z).SetExpose().SetSerialize();
+  AddHalfAxes(r);
   r.HandOver(Meta::OrderKey::Default);
 }
 
@@ -146,12 +157,7 @@ void Meta::Register<ParticleSpawner_Cube>(Meta::Data& record)
   r.AddMember("m_SurfaceOnly", &S::m_SurfaceOnly).SetExpose().SetSerialize();
   r.AddMember("m_CubeVelocity", &S::m_CubeVelocity).SetExpose().SetSerialize();
   r.AddMember("m_CubeVelocityScale", &S::m_CubeVelocityScale).SetExpose().SetSerialize();
-  r.AddMember("m_Positive_X", &S::m_Positive_X).SetExpose().SetSerialize();
-  r.AddMember("m_Positive_Y", &S::m_Positive_Y).SetExpose().SetSerialize();
-  r.AddMember("m_Positive_Z", &S::m_Positive_Z).SetExpose().SetSerialize();
-  r.AddMember("m_Negative_X", &S::m_Negative_X).SetExpose().SetSerialize();
-  r.AddMember("m_Negative_Y", &S::m_Negative_Y).SetExpose().SetSerialize();
-  r.AddMember("m_Negative_Z", &S::m_Negative_Z).SetExpose().SetSerialize();
+  AddHalfAxes(r);
   r.HandOver(Meta::OrderKey::Default);
 }
 

@@ -5,7 +5,7 @@
 
 // Spawns in a sphere (or on its surface) around the system's position, in
 // directions limited to the allowed half-axes, optionally moving outwards.
-class ParticleSpawner_Sphere : public ParticleSpawner
+class ParticleSpawner_Sphere : public ParticleSpawner, public ParticleHalfAxes
 {
 public:
   void Spawn() override;
@@ -16,18 +16,12 @@ public:
   bool m_SurfaceOnly = false;
   bool m_SphereVelocity = false;
   Math::Vector3D m_SphereVelocityScale{1.0f, 1.0f, 1.0f};
-  bool m_Positive_X = true;
-  bool m_Positive_Y = true;
-  bool m_Positive_Z = true;
-  bool m_Negative_X = true;
-  bool m_Negative_Y = true;
-  bool m_Negative_Z = true;
 };
 
 // Spawns in a box of half-extents width, height and depth around the
 // system's position.  The surface flag only skips the random scaling of the
 // extents; the points are not limited to the surface.
-class ParticleSpawner_Cube : public ParticleSpawner
+class ParticleSpawner_Cube : public ParticleSpawner, public ParticleHalfAxes
 {
 public:
   void Spawn() override;
@@ -40,12 +34,6 @@ public:
   bool m_SurfaceOnly = false;
   bool m_CubeVelocity = false;
   Math::Vector3D m_CubeVelocityScale{1.0f, 1.0f, 1.0f};
-  bool m_Positive_X = true;
-  bool m_Positive_Y = true;
-  bool m_Positive_Z = true;
-  bool m_Negative_X = true;
-  bool m_Negative_Y = true;
-  bool m_Negative_Z = true;
 };
 
 // Spawns where a named bone of a skinned object lies in the world.  An
