@@ -1,7 +1,7 @@
 // The Archetype window over a copy of the room tests' catalogue, driven
 // through its buttons and its "Name" field: saving and renaming with the
-// rooms following, uploading a room object, deleting, and placing an
-// instance into the current room.
+// rooms following, uploading a room object, deleting, placing an instance
+// into the current room, and a long name.
 #include "EditorTestSupport.h"
 
 #include "editor/ArchetypeEditor.h"
@@ -201,5 +201,15 @@ TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesAtTheOrigin)
     EXPECT_EQ(PositionOf(placed).z, 0.0f) << camera;
   }
   RoomManager::SetCamera(0);
+}
+
+TEST_F(ArchetypeWindow, TheNameFieldTakesANameOfAnyLength)
+{
+  Pick("Barrel");
+  const std::string name(150, 'n');
+  ASSERT_TRUE(TypeName(name));
+  EXPECT_EQ(Window().GetArchetypeName(), name);
+  ASSERT_TRUE(Press("New"));
+  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to create a new archetype with the name " + name + "?");
 }
 }

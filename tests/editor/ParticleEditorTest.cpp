@@ -1,8 +1,8 @@
 // The Particle Editor window over an object of an archetype with an
 // emitter: how many previews it builds in the level (on a pick, a repeated
 // pick, "Restart Emitter", closing and reopening, a preview the level
-// deleted, an object of no archetype) and which edits made in the preview's
-// panels reach the shown object.
+// deleted, an object of no archetype), which edits made in the preview's
+// panels reach the shown object, and which of them the undo history records.
 #include "EditorTestSupport.h"
 
 #include "editor/ParticleEditor.h"
@@ -145,6 +145,58 @@ TEST_F(ParticleEditorWindow, APreviewTheLevelDeletedOrAnObjectOfNoArchetypeLeave
   Frame();
   EXPECT_EQ(Particles().GetPreviewObject(), nullptr);
   EXPECT_TRUE(Level().GetObjects().empty());
+  Objects().SetCurrentObject(nullptr, ObjectType::None);
+}
+
+TEST_F(ParticleEditorWindow, WithAnArchetypeShownOnlyTheEditsThatReachItAreRecordedForUndo)
+{
+  GameObject& sparks = *Engine::ArchetypeManager::Get().GetArchetypeForEdit(m_Archetype);
+  Objects().SetCurrentObject(&sparks, ObjectType::Archetype);
+  EditorHistory& history = Editor().GetHistory();
+  history.Clear();
+  Particles().Set(true);
+  Frame();
+  ImGui::SetWindowPos("Particle Editor", ImVec2(0, 0));
+  ImGui::SetWindowSize("Particle Editor", ImVec2(800, 1400));
+  TestSupport::GuiItem::OpenHeader("Particle Editor", "Transform");
+  TestSupport::GuiItem::OpenHeader("Particle Editor", "Emitter");
+  Frame();
+
+  // The preview's Transform stays its own, also through undo and redo.
+  ASSERT_TRUE(
+    TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0}).Type("5", Draw));
+  EXPECT_EQ(history.GetSize(), 0u);
+  while (history.Undo())
+  {
+  }
+  while (history.Redo())
+  {
+  }
+  EXPECT_EQ(sparks.GetComponent<Transform>()->m_Position.x, 0.0f);
+
+  // An emitter edit reaches the archetype and is undone there.
+  history.Clear();
+  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
+  EXPECT_EQ(sparks.GetComponent<Emitter>()->m_eBurst, 7u);
+  ASSERT_EQ(history.GetSize(), 1u);
+  history.Undo();
+  EXPECT_EQ(sparks.GetComponent<Emitter>()->m_eBurst, 1u);
+
+  // A part removed from the preview is no removal from the archetype, also
+  // through undo and redo.
+  history.Clear();
+  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Emitter", "Remove"}).Click(Draw));
+  ASSERT_EQ(ConfirmationDialog::Get().GetMessage(), "Delete component: Emitter?");
+  ConfirmationDialog::Get().AnswerYes();
+  EXPECT_EQ(Particles().GetPreviewObject()->GetComponent<Emitter>(), nullptr);
+  EXPECT_EQ(history.GetSize(), 0u);
+  while (history.Undo())
+  {
+  }
+  while (history.Redo())
+  {
+  }
+  EXPECT_NE(sparks.GetComponent<Emitter>(), nullptr);
   Objects().SetCurrentObject(nullptr, ObjectType::None);
 }
 }

@@ -1,6 +1,8 @@
 // Editing a room in the level: the grid lines, the floor brush and its undo
 // record, the object tools, the tile boxes, adding objects, growing and
-// shrinking the grid, and undoing and redoing the room's edits.
+// shrinking the grid, and undoing and redoing the room's edits (the files
+// written byte for byte); a floor event past the grid, no "EditorFloor"
+// archetype, and a focused object without a Transform.
 #include "RoomsTestSupport.h"
 
 #include "components/Mesh.h"
@@ -19,8 +21,10 @@
 #include "input/Window.h"
 #include "math/Matrix4x4.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace RoomsTest
@@ -506,7 +510,13 @@ TEST_F(RoomEditing, MixedEditsUndoneGiveTheOriginalFileAndRedoneTheEditedOne)
 {
   m_EditorMode = EditorMode::Object;
   UseFloor(Walls(6, 6));
-  const std::string original = WriteToText(Current());
+  // The room as its file holds it.
+  const auto written = [this](const std::string& name) {
+    const std::string path = Data() + name + ".txt";
+    EXPECT_TRUE(Current().WriteToFile(path));
+    return ReadFile(path);
+  };
+  const std::string original = written("original");
   History().Clear();
 
   Current().AddArchetypeInstance(Engine::ArchetypeManager::Find("Unit"), Math::Point3D(1, 0, 1));
@@ -518,16 +528,74 @@ TEST_F(RoomEditing, MixedEditsUndoneGiveTheOriginalFileAndRedoneTheEditedOne)
   const unsigned index = static_cast<unsigned>(Current().GetPrototypes().size() - 1);
   RoomManager::GetEditorHooks().recordObjectDelete({Current().GetGameObject(index)}, {index});
   Current().RemoveObjects({index});
-  const std::string edited = WriteToText(Current());
+  const std::string edited = written("edited");
   ASSERT_NE(edited, original);
 
   while (History().Undo())
   {
   }
-  EXPECT_EQ(WriteToText(Current()), original);
+  EXPECT_EQ(written("undone"), original);
   while (History().Redo())
   {
   }
-  EXPECT_EQ(WriteToText(Current()), edited);
+  EXPECT_EQ(written("redone"), edited);
+}
+
+TEST_F(RoomEditing, AFloorEventReachingPastTheGridChangesOnlyTheCellsInside)
+{
+  UseFloor(Walls(4, 4));
+  // (origin column, origin row) of a 3 x 3 stroke of +1.
+  const std::pair<int, int> origins[] = {{2, 2}, {-1, -1}, {3, -2}, {5, 0}};
+  for (const auto& origin : origins)
+  {
+    EditFloorEvent stroke(origin.first, origin.second, Grid(3, std::vector<int>(3, 1)));
+    stroke.Redo();
+    Grid expected = Walls(4, 4);
+    for (int r = std::max(origin.second, 0); r < std::min(origin.second + 3, 4); ++r)
+      for (int c = std::max(origin.first, 0); c < std::min(origin.first + 3, 4); ++c)
+        expected[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = 1;
+    EXPECT_EQ(Floor(), expected) << origin.first << ", " << origin.second;
+    stroke.Undo();
+    EXPECT_EQ(Floor(), Walls(4, 4)) << origin.first << ", " << origin.second;
+  }
+}
+
+TEST_F(RoomEditing, WithoutTheEditorFloorArchetypeTheFloorIsPaintedWithoutBoxes)
+{
+  Engine::ArchetypeManager::Get().DeleteArchetype("EditorFloor", false);
+  const std::string log = CaptureLog([this] { UseFloor(Walls(4, 4)); });
+  EXPECT_NE(log.find("We need an archetype called \"EditorFloor\" for the rooms!"), std::string::npos);
+  EXPECT_TRUE(Rooms().GetEditorObjects().empty());
+  EXPECT_EQ(Rooms().GetEditorGrid(), Grid(4, std::vector<int>(4, -1)));
+  // Cell (2, 2) has its centre at (0.5, 0.5).
+  Frame({Input::Mouse_Left}, 0.5f, 0.5f);
+  Frame({}, 0.5f, 0.5f);
+  EXPECT_EQ(Floor()[2][2], 1);
+  EXPECT_EQ(History().GetSize(), 1u);
+}
+
+TEST_F(RoomEditing, AFocusedObjectWithoutATransformIsNeitherDraggedNorRecorded)
+{
+  m_EditorMode = EditorMode::Object;
+  UseFloor(Walls(10, 10));
+  auto prototype = std::make_unique<GameObject>();
+  prototype->AddComponentUninitialized(std::make_unique<Mesh>());
+  GameObject* preview = Current().AddObject(prototype.release());
+  ASSERT_NE(preview, nullptr);
+  for (ObjectMode tool : {ObjectMode::Translate, ObjectMode::Rotate, ObjectMode::Scale})
+  {
+    m_ObjectMode = tool;
+    Rooms().UnselectObjects();
+    Rooms().SetFocusedObject(nullptr, static_cast<unsigned>(-1));
+    Rooms().AddSelectedObject(preview, Rooms().GetObjectIndex(preview));
+    History().Clear();
+    // Ctrl keeps the selection when the click picks nothing.
+    Frame({kCtrl}, 0.0f, 0.0f);
+    Frame({kCtrl, Input::Mouse_Left, kKeyX}, 0.0f, 0.0f);
+    Frame({kCtrl, Input::Mouse_Left, kKeyX}, 2.0f, 2.0f);
+    Frame({kCtrl}, 2.0f, 2.0f);
+    EXPECT_EQ(Rooms().GetFocusedObject().first, preview);
+    EXPECT_EQ(History().GetSize(), 0u) << static_cast<int>(tool);
+  }
 }
 }
