@@ -7,9 +7,11 @@ local F2 = 113
 local F3 = 114
 local F4 = 115
 
--- The room camera of the editor view and the room it was fitted to.
+-- The room camera of the editor view, the room it was fitted to and the
+-- light over the room.
 local cameraId = 0
 local fittedRoom = nil
+local lightId = 0
 
 -- Keeps the whole current room in the editor's view, again after another
 -- room is loaded.
@@ -41,6 +43,8 @@ function Initialize()
     RoomManager.SetCamera(cameraId)
     FitCamera()
   end
+  local light = Archetype.Find("RoomLight")
+  lightId = light ~= 0 and Space.Level:CreateObject(light):GetId() or 0
   -- The Room Editor shows the room being edited (the one last played).
   RoomManager.LoadRoomEditor()
   RoomManager.CreateCurrentEditableRoom()
@@ -69,8 +73,17 @@ function Update(dt)
   end
 end
 
--- The windows are hidden and remember their state for the next visit.
+-- The windows are hidden and remember their state for the next visit; the
+-- view's camera and light go.
 function Uninitialize()
+  for _, id in ipairs({ cameraId, lightId }) do
+    local object = id ~= 0 and Space.Level:GetGameObject(id)
+    if object then
+      object:Destroy()
+    end
+  end
+  cameraId = 0
+  lightId = 0
   Editor.SetObjectEditorWindow(false)
   Editor.SetRoomEditorWindow(false)
   Editor.SetArchetypeEditorWindow(false)
