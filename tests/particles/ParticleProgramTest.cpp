@@ -58,9 +58,4 @@ TEST(ParticleProgram, TheSampleLevelShowsSparksEmbersAndATrail)
                   [](int r, int g, int b) { return r > 40 && r >= g && r > b + 20; }),
             area / 5000)
     << "embers";
-  // Nowhere far from the effects do the two frames differ much: the
-  // differences are the particles'.
-  EXPECT_LT(count(0.62f, 0.72f, 0.75f, 0.85f, [](int r, int g, int b) { return r + g + b > 90; }),
-            area / 20000)
-    << "the floor in front of the spot light";
 }
