@@ -258,17 +258,19 @@ std::pair<long, long> TwoOnsets(const std::vector<float>& mix, float level, long
   return {first, -1};
 }
 
-// The mean of R + G + B over the 5 x 5 pixels around (x, y).
+// The median of R + G + B over the 5 x 5 pixels around (x, y): the few bright
+// pixels of an ember drifting over the patch do not move the surface's shade.
 int Shade(const TestSupport::CapturedFrame& frame, int x, int y)
 {
-  int sum = 0;
+  std::vector<int> sums;
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx)
     {
       const TestSupport::Rgba p = frame.Pixel(x + dx, y + dy);
-      sum += p.r + p.g + p.b;
+      sums.push_back(p.r + p.g + p.b);
     }
-  return sum / 25;
+  std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
+  return sums[sums.size() / 2];
 }
 
 bool Near(const TestSupport::Rgba& pixel, int r, int g, int b)
@@ -443,15 +445,15 @@ TEST(WholeGame, TheSamplePlaysThroughEightRoomsAndTheEditor)
   EXPECT_EQ(ReadText(savedRoom), saved);
 
   // The arena in the darkest biome (frame 35) and in the brightest (frame
-  // 65): a floor cell north of the trench, the wall tops west of the room
-  // and the bottom of the trench differ pairwise.
+  // 65): a floor cell near the north wall (away from the guards' glow), the
+  // wall tops west of the room and the bottom of the trench differ pairwise.
   EXPECT_NE(check.output.find("check biome 35 LavaCrust"), std::string::npos) << check.output;
   EXPECT_NE(check.output.find("check biome 65 Ice"), std::string::npos) << check.output;
   for (const int n : {35, 65})
   {
     const TestSupport::CapturedFrame arena(folder.Frame(n));
     ASSERT_TRUE(arena.Loaded()) << check.output;
-    const int floor = Shade(arena, 500, 170);
+    const int floor = Shade(arena, 500, 140);
     const int wallTop = Shade(arena, 150, 300);
     const int pit = Shade(arena, 500, 316);
     EXPECT_GE(std::abs(floor - wallTop), 20) << n << ": " << floor << " " << wallTop;
