@@ -3,6 +3,7 @@
 // change and are written again.  200 of 250 rooms use the saved archetype.
 // Reported: milliseconds per save, beside the reference of the same run:
 // writing the same 200 room files' text with plain stream writes.
+#include "BenchDataFolder.h"
 #include "BenchRatios.h"
 #include "app/TypeList.h"
 #include "core/Files.h"
@@ -53,35 +54,23 @@ std::string RoomText(int i)
 class DataFolder
 {
 public:
-  DataFolder()
+  DataFolder() : m_Folder("archetype-save-bench")
   {
-    std::string pattern =
-      (std::filesystem::temp_directory_path() / "emberhollow-archetype-save-bench-XXXXXX").string();
-    m_Folder = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
-    std::filesystem::create_directories(m_Folder + "Archetypes");
-    std::filesystem::create_directories(m_Folder + "Rooms");
-    std::ofstream(m_Folder + "Archetypes/Crate.txt") << "Transform\n{\n  Scale { 2 1 2 }\n}\n";
-    std::ofstream(m_Folder + "Archetypes/Lamp.txt") << "Transform\n{\n  Offset { 0 0.5 0 }\n}\n";
-    std::ofstream(m_Folder + "Biomes.txt") << "Cave\n{\n  RoomColor { 127 127 127 255 }\n}\n";
+    m_Folder.Write("Archetypes/Crate.txt", "Transform\n{\n  Scale { 2 1 2 }\n}\n");
+    m_Folder.Write("Archetypes/Lamp.txt", "Transform\n{\n  Offset { 0 0.5 0 }\n}\n");
+    m_Folder.Write("Biomes.txt", "Cave\n{\n  RoomColor { 127 127 127 255 }\n}\n");
     for (int i = 0; i < kRooms; ++i)
     {
-      const std::string path = m_Folder + "Rooms/Room" + std::to_string(i) + ".txt";
       m_Texts.push_back(RoomText(i));
-      std::ofstream(path) << m_Texts.back();
-      m_Files.push_back(path);
+      m_Files.push_back(m_Folder.Write("Rooms/Room" + std::to_string(i) + ".txt", m_Texts.back()));
     }
   }
-  ~DataFolder()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Folder, ignored);
-  }
-  const std::string& Path() const { return m_Folder; }
+  const std::string& Path() const { return m_Folder.Path(); }
   const std::vector<std::string>& Files() const { return m_Files; }
   const std::vector<std::string>& Texts() const { return m_Texts; }
 
 private:
-  std::string m_Folder;
+  BenchDataFolder m_Folder;
   std::vector<std::string> m_Files;
   std::vector<std::string> m_Texts;
 };
@@ -96,7 +85,8 @@ void WriteRoomTexts(benchmark::State& state)
 {
   for (auto _ : state)
     for (int i = 0; i < kRoomsUsingCrate; ++i)
-      std::ofstream(Data().Files()[std::size_t(i)], std::ios::trunc) << Data().Texts()[std::size_t(i)];
+      std::ofstream(Data().Files()[std::size_t(i)], std::ios::trunc)
+        << Data().Texts()[std::size_t(i)];
 }
 BENCHMARK(WriteRoomTexts)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 // them into words: what any reader of these files has to do at least.
 // "ms_per_room" is the time per room file and "x_reference" the ratio of
 // the room loading to that reference.
+#include "BenchDataFolder.h"
 #include "app/TypeList.h"
 #include "core/Files.h"
 #include "engine/ArchetypeManager.h"
@@ -58,34 +59,20 @@ std::string RoomText(int i)
 class DataFolder
 {
 public:
-  DataFolder()
+  DataFolder() : m_Folder("room-bench")
   {
-    std::string pattern =
-      (std::filesystem::temp_directory_path() / "emberhollow-room-bench-XXXXXX").string();
-    m_Folder = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
-    std::filesystem::create_directories(m_Folder + "Archetypes");
-    std::filesystem::create_directories(m_Folder + "Rooms");
-    std::ofstream(m_Folder + "Archetypes/Crate.txt") << "Transform\n{\n  Scale { 2 1 2 }\n}\n";
-    std::ofstream(m_Folder + "Archetypes/Lamp.txt")
-      << "Transform\n{\n  Offset { 0 0.5 0 }\n}\nHierarchy\n{\n}\n";
-    std::ofstream(m_Folder + "Biomes.txt") << "Cave\n{\n  RoomColor { 127 127 127 255 }\n}\n";
+    m_Folder.Write("Archetypes/Crate.txt", "Transform\n{\n  Scale { 2 1 2 }\n}\n");
+    m_Folder.Write("Archetypes/Lamp.txt",
+                   "Transform\n{\n  Offset { 0 0.5 0 }\n}\nHierarchy\n{\n}\n");
+    m_Folder.Write("Biomes.txt", "Cave\n{\n  RoomColor { 127 127 127 255 }\n}\n");
     for (int i = 0; i < kRooms; ++i)
-    {
-      const std::string path = m_Folder + "Rooms/Room" + std::to_string(i) + ".txt";
-      std::ofstream(path) << RoomText(i);
-      m_Files.push_back(path);
-    }
+      m_Files.push_back(m_Folder.Write("Rooms/Room" + std::to_string(i) + ".txt", RoomText(i)));
   }
-  ~DataFolder()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Folder, ignored);
-  }
-  const std::string& Path() const { return m_Folder; }
+  const std::string& Path() const { return m_Folder.Path(); }
   const std::vector<std::string>& Files() const { return m_Files; }
 
 private:
-  std::string m_Folder;
+  BenchDataFolder m_Folder;
   std::vector<std::string> m_Files;
 };
 

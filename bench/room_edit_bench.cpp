@@ -6,6 +6,7 @@
 // per edit and way: about the least any undo of whole-grid edits costs.
 // "ms_per_cycle" is the time of one full undo and redo of the 1,000 edits
 // and "x_reference" the ratio to the reference.
+#include "BenchDataFolder.h"
 #include "app/TypeList.h"
 #include "core/Files.h"
 #include "editor/EditorSystem.h"
@@ -51,26 +52,16 @@ std::string RoomText()
 class DataFolder
 {
 public:
-  DataFolder()
+  DataFolder() : m_Folder("room-edit-bench")
   {
-    std::string pattern =
-      (std::filesystem::temp_directory_path() / "emberhollow-room-edit-bench-XXXXXX").string();
-    m_Folder = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
-    std::filesystem::create_directories(m_Folder + "Archetypes");
-    std::filesystem::create_directories(m_Folder + "Rooms");
-    std::ofstream(m_Folder + "Archetypes/Crate.txt") << "Transform\n{\n}\n";
-    std::ofstream(m_Folder + "Biomes.txt") << "Cave\n{\n  RoomColor { 127 127 127 255 }\n}\n";
-    std::ofstream(m_Folder + "Rooms/Edited.txt") << RoomText();
+    m_Folder.Write("Archetypes/Crate.txt", "Transform\n{\n}\n");
+    m_Folder.Write("Biomes.txt", "Cave\n{\n  RoomColor { 127 127 127 255 }\n}\n");
+    m_Folder.Write("Rooms/Edited.txt", RoomText());
   }
-  ~DataFolder()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Folder, ignored);
-  }
-  const std::string& Path() const { return m_Folder; }
+  const std::string& Path() const { return m_Folder.Path(); }
 
 private:
-  std::string m_Folder;
+  BenchDataFolder m_Folder;
 };
 
 // Makes the edits as the editor does (each applied, then recorded).
@@ -83,8 +74,7 @@ void MakeEdits(Room& room)
     switch (i % 8)
     {
     case 0:
-    case 4:
-    {
+    case 4: {
       const std::vector<std::vector<int>> deltas = {{1, 1, 1}, {1, -1, 1}, {1, 1, 1}};
       const int at = 2 + (i / 8) % (kSize - 6);
       room.ApplyFloorDeltas(at, at, deltas, 1);
@@ -101,8 +91,7 @@ void MakeEdits(Room& room)
       room.ResizeFloor(-1, 0, -1, 0);
       hooks.recordFloorSize(-1, 0, -1, 0);
       break;
-    default:
-    {
+    default: {
       const auto& previews = RoomManager::Get().GetPreviewMap();
       if (!previews.empty())
         hooks.recordMove({previews.begin()->first->GetId()}, Math::Vector3D(0.5f, 0, 0));
