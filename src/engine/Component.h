@@ -1,4 +1,6 @@
 #pragma once
+#include "luabridge/ObjectRefs.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +55,11 @@ public:
   GameObject* GetOwner() const { return m_Owner; }
   void SetOwner(GameObject* owner) { m_Owner = owner; }
 
+  // The references scripts hold of the component; released when it is
+  // destroyed (removed from its object or with it), so that a script that
+  // kept one gets an error, not freed memory.  A copy has none.
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
   // ---- the registry of component types ----------------------------------
 
   // Makes a component of a type; registered with the type.
@@ -91,5 +98,7 @@ public:
   static const std::vector<std::string>& GetComponentNames();
 
 private:
+  // First, so that it ends last, after the derived class's destructor.
+  luabridge::ObjectRefs m_ScriptReferences;
   GameObject* m_Owner = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Component.h"
+#include "luabridge/ObjectRefs.h"
 #include "reflection/TypeOf.h"
 
 #include <functional>
@@ -96,6 +97,10 @@ public:
 
   const std::vector<Component*>& GetComponents() const { return m_Components; }
 
+  // The references scripts hold of the object; released when it is
+  // deleted, so that a script that kept one gets an error, not freed memory.
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
   // ---- objects as differences from their archetype (GameObjectDiff.cpp) ----
 
   // The difference of one component type between two objects.  The member
@@ -168,6 +173,9 @@ private:
   Component* Append(std::unique_ptr<Component> component, bool initialize);
   void DisconnectFromSpace(Component* component);
 
+  // First, so that it ends last: references that scripts make while the
+  // components are taken down are released as well.
+  luabridge::ObjectRefs m_ScriptReferences;
   unsigned m_Id = 0;
   // Owned; kept as plain pointers so that event sends can walk them.
   std::vector<Component*> m_Components;

@@ -6,6 +6,8 @@
 // are indexed by them.
 namespace luabridge
 {
+class ObjectRefs;
+
 // Keys shared by every bound class.
 struct Keys
 {
@@ -28,6 +30,24 @@ struct Keys
   static const void* lookupCachesKey();
 };
 
+// What the address of a class key holds: where the objects of the class keep
+// their script references (ObjectRefs.h), for the pointer userdata pushed
+// under the key; null for classes whose objects keep none.  Binding a class
+// that keeps them fills it in.
+struct ClassKeyData
+{
+  using RefsOf = ObjectRefs* (*)(void* object);
+  RefsOf refsOf = nullptr;
+
+  // The script references of the object pushed under the class or const key
+  // of a class (a key of ClassKey, nothing else), or null.
+  static ObjectRefs* referencesOf(void* object, const void* key)
+  {
+    const RefsOf refs = static_cast<const ClassKeyData*>(key)->refsOf;
+    return refs ? refs(object) : nullptr;
+  }
+};
+
 // The three keys of one bound class: the registry maps them to the class's
 // static metatable, class table and const table.  const T and T share them.
 template <class T>
@@ -39,11 +59,19 @@ struct ClassKey
   static const void* classKey() { return &ClassKey<Bare>::s_Class; }
   static const void* constKey() { return &ClassKey<Bare>::s_Const; }
 
+  // Makes the pointers pushed under the class and const keys tracked by
+  // their object's script references.
+  static void trackReferences(ClassKeyData::RefsOf refsOf)
+  {
+    ClassKey<Bare>::s_Class.refsOf = refsOf;
+    ClassKey<Bare>::s_Const.refsOf = refsOf;
+  }
+
 private:
   template <class>
   friend struct ClassKey;
-  static inline char s_Static = 0;
-  static inline char s_Class = 0;
-  static inline char s_Const = 0;
+  static inline ClassKeyData s_Static{};
+  static inline ClassKeyData s_Class{};
+  static inline ClassKeyData s_Const{};
 };
 }

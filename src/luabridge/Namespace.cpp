@@ -483,6 +483,51 @@ void Namespace::pop(int n)
 
 // ---------------------------------------------------------------- ClassBase
 
+namespace
+{
+// The registry key of the one "__eq" of the classes whose objects keep their
+// script references: Lua calls "__eq" only when both operands' metatables
+// hold the very same function.
+const void* sameObjectKey()
+{
+  static const char key = 0;
+  return &key;
+}
+
+// Two userdata of one object are equal; a userdata whose object is gone
+// raises its error.
+int sameObject(lua_State* L)
+{
+  void* objects[2] = {nullptr, nullptr};
+  for (int index = 1; index <= 2; ++index)
+  {
+    const Userdata* ud = Userdata::getUserdata(L, index);
+    objects[index - 1] = ud ? ud->getPointer() : nullptr;
+    if (!objects[index - 1])
+      return Userdata::missingObjectError(L, index);
+  }
+  lua_pushboolean(L, objects[0] == objects[1]);
+  return 1;
+}
+}
+
+void Namespace::ClassBase::addSameObjectEquality()
+{
+  pushKey(L, sameObjectKey());
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_iscfunction(L, -1))
+  {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &sameObject);
+    pushKey(L, sameObjectKey());
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_pushvalue(L, -1);
+  rawsetField(L, kConstTable - 2, "__eq");
+  rawsetField(L, kClassTable - 1, "__eq");
+}
+
 Namespace::ClassBase::ClassBase(const char* name, Namespace& parent, const void* classKey,
                                 const void* staticKey, const void* constKey,
                                 const void* baseStaticKey)
@@ -828,7 +873,7 @@ int callNewPropertyGetter(lua_State* L)
   Userdata* ud = Userdata::getUserdata(L, 1);
   void* object = ud ? ud->getPointer() : nullptr;
   if (!object)
-    return luaL_error(L, "nil passed to reference");
+    return Userdata::missingObjectError(L, 1);
   const char* key = luaL_checkstring(L, 2);
   const int top = lua_gettop(L);
   const int results = getter(object, key, L);
@@ -841,7 +886,7 @@ int callNewPropertySetter(lua_State* L)
   Userdata* ud = Userdata::getUserdata(L, 1);
   void* object = ud ? ud->getPointer() : nullptr;
   if (!object)
-    return luaL_error(L, "nil passed to reference");
+    return Userdata::missingObjectError(L, 1);
   const char* key = luaL_checkstring(L, 2);
   setter(object, key, L);
   return 0;

@@ -3,6 +3,7 @@
 #include "luabridge/DataMembers.h"
 #include "luabridge/FunctionThunks.h"
 #include "luabridge/Keys.h"
+#include "luabridge/ObjectRefs.h"
 #include "luabridge/Overloads.h"
 #include "luabridge/Userdata.h"
 
@@ -270,6 +271,13 @@ protected:
   ClassBase(const char* name, Namespace& parent, const void* classKey, const void* staticKey,
             const void* constKey, const void* baseStaticKey);
 
+  // For classes whose objects keep their script references: "__eq" in the
+  // const and class tables, one function shared by every such class, so
+  // that two userdata of one object compare equal whatever their class
+  // (GetComponent's Component and the Transform property, say); a released
+  // operand raises "attempt to use a destroyed <class>".
+  void addSameObjectEquality();
+
 private:
   // Stores the dispatcher of the group of the name (class table, and const
   // table when asked).
@@ -293,12 +301,27 @@ public:
     : ClassBase(name, parent, ClassKey<T>::classKey(), ClassKey<T>::staticKey(),
                 ClassKey<T>::constKey(), nullptr)
   {
+    trackReferences();
   }
   // Derived form: new tables whose "__parent" links lead to the base's.
   Class(const char* name, Namespace& parent, const void* baseStaticKey)
     : ClassBase(name, parent, ClassKey<T>::classKey(), ClassKey<T>::staticKey(),
                 ClassKey<T>::constKey(), baseStaticKey)
   {
+    trackReferences();
+  }
+
+private:
+  // Objects that keep their script references (ObjectRefs.h) get their
+  // pointer userdata tracked, and the equality of one object.
+  void trackReferences()
+  {
+    if constexpr (HasObjectRefs<T>::value)
+    {
+      ClassKey<T>::trackReferences(
+        [](void* object) { return &static_cast<T*>(object)->ScriptReferences(); });
+      addSameObjectEquality();
+    }
   }
 };
 

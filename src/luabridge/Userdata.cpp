@@ -2,6 +2,8 @@
 
 #include "luabridge/CFunctions.h"
 
+#include <cstring>
+
 namespace luabridge
 {
 namespace
@@ -14,6 +16,53 @@ void rawgetKey(lua_State* L, int index, const void* key)
   lua_pushlightuserdata(L, const_cast<void*>(key));
   lua_rawget(L, index);
 }
+
+// The class name of the value at the index as its metatable gives it (the
+// "const " of a read-only view left out), or "object".  The name stays
+// alive in the class table, which lives as long as the state.
+const char* typeNameOf(lua_State* L, int index)
+{
+  const char* name = "object";
+  if (lua_getmetatable(L, index))
+  {
+    lua_pushliteral(L, "__type");
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) == LUA_TSTRING)
+    {
+      name = lua_tostring(L, -1);
+      if (std::strncmp(name, "const ", 6) == 0)
+        name += 6;
+    }
+    lua_pop(L, 2);
+  }
+  return name;
+}
+}
+
+int Userdata::missingObjectError(lua_State* L, int index)
+{
+  const Userdata* ud = getUserdata(L, index);
+  if (!ud || !ud->isReleased())
+    return luaL_error(L, "nil passed to reference");
+  const char* name = typeNameOf(L, index);
+  // The script line that used the object: the innermost Lua frame, which
+  // may lie below a metamethod and the getter it called.
+  lua_Debug frame;
+  bool placed = false;
+  for (int level = 1; !placed && lua_getstack(L, level, &frame); ++level)
+  {
+    lua_getinfo(L, "Sl", &frame);
+    if (frame.currentline > 0)
+    {
+      lua_pushfstring(L, "%s:%d: ", frame.short_src, frame.currentline);
+      placed = true;
+    }
+  }
+  if (!placed)
+    lua_pushliteral(L, "");
+  lua_pushfstring(L, "attempt to use a destroyed %s", name);
+  lua_concat(L, 2);
+  return lua_error(L);
 }
 
 bool Userdata::isBound(lua_State* L, int index)
@@ -99,6 +148,8 @@ void* Userdata::getClass(lua_State* L, int index, const void* classKey, bool can
   Userdata* ud = getUserdata(L, index);
   if (!ud)
     luaL_error(L, "%s expected, got %s", className(L, classKey), luaL_typename(L, index));
+  if (ud->isReleased())
+    missingObjectError(L, index);
 
   lua_getmetatable(L, index);
   // A const table has "__class"; a class table has "__const".
@@ -134,7 +185,7 @@ void* Userdata::getClass(lua_State* L, int index, const void* classKey, bool can
   if (isConst && !canBeConst)
     luaL_error(L, "%s is read-only here", className(L, classKey));
   if (!ud->getPointer())
-    luaL_error(L, "nil passed to reference");
+    missingObjectError(L, index);
   return ud->getPointer();
 }
 
@@ -175,6 +226,9 @@ void UserdataPtr::push(lua_State* L, void* object, const void* classKey)
   {
     ud->m_Key = classKey;
     lua_setmetatable(L, -2);
+    // Its "__gc" takes it off the list again when Lua collects it first.
+    if (ObjectRefs* refs = ClassKeyData::referencesOf(object, classKey))
+      ud->link(*refs);
     return;
   }
   // The class was never bound: the script gets the bare address.
@@ -196,8 +250,44 @@ void UserdataPtr::push(lua_State* L, const void* object, const void* constKey)
   {
     ud->m_Key = constKey;
     lua_setmetatable(L, -2);
+    if (ObjectRefs* refs = ClassKeyData::referencesOf(const_cast<void*>(object), constKey))
+      ud->link(*refs);
   }
   else
     lua_pop(L, 1);
+}
+
+void UserdataPtr::link(ObjectRefs& refs)
+{
+  unlink();
+  m_Next = refs.m_First;
+  if (m_Next)
+    m_Next->m_Link = &m_Next;
+  m_Link = &refs.m_First;
+  refs.m_First = this;
+}
+
+void UserdataPtr::unlink()
+{
+  if (!m_Link)
+    return;
+  *m_Link = m_Next;
+  if (m_Next)
+    m_Next->m_Link = m_Link;
+  m_Next = nullptr;
+  m_Link = nullptr;
+}
+
+void UserdataPtr::release()
+{
+  unlink();
+  m_Object = nullptr;
+  m_Released = true;
+}
+
+void ObjectRefs::releaseAll() noexcept
+{
+  while (m_First)
+    m_First->release();
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "luabridge/Keys.h"
+#include "luabridge/ObjectRefs.h"
 
 #include <lua.hpp>
 
@@ -15,7 +16,8 @@ namespace luabridge
 {
 // The payload at the start of every full userdata that stands for an engine
 // object in a script: which kind it is (told by the dynamic type), the
-// address of the object, and whether the object lives inside the userdata.
+// address of the object, whether the object lives inside the userdata, and
+// whether the object it pointed at was destroyed (its address is then null).
 class Userdata
 {
 public:
@@ -26,6 +28,13 @@ public:
 
   void* getPointer() const { return m_Object; }
   bool isOwned() const { return m_Owned; }
+  // True when the object was destroyed while the script held this userdata.
+  bool isReleased() const { return m_Released; }
+
+  // Raises the Lua error for the userdata at the index, which refers to no
+  // object: "attempt to use a destroyed <class>" when its object was
+  // destroyed, "nil passed to reference" for anything else.
+  static int missingObjectError(lua_State* L, int index);
 
   // True when the value at the index is a full userdata whose metatable is a
   // class or const table of this library (so it starts with a Userdata).
@@ -41,7 +50,8 @@ public:
 
   // The object of the userdata at the index when it is of the class with this
   // class key or of a class derived from it; raises a Lua error otherwise:
-  // "nil passed to reference" for nil or an emptied userdata, a message
+  // "nil passed to reference" for nil or an emptied userdata, "attempt to
+  // use a destroyed <class>" for a released one, a message
   // naming the expected class for any other value, and for a read-only
   // object where a modifiable one is needed.
   static void* getClass(lua_State* L, int index, const void* classKey, bool canBeConst);
@@ -92,14 +102,19 @@ protected:
 
   void* m_Object = nullptr;
   bool m_Owned = false;
+  bool m_Released = false;
 };
 
 // A userdata that refers to an object owned by the engine; collecting it
-// leaves the object alone.
+// leaves the object alone.  Pointers to objects that keep their script
+// references (ObjectRefs) are on the object's list while both live.
 class UserdataPtr : public Userdata
 {
 public:
   explicit UserdataPtr(void* object) { m_Object = object; }
+  UserdataPtr(const UserdataPtr&) = delete;
+  UserdataPtr& operator=(const UserdataPtr&) = delete;
+  ~UserdataPtr() override { unlink(); }
 
   // The key whose table the userdata got as metatable when it was pushed;
   // null when it got none of a class (member references).
@@ -123,7 +138,21 @@ public:
   static void push(lua_State* L, const void* object, const void* constKey);
 
 private:
+  friend class ObjectRefs;
+
+  // Puts the userdata on the object's list of script references.
+  void link(ObjectRefs& refs);
+  // Takes it off the list it is on, if any.
+  void unlink();
+  // The object ends: no object, marked released, off the list.
+  void release();
+
   const void* m_Key = nullptr;
+  // The next userdata on the object's list, and the pointer that points at
+  // this one (the list's head or the previous userdata's m_Next); null when
+  // the userdata is on no list.
+  UserdataPtr* m_Next = nullptr;
+  UserdataPtr** m_Link = nullptr;
 };
 
 // A userdata that holds its own T.  The T sits right behind the header at

@@ -27,7 +27,7 @@ int PushWatchTable(const Data::MemberMap& members, lua_State* L)
   else if (lua_islightuserdata(L, 1))
     object = lua_touserdata(L, 1);
   if (!object)
-    return luaL_error(L, "nil passed to reference");
+    return luabridge::Userdata::missingObjectError(L, 1);
 
   lua_createtable(L, 0, static_cast<int>(members.size()));
   for (const auto& [name, member] : members)

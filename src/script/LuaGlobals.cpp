@@ -71,6 +71,8 @@ int l_stackDump(lua_State* L)
 int PushPlainObject(lua_State* L, int index)
 {
   luabridge::Userdata* ud = luabridge::Userdata::getUserdata(L, index);
+  if (ud && ud->isReleased())
+    return luabridge::Userdata::missingObjectError(L, index);
   if (!ud || !ud->getPointer())
     return 0;
   lua_getmetatable(L, index);

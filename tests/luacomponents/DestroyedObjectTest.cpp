@@ -1,0 +1,181 @@
+// Scripts that keep a game object or a component after it was destroyed:
+// every use raises a script error instead of reaching freed memory, and
+// references to living objects behave as before.
+#include "LuaComponentTestSupport.h"
+
+#include "engine/ArchetypeManager.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+
+#include <string>
+
+using namespace LuaComponentTest;
+
+namespace
+{
+// A started object of the "Runner" archetype with a transform and a
+// hierarchy, named after the test's wish.
+GameObject& MakeObject(const std::string& name)
+{
+  const unsigned runner = Engine::ArchetypeManager::Find("Runner");
+  EXPECT_NE(runner, 0u);
+  GameObject* object = Level().CreateObject(runner);
+  object->SetName(name);
+  object->AddComponent("Transform");
+  object->AddComponent("Hierarchy");
+  Level().Update(0.0f);
+  return *object;
+}
+
+// Hands the object to scripts under the global name, as scripts find it.
+void Keep(const char* global, const GameObject& object)
+{
+  ASSERT_EQ(RunLua(std::string(global) + " = Space.Level:GetGameObject(" +
+                   std::to_string(object.GetId()) + ")"),
+            "");
+}
+
+// Destroys the object the way a script does and lets the space collect it.
+void DestroyAndCollect(GameObject& object)
+{
+  object.Destroy();
+  Level().Update(0.0f);
+}
+
+struct UseCase
+{
+  const char* what;
+  // Uses `kept` (the object), `part` (its transform), `other` (a living
+  // object), `again` and `samePart` (second references to the kept object
+  // and its transform).
+  const char* code;
+  // The class named in the error once the object is gone.
+  const char* className;
+};
+
+const UseCase kUses[] = {
+  {"method call", "return kept:GetName()", "GameObject"},
+  {"property read", "return kept.Space", "GameObject"},
+  {"component accessor", "return kept.Transform", "GameObject"},
+  {"script component variable read", "return kept.Mover.Speed", "GameObject"},
+  {"component method", "return part:GetOwner()", "Transform"},
+  {"component member read", "return part.Position", "Transform"},
+  {"component member write", "part.Position = Point3D(1, 2, 3)", "Transform"},
+  {"object passed to a bound function", "other.Hierarchy:AddChild(kept)", "GameObject"},
+  {"component passed to a bound function", "other:RemoveComponent(part)", "Transform"},
+  {"copy of a component", "return Value(part)", "Transform"},
+  {"comparison", "return kept == again", "GameObject"},
+  {"comparison of a component", "return part == samePart", "Transform"},
+};
+}
+
+TEST(DestroyedObjects, EveryUseWorksWhileTheObjectLivesAndRaisesAnErrorAfterwards)
+{
+  for (const UseCase& use : kUses)
+  {
+    SCOPED_TRACE(use.what);
+    GameObject& kept = MakeObject("kept");
+    GameObject& other = MakeObject("other");
+    Keep("kept", kept);
+    Keep("again", kept);
+    Keep("other", other);
+    ASSERT_EQ(RunLua("part = kept.Transform samePart = again.Transform"), "");
+    ASSERT_EQ(RunLua(use.code), "");
+
+    DestroyAndCollect(kept);
+    const std::string error = RunLua(use.code);
+    EXPECT_NE(error.find(std::string("attempt to use a destroyed ") + use.className),
+              std::string::npos)
+      << error;
+    // The position of the script line comes first, as in every script error.
+    EXPECT_EQ(error.rfind("[string", 0), 0u) << error;
+    // The living object is untouched.
+    EXPECT_EQ(EvalLua("other:GetName()"), "other");
+    DestroyAndCollect(other);
+  }
+  RunLua("kept, again, other, part, samePart = nil, nil, nil, nil, nil");
+}
+
+TEST(DestroyedObjects, ReferencesToOneObjectAreEqualAndToOthersNot)
+{
+  GameObject& first = MakeObject("first");
+  GameObject& second = MakeObject("second");
+  Keep("a", first);
+  Keep("b", first);
+  Keep("c", second);
+  EXPECT_EQ(EvalLua("a == b"), "true");
+  EXPECT_EQ(EvalLua("a ~= c"), "true");
+  // The component as Component and as Transform, and its owner.
+  EXPECT_EQ(EvalLua("a.Transform == a:GetComponent(a.Transform:GetId())"), "true");
+  EXPECT_EQ(EvalLua("a.Transform:GetOwner() == a"), "true");
+  EXPECT_EQ(EvalLua("a.Transform == c.Transform"), "false");
+  // Tests against nil never touch the object.
+  DestroyAndCollect(first);
+  EXPECT_EQ(EvalLua("a ~= nil"), "true");
+  EXPECT_EQ(EvalLua("a == a"), "true");
+  DestroyAndCollect(second);
+  RunLua("a, b, c = nil, nil, nil");
+}
+
+TEST(DestroyedObjects, AnObjectDestroyedThisFrameServesUntilTheSpaceCollectsIt)
+{
+  GameObject& object = MakeObject("leaving");
+  Keep("leaving", object);
+  ASSERT_EQ(RunLua("Kept = { leaving } leaving:Destroy()"), "");
+  // Destroying only queues the object: it lives until the end of the update.
+  EXPECT_EQ(EvalLua("Kept[1]:GetName()"), "leaving");
+  EXPECT_EQ(RunLua("leaving:Destroy()"), "");
+  Level().Update(0.0f);
+  // Kept in a script table across frames, it is gone now.
+  EXPECT_NE(EvalLua("Kept[1]:GetName()").find("attempt to use a destroyed GameObject"),
+            std::string::npos);
+  EXPECT_NE(RunLua("Kept[1]:Destroy()").find("attempt to use a destroyed GameObject"),
+            std::string::npos);
+  RunLua("Kept, leaving = nil, nil");
+}
+
+TEST(DestroyedObjects, AComponentRemovedFromALivingObjectIsGoneWhileTheObjectServesOn)
+{
+  GameObject& object = MakeObject("holder");
+  Keep("holder", object);
+  ASSERT_EQ(RunLua("moved = holder.Transform mover = holder.Mover"), "");
+  ASSERT_EQ(RunLua("holder:RemoveComponent(moved) holder:RemoveComponent(mover)"), "");
+  EXPECT_NE(EvalLua("moved.Position").find("attempt to use a destroyed Transform"),
+            std::string::npos);
+  EXPECT_NE(RunLua("mover.Speed = 2").find("attempt to use a destroyed LuaComponent"),
+            std::string::npos);
+  EXPECT_NE(RunLua("holder:RemoveComponent(moved)").find("attempt to use a destroyed Transform"),
+            std::string::npos);
+  EXPECT_EQ(EvalLua("holder:GetName()"), "holder");
+  EXPECT_EQ(EvalLua("holder.Transform"), "nil");
+  // A new component of the type is a new object to scripts.
+  object.AddComponent("Transform");
+  EXPECT_EQ(EvalLua("holder.Transform.Position.x"), "0");
+  DestroyAndCollect(object);
+  RunLua("holder, moved, mover = nil, nil, nil");
+}
+
+TEST(DestroyedObjects, AScriptComponentThatUsesAGoneObjectReportsItsLineAndTheGameGoesOn)
+{
+  GameObject& guard = MakeObject("guard");
+  guard.AddComponent("Keeper");
+  GameObject& target = MakeObject("target");
+  Keep("Kept", target);
+  Level().Update(0.0f);
+  EXPECT_EQ(EvalLua("KeptName"), "target");
+
+  DestroyAndCollect(target);
+  const std::string uses =
+    "Space.Level:GetGameObject(" + std::to_string(guard.GetId()) + ").Keeper.Uses";
+  const int before = std::stoi(EvalLua(uses));
+  const std::string output = Capture([] {
+    Level().Update(0.0f);
+    Level().Update(0.0f);
+  });
+  EXPECT_NE(output.find("Keeper.lua:15: attempt to use a destroyed GameObject"), std::string::npos)
+    << output;
+  // The handler ran (and failed) on both frames; the guard lives on.
+  EXPECT_EQ(std::stoi(EvalLua(uses)), before + 2);
+  RunLua("Kept, KeptName = nil, nil");
+  DestroyAndCollect(guard);
+}
