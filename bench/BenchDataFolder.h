@@ -7,7 +7,8 @@
 #include <system_error>
 
 // A temporary data folder for a benchmark (with Archetypes/ and Rooms/),
-// removed at the end of the run.
+// removed at the end of the run.  When no folder could be made, Path() is
+// empty and nothing is written.
 class BenchDataFolder
 {
 public:
@@ -15,26 +16,36 @@ public:
   {
     std::string pattern =
       (std::filesystem::temp_directory_path() / ("emberhollow-" + name + "-XXXXXX")).string();
-    m_Folder = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
+    if (!mkdtemp(pattern.data()))
+      return;
+    m_Folder = pattern + "/";
     std::filesystem::create_directories(m_Folder + "Archetypes");
     std::filesystem::create_directories(m_Folder + "Rooms");
   }
   ~BenchDataFolder()
   {
     std::error_code ignored;
-    std::filesystem::remove_all(m_Folder, ignored);
+    if (Made())
+      std::filesystem::remove_all(m_Folder, ignored);
   }
   BenchDataFolder(const BenchDataFolder&) = delete;
   BenchDataFolder& operator=(const BenchDataFolder&) = delete;
 
-  // Writes a file below the folder and returns its full path.
+  // Writes a file below the folder, making the folders on its way, and
+  // returns its full path.
   std::string Write(const std::string& relative, const std::string& text) const
   {
+    if (!Made())
+      return std::string();
     const std::string path = m_Folder + relative;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::ofstream(path) << text;
     return path;
   }
+  // The folder, ending in '/'.
   const std::string& Path() const { return m_Folder; }
+  bool Made() const { return !m_Folder.empty(); }
 
 private:
   std::string m_Folder;

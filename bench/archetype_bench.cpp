@@ -1,6 +1,7 @@
 // Loading archetype files: 1,000 files of a few components each, in a
 // folder tree like the game's, read by the archetype manager (every file is
 // also entered in the file watcher, as at start-up).
+#include "BenchDataFolder.h"
 #include "app/TypeList.h"
 #include "core/Files.h"
 #include "engine/ArchetypeManager.h"
@@ -9,11 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -24,36 +22,27 @@ constexpr int kFiles = 1000;
 class DataFolder
 {
 public:
-  DataFolder()
+  DataFolder() : m_Folder("archetype-bench")
   {
-    std::string pattern =
-      (std::filesystem::temp_directory_path() / "emberhollow-archetype-bench-XXXXXX").string();
-    m_Folder = mkdtemp(pattern.data()) ? pattern : std::string();
     for (int i = 0; i < kFiles; ++i)
     {
       const std::string folder =
-        m_Folder + "/Archetypes/" +
-        (i < 100 ? std::string() : "Group" + std::to_string(i / 100) + "/");
-      std::filesystem::create_directories(folder);
-      std::ofstream(folder + "Thing" + std::to_string(i) + ".txt")
-        << "// Archetype " << i << "\n"
-        << "Transform\n{\n"
-        << "  Position { " << i << " " << (i % 7) << " 0.5 }\n"
-        << "  Scale { 1 2 1 }\n"
-        << "  Rotation { 0 " << (i % 360) << " 0 }\n"
-        << "}\n"
-        << "Hierarchy\n{\n  Children\n  {\n    \"Arm\",\n    \"Leg\"\n  }\n}\n";
+        "Archetypes/" + (i < 100 ? std::string() : "Group" + std::to_string(i / 100) + "/");
+      std::ostringstream text;
+      text << "// Archetype " << i << "\n"
+           << "Transform\n{\n"
+           << "  Position { " << i << " " << (i % 7) << " 0.5 }\n"
+           << "  Scale { 1 2 1 }\n"
+           << "  Rotation { 0 " << (i % 360) << " 0 }\n"
+           << "}\n"
+           << "Hierarchy\n{\n  Children\n  {\n    \"Arm\",\n    \"Leg\"\n  }\n}\n";
+      m_Folder.Write(folder + "Thing" + std::to_string(i) + ".txt", text.str());
     }
   }
-  ~DataFolder()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Folder, ignored);
-  }
-  const std::string& Path() const { return m_Folder; }
+  const std::string& Path() const { return m_Folder.Path(); }
 
 private:
-  std::string m_Folder;
+  BenchDataFolder m_Folder;
 };
 
 void LoadArchetypes(benchmark::State& state)

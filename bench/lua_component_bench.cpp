@@ -7,6 +7,7 @@
 // Every 1,000 handler calls the collector takes the step of a frame
 // (LuaSystem::Update), in the measured loops and the references alike.  The
 // ratios to the references of the same run are printed at the end.
+#include "BenchDataFolder.h"
 #include "BenchRatios.h"
 #include "app/TypeList.h"
 #include "core/Files.h"
@@ -27,8 +28,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +56,9 @@ end
 
 struct Scene
 {
-  std::string folder;
+  // The data folder: the component type under LuaScripts/, the user's
+  // folder (XDG_DATA_HOME) under home/.
+  std::unique_ptr<BenchDataFolder> folder;
   // The handlers of the objects of the crowd space, and of the one object of
   // the other space.
   std::vector<int> crowdHandlers;
@@ -65,12 +66,6 @@ struct Scene
   const void* eventClassKey = nullptr;
   bool ready = false;
 };
-
-void WriteText(const std::filesystem::path& path, const char* text)
-{
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path) << text;
-}
 
 // The handler that the component's script run registered.
 int HandlerOf(Component* component)
@@ -85,17 +80,15 @@ int HandlerOf(Component* component)
 Scene MakeScene()
 {
   Scene made;
-  std::string pattern =
-    (std::filesystem::temp_directory_path() / "emberhollow-luabench-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
+  made.folder = std::make_unique<BenchDataFolder>("luabench");
+  const BenchDataFolder& data = *made.folder;
+  if (!data.Made())
     return made;
-  made.folder = pattern;
-  const std::filesystem::path data = made.folder + "/Data/";
-  WriteText(data / "LuaScripts/Components/BenchMover.lua", kComponentScript);
-  WriteText(data / "LuaScripts/Globals/Global.lua", "");
-  WriteText(data / "LuaScripts/Globals/Closing.lua", "");
-  setenv("XDG_DATA_HOME", (made.folder + "/home").c_str(), 1);
-  Util::File::SetDataDirectory(data.string());
+  data.Write("LuaScripts/Components/BenchMover.lua", kComponentScript);
+  data.Write("LuaScripts/Globals/Global.lua", "");
+  data.Write("LuaScripts/Globals/Closing.lua", "");
+  setenv("XDG_DATA_HOME", (data.Path() + "home").c_str(), 1);
+  Util::File::SetDataDirectory(data.Path());
   GameLog::Get().Open("");
   LuaSystem::Get().Initialize();
 
@@ -240,8 +233,7 @@ int main(int argc, char** argv)
                                         {"EventToLuaHandler", "HandlerCalledFromC", 0.0},
                                         {"ComponentUpdateFrame", "HandlersCalledFromC", 0.0},
                                       });
-  std::error_code ignored;
-  if (const Scene* scene = SharedScene(false); scene && !scene->folder.empty())
-    std::filesystem::remove_all(scene->folder, ignored);
+  if (Scene* scene = SharedScene(false))
+    scene->folder.reset();
   return result;
 }

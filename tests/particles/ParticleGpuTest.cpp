@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -95,6 +96,63 @@ protected:
       context.Unmap(staging, 0);
     }
     return records;
+  }
+
+  // What became of an outside edit of a watched file.
+  struct Delivery
+  {
+    // The watcher delivered the change (ran the file's callbacks).
+    bool delivered = false;
+    // How long after the edit the update that delivered it began.
+    std::chrono::milliseconds after{0};
+    // `done` held at the end of that very update: what it waits for came
+    // with the watcher's delivery of this edit.
+    bool doneWithDelivery = false;
+  };
+
+  // Saves a file of the scratch folder as an outside editor would, then
+  // runs the watcher's updates as the frames do until `done` holds.  A
+  // watch of the test's own on the file marks the update in which the
+  // watcher delivered the change.  The wait is capped at 10 s only, so that
+  // a loaded machine (a slow compile, a late poll) cannot fail the test by
+  // itself; how soon the change came is in the result.
+  Delivery EditAndWait(const std::string& relative, const std::string& text,
+                       const std::function<bool()>& done)
+  {
+    using Clock = std::chrono::steady_clock;
+    const std::string path = Folder() + relative;
+    FileWatcher& watcher = FileWatcher::Get();
+    bool delivered = false;
+    const int owner = 0;
+    watcher.AddFile(
+      path, false, [&delivered](const std::string&) { delivered = true; }, &owner);
+    watcher.Update(0.0f); // the new watches join the watch list
+
+    const auto previousTime = std::filesystem::last_write_time(path);
+    const Clock::time_point written = Clock::now();
+    Write(relative, text);
+    // A save within the clock tick of the last one would leave the time as
+    // it was; an editor's save always moves it on.
+    if (std::filesystem::last_write_time(path) <= previousTime)
+      std::filesystem::last_write_time(path, previousTime + std::chrono::milliseconds(10));
+
+    Delivery result;
+    const Clock::time_point end = written + std::chrono::seconds(10);
+    while (!result.delivered && Clock::now() < end)
+    {
+      const Clock::time_point update = Clock::now();
+      watcher.Update(0.0f);
+      if (delivered)
+      {
+        result.delivered = true;
+        result.after = std::chrono::duration_cast<std::chrono::milliseconds>(update - written);
+        result.doneWithDelivery = done();
+      }
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    watcher.RemoveOwner(&owner);
+    return result;
   }
 
   std::unique_ptr<ParticleSystem> m_Archetype;
@@ -247,13 +305,17 @@ TEST_F(GpuParticles, AnEditedTemplateGeneratesTheUpdateShaderAgainWithinTwoSecon
   const std::string literal = "float3(0.000000,-2.000000,0.000000);";
   EXPECT_NE(shader.m_Source.find(literal), std::string::npos);
 
-  Write("TemplateShaders/Acceleration.hlsl",
-        "<<Update>>\n  {\n    const float3 pull = <<Acceleration>>\n"
-        "    velocity += pull * f_dt * 2.0; // twice the pull\n  }\n<<>>\n");
-  const bool attribute = TestSupport::UpdateWatcherUntil(
-    [&] { return shader.m_Source.find("// twice the pull") != std::string::npos; },
-    std::chrono::milliseconds(2000));
-  EXPECT_TRUE(attribute) << shader.m_Source;
+  // The watcher looks once a second and lets a change settle for 200 ms,
+  // so it delivers an edit within 2 s; the shader is generated again in the
+  // update that delivers it.
+  const Delivery attribute = EditAndWait(
+    "TemplateShaders/Acceleration.hlsl",
+    "<<Update>>\n  {\n    const float3 pull = <<Acceleration>>\n"
+    "    velocity += pull * f_dt * 2.0; // twice the pull\n  }\n<<>>\n",
+    [&] { return shader.m_Source.find("// twice the pull") != std::string::npos; });
+  EXPECT_TRUE(attribute.delivered) << "the watcher never delivered the edit";
+  EXPECT_LT(attribute.after.count(), 2000) << "milliseconds from the edit to its delivery";
+  EXPECT_TRUE(attribute.doneWithDelivery) << shader.m_Source;
   EXPECT_NE(shader.m_Source.find("const float3 pull = " + literal), std::string::npos)
     << "the attribute's value is written into the edited template";
   EXPECT_TRUE(shader.m_Program->IsValid());
@@ -262,11 +324,13 @@ TEST_F(GpuParticles, AnEditedTemplateGeneratesTheUpdateShaderAgainWithinTwoSecon
   std::ifstream master(Folder() + "TemplateShaders/UpdateParticle.hlsl", std::ios::binary);
   std::ostringstream text;
   text << master.rdbuf() << "\n// edited master\n";
-  Write("TemplateShaders/UpdateParticle.hlsl", text.str());
-  const bool edited = TestSupport::UpdateWatcherUntil(
-    [&] { return shader.m_Source.find("// edited master") != std::string::npos; },
-    std::chrono::milliseconds(2000));
-  EXPECT_TRUE(edited);
+  const Delivery edited =
+    EditAndWait("TemplateShaders/UpdateParticle.hlsl", text.str(), [&] {
+      return shader.m_Source.find("// edited master") != std::string::npos;
+    });
+  EXPECT_TRUE(edited.delivered) << "the watcher never delivered the edit";
+  EXPECT_LT(edited.after.count(), 2000) << "milliseconds from the edit to its delivery";
+  EXPECT_TRUE(edited.doneWithDelivery) << shader.m_Source;
   EXPECT_NE(shader.m_Source.find("// twice the pull"), std::string::npos);
   EXPECT_TRUE(shader.m_Program->IsValid());
 

@@ -8,14 +8,12 @@ __SamplerDesc s_Linear
 { Filter MIN_MAG_MIP_LINEAR AddressU Wrap AddressV Wrap }
 
 #include "GBuffer.hlsl"
+#include "SurfaceColour.hlsl"
 
 // A translucent surface drawn after lighting, back to front: its material's
 // colour (the texture's when it has one, as in the geometry pass) with
 // premultiplied alpha, brightened by its emissive value, and its glow in the
 // material target.
-Texture2D t_DiffuseTexture;
-SamplerState s_Linear;
-
 struct Output
 {
   float4 colour : SV_Target0;
@@ -24,9 +22,7 @@ struct Output
 
 Output main(Surface input)
 {
-  float4 colour = input.diffuse;
-  if (input.material.z > 0.5)
-    colour *= t_DiffuseTexture.Sample(s_Linear, input.uv);
+  const float4 colour = SurfaceColour(input);
   const float3 rgb = colour.rgb * (1.0 + input.material.y);
   Output output;
   output.colour = float4(rgb * colour.a, colour.a);

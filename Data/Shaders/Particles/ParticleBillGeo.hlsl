@@ -4,16 +4,10 @@ __ShaderDesc
   EntryPoint main
 }
 #include "Globals.hlsl"
+#include "Billboard.hlsl"
 
-// Turns a particle's point into a quad facing the camera, its size in world
-// units, turned by the particle's rotation, showing the window of the
-// texture from f2_UVStart to f2_UVEnd.
-cbuffer Billboard
-{
-  float2 f2_UVStart;
-  float2 f2_UVEnd;
-};
-
+// Turns a particle's point into a quad facing the camera (Billboard.hlsl),
+// turned by the particle's rotation, in the particle's colour.
 struct PointIn
 {
   float4 centre : POSITION;
@@ -39,17 +33,12 @@ void main(point PointIn input[1], inout TriangleStream<Corner> quad)
   float turnSin;
   float turnCos;
   sincos(input[0].rotation, turnSin, turnCos);
-  const float2 corners[4] = { float2(-1.0, -1.0), float2(1.0, -1.0), float2(-1.0, 1.0),
-                              float2(1.0, 1.0) };
   for (int i = 0; i < 4; ++i)
   {
-    const float2 spread = corners[i] * extent;
-    const float2 turned = float2(spread.x * turnCos - spread.y * turnSin,
-                                 spread.x * turnSin + spread.y * turnCos);
+    const QuadCorner placed = BillboardCorner(centre, extent, turnSin, turnCos, i);
     Corner corner;
-    corner.position = mul(centre + float4(turned, 0.0, 0.0), m_Perspective);
-    const float2 along = corners[i] * float2(0.5, -0.5) + 0.5;
-    corner.uv = lerp(f2_UVStart, f2_UVEnd, along);
+    corner.position = placed.position;
+    corner.uv = placed.uv;
     corner.colour = input[0].colour;
     quad.Append(corner);
   }
