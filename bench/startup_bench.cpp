@@ -1,9 +1,11 @@
 // Start-up with the sample shaders: how fast the shader manager compiles the
 // stages of Data/Shaders (each stage against a trivial stage compiled the same
 // way in the same run), and the whole program from launch to its first drawn
-// frame on the sample data (against the same data without shaders), with the
-// time of each start-up phase as the program measures it.
+// frame on the sample data (against the same data without shaders; the
+// benchmark's time), with the time of each start-up phase as the program
+// measures it.
 #include "core/Files.h"
+#include "core/StartupTimes.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/Shader.h"
 #include "graphics/ShaderManager.h"
@@ -114,16 +116,25 @@ std::string StartupData(bool withShaders)
 // (EMBERHOLLOW_STARTUP_TIMES): name and seconds, in the order they started.
 using Phases = std::vector<std::pair<std::string, double>>;
 
-Phases ReadPhases(const std::string& path)
+// The phases, and apart from them the seconds from the launch to the first
+// frame (the program's last line, -1 when missing).
+Phases ReadPhases(const std::string& path, double& toFirstFrame)
 {
   Phases phases;
+  toFirstFrame = -1.0;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line))
   {
     const size_t tab = line.find('\t');
-    if (tab != std::string::npos)
-      phases.emplace_back(line.substr(0, tab), std::atof(line.c_str() + tab + 1));
+    if (tab == std::string::npos)
+      continue;
+    const std::string name = line.substr(0, tab);
+    const double seconds = std::atof(line.c_str() + tab + 1);
+    if (name == Core::StartupTimes::kLaunchLine)
+      toFirstFrame = seconds;
+    else
+      phases.emplace_back(name, seconds);
   }
   return phases;
 }
@@ -152,6 +163,7 @@ double PhaseSeconds(const Phases& phases, const std::string& name)
 struct ProgramRun
 {
   double Seconds = -1.0; // launch to exit; -1 when the program failed
+  double ToFirstFrame = -1.0;
   Phases Times;
 };
 
@@ -161,19 +173,24 @@ ProgramRun RunProgram(const std::string& data, const std::string& home)
 {
   const std::string times = home + "/startup-times.txt";
   std::remove(times.c_str());
+  ProgramRun run;
+  const Clock::time_point start = Clock::now();
+  // The launch moment on the steady clock, which the program shares: it
+  // writes the seconds from then to its first frame.
+  const std::string launch = std::to_string(
+    std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count());
   const std::string command = "cd '" + home + "' && HOME='" + home + "' XDG_DATA_HOME='" + home +
                               "/share' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"
                               " EMBERHOLLOW_REPORT_ANSWER=ignore EMBERHOLLOW_STARTUP_TIMES='" +
-                              times + "' '" EMBERHOLLOW_BINARY "' --datadir='" + data +
+                              times + "' EMBERHOLLOW_LAUNCH_TIME=" + launch +
+                              " '" EMBERHOLLOW_BINARY "' --datadir='" + data +
                               "' > /dev/null 2>&1";
-  ProgramRun run;
-  const Clock::time_point start = Clock::now();
   const int status = std::system(command.c_str());
   const double seconds = Seconds(Clock::now() - start);
   if (status != 0)
     return run;
   run.Seconds = seconds;
-  run.Times = ReadPhases(times);
+  run.Times = ReadPhases(times, run.ToFirstFrame);
   return run;
 }
 
@@ -185,6 +202,8 @@ struct StartupReport
   Phases Without;
   double WithSeconds = 0.0;
   double WithoutSeconds = 0.0;
+  double WithToFirstFrame = 0.0;
+  double WithoutToFirstFrame = 0.0;
   double ColdSeconds = 0.0;
   double ColdShaderSeconds = 0.0;
   int Runs = 0;
@@ -210,14 +229,17 @@ void StartupToFirstFrame(benchmark::State& state)
   {
     const ProgramRun withShaders = RunProgram(full, home.string());
     const ProgramRun without = RunProgram(bare, home.string());
-    if (cold.Seconds < 0.0 || withShaders.Seconds < 0.0 || without.Seconds < 0.0)
+    if (cold.Seconds < 0.0 || withShaders.Seconds < 0.0 || without.Seconds < 0.0 ||
+        withShaders.ToFirstFrame < 0.0 || without.ToFirstFrame < 0.0)
     {
       state.SkipWithError("the program did not end with status 0");
       break;
     }
-    state.SetIterationTime(withShaders.Seconds);
+    state.SetIterationTime(withShaders.ToFirstFrame);
     report.WithSeconds += withShaders.Seconds;
     report.WithoutSeconds += without.Seconds;
+    report.WithToFirstFrame += withShaders.ToFirstFrame;
+    report.WithoutToFirstFrame += without.ToFirstFrame;
     AddPhases(report.With, withShaders.Times);
     AddPhases(report.Without, without.Times);
     ++report.Runs;
@@ -225,12 +247,13 @@ void StartupToFirstFrame(benchmark::State& state)
   if (report.Runs > 0)
   {
     const double runs = double(report.Runs);
-    state.counters["with shaders s"] = report.WithSeconds / runs;
-    state.counters["without shaders s"] = report.WithoutSeconds / runs;
-    state.counters["with/without"] = report.WithSeconds / report.WithoutSeconds;
+    state.counters["with shaders s"] = report.WithToFirstFrame / runs;
+    state.counters["without shaders s"] = report.WithoutToFirstFrame / runs;
+    state.counters["with/without"] = report.WithToFirstFrame / report.WithoutToFirstFrame;
     state.counters["cold with shaders s"] = report.ColdSeconds;
     // The repetition with the fastest start is the one printed.
-    if (g_Report.Runs == 0 || report.WithSeconds / runs < g_Report.WithSeconds / g_Report.Runs)
+    if (g_Report.Runs == 0 ||
+        report.WithToFirstFrame / runs < g_Report.WithToFirstFrame / g_Report.Runs)
       g_Report = report;
   }
   fs::remove_all(home);
@@ -269,10 +292,15 @@ void PrintStartupPhases()
   }
   std::printf("%-32s %12.4f %12.4f %7.2fx\n", "all phases (to the first frame)", withSum,
               withoutSum, withSum / withoutSum);
+  const double withToFrame = report.WithToFirstFrame / runs;
+  const double withoutToFrame = report.WithoutToFirstFrame / runs;
+  std::printf("%-32s %12.4f %12.4f %7.2fx  (goal with shaders: 0.5 s)\n",
+              "launch to the first frame", withToFrame, withoutToFrame,
+              withToFrame / withoutToFrame);
   const double with = report.WithSeconds / runs;
   const double without = report.WithoutSeconds / runs;
-  std::printf("%-32s %12.4f %12.4f %7.2fx  (goal with shaders: 0.5 s)\n",
-              "launch to exit (whole run)", with, without, with / without);
+  std::printf("%-32s %12.4f %12.4f %7.2fx\n", "launch to exit (whole run)", with, without,
+              with / without);
   std::printf("%-32s %12.4f  (shader stages %.4f s)\n", "first start, empty shader cache",
               report.ColdSeconds, report.ColdShaderSeconds);
 }

@@ -29,6 +29,7 @@
 #include "input/InputRecorder.h"
 #include "input/Window.h"
 #include "physics/PhysicsSystem.h"
+#include "platform/LargeBlockHeap.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessCommandLine.h"
 #include "platform/StopSignal.h"
@@ -327,6 +328,9 @@ int Run()
 #ifndef EMBERHOLLOW_NO_MAIN
 int main(int argc, char** argv)
 {
+  // First of all: the GPU driver's targets and textures, made and cleared
+  // during start-up, go to a heap that keeps them on huge pages.
+  Platform::PrepareLargeBlockHeap();
   // Error reports ask through an SDL message box (or the configured answer
   // when there is no display).
   Core::SetReportDialog(&Platform::MessageBox::AbortRetryIgnore);

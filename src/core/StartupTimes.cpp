@@ -52,23 +52,55 @@ void StartupTimes::End()
     m_Open.back().Nested += whole;
 }
 
-bool StartupTimes::Write(const std::string& path) const
+namespace
+{
+std::string Line(const std::string& name, double seconds)
+{
+  char number[32];
+  std::snprintf(number, sizeof number, "%.6f", seconds);
+  return name + "\t" + number + "\n";
+}
+
+std::string Table(const std::vector<StartupTimes::Entry>& entries)
 {
   std::string text;
-  char seconds[32];
-  for (const Entry& entry : m_Entries)
-  {
-    std::snprintf(seconds, sizeof seconds, "%.6f", entry.Seconds);
-    text += entry.Name + "\t" + seconds + "\n";
-  }
-  return Util::WriteFileAtomically(path, text);
+  for (const StartupTimes::Entry& entry : entries)
+    text += Line(entry.Name, entry.Seconds);
+  return text;
+}
+
+// Seconds since the launch moment named by EMBERHOLLOW_LAUNCH_TIME; false
+// when it is unset or no number of nanoseconds.
+bool SecondsSinceLaunch(double& seconds)
+{
+  const char* launch = std::getenv("EMBERHOLLOW_LAUNCH_TIME");
+  if (!launch || !*launch)
+    return false;
+  char* end = nullptr;
+  const long long nanoseconds = std::strtoll(launch, &end, 10);
+  if (*end != '\0' || nanoseconds <= 0)
+    return false;
+  const StartupTimes::Clock::time_point start{std::chrono::nanoseconds(nanoseconds)};
+  seconds = std::chrono::duration<double>(StartupTimes::Clock::now() - start).count();
+  return true;
+}
+}
+
+bool StartupTimes::Write(const std::string& path) const
+{
+  return Util::WriteFileAtomically(path, Table(m_Entries));
 }
 
 void StartupTimes::WriteIfAsked() const
 {
   const char* path = std::getenv("EMBERHOLLOW_STARTUP_TIMES");
-  if (path && *path)
-    Write(path);
+  if (!path || !*path)
+    return;
+  std::string text = Table(m_Entries);
+  double sinceLaunch = 0.0;
+  if (SecondsSinceLaunch(sinceLaunch))
+    text += Line(kLaunchLine, sinceLaunch);
+  Util::WriteFileAtomically(path, text);
 }
 
 StartupPhase::StartupPhase(const std::string& name)

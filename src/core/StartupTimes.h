@@ -35,8 +35,14 @@ public:
   // One "<name>\t<seconds>" line per phase, through a temporary file.  False
   // when the file could not be written.
   bool Write(const std::string& path) const;
-  // Writes to the file named by EMBERHOLLOW_STARTUP_TIMES, when it is set.
+  // Writes to the file named by EMBERHOLLOW_STARTUP_TIMES, when it is set
+  // (the program does so right after its first frame).  When
+  // EMBERHOLLOW_LAUNCH_TIME gives the moment the program was launched, in
+  // nanoseconds of the steady clock (which every process shares), a last
+  // line kLaunchLine gives the seconds from then until now: the start-up
+  // with what no phase covers (loading the program, the time before main).
   void WriteIfAsked() const;
+  static constexpr const char* kLaunchLine = "launch to first frame";
 
 private:
   friend class StartupPhase;

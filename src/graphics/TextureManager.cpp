@@ -53,17 +53,28 @@ bool GuiFontImage(Platform::Image& image)
   return true;
 }
 
-// Decodes the files on several threads: `loaded[i]` tells whether
-// `images[i]` holds the picture of `paths[i]`.
-void DecodeAll(const std::vector<std::string>& paths, std::vector<Platform::Image>& images,
-               std::vector<char>& loaded)
+// A decoded picture with the smaller levels of its mip chain.
+struct DecodedPicture
 {
-  images.assign(paths.size(), Platform::Image());
-  loaded.assign(paths.size(), 0);
+  bool Loaded = false;
+  Platform::Image Picture;
+  std::vector<Platform::Image> Levels;
+};
+
+// Decodes the files, and makes their mip levels, on several threads:
+// `decoded[i]` holds what became of `paths[i]`.
+void DecodeAll(const std::vector<std::string>& paths, std::vector<DecodedPicture>& decoded)
+{
+  decoded.assign(paths.size(), DecodedPicture());
   std::atomic<size_t> next{0};
   const auto decode = [&]() {
     for (size_t i = next++; i < paths.size(); i = next++)
-      loaded[i] = images[i].LoadFile(paths[i]) ? 1 : 0;
+    {
+      DecodedPicture& picture = decoded[i];
+      picture.Loaded = picture.Picture.LoadFile(paths[i]);
+      if (picture.Loaded)
+        picture.Levels = TextureManager::SmallerLevels(picture.Picture);
+    }
   };
   const size_t threads =
     std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
@@ -76,7 +87,24 @@ void DecodeAll(const std::vector<std::string>& paths, std::vector<Platform::Imag
 }
 }
 
+std::vector<Platform::Image> TextureManager::SmallerLevels(const Platform::Image& image)
+{
+  std::vector<Platform::Image> levels;
+  if (image.IsEmpty() || !image.HalvesExactly())
+    return levels;
+  for (Platform::Image half = image.HalfSize(); !half.IsEmpty();
+       half = levels.back().HalfSize())
+    levels.push_back(std::move(half));
+  return levels;
+}
+
 Texture TextureManager::CreateTexture(const Platform::Image& image)
+{
+  return CreateTexture(image, SmallerLevels(image));
+}
+
+Texture TextureManager::CreateTexture(const Platform::Image& image,
+                                      const std::vector<Platform::Image>& smallerLevels)
 {
   Texture texture;
   if (image.IsEmpty() || !GraphicsEngine::Exists())
@@ -87,7 +115,7 @@ Texture TextureManager::CreateTexture(const Platform::Image& image)
   if (!device || !context)
     return texture;
 
-  // The full mip chain, generated from the picture.
+  // The full mip chain.
   Platform::Gpu::Texture2DDesc desc;
   desc.Width = image.GetWidth();
   desc.Height = image.GetHeight();
@@ -103,7 +131,21 @@ Texture TextureManager::CreateTexture(const Platform::Image& image)
     return texture;
   context->UpdateSubresource(resource, 0, nullptr, image.GetPixels().data(), image.GetRowPitch(),
                              0);
-  context->GenerateMips(view);
+  // Levels made ahead go up as they are: the device's own generation gives
+  // the same levels, but on the software rasteriser it first compiles its
+  // filter program, which costs more than the levels of all pictures
+  // together.  Without them the device makes the levels.
+  if (smallerLevels.size() + 1 == resource->GetMipLevels())
+  {
+    for (uint32_t level = 1; level < resource->GetMipLevels(); ++level)
+    {
+      const Platform::Image& picture = smallerLevels[level - 1];
+      context->UpdateSubresource(resource, level, nullptr, picture.GetPixels().data(),
+                                 picture.GetRowPitch(), 0);
+    }
+  }
+  else
+    context->GenerateMips(view);
   texture.Resource = resource;
   texture.View = view;
   return texture;
@@ -164,27 +206,30 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
     const size_t end = std::min(paths.size(), start + kBatch);
     const std::vector<std::string> batch(paths.begin() + static_cast<std::ptrdiff_t>(start),
                                          paths.begin() + static_cast<std::ptrdiff_t>(end));
-    std::vector<Platform::Image> images;
-    std::vector<char> loaded;
-    DecodeAll(batch, images, loaded);
+    std::vector<DecodedPicture> decoded;
+    DecodeAll(batch, decoded);
     for (size_t i = 0; i < batch.size(); ++i)
-      AddTexture(keys[start + i], batch[i], loaded[i] ? &images[i] : nullptr);
+    {
+      Texture texture;
+      if (decoded[i].Loaded)
+        texture = CreateTexture(decoded[i].Picture, decoded[i].Levels);
+      AddTexture(keys[start + i], batch[i], texture);
+    }
   }
 }
 
 void TextureManager::LoadTextureFormFile(const std::string& key, const std::string& path)
 {
   Platform::Image image;
-  const bool loaded = image.LoadFile(path);
-  AddTexture(key, path, loaded ? &image : nullptr);
+  Texture texture;
+  if (image.LoadFile(path))
+    texture = CreateTexture(image);
+  AddTexture(key, path, texture);
 }
 
 void TextureManager::AddTexture(const std::string& key, const std::string& path,
-                                const Platform::Image* image)
+                                const Texture& texture)
 {
-  Texture texture;
-  if (image)
-    texture = CreateTexture(*image);
   if (!texture.View)
     EH_REPORT_SITE_AT(true, "File \"" + path + "\" could not be read into a texture.",
                       "Graphics::TextureManager::LoadTextureFormFile", kSource, __LINE__);

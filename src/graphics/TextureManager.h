@@ -57,14 +57,22 @@ public:
   const Texture& GetGuiTexture() const { return m_GuiTexture; }
   const std::string& GetTextureFolder() const { return m_TextureFolder; }
 
-  // A texture of a decoded picture on the engine's device (null objects
-  // when there is no device or the picture is empty).
+  // A texture of a decoded picture on the engine's device, with its full
+  // mip chain (null objects when there is no device or the picture is
+  // empty).  The smaller levels are the picture's SmallerLevels, made ahead
+  // (on another thread); without them the device makes the levels.
   static Texture CreateTexture(const Platform::Image& image);
+  static Texture CreateTexture(const Platform::Image& image,
+                               const std::vector<Platform::Image>& smallerLevels);
+  // The levels after the first of a picture's mip chain, each a box-filtered
+  // half of the one before, down to 1 x 1; none for a picture whose sides
+  // are not both powers of two (whose levels the device filters itself).
+  static std::vector<Platform::Image> SmallerLevels(const Platform::Image& image);
 
 private:
-  // Maps `key` to a texture of the decoded picture of `path` (null: it could
-  // not be decoded), reporting a picture that gave no texture.
-  void AddTexture(const std::string& key, const std::string& path, const Platform::Image* image);
+  // Maps `key` to the texture of `path` (null objects: it could not be
+  // decoded), reporting a texture without objects.
+  void AddTexture(const std::string& key, const std::string& path, const Texture& texture);
 
   std::vector<Texture> m_Textures;
   std::map<std::string, uint32_t> m_Names;

@@ -14,6 +14,7 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -120,5 +121,39 @@ void Image::Assign(uint32_t width, uint32_t height, std::vector<uint8_t> pixels)
   m_Width = width;
   m_Height = height;
   m_Pixels = std::move(pixels);
+}
+
+bool Image::HalvesExactly() const
+{
+  const auto powerOfTwo = [](uint32_t side) { return side > 0 && (side & (side - 1)) == 0; };
+  return powerOfTwo(m_Width) && powerOfTwo(m_Height);
+}
+
+Image Image::HalfSize() const
+{
+  Image half;
+  if (IsEmpty() || !HalvesExactly() || (m_Width == 1 && m_Height == 1))
+    return half;
+  const uint32_t width = std::max(1u, m_Width / 2);
+  const uint32_t height = std::max(1u, m_Height / 2);
+  // Offsets of the second pixel across and down; 0 along a side of 1, whose
+  // one pixel is then read twice.
+  const size_t across = m_Width > 1 ? 4 : 0;
+  const size_t down = m_Height > 1 ? GetRowPitch() : 0;
+  std::vector<uint8_t> pixels(size_t(width) * height * 4);
+  uint8_t* out = pixels.data();
+  for (uint32_t y = 0; y < height; ++y)
+  {
+    const uint8_t* in = m_Pixels.data() + (down ? size_t(2) * y * GetRowPitch() : 0);
+    for (uint32_t x = 0; x < width; ++x, in += across)
+      for (int channel = 0; channel < 4; ++channel, ++in)
+      {
+        const uint32_t top = (uint32_t(in[0]) + in[across] + 1) / 2;
+        const uint32_t bottom = (uint32_t(in[down]) + in[across + down] + 1) / 2;
+        *out++ = static_cast<uint8_t>((top + bottom + 1) / 2);
+      }
+  }
+  half.Assign(width, height, std::move(pixels));
+  return half;
 }
 }

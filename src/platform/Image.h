@@ -33,6 +33,18 @@ public:
   uint32_t GetRowPitch() const { return m_Width * 4; }
   const std::vector<uint8_t>& GetPixels() const { return m_Pixels; }
 
+  // True when both sides are powers of two: then every level of the
+  // picture's mip chain halves each side exactly (a side of 1 stays 1), and
+  // HalfSize makes the next level.
+  bool HalvesExactly() const;
+  // The next level of the mip chain of a picture that halves exactly: each
+  // side halved (a side of 1 stays 1), each channel of a pixel the mean of
+  // the 2 x 2 (or 2 x 1) pixels it covers, taken as the GPU's bilinear
+  // filter takes it: the mean of each pair across, then the mean of the two
+  // down, each rounded half up.  Empty for an empty picture, a 1 x 1 one
+  // or one that does not halve exactly.
+  Image HalfSize() const;
+
 private:
   uint32_t m_Width = 0;
   uint32_t m_Height = 0;

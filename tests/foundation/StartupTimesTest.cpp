@@ -1,13 +1,17 @@
 #include "core/StartupTimes.h"
 
+#include "FoundationTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -95,5 +99,45 @@ TEST(StartupTimes, TheTableIsOneNameTabSecondsLinePerPhase)
   }
   EXPECT_TRUE(found);
   EXPECT_EQ(lines, StartupTimes::Get().Entries().size());
+  std::remove(path.c_str());
+}
+
+// Asked through the environment, the table goes to the named file; a launch
+// moment adds a last line with the seconds since then, and a launch moment
+// that is no number adds nothing.
+TEST(StartupTimes, ALaunchMomentAddsTheSecondsSinceTheLaunchAsTheLastLine)
+{
+  {
+    StartupPhase phase("asked phase");
+  }
+  const std::string path = "/tmp/eh-startup-asked-" + std::to_string(::getpid()) + ".txt";
+  const auto launch = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+  const std::string nanoseconds = std::to_string(
+    std::chrono::duration_cast<std::chrono::nanoseconds>(launch.time_since_epoch()).count());
+  FoundationTest::ScopedEnvironment file("EMBERHOLLOW_STARTUP_TIMES", path.c_str());
+  const std::size_t phases = StartupTimes::Get().Entries().size();
+  const struct
+  {
+    const char* launch;
+    bool lineAdded;
+  } cases[] = {{nanoseconds.c_str(), true}, {"soon", false}, {"12x", false}, {nullptr, false}};
+  for (const auto& c : cases)
+  {
+    FoundationTest::ScopedEnvironment moment("EMBERHOLLOW_LAUNCH_TIME", c.launch);
+    std::remove(path.c_str());
+    StartupTimes::Get().WriteIfAsked();
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+    ASSERT_EQ(lines.size(), phases + (c.lineAdded ? 1 : 0)) << (c.launch ? c.launch : "(unset)");
+    if (!c.lineAdded)
+      continue;
+    const std::string& last = lines.back();
+    ASSERT_EQ(last.substr(0, last.find('\t')), StartupTimes::kLaunchLine);
+    const double seconds = std::stod(last.substr(last.find('\t') + 1));
+    EXPECT_GE(seconds, 2.0);
+    EXPECT_LT(seconds, 60.0);
+  }
   std::remove(path.c_str());
 }

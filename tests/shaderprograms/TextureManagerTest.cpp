@@ -5,8 +5,13 @@
 
 #include "graphics/TextureManager.h"
 
+#include "platform/Image.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 namespace
 {
@@ -46,7 +51,84 @@ protected:
     }
     return pixel;
   }
+  // The pixels of one mip level of an RGBA8 texture, first row first.
+  std::vector<uint8_t> Level(const Gpu::Texture2DPtr& texture, uint32_t level)
+  {
+    Gpu::Texture2DDesc desc = texture->GetDesc();
+    desc.Width = texture->MipWidth(level);
+    desc.Height = texture->MipHeight(level);
+    desc.MipLevels = 1;
+    desc.BindFlags = 0;
+    desc.MiscFlags = 0;
+    desc.Usage = Gpu::Usage::Staging;
+    desc.CPUAccessFlags = Gpu::CpuAccess::Read;
+    Gpu::Texture2DPtr staging = Device().CreateTexture2D(desc, nullptr);
+    Context().CopySubresourceRegion(staging, 0, 0, 0, 0, texture, level, nullptr);
+    Gpu::MappedSubresource mapped;
+    std::vector<uint8_t> pixels(size_t(desc.Width) * desc.Height * 4, 0);
+    if (Context().Map(staging, 0, Gpu::MapType::Read, 0, &mapped))
+    {
+      for (uint32_t y = 0; y < desc.Height; ++y)
+        std::memcpy(&pixels[size_t(y) * desc.Width * 4],
+                    static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch,
+                    desc.Width * 4);
+      Context().Unmap(staging, 0);
+    }
+    return pixels;
+  }
+  // The same picture with its levels made by the device.
+  Gpu::Texture2DPtr DeviceMadeLevels(const Platform::Image& image)
+  {
+    Gpu::Texture2DDesc desc;
+    desc.Width = image.GetWidth();
+    desc.Height = image.GetHeight();
+    desc.MipLevels = 0;
+    desc.Format = Gpu::Format::R8G8B8A8_UNorm;
+    desc.BindFlags = Gpu::BindFlag::ShaderResource | Gpu::BindFlag::RenderTarget;
+    desc.MiscFlags = Gpu::ResourceMisc::GenerateMips;
+    Gpu::Texture2DPtr texture = Device().CreateTexture2D(desc, nullptr);
+    Context().UpdateSubresource(texture, 0, nullptr, image.GetPixels().data(),
+                                image.GetRowPitch(), 0);
+    Context().GenerateMips(Device().CreateShaderResourceView(texture, nullptr));
+    return texture;
+  }
 };
+
+TEST_F(Textures, MipLevelsMadeAheadMatchTheDevicesOwnWithinOneStep)
+{
+  std::mt19937 random(48);
+  const struct
+  {
+    uint32_t width, height;
+    bool madeAhead;
+  } cases[] = {{64, 64, true}, {128, 32, true}, {1, 16, true}, {8, 1, true},
+               {2, 2, true},   {1, 1, true},    {48, 20, false}, {64, 3, false}};
+  for (const auto& c : cases)
+  {
+    std::vector<uint8_t> pixels(size_t(c.width) * c.height * 4);
+    for (uint8_t& value : pixels)
+      value = static_cast<uint8_t>(random());
+    Platform::Image image;
+    image.Assign(c.width, c.height, pixels);
+    const std::vector<Platform::Image> levels = TextureManager::SmallerLevels(image);
+    const Texture texture = TextureManager::CreateTexture(image);
+    ASSERT_NE(texture.View, nullptr) << c.width << " x " << c.height;
+    const Gpu::Texture2DPtr reference = DeviceMadeLevels(image);
+    ASSERT_EQ(texture.Resource->GetMipLevels(), reference->GetMipLevels());
+    EXPECT_EQ(levels.size() + 1 == reference->GetMipLevels(), c.madeAhead)
+      << c.width << " x " << c.height;
+    for (uint32_t level = 0; level < reference->GetMipLevels(); ++level)
+    {
+      const std::vector<uint8_t> ours = Level(texture.Resource, level);
+      const std::vector<uint8_t> theirs = Level(reference, level);
+      ASSERT_EQ(ours.size(), theirs.size());
+      int worst = 0;
+      for (size_t i = 0; i < ours.size(); ++i)
+        worst = std::max(worst, std::abs(int(ours[i]) - int(theirs[i])));
+      EXPECT_LE(worst, 1) << c.width << " x " << c.height << ", level " << level;
+    }
+  }
+}
 
 TEST_F(Textures, NamesAreFoundInAnyCaseAndUnknownNamesGetTheMissingTexture)
 {
@@ -100,6 +182,42 @@ TEST_F(Textures, NamesAreFoundInAnyCaseAndUnknownNamesGetTheMissingTexture)
   ASSERT_NE(gui->Resource, nullptr);
   EXPECT_EQ(gui->View, manager.GetGuiTexture().View);
   EXPECT_GE(gui->Resource->GetDesc().Width, 256u);
+}
+
+TEST_F(Textures, TheFirstFileThatIsNoPictureInFileOrderIsReportedAcrossDecodingBatches)
+{
+  // Forty files, decoded in batches on several threads; three are no
+  // pictures (the last one in the second batch).  The report is the one of
+  // the first of them in file order (an ignored report is not shown again),
+  // and all three names map to textures without objects.
+  Picture("Magenta.png", "MISSING_TEXTURE.png");
+  std::vector<std::string> bad;
+  for (int i = 0; i < 40; ++i)
+  {
+    char name[16];
+    std::snprintf(name, sizeof name, "t%02d", i);
+    if (i == 3 || i == 17 || i == 39)
+    {
+      Write("3DTextures/" + std::string(name) + ".png", "not a picture\n");
+      bad.push_back(name);
+    }
+    else
+      Picture(i % 2 ? "Blue.png" : "Quad.png", std::string(name) + ".png");
+  }
+  TextureManager manager;
+  OutputCapture capture;
+  manager.InitTextureManager(m_Root + "/");
+  const std::string reports = capture.Take();
+  const size_t at = reports.find("[FATAL] File \"" + Path("3DTextures/t03.png") +
+                                 "\" could not be read into a texture.");
+  ASSERT_NE(at, std::string::npos) << reports;
+  EXPECT_EQ(reports.find("[FATAL]", at + 1), std::string::npos) << reports;
+  for (const std::string& name : bad)
+    EXPECT_EQ(manager.GetTexture(name)->View, nullptr) << name;
+  EXPECT_EQ(manager.GetTextures().size(), 42u);
+  EXPECT_EQ(FirstPixel(manager.GetTexture("t38")->Resource), (std::vector<uint8_t>{200, 40, 10, 255}));
+  EXPECT_EQ(FirstPixel(manager.GetTexture("t37")->Resource), (std::vector<uint8_t>{0, 0, 255, 255}));
+  EXPECT_GT(manager.GetTexture("t37")->Resource->GetMipLevels(), 0u);
 }
 
 TEST_F(Textures, ALaterFileOfTheSameNameWinsAndAnImguiFileReplacesTheFontPicture)

@@ -1,0 +1,66 @@
+#include "platform/LargeBlockHeap.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace Platform
+{
+namespace
+{
+#if defined(__GLIBC__)
+constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+// The C library's own default pad of heap growth.
+constexpr int kDefaultTopPad = 128 * 1024;
+
+LargeBlockHeapResult Prepare()
+{
+  LargeBlockHeapResult result;
+  result.HeapPolicySet = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock)) == 1 &&
+                         mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapReserve)) == 1;
+  if (!result.HeapPolicySet)
+    return result;
+  // One heap growth of the reserve: a block just under the largest heap
+  // block, padded by the reserve, makes the heap reach that far at once.
+  mallopt(M_TOP_PAD, static_cast<int>(kHeapReserve));
+  void* probe = std::malloc(kLargestHeapBlock - 4096);
+  const auto begin = reinterpret_cast<std::uintptr_t>(probe);
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  // Only a block that lies in the heap below its end (not in a mapping of
+  // its own, as another allocator or a heap that could not grow gives) marks
+  // the range from it to the heap's end.
+  if (probe && begin < end && end - begin <= kLargestHeapBlock + 2 * kHeapReserve)
+  {
+    const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t to = end & ~(kHugePage - 1);
+    if (to > from &&
+        madvise(reinterpret_cast<void*>(from), static_cast<std::size_t>(to - from),
+                MADV_HUGEPAGE) == 0)
+    {
+      result.HugePageBegin = reinterpret_cast<const void*>(from);
+      result.HugePageBytes = static_cast<std::size_t>(to - from);
+    }
+  }
+  std::free(probe);
+  mallopt(M_TOP_PAD, kDefaultTopPad);
+  return result;
+}
+#else
+LargeBlockHeapResult Prepare()
+{
+  return LargeBlockHeapResult();
+}
+#endif
+}
+
+LargeBlockHeapResult PrepareLargeBlockHeap()
+{
+  static const LargeBlockHeapResult result = Prepare();
+  return result;
+}
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+
+// Where the process keeps its large memory blocks.
+//
+// The GPU driver (the software rasteriser on machines without a GPU) keeps
+// every render target, texture and buffer in ordinary process memory and
+// clears each one when it is made; the 2D layer's surfaces are the same.
+// By default the C library gives each block of 128 KB or more its own
+// mapping, so every start faults in each 4 KB page of tens of megabytes one
+// by one, and the first resize, which releases and re-creates all targets,
+// faults them in once more.  PrepareLargeBlockHeap, called once at the very
+// start of the program, changes that:
+// - blocks up to kLargestHeapBlock come from the heap, and freed heap
+//   memory stays with the process, so that a target re-created at the same
+//   size reuses the memory its predecessor had;
+// - the heap reserves kHeapReserve bytes of address space ahead and asks
+//   the kernel to back them with huge pages where it can (transparent huge
+//   pages in "madvise" or "always" mode), one fault per 2 MB instead of one
+//   per 4 KB.
+// Nothing is touched ahead: only the address space is reserved.  Where the
+// C library or the kernel offers none of this (another allocator, huge
+// pages switched off), the calls change nothing and the program runs as
+// before.
+namespace Platform
+{
+constexpr std::size_t kLargestHeapBlock = std::size_t(32) << 20;
+constexpr std::size_t kHeapReserve = std::size_t(256) << 20;
+
+struct LargeBlockHeapResult
+{
+  bool HeapPolicySet = false;           // the C library took the thresholds
+  const void* HugePageBegin = nullptr;  // the heap range advised for huge pages
+  std::size_t HugePageBytes = 0;
+};
+
+// Idempotent: a second call changes nothing and returns the first result.
+LargeBlockHeapResult PrepareLargeBlockHeap();
+}

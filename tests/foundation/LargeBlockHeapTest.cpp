@@ -1,0 +1,89 @@
+#include "platform/LargeBlockHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+// The address range of the process's heap: the mappings "[heap]" in
+// /proc/self/maps (advice splits the heap into several).
+bool HeapRange(std::uintptr_t& begin, std::uintptr_t& end)
+{
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  bool found = false;
+  while (std::getline(maps, line))
+  {
+    if (line.find("[heap]") == std::string::npos)
+      continue;
+    std::istringstream in(line);
+    std::uintptr_t from = 0;
+    std::uintptr_t to = 0;
+    char dash = 0;
+    if (!(in >> std::hex >> from >> dash >> to))
+      return false;
+    begin = found ? std::min(begin, from) : from;
+    end = found ? std::max(end, to) : to;
+    found = true;
+  }
+  return found;
+}
+}
+
+#if defined(__GLIBC__)
+TEST(LargeBlockHeap, TargetSizedBlocksComeFromTheHeapInsideTheHugePageRange)
+{
+  const Platform::LargeBlockHeapResult result = Platform::PrepareLargeBlockHeap();
+  ASSERT_TRUE(result.HeapPolicySet);
+  // A second call changes nothing.
+  const Platform::LargeBlockHeapResult again = Platform::PrepareLargeBlockHeap();
+  EXPECT_EQ(again.HugePageBegin, result.HugePageBegin);
+  EXPECT_EQ(again.HugePageBytes, result.HugePageBytes);
+
+  const auto rangeBegin = reinterpret_cast<std::uintptr_t>(result.HugePageBegin);
+  const std::uintptr_t rangeEnd = rangeBegin + result.HugePageBytes;
+  // Sizes of render targets (1024 x 768 and 1920 x 1080 in 4 bytes) and the
+  // largest heap block.
+  for (const std::size_t size : {std::size_t(1024 * 768 * 4),
+                                 std::size_t(1920 * 1080 * 4), Platform::kLargestHeapBlock - 65536})
+  {
+    void* block = std::malloc(size);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, size);
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    std::uintptr_t heapBegin = 0;
+    std::uintptr_t heapEnd = 0;
+    ASSERT_TRUE(HeapRange(heapBegin, heapEnd));
+    EXPECT_TRUE(address >= heapBegin && address + size <= heapEnd) << size;
+    if (result.HugePageBytes > 0)
+    {
+      EXPECT_TRUE(address < rangeEnd && address + size > rangeBegin) << size;
+    }
+    std::free(block);
+  }
+}
+
+TEST(LargeBlockHeap, AFreedTargetsMemoryIsTakenByTheNextOfItsSize)
+{
+  Platform::PrepareLargeBlockHeap();
+  const std::size_t size = 1024 * 768 * 4;
+  void* first = std::malloc(size);
+  ASSERT_NE(first, nullptr);
+  std::memset(first, 2, size);
+  std::free(first);
+  void* second = std::malloc(size);
+  EXPECT_EQ(second, first);
+  std::free(second);
+  // Blocks above the largest heap block are still given.
+  void* huge = std::malloc(Platform::kLargestHeapBlock * 2);
+  EXPECT_NE(huge, nullptr);
+  std::free(huge);
+}
+#endif
