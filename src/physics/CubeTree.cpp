@@ -420,6 +420,7 @@ void CubeTree::UpdateTree()
   }
   m_Moved.clear();
   m_MovedBounds.clear();
+  WarmLines();
   CollectMoved();
   WarmLines();
   for (std::size_t i = 0; i < m_Moved.size(); ++i)
@@ -436,10 +437,10 @@ void CubeTree::UpdateTree()
 
 void CubeTree::WarmLines() const
 {
-  // The re-insertions that follow descend through nearly every line, each
-  // a few times, in no order: one pass over the array in order brings them
-  // all near (the colliders visited since have pushed them out), far faster
-  // than a descent's misses would one at a time.
+  // The traversals and re-insertions that follow go through nearly every
+  // line, in no order: one pass over the array in order brings them all
+  // near (the rest of a step pushes them out), far faster than their misses
+  // would one at a time.
   int sum = 0;
   for (std::size_t i = 0; i < m_Lines.size(); ++i)
     if (!m_Colliders[i])
@@ -452,6 +453,10 @@ void CubeTree::WarmLines() const
 void CubeTree::CollectMoved()
 {
   // Depth first, child 1's subtree before child 2's; the root is internal.
+  // The leaves are listed first, so that the colliders (scattered in
+  // memory) can be asked for ahead of their refreshing.
+  std::vector<int>& leaves = m_LeafEntries;
+  leaves.clear();
   std::vector<int>& stack = m_Stack;
   stack.clear();
   stack.push_back(m_Root * 2 + 1);
@@ -460,17 +465,35 @@ void CubeTree::CollectMoved()
   {
     const int entry = stack.back();
     stack.pop_back();
-    const int parent = entry >> 1;
-    const int side = entry & 1;
-    const Line& line = LineAt(parent);
-    const int code = line.child[side];
+    const int code = LineAt(entry >> 1).child[entry & 1];
     const int index = IndexOf(code);
-    if (!IsLeafCode(code))
+    if (IsLeafCode(code))
     {
-      stack.push_back(index * 2 + 1);
-      stack.push_back(index * 2);
+      leaves.push_back(entry);
       continue;
     }
+    stack.push_back(index * 2 + 1);
+    stack.push_back(index * 2);
+  }
+
+  constexpr std::size_t kColliderAhead = 16;
+  constexpr std::size_t kTransformAhead = 8;
+  const auto colliderAt = [this, &leaves](std::size_t i) {
+    const int entry = leaves[i];
+    return ColliderOf(IndexOf(LineAt(entry >> 1).child[entry & 1]));
+  };
+  for (std::size_t i = 0; i < leaves.size(); ++i)
+  {
+    if (i + kColliderAhead < leaves.size())
+      if (const Collider* ahead = colliderAt(i + kColliderAhead))
+        __builtin_prefetch(ahead);
+    if (i + kTransformAhead < leaves.size())
+      if (const Collider* ahead = colliderAt(i + kTransformAhead))
+        __builtin_prefetch(ahead->GetTransform());
+    const int entry = leaves[i];
+    const int side = entry & 1;
+    const Line& line = LineAt(entry >> 1);
+    const int index = IndexOf(line.child[side]);
     Collider* collider = ColliderOf(index);
     if (!collider)
       continue;

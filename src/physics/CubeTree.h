@@ -154,6 +154,8 @@ private:
   // parent * 2 + side, since its box is in its parent's line.
   std::vector<int> m_Stack;
   std::vector<int> m_LeafStack;
+  // The leaves of a refresh, in depth-first order, as stack entries.
+  std::vector<int> m_LeafEntries;
   std::vector<std::pair<int, int>> m_Path;
   // What WarmLines read, kept so that the reading is not left out.
   mutable int m_Warmth = 0;
