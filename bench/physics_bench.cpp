@@ -129,6 +129,32 @@ std::size_t BruteForcePairs(const std::vector<Collider*>& colliders)
   return pairs;
 }
 
+// The mean depth of the tree's leaves (a lone root is at depth 1): about
+// the number of levels a re-inserted leaf descends.
+double MeanLeafDepth(const CubeTree& tree)
+{
+  if (tree.IsEmpty())
+    return 0.0;
+  double total = 0.0;
+  std::size_t leaves = 0;
+  std::vector<std::pair<int, int>> stack{{tree.GetRoot(), 1}};
+  while (!stack.empty())
+  {
+    const auto [index, depth] = stack.back();
+    stack.pop_back();
+    const CubeTree::Node node = tree.GetNode(index);
+    if (node.IsLeaf())
+    {
+      total += depth;
+      ++leaves;
+      continue;
+    }
+    stack.emplace_back(node.child1, depth + 1);
+    stack.emplace_back(node.child2, depth + 1);
+  }
+  return total / static_cast<double>(leaves);
+}
+
 double Seconds(std::chrono::steady_clock::duration d)
 {
   return std::chrono::duration<double>(d).count();
@@ -166,9 +192,34 @@ void PhysicsStep(benchmark::State& state)
   state.counters["goal ms"] = bodies >= 10000 ? 5.0 : 1.0;
   state.counters["pairs/step"] = static_cast<double>(pairs) / static_cast<double>(steps);
   state.counters["tree height"] = scene->physics->GetTree().GetHeight();
+  state.counters["leaf depth"] = MeanLeafDepth(scene->physics->GetTree());
   // The reference: brute-force bounds tests of the same colliders alone.
   state.counters["brute ms"] = bruteMs;
   state.counters["step/brute"] = stepMs / bruteMs;
+
+  // Where a step's time goes: its parts run one by one over a few steps.
+  using Clock = std::chrono::steady_clock;
+  Clock::duration parts[4] = {};
+  constexpr int kPartSteps = 20;
+  for (int i = 0; i < kPartSteps; ++i)
+  {
+    Clock::time_point t0 = Clock::now();
+    scene->physics->Integrate(kDt);
+    Clock::time_point t1 = Clock::now();
+    const CubeTree::PairList& list = scene->physics->CollectPairs();
+    Clock::time_point t2 = Clock::now();
+    scene->physics->ResolvePairs(list);
+    Clock::time_point t3 = Clock::now();
+    scene->physics->DeliverEvents();
+    Clock::time_point t4 = Clock::now();
+    parts[0] += t1 - t0;
+    parts[1] += t2 - t1;
+    parts[2] += t3 - t2;
+    parts[3] += t4 - t3;
+  }
+  const char* names[4] = {"integrate ms", "broad ms", "pairs ms", "events ms"};
+  for (int i = 0; i < 4; ++i)
+    state.counters[names[i]] = Seconds(parts[i]) * 1000.0 / kPartSteps;
 }
 BENCHMARK(PhysicsStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 }

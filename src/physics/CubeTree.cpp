@@ -3,6 +3,11 @@
 #include "physics/Collider.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -36,6 +41,69 @@ bool BoxContains(const Math::Point3D& boxMin, const Math::Point3D& boxMax, const
 }
 }
 
+// The cost of descending to either child of a node for a leaf's box: how
+// much each child's box grows in volume, volume(union) - volume(child),
+// worked out for both children at once.  Every lane does the very float
+// operations of the one-box form, in its order: a union corner is
+// std::min(child, leaf) (std::max likewise), a volume (dx * dy) * dz.
+class CubeTree::Chooser
+{
+public:
+  explicit Chooser(const Bounds& box)
+  {
+#if defined(__SSE2__)
+    m_Lane0 = _mm_setr_ps(box.min.x, box.min.x, box.min.y, box.min.y);
+    m_Lane1 = _mm_setr_ps(box.min.z, box.min.z, box.max.x, box.max.x);
+    m_Lane2 = _mm_setr_ps(box.max.y, box.max.y, box.max.z, box.max.z);
+#else
+    m_Box = box;
+#endif
+  }
+
+  // True when the leaf goes to child 2: its cost is no more than child 1's
+  // (a tie goes to child 2; a cost that is not a number loses).
+  bool SecondSide(const Line& line) const
+  {
+#if defined(__SSE2__)
+    // std::min(a, b) is (b < a ? b : a), which is _mm_min_ps(b, a); the
+    // same holds for std::max and _mm_max_ps.
+    const __m128 v0 = _mm_load_ps(line.minX);  // minX[2], minY[2]
+    const __m128 v1 = _mm_load_ps(line.minZ);  // minZ[2], maxX[2]
+    const __m128 v2 = _mm_load_ps(line.maxY);  // maxY[2], maxZ[2]
+    const __m128 v3 = _mm_load_ps(line.volume); // volume[2], children
+    const __m128 u0 = _mm_min_ps(m_Lane0, v0);
+    const __m128 u1Min = _mm_min_ps(m_Lane1, v1);
+    const __m128 u1Max = _mm_max_ps(m_Lane1, v1);
+    const __m128 u2 = _mm_max_ps(m_Lane2, v2);
+    // (maxX, maxY) - (minX, minY) of the unions, then maxZ - minZ.
+    const __m128 upper = _mm_shuffle_ps(u1Max, u2, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128 dxy = _mm_sub_ps(upper, u0);
+    const __m128 dz = _mm_sub_ps(_mm_movehl_ps(u2, u2), u1Min);
+    const __m128 volume = _mm_mul_ps(_mm_mul_ps(dxy, _mm_movehl_ps(dxy, dxy)), dz);
+    const __m128 cost = _mm_sub_ps(volume, v3);
+    const __m128 cost2 = _mm_shuffle_ps(cost, cost, _MM_SHUFFLE(1, 1, 1, 1));
+    return (_mm_movemask_ps(_mm_cmple_ss(cost2, cost)) & 1) != 0;
+#else
+    return Cost(line, 1) <= Cost(line, 0);
+#endif
+  }
+
+private:
+#if defined(__SSE2__)
+  __m128 m_Lane0;
+  __m128 m_Lane1;
+  __m128 m_Lane2;
+#else
+  float Cost(const Line& line, int side) const
+  {
+    const Math::Point3D min(line.minX[side], line.minY[side], line.minZ[side]);
+    const Math::Point3D max(line.maxX[side], line.maxY[side], line.maxZ[side]);
+    return Volume(Min(min, m_Box.min), Max(max, m_Box.max)) - line.volume[side];
+  }
+  Bounds m_Box;
+#endif
+};
+
 bool CubeTree::Overlap(const Node& a, const Node& b)
 {
   return BoxesOverlap(a.boxMin, a.boxMax, b.boxMin, b.boxMax);
@@ -48,16 +116,72 @@ bool CubeTree::Contains(const Node& box, const Math::Point3D& min, const Math::P
 
 CubeTree::Node CubeTree::GetNode(int index) const
 {
-  const Box& box = BoxAt(index);
+  const Line& line = LineAt(index);
   Node node;
   node.parent = ParentOf(index);
-  node.child1 = box.child1;
-  node.child2 = box.child2;
-  node.boxMax = box.max;
-  node.boxMin = box.min;
+  node.child1 = IndexOf(line.child[0]);
+  node.child2 = IndexOf(line.child[1]);
   node.collider = ColliderOf(index);
   node.released = m_Released[static_cast<std::size_t>(index)] != 0;
+  if (!node.released)
+  {
+    const Bounds box = BoxOf(index);
+    node.boxMax = box.max;
+    node.boxMin = box.min;
+  }
   return node;
+}
+
+bool CubeTree::SameBox(const Bounds& a, const Bounds& b)
+{
+  // Bit for bit: a zero's sign counts, and a box that is not a number is
+  // the same box again.
+  static_assert(sizeof(Bounds) == 6 * sizeof(float), "corners only");
+  return std::memcmp(&a, &b, sizeof(Bounds)) == 0;
+}
+
+CubeTree::Bounds CubeTree::LeafBox(const Collider& collider) const
+{
+  const Math::Vector3D margin(m_Margin, m_Margin, m_Margin);
+  return {collider.GetMin() - margin, collider.GetMax() + margin};
+}
+
+int CubeTree::SideOf(int index) const
+{
+  return IndexOf(LineAt(ParentOf(index)).child[0]) == index ? 0 : 1;
+}
+
+CubeTree::Bounds CubeTree::BoxOf(int index) const
+{
+  if (index == m_Root || ParentOf(index) == -1)
+    return index == m_Root ? m_RootBox : Bounds();
+  return SlotBox(ParentOf(index), SideOf(index));
+}
+
+CubeTree::Bounds CubeTree::SlotBox(int index, int side) const
+{
+  const Line& line = LineAt(index);
+  return {{line.minX[side], line.minY[side], line.minZ[side]},
+          {line.maxX[side], line.maxY[side], line.maxZ[side]}};
+}
+
+void CubeTree::SetSlot(int index, int side, const Bounds& box)
+{
+  Line& line = LineAt(index);
+  line.minX[side] = box.min.x;
+  line.minY[side] = box.min.y;
+  line.minZ[side] = box.min.z;
+  line.maxX[side] = box.max.x;
+  line.maxY[side] = box.max.y;
+  line.maxZ[side] = box.max.z;
+  line.volume[side] = Volume(box.min, box.max);
+}
+
+CubeTree::Bounds CubeTree::UnionOf(int index) const
+{
+  const Bounds a = SlotBox(index, 0);
+  const Bounds b = SlotBox(index, 1);
+  return {Min(a.min, b.min), Max(a.max, b.max)};
 }
 
 int CubeTree::AllocateNode()
@@ -66,17 +190,19 @@ int CubeTree::AllocateNode()
   {
     const int index = m_Free.back();
     m_Free.pop_back();
-    BoxAt(index) = Box();
+    LineAt(index) = Line();
     ParentOf(index) = -1;
     ColliderOf(index) = nullptr;
     m_Released[static_cast<std::size_t>(index)] = 0;
+    m_Stale[static_cast<std::size_t>(index)] = 0;
     return index;
   }
-  m_Boxes.emplace_back();
+  m_Lines.emplace_back();
   m_Parents.push_back(-1);
   m_Colliders.push_back(nullptr);
   m_Released.push_back(0);
-  return static_cast<int>(m_Boxes.size()) - 1;
+  m_Stale.push_back(0);
+  return static_cast<int>(m_Lines.size()) - 1;
 }
 
 void CubeTree::ReleaseNode(int index)
@@ -88,151 +214,136 @@ void CubeTree::ReleaseNode(int index)
 
 void CubeTree::UpdateNodeBox(int index)
 {
-  Box& box = BoxAt(index);
-  if (box.IsLeaf())
+  Bounds box;
+  if (IsLeaf(index))
   {
     const Collider* collider = ColliderOf(index);
     if (!collider)
       return;
-    const Math::Vector3D margin(m_Margin, m_Margin, m_Margin);
-    box.max = collider->GetMax() + margin;
-    box.min = collider->GetMin() - margin;
-    return;
+    box = LeafBox(*collider);
   }
-  const Box& a = BoxAt(box.child1);
-  const Box& b = BoxAt(box.child2);
-  box.min = Min(a.min, b.min);
-  box.max = Max(a.max, b.max);
-}
-
-inline float CubeTree::Growth(const Box& child, const Math::Point3D& min, const Math::Point3D& max)
-{
-  return Volume(Min(child.min, min), Max(child.max, max)) - Volume(child.min, child.max);
+  else
+    box = UnionOf(index);
+  if (index == m_Root)
+    m_RootBox = box;
+  else if (ParentOf(index) != -1)
+    SetSlot(ParentOf(index), SideOf(index), box);
 }
 
 void CubeTree::Insert(Collider* collider)
 {
   const int leaf = AllocateNode();
   ColliderOf(leaf) = collider;
-  UpdateNodeBox(leaf);
+  const Bounds box = LeafBox(*collider);
   if (m_Root == -1)
+  {
     m_Root = leaf;
+    m_RootBox = box;
+  }
   else
-    InsertLeaf(leaf);
+    InsertLeaf(leaf, box);
 }
 
-void CubeTree::InsertLeaf(int leaf)
+void CubeTree::InsertLeaf(int leaf, const Bounds& box)
 {
   if (m_Root == -1)
   {
     ParentOf(leaf) = -1;
     m_Root = leaf;
+    m_RootBox = box;
     return;
   }
-  if (BoxAt(m_Root).IsLeaf())
+  if (IsLeaf(m_Root))
   {
     const int root = m_Root;
     const int parent = AllocateNode();
-    BoxAt(parent).child1 = leaf;
-    BoxAt(parent).child2 = root;
+    Line& line = LineAt(parent);
+    line.child[0] = Code(leaf, true);
+    line.child[1] = Code(root, true);
+    SetSlot(parent, 0, box);
+    SetSlot(parent, 1, m_RootBox);
     ParentOf(leaf) = parent;
     ParentOf(root) = parent;
     m_Root = parent;
   }
   else
-  {
-    const Box& root = BoxAt(m_Root);
-    const Math::Point3D min = BoxAt(leaf).min;
-    const Math::Point3D max = BoxAt(leaf).max;
-    const float cost1 = Growth(BoxAt(root.child1), min, max);
-    const float cost2 = Growth(BoxAt(root.child2), min, max);
-    InsertInto(leaf, m_Root, cost2 <= cost1);
-  }
-  UpdateNodeBox(m_Root);
+    InsertInto(leaf, box, m_Root, Chooser(box).SecondSide(LineAt(m_Root)) ? 1 : 0);
+  m_RootBox = UnionOf(m_Root);
 }
 
-void CubeTree::InsertInto(int leaf, int parent, bool secondSide)
+void CubeTree::InsertInto(int leaf, const Bounds& box, int parent, int side)
 {
   // Descends iteratively to the leaf to pair with, keeping the path, then
   // refits every box on it from the new node back up to (not including) the
   // starting node, which is what refitting each level as a recursion
-  // returns would do.  Only the compact part of the node array is read on
-  // the way down, two levels at a time: the costs of the grandchildren are
-  // worked out beside those of the children, so that the choice at the next
-  // level need not wait for this one's (the costs are the same either way).
-  const Box* boxes = m_Boxes.data();
-  const Math::Point3D min = boxes[leaf].min;
-  const Math::Point3D max = boxes[leaf].max;
-  // A node to compute a cost on when a leaf has no children; never chosen.
-  const auto firstChild = [](const Box& box) { return box.IsLeaf() ? 0 : box.child1; };
-  const auto secondChild = [](const Box& box) { return box.IsLeaf() ? 0 : box.child2; };
-  std::vector<int>& path = m_Path;
+  // returns would do.  A level's choice reads the one line of the node; the
+  // choices of both its children are worked out beside it, so that the
+  // next level need not wait for this one's (they are the same either way).
+  const int made = AllocateNode();
+  const Line* lines = m_Lines.data();
+  const Chooser chooser(box);
+  std::vector<std::pair<int, int>>& path = m_Path;
   path.clear();
-  int child = -1;
-  for (;;)
+  int code = lines[parent].child[side];
+  while (!IsLeafCode(code))
   {
-    child = secondSide ? boxes[parent].child2 : boxes[parent].child1;
-    const Box& node = boxes[child];
-    if (node.IsLeaf())
+    const int node = IndexOf(code);
+    const Line& line = lines[node];
+    path.emplace_back(node, side);
+    const int code1 = line.child[0];
+    const int code2 = line.child[1];
+    const bool second1 = !IsLeafCode(code1) && chooser.SecondSide(lines[IndexOf(code1)]);
+    const bool second2 = !IsLeafCode(code2) && chooser.SecondSide(lines[IndexOf(code2)]);
+    const bool second = chooser.SecondSide(line);
+    parent = node;
+    side = second ? 1 : 0;
+    code = line.child[side];
+    if (IsLeafCode(code))
       break;
-    const Box& a = boxes[node.child1];
-    const Box& b = boxes[node.child2];
-    const float cost1 = Growth(a, min, max);
-    const float cost2 = Growth(b, min, max);
-    const float costA1 = Growth(boxes[firstChild(a)], min, max);
-    const float costA2 = Growth(boxes[secondChild(a)], min, max);
-    const float costB1 = Growth(boxes[firstChild(b)], min, max);
-    const float costB2 = Growth(boxes[secondChild(b)], min, max);
-    path.push_back(child);
-    const bool second = cost2 <= cost1;
-    const int next = second ? node.child2 : node.child1;
-    if ((second ? b : a).IsLeaf())
-    {
-      parent = child;
-      secondSide = second;
-      child = next;
-      break;
-    }
-    path.push_back(next);
-    parent = next;
-    secondSide = second ? costB2 <= costB1 : costA2 <= costA1;
+    path.emplace_back(IndexOf(code), side);
+    parent = IndexOf(code);
+    side = (second ? second2 : second1) ? 1 : 0;
+    code = lines[parent].child[side];
   }
 
-  const int node = AllocateNode();
-  Box& made = BoxAt(node);
-  made.child1 = leaf;
-  made.child2 = child;
-  ParentOf(node) = parent;
-  ParentOf(leaf) = node;
-  ParentOf(child) = node;
-  (secondSide ? BoxAt(parent).child2 : BoxAt(parent).child1) = node;
+  const int child = IndexOf(code);
+  const Bounds childBox = SlotBox(parent, side);
+  Line& madeLine = LineAt(made);
+  madeLine.child[0] = Code(leaf, true);
+  madeLine.child[1] = Code(child, true);
+  SetSlot(made, 0, box);
+  SetSlot(made, 1, childBox);
+  ParentOf(made) = parent;
+  ParentOf(leaf) = made;
+  ParentOf(child) = made;
+  LineAt(parent).child[side] = Code(made, false);
+  Bounds run{Min(box.min, childBox.min), Max(box.max, childBox.max)};
+  SetSlot(parent, side, run);
 
-  // Each refitted box is the union of its two children, one of which is the
-  // box refitted just before: that one is carried along rather than read
-  // back, the other read, each in its own place in the union.
-  Math::Point3D runMin = Min(BoxAt(leaf).min, BoxAt(child).min);
-  Math::Point3D runMax = Max(BoxAt(leaf).max, BoxAt(child).max);
-  made.min = runMin;
-  made.max = runMax;
-  int below = node;
-  for (auto it = path.rbegin(); it != path.rend(); ++it)
+  // Each node on the path takes the union of its children's boxes, into its
+  // parent's line, the deepest first.  The box just refitted is carried
+  // along rather than read back, each in its own place in the union.  Once
+  // a box comes out as it was, the boxes above it come out as they were too,
+  // unless one of them is stale (a removal below it changed one of its
+  // children's boxes without refitting it): the refit stops there.
+  std::size_t clean = 0;
+  while (clean < path.size() && !m_Stale[static_cast<std::size_t>(path[clean].first)])
+    ++clean;
+  int below = side;
+  for (std::size_t i = path.size(); i-- > 0;)
   {
-    Box& box = BoxAt(*it);
-    if (box.child1 == below)
-    {
-      const Box& other = BoxAt(box.child2);
-      runMin = Min(runMin, other.min);
-      runMax = Max(runMax, other.max);
-    }
+    const int node = path[i].first;
+    const Bounds other = SlotBox(node, 1 - below);
+    if (below == 0)
+      run = {Min(run.min, other.min), Max(run.max, other.max)};
     else
-    {
-      const Box& other = BoxAt(box.child1);
-      runMin = Min(other.min, runMin);
-      runMax = Max(other.max, runMax);
-    }
-    box.min = runMin;
-    box.max = runMax;
-    below = *it;
+      run = {Min(other.min, run.min), Max(other.max, run.max)};
+    const int above = i == 0 ? ParentOf(node) : path[i - 1].first;
+    below = path[i].second;
+    m_Stale[static_cast<std::size_t>(node)] = 0;
+    if (i <= clean && SameBox(SlotBox(above, below), run))
+      break;
+    SetSlot(above, below, run);
   }
 }
 
@@ -252,16 +363,27 @@ void CubeTree::Remove(Collider* collider)
 int CubeTree::Unlink(int leaf)
 {
   const int parent = ParentOf(leaf);
-  const Box& parentBox = BoxAt(parent);
-  const int sibling = parentBox.child1 == leaf ? parentBox.child2 : parentBox.child1;
+  const int side = SideOf(leaf);
+  const Line& parentLine = LineAt(parent);
+  const int siblingCode = parentLine.child[1 - side];
+  const int sibling = IndexOf(siblingCode);
+  const Bounds siblingBox = SlotBox(parent, 1 - side);
   const int grand = ParentOf(parent);
   ParentOf(sibling) = grand;
   if (grand == -1)
+  {
     m_Root = sibling;
-  else if (BoxAt(grand).child1 == parent)
-    BoxAt(grand).child1 = sibling;
+    m_RootBox = siblingBox;
+  }
   else
-    BoxAt(grand).child2 = sibling;
+  {
+    const int parentSide = SideOf(parent);
+    LineAt(grand).child[parentSide] = siblingCode;
+    SetSlot(grand, parentSide, siblingBox);
+    // The grandparent's own box is left as it was, perhaps larger than its
+    // children's now.
+    m_Stale[static_cast<std::size_t>(grand)] = 1;
+  }
   return parent;
 }
 
@@ -289,7 +411,7 @@ void CubeTree::UpdateTree()
 {
   if (m_Root == -1)
     return;
-  if (BoxAt(m_Root).IsLeaf())
+  if (IsLeaf(m_Root))
   {
     if (Collider* collider = ColliderOf(m_Root))
       collider->DrawDebug();
@@ -298,7 +420,9 @@ void CubeTree::UpdateTree()
   }
   m_Moved.clear();
   m_MovedBounds.clear();
-  CollectMoved(m_Root);
+  WarmLines();
+  CollectMoved();
+  WarmLines();
   for (std::size_t i = 0; i < m_Moved.size(); ++i)
   {
     const int leaf = m_Moved[i];
@@ -306,37 +430,79 @@ void CubeTree::UpdateTree()
     // The leaf's box from its collider's bounds, as read when it was found
     // moved (nothing changes them in between).
     const Math::Vector3D margin(m_Margin, m_Margin, m_Margin);
-    BoxAt(leaf).max = m_MovedBounds[i].second + margin;
-    BoxAt(leaf).min = m_MovedBounds[i].first - margin;
-    InsertLeaf(leaf);
+    InsertLeaf(leaf, {m_MovedBounds[i].first - margin, m_MovedBounds[i].second + margin});
   }
   m_Moved.clear();
 }
 
-void CubeTree::CollectMoved(int root)
+void CubeTree::WarmLines() const
 {
-  // Depth first, child 1's subtree before child 2's.
+  // The traversals and re-insertions that follow go through nearly every
+  // line, in no order: one pass over the array in order brings them all
+  // near (the rest of a step pushes them out), far faster than their misses
+  // would one at a time.
+  int sum = 0;
+  for (std::size_t i = 0; i < m_Lines.size(); ++i)
+    if (!m_Colliders[i])
+      sum += m_Lines[i].child[0];
+  for (const int parent : m_Parents)
+    sum += parent;
+  m_Warmth = sum;
+}
+
+void CubeTree::CollectMoved()
+{
+  // Depth first, child 1's subtree before child 2's; the root is internal.
+  // The leaves are listed first, so that the colliders (scattered in
+  // memory) can be asked for ahead of their refreshing.
+  std::vector<int>& leaves = m_LeafEntries;
+  leaves.clear();
   std::vector<int>& stack = m_Stack;
   stack.clear();
-  stack.push_back(root);
+  stack.push_back(m_Root * 2 + 1);
+  stack.push_back(m_Root * 2);
   while (!stack.empty())
   {
-    const int index = stack.back();
+    const int entry = stack.back();
     stack.pop_back();
-    const Box& box = BoxAt(index);
-    if (!box.IsLeaf())
+    const int code = LineAt(entry >> 1).child[entry & 1];
+    const int index = IndexOf(code);
+    if (IsLeafCode(code))
     {
-      stack.push_back(box.child2);
-      stack.push_back(box.child1);
+      leaves.push_back(entry);
       continue;
     }
+    stack.push_back(index * 2 + 1);
+    stack.push_back(index * 2);
+  }
+
+  constexpr std::size_t kColliderAhead = 16;
+  constexpr std::size_t kTransformAhead = 8;
+  const auto colliderAt = [this, &leaves](std::size_t i) {
+    const int entry = leaves[i];
+    return ColliderOf(IndexOf(LineAt(entry >> 1).child[entry & 1]));
+  };
+  for (std::size_t i = 0; i < leaves.size(); ++i)
+  {
+    if (i + kColliderAhead < leaves.size())
+      if (const Collider* ahead = colliderAt(i + kColliderAhead))
+        __builtin_prefetch(ahead);
+    if (i + kTransformAhead < leaves.size())
+      if (const Collider* ahead = colliderAt(i + kTransformAhead))
+        __builtin_prefetch(ahead->GetTransform());
+    const int entry = leaves[i];
+    const int side = entry & 1;
+    const Line& line = LineAt(entry >> 1);
+    const int index = IndexOf(line.child[side]);
     Collider* collider = ColliderOf(index);
     if (!collider)
       continue;
     collider->DrawDebug();
     const Math::Point3D& min = collider->GetMin();
     const Math::Point3D& max = collider->GetMax();
-    if (!BoxContains(box.min, box.max, min, max))
+    const Math::Point3D boxMin(line.minX[side], line.minY[side], line.minZ[side]);
+    const Math::Point3D boxMax(line.maxX[side], line.maxY[side], line.maxZ[side]);
+    if (!BoxContains(boxMin, boxMax, min, max))
     {
       m_Moved.push_back(index);
       m_MovedBounds.emplace_back(min, max);
@@ -347,46 +513,53 @@ void CubeTree::CollectMoved(int root)
 CubeTree::PairList& CubeTree::QueryPairs()
 {
   m_Pairs.clear();
-  if (m_Root == -1 || BoxAt(m_Root).IsLeaf())
+  if (m_Root == -1 || IsLeaf(m_Root))
     return m_Pairs;
+  // Entries name children by parent and side; child 2 is popped first.
   std::vector<int>& stack = m_Stack;
   stack.clear();
-  stack.push_back(m_Root);
+  stack.push_back(m_Root * 2);
+  stack.push_back(m_Root * 2 + 1);
   while (!stack.empty())
   {
-    const int index = stack.back();
+    const int entry = stack.back();
     stack.pop_back();
-    const Box& box = BoxAt(index);
-    if (!box.IsLeaf())
+    const int parent = entry >> 1;
+    const int side = entry & 1;
+    const int code = LineAt(parent).child[side];
+    const int index = IndexOf(code);
+    if (!IsLeafCode(code))
     {
-      stack.push_back(box.child1);
-      stack.push_back(box.child2);
+      stack.push_back(index * 2);
+      stack.push_back(index * 2 + 1);
       continue;
     }
     // The stack now holds exactly the subtrees not visited yet.
     m_LeafStack.assign(stack.begin(), stack.end());
-    QueryLeaf(index, m_LeafStack);
+    QueryLeaf(index, SlotBox(parent, side), m_LeafStack);
   }
   return m_Pairs;
 }
 
-void CubeTree::QueryLeaf(int leaf, std::vector<int>& stack)
+void CubeTree::QueryLeaf(int leaf, const Bounds& target, std::vector<int>& stack)
 {
-  const Box& target = BoxAt(leaf);
   Collider* const targetCollider = ColliderOf(leaf);
   while (!stack.empty())
   {
-    const int index = stack.back();
+    const int entry = stack.back();
     stack.pop_back();
-    if (index < 0)
+    const int side = entry & 1;
+    const Line& line = LineAt(entry >> 1);
+    const Math::Point3D boxMin(line.minX[side], line.minY[side], line.minZ[side]);
+    const Math::Point3D boxMax(line.maxX[side], line.maxY[side], line.maxZ[side]);
+    if (!BoxesOverlap(boxMin, boxMax, target.min, target.max))
       continue;
-    const Box& box = BoxAt(index);
-    if (!BoxesOverlap(box.min, box.max, target.min, target.max))
-      continue;
-    if (index == leaf || !box.IsLeaf())
+    const int code = line.child[side];
+    const int index = IndexOf(code);
+    if (!IsLeafCode(code))
     {
-      stack.push_back(box.child1);
-      stack.push_back(box.child2);
+      stack.push_back(index * 2);
+      stack.push_back(index * 2 + 1);
     }
     else
       m_Pairs.emplace_back(ColliderOf(index), targetCollider);
@@ -404,11 +577,11 @@ int CubeTree::GetHeight() const
     const auto [index, depth] = stack.back();
     stack.pop_back();
     height = std::max(height, depth);
-    const Box& box = BoxAt(index);
-    if (!box.IsLeaf())
+    const Line& line = LineAt(index);
+    if (line.child[0] != -1)
     {
-      stack.emplace_back(box.child1, depth + 1);
-      stack.emplace_back(box.child2, depth + 1);
+      stack.emplace_back(IndexOf(line.child[0]), depth + 1);
+      stack.emplace_back(IndexOf(line.child[1]), depth + 1);
     }
   }
   return height;

@@ -14,11 +14,13 @@ class Collider;
 // insertions, each new leaf descending towards the child whose box grows
 // least in volume.
 //
-// The array is kept as parallel arrays of the same length: what descents
-// and queries read of every node they pass (its children and its box, 32
-// bytes, two nodes to a cache line), the parents, the colliders and the
-// released marks, so that the re-insertions of a step of thousands of moved
-// leaves stay in cache.
+// The array is kept as parallel arrays of the same length.  What descents
+// and queries read lives in one 64-byte line per internal node: the boxes of
+// its two children side by side, axis by axis, with their volumes and the
+// children's indices, so that choosing a child at a level reads a single
+// line (and the two costs are worked out together).  A node's own box is
+// thus kept in its parent's line (the root's apart); parents, colliders and
+// released marks are kept beside it.
 class CubeTree
 {
 public:
@@ -52,9 +54,9 @@ public:
 
   bool IsEmpty() const { return m_Root == -1; }
   int GetRoot() const { return m_Root; }
-  // The node at the index, gathered from the two arrays.
+  // The node at the index, gathered from the arrays.
   Node GetNode(int index) const;
-  std::size_t GetNodeCount() const { return m_Boxes.size(); }
+  std::size_t GetNodeCount() const { return m_Lines.size(); }
   // The depth of the deepest leaf (1 for a lone root); 0 when empty.
   int GetHeight() const;
 
@@ -63,36 +65,67 @@ public:
   static bool Contains(const Node& box, const Math::Point3D& min, const Math::Point3D& max);
 
 private:
-  // What a descent or a query reads of a node.
-  struct alignas(32) Box
+  // A box by its corners.
+  struct Bounds
   {
-    int child1 = -1;
-    int child2 = -1;
-    Math::Point3D min{0.0f, 0.0f, 0.0f};
-    Math::Point3D max{0.0f, 0.0f, 0.0f};
-
-    bool IsLeaf() const { return child1 == -1; }
+    Math::Point3D min;
+    Math::Point3D max;
   };
-  static_assert(sizeof(Math::Point3D) == 3 * sizeof(float), "a box is 32 bytes");
+  // What a descent or a query reads of a node: the boxes of its children
+  // (child 1 in the first of each pair, child 2 in the second), their
+  // volumes and the children.  A child is named by a code: its index times
+  // two, plus one when it is a leaf; a leaf's own children are -1.
+  struct alignas(64) Line
+  {
+    float minX[2] = {0.0f, 0.0f};
+    float minY[2] = {0.0f, 0.0f};
+    float minZ[2] = {0.0f, 0.0f};
+    float maxX[2] = {0.0f, 0.0f};
+    float maxY[2] = {0.0f, 0.0f};
+    float maxZ[2] = {0.0f, 0.0f};
+    float volume[2] = {0.0f, 0.0f};
+    int child[2] = {-1, -1};
+  };
+  static_assert(sizeof(Line) == 64, "a line is one cache line");
+
+  // Picks the side a leaf's box descends to at a node.
+  class Chooser;
+
+  static int Code(int index, bool leaf) { return index * 2 + (leaf ? 1 : 0); }
+  static int IndexOf(int code) { return code < 0 ? -1 : code >> 1; }
+  static bool IsLeafCode(int code) { return (code & 1) != 0; }
+  // The very same corners, bit for bit.
+  static bool SameBox(const Bounds& a, const Bounds& b);
 
   int AllocateNode();
   void ReleaseNode(int index);
-  void InsertLeaf(int leaf);
-  void InsertInto(int leaf, int parent, bool secondSide);
+  bool IsLeaf(int index) const { return LineAt(index).child[0] == -1; }
+  // The box of a leaf's collider, enlarged by the margin.
+  Bounds LeafBox(const Collider& collider) const;
+  // A node's own box: in its parent's line, or the root's.
+  Bounds BoxOf(int index) const;
+  Bounds SlotBox(int index, int side) const;
+  void SetSlot(int index, int side, const Bounds& box);
+  // The union of a node's children's boxes (child 1's corner first).
+  Bounds UnionOf(int index) const;
+  // Which side of its parent a node is on.
+  int SideOf(int index) const;
+  void InsertLeaf(int leaf, const Bounds& box);
+  void InsertInto(int leaf, const Bounds& box, int parent, int side);
   void RemoveLeaf(int leaf);
   void UpdateNodeBox(int index);
-  void CollectMoved(int index);
-  void QueryLeaf(int leaf, std::vector<int>& stack);
+  void CollectMoved();
+  // Reads the node array through once, so that it is in the cache.
+  void WarmLines() const;
+  void QueryLeaf(int leaf, const Bounds& box, std::vector<int>& stack);
   // Puts the sibling of a leaf in the place of their parent; returns the
   // parent, which is left for the caller to release.
   int Unlink(int leaf);
   // Unlinks a leaf and releases its parent; the leaf is left detached.
   void Detach(int leaf);
-  // The cost of descending to a child: how much its box grows in volume.
-  static float Growth(const Box& child, const Math::Point3D& min, const Math::Point3D& max);
 
-  Box& BoxAt(int index) { return m_Boxes[static_cast<std::size_t>(index)]; }
-  const Box& BoxAt(int index) const { return m_Boxes[static_cast<std::size_t>(index)]; }
+  Line& LineAt(int index) { return m_Lines[static_cast<std::size_t>(index)]; }
+  const Line& LineAt(int index) const { return m_Lines[static_cast<std::size_t>(index)]; }
   int& ParentOf(int index) { return m_Parents[static_cast<std::size_t>(index)]; }
   int ParentOf(int index) const { return m_Parents[static_cast<std::size_t>(index)]; }
   Collider*& ColliderOf(int index) { return m_Colliders[static_cast<std::size_t>(index)]; }
@@ -104,15 +137,26 @@ private:
   std::vector<int> m_Moved;
   // The fresh bounds of each moved leaf, read from its collider once.
   std::vector<std::pair<Math::Point3D, Math::Point3D>> m_MovedBounds;
+  // The root's box (the other boxes are in their parents' lines).
+  Bounds m_RootBox;
   // The node array, in parts: what descents read, then the rest.
-  std::vector<Box> m_Boxes;
+  std::vector<Line> m_Lines;
   std::vector<int> m_Parents;
   std::vector<Collider*> m_Colliders;
   std::vector<unsigned char> m_Released;
+  // Set on a node whose box may be larger than the union of its children's
+  // (a removal below it replaced one of them); cleared when it is refitted.
+  std::vector<unsigned char> m_Stale;
   std::vector<int> m_Free;
-  // Traversal stacks and the path of a descent, kept to save allocations;
-  // they grow as deep as the tree needs.
+  // Traversal stacks and the path of a descent (each node with its side
+  // in its parent), kept to save allocations; they grow as deep as the
+  // tree needs.  Stack entries name a child by its parent and side, as
+  // parent * 2 + side, since its box is in its parent's line.
   std::vector<int> m_Stack;
   std::vector<int> m_LeafStack;
-  std::vector<int> m_Path;
+  // The leaves of a refresh, in depth-first order, as stack entries.
+  std::vector<int> m_LeafEntries;
+  std::vector<std::pair<int, int>> m_Path;
+  // What WarmLines read, kept so that the reading is not left out.
+  mutable int m_Warmth = 0;
 };

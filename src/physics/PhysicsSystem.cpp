@@ -32,6 +32,38 @@ PhysicsBody* BodyOf(const Collider& collider)
   return owner ? owner->GetComponent<PhysicsBody>() : nullptr;
 }
 
+// How far ahead in a list the objects of an entry are asked for: the
+// list's own objects first, then what they point to, each step nearer.
+constexpr std::size_t kFirstAhead = 24;
+constexpr std::size_t kSecondAhead = 16;
+constexpr std::size_t kThirdAhead = 8;
+
+// Asks for the collider, body and Transform of pair i ahead of their use
+// (bodies and colliders are scattered in memory; in step order they are
+// used once each, so their misses would otherwise come one at a time).
+void PrefetchPair(const CubeTree::PairList& pairs, std::size_t i)
+{
+  const std::size_t n = pairs.size();
+  if (i + kFirstAhead < n)
+  {
+    __builtin_prefetch(pairs[i + kFirstAhead].first);
+    __builtin_prefetch(pairs[i + kFirstAhead].second);
+  }
+  if (i + kSecondAhead < n)
+  {
+    __builtin_prefetch(pairs[i + kSecondAhead].first->GetStepBody());
+    __builtin_prefetch(pairs[i + kSecondAhead].second->GetStepBody());
+  }
+  if (i + kThirdAhead < n)
+  {
+    const CubeTree::Pair& pair = pairs[i + kThirdAhead];
+    if (const PhysicsBody* body = pair.first->GetStepBody())
+      __builtin_prefetch(body->GetTransform());
+    if (const PhysicsBody* body = pair.second->GetStepBody())
+      __builtin_prefetch(body->GetTransform());
+  }
+}
+
 // A mass that is not a number counts as non-zero.
 bool Immovable(float mass)
 {
@@ -102,8 +134,13 @@ void PhysicsSystem::Update(float dt)
 
 void PhysicsSystem::Integrate(float dt)
 {
-  for (PhysicsBody* body : m_Bodies)
+  for (std::size_t i = 0; i < m_Bodies.size(); ++i)
   {
+    if (i + kSecondAhead < m_Bodies.size())
+      __builtin_prefetch(m_Bodies[i + kSecondAhead]);
+    if (i + kThirdAhead < m_Bodies.size())
+      __builtin_prefetch(m_Bodies[i + kThirdAhead]->GetTransform());
+    PhysicsBody* body = m_Bodies[i];
     Transform* transform = body->GetTransform();
     const Math::Vector3D v = body->m_Velocity;
     const Math::Vector3D g = body->m_Gravity;
@@ -119,8 +156,14 @@ void PhysicsSystem::Integrate(float dt)
 CubeTree::PairList& PhysicsSystem::CollectPairs()
 {
   // Each collider's body is looked up once per step rather than per pair.
-  for (Collider* collider : m_Colliders)
-    collider->SetStepBody(BodyOf(*collider));
+  for (std::size_t i = 0; i < m_Colliders.size(); ++i)
+  {
+    if (i + kSecondAhead < m_Colliders.size())
+      __builtin_prefetch(m_Colliders[i + kSecondAhead]);
+    if (i + kThirdAhead < m_Colliders.size())
+      __builtin_prefetch(m_Colliders[i + kThirdAhead]->GetOwner());
+    m_Colliders[i]->SetStepBody(BodyOf(*m_Colliders[i]));
+  }
   for (ColliderPlane* plane : m_Planes)
     plane->SetStepBody(BodyOf(*plane));
   m_Tree.UpdateTree();
@@ -134,8 +177,10 @@ CubeTree::PairList& PhysicsSystem::CollectPairs()
 
 void PhysicsSystem::ResolvePairs(const CubeTree::PairList& pairs)
 {
-  for (const CubeTree::Pair& pair : pairs)
+  for (std::size_t i = 0; i < pairs.size(); ++i)
   {
+    PrefetchPair(pairs, i);
+    const CubeTree::Pair& pair = pairs[i];
     Contact contact(pair.first, pair.second);
     contact.bodyA = pair.first->GetStepBody();
     contact.bodyB = pair.second->GetStepBody();
