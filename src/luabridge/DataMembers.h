@@ -204,6 +204,28 @@ void PushMember(lua_State* L, T& member)
     Stack<T>::push(L, member);
 }
 
+// Members whose getter hands scripts a reference into the object (objects
+// of bound classes, containers) in classes whose objects keep their script
+// references: the reference goes on the object's list as well, so that it
+// is released when the object ends.
+template <class C, class T>
+constexpr bool RefersIntoTrackedObject =
+  HasObjectRefs<C>::value && !std::is_pointer_v<T> && (Detail::IsObject<T> || IsContainer<T>);
+
+template <class C, class T>
+void ReadTracked(lua_State* L, const MemberAccess& access, void* object, int)
+{
+  PushMember<T>(L, At<T>(object, MemberAccessOf<std::uint32_t>::dataOf(access)));
+  auto* reference = static_cast<UserdataPtr*>(lua_touserdata(L, -1));
+  reference->keepWith(static_cast<C*>(object)->ScriptReferences());
+}
+
+template <class C, class T>
+void PushTrackedGetter(lua_State* L, std::uint32_t offset)
+{
+  PushAccessClosure(L, &ReadTracked<C, T>, ClassKey<C>::classKey(), true, offset);
+}
+
 // The receiver of a member closure: an object of C or of a derived class.
 template <class C>
 void* Object(lua_State* L, bool canBeConst)

@@ -162,7 +162,10 @@ public:
   template <class C, class T>
   ClassBase& addData(const char* name, std::uint32_t offset, bool writable = true)
   {
-    DataMember::PushGetter<C, T>(L, offset);
+    if constexpr (DataMember::RefersIntoTrackedObject<C, T>)
+      DataMember::PushTrackedGetter<C, T>(L, offset);
+    else
+      DataMember::PushGetter<C, T>(L, offset);
     rawsetInSubTable(kConstTable - 1, Keys::getterKey(), name);
     rawsetInSubTable(kClassTable - 1, Keys::getterKey(), name);
     lua_pop(L, 1);

@@ -130,6 +130,14 @@ public:
     return word;
   }
 
+  // Puts the userdata on the list of the object whose end also ends what it
+  // points at (a member of that object), unless it is on a list already.
+  void keepWith(ObjectRefs& refs)
+  {
+    if (!m_Link)
+      link(refs);
+  }
+
   // Pushes a modifiable object under the class key: nil for null; a light
   // userdata holding the pointer when the class was never bound.
   static void push(lua_State* L, void* object, const void* classKey);

@@ -96,6 +96,19 @@ TEST(DestroyedObjects, EveryUseWorksWhileTheObjectLivesAndRaisesAnErrorAfterward
   RunLua("kept, again, other, part, samePart = nil, nil, nil, nil, nil");
 }
 
+TEST(DestroyedObjects, AKeptMemberOfAComponentEndsWithTheComponent)
+{
+  GameObject& object = MakeObject("walker");
+  Keep("walker", object);
+  // The position read from the transform is the transform's own member.
+  ASSERT_EQ(RunLua("position = walker.Transform.Position position.x = 4"), "");
+  EXPECT_EQ(EvalLua("walker.Transform.Position.x"), "4");
+  DestroyAndCollect(object);
+  EXPECT_NE(EvalLua("position.x").find("attempt to use a destroyed Point3D"), std::string::npos);
+  EXPECT_NE(RunLua("position.y = 1").find("attempt to use a destroyed Point3D"), std::string::npos);
+  RunLua("position, walker = nil, nil");
+}
+
 TEST(DestroyedObjects, ReferencesToOneObjectAreEqualAndToOthersNot)
 {
   GameObject& first = MakeObject("first");

@@ -8,14 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace
 {
+struct Spot
+{
+  int x = 3;
+  int X() const { return x; }
+};
+
 struct Tracked
 {
   int value = 7;
+  Spot spot;
   int Value() const { return value; }
   void SetValue(int v) { value = v; }
   void Take(Tracked* other) { value += other ? other->value : 0; }
@@ -40,8 +48,12 @@ public:
   {
     luaL_openlibs(L);
     luabridge::Namespace global = luabridge::getGlobalNamespace(L);
-    global.beginClass<Tracked>("Tracked")
+    global.beginClass<Spot>("Spot")
+      .addProperty("x", &Spot::X)
+      .endClass()
+      .beginClass<Tracked>("Tracked")
       .addFunction("Value", &Tracked::Value)
+      .addData<Tracked, Spot>("spot", offsetof(Tracked, spot))
       .addFunction("Take", &Tracked::Take)
       .addProperty("value", &Tracked::Value, &Tracked::SetValue)
       .endClass()
@@ -83,7 +95,12 @@ TEST(ObjectReferences, ReleasedReferencesRaiseTheirErrorOnEveryPath)
   lua.set("view", static_cast<const Tracked*>(object.get()));
   lua.set("living", &living);
   EXPECT_EQ(lua.eval("t:Value() + t.value + view:Value()"), "21");
+  // A member of class type is read as a reference into the object.
+  ASSERT_EQ(lua.run("spot = t.spot"), "");
+  EXPECT_EQ(lua.eval("spot.x"), "3");
   object.reset();
+  EXPECT_EQ(lua.run("return spot.x"),
+            "[string \"return spot.x\"]:1: attempt to use a destroyed Spot");
 
   const char* const uses[] = {
     "return t:Value()", "return t.value", "t.value = 1", "return view:Value()",
