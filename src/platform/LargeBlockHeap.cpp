@@ -1,7 +1,10 @@
 #include "platform/LargeBlockHeap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,6 +20,23 @@ namespace
 constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
 // The C library's own default pad of heap growth.
 constexpr int kDefaultTopPad = 128 * 1024;
+// Linux 5.14's advice that backs a range with memory as writes would,
+// without writing anything.
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+
+// Backs the range with memory, a huge page at a time from its start, where
+// the heap hands out its first blocks.  Backing changes no byte the program
+// sees (a page first backed reads zero, as it would on its first write), so
+// it may run while the same memory is handed out and written.
+void Prefault(std::uintptr_t from, std::size_t bytes)
+{
+  for (std::size_t done = 0; done < bytes; done += kHugePage)
+    if (madvise(reinterpret_cast<void*>(from + done), std::min<std::size_t>(kHugePage, bytes - done),
+                MADV_POPULATE_WRITE) != 0)
+      return;
+}
 
 LargeBlockHeapResult Prepare()
 {
@@ -44,6 +64,19 @@ LargeBlockHeapResult Prepare()
     {
       result.HugePageBegin = reinterpret_cast<const void*>(from);
       result.HugePageBytes = static_cast<std::size_t>(to - from);
+      // The heap's first megabytes are backed on a thread of their own while
+      // the program starts, so that the driver finds them in place when it
+      // clears its targets.  The thread touches no object of the program
+      // and may still run when the program ends.
+      try
+      {
+        std::thread(&Prefault, from, std::min(kHeapPrefault, result.HugePageBytes)).detach();
+        result.PrefaultBytes = std::min(kHeapPrefault, result.HugePageBytes);
+      }
+      catch (const std::system_error&)
+      {
+        // Without the thread the memory is backed as it is first written.
+      }
     }
   }
   std::free(probe);

@@ -16,22 +16,27 @@
 //   size reuses the memory its predecessor had;
 // - the heap reserves kHeapReserve bytes of address space ahead and asks
 //   the kernel to back them with huge pages where it can (transparent huge
-//   pages in "madvise" or "always" mode), one fault per 2 MB instead of one
-//   per 4 KB.
-// Nothing is touched ahead: only the address space is reserved.  Where the
-// C library or the kernel offers none of this (another allocator, huge
-// pages switched off), the calls change nothing and the program runs as
-// before.
+//   pages in "madvise" or "always" mode): one fault and one translation
+//   entry per 2 MB instead of per 4 KB, which on virtual machines costs far
+//   less;
+// - a thread of its own has the kernel back the first kHeapPrefault bytes of
+//   the reserve (about what start-up uses) while the program starts, so that
+//   the driver finds its memory in place.  Backing writes nothing.
+// Where the C library or the kernel offers none of this (another allocator,
+// huge pages switched off, an older kernel), the calls change nothing and
+// the program runs as before.
 namespace Platform
 {
 constexpr std::size_t kLargestHeapBlock = std::size_t(32) << 20;
 constexpr std::size_t kHeapReserve = std::size_t(256) << 20;
+constexpr std::size_t kHeapPrefault = std::size_t(128) << 20;
 
 struct LargeBlockHeapResult
 {
   bool HeapPolicySet = false;           // the C library took the thresholds
   const void* HugePageBegin = nullptr;  // the heap range advised for huge pages
   std::size_t HugePageBytes = 0;
+  std::size_t PrefaultBytes = 0;        // backed ahead from its start
 };
 
 // Idempotent: a second call changes nothing and returns the first result.

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -66,6 +70,35 @@ TEST(LargeBlockHeap, TargetSizedBlocksComeFromTheHeapInsideTheHugePageRange)
     {
       EXPECT_TRUE(address < rangeEnd && address + size > rangeBegin) << size;
     }
+    std::free(block);
+  }
+}
+
+TEST(LargeBlockHeap, BlocksWrittenWhileTheHeapIsBackedAheadKeepTheirBytes)
+{
+  // The backing thread runs through the first part of the heap while blocks
+  // there are handed out and written: none of their bytes may change.
+  const Platform::LargeBlockHeapResult result = Platform::PrepareLargeBlockHeap();
+  ASSERT_TRUE(result.HeapPolicySet);
+  EXPECT_LE(result.PrefaultBytes, result.HugePageBytes);
+  std::vector<std::pair<unsigned char*, std::size_t>> blocks;
+  for (int i = 0; i < 48; ++i)
+  {
+    const std::size_t size = (std::size_t(1) << 20) + std::size_t(i) * 40000;
+    auto* block = static_cast<unsigned char*>(std::malloc(size));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x40 + i, size);
+    blocks.emplace_back(block, size);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+  {
+    const auto [block, size] = blocks[i];
+    const auto expected = static_cast<unsigned char>(0x40 + i);
+    std::size_t changed = 0;
+    for (std::size_t at = 0; at < size; ++at)
+      changed += block[at] != expected;
+    EXPECT_EQ(changed, 0u) << "block " << i;
     std::free(block);
   }
 }
