@@ -14,6 +14,16 @@
 #include <utility>
 #include <vector>
 
+// Sanitizers bring an allocator of their own, which takes no such policy.
+#if defined(__SANITIZE_ADDRESS__)
+#define EH_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EH_OWN_ALLOCATOR 1
+#endif
+#endif
+
+#if defined(__GLIBC__) && !defined(EH_OWN_ALLOCATOR)
 namespace
 {
 // The address range of the process's heap: the mappings "[heap]" in
@@ -41,7 +51,6 @@ bool HeapRange(std::uintptr_t& begin, std::uintptr_t& end)
 }
 }
 
-#if defined(__GLIBC__)
 TEST(LargeBlockHeap, TargetSizedBlocksComeFromTheHeapInsideTheHugePageRange)
 {
   const Platform::LargeBlockHeapResult result = Platform::PrepareLargeBlockHeap();
