@@ -55,10 +55,11 @@ public:
   GameObject* GetOwner() const { return m_Owner; }
   void SetOwner(GameObject* owner) { m_Owner = owner; }
 
-  // The references scripts hold of the component; released when it is
-  // destroyed (removed from its object or with it), so that a script that
-  // kept one gets an error, not freed memory.  A copy has none.
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The references scripts hold of the component (and of its members and
+  // values); released when it is destroyed (removed from its object or with
+  // it), so that a script that kept one gets an error, not freed memory.  A
+  // copy has none.  Which scripts refer to it is no part of its value.
+  luabridge::ObjectRefs& ScriptReferences() const { return m_ScriptReferences; }
 
   // ---- the registry of component types ----------------------------------
 
@@ -99,6 +100,6 @@ public:
 
 private:
   // First, so that it ends last, after the derived class's destructor.
-  luabridge::ObjectRefs m_ScriptReferences;
+  mutable luabridge::ObjectRefs m_ScriptReferences;
   GameObject* m_Owner = nullptr;
 };

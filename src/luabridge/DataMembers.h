@@ -216,8 +216,7 @@ template <class C, class T>
 void ReadTracked(lua_State* L, const MemberAccess& access, void* object, int)
 {
   PushMember<T>(L, At<T>(object, MemberAccessOf<std::uint32_t>::dataOf(access)));
-  auto* reference = static_cast<UserdataPtr*>(lua_touserdata(L, -1));
-  reference->keepWith(static_cast<C*>(object)->ScriptReferences());
+  UserdataPtr::keepWith(L, -1, static_cast<C*>(object)->ScriptReferences());
 }
 
 template <class C, class T>

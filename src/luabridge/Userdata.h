@@ -137,6 +137,16 @@ public:
     if (!m_Link)
       link(refs);
   }
+  // The same for the value at the index when it is a pointer userdata of
+  // this library; any other value is left alone.
+  static void keepWith(lua_State* L, int index, ObjectRefs& refs)
+  {
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(UserdataPtr))
+      return;
+    void* block = lua_touserdata(L, index);
+    if (firstWord(block) == dispatch())
+      static_cast<UserdataPtr*>(block)->keepWith(refs);
+  }
 
   // Pushes a modifiable object under the class key: nil for null; a light
   // userdata holding the pointer when the class was never bound.

@@ -151,12 +151,15 @@ TEST(DestroyedObjects, AComponentRemovedFromALivingObjectIsGoneWhileTheObjectSer
 {
   GameObject& object = MakeObject("holder");
   Keep("holder", object);
-  ASSERT_EQ(RunLua("moved = holder.Transform mover = holder.Mover"), "");
+  // A script component's variable of a class type is the value it holds.
+  ASSERT_EQ(RunLua("moved = holder.Transform mover = holder.Mover direction = mover.Direction"), "");
+  EXPECT_EQ(EvalLua("direction.x"), "1");
   ASSERT_EQ(RunLua("holder:RemoveComponent(moved) holder:RemoveComponent(mover)"), "");
   EXPECT_NE(EvalLua("moved.Position").find("attempt to use a destroyed Transform"),
             std::string::npos);
   EXPECT_NE(RunLua("mover.Speed = 2").find("attempt to use a destroyed LuaComponent"),
             std::string::npos);
+  EXPECT_NE(EvalLua("direction.x").find("attempt to use a destroyed Vector3D"), std::string::npos);
   EXPECT_NE(RunLua("holder:RemoveComponent(moved)").find("attempt to use a destroyed Transform"),
             std::string::npos);
   EXPECT_EQ(EvalLua("holder:GetName()"), "holder");
@@ -165,7 +168,7 @@ TEST(DestroyedObjects, AComponentRemovedFromALivingObjectIsGoneWhileTheObjectSer
   object.AddComponent("Transform");
   EXPECT_EQ(EvalLua("holder.Transform.Position.x"), "0");
   DestroyAndCollect(object);
-  RunLua("holder, moved, mover = nil, nil, nil");
+  RunLua("holder, moved, mover, direction = nil, nil, nil, nil");
 }
 
 TEST(DestroyedObjects, AScriptComponentThatUsesAGoneObjectReportsItsLineAndTheGameGoesOn)
