@@ -90,6 +90,8 @@ private:
 
   // Picks the side a leaf's box descends to at a node.
   class Chooser;
+  // Tests a leaf's box against both children's boxes of a node.
+  class Overlapper;
 
   static int Code(int index, bool leaf) { return index * 2 + (leaf ? 1 : 0); }
   static int IndexOf(int code) { return code < 0 ? -1 : code >> 1; }
@@ -154,6 +156,8 @@ private:
   // parent * 2 + side, since its box is in its parent's line.
   std::vector<int> m_Stack;
   std::vector<int> m_LeafStack;
+  // The children still to visit below an entry of a leaf's query, by code.
+  std::vector<int> m_Below;
   // The leaves of a refresh, in depth-first order, as stack entries.
   std::vector<int> m_LeafEntries;
   std::vector<std::pair<int, int>> m_Path;
