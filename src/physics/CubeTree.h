@@ -1,5 +1,6 @@
 #pragma once
 #include "math/Point3D.h"
+#include "physics/LargePageAllocator.h"
 
 #include <utility>
 #include <vector>
@@ -142,7 +143,7 @@ private:
   // The root's box (the other boxes are in their parents' lines).
   Bounds m_RootBox;
   // The node array, in parts: what descents read, then the rest.
-  std::vector<Line> m_Lines;
+  std::vector<Line, Physics::LargePageAllocator<Line>> m_Lines;
   std::vector<int> m_Parents;
   std::vector<Collider*> m_Colliders;
   std::vector<unsigned char> m_Released;
