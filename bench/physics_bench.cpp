@@ -20,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -155,6 +157,34 @@ double MeanLeafDepth(const CubeTree& tree)
   return total / static_cast<double>(leaves);
 }
 
+// A digest of every body's position and velocity, bit for bit, after a
+// fixed number of steps of a fresh scene: any change to the step's results
+// shows as a different number, whatever the speed.
+double StateDigest(int bodies)
+{
+  std::unique_ptr<Scene> scene = MakeScene(bodies);
+  for (int i = 0; i < 30; ++i)
+    scene->physics->Update(kDt);
+  std::uint32_t hash = 2166136261u;
+  const auto mix = [&hash](float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    hash = (hash ^ bits) * 16777619u;
+  };
+  for (const PhysicsBody* body : scene->physics->GetBodies())
+  {
+    const Math::Point3D p = body->GetPosition();
+    mix(p.x);
+    mix(p.y);
+    mix(p.z);
+    mix(body->m_Velocity.x);
+    mix(body->m_Velocity.y);
+    mix(body->m_Velocity.z);
+  }
+  // Six digits, which the counter's print shows in full.
+  return static_cast<double>(hash % 1000000u);
+}
+
 double Seconds(std::chrono::steady_clock::duration d)
 {
   return std::chrono::duration<double>(d).count();
@@ -193,6 +223,7 @@ void PhysicsStep(benchmark::State& state)
   state.counters["pairs/step"] = static_cast<double>(pairs) / static_cast<double>(steps);
   state.counters["tree height"] = scene->physics->GetTree().GetHeight();
   state.counters["leaf depth"] = MeanLeafDepth(scene->physics->GetTree());
+  state.counters["digest"] = StateDigest(bodies);
   // The reference: brute-force bounds tests of the same colliders alone.
   state.counters["brute ms"] = bruteMs;
   state.counters["step/brute"] = stepMs / bruteMs;

@@ -23,6 +23,7 @@ Math::Vector3D BoxCorners::HalfExtents() const
 
 void BoxCorners::Rebuild()
 {
+  ++m_Generation;
   const Math::Vector3D c = HalfExtents();
   m_Corners = {
     {+c.x, +c.y, +c.z}, {-c.x, -c.y, -c.z}, {+c.x, +c.y, -c.z}, {+c.x, -c.y, +c.z},

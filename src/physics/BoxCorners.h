@@ -26,6 +26,12 @@ public:
   // best and wraps around; the first strictly greatest dot product wins.
   template <class Turn>
   Math::Vector3D Support(const Math::Vector3D& direction, Turn turn);
+  // The same search over points given by index (`point(i)` is corner i as
+  // turned), for callers that keep the turned corners.
+  template <class Point>
+  Math::Vector3D SupportAt(const Math::Vector3D& direction, Point point);
+  // Changes whenever the corner list is rebuilt.
+  unsigned GetGeneration() const { return m_Generation; }
 
 private:
   void Rebuild();
@@ -34,10 +40,17 @@ private:
   Math::Vector3D m_Dimensions{1.0f, 1.0f, 1.0f};
   std::vector<Math::Vector3D> m_Corners;
   unsigned m_SupportStart = 0;
+  unsigned m_Generation = 0;
 };
 
 template <class Turn>
 Math::Vector3D BoxCorners::Support(const Math::Vector3D& direction, Turn turn)
+{
+  return SupportAt(direction, [this, &turn](unsigned i) { return turn(m_Corners[i]); });
+}
+
+template <class Point>
+Math::Vector3D BoxCorners::SupportAt(const Math::Vector3D& direction, Point point)
 {
   Math::Vector3D d = direction;
   d.Normalize();
@@ -47,14 +60,17 @@ Math::Vector3D BoxCorners::Support(const Math::Vector3D& direction, Turn turn)
   Math::Vector3D bestPoint;
   for (unsigned k = 0; k < count; ++k)
   {
-    const unsigned i = (m_SupportStart + k) % count;
-    const Math::Vector3D point = turn(m_Corners[i]);
-    const float dot = point.DotProduct(d);
+    // (m_SupportStart + k) % count, without a division.
+    unsigned i = m_SupportStart + k;
+    while (i >= count)
+      i -= count;
+    const Math::Vector3D turned = point(i);
+    const float dot = turned.DotProduct(d);
     if (dot > best)
     {
       best = dot;
       bestIndex = i;
-      bestPoint = point;
+      bestPoint = turned;
     }
   }
   m_SupportStart = bestIndex + 1;

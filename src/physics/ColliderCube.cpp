@@ -6,6 +6,7 @@
 #include "physics/PhysicsMath.h"
 
 #include <algorithm>
+#include <cstring>
 
 void ColliderCube::Initialize()
 {
@@ -32,9 +33,16 @@ void ColliderCube::DrawDebug()
   const Transform& t = *m_Transform;
   m_Box.UpdateScale(t.m_Scale);
   m_Min = m_Max = t.m_Position;
-  for (const Math::Vector3D& corner : m_Box.GetCorners())
+  const std::vector<Math::Vector3D>& corners = m_Box.GetCorners();
+  m_HasTurned = corners.size() == m_Turned.size();
+  m_TurnedBy = t.m_Rotation;
+  m_TurnedGeneration = m_Box.GetGeneration();
+  for (std::size_t i = 0; i < corners.size(); ++i)
   {
-    const Math::Point3D p = t.m_Position + t.m_Rotation.RotateVector(corner);
+    const Math::Vector3D turned = t.m_Rotation.RotateVector(corners[i]);
+    if (m_HasTurned)
+      m_Turned[i] = turned;
+    const Math::Point3D p = t.m_Position + turned;
     m_Min = {std::min(m_Min.x, p.x), std::min(m_Min.y, p.y), std::min(m_Min.z, p.z)};
     m_Max = {std::max(m_Max.x, p.x), std::max(m_Max.y, p.y), std::max(m_Max.z, p.z)};
   }
@@ -48,6 +56,10 @@ Math::Point3D ColliderCube::Support(const Math::Vector3D& direction)
 {
   const Math::Point3D p = GetPosition();
   const Math::Quaternion q = m_Transform ? m_Transform->m_Rotation : Math::Quaternion();
+  // The same rotation, bit for bit, turns the same corners the same way.
+  if (m_HasTurned && m_TurnedGeneration == m_Box.GetGeneration() &&
+      std::memcmp(&q, &m_TurnedBy, sizeof q) == 0)
+    return p + m_Box.SupportAt(direction, [this](unsigned i) { return m_Turned[i]; });
   return p + m_Box.Support(direction, [&q](const Math::Vector3D& c) { return q.RotateVector(c); });
 }
 

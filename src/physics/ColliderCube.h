@@ -1,6 +1,9 @@
 #pragma once
+#include "math/Quaternion.h"
 #include "physics/BoxCorners.h"
 #include "physics/Collider.h"
+
+#include <array>
 
 // The oriented box: Dimensions (full edge lengths) scaled by the Transform's
 // scale and turned by its rotation.
@@ -22,4 +25,11 @@ public:
 
 private:
   BoxCorners m_Box;
+  // The corners as the refresh turned them, by the rotation and for the
+  // corner list (its generation) they were turned by: the supports of the
+  // step that follows use them while neither has changed.
+  std::array<Math::Vector3D, 8> m_Turned{};
+  Math::Quaternion m_TurnedBy;
+  unsigned m_TurnedGeneration = 0;
+  bool m_HasTurned = false;
 };

@@ -104,6 +104,57 @@ private:
 #endif
 };
 
+// Which of a node's two children have boxes that overlap a leaf's box
+// (touching counts), tested together: bit 0 for child 1, bit 1 for child 2.
+// A box is apart when on some axis its lower corner is above the leaf's
+// upper corner or its upper corner below the leaf's lower one; a comparison
+// with a value that is not a number is false, as in the one-box test.
+class CubeTree::Overlapper
+{
+public:
+  explicit Overlapper(const Bounds& box)
+  {
+#if defined(__SSE2__)
+    m_Lane0 = _mm_setr_ps(box.max.x, box.max.x, box.max.y, box.max.y);
+    m_Lane1 = _mm_setr_ps(box.max.z, box.max.z, box.min.x, box.min.x);
+    m_Lane2 = _mm_setr_ps(box.min.y, box.min.y, box.min.z, box.min.z);
+#else
+    m_Box = box;
+#endif
+  }
+
+  int Overlapping(const Line& line) const
+  {
+#if defined(__SSE2__)
+    const __m128 v0 = _mm_load_ps(line.minX);  // minX[2], minY[2]
+    const __m128 v1 = _mm_load_ps(line.minZ);  // minZ[2], maxX[2]
+    const __m128 v2 = _mm_load_ps(line.maxY);  // maxY[2], maxZ[2]
+    const __m128 above = _mm_cmpgt_ps(v0, m_Lane0);
+    const __m128 mixed = _mm_shuffle_ps(_mm_cmpgt_ps(v1, m_Lane1), _mm_cmplt_ps(v1, m_Lane1),
+                                        _MM_SHUFFLE(3, 2, 1, 0));
+    const __m128 below = _mm_cmplt_ps(v2, m_Lane2);
+    const int apart = _mm_movemask_ps(_mm_or_ps(_mm_or_ps(above, mixed), below));
+    return ~(apart | (apart >> 2)) & 3;
+#else
+    int overlapping = 0;
+    for (int side = 0; side < 2; ++side)
+      if (BoxesOverlap({line.minX[side], line.minY[side], line.minZ[side]},
+                       {line.maxX[side], line.maxY[side], line.maxZ[side]}, m_Box.min, m_Box.max))
+        overlapping |= 1 << side;
+    return overlapping;
+#endif
+  }
+
+private:
+#if defined(__SSE2__)
+  __m128 m_Lane0;
+  __m128 m_Lane1;
+  __m128 m_Lane2;
+#else
+  Bounds m_Box;
+#endif
+};
+
 bool CubeTree::Overlap(const Node& a, const Node& b)
 {
   return BoxesOverlap(a.boxMin, a.boxMax, b.boxMin, b.boxMax);
@@ -543,26 +594,42 @@ CubeTree::PairList& CubeTree::QueryPairs()
 
 void CubeTree::QueryLeaf(int leaf, const Bounds& target, std::vector<int>& stack)
 {
+  // The entries handed in are tested as they are popped.  Below one that
+  // overlaps, the two children of a node are tested together and only those
+  // that overlap are pushed, onto a stack of their own that is emptied
+  // before the next entry is popped: the pairs and their order are those of
+  // testing each child as it is popped, as a child that fails would end its
+  // branch there.
   Collider* const targetCollider = ColliderOf(leaf);
+  const Overlapper overlapper(target);
+  std::vector<int>& below = m_Below;
   while (!stack.empty())
   {
     const int entry = stack.back();
     stack.pop_back();
     const int side = entry & 1;
     const Line& line = LineAt(entry >> 1);
-    const Math::Point3D boxMin(line.minX[side], line.minY[side], line.minZ[side]);
-    const Math::Point3D boxMax(line.maxX[side], line.maxY[side], line.maxZ[side]);
-    if (!BoxesOverlap(boxMin, boxMax, target.min, target.max))
+    if (!((overlapper.Overlapping(line) >> side) & 1))
       continue;
-    const int code = line.child[side];
-    const int index = IndexOf(code);
-    if (!IsLeafCode(code))
+    below.clear();
+    below.push_back(line.child[side]);
+    while (!below.empty())
     {
-      stack.push_back(index * 2);
-      stack.push_back(index * 2 + 1);
+      const int code = below.back();
+      below.pop_back();
+      const int index = IndexOf(code);
+      if (IsLeafCode(code))
+      {
+        m_Pairs.emplace_back(ColliderOf(index), targetCollider);
+        continue;
+      }
+      const Line& node = LineAt(index);
+      const int overlapping = overlapper.Overlapping(node);
+      if (overlapping & 1)
+        below.push_back(node.child[0]);
+      if (overlapping & 2)
+        below.push_back(node.child[1]);
     }
-    else
-      m_Pairs.emplace_back(ColliderOf(index), targetCollider);
   }
 }
 

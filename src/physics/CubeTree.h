@@ -1,5 +1,6 @@
 #pragma once
 #include "math/Point3D.h"
+#include "physics/LargePageAllocator.h"
 
 #include <utility>
 #include <vector>
@@ -90,6 +91,8 @@ private:
 
   // Picks the side a leaf's box descends to at a node.
   class Chooser;
+  // Tests a leaf's box against both children's boxes of a node.
+  class Overlapper;
 
   static int Code(int index, bool leaf) { return index * 2 + (leaf ? 1 : 0); }
   static int IndexOf(int code) { return code < 0 ? -1 : code >> 1; }
@@ -140,7 +143,7 @@ private:
   // The root's box (the other boxes are in their parents' lines).
   Bounds m_RootBox;
   // The node array, in parts: what descents read, then the rest.
-  std::vector<Line> m_Lines;
+  std::vector<Line, Physics::LargePageAllocator<Line>> m_Lines;
   std::vector<int> m_Parents;
   std::vector<Collider*> m_Colliders;
   std::vector<unsigned char> m_Released;
@@ -154,6 +157,8 @@ private:
   // parent * 2 + side, since its box is in its parent's line.
   std::vector<int> m_Stack;
   std::vector<int> m_LeafStack;
+  // The children still to visit below an entry of a leaf's query, by code.
+  std::vector<int> m_Below;
   // The leaves of a refresh, in depth-first order, as stack entries.
   std::vector<int> m_LeafEntries;
   std::vector<std::pair<int, int>> m_Path;
