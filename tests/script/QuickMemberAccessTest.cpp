@@ -192,6 +192,9 @@ const Case kCases[] = {
   {"getmetatable(p).__index(p, 'x', false)", "4", false},
   {"getmetatable(p).__index(p, 'x', getmetatable(p))", "4", false},
   {"(function() getmetatable(p).__newindex(p, 'x', 5, 'extra') return p.x end)()", "5", false},
+  // The metamethods run on the thread that reads, a coroutine too.
+  {"coroutine.wrap(function() local s = p.x + p.level coroutine.yield(s) end)()", "10", false},
+  {"coroutine.wrap(function() p.x = 5 p.level = 5 return p.x end)()", "5", false},
   // An emptied value is no object any more.
   {"v.x + v.x", "3", false},
   {"getmetatable(v).__gc(v) local t = v.x", "nil passed to reference", true},
