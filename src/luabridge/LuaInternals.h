@@ -130,11 +130,12 @@ inline std::ptrdiff_t ArgumentCount(lua_State* L)
   return state->top - state->base;
 }
 
-// Upvalue i (from 1) of the running C closure.
+// Upvalue i (from 1) of the running C closure, which Lua keeps in the slot
+// just below the arguments (the function of the call, CallInfo::func).
 inline const Value& Upvalue(lua_State* L, int i)
 {
-  const CallInfo* ci = reinterpret_cast<const State*>(L)->ci;
-  return static_cast<const CClosure*>(ci->func->value.gc)->upvalue[i - 1];
+  const Value* function = reinterpret_cast<const State*>(L)->base - 1;
+  return static_cast<const CClosure*>(function->value.gc)->upvalue[i - 1];
 }
 
 // The block of a full userdata (what lua_touserdata gives).
