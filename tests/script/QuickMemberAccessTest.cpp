@@ -4,12 +4,14 @@
 // API.  Both forms must give the same answers and the same errors.
 #include "luabridge/LuaInternals.h"
 #include "luabridge/Namespace.h"
+#include "luabridge/ObjectRefs.h"
 #include "luabridge/Stack.h"
 #include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace
@@ -33,6 +35,17 @@ struct ProbeChild : Probe
 struct Other
 {
   float x = 9.0f;
+};
+
+// An object that scripts may keep beyond its life.
+struct Kept
+{
+  float x = 1.0f;
+  float level = 2.0f;
+  float GetLevel() const { return level; }
+  void SetLevel(float value) { level = value; }
+  luabridge::ObjectRefs& ScriptReferences() { return refs; }
+  luabridge::ObjectRefs refs;
 };
 
 struct Wide
@@ -296,5 +309,41 @@ TEST(QuickMemberAccess, ReopenedClassesAnswerWithTheirNewBindings)
     EXPECT_EQ(state.run("p.x = 7"), "");
     EXPECT_EQ(state.m_Probe.x, 7.0f);
     EXPECT_EQ(lua_gettop(state.L), 0);
+  }
+}
+
+// A kept object's members answered from the warm caches: once the object has
+// ended, reads and writes raise the destroyed-object error like every other
+// path, in both forms.
+TEST(QuickMemberAccess, DestroyedObjectsRaiseTheirErrorOnTheQuickPath)
+{
+  for (const bool direct : {true, false})
+  {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (!direct)
+      luabridge::LuaInternals::Decide(L, 1);
+    auto kept = std::make_unique<Kept>();
+    {
+      luabridge::Namespace global = luabridge::getGlobalNamespace(L);
+      global.beginClass<Kept>("Kept")
+        .addData<Kept, float>("x", offsetIn(*kept, kept->x))
+        .addProperty("level", &Kept::GetLevel, &Kept::SetLevel)
+        .endClass();
+    }
+    luabridge::Stack<Kept*>::push(L, kept.get());
+    lua_setglobal(L, "k");
+    EXPECT_EQ(TestSupport::RunLua(L, "for i = 1, 3 do k.x = k.x + 1 k.level = k.level + k.x end"),
+              "");
+    EXPECT_EQ(kept->x, 4.0f);
+    EXPECT_EQ(kept->level, 11.0f);
+    kept.reset();
+    for (const char* use : {"return k.x", "k.x = 1", "return k.level", "k.level = 1"})
+    {
+      EXPECT_EQ(TestSupport::RunLua(L, use),
+                "[string \"" + std::string(use) + "\"]:1: attempt to use a destroyed Kept")
+        << use << " " << direct;
+    }
+    lua_close(L);
   }
 }
