@@ -246,6 +246,12 @@ void Write(lua_State* L, const MemberAccess& access, void* object, int value)
   Assign<T>(L, At<T>(object, MemberAccessOf<std::uint32_t>::dataOf(access)), value);
 }
 
+template <class T>
+void StoreNumber(const MemberAccess& access, void* object, lua_Number value)
+{
+  At<T>(object, MemberAccessOf<std::uint32_t>::dataOf(access)) = static_cast<T>(value);
+}
+
 template <class C, class T>
 void PushGetter(lua_State* L, std::uint32_t offset)
 {
@@ -255,7 +261,10 @@ void PushGetter(lua_State* L, std::uint32_t offset)
 template <class C, class T>
 void PushSetter(lua_State* L, std::uint32_t offset)
 {
-  PushAccessClosure(L, &Write<T>, ClassKey<C>::classKey(), false, offset);
+  MemberAccess::StoreNumber store = nullptr;
+  if constexpr (std::is_floating_point_v<T>)
+    store = &StoreNumber<T>;
+  PushAccessClosure(L, &Write<T>, ClassKey<C>::classKey(), false, offset, store);
 }
 }
 

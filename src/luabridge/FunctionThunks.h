@@ -213,6 +213,15 @@ void RunSetter(lua_State* L, const MemberAccess& access, void* object, int value
   (static_cast<C*>(object)->*setter)(held);
 }
 
+template <class C, class V>
+void StoreNumber(const MemberAccess& access, void* object, lua_Number value)
+{
+  using S = void (C::*)(V);
+  const S setter = MemberAccessOf<S>::dataOf(access);
+  const std::decay_t<V> held = static_cast<std::decay_t<V>>(value);
+  (static_cast<C*>(object)->*setter)(held);
+}
+
 template <class C, class R>
 void PushMemberGetter(lua_State* L, R (C::*getter)() const)
 {
@@ -222,7 +231,11 @@ void PushMemberGetter(lua_State* L, R (C::*getter)() const)
 template <class C, class V>
 void PushMemberSetter(lua_State* L, void (C::*setter)(V))
 {
-  PushAccessClosure(L, &RunSetter<C, V>, ClassKey<C>::classKey(), false, setter);
+  MemberAccess::StoreNumber store = nullptr;
+  if constexpr (std::is_floating_point_v<std::decay_t<V>> &&
+                (!std::is_reference_v<V> || std::is_const_v<std::remove_reference_t<V>>))
+    store = &StoreNumber<C, V>;
+  PushAccessClosure(L, &RunSetter<C, V>, ClassKey<C>::classKey(), false, setter, store);
 }
 
 // An instance property whose getter is a function object over the object.

@@ -19,8 +19,12 @@ struct MemberAccess
   // A getter pushes the member of the object; a setter stores the value at
   // the stack index `value` into it.
   using Run = void (*)(lua_State* L, const MemberAccess& access, void* object, int value);
+  // A setter of a floating-point value may also store a number at once (as
+  // its run would store that number), without reading the stack.
+  using StoreNumber = void (*)(const MemberAccess& access, void* object, lua_Number value);
 
   Run run = nullptr;
+  StoreNumber storeNumber = nullptr;
   // The class whose objects hold the member.
   const void* classKey = nullptr;
   // True for getters: read-only objects are accepted.
@@ -53,12 +57,13 @@ int runMemberAccess(lua_State* L);
 // Pushes the closure of a new access.
 template <class Data>
 void PushAccessClosure(lua_State* L, MemberAccess::Run run, const void* classKey, bool isGetter,
-                       const Data& data)
+                       const Data& data, MemberAccess::StoreNumber storeNumber = nullptr)
 {
   // Lua frees the block without running a destructor.
   static_assert(std::is_trivially_destructible_v<Data>);
   auto* access = new (lua_newuserdata(L, sizeof(MemberAccessOf<Data>))) MemberAccessOf<Data>();
   access->run = run;
+  access->storeNumber = storeNumber;
   access->classKey = classKey;
   access->isGetter = isGetter;
   access->data = data;

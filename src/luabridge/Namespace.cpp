@@ -1,6 +1,7 @@
 #include "luabridge/Namespace.h"
 
 #include "luabridge/Callable.h"
+#include "luabridge/LuaInternals.h"
 #include "luabridge/MemberAccess.h"
 
 #include <cstddef>
@@ -120,17 +121,6 @@ void pushLookupUpvalues(lua_State* L)
   lua_newtable(L);
   auto* cache = new (lua_newuserdata(L, sizeof(AccessCache))) AccessCache();
   cache->ownTable = own;
-}
-
-// Gives the table on top its "__index" and "__newindex" closures.
-void addLookupMetaMethods(lua_State* L)
-{
-  pushLookupUpvalues(L);
-  lua_pushcclosure(L, &Namespace::ClassBase::indexMetaMethod, 3);
-  rawsetField(L, -2, "__index");
-  pushLookupUpvalues(L);
-  lua_pushcclosure(L, &Namespace::ClassBase::newindexMetaMethod, 3);
-  rawsetField(L, -2, "__newindex");
 }
 
 // Lists the cache at the index among those to empty.
@@ -406,12 +396,200 @@ int newindexWalk(lua_State* L, bool cacheable)
   }
   return luaL_error(L, "no member named '%s'", CFunc::keyText(L, 2));
 }
+
+// The quick path of a lookup: the member access that the running closure's
+// access cache holds for the key at 2, when the object at 1 is a full
+// userdata whose metatable is the closure's own table and the metamethod got
+// exactly the arguments that Lua passes it (`args`: 2 for "__index", 3 for
+// "__newindex").  Null on any other call, with the stack as it was.
+//
+// The public form pushes the object's metatable above the arguments and
+// leaves it there on a hit.  It lands at args + 1 only when there are exactly
+// `args` arguments; with fewer that slot is empty, and with more it holds an
+// argument, which is the own table only when a script passes it, and then
+// the answer is the same.
+const MemberAccess* findPublic(lua_State* L, int args)
+{
+  if (!lua_getmetatable(L, 1))
+    return nullptr;
+  const AccessCache* cache = accessCacheOf(L);
+  if (lua_topointer(L, args + 1) == cache->ownTable && lua_type(L, 1) == LUA_TUSERDATA &&
+      lua_type(L, 2) == LUA_TSTRING)
+  {
+    if (const MemberAccess* access = cache->find(lua_tostring(L, 2)))
+      return access;
+  }
+  lua_pop(L, 1);
+  return nullptr;
+}
+
+const MemberAccess* findDirect(lua_State* L, int args)
+{
+  if (LuaInternals::ArgumentCount(L) != args)
+    return nullptr;
+  const LuaInternals::Value* arguments = LuaInternals::Base(L);
+  if (arguments[0].tt != LUA_TUSERDATA || arguments[1].tt != LUA_TSTRING)
+    return nullptr;
+  const auto* cache =
+    static_cast<const AccessCache*>(LuaInternals::Block(LuaInternals::Upvalue(L, kAccessCache)));
+  if (LuaInternals::Metatable(arguments[0]) != cache->ownTable)
+    return nullptr;
+  return cache->find(LuaInternals::Text(arguments[1]));
+}
+
+// The object at 1 for a found access: the payload's object, else (an emptied
+// userdata) the full check with its error.
+template <bool Direct>
+void* quickReceiver(lua_State* L, const MemberAccess& access)
+{
+  void* block = Direct ? LuaInternals::Block(LuaInternals::Base(L)[0]) : lua_touserdata(L, 1);
+  if (void* object = static_cast<Userdata*>(block)->getPointer())
+    return object;
+  return Userdata::getClass(L, 1, access.classKey, access.isGetter);
+}
+
+// "__index" past the access cache: the lookup cache of the closure's own
+// table, else the walk; and the property reference of a third argument true.
+int indexSlow(lua_State* L)
+{
+  if (lua_gettop(L) == 2 && lua_getmetatable(L, 1))
+  {
+    if (lua_topointer(L, 3) != accessCacheOf(L)->ownTable)
+      return indexWalk(L, false);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(kCache));
+    // Member accesses, the most frequent answer, are the cache's only userdata.
+    if (const auto* access = static_cast<const MemberAccess*>(lua_touserdata(L, 4)))
+    {
+      access->run(L, *access, cachedReceiver(L, *access), 0);
+      return 1;
+    }
+    switch (lua_type(L, 4))
+    {
+    case LUA_TFUNCTION: return 1;
+    case LUA_TTABLE:
+      lua_rawgeti(L, 4, 1);
+      lua_pushvalue(L, 1);
+      lua_call(L, 1, 1);
+      return 1;
+    default: lua_settop(L, 3); return indexWalk(L, true);
+    }
+  }
+
+  if (lua_gettop(L) >= 3 && lua_isboolean(L, 3) && lua_toboolean(L, 3))
+  {
+    // A property reference to o.k, to be extended and then read or assigned.
+    lua_newtable(L);
+    lua_pushvalue(L, 1);
+    rawsetField(L, -2, "__data");
+    lua_newtable(L);
+    lua_pushvalue(L, 2);
+    lua_rawseti(L, -2, 1);
+    rawsetField(L, -2, "__propref");
+    lua_pushcfunction(L, &CFunc::copyPropertyRef);
+    rawsetField(L, -2, "__copy");
+    lua_pushcfunction(L, &CFunc::assignPropertyRef);
+    rawsetField(L, -2, "assign");
+    lua_newtable(L);
+    lua_pushcfunction(L, &CFunc::indexMetaMethod);
+    rawsetField(L, -2, "__index");
+    lua_pushcfunction(L, &CFunc::newindexMetaMethod);
+    rawsetField(L, -2, "__newindex");
+    lua_setmetatable(L, -2);
+    return 1;
+  }
+
+  lua_settop(L, 2);
+  if (!lua_getmetatable(L, 1))
+    return 0;
+  return indexWalk(L, false);
+}
+
+// "__newindex" past the access cache: the lookup cache, else the walk.
+int newindexSlow(lua_State* L)
+{
+  lua_settop(L, 3);
+  if (!lua_getmetatable(L, 1))
+    return luaL_error(L, "no member named '%s'", CFunc::keyText(L, 2));
+  if (lua_topointer(L, 4) != accessCacheOf(L)->ownTable)
+    return newindexWalk(L, false);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(kCache));
+  if (const auto* access = static_cast<const MemberAccess*>(lua_touserdata(L, 5)))
+  {
+    void* object = cachedReceiver(L, *access);
+    // The value moves to 2, where the setter closure would see it.
+    lua_remove(L, 2);
+    access->run(L, *access, object, 2);
+    return 0;
+  }
+  lua_settop(L, 4);
+  return newindexWalk(L, true);
+}
+
+// Class "__index": a member access cached for the object's metatable is run
+// at once; anything else goes the slow way.
+template <bool Direct>
+int indexLookup(lua_State* L)
+{
+  if (const MemberAccess* access = Direct ? findDirect(L, 2) : findPublic(L, 2))
+  {
+    access->run(L, *access, quickReceiver<Direct>(L, *access), 0);
+    return 1;
+  }
+  return indexSlow(L);
+}
+
+// Class "__newindex": likewise; a number stored into a floating-point member
+// or property is taken straight from its slot.
+template <bool Direct>
+int newindexLookup(lua_State* L)
+{
+  if (const MemberAccess* access = Direct ? findDirect(L, 3) : findPublic(L, 3))
+  {
+    void* object = quickReceiver<Direct>(L, *access);
+    if constexpr (Direct)
+    {
+      const LuaInternals::Value& value = LuaInternals::Base(L)[2];
+      if (access->storeNumber && value.tt == LUA_TNUMBER)
+      {
+        access->storeNumber(*access, object, value.value.n);
+        return 0;
+      }
+    }
+    else
+      lua_settop(L, 3);
+    // The value moves to 2, where the setter closure would see it (and its
+    // errors name it argument 2).
+    lua_remove(L, 2);
+    access->run(L, *access, object, 2);
+    return 0;
+  }
+  return newindexSlow(L);
+}
+
+// Gives the table on top its "__index" and "__newindex" closures, in the form
+// with direct reads when the state allows them.
+void addLookupMetaMethods(lua_State* L)
+{
+  const bool direct = LuaInternals::Usable(L);
+  pushLookupUpvalues(L);
+  lua_pushcclosure(L, direct ? &indexLookup<true> : &Namespace::ClassBase::indexMetaMethod, 3);
+  rawsetField(L, -2, "__index");
+  pushLookupUpvalues(L);
+  lua_pushcclosure(L, direct ? &newindexLookup<true> : &Namespace::ClassBase::newindexMetaMethod,
+                   3);
+  rawsetField(L, -2, "__newindex");
+}
 }
 
 // ---------------------------------------------------------------- Namespace
 
 Namespace::Namespace(lua_State* state) : L(state), m_StackSize(1)
 {
+  // The first binding on a state decides whether its class tables may read
+  // Lua's structures directly.
+  LuaInternals::Usable(L);
   lua_getglobal(L, "_G");
 }
 
@@ -693,101 +871,17 @@ void Namespace::ClassBase::createStaticTable(lua_State* L, const char* name)
   rawsetField(L, -2, "__class");
 }
 
-// Class "__index": an object whose metatable is the closure's own table is
-// answered from the cache when it can be; anything else walks the tables.
+// Class "__index" and "__newindex" come in two forms that differ only in how
+// their quick path reads the arguments: through the public API, or by the
+// direct reads of LuaInternals.h when the state passed their check.
 int Namespace::ClassBase::indexMetaMethod(lua_State* L)
 {
-  if (lua_gettop(L) == 2 && lua_getmetatable(L, 1))
-  {
-    const AccessCache* accesses = accessCacheOf(L);
-    if (lua_topointer(L, 3) != accesses->ownTable)
-      return indexWalk(L, false);
-    if (lua_type(L, 2) == LUA_TSTRING)
-    {
-      if (const MemberAccess* access = accesses->find(lua_tostring(L, 2)))
-      {
-        access->run(L, *access, cachedReceiver(L, *access), 0);
-        return 1;
-      }
-    }
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(kCache));
-    // Member accesses, the most frequent answer, are the cache's only userdata.
-    if (const auto* access = static_cast<const MemberAccess*>(lua_touserdata(L, 4)))
-    {
-      access->run(L, *access, cachedReceiver(L, *access), 0);
-      return 1;
-    }
-    switch (lua_type(L, 4))
-    {
-    case LUA_TFUNCTION: return 1;
-    case LUA_TTABLE:
-      lua_rawgeti(L, 4, 1);
-      lua_pushvalue(L, 1);
-      lua_call(L, 1, 1);
-      return 1;
-    default: lua_settop(L, 3); return indexWalk(L, true);
-    }
-  }
-
-  if (lua_gettop(L) >= 3 && lua_isboolean(L, 3) && lua_toboolean(L, 3))
-  {
-    // A property reference to o.k, to be extended and then read or assigned.
-    lua_newtable(L);
-    lua_pushvalue(L, 1);
-    rawsetField(L, -2, "__data");
-    lua_newtable(L);
-    lua_pushvalue(L, 2);
-    lua_rawseti(L, -2, 1);
-    rawsetField(L, -2, "__propref");
-    lua_pushcfunction(L, &CFunc::copyPropertyRef);
-    rawsetField(L, -2, "__copy");
-    lua_pushcfunction(L, &CFunc::assignPropertyRef);
-    rawsetField(L, -2, "assign");
-    lua_newtable(L);
-    lua_pushcfunction(L, &CFunc::indexMetaMethod);
-    rawsetField(L, -2, "__index");
-    lua_pushcfunction(L, &CFunc::newindexMetaMethod);
-    rawsetField(L, -2, "__newindex");
-    lua_setmetatable(L, -2);
-    return 1;
-  }
-
-  lua_settop(L, 2);
-  if (!lua_getmetatable(L, 1))
-    return 0;
-  return indexWalk(L, false);
+  return indexLookup<false>(L);
 }
 
-// Class "__newindex": a member access cached for the object's metatable is
-// run at once; anything else walks the tables.
 int Namespace::ClassBase::newindexMetaMethod(lua_State* L)
 {
-  lua_settop(L, 3);
-  if (!lua_getmetatable(L, 1))
-    return luaL_error(L, "no member named '%s'", CFunc::keyText(L, 2));
-  const AccessCache* accesses = accessCacheOf(L);
-  if (lua_topointer(L, 4) != accesses->ownTable)
-    return newindexWalk(L, false);
-  const MemberAccess* access = nullptr;
-  if (lua_type(L, 2) == LUA_TSTRING)
-    access = accesses->find(lua_tostring(L, 2));
-  if (!access)
-  {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(kCache));
-    access = static_cast<const MemberAccess*>(lua_touserdata(L, 5));
-  }
-  if (access)
-  {
-    void* object = cachedReceiver(L, *access);
-    // The value moves to 2, where the setter closure would see it.
-    lua_remove(L, 2);
-    access->run(L, *access, object, 2);
-    return 0;
-  }
-  lua_settop(L, 4);
-  return newindexWalk(L, true);
+  return newindexLookup<false>(L);
 }
 
 // ------------------------------------------------------------ entries

@@ -74,7 +74,9 @@ public:
   // Closes the class: pops its three tables and returns the namespace handle.
   Namespace endClass();
 
-  // The metamethods of class and const tables.
+  // The metamethods of class and const tables, in the form that reads their
+  // arguments through the public API; a state whose structures may be read
+  // directly (LuaInternals.h) gets a quicker form of both instead.
   static int indexMetaMethod(lua_State* L);
   static int newindexMetaMethod(lua_State* L);
 
