@@ -255,7 +255,10 @@ void StoreNumber(const MemberAccess& access, void* object, lua_Number value)
 template <class C, class T>
 void PushGetter(lua_State* L, std::uint32_t offset)
 {
-  PushAccessClosure(L, &Read<T>, ClassKey<C>::classKey(), true, offset);
+  std::int32_t floatOffset = -1;
+  if constexpr (std::is_same_v<T, float>)
+    floatOffset = static_cast<std::int32_t>(offset);
+  PushAccessClosure(L, &Read<T>, ClassKey<C>::classKey(), true, offset, nullptr, floatOffset);
 }
 
 template <class C, class T>

@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -25,6 +26,9 @@ struct MemberAccess
 
   Run run = nullptr;
   StoreNumber storeNumber = nullptr;
+  // For a getter of a plain float member, the member's byte offset, so that
+  // "__index" can push it at once without calling run; -1 otherwise.
+  std::int32_t floatOffset = -1;
   // The class whose objects hold the member.
   const void* classKey = nullptr;
   // True for getters: read-only objects are accepted.
@@ -57,13 +61,15 @@ int runMemberAccess(lua_State* L);
 // Pushes the closure of a new access.
 template <class Data>
 void PushAccessClosure(lua_State* L, MemberAccess::Run run, const void* classKey, bool isGetter,
-                       const Data& data, MemberAccess::StoreNumber storeNumber = nullptr)
+                       const Data& data, MemberAccess::StoreNumber storeNumber = nullptr,
+                       std::int32_t floatOffset = -1)
 {
   // Lua frees the block without running a destructor.
   static_assert(std::is_trivially_destructible_v<Data>);
   auto* access = new (lua_newuserdata(L, sizeof(MemberAccessOf<Data>))) MemberAccessOf<Data>();
   access->run = run;
   access->storeNumber = storeNumber;
+  access->floatOffset = floatOffset;
   access->classKey = classKey;
   access->isGetter = isGetter;
   access->data = data;

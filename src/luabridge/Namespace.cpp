@@ -534,7 +534,13 @@ int indexLookup(lua_State* L)
 {
   if (const MemberAccess* access = Direct ? findDirect(L, 2) : findPublic(L, 2))
   {
-    access->run(L, *access, quickReceiver<Direct>(L, *access), 0);
+    const void* object = quickReceiver<Direct>(L, *access);
+    // A float member, the most frequent read, is pushed in place.
+    if (access->floatOffset >= 0)
+      lua_pushnumber(
+        L, *reinterpret_cast<const float*>(static_cast<const char*>(object) + access->floatOffset));
+    else
+      access->run(L, *access, const_cast<void*>(object), 0);
     return 1;
   }
   return indexSlow(L);
