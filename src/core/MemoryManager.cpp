@@ -1,14 +1,12 @@
 #include "core/MemoryManager.h"
 
 #include "core/GameLog.h"
+#include "core/HugePages.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <thread>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace Engine
 {
@@ -213,21 +211,11 @@ std::uint32_t WithFirstFitSize(std::uint32_t flags, std::size_t size)
 // offers them on request: a scan that moves on into memory not touched yet
 // then meets one fault per 2 MiB instead of one per 4 KiB, and the headers it
 // fetches ahead lie in memory already mapped.
-constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
-
 void* AllocateZeroedPage(std::size_t bytes)
 {
   void* page = std::calloc(1, bytes);
-#ifdef MADV_HUGEPAGE
   if (page && bytes >= 2 * kHugePageBytes)
-  {
-    const std::size_t system = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const auto from = (reinterpret_cast<std::uintptr_t>(page) + system - 1) / system * system;
-    const auto to = (reinterpret_cast<std::uintptr_t>(page) + bytes) / system * system;
-    // Only advice: where it is refused, the page works as before.
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  }
-#endif
+    AdviseHugePages(page, bytes);
   return page;
 }
 

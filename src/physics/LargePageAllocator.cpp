@@ -1,15 +1,13 @@
 #include "physics/LargePageAllocator.h"
 
+#include "core/HugePages.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace
 {
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kLargePage = Engine::kHugePageBytes;
 
 std::size_t RoundUp(std::size_t value, std::size_t step)
 {
@@ -29,11 +27,9 @@ void* TakeLargePageBlock(std::size_t bytes, std::size_t alignment)
     return nullptr;
   const std::size_t size = RoundUp(std::max<std::size_t>(bytes, 1), alignment);
   void* block = std::aligned_alloc(alignment, size);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
   // Only a hint: without large pages the block works the same.
   if (block && alignment == kLargePage)
-    madvise(block, size, MADV_HUGEPAGE);
-#endif
+    Engine::AdviseHugePages(block, size);
   return block;
 }
 

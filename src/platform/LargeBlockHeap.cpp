@@ -1,5 +1,7 @@
 #include "platform/LargeBlockHeap.h"
 
+#include "core/HugePages.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +19,7 @@ namespace Platform
 namespace
 {
 #if defined(__GLIBC__)
-constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+constexpr std::uintptr_t kHugePage = Engine::kHugePageBytes;
 // The C library's own default pad of heap growth.
 constexpr int kDefaultTopPad = 128 * 1024;
 // Linux 5.14's advice that backs a range with memory as writes would,
@@ -33,8 +35,8 @@ constexpr int MADV_POPULATE_WRITE = 23;
 void Prefault(std::uintptr_t from, std::size_t bytes)
 {
   for (std::size_t done = 0; done < bytes; done += kHugePage)
-    if (madvise(reinterpret_cast<void*>(from + done), std::min<std::size_t>(kHugePage, bytes - done),
-                MADV_POPULATE_WRITE) != 0)
+    if (madvise(reinterpret_cast<void*>(from + done),
+                std::min<std::size_t>(kHugePage, bytes - done), MADV_POPULATE_WRITE) != 0)
       return;
 }
 
@@ -56,14 +58,12 @@ LargeBlockHeapResult Prepare()
   // the range from it to the heap's end.
   if (probe && begin < end && end - begin <= kLargestHeapBlock + 2 * kHeapReserve)
   {
-    const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t to = end & ~(kHugePage - 1);
-    if (to > from &&
-        madvise(reinterpret_cast<void*>(from), static_cast<std::size_t>(to - from),
-                MADV_HUGEPAGE) == 0)
+    const Engine::HugePageRange advised = Engine::AdviseHugePages(probe, end - begin);
+    if (advised.Bytes > 0)
     {
-      result.HugePageBegin = reinterpret_cast<const void*>(from);
-      result.HugePageBytes = static_cast<std::size_t>(to - from);
+      const auto from = reinterpret_cast<std::uintptr_t>(advised.Begin);
+      result.HugePageBegin = advised.Begin;
+      result.HugePageBytes = advised.Bytes;
       // The heap's first megabytes are backed on a thread of their own while
       // the program starts, so that the driver finds them in place when it
       // clears its targets.  The thread touches no object of the program
