@@ -3,6 +3,8 @@ __ShaderDesc
   Type Pixel
   EntryPoint main
 }
+__SamplerDesc s_Point
+{ Filter MIN_MAG_MIP_POINT AddressU Clamp AddressV Clamp }
 #include "Globals.hlsl"
 #include "Lighting.hlsl"
 #include "LightVolume.hlsl"
@@ -19,16 +21,21 @@ Texture2D<float4> rt_Normal;
 Texture2D<float4> rt_Diffuse;
 Texture2D<float4> rt_Specular;
 Texture2D<float4> rt_Material;
+SamplerState s_Point;
 
 float4 main(LightVertex input) : SV_Target0
 {
-  const uint2 pixel = (uint2)input.position.xy;
-  const float depth = rt_Depth[pixel];
+  // The G-buffer has the render size: point sampling at the pixel's centre
+  // reads the pixel's own texel, and the software rasteriser samples a
+  // single-level texture faster than it loads a texel.
+  const float2 uv = input.position.xy / float2(ui2_ScreenSize);
+  const float depth = rt_Depth.Sample(s_Point, uv);
   if (depth >= 1.0)
     discard;
   const SurfacePoint surface =
-    SurfaceAt(WorldPositionAt(input.position.xy, depth), rt_Normal[pixel], rt_Diffuse[pixel],
-              rt_Specular[pixel], rt_Material[pixel]);
+    SurfaceAt(WorldPositionAt(input.position.xy, depth), rt_Normal.Sample(s_Point, uv),
+              rt_Diffuse.Sample(s_Point, uv), rt_Specular.Sample(s_Point, uv),
+              rt_Material.Sample(s_Point, uv));
   SpotCone cone;
   cone.axis = input.cone.xyz;
   cone.outerCosine = input.cone.w;
