@@ -2,6 +2,7 @@
 #include "components/AnimationPose.h"
 #include "graphics/AnimationClip.h"
 #include "graphics/AnimationSet.h"
+#include "luabridge/ObjectRefs.h"
 
 #include <cstdint>
 #include <limits>
@@ -72,6 +73,11 @@ public:
   // The current clip position (0 to 1; within the range once it is entered).
   float GetClipPosition() const;
 
+  // The references scripts hold of the animation; released when it is
+  // deleted (by its Animation component or with it), so that a script that
+  // kept one gets an error, not freed memory.
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
   Animation* m_Owner = nullptr;
   float m_Time = 0.0f;
   float m_Duration = 0.0f;
@@ -89,6 +95,8 @@ public:
   std::vector<TrackBinding> m_Bindings;
 
 private:
+  luabridge::ObjectRefs m_ScriptReferences;
+
   bool HasRange() const { return m_RangeEnd < kNoRange; }
   bool Backwards() const { return m_Oscillate && !m_Forward; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/EventManager.h"
+#include "luabridge/ObjectRefs.h"
 #include "reflection/TypeOf.h"
 
 #include <map>
@@ -119,12 +120,19 @@ public:
   // The process-wide object-id counter: the next id handed out.
   static unsigned NextObjectId();
 
+  // The references scripts hold of the space; released when it ends (after
+  // its objects and systems), so that a script that kept one gets an error,
+  // not freed memory.
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
 private:
   GameObject* Place(std::unique_ptr<GameObject> object, bool initialize);
   GameObject* CloneArchetype(unsigned archetypeId);
   void StartWaitingObjects();
   void UpdateSystems(float dt);
 
+  // First, so that it ends last.
+  luabridge::ObjectRefs m_ScriptReferences;
   EventManager m_EventManager;
   std::map<unsigned, std::unique_ptr<GameObject>> m_Objects;
   std::vector<unsigned> m_StartQueue;

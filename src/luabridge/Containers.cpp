@@ -68,7 +68,7 @@ void* check(lua_State* L, int index, const void* classKey, const char* name)
     luaL_error(L, "%s expected, got %s", name, luaL_typename(L, index));
   void* container = static_cast<Userdata*>(lua_touserdata(L, index))->getPointer();
   if (!container)
-    luaL_error(L, "nil passed to reference");
+    Userdata::missingObjectError(L, index);
   return container;
 }
 }

@@ -36,7 +36,9 @@
 // A member reference is a full userdata pointing at the member, with a
 // metatable of its own per member type: "__copy" gives the member's current
 // value by value (a vector as a table), "assign" stores its argument 2 into
-// the member, and nothing else answers.  It does not keep the object alive.
+// the member, and nothing else answers.  It does not keep the object alive;
+// in objects that keep their script references it ends with the object, and
+// using it afterwards raises "attempt to use a destroyed reference".
 namespace luabridge
 {
 namespace DataMember
@@ -171,7 +173,7 @@ T& Referenced(lua_State* L)
     luaL_error(L, "member reference expected, got %s", luaL_typename(L, 1));
   void* member = static_cast<Userdata*>(lua_touserdata(L, 1))->getPointer();
   if (!member)
-    luaL_error(L, "nil passed to reference");
+    Userdata::missingObjectError(L, 1);
   return *static_cast<T*>(member);
 }
 
@@ -273,12 +275,17 @@ void PushSetter(lua_State* L, std::uint32_t offset)
 
 namespace CFunc
 {
-// The property reference: a member reference to the member.
+// The property reference: a member reference to the member.  In objects
+// that keep their script references it goes on the object's list, so that
+// it ends with the object.
 template <class C, class T>
 int getPropertyRef(lua_State* L)
 {
   using namespace DataMember;
-  PushReference<T>(L, &At<T>(Object<C>(L, false), Offset(L)));
+  void* object = Object<C>(L, false);
+  PushReference<T>(L, &At<T>(object, Offset(L)));
+  if constexpr (HasObjectRefs<C>::value)
+    UserdataPtr::keepWith(L, -1, static_cast<C*>(object)->ScriptReferences());
   return 1;
 }
 

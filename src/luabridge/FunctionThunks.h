@@ -99,6 +99,59 @@ int CallAndPush(lua_State* L, Call&& call)
   }
 }
 
+// Results that refer into the object a member function or property getter
+// ran on: a reference or pointer to an object of a bound class, returned by
+// a class whose objects keep their script references (ObjectRefs.h).  The
+// receiver is taken as the owner of what it hands out (one of its members,
+// or a part it owns), so the result goes on the receiver's list and ends
+// with it.  A result whose class keeps references of its own (a game
+// object, a component, a space) follows its own object and is left alone.
+template <class R>
+using Referred = std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<R>>>;
+
+template <class R, class C>
+constexpr bool IsReferenceResult = HasObjectRefs<std::remove_cv_t<C>>::value &&
+                                   (std::is_pointer_v<R> || std::is_reference_v<R>) &&
+                                   Detail::IsObject<Referred<R>>;
+
+template <class R, class C>
+constexpr bool RefersIntoReceiver = [] {
+  if constexpr (IsReferenceResult<R, C>)
+  {
+    // Whether the result class keeps its own references must be told the
+    // same way wherever the function is bound.
+    static_assert(sizeof(Referred<R>) > 0, "the result class must be complete");
+    return !HasObjectRefs<Referred<R>>::value;
+  }
+  else
+    return false;
+}();
+
+// Puts the result on top on the list of the receiver, whose userdata is at
+// position 1.  A receiver that ended during the call (its userdata was
+// released) took its parts with it: the result is released at once.
+template <class C>
+void KeepWithReceiver(lua_State* L, C* receiver)
+{
+  const auto* holder = static_cast<const Userdata*>(lua_touserdata(L, 1));
+  if (holder && !holder->getPointer())
+  {
+    ObjectRefs ended;
+    UserdataPtr::keepWith(L, -1, ended);
+    return;
+  }
+  UserdataPtr::keepWith(L, -1, const_cast<std::remove_cv_t<C>*>(receiver)->ScriptReferences());
+}
+
+// Pushes the result of a function or getter of the receiver (position 1).
+template <class R, class C, class Value>
+void PushResultOf(lua_State* L, C* receiver, Value&& result)
+{
+  StackOf<R>::push(L, std::forward<Value>(result));
+  if constexpr (RefersIntoReceiver<R, C>)
+    KeepWithReceiver(L, receiver);
+}
+
 template <class F>
 F& Upvalue(lua_State* L)
 {
@@ -121,11 +174,18 @@ int InvokeMember(lua_State* L,
                  std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)> function)
 {
   auto* object = Receiver<C, IsConst>(L);
-  return CallAndPush<R>(L, [&]() -> R {
+  auto call = [&]() -> R {
     return WithArguments<Args...>(
       L, 2, [&](auto&&... a) -> R { return (object->*function)(a...); },
       std::index_sequence_for<Args...>());
-  });
+  };
+  if constexpr (RefersIntoReceiver<R, C>)
+  {
+    PushResultOf<R>(L, object, call());
+    return 1;
+  }
+  else
+    return CallAndPush<R>(L, call);
 }
 
 // Pushes the closure of a member function: the function is its upvalue.
@@ -201,7 +261,7 @@ void RunGetter(lua_State* L, const MemberAccess& access, void* object, int)
   const G getter = MemberAccessOf<G>::dataOf(access);
   const C* target = static_cast<const C*>(object);
   using R = decltype((target->*getter)());
-  StackOf<R>::push(L, (target->*getter)());
+  PushResultOf<R>(L, target, (target->*getter)());
 }
 
 template <class C, class V>
@@ -244,7 +304,7 @@ int GetMemberFunction(lua_State* L)
 {
   const std::function<T(const C&)>& getter = Upvalue<std::function<T(const C&)>>(L);
   const C* object = Receiver<C, true>(L);
-  StackOf<T>::push(L, getter(*object));
+  PushResultOf<T>(L, object, getter(*object));
   return 1;
 }
 

@@ -3,10 +3,14 @@
 // references to living objects behave as before.
 #include "LuaComponentTestSupport.h"
 
+#include "components/PlayableAnimation.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
+#include "luabridge/Stack.h"
+#include "support/LuaEval.h"
 
+#include <memory>
 #include <string>
 
 using namespace LuaComponentTest;
@@ -194,4 +198,72 @@ TEST(DestroyedObjects, AScriptComponentThatUsesAGoneObjectReportsItsLineAndTheGa
   EXPECT_EQ(std::stoi(EvalLua(uses)), before + 2);
   RunLua("Kept, KeptName = nil, nil");
   DestroyAndCollect(guard);
+}
+
+TEST(DestroyedObjects, KeptMemberReferencesOfAComponentEndWithIt)
+{
+  lua_register(State(), "memberref", &TestSupport::MemberReference);
+  GameObject& object = MakeObject("holder");
+  Keep("holder", object);
+  // A typed reference to the position and a table reference to its x.
+  ASSERT_EQ(RunLua("part = holder.Transform typed = memberref(part, 'Position') "
+                   "proxy = getmetatable(part).__index(part, 'Position', true) "
+                   "getmetatable(proxy).__index(proxy, 'x', true)"),
+            "");
+  ASSERT_EQ(RunLua("typed:assign(Point3D(4, 5, 6))"), "");
+  EXPECT_EQ(EvalLua("proxy:__copy()"), "4");
+  ASSERT_EQ(RunLua("proxy:assign(2)"), "");
+  EXPECT_EQ(EvalLua("typed:__copy().x"), "2");
+
+  // The transform leaves its object, which serves on.
+  ASSERT_EQ(RunLua("holder:RemoveComponent(part)"), "");
+  EXPECT_EQ(RunLua("return typed:__copy()"),
+            "[string \"return typed:__copy()\"]:1: attempt to use a destroyed reference");
+  EXPECT_EQ(RunLua("typed:assign(Point3D())"),
+            "[string \"typed:assign(Point3D())\"]:1: attempt to use a destroyed reference");
+  EXPECT_EQ(RunLua("return proxy:__copy()"),
+            "[string \"return proxy:__copy()\"]:1: attempt to use a destroyed Transform");
+  EXPECT_EQ(RunLua("proxy:assign(1)"),
+            "[string \"proxy:assign(1)\"]:1: attempt to use a destroyed Transform");
+  EXPECT_EQ(EvalLua("holder:GetName()"), "holder");
+  DestroyAndCollect(object);
+  RunLua("holder, part, typed, proxy, memberref = nil, nil, nil, nil, nil");
+}
+
+TEST(DestroyedObjects, AKeptSpaceOutlivesTheObjectItCameFrom)
+{
+  GameObject& leaving = MakeObject("leaving");
+  GameObject& staying = MakeObject("staying");
+  Keep("leaving", leaving);
+  ASSERT_EQ(RunLua("space = leaving.Space"), "");
+  DestroyAndCollect(leaving);
+  EXPECT_EQ(EvalLua("space:GetGameObject(" + std::to_string(staying.GetId()) + "):GetName()"),
+            "staying");
+  EXPECT_EQ(EvalLua("space == Space.Level"), "true");
+  DestroyAndCollect(staying);
+  RunLua("leaving, space = nil, nil");
+}
+
+TEST(DestroyedObjects, KeptSpacesAndAnimationsEndWithThem)
+{
+  auto space = std::make_unique<Engine::Space>(7);
+  auto animation = std::make_unique<LocalAnimation>();
+  luabridge::Stack<Engine::Space*>::push(State(), space.get());
+  lua_setglobal(State(), "ending");
+  luabridge::Stack<LocalAnimation*>::push(State(), animation.get());
+  lua_setglobal(State(), "clip");
+  // A setter's result is the animation itself, pushed as its base class.
+  ASSERT_EQ(RunLua("looping = clip:Loop(true)"), "");
+  EXPECT_EQ(EvalLua("ending:IsPaused()"), "false");
+  EXPECT_EQ(EvalLua("looping == clip"), "true");
+
+  space.reset();
+  animation.reset();
+  EXPECT_EQ(RunLua("return ending:IsPaused()"),
+            "[string \"return ending:IsPaused()\"]:1: attempt to use a destroyed Space");
+  EXPECT_EQ(RunLua("clip:Loop(false)"),
+            "[string \"clip:Loop(false)\"]:1: attempt to use a destroyed LocalAnimation");
+  EXPECT_EQ(RunLua("looping:Pause()"),
+            "[string \"looping:Pause()\"]:1: attempt to use a destroyed PlayableAnimation");
+  RunLua("ending, clip, looping = nil, nil, nil");
 }

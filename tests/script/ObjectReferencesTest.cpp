@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,12 +25,34 @@ struct Tracked
 {
   int value = 7;
   Spot spot;
+  std::shared_ptr<Spot> part = std::make_shared<Spot>();
+  Tracked* partner = nullptr;
   int Value() const { return value; }
   void SetValue(int v) { value = v; }
   void Take(Tracked* other) { value += other ? other->value : 0; }
+  // Results that refer into the object: a member by reference, by pointer,
+  // read-only, a part it owns; and another tracked object.
+  Spot& SpotRef() { return spot; }
+  Spot* SpotPointer() { return &spot; }
+  const Spot& SpotView() const { return spot; }
+  Spot* Part() const { return part.get(); }
+  Tracked* Partner() const { return partner; }
+  // Ends g_Ending (this object) during the call.
+  Spot* Finish();
   luabridge::ObjectRefs& ScriptReferences() { return refs; }
   luabridge::ObjectRefs refs;
 };
+
+// Owned by nobody: what Tracked::Finish hands out.
+Spot g_Loose;
+// The Tracked object that Finish ends.
+std::unique_ptr<Tracked> g_Ending;
+
+Spot* Tracked::Finish()
+{
+  g_Ending.reset();
+  return &g_Loose;
+}
 
 struct TrackedPart : Tracked
 {
@@ -47,6 +70,7 @@ public:
   TrackedState() : L(luaL_newstate())
   {
     luaL_openlibs(L);
+    lua_register(L, "memberref", &TestSupport::MemberReference);
     luabridge::Namespace global = luabridge::getGlobalNamespace(L);
     global.beginClass<Spot>("Spot")
       .addProperty("x", &Spot::X)
@@ -56,6 +80,15 @@ public:
       .addData<Tracked, Spot>("spot", offsetof(Tracked, spot))
       .addFunction("Take", &Tracked::Take)
       .addProperty("value", &Tracked::Value, &Tracked::SetValue)
+      .addFunction("SpotRef", &Tracked::SpotRef)
+      .addFunction("SpotPointer", &Tracked::SpotPointer)
+      .addFunction("SpotView", &Tracked::SpotView)
+      .addProperty("part", &Tracked::Part)
+      .addProperty<Tracked, Spot*>("partPointer",
+                                   std::function<Spot*(const Tracked&)>(
+                                     [](const Tracked& t) { return t.part.get(); }))
+      .addFunction("Partner", &Tracked::Partner)
+      .addFunction("Finish", &Tracked::Finish)
       .endClass()
       .deriveClass<TrackedPart, Tracked>("TrackedPart")
       .endClass()
@@ -161,4 +194,73 @@ TEST(ObjectReferences, CollectedOrClosedUserdataLeaveTheList)
   EXPECT_FALSE(object.refs.empty());
   copy = object;
   EXPECT_EQ(lua.eval("t:Value()"), "7");
+}
+
+TEST(ObjectReferences, ReferencesIntoAnObjectEndWithIt)
+{
+  TrackedState lua;
+  auto object = std::make_unique<Tracked>();
+  Tracked partner;
+  object->partner = &partner;
+  lua.set("t", object.get());
+  // Kept results of methods and getters, member references (typed and
+  // table-based), a kept tracked result.
+  const std::string keep =
+    "ref = t:SpotRef() ptr = t:SpotPointer() view = t:SpotView() "
+    "part = t.part partPointer = t.partPointer "
+    "member = memberref(t, 'spot') "
+    "proxy = getmetatable(t).__index(t, 'spot', true) "
+    "getmetatable(proxy).__index(proxy, 'x', true) "
+    "partner = t:Partner()";
+  ASSERT_EQ(lua.run(keep), "");
+  struct Use
+  {
+    const char* code;
+    const char* before;
+    const char* destroyed;
+  };
+  const Use uses[] = {
+    {"return ref.x", "3", "Spot"},
+    {"return ptr.x", "3", "Spot"},
+    {"return view.x", "3", "Spot"},
+    {"return part.x", "3", "Spot"},
+    {"return partPointer.x", "3", "Spot"},
+    {"return member:__copy().x", "3", "reference"},
+    {"return proxy:__copy()", "3", "Tracked"},
+  };
+  for (const Use& use : uses)
+    EXPECT_EQ(lua.eval(std::string(use.code).substr(7)), use.before) << use.code;
+
+  object.reset();
+  for (const Use& use : uses)
+    EXPECT_EQ(lua.run(use.code), "[string \"" + std::string(use.code) +
+                                   "\"]:1: attempt to use a destroyed " + use.destroyed);
+  EXPECT_EQ(lua.run("member:assign(t.spot)"),
+            "[string \"member:assign(t.spot)\"]:1: attempt to use a destroyed Tracked");
+  EXPECT_EQ(lua.run("member:assign(nil)"),
+            "[string \"member:assign(nil)\"]:1: attempt to use a destroyed reference");
+  // A tracked result follows its own object, which lives on.
+  EXPECT_EQ(lua.eval("partner:Value()"), "7");
+}
+
+TEST(ObjectReferences, AResultOfAnObjectThatEndsDuringTheCallIsReleasedAtOnce)
+{
+  TrackedState lua;
+  g_Ending = std::make_unique<Tracked>();
+  lua.set("t", g_Ending.get());
+  ASSERT_EQ(lua.run("loose = t:Finish()"), "");
+  EXPECT_EQ(g_Ending, nullptr);
+  EXPECT_EQ(lua.run("return loose.x"),
+            "[string \"return loose.x\"]:1: attempt to use a destroyed Spot");
+}
+
+TEST(ObjectReferences, CollectedResultsLeaveTheObjectsList)
+{
+  TrackedState lua;
+  Tracked object;
+  lua.set("t", &object);
+  ASSERT_EQ(lua.run("a = t:SpotRef() b = t.part"), "");
+  ASSERT_EQ(lua.run("a, b = nil, nil collectgarbage() collectgarbage()"), "");
+  ASSERT_EQ(lua.run("t = nil collectgarbage() collectgarbage()"), "");
+  EXPECT_TRUE(object.refs.empty());
 }

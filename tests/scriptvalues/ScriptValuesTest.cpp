@@ -5,7 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "luabridge/Keys.h"
+#include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
 
@@ -82,42 +82,9 @@ TEST_F(ScriptValues, Containers)
   EXPECT_EQ(m_Other.m_Pair, (std::pair<int, std::string>{7, "seven"}));
 }
 
-namespace
-{
-// memberref(object, name): the member reference that the property-reference
-// closure of the member gives, found along the object's class chain.
-int MemberReference(lua_State* L)
-{
-  const char* name = luaL_checkstring(L, 2);
-  if (!lua_getmetatable(L, 1))
-    return luaL_error(L, "not a bound object");
-  for (;;)
-  {
-    lua_pushlightuserdata(L, const_cast<void*>(luabridge::Keys::propRefKey()));
-    lua_rawget(L, -2);
-    if (lua_istable(L, -1))
-    {
-      lua_getfield(L, -1, name);
-      if (lua_isfunction(L, -1))
-      {
-        lua_pushvalue(L, 1);
-        lua_call(L, 1, 1);
-        return 1;
-      }
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "__parent");
-    if (!lua_istable(L, -1))
-      return luaL_error(L, "no member reference of '%s'", name);
-    lua_remove(L, -2);
-  }
-}
-}
-
 TEST_F(ScriptValues, MemberReferences)
 {
-  lua_register(State(), "memberref", &MemberReference);
+  lua_register(State(), "memberref", &TestSupport::MemberReference);
   EXPECT_EQ(RunChecks("MemberReferences.lua"), "");
   EXPECT_EQ(m_Probe.m_Velocity.x, 7.0f);
   EXPECT_EQ(m_Probe.m_Fixed, 3.0f);

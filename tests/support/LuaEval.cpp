@@ -1,5 +1,6 @@
 #include "support/LuaEval.h"
 
+#include "luabridge/Keys.h"
 #include "script/LuaSystem.h"
 
 #include <lua.hpp>
@@ -42,5 +43,33 @@ lua_State* LuaSystemState()
 std::string EvalInLuaSystem(const std::string& expression)
 {
   return EvalLua(LuaSystemState(), expression);
+}
+
+int MemberReference(lua_State* L)
+{
+  const char* name = luaL_checkstring(L, 2);
+  if (!lua_getmetatable(L, 1))
+    return luaL_error(L, "not a bound object");
+  for (;;)
+  {
+    lua_pushlightuserdata(L, const_cast<void*>(luabridge::Keys::propRefKey()));
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1))
+    {
+      lua_getfield(L, -1, name);
+      if (lua_isfunction(L, -1))
+      {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+      }
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    lua_getfield(L, -1, "__parent");
+    if (!lua_istable(L, -1))
+      return luaL_error(L, "no member reference of '%s'", name);
+    lua_remove(L, -2);
+  }
 }
 }

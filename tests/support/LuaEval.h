@@ -17,4 +17,8 @@ std::string EvalLua(lua_State* L, const std::string& expression);
 lua_State* LuaSystemState();
 // EvalLua in the Lua system's state.
 std::string EvalInLuaSystem(const std::string& expression);
+// memberref(object, name) for scripts (a Lua C function): the member
+// reference that the property-reference closure of the member gives, found
+// along the object's class chain.
+int MemberReference(lua_State* L);
 }
