@@ -69,10 +69,13 @@ std::unique_ptr<Component> Plane(const Math::Vector3D& normal)
 
 // A square room with about 4 square units of floor per body, walled by
 // planes; a third of the bodies rest on the floor, the rest fly about.
-std::unique_ptr<Scene> MakeScene(int bodies)
+// `workers` < 0 keeps the system's own number of pair workers.
+std::unique_ptr<Scene> MakeScene(int bodies, int workers)
 {
   auto scene = std::make_unique<Scene>();
   auto physics = std::make_unique<PhysicsSystem>();
+  if (workers >= 0)
+    physics->SetPairWorkers(static_cast<unsigned>(workers));
   scene->physics = physics.get();
   scene->space->AddSystem(std::move(physics), &Meta::TypeOf<PhysicsSystem>());
 
@@ -160,9 +163,9 @@ double MeanLeafDepth(const CubeTree& tree)
 // A digest of every body's position and velocity, bit for bit, after a
 // fixed number of steps of a fresh scene: any change to the step's results
 // shows as a different number, whatever the speed.
-double StateDigest(int bodies)
+double StateDigest(int bodies, int workers)
 {
-  std::unique_ptr<Scene> scene = MakeScene(bodies);
+  std::unique_ptr<Scene> scene = MakeScene(bodies, workers);
   for (int i = 0; i < 30; ++i)
     scene->physics->Update(kDt);
   std::uint32_t hash = 2166136261u;
@@ -190,10 +193,11 @@ double Seconds(std::chrono::steady_clock::duration d)
   return std::chrono::duration<double>(d).count();
 }
 
-void PhysicsStep(benchmark::State& state)
+// With the given number of pair workers; < 0 keeps the system's own.
+void RunPhysicsStep(benchmark::State& state, int workers)
 {
   const int bodies = static_cast<int>(state.range(0));
-  std::unique_ptr<Scene> scene = MakeScene(bodies);
+  std::unique_ptr<Scene> scene = MakeScene(bodies, workers);
   std::size_t pairs = 0;
   std::size_t steps = 0;
   const auto loopStart = std::chrono::steady_clock::now();
@@ -223,7 +227,8 @@ void PhysicsStep(benchmark::State& state)
   state.counters["pairs/step"] = static_cast<double>(pairs) / static_cast<double>(steps);
   state.counters["tree height"] = scene->physics->GetTree().GetHeight();
   state.counters["leaf depth"] = MeanLeafDepth(scene->physics->GetTree());
-  state.counters["digest"] = StateDigest(bodies);
+  state.counters["digest"] = StateDigest(bodies, workers);
+  state.counters["pair workers"] = scene->physics->GetPlanePairs().GetWorkers();
   // The reference: brute-force bounds tests of the same colliders alone.
   state.counters["brute ms"] = bruteMs;
   state.counters["step/brute"] = stepMs / bruteMs;
@@ -252,7 +257,18 @@ void PhysicsStep(benchmark::State& state)
   for (int i = 0; i < 4; ++i)
     state.counters[names[i]] = Seconds(parts[i]) * 1000.0 / kPartSteps;
 }
+void PhysicsStep(benchmark::State& state)
+{
+  RunPhysicsStep(state, -1);
+}
 BENCHMARK(PhysicsStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Every pair on the stepping thread, as on a machine of one core.
+void PhysicsStepWithoutPairWorkers(benchmark::State& state)
+{
+  RunPhysicsStep(state, 0);
+}
+BENCHMARK(PhysicsStepWithoutPairWorkers)->Arg(10000)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

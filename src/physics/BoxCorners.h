@@ -1,5 +1,6 @@
 #pragma once
 #include "math/Vector3D.h"
+#include "physics/CornerRows.h"
 
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
   // Dimensions times the cached scale, halved.
   Math::Vector3D HalfExtents() const;
   const std::vector<Math::Vector3D>& GetCorners() const { return m_Corners; }
+  // The same corners in rows.
+  const CornerRows& GetRows() const { return m_Rows; }
 
   // The support search over the corners, each turned by `turn` (a function
   // from corner to world offset): starts at the index after the previous
@@ -27,9 +30,20 @@ public:
   template <class Turn>
   Math::Vector3D Support(const Math::Vector3D& direction, Turn turn);
   // The same search over points given by index (`point(i)` is corner i as
-  // turned), for callers that keep the turned corners.
+  // turned, the same each time it is asked for), for callers that keep the
+  // turned corners.
   template <class Point>
   Math::Vector3D SupportAt(const Math::Vector3D& direction, Point point);
+  // The same search for a direction that is already the normalised one.
+  template <class Point>
+  Math::Vector3D SupportTowards(const Math::Vector3D& unit, Point point);
+  // The same search over the eight corners of `rows` (these corners as
+  // turned), for a unit direction.
+  Math::Vector3D SupportAmong(const Math::Vector3D& unit, const CornerRows& rows);
+  // Where the next search starts: the search's only state, saved and put
+  // back by a caller that undoes a run of searches.
+  unsigned GetSupportStart() const { return m_SupportStart; }
+  void SetSupportStart(unsigned start) { m_SupportStart = start; }
   // Changes whenever the corner list is rebuilt.
   unsigned GetGeneration() const { return m_Generation; }
 
@@ -39,6 +53,7 @@ private:
   Math::Vector3D m_CachedScale{1.0f, 1.0f, 1.0f};
   Math::Vector3D m_Dimensions{1.0f, 1.0f, 1.0f};
   std::vector<Math::Vector3D> m_Corners;
+  CornerRows m_Rows;
   unsigned m_SupportStart = 0;
   unsigned m_Generation = 0;
 };
@@ -54,25 +69,31 @@ Math::Vector3D BoxCorners::SupportAt(const Math::Vector3D& direction, Point poin
 {
   Math::Vector3D d = direction;
   d.Normalize();
+  return SupportTowards(d, point);
+}
+
+template <class Point>
+Math::Vector3D BoxCorners::SupportTowards(const Math::Vector3D& d, Point point)
+{
   const unsigned count = static_cast<unsigned>(m_Corners.size());
   float best = -3.4028235e38f;
   unsigned bestIndex = 0;
-  Math::Vector3D bestPoint;
+  bool found = false;
   for (unsigned k = 0; k < count; ++k)
   {
     // (m_SupportStart + k) % count, without a division.
     unsigned i = m_SupportStart + k;
     while (i >= count)
       i -= count;
-    const Math::Vector3D turned = point(i);
-    const float dot = turned.DotProduct(d);
-    if (dot > best)
-    {
-      best = dot;
-      bestIndex = i;
-      bestPoint = turned;
-    }
+    const float dot = point(i).DotProduct(d);
+    // Selects rather than branches: which corner wins is hard to predict.
+    const bool better = dot > best;
+    best = better ? dot : best;
+    bestIndex = better ? i : bestIndex;
+    found = found || better;
   }
   m_SupportStart = bestIndex + 1;
-  return bestPoint;
+  // The winner is asked for again (`point` gives the same point each time);
+  // when no dot product beat the lowest float, the zero vector.
+  return found ? point(bestIndex) : Math::Vector3D();
 }

@@ -113,11 +113,15 @@ void ColliderArc::DrawDebug()
 
 Math::Point3D ColliderArc::Support(const Math::Vector3D& direction)
 {
+  return SupportTowards(Physics::Normalized(direction));
+}
+
+Math::Point3D ColliderArc::SupportTowards(const Math::Vector3D& d) const
+{
   if (m_Points.empty())
     return Math::Point3D(0.0f, 0.0f, 0.0f);
   const Math::Point3D p = GetPosition();
   const Math::Quaternion q = m_Transform ? m_Transform->m_Rotation : Math::Quaternion();
-  const Math::Vector3D d = Physics::Normalized(direction);
   float best = -3.4028235e38f;
   Math::Vector3D bestPoint;
   for (const Math::Vector3D& point : m_Points)

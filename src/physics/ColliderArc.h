@@ -17,8 +17,12 @@ public:
   std::unique_ptr<Component> Clone() const override;
   const Meta::Data* GetType() const override;
   void DrawDebug() override;
-  Math::Point3D Support(const Math::Vector3D& direction) override;
-  bool HasShape() const override { return !m_Points.empty(); }
+  // Final, like HasShape: the physics step's plane pairs call SupportTowards
+  // directly with each plane's direction normalised once.
+  Math::Point3D Support(const Math::Vector3D& direction) final;
+  bool HasShape() const final { return !m_Points.empty(); }
+  // Support for a direction that is already normalised.
+  Math::Point3D SupportTowards(const Math::Vector3D& unit) const;
 
   // Replaces the points: angle in degrees (at most 180, at least 0; above
   // 180 the second radius counts as 0), two radii (the larger is the outer

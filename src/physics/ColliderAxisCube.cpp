@@ -55,7 +55,12 @@ void ColliderAxisCube::DrawDebug()
 
 Math::Point3D ColliderAxisCube::Support(const Math::Vector3D& direction)
 {
-  return GetPosition() + m_Box.Support(direction, [](const Math::Vector3D& c) { return c; });
+  return SupportTowards(Physics::Normalized(direction));
+}
+
+Math::Point3D ColliderAxisCube::SupportTowards(const Math::Vector3D& unit)
+{
+  return GetPosition() + m_Box.SupportAmong(unit, m_Box.GetRows());
 }
 
 template <>

@@ -15,7 +15,15 @@ public:
   std::unique_ptr<Component> Clone() const override;
   const Meta::Data* GetType() const override;
   void DrawDebug() override;
-  Math::Point3D Support(const Math::Vector3D& direction) override;
+  // Final, like HasShape: the physics step's plane pairs call SupportTowards
+  // directly with each plane's direction normalised once.
+  Math::Point3D Support(const Math::Vector3D& direction) final;
+  bool HasShape() const final { return true; }
+  // Support for a direction that is already normalised.
+  Math::Point3D SupportTowards(const Math::Vector3D& unit);
+  // The state of the corner search, for a caller that undoes supports.
+  unsigned GetSupportStart() const { return m_Box.GetSupportStart(); }
+  void SetSupportStart(unsigned start) { m_Box.SetSupportStart(start); }
 
   Math::Vector3D GetDimensions() const { return m_Box.GetDimensions(); }
   void SetDimensions(const Math::Vector3D& dimensions) { m_Box.SetDimensions(dimensions); }

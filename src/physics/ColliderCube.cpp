@@ -34,14 +34,14 @@ void ColliderCube::DrawDebug()
   m_Box.UpdateScale(t.m_Scale);
   m_Min = m_Max = t.m_Position;
   const std::vector<Math::Vector3D>& corners = m_Box.GetCorners();
-  m_HasTurned = corners.size() == m_Turned.size();
+  m_HasTurned = corners.size() == CornerRows::kCount;
   m_TurnedBy = t.m_Rotation;
   m_TurnedGeneration = m_Box.GetGeneration();
   for (std::size_t i = 0; i < corners.size(); ++i)
   {
     const Math::Vector3D turned = t.m_Rotation.RotateVector(corners[i]);
     if (m_HasTurned)
-      m_Turned[i] = turned;
+      m_Turned.Set(static_cast<unsigned>(i), turned);
     const Math::Point3D p = t.m_Position + turned;
     m_Min = {std::min(m_Min.x, p.x), std::min(m_Min.y, p.y), std::min(m_Min.z, p.z)};
     m_Max = {std::max(m_Max.x, p.x), std::max(m_Max.y, p.y), std::max(m_Max.z, p.z)};
@@ -54,13 +54,21 @@ void ColliderCube::DrawDebug()
 
 Math::Point3D ColliderCube::Support(const Math::Vector3D& direction)
 {
+  return SupportTowards(Physics::Normalized(direction));
+}
+
+Math::Point3D ColliderCube::SupportTowards(const Math::Vector3D& unit)
+{
   const Math::Point3D p = GetPosition();
   const Math::Quaternion q = m_Transform ? m_Transform->m_Rotation : Math::Quaternion();
   // The same rotation, bit for bit, turns the same corners the same way.
   if (m_HasTurned && m_TurnedGeneration == m_Box.GetGeneration() &&
       std::memcmp(&q, &m_TurnedBy, sizeof q) == 0)
-    return p + m_Box.SupportAt(direction, [this](unsigned i) { return m_Turned[i]; });
-  return p + m_Box.Support(direction, [&q](const Math::Vector3D& c) { return q.RotateVector(c); });
+    return p + m_Box.SupportAmong(unit, m_Turned);
+  const std::vector<Math::Vector3D>& corners = m_Box.GetCorners();
+  return p + m_Box.SupportTowards(unit, [&q, &corners](unsigned i) {
+           return q.RotateVector(corners[i]);
+         });
 }
 
 template <>

@@ -27,7 +27,7 @@ const Meta::Data* ColliderPlane::GetType() const
 
 Math::Point3D ColliderPlane::Support(const Math::Vector3D&)
 {
-  return GetPosition() + m_Offset;
+  return GetPoint();
 }
 
 void ColliderPlane::SetNormal(const Math::Vector3D& normal)

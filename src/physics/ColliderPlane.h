@@ -13,8 +13,11 @@ public:
   void Initialize() override;
   std::unique_ptr<Component> Clone() const override;
   const Meta::Data* GetType() const override;
-  // The plane's point, whatever the direction.
-  Math::Point3D Support(const Math::Vector3D& direction) override;
+  // The plane's point, whatever the direction.  Final, like HasShape: the
+  // physics step's plane pairs read the point directly.
+  Math::Point3D Support(const Math::Vector3D& direction) final;
+  bool HasShape() const final { return true; }
+  Math::Point3D GetPoint() const { return GetPosition() + m_Offset; }
 
   Math::Vector3D GetNormal() const { return m_Normal; }
   // Stores the value normalised.

@@ -41,7 +41,7 @@ void ColliderSphere::DrawDebug()
 
 Math::Point3D ColliderSphere::Support(const Math::Vector3D& direction)
 {
-  return GetPosition() + Physics::Normalized(direction) * GetScaledRadius();
+  return SupportTowards(Physics::Normalized(direction));
 }
 
 template <>

@@ -11,7 +11,15 @@ public:
   std::unique_ptr<Component> Clone() const override;
   const Meta::Data* GetType() const override;
   void DrawDebug() override;
-  Math::Point3D Support(const Math::Vector3D& direction) override;
+  // Final, like HasShape: the physics step's plane pairs call SupportTowards
+  // directly with each plane's direction normalised once.
+  Math::Point3D Support(const Math::Vector3D& direction) final;
+  bool HasShape() const final { return true; }
+  // Support for a direction that is already normalised.
+  Math::Point3D SupportTowards(const Math::Vector3D& unit) const
+  {
+    return GetPosition() + unit * GetScaledRadius();
+  }
 
   float GetRadius() const { return m_Radius; }
   void SetRadius(float radius) { m_Radius = radius; }

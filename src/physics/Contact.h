@@ -42,6 +42,14 @@ public:
   // exchanges the restitution and friction impulses.
   void PositionalCorrection();
   void ApplyImpulse();
+  // The two halves of the response for a caller that keeps a body's new
+  // position or velocity elsewhere.  CorrectionShift gives the shift c and
+  // the two shares (A moves by -c times its share, B by +c times its);
+  // false when the correction moves nothing.  ExchangeImpulses applies the
+  // impulses to the two velocities given for A's and B's (the bodies' own
+  // or copies of them); the bodies give the masses and materials.
+  bool CorrectionShift(Math::Vector3D& shift, float& shareA, float& shareB) const;
+  void ExchangeImpulses(Math::Vector3D& velocityA, Math::Vector3D& velocityB) const;
 
   // The iteration caps of the two loops.
   static constexpr int kGjkIterations = 64;

@@ -27,33 +27,46 @@ float InverseMass(float mass)
 
 void Contact::PositionalCorrection()
 {
-  if (!bodyA || !bodyB)
-    return;
-  const float p = penetration - kSlop;
-  if (p <= 0.0f)
-    return;
-  const float ma = bodyA->GetMass();
-  const float mb = bodyB->GetMass();
-  if (ma + mb <= 0.0f)
-    return;
-  const Math::Vector3D c = normal * (kCorrection * p / (ma + mb));
-  // Each body moves by the other's share; against an immovable body the
-  // movable one takes the whole correction.
-  const bool bothMovable = ma != 0.0f && mb != 0.0f;
-  const float shareA = bothMovable ? mb : ma;
-  const float shareB = bothMovable ? ma : mb;
-  // Two colliders of one object give the same body twice: it stays put.
-  if (bodyA == bodyB)
+  Math::Vector3D c;
+  float shareA = 0.0f;
+  float shareB = 0.0f;
+  if (!CorrectionShift(c, shareA, shareB))
     return;
   bodyA->SetPosition(bodyA->GetPosition() - c * shareA);
   bodyB->SetPosition(bodyB->GetPosition() + c * shareB);
+}
+
+bool Contact::CorrectionShift(Math::Vector3D& shift, float& shareA, float& shareB) const
+{
+  if (!bodyA || !bodyB)
+    return false;
+  const float p = penetration - kSlop;
+  if (p <= 0.0f)
+    return false;
+  const float ma = bodyA->GetMass();
+  const float mb = bodyB->GetMass();
+  if (ma + mb <= 0.0f)
+    return false;
+  shift = normal * (kCorrection * p / (ma + mb));
+  // Each body moves by the other's share; against an immovable body the
+  // movable one takes the whole correction.
+  const bool bothMovable = ma != 0.0f && mb != 0.0f;
+  shareA = bothMovable ? mb : ma;
+  shareB = bothMovable ? ma : mb;
+  // Two colliders of one object give the same body twice: it stays put.
+  return bodyA != bodyB;
 }
 
 void Contact::ApplyImpulse()
 {
   if (!bodyA || !bodyB || bodyA == bodyB)
     return;
-  const Math::Vector3D rv = bodyB->m_Velocity - bodyA->m_Velocity;
+  ExchangeImpulses(bodyA->m_Velocity, bodyB->m_Velocity);
+}
+
+void Contact::ExchangeImpulses(Math::Vector3D& velocityA, Math::Vector3D& velocityB) const
+{
+  const Math::Vector3D rv = velocityB - velocityA;
   const float vn = rv.DotProduct(normal);
   if (vn > 0.0f)
     return;
@@ -62,8 +75,8 @@ void Contact::ApplyImpulse()
   const float invB = InverseMass(bodyB->GetMass());
   const float s = invA + invB;
   const float j = s != 0.0f ? -(1.0f + e) * vn / s : 0.0f;
-  bodyA->m_Velocity = bodyA->m_Velocity - normal * (j * invA);
-  bodyB->m_Velocity = bodyB->m_Velocity + normal * (j * invB);
+  velocityA = velocityA - normal * (j * invA);
+  velocityB = velocityB + normal * (j * invB);
 
   const Math::Vector3D t = Physics::Normalized(rv - normal * vn);
   const float jt = s != 0.0f ? -rv.DotProduct(t) / s : 0.0f;
@@ -73,6 +86,6 @@ void Contact::ApplyImpulse()
   const float fb = bodyB->m_Material.Friction;
   const float mu = std::sqrt(fa * fa + fb * fb);
   const Math::Vector3D f = mu * j > std::fabs(jt) ? t * jt : t * (-j * mu);
-  bodyA->m_Velocity = bodyA->m_Velocity - f * invA;
-  bodyB->m_Velocity = bodyB->m_Velocity + f * invB;
+  velocityA = velocityA - f * invA;
+  velocityB = velocityB + f * invB;
 }

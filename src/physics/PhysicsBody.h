@@ -4,6 +4,7 @@
 #include "math/Vector3D.h"
 #include "physics/Material.h"
 
+#include <cstdint>
 #include <vector>
 
 class PhysicsSystem;
@@ -61,6 +62,17 @@ public:
   // Called by the physics system that this body joined when it goes away.
   void ForgetSystem() { m_System = nullptr; }
 
+  // The physics step's note of the bodies it found for its colliders: marks
+  // the body with the step's number and returns false when it already bore
+  // it (the body serves two colliders in that step).
+  bool MarkStep(std::uint64_t step)
+  {
+    const bool fresh = m_StepMark != step;
+    m_StepMark = step;
+    return fresh;
+  }
+  bool IsMarkedForStep(std::uint64_t step) const { return m_StepMark == step; }
+
   Math::Vector3D m_Velocity{0.0f, 0.0f, 0.0f};
   Material m_Material;
   int m_Group = 0;
@@ -73,4 +85,5 @@ private:
 
   Transform* m_Transform = nullptr;
   PhysicsSystem* m_System = nullptr;
+  std::uint64_t m_StepMark = 0;
 };

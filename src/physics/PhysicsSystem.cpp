@@ -1,7 +1,5 @@
 #include "physics/PhysicsSystem.h"
 
-#include "core/GameLog.h"
-#include "engine/EventManager.h"
 #include "engine/FrameTimer.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
@@ -155,23 +153,31 @@ void PhysicsSystem::Integrate(float dt)
 
 CubeTree::PairList& PhysicsSystem::CollectPairs()
 {
-  // Each collider's body is looked up once per step rather than per pair.
+  // Each collider's body is looked up once per step rather than per pair,
+  // and marked, which shows the bodies that serve more than one collider.
+  ++m_Step;
+  m_OwnBodies = true;
   for (std::size_t i = 0; i < m_Colliders.size(); ++i)
   {
     if (i + kSecondAhead < m_Colliders.size())
       __builtin_prefetch(m_Colliders[i + kSecondAhead]);
     if (i + kThirdAhead < m_Colliders.size())
       __builtin_prefetch(m_Colliders[i + kThirdAhead]->GetOwner());
-    m_Colliders[i]->SetStepBody(BodyOf(*m_Colliders[i]));
+    PhysicsBody* body = BodyOf(*m_Colliders[i]);
+    m_Colliders[i]->SetStepBody(body);
+    if (body && !body->MarkStep(m_Step))
+      m_OwnBodies = false;
   }
   for (ColliderPlane* plane : m_Planes)
-    plane->SetStepBody(BodyOf(*plane));
+  {
+    PhysicsBody* body = BodyOf(*plane);
+    plane->SetStepBody(body);
+    if (body && body->IsMarkedForStep(m_Step))
+      m_OwnBodies = false;
+  }
   m_Tree.UpdateTree();
   CubeTree::PairList& pairs = m_Tree.QueryPairs();
-  for (Collider* collider : m_Colliders)
-    for (ColliderPlane* plane : m_Planes)
-      pairs.emplace_back(collider, plane);
-  m_PairsTested = pairs.size();
+  m_PairsTested = pairs.size() + m_Colliders.size() * m_Planes.size();
   return pairs;
 }
 
@@ -188,80 +194,31 @@ void PhysicsSystem::ResolvePairs(const CubeTree::PairList& pairs)
     {
       // The colliders require a body on their object; a pair missing one
       // takes no part in the step.  Each such object is reported once.
-      const Collider& faulty = !contact.bodyA ? *pair.first : *pair.second;
-      if (FirstFault(faulty, kNoBody))
-        EH_ERROR("A collider's object has no PhysicsBody; its contacts are skipped (" +
-                 Describe(faulty) + ")");
+      m_Faults.Report(!contact.bodyA ? *pair.first : *pair.second, PairFaults::kNoBody);
       continue;
     }
     if (!contact.bodyA->GetTransform() || !contact.bodyB->GetTransform())
     {
-      const Collider& faulty = !contact.bodyA->GetTransform() ? *pair.first : *pair.second;
-      if (FirstFault(faulty, kNoTransform))
-        EH_ERROR("A PhysicsBody's object has no Transform; its contacts are skipped (" +
-                 Describe(faulty) + ")");
+      m_Faults.Report(!contact.bodyA->GetTransform() ? *pair.first : *pair.second,
+                      PairFaults::kNoTransform);
       continue;
     }
     if (Immovable(contact.bodyA->GetMass()) && Immovable(contact.bodyB->GetMass()))
       continue;
     if (!contact.Collide())
       continue;
-
-    GameObject* a = pair.first->GetOwner();
-    GameObject* b = pair.second->GetOwner();
-    const bool related = contact.bodyA->IsRelatedTo(*contact.bodyB);
-    if (!related)
-      QueuePair(m_DiffGroupCollisions, a, b, contact.normal);
-    else if (contact.bodyA->m_Ghost || contact.bodyB->m_Ghost)
-      QueuePair(m_GhostCollisions, a, b, contact.normal);
-    else
+    if (m_Queues.Queue(contact))
     {
-      QueuePair(m_Collisions, a, b, contact.normal);
       contact.PositionalCorrection();
       contact.ApplyImpulse();
     }
   }
-}
-
-bool PhysicsSystem::FirstFault(const Collider& collider, int fault)
-{
-  const GameObject* owner = collider.GetOwner();
-  return m_Faulty.insert({owner ? owner->GetId() : 0u, fault}).second;
-}
-
-std::string PhysicsSystem::Describe(const Collider& collider)
-{
-  const GameObject* owner = collider.GetOwner();
-  if (!owner)
-    return "no object";
-  return "object \"" + owner->GetName() + "\" (id " + std::to_string(owner->GetId()) + ")";
-}
-
-template <class E>
-void PhysicsSystem::QueuePair(std::vector<Queued<E>>& queue, GameObject* a, GameObject* b,
-                              const Math::Vector3D& normal)
-{
-  queue.push_back({a, E(b->GetId(), normal)});
-  queue.push_back({b, E(a->GetId(), -normal)});
-}
-
-template <class E>
-void PhysicsSystem::Send(std::vector<Queued<E>>& queue, const char* name)
-{
-  for (Queued<E>& queued : queue)
-  {
-    Engine::Space* space = queued.target->GetSpace();
-    if (space)
-      space->GetEventManager().SendEventToObject(*queued.target, name, &queued.event);
-  }
-  queue.clear();
+  m_PlanePairs.Resolve(m_Colliders, m_Planes, m_OwnBodies, m_Queues, m_Faults);
 }
 
 void PhysicsSystem::DeliverEvents()
 {
-  Send(m_Collisions, "Collision");
-  Send(m_DiffGroupCollisions, "DiffGroupCollision");
-  Send(m_GhostCollisions, "GhostCollision");
+  m_Queues.Deliver();
 }
 
 template <>

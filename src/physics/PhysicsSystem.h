@@ -1,11 +1,11 @@
 #pragma once
 #include "engine/System.h"
-#include "physics/CollisionEvents.h"
+#include "physics/ContactQueues.h"
 #include "physics/CubeTree.h"
+#include "physics/PairFaults.h"
+#include "physics/PlanePairs.h"
 
-#include <set>
-#include <string>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 class Collider;
@@ -46,51 +46,37 @@ public:
   const std::vector<Collider*>& GetColliders() const { return m_Colliders; }
   const std::vector<ColliderPlane*>& GetPlanes() const { return m_Planes; }
   const CubeTree& GetTree() const { return m_Tree; }
-  // Candidate pairs of the last step (tree pairs and plane pairs).
+  // Candidate pairs of the last step: tree pairs, and every collider with
+  // every plane.
   std::size_t GetPairsTested() const { return m_PairsTested; }
+
+  // The threads besides the calling one that may test the plane pairs of a
+  // large step (0: none); see PlanePairs.  The results are the same.
+  void SetPairWorkers(unsigned workers) { m_PlanePairs.SetWorkers(workers); }
+  const PlanePairs& GetPlanePairs() const { return m_PlanePairs; }
 
   // The parts of the step, in the order Update runs them.
   void Integrate(float dt);
-  // Notes each collider's body, refreshes the tree and lists the candidate
-  // pairs; ResolvePairs takes the pairs of the same step.
+  // Notes each collider's body, refreshes the tree and lists the pairs of
+  // colliders whose boxes overlap; ResolvePairs takes the pairs of the same
+  // step and after them tests every collider against every plane.
   CubeTree::PairList& CollectPairs();
   void ResolvePairs(const CubeTree::PairList& pairs);
   void DeliverEvents();
 
 private:
-  // The faults of a pair that are reported once per object.
-  enum Fault
-  {
-    kNoBody,
-    kNoTransform
-  };
-  // True the first time the collider's object shows the fault.
-  bool FirstFault(const Collider& collider, int fault);
-  static std::string Describe(const Collider& collider);
-
-  template <class E>
-  struct Queued
-  {
-    GameObject* target;
-    E event;
-  };
-
-  // Queues the two events of one contact of the class E.
-  template <class E>
-  void QueuePair(std::vector<Queued<E>>& queue, GameObject* a, GameObject* b,
-                 const Math::Vector3D& normal);
-  template <class E>
-  static void Send(std::vector<Queued<E>>& queue, const char* name);
-
   std::vector<PhysicsBody*> m_Bodies;
   CubeTree m_Tree;
   std::vector<Collider*> m_Colliders;
   std::vector<ColliderPlane*> m_Planes;
 
-  std::vector<Queued<Collision>> m_Collisions;
-  std::vector<Queued<DiffGroupCollision>> m_DiffGroupCollisions;
-  std::vector<Queued<GhostCollision>> m_GhostCollisions;
+  ContactQueues m_Queues;
+  PairFaults m_Faults;
+  PlanePairs m_PlanePairs;
   std::size_t m_PairsTested = 0;
-  // (object id, fault) pairs already reported.
-  std::set<std::pair<unsigned, int>> m_Faulty;
+  // The number of the current step, with which CollectPairs marks the
+  // colliders' bodies, and whether no body served two colliders or a
+  // collider and a plane.
+  std::uint64_t m_Step = 0;
+  bool m_OwnBodies = true;
 };
