@@ -18,14 +18,6 @@ void Vector3D::BreakOnNAN() const
   BreakOnNanComponents(Data(), 3);
 }
 
-Vector3D& Vector3D::Normalize()
-{
-  if (LengthSquare() == 0.0f)
-    return *this;
-  NormalizeComponents(Data(), 3);
-  return *this;
-}
-
 Point3D Vector3D::ToPoint() const
 {
   return {x, y, z};

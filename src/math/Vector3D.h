@@ -1,5 +1,7 @@
 #pragma once
+#include <cmath>
 #include <iosfwd>
+#include <limits>
 #include <string>
 
 namespace Math
@@ -22,7 +24,24 @@ public:
   void Zero() { x = y = z = 0.0f; }
 
   // Divides by the length; a zero vector is left alone, an infinite one becomes NaN.
-  Vector3D& Normalize();
+  // Kept here, unrolled, as the physics step normalises directions by the
+  // hundred thousand; the operations are those of NormalizeComponents.
+  Vector3D& Normalize()
+  {
+    const float lengthSquared = LengthSquare();
+    if (lengthSquared == 0.0f)
+      return *this;
+    if (lengthSquared == std::numeric_limits<float>::infinity())
+    {
+      x = y = z = std::numeric_limits<float>::quiet_NaN();
+      return *this;
+    }
+    const float length = std::sqrt(lengthSquared);
+    x /= length;
+    y /= length;
+    z /= length;
+    return *this;
+  }
   Point3D ToPoint() const;
   // this x other.
   Vector3D CrossProduct(const Vector3D& other) const;

@@ -67,9 +67,9 @@ public:
 #if defined(__SSE2__)
     // std::min(a, b) is (b < a ? b : a), which is _mm_min_ps(b, a); the
     // same holds for std::max and _mm_max_ps.
-    const __m128 v0 = _mm_load_ps(line.minX);  // minX[2], minY[2]
-    const __m128 v1 = _mm_load_ps(line.minZ);  // minZ[2], maxX[2]
-    const __m128 v2 = _mm_load_ps(line.maxY);  // maxY[2], maxZ[2]
+    const __m128 v0 = _mm_load_ps(line.minX);   // minX[2], minY[2]
+    const __m128 v1 = _mm_load_ps(line.minZ);   // minZ[2], maxX[2]
+    const __m128 v2 = _mm_load_ps(line.maxY);   // maxY[2], maxZ[2]
     const __m128 v3 = _mm_load_ps(line.volume); // volume[2], children
     const __m128 u0 = _mm_min_ps(m_Lane0, v0);
     const __m128 u1Min = _mm_min_ps(m_Lane1, v1);
@@ -126,12 +126,12 @@ public:
   int Overlapping(const Line& line) const
   {
 #if defined(__SSE2__)
-    const __m128 v0 = _mm_load_ps(line.minX);  // minX[2], minY[2]
-    const __m128 v1 = _mm_load_ps(line.minZ);  // minZ[2], maxX[2]
-    const __m128 v2 = _mm_load_ps(line.maxY);  // maxY[2], maxZ[2]
+    const __m128 v0 = _mm_load_ps(line.minX); // minX[2], minY[2]
+    const __m128 v1 = _mm_load_ps(line.minZ); // minZ[2], maxX[2]
+    const __m128 v2 = _mm_load_ps(line.maxY); // maxY[2], maxZ[2]
     const __m128 above = _mm_cmpgt_ps(v0, m_Lane0);
-    const __m128 mixed = _mm_shuffle_ps(_mm_cmpgt_ps(v1, m_Lane1), _mm_cmplt_ps(v1, m_Lane1),
-                                        _MM_SHUFFLE(3, 2, 1, 0));
+    const __m128 mixed =
+      _mm_shuffle_ps(_mm_cmpgt_ps(v1, m_Lane1), _mm_cmplt_ps(v1, m_Lane1), _MM_SHUFFLE(3, 2, 1, 0));
     const __m128 below = _mm_cmplt_ps(v2, m_Lane2);
     const int apart = _mm_movemask_ps(_mm_or_ps(_mm_or_ps(above, mixed), below));
     return ~(apart | (apart >> 2)) & 3;
@@ -504,9 +504,11 @@ void CubeTree::WarmLines() const
 void CubeTree::CollectMoved()
 {
   // Depth first, child 1's subtree before child 2's; the root is internal.
-  // The leaves are listed first, so that the colliders (scattered in
-  // memory) can be asked for ahead of their refreshing.
-  std::vector<int>& leaves = m_LeafEntries;
+  // The leaves are listed first, each with its index and its box, read from
+  // its parent's line while the traversal has that line at hand; the
+  // refresh then reads the list in order and asks for the colliders
+  // (scattered in memory) ahead of their refreshing.
+  std::vector<LeafRecord>& leaves = m_LeafRecords;
   leaves.clear();
   std::vector<int>& stack = m_Stack;
   stack.clear();
@@ -516,11 +518,15 @@ void CubeTree::CollectMoved()
   {
     const int entry = stack.back();
     stack.pop_back();
-    const int code = LineAt(entry >> 1).child[entry & 1];
+    const int side = entry & 1;
+    const Line& line = LineAt(entry >> 1);
+    const int code = line.child[side];
     const int index = IndexOf(code);
     if (IsLeafCode(code))
     {
-      leaves.push_back(entry);
+      leaves.push_back({index,
+                        {line.minX[side], line.minY[side], line.minZ[side]},
+                        {line.maxX[side], line.maxY[side], line.maxZ[side]}});
       continue;
     }
     stack.push_back(index * 2 + 1);
@@ -529,33 +535,25 @@ void CubeTree::CollectMoved()
 
   constexpr std::size_t kColliderAhead = 16;
   constexpr std::size_t kTransformAhead = 8;
-  const auto colliderAt = [this, &leaves](std::size_t i) {
-    const int entry = leaves[i];
-    return ColliderOf(IndexOf(LineAt(entry >> 1).child[entry & 1]));
-  };
-  for (std::size_t i = 0; i < leaves.size(); ++i)
+  const std::size_t count = leaves.size();
+  for (std::size_t i = 0; i < count; ++i)
   {
-    if (i + kColliderAhead < leaves.size())
-      if (const Collider* ahead = colliderAt(i + kColliderAhead))
+    if (i + kColliderAhead < count)
+      if (const Collider* ahead = ColliderOf(leaves[i + kColliderAhead].index))
         __builtin_prefetch(ahead);
-    if (i + kTransformAhead < leaves.size())
-      if (const Collider* ahead = colliderAt(i + kTransformAhead))
+    if (i + kTransformAhead < count)
+      if (const Collider* ahead = ColliderOf(leaves[i + kTransformAhead].index))
         __builtin_prefetch(ahead->GetTransform());
-    const int entry = leaves[i];
-    const int side = entry & 1;
-    const Line& line = LineAt(entry >> 1);
-    const int index = IndexOf(line.child[side]);
-    Collider* collider = ColliderOf(index);
+    const LeafRecord& leaf = leaves[i];
+    Collider* collider = ColliderOf(leaf.index);
     if (!collider)
       continue;
     collider->DrawDebug();
     const Math::Point3D& min = collider->GetMin();
     const Math::Point3D& max = collider->GetMax();
-    const Math::Point3D boxMin(line.minX[side], line.minY[side], line.minZ[side]);
-    const Math::Point3D boxMax(line.maxX[side], line.maxY[side], line.maxZ[side]);
-    if (!BoxContains(boxMin, boxMax, min, max))
+    if (!BoxContains(leaf.boxMin, leaf.boxMax, min, max))
     {
-      m_Moved.push_back(index);
+      m_Moved.push_back(leaf.index);
       m_MovedBounds.emplace_back(min, max);
     }
   }

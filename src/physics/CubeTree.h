@@ -159,8 +159,15 @@ private:
   std::vector<int> m_LeafStack;
   // The children still to visit below an entry of a leaf's query, by code.
   std::vector<int> m_Below;
-  // The leaves of a refresh, in depth-first order, as stack entries.
-  std::vector<int> m_LeafEntries;
+  // A leaf of a refresh: its index and its box as the refresh found it.
+  struct LeafRecord
+  {
+    int index;
+    Math::Point3D boxMin;
+    Math::Point3D boxMax;
+  };
+  // The leaves of a refresh, in depth-first order.
+  std::vector<LeafRecord> m_LeafRecords;
   std::vector<std::pair<int, int>> m_Path;
   // What WarmLines read, kept so that the reading is not left out.
   mutable int m_Warmth = 0;
