@@ -67,6 +67,8 @@ bool LayerCompositor::CreatePipeline(Device& device)
   SamplerDesc sampler;
   sampler.Filter = Filter::MinMagMipLinear;
   m_Sampler = device.CreateSamplerState(sampler);
+  sampler.Filter = Filter::MinMagMipPoint;
+  m_PointSampler = device.CreateSamplerState(sampler);
 
   RasterizerDesc rasterizer;
   rasterizer.CullMode = CullMode::None;
@@ -80,7 +82,8 @@ bool LayerCompositor::CreatePipeline(Device& device)
   m_DepthStencil = device.CreateDepthStencilState(depth);
 
   m_PipelineFailed =
-    !m_VertexShader || !m_PixelShader || !m_Blend || !m_Sampler || !m_Rasterizer || !m_DepthStencil;
+    !m_VertexShader || !m_PixelShader || !m_Blend || !m_Sampler || !m_PointSampler ||
+    !m_Rasterizer || !m_DepthStencil;
   return !m_PipelineFailed;
 }
 
@@ -152,7 +155,8 @@ bool LayerCompositor::Composite(Device& device, DeviceContext& context,
   context.VSSetShader(m_VertexShader);
   context.PSSetShader(m_PixelShader);
   context.PSSetShaderResources(0, 1, &m_View);
-  context.PSSetSamplers(0, 1, &m_Sampler);
+  const bool sameSize = width == targetWidth && height == targetHeight;
+  context.PSSetSamplers(0, 1, sameSize ? &m_PointSampler : &m_Sampler);
   context.OMSetRenderTargets(1, &target, nullptr);
   const float blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   context.OMSetBlendState(m_Blend, blendFactor, 0xFFFFFFFFu);
@@ -193,6 +197,7 @@ void LayerCompositor::Release()
   m_PixelShader.reset();
   m_Blend.reset();
   m_Sampler.reset();
+  m_PointSampler.reset();
   m_Rasterizer.reset();
   m_DepthStencil.reset();
   m_Texture.reset();

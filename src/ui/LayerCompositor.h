@@ -40,7 +40,12 @@ private:
   Platform::Gpu::ShaderPtr m_VertexShader;
   Platform::Gpu::ShaderPtr m_PixelShader;
   Platform::Gpu::BlendStatePtr m_Blend;
+  // Linear filtering for a layer scaled to its target; point sampling when
+  // the layer has the target's size, where every pixel centre falls on a
+  // texel centre and both give the texel itself (point sampling is cheaper
+  // on the software rasteriser).
   Platform::Gpu::SamplerStatePtr m_Sampler;
+  Platform::Gpu::SamplerStatePtr m_PointSampler;
   Platform::Gpu::RasterizerStatePtr m_Rasterizer;
   Platform::Gpu::DepthStencilStatePtr m_DepthStencil;
   Platform::Gpu::Texture2DPtr m_Texture;
