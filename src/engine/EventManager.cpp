@@ -166,8 +166,12 @@ void EventManager::SendEvent(const std::string& eventName, Event* event)
 void EventManager::SendEventToObject(const GameObject& object, const std::string& eventName,
                                      Event* event)
 {
+  SendEventToObject(object, HashName(eventName), event);
+}
+
+void EventManager::SendEventToObject(const GameObject& object, Hash hash, Event* event)
+{
   BeginDispatch();
-  const Hash hash = HashName(eventName);
   for (std::size_t e = 0; e < m_Events.size(); ++e)
   {
     if (m_Events[e].hash != hash)

@@ -142,6 +142,9 @@ public:
   // Calls only the first bind of each of the object's components, in the
   // object's component order.
   void SendEventToObject(const GameObject& object, const std::string& eventName, Event* event);
+  // The same, by the name's hash (HashName), for senders of many events of
+  // one name.
+  void SendEventToObject(const GameObject& object, Hash eventHash, Event* event);
 
   // Removes every bind of the receiver, also those waiting to be added.
   template <class T>

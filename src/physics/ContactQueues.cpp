@@ -63,11 +63,13 @@ void ContactQueues::QueuePair(std::vector<Queued<E>>& queue, GameObject* a, Game
 template <class E>
 void ContactQueues::Send(std::vector<Queued<E>>& queue, const char* name)
 {
+  // The name is hashed once for the whole queue.
+  const Engine::EventManager::Hash hash = Engine::EventManager::HashName(name);
   for (Queued<E>& queued : queue)
   {
     Engine::Space* space = queued.target->GetSpace();
     if (space)
-      space->GetEventManager().SendEventToObject(*queued.target, name, &queued.event);
+      space->GetEventManager().SendEventToObject(*queued.target, hash, &queued.event);
   }
   queue.clear();
 }
