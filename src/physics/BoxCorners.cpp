@@ -32,10 +32,3 @@ void BoxCorners::Rebuild()
   for (unsigned i = 0; i < CornerRows::kCount; ++i)
     m_Rows.Set(i, m_Corners[i]);
 }
-
-Math::Vector3D BoxCorners::SupportAmong(const Math::Vector3D& unit, const CornerRows& rows)
-{
-  const int best = rows.SupportIndex(unit, m_SupportStart);
-  m_SupportStart = static_cast<unsigned>(best < 0 ? 0 : best) + 1;
-  return best < 0 ? Math::Vector3D() : rows.Get(static_cast<unsigned>(best));
-}

@@ -39,7 +39,12 @@ public:
   Math::Vector3D SupportTowards(const Math::Vector3D& unit, Point point);
   // The same search over the eight corners of `rows` (these corners as
   // turned), for a unit direction.
-  Math::Vector3D SupportAmong(const Math::Vector3D& unit, const CornerRows& rows);
+  Math::Vector3D SupportAmong(const Math::Vector3D& unit, const CornerRows& rows)
+  {
+    const int best = rows.SupportIndex(unit, m_SupportStart);
+    m_SupportStart = static_cast<unsigned>(best < 0 ? 0 : best) + 1;
+    return best < 0 ? Math::Vector3D() : rows.Get(static_cast<unsigned>(best));
+  }
   // Where the next search starts: the search's only state, saved and put
   // back by a caller that undoes a run of searches.
   unsigned GetSupportStart() const { return m_SupportStart; }

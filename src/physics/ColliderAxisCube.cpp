@@ -60,7 +60,7 @@ Math::Point3D ColliderAxisCube::Support(const Math::Vector3D& direction)
 
 Math::Point3D ColliderAxisCube::SupportTowards(const Math::Vector3D& unit)
 {
-  return GetPosition() + m_Box.SupportAmong(unit, m_Box.GetRows());
+  return GetPosition() + SupportOffsetTowards(unit);
 }
 
 template <>

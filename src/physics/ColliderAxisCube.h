@@ -19,8 +19,13 @@ public:
   // directly with each plane's direction normalised once.
   Math::Point3D Support(const Math::Vector3D& direction) final;
   bool HasShape() const final { return true; }
-  // Support for a direction that is already normalised.
+  // Support for a direction that is already normalised, and the part of it
+  // that is added to the position.
   Math::Point3D SupportTowards(const Math::Vector3D& unit);
+  Math::Vector3D SupportOffsetTowards(const Math::Vector3D& unit)
+  {
+    return m_Box.SupportAmong(unit, m_Box.GetRows());
+  }
   // The state of the corner search, for a caller that undoes supports.
   unsigned GetSupportStart() const { return m_Box.GetSupportStart(); }
   void SetSupportStart(unsigned start) { m_Box.SetSupportStart(start); }

@@ -15,10 +15,15 @@ public:
   // directly with each plane's direction normalised once.
   Math::Point3D Support(const Math::Vector3D& direction) final;
   bool HasShape() const final { return true; }
-  // Support for a direction that is already normalised.
+  // Support for a direction that is already normalised, and the part of it
+  // that is added to the position.
   Math::Point3D SupportTowards(const Math::Vector3D& unit) const
   {
-    return GetPosition() + unit * GetScaledRadius();
+    return GetPosition() + SupportOffsetTowards(unit);
+  }
+  Math::Vector3D SupportOffsetTowards(const Math::Vector3D& unit) const
+  {
+    return unit * GetScaledRadius();
   }
 
   float GetRadius() const { return m_Radius; }

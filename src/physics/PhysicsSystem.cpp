@@ -39,7 +39,9 @@ constexpr std::size_t kThirdAhead = 8;
 // Asks for the collider, body and Transform of pair i ahead of their use
 // (bodies and colliders are scattered in memory; in step order they are
 // used once each, so their misses would otherwise come one at a time).
-void PrefetchPair(const CubeTree::PairList& pairs, std::size_t i)
+// Always inlined: as a function of its own it has no effect the compiler
+// keeps, and the call, prefetches and all, is dropped.
+[[gnu::always_inline]] inline void PrefetchPair(const CubeTree::PairList& pairs, std::size_t i)
 {
   const std::size_t n = pairs.size();
   if (i + kFirstAhead < n)

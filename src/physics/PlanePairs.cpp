@@ -1,5 +1,6 @@
 #include "physics/PlanePairs.h"
 
+#include "core/WorkerPool.h"
 #include "engine/Transform.h"
 #include "physics/Collider.h"
 #include "physics/ColliderArc.h"
@@ -10,11 +11,9 @@
 #include "physics/Contact.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsMath.h"
-#include "physics/WorkerPool.h"
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace
 {
@@ -52,6 +51,13 @@ bool HasShape(const Collider& collider, int kind)
   }
 }
 
+// Collider::GetPosition, inline.
+Math::Point3D PositionOf(const Collider& collider)
+{
+  const Transform* transform = collider.GetTransform();
+  return transform ? transform->m_Position : Math::Point3D();
+}
+
 // The collider's support towards the back of the plane: its Support in the
 // direction -normal, which normalises that direction as `away` is.
 Math::Point3D SupportAway(Collider& collider, int kind, const Math::Vector3D& normal,
@@ -60,11 +66,13 @@ Math::Point3D SupportAway(Collider& collider, int kind, const Math::Vector3D& no
   switch (kind)
   {
   case Collider::kAxisCube:
-    return static_cast<ColliderAxisCube&>(collider).SupportTowards(away);
+    return PositionOf(collider) +
+           static_cast<ColliderAxisCube&>(collider).SupportOffsetTowards(away);
   case Collider::kCube:
     return static_cast<ColliderCube&>(collider).SupportTowards(away);
   case Collider::kSphere:
-    return static_cast<const ColliderSphere&>(collider).SupportTowards(away);
+    return PositionOf(collider) +
+           static_cast<const ColliderSphere&>(collider).SupportOffsetTowards(away);
   case Collider::kArc:
     return static_cast<const ColliderArc&>(collider).SupportTowards(away);
   default:
@@ -106,7 +114,10 @@ constexpr std::size_t kColliderAhead = 12;
 constexpr std::size_t kBodyAhead = 8;
 constexpr std::size_t kTransformAhead = 4;
 
-void Prefetch(const std::vector<Collider*>& colliders, std::size_t i, std::size_t end)
+// Always inlined: as a function of its own it has no effect the compiler
+// keeps, and the call, prefetches and all, is dropped.
+[[gnu::always_inline]] inline void Prefetch(const std::vector<Collider*>& colliders, std::size_t i,
+                                            std::size_t end)
 {
   if (i + kColliderAhead < end)
     __builtin_prefetch(colliders[i + kColliderAhead]);
@@ -187,8 +198,7 @@ PlanePairs::~PlanePairs() = default;
 
 unsigned PlanePairs::DefaultWorkers()
 {
-  const unsigned threads = std::thread::hardware_concurrency();
-  return threads > 1 ? std::min(threads - 1, kMaxWorkers) : 0;
+  return Engine::WorkerPool::SpareThreads(kMaxWorkers);
 }
 
 void PlanePairs::SetWorkers(unsigned workers)
@@ -228,6 +238,7 @@ void PlanePairs::PreparePlanes(const std::vector<ColliderPlane*>& planes)
     plane.collider = collider;
     plane.body = collider->GetStepBody();
     plane.normal = collider->GetNormal();
+    plane.offset = collider->GetOffset();
     plane.away = Physics::Normalized(-plane.normal);
     plane.hasTransform = plane.body && plane.body->GetTransform();
     plane.immovable = plane.hasTransform && Immovable(plane.body->GetMass());
@@ -279,7 +290,8 @@ bool PlanePairs::TestCollider(Collider& collider, Sink& sink) const
     if (!HasShape(collider, kind))
       continue;
     // Contact::PlaneVsCollider with the plane second (swapped).
-    const Math::Point3D q = plane.collider->GetPoint();
+    // ColliderPlane::GetPoint, inline.
+    const Math::Point3D q = PositionOf(*plane.collider) + plane.offset;
     const Math::Point3D p = SupportAway(collider, kind, plane.normal, plane.away);
     const float dd = plane.normal.DotProduct(p - q);
     if (dd > 0.0f)
@@ -300,7 +312,7 @@ std::size_t PlanePairs::ResolveRanges(const std::vector<Collider*>& colliders,
                                       ContactQueues& queues, PairFaults& faults)
 {
   if (!m_Pool)
-    m_Pool = std::make_unique<WorkerPool>(m_Workers);
+    m_Pool = std::make_unique<Engine::WorkerPool>(m_Workers);
   const std::size_t count = (colliders.size() + kRangeSize - 1) / kRangeSize;
   if (m_Ranges.size() < count)
     m_Ranges.resize(count);

@@ -12,7 +12,10 @@ class Collider;
 class ColliderPlane;
 class PhysicsBody;
 class Transform;
+namespace Engine
+{
 class WorkerPool;
+}
 
 // The plane pairs of a physics step: every collider of the collider list
 // against every plane, collider by collider and, within each, plane by
@@ -68,6 +71,7 @@ private:
     ColliderPlane* collider = nullptr;
     PhysicsBody* body = nullptr;
     Math::Vector3D normal;
+    Math::Vector3D offset;
     // The direction of the other collider's support: -normal, normalised.
     Math::Vector3D away;
     bool hasTransform = false;
@@ -120,7 +124,7 @@ private:
   std::vector<Plane> m_Planes;
   std::vector<Range> m_Ranges;
   unsigned m_Workers = 0;
-  std::unique_ptr<WorkerPool> m_Pool;
+  std::unique_ptr<Engine::WorkerPool> m_Pool;
   std::size_t m_RangesOfLastStep = 0;
   bool m_LastStepFellBack = false;
 };

@@ -11,9 +11,7 @@
 #include "physics/ColliderPlane.h"
 #include "physics/CornerRows.h"
 #include "physics/PlanePairs.h"
-#include "physics/WorkerPool.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -89,27 +87,6 @@ TEST(PhysicsCornerRowsTest, TheSupportIndexIsTheLoopsForTiesZerosAndNonNumbers)
       for (unsigned start = 0; start <= CornerRows::kCount; ++start)
         ASSERT_EQ(rows.SupportIndex(d, start), LoopSupportIndex(boxes[b], d, start))
           << "box " << b << " direction " << d.x << "," << d.y << "," << d.z << " start " << start;
-  }
-}
-
-// ---- the worker pool ----
-
-TEST(PhysicsWorkerPoolTest, EveryPartRunsOnceInEveryJobWhateverTheWorkers)
-{
-  for (unsigned workers : {0u, 1u, 3u})
-  {
-    WorkerPool pool(workers);
-    EXPECT_EQ(pool.GetWorkers(), workers);
-    // Many small jobs one after the other: a worker that wakes late for one
-    // must not take or skip a part of the next.
-    for (std::size_t job = 0; job < 300; ++job)
-    {
-      const std::size_t count = job % 7;
-      std::vector<std::atomic<int>> runs(count);
-      pool.Run(count, [&runs](std::size_t i) { runs[i].fetch_add(1); });
-      for (std::size_t i = 0; i < count; ++i)
-        ASSERT_EQ(runs[i].load(), 1) << "workers " << workers << " job " << job << " part " << i;
-    }
   }
 }
 
