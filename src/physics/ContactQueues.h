@@ -2,6 +2,7 @@
 #include "physics/CollisionEvents.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class Contact;
@@ -46,7 +47,7 @@ private:
   static void QueuePair(std::vector<Queued<E>>& queue, GameObject* a, GameObject* b,
                         const Math::Vector3D& normal);
   template <class E>
-  static void Send(std::vector<Queued<E>>& queue, const char* name);
+  static void Send(std::vector<Queued<E>>& queue, const std::string& name);
 
   std::vector<Queued<Collision>> m_Collisions;
   std::vector<Queued<DiffGroupCollision>> m_DiffGroupCollisions;
