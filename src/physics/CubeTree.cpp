@@ -584,15 +584,15 @@ CubeTree::PairList& CubeTree::QueryPairs()
       continue;
     }
     // The stack now holds exactly the subtrees not visited yet.
-    m_LeafStack.assign(stack.begin(), stack.end());
-    QueryLeaf(index, SlotBox(parent, side), m_LeafStack);
+    QueryLeaf(index, SlotBox(parent, side), stack);
   }
   return m_Pairs;
 }
 
-void CubeTree::QueryLeaf(int leaf, const Bounds& target, std::vector<int>& stack)
+void CubeTree::QueryLeaf(int leaf, const Bounds& target, const std::vector<int>& stack)
 {
-  // The entries handed in are tested as they are popped.  Below one that
+  // The entries handed in are tested from the top down, as popping a copy
+  // of the stack would test them (the stack itself is left as it is).  Below one that
   // overlaps, the two children of a node are tested together and only those
   // that overlap are pushed, onto a stack of their own that is emptied
   // before the next entry is popped: the pairs and their order are those of
@@ -601,10 +601,9 @@ void CubeTree::QueryLeaf(int leaf, const Bounds& target, std::vector<int>& stack
   Collider* const targetCollider = ColliderOf(leaf);
   const Overlapper overlapper(target);
   std::vector<int>& below = m_Below;
-  while (!stack.empty())
+  for (std::size_t i = stack.size(); i-- > 0;)
   {
-    const int entry = stack.back();
-    stack.pop_back();
+    const int entry = stack[i];
     const int side = entry & 1;
     const Line& line = LineAt(entry >> 1);
     if (!((overlapper.Overlapping(line) >> side) & 1))

@@ -120,7 +120,8 @@ private:
   void CollectMoved();
   // Reads the node array through once, so that it is in the cache.
   void WarmLines() const;
-  void QueryLeaf(int leaf, const Bounds& box, std::vector<int>& stack);
+  // Pairs the leaf with the overlapping leaves below the stack's entries.
+  void QueryLeaf(int leaf, const Bounds& box, const std::vector<int>& stack);
   // Puts the sibling of a leaf in the place of their parent; returns the
   // parent, which is left for the caller to release.
   int Unlink(int leaf);
@@ -156,7 +157,6 @@ private:
   // tree needs.  Stack entries name a child by its parent and side, as
   // parent * 2 + side, since its box is in its parent's line.
   std::vector<int> m_Stack;
-  std::vector<int> m_LeafStack;
   // The children still to visit below an entry of a leaf's query, by code.
   std::vector<int> m_Below;
   // A leaf of a refresh: its index and its box as the refresh found it.
