@@ -20,9 +20,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -263,12 +263,12 @@ void PhysicsStep(benchmark::State& state)
 }
 BENCHMARK(PhysicsStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Every pair on the stepping thread, as on a machine of one core.
-void PhysicsStepWithoutPairWorkers(benchmark::State& state)
+// The plane pairs shared out to the workers this machine can spare.
+void PhysicsStepWithPairWorkers(benchmark::State& state)
 {
-  RunPhysicsStep(state, 0);
+  RunPhysicsStep(state, static_cast<int>(PlanePairs::SpareWorkers()));
 }
-BENCHMARK(PhysicsStepWithoutPairWorkers)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PhysicsStepWithPairWorkers)->Arg(10000)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

@@ -42,12 +42,9 @@ bool HasShape(const Collider& collider, int kind)
   {
   case Collider::kAxisCube:
   case Collider::kCube:
-  case Collider::kSphere:
-    return true;
-  case Collider::kArc:
-    return static_cast<const ColliderArc&>(collider).HasShape();
-  default:
-    return collider.HasShape();
+  case Collider::kSphere: return true;
+  case Collider::kArc: return static_cast<const ColliderArc&>(collider).HasShape();
+  default: return collider.HasShape();
   }
 }
 
@@ -68,15 +65,12 @@ Math::Point3D SupportAway(Collider& collider, int kind, const Math::Vector3D& no
   case Collider::kAxisCube:
     return PositionOf(collider) +
            static_cast<ColliderAxisCube&>(collider).SupportOffsetTowards(away);
-  case Collider::kCube:
-    return static_cast<ColliderCube&>(collider).SupportTowards(away);
+  case Collider::kCube: return static_cast<ColliderCube&>(collider).SupportTowards(away);
   case Collider::kSphere:
     return PositionOf(collider) +
            static_cast<const ColliderSphere&>(collider).SupportOffsetTowards(away);
-  case Collider::kArc:
-    return static_cast<const ColliderArc&>(collider).SupportTowards(away);
-  default:
-    return collider.Support(-normal);
+  case Collider::kArc: return static_cast<const ColliderArc&>(collider).SupportTowards(away);
+  default: return collider.Support(-normal);
   }
 }
 
@@ -84,12 +78,9 @@ unsigned SupportStart(const Collider& collider)
 {
   switch (collider.GetKind())
   {
-  case Collider::kAxisCube:
-    return static_cast<const ColliderAxisCube&>(collider).GetSupportStart();
-  case Collider::kCube:
-    return static_cast<const ColliderCube&>(collider).GetSupportStart();
-  default:
-    return 0;
+  case Collider::kAxisCube: return static_cast<const ColliderAxisCube&>(collider).GetSupportStart();
+  case Collider::kCube: return static_cast<const ColliderCube&>(collider).GetSupportStart();
+  default: return 0;
   }
 }
 
@@ -97,14 +88,9 @@ void SetSupportStart(Collider& collider, unsigned start)
 {
   switch (collider.GetKind())
   {
-  case Collider::kAxisCube:
-    static_cast<ColliderAxisCube&>(collider).SetSupportStart(start);
-    break;
-  case Collider::kCube:
-    static_cast<ColliderCube&>(collider).SetSupportStart(start);
-    break;
-  default:
-    break;
+  case Collider::kAxisCube: static_cast<ColliderAxisCube&>(collider).SetSupportStart(start); break;
+  case Collider::kCube: static_cast<ColliderCube&>(collider).SetSupportStart(start); break;
+  default: break;
   }
 }
 
@@ -141,7 +127,10 @@ class PlanePairs::SerialSink
 public:
   SerialSink(ContactQueues& queues, PairFaults& faults) : m_Queues(queues), m_Faults(faults) {}
 
-  void Fault(const Collider& collider, PairFaults::Fault fault) { m_Faults.Report(collider, fault); }
+  void Fault(const Collider& collider, PairFaults::Fault fault)
+  {
+    m_Faults.Report(collider, fault);
+  }
   bool Respond(Contact& contact)
   {
     if (m_Queues.Queue(contact))
@@ -197,6 +186,11 @@ PlanePairs::PlanePairs() : m_Workers(DefaultWorkers()) {}
 PlanePairs::~PlanePairs() = default;
 
 unsigned PlanePairs::DefaultWorkers()
+{
+  return 0;
+}
+
+unsigned PlanePairs::SpareWorkers()
 {
   return Engine::WorkerPool::SpareThreads(kMaxWorkers);
 }
@@ -385,8 +379,8 @@ bool PlanePairs::Save(Collider& collider, std::vector<Saved>& saved)
   if (!KnownKind(collider.GetKind()) || collider.GetTransform() != transform ||
       body->GetOwner() != owner || transform->GetOwner() != owner)
     return false;
-  saved.push_back({&collider, body, transform, transform->m_Position, body->m_Velocity,
-                   SupportStart(collider)});
+  saved.push_back(
+    {&collider, body, transform, transform->m_Position, body->m_Velocity, SupportStart(collider)});
   return true;
 }
 

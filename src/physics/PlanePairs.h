@@ -45,9 +45,14 @@ public:
   // The pool is started when a step first needs it.
   void SetWorkers(unsigned workers);
   unsigned GetWorkers() const { return m_Workers; }
-  // The workers a physics system starts with: one fewer than the hardware
-  // threads, at most kMaxWorkers, none on a single core.
+  // The workers a physics system starts with: none.  Measured on 8 cores,
+  // a 10,000-body step was slower with workers than on the calling thread
+  // alone (each worker ran its colliders several times slower, their data
+  // being in the calling thread's cache), so they are only taken on request.
   static unsigned DefaultWorkers();
+  // The workers this machine can spare: one fewer than the hardware
+  // threads, at most kMaxWorkers, none on a single core.
+  static unsigned SpareWorkers();
   static constexpr unsigned kMaxWorkers = 3;
   // Steps with fewer colliders than this stay on the calling thread.
   static constexpr std::size_t kMinCollidersToSplit = 2048;
