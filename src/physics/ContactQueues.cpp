@@ -61,7 +61,7 @@ void ContactQueues::QueuePair(std::vector<Queued<E>>& queue, GameObject* a, Game
 }
 
 template <class E>
-void ContactQueues::Send(std::vector<Queued<E>>& queue, const std::string& name)
+void ContactQueues::Send(std::vector<Queued<E>>& queue, std::string_view name)
 {
   // The name is hashed once for the whole queue.
   const Engine::EventManager::Hash hash = Engine::EventManager::HashName(name);
@@ -76,8 +76,7 @@ void ContactQueues::Send(std::vector<Queued<E>>& queue, const std::string& name)
 
 void ContactQueues::Deliver()
 {
-  // Each name is made once per delivery rather than once per event.
-  Send(m_Collisions, std::string("Collision"));
-  Send(m_DiffGroupCollisions, std::string("DiffGroupCollision"));
-  Send(m_GhostCollisions, std::string("GhostCollision"));
+  Send(m_Collisions, "Collision");
+  Send(m_DiffGroupCollisions, "DiffGroupCollision");
+  Send(m_GhostCollisions, "GhostCollision");
 }

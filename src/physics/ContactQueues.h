@@ -2,7 +2,7 @@
 #include "physics/CollisionEvents.h"
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 #include <vector>
 
 class Contact;
@@ -47,7 +47,7 @@ private:
   static void QueuePair(std::vector<Queued<E>>& queue, GameObject* a, GameObject* b,
                         const Math::Vector3D& normal);
   template <class E>
-  static void Send(std::vector<Queued<E>>& queue, const std::string& name);
+  static void Send(std::vector<Queued<E>>& queue, std::string_view name);
 
   std::vector<Queued<Collision>> m_Collisions;
   std::vector<Queued<DiffGroupCollision>> m_DiffGroupCollisions;
