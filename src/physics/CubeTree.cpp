@@ -518,15 +518,11 @@ void CubeTree::CollectMoved()
   {
     const int entry = stack.back();
     stack.pop_back();
-    const int side = entry & 1;
-    const Line& line = LineAt(entry >> 1);
-    const int code = line.child[side];
+    const int code = LineAt(entry >> 1).child[entry & 1];
     const int index = IndexOf(code);
     if (IsLeafCode(code))
     {
-      leaves.push_back({index,
-                        {line.minX[side], line.minY[side], line.minZ[side]},
-                        {line.maxX[side], line.maxY[side], line.maxZ[side]}});
+      leaves.push_back({index, SlotBox(entry >> 1, entry & 1)});
       continue;
     }
     stack.push_back(index * 2 + 1);
@@ -551,7 +547,7 @@ void CubeTree::CollectMoved()
     collider->DrawDebug();
     const Math::Point3D& min = collider->GetMin();
     const Math::Point3D& max = collider->GetMax();
-    if (!BoxContains(leaf.boxMin, leaf.boxMax, min, max))
+    if (!BoxContains(leaf.box.min, leaf.box.max, min, max))
     {
       m_Moved.push_back(leaf.index);
       m_MovedBounds.emplace_back(min, max);

@@ -163,8 +163,7 @@ private:
   struct LeafRecord
   {
     int index;
-    Math::Point3D boxMin;
-    Math::Point3D boxMax;
+    Bounds box;
   };
   // The leaves of a refresh, in depth-first order.
   std::vector<LeafRecord> m_LeafRecords;
