@@ -295,7 +295,7 @@ void CubeTree::Insert(Collider* collider)
     InsertLeaf(leaf, box);
 }
 
-void CubeTree::InsertLeaf(int leaf, const Bounds& box)
+void CubeTree::InsertLeaf(int leaf, const Bounds& box, int near)
 {
   if (m_Root == -1)
   {
@@ -318,11 +318,62 @@ void CubeTree::InsertLeaf(int leaf, const Bounds& box)
     m_Root = parent;
   }
   else
-    InsertInto(leaf, box, m_Root, Chooser(box).SecondSide(LineAt(m_Root)) ? 1 : 0);
+    InsertInto(leaf, box, m_Root, Chooser(box).SecondSide(LineAt(m_Root)) ? 1 : 0, near);
   m_RootBox = UnionOf(m_Root);
 }
 
-void CubeTree::InsertInto(int leaf, const Bounds& box, int parent, int side)
+bool CubeTree::FollowGuess(const Chooser& chooser, int& parent, int& side, int near)
+{
+  // The nodes from near up to (not including) the start, read from the
+  // parent links; then, top down, each level's choice is compared with the
+  // side the guessed path takes.  The lines of the path are known before
+  // any choice is made, so they are read together rather than one level
+  // after the other, and the comparisons almost always come out the same.
+  std::vector<int>& guess = m_Guess;
+  guess.clear();
+  for (int node = near; node != parent; node = ParentOf(node))
+  {
+    if (node == -1)
+      return false;
+    guess.push_back(node);
+  }
+  const Line* lines = m_Lines.data();
+  const std::size_t count = guess.size();
+  if (count == 0 || IndexOf(lines[parent].child[side]) != guess[count - 1])
+    return false;
+  std::size_t agreed = 1;
+  while (agreed < count)
+  {
+    const int node = guess[count - agreed];
+    const int next = guess[count - agreed - 1];
+    const Line& line = lines[node];
+    const int taken = IndexOf(line.child[0]) == next ? 0 : 1;
+    if ((chooser.SecondSide(line) ? 1 : 0) != taken)
+      break;
+    ++agreed;
+  }
+  // The agreed nodes, top down, each with its side, as a descent lists
+  // them; a leaf at the end (near itself) ends the descent there.
+  int above = parent;
+  for (std::size_t i = 0; i < agreed; ++i)
+  {
+    const int node = guess[count - 1 - i];
+    const int nodeSide = IndexOf(lines[above].child[0]) == node ? 0 : 1;
+    if (IsLeafCode(lines[above].child[nodeSide]))
+    {
+      parent = above;
+      side = nodeSide;
+      return true;
+    }
+    m_Path.emplace_back(node, nodeSide);
+    above = node;
+  }
+  parent = above;
+  side = chooser.SecondSide(lines[above]) ? 1 : 0;
+  return true;
+}
+
+void CubeTree::InsertInto(int leaf, const Bounds& box, int parent, int side, int near)
 {
   // Descends iteratively to the leaf to pair with, keeping the path, then
   // refits every box on it from the new node back up to (not including) the
@@ -335,6 +386,11 @@ void CubeTree::InsertInto(int leaf, const Bounds& box, int parent, int side)
   const Chooser chooser(box);
   std::vector<std::pair<int, int>>& path = m_Path;
   path.clear();
+  // Where the leaf is put back after leaving its box, the descent mostly
+  // retraces the way to its old sibling: that way is checked first, and the
+  // descent goes on from where it parts (the same choices either way).
+  if (near != -1)
+    FollowGuess(chooser, parent, side, near);
   int code = lines[parent].child[side];
   while (!IsLeafCode(code))
   {
@@ -477,11 +533,13 @@ void CubeTree::UpdateTree()
   for (std::size_t i = 0; i < m_Moved.size(); ++i)
   {
     const int leaf = m_Moved[i];
+    const int parent = ParentOf(leaf);
+    const int sibling = IndexOf(LineAt(parent).child[1 - SideOf(leaf)]);
     Detach(leaf);
     // The leaf's box from its collider's bounds, as read when it was found
     // moved (nothing changes them in between).
     const Math::Vector3D margin(m_Margin, m_Margin, m_Margin);
-    InsertLeaf(leaf, {m_MovedBounds[i].first - margin, m_MovedBounds[i].second + margin});
+    InsertLeaf(leaf, {m_MovedBounds[i].first - margin, m_MovedBounds[i].second + margin}, sibling);
   }
   m_Moved.clear();
 }

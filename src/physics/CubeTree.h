@@ -113,8 +113,17 @@ private:
   Bounds UnionOf(int index) const;
   // Which side of its parent a node is on.
   int SideOf(int index) const;
-  void InsertLeaf(int leaf, const Bounds& box);
-  void InsertInto(int leaf, const Bounds& box, int parent, int side);
+  // Inserts a leaf; `near`, when not -1, is a node the leaf is likely to be
+  // paired with again (its sibling before it left its box), whose way from
+  // the root is tried first.
+  void InsertLeaf(int leaf, const Bounds& box, int near = -1);
+  void InsertInto(int leaf, const Bounds& box, int parent, int side, int near);
+  // Follows the way from the child of `parent` on `side` down to `near` for
+  // as long as the leaf's choices agree with it, listing the internal nodes
+  // it passes in the descent's path, and moves `parent` and `side` to where
+  // the descent goes on; false (and nothing moved) when the way does not
+  // start there.
+  bool FollowGuess(const Chooser& chooser, int& parent, int& side, int near);
   void RemoveLeaf(int leaf);
   void UpdateNodeBox(int index);
   void CollectMoved();
@@ -168,6 +177,8 @@ private:
   // The leaves of a refresh, in depth-first order.
   std::vector<LeafRecord> m_LeafRecords;
   std::vector<std::pair<int, int>> m_Path;
+  // The way up from a guessed node, bottom first.
+  std::vector<int> m_Guess;
   // What WarmLines read, kept so that the reading is not left out.
   mutable int m_Warmth = 0;
 };
