@@ -84,6 +84,9 @@ public:
   void SetArchetype(unsigned archetypeId) { m_ArchetypeId = archetypeId; }
   Engine::Space* GetSpace() const { return m_Space; }
   void SetSpace(Engine::Space* space) { m_Space = space; }
+  // Asks for the line that holds the space, for loops over many objects
+  // that read it a few objects ahead of their use.
+  void PrefetchSpace() const { __builtin_prefetch(&m_Space); }
 
   bool IsInitialized() const { return m_Initialized; }
   bool IsStarted() const { return m_Started; }

@@ -65,8 +65,15 @@ void ContactQueues::Send(std::vector<Queued<E>>& queue, std::string_view name)
 {
   // The name is hashed once for the whole queue.
   const Engine::EventManager::Hash hash = Engine::EventManager::HashName(name);
-  for (Queued<E>& queued : queue)
+  // The targets are scattered in memory: each is asked for a few events
+  // ahead of its delivery.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t count = queue.size();
+  for (std::size_t i = 0; i < count; ++i)
   {
+    if (i + kAhead < count)
+      queue[i + kAhead].target->PrefetchSpace();
+    Queued<E>& queued = queue[i];
     Engine::Space* space = queued.target->GetSpace();
     if (space)
       space->GetEventManager().SendEventToObject(*queued.target, hash, &queued.event);
