@@ -27,10 +27,24 @@ public:
   {
     Graphics::DebugDraw::AddLine(from, to, channel, fromColour, toColour);
   }
+  bool Keeps(const std::string& channel) const override
+  {
+    return Graphics::DebugDraw::Get().IsChannelOn(channel);
+  }
 };
 
 RendererDebugDraw g_Renderer;
 DebugDrawTarget* g_Target = &g_Renderer;
+}
+
+bool DebugDrawTarget::Keeps(const std::string&) const
+{
+  return true;
+}
+
+bool CollidersAreDrawn()
+{
+  return g_Target && g_Target->Keeps(kCollisionChannel);
 }
 
 DebugDrawTarget* GetDebugDrawTarget()

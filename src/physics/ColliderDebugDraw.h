@@ -29,6 +29,9 @@ public:
   virtual void AddLine(const Math::Point3D& from, const Math::Point3D& to,
                        const std::string& channel, const Math::Color& fromColour,
                        const Math::Color& toColour) = 0;
+  // Whether what is drawn into the channel is kept (and so the order of the
+  // drawing shows); true unless the target knows better.
+  virtual bool Keeps(const std::string& channel) const;
 };
 
 // The installed target (the renderer's debug drawing unless replaced), or
@@ -36,4 +39,7 @@ public:
 DebugDrawTarget* GetDebugDrawTarget();
 // Installs a target (not owned; null draws nothing) and returns the previous one.
 DebugDrawTarget* SetDebugDrawTarget(DebugDrawTarget* target);
+// Whether the colliders' drawing is kept by the installed target: when it
+// is not, the order in which colliders refresh their bounds does not show.
+bool CollidersAreDrawn();
 }

@@ -1,6 +1,7 @@
 #include "physics/CubeTree.h"
 
 #include "physics/Collider.h"
+#include "physics/ColliderDebugDraw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -283,6 +284,7 @@ void CubeTree::UpdateNodeBox(int index)
 
 void CubeTree::Insert(Collider* collider)
 {
+  m_ByAddressValid = false;
   const int leaf = AllocateNode();
   ColliderOf(leaf) = collider;
   const Bounds box = LeafBox(*collider);
@@ -502,6 +504,7 @@ void CubeTree::Detach(int leaf)
 
 void CubeTree::RemoveLeaf(int leaf)
 {
+  m_ByAddressValid = false;
   if (leaf == m_Root)
   {
     m_Root = -1;
@@ -587,6 +590,11 @@ void CubeTree::CollectMoved()
     stack.push_back(index * 2);
   }
 
+  if (!Physics::CollidersAreDrawn())
+  {
+    RefreshInMemoryOrder();
+    return;
+  }
   constexpr std::size_t kColliderAhead = 16;
   constexpr std::size_t kTransformAhead = 8;
   const std::size_t count = leaves.size();
@@ -609,6 +617,51 @@ void CubeTree::CollectMoved()
     {
       m_Moved.push_back(leaf.index);
       m_MovedBounds.emplace_back(min, max);
+    }
+  }
+}
+
+void CubeTree::RefreshInMemoryOrder()
+{
+  // With nothing drawn, the colliders refresh their bounds in the order of
+  // their addresses, which reads them (and mostly their Transforms) through
+  // memory in order rather than scattered as the tree's order does; the
+  // fresh bounds are kept by leaf for the comparison in the tree's order.
+  const std::vector<LeafRecord>& leaves = m_LeafRecords;
+  if (!m_ByAddressValid)
+  {
+    m_ByAddress.clear();
+    for (const LeafRecord& leaf : leaves)
+      if (ColliderOf(leaf.index))
+        m_ByAddress.push_back(leaf.index);
+    std::sort(m_ByAddress.begin(), m_ByAddress.end(),
+              [this](int a, int b) { return ColliderOf(a) < ColliderOf(b); });
+    m_ByAddressValid = true;
+  }
+  m_Fresh.resize(m_Lines.size());
+  constexpr std::size_t kColliderAhead = 16;
+  constexpr std::size_t kTransformAhead = 8;
+  const std::size_t count = m_ByAddress.size();
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    if (i + kColliderAhead < count)
+      __builtin_prefetch(ColliderOf(m_ByAddress[i + kColliderAhead]));
+    if (i + kTransformAhead < count)
+      __builtin_prefetch(ColliderOf(m_ByAddress[i + kTransformAhead])->GetTransform());
+    const int index = m_ByAddress[i];
+    Collider* collider = ColliderOf(index);
+    collider->DrawDebug();
+    m_Fresh[static_cast<std::size_t>(index)] = {collider->GetMin(), collider->GetMax()};
+  }
+  for (const LeafRecord& leaf : leaves)
+  {
+    if (!ColliderOf(leaf.index))
+      continue;
+    const Bounds& fresh = m_Fresh[static_cast<std::size_t>(leaf.index)];
+    if (!BoxContains(leaf.box.min, leaf.box.max, fresh.min, fresh.max))
+    {
+      m_Moved.push_back(leaf.index);
+      m_MovedBounds.emplace_back(fresh.min, fresh.max);
     }
   }
 }

@@ -127,6 +127,8 @@ private:
   void RemoveLeaf(int leaf);
   void UpdateNodeBox(int index);
   void CollectMoved();
+  // CollectMoved's refresh when the colliders' drawing is not kept.
+  void RefreshInMemoryOrder();
   // Reads the node array through once, so that it is in the cache.
   void WarmLines() const;
   // Pairs the leaf with the overlapping leaves below the stack's entries.
@@ -176,6 +178,11 @@ private:
   };
   // The leaves of a refresh, in depth-first order.
   std::vector<LeafRecord> m_LeafRecords;
+  // The leaves in the order of their colliders' addresses (valid until a
+  // leaf is added or removed), and each leaf's fresh bounds by index.
+  std::vector<int> m_ByAddress;
+  bool m_ByAddressValid = false;
+  std::vector<Bounds> m_Fresh;
   std::vector<std::pair<int, int>> m_Path;
   // The way up from a guessed node, bottom first.
   std::vector<int> m_Guess;

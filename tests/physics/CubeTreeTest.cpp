@@ -2,6 +2,7 @@
 // brute-force check; insertion, removal and re-insertion of moved leaves.
 #include "PhysicsTestSupport.h"
 
+#include "graphics/DebugDraw.h"
 #include "physics/ColliderAxisCube.h"
 #include "physics/ColliderSphere.h"
 #include "physics/CubeTree.h"
@@ -57,8 +58,15 @@ public:
     m_Min = min;
     m_Max = max;
   }
-  void DrawDebug() override { ++refreshes; }
+  void DrawDebug() override
+  {
+    ++refreshes;
+    if (log)
+      log->push_back(this);
+  }
   int refreshes = 0;
+  // Where the refreshes are noted in order, when set.
+  std::vector<const Collider*>* log = nullptr;
 };
 
 std::vector<std::unique_ptr<FixedBox>> Boxes(std::initializer_list<std::pair<float, float>> spans)
@@ -580,5 +588,70 @@ TEST(CubeTreeTest, TheTreeIsNodeForNodeTheTreeOfThePlainRules)
     for (std::size_t i = 0; i < expected.size(); ++i)
       ASSERT_EQ(actual[i], expected[i]) << "pair " << i << ", step " << step;
   }
+}
+}
+
+namespace
+{
+// The leaves' colliders in the tree's depth-first order, child 1 first.
+std::vector<const Collider*> DepthFirstColliders(const CubeTree& tree)
+{
+  std::vector<const Collider*> order;
+  std::vector<int> stack{tree.GetRoot()};
+  while (!stack.empty())
+  {
+    const CubeTree::Node node = tree.GetNode(stack.back());
+    stack.pop_back();
+    if (node.IsLeaf())
+    {
+      order.push_back(node.collider);
+      continue;
+    }
+    stack.push_back(node.child2);
+    stack.push_back(node.child1);
+  }
+  return order;
+}
+
+// While the colliders' drawing is kept (a target that keeps everything, or
+// the renderer's "Collision" channel switched on) they refresh, and so draw,
+// in the tree's depth-first order; while it is not, the order does not show
+// and each is still refreshed once.
+TEST(CubeTreeTest, CollidersRefreshInTheTreesOrderWhileTheirDrawingIsKept)
+{
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> where(0.0f, 30.0f);
+  std::vector<std::unique_ptr<FixedBox>> boxes;
+  std::vector<const Collider*> log;
+  CubeTree tree;
+  for (int i = 0; i < 60; ++i)
+  {
+    const Math::Point3D min(where(random), where(random), where(random));
+    boxes.push_back(std::make_unique<FixedBox>(min, min + Math::Vector3D(1.0f, 1.0f, 1.0f)));
+    boxes.back()->log = &log;
+    tree.Insert(boxes.back().get());
+  }
+  const std::vector<const Collider*> depthFirst = DepthFirstColliders(tree);
+  ASSERT_EQ(depthFirst.size(), boxes.size());
+  {
+    RecordingDraw draw;
+    tree.UpdateTree();
+    EXPECT_EQ(log, depthFirst);
+  }
+
+  log.clear();
+  tree.UpdateTree();
+  std::vector<const Collider*> once = log;
+  std::sort(once.begin(), once.end());
+  std::vector<const Collider*> all = depthFirst;
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(once, all);
+
+  Graphics::DebugDraw::DebugMode(true, Physics::kCollisionChannel);
+  log.clear();
+  tree.UpdateTree();
+  EXPECT_EQ(log, depthFirst);
+  Graphics::DebugDraw::DebugMode(false, Physics::kCollisionChannel);
+  Graphics::DebugDraw::Get().ClearAll();
 }
 }
