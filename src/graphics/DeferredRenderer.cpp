@@ -51,6 +51,7 @@ DeferredRenderer::~DeferredRenderer()
 void DeferredRenderer::CreateDepthBuffer(uint32_t width, uint32_t height)
 {
   m_DepthStencil = nullptr;
+  m_DepthReadOnly = nullptr;
   m_DepthView = nullptr;
   m_DepthTexture = nullptr;
   const std::shared_ptr<Gpu::Device> device = GraphicsEngine::Get().GetDevice();
@@ -69,6 +70,8 @@ void DeferredRenderer::CreateDepthBuffer(uint32_t width, uint32_t height)
   depth.Format = Gpu::Format::D32_Float;
   depth.ViewDimension = Gpu::ViewDimension::Texture2D;
   m_DepthStencil = device->CreateDepthStencilView(m_DepthTexture, &depth);
+  depth.Flags = Gpu::DepthViewFlag::ReadOnlyDepth;
+  m_DepthReadOnly = device->CreateDepthStencilView(m_DepthTexture, &depth);
   Gpu::ViewDesc view;
   view.Format = Gpu::Format::R32_Float;
   view.ViewDimension = Gpu::ViewDimension::Texture2D;
@@ -117,6 +120,7 @@ void DeferredRenderer::ReleaseTargets()
   for (RenderTarget* target : {&m_Normal, &m_Diffuse, &m_Specular, &m_Material, &m_Light})
     target->Release();
   m_DepthStencil = nullptr;
+  m_DepthReadOnly = nullptr;
   m_DepthView = nullptr;
   m_DepthTexture = nullptr;
   m_PostProcess.ReleaseTargets();
@@ -213,9 +217,11 @@ void DeferredRenderer::Render(const FrameLists& lists, LightSource* lights,
   }
   {
     StageTimer timer(m_Times.Lighting, m_StageSync);
+    // The light volumes test the scene's depth through the read-only view
+    // while their shader reads it; the compute path draws nothing.
     const Gpu::RenderTargetViewPtr light =
       m_ComputeLighting ? nullptr : m_Light.GetRenderTargetView();
-    context->OMSetRenderTargets(1, &light, nullptr);
+    context->OMSetRenderTargets(1, &light, m_ComputeLighting ? nullptr : m_DepthReadOnly);
     m_LightingStage.Render(m_Light, lights, m_Globals.GetViewPerspective(),
                            m_Globals.GetCameraPosition());
   }

@@ -94,6 +94,9 @@ private:
   RenderTarget m_Material;
   RenderTarget m_Light;
   Platform::Gpu::DepthStencilViewPtr m_DepthStencil;
+  // The same depth, bound for the light volumes' depth tests while their
+  // shader reads it as "rt_Depth".
+  Platform::Gpu::DepthStencilViewPtr m_DepthReadOnly;
   Platform::Gpu::Texture2DPtr m_DepthTexture;
   Platform::Gpu::ShaderResourceViewPtr m_DepthView;
   Platform::Gpu::Viewport m_RenderViewport;

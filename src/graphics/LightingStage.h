@@ -33,14 +33,25 @@ public:
 // one additive mesh per light (a sphere for point and spot lights, seen from
 // outside or, when the camera is inside, by its back faces; the full-screen
 // quad for directional lights).
+//
+// When the scene's depth is bound (read-only) with the light target, each
+// mesh is tested against it and skips the pixels its light cannot change:
+// surfaces outside the sphere (beyond its far side, or before its near side
+// when the near side is drawn) and, under the full-screen quad, pixels where
+// nothing was drawn.  Those pixels would get nothing from the shader; the
+// software rasteriser drops them before it runs the shader.
 class LightingStage
 {
 public:
-  // A light's mesh draw.
+  // A light's mesh draw.  `FarSide`: the sphere's back faces are drawn
+  // (front faces culled).  A sphere seen from outside covers the same pixels
+  // with either side; its back faces are drawn unless part of them lies
+  // beyond the far plane.
   struct VolumeDraw
   {
     const LightRecord* Light = nullptr;
     Math::Matrix4x4 WorldViewPerspective;
+    bool FarSide = true;
   };
 
   void Initialize(ShaderProgram* program, ModelManager& models, bool computeLighting);
@@ -53,8 +64,11 @@ public:
   static constexpr uint32_t kPoint = 1;
   static constexpr uint32_t kDirection = 2;
   static constexpr uint32_t kSpot = 3;
-  // How much larger than the light's range its sphere is drawn: 1 / cos(pi / 10).
-  static const float kVolumeScale;
+  // How much larger than the light's range its sphere is drawn.  The light
+  // sphere's facets come as close as 0.9456 of its radius to its centre (the
+  // triangles beside the equator); scaled by this they stay half a percent
+  // beyond the light's range, so every pixel within range is covered.
+  static constexpr float kVolumeScale = 1.0628f;
 
   // The thread groups of the compute path for a render size.
   static void DispatchSize(uint32_t width, uint32_t height, uint32_t& groupsX, uint32_t& groupsY);
@@ -78,8 +92,12 @@ private:
   Model* m_FullScreenQuad = nullptr;
   ShaderProgram* m_Program = nullptr;
   bool m_Compute = true;
+  // Back faces drawn where the scene is not behind them; front faces drawn
+  // where it is not before them; the full-screen quad drawn at depth 1
+  // where the scene is nearer.
   RenderStateBlock m_FrontCull;
   RenderStateBlock m_BackCull;
+  RenderStateBlock m_Quad;
   std::vector<VolumeDraw> m_Inside;
   std::vector<VolumeDraw> m_Outside;
   std::vector<VolumeDraw> m_FullScreen;

@@ -3,6 +3,7 @@
 #include "FrameTestSupport.h"
 
 #include "graphics/Model.h"
+#include "graphics/ModelShapes.h"
 #include "graphics/ShaderProgram.h"
 
 #include <algorithm>
@@ -63,17 +64,38 @@ TEST_F(LitFrame, PointLightBrightensTheBoxCentreAndTheCornerKeepsTheClearColour)
 
 TEST_F(LitFrame, LightVolumesMatchTheComputePathOutsideAndInsideTheLightSphere)
 {
+  // The volumes test the scene's depth: pixels outside a sphere and, under a
+  // directional light, pixels where nothing was drawn are skipped, which
+  // must leave the same picture as the compute path.
+  enum class Volume
+  {
+    Outside,
+    Inside,
+    FullScreen
+  };
   struct Case
   {
     const char* name;
     Math::Point3D eye;
+    Math::Point3D light;
     float range;
-    bool inside;
+    Volume volume;
+    bool reachesBox;
   };
+  const Math::Point3D beside(0.3f, 0.4f, 1.2f);
   const Case cases[] = {
-    {"camera outside the sphere", Math::Point3D(0.0f, 0.0f, 3.0f), 1.5f, false},
-    {"camera inside the sphere", Math::Point3D(0.0f, 0.0f, 3.0f), 6.0f, true},
-    {"camera looking from the side", Math::Point3D(2.0f, 1.0f, 2.0f), 1.5f, false},
+    {"camera outside the sphere", Math::Point3D(0.0f, 0.0f, 3.0f), beside, 1.5f, Volume::Outside,
+     true},
+    {"camera inside the sphere", Math::Point3D(0.0f, 0.0f, 3.0f), beside, 6.0f, Volume::Inside,
+     true},
+    {"camera looking from the side", Math::Point3D(2.0f, 1.0f, 2.0f), beside, 1.5f, Volume::Outside,
+     true},
+    // 1.868 from the light: beyond its range, within the sphere drawn for it.
+    {"camera just beyond the light's range", Math::Point3D(0.0f, 0.0f, 3.0f), beside, 1.84f,
+     Volume::Outside, true},
+    {"light between the camera and the box, short of it", Math::Point3D(0.0f, 0.0f, 3.0f),
+     Math::Point3D(0.0f, 0.0f, 1.6f), 0.8f, Volume::Outside, false},
+    {"directional light", Math::Point3D(2.0f, 1.0f, 2.0f), beside, 1.0f, Volume::FullScreen, true},
   };
   // The renderers publish their G-buffers under the same global names, so
   // each path renders every case before the other path is made.
@@ -86,14 +108,18 @@ TEST_F(LitFrame, LightVolumesMatchTheComputePathOutsideAndInsideTheLightSphere)
     {
       LookAt(c.eye);
       TestLights lights(*m_Globals, kSize, kSize);
-      lights.AddPoint(0.3f, 0.4f, 1.2f, c.range);
+      Graphics::LightRecord& light = lights.AddPoint(c.light.x, c.light.y, c.light.z, c.range);
+      if (c.volume == Volume::FullScreen)
+        light.Type = Graphics::LightingStage::kDirection;
       RenderFrame(scene.lists, &lights);
       pictures[compute ? 0 : 1].push_back(ReadBackBuffer());
 
       Graphics::LightingStage sorter;
       sorter.SortVolumes(lights.m_Records, m_Globals->GetViewPerspective(), c.eye);
-      EXPECT_EQ(sorter.GetInsideList().size(), c.inside ? 1u : 0u) << c.name;
-      EXPECT_EQ(sorter.GetOutsideList().size(), c.inside ? 0u : 1u) << c.name;
+      EXPECT_EQ(sorter.GetInsideList().size(), c.volume == Volume::Inside ? 1u : 0u) << c.name;
+      EXPECT_EQ(sorter.GetOutsideList().size(), c.volume == Volume::Outside ? 1u : 0u) << c.name;
+      EXPECT_EQ(sorter.GetFullScreenList().size(), c.volume == Volume::FullScreen ? 1u : 0u)
+        << c.name;
     }
   }
 
@@ -112,8 +138,40 @@ TEST_F(LitFrame, LightVolumesMatchTheComputePathOutsideAndInsideTheLightSphere)
       lit += Brightness(byCompute[p]) > 90 ? 1 : 0;
     }
     EXPECT_LE(worst, 6);
-    EXPECT_GT(lit, 50) << "the light reaches the box";
+    if (cases[i].reachesBox)
+      EXPECT_GT(lit, 50) << "the light reaches the box";
+    else
+      EXPECT_EQ(lit, 0) << "the light stops short of the box";
+    EXPECT_EQ(Brightness(At(byVolumes, 0, 0)), 0) << "nothing drawn, nothing lit";
   }
+}
+
+TEST(LightSphere, ScaledForItsLightItsFacetsStayBeyondTheLightsRange)
+{
+  // The sphere drawn for a light of range 1: every point of its facets lies
+  // beyond the range, so a surface the depth test puts outside the sphere is
+  // out of the light's reach.  The nearest point of a triangle to the centre
+  // is at least the distance of its plane.
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  Graphics::ModelShapes::Sphere(Graphics::LightingStage::kVolumeScale, vertices, indices);
+  ASSERT_EQ(indices.size() % 3, 0u);
+  const auto corner = [&](size_t i) {
+    const float* p = vertices[indices[i]].position;
+    return Math::Vector3D(p[0], p[1], p[2]);
+  };
+  float nearest = 1e9f;
+  for (size_t i = 0; i < indices.size(); i += 3)
+  {
+    const Math::Vector3D a = corner(i);
+    Math::Vector3D normal = (corner(i + 1) - a).CrossProduct(corner(i + 2) - a);
+    if (normal.Length() == 0.0f)
+      continue;
+    normal.Normalize();
+    nearest = std::min(nearest, std::abs(normal.DotProduct(a)));
+  }
+  EXPECT_GT(nearest, 1.002f);
+  EXPECT_LT(nearest, 1.02f) << "not much larger than needed: every pixel it covers costs";
 }
 
 TEST_F(LitFrame, ABrokenLightingShaderStillPresentsAFrame)

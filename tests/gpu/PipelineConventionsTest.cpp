@@ -357,6 +357,87 @@ float4 PS() : SV_Target { return float4(f3_Color, 1); }
   EXPECT_EQ(pixels[5].b, 0);
 }
 
+TEST_F(PipelineConventions, AReadOnlyDepthViewTestsWithoutWritingWhileShadersReadTheDepth)
+{
+  const char* source = R"(
+cbuffer Draw { float f_Depth; };
+Texture2D<float> t_Depth;
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+  float2 corners[3] = { float2(-1, 3), float2(3, -1), float2(-1, -1) };
+  return float4(corners[id], f_Depth, 1);
+}
+float4 PS(float4 position : SV_Position) : SV_Target
+{
+  return float4(t_Depth.Load(int3(position.xy, 0)), f_Depth, 0, 1);
+}
+)";
+  Texture2DPtr target = MakeTarget(4, 4);
+  Texture2DDesc depthDesc;
+  depthDesc.Width = 4;
+  depthDesc.Height = 4;
+  depthDesc.Format = Format::R32_Typeless;
+  depthDesc.BindFlags = BindFlag::DepthStencil | BindFlag::ShaderResource;
+  Texture2DPtr depth = Dev().CreateTexture2D(depthDesc, nullptr);
+  ASSERT_TRUE(depth) << Dev().GetLastError();
+  ViewDesc dsvDesc;
+  dsvDesc.Format = Format::D32_Float;
+  dsvDesc.ViewDimension = ViewDimension::Texture2D;
+  DepthStencilViewPtr writable = Dev().CreateDepthStencilView(depth, &dsvDesc);
+  dsvDesc.Flags = DepthViewFlag::ReadOnlyDepth;
+  DepthStencilViewPtr readOnly = Dev().CreateDepthStencilView(depth, &dsvDesc);
+  ASSERT_TRUE(writable && readOnly) << Dev().GetLastError();
+  EXPECT_FALSE(writable->IsReadOnly());
+  EXPECT_TRUE(readOnly->IsReadOnly());
+  ViewDesc srvDesc;
+  srvDesc.Format = Format::R32_Float;
+  srvDesc.ViewDimension = ViewDimension::Texture2D;
+  ShaderResourceViewPtr depthView = Dev().CreateShaderResourceView(depth, &srvDesc);
+  ASSERT_TRUE(depthView) << Dev().GetLastError();
+  Ctx().ClearDepthStencilView(writable, ClearFlag::Depth, 0.5f, 0);
+
+  // Bound for writing, the depth cannot be read; read-only, it stays bound.
+  SetTarget(target, writable);
+  Ctx().PSSetShaderResources(0, 1, &depthView);
+  EXPECT_FALSE(Ctx().GetShaderResource(ShaderStage::Pixel, 0));
+  SetTarget(target, readOnly);
+  Ctx().PSSetShaderResources(0, 1, &depthView);
+  EXPECT_TRUE(Ctx().GetShaderResource(ShaderStage::Pixel, 0));
+
+  BufferDesc cbDesc;
+  cbDesc.ByteWidth = 16;
+  cbDesc.Usage = Usage::Dynamic;
+  cbDesc.BindFlags = BindFlag::ConstantBuffer;
+  cbDesc.CPUAccessFlags = CpuAccess::Write;
+  BufferPtr cb = Dev().CreateBuffer(cbDesc, nullptr);
+  ASSERT_TRUE(cb);
+  Ctx().VSSetConstantBuffers(0, 1, &cb);
+  Ctx().PSSetConstantBuffers(0, 1, &cb);
+  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
+  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+  // The default depth state tests LESS and asks for writes, which the
+  // read-only view does not make: each draw is tested against 0.5.
+  auto draw = [&](float z) {
+    MappedSubresource mapped;
+    if (Ctx().Map(cb, 0, MapType::WriteDiscard, 0, &mapped))
+    {
+      const float values[4] = {z, 0, 0, 0};
+      std::memcpy(mapped.pData, values, sizeof(values));
+      Ctx().Unmap(cb, 0);
+    }
+    Ctx().Draw(3, 0);
+    return ReadPixels(target)[5];
+  };
+  const Rgba nearer = draw(0.2f);
+  EXPECT_TRUE(Near(nearer.r, 128)) << int(nearer.r) << ": the shader reads the depth 0.5";
+  EXPECT_TRUE(Near(nearer.g, 51)) << int(nearer.g);
+  const Rgba behindTheFirst = draw(0.4f);
+  EXPECT_TRUE(Near(behindTheFirst.g, 102)) << int(behindTheFirst.g) << ": 0.2 was not written";
+  const Rgba behind = draw(0.7f);
+  EXPECT_TRUE(Near(behind.g, 102)) << int(behind.g) << ": 0.7 fails the test";
+}
+
 TEST_F(PipelineConventions, TranslationMatrixUploadedTransposedMovesTheVertex)
 {
   const char* source = R"(

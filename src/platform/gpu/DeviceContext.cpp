@@ -260,10 +260,13 @@ void DeviceContext::OMSetRenderTargets(uint32_t count, const RenderTargetViewPtr
     if (m_RenderTargets[i])
       UnbindViewsOf(m_RenderTargets[i]->GetResource().get());
   }
+  // A read-only depth view leaves the depth texture's shader views bound, and
+  // its write masks are applied with the other depth-stencil state.
   m_DepthStencilView = depth;
-  if (depth)
+  if (depth && !depth->IsReadOnly())
     UnbindViewsOf(depth->GetResource().get());
   m_FramebufferDirty = true;
+  m_StateApplied = false;
 }
 
 void DeviceContext::OMSetBlendState(const BlendStatePtr& state, const float blendFactor[4],
@@ -325,7 +328,8 @@ bool DeviceContext::IsBoundAsOutput(const Resource* resource) const
   for (const RenderTargetViewPtr& target : m_RenderTargets)
     if (target && target->GetResource().get() == resource)
       return true;
-  if (m_DepthStencilView && m_DepthStencilView->GetResource().get() == resource)
+  if (m_DepthStencilView && !m_DepthStencilView->IsReadOnly() &&
+      m_DepthStencilView->GetResource().get() == resource)
     return true;
   for (const UnorderedAccessViewPtr& view : m_Uavs)
     if (view && view->GetResource().get() == resource)
@@ -515,7 +519,9 @@ void DeviceContext::ApplyFixedFunction()
     glEnable(GL_DEPTH_TEST);
   else
     glDisable(GL_DEPTH_TEST);
-  glDepthMask(ds.DepthWriteMask == DepthWriteMask::All ? GL_TRUE : GL_FALSE);
+  const bool depthReadOnly = m_DepthStencilView && m_DepthStencilView->IsDepthReadOnly();
+  const bool stencilReadOnly = m_DepthStencilView && m_DepthStencilView->IsStencilReadOnly();
+  glDepthMask(ds.DepthWriteMask == DepthWriteMask::All && !depthReadOnly ? GL_TRUE : GL_FALSE);
   glDepthFunc(detail::ToGlComparison(ds.DepthFunc));
   if (ds.StencilEnable && !m_WindowTarget)
     glEnable(GL_STENCIL_TEST);
@@ -532,7 +538,7 @@ void DeviceContext::ApplyFixedFunction()
   glStencilOpSeparate(GL_BACK, detail::ToGlStencilOp(ds.BackFace.StencilFailOp),
                       detail::ToGlStencilOp(ds.BackFace.StencilDepthFailOp),
                       detail::ToGlStencilOp(ds.BackFace.StencilPassOp));
-  glStencilMaskSeparate(GL_FRONT_AND_BACK, ds.StencilWriteMask);
+  glStencilMaskSeparate(GL_FRONT_AND_BACK, stencilReadOnly ? 0u : ds.StencilWriteMask);
 
   const RasterizerDesc& rs = m_RasterizerState ? m_RasterizerState->GetDesc() : kDefaultRasterizer;
   glPolygonMode(GL_FRONT_AND_BACK, rs.FillMode == FillMode::Wireframe ? GL_LINE : GL_FILL);

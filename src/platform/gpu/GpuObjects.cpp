@@ -564,6 +564,12 @@ DepthStencilView::DepthStencilView(std::shared_ptr<detail::GlDevice> device,
     m_Desc.ViewDimension == ViewDimension::Texture2DArray && LayerCount(texture, m_Desc) > 1;
 }
 
+bool DepthStencilView::IsReadOnly() const
+{
+  const bool stencil = GlFormat(static_cast<const Texture&>(*m_Resource).GetFormat()).Stencil;
+  return IsDepthReadOnly() && (!stencil || IsStencilReadOnly());
+}
+
 // ---------------------------------------------------------------------------
 // States, layouts and shaders
 

@@ -243,6 +243,11 @@ class DepthStencilView : public View
 public:
   DepthStencilView(std::shared_ptr<detail::GlDevice> device, std::shared_ptr<Resource> resource,
                    const ViewDesc& desc);
+  bool IsDepthReadOnly() const { return (m_Desc.Flags & DepthViewFlag::ReadOnlyDepth) != 0; }
+  bool IsStencilReadOnly() const { return (m_Desc.Flags & DepthViewFlag::ReadOnlyStencil) != 0; }
+  // Nothing is written through the view: its texture may be read by shaders
+  // while it is bound.
+  bool IsReadOnly() const;
 };
 
 class BlendState : public DeviceChild

@@ -315,6 +315,18 @@ enum : uint32_t
 };
 }
 
+// Flags of depth-stencil views: a read-only view may be bound for depth (or
+// stencil) tests while the same texture is read by shaders; nothing is
+// written through it.
+namespace DepthViewFlag
+{
+enum : uint32_t
+{
+  ReadOnlyDepth = 0x1,
+  ReadOnlyStencil = 0x2,
+};
+}
+
 // A view of part of a resource.  Textures use the mip and array fields,
 // buffers the element fields.  A null description (see the Create
 // functions) views the whole resource in its own format.
@@ -333,7 +345,7 @@ struct ViewDesc
   // Buffers: first element and element count.
   uint32_t FirstElement = 0;
   uint32_t NumElements = 0;
-  // Buffer views: BufferViewFlag bits.  Depth views: read-only flags (unused).
+  // Buffer views: BufferViewFlag bits.  Depth views: DepthViewFlag bits.
   uint32_t Flags = 0;
 };
 
