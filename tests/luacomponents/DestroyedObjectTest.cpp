@@ -313,6 +313,8 @@ const EndingCase kEndings[] = {
   {"game state", [] { return Hand<GameState>("Paused", 42); }, "", "return kept:GetName()",
    "GameState"},
   {"room", [] { return Hand<Room>(); }, "", "return kept:GetName()", "Room"},
+  {"grid of a room", [] { return Hand<Room>(); }, "grid = kept.RoomFloor", "return grid.Left",
+   "RoomData"},
   {"particle system", [] { return Hand<ParticleSystem>(); }, "", "return kept:GetEmitters()",
    "ParticleSystem"},
   {"transform of a particle system", [] { return Hand<ParticleSystem>(); },
@@ -345,7 +347,7 @@ TEST(DestroyedObjects, KeptObjectsOfEveryOtherEndingClassRaiseAnErrorOnceTheyEnd
     // Passing it on fails the same way; nil tests never touch it.
     EXPECT_EQ(EvalLua("kept ~= nil"), "true");
   }
-  RunLua("kept, transform = nil, nil");
+  RunLua("kept, grid, transform = nil, nil, nil");
   EXPECT_EQ(EvalLua("Space.Level.Watcher"), "nil");
 }
 
@@ -387,6 +389,31 @@ TEST(DestroyedObjects, AnEmitterFoundByNameEndsWithItsSystem)
   EXPECT_EQ(RunLua("return spawner:GetName()"),
             LineError("return spawner:GetName()", "ParticleSpawner"));
   RunLua("effect, smoke, listed, spawner = nil, nil, nil, nil");
+}
+
+TEST(DestroyedObjects, AnEmitterReplacedWhileItsSystemLivesEndsAlone)
+{
+  const std::string path = Data() + "replaced.particles";
+  WriteFile(path, "Smoke\n{\n  MaxParticles 5\n  ParticleSpawner_Cube\n  {\n  }\n}\n");
+  ParticleSystem system;
+  ParticleSystem other;
+  for (ParticleSystem* loaded : {&system, &other})
+  {
+    loaded->SetPath(path);
+    loaded->Load();
+  }
+  luabridge::Stack<ParticleSystem*>::push(State(), &system);
+  lua_setglobal(State(), "effect");
+  ASSERT_EQ(RunLua("smoke = effect.Smoke spawner = smoke.Spawner"), "");
+  // The system takes copies of the other's emitters: its own old ones end.
+  system.CopyEmitters(other);
+  EXPECT_EQ(RunLua("return smoke.StatMaxParticles"),
+            LineError("return smoke.StatMaxParticles", "ParticleEmitter"));
+  EXPECT_EQ(RunLua("return spawner:GetName()"),
+            LineError("return spawner:GetName()", "ParticleSpawner"));
+  // The system and its new emitter serve on.
+  EXPECT_EQ(EvalLua("effect.Smoke.StatMaxParticles"), "0");
+  RunLua("effect, smoke, spawner = nil, nil, nil");
 }
 
 TEST(DestroyedObjects, AMemberReferenceMovedFromAnotherStateEndsWithItsObject)
