@@ -1,4 +1,5 @@
 #pragma once
+#include "luabridge/ObjectRefs.h"
 #include <string>
 
 namespace Meta
@@ -10,7 +11,8 @@ class ScriptEvent;
 
 // Base of every event.  An event is built by its sender as a local object,
 // sent by name through an Engine::EventManager and discarded; handlers must
-// not keep the pointer.
+// not keep the pointer.  A script handler that keeps it anyway gets an error
+// on its next use (the event's script references end with it).
 class Event
 {
 public:
@@ -43,4 +45,10 @@ public:
   // The event of a script event and its own name; null for a null script
   // event or while no resolver is installed.
   static Event* ResolveScriptEvent(ScriptEvent* scriptEvent, std::string& ownName);
+
+  // The references scripts hold of the event; released when it ends.
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
+private:
+  luabridge::ObjectRefs m_ScriptReferences;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include "luabridge/ObjectRefs.h"
+
 #include <functional>
 #include <string>
 
@@ -8,6 +10,16 @@ class Data;
 }
 class Event;
 class LuaScript;
+
+// The state's script (GetScript) belongs to the state; the script layer's
+// class keeps no script references of its own.
+namespace luabridge
+{
+template <>
+struct DeclaredWithoutObjectRefs<LuaScript> : std::true_type
+{
+};
+}
 struct lua_State;
 
 // One game state: a name, its index among the states and the script that
@@ -76,9 +88,15 @@ public:
   using ScriptValueSetter = void (*)(LuaScript& script, const char* name, lua_State* state);
   static void SetScriptValueAccess(ScriptValueGetter getter, ScriptValueSetter setter);
 
+  // The references scripts hold of the state; released when it ends (a state
+  // registered again under its name replaces the old one).
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
 private:
   void RunHook(const std::string& hook, float dt);
 
+  // First, so that it ends last.
+  luabridge::ObjectRefs m_ScriptReferences;
   std::string m_Name;
   int m_Index;
   std::string m_ScriptPath;

@@ -1,4 +1,5 @@
 #pragma once
+#include "luabridge/ObjectRefs.h"
 
 namespace Meta
 {
@@ -34,6 +35,12 @@ public:
   Engine::Space* GetSpace() const { return m_Space; }
   void SetSpace(Engine::Space* space) { m_Space = space; }
 
+  // The references scripts hold of the system; released when it ends (a
+  // space's systems end with the space), so that a script that kept one gets
+  // an error, not freed memory.
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
 private:
+  luabridge::ObjectRefs m_ScriptReferences;
   Engine::Space* m_Space = nullptr;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "luabridge/ObjectRefs.h"
 #include "math/Color.h"
 #include "math/Point2D.h"
 #include "math/Point3D.h"
@@ -105,6 +106,14 @@ protected:
   // The life step of every update: the longest remaining life falls by dt,
   // and an emitter done spawning whose particles are all gone is finished.
   void AgeLife(float dt);
+
+public:
+  // The references scripts hold of the emitter and its members; released
+  // when it ends (with its system, or when the system copies other emitters).
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
+private:
+  luabridge::ObjectRefs m_ScriptReferences;
 };
 
 // A particle effect: its file, its emitters in file order and its place in
@@ -167,9 +176,15 @@ public:
 
   ParticleTransform m_Transform;
 
+  // The references scripts hold of the system and its transform; released
+  // when it ends (its graphics space deletes it once it is dead).
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
 private:
   void AddEmitter(std::unique_ptr<ParticleEmitter> emitter);
   void QueueForDeletion();
+
+  luabridge::ObjectRefs m_ScriptReferences;
 
   std::vector<std::unique_ptr<ParticleEmitter>> m_Emitters;
   std::string m_FileName;

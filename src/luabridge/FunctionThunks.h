@@ -120,8 +120,13 @@ constexpr bool RefersIntoReceiver = [] {
   {
     // Whether the result class keeps its own references must be told the
     // same way wherever the function is bound.
-    static_assert(sizeof(Referred<R>) > 0, "the result class must be complete");
-    return !HasObjectRefs<Referred<R>>::value;
+    if constexpr (DeclaredWithoutObjectRefs<Referred<R>>::value)
+      return true;
+    else
+    {
+      static_assert(sizeof(Referred<R>) > 0, "the result class must be complete");
+      return !HasObjectRefs<Referred<R>>::value;
+    }
   }
   else
     return false;

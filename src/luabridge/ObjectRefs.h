@@ -47,4 +47,14 @@ struct HasObjectRefs<T, std::void_t<decltype(std::declval<T&>().ScriptReferences
   : std::is_same<decltype(std::declval<T&>().ScriptReferences()), ObjectRefs&>
 {
 };
+
+// Whether a class keeps its script references must be told the same way
+// wherever it is bound, so the binding wants the class complete where it
+// asks.  A library that binds a result of a class of a library above it,
+// which it can only declare, states here that the class keeps none (and the
+// class's own header asserts that it stays so).
+template <class T>
+struct DeclaredWithoutObjectRefs : std::false_type
+{
+};
 }

@@ -267,6 +267,19 @@ void UserdataPtr::link(ObjectRefs& refs)
   refs.m_First = this;
 }
 
+void UserdataPtr::keepAlongside(lua_State* L, int index, UserdataPtr& other)
+{
+  UserdataPtr* copy = pointerAt(L, index);
+  if (!copy || copy == &other || copy->m_Link || !other.m_Link)
+    return;
+  // Right behind `other`: the list's head is not needed for that.
+  copy->m_Next = other.m_Next;
+  if (copy->m_Next)
+    copy->m_Next->m_Link = &copy->m_Next;
+  copy->m_Link = &other.m_Next;
+  other.m_Next = copy;
+}
+
 void UserdataPtr::unlink()
 {
   if (!m_Link)

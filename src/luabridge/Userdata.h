@@ -141,11 +141,20 @@ public:
   // this library; any other value is left alone.
   static void keepWith(lua_State* L, int index, ObjectRefs& refs)
   {
+    if (UserdataPtr* pointer = pointerAt(L, index))
+      pointer->keepWith(refs);
+  }
+  // Puts the pointer userdata at the index on the list that `other` is on
+  // (a copy of `other` made in another state ends with the same object),
+  // unless it is on a list already or `other` is on none.
+  static void keepAlongside(lua_State* L, int index, UserdataPtr& other);
+  // The pointer userdata of this library at the index, or null.
+  static UserdataPtr* pointerAt(lua_State* L, int index)
+  {
     if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(UserdataPtr))
-      return;
+      return nullptr;
     void* block = lua_touserdata(L, index);
-    if (firstWord(block) == dispatch())
-      static_cast<UserdataPtr*>(block)->keepWith(refs);
+    return firstWord(block) == dispatch() ? static_cast<UserdataPtr*>(block) : nullptr;
   }
 
   // Pushes a modifiable object under the class key: nil for null; a light

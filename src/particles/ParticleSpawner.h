@@ -1,4 +1,5 @@
 #pragma once
+#include "luabridge/ObjectRefs.h"
 #include "math/Point3D.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
@@ -80,6 +81,14 @@ protected:
   Math::Point3D SystemPosition() const;
   // Hands one particle of the spawners' size and colour to the emitter.
   void Emit(const Math::Point3D& position, const Math::Vector3D& velocity, float life);
+
+public:
+  // The references scripts hold of the spawner and its members; released
+  // when it ends (with its emitter, or when the emitter gets another one).
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
+private:
+  luabridge::ObjectRefs m_ScriptReferences;
 };
 
 // The six half-axes along which the directions of the sphere and cube

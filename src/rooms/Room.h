@@ -1,4 +1,5 @@
 #pragma once
+#include "luabridge/ObjectRefs.h"
 #include "math/Color.h"
 #include "math/Point3D.h"
 #include "math/Vector2D.h"
@@ -208,9 +209,15 @@ public:
   bool m_BossRoom = false;
   std::string m_BiomeOverride;
 
+  // The references scripts hold of the room and of its grids; released when
+  // the room ends (the room manager replaces rooms whose files change).
+  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+
 private:
   void VisitRayCell(int c, int r, RoomRay& ray) const;
 
+  // First, so that it ends last.
+  luabridge::ObjectRefs m_ScriptReferences;
   RoomData m_RoomFloor;
   RoomData m_WorkingGrid;
   std::string m_Name;

@@ -1,5 +1,6 @@
 #pragma once
 #include "luabridge/LuaRef.h"
+#include "luabridge/ObjectRefs.h"
 
 #include <functional>
 #include <string>
@@ -91,3 +92,7 @@ private:
   // The file this script registered its reload callback with; -1 for none.
   int m_WatchedFile = -1;
 };
+
+// Results of GameState::GetScript are bound where this class is only declared
+// (engine/GameState.h): it keeps no script references of its own.
+static_assert(!luabridge::HasObjectRefs<LuaScript>::value);

@@ -101,9 +101,11 @@ private:
     std::string type = lua_isstring(m_From, -1) ? lua_tostring(m_From, -1) : "";
     lua_pop(m_From, 2);
 
-    if (dynamic_cast<luabridge::UserdataPtr*>(ud))
+    if (auto* pointer = dynamic_cast<luabridge::UserdataPtr*>(ud))
     {
       luabridge::UserdataPtr::push(m_To, ud->getPointer(), classKey);
+      // A reference into an object (one of its members) ends with it, here too.
+      luabridge::UserdataPtr::keepAlongside(m_To, -1, *pointer);
       return;
     }
     const Meta::Data* record = Meta::Data::Find(type);

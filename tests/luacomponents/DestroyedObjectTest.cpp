@@ -6,11 +6,20 @@
 #include "components/PlayableAnimation.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
+#include "engine/GameState.h"
 #include "engine/Space.h"
+#include "engine/Transform.h"
+#include "graphics/ParticleSystem.h"
+#include "luabridge/Keys.h"
 #include "luabridge/Stack.h"
+#include "luabridge/Userdata.h"
+#include "particles/ParticleSpawner.h"
+#include "rooms/Room.h"
 #include "support/LuaEval.h"
 
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
 using namespace LuaComponentTest;
@@ -266,4 +275,187 @@ TEST(DestroyedObjects, KeptSpacesAndAnimationsEndWithThem)
   EXPECT_EQ(RunLua("looping:Pause()"),
             "[string \"looping:Pause()\"]:1: attempt to use a destroyed PlayableAnimation");
   RunLua("ending, clip, looping = nil, nil, nil");
+}
+
+namespace
+{
+// Makes an object of T and hands it to scripts as the global "kept"; the
+// result owns it.
+template <class T, class... Args>
+std::shared_ptr<void> Hand(Args&&... args)
+{
+  auto object = std::make_shared<T>(std::forward<Args>(args)...);
+  luabridge::Stack<T*>::push(State(), object.get());
+  lua_setglobal(State(), "kept");
+  return object;
+}
+
+// The error a chunk raises on its first line.
+std::string LineError(const std::string& code, const std::string& className)
+{
+  return "[string \"" + code + "\"]:1: attempt to use a destroyed " + className;
+}
+
+struct EndingCase
+{
+  const char* what;
+  // Makes the object and hands it to scripts; the result owns it.
+  std::function<std::shared_ptr<void>()> make;
+  // Run while the object lives: takes what `use` needs from it.
+  const char* keep;
+  // A use that works while the object lives.
+  const char* use;
+  // The class named in the error once the object has ended.
+  const char* className;
+};
+
+const EndingCase kEndings[] = {
+  {"game state", [] { return Hand<GameState>("Paused", 42); }, "", "return kept:GetName()",
+   "GameState"},
+  {"room", [] { return Hand<Room>(); }, "", "return kept:GetName()", "Room"},
+  {"grid of a room", [] { return Hand<Room>(); }, "grid = kept.RoomFloor", "return grid.Left",
+   "RoomData"},
+  {"particle system", [] { return Hand<ParticleSystem>(); }, "", "return kept:GetEmitters()",
+   "ParticleSystem"},
+  {"transform of a particle system", [] { return Hand<ParticleSystem>(); },
+   "transform = kept.Transform", "return transform.Scale.x", "ParticleTransform"},
+  {"particle emitter", [] { return Hand<ParticleEmitter>(); }, "",
+   "return kept.StatMaxParticles", "ParticleEmitter"},
+  {"particle spawner", [] { return Hand<ParticleSpawner>(); }, "", "return kept:GetName()",
+   "ParticleSpawner"},
+  {"space system",
+   [] {
+     // A script system answers under its name as a property of every space.
+     auto system = std::make_shared<VirtualSystem>(Data() + "LuaScripts/Systems/Watcher.lua");
+     EXPECT_EQ(RunLua("kept = Space.Level.Watcher"), "");
+     return std::shared_ptr<void>(system);
+   },
+   "", "return kept.Watched", "VirtualSystem"},
+};
+}
+
+TEST(DestroyedObjects, KeptObjectsOfEveryOtherEndingClassRaiseAnErrorOnceTheyEnd)
+{
+  for (const EndingCase& ending : kEndings)
+  {
+    SCOPED_TRACE(ending.what);
+    std::shared_ptr<void> object = ending.make();
+    ASSERT_EQ(RunLua(ending.keep), "");
+    ASSERT_EQ(RunLua(ending.use), "");
+    object.reset();
+    EXPECT_EQ(RunLua(ending.use), LineError(ending.use, ending.className));
+    // Passing it on fails the same way; nil tests never touch it.
+    EXPECT_EQ(EvalLua("kept ~= nil"), "true");
+  }
+  RunLua("kept, grid, transform = nil, nil, nil");
+  EXPECT_EQ(EvalLua("Space.Level.Watcher"), "nil");
+}
+
+TEST(DestroyedObjects, AKeptEventEndsWithTheSendThatMadeIt)
+{
+  GameObject& guard = MakeObject("guard");
+  guard.AddComponent("Keeper");
+  Level().Update(0.0f);
+  Level().Update(0.25f);
+  // The handler read the event while it was being sent.
+  EXPECT_EQ(EvalLua("LastDt"), "0.25");
+  EXPECT_EQ(RunLua("return LastUpdate.Dt"), LineError("return LastUpdate.Dt", "LogicUpdate"));
+  DestroyAndCollect(guard);
+  RunLua("LastUpdate, LastDt = nil, nil");
+}
+
+TEST(DestroyedObjects, AnEmitterFoundByNameEndsWithItsSystem)
+{
+  const std::string path = Data() + "kept.particles";
+  WriteFile(path, "Sparks\n{\n  MaxParticles 5\n  ParticleSpawner_Sphere\n  {\n  }\n}\n"
+                  "Smoke\n{\n  MaxParticles 5\n  ParticleSpawner_Cube\n  {\n  }\n}\n");
+  auto system = std::make_unique<ParticleSystem>();
+  system->SetPath(path);
+  system->Load();
+  ASSERT_EQ(system->Emitters().size(), 2u);
+  luabridge::Stack<ParticleSystem*>::push(State(), system.get());
+  lua_setglobal(State(), "effect");
+  // Names that are no member of the system find its emitters.
+  ASSERT_EQ(RunLua("smoke = effect.Smoke listed = effect:GetEmitters() spawner = smoke.Spawner"),
+            "");
+  EXPECT_EQ(EvalLua("smoke == listed[2]"), "true");
+  EXPECT_EQ(EvalLua("smoke.StatMaxParticles"), "0");
+  EXPECT_EQ(EvalLua("spawner:GetName()"), "ParticleSpawner_Cube");
+  system.reset();
+  EXPECT_EQ(RunLua("return smoke.StatMaxParticles"),
+            LineError("return smoke.StatMaxParticles", "ParticleEmitter"));
+  EXPECT_EQ(RunLua("return listed[1].StatMaxParticles"),
+            LineError("return listed[1].StatMaxParticles", "ParticleEmitter"));
+  EXPECT_EQ(RunLua("return spawner:GetName()"),
+            LineError("return spawner:GetName()", "ParticleSpawner"));
+  RunLua("effect, smoke, listed, spawner = nil, nil, nil, nil");
+}
+
+TEST(DestroyedObjects, AnEmitterReplacedWhileItsSystemLivesEndsAlone)
+{
+  const std::string path = Data() + "replaced.particles";
+  WriteFile(path, "Smoke\n{\n  MaxParticles 5\n  ParticleSpawner_Cube\n  {\n  }\n}\n");
+  ParticleSystem system;
+  ParticleSystem other;
+  for (ParticleSystem* loaded : {&system, &other})
+  {
+    loaded->SetPath(path);
+    loaded->Load();
+  }
+  luabridge::Stack<ParticleSystem*>::push(State(), &system);
+  lua_setglobal(State(), "effect");
+  ASSERT_EQ(RunLua("smoke = effect.Smoke spawner = smoke.Spawner"), "");
+  // The system takes copies of the other's emitters: its own old ones end.
+  system.CopyEmitters(other);
+  EXPECT_EQ(RunLua("return smoke.StatMaxParticles"),
+            LineError("return smoke.StatMaxParticles", "ParticleEmitter"));
+  EXPECT_EQ(RunLua("return spawner:GetName()"),
+            LineError("return spawner:GetName()", "ParticleSpawner"));
+  // The system and its new emitter serve on.
+  EXPECT_EQ(EvalLua("effect.Smoke.StatMaxParticles"), "0");
+  RunLua("effect, smoke, spawner = nil, nil, nil");
+}
+
+TEST(DestroyedObjects, AMemberReferenceMovedFromAnotherStateEndsWithItsObject)
+{
+  GameObject& object = MakeObject("mover");
+  Keep("holder", object);
+  Transform* transform = object.GetComponent<Transform>();
+  ASSERT_NE(transform, nullptr);
+  lua_State* L = State();
+  ASSERT_EQ(RunLua("position = holder.Transform.Position"), "");
+  lua_getglobal(L, "position");
+  void* position = static_cast<luabridge::Userdata*>(lua_touserdata(L, -1))->getPointer();
+  lua_pop(L, 1);
+
+  // Another Lua universe holds a reference to the transform's position, as a
+  // script running there would, tied to the transform ...
+  lua_State* other = luaL_newstate();
+  auto* reference = new (lua_newuserdata(other, sizeof(luabridge::UserdataPtr)))
+    luabridge::UserdataPtr(position);
+  lua_newtable(other);
+  lua_pushlightuserdata(other, const_cast<void*>(luabridge::Keys::identityKey()));
+  lua_pushboolean(other, 1);
+  lua_rawset(other, -3);
+  lua_pushlightuserdata(other, const_cast<void*>(luabridge::Keys::classTagKey()));
+  lua_pushlightuserdata(other, const_cast<void*>(luabridge::ClassKey<Math::Point3D>::classKey()));
+  lua_rawset(other, -3);
+  lua_pushliteral(other, "__type");
+  lua_pushliteral(other, "Point3D");
+  lua_rawset(other, -3);
+  lua_setmetatable(other, -2);
+  luabridge::UserdataPtr::keepWith(other, -1, transform->ScriptReferences());
+
+  // ... and hands it to the main state.
+  LuaSystem::Get().MoveValue(other, -1);
+  lua_setglobal(L, "moved");
+  reference->~UserdataPtr();
+  lua_close(other);
+
+  ASSERT_EQ(RunLua("moved.x = 3"), "");
+  EXPECT_EQ(EvalLua("holder.Transform.Position.x"), "3");
+  ASSERT_EQ(RunLua("holder:RemoveComponent(holder.Transform)"), "");
+  EXPECT_EQ(RunLua("return moved.x"), LineError("return moved.x", "Point3D"));
+  DestroyAndCollect(object);
+  RunLua("holder, position, moved = nil, nil, nil");
 }

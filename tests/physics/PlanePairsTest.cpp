@@ -292,8 +292,34 @@ Outcome RunCrowd(const CrowdCase& c, unsigned workers)
   return outcome;
 }
 
+// Whether the report site of colliders without a body still reports.  A
+// report site answered Ignore stays silent for the rest of the run, and the
+// default answer of this program is Ignore: an earlier test that met such a
+// collider without a dialog of its own has silenced it.  The probe answers
+// as RecordReport does, so a live site stays live.
+bool NoBodySiteReports()
+{
+  Reports().clear();
+  Core::SetReportDialog(&RecordReport);
+  {
+    World world;
+    world.Add({0, 0, 0}, AxisBox());
+    GameObject* bodiless = world.Add({0.5f, 0, 0}, AxisBox());
+    bodiless->RemoveComponent(&Body(bodiless));
+    world.Step(0.02f);
+  }
+  Core::SetReportDialog(nullptr);
+  const bool reported = !Reports().empty();
+  Reports().clear();
+  return reported;
+}
+
 class CrowdWithWorkers : public ::testing::TestWithParam<CrowdCase>
 {
+protected:
+  // Probed once, before the first crowd: the same in every case of a run.
+  static void SetUpTestSuite() { s_SiteReports = NoBodySiteReports(); }
+  static inline bool s_SiteReports = true;
 };
 
 TEST_P(CrowdWithWorkers, EndsAsWithoutWorkersWithTheSameEventsAndReports)
@@ -308,7 +334,9 @@ TEST_P(CrowdWithWorkers, EndsAsWithoutWorkersWithTheSameEventsAndReports)
   EXPECT_TRUE(alone.state == helped.state) << c.what;
   EXPECT_FALSE(alone.events.empty());
   EXPECT_TRUE(alone.events == helped.events) << c.what;
-  EXPECT_EQ(alone.reports.empty(), !c.bodiless);
+  // Colliders without bodies are reported, unless their site was silenced
+  // before this suite ran (then neither run reports).
+  EXPECT_EQ(alone.reports.empty(), !(c.bodiless && s_SiteReports));
   EXPECT_EQ(alone.reports, helped.reports);
 }
 

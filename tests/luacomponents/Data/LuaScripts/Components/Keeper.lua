@@ -14,4 +14,7 @@ function LogicUpdateEvent(event)
     this.Uses = this.Uses + 1
     _G.KeptName = _G.Kept:GetName()
   end
+  -- Keeps the event too, which ends with the update that sent it.
+  _G.LastUpdate = event
+  _G.LastDt = event.Dt
 end
