@@ -1,5 +1,6 @@
 #pragma once
 #include "math/Point3D.h"
+#include "physics/GridPairs.h"
 #include "physics/LargePageAllocator.h"
 
 #include <utility>
@@ -131,6 +132,15 @@ private:
   void RefreshInMemoryOrder();
   // Reads the node array through once, so that it is in the cache.
   void WarmLines() const;
+  // Lists the pairs through a grid of the leaves' boxes, in the order of the
+  // leaf-by-leaf query; false, with nothing listed, when a box does not hold
+  // its children's boxes (a bound that is not a number) or the boxes do not
+  // suit a grid.
+  bool QueryByGrid();
+  // Whether a box holds both children's boxes of a line (touching counts).
+  static bool HoldsBoth(const Bounds& box, const Line& line);
+  // Trees with fewer leaves are queried leaf by leaf.
+  static constexpr std::size_t kGridLeaves = 256;
   // Pairs the leaf with the overlapping leaves below the stack's entries.
   void QueryLeaf(int leaf, const Bounds& box, const std::vector<int>& stack);
   // Puts the sibling of a leaf in the place of their parent; returns the
@@ -170,6 +180,10 @@ private:
   std::vector<int> m_Stack;
   // The children still to visit below an entry of a leaf's query, by code.
   std::vector<int> m_Below;
+  // The grid query: the leaves' boxes and indices in query order, and the grid.
+  std::vector<GridPairs::Box> m_GridBoxes;
+  std::vector<int> m_GridLeaves;
+  GridPairs m_Grid;
   // A leaf of a refresh: its index and its box as the refresh found it.
   struct LeafRecord
   {

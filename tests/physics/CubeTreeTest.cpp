@@ -8,6 +8,7 @@
 #include "physics/CubeTree.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -653,5 +654,42 @@ TEST(CubeTreeTest, CollidersRefreshInTheTreesOrderWhileTheirDrawingIsKept)
   EXPECT_EQ(log, depthFirst);
   Graphics::DebugDraw::DebugMode(false, Physics::kCollisionChannel);
   Graphics::DebugDraw::Get().ClearAll();
+}
+}
+
+namespace
+{
+// A box that is not a number among many: the pairs and their order are
+// still those of the plain rules (the grid is not used where a box does not
+// hold its children's), and so are they once the box is whole again.
+TEST(CubeTreeTest, ABoundThatIsNotANumberKeepsThePairsOfThePlainRules)
+{
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> where(0.0f, 30.0f);
+  std::vector<std::unique_ptr<FixedBox>> boxes;
+  CubeTree tree;
+  PlainTree plain;
+  for (int i = 0; i < 400; ++i)
+  {
+    const Math::Point3D min(where(random), where(random), where(random));
+    boxes.push_back(std::make_unique<FixedBox>(min, min + Math::Vector3D(1.5f, 1.5f, 1.5f)));
+    tree.Insert(boxes.back().get());
+    plain.Insert(boxes.back().get());
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  FixedBox& odd = *boxes[123];
+  const Math::Point3D min = odd.GetMin();
+  const Math::Point3D max = odd.GetMax();
+  for (const Math::Point3D& placed : {Math::Point3D(min.x, nan, min.z), min})
+  {
+    odd.Place(placed, max);
+    tree.UpdateTree();
+    plain.UpdateTree();
+    const std::vector<CubeTree::Pair> expected = plain.QueryPairs();
+    const CubeTree::PairList& actual = tree.QueryPairs();
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(actual[i], expected[i]) << "pair " << i;
+  }
 }
 }
