@@ -666,13 +666,9 @@ void CubeTree::RefreshInMemoryOrder()
   }
 }
 
-CubeTree::PairList& CubeTree::QueryPairs()
+template <class Leaf, class Internal>
+bool CubeTree::VisitInQueryOrder(Leaf&& leaf, Internal&& internal)
 {
-  m_Pairs.clear();
-  if (m_Root == -1 || IsLeaf(m_Root))
-    return m_Pairs;
-  if (m_Lines.size() - m_Free.size() >= 2 * kGridLeaves && QueryByGrid())
-    return m_Pairs;
   // Entries name children by parent and side; child 2 is popped first.
   std::vector<int>& stack = m_Stack;
   stack.clear();
@@ -686,24 +682,38 @@ CubeTree::PairList& CubeTree::QueryPairs()
     const int side = entry & 1;
     const int code = LineAt(parent).child[side];
     const int index = IndexOf(code);
-    if (!IsLeafCode(code))
+    if (IsLeafCode(code))
     {
-      stack.push_back(index * 2);
-      stack.push_back(index * 2 + 1);
+      // The stack now holds exactly the subtrees not visited yet.
+      leaf(index, SlotBox(parent, side), stack);
       continue;
     }
-    // The stack now holds exactly the subtrees not visited yet.
-    QueryLeaf(index, SlotBox(parent, side), stack);
+    if (!internal(index, SlotBox(parent, side)))
+      return false;
+    stack.push_back(index * 2);
+    stack.push_back(index * 2 + 1);
   }
+  return true;
+}
+
+CubeTree::PairList& CubeTree::QueryPairs()
+{
+  m_Pairs.clear();
+  if (m_Root == -1 || IsLeaf(m_Root))
+    return m_Pairs;
+  if (m_Lines.size() - m_Free.size() >= 2 * kGridLeaves && QueryByGrid())
+    return m_Pairs;
+  VisitInQueryOrder([this](int leaf, const Bounds& box,
+                           const std::vector<int>& stack) { QueryLeaf(leaf, box, stack); },
+                    [](int, const Bounds&) { return true; });
   return m_Pairs;
 }
 
 bool CubeTree::HoldsBoth(const Bounds& box, const Line& line)
 {
   // Touching counts as held; a comparison with a value that is not a number
-  // is false, so such a box holds nothing.
-  // Without branches: the outcome is nearly always the same, but the
-  // comparisons are many.
+  // is false, so such a box holds nothing.  Worked out without branches:
+  // the outcome is nearly always the same, but the comparisons are many.
   bool holds = true;
   for (int side = 0; side < 2; ++side)
     holds &= (line.minX[side] >= box.min.x) & (line.minY[side] >= box.min.y) &
@@ -714,41 +724,23 @@ bool CubeTree::HoldsBoth(const Bounds& box, const Line& line)
 
 bool CubeTree::QueryByGrid()
 {
-  // The leaves in the order the leaf-by-leaf query visits them (child 2
-  // first), with their boxes; on the way, every box below the root is
-  // checked to hold its children's boxes.  While that holds, a leaf's box
-  // overlaps another's exactly when the leaf-by-leaf query pairs them (an
-  // ancestor's box overlaps whatever its leaves' boxes overlap), so the
-  // grid's pairs, put in that query's order, are its pairs.
+  // The leaves in the order the leaf-by-leaf query visits them, with their
+  // boxes; on the way, every box below the root is checked to hold its
+  // children's boxes.  While that holds, a leaf's box overlaps another's
+  // exactly when the leaf-by-leaf query pairs them (an ancestor's box
+  // overlaps whatever its leaves' boxes overlap), so the grid's pairs, put
+  // in that query's order, are its pairs.
   std::vector<GridPairs::Box>& boxes = m_GridBoxes;
   std::vector<int>& leaves = m_GridLeaves;
   boxes.clear();
   leaves.clear();
-  std::vector<int>& stack = m_Stack;
-  stack.clear();
-  stack.push_back(m_Root * 2);
-  stack.push_back(m_Root * 2 + 1);
-  while (!stack.empty())
-  {
-    const int entry = stack.back();
-    stack.pop_back();
-    const int parent = entry >> 1;
-    const int side = entry & 1;
-    const int code = LineAt(parent).child[side];
-    const int index = IndexOf(code);
-    const Bounds box = SlotBox(parent, side);
-    if (IsLeafCode(code))
-    {
+  const bool whole = VisitInQueryOrder(
+    [&](int leaf, const Bounds& box, const std::vector<int>&) {
       boxes.push_back({box.min, box.max});
-      leaves.push_back(index);
-      continue;
-    }
-    if (!HoldsBoth(box, LineAt(index)))
-      return false;
-    stack.push_back(index * 2);
-    stack.push_back(index * 2 + 1);
-  }
-  if (!m_Grid.Find(boxes))
+      leaves.push_back(leaf);
+    },
+    [this](int index, const Bounds& box) { return HoldsBoth(box, LineAt(index)); });
+  if (!whole || !m_Grid.Find(boxes))
     return false;
   // A pair names the later leaf's collider first.
   const std::vector<GridPairs::Pair>& found = m_Grid.GetPairs();

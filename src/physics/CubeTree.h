@@ -132,6 +132,13 @@ private:
   void RefreshInMemoryOrder();
   // Reads the node array through once, so that it is in the cache.
   void WarmLines() const;
+  // Visits every node below the root in the order of the pair query: depth
+  // first, child 2's subtree before child 1's.  `leaf(index, box, stack)`
+  // runs for each leaf, the stack then holding (by parent and side) the
+  // subtrees not visited yet; `internal(index, box)` for each internal node,
+  // and a false from it ends the visit, which then returns false.
+  template <class Leaf, class Internal>
+  bool VisitInQueryOrder(Leaf&& leaf, Internal&& internal);
   // Lists the pairs through a grid of the leaves' boxes, in the order of the
   // leaf-by-leaf query; false, with nothing listed, when a box does not hold
   // its children's boxes (a bound that is not a number) or the boxes do not
