@@ -28,6 +28,19 @@ bool Near(uint8_t value, int expected, int tolerance = 2)
 
 class PipelineConventions : public GpuFixture
 {
+protected:
+  // A depth texture that shaders can also read, as the lighting binds it.
+  Texture2DPtr MakeReadableDepth(uint32_t width, uint32_t height)
+  {
+    Texture2DDesc desc;
+    desc.Width = width;
+    desc.Height = height;
+    desc.Format = Format::R32_Typeless;
+    desc.BindFlags = BindFlag::DepthStencil | BindFlag::ShaderResource;
+    Texture2DPtr depth = Dev().CreateTexture2D(desc, nullptr);
+    EXPECT_TRUE(depth) << Dev().GetLastError();
+    return depth;
+  }
 };
 
 TEST_F(PipelineConventions, ClearAndPresentShowTheColourEvenUnderScissorAndMasks)
@@ -308,13 +321,8 @@ float4 VS(uint id : SV_VertexID) : SV_Position
 float4 PS() : SV_Target { return float4(f3_Color, 1); }
 )";
   Texture2DPtr target = MakeTarget(4, 4);
-  Texture2DDesc depthDesc;
-  depthDesc.Width = 4;
-  depthDesc.Height = 4;
-  depthDesc.Format = Format::R32_Typeless;
-  depthDesc.BindFlags = BindFlag::DepthStencil | BindFlag::ShaderResource;
-  Texture2DPtr depth = Dev().CreateTexture2D(depthDesc, nullptr);
-  ASSERT_TRUE(depth) << Dev().GetLastError();
+  Texture2DPtr depth = MakeReadableDepth(4, 4);
+  ASSERT_TRUE(depth);
   ViewDesc dsvDesc;
   dsvDesc.Format = Format::D32_Float;
   dsvDesc.ViewDimension = ViewDimension::Texture2D;
@@ -373,13 +381,8 @@ float4 PS(float4 position : SV_Position) : SV_Target
 }
 )";
   Texture2DPtr target = MakeTarget(4, 4);
-  Texture2DDesc depthDesc;
-  depthDesc.Width = 4;
-  depthDesc.Height = 4;
-  depthDesc.Format = Format::R32_Typeless;
-  depthDesc.BindFlags = BindFlag::DepthStencil | BindFlag::ShaderResource;
-  Texture2DPtr depth = Dev().CreateTexture2D(depthDesc, nullptr);
-  ASSERT_TRUE(depth) << Dev().GetLastError();
+  Texture2DPtr depth = MakeReadableDepth(4, 4);
+  ASSERT_TRUE(depth);
   ViewDesc dsvDesc;
   dsvDesc.Format = Format::D32_Float;
   dsvDesc.ViewDimension = ViewDimension::Texture2D;
