@@ -41,6 +41,37 @@ protected:
     EXPECT_TRUE(depth) << Dev().GetLastError();
     return depth;
   }
+  // Sets the source's VS and PS for triangle lists, with a 16-byte dynamic
+  // constant buffer bound to both, which is returned.
+  BufferPtr SetUpConstantDraw(const char* source)
+  {
+    BufferDesc desc;
+    desc.ByteWidth = 16;
+    desc.Usage = Usage::Dynamic;
+    desc.BindFlags = BindFlag::ConstantBuffer;
+    desc.CPUAccessFlags = CpuAccess::Write;
+    BufferPtr cb = Dev().CreateBuffer(desc, nullptr);
+    EXPECT_TRUE(cb);
+    Ctx().VSSetConstantBuffers(0, 1, &cb);
+    Ctx().PSSetConstantBuffers(0, 1, &cb);
+    Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
+    Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
+    Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
+    return cb;
+  }
+  // Writes the four values into the constant buffer and draws a triangle.
+  void DrawWith(const BufferPtr& cb, const std::array<float, 4>& values)
+  {
+    MappedSubresource mapped;
+    const bool writable = Ctx().Map(cb, 0, MapType::WriteDiscard, 0, &mapped);
+    EXPECT_TRUE(writable);
+    if (writable)
+    {
+      std::memcpy(mapped.pData, values.data(), sizeof(float) * values.size());
+      Ctx().Unmap(cb, 0);
+    }
+    Ctx().Draw(3, 0);
+  }
 };
 
 TEST_F(PipelineConventions, ClearAndPresentShowTheColourEvenUnderScissorAndMasks)
@@ -331,26 +362,9 @@ float4 PS() : SV_Target { return float4(f3_Color, 1); }
   Ctx().ClearDepthStencilView(dsv, ClearFlag::Depth, 1.0f, 0);
   SetTarget(target, dsv);
 
-  BufferDesc cbDesc;
-  cbDesc.ByteWidth = 16;
-  cbDesc.Usage = Usage::Dynamic;
-  cbDesc.BindFlags = BindFlag::ConstantBuffer;
-  cbDesc.CPUAccessFlags = CpuAccess::Write;
-  BufferPtr cb = Dev().CreateBuffer(cbDesc, nullptr);
+  BufferPtr cb = SetUpConstantDraw(source);
   ASSERT_TRUE(cb);
-  Ctx().VSSetConstantBuffers(0, 1, &cb);
-  Ctx().PSSetConstantBuffers(0, 1, &cb);
-  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
-  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
-  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
-  auto draw = [&](float z, float r, float g, float b) {
-    MappedSubresource mapped;
-    ASSERT_TRUE(Ctx().Map(cb, 0, MapType::WriteDiscard, 0, &mapped));
-    const float values[4] = {r, g, b, z};
-    std::memcpy(mapped.pData, values, sizeof(values));
-    Ctx().Unmap(cb, 0);
-    Ctx().Draw(3, 0);
-  };
+  auto draw = [&](float z, float r, float g, float b) { DrawWith(cb, {r, g, b, z}); };
   draw(0.5f, 1, 0, 0);
   draw(0.8f, 0, 1, 0); // behind: rejected
   draw(0.5f, 0, 0, 1); // equal: rejected by LESS
@@ -407,29 +421,12 @@ float4 PS(float4 position : SV_Position) : SV_Target
   Ctx().PSSetShaderResources(0, 1, &depthView);
   EXPECT_TRUE(Ctx().GetShaderResource(ShaderStage::Pixel, 0));
 
-  BufferDesc cbDesc;
-  cbDesc.ByteWidth = 16;
-  cbDesc.Usage = Usage::Dynamic;
-  cbDesc.BindFlags = BindFlag::ConstantBuffer;
-  cbDesc.CPUAccessFlags = CpuAccess::Write;
-  BufferPtr cb = Dev().CreateBuffer(cbDesc, nullptr);
+  BufferPtr cb = SetUpConstantDraw(source);
   ASSERT_TRUE(cb);
-  Ctx().VSSetConstantBuffers(0, 1, &cb);
-  Ctx().PSSetConstantBuffers(0, 1, &cb);
-  Ctx().VSSetShader(MakeShader(source, "VS", "vs_5_0"));
-  Ctx().PSSetShader(MakeShader(source, "PS", "ps_5_0"));
-  Ctx().IASetPrimitiveTopology(PrimitiveTopology::TriangleList);
   // The default depth state tests LESS and asks for writes, which the
   // read-only view does not make: each draw is tested against 0.5.
   auto draw = [&](float z) {
-    MappedSubresource mapped;
-    if (Ctx().Map(cb, 0, MapType::WriteDiscard, 0, &mapped))
-    {
-      const float values[4] = {z, 0, 0, 0};
-      std::memcpy(mapped.pData, values, sizeof(values));
-      Ctx().Unmap(cb, 0);
-    }
-    Ctx().Draw(3, 0);
+    DrawWith(cb, {z, 0, 0, 0});
     return ReadPixels(target)[5];
   };
   const Rgba nearer = draw(0.2f);
