@@ -12,10 +12,11 @@ bool Finite(const Math::Point3D& p)
 }
 
 // Touching counts as overlapping.
+// Worked out without branches, as the cells' tests follow no pattern.
 bool Overlap(const GridPairs::Box& a, const GridPairs::Box& b)
 {
-  return !(a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y ||
-           a.min.z > b.max.z || b.min.z > a.max.z);
+  return !((a.min.x > b.max.x) | (b.min.x > a.max.x) | (a.min.y > b.max.y) | (b.min.y > a.max.y) |
+           (a.min.z > b.max.z) | (b.min.z > a.max.z));
 }
 
 // The cell of a coordinate at or above the origin: the same rounding for
@@ -161,14 +162,10 @@ void GridPairs::PairInCells(const std::vector<Box>& boxes)
         {
           const int b = cellBoxes[j];
           const Span& sb = spans[b];
-          const Box& boxB = all[b];
           // Only in the cell where their common part starts.
           const bool here = (std::max(sa.x0, sb.x0) == x) & (std::max(sa.z0, sb.z0) == z);
-          const bool apart = (boxA.min.x > boxB.max.x) | (boxB.min.x > boxA.max.x) |
-                             (boxA.min.y > boxB.max.y) | (boxB.min.y > boxA.max.y) |
-                             (boxA.min.z > boxB.max.z) | (boxB.min.z > boxA.max.z);
           out[found] = {a, b};
-          found += static_cast<std::size_t>(here & !apart);
+          found += static_cast<std::size_t>(here & Overlap(boxA, all[b]));
         }
       }
     }
