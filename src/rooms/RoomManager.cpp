@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/SingleInstance.h"
+#include "core/TextFile.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
 #include "engine/Space.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -53,6 +56,17 @@ bool FileExists(const std::string& path)
 {
   std::error_code error;
   return fs::exists(Util::NormalizePath(path), error);
+}
+
+// The file's bytes as they stand (line ends as they are); false when it
+// cannot be opened.
+bool ReadBytes(const std::string& path, std::string& bytes)
+{
+  std::ifstream in(Util::NormalizePath(path), std::ios::binary);
+  if (!in)
+    return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 void DestroyInSpace(GameObject* object)
@@ -402,8 +416,28 @@ bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newN
   return true;
 }
 
-void RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
+bool RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
 {
+  auto path = m_RoomPaths.find(name);
+  if (deleteFile && path != m_RoomPaths.end() && !path->second.empty())
+  {
+    // The file goes only after its backup, and the room only with its file:
+    // without either the room stays as it is, watched and listed.
+    FileWatcher& watcher = FileWatcher::Get();
+    std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+    if (!Util::BackupBeforeReplacing(path->second))
+      return false;
+    std::error_code error;
+    fs::remove(Util::NormalizePath(path->second), error);
+    if (error)
+    {
+      EH_ERROR("The room " + name + " is not deleted: its file " + path->second +
+               " could not be removed (" + error.message() + ").");
+      return false;
+    }
+    watcher.RemoveFile(path->second);
+  }
+
   auto known = m_RoomIndex.find(name);
   if (known != m_RoomIndex.end())
   {
@@ -420,20 +454,9 @@ void RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
     }
     m_RoomIndex.erase(name);
   }
-  auto path = m_RoomPaths.find(name);
   if (path != m_RoomPaths.end())
-  {
-    if (deleteFile && !path->second.empty())
-    {
-      FileWatcher& watcher = FileWatcher::Get();
-      std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-      watcher.RemoveFile(path->second);
-      Util::BackupFile(path->second);
-      std::error_code error;
-      fs::remove(Util::NormalizePath(path->second), error);
-    }
     m_RoomPaths.erase(path);
-  }
+  return true;
 }
 
 std::string& RoomManager::GetRoomPath(const std::string& name)
@@ -659,27 +682,90 @@ void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentD
   }
 }
 
-void RoomManager::RenameArchetype(const std::string& newName, unsigned archetypeId)
+bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetypeId)
 {
+  FileWatcher& watcher = FileWatcher::Get();
+  std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+
+  // The rooms whose objects name the archetype: unless every one of their
+  // files is backed up and rewritten, a room would go on naming an
+  // archetype that is gone, so nothing may change then.
+  std::vector<std::pair<const Room*, std::string>> users;
+  for (const Room* room : m_Rooms)
+  {
+    if (!room)
+      continue;
+    const std::vector<GameObject*>& prototypes = room->GetPrototypes();
+    if (std::none_of(prototypes.begin(), prototypes.end(), [archetypeId](const GameObject* object) {
+          return object && object->GetArchetype() == archetypeId;
+        }))
+      continue;
+    const std::string& path = GetRoomPath(room->GetName());
+    std::string text;
+    if (!path.empty() && (!Util::BackupBeforeReplacing(path) || !ReadBytes(path, text)))
+    {
+      EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
+               ": the file of the room " + room->GetName() + " (" + path +
+               ") could not be backed up or read.");
+      return false;
+    }
+    users.emplace_back(room, std::move(text));
+  }
+
+  // Every object of the archetype takes the new name; the old ones are kept
+  // for a way back.
+  std::vector<std::pair<GameObject*, std::string>> renamed;
   const auto rename = [&](GameObject* object) {
     if (object && object->GetArchetype() == archetypeId)
+    {
+      renamed.emplace_back(object, object->GetName());
       object->SetName(newName);
+    }
   };
   for (GameObject* object : m_EditorObjects)
     rename(object);
   for (const auto& entry : m_PreviewMap)
     rename(entry.first);
-
-  FileWatcher& watcher = FileWatcher::Get();
-  std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
   for (Room* room : m_Rooms)
+    if (room)
+      for (GameObject* object : room->GetPrototypes())
+        rename(object);
+
+  for (std::size_t i = 0; i < users.size(); ++i)
   {
-    if (!room)
+    const Room& room = *users[i].first;
+    const std::string& path = GetRoomPath(room.GetName());
+    if (path.empty())
       continue;
-    for (GameObject* object : room->GetPrototypes())
-      rename(object);
-    RewriteRoomFile(*room);
+    FileWatcher::WriteGuard guard(path);
+    if (room.WriteToFile(path))
+      continue;
+    // The way back: the old names, and the files written so far as they were.
+    EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
+             ": the file of the room " + room.GetName() + " (" + path + ") could not be written.");
+    for (const auto& [object, name] : renamed)
+      object->SetName(name);
+    for (std::size_t j = 0; j < i; ++j)
+    {
+      const std::string& written = GetRoomPath(users[j].first->GetName());
+      if (written.empty())
+        continue;
+      FileWatcher::WriteGuard restore(written);
+      if (!Util::WriteFileAtomically(written, users[j].second))
+        EH_ERROR("The room file " + written +
+                 " could not be written back as it was; its backup "
+                 "holds it.");
+    }
+    return false;
   }
+
+  // The other rooms are written again too; they do not name the archetype,
+  // so one that cannot be written loses nothing.
+  for (const Room* room : m_Rooms)
+    if (room && std::none_of(users.begin(), users.end(),
+                             [room](const auto& user) { return user.first == room; }))
+      RewriteRoomFile(*room);
+  return true;
 }
 
 // ---- the room editor's view -----------------------------------------------------------
@@ -870,7 +956,8 @@ void Meta::Register<RoomManager>(Meta::Data& record)
   r.ValueHandler();
   r.Category("Rooms");
   r.AddStaticMethod("CreateCurrentRoom", &RoomManager::CreateCurrentRoom).SetExpose();
-  r.AddStaticMethod("CreateCurrentEditableRoom", &RoomManager::CreateCurrentEditableRoom).SetExpose();
+  r.AddStaticMethod("CreateCurrentEditableRoom", &RoomManager::CreateCurrentEditableRoom)
+    .SetExpose();
   r.AddStaticMethod("UpdateCurrentRoom", &RoomManager::UpdateCurrentRoom).SetExpose();
   r.AddStaticMethod("ClearEditorObjects", &RoomManager::ScriptClearEditorObjects).SetExpose();
   r.AddStaticMethod("PickRandomRoom", &RoomManager::ScriptPickRandomRoom).SetExpose();
