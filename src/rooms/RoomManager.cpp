@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -58,15 +59,50 @@ bool FileExists(const std::string& path)
   return fs::exists(Util::NormalizePath(path), error);
 }
 
-// The file's bytes as they stand (line ends as they are); false when it
-// cannot be opened.
-bool ReadBytes(const std::string& path, std::string& bytes)
+bool UsesArchetype(const Room& room, unsigned archetypeId)
 {
-  std::ifstream in(Util::NormalizePath(path), std::ios::binary);
+  const std::vector<GameObject*>& prototypes = room.GetPrototypes();
+  return std::any_of(prototypes.begin(), prototypes.end(), [archetypeId](const GameObject* object) {
+    return object && object->GetArchetype() == archetypeId;
+  });
+}
+
+// A file as it stood before the program wrote it: its bytes (line ends as
+// they were), or none when there was no file.
+struct StoredFile
+{
+  std::string path;
+  std::optional<std::string> bytes;
+};
+
+// Takes the file's bytes into `stored`; false when it is there but cannot
+// be read.
+bool Store(StoredFile& stored)
+{
+  std::error_code error;
+  if (!fs::exists(Util::NormalizePath(stored.path), error))
+    return !error;
+  std::ifstream in(Util::NormalizePath(stored.path), std::ios::binary);
   if (!in)
     return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  stored.bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
+}
+
+// Puts the file back as it stood (the watcher takes the write as its own).
+void PutBack(const StoredFile& stored)
+{
+  FileWatcher::WriteGuard guard(stored.path);
+  std::error_code error;
+  if (stored.bytes)
+  {
+    if (Util::WriteFileAtomically(stored.path, *stored.bytes))
+      return;
+  }
+  else if (fs::remove(Util::NormalizePath(stored.path), error) || !error)
+    return;
+  EH_ERROR("The room file " + stored.path +
+           " could not be put back as it was; its backup holds it.");
 }
 
 void DestroyInSpace(GameObject* object)
@@ -668,14 +704,9 @@ void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentD
   {
     if (!room)
       continue;
-    const std::vector<GameObject*>& prototypes = room->GetPrototypes();
-    const bool uses =
-      std::any_of(prototypes.begin(), prototypes.end(), [id](const GameObject* object) {
-        return object && object->GetArchetype() == id;
-      });
-    if (!uses)
+    if (!UsesArchetype(*room, id))
       continue;
-    for (GameObject* object : prototypes)
+    for (GameObject* object : room->GetPrototypes())
       if (object)
         object->ApplyArchetypeChange(diffs, before, after);
     RewriteRoomFile(*room);
@@ -690,30 +721,24 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
   // The rooms whose objects name the archetype: unless every one of their
   // files is backed up and rewritten, a room would go on naming an
   // archetype that is gone, so nothing may change then.
-  std::vector<std::pair<const Room*, std::string>> users;
+  std::vector<std::pair<const Room*, StoredFile>> users;
   for (const Room* room : m_Rooms)
   {
-    if (!room)
+    if (!room || !UsesArchetype(*room, archetypeId))
       continue;
-    const std::vector<GameObject*>& prototypes = room->GetPrototypes();
-    if (std::none_of(prototypes.begin(), prototypes.end(), [archetypeId](const GameObject* object) {
-          return object && object->GetArchetype() == archetypeId;
-        }))
-      continue;
-    const std::string& path = GetRoomPath(room->GetName());
-    std::string text;
-    if (!path.empty() && (!Util::BackupBeforeReplacing(path) || !ReadBytes(path, text)))
+    StoredFile stored{GetRoomPath(room->GetName()), std::nullopt};
+    if (!stored.path.empty() && !(Util::BackupBeforeReplacing(stored.path) && Store(stored)))
     {
       EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
-               ": the file of the room " + room->GetName() + " (" + path +
+               ": the file of the room " + room->GetName() + " (" + stored.path +
                ") could not be backed up or read.");
       return false;
     }
-    users.emplace_back(room, std::move(text));
+    users.emplace_back(room, std::move(stored));
   }
 
   // Every object of the archetype takes the new name; the old ones are kept
-  // for a way back.
+  // for the way back.
   std::vector<std::pair<GameObject*, std::string>> renamed;
   const auto rename = [&](GameObject* object) {
     if (object && object->GetArchetype() == archetypeId)
@@ -733,37 +758,27 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
 
   for (std::size_t i = 0; i < users.size(); ++i)
   {
-    const Room& room = *users[i].first;
-    const std::string& path = GetRoomPath(room.GetName());
-    if (path.empty())
+    const auto& [room, stored] = users[i];
+    if (stored.path.empty())
       continue;
-    FileWatcher::WriteGuard guard(path);
-    if (room.WriteToFile(path))
+    FileWatcher::WriteGuard guard(stored.path);
+    if (room->WriteToFile(stored.path))
       continue;
     // The way back: the old names, and the files written so far as they were.
     EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
-             ": the file of the room " + room.GetName() + " (" + path + ") could not be written.");
+             ": the file of the room " + room->GetName() + " (" + stored.path +
+             ") could not be written.");
     for (const auto& [object, name] : renamed)
       object->SetName(name);
     for (std::size_t j = 0; j < i; ++j)
-    {
-      const std::string& written = GetRoomPath(users[j].first->GetName());
-      if (written.empty())
-        continue;
-      FileWatcher::WriteGuard restore(written);
-      if (!Util::WriteFileAtomically(written, users[j].second))
-        EH_ERROR("The room file " + written +
-                 " could not be written back as it was; its backup "
-                 "holds it.");
-    }
+      PutBack(users[j].second);
     return false;
   }
 
   // The other rooms are written again too; they do not name the archetype,
   // so one that cannot be written loses nothing.
   for (const Room* room : m_Rooms)
-    if (room && std::none_of(users.begin(), users.end(),
-                             [room](const auto& user) { return user.first == room; }))
+    if (room && !UsesArchetype(*room, archetypeId))
       RewriteRoomFile(*room);
   return true;
 }
