@@ -437,7 +437,9 @@ bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newN
 
   FileWatcher& watcher = FileWatcher::Get();
   std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-  Util::BackupFile(oldPath);
+  // No rename without a backup of the file (the backup reports why).
+  if (!Util::BackupBeforeReplacing(oldPath))
+    return false;
   if (!Util::RenameFile(oldPath, newName + extension))
   {
     EH_WARNING("Rename room: " + oldPath + " could not be renamed to " + newPath);

@@ -148,9 +148,9 @@ public:
   // copy.  Refuses an invalid or taken name, an existing target file and a
   // failed copy; nothing is registered then.
   bool CopyRoom(const std::string& sourcePath, const std::string& newName);
-  // Renames a room's file and its catalogue entries (the room keeps its
-  // place and takes the new name).  Refuses as CopyRoom does; a failed
-  // rename registers nothing.
+  // Renames a room's file (after a backup) and its catalogue entries (the
+  // room keeps its place and takes the new name).  Refuses as CopyRoom
+  // does; a failed backup or rename registers nothing.
   bool RenameRoom(const std::string& oldName, const std::string& newName);
   // Forgets the name.  With deleteFile the room's file is backed up and
   // deleted, it stops being watched, the room is destroyed and the rooms

@@ -1,6 +1,7 @@
 // The editor's file actions where a file cannot be kept safe, over a copy of
-// the room tests' catalogue: the Room Editor's "Delete Level", the Random
-// window's "Save" and the Archetype window's "Rename", each with backups
+// the room tests' catalogue: the Room Editor's "Delete Level" (and its
+// "Rename"), the Random window's "Save" and the Archetype window's "Rename",
+// each with backups
 // impossible (a file named "Backup" where the backup folder should be) and
 // in a read-only data folder.  Every file stays as it was, the editor keeps
 // what it showed, and an ERROR says why; once the obstacle is gone the same
@@ -141,6 +142,30 @@ TEST_F(EditorFileSafety, DeleteLevelKeepsTheRoomWithoutABackupOrWhenTheFileCanno
   EXPECT_FALSE(fs::exists(RoomPath("Alpha")));
   EXPECT_FALSE(BackupsOf(RoomPath("Alpha")).empty());
   EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Beta", "Gamma"}));
+}
+
+// The Room Editor's "Rename" is held to the same rule: no backup, no rename.
+TEST_F(EditorFileSafety, RenameRoomWithoutABackupRenamesNothing)
+{
+  RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
+  DrawOpen(window);
+  const Case backups{"backups impossible", [] { return BlockBackups(); },
+                     BackupReport("Rooms/Alpha.txt")};
+  ExpectRefused(backups, [&] {
+    window.ShowRoom("Delta", 0);
+    window.RenameRoom();
+    Dialog().AnswerYes();
+  });
+  EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
+  EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 0u);
+
+  DrawOpen(window);
+  window.ShowRoom("Delta", 0);
+  window.RenameRoom();
+  Dialog().AnswerYes();
+  EXPECT_TRUE(fs::exists(RoomPath("Delta")));
+  EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 1u);
 }
 
 TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFolderAndSaysSo)
