@@ -1,7 +1,7 @@
 // "RandomPresets.txt": the editor's random presets, read, saved and read
-// again.  A file that does not read whole is never rewritten; one that does
-// is saved, reads back whole with the same presets, and saving it again
-// changes no byte.
+// again.  A file that does not read whole is never rewritten; what is saved
+// of one that does reads back whole with the same presets, and saving that
+// again changes no byte.
 #include "fuzz/FuzzTarget.h"
 
 #include "editor/RandomWindow.h"
@@ -48,19 +48,19 @@ EH_FUZZ_TARGET(random_presets)
                  [](const std::string& key) { return key.find("//") != std::string::npos; }),
     "a word holding \"//\" is a comment, never a preset's name");
 
-  const bool saved = window.SavePresets();
   if (!window.IsReadWhole())
   {
-    FUZZ_CHECK(!saved && Fuzz::ReadBytes(path) == input,
+    FUZZ_CHECK(!window.SavePresets() && Fuzz::ReadBytes(path) == input,
                "a file that did not read whole is left as it was");
     return;
   }
-  FUZZ_CHECK(saved, "presets read whole are saved");
-  const std::string written = Fuzz::ReadBytes(path);
+  // What "Save" writes (its backup and atomic write are tested elsewhere;
+  // here they would only slow every run down).
+  const std::string written = window.GetPresetsText();
+  Fuzz::WriteBytes(path, reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
   RandomWindow again;
   again.LoadPresets(path);
   FUZZ_CHECK(again.IsReadWhole(), "the saved file reads whole:\n" + written);
   FUZZ_CHECK(SavedNames(again) == SavedNames(window), "the saved file holds the same presets");
-  FUZZ_CHECK(again.SavePresets(), "the saved file is saved again");
-  FUZZ_CHECK(Fuzz::ReadBytes(path) == written, "saving what was saved changes no byte");
+  FUZZ_CHECK(again.GetPresetsText() == written, "saving what was saved changes no byte");
 }
