@@ -196,6 +196,9 @@ void ExpectTheMenuFitsTheWindowAndPlayStarts(const std::string& name,
   const TestSupport::ProgramRun run = folder.Run(options);
   const std::string& output = run.output;
   EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  // The run's HOME is fresh, without ~/.cache: the font library keeps its
+  // cache in the game's own folder and does not complain.
+  EXPECT_EQ(output.find("Fontconfig"), std::string::npos) << output;
   EXPECT_EQ(TestSupport::CheckLine(output, "check window "), "check window 1024 576") << output;
   EXPECT_NE(output.find("Level: play clicked (player 4)"), std::string::npos) << output;
   EXPECT_NE(output.find("GameplayState: room 1 of"), std::string::npos) << output;
