@@ -77,11 +77,12 @@ public:
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
       return;
+    // Made before the fork: the child only closes, execs or exits.
+    const std::string fd = std::to_string(pipeEnds[1]);
     m_Server = ::fork();
     if (m_Server == 0)
     {
       ::close(pipeEnds[0]);
-      const std::string fd = std::to_string(pipeEnds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
                "tcp", static_cast<char*>(nullptr));
       ::_exit(127);
