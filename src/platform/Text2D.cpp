@@ -43,6 +43,21 @@ Rect2D ToRect(const PangoRectangle& rect, float shift)
   return Rect2D{left, top, left + static_cast<float>(rect.width) / scale,
                 top + static_cast<float>(rect.height) / scale};
 }
+
+// The text as the character data of an XML element.
+std::string EscapedXml(const std::string& text)
+{
+  std::string escaped;
+  for (const char c : text)
+    switch (c)
+    {
+    case '&': escaped += "&amp;"; break;
+    case '<': escaped += "&lt;"; break;
+    case '>': escaped += "&gt;"; break;
+    default: escaped += c; break;
+    }
+  return escaped;
+}
 }
 
 // ---- the factory ----------------------------------------------------------------
@@ -58,6 +73,7 @@ TextFactory2D::~TextFactory2D()
 }
 
 std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFolder,
+                                                     const std::string& cacheFolder,
                                                      std::string* error)
 {
   std::unique_ptr<TextFactory2D> factory(new TextFactory2D());
@@ -86,8 +102,17 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
     bool parsed = config && FcConfigParseAndLoad(
                               config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue);
     // The folders the configuration names (fallbacks for the characters the
-    // game's font lacks), then the folder's font files one by one: nothing
-    // is cached or written.
+    // game's font lacks) are scanned once and kept in the game's own cache
+    // folder; the folder's font files are added one by one, uncached.
+    if (parsed && !cacheFolder.empty())
+    {
+      const std::string cache =
+        "<fontconfig><cachedir>" +
+        EscapedXml(std::filesystem::absolute(cacheFolder, ignored).string()) +
+        "</cachedir></fontconfig>";
+      FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(cache.c_str()),
+                                     FcTrue);
+    }
     if (parsed)
       FcConfigBuildFonts(config);
     if (parsed)
