@@ -49,8 +49,8 @@ const Meta::Data* SpawnerClass(const std::string& name)
 }
 
 // The capacity a "MaxParticles" value asks for: a whole number of digits
-// (larger ones held at the limit), or -1 for a negative one; false for a
-// value that is no whole number.
+// (from 2^40 on taken as 2^40), or -1 for a negative one; false for a value
+// that is no whole number.
 bool ParseCapacity(const std::string& value, int64_t& capacity)
 {
   const bool negative = !value.empty() && value[0] == '-';
