@@ -16,10 +16,14 @@ public:
   ConfirmationDialog& operator=(const ConfirmationDialog&) = delete;
 
   // Asks the message (shown as it is) and keeps the action for "Yes"; a
-  // second request while one is pending is dropped.
+  // second request while one is pending is dropped, and the pending
+  // question comes to the front.
   void Request(const std::string& message, std::function<void()> action);
-  // The dialog for this frame; called once a frame, after the windows.
+  // The dialog for this frame; called once a frame, after the windows.  It
+  // opens in the middle of the display, in front of the other windows and
+  // sized to its message and its buttons.
   void Draw();
+  static constexpr const char* kTitle = "Are you sure?";
 
   bool IsRequested() const { return m_Requested; }
   bool IsOpen() const { return m_Open; }
@@ -33,4 +37,6 @@ private:
   bool m_Open = false;
   std::string m_Message;
   std::function<void()> m_Action;
+  // The next Draw brings the dialog to the front.
+  bool m_ToFront = false;
 };

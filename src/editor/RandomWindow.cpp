@@ -86,13 +86,11 @@ Math::Color DefaultEntry(const Math::Color*)
   return {0.0f, 0.0f, 0.0f, 1.0f};
 }
 
-// The mode's radio buttons, the range value's field and the group's entries
-// of one setting under the section label.
+// The widgets of EditRandomSetting below.
 template <class T>
-void EditRandomSetting(const std::string& label, RandomSetting<T>& setting)
+void DrawRandomSetting(const std::string& label, RandomSetting<T>& setting)
 {
   int& mode = std::get<0>(setting);
-  ImGui::PushID(label.c_str());
   if (ImGui::RadioButton("None", mode == kRandomNone))
     mode = kRandomNone;
   ImGui::SameLine();
@@ -103,7 +101,6 @@ void EditRandomSetting(const std::string& label, RandomSetting<T>& setting)
   ImGui::SameLine();
   if (ImGui::RadioButton("Both", mode == kRandomBoth))
     mode = kRandomBoth;
-  ImGui::PopID();
 
   if (HasRange(mode))
     EditValue(label, std::get<1>(setting));
@@ -125,6 +122,17 @@ void EditRandomSetting(const std::string& label, RandomSetting<T>& setting)
   }
   if (ImGui::Button(("Add " + label).c_str()))
     group.push_back(DefaultEntry(static_cast<const T*>(nullptr)));
+}
+
+// The mode's radio buttons, the range value's field and the group's entries
+// of one setting under the section label, all in the label's id scope (each
+// section has its own "None", "Remove" and entries).
+template <class T>
+void EditRandomSetting(const std::string& label, RandomSetting<T>& setting)
+{
+  ImGui::PushID(label.c_str());
+  DrawRandomSetting(label, setting);
+  ImGui::PopID();
 }
 
 void ClampScaleSetting(RandomSetting<Math::Vector3D>& setting)
@@ -327,8 +335,9 @@ Math::Quaternion RandomWindow::RandomizeRotation(const RandomSetting<Math::Quate
                                                  const Math::Quaternion& current)
 {
   const int mode = std::get<0>(setting);
-  Math::Quaternion base =
-    HasGroup(mode) ? PickRandomElement(std::get<2>(setting), Math::Quaternion(0, 0, 0, 1)) : current;
+  Math::Quaternion base = HasGroup(mode)
+                            ? PickRandomElement(std::get<2>(setting), Math::Quaternion(0, 0, 0, 1))
+                            : current;
   if (HasRange(mode))
   {
     Math::Quaternion range = std::get<1>(setting);
@@ -374,9 +383,9 @@ Math::Color RandomWindow::RandomizeColor(const RandomSetting<Math::Color>& setti
                                          const Math::Color& current)
 {
   const int mode = std::get<0>(setting);
-  Math::Color base = HasGroup(mode)
-                       ? PickRandomElement(std::get<2>(setting), Math::Color(0.0f, 0.0f, 0.0f, 1.0f))
-                       : current;
+  Math::Color base =
+    HasGroup(mode) ? PickRandomElement(std::get<2>(setting), Math::Color(0.0f, 0.0f, 0.0f, 1.0f))
+                   : current;
   if (HasRange(mode))
   {
     const Math::Color& c = std::get<1>(setting);

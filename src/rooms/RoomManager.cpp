@@ -214,7 +214,14 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
   Room* old = slot;
   slot = room.release();
   if (m_CurrentRoom == old)
+  {
     m_CurrentRoom = slot;
+    // The recorded edits were made on the room as it was: applied to the
+    // room read again they would write values it never had.  A reload is
+    // a new room for the history, as loading another one is.
+    if (Hooks().clearHistory)
+      Hooks().clearHistory();
+  }
   Forget(old);
   std::unique_ptr<Room> destroyed(old);
 }
@@ -870,7 +877,8 @@ void Meta::Register<RoomManager>(Meta::Data& record)
   r.ValueHandler();
   r.Category("Rooms");
   r.AddStaticMethod("CreateCurrentRoom", &RoomManager::CreateCurrentRoom).SetExpose();
-  r.AddStaticMethod("CreateCurrentEditableRoom", &RoomManager::CreateCurrentEditableRoom).SetExpose();
+  r.AddStaticMethod("CreateCurrentEditableRoom", &RoomManager::CreateCurrentEditableRoom)
+    .SetExpose();
   r.AddStaticMethod("UpdateCurrentRoom", &RoomManager::UpdateCurrentRoom).SetExpose();
   r.AddStaticMethod("ClearEditorObjects", &RoomManager::ScriptClearEditorObjects).SetExpose();
   r.AddStaticMethod("PickRandomRoom", &RoomManager::ScriptPickRandomRoom).SetExpose();

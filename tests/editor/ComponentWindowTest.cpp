@@ -135,9 +135,14 @@ TEST_F(AddComponentWindow, EscapeOrAClickOutsideEveryWindowClosesWithoutAdding)
 
   AddComponent().Set(true);
   Frame();
-  ImGui::GetIO().MousePos = ImVec2(790, 590);
+  // A click on the level, as the GUI sees it.
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(790, 590);
   Frame();
-  Tap(kMouseLeft);
+  io.MouseDown[0] = true;
+  Frame();
+  io.MouseDown[0] = false;
+  Frame();
   EXPECT_FALSE(AddComponent().IsOpen());
   EXPECT_EQ(m_Object.GetComponents().size(), components);
 }
