@@ -129,4 +129,66 @@ TEST_F(EditorInUse, ANumberTypedKeyByKeyIsOneUndoStepFromTheValueBeforeIt)
   EXPECT_FLOAT_EQ(transform->m_Scale.x, 1.2f);
   EXPECT_EQ(history.GetCursor(), -1);
 }
+
+TEST_F(EditorInUse, AWeightChangedInTheParticleEditorIsAllThatSavingTheRoomChanges)
+{
+  const std::string stored = TestSupport::ReadFile(RoomPath("Entrance"));
+  // The Brazier of the room, picked from the room's object list, and its
+  // effect in the Particle Editor.
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  ASSERT_TRUE(GuiItem("Room Editor", {"Objects"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {2, "Brazier"}).Click(Draw));
+  GameObject* brazier = Current().GetGameObject(2);
+  ASSERT_EQ(Objects().GetCurrentObject(), brazier);
+  EditorSystem::Get().GetParticleEditor()->Set(true);
+  Draw();
+  ASSERT_NE(EditorSystem::Get().GetParticleEditor()->GetPreviewObject(), nullptr);
+  ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter"}).Click(Draw));
+
+  // The preview plays a while: its countdown runs.
+  for (int frame = 0; frame < 20; ++frame)
+  {
+    Engine::Space::Level()->Update(1.0f / 60.0f);
+    Draw();
+  }
+  // The spark's weight, typed and left.
+  ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter", "Emitter", 0, 1, "Archetypes"}).Type("3", Draw));
+  const Emitter* emitter = brazier->GetComponent<Emitter>();
+  ASSERT_NE(emitter, nullptr);
+  ASSERT_EQ(emitter->m_pArchetypes.size(), 1u);
+  EXPECT_EQ(emitter->m_pArchetypes[0].second, 3.0f);
+
+  // The file gains the Brazier's weight and nothing else: no running state
+  // of the preview (the emitter's countdown, the meshes' drawing set-up).
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  std::string expected = stored;
+  const std::string brazierEnd = "        Position { -2 0 2 }\n      }\n";
+  ASSERT_NE(expected.find(brazierEnd), std::string::npos);
+  expected.insert(expected.find(brazierEnd) + brazierEnd.size(),
+                  "      Emitter \n      {\n        pArchetypes \n        {\n"
+                  "          { \"Spark\" 3 }\n        }\n      }\n");
+  EXPECT_EQ(TestSupport::ReadFile(RoomPath("Entrance")), expected);
+}
+
+TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestionToTheFront)
+{
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  ASSERT_TRUE(GuiItem("Room Editor", {"Shrink To Fit"}).Click(Draw));
+  ASSERT_TRUE(Dialog().IsOpen());
+  const ImGuiWindow* question = ImGui::FindWindowByName(ConfirmationDialog::kTitle);
+  ASSERT_EQ(GImGui->Windows.back(), question);
+  // The Object Editor is clicked meanwhile and hides the question.
+  const ImGuiWindow* objects = ImGui::FindWindowByName("Object Editor");
+  TestSupport::GuiContext::Click(ImVec2(objects->Pos.x + 40.0f, objects->Pos.y + 6.0f), [] {
+    Draw();
+    return false;
+  });
+  ASSERT_EQ(GImGui->Windows.back(), objects);
+
+  ASSERT_TRUE(GuiItem("Room Editor", {"Reload Room From File"}).Click(Draw));
+  EXPECT_EQ(GImGui->Windows.back(), question);
+  EXPECT_EQ(Dialog().GetMessage(), "Do you want to shrink the room to fit?");
+}
 }

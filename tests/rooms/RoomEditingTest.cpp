@@ -6,9 +6,11 @@
 #include "RoomsTestSupport.h"
 
 #include "components/Mesh.h"
+#include "editor/ConfirmationDialog.h"
 #include "editor/EditorEventHooks.h"
 #include "editor/EditorSystem.h"
 #include "editor/FloorEvents.h"
+#include "editor/RoomEditor.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
@@ -20,6 +22,8 @@
 #include "input/RawInput.h"
 #include "input/Window.h"
 #include "math/Matrix4x4.h"
+#include "support/GuiContext.h"
+#include "support/GuiItems.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -35,6 +39,7 @@ using Grid = std::vector<std::vector<int>>;
 constexpr int kShift = 0x10;
 constexpr int kCtrl = 0x11;
 constexpr int kKeyX = 'X';
+constexpr int kKeyZ = 'Z';
 
 Grid Walls(int columns, int rows)
 {
@@ -149,7 +154,7 @@ protected:
   {
     Input().SetMousePosition(PixelOver(x, z));
     Input().Update();
-    for (int code : {int{Input::Mouse_Left}, int{Input::Mouse_Right}, kShift, kCtrl, kKeyX})
+    for (int code : {int{Input::Mouse_Left}, int{Input::Mouse_Right}, kShift, kCtrl, kKeyX, kKeyZ})
       if (!keys.count(code) && Input().IsDown(code))
         Input().KeyUp(code);
     for (int code : keys)
@@ -256,6 +261,40 @@ TEST_F(RoomEditing, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
   History().Redo();
   EXPECT_EQ(Floor()[2][2], 1);
   EXPECT_EQ(Floor()[7][5], 1);
+}
+
+TEST_F(RoomEditing, AStrokeBeforeReloadRoomFromFileIsNotUndoneIntoTheReloadedGrid)
+{
+  const Grid file = Floor();
+  ASSERT_EQ(file[0][0], 0);
+  // A stroke over the corner wall, cell (0, 0).
+  Frame({Input::Mouse_Left}, -1.0f, -1.0f);
+  Frame({}, -1.0f, -1.0f);
+  ASSERT_EQ(History().GetSize(), 1u);
+  ASSERT_EQ(Floor()[0][0], 1);
+
+  // "Reload Room From File" in the Room Editor, answered "Yes".
+  TestSupport::GuiContext gui;
+  RoomEditor window;
+  window.Set(true);
+  const auto draw = [&window] {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(500, 590));
+    window.DrawFrame();
+    ConfirmationDialog::Get().Draw();
+    ImGui::Render();
+  };
+  draw();
+  ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Reload Room From File"}).Click(draw));
+  ASSERT_TRUE(TestSupport::GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(draw));
+  ASSERT_EQ(Floor(), file);
+
+  // Ctrl+Z finds nothing of the room as it was before.
+  Frame({kCtrl, kKeyZ}, 5.0f, 5.0f);
+  Frame({}, 5.0f, 5.0f);
+  EXPECT_EQ(Floor(), file);
+  EXPECT_EQ(History().GetSize(), 0u);
 }
 
 TEST_F(RoomEditing, TheRightButtonStepsTheBrushOnlyWhileTheLeftIsUp)
