@@ -132,9 +132,11 @@ void ComponentWindow::Draw()
     ImGui::SetKeyboardFocusHere(0);
     m_FocusRequest = false;
   }
-  // The GUI's own record of the click: it sees every press the window
-  // passed on, also one released within the same frame.
-  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) &&
+  // The GUI's own record of the click, which sees every press the window
+  // passed on.  A press on a button of another window makes that button the
+  // active item: the window under it still counts as hovered.
+  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow |
+                              ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
       ImGui::IsMouseClicked(ImGuiMouseButton_Left))
   {
     Close();

@@ -3,9 +3,11 @@
 // Escape, a click outside every window, and the Object Editor's button.
 #include "EditorTestSupport.h"
 
+#include "editor/DebugWindow.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "input/RawInput.h"
+#include "support/GuiItems.h"
 
 #include <algorithm>
 
@@ -145,6 +147,18 @@ TEST_F(AddComponentWindow, EscapeOrAClickOutsideEveryWindowClosesWithoutAdding)
   Frame();
   EXPECT_FALSE(AddComponent().IsOpen());
   EXPECT_EQ(m_Object.GetComponents().size(), components);
+}
+
+TEST_F(AddComponentWindow, AButtonPressedInAnotherEditorWindowLeavesItOpen)
+{
+  Editor().GetDebugWindow()->Set(true);
+  Frame();
+  ImGui::SetWindowPos("Debug Info", ImVec2(0, 0));
+  ImGui::SetWindowSize("Debug Info", ImVec2(300, 300));
+  ImGui::SetWindowPos("Add Component", ImVec2(400, 0));
+  Frame();
+  ASSERT_TRUE(TestSupport::GuiItem("Debug Info", {"System Performance"}).Click([] { Frame(); }));
+  EXPECT_TRUE(AddComponent().IsOpen());
 }
 
 TEST_F(AddComponentWindow, ShowingAnotherObjectClosesItAndReopeningStartsAfresh)
