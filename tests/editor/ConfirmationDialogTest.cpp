@@ -62,9 +62,7 @@ TEST_F(ConfirmationDialogTest, AfterNoTheActionNeverRunsAndANewRequestCountsAtOn
 TEST_F(ConfirmationDialogTest, AnActionMayAskAgainWithoutBeingAskedInTheSameFrame)
 {
   int inner = 0;
-  Dialog().Request("outer?", [&inner] {
-    Dialog().Request("inner?", [&inner] { ++inner; });
-  });
+  Dialog().Request("outer?", [&inner] { Dialog().Request("inner?", [&inner] { ++inner; }); });
   Frame();
   Dialog().AnswerYes();
   EXPECT_FALSE(Dialog().IsOpen());
@@ -111,8 +109,8 @@ TEST_F(ConfirmationDialogTest, ItOpensInFrontWithItsMessageAndBothButtonsInsideI
     for (const char* answer : {"Yes", "No"})
     {
       ImRect button;
-      ASSERT_TRUE(
-        TestSupport::GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", answer}).Find([] { Frame(); }, button))
+      ASSERT_TRUE(TestSupport::GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", answer})
+                    .Find([] { Frame(); }, button))
         << answer;
       EXPECT_TRUE(dialog->Rect().Contains(button)) << answer << " " << message.size();
     }

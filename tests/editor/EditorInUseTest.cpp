@@ -153,7 +153,8 @@ TEST_F(EditorInUse, AWeightChangedInTheParticleEditorIsAllThatSavingTheRoomChang
     Draw();
   }
   // The spark's weight, typed and left.
-  ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter", "Emitter", 0, 1, "Archetypes"}).Type("3", Draw));
+  ASSERT_TRUE(
+    GuiItem("Particle Editor", {"Emitter", "Emitter", 0, 1, "Archetypes"}).Type("3", Draw));
   const Emitter* emitter = brazier->GetComponent<Emitter>();
   ASSERT_NE(emitter, nullptr);
   ASSERT_EQ(emitter->m_pArchetypes.size(), 1u);

@@ -91,7 +91,8 @@ TEST(EditorProgram, F2OpensTheEditorWindowsAndPlayLevelStartsPlay)
     const int x = static_cast<int>(window.x + window.width / 2);
     const int y = static_cast<int>(window.y + 8);
     const TestSupport::Rgba title = frame.Pixel(x, y);
-    EXPECT_TRUE(Near(title, 41, 74, 122) || Near(title, 10, 10, 10)) << x << ", " << y << ": " << title;
+    EXPECT_TRUE(Near(title, 41, 74, 122) || Near(title, 10, 10, 10))
+      << x << ", " << y << ": " << title;
   }
 }
 }

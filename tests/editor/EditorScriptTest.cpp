@@ -71,7 +71,8 @@ TEST_F(EditorScripts, ScriptsEmptyTheHistoryOnTheEditorAndOnItsClass)
     EditorEvent::Send(std::make_unique<FloorSizeEvent>(0, 0, 1, 0));
     EditorEvent::Send(std::make_unique<FloorSizeEvent>(0, 0, 0, 1));
     ASSERT_EQ(Editor().GetHistory().GetSize(), 2u);
-    EXPECT_EQ(EvalInLuaSystem(std::string("(function() ") + call + " return 1 end)()"), "1") << call;
+    EXPECT_EQ(EvalInLuaSystem(std::string("(function() ") + call + " return 1 end)()"), "1")
+      << call;
     EXPECT_EQ(Editor().GetHistory().GetSize(), 0u) << call;
     EXPECT_EQ(Editor().GetHistoryPosition(), -1) << call;
   }

@@ -34,9 +34,8 @@ class EditorWindows : public EditorFixture
 protected:
   std::vector<EditorWindow*> All()
   {
-    return {Editor().GetDebugWindow(),    Editor().GetArchetypeEditor(),
-            Editor().GetRoomEditor(),     Editor().GetObjectEditor(),
-            Editor().GetComponentWindow(), Editor().GetRandomWindow(),
+    return {Editor().GetDebugWindow(),   Editor().GetArchetypeEditor(), Editor().GetRoomEditor(),
+            Editor().GetObjectEditor(),  Editor().GetComponentWindow(), Editor().GetRandomWindow(),
             Editor().GetParticleEditor()};
   }
   std::vector<std::string> OpenTitles()
@@ -56,13 +55,13 @@ TEST_F(EditorWindows, AfterStartUpNoneIsOpenAndRestoreBringsBackObjectRoomArchet
   std::vector<std::string> titles;
   for (EditorWindow* window : All())
     titles.push_back(window->GetTitle());
-  EXPECT_EQ(titles, (std::vector<std::string>{"Debug Info", "Archetype", "Room Editor",
-                                              "Object Editor", "Add Component", "Random",
-                                              "Particle Editor"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Debug Info", "Archetype", "Room Editor", "Object Editor",
+                                      "Add Component", "Random", "Particle Editor"}));
 
   Editor().RestoreEditorWindows();
-  EXPECT_EQ(OpenTitles(), (std::vector<std::string>{"Archetype", "Room Editor", "Object Editor",
-                                                    "Random"}));
+  EXPECT_EQ(OpenTitles(),
+            (std::vector<std::string>{"Archetype", "Room Editor", "Object Editor", "Random"}));
   Frame();
   EXPECT_TRUE(WasDrawn("Room Editor"));
   EXPECT_TRUE(WasDrawn("Object Editor"));
@@ -73,8 +72,8 @@ TEST_F(EditorWindows, AfterStartUpNoneIsOpenAndRestoreBringsBackObjectRoomArchet
   EditorSystem::SetObjectEditorWindow(false);
   EXPECT_EQ(OpenTitles(), (std::vector<std::string>{"Archetype", "Random"}));
   Editor().RestoreEditorWindows();
-  EXPECT_EQ(OpenTitles(), (std::vector<std::string>{"Archetype", "Room Editor", "Object Editor",
-                                                    "Random"}));
+  EXPECT_EQ(OpenTitles(),
+            (std::vector<std::string>{"Archetype", "Room Editor", "Object Editor", "Random"}));
 }
 
 TEST_F(EditorWindows, OnlyAnOperationThatOpensAClosedWindowTellsItAndEachRemembersTheStateBefore)

@@ -43,7 +43,8 @@ constexpr int kKeyZ = 'Z';
 
 Grid Walls(int columns, int rows)
 {
-  return Grid(static_cast<std::size_t>(rows), std::vector<int>(static_cast<std::size_t>(columns), 0));
+  return Grid(static_cast<std::size_t>(rows),
+              std::vector<int>(static_cast<std::size_t>(columns), 0));
 }
 
 // The current room ("Alpha" of the fixture) in the editor, seen by a fixed
@@ -85,7 +86,8 @@ protected:
     m_Projection = Math::MatrixPerspectiveFov(45.0f * 0.017453292f, AspectRatio(), 0.1f, 1000.0f);
     m_View = Math::MatrixLookAt(Math::Point3D(0, height, 0), Math::Point3D(0, 0, 0),
                                 Math::Vector3D(0, 0, -1));
-    Graphics::GlobalShaderVariables& globals = Graphics::GraphicsEngine::Get().GetGlobalShaderVariables();
+    Graphics::GlobalShaderVariables& globals =
+      Graphics::GraphicsEngine::Get().GetGlobalShaderVariables();
     globals.SetPerspective(m_Projection);
     globals.SetCamera(m_View, Math::Point3D(0, height, 0), Math::Vector3D(0, -1, 0));
     Input().Reset();
@@ -108,7 +110,10 @@ protected:
     return static_cast<float>(window.GetWidth()) / static_cast<float>(window.GetHeight());
   }
   static Engine::Space& Level() { return *Engine::Space::Level(); }
-  static Graphics::GraphicsSpace& Graphics() { return *Level().GetSystem<Graphics::GraphicsSpace>(); }
+  static Graphics::GraphicsSpace& Graphics()
+  {
+    return *Level().GetSystem<Graphics::GraphicsSpace>();
+  }
   static RawInput& Input() { return RawInput::Get(); }
   static EditorHistory& History() { return EditorSystem::Get().GetHistory(); }
   Room& Current() { return *Rooms().GetCurrentRoom(); }
@@ -166,7 +171,8 @@ protected:
   // A prototype of the current room with a preview, standing at (x, 0, z).
   GameObject* AddUnit(float x, float z, float scale = 1.0f)
   {
-    auto object = Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find("Unit"))->Clone();
+    auto object =
+      Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find("Unit"))->Clone();
     Transform* transform = object->GetComponent<Transform>();
     transform->m_Position = Math::Point3D(x, 0.0f, z);
     transform->m_Scale = Math::Vector3D(scale, scale, scale);
@@ -222,7 +228,8 @@ TEST_F(RoomEditing, TheBrushPaintsItsRectangleAroundTheCellUnderTheCursor)
   // The box of a painted cell took the floor colour.
   const int box = Rooms().GetEditorGrid()[4][4];
   ASSERT_GE(box, 0);
-  const Mesh* mesh = Rooms().GetEditorObjects()[static_cast<std::size_t>(box)]->GetComponent<Mesh>();
+  const Mesh* mesh =
+    Rooms().GetEditorObjects()[static_cast<std::size_t>(box)]->GetComponent<Mesh>();
   EXPECT_FLOAT_EQ(mesh->GetMaterial().Diffuse.r, 0.5f);
 }
 
@@ -287,7 +294,8 @@ TEST_F(RoomEditing, AStrokeBeforeReloadRoomFromFileIsNotUndoneIntoTheReloadedGri
   };
   draw();
   ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Reload Room From File"}).Click(draw));
-  ASSERT_TRUE(TestSupport::GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(draw));
+  ASSERT_TRUE(
+    TestSupport::GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(draw));
   ASSERT_EQ(Floor(), file);
 
   // Ctrl+Z finds nothing of the room as it was before.
@@ -490,7 +498,9 @@ TEST_F(RoomEditing, ScalingFollowsTheCursorAlongTheHeldAxisAndNeverBelowAHundred
   // 5 per unit of cursor travel toward -X (the pixels round the travel).
   const auto hitX = [this](float x) {
     const Math::Point2D pixel = PixelOver(x, 0.0f);
-    return Graphics().GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y), 0.0f).x;
+    return Graphics()
+      .GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y), 0.0f)
+      .x;
   };
   const float travel = hitX(0.0f) - hitX(-0.1f);
   EXPECT_NEAR(travel, 0.1f, 0.03f);
@@ -603,7 +613,8 @@ TEST_F(RoomEditing, WithoutTheEditorFloorArchetypeTheFloorIsPaintedWithoutBoxes)
 {
   Engine::ArchetypeManager::Get().DeleteArchetype("EditorFloor", false);
   const std::string log = CaptureLog([this] { UseFloor(Walls(4, 4)); });
-  EXPECT_NE(log.find("We need an archetype called \"EditorFloor\" for the rooms!"), std::string::npos);
+  EXPECT_NE(log.find("We need an archetype called \"EditorFloor\" for the rooms!"),
+            std::string::npos);
   EXPECT_TRUE(Rooms().GetEditorObjects().empty());
   EXPECT_EQ(Rooms().GetEditorGrid(), Grid(4, std::vector<int>(4, -1)));
   // Cell (2, 2) has its centre at (0.5, 0.5).
