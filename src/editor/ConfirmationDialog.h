@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+struct ImVec2;
+
 // The one "Are you sure?" dialog of the editor: a destructive action waits
 // in it until the user answers "Yes" (the action runs) or "No".  While a
 // request is pending, and for the rest of the frame in which "Yes" ran, new
@@ -20,8 +22,8 @@ public:
   // question comes to the front.
   void Request(const std::string& message, std::function<void()> action);
   // The dialog for this frame; called once a frame, after the windows.  It
-  // opens in the middle of the display, in front of the other windows and
-  // sized to its message and its buttons.
+  // opens in front of the other windows, sized to its message and its
+  // buttons and inside the display (the first time in its middle).
   void Draw();
   static constexpr const char* kTitle = "Are you sure?";
 
@@ -33,6 +35,8 @@ public:
   void AnswerNo();
 
 private:
+  static void KeepInside(const ImVec2& display);
+
   bool m_Requested = false;
   bool m_Open = false;
   std::string m_Message;

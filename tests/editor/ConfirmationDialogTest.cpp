@@ -116,6 +116,8 @@ TEST_F(ConfirmationDialogTest, ItOpensInFrontWithItsMessageAndBothButtonsInsideI
     }
     Dialog().AnswerNo();
     Frame();
+    // Left where a larger display had room for it, it comes back into view.
+    ImGui::SetWindowPos(ConfirmationDialog::kTitle, ImVec2(1500.0f, 900.0f));
   }
 }
 
