@@ -424,9 +424,10 @@ void LuaSystem::PrintRepeatedErrorCounts()
 
 int LuaSystem::NameErrorFunction(lua_State* L)
 {
-  // Numbers are messages as well; any other value is described, and placed
-  // at the script line that raised it as Lua places a message.
-  const bool isText = lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER;
+  // A value that is no string (a number is its text, anything else is
+  // described) is placed at the script line that raised it, as "error"
+  // places a message.
+  const bool isText = lua_type(L, 1) == LUA_TSTRING;
   std::string message = ErrorText(L, 1);
   lua_Debug frame;
   for (int level = 1; lua_getstack(L, level, &frame); ++level)

@@ -511,7 +511,8 @@ TEST(LuaCalls, AnErrorObjectThatIsNoStringIsDescribedPlacedAndCounted)
          "function TextFailureUpdate(dt)\n  error(setmetatable({ code = 2 }, described))\nend\n"
          "local broken = { __tostring = function(e) error('no text') end }\n"
          "function BrokenTextFailureUpdate(dt)\n  error(setmetatable({}, broken))\nend\n"
-         "function FlagFailureUpdate(dt)\n  error(false)\nend\n");
+         "function FlagFailureUpdate(dt)\n  error(false)\nend\n"
+         "function NumberFailureUpdate(dt)\n  error(42)\nend\n");
   struct Case
   {
     const char* function;
@@ -526,6 +527,7 @@ TEST(LuaCalls, AnErrorObjectThatIsNoStringIsDescribedPlacedAndCounted)
                                 "(in function 'BrokenTextFailureUpdate' of [string"},
     {"FlagFailureUpdate", ":13: (error object is a boolean value: false)\n"
                           "(in function 'FlagFailureUpdate' of [string"},
+    {"NumberFailureUpdate", ":16: 42\n(in function 'NumberFailureUpdate' of [string"},
   };
   for (const Case& c : cases)
   {
