@@ -36,9 +36,13 @@
 // A member reference is a full userdata pointing at the member, with a
 // metatable of its own per member type: "__copy" gives the member's current
 // value by value (a vector as a table), "assign" stores its argument 2 into
-// the member, and nothing else answers.  It does not keep the object alive;
-// in objects that keep their script references it ends with the object, and
-// using it afterwards raises "attempt to use a destroyed reference".
+// the member, and nothing else answers.
+//
+// A reference into an object (a member, a member reference) ends with the
+// object it was read from, at any depth: using it afterwards raises
+// "attempt to use a destroyed <class>" ("reference" for member references).
+// One read from a value that Lua holds keeps that value alive instead
+// (UserdataPtr::followHolder).
 namespace luabridge
 {
 namespace DataMember
@@ -207,18 +211,20 @@ void PushMember(lua_State* L, T& member)
 }
 
 // Members whose getter hands scripts a reference into the object (objects
-// of bound classes, containers) in classes whose objects keep their script
-// references: the reference goes on the object's list as well, so that it
-// is released when the object ends.
+// of bound classes, containers): the reference ends with the object it was
+// read from (UserdataPtr::followHolder), on the object's own list in classes
+// whose objects keep their script references.
+template <class T>
+constexpr bool RefersIntoObject = !std::is_pointer_v<T> && (Detail::IsObject<T> || IsContainer<T>);
+
 template <class C, class T>
-constexpr bool RefersIntoTrackedObject =
-  HasObjectRefs<C>::value && !std::is_pointer_v<T> && (Detail::IsObject<T> || IsContainer<T>);
+constexpr bool RefersIntoTrackedObject = HasObjectRefs<C>::value&& RefersIntoObject<T>;
 
 template <class C, class T>
 void ReadTracked(lua_State* L, const MemberAccess& access, void* object, int)
 {
   PushMember<T>(L, At<T>(object, MemberAccessOf<std::uint32_t>::dataOf(access)));
-  UserdataPtr::keepWith(L, -1, static_cast<C*>(object)->ScriptReferences());
+  UserdataPtr::followHolder(L, 1, ReferencesOf(static_cast<C*>(object)));
 }
 
 template <class C, class T>
@@ -240,6 +246,8 @@ template <class T>
 void Read(lua_State* L, const MemberAccess& access, void* object, int)
 {
   PushMember<T>(L, At<T>(object, MemberAccessOf<std::uint32_t>::dataOf(access)));
+  if constexpr (RefersIntoObject<T>)
+    UserdataPtr::followHolder(L, 1, nullptr);
 }
 
 template <class T>
@@ -275,17 +283,15 @@ void PushSetter(lua_State* L, std::uint32_t offset)
 
 namespace CFunc
 {
-// The property reference: a member reference to the member.  In objects
-// that keep their script references it goes on the object's list, so that
-// it ends with the object.
+// The property reference: a member reference to the member, which ends with
+// the object it was taken from.
 template <class C, class T>
 int getPropertyRef(lua_State* L)
 {
   using namespace DataMember;
   void* object = Object<C>(L, false);
   PushReference<T>(L, &At<T>(object, Offset(L)));
-  if constexpr (HasObjectRefs<C>::value)
-    UserdataPtr::keepWith(L, -1, static_cast<C*>(object)->ScriptReferences());
+  UserdataPtr::followHolder(L, 1, ReferencesOf(static_cast<C*>(object)));
   return 1;
 }
 

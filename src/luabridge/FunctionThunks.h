@@ -100,19 +100,24 @@ int CallAndPush(lua_State* L, Call&& call)
 }
 
 // Results that refer into the object a member function or property getter
-// ran on: a reference or pointer to an object of a bound class, returned by
-// a class whose objects keep their script references (ObjectRefs.h).  The
+// ran on: a reference or pointer to an object of a bound class.  The
 // receiver is taken as the owner of what it hands out (one of its members,
-// or a part it owns), so the result goes on the receiver's list and ends
-// with it.  A result whose class keeps references of its own (a game
-// object, a component, a space) follows its own object and is left alone.
+// or a part it owns), so the result ends with the receiver's object
+// (UserdataPtr::followHolder): on the object's list when its class keeps
+// its script references (ObjectRefs.h), else along the receiver's own
+// userdata, which may itself refer into a tracked object or a value.  A
+// result whose class keeps references of its own (a game object, a
+// component, a space) follows its own object and is left alone.
 template <class R>
 using Referred = std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<R>>>;
 
+template <class R>
+constexpr bool IsObjectReference = Detail::IsObject<Referred<R>> &&
+                                   (std::is_pointer_v<R> || std::is_reference_v<R>);
+
 template <class R, class C>
-constexpr bool IsReferenceResult = HasObjectRefs<std::remove_cv_t<C>>::value &&
-                                   (std::is_pointer_v<R> || std::is_reference_v<R>) &&
-                                   Detail::IsObject<Referred<R>>;
+constexpr bool IsReferenceResult =
+  HasObjectRefs<std::remove_cv_t<C>>::value ? IsObjectReference<R> : false;
 
 template <class R, class C>
 constexpr bool RefersIntoReceiver = [] {
@@ -129,23 +134,19 @@ constexpr bool RefersIntoReceiver = [] {
     }
   }
   else
-    return false;
+    // A receiver without a list of its own: whether the result follows
+    // another object is told by the pushed userdata, which is then on a
+    // list already.
+    return !HasObjectRefs<std::remove_cv_t<C>>::value && IsObjectReference<R>;
 }();
 
-// Puts the result on top on the list of the receiver, whose userdata is at
+// Makes the result on top end with the receiver, whose userdata is at
 // position 1.  A receiver that ended during the call (its userdata was
 // released) took its parts with it: the result is released at once.
 template <class C>
 void KeepWithReceiver(lua_State* L, C* receiver)
 {
-  const auto* holder = static_cast<const Userdata*>(lua_touserdata(L, 1));
-  if (holder && !holder->getPointer())
-  {
-    ObjectRefs ended;
-    UserdataPtr::keepWith(L, -1, ended);
-    return;
-  }
-  UserdataPtr::keepWith(L, -1, const_cast<std::remove_cv_t<C>*>(receiver)->ScriptReferences());
+  UserdataPtr::followHolder(L, 1, ReferencesOf(const_cast<std::remove_cv_t<C>*>(receiver)));
 }
 
 // Pushes the result of a function or getter of the receiver (position 1).

@@ -596,7 +596,9 @@ Namespace::Namespace(lua_State* state) : L(state), m_StackSize(1)
   // The first binding on a state decides whether its class tables may read
   // Lua's structures directly.
   LuaInternals::Usable(L);
-  lua_getglobal(L, "_G");
+  // The globals table itself: a script may have emptied its "_G" or given
+  // the table an "__index" that raises.
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
 }
 
 Namespace::Namespace(const char* name, Namespace& parent) : L(parent.L), m_StackSize(0)

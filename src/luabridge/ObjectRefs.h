@@ -48,6 +48,17 @@ struct HasObjectRefs<T, std::void_t<decltype(std::declval<T&>().ScriptReferences
 {
 };
 
+// The list of the object's script references, or null for an object of a
+// class that keeps none.
+template <class T>
+ObjectRefs* ReferencesOf(T* object)
+{
+  if constexpr (HasObjectRefs<T>::value)
+    return &object->ScriptReferences();
+  else
+    return nullptr;
+}
+
 // Whether a class keeps its script references must be told the same way
 // wherever it is bound, so the binding wants the class complete where it
 // asks.  A library that binds a result of a class of a library above it,

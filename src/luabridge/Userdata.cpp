@@ -280,6 +280,78 @@ void UserdataPtr::keepAlongside(lua_State* L, int index, UserdataPtr& other)
   other.m_Next = copy;
 }
 
+namespace
+{
+// Marks the environment tables that keep the holder of a reference alive
+// (UserdataPtr::followHolder); an environment without it is Lua's default.
+const void* keeperKey()
+{
+  static const char key = 0;
+  return &key;
+}
+
+// Gives the userdata on top the environment table of the userdata at the
+// index when that table keeps a holder alive.
+void shareKeeper(lua_State* L, int holder)
+{
+  lua_getfenv(L, holder);
+  if (lua_istable(L, -1))
+  {
+    lua_pushlightuserdata(L, const_cast<void*>(keeperKey()));
+    lua_rawget(L, -2);
+    const bool keeps = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (keeps)
+    {
+      lua_setfenv(L, -2);
+      return;
+    }
+  }
+  lua_pop(L, 1);
+}
+}
+
+void UserdataPtr::followHolder(lua_State* L, int holder, ObjectRefs* refs)
+{
+  UserdataPtr* result = pointerAt(L, -1);
+  if (!result || result->m_Link || result->m_Released || lua_type(L, holder) != LUA_TUSERDATA ||
+      lua_objlen(L, holder) < sizeof(Userdata))
+    return;
+  auto* owner = static_cast<Userdata*>(lua_touserdata(L, holder));
+  if (!owner->getPointer())
+  {
+    // The holder's object ended while the value was being found: so did
+    // the value.
+    result->release();
+    return;
+  }
+  if (owner->isOwned())
+  {
+    // The environment of the result holds the holder: Lua keeps the object
+    // alive as long as something inside it is in use.
+    lua_createtable(L, 1, 1);
+    lua_pushvalue(L, holder);
+    lua_rawseti(L, -2, 1);
+    lua_pushlightuserdata(L, const_cast<void*>(keeperKey()));
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_setfenv(L, -2);
+    return;
+  }
+  if (refs)
+  {
+    result->link(*refs);
+    return;
+  }
+  if (firstWord(owner) != dispatch() || lua_objlen(L, holder) < sizeof(UserdataPtr))
+    return;
+  auto* pointer = static_cast<UserdataPtr*>(owner);
+  if (pointer->m_Link)
+    keepAlongside(L, -1, *pointer);
+  else
+    shareKeeper(L, holder);
+}
+
 void UserdataPtr::unlink()
 {
   if (!m_Link)

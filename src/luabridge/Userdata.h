@@ -148,6 +148,22 @@ public:
   // (a copy of `other` made in another state ends with the same object),
   // unless it is on a list already or `other` is on none.
   static void keepAlongside(lua_State* L, int index, UserdataPtr& other);
+  // The value on top was found through the object of the userdata of this
+  // library at the absolute index `holder` (one of its members, a member
+  // reference, what one of its methods or getters returned) and is taken to
+  // live inside that object.  When it is a pointer userdata on no list yet,
+  // it is made to end with the holder's object, at any depth:
+  // - a holder whose object has ended (during the call that found the value)
+  //   releases it at once;
+  // - a holder that holds its own object (a value userdata) is kept alive by
+  //   it, since Lua would otherwise collect the object under it;
+  // - else it goes on `refs`, the list of the holder's object, when that
+  //   object keeps one;
+  // - else it goes on the list that the holder is on (the holder itself
+  //   lives inside a tracked object), or is kept alive with the value that
+  //   keeps the holder alive.
+  // Anything else on top is left alone.
+  static void followHolder(lua_State* L, int holder, ObjectRefs* refs);
   // The pointer userdata of this library at the index, or null.
   static UserdataPtr* pointerAt(lua_State* L, int index)
   {

@@ -5,11 +5,11 @@
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/Transform.h"
+#include "luabridge/Keys.h"
+#include "luabridge/Userdata.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 #include "script/LuaSystem.h"
-#include "luabridge/Keys.h"
-#include "luabridge/Userdata.h"
 
 #include <lua.hpp>
 
@@ -47,6 +47,34 @@ GameObject* ToGameObject(lua_State* L, int index)
     return nullptr;
   luabridge::Userdata* ud = luabridge::Userdata::getUserdata(L, index);
   return ud ? static_cast<GameObject*>(ud->getPointer()) : nullptr;
+}
+
+// What the read of "PlayerList" fills: the enemy's space and the players.
+struct PlayerSearch
+{
+  const Engine::Space* space;
+  std::vector<GameObject*> players;
+};
+
+// Reads "PlayerList" into the search (a light userdata at 1).  Reading the
+// global runs the "__index" of the globals table when it is unset, a
+// script's function that may raise: this runs under a protected call.
+int ReadPlayers(lua_State* L)
+{
+  auto* search = static_cast<PlayerSearch*>(lua_touserdata(L, 1));
+  lua_getglobal(L, "PlayerList");
+  if (!lua_istable(L, -1))
+    return 0;
+  const int table = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, table) != 0)
+  {
+    GameObject* player = ToGameObject(L, -1);
+    if (player && IsLiveObject(player, search->space))
+      search->players.push_back(player);
+    lua_pop(L, 1);
+  }
+  return 0;
 }
 
 void FillSlot(unsigned& id, Math::Vector3D& direction, float& distanceSq, unsigned bestId,
@@ -88,26 +116,15 @@ const Meta::Data* EnemyTarget::GetType() const
 
 std::vector<GameObject*> EnemyTarget::ReadPlayerList(const Engine::Space* space)
 {
-  std::vector<GameObject*> players;
+  PlayerSearch search{space, {}};
   if (!LuaSystem::Exists() || LuaSystem::Get().IsClosed())
-    return players;
-  lua_State* L = LuaSystem::Get().GetState();
-  const int top = lua_gettop(L);
-  lua_getglobal(L, "PlayerList");
-  if (lua_istable(L, -1))
-  {
-    const int table = lua_gettop(L);
-    lua_pushnil(L);
-    while (lua_next(L, table) != 0)
-    {
-      GameObject* player = ToGameObject(L, -1);
-      if (player && IsLiveObject(player, space))
-        players.push_back(player);
-      lua_pop(L, 1);
-    }
-  }
-  lua_settop(L, top);
-  return players;
+    return search.players;
+  // A failed read (reported once, then counted) finds nobody this frame.
+  if (!LuaSystem::RunProtected(LuaSystem::Get().GetState(),
+                               "EnemyTargetClosestPlayer_ reading the global \"PlayerList\"",
+                               &ReadPlayers, &search))
+    search.players.clear();
+  return search.players;
 }
 
 TargetEvent EnemyTarget::MakeTargetEvent(const Math::Point3D& position,

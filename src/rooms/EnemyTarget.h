@@ -54,8 +54,9 @@ public:
 
   // The players of "PlayerList" in table order.  Entries that are no game
   // object, or whose object no longer lives in a space (the enemy's own
-  // space is searched first), are skipped; a
-  // missing "PlayerList", or one that is no table, gives none.
+  // space is searched first), are skipped; a missing "PlayerList", one that
+  // is no table, or one whose read raises a script error (reported) gives
+  // none.
   static std::vector<GameObject*> ReadPlayerList(const Engine::Space* space);
 
   // The event the search sends for an enemy at `position` among `players`.

@@ -1,15 +1,16 @@
 #include "script/Coroutine.h"
 
-#include "script/LuaSystem.h"
-#include "script/ScriptInterrupt.h"
 #include "luabridge/LuaTraceback.h"
 #include "luabridge/Userdata.h"
+#include "script/LuaSystem.h"
+#include "script/ScriptInterrupt.h"
 
 #include "reflection/Registrar.h"
 
 #include <lua.hpp>
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -145,9 +146,13 @@ int Coroutine::resume(lua_State* L)
   if (status == LUA_YIELD)
     return kYielded;
 
-  const char* message = lua_tostring(thread, -1);
+  // The error value is described in the calling state: the dead thread
+  // runs nothing more.
+  lua_xmove(thread, L, 1);
+  const std::string message = LuaSystem::ErrorText(L, -1);
+  lua_pop(L, 1);
   const int top = lua_gettop(L);
-  luaL_traceback(L, thread, message ? message : "(error object is not a string)", 0);
+  luaL_traceback(L, thread, message.c_str(), 0);
   LuaSystem::PrintError(lua_tostring(L, -1));
   lua_settop(L, top);
   m_Dead = true;

@@ -1,13 +1,13 @@
 #include "script/LuaComponent.h"
 
-#include "script/CrossCallMethod.h"
-#include "script/LuaBinding.h"
-#include "script/LuaScriptFile.h"
-#include "script/LuaSystem.h"
 #include "luabridge/Keys.h"
 #include "luabridge/LuaRef.h"
 #include "luabridge/Namespace.h"
 #include "luabridge/Userdata.h"
+#include "script/CrossCallMethod.h"
+#include "script/LuaBinding.h"
+#include "script/LuaScriptFile.h"
+#include "script/LuaSystem.h"
 
 #include "core/Files.h"
 #include "core/GameLog.h"
@@ -244,11 +244,9 @@ bool SameValue(A& a, const LuaComponent& b, const std::string& name)
   PushComponent(L, a);
   PushComponent(L, b);
   lua_pushstring(L, name.c_str());
-  const int status = lua_pcall(L, 3, LUA_MULTRET, 0);
   bool same = false;
-  if (status != 0)
-    LuaSystem::ReportError(L, status);
-  else if (lua_gettop(L) > top)
+  if (LuaSystem::CallProtected(L, 3, "the engine comparing Lua component variables") &&
+      lua_gettop(L) > top)
     same = lua_toboolean(L, -1) != 0;
   lua_settop(L, top);
   return same;
@@ -266,7 +264,7 @@ void CopyValue(LuaComponent& target, const LuaComponent& source, const std::stri
   PushComponent(L, target);
   PushComponent(L, source);
   lua_pushstring(L, name.c_str());
-  LuaSystem::ReportError(L, lua_pcall(L, 3, LUA_MULTRET, 0));
+  LuaSystem::CallProtected(L, 3, "the engine copying a Lua component variable");
   lua_settop(L, top);
 }
 
@@ -742,10 +740,8 @@ bool LuaComponent::DisplayToEditor()
       const int top = lua_gettop(L);
       lua_rawgeti(L, LUA_REGISTRYINDEX, displayRef);
       lua_pushstring(L, name.c_str());
-      const int status = lua_pcall(L, 1, LUA_MULTRET, 0);
-      if (status != 0)
-        LuaSystem::ReportError(L, status);
-      else if (lua_gettop(L) - top >= 3)
+      if (LuaSystem::CallProtected(L, 1, "the editor drawing a Lua component's variables") &&
+          lua_gettop(L) - top >= 3)
       {
         const bool applied = lua_toboolean(L, -3) != 0;
         showDefault = lua_toboolean(L, -2) != 0;

@@ -118,7 +118,8 @@ void LuaScript::CreateEnvironment(lua_State* L)
 {
   lua_newtable(L);
   lua_newtable(L);
-  lua_getglobal(L, "_G");
+  // The globals table itself, whatever scripts did to "_G".
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
   lua_setfield(L, -2, "__index");
   lua_setmetatable(L, -2);
   if (m_Setup)

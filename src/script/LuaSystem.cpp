@@ -1,5 +1,8 @@
 #include "script/LuaSystem.h"
 
+#include "luabridge/LuaRef.h"
+#include "luabridge/LuaTraceback.h"
+#include "luabridge/Namespace.h"
 #include "script/DebugScript.h"
 #include "script/GameStateScripts.h"
 #include "script/LuaBinding.h"
@@ -9,9 +12,6 @@
 #include "script/ScriptEvent.h"
 #include "script/ScriptFileWatch.h"
 #include "script/ScriptInterrupt.h"
-#include "luabridge/LuaRef.h"
-#include "luabridge/LuaTraceback.h"
-#include "luabridge/Namespace.h"
 
 #include "core/Files.h"
 #include "core/GameLog.h"
@@ -193,7 +193,7 @@ void LuaSystem::OpenState()
 
 void LuaSystem::RegisterGlobals()
 {
-  lua_getglobal(m_State, "_G");
+  lua_pushvalue(m_State, LUA_GLOBALSINDEX);
   luaL_register(m_State, nullptr, LuaGlobals::Functions());
   lua_pop(m_State, 1);
 }
@@ -232,10 +232,21 @@ const Meta::Data* LuaSystem::FindType(const std::string& name)
 
 // ------------------------------------------------------------------ frames
 
+namespace
+{
+int CollectorStep(lua_State* L)
+{
+  lua_gc(L, LUA_GCSTEP, 100);
+  return 0;
+}
+}
+
 void LuaSystem::Update(float)
 {
+  // The step runs the finalisers of what it collects, script functions
+  // among them (a "__gc" given to a newproxy), which may raise.
   if (m_State)
-    lua_gc(m_State, LUA_GCSTEP, 100);
+    RunProtected(m_State, "the garbage collector running a finaliser", &CollectorStep, nullptr);
 }
 
 // ------------------------------------------------------------ start-up
@@ -342,10 +353,34 @@ void LuaSystem::ReportError(lua_State* L, int status)
     lua_pop(L, 1);
   }
   else
+    PrintError(ErrorText(L, -1));
+}
+
+std::string LuaSystem::ErrorText(lua_State* L, int index)
+{
+  if (index < 0 && index > LUA_REGISTRYINDEX)
+    index = lua_gettop(L) + 1 + index;
+  const int type = lua_type(L, index);
+  if (type == LUA_TSTRING || type == LUA_TNUMBER)
   {
-    const char* message = lua_tostring(L, -1);
-    PrintError(message ? message : "(error object is not a string)");
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::string(text, length);
   }
+  std::string text = std::string("error object is a ") + lua_typename(L, type) + " value";
+  if (type == LUA_TBOOLEAN)
+    text += lua_toboolean(L, index) ? ": true" : ": false";
+  else if (luaL_getmetafield(L, index, "__tostring"))
+  {
+    // The value's own text; a "__tostring" that fails or gives no string
+    // adds nothing.
+    const int top = lua_gettop(L) - 1;
+    lua_pushvalue(L, index);
+    if (lua_pcall(L, 1, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING)
+      text += std::string(": ") + lua_tostring(L, -1);
+    lua_settop(L, top);
+  }
+  return "(" + text + ")";
 }
 
 void LuaSystem::PrintError(const std::string& message)
@@ -389,13 +424,15 @@ void LuaSystem::PrintRepeatedErrorCounts()
 
 int LuaSystem::NameErrorFunction(lua_State* L)
 {
-  const char* message = lua_tostring(L, 1);
-  if (!message)
-    return 1;
+  // A value that is no string (a number is its text, anything else is
+  // described) is placed at the script line that raised it, as "error"
+  // places a message.
+  const bool isText = lua_type(L, 1) == LUA_TSTRING;
+  std::string message = ErrorText(L, 1);
   lua_Debug frame;
   for (int level = 1; lua_getstack(L, level, &frame); ++level)
   {
-    lua_getinfo(L, "Snf", &frame);
+    lua_getinfo(L, "Snlf", &frame);
     if (std::strcmp(frame.what, "C") == 0)
     {
       lua_pop(L, 1);
@@ -405,28 +442,85 @@ int LuaSystem::NameErrorFunction(lua_State* L)
     // global that holds it names it.
     std::string name = frame.name ? frame.name : GlobalNameOf(L, lua_gettop(L));
     lua_pop(L, 1);
+    if (!isText && frame.currentline > 0)
+      message =
+        std::string(frame.short_src) + ":" + std::to_string(frame.currentline) + ": " + message;
     const std::string function =
       !name.empty() ? "function '" + name + "'"
                     : "the function defined at line " + std::to_string(frame.linedefined);
-    const std::string text =
-      std::string(message) + "\n(in " + function + " of " + frame.short_src + ")";
-    lua_pushlstring(L, text.data(), text.size());
-    return 1;
+    message += "\n(in " + function + " of " + frame.short_src + ")";
+    break;
   }
+  lua_pushlstring(L, message.data(), message.size());
   return 1;
 }
 
-void LuaSystem::CallProtected(lua_State* L, int arguments)
+bool LuaSystem::CallProtected(lua_State* L, int arguments, const char* caller)
 {
   const int function = lua_gettop(L) - arguments;
   lua_pushcfunction(L, &NameErrorFunction);
   lua_insert(L, function);
   const int status = lua_pcall(L, arguments, LUA_MULTRET, function);
+  lua_remove(L, function);
+  if (status == 0)
+    return true;
   // The message names the function and its script: counted per message.
   if (status == LUA_ERRRUN && lua_isstring(L, -1))
-    PrintCountedError(lua_tostring(L, -1));
+  {
+    std::string message = lua_tostring(L, -1);
+    if (caller)
+      message += std::string("\n(called by ") + caller + ")";
+    PrintCountedError(message);
+  }
   else
     ReportError(L, status);
+  return false;
+}
+
+namespace
+{
+// A body run by RunProtected and its outcome.
+struct ProtectedRun
+{
+  int (*body)(lua_State*);
+  void* data;
+  int status;
+  std::string message;
+};
+}
+
+int LuaSystem::RunBody(lua_State* L)
+{
+  // Everything from here on is inside the protected call, also what the
+  // pushes allocate (the collector may run finalisers then).
+  auto* run = static_cast<ProtectedRun*>(lua_touserdata(L, 1));
+  lua_pushcfunction(L, &NameErrorFunction);
+  const int handler = lua_gettop(L);
+  lua_pushcfunction(L, run->body);
+  lua_pushlightuserdata(L, run->data);
+  run->status = lua_pcall(L, 1, 0, handler);
+  if (run->status != 0)
+    run->message = ErrorText(L, -1);
+  return 0;
+}
+
+bool LuaSystem::RunProtected(lua_State* L, const char* caller, int (*body)(lua_State*), void* data)
+{
+  const int top = lua_gettop(L);
+  ProtectedRun run{body, data, 0, std::string()};
+  if (const int status = lua_cpcall(L, &RunBody, &run))
+  {
+    run.status = status;
+    run.message = ErrorText(L, -1);
+  }
+  lua_settop(L, top);
+  if (run.status == 0)
+    return true;
+  if (run.status == LUA_ERRRUN)
+    PrintCountedError(run.message + "\n(called by " + caller + ")");
+  else
+    PrintError(run.message + "\n(called by " + caller + ")");
+  return false;
 }
 
 void LuaSystem::ReportError(int status)

@@ -88,8 +88,14 @@ public:
   bool IsClosed() const { return m_State == nullptr; }
 
   // Prints the outcome of a protected call or a load: nothing for 0, the
-  // traceback for a yield, else "Lua Error: " and the message on top of L.
+  // traceback for a yield, else "Lua Error: " and the error on top of L
+  // (ErrorText).
   static void ReportError(lua_State* L, int status);
+  // The text of the error value at the index: a string or a number as it
+  // is; any other value named by its type, with its own text where it has
+  // one (a boolean's, or what its "__tostring" gives):
+  // "(error object is a table value: ...)".
+  static std::string ErrorText(lua_State* L, int index);
   static void ReportError(int status);
   // Prints "Lua Error: " and the message on standard output and writes the
   // same line to the game's log file.
@@ -102,6 +108,19 @@ public:
   // Prints the count of every message repeated since the last call (at
   // shutdown), unless it was just printed with that count.
   static void PrintRepeatedErrorCounts();
+
+  // Calls the function below its arguments on top of L under a protected
+  // call; its results stay on the stack.  An error is printed with the Lua
+  // function and the script it was raised in and, when given, the engine's
+  // caller ("called by ..."), and counted per message (PrintCountedError).
+  // True when the function returned.
+  static bool CallProtected(lua_State* L, int arguments, const char* caller = nullptr);
+  // Runs `body` with `data` as a light userdata (its argument 1) under a
+  // protected call, errors as CallProtected prints them: the engine's own
+  // reads of script values, which may run script code (metamethods) that
+  // raises.  The stack is back at its height afterwards.  True when the
+  // body returned.
+  static bool RunProtected(lua_State* L, const char* caller, int (*body)(lua_State*), void* data);
 
   // Calls the function of the registry reference under a protected call with
   // no arguments, with a number, or with the referenced value; errors are
@@ -216,11 +235,12 @@ public:
 private:
   LuaSystem();
   // The message handler of the engine's calls: adds to the error message
-  // the Lua function it was raised in and that function's script.
+  // the Lua function it was raised in and that function's script; an error
+  // value that is no string becomes its ErrorText with the script line.
   static int NameErrorFunction(lua_State* L);
-  // Calls the function below its arguments on top of L under a protected
-  // call with that handler; an error is printed.
-  static void CallProtected(lua_State* L, int arguments);
+  // The body of RunProtected's protected call: runs the body it is given
+  // (a light userdata at 1) under that handler and keeps its outcome.
+  static int RunBody(lua_State* L);
   void OpenState();
   void CloseState();
   void RegisterGlobals();

@@ -24,7 +24,10 @@ void MakePlainCopy(lua_State* L)
   }
   if (!copied)
     return;
-  lua_getglobal(L, "Value");
+  // The engine's own global, read raw: the globals table may have an
+  // "__index" of a script.
+  lua_pushliteral(L, "Value");
+  lua_rawget(L, LUA_GLOBALSINDEX);
   if (!lua_isfunction(L, -1))
   {
     lua_pop(L, 1);

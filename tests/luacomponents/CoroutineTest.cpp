@@ -2,8 +2,8 @@
 // another coroutine.
 #include "LuaComponentTestSupport.h"
 
-#include "script/Coroutine.h"
 #include "luabridge/Userdata.h"
+#include "script/Coroutine.h"
 
 using namespace LuaComponentTest;
 
@@ -80,6 +80,12 @@ TEST(Coroutines, AFailureIsPrintedOnceAndTheCoroutineStaysDead)
   EXPECT_EQ(CountOf(output, "Lua Error: "), 2) << output;
   EXPECT_NE(output.find("boom"), std::string::npos) << output;
   EXPECT_NE(output.find("stack traceback:"), std::string::npos) << output;
+  // An error value that is no string is told by its type.
+  const std::string table =
+    RunPrinting("MakeCoroutine(function() error({ code = 1 }) end):resume()");
+  EXPECT_NE(table.find("Lua Error: (error object is a table value)\nstack traceback:"),
+            std::string::npos)
+    << table;
 
   // Setting loop to false inside the function makes that return final.
   RunPrinting("local co\n"

@@ -165,7 +165,8 @@ TEST(DestroyedObjects, AComponentRemovedFromALivingObjectIsGoneWhileTheObjectSer
   GameObject& object = MakeObject("holder");
   Keep("holder", object);
   // A script component's variable of a class type is the value it holds.
-  ASSERT_EQ(RunLua("moved = holder.Transform mover = holder.Mover direction = mover.Direction"), "");
+  ASSERT_EQ(RunLua("moved = holder.Transform mover = holder.Mover direction = mover.Direction"),
+            "");
   EXPECT_EQ(EvalLua("direction.x"), "1");
   ASSERT_EQ(RunLua("holder:RemoveComponent(moved) holder:RemoveComponent(mover)"), "");
   EXPECT_NE(EvalLua("moved.Position").find("attempt to use a destroyed Transform"),
@@ -319,8 +320,15 @@ const EndingCase kEndings[] = {
    "ParticleSystem"},
   {"transform of a particle system", [] { return Hand<ParticleSystem>(); },
    "transform = kept.Transform", "return transform.Scale.x", "ParticleTransform"},
-  {"particle emitter", [] { return Hand<ParticleEmitter>(); }, "",
-   "return kept.StatMaxParticles", "ParticleEmitter"},
+  // Members of a member, two levels below the object.
+  {"position of a particle system's transform", [] { return Hand<ParticleSystem>(); },
+   "position = kept.Transform.Position", "return position.x", "Point3D"},
+  {"rotation of a particle system's transform", [] { return Hand<ParticleSystem>(); },
+   "rotation = kept.Transform.Rotation", "return rotation.w", "Quaternion"},
+  {"scale of a particle system's transform", [] { return Hand<ParticleSystem>(); },
+   "scale = kept.Transform.Scale", "return scale.y", "Vector3D"},
+  {"particle emitter", [] { return Hand<ParticleEmitter>(); }, "", "return kept.StatMaxParticles",
+   "ParticleEmitter"},
   {"particle spawner", [] { return Hand<ParticleSpawner>(); }, "", "return kept:GetName()",
    "ParticleSpawner"},
   {"space system",
@@ -347,8 +355,28 @@ TEST(DestroyedObjects, KeptObjectsOfEveryOtherEndingClassRaiseAnErrorOnceTheyEnd
     // Passing it on fails the same way; nil tests never touch it.
     EXPECT_EQ(EvalLua("kept ~= nil"), "true");
   }
-  RunLua("kept, grid, transform = nil, nil, nil");
+  RunLua("kept, grid, transform, position, rotation, scale = nil, nil, nil, nil, nil, nil");
   EXPECT_EQ(EvalLua("Space.Level.Watcher"), "nil");
+}
+
+TEST(DestroyedObjects, AKeptMemberOfAComponentsMemberEndsWithTheObject)
+{
+  GameObject& object = MakeObject("painted");
+  object.AddComponent("Mesh");
+  Keep("painted", object);
+  // The mesh's material is a member of the mesh, its colour a member of
+  // the material.
+  ASSERT_EQ(RunLua("material = painted.Mesh.Material diffuse = material.Diffuse "
+                   "specular = painted.Mesh.Material.Specular diffuse.r = 255"),
+            "");
+  ASSERT_EQ(RunLua("material = nil collectgarbage() collectgarbage()"), "");
+  EXPECT_EQ(EvalLua("painted.Mesh.Material.Diffuse.r"), "255");
+  EXPECT_EQ(EvalLua("specular.g"), "255");
+  DestroyAndCollect(object);
+  EXPECT_EQ(RunLua("return diffuse.r"), LineError("return diffuse.r", "Color"));
+  EXPECT_EQ(RunLua("diffuse.g = 1"), LineError("diffuse.g = 1", "Color"));
+  EXPECT_EQ(RunLua("return specular.g"), LineError("return specular.g", "Color"));
+  RunLua("painted, diffuse, specular = nil, nil, nil");
 }
 
 TEST(DestroyedObjects, AKeptEventEndsWithTheSendThatMadeIt)
@@ -431,8 +459,8 @@ TEST(DestroyedObjects, AMemberReferenceMovedFromAnotherStateEndsWithItsObject)
   // Another Lua universe holds a reference to the transform's position, as a
   // script running there would, tied to the transform ...
   lua_State* other = luaL_newstate();
-  auto* reference = new (lua_newuserdata(other, sizeof(luabridge::UserdataPtr)))
-    luabridge::UserdataPtr(position);
+  auto* reference =
+    new (lua_newuserdata(other, sizeof(luabridge::UserdataPtr))) luabridge::UserdataPtr(position);
   lua_newtable(other);
   lua_pushlightuserdata(other, const_cast<void*>(luabridge::Keys::identityKey()));
   lua_pushboolean(other, 1);

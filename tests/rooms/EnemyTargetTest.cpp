@@ -1,23 +1,25 @@
 // Enemy targeting: the nearest listed player within 1,000 units, the slots
 // the flags fill, the event sent every logic update, and a "PlayerList" that
 // is missing, no table, or holds what is no live game object.
+#include "rooms/EnemyTarget.h"
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/GenericEvents.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
-#include "rooms/EnemyTarget.h"
-#include "script/LuaSystem.h"
 #include "luabridge/Keys.h"
 #include "luabridge/Userdata.h"
+#include "script/LuaSystem.h"
 #include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -28,7 +30,7 @@ class EnemyTargetTest : public ::testing::Test
 {
 protected:
   void SetUp() override { L = TestSupport::LuaSystemState(); }
-  void TearDown() override { TestSupport::RunLua(L, "PlayerList = nil"); }
+  void TearDown() override { TestSupport::RunLua(L, "setmetatable(_G, nil) PlayerList = nil"); }
 
   GameObject* Add(const Math::Point3D& position)
   {
@@ -198,6 +200,41 @@ TEST_F(EnemyTargetTest, WithoutUsablePlayersTheDefaultEventIsSentEveryUpdate)
   m_Space.GarbageCollectObjects();
   const TargetEvent event = Update();
   ExpectEmptySlot(event.m_TargetId, event.m_Direction, event.m_DistanceSq);
+}
+
+// A script that makes reading an unset global an error (strict globals),
+// while "PlayerList" is unset: the search reports the error once, naming
+// itself, finds nobody, and the updates go on.
+TEST_F(EnemyTargetTest, AStrictGlobalsScriptWithoutPlayerListIsReportedOnceAndUpdatesGoOn)
+{
+  AddEnemy({0, 0, 0});
+  ASSERT_EQ(TestSupport::RunLua(
+              L, "setmetatable(_G, { __index = function(_, k) error('undefined ' .. k) end })"),
+            "");
+  const int sent = m_Sent;
+  ::testing::internal::CaptureStdout();
+  for (int update = 0; update < 5; ++update)
+  {
+    const TargetEvent event = Update();
+    ExpectEmptySlot(event.m_TargetId, event.m_Direction, event.m_DistanceSq);
+  }
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(TestSupport::RunLua(L, "setmetatable(_G, nil)"), "");
+  EXPECT_EQ(m_Sent, sent + 5);
+  std::size_t errors = 0;
+  for (std::size_t at = printed.find("Lua Error"); at != std::string::npos;
+       at = printed.find("Lua Error", at + 1))
+    ++errors;
+  EXPECT_EQ(errors, 1u) << printed;
+  EXPECT_NE(printed.find(":1: undefined PlayerList\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("(called by EnemyTargetClosestPlayer_ reading the global \"PlayerList\")"),
+            std::string::npos)
+    << printed;
+
+  // Once the list is there, the search finds its players again.
+  GameObject* player = Add({3, 0, 4});
+  SetPlayerList({player});
+  EXPECT_EQ(Update().m_TargetId, player->GetId());
 }
 
 TEST_F(EnemyTargetTest, ScriptsSeeTheComponentAndTheEvent)

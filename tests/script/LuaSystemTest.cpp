@@ -2,9 +2,9 @@
 // files with their environments and reloads.
 #include "ScriptTestSupport.h"
 
+#include "luabridge/LuaRef.h"
 #include "script/LuaScript.h"
 #include "script/LuaScriptFile.h"
-#include "luabridge/LuaRef.h"
 
 #include "core/GameLog.h"
 #include "engine/FileWatcher.h"
@@ -107,6 +107,11 @@ TEST(LuaCalls, ReportErrorPrintsNothingForSuccessAndTheMessageOtherwise)
   lua_pop(L, 1);
   const std::string yielded = Capture([&] { LuaSystem::ReportError(L, LUA_YIELD); });
   EXPECT_EQ(yielded.rfind("Lua Error: Function Yielded.\n stack traceback:", 0), 0u) << yielded;
+  // An error value that is no string is told by its type.
+  lua_newtable(L);
+  EXPECT_EQ(Capture([&] { LuaSystem::ReportError(L, LUA_ERRRUN); }),
+            "Lua Error: (error object is a table value)\n");
+  lua_pop(L, 1);
 }
 
 class ScriptFiles : public ::testing::Test
@@ -493,4 +498,96 @@ TEST(LuaCalls, AnErrorRaisedEveryFrameIsPrintedOnceWithItsCount)
                          "(in function 'RepeatedFailureHelper' of [string"),
             std::string::npos)
     << printed;
+}
+
+// An error value that is no string, raised every frame, is told by its type
+// and its own text where it has one, placed at the script line that raised
+// it, and counted like any message.
+TEST(LuaCalls, AnErrorObjectThatIsNoStringIsDescribedPlacedAndCounted)
+{
+  lua_State* L = State();
+  RunLua("function TableFailureUpdate(dt)\n  error({ code = 1 })\nend\n"
+         "local described = { __tostring = function(e) return 'code ' .. e.code end }\n"
+         "function TextFailureUpdate(dt)\n  error(setmetatable({ code = 2 }, described))\nend\n"
+         "local broken = { __tostring = function(e) error('no text') end }\n"
+         "function BrokenTextFailureUpdate(dt)\n  error(setmetatable({}, broken))\nend\n"
+         "function FlagFailureUpdate(dt)\n  error(false)\nend\n"
+         "function NumberFailureUpdate(dt)\n  error(42)\nend\n");
+  struct Case
+  {
+    const char* function;
+    const char* message;
+  };
+  const Case cases[] = {
+    {"TableFailureUpdate", ":2: (error object is a table value)\n"
+                           "(in function 'TableFailureUpdate' of [string"},
+    {"TextFailureUpdate", ":6: (error object is a table value: code 2)\n"
+                          "(in function 'TextFailureUpdate' of [string"},
+    {"BrokenTextFailureUpdate", ":10: (error object is a table value)\n"
+                                "(in function 'BrokenTextFailureUpdate' of [string"},
+    {"FlagFailureUpdate", ":13: (error object is a boolean value: false)\n"
+                          "(in function 'FlagFailureUpdate' of [string"},
+    {"NumberFailureUpdate", ":16: 42\n(in function 'NumberFailureUpdate' of [string"},
+  };
+  for (const Case& c : cases)
+  {
+    lua_getglobal(L, c.function);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    LuaSystem::PrintRepeatedErrorCounts();
+    const std::string printed = Capture([&] {
+      for (int frame = 0; frame < 20; ++frame)
+        LuaSystem::Get().CallFunctionWithNumber(ref, 0.016f);
+      LuaSystem::PrintRepeatedErrorCounts();
+    });
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    EXPECT_EQ(CountOf(printed, "Lua Error: [string"), 1) << printed;
+    EXPECT_EQ(CountOf(printed, "Lua Error (10 times so far): [string"), 1) << printed;
+    EXPECT_EQ(CountOf(printed, "Lua Error (20 times in all): [string"), 1) << printed;
+    EXPECT_EQ(CountOf(printed, c.message), 3) << printed;
+  }
+}
+
+// The engine's own reads of script values and the collector's step run
+// protected: a script error there is printed once, naming the engine's
+// caller, and the program goes on.
+TEST(LuaCalls, ScriptErrorsInTheEnginesOwnCallsAreReportedWithTheirCaller)
+{
+  lua_State* L = State();
+  const int top = lua_gettop(L);
+  ASSERT_EQ(RunLua("setmetatable(_G, { __index = function(_, k) error('undefined ' .. k) end })"),
+            "");
+  const auto readUnset = [](lua_State* state) {
+    lua_getglobal(state, "NeverSetAnywhere");
+    return 0;
+  };
+  LuaSystem::PrintRepeatedErrorCounts();
+  bool ran = true;
+  const std::string printed = Capture([&] {
+    for (int frame = 0; frame < 3; ++frame)
+      ran = LuaSystem::RunProtected(L, "the test's read", readUnset, nullptr) && ran;
+  });
+  RunLua("setmetatable(_G, nil)");
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(lua_gettop(L), top);
+  EXPECT_EQ(CountOf(printed, "Lua Error"), 1) << printed;
+  EXPECT_NE(printed.find(":1: undefined NeverSetAnywhere\n(in the function defined at line 1 of "
+                         "[string"),
+            std::string::npos)
+    << printed;
+  EXPECT_NE(printed.find(")\n(called by the test's read)\n"), std::string::npos) << printed;
+
+  // A finaliser of a script that raises, run by the frame's collector step.
+  ASSERT_EQ(RunLua("local proxy = newproxy(true)\n"
+                   "getmetatable(proxy).__gc = function() error('finaliser broke') end"),
+            "");
+  const std::string collected = Capture([] {
+    for (int frame = 0; frame < 5000; ++frame)
+      LuaSystem::Get().Update(0.016f);
+  });
+  EXPECT_EQ(CountOf(collected, "Lua Error"), 1) << collected;
+  EXPECT_NE(collected.find(":2: finaliser broke\n"), std::string::npos) << collected;
+  EXPECT_NE(collected.find("(called by the garbage collector running a finaliser)"),
+            std::string::npos)
+    << collected;
+  EXPECT_EQ(lua_gettop(L), top);
 }

@@ -15,10 +15,40 @@
 
 namespace
 {
+// Spots destroyed so far (members of Tracked objects and values alike).
+int g_SpotsGone = 0;
+
+struct Deep
+{
+  int z = 9;
+  int Z() const { return z; }
+};
+
+struct Inner
+{
+  int y = 5;
+  Deep deep;
+  int Y() const { return y; }
+  Deep& DeepRef() { return deep; }
+};
+
 struct Spot
 {
+  Spot() = default;
+  Spot(const Spot&) = default;
+  Spot& operator=(const Spot&) = default;
+  ~Spot() { ++g_SpotsGone; }
+
   int x = 3;
+  Inner inner;
   int X() const { return x; }
+  // A member by reference, by pointer from a getter; ends g_Ending (which
+  // holds this spot) during the call.
+  Inner& InnerRef() { return inner; }
+  const Inner* InnerView() const { return &inner; }
+  Inner* Leave();
+  // A spot owned by the script that calls this.
+  static Spot Make() { return Spot(); }
 };
 
 struct Tracked
@@ -54,6 +84,12 @@ Spot* Tracked::Finish()
   return &g_Loose;
 }
 
+Inner* Spot::Leave()
+{
+  g_Ending.reset();
+  return &g_Loose.inner;
+}
+
 struct TrackedPart : Tracked
 {
 };
@@ -72,8 +108,25 @@ public:
     luaL_openlibs(L);
     lua_register(L, "memberref", &TestSupport::MemberReference);
     luabridge::Namespace global = luabridge::getGlobalNamespace(L);
-    global.beginClass<Spot>("Spot")
+    global.beginClass<Deep>("Deep")
+      .addProperty("z", &Deep::Z)
+      .endClass()
+      .beginClass<Inner>("Inner")
+      .addProperty("y", &Inner::Y)
+      .addData<Inner, Deep>("deep", offsetof(Inner, deep))
+      .addFunction("DeepRef", &Inner::DeepRef)
+      .endClass()
+      .beginClass<Spot>("Spot")
       .addProperty("x", &Spot::X)
+      .addData<Spot, Inner>("inner", offsetof(Spot, inner))
+      .addFunction("InnerRef", &Spot::InnerRef)
+      .addProperty("innerView", &Spot::InnerView)
+      .addProperty<Spot, Inner*>("innerPointer",
+                                 std::function<Inner*(const Spot&)>([](const Spot& spot) {
+                                   return const_cast<Inner*>(&spot.inner);
+                                 }))
+      .addFunction("Leave", &Spot::Leave)
+      .addStaticFunction("Make", &Spot::Make)
       .endClass()
       .beginClass<Tracked>("Tracked")
       .addFunction("Value", &Tracked::Value)
@@ -84,9 +137,8 @@ public:
       .addFunction("SpotPointer", &Tracked::SpotPointer)
       .addFunction("SpotView", &Tracked::SpotView)
       .addProperty("part", &Tracked::Part)
-      .addProperty<Tracked, Spot*>("partPointer",
-                                   std::function<Spot*(const Tracked&)>(
-                                     [](const Tracked& t) { return t.part.get(); }))
+      .addProperty<Tracked, Spot*>("partPointer", std::function<Spot*(const Tracked&)>(
+                                                    [](const Tracked& t) { return t.part.get(); }))
       .addFunction("Partner", &Tracked::Partner)
       .addFunction("Finish", &Tracked::Finish)
       .endClass()
@@ -136,8 +188,8 @@ TEST(ObjectReferences, ReleasedReferencesRaiseTheirErrorOnEveryPath)
             "[string \"return spot.x\"]:1: attempt to use a destroyed Spot");
 
   const char* const uses[] = {
-    "return t:Value()", "return t.value", "t.value = 1", "return view:Value()",
-    "living:Take(t)",   "return t == living",
+    "return t:Value()",    "return t.value", "t.value = 1",
+    "return view:Value()", "living:Take(t)", "return t == living",
   };
   for (const char* use : uses)
   {
@@ -205,13 +257,12 @@ TEST(ObjectReferences, ReferencesIntoAnObjectEndWithIt)
   lua.set("t", object.get());
   // Kept results of methods and getters, member references (typed and
   // table-based), a kept tracked result.
-  const std::string keep =
-    "ref = t:SpotRef() ptr = t:SpotPointer() view = t:SpotView() "
-    "part = t.part partPointer = t.partPointer "
-    "member = memberref(t, 'spot') "
-    "proxy = getmetatable(t).__index(t, 'spot', true) "
-    "getmetatable(proxy).__index(proxy, 'x', true) "
-    "partner = t:Partner()";
+  const std::string keep = "ref = t:SpotRef() ptr = t:SpotPointer() view = t:SpotView() "
+                           "part = t.part partPointer = t.partPointer "
+                           "member = memberref(t, 'spot') "
+                           "proxy = getmetatable(t).__index(t, 'spot', true) "
+                           "getmetatable(proxy).__index(proxy, 'x', true) "
+                           "partner = t:Partner()";
   ASSERT_EQ(lua.run(keep), "");
   struct Use
   {
@@ -243,6 +294,71 @@ TEST(ObjectReferences, ReferencesIntoAnObjectEndWithIt)
   EXPECT_EQ(lua.eval("partner:Value()"), "7");
 }
 
+TEST(ObjectReferences, ReferencesAtAnyDepthEndWithTheirObject)
+{
+  TrackedState lua;
+  auto object = std::make_unique<Tracked>();
+  lua.set("t", object.get());
+  // Members of members, what methods and getters of a member return, member
+  // references into a member, each one to three levels below the object.
+  const std::string keep = "a = t.spot.inner b = t.spot.inner.deep c = t:SpotRef():InnerRef() "
+                           "d = t.spot:InnerRef():DeepRef() e = t.spot.innerView "
+                           "f = t.spot.innerPointer g = memberref(t.spot, 'inner') "
+                           "h = t.part.inner.deep i = memberref(t.spot.inner, 'deep') "
+                           "j = t:SpotPointer().inner:DeepRef()";
+  ASSERT_EQ(lua.run(keep), "");
+  struct Use
+  {
+    const char* code;
+    const char* before;
+    const char* destroyed;
+  };
+  const Use uses[] = {
+    {"return a.y", "5", "Inner"},
+    {"return b.z", "9", "Deep"},
+    {"return c.y", "5", "Inner"},
+    {"return d.z", "9", "Deep"},
+    {"return e.y", "5", "Inner"},
+    {"return f.y", "5", "Inner"},
+    {"return g:__copy().y", "5", "reference"},
+    {"return h.z", "9", "Deep"},
+    {"return i:__copy().z", "9", "reference"},
+    {"return j.z", "9", "Deep"},
+  };
+  for (const Use& use : uses)
+    EXPECT_EQ(lua.eval(std::string(use.code).substr(7)), use.before) << use.code;
+  // The userdata met on the way were temporaries: collecting them leaves
+  // the kept ones on the object's list.
+  ASSERT_EQ(lua.run("collectgarbage() collectgarbage()"), "");
+
+  object.reset();
+  for (const Use& use : uses)
+    EXPECT_EQ(lua.run(use.code), "[string \"" + std::string(use.code) +
+                                   "\"]:1: attempt to use a destroyed " + use.destroyed);
+  // Members of an object that keeps no list live as long as it does.
+  Spot plain;
+  lua.set("plain", &plain);
+  ASSERT_EQ(lua.run("deep = plain.inner.deep collectgarbage()"), "");
+  EXPECT_EQ(lua.eval("deep.z"), "9");
+}
+
+TEST(ObjectReferences, AReferenceIntoAValueOfTheScriptKeepsTheValueAlive)
+{
+  TrackedState lua;
+  ASSERT_EQ(lua.run("inner = Spot.Make().inner deep = Spot.Make():InnerRef().deep "
+                    "member = memberref(Spot.Make(), 'inner') collectgarbage() collectgarbage()"),
+            "");
+  const int gone = g_SpotsGone;
+  ASSERT_EQ(lua.run("collectgarbage() collectgarbage()"), "");
+  EXPECT_EQ(g_SpotsGone, gone);
+  EXPECT_EQ(lua.eval("inner.y"), "5");
+  EXPECT_EQ(lua.eval("deep.z"), "9");
+  EXPECT_EQ(lua.eval("member:__copy().y"), "5");
+  // The values go once nothing refers into them any more.
+  ASSERT_EQ(lua.run("inner, deep, member = nil, nil, nil collectgarbage() collectgarbage()"), "");
+  EXPECT_EQ(g_SpotsGone, gone + 3);
+}
+
 TEST(ObjectReferences, AResultOfAnObjectThatEndsDuringTheCallIsReleasedAtOnce)
 {
   TrackedState lua;
@@ -252,6 +368,13 @@ TEST(ObjectReferences, AResultOfAnObjectThatEndsDuringTheCallIsReleasedAtOnce)
   EXPECT_EQ(g_Ending, nullptr);
   EXPECT_EQ(lua.run("return loose.x"),
             "[string \"return loose.x\"]:1: attempt to use a destroyed Spot");
+  // So does one found through a member of the object.
+  g_Ending = std::make_unique<Tracked>();
+  lua.set("t", g_Ending.get());
+  ASSERT_EQ(lua.run("spot = t.spot looseInner = spot:Leave()"), "");
+  EXPECT_EQ(g_Ending, nullptr);
+  EXPECT_EQ(lua.run("return looseInner.y"),
+            "[string \"return looseInner.y\"]:1: attempt to use a destroyed Inner");
 }
 
 TEST(ObjectReferences, CollectedResultsLeaveTheObjectsList)
@@ -259,8 +382,8 @@ TEST(ObjectReferences, CollectedResultsLeaveTheObjectsList)
   TrackedState lua;
   Tracked object;
   lua.set("t", &object);
-  ASSERT_EQ(lua.run("a = t:SpotRef() b = t.part"), "");
-  ASSERT_EQ(lua.run("a, b = nil, nil collectgarbage() collectgarbage()"), "");
+  ASSERT_EQ(lua.run("a = t:SpotRef() b = t.part c = t.spot.inner.deep d = b:InnerRef()"), "");
+  ASSERT_EQ(lua.run("a, b, c, d = nil, nil, nil, nil collectgarbage() collectgarbage()"), "");
   ASSERT_EQ(lua.run("t = nil collectgarbage() collectgarbage()"), "");
   EXPECT_TRUE(object.refs.empty());
 }

@@ -2,9 +2,9 @@
 // "Update" per frame; spaces reach them by name; scripts hang values on them.
 #include "ScriptTestSupport.h"
 
+#include "luabridge/Stack.h"
 #include "script/LuaScriptFile.h"
 #include "script/VirtualSystem.h"
-#include "luabridge/Stack.h"
 
 #include "core/Files.h"
 #include "engine/Space.h"
@@ -54,9 +54,10 @@ void RunScriptSystem()
   actions.Update(0.1f);
 
   lua_State* L = State();
-  // The property ignores the space asked; any space object will do.
-  luabridge::UserdataPtr::push(L, reinterpret_cast<void*>(&actions),
-                               luabridge::ClassKey<Engine::Space>::classKey());
+  // Every space answers with the system alive under the name, also one the
+  // system does not run in.
+  Engine::Space space(7);
+  luabridge::Stack<Engine::Space*>::push(L, &space);
   lua_setglobal(L, "space");
   if (EvalLua("space.Actions.counter") != "3")
     Fail(1, "counter: " + EvalLua("space.Actions.counter"));
