@@ -87,8 +87,8 @@ protected:
     desc.BindFlags = Gpu::BindFlag::ShaderResource | Gpu::BindFlag::RenderTarget;
     desc.MiscFlags = Gpu::ResourceMisc::GenerateMips;
     Gpu::Texture2DPtr texture = Device().CreateTexture2D(desc, nullptr);
-    Context().UpdateSubresource(texture, 0, nullptr, image.GetPixels().data(),
-                                image.GetRowPitch(), 0);
+    Context().UpdateSubresource(texture, 0, nullptr, image.GetPixels().data(), image.GetRowPitch(),
+                                0);
     Context().GenerateMips(Device().CreateShaderResourceView(texture, nullptr));
     return texture;
   }
@@ -101,7 +101,7 @@ TEST_F(Textures, MipLevelsMadeAheadMatchTheDevicesOwnWithinOneStep)
   {
     uint32_t width, height;
     bool madeAhead;
-  } cases[] = {{64, 64, true}, {128, 32, true}, {1, 16, true}, {8, 1, true},
+  } cases[] = {{64, 64, true}, {128, 32, true}, {1, 16, true},   {8, 1, true},
                {2, 2, true},   {1, 1, true},    {48, 20, false}, {64, 3, false}};
   for (const auto& c : cases)
   {
@@ -187,9 +187,9 @@ TEST_F(Textures, NamesAreFoundInAnyCaseAndUnknownNamesGetTheMissingTexture)
 TEST_F(Textures, TheFirstFileThatIsNoPictureInFileOrderIsReportedAcrossDecodingBatches)
 {
   // Forty files, decoded in batches on several threads; three are no
-  // pictures (the last one in the second batch).  The report is the one of
-  // the first of them in file order (an ignored report is not shown again),
-  // and all three names map to textures without objects.
+  // pictures (the last one in the second batch).  Each is reported, in file
+  // order (an ignored report site asks no more, but every report reaches
+  // the log), and all three names map to textures without objects.
   Picture("Magenta.png", "MISSING_TEXTURE.png");
   std::vector<std::string> bad;
   for (int i = 0; i < 40; ++i)
@@ -208,15 +208,22 @@ TEST_F(Textures, TheFirstFileThatIsNoPictureInFileOrderIsReportedAcrossDecodingB
   OutputCapture capture;
   manager.InitTextureManager(m_Root + "/");
   const std::string reports = capture.Take();
-  const size_t at = reports.find("[FATAL] File \"" + Path("3DTextures/t03.png") +
-                                 "\" could not be read into a texture.");
-  ASSERT_NE(at, std::string::npos) << reports;
+  size_t at = 0;
+  for (const std::string& name : bad)
+  {
+    at = reports.find("[FATAL] File \"" + Path("3DTextures/" + name + ".png") +
+                        "\" could not be read into a texture.",
+                      at);
+    ASSERT_NE(at, std::string::npos) << name << "\n" << reports;
+  }
   EXPECT_EQ(reports.find("[FATAL]", at + 1), std::string::npos) << reports;
   for (const std::string& name : bad)
     EXPECT_EQ(manager.GetTexture(name)->View, nullptr) << name;
   EXPECT_EQ(manager.GetTextures().size(), 42u);
-  EXPECT_EQ(FirstPixel(manager.GetTexture("t38")->Resource), (std::vector<uint8_t>{200, 40, 10, 255}));
-  EXPECT_EQ(FirstPixel(manager.GetTexture("t37")->Resource), (std::vector<uint8_t>{0, 0, 255, 255}));
+  EXPECT_EQ(FirstPixel(manager.GetTexture("t38")->Resource),
+            (std::vector<uint8_t>{200, 40, 10, 255}));
+  EXPECT_EQ(FirstPixel(manager.GetTexture("t37")->Resource),
+            (std::vector<uint8_t>{0, 0, 255, 255}));
   EXPECT_GT(manager.GetTexture("t37")->Resource->GetMipLevels(), 0u);
 }
 
