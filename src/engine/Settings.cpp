@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -134,16 +135,37 @@ const Meta::Data* SettingsHelper::GetType() const
 
 void SettingsHelper::WriteStream(Util::Serializer& serializer, const Settings& settings)
 {
+  const std::vector<Settings::Entry>& entries = settings.GetEntries();
+  std::vector<bool> inFile(entries.size(), false);
+  for (const Settings::FileItem& item : settings.GetFileItems())
+    if (item.IsSetting() && item.setting < entries.size())
+      inFile[item.setting] = true;
+  // Writes the settings from `first` on that the file did not hold, up to
+  // the next one it held: those follow the setting before them.
+  const auto writeMissingFrom = [&](std::size_t first) {
+    for (std::size_t i = first; i < entries.size() && !inFile[i]; ++i)
+      if (entries[i].property)
+        entries[i].property->Serialize(entries[i].owner, serializer);
+  };
+
   serializer.stream << "{\n";
   ++serializer.depth;
-  for (const Settings::Entry& entry : settings.GetEntries())
+  writeMissingFrom(0);
+  // The file's own order: each setting and each kept text where it stood.
+  for (const Settings::FileItem& item : settings.GetFileItems())
+  {
+    if (!item.IsSetting())
+    {
+      serializer.Indent();
+      serializer.stream << item.keptText << '\n';
+      continue;
+    }
+    if (item.setting >= entries.size())
+      continue;
+    const Settings::Entry& entry = entries[item.setting];
     if (entry.property)
       entry.property->Serialize(entry.owner, serializer);
-  // What the file held besides the program's settings, as it was.
-  for (const std::string& kept : settings.GetKeptText())
-  {
-    serializer.Indent();
-    serializer.stream << kept << '\n';
+    writeMissingFrom(item.setting + 1);
   }
   --serializer.depth;
   serializer.stream << "}\n";
@@ -259,7 +281,7 @@ bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
       const std::string comment =
         TrimEnd(text.substr(start, Position(stream, text.size()) - start));
       if (ReadsBackTheSame(comment))
-        m_KeptText.push_back(comment);
+        m_FileItems.push_back(FileItem{0, comment});
       else
         whole = false;
       continue;
@@ -279,12 +301,18 @@ bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
       stream.clear();
       const std::string entry = TrimEnd(text.substr(start, Position(stream, text.size()) - start));
       if (!ended && ReadsBackTheSame(entry))
-        m_KeptText.push_back(entry);
+        m_FileItems.push_back(FileItem{0, entry});
       else
         whole = false;
       continue;
     }
     const Entry& entry = m_Entries[index];
+    // A setting written twice stands where it came first (with the value
+    // read last).
+    if (std::none_of(m_FileItems.begin(), m_FileItems.end(), [index](const FileItem& item) {
+          return item.IsSetting() && item.setting == index;
+        }))
+      m_FileItems.push_back(FileItem{index, std::string()});
     // The value before the read, for a value that cannot be read.
     Util::Serializer before;
     before.OpenWriteText();
@@ -313,7 +341,7 @@ void Settings::LoadSettings(const std::string& fileName)
   const std::string path = Util::GetAppDataDirectory() + fileName;
   std::error_code error;
   const bool exists = std::filesystem::exists(Util::NormalizePath(path), error);
-  m_KeptText.clear();
+  m_FileItems.clear();
   std::string text;
   const bool readWhole = Util::ReadTextFile(path, text) && ReadEntries(text, path);
   if (exists && !readWhole)
