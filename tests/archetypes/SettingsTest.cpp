@@ -330,6 +330,52 @@ TEST_F(SettingsFile, CommentsStayAboveTheirEntriesAndAFileOfTheWrittenFormIsRewr
   EXPECT_TRUE(SettingsBackups().empty());
 }
 
+// Entries of another program whose block has more text right after it:
+// the block and that text are one word of the file, and stay one.
+TEST_F(SettingsFile, OtherEntriesAreWrittenBackByteForByte)
+{
+  const std::string settings = "  MusicVolume 0.4\n  EffectsVolume 0.6\n  MusicMute false\n"
+                               "  EffectsMute false\n  Fullscreen true\n"
+                               "  Resolution 4294967295\n  UseWindowSize false\n";
+  const char* const entries[] = {
+    "  Mod\n  {}\xC3\n",
+    "  Mod {}\xC3\n",
+    "  Mod {}\xC3\xA9 \"x\"\n",
+    "  Mod {a}b{c}\"d e\"\n",
+    "  Mod { a } // a note on the mod\n",
+    "  Mod\n  {\n    a { b }\n  } 7 { c }\n",
+  };
+  for (const char* entry : entries)
+  {
+    SCOPED_TRACE(entry);
+    const std::string text = "{\n" + settings + entry + "}\n";
+    WriteFile(Path(), text);
+    Settings::Get().LoadSettings();
+    EXPECT_EQ(ReadFile(Path()), text);
+  }
+  EXPECT_TRUE(SettingsBackups().empty());
+
+  // A word that begins with a brace names no entry (written back after an
+  // entry without a value, it would become that entry's block): it is left
+  // out, and the file backed up first.
+  const std::string braced = "{\n" + settings + "  {}\xC3\n}\n";
+  WriteFile(Path(), braced);
+  Settings::Get().LoadSettings();
+  EXPECT_EQ(ReadFile(Path()), "{\n" + settings + "}\n");
+  EXPECT_EQ(SettingsBackups(), std::vector<std::string>{braced});
+  std::filesystem::remove_all(Util::GetAppDataDirectory() + "Backup/");
+
+  // A setting after a block on the block's line is still read as one; a
+  // one-line file still ends at its closing brace.
+  WriteFile(Path(), "{ Mod { a } MusicVolume 0.2 Other { b } }");
+  Settings::Get().LoadSettings();
+  EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.2f);
+  const std::string written = ReadFile(Path());
+  EXPECT_NE(written.find("\n  Mod { a }\n  MusicVolume 0.2\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n  Other { b }\n}\n"), std::string::npos) << written;
+  EXPECT_TRUE(SettingsBackups().empty());
+}
+
 TEST_F(SettingsFile, AValueOfTheWrongFormIsAWarningAndTheSettingKeepsItsDefault)
 {
   const struct
