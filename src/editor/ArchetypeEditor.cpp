@@ -2,6 +2,7 @@
 
 #include "components/Camera.h"
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
@@ -96,7 +97,8 @@ void ArchetypeEditor::SelectArchetype(Engine::ArchetypeFolder* folder, int index
     return;
   }
   m_ArchetypeName = folder->names[static_cast<std::size_t>(index)];
-  GameObject* archetype = Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName(m_ArchetypeName));
+  GameObject* archetype =
+    Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName(m_ArchetypeName));
   if (objectEditor)
     objectEditor->SetCurrentObject(archetype, archetype ? ObjectType::Archetype : ObjectType::None);
   if (archetype)
@@ -151,7 +153,8 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
         Archetypes().ReloadArchetype(path);
         // In memory the archetype stands at the origin; its file keeps the
         // position of the object it came from.
-        if (GameObject* archetype = Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName(name)))
+        if (GameObject* archetype =
+              Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName(name)))
           if (Transform* transform = archetype->GetComponent<Transform>())
             transform->m_Position = Math::Point3D(0.0f, 0.0f, 0.0f);
       }
@@ -160,16 +163,28 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
   RefreshTree(name);
 }
 
-void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::string& path,
-                                     const std::string& newName, unsigned archetypeId)
+void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::string& newName,
+                                     unsigned archetypeId)
 {
-  if (!path.empty())
-    Util::BackupFile(path);
+  // The archetype manager backs the file up before it renames it.
   if (!Archetypes().RenameArchetype(oldName, newName))
     return;
+  // The rooms follow the archetype whose name changed, whatever is selected
+  // now.  A room that cannot follow would name an archetype that is gone:
+  // the archetype then takes its old name back.
+  if (!RoomManager::Get().RenameArchetype(newName, archetypeId))
+  {
+    if (Archetypes().RenameArchetype(newName, oldName))
+      EH_ERROR("The archetype " + oldName + " is not renamed to " + newName +
+               ": not every room that uses it could be rewritten.");
+    else
+      EH_ERROR("The archetype " + oldName + " is renamed to " + newName +
+               ", but not every room that uses it could be rewritten, and the archetype could "
+               "not take its old name back: the rooms still name " +
+               oldName + ".");
+    return;
+  }
   RefreshTree(newName);
-  // The rooms follow the archetype whose name changed, whatever is selected now.
-  RoomManager::Get().RenameArchetype(newName, archetypeId);
 }
 
 void ArchetypeEditor::CopySelected(const std::string& path, const std::string& newName)
@@ -196,7 +211,8 @@ void ArchetypeEditor::NewArchetype(const std::string& name)
     RefreshTree(name);
 }
 
-void ArchetypeEditor::ReloadSelected(const std::string& name, Engine::ArchetypeFolder* folder, int index)
+void ArchetypeEditor::ReloadSelected(const std::string& name, Engine::ArchetypeFolder* folder,
+                                     int index)
 {
   const std::string path = Archetypes().GetArchetypePath(name);
   if (!path.empty())
@@ -268,10 +284,9 @@ void ArchetypeEditor::DrawButtons()
 
   if (ImGui::Button("Rename") && selected && !HasBlank(name))
   {
-    const std::string path = Archetypes().GetArchetypePath(old);
     const unsigned id = m_SelectedArchetypeId;
     dialog.Request("Are you sure you want to rename archetype " + old + " to " + name + "?",
-                   [this, old, path, name, id] { RenameSelected(old, path, name, id); });
+                   [this, old, name, id] { RenameSelected(old, name, id); });
   }
   ImGui::SameLine();
   if (ImGui::Button("Copy") && selected && name != old && !HasBlank(name))

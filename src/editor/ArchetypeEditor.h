@@ -34,8 +34,9 @@ public:
   // with the names, ids and paths taken when the button was pressed.
   void CreateInstance();
   void UploadToArchetype(const std::string& name, const GameObject& object);
-  void RenameSelected(const std::string& oldName, const std::string& path,
-                      const std::string& newName, unsigned archetypeId);
+  // A rename that not every room using the archetype can follow renames
+  // nothing (an ERROR says why).
+  void RenameSelected(const std::string& oldName, const std::string& newName, unsigned archetypeId);
   void CopySelected(const std::string& path, const std::string& newName);
   void DeleteArchetype(const std::string& name);
   void NewArchetype(const std::string& name);

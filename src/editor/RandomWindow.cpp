@@ -3,7 +3,9 @@
 #include "components/Light.h"
 #include "components/Mesh.h"
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "core/Random.h"
+#include "core/TextFile.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
 #include "engine/GameObject.h"
@@ -46,6 +48,34 @@ bool HasRange(int mode)
 bool HasGroup(int mode)
 {
   return (mode & kRandomGroup) != 0;
+}
+
+// The text without the white space at its end.
+std::string TrimEnd(std::string text)
+{
+  while (!text.empty() && Util::Serializer::IsSpace(static_cast<unsigned char>(text.back())))
+    text.pop_back();
+  return text;
+}
+
+// Whether a preset written under the name reads back as the preset of its
+// first word: the reader takes the first word as the name (a word holding
+// "//" is a comment) and skips the rest of the line up to the block's "{",
+// where a "//" starts a comment.  Names read from a file always do; a
+// typed one may not.
+bool NameReadsBack(const std::string& name)
+{
+  const auto blank = [](char c) {
+    return Util::Serializer::IsSpace(static_cast<unsigned char>(c));
+  };
+  const auto first = std::find_if_not(name.begin(), name.end(), blank);
+  const auto wordEnd = std::find_if(first, name.end(), blank);
+  const std::string word(first, wordEnd);
+  if (word.empty() || word.find("//") != std::string::npos)
+    return false;
+  const std::string rest(wordEnd, name.end());
+  const std::size_t brace = rest.find('{');
+  return brace == std::string::npos || rest.find("//") < brace;
 }
 
 Math::Color ClampColor(const Math::Color& color)
@@ -168,24 +198,62 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_PresetsPath = path;
   m_PresetNames.clear();
   m_Presets.clear();
+  m_Comments.clear();
+  m_TrailingComments.clear();
+  m_ReadProblem.clear();
   m_CurrentPreset = nullptr;
   m_SelectedPreset = 0;
 
-  Util::Serializer serializer;
-  if (!serializer.OpenRead(path))
+  std::string text;
+  if (!Util::ReadTextFile(path, text))
   {
     CreateDefaultPreset();
     return;
   }
+  // A line end after the last word, so that a block cut short within its
+  // last word still fails to read instead of ending quietly with the text.
+  text += '\n';
+  Util::Serializer serializer;
+  serializer.OpenReadText(text, path);
+
   // A name is the next blank-delimited word, its block follows; a name given
-  // twice reads its second block into the same preset, listed once.
+  // twice reads its second block into the same preset, listed once.  A word
+  // holding "//" starts a comment, kept with the preset that follows it.
+  std::vector<std::string> comments;
   std::string name;
-  while (serializer.stream >> name)
+  while (serializer.ReadWord(name))
   {
+    if (name.find("//") != std::string::npos)
+    {
+      std::string rest;
+      std::getline(serializer.stream, rest);
+      comments.push_back(TrimEnd(name + rest));
+      continue;
+    }
+    const std::size_t line = serializer.ReadLineNumber();
+    const unsigned errors = serializer.ReadErrors();
     RandomPreset& preset = m_Presets[name];
     serializer.ReadObject(preset);
     ListName(name);
+    std::vector<std::string>& kept = m_Comments[name];
+    kept.insert(kept.end(), comments.begin(), comments.end());
+    comments.clear();
+    if (serializer.stream.fail())
+    {
+      m_ReadProblem = "the block of the preset " + name +
+                      " is missing or ends early\nFile: " + path +
+                      "\nLine: " + std::to_string(line);
+      break;
+    }
+    if (serializer.ReadErrors() != errors && m_ReadProblem.empty())
+      m_ReadProblem = "the block of the preset " + name +
+                      " holds entries that could not be read\nFile: " + path +
+                      "\nLine: " + std::to_string(line);
   }
+  m_TrailingComments = std::move(comments);
+  if (!m_ReadProblem.empty())
+    EH_ERROR("The random presets file was not read whole: " + m_ReadProblem +
+             "\nThe presets read are kept, and \"Save\" leaves the file as it is.");
 
   if (m_PresetNames.empty())
   {
@@ -193,19 +261,63 @@ void RandomWindow::LoadPresets(const std::string& path)
     CreateDefaultPreset();
     return;
   }
-  m_PresetName = m_PresetNames.front();
+  m_PresetName = ListedName(0);
   m_CurrentPreset = &m_Presets[m_PresetName];
+}
+
+std::string RandomWindow::GetPresetsText() const
+{
+  Util::Serializer writer;
+  writer.OpenWriteText(m_PresetsPath);
+  for (const auto& [name, preset] : m_Presets)
+  {
+    if (name.empty())
+      continue;
+    const auto comments = m_Comments.find(name);
+    if (comments != m_Comments.end())
+      for (const std::string& comment : comments->second)
+        writer.Put(comment + '\n');
+    writer.WriteVariable(name, preset);
+  }
+  for (const std::string& comment : m_TrailingComments)
+    writer.Put(comment + '\n');
+  return writer.GetText();
 }
 
 bool RandomWindow::SavePresets() const
 {
-  Util::Serializer serializer;
-  if (!serializer.OpenWrite(m_PresetsPath))
+  if (!m_ReadProblem.empty())
+  {
+    EH_ERROR("The random presets are not saved: their file was not read whole when the editor "
+             "started (" +
+             m_ReadProblem +
+             "), and saving would drop what could not be read. Mend the file and start again.");
     return false;
-  for (const auto& [name, preset] : m_Presets)
-    if (!name.empty())
-      serializer.WriteVariable(name, preset);
-  return serializer.Close();
+  }
+  for (const auto& entry : m_Presets)
+    if (!entry.first.empty() && !NameReadsBack(entry.first))
+    {
+      EH_ERROR("The random presets are not saved: the preset name \"" + entry.first +
+               "\" would not read back (its first word must not be empty or hold \"//\", and "
+               "no \"{\" may follow it). Rename the preset and save again.");
+      return false;
+    }
+  const std::string text = GetPresetsText();
+  // The file as it was goes to the backups first; without a backup the file
+  // is left as it is (the backup reports why).
+  if (!Util::BackupBeforeReplacing(m_PresetsPath))
+    return false;
+  Util::Serializer writer;
+  bool written = writer.OpenWrite(m_PresetsPath);
+  if (written)
+  {
+    writer.Put(text);
+    written = writer.Close();
+  }
+  if (!written)
+    EH_ERROR("The random presets could not be saved: the file " + m_PresetsPath +
+             " could not be written. It is left as it was; the presets stay in the editor.");
+  return written;
 }
 
 void RandomWindow::ListName(const std::string& name)
@@ -218,9 +330,36 @@ void RandomWindow::ListName(const std::string& name)
     m_PresetNames.push_back(key);
 }
 
+const std::string& RandomWindow::ListedName(std::size_t index) const
+{
+  static const std::string none;
+  if (index >= m_PresetNames.size())
+    return none;
+  for (const auto& entry : m_Presets)
+    if (entry.first.c_str() == m_PresetNames[index])
+      return entry.first;
+  return none;
+}
+
+int RandomWindow::Locate(const std::string& name, int index) const
+{
+  const auto found = m_Presets.find(name);
+  if (found == m_Presets.end())
+    return -1;
+  const char* key = found->first.c_str();
+  if (index >= 0 && index < static_cast<int>(m_PresetNames.size()) &&
+      m_PresetNames[std::size_t(index)] == key)
+    return index;
+  const auto listed = std::find(m_PresetNames.begin(), m_PresetNames.end(), key);
+  return listed == m_PresetNames.end() ? -1 : static_cast<int>(listed - m_PresetNames.begin());
+}
+
 std::vector<std::string> RandomWindow::GetListedNames() const
 {
-  return std::vector<std::string>(m_PresetNames.begin(), m_PresetNames.end());
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < m_PresetNames.size(); ++i)
+    names.push_back(ListedName(i));
+  return names;
 }
 
 void RandomWindow::SetCurrentPreset(const std::string& name)
@@ -244,7 +383,7 @@ void RandomWindow::TakeSelection()
   }
   const int last = static_cast<int>(m_PresetNames.size()) - 1;
   m_SelectedPreset = std::clamp(m_SelectedPreset, 0, last);
-  m_PresetName = m_PresetNames[static_cast<std::size_t>(m_SelectedPreset)];
+  m_PresetName = ListedName(static_cast<std::size_t>(m_SelectedPreset));
   m_CurrentPreset = &m_Presets[m_PresetName];
 }
 
@@ -253,7 +392,7 @@ void RandomWindow::SelectPreset(int index)
   if (index < 0 || index >= static_cast<int>(m_PresetNames.size()))
     return;
   m_SelectedPreset = index;
-  SetCurrentPreset(m_PresetNames[static_cast<std::size_t>(index)]);
+  SetCurrentPreset(ListedName(static_cast<std::size_t>(index)));
 }
 
 void RandomWindow::NewPreset(const std::string& name)
@@ -279,38 +418,30 @@ void RandomWindow::CopyPreset(const std::string& from, const std::string& name)
   m_PresetName = name;
 }
 
-namespace
-{
-// Where the list shows the name: at the remembered index when it still
-// does, else wherever it moved; -1 when it is no longer listed.
-int Locate(const std::vector<const char*>& list, const std::string& name, int index)
-{
-  if (index >= 0 && index < static_cast<int>(list.size()) && name == list[std::size_t(index)])
-    return index;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (name == list[i])
-      return static_cast<int>(i);
-  return -1;
-}
-}
-
 void RandomWindow::RenamePreset(const std::string& from, int index, const std::string& name)
 {
   if (HasPreset(name) || !HasPreset(from))
     return;
-  const int place = Locate(m_PresetNames, from, index);
+  const int place = Locate(from, index);
   if (place < 0)
     return;
   const auto added = m_Presets.emplace(name, m_Presets[from]).first;
   m_PresetNames[static_cast<std::size_t>(place)] = added->first.c_str();
   m_CurrentPreset = &added->second;
   m_Presets.erase(from);
+  // The comment lines above the preset go with it.
+  const auto comments = m_Comments.find(from);
+  if (comments != m_Comments.end())
+  {
+    m_Comments[name] = std::move(comments->second);
+    m_Comments.erase(from);
+  }
   m_PresetName = name;
 }
 
 void RandomWindow::DeletePreset(const std::string& name, int index)
 {
-  const int place = Locate(m_PresetNames, name, index);
+  const int place = Locate(name, index);
   if (place < 0)
     return;
   m_PresetNames.erase(m_PresetNames.begin() + place);
@@ -318,6 +449,7 @@ void RandomWindow::DeletePreset(const std::string& name, int index)
   if (wasLast && place != 0)
     m_SelectedPreset = place - 1;
   m_Presets.erase(name);
+  m_Comments.erase(name);
   TakeSelection();
 }
 
@@ -327,8 +459,9 @@ Math::Quaternion RandomWindow::RandomizeRotation(const RandomSetting<Math::Quate
                                                  const Math::Quaternion& current)
 {
   const int mode = std::get<0>(setting);
-  Math::Quaternion base =
-    HasGroup(mode) ? PickRandomElement(std::get<2>(setting), Math::Quaternion(0, 0, 0, 1)) : current;
+  Math::Quaternion base = HasGroup(mode)
+                            ? PickRandomElement(std::get<2>(setting), Math::Quaternion(0, 0, 0, 1))
+                            : current;
   if (HasRange(mode))
   {
     Math::Quaternion range = std::get<1>(setting);
@@ -374,9 +507,9 @@ Math::Color RandomWindow::RandomizeColor(const RandomSetting<Math::Color>& setti
                                          const Math::Color& current)
 {
   const int mode = std::get<0>(setting);
-  Math::Color base = HasGroup(mode)
-                       ? PickRandomElement(std::get<2>(setting), Math::Color(0.0f, 0.0f, 0.0f, 1.0f))
-                       : current;
+  Math::Color base =
+    HasGroup(mode) ? PickRandomElement(std::get<2>(setting), Math::Color(0.0f, 0.0f, 0.0f, 1.0f))
+                   : current;
   if (HasRange(mode))
   {
     const Math::Color& c = std::get<1>(setting);
@@ -436,7 +569,7 @@ void RandomWindow::DrawButtons()
   const std::string name = m_PresetName;
   const int index = m_SelectedPreset;
   const bool listed = index >= 0 && index < static_cast<int>(m_PresetNames.size());
-  const std::string selected = listed ? m_PresetNames[std::size_t(index)] : std::string();
+  const std::string selected = listed ? ListedName(std::size_t(index)) : std::string();
   const bool nameFree = !HasPreset(name);
 
   if (ImGui::Button("New") && nameFree)

@@ -23,12 +23,24 @@ public:
 
   // Reads the presets file of the data folder (kept as the path "Save"
   // writes); without a readable file, or with no preset in it, the list
-  // holds one default preset under the empty name.
+  // holds one default preset under the empty name.  Comment lines between
+  // presets ("//" in a word starts one, to the end of its line) are kept
+  // with the preset below them.  A file that does not read whole (an entry
+  // the reader reported, a block cut short) is reported with its file and
+  // line; the presets read so far are kept, and Save leaves the file alone.
   void LoadPresets();
   // Reads presets from a file at the path, which "Save" then writes.
   void LoadPresets(const std::string& path);
-  // Writes every preset with a name, in ascending byte order of the names;
-  // false when the file could not be written (it is left as it was).
+  // False when the presets file was there but did not read whole.
+  bool IsReadWhole() const { return m_ReadProblem.empty(); }
+  // The text Save writes: every preset with a name, in ascending byte order
+  // of the names, each after the comment lines kept with it, then the
+  // comment lines that followed the last preset.
+  std::string GetPresetsText() const;
+  // Writes the presets file after a backup of the one there.  Refused with
+  // an ERROR, leaving the file as it was, when the file did not read whole,
+  // when a preset's name would not read back, when the backup fails or
+  // when the file cannot be written; the presets stay as they are.
   bool SavePresets() const;
 
   // Applies the current preset to the object while "Active" is ticked.
@@ -71,6 +83,12 @@ private:
   bool HasPreset(const std::string& name) const { return m_Presets.count(name) != 0; }
   // Adds the name's entry to the list (pointing at the stored key).
   void ListName(const std::string& name);
+  // The whole name of the list's entry: the key it points at, so that a
+  // name holding a NUL byte is not cut short at it.
+  const std::string& ListedName(std::size_t index) const;
+  // Where the list shows the preset of the name: at the remembered index
+  // when it still does, else wherever it moved; -1 when it is not listed.
+  int Locate(const std::string& name, int index) const;
   // Keeps the selection within the list and makes its preset current.
   void TakeSelection();
   void DrawButtons();
@@ -83,4 +101,10 @@ private:
   RandomPreset* m_CurrentPreset = nullptr;
   std::map<std::string, RandomPreset> m_Presets;
   std::string m_PresetsPath;
+  // The comment lines read above each preset, and those after the last one.
+  std::map<std::string, std::vector<std::string>> m_Comments;
+  std::vector<std::string> m_TrailingComments;
+  // Why the presets file did not read whole, with its file and line; empty
+  // when it did (or when there was none).
+  std::string m_ReadProblem;
 };

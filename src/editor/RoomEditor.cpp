@@ -184,9 +184,12 @@ void RoomEditor::DeleteRoom()
       return;
     // The room's objects go with it: nothing may go on showing them.
     DropShownInstance();
+    // Without a backup of its file, or when the file stays, the room stays
+    // as it is (the manager says why).
+    if (!manager.DeleteRoom(name, true))
+      return;
     manager.ClearRoomObjects();
     manager.DestroyEditorObjects();
-    manager.DeleteRoom(name, true);
     m_RoomIndex = 0;
     const std::vector<Room*>& rooms = manager.GetRooms();
     const auto first = std::find_if(rooms.begin(), rooms.end(), [](Room* r) { return r; });
@@ -262,8 +265,8 @@ void RoomEditor::PlayLevel()
 
 void RoomEditor::DrawRoomControls()
 {
-  if (ImGui::Combo("Rooms", &m_RoomIndex, m_RoomNames.data(),
-                   static_cast<int>(m_RoomNames.size()), kListHeight) &&
+  if (ImGui::Combo("Rooms", &m_RoomIndex, m_RoomNames.data(), static_cast<int>(m_RoomNames.size()),
+                   kListHeight) &&
       !m_RoomNames.empty())
     m_RoomName = m_RoomNames[static_cast<std::size_t>(m_RoomIndex)];
   EditorGui::InputText("Name", m_RoomName);
@@ -293,8 +296,8 @@ void RoomEditor::DrawPlayControls()
   RebuildBiomeNames();
   if (ImGui::Button("Play Level"))
     PlayLevel();
-  ImGui::Combo("Biomes", &m_BiomeIndex, m_BiomeNames.data(),
-               static_cast<int>(m_BiomeNames.size()), kListHeight);
+  ImGui::Combo("Biomes", &m_BiomeIndex, m_BiomeNames.data(), static_cast<int>(m_BiomeNames.size()),
+               kListHeight);
   if (ImGui::Checkbox("Show Lines", &m_ShowLines))
     Graphics::DebugDraw::DebugMode(m_ShowLines, "Editor");
 }

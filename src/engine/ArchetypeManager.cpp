@@ -458,7 +458,9 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
     // Under the watcher's lock, so that the thread never sees the old file gone.
     FileWatcher& watcher = FileWatcher::Get();
     std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-    Util::BackupFile(oldPath);
+    // No rename without a backup of the file (the backup reports why).
+    if (!Util::BackupBeforeReplacing(oldPath))
+      return false;
     if (!Util::RenameFile(oldPath, newName + Util::GetExtension(oldPath)))
     {
       EH_ERROR("The archetype file could not be renamed: " + oldPath + " to " + newPath);

@@ -359,7 +359,9 @@ void GraphicsEngine::ResizeBuffers(unsigned width, unsigned height)
                                m_WindowHandle ? 0 : m_WindowHeight, Platform::Gpu::Format::Unknown);
     m_WindowWidth = m_SwapChain->GetDesc().Width;
     m_WindowHeight = m_SwapChain->GetDesc().Height;
-    if (m_UseWindowSize && !m_Fullscreen)
+    // The window's own size is the size it really has, in full screen too
+    // (the monitor's size only when full screen was granted).
+    if (m_UseWindowSize)
     {
       m_RenderWidth = m_WindowWidth;
       m_RenderHeight = m_WindowHeight;

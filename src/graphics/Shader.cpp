@@ -133,7 +133,8 @@ Shader::Shader(const std::string& path) : m_Path(path), m_Name(NameOfPath(path))
                              [this](const std::string& changed) { Reload(changed); });
 }
 
-Shader::Shader(const std::string& source, FromMemory marker) : m_FromMemory(true), m_Source(source)
+Shader::Shader(const std::string& source, FromMemory marker, const std::string& name)
+  : m_FromMemory(true), m_Source(source), m_Name(name)
 {
   (void)marker;
   Reload("");

@@ -113,8 +113,9 @@ public:
 
   // A stage of the file at `path`; compiled by Compile.
   explicit Shader(const std::string& path);
-  // A stage of HLSL text; compiles at once.
-  Shader(const std::string& source, FromMemory marker);
+  // A stage of HLSL text; compiles at once.  `name` is the source name its
+  // messages print (none: "(memory)").
+  Shader(const std::string& source, FromMemory marker, const std::string& name = std::string());
   ~Shader();
   Shader(const Shader&) = delete;
   Shader& operator=(const Shader&) = delete;
@@ -131,7 +132,10 @@ public:
   void Reload(const std::string& path);
   // Called after every reload, with the stage (the shader manager files a
   // stage whose type was unknown at start once a reload finds it).
-  void SetReloadListener(std::function<void(Shader&)> listener) { m_OnReload = std::move(listener); }
+  void SetReloadListener(std::function<void(Shader&)> listener)
+  {
+    m_OnReload = std::move(listener);
+  }
 
   // Sets the stage object, the constant buffers and the samplers.
   void Bind(Gpu::DeviceContext& context);

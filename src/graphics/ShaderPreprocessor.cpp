@@ -162,6 +162,7 @@ bool ShaderPreprocessor::Preprocess(const std::string& name, const std::string& 
   m_Line = 0;
   m_BraceBalance = 0;
   m_SourceName = name;
+  m_LastReport.clear();
   bool inComment = false;
   BlockReader reader = nullptr;
 
@@ -441,6 +442,7 @@ void ShaderPreprocessor::ReportError(const std::string& message)
     return;
   const std::string text =
     "Error Preprocessing: " + m_SourceName + "(" + std::to_string(m_Line) + ")\n" + message + "\n";
+  m_LastReport += text;
   std::cout << text << std::flush;
 }
 
@@ -448,6 +450,7 @@ void ShaderPreprocessor::ReportStageError(const std::string& stage, const std::s
 {
   const std::string text = "Error in " + stage + ": " + m_SourceName + "(" +
                            std::to_string(m_Line) + ")\n" + message + "\n";
+  m_LastReport += text;
   std::cout << text << std::flush;
   m_HasError = true;
 }
@@ -519,9 +522,8 @@ Graphics::CompileOutcome ShaderPreprocessor::CompileNow(
   std::vector<Graphics::ShaderCache::IncludedFile> records;
   includes.SetIncludedFiles(&outcome.IncludedFiles);
   includes.SetIncludeRecords(&records);
-  Platform::ShaderCompileResult result =
-    m_Compiler->Compile(request.Source, request.Name, request.EntryPoint, request.Profile,
-                        &includes, request.Flags);
+  Platform::ShaderCompileResult result = m_Compiler->Compile(
+    request.Source, request.Name, request.EntryPoint, request.Profile, &includes, request.Flags);
   outcome.Messages = std::move(result.Messages);
   outcome.Code = std::move(result.Code);
   if (outcome.Code)

@@ -95,6 +95,9 @@ public:
 
   uint32_t m_CompileFlags = 0;
   std::string m_SourceName;
+  // What the reports printed since the last Preprocess began said (the
+  // preprocessing and compilation of one stage).
+  std::string m_LastReport;
   bool m_HasError = false;
   uint32_t m_Line = 0;
   int32_t m_BraceBalance = 0;

@@ -59,7 +59,16 @@ struct DecodedPicture
   bool Loaded = false;
   Platform::Image Picture;
   std::vector<Platform::Image> Levels;
+  // Why the file did not decode.
+  std::string Error;
 };
+
+// Why a decoded picture did not become a texture.
+std::string DeviceRefusal(const Platform::Image& image)
+{
+  return "the device made no texture of " + std::to_string(image.GetWidth()) + " x " +
+         std::to_string(image.GetHeight()) + " pixels";
+}
 
 // Decodes the files, and makes their mip levels, on several threads:
 // `decoded[i]` holds what became of `paths[i]`.
@@ -71,7 +80,7 @@ void DecodeAll(const std::vector<std::string>& paths, std::vector<DecodedPicture
     for (size_t i = next++; i < paths.size(); i = next++)
     {
       DecodedPicture& picture = decoded[i];
-      picture.Loaded = picture.Picture.LoadFile(paths[i]);
+      picture.Loaded = picture.Picture.LoadFile(paths[i], &picture.Error);
       if (picture.Loaded)
         picture.Levels = TextureManager::SmallerLevels(picture.Picture);
     }
@@ -92,8 +101,7 @@ std::vector<Platform::Image> TextureManager::SmallerLevels(const Platform::Image
   std::vector<Platform::Image> levels;
   if (image.IsEmpty() || !image.HalvesExactly())
     return levels;
-  for (Platform::Image half = image.HalfSize(); !half.IsEmpty();
-       half = levels.back().HalfSize())
+  for (Platform::Image half = image.HalfSize(); !half.IsEmpty(); half = levels.back().HalfSize())
     levels.push_back(std::move(half));
   return levels;
 }
@@ -211,9 +219,13 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
     for (size_t i = 0; i < batch.size(); ++i)
     {
       Texture texture;
+      std::string reason = decoded[i].Error;
       if (decoded[i].Loaded)
+      {
         texture = CreateTexture(decoded[i].Picture, decoded[i].Levels);
-      AddTexture(keys[start + i], batch[i], texture);
+        reason = DeviceRefusal(decoded[i].Picture);
+      }
+      AddTexture(keys[start + i], batch[i], texture, reason);
     }
   }
 }
@@ -222,17 +234,30 @@ void TextureManager::LoadTextureFormFile(const std::string& key, const std::stri
 {
   Platform::Image image;
   Texture texture;
-  if (image.LoadFile(path))
+  std::string reason;
+  if (image.LoadFile(path, &reason))
+  {
     texture = CreateTexture(image);
-  AddTexture(key, path, texture);
+    reason = DeviceRefusal(image);
+  }
+  AddTexture(key, path, texture, reason);
 }
 
 void TextureManager::AddTexture(const std::string& key, const std::string& path,
-                                const Texture& texture)
+                                const Texture& texture, const std::string& reason)
 {
   if (!texture.View)
-    EH_REPORT_SITE_AT(true, "File \"" + path + "\" could not be read into a texture.",
+  {
+    // A file that is no picture (a read-me, a format the reader does not
+    // know) costs its own name only: the game goes on, and the name shows
+    // the missing texture unless a picture of that name was loaded before.
+    EH_REPORT_SITE_AT(false,
+                      "File \"" + path + "\" could not be read into a texture: " + reason +
+                        ". The missing texture stands in for it.",
                       "Graphics::TextureManager::LoadTextureFormFile", kSource, __LINE__);
+    m_Names.emplace(key, 0);
+    return;
+  }
   m_Textures.push_back(texture);
   m_Names[key] = static_cast<uint32_t>(m_Textures.size() - 1);
 }

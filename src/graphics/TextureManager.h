@@ -39,13 +39,14 @@ public:
   TextureManager& operator=(const TextureManager&) = delete;
 
   // Loads the built-in textures and every file of the data folder's
-  // "3DTextures/" (the data folder is given, or the program's).  A file that
-  // is no picture is reported (FATAL, naming it) and its name maps to a
-  // texture with null objects.
+  // "3DTextures/" (the data folder is given, or the program's).  Each file
+  // that is no picture is an ERROR naming it and the decoder's reason; its
+  // name gives the missing texture.
   void InitTextureManager();
   void InitTextureManager(const std::string& dataFolder);
   // Decodes one file and maps `key` (used as given) to it, replacing an
-  // earlier mapping of the key.
+  // earlier mapping of the key; a file that does not decode is reported and
+  // maps the key to the missing texture when it has no mapping yet.
   void LoadTextureFormFile(const std::string& key, const std::string& path);
 
   // Never null: an unknown name gives the missing texture and is remembered
@@ -70,9 +71,10 @@ public:
   static std::vector<Platform::Image> SmallerLevels(const Platform::Image& image);
 
 private:
-  // Maps `key` to the texture of `path` (null objects: it could not be
-  // decoded), reporting a texture without objects.
-  void AddTexture(const std::string& key, const std::string& path, const Texture& texture);
+  // Maps `key` to the texture of `path`; a texture without objects (the
+  // file could not be decoded, for `reason`) is reported instead.
+  void AddTexture(const std::string& key, const std::string& path, const Texture& texture,
+                  const std::string& reason);
 
   std::vector<Texture> m_Textures;
   std::map<std::string, uint32_t> m_Names;

@@ -73,11 +73,18 @@ void InputManager::Update(float dt)
     for (auto& pad : m_Gamepads)
       if (pad)
         pad->Update(dt);
-    GuiInput::SetModifiers(RawInput::Get().IsDown(Platform::VK_CONTROL),
-                           RawInput::Get().IsDown(Platform::VK_SHIFT));
+    UpdateGuiModifiers();
   }
   else
     ResetInput();
+}
+
+void InputManager::UpdateGuiModifiers()
+{
+  if (!Window::Get().IsFocused() || !IsInputEnabled())
+    return;
+  GuiInput::SetModifiers(RawInput::Get().IsDown(Platform::VK_CONTROL),
+                         RawInput::Get().IsDown(Platform::VK_SHIFT));
 }
 
 void InputManager::ResetInput()

@@ -37,6 +37,10 @@ public:
   // and input enabled the raw input and the controllers; otherwise all input
   // state is cleared.
   void Update(float dt);
+  // The GUI's Ctrl and Shift flags from the keys as they are now (also after
+  // the window's messages, so that a shortcut typed within one frame reaches
+  // the GUI); nothing while the window is not focused or input is disabled.
+  void UpdateGuiModifiers();
   // All key states up; the controllers' button words and triggers cleared.
   void ResetInput();
   // The "Level" space was paused or resumed: the controllers' vibration

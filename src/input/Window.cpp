@@ -186,14 +186,36 @@ void Window::Update(float dt)
 
   InputManager::Get().Update(dt);
 
-  // A replayed frame arrives where live input arrives: after the input step.
+  // The presses and releases held back in the last frame come first, then
+  // this frame's input; a replayed frame arrives where live input arrives.
+  const InputPacer::Handler handler = PacedHandler();
+  m_Pacer.NextFrame(handler);
   if (recorder.IsPlayback())
-    recorder.PlayFrame([this](std::uint32_t message, Platform::WPARAM wParam,
-                              Platform::LPARAM lParam) { MessageHandler(message, wParam, lParam); },
-                       [](int code) { RawInput::Get().KeyDown(code); });
+    recorder.PlayFrame(
+      [this, &handler](std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam) {
+        m_Pacer.Deliver(message, wParam, lParam, handler);
+      },
+      [this, &handler](int code) {
+        m_Pacer.Deliver(Platform::WM_KEYDOWN, static_cast<Platform::WPARAM>(code), 0, handler);
+      });
 
   PumpMessages();
+  // Ctrl and Shift as they are after this frame's keys, so that the GUI sees
+  // a shortcut typed within one frame.
+  InputManager::Get().UpdateGuiModifiers();
   recorder.Advance();
+}
+
+InputPacer::Handler Window::PacedHandler()
+{
+  return [this](std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam) {
+    MessageHandler(message, wParam, lParam);
+  };
+}
+
+void Window::FlushPacedInput()
+{
+  m_Pacer.Flush(PacedHandler());
 }
 
 void Window::PumpMessages()
@@ -217,7 +239,12 @@ Platform::LRESULT Window::WindowProc(std::uint32_t message, Platform::WPARAM wPa
 {
   if (InputRecorder::Get().IsPlayback() && IsUserInput(message))
     return 0;
-  return MessageHandler(message, wParam, lParam);
+  Platform::LRESULT result = 0;
+  m_Pacer.Deliver(message, wParam, lParam,
+                  [this, &result](std::uint32_t paced, Platform::WPARAM w, Platform::LPARAM l) {
+                    result = MessageHandler(paced, w, l);
+                  });
+  return result;
 }
 
 void Window::SendResize(int mode)
@@ -268,6 +295,7 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
       {
         SendFocus(false);
         // The keys held now are released while the window cannot see them.
+        FlushPacedInput();
         raw.ReleaseHeldActions();
       }
     }
@@ -288,6 +316,7 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
       {
         SendFocus(false);
         m_Focused = false;
+        FlushPacedInput();
         raw.ReleaseHeldActions();
       }
       else if ((state == WA_ACTIVE || state == WA_CLICKACTIVE) && lParam == 0)

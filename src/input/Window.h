@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/System.h"
+#include "input/InputPacer.h"
 #include "platform/WindowMessages.h"
 
 #include <memory>
@@ -83,7 +84,8 @@ public:
   void* GetNativeHandle() const;
 
   // The window procedure: drops real keyboard and mouse messages during
-  // playback, hands everything else to the message handler.
+  // playback, hands everything else through the input pacer to the message
+  // handler.
   Platform::LRESULT WindowProc(std::uint32_t message, Platform::WPARAM wParam,
                                Platform::LPARAM lParam);
   // What each message does (also called by the replay player).
@@ -91,12 +93,18 @@ public:
                                    Platform::LPARAM lParam);
   // Drains the message queue through the window procedure.
   void PumpMessages();
+  // Hands the key and button messages that the pacer holds back for the next
+  // frame to the message handler now, and starts the pacing afresh (the
+  // window lost the focus; tests start from a clean state).
+  void FlushPacedInput();
 
 private:
   void SendResize(int mode);
   void SendFocus(bool inFocus);
   void SetGuiDisplaySize();
   void Close();
+  // The message handler as the pacer's receiver.
+  InputPacer::Handler PacedHandler();
 
   bool m_FocusEventsEnabled = true;
   int m_IconId = 0;
@@ -111,6 +119,7 @@ private:
   int m_FrameWidth = 0;
   int m_FrameHeight = 0;
   int m_CursorCounter = 0;
+  InputPacer m_Pacer;
   std::unique_ptr<Platform::MessageQueue> m_Queue;
   std::unique_ptr<Platform::Window> m_PlatformWindow;
 };

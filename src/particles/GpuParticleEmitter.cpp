@@ -15,6 +15,7 @@
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -23,13 +24,48 @@ namespace
 constexpr uint32_t kEmissionGroupSize = 256;
 constexpr float kPi = 3.1415927f;
 
+// Where a report of an emitter's reading points: "<file>:<line>: the
+// emitter "<name>"".
+std::string EmitterAt(Util::Serializer& serializer, const std::string& emitter)
+{
+  return serializer.fileName + ":" + std::to_string(serializer.ReadLineNumber()) +
+         ": the emitter \"" + emitter + "\"";
+}
+
 // The report of a name in a particle-system file that names no class of
 // the kind expected.
-std::string UnknownClassText(const Util::Serializer& serializer, const std::string& emitter,
+std::string UnknownClassText(Util::Serializer& serializer, const std::string& emitter,
                              const std::string& kind, const std::string& word)
 {
-  return serializer.fileName + ": the emitter \"" + emitter + "\" names the " + kind + " \"" +
-         word + "\", which is no registered class; the rest of the emitter is skipped";
+  return EmitterAt(serializer, emitter) + " names the " + kind + " \"" + word +
+         "\", which is no registered class; the rest of the emitter is skipped";
+}
+
+const Meta::Data* SpawnerClass(const std::string& name)
+{
+  const Meta::Data& base = Meta::TypeOf<ParticleSpawner>();
+  const Meta::Data* type = Meta::Data::Find(name);
+  return type && (type == &base || type->IsDerivedFrom(&base)) ? type : nullptr;
+}
+
+// The capacity a "MaxParticles" value asks for: a whole number of digits
+// (from 2^40 on taken as 2^40), or -1 for a negative one; false for a value
+// that is no whole number.
+bool ParseCapacity(const std::string& value, int64_t& capacity)
+{
+  const bool negative = !value.empty() && value[0] == '-';
+  const size_t first = negative || (!value.empty() && value[0] == '+') ? 1 : 0;
+  if (first == value.size())
+    return false;
+  uint64_t number = 0;
+  for (size_t i = first; i < value.size(); ++i)
+  {
+    if (value[i] < '0' || value[i] > '9')
+      return false;
+    number = std::min<uint64_t>(number * 10 + uint64_t(value[i] - '0'), uint64_t(1) << 40);
+  }
+  capacity = negative ? (number == 0 ? 0 : -1) : static_cast<int64_t>(number);
+  return true;
 }
 
 template <class V>
@@ -63,23 +99,17 @@ void GpuParticleEmitter::InstallFactory()
 
 void GpuParticleEmitter::Load(Util::Serializer& serializer)
 {
-  std::string word;
-  // The word before the capacity is not compared with anything.
-  serializer.stream >> word;
-  if (const Meta::Member* capacity = Meta::TypeOf<ParticleEmitter>().GetMember("MaxParticles"))
-    capacity->Deserialize(this, serializer);
-
-  std::string spawnerName;
-  serializer.stream >> spawnerName;
-  const Meta::Data& spawnerBase = Meta::TypeOf<ParticleSpawner>();
-  const Meta::Data* spawnerType = Meta::Data::Find(spawnerName);
-  void* spawner = spawnerType && (spawnerType == &spawnerBase ||
-                                  spawnerType->IsDerivedFrom(&spawnerBase))
-                    ? spawnerType->GetClassInfo()->New()
-                    : nullptr;
+  std::string spawnerName = ReadCapacity(serializer);
+  if (spawnerName == "}")
+    return;
+  const Meta::Data* spawnerType = SpawnerClass(spawnerName);
+  void* spawner = spawnerType ? spawnerType->GetClassInfo()->New() : nullptr;
   if (!spawner)
   {
-    EH_ERROR(UnknownClassText(serializer, m_Name, "spawner", spawnerName));
+    if (spawnerName.empty() && serializer.stream.fail())
+      EH_ERROR(EmitterAt(serializer, m_Name) + " ends with the file, before its spawner");
+    else
+      EH_ERROR(UnknownClassText(serializer, m_Name, "spawner", spawnerName));
     ParticleEmitter::Load(serializer);
     return;
   }
@@ -97,6 +127,53 @@ void GpuParticleEmitter::Load(Util::Serializer& serializer)
     if (serializer.stream.fail())
       return;
   }
+}
+
+std::string GpuParticleEmitter::ReadCapacity(Util::Serializer& serializer)
+{
+  // The word before the capacity is not compared with anything, but a
+  // spawner there (or where the value should stand) means the capacity is
+  // missing: that word is the spawner's name.
+  std::string word;
+  serializer.stream >> word;
+  const std::string at = EmitterAt(serializer, m_Name);
+  if (word == "}")
+  {
+    EH_ERROR(at + " is empty: it has no MaxParticles value and no spawner");
+    return word;
+  }
+  std::string value;
+  if (!SpawnerClass(word))
+    serializer.stream >> value;
+  if (SpawnerClass(word) || SpawnerClass(value) || value.empty() || value == "}")
+  {
+    EH_ERROR(at + " has no MaxParticles value before its spawner; it holds the default " +
+             std::to_string(m_MaxParticles) + " particles");
+    return SpawnerClass(word) ? word : value;
+  }
+
+  constexpr uint32_t kLimit = ParticleResources::kMaxCapacity;
+  int64_t capacity = 0;
+  if (!ParseCapacity(value, capacity))
+    EH_ERROR(at + ": MaxParticles \"" + value + "\" is no whole number; it holds the default " +
+             std::to_string(m_MaxParticles) + " particles");
+  else if (capacity < 0 || capacity > kLimit)
+  {
+    EH_ERROR(at + ": MaxParticles " + value + " is " +
+             (capacity < 0 ? std::string("below 0")
+                           : "more than the " + std::to_string(kLimit) + " an emitter may hold") +
+             "; it holds " + std::to_string(kLimit) + " particles");
+    m_MaxParticles = kLimit;
+  }
+  else
+  {
+    m_MaxParticles = static_cast<uint32_t>(capacity);
+    if (m_MaxParticles == 0)
+      EH_ERROR(at + ": MaxParticles 0 leaves the emitter no room for particles; it shows nothing");
+  }
+  std::string spawnerName;
+  serializer.stream >> spawnerName;
+  return spawnerName;
 }
 
 bool GpuParticleEmitter::LoadAttribute(Util::Serializer& serializer, const std::string& name)
@@ -152,8 +229,14 @@ void GpuParticleEmitter::Initialize()
   else
   {
     m_Resources = std::make_unique<ParticleResources>();
-    m_Resources->CreateBuffers(m_MaxParticles);
+    m_Resources->CreateBuffers(m_MaxParticles, Description());
   }
+}
+
+std::string GpuParticleEmitter::Description() const
+{
+  const std::string file = GetSystem() ? GetSystem()->GetPath() : std::string();
+  return (file.empty() ? std::string() : file + ", ") + "emitter \"" + m_Name + "\"";
 }
 
 void GpuParticleEmitter::CreateUpdateShader()

@@ -3,6 +3,7 @@
 #include "graphics/ParticleSystem.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Graphics
@@ -50,6 +51,8 @@ public:
   void Emit();
   // Groups of the emission dispatch for a number of new particles.
   static uint32_t EmissionGroups(uint32_t newParticles);
+  // "<particle-system file>, emitter "<name>"", for reports.
+  std::string Description() const;
 
   std::unique_ptr<ParticleSpawner> m_Spawner;
   // Made by the archetype emitter, shared by its instances' emitters.
@@ -60,6 +63,10 @@ public:
   std::unique_ptr<ParticleResources> m_Resources;
 
 private:
+  // Reads the capacity ("MaxParticles <value>"), reporting a missing value,
+  // one that is no whole number and one beyond the limit (which it holds
+  // to); the word after it (the spawner's name) is returned.
+  std::string ReadCapacity(Util::Serializer& serializer);
   // Reads one "ParticleAttribute_<name>" block; false ends the emitter.
   bool LoadAttribute(Util::Serializer& serializer, const std::string& name);
   // The emitter's updates need buffers that were made.

@@ -1,6 +1,7 @@
 #include "particles/ParticleAttribute.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "engine/FileWatcher.h"
 #include "math/Color.h"
 #include "math/Vector2D.h"
@@ -8,6 +9,7 @@
 #include "particles/GpuParticleEmitter.h"
 #include "particles/ParticleUpdateShader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -25,10 +27,14 @@ std::string Number(float value)
   return text;
 }
 
-// The path of a template of the data folder.
+// A template's file in the data folder, and its path.
+std::string TemplateFile(const std::string& name)
+{
+  return "TemplateShaders/" + name + ".hlsl";
+}
 std::string TemplatePath(const std::string& name)
 {
-  return Util::File::GetDataDirectory() + "TemplateShaders/" + name + ".hlsl";
+  return Util::File::GetDataDirectory() + TemplateFile(name);
 }
 }
 
@@ -61,9 +67,15 @@ void ParticleAttribute::LoadTemplate(const std::string& name)
       path, false, [this](const std::string&) { ReloadTemplate(); }, this);
   m_Source.clear();
   m_Code.clear();
+  m_CodeLines.clear();
   std::ifstream file(path, std::ios::binary);
   if (!file)
+  {
+    EH_ERROR("\"" + path + "\", the template of the attribute " + name + " of " +
+             (m_Emitter ? m_Emitter->Description() : std::string("no emitter")) +
+             ", cannot be read: the attribute adds no code to the emitter's update shader");
     return;
+  }
   std::ostringstream text;
   text << file.rdbuf();
   m_Source = text.str();
@@ -129,6 +141,8 @@ void ParticleAttribute::CutTemplate()
       return;
     const std::string tag = m_Source.substr(open + 2, close - open - 2);
     m_Code[tag] = m_Source.substr(close + 2, end - close - 2);
+    m_CodeLines[tag] =
+      1 + static_cast<int>(std::count(m_Source.begin(), m_Source.begin() + open, '\n'));
     at = end + 4;
   }
 }
@@ -137,6 +151,17 @@ std::string ParticleAttribute::GetCode(const std::string& tag) const
 {
   const auto found = m_Code.find(tag);
   return found == m_Code.end() ? std::string() : found->second;
+}
+
+int ParticleAttribute::GetCodeLine(const std::string& tag) const
+{
+  const auto found = m_CodeLines.find(tag);
+  return found == m_CodeLines.end() ? 0 : found->second;
+}
+
+std::string ParticleAttribute::TemplateName() const
+{
+  return TemplateFile(m_Name);
 }
 
 void ParticleAttribute::ReloadTemplate()

@@ -50,7 +50,8 @@ public:
   virtual std::string ShortName() const { return "NULL"; }
 
   // Reads "TemplateShaders/<name>.hlsl" of the data folder into m_Source
-  // (empty when it does not open); the first call watches the file.
+  // (empty, and reported naming the emitter, when it does not open); the
+  // first call watches the file.
   void LoadTemplate(const std::string& name);
   // Replaces every marker "<<property>>" of m_Source by the value's literal.
   void ReplaceMarkers(const std::string& property, float value);
@@ -59,10 +60,15 @@ public:
   void ReplaceMarkers(const std::string& property, const Math::Vector3D& value);
   void ReplaceMarkers(const std::string& property, const Math::Color& value);
   // Cuts m_Source into the tagged blocks of m_Code (a later block of a tag
-  // replaces an earlier one).
+  // replaces an earlier one), noting where each block begins in the file.
   void CutTemplate();
   // The block of the tag, or an empty text.
   std::string GetCode(const std::string& tag) const;
+  // The line of the template file on which the block of the tag begins (the
+  // line of its tag marker); 0 when there is no such block.
+  int GetCodeLine(const std::string& tag) const;
+  // The template's file in the data folder: "TemplateShaders/<name>.hlsl".
+  std::string TemplateName() const;
   // The watch's callback: attach again, cut again, regenerate the emitter's
   // update shader once it has been generated.
   void ReloadTemplate();
@@ -80,12 +86,15 @@ public:
   bool m_Loaded = false;
   std::map<std::string, std::string> m_Code;
   GpuParticleEmitter* m_Emitter = nullptr;
+  // The line of the template file on which each block of m_Code begins.
+  std::map<std::string, int> m_CodeLines;
 
 protected:
   // The base part of a clone: name, code blocks and the loaded flag; no
   // source, no emitter (the cloning emitter sets it), no watch.
   ParticleAttribute(const ParticleAttribute& other)
-    : m_Name(other.m_Name), m_Loaded(other.m_Loaded), m_Code(other.m_Code)
+    : m_Name(other.m_Name), m_Loaded(other.m_Loaded), m_Code(other.m_Code),
+      m_CodeLines(other.m_CodeLines)
   {
   }
 

@@ -5,6 +5,8 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 
+#include <algorithm>
+
 namespace Gpu = Platform::Gpu;
 
 constexpr uint32_t ParticleResources::kIndirectInitial[8];
@@ -12,8 +14,10 @@ constexpr uint32_t ParticleResources::kIndirectInitial[8];
 namespace
 {
 #define EH_PARTICLE_BUFFER_REPORT(message)                                                         \
-  EH_REPORT_SITE_AT(false, message, "ParticleResources::CreateBuffers", "ParticleResources.cpp",   \
-                    __LINE__)
+  EH_REPORT_SITE_AT(false,                                                                         \
+                    std::string(message) + " for " + owner + " (" + std::to_string(capacity) +     \
+                      " particles)",                                                               \
+                    "ParticleResources::CreateBuffers", "ParticleResources.cpp", __LINE__)
 
 Gpu::ViewDesc BufferView(Gpu::Format format, uint32_t elements, uint32_t flags)
 {
@@ -27,8 +31,16 @@ Gpu::ViewDesc BufferView(Gpu::Format format, uint32_t elements, uint32_t flags)
 }
 }
 
-void ParticleResources::CreateBuffers(uint32_t capacity)
+void ParticleResources::CreateBuffers(uint32_t capacity, const std::string& owner)
 {
+  if (capacity == 0)
+  {
+    *this = ParticleResources();
+    return;
+  }
+  // The reader holds capacities to the limit; one set by other means is
+  // held to it here, so that the sizes below stay within 32 bits.
+  capacity = std::min(capacity, kMaxCapacity);
   Capacity = capacity;
   NewParticles.assign(capacity, ParticleRecord{});
   NewParticleCount = 0;

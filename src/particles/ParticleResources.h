@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The GPU buffers of one instance emitter: two particle-state buffers that
@@ -20,10 +21,16 @@ public:
   static constexpr uint32_t kIndirectInitial[8] = {1, 0, 0, 0, 0, 1, 1, 0};
   static constexpr uint32_t kDrawArgumentsOffset = 0;
   static constexpr uint32_t kDispatchArgumentsOffset = 16;
+  // The most particles an emitter may hold: each takes a record in the
+  // upload buffer, in both state buffers and in the CPU array (240 bytes in
+  // all), so this many cost 240 MB per live emitter.
+  static constexpr uint32_t kMaxCapacity = uint32_t(1) << 20;
 
-  // (Re)creates every buffer and view for `capacity` particles and zeroes
-  // both counters.  A failed buffer is reported; the rest is still made.
-  void CreateBuffers(uint32_t capacity);
+  // (Re)creates every buffer and view for `capacity` particles (at most
+  // kMaxCapacity) and zeroes both counters.  A failed buffer is reported
+  // naming `owner` (the emitter and its file); the rest is still made.  A
+  // capacity of 0 makes nothing (the file's reader reported it).
+  void CreateBuffers(uint32_t capacity, const std::string& owner);
   // True when every buffer and view exists (never for capacity 0).
   bool IsUsable() const;
 

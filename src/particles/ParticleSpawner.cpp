@@ -3,8 +3,11 @@
 #include "core/GameLog.h"
 #include "core/Random.h"
 #include "graphics/ParticleSystem.h"
+#include "luabridge/Userdata.h"
 #include "math/Color.h"
 #include "math/Point2D.h"
+#include "reflection/ClassInfo.h"
+#include "reflection/MemberRecord.h"
 #include "reflection/Registrar.h"
 
 #include <lua.hpp>
@@ -174,8 +177,7 @@ void ParticleSpawner::SetProperty(const char* name, lua_State* state)
     else
       refuseConversion();
     return;
-  case LUA_TNUMBER:
-  {
+  case LUA_TNUMBER: {
     const double number = lua_tonumber(state, -1);
     if (type == &Meta::TypeOf<float>())
     {
@@ -198,11 +200,39 @@ void ParticleSpawner::SetProperty(const char* name, lua_State* state)
       refuseConversion();
     return;
   }
+  case LUA_TUSERDATA:
+    // A value of the member's own class (a Vector3D for VelocityBegin) is
+    // stored; any other object is refused.
+    if (const Meta::ClassInfo* info = type ? type->GetClassInfo() : nullptr)
+      if (!type->IsBuiltin() && luabridge::Userdata::isInstance(state, -1, info->GetLuaClassKey()))
+      {
+        member->Set(this, luabridge::Userdata::getClass(state, lua_gettop(state),
+                                                        info->GetLuaClassKey(), true));
+        return;
+      }
+    refuseConversion();
+    return;
   default:
     EH_REPORT_SITE_AT(true, "Setting this type of variable on a particle system is not supported.",
                       "ParticleSpawner::SetProperty", "ParticleSpawner.cpp", __LINE__);
     return;
   }
+}
+
+namespace
+{
+// A member of the spawner that scripts read directly but write through
+// ParticleSpawner::SetProperty, which checks the value's type: a wrongly
+// typed write is reported and changes nothing, and the script goes on (as
+// for the members of the shapes, which scripts reach only by name).
+template <class V>
+void AddCheckedMember(Meta::Registrar<ParticleSpawner>& r, const std::string& name,
+                      V ParticleSpawner::*field)
+{
+  auto member = Meta::MemberD_class<ParticleSpawner, V>::Create(name, field);
+  member->SetReadOnly(true);
+  r.AddMember(member).SetExpose().SetSerialize();
+}
 }
 
 template <>
@@ -211,23 +241,17 @@ void Meta::Register<ParticleSpawner>(Meta::Data& record)
   Meta::Registrar<ParticleSpawner> r(record, "ParticleSpawner");
   r.ValueHandler();
   r.AddMethod("GetName", &ParticleSpawner::GetName).SetExpose();
-  r.AddMember("m_Duration", &ParticleSpawner::m_Duration).SetExpose().SetSerialize();
-  r.AddMember("m_DurationRange", &ParticleSpawner::m_DurationRange).SetExpose().SetSerialize();
-  r.AddMember("m_DurationRecalculate", &ParticleSpawner::m_DurationRecalculate)
-    .SetExpose()
-    .SetSerialize();
-  r.AddMember("m_Delay", &ParticleSpawner::m_Delay).SetExpose().SetSerialize();
-  r.AddMember("m_DelayRange", &ParticleSpawner::m_DelayRange).SetExpose().SetSerialize();
-  r.AddMember("m_DelayOnlyFirstLoop", &ParticleSpawner::m_DelayOnlyFirstLoop)
-    .SetExpose()
-    .SetSerialize();
-  r.AddMember("m_EmitRate", &ParticleSpawner::m_EmitRate).SetExpose().SetSerialize();
-  r.AddMember("m_Lifetime", &ParticleSpawner::m_Lifetime).SetExpose().SetSerialize();
-  r.AddMember("m_VelocityBegin", &ParticleSpawner::m_VelocityBegin).SetExpose().SetSerialize();
-  r.AddMember("m_VelocityEnd", &ParticleSpawner::m_VelocityEnd).SetExpose().SetSerialize();
-  r.AddMember("m_UseRandomVelocity", &ParticleSpawner::m_UseRandomVelocity)
-    .SetExpose()
-    .SetSerialize();
+  AddCheckedMember(r, "m_Duration", &ParticleSpawner::m_Duration);
+  AddCheckedMember(r, "m_DurationRange", &ParticleSpawner::m_DurationRange);
+  AddCheckedMember(r, "m_DurationRecalculate", &ParticleSpawner::m_DurationRecalculate);
+  AddCheckedMember(r, "m_Delay", &ParticleSpawner::m_Delay);
+  AddCheckedMember(r, "m_DelayRange", &ParticleSpawner::m_DelayRange);
+  AddCheckedMember(r, "m_DelayOnlyFirstLoop", &ParticleSpawner::m_DelayOnlyFirstLoop);
+  AddCheckedMember(r, "m_EmitRate", &ParticleSpawner::m_EmitRate);
+  AddCheckedMember(r, "m_Lifetime", &ParticleSpawner::m_Lifetime);
+  AddCheckedMember(r, "m_VelocityBegin", &ParticleSpawner::m_VelocityBegin);
+  AddCheckedMember(r, "m_VelocityEnd", &ParticleSpawner::m_VelocityEnd);
+  AddCheckedMember(r, "m_UseRandomVelocity", &ParticleSpawner::m_UseRandomVelocity);
   r.AddProperty(Meta::Property_class_new<ParticleSpawner>::Create(
                   "Lua_NewProperty", &ParticleSpawner::GetProperty, &ParticleSpawner::SetProperty))
     .SetExpose();

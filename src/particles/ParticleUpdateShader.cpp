@@ -1,12 +1,15 @@
 #include "particles/ParticleUpdateShader.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "engine/FileWatcher.h"
 #include "graphics/Shader.h"
+#include "graphics/ShaderPreprocessor.h"
 #include "graphics/ShaderProgram.h"
 #include "particles/GpuParticleEmitter.h"
 #include "particles/ParticleAttribute.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +18,28 @@ namespace
 // Generated programs are not kept by the shader manager; their id only
 // tells them apart in reports.
 constexpr uint32_t kGeneratedProgramId = 0xFFFFFF00u;
+// The master template in the data folder; the generated stage's name.
+const std::string kTemplateName = "TemplateShaders/UpdateParticle.hlsl";
+
+// True when only blanks stand between the last line break of the text (or
+// its start) and its end.
+bool StartsItsLine(const std::string& text)
+{
+  const size_t last = text.find_last_not_of(" \t");
+  return last == std::string::npos || text[last] == '\n';
+}
+
+void EndLine(std::string& text)
+{
+  if (!text.empty() && text.back() != '\n')
+    text += '\n';
+}
+
+// "#line <line> "<file>"": the next line is that line of that file.
+std::string LineDirective(int line, const std::string& file)
+{
+  return "#line " + std::to_string(line) + " \"" + file + "\"\n";
+}
 }
 
 ParticleUpdateShader::ParticleUpdateShader(GpuParticleEmitter* emitter) : m_Emitter(emitter) {}
@@ -30,7 +55,7 @@ ParticleUpdateShader::~ParticleUpdateShader()
 
 std::string ParticleUpdateShader::TemplatePath()
 {
-  return Util::File::GetDataDirectory() + "TemplateShaders/UpdateParticle.hlsl";
+  return Util::File::GetDataDirectory() + kTemplateName;
 }
 
 void ParticleUpdateShader::WatchTemplate()
@@ -51,9 +76,31 @@ std::string ParticleUpdateShader::ExpandTags(const std::string& text) const
       break;
     result.append(text, at, open - at);
     const std::string tag = text.substr(open + 2, close - open - 2);
+    // A tag that stands at the start of its line takes line directives
+    // around each block, so that the compiler's messages name the template
+    // file and its own line; one within a line takes the code as it is.
+    const bool ownLine = StartsItsLine(result);
+    bool directed = false;
     if (m_Emitter)
       for (const auto& attribute : m_Emitter->m_Attributes)
-        result += attribute->GetCode(tag);
+      {
+        const std::string code = attribute->GetCode(tag);
+        if (code.empty())
+          continue;
+        if (ownLine)
+        {
+          EndLine(result);
+          result += LineDirective(attribute->GetCodeLine(tag), attribute->TemplateName());
+          directed = true;
+        }
+        result += code;
+      }
+    if (directed)
+    {
+      EndLine(result);
+      const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + open, '\n'));
+      result += LineDirective(line, kTemplateName);
+    }
     at = close + 2;
   }
   result.append(text, at, std::string::npos);
@@ -63,18 +110,28 @@ std::string ParticleUpdateShader::ExpandTags(const std::string& text) const
 void ParticleUpdateShader::Generate()
 {
   m_Source.clear();
-  std::ifstream file(TemplatePath(), std::ios::binary);
-  if (file)
-  {
-    std::ostringstream text;
-    text << file.rdbuf();
-    m_Source = text.str();
-  }
-  m_Source = ExpandTags(m_Source);
   m_Program.reset();
   m_Shader.reset();
-  m_Program = std::make_unique<Graphics::ShaderProgram>(kGeneratedProgramId);
-  m_Shader = std::make_unique<Graphics::Shader>(m_Source, Graphics::Shader::FromMemory());
-  m_Program->SetComputeShader(m_Shader.get());
   m_Compiled = true;
+  const std::string owner = m_Emitter ? m_Emitter->Description() : std::string("no emitter");
+  std::ifstream file(TemplatePath(), std::ios::binary);
+  if (!file)
+  {
+    // Without the master template there is nothing to compile: the
+    // emitter's particles are not simulated until the file is back.
+    EH_ERROR("\"" + TemplatePath() + "\", the master template of the particle update shaders, " +
+             "cannot be read: " + owner + " has no update shader, so its particles never move");
+    return;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  m_Source = ExpandTags(text.str());
+  m_Program = std::make_unique<Graphics::ShaderProgram>(kGeneratedProgramId);
+  m_Shader =
+    std::make_unique<Graphics::Shader>(m_Source, Graphics::Shader::FromMemory(), kTemplateName);
+  m_Program->SetComputeShader(m_Shader.get());
+  if (!m_Shader->IsValid())
+    EH_ERROR("The update shader of " + owner + " (" + kTemplateName +
+             " with its attributes' templates) does not compile, so its particles never move:\n" +
+             ShaderPreprocessor::Get().m_LastReport);
 }

@@ -26,6 +26,42 @@ bool Finite(float value)
   return std::isfinite(value) && std::fabs(value) < kLargest;
 }
 
+// Fonts of bitmaps (the colour emoji fonts among them) come at the sizes of
+// their bitmaps, the emoji font's about 109 pixels: these rules scale a
+// bitmap font to the size asked for, as the system's own configuration
+// does ("10-scale-bitmap-fonts.conf"), since the game's configuration is
+// read instead of the system's.
+const char kScaleBitmapFonts[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <edit name="pixelsizefixupfactor" mode="assign">
+      <divide>
+        <name target="pattern">pixelsize</name>
+        <name target="font">pixelsize</name>
+      </divide>
+    </edit>
+  </match>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <test name="pixelsizefixupfactor" compare="not_eq"><double>1.0</double></test>
+    <edit name="matrix" mode="assign">
+      <times>
+        <name>matrix</name>
+        <matrix>
+          <name>pixelsizefixupfactor</name> <double>0</double>
+          <double>0</double> <name>pixelsizefixupfactor</name>
+        </matrix>
+      </times>
+    </edit>
+    <edit name="size" mode="assign">
+      <divide><name>size</name><name>pixelsizefixupfactor</name></divide>
+    </edit>
+  </match>
+</fontconfig>
+)";
+
 // The layout's width in its own units: no limit for a width that is not a
 // usable number.
 int PangoWidth(float width)
@@ -43,6 +79,21 @@ Rect2D ToRect(const PangoRectangle& rect, float shift)
   return Rect2D{left, top, left + static_cast<float>(rect.width) / scale,
                 top + static_cast<float>(rect.height) / scale};
 }
+
+// The text as the character data of an XML element.
+std::string EscapedXml(const std::string& text)
+{
+  std::string escaped;
+  for (const char c : text)
+    switch (c)
+    {
+    case '&': escaped += "&amp;"; break;
+    case '<': escaped += "&lt;"; break;
+    case '>': escaped += "&gt;"; break;
+    default: escaped += c; break;
+    }
+  return escaped;
+}
 }
 
 // ---- the factory ----------------------------------------------------------------
@@ -58,6 +109,7 @@ TextFactory2D::~TextFactory2D()
 }
 
 std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFolder,
+                                                     const std::string& cacheFolder,
                                                      std::string* error)
 {
   std::unique_ptr<TextFactory2D> factory(new TextFactory2D());
@@ -85,9 +137,21 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
     FcConfig* config = FcConfigCreate();
     bool parsed = config && FcConfigParseAndLoad(
                               config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue);
+    if (parsed)
+      FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kScaleBitmapFonts),
+                                     FcTrue);
     // The folders the configuration names (fallbacks for the characters the
-    // game's font lacks), then the folder's font files one by one: nothing
-    // is cached or written.
+    // game's font lacks) are scanned once and kept in the game's own cache
+    // folder; the folder's font files are added one by one, uncached.
+    if (parsed && !cacheFolder.empty())
+    {
+      const std::string cache =
+        "<fontconfig><cachedir>" +
+        EscapedXml(std::filesystem::absolute(cacheFolder, ignored).string()) +
+        "</cachedir></fontconfig>";
+      FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(cache.c_str()),
+                                     FcTrue);
+    }
     if (parsed)
       FcConfigBuildFonts(config);
     if (parsed)

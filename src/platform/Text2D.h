@@ -35,8 +35,12 @@ public:
 
   // A factory on the fonts of `fontFolder` and its "fonts.conf" (family
   // aliases).  Without that file the system's font configuration is used.
-  // Null, with the reason in `error`, when no font map can be made.
-  static std::unique_ptr<TextFactory2D> Create(const std::string& fontFolder, std::string* error);
+  // The font library keeps what it learns of the font folders that the
+  // configuration names in `cacheFolder` (made when missing; empty: nowhere,
+  // and the library complains on standard error that it cannot).  Null,
+  // with the reason in `error`, when no font map can be made.
+  static std::unique_ptr<TextFactory2D> Create(const std::string& fontFolder,
+                                               const std::string& cacheFolder, std::string* error);
   // Whether the factory uses the folder's own configuration.
   bool UsesOwnFonts() const { return m_OwnConfig != nullptr; }
 

@@ -13,6 +13,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace
 {
 // The rows of an entry's archetype list: a name (red when it is no
@@ -96,8 +98,31 @@ void BiomeObject::Initialize()
   Engine::Space* space = owner->GetSpace();
   if (id == 0 || !space)
     return;
-  GameObject* placed = space->CreateObject(id);
-  Transform* placedTransform = placed ? placed->GetComponent<Transform>() : nullptr;
+
+  // The placing chain down to this marker; a drawn archetype already on it
+  // (itself, or A -> B -> A) would recurse until the stack ran out.
+  std::vector<unsigned> chain = m_PlacedBy;
+  if (owner->GetArchetype() != 0)
+    chain.push_back(owner->GetArchetype());
+  if (std::find(chain.begin(), chain.end(), id) != chain.end())
+  {
+    const Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+    std::string loop;
+    for (const unsigned placing : chain)
+      loop += archetypes.GetNameById(placing) + " -> ";
+    loop += archetypes.GetNameById(id);
+    EH_ERROR("BiomeObject components place archetypes in a loop: " + loop + ". The archetype " +
+             archetypes.GetNameById(id) + " is not placed again here.");
+    return;
+  }
+
+  GameObject* placed = space->CreateObjectUninitialized(id);
+  if (!placed)
+    return;
+  if (BiomeObject* next = placed->GetComponent<BiomeObject>())
+    next->m_PlacedBy = std::move(chain);
+  placed->Initialize();
+  Transform* placedTransform = placed->GetComponent<Transform>();
   const Transform* marker = owner->GetComponent<Transform>();
   if (placedTransform && marker)
     placedTransform->m_Position = marker->m_Position;
@@ -117,8 +142,7 @@ bool BiomeObject::DisplayToEditor()
 {
   // One name field for every BiomeObject panel, kept from frame to frame.
   static std::string newName;
-  bool changed =
-    Biomes::EditEntries(m_BiomeObjectInfos, "BiomeObjectInfoTab", &EditArchetypeEntry);
+  bool changed = Biomes::EditEntries(m_BiomeObjectInfos, "BiomeObjectInfoTab", &EditArchetypeEntry);
   changed |= Biomes::AddEntry(m_BiomeObjectInfos, newName, false);
   return changed;
 }

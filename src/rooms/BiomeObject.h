@@ -43,4 +43,11 @@ public:
   const Meta::Data* GetType() const override;
 
   std::vector<BiomeObjectInfo> m_BiomeObjectInfos;
+
+private:
+  // The archetypes of the markers whose draws placed this object, outermost
+  // first: an archetype drawn again on its own chain would place itself
+  // without end, so the draw is refused and reported.  Empty for an object
+  // no marker placed.
+  std::vector<unsigned> m_PlacedBy;
 };

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/SingleInstance.h"
+#include "core/TextFile.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
 #include "engine/Space.h"
@@ -16,9 +17,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -53,6 +57,52 @@ bool FileExists(const std::string& path)
 {
   std::error_code error;
   return fs::exists(Util::NormalizePath(path), error);
+}
+
+bool UsesArchetype(const Room& room, unsigned archetypeId)
+{
+  const std::vector<GameObject*>& prototypes = room.GetPrototypes();
+  return std::any_of(prototypes.begin(), prototypes.end(), [archetypeId](const GameObject* object) {
+    return object && object->GetArchetype() == archetypeId;
+  });
+}
+
+// A file as it stood before the program wrote it: its bytes (line ends as
+// they were), or none when there was no file.
+struct StoredFile
+{
+  std::string path;
+  std::optional<std::string> bytes;
+};
+
+// Takes the file's bytes into `stored`; false when it is there but cannot
+// be read.
+bool Store(StoredFile& stored)
+{
+  std::error_code error;
+  if (!fs::exists(Util::NormalizePath(stored.path), error))
+    return !error;
+  std::ifstream in(Util::NormalizePath(stored.path), std::ios::binary);
+  if (!in)
+    return false;
+  stored.bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Puts the file back as it stood (the watcher takes the write as its own).
+void PutBack(const StoredFile& stored)
+{
+  FileWatcher::WriteGuard guard(stored.path);
+  std::error_code error;
+  if (stored.bytes)
+  {
+    if (Util::WriteFileAtomically(stored.path, *stored.bytes))
+      return;
+  }
+  else if (fs::remove(Util::NormalizePath(stored.path), error) || !error)
+    return;
+  EH_ERROR("The room file " + stored.path +
+           " could not be put back as it was; its backup holds it.");
 }
 
 void DestroyInSpace(GameObject* object)
@@ -387,7 +437,9 @@ bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newN
 
   FileWatcher& watcher = FileWatcher::Get();
   std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-  Util::BackupFile(oldPath);
+  // No rename without a backup of the file (the backup reports why).
+  if (!Util::BackupBeforeReplacing(oldPath))
+    return false;
   if (!Util::RenameFile(oldPath, newName + extension))
   {
     EH_WARNING("Rename room: " + oldPath + " could not be renamed to " + newPath);
@@ -402,8 +454,28 @@ bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newN
   return true;
 }
 
-void RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
+bool RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
 {
+  auto path = m_RoomPaths.find(name);
+  if (deleteFile && path != m_RoomPaths.end() && !path->second.empty())
+  {
+    // The file goes only after its backup, and the room only with its file:
+    // without either the room stays as it is, watched and listed.
+    FileWatcher& watcher = FileWatcher::Get();
+    std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+    if (!Util::BackupBeforeReplacing(path->second))
+      return false;
+    std::error_code error;
+    fs::remove(Util::NormalizePath(path->second), error);
+    if (error)
+    {
+      EH_ERROR("The room " + name + " is not deleted: its file " + path->second +
+               " could not be removed (" + error.message() + ").");
+      return false;
+    }
+    watcher.RemoveFile(path->second);
+  }
+
   auto known = m_RoomIndex.find(name);
   if (known != m_RoomIndex.end())
   {
@@ -420,20 +492,9 @@ void RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
     }
     m_RoomIndex.erase(name);
   }
-  auto path = m_RoomPaths.find(name);
   if (path != m_RoomPaths.end())
-  {
-    if (deleteFile && !path->second.empty())
-    {
-      FileWatcher& watcher = FileWatcher::Get();
-      std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-      watcher.RemoveFile(path->second);
-      Util::BackupFile(path->second);
-      std::error_code error;
-      fs::remove(Util::NormalizePath(path->second), error);
-    }
     m_RoomPaths.erase(path);
-  }
+  return true;
 }
 
 std::string& RoomManager::GetRoomPath(const std::string& name)
@@ -645,41 +706,83 @@ void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentD
   {
     if (!room)
       continue;
-    const std::vector<GameObject*>& prototypes = room->GetPrototypes();
-    const bool uses =
-      std::any_of(prototypes.begin(), prototypes.end(), [id](const GameObject* object) {
-        return object && object->GetArchetype() == id;
-      });
-    if (!uses)
+    if (!UsesArchetype(*room, id))
       continue;
-    for (GameObject* object : prototypes)
+    for (GameObject* object : room->GetPrototypes())
       if (object)
         object->ApplyArchetypeChange(diffs, before, after);
     RewriteRoomFile(*room);
   }
 }
 
-void RoomManager::RenameArchetype(const std::string& newName, unsigned archetypeId)
+bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetypeId)
 {
+  FileWatcher& watcher = FileWatcher::Get();
+  std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
+
+  // The rooms whose objects name the archetype: unless every one of their
+  // files is backed up and rewritten, a room would go on naming an
+  // archetype that is gone, so nothing may change then.
+  std::vector<std::pair<const Room*, StoredFile>> users;
+  for (const Room* room : m_Rooms)
+  {
+    if (!room || !UsesArchetype(*room, archetypeId))
+      continue;
+    StoredFile stored{GetRoomPath(room->GetName()), std::nullopt};
+    if (!stored.path.empty() && !(Util::BackupBeforeReplacing(stored.path) && Store(stored)))
+    {
+      EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
+               ": the file of the room " + room->GetName() + " (" + stored.path +
+               ") could not be backed up or read.");
+      return false;
+    }
+    users.emplace_back(room, std::move(stored));
+  }
+
+  // Every object of the archetype takes the new name; the old ones are kept
+  // for the way back.
+  std::vector<std::pair<GameObject*, std::string>> renamed;
   const auto rename = [&](GameObject* object) {
     if (object && object->GetArchetype() == archetypeId)
+    {
+      renamed.emplace_back(object, object->GetName());
       object->SetName(newName);
+    }
   };
   for (GameObject* object : m_EditorObjects)
     rename(object);
   for (const auto& entry : m_PreviewMap)
     rename(entry.first);
-
-  FileWatcher& watcher = FileWatcher::Get();
-  std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
   for (Room* room : m_Rooms)
+    if (room)
+      for (GameObject* object : room->GetPrototypes())
+        rename(object);
+
+  for (std::size_t i = 0; i < users.size(); ++i)
   {
-    if (!room)
+    const auto& [room, stored] = users[i];
+    if (stored.path.empty())
       continue;
-    for (GameObject* object : room->GetPrototypes())
-      rename(object);
-    RewriteRoomFile(*room);
+    FileWatcher::WriteGuard guard(stored.path);
+    if (room->WriteToFile(stored.path))
+      continue;
+    // The way back: the old names, and the files written so far as they were.
+    EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
+             ": the file of the room " + room->GetName() + " (" + stored.path +
+             ") could not be written.");
+    for (const auto& [object, name] : renamed)
+      object->SetName(name);
+    for (std::size_t j = 0; j < i; ++j)
+      PutBack(users[j].second);
+    return false;
   }
+
+  // The other rooms are written again too; they do not name the archetype,
+  // so one that cannot be written loses nothing.
+  for (const Room* room : m_Rooms)
+    if (room && !UsesArchetype(*room, archetypeId))
+      RewriteRoomFile(*room);
+  return true;
 }
 
 // ---- the room editor's view -----------------------------------------------------------
@@ -870,7 +973,8 @@ void Meta::Register<RoomManager>(Meta::Data& record)
   r.ValueHandler();
   r.Category("Rooms");
   r.AddStaticMethod("CreateCurrentRoom", &RoomManager::CreateCurrentRoom).SetExpose();
-  r.AddStaticMethod("CreateCurrentEditableRoom", &RoomManager::CreateCurrentEditableRoom).SetExpose();
+  r.AddStaticMethod("CreateCurrentEditableRoom", &RoomManager::CreateCurrentEditableRoom)
+    .SetExpose();
   r.AddStaticMethod("UpdateCurrentRoom", &RoomManager::UpdateCurrentRoom).SetExpose();
   r.AddStaticMethod("ClearEditorObjects", &RoomManager::ScriptClearEditorObjects).SetExpose();
   r.AddStaticMethod("PickRandomRoom", &RoomManager::ScriptPickRandomRoom).SetExpose();

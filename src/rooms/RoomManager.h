@@ -62,7 +62,8 @@ struct RoomEditorHooks
   // The grid grew (positive) or shrank (negative) by these lines per side.
   std::function<void(int left, int right, int top, int bottom)> recordFloorSize;
   std::function<void(GameObject& prototype, unsigned index)> recordObjectAdd;
-  std::function<void(const std::vector<GameObject*>& prototypes, const std::vector<unsigned>& indices)>
+  std::function<void(const std::vector<GameObject*>& prototypes,
+                     const std::vector<unsigned>& indices)>
     recordObjectDelete;
   // Preview objects (by id) moved, turned or scaled with the mouse.
   std::function<void(const std::vector<unsigned>& previewIds, const Math::Vector3D& displacement)>
@@ -147,14 +148,16 @@ public:
   // copy.  Refuses an invalid or taken name, an existing target file and a
   // failed copy; nothing is registered then.
   bool CopyRoom(const std::string& sourcePath, const std::string& newName);
-  // Renames a room's file and its catalogue entries (the room keeps its
-  // place and takes the new name).  Refuses as CopyRoom does; a failed
-  // rename registers nothing.
+  // Renames a room's file (after a backup) and its catalogue entries (the
+  // room keeps its place and takes the new name).  Refuses as CopyRoom
+  // does; a failed backup or rename registers nothing.
   bool RenameRoom(const std::string& oldName, const std::string& newName);
-  // Forgets the name.  With deleteFile the room is destroyed, the rooms
-  // after it move down one place, and its file stops being watched and is
-  // deleted (after a backup).  A deleted current room leaves none current.
-  void DeleteRoom(const std::string& name, bool deleteFile);
+  // Forgets the name.  With deleteFile the room's file is backed up and
+  // deleted, it stops being watched, the room is destroyed and the rooms
+  // after it move down one place; a deleted current room leaves none
+  // current.  When the backup fails or the file cannot be removed, an ERROR
+  // says why and nothing changes: false then.
+  bool DeleteRoom(const std::string& name, bool deleteFile);
 
   // The stored path of the room's file; an unknown name gets an empty entry.
   std::string& GetRoomPath(const std::string& name);
@@ -229,8 +232,11 @@ public:
   void ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
                              const GameObject& before, const GameObject& after);
   // Carries an archetype's new name into the objects made from it, then
-  // rewrites every room file (after a backup) without a reload.
-  void RenameArchetype(const std::string& newName, unsigned archetypeId);
+  // rewrites every room file (after a backup) without a reload.  When a
+  // room holding an object of the archetype cannot be backed up or
+  // rewritten, an ERROR says which, the objects keep their names and the
+  // room files stay as they were: false then.
+  bool RenameArchetype(const std::string& newName, unsigned archetypeId);
 
   // ---- the room editor's view ----
 

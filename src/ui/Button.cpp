@@ -300,7 +300,9 @@ void Button::Update(float)
   switch (m_State)
   {
   case ButtonState::Up: Broadcast(name + "StateUp"); break;
-  case ButtonState::Triggered: Broadcast(name + "Triggered"); break;
+  // A press that lasted one frame (a tap, which the input holds down for
+  // exactly one frame) ends as a longer one does: a click or a cancel.
+  case ButtonState::Triggered:
   case ButtonState::Pressed:
     if (active && (inside || !Graphics::PointerMoved()))
     {

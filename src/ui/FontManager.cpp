@@ -42,7 +42,8 @@ HResult FontManager::Initialize()
   m_Factory.reset();
   const std::string folder = Util::File::GetDataDirectory() + "Fonts/";
   std::string error;
-  m_Factory = Platform::TextFactory2D::Create(folder, &error);
+  m_Factory =
+    Platform::TextFactory2D::Create(folder, Util::GetAppDataDirectory() + "FontCache/", &error);
   if (!m_Factory)
   {
     GameLog::Get().Write("ERROR", "No fonts: " + error, "Graphics::FontManager::Initialize",

@@ -1,7 +1,8 @@
 // The biome components: colours drawn for the current biome's entry onto
 // the object's mesh and light, and archetypes drawn for it and placed at a
 // marker; the exact-name match, the weighted draw within both lists, the
-// report of an entry without archetypes, and the sample data's entries.
+// report of an entry without archetypes, markers that place each other in a
+// loop, and the sample data's entries.
 #include "components/Light.h"
 #include "components/Mesh.h"
 #include "core/Files.h"
@@ -18,6 +19,7 @@
 #include "rooms/BiomeObject.h"
 #include "rooms/RoomManager.h"
 #include "support/EngineHelpers.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -150,9 +152,9 @@ const Math::Color& MeshColor(GameObject* object)
 TEST(BiomeColor, OnlyTheEntryNamedExactlyAsTheBiomeApplies)
 {
   BiomeScene scene("IceBlue");
-  GameObject* object = scene.Add(Colors({ColorEntry("Ice", {kRed}, {1.0f}),
-                                         ColorEntry("iceblue", {kGreen}, {1.0f}),
-                                         ColorEntry("IceBlue", {kBlue}, {1.0f})}));
+  GameObject* object =
+    scene.Add(Colors({ColorEntry("Ice", {kRed}, {1.0f}), ColorEntry("iceblue", {kGreen}, {1.0f}),
+                      ColorEntry("IceBlue", {kBlue}, {1.0f})}));
   EXPECT_EQ(MeshColor(object), kBlue);
 
   RoomManager::Get().SetCurrentBiomeName("Lava");
@@ -319,8 +321,7 @@ TEST(BiomeObject, AnEntryWithoutArchetypesIsReported)
   archetype->AddComponentUninitialized(std::make_unique<Transform>());
   archetype->AddComponentUninitialized(Objects({ObjectEntry("Cave", {}, {})}));
   const unsigned id = Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
-  const std::string log =
-    TestSupport::CaptureLog([&] { scene.GetSpace().CreateObject(id); });
+  const std::string log = TestSupport::CaptureLog([&] { scene.GetSpace().CreateObject(id); });
   EXPECT_NE(log.find(GameLog::FormatEntry("FATAL",
                                           "The archetype EmptyMarker has a BiomeObject component "
                                           "with no archetypes to choose from.",
@@ -328,6 +329,54 @@ TEST(BiomeObject, AnEntryWithoutArchetypesIsReported)
             std::string::npos)
     << log;
   EXPECT_EQ(scene.GetSpace().GetObjects().size(), 1u);
+}
+
+// A marker whose archetype draws itself, or markers that draw each other
+// (A -> B -> A), used to place objects until the stack ran out: the draw
+// that closes the loop is reported with the chain of archetypes and places
+// nothing, and what was placed before it stays.
+TEST(BiomeObject, MarkersThatPlaceEachOtherInALoopAreReportedAndStop)
+{
+  // Every report reaches the log, not only the first of its site.
+  TestSupport::RetryingDataHome("emberhollow-biomes-home");
+  struct Case
+  {
+    const char* what;
+    // Each archetype and the one its marker draws.
+    std::vector<std::pair<std::string, std::string>> draws;
+    std::string loop;
+    std::size_t objects;
+  };
+  const Case cases[] = {
+    {"itself", {{"Self", "Self"}}, "Self -> Self", 1},
+    {"a pair", {{"A", "B"}, {"B", "A"}}, "A -> B -> A", 2},
+    {"a pair reached from a marker outside it",
+     {{"Start", "A"}, {"A", "B"}, {"B", "A"}},
+     "Start -> A -> B -> A",
+     3},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    BiomeScene scene("Cave");
+    for (const auto& [name, drawn] : c.draws)
+    {
+      auto archetype = std::make_unique<GameObject>();
+      archetype->SetName(name);
+      archetype->AddComponentUninitialized(std::make_unique<Transform>());
+      archetype->AddComponentUninitialized(Objects({ObjectEntry("Cave", {drawn}, {1.0f})}));
+      Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
+    }
+    const unsigned first = Engine::ArchetypeManager::Find(c.draws.front().first);
+    const std::string log =
+      TestSupport::CaptureLog([&] { EXPECT_NE(scene.GetSpace().CreateObject(first), nullptr); });
+    const std::string closing = c.loop.substr(c.loop.rfind(' ') + 1);
+    EXPECT_NE(log.find("[ERROR] BiomeObject components place archetypes in a loop: " + c.loop +
+                       ". The archetype " + closing + " is not placed again here."),
+              std::string::npos)
+      << log;
+    EXPECT_EQ(scene.GetSpace().GetObjects().size(), c.objects);
+  }
 }
 
 // The sample data: the lantern (mesh and light) and the crate have an entry

@@ -1,20 +1,31 @@
-// The random presets: the presets file read and written, the list kept in
-// step with the presets through the window's actions, and the draws that
-// vary a placed object.
-#include "core/Random.h"
+// The random presets: the presets file read and written (comment lines kept,
+// a backup before each save, a file that does not read whole left alone,
+// names that would not read back refused), the list kept in step with the
+// presets through the window's actions, and the draws that vary a placed
+// object.
 #include "editor/RandomWindow.h"
+#include "core/Random.h"
+#include "support/EngineHelpers.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace
 {
 class RandomWindowTest : public ::testing::Test
 {
 protected:
-  void SetUp() override { m_Folder = TestSupport::MakeTemporaryFolder("eh-random-presets"); }
+  void SetUp() override
+  {
+    // Saving backs the file up into the application-data folder: a
+    // temporary one, whose reports stay on.
+    TestSupport::RetryingDataHome("eh-random-presets-home");
+    m_Folder = TestSupport::MakeTemporaryFolder("eh-random-presets");
+  }
+  void TearDown() override { std::filesystem::remove_all(m_Folder); }
 
   std::string PathOf(const std::string& name) const { return m_Folder + "/" + name; }
 
@@ -112,6 +123,157 @@ TEST_F(RandomWindowTest, UpperCaseNamesSortFirstAndANameGivenTwiceIsOnePreset)
   EXPECT_LT(saved.find("B \n"), saved.find("a \n"));
 }
 
+// A comment line (which read as a preset named "//" holding the first
+// preset's block, so that the first name was gone after a save) stays above
+// the preset that followed it; the one after the last preset stays last.
+// Each save backs the file up first.
+TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachSaveIsBackedUp)
+{
+  const std::size_t second = kTwoPresets.find("}\na \n") + 2;
+  const std::string text = "// Presets for the caves\n" + kTwoPresets.substr(0, second) +
+                           "  // about a, indented\n" + kTwoPresets.substr(second) +
+                           "// the end  \n";
+  RandomWindow window;
+  Load(window, &text);
+  ASSERT_TRUE(window.IsReadWhole());
+  EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(std::get<0>(window.GetPresets().at("b").m_Scale), kRandomRange);
+
+  const std::string path = PathOf("RandomPresets.txt");
+  ASSERT_TRUE(window.SavePresets());
+  const std::string saved = TestSupport::ReadFile(path);
+  EXPECT_EQ(saved.rfind("// about a, indented\na \n{\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("}\n// Presets for the caves\nb \n{\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.substr(saved.size() - 13), "}\n// the end\n");
+  std::vector<std::string> backups = TestSupport::BackupsOf(path);
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(TestSupport::ReadFile(backups.front()), text);
+
+  RandomWindow again;
+  again.LoadPresets(path);
+  EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(again.SavePresets());
+  EXPECT_EQ(TestSupport::ReadFile(path), saved);
+  EXPECT_EQ(TestSupport::BackupsOf(path).size(), 2u);
+
+  // A renamed preset takes its comment along; a deleted one drops it.
+  again.RenamePreset("b", 1, "c");
+  again.DeletePreset("a", 0);
+  ASSERT_TRUE(again.SavePresets());
+  EXPECT_EQ(TestSupport::ReadFile(path).rfind("// Presets for the caves\nc \n{\n", 0), 0u);
+  EXPECT_EQ(TestSupport::ReadFile(path).find("about a"), std::string::npos);
+}
+
+// A file cut short or holding what the reader cannot take is reported with
+// its file and line (the line of the preset whose block failed), loads what
+// it could, and is never rewritten: "Save" refuses before it takes a backup.
+TEST_F(RandomWindowTest, AFileThatDoesNotReadWholeIsReportedAndNeverRewritten)
+{
+  const struct
+  {
+    const char* what;
+    std::string text;
+    std::size_t line;
+    std::string preset;
+  } cases[] = {
+    {"cut within a value", "a \n{\n  Scale\n  {\n    1\n    { 0.5", 1, "a"},
+    {"cut after a member's name", "a \n{\n  Scale", 1, "a"},
+    {"cut after the block's brace", "// note\na \n{\n", 2, "a"},
+    {"a last name without a block", "a \n{\n}\nb \n", 4, "b"},
+    {"an unknown member", "a \n{\n}\nb \n{\n  Colour\n  {\n  }\n}\n", 4, "b"},
+  };
+  const std::string path = PathOf("RandomPresets.txt");
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    RandomWindow window;
+    const std::string log = TestSupport::CaptureLog([&] { Load(window, &c.text); });
+    EXPECT_FALSE(window.IsReadWhole());
+    EXPECT_NE(log.find("[ERROR] The random presets file was not read whole: the block of the "
+                       "preset " +
+                       c.preset),
+              std::string::npos)
+      << log;
+    EXPECT_NE(log.find("File: " + path + "\nLine: " + std::to_string(c.line) + "\n"),
+              std::string::npos)
+      << log;
+    EXPECT_EQ(window.GetPresets().count(c.preset), 1u);
+
+    const std::string saveLog =
+      TestSupport::CaptureLog([&] { EXPECT_FALSE(window.SavePresets()); });
+    EXPECT_NE(saveLog.find("[ERROR] The random presets are not saved: their file was not read "
+                           "whole"),
+              std::string::npos)
+      << saveLog;
+    EXPECT_EQ(TestSupport::ReadFile(path), c.text);
+    EXPECT_TRUE(TestSupport::BackupsOf(path).empty());
+  }
+}
+
+// A name holding a NUL byte is one preset under its whole name: saving what
+// was read writes the same presets, and saving again changes no byte (it
+// used to add a preset cut at the NUL byte).
+TEST_F(RandomWindowTest, ANameHoldingANulByteRoundTripsWithoutGrowing)
+{
+  const std::string odd("x\0y", 3);
+  const std::string text = odd + " \n{\n}\nz \n{\n}\n";
+  RandomWindow window;
+  Load(window, &text);
+  EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{odd, "z"}));
+  EXPECT_EQ(window.GetPresetName(), odd);
+  EXPECT_EQ(window.GetPresets().size(), 2u);
+  window.SelectPreset(1);
+  window.SelectPreset(0);
+  window.DeletePreset("z", 1);
+  window.NewPreset("z");
+  EXPECT_EQ(window.GetPresets().size(), 2u);
+
+  const std::string path = PathOf("RandomPresets.txt");
+  ASSERT_TRUE(window.SavePresets());
+  const std::string saved = TestSupport::ReadFile(path);
+  EXPECT_EQ(saved.find(odd + " \n{\n"), 0u);
+  for (int round = 0; round < 3; ++round)
+  {
+    RandomWindow again;
+    again.LoadPresets(path);
+    EXPECT_EQ(again.GetPresets().size(), 2u) << round;
+    ASSERT_TRUE(again.SavePresets());
+    EXPECT_EQ(TestSupport::ReadFile(path), saved) << round;
+  }
+}
+
+// A typed name that would not read back as its own preset (a first word
+// that is a comment or missing, a "{" after it) stops the save, which says
+// which name; a name with a blank is saved and reads back as its first word.
+TEST_F(RandomWindowTest, ATypedNameThatWouldNotReadBackStopsTheSave)
+{
+  const std::string path = PathOf("RandomPresets.txt");
+  for (const std::string name : {"a//b", "   ", "two {words", "\t// x"})
+  {
+    SCOPED_TRACE(name);
+    TestSupport::WriteFile(path, kTwoPresets);
+    RandomWindow window;
+    window.LoadPresets(path);
+    window.NewPreset(name);
+    const std::string log = TestSupport::CaptureLog([&] { EXPECT_FALSE(window.SavePresets()); });
+    EXPECT_NE(log.find("[ERROR] The random presets are not saved: the preset name \"" + name +
+                       "\" would not read back"),
+              std::string::npos)
+      << log;
+    EXPECT_EQ(TestSupport::ReadFile(path), kTwoPresets);
+  }
+
+  std::filesystem::remove(path);
+  RandomWindow window;
+  Load(window, nullptr);
+  window.NewPreset("two words // and a note {");
+  ASSERT_TRUE(window.SavePresets());
+  RandomWindow again;
+  again.LoadPresets(path);
+  EXPECT_TRUE(again.IsReadWhole());
+  EXPECT_EQ(again.GetListedNames(), std::vector<std::string>{"two"});
+}
+
 TEST_F(RandomWindowTest, DeletingKeepsTheSelectionWithinTheList)
 {
   struct Case
@@ -182,7 +344,8 @@ TEST(RandomDraws, ModeNoneOnlyNormalisesAndClamps)
   EXPECT_FLOAT_EQ(colour.g, 0.0f);
   EXPECT_FLOAT_EQ(colour.b, 0.5f);
   EXPECT_FLOAT_EQ(colour.a, 1.0f);
-  const Math::Vector3D scale = RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(2, 3, 4));
+  const Math::Vector3D scale =
+    RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(2, 3, 4));
   EXPECT_EQ(scale.x, 2.0f);
 }
 
@@ -192,8 +355,9 @@ TEST(RandomDraws, RangeAndGroupResults)
   std::get<0>(preset.m_MeshDiffuse) = kRandomRange;
   std::get<1>(preset.m_MeshDiffuse) = Math::Color(0.1f, 0.1f, 0.1f, 0.0f);
   for (int i = 0; i < 20; ++i)
-    EXPECT_FLOAT_EQ(RandomWindow::RandomizeColor(preset.m_MeshDiffuse, Math::Color(0.5f, 0.5f, 0.5f, 0.2f)).a,
-                    1.0f);
+    EXPECT_FLOAT_EQ(
+      RandomWindow::RandomizeColor(preset.m_MeshDiffuse, Math::Color(0.5f, 0.5f, 0.5f, 0.2f)).a,
+      1.0f);
 
   // An empty scale group gives the zero scale.
   std::get<0>(preset.m_Scale) = kRandomGroup;
@@ -205,7 +369,8 @@ TEST(RandomDraws, RangeAndGroupResults)
   // A range that can never lift a negative base ends and keeps the base.
   std::get<0>(preset.m_Scale) = kRandomRange;
   std::get<1>(preset.m_Scale) = Math::Vector3D(0.1f, 0.1f, 0.1f);
-  const Math::Vector3D kept = RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(-5, 1, 1));
+  const Math::Vector3D kept =
+    RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(-5, 1, 1));
   EXPECT_EQ(kept.x, -5.0f);
 
   // Range scales stay within the spread and never go below 0.

@@ -184,6 +184,16 @@ TEST_F(InitializedEngine, ResizeModesChangeSizesAndScreenMode)
   Engine().OnWindowResize(&sized);
   EXPECT_EQ(Engine().GetWidth(), drawableWidth);
   EXPECT_EQ(Engine().GetHeight(), drawableHeight);
+  // In full screen as well: a full screen the system did not grant leaves the
+  // window smaller than the monitor, and the picture is drawn for the window.
+  Engine().SetFullscreenFlag(true);
+  WindowResize refused = ResizeEvent(1280, 800, 0);
+  Engine().OnWindowResize(&refused);
+  EXPECT_EQ(Engine().GetWidth(), drawableWidth);
+  EXPECT_EQ(Engine().GetHeight(), drawableHeight);
+  EXPECT_EQ(::Window::Get().GetClientWidth(), static_cast<int>(drawableWidth));
+  EXPECT_EQ(::Window::Get().GetClientHeight(), static_cast<int>(drawableHeight));
+  Engine().SetFullscreenFlag(false);
 
   const struct
   {

@@ -27,6 +27,26 @@ public:
   void Close(const char*) override { --Open_; }
 };
 
+// Include files by name; names it does not have cannot be opened.
+class IncludeFiles : public ShaderIncludeHandler
+{
+public:
+  std::map<std::string, std::string> Files;
+  int Open_ = 0;
+
+  bool Open(IncludeType, const std::string& name, const char** data, size_t* size) override
+  {
+    const auto found = Files.find(name);
+    if (found == Files.end())
+      return false;
+    ++Open_;
+    *data = found->second.data();
+    *size = found->second.size();
+    return true;
+  }
+  void Close(const char*) override { --Open_; }
+};
+
 // A pixel stage returning a value nested in `depth` parentheses.
 std::string Nested(std::size_t depth)
 {
@@ -74,4 +94,48 @@ TEST(ShaderSafety, OversizedSourcesAndIncludesAreRefused)
   EXPECT_NE(included.Messages.find("nested deeper than 256 levels"), std::string::npos)
     << included.Messages;
   EXPECT_EQ(includes.Open_, 0) << "every opened include is closed";
+}
+
+// Reproducer: two include files that include each other made every stage
+// that included one compile without end, its memory growing.  An include
+// that is already open on its own chain is refused, naming the chain;
+// includes met again on other branches are no cycle.
+TEST(ShaderSafety, AnIncludeOpenOnItsOwnChainIsRefusedNamingTheChain)
+{
+  const std::string stage = "#include \"A.hlsl\"\nfloat4 main() : SV_Target { return 1; }\n";
+  const struct
+  {
+    const char* what;
+    std::map<std::string, std::string> files;
+    const char* refusal; // null: the stage compiles
+  } cases[] = {
+    {"two files that include each other",
+     {{"A.hlsl", "#include \"B.hlsl\"\n"}, {"B.hlsl", "#include <A.hlsl>\n#include \"A.hlsl\"\n"}},
+     "include file 'A.hlsl': it is already open on the include chain deep.hlsl -> A.hlsl -> "
+     "B.hlsl -> A.hlsl"},
+    {"a file that includes itself, written with a backslash",
+     {{"A.hlsl", "#include \"Sub\\A.hlsl\"\n"}, {"Sub\\A.hlsl", "#include \"Sub/A.hlsl\"\n"}},
+     "include file 'Sub/A.hlsl': it is already open on the include chain deep.hlsl -> A.hlsl -> "
+     "Sub/A.hlsl -> Sub/A.hlsl"},
+    {"one file on two branches, twice on one of them",
+     {{"A.hlsl", "#include \"B.hlsl\"\n#include \"C.hlsl\"\n#include \"C.hlsl\"\n"},
+      {"B.hlsl", "#include \"C.hlsl\"\n"},
+      {"C.hlsl", "// shared\n"}},
+     nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    IncludeFiles includes;
+    includes.Files = c.files;
+    const ShaderCompileResult result = Compile(stage, &includes);
+    if (c.refusal)
+    {
+      EXPECT_FALSE(result.Code) << c.what;
+      EXPECT_NE(result.Messages.find(c.refusal), std::string::npos) << c.what << "\n"
+                                                                    << result.Messages;
+    }
+    else
+      EXPECT_TRUE(result.Code) << c.what << "\n" << result.Messages;
+    EXPECT_EQ(includes.Open_, 0) << c.what << ": every opened include is closed";
+  }
 }

@@ -290,3 +290,31 @@ TEST_F(ShaderStage, AStageNestedTooDeeplyFailsLikeAnyBrokenStage)
   EXPECT_FALSE(stage.IsValid());
   EXPECT_NE(printed.find("nested deeper than 256 levels"), std::string::npos) << printed;
 }
+
+// Reproducer: include files that include each other kept the compiler
+// going without end.  The stage fails with the chain in its messages, and a
+// fix of the include file compiles it again.
+TEST_F(ShaderStage, IncludeFilesThatIncludeEachOtherFailTheStageUntilOneIsFixed)
+{
+  Write("Shaders/Color.hlsl", "#include \"Palette.hlsl\"\nfloat4 Color() { return Red(); }\n");
+  Write("Shaders/Palette.hlsl",
+        "#include \"Color.hlsl\"\nfloat4 Red() { return float4(1, 0, 0, 1); }\n");
+  Write("Shaders/Stages/Looped.hlsl", kPixel);
+  Shader stage(Path("Shaders/Stages/Looped.hlsl"));
+  std::string printed;
+  EXPECT_FALSE(Compile(stage, &printed));
+  EXPECT_NE(printed.find("include file 'Color.hlsl': it is already open on the include chain "
+                         "looped -> Color.hlsl -> Palette.hlsl -> Color.hlsl"),
+            std::string::npos)
+    << printed;
+  EXPECT_EQ(ShaderPreprocessor::Get().m_Include.OpenCount(), 0u) << "every include closed";
+
+  Write("Shaders/Palette.hlsl", "float4 Red() { return float4(1, 0, 0, 1); }\n");
+  Graphics::ShaderIncludeList* list =
+    Graphics::GraphicsEngine::Get().GetShaderIncludes().Find(Path("Shaders/Palette.hlsl"));
+  ASSERT_NE(list, nullptr) << "the stage waits for changes of the files it included";
+  testing::internal::CaptureStdout();
+  list->ReloadShaders(Path("Shaders/Palette.hlsl"));
+  printed = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(stage.IsValid()) << printed;
+}

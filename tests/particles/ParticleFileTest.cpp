@@ -4,6 +4,7 @@
 
 #include "particles/GpuParticleEmitter.h"
 #include "particles/ParticleAttributes.h"
+#include "particles/ParticleResources.h"
 #include "particles/ParticleSpawnerShapes.h"
 #include "support/EngineHelpers.h"
 
@@ -136,6 +137,93 @@ TEST_F(ScratchFolder, AnUnknownSpawnerOrAttributeEndsItsEmitterWithAnErrorNaming
   std::unique_ptr<ParticleSystem> cut = Read("Cut\n{\n  MaxParticles 5\n");
   EXPECT_EQ(Names(*cut), "Cut;");
   EXPECT_EQ(Gpu(*cut, 0).m_Spawner, nullptr);
+}
+
+// Reproducer: MaxParticles had no bound (10 M took 25 s and 2.5 GB to
+// start; 1,000,000,000 or -1 failed inside CreateParticleSystem), and a
+// missing or non-numeric value made the reader take the following words
+// for the spawner ("names the spawner \"\""), naming nothing useful.  Each
+// case is reported with the file, line and emitter; the capacity is held to
+// the limit (or keeps its default) and the rest of the emitter is read.
+TEST_F(ScratchFolder, CapacitiesBeyondTheLimitMissingOrNoNumberAreReportedAndTheEmitterIsRead)
+{
+  const std::string limit = std::to_string(ParticleResources::kMaxCapacity);
+  const struct
+  {
+    std::string capacityLine;
+    uint32_t capacity;
+    int reportLine;
+    std::string report; // after "<file>:<line>: the emitter "Puff""; empty: none
+  } cases[] = {
+    {"MaxParticles 500", 500, 0, ""},
+    {"MaxParticles " + limit, ParticleResources::kMaxCapacity, 0, ""},
+    {"MaxParticles 10000000", ParticleResources::kMaxCapacity, 3,
+     ": MaxParticles 10000000 is more than the " + limit + " an emitter may hold; it holds " +
+       limit + " particles"},
+    {"MaxParticles 1000000000", ParticleResources::kMaxCapacity, 3,
+     ": MaxParticles 1000000000 is more than the " + limit},
+    {"MaxParticles 123456789012345678901234567890", ParticleResources::kMaxCapacity, 3,
+     ": MaxParticles 123456789012345678901234567890 is more than the " + limit},
+    {"MaxParticles -1", ParticleResources::kMaxCapacity, 3,
+     ": MaxParticles -1 is below 0; it holds " + limit + " particles"},
+    {"MaxParticles lots", 2000, 3,
+     ": MaxParticles \"lots\" is no whole number; it holds the default 2000 particles"},
+    {"MaxParticles 1e9", 2000, 3, ": MaxParticles \"1e9\" is no whole number"},
+    {"MaxParticles", 2000, 3,
+     " has no MaxParticles value before its spawner; it holds the default 2000 particles"},
+    {"", 2000, 4, " has no MaxParticles value before its spawner"},
+    {"MaxParticles 0", 0, 3, ": MaxParticles 0 leaves the emitter no room for particles"},
+  };
+  for (const auto& c : cases)
+  {
+    TestSupport::ReportSitesKeptOpen keptOpen;
+    std::unique_ptr<ParticleSystem> system;
+    const std::string log = TestSupport::CaptureLog([&] {
+      system = Read("Puff\n{\n  " + c.capacityLine +
+                    "\n  ParticleSpawner_Sphere\n  {\n    Radius 2\n  }\n"
+                    "  InitialColor\n  {\n  }\n}\nNext\n{\n  MaxParticles 7\n"
+                    "  ParticleSpawner\n  {\n  }\n}\n");
+    });
+    ASSERT_EQ(Names(*system), "Puff;Next;") << c.capacityLine;
+    const GpuParticleEmitter& puff = Gpu(*system, 0);
+    EXPECT_EQ(puff.m_MaxParticles, c.capacity) << c.capacityLine;
+    auto* sphere = dynamic_cast<ParticleSpawner_Sphere*>(puff.m_Spawner.get());
+    ASSERT_NE(sphere, nullptr) << c.capacityLine;
+    EXPECT_FLOAT_EQ(sphere->m_Radius, 2.0f) << c.capacityLine;
+    EXPECT_EQ(puff.m_Attributes.size(), 1u) << c.capacityLine;
+    EXPECT_EQ(Gpu(*system, 1).m_MaxParticles, 7u) << c.capacityLine;
+    // The reports of the reader: "<file>:<line>: ...".
+    const size_t readerReports = TestSupport::Occurrences(log, Folder() + "System.txt:");
+    if (c.report.empty())
+      EXPECT_EQ(readerReports, 0u) << log;
+    else
+    {
+      const std::string where = "[ERROR] " + Folder() +
+                                "System.txt:" + std::to_string(c.reportLine) +
+                                ": the emitter \"Puff\"" + c.report;
+      EXPECT_EQ(TestSupport::Occurrences(log, where), 1u) << where << "\n" << log;
+      EXPECT_EQ(readerReports, 1u) << log;
+    }
+  }
+}
+
+TEST_F(ScratchFolder, AnEmitterCutShortIsReportedWithItsFileAndLine)
+{
+  TestSupport::ReportSitesKeptOpen keptOpen;
+  std::unique_ptr<ParticleSystem> system;
+  const std::string log = TestSupport::CaptureLog([&] {
+    system = Read("Cut\n{\n  MaxParticles 5\n");
+    system = Read("Empty\n{\n}\nNext\n{\n  MaxParticles 7\n  ParticleSpawner\n  {\n  }\n}\n");
+  });
+  EXPECT_NE(log.find("[ERROR] " + Folder() +
+                     "System.txt:4: the emitter \"Cut\" ends with the file, before its spawner"),
+            std::string::npos)
+    << log;
+  EXPECT_NE(log.find("[ERROR] " + Folder() + "System.txt:3: the emitter \"Empty\" is empty"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(Names(*system), "Empty;Next;");
+  EXPECT_EQ(Gpu(*system, 1).m_MaxParticles, 7u);
 }
 
 TEST_F(ScratchFolder, AnInstanceClonesTheEmittersAndIsNoArchetype)

@@ -162,8 +162,8 @@ protected:
 void SpawnMany(GpuParticleEmitter& emitter, int count, float life)
 {
   for (int i = 0; i < count; ++i)
-    emitter.SpawnParticle(Math::Point3D(0, 0, 0), Math::Vector3D(0, 1, 0), Math::Point2D(0.1f, 0.1f),
-                          Math::Color(1.0f, 1.0f, 1.0f, 1.0f), life);
+    emitter.SpawnParticle(Math::Point3D(0, 0, 0), Math::Vector3D(0, 1, 0),
+                          Math::Point2D(0.1f, 0.1f), Math::Color(1.0f, 1.0f, 1.0f, 1.0f), life);
 }
 }
 
@@ -172,7 +172,8 @@ TEST_F(GpuParticles, TheParticleShadersCompile)
   Graphics::ShaderManager& shaders = Graphics::GraphicsEngine::Get().GetShaderManager();
   EXPECT_TRUE(shaders.GetComputeProgram("EmitParticle")->IsValid());
   EXPECT_TRUE(
-    shaders.GetShaderProgram("ParticleVertex", "ParticleBillGeo", "", "", "ParticlePixel")->IsValid());
+    shaders.GetShaderProgram("ParticleVertex", "ParticleBillGeo", "", "", "ParticlePixel")
+      ->IsValid());
   GpuParticleEmitter& emitter =
     Instance("ParticleSpawner { } InitialColor { } ColorOverLife { } InitialSize { } "
              "SizeOverLife { } ChangingSizeOverLife { } Acceleration { } Vortex { } "
@@ -251,6 +252,123 @@ TEST_F(GpuParticles, AFullEmitterKeepsItsFirstParticlesAndDropsTheRestSilently)
   }
 }
 
+// Reproducer: a capacity of 1,000,000,000 failed inside the making of the
+// system, and a capacity of 0 reported "Failed To Create Vertex Buffer"
+// without saying whose.  The first is held to the limit and gets its
+// buffers; the second was reported by the reader and makes none.
+TEST_F(GpuParticles, ACapacityHeldToTheLimitMakesBuffersAndCapacityZeroMakesNone)
+{
+  TestSupport::ReportSitesKeptOpen keptOpen;
+  std::string log = TestSupport::CaptureLog([&] {
+    GpuParticleEmitter& huge = Instance("ParticleSpawner { }", 1000000000u);
+    EXPECT_EQ(huge.m_MaxParticles, ParticleResources::kMaxCapacity);
+    ASSERT_TRUE(huge.m_Resources && huge.m_Resources->IsUsable());
+    EXPECT_EQ(huge.m_Resources->Capacity, ParticleResources::kMaxCapacity);
+    EXPECT_EQ(huge.m_Resources->StateBuffers[0]->GetDesc().ByteWidth,
+              ParticleResources::kMaxCapacity * sizeof(ParticleRecord));
+    SpawnMany(huge, 3, 1.0f);
+    huge.Update(0.1f);
+    EXPECT_FALSE(huge.m_Finished);
+  });
+  m_Instance.reset();
+  EXPECT_NE(
+    log.find("[ERROR] " + Folder() +
+             "System.txt:1: the emitter \"Test\": MaxParticles 1000000000 is more than the"),
+    std::string::npos)
+    << log;
+
+  log = TestSupport::CaptureLog([&] {
+    GpuParticleEmitter& empty = Instance("ParticleSpawner { }", 0);
+    EXPECT_FALSE(empty.m_Resources && empty.m_Resources->IsUsable());
+    SpawnMany(empty, 3, 1.0f);
+    empty.Update(0.1f);
+    EXPECT_TRUE(empty.m_Finished) << "an emitter without room shows nothing";
+  });
+  EXPECT_NE(log.find("MaxParticles 0 leaves the emitter no room"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Failed To Create"), std::string::npos) << log;
+}
+
+// Reproducer: a template that did not compile printed "Error Compiling "
+// with no name and lines of the generated text ("(memory):75"), a missing
+// master template printed "Missing Shader Type in Description." once per
+// emitter and a missing attribute template said nothing.  Each report now
+// names the particle-system file and emitter, and compiler messages name
+// the template file and its own line.
+TEST_F(GpuParticles, TemplateReportsNameTheSystemTheEmitterAndTheTemplateFileWithItsLine)
+{
+  std::filesystem::create_directories(Folder() + "TemplateShaders");
+  std::filesystem::copy_file(std::string(EMBERHOLLOW_SOURCE_DIR) +
+                               "/Data/TemplateShaders/UpdateParticle.hlsl",
+                             Folder() + "TemplateShaders/UpdateParticle.hlsl");
+  Write("TemplateShaders/Vortex.hlsl",
+        "// A broken swirl.\n<<Update>>\n  {\n"
+        "    velocity += undefinedSwirl * <<Strength>>;\n  }\n<<>>\n");
+  const std::string previous = Util::File::GetDataDirectory();
+  Util::File::SetDataDirectory(Folder());
+  const std::string emitter = Folder() + "System.txt, emitter \"Swirl\"";
+  const std::string text = "Swirl { MaxParticles 10 ParticleSpawner { } Vortex { Strength 1 } "
+                           "Acceleration { } }";
+  const auto readAndInitialize = [&] {
+    return TestSupport::CaptureLog([&] {
+      m_Archetype = Read(text);
+      m_Archetype->InitializeEmitters();
+    });
+  };
+
+  TestSupport::ReportSitesKeptOpen keptOpen;
+  std::string log = readAndInitialize();
+  EXPECT_NE(log.find("[ERROR] \"" + Folder() +
+                     "TemplateShaders/Acceleration.hlsl\", the template "
+                     "of the attribute Acceleration of " +
+                     emitter + ", cannot be read"),
+            std::string::npos)
+    << log;
+  EXPECT_NE(log.find("Error Compiling TemplateShaders/UpdateParticle.hlsl\n"), std::string::npos)
+    << log;
+  const size_t report = log.find("[ERROR] The update shader of " + emitter +
+                                 " (TemplateShaders/UpdateParticle.hlsl with its attributes' "
+                                 "templates) does not compile");
+  ASSERT_NE(report, std::string::npos) << log;
+  EXPECT_NE(log.find("TemplateShaders/Vortex.hlsl:4: error: 'undefinedSwirl'", report),
+            std::string::npos)
+    << log;
+
+  // The master template's own lines keep their numbers after the code of
+  // a tag.
+  Write("TemplateShaders/Vortex.hlsl", "<<Update>>\n  velocity.y += <<Strength>>;\n<<>>\n");
+  std::string master;
+  {
+    std::ifstream file(Folder() + "TemplateShaders/UpdateParticle.hlsl", std::ios::binary);
+    std::ostringstream all;
+    all << file.rdbuf();
+    master = all.str();
+  }
+  const size_t end = master.rfind('}');
+  const int lastLine = 1 + static_cast<int>(std::count(master.begin(), master.begin() + end, '\n'));
+  Write("TemplateShaders/UpdateParticle.hlsl", master.substr(0, end) + "  brokenAtTheEnd;\n}\n");
+  log = readAndInitialize();
+  EXPECT_NE(log.find("TemplateShaders/UpdateParticle.hlsl:" + std::to_string(lastLine) +
+                     ": error: 'brokenAtTheEnd'"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(log.find("Vortex.hlsl:"), std::string::npos) << log;
+
+  // No master template: a report naming the emitter, and nothing compiled.
+  std::filesystem::remove(Folder() + "TemplateShaders/UpdateParticle.hlsl");
+  log = readAndInitialize();
+  EXPECT_NE(log.find("[ERROR] \"" + Folder() +
+                     "TemplateShaders/UpdateParticle.hlsl\", the master "
+                     "template of the particle update shaders, cannot be read: " +
+                     emitter + " has no update shader"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(log.find("Missing Shader Type"), std::string::npos) << log;
+  EXPECT_EQ(static_cast<GpuParticleEmitter&>(*m_Archetype->Emitters()[0]).m_UpdateShader->m_Program,
+            nullptr);
+  m_Archetype.reset();
+  Util::File::SetDataDirectory(previous);
+}
+
 namespace
 {
 // An emission program that only counts its thread groups into the word of
@@ -308,11 +426,11 @@ TEST_F(GpuParticles, AnEditedTemplateGeneratesTheUpdateShaderAgainWithinTwoSecon
   // The watcher looks once a second and lets a change settle for 200 ms,
   // so it delivers an edit within 2 s; the shader is generated again in the
   // update that delivers it.
-  const Delivery attribute = EditAndWait(
-    "TemplateShaders/Acceleration.hlsl",
-    "<<Update>>\n  {\n    const float3 pull = <<Acceleration>>\n"
-    "    velocity += pull * f_dt * 2.0; // twice the pull\n  }\n<<>>\n",
-    [&] { return shader.m_Source.find("// twice the pull") != std::string::npos; });
+  const Delivery attribute =
+    EditAndWait("TemplateShaders/Acceleration.hlsl",
+                "<<Update>>\n  {\n    const float3 pull = <<Acceleration>>\n"
+                "    velocity += pull * f_dt * 2.0; // twice the pull\n  }\n<<>>\n",
+                [&] { return shader.m_Source.find("// twice the pull") != std::string::npos; });
   EXPECT_TRUE(attribute.delivered) << "the watcher never delivered the edit";
   EXPECT_LT(attribute.after.count(), 2000) << "milliseconds from the edit to its delivery";
   EXPECT_TRUE(attribute.doneWithDelivery) << shader.m_Source;
@@ -324,10 +442,9 @@ TEST_F(GpuParticles, AnEditedTemplateGeneratesTheUpdateShaderAgainWithinTwoSecon
   std::ifstream master(Folder() + "TemplateShaders/UpdateParticle.hlsl", std::ios::binary);
   std::ostringstream text;
   text << master.rdbuf() << "\n// edited master\n";
-  const Delivery edited =
-    EditAndWait("TemplateShaders/UpdateParticle.hlsl", text.str(), [&] {
-      return shader.m_Source.find("// edited master") != std::string::npos;
-    });
+  const Delivery edited = EditAndWait("TemplateShaders/UpdateParticle.hlsl", text.str(), [&] {
+    return shader.m_Source.find("// edited master") != std::string::npos;
+  });
   EXPECT_TRUE(edited.delivered) << "the watcher never delivered the edit";
   EXPECT_LT(edited.after.count(), 2000) << "milliseconds from the edit to its delivery";
   EXPECT_TRUE(edited.doneWithDelivery) << shader.m_Source;
@@ -397,8 +514,7 @@ struct Projected
   uint32_t row;
   float depth;
 };
-Projected Project(const Math::Matrix4x4& viewPerspective, const Math::Point3D& point,
-                  uint32_t size)
+Projected Project(const Math::Matrix4x4& viewPerspective, const Math::Point3D& point, uint32_t size)
 {
   float clip[4];
   for (int j = 0; j < 4; ++j)
@@ -418,12 +534,12 @@ TEST_F(GpuParticles, DepthCollisionBouncesOffTheDrawnSceneWhereTheCameraSawIt)
   Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
   Graphics::GlobalShaderVariables& globals = engine.GetGlobalShaderVariables();
   const Math::Point3D eye(0.0f, 6.0f, 0.0f);
-  globals.SetCamera(Math::MatrixLookAt(eye, Math::Point3D(), Math::Vector3D(0.0f, 0.0f, 1.0f)),
-                    eye, Math::Vector3D(0.0f, -1.0f, 0.0f));
+  globals.SetCamera(Math::MatrixLookAt(eye, Math::Point3D(), Math::Vector3D(0.0f, 0.0f, 1.0f)), eye,
+                    Math::Vector3D(0.0f, -1.0f, 0.0f));
   globals.SetPerspective(Math::MatrixPerspectiveFov(1.0f, 1.0f, 0.1f, 100.0f));
   globals.Update(0.0f);
-  const Math::Point3D starts[] = {{-1.0f, 2.0f, 1.0f}, {1.0f, 2.0f, 1.0f}, {-1.0f, 2.0f, -1.0f},
-                                  {1.0f, 2.0f, -1.0f}};
+  const Math::Point3D starts[] = {
+    {-1.0f, 2.0f, 1.0f}, {1.0f, 2.0f, 1.0f}, {-1.0f, 2.0f, -1.0f}, {1.0f, 2.0f, -1.0f}};
   constexpr uint32_t kSize = 16;
   const Projected first =
     Project(globals.GetViewPerspective(), Math::Point3D(starts[0].x, 1.0f, starts[0].z), kSize);
@@ -500,8 +616,8 @@ TEST_F(GpuParticles, AnEmitterDrawsItsParticlesAsLightAndAsksForNoGlow)
   Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
   Graphics::GlobalShaderVariables& globals = engine.GetGlobalShaderVariables();
   const Math::Point3D eye(0.0f, 0.0f, 5.0f);
-  globals.SetCamera(Math::MatrixLookAt(eye, Math::Point3D(), Math::Vector3D(0.0f, 1.0f, 0.0f)),
-                    eye, Math::Vector3D(0.0f, 0.0f, -1.0f));
+  globals.SetCamera(Math::MatrixLookAt(eye, Math::Point3D(), Math::Vector3D(0.0f, 1.0f, 0.0f)), eye,
+                    Math::Vector3D(0.0f, 0.0f, -1.0f));
   globals.SetPerspective(Math::MatrixPerspectiveFov(1.0f, 1.0f, 0.1f, 100.0f));
   globals.Update(0.0f);
 
@@ -551,8 +667,8 @@ TEST_F(GpuParticles, AnEmitterDrawsItsParticlesAsLightAndAsksForNoGlow)
     if (context.Map(copy, 0, Gpu::MapType::Read, 0, &mapped))
     {
       for (uint32_t y = 0; y < kSize; ++y)
-        std::memcpy(&bytes[y * kSize * 4], static_cast<const uint8_t*>(mapped.pData) +
-                                               y * mapped.RowPitch, kSize * 4);
+        std::memcpy(&bytes[y * kSize * 4],
+                    static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch, kSize * 4);
       context.Unmap(copy, 0);
     }
     return bytes;

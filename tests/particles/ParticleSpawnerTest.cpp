@@ -243,19 +243,21 @@ TEST_F(SystemLife, DestroyedSystemsGoOnceTheirEmittersFinishAndAreDeletedOnce)
   Graphics().Update(0.25f);
   EXPECT_EQ(Graphics().GetParticleSystem(id), system);
   EXPECT_FALSE(system->IsDestroyed());
-  Graphics().Update(0.5f);
-  EXPECT_TRUE(system->IsDestroyed());
-  system->ForceDestroy();
+  // The update in which the last emitter finishes queues the system and
+  // deletes it at its end: from then on only its id is left to ask with.
   Graphics().Update(0.5f);
   EXPECT_EQ(Graphics().GetParticleSystem(id), nullptr);
   EXPECT_EQ(Manager().GetInstances().size(), live - 1);
 
-  // ForceDestroy twice, then Destroy: deleted once by the next update.
+  // ForceDestroy twice, then Destroy: dead at once, still there until the
+  // next update, which deletes it once.
   const uint32_t forced = Graphics().CreateParticleSystem("LifeTest");
   ParticleSystem* doomed = Graphics().GetParticleSystem(forced);
   doomed->ForceDestroy();
   doomed->ForceDestroy();
   doomed->Destroy();
+  EXPECT_TRUE(doomed->IsDestroyed());
+  EXPECT_EQ(Graphics().GetParticleSystem(forced), doomed);
   Graphics().Update(0.1f);
   EXPECT_EQ(Graphics().GetParticleSystem(forced), nullptr);
   EXPECT_EQ(Manager().GetInstances().size(), live - 1);

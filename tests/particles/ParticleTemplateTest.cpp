@@ -45,10 +45,9 @@ TEST(ParticleLiterals, PropertyValuesBecomeHlslLiterals)
 
 TEST_F(TemplateFolder, TemplatesAreFilledInAndCutIntoTaggedBlocks)
 {
-  Write("TemplateShaders/Acceleration.hlsl",
-        "ignored text <<Update>>old<<>>\n"
-        "<<Update>>v += <<Acceleration>> <<Other>><<>>\n"
-        "<<Spawn>>s<<>> <<Acceleration>>lost<<>> <<Broken");
+  Write("TemplateShaders/Acceleration.hlsl", "ignored text <<Update>>old<<>>\n"
+                                             "<<Update>>v += <<Acceleration>> <<Other>><<>>\n"
+                                             "<<Spawn>>s<<>> <<Acceleration>>lost<<>> <<Broken");
   ParticleAttribute_Acceleration gravity;
   gravity.Acceleration = Math::Vector3D(0.0f, -9.8f, 0.0f);
   gravity.Attach(nullptr);
@@ -109,6 +108,22 @@ TEST_F(TemplateFolder, TheMasterTemplateTakesTheBlocksOfEachTagInAttributeOrder)
     ParticleUpdateShader shader(&emitter);
     EXPECT_EQ(shader.ExpandTags(master), c.expected) << c.file;
   }
+}
+
+TEST_F(TemplateFolder, TagsOnTheirOwnLinesKeepTheLinesOfTheTemplateFilesForTheCompiler)
+{
+  Write("TemplateShaders/InitialColor.hlsl", "// colour\n<<Update>>\n  c = <<Color>>\n<<>>\n");
+  Write("TemplateShaders/InitialSize.hlsl", "<<Update>>  s = 1;<<>>");
+  std::unique_ptr<ParticleSystem> system =
+    Read("Fire { MaxParticles 4 ParticleSpawner { } InitialColor { Color { 255 0 0 255 } } "
+         "InitialSize { } }");
+  auto& emitter = static_cast<GpuParticleEmitter&>(*system->Emitters()[0]);
+  ParticleUpdateShader shader(&emitter);
+  EXPECT_EQ(shader.ExpandTags("a\n  <<Update>>\nb\n<<Nobody>>\nc\n"),
+            "a\n  \n#line 2 \"TemplateShaders/InitialColor.hlsl\"\n"
+            "\n  c = float4(1.000000,0.000000,0.000000,1.000000);\n"
+            "#line 1 \"TemplateShaders/InitialSize.hlsl\"\n  s = 1;\n"
+            "#line 2 \"TemplateShaders/UpdateParticle.hlsl\"\n\nb\n\nc\n");
 }
 
 TEST(ParticleRandomColor, WeightsPickTheColourAndStayWithinTheColours)

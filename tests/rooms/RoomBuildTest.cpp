@@ -13,6 +13,7 @@
 #include "graphics/GraphicsEngine.h"
 #include "input/Window.h"
 #include "physics/ColliderPlane.h"
+#include "rooms/BiomeObject.h"
 #include "rooms/RoomRectangles.h"
 #include "support/EngineHelpers.h"
 
@@ -258,6 +259,49 @@ TEST_F(RoomBuild, ACreatedRoomHandsOutIdsInBuildOrderAndTintsItsGroundWithTheBio
   EXPECT_FLOAT_EQ(Place(plane).m_Position.y, -7.5f);
   // The generator lives only during the build.
   EXPECT_TRUE(Level().IsQueuedForDestruction(Level().GetObjects().begin()->second.get()));
+}
+
+// A room holding markers that place each other in a loop (an archetype
+// whose BiomeObject draws itself, and a pair that draw each other) builds
+// whole: each loop is reported and ends, the rest of the room is there.
+TEST_F(RoomBuild, MarkersPlacingEachOtherInALoopAreReportedAndTheRoomStillBuilds)
+{
+  Room* room = Rooms().GetRoom("Alpha");
+  ASSERT_NE(room, nullptr);
+  std::vector<GameObject*> prototypes = room->GetPrototypes();
+  for (const auto& [name, drawn] : std::vector<std::pair<std::string, std::string>>{
+         {"Self", "Self"}, {"Ping", "Pong"}, {"Pong", "Ping"}})
+  {
+    auto marker = std::make_unique<BiomeObject>();
+    for (const auto& biome : Rooms().GetBiomes())
+    {
+      BiomeObjectInfo entry(biome.first);
+      entry.m_Archetypes = {drawn};
+      entry.m_ArchetypeWeights = {1.0f};
+      marker->m_BiomeObjectInfos.push_back(entry);
+    }
+    AddArchetype(name, std::move(marker));
+    if (name != "Pong")
+      prototypes.push_back(Engine::ArchetypeManager::Get()
+                             .GetArchetype(Engine::ArchetypeManager::Find(name))
+                             ->Clone()
+                             .release());
+  }
+  room->SetObjects(ObjectData(prototypes));
+
+  const std::string log = TestSupport::CaptureLog([room] { room->Create(); });
+  for (const char* loop :
+       {"Self -> Self. The archetype Self", "Ping -> Pong -> Ping. The archetype Ping"})
+    EXPECT_NE(log.find(std::string("[ERROR] BiomeObject components place archetypes in a loop: ") +
+                       loop + " is not placed again here."),
+              std::string::npos)
+      << log;
+  EXPECT_EQ(Made("Self").size(), 1u);
+  EXPECT_EQ(Made("Ping").size(), 1u);
+  EXPECT_EQ(Made("Pong").size(), 1u);
+  EXPECT_EQ(Made("Crate").size(), 1u);
+  EXPECT_FALSE(Made("Wall").empty());
+  EXPECT_EQ(Made("FloorPlaneCollision").size(), 1u);
 }
 
 TEST_F(RoomBuild, TheEditorBuildHasNoPlaneAndKeepsTheArchetypesColours)

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <thread>
 
@@ -304,5 +305,46 @@ TEST_F(RoomCatalogue, SelectionAndFocusFollowTheEditorsRules)
   EXPECT_EQ(Rooms().GetFocusedObject(), (std::pair<GameObject*, int>{&first, 0}));
   RoomManager::SetCamera(12);
   EXPECT_EQ(Rooms().GetCamera(), 12u);
+}
+}
+
+namespace RoomsTest
+{
+// A new archetype name that one room using the archetype cannot take (its
+// file cannot be written) is taken by none: the rooms written before it get
+// their files back byte for byte, every object keeps the old name, and the
+// caller learns it.
+TEST_F(RoomCatalogue, AnArchetypeRenameThatOneRoomCannotFollowChangesNoRoom)
+{
+  Rooms().Initialize();
+  const unsigned crate = Engine::ArchetypeManager::Find("Crate");
+  Room* gamma = Rooms().GetRoom("Gamma");
+  ASSERT_NE(gamma, nullptr);
+  std::vector<GameObject*> prototypes = gamma->GetPrototypes();
+  prototypes.push_back(Engine::ArchetypeManager::Get().GetArchetype(crate)->Clone().release());
+  gamma->SetObjects(ObjectData(prototypes));
+  // Gamma, which comes after Alpha, keeps its file in a folder that cannot be written.
+  const std::string locked = Data() + "Locked/Gamma.txt";
+  WriteFile(locked, ReadFile(RoomPath("Gamma")));
+  Rooms().GetRoomPath("Gamma") = locked;
+  const std::string alpha = ReadFile(RoomPath("Alpha")) + "// kept as it was\r\n";
+  WriteFile(RoomPath("Alpha"), alpha);
+
+  std::string log;
+  {
+    const TestSupport::ReadOnlyFolder readOnly(Data() + "Locked");
+    log = CaptureLog([&] { EXPECT_FALSE(Rooms().RenameArchetype("Box", crate)); });
+  }
+  EXPECT_NE(log.find("[ERROR] The rooms are not rewritten for the archetype's new name Box: the "
+                     "file of the room Gamma (" +
+                     locked + ") could not be written."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")), alpha);
+  EXPECT_EQ(ReadFile(locked), ReadFile(RoomPath("Gamma")));
+  EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Crate");
+  EXPECT_EQ(gamma->GetPrototypes().back()->GetName(), "Crate");
+  // Beta, which holds no Crate, was not touched.
+  EXPECT_TRUE(BackupsOf(RoomPath("Beta")).empty());
 }
 }

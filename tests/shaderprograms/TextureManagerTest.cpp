@@ -6,7 +6,9 @@
 #include "graphics/TextureManager.h"
 
 #include "platform/Image.h"
+#include "support/EngineHelpers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +143,8 @@ TEST_F(Textures, NamesAreFoundInAnyCaseAndUnknownNamesGetTheMissingTexture)
   Picture("Blue.png", "Sub/deep.png");
 
   TextureManager manager;
+  // (Answered so that the report site stays open for the other tests.)
+  TestSupport::ReportSitesKeptOpen keptOpen;
   OutputCapture capture;
   manager.InitTextureManager(m_Root + "/");
   const std::string reports = capture.Take();
@@ -153,16 +157,14 @@ TEST_F(Textures, NamesAreFoundInAnyCaseAndUnknownNamesGetTheMissingTexture)
   EXPECT_NE(manager.GetTexture("rock.diffuse")->View, nullptr);
   EXPECT_NE(manager.GetTexture("Plain")->View, nullptr);
 
-  // The text file: one FATAL report with its path, and a name that maps to
-  // a texture without objects instead of the missing texture.
-  const std::string message =
-    "[FATAL] File \"" + Path("3DTextures/notes.txt") + "\" could not be read into a texture.";
-  const size_t at = reports.find(message);
-  ASSERT_NE(at, std::string::npos) << reports;
-  EXPECT_EQ(reports.find("[FATAL]", at + 1), std::string::npos) << reports;
-  const Texture* notes = manager.GetTexture("notes");
-  EXPECT_EQ(notes->View, nullptr);
-  EXPECT_NE(notes, &manager.GetTextures()[0]);
+  // The text file: an ERROR with its path and the reader's reason, and its
+  // name gives the missing texture.
+  const std::string message = "[ERROR] File \"" + Path("3DTextures/notes.txt") +
+                              "\" could not be read into a texture: unknown image type. The "
+                              "missing texture stands in for it.";
+  EXPECT_NE(reports.find(message), std::string::npos) << reports;
+  EXPECT_EQ(reports.find("[FATAL]"), std::string::npos) << reports;
+  EXPECT_EQ(manager.GetTexture("notes"), &manager.GetTextures()[0]);
 
   // Unknown names, the missing texture's own name and files of sub-folders
   // all give the list's first record, the missing picture.
@@ -172,9 +174,9 @@ TEST_F(Textures, NamesAreFoundInAnyCaseAndUnknownNamesGetTheMissingTexture)
   EXPECT_EQ(FirstPixel(missing->Resource), (std::vector<uint8_t>{255, 0, 255, 255}));
   for (const char* name : {"nothing", "NOTHING", "missing_texture", "deep", ""})
     EXPECT_EQ(manager.GetTexture(name), missing) << name;
-  // Two built-in records and one per file of the folder itself, the missing
-  // picture not loaded a second time.
-  EXPECT_EQ(manager.GetTextures().size(), 6u);
+  // Two built-in records and one per picture of the folder itself, the
+  // missing picture not loaded a second time.
+  EXPECT_EQ(manager.GetTextures().size(), 5u);
 
   // The GUI font picture, white glyphs on transparent black.
   const Texture* gui = manager.GetTexture("ImGui");
@@ -184,47 +186,85 @@ TEST_F(Textures, NamesAreFoundInAnyCaseAndUnknownNamesGetTheMissingTexture)
   EXPECT_GE(gui->Resource->GetDesc().Width, 256u);
 }
 
-TEST_F(Textures, TheFirstFileThatIsNoPictureInFileOrderIsReportedAcrossDecodingBatches)
+// Reproducer: any file of the folder that was no picture ended the start
+// with a FATAL report without its reason, and only the first such file was
+// named.  Each is now its own ERROR with the reader's reason, across the
+// decoding batches and in file order, and the missing texture stands in.
+TEST_F(Textures, EveryFileThatIsNoPictureIsAnErrorOfItsOwnAndGivesTheMissingTexture)
 {
-  // Forty files, decoded in batches on several threads; three are no
-  // pictures (the last one in the second batch).  Each is reported, in file
-  // order (an ignored report site asks no more, but every report reaches
-  // the log), and all three names map to textures without objects.
   Picture("Magenta.png", "MISSING_TEXTURE.png");
-  std::vector<std::string> bad;
+  const struct
+  {
+    int index;
+    std::string name;
+    std::string bytes;
+    const char* reason;
+  } bad[] = {
+    {3, "README.txt", "Put pictures here.\n", "unknown image type"},
+    {17, "t17.tif", std::string("II*\0\x08\0\0\0", 8), "unknown image type"},
+    {20, "t20.webp", "RIFF\x1a\0\0\0WEBPVP8 ", "unknown image type"},
+    {39, "t39.png", std::string("\0\0\1\0\1\0\x10\x10", 8), "unknown image type"},
+  };
+  std::vector<std::string> names;
   for (int i = 0; i < 40; ++i)
   {
     char name[16];
-    std::snprintf(name, sizeof name, "t%02d", i);
-    if (i == 3 || i == 17 || i == 39)
-    {
-      Write("3DTextures/" + std::string(name) + ".png", "not a picture\n");
-      bad.push_back(name);
-    }
+    std::snprintf(name, sizeof name, "t%02d.png", i);
+    names.push_back(name);
+  }
+  for (const auto& b : bad)
+    names[b.index] = b.name;
+  for (int i = 0; i < 40; ++i)
+  {
+    const auto found =
+      std::find_if(std::begin(bad), std::end(bad), [i](const auto& b) { return b.index == i; });
+    if (found != std::end(bad))
+      Write("3DTextures/" + found->name, found->bytes);
     else
-      Picture(i % 2 ? "Blue.png" : "Quad.png", std::string(name) + ".png");
+      Picture(i % 2 ? "Blue.png" : "Quad.png", names[i]);
   }
   TextureManager manager;
+  TestSupport::ReportSitesKeptOpen keptOpen;
   OutputCapture capture;
   manager.InitTextureManager(m_Root + "/");
-  const std::string reports = capture.Take();
-  size_t at = 0;
-  for (const std::string& name : bad)
-  {
-    at = reports.find("[FATAL] File \"" + Path("3DTextures/" + name + ".png") +
-                        "\" could not be read into a texture.",
-                      at);
-    ASSERT_NE(at, std::string::npos) << name << "\n" << reports;
-  }
-  EXPECT_EQ(reports.find("[FATAL]", at + 1), std::string::npos) << reports;
-  for (const std::string& name : bad)
-    EXPECT_EQ(manager.GetTexture(name)->View, nullptr) << name;
-  EXPECT_EQ(manager.GetTextures().size(), 42u);
+  const std::string log = capture.Take();
+
+  // One ERROR per file in the log, each naming its file and reason.
+  for (const auto& b : bad)
+    EXPECT_NE(log.find("[ERROR] File \"" + Path("3DTextures/" + b.name) +
+                       "\" could not be read into a texture: " + b.reason +
+                       ". The missing texture stands in for it."),
+              std::string::npos)
+      << b.name << "\n"
+      << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 4u) << log;
+  EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+
+  const Texture* missing = &manager.GetTextures()[0];
+  for (const auto& b : bad)
+    EXPECT_EQ(manager.GetTexture(b.name.substr(0, b.name.rfind('.'))), missing) << b.name;
+  EXPECT_EQ(manager.GetTextures().size(), 38u);
   EXPECT_EQ(FirstPixel(manager.GetTexture("t38")->Resource),
             (std::vector<uint8_t>{200, 40, 10, 255}));
   EXPECT_EQ(FirstPixel(manager.GetTexture("t37")->Resource),
             (std::vector<uint8_t>{0, 0, 255, 255}));
   EXPECT_GT(manager.GetTexture("t37")->Resource->GetMipLevels(), 0u);
+}
+
+TEST_F(Textures, AFileThatIsNoPictureLeavesAPictureOfTheSameNameInPlace)
+{
+  Picture("Magenta.png", "MISSING_TEXTURE.png");
+  Picture("Blue.png", "stone.png");
+  Write("3DTextures/stone.tif", "II*");
+  Write("3DTextures/imgui.txt", "not the font\n");
+  TextureManager manager;
+  TestSupport::ReportSitesKeptOpen keptOpen;
+  OutputCapture capture;
+  manager.InitTextureManager(m_Root + "/");
+  capture.Take();
+  EXPECT_EQ(FirstPixel(manager.GetTexture("stone")->Resource),
+            (std::vector<uint8_t>{0, 0, 255, 255}));
+  EXPECT_EQ(manager.GetTexture("imgui"), &manager.GetTextures()[1]);
 }
 
 TEST_F(Textures, ALaterFileOfTheSameNameWinsAndAnImguiFileReplacesTheFontPicture)

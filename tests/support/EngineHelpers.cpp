@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReportDialog.h"
 #include "engine/FileWatcher.h"
 #include "graphics/GraphicsEngine.h"
 #include "input/Window.h"
@@ -34,6 +35,33 @@ std::string CaptureLog(const std::function<void()>& action)
   testing::internal::CaptureStdout();
   action();
   return testing::internal::GetCapturedStdout();
+}
+
+namespace
+{
+Core::ReportAnswer KeepReporting(const std::string&, const std::string&, Core::ReportAnswer)
+{
+  return Core::ReportAnswer::Other;
+}
+}
+
+ReportSitesKeptOpen::ReportSitesKeptOpen()
+{
+  Core::SetReportDialog(&KeepReporting);
+}
+
+ReportSitesKeptOpen::~ReportSitesKeptOpen()
+{
+  Core::SetReportDialog(nullptr);
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+  size_t count = 0;
+  for (size_t at = text.find(part); !part.empty() && at != std::string::npos;
+       at = text.find(part, at + part.size()))
+    ++count;
+  return count;
 }
 
 bool UpdateWatcherUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)

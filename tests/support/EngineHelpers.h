@@ -3,6 +3,7 @@
 // started once, what the log printed, and the file watcher's updates as the
 // frame makes them.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,21 @@ Graphics::GraphicsEngine& StartGraphicsEngine(const std::string& dataFolder = st
 // Runs the action with the log printing to standard output and returns what
 // it printed meanwhile.
 std::string CaptureLog(const std::function<void()>& action);
+
+// While it lives, every ERROR and FATAL report is answered so that its
+// report site goes on reporting (not Ignore, which silences the site, nor
+// Abort): a test sees each of several reports of one site in the log.
+class ReportSitesKeptOpen
+{
+public:
+  ReportSitesKeptOpen();
+  ~ReportSitesKeptOpen();
+  ReportSitesKeptOpen(const ReportSitesKeptOpen&) = delete;
+  ReportSitesKeptOpen& operator=(const ReportSitesKeptOpen&) = delete;
+};
+
+// How often `part` stands in `text`.
+size_t Occurrences(const std::string& text, const std::string& part);
 
 // Calls the file watcher's update (as the frame does) until `done` holds or
 // the time is up; true when it held.

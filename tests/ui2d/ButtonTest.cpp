@@ -9,6 +9,8 @@
 #include "graphics/GraphicsSpace.h"
 #include "input/BoundInput.h"
 #include "input/RawInput.h"
+#include "input/Window.h"
+#include "platform/InputInjection.h"
 #include "ui/Button.h"
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
@@ -242,16 +244,27 @@ TEST_F(Buttons, TheFrameTable)
   }
 }
 
-TEST_F(Buttons, AOneFramePressStaysTriggeredAndAControllerClickReportsItsPlayer)
+// A tap shorter than a frame reads as a press of exactly one frame; it ends
+// as a longer press does.
+TEST_F(Buttons, AOneFramePressClicksOrCancelsAndAControllerClickReportsItsPlayer)
 {
   Frame(kInside, true, false);
   Frame(kInside, false, false);
   Frame(kInside, false, true);
   EXPECT_EQ(button->GetState(), ButtonState::Triggered);
   Frame(kInside, false, false);
-  EXPECT_EQ(JournalNames(), (Names{"PlayMouseOn", "PlayTriggered"}));
+  EXPECT_EQ(JournalNames(), (Names{"PlayMouseOn", "PlayStateReleased", "ButtonMouseReleaseSelf",
+                                   "RemoveButtonAction"}));
+  EXPECT_EQ(Journal()[1].player, 4u);
   Frame(kInside, false, false);
-  EXPECT_EQ(JournalNames(), (Names{"PlayMouseOn", "PlayTriggered"}));
+  EXPECT_EQ(JournalNames(), (Names{"PlayMouseOn", "PlayStateUp"}));
+  EXPECT_EQ(button->GetState(), ButtonState::Up);
+
+  // Released outside in a frame in which the mouse moved: cancelled.
+  Frame(kInside, false, true);
+  Frame(kOutside, true, false);
+  EXPECT_EQ(JournalNames(), (Names{"PlayMouseAway", "RemoveButtonAction"}));
+  EXPECT_EQ(button->GetState(), ButtonState::Up);
 
   // The graph selected the button; a controller holds and releases the
   // confirm button while the mouse is elsewhere.
@@ -260,16 +273,56 @@ TEST_F(Buttons, AOneFramePressStaysTriggeredAndAControllerClickReportsItsPlayer)
   button->SetControllerPlayer(2);
   button->SetControllerPressed(true);
   Frame(kOutside, false, false);
-  EXPECT_EQ(button->GetState(), ButtonState::Pressed);
-  EXPECT_EQ(button->GetCursorState(), OverState::Onto);
+  EXPECT_EQ(button->GetState(), ButtonState::Triggered);
   Frame(kOutside, false, false);
-  EXPECT_EQ(JournalNames(),
-            (Names{"PlayMouseOnto", "ButtonMouseOnto", "ButtonMouseOntoSelf", "PlayStatePressed"}));
+  EXPECT_EQ(button->GetState(), ButtonState::Pressed);
+  EXPECT_EQ(button->GetCursorState(), OverState::On);
   button->SetControllerPressed(false);
   Frame(kOutside, false, false);
   EXPECT_EQ(JournalNames(), (Names{"PlayMouseOn", "PlayStateReleased", "ButtonMouseReleaseSelf",
                                    "RemoveButtonAction"}));
   EXPECT_EQ(Journal()[1].player, 2u);
+  // A controller tap of one frame clicks too.
+  Frame(kOutside, false, false);
+  button->SetControllerPlayer(3);
+  button->SetControllerPressed(true);
+  Frame(kOutside, false, false);
+  button->SetControllerPressed(false);
+  Frame(kOutside, false, false);
+  EXPECT_EQ(JournalNames(), (Names{"PlayMouseOn", "PlayStateReleased", "ButtonMouseReleaseSelf",
+                                   "RemoveButtonAction"}));
+  EXPECT_EQ(Journal()[1].player, 3u);
+}
+
+// The same through the window's messages: a click whose press and release
+// both arrive between two frames clicks the button.
+TEST_F(Buttons, AClickShorterThanAFrameThroughTheWindowClicks)
+{
+  ::Window& window = ::Window::Get();
+  if (!window.IsInitialized())
+    window.Initialize();
+  window.PumpMessages();
+  window.FlushPacedInput();
+  Platform::InputInjector inject(*window.GetPlatformWindow());
+  const auto frame = [&] {
+    Journal().clear();
+    window.Update(1.0f / 60.0f);
+    graphics->Update2D(1.0f / 60.0f);
+  };
+  inject.MouseMove(static_cast<int>(kInside.x), static_cast<int>(kInside.y));
+  frame();
+  frame();
+  ASSERT_EQ(button->GetCursorState(), OverState::On);
+  inject.MouseButtonDown(Platform::InputInjector::MouseButton::Left);
+  inject.MouseButtonUp(Platform::InputInjector::MouseButton::Left);
+  frame();
+  EXPECT_EQ(JournalNames(), (Names{"PlayMouseOn", "PlayStateTriggered"}));
+  frame();
+  EXPECT_EQ(JournalNames(), (Names{"PlayMouseOn", "PlayStateReleased", "ButtonMouseReleaseSelf",
+                                   "RemoveButtonAction"}));
+  ASSERT_EQ(Journal().size(), 4u);
+  EXPECT_EQ(Journal()[1].player, 4u);
+  window.FlushPacedInput();
 }
 
 TEST_F(Buttons, AwayGoesOffOrBackOntoWithoutAnEvent)

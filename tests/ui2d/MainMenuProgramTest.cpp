@@ -2,10 +2,16 @@
 // keyboard: the arrow keys move the highlight from "Play" down to the
 // volume slider, raise the volume and go on to "Quit", and Space clicks it,
 // which ends the program.  The presented frames show the highlighted
-// button in its Over look and the others in their Up look.
+// button in its Over look and the others in their Up look.  And the menu in
+// a window smaller than the full screen the program asked for, clicked with
+// a replayed mouse.
 #include "Ui2dTestSupport.h"
 
 #include "input/InputRecorder.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,6 +46,72 @@ void WriteReplay(const fs::path& file, const std::map<unsigned, std::uint8_t>& p
   }
   out.put('\n');
 }
+
+// One replay block of a mouse: it moves to `point` in frame `move` and
+// clicks there in frame `click`, the press and the release in that one frame
+// (a tap shorter than a frame).
+void WriteClickReplay(const fs::path& file, unsigned move, unsigned click, int x, int y)
+{
+  std::vector<FrameRecord> frames(InputRecorder::kFramesPerBlock);
+  frames.at(move).mousePosition =
+    static_cast<std::uint32_t>(x) | (static_cast<std::uint32_t>(y) << 16);
+  frames.at(click).mouseFlags = FrameRecord::kLeftDown | FrameRecord::kLeftUp;
+  std::ofstream out(file, std::ios::binary);
+  std::uint8_t bytes[FrameRecord::kSize];
+  for (const FrameRecord& record : frames)
+  {
+    record.Write(bytes);
+    out.put('\n');
+    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  }
+  out.put('\n');
+}
+
+// An X server of its own (Xvfb, 1280 x 800) for as long as the object lives;
+// Display() is empty when none could be started.
+class VirtualScreen
+{
+public:
+  VirtualScreen()
+  {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+      return;
+    // Made before the fork: the child only closes, execs or exits.
+    const std::string fd = std::to_string(pipeEnds[1]);
+    m_Server = ::fork();
+    if (m_Server == 0)
+    {
+      ::close(pipeEnds[0]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    // The server writes its display number once it accepts clients.
+    char text[16] = {};
+    const ssize_t read = m_Server > 0 ? ::read(pipeEnds[0], text, sizeof text - 1) : 0;
+    ::close(pipeEnds[0]);
+    if (read > 0)
+      m_Display = ":" + std::to_string(std::atoi(text));
+  }
+  ~VirtualScreen()
+  {
+    if (m_Server > 0)
+    {
+      ::kill(m_Server, SIGTERM);
+      ::waitpid(m_Server, nullptr, 0);
+    }
+  }
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+  const std::string& Display() const { return m_Display; }
+
+private:
+  pid_t m_Server = -1;
+  std::string m_Display;
+};
 
 void ExpectFace(const Ui2dTest::Rgba& pixel, int r, int g, int b, const std::string& what)
 {
@@ -93,4 +165,67 @@ TEST(MainMenuProgram, TheKeyboardMovesThroughTheMenuStepsTheSliderAndQuits)
   ExpectFace(last.At(left, play), up, up, up, "Play at last");
   ExpectFace(last.At(left, quit), over[0], over[1], over[2], "Quit selected at last");
 }
+}
+
+namespace
+{
+// The program asks for full screen (the stored settings' default) and does
+// not get it: under SDL's offscreen driver the window reports the display's
+// size while its surface keeps the window's, and on an X server without a
+// window manager nothing enlarges the window while SDL reports the
+// monitor's size.  The picture, the menu and the mouse follow the size the
+// window really has: the captured frame is the window's, the menu panel is
+// in view at the window's right edge, and a click on "Play" there (a tap
+// within one frame) starts play.
+void ExpectTheMenuFitsTheWindowAndPlayStarts(const std::string& name,
+                                             const std::string& environment)
+{
+  const TestSupport::ProgramFolder folder(name);
+  folder.CopySampleDataWith(TestSupport::kDebugScript, Ui2dTest::kTestDir + "/PlayClickDrive.lua");
+  // The window is made at 1024 x 576; "Play" is 70 + 23 below the top of
+  // the 300 high menu, centred vertically, and 20 + 90 in from its left,
+  // 240 from the right edge.
+  const int width = 1024;
+  const int height = 576;
+  const int playX = width - 240 + 20 + 90;
+  const int playY = height / 2 - 150 + 70 + 23;
+  WriteClickReplay(folder.Work() / "click.replay", 30, 40, playX, playY);
+
+  TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({35});
+  options.environment = environment;
+  options.arguments = "--playback=click.replay";
+  const TestSupport::ProgramRun run = folder.Run(options);
+  const std::string& output = run.output;
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  // The run's HOME is fresh, without ~/.cache: the font library keeps its
+  // cache in the game's own folder and does not complain.
+  EXPECT_EQ(output.find("Fontconfig"), std::string::npos) << output;
+  EXPECT_EQ(TestSupport::CheckLine(output, "check window "), "check window 1024 576") << output;
+  EXPECT_NE(output.find("Level: play clicked (player 4)"), std::string::npos) << output;
+  EXPECT_NE(output.find("GameplayState: room 1 of"), std::string::npos) << output;
+
+  const TestSupport::CapturedFrame frame(folder.Frame(35));
+  ASSERT_TRUE(frame.Loaded()) << output;
+  EXPECT_EQ(frame.Width(), width);
+  EXPECT_EQ(frame.Height(), height);
+  // "Play", selected by the menu's graph, in its Over look; the menu's
+  // orange outline to the right of it, 20 from the window's right edge.
+  ExpectFace(frame.Pixel(width - 240 + 20 + 20, playY), 66, 42, 26, "Play");
+  const Ui2dTest::Rgba outline = frame.Pixel(width - 20 - 1, height / 2);
+  EXPECT_GT(outline.r, 150) << "the menu's right outline " << outline;
+}
+}
+
+TEST(MainMenuProgram, ARefusedFullScreenShowsTheWholeMenuAndAClickOnPlayStartsPlay)
+{
+  ExpectTheMenuFitsTheWindowAndPlayStarts("ui2d-refused-offscreen", "");
+}
+
+TEST(MainMenuProgram, OnAnXServerWithoutWindowManagerTheMenuFitsTheWindowToo)
+{
+  const VirtualScreen screen;
+  if (screen.Display().empty())
+    GTEST_SKIP() << "no X server (Xvfb) could be started";
+  ExpectTheMenuFitsTheWindowAndPlayStarts("ui2d-refused-x11",
+                                          "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display());
 }

@@ -204,6 +204,36 @@ TEST_F(TextLayer, ChineseJapaneseKoreanAndEmojiFallBackToFontsThatHaveThem)
   }
 }
 
+// Reproducer: an emoji drew at its colour font's own bitmap size, about
+// four times the font size ("Ember \xF0\x9F\x94\xA5 hollow" at size 30 moved the
+// line down by 70 px).  Colour glyphs take the font size like the others.
+// (The colour emoji font is one of the fallbacks scripts/deps.sh installs.)
+TEST_F(TextLayer, ColourGlyphsAreDrawnAtTheFontSize)
+{
+  const std::string fire = "\xF0\x9F\x94\xA5";
+  for (const float size : {12.0f, 30.0f, 64.0f})
+  {
+    Text* emoji = AddText(Math::Point2D(0, 0), Math::Vector2D(600, 400), fire);
+    Text* mixed =
+      AddText(Math::Point2D(0, 0), Math::Vector2D(600, 400), "Ember " + fire + " hollow");
+    Text* plain = AddText(Math::Point2D(0, 0), Math::Vector2D(600, 400), "Ember hollow");
+    for (Text* text : {emoji, mixed, plain})
+      text->SetFontSize(size);
+    DrawFrame({hud.get()});
+    ASSERT_NE(emoji->GetLayout(), nullptr);
+    ASSERT_EQ(emoji->GetLayout()->GetUnknownGlyphCount(), 0) << "no colour emoji font";
+    const Platform::Rect2D ink = emoji->GetLayout()->GetInkBounds();
+    EXPECT_LE(ink.bottom - ink.top, 1.5f * size) << size;
+    EXPECT_GE(ink.bottom - ink.top, 0.5f * size) << size;
+    EXPECT_LE(ink.right - ink.left, 1.5f * size) << size;
+    const Platform::Rect2D line = mixed->GetTextBounds();
+    const Platform::Rect2D plainLine = plain->GetTextBounds();
+    EXPECT_LE(line.bottom - line.top, 1.5f * (plainLine.bottom - plainLine.top)) << size;
+    for (Text* text : {emoji, mixed, plain})
+      text->GetOwner()->Destroy();
+  }
+}
+
 TEST_F(TextLayer, ColoursArePackedAndEveryAliasedFamilyDraws)
 {
   Text* text = AddText(Math::Point2D(0, 0), Math::Vector2D(300, 60), "Aa");

@@ -142,6 +142,7 @@ void InputFixture::SetUp()
   window.SetFocusEventsEnabled(true);
   // Whatever earlier tests left in the queue goes now, then the window is focused.
   window.PumpMessages();
+  window.FlushPacedInput();
   window.MessageHandler(Platform::WM_ACTIVATE, Platform::WA_ACTIVE, 0);
   RawInput::Get().Reset();
   RawInput::Get().ReleaseHeldActions();
@@ -160,6 +161,7 @@ void InputFixture::TearDown()
     Automation::OverrideInput(i, false);
   }
   ::Window::Get().PumpMessages();
+  ::Window::Get().FlushPacedInput();
   RawInput::Get().Reset();
   RawInput::Get().ReleaseHeldActions();
   Engine::Manager::Destroy();

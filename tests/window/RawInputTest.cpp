@@ -10,6 +10,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 using namespace Platform;
 using InputTest::InputFixture;
 
@@ -20,17 +22,138 @@ const std::vector<std::string> kMoveUpEvents = {"InputRawKeyDown", "InputRawKeyU
                                                 "InputMoveUpReleased"};
 }
 
-TEST_F(InputFixture, PressAndReleaseWithinOneFrame)
+namespace
+{
+// The state of a key as scripts read it after a frame: T triggered, D held,
+// R released, - up.
+char KeyState(int code)
+{
+  if (InputManager::KeyTriggered(code))
+    return 'T';
+  if (InputManager::KeyReleased(code))
+    return 'R';
+  return InputManager::KeyDown(code) ? 'D' : '-';
+}
+}
+
+// A key changes at most once a frame however fast it is tapped: a release in
+// the frame of its press, or a press in the frame of a release, waits for
+// the next frame, so that frame-polled input sees every press.
+TEST_F(InputFixture, EveryPressShowsForAFrameHoweverShortTheTap)
+{
+  struct Case
+  {
+    const char* what;
+    // Per frame, the messages that arrive before it: d down, r repeat, u up.
+    std::vector<std::string> frames;
+    const char* states;
+  };
+  const Case cases[] = {
+    {"tap", {"du", "", ""}, "TR-"},
+    {"double tap", {"dudu", "", "", "", ""}, "TRTR-"},
+    {"tap after a tap", {"du", "du", "", ""}, "TRTR"},
+    {"release and press again", {"d", "", "ud", "", "u", ""}, "TDRTR-"},
+    {"repeat, then release", {"d", "ru", ""}, "TR-"},
+    {"held", {"d", "", "u", ""}, "TDR-"},
+  };
+  log.ListenAll(kMoveUpEvents);
+  for (const Case& c : cases)
+  {
+    log.Clear();
+    std::string states;
+    for (const std::string& messages : c.frames)
+    {
+      for (char message : messages)
+        if (message == 'u')
+          inject->KeyUp('W');
+        else
+          inject->KeyDown('W', message == 'r');
+      Frame();
+      states += KeyState('W');
+    }
+    EXPECT_EQ(states, c.states) << c.what;
+    // Every message reached the input once: each down (repeats too) its
+    // "Triggered", each up its "Released".
+    std::string all;
+    for (const std::string& messages : c.frames)
+      all += messages;
+    const auto count = [&](char message) {
+      return static_cast<int>(std::count(all.begin(), all.end(), message));
+    };
+    EXPECT_EQ(log.Count("InputMoveUpTriggered"), count('d') + count('r')) << c.what;
+    EXPECT_EQ(log.Count("InputMoveUpReleased"), count('u')) << c.what;
+  }
+}
+
+TEST_F(InputFixture, ATapWithinOneFrameIsTriggeredThenReleasedInTheNext)
 {
   log.ListenAll(kMoveUpEvents);
   inject->KeyDown('W');
   inject->KeyUp('W');
   Frame();
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"InputRawKeyDown 87", "InputMoveUpTriggered",
-                                                   "InputRawKeyUp 87", "InputMoveUpReleased"}));
-  EXPECT_FALSE(InputManager::KeyTriggered('W'));
+  EXPECT_EQ(log.TextsAt(0),
+            (std::vector<std::string>{"InputRawKeyDown 87", "InputMoveUpTriggered"}));
+  EXPECT_TRUE(InputManager::KeyTriggered('W'));
+  Frame();
+  // The held action's "Pressed" of the new frame's input step comes first.
+  EXPECT_EQ(log.TextsAt(1), (std::vector<std::string>{"InputMoveUpPressed", "InputRawKeyUp 87",
+                                                      "InputMoveUpReleased"}));
+  EXPECT_TRUE(InputManager::KeyReleased('W'));
   Frames(3);
+  EXPECT_EQ(log.Count("InputMoveUpTriggered"), 1);
+  EXPECT_EQ(log.Count("InputMoveUpReleased"), 1);
+  EXPECT_EQ(log.Count("InputMoveUpPressed"), 1);
+}
+
+// A click whose press and release arrive between two frames reaches the
+// frame-polled mouse state, the bound action and the GUI's mouse button; a
+// shortcut typed within one frame reaches the GUI with its modifier.
+TEST_F(InputFixture, ASubFrameClickAndShortcutReachTheInputAndTheGui)
+{
+  ImGuiContext* context = ImGui::CreateContext();
+  log.ListenAll({"InputGamepadRightTriggerTriggered", "InputGamepadRightTriggerReleased"});
+  inject->MouseMove(100, 80);
+  inject->MouseButtonDown(InputInjector::MouseButton::Left);
+  inject->MouseButtonUp(InputInjector::MouseButton::Left);
+  inject->KeyDown(VK_CONTROL);
+  inject->KeyPress('A');
+  inject->KeyUp(VK_CONTROL);
+  Frame();
+  EXPECT_EQ(KeyState(Input::Mouse_Left), 'T');
+  EXPECT_TRUE(ImGui::GetIO().MouseDown[0]);
+  EXPECT_EQ(KeyState('A'), 'T');
+  EXPECT_TRUE(ImGui::GetIO().KeysDown['A']);
+  EXPECT_TRUE(ImGui::GetIO().KeyCtrl) << "Ctrl as it is after the frame's keys";
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"InputGamepadRightTriggerTriggered"}));
+  Frame();
+  EXPECT_EQ(KeyState(Input::Mouse_Left), 'R');
+  EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
+  EXPECT_EQ(KeyState('A'), 'R');
+  EXPECT_FALSE(ImGui::GetIO().KeysDown['A']);
+  EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"InputGamepadRightTriggerTriggered",
+                                                   "InputGamepadRightTriggerReleased"}));
+  ImGui::DestroyContext(context);
+}
+
+// Losing the focus hands the held-back releases on at once: nothing stays
+// down in the GUI, and each action is released once.
+TEST_F(InputFixture, LosingTheFocusReleasesATapAtOnce)
+{
+  ImGuiContext* context = ImGui::CreateContext();
+  log.ListenAll(kMoveUpEvents);
+  inject->KeyPress('W');
+  inject->MouseButtonDown(InputInjector::MouseButton::Left);
+  inject->MouseButtonUp(InputInjector::MouseButton::Left);
+  inject->FocusLost();
+  Frame();
+  EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
+  EXPECT_EQ(log.Count("InputMoveUpReleased"), 1);
+  inject->FocusGained();
+  Frames(2);
+  EXPECT_EQ(log.Count("InputMoveUpReleased"), 1);
   EXPECT_EQ(log.Count("InputMoveUpPressed"), 0);
+  ImGui::DestroyContext(context);
 }
 
 TEST_F(InputFixture, HeldKeyIsTriggeredThenPressedEveryFrameThenReleased)

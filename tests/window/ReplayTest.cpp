@@ -108,6 +108,12 @@ TEST_F(InputFixture, HandMadeReplayGivesTheEventsInOrder)
         record[0] = static_cast<char>(0x40); // wheel up
       if (frame == 8)
         record[0] = static_cast<char>(0x80); // wheel down
+      if (frame == 10)
+      {
+        // A tap within one frame, as a recording may hold it.
+        record[36] = static_cast<char>(VK_RETURN);
+        record[44] = static_cast<char>(VK_RETURN);
+      }
     });
   ::Window::Get().MessageHandler(WM_MOUSEMOVE, 0, MakePointParam(7, 9));
   log.ListenAll(kEvents);
@@ -129,8 +135,19 @@ TEST_F(InputFixture, HandMadeReplayGivesTheEventsInOrder)
   EXPECT_FLOAT_EQ(InputManager::GetRawMousePosition().x, 7.0f);
   EXPECT_FLOAT_EQ(InputManager::GetRawMousePosition().y, 9.0f);
 
+  // The tap plays as a live one does: triggered, released in the next frame.
+  Frame();
+  EXPECT_EQ(log.TextsAt(9), std::vector<std::string>{});
+  Frame();
+  EXPECT_TRUE(InputManager::KeyTriggered(VK_RETURN));
+  EXPECT_EQ(log.TextsAt(10),
+            (std::vector<std::string>{"InputRawKeyDown 13", "InputEnterTriggered"}));
+  Frame();
+  EXPECT_TRUE(InputManager::KeyReleased(VK_RETURN));
+  EXPECT_EQ(log.TextsAt(11), (std::vector<std::string>{"InputRawKeyUp 13", "InputEnterReleased"}));
+
   // The end of the file ends the playback: the block is not played again.
-  Frames(300 - 9);
+  Frames(300 - 12);
   EXPECT_TRUE(InputRecorder::Get().IsPlayback());
   Frame();
   EXPECT_EQ(InputRecorder::Get().GetMode(), InputRecorder::Off);
@@ -159,6 +176,15 @@ TEST_F(InputFixture, RecordingAndReplayingReproduceTheEvents)
     case 60: inject->MouseButtonDown(InputInjector::MouseButton::Left); break;
     case 61: inject->MouseButtonUp(InputInjector::MouseButton::Left); break;
     case 70: inject->KeyPress(VK_RETURN); break;
+    case 80: // a click within one frame
+      inject->MouseMove(30, 40);
+      inject->MouseButtonDown(InputInjector::MouseButton::Left);
+      inject->MouseButtonUp(InputInjector::MouseButton::Left);
+      break;
+    case 85: // a double tap within one frame
+      inject->KeyPress('W');
+      inject->KeyPress('W');
+      break;
     case 310:
       inject->KeyDown('W');
       inject->Text("w");
@@ -172,6 +198,28 @@ TEST_F(InputFixture, RecordingAndReplayingReproduceTheEvents)
     recorded.push_back(FrameSnapshot(log, f));
   }
   EXPECT_EQ(std::filesystem::file_size(path), 2u * 37501u);
+  // Each press shows in its own frame, and the file keeps them so: the tap
+  // of Enter goes down in frame 70 and up in frame 71.
+  const auto has = [&](int f, const std::string& event) {
+    return recorded[f].find(event) != std::string::npos;
+  };
+  EXPECT_TRUE(has(70, "InputEnterTriggered") && has(71, "InputEnterReleased"));
+  EXPECT_TRUE(has(80, "InputGamepadRightTriggerTriggered") &&
+              has(81, "InputGamepadRightTriggerReleased"));
+  EXPECT_TRUE(has(85, "InputMoveUpTriggered") && has(86, "InputMoveUpReleased") &&
+              has(87, "InputMoveUpTriggered") && has(88, "InputMoveUpReleased"));
+  {
+    std::ifstream file(path, std::ios::binary);
+    std::string block(37501, '\0');
+    file.read(&block[0], static_cast<std::streamsize>(block.size()));
+    const auto record = [&](int f) { return block.data() + f * 125 + 1; };
+    EXPECT_EQ(record(70)[36], VK_RETURN);
+    EXPECT_EQ(record(70)[44], 0);
+    EXPECT_EQ(record(71)[36], 0);
+    EXPECT_EQ(record(71)[44], VK_RETURN);
+    EXPECT_EQ(record(80)[0], FrameRecord::kLeftDown);
+    EXPECT_EQ(record(81)[0], FrameRecord::kLeftUp);
+  }
   InputRecorder::Get().Stop();
   inject->KeyUp('W');
   Frame();

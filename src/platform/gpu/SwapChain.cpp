@@ -4,9 +4,10 @@
 #include "platform/gpu/GlDevice.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
-
+#include <epoxy/glx.h>
 
 namespace Platform
 {
@@ -36,24 +37,60 @@ SwapChain::~SwapChain()
     glDeleteFramebuffers(1, &m_ReadFramebuffer);
 }
 
+namespace
+{
+// The size of the current EGL context's surface; false without one.
+bool EglSurfaceSize(int& width, int& height)
+{
+  if (!epoxy_has_egl() || eglGetCurrentContext() == EGL_NO_CONTEXT)
+    return false;
+  const EGLDisplay display = eglGetCurrentDisplay();
+  const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+  EGLint surfaceWidth = 0, surfaceHeight = 0;
+  if (surface == EGL_NO_SURFACE || !eglQuerySurface(display, surface, EGL_WIDTH, &surfaceWidth) ||
+      !eglQuerySurface(display, surface, EGL_HEIGHT, &surfaceHeight) || surfaceWidth <= 0 ||
+      surfaceHeight <= 0)
+    return false;
+  width = surfaceWidth;
+  height = surfaceHeight;
+  return true;
+}
+
+// The size of the X window that a GLX context draws into, as the X server
+// has it; false when the window is no X window or has no current GLX
+// context.  SDL keeps its own idea of the window's size, which a refused
+// full-screen request leaves wrong: without a window manager SDL reports
+// the monitor's size while the window keeps its own.
+bool GlxDrawableSize(SDL_Window* window, int& width, int& height)
+{
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  Display* display = info.info.x11.display;
+  if (!display || !epoxy_has_glx(display) || !glXGetCurrentContext())
+    return false;
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  unsigned int drawableWidth = 0, drawableHeight = 0;
+  if (!drawable)
+    return false;
+  glXQueryDrawable(display, drawable, GLX_WIDTH, &drawableWidth);
+  glXQueryDrawable(display, drawable, GLX_HEIGHT, &drawableHeight);
+  if (drawableWidth == 0 || drawableHeight == 0)
+    return false;
+  width = static_cast<int>(drawableWidth);
+  height = static_cast<int>(drawableHeight);
+  return true;
+}
+}
+
 void SwapChain::GetDrawableSize(uint32_t& width, uint32_t& height) const
 {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(m_Device->Window(), &w, &h);
-  // On an EGL context the surface itself tells its size.
-  if (epoxy_has_egl() && eglGetCurrentContext() != EGL_NO_CONTEXT)
-  {
-    const EGLDisplay display = eglGetCurrentDisplay();
-    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
-    EGLint surfaceWidth = 0, surfaceHeight = 0;
-    if (surface != EGL_NO_SURFACE && eglQuerySurface(display, surface, EGL_WIDTH, &surfaceWidth) &&
-        eglQuerySurface(display, surface, EGL_HEIGHT, &surfaceHeight) && surfaceWidth > 0 &&
-        surfaceHeight > 0)
-    {
-      w = surfaceWidth;
-      h = surfaceHeight;
-    }
-  }
+  // The surface itself tells its size where the platform can be asked.
+  if (!EglSurfaceSize(w, h))
+    GlxDrawableSize(m_Device->Window(), w, h);
   width = static_cast<uint32_t>(w > 0 ? w : 1);
   height = static_cast<uint32_t>(h > 0 ? h : 1);
 }

@@ -33,9 +33,10 @@ public:
   // (Unknown keeps it).  Views of the old back buffer keep the old texture.
   bool ResizeBuffers(uint32_t bufferCount, uint32_t width, uint32_t height, Format format);
   // The size of the picture the window really shows: the size of its GL
-  // surface.  SDL's drawable size can differ from it (SDL's offscreen driver
-  // reports a full-screen window's new size while its surface keeps the
-  // size it was made with).
+  // surface (EGL) or X window (GLX).  SDL's drawable size can differ from it
+  // (SDL's offscreen driver reports a full-screen window's new size while its
+  // surface keeps the size it was made with; on X a full-screen request that
+  // no window manager grants leaves SDL reporting the monitor's size).
   void GetDrawableSize(uint32_t& width, uint32_t& height) const;
   // True while the back buffer is the window's framebuffer.
   bool DrawsIntoWindow() const { return m_BackBuffer && m_BackBuffer->IsWindowBuffer(); }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace Platform
 {
@@ -54,7 +55,31 @@ struct IncludeGate
 {
   std::mutex Mutex;
   ShaderIncludeHandler* Handler = nullptr;
+  // The name of the compiled source, and the includes open around the one
+  // being resolved, outermost first (each as IncludeKey gives it).
+  std::string SourceName;
+  std::vector<std::string> Chain;
 };
+
+// What tells includes apart on the chain: the name as written, with
+// backslashes as slashes.  Not the kind: the front end tries an include
+// that fails with quotes again with angle brackets.
+std::string IncludeKey(const char* requested)
+{
+  std::string key;
+  for (const char* c = requested; *c; ++c)
+    key += *c == '\\' ? '/' : *c;
+  return key;
+}
+
+// "stage.hlsl -> A.hlsl -> B.hlsl" for the chain and the source around it.
+std::string ChainText(const IncludeGate& gate, const std::string& last)
+{
+  std::string text = gate.SourceName;
+  for (const std::string& key : gate.Chain)
+    text += " -> " + key;
+  return text + " -> " + last;
+}
 
 // One include in flight: the strings shaderc reads and the handler's data.
 struct IncludeResult
@@ -70,7 +95,6 @@ shaderc_include_result* ResolveInclude(void* userData, const char* requested, in
                                        const char* requesting, size_t depth)
 {
   (void)requesting;
-  (void)depth;
   const std::shared_ptr<IncludeGate>& gate = *static_cast<std::shared_ptr<IncludeGate>*>(userData);
   std::lock_guard<std::mutex> lock(gate->Mutex);
   ShaderIncludeHandler* handler = gate->Handler;
@@ -79,13 +103,23 @@ shaderc_include_result* ResolveInclude(void* userData, const char* requested, in
   const ShaderIncludeHandler::IncludeType kind = type == shaderc_include_type_relative
                                                    ? ShaderIncludeHandler::IncludeType::Local
                                                    : ShaderIncludeHandler::IncludeType::System;
+  // An include at depth n lies inside the n - 1 includes still open on its
+  // chain; the ones of that depth and deeper have ended.  An include that is
+  // open on the chain already would open itself again without end.
+  if (depth >= 1 && gate->Chain.size() >= depth)
+    gate->Chain.resize(depth - 1);
+  const std::string key = IncludeKey(requested);
+  const bool cycle = std::find(gate->Chain.begin(), gate->Chain.end(), key) != gate->Chain.end();
   const char* data = nullptr;
   size_t size = 0;
-  const bool opened = handler && handler->Open(kind, requested, &data, &size);
-  const std::string refusal = opened ? RefusalOf(data ? data : "", data ? size : 0) : "";
-  if (opened && !refusal.empty())
+  const bool opened = !cycle && handler && handler->Open(kind, requested, &data, &size);
+  std::string refusal = opened ? RefusalOf(data ? data : "", data ? size : 0) : "";
+  if (cycle)
+    refusal = "it is already open on the include chain " + ChainText(*gate, key);
+  if (cycle || (opened && !refusal.empty()))
   {
-    handler->Close(data);
+    if (opened)
+      handler->Close(data);
     include->Error = std::string("include file '") + requested + "': " + refusal;
     include->Result.source_name = "";
     include->Result.source_name_length = 0;
@@ -94,6 +128,7 @@ shaderc_include_result* ResolveInclude(void* userData, const char* requested, in
   }
   else if (opened)
   {
+    gate->Chain.push_back(key);
     include->Name = requested;
     include->Data = data;
     include->Result.source_name = include->Name.c_str();
@@ -331,6 +366,7 @@ ShaderCompileResult ShaderCompiler::Compile(const std::string& source,
   auto run = std::make_shared<FrontEndRun>();
   run->Gate = std::make_shared<IncludeGate>();
   run->Gate->Handler = includes;
+  run->Gate->SourceName = sourceName.empty() ? "(memory)" : sourceName;
   // The callbacks get the gate through the run, which outlives every include.
   shaderc_compile_options_set_include_callbacks(options.get(), ResolveInclude, ReleaseInclude,
                                                 &run->Gate);

@@ -56,7 +56,9 @@ struct ShaderCompileResult
 // The front end runs on a thread with a large stack, since its parser
 // recurses once per nesting level; sources (and included files) above
 // kMaxSourceBytes or nested deeper than kMaxNesting are refused with a
-// message, as a failing stage.  A stop signal ends the wait for a long
+// message, as a failing stage; so is an include of a file that is open on
+// its own include chain already (files that include each other), with the
+// chain in the message.  A stop signal ends the wait for a long
 // compilation (the stage then fails; the thread finishes on its own).
 class ShaderCompiler
 {

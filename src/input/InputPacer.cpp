@@ -1,0 +1,72 @@
+#include "input/InputPacer.h"
+
+#include <algorithm>
+
+using namespace Platform;
+
+int InputPacer::KeyCode(std::uint32_t message, WPARAM wParam, bool& down)
+{
+  down = false;
+  switch (message)
+  {
+  case WM_KEYDOWN: down = true; return static_cast<int>(wParam & 0xFF);
+  case WM_KEYUP: return static_cast<int>(wParam & 0xFF);
+  case WM_LBUTTONDOWN: down = true; return Input::Mouse_Left;
+  case WM_LBUTTONUP: return Input::Mouse_Left;
+  case WM_RBUTTONDOWN: down = true; return Input::Mouse_Right;
+  case WM_RBUTTONUP: return Input::Mouse_Right;
+  case WM_MBUTTONDOWN: down = true; return Input::Mouse_Middle;
+  case WM_MBUTTONUP: return Input::Mouse_Middle;
+  default: return -1;
+  }
+}
+
+bool InputPacer::IsHeld(int code) const
+{
+  return std::any_of(m_Held.begin(), m_Held.end(),
+                     [code](const HeldMessage& held) { return held.code == code; });
+}
+
+void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
+                         const Handler& handler)
+{
+  bool down = false;
+  const int code = KeyCode(message, wParam, down);
+  if (code < 0)
+  {
+    handler(message, wParam, lParam);
+    return;
+  }
+  const bool change = down != m_Down[code];
+  if (IsHeld(code) || (change && m_Changed[code]))
+  {
+    m_Held.push_back(HeldMessage{message, wParam, lParam, code});
+    return;
+  }
+  if (change)
+  {
+    m_Down[code] = down;
+    m_Changed[code] = true;
+  }
+  handler(message, wParam, lParam);
+}
+
+void InputPacer::NextFrame(const Handler& handler)
+{
+  m_Changed.fill(false);
+  // Taken out first: the held messages are paced again, behind one another.
+  std::vector<HeldMessage> held;
+  held.swap(m_Held);
+  for (const HeldMessage& message : held)
+    Deliver(message.message, message.wParam, message.lParam, handler);
+}
+
+void InputPacer::Flush(const Handler& handler)
+{
+  std::vector<HeldMessage> held;
+  held.swap(m_Held);
+  m_Down.fill(false);
+  m_Changed.fill(false);
+  for (const HeldMessage& message : held)
+    handler(message.message, message.wParam, message.lParam);
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "input/BoundInput.h"
+#include "platform/WindowMessages.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Paces the key and mouse-button messages on their way from the window to the
+// input, so that no press is lost to input that is read once a frame (script
+// queries, bound actions, the 2D buttons, the GUI): each key or button goes
+// down or up at most once a frame.  A release that arrives in the frame of its
+// press (a tap shorter than a frame) is held back until the next frame, and so
+// is a press that follows a release of the same key within one frame; once a
+// key has a message held back, its later messages wait behind it.  Held
+// messages go on in their order when the next frame's input step has run.
+// Key repeats, which change nothing, and every other message pass at once.
+class InputPacer
+{
+public:
+  using Handler =
+    std::function<void(std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam)>;
+
+  // Hands the message to `handler` now, or keeps it for the next frame.
+  void Deliver(std::uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam,
+               const Handler& handler);
+  // A new frame: the held messages go on, each under the same rule.
+  void NextFrame(const Handler& handler);
+  // Hands every held message on at once and starts afresh with every key up
+  // (the window lost the focus: what the keys do now happens elsewhere).
+  void Flush(const Handler& handler);
+
+  bool IsHolding() const { return !m_Held.empty(); }
+
+  // The key code (0-255 keys, 256-258 mouse buttons) a message presses or
+  // releases; -1 for every other message.
+  static int KeyCode(std::uint32_t message, Platform::WPARAM wParam, bool& down);
+
+private:
+  struct HeldMessage
+  {
+    std::uint32_t message;
+    Platform::WPARAM wParam;
+    Platform::LPARAM lParam;
+    int code;
+  };
+  bool IsHeld(int code) const;
+
+  std::vector<HeldMessage> m_Held;
+  // Each key as the messages handed on leave it, and whether it went down or
+  // up in this frame.
+  std::array<bool, Input::kKeyCodeCount> m_Down{};
+  std::array<bool, Input::kKeyCodeCount> m_Changed{};
+};

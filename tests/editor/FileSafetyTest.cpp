@@ -1,0 +1,256 @@
+// The editor's file actions where a file cannot be kept safe, over a copy of
+// the room tests' catalogue: the Room Editor's "Delete Level" (and its
+// "Rename"), the Random window's "Save" and the Archetype window's "Rename",
+// each with backups
+// impossible (a file named "Backup" where the backup folder should be) and
+// in a read-only data folder.  Every file stays as it was, the editor keeps
+// what it showed, and an ERROR says why; once the obstacle is gone the same
+// action goes through.
+#include "EditorTestSupport.h"
+
+#include "core/Files.h"
+#include "editor/ArchetypeEditor.h"
+#include "editor/RandomWindow.h"
+#include "engine/ArchetypeManager.h"
+#include "engine/GameObject.h"
+#include "rooms/Room.h"
+#include "support/EngineHelpers.h"
+#include "support/GuiItems.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/TestFiles.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace EditorTest
+{
+namespace
+{
+namespace fs = std::filesystem;
+using TestSupport::BackupsOf;
+using TestSupport::ReadFile;
+
+// Every file below the folder with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[entry.path().string()] = ReadFile(entry.path().string());
+  return files;
+}
+
+// Something in the way of a safe file action, in place while it lives.
+using Obstacle = std::shared_ptr<void>;
+
+// A file named "Backup" where the backup folder (or the one below it that
+// mirrors `under`, when given) should be.
+Obstacle BlockBackups(const std::string& under = std::string())
+{
+  std::string folder = Util::GetAppDataDirectory() + "Backup";
+  if (!under.empty())
+  {
+    folder = Util::GetDirectory(Util::BackupFileName(under, ""));
+    folder.pop_back();
+  }
+  fs::remove_all(folder);
+  TestSupport::WriteFile(folder, "a file where the backup folder should be");
+  return Obstacle(nullptr, [folder](void*) { fs::remove(folder); });
+}
+
+Obstacle ReadOnly(const std::string& folder)
+{
+  return std::make_shared<TestSupport::ReadOnlyFolder>(folder);
+}
+
+class EditorFileSafety : public CatalogueFixture
+{
+protected:
+  struct Case
+  {
+    const char* what;
+    std::function<Obstacle()> obstacle;
+    // What the log must say (the data folder's path replaces "<data>").
+    std::string report;
+  };
+
+  std::string Expand(std::string text) const
+  {
+    const std::string data = "<data>";
+    for (std::size_t at; (at = text.find(data)) != std::string::npos;)
+      text.replace(at, data.size(), Data());
+    return text;
+  }
+  static std::string BackupReport(const std::string& file)
+  {
+    return "[ERROR] The file <data>" + file + " could not be backed up to " +
+           Util::GetAppDataDirectory() + "Backup/; it is left as it is.";
+  }
+  // Runs the action with the obstacle in place; every file of the data
+  // folder is as it was afterwards, and the log says what the case expects.
+  void ExpectRefused(const Case& c, const std::function<void()>& action)
+  {
+    SCOPED_TRACE(c.what);
+    const auto before = Snapshot(Data());
+    std::string log;
+    {
+      const Obstacle obstacle = c.obstacle();
+      log = TestSupport::CaptureLog(action);
+    }
+    EXPECT_EQ(Snapshot(Data()), before);
+    EXPECT_NE(log.find(Expand(c.report)), std::string::npos) << log;
+  }
+
+  std::vector<std::string> RoomNames() const
+  {
+    std::vector<const char*> names;
+    Rooms().GetRoomNames(names);
+    return std::vector<std::string>(names.begin(), names.end());
+  }
+};
+}
+
+TEST_F(EditorFileSafety, DeleteLevelKeepsTheRoomWithoutABackupOrWhenTheFileCannotGo)
+{
+  RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
+  DrawOpen(window);
+  Room* alpha = Rooms().GetRoom("Alpha");
+  ASSERT_EQ(Rooms().GetCurrentRoom(), alpha);
+  const Case cases[] = {
+    {"backups impossible", [] { return BlockBackups(); }, BackupReport("Rooms/Alpha.txt")},
+    {"read-only data folder", [this] { return ReadOnly(Data()); },
+     "[ERROR] The room Alpha is not deleted: its file <data>Rooms/Alpha.txt could not be "
+     "removed (Permission denied)."},
+  };
+  for (const Case& c : cases)
+  {
+    ExpectRefused(c, [&] {
+      window.DeleteRoom();
+      EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to delete the room Alpha?");
+      Dialog().AnswerYes();
+    });
+    EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(Rooms().GetCurrentRoom(), alpha);
+    EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
+    DrawOpen(window);
+  }
+
+  window.DeleteRoom();
+  Dialog().AnswerYes();
+  EXPECT_FALSE(fs::exists(RoomPath("Alpha")));
+  EXPECT_FALSE(BackupsOf(RoomPath("Alpha")).empty());
+  EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Beta", "Gamma"}));
+}
+
+// The Room Editor's "Rename" is held to the same rule: no backup, no rename.
+TEST_F(EditorFileSafety, RenameRoomWithoutABackupRenamesNothing)
+{
+  RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
+  DrawOpen(window);
+  const Case backups{"backups impossible", [] { return BlockBackups(); },
+                     BackupReport("Rooms/Alpha.txt")};
+  ExpectRefused(backups, [&] {
+    window.ShowRoom("Delta", 0);
+    window.RenameRoom();
+    Dialog().AnswerYes();
+  });
+  EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
+  EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 0u);
+
+  DrawOpen(window);
+  window.ShowRoom("Delta", 0);
+  window.RenameRoom();
+  Dialog().AnswerYes();
+  EXPECT_TRUE(fs::exists(RoomPath("Delta")));
+  EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 1u);
+}
+
+TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFolderAndSaysSo)
+{
+  const std::string path = Data() + "RandomPresets.txt";
+  TestSupport::WriteFile(path, "// kept\nStones\n{\n}\n");
+  RandomWindow& window = *EditorSystem::Get().GetRandomWindow();
+  window.LoadPresets();
+  ASSERT_EQ(window.GetPresetsPath(), path);
+  const auto draw = [&window] { DrawOpen(window); };
+  draw();
+  ImGui::SetWindowPos("Random", ImVec2(0, 0));
+  draw();
+  // A preset edited since the start, which must not vanish.
+  window.NewPreset("Pebbles");
+  std::get<0>(window.GetCurrentPreset().m_Scale) = kRandomRange;
+  const Case cases[] = {
+    {"backups impossible", [] { return BlockBackups(); }, BackupReport("RandomPresets.txt")},
+    {"read-only data folder", [this] { return ReadOnly(Data()); },
+     "[ERROR] The random presets could not be saved: the file <data>RandomPresets.txt could not "
+     "be written. It is left as it was; the presets stay in the editor."},
+  };
+  for (const Case& c : cases)
+  {
+    ExpectRefused(c, [&] { EXPECT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(draw)); });
+    EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"Stones", "Pebbles"}));
+    EXPECT_EQ(std::get<0>(window.GetPresets().at("Pebbles").m_Scale), kRandomRange);
+  }
+
+  ASSERT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(draw));
+  EXPECT_FALSE(BackupsOf(path).empty());
+  RandomWindow again;
+  again.LoadPresets(path);
+  EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"Pebbles", "Stones"}));
+  // The comment stays above its preset.
+  const std::string saved = ReadFile(path);
+  EXPECT_EQ(saved.rfind("Pebbles \n{\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("}\n// kept\nStones \n{\n"), std::string::npos) << saved;
+}
+
+TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
+{
+  ArchetypeEditor& window = *EditorSystem::Get().GetArchetypeEditor();
+  const auto draw = [&window] { DrawOpen(window); };
+  draw();
+  ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
+  draw();
+  const unsigned crate = Engine::ArchetypeManager::Get().GetIdByName("Crate");
+  const auto [folder, index] = window.GetRootFolder().Find("Crate");
+  ASSERT_NE(folder, nullptr);
+  window.SelectArchetype(folder, index);
+  window.SetSelectedArchetypeId(crate);
+  ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Name"}).Type("Box", draw));
+
+  // Alpha holds a Crate.
+  const Case cases[] = {
+    {"backups impossible", [] { return BlockBackups(); }, BackupReport("Archetypes/Crate.txt")},
+    {"read-only data folder", [this] { return ReadOnly(Data()); },
+     "[ERROR] The archetype file could not be renamed: <data>Archetypes/Crate.txt to "
+     "<data>Archetypes/Box.txt"},
+    {"room backups impossible", [this] { return BlockBackups(RoomPath("Alpha")); },
+     "[ERROR] The archetype Crate is not renamed to Box: not every room that uses it could be "
+     "rewritten."},
+    {"read-only room folder", [this] { return ReadOnly(Data() + "Rooms"); },
+     "[ERROR] The rooms are not rewritten for the archetype's new name Box: the file of the room "
+     "Alpha (<data>Rooms/Alpha.txt) could not be written."},
+  };
+  for (const Case& c : cases)
+  {
+    ExpectRefused(c, [&] {
+      ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Rename"}).Click(draw));
+      EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to rename archetype Crate to Box?");
+      Dialog().AnswerYes();
+    });
+    EXPECT_EQ(Engine::ArchetypeManager::Get().GetIdByName("Crate"), crate);
+    EXPECT_EQ(Engine::ArchetypeManager::Get().GetIdByName("Box"), 0u);
+    EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Crate");
+    EXPECT_EQ(Engine::ArchetypeManager::Get().GetArchetypePath("Crate"), ArchetypePath("Crate"));
+    draw();
+  }
+
+  ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Rename"}).Click(draw));
+  Dialog().AnswerYes();
+  EXPECT_TRUE(fs::exists(ArchetypePath("Box")));
+  EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Box");
+  EXPECT_NE(ReadFile(RoomPath("Alpha")).find("Box"), std::string::npos);
+}
+}
