@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr int kMouseLeft = 256;
 constexpr int kEnter = 0x0D;
 constexpr int kEscape = 0x1B;
 constexpr int kUp = 0x26;
@@ -40,12 +39,11 @@ ComponentWindow::ComponentWindow() : EditorWindow("Add Component", 230.0f, 300.0
 
 bool ComponentWindow::CanAdd(const GameObject* object, const std::string& typeName)
 {
-  return !object ||
-         (object->HasDependencies(typeName) && !object->FindComponentByName(typeName));
+  return !object || (object->HasDependencies(typeName) && !object->FindComponentByName(typeName));
 }
 
 std::vector<std::string> ComponentWindow::WhyNot(const GameObject* object,
-                                                const std::string& typeName)
+                                                 const std::string& typeName)
 {
   if (object && object->FindComponentByName(typeName))
     return {"This component has already been added!"};
@@ -134,7 +132,12 @@ void ComponentWindow::Draw()
     ImGui::SetKeyboardFocusHere(0);
     m_FocusRequest = false;
   }
-  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) && Triggered(kMouseLeft))
+  // The GUI's own record of the click, which sees every press the window
+  // passed on.  A press on a button of another window makes that button the
+  // active item: the window under it still counts as hovered.
+  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow |
+                              ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+      ImGui::IsMouseClicked(ImGuiMouseButton_Left))
   {
     Close();
     return;
@@ -152,9 +155,9 @@ void ComponentWindow::Draw()
   MoveSelection();
 
   std::string chosen;
-  const bool hasSelection =
-    m_Selection >= 0 && m_Selection < static_cast<int>(m_Entries.size());
-  if (Triggered(kEnter) && hasSelection && m_Entries[static_cast<std::size_t>(m_Selection)].available)
+  const bool hasSelection = m_Selection >= 0 && m_Selection < static_cast<int>(m_Entries.size());
+  if (Triggered(kEnter) && hasSelection &&
+      m_Entries[static_cast<std::size_t>(m_Selection)].available)
   {
     chosen = m_Entries[static_cast<std::size_t>(m_Selection)].name;
   }

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+struct ImVec2;
+
 // The one "Are you sure?" dialog of the editor: a destructive action waits
 // in it until the user answers "Yes" (the action runs) or "No".  While a
 // request is pending, and for the rest of the frame in which "Yes" ran, new
@@ -16,10 +18,14 @@ public:
   ConfirmationDialog& operator=(const ConfirmationDialog&) = delete;
 
   // Asks the message (shown as it is) and keeps the action for "Yes"; a
-  // second request while one is pending is dropped.
+  // second request while one is pending is dropped, and the pending
+  // question comes to the front.
   void Request(const std::string& message, std::function<void()> action);
-  // The dialog for this frame; called once a frame, after the windows.
+  // The dialog for this frame; called once a frame, after the windows.  It
+  // opens in front of the other windows, sized to its message and its
+  // buttons and inside the display (the first time in its middle).
   void Draw();
+  static constexpr const char* kTitle = "Are you sure?";
 
   bool IsRequested() const { return m_Requested; }
   bool IsOpen() const { return m_Open; }
@@ -29,8 +35,12 @@ public:
   void AnswerNo();
 
 private:
+  static void KeepInside(const ImVec2& display);
+
   bool m_Requested = false;
   bool m_Open = false;
   std::string m_Message;
   std::function<void()> m_Action;
+  // The next Draw brings the dialog to the front.
+  bool m_ToFront = false;
 };

@@ -104,13 +104,24 @@ void DebugWindow::Draw()
   ImGui::SameLine();
   ImGui::TextUnformatted(FrameRateText(frameRate.GetFrameTime()).c_str());
 
-  if (ImGui::CollapsingHeader("System Performance"))
-    DrawSystemPerformance();
-  if (ImGui::CollapsingHeader("# of Objects"))
-    DrawObjectCounts();
-  if (ImGui::CollapsingHeader("Debug Draw"))
-    DrawDebugChannels();
+  // Each header's contents and the script boxes have an id scope of their
+  // own (the header's label): a channel or a script box may bear any name,
+  // also one of a header or of the other kind of box.
+  const std::pair<const char*, void (DebugWindow::*)() const> sections[] = {
+    {kPerformanceHeader, &DebugWindow::DrawSystemPerformance},
+    {kObjectsHeader, &DebugWindow::DrawObjectCounts},
+    {kDebugDrawHeader, &DebugWindow::DrawDebugChannels},
+  };
+  for (const auto& [header, draw] : sections)
+    if (ImGui::CollapsingHeader(header))
+    {
+      ImGui::PushID(header);
+      (this->*draw)();
+      ImGui::PopID();
+    }
+  ImGui::PushID(kScriptBoxes);
   DrawRegisteredCheckboxes();
+  ImGui::PopID();
 }
 
 void DebugWindow::DrawSystemPerformance() const
@@ -202,8 +213,8 @@ void DebugWindow::DrawRegisteredCheckboxes() const
 template <>
 void Meta::Register<DebugWindow>(Meta::Data& record)
 {
-  Meta::Registrar<DebugWindow> r(
-    record, "DebugWindow", Meta::DerivedClassInfoNoCopyConstructor<DebugWindow>::Instance());
+  Meta::Registrar<DebugWindow> r(record, "DebugWindow",
+                                 Meta::DerivedClassInfoNoCopyConstructor<DebugWindow>::Instance());
   r.Parent<EditorWindow>();
   r.AddStaticMethod("RegisterCheckbox", &DebugWindow::RegisterCheckbox).SetExpose();
   r.AddStaticMethod("GetCheckbox", &DebugWindow::GetCheckbox).SetExpose();

@@ -41,6 +41,13 @@ public:
   static std::vector<SystemBar> SystemBars(const std::vector<std::string>& names,
                                            const std::vector<float>& seconds);
 
+  // The collapsing headers, each also the id scope of its contents, and the
+  // id scope of the script boxes (drawn below the headers).
+  static constexpr const char* kPerformanceHeader = "System Performance";
+  static constexpr const char* kObjectsHeader = "# of Objects";
+  static constexpr const char* kDebugDrawHeader = "Debug Draw";
+  static constexpr const char* kScriptBoxes = "Script Boxes";
+
 private:
   void DrawSystemPerformance() const;
   void DrawObjectCounts() const;

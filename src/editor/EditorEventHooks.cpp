@@ -5,7 +5,6 @@
 #include "editor/EditorSystem.h"
 #include "editor/FloorEvents.h"
 #include "editor/ObjectEvents.h"
-#include "editor/PropertyEvents.h"
 #include "editor/TransformEvents.h"
 #include "engine/ComponentPanel.h"
 #include "input/RawInput.h"
@@ -58,14 +57,16 @@ void InstallPanelHooks()
   hooks.componentDeleted = [](GameObject& object, Component& component, bool isArchetype) {
     EditorEvent::Send(std::make_unique<ComponentDeleteEvent>(object, component, isArchetype));
   };
-  hooks.instanceEdited = [](GameObject& object, const GameObject::ComponentDiff& changes,
+  // Value edits become undo steps when their field is left (one per field
+  // edit, not one per keystroke).
+  hooks.instanceEdited = [](GameObject& object, const GameObject::ComponentDiff&,
                             Component& component, const Component& before) {
-    EditorEvent::Broadcast(std::make_unique<PropertyEvent>(object, changes, component, before));
+    EditorSystem::Get().GetFieldEdits().InstanceEdited(object, component, before);
   };
-  hooks.archetypeEdited = [](unsigned archetypeId, const GameObject::ComponentDiff& changes,
-                             Component& component, const Component& before) {
-    EditorEvent::Broadcast(
-      std::make_unique<ArchetypePropertyEvent>(archetypeId, changes, component, before));
+  hooks.archetypeEdited = [](GameObject& object, unsigned archetypeId,
+                             const GameObject::ComponentDiff&, Component& component,
+                             const Component& before) {
+    EditorSystem::Get().GetFieldEdits().ArchetypeEdited(object, archetypeId, component, before);
   };
   Engine::SetComponentPanelHooks(std::move(hooks));
 }

@@ -28,6 +28,9 @@ void EditorHistory::Add(std::unique_ptr<EditorEvent> event)
 
 bool EditorHistory::Undo()
 {
+  // An edit in progress is recorded first: it is the one undone then.
+  if (m_BeforeChange)
+    m_BeforeChange();
   if (m_Cursor < 0)
     return false;
   m_Events[static_cast<std::size_t>(m_Cursor)]->Undo();
@@ -38,6 +41,9 @@ bool EditorHistory::Undo()
 
 bool EditorHistory::Redo()
 {
+  // An edit in progress is recorded first: it drops the undone events.
+  if (m_BeforeChange)
+    m_BeforeChange();
   if (m_Cursor + 1 >= static_cast<int>(m_Events.size()))
     return false;
   ++m_Cursor;
@@ -66,6 +72,7 @@ void EditorHistory::ApplyUndoRedoKeys(const RawInput& input)
 
 bool EditorHistory::Holds(const EditorEvent* event) const
 {
-  return std::any_of(m_Events.begin(), m_Events.end(),
-                     [event](const std::unique_ptr<EditorEvent>& held) { return held.get() == event; });
+  return std::any_of(
+    m_Events.begin(), m_Events.end(),
+    [event](const std::unique_ptr<EditorEvent>& held) { return held.get() == event; });
 }

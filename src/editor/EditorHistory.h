@@ -2,6 +2,7 @@
 #include "editor/EditorEvent.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
   bool Redo();
   // Deletes every event; the cursor becomes -1.
   void Clear();
+  // Runs before each undo and redo that has an event to apply (an edit still
+  // in progress is recorded first).
+  void SetBeforeChange(std::function<void()> beforeChange)
+  {
+    m_BeforeChange = std::move(beforeChange);
+  }
 
   // The undo and redo keys, read from the raw keyboard state once a frame
   // while a room is edited: with Ctrl down, a Z that went down this frame
@@ -44,4 +51,5 @@ public:
 private:
   std::vector<std::unique_ptr<EditorEvent>> m_Events;
   int m_Cursor = -1;
+  std::function<void()> m_BeforeChange;
 };

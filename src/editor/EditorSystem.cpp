@@ -38,7 +38,11 @@ EditorSystem* EditorSystem::GetInstance()
   return &Get();
 }
 
-EditorSystem::EditorSystem() = default;
+EditorSystem::EditorSystem()
+{
+  // An undo or redo comes after the edit still in progress.
+  m_History.SetBeforeChange([this] { m_FieldEdits.Finish(); });
+}
 EditorSystem::~EditorSystem() = default;
 
 const Meta::Data* EditorSystem::GetType() const
@@ -48,28 +52,25 @@ const Meta::Data* EditorSystem::GetType() const
 
 std::array<EditorWindow*, 7> EditorSystem::Windows() const
 {
-  return {m_DebugWindow.get(),     m_ArchetypeEditor.get(), m_RoomEditor.get(),
-          m_ObjectEditor.get(),    m_ComponentWindow.get(), m_RandomWindow.get(),
+  return {m_DebugWindow.get(),   m_ArchetypeEditor.get(), m_RoomEditor.get(),
+          m_ObjectEditor.get(),  m_ComponentWindow.get(), m_RandomWindow.get(),
           m_ParticleEditor.get()};
 }
 
 std::array<EditorWindow*, 4> EditorSystem::RestoredWindows() const
 {
-  return {m_ObjectEditor.get(), m_RoomEditor.get(), m_ArchetypeEditor.get(),
-          m_RandomWindow.get()};
+  return {m_ObjectEditor.get(), m_RoomEditor.get(), m_ArchetypeEditor.get(), m_RandomWindow.get()};
 }
 
 void EditorSystem::PlaceWindows()
 {
-  // Three columns (rooms, objects, adding components), the other windows
-  // below them, so that none hides another on a first run.
-  m_RoomEditor->SetFirstUsePosition(10.0f, 10.0f);
-  m_ArchetypeEditor->SetFirstUsePosition(10.0f, 290.0f);
-  m_DebugWindow->SetFirstUsePosition(10.0f, 430.0f);
-  m_ObjectEditor->SetFirstUsePosition(340.0f, 10.0f);
-  m_ParticleEditor->SetFirstUsePosition(340.0f, 470.0f);
-  m_ComponentWindow->SetFirstUsePosition(700.0f, 10.0f);
-  m_RandomWindow->SetFirstUsePosition(700.0f, 420.0f);
+  m_DebugWindow->SetFirstUsePlacement(&EditorLayout::DebugInfo);
+  m_ArchetypeEditor->SetFirstUsePlacement(&EditorLayout::Archetype);
+  m_RoomEditor->SetFirstUsePlacement(&EditorLayout::RoomEditor);
+  m_ObjectEditor->SetFirstUsePlacement(&EditorLayout::ObjectEditor);
+  m_ComponentWindow->SetFirstUsePlacement(&EditorLayout::AddComponent);
+  m_RandomWindow->SetFirstUsePlacement(&EditorLayout::Random);
+  m_ParticleEditor->SetFirstUsePlacement(&EditorLayout::ParticleEditor);
 }
 
 void EditorSystem::Initialize()
@@ -104,13 +105,18 @@ void EditorSystem::Update(float dt)
 
   if (m_ActiveObjectList)
   {
-    ImGui::SetNextWindowSize(ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const EditorLayout::Place place = EditorLayout::ActiveObjectList(display.x, display.y);
+    ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(place.width, place.height), ImGuiCond_FirstUseEver);
     ImGui::Begin("Active Object List", &m_ActiveObjectList);
     Engine::SpaceManager::Get().DrawObjectList();
     ImGui::End();
   }
 
   ConfirmationDialog::Get().Draw();
+  // A field left in this frame ends its edit.
+  m_FieldEdits.FinishIfLeft();
 }
 
 void EditorSystem::RestoreEditorWindows()
@@ -131,6 +137,7 @@ void EditorSystem::AddEditorEvent(Event* event)
 
 void EditorSystem::ClearEditorEvents()
 {
+  m_FieldEdits.Drop();
   m_History.Clear();
 }
 
@@ -234,14 +241,12 @@ void Meta::Register<EditorSystem>(Meta::Data& record)
   r.AddStaticMethod("ToggleDebugWindow", &EditorSystem::ToggleDebugWindow).SetExpose();
   r.AddStaticMethod("ToggleArchetypeWindow", &EditorSystem::ToggleArchetypeWindow).SetExpose();
   r.AddStaticMethod("ToggleRoomEditorWindow", &EditorSystem::ToggleRoomEditorWindow).SetExpose();
-  r.AddStaticMethod("ToggleObjectEditorWindow", &EditorSystem::ToggleObjectEditorWindow)
-    .SetExpose();
+  r.AddStaticMethod("ToggleObjectEditorWindow", &EditorSystem::ToggleObjectEditorWindow).SetExpose();
   r.AddStaticMethod("ToggleActiveObjectList", &EditorSystem::ToggleActiveObjectList).SetExpose();
   r.AddStaticMethod("ToggleRandomWindow", &EditorSystem::ToggleRandomWindow).SetExpose();
   r.AddStaticMethod("ToggleParticleWindow", &EditorSystem::ToggleParticleWindow).SetExpose();
   r.AddStaticMethod("SetRoomEditorWindow", &EditorSystem::SetRoomEditorWindow).SetExpose();
-  r.AddStaticMethod("SetArchetypeEditorWindow", &EditorSystem::SetArchetypeEditorWindow)
-    .SetExpose();
+  r.AddStaticMethod("SetArchetypeEditorWindow", &EditorSystem::SetArchetypeEditorWindow).SetExpose();
   r.AddStaticMethod("SetObjectEditorWindow", &EditorSystem::SetObjectEditorWindow).SetExpose();
   r.AddStaticMethod("SetRandomWindow", &EditorSystem::SetRandomWindow).SetExpose();
   r.AddStaticMethod("SetParticleEditor", &EditorSystem::SetParticleEditor).SetExpose();
@@ -250,6 +255,9 @@ void Meta::Register<EditorSystem>(Meta::Data& record)
   r.AddMethod("GetRoomEditor", &EditorSystem::GetRoomEditor).SetExpose();
   r.AddMethod("GetObjectEditor", &EditorSystem::GetObjectEditor).SetExpose();
   r.AddMethod("RestoreEditorWindows", &EditorSystem::RestoreEditorWindows).SetExpose();
+  r.Comment("Deletes the undo and redo history of the editor.");
+  r.AddMethod("ClearEditorEvents", &EditorSystem::ClearEditorEvents).SetExpose();
+  // The same on the class (Editor.ClearEditorEvents()), as scripts have called it.
   r.Comment("Deletes the undo and redo history of the editor.");
   r.AddStaticMethod("ClearEditorEvents", &EditorSystem::ScriptClearEditorEvents).SetExpose();
   r.AddStaticMethod("Get", &EditorSystem::GetInstance).SetExpose();

@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/EditorHistory.h"
+#include "editor/FieldEditRecorder.h"
 #include "engine/System.h"
 
 #include <array>
@@ -75,11 +76,16 @@ public:
   int GetHistoryPosition() const { return m_History.GetCursor(); }
   EditorHistory& GetHistory() { return m_History; }
 
+  // The value edit of the component panel still in progress, recorded as
+  // one undo step when its field is left.
+  FieldEditRecorder& GetFieldEdits() { return m_FieldEdits; }
+
   // Records an editor event sent on the engine manager's dispatcher; the
   // history owns it from here on.  Every editor event class connects this
   // handler to its name.
   void AddEditorEvent(Event* event);
-  // Deletes every recorded event (a new current room; scripts).
+  // Deletes every recorded event and the edit in progress (a new current
+  // room; scripts).
   void ClearEditorEvents();
   // The script form of ClearEditorEvents, on the class.
   static void ScriptClearEditorEvents();
@@ -89,7 +95,7 @@ private:
   std::array<EditorWindow*, 7> Windows() const;
   // The windows that RestoreEditorWindows brings back, in its order.
   std::array<EditorWindow*, 4> RestoredWindows() const;
-  // Gives each window its place on a first run.
+  // Gives each window its place on a first run (EditorLayout).
   void PlaceWindows();
   static void ToggleWindow(EditorWindow* window);
   static void SetWindow(EditorWindow* window, bool open);
@@ -103,4 +109,5 @@ private:
   std::unique_ptr<ParticleEditor> m_ParticleEditor;
   bool m_ActiveObjectList = false;
   EditorHistory m_History;
+  FieldEditRecorder m_FieldEdits;
 };

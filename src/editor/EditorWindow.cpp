@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 EditorWindow::EditorWindow(std::string title, float firstUseWidth, float firstUseHeight)
   : m_Title(std::move(title)), m_FirstUseWidth(firstUseWidth), m_FirstUseHeight(firstUseHeight)
 {
@@ -20,18 +22,26 @@ void EditorWindow::DrawFrame()
 {
   if (!m_Open)
     return;
-  // A forced size wins over the size on first use (only one next size counts).
-  if (m_PendingSize)
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (m_Placement)
   {
-    ImGui::SetNextWindowSize(ImVec2(m_ForcedWidth, m_ForcedHeight), ImGuiCond_Always);
-    m_PendingSize = false;
+    const EditorLayout::Place place = m_Placement(display.x, display.y);
+    ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(place.width, place.height), ImGuiCond_FirstUseEver);
   }
   else
   {
     ImGui::SetNextWindowSize(ImVec2(m_FirstUseWidth, m_FirstUseHeight), ImGuiCond_FirstUseEver);
   }
-  if (m_HasFirstUsePosition)
-    ImGui::SetNextWindowPos(ImVec2(m_FirstUseX, m_FirstUseY), ImGuiCond_FirstUseEver);
+  // A forced size wins over the size on first use (the later call counts).
+  if (m_PendingSize)
+  {
+    const float margin = 2.0f * EditorLayout::kGap;
+    const float width = std::min(m_ForcedWidth, std::max(display.x - margin, 1.0f));
+    const float height = std::min(m_ForcedHeight, std::max(display.y - margin, 1.0f));
+    ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
+    m_PendingSize = false;
+  }
   ImGui::Begin(m_Title.c_str(), &m_Open);
   // Drawn also while collapsed: windows keep their per-frame work going.
   Draw();
@@ -56,13 +66,6 @@ void EditorWindow::Restore()
   if (m_RememberedOpen && !m_Open)
     OnOpen();
   m_Open = m_RememberedOpen;
-}
-
-void EditorWindow::SetFirstUsePosition(float x, float y)
-{
-  m_HasFirstUsePosition = true;
-  m_FirstUseX = x;
-  m_FirstUseY = y;
 }
 
 void EditorWindow::ForceSize(float width, float height)

@@ -1,4 +1,6 @@
 #pragma once
+#include "editor/EditorLayout.h"
+
 #include <string>
 
 namespace Meta
@@ -13,8 +15,7 @@ class EditorWindow
 {
 public:
   // A closed window; a size of 0 x 0 lets the GUI size it.
-  explicit EditorWindow(std::string title, float firstUseWidth = 0.0f,
-                        float firstUseHeight = 0.0f);
+  explicit EditorWindow(std::string title, float firstUseWidth = 0.0f, float firstUseHeight = 0.0f);
   EditorWindow(const EditorWindow&) = delete;
   EditorWindow& operator=(const EditorWindow&) = delete;
   virtual ~EditorWindow();
@@ -40,10 +41,12 @@ public:
   // The same as Set(false).
   void Close() { Set(false); }
 
-  // Where the window first appears (until the layout file knows it); without
-  // one the GUI places it.
-  void SetFirstUsePosition(float x, float y);
-  // The size the next frame gives the window, once, whatever size it has.
+  // Where the window first appears and how large it is then (until the
+  // layout file knows it), worked out from the display's size each time;
+  // without one the GUI places it with its size on first use.
+  void SetFirstUsePlacement(EditorLayout::Placement placement) { m_Placement = placement; }
+  // The size the next frame gives the window, once, whatever size it has
+  // (no larger than the display).
   void ForceSize(float width, float height);
 
   const std::string& GetTitle() const { return m_Title; }
@@ -56,9 +59,7 @@ private:
   std::string m_Title;
   float m_FirstUseWidth;
   float m_FirstUseHeight;
-  bool m_HasFirstUsePosition = false;
-  float m_FirstUseX = 0.0f;
-  float m_FirstUseY = 0.0f;
+  EditorLayout::Placement m_Placement = nullptr;
   bool m_Open = false;
   bool m_RememberedOpen = false;
   bool m_PendingSize = false;

@@ -9,6 +9,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace
 {
 bool HasEmitter(const GameObject& object)
@@ -49,8 +51,24 @@ void ParticleEditor::Draw()
     Rebuild(shown);
 
   GameObject* preview = GetPreviewObject();
-  if (preview && preview->DisplayToEditor() && shown && shown == m_SourceObject)
-    CopyBack(*preview, *shown);
+  if (!preview)
+    return;
+  // The particle parts as they are before the panels: what the user changes
+  // in them this frame, and only that, flows back.  The rest of their state
+  // is the preview's own (the emitter's countdown runs, the meshes are set
+  // up for drawing).
+  const std::vector<Snapshot> before = ParticleParts(*preview);
+  if (preview->DisplayToEditor() && shown && shown == m_SourceObject)
+    CopyBack(before, *preview, *shown);
+}
+
+std::vector<ParticleEditor::Snapshot> ParticleEditor::ParticleParts(const GameObject& preview)
+{
+  std::vector<Snapshot> parts;
+  for (const Component* component : preview.GetComponents())
+    if (component && GameObject::IsParticleComponentType(component->GetType()))
+      parts.push_back({component, component->Clone()});
+  return parts;
 }
 
 void ParticleEditor::Restart(GameObject* shown)
@@ -87,13 +105,20 @@ void ParticleEditor::Rebuild(GameObject* shown)
   m_PreviewId = preview->GetId();
 }
 
-void ParticleEditor::CopyBack(const GameObject& preview, GameObject& shown) const
+void ParticleEditor::CopyBack(const std::vector<Snapshot>& before, const GameObject& preview,
+                              GameObject& shown)
 {
-  for (const Component* component : preview.GetComponents())
+  for (const Snapshot& part : before)
   {
-    if (!component || !GameObject::IsParticleComponentType(component->GetType()))
+    // A part removed in the panels has nothing to give.
+    const Component* component = part.component;
+    const std::vector<Component*>& now = preview.GetComponents();
+    if (std::find(now.begin(), now.end(), component) == now.end())
       continue;
-    if (Component* counterpart = shown.GetComponent(component->GetType()->GetId()))
-      GameObject::CopyComponentValues(*component, *counterpart);
+    Component* counterpart = shown.GetComponent(component->GetId());
+    if (!counterpart)
+      continue;
+    GameObject::CopyComponentValues(*component, *counterpart,
+                                    GameObject::MakeComponentDiff(*component, part.values.get()));
   }
 }

@@ -1,13 +1,18 @@
 #pragma once
 #include "editor/EditorWindow.h"
 
+#include <memory>
+#include <vector>
+
+class Component;
 class GameObject;
 
 // The "Particle Editor" window: a live preview of the particle effect of
 // the object the Object Editor shows.  For an object with an Emitter it
 // builds a preview object in the level from the same archetype with only
 // its particle parts alive (emitter, effectors, meshes), shows the preview's
-// panels and copies every change made there back into the shown object.
+// panels and copies each value changed there back into the shown object
+// (never the preview's running state, such as the emitter's countdown).
 class ParticleEditor : public EditorWindow
 {
 public:
@@ -24,8 +29,19 @@ public:
   void Restart(GameObject* shown);
 
 private:
+  // A particle part of the preview and a copy of its values.
+  struct Snapshot
+  {
+    const Component* component;
+    std::unique_ptr<Component> values;
+  };
+  static std::vector<Snapshot> ParticleParts(const GameObject& preview);
+  // The members and properties that differ between a part and its copy
+  // from before the panels go to the shown object's component of its type.
+  static void CopyBack(const std::vector<Snapshot>& before, const GameObject& preview,
+                       GameObject& shown);
+
   void Rebuild(GameObject* shown);
-  void CopyBack(const GameObject& preview, GameObject& shown) const;
 
   // The preview is kept by id and looked up every frame, so that a level
   // that deletes it leaves nothing dangling.

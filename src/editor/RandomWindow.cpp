@@ -116,13 +116,11 @@ Math::Color DefaultEntry(const Math::Color*)
   return {0.0f, 0.0f, 0.0f, 1.0f};
 }
 
-// The mode's radio buttons, the range value's field and the group's entries
-// of one setting under the section label.
+// The widgets of EditRandomSetting below.
 template <class T>
-void EditRandomSetting(const std::string& label, RandomSetting<T>& setting)
+void DrawRandomSetting(const std::string& label, RandomSetting<T>& setting)
 {
   int& mode = std::get<0>(setting);
-  ImGui::PushID(label.c_str());
   if (ImGui::RadioButton("None", mode == kRandomNone))
     mode = kRandomNone;
   ImGui::SameLine();
@@ -133,7 +131,6 @@ void EditRandomSetting(const std::string& label, RandomSetting<T>& setting)
   ImGui::SameLine();
   if (ImGui::RadioButton("Both", mode == kRandomBoth))
     mode = kRandomBoth;
-  ImGui::PopID();
 
   if (HasRange(mode))
     EditValue(label, std::get<1>(setting));
@@ -155,6 +152,17 @@ void EditRandomSetting(const std::string& label, RandomSetting<T>& setting)
   }
   if (ImGui::Button(("Add " + label).c_str()))
     group.push_back(DefaultEntry(static_cast<const T*>(nullptr)));
+}
+
+// The mode's radio buttons, the range value's field and the group's entries
+// of one setting under the section label, all in the label's id scope (each
+// section has its own "None", "Remove" and entries).
+template <class T>
+void EditRandomSetting(const std::string& label, RandomSetting<T>& setting)
+{
+  ImGui::PushID(label.c_str());
+  DrawRandomSetting(label, setting);
+  ImGui::PopID();
 }
 
 void ClampScaleSetting(RandomSetting<Math::Vector3D>& setting)

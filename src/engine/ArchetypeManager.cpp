@@ -123,7 +123,11 @@ void ArchetypeFolder::Sort()
 bool ArchetypeFolder::Draw(ArchetypeFolder*& changed)
 {
   bool result = false;
-  if (!ImGui::TreeNode(this, "%s", name.empty() ? "Archetypes" : name.c_str()))
+  // The node is known by its folder's name (unique among its siblings), so
+  // that it stays open when the tree is built again; the name is shown as
+  // it is.
+  const char* label = name.empty() ? kRootLabel : name.c_str();
+  if (!ImGui::TreeNode(label, "%s", label))
     return false;
   if (!names.empty())
   {
@@ -132,7 +136,9 @@ bool ArchetypeFolder::Draw(ArchetypeFolder*& changed)
       *text = (*list)[static_cast<std::size_t>(index)].c_str();
       return true;
     };
-    if (ImGui::Combo("", &selected, getter, &names, static_cast<int>(names.size()), 7))
+    // The list needs an id of its own: an empty label would give it the
+    // node's, and the node would take its clicks.
+    if (ImGui::Combo(kListLabel, &selected, getter, &names, static_cast<int>(names.size()), 7))
     {
       changed = this;
       result = true;

@@ -36,8 +36,12 @@ public:
   // True when this folder or a folder below it holds the name.
   bool Contains(const std::string& name) const;
   // Draws the tree (inside a GUI frame); true when a folder's chosen name
-  // changed, and then `changed` is that folder.
+  // changed, and then `changed` is that folder.  Each folder is a tree node
+  // labelled with its name (the root kRootLabel) holding its list of names
+  // (the hidden label kListLabel) and then its sub-folders.
   bool Draw(ArchetypeFolder*& changed);
+  static constexpr const char* kRootLabel = "Archetypes";
+  static constexpr const char* kListLabel = "##Names";
 
   // The sub-folder of the name, made when missing.
   ArchetypeFolder& SubFolder(const std::string& name);

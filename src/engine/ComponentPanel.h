@@ -30,11 +30,15 @@ struct ComponentPanelHooks
   std::function<bool(const GameObject* object)> stillExists;
   // Raised before a component is removed through the panel.
   std::function<void(GameObject& object, Component& component, bool isArchetype)> componentDeleted;
-  // Undo events of an edit: the component after it and a snapshot before it.
+  // Undo events of a frame's edit: the object whose panel was edited, the
+  // component after the edit and a snapshot from before it.
   std::function<void(GameObject& object, const GameObject::ComponentDiff& diff,
                      Component& component, const Component& snapshot)>
     instanceEdited;
-  std::function<void(unsigned archetypeId, const GameObject::ComponentDiff& diff,
+  // The same when the object editor shows an archetype: the edit belongs to
+  // the archetype of the id (the edited object is the archetype itself or a
+  // stand-in for it, such as a particle preview).
+  std::function<void(GameObject& object, unsigned archetypeId, const GameObject::ComponentDiff& diff,
                      Component& component, const Component& snapshot)>
     archetypeEdited;
   // Refreshes the room editor's preview of the object.

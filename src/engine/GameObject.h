@@ -138,6 +138,9 @@ public:
   // type and its bases below Component, from one component to another of
   // the same type.
   static void CopyComponentValues(const Component& from, Component& to);
+  // Copies only the members and properties of the difference.
+  static void CopyComponentValues(const Component& from, Component& to,
+                                  const ComponentDiff& changes);
   // The component panel of the in-game editor (inside a GUI frame); true
   // when a component's fields changed or a restore was asked for.
   bool DisplayToEditor();

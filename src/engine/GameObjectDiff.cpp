@@ -267,6 +267,15 @@ void GameObject::CopyComponentValues(const Component& from, Component& to)
   });
 }
 
+void GameObject::CopyComponentValues(const Component& from, Component& to,
+                                     const ComponentDiff& changes)
+{
+  for (const Meta::Member* member : changes.changedMembers)
+    member->SetFromOther(Address(to), Address(from));
+  for (const Meta::Property* property : changes.changedProperties)
+    property->SetFromOther(Address(to), Address(from));
+}
+
 // ---- the component panel ------------------------------------------------------------------
 
 const Component* GameObject::ArchetypeComponent(const Component& component) const
@@ -370,7 +379,7 @@ bool GameObject::DisplayToEditor()
           if (shown == Hooks::ObjectType::ObjectInstance && hooks.instanceEdited)
             hooks.instanceEdited(*this, diff, *component, *snapshot);
           else if (shown == Hooks::ObjectType::Archetype && hooks.archetypeEdited)
-            hooks.archetypeEdited(m_ArchetypeId, diff, *component, *snapshot);
+            hooks.archetypeEdited(*this, m_ArchetypeId, diff, *component, *snapshot);
         }
       }
     }

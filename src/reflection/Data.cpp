@@ -128,7 +128,25 @@ Member& Data::AddMember(std::shared_ptr<Member> entry)
 
 Method& Data::AddMethod(std::shared_ptr<Method> entry)
 {
-  return Insert(m_Methods, std::move(entry), "Method");
+  // A static function and a member function may share a name: scripts call
+  // the one on the class and the other on its objects.  The member function
+  // keeps the name as its key (GetMethod finds it), the static one is kept
+  // under the name and StaticMethodKey.
+  const auto found = m_Methods.find(entry->GetName());
+  if (found == m_Methods.end() || found->second->IsStatic() == entry->IsStatic())
+    return Insert(m_Methods, std::move(entry), "Method");
+  Method& handle = *entry;
+  std::shared_ptr<Method> staticMethod = std::move(entry);
+  if (!staticMethod->IsStatic())
+    staticMethod.swap(found->second);
+  const std::string key = staticMethod->GetName() + kStaticMethodKey;
+  if (!m_Methods.emplace(key, staticMethod).second)
+  {
+    EH_WARNING("Method \"" + staticMethod->GetName() + "\" is registered twice on \"" + m_Name +
+               "\"; the first one stays");
+    m_Dropped.push_back(std::move(staticMethod));
+  }
+  return handle;
 }
 
 Property& Data::AddProperty(std::shared_ptr<Property> entry)

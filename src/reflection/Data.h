@@ -77,7 +77,12 @@ public:
   // warning) and the handle refers to the dropped entry, which stays alive
   // but takes no part in the record.
   Member& AddMember(std::shared_ptr<Member> entry);
+  // A static and a member method may share a name (scripts reach the one on
+  // the class, the other on its objects): the member method keeps the name
+  // as its key, the static one's key is the name followed by
+  // kStaticMethodKey.
   Method& AddMethod(std::shared_ptr<Method> entry);
+  static constexpr const char* kStaticMethodKey = " (static)";
   Property& AddProperty(std::shared_ptr<Property> entry);
   // Removes the record's own property of the name (not one of a base); the
   // property must not be bound to a script state.  False when there is none.

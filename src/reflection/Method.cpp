@@ -10,8 +10,8 @@
 namespace Meta
 {
 Method::Method(const std::string& name, Data* result, const std::vector<Data*>& parameters,
-               const std::vector<ParameterKind>& kinds, bool isConst)
-  : DataInfo(nullptr, name, EntryKind::Method),
+               const std::vector<ParameterKind>& kinds, bool isConst, bool isStatic)
+  : DataInfo(nullptr, name, EntryKind::Method, isStatic),
     m_ParameterCount(static_cast<std::uint32_t>(parameters.size())), m_Const(isConst ? 1 : 0),
     m_Result(result), m_Parameters(parameters), m_Kinds(kinds)
 {

@@ -53,7 +53,7 @@ class Method : public DataInfo
 {
 public:
   Method(const std::string& name, Data* result, const std::vector<Data*>& parameters,
-         const std::vector<ParameterKind>& kinds, bool isConst);
+         const std::vector<ParameterKind>& kinds, bool isConst, bool isStatic = false);
   virtual ~Method();
 
   virtual Any Invoke();

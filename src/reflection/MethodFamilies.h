@@ -147,7 +147,8 @@ class FunctionMethod : public Method
 public:
   FunctionMethod(const std::string& name, Function function)
     : Method(name, &TypeOf<R>(), Detail::ParameterRecords<Args...>(),
-             Detail::ParameterKinds<Args...>(), Detail::IsConstFunction<Function>),
+             Detail::ParameterKinds<Args...>(), Detail::IsConstFunction<Function>,
+             !std::is_member_function_pointer_v<Function>),
       m_Function(function)
   {
   }

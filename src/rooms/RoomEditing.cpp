@@ -173,8 +173,9 @@ void Room::CreateBoxInGrid(unsigned column, unsigned row, const Math::Color& col
   if (Transform* transform = box->GetComponent<Transform>())
   {
     transform->m_Scale = Math::Vector3D(m_GridSize.x, kBoxHeight, m_GridSize.y);
-    transform->m_Position = Math::Point3D(origin.x + static_cast<float>(column) * m_GridSize.x,
-                                          -kBoxTop, origin.z + static_cast<float>(row) * m_GridSize.y);
+    transform->m_Position =
+      Math::Point3D(origin.x + static_cast<float>(column) * m_GridSize.x, -kBoxTop,
+                    origin.z + static_cast<float>(row) * m_GridSize.y);
   }
   if (Mesh* mesh = box->GetComponent<Mesh>())
     mesh->GetMaterial().SetDiffuse(color);
@@ -227,8 +228,9 @@ void Room::AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point
     const int column = std::clamp(cell.first, 0, size.first - 1);
     const int row = std::clamp(cell.second, 0, size.second - 1);
     const auto& rows = m_RoomFloor.m_RoomVec;
-    const bool wall = static_cast<std::size_t>(column) < rows[static_cast<std::size_t>(row)].size() &&
-                      rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] == Tile::Wall;
+    const bool wall =
+      static_cast<std::size_t>(column) < rows[static_cast<std::size_t>(row)].size() &&
+      rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] == Tile::Wall;
     const float standing = transform->m_Scale.y * 0.5f + (wall ? kBoxTop : 0.0f);
     transform->m_Position = Math::Point3D(point.x, std::max(standing, point.y), point.z);
   }
@@ -347,8 +349,8 @@ void Room::RemoveBorder(unsigned left, unsigned right, unsigned top, unsigned bo
     for (std::size_t r = 0; r < grid.size(); ++r)
       for (std::size_t c = 0; c < grid[r].size(); ++c)
       {
-        const bool removed = c < left || c + right >= grid[r].size() || r < top ||
-                             r + bottom >= grid.size();
+        const bool removed =
+          c < left || c + right >= grid[r].size() || r < top || r + bottom >= grid.size();
         int& entry = grid[r][c];
         if (!removed || entry < 0)
           continue;
@@ -505,16 +507,18 @@ void RoomEditorFrame::DrawGridLines() const
   for (int r = 0; r < size.second; ++r)
   {
     const float z = z0 + static_cast<float>(r) * gy;
-    Graphics::DebugDraw::AddLine(Math::Point3D(x0, kLineHeight, z),
-                                 Math::Point3D(x0 + static_cast<float>(size.first) * gx, kLineHeight, z),
-                                 kEditorChannel, white, white);
+    Graphics::DebugDraw::AddLine(
+      Math::Point3D(x0, kLineHeight, z),
+      Math::Point3D(x0 + static_cast<float>(size.first) * gx, kLineHeight, z), kEditorChannel,
+      white, white);
   }
   for (int c = 0; c < size.first; ++c)
   {
     const float x = x0 + static_cast<float>(c) * gx;
-    Graphics::DebugDraw::AddLine(Math::Point3D(x, kLineHeight, z0),
-                                 Math::Point3D(x, kLineHeight, z0 + static_cast<float>(size.second) * gy),
-                                 kEditorChannel, white, white);
+    Graphics::DebugDraw::AddLine(
+      Math::Point3D(x, kLineHeight, z0),
+      Math::Point3D(x, kLineHeight, z0 + static_cast<float>(size.second) * gy), kEditorChannel,
+      white, white);
   }
 }
 
@@ -590,10 +594,11 @@ void RoomEditorFrame::RecordStrokeCell(int column, int row, int tile)
     record.insert(record.end(), static_cast<std::size_t>(row - origin.second - height + 1),
                   std::vector<int>(static_cast<std::size_t>(width), 0));
   }
-  const int before = m_Room.GetRoomFloor().m_RoomVec[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  const int before =
+    m_Room.GetRoomFloor().m_RoomVec[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
   if (before != tile)
-    record[static_cast<std::size_t>(row - origin.second)][static_cast<std::size_t>(column - origin.first)] =
-      tile - before;
+    record[static_cast<std::size_t>(row - origin.second)]
+          [static_cast<std::size_t>(column - origin.first)] = tile - before;
 }
 
 void RoomEditorFrame::ObjectTools(bool modeChanged)
@@ -608,8 +613,9 @@ void RoomEditorFrame::ObjectTools(bool modeChanged)
   const auto selection = m_Manager.GetSelectedObjects();
   for (const auto& entry : selection)
     if (const Transform* transform = entry.first ? entry.first->GetComponent<Transform>() : nullptr)
-      Graphics::DebugDraw::RenderWireframeCube(transform->m_Position, transform->m_Scale, kEditorChannel,
-                                               transform->m_Rotation, Math::Color(1.0f, 0.0f, 0.0f, 1.0f));
+      Graphics::DebugDraw::RenderWireframeCube(transform->m_Position, transform->m_Scale,
+                                               kEditorChannel, transform->m_Rotation,
+                                               Math::Color(1.0f, 0.0f, 0.0f, 1.0f));
 
   const bool wantsMouse = GuiInput::WantsMouse();
   GameObject* focused = m_Manager.GetFocusedObject().first;
@@ -731,7 +737,8 @@ Transform* RoomEditorFrame::FocusedPrototypeTransform() const
   return prototype ? prototype->GetComponent<Transform>() : nullptr;
 }
 
-void RoomEditorFrame::Drag(Graphics::GraphicsSpace& graphics, Transform& transform, bool modeChanged)
+void RoomEditorFrame::Drag(Graphics::GraphicsSpace& graphics, Transform& transform,
+                           bool modeChanged)
 {
   const ObjectMode mode = m_Manager.GetObjectMode();
   RoomEditorDrag& drag = m_Manager.m_Drag;
@@ -800,7 +807,8 @@ void RoomEditorFrame::Rotate(Graphics::GraphicsSpace& graphics, Transform& trans
   RoomEditorDrag& drag = m_Manager.m_Drag;
   const Math::Point3D p = transform.m_Position;
   const Math::Point3D h = GrabPoint(graphics, p, false);
-  if (m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) || m_Keys.Changed(kKeyC) || m_Keys.Changed(kKeyZ))
+  if (m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) || m_Keys.Changed(kKeyC) ||
+      m_Keys.Changed(kKeyZ))
   {
     drag.startRotation = transform.m_Rotation;
     drag.grabOffset = p - h;
@@ -827,7 +835,8 @@ void RoomEditorFrame::Scale(Graphics::GraphicsSpace& graphics, Transform& transf
   RoomEditorDrag& drag = m_Manager.m_Drag;
   const Math::Point3D p = transform.m_Position;
   const Math::Point3D h = GrabPoint(graphics, p, false);
-  if (m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) || m_Keys.Changed(kKeyC) || m_Keys.Changed(kKeyZ))
+  if (m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) || m_Keys.Changed(kKeyC) ||
+      m_Keys.Changed(kKeyZ))
   {
     drag.startScale = transform.m_Scale;
     drag.grabOffset = p - h;
@@ -856,8 +865,7 @@ void RoomEditorFrame::Record(ObjectMode tool, const Transform& transform)
   GameObject* focused = m_Manager.GetFocusedObject().first;
   switch (tool)
   {
-  case ObjectMode::Translate:
-  {
+  case ObjectMode::Translate: {
     const Math::Vector3D d = transform.m_Position - drag.grabPosition;
     if (d.Length() > 0.001f && hooks.recordMove)
     {
@@ -869,15 +877,13 @@ void RoomEditorFrame::Record(ObjectMode tool, const Transform& transform)
     }
     break;
   }
-  case ObjectMode::Scale:
-  {
+  case ObjectMode::Scale: {
     const Math::Vector3D d = transform.m_Scale - drag.grabScale;
     if (d.Length() > 0.001f && hooks.recordScale)
       hooks.recordScale(focused->GetId(), d);
     break;
   }
-  case ObjectMode::Rotate:
-  {
+  case ObjectMode::Rotate: {
     Math::Quaternion q = transform.m_Rotation - drag.grabRotation;
     q.Normalize();
     const Math::Vector3D e = q.GetEulerAngles();
@@ -947,10 +953,12 @@ void Room::SnapPosition(Math::Point3D& position, const Math::Vector3D& scale) co
   {
     const std::pair<int, int> cell = CellUnder(position.x, position.z);
     const auto& rows = m_RoomFloor.m_RoomVec;
-    if (cell.second >= 0 && cell.second < size.second && cell.first >= 0 && cell.first < size.first &&
+    if (cell.second >= 0 && cell.second < size.second && cell.first >= 0 &&
+        cell.first < size.first &&
         static_cast<std::size_t>(cell.first) < rows[static_cast<std::size_t>(cell.second)].size())
     {
-      const int tile = rows[static_cast<std::size_t>(cell.second)][static_cast<std::size_t>(cell.first)];
+      const int tile =
+        rows[static_cast<std::size_t>(cell.second)][static_cast<std::size_t>(cell.first)];
       position.y = scale.y * 0.5f + (tile == Tile::Wall ? kBoxTop : 0.0f);
     }
   }
@@ -975,20 +983,23 @@ void Room::DisplayToEditor()
   int selected = manager.GetEditorObjectIndex();
   if (selected >= count)
     selected = count - 1;
-  const int before = selected;
   const auto name = [](void* data, int index, const char** text) {
     const auto* objects = static_cast<const std::vector<GameObject*>*>(data);
     const GameObject* object = (*objects)[static_cast<std::size_t>(index)];
     *text = object ? object->GetName().c_str() : "";
     return true;
   };
-  if (ImGui::Combo("Objects", &selected, name, &m_Objects, count, 7) && selected != before)
+  // The entry the list names as chosen may be shown nowhere (the Object
+  // Editor starts empty, a click in the level picks another object):
+  // choosing it picks it as well.
+  if (ImGui::Combo("Objects", &selected, name, &m_Objects, count, 7) && selected >= 0)
   {
     manager.NotifyObjectIndex(selected);
     const unsigned index = static_cast<unsigned>(selected);
     if (GameObject* preview = manager.GetEditorObject(index))
     {
-      manager.AddSelectedObject(preview, index);
+      if (!manager.IsSelected(preview))
+        manager.AddSelectedObject(preview, index);
       manager.SetFocusedObject(preview, index);
     }
     else
@@ -1002,7 +1013,8 @@ void Room::DisplayToEditor()
     return;
   const Engine::ComponentPanelHooks& panel = Engine::GetComponentPanelHooks();
   const bool showsInstance =
-    panel.objectType && panel.objectType() == Engine::ComponentPanelHooks::ObjectType::ObjectInstance;
+    panel.objectType &&
+    panel.objectType() == Engine::ComponentPanelHooks::ObjectType::ObjectInstance;
   if (!showsInstance)
     return;
   const auto selection = manager.GetSelectedObjects();

@@ -264,7 +264,14 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
   Room* old = slot;
   slot = room.release();
   if (m_CurrentRoom == old)
+  {
     m_CurrentRoom = slot;
+    // The recorded edits were made on the room as it was: applied to the
+    // room read again they would write values it never had.  A reload is
+    // a new room for the history, as loading another one is.
+    if (Hooks().clearHistory)
+      Hooks().clearHistory();
+  }
   Forget(old);
   std::unique_ptr<Room> destroyed(old);
 }

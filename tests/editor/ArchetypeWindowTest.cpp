@@ -40,7 +40,9 @@ protected:
   {
     ASSERT_NO_FATAL_FAILURE(CatalogueFixture::SetUp());
     Draw();
+    // Placed and made large enough for every button, as a user would.
     ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
+    ImGui::SetWindowSize("Archetype", ImVec2(500, 560));
     Draw();
   }
 
@@ -57,7 +59,10 @@ protected:
     Window().SelectArchetype(folder, index);
     Window().SetSelectedArchetypeId(Archetypes().GetIdByName(name));
   }
-  static bool Press(const char* button) { return TestSupport::GuiItem("Archetype", {button}).Click(Draw); }
+  static bool Press(const char* button)
+  {
+    return TestSupport::GuiItem("Archetype", {button}).Click(Draw);
+  }
   static bool TypeName(const std::string& name)
   {
     return TestSupport::GuiItem("Archetype", {"Name"}).Type(name, Draw);
@@ -79,7 +84,8 @@ TEST_F(ArchetypeWindow, SaveBacksTheFileUpRewritesOnlyTheRoomsUsingItAndCausesNo
   // The backup is the file as it was; the file holds the archetype now.
   ASSERT_EQ(BackupsOf(ArchetypePath("Crate")).size(), 1u);
   EXPECT_EQ(ReadFile(BackupsOf(ArchetypePath("Crate")).front()), stored);
-  const std::unique_ptr<GameObject> saved = Archetypes().LoadArchetype(ArchetypePath("Crate"), false);
+  const std::unique_ptr<GameObject> saved =
+    Archetypes().LoadArchetype(ArchetypePath("Crate"), false);
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(PositionOf(saved.get()), Math::Point3D(0, 3, 0));
 
@@ -129,13 +135,15 @@ TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginWhileItsFile
   Objects().SetCurrentObject(object, ObjectType::ObjectInstance);
   ASSERT_TRUE(TypeName("Pillar"));
   ASSERT_TRUE(Press("Upload to Archetype"));
-  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to upload this object instance to an Archetype?");
+  EXPECT_EQ(Dialog().GetMessage(),
+            "Are you sure you want to upload this object instance to an Archetype?");
   Dialog().AnswerYes();
 
   const GameObject* pillar = Archetypes().GetArchetype(Archetypes().GetIdByName("Pillar"));
   ASSERT_NE(pillar, nullptr);
   EXPECT_EQ(PositionOf(pillar), Math::Point3D(0, 0, 0));
-  const std::unique_ptr<GameObject> file = Archetypes().LoadArchetype(ArchetypePath("Pillar"), false);
+  const std::unique_ptr<GameObject> file =
+    Archetypes().LoadArchetype(ArchetypePath("Pillar"), false);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(PositionOf(file.get()), Math::Point3D(2, 0, 3));
   // The room object stays where it was.
@@ -161,7 +169,8 @@ TEST_F(ArchetypeWindow, AfterDeleteTheRootsFirstEntryIsSelectedAndTheActionsWait
   EXPECT_EQ(Window().GetCurrentFolder(), &root);
   EXPECT_EQ(root.selected, 0);
   EXPECT_EQ(Window().GetArchetypeName(), "Barrel");
-  EXPECT_EQ(Objects().GetCurrentObject(), Archetypes().GetArchetype(Archetypes().GetIdByName("Barrel")));
+  EXPECT_EQ(Objects().GetCurrentObject(),
+            Archetypes().GetArchetype(Archetypes().GetIdByName("Barrel")));
 
   // The actions on the picked archetype, which is gone, do nothing and ask
   // nothing.
@@ -181,7 +190,8 @@ TEST_F(ArchetypeWindow, AfterDeleteTheRootsFirstEntryIsSelectedAndTheActionsWait
   Pick("Barrel");
   ASSERT_TRUE(TypeName("Fresh"));
   ASSERT_TRUE(Press("Copy"));
-  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to copy archetype Barrel and call it Fresh?");
+  EXPECT_EQ(Dialog().GetMessage(),
+            "Are you sure you want to copy archetype Barrel and call it Fresh?");
 }
 
 TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesAtTheOrigin)
@@ -210,6 +220,7 @@ TEST_F(ArchetypeWindow, TheNameFieldTakesANameOfAnyLength)
   ASSERT_TRUE(TypeName(name));
   EXPECT_EQ(Window().GetArchetypeName(), name);
   ASSERT_TRUE(Press("New"));
-  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to create a new archetype with the name " + name + "?");
+  EXPECT_EQ(Dialog().GetMessage(),
+            "Are you sure you want to create a new archetype with the name " + name + "?");
 }
 }

@@ -3,9 +3,11 @@
 // Escape, a click outside every window, and the Object Editor's button.
 #include "EditorTestSupport.h"
 
+#include "editor/DebugWindow.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "input/RawInput.h"
+#include "support/GuiItems.h"
 
 #include <algorithm>
 
@@ -135,11 +137,28 @@ TEST_F(AddComponentWindow, EscapeOrAClickOutsideEveryWindowClosesWithoutAdding)
 
   AddComponent().Set(true);
   Frame();
-  ImGui::GetIO().MousePos = ImVec2(790, 590);
+  // A click on the level, as the GUI sees it.
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(790, 590);
   Frame();
-  Tap(kMouseLeft);
+  io.MouseDown[0] = true;
+  Frame();
+  io.MouseDown[0] = false;
+  Frame();
   EXPECT_FALSE(AddComponent().IsOpen());
   EXPECT_EQ(m_Object.GetComponents().size(), components);
+}
+
+TEST_F(AddComponentWindow, AButtonPressedInAnotherEditorWindowLeavesItOpen)
+{
+  Editor().GetDebugWindow()->Set(true);
+  Frame();
+  ImGui::SetWindowPos("Debug Info", ImVec2(0, 0));
+  ImGui::SetWindowSize("Debug Info", ImVec2(300, 300));
+  ImGui::SetWindowPos("Add Component", ImVec2(400, 0));
+  Frame();
+  ASSERT_TRUE(TestSupport::GuiItem("Debug Info", {"System Performance"}).Click([] { Frame(); }));
+  EXPECT_TRUE(AddComponent().IsOpen());
 }
 
 TEST_F(AddComponentWindow, ShowingAnotherObjectClosesItAndReopeningStartsAfresh)

@@ -1,6 +1,9 @@
 // The "Are you sure?" dialog: one request at a time, "Yes" runs the action
-// once, "No" and the close box drop it, and the message is shown as it is.
+// once, "No" and the close box drop it, and the message is shown as it is;
+// it opens in view, in front and large enough for its message and buttons.
 #include "EditorTestSupport.h"
+
+#include "support/GuiItems.h"
 
 #include <imgui_internal.h>
 
@@ -59,9 +62,7 @@ TEST_F(ConfirmationDialogTest, AfterNoTheActionNeverRunsAndANewRequestCountsAtOn
 TEST_F(ConfirmationDialogTest, AnActionMayAskAgainWithoutBeingAskedInTheSameFrame)
 {
   int inner = 0;
-  Dialog().Request("outer?", [&inner] {
-    Dialog().Request("inner?", [&inner] { ++inner; });
-  });
+  Dialog().Request("outer?", [&inner] { Dialog().Request("inner?", [&inner] { ++inner; }); });
   Frame();
   Dialog().AnswerYes();
   EXPECT_FALSE(Dialog().IsOpen());
@@ -81,5 +82,63 @@ TEST_F(ConfirmationDialogTest, TheMessageIsShownVerbatimPerCentSignsIncluded)
   ASSERT_NE(window, nullptr);
   // The widest line is the message; formatted, its width would differ.
   EXPECT_FLOAT_EQ(window->ContentSize.x, ImGui::CalcTextSize(message.c_str()).x);
+}
+
+TEST_F(ConfirmationDialogTest, ItOpensInFrontWithItsMessageAndBothButtonsInsideItAndTheDisplay)
+{
+  const ImVec2 display(1024.0f, 576.0f);
+  ImGui::GetIO().DisplaySize = display;
+  Editor().RestoreEditorWindows();
+  Frame();
+  const std::string messages[] = {
+    "Are you sure you want to reload the room: Entrance",
+    "Are you sure you want to create a new archetype with the name " + std::string(300, 'n') + "?",
+  };
+  for (const std::string& message : messages)
+  {
+    Dialog().Request(message, [] {});
+    Frame();
+    Frame();
+    ImGuiWindow* dialog = FindWindow(ConfirmationDialog::kTitle);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GImGui->Windows.back(), dialog) << "in front";
+    EXPECT_FALSE(dialog->Collapsed);
+    EXPECT_TRUE(ImRect(ImVec2(0, 0), display).Contains(dialog->Rect())) << message.size();
+    // The message takes its lines within the window.
+    EXPECT_LE(dialog->ContentSize.x, dialog->Size.x);
+    for (const char* answer : {"Yes", "No"})
+    {
+      ImRect button;
+      ASSERT_TRUE(TestSupport::GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", answer})
+                    .Find([] { Frame(); }, button))
+        << answer;
+      EXPECT_TRUE(dialog->Rect().Contains(button)) << answer << " " << message.size();
+    }
+    Dialog().AnswerNo();
+    Frame();
+    // Left where a larger display had room for it, it comes back into view.
+    ImGui::SetWindowPos(ConfirmationDialog::kTitle, ImVec2(1500.0f, 900.0f));
+  }
+}
+
+TEST_F(ConfirmationDialogTest, AskingAgainWhileAQuestionWaitsBringsTheQuestionToTheFront)
+{
+  Editor().RestoreEditorWindows();
+  Frame();
+  Dialog().Request("first?", [] {});
+  Frame();
+  ASSERT_EQ(GImGui->Windows.back(), FindWindow(ConfirmationDialog::kTitle));
+  // Another window is clicked meanwhile and comes in front.
+  const ImGuiWindow* room = FindWindow("Room Editor");
+  TestSupport::GuiContext::Click(ImVec2(room->Pos.x + 40.0f, room->Pos.y + 6.0f), [] {
+    Frame();
+    return false;
+  });
+  ASSERT_NE(GImGui->Windows.back(), FindWindow(ConfirmationDialog::kTitle));
+
+  Dialog().Request("second?", [] {});
+  Frame();
+  EXPECT_EQ(GImGui->Windows.back(), FindWindow(ConfirmationDialog::kTitle));
+  EXPECT_EQ(Dialog().GetMessage(), "first?");
 }
 }

@@ -1,8 +1,11 @@
 // The editor in the running sample: F2 (replayed) takes "Level" into
 // "EditorState", which brings back the Object Editor, Room Editor, Archetype
-// and Random windows; "Play Level" goes on to "GameplayState".  The presented
-// frame shows the editor's windows and no stray "Debug" window, and the GUI's
-// layout file is written to the application-data folder only.
+// and Random windows; "Play Level" goes on to "GameplayState", which plays
+// the room the editor showed in the biome chosen there.  The presented frame
+// shows the editor's windows where they first open and no stray "Debug"
+// window, and the GUI's layout file is written to the application-data
+// folder only.
+#include "editor/EditorLayout.h"
 #include "input/InputRecorder.h"
 #include "support/CapturedFrame.h"
 #include "support/ProgramFolder.h"
@@ -67,6 +70,8 @@ TEST(EditorProgram, F2OpensTheEditorWindowsAndPlayLevelStartsPlay)
   ASSERT_NE(gameplay, std::string::npos) << output;
   EXPECT_LT(editor, play);
   EXPECT_LT(play, gameplay);
+  EXPECT_NE(output.find("GameplayState: played 1, Arena, biome IceBlue"), std::string::npos)
+    << output;
   EXPECT_NE(output.find("EditorState: editor closed"), std::string::npos) << output;
 
   // The windows' layout, in the application-data folder only.
@@ -75,14 +80,19 @@ TEST(EditorProgram, F2OpensTheEditorWindowsAndPlayLevelStartsPlay)
   EXPECT_NE(layout.find("[Window][Object Editor]"), std::string::npos) << layout;
   EXPECT_FALSE(fs::exists(folder.Work() / "imgui.ini"));
 
-  // The Room Editor opens at (10, 10) and the Object Editor at (340, 10):
-  // their title bars (focused or not) are there.
+  // The windows open where the layout of the first use puts them in the
+  // game's window of 1024 x 576: their title bars (focused or not) are there.
   const TestSupport::CapturedFrame frame(folder.Frame(70));
   ASSERT_TRUE(frame.Loaded()) << output;
-  for (const int x : {150, 500})
+  for (const EditorLayout::Placement place : {&EditorLayout::RoomEditor, &EditorLayout::Archetype,
+                                              &EditorLayout::ObjectEditor, &EditorLayout::Random})
   {
-    const TestSupport::Rgba title = frame.Pixel(x, 14);
-    EXPECT_TRUE(Near(title, 41, 74, 122) || Near(title, 10, 10, 10)) << x << ": " << title;
+    const EditorLayout::Place window = place(1024.0f, 576.0f);
+    const int x = static_cast<int>(window.x + window.width / 2);
+    const int y = static_cast<int>(window.y + 8);
+    const TestSupport::Rgba title = frame.Pixel(x, y);
+    EXPECT_TRUE(Near(title, 41, 74, 122) || Near(title, 10, 10, 10))
+      << x << ", " << y << ": " << title;
   }
 }
 }

@@ -1,8 +1,10 @@
-// What scripts see of the editor: the class "Editor" with its windows, the
-// Room Editor's modes as enumeration values and its PlayLevel flag, the
-// Object Editor's object, and the enumerations' scoped names for files.
+// What scripts see of the editor: the class "Editor" with its windows and
+// its undo history, the Room Editor's modes as enumeration values and its
+// PlayLevel flag, the Object Editor's object, and the enumerations' scoped
+// names for files.
 #include "EditorTestSupport.h"
 
+#include "editor/FloorEvents.h"
 #include "reflection/EnumMeta.h"
 #include "support/LuaEval.h"
 
@@ -59,6 +61,20 @@ TEST_F(EditorScripts, TheModesAreRegisteredUnderTheirScopedNames)
     for (const auto& value : *table)
       found |= value.first == entry.scoped && value.second == entry.value;
     EXPECT_TRUE(found) << entry.scoped;
+  }
+}
+
+TEST_F(EditorScripts, ScriptsEmptyTheHistoryOnTheEditorAndOnItsClass)
+{
+  for (const char* call : {"Editor.Get():ClearEditorEvents()", "Editor.ClearEditorEvents()"})
+  {
+    EditorEvent::Send(std::make_unique<FloorSizeEvent>(0, 0, 1, 0));
+    EditorEvent::Send(std::make_unique<FloorSizeEvent>(0, 0, 0, 1));
+    ASSERT_EQ(Editor().GetHistory().GetSize(), 2u);
+    EXPECT_EQ(EvalInLuaSystem(std::string("(function() ") + call + " return 1 end)()"), "1")
+      << call;
+    EXPECT_EQ(Editor().GetHistory().GetSize(), 0u) << call;
+    EXPECT_EQ(Editor().GetHistoryPosition(), -1) << call;
   }
 }
 }

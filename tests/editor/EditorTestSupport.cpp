@@ -57,8 +57,10 @@ bool EditorFixture::WasDrawn(const std::string& title)
   return window && window->Active;
 }
 
-CatalogueFixture::CatalogueFixture()
-  : FixtureFolderTest("emberhollow-editor", std::string(EMBERHOLLOW_SOURCE_DIR) + "/tests/rooms/Fixture")
+CatalogueFixture::CatalogueFixture(const std::string& fixture)
+  : FixtureFolderTest("emberhollow-editor",
+                      fixture.empty() ? std::string(EMBERHOLLOW_SOURCE_DIR) + "/tests/rooms/Fixture"
+                                      : fixture)
 {
 }
 

@@ -68,7 +68,8 @@ private:
 class CatalogueFixture : public TestSupport::FixtureFolderTest
 {
 protected:
-  CatalogueFixture();
+  // The fixture folder, the room tests' catalogue when none is named.
+  explicit CatalogueFixture(const std::string& fixture = std::string());
   void SetUp() override;
   void TearDown() override;
 

@@ -8,6 +8,7 @@
 #include "editor/DebugWindow.h"
 #include "editor/ParticleEditor.h"
 #include "editor/RandomWindow.h"
+#include "support/GuiContext.h"
 
 #include <imgui_internal.h>
 
@@ -33,9 +34,8 @@ class EditorWindows : public EditorFixture
 protected:
   std::vector<EditorWindow*> All()
   {
-    return {Editor().GetDebugWindow(),    Editor().GetArchetypeEditor(),
-            Editor().GetRoomEditor(),     Editor().GetObjectEditor(),
-            Editor().GetComponentWindow(), Editor().GetRandomWindow(),
+    return {Editor().GetDebugWindow(),   Editor().GetArchetypeEditor(), Editor().GetRoomEditor(),
+            Editor().GetObjectEditor(),  Editor().GetComponentWindow(), Editor().GetRandomWindow(),
             Editor().GetParticleEditor()};
   }
   std::vector<std::string> OpenTitles()
@@ -55,13 +55,13 @@ TEST_F(EditorWindows, AfterStartUpNoneIsOpenAndRestoreBringsBackObjectRoomArchet
   std::vector<std::string> titles;
   for (EditorWindow* window : All())
     titles.push_back(window->GetTitle());
-  EXPECT_EQ(titles, (std::vector<std::string>{"Debug Info", "Archetype", "Room Editor",
-                                              "Object Editor", "Add Component", "Random",
-                                              "Particle Editor"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Debug Info", "Archetype", "Room Editor", "Object Editor",
+                                      "Add Component", "Random", "Particle Editor"}));
 
   Editor().RestoreEditorWindows();
-  EXPECT_EQ(OpenTitles(), (std::vector<std::string>{"Archetype", "Room Editor", "Object Editor",
-                                                    "Random"}));
+  EXPECT_EQ(OpenTitles(),
+            (std::vector<std::string>{"Archetype", "Room Editor", "Object Editor", "Random"}));
   Frame();
   EXPECT_TRUE(WasDrawn("Room Editor"));
   EXPECT_TRUE(WasDrawn("Object Editor"));
@@ -72,8 +72,8 @@ TEST_F(EditorWindows, AfterStartUpNoneIsOpenAndRestoreBringsBackObjectRoomArchet
   EditorSystem::SetObjectEditorWindow(false);
   EXPECT_EQ(OpenTitles(), (std::vector<std::string>{"Archetype", "Random"}));
   Editor().RestoreEditorWindows();
-  EXPECT_EQ(OpenTitles(), (std::vector<std::string>{"Archetype", "Room Editor", "Object Editor",
-                                                    "Random"}));
+  EXPECT_EQ(OpenTitles(),
+            (std::vector<std::string>{"Archetype", "Room Editor", "Object Editor", "Random"}));
 }
 
 TEST_F(EditorWindows, OnlyAnOperationThatOpensAClosedWindowTellsItAndEachRemembersTheStateBefore)
@@ -196,5 +196,44 @@ TEST_F(EditorWindows, AddComponentOpensAt230By400WhateverSizeItHadAndFirstUsesIs
   AddComponent().Set(true);
   Frame();
   EXPECT_EQ(window->Size.x, 500.0f);
+}
+
+TEST_F(EditorWindows, OnFirstUseEveryWindowLiesInsideTheDisplayAndNoTitleBarIsCovered)
+{
+  ImGuiContext* fixtureGui = ImGui::GetCurrentContext();
+  for (const ImVec2 display : {ImVec2(1024.0f, 576.0f), ImVec2(1280.0f, 800.0f)})
+  {
+    // A GUI that knows no layout yet (no "imgui.ini"), every window open.
+    TestSupport::GuiContext gui;
+    ImGui::GetIO().DisplaySize = display;
+    Editor().RestoreEditorWindows();
+    for (EditorWindow* window : All())
+      window->Set(true);
+    EditorSystem::ToggleActiveObjectList();
+    for (int frame = 0; frame < 3; ++frame)
+      Frame();
+    EditorSystem::ToggleActiveObjectList();
+
+    // The windows from the back to the front.
+    std::vector<ImGuiWindow*> shown;
+    for (ImGuiWindow* window : GImGui->Windows)
+      if (window->Active && !(window->Flags & ImGuiWindowFlags_ChildWindow))
+        shown.push_back(window);
+    ASSERT_EQ(shown.size(), All().size() + 1) << display.x;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+    {
+      const ImRect rect = shown[i]->Rect();
+      EXPECT_TRUE(ImRect(ImVec2(0, 0), display).Contains(rect))
+        << shown[i]->Name << " at " << display.x << " x " << display.y;
+      EXPECT_FALSE(shown[i]->Collapsed) << shown[i]->Name;
+      const ImRect title = shown[i]->TitleBarRect();
+      for (std::size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[j]->Rect().Overlaps(title))
+          << shown[j]->Name << " covers the title of " << shown[i]->Name << " at " << display.x;
+    }
+    for (EditorWindow* window : All())
+      window->Set(false);
+  }
+  ImGui::SetCurrentContext(fixtureGui);
 }
 }

@@ -35,6 +35,13 @@ protected:
     Rooms().GetRoomNames(names);
     return std::vector<std::string>(names.begin(), names.end());
   }
+  // The window placed and made large enough for its fields, as a user would.
+  static void PlaceWindow()
+  {
+    ImGui::SetWindowPos("Room Editor", ImVec2(0, 0));
+    ImGui::SetWindowSize("Room Editor", ImVec2(600, 590));
+    Draw();
+  }
   std::string Current()
   {
     return Rooms().GetCurrentRoom() ? Rooms().GetCurrentRoom()->GetName() : "(none)";
@@ -109,8 +116,8 @@ TEST_F(RoomEditorWindow, SavingWritesTheRoomAfterABackupAndCausesNoReload)
   EXPECT_EQ(BackupsOf(RoomPath("Alpha")).size(), 1u);
 
   // The watcher looks once a second: a reload would replace the room.
-  EXPECT_FALSE(TestSupport::UpdateWatcherUntil([this, room] { return Rooms().GetCurrentRoom() != room; },
-                                             std::chrono::milliseconds(2500)));
+  EXPECT_FALSE(TestSupport::UpdateWatcherUntil(
+    [this, room] { return Rooms().GetCurrentRoom() != room; }, std::chrono::milliseconds(2500)));
 }
 
 TEST_F(RoomEditorWindow, TheQuestionsNameTheRoomsAndTheReloadOneHasNoQuestionMark)
@@ -187,8 +194,7 @@ TEST_F(RoomEditorWindow, TypedSettingsAreTruncatedAndKeptWithinTheirLimits)
   Room* room = Rooms().GetCurrentRoom();
   ASSERT_NE(room, nullptr);
   Draw();
-  ImGui::SetWindowPos("Room Editor", ImVec2(0, 0));
-  Draw();
+  PlaceWindow();
   const struct
   {
     std::vector<TestSupport::GuiItem::Part> field;
@@ -219,8 +225,7 @@ TEST_F(RoomEditorWindow, ASideButtonGrowsTheRoomByTheTypedAmountAsOneUndoableEdi
   EditorHistory& history = EditorSystem::Get().GetHistory();
   history.Clear();
   Draw();
-  ImGui::SetWindowPos("Room Editor", ImVec2(0, 0));
-  Draw();
+  PlaceWindow();
   ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Add to Size"}).Type("2", Draw));
   ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Top"}).Click(Draw));
   ASSERT_EQ(room->GetRoomFloor().m_RoomVec.size(), floor.size() + 2);

@@ -92,6 +92,17 @@ const std::string* Gadget::lastText = nullptr;
 unsigned Gadget::lastId = 0;
 
 int g_WidgetsDeleted = 0;
+
+// A member function and a static function of one name.
+struct Counter
+{
+  static int resets;
+  int count = 3;
+  void Reset() { count = 0; }
+  static void ResetAll() { ++resets; }
+  static void ResetOthers() { resets += 10; }
+};
+int Counter::resets = 0;
 }
 
 // Widget instances are never deleted through an Any that only points at one.
@@ -137,6 +148,17 @@ void Meta::Register<Gadget>(Meta::Data& record)
     .SetExpose();
 }
 
+template <>
+void Meta::Register<Counter>(Meta::Data& record)
+{
+  Meta::Registrar<Counter> r(record, "CounterMethodTest");
+  // The static one first: the member function still takes the name.
+  r.AddStaticMethod("Reset", &Counter::ResetAll).SetExpose();
+  r.AddMethod("Reset", &Counter::Reset).SetExpose();
+  // A second static one of the name is dropped.
+  r.AddStaticMethod("Reset", &Counter::ResetOthers).SetExpose();
+}
+
 namespace
 {
 class Methods : public testing::Test
@@ -159,6 +181,32 @@ protected:
     return *method;
   }
 };
+
+TEST(MethodNames, AStaticAndAMemberFunctionShareANameTheMemberKeepsIt)
+{
+  if (!Meta::TypeOf<Counter>().GetClassInfo())
+    Meta::Register<Counter>(Meta::TypeOf<Counter>());
+  const Meta::Data& record = Meta::TypeOf<Counter>();
+  Meta::Method* member = record.GetMethod("Reset");
+  ASSERT_NE(member, nullptr);
+  EXPECT_FALSE(member->IsStatic());
+  Counter counter;
+  member->Invoke(AnyRef(counter));
+  EXPECT_EQ(counter.count, 0);
+
+  // Both are bound under the name: the member one on objects, the static
+  // one on the class.
+  std::vector<Meta::Method*> named;
+  for (const auto& entry : record.GetMethods())
+    if (entry.second->GetLuaName() == "Reset")
+      named.push_back(entry.second.get());
+  ASSERT_EQ(named.size(), 2u);
+  Meta::Method* staticOne = named[0]->IsStatic() ? named[0] : named[1];
+  ASSERT_TRUE(staticOne->IsStatic());
+  Counter::resets = 0;
+  staticOne->Invoke();
+  EXPECT_EQ(Counter::resets, 1);
+}
 
 TEST_F(Methods, RecordsDescribeTheSignature)
 {

@@ -6,9 +6,11 @@
 #include "RoomsTestSupport.h"
 
 #include "components/Mesh.h"
+#include "editor/ConfirmationDialog.h"
 #include "editor/EditorEventHooks.h"
 #include "editor/EditorSystem.h"
 #include "editor/FloorEvents.h"
+#include "editor/RoomEditor.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
@@ -20,6 +22,8 @@
 #include "input/RawInput.h"
 #include "input/Window.h"
 #include "math/Matrix4x4.h"
+#include "support/GuiContext.h"
+#include "support/GuiItems.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -35,10 +39,12 @@ using Grid = std::vector<std::vector<int>>;
 constexpr int kShift = 0x10;
 constexpr int kCtrl = 0x11;
 constexpr int kKeyX = 'X';
+constexpr int kKeyZ = 'Z';
 
 Grid Walls(int columns, int rows)
 {
-  return Grid(static_cast<std::size_t>(rows), std::vector<int>(static_cast<std::size_t>(columns), 0));
+  return Grid(static_cast<std::size_t>(rows),
+              std::vector<int>(static_cast<std::size_t>(columns), 0));
 }
 
 // The current room ("Alpha" of the fixture) in the editor, seen by a fixed
@@ -80,7 +86,8 @@ protected:
     m_Projection = Math::MatrixPerspectiveFov(45.0f * 0.017453292f, AspectRatio(), 0.1f, 1000.0f);
     m_View = Math::MatrixLookAt(Math::Point3D(0, height, 0), Math::Point3D(0, 0, 0),
                                 Math::Vector3D(0, 0, -1));
-    Graphics::GlobalShaderVariables& globals = Graphics::GraphicsEngine::Get().GetGlobalShaderVariables();
+    Graphics::GlobalShaderVariables& globals =
+      Graphics::GraphicsEngine::Get().GetGlobalShaderVariables();
     globals.SetPerspective(m_Projection);
     globals.SetCamera(m_View, Math::Point3D(0, height, 0), Math::Vector3D(0, -1, 0));
     Input().Reset();
@@ -103,7 +110,10 @@ protected:
     return static_cast<float>(window.GetWidth()) / static_cast<float>(window.GetHeight());
   }
   static Engine::Space& Level() { return *Engine::Space::Level(); }
-  static Graphics::GraphicsSpace& Graphics() { return *Level().GetSystem<Graphics::GraphicsSpace>(); }
+  static Graphics::GraphicsSpace& Graphics()
+  {
+    return *Level().GetSystem<Graphics::GraphicsSpace>();
+  }
   static RawInput& Input() { return RawInput::Get(); }
   static EditorHistory& History() { return EditorSystem::Get().GetHistory(); }
   Room& Current() { return *Rooms().GetCurrentRoom(); }
@@ -149,7 +159,7 @@ protected:
   {
     Input().SetMousePosition(PixelOver(x, z));
     Input().Update();
-    for (int code : {int{Input::Mouse_Left}, int{Input::Mouse_Right}, kShift, kCtrl, kKeyX})
+    for (int code : {int{Input::Mouse_Left}, int{Input::Mouse_Right}, kShift, kCtrl, kKeyX, kKeyZ})
       if (!keys.count(code) && Input().IsDown(code))
         Input().KeyUp(code);
     for (int code : keys)
@@ -161,7 +171,8 @@ protected:
   // A prototype of the current room with a preview, standing at (x, 0, z).
   GameObject* AddUnit(float x, float z, float scale = 1.0f)
   {
-    auto object = Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find("Unit"))->Clone();
+    auto object =
+      Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find("Unit"))->Clone();
     Transform* transform = object->GetComponent<Transform>();
     transform->m_Position = Math::Point3D(x, 0.0f, z);
     transform->m_Scale = Math::Vector3D(scale, scale, scale);
@@ -217,7 +228,8 @@ TEST_F(RoomEditing, TheBrushPaintsItsRectangleAroundTheCellUnderTheCursor)
   // The box of a painted cell took the floor colour.
   const int box = Rooms().GetEditorGrid()[4][4];
   ASSERT_GE(box, 0);
-  const Mesh* mesh = Rooms().GetEditorObjects()[static_cast<std::size_t>(box)]->GetComponent<Mesh>();
+  const Mesh* mesh =
+    Rooms().GetEditorObjects()[static_cast<std::size_t>(box)]->GetComponent<Mesh>();
   EXPECT_FLOAT_EQ(mesh->GetMaterial().Diffuse.r, 0.5f);
 }
 
@@ -256,6 +268,41 @@ TEST_F(RoomEditing, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
   History().Redo();
   EXPECT_EQ(Floor()[2][2], 1);
   EXPECT_EQ(Floor()[7][5], 1);
+}
+
+TEST_F(RoomEditing, AStrokeBeforeReloadRoomFromFileIsNotUndoneIntoTheReloadedGrid)
+{
+  const Grid file = Floor();
+  ASSERT_EQ(file[0][0], 0);
+  // A stroke over the corner wall, cell (0, 0).
+  Frame({Input::Mouse_Left}, -1.0f, -1.0f);
+  Frame({}, -1.0f, -1.0f);
+  ASSERT_EQ(History().GetSize(), 1u);
+  ASSERT_EQ(Floor()[0][0], 1);
+
+  // "Reload Room From File" in the Room Editor, answered "Yes".
+  TestSupport::GuiContext gui;
+  RoomEditor window;
+  window.Set(true);
+  const auto draw = [&window] {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(500, 590));
+    window.DrawFrame();
+    ConfirmationDialog::Get().Draw();
+    ImGui::Render();
+  };
+  draw();
+  ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Reload Room From File"}).Click(draw));
+  ASSERT_TRUE(
+    TestSupport::GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(draw));
+  ASSERT_EQ(Floor(), file);
+
+  // Ctrl+Z finds nothing of the room as it was before.
+  Frame({kCtrl, kKeyZ}, 5.0f, 5.0f);
+  Frame({}, 5.0f, 5.0f);
+  EXPECT_EQ(Floor(), file);
+  EXPECT_EQ(History().GetSize(), 0u);
 }
 
 TEST_F(RoomEditing, TheRightButtonStepsTheBrushOnlyWhileTheLeftIsUp)
@@ -451,7 +498,9 @@ TEST_F(RoomEditing, ScalingFollowsTheCursorAlongTheHeldAxisAndNeverBelowAHundred
   // 5 per unit of cursor travel toward -X (the pixels round the travel).
   const auto hitX = [this](float x) {
     const Math::Point2D pixel = PixelOver(x, 0.0f);
-    return Graphics().GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y), 0.0f).x;
+    return Graphics()
+      .GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y), 0.0f)
+      .x;
   };
   const float travel = hitX(0.0f) - hitX(-0.1f);
   EXPECT_NEAR(travel, 0.1f, 0.03f);
@@ -564,7 +613,8 @@ TEST_F(RoomEditing, WithoutTheEditorFloorArchetypeTheFloorIsPaintedWithoutBoxes)
 {
   Engine::ArchetypeManager::Get().DeleteArchetype("EditorFloor", false);
   const std::string log = CaptureLog([this] { UseFloor(Walls(4, 4)); });
-  EXPECT_NE(log.find("We need an archetype called \"EditorFloor\" for the rooms!"), std::string::npos);
+  EXPECT_NE(log.find("We need an archetype called \"EditorFloor\" for the rooms!"),
+            std::string::npos);
   EXPECT_TRUE(Rooms().GetEditorObjects().empty());
   EXPECT_EQ(Rooms().GetEditorGrid(), Grid(4, std::vector<int>(4, -1)));
   // Cell (2, 2) has its centre at (0.5, 0.5).

@@ -4,9 +4,20 @@
 
 namespace TestSupport
 {
+const char* GuiItem::kListPopup = "##Combo_00";
+
 ImGuiID GuiItem::Part::Under(ImGuiID seed) const
 {
   return m_Label ? ImHashStr(m_Label, 0, seed) : ImHashData(&m_Number, sizeof(m_Number), seed);
+}
+
+std::string GuiItem::ChildWindow(const std::string& window, const char* child)
+{
+  // A child window is named after its parent, its own label and its id.
+  const ImGuiID id = ImHashStr(child, 0, ImHashStr(window.c_str()));
+  char name[256];
+  ImFormatString(name, sizeof(name), "%s/%s_%08X", window.c_str(), child, id);
+  return name;
 }
 
 GuiItem::GuiItem(std::string window, const std::vector<Part>& path) : m_Window(std::move(window))
@@ -63,7 +74,7 @@ bool GuiItem::Click(const std::function<void()>& frame) const
   return true;
 }
 
-bool GuiItem::Type(const std::string& text, const std::function<void()>& frame) const
+bool GuiItem::Enter(const std::function<void()>& frame) const
 {
   ImRect rect;
   if (!Find(frame, rect))
@@ -86,11 +97,30 @@ bool GuiItem::Type(const std::string& text, const std::function<void()>& frame) 
   frame();
   io.KeyCtrl = false;
   io.KeysDown[keyA] = false;
-  io.AddInputCharactersUTF8(text.c_str());
+  return true;
+}
+
+bool GuiItem::Type(const std::string& text, const std::function<void()>& frame) const
+{
+  if (!Enter(frame))
+    return false;
+  ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
   frame();
   ImGui::ClearActiveID();
   frame();
   return true;
+}
+
+bool GuiItem::TypeKeys(const std::string& text, const std::function<void()>& frame) const
+{
+  if (!Enter(frame))
+    return false;
+  for (const char character : text)
+  {
+    ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(character));
+    frame();
+  }
+  return GImGui->ActiveId == m_Id;
 }
 
 void GuiItem::OpenHeader(const std::string& window, const char* label)

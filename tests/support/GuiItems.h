@@ -46,12 +46,25 @@ public:
   // in one frame and leaves the field.  False when it was not found or did
   // not take the keyboard.
   bool Type(const std::string& text, const std::function<void()>& frame) const;
+  // The same, typing one character a frame as a person does, and staying
+  // in the field.
+  bool TypeKeys(const std::string& text, const std::function<void()>& frame) const;
+
+  // The name of a child window (BeginChild) of a window.
+  static std::string ChildWindow(const std::string& window, const char* child);
+  // The name of the popup window a drop-down list opens (the first popup
+  // open); its entries are found under their index and their text.
+  static const char* kListPopup;
 
   // Opens a collapsing header of the window (by its label) for the frames
   // to come.
   static void OpenHeader(const std::string& window, const char* label);
 
 private:
+  // Clicks into the field and selects its whole text; false when it did not
+  // take the keyboard.
+  bool Enter(const std::function<void()>& frame) const;
+
   std::string m_Window;
   ImGuiID m_Id = 0;
 };

@@ -1,8 +1,9 @@
 -- EditorState.lua: the in-game editor over the level.  F2 in the state "Level"
 -- or in play enters it, on the room last played, seen whole by the room
 -- camera; the editor windows come back as they were left.  "Play Level" in
--- the Room Editor starts "GameplayState"; F2 goes back to "Level"; F3 shows
--- or hides "Debug Info", F4 the "Particle Editor".
+-- the Room Editor starts "GameplayState", which plays the room shown here
+-- (the Room Editor's PlayLevel stays set for it to see); F2 goes back to
+-- "Level"; F3 shows or hides "Debug Info", F4 the "Particle Editor".
 local F2 = 113
 local F3 = 114
 local F4 = 115
@@ -57,7 +58,6 @@ function Update(dt)
   local editor = Editor.Get()
   local roomEditor = editor:GetRoomEditor()
   if roomEditor.PlayLevel then
-    roomEditor.PlayLevel = false
     GameStateManager.SetNextState("GameplayState")
     return
   end

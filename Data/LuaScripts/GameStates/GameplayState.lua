@@ -10,7 +10,8 @@
 -- It also runs a stretch of rooms: a boss room after five, each room chosen
 -- near the target difficulty and built in its biome's colours, lit from
 -- above and seen whole by a camera fitted to the room's grid; N moves on to
--- the next room.  The player (W, A, S, D) walks the floor; the enemies of the
+-- the next room.  Entered through "Play Level" of the Room Editor, the
+-- stretch begins with the room the editor showed, in the biome chosen there.  The player (W, A, S, D) walks the floor; the enemies of the
 -- room chase it and flee when hurt.  Each room left adds a record to the
 -- play-test statistics, written to "Playtest.csv" when the state ends.
 local keys = { H = 72, P = 80, S = 83, M = 77, N = 78, Enter = 13, Escape = 27, F2 = 113 }
@@ -93,8 +94,9 @@ local function RecordRoom()
 end
 
 -- Clears the level, then picks, builds, lights and frames the next room and
--- places the player in it.
-function NextRoom()
+-- places the player in it.  With `edited` the room is the current one (the
+-- room the editor showed), counted as picked.
+function NextRoom(edited)
   local rooms = RoomManager.Get()
   RecordRoom()
   if rooms:GetCurrentRoomCount() > rooms:GetRoomsUntilBoss() then
@@ -104,7 +106,11 @@ function NextRoom()
   Space.Level:DestroyAllGameObjects()
   Space.Level.Graphics:DestroyParicles()
   rooms.Difficulty = targetDifficulty
-  rooms:PickRoom()
+  if edited then
+    rooms:AddToOldRoomList(RoomManager.GetCurrentRoom():GetName())
+  else
+    rooms:PickRoom()
+  end
   rooms:PickRandomMainBiome()
   RoomManager.CreateCurrentRoom()
   rooms:IncrementRoomCount()
@@ -141,7 +147,12 @@ function Initialize()
   RoomManager.Get():SetRoomsUntilBoss(roomsPerStretch)
   targetDifficulty = 3
   roomNumber = 0
-  NextRoom()
+  -- "Play Level" asks for the room being edited; the request is answered
+  -- here, once.
+  local roomEditor = Editor.Get():GetRoomEditor()
+  local edited = roomEditor.PlayLevel and RoomManager.GetCurrentRoom() ~= nil
+  roomEditor.PlayLevel = false
+  NextRoom(edited)
   if not focusRegistered then
     this:RegisterEvent("WindowFocus")
     this:RegisterEvent("InputUpdatePlayerVectors")

@@ -1,0 +1,40 @@
+#pragma once
+
+// Where each editor window first appears (until the layout file knows it),
+// worked out from the size of the display so that every window lies inside
+// it and none covers another: the Room Editor above the Archetype window on
+// the left, the Object Editor above the Random window on the right, and in
+// the middle Debug Info above the Active Object List beside the "Add
+// Component" window, with the Particle Editor below them.  The middle stays
+// free for the level until those windows are opened.
+namespace EditorLayout
+{
+// A window's rectangle in display coordinates.
+struct Place
+{
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+// The place of one window in a display of the size.
+using Placement = Place (*)(float displayWidth, float displayHeight);
+
+Place RoomEditor(float displayWidth, float displayHeight);
+Place Archetype(float displayWidth, float displayHeight);
+Place ObjectEditor(float displayWidth, float displayHeight);
+Place Random(float displayWidth, float displayHeight);
+Place AddComponent(float displayWidth, float displayHeight);
+Place DebugInfo(float displayWidth, float displayHeight);
+Place ActiveObjectList(float displayWidth, float displayHeight);
+Place ParticleEditor(float displayWidth, float displayHeight);
+
+// The gap kept between windows and along the display's edges.
+constexpr float kGap = 6.0f;
+// The size "Add Component" is given whenever it opens; no taller than the
+// display allows.
+constexpr float kAddComponentWidth = 230.0f;
+constexpr float kAddComponentHeight = 400.0f;
+float AddComponentHeight(float displayHeight);
+}

@@ -1,0 +1,195 @@
+// The editor used as a person uses it, through its windows with the mouse
+// and the keyboard, on a small catalogue in the sample's form: an archetype
+// picked from its folder's list and placed into the room, a number typed
+// into a field and undone in one step, and a value changed in the Particle
+// Editor saved into the room file alone.
+#include "EditorTestSupport.h"
+
+#include "editor/ArchetypeEditor.h"
+#include "editor/ParticleEditor.h"
+#include "engine/ArchetypeManager.h"
+#include "engine/GameObject.h"
+#include "engine/Space.h"
+#include "engine/Transform.h"
+#include "input/RawInput.h"
+#include "particles/Emitter.h"
+#include "rooms/Room.h"
+#include "support/GuiItems.h"
+#include "support/TestFiles.h"
+
+#include <imgui_internal.h>
+
+namespace EditorTest
+{
+namespace
+{
+using TestSupport::GuiItem;
+
+constexpr int kCtrl = 0x11;
+constexpr int kZ = 0x5A;
+
+class EditorInUse : public CatalogueFixture
+{
+protected:
+  EditorInUse() : CatalogueFixture(std::string(EMBERHOLLOW_TEST_DIR) + "/Workshop") {}
+
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(CatalogueFixture::SetUp());
+    // A display of the size of the game's window.
+    ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 800.0f);
+    Rooms().SetCurrentRoom("Entrance");
+    EditorSystem::Get().RestoreEditorWindows();
+    Draw();
+  }
+  void TearDown() override
+  {
+    Objects().SetCurrentObject(nullptr, ObjectType::None);
+    RawInput::Get().ClearKeyStates();
+    CatalogueFixture::TearDown();
+  }
+
+  static ObjectEditor& Objects() { return *EditorSystem::Get().GetObjectEditor(); }
+  static ArchetypeEditor& Archetypes() { return *EditorSystem::Get().GetArchetypeEditor(); }
+  static Room& Current() { return *Rooms().GetCurrentRoom(); }
+  // One frame of the editor with the windows that are open.
+  static void Draw()
+  {
+    EditorSystem::Get().Update(1.0f / 60.0f);
+    ImGui::Render();
+  }
+  // Ctrl+Z as the room editing reads it once a frame.
+  static void Undo()
+  {
+    RawInput& input = RawInput::Get();
+    input.Update();
+    input.KeyDown(kCtrl);
+    input.KeyDown(kZ);
+    Draw();
+    RoomManager::GetEditorHooks().applyUndoRedoKeys();
+    input.Update();
+    input.KeyUp(kZ);
+    input.KeyUp(kCtrl);
+    Draw();
+  }
+};
+}
+
+TEST_F(EditorInUse, GuardPickedFromItsFoldersListIsShownAndPlacedByCreateInstance)
+{
+  // The root folder opens on a click, then its list on another, offering
+  // the folder's archetypes.
+  const std::string tree = GuiItem::ChildWindow("Archetype", "Archetype Sub");
+  ASSERT_TRUE(GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel}).Click(Draw));
+  ASSERT_TRUE(
+    GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel, Engine::ArchetypeFolder::kListLabel})
+      .Click(Draw));
+  const int guard = static_cast<int>(std::find(Archetypes().GetRootFolder().names.begin(),
+                                               Archetypes().GetRootFolder().names.end(), "Guard") -
+                                     Archetypes().GetRootFolder().names.begin());
+  ASSERT_LT(guard, static_cast<int>(Archetypes().GetRootFolder().names.size()));
+  ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {guard, "Guard"}).Click(Draw));
+
+  const unsigned guardId = Engine::ArchetypeManager::Get().GetIdByName("Guard");
+  EXPECT_EQ(Archetypes().GetSelectedArchetypeId(), guardId);
+  EXPECT_EQ(Objects().GetCurrentObject(), Engine::ArchetypeManager::Get().GetArchetype(guardId));
+  EXPECT_EQ(Objects().GetObjectType(), ObjectType::Archetype);
+
+  const std::size_t before = Current().GetPrototypes().size();
+  ASSERT_TRUE(GuiItem("Archetype", {"Create Instance"}).Click(Draw));
+  ASSERT_EQ(Current().GetPrototypes().size(), before + 1);
+  EXPECT_EQ(Current().GetPrototypes().back()->GetArchetype(), guardId);
+  EXPECT_EQ(Current().GetPrototypes().back()->GetName(), "Guard");
+}
+
+TEST_F(EditorInUse, ANumberTypedKeyByKeyIsOneUndoStepFromTheValueBeforeIt)
+{
+  // The Guard of the room, picked from the room's object list (the Room
+  // Editor drawn out to show it whole).
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  ASSERT_TRUE(GuiItem("Room Editor", {"Objects"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {0, "Guard"}).Click(Draw));
+  GameObject* guard = Current().GetGameObject(0);
+  ASSERT_EQ(Objects().GetCurrentObject(), guard);
+  Transform* transform = guard->GetComponent<Transform>();
+  ASSERT_FLOAT_EQ(transform->m_Scale.x, 1.2f);
+
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  ASSERT_TRUE(GuiItem(panel, {"Transform"}).Click(Draw));
+  EditorHistory& history = EditorSystem::Get().GetHistory();
+  history.Clear();
+  ASSERT_TRUE(GuiItem(panel, {"Transform", "Transform", "Scale", 0}).TypeKeys("1.5", Draw));
+  EXPECT_FLOAT_EQ(transform->m_Scale.x, 1.5f);
+  // Left for the next field: the edit is one step.
+  ASSERT_TRUE(GuiItem(panel, {"Transform", "Transform", "Scale", 1}).Click(Draw));
+  ASSERT_EQ(history.GetSize(), 1u);
+
+  Undo();
+  EXPECT_FLOAT_EQ(transform->m_Scale.x, 1.2f);
+  EXPECT_EQ(history.GetCursor(), -1);
+}
+
+TEST_F(EditorInUse, AWeightChangedInTheParticleEditorIsAllThatSavingTheRoomChanges)
+{
+  const std::string stored = TestSupport::ReadFile(RoomPath("Entrance"));
+  // The Brazier of the room, picked from the room's object list, and its
+  // effect in the Particle Editor.
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  ASSERT_TRUE(GuiItem("Room Editor", {"Objects"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {2, "Brazier"}).Click(Draw));
+  GameObject* brazier = Current().GetGameObject(2);
+  ASSERT_EQ(Objects().GetCurrentObject(), brazier);
+  EditorSystem::Get().GetParticleEditor()->Set(true);
+  Draw();
+  ASSERT_NE(EditorSystem::Get().GetParticleEditor()->GetPreviewObject(), nullptr);
+  ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter"}).Click(Draw));
+
+  // The preview plays a while: its countdown runs.
+  for (int frame = 0; frame < 20; ++frame)
+  {
+    Engine::Space::Level()->Update(1.0f / 60.0f);
+    Draw();
+  }
+  // The spark's weight, typed and left.
+  ASSERT_TRUE(
+    GuiItem("Particle Editor", {"Emitter", "Emitter", 0, 1, "Archetypes"}).Type("3", Draw));
+  const Emitter* emitter = brazier->GetComponent<Emitter>();
+  ASSERT_NE(emitter, nullptr);
+  ASSERT_EQ(emitter->m_pArchetypes.size(), 1u);
+  EXPECT_EQ(emitter->m_pArchetypes[0].second, 3.0f);
+
+  // The file gains the Brazier's weight and nothing else: no running state
+  // of the preview (the emitter's countdown, the meshes' drawing set-up).
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  std::string expected = stored;
+  const std::string brazierEnd = "        Position { -2 0 2 }\n      }\n";
+  ASSERT_NE(expected.find(brazierEnd), std::string::npos);
+  expected.insert(expected.find(brazierEnd) + brazierEnd.size(),
+                  "      Emitter \n      {\n        pArchetypes \n        {\n"
+                  "          { \"Spark\" 3 }\n        }\n      }\n");
+  EXPECT_EQ(TestSupport::ReadFile(RoomPath("Entrance")), expected);
+}
+
+TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestionToTheFront)
+{
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  ASSERT_TRUE(GuiItem("Room Editor", {"Shrink To Fit"}).Click(Draw));
+  ASSERT_TRUE(Dialog().IsOpen());
+  const ImGuiWindow* question = ImGui::FindWindowByName(ConfirmationDialog::kTitle);
+  ASSERT_EQ(GImGui->Windows.back(), question);
+  // The Object Editor is clicked meanwhile and hides the question.
+  const ImGuiWindow* objects = ImGui::FindWindowByName("Object Editor");
+  TestSupport::GuiContext::Click(ImVec2(objects->Pos.x + 40.0f, objects->Pos.y + 6.0f), [] {
+    Draw();
+    return false;
+  });
+  ASSERT_EQ(GImGui->Windows.back(), objects);
+
+  ASSERT_TRUE(GuiItem("Room Editor", {"Reload Room From File"}).Click(Draw));
+  EXPECT_EQ(GImGui->Windows.back(), question);
+  EXPECT_EQ(Dialog().GetMessage(), "Do you want to shrink the room to fit?");
+}
+}
