@@ -9,6 +9,7 @@
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
 #include "core/StartupTimes.h"
+#include "core/TextFile.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
 #include "engine/ArchetypeManager.h"
@@ -49,6 +50,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace Startup
 {
@@ -109,6 +111,22 @@ bool DataFolderExists()
            " does not exist.\nStart the game from the folder beside its data folder, or name the "
            "data folder with --datadir=folder.");
   return false;
+}
+
+// A save cut short by the end of its process (killed before its temporary
+// file replaced the file) leaves the temporary file in the folder; the file
+// it was to replace is whole.  Such leftovers of ended processes are removed
+// from the data and application-data folders, each named in the log.
+void RemoveInterruptedSaves()
+{
+  std::vector<std::string> removed;
+  std::vector<std::string> failed;
+  Util::RemoveStaleTemporaries(Util::File::GetDataDirectory(), removed, failed);
+  Util::RemoveStaleTemporaries(Util::GetAppDataDirectory(), removed, failed);
+  for (const std::string& path : removed)
+    EH_WARNING("Removed the temporary file of a save that was cut short: " + path);
+  for (const std::string& path : failed)
+    EH_WARNING("The temporary file of a save that was cut short could not be removed: " + path);
 }
 
 void RegisterOptions()
@@ -228,6 +246,7 @@ int Run()
   // one for every file that is missing.
   if (!DataFolderExists())
     return EXIT_FAILURE;
+  RemoveInterruptedSaves();
 
   Step(13);
   AddSpaceSystems();
@@ -242,8 +261,8 @@ int Run()
   {
     Core::StartupPhase phase("editor GUI");
     EditorGui::InitImGui(static_cast<int>(window.GetClientWidth() / window.GetScaleX()),
-                         static_cast<int>(window.GetClientHeight() / window.GetScaleY()),
-                         frameTime, 0.0f);
+                         static_cast<int>(window.GetClientHeight() / window.GetScaleY()), frameTime,
+                         0.0f);
   }
 
   Step(16);

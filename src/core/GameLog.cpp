@@ -14,6 +14,20 @@ std::unique_ptr<GameLog>& Instance()
   static std::unique_ptr<GameLog> instance;
   return instance;
 }
+
+// The counts at which a repeated report is written again: 1 (its first
+// entry), 10, 100, 1000, ...
+bool IsShownCount(unsigned count)
+{
+  while (count >= 10 && count % 10 == 0)
+    count /= 10;
+  return count == 1;
+}
+
+std::string WithCount(unsigned count, const char* when, const std::string& message)
+{
+  return "(" + std::to_string(count) + " times " + when + ") " + message;
+}
 }
 
 GameLog& GameLog::Get()
@@ -31,6 +45,7 @@ void GameLog::Destroy()
 
 GameLog::~GameLog()
 {
+  WriteRepeatCounts();
   // Flags registered through AddReportFlag are owned by their sites here;
   // the log only forgets them.
   m_ReportFlags.clear();
@@ -105,6 +120,7 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
                          const char* file, unsigned line)
 {
   const std::string tag = fatal ? "FATAL" : "ERROR";
+  CountReport(tag, message, function, file, line, true);
   Write(tag, message, function, file, line);
 
   using Core::ReportAnswer;
@@ -136,11 +152,64 @@ int GameLog::ReportOnce(char* flag, const std::string& message, bool fatal, cons
                         const char* file, unsigned line)
 {
   if (*flag != 1)
+  {
+    RecordSilentReport(message, fatal, function, file, line);
     return 0;
+  }
   const int answer = ReportError(message, fatal, function, file, line);
   if (answer == kIgnore)
     *flag = 0;
   return answer;
+}
+
+void GameLog::RecordSilentReport(const std::string& message, bool fatal, const char* function,
+                                 const char* file, unsigned line)
+{
+  const std::string tag = fatal ? "FATAL" : "ERROR";
+  const unsigned count = CountReport(tag, message, function, file, line, false);
+  if (count == 1)
+    Write(tag, message, function, file, line);
+  else if (IsShownCount(count))
+    Write(tag, WithCount(count, "so far", message), function, file, line);
+}
+
+unsigned GameLog::CountReport(const std::string& tag, const std::string& message,
+                              const char* function, const char* file, unsigned line, bool asked)
+{
+  const std::string key = FormatEntry(tag, message, function, file, line);
+  std::lock_guard<std::mutex> lock(m_CountsMutex);
+  ReportCount& report = m_ReportCounts[key];
+  if (report.count == 0)
+  {
+    report.tag = tag;
+    report.message = message;
+    report.hasFunction = function != nullptr;
+    report.function = function ? function : "";
+    report.hasFile = file != nullptr;
+    report.file = file ? file : "";
+    report.line = line;
+  }
+  ++report.count;
+  if (asked || IsShownCount(report.count))
+    report.shown = report.count;
+  return report.count;
+}
+
+void GameLog::WriteRepeatCounts()
+{
+  std::map<std::string, ReportCount> counts;
+  {
+    std::lock_guard<std::mutex> lock(m_CountsMutex);
+    counts.swap(m_ReportCounts);
+  }
+  for (const auto& entry : counts)
+  {
+    const ReportCount& report = entry.second;
+    if (report.count != report.shown)
+      Write(report.tag, WithCount(report.count, "in all", report.message),
+            report.hasFunction ? report.function.c_str() : nullptr,
+            report.hasFile ? report.file.c_str() : nullptr, report.line);
+  }
 }
 
 std::string GameLog::QualifiedName(const char* prettyFunction)

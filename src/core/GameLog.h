@@ -1,12 +1,15 @@
 #pragma once
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 // The program's log and error reporter.  Entries go to "GameLog.log" in the
 // application-data folder and, once the log is opened, to standard output.
-// Error reports also ask Abort / Retry / Ignore; Ignore silences the report
-// site for the rest of the run.
+// Error reports also ask Abort / Retry / Ignore; Ignore spares the user the
+// question at that report site for the rest of the run, but its reports
+// still reach the log: each new one in full, repeats of one entry counted.
 class GameLog
 {
 public:
@@ -15,7 +18,9 @@ public:
   static constexpr int kIgnore = 2;
 
   static GameLog& Get();
-  // Destroys the single log (shutdown): frees the report flags and closes the file.
+  // Destroys the single log (shutdown): writes the final count of every
+  // report repeated since its last entry, forgets the report flags and
+  // closes the file.
   static void Destroy();
 
   GameLog(const GameLog&) = delete;
@@ -46,6 +51,8 @@ public:
   char* AddReportFlag(char* flag);
 
   // Reports while the site's flag is 1 and clears it when the user ignores.
+  // Once cleared, the report only goes to the log (RecordSilentReport) and
+  // 0 is returned.
   int ReportOnce(char* flag, const std::string& message, bool fatal, const char* function,
                  const char* file, unsigned line);
 
@@ -65,24 +72,54 @@ public:
   // Turns __FILE__ into the source file's name without folders and extension.
   static std::string SourceName(const char* path);
 
+  // Logs an error report of a site whose question the user ignored: an
+  // entry not logged before is written whole; a repeat is only counted,
+  // and written again with its count at 10, 100, 1000, ... repeats.
+  void RecordSilentReport(const std::string& message, bool fatal, const char* function,
+                          const char* file, unsigned line);
+
 private:
   GameLog() = default;
 
+  // One distinct error report entry: how often it came and how many of
+  // those the log has shown (in full or by its count).
+  struct ReportCount
+  {
+    std::string tag;
+    std::string message;
+    std::string function;
+    std::string file;
+    bool hasFunction = false;
+    bool hasFile = false;
+    unsigned line = 0;
+    unsigned count = 0;
+    unsigned shown = 0;
+  };
+  // Counts one report of the entry and returns how often it came so far.
+  // `asked`: the report is written (and asked) in full whatever its count;
+  // otherwise it is noted as shown when its count is one the log shows.
+  unsigned CountReport(const std::string& tag, const std::string& message, const char* function,
+                       const char* file, unsigned line, bool asked);
+  // Writes the count of every report repeated since it was last shown.
+  void WriteRepeatCounts();
+
   std::vector<char*> m_ReportFlags;
+  std::mutex m_CountsMutex;
+  std::map<std::string, ReportCount> m_ReportCounts;
   bool m_Echo = false;
   std::ofstream m_File;
 };
 
 // A report site: each expansion owns one flag, on while the user has not
-// chosen Ignore for it.  The _AT form takes the function, file and line texts
-// it reports (fixed texts keep a subsystem's reports the same however its
-// sources change); the plain form names the site itself.
+// chosen Ignore for it (after that its reports are only logged).  The _AT
+// form takes the function, file and line texts it reports (fixed texts keep
+// a subsystem's reports the same however its sources change); the plain form
+// names the site itself.
 #define EH_REPORT_SITE_AT(fatal, message, function, file, line)                                    \
   do                                                                                               \
   {                                                                                                \
     static char eh_report_flag_ = 1;                                                               \
-    if (eh_report_flag_ == 1)                                                                      \
-      GameLog::Get().ReportOnce(&eh_report_flag_, (message), (fatal), (function), (file), (line)); \
+    GameLog::Get().ReportOnce(&eh_report_flag_, (message), (fatal), (function), (file), (line));   \
   } while (0)
 #define EH_REPORT_SITE(fatal, message)                                                             \
   EH_REPORT_SITE_AT(fatal, message, GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(),           \

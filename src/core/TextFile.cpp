@@ -3,6 +3,9 @@
 #include "core/Files.h"
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +21,48 @@ namespace Util
 {
 namespace
 {
+// The temporary files' names: the target's name, ".tmp", the writing
+// process's id, "-" and a number counted up by the process.
+const char kTemporaryMark[] = ".tmp";
+
+std::string TemporaryName(const std::string& target, pid_t process, unsigned number)
+{
+  return target + kTemporaryMark + std::to_string(process) + "-" + std::to_string(number);
+}
+
+bool AllDigits(const std::string& text, std::size_t from, std::size_t to)
+{
+  if (from >= to)
+    return false;
+  for (std::size_t i = from; i < to; ++i)
+    if (text[i] < '0' || text[i] > '9')
+      return false;
+  return true;
+}
+
+// The process id in a file name of TemporaryName's form (with a target name
+// before the mark); 0 for any other name.
+pid_t TemporaryNameProcess(const std::string& name)
+{
+  const std::size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string::npos || mark == 0)
+    return 0;
+  const std::size_t digits = mark + sizeof kTemporaryMark - 1;
+  const std::size_t dash = name.find('-', digits);
+  if (dash == std::string::npos || !AllDigits(name, digits, dash) ||
+      !AllDigits(name, dash + 1, name.size()) || dash - digits > 10)
+    return 0;
+  const long long process = std::stoll(name.substr(digits, dash - digits));
+  return process > 0 && process <= INT_MAX ? static_cast<pid_t>(process) : 0;
+}
+
+// True only when no process of the id exists (one of another user counts
+// as running).
+bool ProcessHasEnded(pid_t process)
+{
+  return ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
 // Reserves a fresh file name beside the target (created exclusively, so no
 // other file is ever overwritten by accident).
 std::string CreateTemporaryBeside(const std::string& target)
@@ -25,8 +70,7 @@ std::string CreateTemporaryBeside(const std::string& target)
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt)
   {
-    const std::string candidate =
-      target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    const std::string candidate = TemporaryName(target, getpid(), counter.fetch_add(1));
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0)
     {
@@ -158,5 +202,28 @@ bool WriteFileAtomically(const std::string& path, const std::string& text)
     return false;
   writer.Stream() << text;
   return writer.Commit();
+}
+
+void RemoveStaleTemporaries(const std::string& folder, std::vector<std::string>& removed,
+                            std::vector<std::string>& failed)
+{
+  std::error_code error;
+  fs::recursive_directory_iterator entries(NormalizePath(folder),
+                                           fs::directory_options::skip_permission_denied, error);
+  for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error))
+  {
+    const fs::directory_entry& entry = *entries;
+    std::error_code statusError;
+    if (!entry.is_regular_file(statusError) || entry.is_symlink(statusError))
+      continue;
+    const pid_t process = TemporaryNameProcess(entry.path().filename().string());
+    if (process == 0 || process == getpid() || !ProcessHasEnded(process))
+      continue;
+    std::error_code removeError;
+    if (fs::remove(entry.path(), removeError))
+      removed.push_back(entry.path().string());
+    else
+      failed.push_back(entry.path().string());
+  }
 }
 }

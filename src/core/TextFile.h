@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 // Reading and writing the program's text data files.  Files may come with
 // CR LF line ends; every reader sees plain LF.  Writers never leave a
@@ -49,4 +50,13 @@ private:
 
 // Writes the whole text through an AtomicFileWriter.
 bool WriteFileAtomically(const std::string& path, const std::string& text);
+
+// The temporary files AtomicFileWriter leaves when its process is killed
+// before the rename ("<target>.tmp<pid>-<n>"; the target itself is whole):
+// removes those in the folder and its sub-folders whose process has ended.
+// Temporaries of a running process (this one, another instance of the game)
+// and files of any other name are left alone.  `removed` and `failed` get
+// the paths removed and those that could not be removed.
+void RemoveStaleTemporaries(const std::string& folder, std::vector<std::string>& removed,
+                            std::vector<std::string>& failed);
 }

@@ -10,7 +10,9 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace
@@ -66,17 +68,68 @@ std::size_t Position(std::istream& stream, std::size_t end)
   return at < 0 ? end : static_cast<std::size_t>(at);
 }
 
+// Skips a block and whatever follows it without a blank between ("{}x" is
+// one word of the file, not a block and a word), up to a closing brace.
+void SkipValueWord(Util::Serializer& serializer)
+{
+  std::istream& stream = serializer.stream;
+  serializer.SkipValue();
+  while (stream.peek() != std::char_traits<char>::eof() &&
+         !Util::Serializer::IsBlank(stream.peek()) && stream.peek() != '}')
+  {
+    if (stream.peek() == '{' || stream.peek() == '"')
+      serializer.SkipValue();
+    else
+      stream.get();
+  }
+}
+
+// Skips an entry's block and the text after it on the block's last line (a
+// comment, another word), which stays with the entry, unless that text
+// begins with a setting of this program, which is read as one, or closes
+// the settings' block.
+void SkipBlockAndItsLine(Util::Serializer& serializer,
+                         const std::function<bool(const std::string&)>& isSetting)
+{
+  std::istream& stream = serializer.stream;
+  SkipValueWord(serializer);
+  while (stream.peek() == ' ' || stream.peek() == '\t' || stream.peek() == '\r')
+    stream.get();
+  if (!stream.good() || stream.peek() == '\n' || stream.peek() == '}' ||
+      stream.peek() == std::char_traits<char>::eof())
+    return;
+  const std::streampos word = stream.tellg();
+  std::string first;
+  stream >> first;
+  if (isSetting(first))
+  {
+    stream.clear();
+    stream.seekg(word);
+    return;
+  }
+  // The rest of the line, up to a brace that closes the settings' block.
+  int depth = 0;
+  for (int c = stream.peek(); c != std::char_traits<char>::eof() && c != '\n'; c = stream.peek())
+  {
+    if (c == '}' && depth == 0)
+      return;
+    depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+    stream.get();
+  }
+}
+
 // Skips the value of an entry this program does not know: a block (on the
 // name's line or the next one) or the rest of the name's line.  A name
 // alone on its line has no value, so the next line's entry is not taken.
-void SkipUnknownValue(Util::Serializer& serializer)
+void SkipUnknownValue(Util::Serializer& serializer,
+                      const std::function<bool(const std::string&)>& isSetting)
 {
   std::istream& stream = serializer.stream;
   while (stream.peek() == ' ' || stream.peek() == '\t' || stream.peek() == '\r')
     stream.get();
   if (stream.peek() == '{')
   {
-    serializer.SkipValue();
+    SkipBlockAndItsLine(serializer, isSetting);
     return;
   }
   if (stream.peek() != '\n')
@@ -89,7 +142,7 @@ void SkipUnknownValue(Util::Serializer& serializer)
   while (Util::Serializer::IsBlank(stream.peek()))
     stream.get();
   if (stream.peek() == '{')
-    serializer.SkipValue();
+    SkipBlockAndItsLine(serializer, isSetting);
   else
   {
     stream.clear();
@@ -134,16 +187,37 @@ const Meta::Data* SettingsHelper::GetType() const
 
 void SettingsHelper::WriteStream(Util::Serializer& serializer, const Settings& settings)
 {
+  const std::vector<Settings::Entry>& entries = settings.GetEntries();
+  std::vector<bool> inFile(entries.size(), false);
+  for (const Settings::FileItem& item : settings.GetFileItems())
+    if (item.IsSetting() && item.setting < entries.size())
+      inFile[item.setting] = true;
+  // Writes the settings from `first` on that the file did not hold, up to
+  // the next one it held: those follow the setting before them.
+  const auto writeMissingFrom = [&](std::size_t first) {
+    for (std::size_t i = first; i < entries.size() && !inFile[i]; ++i)
+      if (entries[i].property)
+        entries[i].property->Serialize(entries[i].owner, serializer);
+  };
+
   serializer.stream << "{\n";
   ++serializer.depth;
-  for (const Settings::Entry& entry : settings.GetEntries())
+  writeMissingFrom(0);
+  // The file's own order: each setting and each kept text where it stood.
+  for (const Settings::FileItem& item : settings.GetFileItems())
+  {
+    if (!item.IsSetting())
+    {
+      serializer.Indent();
+      serializer.stream << item.keptText << '\n';
+      continue;
+    }
+    if (item.setting >= entries.size())
+      continue;
+    const Settings::Entry& entry = entries[item.setting];
     if (entry.property)
       entry.property->Serialize(entry.owner, serializer);
-  // What the file held besides the program's settings, as it was.
-  for (const std::string& kept : settings.GetKeptText())
-  {
-    serializer.Indent();
-    serializer.stream << kept << '\n';
+    writeMissingFrom(item.setting + 1);
   }
   --serializer.depth;
   serializer.stream << "}\n";
@@ -259,7 +333,7 @@ bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
       const std::string comment =
         TrimEnd(text.substr(start, Position(stream, text.size()) - start));
       if (ReadsBackTheSame(comment))
-        m_KeptText.push_back(comment);
+        m_FileItems.push_back(FileItem{0, comment});
       else
         whole = false;
       continue;
@@ -274,17 +348,26 @@ bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
     {
       // Another build's or a mod's entry: kept as it is for the rewrite,
       // unless it runs to the end of the file or would not read back the same.
-      SkipUnknownValue(serializer);
+      // A word that begins with a brace names no entry: written back after
+      // an entry without a value it would become that entry's block.
+      SkipUnknownValue(
+        serializer, [this](const std::string& name) { return IndexOf(name) < m_Entries.size(); });
       const bool ended = !stream.good();
       stream.clear();
       const std::string entry = TrimEnd(text.substr(start, Position(stream, text.size()) - start));
-      if (!ended && ReadsBackTheSame(entry))
-        m_KeptText.push_back(entry);
+      if (!ended && token[0] != '{' && ReadsBackTheSame(entry))
+        m_FileItems.push_back(FileItem{0, entry});
       else
         whole = false;
       continue;
     }
     const Entry& entry = m_Entries[index];
+    // A setting written twice stands where it came first (with the value
+    // read last).
+    if (std::none_of(m_FileItems.begin(), m_FileItems.end(), [index](const FileItem& item) {
+          return item.IsSetting() && item.setting == index;
+        }))
+      m_FileItems.push_back(FileItem{index, std::string()});
     // The value before the read, for a value that cannot be read.
     Util::Serializer before;
     before.OpenWriteText();
@@ -313,7 +396,7 @@ void Settings::LoadSettings(const std::string& fileName)
   const std::string path = Util::GetAppDataDirectory() + fileName;
   std::error_code error;
   const bool exists = std::filesystem::exists(Util::NormalizePath(path), error);
-  m_KeptText.clear();
+  m_FileItems.clear();
   std::string text;
   const bool readWhole = Util::ReadTextFile(path, text) && ReadEntries(text, path);
   if (exists && !readWhole)

@@ -67,7 +67,8 @@ public:
   // Reads the file of the application-data folder (when there is one) into
   // the owners, then writes it again complete.  Entries the program does not
   // know (another build's or a mod's) and comments are kept and written back
-  // as they were.  A value that cannot be read is a WARNING naming the file
+  // as they were, where they stood; a setting the file lacks is written after
+  // the setting before it in the order of addition.  A value that cannot be read is a WARNING naming the file
   // and line; the setting keeps its value and the lines after it are still
   // read.  When the rewrite drops anything, the file is backed up first, and
   // without a backup it is not rewritten.
@@ -95,9 +96,18 @@ public:
   unsigned IndexOf(const std::string& name) const;
   const std::vector<Entry>& GetEntries() const { return m_Entries; }
   unsigned GetCount() const { return m_Count; }
-  // The entries and comments of the file that are no settings of this
-  // program, in their order, each as its text in the file.
-  const std::vector<std::string>& GetKeptText() const { return m_KeptText; }
+  // One line (or block) of the file as read: a setting of this program (by
+  // its index), or an entry of another program or a comment, kept as its
+  // text in the file.
+  struct FileItem
+  {
+    unsigned setting = 0;
+    std::string keptText;
+    bool IsSetting() const { return keptText.empty(); }
+  };
+  // What the file read last held, in its order: the rewrite writes each
+  // setting and each kept text where it stood.
+  const std::vector<FileItem>& GetFileItems() const { return m_FileItems; }
 
 private:
   // Reads the settings file's text; false when anything in it could not be
@@ -105,6 +115,6 @@ private:
   bool ReadEntries(const std::string& fileText, const std::string& path);
 
   std::vector<Entry> m_Entries;
-  std::vector<std::string> m_KeptText;
+  std::vector<FileItem> m_FileItems;
   unsigned m_Count = 0;
 };

@@ -25,6 +25,23 @@ std::string Fixed(float value)
   return text;
 }
 
+// The text as one field of comma-separated text: as it is, or, when it holds
+// a comma, a quotation mark or a line break, in quotation marks with every
+// quotation mark doubled, as CSV readers expect.
+std::string CsvField(const std::string& text)
+{
+  if (text.find_first_of(",\"\r\n") == std::string::npos)
+    return text;
+  std::string quoted = "\"";
+  for (const char c : text)
+  {
+    if (c == '"')
+      quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 // The number of player rows in a block, whatever the player counts.
 constexpr int kPlayerRows = 4;
 }
@@ -72,7 +89,7 @@ std::string GameStatistics::FormatBlock(const std::vector<RoomStatistic>& record
   std::string block = "Playtest Time:," + stamp + "\n";
   block += ",";
   for (const RoomStatistic& record : records)
-    block += record.m_RoomName + " " + Fixed(record.m_RoomDifficulty) +
+    block += CsvField(record.m_RoomName + " " + Fixed(record.m_RoomDifficulty)) +
              ",Time: " + Util::FormatMinutesSeconds(record.m_TotalTime) + ",";
   block += "\nPlayer Num,";
   for (std::size_t i = 0; i < records.size(); ++i)

@@ -257,15 +257,11 @@ TEST_F(SettingsFile, UnknownEntriesAndCommentsSurviveEveryStart)
     log += ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
     EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.1f);
     EXPECT_FLOAT_EQ(m_Sound.effectsVolume, 0.2f);
+    // Each stays where it stood; the settings the file lacked follow the
+    // one before them.
     EXPECT_EQ(ReadFile(Path()), "{\n"
-                                "  MusicVolume 0.1\n"
-                                "  EffectsVolume 0.2\n"
-                                "  MusicMute false\n"
-                                "  EffectsMute false\n"
-                                "  Fullscreen true\n"
-                                "  Resolution 4294967295\n"
-                                "  UseWindowSize false\n"
                                 "  // my own note\n"
+                                "  MusicVolume 0.1\n"
                                 "  KeyBindings\n"
                                 "  {\n"
                                 "    Jump Space\n"
@@ -273,10 +269,110 @@ TEST_F(SettingsFile, UnknownEntriesAndCommentsSurviveEveryStart)
                                 "  }\n"
                                 "  ModVolume 0.7\n"
                                 "  ModFlag\n"
+                                "  EffectsVolume 0.2\n"
+                                "  MusicMute false\n"
+                                "  EffectsMute false\n"
+                                "  Fullscreen true\n"
+                                "  Resolution 4294967295\n"
+                                "  UseWindowSize false\n"
                                 "}\n");
   }
   EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_TRUE(SettingsBackups().empty());
+}
+
+TEST_F(SettingsFile, CommentsStayAboveTheirEntriesAndAFileOfTheWrittenFormIsRewrittenAsItIs)
+{
+  const struct
+  {
+    const char* text;
+    const char* written;
+  } cases[] = {
+    // Complete files of the form the program writes: unchanged, comments
+    // before the first, between, and after the last setting.
+    {"{\n  // sound\n  MusicVolume 0.1\n  EffectsVolume 0.6\n  MusicMute false\n"
+     "  EffectsMute false\n  // the screen: 2 is 1280 x 720\n  Fullscreen false\n"
+     "  Resolution 2\n  // last\n  UseWindowSize false\n  // the end\n}\n",
+     nullptr},
+    // Another order of the settings is kept as well.
+    {"{\n  UseWindowSize false\n  // first note\n  Resolution 4294967295\n"
+     "  Fullscreen true\n  EffectsMute false\n  MusicMute false\n  EffectsVolume 0.6\n"
+     "  // volume\n  MusicVolume 0.4\n}\n",
+     nullptr},
+    // Settings the file lacks follow the setting before them; the first
+    // ones, when the file lacks them, open the block.
+    {"{\n  // music\n  MusicVolume 0.4\n  // screen\n  Fullscreen true\n}\n",
+     "{\n  // music\n  MusicVolume 0.4\n  EffectsVolume 0.6\n  MusicMute false\n"
+     "  EffectsMute false\n  // screen\n  Fullscreen true\n  Resolution 4294967295\n"
+     "  UseWindowSize false\n}\n"},
+    {"{\n  // volume of effects\n  EffectsVolume 0.6\n}\n",
+     "{\n  MusicVolume 0.4\n  // volume of effects\n  EffectsVolume 0.6\n  MusicMute false\n"
+     "  EffectsMute false\n  Fullscreen true\n  Resolution 4294967295\n"
+     "  UseWindowSize false\n}\n"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    m_Sound = SoundOwner();
+    m_Graphics = GraphicsOwner();
+    WriteFile(Path(), c.text);
+    const std::string expected = c.written ? c.written : c.text;
+    for (int start = 0; start < 2; ++start)
+    {
+      Settings::Get().LoadSettings();
+      EXPECT_EQ(ReadFile(Path()), expected) << "start " << start;
+    }
+    // A save during play keeps them in place too.
+    Settings::Get().SaveSettings();
+    EXPECT_EQ(ReadFile(Path()), expected);
+  }
+  EXPECT_TRUE(SettingsBackups().empty());
+}
+
+// Entries of another program whose block has more text right after it:
+// the block and that text are one word of the file, and stay one.
+TEST_F(SettingsFile, OtherEntriesAreWrittenBackByteForByte)
+{
+  const std::string settings = "  MusicVolume 0.4\n  EffectsVolume 0.6\n  MusicMute false\n"
+                               "  EffectsMute false\n  Fullscreen true\n"
+                               "  Resolution 4294967295\n  UseWindowSize false\n";
+  const char* const entries[] = {
+    "  Mod\n  {}\xC3\n",
+    "  Mod {}\xC3\n",
+    "  Mod {}\xC3\xA9 \"x\"\n",
+    "  Mod {a}b{c}\"d e\"\n",
+    "  Mod { a } // a note on the mod\n",
+    "  Mod\n  {\n    a { b }\n  } 7 { c }\n",
+  };
+  for (const char* entry : entries)
+  {
+    SCOPED_TRACE(entry);
+    const std::string text = "{\n" + settings + entry + "}\n";
+    WriteFile(Path(), text);
+    Settings::Get().LoadSettings();
+    EXPECT_EQ(ReadFile(Path()), text);
+  }
+  EXPECT_TRUE(SettingsBackups().empty());
+
+  // A word that begins with a brace names no entry (written back after an
+  // entry without a value, it would become that entry's block): it is left
+  // out, and the file backed up first.
+  const std::string braced = "{\n" + settings + "  {}\xC3\n}\n";
+  WriteFile(Path(), braced);
+  Settings::Get().LoadSettings();
+  EXPECT_EQ(ReadFile(Path()), "{\n" + settings + "}\n");
+  EXPECT_EQ(SettingsBackups(), std::vector<std::string>{braced});
+  std::filesystem::remove_all(Util::GetAppDataDirectory() + "Backup/");
+
+  // A setting after a block on the block's line is still read as one; a
+  // one-line file still ends at its closing brace.
+  WriteFile(Path(), "{ Mod { a } MusicVolume 0.2 Other { b } }");
+  Settings::Get().LoadSettings();
+  EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.2f);
+  const std::string written = ReadFile(Path());
+  EXPECT_NE(written.find("\n  Mod { a }\n  MusicVolume 0.2\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n  Other { b }\n}\n"), std::string::npos) << written;
   EXPECT_TRUE(SettingsBackups().empty());
 }
 

@@ -1,6 +1,7 @@
 #include "FoundationTestSupport.h"
 
 #include "core/GameLog.h"
+#include "core/ReportDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ int ReportFromSiteA() { EH_ERROR("Site A failed"); return __LINE__; }
 int ReportFromSiteB() { EH_ERROR("Site B failed"); return __LINE__; }
 int WarnFromSite() { EH_WARNING("Something is odd"); return __LINE__; }
 int FatalFromSite() { EH_FATAL("Cannot go on"); return __LINE__; }
+int ReportFileFromSite(const std::string& file) { EH_ERROR("Cannot read " + file); return __LINE__; }
+int RetriedFromSite(const std::string& file) { EH_ERROR("Cannot read " + file); return __LINE__; }
 // clang-format on
 }
 
@@ -114,7 +117,7 @@ TEST_F(GameLogTest, WarningSiteWritesItsFunctionSourceAndLine)
                          std::to_string(line) + "\n");
 }
 
-TEST_F(GameLogTest, IgnoreSilencesOnlyThatSite)
+TEST_F(GameLogTest, AfterIgnoreARepeatIsOnlyCountedAndOtherSitesStillReport)
 {
   ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "ignore");
   const int lineA = LogSites::ReportFromSiteA();
@@ -125,6 +128,69 @@ TEST_F(GameLogTest, IgnoreSilencesOnlyThatSite)
               std::to_string(lineA) + "\n" +
               "[ERROR] Site B failed\nFunction: LogSites::ReportFromSiteB\nGameLogTest\nLine: " +
               std::to_string(lineB) + "\n");
+}
+
+namespace
+{
+// A message box that counts the questions and answers as configured.
+int g_Questions = 0;
+Core::ReportAnswer CountingDialog(const std::string&, const std::string&, Core::ReportAnswer)
+{
+  ++g_Questions;
+  return Core::ConfiguredReportAnswer();
+}
+
+std::string SiteEntry(const std::string& message, int line)
+{
+  return "[ERROR] " + message +
+         "\nFunction: LogSites::ReportFileFromSite\nGameLogTest\nLine: " + std::to_string(line) +
+         "\n";
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+}
+
+// Ignore spares the user the question at that site, not the log: every
+// report reaches it with its site, repeats of one entry are counted (written
+// again at 10, 100, ... and with their final count when the log closes).
+TEST_F(GameLogTest, AnIgnoredSiteIsAskedNoMoreButEveryReportReachesTheLogCounted)
+{
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "ignore");
+  g_Questions = 0;
+  Core::SetReportDialog(&CountingDialog);
+  const int line = LogSites::ReportFileFromSite("Rooms/Empty.txt");
+  for (int i = 0; i < 12; ++i)
+    LogSites::ReportFileFromSite("Rooms/Binary.txt");
+  LogSites::ReportFileFromSite("Rooms/Third.txt");
+  Core::SetReportDialog(nullptr);
+  EXPECT_EQ(g_Questions, 1);
+
+  const std::string log = LogText();
+  EXPECT_EQ(log, SiteEntry("Cannot read Rooms/Empty.txt", line) +
+                   SiteEntry("Cannot read Rooms/Binary.txt", line) +
+                   SiteEntry("(10 times so far) Cannot read Rooms/Binary.txt", line) +
+                   SiteEntry("Cannot read Rooms/Third.txt", line));
+
+  GameLog::Destroy();
+  EXPECT_EQ(ReadWholeFile(m_LogPath),
+            log + SiteEntry("(12 times in all) Cannot read Rooms/Binary.txt", line));
+}
+
+TEST_F(GameLogTest, ReportsTheUserSawEachAreNotCountedAgainAtTheEnd)
+{
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "retry");
+  for (int i = 0; i < 3; ++i)
+    LogSites::RetriedFromSite("Rooms/Cave.txt");
+  const std::string log = LogText();
+  GameLog::Destroy();
+  EXPECT_EQ(ReadWholeFile(m_LogPath), log);
+  EXPECT_EQ(Occurrences(log, "[ERROR] Cannot read Rooms/Cave.txt\n"), 3u) << log;
 }
 
 TEST_F(GameLogTest, RetryReportsTheSiteAgainAndGoesOnWithoutADebugger)
@@ -139,7 +205,7 @@ TEST_F(GameLogTest, RetryReportsTheSiteAgainAndGoesOnWithoutADebugger)
   EXPECT_EQ(LogText(), "[ERROR] again\n[ERROR] again\n");
 }
 
-TEST_F(GameLogTest, ReportOnceAfterIgnoreStaysSilent)
+TEST_F(GameLogTest, ReportOnceAfterIgnoreAsksNoMoreAndCountsTheRepeat)
 {
   ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "ignore");
   char flag = 0;

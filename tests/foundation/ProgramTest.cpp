@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -104,4 +105,33 @@ TEST_F(ProgramTest, AMissingDataFolderIsOneFatalReportAndAFailedStart)
   // That report is the only one.
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_EQ(log.find("[FATAL]"), log.rfind("[FATAL]")) << log;
+}
+
+// A save cut short by SIGKILL leaves its temporary file beside the file it
+// was to replace; the next start removes it and names it in the log.
+TEST_F(ProgramTest, TemporariesOfSavesCutShortAreRemovedAtTheNextStart)
+{
+  const pid_t ended = ::fork();
+  if (ended == 0)
+    ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string suffix = ".tmp" + std::to_string(ended) + "-0";
+  const std::string room = m_Home / ("Data/Rooms/Cave.txt" + suffix);
+  const std::string settings = AppData() + "Settings.txt" + suffix;
+  const std::string other = m_Home / "Data/Rooms/Cave.txt.tmp";
+  FoundationTest::WriteWholeFile(room, "{\n");
+  FoundationTest::WriteWholeFile(settings, "{\n");
+  FoundationTest::WriteWholeFile(other, "kept");
+
+  const RunResult run = RunProgram(m_Home.Path(), {});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(room));
+  EXPECT_FALSE(std::filesystem::exists(settings));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
+  EXPECT_NE(log.find("[WARNING] Removed the temporary file of a save that was cut short: "),
+            std::string::npos)
+    << log;
+  EXPECT_NE(log.find("Rooms/Cave.txt" + suffix), std::string::npos) << log;
+  EXPECT_NE(log.find("Settings.txt" + suffix), std::string::npos) << log;
 }

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using FoundationTest::ReadWholeFile;
@@ -105,4 +109,87 @@ TEST(AtomicFileWriter, AMissingFolderFailsWithoutCreatingAnything)
   EXPECT_FALSE(writer.Commit());
   EXPECT_FALSE(fs::exists(root / "missing"));
   EXPECT_FALSE(Util::WriteFileAtomically(root / "missing/Settings.txt", "x"));
+}
+
+namespace
+{
+// A process that saves the text to the path and is killed just before its
+// temporary file would replace the file; its id, gone once it returns.
+pid_t SaveKilledBeforeTheRename(const std::string& path, const std::string& text)
+{
+  const pid_t child = ::fork();
+  if (child == 0)
+  {
+    Util::AtomicFileWriter writer(path);
+    writer.Stream() << text << std::flush;
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> paths)
+{
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+}
+
+// Temporary files left by saves cut short are removed at the next start,
+// when their process has ended; nothing else is touched.
+TEST(AtomicFileWriter, TemporariesOfEndedProcessesAreRemovedAndNothingElse)
+{
+  TempFolder root;
+  WriteWholeFile(root / "Rooms/Cave.txt", "whole\n");
+  const pid_t killed = SaveKilledBeforeTheRename(root / "Rooms/Cave.txt", "new\n");
+  std::string leftover;
+  for (const auto& entry : fs::directory_iterator(root / "Rooms"))
+    if (entry.path().filename().string().rfind("Cave.txt.tmp" + std::to_string(killed) + "-", 0) ==
+        0)
+      leftover = entry.path().string();
+  ASSERT_EQ(ReadWholeFile(leftover), "new\n");
+  EXPECT_EQ(ReadWholeFile(root / "Rooms/Cave.txt"), "whole\n");
+
+  // A process that is still running (another instance of the game).
+  const pid_t running = ::fork();
+  if (running == 0)
+  {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string dead = std::to_string(killed);
+  const std::string deep = root / ("Archetypes/Enemies/Bat.txt.tmp" + dead + "-12");
+  const std::vector<std::string> kept = {
+    root / ("Rooms/Cave.txt.tmp" + std::to_string(::getpid()) + "-3"),
+    root / ("Rooms/Cave.txt.tmp" + std::to_string(running) + "-0"),
+    root / "Rooms/Cave.txt.tmp",
+    root / ("Rooms/Cave.txt.tmp" + dead),
+    root / ("Rooms/Cave.txt.tmp" + dead + "-"),
+    root / ("Rooms/Cave.txt.tmp" + dead + "-1.bak"),
+    root / ("Rooms/Cave.txt.tmp" + dead + "-x"),
+    root / ("Rooms/Cave.txt.tmp-" + dead),
+    root / (".tmp" + dead + "-1"),
+    root / ("Rooms/Cave.txt.tmp99999999999-1"),
+  };
+  WriteWholeFile(deep, "partial");
+  for (const std::string& path : kept)
+    WriteWholeFile(path, "someone's");
+  fs::create_directories(root / ("Rooms/Old.txt.tmp" + dead + "-2"));
+
+  std::vector<std::string> removed;
+  std::vector<std::string> failed;
+  Util::RemoveStaleTemporaries(root.Path() + "/", removed, failed);
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
+
+  EXPECT_EQ(Sorted(removed), Sorted({leftover, fs::path(deep).lexically_normal().string()}));
+  EXPECT_TRUE(failed.empty());
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(deep));
+  for (const std::string& path : kept)
+    EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::is_directory(root / ("Rooms/Old.txt.tmp" + dead + "-2")));
+  EXPECT_EQ(ReadWholeFile(root / "Rooms/Cave.txt"), "whole\n");
 }

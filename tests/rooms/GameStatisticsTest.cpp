@@ -1,8 +1,8 @@
 // Play-test statistics: the block appended to "Playtest.csv", its number
 // forms, the short damage list and the empty store.
+#include "rooms/GameStatistics.h"
 #include "core/Files.h"
 #include "core/Random.h"
-#include "rooms/GameStatistics.h"
 #include "support/LuaEval.h"
 #include "support/TestFiles.h"
 
@@ -73,15 +73,66 @@ TEST_F(GameStatisticsTest, TwoRecordsAppendTheirBlockByteForByte)
   EXPECT_EQ(TestSupport::ReadFile(m_Path), std::string(kTwoRecords) + kTwoRecords);
 }
 
+// Splits comma-separated text as CSV readers do: fields in quotation marks
+// may hold commas, line breaks and doubled quotation marks.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
+{
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+  {
+    const char c = text[i];
+    std::string& field = rows.back().back();
+    if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+      field += text[++i];
+    else if (c == '"')
+      quoted = !quoted;
+    else if (quoted || (c != ',' && c != '\n'))
+      field += c;
+    else if (c == ',')
+      rows.back().emplace_back();
+    else
+      rows.emplace_back(1);
+  }
+  return rows;
+}
+
+TEST_F(GameStatisticsTest, RoomNamesWithCommasQuotesOrLineBreaksKeepTheColumnsAligned)
+{
+  const std::vector<std::string> names = {"Pit, Crossing", "The \"Maw\"", "Two\nLines", "Plain"};
+  std::vector<RoomStatistic> records;
+  for (const std::string& name : names)
+    records.push_back(Record(name, 2, 75.5f, {1}, 1));
+  const std::string block = GameStatistics::FormatBlock(records, "S");
+  // A plain name is written as it is.
+  EXPECT_NE(block.find(",Plain 2.000000,Time: 1:15.50,\n"), std::string::npos) << block;
+  EXPECT_NE(block.find(",\"Pit, Crossing 2.000000\",Time: 1:15.50,"), std::string::npos) << block;
+  EXPECT_NE(block.find(",\"The \"\"Maw\"\" 2.000000\",Time: "), std::string::npos) << block;
+
+  const std::vector<std::vector<std::string>> rows = ReadCsv(block);
+  ASSERT_GE(rows.size(), 7u) << block;
+  // The names row and the damage rows have a name column and a time column
+  // per record, after the first column.
+  for (std::size_t row = 1; row <= 6; ++row)
+    EXPECT_EQ(rows[row].size(), 1 + 2 * names.size() + 1) << "row " << row << "\n" << block;
+  for (std::size_t i = 0; i < names.size(); ++i)
+  {
+    EXPECT_EQ(rows[1][1 + 2 * i], names[i] + " 2.000000") << block;
+    EXPECT_EQ(rows[1][2 + 2 * i], "Time: 1:15.50") << block;
+    EXPECT_EQ(rows[2][1 + 2 * i], "Damage Taken") << block;
+    EXPECT_EQ(rows[3][1 + 2 * i], "1.000000") << block;
+  }
+}
+
 TEST_F(GameStatisticsTest, PlayerRowsShowFourPlayersAndDashesWhereNoValueIs)
 {
   // Five players: four rows; the fifth's damage still counts in the total.
   // No players: dashes, the damage counts.  Three players with one value:
   // dashes where the list has none.
-  const std::string block = GameStatistics::FormatBlock(
-    {Record("Five", 1, 1, {1, 2, 3, 4, 5}, 5), Record("None", 1, 1, {2}, 0),
-     Record("Short", 1, 1, {6}, 3)},
-    "S");
+  const std::string block =
+    GameStatistics::FormatBlock({Record("Five", 1, 1, {1, 2, 3, 4, 5}, 5),
+                                 Record("None", 1, 1, {2}, 0), Record("Short", 1, 1, {6}, 3)},
+                                "S");
   EXPECT_NE(block.find("\n1,1.000000,,-,,6.000000,,\n2,2.000000,,-,,-,,\n"
                        "3,3.000000,,-,,-,,\n4,4.000000,,-,,-,,\n\n"),
             std::string::npos)
@@ -135,7 +186,8 @@ TEST_F(GameStatisticsTest, ScriptsFillTheStore)
   EXPECT_EQ(stored.m_TotalTime, 75.5f);
   EXPECT_EQ(stored.m_Damage, std::vector<float>{3});
   EXPECT_EQ(stored.m_Kills, std::vector<int>{2});
-  EXPECT_EQ(TestSupport::EvalInLuaSystem("(function() GameStatistics.ClearStats(); return 0 end)()"), "0");
+  EXPECT_EQ(
+    TestSupport::EvalInLuaSystem("(function() GameStatistics.ClearStats(); return 0 end)()"), "0");
   EXPECT_TRUE(GameStatistics::GetStats().empty());
 }
 }

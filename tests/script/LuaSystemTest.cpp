@@ -7,6 +7,7 @@
 #include "script/LuaScriptFile.h"
 
 #include "core/GameLog.h"
+#include "core/ReportDialog.h"
 #include "engine/FileWatcher.h"
 
 #include <chrono>
@@ -390,24 +391,33 @@ TEST_F(ScriptFiles, SavingTheFileReloadsItThroughTheFileWatcher)
   lua_pop(L, 1);
 }
 
-TEST(LuaGlobals, FatalReportsOnceUntilIgnoredAndNamesItsSite)
+TEST(LuaGlobals, FatalAsksOnceUntilIgnoredAndLogsEveryReportWithItsSite)
 {
   ScratchFolder folder("fatal");
   const std::string logPath = folder.Path() + "GameLog.log";
   GameLog::Destroy();
   GameLog::Get().Open(logPath);
+  static int questions = 0;
+  questions = 0;
+  Core::SetReportDialog([](const std::string&, const std::string&, Core::ReportAnswer) {
+    ++questions;
+    return Core::ReportAnswer::Ignore;
+  });
   Capture([] {
     EXPECT_EQ(RunLua("fatal('first report')"), "");
     EXPECT_EQ(RunLua("fatal('second report')"), "");
   });
+  Core::SetReportDialog(nullptr);
   GameLog::Destroy();
   std::ifstream file(logPath);
   std::stringstream text;
   text << file.rdbuf();
   const std::string log = text.str();
-  EXPECT_NE(log.find("[FATAL] first report\nFunction: l_fatal\nLuaSystem\n"), std::string::npos)
-    << log;
-  EXPECT_EQ(log.find("second report"), std::string::npos) << log;
+  EXPECT_EQ(questions, 1);
+  for (const char* report : {"first report", "second report"})
+    EXPECT_NE(log.find(std::string("[FATAL] ") + report + "\nFunction: l_fatal\nLuaSystem\n"),
+              std::string::npos)
+      << log;
 }
 
 TEST(LuaGlobals, LuaErrorsAlsoGoToTheLogFile)

@@ -24,8 +24,9 @@ Graphics::GraphicsEngine& StartGraphicsEngine(const std::string& dataFolder = st
 std::string CaptureLog(const std::function<void()>& action);
 
 // While it lives, every ERROR and FATAL report is answered so that its
-// report site goes on reporting (not Ignore, which silences the site, nor
-// Abort): a test sees each of several reports of one site in the log.
+// report site goes on asking (not Ignore, after which the site asks no more
+// and only counts a report repeated word for word, nor Abort): a test sees
+// each of several reports of one site in the log, repeats included.
 class ReportSitesKeptOpen
 {
 public:

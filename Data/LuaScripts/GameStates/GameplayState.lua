@@ -28,10 +28,13 @@ local focusRegistered = false
 -- Whether the keyboard's movement keys (W, A, S, D) were held last frame.
 local moving = false
 
--- The rooms played in this state, the seconds spent in the current room and
--- the id of the player's object.
+-- The rooms played in this state, the time the current room began and the
+-- id of the player's object.  Room times are wall-clock time: the frame
+-- controller's elapsed time, which adds up the frames' real durations (the
+-- dt of Update is clamped at 1/30 s, so it falls behind below 30 frames a
+-- second).
 local roomNumber = 0
-local roomTime = 0
+local roomStart = 0
 local playerId = 0
 
 -- One point light high over the middle of the room, falling off quickly:
@@ -83,7 +86,7 @@ local function RecordRoom()
   local record = RoomStatistic()
   record.RoomName = room:GetName()
   record.RoomDifficulty = room.Difficulty
-  record.TotalTime = roomTime
+  record.TotalTime = FrameRateController.GetElapsedTime() - roomStart
   record.PlayerCount = 1
   local player = playerId ~= 0 and Space.Level:GetGameObject(playerId)
   record:AddDamageStat(player and player.PlayerControl and player.PlayerControl.Damage or 0)
@@ -112,7 +115,7 @@ function NextRoom(edited)
   RoomManager.CreateCurrentRoom()
   rooms:IncrementRoomCount()
   roomNumber = roomNumber + 1
-  roomTime = 0
+  roomStart = FrameRateController.GetElapsedTime()
   -- Embers rise from the middle of every room.
   Space.Level.Graphics:CreateParticleSystem("Embers")
   local room = RoomManager.GetCurrentRoom()
@@ -144,7 +147,6 @@ function Initialize()
   RoomManager.Get():SetRoomsUntilBoss(roomsPerStretch)
   targetDifficulty = 3
   roomNumber = 0
-  roomTime = 0
   -- "Play Level" asks for the room being edited; the request is answered
   -- here, once.
   local roomEditor = Editor.Get():GetRoomEditor()
@@ -194,7 +196,6 @@ function PlayStep(sound)
 end
 
 function Update(dt)
-  roomTime = roomTime + dt
   local sound = Space.Level.Sound
   if Space.Level:IsPaused() then
     if InputManager.KeyTriggered(keys.Enter) then
