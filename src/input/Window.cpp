@@ -125,6 +125,11 @@ void Window::Initialize()
   try
   {
     m_Queue = std::make_unique<Platform::MessageQueue>();
+    // The video system stays up from the monitor query to the window: an X
+    // server whose last client leaves resets, and drops a connection made
+    // meanwhile, so closing the query's connection before the window opens
+    // its own could leave the window without OpenGL (or without X).
+    const Platform::VideoSession video;
     const Platform::MonitorInfo monitor = Platform::PrimaryMonitor();
     m_ScaleX = monitor.scaleX > 0.0f ? monitor.scaleX : 1.0f;
     m_ScaleY = monitor.scaleY > 0.0f ? monitor.scaleY : 1.0f;
