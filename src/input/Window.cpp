@@ -205,6 +205,7 @@ void Window::Update(float dt)
       });
 
   PumpMessages();
+  FollowRealSize();
   // Ctrl and Shift as they are after this frame's keys, so that the GUI sees
   // a shortcut typed within one frame.
   InputManager::Get().UpdateGuiModifiers();
@@ -257,6 +258,19 @@ void Window::SendResize(int mode)
   WindowResize event(static_cast<unsigned>(m_ClientWidth), static_cast<unsigned>(m_ClientHeight),
                      static_cast<ScreenMode>(mode));
   Engine::Manager::Get().BroadcastEventByType(&event);
+}
+
+void Window::FollowRealSize()
+{
+  int width = 0, height = 0;
+  if (!m_DrawableSize || m_InSizeMove || !m_DrawableSize(width, height) || width <= 0 ||
+      height <= 0 || (width == m_ClientWidth && height == m_ClientHeight))
+    return;
+  // A minimised window keeps the size it had.
+  if (m_PlatformWindow && m_PlatformWindow->IsMinimized())
+    return;
+  MessageHandler(Platform::WM_SIZE, Platform::SIZE_RESTORED,
+                 Platform::MakePointParam(width, height));
 }
 
 void Window::SendFocus(bool inFocus)
