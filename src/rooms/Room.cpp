@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
@@ -11,9 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -56,8 +55,8 @@ unsigned CellIndex(float coordinate, std::size_t count)
 // could not tell (a name as its last word).
 bool ClosesItsBlock(const std::string& path)
 {
-  std::ifstream in(Util::NormalizePath(path), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  Util::ReadTextFile(path, text);
   if (text.find('\0') != std::string::npos)
     return false;
   int depth = 0;

@@ -160,14 +160,11 @@ EnvironmentArchetypes FindArchetypes(bool editor)
   ids.wall = Engine::ArchetypeManager::Find(editor ? "EditorFloor" : "Wall");
   ids.box = Engine::ArchetypeManager::Find(editor ? "EditorPit" : "Pit");
   if (ids.floor == 0)
-    EH_REPORT_SITE_AT(false, "We need an archetype called \"Floor\" for the rooms!",
-                      "Room::CreateEnviroment", "Room", 1507);
+    EH_ERROR("We need an archetype called \"Floor\" for the rooms!");
   if (ids.wall == 0)
-    EH_REPORT_SITE_AT(false, "We need an archetype called \"Wall\" for the rooms!",
-                      "Room::CreateEnviroment", "Room", 1508);
+    EH_ERROR("We need an archetype called \"Wall\" for the rooms!");
   if (ids.box == 0)
-    EH_REPORT_SITE_AT(false, "We need an archetype called \"Pit\" for the rooms!",
-                      "Room::CreateEnviroment", "Room", 1509);
+    EH_ERROR("We need an archetype called \"Pit\" for the rooms!");
   return ids;
 }
 

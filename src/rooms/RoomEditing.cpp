@@ -160,8 +160,7 @@ void Room::CreateBoxInGrid(unsigned column, unsigned row, const Math::Color& col
   const unsigned id = Engine::ArchetypeManager::Find("EditorFloor");
   if (id == 0)
   {
-    EH_REPORT_SITE_AT(true, "We need an archetype called \"EditorFloor\" for the rooms!",
-                      "Room::CreateBoxInGrid", "Room", 2571);
+    EH_FATAL("We need an archetype called \"EditorFloor\" for the rooms!");
     // Once the report is ignored there is still nothing to clone: no box.
     return;
   }

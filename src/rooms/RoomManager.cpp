@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -56,7 +54,7 @@ const char* const kBiomeFile = "Biomes.txt";
 bool FileExists(const std::string& path)
 {
   std::error_code error;
-  return fs::exists(Util::NormalizePath(path), error);
+  return fs::exists(path, error);
 }
 
 bool UsesArchetype(const Room& room, unsigned archetypeId)
@@ -80,13 +78,13 @@ struct StoredFile
 bool Store(StoredFile& stored)
 {
   std::error_code error;
-  if (!fs::exists(Util::NormalizePath(stored.path), error))
+  if (!fs::exists(stored.path, error))
     return !error;
-  std::ifstream in(Util::NormalizePath(stored.path), std::ios::binary);
-  if (!in)
+  std::string bytes;
+  if (!Util::ReadFileBytes(stored.path, bytes))
     return false;
-  stored.bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  stored.bytes.emplace(std::move(bytes));
+  return true;
 }
 
 // Puts the file back as it stood (the watcher takes the write as its own).
@@ -99,7 +97,7 @@ void PutBack(const StoredFile& stored)
     if (Util::WriteFileAtomically(stored.path, *stored.bytes))
       return;
   }
-  else if (fs::remove(Util::NormalizePath(stored.path), error) || !error)
+  else if (fs::remove(stored.path, error) || !error)
     return;
   EH_ERROR("The room file " + stored.path +
            " could not be put back as it was; its backup holds it.");
@@ -222,8 +220,7 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
   }
   auto known = m_RoomIndex.find(name);
   const auto knownPath = m_RoomPaths.find(name);
-  if (knownPath != m_RoomPaths.end() &&
-      Util::NormalizePath(knownPath->second) != Util::NormalizePath(path))
+  if (knownPath != m_RoomPaths.end() && knownPath->second != path)
   {
     // Two files of one room name: the first keeps the name (and its
     // rewrites), the other is not loaded.
@@ -329,8 +326,7 @@ void RoomManager::SetCurrentRoom(const std::string& name)
   Room* room = GetRoom(name);
   if (!room)
   {
-    EH_REPORT_SITE_AT(true, "The room \"" + name + "\" doesn't exist!",
-                      "RoomManager::SetCurrentRoom", "RoomManager", 203);
+    EH_FATAL("The room \"" + name + "\" doesn't exist!");
     return;
   }
   if (Hooks().clearHistory)
@@ -417,8 +413,7 @@ bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& new
   if (RefuseName(newName, target, "Copy room"))
     return false;
   std::error_code error;
-  fs::copy_file(Util::NormalizePath(sourcePath), Util::NormalizePath(target),
-                fs::copy_options::none, error);
+  fs::copy_file(sourcePath, target, fs::copy_options::none, error);
   if (error)
   {
     EH_WARNING("Copy room: " + sourcePath + " could not be copied to " + target);
@@ -473,7 +468,7 @@ bool RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
     if (!Util::BackupBeforeReplacing(path->second))
       return false;
     std::error_code error;
-    fs::remove(Util::NormalizePath(path->second), error);
+    fs::remove(path->second, error);
     if (error)
     {
       EH_ERROR("The room " + name + " is not deleted: its file " + path->second +

@@ -376,7 +376,7 @@ TEST_F(RoomBuildWithoutPit, MissingArchetypesAreReportedAndTheBuildGoesOn)
   std::string log = CaptureLog([] { MakeRoom({{1}})->CreateEnviroment(false); });
   EXPECT_NE(log.find("We need an archetype called \"Pit\" for the rooms!"), std::string::npos)
     << log;
-  EXPECT_NE(log.find("Room::CreateEnviroment"), std::string::npos) << log;
+  EXPECT_NE(log.find("FindArchetypes\nRoomBuild\nLine: "), std::string::npos) << log;
   EXPECT_EQ(Made("Wall").size(), 4u);
   EXPECT_EQ(Made("FloorPlaneCollision").size(), 1u);
   // Reported again at the next build.

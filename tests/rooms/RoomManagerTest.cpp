@@ -6,6 +6,7 @@
 #include "engine/Transform.h"
 #include "support/ReadOnlyFolder.h"
 
+#include <fstream>
 #include <thread>
 
 namespace RoomsTest
@@ -29,8 +30,9 @@ protected:
   }
 };
 
+// Up to the line number, which the catalogue test checks against the source.
 const char* const kMissingRoomReport = "[FATAL] The room \"%s\" doesn't exist!\nFunction: "
-                                       "RoomManager::SetCurrentRoom\nRoomManager\nLine: 203\n";
+                                       "RoomManager::SetCurrentRoom\nRoomManager\nLine: ";
 
 std::string MissingRoomReport(const std::string& name)
 {
@@ -96,8 +98,19 @@ TEST_F(RoomCatalogue, AnUnknownRoomNameIsAFatalReportAndChangesNothing)
   Rooms().SetCurrentRoom("Beta");
   Room* beta = Rooms().GetCurrentRoom();
   const std::string log = CaptureLog([&] { Rooms().SetCurrentRoom("Nope"); });
-  EXPECT_NE(log.find(MissingRoomReport("Nope")), std::string::npos) << log;
+  const std::size_t report = log.find(MissingRoomReport("Nope"));
+  ASSERT_NE(report, std::string::npos) << log;
   EXPECT_EQ(Rooms().GetCurrentRoom(), beta);
+
+  // The report names a line of this repository that raises it.
+  const unsigned line =
+    static_cast<unsigned>(std::stoul(log.substr(report + MissingRoomReport("Nope").size())));
+  std::ifstream source(std::string(EMBERHOLLOW_SOURCE_DIR) + "/src/rooms/RoomManager.cpp");
+  std::string text;
+  for (unsigned i = 0; i < line && std::getline(source, text); ++i)
+  {
+  }
+  EXPECT_NE(text.find("EH_FATAL(\"The room \\\"\""), std::string::npos) << "line " << line;
 }
 
 TEST_F(RoomCatalogue, DeletingTheMiddleOfThreeRoomsRenumbersTheThirdAndRemovesTheFile)

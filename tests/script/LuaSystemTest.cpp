@@ -414,7 +414,8 @@ TEST(LuaGlobals, FatalAsksOnceUntilIgnoredAndLogsEveryReportWithItsSite)
   const std::string log = text.str();
   EXPECT_EQ(questions, 1);
   for (const char* report : {"first report", "second report"})
-    EXPECT_NE(log.find(std::string("[FATAL] ") + report + "\nFunction: l_fatal\nLuaSystem\n"),
+    EXPECT_NE(log.find(std::string("[FATAL] ") + report +
+                       "\nFunction: LuaGlobals::{anonymous}::l_fatal\nLuaGlobals\n"),
               std::string::npos)
       << log;
 }
