@@ -12,7 +12,6 @@
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
-#include "rooms/Room.h"
 #include "rooms/RoomManager.h"
 
 #include <imgui.h>
@@ -121,8 +120,7 @@ void ArchetypeEditor::CreateInstance()
 {
   if (!SelectedArchetype())
     return;
-  Room* room = RoomManager::Get().GetCurrentRoom();
-  if (!room)
+  if (!RoomManager::Get().GetCurrentRoom())
     return;
   Math::Point3D position(0.0f, 0.0f, 0.0f);
   Engine::Space* level = Engine::Space::Level();
@@ -133,7 +131,7 @@ void ArchetypeEditor::CreateInstance()
     if (lens && transform)
       position = transform->m_Position + lens->GetViewVector() * 30.0f;
   }
-  room->AddArchetypeInstance(m_SelectedArchetypeId, position);
+  EditorSystem::Get().GetRoomEditing().AddArchetypeInstance(m_SelectedArchetypeId, position);
 }
 
 void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)
@@ -172,7 +170,7 @@ void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::stri
   // The rooms follow the archetype whose name changed, whatever is selected
   // now.  A room that cannot follow would name an archetype that is gone:
   // the archetype then takes its old name back.
-  if (!RoomManager::Get().RenameArchetype(newName, archetypeId))
+  if (!EditorSystem::Get().GetRoomEditing().RenameArchetype(newName, archetypeId))
   {
     if (Archetypes().RenameArchetype(newName, oldName))
       EH_ERROR("The archetype " + oldName + " is not renamed to " + newName +
@@ -232,7 +230,8 @@ void ArchetypeEditor::SaveSelected()
   // The file as stored is the old archetype: the rooms take what changed
   // between it and the archetype in memory.
   if (std::unique_ptr<GameObject> stored = Archetypes().LoadArchetype(path))
-    RoomManager::Get().ApplyArchetypeChanges(archetype->Diff(*stored), *stored, *archetype);
+    EditorSystem::Get().GetRoomEditing().ApplyArchetypeChanges(archetype->Diff(*stored), *stored,
+                                                               *archetype);
   Archetypes().SaveArchetype(name);
 }
 

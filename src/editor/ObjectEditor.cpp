@@ -71,7 +71,7 @@ void ObjectEditor::UpdateCurrentObjectGraphics()
   if (!roomEditor || roomEditor->GetObjectIndex() < 0)
     return;
   const auto index = static_cast<unsigned>(roomEditor->GetObjectIndex());
-  if (GameObject* preview = RoomManager::Get().GetEditorObject(index))
+  if (GameObject* preview = EditorSystem::Get().GetRoomEditing().GetEditorObject(index))
     object->CopyGraphicsComponents(*preview);
 }
 
@@ -123,7 +123,6 @@ void Meta::Register<ObjectEditor>(Meta::Data& record)
   r.Category("Editor");
   r.AddMethod("GetCurrentObject", &ObjectEditor::GetCurrentObject).SetExpose();
   r.AddMethod("SetCurrentObject", &ObjectEditor::SetCurrentObject).SetExpose();
-  r.AddMethod("UpdateCurrentObjectGraphics", &ObjectEditor::UpdateCurrentObjectGraphics)
-    .SetExpose();
+  r.AddMethod("UpdateCurrentObjectGraphics", &ObjectEditor::UpdateCurrentObjectGraphics).SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

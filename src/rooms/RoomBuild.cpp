@@ -71,17 +71,30 @@ public:
   }
 
   // Initialises the object in play, for graphics only in the editor (where
-  // the room manager takes it as an editor object).
+  // it is one of the editor build's objects).
   void Finish(GameObject& object)
   {
     if (m_Editor)
     {
       object.InitializeGraphics();
-      RoomManager::Get().AddEditorObject(&object);
+      m_EditorObjects.push_back(&object);
     }
     else
       object.Initialize();
   }
+
+  // Takes a wall-mesh object of the generator: one of the editor build's
+  // objects, or tinted in play.
+  void TakeWallMesh(GameObject& object)
+  {
+    if (m_Editor)
+      m_EditorObjects.push_back(&object);
+    else if (auto* mesh = object.GetComponent<WallMesh>())
+      mesh->GetMaterial().SetDiffuse(m_Colour);
+  }
+
+  // The objects of the editor build, in the order they were made.
+  std::vector<GameObject*> TakeEditorObjects() { return std::move(m_EditorObjects); }
 
   // One box per active rectangle, sides on the grid's edge moved 30 cells out.
   void PlaceBoxes(const std::vector<WallInfo>& rectangles, unsigned archetypeId, float height,
@@ -151,6 +164,7 @@ private:
   int m_Rows;
   float m_OriginX;
   float m_OriginZ;
+  std::vector<GameObject*> m_EditorObjects;
 };
 
 EnvironmentArchetypes FindArchetypes(bool editor)
@@ -234,16 +248,15 @@ void Room::ComputeBounds()
     }
 }
 
-void Room::CreateEnviroment(bool editor)
+std::vector<GameObject*> Room::CreateEnviroment(bool editor)
 {
   Engine::Space* level = Engine::Space::Level();
   if (!level)
   {
     EH_WARNING("The room \"" + m_Name + "\" is not built: there is no \"Level\" space");
-    return;
+    return {};
   }
-  RoomManager& manager = RoomManager::Get();
-  const Math::Color colour = manager.GetCurrentBiomeColor();
+  const Math::Color colour = RoomManager::Get().GetCurrentBiomeColor();
   const float height = std::max(kGroundDepth, m_PitDepth) + kBoxTop;
   const float centre = -std::max(0.0f, (height - kGroundDepth) * 0.5f);
   const EnvironmentArchetypes ids = FindArchetypes(editor);
@@ -289,14 +302,10 @@ void Room::CreateEnviroment(bool editor)
   if (generator)
   {
     for (GameObject* object : generator->GetCreatedObjects())
-    {
-      if (editor)
-        manager.AddEditorObject(object);
-      else if (auto* mesh = object->GetComponent<WallMesh>())
-        mesh->GetMaterial().SetDiffuse(colour);
-    }
+      builder.TakeWallMesh(*object);
     generatorObject->Destroy();
   }
+  return builder.TakeEditorObjects();
 }
 
 void Room::CreateObjects()
