@@ -1,18 +1,16 @@
 #include "editor/ArchetypeEditor.h"
 
-#include "components/Camera.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
+#include "editor/RoomEditing.h"
 #include "engine/GameObject.h"
-#include "engine/Space.h"
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
-#include "rooms/RoomManager.h"
 
 #include <imgui.h>
 
@@ -120,18 +118,7 @@ void ArchetypeEditor::CreateInstance()
 {
   if (!SelectedArchetype())
     return;
-  if (!RoomManager::Get().GetCurrentRoom())
-    return;
-  Math::Point3D position(0.0f, 0.0f, 0.0f);
-  Engine::Space* level = Engine::Space::Level();
-  if (GameObject* camera = level ? level->GetGameObject(RoomManager::Get().GetCamera()) : nullptr)
-  {
-    const Camera* lens = camera->GetComponent<Camera>();
-    const Transform* transform = camera->GetComponent<Transform>();
-    if (lens && transform)
-      position = transform->m_Position + lens->GetViewVector() * 30.0f;
-  }
-  EditorSystem::Get().GetRoomEditing().AddArchetypeInstance(m_SelectedArchetypeId, position);
+  EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceAhead(m_SelectedArchetypeId);
 }
 
 void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)

@@ -5,11 +5,11 @@
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
 #include "editor/ParticleEditor.h"
+#include "editor/RoomEditing.h"
 #include "editor/RoomEditor.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
-#include "rooms/RoomManager.h"
 
 namespace
 {
@@ -21,7 +21,7 @@ bool IsKnownObject(const GameObject* object)
   for (unsigned id = 1; id <= archetypes.GetArchetypeCount(); ++id)
     if (archetypes.GetArchetype(id) == object)
       return true;
-  if (RoomManager::Exists() && RoomManager::Get().OwningRoom(object))
+  if (RoomEditing::IsRoomPrototype(object))
     return true;
   const Engine::SpaceManager& spaces = Engine::SpaceManager::Get();
   for (unsigned i = 0; i < spaces.GetSpaceCount(); ++i)

@@ -9,6 +9,7 @@
 #include "editor/ObjectEditor.h"
 #include "editor/ParticleEditor.h"
 #include "editor/RandomWindow.h"
+#include "editor/RoomEditing.h"
 #include "editor/RoomEditor.h"
 #include "engine/SpaceManager.h"
 #include "graphics/DebugDraw.h"

@@ -2,7 +2,6 @@
 #include "editor/EditorHistory.h"
 #include "editor/EditorHooks.h"
 #include "editor/FieldEditRecorder.h"
-#include "editor/RoomEditing.h"
 #include "engine/System.h"
 
 #include <array>
@@ -15,6 +14,7 @@ class EditorWindow;
 class ObjectEditor;
 class ParticleEditor;
 class RandomWindow;
+class RoomEditing;
 class RoomEditor;
 
 // The in-game editor: its windows, drawn inside the GUI frame that its update

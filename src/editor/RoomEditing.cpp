@@ -5,6 +5,7 @@
 // RoomEditingPanel.cpp.
 #include "editor/RoomEditing.h"
 
+#include "components/Camera.h"
 #include "editor/EditorSystem.h"
 #include "editor/FloorEvents.h"
 #include "editor/ObjectEditor.h"
@@ -13,8 +14,10 @@
 #include "editor/RoomEditor.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
+#include "engine/Space.h"
 #include "engine/Transform.h"
 #include "rooms/Room.h"
+#include "rooms/RoomEditorHooks.h"
 #include "rooms/RoomManager.h"
 
 #include <algorithm>
@@ -22,7 +25,8 @@
 
 namespace
 {
-constexpr float kBoxTop = 7.5f;
+// How far ahead of the camera "Create Instance" places an object.
+constexpr float kInstanceDistance = 30.0f;
 
 const Math::Color kNewLineColor(1.0f, 0.0f, 0.0f, 1.0f);
 
@@ -37,14 +41,50 @@ Math::Color TileColor(unsigned value)
   default: return Math::Color(0.0f, 0.0f, 1.0f, 1.0f);
   }
 }
+}
 
-Room* CurrentRoom()
+// The room manager's editor hooks, answered by the room editing; installed
+// for the editing's lifetime.
+class RoomEditing::ManagerHooks final : public RoomEditorHooks
 {
-  return RoomManager::Get().GetCurrentRoom();
-}
-}
+public:
+  explicit ManagerHooks(RoomEditing& editing) : m_Editing(editing) {}
 
-RoomEditing::RoomEditing(EditorSystem& editor) : m_Editor(editor) {}
+  void ClearHistory() override { m_Editing.ClearHistory(); }
+  void ReleaseFocus() override { m_Editing.ReleaseFocus(); }
+  void ShowRoom(const std::string& name, int index) override { m_Editing.ShowRoom(name, index); }
+  void CreateCurrentEditableRoom() override { m_Editing.CreateCurrentEditableRoom(); }
+  void UpdateCurrentRoom() override { m_Editing.UpdateCurrentRoom(); }
+  void ClearEditorObjects() override { m_Editing.ClearEditorObjects(); }
+  void LoadRoomEditor() override { m_Editing.LoadRoomEditor(); }
+  unsigned GetObjectIndex(GameObject* preview) const override
+  {
+    return m_Editing.GetObjectIndex(preview);
+  }
+  GameObject* GetEditorObject(unsigned index) const override
+  {
+    return m_Editing.GetEditorObject(index);
+  }
+  void SetFocusedObject(GameObject* object, unsigned index) override
+  {
+    m_Editing.SetFocusedObject(object, index);
+  }
+  void AddSelectedObject(GameObject* object, unsigned index) override
+  {
+    m_Editing.AddSelectedObject(object, index);
+  }
+  void UnselectObjects() override { m_Editing.UnselectObjects(); }
+
+private:
+  RoomEditing& m_Editing;
+  // Last, so that it ends first.
+  Installation m_Installation{*this};
+};
+
+RoomEditing::RoomEditing(EditorSystem& editor)
+  : m_Editor(editor), m_Hooks(std::make_unique<ManagerHooks>(*this))
+{
+}
 
 // The view's objects belong to the level space and are left to it.
 RoomEditing::~RoomEditing() = default;
@@ -70,6 +110,33 @@ void RoomEditing::RandomizeObject(GameObject& object) const
 {
   if (const RandomWindow* randomWindow = m_Editor.GetRandomWindow())
     randomWindow->RandomizeObject(&object);
+}
+
+// ---- the current room ----------------------------------------------------------------
+
+Room* RoomEditing::CurrentRoom()
+{
+  return RoomManager::Exists() ? RoomManager::Get().GetCurrentRoom() : nullptr;
+}
+
+GameObject* RoomEditing::Prototype(int index)
+{
+  Room* room = CurrentRoom();
+  return room && index >= 0 ? room->GetGameObject(static_cast<unsigned>(index)) : nullptr;
+}
+
+int RoomEditing::PrototypeIndex(const GameObject& object)
+{
+  Room* room = CurrentRoom();
+  if (!room)
+    return -1;
+  const unsigned index = room->GetGameObjectIndex(const_cast<GameObject*>(&object));
+  return index == RoomEditorView::kNoIndex ? -1 : static_cast<int>(index);
+}
+
+bool RoomEditing::IsRoomPrototype(const GameObject* object)
+{
+  return RoomManager::Exists() && RoomManager::Get().OwningRoom(object);
 }
 
 // ---- the view -----------------------------------------------------------------------------
@@ -164,10 +231,25 @@ void RoomEditing::AddArchetypeInstance(unsigned archetypeId, const Math::Point3D
     const bool wall =
       static_cast<std::size_t>(column) < rows[static_cast<std::size_t>(row)].size() &&
       rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] == Tile::Wall;
-    const float standing = transform->m_Scale.y * 0.5f + (wall ? kBoxTop : 0.0f);
+    const float standing = transform->m_Scale.y * 0.5f + (wall ? Room::kBoxTop : 0.0f);
     transform->m_Position = Math::Point3D(point.x, std::max(standing, point.y), point.z);
   }
   AddObject(std::move(clone));
+}
+
+void RoomEditing::AddArchetypeInstanceAhead(unsigned archetypeId)
+{
+  Math::Point3D position(0.0f, 0.0f, 0.0f);
+  Engine::Space* level = Engine::Space::Level();
+  const unsigned cameraId = RoomManager::Exists() ? RoomManager::Get().GetCamera() : 0;
+  if (GameObject* camera = level ? level->GetGameObject(cameraId) : nullptr)
+  {
+    const Camera* lens = camera->GetComponent<Camera>();
+    const Transform* transform = camera->GetComponent<Transform>();
+    if (lens && transform)
+      position = transform->m_Position + lens->GetViewVector() * kInstanceDistance;
+  }
+  AddArchetypeInstance(archetypeId, position);
 }
 
 void RoomEditing::MoveObjects(const Math::Vector3D& offset)
@@ -184,7 +266,7 @@ void RoomEditing::MoveObjects(const Math::Vector3D& offset)
 
 // ---- growing and shrinking the grid ------------------------------------------------------
 
-void RoomEditing::AddColumnsLeft(unsigned count)
+void RoomEditing::Grow(Side side, unsigned count)
 {
   Room* room = CurrentRoom();
   if (!room)
@@ -192,80 +274,60 @@ void RoomEditing::AddColumnsLeft(unsigned count)
   auto& rows = room->RoomFloorForEditing().m_RoomVec;
   if (rows.empty() || count == 0)
     return;
-  for (auto& row : rows)
-    row.insert(row.begin(), count, Tile::Wall);
-  MoveObjects(Math::Vector3D(static_cast<float>(count) * 0.5f, 0.0f, 0.0f));
+  const std::size_t columns = rows.front().size();
+  const bool sideways = side == Side::Left || side == Side::Right;
+  const bool first = side == Side::Left || side == Side::Top;
+  // The new lines of a grid: columns at the start or end of every row, or
+  // rows as long as the first row was.
+  const auto addLines = [&](std::vector<std::vector<int>>& lines, int value) {
+    if (sideways)
+      for (auto& line : lines)
+        line.insert(first ? line.begin() : line.end(), count, value);
+    else
+      lines.insert(first ? lines.begin() : lines.end(), count, std::vector<int>(columns, value));
+  };
+  addLines(rows, Tile::Wall);
+  const float shift = (first ? 0.5f : -0.5f) * static_cast<float>(count);
+  MoveObjects(sideways ? Math::Vector3D(shift, 0.0f, 0.0f) : Math::Vector3D(0.0f, 0.0f, shift));
   if (!IsEditingFloor())
     return;
-  for (auto& row : m_View.GetEditorGrid())
-    row.insert(row.begin(), count, -1);
-  for (unsigned r = 0; r < rows.size(); ++r)
-    for (unsigned c = 0; c < count; ++c)
-      m_View.CreateBoxInGrid(*room, c, r, kNewLineColor);
-}
-
-void RoomEditing::AddColumnsRight(unsigned count)
-{
-  Room* room = CurrentRoom();
-  if (!room)
-    return;
-  auto& rows = room->RoomFloorForEditing().m_RoomVec;
-  if (rows.empty() || count == 0)
-    return;
-  for (auto& row : rows)
-    row.insert(row.end(), count, Tile::Wall);
-  MoveObjects(Math::Vector3D(-static_cast<float>(count) * 0.5f, 0.0f, 0.0f));
-  if (!IsEditingFloor())
-    return;
-  for (auto& row : m_View.GetEditorGrid())
-    row.insert(row.end(), count, -1);
-  for (unsigned r = 0; r < rows.size(); ++r)
+  addLines(m_View.GetEditorGrid(), -1);
+  const unsigned total = static_cast<unsigned>(rows.size());
+  for (unsigned r = 0; r < total; ++r)
   {
     const unsigned length = static_cast<unsigned>(rows[r].size());
-    for (unsigned c = length - count; c < length; ++c)
+    unsigned from = 0;
+    unsigned to = length;
+    if (sideways)
+    {
+      from = first ? 0 : length - count;
+      to = first ? count : length;
+    }
+    else if (first ? r >= count : r < total - count)
+      continue;
+    for (unsigned c = from; c < to; ++c)
       m_View.CreateBoxInGrid(*room, c, r, kNewLineColor);
   }
 }
 
+void RoomEditing::AddColumnsLeft(unsigned count)
+{
+  Grow(Side::Left, count);
+}
+
+void RoomEditing::AddColumnsRight(unsigned count)
+{
+  Grow(Side::Right, count);
+}
+
 void RoomEditing::AddRowsTop(unsigned count)
 {
-  Room* room = CurrentRoom();
-  if (!room)
-    return;
-  auto& rows = room->RoomFloorForEditing().m_RoomVec;
-  if (rows.empty() || count == 0)
-    return;
-  const std::size_t columns = rows.front().size();
-  rows.insert(rows.begin(), count, std::vector<int>(columns, Tile::Wall));
-  MoveObjects(Math::Vector3D(0.0f, 0.0f, static_cast<float>(count) * 0.5f));
-  if (!IsEditingFloor())
-    return;
-  auto& grid = m_View.GetEditorGrid();
-  grid.insert(grid.begin(), count, std::vector<int>(columns, -1));
-  for (unsigned r = 0; r < count; ++r)
-    for (unsigned c = 0; c < columns; ++c)
-      m_View.CreateBoxInGrid(*room, c, r, kNewLineColor);
+  Grow(Side::Top, count);
 }
 
 void RoomEditing::AddRowsBottom(unsigned count)
 {
-  Room* room = CurrentRoom();
-  if (!room)
-    return;
-  auto& rows = room->RoomFloorForEditing().m_RoomVec;
-  if (rows.empty() || count == 0)
-    return;
-  const std::size_t columns = rows.front().size();
-  rows.insert(rows.end(), count, std::vector<int>(columns, Tile::Wall));
-  MoveObjects(Math::Vector3D(0.0f, 0.0f, -static_cast<float>(count) * 0.5f));
-  if (!IsEditingFloor())
-    return;
-  auto& grid = m_View.GetEditorGrid();
-  grid.insert(grid.end(), count, std::vector<int>(columns, -1));
-  const unsigned total = static_cast<unsigned>(rows.size());
-  for (unsigned r = total - count; r < total; ++r)
-    for (unsigned c = 0; c < columns; ++c)
-      m_View.CreateBoxInGrid(*room, c, r, kNewLineColor);
+  Grow(Side::Bottom, count);
 }
 
 void RoomEditing::RemoveBorder(unsigned left, unsigned right, unsigned top, unsigned bottom)
@@ -462,11 +524,10 @@ void RoomEditing::ClearEditorObjects()
 void RoomEditing::LoadRoomEditor()
 {
   ClearHistory();
-  const RoomManager& manager = RoomManager::Get();
-  Room* room = manager.GetCurrentRoom();
+  Room* room = CurrentRoom();
   if (!room)
     return;
-  const std::vector<Room*>& rooms = manager.GetRooms();
+  const std::vector<Room*>& rooms = RoomManager::Get().GetRooms();
   const int position =
     static_cast<int>(std::find(rooms.begin(), rooms.end(), room) - rooms.begin());
   m_View.SetFocusedObject(nullptr, RoomEditorView::kNoIndex);

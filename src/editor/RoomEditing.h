@@ -4,7 +4,6 @@
 #include "math/Point3D.h"
 #include "math/Quaternion.h"
 #include "math/Vector3D.h"
-#include "rooms/RoomEditorHooks.h"
 
 #include <memory>
 #include <string>
@@ -51,13 +50,16 @@ struct RoomEditorDrag
 // and the room editor's panels.  Every edit works on the room manager's
 // current room and does nothing without one.
 //
-// The editor system owns it.  For its lifetime it is the room manager's
-// editor hooks: the room manager's script functions on the view reach it.
-class RoomEditing final : public RoomEditorHooks
+// The editor system owns it.  For its lifetime it answers the room manager's
+// editor hooks (RoomEditorHooks): what the manager tells the editor and the
+// manager's script functions on the view reach it.  It is the editor's way
+// to the current room: the rest of the editor asks it rather than the room
+// manager.
+class RoomEditing final
 {
 public:
   explicit RoomEditing(EditorSystem& editor);
-  ~RoomEditing() override;
+  ~RoomEditing();
   RoomEditing(const RoomEditing&) = delete;
   RoomEditing& operator=(const RoomEditing&) = delete;
 
@@ -75,6 +77,19 @@ public:
 
   RoomEditorView& View() { return m_View; }
   const RoomEditorView& View() const { return m_View; }
+
+  // ---- the current room ----
+
+  // The room manager's current room; null without one (or without a room
+  // manager).
+  static Room* CurrentRoom();
+  // The current room's prototype at the index; null for none.
+  static GameObject* Prototype(int index);
+  // The index of the object among the current room's prototypes; -1 for
+  // none.
+  static int PrototypeIndex(const GameObject& object);
+  // Whether the object is a prototype of a room of the catalogue.
+  static bool IsRoomPrototype(const GameObject* object);
 
   // Rebuilds the view of the current room: with the flag new previews too;
   // then by the editor mode the tile boxes (Floor) or, with "Show Walls",
@@ -99,6 +114,9 @@ public:
   // Places a randomised clone of the archetype (numbered from 1) at the
   // point, standing on the floor or on the wall of the cell under it.
   void AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point);
+  // The same 30 units ahead of the room manager's camera (its view vector
+  // from its position), at the origin without that camera.
+  void AddArchetypeInstanceAhead(unsigned archetypeId);
 
   // Grow the saved floor on one side by lines of walls (nothing without
   // rows); the rest of the room and the view move by half a cell per line
@@ -131,7 +149,7 @@ public:
 
   // One frame of editing of the current room: the undo keys, the grid
   // lines, then the floor brush or the object tools (RoomEditingFrame.cpp).
-  void UpdateCurrentRoom() override;
+  void UpdateCurrentRoom();
   // Closes the open floor stroke, recording it.
   void EndFloorStroke();
   // Applies "Snap to Grid" and "Snap To Floor" to a dragged position.
@@ -153,22 +171,42 @@ public:
   // (RoomManager::RenameArchetype) and, when they took it, into the view.
   bool RenameArchetype(const std::string& newName, unsigned archetypeId);
 
-  // ---- the room manager's hooks ----
+  // ---- what the room manager asks through its hooks ----
 
-  void ClearHistory() override;
-  void ReleaseFocus() override;
-  void ShowRoom(const std::string& name, int index) override;
-  void CreateCurrentEditableRoom() override;
-  void ClearEditorObjects() override;
-  void LoadRoomEditor() override;
-  unsigned GetObjectIndex(GameObject* preview) const override;
-  GameObject* GetEditorObject(unsigned index) const override;
-  void SetFocusedObject(GameObject* object, unsigned index) override;
-  void AddSelectedObject(GameObject* object, unsigned index) override;
-  void UnselectObjects() override;
+  // The undo history ends (another room is current, or it was read again).
+  void ClearHistory();
+  // The Object Editor stops showing a room object (the focus ends with it)
+  // and the selection ends.
+  void ReleaseFocus();
+  // Shows the room in the Room Editor window's name field and list.
+  void ShowRoom(const std::string& name, int index);
+  // The view of the current room with new previews.
+  void CreateCurrentEditableRoom();
+  // Lets every preview and editor object go.
+  void ClearEditorObjects();
+  // Points the room editor at the current room: the history ends, the focus
+  // and selection end and the window shows the room.
+  void LoadRoomEditor();
+  // The view's previews, selection and focus.
+  unsigned GetObjectIndex(GameObject* preview) const;
+  GameObject* GetEditorObject(unsigned index) const;
+  void SetFocusedObject(GameObject* object, unsigned index);
+  void AddSelectedObject(GameObject* object, unsigned index);
+  void UnselectObjects();
 
 private:
   class Frame;
+  class ManagerHooks;
+  enum class Side
+  {
+    Left,
+    Right,
+    Top,
+    Bottom
+  };
+
+  // Grows the saved floor on the side (see AddColumnsLeft).
+  void Grow(Side side, unsigned count);
 
   // The undo history takes the record of an edit that is applied already.
   void Record(std::unique_ptr<EditorEvent> event);
@@ -196,5 +234,5 @@ private:
   ObjectMode m_PreviousObjectMode = ObjectMode::Translate;
   bool m_Grabbed = false;
   // Last, so that the hooks are taken out before anything else ends.
-  RoomEditorHooks::Installation m_Installation{*this};
+  std::unique_ptr<ManagerHooks> m_Hooks;
 };

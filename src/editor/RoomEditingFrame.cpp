@@ -17,7 +17,6 @@
 #include "input/GuiInput.h"
 #include "input/RawInput.h"
 #include "rooms/Room.h"
-#include "rooms/RoomManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +24,6 @@
 
 namespace
 {
-constexpr float kBoxTop = 7.5f;
 constexpr float kLineHeight = 0.05f;
 constexpr float kMinimumScale = 0.01f;
 constexpr float kRotationPerUnit = 5000.0f;
@@ -519,7 +517,7 @@ void RoomEditing::Frame::Record(ObjectMode tool, const Transform& transform)
 
 void RoomEditing::UpdateCurrentRoom()
 {
-  Room* room = RoomManager::Get().GetCurrentRoom();
+  Room* room = CurrentRoom();
   if (!room)
     return;
   const bool modeChanged = m_ObjectMode != m_PreviousObjectMode;
@@ -549,7 +547,7 @@ void RoomEditing::EndFloorStroke()
 
 void RoomEditing::SnapPosition(Math::Point3D& position, const Math::Vector3D& scale) const
 {
-  const Room* room = RoomManager::Get().GetCurrentRoom();
+  const Room* room = CurrentRoom();
   if (!room)
     return;
   const std::pair<int, int> size = room->GetFloorSize();
@@ -574,7 +572,7 @@ void RoomEditing::SnapPosition(Math::Point3D& position, const Math::Vector3D& sc
     {
       const int tile =
         rows[static_cast<std::size_t>(cell.second)][static_cast<std::size_t>(cell.first)];
-      position.y = scale.y * 0.5f + (tile == Tile::Wall ? kBoxTop : 0.0f);
+      position.y = scale.y * 0.5f + (tile == Tile::Wall ? Room::kBoxTop : 0.0f);
     }
   }
 }

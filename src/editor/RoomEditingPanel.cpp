@@ -13,7 +13,6 @@
 #include "input/RawInput.h"
 #include "reflection/ValueEdit.h"
 #include "rooms/Room.h"
-#include "rooms/RoomManager.h"
 
 #include <algorithm>
 #include <functional>
@@ -62,7 +61,7 @@ void RoomEditing::DisplayToEditor()
   ImGui::Checkbox("Snap to Grid", &m_Settings.snapToGrid);
   ImGui::SameLine();
   ImGui::Checkbox("Snap To Floor", &m_Settings.snapToFloor);
-  Room* room = RoomManager::Get().GetCurrentRoom();
+  Room* room = CurrentRoom();
   if (!room)
     return;
 
@@ -97,7 +96,7 @@ void RoomEditing::DisplayToEditor()
   if (ImGui::Button("Shrink To Fit"))
     Ask("Do you want to shrink the room to fit?", [room] {
       // The room may have gone while the question was open.
-      if (RoomManager::Get().GetCurrentRoom() == room)
+      if (CurrentRoom() == room)
         Editing().ShrinkToFit();
     });
   DisplayRoomPanel(*room);
@@ -159,7 +158,7 @@ void RoomEditing::DisplayRoomPanel(Room& room)
   Ask("Are you sure you want to delete all selected objects?", [asked, selection] {
     // The room may have changed while the question was open: only indices
     // that still hold an object are deleted.
-    if (RoomManager::Get().GetCurrentRoom() != asked)
+    if (CurrentRoom() != asked)
       return;
     std::vector<GameObject*> prototypes;
     std::vector<unsigned> indices;

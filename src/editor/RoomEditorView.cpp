@@ -12,7 +12,6 @@
 namespace
 {
 constexpr float kBoxHeight = 15.0f;
-constexpr float kBoxTop = 7.5f;
 
 // The editor's colour of each tile value that gets a box.
 bool BoxColor(int tile, Math::Color& color)
@@ -100,7 +99,7 @@ void RoomEditorView::CreateBoxInGrid(const Room& room, unsigned column, unsigned
   {
     transform->m_Scale = Math::Vector3D(room.m_GridSize.x, kBoxHeight, room.m_GridSize.y);
     transform->m_Position =
-      Math::Point3D(origin.x + static_cast<float>(column) * room.m_GridSize.x, -kBoxTop,
+      Math::Point3D(origin.x + static_cast<float>(column) * room.m_GridSize.x, -Room::kBoxTop,
                     origin.z + static_cast<float>(row) * room.m_GridSize.y);
   }
   if (Mesh* mesh = box->GetComponent<Mesh>())

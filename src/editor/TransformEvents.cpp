@@ -6,21 +6,18 @@
 #include "engine/Space.h"
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
-#include "rooms/Room.h"
-#include "rooms/RoomManager.h"
 
 void ForPreviewAndPrototype(unsigned previewId, const std::function<void(Transform&)>& action)
 {
   Engine::Space* level = Engine::Space::Level();
-  Room* room = RoomManager::Get().GetCurrentRoom();
   GameObject* preview = level ? level->GetGameObject(previewId) : nullptr;
   const unsigned index = preview ? EditorSystem::Get().GetRoomEditing().GetObjectIndex(preview)
-                                 : static_cast<unsigned>(-1);
-  if (!room || index == static_cast<unsigned>(-1))
+                                 : RoomEditorView::kNoIndex;
+  if (!RoomEditing::CurrentRoom() || index == RoomEditorView::kNoIndex)
     return;
   if (Transform* transform = preview->GetComponent<Transform>())
     action(*transform);
-  if (GameObject* prototype = room->GetGameObject(index))
+  if (GameObject* prototype = RoomEditing::Prototype(static_cast<int>(index)))
     if (Transform* transform = prototype->GetComponent<Transform>())
       action(*transform);
 }

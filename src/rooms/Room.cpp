@@ -26,9 +26,6 @@ const char* const kPropertyOrder[] = {"RoomFloor", "Objects"};
 
 constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
 
-// The height below the floor plane at which the saved floor's grid lies.
-constexpr float kBoxTop = 7.5f;
-
 // The cell index that a grid coordinate falls in: the integer part of the
 // coordinate (truncated toward zero), or `outside` for anything that does
 // not land in [0, count).

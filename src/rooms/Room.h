@@ -37,6 +37,10 @@ class Serializer;
 class Room
 {
 public:
+  // The height of a wall's top above the floor plane (Y = 0): objects on a
+  // wall stand this high; the saved floor's grid lies as far below it.
+  static constexpr float kBoxTop = 7.5f;
+
   Room() = default;
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;

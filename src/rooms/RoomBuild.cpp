@@ -25,7 +25,6 @@ const float kBorderWallCentre = 5.0f;
 const float kFloorPlaneThickness = 15.0f;
 const float kWallMeshHeight = 10.0f;
 const float kGroundDepth = 15.0f;
-const float kBoxTop = 7.5f;
 
 // The environment's archetypes of one build.
 struct EnvironmentArchetypes
@@ -257,7 +256,7 @@ std::vector<GameObject*> Room::CreateEnviroment(bool editor)
     return {};
   }
   const Math::Color colour = RoomManager::Get().GetCurrentBiomeColor();
-  const float height = std::max(kGroundDepth, m_PitDepth) + kBoxTop;
+  const float height = std::max(kGroundDepth, m_PitDepth) + Room::kBoxTop;
   const float centre = -std::max(0.0f, (height - kGroundDepth) * 0.5f);
   const EnvironmentArchetypes ids = FindArchetypes(editor);
   const std::vector<std::vector<int>> padded = RoomRectangles::PaddedGrid(m_RoomFloor.m_RoomVec);

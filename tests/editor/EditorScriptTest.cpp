@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/FloorEvents.h"
+#include "editor/RoomEditing.h"
 #include "reflection/EnumMeta.h"
 #include "support/LuaEval.h"
 

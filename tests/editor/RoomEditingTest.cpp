@@ -368,6 +368,62 @@ TEST_F(RoomEditingTest, GrowingOnTheLeftAddsWallsAndMovesEverythingHalfACellPerC
       EXPECT_GE(entry, 0);
 }
 
+TEST_F(RoomEditingTest, EachSideGrowsWithRedBoxesUnderTheNewCellsAndTheOldOnesMovedAlong)
+{
+  const Grid floors(2, std::vector<int>(3, Tile::Floor));
+  const std::vector<int> wallRow(3, Tile::Wall);
+  const struct
+  {
+    const char* side;
+    void (RoomEditing::*grow)(unsigned);
+    Grid expected;
+    Math::Point3D moved;
+  } cases[] = {
+    {"left", &RoomEditing::AddColumnsLeft, Grid(2, {0, 0, 1, 1, 1}), {1.0f, 0.0f, 0.0f}},
+    {"right", &RoomEditing::AddColumnsRight, Grid(2, {1, 1, 1, 0, 0}), {-1.0f, 0.0f, 0.0f}},
+    {"top", &RoomEditing::AddRowsTop, {wallRow, wallRow, floors[0], floors[1]}, {0.0f, 0.0f, 1.0f}},
+    {"bottom",
+     &RoomEditing::AddRowsBottom,
+     {floors[0], floors[1], wallRow, wallRow},
+     {0.0f, 0.0f, -1.0f}},
+  };
+  const Math::Color red(1.0f, 0.0f, 0.0f, 1.0f);
+  const Math::Color grey(0.5f, 0.5f, 0.5f, 1.0f);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.side);
+    Editing().SetEditorMode(EditorMode::Object);
+    UseFloor(floors);
+    AddUnit(0.0f, 0.0f);
+    const std::size_t last = Current().GetPrototypes().size() - 1;
+    Editing().SetEditorMode(EditorMode::Floor);
+    Editing().CreateEditableRoom(false);
+
+    (Editing().*c.grow)(2);
+    EXPECT_EQ(Floor(), c.expected);
+    EXPECT_EQ(Current().GetPrototypes()[last]->GetComponent<Transform>()->m_Position, c.moved);
+    // Every cell has its box, the new ones red, each under its cell of the
+    // grown grid.
+    const auto& grid = View().GetEditorGrid();
+    ASSERT_EQ(grid.size(), c.expected.size());
+    const Math::Vector3D origin = Current().GetGridOrigin();
+    for (std::size_t r = 0; r < grid.size(); ++r)
+    {
+      ASSERT_EQ(grid[r].size(), c.expected[r].size());
+      for (std::size_t col = 0; col < grid[r].size(); ++col)
+      {
+        ASSERT_GE(grid[r][col], 0);
+        const GameObject* box = View().GetEditorObjects()[static_cast<std::size_t>(grid[r][col])];
+        EXPECT_EQ(box->GetComponent<Mesh>()->GetMaterial().Diffuse,
+                  c.expected[r][col] == Tile::Wall ? red : grey);
+        EXPECT_EQ(box->GetComponent<Transform>()->m_Position,
+                  Math::Point3D(origin.x + static_cast<float>(col), -Room::kBoxTop,
+                                origin.z + static_cast<float>(r)));
+      }
+    }
+  }
+}
+
 TEST_F(RoomEditingTest, ShrinkToFitCutsTheWallBorderAndIsUndoneAsOneEdit)
 {
   Editing().SetEditorMode(EditorMode::Object);

@@ -5,6 +5,7 @@
 // the settings fields stores.
 #include "EditorTestSupport.h"
 
+#include "editor/RoomEditing.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/ComponentPanel.h"
 #include "engine/GameObject.h"

@@ -7,11 +7,11 @@
 
 #include "components/Mesh.h"
 #include "editor/RoomEditing.h"
-#include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "rooms/Room.h"
 #include "rooms/RoomEditorHooks.h"
+#include "support/RoomPrototypes.h"
 
 #include <memory>
 #include <string>
@@ -33,25 +33,8 @@ protected:
 
   // The current room's prototypes become clones of Crate named "0" to
   // "n - 1".
-  static void UseObjects(int count)
-  {
-    const GameObject* crate =
-      Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find("Crate"));
-    ObjectData objects;
-    for (int i = 0; i < count; ++i)
-    {
-      objects.m_Objects.push_back(crate->Clone().release());
-      objects.m_Objects.back()->SetName(std::to_string(i));
-    }
-    Current().SetObjects(objects);
-  }
-  static std::string Names()
-  {
-    std::string names;
-    for (const GameObject* object : Current().GetPrototypes())
-      names += object->GetName();
-    return names;
-  }
+  static void UseObjects(int count) { TestSupport::UseNumberedCrates(Current(), count); }
+  static std::string Names() { return TestSupport::PrototypeNames(Current()); }
 };
 }
 
@@ -165,6 +148,11 @@ TEST_F(RoomEditorViewTest, AnEditingMadeAfreshIsTheOneTheRoomManagerReaches)
   // The old editing's hooks are taken out with it.
   EditorSystem::Get().Initialize();
   EXPECT_EQ(Rooms().GetObjectIndex(&object), RoomEditorHooks::kNoIndex);
-  EXPECT_EQ(&RoomEditorHooks::Installed(), static_cast<RoomEditorHooks*>(&Editing()));
+  View().AddPreviewObject(&object, 2);
+  EXPECT_EQ(Rooms().GetObjectIndex(&object), 2u);
+  View().UnselectObjects();
+  Rooms().AddSelectedObject(&object, 2);
+  EXPECT_TRUE(View().IsSelected(&object));
+  View().ClearRoomObjects();
 }
 }

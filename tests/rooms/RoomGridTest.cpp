@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
+#include "support/RoomPrototypes.h"
 
 #include <array>
 #include <memory>
@@ -149,24 +150,10 @@ protected:
   std::unique_ptr<Room> RoomWith(int count)
   {
     auto room = std::make_unique<Room>();
-    const GameObject* crate =
-      Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find("Crate"));
-    ObjectData objects;
-    for (int i = 0; i < count; ++i)
-    {
-      objects.m_Objects.push_back(crate->Clone().release());
-      objects.m_Objects.back()->SetName(std::to_string(i));
-    }
-    room->SetObjects(objects);
+    TestSupport::UseNumberedCrates(*room, count);
     return room;
   }
-  static std::string Names(const Room& room)
-  {
-    std::string names;
-    for (const GameObject* object : room.GetPrototypes())
-      names += object->GetName();
-    return names;
-  }
+  static std::string Names(const Room& room) { return TestSupport::PrototypeNames(room); }
 };
 
 TEST_F(RoomObjects, RemoveObjectsKeepsTheRestInOrderAndIgnoresRepeatedAndUnknownIndices)
