@@ -140,19 +140,47 @@ TEST_F(RoomEditorViewTest, SelectionAndFocusFollowTheEditorsRulesAlsoThroughTheR
   View().ClearRoomObjects();
 }
 
-TEST_F(RoomEditorViewTest, AnEditingMadeAfreshIsTheOneTheRoomManagerReaches)
+TEST_F(RoomEditorViewTest, TheRoomManagerReachesTheLatestLivingEditingAndNoneThatEnded)
 {
   GameObject object;
   View().AddPreviewObject(&object, 0);
   ASSERT_EQ(Rooms().GetObjectIndex(&object), 0u);
-  // The old editing's hooks are taken out with it.
+  {
+    RoomEditing other(EditorSystem::Get());
+    EXPECT_EQ(Rooms().GetObjectIndex(&object), RoomEditorHooks::kNoIndex);
+    other.View().AddPreviewObject(&object, 2);
+    EXPECT_EQ(Rooms().GetObjectIndex(&object), 2u);
+    Rooms().AddSelectedObject(&object, 2);
+    EXPECT_TRUE(other.View().IsSelected(&object));
+    EXPECT_FALSE(View().IsSelected(&object));
+    other.View().ClearRoomObjects();
+  }
+  // The editor system's own editing again; once it ends too, nothing.
+  EXPECT_EQ(Rooms().GetObjectIndex(&object), 0u);
+  View().ClearRoomObjects();
+  {
+    RoomEditing ended(EditorSystem::Get());
+  }
+  EXPECT_EQ(Rooms().GetObjectIndex(&object), RoomEditorHooks::kNoIndex);
+}
+
+TEST_F(RoomEditorViewTest, StartingTheEditorAgainStartsTheRoomEditingAfresh)
+{
+  GameObject object;
+  View().AddPreviewObject(&object, 1);
+  Editing().SetEditorMode(EditorMode::Floor);
+  Editing().SetObjectMode(ObjectMode::Scale);
+  Editing().SetFloorMode(FloorMode::Pit);
+  Editing().Settings().snapToGrid = true;
   EditorSystem::Get().Initialize();
+  EXPECT_EQ(Editing().GetEditorMode(), EditorMode::Object);
+  EXPECT_EQ(Editing().GetObjectMode(), ObjectMode::Translate);
+  EXPECT_EQ(Editing().GetFloorMode(), FloorMode::Floor);
+  EXPECT_FALSE(Editing().Settings().snapToGrid);
+  // The old editing's hooks went with it; the new one's are asked.
   EXPECT_EQ(Rooms().GetObjectIndex(&object), RoomEditorHooks::kNoIndex);
   View().AddPreviewObject(&object, 2);
   EXPECT_EQ(Rooms().GetObjectIndex(&object), 2u);
-  View().UnselectObjects();
-  Rooms().AddSelectedObject(&object, 2);
-  EXPECT_TRUE(View().IsSelected(&object));
   View().ClearRoomObjects();
 }
 }
