@@ -1,24 +1,23 @@
 #include "editor/TransformEvents.h"
 
+#include "editor/EditorSystem.h"
+#include "editor/RoomEditing.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
-#include "rooms/Room.h"
-#include "rooms/RoomManager.h"
 
 void ForPreviewAndPrototype(unsigned previewId, const std::function<void(Transform&)>& action)
 {
   Engine::Space* level = Engine::Space::Level();
-  RoomManager& manager = RoomManager::Get();
-  Room* room = manager.GetCurrentRoom();
   GameObject* preview = level ? level->GetGameObject(previewId) : nullptr;
-  const unsigned index = preview ? manager.GetObjectIndex(preview) : static_cast<unsigned>(-1);
-  if (!room || index == static_cast<unsigned>(-1))
+  const unsigned index = preview ? EditorSystem::Get().GetRoomEditing().GetObjectIndex(preview)
+                                 : RoomEditorView::kNoIndex;
+  if (!RoomEditing::CurrentRoom() || index == RoomEditorView::kNoIndex)
     return;
   if (Transform* transform = preview->GetComponent<Transform>())
     action(*transform);
-  if (GameObject* prototype = room->GetGameObject(index))
+  if (GameObject* prototype = RoomEditing::Prototype(static_cast<int>(index)))
     if (Transform* transform = prototype->GetComponent<Transform>())
       action(*transform);
 }
@@ -92,17 +91,20 @@ void RegisterTransformEvent(Meta::Data& record, const char* name, const char* de
 template <>
 void Meta::Register<PositionEvent>(Meta::Data& record)
 {
-  RegisterTransformEvent<PositionEvent>(record, "PositionEvent", "Undo record of objects moved in a room.");
+  RegisterTransformEvent<PositionEvent>(record, "PositionEvent",
+                                        "Undo record of objects moved in a room.");
 }
 
 template <>
 void Meta::Register<RotationEvent>(Meta::Data& record)
 {
-  RegisterTransformEvent<RotationEvent>(record, "RotationEvent", "Undo record of an object turned in a room.");
+  RegisterTransformEvent<RotationEvent>(record, "RotationEvent",
+                                        "Undo record of an object turned in a room.");
 }
 
 template <>
 void Meta::Register<ScaleEvent>(Meta::Data& record)
 {
-  RegisterTransformEvent<ScaleEvent>(record, "ScaleEvent", "Undo record of an object scaled in a room.");
+  RegisterTransformEvent<ScaleEvent>(record, "ScaleEvent",
+                                     "Undo record of an object scaled in a room.");
 }

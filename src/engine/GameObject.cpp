@@ -15,25 +15,9 @@ GameObject::~GameObject()
     for (Component* component : m_Components)
       m_Space->GetEventManager().DisconnectAll(component);
 
-  // A particle preview started only its particle components, whatever else
-  // it was marked as, so only those are stopped.
-  if (m_ParticlesOnly)
-  {
-    for (std::size_t i = 0; i < m_Components.size(); ++i)
-      if (IsParticleComponentType(m_Components[i]->GetType()))
-        m_Components[i]->Uninitialize();
-  }
-  else if (m_Initialized)
-  {
-    for (std::size_t i = 0; i < m_Components.size(); ++i)
+  for (std::size_t i = 0; i < m_Components.size(); ++i)
+    if (IsRunning(m_Components[i]))
       m_Components[i]->Uninitialize();
-  }
-  else if (m_GraphicsOnly)
-  {
-    for (std::size_t i = 0; i < m_Components.size(); ++i)
-      if (IsGraphicsComponentType(m_Components[i]->GetType()))
-        m_Components[i]->Uninitialize();
-  }
 
   std::vector<Component*> components = std::move(m_Components);
   m_Components.clear();
@@ -62,14 +46,23 @@ void GameObject::Initialize()
 void GameObject::InitializeGraphics()
 {
   for (std::size_t i = 0; i < m_Components.size(); ++i)
-  {
-    Component* component = m_Components[i];
-    if (!IsGraphicsComponentType(component->GetType()))
-      continue;
-    component->SetOwner(this);
-    component->Initialize();
-  }
+    if (IsGraphicsComponentType(m_Components[i]->GetType()))
+      StartComponent(*m_Components[i]);
   m_GraphicsOnly = true;
+}
+
+void GameObject::StartComponent(Component& component)
+{
+  if (std::find(m_StartedAlone.begin(), m_StartedAlone.end(), &component) == m_StartedAlone.end())
+    m_StartedAlone.push_back(&component);
+  component.SetOwner(this);
+  component.Initialize();
+}
+
+bool GameObject::IsRunning(const Component* component) const
+{
+  return m_Initialized ||
+         std::find(m_StartedAlone.begin(), m_StartedAlone.end(), component) != m_StartedAlone.end();
 }
 
 Component* GameObject::AddComponent(const std::string& typeName)
@@ -113,11 +106,13 @@ Component* GameObject::Append(std::unique_ptr<Component> owned, bool initialize)
     component->SetOwner(this);
     return component;
   }
-  if (m_Initialized || (m_GraphicsOnly && IsGraphicsComponentType(component->GetType())))
+  if (m_Initialized)
   {
     component->SetOwner(this);
     component->Initialize();
   }
+  else if (m_GraphicsOnly && IsGraphicsComponentType(component->GetType()))
+    StartComponent(*component);
   return component;
 }
 
@@ -127,11 +122,13 @@ void GameObject::RemoveComponent(Component* component)
   if (!component || it == m_Components.end())
     return;
 
-  if (m_Initialized || (m_GraphicsOnly && IsGraphicsComponentType(component->GetType())))
+  if (IsRunning(component))
   {
     component->Uninitialize();
     DisconnectFromSpace(component);
   }
+  m_StartedAlone.erase(std::remove(m_StartedAlone.begin(), m_StartedAlone.end(), component),
+                       m_StartedAlone.end());
   // Uninitialize may have changed the list; find the entry again.
   it = std::find(m_Components.begin(), m_Components.end(), component);
   if (it != m_Components.end())

@@ -39,8 +39,14 @@ public:
   // this runs are initialised in the same pass), marks the object initialized
   // and queues it for its start in the space's next update.
   void Initialize();
-  // Starts only the graphics components (editor previews).
+  // Starts only the graphics components (StartComponent) and marks the
+  // object graphics-only: a graphics component added later starts as well.
   void InitializeGraphics();
+  // Sets the component's owner and initialises it alone, in an object that
+  // is not initialised as a whole (one that brings only some of its parts to
+  // life).  The object stops each component started so before the
+  // component is removed or the object deleted.
+  void StartComponent(Component& component);
 
   // Creates a component of the registered type and appends it; it is
   // initialised at once in an initialized object.  An unknown name reports
@@ -92,11 +98,6 @@ public:
   bool IsStarted() const { return m_Started; }
   void SetStarted() { m_Started = true; }
   bool IsGraphicsOnly() const { return m_GraphicsOnly; }
-  // The particle-preview flag (the particle editor's preview objects): when
-  // set, destroying the object stops only its particle components
-  // (IsParticleComponentType) before all its components are deleted.
-  bool IsParticlesOnly() const { return m_ParticlesOnly; }
-  void SetParticlesOnly() { m_ParticlesOnly = true; }
 
   const std::vector<Component*>& GetComponents() const { return m_Components; }
 
@@ -178,6 +179,9 @@ public:
 private:
   Component* Append(std::unique_ptr<Component> component, bool initialize);
   void DisconnectFromSpace(Component* component);
+  // Whether the component runs: the object is initialised as a whole, or
+  // the component was started alone.
+  bool IsRunning(const Component* component) const;
 
   // First, so that it ends last: references that scripts make while the
   // components are taken down are released as well.
@@ -191,7 +195,8 @@ private:
   bool m_Initialized = false;
   bool m_Started = false;
   bool m_GraphicsOnly = false;
-  bool m_ParticlesOnly = false;
+  // The components started alone (StartComponent), not owned.
+  std::vector<const Component*> m_StartedAlone;
 };
 
 template <class T>

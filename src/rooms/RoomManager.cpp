@@ -11,6 +11,7 @@
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 #include "rooms/Room.h"
+#include "rooms/RoomEditorHooks.h"
 
 #include "core/Random.h"
 
@@ -40,13 +41,11 @@ const float kDifficultyBand = 1.5f;
 
 Engine::SingleInstance<RoomManager> g_Instance;
 
-RoomEditorHooks& Hooks()
+RoomEditorHooks& Editor()
 {
-  static RoomEditorHooks hooks;
-  return hooks;
+  return RoomEditorHooks::Installed();
 }
 
-constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
 const char* const kRoomFolder = "Rooms/";
 const char* const kRoomExtension = ".txt";
 const char* const kBiomeFile = "Biomes.txt";
@@ -102,14 +101,6 @@ void PutBack(const StoredFile& stored)
   EH_ERROR("The room file " + stored.path +
            " could not be put back as it was; its backup holds it.");
 }
-
-void DestroyInSpace(GameObject* object)
-{
-  if (!object)
-    return;
-  if (Engine::Space* space = object->GetSpace())
-    space->DestroyObject(object);
-}
 }
 
 RoomManager& RoomManager::Get()
@@ -139,16 +130,6 @@ RoomManager::~RoomManager()
 const Meta::Data* RoomManager::GetType() const
 {
   return &Meta::TypeOf<RoomManager>();
-}
-
-void RoomManager::SetEditorHooks(RoomEditorHooks hooks)
-{
-  Hooks() = std::move(hooks);
-}
-
-const RoomEditorHooks& RoomManager::GetEditorHooks()
-{
-  return Hooks();
 }
 
 // ---- loading --------------------------------------------------------------------------
@@ -185,19 +166,8 @@ void RoomManager::Initialize()
   if (!m_Rooms.empty() && m_Rooms.front())
   {
     SetCurrentRoom(m_Rooms.front()->GetName());
-    if (Hooks().showRoom)
-      Hooks().showRoom(m_Rooms.front()->GetName(), 0);
+    Editor().ShowRoom(m_Rooms.front()->GetName(), 0);
   }
-}
-
-void RoomManager::ReleaseEditorFocus()
-{
-  if (Hooks().dropObjectEditorInstance && Hooks().dropObjectEditorInstance())
-  {
-    m_FocusedObject = nullptr;
-    m_FocusedIndex = -1;
-  }
-  m_Selection.clear();
 }
 
 void RoomManager::LoadRoom(const std::string& path)
@@ -207,7 +177,7 @@ void RoomManager::LoadRoom(const std::string& path)
 
 void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
 {
-  ReleaseEditorFocus();
+  Editor().ReleaseFocus();
 
   auto room = std::make_unique<Room>();
   const std::string name = Util::GetFileName(path);
@@ -266,8 +236,7 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     // The recorded edits were made on the room as it was: applied to the
     // room read again they would write values it never had.  A reload is
     // a new room for the history, as loading another one is.
-    if (Hooks().clearHistory)
-      Hooks().clearHistory();
+    Editor().ClearHistory();
   }
   Forget(old);
   std::unique_ptr<Room> destroyed(old);
@@ -329,27 +298,11 @@ void RoomManager::SetCurrentRoom(const std::string& name)
     EH_FATAL("The room \"" + name + "\" doesn't exist!");
     return;
   }
-  if (Hooks().clearHistory)
-    Hooks().clearHistory();
-  ReleaseEditorFocus();
+  Editor().ClearHistory();
+  Editor().ReleaseFocus();
   m_CurrentRoom = room;
   m_FloorSize = room->GetFloorSize();
   m_GridSize = {static_cast<int>(room->m_GridSize.x), static_cast<int>(room->m_GridSize.y)};
-}
-
-void RoomManager::LoadRoomEditor()
-{
-  if (Hooks().clearHistory)
-    Hooks().clearHistory();
-  if (!m_CurrentRoom)
-    return;
-  const auto it = std::find(m_Rooms.begin(), m_Rooms.end(), m_CurrentRoom);
-  const int position = static_cast<int>(it - m_Rooms.begin());
-  m_FocusedObject = nullptr;
-  m_FocusedIndex = -1;
-  m_Selection.clear();
-  if (Hooks().showRoom)
-    Hooks().showRoom(m_CurrentRoom->GetName(), position);
 }
 
 bool RoomManager::IsValidRoomName(const std::string& name)
@@ -695,12 +648,6 @@ void RoomManager::RewriteRoomFile(const Room& room)
 void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
                                         const GameObject& before, const GameObject& after)
 {
-  for (GameObject* object : m_EditorObjects)
-    if (object)
-      object->ApplyArchetypeChange(diffs, before, after);
-  for (const auto& entry : m_PreviewMap)
-    entry.first->ApplyArchetypeChange(diffs, before, after);
-
   const unsigned id = after.GetArchetype();
   FileWatcher& watcher = FileWatcher::Get();
   std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
@@ -751,10 +698,6 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
       object->SetName(newName);
     }
   };
-  for (GameObject* object : m_EditorObjects)
-    rename(object);
-  for (const auto& entry : m_PreviewMap)
-    rename(entry.first);
   for (Room* room : m_Rooms)
     if (room)
       for (GameObject* object : room->GetPrototypes())
@@ -787,140 +730,38 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
   return true;
 }
 
-// ---- the room editor's view -----------------------------------------------------------
-
-void RoomManager::ClearRoomObjects()
-{
-  for (const auto& entry : m_PreviewMap)
-    DestroyInSpace(entry.first);
-  m_PreviewMap.clear();
-}
-
-void RoomManager::DestroyEditorObjects()
-{
-  for (GameObject* object : m_EditorObjects)
-    DestroyInSpace(object);
-  m_EditorObjects.clear();
-  m_EditorGrid.clear();
-}
-
-void RoomManager::ClearEditorObjects()
-{
-  ClearRoomObjects();
-  DestroyEditorObjects();
-}
-
-void RoomManager::AddEditorObject(GameObject* object)
-{
-  m_EditorObjects.push_back(object);
-}
-
-void RoomManager::AddPreviewObject(GameObject* preview, unsigned index)
-{
-  for (auto& entry : m_PreviewMap)
-    if (entry.second >= index)
-      ++entry.second;
-  m_PreviewMap[preview] = index;
-}
-
-void RoomManager::RemovePreviewObject(unsigned index)
-{
-  for (auto it = m_PreviewMap.begin(); it != m_PreviewMap.end(); ++it)
-  {
-    if (it->second != index)
-      continue;
-    DestroyInSpace(it->first);
-    m_PreviewMap.erase(it);
-    break;
-  }
-  for (auto& entry : m_PreviewMap)
-    if (entry.second > index)
-      --entry.second;
-}
+// ---- the editor's view of the current room --------------------------------------------
 
 unsigned RoomManager::GetObjectIndex(GameObject* preview) const
 {
-  auto it = m_PreviewMap.find(preview);
-  return it == m_PreviewMap.end() ? kNoIndex : it->second;
+  return Editor().GetObjectIndex(preview);
 }
 
 GameObject* RoomManager::GetEditorObject(unsigned index) const
 {
-  for (const auto& entry : m_PreviewMap)
-    if (entry.second == index)
-      return entry.first;
-  return nullptr;
+  return Editor().GetEditorObject(index);
 }
 
 void RoomManager::SetFocusedObject(GameObject* object, unsigned index)
 {
-  m_FocusedObject = object;
-  m_FocusedIndex = static_cast<int>(index);
+  Editor().SetFocusedObject(object, index);
 }
 
 void RoomManager::AddSelectedObject(GameObject* object, unsigned index)
 {
-  m_Selection.emplace_back(object, index);
-  if (!m_FocusedObject)
-    SetFocusedObject(object, index);
+  Editor().AddSelectedObject(object, index);
 }
 
-bool RoomManager::IsSelected(const GameObject* object) const
+void RoomManager::UnselectObjects()
 {
-  return std::any_of(
-    m_Selection.begin(), m_Selection.end(),
-    [object](const std::pair<GameObject*, unsigned>& entry) { return entry.first == object; });
-}
-
-void RoomManager::MoveEditorObjects(const Math::Vector3D& offset)
-{
-  const auto move = [&offset](GameObject* object) {
-    if (!object)
-      return;
-    if (Transform* transform = object->GetComponent<Transform>())
-      transform->m_Position = transform->m_Position + offset;
-  };
-  for (GameObject* object : m_EditorObjects)
-    move(object);
-  for (const auto& entry : m_PreviewMap)
-    move(entry.first);
-}
-
-void RoomManager::SetEditorTileColor(int column, int row, const Math::Color& color)
-{
-  if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= m_EditorGrid.size() ||
-      static_cast<std::size_t>(column) >= m_EditorGrid[static_cast<std::size_t>(row)].size())
-    return;
-  const int index = m_EditorGrid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-  if (index < 0 || static_cast<std::size_t>(index) >= m_EditorObjects.size())
-    return;
-  GameObject* tile = m_EditorObjects[static_cast<std::size_t>(index)];
-  if (tile && Hooks().setTileColor)
-    Hooks().setTileColor(*tile, color);
-}
-
-bool RoomManager::IsEditingFloor() const
-{
-  return Hooks().isEditingFloor && Hooks().isEditingFloor();
-}
-
-void RoomManager::NotifyObjectIndex(int index) const
-{
-  if (Hooks().setObjectIndex)
-    Hooks().setObjectIndex(index);
-}
-
-void RoomManager::RandomizeObject(GameObject& object) const
-{
-  if (Hooks().randomizeObject)
-    Hooks().randomizeObject(object);
+  Editor().UnselectObjects();
 }
 
 // ---- script functions -------------------------------------------------------------------
 
 void RoomManager::ScriptClearEditorObjects()
 {
-  Get().ClearEditorObjects();
+  Editor().ClearEditorObjects();
 }
 
 void RoomManager::ScriptSetCurrentRoom(const std::string& name)
@@ -935,7 +776,17 @@ Room* RoomManager::ScriptGetCurrentRoom()
 
 void RoomManager::ScriptLoadRoomEditor()
 {
-  Get().LoadRoomEditor();
+  Editor().LoadRoomEditor();
+}
+
+void RoomManager::CreateCurrentEditableRoom()
+{
+  Editor().CreateCurrentEditableRoom();
+}
+
+void RoomManager::UpdateCurrentRoom()
+{
+  Editor().UpdateCurrentRoom();
 }
 
 void RoomManager::SetCamera(unsigned id)

@@ -7,6 +7,7 @@
 
 #include "editor/ParticleEditor.h"
 #include "engine/ArchetypeManager.h"
+#include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
@@ -103,6 +104,24 @@ TEST_F(ParticleEditorWindow, OnePreviewPerPickRestartReplacesItAndReopeningAddsO
   EXPECT_NE(Particles().GetPreviewObject(), second);
 }
 
+TEST_F(ParticleEditorWindow, OnlyThePreviewsParticlePartsRunAndTheyStopWithIt)
+{
+  Engine::EventManager& events = Level().GetEventManager();
+  const std::size_t before = events.CountBinds("LogicUpdate");
+  Particles().Set(true);
+  Frame();
+  GameObject* preview = Particles().GetPreviewObject();
+  ASSERT_NE(preview, nullptr);
+  // The emitter runs (it is bound to the level's update); the object as a
+  // whole, its Transform with it, was never started.
+  EXPECT_EQ(events.CountBinds("LogicUpdate"), before + 1);
+  EXPECT_FALSE(preview->IsInitialized());
+  Level().DestroyObject(preview);
+  Level().GarbageCollectObjects();
+  EXPECT_EQ(events.CountBinds("LogicUpdate"), before);
+  EXPECT_EQ(Particles().GetPreviewObject(), nullptr);
+}
+
 TEST_F(ParticleEditorWindow, AnEmitterEditInThePreviewReachesTheShownObjectATransformEditDoesNot)
 {
   Particles().Set(true);
@@ -116,12 +135,13 @@ TEST_F(ParticleEditorWindow, AnEmitterEditInThePreviewReachesTheShownObjectATran
   GameObject* preview = Particles().GetPreviewObject();
   ASSERT_NE(preview, nullptr);
 
-  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
+  ASSERT_TRUE(
+    TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
   EXPECT_EQ(preview->GetComponent<Emitter>()->m_eBurst, 7u);
   EXPECT_EQ(m_Shown->GetComponent<Emitter>()->m_eBurst, 7u);
 
-  ASSERT_TRUE(
-    TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0}).Type("5", Draw));
+  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0})
+                .Type("5", Draw));
   EXPECT_EQ(preview->GetComponent<Transform>()->m_Position.x, 5.0f);
   EXPECT_EQ(m_Shown->GetComponent<Transform>()->m_Position.x, 0.0f);
 }
@@ -163,8 +183,8 @@ TEST_F(ParticleEditorWindow, WithAnArchetypeShownOnlyTheEditsThatReachItAreRecor
   Frame();
 
   // The preview's Transform stays its own, also through undo and redo.
-  ASSERT_TRUE(
-    TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0}).Type("5", Draw));
+  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0})
+                .Type("5", Draw));
   EXPECT_EQ(history.GetSize(), 0u);
   while (history.Undo())
   {
@@ -176,7 +196,8 @@ TEST_F(ParticleEditorWindow, WithAnArchetypeShownOnlyTheEditsThatReachItAreRecor
 
   // An emitter edit reaches the archetype and is undone there.
   history.Clear();
-  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
+  ASSERT_TRUE(
+    TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
   EXPECT_EQ(sparks.GetComponent<Emitter>()->m_eBurst, 7u);
   ASSERT_EQ(history.GetSize(), 1u);
   history.Undo();
