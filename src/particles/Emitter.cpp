@@ -10,6 +10,7 @@
 #include "engine/GenericEvents.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "engine/TypeRecord.h"
 #include "math/Matrix4x4.h"
 #include "math/Quaternion.h"
 #include "particles/EmittedObjects.h"
@@ -112,8 +113,7 @@ void Emitter::Burst()
 
 void Emitter::ToggleStatus()
 {
-  m_eStatus =
-    m_eStatus == EmitterStatus::Active ? EmitterStatus::Paused : EmitterStatus::Active;
+  m_eStatus = m_eStatus == EmitterStatus::Active ? EmitterStatus::Paused : EmitterStatus::Active;
 }
 
 void Emitter::Active(bool active)
@@ -215,10 +215,9 @@ void Emitter::UpdateDependents(float dt)
         const float t = dependent.m_Lifespan > 0.0f
                           ? (dependent.m_Lifespan - dependent.m_LifeLeft) / dependent.m_Lifespan
                           : 1.0f;
-        mesh->GetMaterial().Diffuse = Math::Color(m_MeshColorStart.r + m_MeshColorDelta.x * t,
-                                                  m_MeshColorStart.g + m_MeshColorDelta.y * t,
-                                                  m_MeshColorStart.b + m_MeshColorDelta.z * t,
-                                                  m_MeshColorStart.a + m_MeshColorDelta.w * t);
+        mesh->GetMaterial().Diffuse = Math::Color(
+          m_MeshColorStart.r + m_MeshColorDelta.x * t, m_MeshColorStart.g + m_MeshColorDelta.y * t,
+          m_MeshColorStart.b + m_MeshColorDelta.z * t, m_MeshColorStart.a + m_MeshColorDelta.w * t);
       }
     }
     if (dependent.m_LifeLeft <= 0.0f)
@@ -325,8 +324,7 @@ Math::Vector3D Emitter::ZoneDisplacement(const Math::Vector3D& lineDirection)
 {
   switch (m_zZone)
   {
-  case EmitterZone::Sphere:
-  {
+  case EmitterZone::Sphere: {
     const float a1 = Util::RandomFloat(0.0f, 360.0f);
     const float a2 = Util::RandomFloat(0.0f, 360.0f);
     const float a3 = Util::RandomFloat(0.0f, 360.0f);
@@ -335,16 +333,14 @@ Math::Vector3D Emitter::ZoneDisplacement(const Math::Vector3D& lineDirection)
     return u * Util::RandomFloat(m_zWidth.x, m_zWidth.y);
   }
   case EmitterZone::Line: return lineDirection * Util::RandomFloat(0.0f, m_zLineMagnitude);
-  case EmitterZone::Box:
-  {
+  case EmitterZone::Box: {
     const Math::Vector3D h = m_zBoxDimensions * 0.5f;
     const float dz = Util::RandomFloat(-h.z, h.z);
     const float dy = Util::RandomFloat(-h.y, h.y);
     const float dx = Util::RandomFloat(-h.x, h.x);
     return {dx, dy, dz};
   }
-  case EmitterZone::Flat_Circle:
-  {
+  case EmitterZone::Flat_Circle: {
     const float a = Util::RandomFloat(0.0f, 360.0f);
     Math::Vector3D u = Math::Quaternion::CreateFromEuler(a, 0.0f, 0.0f).GetEulerAngles();
     u.Normalize();
@@ -451,9 +447,7 @@ bool Emitter::DisplayToEditor()
   switch (m_zZone)
   {
   case EmitterZone::Sphere:
-  case EmitterZone::Flat_Circle:
-    changed |= ImGui::InputFloat2("Zone Width", &m_zWidth.x);
-    break;
+  case EmitterZone::Flat_Circle: changed |= ImGui::InputFloat2("Zone Width", &m_zWidth.x); break;
   case EmitterZone::Line:
     changed |= ImGui::InputFloat3("Line Direction", &m_zLineDirection.x);
     changed |= ImGui::InputFloat("Line Magnitude", &m_zLineMagnitude);
@@ -537,6 +531,7 @@ void Meta::Register<Emitter>(Meta::Data& record)
   r.AddMember("m_zLineMagnitude", &Emitter::m_zLineMagnitude).SetExpose().SetSerialize();
   r.AddMember("m_zBoxDimensions", &Emitter::m_zBoxDimensions).SetExpose().SetSerialize();
   Component::AddDependency("Emitter", "Transform");
+  Engine::DeclareKind(record, Engine::TypeKind::ParticleComponent);
   Component::RegisterComponentType<Emitter>("Emitter", &record);
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, Emitter*>::Create(
