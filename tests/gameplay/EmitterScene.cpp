@@ -1,10 +1,10 @@
-#include "ParticlesTestSupport.h"
+#include "EmitterScene.h"
 
 #include "engine/EventManager.h"
-#include "particles/EmittedObjects.h"
+#include "gameplay/EmittedObjects.h"
 #include "reflection/Registrar.h"
 
-namespace ParticlesTest
+namespace GameplayTest
 {
 void EmittedCounter::Initialize()
 {
@@ -20,7 +20,7 @@ std::unique_ptr<Component> EmittedCounter::Clone() const
 const Meta::Data* EmittedCounter::GetType() const
 {
   static const bool registered = [] {
-    Meta::Registrar<EmittedCounter> r(Meta::TypeOf<EmittedCounter>(), "ParticlesTestCounter");
+    Meta::Registrar<EmittedCounter> r(Meta::TypeOf<EmittedCounter>(), "GameplayTestCounter");
     r.Parent<Component>();
     return true;
   }();
@@ -62,7 +62,7 @@ unsigned Scene::AddParticleArchetype(const std::string& name, bool body,
   return id;
 }
 
-GameObject* Scene::AddEmitter(const std::function<void(GameObject&, Emitter&)>& prepare,
+GameObject* Scene::AddEmitter(const std::function<void(GameObject&, ObjectEmitter&)>& prepare,
                               const Math::Point3D& at)
 {
   auto object = std::make_unique<GameObject>();
@@ -70,8 +70,8 @@ GameObject* Scene::AddEmitter(const std::function<void(GameObject&, Emitter&)>& 
   auto transform = std::make_unique<Transform>();
   transform->m_Position = at;
   object->AddComponentUninitialized(std::move(transform));
-  auto* emitter =
-    static_cast<Emitter*>(object->AddComponentUninitialized(std::make_unique<Emitter>()));
+  auto* emitter = static_cast<ObjectEmitter*>(
+    object->AddComponentUninitialized(std::make_unique<ObjectEmitter>()));
   object->AddComponentUninitialized(std::make_unique<EmittedCounter>());
   prepare(*object, *emitter);
   return m_Space.AddObject(std::move(object), true);

@@ -2,22 +2,22 @@
 // and deleted, shrunk at the end of their life.  Each test lets the emitter
 // emit, pauses it and then steps the effector by hand, so that the order of
 // the emitter's and the effector's handlers within a frame does not matter.
-#include "ParticlesTestSupport.h"
+#include "EmitterScene.h"
 
+#include "gameplay/EffectorLockRelative.h"
+#include "gameplay/EffectorShrinkOut.h"
+#include "gameplay/EffectorTwirl.h"
+#include "gameplay/EffectorVortex.h"
 #include "math/Quaternion.h"
-#include "particles/EffectorLockRelative.h"
-#include "particles/EffectorShrinkOut.h"
-#include "particles/EffectorTwirl.h"
-#include "particles/EffectorVortex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-using ParticlesTest::EmitterOf;
-using ParticlesTest::Scene;
-using ParticlesTest::TransformOf;
+using GameplayTest::EmitterOf;
+using GameplayTest::Scene;
+using GameplayTest::TransformOf;
 
 namespace
 {
@@ -31,12 +31,13 @@ void Step(Effector& effector, float dt)
 
 // An emitter of `count` long-lived objects, emitted in the first tick 10
 // units along x from the emitter and then paused; `prepare` adds effectors before the object is initialised.
-GameObject* EmitAndPause(Scene& scene, unsigned count,
-                         const std::function<void(GameObject&)>& prepare = [](GameObject&) {},
-                         const Math::Point3D& at = Math::Point3D())
+GameObject* EmitAndPause(
+  Scene& scene, unsigned count,
+  const std::function<void(GameObject&)>& prepare = [](GameObject&) {},
+  const Math::Point3D& at = Math::Point3D())
 {
   GameObject* object = scene.AddEmitter(
-    [&](GameObject& o, Emitter& e) {
+    [&](GameObject& o, ObjectEmitter& e) {
       e.m_DependentParticleMax = count;
       e.m_eBurst = count;
       e.m_pLifespan = Math::Point2D(100.0f, 100.0f);
@@ -133,7 +134,7 @@ TEST(EffectorTwirl, TurnsTheDependentsAtTheirRates)
   }
 
   // The cap raised: a third record has no rate and is left alone.
-  Emitter& emitter = EmitterOf(object);
+  ObjectEmitter& emitter = EmitterOf(object);
   emitter.m_DependentParticleMax = 3;
   emitter.Burst();
   scene.Tick(1.0f / 64.0f);

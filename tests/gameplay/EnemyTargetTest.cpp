@@ -1,7 +1,7 @@
 // Enemy targeting: the nearest listed player within 1,000 units, the slots
 // the flags fill, the event sent every logic update, and a "PlayerList" that
 // is missing, no table, or holds what is no live game object.
-#include "rooms/EnemyTarget.h"
+#include "gameplay/EnemyTarget.h"
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/GenericEvents.h"

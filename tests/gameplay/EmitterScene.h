@@ -9,9 +9,9 @@
 #include "engine/GenericEvents.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "gameplay/ObjectEmitter.h"
 #include "graphics/GraphicsSpace.h"
 #include "graphics/RenderQueue.h"
-#include "particles/Emitter.h"
 #include "physics/PhysicsBody.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace ParticlesTest
+namespace GameplayTest
 {
 // Records the counts of the "EmittedObjects" events its object receives.
 class EmittedCounter : public Component
@@ -54,7 +54,7 @@ public:
   // An object with a Transform at `at`, an Emitter (set by `prepare` before
   // the object is initialised) and an EmittedCounter; further components
   // may be added by `prepare`.
-  GameObject* AddEmitter(const std::function<void(GameObject&, Emitter&)>& prepare,
+  GameObject* AddEmitter(const std::function<void(GameObject&, ObjectEmitter&)>& prepare,
                          const Math::Point3D& at = Math::Point3D());
 
   // One logic tick of dt, then the destroyed objects are deleted.
@@ -69,9 +69,9 @@ private:
   Engine::Space m_Space{0};
 };
 
-inline Emitter& EmitterOf(GameObject* object)
+inline ObjectEmitter& EmitterOf(GameObject* object)
 {
-  return *object->GetComponent<Emitter>();
+  return *object->GetComponent<ObjectEmitter>();
 }
 // The counter's type record is filled on first use, so it is found by its
 // class rather than by type id.

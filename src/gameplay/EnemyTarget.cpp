@@ -1,4 +1,4 @@
-#include "rooms/EnemyTarget.h"
+#include "gameplay/EnemyTarget.h"
 
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"

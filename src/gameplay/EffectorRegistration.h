@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace Particles
+namespace Gameplay
 {
 template <class T>
 void FinishEffectorRegistration(Meta::Registrar<T>& r, const std::string& name,
