@@ -9,6 +9,7 @@
 
 #include "input/InputRecorder.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,7 +69,9 @@ void WriteClickReplay(const fs::path& file, unsigned move, unsigned click, int x
 }
 
 // An X server of its own (Xvfb, 1280 x 800) for as long as the object lives;
-// Display() is empty when none could be started.
+// Display() is empty when none could be started.  Like a bare X server it
+// resets whenever its last client leaves, which the program has to live with
+// while it starts.
 class VirtualScreen
 {
 public:
@@ -88,19 +91,18 @@ public:
       ::_exit(127);
     }
     ::close(pipeEnds[1]);
-    // The server writes its display number once it accepts clients.
-    char text[16] = {};
-    const ssize_t read = m_Server > 0 ? ::read(pipeEnds[0], text, sizeof text - 1) : 0;
+    const std::string number = m_Server > 0 ? ReadDisplayNumber(pipeEnds[0]) : std::string();
     ::close(pipeEnds[0]);
-    if (read > 0)
-      m_Display = ":" + std::to_string(std::atoi(text));
+    if (!number.empty())
+      m_Display = ":" + number;
   }
   ~VirtualScreen()
   {
     if (m_Server > 0)
     {
       ::kill(m_Server, SIGTERM);
-      ::waitpid(m_Server, nullptr, 0);
+      while (::waitpid(m_Server, nullptr, 0) < 0 && errno == EINTR)
+        continue;
     }
   }
   VirtualScreen(const VirtualScreen&) = delete;
@@ -109,6 +111,30 @@ public:
   const std::string& Display() const { return m_Display; }
 
 private:
+  // The server writes its display number, then a newline, in two writes
+  // once it accepts clients, and ends when the reader is gone before the
+  // newline; so the line is read whole (reads may be short or interrupted).
+  // Empty when the server ended without one.
+  static std::string ReadDisplayNumber(int fd)
+  {
+    std::string line;
+    char c = 0;
+    for (;;)
+    {
+      const ssize_t read = ::read(fd, &c, 1);
+      if (read < 0 && errno == EINTR)
+        continue;
+      if (read <= 0)
+        return std::string();
+      if (c == '\n')
+        break;
+      line += c;
+    }
+    if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos)
+      return std::string();
+    return line;
+  }
+
   pid_t m_Server = -1;
   std::string m_Display;
 };
