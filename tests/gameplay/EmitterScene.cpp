@@ -1,29 +1,11 @@
-<<<<<<<< HEAD:tests/particles/ParticleTestSupport.cpp
-#include "ParticleTestSupport.h"
-========
 #include "EmitterScene.h"
->>>>>>>> house-gameplay:tests/gameplay/EmitterScene.cpp
 
 #include "engine/EventManager.h"
 #include "gameplay/EmittedObjects.h"
 #include "reflection/Registrar.h"
 
-<<<<<<<< HEAD:tests/particles/ParticleTestSupport.cpp
-namespace ParticleTest
-========
 namespace GameplayTest
->>>>>>>> house-gameplay:tests/gameplay/EmitterScene.cpp
 {
-std::unique_ptr<ParticleSystem> ScratchFolder::Read(const std::string& text) const
-{
-  Write("System.txt", text);
-  auto system = std::make_unique<ParticleSystem>();
-  system->SetArchetype(true);
-  system->SetPath(Folder() + "System.txt");
-  system->Load();
-  return system;
-}
-
 void EmittedCounter::Initialize()
 {
   GetOwner()->GetSpace()->GetEventManager().Connect(this, &EmittedCounter::OnEmitted,
