@@ -8,10 +8,10 @@
 #include "graphics/GraphicsEngine.h"
 #include "graphics/Model.h"
 #include "graphics/ModelManager.h"
+#include "luabridge/Stack.h"
 #include "reflection/Data.h"
 #include "reflection/TypeOf.h"
 #include "script/LuaSystem.h"
-#include "luabridge/Stack.h"
 
 #include <lua.hpp>
 
@@ -119,16 +119,18 @@ TEST(CustomMesh, ADensityPastTheVertexBudgetIsThinnedToFitAndReported)
     mesh.*face = true;
   mesh.m_PointsPerUnit = 1048576.0f;
   size_t built = 0;
-  const std::string log =
-    TestSupport::CaptureLog([&] { built = mesh.BuildGeometry({2, 1, 3}).size(); });
+  const std::string log = TestSupport::CaptureLog([&] {
+    built = mesh.BuildGeometry({2, 1, 3}).size();
+  });
   EXPECT_LE(built, CustomMesh::kVertexBudget);
   EXPECT_GT(built, CustomMesh::kVertexBudget / 2) << "thinned no more than needed";
   EXPECT_NE(log.find("more than the budget of 262144"), std::string::npos) << log;
 
   // A mesh within the budget is built as asked, without a report.
   mesh.m_PointsPerUnit = 16.0f;
-  const std::string quiet =
-    TestSupport::CaptureLog([&] { built = mesh.BuildGeometry({1, 1, 1}).size(); });
+  const std::string quiet = TestSupport::CaptureLog([&] {
+    built = mesh.BuildGeometry({1, 1, 1}).size();
+  });
   EXPECT_EQ(built, 6u * 3u * 3u * 6u);
   EXPECT_EQ(quiet.find("budget"), std::string::npos) << quiet;
 }

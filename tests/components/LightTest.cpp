@@ -6,13 +6,13 @@
 #include "components/Light.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/LightManager.h"
+#include "luabridge/Stack.h"
 #include "reflection/Any.h"
 #include "reflection/Data.h"
 #include "reflection/Property.h"
 #include "reflection/Serializer.h"
 #include "reflection/TypeOf.h"
 #include "script/LuaSystem.h"
-#include "luabridge/Stack.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -6,9 +6,9 @@
 #include "components/Mesh.h"
 #include "components/WallMesh.h"
 #include "graphics/QuadTree.h"
+#include "luabridge/Stack.h"
 #include "math/Matrix4x4.h"
 #include "script/LuaSystem.h"
-#include "luabridge/Stack.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -64,8 +64,8 @@ TEST(LargeBlockHeap, TargetSizedBlocksComeFromTheHeapInsideTheHugePageRange)
   const std::uintptr_t rangeEnd = rangeBegin + result.HugePageBytes;
   // Sizes of render targets (1024 x 768 and 1920 x 1080 in 4 bytes) and the
   // largest heap block.
-  for (const std::size_t size : {std::size_t(1024 * 768 * 4),
-                                 std::size_t(1920 * 1080 * 4), Platform::kLargestHeapBlock - 65536})
+  for (const std::size_t size : {std::size_t(1024 * 768 * 4), std::size_t(1920 * 1080 * 4),
+                                 Platform::kLargestHeapBlock - 65536})
   {
     void* block = std::malloc(size);
     ASSERT_NE(block, nullptr);

@@ -593,7 +593,8 @@ void CS(uint3 id : SV_DispatchThreadID)
   for (int i = 0; i < 8; ++i)
     items[2 * i] = static_cast<float>(i);
   const uint32_t bind = BindFlag::UnorderedAccess | BindFlag::ShaderResource;
-  BufferPtr input = MakeBuffer(Dev(), sizeof(items), bind, items, ResourceMisc::BufferStructured, 8);
+  BufferPtr input =
+    MakeBuffer(Dev(), sizeof(items), bind, items, ResourceMisc::BufferStructured, 8);
   BufferPtr output =
     MakeBuffer(Dev(), sizeof(items), bind, nullptr, ResourceMisc::BufferStructured, 8);
   ViewDesc counted;

@@ -17,10 +17,10 @@
 #include "graphics/QuadTree.h"
 #include "graphics/RenderQueue.h"
 #include "input/Window.h"
+#include "luabridge/Stack.h"
 #include "reflection/Data.h"
 #include "reflection/TypeOf.h"
 #include "script/LuaSystem.h"
-#include "luabridge/Stack.h"
 #include "support/EngineHelpers.h"
 #include "support/LuaEval.h"
 

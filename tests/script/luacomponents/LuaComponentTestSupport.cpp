@@ -5,8 +5,8 @@
 #include "engine/ArchetypeManager.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
-#include "reflection/LuaProperty.h"
 #include "luabridge/Userdata.h"
+#include "reflection/LuaProperty.h"
 #include "support/LuaEval.h"
 #include "support/TestFiles.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/Space.h"
-#include "script/ScriptEvent.h"
 #include "luabridge/Userdata.h"
+#include "script/ScriptEvent.h"
 
 using namespace LuaComponentTest;
 

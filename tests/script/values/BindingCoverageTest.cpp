@@ -5,12 +5,12 @@
 // static functions in the static metatable.
 #include "ValuesTestSupport.h"
 
+#include "luabridge/Keys.h"
 #include "reflection/ClassInfo.h"
 #include "reflection/Data.h"
 #include "reflection/Member.h"
 #include "reflection/Method.h"
 #include "reflection/Property.h"
-#include "luabridge/Keys.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

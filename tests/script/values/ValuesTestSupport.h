@@ -4,8 +4,8 @@
 // through it.
 #include "Probe.h"
 
-#include "script/LuaSystem.h"
 #include "luabridge/Stack.h"
+#include "script/LuaSystem.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
