@@ -45,7 +45,7 @@ void ObjectDeleteEvent::Restore() const
     return;
   // In ascending order every object gets its old index back.
   for (std::size_t i = 0; i < m_Clones.size(); ++i)
-    room->InsertObject(m_Clones[i]->Clone().release(), m_Indices[i]);
+    room->InsertObject(m_Clones[i]->Clone(), m_Indices[i]);
 }
 
 ObjectAddEvent::ObjectAddEvent(GameObject& prototype, unsigned index)
@@ -73,7 +73,8 @@ void Meta::Register<ObjectDeleteEvent>(Meta::Data& record)
 template <>
 void Meta::Register<ObjectAddEvent>(Meta::Data& record)
 {
-  Meta::Registrar<ObjectAddEvent> r(record, "ObjectAddEvent", Meta::NoConstructors<ObjectAddEvent>());
+  Meta::Registrar<ObjectAddEvent> r(record, "ObjectAddEvent",
+                                    Meta::NoConstructors<ObjectAddEvent>());
   r.ValueHandler();
   r.Description("Undo record of an object added to a room.");
   r.Parent<ObjectDeleteEvent>();

@@ -112,7 +112,7 @@ void ParticleEditor::CopyBack(const std::vector<Snapshot>& before, const GameObj
   {
     // A part removed in the panels has nothing to give.
     const Component* component = part.component;
-    const std::vector<Component*>& now = preview.GetComponents();
+    const Util::PointerView<Component> now = preview.GetComponents();
     if (std::find(now.begin(), now.end(), component) == now.end())
       continue;
     Component* counterpart = shown.GetComponent(component->GetId());

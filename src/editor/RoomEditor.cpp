@@ -88,7 +88,7 @@ void RoomEditor::UpdateGraphicsObject(GameObject* prototype)
   const Room* room = manager.GetCurrentRoom();
   if (!room)
     return;
-  const std::vector<GameObject*>& prototypes = room->GetPrototypes();
+  const Util::PointerView<GameObject> prototypes = room->GetPrototypes();
   const auto found = std::find(prototypes.begin(), prototypes.end(), prototype);
   if (found == prototypes.end())
     return;
@@ -191,7 +191,7 @@ void RoomEditor::DeleteRoom()
     manager.ClearRoomObjects();
     manager.DestroyEditorObjects();
     m_RoomIndex = 0;
-    const std::vector<Room*>& rooms = manager.GetRooms();
+    const Util::PointerView<Room> rooms = manager.GetRooms();
     const auto first = std::find_if(rooms.begin(), rooms.end(), [](Room* r) { return r; });
     if (first != rooms.end())
     {

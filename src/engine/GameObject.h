@@ -1,5 +1,7 @@
 #pragma once
+#include "core/PointerView.h"
 #include "engine/Component.h"
+#include "engine/GameObjectHandle.h"
 #include "luabridge/ObjectRefs.h"
 #include "reflection/TypeOf.h"
 
@@ -24,13 +26,17 @@ class Serializer;
 // The engine's entity: a named object with an id, the space it lives in, the
 // archetype it was made from and the ordered list of components it owns.
 // Objects in a space are clones of archetypes; archetypes belong to no space.
+// Code that keeps an object beyond the moment keeps its handle (GetHandle),
+// which tells when the object has gone.
 class GameObject
 {
 public:
-  GameObject() = default;
+  // Takes the object's slot in the object table (its handle).
+  GameObject();
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
-  // Disconnects, stops and destroys the components.
+  // Frees the object's handle first (the object counts as gone from here
+  // on), then disconnects, stops and destroys the components.
   virtual ~GameObject();
 
   virtual const Meta::Data* GetType() const;
@@ -76,6 +82,8 @@ public:
   // further effect.
   void Destroy();
 
+  // The handle that finds this object while it lives.
+  GameObjectHandle GetHandle() const { return m_Handle; }
   unsigned GetId() const { return m_Id; }
   void SetId(unsigned id) { m_Id = id; }
   const std::string& GetName() const { return m_Name; }
@@ -98,7 +106,11 @@ public:
   bool IsParticlesOnly() const { return m_ParticlesOnly; }
   void SetParticlesOnly() { m_ParticlesOnly = true; }
 
-  const std::vector<Component*>& GetComponents() const { return m_Components; }
+  // The components in order (owned by the object).
+  Util::PointerView<Component> GetComponents() const
+  {
+    return Util::PointerView<Component>(m_Components);
+  }
 
   // The references scripts hold of the object; released when it is
   // deleted, so that a script that kept one gets an error, not freed memory.
@@ -177,14 +189,16 @@ public:
 
 private:
   Component* Append(std::unique_ptr<Component> component, bool initialize);
+  // The list entry that owns the component, or null.
+  std::unique_ptr<Component>* FindOwned(const Component* component);
   void DisconnectFromSpace(Component* component);
 
   // First, so that it ends last: references that scripts make while the
   // components are taken down are released as well.
   luabridge::ObjectRefs m_ScriptReferences;
+  GameObjectHandle m_Handle;
   unsigned m_Id = 0;
-  // Owned; kept as plain pointers so that event sends can walk them.
-  std::vector<Component*> m_Components;
+  std::vector<std::unique_ptr<Component>> m_Components;
   std::string m_Name;
   Engine::Space* m_Space = nullptr;
   unsigned m_ArchetypeId = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/PointerView.h"
 #include "luabridge/ObjectRefs.h"
 #include "math/Color.h"
 #include "math/Point3D.h"
@@ -6,6 +7,7 @@
 #include "math/Vector3D.h"
 #include "rooms/RoomData.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +39,7 @@ class Serializer;
 class Room
 {
 public:
-  Room() = default;
+  Room();
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
   // Deletes the prototypes.
@@ -98,21 +100,24 @@ public:
   // ---- the prototypes ----
 
   // A copy of the pointer list.
-  ObjectData GetObjects() const { return ObjectData(m_Objects); }
+  ObjectData GetObjects() const { return ObjectData(GetPrototypes().ToVector()); }
   // Takes the given objects as the room's prototypes.  Prototypes of the
   // old list that the new one lacks are deleted.  An object that another
   // owner holds (one in a space) is taken as a clone, and repeated pointers
   // count once, so that no object ever has two owners.
   void SetObjects(const ObjectData& objects);
-  const std::vector<GameObject*>& GetPrototypes() const { return m_Objects; }
+  Util::PointerView<GameObject> GetPrototypes() const
+  {
+    return Util::PointerView<GameObject>(m_Objects);
+  }
   // The prototype at the index, or null.
   GameObject* GetGameObject(unsigned index) const;
   // The index of the prototype, or all bits set when it is none of them.
   unsigned GetGameObjectIndex(GameObject* object) const;
-  // Puts the prototype (now owned by the room) in the list at the index
-  // (the end at most), and shows a graphics-only clone of it in the level
-  // space as its preview.  Returns the preview (null without a level space).
-  GameObject* InsertObject(GameObject* prototype, unsigned index);
+  // Puts the prototype in the list at the index (the end at most), and shows
+  // a graphics-only clone of it in the level space as its preview.  Returns
+  // the preview (null without a level space).
+  GameObject* InsertObject(std::unique_ptr<GameObject> prototype, unsigned index);
   // Deletes the prototypes at the indices (repeated and unknown indices are
   // ignored) with their previews; the editor's focus and selection end.
   void RemoveObjects(const std::vector<unsigned>& indices);
@@ -159,9 +164,9 @@ public:
   // A preview object for every prototype, entered in the preview map.
   void CreateEditorObjects();
 
-  // Appends the prototype (the room owns it from here on), records the
-  // addition for undo and returns its new preview (null without a level).
-  GameObject* AddObject(GameObject* prototype);
+  // Appends the prototype, records the addition for undo and returns its
+  // new preview (null without a level).
+  GameObject* AddObject(std::unique_ptr<GameObject> prototype);
   // Places a randomised clone of the archetype (numbered from 1) at the
   // point, standing on the floor or on the wall of the cell under it.
   void AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point);
@@ -221,5 +226,5 @@ private:
   RoomData m_RoomFloor;
   RoomData m_WorkingGrid;
   std::string m_Name;
-  std::vector<GameObject*> m_Objects;
+  std::vector<std::unique_ptr<GameObject>> m_Objects;
 };

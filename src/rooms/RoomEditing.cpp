@@ -198,16 +198,17 @@ void Room::CreateEditorObjects()
 
 // ---- adding objects --------------------------------------------------------------------
 
-GameObject* Room::AddObject(GameObject* prototype)
+GameObject* Room::AddObject(std::unique_ptr<GameObject> prototype)
 {
   if (!prototype)
     return nullptr;
   const unsigned index = static_cast<unsigned>(m_Objects.size());
-  m_Objects.push_back(prototype);
+  GameObject& added = *prototype;
+  m_Objects.push_back(std::move(prototype));
   const RoomEditorHooks& hooks = RoomManager::GetEditorHooks();
   if (hooks.recordObjectAdd)
-    hooks.recordObjectAdd(*prototype, index);
-  GameObject* preview = CloneIntoLevel(*prototype);
+    hooks.recordObjectAdd(added, index);
+  GameObject* preview = CloneIntoLevel(added);
   if (preview)
     RoomManager::Get().AddPreviewObject(preview, index);
   return preview;
@@ -234,12 +235,12 @@ void Room::AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point
     const float standing = transform->m_Scale.y * 0.5f + (wall ? kBoxTop : 0.0f);
     transform->m_Position = Math::Point3D(point.x, std::max(standing, point.y), point.z);
   }
-  AddObject(clone.release());
+  AddObject(std::move(clone));
 }
 
 void Room::MoveObjects(const Math::Vector3D& offset)
 {
-  for (GameObject* object : m_Objects)
+  for (GameObject* object : GetPrototypes())
     if (object)
       if (Transform* transform = object->GetComponent<Transform>())
         transform->m_Position = transform->m_Position + offset;
@@ -984,15 +985,15 @@ void Room::DisplayToEditor()
   if (selected >= count)
     selected = count - 1;
   const auto name = [](void* data, int index, const char** text) {
-    const auto* objects = static_cast<const std::vector<GameObject*>*>(data);
-    const GameObject* object = (*objects)[static_cast<std::size_t>(index)];
+    const auto* room = static_cast<const Room*>(data);
+    const GameObject* object = room->GetGameObject(static_cast<unsigned>(index));
     *text = object ? object->GetName().c_str() : "";
     return true;
   };
   // The entry the list names as chosen may be shown nowhere (the Object
   // Editor starts empty, a click in the level picks another object):
   // choosing it picks it as well.
-  if (ImGui::Combo("Objects", &selected, name, &m_Objects, count, 7) && selected >= 0)
+  if (ImGui::Combo("Objects", &selected, name, this, count, 7) && selected >= 0)
   {
     manager.NotifyObjectIndex(selected);
     const unsigned index = static_cast<unsigned>(selected);

@@ -61,7 +61,7 @@ bool FileExists(const std::string& path)
 
 bool UsesArchetype(const Room& room, unsigned archetypeId)
 {
-  const std::vector<GameObject*>& prototypes = room.GetPrototypes();
+  const Util::PointerView<GameObject> prototypes = room.GetPrototypes();
   return std::any_of(prototypes.begin(), prototypes.end(), [archetypeId](const GameObject* object) {
     return object && object->GetArchetype() == archetypeId;
   });
@@ -129,12 +129,12 @@ void RoomManager::Destroy()
   g_Instance.Destroy();
 }
 
+RoomManager::RoomManager() = default;
+
 RoomManager::~RoomManager()
 {
   if (FileWatcher::Exists())
     FileWatcher::Get().RemoveOwner(this);
-  for (Room* room : m_Rooms)
-    std::unique_ptr<Room> owned(room);
   m_Rooms.clear();
 }
 
@@ -255,25 +255,24 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
   }
   if (known == m_RoomIndex.end())
   {
-    m_Rooms.push_back(room.release());
+    m_Rooms.push_back(std::move(room));
     m_RoomIndex[name] = static_cast<unsigned>(m_Rooms.size());
     m_RoomPaths[name] = path;
     return;
   }
-  Room*& slot = m_Rooms[known->second - 1];
-  Room* old = slot;
-  slot = room.release();
-  if (m_CurrentRoom == old)
+  std::unique_ptr<Room>& slot = m_Rooms[known->second - 1];
+  const std::unique_ptr<Room> old = std::move(slot);
+  slot = std::move(room);
+  if (m_CurrentRoom == old.get())
   {
-    m_CurrentRoom = slot;
+    m_CurrentRoom = slot.get();
     // The recorded edits were made on the room as it was: applied to the
     // room read again they would write values it never had.  A reload is
     // a new room for the history, as loading another one is.
     if (Hooks().clearHistory)
       Hooks().clearHistory();
   }
-  Forget(old);
-  std::unique_ptr<Room> destroyed(old);
+  Forget(old.get());
 }
 
 void RoomManager::Forget(const Room* room)
@@ -347,8 +346,9 @@ void RoomManager::LoadRoomEditor()
     Hooks().clearHistory();
   if (!m_CurrentRoom)
     return;
-  const auto it = std::find(m_Rooms.begin(), m_Rooms.end(), m_CurrentRoom);
-  const int position = static_cast<int>(it - m_Rooms.begin());
+  const Util::PointerView<Room> rooms = GetRooms();
+  const auto it = std::find(rooms.begin(), rooms.end(), m_CurrentRoom);
+  const int position = static_cast<int>(it - rooms.begin());
   m_FocusedObject = nullptr;
   m_FocusedIndex = -1;
   m_Selection.clear();
@@ -456,7 +456,7 @@ bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newN
   m_RoomIndex[newName] = index;
   m_RoomPaths[newName] = newPath;
   watcher.RenameFile(oldPath, newPath);
-  if (Room* room = m_Rooms[index - 1])
+  if (Room* room = m_Rooms[index - 1].get())
     room->SetName(newName);
   return true;
 }
@@ -489,13 +489,12 @@ bool RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
     const unsigned index = known->second;
     if (deleteFile)
     {
-      Room* room = m_Rooms[index - 1];
+      const std::unique_ptr<Room> room = std::move(m_Rooms[index - 1]);
       m_Rooms.erase(m_Rooms.begin() + (index - 1));
       for (auto& entry : m_RoomIndex)
         if (entry.second > index)
           --entry.second;
-      Forget(room);
-      std::unique_ptr<Room> destroyed(room);
+      Forget(room.get());
     }
     m_RoomIndex.erase(name);
   }
@@ -511,7 +510,7 @@ std::string& RoomManager::GetRoomPath(const std::string& name)
 
 void RoomManager::GetRoomNames(std::vector<const char*>& names) const
 {
-  for (const Room* room : m_Rooms)
+  for (const Room* room : GetRooms())
     if (room)
       names.push_back(room->GetName().c_str());
 }
@@ -519,7 +518,7 @@ void RoomManager::GetRoomNames(std::vector<const char*>& names) const
 Room* RoomManager::GetRoom(const std::string& name) const
 {
   const unsigned index = GetRoomIndex(name);
-  return index == 0 || index > m_Rooms.size() ? nullptr : m_Rooms[index - 1];
+  return index == 0 || index > m_Rooms.size() ? nullptr : m_Rooms[index - 1].get();
 }
 
 unsigned RoomManager::GetRoomIndex(const std::string& name) const
@@ -530,10 +529,14 @@ unsigned RoomManager::GetRoomIndex(const std::string& name) const
 
 Room* RoomManager::OwningRoom(const GameObject* object) const
 {
-  for (Room* room : m_Rooms)
-    if (room && std::find(room->GetPrototypes().begin(), room->GetPrototypes().end(), object) !=
-                  room->GetPrototypes().end())
+  for (Room* room : GetRooms())
+  {
+    if (!room)
+      continue;
+    const Util::PointerView<GameObject> prototypes = room->GetPrototypes();
+    if (std::find(prototypes.begin(), prototypes.end(), object) != prototypes.end())
       return room;
+  }
   return nullptr;
 }
 
@@ -573,7 +576,7 @@ std::vector<Room*> RoomManager::NearestRooms(bool bossRooms, bool skipRecent) co
 {
   float best = std::numeric_limits<float>::max();
   std::vector<Room*> candidates;
-  for (Room* room : m_Rooms)
+  for (Room* room : GetRooms())
   {
     if (!room || room->m_BossRoom != bossRooms)
       continue;
@@ -633,9 +636,9 @@ void RoomManager::PickRandomRoom()
 {
   if (m_Rooms.size() == 1)
     return;
-  const bool another = std::any_of(m_Rooms.begin(), m_Rooms.end(), [this](const Room* room) {
-    return room && room != m_CurrentRoom;
-  });
+  const Util::PointerView<Room> rooms = GetRooms();
+  const bool another = std::any_of(
+    rooms.begin(), rooms.end(), [this](const Room* room) { return room && room != m_CurrentRoom; });
   if (!another)
   {
     EH_WARNING("PickRandomRoom: the catalogue holds no other room; the current room stays");
@@ -643,7 +646,7 @@ void RoomManager::PickRandomRoom()
   }
   Room* room = nullptr;
   while (!room || room == m_CurrentRoom)
-    room = m_Rooms[DrawIndex(m_Rooms.size())];
+    room = rooms[DrawIndex(rooms.size())];
   m_CurrentRoom = room;
 }
 
@@ -709,7 +712,7 @@ void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentD
   const unsigned id = after.GetArchetype();
   FileWatcher& watcher = FileWatcher::Get();
   std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-  for (Room* room : m_Rooms)
+  for (Room* room : GetRooms())
   {
     if (!room)
       continue;
@@ -731,7 +734,7 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
   // files is backed up and rewritten, a room would go on naming an
   // archetype that is gone, so nothing may change then.
   std::vector<std::pair<const Room*, StoredFile>> users;
-  for (const Room* room : m_Rooms)
+  for (const Room* room : GetRooms())
   {
     if (!room || !UsesArchetype(*room, archetypeId))
       continue;
@@ -760,7 +763,7 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
     rename(object);
   for (const auto& entry : m_PreviewMap)
     rename(entry.first);
-  for (Room* room : m_Rooms)
+  for (Room* room : GetRooms())
     if (room)
       for (GameObject* object : room->GetPrototypes())
         rename(object);
@@ -786,7 +789,7 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
 
   // The other rooms are written again too; they do not name the archetype,
   // so one that cannot be written loses nothing.
-  for (const Room* room : m_Rooms)
+  for (const Room* room : GetRooms())
     if (room && !UsesArchetype(*room, archetypeId))
       RewriteRoomFile(*room);
   return true;

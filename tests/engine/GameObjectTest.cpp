@@ -138,7 +138,7 @@ TEST_F(GameObjectTest, RemoveComponentStopsDisconnectsAndDestroysOnlyOwnComponen
   EXPECT_EQ(Count("mine:Uninitialize"), 1);
   EXPECT_EQ(Count("mine:destroyed"), 1);
   EXPECT_EQ(m_Space.GetEventManager().CountBinds("Tick"), 0u);
-  EXPECT_EQ(object->GetComponents(), (std::vector<Component*>{twin}));
+  EXPECT_EQ(object->GetComponents().ToVector(), (std::vector<Component*>{twin}));
 }
 
 TEST_F(GameObjectTest, RemovingFromAnUninitializedObjectOnlyDestroys)

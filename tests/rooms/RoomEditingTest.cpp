@@ -176,7 +176,7 @@ protected:
     Transform* transform = object->GetComponent<Transform>();
     transform->m_Position = Math::Point3D(x, 0.0f, z);
     transform->m_Scale = Math::Vector3D(scale, scale, scale);
-    return Current().AddObject(object.release());
+    return Current().AddObject(std::move(object));
   }
 
   Grid Floor() { return Current().GetRoomFloor().m_RoomVec; }
@@ -433,7 +433,7 @@ TEST_F(RoomEditing, DeletedObjectsComeBackAtTheirIndicesWithTheirPreviews)
   UseFloor(Walls(10, 10));
   while (Current().GetPrototypes().size() < 7)
     AddUnit(static_cast<float>(Current().GetPrototypes().size()), 0.0f);
-  const std::vector<GameObject*> before = Current().GetPrototypes();
+  const std::vector<GameObject*> before = Current().GetPrototypes().ToVector();
   std::vector<std::string> names;
   for (std::size_t i = 0; i < before.size(); ++i)
   {
@@ -630,7 +630,7 @@ TEST_F(RoomEditing, AFocusedObjectWithoutATransformIsNeitherDraggedNorRecorded)
   UseFloor(Walls(10, 10));
   auto prototype = std::make_unique<GameObject>();
   prototype->AddComponentUninitialized(std::make_unique<Mesh>());
-  GameObject* preview = Current().AddObject(prototype.release());
+  GameObject* preview = Current().AddObject(std::move(prototype));
   ASSERT_NE(preview, nullptr);
   for (ObjectMode tool : {ObjectMode::Translate, ObjectMode::Rotate, ObjectMode::Scale})
   {

@@ -224,9 +224,9 @@ TEST_F(RoomObjects, InsertObjectShowsAPreviewAndMovesThePreviewsAtOrAboveItsInde
     Rooms().AddPreviewObject(previews.back(), i);
   }
 
-  GameObject* prototype = room->GetGameObject(0)->Clone().release();
+  std::unique_ptr<GameObject> prototype = room->GetGameObject(0)->Clone();
   prototype->SetName("new");
-  GameObject* preview = room->InsertObject(prototype, 1);
+  GameObject* preview = room->InsertObject(std::move(prototype), 1);
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(Names(*room), "0new12");
   EXPECT_EQ(preview->GetSpace(), level);
