@@ -5,35 +5,13 @@
 #include "editor/ObjectEditor.h"
 #include "editor/RandomWindow.h"
 #include "editor/RoomEditor.h"
-#include "engine/ArchetypeManager.h"
 #include "engine/ComponentPanel.h"
-#include "engine/Space.h"
-#include "engine/SpaceManager.h"
 #include "rooms/RoomManager.h"
 
 namespace EditorHooks
 {
 namespace
 {
-// Whether the address is that of an archetype, a room's object or an object
-// of a space (compared only, never read).
-bool IsKnownObject(const GameObject* object)
-{
-  const Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
-  for (unsigned id = 1; id <= archetypes.GetArchetypeCount(); ++id)
-    if (archetypes.GetArchetype(id) == object)
-      return true;
-  if (RoomManager::Exists() && RoomManager::Get().OwningRoom(object))
-    return true;
-  const Engine::SpaceManager& spaces = Engine::SpaceManager::Get();
-  for (unsigned i = 0; i < spaces.GetSpaceCount(); ++i)
-    if (const Engine::Space* space = spaces.GetSpace(i))
-      for (const auto& entry : space->GetObjects())
-        if (entry.second.get() == object)
-          return true;
-  return false;
-}
-
 void InstallRoomHooks(EditorSystem& editor)
 {
   RoomEditorHooks hooks = RoomManager::GetEditorHooks();
@@ -89,11 +67,6 @@ void InstallPanelHooks(EditorSystem& editor)
   hooks.objectType = [&editor] {
     const ObjectEditor* objectEditor = editor.GetObjectEditor();
     return objectEditor ? objectEditor->GetObjectType() : ObjectType::None;
-  };
-  hooks.stillExists = [&editor](const GameObject* object) {
-    const ObjectEditor* objectEditor = editor.GetObjectEditor();
-    return object && ((objectEditor && objectEditor->GetCurrentObject() == object) ||
-                      IsKnownObject(object));
   };
   hooks.refreshPreview = [&editor](GameObject& object) {
     if (RoomEditor* roomEditor = editor.GetRoomEditor())

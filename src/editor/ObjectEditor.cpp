@@ -36,7 +36,7 @@ void ObjectEditor::SetCurrentObject(GameObject* object, ObjectType type)
   if (EditorSystem::Exists())
     if (ComponentWindow* window = EditorSystem::Get().GetComponentWindow())
       window->Close();
-  m_Object = object;
+  m_Object = GameObjectHandle(object);
   m_Type = type;
   m_ArchetypeId = 0;
   if (object && type == ObjectType::Archetype)
@@ -59,7 +59,7 @@ GameObject* ObjectEditor::GetCurrentObject() const
 {
   if (m_ArchetypeId != 0)
     return Engine::ArchetypeManager::Get().GetArchetypeForEdit(m_ArchetypeId);
-  return m_Object;
+  return m_Object.Get();
 }
 
 void ObjectEditor::UpdateCurrentObjectGraphics()
@@ -123,7 +123,6 @@ void Meta::Register<ObjectEditor>(Meta::Data& record)
   r.Category("Editor");
   r.AddMethod("GetCurrentObject", &ObjectEditor::GetCurrentObject).SetExpose();
   r.AddMethod("SetCurrentObject", &ObjectEditor::SetCurrentObject).SetExpose();
-  r.AddMethod("UpdateCurrentObjectGraphics", &ObjectEditor::UpdateCurrentObjectGraphics)
-    .SetExpose();
+  r.AddMethod("UpdateCurrentObjectGraphics", &ObjectEditor::UpdateCurrentObjectGraphics).SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

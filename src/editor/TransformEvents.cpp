@@ -7,12 +7,18 @@
 #include "rooms/Room.h"
 #include "rooms/RoomManager.h"
 
-void ForPreviewAndPrototype(unsigned previewId, const std::function<void(Transform&)>& action)
+GameObjectHandle PreviewHandle(unsigned previewId)
 {
   Engine::Space* level = Engine::Space::Level();
+  return GameObjectHandle(level ? level->GetGameObject(previewId) : nullptr);
+}
+
+void ForPreviewAndPrototype(const GameObjectHandle& previewHandle,
+                            const std::function<void(Transform&)>& action)
+{
   RoomManager& manager = RoomManager::Get();
   Room* room = manager.GetCurrentRoom();
-  GameObject* preview = level ? level->GetGameObject(previewId) : nullptr;
+  GameObject* preview = previewHandle.Get();
   const unsigned index = preview ? manager.GetObjectIndex(preview) : static_cast<unsigned>(-1);
   if (!room || index == static_cast<unsigned>(-1))
     return;
@@ -24,8 +30,10 @@ void ForPreviewAndPrototype(unsigned previewId, const std::function<void(Transfo
 }
 
 PositionEvent::PositionEvent(std::vector<unsigned> previewIds, const Math::Vector3D& displacement)
-  : m_PreviewIds(std::move(previewIds)), m_Displacement(displacement)
+  : m_Displacement(displacement)
 {
+  for (unsigned id : previewIds)
+    m_Previews.push_back(PreviewHandle(id));
 }
 
 const Meta::Data* PositionEvent::GetType() const
@@ -35,13 +43,14 @@ const Meta::Data* PositionEvent::GetType() const
 
 void PositionEvent::Move(const Math::Vector3D& offset) const
 {
-  for (unsigned id : m_PreviewIds)
-    ForPreviewAndPrototype(id, [&offset](Transform& t) { t.m_Position = t.m_Position + offset; });
+  for (const GameObjectHandle& preview : m_Previews)
+    ForPreviewAndPrototype(preview,
+                           [&offset](Transform& t) { t.m_Position = t.m_Position + offset; });
 }
 
 RotationEvent::RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous,
                              unsigned previewId)
-  : m_PreviewId(previewId), m_Rotation(rotation), m_Previous(previous)
+  : m_Preview(PreviewHandle(previewId)), m_Rotation(rotation), m_Previous(previous)
 {
 }
 
@@ -52,16 +61,16 @@ const Meta::Data* RotationEvent::GetType() const
 
 void RotationEvent::Redo()
 {
-  ForPreviewAndPrototype(m_PreviewId, [this](Transform& t) { t.SetRotation(m_Rotation); });
+  ForPreviewAndPrototype(m_Preview, [this](Transform& t) { t.SetRotation(m_Rotation); });
 }
 
 void RotationEvent::Undo()
 {
-  ForPreviewAndPrototype(m_PreviewId, [this](Transform& t) { t.SetRotation(m_Previous); });
+  ForPreviewAndPrototype(m_Preview, [this](Transform& t) { t.SetRotation(m_Previous); });
 }
 
 ScaleEvent::ScaleEvent(const Math::Vector3D& change, unsigned previewId)
-  : m_PreviewId(previewId), m_Change(change)
+  : m_Preview(PreviewHandle(previewId)), m_Change(change)
 {
 }
 
@@ -72,7 +81,7 @@ const Meta::Data* ScaleEvent::GetType() const
 
 void ScaleEvent::Change(const Math::Vector3D& change) const
 {
-  ForPreviewAndPrototype(m_PreviewId, [&change](Transform& t) { t.SetScale(t.m_Scale + change); });
+  ForPreviewAndPrototype(m_Preview, [&change](Transform& t) { t.SetScale(t.m_Scale + change); });
 }
 
 namespace
@@ -92,17 +101,20 @@ void RegisterTransformEvent(Meta::Data& record, const char* name, const char* de
 template <>
 void Meta::Register<PositionEvent>(Meta::Data& record)
 {
-  RegisterTransformEvent<PositionEvent>(record, "PositionEvent", "Undo record of objects moved in a room.");
+  RegisterTransformEvent<PositionEvent>(record, "PositionEvent",
+                                        "Undo record of objects moved in a room.");
 }
 
 template <>
 void Meta::Register<RotationEvent>(Meta::Data& record)
 {
-  RegisterTransformEvent<RotationEvent>(record, "RotationEvent", "Undo record of an object turned in a room.");
+  RegisterTransformEvent<RotationEvent>(record, "RotationEvent",
+                                        "Undo record of an object turned in a room.");
 }
 
 template <>
 void Meta::Register<ScaleEvent>(Meta::Data& record)
 {
-  RegisterTransformEvent<ScaleEvent>(record, "ScaleEvent", "Undo record of an object scaled in a room.");
+  RegisterTransformEvent<ScaleEvent>(record, "ScaleEvent",
+                                     "Undo record of an object scaled in a room.");
 }

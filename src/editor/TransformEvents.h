@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/EditorEvent.h"
+#include "engine/GameObjectHandle.h"
 #include "math/Quaternion.h"
 #include "math/Vector3D.h"
 
@@ -8,10 +9,11 @@
 
 class Transform;
 
-// Placements changed with the room editor's gizmos.  Each names preview
-// objects of the "Level" space by id and changes the Transform of the
-// preview and of its prototype in the current room; a preview that is gone
-// (or no preview of the room any more) is skipped.
+// Placements changed with the room editor's gizmos.  Each is made from the
+// ids of preview objects of the "Level" space, keeps their handles and
+// changes the Transform of the preview and of its prototype in the current
+// room; a preview that is gone (or no preview of the room any more) is
+// skipped.
 class PositionEvent : public EditorEvent
 {
 public:
@@ -23,20 +25,21 @@ public:
 private:
   void Move(const Math::Vector3D& offset) const;
 
-  std::vector<unsigned> m_PreviewIds;
+  std::vector<GameObjectHandle> m_Previews;
   Math::Vector3D m_Displacement;
 };
 
 class RotationEvent : public EditorEvent
 {
 public:
-  RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous, unsigned previewId);
+  RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous,
+                unsigned previewId);
   void Redo() override;
   void Undo() override;
   const Meta::Data* GetType() const override;
 
 private:
-  unsigned m_PreviewId;
+  GameObjectHandle m_Preview;
   Math::Quaternion m_Rotation;
   Math::Quaternion m_Previous;
 };
@@ -52,10 +55,14 @@ public:
 private:
   void Change(const Math::Vector3D& change) const;
 
-  unsigned m_PreviewId;
+  GameObjectHandle m_Preview;
   Math::Vector3D m_Change;
 };
 
-// Calls the action with the Transform of the preview with the id and with
-// that of its prototype, each that exists.
-void ForPreviewAndPrototype(unsigned previewId, const std::function<void(Transform&)>& action);
+// The handle of the preview object of the "Level" space with the id (empty
+// when there is none).
+GameObjectHandle PreviewHandle(unsigned previewId);
+// Calls the action with the Transform of the preview, while it lives, and
+// with that of its prototype, each that exists.
+void ForPreviewAndPrototype(const GameObjectHandle& preview,
+                            const std::function<void(Transform&)>& action);

@@ -9,12 +9,8 @@
 
 #include <algorithm>
 
-GameObject::GameObject() : m_Handle(GameObjectHandle::Enter(this)) {}
-
 GameObject::~GameObject()
 {
-  GameObjectHandle::Leave(m_Handle);
-
   if (m_Space)
     for (const auto& component : m_Components)
       m_Space->GetEventManager().DisconnectAll(component.get());

@@ -1,8 +1,8 @@
 #pragma once
+#include "core/ObjectLife.h"
 #include "core/PointerView.h"
 #include "engine/Component.h"
 #include "engine/GameObjectHandle.h"
-#include "luabridge/ObjectRefs.h"
 #include "reflection/TypeOf.h"
 
 #include <functional>
@@ -31,12 +31,11 @@ class Serializer;
 class GameObject
 {
 public:
-  // Takes the object's slot in the object table (its handle).
-  GameObject();
+  GameObject() = default;
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
-  // Frees the object's handle first (the object counts as gone from here
-  // on), then disconnects, stops and destroys the components.
+  // Disconnects, stops and destroys the components; the object's life ends
+  // last (handles and scripts find it until then).
   virtual ~GameObject();
 
   virtual const Meta::Data* GetType() const;
@@ -83,7 +82,7 @@ public:
   void Destroy();
 
   // The handle that finds this object while it lives.
-  GameObjectHandle GetHandle() const { return m_Handle; }
+  GameObjectHandle GetHandle() const { return GameObjectHandle(this); }
   unsigned GetId() const { return m_Id; }
   void SetId(unsigned id) { m_Id = id; }
   const std::string& GetName() const { return m_Name; }
@@ -112,9 +111,10 @@ public:
     return Util::PointerView<Component>(m_Components);
   }
 
-  // The references scripts hold of the object; released when it is
-  // deleted, so that a script that kept one gets an error, not freed memory.
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The object's life, which its handles and the references scripts hold
+  // of it ask: a script that kept one after the object was deleted gets an
+  // error, not freed memory.
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
   // ---- objects as differences from their archetype (GameObjectDiff.cpp) ----
 
@@ -193,10 +193,9 @@ private:
   std::unique_ptr<Component>* FindOwned(const Component* component);
   void DisconnectFromSpace(Component* component);
 
-  // First, so that it ends last: references that scripts make while the
-  // components are taken down are released as well.
-  luabridge::ObjectRefs m_ScriptReferences;
-  GameObjectHandle m_Handle;
+  // First, so that it ends last: the object lives on for its handles and
+  // scripts while its components are taken down.
+  Util::ObjectLife m_ObjectLife;
   unsigned m_Id = 0;
   std::vector<std::unique_ptr<Component>> m_Components;
   std::string m_Name;

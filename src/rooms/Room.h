@@ -1,6 +1,6 @@
 #pragma once
+#include "core/ObjectLife.h"
 #include "core/PointerView.h"
-#include "luabridge/ObjectRefs.h"
 #include "math/Color.h"
 #include "math/Point3D.h"
 #include "math/Vector2D.h"
@@ -214,15 +214,15 @@ public:
   bool m_BossRoom = false;
   std::string m_BiomeOverride;
 
-  // The references scripts hold of the room and of its grids; released when
-  // the room ends (the room manager replaces rooms whose files change).
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The room's life, which the references scripts hold of it and of its
+  // grids ask (the room manager replaces rooms whose files change).
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
 private:
   void VisitRayCell(int c, int r, RoomRay& ray) const;
 
   // First, so that it ends last.
-  luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
   RoomData m_RoomFloor;
   RoomData m_WorkingGrid;
   std::string m_Name;

@@ -16,6 +16,7 @@
 #include <imgui_internal.h>
 
 #include <memory>
+#include <new>
 
 namespace EditorTest
 {
@@ -116,12 +117,13 @@ TEST_F(ParticleEditorWindow, AnEmitterEditInThePreviewReachesTheShownObjectATran
   GameObject* preview = Particles().GetPreviewObject();
   ASSERT_NE(preview, nullptr);
 
-  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
+  ASSERT_TRUE(
+    TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
   EXPECT_EQ(preview->GetComponent<Emitter>()->m_eBurst, 7u);
   EXPECT_EQ(m_Shown->GetComponent<Emitter>()->m_eBurst, 7u);
 
-  ASSERT_TRUE(
-    TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0}).Type("5", Draw));
+  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0})
+                .Type("5", Draw));
   EXPECT_EQ(preview->GetComponent<Transform>()->m_Position.x, 5.0f);
   EXPECT_EQ(m_Shown->GetComponent<Transform>()->m_Position.x, 0.0f);
 }
@@ -148,6 +150,29 @@ TEST_F(ParticleEditorWindow, APreviewTheLevelDeletedOrAnObjectOfNoArchetypeLeave
   Objects().SetCurrentObject(nullptr, ObjectType::None);
 }
 
+TEST_F(ParticleEditorWindow, ANewShownObjectAtTheAddressOfAnEndedOneGetsAPreviewOfItsOwn)
+{
+  Particles().Set(true);
+  Frame();
+  ASSERT_NE(Particles().GetPreviewObject(), nullptr);
+  const GameObjectHandle firstPreview = Particles().GetPreviewObject()->GetHandle();
+
+  // The shown object ends and a new object of the archetype takes its place
+  // in memory: another object all the same.
+  GameObject* address = m_Shown.get();
+  m_Shown->~GameObject();
+  GameObject* again = new (address) GameObject();
+  again->SetArchetype(m_Archetype);
+  again->AddComponentUninitialized(std::make_unique<Transform>());
+  again->AddComponentUninitialized(std::make_unique<Emitter>());
+  Objects().SetCurrentObject(again, ObjectType::ObjectInstance);
+  Frame();
+  Level().GarbageCollectObjects();
+  EXPECT_FALSE(firstPreview.IsAlive());
+  ASSERT_NE(Particles().GetPreviewObject(), nullptr);
+  EXPECT_EQ(Previews(false), 1u);
+}
+
 TEST_F(ParticleEditorWindow, WithAnArchetypeShownOnlyTheEditsThatReachItAreRecordedForUndo)
 {
   GameObject& sparks = *Engine::ArchetypeManager::Get().GetArchetypeForEdit(m_Archetype);
@@ -163,8 +188,8 @@ TEST_F(ParticleEditorWindow, WithAnArchetypeShownOnlyTheEditsThatReachItAreRecor
   Frame();
 
   // The preview's Transform stays its own, also through undo and redo.
-  ASSERT_TRUE(
-    TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0}).Type("5", Draw));
+  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0})
+                .Type("5", Draw));
   EXPECT_EQ(history.GetSize(), 0u);
   while (history.Undo())
   {
@@ -176,7 +201,8 @@ TEST_F(ParticleEditorWindow, WithAnArchetypeShownOnlyTheEditsThatReachItAreRecor
 
   // An emitter edit reaches the archetype and is undone there.
   history.Clear();
-  ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
+  ASSERT_TRUE(
+    TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
   EXPECT_EQ(sparks.GetComponent<Emitter>()->m_eBurst, 7u);
   ASSERT_EQ(history.GetSize(), 1u);
   history.Undo();

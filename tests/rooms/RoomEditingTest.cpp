@@ -1,8 +1,9 @@
 // Editing a room in the level: the grid lines, the floor brush and its undo
 // record, the object tools, the tile boxes, adding objects, growing and
 // shrinking the grid, and undoing and redoing the room's edits (the files
-// written byte for byte); a floor event past the grid, no "EditorFloor"
-// archetype, and a focused object without a Transform.
+// written byte for byte); a floor event past the grid, a move over a deleted
+// preview, no "EditorFloor" archetype, and a focused object without a
+// Transform.
 #include "RoomsTestSupport.h"
 
 #include "components/Mesh.h"
@@ -11,6 +12,7 @@
 #include "editor/EditorSystem.h"
 #include "editor/FloorEvents.h"
 #include "editor/RoomEditor.h"
+#include "editor/TransformEvents.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
@@ -457,6 +459,34 @@ TEST_F(RoomEditing, DeletedObjectsComeBackAtTheirIndicesWithTheirPreviews)
   EXPECT_EQ(Rooms().GetEditorObject(5)->GetComponent<Transform>()->m_Position.x, 5.0f);
   ASSERT_TRUE(History().Redo());
   EXPECT_EQ(Current().GetPrototypes().size(), 5u);
+}
+
+TEST_F(RoomEditing, AMoveOverPreviewsOfWhichOneWasDeletedMovesTheOthers)
+{
+  m_EditorMode = EditorMode::Object;
+  UseFloor(Walls(10, 10));
+  std::vector<unsigned> ids;
+  for (int i = 0; i < 3; ++i)
+    ids.push_back(AddUnit(static_cast<float>(i), 0.0f)->GetId());
+  const std::size_t first = Current().GetPrototypes().size() - 3;
+  PositionEvent move(ids, Math::Vector3D(0.0f, 0.0f, 2.0f));
+  Current().RemoveObjects({static_cast<unsigned>(first + 1)});
+
+  move.Redo();
+  for (unsigned index : {static_cast<unsigned>(first), static_cast<unsigned>(first + 1)})
+  {
+    EXPECT_EQ(Current().GetGameObject(index)->GetComponent<Transform>()->m_Position.z, 2.0f);
+    EXPECT_EQ(Rooms().GetEditorObject(index)->GetComponent<Transform>()->m_Position.z, 2.0f);
+  }
+  EXPECT_EQ(Current()
+              .GetGameObject(static_cast<unsigned>(first + 1))
+              ->GetComponent<Transform>()
+              ->m_Position.x,
+            2.0f);
+  move.Undo();
+  EXPECT_EQ(
+    Current().GetGameObject(static_cast<unsigned>(first))->GetComponent<Transform>()->m_Position.z,
+    0.0f);
 }
 
 TEST_F(RoomEditing, AGrowthUndoneRemovesTheAddedLines)
