@@ -10,12 +10,14 @@
 #include "app/TypeList.h"
 #include "core/Files.h"
 #include "editor/EditorSystem.h"
+#include "editor/FloorEvents.h"
+#include "editor/RoomEditing.h"
+#include "editor/TransformEvents.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "reflection/TypeRegistry.h"
-#include "rooms/Room.h"
 #include "rooms/RoomManager.h"
 
 #include <benchmark/benchmark.h>
@@ -64,10 +66,10 @@ private:
   BenchDataFolder m_Folder;
 };
 
-// Makes the edits as the editor does (each applied, then recorded).
-void MakeEdits(Room& room)
+// Makes the edits of the current room as the editor does (each applied,
+// then recorded in the history).
+void MakeEdits(RoomEditing& editing, EditorHistory& history)
 {
-  const RoomEditorHooks& hooks = RoomManager::GetEditorHooks();
   const unsigned crate = Engine::ArchetypeManager::Find("Crate");
   for (int i = 0; i < kEdits; ++i)
   {
@@ -77,24 +79,28 @@ void MakeEdits(Room& room)
     case 4: {
       const std::vector<std::vector<int>> deltas = {{1, 1, 1}, {1, -1, 1}, {1, 1, 1}};
       const int at = 2 + (i / 8) % (kSize - 6);
-      room.ApplyFloorDeltas(at, at, deltas, 1);
-      hooks.recordFloorEdit(at, at, deltas);
+      editing.ApplyFloorDeltas(at, at, deltas, 1);
+      history.Add(std::make_unique<EditFloorEvent>(at, at, deltas));
       break;
     }
     case 1:
-    case 5: room.AddArchetypeInstance(crate, Math::Point3D(static_cast<float>(i % 7), 0, 1)); break;
+    case 5:
+      editing.AddArchetypeInstance(crate, Math::Point3D(static_cast<float>(i % 7), 0, 1));
+      break;
     case 2:
-      room.ResizeFloor(1, 0, 1, 0);
-      hooks.recordFloorSize(1, 0, 1, 0);
+      editing.ResizeFloor(1, 0, 1, 0);
+      history.Add(std::make_unique<FloorSizeEvent>(1, 0, 1, 0));
       break;
     case 6:
-      room.ResizeFloor(-1, 0, -1, 0);
-      hooks.recordFloorSize(-1, 0, -1, 0);
+      editing.ResizeFloor(-1, 0, -1, 0);
+      history.Add(std::make_unique<FloorSizeEvent>(-1, 0, -1, 0));
       break;
     default: {
-      const auto& previews = RoomManager::Get().GetPreviewMap();
+      const auto& previews = editing.View().GetPreviewMap();
       if (!previews.empty())
-        hooks.recordMove({previews.begin()->first->GetId()}, Math::Vector3D(0.5f, 0, 0));
+        history.Add(std::make_unique<PositionEvent>(
+          std::vector<GameObjectHandle>{previews.begin()->first->GetHandle()},
+          Math::Vector3D(0.5f, 0, 0)));
       break;
     }
     }
@@ -129,16 +135,16 @@ void UndoAndRedoMixedEdits(benchmark::State& state)
   Engine::ArchetypeManager::Get().LoadArchetypes();
   RoomManager& rooms = RoomManager::Get();
   rooms.Initialize();
-  Room* room = rooms.GetCurrentRoom();
-  if (!room)
+  if (!rooms.GetCurrentRoom())
   {
     state.SkipWithError("no room");
     return;
   }
-  rooms.CreateEditableRoom(true);
+  RoomEditing& editing = EditorSystem::Get().GetRoomEditing();
+  editing.CreateEditableRoom(true);
   EditorHistory& history = EditorSystem::Get().GetHistory();
   history.Clear();
-  MakeEdits(*room);
+  MakeEdits(editing, history);
 
   double seconds = 0.0;
   for (auto _ : state)
@@ -164,7 +170,7 @@ void UndoAndRedoMixedEdits(benchmark::State& state)
     state.counters["x_reference"] = ms / g_ReferenceMs;
 
   history.Clear();
-  rooms.ClearEditorObjects();
+  editing.ClearEditorObjects();
   if (Engine::Space* level = Engine::Space::Level())
     level->GarbageCollectObjects();
   RoomManager::Destroy();

@@ -49,9 +49,7 @@ void CameraController::Initialize()
   GameObject* owner = GetOwner();
   m_Camera = owner ? owner->GetComponent<Camera>() : nullptr;
   if (!m_Camera)
-    EH_REPORT_SITE_AT(true, "Camera controller must be attached to an object with a camera!",
-                      "CameraController::Initialize",
-                      "Components\\Camera\\CameraController\\CameraController", 38);
+    EH_FATAL("Camera controller must be attached to an object with a camera!");
   if (Engine::Space* space = owner ? owner->GetSpace() : nullptr)
     space->GetEventManager().Connect(this, &CameraController::OnGraphicsUpdate, "GraphicsUpdate");
   if (m_Camera)

@@ -12,9 +12,7 @@
 void CameraFocus::Initialize()
 {
   if (!GetOwner() || !GetOwner()->GetComponent<Transform>())
-    EH_REPORT_SITE_AT(true, "Camera focus targets must have a transform!",
-                      "CameraFocus::Initialize", "Components\\Camera\\CameraFocus\\CameraFocus",
-                      23);
+    EH_FATAL("Camera focus targets must have a transform!");
   CameraInformation::Get().Add(this);
 }
 

@@ -49,8 +49,7 @@ void ConstructMesh::SetModel(const std::string& name)
     m_VertexBuffer = Graphics::GraphicsEngine::Get().GetDevice()->CreateBuffer(desc, nullptr);
   if (!m_VertexBuffer)
   {
-    EH_REPORT_SITE_AT(false, "Failed To Create Vertex Buffer", "ConstructMesh::SetModel",
-                      "Components\\Mesh\\ConstructMesh\\ConstructMesh", 100);
+    EH_ERROR("Failed To Create Vertex Buffer");
     return;
   }
   Upload();

@@ -6,6 +6,10 @@
 // The program's folders and file names.  Folder strings carry their trailing
 // separator, so paths are joined by plain concatenation.  Every function
 // accepts both "\" and "/" as separators; paths the functions build use "/".
+// Code above this library neither normalises the paths it hands to these
+// functions nor those it builds from them: a path is made "/" once, where it
+// enters the program (the data folder and the folders read here, a script
+// argument, an option), and is compared and stored as it is after that.
 namespace Util
 {
 // The data folder, from which all game data is read ("../Data/" unless the

@@ -111,10 +111,11 @@ private:
 };
 
 // A report site: each expansion owns one flag, on while the user has not
-// chosen Ignore for it (after that its reports are only logged).  The _AT
-// form takes the function, file and line texts it reports (fixed texts keep
-// a subsystem's reports the same however its sources change); the plain form
-// names the site itself.
+// chosen Ignore for it (after that its reports are only logged).  A report
+// names its site: the function, source file and line it stands at, which
+// EH_REPORT_SITE (and so EH_ERROR and EH_FATAL) fills in where it stands.
+// The _AT form takes those texts; it is for a helper that reports on behalf
+// of the function that called it, and the texts name a site of this source.
 #define EH_REPORT_SITE_AT(fatal, message, function, file, line)                                    \
   do                                                                                               \
   {                                                                                                \

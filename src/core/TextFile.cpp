@@ -111,19 +111,30 @@ std::string NormalizeLineEnds(const std::string& text)
   return result;
 }
 
-bool ReadTextFile(const std::string& path, std::string& text)
+bool ReadFileBytes(const std::string& path, std::string& bytes)
 {
-  text.clear();
+  bytes.clear();
   std::ifstream in(NormalizePath(path), std::ios::binary);
   if (!in)
     return false;
-  std::string raw;
   // Read in large pieces; a read error (a folder in the file's place) leaves
   // the stream bad.
   char piece[1 << 16];
   while (in.read(piece, sizeof piece) || in.gcount() > 0)
-    raw.append(piece, static_cast<std::size_t>(in.gcount()));
+    bytes.append(piece, static_cast<std::size_t>(in.gcount()));
   if (in.bad())
+  {
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
+
+bool ReadTextFile(const std::string& path, std::string& text)
+{
+  text.clear();
+  std::string raw;
+  if (!ReadFileBytes(path, raw))
     return false;
   text = NormalizeLineEnds(raw);
   return true;

@@ -7,14 +7,20 @@
 // Reading and writing the program's text data files.  Files may come with
 // CR LF line ends; every reader sees plain LF.  Writers never leave a
 // half-written file behind: they write a temporary file in the same folder
-// and rename it over the target only once everything was written.
+// and rename it over the target only once everything was written.  Paths
+// may use either separator.
 namespace Util
 {
 // The text with every CR LF (and a CR at the very end) turned into LF.
 std::string NormalizeLineEnds(const std::string& text);
 
-// Reads a whole file (either separator in the path) with its line ends
-// normalized.  Returns false, leaving `text` empty, when it cannot be read.
+// Reads a whole file's bytes as they are (a binary file, or a text whose
+// exact bytes count, such as one that is hashed or put back later).
+// Returns false, leaving `bytes` empty, when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& bytes);
+
+// Reads a whole file with its line ends normalized.  Returns false, leaving
+// `text` empty, when it cannot be read.
 bool ReadTextFile(const std::string& path, std::string& text);
 
 // std::getline that drops the CR of a CR LF line end.
@@ -35,6 +41,8 @@ public:
   bool IsOpen() const { return m_Stream.is_open(); }
   std::ostream& Stream() { return m_Stream; }
   const std::string& TargetPath() const { return m_Target; }
+  // The temporary file written until Commit; empty when none could be made.
+  const std::string& TemporaryPath() const { return m_Temporary; }
 
   // Finishes the temporary file and renames it over the target.
   bool Commit();

@@ -1,19 +1,16 @@
 #include "editor/ArchetypeEditor.h"
 
-#include "components/Camera.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
+#include "editor/RoomEditing.h"
 #include "engine/GameObject.h"
-#include "engine/Space.h"
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
-#include "rooms/Room.h"
-#include "rooms/RoomManager.h"
 
 #include <imgui.h>
 
@@ -121,19 +118,7 @@ void ArchetypeEditor::CreateInstance()
 {
   if (!SelectedArchetype())
     return;
-  Room* room = RoomManager::Get().GetCurrentRoom();
-  if (!room)
-    return;
-  Math::Point3D position(0.0f, 0.0f, 0.0f);
-  Engine::Space* level = Engine::Space::Level();
-  if (GameObject* camera = level ? level->GetGameObject(RoomManager::Get().GetCamera()) : nullptr)
-  {
-    const Camera* lens = camera->GetComponent<Camera>();
-    const Transform* transform = camera->GetComponent<Transform>();
-    if (lens && transform)
-      position = transform->m_Position + lens->GetViewVector() * 30.0f;
-  }
-  room->AddArchetypeInstance(m_SelectedArchetypeId, position);
+  EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceAhead(m_SelectedArchetypeId);
 }
 
 void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)
@@ -172,7 +157,7 @@ void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::stri
   // The rooms follow the archetype whose name changed, whatever is selected
   // now.  A room that cannot follow would name an archetype that is gone:
   // the archetype then takes its old name back.
-  if (!RoomManager::Get().RenameArchetype(newName, archetypeId))
+  if (!EditorSystem::Get().GetRoomEditing().RenameArchetype(newName, archetypeId))
   {
     if (Archetypes().RenameArchetype(newName, oldName))
       EH_ERROR("The archetype " + oldName + " is not renamed to " + newName +
@@ -232,7 +217,8 @@ void ArchetypeEditor::SaveSelected()
   // The file as stored is the old archetype: the rooms take what changed
   // between it and the archetype in memory.
   if (std::unique_ptr<GameObject> stored = Archetypes().LoadArchetype(path))
-    RoomManager::Get().ApplyArchetypeChanges(archetype->Diff(*stored), *stored, *archetype);
+    EditorSystem::Get().GetRoomEditing().ApplyArchetypeChanges(archetype->Diff(*stored), *stored,
+                                                               *archetype);
   Archetypes().SaveArchetype(name);
 }
 
@@ -275,10 +261,12 @@ void ArchetypeEditor::DrawButtons()
     if (isNew && !HasBlank(name) && shown &&
         objectEditor->GetObjectType() == ObjectType::ObjectInstance)
       dialog.Request("Are you sure you want to upload this object instance to an Archetype?",
-                     [this, name, objectEditor, shown] {
-                       // The room object may have gone while the question was open.
-                       if (objectEditor->GetCurrentObject() == shown)
-                         UploadToArchetype(name, *shown);
+                     [this, name, objectEditor, shown = shown->GetHandle()] {
+                       // The room object may have gone while the question was
+                       // open, or another may be shown now.
+                       GameObject* object = shown.Get();
+                       if (object && objectEditor->GetCurrentObject() == object)
+                         UploadToArchetype(name, *object);
                      });
   }
 

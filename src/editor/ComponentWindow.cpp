@@ -1,6 +1,6 @@
 #include "editor/ComponentWindow.h"
 
-#include "editor/EditorEventHooks.h"
+#include "editor/ComponentEvents.h"
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
 #include "editor/RoomEditor.h"
@@ -116,7 +116,7 @@ void ComponentWindow::AddChosen(const std::string& typeName)
   {
     const ObjectEditor* objectEditor = EditorSystem::Get().GetObjectEditor();
     const bool isArchetype = objectEditor && objectEditor->GetObjectType() == ObjectType::Archetype;
-    EditorEvents::RecordComponentAdded(*object, *added, isArchetype);
+    EditorEvent::Send(std::make_unique<ComponentAddEvent>(*object, *added, isArchetype));
   }
   if (RoomEditor* roomEditor = EditorSystem::Get().GetRoomEditor())
     roomEditor->UpdateGraphicsObject(object);

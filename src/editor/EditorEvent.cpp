@@ -1,6 +1,5 @@
 #include "editor/EditorEvent.h"
 
-#include "editor/EditorEventHooks.h"
 #include "editor/EditorSystem.h"
 #include "engine/Manager.h"
 #include "engine/TypeRecord.h"
@@ -49,8 +48,4 @@ void Meta::Register<EditorEvent>(Meta::Data& record)
   r.Description("Base of the editor's undoable edits.");
   r.Parent<Event>();
   r.HandOver(Meta::OrderKey::Default);
-
-  // The room editor and the component panel reach the history through
-  // their hooks (they come before the editor in the library order).
-  EditorEvents::InstallHooks();
 }

@@ -1,66 +1,31 @@
 #include "editor/EditorHooks.h"
 
+#include "editor/ComponentEvents.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
-#include "editor/RandomWindow.h"
+#include "editor/ParticleEditor.h"
 #include "editor/RoomEditor.h"
 #include "engine/ComponentPanel.h"
-#include "rooms/RoomManager.h"
 
-namespace EditorHooks
-{
 namespace
 {
-void InstallRoomHooks(EditorSystem& editor)
+// Whether an edit of the component of the object is an edit of what the
+// Object Editor shows.  The Particle Editor's preview stands in for the
+// shown object only with its particle parts (the ones copied back); its
+// other parts are its own.
+bool StandsIn(const EditorSystem& editor, const GameObject& object, const Component& component)
 {
-  RoomEditorHooks hooks = RoomManager::GetEditorHooks();
-  hooks.dropObjectEditorInstance = [&editor] {
-    ObjectEditor* objectEditor = editor.GetObjectEditor();
-    return objectEditor && objectEditor->DropInstance();
-  };
-  hooks.showRoom = [&editor](const std::string& name, int index) {
-    if (RoomEditor* roomEditor = editor.GetRoomEditor())
-      roomEditor->ShowRoom(name, index);
-  };
-  hooks.setObjectIndex = [&editor](int index) {
-    if (RoomEditor* roomEditor = editor.GetRoomEditor())
-      roomEditor->SetObjectIndex(static_cast<unsigned>(index));
-  };
-  hooks.isEditingFloor = [&editor] {
-    const RoomEditor* roomEditor = editor.GetRoomEditor();
-    return roomEditor && roomEditor->GetEditorMode() == EditorMode::Floor;
-  };
-  hooks.editorMode = [&editor] {
-    const RoomEditor* roomEditor = editor.GetRoomEditor();
-    return roomEditor ? roomEditor->GetEditorMode() : EditorMode::Object;
-  };
-  hooks.objectMode = [&editor] {
-    const RoomEditor* roomEditor = editor.GetRoomEditor();
-    return roomEditor ? roomEditor->GetObjectMode() : ObjectMode::Translate;
-  };
-  hooks.floorMode = [&editor] {
-    const RoomEditor* roomEditor = editor.GetRoomEditor();
-    return roomEditor ? roomEditor->GetFloorMode() : FloorMode::Floor;
-  };
-  hooks.setFloorMode = [&editor](FloorMode mode) {
-    if (RoomEditor* roomEditor = editor.GetRoomEditor())
-      roomEditor->SetFloorMode(mode);
-  };
-  hooks.objectIndex = [&editor] {
-    const RoomEditor* roomEditor = editor.GetRoomEditor();
-    return roomEditor ? roomEditor->GetObjectIndex() : -1;
-  };
-  hooks.randomizeObject = [&editor](GameObject& object) {
-    if (const RandomWindow* randomWindow = editor.GetRandomWindow())
-      randomWindow->RandomizeObject(&object);
-  };
-  RoomManager::SetEditorHooks(std::move(hooks));
+  const ParticleEditor* particles = editor.GetParticleEditor();
+  const bool preview = particles && particles->GetPreviewObject() == &object;
+  return !preview || GameObject::IsParticleComponentType(component.GetType());
+}
 }
 
-void InstallPanelHooks(EditorSystem& editor)
+EditorHooks::EditorHooks(EditorSystem& editor) : m_Previous(Engine::GetComponentPanelHooks())
 {
-  Engine::ComponentPanelHooks hooks = Engine::GetComponentPanelHooks();
+  using ObjectType = Engine::ComponentPanelHooks::ObjectType;
+  Engine::ComponentPanelHooks hooks;
   hooks.confirm = [](const std::string& message, std::function<void()> action) {
     ConfirmationDialog::Get().Request(message, std::move(action));
   };
@@ -72,13 +37,31 @@ void InstallPanelHooks(EditorSystem& editor)
     if (RoomEditor* roomEditor = editor.GetRoomEditor())
       roomEditor->UpdateGraphicsObject(&object);
   };
+  // A particle preview's parts are its own: their removal is no removal
+  // from the shown object.
+  hooks.componentDeleted = [&editor](GameObject& object, Component& component, bool isArchetype) {
+    const ParticleEditor* particles = editor.GetParticleEditor();
+    if (particles && particles->GetPreviewObject() == &object)
+      return;
+    EditorEvent::Send(std::make_unique<ComponentDeleteEvent>(object, component, isArchetype));
+  };
+  // Value edits become undo steps when their field is left (one per field
+  // edit, not one per keystroke).
+  hooks.instanceEdited = [&editor](GameObject& object, const GameObject::ComponentDiff&,
+                                   Component& component, const Component& before) {
+    if (StandsIn(editor, object, component))
+      editor.GetFieldEdits().InstanceEdited(object, component, before);
+  };
+  hooks.archetypeEdited = [&editor](GameObject& object, unsigned archetypeId,
+                                    const GameObject::ComponentDiff&, Component& component,
+                                    const Component& before) {
+    if (StandsIn(editor, object, component))
+      editor.GetFieldEdits().ArchetypeEdited(object, archetypeId, component, before);
+  };
   Engine::SetComponentPanelHooks(std::move(hooks));
 }
-}
 
-void Install(EditorSystem& editor)
+EditorHooks::~EditorHooks()
 {
-  InstallRoomHooks(editor);
-  InstallPanelHooks(editor);
-}
+  Engine::SetComponentPanelHooks(std::move(m_Previous));
 }

@@ -1,11 +1,21 @@
 #pragma once
+#include "engine/ComponentPanel.h"
 
 class EditorSystem;
 
-// What the editor lends the libraries below it: the room manager's editor
-// hooks and the component panel's, filled in field by field so that the
-// hooks other parts of the editor install stay as they are.
-namespace EditorHooks
+// What the editor lends the component panel (GameObject::DisplayToEditor):
+// its confirmation dialog, what the Object Editor shows, the undo records of
+// the panel's edits and the refresh of a room object's preview.  Installed for the lifetime of this object (the
+// editor system holds it); when it ends, the panel's hooks are again those
+// it found.  Installations end in the reverse order of their making.
+class EditorHooks
 {
-void Install(EditorSystem& editor);
-}
+public:
+  explicit EditorHooks(EditorSystem& editor);
+  ~EditorHooks();
+  EditorHooks(const EditorHooks&) = delete;
+  EditorHooks& operator=(const EditorHooks&) = delete;
+
+private:
+  Engine::ComponentPanelHooks m_Previous;
+};

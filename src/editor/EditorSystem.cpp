@@ -6,10 +6,10 @@
 #include "editor/ConfirmationDialog.h"
 #include "editor/DebugWindow.h"
 #include "editor/EditorGui.h"
-#include "editor/EditorHooks.h"
 #include "editor/ObjectEditor.h"
 #include "editor/ParticleEditor.h"
 #include "editor/RandomWindow.h"
+#include "editor/RoomEditing.h"
 #include "editor/RoomEditor.h"
 #include "engine/SpaceManager.h"
 #include "graphics/DebugDraw.h"
@@ -38,7 +38,7 @@ EditorSystem* EditorSystem::GetInstance()
   return &Get();
 }
 
-EditorSystem::EditorSystem()
+EditorSystem::EditorSystem() : m_RoomEditing(std::make_unique<RoomEditing>(*this))
 {
   // An undo or redo comes after the edit still in progress.
   m_History.SetBeforeChange([this] { m_FieldEdits.Finish(); });
@@ -83,6 +83,9 @@ void EditorSystem::Initialize()
   m_RandomWindow = std::make_unique<RandomWindow>();
   m_ParticleEditor = std::make_unique<ParticleEditor>();
   m_RandomWindow->LoadPresets();
+  // The old editing's hooks go before the new editing's come.
+  m_RoomEditing.reset();
+  m_RoomEditing = std::make_unique<RoomEditing>(*this);
 
   for (EditorWindow* window : RestoredWindows())
     window->SetRememberedOpen(true);
@@ -90,7 +93,6 @@ void EditorSystem::Initialize()
 
   Graphics::DebugDraw::Get();
   Graphics::DebugDraw::DebugMode(true, "Editor");
-  EditorHooks::Install(*this);
 }
 
 void EditorSystem::Update(float dt)

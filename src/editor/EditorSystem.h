@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/EditorHistory.h"
+#include "editor/EditorHooks.h"
 #include "editor/FieldEditRecorder.h"
 #include "engine/System.h"
 
@@ -13,11 +14,15 @@ class EditorWindow;
 class ObjectEditor;
 class ParticleEditor;
 class RandomWindow;
+class RoomEditing;
 class RoomEditor;
 
 // The in-game editor: its windows, drawn inside the GUI frame that its update
-// starts each frame, the "Active Object List", the confirmation dialog, and
-// the undo history of its edits.  Scripts reach it as the class "Editor".
+// starts each frame, the "Active Object List", the confirmation dialog, the
+// undo history of its edits and the editing of the current room.  For its
+// lifetime it lends the component panel its hooks (EditorHooks), and its room
+// editing is the room manager's editor hooks.  Scripts reach it as the class
+// "Editor".
 class EditorSystem : public System
 {
 public:
@@ -25,17 +30,17 @@ public:
   static bool Exists();
 
   // No windows (they come with Initialize), an empty undo history at
-  // position -1.
+  // position -1, the room editing in its first modes.
   EditorSystem();
   ~EditorSystem() override;
 
   // Starts the GUI frame (which the renderer draws and ends in this engine
   // frame), then draws the open windows, the object list and the dialog.
   void Update(float dt) override;
-  // Creates the seven windows, all closed; the first RestoreEditorWindows
-  // opens the Object Editor, Room Editor, Archetype and Random windows.
-  // Switches the debug-drawing channel "Editor" on and lends the room
-  // manager and the component panel the editor's services.
+  // Creates the seven windows, all closed, and the room editing afresh; the
+  // first RestoreEditorWindows opens the Object Editor, Room Editor,
+  // Archetype and Random windows.  Switches the debug-drawing channel
+  // "Editor" on.
   void Initialize() override;
   const Meta::Data* GetType() const override;
 
@@ -46,6 +51,7 @@ public:
   ComponentWindow* GetComponentWindow() const { return m_ComponentWindow.get(); }
   RandomWindow* GetRandomWindow() const { return m_RandomWindow.get(); }
   ParticleEditor* GetParticleEditor() const { return m_ParticleEditor.get(); }
+  RoomEditing& GetRoomEditing() const { return *m_RoomEditing; }
 
   // For the Object Editor, Room Editor, Archetype and Random windows: each
   // takes back the state it remembered (and is told when that opens it).
@@ -110,4 +116,7 @@ private:
   bool m_ActiveObjectList = false;
   EditorHistory m_History;
   FieldEditRecorder m_FieldEdits;
+  std::unique_ptr<RoomEditing> m_RoomEditing;
+  // Last, so that the panel's hooks are taken out before anything else ends.
+  EditorHooks m_Hooks{*this};
 };

@@ -1,10 +1,11 @@
 #include "editor/FloorEvents.h"
 
+#include "editor/EditorSystem.h"
+#include "editor/RoomEditing.h"
 #include "reflection/Registrar.h"
-#include "rooms/Room.h"
-#include "rooms/RoomManager.h"
 
-EditFloorEvent::EditFloorEvent(int originColumn, int originRow, std::vector<std::vector<int>> deltas)
+EditFloorEvent::EditFloorEvent(int originColumn, int originRow,
+                               std::vector<std::vector<int>> deltas)
   : m_OriginColumn(originColumn), m_OriginRow(originRow), m_Deltas(std::move(deltas))
 {
 }
@@ -16,16 +17,13 @@ const Meta::Data* EditFloorEvent::GetType() const
 
 void EditFloorEvent::Apply(int sign) const
 {
-  RoomManager& manager = RoomManager::Get();
-  Room* room = manager.GetCurrentRoom();
-  if (!room)
-    return;
-  room->ApplyFloorDeltas(m_OriginColumn, m_OriginRow, m_Deltas, sign);
+  RoomEditing& editing = EditorSystem::Get().GetRoomEditing();
+  editing.ApplyFloorDeltas(m_OriginColumn, m_OriginRow, m_Deltas, sign);
   // Floor mode recoloured its boxes tile by tile; the other modes show the
   // built walls, which are built again.
-  const EditorMode mode = manager.GetEditorMode();
+  const EditorMode mode = editing.GetEditorMode();
   if (mode == EditorMode::Object || mode == EditorMode::Zones)
-    manager.CreateEditableRoom(false);
+    editing.CreateEditableRoom(false);
 }
 
 FloorSizeEvent::FloorSizeEvent(int left, int right, int top, int bottom)
@@ -40,14 +38,15 @@ const Meta::Data* FloorSizeEvent::GetType() const
 
 void FloorSizeEvent::Apply(int sign) const
 {
-  if (Room* room = RoomManager::Get().GetCurrentRoom())
-    room->ResizeFloor(sign * m_Left, sign * m_Right, sign * m_Top, sign * m_Bottom);
+  EditorSystem::Get().GetRoomEditing().ResizeFloor(sign * m_Left, sign * m_Right, sign * m_Top,
+                                                   sign * m_Bottom);
 }
 
 template <>
 void Meta::Register<EditFloorEvent>(Meta::Data& record)
 {
-  Meta::Registrar<EditFloorEvent> r(record, "EditFloorEvent", Meta::NoConstructors<EditFloorEvent>());
+  Meta::Registrar<EditFloorEvent> r(record, "EditFloorEvent",
+                                    Meta::NoConstructors<EditFloorEvent>());
   r.ValueHandler();
   r.Description("Undo record of a floor brush stroke.");
   r.HandOver(Meta::OrderKey::Default);
@@ -57,7 +56,8 @@ void Meta::Register<EditFloorEvent>(Meta::Data& record)
 template <>
 void Meta::Register<FloorSizeEvent>(Meta::Data& record)
 {
-  Meta::Registrar<FloorSizeEvent> r(record, "FloorSizeEvent", Meta::NoConstructors<FloorSizeEvent>());
+  Meta::Registrar<FloorSizeEvent> r(record, "FloorSizeEvent",
+                                    Meta::NoConstructors<FloorSizeEvent>());
   r.ValueHandler();
   r.Description("Undo record of a room floor grown or shrunk at its sides.");
   r.Parent<EditorEvent>();

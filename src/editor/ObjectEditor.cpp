@@ -3,11 +3,11 @@
 #include "editor/ArchetypeEditor.h"
 #include "editor/ComponentWindow.h"
 #include "editor/EditorSystem.h"
+#include "editor/RoomEditing.h"
 #include "editor/RoomEditor.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"
-#include "rooms/RoomManager.h"
 
 #include <imgui.h>
 
@@ -65,13 +65,13 @@ GameObject* ObjectEditor::GetCurrentObject() const
 void ObjectEditor::UpdateCurrentObjectGraphics()
 {
   GameObject* object = GetCurrentObject();
-  if (!object || !EditorSystem::Exists() || !RoomManager::Exists())
+  if (!object || !EditorSystem::Exists() || !RoomEditing::CurrentRoom())
     return;
   const RoomEditor* roomEditor = EditorSystem::Get().GetRoomEditor();
   if (!roomEditor || roomEditor->GetObjectIndex() < 0)
     return;
   const auto index = static_cast<unsigned>(roomEditor->GetObjectIndex());
-  if (GameObject* preview = RoomManager::Get().GetEditorObject(index))
+  if (GameObject* preview = EditorSystem::Get().GetRoomEditing().GetEditorObject(index))
     object->CopyGraphicsComponents(*preview);
 }
 

@@ -1,9 +1,9 @@
 #include "editor/ObjectEvents.h"
 
+#include "editor/EditorSystem.h"
+#include "editor/RoomEditing.h"
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"
-#include "rooms/Room.h"
-#include "rooms/RoomManager.h"
 
 #include <algorithm>
 #include <numeric>
@@ -34,18 +34,15 @@ const Meta::Data* ObjectDeleteEvent::GetType() const
 
 void ObjectDeleteEvent::Remove() const
 {
-  if (Room* room = RoomManager::Get().GetCurrentRoom())
-    room->RemoveObjects(m_Indices);
+  EditorSystem::Get().GetRoomEditing().RemoveObjects(m_Indices);
 }
 
 void ObjectDeleteEvent::Restore() const
 {
-  Room* room = RoomManager::Get().GetCurrentRoom();
-  if (!room)
-    return;
+  RoomEditing& editing = EditorSystem::Get().GetRoomEditing();
   // In ascending order every object gets its old index back.
   for (std::size_t i = 0; i < m_Clones.size(); ++i)
-    room->InsertObject(m_Clones[i]->Clone(), m_Indices[i]);
+    editing.InsertObject(m_Clones[i]->Clone(), m_Indices[i]);
 }
 
 ObjectAddEvent::ObjectAddEvent(GameObject& prototype, unsigned index)

@@ -94,13 +94,11 @@ void ParticleEditor::Rebuild(GameObject* shown)
     return;
   // Only the particle parts come alive: the emitter starts emitting into the
   // level, the effectors connect; the transform, bodies and scripts stay.
-  for (Component* component : preview->GetComponents())
+  // The preview stops the parts it started when it goes.
+  const std::vector<Component*> components = preview->GetComponents().ToVector();
+  for (Component* component : components)
     if (component && GameObject::IsParticleComponentType(component->GetType()))
-    {
-      component->SetOwner(preview);
-      component->Initialize();
-    }
-  preview->SetParticlesOnly();
+      preview->StartComponent(*component);
   m_Preview = preview->GetHandle();
 }
 

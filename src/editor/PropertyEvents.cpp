@@ -1,12 +1,11 @@
 #include "editor/PropertyEvents.h"
 
+#include "editor/RoomEditing.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/ComponentPanel.h"
 #include "reflection/Member.h"
 #include "reflection/Property.h"
 #include "reflection/Registrar.h"
-#include "rooms/Room.h"
-#include "rooms/RoomManager.h"
 
 namespace
 {
@@ -23,22 +22,18 @@ GameObject* EditableArchetype(unsigned archetypeId)
 
 GameObject* CurrentRoomObject(int index)
 {
-  Room* room = RoomManager::Get().GetCurrentRoom();
-  return room && index >= 0 ? room->GetGameObject(static_cast<unsigned>(index)) : nullptr;
+  return RoomEditing::Prototype(index);
 }
 
 int CurrentRoomIndex(const GameObject& object)
 {
-  Room* room = RoomManager::Get().GetCurrentRoom();
-  if (!room)
-    return -1;
-  const unsigned index = room->GetGameObjectIndex(const_cast<GameObject*>(&object));
-  return index == static_cast<unsigned>(-1) ? -1 : static_cast<int>(index);
+  return RoomEditing::PrototypeIndex(object);
 }
 
 ComponentValues::ComponentValues(const GameObject::ComponentDiff& changes, Component& edited,
                                  const Component& before)
-  : m_TypeId(changes.typeId), m_Members(changes.changedMembers), m_Properties(changes.changedProperties)
+  : m_TypeId(changes.typeId), m_Members(changes.changedMembers),
+    m_Properties(changes.changedProperties)
 {
   for (const Meta::Member* member : m_Members)
   {

@@ -4,6 +4,7 @@
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
+#include "editor/RoomEditing.h"
 #include "engine/GameObject.h"
 #include "graphics/DebugDraw.h"
 #include "reflection/Property.h"
@@ -43,6 +44,11 @@ void Ask(const std::string& message, std::function<void()> action)
 {
   ConfirmationDialog::Get().Request(message, std::move(action));
 }
+
+RoomEditing& Editing()
+{
+  return EditorSystem::Get().GetRoomEditing();
+}
 }
 
 RoomEditor::RoomEditor() : EditorWindow("Room Editor") {}
@@ -52,12 +58,38 @@ const Meta::Data* RoomEditor::GetType() const
   return &Meta::TypeOf<RoomEditor>();
 }
 
+EditorMode RoomEditor::GetEditorMode() const
+{
+  return Editing().GetEditorMode();
+}
+
 void RoomEditor::SetEditorMode(const EditorMode& mode)
 {
-  if (mode == m_EditorMode)
+  RoomEditing& editing = Editing();
+  if (mode == editing.GetEditorMode())
     return;
-  m_EditorMode = mode;
-  RoomManager::Get().CreateEditableRoom(false);
+  editing.SetEditorMode(mode);
+  editing.CreateEditableRoom(false);
+}
+
+ObjectMode RoomEditor::GetObjectMode() const
+{
+  return Editing().GetObjectMode();
+}
+
+void RoomEditor::SetObjectMode(const ObjectMode& mode)
+{
+  Editing().SetObjectMode(mode);
+}
+
+FloorMode RoomEditor::GetFloorMode() const
+{
+  return Editing().GetFloorMode();
+}
+
+void RoomEditor::SetFloorMode(FloorMode mode)
+{
+  Editing().SetFloorMode(mode);
 }
 
 void RoomEditor::ShowRoom(const std::string& name, int index)
@@ -84,8 +116,7 @@ void RoomEditor::UpdateGraphicsObject(GameObject* prototype)
 {
   if (!prototype || !RoomManager::Exists())
     return;
-  RoomManager& manager = RoomManager::Get();
-  const Room* room = manager.GetCurrentRoom();
+  const Room* room = RoomManager::Get().GetCurrentRoom();
   if (!room)
     return;
   const Util::PointerView<GameObject> prototypes = room->GetPrototypes();
@@ -93,7 +124,7 @@ void RoomEditor::UpdateGraphicsObject(GameObject* prototype)
   if (found == prototypes.end())
     return;
   const auto index = static_cast<unsigned>(found - prototypes.begin());
-  if (GameObject* preview = manager.GetEditorObject(index))
+  if (GameObject* preview = Editing().View().GetEditorObject(index))
     prototype->CopyGraphicsComponents(*preview);
 }
 
@@ -129,11 +160,11 @@ void RoomEditor::LoadRoom()
   RebuildRoomNames();
   if (m_RoomNames.empty())
     return;
-  RoomManager& manager = RoomManager::Get();
-  manager.SetCurrentRoom(m_RoomNames[static_cast<std::size_t>(m_RoomIndex)]);
-  manager.CreateEditableRoom(true);
-  manager.SetFocusedObject(nullptr, static_cast<unsigned>(-1));
-  manager.UnselectObjects();
+  RoomManager::Get().SetCurrentRoom(m_RoomNames[static_cast<std::size_t>(m_RoomIndex)]);
+  RoomEditing& editing = Editing();
+  editing.CreateEditableRoom(true);
+  editing.View().SetFocusedObject(nullptr, RoomEditorView::kNoIndex);
+  editing.View().UnselectObjects();
 }
 
 void RoomEditor::RenameRoom()
@@ -188,8 +219,7 @@ void RoomEditor::DeleteRoom()
     // as it is (the manager says why).
     if (!manager.DeleteRoom(name, true))
       return;
-    manager.ClearRoomObjects();
-    manager.DestroyEditorObjects();
+    Editing().View().ClearEditorObjects();
     m_RoomIndex = 0;
     const Util::PointerView<Room> rooms = manager.GetRooms();
     const auto first = std::find_if(rooms.begin(), rooms.end(), [](Room* r) { return r; });
@@ -198,7 +228,7 @@ void RoomEditor::DeleteRoom()
       const std::string next = (*first)->GetName();
       manager.SetCurrentRoom(next);
       m_RoomName = next;
-      manager.CreateEditableRoom(true);
+      Editing().CreateEditableRoom(true);
     }
     else
     {
@@ -223,7 +253,7 @@ void RoomEditor::NewRoom()
     if (position >= 0)
       m_RoomIndex = position;
     manager.SetCurrentRoom(name);
-    manager.CreateEditableRoom(true);
+    Editing().CreateEditableRoom(true);
   });
 }
 
@@ -239,7 +269,7 @@ void RoomEditor::ReloadRoom()
     if (!manager.GetRoom(name) || path.empty() || manager.GetRoomPath(name) != path)
       return;
     manager.LoadRoom(path);
-    manager.CreateEditableRoom(true);
+    Editing().CreateEditableRoom(true);
   });
 }
 
@@ -304,16 +334,17 @@ void RoomEditor::DrawPlayControls()
 
 void RoomEditor::DrawModes()
 {
-  int editorMode = static_cast<int>(m_EditorMode);
+  RoomEditing& editing = Editing();
+  int editorMode = static_cast<int>(editing.GetEditorMode());
   if (Meta::Widgets::EditEnum("Editor Mode", "EditorMode", editorMode))
     SetEditorMode(static_cast<EditorMode>(editorMode));
-  if (m_EditorMode == EditorMode::Floor)
+  if (editing.GetEditorMode() == EditorMode::Floor)
   {
-    int floorMode = static_cast<int>(m_FloorMode);
+    int floorMode = static_cast<int>(editing.GetFloorMode());
     if (Meta::Widgets::EditEnum("Floor Mode", "FloorMode", floorMode))
-      m_FloorMode = static_cast<FloorMode>(floorMode);
+      editing.SetFloorMode(static_cast<FloorMode>(floorMode));
   }
-  int tool = static_cast<int>(m_ObjectMode);
+  int tool = static_cast<int>(editing.GetObjectMode());
   ImGui::RadioButton("Translate", &tool, 0);
   ImGui::SameLine();
   ImGui::RadioButton("Rotate", &tool, 1);
@@ -321,13 +352,13 @@ void RoomEditor::DrawModes()
   ImGui::RadioButton("Scale", &tool, 2);
   ImGui::SameLine();
   ImGui::RadioButton("Select", &tool, 3);
-  if (m_EditorMode == EditorMode::Zones)
+  if (editing.GetEditorMode() == EditorMode::Zones)
   {
     ImGui::RadioButton("Trigger Select", &tool, 4);
     ImGui::SameLine();
     ImGui::RadioButton("Trigger Create", &tool, 5);
   }
-  m_ObjectMode = static_cast<ObjectMode>(tool);
+  editing.SetObjectMode(static_cast<ObjectMode>(tool));
 }
 
 void RoomEditor::Draw()
@@ -336,7 +367,7 @@ void RoomEditor::Draw()
   DrawRoomControls();
   DrawPlayControls();
   DrawModes();
-  RoomManager::Get().DisplayToEditor();
+  Editing().DisplayToEditor();
 }
 
 template <>

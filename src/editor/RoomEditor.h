@@ -1,17 +1,19 @@
 #pragma once
+#include "editor/EditorModes.h"
 #include "editor/EditorWindow.h"
-#include "rooms/EditorModes.h"
 
 #include <string>
 #include <vector>
 
 class GameObject;
+class RoomEditing;
 
 // The "Room Editor" window: loads, renames, copies, deletes, creates,
 // reloads and saves the rooms of the catalogue (asking first where files or
 // the catalogue change), starts playing the edited room in a chosen biome,
-// and holds the modes that the editing of the room in the level reads.  It
-// also keeps the selected object of the room, which the Object Editor shows.
+// and shows and sets the modes of the editing of the room in the level
+// (RoomEditing) above its panels.  It also keeps the selected object of the
+// room, which the Object Editor shows.
 class RoomEditor : public EditorWindow
 {
 public:
@@ -20,14 +22,15 @@ public:
   void Draw() override;
   const Meta::Data* GetType() const override;
 
-  EditorMode GetEditorMode() const { return m_EditorMode; }
+  // The room editing's modes.
+  EditorMode GetEditorMode() const;
   // A different mode rebuilds the editor view (previews stay); the same
   // mode changes nothing.
   void SetEditorMode(const EditorMode& mode);
-  ObjectMode GetObjectMode() const { return m_ObjectMode; }
-  void SetObjectMode(const ObjectMode& mode) { m_ObjectMode = mode; }
-  FloorMode GetFloorMode() const { return m_FloorMode; }
-  void SetFloorMode(FloorMode mode) { m_FloorMode = mode; }
+  ObjectMode GetObjectMode() const;
+  void SetObjectMode(const ObjectMode& mode);
+  FloorMode GetFloorMode() const;
+  void SetFloorMode(FloorMode mode);
 
   int GetObjectIndex() const { return m_ObjectIndex; }
   // Selects the current room's object of the index: the Object Editor shows
@@ -78,7 +81,4 @@ private:
   int m_ObjectIndex = 0;
   int m_BiomeIndex = 0;
   bool m_ShowLines = true;
-  EditorMode m_EditorMode = EditorMode::Object;
-  ObjectMode m_ObjectMode = ObjectMode::Translate;
-  FloorMode m_FloorMode = FloorMode::Floor;
 };

@@ -1,39 +1,30 @@
 #include "editor/TransformEvents.h"
 
+#include "editor/EditorSystem.h"
+#include "editor/RoomEditing.h"
 #include "engine/GameObject.h"
-#include "engine/Space.h"
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
-#include "rooms/Room.h"
-#include "rooms/RoomManager.h"
-
-GameObjectHandle PreviewHandle(unsigned previewId)
-{
-  Engine::Space* level = Engine::Space::Level();
-  return GameObjectHandle(level ? level->GetGameObject(previewId) : nullptr);
-}
 
 void ForPreviewAndPrototype(const GameObjectHandle& previewHandle,
                             const std::function<void(Transform&)>& action)
 {
-  RoomManager& manager = RoomManager::Get();
-  Room* room = manager.GetCurrentRoom();
   GameObject* preview = previewHandle.Get();
-  const unsigned index = preview ? manager.GetObjectIndex(preview) : static_cast<unsigned>(-1);
-  if (!room || index == static_cast<unsigned>(-1))
+  const unsigned index = preview ? EditorSystem::Get().GetRoomEditing().GetObjectIndex(preview)
+                                 : RoomEditorView::kNoIndex;
+  if (!RoomEditing::CurrentRoom() || index == RoomEditorView::kNoIndex)
     return;
   if (Transform* transform = preview->GetComponent<Transform>())
     action(*transform);
-  if (GameObject* prototype = room->GetGameObject(index))
+  if (GameObject* prototype = RoomEditing::Prototype(static_cast<int>(index)))
     if (Transform* transform = prototype->GetComponent<Transform>())
       action(*transform);
 }
 
-PositionEvent::PositionEvent(std::vector<unsigned> previewIds, const Math::Vector3D& displacement)
-  : m_Displacement(displacement)
+PositionEvent::PositionEvent(std::vector<GameObjectHandle> previews,
+                             const Math::Vector3D& displacement)
+  : m_Previews(std::move(previews)), m_Displacement(displacement)
 {
-  for (unsigned id : previewIds)
-    m_Previews.push_back(PreviewHandle(id));
 }
 
 const Meta::Data* PositionEvent::GetType() const
@@ -49,8 +40,8 @@ void PositionEvent::Move(const Math::Vector3D& offset) const
 }
 
 RotationEvent::RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous,
-                             unsigned previewId)
-  : m_Preview(PreviewHandle(previewId)), m_Rotation(rotation), m_Previous(previous)
+                             const GameObjectHandle& preview)
+  : m_Preview(preview), m_Rotation(rotation), m_Previous(previous)
 {
 }
 
@@ -69,8 +60,8 @@ void RotationEvent::Undo()
   ForPreviewAndPrototype(m_Preview, [this](Transform& t) { t.SetRotation(m_Previous); });
 }
 
-ScaleEvent::ScaleEvent(const Math::Vector3D& change, unsigned previewId)
-  : m_Preview(PreviewHandle(previewId)), m_Change(change)
+ScaleEvent::ScaleEvent(const Math::Vector3D& change, const GameObjectHandle& preview)
+  : m_Preview(preview), m_Change(change)
 {
 }
 

@@ -9,15 +9,14 @@
 
 class Transform;
 
-// Placements changed with the room editor's gizmos.  Each is made from the
-// ids of preview objects of the "Level" space, keeps their handles and
-// changes the Transform of the preview and of its prototype in the current
-// room; a preview that is gone (or no preview of the room any more) is
-// skipped.
+// Placements changed with the room editor's gizmos.  Each keeps the handles
+// of preview objects of the "Level" space and changes the Transform of the
+// preview and of its prototype in the current room; a preview that is gone
+// (or no preview of the room any more) is skipped.
 class PositionEvent : public EditorEvent
 {
 public:
-  PositionEvent(std::vector<unsigned> previewIds, const Math::Vector3D& displacement);
+  PositionEvent(std::vector<GameObjectHandle> previews, const Math::Vector3D& displacement);
   void Redo() override { Move(m_Displacement); }
   void Undo() override { Move(-m_Displacement); }
   const Meta::Data* GetType() const override;
@@ -33,7 +32,7 @@ class RotationEvent : public EditorEvent
 {
 public:
   RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous,
-                unsigned previewId);
+                const GameObjectHandle& preview);
   void Redo() override;
   void Undo() override;
   const Meta::Data* GetType() const override;
@@ -47,7 +46,7 @@ private:
 class ScaleEvent : public EditorEvent
 {
 public:
-  ScaleEvent(const Math::Vector3D& change, unsigned previewId);
+  ScaleEvent(const Math::Vector3D& change, const GameObjectHandle& preview);
   void Redo() override { Change(m_Change); }
   void Undo() override { Change(-m_Change); }
   const Meta::Data* GetType() const override;
@@ -59,9 +58,6 @@ private:
   Math::Vector3D m_Change;
 };
 
-// The handle of the preview object of the "Level" space with the id (empty
-// when there is none).
-GameObjectHandle PreviewHandle(unsigned previewId);
 // Calls the action with the Transform of the preview, while it lives, and
 // with that of its prototype, each that exists.
 void ForPreviewAndPrototype(const GameObjectHandle& preview,

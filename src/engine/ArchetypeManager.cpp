@@ -48,13 +48,13 @@ std::vector<std::string> FolderParts(const std::string& path)
 
 bool SamePath(const std::string& a, const std::string& b)
 {
-  return Util::NormalizePath(a) == Util::NormalizePath(b);
+  return a == b;
 }
 
 bool FileExists(const std::string& path)
 {
   std::error_code error;
-  return fs::exists(fs::symlink_status(Util::NormalizePath(path), error));
+  return fs::exists(fs::symlink_status(path, error));
 }
 
 // Skips the rest of the current line.
@@ -278,15 +278,15 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
   if (readToEnd && serializer->ReadErrors() != 0)
   {
     // An entry the reader reported (and skipped) would be lost by a save.
-    m_Unfinished.insert(Util::NormalizePath(path));
+    m_Unfinished.insert(path);
   }
   else if (readToEnd)
-    m_Unfinished.erase(Util::NormalizePath(path));
+    m_Unfinished.erase(path);
   else
   {
     // What follows is not in the archetype; a rewrite would remove it from
     // disk, so the file is never written back until it reads to its end.
-    m_Unfinished.insert(Util::NormalizePath(path));
+    m_Unfinished.insert(path);
     const std::string line = std::to_string(serializer->ReadLineNumber());
     if (!stopWord.empty())
       EH_ERROR("The archetype file has a word holding \"}\" outside a component block: " +
@@ -405,7 +405,7 @@ bool ArchetypeManager::CreateArchetype(const std::string& name)
   }
   Util::CreateDirectories(path);
   {
-    std::ofstream file(Util::NormalizePath(path));
+    std::ofstream file(path);
     if (!file)
     {
       EH_ERROR("The archetype file could not be created: " + path);
@@ -431,8 +431,7 @@ bool ArchetypeManager::CopyArchetype(const std::string& sourcePath, const std::s
     return false;
   }
   std::error_code error;
-  fs::copy_file(Util::NormalizePath(sourcePath), Util::NormalizePath(target),
-                fs::copy_options::none, error);
+  fs::copy_file(sourcePath, target, fs::copy_options::none, error);
   if (error)
   {
     EH_ERROR("The archetype file could not be copied: " + sourcePath + " to " + target);
@@ -504,7 +503,7 @@ void ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
       // Without a backup the file stays on disk.
       std::error_code error;
       if (Util::BackupBeforeReplacing(path->second))
-        fs::remove(Util::NormalizePath(path->second), error);
+        fs::remove(path->second, error);
     }
     m_NameToPath.erase(path);
   }
@@ -517,7 +516,7 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
   const std::string path = GetArchetypePath(name);
   if (!archetype || path.empty())
     return false;
-  if (m_Unfinished.count(Util::NormalizePath(path)) != 0)
+  if (m_Unfinished.count(path) != 0)
   {
     EH_ERROR("The archetype " + name + " is not saved: its file " + path +
              " was not read to its end, and saving would remove the rest of it.");

@@ -8,9 +8,9 @@ namespace Engine
 {
 // What the in-game editor lends the component panel (GameObject::
 // DisplayToEditor): its confirmation dialog, what the object editor shows,
-// its undo events and its preview refresh.  The editor installs them; each
-// missing one does nothing, except `confirm`, which then runs the action at
-// once (there is no dialog to ask).
+// its undo events and its preview refresh.  The editor installs them for its
+// lifetime; each missing one does nothing, except `confirm`, which then runs
+// the action at once (there is no dialog to ask).
 struct ComponentPanelHooks
 {
   // What the object editor shows.
@@ -24,7 +24,9 @@ struct ComponentPanelHooks
   // Asks the message; runs the action when the user answers yes.
   std::function<void(const std::string& message, std::function<void()> action)> confirm;
   std::function<ObjectType()> objectType;
-  // Raised before a component is removed through the panel.
+  // Raised before a component is removed through the panel (the editor
+  // records the removal unless the object only stands in for the one it
+  // shows, as a particle preview does).
   std::function<void(GameObject& object, Component& component, bool isArchetype)> componentDeleted;
   // Undo events of a frame's edit: the object whose panel was edited, the
   // component after the edit and a snapshot from before it.

@@ -21,7 +21,7 @@ std::int64_t QueryFileSize(const std::string& path)
   struct stat status
   {
   };
-  if (::stat(Util::NormalizePath(path).c_str(), &status) != 0)
+  if (::stat(path.c_str(), &status) != 0)
     return -1;
   return static_cast<std::int64_t>(status.st_size);
 }
@@ -66,7 +66,7 @@ FileWatcher::FileTime FileWatcher::QueryFileTime(const std::string& path)
   struct stat status
   {
   };
-  if (::stat(Util::NormalizePath(path).c_str(), &status) != 0)
+  if (::stat(path.c_str(), &status) != 0)
     return 0;
   // Nanoseconds, so that two writes within one second still differ.
   return static_cast<FileTime>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
@@ -182,7 +182,7 @@ void FileWatcher::AddFile(const std::string& path, bool callNow, Callback callba
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
   WatchedFile file;
   file.path = path;
-  file.key = Util::NormalizePath(path);
+  file.key = path;
   file.lastTime = QueryFileTime(path);
   file.currentTime = file.lastTime;
   file.lastSize = QueryFileSize(path);
@@ -213,7 +213,7 @@ void FileWatcher::EraseIf(Match match)
 void FileWatcher::RemoveFile(const std::string& path)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-  const std::string key = Util::NormalizePath(path);
+  const std::string& key = path;
   EraseIf([&key](const WatchedFile& file) { return file.key == key; });
 }
 
@@ -226,13 +226,13 @@ void FileWatcher::RemoveOwner(const void* owner)
 void FileWatcher::RenameFile(const std::string& oldPath, const std::string& newPath)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-  const std::string oldKey = Util::NormalizePath(oldPath);
+  const std::string& oldKey = oldPath;
   for (std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
     for (WatchedFile& file : *files)
       if (file.key == oldKey)
       {
         file.path = newPath;
-        file.key = Util::NormalizePath(newPath);
+        file.key = newPath;
         Reset(file);
       }
 }
@@ -248,7 +248,7 @@ void FileWatcher::Reset(WatchedFile& file)
 
 void FileWatcher::ResetFileTime(const std::string& path)
 {
-  const std::string key = Util::NormalizePath(path);
+  const std::string& key = path;
   for (std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
     for (WatchedFile& file : *files)
       if (file.key == key)
@@ -264,7 +264,7 @@ void FileWatcher::ResetFileTimeLocked(const std::string& path)
 bool FileWatcher::IsWatched(const std::string& path)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-  const std::string key = Util::NormalizePath(path);
+  const std::string& key = path;
   for (const std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
     for (const WatchedFile& file : *files)
       if (file.key == key)

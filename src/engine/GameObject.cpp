@@ -15,25 +15,9 @@ GameObject::~GameObject()
     for (const auto& component : m_Components)
       m_Space->GetEventManager().DisconnectAll(component.get());
 
-  // A particle preview started only its particle components, whatever else
-  // it was marked as, so only those are stopped.
-  if (m_ParticlesOnly)
-  {
-    for (std::size_t i = 0; i < m_Components.size(); ++i)
-      if (IsParticleComponentType(m_Components[i]->GetType()))
-        m_Components[i]->Uninitialize();
-  }
-  else if (m_Initialized)
-  {
-    for (std::size_t i = 0; i < m_Components.size(); ++i)
+  for (std::size_t i = 0; i < m_Components.size(); ++i)
+    if (IsRunning(m_Components[i].get()))
       m_Components[i]->Uninitialize();
-  }
-  else if (m_GraphicsOnly)
-  {
-    for (std::size_t i = 0; i < m_Components.size(); ++i)
-      if (IsGraphicsComponentType(m_Components[i]->GetType()))
-        m_Components[i]->Uninitialize();
-  }
 
   // Out of the list first, so that nothing finds a component while the
   // components are deleted; then deleted in list order.
@@ -64,14 +48,23 @@ void GameObject::Initialize()
 void GameObject::InitializeGraphics()
 {
   for (std::size_t i = 0; i < m_Components.size(); ++i)
-  {
-    Component* component = m_Components[i].get();
-    if (!IsGraphicsComponentType(component->GetType()))
-      continue;
-    component->SetOwner(this);
-    component->Initialize();
-  }
+    if (IsGraphicsComponentType(m_Components[i]->GetType()))
+      StartComponent(*m_Components[i]);
   m_GraphicsOnly = true;
+}
+
+void GameObject::StartComponent(Component& component)
+{
+  if (std::find(m_StartedAlone.begin(), m_StartedAlone.end(), &component) == m_StartedAlone.end())
+    m_StartedAlone.push_back(&component);
+  component.SetOwner(this);
+  component.Initialize();
+}
+
+bool GameObject::IsRunning(const Component* component) const
+{
+  return m_Initialized ||
+         std::find(m_StartedAlone.begin(), m_StartedAlone.end(), component) != m_StartedAlone.end();
 }
 
 Component* GameObject::AddComponent(const std::string& typeName)
@@ -115,11 +108,13 @@ Component* GameObject::Append(std::unique_ptr<Component> owned, bool initialize)
     component->SetOwner(this);
     return component;
   }
-  if (m_Initialized || (m_GraphicsOnly && IsGraphicsComponentType(component->GetType())))
+  if (m_Initialized)
   {
     component->SetOwner(this);
     component->Initialize();
   }
+  else if (m_GraphicsOnly && IsGraphicsComponentType(component->GetType()))
+    StartComponent(*component);
   return component;
 }
 
@@ -128,11 +123,13 @@ void GameObject::RemoveComponent(Component* component)
   if (!component || !FindOwned(component))
     return;
 
-  if (m_Initialized || (m_GraphicsOnly && IsGraphicsComponentType(component->GetType())))
+  if (IsRunning(component))
   {
     component->Uninitialize();
     DisconnectFromSpace(component);
   }
+  m_StartedAlone.erase(std::remove(m_StartedAlone.begin(), m_StartedAlone.end(), component),
+                       m_StartedAlone.end());
   // Uninitialize may have changed the list; find the entry again.
   std::unique_ptr<Component>* entry = FindOwned(component);
   if (!entry)

@@ -44,8 +44,14 @@ public:
   // this runs are initialised in the same pass), marks the object initialized
   // and queues it for its start in the space's next update.
   void Initialize();
-  // Starts only the graphics components (editor previews).
+  // Starts only the graphics components (StartComponent) and marks the
+  // object graphics-only: a graphics component added later starts as well.
   void InitializeGraphics();
+  // Sets the component's owner and initialises it alone, in an object that
+  // is not initialised as a whole (one that brings only some of its parts to
+  // life).  The object stops each component started so before the
+  // component is removed or the object deleted.
+  void StartComponent(Component& component);
 
   // Creates a component of the registered type and appends it; it is
   // initialised at once in an initialized object.  An unknown name reports
@@ -99,11 +105,6 @@ public:
   bool IsStarted() const { return m_Started; }
   void SetStarted() { m_Started = true; }
   bool IsGraphicsOnly() const { return m_GraphicsOnly; }
-  // The particle-preview flag (the particle editor's preview objects): when
-  // set, destroying the object stops only its particle components
-  // (IsParticleComponentType) before all its components are deleted.
-  bool IsParticlesOnly() const { return m_ParticlesOnly; }
-  void SetParticlesOnly() { m_ParticlesOnly = true; }
 
   // The components in order (owned by the object).
   Util::PointerView<Component> GetComponents() const
@@ -192,6 +193,9 @@ private:
   // The list entry that owns the component, or null.
   std::unique_ptr<Component>* FindOwned(const Component* component);
   void DisconnectFromSpace(Component* component);
+  // Whether the component runs: the object is initialised as a whole, or
+  // the component was started alone.
+  bool IsRunning(const Component* component) const;
 
   // First, so that it ends last: the object lives on for its handles and
   // scripts while its components are taken down.
@@ -204,7 +208,8 @@ private:
   bool m_Initialized = false;
   bool m_Started = false;
   bool m_GraphicsOnly = false;
-  bool m_ParticlesOnly = false;
+  // The components started alone (StartComponent), not owned.
+  std::vector<const Component*> m_StartedAlone;
 };
 
 template <class T>

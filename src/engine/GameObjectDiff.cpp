@@ -338,9 +338,7 @@ bool GameObject::DisplayToEditor()
         if (!object)
           return;
         const Hooks& now = PanelHooks();
-        // A particle preview's parts are its own: their removal is no
-        // removal from the shown object.
-        if (now.componentDeleted && !object->IsParticlesOnly())
+        if (now.componentDeleted)
           now.componentDeleted(*object, *component, shown == Hooks::ObjectType::Archetype);
         object->RemoveComponent(component);
         if (now.refreshPreview)
@@ -370,11 +368,7 @@ bool GameObject::DisplayToEditor()
       {
         changedAny = true;
         const ComponentDiff diff = MakeComponentDiff(*component, snapshot.get());
-        // A particle preview stands in for the shown object only with its
-        // particle parts (the ones copied back); an edit of its other parts
-        // stays its own and is no edit of the shown object.
-        const bool standsIn = !m_ParticlesOnly || IsParticleComponentType(component->GetType());
-        if (standsIn && (!diff.changedMembers.empty() || !diff.changedProperties.empty()))
+        if (!diff.changedMembers.empty() || !diff.changedProperties.empty())
         {
           if (shown == Hooks::ObjectType::ObjectInstance && hooks.instanceEdited)
             hooks.instanceEdited(*this, diff, *component, *snapshot);

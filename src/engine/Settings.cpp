@@ -395,7 +395,7 @@ void Settings::LoadSettings(const std::string& fileName)
 {
   const std::string path = Util::GetAppDataDirectory() + fileName;
   std::error_code error;
-  const bool exists = std::filesystem::exists(Util::NormalizePath(path), error);
+  const bool exists = std::filesystem::exists(path, error);
   m_FileItems.clear();
   std::string text;
   const bool readWhole = Util::ReadTextFile(path, text) && ReadEntries(text, path);

@@ -39,8 +39,7 @@ void DebugStage::CreateBuffer()
     m_VertexBuffer = device->CreateBuffer(desc, nullptr);
   }
   if (!m_VertexBuffer)
-    EH_REPORT_SITE_AT(true, "Failed To Create Vertex Buffer", "Graphics::DebugStage::CreateBuffer",
-                      "Graphics_Engine\\PipeLines\\DebugStage", 220);
+    EH_FATAL("Failed To Create Vertex Buffer");
   m_BufferCreated = true;
 }
 

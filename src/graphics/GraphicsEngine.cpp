@@ -112,6 +112,8 @@ GraphicsEngine::~GraphicsEngine()
   m_ShaderManager.reset();
   m_GlobalShaderVariables.reset();
   m_BackBuffer.Release();
+  if (m_WindowHandle && Window::Exists())
+    Window::Get().SetDrawableSizeSource(nullptr);
   m_SwapChain.reset();
   m_Context.reset();
   m_Device.reset();
@@ -226,6 +228,18 @@ void GraphicsEngine::CreateSwapChain()
     m_WindowHeight = m_SwapChain->GetDesc().Height;
     m_BackBuffer.SetView(m_Device->CreateRenderTargetView(m_SwapChain->GetBuffer(0), nullptr));
     FollowDrawableSize();
+    // The window system asks once a frame for the size the window really
+    // has, which can change without a size message.
+    if (m_WindowHandle && Window::Exists())
+      Window::Get().SetDrawableSizeSource([this](int& width, int& height) {
+        if (!m_SwapChain)
+          return false;
+        uint32_t drawableWidth = 0, drawableHeight = 0;
+        m_SwapChain->GetDrawableSize(drawableWidth, drawableHeight);
+        width = static_cast<int>(drawableWidth);
+        height = static_cast<int>(drawableHeight);
+        return true;
+      });
   }
 }
 

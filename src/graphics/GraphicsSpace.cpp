@@ -82,9 +82,7 @@ void GraphicsSpace::AddGraphicsComponent(int32_t objectId, Drawable* component,
   auto existing = m_Drawables.find(objectId);
   if (existing != m_Drawables.end() && existing->second.Component)
   {
-    EH_REPORT_SITE_AT(false, "There is a object with two meshes. Something is very wrong.",
-                      "Graphics::GraphicsSpace::AddGraphicsComponent",
-                      "Graphics_Engine\\Spaces\\GraphicsSpace", __LINE__);
+    EH_ERROR("There is a object with two meshes. Something is very wrong.");
     // The new component takes the object's entry: the first one's tree
     // entry must not stay behind pointing at a component nobody removes.
     if (m_Record)
@@ -127,8 +125,7 @@ void GraphicsSpace::RemoveLight(LightSettings* light)
   auto found = m_Lights.find(light);
   if (found == m_Lights.end())
   {
-    EH_REPORT_SITE_AT(false, "Double deleting light", "Graphics::GraphicsSpace::RemoveLight",
-                      "Graphics_Engine\\Spaces\\GraphicsSpace", __LINE__);
+    EH_ERROR("Double deleting light");
     return;
   }
   GraphicsEngine::Get().GetLightManager().FreeLight(found->second.Slot);

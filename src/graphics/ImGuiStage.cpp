@@ -64,9 +64,7 @@ void ImGuiStage::CreateImGuiBuffer()
     m_VertexBuffer = device->CreateBuffer(desc, nullptr);
   }
   if (!m_VertexBuffer)
-    EH_REPORT_SITE_AT(true, "Failed To Create Vertex Buffer",
-                      "Graphics::ImGuiStage::CreateImGuiBuffer",
-                      "Graphics_Engine\\PipeLines\\ImGuiStage", 194);
+    EH_FATAL("Failed To Create Vertex Buffer");
 }
 
 // The lists are indexed; each is written out as plain vertices in index

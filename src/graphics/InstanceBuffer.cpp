@@ -36,9 +36,7 @@ void InstanceBuffer::BuildBuffer()
   }
   if (!m_Buffer)
   {
-    EH_REPORT_SITE_AT(true, "Failed To Create Instance Buffer",
-                      "Graphics::InstanceBuffer::BuildBuffer",
-                      "Graphics_Engine\\PipeLines\\InstanceBuffer\\InstanceBuffer", 157);
+    EH_FATAL("Failed To Create Instance Buffer");
     return;
   }
   Gpu::ViewDesc view;

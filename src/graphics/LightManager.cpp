@@ -118,9 +118,7 @@ void LightManager::CreateLightBuffer()
     m_LightBuffer = device->CreateBuffer(desc, nullptr);
   }
   if (!m_LightBuffer)
-    EH_REPORT_SITE_AT(true, "Failed To Create Light Buffer",
-                      "Graphics::LightManager::CreateLightBuffer",
-                      "Graphics_Engine\\Lights\\LightManager", __LINE__);
+    EH_FATAL("Failed To Create Light Buffer");
   m_LightBufferView.reset();
   if (device && m_LightBuffer)
   {
@@ -163,9 +161,7 @@ void LightManager::CreateLightListBuffer(int32_t width, int32_t height)
     m_LightList = device->CreateTexture3D(desc, nullptr);
   }
   if (!m_LightList)
-    EH_REPORT_SITE_AT(true, "Failed To Create 3D Texture Buffer",
-                      "Graphics::LightManager::CreateLightListBuffer",
-                      "Graphics_Engine\\Lights\\LightManager", __LINE__);
+    EH_FATAL("Failed To Create 3D Texture Buffer");
   m_LightListView.reset();
   m_LightListAccess.reset();
   if (device && m_LightList)

@@ -12,9 +12,6 @@ namespace Graphics
 {
 namespace
 {
-// The source name the renderer's reports give for this file.
-const char* const kSource = "Graphics_Engine\\Model\\Model";
-
 struct Vec3
 {
   float x, y, z;
@@ -59,8 +56,7 @@ void Model::CreateVertexBuffer(Platform::Gpu::Device& device)
   if (!m_Vertices.empty())
     m_VertexBuffer = device.CreateBuffer(desc, &data);
   if (!m_VertexBuffer)
-    EH_REPORT_SITE_AT(true, "Failed To Create Vertex Buffer", "Graphics::Model::CreateVertexBuffer",
-                      kSource, __LINE__);
+    EH_FATAL("Failed To Create Vertex Buffer");
 }
 
 void Model::CreateIndexBuffer(Platform::Gpu::Device& device)
@@ -76,8 +72,7 @@ void Model::CreateIndexBuffer(Platform::Gpu::Device& device)
   data.pSysMem = m_Indices.data();
   m_IndexBuffer = device.CreateBuffer(desc, &data);
   if (!m_IndexBuffer)
-    EH_REPORT_SITE_AT(true, "Failed To Create Index Buffer", "Graphics::Model::CreateIndexBuffer",
-                      kSource, __LINE__);
+    EH_FATAL("Failed To Create Index Buffer");
 }
 
 uint32_t Model::Bind(Platform::Gpu::DeviceContext& context) const

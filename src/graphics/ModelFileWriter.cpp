@@ -1,12 +1,10 @@
 #include "graphics/ModelFileWriter.h"
 
+#include "core/TextFile.h"
 #include "graphics/KeyRecord.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <unistd.h>
 
 namespace Graphics
 {
@@ -145,25 +143,20 @@ std::vector<uint8_t> AnimationBytes(const AnimationDescription& animation)
 
 bool SaveFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
+  Util::AtomicFileWriter writer(path);
+  if (writer.IsOpen())
+    writer.Stream().write(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<std::streamsize>(bytes.size()));
+  if (!writer.IsOpen() || !writer.Stream().flush())
   {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (file)
-      file.write(reinterpret_cast<const char*>(bytes.data()),
-                 static_cast<std::streamsize>(bytes.size()));
-    if (file)
-      file.flush();
-    if (!file)
-    {
-      error = path + ": cannot write " + temporary;
-      std::remove(temporary.c_str());
-      return false;
-    }
+    const std::string& temporary = writer.TemporaryPath();
+    error = path + ": cannot write " +
+            (temporary.empty() ? std::string("a temporary file beside it") : temporary);
+    return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0)
+  if (!writer.Commit())
   {
     error = path + ": cannot replace the file (" + std::strerror(errno) + ")";
-    std::remove(temporary.c_str());
     return false;
   }
   return true;

@@ -163,9 +163,9 @@ void ParticleSystem::Update(float dt)
     return;
   for (const auto& emitter : m_Emitters)
     emitter->Update(dt);
-  const bool allFinished =
-    std::all_of(m_Emitters.begin(), m_Emitters.end(),
-                [](const std::unique_ptr<ParticleEmitter>& emitter) { return emitter->m_Finished; });
+  const bool allFinished = std::all_of(
+    m_Emitters.begin(), m_Emitters.end(),
+    [](const std::unique_ptr<ParticleEmitter>& emitter) { return emitter->m_Finished; });
   if (allFinished)
     QueueForDeletion();
 }
@@ -206,8 +206,7 @@ int ParticleSystem::GetProperty(lua_State* state, const char* name)
 
 void ParticleSystem::SetProperty(const char*, lua_State*)
 {
-  EH_REPORT_SITE_AT(true, "Why are you trying to set something on the particle system?",
-                    "ParticleSystem::SetProperty", "ParticleSystem.cpp", __LINE__);
+  EH_FATAL("Why are you trying to set something on the particle system?");
 }
 
 // ---- registration -------------------------------------------------------------------

@@ -9,7 +9,6 @@ namespace Graphics
 {
 namespace
 {
-const char* const kSource = "Graphics_Engine\\RenderStateBlock\\RenderStateBlock";
 const float kBlendFactor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 const uint32_t kSampleMask = 0xFFFFFFFFu;
 const uint32_t kStencilRef = 1;
@@ -32,8 +31,7 @@ void RenderStateBlock::CreateBlendState(const Gpu::BlendDesc& desc)
   if (device)
     m_BlendState = device->CreateBlendState(desc);
   if (!m_BlendState)
-    EH_REPORT_SITE_AT(true, "Failed To Create the Blend State",
-                      "Graphics::RenderStateBlock::CreateBlendState", kSource, 52);
+    EH_FATAL("Failed To Create the Blend State");
 }
 
 void RenderStateBlock::CreateRasterizerState(const Gpu::RasterizerDesc& desc)
@@ -43,8 +41,7 @@ void RenderStateBlock::CreateRasterizerState(const Gpu::RasterizerDesc& desc)
   if (device)
     m_RasterizerState = device->CreateRasterizerState(desc);
   if (!m_RasterizerState)
-    EH_REPORT_SITE_AT(true, "Failed To Create the Rasterizer State",
-                      "Graphics::RenderStateBlock::CreateRasterizerState", kSource, 69);
+    EH_FATAL("Failed To Create the Rasterizer State");
 }
 
 void RenderStateBlock::CreateDepthStencilState(const Gpu::DepthStencilDesc& desc)
@@ -54,8 +51,7 @@ void RenderStateBlock::CreateDepthStencilState(const Gpu::DepthStencilDesc& desc
   if (device)
     m_DepthStencilState = device->CreateDepthStencilState(desc);
   if (!m_DepthStencilState)
-    EH_REPORT_SITE_AT(true, "Failed To Create the Depth Stencil State",
-                      "Graphics::RenderStateBlock::CreateDepthStencilState", kSource, 86);
+    EH_FATAL("Failed To Create the Depth Stencil State");
 }
 
 void RenderStateBlock::Bind()

@@ -1,6 +1,7 @@
 #include "graphics/Shader.h"
 
 #include "core/GameLog.h"
+#include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/ShaderIncludeList.h"
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace Graphics
 {
@@ -70,23 +69,6 @@ std::string NameOfPath(const std::string& path)
   return name;
 }
 
-// Reads a file as text: carriage returns before line feeds are dropped.
-bool ReadText(const std::string& path, std::string& text)
-{
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return false;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  const std::string raw = bytes.str();
-  text.clear();
-  text.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i)
-    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
-      text += raw[i];
-  return true;
-}
-
 // Input-element format of a signature parameter, by its component mask and type.
 Gpu::Format ElementFormat(uint8_t mask, Platform::RegisterComponentType type)
 {
@@ -115,8 +97,6 @@ Gpu::Format ElementFormat(uint8_t mask, Platform::RegisterComponentType type)
   default: return F::Unknown;
   }
 }
-
-const char* const kShaderSource = "Graphics_Engine\\Shaders\\Shader";
 }
 
 const ShaderStageFunctions* StageFunctions(ShaderType type)
@@ -164,7 +144,7 @@ bool Shader::Compile()
   std::string text;
   if (m_FromMemory)
     text = m_Source;
-  else if (!ReadText(m_Path, text))
+  else if (!Util::ReadTextFile(m_Path, text))
   {
     m_Valid = false;
     return false;
@@ -183,16 +163,14 @@ bool Shader::Compile()
   m_Type = description.Type;
   if (m_Type == ShaderType::None)
   {
-    EH_REPORT_SITE_AT(true, "ShaderType None returned from Preprocess", "Graphics::Shader::Compile",
-                      kShaderSource, 198);
+    EH_FATAL("ShaderType None returned from Preprocess");
     m_Valid = false;
     return false;
   }
   m_StageFunctions = StageFunctions(m_Type);
   if (!m_StageFunctions)
   {
-    EH_REPORT_SITE_AT(true, "Unknown ShaderType returned from Preprocess",
-                      "Graphics::Shader::Compile", kShaderSource, 219);
+    EH_FATAL("Unknown ShaderType returned from Preprocess");
     m_Valid = false;
     return false;
   }
@@ -225,8 +203,7 @@ bool Shader::Compile()
 
   m_Shader = device ? m_StageFunctions->Create(*device, m_Code) : nullptr;
   if (!m_Shader)
-    EH_REPORT_SITE_AT(true, "Failed to create shader.", "Graphics::Shader::Compile", kShaderSource,
-                      247);
+    EH_FATAL("Failed to create shader.");
 
   const Platform::ShaderReflection* reflection = nullptr;
   if (!preprocessor.Reflect(m_Name, m_Code, &reflection))
@@ -248,7 +225,7 @@ bool Shader::Compile()
 bool Shader::PlanCompile(const std::string& path, CompileRequest& request)
 {
   std::string text;
-  if (!ReadText(path, text))
+  if (!Util::ReadTextFile(path, text))
     return false;
   ShaderPreprocessor& preprocessor = ShaderPreprocessor::Get();
   const std::string name = NameOfPath(path);
@@ -342,8 +319,7 @@ void Shader::Reflect(const Platform::ShaderReflection& reflection)
                                          static_cast<uint32_t>(m_InputElements.size()), *m_Code)
              : nullptr;
     if (!m_InputLayout)
-      EH_REPORT_SITE_AT(true, "Failed To Create the Input Layout", "Graphics::Shader::Reflect",
-                        kShaderSource, 531);
+      EH_FATAL("Failed To Create the Input Layout");
   }
 
   for (const Platform::ConstantBufferDesc& buffer : reflection.ConstantBuffers)

@@ -6,8 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace Graphics
 {
@@ -15,23 +13,6 @@ namespace
 {
 const char kMagic[] = "EHSHADERCACHE1\n";
 constexpr size_t kMagicSize = sizeof(kMagic) - 1;
-
-// The whole file; false when it cannot be read.
-bool ReadBytes(const std::string& path, std::string& bytes)
-{
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  try
-  {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  catch (const std::ios_base::failure&)
-  {
-    return false;
-  }
-  return !in.bad();
-}
 
 void PutU64(std::string& out, uint64_t value)
 {
@@ -88,7 +69,7 @@ private:
 bool ContentsOf(const std::string& path, uint64_t& size, uint64_t& hash)
 {
   std::string bytes;
-  if (!ReadBytes(path, bytes))
+  if (!Util::ReadFileBytes(path, bytes))
     return false;
   size = bytes.size();
   hash = ShaderCache::Hash(bytes);
@@ -116,8 +97,7 @@ uint64_t ShaderCache::Hash(const std::string& bytes)
 std::string ShaderCache::EntryPath(const std::string& key) const
 {
   char name[32];
-  std::snprintf(name, sizeof name, "%016llx.stage",
-                static_cast<unsigned long long>(Hash(key)));
+  std::snprintf(name, sizeof name, "%016llx.stage", static_cast<unsigned long long>(Hash(key)));
   return m_Folder + name;
 }
 
@@ -127,7 +107,7 @@ std::shared_ptr<const Platform::ShaderBytecode> ShaderCache::Find(
   if (m_Folder.empty())
     return nullptr;
   std::string bytes;
-  if (!ReadBytes(EntryPath(key), bytes) || bytes.size() < kMagicSize + 8 ||
+  if (!Util::ReadFileBytes(EntryPath(key), bytes) || bytes.size() < kMagicSize + 8 ||
       bytes.compare(0, kMagicSize, kMagic) != 0)
     return nullptr;
 

@@ -1,9 +1,7 @@
 #include "graphics/ShaderInclude.h"
 
 #include "core/GameLog.h"
-
-#include <fstream>
-#include <sstream>
+#include "core/TextFile.h"
 
 namespace Graphics
 {
@@ -41,22 +39,17 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
   {
   case IncludeType::Local: path = m_LocalDirectory; break;
   case IncludeType::System: path = m_SystemDirectory; break;
-  default:
-    EH_REPORT_SITE_AT(true, "I have no idea what happened.", "Graphics::ShaderInclude::Open",
-                      "Graphics_Engine\\Shaders\\Compiler\\ShaderInclude\\ShaderInclude", 45);
-    return false;
+  default: EH_FATAL("I have no idea what happened."); return false;
   }
   for (char c : fileName)
     path += c == '\\' ? '/' : c;
 
   try
   {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // The bytes as they are: the cache records their size and hash.
+    std::string raw;
+    if (!Util::ReadFileBytes(path, raw))
       return false;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    const std::string raw = bytes.str();
     // Read as text: a carriage return before a line feed goes; the buffer
     // keeps the file's length, so the difference trails as blanks.
     std::string text;
@@ -81,8 +74,7 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
   }
   catch (const std::exception& error)
   {
-    EH_REPORT_SITE_AT(true, error.what(), "Graphics::ShaderInclude::Open",
-                      "Graphics_Engine\\Shaders\\Compiler\\ShaderInclude\\ShaderInclude", 83);
+    EH_FATAL(error.what());
     return false;
   }
 }

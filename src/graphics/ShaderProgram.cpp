@@ -18,8 +18,6 @@ namespace
 {
 using Platform::Gpu::ShaderStage;
 
-const char* const kSource = "Graphics_Engine\\Shaders\\ShaderProgram";
-
 // Copies up to `size` bytes into a stage's copy of a variable, never past
 // the value (`size`), the variable's declared size or the buffer's end.
 // Returns false when the value's size differs from the declaration.
@@ -39,11 +37,9 @@ bool CopyIntoStage(Shader& stage, const ShaderVariable& record, const void* byte
 
 void ReportSizeMismatch(const std::string& name, uint32_t valueSize, uint32_t declaredSize)
 {
-  EH_REPORT_SITE_AT(false,
-                    "Shader variable \"" + name + "\" is declared with " +
-                      std::to_string(declaredSize) + " bytes; a value of " +
-                      std::to_string(valueSize) + " bytes was copied up to the smaller size.",
-                    "Graphics::ShaderProgram::Update", kSource, __LINE__);
+  EH_ERROR("Shader variable \"" + name + "\" is declared with " + std::to_string(declaredSize) +
+           " bytes; a value of " + std::to_string(valueSize) +
+           " bytes was copied up to the smaller size.");
 }
 
 // Takes a view into a slot and marks it for setting.
@@ -300,11 +296,9 @@ void ShaderProgram::WriteOccurrences(ProgramVariable& entry, const void* bytes, 
   {
     const ShaderVariable& record = *entry.Variable[i];
     if (!CopyIntoStage(*m_Stages[entry.Stage[i]], record, bytes, size))
-      EH_REPORT_SITE_AT(false,
-                        "Shader variable \"" + record.Name + "\" is declared with " +
-                          std::to_string(record.Size) + " bytes in one stage and " +
-                          std::to_string(size) + " in another; the smaller size was written.",
-                        "Graphics::ShaderProgram::SetVariable", kSource, __LINE__);
+      EH_ERROR("Shader variable \"" + record.Name + "\" is declared with " +
+               std::to_string(record.Size) + " bytes in one stage and " + std::to_string(size) +
+               " in another; the smaller size was written.");
   }
 }
 

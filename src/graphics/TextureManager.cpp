@@ -18,8 +18,6 @@ namespace Graphics
 {
 namespace
 {
-const char* const kSource = "Graphics_Engine\\Material\\Texture\\TextureManager";
-
 std::string Lower(std::string text)
 {
   for (char& c : text)
@@ -176,8 +174,7 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
   if (missing.LoadFile(m_TextureFolder + "MISSING_TEXTURE.png"))
     m_MissingTexture = CreateTexture(missing);
   if (!m_MissingTexture.View)
-    EH_REPORT_SITE_AT(true, "File \"MISSING_TEXTURE.png\" could not be read into a texture.",
-                      "Graphics::TextureManager::InitTextureManager", kSource, __LINE__);
+    EH_FATAL("File \"MISSING_TEXTURE.png\" could not be read into a texture.");
   m_Textures.push_back(m_MissingTexture);
 
   Platform::Image font;
@@ -185,8 +182,7 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
   if (GuiFontImage(font))
     m_GuiTexture = CreateTexture(font);
   if (!m_GuiTexture.View)
-    EH_REPORT_SITE_AT(true, "File \"ImGui\" could not be read into a texture.",
-                      "Graphics::TextureManager::InitTextureManager", kSource, __LINE__);
+    EH_FATAL("File \"ImGui\" could not be read into a texture.");
   m_Textures.push_back(m_GuiTexture);
   m_Names["imgui"] = static_cast<uint32_t>(m_Textures.size() - 1);
 
@@ -251,10 +247,8 @@ void TextureManager::AddTexture(const std::string& key, const std::string& path,
     // A file that is no picture (a read-me, a format the reader does not
     // know) costs its own name only: the game goes on, and the name shows
     // the missing texture unless a picture of that name was loaded before.
-    EH_REPORT_SITE_AT(false,
-                      "File \"" + path + "\" could not be read into a texture: " + reason +
-                        ". The missing texture stands in for it.",
-                      "Graphics::TextureManager::LoadTextureFormFile", kSource, __LINE__);
+    EH_ERROR("File \"" + path + "\" could not be read into a texture: " + reason +
+             ". The missing texture stands in for it.");
     m_Names.emplace(key, 0);
     return;
   }

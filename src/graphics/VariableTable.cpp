@@ -13,8 +13,6 @@ namespace Graphics
 {
 namespace
 {
-const char* const kFunction = "Graphics::VariableTable::SetVariable";
-const char* const kSource = "Graphics_Engine\\Shaders\\VariableTable";
 const char* const kSizeMessage = "Loading variable with different data type then before.";
 
 // The bytes a shader receives for each value type.
@@ -95,7 +93,7 @@ uint32_t ImageSize()
   {                                                                                                \
     const ByteImage image = ImageOf(value);                                                        \
     if (!CopyIntoEntry((entry), image.Bytes, image.Size))                                          \
-      EH_REPORT_SITE_AT(true, kSizeMessage, kFunction, kSource, __LINE__);                         \
+      EH_FATAL(kSizeMessage);                                                                      \
   } while (0)
 
 template <class T>

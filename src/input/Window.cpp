@@ -125,6 +125,11 @@ void Window::Initialize()
   try
   {
     m_Queue = std::make_unique<Platform::MessageQueue>();
+    // The video system stays up from the monitor query to the window: an X
+    // server whose last client leaves resets, and drops a connection made
+    // meanwhile, so closing the query's connection before the window opens
+    // its own could leave the window without OpenGL (or without X).
+    const Platform::VideoSession video;
     const Platform::MonitorInfo monitor = Platform::PrimaryMonitor();
     m_ScaleX = monitor.scaleX > 0.0f ? monitor.scaleX : 1.0f;
     m_ScaleY = monitor.scaleY > 0.0f ? monitor.scaleY : 1.0f;
@@ -200,6 +205,7 @@ void Window::Update(float dt)
       });
 
   PumpMessages();
+  FollowRealSize();
   // Ctrl and Shift as they are after this frame's keys, so that the GUI sees
   // a shortcut typed within one frame.
   InputManager::Get().UpdateGuiModifiers();
@@ -252,6 +258,19 @@ void Window::SendResize(int mode)
   WindowResize event(static_cast<unsigned>(m_ClientWidth), static_cast<unsigned>(m_ClientHeight),
                      static_cast<ScreenMode>(mode));
   Engine::Manager::Get().BroadcastEventByType(&event);
+}
+
+void Window::FollowRealSize()
+{
+  int width = 0, height = 0;
+  if (!m_DrawableSize || m_InSizeMove || !m_DrawableSize(width, height) || width <= 0 ||
+      height <= 0 || (width == m_ClientWidth && height == m_ClientHeight))
+    return;
+  // A minimised window keeps the size it had.
+  if (m_PlatformWindow && m_PlatformWindow->IsMinimized())
+    return;
+  MessageHandler(Platform::WM_SIZE, Platform::SIZE_RESTORED,
+                 Platform::MakePointParam(width, height));
 }
 
 void Window::SendFocus(bool inFocus)

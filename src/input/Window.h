@@ -3,6 +3,7 @@
 #include "input/InputPacer.h"
 #include "platform/WindowMessages.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,16 @@ public:
   // display size take it, so that the 2D layer, the GUI and the mouse work
   // in the picture's pixels.  No event is sent.
   void FollowDrawableSize(int width, int height);
+  // Tells the size in pixels of the picture the window really shows (false
+  // when it cannot).  The renderer sets it; the window system asks it once a
+  // frame, after the window's messages, and takes a size that differs from
+  // the client size as the window's new size (client size, GUI display size
+  // and a WindowResize event, as a size message would).  The window's own
+  // size messages can miss a change: on X, once SDL has announced a full
+  // screen that no window manager granted, a window manager that later
+  // resizes the window to that size brings no size message at all.
+  using DrawableSizeSource = std::function<bool(int& width, int& height)>;
+  void SetDrawableSizeSource(DrawableSizeSource source) { m_DrawableSize = std::move(source); }
 
   bool IsFocused() const { return m_Focused; }
   bool IsInitialized() const { return m_Initialized; }
@@ -100,6 +111,9 @@ public:
 
 private:
   void SendResize(int mode);
+  // Takes the size the drawable size source tells when it differs from the
+  // client size.
+  void FollowRealSize();
   void SendFocus(bool inFocus);
   void SetGuiDisplaySize();
   void Close();
@@ -120,6 +134,7 @@ private:
   int m_FrameHeight = 0;
   int m_CursorCounter = 0;
   InputPacer m_Pacer;
+  DrawableSizeSource m_DrawableSize;
   std::unique_ptr<Platform::MessageQueue> m_Queue;
   std::unique_ptr<Platform::Window> m_PlatformWindow;
 };

@@ -332,8 +332,7 @@ void GpuParticleEmitter::Update(float dt)
 {
   if (m_IsArchetype)
   {
-    EH_REPORT_SITE_AT(true, "You cannot update an emitter archetype!", "ParticleEmitter::Update",
-                      "ParticleEmitter.cpp", __LINE__);
+    EH_FATAL("You cannot update an emitter archetype!");
     return;
   }
   // Without its buffers (capacity 0, or a creation the device refused) the
@@ -389,8 +388,7 @@ void GpuParticleEmitter::Render()
 {
   if (m_IsArchetype)
   {
-    EH_REPORT_SITE_AT(true, "You cannot render an emitter archetype!", "ParticleEmitter::Render",
-                      "ParticleEmitter.cpp", __LINE__);
+    EH_FATAL("You cannot render an emitter archetype!");
     return;
   }
   if (!HasUsableBuffers() || !m_RenderProgram || !m_RenderProgram->IsValid())

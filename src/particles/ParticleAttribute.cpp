@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "math/Color.h"
 #include "math/Vector2D.h"
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -68,17 +67,13 @@ void ParticleAttribute::LoadTemplate(const std::string& name)
   m_Source.clear();
   m_Code.clear();
   m_CodeLines.clear();
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
+  if (!Util::ReadTextFile(path, m_Source))
   {
     EH_ERROR("\"" + path + "\", the template of the attribute " + name + " of " +
              (m_Emitter ? m_Emitter->Description() : std::string("no emitter")) +
              ", cannot be read: the attribute adds no code to the emitter's update shader");
     return;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  m_Source = text.str();
   m_Loaded = true;
 }
 

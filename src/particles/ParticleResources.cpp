@@ -14,10 +14,7 @@ constexpr uint32_t ParticleResources::kIndirectInitial[8];
 namespace
 {
 #define EH_PARTICLE_BUFFER_REPORT(message)                                                         \
-  EH_REPORT_SITE_AT(false,                                                                         \
-                    std::string(message) + " for " + owner + " (" + std::to_string(capacity) +     \
-                      " particles)",                                                               \
-                    "ParticleResources::CreateBuffers", "ParticleResources.cpp", __LINE__)
+  EH_ERROR(std::string(message) + " for " + owner + " (" + std::to_string(capacity) + " particles)")
 
 Gpu::ViewDesc BufferView(Gpu::Format format, uint32_t elements, uint32_t flags)
 {

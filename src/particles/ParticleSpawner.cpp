@@ -152,8 +152,7 @@ void ParticleSpawner::SetProperty(const char* name, lua_State* state)
     return;
   const Meta::Data* type = member->GetType();
   const auto refuseConversion = [] {
-    EH_REPORT_SITE_AT(true, "Could not convert this type of variable on a particle system!",
-                      "ParticleSpawner::SetProperty", "ParticleSpawner.cpp", __LINE__);
+    EH_FATAL("Could not convert this type of variable on a particle system!");
   };
   switch (lua_type(state, -1))
   {
@@ -212,10 +211,7 @@ void ParticleSpawner::SetProperty(const char* name, lua_State* state)
       }
     refuseConversion();
     return;
-  default:
-    EH_REPORT_SITE_AT(true, "Setting this type of variable on a particle system is not supported.",
-                      "ParticleSpawner::SetProperty", "ParticleSpawner.cpp", __LINE__);
-    return;
+  default: EH_FATAL("Setting this type of variable on a particle system is not supported."); return;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "graphics/Shader.h"
 #include "graphics/ShaderPreprocessor.h"
@@ -10,8 +11,6 @@
 #include "particles/ParticleAttribute.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -114,8 +113,8 @@ void ParticleUpdateShader::Generate()
   m_Shader.reset();
   m_Compiled = true;
   const std::string owner = m_Emitter ? m_Emitter->Description() : std::string("no emitter");
-  std::ifstream file(TemplatePath(), std::ios::binary);
-  if (!file)
+  std::string text;
+  if (!Util::ReadTextFile(TemplatePath(), text))
   {
     // Without the master template there is nothing to compile: the
     // emitter's particles are not simulated until the file is back.
@@ -123,9 +122,7 @@ void ParticleUpdateShader::Generate()
              "cannot be read: " + owner + " has no update shader, so its particles never move");
     return;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  m_Source = ExpandTags(text.str());
+  m_Source = ExpandTags(text);
   m_Program = std::make_unique<Graphics::ShaderProgram>(kGeneratedProgramId);
   m_Shader =
     std::make_unique<Graphics::Shader>(m_Source, Graphics::Shader::FromMemory(), kTemplateName);

@@ -85,11 +85,8 @@ void BiomeObject::Initialize()
     return;
   if (info->m_Archetypes.empty())
   {
-    EH_REPORT_SITE_AT(true,
-                      "The archetype " +
-                        Engine::ArchetypeManager::Get().GetNameById(owner->GetArchetype()) +
-                        " has a BiomeObject component with no archetypes to choose from.",
-                      "BiomeObject::Initialize", "BiomeObject", 46);
+    EH_FATAL("The archetype " + Engine::ArchetypeManager::Get().GetNameById(owner->GetArchetype()) +
+             " has a BiomeObject component with no archetypes to choose from.");
     return;
   }
   const std::size_t index =

@@ -2,18 +2,16 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
-#include "engine/Space.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 #include "rooms/RoomManager.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -26,18 +24,6 @@ const char* const kMemberOrder[] = {"Difficulty", "GridSize", "BiomeOverride", "
 const char* const kPropertyOrder[] = {"RoomFloor", "Objects"};
 
 constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
-
-// The editor's colour of each tile value.
-Math::Color TileColor(unsigned value)
-{
-  switch (value)
-  {
-  case Tile::Wall: return Math::Color(1.0f, 0.0f, 0.0f, 1.0f);
-  case Tile::Floor: return Math::Color(0.5f, 0.5f, 0.5f, 1.0f);
-  case Tile::Pit: return Math::Color(0.0f, 1.0f, 0.0f, 1.0f);
-  default: return Math::Color(0.0f, 0.0f, 1.0f, 1.0f);
-  }
-}
 
 // The cell index that a grid coordinate falls in: the integer part of the
 // coordinate (truncated toward zero), or `outside` for anything that does
@@ -56,8 +42,8 @@ unsigned CellIndex(float coordinate, std::size_t count)
 // could not tell (a name as its last word).
 bool ClosesItsBlock(const std::string& path)
 {
-  std::ifstream in(Util::NormalizePath(path), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  Util::ReadTextFile(path, text);
   if (text.find('\0') != std::string::npos)
     return false;
   int depth = 0;
@@ -178,20 +164,18 @@ void Room::SetRoomFloor(const RoomData& value)
   m_RoomFloor.m_RoomVec.assign(10, std::vector<int>(10, Tile::Wall));
 }
 
-void Room::SetTile(int x, unsigned y, unsigned value)
+bool Room::SetTile(int x, unsigned y, unsigned value)
 {
   if (x < 0 || y >= m_RoomFloor.m_RoomVec.size())
-    return;
+    return false;
   std::vector<int>& row = m_RoomFloor.m_RoomVec[y];
   if (static_cast<unsigned>(x) >= row.size())
-    return;
+    return false;
   int& tile = row[static_cast<unsigned>(x)];
   if (tile == static_cast<int>(value))
-    return;
+    return false;
   tile = static_cast<int>(value);
-  RoomManager& manager = RoomManager::Get();
-  if (value < 4 && manager.IsEditingFloor())
-    manager.SetEditorTileColor(x, static_cast<int>(y), TileColor(value));
+  return true;
 }
 
 std::pair<int, int> Room::GetFloorSize() const
@@ -199,6 +183,29 @@ std::pair<int, int> Room::GetFloorSize() const
   const auto& rows = m_RoomFloor.m_RoomVec;
   const int columns = rows.empty() ? 0 : static_cast<int>(rows.front().size());
   return {columns, static_cast<int>(rows.size())};
+}
+
+Math::Vector3D Room::GetGridOrigin() const
+{
+  const auto& rows = m_RoomFloor.m_RoomVec;
+  if (rows.empty())
+    return Math::Vector3D(0.0f, 0.0f, 0.0f);
+  const float columns = static_cast<float>(rows.front().size());
+  const float rowCount = static_cast<float>(rows.size());
+  return Math::Vector3D(-columns * m_GridSize.x * 0.5f, -kBoxTop, -rowCount * m_GridSize.y * 0.5f);
+}
+
+std::pair<int, int> Room::CellUnder(float x, float z) const
+{
+  const std::pair<int, int> size = GetFloorSize();
+  const auto cell = [](float coordinate, float cellSize, int count) {
+    const float value = coordinate / cellSize + 0.5f + static_cast<float>(count) * 0.5f;
+    // Far outside any grid; kept within what an int holds.
+    if (!(std::fabs(value) < 1.0e9f))
+      return value > 0.0f ? 1000000000 : -1000000000;
+    return static_cast<int>(value);
+  };
+  return {cell(x, m_GridSize.x, size.first), cell(z, m_GridSize.y, size.second)};
 }
 
 // ---- the working grid ----------------------------------------------------------------
@@ -371,22 +378,11 @@ unsigned Room::GetGameObjectIndex(GameObject* object) const
   return it == prototypes.end() ? kNoIndex : static_cast<unsigned>(it - prototypes.begin());
 }
 
-GameObject* Room::InsertObject(std::unique_ptr<GameObject> prototype, unsigned index)
+unsigned Room::InsertObject(std::unique_ptr<GameObject> prototype, unsigned index)
 {
-  if (!prototype)
-    return nullptr;
   index = std::min<unsigned>(index, static_cast<unsigned>(m_Objects.size()));
-  const GameObject& placed = **m_Objects.insert(m_Objects.begin() + index, std::move(prototype));
-
-  Engine::Space* level = Engine::Space::Level();
-  if (!level)
-    return nullptr;
-  GameObject* preview = level->AddObject(placed.Clone(), false);
-  if (!preview)
-    return nullptr;
-  preview->InitializeGraphics();
-  RoomManager::Get().AddPreviewObject(preview, index);
-  return preview;
+  m_Objects.insert(m_Objects.begin() + index, std::move(prototype));
+  return index;
 }
 
 void Room::RemoveObjects(const std::vector<unsigned>& indices)
@@ -394,28 +390,14 @@ void Room::RemoveObjects(const std::vector<unsigned>& indices)
   std::vector<unsigned> sorted(indices);
   std::sort(sorted.begin(), sorted.end(), std::greater<unsigned>());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  RoomManager& manager = RoomManager::Get();
   for (unsigned index : sorted)
   {
     if (index >= m_Objects.size())
       continue;
-    manager.RemovePreviewObject(index);
     // Out of the list first, so that the list is whole while it ends.
     const std::unique_ptr<GameObject> removed = std::move(m_Objects[index]);
     m_Objects.erase(m_Objects.begin() + index);
   }
-  manager.SetFocusedObject(nullptr, kNoIndex);
-  manager.UnselectObjects();
-  manager.NotifyObjectIndex(-1);
-}
-
-GameObject* Room::AddRandomizedObject(GameObject* source)
-{
-  if (!source)
-    return nullptr;
-  std::unique_ptr<GameObject> clone = source->Clone();
-  RoomManager::Get().RandomizeObject(*clone);
-  return AddObject(std::move(clone));
 }
 
 template <>

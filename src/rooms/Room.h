@@ -1,7 +1,6 @@
 #pragma once
 #include "core/ObjectLife.h"
 #include "core/PointerView.h"
-#include "math/Color.h"
 #include "math/Point3D.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
@@ -39,6 +38,10 @@ class Serializer;
 class Room
 {
 public:
+  // The height of a wall's top above the floor plane (Y = 0): objects on a
+  // wall stand this high; the saved floor's grid lies as far below it.
+  static constexpr float kBoxTop = 7.5f;
+
   Room();
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
@@ -73,15 +76,27 @@ public:
   // ---- the saved floor ----
 
   const RoomData& GetRoomFloor() const { return m_RoomFloor; }
+  // The saved floor for the room editor, which grows and shrinks it.
+  RoomData& RoomFloorForEditing() { return m_RoomFloor; }
   // Copies the rows and bounds of a record with at least one value in its
   // first row; any other record makes the floor 10 rows of 10 walls (the
   // bounds then stay as they were).
   void SetRoomFloor(const RoomData& value);
   // Sets one tile of the saved floor; a cell outside the grid is left alone.
-  // A changed tile is recoloured in the room editor while it edits floors.
-  void SetTile(int x, unsigned y, unsigned value);
+  // True when the tile changed.
+  bool SetTile(int x, unsigned y, unsigned value);
   // Columns (length of row 0) and rows of the saved floor.
   std::pair<int, int> GetFloorSize() const;
+
+  // The geometry of the saved floor.  C and R are its columns (row 0) and
+  // rows, (gx, gy) the cell size.  The centre of cell (c, r) lies at
+  // X = origin.x + c gx, Z = origin.z + r gy; the cell under a world point
+  // (x, z) is (trunc(x / gx + 0.5 + C / 2), trunc(z / gy + 0.5 + R / 2)).
+
+  // (-C gx / 2, -7.5, -R gy / 2); zero without rows.
+  Math::Vector3D GetGridOrigin() const;
+  // The cell under a world point (may lie outside the grid).
+  std::pair<int, int> CellUnder(float x, float z) const;
 
   // ---- the working grid ----
 
@@ -114,16 +129,12 @@ public:
   GameObject* GetGameObject(unsigned index) const;
   // The index of the prototype, or all bits set when it is none of them.
   unsigned GetGameObjectIndex(GameObject* object) const;
-  // Puts the prototype in the list at the index (the end at most), and shows
-  // a graphics-only clone of it in the level space as its preview.  Returns
-  // the preview (null without a level space).
-  GameObject* InsertObject(std::unique_ptr<GameObject> prototype, unsigned index);
+  // Puts the prototype (now owned by the room) in the list at the index
+  // (the end at most) and returns that index.
+  unsigned InsertObject(std::unique_ptr<GameObject> prototype, unsigned index);
   // Deletes the prototypes at the indices (repeated and unknown indices are
-  // ignored) with their previews; the editor's focus and selection end.
+  // ignored); the others keep their order.
   void RemoveObjects(const std::vector<unsigned>& indices);
-  // Adds a randomised clone of the source as a new last prototype (through
-  // AddObject, so that it is recorded for undo) and returns its preview.
-  GameObject* AddRandomizedObject(GameObject* source);
 
   // ---- building into the level ----
 
@@ -138,71 +149,12 @@ public:
   // Builds the environment in the "Level" space: the wall and floor meshes,
   // boxes over the walls and pits, border walls 30 cells thick, and (play
   // only) the floor collision plane, tinted with the biome colour in play.
-  // The editor build makes graphics-only objects handed to the room
-  // manager's editor objects and keeps the archetypes' colours.
-  void CreateEnviroment(bool editor);
+  // The editor build makes graphics-only objects, keeps the archetypes'
+  // colours and returns the objects it made (for the editor's view); the
+  // build for play returns none.
+  std::vector<GameObject*> CreateEnviroment(bool editor);
   // Clones every prototype into the "Level" space and initialises it.
   void CreateObjects();
-
-  // ---- the room editor ----
-  //
-  // C and R are the columns (row 0) and rows of the saved floor, (gx, gy)
-  // the cell size.  The centre of cell (c, r) lies at X = origin.x + c gx,
-  // Z = origin.z + r gy; the cell under a world point (x, z) is
-  // (trunc(x / gx + 0.5 + C / 2), trunc(z / gy + 0.5 + R / 2)).
-
-  // (-C gx / 2, -7.5, -R gy / 2); zero without rows.
-  Math::Vector3D GetGridOrigin() const;
-  // The cell under a world point (may lie outside the grid).
-  std::pair<int, int> CellUnder(float x, float z) const;
-
-  // One coloured box per tile (Floor mode), entered in the editor grid.
-  void CreateFloorEditorObjects();
-  // The box of one cell: a graphics-only clone of "EditorFloor" in the
-  // level, 15 high with its top at Y = 0, in the colour.
-  void CreateBoxInGrid(unsigned column, unsigned row, const Math::Color& color);
-  // A preview object for every prototype, entered in the preview map.
-  void CreateEditorObjects();
-
-  // Appends the prototype, records the addition for undo and returns its
-  // new preview (null without a level).
-  GameObject* AddObject(std::unique_ptr<GameObject> prototype);
-  // Places a randomised clone of the archetype (numbered from 1) at the
-  // point, standing on the floor or on the wall of the cell under it.
-  void AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point);
-  // Moves every prototype and the editor's objects by the offset.
-  void MoveObjects(const Math::Vector3D& offset);
-
-  // Grow the saved floor on one side by lines of walls (nothing without
-  // rows); the rest of the room moves by half a cell per line so that the
-  // grid stays centred.
-  void AddColumnsLeft(unsigned count);
-  void AddColumnsRight(unsigned count);
-  void AddRowsTop(unsigned count);
-  void AddRowsBottom(unsigned count);
-  // Removes lines from the four sides.  Removing all rows or all columns
-  // (or more) removes none of them, so the grid never gets empty.
-  void RemoveBorder(unsigned left, unsigned right, unsigned top, unsigned bottom);
-  // Grows the sides with positive amounts (left, right, top, bottom in this
-  // order), then removes the negative amounts in one RemoveBorder.
-  void ResizeFloor(int left, int right, int top, int bottom);
-  // Removes the border lines that hold only walls and records it for undo;
-  // a grid of walls only is left as it is.
-  void ShrinkToFit();
-  // Adds sign x delta to every cell of the rectangle at the origin cell
-  // (cells outside the saved floor are skipped).
-  void ApplyFloorDeltas(int originColumn, int originRow,
-                        const std::vector<std::vector<int>>& deltas, int sign);
-
-  // One frame of editing (scripts call it through UpdateCurrentRoom): the
-  // undo keys, the grid lines, then the floor brush or the object tools.
-  void UpdateEditor();
-  // Closes the open floor stroke, recording it for undo.
-  void EndFloorStroke();
-  // Applies "Snap to Grid" and "Snap To Floor" to a dragged position.
-  void SnapPosition(Math::Point3D& position, const Math::Vector3D& scale) const;
-  // The room's properties panel.
-  void DisplayToEditor();
 
   // Kept for scripts that still call them; they do nothing.
   void LoadTestRoom() {}

@@ -25,7 +25,6 @@ const float kBorderWallCentre = 5.0f;
 const float kFloorPlaneThickness = 15.0f;
 const float kWallMeshHeight = 10.0f;
 const float kGroundDepth = 15.0f;
-const float kBoxTop = 7.5f;
 
 // The environment's archetypes of one build.
 struct EnvironmentArchetypes
@@ -71,17 +70,30 @@ public:
   }
 
   // Initialises the object in play, for graphics only in the editor (where
-  // the room manager takes it as an editor object).
+  // it is one of the editor build's objects).
   void Finish(GameObject& object)
   {
     if (m_Editor)
     {
       object.InitializeGraphics();
-      RoomManager::Get().AddEditorObject(&object);
+      m_EditorObjects.push_back(&object);
     }
     else
       object.Initialize();
   }
+
+  // Takes a wall-mesh object of the generator: one of the editor build's
+  // objects, or tinted in play.
+  void TakeWallMesh(GameObject& object)
+  {
+    if (m_Editor)
+      m_EditorObjects.push_back(&object);
+    else if (auto* mesh = object.GetComponent<WallMesh>())
+      mesh->GetMaterial().SetDiffuse(m_Colour);
+  }
+
+  // The objects of the editor build, in the order they were made.
+  std::vector<GameObject*> TakeEditorObjects() { return std::move(m_EditorObjects); }
 
   // One box per active rectangle, sides on the grid's edge moved 30 cells out.
   void PlaceBoxes(const std::vector<WallInfo>& rectangles, unsigned archetypeId, float height,
@@ -151,6 +163,7 @@ private:
   int m_Rows;
   float m_OriginX;
   float m_OriginZ;
+  std::vector<GameObject*> m_EditorObjects;
 };
 
 EnvironmentArchetypes FindArchetypes(bool editor)
@@ -160,14 +173,11 @@ EnvironmentArchetypes FindArchetypes(bool editor)
   ids.wall = Engine::ArchetypeManager::Find(editor ? "EditorFloor" : "Wall");
   ids.box = Engine::ArchetypeManager::Find(editor ? "EditorPit" : "Pit");
   if (ids.floor == 0)
-    EH_REPORT_SITE_AT(false, "We need an archetype called \"Floor\" for the rooms!",
-                      "Room::CreateEnviroment", "Room", 1507);
+    EH_ERROR("We need an archetype called \"Floor\" for the rooms!");
   if (ids.wall == 0)
-    EH_REPORT_SITE_AT(false, "We need an archetype called \"Wall\" for the rooms!",
-                      "Room::CreateEnviroment", "Room", 1508);
+    EH_ERROR("We need an archetype called \"Wall\" for the rooms!");
   if (ids.box == 0)
-    EH_REPORT_SITE_AT(false, "We need an archetype called \"Pit\" for the rooms!",
-                      "Room::CreateEnviroment", "Room", 1509);
+    EH_ERROR("We need an archetype called \"Pit\" for the rooms!");
   return ids;
 }
 
@@ -234,17 +244,16 @@ void Room::ComputeBounds()
     }
 }
 
-void Room::CreateEnviroment(bool editor)
+std::vector<GameObject*> Room::CreateEnviroment(bool editor)
 {
   Engine::Space* level = Engine::Space::Level();
   if (!level)
   {
     EH_WARNING("The room \"" + m_Name + "\" is not built: there is no \"Level\" space");
-    return;
+    return {};
   }
-  RoomManager& manager = RoomManager::Get();
-  const Math::Color colour = manager.GetCurrentBiomeColor();
-  const float height = std::max(kGroundDepth, m_PitDepth) + kBoxTop;
+  const Math::Color colour = RoomManager::Get().GetCurrentBiomeColor();
+  const float height = std::max(kGroundDepth, m_PitDepth) + Room::kBoxTop;
   const float centre = -std::max(0.0f, (height - kGroundDepth) * 0.5f);
   const EnvironmentArchetypes ids = FindArchetypes(editor);
   const std::vector<std::vector<int>> padded = RoomRectangles::PaddedGrid(m_RoomFloor.m_RoomVec);
@@ -289,14 +298,10 @@ void Room::CreateEnviroment(bool editor)
   if (generator)
   {
     for (GameObject* object : generator->GetCreatedObjects())
-    {
-      if (editor)
-        manager.AddEditorObject(object);
-      else if (auto* mesh = object->GetComponent<WallMesh>())
-        mesh->GetMaterial().SetDiffuse(colour);
-    }
+      builder.TakeWallMesh(*object);
     generatorObject->Destroy();
   }
+  return builder.TakeEditorObjects();
 }
 
 void Room::CreateObjects()

@@ -154,10 +154,8 @@ void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, Obje
     if (!archetype)
     {
       if (!RemoveFileErrors())
-        EH_REPORT_SITE_AT(false,
-                          "Archetype with the name " + word +
-                            " does not exist! \nFile: " + serializer.fileName,
-                          "ReadStream", "Room", 2964);
+        EH_ERROR("Archetype with the name " + word +
+                 " does not exist! \nFile: " + serializer.fileName);
       serializer.SkipValue();
       continue;
     }

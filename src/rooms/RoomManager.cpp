@@ -11,14 +11,13 @@
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 #include "rooms/Room.h"
+#include "rooms/RoomEditorHooks.h"
 
 #include "core/Random.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -42,13 +41,11 @@ const float kDifficultyBand = 1.5f;
 
 Engine::SingleInstance<RoomManager> g_Instance;
 
-RoomEditorHooks& Hooks()
+RoomEditorHooks& Editor()
 {
-  static RoomEditorHooks hooks;
-  return hooks;
+  return RoomEditorHooks::Installed();
 }
 
-constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
 const char* const kRoomFolder = "Rooms/";
 const char* const kRoomExtension = ".txt";
 const char* const kBiomeFile = "Biomes.txt";
@@ -56,7 +53,7 @@ const char* const kBiomeFile = "Biomes.txt";
 bool FileExists(const std::string& path)
 {
   std::error_code error;
-  return fs::exists(Util::NormalizePath(path), error);
+  return fs::exists(path, error);
 }
 
 bool UsesArchetype(const Room& room, unsigned archetypeId)
@@ -80,13 +77,13 @@ struct StoredFile
 bool Store(StoredFile& stored)
 {
   std::error_code error;
-  if (!fs::exists(Util::NormalizePath(stored.path), error))
+  if (!fs::exists(stored.path, error))
     return !error;
-  std::ifstream in(Util::NormalizePath(stored.path), std::ios::binary);
-  if (!in)
+  std::string bytes;
+  if (!Util::ReadFileBytes(stored.path, bytes))
     return false;
-  stored.bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  stored.bytes.emplace(std::move(bytes));
+  return true;
 }
 
 // Puts the file back as it stood (the watcher takes the write as its own).
@@ -99,18 +96,10 @@ void PutBack(const StoredFile& stored)
     if (Util::WriteFileAtomically(stored.path, *stored.bytes))
       return;
   }
-  else if (fs::remove(Util::NormalizePath(stored.path), error) || !error)
+  else if (fs::remove(stored.path, error) || !error)
     return;
   EH_ERROR("The room file " + stored.path +
            " could not be put back as it was; its backup holds it.");
-}
-
-void DestroyInSpace(GameObject* object)
-{
-  if (!object)
-    return;
-  if (Engine::Space* space = object->GetSpace())
-    space->DestroyObject(object);
 }
 }
 
@@ -141,16 +130,6 @@ RoomManager::~RoomManager()
 const Meta::Data* RoomManager::GetType() const
 {
   return &Meta::TypeOf<RoomManager>();
-}
-
-void RoomManager::SetEditorHooks(RoomEditorHooks hooks)
-{
-  Hooks() = std::move(hooks);
-}
-
-const RoomEditorHooks& RoomManager::GetEditorHooks()
-{
-  return Hooks();
 }
 
 // ---- loading --------------------------------------------------------------------------
@@ -187,19 +166,8 @@ void RoomManager::Initialize()
   if (!m_Rooms.empty() && m_Rooms.front())
   {
     SetCurrentRoom(m_Rooms.front()->GetName());
-    if (Hooks().showRoom)
-      Hooks().showRoom(m_Rooms.front()->GetName(), 0);
+    Editor().ShowRoom(m_Rooms.front()->GetName(), 0);
   }
-}
-
-void RoomManager::ReleaseEditorFocus()
-{
-  if (Hooks().dropObjectEditorInstance && Hooks().dropObjectEditorInstance())
-  {
-    m_FocusedObject = nullptr;
-    m_FocusedIndex = -1;
-  }
-  m_Selection.clear();
 }
 
 void RoomManager::LoadRoom(const std::string& path)
@@ -209,7 +177,7 @@ void RoomManager::LoadRoom(const std::string& path)
 
 void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
 {
-  ReleaseEditorFocus();
+  Editor().ReleaseFocus();
 
   auto room = std::make_unique<Room>();
   const std::string name = Util::GetFileName(path);
@@ -222,8 +190,7 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
   }
   auto known = m_RoomIndex.find(name);
   const auto knownPath = m_RoomPaths.find(name);
-  if (knownPath != m_RoomPaths.end() &&
-      Util::NormalizePath(knownPath->second) != Util::NormalizePath(path))
+  if (knownPath != m_RoomPaths.end() && knownPath->second != path)
   {
     // Two files of one room name: the first keeps the name (and its
     // rewrites), the other is not loaded.
@@ -269,8 +236,7 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     // The recorded edits were made on the room as it was: applied to the
     // room read again they would write values it never had.  A reload is
     // a new room for the history, as loading another one is.
-    if (Hooks().clearHistory)
-      Hooks().clearHistory();
+    Editor().ClearHistory();
   }
   Forget(old.get());
 }
@@ -328,32 +294,14 @@ void RoomManager::SetCurrentRoom(const std::string& name)
   Room* room = GetRoom(name);
   if (!room)
   {
-    EH_REPORT_SITE_AT(true, "The room \"" + name + "\" doesn't exist!",
-                      "RoomManager::SetCurrentRoom", "RoomManager", 203);
+    EH_FATAL("The room \"" + name + "\" doesn't exist!");
     return;
   }
-  if (Hooks().clearHistory)
-    Hooks().clearHistory();
-  ReleaseEditorFocus();
+  Editor().ClearHistory();
+  Editor().ReleaseFocus();
   m_CurrentRoom = room;
   m_FloorSize = room->GetFloorSize();
   m_GridSize = {static_cast<int>(room->m_GridSize.x), static_cast<int>(room->m_GridSize.y)};
-}
-
-void RoomManager::LoadRoomEditor()
-{
-  if (Hooks().clearHistory)
-    Hooks().clearHistory();
-  if (!m_CurrentRoom)
-    return;
-  const Util::PointerView<Room> rooms = GetRooms();
-  const auto it = std::find(rooms.begin(), rooms.end(), m_CurrentRoom);
-  const int position = static_cast<int>(it - rooms.begin());
-  m_FocusedObject = nullptr;
-  m_FocusedIndex = -1;
-  m_Selection.clear();
-  if (Hooks().showRoom)
-    Hooks().showRoom(m_CurrentRoom->GetName(), position);
 }
 
 bool RoomManager::IsValidRoomName(const std::string& name)
@@ -417,8 +365,7 @@ bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& new
   if (RefuseName(newName, target, "Copy room"))
     return false;
   std::error_code error;
-  fs::copy_file(Util::NormalizePath(sourcePath), Util::NormalizePath(target),
-                fs::copy_options::none, error);
+  fs::copy_file(sourcePath, target, fs::copy_options::none, error);
   if (error)
   {
     EH_WARNING("Copy room: " + sourcePath + " could not be copied to " + target);
@@ -473,7 +420,7 @@ bool RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
     if (!Util::BackupBeforeReplacing(path->second))
       return false;
     std::error_code error;
-    fs::remove(Util::NormalizePath(path->second), error);
+    fs::remove(path->second, error);
     if (error)
     {
       EH_ERROR("The room " + name + " is not deleted: its file " + path->second +
@@ -703,12 +650,6 @@ void RoomManager::RewriteRoomFile(const Room& room)
 void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
                                         const GameObject& before, const GameObject& after)
 {
-  for (GameObject* object : m_EditorObjects)
-    if (object)
-      object->ApplyArchetypeChange(diffs, before, after);
-  for (const auto& entry : m_PreviewMap)
-    entry.first->ApplyArchetypeChange(diffs, before, after);
-
   const unsigned id = after.GetArchetype();
   FileWatcher& watcher = FileWatcher::Get();
   std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
@@ -759,10 +700,6 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
       object->SetName(newName);
     }
   };
-  for (GameObject* object : m_EditorObjects)
-    rename(object);
-  for (const auto& entry : m_PreviewMap)
-    rename(entry.first);
   for (Room* room : GetRooms())
     if (room)
       for (GameObject* object : room->GetPrototypes())
@@ -795,140 +732,38 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
   return true;
 }
 
-// ---- the room editor's view -----------------------------------------------------------
-
-void RoomManager::ClearRoomObjects()
-{
-  for (const auto& entry : m_PreviewMap)
-    DestroyInSpace(entry.first);
-  m_PreviewMap.clear();
-}
-
-void RoomManager::DestroyEditorObjects()
-{
-  for (GameObject* object : m_EditorObjects)
-    DestroyInSpace(object);
-  m_EditorObjects.clear();
-  m_EditorGrid.clear();
-}
-
-void RoomManager::ClearEditorObjects()
-{
-  ClearRoomObjects();
-  DestroyEditorObjects();
-}
-
-void RoomManager::AddEditorObject(GameObject* object)
-{
-  m_EditorObjects.push_back(object);
-}
-
-void RoomManager::AddPreviewObject(GameObject* preview, unsigned index)
-{
-  for (auto& entry : m_PreviewMap)
-    if (entry.second >= index)
-      ++entry.second;
-  m_PreviewMap[preview] = index;
-}
-
-void RoomManager::RemovePreviewObject(unsigned index)
-{
-  for (auto it = m_PreviewMap.begin(); it != m_PreviewMap.end(); ++it)
-  {
-    if (it->second != index)
-      continue;
-    DestroyInSpace(it->first);
-    m_PreviewMap.erase(it);
-    break;
-  }
-  for (auto& entry : m_PreviewMap)
-    if (entry.second > index)
-      --entry.second;
-}
+// ---- the editor's view of the current room --------------------------------------------
 
 unsigned RoomManager::GetObjectIndex(GameObject* preview) const
 {
-  auto it = m_PreviewMap.find(preview);
-  return it == m_PreviewMap.end() ? kNoIndex : it->second;
+  return Editor().GetObjectIndex(preview);
 }
 
 GameObject* RoomManager::GetEditorObject(unsigned index) const
 {
-  for (const auto& entry : m_PreviewMap)
-    if (entry.second == index)
-      return entry.first;
-  return nullptr;
+  return Editor().GetEditorObject(index);
 }
 
 void RoomManager::SetFocusedObject(GameObject* object, unsigned index)
 {
-  m_FocusedObject = object;
-  m_FocusedIndex = static_cast<int>(index);
+  Editor().SetFocusedObject(object, index);
 }
 
 void RoomManager::AddSelectedObject(GameObject* object, unsigned index)
 {
-  m_Selection.emplace_back(object, index);
-  if (!m_FocusedObject)
-    SetFocusedObject(object, index);
+  Editor().AddSelectedObject(object, index);
 }
 
-bool RoomManager::IsSelected(const GameObject* object) const
+void RoomManager::UnselectObjects()
 {
-  return std::any_of(
-    m_Selection.begin(), m_Selection.end(),
-    [object](const std::pair<GameObject*, unsigned>& entry) { return entry.first == object; });
-}
-
-void RoomManager::MoveEditorObjects(const Math::Vector3D& offset)
-{
-  const auto move = [&offset](GameObject* object) {
-    if (!object)
-      return;
-    if (Transform* transform = object->GetComponent<Transform>())
-      transform->m_Position = transform->m_Position + offset;
-  };
-  for (GameObject* object : m_EditorObjects)
-    move(object);
-  for (const auto& entry : m_PreviewMap)
-    move(entry.first);
-}
-
-void RoomManager::SetEditorTileColor(int column, int row, const Math::Color& color)
-{
-  if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= m_EditorGrid.size() ||
-      static_cast<std::size_t>(column) >= m_EditorGrid[static_cast<std::size_t>(row)].size())
-    return;
-  const int index = m_EditorGrid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-  if (index < 0 || static_cast<std::size_t>(index) >= m_EditorObjects.size())
-    return;
-  GameObject* tile = m_EditorObjects[static_cast<std::size_t>(index)];
-  if (tile && Hooks().setTileColor)
-    Hooks().setTileColor(*tile, color);
-}
-
-bool RoomManager::IsEditingFloor() const
-{
-  return Hooks().isEditingFloor && Hooks().isEditingFloor();
-}
-
-void RoomManager::NotifyObjectIndex(int index) const
-{
-  if (Hooks().setObjectIndex)
-    Hooks().setObjectIndex(index);
-}
-
-void RoomManager::RandomizeObject(GameObject& object) const
-{
-  if (Hooks().randomizeObject)
-    Hooks().randomizeObject(object);
+  Editor().UnselectObjects();
 }
 
 // ---- script functions -------------------------------------------------------------------
 
 void RoomManager::ScriptClearEditorObjects()
 {
-  Get().ClearEditorObjects();
+  Editor().ClearEditorObjects();
 }
 
 void RoomManager::ScriptSetCurrentRoom(const std::string& name)
@@ -943,7 +778,17 @@ Room* RoomManager::ScriptGetCurrentRoom()
 
 void RoomManager::ScriptLoadRoomEditor()
 {
-  Get().LoadRoomEditor();
+  Editor().LoadRoomEditor();
+}
+
+void RoomManager::CreateCurrentEditableRoom()
+{
+  Editor().CreateCurrentEditableRoom();
+}
+
+void RoomManager::UpdateCurrentRoom()
+{
+  Editor().UpdateCurrentRoom();
 }
 
 void RoomManager::SetCamera(unsigned id)

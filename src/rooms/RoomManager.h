@@ -2,14 +2,9 @@
 #include "core/PointerView.h"
 #include "engine/GameObject.h"
 #include "math/Color.h"
-#include "math/Point3D.h"
-#include "math/Quaternion.h"
-#include "math/Vector3D.h"
 #include "rooms/Biome.h"
-#include "rooms/EditorModes.h"
 
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,76 +18,11 @@ namespace Meta
 class Data;
 }
 
-// What the room manager asks of the in-game editor.  The editor fills these
-// in when it starts; unset hooks do nothing, so the game runs without it.
-struct RoomEditorHooks
-{
-  // Clears the undo and redo history.
-  std::function<void()> clearHistory;
-  // The undo and redo keys (Ctrl+Z, Ctrl+Y), read at the start of every
-  // frame of room editing.
-  std::function<void()> applyUndoRedoKeys;
-  // Drops the room object instance that the Object Editor shows (the "Add
-  // Component" window remembers its state and closes); true when it showed one.
-  std::function<bool()> dropObjectEditorInstance;
-  // Puts the name in the Room Editor window's room-name field and the index
-  // as its selected list entry.
-  std::function<void(const std::string& name, int index)> showRoom;
-  // The Room Editor window's object index (-1 for none).
-  std::function<void(int index)> setObjectIndex;
-  // True while the room editor edits floors (its Floor mode).
-  std::function<bool()> isEditingFloor;
-  // Gives an editor tile object the colour (its mesh's diffuse colour).
-  std::function<void(GameObject& tile, const Math::Color& color)> setTileColor;
-  // Randomises an object by the editor's random presets.
-  std::function<void(GameObject& object)> randomizeObject;
-
-  // The Room Editor window's modes and object index; without the window the
-  // room is edited in Object mode with the Translate tool and the Floor brush.
-  std::function<EditorMode()> editorMode;
-  std::function<ObjectMode()> objectMode;
-  std::function<FloorMode()> floorMode;
-  std::function<void(FloorMode mode)> setFloorMode;
-  std::function<int()> objectIndex;
-
-  // The undo history's records of the room's edits.  Each is told of an
-  // edit that is applied already (a deletion: just before the prototypes go).
-  // A floor stroke: per cell of the rectangle from the origin cell, the new
-  // tile minus the old one.
-  std::function<void(int originColumn, int originRow, const std::vector<std::vector<int>>& deltas)>
-    recordFloorEdit;
-  // The grid grew (positive) or shrank (negative) by these lines per side.
-  std::function<void(int left, int right, int top, int bottom)> recordFloorSize;
-  std::function<void(GameObject& prototype, unsigned index)> recordObjectAdd;
-  std::function<void(const std::vector<GameObject*>& prototypes,
-                     const std::vector<unsigned>& indices)>
-    recordObjectDelete;
-  // Preview objects (by id) moved, turned or scaled with the mouse.
-  std::function<void(const std::vector<unsigned>& previewIds, const Math::Vector3D& displacement)>
-    recordMove;
-  std::function<void(unsigned previewId, const Math::Quaternion& rotation,
-                     const Math::Quaternion& previous)>
-    recordRotation;
-  std::function<void(unsigned previewId, const Math::Vector3D& change)> recordScale;
-};
-
-// The room editor's drag of the focused object: its transform when the drag
-// (or the current axis key) started, its transform when it was grabbed (or
-// the tool changed), which the undo records compare against, and the grab
-// offset (object position minus the point under the cursor).
-struct RoomEditorDrag
-{
-  Math::Quaternion startRotation;
-  Math::Vector3D startScale;
-  Math::Vector3D grabOffset;
-  Math::Point3D grabPosition;
-  Math::Vector3D grabScale;
-  Math::Quaternion grabRotation;
-};
-
 // The single owner of every room: the catalogue of rooms read from the
-// room files (by name and by file path), the biome table, the current room,
-// the choice state of a run and the room editor's view of the current room.
+// room files (by name and by file path), the biome table, the current room
+// and the choice state of a run.  The in-game editor keeps its view of the
+// current room itself; the script functions that reach that view forward
+// to the editor's hooks (RoomEditorHooks), and do nothing without an editor.
 //
 // Room files are watched: an edited file is loaded again and replaces its
 // room.  A room's name is its file name without folders and without
@@ -109,13 +39,9 @@ public:
   RoomManager();
   RoomManager(const RoomManager&) = delete;
   RoomManager& operator=(const RoomManager&) = delete;
-  // Ends its file watches and destroys the rooms.  Preview and editor
-  // objects belong to their spaces and are left to them.
+  // Ends its file watches and destroys the rooms.
   virtual ~RoomManager();
   virtual const Meta::Data* GetType() const;
-
-  static void SetEditorHooks(RoomEditorHooks hooks);
-  static const RoomEditorHooks& GetEditorHooks();
 
   // ---- loading ----
 
@@ -139,8 +65,6 @@ public:
   // changes nothing.
   void SetCurrentRoom(const std::string& name);
   Room* GetCurrentRoom() const { return m_CurrentRoom; }
-  // Points the room editor at the current room.
-  void LoadRoomEditor();
 
   // Writes a default room to "Rooms/<name>.txt" and loads it.  Refuses
   // (with a warning) a name that is no valid room name or that a room or
@@ -229,74 +153,33 @@ public:
 
   // ---- archetype edits ----
 
-  // Carries a change of an archetype (diffs = after.Diff(before)) into the
-  // editor and preview objects and into every room holding an object of
-  // it; those room files are rewritten (after a backup) without a reload.
+  // Carries a change of an archetype (diffs = after.Diff(before)) into
+  // every room holding an object of it; those room files are rewritten
+  // (after a backup) without a reload.
   void ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
                              const GameObject& before, const GameObject& after);
-  // Carries an archetype's new name into the objects made from it, then
-  // rewrites every room file (after a backup) without a reload.  When a
-  // room holding an object of the archetype cannot be backed up or
+  // Carries an archetype's new name into the rooms' objects made from it,
+  // then rewrites every room file (after a backup) without a reload.  When
+  // a room holding an object of the archetype cannot be backed up or
   // rewritten, an ERROR says which, the objects keep their names and the
   // room files stay as they were: false then.
   bool RenameArchetype(const std::string& newName, unsigned archetypeId);
 
-  // ---- the room editor's view ----
+  unsigned GetCamera() const { return m_CameraId; }
+  // The current room's floor size and cell size when it was made current.
+  std::pair<int, int> GetFloorSize() const { return m_FloorSize; }
+  std::pair<int, int> GetGridSize() const { return m_GridSize; }
 
-  // Rebuilds the editor view of the current room: with the flag new
-  // previews too; then by the editor mode the tile boxes (Floor) or, with
-  // show walls, the room's walls and floors.  Nothing without a current room.
-  void CreateEditableRoom(bool recreatePreviews);
-  // The room editor's settings panel (inside the Room Editor window).
-  void DisplayToEditor();
-  // The editor's modes, through the hooks (defaults without the window).
-  EditorMode GetEditorMode() const;
-  ObjectMode GetObjectMode() const;
-  FloorMode GetFloorMode() const;
-  void SetFloorMode(FloorMode mode) const;
-  int GetEditorObjectIndex() const;
+  // ---- the editor's view of the current room (forwarded to its hooks) ----
 
-  // Queues every preview object for destruction and empties the preview map.
-  void ClearRoomObjects();
-  // Queues every editor object for destruction, empties them and the grid.
-  void DestroyEditorObjects();
-  // Both of the above (script "ClearEditorObjects").
-  void ClearEditorObjects();
-  void AddEditorObject(GameObject* object);
-  // Queues the editor object at the position for destruction; its slot
-  // stays, empty, so that the editor grid's positions keep their meaning.
-  void ReleaseEditorObject(std::size_t position);
-  // Records a preview of the prototype at the index; the previews of that
-  // index and above move up one first.
-  void AddPreviewObject(GameObject* preview, unsigned index);
-  // Destroys the first preview of the index; the indices above move down one.
-  void RemovePreviewObject(unsigned index);
   // The prototype index of a preview; all bits set for none.
   unsigned GetObjectIndex(GameObject* preview) const;
   // The first preview (map order) of the index, or null.
   GameObject* GetEditorObject(unsigned index) const;
   void SetFocusedObject(GameObject* object, unsigned index);
-  std::pair<GameObject*, int> GetFocusedObject() const { return {m_FocusedObject, m_FocusedIndex}; }
   // Appends to the selection; focuses the object when none is focused.
   void AddSelectedObject(GameObject* object, unsigned index);
-  void UnselectObjects() { m_Selection.clear(); }
-  std::vector<std::pair<GameObject*, unsigned>> GetSelectedObjects() const { return m_Selection; }
-  bool IsSelected(const GameObject* object) const;
-  // Adds the offset to the position of every editor and preview object.
-  void MoveEditorObjects(const Math::Vector3D& offset);
-  // Colours the editor tile object of a cell (through the editor's hook).
-  void SetEditorTileColor(int column, int row, const Math::Color& color);
-  std::vector<std::vector<int>>& GetEditorGrid() { return m_EditorGrid; }
-  const std::vector<GameObject*>& GetEditorObjects() const { return m_EditorObjects; }
-  const std::map<GameObject*, unsigned>& GetPreviewMap() const { return m_PreviewMap; }
-  unsigned GetCamera() const { return m_CameraId; }
-  std::pair<int, int> GetFloorSize() const { return m_FloorSize; }
-  std::pair<int, int> GetGridSize() const { return m_GridSize; }
-
-  // The editor's answers, through the hooks.
-  bool IsEditingFloor() const;
-  void NotifyObjectIndex(int index) const;
-  void RandomizeObject(GameObject& object) const;
+  void UnselectObjects();
 
   // ---- script functions (static, on the class) ----
   static void ScriptClearEditorObjects();
@@ -308,29 +191,15 @@ public:
   static void ScriptPickRandomRoom();
   // Builds the current room for play (a warning without one).
   static void CreateCurrentRoom();
-  // The editor view of the current room with new previews.
+  // The editor's: its view of the current room with new previews, one frame
+  // of editing of the current room, and the room editor pointed at it.
   static void CreateCurrentEditableRoom();
-  // One frame of editing of the current room (nothing without one).
   static void UpdateCurrentRoom();
-
-  // ---- editor settings (read by room grid editing and its panel) ----
-  RoomEditorDrag m_Drag;
-  // The open floor stroke: the cell of the record's entry [0][0] ((-1, -1)
-  // when none is open) and per cell of its rectangle the tile change.
-  std::pair<int, int> m_StrokeOrigin{-1, -1};
-  std::vector<std::vector<int>> m_StrokeRecord;
-  int m_AddToSize = 1;
-  std::pair<int, int> m_BrushSize{1, 1};
-  bool m_SnapToGrid = false;
-  bool m_SnapToFloor = false;
-  bool m_ShowWalls = true;
 
   // The target difficulty of the next room.
   float m_Difficulty = 0.0f;
 
 private:
-  // Drops the Object Editor's room object and empties the selection.
-  void ReleaseEditorFocus();
   // LoadRoom, with the normalising rewrite allowed on the first load.
   void LoadRoomFile(const std::string& path, bool mayRewrite);
   // The rooms (boss rooms or the others) nearest the target difficulty, in
@@ -342,18 +211,12 @@ private:
   // A name that a room or file already has, or that is no valid name: warns.
   bool RefuseName(const std::string& name, const std::string& path, const char* action) const;
 
-  std::vector<std::vector<int>> m_EditorGrid;
   std::pair<int, int> m_FloorSize{0, 0};
   std::pair<int, int> m_GridSize{0, 0};
   std::vector<std::unique_ptr<Room>> m_Rooms;
   std::deque<Room*> m_RecentRooms;
   Room* m_CurrentRoom = nullptr;
-  std::vector<std::pair<GameObject*, unsigned>> m_Selection;
-  GameObject* m_FocusedObject = nullptr;
-  int m_FocusedIndex = -1;
   unsigned m_CameraId = 0;
-  std::vector<GameObject*> m_EditorObjects;
-  std::map<GameObject*, unsigned> m_PreviewMap;
   std::unordered_map<std::string, unsigned> m_RoomIndex;
   std::unordered_map<std::string, std::string> m_RoomPaths;
   std::map<std::string, Biome> m_Biomes;

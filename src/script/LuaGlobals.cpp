@@ -1,12 +1,13 @@
 #include "script/LuaGlobals.h"
 
+#include "luabridge/Debug.h"
+#include "luabridge/Userdata.h"
 #include "script/Coroutine.h"
 #include "script/LuaScriptFile.h"
 #include "script/LuaSystem.h"
-#include "luabridge/Debug.h"
-#include "luabridge/Userdata.h"
 
 #include "core/Debugger.h"
+#include "core/Files.h"
 #include "core/GameLog.h"
 #include "reflection/ClassInfo.h"
 #include "reflection/Data.h"
@@ -33,7 +34,7 @@ std::string TextOf(lua_State* L, int index)
 // fatal(message): a FATAL report; Ignore silences it for the rest of the run.
 int l_fatal(lua_State* L)
 {
-  EH_REPORT_SITE_AT(true, TextOf(L, lua_gettop(L)), "l_fatal", "LuaSystem", __LINE__);
+  EH_FATAL(TextOf(L, lua_gettop(L)));
   return 0;
 }
 
@@ -126,7 +127,8 @@ int l_loadfile(lua_State* L)
 {
   const std::string path = luaL_checkstring(L, 1);
   LuaSystem& system = LuaSystem::Get();
-  LuaScriptFile* file = system.GetScriptFile(system.LoadScript(path));
+  // A script may write either separator; the file is known by its "/" path.
+  LuaScriptFile* file = system.GetScriptFile(system.LoadScript(Util::NormalizePath(path)));
   if (!file)
     return luaL_error(L, "cannot load %s", path.c_str());
   if (!file->HasReloadCallback(nullptr))
@@ -173,7 +175,7 @@ const luaL_Reg* Functions()
 int Panic(lua_State* L)
 {
   LuaSystem::PrintError(lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no message)");
-  EH_REPORT_SITE_AT(true, "OH GOD LUA DIED.", "l_panic", "LuaSystem", __LINE__);
+  EH_FATAL("OH GOD LUA DIED.");
   return 0;
 }
 }

@@ -1,11 +1,10 @@
 #include "sound/SoundBank.h"
 
+#include "core/TextFile.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 const Meta::Data* SoundParameterDesc::GetType() const
 {
@@ -231,15 +230,12 @@ std::string Folder(const std::string& fileName)
 bool ReadSoundBank(const std::string& fileName, std::vector<EventDefinition>& events,
                    std::string& problem)
 {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file)
+  std::string text;
+  if (!Util::ReadTextFile(fileName, text))
   {
     problem = "the file cannot be opened";
     return false;
   }
-  std::ostringstream content;
-  content << file.rdbuf();
-  const std::string text = content.str();
 
   Util::Serializer serializer;
   serializer.OpenReadText(text, fileName);

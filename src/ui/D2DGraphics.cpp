@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/SingleInstance.h"
+#include "core/TextFile.h"
 #include "graphics/GraphicsEngine.h"
 #include "input/Window.h"
 #include "platform/Canvas2D.h"
@@ -14,9 +15,7 @@
 #include "ui/LayerCompositor.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace Graphics
 {
@@ -215,15 +214,13 @@ void D2DGraphics::LoadTextures()
     if (lists.erase(list) == 0)
       continue;
     const std::string listPath = folder + list;
-    std::ifstream file(listPath, std::ios::binary);
-    if (!file)
+    std::string text;
+    if (!Util::ReadTextFile(listPath, text))
     {
       EH_ERROR(listPath + ": the animation list cannot be read");
       continue;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    D2D::ReadAnimationList(text.str(), listPath, cached, m_Animations);
+    D2D::ReadAnimationList(text, listPath, cached, m_Animations);
   }
   for (const std::string& list : lists)
     EH_WARNING(folder + list + ": no image of the same name (" + list.substr(0, list.size() - 4) +

@@ -322,11 +322,10 @@ TEST(BiomeObject, AnEntryWithoutArchetypesIsReported)
   archetype->AddComponentUninitialized(Objects({ObjectEntry("Cave", {}, {})}));
   const unsigned id = Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
   const std::string log = TestSupport::CaptureLog([&] { scene.GetSpace().CreateObject(id); });
-  EXPECT_NE(log.find(GameLog::FormatEntry("FATAL",
-                                          "The archetype EmptyMarker has a BiomeObject component "
-                                          "with no archetypes to choose from.",
-                                          "BiomeObject::Initialize", "BiomeObject", 46)),
-            std::string::npos)
+  EXPECT_NE(
+    log.find("[FATAL] The archetype EmptyMarker has a BiomeObject component with no "
+             "archetypes to choose from.\nFunction: BiomeObject::Initialize\nBiomeObject\n"),
+    std::string::npos)
     << log;
   EXPECT_EQ(scene.GetSpace().GetObjects().size(), 1u);
 }

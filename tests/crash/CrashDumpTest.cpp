@@ -94,13 +94,13 @@ using namespace CrashTests;
 
 const std::regex kDumpName(R"(MiniDump--\d{4}-\d\d-\d\d--\d\d-\d\d-\d\d\.dmp)");
 
-std::filesystem::path DumpFolder(const TempDataHome& home)
+std::filesystem::path DumpFolder(const TestSupport::ScopedDataHome& home)
 {
-  return home.Path() / "Halvick" / "VornGame" / "MiniDumps";
+  return std::filesystem::path(home.Path()) / "Halvick" / "VornGame" / "MiniDumps";
 }
 
 // The one dump in the folder; fails the test when there is not exactly one.
-std::filesystem::path SingleDump(const TempDataHome& home)
+std::filesystem::path SingleDump(const TestSupport::ScopedDataHome& home)
 {
   const std::vector<std::string> names = FileNames(DumpFolder(home));
   EXPECT_EQ(names.size(), 1u);
@@ -109,7 +109,7 @@ std::filesystem::path SingleDump(const TempDataHome& home)
 
 TEST(CrashDump, KillSegvLeavesNamedDumpAndEndsBySegv)
 {
-  TempDataHome home;
+  const TestSupport::ScopedDataHome home("eh-crash");
   std::time_t before = 0;
   std::time_t after = 0;
   int childId = 0;
@@ -173,7 +173,7 @@ class CrashDumpFault : public ::testing::TestWithParam<FaultCase>
 TEST_P(CrashDumpFault, WritesDumpWithoutHeapAndDiesBySignal)
 {
   const FaultCase& fault = GetParam();
-  TempDataHome home;
+  const TestSupport::ScopedDataHome home("eh-crash");
   const ChildEnd end = RunChild([&fault](const std::function<void()>&) {
     Engine::InstallCrashHandler();
     if (HeapGuardAvailable())
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The bad-pointer case's first frame is the faulting function itself.
 TEST(CrashDump, FirstFrameIsTheFaultingInstruction)
 {
-  TempDataHome home;
+  const TestSupport::ScopedDataHome home("eh-crash");
   const ChildEnd end = RunChild([](const std::function<void()>&) {
     Engine::InstallCrashHandler();
     WriteThroughBadPointer();
@@ -236,7 +236,7 @@ TEST(CrashDump, FirstFrameIsTheFaultingInstruction)
 
 TEST(CrashDump, UncaughtExceptionLeavesAbortDumpNamingIt)
 {
-  TempDataHome home;
+  const TestSupport::ScopedDataHome home("eh-crash");
   const ChildEnd end = RunChild([](const std::function<void()>&) {
     Engine::InstallCrashHandler();
     LetExceptionEscape();
@@ -256,7 +256,7 @@ TEST(CrashDump, UncaughtExceptionLeavesAbortDumpNamingIt)
 // the earlier file completely.
 TEST(CrashDump, ReplacesDumpOfTheSameSecond)
 {
-  TempDataHome home;
+  const TestSupport::ScopedDataHome home("eh-crash");
   const std::filesystem::path folder = DumpFolder(home);
   std::filesystem::create_directories(folder);
   const std::string stale(64 * 1024, 'X');
@@ -293,7 +293,7 @@ TEST(CrashDump, ReplacesDumpOfTheSameSecond)
 // also leaves the process alone until a fatal signal comes.
 TEST(CrashDump, InstallCreatesFolderAndNamesDumpsByLocalTime)
 {
-  TempDataHome home;
+  const TestSupport::ScopedDataHome home("eh-crash");
   const std::string folder = Engine::CrashDumpFolder();
   EXPECT_EQ(folder, (DumpFolder(home) / "").string());
   ASSERT_TRUE(Platform::Crash::Install(folder, "MiniDump"));

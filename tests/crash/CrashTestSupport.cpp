@@ -14,30 +14,6 @@
 
 namespace CrashTests
 {
-TempDataHome::TempDataHome()
-{
-  std::string pattern = (std::filesystem::temp_directory_path() / "eh-crash-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    throw std::runtime_error("mkdtemp failed");
-  m_Path = pattern;
-  if (const char* previous = std::getenv("XDG_DATA_HOME"))
-  {
-    m_HadPrevious = true;
-    m_PreviousValue = previous;
-  }
-  setenv("XDG_DATA_HOME", m_Path.c_str(), 1);
-}
-
-TempDataHome::~TempDataHome()
-{
-  if (m_HadPrevious)
-    setenv("XDG_DATA_HOME", m_PreviousValue.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
-  std::error_code ignored;
-  std::filesystem::remove_all(m_Path, ignored);
-}
-
 ChildEnd RunChild(const std::function<void(const std::function<void()>& ready)>& body,
                   const std::function<void(int childId)>& whileRunning)
 {
@@ -101,14 +77,6 @@ std::vector<std::string> FileNames(const std::filesystem::path& folder)
   for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     names.push_back(entry.path().filename().string());
   return names;
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 std::string ReferenceTimestamp(std::time_t when)

@@ -1,4 +1,6 @@
 #pragma once
+#include "support/TestFiles.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -6,24 +8,6 @@
 
 namespace CrashTests
 {
-// A fresh temporary folder that becomes the user data folder ($XDG_DATA_HOME)
-// while the object lives; removed with everything in it afterwards.
-class TempDataHome
-{
-public:
-  TempDataHome();
-  ~TempDataHome();
-  TempDataHome(const TempDataHome&) = delete;
-  TempDataHome& operator=(const TempDataHome&) = delete;
-
-  const std::filesystem::path& Path() const { return m_Path; }
-
-private:
-  std::filesystem::path m_Path;
-  std::string m_PreviousValue;
-  bool m_HadPrevious = false;
-};
-
 // How a child process ended.
 struct ChildEnd
 {
@@ -43,7 +27,7 @@ ChildEnd RunChild(const std::function<void(const std::function<void()>& ready)>&
 // The files in a folder (names only); empty when the folder is missing.
 std::vector<std::string> FileNames(const std::filesystem::path& folder);
 
-std::string ReadFile(const std::filesystem::path& path);
+using TestSupport::ReadFile;
 
 // The file-name time stamp of a local time, made with the C library.
 std::string ReferenceTimestamp(std::time_t when);

@@ -39,8 +39,9 @@ pid_t StartProgram(const std::filesystem::path& folder)
 
 TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
 {
-  TempDataHome home;
-  const std::filesystem::path appData = home.Path() / "share" / "Halvick" / "VornGame";
+  const TestSupport::ScopedDataHome home("eh-crash");
+  const std::filesystem::path appData =
+    std::filesystem::path(home.Path()) / "share" / "Halvick" / "VornGame";
   const pid_t program = StartProgram(home.Path());
   ASSERT_GT(program, 0);
 

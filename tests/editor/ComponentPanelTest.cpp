@@ -4,9 +4,12 @@
 // touches nothing.
 #include "EditorTestSupport.h"
 
+#include "editor/EditorHooks.h"
 #include "engine/GameObject.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace EditorTest
 {
@@ -90,5 +93,32 @@ TEST_F(ComponentPanel, ARestoreAskedForIsReportedAsAChange)
   ConfirmationDialog::Get().AnswerYes();
   EXPECT_NE(m_Object->FindComponentByName("Camera"), nullptr);
   EXPECT_NE(m_Object->FindComponentByName("Camera"), before);
+}
+}
+
+namespace EditorTest
+{
+TEST_F(ComponentPanel, TheEditorsServicesAreLentWhileTheirInstallerLivesThenTheOldOnesAreBack)
+{
+  bool oldConfirmAsked = false;
+  Engine::ComponentPanelHooks old;
+  old.confirm = [&oldConfirmAsked](const std::string&, std::function<void()>) {
+    oldConfirmAsked = true;
+  };
+  Engine::SetComponentPanelHooks(old);
+  {
+    const EditorHooks lent(Editor());
+    const Engine::ComponentPanelHooks& hooks = Engine::GetComponentPanelHooks();
+    ASSERT_TRUE(hooks.objectType && hooks.componentDeleted);
+    // The editor's own question goes to its dialog, not to the old hook.
+    hooks.confirm("Sure?", [] {});
+    EXPECT_FALSE(oldConfirmAsked);
+    EXPECT_TRUE(ConfirmationDialog::Get().IsOpen());
+  }
+  const Engine::ComponentPanelHooks& hooks = Engine::GetComponentPanelHooks();
+  EXPECT_FALSE(hooks.objectType || hooks.componentDeleted);
+  ASSERT_TRUE(hooks.confirm);
+  hooks.confirm("Sure?", [] {});
+  EXPECT_TRUE(oldConfirmAsked);
 }
 }

@@ -7,7 +7,7 @@
 #include "engine/SpaceManager.h"
 #include "input/RawInput.h"
 #include "reflection/Data.h"
-#include "rooms/RoomManager.h"
+#include "rooms/RoomEditorHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -197,8 +197,7 @@ TEST_F(EditorHistoryTest, ClearingEmptiesTheHistoryAndUndoThenDoesNothing)
   Edit(0);
   Edit(1);
   // The room manager clears it when the current room changes.
-  ASSERT_TRUE(RoomManager::GetEditorHooks().clearHistory);
-  RoomManager::GetEditorHooks().clearHistory();
+  RoomEditorHooks::Installed().ClearHistory();
   EXPECT_EQ(History().GetSize(), 0u);
   EXPECT_EQ(History().GetCursor(), -1);
   Frame({kCtrl, kZ});

@@ -66,7 +66,7 @@ protected:
     input.KeyDown(kCtrl);
     input.KeyDown(kZ);
     Draw();
-    RoomManager::GetEditorHooks().applyUndoRedoKeys();
+    EditorSystem::Get().GetHistory().ApplyUndoRedoKeys(RawInput::Get());
     input.Update();
     input.KeyUp(kZ);
     input.KeyUp(kCtrl);

@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/FloorEvents.h"
+#include "editor/RoomEditing.h"
 #include "reflection/EnumMeta.h"
 #include "support/LuaEval.h"
 
@@ -30,11 +31,11 @@ TEST_F(EditorScripts, ScriptsOpenWindowsAndReadAndSetTheRoomEditorsModesAndFlag)
   EvalInLuaSystem("(function() local r = Editor.Get():GetRoomEditor() "
                   "r.ObjectMode = ObjectMode.Scale r.PlayLevel = true return 1 end)()");
   EXPECT_EQ(Rooms().GetObjectMode(), ObjectMode::Scale);
-  EXPECT_FALSE(RoomManager::Get().IsEditingFloor());
+  EXPECT_FALSE(Editor().GetRoomEditing().IsEditingFloor());
   EvalInLuaSystem("(function() Editor.Get():GetRoomEditor().EditorMode = EditorMode.Floor "
                   "return 1 end)()");
   EXPECT_EQ(Rooms().GetEditorMode(), EditorMode::Floor);
-  EXPECT_TRUE(RoomManager::Get().IsEditingFloor());
+  EXPECT_TRUE(Editor().GetRoomEditing().IsEditingFloor());
   EXPECT_TRUE(Rooms().m_PlayLevel);
   EXPECT_EQ(EvalInLuaSystem("Editor.Get():GetRoomEditor():GetObjectIndex()"), "0");
   EXPECT_EQ(EvalInLuaSystem("Editor.Get():GetObjectEditor():GetCurrentObject() == nil"), "true");

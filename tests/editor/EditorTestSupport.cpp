@@ -14,7 +14,6 @@ void EditorFixture::SetUp()
   m_Gui = std::make_unique<TestSupport::GuiContext>();
   RawInput::Get().ClearKeyStates();
   ConfirmationDialog::Get().AnswerNo();
-  m_RoomHooks = RoomManager::GetEditorHooks();
   m_PanelHooks = Engine::GetComponentPanelHooks();
   Editor().Initialize();
 }
@@ -22,7 +21,6 @@ void EditorFixture::SetUp()
 void EditorFixture::TearDown()
 {
   ConfirmationDialog::Get().AnswerNo();
-  RoomManager::SetEditorHooks(m_RoomHooks);
   Engine::SetComponentPanelHooks(m_PanelHooks);
   RawInput::Get().ClearKeyStates();
   m_Gui.reset();
@@ -71,7 +69,6 @@ void CatalogueFixture::SetUp()
   RoomManager::Destroy();
   Engine::ArchetypeManager::Destroy();
   Engine::ArchetypeManager::Get().LoadArchetypes();
-  m_RoomHooks = RoomManager::GetEditorHooks();
   m_PanelHooks = Engine::GetComponentPanelHooks();
   m_Gui = std::make_unique<TestSupport::GuiContext>();
   ConfirmationDialog::Get().AnswerNo();
@@ -89,7 +86,6 @@ void CatalogueFixture::TearDown()
     level->DestroyAllGameObjects();
     level->GarbageCollectObjects();
   }
-  RoomManager::SetEditorHooks(m_RoomHooks);
   Engine::SetComponentPanelHooks(m_PanelHooks);
   Engine::ArchetypeManager::Destroy();
   FixtureFolderTest::TearDown();

@@ -56,8 +56,7 @@ protected:
 
 private:
   std::unique_ptr<TestSupport::GuiContext> m_Gui;
-  // The hooks as they were before the editor filled in its own.
-  RoomEditorHooks m_RoomHooks;
+  // The component panel's hooks as they were before the test.
   Engine::ComponentPanelHooks m_PanelHooks;
 };
 
@@ -85,7 +84,6 @@ protected:
 
 private:
   std::unique_ptr<TestSupport::GuiContext> m_Gui;
-  RoomEditorHooks m_RoomHooks;
   Engine::ComponentPanelHooks m_PanelHooks;
 };
 }

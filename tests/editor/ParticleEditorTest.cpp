@@ -7,6 +7,7 @@
 
 #include "editor/ParticleEditor.h"
 #include "engine/ArchetypeManager.h"
+#include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
@@ -102,6 +103,24 @@ TEST_F(ParticleEditorWindow, OnePreviewPerPickRestartReplacesItAndReopeningAddsO
   EXPECT_EQ(Previews(true), 2u);
   EXPECT_FALSE(Level().IsQueuedForDestruction(second));
   EXPECT_NE(Particles().GetPreviewObject(), second);
+}
+
+TEST_F(ParticleEditorWindow, OnlyThePreviewsParticlePartsRunAndTheyStopWithIt)
+{
+  Engine::EventManager& events = Level().GetEventManager();
+  const std::size_t before = events.CountBinds("LogicUpdate");
+  Particles().Set(true);
+  Frame();
+  GameObject* preview = Particles().GetPreviewObject();
+  ASSERT_NE(preview, nullptr);
+  // The emitter runs (it is bound to the level's update); the object as a
+  // whole, its Transform with it, was never started.
+  EXPECT_EQ(events.CountBinds("LogicUpdate"), before + 1);
+  EXPECT_FALSE(preview->IsInitialized());
+  Level().DestroyObject(preview);
+  Level().GarbageCollectObjects();
+  EXPECT_EQ(events.CountBinds("LogicUpdate"), before);
+  EXPECT_EQ(Particles().GetPreviewObject(), nullptr);
 }
 
 TEST_F(ParticleEditorWindow, AnEmitterEditInThePreviewReachesTheShownObjectATransformEditDoesNot)

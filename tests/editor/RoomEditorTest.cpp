@@ -5,6 +5,7 @@
 // the settings fields stores.
 #include "EditorTestSupport.h"
 
+#include "editor/RoomEditing.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/ComponentPanel.h"
 #include "engine/GameObject.h"
@@ -27,6 +28,7 @@ class RoomEditorWindow : public CatalogueFixture
 {
 protected:
   static RoomEditor& Window() { return *EditorSystem::Get().GetRoomEditor(); }
+  static RoomEditorSettings& Settings() { return EditorSystem::Get().GetRoomEditing().Settings(); }
   // One frame with the Room Editor open.
   static void Draw() { DrawOpen(Window()); }
   std::vector<std::string> Names()
@@ -204,10 +206,10 @@ TEST_F(RoomEditorWindow, TypedSettingsAreTruncatedAndKeptWithinTheirLimits)
   } cases[] = {
     {{"Pit Depth"}, "0", [room] { return room->m_PitDepth; }, 0.05f},
     {{"Pit Depth"}, "2.5", [room] { return room->m_PitDepth; }, 2.5f},
-    {{"Add to Size"}, "-5", [] { return float(Rooms().m_AddToSize); }, 0.0f},
-    {{"Add to Size"}, "2.9", [] { return float(Rooms().m_AddToSize); }, 2.0f},
-    {{"BrushSize", "X"}, "0", [] { return float(Rooms().m_BrushSize.first); }, 1.0f},
-    {{"BrushSize", "Y"}, "3.7", [] { return float(Rooms().m_BrushSize.second); }, 3.0f},
+    {{"Add to Size"}, "-5", [] { return float(Settings().addToSize); }, 0.0f},
+    {{"Add to Size"}, "2.9", [] { return float(Settings().addToSize); }, 2.0f},
+    {{"BrushSize", "X"}, "0", [] { return float(Settings().brushSize.first); }, 1.0f},
+    {{"BrushSize", "Y"}, "3.7", [] { return float(Settings().brushSize.second); }, 3.0f},
   };
   for (const auto& entry : cases)
   {

@@ -241,23 +241,38 @@ TEST_F(GameObjectTest, DestroyingTheObjectStopsDisconnectsAndDestroysItsComponen
   EXPECT_EQ(m_Space.GetEventManager().CountBinds("Tick"), 0u);
 }
 
-TEST_F(GameObjectTest, AParticlePreviewStopsOnlyItsParticleComponents)
+TEST_F(GameObjectTest, ComponentsStartedAloneAreTheOnesStoppedWhenRemovedOrDestroyed)
 {
-  // The probe is no particle component: a particle preview leaves it
-  // unstopped even when the preview was also started as a whole.
-  for (const bool initialized : {false, true})
-  {
-    Journal().clear();
-    GameObject* object = NewObject();
-    object->AddComponent(std::make_unique<Probe>("p"));
-    if (initialized)
-      object->Initialize();
-    object->SetParticlesOnly();
-    object->Destroy();
-    m_Space.GarbageCollectObjects();
-    EXPECT_EQ(Count("p:Uninitialize"), 0) << initialized;
-    EXPECT_EQ(Count("p:destroyed"), 1) << initialized;
-  }
+  // An object that is not initialised as a whole: only the components
+  // started alone run, and only those are stopped, on removal and when the
+  // object goes.
+  GameObject* object = NewObject();
+  Component* started = object->AddComponent(std::make_unique<Probe>("started"));
+  object->AddComponent(std::make_unique<Probe>("idle"));
+  Component* removed = object->AddComponent(std::make_unique<Probe>("removed"));
+  object->StartComponent(*started);
+  object->StartComponent(*removed);
+  EXPECT_EQ(started->GetOwner(), object);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"started:Initialize", "removed:Initialize"}));
+
+  object->RemoveComponent(removed);
+  EXPECT_EQ(Count("removed:Uninitialize"), 1);
+  object->Destroy();
+  m_Space.GarbageCollectObjects();
+  EXPECT_EQ(Count("started:Uninitialize"), 1);
+  EXPECT_EQ(Count("idle:Initialize"), 0);
+  EXPECT_EQ(Count("idle:Uninitialize"), 0);
+  EXPECT_EQ(Count("idle:destroyed"), 1);
+
+  // Started alone and then initialised as a whole: stopped once.
+  Journal().clear();
+  object = NewObject();
+  Component* both = object->AddComponent(std::make_unique<Probe>("both"));
+  object->StartComponent(*both);
+  object->Initialize();
+  object->Destroy();
+  m_Space.GarbageCollectObjects();
+  EXPECT_EQ(Count("both:Uninitialize"), 1);
 }
 
 TEST_F(GameObjectTest, AHandleFindsItsObjectUntilItsDestructorEndsAndNoLaterObjectAtItsAddress)

@@ -9,6 +9,7 @@
 #include "engine/GameState.h"
 #include "engine/GenericEvents.h"
 #include "engine/TypeRecord.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -222,30 +223,28 @@ private:
 // data folder, then reports every failure on standard error.
 void RunProgramAndCheck()
 {
-  const std::string home =
-    (std::filesystem::temp_directory_path() / ("emberhollow-startup-" + std::to_string(getpid())))
-      .string();
-  std::filesystem::create_directories(home);
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
-  const std::string dataOption = "--datadir=" + std::string(EMBERHOLLOW_TEST_DIR) + "/StartupData/";
-  const char* arguments[] = {"emberhollow", "--fps=30", dataOption.c_str()};
-  Platform::SetCommandLine(3, arguments);
-
   StartupWatcher watcher;
-  Startup::g_Observer = &watcher;
-  const int result = Startup::Run();
-  Startup::g_Observer = nullptr;
+  {
+    const TestSupport::ScopedDataHome home("emberhollow-startup");
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
+    const std::string dataOption =
+      "--datadir=" + std::string(EMBERHOLLOW_TEST_DIR) + "/StartupData/";
+    const char* arguments[] = {"emberhollow", "--fps=30", dataOption.c_str()};
+    Platform::SetCommandLine(3, arguments);
 
-  std::vector<int> expectedSteps;
-  for (int step = 1; step <= 34; ++step)
-    if (step != 5)
-      expectedSteps.push_back(step);
-  watcher.Expect(watcher.steps == expectedSteps, "every step once, in order");
-  watcher.Expect(result == 0, "the entry point returns 0");
-  std::filesystem::remove_all(home);
+    Startup::g_Observer = &watcher;
+    const int result = Startup::Run();
+    Startup::g_Observer = nullptr;
+
+    std::vector<int> expectedSteps;
+    for (int step = 1; step <= 34; ++step)
+      if (step != 5)
+        expectedSteps.push_back(step);
+    watcher.Expect(watcher.steps == expectedSteps, "every step once, in order");
+    watcher.Expect(result == 0, "the entry point returns 0");
+  }
 
   for (const std::string& failure : watcher.failures)
     std::fprintf(stderr, "FAILED: %s\n", failure.c_str());

@@ -12,9 +12,9 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using FoundationTest::ReadWholeFile;
-using FoundationTest::TempFolder;
-using FoundationTest::WriteWholeFile;
+using TestSupport::ReadFile;
+using TestSupport::TemporaryFolder;
+using TestSupport::WriteFile;
 
 namespace
 {
@@ -32,10 +32,10 @@ protected:
   {
     for (const char* file :
          {"x.txt", "b.txt", "x.txt.bak", "a/w.txt", "s/y.txt", "s/t/z.txt", ".hidden/q.txt"})
-      WriteWholeFile(m_Root / file, file);
+      WriteFile(m_Root / file, file);
   }
 
-  TempFolder m_Root;
+  TemporaryFolder m_Root{"eh-foundation"};
 };
 }
 
@@ -88,7 +88,7 @@ TEST(PathParts, DirectoryFileNameAndExtensionAcceptBothSeparators)
 
 TEST(CreateDirectories, MakesEveryFolderBeforeASeparatorOfEitherKind)
 {
-  TempFolder root;
+  TemporaryFolder root{"eh-foundation"};
   Util::CreateDirectories(root.Path() + "\\a\\b/c\\file.txt");
   EXPECT_TRUE(fs::is_directory(root / "a"));
   EXPECT_TRUE(fs::is_directory(root / "a/b"));
@@ -157,16 +157,16 @@ TEST(FilterFiles, KeepsNamesEndingWithTheSuffix)
 
 TEST(RenameFile, RenamesInItsFolderAndNeverReplacesAnotherFile)
 {
-  TempFolder root;
-  WriteWholeFile(root / "Rooms/Cave.txt", "cave");
-  WriteWholeFile(root / "Rooms/Hall.txt", "hall");
+  TemporaryFolder root{"eh-foundation"};
+  WriteFile(root / "Rooms/Cave.txt", "cave");
+  WriteFile(root / "Rooms/Hall.txt", "hall");
   EXPECT_TRUE(Util::RenameFile(root.Path() + "\\Rooms\\Cave.txt", "Grotto.txt"));
-  EXPECT_EQ(ReadWholeFile(root / "Rooms/Grotto.txt"), "cave");
+  EXPECT_EQ(ReadFile(root / "Rooms/Grotto.txt"), "cave");
   EXPECT_FALSE(fs::exists(root / "Rooms/Cave.txt"));
 
   EXPECT_FALSE(Util::RenameFile(root / "Rooms/Grotto.txt", "Hall.txt"));
-  EXPECT_EQ(ReadWholeFile(root / "Rooms/Hall.txt"), "hall");
-  EXPECT_EQ(ReadWholeFile(root / "Rooms/Grotto.txt"), "cave");
+  EXPECT_EQ(ReadFile(root / "Rooms/Hall.txt"), "hall");
+  EXPECT_EQ(ReadFile(root / "Rooms/Grotto.txt"), "cave");
   EXPECT_FALSE(Util::RenameFile(root / "Rooms/Missing.txt", "Other.txt"));
 }
 
@@ -207,11 +207,11 @@ TEST(Backup, TheNameMirrorsTheFoldersBelowBackup)
 TEST(Backup, CopiesTheFileUnderItsTimeStampedName)
 {
   const std::string appData = (FoundationTest::TestDataHome(), Util::GetAppDataDirectory());
-  TempFolder root;
-  WriteWholeFile(root / "Data/Rooms/Cave.txt", "cave content\n");
+  TemporaryFolder root{"eh-foundation"};
+  WriteFile(root / "Data/Rooms/Cave.txt", "cave content\n");
   const std::string backup = Util::BackupFile(root.Path() + "/Data\\Rooms/Cave.txt");
   ASSERT_FALSE(backup.empty());
-  EXPECT_EQ(ReadWholeFile(backup), "cave content\n");
+  EXPECT_EQ(ReadFile(backup), "cave content\n");
   const std::string folders = root.Path().substr(1) + "/Data/Rooms/";
   EXPECT_EQ(backup.rfind(appData + "Backup/" + folders, 0), 0u) << backup;
   EXPECT_TRUE(
@@ -247,30 +247,30 @@ Names BackupsIn(const std::string& folder, const std::string& prefix)
 TEST(Backup, EachBackupGetsItsOwnNameAndOnlyTheNewestTwentyStay)
 {
   FoundationTest::TestDataHome();
-  TempFolder root;
+  TemporaryFolder root{"eh-foundation"};
   const std::string path = root / "Data/Rooms/Many.txt";
   std::string folder;
   // Far more backups than a second holds names for: none replaces another.
   for (int i = 0; i < 25; ++i)
   {
-    WriteWholeFile(path, "version " + std::to_string(i));
+    WriteFile(path, "version " + std::to_string(i));
     const std::string backup = Util::BackupFile(path);
     ASSERT_FALSE(backup.empty()) << i;
-    EXPECT_EQ(ReadWholeFile(backup), "version " + std::to_string(i));
+    EXPECT_EQ(ReadFile(backup), "version " + std::to_string(i));
     folder = Util::GetDirectory(backup);
   }
   const Names kept = BackupsIn(folder, "Many--");
   ASSERT_EQ(kept.size(), Util::kKeptBackups);
   std::vector<std::string> contents;
   for (const std::string& name : kept)
-    contents.push_back(ReadWholeFile(folder + name));
+    contents.push_back(ReadFile(folder + name));
   for (int i = 5; i < 25; ++i)
     EXPECT_NE(std::find(contents.begin(), contents.end(), "version " + std::to_string(i)),
               contents.end())
       << "the backup of version " << i << " is gone";
   // Backups of another file beside them are not counted or touched.
-  WriteWholeFile(folder + "Other--2016-03-01--14-05-09.txt", "other");
-  WriteWholeFile(path, "version 25");
+  WriteFile(folder + "Other--2016-03-01--14-05-09.txt", "other");
+  WriteFile(path, "version 25");
   Util::BackupFile(path);
   EXPECT_TRUE(fs::exists(folder + "Other--2016-03-01--14-05-09.txt"));
   EXPECT_EQ(BackupsIn(folder, "Many--").size(), Util::kKeptBackups);
@@ -279,29 +279,29 @@ TEST(Backup, EachBackupGetsItsOwnNameAndOnlyTheNewestTwentyStay)
 TEST(Backup, AFailedBackupIsReportedAndLeavesNoFile)
 {
   const std::string appData = (FoundationTest::TestDataHome(), Util::GetAppDataDirectory());
-  TempFolder root;
+  TemporaryFolder root{"eh-foundation"};
   const std::string path = root / "Data/Blocked.txt";
-  WriteWholeFile(path, "keep me");
+  WriteFile(path, "keep me");
   // A file in the place of the backup folder: no backup can be made.
   fs::remove_all(appData + "Backup");
-  WriteWholeFile(appData + "Backup", "not a folder");
+  WriteFile(appData + "Backup", "not a folder");
   EXPECT_TRUE(Util::BackupFile(path).empty());
   EXPECT_FALSE(Util::BackupBeforeReplacing(path));
   fs::remove(appData + "Backup");
   // A file that does not exist has nothing to lose.
   EXPECT_TRUE(Util::BackupBeforeReplacing(root / "Data/Missing.txt"));
-  EXPECT_EQ(ReadWholeFile(path), "keep me");
+  EXPECT_EQ(ReadFile(path), "keep me");
 }
 
 TEST(Backup, ACopyInterruptedBySignalsIsWhole)
 {
   FoundationTest::TestDataHome();
-  TempFolder root;
+  TemporaryFolder root{"eh-foundation"};
   const std::string path = root / "Data/Large.bin";
   std::string content(8 << 20, '\0');
   for (std::size_t i = 0; i < content.size(); ++i)
     content[i] = static_cast<char>(i * 7 + i / 4096);
-  WriteWholeFile(path, content);
+  WriteFile(path, content);
 
   // A timer signal without restart every 50 microseconds interrupts the
   // copy's system calls again and again.
@@ -321,18 +321,18 @@ TEST(Backup, ACopyInterruptedBySignalsIsWhole)
   for (const std::string& backup : backups)
   {
     ASSERT_FALSE(backup.empty());
-    EXPECT_TRUE(ReadWholeFile(backup) == content) << backup;
+    EXPECT_TRUE(ReadFile(backup) == content) << backup;
   }
 }
 
 TEST(Rewrite, OnlyRegularFilesInsideTheDataFolderAreRewritten)
 {
-  TempFolder root;
+  TemporaryFolder root{"eh-foundation"};
   const std::string saved = Util::File::GetDataDirectory();
   Util::File::SetDataDirectory(root / "Data");
-  WriteWholeFile(root / "Data/Rooms/Plain.txt", "plain");
-  WriteWholeFile(root / "Outside/Target.txt", "outside");
-  WriteWholeFile(root / "Outside/Folder/Deep/Inner.txt", "inner");
+  WriteFile(root / "Data/Rooms/Plain.txt", "plain");
+  WriteFile(root / "Outside/Target.txt", "outside");
+  WriteFile(root / "Outside/Folder/Deep/Inner.txt", "inner");
   fs::create_symlink(root / "Outside/Target.txt", root / "Data/Rooms/Link.txt");
   fs::create_symlink(root / "Outside/Folder", root / "Data/Linked");
   fs::create_symlink(root / "Data/Rooms/Plain.txt", root / "Data/Rooms/InsideLink.txt");

@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 
-using FoundationTest::ReadWholeFile;
 using FoundationTest::ScopedEnvironment;
-using FoundationTest::TempFolder;
+using TestSupport::ReadFile;
+using TestSupport::TemporaryFolder;
 
 // Report sites at known places: each returns the line of its report, so
 // each stays on one line.
@@ -48,9 +48,9 @@ protected:
   }
   void TearDown() override { GameLog::Destroy(); }
 
-  std::string LogText() const { return ReadWholeFile(m_LogPath); }
+  std::string LogText() const { return ReadFile(m_LogPath); }
 
-  TempFolder m_Folder;
+  TemporaryFolder m_Folder{"eh-foundation"};
   std::string m_LogPath;
 };
 }
@@ -93,11 +93,11 @@ TEST_F(GameLogTest, EveryEntryIsInTheFileAsSoonAsItIsWritten)
 
 TEST_F(GameLogTest, OpeningAgainEmptiesTheNewFile)
 {
-  FoundationTest::WriteWholeFile(m_Folder / "Other.log", "old content\n");
+  TestSupport::WriteFile(m_Folder / "Other.log", "old content\n");
   GameLog::Get().Open(m_Folder / "Other.log");
   GameLog::Get().Write("WARNING", "fresh", nullptr, nullptr, 0);
   EXPECT_TRUE(GameLog::Get().IsFileOpen());
-  EXPECT_EQ(ReadWholeFile(m_Folder / "Other.log"), "[WARNING] fresh\n");
+  EXPECT_EQ(ReadFile(m_Folder / "Other.log"), "[WARNING] fresh\n");
 }
 
 TEST_F(GameLogTest, AnOpenedLogEchoesToStandardOutputEvenWithoutItsFile)
@@ -178,7 +178,7 @@ TEST_F(GameLogTest, AnIgnoredSiteIsAskedNoMoreButEveryReportReachesTheLogCounted
                    SiteEntry("Cannot read Rooms/Third.txt", line));
 
   GameLog::Destroy();
-  EXPECT_EQ(ReadWholeFile(m_LogPath),
+  EXPECT_EQ(ReadFile(m_LogPath),
             log + SiteEntry("(12 times in all) Cannot read Rooms/Binary.txt", line));
 }
 
@@ -189,7 +189,7 @@ TEST_F(GameLogTest, ReportsTheUserSawEachAreNotCountedAgainAtTheEnd)
     LogSites::RetriedFromSite("Rooms/Cave.txt");
   const std::string log = LogText();
   GameLog::Destroy();
-  EXPECT_EQ(ReadWholeFile(m_LogPath), log);
+  EXPECT_EQ(ReadFile(m_LogPath), log);
   EXPECT_EQ(Occurrences(log, "[ERROR] Cannot read Rooms/Cave.txt\n"), 3u) << log;
 }
 

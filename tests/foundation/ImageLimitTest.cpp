@@ -19,12 +19,12 @@ long PeakKilobytes()
 
 TEST(ImageLimits, ATinyFileClaimingAHugePictureIsRefusedWithoutTheMemory)
 {
-  FoundationTest::TempFolder folder;
+  TestSupport::TemporaryFolder folder{"eh-foundation"};
   // 20 bytes claiming 1024 x 55,677 pixels (228 MB decoded).
   const std::string tiny = std::string("P6\n1024 55677\n255\n") + "\x01\x02";
   ASSERT_EQ(tiny.size(), 20u);
   const std::string path = folder / "tiny.ppm";
-  FoundationTest::WriteWholeFile(path, tiny);
+  TestSupport::WriteFile(path, tiny);
 
   const long before = PeakKilobytes();
   Platform::Image image;

@@ -602,7 +602,7 @@ void FreePage(void* page)
 
 TEST(MemoryManagerFailure, APageThatCannotBeHadIsReportedOnceIgnored)
 {
-  FoundationTest::TempFolder folder;
+  TestSupport::TemporaryFolder folder{"eh-foundation"};
   FoundationTest::ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "ignore");
   GameLog::Destroy();
   GameLog::Get().Open(folder / "GameLog.log");
@@ -616,7 +616,7 @@ TEST(MemoryManagerFailure, APageThatCannotBeHadIsReportedOnceIgnored)
     blocks.push_back(manager.Allocate(8));
   EXPECT_EQ(manager.Allocate(8), nullptr);
   EXPECT_EQ(manager.Allocate(8), nullptr);
-  const std::string log = FoundationTest::ReadWholeFile(folder / "GameLog.log");
+  const std::string log = TestSupport::ReadFile(folder / "GameLog.log");
   const std::string entry = "[FATAL] Out of memory.  Sorry.\n"
                             "Function: Engine::MemoryManager::AllocatePage\nMemoryManager\nLine: ";
   EXPECT_EQ(log.rfind(entry, 0), 0u) << log;
@@ -652,7 +652,7 @@ TEST(GlobalAllocation, OperatorNewServesFromTheGlobalPools)
 
 TEST(GlobalAllocation, ABadFreeAddressIsAFatalReportThenAbort)
 {
-  FoundationTest::TempFolder folder;
+  TestSupport::TemporaryFolder folder{"eh-foundation"};
   const std::string logPath = folder / "GameLog.log";
   EXPECT_EXIT(
     {
@@ -663,7 +663,7 @@ TEST(GlobalAllocation, ABadFreeAddressIsAFatalReportThenAbort)
       ::operator delete[](p + offset);
     },
     ::testing::KilledBySignal(SIGABRT), "");
-  const std::string log = FoundationTest::ReadWholeFile(logPath);
+  const std::string log = TestSupport::ReadFile(logPath);
   EXPECT_EQ(log.rfind("[FATAL] Bad free address\nFunction: Engine::MemoryManager::GlobalRelease\n"
                       "MemoryManager\nLine: ",
                       0),

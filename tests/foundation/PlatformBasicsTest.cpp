@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using FoundationTest::ScopedEnvironment;
 using Platform::MessageBox;
 
@@ -51,7 +53,7 @@ TEST(Folders, TheDataHomeFollowsXdgThenHome)
     ScopedEnvironment home("HOME", "/home/player");
     EXPECT_EQ(Platform::UserDataFolder(), "/home/player/.local/share/");
   }
-  FoundationTest::TempFolder root;
+  TestSupport::TemporaryFolder root{"eh-foundation"};
   ScopedEnvironment xdg("XDG_DATA_HOME", root.Path().c_str());
   EXPECT_EQ(Platform::AppDataFolder(), root.Path() + "/Halvick/VornGame/");
   EXPECT_TRUE(std::filesystem::is_directory(root / "Halvick/VornGame"));

@@ -54,7 +54,7 @@ class ProgramTest : public ::testing::Test
 protected:
   std::string AppData() const { return m_Home.Path() + "/.local/share/Halvick/VornGame/"; }
 
-  FoundationTest::TempFolder m_Home;
+  TestSupport::TemporaryFolder m_Home{"eh-foundation"};
 };
 }
 
@@ -77,7 +77,7 @@ TEST_F(ProgramTest, StartUpOptionsAreKnownInAnyCase)
                                                    "--GenDoc=out/", "--gen-autocomplete"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.find("Unknown command line arg"), std::string::npos) << run.output;
-  const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
+  const std::string log = TestSupport::ReadFile(AppData() + "GameLog.log");
   EXPECT_EQ(log.find("datadir"), std::string::npos) << log;
 }
 
@@ -87,7 +87,7 @@ TEST_F(ProgramTest, DataDirWithoutAFolderIsIgnoredWithAWarning)
   {
     const RunResult run = RunProgram(m_Home.Path(), {argument});
     EXPECT_EQ(run.status, 0) << argument;
-    const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
+    const std::string log = TestSupport::ReadFile(AppData() + "GameLog.log");
     const std::string warning = "[WARNING] The option --datadir needs a folder name";
     EXPECT_NE(log.find(warning), std::string::npos) << log;
     EXPECT_NE(run.output.find(warning), std::string::npos)
@@ -99,7 +99,7 @@ TEST_F(ProgramTest, AMissingDataFolderIsOneFatalReportAndAFailedStart)
 {
   const RunResult run = RunProgram(m_Home.Path(), {"--datadir=../Nowhere/"});
   EXPECT_EQ(run.status, 1);
-  const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
+  const std::string log = TestSupport::ReadFile(AppData() + "GameLog.log");
   const std::string report = "[FATAL] The data folder " + m_Home.Path() + "/work/../Nowhere/";
   EXPECT_NE(log.find(report + " does not exist."), std::string::npos) << log;
   // That report is the only one.
@@ -119,16 +119,16 @@ TEST_F(ProgramTest, TemporariesOfSavesCutShortAreRemovedAtTheNextStart)
   const std::string room = m_Home / ("Data/Rooms/Cave.txt" + suffix);
   const std::string settings = AppData() + "Settings.txt" + suffix;
   const std::string other = m_Home / "Data/Rooms/Cave.txt.tmp";
-  FoundationTest::WriteWholeFile(room, "{\n");
-  FoundationTest::WriteWholeFile(settings, "{\n");
-  FoundationTest::WriteWholeFile(other, "kept");
+  TestSupport::WriteFile(room, "{\n");
+  TestSupport::WriteFile(settings, "{\n");
+  TestSupport::WriteFile(other, "kept");
 
   const RunResult run = RunProgram(m_Home.Path(), {});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_FALSE(std::filesystem::exists(room));
   EXPECT_FALSE(std::filesystem::exists(settings));
   EXPECT_TRUE(std::filesystem::exists(other));
-  const std::string log = FoundationTest::ReadWholeFile(AppData() + "GameLog.log");
+  const std::string log = TestSupport::ReadFile(AppData() + "GameLog.log");
   EXPECT_NE(log.find("[WARNING] Removed the temporary file of a save that was cut short: "),
             std::string::npos)
     << log;

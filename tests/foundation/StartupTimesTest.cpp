@@ -81,7 +81,8 @@ TEST(StartupTimes, TheTableIsOneNameTabSecondsLinePerPhase)
   {
     StartupPhase phase("written phase");
   }
-  const std::string path = "/tmp/eh-startup-times-" + std::to_string(::getpid()) + ".txt";
+  const TestSupport::TemporaryFolder folder("eh-startup-times");
+  const std::string path = folder / "times.txt";
   ASSERT_TRUE(StartupTimes::Get().Write(path));
   std::ifstream in(path);
   std::string line;
@@ -99,7 +100,6 @@ TEST(StartupTimes, TheTableIsOneNameTabSecondsLinePerPhase)
   }
   EXPECT_TRUE(found);
   EXPECT_EQ(lines, StartupTimes::Get().Entries().size());
-  std::remove(path.c_str());
 }
 
 // Asked through the environment, the table goes to the named file; a launch
@@ -110,7 +110,8 @@ TEST(StartupTimes, ALaunchMomentAddsTheSecondsSinceTheLaunchAsTheLastLine)
   {
     StartupPhase phase("asked phase");
   }
-  const std::string path = "/tmp/eh-startup-asked-" + std::to_string(::getpid()) + ".txt";
+  const TestSupport::TemporaryFolder folder("eh-startup-asked");
+  const std::string path = folder / "times.txt";
   const auto launch = std::chrono::steady_clock::now() - std::chrono::seconds(2);
   const std::string nanoseconds = std::to_string(
     std::chrono::duration_cast<std::chrono::nanoseconds>(launch.time_since_epoch()).count());
@@ -139,5 +140,4 @@ TEST(StartupTimes, ALaunchMomentAddsTheSecondsSinceTheLaunchAsTheLastLine)
     EXPECT_GE(seconds, 2.0);
     EXPECT_LT(seconds, 60.0);
   }
-  std::remove(path.c_str());
 }

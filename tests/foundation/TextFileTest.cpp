@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using FoundationTest::ReadWholeFile;
-using FoundationTest::TempFolder;
-using FoundationTest::WriteWholeFile;
+using TestSupport::ReadFile;
+using TestSupport::TemporaryFolder;
+using TestSupport::WriteFile;
 
 namespace
 {
@@ -33,9 +33,9 @@ std::size_t FileCount(const std::string& folder)
 
 TEST(TextFile, CrLfFilesReadLikeLfFiles)
 {
-  TempFolder root;
-  WriteWholeFile(root / "unix.txt", "{\n  Name \"Cave\"\n}\n");
-  WriteWholeFile(root / "dos.txt", "{\r\n  Name \"Cave\"\r\n}\r\n");
+  TemporaryFolder root{"eh-foundation"};
+  WriteFile(root / "unix.txt", "{\n  Name \"Cave\"\n}\n");
+  WriteFile(root / "dos.txt", "{\r\n  Name \"Cave\"\r\n}\r\n");
   std::string lf, crlf;
   ASSERT_TRUE(Util::ReadTextFile(root / "unix.txt", lf));
   ASSERT_TRUE(Util::ReadTextFile(root.Path() + "\\dos.txt", crlf));
@@ -65,34 +65,34 @@ TEST(TextFile, LineEndsAreNormalizedOnlyWhereTheyEndALine)
 
 TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommit)
 {
-  TempFolder root;
-  WriteWholeFile(root / "Settings.txt", "old\n");
+  TemporaryFolder root{"eh-foundation"};
+  WriteFile(root / "Settings.txt", "old\n");
   {
     Util::AtomicFileWriter writer(root / "Settings.txt");
     ASSERT_TRUE(writer.IsOpen());
     writer.Stream() << "partial";
-    EXPECT_EQ(ReadWholeFile(root / "Settings.txt"), "old\n");
+    EXPECT_EQ(ReadFile(root / "Settings.txt"), "old\n");
   }
-  EXPECT_EQ(ReadWholeFile(root / "Settings.txt"), "old\n");
+  EXPECT_EQ(ReadFile(root / "Settings.txt"), "old\n");
   EXPECT_EQ(FileCount(root.Path()), 1u) << "the temporary file is removed";
 
   Util::AtomicFileWriter writer(root.Path() + "\\Settings.txt");
   writer.Stream() << "new\n";
   EXPECT_TRUE(writer.Commit());
-  EXPECT_EQ(ReadWholeFile(root / "Settings.txt"), "new\n");
+  EXPECT_EQ(ReadFile(root / "Settings.txt"), "new\n");
   EXPECT_EQ(FileCount(root.Path()), 1u);
   EXPECT_FALSE(writer.Commit());
 }
 
 TEST(AtomicFileWriter, KeepsPermissionsAndWritesThroughLinks)
 {
-  TempFolder root;
-  WriteWholeFile(root / "real/Player.txt", "old");
+  TemporaryFolder root{"eh-foundation"};
+  WriteFile(root / "real/Player.txt", "old");
   ::chmod((root / "real/Player.txt").c_str(), 0600);
   fs::create_symlink(root / "real/Player.txt", root / "Player.txt");
   EXPECT_TRUE(Util::WriteFileAtomically(root / "Player.txt", "new"));
   EXPECT_TRUE(fs::is_symlink(root / "Player.txt"));
-  EXPECT_EQ(ReadWholeFile(root / "real/Player.txt"), "new");
+  EXPECT_EQ(ReadFile(root / "real/Player.txt"), "new");
   struct stat info
   {
   };
@@ -102,7 +102,7 @@ TEST(AtomicFileWriter, KeepsPermissionsAndWritesThroughLinks)
 
 TEST(AtomicFileWriter, AMissingFolderFailsWithoutCreatingAnything)
 {
-  TempFolder root;
+  TemporaryFolder root{"eh-foundation"};
   Util::AtomicFileWriter writer(root / "missing/Settings.txt");
   EXPECT_FALSE(writer.IsOpen());
   writer.Stream() << "lost";
@@ -141,16 +141,16 @@ std::vector<std::string> Sorted(std::vector<std::string> paths)
 // when their process has ended; nothing else is touched.
 TEST(AtomicFileWriter, TemporariesOfEndedProcessesAreRemovedAndNothingElse)
 {
-  TempFolder root;
-  WriteWholeFile(root / "Rooms/Cave.txt", "whole\n");
+  TemporaryFolder root{"eh-foundation"};
+  WriteFile(root / "Rooms/Cave.txt", "whole\n");
   const pid_t killed = SaveKilledBeforeTheRename(root / "Rooms/Cave.txt", "new\n");
   std::string leftover;
   for (const auto& entry : fs::directory_iterator(root / "Rooms"))
     if (entry.path().filename().string().rfind("Cave.txt.tmp" + std::to_string(killed) + "-", 0) ==
         0)
       leftover = entry.path().string();
-  ASSERT_EQ(ReadWholeFile(leftover), "new\n");
-  EXPECT_EQ(ReadWholeFile(root / "Rooms/Cave.txt"), "whole\n");
+  ASSERT_EQ(ReadFile(leftover), "new\n");
+  EXPECT_EQ(ReadFile(root / "Rooms/Cave.txt"), "whole\n");
 
   // A process that is still running (another instance of the game).
   const pid_t running = ::fork();
@@ -173,9 +173,9 @@ TEST(AtomicFileWriter, TemporariesOfEndedProcessesAreRemovedAndNothingElse)
     root / (".tmp" + dead + "-1"),
     root / ("Rooms/Cave.txt.tmp99999999999-1"),
   };
-  WriteWholeFile(deep, "partial");
+  WriteFile(deep, "partial");
   for (const std::string& path : kept)
-    WriteWholeFile(path, "someone's");
+    WriteFile(path, "someone's");
   fs::create_directories(root / ("Rooms/Old.txt.tmp" + dead + "-2"));
 
   std::vector<std::string> removed;
@@ -191,5 +191,5 @@ TEST(AtomicFileWriter, TemporariesOfEndedProcessesAreRemovedAndNothingElse)
   for (const std::string& path : kept)
     EXPECT_TRUE(fs::exists(path)) << path;
   EXPECT_TRUE(fs::is_directory(root / ("Rooms/Old.txt.tmp" + dead + "-2")));
-  EXPECT_EQ(ReadWholeFile(root / "Rooms/Cave.txt"), "whole\n");
+  EXPECT_EQ(ReadFile(root / "Rooms/Cave.txt"), "whole\n");
 }

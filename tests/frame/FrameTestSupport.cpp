@@ -141,9 +141,6 @@ void FrameFixture::SetUpTestSuite()
 
 void FrameFixture::SetUp()
 {
-  char pattern[] = "/tmp/eh_frame_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  m_Root = pattern;
   fs::copy(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/Shaders", m_Root + "/Shaders",
            fs::copy_options::recursive);
   fs::create_directories(m_Root + "/Models");
@@ -171,7 +168,6 @@ void FrameFixture::TearDown()
   m_Models.reset();
   m_BackBuffer.Release();
   Context().ClearState();
-  fs::remove_all(m_Root);
 }
 
 void FrameFixture::WriteShader(const std::string& relative, const std::string& text)

@@ -13,6 +13,7 @@
 #include "graphics/ShaderManager.h"
 #include "graphics/TextureManager.h"
 #include "math/Color.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,8 @@ protected:
   }
   void FillTarget(Graphics::RenderTarget& target, const Rgba& colour);
 
-  std::string m_Root;
+  const TestSupport::TemporaryFolder m_Folder{"eh-frame"};
+  const std::string m_Root{m_Folder.Path()};
   std::unique_ptr<Graphics::GlobalShaderVariables> m_Globals;
   std::unique_ptr<Graphics::ModelManager> m_Models;
   std::unique_ptr<Graphics::ShaderManager> m_Shaders;

@@ -9,9 +9,9 @@
 // room saved.  A second run loads the saved room as it was left and shows the
 // floor, wall tops and pits apart in the darkest and brightest biome and the
 // brazier's sparks outshining what lies around them.
-#include "input/InputRecorder.h"
 #include "support/CapturedFrame.h"
 #include "support/ProgramFolder.h"
+#include "support/Replay.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -46,72 +46,7 @@ constexpr std::uint8_t kDelete = 46;
 // GameDrive.lua).
 constexpr unsigned kEditorFrame = 265;
 
-// Keyboard and mouse input, frame by frame, written as a replay file.
-class Replay
-{
-public:
-  // A key held from `down` for `frames` frames.
-  void Key(unsigned down, std::uint8_t key, unsigned frames = 2)
-  {
-    Put(At(down).keyDowns, key);
-    Put(At(down + frames).keyUps, key);
-  }
-  void MoveMouse(unsigned frame, int x, int y)
-  {
-    At(frame).mousePosition = static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 16;
-  }
-  void Buttons(unsigned frame, std::uint8_t flags) { At(frame).mouseFlags |= flags; }
-  // The cursor moved to (x, y), the left button pressed there and let go.
-  void Click(unsigned frame, int x, int y)
-  {
-    MoveMouse(frame, x, y);
-    Buttons(frame + 2, FrameRecord::kLeftDown);
-    Buttons(frame + 4, FrameRecord::kLeftUp);
-  }
-  // The left button pressed at the first point, the cursor moved through
-  // the others three frames apart, and the button let go.
-  void Drag(unsigned frame, const std::vector<std::pair<int, int>>& points)
-  {
-    MoveMouse(frame, points.front().first, points.front().second);
-    Buttons(frame + 2, FrameRecord::kLeftDown);
-    unsigned at = frame + 2;
-    for (std::size_t i = 1; i < points.size(); ++i)
-      MoveMouse(at += 3, points[i].first, points[i].second);
-    Buttons(at + 3, FrameRecord::kLeftUp);
-  }
-
-  // Whole replay blocks (300 frames each).
-  void Write(const fs::path& file)
-  {
-    const std::size_t blocks =
-      (m_Frames.size() + InputRecorder::kFramesPerBlock) / InputRecorder::kFramesPerBlock;
-    m_Frames.resize(blocks * InputRecorder::kFramesPerBlock);
-    std::ofstream out(file, std::ios::binary);
-    std::uint8_t bytes[FrameRecord::kSize];
-    for (std::size_t i = 0; i < m_Frames.size(); ++i)
-    {
-      m_Frames[i].Write(bytes);
-      out.put('\n');
-      out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-      if ((i + 1) % InputRecorder::kFramesPerBlock == 0)
-        out.put('\n');
-    }
-  }
-
-private:
-  FrameRecord& At(unsigned frame)
-  {
-    if (frame >= m_Frames.size())
-      m_Frames.resize(frame + 1);
-    return m_Frames[frame];
-  }
-  static void Put(std::array<std::uint8_t, FrameRecord::kKeySlots>& slots, std::uint8_t key)
-  {
-    *std::find(slots.begin(), slots.end(), 0) = key;
-  }
-
-  std::vector<FrameRecord> m_Frames;
-};
+using TestSupport::Replay;
 
 // Where the editor's windows stand: "imgui.ini" pins the Room Editor at
 // (20, 6), away from where it opens on a first visit (10, 10), the other
@@ -396,7 +331,8 @@ TEST(WholeGame, TheSamplePlaysThroughEightRoomsAndTheEditor)
   std::map<std::string, std::string> steps = EditorSteps(output);
   for (const char* step :
        {"before", "painted", "undone", "repainted", "placed", "deleted", "restored", "saved"})
-    ASSERT_EQ(steps[step].rfind("Entrance ", 0), 0u) << step << "\n" << TestSupport::CheckLines(output);
+    ASSERT_EQ(steps[step].rfind("Entrance ", 0), 0u) << step << "\n"
+                                                     << TestSupport::CheckLines(output);
   const auto tiles = [&](const char* step) {
     const std::string& text = steps[step];
     return text.substr(0, text.rfind(" objects "));

@@ -3,6 +3,7 @@
 #include "reflection/DocumentationGenerator.h"
 #include "core/Immortal.h"
 #include "reflection/Reflection.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,16 @@
 #include <fstream>
 #include <list>
 #include <sstream>
-#include <unistd.h>
 
 namespace
 {
 using Meta::Data;
 using Meta::DocumentationGenerator;
+using TestSupport::ReadFile;
+using TestSupport::TemporaryFolder;
 
 const std::string kFixtureData = std::string(EMBERHOLLOW_TEST_DIR) + "/Templates/";
 const std::string kSampleData = std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/";
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::size_t Count(const std::string& text, const std::string& pattern)
 {
@@ -169,23 +163,6 @@ std::vector<std::string> Names(const std::vector<const Data*>& group)
   return names;
 }
 
-class TempFolder
-{
-public:
-  TempFolder()
-  {
-    std::string pattern = (std::filesystem::temp_directory_path() / "eh-gendoc-XXXXXX").string();
-    if (mkdtemp(pattern.data()))
-      m_Path = pattern;
-  }
-  ~TempFolder() { std::filesystem::remove_all(m_Path); }
-  std::string Slash() const { return m_Path.string() + "/"; }
-  const std::filesystem::path& Path() const { return m_Path; }
-
-private:
-  std::filesystem::path m_Path;
-};
-
 TEST(DocumentationGenerator, GroupsRecordsByTheFirstMatchingRuleAndSortsThem)
 {
   Fixture fixture;
@@ -236,14 +213,14 @@ TEST(DocumentationGenerator, LinksTypesExceptPlainBuiltIns)
 
 TEST(DocumentationGenerator, ReadsTemplatesLineByLine)
 {
-  TempFolder folder;
-  const std::filesystem::path withBreak = folder.Path() / "a.html";
-  const std::filesystem::path withoutBreak = folder.Path() / "b.html";
+  const TemporaryFolder folder("eh-gendoc");
+  const std::filesystem::path withBreak = folder / "a.html";
+  const std::filesystem::path withoutBreak = folder / "b.html";
   std::ofstream(withBreak) << "one\ntwo\n";
   std::ofstream(withoutBreak) << "one\ntwo";
   EXPECT_EQ(DocumentationGenerator::ReadTemplate(withBreak.string()), "one\ntwo\n\n");
   EXPECT_EQ(DocumentationGenerator::ReadTemplate(withoutBreak.string()), "one\ntwo\n");
-  EXPECT_EQ(DocumentationGenerator::ReadTemplate((folder.Path() / "missing.html").string()), "");
+  EXPECT_EQ(DocumentationGenerator::ReadTemplate(folder / "missing.html"), "");
 }
 
 TEST(DocumentationGenerator, TypePageOfAComponent)
@@ -407,7 +384,7 @@ TEST(DocumentationGenerator, WritesIndexStyleSheetGroupAndTypePages)
 {
   Fixture fixture;
   fixture.Add("Bad/Name", fixture.registry.at("Component"));
-  TempFolder out;
+  const TemporaryFolder out("eh-gendoc");
   const std::string folder = out.Slash() + "doc/";
   fixture.Generator().Write(kSampleData, folder);
 
@@ -439,7 +416,7 @@ TEST(DocumentationGenerator, WritesIndexStyleSheetGroupAndTypePages)
 TEST(DocumentationGenerator, FolderWithoutSeparatorIsJoinedDirectly)
 {
   Fixture fixture;
-  TempFolder out;
+  const TemporaryFolder out("eh-gendoc");
   fixture.Generator().Write(kFixtureData, out.Slash() + "ref");
   EXPECT_TRUE(std::filesystem::is_regular_file(out.Slash() + "refstyle.css"));
   EXPECT_TRUE(std::filesystem::is_regular_file(out.Slash() + "refindex.html"));
@@ -449,7 +426,7 @@ TEST(DocumentationGenerator, FolderWithoutSeparatorIsJoinedDirectly)
 TEST(DocumentationGenerator, MissingTemplatesGiveEmptyPages)
 {
   Fixture fixture;
-  TempFolder out;
+  const TemporaryFolder out("eh-gendoc");
   fixture.Generator().Write(out.Slash() + "no-data/", out.Slash());
   EXPECT_TRUE(std::filesystem::is_regular_file(out.Slash() + "Files/Transform.html"));
   EXPECT_EQ(ReadFile(out.Slash() + "Files/Transform.html"), "");

@@ -4,11 +4,11 @@
 #include "core/Files.h"
 #include "reflection/Data.h"
 #include "reflection/DocumentationGenerator.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace
 {
@@ -20,10 +20,6 @@ class StartUpRun : public ::testing::Test
 protected:
   void SetUp() override
   {
-    std::string pattern =
-      (std::filesystem::temp_directory_path() / "eh-gendoc-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_Root = pattern;
     std::filesystem::create_directories(m_Root / "Game");
     m_PreviousFolder = std::filesystem::current_path();
     std::filesystem::current_path(m_Root / "Game");
@@ -36,10 +32,10 @@ protected:
     ResetDocumentationRequest();
     Util::File::SetDataDirectory(m_PreviousData);
     std::filesystem::current_path(m_PreviousFolder);
-    std::filesystem::remove_all(m_Root);
   }
 
-  std::filesystem::path m_Root;
+  const TestSupport::TemporaryFolder m_Folder{"eh-gendoc-run"};
+  const std::filesystem::path m_Root{m_Folder.Path()};
   std::filesystem::path m_PreviousFolder;
   std::string m_PreviousData;
 };

@@ -1,4 +1,6 @@
 // The whole program with the option "gendoc".
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,25 +19,12 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using TestSupport::ReadFile;
 
 class ProgramGendoc : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    std::string pattern = (fs::temp_directory_path() / "eh-gendoc-program-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_Root = pattern;
-    fs::create_directories(m_Root / "Game");
-  }
-  void TearDown() override { fs::remove_all(m_Root); }
+  void SetUp() override { fs::create_directories(m_Root / "Game"); }
 
   // Runs the program in <root>/Game until `done` holds (or it ends by itself,
   // or 60 s pass), then ends it.
@@ -78,7 +67,8 @@ protected:
     waitpid(child, &status, 0);
   }
 
-  fs::path m_Root;
+  const TestSupport::TemporaryFolder m_Folder{"eh-gendoc-program"};
+  const fs::path m_Root{m_Folder.Path()};
 };
 
 TEST_F(ProgramGendoc, WritesTheReferenceIntoTheGivenFolder)

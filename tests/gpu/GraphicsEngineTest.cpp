@@ -214,6 +214,29 @@ TEST_F(InitializedEngine, ResizeModesChangeSizesAndScreenMode)
   Engine().SetFullscreenFlag(false);
 }
 
+// A window whose size changed without a size message (the window system
+// still holding another size): the window system's next frame asks the
+// engine for the real drawable size and resizes everything to it, the
+// window's client size, the swap chain and the render size alike.
+TEST_F(InitializedEngine, TheWindowSystemsFrameFollowsTheDrawableSizeWithoutASizeMessage)
+{
+  uint32_t drawableWidth = 0, drawableHeight = 0;
+  Engine().GetSwapChain()->GetDrawableSize(drawableWidth, drawableHeight);
+  // Rendering at another size until a resize comes.
+  Engine().Resize(2u);
+  ASSERT_NE(Engine().GetWidth(), drawableWidth);
+  Engine().SetUseWindowSize(true);
+  ::Window& window = ::Window::Get();
+  window.SetMetrics(1280, 800, window.GetScaleX(), window.GetScaleY());
+  window.Update(1.0f / 60.0f);
+  EXPECT_EQ(window.GetClientWidth(), static_cast<int>(drawableWidth));
+  EXPECT_EQ(window.GetClientHeight(), static_cast<int>(drawableHeight));
+  EXPECT_EQ(Engine().GetWindowWidth(), drawableWidth);
+  EXPECT_EQ(Engine().GetWindowHeight(), drawableHeight);
+  EXPECT_EQ(Engine().GetWidth(), drawableWidth);
+  EXPECT_EQ(Engine().GetHeight(), drawableHeight);
+}
+
 TEST_F(InitializedEngine, SetFullscreenSwitchesThroughTheEventOnlyOnAChange)
 {
   ASSERT_FALSE(Engine().GetFullscreen());

@@ -2,14 +2,15 @@
 // changed include file or a damaged entry makes the stage compile anew (and
 // the entry is written again), the stored form of compiled code reads back
 // whole, and stages compiled ahead on worker threads report in file order.
+#include "graphics/ShaderCache.h"
 #include "engine/FileWatcher.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/Shader.h"
-#include "graphics/ShaderCache.h"
 #include "graphics/ShaderManager.h"
 #include "graphics/ShaderPreprocessor.h"
 #include "platform/shader/ShaderBytecode.h"
 #include "platform/shader/ShaderBytecodeCoding.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,6 @@ protected:
 
   void SetUp() override
   {
-    char pattern[] = "/tmp/eh_shader_cache_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Root = pattern;
     fs::create_directories(m_Root + "/Shaders/Stages");
     ShaderPreprocessor& preprocessor = ShaderPreprocessor::Get();
     m_OldFolder = preprocessor.GetCache().GetFolder();
@@ -61,18 +59,13 @@ protected:
     Write("Shaders/Stages/Lit.hlsl", kPixel);
   }
 
-  void TearDown() override
-  {
-    ShaderPreprocessor::Get().SetCacheFolder(m_OldFolder);
-    fs::remove_all(m_Root);
-  }
+  void TearDown() override { ShaderPreprocessor::Get().SetCacheFolder(m_OldFolder); }
 
-  void Write(const std::string& relative, const std::string& text)
+  void Write(const std::string& relative, const std::string& text) const
   {
-    std::ofstream file(m_Root + "/" + relative, std::ios::binary | std::ios::trunc);
-    file << text;
+    m_Folder.Write(relative, text);
   }
-  std::string Path(const std::string& relative) const { return m_Root + "/" + relative; }
+  std::string Path(const std::string& relative) const { return m_Folder / relative; }
 
   // The stage's file compiled into a new stage, its reports captured.
   std::unique_ptr<Shader> CompileStage(std::string* printed = nullptr)
@@ -102,13 +95,8 @@ protected:
     return ShaderPreprocessor::Get().CacheKey(request);
   }
 
-  static std::string ReadAll(const std::string& path)
-  {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::string m_Root;
+  const TestSupport::TemporaryFolder m_Folder{"eh-shader-cache"};
+  const std::string m_Root{m_Folder.Path()};
   std::string m_OldFolder;
 };
 }
@@ -135,7 +123,7 @@ TEST_F(ShaderCacheTest, AStoredCompilationServesTheSameStageAgain)
   Platform::ShaderBytecode marked = *first->m_Code;
   marked.Glsl += "\n// stored\n";
   std::vector<Graphics::ShaderCache::IncludedFile> includes;
-  const std::string tint = ReadAll(Path("Shaders/Tint.hlsl"));
+  const std::string tint = TestSupport::ReadFile(Path("Shaders/Tint.hlsl"));
   includes.push_back({Path("Shaders/Tint.hlsl"), tint.size(), Graphics::ShaderCache::Hash(tint)});
   ASSERT_TRUE(ShaderPreprocessor::Get().GetCache().Store(EntryKey(), marked, includes));
   const std::unique_ptr<Shader> third = CompileStage();
@@ -147,7 +135,7 @@ TEST_F(ShaderCacheTest, AChangedIncludeFileMissesAndTheNewCodeIsStored)
 {
   const std::unique_ptr<Shader> first = CompileStage();
   ASSERT_TRUE(first->IsValid());
-  const std::string before = ReadAll(EntryPath());
+  const std::string before = TestSupport::ReadFile(EntryPath());
 
   Write("Shaders/Tint.hlsl", "float4 Tint() { return float4(0.125, 0.5, 0.25, 1); }\n");
   std::vector<std::string> includes;
@@ -158,7 +146,7 @@ TEST_F(ShaderCacheTest, AChangedIncludeFileMissesAndTheNewCodeIsStored)
   ASSERT_TRUE(second->IsValid());
   EXPECT_NE(second->m_Code->Glsl, first->m_Code->Glsl);
   EXPECT_NE(second->m_Code->Glsl.find("0.125"), std::string::npos);
-  EXPECT_NE(ReadAll(EntryPath()), before) << "the entry was written anew";
+  EXPECT_NE(TestSupport::ReadFile(EntryPath()), before) << "the entry was written anew";
   EXPECT_NE(ShaderPreprocessor::Get().GetCache().Find(EntryKey(), includes), nullptr);
 
   // A changed stage file is another key altogether.
@@ -171,7 +159,7 @@ TEST_F(ShaderCacheTest, ADamagedEntryIsIgnoredAndWrittenAgain)
   const std::unique_ptr<Shader> first = CompileStage();
   ASSERT_TRUE(first->IsValid());
   const std::string path = EntryPath();
-  const std::string good = ReadAll(path);
+  const std::string good = TestSupport::ReadFile(path);
   ASSERT_GT(good.size(), 100u);
 
   std::string flipped = good;
@@ -204,7 +192,7 @@ TEST_F(ShaderCacheTest, ADamagedEntryIsIgnoredAndWrittenAgain)
     EXPECT_TRUE(printed.empty()) << damage.What << ": a damaged entry is no error\n" << printed;
     EXPECT_EQ(Platform::EncodeBytecode(*again->m_Code), Platform::EncodeBytecode(*first->m_Code))
       << damage.What;
-    EXPECT_EQ(ReadAll(path), good) << damage.What << ": the entry was written again";
+    EXPECT_EQ(TestSupport::ReadFile(path), good) << damage.What << ": the entry was written again";
   }
 }
 

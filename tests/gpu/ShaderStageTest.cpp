@@ -7,6 +7,7 @@
 #include "graphics/ShaderPreprocessor.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -32,22 +33,16 @@ protected:
 
   void SetUp() override
   {
-    char pattern[] = "/tmp/eh_shaders_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Root = pattern;
     fs::create_directories(m_Root + "/Shaders/Stages");
     ShaderPreprocessor::Get().m_Include.SetDirectories(m_Root + "/Shaders/", m_Root + "/Shaders/");
     Context().ClearState();
   }
 
-  void TearDown() override { fs::remove_all(m_Root); }
-
-  void Write(const std::string& relative, const std::string& text)
+  void Write(const std::string& relative, const std::string& text) const
   {
-    std::ofstream file(m_Root + "/" + relative, std::ios::binary | std::ios::trunc);
-    file << text;
+    m_Folder.Write(relative, text);
   }
-  std::string Path(const std::string& relative) const { return m_Root + "/" + relative; }
+  std::string Path(const std::string& relative) const { return m_Folder / relative; }
 
   // Compiles with standard output (the compiler's reports) captured.
   bool Compile(Shader& shader, std::string* printed = nullptr)
@@ -74,7 +69,8 @@ protected:
     return *Graphics::GraphicsEngine::Get().GetDeviceContext();
   }
 
-  std::string m_Root;
+  const TestSupport::TemporaryFolder m_Folder{"eh-shaders"};
+  const std::string m_Root{m_Folder.Path()};
 };
 
 const char* kPixel = R"(__ShaderDesc

@@ -24,6 +24,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 #include "platform/gpu/SwapChain.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -173,9 +174,7 @@ protected:
   // texel given by its column and row.
   void LoadPicture(const std::string& name, const std::function<Rgba(int, int)>& texel)
   {
-    const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("eh_mesh_textures_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const TestSupport::TemporaryFolder folder("eh-mesh-textures");
     std::vector<uint8_t> pixels;
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x)
@@ -183,10 +182,9 @@ protected:
         const Rgba colour = texel(x, y);
         pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
       }
-    const std::string path = (folder / (name + ".png")).string();
+    const std::string path = folder / (name + ".png");
     ASSERT_TRUE(Platform::WritePng(path, 4, 4, pixels.data()));
     Graphics::GraphicsEngine::Get().GetTextureManager().LoadTextureFormFile(name, path);
-    std::filesystem::remove_all(folder);
   }
   void LoadPlainPicture(const std::string& name, const Rgba& colour)
   {

@@ -13,12 +13,12 @@
 
 TEST(EngineModels, InitializeLoadsTheDataFoldersModelsOntoTheDevice)
 {
-  ModelTest::TempFolder data;
-  std::filesystem::create_directories(data.Path() + "Models");
+  TestSupport::TemporaryFolder data{"eh-models"};
+  std::filesystem::create_directories(data.Slash() + "Models");
   std::filesystem::copy_file(ModelTest::FixturePath("skinned.vbm"),
-                             data.Path() + "Models/Walker.VBM");
+                             data.Slash() + "Models/Walker.VBM");
   const std::string previous = Util::File::GetDataDirectory();
-  Util::File::SetDataDirectory(data.Path());
+  Util::File::SetDataDirectory(data.Slash());
 
   ::Window& window = ::Window::Get();
   if (!window.IsInitialized())

@@ -4,10 +4,13 @@
 
 #include "graphics/MeshFileReader.h"
 #include "graphics/ModelManager.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 using namespace ModelTest;
@@ -305,4 +308,39 @@ TEST(MeshFile, ReaderFromAPathReportsAMissingFile)
   EXPECT_EQ(fixture.GetVersion(), 2);
   ASSERT_TRUE(fixture.ReadMesh(kind, vertices, indices));
   EXPECT_EQ(vertices.size(), 3u);
+}
+
+// Saving goes through a temporary file beside the target: the old file stays
+// whole until the new one is complete, a failed save names the file and
+// leaves nothing behind, and a file behind a link is replaced, not the link.
+TEST(MeshFile, SavingReplacesTheFileWholeOrNotAtAll)
+{
+  namespace fs = std::filesystem;
+  const std::string folder = TestSupport::MakeTemporaryFolder("eh-meshsave");
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/Box.vbm";
+  TestSupport::WriteFile(path, "old");
+  const std::vector<uint8_t> bytes = MeshBytes(SkinnedMesh());
+  std::string error;
+  ASSERT_TRUE(Graphics::ModelFileWriter::SaveFile(path, bytes, error)) << error;
+  EXPECT_EQ(ReadBytes(path), bytes);
+
+  // A folder in the target's place: the rename fails.
+  fs::create_directories(folder + "/Taken.vbm/inside");
+  EXPECT_FALSE(Graphics::ModelFileWriter::SaveFile(folder + "/Taken.vbm", bytes, error));
+  EXPECT_EQ(error.rfind(folder + "/Taken.vbm: cannot replace the file", 0), 0u) << error;
+  EXPECT_FALSE(Graphics::ModelFileWriter::SaveFile(folder + "/Missing/Box.vbm", bytes, error));
+  EXPECT_EQ(error.rfind(folder + "/Missing/Box.vbm: cannot write", 0), 0u) << error;
+
+  fs::create_symlink("Box.vbm", folder + "/Link.vbm");
+  ASSERT_TRUE(Graphics::ModelFileWriter::SaveFile(folder + "/Link.vbm", {1, 2, 3}, error)) << error;
+  EXPECT_TRUE(fs::is_symlink(folder + "/Link.vbm"));
+  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{1, 2, 3}));
+
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Box.vbm", "Link.vbm", "Taken.vbm"}));
+  fs::remove_all(folder);
 }

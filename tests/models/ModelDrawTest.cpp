@@ -58,10 +58,10 @@ protected:
 
 TEST_F(ModelDraw, SphereLightsTheCentrePixelAndNotTheCorner)
 {
-  ModelTest::TempFolder folder;
+  TestSupport::TemporaryFolder folder{"eh-models"};
   Graphics::ModelManager manager;
   manager.SetDevice(m_Device);
-  manager.LoadModels(folder.Path());
+  manager.LoadModels(folder.Slash());
   Graphics::Model* sphere = manager.GetModel("sphere");
   ASSERT_TRUE(sphere->GetVertexBuffer());
   ASSERT_TRUE(sphere->GetIndexBuffer());

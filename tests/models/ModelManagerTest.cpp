@@ -30,15 +30,15 @@ class LoadedModels : public ::testing::Test
 protected:
   void SetUp() override
   {
-    CopyFixture("triangle_v2.vbm", m_Folder.Path() + "Crate.VBM");
-    CopyFixture("skinned.vbm", m_Folder.Path() + "Walker.vbm");
-    CopyFixture("idle.vba", m_Folder.Path() + "Idle.VBA");
-    WriteBytes(m_Folder.Path() + "Aaa_broken.vbm", {'V', 'B', 'M'});
-    WriteBytes(m_Folder.Path() + "notes.txt", {'x'});
-    m_Manager.LoadModels(m_Folder.Path());
+    CopyFixture("triangle_v2.vbm", m_Folder.Slash() + "Crate.VBM");
+    CopyFixture("skinned.vbm", m_Folder.Slash() + "Walker.vbm");
+    CopyFixture("idle.vba", m_Folder.Slash() + "Idle.VBA");
+    WriteBytes(m_Folder.Slash() + "Aaa_broken.vbm", {'V', 'B', 'M'});
+    WriteBytes(m_Folder.Slash() + "notes.txt", {'x'});
+    m_Manager.LoadModels(m_Folder.Slash());
   }
 
-  TempFolder m_Folder;
+  TestSupport::TemporaryFolder m_Folder{"eh-models"};
   CapturedLog m_Log;
   ModelManager m_Manager;
 };
@@ -102,10 +102,10 @@ TEST_F(LoadedModels, FilesAreFoundWhateverTheLetterCaseAndBadFilesStillUseTheirI
   EXPECT_NE(m_Log.Text().find("Aaa_broken.vbm"), std::string::npos) << m_Log.Text();
 
   // Paths that are no readable file register nothing and are reported.
-  std::filesystem::create_directory(m_Folder.Path() + "Folder.vbm");
-  EXPECT_EQ(m_Manager.LoadMesh("folder", m_Folder.Path() + "Folder.vbm"), nullptr);
-  EXPECT_EQ(m_Manager.LoadMesh("missing", m_Folder.Path() + "Missing.vbm"), nullptr);
-  EXPECT_EQ(m_Manager.LoadAnimationSet("folder", m_Folder.Path() + "Folder.vbm"), nullptr);
+  std::filesystem::create_directory(m_Folder.Slash() + "Folder.vbm");
+  EXPECT_EQ(m_Manager.LoadMesh("folder", m_Folder.Slash() + "Folder.vbm"), nullptr);
+  EXPECT_EQ(m_Manager.LoadMesh("missing", m_Folder.Slash() + "Missing.vbm"), nullptr);
+  EXPECT_EQ(m_Manager.LoadAnimationSet("folder", m_Folder.Slash() + "Folder.vbm"), nullptr);
   EXPECT_EQ(m_Manager.FindModel("folder"), nullptr);
   EXPECT_EQ(m_Manager.GetAnimationSet("folder"), nullptr);
   EXPECT_NE(m_Log.Text().find("Folder.vbm: the mesh file cannot be read"), std::string::npos)

@@ -45,26 +45,10 @@ std::string ReadText(const std::string& path)
   return text.str();
 }
 
-TempFolder::TempFolder()
-{
-  std::string pattern = (std::filesystem::temp_directory_path() / "eh-models-XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const char* made = mkdtemp(buffer.data());
-  EXPECT_TRUE(made);
-  m_Path = std::string(made ? made : "/tmp") + "/";
-}
-
-TempFolder::~TempFolder()
-{
-  std::error_code ignored;
-  std::filesystem::remove_all(m_Path, ignored);
-}
-
 CapturedLog::CapturedLog()
 {
   GameLog::Destroy();
-  GameLog::Get().Open(m_Folder.Path() + "GameLog.log");
+  GameLog::Get().Open(m_Folder / "GameLog.log");
 }
 
 CapturedLog::~CapturedLog()
@@ -74,7 +58,7 @@ CapturedLog::~CapturedLog()
 
 std::string CapturedLog::Text() const
 {
-  return ReadText(m_Folder.Path() + "GameLog.log");
+  return ReadText(m_Folder / "GameLog.log");
 }
 
 void PatchU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)

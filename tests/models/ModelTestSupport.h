@@ -1,7 +1,8 @@
 #pragma once
-// Shared helpers of the model tests: fixture paths, a temporary folder, a
-// log captured into a file, and a small skinned mesh built in code.
+// Shared helpers of the model tests: fixture paths, a log captured into a
+// file, and a small skinned mesh built in code.
 #include "graphics/ModelFileWriter.h"
+#include "support/TestFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -14,21 +15,6 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string ReadText(const std::string& path);
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder
-{
-public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  // The folder with a trailing "/".
-  const std::string& Path() const { return m_Path; }
-
-private:
-  std::string m_Path;
-};
-
 // Opens the log into a temporary file for the life of the object.
 class CapturedLog
 {
@@ -38,7 +24,7 @@ public:
   std::string Text() const;
 
 private:
-  TempFolder m_Folder;
+  TestSupport::TemporaryFolder m_Folder{"eh-models"};
 };
 
 // Overwrites the little-endian u32 at the offset.

@@ -46,7 +46,7 @@ std::string Quote(const std::string& path)
 
 TEST(ModelWriterTool, RemakesTheFixturesAndTheSampleModels)
 {
-  TempFolder folder;
+  TestSupport::TemporaryFolder folder{"eh-models"};
   const std::string source(EMBERHOLLOW_SOURCE_DIR);
   struct Made
   {
@@ -67,9 +67,9 @@ TEST(ModelWriterTool, RemakesTheFixturesAndTheSampleModels)
   for (const Made& m : made)
   {
     SCOPED_TRACE(m.input);
-    const RunResult run = RunTool(Quote(m.input) + " " + Quote(folder.Path() + m.output));
+    const RunResult run = RunTool(Quote(m.input) + " " + Quote(folder.Slash() + m.output));
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(ReadBytes(folder.Path() + m.output), ReadBytes(m.expected));
+    EXPECT_EQ(ReadBytes(folder.Slash() + m.output), ReadBytes(m.expected));
   }
 
   // The samples load in the game's own folder.
@@ -90,8 +90,8 @@ TEST(ModelWriterTool, RemakesTheFixturesAndTheSampleModels)
 
 TEST(ModelWriterTool, BadDescriptionsNameFileAndLineAndKeepTheOldOutput)
 {
-  TempFolder folder;
-  const std::string output = folder.Path() + "kept.vbm";
+  TestSupport::TemporaryFolder folder{"eh-models"};
+  const std::string output = folder.Slash() + "kept.vbm";
   WriteBytes(output, {'o', 'l', 'd'});
   struct Case
   {
@@ -110,7 +110,7 @@ TEST(ModelWriterTool, BadDescriptionsNameFileAndLineAndKeepTheOldOutput)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.text);
-    const std::string input = folder.Path() + "bad.txt";
+    const std::string input = folder.Slash() + "bad.txt";
     WriteBytes(input, std::vector<uint8_t>(c.text, c.text + std::strlen(c.text)));
     const RunResult run = RunTool(Quote(input) + " " + Quote(output));
     EXPECT_NE(run.status, 0);
@@ -118,32 +118,32 @@ TEST(ModelWriterTool, BadDescriptionsNameFileAndLineAndKeepTheOldOutput)
     EXPECT_EQ(ReadBytes(output), (std::vector<uint8_t>{'o', 'l', 'd'}));
   }
   // An animation file needs bone names.
-  const std::string input = folder.Path() + "anim.txt";
+  const std::string input = folder.Slash() + "anim.txt";
   const std::string text = "clip C\ntrack 0\nkey 0\n";
   WriteBytes(input, std::vector<uint8_t>(text.begin(), text.end()));
-  const RunResult run = RunTool(Quote(input) + " " + Quote(folder.Path() + "anim.vba"));
+  const RunResult run = RunTool(Quote(input) + " " + Quote(folder.Slash() + "anim.vba"));
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("name the bone"), std::string::npos) << run.output;
 }
 
 TEST(ModelWriterTool, ObjQuadsBecomeTrianglesWithFlippedVAndTangentsAlongU)
 {
-  TempFolder folder;
+  TestSupport::TemporaryFolder folder{"eh-models"};
   const std::string text = "# a quad in the plane z = 0\n"
                            "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\n"
                            "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
                            "vn 0 0 1\n"
                            "o ignored\nusemtl ignored\n"
                            "f 1/1/1 2/2/1 3/3/1 -1/-1/-1\n";
-  const std::string input = folder.Path() + "Quad.OBJ";
+  const std::string input = folder.Slash() + "Quad.OBJ";
   WriteBytes(input, std::vector<uint8_t>(text.begin(), text.end()));
   const RunResult run =
-    RunTool("--version=1 " + Quote(input) + " " + Quote(folder.Path() + "quad.vbm"));
+    RunTool("--version=1 " + Quote(input) + " " + Quote(folder.Slash() + "quad.vbm"));
   ASSERT_EQ(run.status, 0) << run.output;
 
   Graphics::MeshFileContents mesh;
   std::string error;
-  const std::vector<uint8_t> bytes = ReadBytes(folder.Path() + "quad.vbm");
+  const std::vector<uint8_t> bytes = ReadBytes(folder.Slash() + "quad.vbm");
   ASSERT_TRUE(Graphics::MeshFileReader::Read(bytes.data(), bytes.size(), "quad.vbm", mesh, error))
     << error;
   EXPECT_EQ(mesh.version, 1);
@@ -161,7 +161,7 @@ TEST(ModelWriterTool, ObjQuadsBecomeTrianglesWithFlippedVAndTangentsAlongU)
   // A face that names a vertex the file does not have.
   const std::string bad = "v 0 0 0\nv 1 0 0\nf 1 2 3\n";
   WriteBytes(input, std::vector<uint8_t>(bad.begin(), bad.end()));
-  const RunResult failed = RunTool(Quote(input) + " " + Quote(folder.Path() + "bad.vbm"));
+  const RunResult failed = RunTool(Quote(input) + " " + Quote(folder.Slash() + "bad.vbm"));
   EXPECT_NE(failed.status, 0);
   EXPECT_NE(failed.output.find("Quad.OBJ:3: corner \"3\""), std::string::npos) << failed.output;
 }

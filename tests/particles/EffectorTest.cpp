@@ -2,7 +2,7 @@
 // and deleted, shrunk at the end of their life.  Each test lets the emitter
 // emit, pauses it and then steps the effector by hand, so that the order of
 // the emitter's and the effector's handlers within a frame does not matter.
-#include "ParticlesTestSupport.h"
+#include "ParticleTestSupport.h"
 
 #include "math/Quaternion.h"
 #include "particles/EffectorLockRelative.h"
@@ -15,9 +15,9 @@
 #include <cmath>
 #include <vector>
 
-using ParticlesTest::EmitterOf;
-using ParticlesTest::Scene;
-using ParticlesTest::TransformOf;
+using ParticleTest::EmitterOf;
+using ParticleTest::Scene;
+using ParticleTest::TransformOf;
 
 namespace
 {
@@ -31,9 +31,10 @@ void Step(Effector& effector, float dt)
 
 // An emitter of `count` long-lived objects, emitted in the first tick 10
 // units along x from the emitter and then paused; `prepare` adds effectors before the object is initialised.
-GameObject* EmitAndPause(Scene& scene, unsigned count,
-                         const std::function<void(GameObject&)>& prepare = [](GameObject&) {},
-                         const Math::Point3D& at = Math::Point3D())
+GameObject* EmitAndPause(
+  Scene& scene, unsigned count,
+  const std::function<void(GameObject&)>& prepare = [](GameObject&) {},
+  const Math::Point3D& at = Math::Point3D())
 {
   GameObject* object = scene.AddEmitter(
     [&](GameObject& o, Emitter& e) {

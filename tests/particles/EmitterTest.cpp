@@ -1,7 +1,7 @@
 // The emitter: bursts and their timing, the cap, the finite supply, manual
 // bursts, the choice of archetypes, the zones, the colour fade, the storage
 // when the cap is raised later, and the faults it survives.
-#include "ParticlesTestSupport.h"
+#include "ParticleTestSupport.h"
 
 #include "core/GameLog.h"
 #include "core/Random.h"
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-using ParticlesTest::CounterOf;
-using ParticlesTest::EmitterOf;
-using ParticlesTest::Scene;
-using ParticlesTest::TransformOf;
+using ParticleTest::CounterOf;
+using ParticleTest::EmitterOf;
+using ParticleTest::Scene;
+using ParticleTest::TransformOf;
 
 namespace
 {
@@ -269,7 +269,8 @@ TEST(Emitter, ABoxZoneIsAlongTheWorldAxesAtAnyRotation)
       e.m_eBurst = 200;
       e.m_zZone = EmitterZone::Box;
       e.m_zBoxDimensions = Math::Vector3D(2.0f, 0.0f, 0.0f);
-      o.GetComponent<Transform>()->m_Rotation = Math::Quaternion::CreateFromEuler(30.0f, 70.0f, 10.0f);
+      o.GetComponent<Transform>()->m_Rotation =
+        Math::Quaternion::CreateFromEuler(30.0f, 70.0f, 10.0f);
     },
     Math::Point3D(5.0f, 1.0f, -2.0f));
   scene.Tick(kFrame);

@@ -2,6 +2,7 @@
 #include "engine/PerformanceData.h"
 #include "core/GameLog.h"
 #include "reflection/Registrar.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -89,19 +90,15 @@ TEST_F(PerformanceDataTest, DumpLogsUsageOfEachTimerInNameOrder)
   TimeStretch(data, "Rest", 0.470);
   EXPECT_NEAR(data.GetTotal(), 0.5f, 1e-6f);
 
-  const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                    ("eh-performance-" + std::to_string(getpid()) + ".log");
-  GameLog::Get().Open(log.string());
+  const TestSupport::TemporaryFolder folder("eh-performance");
+  const std::string log = folder / "GameLog.log";
+  GameLog::Get().Open(log);
   PerformanceData::Dump();
   GameLog::Destroy();
 
-  std::ifstream file(log);
-  std::stringstream text;
-  text << file.rdbuf();
-  std::filesystem::remove(log);
-  EXPECT_EQ(text.str(), "[Performance] A (Usage: 0.4)\n"
-                        "[Performance] B (Usage: 0.2)\n"
-                        "[Performance] Rest (Usage: 9.4)\n");
+  EXPECT_EQ(TestSupport::ReadFile(log), "[Performance] A (Usage: 0.4)\n"
+                                        "[Performance] B (Usage: 0.2)\n"
+                                        "[Performance] Rest (Usage: 9.4)\n");
 }
 }
 
@@ -124,16 +121,12 @@ TEST(PerformanceDataRecord, OffersTheDumpToScripts)
   // Calling it through the record writes the log entries.
   PerformanceData::Get().StartAt("Scripted", 0);
   PerformanceData::Get().StopAt(1000);
-  const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                    ("eh-performance-record-" + std::to_string(getpid()) + ".log");
-  GameLog::Get().Open(log.string());
+  const TestSupport::TemporaryFolder folder("eh-performance-record");
+  const std::string log = folder / "GameLog.log";
+  GameLog::Get().Open(log);
   const_cast<Meta::Method*>(dump)->Invoke();
   GameLog::Destroy();
-  std::ifstream file(log);
-  std::stringstream text;
-  text << file.rdbuf();
-  std::filesystem::remove(log);
-  EXPECT_EQ(text.str(), "[Performance] Scripted (Usage: 10)\n");
+  EXPECT_EQ(TestSupport::ReadFile(log), "[Performance] Scripted (Usage: 10)\n");
   PerformanceData::Destroy();
 }
 }

@@ -1,5 +1,6 @@
 // The profile store and its "ProfileResults.csv" report.
 #include "engine/Profiler.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace ProfilerTests
 {
@@ -24,13 +24,7 @@ const std::string kFirstLines =
   "File;Function;Average Exclusive Time;Exclusive Percentage;Total Exclusive Time;"
   "Average Inclusive Time;Inclusive Percentage;Total Inclusive Time;Times Called\n";
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using TestSupport::ReadFile;
 
 // Runs each test in a temporary working folder.
 class ProfilerReport : public ::testing::Test
@@ -39,19 +33,12 @@ protected:
   void SetUp() override
   {
     m_Previous = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "eh-profiler-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_Folder = pattern;
-    std::filesystem::current_path(m_Folder);
+    std::filesystem::current_path(m_Folder.Path());
   }
-  void TearDown() override
-  {
-    std::filesystem::current_path(m_Previous);
-    std::filesystem::remove_all(m_Folder);
-  }
+  void TearDown() override { std::filesystem::current_path(m_Previous); }
 
   std::filesystem::path m_Previous;
-  std::filesystem::path m_Folder;
+  const TestSupport::TemporaryFolder m_Folder{"eh-profiler"};
 };
 
 TEST_F(ProfilerReport, NothingRecordedWritesNoFile)
@@ -59,7 +46,7 @@ TEST_F(ProfilerReport, NothingRecordedWritesNoFile)
   Profiler profiler;
   EXPECT_FALSE(profiler.HasRecords());
   EXPECT_FALSE(profiler.WriteReport());
-  EXPECT_TRUE(std::filesystem::is_empty(m_Folder));
+  EXPECT_TRUE(std::filesystem::is_empty(m_Folder.Path()));
 }
 
 TEST_F(ProfilerReport, WritesHeaderAndOneLinePerFunctionByExclusiveTime)

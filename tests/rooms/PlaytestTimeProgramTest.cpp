@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -38,13 +40,18 @@ TEST(PlaytestTimes, ARoomPlayedAtTenFramesASecondIsRecordedWithTheTimeThatPassed
   const TestSupport::ProgramRun run = folder.Run(options);
   ASSERT_EQ(run.status, 0) << run.output;
 
-  // 40 frames of at least 0.1 s each passed between the two prints; the
-  // room was played from the frame after the first to the last one.
-  const double start = ElapsedOf(run.output, "start");
-  const double end = ElapsedOf(run.output, "end");
-  ASSERT_GE(start, 0.0) << run.output;
-  const double played = end - start;
-  ASSERT_GE(played, 40 * 0.099) << run.output;
+  // The elapsed time at the start of each frame from the one that asks for
+  // play (2) to the one that asks to quit (42).
+  std::vector<double> elapsed(43, -1.0);
+  for (int frame = 2; frame <= 42; ++frame)
+  {
+    elapsed[frame] = ElapsedOf(run.output, std::to_string(frame));
+    ASSERT_GE(elapsed[frame], 0.0) << frame << "\n" << run.output;
+  }
+  double longestFrame = 0.0;
+  for (int frame = 2; frame < 42; ++frame)
+    longestFrame = std::max(longestFrame, elapsed[frame + 1] - elapsed[frame]);
+  ASSERT_GE(elapsed[42] - elapsed[2], 40 * 0.099) << run.output;
 
   // One record: ",<room> <difficulty>,Time: m:ss.hh," on the names row.
   const std::string stats = TestSupport::ReadFile((folder.AppData() / "Playtest.csv").string());
@@ -52,5 +59,18 @@ TEST(PlaytestTimes, ARoomPlayedAtTenFramesASecondIsRecordedWithTheTimeThatPassed
   ASSERT_NE(time, std::string::npos) << stats;
   const std::size_t from = time + 7;
   const double recorded = Seconds(stats.substr(from, stats.find(',', from) - from));
-  EXPECT_NEAR(recorded, played, 0.05 * played) << stats << run.output;
+  // The room starts in the frame whose print is the last before the state's
+  // first line, or in the next one (the state switch takes frames of its
+  // own, each as slow as the machine makes it); it ends in the frame that
+  // asks to quit or the next one.  A time clamped at 1/30 s a frame would be
+  // a third of the frames' real durations.
+  const std::size_t firstLine = run.output.find("GameplayState: room 1");
+  ASSERT_NE(firstLine, std::string::npos) << run.output;
+  int startFrame = 2;
+  while (startFrame < 41 &&
+         run.output.find("check elapsed " + std::to_string(startFrame + 1) + " ") < firstLine)
+    ++startFrame;
+  EXPECT_GE(recorded, elapsed[41] - elapsed[startFrame + 1] - 0.02) << stats << run.output;
+  EXPECT_LE(recorded, elapsed[42] - elapsed[startFrame] + longestFrame + 0.02)
+    << stats << run.output;
 }

@@ -306,7 +306,7 @@ TEST_F(RoomBuild, MarkersPlacingEachOtherInALoopAreReportedAndTheRoomStillBuilds
 
 TEST_F(RoomBuild, TheEditorBuildHasNoPlaneAndKeepsTheArchetypesColours)
 {
-  MakeRoom({{1, 2}})->CreateEnviroment(true);
+  const std::vector<GameObject*> editorObjects = MakeRoom({{1, 2}})->CreateEnviroment(true);
   EXPECT_TRUE(Made("FloorPlaneCollision").empty());
   EXPECT_TRUE(Made("Pit").empty());
   const std::vector<GameObject*> boxes = Made("EditorPit");
@@ -318,9 +318,13 @@ TEST_F(RoomBuild, TheEditorBuildHasNoPlaneAndKeepsTheArchetypesColours)
               Math::Color(0.5f, 0.5f, 0.5f, 1.0f));
     EXPECT_TRUE(box->IsGraphicsOnly());
   }
-  const auto& editorObjects = Rooms().GetEditorObjects();
-  for (GameObject* object : Made("WallMesh"))
-    EXPECT_NE(std::find(editorObjects.begin(), editorObjects.end(), object), editorObjects.end());
+  // The build hands every object it made to the editor's view: the boxes,
+  // the border walls and the wall meshes.
+  for (const char* name : {"EditorPit", "EditorFloor", "WallMesh"})
+    for (GameObject* object : Made(name))
+      EXPECT_NE(std::find(editorObjects.begin(), editorObjects.end(), object), editorObjects.end())
+        << name;
+  EXPECT_FALSE(Made("WallMesh").empty());
 }
 
 namespace
@@ -376,7 +380,7 @@ TEST_F(RoomBuildWithoutPit, MissingArchetypesAreReportedAndTheBuildGoesOn)
   std::string log = CaptureLog([] { MakeRoom({{1}})->CreateEnviroment(false); });
   EXPECT_NE(log.find("We need an archetype called \"Pit\" for the rooms!"), std::string::npos)
     << log;
-  EXPECT_NE(log.find("Room::CreateEnviroment"), std::string::npos) << log;
+  EXPECT_NE(log.find("FindArchetypes\nRoomBuild\nLine: "), std::string::npos) << log;
   EXPECT_EQ(Made("Wall").size(), 4u);
   EXPECT_EQ(Made("FloorPlaneCollision").size(), 1u);
   // Reported again at the next build.

@@ -134,7 +134,8 @@ TEST_F(RoomFile, AnUnknownArchetypeIsReportedExactlyAndDropped)
   Room room;
   const std::string log = CaptureLog([&] { EXPECT_TRUE(room.LoadFromFile(path)); });
   EXPECT_NE(log.find("[ERROR] Archetype with the name Ghost does not exist! \nFile: " + path +
-                     "\nFunction: ReadStream\nRoom\nLine: 2964\n"),
+                     "\nFunction: Util::ValueText<ObjectData, Util::ValueKind::Object>::Read\n"
+                     "RoomData\nLine: "),
             std::string::npos)
     << log;
   ASSERT_EQ(room.GetPrototypes().size(), 1u);

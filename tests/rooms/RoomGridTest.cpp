@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
+#include "support/RoomPrototypes.h"
 
 #include <array>
 #include <memory>
@@ -127,36 +128,19 @@ TEST(RoomGrid, ShootRayReportsTheEndsTheFirstWallAndAPitBeforeIt)
   EXPECT_EQ(none.m_Start, 0);
 }
 
-TEST(RoomGrid, SetTileChangesOnlyCellsOfTheSavedFloorAndRecoloursWhileEditingFloors)
+TEST(RoomGrid, SetTileChangesOnlyCellsOfTheSavedFloorAndSaysWhetherOneChanged)
 {
-  std::vector<std::string> calls;
-  RoomEditorHooks hooks;
-  hooks.isEditingFloor = [] { return true; };
-  hooks.setTileColor = [&calls](GameObject& tile, const Math::Color& color) {
-    calls.push_back(tile.GetName() + " " + std::to_string(color.r) + " " + std::to_string(color.g));
-  };
-  RoomManager::SetEditorHooks(hooks);
-  RoomManager::Destroy();
-  GameObject box;
-  box.SetName("box");
-  RoomManager::Get().AddEditorObject(&box);
-  RoomManager::Get().GetEditorGrid() = {{-1, 0}};
-
   Room room;
   RoomData floor;
   floor.m_RoomVec = {{1, 1}};
   room.SetRoomFloor(floor);
-  room.SetTile(1, 0, 2);
-  room.SetTile(1, 0, 2); // unchanged: nothing
-  room.SetTile(0, 0, 0); // no box there
-  room.SetTile(2, 0, 3); // outside the grid
-  room.SetTile(-1, 0, 3);
-  room.SetTile(0, 1, 3);
+  EXPECT_TRUE(room.SetTile(1, 0, 2));
+  EXPECT_FALSE(room.SetTile(1, 0, 2)); // unchanged
+  EXPECT_TRUE(room.SetTile(0, 0, 0));
+  EXPECT_FALSE(room.SetTile(2, 0, 3)); // outside the grid
+  EXPECT_FALSE(room.SetTile(-1, 0, 3));
+  EXPECT_FALSE(room.SetTile(0, 1, 3));
   EXPECT_EQ(room.GetRoomFloor().m_RoomVec, (Grid{{0, 2}}));
-  EXPECT_EQ(calls, std::vector<std::string>{"box 0.000000 1.000000"});
-
-  RoomManager::Destroy();
-  RoomManager::SetEditorHooks(RoomEditorHooks());
 }
 
 class RoomObjects : public RoomFolderTest
@@ -166,35 +150,14 @@ protected:
   std::unique_ptr<Room> RoomWith(int count)
   {
     auto room = std::make_unique<Room>();
-    const GameObject* crate =
-      Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find("Crate"));
-    ObjectData objects;
-    for (int i = 0; i < count; ++i)
-    {
-      objects.m_Objects.push_back(crate->Clone().release());
-      objects.m_Objects.back()->SetName(std::to_string(i));
-    }
-    room->SetObjects(objects);
+    TestSupport::UseNumberedCrates(*room, count);
     return room;
   }
-  static std::string Names(const Room& room)
-  {
-    std::string names;
-    for (const GameObject* object : room.GetPrototypes())
-      names += object->GetName();
-    return names;
-  }
+  static std::string Names(const Room& room) { return TestSupport::PrototypeNames(room); }
 };
 
 TEST_F(RoomObjects, RemoveObjectsKeepsTheRestInOrderAndIgnoresRepeatedAndUnknownIndices)
 {
-  int objectIndex = 5;
-  RoomEditorHooks hooks;
-  hooks.setObjectIndex = [&objectIndex](int index) { objectIndex = index; };
-  RoomManager::SetEditorHooks(hooks);
-  GameObject selected;
-  Rooms().AddSelectedObject(&selected, 2);
-
   struct Case
   {
     std::vector<unsigned> indices;
@@ -207,45 +170,20 @@ TEST_F(RoomObjects, RemoveObjectsKeepsTheRestInOrderAndIgnoresRepeatedAndUnknown
     room->RemoveObjects(c.indices);
     EXPECT_EQ(Names(*room), c.remaining);
   }
-  EXPECT_EQ(objectIndex, -1);
-  EXPECT_TRUE(Rooms().GetSelectedObjects().empty());
-  EXPECT_EQ(Rooms().GetFocusedObject(), (std::pair<GameObject*, int>{nullptr, -1}));
 }
 
-TEST_F(RoomObjects, InsertObjectShowsAPreviewAndMovesThePreviewsAtOrAboveItsIndexUp)
+TEST_F(RoomObjects, InsertObjectPutsThePrototypeAtItsIndexOrAtTheEnd)
 {
   std::unique_ptr<Room> room = RoomWith(3);
-  Engine::Space* level = Engine::Space::Level();
-  ASSERT_NE(level, nullptr);
-  std::vector<GameObject*> previews;
-  for (unsigned i = 0; i < 3; ++i)
-  {
-    previews.push_back(level->AddObject(room->GetGameObject(i)->Clone(), false));
-    Rooms().AddPreviewObject(previews.back(), i);
-  }
-
-  std::unique_ptr<GameObject> prototype = room->GetGameObject(0)->Clone();
-  prototype->SetName("new");
-  GameObject* preview = room->InsertObject(std::move(prototype), 1);
-  ASSERT_NE(preview, nullptr);
-  EXPECT_EQ(Names(*room), "0new12");
-  EXPECT_EQ(preview->GetSpace(), level);
-  EXPECT_TRUE(preview->IsGraphicsOnly());
-  EXPECT_EQ(Rooms().GetObjectIndex(preview), 1u);
-  EXPECT_EQ(Rooms().GetObjectIndex(previews[0]), 0u);
-  EXPECT_EQ(Rooms().GetObjectIndex(previews[1]), 2u);
-  EXPECT_EQ(Rooms().GetObjectIndex(previews[2]), 3u);
-  EXPECT_EQ(Rooms().GetEditorObject(3), previews[2]);
-
-  // Removing the prototype removes its preview and moves the others down.
-  room->RemoveObjects({1});
-  EXPECT_EQ(Names(*room), "012");
-  EXPECT_TRUE(level->IsQueuedForDestruction(preview));
-  EXPECT_EQ(Rooms().GetObjectIndex(preview), ~0u);
-  EXPECT_EQ(Rooms().GetObjectIndex(previews[2]), 2u);
-  EXPECT_EQ(Rooms().GetEditorObject(7), nullptr);
-  Rooms().ClearEditorObjects();
-  level->GarbageCollectObjects();
+  const auto named = [&room](const char* name) {
+    std::unique_ptr<GameObject> prototype = room->GetGameObject(0)->Clone();
+    prototype->SetName(name);
+    return prototype;
+  };
+  EXPECT_EQ(room->InsertObject(named("a"), 1), 1u);
+  EXPECT_EQ(room->InsertObject(named("b"), 9), 4u);
+  EXPECT_EQ(room->InsertObject(named("c"), 0), 0u);
+  EXPECT_EQ(Names(*room), "c0a12b");
 }
 
 TEST_F(RoomObjects, PrototypesHaveOneOwnerWhateverSetObjectsIsGiven)

@@ -4,8 +4,11 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "rooms/RoomEditorHooks.h"
 #include "support/ReadOnlyFolder.h"
 
+#include <fstream>
+#include <memory>
 #include <thread>
 
 namespace RoomsTest
@@ -29,8 +32,16 @@ protected:
   }
 };
 
+// Editor hooks that keep what the room manager showed.
+struct ShownRooms : RoomEditorHooks
+{
+  void ShowRoom(const std::string& name, int index) override { shown.emplace_back(name, index); }
+  std::vector<std::pair<std::string, int>> shown;
+};
+
+// Up to the line number, which the catalogue test checks against the source.
 const char* const kMissingRoomReport = "[FATAL] The room \"%s\" doesn't exist!\nFunction: "
-                                       "RoomManager::SetCurrentRoom\nRoomManager\nLine: 203\n";
+                                       "RoomManager::SetCurrentRoom\nRoomManager\nLine: ";
 
 std::string MissingRoomReport(const std::string& name)
 {
@@ -42,12 +53,8 @@ std::string MissingRoomReport(const std::string& name)
 
 TEST_F(RoomCatalogue, StartUpReadsTheBiomesThenEveryRoomFileInOrderAndMakesTheFirstCurrent)
 {
-  std::vector<std::pair<std::string, int>> shown;
-  RoomEditorHooks hooks;
-  hooks.showRoom = [&shown](const std::string& name, int index) {
-    shown.emplace_back(name, index);
-  };
-  RoomManager::SetEditorHooks(hooks);
+  ShownRooms editor;
+  const RoomEditorHooks::Installation installed(editor);
 
   Rooms().Initialize();
   std::vector<const char*> biomes;
@@ -66,7 +73,7 @@ TEST_F(RoomCatalogue, StartUpReadsTheBiomesThenEveryRoomFileInOrderAndMakesTheFi
   EXPECT_EQ(Rooms().GetRoomPath("Beta"), RoomPath("Beta"));
   EXPECT_TRUE(FileWatcher::Get().IsWatched(RoomPath("Beta")));
   EXPECT_TRUE(FileWatcher::Get().IsWatched(Data() + "Biomes.txt"));
-  EXPECT_EQ(shown, (std::vector<std::pair<std::string, int>>{{"Alpha", 0}}));
+  EXPECT_EQ(editor.shown, (std::vector<std::pair<std::string, int>>{{"Alpha", 0}}));
   EXPECT_EQ(Rooms().GetFloorSize(), (std::pair<int, int>{3, 3}));
 
   // The watches end with the manager.
@@ -96,8 +103,19 @@ TEST_F(RoomCatalogue, AnUnknownRoomNameIsAFatalReportAndChangesNothing)
   Rooms().SetCurrentRoom("Beta");
   Room* beta = Rooms().GetCurrentRoom();
   const std::string log = CaptureLog([&] { Rooms().SetCurrentRoom("Nope"); });
-  EXPECT_NE(log.find(MissingRoomReport("Nope")), std::string::npos) << log;
+  const std::size_t report = log.find(MissingRoomReport("Nope"));
+  ASSERT_NE(report, std::string::npos) << log;
   EXPECT_EQ(Rooms().GetCurrentRoom(), beta);
+
+  // The report names a line of this repository that raises it.
+  const unsigned line =
+    static_cast<unsigned>(std::stoul(log.substr(report + MissingRoomReport("Nope").size())));
+  std::ifstream source(std::string(EMBERHOLLOW_SOURCE_DIR) + "/src/rooms/RoomManager.cpp");
+  std::string text;
+  for (unsigned i = 0; i < line && std::getline(source, text); ++i)
+  {
+  }
+  EXPECT_NE(text.find("EH_FATAL(\"The room \\\"\""), std::string::npos) << "line " << line;
 }
 
 TEST_F(RoomCatalogue, DeletingTheMiddleOfThreeRoomsRenumbersTheThirdAndRemovesTheFile)
@@ -293,18 +311,36 @@ TEST_F(RoomCatalogue, TheRunsCountsAndRecentRoomsKeepTheirLimits)
   EXPECT_EQ(Rooms().GetMainBiome(), "Lava");
 }
 
-TEST_F(RoomCatalogue, SelectionAndFocusFollowTheEditorsRules)
+TEST_F(RoomCatalogue, TheCameraIsTheOneScriptsSet)
 {
-  GameObject first, second;
-  Rooms().AddSelectedObject(&first, 0);
-  Rooms().AddSelectedObject(&second, 4);
-  EXPECT_EQ(Rooms().GetFocusedObject(), (std::pair<GameObject*, int>{&first, 0}));
-  EXPECT_TRUE(Rooms().IsSelected(&second));
-  Rooms().UnselectObjects();
-  EXPECT_FALSE(Rooms().IsSelected(&second));
-  EXPECT_EQ(Rooms().GetFocusedObject(), (std::pair<GameObject*, int>{&first, 0}));
   RoomManager::SetCamera(12);
   EXPECT_EQ(Rooms().GetCamera(), 12u);
+}
+
+// The hooks asked are those of the latest installation still living,
+// whichever installation ends first.
+TEST(RoomEditorHooks, TheLatestLivingInstallationIsAskedWhicheverEndsFirst)
+{
+  RoomEditorHooks* const before = &RoomEditorHooks::Installed();
+  ShownRooms first, second;
+  auto firstInstalled = std::make_unique<RoomEditorHooks::Installation>(first);
+  EXPECT_EQ(&RoomEditorHooks::Installed(), &first);
+  {
+    const RoomEditorHooks::Installation secondInstalled(second);
+    EXPECT_EQ(&RoomEditorHooks::Installed(), &second);
+    firstInstalled.reset();
+    EXPECT_EQ(&RoomEditorHooks::Installed(), &second);
+    RoomEditorHooks::Installed().ShowRoom("Alpha", 1);
+  }
+  EXPECT_EQ(&RoomEditorHooks::Installed(), before);
+  EXPECT_TRUE(first.shown.empty());
+  EXPECT_EQ(second.shown.size(), 1u);
+
+  // Without an editor's hooks the room manager's view functions do nothing.
+  RoomEditorHooks none;
+  GameObject object;
+  EXPECT_EQ(none.GetObjectIndex(&object), RoomEditorHooks::kNoIndex);
+  EXPECT_EQ(none.GetEditorObject(0), nullptr);
 }
 }
 

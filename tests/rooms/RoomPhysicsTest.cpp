@@ -42,7 +42,6 @@ protected:
     DataHome();
     TestSupport::StartGraphicsEngine();
     RoomManager::Destroy();
-    RoomManager::SetEditorHooks(RoomEditorHooks());
     Engine::ArchetypeManager::Destroy();
     Engine::ArchetypeManager::Get().LoadArchetypes();
     RoomManager::Get().Initialize();

@@ -50,7 +50,6 @@ void RoomFolderTest::SetUp()
 {
   ASSERT_NO_FATAL_FAILURE(FixtureFolderTest::SetUp());
   RoomManager::Destroy();
-  RoomManager::SetEditorHooks(RoomEditorHooks());
   Engine::ArchetypeManager::Destroy();
   Engine::ArchetypeManager::Get().LoadArchetypes();
 }
@@ -58,7 +57,6 @@ void RoomFolderTest::SetUp()
 void RoomFolderTest::TearDown()
 {
   RoomManager::Destroy();
-  RoomManager::SetEditorHooks(RoomEditorHooks());
   Engine::ArchetypeManager::Destroy();
   FixtureFolderTest::TearDown();
 }

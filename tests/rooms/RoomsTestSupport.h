@@ -36,15 +36,14 @@ using TestSupport::WriteFile;
 // A file of tests/rooms/Files.
 std::string FilePath(const std::string& name);
 
-
 // A room's text as the room writer gives it.
 std::string WriteToText(const Room& room);
 // A room read from a text as a file of that name would be.
 std::unique_ptr<Room> ReadFromText(const std::string& text, const std::string& name = "test");
 
 // A fresh copy of the fixture data folder as the data folder with its
-// archetypes loaded, a fresh room manager (not initialised), no editor
-// hooks, and reports that stay on (answer Retry).
+// archetypes loaded, a fresh room manager (not initialised), and reports
+// that stay on (answer Retry).
 class RoomFolderTest : public TestSupport::FixtureFolderTest
 {
 protected:

@@ -12,12 +12,13 @@
 #include "graphics/ModelManager.h"
 #include "graphics/ParticleManager.h"
 #include "graphics/ParticleSystem.h"
-#include "particles/GpuParticleEmitter.h"
 #include "graphics/QuadTree.h"
 #include "graphics/RenderQueue.h"
 #include "graphics/Renderable.h"
 #include "graphics/SceneSources.h"
 #include "math/Matrix4x4.h"
+#include "particles/GpuParticleEmitter.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -310,13 +311,12 @@ TEST_F(SpaceFixture, ARenderableWhoseZOrderChangedLeavesNoStaleEntry)
 
 TEST_F(SpaceFixture, ParticleSystemsAreCreatedByNameAndDestroyedByTheSpace)
 {
-  const std::filesystem::path folder =
-    std::filesystem::temp_directory_path() / ("eh_space_particles_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "SceneFlame.txt") << "Flame { MaxParticles 3 ParticleSpawner { } }";
   Graphics::ParticleManager& particles = SceneTest::Engine().GetParticleManager();
-  particles.LoadParticleSystems(folder.string() + "/");
-  std::filesystem::remove_all(folder);
+  {
+    const TestSupport::TemporaryFolder folder("eh-space-particles");
+    folder.Write("SceneFlame.txt", "Flame { MaxParticles 3 ParticleSpawner { } }");
+    particles.LoadParticleSystems(folder.Slash());
+  }
 
   EXPECT_EQ(m_Space.CreateParticleSystem("NoSuchSystem"), 0u);
   const uint32_t first = m_Space.CreateParticleSystem("SceneFlame");
@@ -364,12 +364,11 @@ TEST(GraphicsSpacePause, APausedSpaceHoldsItsParticlesButStillDestroysQueuedOnes
 {
   SceneTest::Engine();
   ParticleSystem::SetEmitterFactory([] { return std::make_unique<CountingEmitter>(); });
-  const std::filesystem::path folder =
-    std::filesystem::temp_directory_path() / ("eh_pause_particles_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "PauseSmoke.txt") << "Puff { }";
-  Graphics::GraphicsEngine::Get().GetParticleManager().LoadParticleSystems(folder.string() + "/");
-  std::filesystem::remove_all(folder);
+  {
+    const TestSupport::TemporaryFolder folder("eh-pause-particles");
+    folder.Write("PauseSmoke.txt", "Puff { }");
+    Graphics::GraphicsEngine::Get().GetParticleManager().LoadParticleSystems(folder.Slash());
+  }
   GpuParticleEmitter::InstallFactory();
 
   Engine::Space space(0);

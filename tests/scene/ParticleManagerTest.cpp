@@ -3,6 +3,7 @@
 #include "graphics/ParticleManager.h"
 #include "graphics/ParticleSystem.h"
 #include "particles/GpuParticleEmitter.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,11 @@ protected:
   {
     // The manager's bookkeeping needs no GPU: plain emitters skip their bodies.
     ParticleSystem::SetEmitterFactory([] { return std::make_unique<ParticleEmitter>(); });
-    m_Folder = std::filesystem::temp_directory_path() /
-               ("eh_particles_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_Folder);
-    std::filesystem::create_directories(m_Folder);
   }
-  void TearDown() override
-  {
-    std::filesystem::remove_all(m_Folder);
-    GpuParticleEmitter::InstallFactory();
-  }
+  void TearDown() override { GpuParticleEmitter::InstallFactory(); }
 
-  std::string Folder() const { return m_Folder.string() + "/"; }
-  void Write(const std::string& name, const std::string& text) const
-  {
-    std::ofstream(Folder() + name, std::ios::binary) << text;
-  }
+  std::string Folder() const { return m_Folder.Slash(); }
+  void Write(const std::string& name, const std::string& text) const { m_Folder.Write(name, text); }
   // One emitter as a file holds it.
   static std::string Emitter(const std::string& name)
   {
@@ -53,7 +42,7 @@ protected:
     return all;
   }
 
-  std::filesystem::path m_Folder;
+  const TestSupport::TemporaryFolder m_Folder{"eh-particles"};
 };
 }
 

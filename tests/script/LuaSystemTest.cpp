@@ -118,8 +118,7 @@ TEST(LuaCalls, ReportErrorPrintsNothingForSuccessAndTheMessageOtherwise)
 class ScriptFiles : public ::testing::Test
 {
 protected:
-  ScriptFiles() : folder("files") {}
-  ScratchFolder folder;
+  const TestSupport::TemporaryFolder folder{"eh-script-files"};
 };
 
 TEST_F(ScriptFiles, OnePathIsOneCompilationAndSlashesMatter)
@@ -305,7 +304,7 @@ TEST_F(ScriptFiles, FunctionDeclarationsAreScannedInFileOrder)
   EXPECT_EQ(names, "[Helper][Object:Method][][InComment]");
   names.clear();
   LuaSystem::ForEachScriptFunction(
-    folder.Path() + "missing.lua", nullptr,
+    folder.Slash() + "missing.lua", nullptr,
     [&](const Meta::Data*, const std::string& name) { names += name; });
   EXPECT_EQ(names, "");
 }
@@ -335,8 +334,8 @@ TEST(LuaValueMove, ValuesFromAnotherStateArriveDeepCopiedWithoutFunctions)
 
 TEST(Autocomplete, ListsTypesWithTheirOwnMethodsAndProperties)
 {
-  ScratchFolder folder("autocomplete");
-  const std::string path = folder.Path() + "vorn_autocomplete.lua";
+  const TestSupport::TemporaryFolder folder("eh-script-autocomplete");
+  const std::string path = folder.Slash() + "vorn_autocomplete.lua";
   LuaSystem::WriteAutocomplete(path);
   std::ifstream file(path);
   ASSERT_TRUE(file.good());
@@ -356,8 +355,8 @@ TEST(Autocomplete, ListsTypesWithTheirOwnMethodsAndProperties)
   EXPECT_NE(block.find("RegisterGameStates = {\n"), std::string::npos) << block;
 
   // No file where none can be written.
-  LuaSystem::WriteAutocomplete(folder.Path() + "missing/folder/file.lua");
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "missing/folder/file.lua"));
+  LuaSystem::WriteAutocomplete(folder.Slash() + "missing/folder/file.lua");
+  EXPECT_FALSE(std::filesystem::exists(folder.Slash() + "missing/folder/file.lua"));
 }
 
 TEST_F(ScriptFiles, SavingTheFileReloadsItThroughTheFileWatcher)
@@ -393,8 +392,8 @@ TEST_F(ScriptFiles, SavingTheFileReloadsItThroughTheFileWatcher)
 
 TEST(LuaGlobals, FatalAsksOnceUntilIgnoredAndLogsEveryReportWithItsSite)
 {
-  ScratchFolder folder("fatal");
-  const std::string logPath = folder.Path() + "GameLog.log";
+  const TestSupport::TemporaryFolder folder("eh-script-fatal");
+  const std::string logPath = folder.Slash() + "GameLog.log";
   GameLog::Destroy();
   GameLog::Get().Open(logPath);
   static int questions = 0;
@@ -415,7 +414,8 @@ TEST(LuaGlobals, FatalAsksOnceUntilIgnoredAndLogsEveryReportWithItsSite)
   const std::string log = text.str();
   EXPECT_EQ(questions, 1);
   for (const char* report : {"first report", "second report"})
-    EXPECT_NE(log.find(std::string("[FATAL] ") + report + "\nFunction: l_fatal\nLuaSystem\n"),
+    EXPECT_NE(log.find(std::string("[FATAL] ") + report +
+                       "\nFunction: LuaGlobals::{anonymous}::l_fatal\nLuaGlobals\n"),
               std::string::npos)
       << log;
 }
@@ -424,8 +424,8 @@ TEST(LuaGlobals, LuaErrorsAlsoGoToTheLogFile)
 {
   // Errors of calls, of coroutines and of loads were printed on standard
   // output only, so a player's "GameLog.log" never showed them.
-  ScratchFolder folder("luaerrors");
-  const std::string logPath = folder.Path() + "GameLog.log";
+  const TestSupport::TemporaryFolder folder("eh-script-luaerrors");
+  const std::string logPath = folder.Slash() + "GameLog.log";
   GameLog::Destroy();
   GameLog::Get().Open(logPath);
   lua_State* L = State();

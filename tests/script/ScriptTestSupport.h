@@ -3,6 +3,7 @@
 // scratch script files.
 #include "script/LuaSystem.h"
 #include "support/LuaEval.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -41,36 +42,6 @@ std::string Capture(F&& function)
   std::fflush(stdout);
   return ::testing::internal::GetCapturedStdout();
 }
-
-// A folder of scratch files, removed afterwards.
-class ScratchFolder
-{
-public:
-  explicit ScratchFolder(const std::string& name)
-  {
-    m_Path = std::filesystem::temp_directory_path() /
-             ("eh-script-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_Path);
-    std::filesystem::create_directories(m_Path);
-  }
-  ~ScratchFolder()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Path, ignored);
-  }
-  // Writes the file (folders created) and returns its path.
-  std::string Write(const std::string& relative, const std::string& text) const
-  {
-    const std::filesystem::path path = m_Path / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
-    return path.string();
-  }
-  std::string Path() const { return m_Path.string() + "/"; }
-
-private:
-  std::filesystem::path m_Path;
-};
 
 inline int CountOf(const std::string& text, const std::string& part)
 {

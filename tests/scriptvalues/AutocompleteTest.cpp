@@ -3,6 +3,8 @@
 // without one) and its properties, and comes out the same on every run.
 #include "ValuesTestSupport.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,33 +20,20 @@ namespace
 {
 const char* const kPathVariable = "EMBERHOLLOW_AUTOCOMPLETE_PATH";
 
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string TemporaryPath(const std::string& name)
-{
-  return (std::filesystem::temp_directory_path() /
-          ("eh-autocomplete-" + std::to_string(::getpid()) + "-" + name + ".lua"))
-    .string();
-}
+using TestSupport::ReadFile;
+using TestSupport::TemporaryFolder;
 
 // Writes the file from a new run of this program (its own start-up and registrations).
 std::string WriteInNewRun(const std::string& name)
 {
-  const std::string path = TemporaryPath(name);
+  const TemporaryFolder folder("eh-autocomplete");
+  const std::string path = folder / (name + ".lua");
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string command = std::string(kPathVariable) + "='" + path + "' '" + self +
                               "' --gtest_also_run_disabled_tests "
                               "--gtest_filter=Autocomplete.DISABLED_WriteForAnotherRun >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string text = ReadFile(path);
-  std::filesystem::remove(path);
-  return text;
+  return ReadFile(path);
 }
 }
 
@@ -58,7 +47,8 @@ TEST(Autocomplete, DISABLED_WriteForAnotherRun)
 
 TEST(Autocomplete, LoadsWithDofileAndListsScriptNames)
 {
-  const std::string path = TemporaryPath("load");
+  const TemporaryFolder folder("eh-autocomplete");
+  const std::string path = folder / "load.lua";
   LuaSystem::WriteAutocomplete(path);
   const std::string text = ReadFile(path);
   ASSERT_FALSE(text.empty());
@@ -66,7 +56,6 @@ TEST(Autocomplete, LoadsWithDofileAndListsScriptNames)
   EXPECT_EQ(text.back(), '}');
 
   ASSERT_EQ(RunLua("complete = dofile('" + path + "')"), "");
-  std::filesystem::remove(path);
   EXPECT_EQ(EvalLua("complete.Vector3D.type"), "class");
   EXPECT_EQ(EvalLua("complete.Vector3D.childs.__add.type"), "method");
   EXPECT_EQ(EvalLua("complete.Vector3D.childs.Length.type"), "method");
@@ -103,7 +92,8 @@ TEST(Autocomplete, TwoRunsWriteTheSameFile)
 
 TEST(Autocomplete, AnUnopenablePathWritesNothing)
 {
-  const std::string path = TemporaryPath("missing") + "/no/such/folder/file.lua";
+  const TemporaryFolder folder("eh-autocomplete");
+  const std::string path = folder / "missing/no/such/folder/file.lua";
   LuaSystem::WriteAutocomplete(path);
   EXPECT_FALSE(std::filesystem::exists(path));
 }

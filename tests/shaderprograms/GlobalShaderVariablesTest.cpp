@@ -180,7 +180,9 @@ TEST(VariableTable, AWriteOfAnotherSizeIsReportedAndCopiesTheSmallerSize)
   ASSERT_NE(first, std::string::npos) << reports;
   EXPECT_NE(reports.find(message, first + 1), std::string::npos)
     << "each writing routine reports" << reports;
-  EXPECT_NE(reports.find("Graphics::VariableTable::SetVariable"), std::string::npos) << reports;
+  EXPECT_NE(reports.find("\nFunction: Graphics::{anonymous}::WriteByName\nVariableTable\nLine: "),
+            std::string::npos)
+    << reports;
 }
 
 TEST(VariableTable, AViewPublishedOnceStaysAtVersionZeroAndEveryLaterPublicationCounts)

@@ -39,9 +39,6 @@ void DataFolder::SetUpTestSuite()
 
 void DataFolder::SetUp()
 {
-  char pattern[] = "/tmp/eh_programs_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  m_Root = pattern;
   fs::create_directories(m_Root + "/Shaders");
   Context().ClearState();
 }
@@ -49,15 +46,11 @@ void DataFolder::SetUp()
 void DataFolder::TearDown()
 {
   m_Manager.reset();
-  fs::remove_all(m_Root);
 }
 
 void DataFolder::Write(const std::string& relative, const std::string& text)
 {
-  const fs::path path = m_Root + "/" + relative;
-  fs::create_directories(path.parent_path());
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
+  m_Folder.Write(relative, text);
 }
 
 Graphics::ShaderManager& DataFolder::Load(std::string* printed)

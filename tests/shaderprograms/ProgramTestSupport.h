@@ -9,6 +9,7 @@
 #include "graphics/ShaderProgram.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
 
   // Writes a file below the data folder, making its folders.
   void Write(const std::string& relative, const std::string& text);
-  std::string Path(const std::string& relative) const { return m_Root + "/" + relative; }
+  std::string Path(const std::string& relative) const { return m_Folder / relative; }
   // A shader manager on this folder, its shaders loaded; what the compiler
   // printed goes to `printed` when given.
   Graphics::ShaderManager& Load(std::string* printed = nullptr);
@@ -49,7 +50,8 @@ protected:
     return *Graphics::GraphicsEngine::Get().GetDeviceContext();
   }
 
-  std::string m_Root;
+  const TestSupport::TemporaryFolder m_Folder{"eh-programs"};
+  const std::string m_Root{m_Folder.Path()};
   Graphics::GlobalShaderVariables m_Globals;
   std::unique_ptr<Graphics::ShaderManager> m_Manager;
 };

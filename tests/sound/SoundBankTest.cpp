@@ -89,17 +89,11 @@ class BankText : public ::testing::TestWithParam<BankCase>
 
 TEST_P(BankText, ReadsGoodBanksAndNamesTheLineOfAFault)
 {
-  const std::string path =
-    (std::filesystem::temp_directory_path() / ("eh-bank-" + std::to_string(::getpid()) + ".bank"))
-      .string();
-  {
-    std::ofstream out(path, std::ios::trunc);
-    out << GetParam().text;
-  }
+  const TestSupport::TemporaryFolder folder("eh-bank");
+  const std::string path = folder.Write("Sounds.bank", GetParam().text);
   std::vector<Platform::Audio::EventDefinition> events;
   std::string problem;
   const bool read = ReadSoundBank(path, events, problem);
-  std::filesystem::remove(path);
   EXPECT_EQ(problem, GetParam().problem);
   EXPECT_EQ(read, problem.empty());
 }

@@ -41,32 +41,10 @@ void WriteWave(const std::string& path, const std::vector<float>& samples)
   return ::testing::AssertionSuccess();
 }
 
-namespace
-{
-// The application-data folder of this test process, made once: the program
-// computes that folder once per process.
-const std::string& DataHome()
-{
-  static const std::string home = [] {
-    const fs::path folder =
-      fs::temp_directory_path() / ("eh-sound-home-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    return folder.string();
-  }();
-  return home;
-}
-}
-
 void SoundFixture::SetUp()
 {
-  DataHome();
-  static int run = 0;
-  m_Folder = (fs::temp_directory_path() /
-              ("eh-sound-" + std::to_string(::getpid()) + "-" + std::to_string(++run)))
-               .string();
-  fs::remove_all(m_Folder);
-  fs::create_directories(m_Folder);
+  // The program computes the application-data folder once per process.
+  TestSupport::ProcessDataHome("eh-sound-home");
   fs::copy(std::string(EMBERHOLLOW_TEST_DIR) + "/Data", m_Folder + "/Data",
            fs::copy_options::recursive);
   const std::string sounds = m_Folder + "/Data/Banks/";
@@ -111,7 +89,6 @@ void SoundFixture::TearDown()
   GameStateManager::Destroy();
   unsetenv("EMBERHOLLOW_AUDIO_RENDER");
   Util::File::SetDataDirectory(m_OldDataDirectory);
-  fs::remove_all(m_Folder);
 }
 
 std::vector<float> SoundFixture::Frame(float dt)

@@ -47,7 +47,8 @@ protected:
 
   std::unique_ptr<Engine::Space> m_Level;
   std::unique_ptr<Engine::Space> m_Menu;
-  std::string m_Folder;
+  const TestSupport::TemporaryFolder m_Scratch{"eh-sound"};
+  const std::string m_Folder{m_Scratch.Path()};
   std::string m_OldDataDirectory;
 };
 

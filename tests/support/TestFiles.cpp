@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,15 +19,60 @@ std::string MakeTemporaryFolder(const std::string& prefix)
   return mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-const std::string& RetryingDataHome(const std::string& prefix)
+TemporaryFolder::TemporaryFolder(const std::string& prefix)
+  : m_Path(MakeTemporaryFolder(prefix)), m_Owner(::getpid())
 {
-  static const std::string home = [&] {
-    setenv("EMBERHOLLOW_REPORT_ANSWER", "retry", 1);
-    const std::string folder = MakeTemporaryFolder(prefix);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    return folder + "/";
+  if (m_Path.empty())
+    ADD_FAILURE() << "no temporary folder \"" << prefix << "-XXXXXX\" could be made";
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+  std::error_code ignored;
+  if (!m_Path.empty() && ::getpid() == m_Owner)
+    std::filesystem::remove_all(m_Path, ignored);
+}
+
+std::string TemporaryFolder::Write(const std::string& relative, const std::string& text) const
+{
+  const std::string path = *this / relative;
+  WriteFile(path, text);
+  return path;
+}
+
+ScopedDataHome::ScopedDataHome(const std::string& prefix) : m_Folder(prefix)
+{
+  if (const char* previous = std::getenv("XDG_DATA_HOME"))
+  {
+    m_HadPrevious = true;
+    m_Previous = previous;
+  }
+  setenv("XDG_DATA_HOME", m_Folder.Path().c_str(), 1);
+}
+
+ScopedDataHome::~ScopedDataHome()
+{
+  if (m_HadPrevious)
+    setenv("XDG_DATA_HOME", m_Previous.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+}
+
+const std::string& ProcessDataHome(const std::string& prefix)
+{
+  static const TemporaryFolder folder(prefix);
+  static const std::string home = [] {
+    setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+    return folder.Slash();
   }();
   return home;
+}
+
+const std::string& RetryingDataHome(const std::string& prefix)
+{
+  static const bool retrying = setenv("EMBERHOLLOW_REPORT_ANSWER", "retry", 1) == 0;
+  (void)retrying;
+  return ProcessDataHome(prefix);
 }
 
 std::string ReadFile(const std::string& path)

@@ -18,6 +18,7 @@
 #include "reflection/LuaProperty.h"
 #include "script/LuaSystem.h"
 #include "script/ScriptEvent.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -138,9 +139,8 @@ TEST(ScriptSurface, FileGivesTheDataFolderAndPerformanceDataItsDump)
 
 TEST(ScriptSurface, TheAutocompletionFileListsTheEntriesOfTheScriptInterface)
 {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("eh-surface-named-" + std::to_string(::getpid()) + ".lua"))
-                             .string();
+  const TestSupport::TemporaryFolder folder("eh-surface-named");
+  const std::string path = folder / "autocomplete.lua";
   LuaSystem::WriteAutocomplete(path);
   lua_State* L = LuaSystem::Get().GetState();
   const int top = lua_gettop(L);

@@ -5,11 +5,11 @@
 #include "SurfaceTestSupport.h"
 
 #include "support/ProgramFolder.h"
+#include "support/Replay.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,24 +59,14 @@ protected:
     return m_Home.Run(options);
   }
 
-  // A replay block of 300 frames in the home folder: W (87) goes down in
-  // frame 2 and up in frame 7.  Its path.
+  // A replay in the home folder: W (87) goes down in frame 2 and up in
+  // frame 7.  Its path.
   std::string WriteReplay() const
   {
-    std::string block;
-    for (int frame = 0; frame < 300; ++frame)
-    {
-      std::string record(124, '\0');
-      if (frame == 2)
-        record[36] = 'W'; // first key-down slot
-      if (frame == 7)
-        record[44] = 'W'; // first key-up slot
-      block += '\n';
-      block += record;
-    }
-    block += '\n';
+    TestSupport::Replay replay;
+    replay.Key(2, 'W', 5);
     const std::filesystem::path path = m_Home.Root() / "w.replay";
-    std::ofstream(path, std::ios::binary) << block;
+    replay.Write(path);
     return path.string();
   }
 

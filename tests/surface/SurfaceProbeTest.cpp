@@ -4,13 +4,14 @@
 // without touching this test.
 #include "SurfaceTestSupport.h"
 
+#include "luabridge/Keys.h"
 #include "reflection/Data.h"
 #include "reflection/DocumentationGenerator.h"
 #include "reflection/Member.h"
 #include "reflection/Method.h"
 #include "reflection/Property.h"
 #include "script/LuaSystem.h"
-#include "luabridge/Keys.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -85,17 +86,11 @@ void PushEntries(lua_State* L, const std::vector<Entry>& entries)
   }
 }
 
-std::string TempFile(const std::string& name)
-{
-  return (std::filesystem::temp_directory_path() /
-          ("eh-surface-" + std::to_string(::getpid()) + "-" + name))
-    .string();
-}
-
 // Runs the probe script over the entries; the holes it reports.
 std::vector<std::string> RunProbe(const std::vector<Entry>& entries)
 {
-  const std::string autocomplete = TempFile("autocomplete.lua");
+  const TestSupport::TemporaryFolder folder("eh-surface");
+  const std::string autocomplete = folder / "autocomplete.lua";
   LuaSystem::WriteAutocomplete(autocomplete);
 
   lua_State* L = LuaSystem::Get().GetState();

@@ -90,18 +90,13 @@ const Math::Point2D kInside(150, 130);
 const Math::Point2D kOutside(400, 300);
 const Math::Point2D kInsideToo(160, 131);
 
-class Buttons : public ::testing::Test
+class Buttons : public TestSupport::HudTest
 {
 protected:
   void SetUp() override
   {
-    PrepareEnvironment();
+    HudTest::SetUp();
     UIManager::SetEnabled(true);
-    hud = Engine::SpaceManager::Get().GetSpace(1);
-    if (!hud->GetSystem<Graphics::GraphicsSpace>())
-      hud->AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
-                     &Meta::TypeOf<Graphics::GraphicsSpace>());
-    graphics = hud->GetSystem<Graphics::GraphicsSpace>();
 
     auto object = std::make_unique<GameObject>();
     object->SetName("Play");
@@ -115,7 +110,7 @@ protected:
     face->SetRenderMode(ButtonRenderMode::Color);
     object->AddComponentUninitialized(std::move(face));
     object->AddComponentUninitialized(std::make_unique<Listener>());
-    Capture([&] { play = hud->AddObject(std::move(object), true); });
+    play = AddToHud(std::move(object));
     button = play->GetComponent<Button>();
 
     // The broadcasts, heard by the engine's event manager.
@@ -125,7 +120,6 @@ protected:
       engine.AddBind(std::string("Play") + suffix,
                      std::make_unique<RecordingBind>(this, std::string("Play") + suffix));
     engine.AddBind("ButtonMouseOnto", std::make_unique<RecordingBind>(this, "ButtonMouseOnto"));
-    RawInput::Get().Reset();
     Journal().clear();
   }
 
@@ -134,25 +128,17 @@ protected:
     Engine::Manager::Get().GetEventManager().DisconnectReceiver(this);
     hud->DestroyAllGameObjects();
     // (Starting the object adds "ButtonBloop", which these tests do not have.)
-    Capture([&] { hud->Update(0.0f); });
+    CaptureOutput([&] { hud->Update(0.0f); });
+    HudTest::TearDown();
     UIManager::SetEnabled(true);
-    RawInput::Get().Reset();
   }
 
   // One frame: the mouse at `at` (moved there this frame or not) with the
   // left button down or up, then the graphics space's 2D update.
   void Frame(const Math::Point2D& at, bool moved, bool down)
   {
-    RawInput& raw = RawInput::Get();
-    raw.SetMousePosition(at);
-    raw.SetMouseMoved(moved);
-    if (down != raw.IsDown(Input::Mouse_Left))
-    {
-      if (down)
-        raw.KeyDown(Input::Mouse_Left);
-      else
-        raw.KeyUp(Input::Mouse_Left);
-    }
+    SetMouse(at, down);
+    RawInput::Get().SetMouseMoved(moved);
     Journal().clear();
     graphics->Update2D(1.0f / 60.0f);
   }
@@ -176,8 +162,6 @@ protected:
     return "none";
   }
 
-  Engine::Space* hud = nullptr;
-  Graphics::GraphicsSpace* graphics = nullptr;
   GameObject* play = nullptr;
   Button* button = nullptr;
 };

@@ -29,7 +29,7 @@ Rgba Presented(const Platform::Gpu::SwapChain& swapChain, int x, int y)
 
 TEST(LayerOverFrame, SpritesAreBlendedOverTheBackBufferBeforeThePresent)
 {
-  PrepareEnvironment();
+  PrepareInterfaceEnvironment();
   Util::File::SetDataDirectory(kTestDir + "/Data/");
   Graphics::D2DGraphics::Get();
   ::Window& window = ::Window::Get();

@@ -21,7 +21,7 @@ class DebugDrawing : public ::testing::Test
 protected:
   void SetUp() override
   {
-    PrepareEnvironment();
+    PrepareInterfaceEnvironment();
     Util::File::SetDataDirectory(kTestDir + "/Data/");
     if (!D2DGraphics::Get().GetRenderTarget())
       D2DGraphics::Get().CreateDeviceDependentResources();
@@ -187,7 +187,7 @@ TEST_F(DebugDrawing, TheListsAreWrittenToFilesAndReadBack)
   reader.stream >> name;
   EXPECT_EQ(name, "Debug2D");
   const std::string output =
-    Capture([&] { reader.ReadObject(static_cast<void*>(&read), Meta::TypeOf<Debug2D>()); });
+    CaptureOutput([&] { reader.ReadObject(static_cast<void*>(&read), Meta::TypeOf<Debug2D>()); });
   ASSERT_FALSE(reader.stream.fail()) << text;
   EXPECT_EQ(output, "") << text;
   EXPECT_EQ(read.m_connectedLines, debug->m_connectedLines) << text;

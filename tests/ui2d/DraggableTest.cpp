@@ -14,55 +14,31 @@ namespace
 {
 using namespace Ui2dTest;
 
-class Draggables : public ::testing::Test
+class Draggables : public TestSupport::HudTest
 {
 protected:
   void SetUp() override
   {
-    PrepareEnvironment();
-    hud = Engine::SpaceManager::Get().GetSpace(1);
-    if (!hud->GetSystem<Graphics::GraphicsSpace>())
-      hud->AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
-                     &Meta::TypeOf<Graphics::GraphicsSpace>());
-    graphics = hud->GetSystem<Graphics::GraphicsSpace>();
+    HudTest::SetUp();
     auto object = std::make_unique<GameObject>();
     auto transform = std::make_unique<PivotTransform>();
     transform->m_position = Math::Point2D(100, 100);
     transform->m_scale = Math::Vector2D(50, 20);
     object->AddComponentUninitialized(std::move(transform));
     object->AddComponentUninitialized(std::make_unique<Draggable>());
-    Capture([&] { knob = hud->AddObject(std::move(object), true); });
+    knob = AddToHud(std::move(object));
     draggable = knob->GetComponent<Draggable>();
-    RawInput::Get().Reset();
-  }
-
-  void TearDown() override
-  {
-    hud->DestroyAllGameObjects();
-    Capture([&] { hud->GarbageCollectObjects(); });
-    RawInput::Get().Reset();
   }
 
   // One frame with the pointer at `at` and the left button down or up.
   void Frame(Math::Point2D at, bool down)
   {
-    RawInput& raw = RawInput::Get();
-    raw.SetMousePosition(at);
-    if (down != raw.IsDown(Input::Mouse_Left))
-    {
-      if (down)
-        raw.KeyDown(Input::Mouse_Left);
-      else
-        raw.KeyUp(Input::Mouse_Left);
-    }
-    for (Graphics::UiWidget* widget : graphics->GetWidgets(Graphics::WidgetList::Draggables))
-      widget->Update(1.0f / 60.0f);
+    SetMouse(at, down);
+    UpdateWidgets(Graphics::WidgetList::Draggables);
   }
 
   Math::Point2D Corner() { return knob->GetComponent<PivotTransform>()->GetPosition(); }
 
-  Engine::Space* hud = nullptr;
-  Graphics::GraphicsSpace* graphics = nullptr;
   GameObject* knob = nullptr;
   Draggable* draggable = nullptr;
 };

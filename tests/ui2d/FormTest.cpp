@@ -41,25 +41,14 @@ void EnsureArchetype(const std::string& name, const std::string& panelChild = ""
   Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
 }
 
-class Forms : public ::testing::Test
+class Forms : public TestSupport::HudTest
 {
 protected:
   void SetUp() override
   {
-    PrepareEnvironment();
-    hud = Engine::SpaceManager::Get().GetSpace(1);
-    if (!hud->GetSystem<Graphics::GraphicsSpace>())
-      hud->AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
-                     &Meta::TypeOf<Graphics::GraphicsSpace>());
-    graphics = hud->GetSystem<Graphics::GraphicsSpace>();
+    HudTest::SetUp();
     EnsureArchetype("FormLabel");
     EnsureArchetype("FormOptions", "FormLabel");
-  }
-
-  void TearDown() override
-  {
-    hud->DestroyAllGameObjects();
-    Capture([&] { hud->GarbageCollectObjects(); });
   }
 
   Form* MakeForm(const std::vector<std::string>& names, Math::Vector2D size,
@@ -75,11 +64,7 @@ protected:
     auto form = std::make_unique<Form>();
     form->m_objects = names;
     object->AddComponentUninitialized(std::move(form));
-    GameObject* added = nullptr;
-    const std::string output = Capture([&] { added = hud->AddObject(std::move(object), true); });
-    if (reports)
-      *reports = output;
-    return added->GetComponent<Form>();
+    return AddToHud(std::move(object), reports)->GetComponent<Form>();
   }
 
   GameObject* ChildAt(const Form& form, size_t index) const
@@ -87,14 +72,7 @@ protected:
     return hud->GetGameObject(form.GetChildIds().at(index));
   }
 
-  void UpdateForms()
-  {
-    for (Graphics::UiWidget* widget : graphics->GetWidgets(Graphics::WidgetList::Forms))
-      widget->Update(1.0f / 60.0f);
-  }
-
-  Engine::Space* hud = nullptr;
-  Graphics::GraphicsSpace* graphics = nullptr;
+  void UpdateForms() { UpdateWidgets(Graphics::WidgetList::Forms); }
 };
 
 TEST_F(Forms, ChildrenTakeTheTruncatedRectangleAndFollowItsChanges)
@@ -159,7 +137,7 @@ TEST_F(Forms, AnUnknownArchetypeIsReportedAndSkippedAndCopiesHoldNoChildren)
 
   const unsigned child = form->GetChildIds().at(0);
   hud->DestroyObject(form->GetOwner());
-  Capture([&] { hud->GarbageCollectObjects(); });
+  CaptureOutput([&] { hud->GarbageCollectObjects(); });
   EXPECT_EQ(hud->GetGameObject(child), nullptr);
   EXPECT_TRUE(graphics->GetWidgets(Graphics::WidgetList::Forms).empty());
 }
@@ -215,7 +193,7 @@ TEST_F(Forms, ObjectListsThatLoopAreReportedAndTheRestIsBuilt)
     const std::size_t before = hud->GetObjects().size();
     GameObject* made = nullptr;
     const std::string reports =
-      Capture([&] { made = hud->CreateObject(Engine::ArchetypeManager::Find(c.archetype)); });
+      CaptureOutput([&] { made = hud->CreateObject(Engine::ArchetypeManager::Find(c.archetype)); });
     ASSERT_NE(made, nullptr) << c.archetype;
     EXPECT_NE(reports.find(std::string("the objects list forms a loop ") + c.loop),
               std::string::npos)

@@ -3,6 +3,7 @@
 #include "Ui2dTestSupport.h"
 
 #include "graphics/FrameCapture.h"
+#include "support/TestFiles.h"
 
 #include <unistd.h>
 
@@ -12,7 +13,7 @@ namespace
 {
 TEST(FrameCaptureSwitch, OnlyAWellFormedSettingCaptures)
 {
-  Ui2dTest::PrepareEnvironment();
+  Ui2dTest::PrepareInterfaceEnvironment();
   const struct
   {
     const char* setting;
@@ -22,14 +23,14 @@ TEST(FrameCaptureSwitch, OnlyAWellFormedSettingCaptures)
     {"30:", false},   {":@", false}, {"0:@", false}, {"-3:@", false},    {"4,x:@", false},
   };
   // "@" stands for a folder of this test's own.
-  const std::filesystem::path folder =
-    std::filesystem::temp_directory_path() / ("eh-ui2d-frames-" + std::to_string(::getpid()));
+  const TestSupport::TemporaryFolder scratch("eh-ui2d-frames");
+  const std::filesystem::path folder = scratch / "frames";
   for (const auto& c : cases)
   {
     std::string setting = c.setting ? c.setting : "";
     if (setting.find('@') != std::string::npos)
       setting.replace(setting.find('@'), 1, folder.string());
-    const std::string output = Ui2dTest::Capture([&] {
+    const std::string output = Ui2dTest::CaptureOutput([&] {
       Graphics::FrameCapture capture(c.setting ? setting.c_str() : nullptr);
       EXPECT_EQ(capture.IsActive(), c.active) << (c.setting ? c.setting : "(unset)");
     });
@@ -37,6 +38,5 @@ TEST(FrameCaptureSwitch, OnlyAWellFormedSettingCaptures)
       EXPECT_NE(output.find("EMBERHOLLOW_CAPTURE"), std::string::npos) << c.setting;
   }
   EXPECT_TRUE(std::filesystem::is_directory(folder)) << "made for the frames";
-  std::filesystem::remove_all(folder);
 }
 }

@@ -7,6 +7,7 @@
 #include "graphics/GraphicsSpace.h"
 #include "platform/Canvas2D.h"
 #include "reflection/Property.h"
+#include "support/TestFiles.h"
 #include "ui/D2DGraphics.h"
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
@@ -36,13 +37,13 @@ class Layer : public ::testing::Test
 protected:
   static void SetUpTestSuite()
   {
-    PrepareEnvironment();
+    PrepareInterfaceEnvironment();
     Util::File::SetDataDirectory(kTestDir + "/Data/");
     D2DGraphics& renderer = D2DGraphics::Get();
     renderer.CreateDeviceDependentResources();
     renderer.LoadTextures();
   }
-  void SetUp() override { PrepareEnvironment(); }
+  void SetUp() override { PrepareInterfaceEnvironment(); }
 };
 
 TEST_F(Layer, LaterSpacesHigherZOrdersAndHigherIdsDrawOnTop)
@@ -213,7 +214,8 @@ TEST_F(Layer, APathIsDecodedOnceAndTheDataFolderIsNotPrefixedTwice)
   // A data folder of this test's own, whose image is replaced on disk after
   // its first use.
   namespace fs = std::filesystem;
-  const fs::path data = fs::temp_directory_path() / ("eh-ui2d-cache-" + std::to_string(::getpid()));
+  const TestSupport::TemporaryFolder folder("eh-ui2d-cache");
+  const fs::path data = folder.Path();
   fs::create_directories(data / "Textures");
   const std::string fixture = kTestDir + "/Data/Textures/";
   fs::copy_file(fixture + "Quad.png", data / "Textures" / "Swapped.png",
@@ -238,20 +240,19 @@ TEST_F(Layer, APathIsDecodedOnceAndTheDataFolderIsNotPrefixedTwice)
   // path and draws nothing.
   std::shared_ptr<Platform::Bitmap2D> missing;
   const std::string report =
-    Capture([&] { missing = renderer.GetTexture("Textures/SWAPPED.png"); });
+    CaptureOutput([&] { missing = renderer.GetTexture("Textures/SWAPPED.png"); });
   EXPECT_FALSE(missing);
   EXPECT_NE(report.find("Could not open texture at path:\n" + Util::File::GetDataDirectory() +
                         "Textures/SWAPPED.png"),
             std::string::npos)
     << report;
-  EXPECT_EQ(Capture([&] { renderer.GetTexture("Textures/SWAPPED.png"); }), "");
+  EXPECT_EQ(CaptureOutput([&] { renderer.GetTexture("Textures/SWAPPED.png"); }), "");
   sprite->SetTexture("Textures/SWAPPED.png");
   sprite->SetTextureSourceRect(Math::Vector4D(0, 0, 8, 8));
   DrawFrame({hud.get()});
   EXPECT_EQ(LayerPixel(16, 16), kClear);
 
   Util::File::SetDataDirectory(kTestDir + "/Data/");
-  fs::remove_all(data);
 }
 
 TEST_F(Layer, OutlineAndUnknownRenderModes)

@@ -7,68 +7,25 @@
 // a replayed mouse.
 #include "Ui2dTestSupport.h"
 
-#include "input/InputRecorder.h"
+#include "support/Replay.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <vector>
+#include <string>
 
 namespace
 {
-namespace fs = std::filesystem;
-
 constexpr std::uint8_t kSpace = 32;
 constexpr std::uint8_t kRight = 39;
 constexpr std::uint8_t kDown = 40;
 
-// One replay block (300 frames): each key goes down in the frame given and
-// up three frames later.
-void WriteReplay(const fs::path& file, const std::map<unsigned, std::uint8_t>& presses)
-{
-  std::vector<FrameRecord> frames(InputRecorder::kFramesPerBlock);
-  for (const auto& [frame, key] : presses)
-  {
-    frames.at(frame).keyDowns[0] = key;
-    frames.at(frame + 3).keyUps[0] = key;
-  }
-  std::ofstream out(file, std::ios::binary);
-  std::uint8_t bytes[FrameRecord::kSize];
-  for (const FrameRecord& record : frames)
-  {
-    record.Write(bytes);
-    out.put('\n');
-    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-  }
-  out.put('\n');
-}
-
-// One replay block of a mouse: it moves to `point` in frame `move` and
-// clicks there in frame `click`, the press and the release in that one frame
-// (a tap shorter than a frame).
-void WriteClickReplay(const fs::path& file, unsigned move, unsigned click, int x, int y)
-{
-  std::vector<FrameRecord> frames(InputRecorder::kFramesPerBlock);
-  frames.at(move).mousePosition =
-    static_cast<std::uint32_t>(x) | (static_cast<std::uint32_t>(y) << 16);
-  frames.at(click).mouseFlags = FrameRecord::kLeftDown | FrameRecord::kLeftUp;
-  std::ofstream out(file, std::ios::binary);
-  std::uint8_t bytes[FrameRecord::kSize];
-  for (const FrameRecord& record : frames)
-  {
-    record.Write(bytes);
-    out.put('\n');
-    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-  }
-  out.put('\n');
-}
-
 // An X server of its own (Xvfb, 1280 x 800) for as long as the object lives;
-// Display() is empty when none could be started.
+// Display() is empty when none could be started.  Like a bare X server it
+// resets whenever its last client leaves, which the program has to live with
+// while it starts.
 class VirtualScreen
 {
 public:
@@ -88,19 +45,18 @@ public:
       ::_exit(127);
     }
     ::close(pipeEnds[1]);
-    // The server writes its display number once it accepts clients.
-    char text[16] = {};
-    const ssize_t read = m_Server > 0 ? ::read(pipeEnds[0], text, sizeof text - 1) : 0;
+    const std::string number = m_Server > 0 ? ReadDisplayNumber(pipeEnds[0]) : std::string();
     ::close(pipeEnds[0]);
-    if (read > 0)
-      m_Display = ":" + std::to_string(std::atoi(text));
+    if (!number.empty())
+      m_Display = ":" + number;
   }
   ~VirtualScreen()
   {
     if (m_Server > 0)
     {
       ::kill(m_Server, SIGTERM);
-      ::waitpid(m_Server, nullptr, 0);
+      while (::waitpid(m_Server, nullptr, 0) < 0 && errno == EINTR)
+        continue;
     }
   }
   VirtualScreen(const VirtualScreen&) = delete;
@@ -109,6 +65,30 @@ public:
   const std::string& Display() const { return m_Display; }
 
 private:
+  // The server writes its display number, then a newline, in two writes
+  // once it accepts clients, and ends when the reader is gone before the
+  // newline; so the line is read whole (reads may be short or interrupted).
+  // Empty when the server ended without one.
+  static std::string ReadDisplayNumber(int fd)
+  {
+    std::string line;
+    char c = 0;
+    for (;;)
+    {
+      const ssize_t read = ::read(fd, &c, 1);
+      if (read < 0 && errno == EINTR)
+        continue;
+      if (read <= 0)
+        return std::string();
+      if (c == '\n')
+        break;
+      line += c;
+    }
+    if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos)
+      return std::string();
+    return line;
+  }
+
   pid_t m_Server = -1;
   std::string m_Display;
 };
@@ -126,8 +106,12 @@ TEST(MainMenuProgram, TheKeyboardMovesThroughTheMenuStepsTheSliderAndQuits)
   folder.CopySampleDataWith(TestSupport::kDebugScript, Ui2dTest::kTestDir + "/MainMenuDrive.lua");
   folder.WriteWindowedSettings();
   // Down to the slider, right to raise it, down to "Quit", Space to click.
-  WriteReplay(folder.Work() / "menu.replay",
-              {{40, kDown}, {60, kRight}, {70, kDown}, {95, kSpace}});
+  TestSupport::Replay replay;
+  replay.Key(40, kDown, 3);
+  replay.Key(60, kRight, 3);
+  replay.Key(70, kDown, 3);
+  replay.Key(95, kSpace, 3);
+  replay.Write(folder.Work() / "menu.replay");
 
   TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({30, 55, 85});
   options.arguments = "--playback=menu.replay";
@@ -189,7 +173,12 @@ void ExpectTheMenuFitsTheWindowAndPlayStarts(const std::string& name,
   const int height = 576;
   const int playX = width - 240 + 20 + 90;
   const int playY = height / 2 - 150 + 70 + 23;
-  WriteClickReplay(folder.Work() / "click.replay", 30, 40, playX, playY);
+  // The cursor moves there in frame 30 and clicks in frame 40, the press
+  // and the release in that one frame (a tap shorter than a frame).
+  TestSupport::Replay replay;
+  replay.MoveMouse(30, playX, playY);
+  replay.Buttons(40, FrameRecord::kLeftDown | FrameRecord::kLeftUp);
+  replay.Write(folder.Work() / "click.replay");
 
   TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({35});
   options.environment = environment;

@@ -35,26 +35,15 @@ void EnsureChildArchetype(const std::string& name, float y, float height)
   Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
 }
 
-class Panels : public ::testing::Test
+class Panels : public TestSupport::HudTest
 {
 protected:
   void SetUp() override
   {
-    PrepareEnvironment();
-    hud = Engine::SpaceManager::Get().GetSpace(1);
-    if (!hud->GetSystem<Graphics::GraphicsSpace>())
-      hud->AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
-                     &Meta::TypeOf<Graphics::GraphicsSpace>());
-    graphics = hud->GetSystem<Graphics::GraphicsSpace>();
+    HudTest::SetUp();
     EnsureChildArchetype("PanelChild20", 5, 20);
     EnsureChildArchetype("PanelChild40", 5, 40);
     EnsureChildArchetype("PanelChild30", 5, 30);
-  }
-
-  void TearDown() override
-  {
-    hud->DestroyAllGameObjects();
-    Capture([&] { hud->GarbageCollectObjects(); });
   }
 
   // A panel at (50, 60) of 300 x 400 with the children of the names.
@@ -73,11 +62,7 @@ protected:
     panel->m_offset = offset;
     panel->SetDisabled(disabled);
     object->AddComponentUninitialized(std::move(panel));
-    GameObject* added = nullptr;
-    const std::string output = Capture([&] { added = hud->AddObject(std::move(object), true); });
-    if (reports)
-      *reports = output;
-    return added->GetComponent<Panel>();
+    return AddToHud(std::move(object), reports)->GetComponent<Panel>();
   }
 
   GameObject* ChildAt(const Panel& panel, size_t index) const
@@ -94,14 +79,7 @@ protected:
   }
 
   // One frame of the graphics space's panel list.
-  void UpdatePanels()
-  {
-    for (Graphics::UiWidget* widget : graphics->GetWidgets(Graphics::WidgetList::Panels))
-      widget->Update(1.0f / 60.0f);
-  }
-
-  Engine::Space* hud = nullptr;
-  Graphics::GraphicsSpace* graphics = nullptr;
+  void UpdatePanels() { UpdateWidgets(Graphics::WidgetList::Panels); }
 };
 
 TEST_F(Panels, StackByTheTallestChildAtInitializeAndPackedAfterTheFirstUpdate)
@@ -211,7 +189,7 @@ TEST_F(Panels, ACopyOfALivePanelCreatesItsOwnChildrenAndDestroyingAPanelDestroys
 
   const std::vector<unsigned> children = panel->GetChildIds();
   hud->DestroyObject(panel->GetOwner());
-  Capture([&] { hud->GarbageCollectObjects(); });
+  CaptureOutput([&] { hud->GarbageCollectObjects(); });
   for (unsigned id : children)
     EXPECT_EQ(hud->GetGameObject(id), nullptr);
   EXPECT_TRUE(graphics->GetWidgets(Graphics::WidgetList::Panels).empty());

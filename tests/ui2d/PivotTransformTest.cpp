@@ -13,7 +13,7 @@ using namespace Ui2dTest;
 class PivotLayout : public ::testing::Test
 {
 protected:
-  void SetUp() override { PrepareEnvironment(); }
+  void SetUp() override { PrepareInterfaceEnvironment(); }
   void TearDown() override { Window::Get().SetMetrics(1024, 576, 1.0f, 1.0f); }
 
   // A transform with a fixed reference area (not following the window).

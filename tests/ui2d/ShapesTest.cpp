@@ -22,7 +22,7 @@ class Shapes : public ::testing::Test
 protected:
   void SetUp() override
   {
-    PrepareEnvironment();
+    PrepareInterfaceEnvironment();
     Util::File::SetDataDirectory(kTestDir + "/Data/");
     if (!D2DGraphics::Get().GetRenderTarget())
       D2DGraphics::Get().CreateDeviceDependentResources();

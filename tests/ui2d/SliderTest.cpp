@@ -63,31 +63,24 @@ void EnsurePart(const std::string& name, Math::Vector2D size, bool knob)
   Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
 }
 
-class Sliders : public ::testing::Test
+class Sliders : public TestSupport::HudTest
 {
 protected:
   void SetUp() override
   {
-    PrepareEnvironment();
-    hud = Engine::SpaceManager::Get().GetSpace(1);
-    if (!hud->GetSystem<Graphics::GraphicsSpace>())
-      hud->AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
-                     &Meta::TypeOf<Graphics::GraphicsSpace>());
-    graphics = hud->GetSystem<Graphics::GraphicsSpace>();
+    HudTest::SetUp();
     EnsurePart("SliderCap", Math::Vector2D(10, 20), false);
     EnsurePart("SliderTrack", Math::Vector2D(10, 20), false);
     EnsurePart("SliderKnob", Math::Vector2D(10, 20), true);
     Engine::Manager::Get().GetEventManager().AddBind("VolumeValueUpdated",
                                                      std::make_unique<ValueBind>(this));
-    RawInput::Get().Reset();
     Announced().clear();
   }
 
   void TearDown() override
   {
     Engine::Manager::Get().GetEventManager().DisconnectReceiver(this);
-    hud->DestroyAllGameObjects();
-    Capture([&] { hud->GarbageCollectObjects(); });
+    HudTest::TearDown();
   }
 
   // A slider named Volume at (100, 100), `width` wide: caps of 10 leave a
@@ -110,19 +103,12 @@ protected:
     slider->SetUsingNotches(notches);
     slider->SetNotches(count);
     object->AddComponentUninitialized(std::move(slider));
-    GameObject* added = nullptr;
-    const std::string output = Capture([&] { added = hud->AddObject(std::move(object), true); });
-    if (reports)
-      *reports = output;
-    return added->GetComponent<Slider>();
+    return AddToHud(std::move(object), reports)->GetComponent<Slider>();
   }
 
   void Frame()
   {
-    Capture([&] {
-      for (Graphics::UiWidget* widget : graphics->GetWidgets(Graphics::WidgetList::Sliders))
-        widget->Update(1.0f / 60.0f);
-    });
+    CaptureOutput([&] { UpdateWidgets(Graphics::WidgetList::Sliders); });
   }
 
   std::string KnobText(const Slider& slider)

@@ -26,7 +26,7 @@ class TextLayer : public ::testing::Test
 protected:
   void SetUp() override
   {
-    PrepareEnvironment();
+    PrepareInterfaceEnvironment();
     // The game's fonts and aliases.
     Util::File::SetDataDirectory(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/");
     if (!D2DGraphics::Get().GetRenderTarget())
@@ -288,10 +288,10 @@ TEST_F(TextLayer, DefaultsCopiesAndAMissingPivotTransform)
   // Without a PivotTransform the text is reported and draws nothing.
   auto bare = std::make_unique<GameObject>();
   bare->AddComponentUninitialized(std::make_unique<Text>());
-  std::string output = Capture([&] { hud->AddObject(std::move(bare), true); });
+  std::string output = CaptureOutput([&] { hud->AddObject(std::move(bare), true); });
   EXPECT_NE(output.find("Text component does not have a pivot transform"), std::string::npos)
     << output;
-  output = Capture([&] { DrawFrame({hud.get()}); });
+  output = CaptureOutput([&] { DrawFrame({hud.get()}); });
   EXPECT_NE(output.find("Text component does not have a pivot transform"), std::string::npos)
     << output;
 }

@@ -1,16 +1,13 @@
 #include "Ui2dTestSupport.h"
 
-#include "core/GameLog.h"
 #include "engine/FrameRateController.h"
 #include "graphics/GraphicsSpace.h"
-#include "input/Window.h"
 #include "platform/Canvas2D.h"
 #include "reflection/TypeOf.h"
 #include "ui/D2DGraphics.h"
 #include "ui/PivotTransform.h"
 #include "ui/Sprite.h"
 
-#include <cstdlib>
 #include <sstream>
 
 namespace Ui2dTest
@@ -44,25 +41,6 @@ WindowFrame::WindowFrame(const std::filesystem::path& file, const std::string& o
 Rgba WindowFrame::At(float x, float y) const
 {
   return m_Frame.AtWindowPoint(x, y, m_Window.width, m_Window.height);
-}
-
-void PrepareEnvironment()
-{
-  setenv("EMBERHOLLOW_REPORT_ANSWER", "retry", 1);
-  static bool opened = false;
-  if (!opened)
-  {
-    GameLog::Get().Open("");
-    opened = true;
-  }
-  ::Window::Get().SetMetrics(1024, 576, 1.0f, 1.0f);
-}
-
-std::string Capture(const std::function<void()>& action)
-{
-  ::testing::internal::CaptureStdout();
-  action();
-  return ::testing::internal::GetCapturedStdout();
 }
 
 std::unique_ptr<Engine::Space> MakeSpace(unsigned index)

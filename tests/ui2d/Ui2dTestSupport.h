@@ -7,6 +7,7 @@
 #include "math/Point2D.h"
 #include "math/Vector2D.h"
 #include "support/CapturedFrame.h"
+#include "support/HudTest.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -57,11 +58,8 @@ private:
   WindowSize m_Window;
 };
 
-// Reports keep coming (no site is silenced) and go to standard output;
-// the window reports 1024 x 576 client pixels at scale 1.
-void PrepareEnvironment();
-// Standard output while `action` runs (reports included).
-std::string Capture(const std::function<void()>& action);
+using TestSupport::CaptureOutput;
+using TestSupport::PrepareInterfaceEnvironment;
 
 // A space (index 0 Level, 1 HUD, 2 Menu) with a graphics space.
 std::unique_ptr<Engine::Space> MakeSpace(unsigned index);

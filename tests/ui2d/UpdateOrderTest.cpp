@@ -66,7 +66,7 @@ GameObject* AddRecording(Engine::Space& space, const std::string& name, float zO
 
 TEST(UpdateOrder, WidgetListsInTheirOrderThenRenderablesByZOrderAndId)
 {
-  PrepareEnvironment();
+  PrepareInterfaceEnvironment();
   auto hud = MakeSpace(1);
   Graphics::GraphicsSpace& graphics = *hud->GetSystem<Graphics::GraphicsSpace>();
   RecordingWidget slider("slider"), button("button"), panel("panel"), form("form"), drag1("drag1"),

@@ -71,6 +71,56 @@ TEST_F(InputFixture, ResizingByDragSendsOneResizeAtTheEnd)
   EXPECT_EQ(log.Texts(), (std::vector<std::string>{"WindowResize 1200 650 0"}));
 }
 
+// The window's real size can change without any size message (on X, a window
+// manager that resizes a window to the full-screen size SDL already
+// announced): each frame the window system asks the renderer's drawable size
+// and takes a new one as a resize, once.
+TEST_F(InputFixture, ASizeTheWindowReallyTakesWithoutAMessageIsFollowedOnce)
+{
+  log.Listen("WindowResize");
+  ImGuiContext* context = ImGui::CreateContext();
+  ::Window& window = ::Window::Get();
+  const int width = window.GetClientWidth();
+  const int height = window.GetClientHeight();
+  const std::string back =
+    "WindowResize " + std::to_string(width) + " " + std::to_string(height) + " 0";
+  struct Case
+  {
+    bool told;
+    int width, height;
+    std::vector<std::string> events;
+  } const cases[] = {
+    {true, width, height, {}},                      // the size it has: nothing
+    {false, 1280, 800, {}},                         // no size can be told: nothing
+    {true, 0, 800, {}},                             // no picture: nothing
+    {true, 1280, 800, {"WindowResize 1280 800 0"}}, // a new size: one resize
+    {true, 1280, 800, {}},                          // and only once
+    {true, width, height, {back}},                  // and back
+  };
+  for (const Case& c : cases)
+  {
+    log.Clear();
+    window.SetDrawableSizeSource([&c](int& w, int& h) {
+      w = c.width;
+      h = c.height;
+      return c.told;
+    });
+    Frame();
+    EXPECT_EQ(log.Texts(), c.events) << c.told << " " << c.width << " x " << c.height;
+    if (c.told && c.width > 0)
+    {
+      EXPECT_EQ(window.GetClientWidth(), c.width);
+      EXPECT_EQ(window.GetClientHeight(), c.height);
+    }
+    if (!c.events.empty())
+    {
+      EXPECT_EQ(ImGui::GetIO().DisplaySize.x, static_cast<float>(window.GetWidth()));
+    }
+  }
+  window.SetDrawableSizeSource(nullptr);
+  ImGui::DestroyContext(context);
+}
+
 TEST_F(InputFixture, DisableLostFocusKeepsTheWindowFocused)
 {
   log.Listen("WindowFocus");

@@ -1,11 +1,21 @@
-#include "ParticlesTestSupport.h"
+#include "ParticleTestSupport.h"
 
 #include "engine/EventManager.h"
 #include "particles/EmittedObjects.h"
 #include "reflection/Registrar.h"
 
-namespace ParticlesTest
+namespace ParticleTest
 {
+std::unique_ptr<ParticleSystem> ScratchFolder::Read(const std::string& text) const
+{
+  Write("System.txt", text);
+  auto system = std::make_unique<ParticleSystem>();
+  system->SetArchetype(true);
+  system->SetPath(Folder() + "System.txt");
+  system->Load();
+  return system;
+}
+
 void EmittedCounter::Initialize()
 {
   GetOwner()->GetSpace()->GetEventManager().Connect(this, &EmittedCounter::OnEmitted,

@@ -1,4 +1,4 @@
-#include "rooms/EditorModes.h"
+#include "editor/EditorModes.h"
 
 #include "reflection/EnumRegistration.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The modes of the room editor: held by the Room Editor window, read by the
-// editing of the room in the level.
+// The modes of the room editor: held by the editing of the room in the level
+// (RoomEditing), shown and set in the Room Editor window.
 
 // What a click in the level edits.
 enum class EditorMode : int

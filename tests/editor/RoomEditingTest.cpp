@@ -4,15 +4,14 @@
 // written byte for byte); a floor event past the grid, a move over a deleted
 // preview, no "EditorFloor" archetype, and a focused object without a
 // Transform.
-#include "RoomsTestSupport.h"
+#include "EditorTestSupport.h"
 
 #include "components/Mesh.h"
-#include "editor/ConfirmationDialog.h"
-#include "editor/EditorEventHooks.h"
-#include "editor/EditorSystem.h"
 #include "editor/FloorEvents.h"
-#include "editor/RoomEditor.h"
+#include "editor/ObjectEvents.h"
+#include "editor/RoomEditing.h"
 #include "editor/TransformEvents.h"
+#include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
@@ -24,8 +23,10 @@
 #include "input/RawInput.h"
 #include "input/Window.h"
 #include "math/Matrix4x4.h"
-#include "support/GuiContext.h"
+#include "rooms/Room.h"
+#include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
+#include "support/TestFiles.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -33,11 +34,13 @@
 #include <memory>
 #include <set>
 
-namespace RoomsTest
+namespace EditorTest
 {
 namespace
 {
 using Grid = std::vector<std::vector<int>>;
+using TestSupport::CaptureLog;
+using TestSupport::ReadFile;
 constexpr int kShift = 0x10;
 constexpr int kCtrl = 0x11;
 constexpr int kKeyX = 'X';
@@ -49,15 +52,15 @@ Grid Walls(int columns, int rows)
               std::vector<int>(static_cast<std::size_t>(columns), 0));
 }
 
-// The current room ("Alpha" of the fixture) in the editor, seen by a fixed
+// The current room ("Alpha" of the catalogue) in the editor, seen by a fixed
 // camera 20 units above the origin looking straight down (screen right is
-// +X, screen down is +Z), with the editor's hooks and the modes of a test.
-class RoomEditing : public RoomFolderTest
+// +X, screen down is +Z), in the modes a test sets.
+class RoomEditingTest : public CatalogueFixture
 {
 protected:
   void SetUp() override
   {
-    RoomFolderTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(CatalogueFixture::SetUp());
     TestSupport::StartGraphicsEngine();
     if (!Level().GetSystem<Graphics::GraphicsSpace>())
       Level().AddSystem(std::make_unique<Graphics::GraphicsSpace>(),
@@ -70,18 +73,9 @@ protected:
       archetype->AddComponentUninitialized(std::make_unique<Mesh>());
       Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
     }
-    Rooms().Initialize();
     Level().DestroyAllGameObjects();
     Level().GarbageCollectObjects();
-
-    EditorEvents::InstallHooks();
-    RoomEditorHooks hooks = RoomManager::GetEditorHooks();
-    hooks.editorMode = [this] { return m_EditorMode; };
-    hooks.objectMode = [this] { return m_ObjectMode; };
-    hooks.floorMode = [this] { return m_FloorMode; };
-    hooks.setFloorMode = [this](FloorMode mode) { m_FloorMode = mode; };
-    hooks.isEditingFloor = [this] { return m_EditorMode == EditorMode::Floor; };
-    RoomManager::SetEditorHooks(hooks);
+    Editing().SetEditorMode(EditorMode::Floor);
     History().Clear();
 
     const float height = 20.0f;
@@ -103,7 +97,7 @@ protected:
     Input().Reset();
     Level().DestroyAllGameObjects();
     Level().GarbageCollectObjects();
-    RoomFolderTest::TearDown();
+    CatalogueFixture::TearDown();
   }
 
   static float AspectRatio()
@@ -118,6 +112,8 @@ protected:
   }
   static RawInput& Input() { return RawInput::Get(); }
   static EditorHistory& History() { return EditorSystem::Get().GetHistory(); }
+  static RoomEditing& Editing() { return EditorSystem::Get().GetRoomEditing(); }
+  static RoomEditorView& View() { return Editing().View(); }
   Room& Current() { return *Rooms().GetCurrentRoom(); }
 
   // A fresh floor for the current room, its editor view rebuilt.
@@ -126,7 +122,7 @@ protected:
     RoomData floor;
     floor.m_RoomVec = grid;
     Current().SetRoomFloor(floor);
-    Rooms().CreateEditableRoom(true);
+    Editing().CreateEditableRoom(true);
   }
 
   // The pixel whose ray meets the floor plane nearest to (x, z).
@@ -156,7 +152,7 @@ protected:
   }
 
   // One frame of editing with these keys down (all others up) and the
-  // cursor over the floor point.
+  // cursor over the floor point, as the scripts run it.
   void Frame(std::set<int> keys, float x, float z)
   {
     Input().SetMousePosition(PixelOver(x, z));
@@ -178,20 +174,17 @@ protected:
     Transform* transform = object->GetComponent<Transform>();
     transform->m_Position = Math::Point3D(x, 0.0f, z);
     transform->m_Scale = Math::Vector3D(scale, scale, scale);
-    return Current().AddObject(std::move(object));
+    return Editing().AddObject(std::move(object));
   }
 
   Grid Floor() { return Current().GetRoomFloor().m_RoomVec; }
 
-  EditorMode m_EditorMode = EditorMode::Floor;
-  ObjectMode m_ObjectMode = ObjectMode::Translate;
-  FloorMode m_FloorMode = FloorMode::Floor;
   Math::Matrix4x4 m_Projection;
   Math::Matrix4x4 m_View;
 };
 }
 
-TEST_F(RoomEditing, TheGridDrawsTheLowerEdgeOfEveryRowAndColumn)
+TEST_F(RoomEditingTest, TheGridDrawsTheLowerEdgeOfEveryRowAndColumn)
 {
   UseFloor(Walls(10, 10));
   Frame({}, 100.0f, 100.0f);
@@ -214,10 +207,10 @@ TEST_F(RoomEditing, TheGridDrawsTheLowerEdgeOfEveryRowAndColumn)
   }
 }
 
-TEST_F(RoomEditing, TheBrushPaintsItsRectangleAroundTheCellUnderTheCursor)
+TEST_F(RoomEditingTest, TheBrushPaintsItsRectangleAroundTheCellUnderTheCursor)
 {
   UseFloor(Walls(10, 10));
-  Rooms().m_BrushSize = {2, 3};
+  Editing().Settings().brushSize = {2, 3};
   // Cell (4, 4) has its centre at (-1, -1).
   Frame({Input::Mouse_Left}, -1.0f, -1.0f);
   Frame({}, -1.0f, -1.0f);
@@ -228,14 +221,13 @@ TEST_F(RoomEditing, TheBrushPaintsItsRectangleAroundTheCellUnderTheCursor)
                 (c >= 3 && c <= 4 && r >= 3 && r <= 5) ? 1 : 0)
         << c << ", " << r;
   // The box of a painted cell took the floor colour.
-  const int box = Rooms().GetEditorGrid()[4][4];
+  const int box = View().GetEditorGrid()[4][4];
   ASSERT_GE(box, 0);
-  const Mesh* mesh =
-    Rooms().GetEditorObjects()[static_cast<std::size_t>(box)]->GetComponent<Mesh>();
+  const Mesh* mesh = View().GetEditorObjects()[static_cast<std::size_t>(box)]->GetComponent<Mesh>();
   EXPECT_FLOAT_EQ(mesh->GetMaterial().Diffuse.r, 0.5f);
 }
 
-TEST_F(RoomEditing, CellsAreFoundByTruncationTowardZero)
+TEST_F(RoomEditingTest, CellsAreFoundByTruncationTowardZero)
 {
   UseFloor(Walls(10, 10));
   Frame({Input::Mouse_Left}, -6.2f, 0.0f);
@@ -247,7 +239,7 @@ TEST_F(RoomEditing, CellsAreFoundByTruncationTowardZero)
   EXPECT_EQ(Floor(), Walls(10, 10));
 }
 
-TEST_F(RoomEditing, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
+TEST_F(RoomEditingTest, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
 {
   UseFloor(Walls(10, 10));
   // Cells (2, 2) and (5, 7): centres at (-3, -3) and (0, 2).
@@ -272,7 +264,7 @@ TEST_F(RoomEditing, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
   EXPECT_EQ(Floor()[7][5], 1);
 }
 
-TEST_F(RoomEditing, AStrokeBeforeReloadRoomFromFileIsNotUndoneIntoTheReloadedGrid)
+TEST_F(RoomEditingTest, AStrokeBeforeReloadRoomFromFileIsNotUndoneIntoTheReloadedGrid)
 {
   const Grid file = Floor();
   ASSERT_EQ(file[0][0], 0);
@@ -283,8 +275,7 @@ TEST_F(RoomEditing, AStrokeBeforeReloadRoomFromFileIsNotUndoneIntoTheReloadedGri
   ASSERT_EQ(Floor()[0][0], 1);
 
   // "Reload Room From File" in the Room Editor, answered "Yes".
-  TestSupport::GuiContext gui;
-  RoomEditor window;
+  RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
   window.Set(true);
   const auto draw = [&window] {
     ImGui::NewFrame();
@@ -307,43 +298,43 @@ TEST_F(RoomEditing, AStrokeBeforeReloadRoomFromFileIsNotUndoneIntoTheReloadedGri
   EXPECT_EQ(History().GetSize(), 0u);
 }
 
-TEST_F(RoomEditing, TheRightButtonStepsTheBrushOnlyWhileTheLeftIsUp)
+TEST_F(RoomEditingTest, TheRightButtonStepsTheBrushOnlyWhileTheLeftIsUp)
 {
   UseFloor(Walls(10, 10));
   Frame({Input::Mouse_Left}, 0.0f, 0.0f);
   Frame({Input::Mouse_Left, Input::Mouse_Right}, 0.0f, 0.0f);
-  EXPECT_EQ(m_FloorMode, FloorMode::Floor);
+  EXPECT_EQ(Editing().GetFloorMode(), FloorMode::Floor);
   Frame({}, 0.0f, 0.0f);
   Frame({Input::Mouse_Right}, 0.0f, 0.0f);
-  EXPECT_EQ(m_FloorMode, FloorMode::Pit);
+  EXPECT_EQ(Editing().GetFloorMode(), FloorMode::Pit);
 }
 
-TEST_F(RoomEditing, TheBoxesStandUnderTheirCellsWithTheirTopsAtTheFloor)
+TEST_F(RoomEditingTest, TheBoxesStandUnderTheirCellsWithTheirTopsAtTheFloor)
 {
   UseFloor(Walls(10, 10));
-  const auto& grid = Rooms().GetEditorGrid();
+  const auto& grid = View().GetEditorGrid();
   ASSERT_EQ(grid.size(), 10u);
   const auto position = [&](std::size_t c, std::size_t r) {
-    const GameObject* box = Rooms().GetEditorObjects()[static_cast<std::size_t>(grid[r][c])];
+    const GameObject* box = View().GetEditorObjects()[static_cast<std::size_t>(grid[r][c])];
     return box->GetComponent<Transform>()->m_Position;
   };
   EXPECT_EQ(position(0, 0), Math::Point3D(-5.0f, -7.5f, -5.0f));
   EXPECT_EQ(position(9, 9), Math::Point3D(4.0f, -7.5f, 4.0f));
-  const GameObject* box = Rooms().GetEditorObjects()[static_cast<std::size_t>(grid[0][0])];
+  const GameObject* box = View().GetEditorObjects()[static_cast<std::size_t>(grid[0][0])];
   EXPECT_EQ(box->GetComponent<Transform>()->m_Scale, Math::Vector3D(1.0f, 15.0f, 1.0f));
 }
 
-TEST_F(RoomEditing, AnArchetypeInstanceStandsOnTheFloorOrOnTheWallUnderIt)
+TEST_F(RoomEditingTest, AnArchetypeInstanceStandsOnTheFloorOrOnTheWallUnderIt)
 {
   Grid grid = Walls(10, 10);
   grid[5][5] = 1;
   UseFloor(grid);
   const unsigned unit = Engine::ArchetypeManager::Find("Unit");
   const std::size_t before = Current().GetPrototypes().size();
-  Current().AddArchetypeInstance(unit, Math::Point3D(-3.0f, 0.0f, -3.0f)); // over a wall
-  Current().AddArchetypeInstance(unit, Math::Point3D(0.0f, 0.0f, 0.0f));   // over the floor
-  Current().AddArchetypeInstance(unit, Math::Point3D(0.0f, 20.0f, 0.0f));  // above it
-  Current().AddArchetypeInstance(unit, Math::Point3D(50.0f, 0.0f, 0.0f));  // beyond the grid
+  Editing().AddArchetypeInstance(unit, Math::Point3D(-3.0f, 0.0f, -3.0f)); // over a wall
+  Editing().AddArchetypeInstance(unit, Math::Point3D(0.0f, 0.0f, 0.0f));   // over the floor
+  Editing().AddArchetypeInstance(unit, Math::Point3D(0.0f, 20.0f, 0.0f));  // above it
+  Editing().AddArchetypeInstance(unit, Math::Point3D(50.0f, 0.0f, 0.0f));  // beyond the grid
   const auto& prototypes = Current().GetPrototypes();
   ASSERT_EQ(prototypes.size(), before + 4);
   const auto height = [&](std::size_t i) {
@@ -357,21 +348,21 @@ TEST_F(RoomEditing, AnArchetypeInstanceStandsOnTheFloorOrOnTheWallUnderIt)
   EXPECT_EQ(History().GetSize(), 4u);
 }
 
-TEST_F(RoomEditing, GrowingOnTheLeftAddsWallsAndMovesEverythingHalfACellPerColumn)
+TEST_F(RoomEditingTest, GrowingOnTheLeftAddsWallsAndMovesEverythingHalfACellPerColumn)
 {
-  m_EditorMode = EditorMode::Object;
+  Editing().SetEditorMode(EditorMode::Object);
   UseFloor(Walls(3, 2));
   GameObject* preview = AddUnit(0.0f, 0.0f);
   const std::size_t last = Current().GetPrototypes().size() - 1;
-  m_EditorMode = EditorMode::Floor;
-  Rooms().CreateEditableRoom(false);
-  Current().AddColumnsLeft(2);
+  Editing().SetEditorMode(EditorMode::Floor);
+  Editing().CreateEditableRoom(false);
+  Editing().AddColumnsLeft(2);
   EXPECT_EQ(Floor(), Walls(5, 2));
   EXPECT_EQ(Current().GetPrototypes()[last]->GetComponent<Transform>()->m_Position,
             Math::Point3D(1.0f, 0.0f, 0.0f));
   EXPECT_EQ(preview->GetComponent<Transform>()->m_Position, Math::Point3D(1.0f, 0.0f, 0.0f));
   // New red boxes for the new cells, entered in the editor grid.
-  const auto& grid = Rooms().GetEditorGrid();
+  const auto& grid = View().GetEditorGrid();
   ASSERT_EQ(grid.size(), 2u);
   ASSERT_EQ(grid[0].size(), 5u);
   for (const auto& row : grid)
@@ -379,9 +370,65 @@ TEST_F(RoomEditing, GrowingOnTheLeftAddsWallsAndMovesEverythingHalfACellPerColum
       EXPECT_GE(entry, 0);
 }
 
-TEST_F(RoomEditing, ShrinkToFitCutsTheWallBorderAndIsUndoneAsOneEdit)
+TEST_F(RoomEditingTest, EachSideGrowsWithRedBoxesUnderTheNewCellsAndTheOldOnesMovedAlong)
 {
-  m_EditorMode = EditorMode::Object;
+  const Grid floors(2, std::vector<int>(3, Tile::Floor));
+  const std::vector<int> wallRow(3, Tile::Wall);
+  const struct
+  {
+    const char* side;
+    void (RoomEditing::*grow)(unsigned);
+    Grid expected;
+    Math::Point3D moved;
+  } cases[] = {
+    {"left", &RoomEditing::AddColumnsLeft, Grid(2, {0, 0, 1, 1, 1}), {1.0f, 0.0f, 0.0f}},
+    {"right", &RoomEditing::AddColumnsRight, Grid(2, {1, 1, 1, 0, 0}), {-1.0f, 0.0f, 0.0f}},
+    {"top", &RoomEditing::AddRowsTop, {wallRow, wallRow, floors[0], floors[1]}, {0.0f, 0.0f, 1.0f}},
+    {"bottom",
+     &RoomEditing::AddRowsBottom,
+     {floors[0], floors[1], wallRow, wallRow},
+     {0.0f, 0.0f, -1.0f}},
+  };
+  const Math::Color red(1.0f, 0.0f, 0.0f, 1.0f);
+  const Math::Color grey(0.5f, 0.5f, 0.5f, 1.0f);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.side);
+    Editing().SetEditorMode(EditorMode::Object);
+    UseFloor(floors);
+    AddUnit(0.0f, 0.0f);
+    const std::size_t last = Current().GetPrototypes().size() - 1;
+    Editing().SetEditorMode(EditorMode::Floor);
+    Editing().CreateEditableRoom(false);
+
+    (Editing().*c.grow)(2);
+    EXPECT_EQ(Floor(), c.expected);
+    EXPECT_EQ(Current().GetPrototypes()[last]->GetComponent<Transform>()->m_Position, c.moved);
+    // Every cell has its box, the new ones red, each under its cell of the
+    // grown grid.
+    const auto& grid = View().GetEditorGrid();
+    ASSERT_EQ(grid.size(), c.expected.size());
+    const Math::Vector3D origin = Current().GetGridOrigin();
+    for (std::size_t r = 0; r < grid.size(); ++r)
+    {
+      ASSERT_EQ(grid[r].size(), c.expected[r].size());
+      for (std::size_t col = 0; col < grid[r].size(); ++col)
+      {
+        ASSERT_GE(grid[r][col], 0);
+        const GameObject* box = View().GetEditorObjects()[static_cast<std::size_t>(grid[r][col])];
+        EXPECT_EQ(box->GetComponent<Mesh>()->GetMaterial().Diffuse,
+                  c.expected[r][col] == Tile::Wall ? red : grey);
+        EXPECT_EQ(box->GetComponent<Transform>()->m_Position,
+                  Math::Point3D(origin.x + static_cast<float>(col), -Room::kBoxTop,
+                                origin.z + static_cast<float>(r)));
+      }
+    }
+  }
+}
+
+TEST_F(RoomEditingTest, ShrinkToFitCutsTheWallBorderAndIsUndoneAsOneEdit)
+{
+  Editing().SetEditorMode(EditorMode::Object);
   Grid grid = Walls(6, 5);
   for (std::size_t r = 1; r <= 3; ++r)
     for (std::size_t c = 2; c <= 4; ++c)
@@ -391,7 +438,7 @@ TEST_F(RoomEditing, ShrinkToFitCutsTheWallBorderAndIsUndoneAsOneEdit)
   const std::size_t last = Current().GetPrototypes().size() - 1;
   History().Clear();
 
-  Current().ShrinkToFit();
+  Editing().ShrinkToFit();
   EXPECT_EQ(Floor(), Grid(3, std::vector<int>(3, 1)));
   EXPECT_EQ(Current().GetPrototypes()[last]->GetComponent<Transform>()->m_Position,
             Math::Point3D(-0.5f, 0.0f, 0.0f));
@@ -404,14 +451,14 @@ TEST_F(RoomEditing, ShrinkToFitCutsTheWallBorderAndIsUndoneAsOneEdit)
   // A grid of walls only stays and records nothing.
   UseFloor(Walls(4, 4));
   History().Clear();
-  Current().ShrinkToFit();
+  Editing().ShrinkToFit();
   EXPECT_EQ(Floor(), Walls(4, 4));
   EXPECT_EQ(History().GetSize(), 0u);
 }
 
-TEST_F(RoomEditing, RemoveBorderNeverEmptiesTheGrid)
+TEST_F(RoomEditingTest, RemoveBorderNeverEmptiesTheGrid)
 {
-  m_EditorMode = EditorMode::Object;
+  Editing().SetEditorMode(EditorMode::Object);
   UseFloor(Walls(4, 3));
   // (table: left, right, top, bottom) -> columns, rows
   struct Case
@@ -423,15 +470,15 @@ TEST_F(RoomEditing, RemoveBorderNeverEmptiesTheGrid)
                            Case{3, 1, 0, 0, 4, 3}, Case{1, 1, 1, 0, 2, 2}})
   {
     UseFloor(Walls(4, 3));
-    Current().RemoveBorder(test.l, test.r, test.t, test.b);
+    Editing().RemoveBorder(test.l, test.r, test.t, test.b);
     EXPECT_EQ(Floor().size(), test.rows);
     EXPECT_EQ(Floor().front().size(), test.columns);
   }
 }
 
-TEST_F(RoomEditing, DeletedObjectsComeBackAtTheirIndicesWithTheirPreviews)
+TEST_F(RoomEditingTest, DeletedObjectsComeBackAtTheirIndicesWithTheirPreviews)
 {
-  m_EditorMode = EditorMode::Object;
+  Editing().SetEditorMode(EditorMode::Object);
   UseFloor(Walls(10, 10));
   while (Current().GetPrototypes().size() < 7)
     AddUnit(static_cast<float>(Current().GetPrototypes().size()), 0.0f);
@@ -445,56 +492,53 @@ TEST_F(RoomEditing, DeletedObjectsComeBackAtTheirIndicesWithTheirPreviews)
   History().Clear();
 
   // Selected in the order 5, 2.
-  RoomManager::GetEditorHooks().recordObjectDelete({before[5], before[2]}, {5, 2});
-  Current().RemoveObjects({5, 2});
+  History().Add(std::make_unique<ObjectDeleteEvent>(std::vector<GameObject*>{before[5], before[2]},
+                                                    std::vector<unsigned>{5, 2}));
+  Editing().RemoveObjects({5, 2});
   EXPECT_EQ(Current().GetPrototypes().size(), 5u);
-  EXPECT_EQ(Rooms().GetPreviewMap().size(), 5u);
+  EXPECT_EQ(View().GetPreviewMap().size(), 5u);
   ASSERT_TRUE(History().Undo());
   ASSERT_EQ(Current().GetPrototypes().size(), 7u);
   for (std::size_t i = 0; i < 7; ++i)
     EXPECT_EQ(Current().GetPrototypes()[i]->GetName(), names[i]);
-  EXPECT_EQ(Rooms().GetPreviewMap().size(), 7u);
+  EXPECT_EQ(View().GetPreviewMap().size(), 7u);
   for (unsigned i = 0; i < 7; ++i)
-    ASSERT_NE(Rooms().GetEditorObject(i), nullptr) << i;
-  EXPECT_EQ(Rooms().GetEditorObject(5)->GetComponent<Transform>()->m_Position.x, 5.0f);
+    ASSERT_NE(View().GetEditorObject(i), nullptr) << i;
+  EXPECT_EQ(View().GetEditorObject(5)->GetComponent<Transform>()->m_Position.x, 5.0f);
   ASSERT_TRUE(History().Redo());
   EXPECT_EQ(Current().GetPrototypes().size(), 5u);
 }
 
-TEST_F(RoomEditing, AMoveOverPreviewsOfWhichOneWasDeletedMovesTheOthers)
+TEST_F(RoomEditingTest, AMoveOverPreviewsOfWhichOneWasDeletedMovesTheOthers)
 {
-  m_EditorMode = EditorMode::Object;
+  Editing().SetEditorMode(EditorMode::Object);
   UseFloor(Walls(10, 10));
-  std::vector<unsigned> ids;
+  std::vector<GameObjectHandle> previews;
   for (int i = 0; i < 3; ++i)
-    ids.push_back(AddUnit(static_cast<float>(i), 0.0f)->GetId());
-  const std::size_t first = Current().GetPrototypes().size() - 3;
-  PositionEvent move(ids, Math::Vector3D(0.0f, 0.0f, 2.0f));
-  Current().RemoveObjects({static_cast<unsigned>(first + 1)});
+    previews.push_back(AddUnit(static_cast<float>(i), 0.0f)->GetHandle());
+  const unsigned first = static_cast<unsigned>(Current().GetPrototypes().size() - 3);
+  PositionEvent move(previews, Math::Vector3D(0.0f, 0.0f, 2.0f));
+  Editing().RemoveObjects({first + 1});
+  Engine::Space::Level()->GarbageCollectObjects();
+  EXPECT_FALSE(previews[1].IsAlive());
 
   move.Redo();
-  for (unsigned index : {static_cast<unsigned>(first), static_cast<unsigned>(first + 1)})
+  for (unsigned index : {first, first + 1})
   {
     EXPECT_EQ(Current().GetGameObject(index)->GetComponent<Transform>()->m_Position.z, 2.0f);
-    EXPECT_EQ(Rooms().GetEditorObject(index)->GetComponent<Transform>()->m_Position.z, 2.0f);
+    EXPECT_EQ(View().GetEditorObject(index)->GetComponent<Transform>()->m_Position.z, 2.0f);
   }
-  EXPECT_EQ(Current()
-              .GetGameObject(static_cast<unsigned>(first + 1))
-              ->GetComponent<Transform>()
-              ->m_Position.x,
-            2.0f);
+  EXPECT_EQ(Current().GetGameObject(first + 1)->GetComponent<Transform>()->m_Position.x, 2.0f);
   move.Undo();
-  EXPECT_EQ(
-    Current().GetGameObject(static_cast<unsigned>(first))->GetComponent<Transform>()->m_Position.z,
-    0.0f);
+  EXPECT_EQ(Current().GetGameObject(first)->GetComponent<Transform>()->m_Position.z, 0.0f);
 }
 
-TEST_F(RoomEditing, AGrowthUndoneRemovesTheAddedLines)
+TEST_F(RoomEditingTest, AGrowthUndoneRemovesTheAddedLines)
 {
-  m_EditorMode = EditorMode::Object;
+  Editing().SetEditorMode(EditorMode::Object);
   UseFloor(Walls(3, 3));
-  Rooms().GetCurrentRoom()->ResizeFloor(0, 0, 2, 0);
-  RoomManager::GetEditorHooks().recordFloorSize(0, 0, 2, 0);
+  Editing().ResizeFloor(0, 0, 2, 0);
+  History().Add(std::make_unique<FloorSizeEvent>(0, 0, 2, 0));
   EXPECT_EQ(Floor().size(), 5u);
   History().Undo();
   EXPECT_EQ(Floor(), Walls(3, 3));
@@ -503,8 +547,8 @@ TEST_F(RoomEditing, AGrowthUndoneRemovesTheAddedLines)
   grid[1][2] = 1;
   UseFloor(grid);
   History().Clear();
-  Current().ResizeFloor(0, -1, 0, 0);
-  RoomManager::GetEditorHooks().recordFloorSize(0, -1, 0, 0);
+  Editing().ResizeFloor(0, -1, 0, 0);
+  History().Add(std::make_unique<FloorSizeEvent>(0, -1, 0, 0));
   EXPECT_EQ(Floor(), Walls(2, 3));
   History().Undo();
   EXPECT_EQ(Floor(), Walls(3, 3));
@@ -512,17 +556,17 @@ TEST_F(RoomEditing, AGrowthUndoneRemovesTheAddedLines)
   EXPECT_EQ(Floor(), Walls(2, 3));
 }
 
-TEST_F(RoomEditing, ScalingFollowsTheCursorAlongTheHeldAxisAndNeverBelowAHundredth)
+TEST_F(RoomEditingTest, ScalingFollowsTheCursorAlongTheHeldAxisAndNeverBelowAHundredth)
 {
-  m_EditorMode = EditorMode::Object;
-  m_ObjectMode = ObjectMode::Scale;
+  Editing().SetEditorMode(EditorMode::Object);
+  Editing().SetObjectMode(ObjectMode::Scale);
   UseFloor(Walls(10, 10));
   Frame({}, 0.0f, 0.0f);
   GameObject* preview = AddUnit(0.0f, 0.0f, 1.0f);
   ASSERT_NE(preview, nullptr);
   Frame({}, 0.0f, 0.0f);
   Frame({Input::Mouse_Left}, 0.0f, 0.0f);
-  ASSERT_EQ(Rooms().GetFocusedObject().first, preview);
+  ASSERT_EQ(View().GetFocusedObject().first, preview);
   Frame({Input::Mouse_Left, kKeyX}, 0.0f, 0.0f);
   Frame({Input::Mouse_Left, kKeyX}, -0.1f, 0.0f);
   // 5 per unit of cursor travel toward -X (the pixels round the travel).
@@ -546,48 +590,48 @@ TEST_F(RoomEditing, ScalingFollowsTheCursorAlongTheHeldAxisAndNeverBelowAHundred
   EXPECT_NEAR(preview->GetComponent<Transform>()->m_Scale.x, 1.0f, 1e-4f);
 }
 
-TEST_F(RoomEditing, ShiftClickCopiesOnlyAnUnselectedClickedObject)
+TEST_F(RoomEditingTest, ShiftClickCopiesOnlyAnUnselectedClickedObject)
 {
-  m_EditorMode = EditorMode::Object;
+  Editing().SetEditorMode(EditorMode::Object);
   UseFloor(Walls(10, 10));
   GameObject* a = AddUnit(-3.0f, 0.0f);
   GameObject* b = AddUnit(0.0f, 0.0f);
   GameObject* c = AddUnit(3.0f, 0.0f);
   Frame({}, 0.0f, 0.0f);
-  Rooms().AddSelectedObject(a, Rooms().GetObjectIndex(a));
-  Rooms().AddSelectedObject(b, Rooms().GetObjectIndex(b));
+  View().AddSelectedObject(a, View().GetObjectIndex(a));
+  View().AddSelectedObject(b, View().GetObjectIndex(b));
   const std::size_t count = Current().GetPrototypes().size();
   Frame({kShift}, 3.0f, 0.0f);
   Frame({kShift, Input::Mouse_Left}, 3.0f, 0.0f);
   ASSERT_EQ(Current().GetPrototypes().size(), count + 1);
-  const auto selection = Rooms().GetSelectedObjects();
+  const auto selection = View().GetSelectedObjects();
   ASSERT_EQ(selection.size(), 1u);
   EXPECT_NE(selection[0].first, c);
   EXPECT_EQ(selection[0].second, count);
-  EXPECT_EQ(Rooms().GetFocusedObject().first, selection[0].first);
+  EXPECT_EQ(View().GetFocusedObject().first, selection[0].first);
 }
 
-TEST_F(RoomEditing, CtrlClickOnNothingKeepsTheSelection)
+TEST_F(RoomEditingTest, CtrlClickOnNothingKeepsTheSelection)
 {
-  m_EditorMode = EditorMode::Object;
+  Editing().SetEditorMode(EditorMode::Object);
   UseFloor(Walls(10, 10));
   GameObject* a = AddUnit(-3.0f, 0.0f);
   Frame({}, -3.0f, 0.0f);
   Frame({Input::Mouse_Left}, -3.0f, 0.0f);
   Frame({}, -3.0f, 0.0f);
-  ASSERT_EQ(Rooms().GetSelectedObjects().size(), 1u);
+  ASSERT_EQ(View().GetSelectedObjects().size(), 1u);
   Frame({kCtrl}, 30.0f, 30.0f);
   Frame({kCtrl, Input::Mouse_Left}, 30.0f, 30.0f);
-  EXPECT_EQ(Rooms().GetSelectedObjects().size(), 1u);
-  EXPECT_EQ(Rooms().GetFocusedObject().first, a);
+  EXPECT_EQ(View().GetSelectedObjects().size(), 1u);
+  EXPECT_EQ(View().GetFocusedObject().first, a);
   Frame({}, 30.0f, 30.0f);
   Frame({Input::Mouse_Left}, 30.0f, 30.0f);
-  EXPECT_TRUE(Rooms().GetSelectedObjects().empty());
+  EXPECT_TRUE(View().GetSelectedObjects().empty());
 }
 
-TEST_F(RoomEditing, MixedEditsUndoneGiveTheOriginalFileAndRedoneTheEditedOne)
+TEST_F(RoomEditingTest, MixedEditsUndoneGiveTheOriginalFileAndRedoneTheEditedOne)
 {
-  m_EditorMode = EditorMode::Object;
+  Editing().SetEditorMode(EditorMode::Object);
   UseFloor(Walls(6, 6));
   // The room as its file holds it.
   const auto written = [this](const std::string& name) {
@@ -598,15 +642,16 @@ TEST_F(RoomEditing, MixedEditsUndoneGiveTheOriginalFileAndRedoneTheEditedOne)
   const std::string original = written("original");
   History().Clear();
 
-  Current().AddArchetypeInstance(Engine::ArchetypeManager::Find("Unit"), Math::Point3D(1, 0, 1));
-  Current().ApplyFloorDeltas(1, 1, {{1, 2}, {3, 0}}, 1);
-  RoomManager::GetEditorHooks().recordFloorEdit(1, 1, {{1, 2}, {3, 0}});
-  Current().ResizeFloor(2, 0, 0, 1);
-  RoomManager::GetEditorHooks().recordFloorSize(2, 0, 0, 1);
-  Current().ShrinkToFit();
+  Editing().AddArchetypeInstance(Engine::ArchetypeManager::Find("Unit"), Math::Point3D(1, 0, 1));
+  Editing().ApplyFloorDeltas(1, 1, {{1, 2}, {3, 0}}, 1);
+  History().Add(std::make_unique<EditFloorEvent>(1, 1, Grid{{1, 2}, {3, 0}}));
+  Editing().ResizeFloor(2, 0, 0, 1);
+  History().Add(std::make_unique<FloorSizeEvent>(2, 0, 0, 1));
+  Editing().ShrinkToFit();
   const unsigned index = static_cast<unsigned>(Current().GetPrototypes().size() - 1);
-  RoomManager::GetEditorHooks().recordObjectDelete({Current().GetGameObject(index)}, {index});
-  Current().RemoveObjects({index});
+  History().Add(std::make_unique<ObjectDeleteEvent>(
+    std::vector<GameObject*>{Current().GetGameObject(index)}, std::vector<unsigned>{index}));
+  Editing().RemoveObjects({index});
   const std::string edited = written("edited");
   ASSERT_NE(edited, original);
 
@@ -620,7 +665,7 @@ TEST_F(RoomEditing, MixedEditsUndoneGiveTheOriginalFileAndRedoneTheEditedOne)
   EXPECT_EQ(written("redone"), edited);
 }
 
-TEST_F(RoomEditing, AFloorEventReachingPastTheGridChangesOnlyTheCellsInside)
+TEST_F(RoomEditingTest, AFloorEventReachingPastTheGridChangesOnlyTheCellsInside)
 {
   UseFloor(Walls(4, 4));
   // (origin column, origin row) of a 3 x 3 stroke of +1.
@@ -639,14 +684,14 @@ TEST_F(RoomEditing, AFloorEventReachingPastTheGridChangesOnlyTheCellsInside)
   }
 }
 
-TEST_F(RoomEditing, WithoutTheEditorFloorArchetypeTheFloorIsPaintedWithoutBoxes)
+TEST_F(RoomEditingTest, WithoutTheEditorFloorArchetypeTheFloorIsPaintedWithoutBoxes)
 {
   Engine::ArchetypeManager::Get().DeleteArchetype("EditorFloor", false);
   const std::string log = CaptureLog([this] { UseFloor(Walls(4, 4)); });
   EXPECT_NE(log.find("We need an archetype called \"EditorFloor\" for the rooms!"),
             std::string::npos);
-  EXPECT_TRUE(Rooms().GetEditorObjects().empty());
-  EXPECT_EQ(Rooms().GetEditorGrid(), Grid(4, std::vector<int>(4, -1)));
+  EXPECT_TRUE(View().GetEditorObjects().empty());
+  EXPECT_EQ(View().GetEditorGrid(), Grid(4, std::vector<int>(4, -1)));
   // Cell (2, 2) has its centre at (0.5, 0.5).
   Frame({Input::Mouse_Left}, 0.5f, 0.5f);
   Frame({}, 0.5f, 0.5f);
@@ -654,27 +699,27 @@ TEST_F(RoomEditing, WithoutTheEditorFloorArchetypeTheFloorIsPaintedWithoutBoxes)
   EXPECT_EQ(History().GetSize(), 1u);
 }
 
-TEST_F(RoomEditing, AFocusedObjectWithoutATransformIsNeitherDraggedNorRecorded)
+TEST_F(RoomEditingTest, AFocusedObjectWithoutATransformIsNeitherDraggedNorRecorded)
 {
-  m_EditorMode = EditorMode::Object;
+  Editing().SetEditorMode(EditorMode::Object);
   UseFloor(Walls(10, 10));
   auto prototype = std::make_unique<GameObject>();
   prototype->AddComponentUninitialized(std::make_unique<Mesh>());
-  GameObject* preview = Current().AddObject(std::move(prototype));
+  GameObject* preview = Editing().AddObject(std::move(prototype));
   ASSERT_NE(preview, nullptr);
   for (ObjectMode tool : {ObjectMode::Translate, ObjectMode::Rotate, ObjectMode::Scale})
   {
-    m_ObjectMode = tool;
-    Rooms().UnselectObjects();
-    Rooms().SetFocusedObject(nullptr, static_cast<unsigned>(-1));
-    Rooms().AddSelectedObject(preview, Rooms().GetObjectIndex(preview));
+    Editing().SetObjectMode(tool);
+    View().UnselectObjects();
+    View().SetFocusedObject(nullptr, static_cast<unsigned>(-1));
+    View().AddSelectedObject(preview, View().GetObjectIndex(preview));
     History().Clear();
     // Ctrl keeps the selection when the click picks nothing.
     Frame({kCtrl}, 0.0f, 0.0f);
     Frame({kCtrl, Input::Mouse_Left, kKeyX}, 0.0f, 0.0f);
     Frame({kCtrl, Input::Mouse_Left, kKeyX}, 2.0f, 2.0f);
     Frame({kCtrl}, 2.0f, 2.0f);
-    EXPECT_EQ(Rooms().GetFocusedObject().first, preview);
+    EXPECT_EQ(View().GetFocusedObject().first, preview);
     EXPECT_EQ(History().GetSize(), 0u) << static_cast<int>(tool);
   }
 }

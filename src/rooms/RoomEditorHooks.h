@@ -1,0 +1,93 @@
+#pragma once
+#include <limits>
+#include <string>
+
+class GameObject;
+
+// What the rooms library asks of the in-game editor, which edits the current
+// room from above it in the library order: what the room manager tells the
+// editor when rooms are read or made current, and the editor's part of the
+// room manager's script functions (the editor's view of the current room:
+// its previews, selection and focus, and one frame of editing).
+//
+// The hooks asked are those of the latest installation that still lives
+// (Installed); without one they do nothing, so the game runs without the
+// editor.  The editor installs its own for the lifetime of its room editing.
+class RoomEditorHooks
+{
+public:
+  // The object index of no preview.
+  static constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
+
+  RoomEditorHooks() = default;
+  RoomEditorHooks(const RoomEditorHooks&) = delete;
+  RoomEditorHooks& operator=(const RoomEditorHooks&) = delete;
+  virtual ~RoomEditorHooks() = default;
+
+  // ---- what the room manager tells the editor ----
+
+  // Another room was made current or the current one was read again: the
+  // recorded edits belong to a room that is gone, so the undo history ends.
+  // Pointing the room editor at the current room ends it too.
+  virtual void ClearHistory() {}
+  // A room file is about to be read or another room made current: the Object
+  // Editor stops showing a room object (the focus ends with it) and the
+  // selection ends.
+  virtual void ReleaseFocus() {}
+  // The room of the name is current at the index of the catalogue's list.
+  virtual void ShowRoom(const std::string& name, int index)
+  {
+    static_cast<void>(name);
+    static_cast<void>(index);
+  }
+
+  // ---- the room manager's script functions of the same names ----
+
+  virtual void CreateCurrentEditableRoom() {}
+  virtual void UpdateCurrentRoom() {}
+  virtual void ClearEditorObjects() {}
+  virtual void LoadRoomEditor() {}
+  virtual unsigned GetObjectIndex(GameObject* preview) const
+  {
+    static_cast<void>(preview);
+    return kNoIndex;
+  }
+  virtual GameObject* GetEditorObject(unsigned index) const
+  {
+    static_cast<void>(index);
+    return nullptr;
+  }
+  virtual void SetFocusedObject(GameObject* object, unsigned index)
+  {
+    static_cast<void>(object);
+    static_cast<void>(index);
+  }
+  virtual void AddSelectedObject(GameObject* object, unsigned index)
+  {
+    static_cast<void>(object);
+    static_cast<void>(index);
+  }
+  virtual void UnselectObjects() {}
+
+  // The hooks of the latest living installation; do-nothing hooks without one.
+  static RoomEditorHooks& Installed();
+
+  // Installs the hooks for the lifetime of this object: while it lives they
+  // are the ones asked (unless a later installation lives too); when it ends
+  // they are taken out again, and the hooks installed before them are asked.
+  class Installation
+  {
+  public:
+    explicit Installation(RoomEditorHooks& hooks);
+    ~Installation();
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    RoomEditorHooks& Hooks() const { return m_Hooks; }
+
+  private:
+    RoomEditorHooks& m_Hooks;
+    // The installation that was the latest when this one was made.
+    Installation* m_Previous;
+  };
+};
