@@ -10,13 +10,13 @@
 #include "engine/GenericEvents.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "gameplay/EffectorLockRelative.h"
+#include "gameplay/EffectorShrinkOut.h"
+#include "gameplay/EffectorTwirl.h"
+#include "gameplay/EffectorVortex.h"
+#include "gameplay/ObjectEmitter.h"
 #include "graphics/GraphicsSpace.h"
 #include "graphics/RenderQueue.h"
-#include "particles/EffectorLockRelative.h"
-#include "particles/EffectorShrinkOut.h"
-#include "particles/EffectorTwirl.h"
-#include "particles/EffectorVortex.h"
-#include "particles/Emitter.h"
 #include "physics/PhysicsBody.h"
 #include "reflection/TypeRegistry.h"
 
@@ -44,7 +44,7 @@ struct Scene
                     &Meta::TypeOf<Graphics::GraphicsSpace>());
     auto object = std::make_unique<GameObject>();
     object->AddComponentUninitialized(std::make_unique<Transform>());
-    auto emitted = std::make_unique<Emitter>();
+    auto emitted = std::make_unique<ObjectEmitter>();
     emitted->m_DependentParticleMax = kDependents;
     emitted->m_eBurst = kDependents;
     emitted->m_pLifespan = Math::Point2D(1.0e9f, 1.0e9f);
@@ -65,7 +65,7 @@ struct Scene
     }
     emitter = space.AddObject(std::move(object), true);
     Update(); // emits every dependent at once
-    emitter->GetComponent<Emitter>()->m_eStatus = EmitterStatus::Paused;
+    emitter->GetComponent<ObjectEmitter>()->m_eStatus = EmitterStatus::Paused;
   }
   ~Scene()
   {
@@ -96,7 +96,7 @@ void Run(benchmark::State& state, bool effectors)
   AddParticleArchetype();
   Scene scene(effectors);
   Transform& moved = *scene.emitter->GetComponent<Transform>();
-  if (scene.emitter->GetComponent<Emitter>()->GetDependentCount() != kDependents)
+  if (scene.emitter->GetComponent<ObjectEmitter>()->GetDependentCount() != kDependents)
     state.SkipWithError("the emitter did not emit every dependent");
   for (auto _ : state)
   {
@@ -104,7 +104,7 @@ void Run(benchmark::State& state, bool effectors)
     scene.Update();
   }
   state.counters["dependents"] =
-    static_cast<double>(scene.emitter->GetComponent<Emitter>()->GetDependentCount());
+    static_cast<double>(scene.emitter->GetComponent<ObjectEmitter>()->GetDependentCount());
 }
 
 void EmitterAndEffectors(benchmark::State& state)
@@ -125,8 +125,7 @@ int main(int argc, char** argv)
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   Meta::InitializeTypes();
-  const int result =
-    BenchRatios::Run(argc, argv, {{"EmitterAndEffectors", "EmitterAlone", 0.0}});
+  const int result = BenchRatios::Run(argc, argv, {{"EmitterAndEffectors", "EmitterAlone", 0.0}});
   Engine::ArchetypeManager::Destroy();
   return result;
 }

@@ -138,7 +138,7 @@ class VirtualSystem;
 class LuaComponent;
 class ScriptEvent;
 class Coroutine;
-class Emitter;
+class ObjectEmitter;
 class EmittedObjects;
 struct EnumRegisterEmitterStatus;
 struct EnumRegisterEmitterZone;
@@ -324,7 +324,7 @@ void InitializeTypes()
   Run<ObjectDeleteEvent>();                               // ObjectDeleteEvent
   Run<ObjectAddEvent>();                                  // ObjectAddEvent
   Run<EmittedObjects>();                                  // EmittedObjects
-  Run<Emitter>();                                         // Emitter
+  Run<ObjectEmitter>();                                   // Emitter
   Run<ShaderComponent>();                                 // ShaderComponent
   Run<Transform>();                                       // Transform
   Run<BaseGraphicsComponent>();                           // BaseGraphicsComponent

@@ -1,6 +1,7 @@
 #include "components/Billboard.h"
 
 #include "engine/GameObject.h"
+#include "engine/TypeRecord.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/InstanceBuffer.h"
 #include "graphics/ShaderProgram.h"
@@ -83,6 +84,8 @@ void Meta::Register<Billboard>(Meta::Data& record)
   r.AddMember("m_UVStart", &Billboard::m_UVStart).SetExpose().SetSerialize();
   r.AddMember("m_UVEnd", &Billboard::m_UVEnd).SetExpose().SetSerialize();
   Component::AddDependency("Billboard", "Transform");
+  // The graphics components are copied into a preview in their declared order.
+  Engine::DeclareKind(record, Engine::TypeKind::GraphicsComponent, 9);
   Component::RegisterComponentType<Billboard>("Billboard", &record);
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, Billboard*>::Create(

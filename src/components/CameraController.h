@@ -71,9 +71,9 @@ public:
   const Math::Vector3D& GetShakeOffset() const { return m_ShakeOffset; }
   float GetZoom() const { return m_Zoom; }
 
-  // Where the camera's object keeps the spawn-zone offset of its particle
-  // emitter: the particle library installs a finder that answers the
-  // object's emitter offset, or null when the object has no emitter.
+  // Where the camera's object keeps the spawn-zone offset of its object
+  // emitter ("Emitter"): the gameplay library installs a finder that answers
+  // the object's emitter offset, or null when the object has no emitter.
   using EmitterOffsetFinder = Math::Vector3D* (*)(GameObject& object);
   static void SetEmitterOffsetFinder(EmitterOffsetFinder finder);
 

@@ -2,6 +2,7 @@
 
 #include "core/GameLog.h"
 #include "engine/GameObject.h"
+#include "engine/TypeRecord.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/Model.h"
 #include "platform/gpu/Device.h"
@@ -159,6 +160,9 @@ void Meta::Register<ConstructMesh>(Meta::Data& record)
   r.AddMethod("GetShownFaces", &ConstructMesh::GetShownFaces).SetExpose();
   r.AddMethod("SetPercent", &ConstructMesh::SetPercent).SetExpose();
   Component::AddDependency("ConstructMesh", "Transform");
+  // The graphics components are copied into a preview in their declared order.
+  Engine::DeclareKind(record,
+                      Engine::TypeKind::GraphicsComponent | Engine::TypeKind::ParticleComponent, 7);
   Component::RegisterComponentType<ConstructMesh>("ConstructMesh", &record);
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, ConstructMesh*>::Create(

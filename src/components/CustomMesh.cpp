@@ -3,15 +3,16 @@
 #include "core/GameLog.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/TypeRecord.h"
 #include "graphics/GraphicsEngine.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/Registrar.h"
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <chrono>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -217,34 +218,33 @@ size_t CustomMesh::CountVertices(float pointsPerUnit) const
 
 std::array<CustomMesh::Face, 6> CustomMesh::Faces() const
 {
-  return {{
-    {m_GenerateLeft,
-     m_TessalateLeft,
-     {-0.5f, 0.5f, -0.5f},
-     {-0.5f, 0.5f, 0.5f},
-     {-0.5f, -0.5f, -0.5f}},
-    {m_GenerateRight,
-     m_TessalateRight,
-     {0.5f, 0.5f, 0.5f},
-     {0.5f, 0.5f, -0.5f},
-     {0.5f, -0.5f, 0.5f}},
-    {m_GenerateTop, m_TessalateTop, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f}},
-    {m_GenerateBot,
-     m_TessalateBot,
-     {0.5f, -0.5f, -0.5f},
-     {-0.5f, -0.5f, -0.5f},
-     {0.5f, -0.5f, 0.5f}},
-    {m_GenerateFront,
-     m_TessalateFront,
-     {-0.5f, 0.5f, 0.5f},
-     {0.5f, 0.5f, 0.5f},
-     {-0.5f, -0.5f, 0.5f}},
-    {m_GenerateBack,
-     m_TessalateBack,
-     {0.5f, 0.5f, -0.5f},
-     {-0.5f, 0.5f, -0.5f},
-     {0.5f, -0.5f, -0.5f}}
-  }};
+  return {
+    {{m_GenerateLeft,
+      m_TessalateLeft,
+      {-0.5f, 0.5f, -0.5f},
+      {-0.5f, 0.5f, 0.5f},
+      {-0.5f, -0.5f, -0.5f}},
+     {m_GenerateRight,
+      m_TessalateRight,
+      {0.5f, 0.5f, 0.5f},
+      {0.5f, 0.5f, -0.5f},
+      {0.5f, -0.5f, 0.5f}},
+     {m_GenerateTop, m_TessalateTop, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f}},
+     {m_GenerateBot,
+      m_TessalateBot,
+      {0.5f, -0.5f, -0.5f},
+      {-0.5f, -0.5f, -0.5f},
+      {0.5f, -0.5f, 0.5f}},
+     {m_GenerateFront,
+      m_TessalateFront,
+      {-0.5f, 0.5f, 0.5f},
+      {0.5f, 0.5f, 0.5f},
+      {-0.5f, -0.5f, 0.5f}},
+     {m_GenerateBack,
+      m_TessalateBack,
+      {0.5f, 0.5f, -0.5f},
+      {-0.5f, 0.5f, -0.5f},
+      {0.5f, -0.5f, -0.5f}}}};
 }
 
 void CustomMesh::CreateMesh()
@@ -300,6 +300,9 @@ void Meta::Register<CustomMesh>(Meta::Data& record)
     .SetSerialize();
   r.AddMethod("CreateMesh", &CustomMesh::CreateMesh).SetExpose();
   Component::AddDependency("CustomMesh", "Transform");
+  // The graphics components are copied into a preview in their declared order.
+  Engine::DeclareKind(record,
+                      Engine::TypeKind::GraphicsComponent | Engine::TypeKind::ParticleComponent, 5);
   Component::RegisterComponentType<CustomMesh>("CustomMesh", &record);
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, CustomMesh*>::Create(

@@ -5,6 +5,7 @@
 #include "engine/GameStateManager.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "engine/TypeRecord.h"
 #include "graphics/DebugDraw.h"
 #include "math/Color.h"
 #include "math/Quaternion.h"
@@ -99,6 +100,9 @@ void Meta::Register<EditorMesh>(Meta::Data& record)
   r.Parent<Mesh>();
   r.AddMember("m_WireframeBox", &EditorMesh::m_WireframeBox).SetExpose().SetSerialize();
   Component::AddDependency("EditorMesh", "Transform");
+  // The graphics components are copied into a preview in their declared order.
+  Engine::DeclareKind(record,
+                      Engine::TypeKind::GraphicsComponent | Engine::TypeKind::ParticleComponent, 4);
   Component::RegisterComponentType<EditorMesh>("EditorMesh", &record);
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, EditorMesh*>::Create(

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "engine/TypeRecord.h"
 #include "graphics/GraphicsSpace.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/Registrar.h"
@@ -137,6 +138,8 @@ void Meta::Register<Light>(Meta::Data& record)
     .SetExpose()
     .SetSerialize();
   Component::AddDependency("Light", "Transform");
+  // The graphics components are copied into a preview in their declared order.
+  Engine::DeclareKind(record, Engine::TypeKind::GraphicsComponent, 2);
   Component::RegisterComponentType<Light>("Light", &record);
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, Light*>::Create(

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/TypeRecord.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/InstanceBuffer.h"
 #include "graphics/Model.h"
@@ -156,6 +157,9 @@ void Meta::Register<Mesh>(Meta::Data& record)
   r.AddMethod("GetVertices", &Mesh::GetVertices).SetExpose();
   r.AddMethod("GetIndices", &Mesh::GetIndices).SetExpose();
   Component::AddDependency("Mesh", "Transform");
+  // The graphics components are copied into a preview in their declared order.
+  Engine::DeclareKind(record,
+                      Engine::TypeKind::GraphicsComponent | Engine::TypeKind::ParticleComponent, 1);
   Component::RegisterComponentType<Mesh>("Mesh", &record);
   Meta::TypeOf<GameObject>()
     .AddProperty(

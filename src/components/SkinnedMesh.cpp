@@ -3,6 +3,7 @@
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
+#include "engine/TypeRecord.h"
 #include "graphics/InstanceBuffer.h"
 #include "graphics/Model.h"
 #include "graphics/Skeleton.h"
@@ -149,6 +150,9 @@ void Meta::Register<SkinnedMesh>(Meta::Data& record)
   r.Description("A mesh whose vertices follow its own copy of the model's skeleton");
   r.Parent<Mesh>();
   Component::AddDependency("SkinnedMesh", "Transform");
+  // The graphics components are copied into a preview in their declared order.
+  Engine::DeclareKind(record,
+                      Engine::TypeKind::GraphicsComponent | Engine::TypeKind::ParticleComponent, 6);
   Component::RegisterComponentType<SkinnedMesh>("SkinnedMesh", &record);
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, SkinnedMesh*>::Create(

@@ -1,6 +1,7 @@
 #include "components/TexturedMesh.h"
 
 #include "engine/GameObject.h"
+#include "engine/TypeRecord.h"
 #include "reflection/Registrar.h"
 
 std::unique_ptr<Component> TexturedMesh::Clone() const
@@ -26,6 +27,9 @@ void Meta::Register<TexturedMesh>(Meta::Data& record)
   r.Category("Graphics");
   r.Description("Draws a model with its material's diffuse texture, one object at a time");
   r.Parent<Mesh>();
+  // The graphics components are copied into a preview in their declared order.
+  Engine::DeclareKind(record,
+                      Engine::TypeKind::GraphicsComponent | Engine::TypeKind::ParticleComponent, 8);
   Component::RegisterComponentType<TexturedMesh>("TexturedMesh", &record);
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, TexturedMesh*>::Create(

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "engine/TypeRecord.h"
 #include "graphics/DebugDraw.h"
 #include "math/Color.h"
 #include "math/Quaternion.h"
@@ -63,6 +64,7 @@ void Meta::Register<WallMesh>(Meta::Data& record)
   r.AddMethod("GetVertices", &Mesh::GetVertices).SetExpose();
   r.AddMethod("CreateMesh", &WallMesh::CreateMesh).SetExpose();
   Component::AddDependency("WallMesh", "Transform");
+  Engine::DeclareKind(record, Engine::TypeKind::ParticleComponent);
   Component::RegisterComponentType<WallMesh>("WallMesh", &record);
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, WallMesh*>::Create(

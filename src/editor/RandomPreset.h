@@ -3,7 +3,6 @@
 #include "math/Quaternion.h"
 #include "math/Vector3D.h"
 
-#include <tuple>
 #include <vector>
 
 namespace Meta
@@ -21,9 +20,18 @@ enum RandomMode : int
   kRandomBoth = 3,
 };
 
-// One setting: the mode, the range value and the group of base values.
+// One setting of a preset.  Its text form is a block of the three fields in
+// this order (the text format's random-setting values).
 template <class T>
-using RandomSetting = std::tuple<int, T, std::vector<T>>;
+struct RandomSetting
+{
+  // The RandomMode bits.
+  int mode = kRandomNone;
+  // The spread drawn around the base value.
+  T range;
+  // The base values one of which is drawn.
+  std::vector<T> group;
+};
 
 // How the room editor varies an object it places from an archetype: its
 // rotation and scale, and the diffuse and specular colours of its mesh and
@@ -46,6 +54,5 @@ public:
   RandomSetting<Math::Color> m_MeshDiffuse{kRandomNone, Math::Color(0.0f, 0.0f, 0.0f, 1.0f), {}};
   RandomSetting<Math::Color> m_MeshSpecular{kRandomNone, Math::Color(0.0f, 0.0f, 0.0f, 1.0f), {}};
   RandomSetting<Math::Color> m_LightDiffuse{kRandomNone, Math::Color(0.0f, 0.0f, 0.0f, 1.0f), {}};
-  RandomSetting<Math::Color> m_LightSpecular{kRandomNone, Math::Color(0.0f, 0.0f, 0.0f, 1.0f),
-                                             {}};
+  RandomSetting<Math::Color> m_LightSpecular{kRandomNone, Math::Color(0.0f, 0.0f, 0.0f, 1.0f), {}};
 };

@@ -120,7 +120,7 @@ Math::Color DefaultEntry(const Math::Color*)
 template <class T>
 void DrawRandomSetting(const std::string& label, RandomSetting<T>& setting)
 {
-  int& mode = std::get<0>(setting);
+  int& mode = setting.mode;
   if (ImGui::RadioButton("None", mode == kRandomNone))
     mode = kRandomNone;
   ImGui::SameLine();
@@ -133,12 +133,12 @@ void DrawRandomSetting(const std::string& label, RandomSetting<T>& setting)
     mode = kRandomBoth;
 
   if (HasRange(mode))
-    EditValue(label, std::get<1>(setting));
+    EditValue(label, setting.range);
   if (mode == kRandomBoth)
     ImGui::Separator();
   if (!HasGroup(mode))
     return;
-  std::vector<T>& group = std::get<2>(setting);
+  std::vector<T>& group = setting.group;
   for (std::size_t i = 0; i < group.size();)
   {
     ImGui::PushID(static_cast<int>(i));
@@ -172,15 +172,15 @@ void ClampScaleSetting(RandomSetting<Math::Vector3D>& setting)
     v.y = std::max(v.y, 0.0f);
     v.z = std::max(v.z, 0.0f);
   };
-  clamp(std::get<1>(setting));
-  for (Math::Vector3D& entry : std::get<2>(setting))
+  clamp(setting.range);
+  for (Math::Vector3D& entry : setting.group)
     clamp(entry);
 }
 
 void ClampColorSetting(RandomSetting<Math::Color>& setting)
 {
-  std::get<1>(setting) = ClampColor(std::get<1>(setting));
-  for (Math::Color& entry : std::get<2>(setting))
+  setting.range = ClampColor(setting.range);
+  for (Math::Color& entry : setting.group)
     entry = ClampColor(entry);
 }
 }
@@ -466,13 +466,12 @@ void RandomWindow::DeletePreset(const std::string& name, int index)
 Math::Quaternion RandomWindow::RandomizeRotation(const RandomSetting<Math::Quaternion>& setting,
                                                  const Math::Quaternion& current)
 {
-  const int mode = std::get<0>(setting);
-  Math::Quaternion base = HasGroup(mode)
-                            ? PickRandomElement(std::get<2>(setting), Math::Quaternion(0, 0, 0, 1))
-                            : current;
+  const int mode = setting.mode;
+  Math::Quaternion base =
+    HasGroup(mode) ? PickRandomElement(setting.group, Math::Quaternion(0, 0, 0, 1)) : current;
   if (HasRange(mode))
   {
-    Math::Quaternion range = std::get<1>(setting);
+    Math::Quaternion range = setting.range;
     const Math::Vector3D e = range.GetEulerAngles();
     const float dz = UniformDraw(-e.z, e.z);
     const float dy = UniformDraw(-e.y, e.y);
@@ -491,12 +490,12 @@ Math::Quaternion RandomWindow::RandomizeRotation(const RandomSetting<Math::Quate
 Math::Vector3D RandomWindow::RandomizeScale(const RandomSetting<Math::Vector3D>& setting,
                                             const Math::Vector3D& current)
 {
-  const int mode = std::get<0>(setting);
+  const int mode = setting.mode;
   const Math::Vector3D base =
-    HasGroup(mode) ? PickRandomElement(std::get<2>(setting), Math::Vector3D(0, 0, 0)) : current;
+    HasGroup(mode) ? PickRandomElement(setting.group, Math::Vector3D(0, 0, 0)) : current;
   if (!HasRange(mode))
     return base;
-  const Math::Vector3D& r = std::get<1>(setting);
+  const Math::Vector3D& r = setting.range;
   // A negative (or unreadable) spread takes the first candidate as it is.
   const bool anyNegative = !(r.x >= 0.0f) || !(r.y >= 0.0f) || !(r.z >= 0.0f);
   for (int draw = 0; draw < kScaleDraws; ++draw)
@@ -514,13 +513,13 @@ Math::Vector3D RandomWindow::RandomizeScale(const RandomSetting<Math::Vector3D>&
 Math::Color RandomWindow::RandomizeColor(const RandomSetting<Math::Color>& setting,
                                          const Math::Color& current)
 {
-  const int mode = std::get<0>(setting);
-  Math::Color base =
-    HasGroup(mode) ? PickRandomElement(std::get<2>(setting), Math::Color(0.0f, 0.0f, 0.0f, 1.0f))
-                   : current;
+  const int mode = setting.mode;
+  Math::Color base = HasGroup(mode)
+                       ? PickRandomElement(setting.group, Math::Color(0.0f, 0.0f, 0.0f, 1.0f))
+                       : current;
   if (HasRange(mode))
   {
-    const Math::Color& c = std::get<1>(setting);
+    const Math::Color& c = setting.range;
     const float db = UniformDraw(-c.b, c.b);
     const float dg = UniformDraw(-c.g, c.g);
     const float dr = UniformDraw(-c.r, c.r);

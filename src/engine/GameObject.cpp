@@ -231,31 +231,10 @@ void GameObject::RegisterLuaComponentName(const std::string& name, unsigned type
 
 bool GameObject::IsGraphicsComponentType(const Meta::Data* type)
 {
-  static const std::vector<const Meta::Data*> types = [] {
-    std::vector<const Meta::Data*> found;
-    for (const char* name : {"Mesh", "Light", "Transform", "EditorMesh", "CustomMesh",
-                             "SkinnedMesh", "ConstructMesh", "TexturedMesh", "Billboard"})
-      found.push_back(Engine::FindTypeRecord(name));
-    return found;
-  }();
-  if (!type)
-    return false;
-  return std::find(types.begin(), types.end(), type) != types.end();
+  return Engine::HasKind(type, Engine::TypeKind::GraphicsComponent);
 }
 
 bool GameObject::IsParticleComponentType(const Meta::Data* type)
 {
-  if (!type)
-    return false;
-  const std::string& name = Engine::TypeName(type);
-  if (name == "Emitter" || name == "Mesh")
-    return true;
-  for (const Meta::Data* parent = Engine::TypeParent(type); parent;
-       parent = Engine::TypeParent(parent))
-  {
-    const std::string& parentName = Engine::TypeName(parent);
-    if (parentName == "Effector" || parentName == "Mesh")
-      return true;
-  }
-  return false;
+  return Engine::HasKind(type, Engine::TypeKind::ParticleComponent);
 }

@@ -145,7 +145,8 @@ public:
   // `after` (diffs = after.Diff(before)), where it still agrees with `before`.
   void ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs, const GameObject& before,
                             const GameObject& after);
-  // Makes the other object's graphics components equal to this object's.
+  // Makes the other object's graphics components equal to this object's,
+  // type by type in the order of the type list.
   void CopyGraphicsComponents(GameObject& other) const;
   // Copies every member and property written to files, of the component's
   // type and its bases below Component, from one component to another of
@@ -183,9 +184,9 @@ public:
   using LuaComponentNameRegistrar = void (*)(const std::string& name, unsigned typeId);
   static void SetLuaComponentNameRegistrar(LuaComponentNameRegistrar registrar);
 
-  // The graphics component types, looked up by name on first use.
+  // The component types that their registrations declare graphics or
+  // particle components (Engine::TypeKind).
   static bool IsGraphicsComponentType(const Meta::Data* type);
-  // "Emitter", "Mesh" and the types derived from "Effector" or "Mesh".
   static bool IsParticleComponentType(const Meta::Data* type);
 
 private:

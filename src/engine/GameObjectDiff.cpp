@@ -61,20 +61,6 @@ void WalkTypes(const Component& component, Visit visit)
     visit(*type);
 }
 
-// The graphics component types, in the order in which copies are made.
-const std::vector<const Meta::Data*>& GraphicsTypes()
-{
-  static const std::vector<const Meta::Data*> types = [] {
-    std::vector<const Meta::Data*> found;
-    for (const char* name : {"Mesh", "Light", "Transform", "EditorMesh", "CustomMesh",
-                             "SkinnedMesh", "ConstructMesh", "TexturedMesh", "Billboard"})
-      if (const Meta::Data* type = Engine::FindTypeRecord(name))
-        found.push_back(type);
-    return found;
-  }();
-  return types;
-}
-
 bool Contains(const Util::PointerView<Component>& components, const Component* component)
 {
   return std::find(components.begin(), components.end(), component) != components.end();
@@ -242,7 +228,7 @@ void GameObject::WriteStream(Util::Serializer& serializer, const GameObject* arc
 
 void GameObject::CopyGraphicsComponents(GameObject& other) const
 {
-  for (const Meta::Data* type : GraphicsTypes())
+  for (const Meta::Data* type : Engine::TypesOfKind(Engine::TypeKind::GraphicsComponent))
   {
     const Component* mine = GetComponent(type->GetId());
     Component* theirs = other.GetComponent(type->GetId());

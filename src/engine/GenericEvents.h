@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/Event.h"
 
+#include <cstdint>
+
 // The engine's own per-frame and per-space events, each sent under its
 // registered class name.
 namespace GenericEvent
@@ -10,11 +12,19 @@ namespace GenericEvent
 class LogicUpdate : public Event
 {
 public:
-  LogicUpdate(float dt, float elapsed) : m_Dt(dt), m_Elapsed(elapsed) {}
+  LogicUpdate(float dt, float elapsed);
   const Meta::Data* GetType() const override;
+
+  // A number that no other tick of the run has, so that handlers that share
+  // work among the receivers of one tick tell ticks apart (every space
+  // sends a tick of its own).
+  std::uint64_t GetSerial() const { return m_Serial; }
 
   float m_Dt;      // the frame time given to the space's update, seconds
   float m_Elapsed; // the frame-rate controller's total elapsed time, seconds
+
+private:
+  std::uint64_t m_Serial;
 };
 
 // A space's paused flag is about to change to m_Paused.

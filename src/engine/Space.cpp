@@ -321,13 +321,12 @@ void Space::Update(float dt)
   {
     if (m_LogicPaused)
     {
-      // Drawing and sound go on; logic and every other system wait.
-      for (const char* kept : {"GraphicsSpace", "SoundSpace"})
-      {
-        const Meta::Data* type = FindTypeRecord(kept);
-        if (System* system = type ? GetSystem(type) : nullptr)
+      // Drawing and sound go on (the systems whose classes declare that
+      // they run while the logic is paused, in their declared order, each
+      // the first of its type); logic and every other system wait.
+      for (const Meta::Data* type : TypesOfKind(TypeKind::RunsWhileLogicPaused))
+        if (System* system = GetSystem(type))
           system->Update(dt);
-      }
     }
     else
     {

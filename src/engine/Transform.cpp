@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include "engine/GameObject.h"
+#include "engine/TypeRecord.h"
 #include "reflection/MemberRecord.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
@@ -53,6 +54,8 @@ void Meta::Register<Transform>(Meta::Data& record)
     .AddProperty(Meta::Property_get_class<GameObject, Transform*>::Create(
       "Transform", &GameObject::GetComponent<Transform>))
     .SetExpose();
+  // The graphics components are copied into a preview in their declared order.
+  Engine::DeclareKind(record, Engine::TypeKind::GraphicsComponent, 3);
   Component::RegisterComponentType<Transform>("Transform", &record);
   r.HandOver(Meta::OrderKey::Default);
 }

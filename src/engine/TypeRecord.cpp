@@ -5,6 +5,8 @@
 #include "reflection/Member.h"
 #include "reflection/Property.h"
 
+#include <algorithm>
+
 namespace Engine
 {
 namespace
@@ -37,6 +39,34 @@ const Meta::Data* TypeParent(const Meta::Data* type)
 const Meta::Data* FindTypeRecord(const std::string& name)
 {
   return Meta::Data::Find(name);
+}
+
+void DeclareKind(Meta::Data& record, TypeKind kinds, std::uint32_t order)
+{
+  record.AddKindFlags(static_cast<std::uint32_t>(kinds));
+  if (order != 0)
+    record.SetKindOrder(order);
+}
+
+bool HasKind(const Meta::Data* type, TypeKind kind)
+{
+  return type && (type->GetKindFlags() & static_cast<std::uint32_t>(kind)) != 0;
+}
+
+std::vector<const Meta::Data*> TypesOfKind(TypeKind kind)
+{
+  std::vector<const Meta::Data*> found;
+  for (const auto& entry : Meta::Data::GetRegistry())
+    if (HasKind(entry.second, kind))
+      found.push_back(entry.second);
+  std::sort(found.begin(), found.end(), [](const Meta::Data* a, const Meta::Data* b) {
+    if (a->GetKindOrder() != b->GetKindOrder())
+      return a->GetKindOrder() < b->GetKindOrder();
+    return a->GetId() < b->GetId();
+  });
+  // A record entered under more than one name is listed once.
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
 }
 
 std::unique_ptr<Component> NewComponent(const Meta::Data* type)

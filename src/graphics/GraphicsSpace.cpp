@@ -5,6 +5,7 @@
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
 #include "engine/Transform.h"
+#include "engine/TypeRecord.h"
 #include "graphics/Drawable.h"
 #include "graphics/GlobalShaderVariables.h"
 #include "graphics/Graphics2DInterface.h"
@@ -490,6 +491,8 @@ void Meta::Register<Graphics::GraphicsSpace>(Meta::Data& record)
   r.AddMethod("CreateParticleSystem", &GraphicsSpace::CreateParticleSystem).SetExpose();
   r.AddMethod("GetParticleSystem", &GraphicsSpace::GetParticleSystem).SetExpose();
   r.AddMethod("DestroyParicles", &GraphicsSpace::DestroyParicles).SetExpose();
+  // It keeps running while its space's logic is paused (first).
+  Engine::DeclareKind(record, Engine::TypeKind::RunsWhileLogicPaused, 1);
   // Scripts reach the space's graphics space as space.Graphics.
   Meta::TypeOf<Engine::Space>()
     .AddProperty(Meta::Property_get_class_func<Engine::Space, Graphics::GraphicsSpace*>::Create(

@@ -111,6 +111,17 @@ public:
   const std::vector<Signature>& GetConstructorSignatures() const { return m_Constructors; }
   void AddConstructorSignature(Signature signature);
 
+  // Flags that a library above this one gives the type where the type
+  // registers (which kind of component or system it is, for example), so that
+  // lower code can ask the record instead of naming the class, and the type's
+  // place among the types of its kinds where those are visited in a fixed
+  // order.  The record only keeps them; their meaning belongs to the library
+  // that defines them.
+  std::uint32_t GetKindFlags() const { return m_KindFlags; }
+  void AddKindFlags(std::uint32_t flags) { m_KindFlags |= flags; }
+  std::uint32_t GetKindOrder() const { return m_KindOrder; }
+  void SetKindOrder(std::uint32_t order) { m_KindOrder = order; }
+
   // Writes the entries of `object` through the serializer: every member of
   // this record's member table, then every property of its property table, in
   // table order; each writes itself when its serialize flag is set.  The
@@ -137,6 +148,8 @@ private:
   std::uint8_t m_Enum = 0;
   Data* m_Parent = nullptr;
   std::uint32_t m_Id = 0;
+  std::uint32_t m_KindFlags = 0;
+  std::uint32_t m_KindOrder = 0;
   std::string m_Category;
   std::string m_Description;
   std::vector<Signature> m_Constructors;

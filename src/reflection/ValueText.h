@@ -20,7 +20,9 @@
 //   vector, list, deque          a block, one element per line, "," between
 //   pair                         { first second } on the entry's line
 //   map and set kinds            a block; map elements as { key value }
-//   tuple of int, X, vector of X a block of its own (random presets)
+//   random settings              a block of their own: mode, range, group
+//                                (a struct of an int `mode`, an X `range`
+//                                and a vector of X `group`: random presets)
 #include "core/GameLog.h"
 #include "math/MathText.h"
 #include "reflection/EnumMeta.h"
@@ -34,7 +36,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -131,13 +132,16 @@ struct IsSet<std::unordered_multiset<E, R...>> : std::true_type
 {
 };
 
-// The random presets' entries: an int, a math value and a vector of them.
-template <class T>
+// The random presets' settings: a struct of an int `mode`, a value `range`
+// and a vector `group` of values of range's type.
+template <class T, class = void>
 struct IsTriple : std::false_type
 {
 };
-template <class X>
-struct IsTriple<std::tuple<int, X, std::vector<X>>> : std::true_type
+template <class T>
+struct IsTriple<T, std::void_t<decltype(T::mode), decltype(T::range), decltype(T::group)>>
+  : std::bool_constant<std::is_same_v<decltype(T::mode), int> &&
+                       std::is_same_v<decltype(T::group), std::vector<decltype(T::range)>>>
 {
 };
 
@@ -268,7 +272,10 @@ struct ValueText<T, ValueKind::Number> : EntryLine<T>
 template <>
 struct ValueText<bool, ValueKind::Bool> : EntryLine<bool>
 {
-  static void Write(Serializer& serializer, bool value) { serializer.Put(value ? "true" : "false"); }
+  static void Write(Serializer& serializer, bool value)
+  {
+    serializer.Put(value ? "true" : "false");
+  }
   static void Read(Serializer& serializer, bool& value) { serializer.ReadBool(value); }
   static bool Equal(bool a, bool b) { return a == b; }
 };
@@ -528,12 +535,13 @@ struct ValueText<T, ValueKind::Set> : TreeText<T>
 {
 };
 
-// The random presets' triple: its own block under a name line without blank.
+// The random presets' settings: their own block under a name line without
+// blank.
 template <class T>
 struct ValueText<T, ValueKind::Triple>
 {
-  using X = std::tuple_element_t<1, T>;
-  using List = std::tuple_element_t<2, T>;
+  using X = decltype(T::range);
+  using List = decltype(T::group);
 
   static void WriteEntry(Serializer& serializer, const std::string& name, const T& value)
   {
@@ -549,12 +557,12 @@ struct ValueText<T, ValueKind::Triple>
     serializer.Put("{\n", 2);
     ++serializer.depth;
     serializer.Indent();
-    serializer.PutNumber(std::get<0>(value));
+    serializer.PutNumber(value.mode);
     serializer.Put('\n');
     serializer.Indent();
-    ValueText<X>::Write(serializer, std::get<1>(value));
+    ValueText<X>::Write(serializer, value.range);
     serializer.Indent();
-    WriteContainerHelper(serializer, std::get<2>(value));
+    WriteContainerHelper(serializer, value.group);
     serializer.Put('\n');
     --serializer.depth;
     serializer.Indent();
@@ -564,22 +572,21 @@ struct ValueText<T, ValueKind::Triple>
   {
     if (!serializer.ReadUntil('{'))
       return;
-    serializer.ReadNumber(std::get<0>(value));
+    serializer.ReadNumber(value.mode);
     if (!serializer.stream)
       return;
-    ValueText<X>::Read(serializer, std::get<1>(value));
+    ValueText<X>::Read(serializer, value.range);
     if (!serializer.stream)
       return;
-    ReadStreamContainerHelper(serializer, std::get<2>(value));
+    ReadStreamContainerHelper(serializer, value.group);
     if (!serializer.stream)
       return;
     serializer.ReadUntil('}');
   }
   static bool Equal(const T& a, const T& b)
   {
-    return std::get<0>(a) == std::get<0>(b) &&
-           ValueText<X>::Equal(std::get<1>(a), std::get<1>(b)) &&
-           ValueText<List>::Equal(std::get<2>(a), std::get<2>(b));
+    return a.mode == b.mode && ValueText<X>::Equal(a.range, b.range) &&
+           ValueText<List>::Equal(a.group, b.group);
   }
 };
 

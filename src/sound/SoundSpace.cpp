@@ -5,6 +5,7 @@
 #include "engine/GenericEvents.h"
 #include "engine/Manager.h"
 #include "engine/Space.h"
+#include "engine/TypeRecord.h"
 #include "engine/WindowEvents.h"
 #include "platform/Audio.h"
 #include "reflection/PropertyFamilies.h"
@@ -368,6 +369,8 @@ void Meta::Register<SoundSpace>(Meta::Data& record)
   r.AddMethod("GetMusicInstanceParameter", &SoundSpace::GetMusicInstanceParameter).SetExpose();
   r.AddMethod("SetEffectParameter", &SoundSpace::SetEffectParameter).SetExpose();
   r.AddMethod("GetEffectParameter", &SoundSpace::GetEffectParameter).SetExpose();
+  // It keeps running while its space's logic is paused (after the graphics space).
+  Engine::DeclareKind(record, Engine::TypeKind::RunsWhileLogicPaused, 2);
   // Scripts reach the space's sound space as space.Sound.
   Meta::TypeOf<Engine::Space>()
     .AddProperty(Meta::Property_get_class_func<Engine::Space, SoundSpace*>::Create(

@@ -11,8 +11,8 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "gameplay/ObjectEmitter.h"
 #include "input/RawInput.h"
-#include "particles/Emitter.h"
 #include "rooms/Room.h"
 #include "support/GuiItems.h"
 #include "support/TestFiles.h"
@@ -155,7 +155,7 @@ TEST_F(EditorInUse, AWeightChangedInTheParticleEditorIsAllThatSavingTheRoomChang
   // The spark's weight, typed and left.
   ASSERT_TRUE(
     GuiItem("Particle Editor", {"Emitter", "Emitter", 0, 1, "Archetypes"}).Type("3", Draw));
-  const Emitter* emitter = brazier->GetComponent<Emitter>();
+  const ObjectEmitter* emitter = brazier->GetComponent<ObjectEmitter>();
   ASSERT_NE(emitter, nullptr);
   ASSERT_EQ(emitter->m_pArchetypes.size(), 1u);
   EXPECT_EQ(emitter->m_pArchetypes[0].second, 3.0f);

@@ -181,7 +181,7 @@ TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFol
   draw();
   // A preset edited since the start, which must not vanish.
   window.NewPreset("Pebbles");
-  std::get<0>(window.GetCurrentPreset().m_Scale) = kRandomRange;
+  window.GetCurrentPreset().m_Scale.mode = kRandomRange;
   const Case cases[] = {
     {"backups impossible", [] { return BlockBackups(); }, BackupReport("RandomPresets.txt")},
     {"read-only data folder", [this] { return ReadOnly(Data()); },
@@ -192,7 +192,7 @@ TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFol
   {
     ExpectRefused(c, [&] { EXPECT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(draw)); });
     EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"Stones", "Pebbles"}));
-    EXPECT_EQ(std::get<0>(window.GetPresets().at("Pebbles").m_Scale), kRandomRange);
+    EXPECT_EQ(window.GetPresets().at("Pebbles").m_Scale.mode, kRandomRange);
   }
 
   ASSERT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(draw));

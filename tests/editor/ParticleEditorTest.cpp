@@ -11,7 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
-#include "particles/Emitter.h"
+#include "gameplay/ObjectEmitter.h"
 #include "support/GuiItems.h"
 
 #include <imgui_internal.h>
@@ -35,7 +35,7 @@ protected:
     auto sparks = std::make_unique<GameObject>();
     sparks->SetName("Sparks");
     sparks->AddComponentUninitialized(std::make_unique<Transform>());
-    sparks->AddComponentUninitialized(std::make_unique<Emitter>());
+    sparks->AddComponentUninitialized(std::make_unique<ObjectEmitter>());
     m_Archetype = Engine::ArchetypeManager::Get().AddArchetype(std::move(sparks));
     m_Shown = Engine::ArchetypeManager::Get().GetArchetype(m_Archetype)->Clone();
     Objects().SetCurrentObject(m_Shown.get(), ObjectType::ObjectInstance);
@@ -138,8 +138,8 @@ TEST_F(ParticleEditorWindow, AnEmitterEditInThePreviewReachesTheShownObjectATran
 
   ASSERT_TRUE(
     TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
-  EXPECT_EQ(preview->GetComponent<Emitter>()->m_eBurst, 7u);
-  EXPECT_EQ(m_Shown->GetComponent<Emitter>()->m_eBurst, 7u);
+  EXPECT_EQ(preview->GetComponent<ObjectEmitter>()->m_eBurst, 7u);
+  EXPECT_EQ(m_Shown->GetComponent<ObjectEmitter>()->m_eBurst, 7u);
 
   ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Transform", "Transform", "Position", 0})
                 .Type("5", Draw));
@@ -161,7 +161,7 @@ TEST_F(ParticleEditorWindow, APreviewTheLevelDeletedOrAnObjectOfNoArchetypeLeave
 
   GameObject loose;
   loose.AddComponentUninitialized(std::make_unique<Transform>());
-  loose.AddComponentUninitialized(std::make_unique<Emitter>());
+  loose.AddComponentUninitialized(std::make_unique<ObjectEmitter>());
   Objects().SetCurrentObject(&loose, ObjectType::ObjectInstance);
   Frame();
   EXPECT_EQ(Particles().GetPreviewObject(), nullptr);
@@ -183,7 +183,7 @@ TEST_F(ParticleEditorWindow, ANewShownObjectAtTheAddressOfAnEndedOneGetsAPreview
   GameObject* again = new (address) GameObject();
   again->SetArchetype(m_Archetype);
   again->AddComponentUninitialized(std::make_unique<Transform>());
-  again->AddComponentUninitialized(std::make_unique<Emitter>());
+  again->AddComponentUninitialized(std::make_unique<ObjectEmitter>());
   Objects().SetCurrentObject(again, ObjectType::ObjectInstance);
   Frame();
   Level().GarbageCollectObjects();
@@ -222,10 +222,10 @@ TEST_F(ParticleEditorWindow, WithAnArchetypeShownOnlyTheEditsThatReachItAreRecor
   history.Clear();
   ASSERT_TRUE(
     TestSupport::GuiItem("Particle Editor", {"Emitter", "Emitter", "Burst Size"}).Type("7", Draw));
-  EXPECT_EQ(sparks.GetComponent<Emitter>()->m_eBurst, 7u);
+  EXPECT_EQ(sparks.GetComponent<ObjectEmitter>()->m_eBurst, 7u);
   ASSERT_EQ(history.GetSize(), 1u);
   history.Undo();
-  EXPECT_EQ(sparks.GetComponent<Emitter>()->m_eBurst, 1u);
+  EXPECT_EQ(sparks.GetComponent<ObjectEmitter>()->m_eBurst, 1u);
 
   // A part removed from the preview is no removal from the archetype, also
   // through undo and redo.
@@ -233,7 +233,7 @@ TEST_F(ParticleEditorWindow, WithAnArchetypeShownOnlyTheEditsThatReachItAreRecor
   ASSERT_TRUE(TestSupport::GuiItem("Particle Editor", {"Emitter", "Remove"}).Click(Draw));
   ASSERT_EQ(ConfirmationDialog::Get().GetMessage(), "Delete component: Emitter?");
   ConfirmationDialog::Get().AnswerYes();
-  EXPECT_EQ(Particles().GetPreviewObject()->GetComponent<Emitter>(), nullptr);
+  EXPECT_EQ(Particles().GetPreviewObject()->GetComponent<ObjectEmitter>(), nullptr);
   EXPECT_EQ(history.GetSize(), 0u);
   while (history.Undo())
   {
@@ -241,7 +241,7 @@ TEST_F(ParticleEditorWindow, WithAnArchetypeShownOnlyTheEditsThatReachItAreRecor
   while (history.Redo())
   {
   }
-  EXPECT_NE(sparks.GetComponent<Emitter>(), nullptr);
+  EXPECT_NE(sparks.GetComponent<ObjectEmitter>(), nullptr);
   Objects().SetCurrentObject(nullptr, ObjectType::None);
 }
 }

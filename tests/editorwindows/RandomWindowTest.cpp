@@ -80,10 +80,10 @@ TEST_F(RandomWindowTest, PresetsAreListedInFileOrderAndSavedInByteOrder)
   Load(window, &kTwoPresets);
   EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"b", "a"}));
   EXPECT_EQ(window.GetPresetName(), "b");
-  EXPECT_EQ(std::get<0>(window.GetCurrentPreset().m_Scale), kRandomRange);
+  EXPECT_EQ(window.GetCurrentPreset().m_Scale.mode, kRandomRange);
   const RandomPreset& a = window.GetPresets().at("a");
-  ASSERT_EQ(std::get<2>(a.m_MeshDiffuse).size(), 2u);
-  EXPECT_FLOAT_EQ(std::get<2>(a.m_MeshDiffuse)[1].b, 1.0f);
+  ASSERT_EQ(a.m_MeshDiffuse.group.size(), 2u);
+  EXPECT_FLOAT_EQ(a.m_MeshDiffuse.group[1].b, 1.0f);
 
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(PathOf("RandomPresets.txt"));
@@ -103,8 +103,8 @@ TEST_F(RandomWindowTest, SavedPresetsMatchTheGoldenLayout)
   Load(window, nullptr);
   window.NewPreset("Only");
   RandomPreset& preset = window.GetCurrentPreset();
-  std::get<0>(preset.m_Rotation) = kRandomBoth;
-  std::get<2>(preset.m_Scale) = {Math::Vector3D(1, 2, 3), Math::Vector3D(4, 5, 6)};
+  preset.m_Rotation.mode = kRandomBoth;
+  preset.m_Scale.group = {Math::Vector3D(1, 2, 3), Math::Vector3D(4, 5, 6)};
   ASSERT_TRUE(window.SavePresets());
   EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")),
             TestSupport::ReadFile(std::string(EMBERHOLLOW_TEST_DIR) + "/RandomPresets.golden"));
@@ -117,7 +117,7 @@ TEST_F(RandomWindowTest, UpperCaseNamesSortFirstAndANameGivenTwiceIsOnePreset)
   RandomWindow window;
   Load(window, &text);
   EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"a", "B"}));
-  EXPECT_EQ(std::get<0>(window.GetPresets().at("a").m_Scale), kRandomRange);
+  EXPECT_EQ(window.GetPresets().at("a").m_Scale.mode, kRandomRange);
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(PathOf("RandomPresets.txt"));
   EXPECT_LT(saved.find("B \n"), saved.find("a \n"));
@@ -137,7 +137,7 @@ TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachSaveIsBackedUp)
   Load(window, &text);
   ASSERT_TRUE(window.IsReadWhole());
   EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"b", "a"}));
-  EXPECT_EQ(std::get<0>(window.GetPresets().at("b").m_Scale), kRandomRange);
+  EXPECT_EQ(window.GetPresets().at("b").m_Scale.mode, kRandomRange);
 
   const std::string path = PathOf("RandomPresets.txt");
   ASSERT_TRUE(window.SavePresets());
@@ -352,23 +352,23 @@ TEST(RandomDraws, ModeNoneOnlyNormalisesAndClamps)
 TEST(RandomDraws, RangeAndGroupResults)
 {
   RandomPreset preset;
-  std::get<0>(preset.m_MeshDiffuse) = kRandomRange;
-  std::get<1>(preset.m_MeshDiffuse) = Math::Color(0.1f, 0.1f, 0.1f, 0.0f);
+  preset.m_MeshDiffuse.mode = kRandomRange;
+  preset.m_MeshDiffuse.range = Math::Color(0.1f, 0.1f, 0.1f, 0.0f);
   for (int i = 0; i < 20; ++i)
     EXPECT_FLOAT_EQ(
       RandomWindow::RandomizeColor(preset.m_MeshDiffuse, Math::Color(0.5f, 0.5f, 0.5f, 0.2f)).a,
       1.0f);
 
   // An empty scale group gives the zero scale.
-  std::get<0>(preset.m_Scale) = kRandomGroup;
+  preset.m_Scale.mode = kRandomGroup;
   const Math::Vector3D zero = RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(2, 2, 2));
   EXPECT_EQ(zero.x, 0.0f);
   EXPECT_EQ(zero.y, 0.0f);
   EXPECT_EQ(zero.z, 0.0f);
 
   // A range that can never lift a negative base ends and keeps the base.
-  std::get<0>(preset.m_Scale) = kRandomRange;
-  std::get<1>(preset.m_Scale) = Math::Vector3D(0.1f, 0.1f, 0.1f);
+  preset.m_Scale.mode = kRandomRange;
+  preset.m_Scale.range = Math::Vector3D(0.1f, 0.1f, 0.1f);
   const Math::Vector3D kept =
     RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(-5, 1, 1));
   EXPECT_EQ(kept.x, -5.0f);
@@ -386,7 +386,7 @@ TEST(RandomDraws, RangeAndGroupResults)
 TEST(RandomDraws, ARangeRotationOfZeroAnglesTurnsTowardsTheIdentity)
 {
   RandomPreset preset;
-  std::get<0>(preset.m_Rotation) = kRandomRange;
+  preset.m_Rotation.mode = kRandomRange;
   const Math::Quaternion turned = RandomWindow::RandomizeRotation(
     preset.m_Rotation, Math::Quaternion(Math::Vector3D(0, 1, 0), 90.0f));
   // (0, s, 0, c) + (0, 0, 0, 1), normalised: half the angle.

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/GenericEvents.h"
 #include "engine/Space.h"
+#include "engine/TypeRecord.h"
 #include "engine/WindowEvents.h"
 #include "graphics/GraphicsSpace.h"
 #include "reflection/Any.h"
@@ -15,6 +16,10 @@
 #include "sound/SoundSpace.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -103,5 +108,43 @@ TEST(EngineTypeRecords, ScriptComponentNamesBecomeAccessorsOfObjects)
   Component* probe = object.AddComponent(std::make_unique<EngineTest::Probe>("accessed"));
   object.AddComponent(std::make_unique<EngineTest::Probe>("second"));
   EXPECT_EQ(object.GetComponent(probeId), probe);
+}
+
+std::vector<std::string> NamesOfKind(Engine::TypeKind kind)
+{
+  std::vector<std::string> names;
+  for (const Meta::Data* type : Engine::TypesOfKind(kind))
+    names.push_back(type->GetName());
+  return names;
+}
+
+// The engine learns which classes of the libraries above it are graphics
+// components, particle components and systems that run while the logic is
+// paused from their registrations; these are the classes and the orders in
+// which the preview copies and the paused space visit them.
+TEST(EngineTypeRecords, ClassesDeclareTheirKindsWhereTheyRegister)
+{
+  EXPECT_EQ(
+    NamesOfKind(Engine::TypeKind::GraphicsComponent),
+    (std::vector<std::string>{"Mesh", "Light", "Transform", "EditorMesh", "CustomMesh",
+                              "SkinnedMesh", "ConstructMesh", "TexturedMesh", "Billboard"}));
+  EXPECT_EQ(NamesOfKind(Engine::TypeKind::RunsWhileLogicPaused),
+            (std::vector<std::string>{"GraphicsSpace", "SoundSpace"}));
+
+  // "Emitter", "Mesh" and every class derived from a mesh or an effector.
+  std::vector<std::string> particles = NamesOfKind(Engine::TypeKind::ParticleComponent);
+  std::sort(particles.begin(), particles.end());
+  EXPECT_EQ(particles, (std::vector<std::string>{
+                         "ConstructMesh", "CustomMesh", "EditorMesh", "EffectorLockRelative",
+                         "EffectorShrinkOut", "EffectorTwirl", "EffectorVortex", "Emitter", "Mesh",
+                         "SkinnedMesh", "TexturedMesh", "WallMesh"}));
+
+  EXPECT_TRUE(GameObject::IsGraphicsComponentType(Engine::FindTypeRecord("Billboard")));
+  EXPECT_FALSE(GameObject::IsGraphicsComponentType(Engine::FindTypeRecord("WallMesh")));
+  EXPECT_TRUE(GameObject::IsParticleComponentType(Engine::FindTypeRecord("WallMesh")));
+  EXPECT_FALSE(GameObject::IsParticleComponentType(Engine::FindTypeRecord("Effector")));
+  EXPECT_FALSE(GameObject::IsParticleComponentType(Engine::FindTypeRecord("Light")));
+  EXPECT_FALSE(GameObject::IsParticleComponentType(nullptr));
+  EXPECT_FALSE(GameObject::IsGraphicsComponentType(nullptr));
 }
 }

@@ -1,20 +1,8 @@
-// What scripts see of the emitter, the effectors and the biome components:
-// their classes are bound (the effectors as classes of their own, since
-// their abstract base is never bound), and the enumerations' values; how
-// scripts write the spawners' members.
+// How scripts write the spawners' members: a wrongly typed write is
+// reported and changes nothing.
 #include "luabridge/Stack.h"
-#include "particles/EffectorLockRelative.h"
-#include "particles/EffectorShrinkOut.h"
-#include "particles/EffectorTwirl.h"
-#include "particles/EffectorVortex.h"
-#include "particles/EmittedObjects.h"
-#include "particles/Emitter.h"
 #include "particles/ParticleSpawner.h"
 #include "particles/ParticleSpawnerShapes.h"
-#include "reflection/Data.h"
-#include "reflection/TypeOf.h"
-#include "rooms/BiomeColor.h"
-#include "rooms/BiomeObject.h"
 #include "script/LuaSystem.h"
 #include "support/EngineHelpers.h"
 #include "support/LuaEval.h"
@@ -22,51 +10,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include <cstdlib>
 #include <string>
-
-TEST(ParticleScripts, TheClassesAreBoundAndTheEffectorBaseIsNot)
-{
-  TestSupport::LuaSystemState();
-  const LuaSystem& lua = LuaSystem::Get();
-  const Meta::Data* bound[] = {
-    &Meta::TypeOf<Emitter>(),
-    &Meta::TypeOf<EmittedObjects>(),
-    &Meta::TypeOf<EffectorLockRelative>(),
-    &Meta::TypeOf<EffectorTwirl>(),
-    &Meta::TypeOf<EffectorVortex>(),
-    &Meta::TypeOf<EffectorShrinkOut>(),
-    &Meta::TypeOf<BiomeColor>(),
-    &Meta::TypeOf<BiomeColorInfo>(),
-    &Meta::TypeOf<BiomeObject>(),
-    &Meta::TypeOf<BiomeObjectInfo>(),
-  };
-  for (const Meta::Data* record : bound)
-    EXPECT_TRUE(lua.IsBound(record)) << record->GetName();
-  EXPECT_FALSE(lua.IsBound(&Meta::TypeOf<Effector>()));
-  EXPECT_EQ(Meta::TypeOf<EffectorTwirl>().GetParent(), &Meta::TypeOf<Effector>());
-}
-
-TEST(ParticleScripts, TheEnumerationsReachScripts)
-{
-  struct Case
-  {
-    const char* scoped;
-    const char* value;
-  };
-  const Case cases[] = {
-    {"EmitterStatus::Terminating", "2"},
-    {"EmitterZone::Flat_Circle", "4"},
-    {"EmitterSelection::Weighted_Random", "2"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(TestSupport::EvalInLuaSystem(std::string("Enum.GetValue('") + c.scoped + "')"),
-              c.value)
-      << c.scoped;
-  EXPECT_EQ(TestSupport::EvalInLuaSystem("EmitterZone.Box ~= nil"), "true");
-  // The two statuses scripts set by number have no names.
-  EXPECT_EQ(TestSupport::EvalInLuaSystem("EmitterStatus.ClearNow"), "nil");
-}
 
 namespace
 {
@@ -76,30 +20,6 @@ struct ScriptWrite
 {
   std::string log;
   bool wentOn = false;
-};
-
-// The answer to reports while the object lives.
-class ReportAnswer
-{
-public:
-  explicit ReportAnswer(const char* answer)
-  {
-    if (const char* before = std::getenv("EMBERHOLLOW_REPORT_ANSWER"))
-      m_Before = before;
-    setenv("EMBERHOLLOW_REPORT_ANSWER", answer, 1);
-  }
-  ~ReportAnswer()
-  {
-    if (m_Before.empty())
-      unsetenv("EMBERHOLLOW_REPORT_ANSWER");
-    else
-      setenv("EMBERHOLLOW_REPORT_ANSWER", m_Before.c_str(), 1);
-  }
-  ReportAnswer(const ReportAnswer&) = delete;
-  ReportAnswer& operator=(const ReportAnswer&) = delete;
-
-private:
-  std::string m_Before;
 };
 
 ScriptWrite RunWrite(lua_State* L, const std::string& statement)
@@ -122,7 +42,7 @@ ScriptWrite RunWrite(lua_State* L, const std::string& statement)
 TEST(ParticleScripts, AWronglyTypedSpawnerWriteIsReportedAndTheScriptGoesOn)
 {
   // Every refusal is reported (no report site falls silent).
-  const ReportAnswer answer("retry");
+  const TestSupport::ScopedReportAnswer answer("retry");
   lua_State* L = TestSupport::LuaSystemState();
   ParticleSpawner_Sphere sphere;
   sphere.m_VelocityBegin = Math::Vector3D(1.0f, 2.0f, 3.0f);

@@ -10,10 +10,10 @@
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "gameplay/BiomeObject.h"
 #include "graphics/GraphicsEngine.h"
 #include "input/Window.h"
 #include "physics/ColliderPlane.h"
-#include "rooms/BiomeObject.h"
 #include "rooms/RoomRectangles.h"
 #include "support/EngineHelpers.h"
 

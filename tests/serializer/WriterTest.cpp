@@ -2,6 +2,8 @@
 // lines, nested blocks and the file it writes.
 #include "SerializerTestSupport.h"
 
+#include "editor/RandomPreset.h"
+
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -112,8 +114,8 @@ TEST_F(Writer, EntryLinesOfEachKind)
      }),
      "Layers \n{\n  \n  {\n    Friction 0.25\n  },\n  \n  {\n    Friction 1\n  }\n}\n"},
     {Written([](Util::Serializer& s) {
-       s.WriteVariable("Preset", std::tuple<int, Math::Vector3D, std::vector<Math::Vector3D>>(
-                                   2, Math::Vector3D(1, 2, 3), {Math::Vector3D(4, 5, 6)}));
+       s.WriteVariable("Preset", RandomSetting<Math::Vector3D>{
+                                   2, Math::Vector3D(1, 2, 3), {Math::Vector3D(4, 5, 6)}});
      }),
      "Preset\n{\n  2\n  { 1 2 3 }  \n  {\n    { 4 5 6 }\n  }\n}\n"},
   };
@@ -123,16 +125,16 @@ TEST_F(Writer, EntryLinesOfEachKind)
 
 TEST_F(Writer, ATupleBlockReadsBack)
 {
-  using Preset = std::tuple<int, Math::Vector3D, std::vector<Math::Vector3D>>;
-  const Preset written(2, Math::Vector3D(1, 2, 3),
-                       {Math::Vector3D(4, 5, 6), Math::Vector3D(7, 8, 9)});
+  using Preset = RandomSetting<Math::Vector3D>;
+  const Preset written{
+    2, Math::Vector3D(1, 2, 3), {Math::Vector3D(4, 5, 6), Math::Vector3D(7, 8, 9)}};
   const std::string text =
     Written([&](Util::Serializer& s) { s.WriteVariable("Preset", written); });
   Util::Serializer serializer;
   serializer.OpenReadText(text);
   std::string name;
   serializer.stream >> name;
-  Preset read(0, Math::Vector3D(), {});
+  Preset read{0, Math::Vector3D(), {}};
   Util::ValueText<Preset>::Read(serializer, read);
   EXPECT_TRUE(Util::ValueText<Preset>::Equal(read, written)) << text;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace TestSupport
@@ -53,6 +54,24 @@ ReportSitesKeptOpen::ReportSitesKeptOpen()
 ReportSitesKeptOpen::~ReportSitesKeptOpen()
 {
   Core::SetReportDialog(nullptr);
+}
+
+ScopedReportAnswer::ScopedReportAnswer(const char* answer)
+{
+  if (const char* before = std::getenv("EMBERHOLLOW_REPORT_ANSWER"))
+  {
+    m_HadValue = true;
+    m_Before = before;
+  }
+  setenv("EMBERHOLLOW_REPORT_ANSWER", answer, 1);
+}
+
+ScopedReportAnswer::~ScopedReportAnswer()
+{
+  if (m_HadValue)
+    setenv("EMBERHOLLOW_REPORT_ANSWER", m_Before.c_str(), 1);
+  else
+    unsetenv("EMBERHOLLOW_REPORT_ANSWER");
 }
 
 size_t Occurrences(const std::string& text, const std::string& part)

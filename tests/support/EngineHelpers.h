@@ -36,6 +36,22 @@ public:
   ReportSitesKeptOpen& operator=(const ReportSitesKeptOpen&) = delete;
 };
 
+// While it lives, reports without a dialog are answered `answer`
+// (EMBERHOLLOW_REPORT_ANSWER: "ignore", "retry", "abort"); the variable's
+// earlier value comes back when it ends.
+class ScopedReportAnswer
+{
+public:
+  explicit ScopedReportAnswer(const char* answer);
+  ~ScopedReportAnswer();
+  ScopedReportAnswer(const ScopedReportAnswer&) = delete;
+  ScopedReportAnswer& operator=(const ScopedReportAnswer&) = delete;
+
+private:
+  bool m_HadValue = false;
+  std::string m_Before;
+};
+
 // How often `part` stands in `text`.
 size_t Occurrences(const std::string& text, const std::string& part);
 

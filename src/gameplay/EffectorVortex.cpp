@@ -1,11 +1,11 @@
-#include "particles/EffectorVortex.h"
+#include "gameplay/EffectorVortex.h"
 
 #include "engine/GameObject.h"
 #include "engine/GenericEvents.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "gameplay/EffectorRegistration.h"
 #include "math/Matrix4x4.h"
-#include "particles/EffectorRegistration.h"
 #include "physics/PhysicsBody.h"
 
 #include <imgui.h>
@@ -72,5 +72,5 @@ void Meta::Register<EffectorVortex>(Meta::Data& record)
   r.AddMember("m_DeleteRadius", &EffectorVortex::m_DeleteRadius).SetExpose().SetSerialize();
   r.AddMember("m_Acceleration", &EffectorVortex::m_Acceleration).SetExpose().SetSerialize();
   r.AddMember("m_Vortex", &EffectorVortex::m_Vortex).SetExpose().SetSerialize();
-  Particles::FinishEffectorRegistration(r, "EffectorVortex", {"Transform", "Emitter"});
+  Gameplay::FinishEffectorRegistration(r, "EffectorVortex", {"Transform", "Emitter"});
 }

@@ -1,6 +1,6 @@
 #pragma once
+#include "gameplay/Effector.h"
 #include "math/Vector2D.h"
-#include "particles/Effector.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
-#include "particles/EffectorTwirl.h"
+#include "gameplay/EffectorTwirl.h"
 
 #include "core/Random.h"
 #include "engine/GenericEvents.h"
 #include "engine/Transform.h"
+#include "gameplay/EffectorRegistration.h"
 #include "math/Quaternion.h"
-#include "particles/EffectorRegistration.h"
 
 #include <imgui.h>
 
@@ -66,5 +66,5 @@ void Meta::Register<EffectorTwirl>(Meta::Data& record)
   r.ParentRecord<Effector>();
   r.AddMember("m_Horizontal", &EffectorTwirl::m_Horizontal).SetExpose().SetSerialize();
   r.AddMember("m_Vertical", &EffectorTwirl::m_Vertical).SetExpose().SetSerialize();
-  Particles::FinishEffectorRegistration(r, "EffectorTwirl", {"Emitter"});
+  Gameplay::FinishEffectorRegistration(r, "EffectorTwirl", {"Emitter"});
 }

@@ -1,7 +1,7 @@
 // Enemy targeting: the nearest listed player within 1,000 units, the slots
 // the flags fill, the event sent every logic update, and a "PlayerList" that
 // is missing, no table, or holds what is no live game object.
-#include "rooms/EnemyTarget.h"
+#include "gameplay/EnemyTarget.h"
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/GenericEvents.h"
@@ -235,6 +235,36 @@ TEST_F(EnemyTargetTest, AStrictGlobalsScriptWithoutPlayerListIsReportedOnceAndUp
   GameObject* player = Add({3, 0, 4});
   SetPlayerList({player});
   EXPECT_EQ(Update().m_TargetId, player->GetId());
+}
+
+// "PlayerList" is read once per logic tick, however many enemies search in
+// it, and every enemy of the tick finds the players of that read; the next
+// tick reads the list again.
+TEST_F(EnemyTargetTest, ATickReadsThePlayerListOnceForAllItsEnemies)
+{
+  for (const float x : {0.0f, 10.0f, 20.0f})
+    AddEnemy({x, 0, 0});
+  GameObject* player = Add({5, 0, 0});
+  SetPlayerList({player});
+  // The list is reached through the globals' "__index", which counts reads.
+  ASSERT_EQ(TestSupport::RunLua(L, "listed, PlayerList, reads = PlayerList, nil, 0 "
+                                   "setmetatable(_G, { __index = function(_, k) "
+                                   "if k == 'PlayerList' then reads = reads + 1 return listed end "
+                                   "end })"),
+            "");
+  const int sent = m_Sent;
+  EXPECT_EQ(Update().m_TargetId, player->GetId());
+  EXPECT_EQ(m_Sent, sent + 3);
+  EXPECT_EQ(TestSupport::EvalLua(L, "reads"), "1");
+
+  // The next tick sees the list as it is then.
+  GameObject* other = Add({5, 0, 1});
+  SetPlayerList({other});
+  ASSERT_EQ(TestSupport::RunLua(L, "listed, PlayerList = PlayerList, nil"), "");
+  EXPECT_EQ(Update().m_TargetId, other->GetId());
+  EXPECT_EQ(m_Sent, sent + 6);
+  EXPECT_EQ(TestSupport::EvalLua(L, "reads"), "2");
+  ASSERT_EQ(TestSupport::RunLua(L, "setmetatable(_G, nil) listed, reads = nil, nil"), "");
 }
 
 TEST_F(EnemyTargetTest, ScriptsSeeTheComponentAndTheEvent)

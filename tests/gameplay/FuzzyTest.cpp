@@ -1,6 +1,6 @@
 // Fuzzy logic: membership of triangles, shoulders and trapezoids, and the
 // centroid of the rules' combined output.
-#include "rooms/Fuzzy.h"
+#include "gameplay/Fuzzy.h"
 #include "support/LuaEval.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +28,14 @@ TEST(FuzzySet, TrianglesShouldersAndTrapezoids)
   // The values are sorted first.
   ExpectMemberships(system.CreateTriangle(1, 0, 0.5f), {{0.25f, 0.5f}, {0.5f, 1}, {-1, 0}},
                     "unsorted triangle");
-  ExpectMemberships(system.CreateTriangle(0, 0, 1),
-                    {{-5, 1}, {0, 1}, {0.5f, 0.5f}, {1, 0}, {3, 0}}, "left shoulder");
+  ExpectMemberships(system.CreateTriangle(0, 0, 1), {{-5, 1}, {0, 1}, {0.5f, 0.5f}, {1, 0}, {3, 0}},
+                    "left shoulder");
   ExpectMemberships(system.CreateTriangle(0, 1, 1), {{-5, 0}, {0.5f, 0.5f}, {1, 1}, {3, 1}},
                     "right shoulder");
   ExpectMemberships(system.CreateTrapezoid(0, 0.2f, 0.8f, 1),
                     {{0.1f, 0.5f}, {0.5f, 1}, {0.9f, 0.5f}, {-1, 0}, {2, 0}}, "trapezoid");
-  ExpectMemberships(system.CreateTrapezoid(0, 0, 1, 1), {{-3, 1}, {0, 1}, {0.5f, 1}, {1, 1}, {4, 1}},
-                    "full trapezoid");
+  ExpectMemberships(system.CreateTrapezoid(0, 0, 1, 1),
+                    {{-3, 1}, {0, 1}, {0.5f, 1}, {1, 1}, {4, 1}}, "full trapezoid");
 }
 
 // A default set starts with its range and edge values at 0: membership 0

@@ -1,6 +1,6 @@
 #pragma once
+#include "gameplay/Effector.h"
 #include "math/Point3D.h"
-#include "particles/Effector.h"
 
 // Carries the emitter's objects along with every move of the emitter's
 // object: each update adds the object's displacement since the previous

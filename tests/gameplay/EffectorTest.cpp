@@ -2,22 +2,22 @@
 // and deleted, shrunk at the end of their life.  Each test lets the emitter
 // emit, pauses it and then steps the effector by hand, so that the order of
 // the emitter's and the effector's handlers within a frame does not matter.
-#include "ParticleTestSupport.h"
+#include "EmitterScene.h"
 
+#include "gameplay/EffectorLockRelative.h"
+#include "gameplay/EffectorShrinkOut.h"
+#include "gameplay/EffectorTwirl.h"
+#include "gameplay/EffectorVortex.h"
 #include "math/Quaternion.h"
-#include "particles/EffectorLockRelative.h"
-#include "particles/EffectorShrinkOut.h"
-#include "particles/EffectorTwirl.h"
-#include "particles/EffectorVortex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-using ParticleTest::EmitterOf;
-using ParticleTest::Scene;
-using ParticleTest::TransformOf;
+using GameplayTest::EmitterOf;
+using GameplayTest::Scene;
+using GameplayTest::TransformOf;
 
 namespace
 {
@@ -37,7 +37,7 @@ GameObject* EmitAndPause(
   const Math::Point3D& at = Math::Point3D())
 {
   GameObject* object = scene.AddEmitter(
-    [&](GameObject& o, Emitter& e) {
+    [&](GameObject& o, ObjectEmitter& e) {
       e.m_DependentParticleMax = count;
       e.m_eBurst = count;
       e.m_pLifespan = Math::Point2D(100.0f, 100.0f);
@@ -134,7 +134,7 @@ TEST(EffectorTwirl, TurnsTheDependentsAtTheirRates)
   }
 
   // The cap raised: a third record has no rate and is left alone.
-  Emitter& emitter = EmitterOf(object);
+  ObjectEmitter& emitter = EmitterOf(object);
   emitter.m_DependentParticleMax = 3;
   emitter.Burst();
   scene.Tick(1.0f / 64.0f);

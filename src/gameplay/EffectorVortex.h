@@ -1,5 +1,5 @@
 #pragma once
-#include "particles/Effector.h"
+#include "gameplay/Effector.h"
 
 // Pulls the emitter's objects towards the emitter (their PhysicsBody gains
 // velocity towards it), orbits them about the vertical axis through it and

@@ -1,7 +1,7 @@
-#include "particles/EffectorShrinkOut.h"
+#include "gameplay/EffectorShrinkOut.h"
 
 #include "engine/Transform.h"
-#include "particles/EffectorRegistration.h"
+#include "gameplay/EffectorRegistration.h"
 
 #include <imgui.h>
 
@@ -47,5 +47,5 @@ void Meta::Register<EffectorShrinkOut>(Meta::Data& record)
   r.ParentRecord<Effector>();
   r.AddMember("m_Active", &EffectorShrinkOut::m_Active).SetExpose().SetSerialize();
   r.AddMember("m_ShrinkStart", &EffectorShrinkOut::m_ShrinkStart).SetExpose().SetSerialize();
-  Particles::FinishEffectorRegistration(r, "EffectorShrinkOut", {"Transform", "Emitter"});
+  Gameplay::FinishEffectorRegistration(r, "EffectorShrinkOut", {"Transform", "Emitter"});
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "particles/Effector.h"
+#include "gameplay/Effector.h"
 
 // Shrinks the emitter's objects over the last part of their life: once the
 // fraction of life left is at or below ShrinkStart, the scale is the start

@@ -70,21 +70,24 @@ struct EmitterDependent
   Math::Vector3D m_StartScale{0.0f, 0.0f, 0.0f};
 };
 
-// Spawns whole game objects from archetypes: bursts of objects, one burst
-// every time step, placed in a zone around the emitter's object and thrown
-// along a spread direction.  With dependent tracking on it gives each object
-// a lifespan, destroys it when the lifespan is over, caps how many live at
-// once and can fade their mesh colour over their life.  It runs on its
-// space's "LogicUpdate"; a burst step that emitted objects sends
-// "EmittedObjects" to the emitter's own object.
-class Emitter : public Component
+// The component "Emitter" (its script and file name) spawns whole game
+// objects, not particles (those come from the particle systems' emitters,
+// ParticleEmitter, simulated on the GPU by GpuParticleEmitter).  It makes
+// bursts of objects from archetypes, one burst every time step, placed in a
+// zone around the emitter's object and thrown along a spread direction.
+// With dependent tracking on it gives each object a lifespan, destroys it
+// when the lifespan is over, caps how many live at once and can fade their
+// mesh colour over their life.  It runs on its space's "LogicUpdate"; a
+// burst step that emitted objects sends "EmittedObjects" to the emitter's
+// own object.
+class ObjectEmitter : public Component
 {
 public:
-  Emitter() = default;
+  ObjectEmitter() = default;
   // A copy keeps every field; it is connected nowhere until its Initialize.
-  Emitter(const Emitter&) = default;
-  Emitter& operator=(const Emitter&) = delete;
-  ~Emitter() override = default;
+  ObjectEmitter(const ObjectEmitter&) = default;
+  ObjectEmitter& operator=(const ObjectEmitter&) = delete;
+  ~ObjectEmitter() override = default;
 
   // Connects the update, sizes the record storage to the cap, finds the
   // Transform and sums the archetype weights.

@@ -1,12 +1,12 @@
-#include "rooms/BiomeColor.h"
+#include "gameplay/BiomeColor.h"
 
 #include "components/Light.h"
 #include "components/Mesh.h"
 #include "engine/GameObject.h"
+#include "gameplay/BiomeDraw.h"
+#include "gameplay/BiomePanel.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
-#include "rooms/BiomeDraw.h"
-#include "rooms/BiomePanel.h"
 #include "rooms/RoomManager.h"
 
 #include <imgui.h>
@@ -24,8 +24,7 @@ void ColorLight(Light& light, const Math::Color& color)
 
 // The rows of one colour list: a colour, its weight and "Remove" per pair,
 // then "Add".  Only elements that exist are shown.
-bool EditColorList(const char* title, std::vector<Math::Color>& colors,
-                   std::vector<float>& weights)
+bool EditColorList(const char* title, std::vector<Math::Color>& colors, std::vector<float>& weights)
 {
   bool changed = false;
   ImGui::PushID(title);

@@ -8,9 +8,9 @@
 #include <vector>
 
 class GameObject;
-namespace Engine
+namespace GenericEvent
 {
-class Space;
+class LogicUpdate;
 }
 
 // "TargetFound": what an enemy's EnemyTarget found in this logic frame.  Each
@@ -53,11 +53,14 @@ public:
   void FindClosestPlayer(Event* event);
 
   // The players of "PlayerList" in table order.  Entries that are no game
-  // object, or whose object no longer lives in a space (the enemy's own
-  // space is searched first), are skipped; a missing "PlayerList", one that
-  // is no table, or one whose read raises a script error (reported) gives
-  // none.
-  static std::vector<GameObject*> ReadPlayerList(const Engine::Space* space);
+  // object, or whose object no longer lives in a space, are skipped; a
+  // missing "PlayerList", one that is no table, or one whose read raises a
+  // script error (reported) gives none.
+  static std::vector<GameObject*> ReadPlayerList();
+  // The players for the enemies of one logic tick: "PlayerList" is read once
+  // per tick (the first enemy's search reads it, the others of that tick
+  // reuse the read); a player destroyed since the read is left out.
+  static std::vector<GameObject*> PlayersOfTick(const GenericEvent::LogicUpdate& tick);
 
   // The event the search sends for an enemy at `position` among `players`.
   TargetEvent MakeTargetEvent(const Math::Point3D& position,

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Component.h"
-#include "particles/Emitter.h"
+#include "gameplay/ObjectEmitter.h"
 
 #include <vector>
 
@@ -12,11 +12,11 @@ namespace Engine
 class Space;
 }
 
-// Base of the components that steer the objects emitted by the Emitter on
-// their own object: once a logic frame (the space's "LogicUpdate") Update
-// works on the emitter's live records.  The loops of the derived classes look
-// the emitter up again before each record and stop at its current live
-// count, so removals made during the loop are seen.
+// Base of the components that steer the objects an ObjectEmitter emitted,
+// on the emitter's own object: once a logic frame (the space's
+// "LogicUpdate") Update works on the emitter's live records.  The loops of
+// the derived classes look the emitter up again before each record and stop
+// at its current live count, so removals made during the loop are seen.
 class Effector : public Component
 {
 public:
@@ -28,12 +28,12 @@ public:
   // The owner's Emitter, Transform and PhysicsBody, each null when absent.
   struct Components
   {
-    Emitter* emitter = nullptr;
+    ObjectEmitter* emitter = nullptr;
     Transform* transform = nullptr;
     PhysicsBody* body = nullptr;
   };
   Components GetComponents() const;
-  Emitter* GetEmitter() const;
+  ObjectEmitter* GetEmitter() const;
   // The emitter's record storage; null without an emitter.
   std::vector<EmitterDependent>* GetDependents() const;
   // The emitter's live count and cap, 0 without an emitter.
@@ -54,7 +54,7 @@ protected:
   {
     for (unsigned i = 0;; ++i)
     {
-      Emitter* emitter = GetEmitter();
+      ObjectEmitter* emitter = GetEmitter();
       if (!emitter || i >= emitter->GetDependentCount())
         return;
       visit(i, emitter->GetDependents()[i]);

@@ -1,14 +1,14 @@
-#include "rooms/BiomeObject.h"
+#include "gameplay/BiomeObject.h"
 
 #include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "gameplay/BiomeDraw.h"
+#include "gameplay/BiomePanel.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
-#include "rooms/BiomeDraw.h"
-#include "rooms/BiomePanel.h"
 #include "rooms/RoomManager.h"
 
 #include <imgui.h>

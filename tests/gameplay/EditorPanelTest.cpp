@@ -2,13 +2,13 @@
 // in a GUI frame without a renderer: untouched they report no change (with
 // every optional row shown), and the biome panels' "Add new Biome" adds an
 // entry of the new name once.
-#include "particles/EffectorLockRelative.h"
-#include "particles/EffectorShrinkOut.h"
-#include "particles/EffectorTwirl.h"
-#include "particles/EffectorVortex.h"
-#include "particles/Emitter.h"
-#include "rooms/BiomeColor.h"
-#include "rooms/BiomeObject.h"
+#include "gameplay/BiomeColor.h"
+#include "gameplay/BiomeObject.h"
+#include "gameplay/EffectorLockRelative.h"
+#include "gameplay/EffectorShrinkOut.h"
+#include "gameplay/EffectorTwirl.h"
+#include "gameplay/EffectorVortex.h"
+#include "gameplay/ObjectEmitter.h"
 #include "support/GuiContext.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ TEST(EditorPanels, UntouchedPanelsReportNoChange)
   for (EmitterZone zone : {EmitterZone::Point, EmitterZone::Sphere, EmitterZone::Line,
                            EmitterZone::Box, EmitterZone::Flat_Circle})
   {
-    auto emitter = std::make_unique<Emitter>();
+    auto emitter = std::make_unique<ObjectEmitter>();
     emitter->m_zZone = zone;
     emitter->m_eFinite = true;
     emitter->m_OverrideMeshColor = true;

@@ -1,4 +1,4 @@
-#include "particles/Emitter.h"
+#include "gameplay/ObjectEmitter.h"
 
 #include "components/CameraController.h"
 #include "components/Mesh.h"
@@ -10,9 +10,10 @@
 #include "engine/GenericEvents.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "engine/TypeRecord.h"
+#include "gameplay/EmittedObjects.h"
 #include "math/Matrix4x4.h"
 #include "math/Quaternion.h"
-#include "particles/EmittedObjects.h"
 #include "physics/PhysicsBody.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/PropertyFamilies.h"
@@ -55,17 +56,17 @@ bool EditEnumeration(const char* label, const char* enumName, E& value)
 
 Math::Vector3D* FindEmitterOffset(GameObject& object)
 {
-  Emitter* emitter = object.GetComponent<Emitter>();
+  ObjectEmitter* emitter = object.GetComponent<ObjectEmitter>();
   return emitter ? &emitter->m_zOffset : nullptr;
 }
 }
 
 // ---- life cycle --------------------------------------------------------------
 
-void Emitter::Initialize()
+void ObjectEmitter::Initialize()
 {
   if (Engine::Space* space = OwnerSpace())
-    space->GetEventManager().Connect(this, &Emitter::LogicUpdate, "LogicUpdate");
+    space->GetEventManager().Connect(this, &ObjectEmitter::LogicUpdate, "LogicUpdate");
   m_Dependents.resize(m_DependentParticleMax);
   m_Transform = GetOwner() ? GetOwner()->GetComponent<Transform>() : nullptr;
   if (!m_Transform)
@@ -75,34 +76,34 @@ void Emitter::Initialize()
     m_TotalWeight += entry.second;
 }
 
-void Emitter::Uninitialize()
+void ObjectEmitter::Uninitialize()
 {
   for (const EmitterDependent& dependent : m_Dependents)
     DestroyDependentObject(dependent.m_Id);
   m_DependentCount = 0;
 }
 
-std::unique_ptr<Component> Emitter::Clone() const
+std::unique_ptr<Component> ObjectEmitter::Clone() const
 {
-  auto copy = std::make_unique<Emitter>(*this);
+  auto copy = std::make_unique<ObjectEmitter>(*this);
   // The Transform is the copy's own object's, found by its Initialize.
   copy->m_Transform = nullptr;
   return copy;
 }
 
-const Meta::Data* Emitter::GetType() const
+const Meta::Data* ObjectEmitter::GetType() const
 {
-  return &Meta::TypeOf<Emitter>();
+  return &Meta::TypeOf<ObjectEmitter>();
 }
 
-Engine::Space* Emitter::OwnerSpace() const
+Engine::Space* ObjectEmitter::OwnerSpace() const
 {
   return GetOwner() ? GetOwner()->GetSpace() : nullptr;
 }
 
 // ---- script interface --------------------------------------------------------
 
-void Emitter::Burst()
+void ObjectEmitter::Burst()
 {
   GrowStorage();
   if (!TrackingCapReached() && SupplyLasts())
@@ -110,24 +111,23 @@ void Emitter::Burst()
   StartBurst();
 }
 
-void Emitter::ToggleStatus()
+void ObjectEmitter::ToggleStatus()
 {
-  m_eStatus =
-    m_eStatus == EmitterStatus::Active ? EmitterStatus::Paused : EmitterStatus::Active;
+  m_eStatus = m_eStatus == EmitterStatus::Active ? EmitterStatus::Paused : EmitterStatus::Active;
 }
 
-void Emitter::Active(bool active)
+void ObjectEmitter::Active(bool active)
 {
   m_eStatus = active ? EmitterStatus::Active : EmitterStatus::Paused;
 }
 
-void Emitter::SetDirection(const Math::Vector3D& direction)
+void ObjectEmitter::SetDirection(const Math::Vector3D& direction)
 {
   m_pDirection = direction;
   m_pDirection.Normalize();
 }
 
-void Emitter::RemoveDependent(unsigned index)
+void ObjectEmitter::RemoveDependent(unsigned index)
 {
   if (index >= m_DependentCount)
     return;
@@ -139,12 +139,12 @@ void Emitter::RemoveDependent(unsigned index)
 
 // ---- the frame -----------------------------------------------------------------
 
-void Emitter::LogicUpdate(Event* event)
+void ObjectEmitter::LogicUpdate(Event* event)
 {
   Update(static_cast<GenericEvent::LogicUpdate*>(event)->m_Dt);
 }
 
-void Emitter::Update(float dt)
+void ObjectEmitter::Update(float dt)
 {
   GrowStorage();
   if (m_OverrideMeshColor)
@@ -171,17 +171,17 @@ void Emitter::Update(float dt)
   }
 }
 
-bool Emitter::TrackingCapReached() const
+bool ObjectEmitter::TrackingCapReached() const
 {
   return m_DependentObjects && m_DependentCount >= m_DependentParticleMax;
 }
 
-bool Emitter::SupplyLasts() const
+bool ObjectEmitter::SupplyLasts() const
 {
   return !m_eFinite || m_eFiniteCount > 0;
 }
 
-void Emitter::GrowStorage()
+void ObjectEmitter::GrowStorage()
 {
   // The cap may have been raised (editor, scripts) since Initialize sized
   // the storage; the live records must stay within it.
@@ -189,7 +189,7 @@ void Emitter::GrowStorage()
     m_Dependents.resize(m_DependentParticleMax);
 }
 
-void Emitter::StartBurst()
+void ObjectEmitter::StartBurst()
 {
   m_eDelay = m_eTimeStep;
   m_Bursting = true;
@@ -198,7 +198,7 @@ void Emitter::StartBurst()
   m_BurstTimer = m_BurstInterval;
 }
 
-void Emitter::UpdateDependents(float dt)
+void ObjectEmitter::UpdateDependents(float dt)
 {
   Engine::Space* space = OwnerSpace();
   const bool fade = m_OverrideMeshColor && m_MeshColorStart != m_MeshColorEnd;
@@ -215,10 +215,9 @@ void Emitter::UpdateDependents(float dt)
         const float t = dependent.m_Lifespan > 0.0f
                           ? (dependent.m_Lifespan - dependent.m_LifeLeft) / dependent.m_Lifespan
                           : 1.0f;
-        mesh->GetMaterial().Diffuse = Math::Color(m_MeshColorStart.r + m_MeshColorDelta.x * t,
-                                                  m_MeshColorStart.g + m_MeshColorDelta.y * t,
-                                                  m_MeshColorStart.b + m_MeshColorDelta.z * t,
-                                                  m_MeshColorStart.a + m_MeshColorDelta.w * t);
+        mesh->GetMaterial().Diffuse = Math::Color(
+          m_MeshColorStart.r + m_MeshColorDelta.x * t, m_MeshColorStart.g + m_MeshColorDelta.y * t,
+          m_MeshColorStart.b + m_MeshColorDelta.z * t, m_MeshColorStart.a + m_MeshColorDelta.w * t);
       }
     }
     if (dependent.m_LifeLeft <= 0.0f)
@@ -228,7 +227,7 @@ void Emitter::UpdateDependents(float dt)
   }
 }
 
-void Emitter::UpdateTiming(float dt)
+void ObjectEmitter::UpdateTiming(float dt)
 {
   if (TrackingCapReached())
     return;
@@ -243,7 +242,7 @@ void Emitter::UpdateTiming(float dt)
   UpdateBurst(dt);
 }
 
-void Emitter::UpdateBurst(float dt)
+void ObjectEmitter::UpdateBurst(float dt)
 {
   m_BurstTimer -= dt;
   if (m_BurstTimer < 0.0f)
@@ -280,7 +279,7 @@ void Emitter::UpdateBurst(float dt)
 
 // ---- emission ------------------------------------------------------------------
 
-std::string Emitter::ChooseArchetype()
+std::string ObjectEmitter::ChooseArchetype()
 {
   const std::size_t n = m_pArchetypes.size();
   if (n == 0)
@@ -303,7 +302,7 @@ std::string Emitter::ChooseArchetype()
   return m_pArchetypes[index].first;
 }
 
-GameObject* Emitter::CreateEmittedObject()
+GameObject* ObjectEmitter::CreateEmittedObject()
 {
   Engine::Space* space = OwnerSpace();
   if (!space)
@@ -321,12 +320,11 @@ GameObject* Emitter::CreateEmittedObject()
   return space->CreateObject(id);
 }
 
-Math::Vector3D Emitter::ZoneDisplacement(const Math::Vector3D& lineDirection)
+Math::Vector3D ObjectEmitter::ZoneDisplacement(const Math::Vector3D& lineDirection)
 {
   switch (m_zZone)
   {
-  case EmitterZone::Sphere:
-  {
+  case EmitterZone::Sphere: {
     const float a1 = Util::RandomFloat(0.0f, 360.0f);
     const float a2 = Util::RandomFloat(0.0f, 360.0f);
     const float a3 = Util::RandomFloat(0.0f, 360.0f);
@@ -335,16 +333,14 @@ Math::Vector3D Emitter::ZoneDisplacement(const Math::Vector3D& lineDirection)
     return u * Util::RandomFloat(m_zWidth.x, m_zWidth.y);
   }
   case EmitterZone::Line: return lineDirection * Util::RandomFloat(0.0f, m_zLineMagnitude);
-  case EmitterZone::Box:
-  {
+  case EmitterZone::Box: {
     const Math::Vector3D h = m_zBoxDimensions * 0.5f;
     const float dz = Util::RandomFloat(-h.z, h.z);
     const float dy = Util::RandomFloat(-h.y, h.y);
     const float dx = Util::RandomFloat(-h.x, h.x);
     return {dx, dy, dz};
   }
-  case EmitterZone::Flat_Circle:
-  {
+  case EmitterZone::Flat_Circle: {
     const float a = Util::RandomFloat(0.0f, 360.0f);
     Math::Vector3D u = Math::Quaternion::CreateFromEuler(a, 0.0f, 0.0f).GetEulerAngles();
     u.Normalize();
@@ -354,7 +350,7 @@ Math::Vector3D Emitter::ZoneDisplacement(const Math::Vector3D& lineDirection)
   }
 }
 
-bool Emitter::EmitObject()
+bool ObjectEmitter::EmitObject()
 {
   // Without a Transform of its own the emitter has nowhere to place objects.
   if (!m_Transform)
@@ -404,7 +400,7 @@ bool Emitter::EmitObject()
   return true;
 }
 
-void Emitter::DestroyDependentObject(unsigned id)
+void ObjectEmitter::DestroyDependentObject(unsigned id)
 {
   Engine::Space* space = OwnerSpace();
   GameObject* object = space ? space->GetGameObject(id) : nullptr;
@@ -414,7 +410,7 @@ void Emitter::DestroyDependentObject(unsigned id)
 
 // ---- editor panel -------------------------------------------------------------------
 
-bool Emitter::DisplayToEditor()
+bool ObjectEmitter::DisplayToEditor()
 {
   bool changed = EditEnumeration("Emitter Status", "EmitterStatus", m_eStatus);
   changed |= Meta::ValueEdit<decltype(m_pArchetypes)>::Edit("Archetypes", m_pArchetypes);
@@ -451,9 +447,7 @@ bool Emitter::DisplayToEditor()
   switch (m_zZone)
   {
   case EmitterZone::Sphere:
-  case EmitterZone::Flat_Circle:
-    changed |= ImGui::InputFloat2("Zone Width", &m_zWidth.x);
-    break;
+  case EmitterZone::Flat_Circle: changed |= ImGui::InputFloat2("Zone Width", &m_zWidth.x); break;
   case EmitterZone::Line:
     changed |= ImGui::InputFloat3("Line Direction", &m_zLineDirection.x);
     changed |= ImGui::InputFloat("Line Magnitude", &m_zLineMagnitude);
@@ -499,48 +493,49 @@ void Meta::Register<EnumRegisterEmitterSelection>(Meta::Data& record)
 }
 
 template <>
-void Meta::Register<Emitter>(Meta::Data& record)
+void Meta::Register<ObjectEmitter>(Meta::Data& record)
 {
-  Meta::Registrar<Emitter> r(record, "Emitter");
+  Meta::Registrar<ObjectEmitter> r(record, "Emitter");
   r.ValueHandler();
   r.Category("Particles");
   r.Description("Emits objects from archetypes in bursts, within a zone around its object.");
   r.Parent<Component>();
-  r.AddMember("m_eStatus", &Emitter::m_eStatus).SetExpose().SetSerialize();
-  r.AddMember("m_DependentObjects", &Emitter::m_DependentObjects).SetSerialize();
-  r.AddMember("m_DependentParticleMax", &Emitter::m_DependentParticleMax).SetSerialize();
-  r.AddMember("m_pArchetypes", &Emitter::m_pArchetypes).SetSerialize();
-  r.AddMember("m_pSelectionMode", &Emitter::m_pSelectionMode).SetSerialize();
-  r.AddMethod("Burst", &Emitter::Burst).SetExpose();
-  r.AddMethod("ToggleStatus", &Emitter::ToggleStatus).SetExpose();
-  r.AddMethod("Active", &Emitter::Active).SetExpose();
-  r.AddMethod("SetDirection", &Emitter::SetDirection).SetExpose();
-  r.AddMethod("IsFinite", &Emitter::IsFinite).SetExpose();
-  r.AddMethod("FiniteCount", &Emitter::FiniteCount).SetExpose();
-  r.AddMember("m_OverrideMeshColor", &Emitter::m_OverrideMeshColor).SetExpose().SetSerialize();
-  r.AddMember("m_MeshColorStart", &Emitter::m_MeshColorStart).SetExpose().SetSerialize();
-  r.AddMember("m_MeshColorEnd", &Emitter::m_MeshColorEnd).SetExpose().SetSerialize();
-  r.AddMember("m_eDelay", &Emitter::m_eDelay).SetExpose().SetSerialize();
-  r.AddMember("m_eTimeStep", &Emitter::m_eTimeStep).SetExpose().SetSerialize();
-  r.AddMember("m_eBurst", &Emitter::m_eBurst).SetExpose().SetSerialize();
-  r.AddMember("m_eBurstLength", &Emitter::m_eBurstLength).SetExpose().SetSerialize();
-  r.AddMember("m_eFinite", &Emitter::m_eFinite).SetExpose().SetSerialize();
-  r.AddMember("m_eFiniteCount", &Emitter::m_eFiniteCount).SetExpose().SetSerialize();
-  r.AddMember("m_pLifespan", &Emitter::m_pLifespan).SetExpose().SetSerialize();
-  r.AddMember("m_pSpeed", &Emitter::m_pSpeed).SetExpose().SetSerialize();
-  r.AddMember("m_pDirection", &Emitter::m_pDirection).SetExpose().SetSerialize();
-  r.AddMember("m_pSpread", &Emitter::m_pSpread).SetExpose().SetSerialize();
-  r.AddMember("m_zZone", &Emitter::m_zZone).SetExpose().SetSerialize();
-  r.AddMember("m_zOffset", &Emitter::m_zOffset).SetExpose().SetSerialize();
-  r.AddMember("m_zWidth", &Emitter::m_zWidth).SetExpose().SetSerialize();
-  r.AddMember("m_zLineDirection", &Emitter::m_zLineDirection).SetExpose().SetSerialize();
-  r.AddMember("m_zLineMagnitude", &Emitter::m_zLineMagnitude).SetExpose().SetSerialize();
-  r.AddMember("m_zBoxDimensions", &Emitter::m_zBoxDimensions).SetExpose().SetSerialize();
+  r.AddMember("m_eStatus", &ObjectEmitter::m_eStatus).SetExpose().SetSerialize();
+  r.AddMember("m_DependentObjects", &ObjectEmitter::m_DependentObjects).SetSerialize();
+  r.AddMember("m_DependentParticleMax", &ObjectEmitter::m_DependentParticleMax).SetSerialize();
+  r.AddMember("m_pArchetypes", &ObjectEmitter::m_pArchetypes).SetSerialize();
+  r.AddMember("m_pSelectionMode", &ObjectEmitter::m_pSelectionMode).SetSerialize();
+  r.AddMethod("Burst", &ObjectEmitter::Burst).SetExpose();
+  r.AddMethod("ToggleStatus", &ObjectEmitter::ToggleStatus).SetExpose();
+  r.AddMethod("Active", &ObjectEmitter::Active).SetExpose();
+  r.AddMethod("SetDirection", &ObjectEmitter::SetDirection).SetExpose();
+  r.AddMethod("IsFinite", &ObjectEmitter::IsFinite).SetExpose();
+  r.AddMethod("FiniteCount", &ObjectEmitter::FiniteCount).SetExpose();
+  r.AddMember("m_OverrideMeshColor", &ObjectEmitter::m_OverrideMeshColor).SetExpose().SetSerialize();
+  r.AddMember("m_MeshColorStart", &ObjectEmitter::m_MeshColorStart).SetExpose().SetSerialize();
+  r.AddMember("m_MeshColorEnd", &ObjectEmitter::m_MeshColorEnd).SetExpose().SetSerialize();
+  r.AddMember("m_eDelay", &ObjectEmitter::m_eDelay).SetExpose().SetSerialize();
+  r.AddMember("m_eTimeStep", &ObjectEmitter::m_eTimeStep).SetExpose().SetSerialize();
+  r.AddMember("m_eBurst", &ObjectEmitter::m_eBurst).SetExpose().SetSerialize();
+  r.AddMember("m_eBurstLength", &ObjectEmitter::m_eBurstLength).SetExpose().SetSerialize();
+  r.AddMember("m_eFinite", &ObjectEmitter::m_eFinite).SetExpose().SetSerialize();
+  r.AddMember("m_eFiniteCount", &ObjectEmitter::m_eFiniteCount).SetExpose().SetSerialize();
+  r.AddMember("m_pLifespan", &ObjectEmitter::m_pLifespan).SetExpose().SetSerialize();
+  r.AddMember("m_pSpeed", &ObjectEmitter::m_pSpeed).SetExpose().SetSerialize();
+  r.AddMember("m_pDirection", &ObjectEmitter::m_pDirection).SetExpose().SetSerialize();
+  r.AddMember("m_pSpread", &ObjectEmitter::m_pSpread).SetExpose().SetSerialize();
+  r.AddMember("m_zZone", &ObjectEmitter::m_zZone).SetExpose().SetSerialize();
+  r.AddMember("m_zOffset", &ObjectEmitter::m_zOffset).SetExpose().SetSerialize();
+  r.AddMember("m_zWidth", &ObjectEmitter::m_zWidth).SetExpose().SetSerialize();
+  r.AddMember("m_zLineDirection", &ObjectEmitter::m_zLineDirection).SetExpose().SetSerialize();
+  r.AddMember("m_zLineMagnitude", &ObjectEmitter::m_zLineMagnitude).SetExpose().SetSerialize();
+  r.AddMember("m_zBoxDimensions", &ObjectEmitter::m_zBoxDimensions).SetExpose().SetSerialize();
   Component::AddDependency("Emitter", "Transform");
-  Component::RegisterComponentType<Emitter>("Emitter", &record);
+  Engine::DeclareKind(record, Engine::TypeKind::ParticleComponent);
+  Component::RegisterComponentType<ObjectEmitter>("Emitter", &record);
   Meta::TypeOf<GameObject>()
-    .AddProperty(Meta::Property_get_class<GameObject, Emitter*>::Create(
-      "Emitter", &GameObject::GetComponent<Emitter>))
+    .AddProperty(Meta::Property_get_class<GameObject, ObjectEmitter*>::Create(
+      "Emitter", &GameObject::GetComponent<ObjectEmitter>))
     .SetExpose();
   // The camera controller leads the zone of the emitter on its camera's object.
   CameraController::SetEmitterOffsetFinder(&FindEmitterOffset);

@@ -1,4 +1,4 @@
-#include "rooms/Fuzzy.h"
+#include "gameplay/Fuzzy.h"
 
 #include "reflection/Registrar.h"
 

@@ -1,10 +1,10 @@
-#include "particles/Effector.h"
+#include "gameplay/Effector.h"
 
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
-#include "particles/Emitter.h"
+#include "gameplay/ObjectEmitter.h"
 #include "physics/PhysicsBody.h"
 #include "reflection/Registrar.h"
 
@@ -25,39 +25,39 @@ Effector::Components Effector::GetComponents() const
   Components found;
   if (GameObject* owner = GetOwner())
   {
-    found.emitter = owner->GetComponent<Emitter>();
+    found.emitter = owner->GetComponent<ObjectEmitter>();
     found.transform = owner->GetComponent<Transform>();
     found.body = owner->GetComponent<PhysicsBody>();
   }
   return found;
 }
 
-Emitter* Effector::GetEmitter() const
+ObjectEmitter* Effector::GetEmitter() const
 {
-  return GetOwner() ? GetOwner()->GetComponent<Emitter>() : nullptr;
+  return GetOwner() ? GetOwner()->GetComponent<ObjectEmitter>() : nullptr;
 }
 
 std::vector<EmitterDependent>* Effector::GetDependents() const
 {
-  Emitter* emitter = GetEmitter();
+  ObjectEmitter* emitter = GetEmitter();
   return emitter ? &emitter->GetDependents() : nullptr;
 }
 
 unsigned Effector::GetDependentCount() const
 {
-  const Emitter* emitter = GetEmitter();
+  const ObjectEmitter* emitter = GetEmitter();
   return emitter ? emitter->GetDependentCount() : 0;
 }
 
 unsigned Effector::GetDependentMax() const
 {
-  const Emitter* emitter = GetEmitter();
+  const ObjectEmitter* emitter = GetEmitter();
   return emitter ? emitter->GetDependentMax() : 0;
 }
 
 void Effector::RemoveDependent(unsigned index) const
 {
-  if (Emitter* emitter = GetEmitter())
+  if (ObjectEmitter* emitter = GetEmitter())
     emitter->RemoveDependent(index);
 }
 

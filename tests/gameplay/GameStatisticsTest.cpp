@@ -1,6 +1,6 @@
 // Play-test statistics: the block appended to "Playtest.csv", its number
 // forms, the short damage list and the empty store.
-#include "rooms/GameStatistics.h"
+#include "gameplay/GameStatistics.h"
 #include "core/Files.h"
 #include "core/Random.h"
 #include "support/LuaEval.h"

@@ -1,7 +1,7 @@
 // The emitter: bursts and their timing, the cap, the finite supply, manual
 // bursts, the choice of archetypes, the zones, the colour fade, the storage
 // when the cap is raised later, and the faults it survives.
-#include "ParticleTestSupport.h"
+#include "EmitterScene.h"
 
 #include "core/GameLog.h"
 #include "core/Random.h"
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-using ParticleTest::CounterOf;
-using ParticleTest::EmitterOf;
-using ParticleTest::Scene;
-using ParticleTest::TransformOf;
+using GameplayTest::CounterOf;
+using GameplayTest::EmitterOf;
+using GameplayTest::Scene;
+using GameplayTest::TransformOf;
 
 namespace
 {
@@ -31,7 +31,7 @@ std::size_t Alive(Scene& scene)
 }
 
 // A tracking emitter of cap `cap` with long-lived objects.
-void LongLived(Emitter& emitter, unsigned cap)
+void LongLived(ObjectEmitter& emitter, unsigned cap)
 {
   emitter.m_DependentParticleMax = cap;
   emitter.m_pLifespan = Math::Point2D(100.0f, 100.0f);
@@ -42,7 +42,7 @@ TEST(Emitter, ADefaultEmitterEmitsNothing)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter&) {});
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter&) {});
   scene.Tick(kQuarter, 20);
   EXPECT_EQ(Alive(scene), 0u);
   EXPECT_EQ(EmitterOf(object).GetDependentCount(), 0u);
@@ -55,7 +55,7 @@ TEST(Emitter, OneABurstEverySecondUpToTheCap)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter& e) { LongLived(e, 10); });
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) { LongLived(e, 10); });
   std::vector<std::size_t> alive;
   for (int frame = 0; frame < 15 * 4; ++frame)
   {
@@ -77,7 +77,7 @@ TEST(Emitter, ABurstWithoutLengthEmitsAllInOneFrameAndOneEvent)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter& e) {
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) {
     LongLived(e, 100);
     e.m_eBurst = 5;
     e.m_eTimeStep = 10.0f;
@@ -93,7 +93,7 @@ TEST(Emitter, ABurstWithALengthSpreadsItsObjects)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter& e) {
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) {
     LongLived(e, 100);
     e.m_eBurst = 4;
     e.m_eBurstLength = 1.0f;
@@ -127,7 +127,7 @@ TEST(Emitter, AFiniteSupplyEmitsExactlyItsCount)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter& e) {
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) {
     LongLived(e, 100);
     e.m_eFinite = true;
     e.m_eFiniteCount = 3;
@@ -143,12 +143,12 @@ TEST(Emitter, AManualBurstOnAPausedEmitterEmitsOneBurstAndStaysPaused)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter& e) {
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) {
     LongLived(e, 4);
     e.m_eBurst = 3;
     e.m_eStatus = EmitterStatus::Paused;
   });
-  Emitter& emitter = EmitterOf(object);
+  ObjectEmitter& emitter = EmitterOf(object);
   scene.Tick(kQuarter, 4);
   EXPECT_EQ(Alive(scene), 0u);
 
@@ -178,12 +178,12 @@ TEST(Emitter, TerminatingEmitsNothingAndClearNowDestroysEveryDependent)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter& e) {
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) {
     e.m_DependentParticleMax = 10;
     e.m_pLifespan = Math::Point2D(1.0f, 1.0f);
     e.m_eBurst = 2;
   });
-  Emitter& emitter = EmitterOf(object);
+  ObjectEmitter& emitter = EmitterOf(object);
   scene.Tick(kQuarter);
   ASSERT_EQ(Alive(scene), 2u);
   emitter.m_eStatus = EmitterStatus::Terminating;
@@ -206,7 +206,7 @@ TEST(Emitter, SequenceCyclesThroughTheNamesAcrossBursts)
   Scene scene;
   for (const char* name : {"DefaultParticle", "A", "B", "C"})
     scene.AddParticleArchetype(name);
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter& e) {
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) {
     LongLived(e, 100);
     e.m_eBurst = 2;
     e.m_pSelectionMode = EmitterSelection::Sequence;
@@ -245,7 +245,7 @@ TEST(Emitter, TheChoiceOfArchetypes)
     Scene scene;
     for (const char* name : {"DefaultParticle", "A", "B"})
       scene.AddParticleArchetype(name);
-    scene.AddEmitter([&](GameObject&, Emitter& e) {
+    scene.AddEmitter([&](GameObject&, ObjectEmitter& e) {
       LongLived(e, 100);
       e.m_eBurst = 50;
       e.m_pSelectionMode = EmitterSelection::Weighted_Random;
@@ -264,7 +264,7 @@ TEST(Emitter, ABoxZoneIsAlongTheWorldAxesAtAnyRotation)
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
   GameObject* object = scene.AddEmitter(
-    [](GameObject& o, Emitter& e) {
+    [](GameObject& o, ObjectEmitter& e) {
       LongLived(e, 200);
       e.m_eBurst = 200;
       e.m_zZone = EmitterZone::Box;
@@ -295,7 +295,7 @@ TEST(Emitter, ObjectsAreThrownAlongTheTurnedDirection)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  scene.AddEmitter([](GameObject& o, Emitter& e) {
+  scene.AddEmitter([](GameObject& o, ObjectEmitter& e) {
     LongLived(e, 10);
     e.m_pSpeed = Math::Point2D(2.0f, 2.0f);
     e.m_pDirection = Math::Vector3D(1.0f, 0.0f, 0.0f);
@@ -318,7 +318,7 @@ TEST(Emitter, TheMeshColourFadesOverTheLife)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter& e) {
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) {
     e.m_DependentParticleMax = 1;
     e.m_pLifespan = Math::Point2D(1.0f, 1.0f);
     e.m_OverrideMeshColor = true;
@@ -348,11 +348,11 @@ TEST(Emitter, RaisingTheCapLaterGrowsTheStorage)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter& e) {
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) {
     LongLived(e, 2);
     e.m_eBurst = 5;
   });
-  Emitter& emitter = EmitterOf(object);
+  ObjectEmitter& emitter = EmitterOf(object);
   scene.Tick(kQuarter);
   EXPECT_EQ(emitter.GetDependentCount(), 2u);
   emitter.m_DependentParticleMax = 40;
@@ -374,7 +374,7 @@ TEST(Emitter, ARecordWhoseObjectIsGoneExpiresQuietly)
 {
   Scene scene;
   scene.AddParticleArchetype("DefaultParticle");
-  GameObject* object = scene.AddEmitter([](GameObject&, Emitter& e) {
+  GameObject* object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) {
     e.m_DependentParticleMax = 3;
     e.m_eBurst = 3;
     e.m_pLifespan = Math::Point2D(1.0f, 1.0f);
@@ -394,11 +394,14 @@ TEST(Emitter, ARecordWhoseObjectIsGoneExpiresQuietly)
 // is created and one ERROR names the emitter's object.
 TEST(Emitter, WithoutAnyArchetypeNothingIsCreatedAndOneErrorIsLogged)
 {
+  // After its first report the site only counts (the answer Ignore), what
+  // other tests of the program answered before.
+  const TestSupport::ScopedReportAnswer answer("ignore");
   Scene scene;
   scene.AddParticleArchetype("Other");
   GameObject* object = nullptr;
   const std::string log = TestSupport::CaptureLog([&] {
-    object = scene.AddEmitter([](GameObject&, Emitter& e) {
+    object = scene.AddEmitter([](GameObject&, ObjectEmitter& e) {
       LongLived(e, 10);
       e.m_eBurst = 3;
       e.m_pArchetypes = {{"Missing", 1.0f}};
@@ -424,7 +427,7 @@ TEST(Emitter, WithoutATransformTheEmitterIsReportedAndEmitsNothing)
   scene.AddParticleArchetype("DefaultParticle");
   const std::string log = TestSupport::CaptureLog([&] {
     auto object = std::make_unique<GameObject>();
-    auto emitter = std::make_unique<Emitter>();
+    auto emitter = std::make_unique<ObjectEmitter>();
     LongLived(*emitter, 10);
     object->AddComponentUninitialized(std::move(emitter));
     scene.GetSpace().AddObject(std::move(object), true);
@@ -436,7 +439,7 @@ TEST(Emitter, WithoutATransformTheEmitterIsReportedAndEmitsNothing)
 
 TEST(Emitter, TheScriptMethods)
 {
-  Emitter emitter;
+  ObjectEmitter emitter;
   emitter.SetDirection(Math::Vector3D(0.0f, 3.0f, 4.0f));
   EXPECT_FLOAT_EQ(emitter.m_pDirection.y, 0.6f);
   EXPECT_FLOAT_EQ(emitter.m_pDirection.z, 0.8f);

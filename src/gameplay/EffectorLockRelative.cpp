@@ -1,7 +1,7 @@
-#include "particles/EffectorLockRelative.h"
+#include "gameplay/EffectorLockRelative.h"
 
 #include "engine/Transform.h"
-#include "particles/EffectorRegistration.h"
+#include "gameplay/EffectorRegistration.h"
 
 #include <imgui.h>
 
@@ -51,5 +51,5 @@ void Meta::Register<EffectorLockRelative>(Meta::Data& record)
   r.Description("Moves the Emitter's objects along with every move of its object.");
   r.ParentRecord<Effector>();
   r.AddMember("m_Active", &EffectorLockRelative::m_Active).SetExpose().SetSerialize();
-  Particles::FinishEffectorRegistration(r, "EffectorLockRelative", {"Transform", "Emitter"});
+  Gameplay::FinishEffectorRegistration(r, "EffectorLockRelative", {"Transform", "Emitter"});
 }

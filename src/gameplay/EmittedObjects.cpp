@@ -1,4 +1,4 @@
-#include "particles/EmittedObjects.h"
+#include "gameplay/EmittedObjects.h"
 
 #include "reflection/Registrar.h"
 

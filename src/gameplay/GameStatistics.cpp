@@ -1,4 +1,4 @@
-#include "rooms/GameStatistics.h"
+#include "gameplay/GameStatistics.h"
 
 #include "core/Files.h"
 #include "core/GameLog.h"

@@ -1,9 +1,9 @@
-#include "rooms/EnemyTarget.h"
+#include "gameplay/EnemyTarget.h"
 
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"
+#include "engine/GenericEvents.h"
 #include "engine/Space.h"
-#include "engine/SpaceManager.h"
 #include "engine/Transform.h"
 #include "luabridge/Keys.h"
 #include "luabridge/Userdata.h"
@@ -13,29 +13,18 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
+
 namespace
 {
-// True when the object is one of a space's live objects.  A script may keep
-// an object in "PlayerList" after the object was destroyed; its pointer is
-// then stale and must not be followed.
-bool IsLiveObject(const GameObject* object, const Engine::Space* own)
+// True when the object is one of its space's objects.  A game object read
+// from a script is alive: the script binding empties every reference to an
+// object when the object ends, so a stale entry of "PlayerList" reads as no
+// object at all.
+bool IsPlacedObject(const GameObject& object)
 {
-  auto holds = [object](const Engine::Space& space) {
-    for (const auto& entry : space.GetObjects())
-      if (entry.second.get() == object)
-        return true;
-    return false;
-  };
-  if (own && holds(*own))
-    return true;
-  Engine::SpaceManager& spaces = Engine::SpaceManager::Get();
-  for (unsigned i = 0; i < spaces.GetSpaceCount(); ++i)
-  {
-    const Engine::Space* space = spaces.GetSpace(i);
-    if (space && space != own && holds(*space))
-      return true;
-  }
-  return false;
+  const Engine::Space* space = object.GetSpace();
+  return space && space->GetGameObject(object.GetId()) == &object;
 }
 
 // The game object of a bound object at the index, or null for any other
@@ -49,19 +38,13 @@ GameObject* ToGameObject(lua_State* L, int index)
   return ud ? static_cast<GameObject*>(ud->getPointer()) : nullptr;
 }
 
-// What the read of "PlayerList" fills: the enemy's space and the players.
-struct PlayerSearch
-{
-  const Engine::Space* space;
-  std::vector<GameObject*> players;
-};
-
-// Reads "PlayerList" into the search (a light userdata at 1).  Reading the
-// global runs the "__index" of the globals table when it is unset, a
-// script's function that may raise: this runs under a protected call.
+// Reads "PlayerList" into the vector of players (a light userdata at 1).
+// Reading the global runs the "__index" of the globals table when it is
+// unset, a script's function that may raise: this runs under a protected
+// call.
 int ReadPlayers(lua_State* L)
 {
-  auto* search = static_cast<PlayerSearch*>(lua_touserdata(L, 1));
+  auto* players = static_cast<std::vector<GameObject*>*>(lua_touserdata(L, 1));
   lua_getglobal(L, "PlayerList");
   if (!lua_istable(L, -1))
     return 0;
@@ -70,11 +53,26 @@ int ReadPlayers(lua_State* L)
   while (lua_next(L, table) != 0)
   {
     GameObject* player = ToGameObject(L, -1);
-    if (player && IsLiveObject(player, search->space))
-      search->players.push_back(player);
+    if (player && IsPlacedObject(*player))
+      players->push_back(player);
     lua_pop(L, 1);
   }
   return 0;
+}
+
+// The read of "PlayerList" made for one logic tick, shared by the enemies
+// that tick reaches.
+struct TickPlayers
+{
+  std::uint64_t tick = 0;
+  // The players of the last tick's read, by their handles.
+  std::vector<GameObjectHandle> players;
+};
+
+TickPlayers& LastTickPlayers()
+{
+  static TickPlayers last;
+  return last;
 }
 
 void FillSlot(unsigned& id, Math::Vector3D& direction, float& distanceSq, unsigned bestId,
@@ -114,17 +112,36 @@ const Meta::Data* EnemyTarget::GetType() const
   return &Meta::TypeOf<EnemyTarget>();
 }
 
-std::vector<GameObject*> EnemyTarget::ReadPlayerList(const Engine::Space* space)
+std::vector<GameObject*> EnemyTarget::ReadPlayerList()
 {
-  PlayerSearch search{space, {}};
+  std::vector<GameObject*> players;
   if (!LuaSystem::Exists() || LuaSystem::Get().IsClosed())
-    return search.players;
-  // A failed read (reported once, then counted) finds nobody this frame.
+    return players;
+  // A failed read (reported once, then counted) finds nobody this tick.
   if (!LuaSystem::RunProtected(LuaSystem::Get().GetState(),
                                "EnemyTargetClosestPlayer_ reading the global \"PlayerList\"",
-                               &ReadPlayers, &search))
-    search.players.clear();
-  return search.players;
+                               &ReadPlayers, &players))
+    players.clear();
+  return players;
+}
+
+std::vector<GameObject*> EnemyTarget::PlayersOfTick(const GenericEvent::LogicUpdate& tick)
+{
+  TickPlayers& last = LastTickPlayers();
+  if (last.tick != tick.GetSerial())
+  {
+    last.tick = tick.GetSerial();
+    last.players.clear();
+    for (GameObject* player : ReadPlayerList())
+      last.players.push_back(player->GetHandle());
+  }
+  // A handler of this tick may have destroyed a player since the read.
+  std::vector<GameObject*> players;
+  players.reserve(last.players.size());
+  for (const GameObjectHandle& listed : last.players)
+    if (GameObject* player = listed.Get())
+      players.push_back(player);
+  return players;
 }
 
 TargetEvent EnemyTarget::MakeTargetEvent(const Math::Point3D& position,
@@ -166,15 +183,18 @@ TargetEvent EnemyTarget::MakeTargetEvent(const Math::Point3D& position,
   return event;
 }
 
-void EnemyTarget::FindClosestPlayer(Event*)
+void EnemyTarget::FindClosestPlayer(Event* event)
 {
   GameObject* owner = GetOwner();
   Engine::Space* space = owner ? owner->GetSpace() : nullptr;
   const auto* transform = owner ? owner->GetComponent<Transform>() : nullptr;
   if (!space || !transform)
     return;
-  TargetEvent event = MakeTargetEvent(transform->m_Position, ReadPlayerList(space));
-  space->GetEventManager().SendEventToObject(*owner, "TargetFound", &event);
+  // Sent as anything but a logic tick, the search reads the list for itself.
+  const auto* tick = dynamic_cast<const GenericEvent::LogicUpdate*>(event);
+  TargetEvent found =
+    MakeTargetEvent(transform->m_Position, tick ? PlayersOfTick(*tick) : ReadPlayerList());
+  space->GetEventManager().SendEventToObject(*owner, "TargetFound", &found);
 }
 
 template <>

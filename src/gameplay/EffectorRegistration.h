@@ -1,16 +1,17 @@
 #pragma once
 // What every effector's registration does after its own members: its
-// required component types, its component type, its property on GameObject
-// and the hand-over to the script binding.
+// required component types, its kind (a particle component), its component
+// type, its property on GameObject and the hand-over to the script binding.
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/TypeRecord.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 
 #include <initializer_list>
 #include <string>
 
-namespace Particles
+namespace Gameplay
 {
 template <class T>
 void FinishEffectorRegistration(Meta::Registrar<T>& r, const std::string& name,
@@ -18,6 +19,7 @@ void FinishEffectorRegistration(Meta::Registrar<T>& r, const std::string& name,
 {
   for (const char* required : dependencies)
     Component::AddDependency(name, required);
+  Engine::DeclareKind(r.GetRecord(), Engine::TypeKind::ParticleComponent);
   Component::RegisterComponentType<T>(name, &r.GetRecord());
   Meta::TypeOf<GameObject>()
     .AddProperty(
