@@ -99,7 +99,8 @@ void MakeEdits(RoomEditing& editing, EditorHistory& history)
       const auto& previews = editing.View().GetPreviewMap();
       if (!previews.empty())
         history.Add(std::make_unique<PositionEvent>(
-          std::vector<unsigned>{previews.begin()->first->GetId()}, Math::Vector3D(0.5f, 0, 0)));
+          std::vector<GameObjectHandle>{previews.begin()->first->GetHandle()},
+          Math::Vector3D(0.5f, 0, 0)));
       break;
     }
     }

@@ -1,8 +1,8 @@
 #pragma once
 #include "components/AnimationPose.h"
+#include "core/ObjectLife.h"
 #include "graphics/AnimationClip.h"
 #include "graphics/AnimationSet.h"
-#include "luabridge/ObjectRefs.h"
 
 #include <cstdint>
 #include <limits>
@@ -73,10 +73,10 @@ public:
   // The current clip position (0 to 1; within the range once it is entered).
   float GetClipPosition() const;
 
-  // The references scripts hold of the animation; released when it is
-  // deleted (by its Animation component or with it), so that a script that
-  // kept one gets an error, not freed memory.
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The animation's life, which the references scripts hold of it ask: it
+  // ends when the animation is deleted (by its Animation component or with
+  // it), so that a script that kept one gets an error, not freed memory.
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
   Animation* m_Owner = nullptr;
   float m_Time = 0.0f;
@@ -95,7 +95,7 @@ public:
   std::vector<TrackBinding> m_Bindings;
 
 private:
-  luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
 
   bool HasRange() const { return m_RangeEnd < kNoRange; }
   bool Backwards() const { return m_Oscillate && !m_Forward; }

@@ -261,10 +261,12 @@ void ArchetypeEditor::DrawButtons()
     if (isNew && !HasBlank(name) && shown &&
         objectEditor->GetObjectType() == ObjectType::ObjectInstance)
       dialog.Request("Are you sure you want to upload this object instance to an Archetype?",
-                     [this, name, objectEditor, shown] {
-                       // The room object may have gone while the question was open.
-                       if (objectEditor->GetCurrentObject() == shown)
-                         UploadToArchetype(name, *shown);
+                     [this, name, objectEditor, shown = shown->GetHandle()] {
+                       // The room object may have gone while the question was
+                       // open, or another may be shown now.
+                       GameObject* object = shown.Get();
+                       if (object && objectEditor->GetCurrentObject() == object)
+                         UploadToArchetype(name, *object);
                      });
   }
 

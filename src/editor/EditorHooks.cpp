@@ -5,33 +5,11 @@
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
 #include "editor/ParticleEditor.h"
-#include "editor/RoomEditing.h"
 #include "editor/RoomEditor.h"
-#include "engine/ArchetypeManager.h"
-#include "engine/Space.h"
-#include "engine/SpaceManager.h"
+#include "engine/ComponentPanel.h"
 
 namespace
 {
-// Whether the address is that of an archetype, a room's object or an object
-// of a space (compared only, never read).
-bool IsKnownObject(const GameObject* object)
-{
-  const Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
-  for (unsigned id = 1; id <= archetypes.GetArchetypeCount(); ++id)
-    if (archetypes.GetArchetype(id) == object)
-      return true;
-  if (RoomEditing::IsRoomPrototype(object))
-    return true;
-  const Engine::SpaceManager& spaces = Engine::SpaceManager::Get();
-  for (unsigned i = 0; i < spaces.GetSpaceCount(); ++i)
-    if (const Engine::Space* space = spaces.GetSpace(i))
-      for (const auto& entry : space->GetObjects())
-        if (entry.second.get() == object)
-          return true;
-  return false;
-}
-
 // Whether an edit of the component of the object is an edit of what the
 // Object Editor shows.  The Particle Editor's preview stands in for the
 // shown object only with its particle parts (the ones copied back); its
@@ -54,11 +32,6 @@ EditorHooks::EditorHooks(EditorSystem& editor) : m_Previous(Engine::GetComponent
   hooks.objectType = [&editor] {
     const ObjectEditor* objectEditor = editor.GetObjectEditor();
     return objectEditor ? objectEditor->GetObjectType() : ObjectType::None;
-  };
-  hooks.stillExists = [&editor](const GameObject* object) {
-    const ObjectEditor* objectEditor = editor.GetObjectEditor();
-    return object &&
-           ((objectEditor && objectEditor->GetCurrentObject() == object) || IsKnownObject(object));
   };
   hooks.refreshPreview = [&editor](GameObject& object) {
     if (RoomEditor* roomEditor = editor.GetRoomEditor())

@@ -4,9 +4,8 @@
 class EditorSystem;
 
 // What the editor lends the component panel (GameObject::DisplayToEditor):
-// its confirmation dialog, what the Object Editor shows, whether an object
-// still exists, the undo records of the panel's edits and the refresh of a
-// room object's preview.  Installed for the lifetime of this object (the
+// its confirmation dialog, what the Object Editor shows, the undo records of
+// the panel's edits and the refresh of a room object's preview.  Installed for the lifetime of this object (the
 // editor system holds it); when it ends, the panel's hooks are again those
 // it found.  Installations end in the reverse order of their making.
 class EditorHooks

@@ -2,7 +2,6 @@
 
 #include "editor/PropertyEvents.h"
 #include "engine/Component.h"
-#include "engine/ComponentPanel.h"
 #include "engine/GameObject.h"
 
 #include <imgui.h>
@@ -35,8 +34,8 @@ void FieldEditRecorder::ArchetypeEdited(GameObject& object, unsigned archetypeId
 bool FieldEditRecorder::Edits(Target target, const GameObject* object, unsigned archetypeId,
                               unsigned typeId) const
 {
-  return m_Before && m_Target == target && m_Object == object && m_ArchetypeId == archetypeId &&
-         m_TypeId == typeId;
+  return m_Before && m_Target == target && m_Object == GameObjectHandle(object) &&
+         m_ArchetypeId == archetypeId && m_TypeId == typeId;
 }
 
 void FieldEditRecorder::Edited(Target target, GameObject& object, unsigned archetypeId,
@@ -57,7 +56,7 @@ void FieldEditRecorder::Edited(Target target, GameObject& object, unsigned arche
   if (!m_Before)
   {
     m_Target = target;
-    m_Object = &object;
+    m_Object = object.GetHandle();
     m_ArchetypeId = archetypeId;
     m_TypeId = typeId;
     m_Before = before.Clone();
@@ -87,22 +86,20 @@ void FieldEditRecorder::Finish()
 void FieldEditRecorder::Drop()
 {
   m_Before.reset();
-  m_Object = nullptr;
+  m_Object = GameObjectHandle();
   m_Item = 0;
 }
 
 Component* FieldEditRecorder::EditedComponent() const
 {
-  const Engine::ComponentPanelHooks& hooks = Engine::GetComponentPanelHooks();
-  if (!m_Object || (hooks.stillExists && !hooks.stillExists(m_Object)))
-    return nullptr;
-  return m_Object->GetComponent(m_TypeId);
+  const GameObject* object = m_Object.Get();
+  return object ? object->GetComponent(m_TypeId) : nullptr;
 }
 
 void FieldEditRecorder::Record(Component& after)
 {
   const std::unique_ptr<Component> before = std::move(m_Before);
-  GameObject* object = m_Object;
+  GameObject* object = m_Object.Get();
   Drop();
   const GameObject::ComponentDiff changes = GameObject::MakeComponentDiff(after, before.get());
   if (changes.changedMembers.empty() && changes.changedProperties.empty())
@@ -110,6 +107,6 @@ void FieldEditRecorder::Record(Component& after)
   if (m_Target == Target::Archetype)
     EditorEvent::Broadcast(
       std::make_unique<ArchetypePropertyEvent>(m_ArchetypeId, changes, after, *before));
-  else
+  else if (object)
     EditorEvent::Broadcast(std::make_unique<PropertyEvent>(*object, changes, after, *before));
 }

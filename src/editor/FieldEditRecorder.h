@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/GameObjectHandle.h"
+
 #include <memory>
 
 class Component;
@@ -55,7 +57,7 @@ private:
   void Record(Component& after);
 
   Target m_Target = Target::Instance;
-  GameObject* m_Object = nullptr;
+  GameObjectHandle m_Object;
   unsigned m_ArchetypeId = 0;
   unsigned m_TypeId = 0;
   // The GUI item in use when the edit last changed something (0: none).

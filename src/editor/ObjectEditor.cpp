@@ -36,7 +36,7 @@ void ObjectEditor::SetCurrentObject(GameObject* object, ObjectType type)
   if (EditorSystem::Exists())
     if (ComponentWindow* window = EditorSystem::Get().GetComponentWindow())
       window->Close();
-  m_Object = object;
+  m_Object = GameObjectHandle(object);
   m_Type = type;
   m_ArchetypeId = 0;
   if (object && type == ObjectType::Archetype)
@@ -59,7 +59,7 @@ GameObject* ObjectEditor::GetCurrentObject() const
 {
   if (m_ArchetypeId != 0)
     return Engine::ArchetypeManager::Get().GetArchetypeForEdit(m_ArchetypeId);
-  return m_Object;
+  return m_Object.Get();
 }
 
 void ObjectEditor::UpdateCurrentObjectGraphics()

@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/EditorWindow.h"
 #include "engine/ComponentPanel.h"
+#include "engine/GameObjectHandle.h"
 
 class GameObject;
 
@@ -12,8 +13,8 @@ using ObjectType = Engine::ComponentPanelHooks::ObjectType;
 // of the current room, with the editor panel of each of its components and
 // the button that opens "Add Component".  An archetype is kept by its id and
 // found again whenever it is needed, so a reloaded or deleted archetype
-// leaves nothing dangling; a room object is not owned: whoever deletes it
-// shows another one (or none) here first.
+// leaves nothing dangling; any other object is kept by its handle, so one
+// that is deleted while it is shown is shown no more.
 class ObjectEditor : public EditorWindow
 {
 public:
@@ -41,7 +42,7 @@ private:
   // Archetype window.
   void GoToArchetype(const GameObject& object);
 
-  GameObject* m_Object = nullptr;
+  GameObjectHandle m_Object;
   // The shown archetype's id (0 unless an archetype is shown).
   unsigned m_ArchetypeId = 0;
   ObjectType m_Type = ObjectType::None;

@@ -31,14 +31,13 @@ ParticleEditor::~ParticleEditor() = default;
 
 void ParticleEditor::OnOpen()
 {
-  m_PreviewId = 0;
-  m_SourceObject = nullptr;
+  m_Preview = GameObjectHandle();
+  m_Source = GameObjectHandle();
 }
 
 GameObject* ParticleEditor::GetPreviewObject() const
 {
-  Engine::Space* level = Engine::Space::Level();
-  return level && m_PreviewId != 0 ? level->GetGameObject(m_PreviewId) : nullptr;
+  return m_Preview.Get();
 }
 
 void ParticleEditor::Draw()
@@ -47,7 +46,7 @@ void ParticleEditor::Draw()
   bool restart = false;
   if (GetPreviewObject())
     restart = ImGui::Button("Restart Emitter");
-  if (restart || (shown && shown != m_SourceObject))
+  if (restart || (shown && GameObjectHandle(shown) != m_Source))
     Rebuild(shown);
 
   GameObject* preview = GetPreviewObject();
@@ -58,7 +57,7 @@ void ParticleEditor::Draw()
   // is the preview's own (the emitter's countdown runs, the meshes are set
   // up for drawing).
   const std::vector<Snapshot> before = ParticleParts(*preview);
-  if (preview->DisplayToEditor() && shown && shown == m_SourceObject)
+  if (preview->DisplayToEditor() && shown && GameObjectHandle(shown) == m_Source)
     CopyBack(before, *preview, *shown);
 }
 
@@ -78,7 +77,7 @@ void ParticleEditor::Restart(GameObject* shown)
 
 void ParticleEditor::Rebuild(GameObject* shown)
 {
-  m_SourceObject = shown;
+  m_Source = GameObjectHandle(shown);
   if (!shown || !HasEmitter(*shown))
     return;
   Engine::Space* level = Engine::Space::Level();
@@ -86,7 +85,7 @@ void ParticleEditor::Rebuild(GameObject* shown)
     return;
   if (GameObject* old = GetPreviewObject())
     level->DestroyObject(old);
-  m_PreviewId = 0;
+  m_Preview = GameObjectHandle();
   // An object made from no archetype has nothing to clone a preview from.
   if (shown->GetArchetype() == 0)
     return;
@@ -96,11 +95,11 @@ void ParticleEditor::Rebuild(GameObject* shown)
   // Only the particle parts come alive: the emitter starts emitting into the
   // level, the effectors connect; the transform, bodies and scripts stay.
   // The preview stops the parts it started when it goes.
-  const std::vector<Component*> components = preview->GetComponents();
+  const std::vector<Component*> components = preview->GetComponents().ToVector();
   for (Component* component : components)
     if (component && GameObject::IsParticleComponentType(component->GetType()))
       preview->StartComponent(*component);
-  m_PreviewId = preview->GetId();
+  m_Preview = preview->GetHandle();
 }
 
 void ParticleEditor::CopyBack(const std::vector<Snapshot>& before, const GameObject& preview,
@@ -110,7 +109,7 @@ void ParticleEditor::CopyBack(const std::vector<Snapshot>& before, const GameObj
   {
     // A part removed in the panels has nothing to give.
     const Component* component = part.component;
-    const std::vector<Component*>& now = preview.GetComponents();
+    const Util::PointerView<Component> now = preview.GetComponents();
     if (std::find(now.begin(), now.end(), component) == now.end())
       continue;
     Component* counterpart = shown.GetComponent(component->GetId());

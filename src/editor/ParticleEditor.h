@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/EditorWindow.h"
+#include "engine/GameObjectHandle.h"
 
 #include <memory>
 #include <vector>
@@ -43,10 +44,10 @@ private:
 
   void Rebuild(GameObject* shown);
 
-  // The preview is kept by id and looked up every frame, so that a level
-  // that deletes it leaves nothing dangling.
-  unsigned m_PreviewId = 0;
+  // The preview is kept by its handle and looked up every frame, so that a
+  // level that deletes it leaves nothing dangling.
+  GameObjectHandle m_Preview;
   // The object the preview was last built for (or last looked at); only
   // compared with the shown object, never read.
-  const GameObject* m_SourceObject = nullptr;
+  GameObjectHandle m_Source;
 };

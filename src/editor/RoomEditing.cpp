@@ -134,11 +134,6 @@ int RoomEditing::PrototypeIndex(const GameObject& object)
   return index == RoomEditorView::kNoIndex ? -1 : static_cast<int>(index);
 }
 
-bool RoomEditing::IsRoomPrototype(const GameObject* object)
-{
-  return RoomManager::Exists() && RoomManager::Get().OwningRoom(object);
-}
-
 // ---- the view -----------------------------------------------------------------------------
 
 void RoomEditing::CreateEditableRoom(bool recreatePreviews)
@@ -527,7 +522,7 @@ void RoomEditing::LoadRoomEditor()
   Room* room = CurrentRoom();
   if (!room)
     return;
-  const std::vector<Room*>& rooms = RoomManager::Get().GetRooms();
+  const Util::PointerView<Room> rooms = RoomManager::Get().GetRooms();
   const int position =
     static_cast<int>(std::find(rooms.begin(), rooms.end(), room) - rooms.begin());
   m_View.SetFocusedObject(nullptr, RoomEditorView::kNoIndex);

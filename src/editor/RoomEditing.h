@@ -88,8 +88,6 @@ public:
   // The index of the object among the current room's prototypes; -1 for
   // none.
   static int PrototypeIndex(const GameObject& object);
-  // Whether the object is a prototype of a room of the catalogue.
-  static bool IsRoomPrototype(const GameObject* object);
 
   // Rebuilds the view of the current room: with the flag new previews too;
   // then by the editor mode the tile boxes (Floor) or, with "Show Walls",

@@ -487,18 +487,18 @@ void RoomEditing::Frame::Record(ObjectMode tool, const Transform& transform)
     const Math::Vector3D d = transform.m_Position - drag.grabPosition;
     if (d.Length() > 0.001f)
     {
-      std::vector<unsigned> ids;
+      std::vector<GameObjectHandle> previews;
       for (const auto& entry : m_View.GetSelectedObjects())
         if (entry.first)
-          ids.push_back(entry.first->GetId());
-      m_Editing.Record(std::make_unique<PositionEvent>(std::move(ids), d));
+          previews.push_back(entry.first->GetHandle());
+      m_Editing.Record(std::make_unique<PositionEvent>(std::move(previews), d));
     }
     break;
   }
   case ObjectMode::Scale: {
     const Math::Vector3D d = transform.m_Scale - drag.grabScale;
     if (d.Length() > 0.001f)
-      m_Editing.Record(std::make_unique<ScaleEvent>(d, focused->GetId()));
+      m_Editing.Record(std::make_unique<ScaleEvent>(d, focused->GetHandle()));
     break;
   }
   case ObjectMode::Rotate: {
@@ -507,8 +507,8 @@ void RoomEditing::Frame::Record(ObjectMode tool, const Transform& transform)
     const Math::Vector3D e = q.GetEulerAngles();
     const bool turned = std::fabs(e.x) > 0.01f || std::fabs(e.y) > 0.01f || std::fabs(e.z) > 0.01f;
     if (turned)
-      m_Editing.Record(
-        std::make_unique<RotationEvent>(transform.m_Rotation, drag.grabRotation, focused->GetId()));
+      m_Editing.Record(std::make_unique<RotationEvent>(transform.m_Rotation, drag.grabRotation,
+                                                       focused->GetHandle()));
     break;
   }
   default: break;

@@ -94,9 +94,9 @@ void RoomEditing::DisplayToEditor()
   }
 
   if (ImGui::Button("Shrink To Fit"))
-    Ask("Do you want to shrink the room to fit?", [room] {
+    Ask("Do you want to shrink the room to fit?", [room, life = room->GetObjectLife().Handle()] {
       // The room may have gone while the question was open.
-      if (CurrentRoom() == room)
+      if (life.IsAlive() && CurrentRoom() == room)
         Editing().ShrinkToFit();
     });
   DisplayRoomPanel(*room);
@@ -115,21 +115,21 @@ void RoomEditing::DisplayRoomPanel(Room& room)
   }
   Meta::Widgets::EditString("Biome Override", room.m_BiomeOverride);
 
-  const std::vector<GameObject*>& prototypes = room.GetPrototypes();
+  const Util::PointerView<GameObject> prototypes = room.GetPrototypes();
   const int count = static_cast<int>(prototypes.size());
   int selected = GetWindowObjectIndex();
   if (selected >= count)
     selected = count - 1;
   const auto name = [](void* data, int index, const char** text) {
-    const auto* objects = static_cast<const std::vector<GameObject*>*>(data);
-    const GameObject* object = (*objects)[static_cast<std::size_t>(index)];
+    const auto* shown = static_cast<const Room*>(data);
+    const GameObject* object = shown->GetGameObject(static_cast<unsigned>(index));
     *text = object ? object->GetName().c_str() : "";
     return true;
   };
   // The entry the list names as chosen may be shown nowhere (the Object
   // Editor starts empty, a click in the level picks another object):
   // choosing it picks it as well.
-  void* listData = const_cast<std::vector<GameObject*>*>(&prototypes);
+  void* listData = &room;
   if (ImGui::Combo("Objects", &selected, name, listData, count, 7) && selected >= 0)
   {
     ShowObjectIndex(selected);

@@ -119,7 +119,7 @@ void RoomEditor::UpdateGraphicsObject(GameObject* prototype)
   const Room* room = RoomManager::Get().GetCurrentRoom();
   if (!room)
     return;
-  const std::vector<GameObject*>& prototypes = room->GetPrototypes();
+  const Util::PointerView<GameObject> prototypes = room->GetPrototypes();
   const auto found = std::find(prototypes.begin(), prototypes.end(), prototype);
   if (found == prototypes.end())
     return;
@@ -221,7 +221,7 @@ void RoomEditor::DeleteRoom()
       return;
     Editing().View().ClearEditorObjects();
     m_RoomIndex = 0;
-    const std::vector<Room*>& rooms = manager.GetRooms();
+    const Util::PointerView<Room> rooms = manager.GetRooms();
     const auto first = std::find_if(rooms.begin(), rooms.end(), [](Room* r) { return r; });
     if (first != rooms.end())
     {

@@ -50,7 +50,7 @@ void DestroyInSpace(GameObject* object)
 
 void RoomEditorView::CreatePreviews(const Room& room)
 {
-  const std::vector<GameObject*>& prototypes = room.GetPrototypes();
+  const Util::PointerView<GameObject> prototypes = room.GetPrototypes();
   for (std::size_t i = 0; i < prototypes.size(); ++i)
     if (prototypes[i])
       AddPreviewOf(*prototypes[i], static_cast<unsigned>(i));

@@ -3,14 +3,13 @@
 #include "editor/EditorSystem.h"
 #include "editor/RoomEditing.h"
 #include "engine/GameObject.h"
-#include "engine/Space.h"
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
 
-void ForPreviewAndPrototype(unsigned previewId, const std::function<void(Transform&)>& action)
+void ForPreviewAndPrototype(const GameObjectHandle& previewHandle,
+                            const std::function<void(Transform&)>& action)
 {
-  Engine::Space* level = Engine::Space::Level();
-  GameObject* preview = level ? level->GetGameObject(previewId) : nullptr;
+  GameObject* preview = previewHandle.Get();
   const unsigned index = preview ? EditorSystem::Get().GetRoomEditing().GetObjectIndex(preview)
                                  : RoomEditorView::kNoIndex;
   if (!RoomEditing::CurrentRoom() || index == RoomEditorView::kNoIndex)
@@ -22,8 +21,9 @@ void ForPreviewAndPrototype(unsigned previewId, const std::function<void(Transfo
       action(*transform);
 }
 
-PositionEvent::PositionEvent(std::vector<unsigned> previewIds, const Math::Vector3D& displacement)
-  : m_PreviewIds(std::move(previewIds)), m_Displacement(displacement)
+PositionEvent::PositionEvent(std::vector<GameObjectHandle> previews,
+                             const Math::Vector3D& displacement)
+  : m_Previews(std::move(previews)), m_Displacement(displacement)
 {
 }
 
@@ -34,13 +34,14 @@ const Meta::Data* PositionEvent::GetType() const
 
 void PositionEvent::Move(const Math::Vector3D& offset) const
 {
-  for (unsigned id : m_PreviewIds)
-    ForPreviewAndPrototype(id, [&offset](Transform& t) { t.m_Position = t.m_Position + offset; });
+  for (const GameObjectHandle& preview : m_Previews)
+    ForPreviewAndPrototype(preview,
+                           [&offset](Transform& t) { t.m_Position = t.m_Position + offset; });
 }
 
 RotationEvent::RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous,
-                             unsigned previewId)
-  : m_PreviewId(previewId), m_Rotation(rotation), m_Previous(previous)
+                             const GameObjectHandle& preview)
+  : m_Preview(preview), m_Rotation(rotation), m_Previous(previous)
 {
 }
 
@@ -51,16 +52,16 @@ const Meta::Data* RotationEvent::GetType() const
 
 void RotationEvent::Redo()
 {
-  ForPreviewAndPrototype(m_PreviewId, [this](Transform& t) { t.SetRotation(m_Rotation); });
+  ForPreviewAndPrototype(m_Preview, [this](Transform& t) { t.SetRotation(m_Rotation); });
 }
 
 void RotationEvent::Undo()
 {
-  ForPreviewAndPrototype(m_PreviewId, [this](Transform& t) { t.SetRotation(m_Previous); });
+  ForPreviewAndPrototype(m_Preview, [this](Transform& t) { t.SetRotation(m_Previous); });
 }
 
-ScaleEvent::ScaleEvent(const Math::Vector3D& change, unsigned previewId)
-  : m_PreviewId(previewId), m_Change(change)
+ScaleEvent::ScaleEvent(const Math::Vector3D& change, const GameObjectHandle& preview)
+  : m_Preview(preview), m_Change(change)
 {
 }
 
@@ -71,7 +72,7 @@ const Meta::Data* ScaleEvent::GetType() const
 
 void ScaleEvent::Change(const Math::Vector3D& change) const
 {
-  ForPreviewAndPrototype(m_PreviewId, [&change](Transform& t) { t.SetScale(t.m_Scale + change); });
+  ForPreviewAndPrototype(m_Preview, [&change](Transform& t) { t.SetScale(t.m_Scale + change); });
 }
 
 namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/EditorEvent.h"
+#include "engine/GameObjectHandle.h"
 #include "math/Quaternion.h"
 #include "math/Vector3D.h"
 
@@ -8,14 +9,14 @@
 
 class Transform;
 
-// Placements changed with the room editor's gizmos.  Each names preview
-// objects of the "Level" space by id and changes the Transform of the
+// Placements changed with the room editor's gizmos.  Each keeps the handles
+// of preview objects of the "Level" space and changes the Transform of the
 // preview and of its prototype in the current room; a preview that is gone
 // (or no preview of the room any more) is skipped.
 class PositionEvent : public EditorEvent
 {
 public:
-  PositionEvent(std::vector<unsigned> previewIds, const Math::Vector3D& displacement);
+  PositionEvent(std::vector<GameObjectHandle> previews, const Math::Vector3D& displacement);
   void Redo() override { Move(m_Displacement); }
   void Undo() override { Move(-m_Displacement); }
   const Meta::Data* GetType() const override;
@@ -23,20 +24,21 @@ public:
 private:
   void Move(const Math::Vector3D& offset) const;
 
-  std::vector<unsigned> m_PreviewIds;
+  std::vector<GameObjectHandle> m_Previews;
   Math::Vector3D m_Displacement;
 };
 
 class RotationEvent : public EditorEvent
 {
 public:
-  RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous, unsigned previewId);
+  RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous,
+                const GameObjectHandle& preview);
   void Redo() override;
   void Undo() override;
   const Meta::Data* GetType() const override;
 
 private:
-  unsigned m_PreviewId;
+  GameObjectHandle m_Preview;
   Math::Quaternion m_Rotation;
   Math::Quaternion m_Previous;
 };
@@ -44,7 +46,7 @@ private:
 class ScaleEvent : public EditorEvent
 {
 public:
-  ScaleEvent(const Math::Vector3D& change, unsigned previewId);
+  ScaleEvent(const Math::Vector3D& change, const GameObjectHandle& preview);
   void Redo() override { Change(m_Change); }
   void Undo() override { Change(-m_Change); }
   const Meta::Data* GetType() const override;
@@ -52,10 +54,11 @@ public:
 private:
   void Change(const Math::Vector3D& change) const;
 
-  unsigned m_PreviewId;
+  GameObjectHandle m_Preview;
   Math::Vector3D m_Change;
 };
 
-// Calls the action with the Transform of the preview with the id and with
-// that of its prototype, each that exists.
-void ForPreviewAndPrototype(unsigned previewId, const std::function<void(Transform&)>& action);
+// Calls the action with the Transform of the preview, while it lives, and
+// with that of its prototype, each that exists.
+void ForPreviewAndPrototype(const GameObjectHandle& preview,
+                            const std::function<void(Transform&)>& action);

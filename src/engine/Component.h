@@ -1,5 +1,5 @@
 #pragma once
-#include "luabridge/ObjectRefs.h"
+#include "core/ObjectLife.h"
 
 #include <functional>
 #include <memory>
@@ -55,11 +55,12 @@ public:
   GameObject* GetOwner() const { return m_Owner; }
   void SetOwner(GameObject* owner) { m_Owner = owner; }
 
-  // The references scripts hold of the component (and of its members and
-  // values); released when it is destroyed (removed from its object or with
-  // it), so that a script that kept one gets an error, not freed memory.  A
-  // copy has none.  Which scripts refer to it is no part of its value.
-  luabridge::ObjectRefs& ScriptReferences() const { return m_ScriptReferences; }
+  // The component's life, which the references scripts hold of it (and of
+  // its members and values) ask: it ends when the component is destroyed
+  // (removed from its object or with it), so that a script that kept one
+  // gets an error, not freed memory.  A copy has a life of its own, which is
+  // no part of its value.
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
   // ---- the registry of component types ----------------------------------
 
@@ -100,6 +101,6 @@ public:
 
 private:
   // First, so that it ends last, after the derived class's destructor.
-  mutable luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
   GameObject* m_Owner = nullptr;
 };

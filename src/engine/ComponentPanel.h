@@ -24,10 +24,6 @@ struct ComponentPanelHooks
   // Asks the message; runs the action when the user answers yes.
   std::function<void(const std::string& message, std::function<void()> action)> confirm;
   std::function<ObjectType()> objectType;
-  // Whether the object still exists (found by address only, never read): a
-  // confirmed panel action runs only then, so that an object deleted or
-  // replaced while the question was open is never touched.
-  std::function<bool(const GameObject* object)> stillExists;
   // Raised before a component is removed through the panel (the editor
   // records the removal unless the object only stands in for the one it
   // shows, as a particle preview does).

@@ -1,5 +1,5 @@
 #pragma once
-#include "luabridge/ObjectRefs.h"
+#include "core/ObjectLife.h"
 #include <string>
 
 namespace Meta
@@ -46,9 +46,9 @@ public:
   // event or while no resolver is installed.
   static Event* ResolveScriptEvent(ScriptEvent* scriptEvent, std::string& ownName);
 
-  // The references scripts hold of the event; released when it ends.
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The event's life, which the references scripts hold of it ask.
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
 private:
-  luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
 };

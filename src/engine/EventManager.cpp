@@ -176,7 +176,7 @@ void EventManager::SendEventToObject(const GameObject& object, Hash hash, Event*
   {
     if (m_Events[e].hash != hash)
       continue;
-    const std::vector<Component*>& components = object.GetComponents();
+    const Util::PointerView<Component> components = object.GetComponents();
     for (std::size_t c = 0; c < components.size(); ++c)
     {
       const void* key = ReceiverKey(components[c]);

@@ -12,17 +12,19 @@
 GameObject::~GameObject()
 {
   if (m_Space)
-    for (Component* component : m_Components)
-      m_Space->GetEventManager().DisconnectAll(component);
+    for (const auto& component : m_Components)
+      m_Space->GetEventManager().DisconnectAll(component.get());
 
   for (std::size_t i = 0; i < m_Components.size(); ++i)
-    if (IsRunning(m_Components[i]))
+    if (IsRunning(m_Components[i].get()))
       m_Components[i]->Uninitialize();
 
-  std::vector<Component*> components = std::move(m_Components);
+  // Out of the list first, so that nothing finds a component while the
+  // components are deleted; then deleted in list order.
+  std::vector<std::unique_ptr<Component>> components = std::move(m_Components);
   m_Components.clear();
-  for (Component* component : components)
-    std::unique_ptr<Component> owned(component);
+  for (std::unique_ptr<Component>& component : components)
+    component.reset();
 }
 
 const Meta::Data* GameObject::GetType() const
@@ -34,7 +36,7 @@ void GameObject::Initialize()
 {
   for (std::size_t i = 0; i < m_Components.size(); ++i)
   {
-    Component* component = m_Components[i];
+    Component* component = m_Components[i].get();
     component->SetOwner(this);
     component->Initialize();
   }
@@ -99,8 +101,8 @@ Component* GameObject::AddComponentUninitialized(std::unique_ptr<Component> comp
 
 Component* GameObject::Append(std::unique_ptr<Component> owned, bool initialize)
 {
-  Component* component = owned.release();
-  m_Components.push_back(component);
+  Component* component = owned.get();
+  m_Components.push_back(std::move(owned));
   if (!initialize)
   {
     component->SetOwner(this);
@@ -118,8 +120,7 @@ Component* GameObject::Append(std::unique_ptr<Component> owned, bool initialize)
 
 void GameObject::RemoveComponent(Component* component)
 {
-  auto it = std::find(m_Components.begin(), m_Components.end(), component);
-  if (!component || it == m_Components.end())
+  if (!component || !FindOwned(component))
     return;
 
   if (IsRunning(component))
@@ -130,10 +131,19 @@ void GameObject::RemoveComponent(Component* component)
   m_StartedAlone.erase(std::remove(m_StartedAlone.begin(), m_StartedAlone.end(), component),
                        m_StartedAlone.end());
   // Uninitialize may have changed the list; find the entry again.
-  it = std::find(m_Components.begin(), m_Components.end(), component);
-  if (it != m_Components.end())
-    m_Components.erase(it);
-  std::unique_ptr<Component> owned(component);
+  std::unique_ptr<Component>* entry = FindOwned(component);
+  if (!entry)
+    return;
+  std::unique_ptr<Component> owned = std::move(*entry);
+  m_Components.erase(m_Components.begin() + (entry - m_Components.data()));
+}
+
+std::unique_ptr<Component>* GameObject::FindOwned(const Component* component)
+{
+  auto it = std::find_if(
+    m_Components.begin(), m_Components.end(),
+    [component](const std::unique_ptr<Component>& entry) { return entry.get() == component; });
+  return it == m_Components.end() ? nullptr : &*it;
 }
 
 void GameObject::DisconnectFromSpace(Component* component)
@@ -144,17 +154,17 @@ void GameObject::DisconnectFromSpace(Component* component)
 
 Component* GameObject::GetComponent(unsigned typeId) const
 {
-  for (Component* component : m_Components)
+  for (const auto& component : m_Components)
     if (component->GetId() == typeId)
-      return component;
+      return component.get();
   return nullptr;
 }
 
 Component* GameObject::FindComponentByName(const std::string& typeName) const
 {
-  for (Component* component : m_Components)
+  for (const auto& component : m_Components)
     if (component->GetTypeName() == typeName)
-      return component;
+      return component.get();
   return nullptr;
 }
 
@@ -168,7 +178,7 @@ bool GameObject::HasDependencies(const std::string& typeName) const
 
 bool GameObject::CanRemoveComponent(const std::string& typeName) const
 {
-  for (Component* component : m_Components)
+  for (const auto& component : m_Components)
   {
     const std::string name = component->GetTypeName();
     if (name == typeName)
@@ -185,8 +195,8 @@ std::unique_ptr<GameObject> GameObject::Clone() const
   auto clone = std::make_unique<GameObject>();
   clone->m_Name = m_Name;
   clone->m_ArchetypeId = m_ArchetypeId;
-  for (const Component* component : m_Components)
-    clone->m_Components.push_back(component->Clone().release());
+  for (const auto& component : m_Components)
+    clone->m_Components.push_back(component->Clone());
   return clone;
 }
 

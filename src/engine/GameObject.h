@@ -1,6 +1,8 @@
 #pragma once
+#include "core/ObjectLife.h"
+#include "core/PointerView.h"
 #include "engine/Component.h"
-#include "luabridge/ObjectRefs.h"
+#include "engine/GameObjectHandle.h"
 #include "reflection/TypeOf.h"
 
 #include <functional>
@@ -24,13 +26,16 @@ class Serializer;
 // The engine's entity: a named object with an id, the space it lives in, the
 // archetype it was made from and the ordered list of components it owns.
 // Objects in a space are clones of archetypes; archetypes belong to no space.
+// Code that keeps an object beyond the moment keeps its handle (GetHandle),
+// which tells when the object has gone.
 class GameObject
 {
 public:
   GameObject() = default;
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
-  // Disconnects, stops and destroys the components.
+  // Disconnects, stops and destroys the components; the object's life ends
+  // last (handles and scripts find it until then).
   virtual ~GameObject();
 
   virtual const Meta::Data* GetType() const;
@@ -82,6 +87,8 @@ public:
   // further effect.
   void Destroy();
 
+  // The handle that finds this object while it lives.
+  GameObjectHandle GetHandle() const { return GameObjectHandle(this); }
   unsigned GetId() const { return m_Id; }
   void SetId(unsigned id) { m_Id = id; }
   const std::string& GetName() const { return m_Name; }
@@ -99,11 +106,16 @@ public:
   void SetStarted() { m_Started = true; }
   bool IsGraphicsOnly() const { return m_GraphicsOnly; }
 
-  const std::vector<Component*>& GetComponents() const { return m_Components; }
+  // The components in order (owned by the object).
+  Util::PointerView<Component> GetComponents() const
+  {
+    return Util::PointerView<Component>(m_Components);
+  }
 
-  // The references scripts hold of the object; released when it is
-  // deleted, so that a script that kept one gets an error, not freed memory.
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The object's life, which its handles and the references scripts hold
+  // of it ask: a script that kept one after the object was deleted gets an
+  // error, not freed memory.
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
   // ---- objects as differences from their archetype (GameObjectDiff.cpp) ----
 
@@ -179,17 +191,18 @@ public:
 
 private:
   Component* Append(std::unique_ptr<Component> component, bool initialize);
+  // The list entry that owns the component, or null.
+  std::unique_ptr<Component>* FindOwned(const Component* component);
   void DisconnectFromSpace(Component* component);
   // Whether the component runs: the object is initialised as a whole, or
   // the component was started alone.
   bool IsRunning(const Component* component) const;
 
-  // First, so that it ends last: references that scripts make while the
-  // components are taken down are released as well.
-  luabridge::ObjectRefs m_ScriptReferences;
+  // First, so that it ends last: the object lives on for its handles and
+  // scripts while its components are taken down.
+  Util::ObjectLife m_ObjectLife;
   unsigned m_Id = 0;
-  // Owned; kept as plain pointers so that event sends can walk them.
-  std::vector<Component*> m_Components;
+  std::vector<std::unique_ptr<Component>> m_Components;
   std::string m_Name;
   Engine::Space* m_Space = nullptr;
   unsigned m_ArchetypeId = 0;

@@ -61,7 +61,7 @@ void WalkTypes(const Component& component, Visit visit)
     visit(*type);
 }
 
-bool Contains(const std::vector<Component*>& components, const Component* component)
+bool Contains(const Util::PointerView<Component>& components, const Component* component)
 {
   return std::find(components.begin(), components.end(), component) != components.end();
 }
@@ -128,9 +128,9 @@ GameObject::ComponentDiff GameObject::MakeComponentDiff(const Component& compone
 std::vector<GameObject::ComponentDiff> GameObject::Diff(const GameObject& other) const
 {
   std::vector<ComponentDiff> diffs;
-  for (const Component* component : m_Components)
+  for (const Component* component : GetComponents())
     diffs.push_back(MakeComponentDiff(*component, other.GetComponent(component->GetId())));
-  for (const Component* theirs : other.m_Components)
+  for (const Component* theirs : other.GetComponents())
   {
     if (GetComponent(theirs->GetId()))
       continue;
@@ -191,7 +191,7 @@ void GameObject::ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs,
 
 void GameObject::WriteStream(Util::Serializer& serializer, const GameObject* archetype) const
 {
-  for (const Component* component : m_Components)
+  for (const Component* component : GetComponents())
   {
     const Component* reference = archetype ? archetype->GetComponent(component->GetId()) : nullptr;
     std::unique_ptr<Component> fresh;
@@ -211,7 +211,7 @@ void GameObject::WriteStream(Util::Serializer& serializer, const GameObject* arc
   }
   if (!archetype)
     return;
-  for (const Component* theirs : archetype->m_Components)
+  for (const Component* theirs : archetype->GetComponents())
   {
     if (GetComponent(theirs->GetId()))
       continue;
@@ -274,7 +274,7 @@ const Component* GameObject::ArchetypeComponent(const Component& component) cons
 
 Component* GameObject::RestoreComponent(Component* component)
 {
-  if (!Contains(m_Components, component))
+  if (!Contains(GetComponents(), component))
     return nullptr;
   const Component* original = ArchetypeComponent(*component);
   std::unique_ptr<Component> replacement =
@@ -296,21 +296,20 @@ bool GameObject::DisplayToEditor()
     else
       action();
   };
-  // An answer may come frames later: the object must still exist (checked
-  // before it is touched) and hold the component.
-  const auto stillHere = [](const GameObject* object, const Component* component) {
-    const Hooks& now = PanelHooks();
-    if (now.stillExists && !now.stillExists(object))
-      return false;
-    return Contains(object->m_Components, component);
+  // An answer may come frames later: the object must still exist (found
+  // through its handle before it is touched) and hold the component.
+  const GameObjectHandle self = GetHandle();
+  const auto stillHere = [self](const Component* component) -> GameObject* {
+    GameObject* object = self.Get();
+    return object && Contains(object->GetComponents(), component) ? object : nullptr;
   };
   bool changedAny = false;
 
   // The list may change under the buttons; walk a copy and skip what is gone.
-  const std::vector<Component*> components = m_Components;
+  const std::vector<Component*> components = GetComponents().ToVector();
   for (Component* component : components)
   {
-    if (!Contains(m_Components, component))
+    if (!Contains(GetComponents(), component))
       continue;
     std::unique_ptr<Component> snapshot = component->Clone();
     const std::string typeName = component->GetTypeName();
@@ -320,32 +319,33 @@ bool GameObject::DisplayToEditor()
 
     if (ImGui::Button("Remove") && CanRemoveComponent(typeName))
     {
-      ask("Delete component: " + typeName + "?", [this, component, shown, stillHere] {
-        if (!stillHere(this, component))
+      ask("Delete component: " + typeName + "?", [component, shown, stillHere] {
+        GameObject* object = stillHere(component);
+        if (!object)
           return;
         const Hooks& now = PanelHooks();
         if (now.componentDeleted)
-          now.componentDeleted(*this, *component, shown == Hooks::ObjectType::Archetype);
-        RemoveComponent(component);
+          now.componentDeleted(*object, *component, shown == Hooks::ObjectType::Archetype);
+        object->RemoveComponent(component);
         if (now.refreshPreview)
-          now.refreshPreview(*this);
+          now.refreshPreview(*object);
       });
     }
     ImGui::SameLine();
-    if (ImGui::Button("Restore") && Contains(m_Components, component))
+    if (ImGui::Button("Restore") && Contains(GetComponents(), component))
     {
       changedAny = true;
       const std::string message =
         ArchetypeComponent(*component)
           ? "Do you want to restore this component back to the Archetype's values?"
           : "Do you want to restore this component back to the default values?";
-      ask(message, [this, component, stillHere] {
-        if (stillHere(this, component))
-          RestoreComponent(component);
+      ask(message, [component, stillHere] {
+        if (GameObject* object = stillHere(component))
+          object->RestoreComponent(component);
       });
     }
 
-    if (Contains(m_Components, component))
+    if (Contains(GetComponents(), component))
     {
       ImGui::TreePush(typeName.c_str());
       const bool changed = component->DisplayToEditor();

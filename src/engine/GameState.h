@@ -1,5 +1,5 @@
 #pragma once
-#include "luabridge/ObjectRefs.h"
+#include "luabridge/LifeTracking.h"
 
 #include <functional>
 #include <string>
@@ -16,7 +16,7 @@ class LuaScript;
 namespace luabridge
 {
 template <>
-struct DeclaredWithoutObjectRefs<LuaScript> : std::true_type
+struct DeclaredWithoutObjectLife<LuaScript> : std::true_type
 {
 };
 }
@@ -88,15 +88,15 @@ public:
   using ScriptValueSetter = void (*)(LuaScript& script, const char* name, lua_State* state);
   static void SetScriptValueAccess(ScriptValueGetter getter, ScriptValueSetter setter);
 
-  // The references scripts hold of the state; released when it ends (a state
+  // The state's life, which the references scripts hold of it ask (a state
   // registered again under its name replaces the old one).
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
 private:
   void RunHook(const std::string& hook, float dt);
 
   // First, so that it ends last.
-  luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
   std::string m_Name;
   int m_Index;
   std::string m_ScriptPath;

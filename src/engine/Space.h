@@ -1,6 +1,6 @@
 #pragma once
+#include "core/ObjectLife.h"
 #include "engine/EventManager.h"
-#include "luabridge/ObjectRefs.h"
 #include "reflection/TypeOf.h"
 
 #include <map>
@@ -120,10 +120,10 @@ public:
   // The process-wide object-id counter: the next id handed out.
   static unsigned NextObjectId();
 
-  // The references scripts hold of the space; released when it ends (after
-  // its objects and systems), so that a script that kept one gets an error,
-  // not freed memory.
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The space's life, which the references scripts hold of it ask: it ends
+  // after its objects and systems, so that a script that kept one gets an
+  // error, not freed memory.
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
 private:
   GameObject* Place(std::unique_ptr<GameObject> object, bool initialize);
@@ -132,7 +132,7 @@ private:
   void UpdateSystems(float dt);
 
   // First, so that it ends last.
-  luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
   EventManager m_EventManager;
   std::map<unsigned, std::unique_ptr<GameObject>> m_Objects;
   std::vector<unsigned> m_StartQueue;

@@ -1,5 +1,5 @@
 #pragma once
-#include "luabridge/ObjectRefs.h"
+#include "core/ObjectLife.h"
 
 namespace Meta
 {
@@ -35,12 +35,12 @@ public:
   Engine::Space* GetSpace() const { return m_Space; }
   void SetSpace(Engine::Space* space) { m_Space = space; }
 
-  // The references scripts hold of the system; released when it ends (a
+  // The system's life, which the references scripts hold of it ask (a
   // space's systems end with the space), so that a script that kept one gets
   // an error, not freed memory.
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
 private:
-  luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
   Engine::Space* m_Space = nullptr;
 };

@@ -60,21 +60,13 @@ int ReadPlayers(lua_State* L)
   return 0;
 }
 
-// A player of the last tick's read, with what finds it again without
-// following the pointer: its space and its id.
-struct ListedPlayer
-{
-  GameObject* object;
-  Engine::Space* space;
-  unsigned id;
-};
-
 // The read of "PlayerList" made for one logic tick, shared by the enemies
 // that tick reaches.
 struct TickPlayers
 {
   std::uint64_t tick = 0;
-  std::vector<ListedPlayer> players;
+  // The players of the last tick's read, by their handles.
+  std::vector<GameObjectHandle> players;
 };
 
 TickPlayers& LastTickPlayers()
@@ -141,14 +133,14 @@ std::vector<GameObject*> EnemyTarget::PlayersOfTick(const GenericEvent::LogicUpd
     last.tick = tick.GetSerial();
     last.players.clear();
     for (GameObject* player : ReadPlayerList())
-      last.players.push_back({player, player->GetSpace(), player->GetId()});
+      last.players.push_back(player->GetHandle());
   }
   // A handler of this tick may have destroyed a player since the read.
   std::vector<GameObject*> players;
   players.reserve(last.players.size());
-  for (const ListedPlayer& listed : last.players)
-    if (listed.space->GetGameObject(listed.id) == listed.object)
-      players.push_back(listed.object);
+  for (const GameObjectHandle& listed : last.players)
+    if (GameObject* player = listed.Get())
+      players.push_back(player);
   return players;
 }
 

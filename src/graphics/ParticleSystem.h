@@ -1,5 +1,5 @@
 #pragma once
-#include "luabridge/ObjectRefs.h"
+#include "core/ObjectLife.h"
 #include "math/Color.h"
 #include "math/Point2D.h"
 #include "math/Point3D.h"
@@ -108,12 +108,13 @@ protected:
   void AgeLife(float dt);
 
 public:
-  // The references scripts hold of the emitter and its members; released
-  // when it ends (with its system, or when the system copies other emitters).
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The emitter's life, which the references scripts hold of it and its
+  // members ask: it ends with its system, or when the system copies other
+  // emitters.
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
 private:
-  luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
 };
 
 // A particle effect: its file, its emitters in file order and its place in
@@ -176,15 +177,16 @@ public:
 
   ParticleTransform m_Transform;
 
-  // The references scripts hold of the system and its transform; released
-  // when it ends (its graphics space deletes it once it is dead).
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The system's life, which the references scripts hold of it and its
+  // transform ask: it ends when its graphics space deletes it once it is
+  // dead.
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
 private:
   void AddEmitter(std::unique_ptr<ParticleEmitter> emitter);
   void QueueForDeletion();
 
-  luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
 
   std::vector<std::unique_ptr<ParticleEmitter>> m_Emitters;
   std::string m_FileName;

@@ -212,19 +212,19 @@ void PushMember(lua_State* L, T& member)
 
 // Members whose getter hands scripts a reference into the object (objects
 // of bound classes, containers): the reference ends with the object it was
-// read from (UserdataPtr::followHolder), on the object's own list in classes
-// whose objects keep their script references.
+// read from (UserdataPtr::followHolder), by the object's own life in classes
+// whose objects hand out their life.
 template <class T>
 constexpr bool RefersIntoObject = !std::is_pointer_v<T> && (Detail::IsObject<T> || IsContainer<T>);
 
 template <class C, class T>
-constexpr bool RefersIntoTrackedObject = HasObjectRefs<C>::value&& RefersIntoObject<T>;
+constexpr bool RefersIntoTrackedObject = HasObjectLife<C>::value&& RefersIntoObject<T>;
 
 template <class C, class T>
 void ReadTracked(lua_State* L, const MemberAccess& access, void* object, int)
 {
   PushMember<T>(L, At<T>(object, MemberAccessOf<std::uint32_t>::dataOf(access)));
-  UserdataPtr::followHolder(L, 1, ReferencesOf(static_cast<C*>(object)));
+  UserdataPtr::followHolder(L, 1, LifeOf(static_cast<const C*>(object)));
 }
 
 template <class C, class T>
@@ -247,7 +247,7 @@ void Read(lua_State* L, const MemberAccess& access, void* object, int)
 {
   PushMember<T>(L, At<T>(object, MemberAccessOf<std::uint32_t>::dataOf(access)));
   if constexpr (RefersIntoObject<T>)
-    UserdataPtr::followHolder(L, 1, nullptr);
+    UserdataPtr::followHolder(L, 1, Util::LifeHandle());
 }
 
 template <class T>
@@ -291,7 +291,7 @@ int getPropertyRef(lua_State* L)
   using namespace DataMember;
   void* object = Object<C>(L, false);
   PushReference<T>(L, &At<T>(object, Offset(L)));
-  UserdataPtr::followHolder(L, 1, ReferencesOf(static_cast<C*>(object)));
+  UserdataPtr::followHolder(L, 1, LifeOf(static_cast<const C*>(object)));
   return 1;
 }
 

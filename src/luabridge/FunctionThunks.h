@@ -103,11 +103,11 @@ int CallAndPush(lua_State* L, Call&& call)
 // ran on: a reference or pointer to an object of a bound class.  The
 // receiver is taken as the owner of what it hands out (one of its members,
 // or a part it owns), so the result ends with the receiver's object
-// (UserdataPtr::followHolder): on the object's list when its class keeps
-// its script references (ObjectRefs.h), else along the receiver's own
-// userdata, which may itself refer into a tracked object or a value.  A
-// result whose class keeps references of its own (a game object, a
-// component, a space) follows its own object and is left alone.
+// (UserdataPtr::followHolder): by the object's life when its class hands
+// out its life (LifeTracking.h), else along the receiver's own userdata, which
+// may itself refer into a tracked object or a value.  A result whose class
+// hands out a life of its own (a game object, a component, a space) follows
+// its own object and is left alone.
 template <class R>
 using Referred = std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<R>>>;
 
@@ -117,27 +117,27 @@ constexpr bool IsObjectReference = Detail::IsObject<Referred<R>> &&
 
 template <class R, class C>
 constexpr bool IsReferenceResult =
-  HasObjectRefs<std::remove_cv_t<C>>::value ? IsObjectReference<R> : false;
+  HasObjectLife<std::remove_cv_t<C>>::value ? IsObjectReference<R> : false;
 
 template <class R, class C>
 constexpr bool RefersIntoReceiver = [] {
   if constexpr (IsReferenceResult<R, C>)
   {
-    // Whether the result class keeps its own references must be told the
+    // Whether the result class hands out its own life must be told the
     // same way wherever the function is bound.
-    if constexpr (DeclaredWithoutObjectRefs<Referred<R>>::value)
+    if constexpr (DeclaredWithoutObjectLife<Referred<R>>::value)
       return true;
     else
     {
       static_assert(sizeof(Referred<R>) > 0, "the result class must be complete");
-      return !HasObjectRefs<Referred<R>>::value;
+      return !HasObjectLife<Referred<R>>::value;
     }
   }
   else
-    // A receiver without a list of its own: whether the result follows
-    // another object is told by the pushed userdata, which is then on a
-    // list already.
-    return !HasObjectRefs<std::remove_cv_t<C>>::value && IsObjectReference<R>;
+    // A receiver without a life of its own: whether the result follows
+    // another object is told by the pushed userdata, which then keeps a
+    // life already.
+    return !HasObjectLife<std::remove_cv_t<C>>::value && IsObjectReference<R>;
 }();
 
 // Makes the result on top end with the receiver, whose userdata is at
@@ -146,7 +146,7 @@ constexpr bool RefersIntoReceiver = [] {
 template <class C>
 void KeepWithReceiver(lua_State* L, C* receiver)
 {
-  UserdataPtr::followHolder(L, 1, ReferencesOf(const_cast<std::remove_cv_t<C>*>(receiver)));
+  UserdataPtr::followHolder(L, 1, LifeOf(static_cast<const std::remove_cv_t<C>*>(receiver)));
 }
 
 // Pushes the result of a function or getter of the receiver (position 1).

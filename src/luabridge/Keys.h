@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ObjectLife.h"
+
 #include <type_traits>
 
 // Light-userdata keys of the binding library.  A key is nothing but an
@@ -6,8 +8,6 @@
 // are indexed by them.
 namespace luabridge
 {
-class ObjectRefs;
-
 // Keys shared by every bound class.
 struct Keys
 {
@@ -30,21 +30,21 @@ struct Keys
   static const void* lookupCachesKey();
 };
 
-// What the address of a class key holds: where the objects of the class keep
-// their script references (ObjectRefs.h), for the pointer userdata pushed
-// under the key; null for classes whose objects keep none.  Binding a class
-// that keeps them fills it in.
+// What the address of a class key holds: how the objects of the class hand
+// out their life (LifeTracking.h), for the pointer userdata pushed under the
+// key; null for classes whose objects hand out none.  Binding a class that
+// hands it out fills it in.
 struct ClassKeyData
 {
-  using RefsOf = ObjectRefs* (*)(void* object);
-  RefsOf refsOf = nullptr;
+  using LifeOf = Util::LifeHandle (*)(const void* object);
+  LifeOf lifeOf = nullptr;
 
-  // The script references of the object pushed under the class or const key
-  // of a class (a key of ClassKey, nothing else), or null.
-  static ObjectRefs* referencesOf(void* object, const void* key)
+  // The life of the object pushed under the class or const key of a class
+  // (a key of ClassKey, nothing else); empty for a class without one.
+  static Util::LifeHandle lifeOfObject(const void* object, const void* key)
   {
-    const RefsOf refs = static_cast<const ClassKeyData*>(key)->refsOf;
-    return refs ? refs(object) : nullptr;
+    const LifeOf life = static_cast<const ClassKeyData*>(key)->lifeOf;
+    return life ? life(object) : Util::LifeHandle();
   }
 };
 
@@ -59,12 +59,12 @@ struct ClassKey
   static const void* classKey() { return &ClassKey<Bare>::s_Class; }
   static const void* constKey() { return &ClassKey<Bare>::s_Const; }
 
-  // Makes the pointers pushed under the class and const keys tracked by
-  // their object's script references.
-  static void trackReferences(ClassKeyData::RefsOf refsOf)
+  // Makes the pointers pushed under the class and const keys follow their
+  // object's life.
+  static void trackLives(ClassKeyData::LifeOf lifeOf)
   {
-    ClassKey<Bare>::s_Class.refsOf = refsOf;
-    ClassKey<Bare>::s_Const.refsOf = refsOf;
+    ClassKey<Bare>::s_Class.lifeOf = lifeOf;
+    ClassKey<Bare>::s_Const.lifeOf = lifeOf;
   }
 
 private:

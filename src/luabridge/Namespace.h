@@ -3,7 +3,7 @@
 #include "luabridge/DataMembers.h"
 #include "luabridge/FunctionThunks.h"
 #include "luabridge/Keys.h"
-#include "luabridge/ObjectRefs.h"
+#include "luabridge/LifeTracking.h"
 #include "luabridge/Overloads.h"
 #include "luabridge/Userdata.h"
 
@@ -317,14 +317,14 @@ public:
   }
 
 private:
-  // Objects that keep their script references (ObjectRefs.h) get their
-  // pointer userdata tracked, and the equality of one object.
+  // Objects that hand out their life (LifeTracking.h) get their pointer
+  // userdata tracked, and the equality of one object.
   void trackReferences()
   {
-    if constexpr (HasObjectRefs<T>::value)
+    if constexpr (HasObjectLife<T>::value)
     {
-      ClassKey<T>::trackReferences(
-        [](void* object) { return &static_cast<T*>(object)->ScriptReferences(); });
+      ClassKey<T>::trackLives(
+        [](const void* object) { return static_cast<const T*>(object)->GetObjectLife().Handle(); });
       addSameObjectEquality();
     }
   }

@@ -226,9 +226,7 @@ void UserdataPtr::push(lua_State* L, void* object, const void* classKey)
   {
     ud->m_Key = classKey;
     lua_setmetatable(L, -2);
-    // Its "__gc" takes it off the list again when Lua collects it first.
-    if (ObjectRefs* refs = ClassKeyData::referencesOf(object, classKey))
-      ud->link(*refs);
+    ud->m_Life = ClassKeyData::lifeOfObject(object, classKey);
     return;
   }
   // The class was never bound: the script gets the bare address.
@@ -250,34 +248,16 @@ void UserdataPtr::push(lua_State* L, const void* object, const void* constKey)
   {
     ud->m_Key = constKey;
     lua_setmetatable(L, -2);
-    if (ObjectRefs* refs = ClassKeyData::referencesOf(const_cast<void*>(object), constKey))
-      ud->link(*refs);
+    ud->m_Life = ClassKeyData::lifeOfObject(object, constKey);
   }
   else
     lua_pop(L, 1);
 }
 
-void UserdataPtr::link(ObjectRefs& refs)
+void UserdataPtr::keepAlongside(lua_State* L, int index, const UserdataPtr& other)
 {
-  unlink();
-  m_Next = refs.m_First;
-  if (m_Next)
-    m_Next->m_Link = &m_Next;
-  m_Link = &refs.m_First;
-  refs.m_First = this;
-}
-
-void UserdataPtr::keepAlongside(lua_State* L, int index, UserdataPtr& other)
-{
-  UserdataPtr* copy = pointerAt(L, index);
-  if (!copy || copy == &other || copy->m_Link || !other.m_Link)
-    return;
-  // Right behind `other`: the list's head is not needed for that.
-  copy->m_Next = other.m_Next;
-  if (copy->m_Next)
-    copy->m_Next->m_Link = &copy->m_Next;
-  copy->m_Link = &other.m_Next;
-  other.m_Next = copy;
+  if (UserdataPtr* copy = pointerAt(L, index))
+    copy->keepWith(other.m_Life);
 }
 
 namespace
@@ -311,11 +291,11 @@ void shareKeeper(lua_State* L, int holder)
 }
 }
 
-void UserdataPtr::followHolder(lua_State* L, int holder, ObjectRefs* refs)
+void UserdataPtr::followHolder(lua_State* L, int holder, Util::LifeHandle life)
 {
   UserdataPtr* result = pointerAt(L, -1);
-  if (!result || result->m_Link || result->m_Released || lua_type(L, holder) != LUA_TUSERDATA ||
-      lua_objlen(L, holder) < sizeof(Userdata))
+  if (!result || !result->m_Life.IsEmpty() || result->m_Released ||
+      lua_type(L, holder) != LUA_TUSERDATA || lua_objlen(L, holder) < sizeof(Userdata))
     return;
   auto* owner = static_cast<Userdata*>(lua_touserdata(L, holder));
   if (!owner->getPointer())
@@ -338,41 +318,23 @@ void UserdataPtr::followHolder(lua_State* L, int holder, ObjectRefs* refs)
     lua_setfenv(L, -2);
     return;
   }
-  if (refs)
+  if (!life.IsEmpty())
   {
-    result->link(*refs);
+    result->m_Life = life;
     return;
   }
   if (firstWord(owner) != dispatch() || lua_objlen(L, holder) < sizeof(UserdataPtr))
     return;
-  auto* pointer = static_cast<UserdataPtr*>(owner);
-  if (pointer->m_Link)
-    keepAlongside(L, -1, *pointer);
+  const auto* pointer = static_cast<const UserdataPtr*>(owner);
+  if (!pointer->m_Life.IsEmpty())
+    result->m_Life = pointer->m_Life;
   else
     shareKeeper(L, holder);
 }
 
-void UserdataPtr::unlink()
-{
-  if (!m_Link)
-    return;
-  *m_Link = m_Next;
-  if (m_Next)
-    m_Next->m_Link = m_Link;
-  m_Next = nullptr;
-  m_Link = nullptr;
-}
-
 void UserdataPtr::release()
 {
-  unlink();
   m_Object = nullptr;
   m_Released = true;
-}
-
-void ObjectRefs::releaseAll() noexcept
-{
-  while (m_First)
-    m_First->release();
 }
 }

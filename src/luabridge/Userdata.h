@@ -1,6 +1,6 @@
 #pragma once
 #include "luabridge/Keys.h"
-#include "luabridge/ObjectRefs.h"
+#include "luabridge/LifeTracking.h"
 
 #include <lua.hpp>
 
@@ -17,7 +17,8 @@ namespace luabridge
 // The payload at the start of every full userdata that stands for an engine
 // object in a script: which kind it is (told by the dynamic type), the
 // address of the object, whether the object lives inside the userdata, and
-// whether the object it pointed at was destroyed (its address is then null).
+// the life it follows (LifeTracking.h): once that life has ended, the address
+// reads as null and the userdata as released.
 class Userdata
 {
 public:
@@ -26,10 +27,11 @@ public:
   Userdata& operator=(const Userdata&) = delete;
   virtual ~Userdata() = default;
 
-  void* getPointer() const { return m_Object; }
+  // The object's address; null once the object it referred to has ended.
+  void* getPointer() const { return isReleased() ? nullptr : m_Object; }
   bool isOwned() const { return m_Owned; }
   // True when the object was destroyed while the script held this userdata.
-  bool isReleased() const { return m_Released; }
+  bool isReleased() const { return m_Released || (!m_Life.IsEmpty() && !m_Life.IsAlive()); }
 
   // Raises the Lua error for the userdata at the index, which refers to no
   // object: "attempt to use a destroyed <class>" when its object was
@@ -102,19 +104,24 @@ protected:
 
   void* m_Object = nullptr;
   bool m_Owned = false;
+  // Set when the object ended with one that the userdata was found through
+  // before the userdata could follow that one's life.
   bool m_Released = false;
+  // The life the object ends with: its own, or that of the object it lives
+  // in; empty for values and for objects whose end nothing tells.
+  Util::LifeHandle m_Life;
 };
 
 // A userdata that refers to an object owned by the engine; collecting it
-// leaves the object alone.  Pointers to objects that keep their script
-// references (ObjectRefs) are on the object's list while both live.
+// leaves the object alone.  Pointers to objects that hand out their life
+// (LifeTracking.h) follow that life.
 class UserdataPtr : public Userdata
 {
 public:
   explicit UserdataPtr(void* object) { m_Object = object; }
   UserdataPtr(const UserdataPtr&) = delete;
   UserdataPtr& operator=(const UserdataPtr&) = delete;
-  ~UserdataPtr() override { unlink(); }
+  ~UserdataPtr() override = default;
 
   // The key whose table the userdata got as metatable when it was pushed;
   // null when it got none of a class (member references).
@@ -130,24 +137,25 @@ public:
     return word;
   }
 
-  // Puts the userdata on the list of the object whose end also ends what it
-  // points at (a member of that object), unless it is on a list already.
-  void keepWith(ObjectRefs& refs)
+  // Makes the userdata follow the life of the object whose end also ends
+  // what it points at (a member of that object), unless it follows one
+  // already.
+  void keepWith(Util::LifeHandle life)
   {
-    if (!m_Link)
-      link(refs);
+    if (m_Life.IsEmpty())
+      m_Life = life;
   }
   // The same for the value at the index when it is a pointer userdata of
   // this library; any other value is left alone.
-  static void keepWith(lua_State* L, int index, ObjectRefs& refs)
+  static void keepWith(lua_State* L, int index, Util::LifeHandle life)
   {
     if (UserdataPtr* pointer = pointerAt(L, index))
-      pointer->keepWith(refs);
+      pointer->keepWith(life);
   }
-  // Puts the pointer userdata at the index on the list that `other` is on
-  // (a copy of `other` made in another state ends with the same object),
-  // unless it is on a list already or `other` is on none.
-  static void keepAlongside(lua_State* L, int index, UserdataPtr& other);
+  // Makes the pointer userdata at the index follow the life that `other`
+  // follows (a copy of `other` made in another state ends with the same
+  // object), unless it follows one already or `other` follows none.
+  static void keepAlongside(lua_State* L, int index, const UserdataPtr& other);
   // The value on top was found through the object of the userdata of this
   // library at the absolute index `holder` (one of its members, a member
   // reference, what one of its methods or getters returned) and is taken to
@@ -157,13 +165,13 @@ public:
   //   releases it at once;
   // - a holder that holds its own object (a value userdata) is kept alive by
   //   it, since Lua would otherwise collect the object under it;
-  // - else it goes on `refs`, the list of the holder's object, when that
-  //   object keeps one;
-  // - else it goes on the list that the holder is on (the holder itself
+  // - else it follows `life`, the life of the holder's object, when that
+  //   object hands one out;
+  // - else it follows the life that the holder follows (the holder itself
   //   lives inside a tracked object), or is kept alive with the value that
   //   keeps the holder alive.
   // Anything else on top is left alone.
-  static void followHolder(lua_State* L, int holder, ObjectRefs* refs);
+  static void followHolder(lua_State* L, int holder, Util::LifeHandle life);
   // The pointer userdata of this library at the index, or null.
   static UserdataPtr* pointerAt(lua_State* L, int index)
   {
@@ -181,21 +189,10 @@ public:
   static void push(lua_State* L, const void* object, const void* constKey);
 
 private:
-  friend class ObjectRefs;
-
-  // Puts the userdata on the object's list of script references.
-  void link(ObjectRefs& refs);
-  // Takes it off the list it is on, if any.
-  void unlink();
-  // The object ends: no object, marked released, off the list.
+  // The object ended already: no object, marked released.
   void release();
 
   const void* m_Key = nullptr;
-  // The next userdata on the object's list, and the pointer that points at
-  // this one (the list's head or the previous userdata's m_Next); null when
-  // the userdata is on no list.
-  UserdataPtr* m_Next = nullptr;
-  UserdataPtr** m_Link = nullptr;
 };
 
 // A userdata that holds its own T.  The T sits right behind the header at

@@ -1,5 +1,5 @@
 #pragma once
-#include "luabridge/ObjectRefs.h"
+#include "core/ObjectLife.h"
 #include "math/Point3D.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
@@ -83,12 +83,12 @@ protected:
   void Emit(const Math::Point3D& position, const Math::Vector3D& velocity, float life);
 
 public:
-  // The references scripts hold of the spawner and its members; released
-  // when it ends (with its emitter, or when the emitter gets another one).
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The spawner's life, which the references scripts hold of it and its
+  // members ask: it ends with its emitter, or when the emitter gets another.
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
 private:
-  luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
 };
 
 // The six half-axes along which the directions of the sphere and cube

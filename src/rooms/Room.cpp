@@ -78,10 +78,10 @@ int RayCell(float coordinate)
 }
 }
 
+Room::Room() = default;
+
 Room::~Room()
 {
-  for (GameObject* object : m_Objects)
-    std::unique_ptr<GameObject> owned(object);
   m_Objects.clear();
 }
 
@@ -345,38 +345,43 @@ RoomRay Room::ShootRay(float x1, float z1, float x2, float z2) const
 
 void Room::SetObjects(const ObjectData& objects)
 {
-  std::vector<GameObject*> taken;
+  std::vector<std::unique_ptr<GameObject>> taken;
+  std::vector<const GameObject*> seen;
   taken.reserve(objects.m_Objects.size());
   for (GameObject* object : objects.m_Objects)
   {
-    if (!object || std::find(taken.begin(), taken.end(), object) != taken.end())
+    if (!object || std::find(seen.begin(), seen.end(), object) != seen.end())
       continue;
-    const bool mine = std::find(m_Objects.begin(), m_Objects.end(), object) != m_Objects.end();
-    const bool ownedElsewhere =
-      !mine && (object->GetSpace() != nullptr || RoomManager::Get().OwningRoom(object) != nullptr);
-    taken.push_back(ownedElsewhere ? object->Clone().release() : object);
+    seen.push_back(object);
+    const unsigned mine = GetGameObjectIndex(object);
+    if (mine != kNoIndex)
+      taken.push_back(std::move(m_Objects[mine]));
+    else if (object->GetSpace() != nullptr || RoomManager::Get().OwningRoom(object) != nullptr)
+      taken.push_back(object->Clone());
+    else
+      // A new object of the list (read from a file): the room adopts it.
+      taken.emplace_back(object);
   }
-  for (GameObject* old : m_Objects)
-    if (std::find(taken.begin(), taken.end(), old) == taken.end())
-      std::unique_ptr<GameObject> owned(old);
+  // The prototypes of the old list that the new one lacks end here.
   m_Objects = std::move(taken);
 }
 
 GameObject* Room::GetGameObject(unsigned index) const
 {
-  return index < m_Objects.size() ? m_Objects[index] : nullptr;
+  return index < m_Objects.size() ? m_Objects[index].get() : nullptr;
 }
 
 unsigned Room::GetGameObjectIndex(GameObject* object) const
 {
-  auto it = std::find(m_Objects.begin(), m_Objects.end(), object);
-  return it == m_Objects.end() ? kNoIndex : static_cast<unsigned>(it - m_Objects.begin());
+  const Util::PointerView<GameObject> prototypes = GetPrototypes();
+  auto it = std::find(prototypes.begin(), prototypes.end(), object);
+  return it == prototypes.end() ? kNoIndex : static_cast<unsigned>(it - prototypes.begin());
 }
 
 unsigned Room::InsertObject(std::unique_ptr<GameObject> prototype, unsigned index)
 {
   index = std::min<unsigned>(index, static_cast<unsigned>(m_Objects.size()));
-  m_Objects.insert(m_Objects.begin() + index, prototype.release());
+  m_Objects.insert(m_Objects.begin() + index, std::move(prototype));
   return index;
 }
 
@@ -389,7 +394,8 @@ void Room::RemoveObjects(const std::vector<unsigned>& indices)
   {
     if (index >= m_Objects.size())
       continue;
-    std::unique_ptr<GameObject> owned(m_Objects[index]);
+    // Out of the list first, so that the list is whole while it ends.
+    const std::unique_ptr<GameObject> removed = std::move(m_Objects[index]);
     m_Objects.erase(m_Objects.begin() + index);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
-#include "luabridge/ObjectRefs.h"
+#include "core/ObjectLife.h"
+#include "core/PointerView.h"
 #include "math/Point3D.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
@@ -41,7 +42,7 @@ public:
   // wall stand this high; the saved floor's grid lies as far below it.
   static constexpr float kBoxTop = 7.5f;
 
-  Room() = default;
+  Room();
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
   // Deletes the prototypes.
@@ -114,13 +115,16 @@ public:
   // ---- the prototypes ----
 
   // A copy of the pointer list.
-  ObjectData GetObjects() const { return ObjectData(m_Objects); }
+  ObjectData GetObjects() const { return ObjectData(GetPrototypes().ToVector()); }
   // Takes the given objects as the room's prototypes.  Prototypes of the
   // old list that the new one lacks are deleted.  An object that another
   // owner holds (one in a space) is taken as a clone, and repeated pointers
   // count once, so that no object ever has two owners.
   void SetObjects(const ObjectData& objects);
-  const std::vector<GameObject*>& GetPrototypes() const { return m_Objects; }
+  Util::PointerView<GameObject> GetPrototypes() const
+  {
+    return Util::PointerView<GameObject>(m_Objects);
+  }
   // The prototype at the index, or null.
   GameObject* GetGameObject(unsigned index) const;
   // The index of the prototype, or all bits set when it is none of them.
@@ -162,17 +166,17 @@ public:
   bool m_BossRoom = false;
   std::string m_BiomeOverride;
 
-  // The references scripts hold of the room and of its grids; released when
-  // the room ends (the room manager replaces rooms whose files change).
-  luabridge::ObjectRefs& ScriptReferences() { return m_ScriptReferences; }
+  // The room's life, which the references scripts hold of it and of its
+  // grids ask (the room manager replaces rooms whose files change).
+  const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
 private:
   void VisitRayCell(int c, int r, RoomRay& ray) const;
 
   // First, so that it ends last.
-  luabridge::ObjectRefs m_ScriptReferences;
+  Util::ObjectLife m_ObjectLife;
   RoomData m_RoomFloor;
   RoomData m_WorkingGrid;
   std::string m_Name;
-  std::vector<GameObject*> m_Objects;
+  std::vector<std::unique_ptr<GameObject>> m_Objects;
 };

@@ -309,6 +309,6 @@ void Room::CreateObjects()
   Engine::Space* level = Engine::Space::Level();
   if (!level)
     return;
-  for (const GameObject* prototype : m_Objects)
+  for (const GameObject* prototype : GetPrototypes())
     level->AddObject(prototype->Clone(), true);
 }

@@ -58,7 +58,7 @@ bool FileExists(const std::string& path)
 
 bool UsesArchetype(const Room& room, unsigned archetypeId)
 {
-  const std::vector<GameObject*>& prototypes = room.GetPrototypes();
+  const Util::PointerView<GameObject> prototypes = room.GetPrototypes();
   return std::any_of(prototypes.begin(), prototypes.end(), [archetypeId](const GameObject* object) {
     return object && object->GetArchetype() == archetypeId;
   });
@@ -118,12 +118,12 @@ void RoomManager::Destroy()
   g_Instance.Destroy();
 }
 
+RoomManager::RoomManager() = default;
+
 RoomManager::~RoomManager()
 {
   if (FileWatcher::Exists())
     FileWatcher::Get().RemoveOwner(this);
-  for (Room* room : m_Rooms)
-    std::unique_ptr<Room> owned(room);
   m_Rooms.clear();
 }
 
@@ -222,24 +222,23 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
   }
   if (known == m_RoomIndex.end())
   {
-    m_Rooms.push_back(room.release());
+    m_Rooms.push_back(std::move(room));
     m_RoomIndex[name] = static_cast<unsigned>(m_Rooms.size());
     m_RoomPaths[name] = path;
     return;
   }
-  Room*& slot = m_Rooms[known->second - 1];
-  Room* old = slot;
-  slot = room.release();
-  if (m_CurrentRoom == old)
+  std::unique_ptr<Room>& slot = m_Rooms[known->second - 1];
+  const std::unique_ptr<Room> old = std::move(slot);
+  slot = std::move(room);
+  if (m_CurrentRoom == old.get())
   {
-    m_CurrentRoom = slot;
+    m_CurrentRoom = slot.get();
     // The recorded edits were made on the room as it was: applied to the
     // room read again they would write values it never had.  A reload is
     // a new room for the history, as loading another one is.
     Editor().ClearHistory();
   }
-  Forget(old);
-  std::unique_ptr<Room> destroyed(old);
+  Forget(old.get());
 }
 
 void RoomManager::Forget(const Room* room)
@@ -404,7 +403,7 @@ bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newN
   m_RoomIndex[newName] = index;
   m_RoomPaths[newName] = newPath;
   watcher.RenameFile(oldPath, newPath);
-  if (Room* room = m_Rooms[index - 1])
+  if (Room* room = m_Rooms[index - 1].get())
     room->SetName(newName);
   return true;
 }
@@ -437,13 +436,12 @@ bool RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
     const unsigned index = known->second;
     if (deleteFile)
     {
-      Room* room = m_Rooms[index - 1];
+      const std::unique_ptr<Room> room = std::move(m_Rooms[index - 1]);
       m_Rooms.erase(m_Rooms.begin() + (index - 1));
       for (auto& entry : m_RoomIndex)
         if (entry.second > index)
           --entry.second;
-      Forget(room);
-      std::unique_ptr<Room> destroyed(room);
+      Forget(room.get());
     }
     m_RoomIndex.erase(name);
   }
@@ -459,7 +457,7 @@ std::string& RoomManager::GetRoomPath(const std::string& name)
 
 void RoomManager::GetRoomNames(std::vector<const char*>& names) const
 {
-  for (const Room* room : m_Rooms)
+  for (const Room* room : GetRooms())
     if (room)
       names.push_back(room->GetName().c_str());
 }
@@ -467,7 +465,7 @@ void RoomManager::GetRoomNames(std::vector<const char*>& names) const
 Room* RoomManager::GetRoom(const std::string& name) const
 {
   const unsigned index = GetRoomIndex(name);
-  return index == 0 || index > m_Rooms.size() ? nullptr : m_Rooms[index - 1];
+  return index == 0 || index > m_Rooms.size() ? nullptr : m_Rooms[index - 1].get();
 }
 
 unsigned RoomManager::GetRoomIndex(const std::string& name) const
@@ -478,10 +476,14 @@ unsigned RoomManager::GetRoomIndex(const std::string& name) const
 
 Room* RoomManager::OwningRoom(const GameObject* object) const
 {
-  for (Room* room : m_Rooms)
-    if (room && std::find(room->GetPrototypes().begin(), room->GetPrototypes().end(), object) !=
-                  room->GetPrototypes().end())
+  for (Room* room : GetRooms())
+  {
+    if (!room)
+      continue;
+    const Util::PointerView<GameObject> prototypes = room->GetPrototypes();
+    if (std::find(prototypes.begin(), prototypes.end(), object) != prototypes.end())
       return room;
+  }
   return nullptr;
 }
 
@@ -521,7 +523,7 @@ std::vector<Room*> RoomManager::NearestRooms(bool bossRooms, bool skipRecent) co
 {
   float best = std::numeric_limits<float>::max();
   std::vector<Room*> candidates;
-  for (Room* room : m_Rooms)
+  for (Room* room : GetRooms())
   {
     if (!room || room->m_BossRoom != bossRooms)
       continue;
@@ -581,9 +583,9 @@ void RoomManager::PickRandomRoom()
 {
   if (m_Rooms.size() == 1)
     return;
-  const bool another = std::any_of(m_Rooms.begin(), m_Rooms.end(), [this](const Room* room) {
-    return room && room != m_CurrentRoom;
-  });
+  const Util::PointerView<Room> rooms = GetRooms();
+  const bool another = std::any_of(
+    rooms.begin(), rooms.end(), [this](const Room* room) { return room && room != m_CurrentRoom; });
   if (!another)
   {
     EH_WARNING("PickRandomRoom: the catalogue holds no other room; the current room stays");
@@ -591,7 +593,7 @@ void RoomManager::PickRandomRoom()
   }
   Room* room = nullptr;
   while (!room || room == m_CurrentRoom)
-    room = m_Rooms[DrawIndex(m_Rooms.size())];
+    room = rooms[DrawIndex(rooms.size())];
   m_CurrentRoom = room;
 }
 
@@ -651,7 +653,7 @@ void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentD
   const unsigned id = after.GetArchetype();
   FileWatcher& watcher = FileWatcher::Get();
   std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-  for (Room* room : m_Rooms)
+  for (Room* room : GetRooms())
   {
     if (!room)
       continue;
@@ -673,7 +675,7 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
   // files is backed up and rewritten, a room would go on naming an
   // archetype that is gone, so nothing may change then.
   std::vector<std::pair<const Room*, StoredFile>> users;
-  for (const Room* room : m_Rooms)
+  for (const Room* room : GetRooms())
   {
     if (!room || !UsesArchetype(*room, archetypeId))
       continue;
@@ -698,7 +700,7 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
       object->SetName(newName);
     }
   };
-  for (Room* room : m_Rooms)
+  for (Room* room : GetRooms())
     if (room)
       for (GameObject* object : room->GetPrototypes())
         rename(object);
@@ -724,7 +726,7 @@ bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetype
 
   // The other rooms are written again too; they do not name the archetype,
   // so one that cannot be written loses nothing.
-  for (const Room* room : m_Rooms)
+  for (const Room* room : GetRooms())
     if (room && !UsesArchetype(*room, archetypeId))
       RewriteRoomFile(*room);
   return true;

@@ -1,10 +1,12 @@
 #pragma once
+#include "core/PointerView.h"
 #include "engine/GameObject.h"
 #include "math/Color.h"
 #include "rooms/Biome.h"
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -34,7 +36,7 @@ public:
   // Destroys the room manager and its rooms (shutdown).
   static void Destroy();
 
-  RoomManager() = default;
+  RoomManager();
   RoomManager(const RoomManager&) = delete;
   RoomManager& operator=(const RoomManager&) = delete;
   // Ends its file watches and destroys the rooms.
@@ -89,7 +91,8 @@ public:
   void GetRoomNames(std::vector<const char*>& names) const;
   // The room whose name maps to the index (1-based); null when none.
   Room* GetRoom(const std::string& name) const;
-  const std::vector<Room*>& GetRooms() const { return m_Rooms; }
+  // The rooms of the catalogue in order (owned by the manager).
+  Util::PointerView<Room> GetRooms() const { return Util::PointerView<Room>(m_Rooms); }
   // 1-based index of the name, 0 for an unknown name.
   unsigned GetRoomIndex(const std::string& name) const;
   // The room of the catalogue that holds the object as a prototype, or null.
@@ -210,7 +213,7 @@ private:
 
   std::pair<int, int> m_FloorSize{0, 0};
   std::pair<int, int> m_GridSize{0, 0};
-  std::vector<Room*> m_Rooms;
+  std::vector<std::unique_ptr<Room>> m_Rooms;
   std::deque<Room*> m_RecentRooms;
   Room* m_CurrentRoom = nullptr;
   unsigned m_CameraId = 0;

@@ -646,7 +646,7 @@ int LuaComponent::GetVariable(lua_State* L, std::uint32_t key) const
   info->handler->PushLua(L, *value);
   // A variable of a class type reaches the script as a reference to the
   // value this component holds: it ends with the component.
-  luabridge::UserdataPtr::keepWith(L, -1, ScriptReferences());
+  luabridge::UserdataPtr::keepWith(L, -1, GetObjectLife().Handle());
   return 1;
 }
 

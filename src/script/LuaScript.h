@@ -1,6 +1,6 @@
 #pragma once
+#include "luabridge/LifeTracking.h"
 #include "luabridge/LuaRef.h"
-#include "luabridge/ObjectRefs.h"
 
 #include <functional>
 #include <string>
@@ -95,4 +95,4 @@ private:
 
 // Results of GameState::GetScript are bound where this class is only declared
 // (engine/GameState.h): it keeps no script references of its own.
-static_assert(!luabridge::HasObjectRefs<LuaScript>::value);
+static_assert(!luabridge::HasObjectLife<LuaScript>::value);

@@ -98,9 +98,11 @@ TEST_F(ArchetypeWindow, SaveBacksTheFileUpRewritesOnlyTheRoomsUsingItAndCausesNo
 
   // The watcher looks once a second: a reload would replace the archetype
   // or a room.
-  const std::vector<Room*> rooms = Rooms().GetRooms();
+  const std::vector<Room*> rooms = Rooms().GetRooms().ToVector();
   EXPECT_FALSE(TestSupport::UpdateWatcherUntil(
-    [&] { return Archetypes().GetArchetype(id) != crate || Rooms().GetRooms() != rooms; },
+    [&] {
+      return Archetypes().GetArchetype(id) != crate || Rooms().GetRooms().ToVector() != rooms;
+    },
     std::chrono::milliseconds(2500)));
 }
 

@@ -64,13 +64,18 @@ TEST_F(ComponentPanel, RemovalIsAskedAndRunsOnlyForTheObjectThatIsStillThere)
   ASSERT_TRUE(ConfirmationDialog::Get().IsOpen());
   EXPECT_EQ(ConfirmationDialog::Get().GetMessage(), "Delete component: Camera?");
 
-  // The object leaves the editor (and could be deleted) before the answer.
+  // The object leaves the editor and is deleted before the answer: the
+  // answer touches nothing, neither the deleted object nor the one shown now.
   GameObject other;
+  other.AddComponent("Camera");
   Objects().SetCurrentObject(&other, ObjectType::None);
+  m_Object.reset();
   ConfirmationDialog::Get().AnswerYes();
-  EXPECT_NE(m_Object->FindComponentByName("Camera"), nullptr);
+  EXPECT_NE(other.FindComponentByName("Camera"), nullptr);
 
   Frame();
+  m_Object = std::make_unique<GameObject>();
+  m_Object->AddComponent("Camera");
   Objects().SetCurrentObject(m_Object.get(), ObjectType::None);
   ClickRow(RemoveX());
   ConfirmationDialog::Get().AnswerYes();
@@ -104,14 +109,14 @@ TEST_F(ComponentPanel, TheEditorsServicesAreLentWhileTheirInstallerLivesThenTheO
   {
     const EditorHooks lent(Editor());
     const Engine::ComponentPanelHooks& hooks = Engine::GetComponentPanelHooks();
-    ASSERT_TRUE(hooks.objectType && hooks.stillExists && hooks.componentDeleted);
+    ASSERT_TRUE(hooks.objectType && hooks.componentDeleted);
     // The editor's own question goes to its dialog, not to the old hook.
     hooks.confirm("Sure?", [] {});
     EXPECT_FALSE(oldConfirmAsked);
     EXPECT_TRUE(ConfirmationDialog::Get().IsOpen());
   }
   const Engine::ComponentPanelHooks& hooks = Engine::GetComponentPanelHooks();
-  EXPECT_FALSE(hooks.objectType || hooks.stillExists || hooks.componentDeleted);
+  EXPECT_FALSE(hooks.objectType || hooks.componentDeleted);
   ASSERT_TRUE(hooks.confirm);
   hooks.confirm("Sure?", [] {});
   EXPECT_TRUE(oldConfirmAsked);

@@ -17,6 +17,7 @@
 #include <imgui_internal.h>
 
 #include <memory>
+#include <new>
 
 namespace EditorTest
 {
@@ -166,6 +167,29 @@ TEST_F(ParticleEditorWindow, APreviewTheLevelDeletedOrAnObjectOfNoArchetypeLeave
   EXPECT_EQ(Particles().GetPreviewObject(), nullptr);
   EXPECT_TRUE(Level().GetObjects().empty());
   Objects().SetCurrentObject(nullptr, ObjectType::None);
+}
+
+TEST_F(ParticleEditorWindow, ANewShownObjectAtTheAddressOfAnEndedOneGetsAPreviewOfItsOwn)
+{
+  Particles().Set(true);
+  Frame();
+  ASSERT_NE(Particles().GetPreviewObject(), nullptr);
+  const GameObjectHandle firstPreview = Particles().GetPreviewObject()->GetHandle();
+
+  // The shown object ends and a new object of the archetype takes its place
+  // in memory: another object all the same.
+  GameObject* address = m_Shown.get();
+  m_Shown->~GameObject();
+  GameObject* again = new (address) GameObject();
+  again->SetArchetype(m_Archetype);
+  again->AddComponentUninitialized(std::make_unique<Transform>());
+  again->AddComponentUninitialized(std::make_unique<ObjectEmitter>());
+  Objects().SetCurrentObject(again, ObjectType::ObjectInstance);
+  Frame();
+  Level().GarbageCollectObjects();
+  EXPECT_FALSE(firstPreview.IsAlive());
+  ASSERT_NE(Particles().GetPreviewObject(), nullptr);
+  EXPECT_EQ(Previews(false), 1u);
 }
 
 TEST_F(ParticleEditorWindow, WithAnArchetypeShownOnlyTheEditsThatReachItAreRecordedForUndo)

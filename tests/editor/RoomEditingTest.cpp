@@ -1,14 +1,16 @@
 // Editing a room in the level: the grid lines, the floor brush and its undo
 // record, the object tools, the tile boxes, adding objects, growing and
 // shrinking the grid, and undoing and redoing the room's edits (the files
-// written byte for byte); a floor event past the grid, no "EditorFloor"
-// archetype, and a focused object without a Transform.
+// written byte for byte); a floor event past the grid, a move over a deleted
+// preview, no "EditorFloor" archetype, and a focused object without a
+// Transform.
 #include "EditorTestSupport.h"
 
 #include "components/Mesh.h"
 #include "editor/FloorEvents.h"
 #include "editor/ObjectEvents.h"
 #include "editor/RoomEditing.h"
+#include "editor/TransformEvents.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
@@ -480,7 +482,7 @@ TEST_F(RoomEditingTest, DeletedObjectsComeBackAtTheirIndicesWithTheirPreviews)
   UseFloor(Walls(10, 10));
   while (Current().GetPrototypes().size() < 7)
     AddUnit(static_cast<float>(Current().GetPrototypes().size()), 0.0f);
-  const std::vector<GameObject*> before = Current().GetPrototypes();
+  const std::vector<GameObject*> before = Current().GetPrototypes().ToVector();
   std::vector<std::string> names;
   for (std::size_t i = 0; i < before.size(); ++i)
   {
@@ -505,6 +507,30 @@ TEST_F(RoomEditingTest, DeletedObjectsComeBackAtTheirIndicesWithTheirPreviews)
   EXPECT_EQ(View().GetEditorObject(5)->GetComponent<Transform>()->m_Position.x, 5.0f);
   ASSERT_TRUE(History().Redo());
   EXPECT_EQ(Current().GetPrototypes().size(), 5u);
+}
+
+TEST_F(RoomEditingTest, AMoveOverPreviewsOfWhichOneWasDeletedMovesTheOthers)
+{
+  Editing().SetEditorMode(EditorMode::Object);
+  UseFloor(Walls(10, 10));
+  std::vector<GameObjectHandle> previews;
+  for (int i = 0; i < 3; ++i)
+    previews.push_back(AddUnit(static_cast<float>(i), 0.0f)->GetHandle());
+  const unsigned first = static_cast<unsigned>(Current().GetPrototypes().size() - 3);
+  PositionEvent move(previews, Math::Vector3D(0.0f, 0.0f, 2.0f));
+  Editing().RemoveObjects({first + 1});
+  Engine::Space::Level()->GarbageCollectObjects();
+  EXPECT_FALSE(previews[1].IsAlive());
+
+  move.Redo();
+  for (unsigned index : {first, first + 1})
+  {
+    EXPECT_EQ(Current().GetGameObject(index)->GetComponent<Transform>()->m_Position.z, 2.0f);
+    EXPECT_EQ(View().GetEditorObject(index)->GetComponent<Transform>()->m_Position.z, 2.0f);
+  }
+  EXPECT_EQ(Current().GetGameObject(first + 1)->GetComponent<Transform>()->m_Position.x, 2.0f);
+  move.Undo();
+  EXPECT_EQ(Current().GetGameObject(first)->GetComponent<Transform>()->m_Position.z, 0.0f);
 }
 
 TEST_F(RoomEditingTest, AGrowthUndoneRemovesTheAddedLines)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -138,7 +139,7 @@ TEST_F(GameObjectTest, RemoveComponentStopsDisconnectsAndDestroysOnlyOwnComponen
   EXPECT_EQ(Count("mine:Uninitialize"), 1);
   EXPECT_EQ(Count("mine:destroyed"), 1);
   EXPECT_EQ(m_Space.GetEventManager().CountBinds("Tick"), 0u);
-  EXPECT_EQ(object->GetComponents(), (std::vector<Component*>{twin}));
+  EXPECT_EQ(object->GetComponents().ToVector(), (std::vector<Component*>{twin}));
 }
 
 TEST_F(GameObjectTest, RemovingFromAnUninitializedObjectOnlyDestroys)
@@ -272,5 +273,34 @@ TEST_F(GameObjectTest, ComponentsStartedAloneAreTheOnesStoppedWhenRemovedOrDestr
   object->Destroy();
   m_Space.GarbageCollectObjects();
   EXPECT_EQ(Count("both:Uninitialize"), 1);
+}
+
+TEST_F(GameObjectTest, AHandleFindsItsObjectUntilItsDestructorEndsAndNoLaterObjectAtItsAddress)
+{
+  EXPECT_TRUE(GameObjectHandle(nullptr).IsEmpty());
+  EXPECT_EQ(GameObjectHandle(nullptr).Get(), nullptr);
+
+  // Storage that two objects take one after the other: the same address.
+  alignas(GameObject) unsigned char storage[sizeof(GameObject)];
+  GameObject* first = new (storage) GameObject();
+  const GameObjectHandle handle = first->GetHandle();
+  EXPECT_EQ(handle.Get(), first);
+  EXPECT_EQ(GameObjectHandle(first), handle);
+
+  // While the object takes its components down, its handle still finds it.
+  const GameObject* seenWhileEnding = nullptr;
+  auto part = std::make_unique<Probe>("part");
+  part->onDestroy = [&seenWhileEnding, handle](Probe&) { seenWhileEnding = handle.Get(); };
+  first->AddComponent(std::move(part));
+  first->~GameObject();
+  EXPECT_EQ(seenWhileEnding, first);
+  EXPECT_EQ(handle.Get(), nullptr);
+
+  GameObject* second = new (storage) GameObject();
+  ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+  EXPECT_EQ(handle.Get(), nullptr);
+  EXPECT_NE(second->GetHandle(), handle);
+  EXPECT_EQ(second->GetHandle().Get(), second);
+  second->~GameObject();
 }
 }

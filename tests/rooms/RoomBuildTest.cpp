@@ -268,7 +268,7 @@ TEST_F(RoomBuild, MarkersPlacingEachOtherInALoopAreReportedAndTheRoomStillBuilds
 {
   Room* room = Rooms().GetRoom("Alpha");
   ASSERT_NE(room, nullptr);
-  std::vector<GameObject*> prototypes = room->GetPrototypes();
+  std::vector<GameObject*> prototypes = room->GetPrototypes().ToVector();
   for (const auto& [name, drawn] : std::vector<std::pair<std::string, std::string>>{
          {"Self", "Self"}, {"Ping", "Pong"}, {"Pong", "Ping"}})
   {

@@ -256,7 +256,7 @@ TEST_F(RoomCatalogue, ReloadingTheCurrentRoomsFileReplacesItAndAnotherRoomsLeave
 TEST_F(RoomCatalogue, ArchetypeRenamesRewriteEveryRoomFileAndChangesOnlyThoseUsingIt)
 {
   Rooms().Initialize();
-  const std::vector<Room*> rooms = Rooms().GetRooms();
+  const std::vector<Room*> rooms = Rooms().GetRooms().ToVector();
   const std::string beta = ReadFile(RoomPath("Beta"));
 
   // A change of Torch (only Beta holds one): its prototype follows, its file
@@ -285,7 +285,7 @@ TEST_F(RoomCatalogue, ArchetypeRenamesRewriteEveryRoomFileAndChangesOnlyThoseUsi
 
   // Neither caused a reload.
   UpdateWatcherUntil([] { return false; }, milliseconds(1500));
-  EXPECT_EQ(Rooms().GetRooms(), rooms);
+  EXPECT_EQ(Rooms().GetRooms().ToVector(), rooms);
 }
 
 TEST_F(RoomCatalogue, TheRunsCountsAndRecentRoomsKeepTheirLimits)
@@ -356,7 +356,7 @@ TEST_F(RoomCatalogue, AnArchetypeRenameThatOneRoomCannotFollowChangesNoRoom)
   const unsigned crate = Engine::ArchetypeManager::Find("Crate");
   Room* gamma = Rooms().GetRoom("Gamma");
   ASSERT_NE(gamma, nullptr);
-  std::vector<GameObject*> prototypes = gamma->GetPrototypes();
+  std::vector<GameObject*> prototypes = gamma->GetPrototypes().ToVector();
   prototypes.push_back(Engine::ArchetypeManager::Get().GetArchetype(crate)->Clone().release());
   gamma->SetObjects(ObjectData(prototypes));
   // Gamma, which comes after Alpha, keeps its file in a folder that cannot be written.

@@ -1,8 +1,8 @@
-// Pointer userdata of objects that keep their script references: tracked
-// while both live, released when the object ends, forgotten when Lua
+// Pointer userdata of objects that hand out their life: they follow it, read
+// as released once the object ends, and leave nothing behind when Lua
 // collects them first.
+#include "core/ObjectLife.h"
 #include "luabridge/Namespace.h"
-#include "luabridge/ObjectRefs.h"
 #include "luabridge/Stack.h"
 #include "support/LuaEval.h"
 
@@ -69,8 +69,8 @@ struct Tracked
   Tracked* Partner() const { return partner; }
   // Ends g_Ending (this object) during the call.
   Spot* Finish();
-  luabridge::ObjectRefs& ScriptReferences() { return refs; }
-  luabridge::ObjectRefs refs;
+  const Util::ObjectLife& GetObjectLife() const { return life; }
+  Util::ObjectLife life;
 };
 
 // Owned by nobody: what Tracked::Finish hands out.
@@ -222,30 +222,44 @@ TEST(ObjectReferences, OneObjectIsEqualToItselfUnderEveryClassAndOthersAreNot)
   EXPECT_EQ(lua.eval("p == p"), "true");
 }
 
-TEST(ObjectReferences, CollectedOrClosedUserdataLeaveTheList)
+TEST(ObjectReferences, CollectedOrClosedUserdataLeaveNothingForTheObjectsEnd)
 {
-  Tracked object;
+  // Userdata that Lua collected, or whose state was closed, before their
+  // object ended: the object's end touches none of them.
+  auto object = std::make_unique<Tracked>();
   {
     TrackedState lua;
-    lua.set("t", &object);
+    lua.set("t", object.get());
     ASSERT_EQ(lua.run("for i = 1, 100 do local again = t end"), "");
-    EXPECT_FALSE(object.refs.empty());
     ASSERT_EQ(lua.run("t = nil collectgarbage() collectgarbage()"), "");
-    EXPECT_TRUE(object.refs.empty());
-
-    lua.set("t", &object);
-    lua.set("u", &object);
+    lua.set("t", object.get());
+    lua.set("u", object.get());
     lua.close();
-    EXPECT_TRUE(object.refs.empty());
   }
-  // A copy has no references of its own; the original keeps its own.
   TrackedState lua;
+  lua.set("kept", object.get());
+  ASSERT_EQ(lua.run("for i = 1, 100 do local again = kept end collectgarbage()"), "");
+  object.reset();
+  EXPECT_EQ(lua.run("return kept:Value()"),
+            "[string \"return kept:Value()\"]:1: attempt to use a destroyed Tracked");
+}
+
+TEST(ObjectReferences, ACopyHasALifeOfItsOwn)
+{
+  TrackedState lua;
+  Tracked object;
   lua.set("t", &object);
-  Tracked copy = object;
-  EXPECT_TRUE(copy.refs.empty());
-  EXPECT_FALSE(object.refs.empty());
-  copy = object;
+  {
+    auto copy = std::make_unique<Tracked>(object);
+    EXPECT_NE(copy->life.Handle(), object.life.Handle());
+    lua.set("c", copy.get());
+    *copy = object;
+    EXPECT_EQ(lua.eval("c:Value()"), "7");
+  }
+  // The copy's end is not the original's.
   EXPECT_EQ(lua.eval("t:Value()"), "7");
+  EXPECT_EQ(lua.run("return c:Value()"),
+            "[string \"return c:Value()\"]:1: attempt to use a destroyed Tracked");
 }
 
 TEST(ObjectReferences, ReferencesIntoAnObjectEndWithIt)
@@ -377,13 +391,15 @@ TEST(ObjectReferences, AResultOfAnObjectThatEndsDuringTheCallIsReleasedAtOnce)
             "[string \"return looseInner.y\"]:1: attempt to use a destroyed Inner");
 }
 
-TEST(ObjectReferences, CollectedResultsLeaveTheObjectsList)
+TEST(ObjectReferences, CollectedResultsLeaveNothingForTheObjectsEnd)
 {
   TrackedState lua;
-  Tracked object;
-  lua.set("t", &object);
+  auto object = std::make_unique<Tracked>();
+  lua.set("t", object.get());
   ASSERT_EQ(lua.run("a = t:SpotRef() b = t.part c = t.spot.inner.deep d = b:InnerRef()"), "");
   ASSERT_EQ(lua.run("a, b, c, d = nil, nil, nil, nil collectgarbage() collectgarbage()"), "");
+  ASSERT_EQ(lua.run("e = t.spot.inner"), "");
+  object.reset();
   ASSERT_EQ(lua.run("t = nil collectgarbage() collectgarbage()"), "");
-  EXPECT_TRUE(object.refs.empty());
+  EXPECT_EQ(lua.run("return e.y"), "[string \"return e.y\"]:1: attempt to use a destroyed Inner");
 }

@@ -2,9 +2,9 @@
 // reads and writes answered from the access cache, with Lua's own structures
 // read directly when the state passed their check, else through the public
 // API.  Both forms must give the same answers and the same errors.
+#include "core/ObjectLife.h"
 #include "luabridge/LuaInternals.h"
 #include "luabridge/Namespace.h"
-#include "luabridge/ObjectRefs.h"
 #include "luabridge/Stack.h"
 #include "support/LuaEval.h"
 
@@ -44,8 +44,8 @@ struct Kept
   float level = 2.0f;
   float GetLevel() const { return level; }
   void SetLevel(float value) { level = value; }
-  luabridge::ObjectRefs& ScriptReferences() { return refs; }
-  luabridge::ObjectRefs refs;
+  const Util::ObjectLife& GetObjectLife() const { return life; }
+  Util::ObjectLife life;
 };
 
 struct Wide

@@ -472,7 +472,7 @@ TEST(DestroyedObjects, AMemberReferenceMovedFromAnotherStateEndsWithItsObject)
   lua_pushliteral(other, "Point3D");
   lua_rawset(other, -3);
   lua_setmetatable(other, -2);
-  luabridge::UserdataPtr::keepWith(other, -1, transform->ScriptReferences());
+  luabridge::UserdataPtr::keepWith(other, -1, transform->GetObjectLife().Handle());
 
   // ... and hands it to the main state.
   LuaSystem::Get().MoveValue(other, -1);
