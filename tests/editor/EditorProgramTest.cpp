@@ -6,14 +6,12 @@
 // window, and the GUI's layout file is written to the application-data
 // folder only.
 #include "editor/EditorLayout.h"
-#include "input/InputRecorder.h"
 #include "support/CapturedFrame.h"
 #include "support/ProgramFolder.h"
+#include "support/Replay.h"
 #include "support/TestFiles.h"
 
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <vector>
 
 namespace
@@ -21,27 +19,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr std::uint8_t kF2 = 113;
-
-// One replay block: each key goes down in the frame given and up three
-// frames later.
-void WriteReplay(const fs::path& file, const std::map<unsigned, std::uint8_t>& presses)
-{
-  std::vector<FrameRecord> frames(InputRecorder::kFramesPerBlock);
-  for (const auto& [frame, key] : presses)
-  {
-    frames.at(frame).keyDowns[0] = key;
-    frames.at(frame + 3).keyUps[0] = key;
-  }
-  std::ofstream out(file, std::ios::binary);
-  std::uint8_t bytes[FrameRecord::kSize];
-  for (const FrameRecord& record : frames)
-  {
-    record.Write(bytes);
-    out.put('\n');
-    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-  }
-  out.put('\n');
-}
 
 bool Near(const TestSupport::Rgba& pixel, int r, int g, int b)
 {
@@ -55,7 +32,9 @@ TEST(EditorProgram, F2OpensTheEditorWindowsAndPlayLevelStartsPlay)
   folder.CopySampleDataWith(TestSupport::kDebugScript,
                             std::string(EMBERHOLLOW_TEST_DIR) + "/EditorDrive.lua");
   folder.WriteWindowedSettings();
-  WriteReplay(folder.Work() / "editor.replay", {{30, kF2}});
+  TestSupport::Replay replay;
+  replay.Key(30, kF2, 3);
+  replay.Write(folder.Work() / "editor.replay");
 
   TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({70});
   options.arguments = "--playback=editor.replay";
