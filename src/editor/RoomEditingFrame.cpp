@@ -102,6 +102,14 @@ private:
   void Translate(Graphics::GraphicsSpace& graphics, Transform& transform);
   void Rotate(Graphics::GraphicsSpace& graphics, Transform& transform);
   void Scale(Graphics::GraphicsSpace& graphics, Transform& transform);
+  // How far a rotate or scale drag has moved over the floor (x, z).
+  struct AxisDrag
+  {
+    bool restarted; // an axis key went down or up: the caller takes its start value again
+    float dx;
+    float dz;
+  };
+  AxisDrag FollowAxisDrag(Graphics::GraphicsSpace& graphics, const Math::Point3D& position);
   void Record(ObjectMode tool, const Transform& transform);
   Transform* FocusedPrototypeTransform() const;
   Math::Point3D GrabPoint(Graphics::GraphicsSpace& graphics, const Math::Point3D& position,
@@ -421,26 +429,32 @@ void RoomEditing::Frame::Translate(Graphics::GraphicsSpace& graphics, Transform&
   }
 }
 
+RoomEditing::Frame::AxisDrag
+RoomEditing::Frame::FollowAxisDrag(Graphics::GraphicsSpace& graphics, const Math::Point3D& position)
+{
+  RoomEditorDrag& drag = m_Editing.m_Drag;
+  const Math::Point3D h = GrabPoint(graphics, position, false);
+  const bool restarted = m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) ||
+                         m_Keys.Changed(kKeyC) || m_Keys.Changed(kKeyZ);
+  if (restarted)
+    drag.grabOffset = position - h;
+  return {restarted, (position.x - h.x) - drag.grabOffset.x,
+          (position.z - h.z) - drag.grabOffset.z};
+}
+
 void RoomEditing::Frame::Rotate(Graphics::GraphicsSpace& graphics, Transform& transform)
 {
   RoomEditorDrag& drag = m_Editing.m_Drag;
-  const Math::Point3D p = transform.m_Position;
-  const Math::Point3D h = GrabPoint(graphics, p, false);
-  if (m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) || m_Keys.Changed(kKeyC) ||
-      m_Keys.Changed(kKeyZ))
-  {
+  const AxisDrag move = FollowAxisDrag(graphics, transform.m_Position);
+  if (move.restarted)
     drag.startRotation = transform.m_Rotation;
-    drag.grabOffset = p - h;
-  }
-  const float dx = (p.x - h.x) - drag.grabOffset.x;
-  const float dz = (p.z - h.z) - drag.grabOffset.z;
   Math::Quaternion q = drag.startRotation;
   if (m_Keys.Held(kKeyY) || m_Keys.Held(kKeyC))
-    q.RotateY(dx * kRotationPerUnit);
+    q.RotateY(move.dx * kRotationPerUnit);
   else if (m_Keys.Held(kKeyX))
-    q.RotateX(dz * kRotationPerUnit);
+    q.RotateX(move.dz * kRotationPerUnit);
   else if (m_Keys.Held(kKeyZ))
-    q.RotateZ(dx * kRotationPerUnit);
+    q.RotateZ(move.dx * kRotationPerUnit);
   else
     return;
   q.Normalize();
@@ -452,23 +466,16 @@ void RoomEditing::Frame::Rotate(Graphics::GraphicsSpace& graphics, Transform& tr
 void RoomEditing::Frame::Scale(Graphics::GraphicsSpace& graphics, Transform& transform)
 {
   RoomEditorDrag& drag = m_Editing.m_Drag;
-  const Math::Point3D p = transform.m_Position;
-  const Math::Point3D h = GrabPoint(graphics, p, false);
-  if (m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) || m_Keys.Changed(kKeyC) ||
-      m_Keys.Changed(kKeyZ))
-  {
+  const AxisDrag move = FollowAxisDrag(graphics, transform.m_Position);
+  if (move.restarted)
     drag.startScale = transform.m_Scale;
-    drag.grabOffset = p - h;
-  }
-  const float dx = (p.x - h.x) - drag.grabOffset.x;
-  const float dz = (p.z - h.z) - drag.grabOffset.z;
   Math::Vector3D s = drag.startScale;
   if (m_Keys.Held(kKeyY) || m_Keys.Held(kKeyC))
-    s.y += dz * kScalePerUnit;
+    s.y += move.dz * kScalePerUnit;
   else if (m_Keys.Held(kKeyX))
-    s.x += dx * kScalePerUnit;
+    s.x += move.dx * kScalePerUnit;
   else if (m_Keys.Held(kKeyZ))
-    s.z += dz * kScalePerUnit;
+    s.z += move.dz * kScalePerUnit;
   s.x = std::max(s.x, kMinimumScale);
   s.y = std::max(s.y, kMinimumScale);
   s.z = std::max(s.z, kMinimumScale);

@@ -1,4 +1,4 @@
-#include "FoundationTestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "core/Files.h"
 
@@ -22,7 +22,7 @@ using Names = std::vector<std::string>;
 
 // Before any test computes it, the application-data folder is moved into a
 // temporary folder, so that no test writes into the user's real one.
-const bool g_DataHomeIsTemporary = (FoundationTest::TestDataHome(), true);
+const bool g_DataHomeIsTemporary = (CoreTest::TestDataHome(), true);
 
 // A small tree:  b.txt  x.txt  x.txt.bak  a/w.txt  s/y.txt  s/t/z.txt  .hidden/q.txt
 class FileTree : public ::testing::Test
@@ -35,7 +35,7 @@ protected:
       WriteFile(m_Root / file, file);
   }
 
-  TemporaryFolder m_Root{"eh-foundation"};
+  TemporaryFolder m_Root{"eh-core"};
 };
 }
 
@@ -88,7 +88,7 @@ TEST(PathParts, DirectoryFileNameAndExtensionAcceptBothSeparators)
 
 TEST(CreateDirectories, MakesEveryFolderBeforeASeparatorOfEitherKind)
 {
-  TemporaryFolder root{"eh-foundation"};
+  TemporaryFolder root{"eh-core"};
   Util::CreateDirectories(root.Path() + "\\a\\b/c\\file.txt");
   EXPECT_TRUE(fs::is_directory(root / "a"));
   EXPECT_TRUE(fs::is_directory(root / "a/b"));
@@ -157,7 +157,7 @@ TEST(FilterFiles, KeepsNamesEndingWithTheSuffix)
 
 TEST(RenameFile, RenamesInItsFolderAndNeverReplacesAnotherFile)
 {
-  TemporaryFolder root{"eh-foundation"};
+  TemporaryFolder root{"eh-core"};
   WriteFile(root / "Rooms/Cave.txt", "cave");
   WriteFile(root / "Rooms/Hall.txt", "hall");
   EXPECT_TRUE(Util::RenameFile(root.Path() + "\\Rooms\\Cave.txt", "Grotto.txt"));
@@ -172,7 +172,7 @@ TEST(RenameFile, RenamesInItsFolderAndNeverReplacesAnotherFile)
 
 TEST(AppData, IsTheProgramsFolderInTheDataHomeAndComputedOnce)
 {
-  const std::string& home = FoundationTest::TestDataHome();
+  const std::string& home = CoreTest::TestDataHome();
   const std::string expected = home + "Halvick/VornGame/";
   EXPECT_EQ(Util::GetAppDataDirectory(), expected);
   EXPECT_TRUE(fs::is_directory(expected + "MiniDumps"));
@@ -186,7 +186,7 @@ TEST(AppData, IsTheProgramsFolderInTheDataHomeAndComputedOnce)
 TEST(Backup, TheNameMirrorsTheFoldersBelowBackup)
 {
   const std::string stamp = "--2016-03-01--14-05-09";
-  const std::string appData = (FoundationTest::TestDataHome(), Util::GetAppDataDirectory());
+  const std::string appData = (CoreTest::TestDataHome(), Util::GetAppDataDirectory());
   const struct
   {
     const char* path;
@@ -206,8 +206,8 @@ TEST(Backup, TheNameMirrorsTheFoldersBelowBackup)
 
 TEST(Backup, CopiesTheFileUnderItsTimeStampedName)
 {
-  const std::string appData = (FoundationTest::TestDataHome(), Util::GetAppDataDirectory());
-  TemporaryFolder root{"eh-foundation"};
+  const std::string appData = (CoreTest::TestDataHome(), Util::GetAppDataDirectory());
+  TemporaryFolder root{"eh-core"};
   WriteFile(root / "Data/Rooms/Cave.txt", "cave content\n");
   const std::string backup = Util::BackupFile(root.Path() + "/Data\\Rooms/Cave.txt");
   ASSERT_FALSE(backup.empty());
@@ -246,8 +246,8 @@ Names BackupsIn(const std::string& folder, const std::string& prefix)
 
 TEST(Backup, EachBackupGetsItsOwnNameAndOnlyTheNewestTwentyStay)
 {
-  FoundationTest::TestDataHome();
-  TemporaryFolder root{"eh-foundation"};
+  CoreTest::TestDataHome();
+  TemporaryFolder root{"eh-core"};
   const std::string path = root / "Data/Rooms/Many.txt";
   std::string folder;
   // Far more backups than a second holds names for: none replaces another.
@@ -278,8 +278,8 @@ TEST(Backup, EachBackupGetsItsOwnNameAndOnlyTheNewestTwentyStay)
 
 TEST(Backup, AFailedBackupIsReportedAndLeavesNoFile)
 {
-  const std::string appData = (FoundationTest::TestDataHome(), Util::GetAppDataDirectory());
-  TemporaryFolder root{"eh-foundation"};
+  const std::string appData = (CoreTest::TestDataHome(), Util::GetAppDataDirectory());
+  TemporaryFolder root{"eh-core"};
   const std::string path = root / "Data/Blocked.txt";
   WriteFile(path, "keep me");
   // A file in the place of the backup folder: no backup can be made.
@@ -295,8 +295,8 @@ TEST(Backup, AFailedBackupIsReportedAndLeavesNoFile)
 
 TEST(Backup, ACopyInterruptedBySignalsIsWhole)
 {
-  FoundationTest::TestDataHome();
-  TemporaryFolder root{"eh-foundation"};
+  CoreTest::TestDataHome();
+  TemporaryFolder root{"eh-core"};
   const std::string path = root / "Data/Large.bin";
   std::string content(8 << 20, '\0');
   for (std::size_t i = 0; i < content.size(); ++i)
@@ -327,7 +327,7 @@ TEST(Backup, ACopyInterruptedBySignalsIsWhole)
 
 TEST(Rewrite, OnlyRegularFilesInsideTheDataFolderAreRewritten)
 {
-  TemporaryFolder root{"eh-foundation"};
+  TemporaryFolder root{"eh-core"};
   const std::string saved = Util::File::GetDataDirectory();
   Util::File::SetDataDirectory(root / "Data");
   WriteFile(root / "Data/Rooms/Plain.txt", "plain");

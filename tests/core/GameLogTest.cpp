@@ -1,4 +1,4 @@
-#include "FoundationTestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-using FoundationTest::ScopedEnvironment;
+using CoreTest::ScopedEnvironment;
 using TestSupport::ReadFile;
 using TestSupport::TemporaryFolder;
 
@@ -50,7 +50,7 @@ protected:
 
   std::string LogText() const { return ReadFile(m_LogPath); }
 
-  TemporaryFolder m_Folder{"eh-foundation"};
+  TemporaryFolder m_Folder{"eh-core"};
   std::string m_LogPath;
 };
 }

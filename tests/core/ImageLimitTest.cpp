@@ -1,5 +1,5 @@
 // Pictures whose header claims a huge size are refused before decoding.
-#include "FoundationTestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "platform/Image.h"
 
@@ -19,7 +19,7 @@ long PeakKilobytes()
 
 TEST(ImageLimits, ATinyFileClaimingAHugePictureIsRefusedWithoutTheMemory)
 {
-  TestSupport::TemporaryFolder folder{"eh-foundation"};
+  TestSupport::TemporaryFolder folder{"eh-core"};
   // 20 bytes claiming 1024 x 55,677 pixels (228 MB decoded).
   const std::string tiny = std::string("P6\n1024 55677\n255\n") + "\x01\x02";
   ASSERT_EQ(tiny.size(), 20u);

@@ -1,4 +1,4 @@
-#include "FoundationTestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "core/GameLog.h"
 #include "core/MemoryManager.h"
@@ -602,8 +602,8 @@ void FreePage(void* page)
 
 TEST(MemoryManagerFailure, APageThatCannotBeHadIsReportedOnceIgnored)
 {
-  TestSupport::TemporaryFolder folder{"eh-foundation"};
-  FoundationTest::ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "ignore");
+  TestSupport::TemporaryFolder folder{"eh-core"};
+  CoreTest::ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "ignore");
   GameLog::Destroy();
   GameLog::Get().Open(folder / "GameLog.log");
 
@@ -652,7 +652,7 @@ TEST(GlobalAllocation, OperatorNewServesFromTheGlobalPools)
 
 TEST(GlobalAllocation, ABadFreeAddressIsAFatalReportThenAbort)
 {
-  TestSupport::TemporaryFolder folder{"eh-foundation"};
+  TestSupport::TemporaryFolder folder{"eh-core"};
   const std::string logPath = folder / "GameLog.log";
   EXPECT_EXIT(
     {

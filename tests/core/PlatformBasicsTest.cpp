@@ -1,4 +1,4 @@
-#include "FoundationTestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "core/Debugger.h"
 #include "core/Folders.h"
@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-using FoundationTest::ScopedEnvironment;
+using CoreTest::ScopedEnvironment;
 using Platform::MessageBox;
 
 TEST(MessageBox, TheAnswerComesFromTheSettingInAnyCase)
@@ -53,7 +53,7 @@ TEST(Folders, TheDataHomeFollowsXdgThenHome)
     ScopedEnvironment home("HOME", "/home/player");
     EXPECT_EQ(Platform::UserDataFolder(), "/home/player/.local/share/");
   }
-  TestSupport::TemporaryFolder root{"eh-foundation"};
+  TestSupport::TemporaryFolder root{"eh-core"};
   ScopedEnvironment xdg("XDG_DATA_HOME", root.Path().c_str());
   EXPECT_EQ(Platform::AppDataFolder(), root.Path() + "/Halvick/VornGame/");
   EXPECT_TRUE(std::filesystem::is_directory(root / "Halvick/VornGame"));

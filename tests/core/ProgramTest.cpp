@@ -1,5 +1,5 @@
 // Runs the emberhollow program itself with a temporary home folder.
-#include "FoundationTestSupport.h"
+#include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ class ProgramTest : public ::testing::Test
 protected:
   std::string AppData() const { return m_Home.Path() + "/.local/share/Halvick/VornGame/"; }
 
-  TestSupport::TemporaryFolder m_Home{"eh-foundation"};
+  TestSupport::TemporaryFolder m_Home{"eh-core"};
 };
 }
 

@@ -1,6 +1,6 @@
 #include "core/StartupTimes.h"
 
-#include "FoundationTestSupport.h"
+#include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ TEST(StartupTimes, ALaunchMomentAddsTheSecondsSinceTheLaunchAsTheLastLine)
   const auto launch = std::chrono::steady_clock::now() - std::chrono::seconds(2);
   const std::string nanoseconds = std::to_string(
     std::chrono::duration_cast<std::chrono::nanoseconds>(launch.time_since_epoch()).count());
-  FoundationTest::ScopedEnvironment file("EMBERHOLLOW_STARTUP_TIMES", path.c_str());
+  CoreTest::ScopedEnvironment file("EMBERHOLLOW_STARTUP_TIMES", path.c_str());
   const std::size_t phases = StartupTimes::Get().Entries().size();
   const struct
   {
@@ -124,7 +124,7 @@ TEST(StartupTimes, ALaunchMomentAddsTheSecondsSinceTheLaunchAsTheLastLine)
   } cases[] = {{nanoseconds.c_str(), true}, {"soon", false}, {"12x", false}, {nullptr, false}};
   for (const auto& c : cases)
   {
-    FoundationTest::ScopedEnvironment moment("EMBERHOLLOW_LAUNCH_TIME", c.launch);
+    CoreTest::ScopedEnvironment moment("EMBERHOLLOW_LAUNCH_TIME", c.launch);
     std::remove(path.c_str());
     StartupTimes::Get().WriteIfAsked();
     std::ifstream in(path);

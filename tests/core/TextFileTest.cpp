@@ -1,4 +1,4 @@
-#include "FoundationTestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "core/TextFile.h"
 
@@ -33,7 +33,7 @@ std::size_t FileCount(const std::string& folder)
 
 TEST(TextFile, CrLfFilesReadLikeLfFiles)
 {
-  TemporaryFolder root{"eh-foundation"};
+  TemporaryFolder root{"eh-core"};
   WriteFile(root / "unix.txt", "{\n  Name \"Cave\"\n}\n");
   WriteFile(root / "dos.txt", "{\r\n  Name \"Cave\"\r\n}\r\n");
   std::string lf, crlf;
@@ -65,7 +65,7 @@ TEST(TextFile, LineEndsAreNormalizedOnlyWhereTheyEndALine)
 
 TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommit)
 {
-  TemporaryFolder root{"eh-foundation"};
+  TemporaryFolder root{"eh-core"};
   WriteFile(root / "Settings.txt", "old\n");
   {
     Util::AtomicFileWriter writer(root / "Settings.txt");
@@ -86,7 +86,7 @@ TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommit)
 
 TEST(AtomicFileWriter, KeepsPermissionsAndWritesThroughLinks)
 {
-  TemporaryFolder root{"eh-foundation"};
+  TemporaryFolder root{"eh-core"};
   WriteFile(root / "real/Player.txt", "old");
   ::chmod((root / "real/Player.txt").c_str(), 0600);
   fs::create_symlink(root / "real/Player.txt", root / "Player.txt");
@@ -102,7 +102,7 @@ TEST(AtomicFileWriter, KeepsPermissionsAndWritesThroughLinks)
 
 TEST(AtomicFileWriter, AMissingFolderFailsWithoutCreatingAnything)
 {
-  TemporaryFolder root{"eh-foundation"};
+  TemporaryFolder root{"eh-core"};
   Util::AtomicFileWriter writer(root / "missing/Settings.txt");
   EXPECT_FALSE(writer.IsOpen());
   writer.Stream() << "lost";
@@ -141,7 +141,7 @@ std::vector<std::string> Sorted(std::vector<std::string> paths)
 // when their process has ended; nothing else is touched.
 TEST(AtomicFileWriter, TemporariesOfEndedProcessesAreRemovedAndNothingElse)
 {
-  TemporaryFolder root{"eh-foundation"};
+  TemporaryFolder root{"eh-core"};
   WriteFile(root / "Rooms/Cave.txt", "whole\n");
   const pid_t killed = SaveKilledBeforeTheRename(root / "Rooms/Cave.txt", "new\n");
   std::string leftover;

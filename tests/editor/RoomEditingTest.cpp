@@ -44,6 +44,7 @@ using TestSupport::ReadFile;
 constexpr int kShift = 0x10;
 constexpr int kCtrl = 0x11;
 constexpr int kKeyX = 'X';
+constexpr int kKeyY = 'Y';
 constexpr int kKeyZ = 'Z';
 
 Grid Walls(int columns, int rows)
@@ -588,6 +589,47 @@ TEST_F(RoomEditingTest, ScalingFollowsTheCursorAlongTheHeldAxisAndNeverBelowAHun
   ASSERT_EQ(History().GetSize(), 1u);
   History().Undo();
   EXPECT_NEAR(preview->GetComponent<Transform>()->m_Scale.x, 1.0f, 1e-4f);
+}
+
+TEST_F(RoomEditingTest, RotatingFollowsTheCursorAndAnotherAxisStartsFromTheRotationReached)
+{
+  Editing().SetEditorMode(EditorMode::Object);
+  Editing().SetObjectMode(ObjectMode::Rotate);
+  UseFloor(Walls(10, 10));
+  Frame({}, 0.0f, 0.0f);
+  GameObject* preview = AddUnit(0.0f, 0.0f, 1.0f);
+  ASSERT_NE(preview, nullptr);
+  Frame({}, 0.0f, 0.0f);
+  Frame({Input::Mouse_Left}, 0.0f, 0.0f);
+  ASSERT_EQ(View().GetFocusedObject().first, preview);
+  Frame({Input::Mouse_Left, kKeyY}, 0.0f, 0.0f);
+  Frame({Input::Mouse_Left, kKeyY}, -0.1f, 0.0f);
+  const auto hitX = [this](float x) {
+    const Math::Point2D pixel = PixelOver(x, 0.0f);
+    return Graphics()
+      .GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y), 0.0f)
+      .x;
+  };
+  // 5000 steps about Y per unit of cursor travel toward -X.
+  Math::Quaternion expected;
+  expected.RotateY((hitX(0.0f) - hitX(-0.1f)) * 5000.0f);
+  expected.Normalize();
+  const auto expectRotation = [preview](const Math::Quaternion& q) {
+    const Math::Quaternion& r = preview->GetComponent<Transform>()->m_Rotation;
+    const float sign = (r.x * q.x + r.y * q.y + r.z * q.z + r.w * q.w) < 0.0f ? -1.0f : 1.0f;
+    EXPECT_NEAR(r.x, sign * q.x, 1e-3f);
+    EXPECT_NEAR(r.y, sign * q.y, 1e-3f);
+    EXPECT_NEAR(r.z, sign * q.z, 1e-3f);
+    EXPECT_NEAR(r.w, sign * q.w, 1e-3f);
+  };
+  expectRotation(expected);
+  EXPECT_GT(std::abs(expected.y), 0.05f);
+  // Y let go and X held where the cursor stands: the turn is kept, not restarted from the
+  // rotation the drag began with.
+  Frame({Input::Mouse_Left, kKeyX}, -0.1f, 0.0f);
+  expectRotation(expected);
+  Frame({Input::Mouse_Left, kKeyX}, -0.1f, 0.0f);
+  expectRotation(expected);
 }
 
 TEST_F(RoomEditingTest, ShiftClickCopiesOnlyAnUnselectedClickedObject)

@@ -28,24 +28,11 @@ RoomStatistic Record(const std::string& name, float difficulty, float time,
 class GameStatisticsTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    GameStatistics::ClearStats();
-    m_Folder = std::filesystem::temp_directory_path() /
-               ("eh-playtest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_Folder);
-    std::filesystem::create_directories(m_Folder);
-    m_Path = (m_Folder / "Playtest.csv").string();
-  }
-  void TearDown() override
-  {
-    GameStatistics::ClearStats();
-    std::filesystem::remove_all(m_Folder);
-  }
+  void SetUp() override { GameStatistics::ClearStats(); }
+  void TearDown() override { GameStatistics::ClearStats(); }
 
-  std::filesystem::path m_Folder;
-  std::string m_Path;
+  const TestSupport::TemporaryFolder m_Folder{"eh-playtest"};
+  const std::string m_Path = m_Folder / "Playtest.csv";
 };
 
 const char kTwoRecords[] = "Playtest Time:,__2026_03_14__09_05_07\n"
@@ -167,7 +154,7 @@ TEST_F(GameStatisticsTest, AnEmptyStoreWritesNoFile)
 TEST_F(GameStatisticsTest, AnUnwritableFileIsReportedAndTheStoreKept)
 {
   GameStatistics::AddData(Record("Cave1", 2, 1, {1}, 1));
-  EXPECT_FALSE(GameStatistics::AppendStats((m_Folder / "missing" / "Playtest.csv").string(), "S"));
+  EXPECT_FALSE(GameStatistics::AppendStats(m_Folder / "missing/Playtest.csv", "S"));
   EXPECT_EQ(GameStatistics::GetStats().size(), 1u);
 }
 

@@ -1,6 +1,6 @@
 // Interface animations: the animation list files, the pairing of images and
 // lists, frame steps and the rectangle's player, with its fallbacks.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "core/Files.h"
 #include "engine/FrameRateController.h"
@@ -15,7 +15,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 using Graphics::D2DGraphics;
 using Graphics::D2D::Animation;
 using Graphics::D2D::AnimationMap;

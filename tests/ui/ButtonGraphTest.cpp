@@ -3,7 +3,7 @@
 // simulated frame time, the confirm button, the mouse taking the selection,
 // switching by the form's and the panel's "Disabled", and the text form of
 // the links.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "engine/ArchetypeManager.h"
 #include "engine/EventManager.h"
@@ -31,7 +31,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 
 constexpr float kDegree = 3.14159265f / 180.0f;
 

@@ -1,7 +1,7 @@
 // Buttons driven by a synthetic mouse, frame by frame: the hover and press
 // state machines, the events in their order, the looks, a held mouse
 // dragged onto a button, the interface switch and disabling by the sprite.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "engine/EventManager.h"
 #include "engine/Manager.h"
@@ -23,7 +23,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 
 struct Received
 {

@@ -1,7 +1,7 @@
 // The 2D canvas: shapes, lines and bitmaps in device-independent pixels at
 // any display scale, transforms, and the drawn area that the next frame
 // clears and the blend uploads.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "platform/Canvas2D.h"
 
@@ -14,15 +14,15 @@ using Platform::Canvas2D;
 using Platform::Rect2D;
 using Platform::SolidBrush2D;
 
-Ui2dTest::Rgba Pixel(const Canvas2D& canvas, int x, int y)
+UiTest::Rgba Pixel(const Canvas2D& canvas, int x, int y)
 {
   uint8_t rgba[4];
   canvas.ReadPixel(x, y, rgba);
-  return Ui2dTest::Rgba{rgba[0], rgba[1], rgba[2], rgba[3]};
+  return UiTest::Rgba{rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
-const Ui2dTest::Rgba kClear{0, 0, 0, 0};
-const Ui2dTest::Rgba kWhite{255, 255, 255, 255};
+const UiTest::Rgba kClear{0, 0, 0, 0};
+const UiTest::Rgba kWhite{255, 255, 255, 255};
 
 TEST(Canvas, ShapesAndLinesLandWhereTheirDevicePixelsSay)
 {
@@ -113,7 +113,7 @@ TEST(Canvas, BitmapsStretchTheirSourceRegionWithoutBleeding)
                     nullptr);
   canvas.EndDraw();
   for (int x : {0, 20, 39})
-    EXPECT_EQ(Pixel(canvas, x, 20), (Ui2dTest::Rgba{0, 255, 0, 255})) << x;
+    EXPECT_EQ(Pixel(canvas, x, 20), (UiTest::Rgba{0, 255, 0, 255})) << x;
   EXPECT_EQ(Pixel(canvas, 40, 20), kClear);
   EXPECT_EQ(Pixel(canvas, 55, 10).a, 128);
   EXPECT_EQ(Pixel(canvas, 55, 10).r, 255);
@@ -156,10 +156,10 @@ TEST(Canvas, SourceRegionsOutsideTheBitmapOrNotFiniteDrawNothingBeyondIt)
   canvas.DrawRectangle(Rect2D{95, 0, 99, 4}, white, -2.0f);
   canvas.FillRectangle(Rect2D{96, 45, 100, 50}, white);
   canvas.EndDraw();
-  EXPECT_EQ(Pixel(canvas, 5, 20), (Ui2dTest::Rgba{255, 0, 0, 255}));
-  EXPECT_EQ(Pixel(canvas, 35, 20), (Ui2dTest::Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(Pixel(canvas, 5, 20), (UiTest::Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(Pixel(canvas, 35, 20), (UiTest::Rgba{0, 255, 0, 255}));
   EXPECT_EQ(Pixel(canvas, 45, 20), kClear);
-  EXPECT_EQ(Pixel(canvas, 60, 20), (Ui2dTest::Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(Pixel(canvas, 60, 20), (UiTest::Rgba{0, 255, 0, 255}));
   EXPECT_EQ(Pixel(canvas, 80, 20), kClear);
   EXPECT_EQ(Pixel(canvas, 50, 47), kClear);
   EXPECT_EQ(Pixel(canvas, 97, 47), kWhite);

@@ -1,6 +1,6 @@
 // The 2D layer over the presented frame: the graphics engine blends it over
 // the 3D picture on the GPU before the present.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "core/Files.h"
 #include "graphics/GraphicsEngine.h"
@@ -12,7 +12,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 
 // A presented pixel, the layer's device-independent pixels mapped onto the
 // captured picture.

@@ -1,7 +1,7 @@
 // 2D debug drawing on the layer: polylines of three points or more, point
 // marks in pixel and percentage mode, rectangles in their own colours with
 // dashed outlines, the colour entries, Uninitialize and Clone.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "core/Files.h"
 #include "input/Window.h"
@@ -13,7 +13,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 using Graphics::D2DGraphics;
 
 class DebugDrawing : public ::testing::Test

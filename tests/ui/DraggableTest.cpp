@@ -1,7 +1,7 @@
 // A draggable driven by a synthetic mouse, frame by frame: the press is
 // armed, the grab offset recorded, then the element follows the pointer
 // (also off the element) inside its bounds; disabling ends a drag.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "engine/SpaceManager.h"
 #include "graphics/GraphicsSpace.h"
@@ -12,7 +12,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 
 class Draggables : public TestSupport::HudTest
 {

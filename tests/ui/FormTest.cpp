@@ -1,7 +1,7 @@
 // Forms creating their children from archetypes: placement inside the
 // form's rectangle (truncated size), placing again when the rectangle
 // changes, search, disabling, unknown archetype names and copies.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "engine/ArchetypeManager.h"
 #include "engine/SpaceManager.h"
@@ -17,7 +17,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 
 // An archetype of the name with a PivotTransform, a Sprite, a Text and,
 // when `panelChild` is not empty, a Panel creating that child.

@@ -1,6 +1,6 @@
 // The capture switch: which presented frames it writes, and what it does
 // with a malformed setting.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "graphics/FrameCapture.h"
 #include "support/TestFiles.h"
@@ -13,7 +13,7 @@ namespace
 {
 TEST(FrameCaptureSwitch, OnlyAWellFormedSettingCaptures)
 {
-  Ui2dTest::PrepareInterfaceEnvironment();
+  UiTest::PrepareInterfaceEnvironment();
   const struct
   {
     const char* setting;
@@ -23,14 +23,14 @@ TEST(FrameCaptureSwitch, OnlyAWellFormedSettingCaptures)
     {"30:", false},   {":@", false}, {"0:@", false}, {"-3:@", false},    {"4,x:@", false},
   };
   // "@" stands for a folder of this test's own.
-  const TestSupport::TemporaryFolder scratch("eh-ui2d-frames");
+  const TestSupport::TemporaryFolder scratch("eh-ui-frames");
   const std::filesystem::path folder = scratch / "frames";
   for (const auto& c : cases)
   {
     std::string setting = c.setting ? c.setting : "";
     if (setting.find('@') != std::string::npos)
       setting.replace(setting.find('@'), 1, folder.string());
-    const std::string output = Ui2dTest::CaptureOutput([&] {
+    const std::string output = UiTest::CaptureOutput([&] {
       Graphics::FrameCapture capture(c.setting ? setting.c_str() : nullptr);
       EXPECT_EQ(capture.IsActive(), c.active) << (c.setting ? c.setting : "(unset)");
     });

@@ -1,7 +1,7 @@
 // The 2D layer: draw order across spaces, ZOrders and objects, hidden
 // sprites, ZOrder changes, texture regions and the bitmap cache, read back
 // from the layer's pixels.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "core/Files.h"
 #include "graphics/GraphicsSpace.h"
@@ -20,7 +20,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 using Graphics::D2DGraphics;
 
 const Rgba kRed{255, 0, 0, 255};
@@ -214,7 +214,7 @@ TEST_F(Layer, APathIsDecodedOnceAndTheDataFolderIsNotPrefixedTwice)
   // A data folder of this test's own, whose image is replaced on disk after
   // its first use.
   namespace fs = std::filesystem;
-  const TestSupport::TemporaryFolder folder("eh-ui2d-cache");
+  const TestSupport::TemporaryFolder folder("eh-ui-cache");
   const fs::path data = folder.Path();
   fs::create_directories(data / "Textures");
   const std::string fixture = kTestDir + "/Data/Textures/";

@@ -5,7 +5,7 @@
 // button in its Over look and the others in their Up look.  And the menu in
 // a window smaller than the full screen the program asked for, clicked with
 // a replayed mouse.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "support/Replay.h"
 
@@ -93,7 +93,7 @@ private:
   std::string m_Display;
 };
 
-void ExpectFace(const Ui2dTest::Rgba& pixel, int r, int g, int b, const std::string& what)
+void ExpectFace(const UiTest::Rgba& pixel, int r, int g, int b, const std::string& what)
 {
   EXPECT_NEAR(pixel.r, r, 3) << what << " " << pixel;
   EXPECT_NEAR(pixel.g, g, 3) << what << " " << pixel;
@@ -102,8 +102,8 @@ void ExpectFace(const Ui2dTest::Rgba& pixel, int r, int g, int b, const std::str
 
 TEST(MainMenuProgram, TheKeyboardMovesThroughTheMenuStepsTheSliderAndQuits)
 {
-  const TestSupport::ProgramFolder folder("ui2d-mainmenu");
-  folder.CopySampleDataWith(TestSupport::kDebugScript, Ui2dTest::kTestDir + "/MainMenuDrive.lua");
+  const TestSupport::ProgramFolder folder("ui-mainmenu");
+  folder.CopySampleDataWith(TestSupport::kDebugScript, UiTest::kTestDir + "/MainMenuDrive.lua");
   folder.WriteWindowedSettings();
   // Down to the slider, right to raise it, down to "Quit", Space to click.
   TestSupport::Replay replay;
@@ -127,10 +127,10 @@ TEST(MainMenuProgram, TheKeyboardMovesThroughTheMenuStepsTheSliderAndQuits)
   // The menu: 220 x 300, 20 from the right edge, centred vertically; its
   // buttons 180 x 46 in the middle, "Play" 70 and "Quit" 236 below its top.
   // Their faces are sampled 20 in from their left edge, away from the label.
-  const Ui2dTest::WindowFrame first(folder.Frame(30), output);
-  const Ui2dTest::WindowFrame slider(folder.Frame(55), output);
-  const Ui2dTest::WindowFrame last(folder.Frame(85), output);
-  const Ui2dTest::WindowSize& window = first.Window();
+  const UiTest::WindowFrame first(folder.Frame(30), output);
+  const UiTest::WindowFrame slider(folder.Frame(55), output);
+  const UiTest::WindowFrame last(folder.Frame(85), output);
+  const UiTest::WindowSize& window = first.Window();
   ASSERT_GT(window.width, 0) << output;
   const float left = window.width - 240.0f + 20.0f + 20.0f;
   const float top = window.height / 2.0f - 150.0f;
@@ -165,7 +165,7 @@ void ExpectTheMenuFitsTheWindowAndPlayStarts(const std::string& name,
                                              const std::string& environment)
 {
   const TestSupport::ProgramFolder folder(name);
-  folder.CopySampleDataWith(TestSupport::kDebugScript, Ui2dTest::kTestDir + "/PlayClickDrive.lua");
+  folder.CopySampleDataWith(TestSupport::kDebugScript, UiTest::kTestDir + "/PlayClickDrive.lua");
   // The window is made at 1024 x 576; "Play" is 70 + 23 below the top of
   // the 300 high menu, centred vertically, and 20 + 90 in from its left,
   // 240 from the right edge.
@@ -200,14 +200,14 @@ void ExpectTheMenuFitsTheWindowAndPlayStarts(const std::string& name,
   // "Play", selected by the menu's graph, in its Over look; the menu's
   // orange outline to the right of it, 20 from the window's right edge.
   ExpectFace(frame.Pixel(width - 240 + 20 + 20, playY), 66, 42, 26, "Play");
-  const Ui2dTest::Rgba outline = frame.Pixel(width - 20 - 1, height / 2);
+  const UiTest::Rgba outline = frame.Pixel(width - 20 - 1, height / 2);
   EXPECT_GT(outline.r, 150) << "the menu's right outline " << outline;
 }
 }
 
 TEST(MainMenuProgram, ARefusedFullScreenShowsTheWholeMenuAndAClickOnPlayStartsPlay)
 {
-  ExpectTheMenuFitsTheWindowAndPlayStarts("ui2d-refused-offscreen", "");
+  ExpectTheMenuFitsTheWindowAndPlayStarts("ui-refused-offscreen", "");
 }
 
 TEST(MainMenuProgram, OnAnXServerWithoutWindowManagerTheMenuFitsTheWindowToo)
@@ -215,6 +215,6 @@ TEST(MainMenuProgram, OnAnXServerWithoutWindowManagerTheMenuFitsTheWindowToo)
   const VirtualScreen screen;
   if (screen.Display().empty())
     GTEST_SKIP() << "no X server (Xvfb) could be started";
-  ExpectTheMenuFitsTheWindowAndPlayStarts("ui2d-refused-x11",
+  ExpectTheMenuFitsTheWindowAndPlayStarts("ui-refused-x11",
                                           "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display());
 }

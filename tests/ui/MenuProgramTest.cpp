@@ -3,7 +3,7 @@
 // click with its script handlers, and
 // the button's Up look in the presented frame (its face, away from the
 // label: never glyph pixels).
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 namespace
 {
@@ -11,8 +11,8 @@ using TestSupport::CheckLine;
 
 TEST(MenuProgram, TheStartButtonTheTitleAndTheDebugTextRun)
 {
-  const TestSupport::ProgramFolder folder("ui2d-menu");
-  const TestSupport::ProgramRun run = Ui2dTest::RunLevelCheck(folder, "MenuCheck.lua");
+  const TestSupport::ProgramFolder folder("ui-menu");
+  const TestSupport::ProgramRun run = UiTest::RunLevelCheck(folder, "MenuCheck.lua");
   EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
   EXPECT_EQ(CheckLine(run.output, "check debugtext before"), "check debugtext before nil");
   EXPECT_EQ(CheckLine(run.output, "check debugtext second"), "check debugtext second true");
@@ -26,13 +26,13 @@ TEST(MenuProgram, TheStartButtonTheTitleAndTheDebugTextRun)
     << run.output;
   EXPECT_EQ(CheckLine(run.output, "check state"), "check state 2");
 
-  const Ui2dTest::WindowFrame frame(folder.Frame(30), run.output);
-  const Ui2dTest::WindowSize& window = frame.Window();
+  const UiTest::WindowFrame frame(folder.Frame(30), run.output);
+  const UiTest::WindowSize& window = frame.Window();
   ASSERT_GT(window.width, 0) << run.output;
   ASSERT_TRUE(frame.Loaded()) << run.output;
   // The button: 220 x 56, centred, 40 above the bottom; its Up face is
   // (0.2, 0.2, 0.2), 51 in bytes.
-  const Ui2dTest::Rgba face = frame.At(window.width / 2.0f - 100.0f, window.height - 46.0f);
+  const UiTest::Rgba face = frame.At(window.width / 2.0f - 100.0f, window.height - 46.0f);
   EXPECT_NEAR(face.r, 51, 3);
   EXPECT_NEAR(face.g, 51, 3);
   EXPECT_NEAR(face.b, 51, 3);

@@ -1,7 +1,7 @@
 // Panels creating their children from archetypes: vertical stacking at
 // Initialize and at the first update, hidden children, sorting, search,
 // disabling, unknown archetype names and copies of a live panel.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "engine/ArchetypeManager.h"
 #include "engine/SpaceManager.h"
@@ -16,7 +16,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 
 // An archetype of the name: a PivotTransform of the height at local y, a
 // Sprite and a Text.

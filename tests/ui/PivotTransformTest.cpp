@@ -1,14 +1,14 @@
 // Pivot layout: sizes from the scale and the reference area, the corner
 // for every pivot and alignment, the way back from a screen corner, and the
 // reference area a transform adopts.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "input/Window.h"
 #include "ui/PivotTransform.h"
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 
 class PivotLayout : public ::testing::Test
 {

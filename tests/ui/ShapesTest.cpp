@@ -1,6 +1,6 @@
 // The 2D shape values: colour packing, gradient stops, percentage-mode
 // rectangles and ellipses, brushes and the values' equality and copies.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "core/Files.h"
 #include "input/Window.h"
@@ -14,7 +14,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 using Graphics::D2DGraphics;
 
 class Shapes : public ::testing::Test

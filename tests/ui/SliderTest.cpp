@@ -1,7 +1,7 @@
 // Sliders built from part archetypes: limited values announced once, notch
 // snapping and stepping, the knob's text, a track of no width, notches
 // changed after start and an unknown part archetype.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "engine/ArchetypeManager.h"
 #include "engine/EventManager.h"
@@ -22,7 +22,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 
 std::vector<float>& Announced()
 {

@@ -2,7 +2,7 @@
 // each alignment (layout boxes within a tolerance, never glyph pixels), the
 // vertical offset, wrapping, what is made again after which setter, text
 // that is not ASCII, colours, copies and a missing PivotTransform.
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "core/Files.h"
 #include "graphics/GraphicsSpace.h"
@@ -15,7 +15,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 using Graphics::D2DGraphics;
 
 // A layout box matches its expected edge within this many pixels.

@@ -1,6 +1,6 @@
 // The graphics space's 2D update: widgets by list, then renderables by
 // ZOrder and object id, also after a window resize (frame time 0).
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "graphics/GraphicsSpace.h"
 #include "graphics/UiWidget.h"
@@ -11,7 +11,7 @@
 
 namespace
 {
-using namespace Ui2dTest;
+using namespace UiTest;
 using Graphics::WidgetList;
 
 std::vector<std::string>& Journal()

@@ -1,18 +1,18 @@
 #pragma once
-// Helpers shared by the foundation tests: an application-data folder inside
+// Helpers shared by the tests of the core library: an application-data folder inside
 // a temporary folder, and environment variables set for a while.
 #include "support/TestFiles.h"
 
 #include <cstdlib>
 #include <string>
 
-namespace FoundationTest
+namespace CoreTest
 {
 // Points the application-data folder of this test process into a temporary
 // folder (before anything computes it) and returns that data home.
 inline const std::string& TestDataHome()
 {
-  return TestSupport::ProcessDataHome("eh-foundation-home");
+  return TestSupport::ProcessDataHome("eh-core-home");
 }
 
 // Sets an environment variable for the lifetime of the object.

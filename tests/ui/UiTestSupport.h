@@ -20,7 +20,7 @@
 class Sprite;
 class PivotTransform;
 
-namespace Ui2dTest
+namespace UiTest
 {
 const std::string kTestDir = EMBERHOLLOW_TEST_DIR;
 

@@ -1,4 +1,4 @@
-#include "Ui2dTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "engine/FrameRateController.h"
 #include "graphics/GraphicsSpace.h"
@@ -10,7 +10,7 @@
 
 #include <sstream>
 
-namespace Ui2dTest
+namespace UiTest
 {
 TestSupport::ProgramRun RunLevelCheck(const TestSupport::ProgramFolder& folder,
                                       const std::string& script)
