@@ -158,7 +158,7 @@ protected:
   {
     Input().SetMousePosition(PixelOver(x, z));
     Input().Update();
-    for (int code : {int{Input::Mouse_Left}, int{Input::Mouse_Right}, kShift, kCtrl, kKeyX, kKeyZ})
+    for (int code : {int{Input::Mouse_Left}, int{Input::Mouse_Right}, kShift, kCtrl, kKeyX, kKeyY, kKeyZ})
       if (!keys.count(code) && Input().IsDown(code))
         Input().KeyUp(code);
     for (int code : keys)
@@ -176,6 +176,31 @@ protected:
     transform->m_Position = Math::Point3D(x, 0.0f, z);
     transform->m_Scale = Math::Vector3D(scale, scale, scale);
     return Editing().AddObject(std::move(object));
+  }
+
+  // A unit at the origin on a 10 x 10 floor, clicked with `tool` so that it is
+  // the focused object; null when the click did not focus it.
+  GameObject* FocusUnitWith(ObjectMode tool)
+  {
+    Editing().SetEditorMode(EditorMode::Object);
+    Editing().SetObjectMode(tool);
+    UseFloor(Walls(10, 10));
+    Frame({}, 0.0f, 0.0f);
+    GameObject* unit = AddUnit(0.0f, 0.0f);
+    Frame({}, 0.0f, 0.0f);
+    Frame({Input::Mouse_Left}, 0.0f, 0.0f);
+    EXPECT_EQ(View().GetFocusedObject().first, unit);
+    return View().GetFocusedObject().first == unit ? unit : nullptr;
+  }
+
+  // The x at which the ray through the pixel over (x, 0) meets the floor: the
+  // cursor travel a tool sees is rounded to whole pixels.
+  float FloorXUnder(float x)
+  {
+    const Math::Point2D pixel = PixelOver(x, 0.0f);
+    return Graphics()
+      .GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y), 0.0f)
+      .x;
   }
 
   Grid Floor() { return Current().GetRoomFloor().m_RoomVec; }
@@ -559,25 +584,12 @@ TEST_F(RoomEditingTest, AGrowthUndoneRemovesTheAddedLines)
 
 TEST_F(RoomEditingTest, ScalingFollowsTheCursorAlongTheHeldAxisAndNeverBelowAHundredth)
 {
-  Editing().SetEditorMode(EditorMode::Object);
-  Editing().SetObjectMode(ObjectMode::Scale);
-  UseFloor(Walls(10, 10));
-  Frame({}, 0.0f, 0.0f);
-  GameObject* preview = AddUnit(0.0f, 0.0f, 1.0f);
+  GameObject* preview = FocusUnitWith(ObjectMode::Scale);
   ASSERT_NE(preview, nullptr);
-  Frame({}, 0.0f, 0.0f);
-  Frame({Input::Mouse_Left}, 0.0f, 0.0f);
-  ASSERT_EQ(View().GetFocusedObject().first, preview);
   Frame({Input::Mouse_Left, kKeyX}, 0.0f, 0.0f);
   Frame({Input::Mouse_Left, kKeyX}, -0.1f, 0.0f);
-  // 5 per unit of cursor travel toward -X (the pixels round the travel).
-  const auto hitX = [this](float x) {
-    const Math::Point2D pixel = PixelOver(x, 0.0f);
-    return Graphics()
-      .GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y), 0.0f)
-      .x;
-  };
-  const float travel = hitX(0.0f) - hitX(-0.1f);
+  // 5 per unit of cursor travel toward -X.
+  const float travel = FloorXUnder(0.0f) - FloorXUnder(-0.1f);
   EXPECT_NEAR(travel, 0.1f, 0.03f);
   EXPECT_NEAR(preview->GetComponent<Transform>()->m_Scale.x, 1.0f + 5.0f * travel, 1e-4f);
   Frame({Input::Mouse_Left, kKeyX}, 1.0f, 0.0f);
@@ -593,26 +605,13 @@ TEST_F(RoomEditingTest, ScalingFollowsTheCursorAlongTheHeldAxisAndNeverBelowAHun
 
 TEST_F(RoomEditingTest, RotatingFollowsTheCursorAndAnotherAxisStartsFromTheRotationReached)
 {
-  Editing().SetEditorMode(EditorMode::Object);
-  Editing().SetObjectMode(ObjectMode::Rotate);
-  UseFloor(Walls(10, 10));
-  Frame({}, 0.0f, 0.0f);
-  GameObject* preview = AddUnit(0.0f, 0.0f, 1.0f);
+  GameObject* preview = FocusUnitWith(ObjectMode::Rotate);
   ASSERT_NE(preview, nullptr);
-  Frame({}, 0.0f, 0.0f);
-  Frame({Input::Mouse_Left}, 0.0f, 0.0f);
-  ASSERT_EQ(View().GetFocusedObject().first, preview);
   Frame({Input::Mouse_Left, kKeyY}, 0.0f, 0.0f);
   Frame({Input::Mouse_Left, kKeyY}, -0.1f, 0.0f);
-  const auto hitX = [this](float x) {
-    const Math::Point2D pixel = PixelOver(x, 0.0f);
-    return Graphics()
-      .GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y), 0.0f)
-      .x;
-  };
   // 5000 steps about Y per unit of cursor travel toward -X.
   Math::Quaternion expected;
-  expected.RotateY((hitX(0.0f) - hitX(-0.1f)) * 5000.0f);
+  expected.RotateY((FloorXUnder(0.0f) - FloorXUnder(-0.1f)) * 5000.0f);
   expected.Normalize();
   const auto expectRotation = [preview](const Math::Quaternion& q) {
     const Math::Quaternion& r = preview->GetComponent<Transform>()->m_Rotation;
