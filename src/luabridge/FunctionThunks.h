@@ -140,22 +140,28 @@ constexpr bool RefersIntoReceiver = [] {
     return !HasObjectLife<std::remove_cv_t<C>>::value && IsObjectReference<R>;
 }();
 
-// Makes the result on top end with the receiver, whose userdata is at
-// position 1.  A receiver that ended during the call (its userdata was
-// released) took its parts with it: the result is released at once.
-template <class C>
-void KeepWithReceiver(lua_State* L, C* receiver)
+// The receiver's life, taken before a call whose result may refer into it:
+// the call may end the receiver, and then its life can no longer be read.
+template <class R, class C>
+Util::LifeHandle ReceiverLife(C* receiver)
 {
-  UserdataPtr::followHolder(L, 1, LifeOf(static_cast<const std::remove_cv_t<C>*>(receiver)));
+  if constexpr (RefersIntoReceiver<R, C>)
+    return LifeOf(static_cast<const std::remove_cv_t<C>*>(receiver));
+  else
+    return {};
 }
 
-// Pushes the result of a function or getter of the receiver (position 1).
+// Pushes the result of a function or getter of the receiver (position 1),
+// whose life was taken before the call; a result that refers into the
+// receiver ends with it.  A receiver that ended during the call (its
+// userdata was released) took its parts with it: the result is released at
+// once.
 template <class R, class C, class Value>
-void PushResultOf(lua_State* L, C* receiver, Value&& result)
+void PushResultOf(lua_State* L, Util::LifeHandle receiverLife, Value&& result)
 {
   StackOf<R>::push(L, std::forward<Value>(result));
   if constexpr (RefersIntoReceiver<R, C>)
-    KeepWithReceiver(L, receiver);
+    UserdataPtr::followHolder(L, 1, receiverLife);
 }
 
 template <class F>
@@ -187,7 +193,8 @@ int InvokeMember(lua_State* L,
   };
   if constexpr (RefersIntoReceiver<R, C>)
   {
-    PushResultOf<R>(L, object, call());
+    const Util::LifeHandle life = ReceiverLife<R>(object);
+    PushResultOf<R, C>(L, life, call());
     return 1;
   }
   else
@@ -267,7 +274,8 @@ void RunGetter(lua_State* L, const MemberAccess& access, void* object, int)
   const G getter = MemberAccessOf<G>::dataOf(access);
   const C* target = static_cast<const C*>(object);
   using R = decltype((target->*getter)());
-  PushResultOf<R>(L, target, (target->*getter)());
+  const Util::LifeHandle life = ReceiverLife<R>(target);
+  PushResultOf<R, C>(L, life, (target->*getter)());
 }
 
 template <class C, class V>
@@ -310,7 +318,8 @@ int GetMemberFunction(lua_State* L)
 {
   const std::function<T(const C&)>& getter = Upvalue<std::function<T(const C&)>>(L);
   const C* object = Receiver<C, true>(L);
-  PushResultOf<T>(L, object, getter(*object));
+  const Util::LifeHandle life = ReceiverLife<T>(object);
+  PushResultOf<T, C>(L, life, getter(*object));
   return 1;
 }
 
