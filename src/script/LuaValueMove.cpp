@@ -2,6 +2,7 @@
 // the one service of Lua Lanes that the engine uses.
 #include "script/LuaSystem.h"
 
+#include "core/GameLog.h"
 #include "luabridge/Keys.h"
 #include "luabridge/Userdata.h"
 
@@ -15,6 +16,10 @@
 
 namespace
 {
+// Tables nested deeper than this are not copied: each level takes stack
+// slots of both states, and Lua's stacks end at a few thousand slots.
+constexpr int kMaxDepth = 1000;
+
 class DeepCopy
 {
 public:
@@ -26,12 +31,16 @@ public:
   }
   ~DeepCopy() { lua_remove(m_To, m_Seen); }
 
-  // Pushes onto the target a copy of the source value at the index.
+  // Whether tables nested deeper than kMaxDepth were left out (as nil).
+  bool WasCut() const { return m_Cut; }
+
+  // Pushes onto the target a copy of the source value at the index.  Never
+  // raises a Lua error: it would leave the target state (not the script's)
+  // unprotected and any lock held; what cannot be copied arrives as nil.
   void Push(int index)
   {
     if (index < 0 && index > LUA_REGISTRYINDEX)
       index = lua_gettop(m_From) + 1 + index;
-    luaL_checkstack(m_To, 4, "value too deep to move");
     switch (lua_type(m_From, index))
     {
     case LUA_TBOOLEAN: lua_pushboolean(m_To, lua_toboolean(m_From, index)); break;
@@ -55,6 +64,12 @@ public:
 private:
   void PushTable(int index)
   {
+    if (m_Depth >= kMaxDepth || !lua_checkstack(m_To, 4) || !lua_checkstack(m_From, 3))
+    {
+      m_Cut = true;
+      lua_pushnil(m_To);
+      return;
+    }
     const void* address = lua_topointer(m_From, index);
     lua_pushlightuserdata(m_To, const_cast<void*>(address));
     lua_rawget(m_To, m_Seen);
@@ -67,7 +82,7 @@ private:
     lua_pushvalue(m_To, -2);
     lua_rawset(m_To, m_Seen);
 
-    luaL_checkstack(m_From, 3, "value too deep to move");
+    ++m_Depth;
     lua_pushnil(m_From);
     while (lua_next(m_From, index) != 0)
     {
@@ -79,6 +94,7 @@ private:
         lua_rawset(m_To, -3);
       lua_pop(m_From, 1);
     }
+    --m_Depth;
   }
 
   // Bound objects: engine objects are pushed again by address; values are
@@ -119,6 +135,8 @@ private:
   lua_State* m_From;
   lua_State* m_To;
   int m_Seen;
+  int m_Depth = 0;
+  bool m_Cut = false;
 };
 
 // Pushes onto `to` the value at the index of `from`: as it is when both
@@ -141,11 +159,24 @@ void Move(lua_State* from, int index, lua_State* to, std::mutex* mutex)
     lua_xmove(from, to, 1);
     return;
   }
-  std::unique_lock<std::mutex> lock;
-  if (mutex)
-    lock = std::unique_lock<std::mutex>(*mutex);
-  DeepCopy copy(from, to);
-  copy.Push(index);
+  bool cut = false;
+  {
+    std::unique_lock<std::mutex> lock;
+    if (mutex)
+      lock = std::unique_lock<std::mutex>(*mutex);
+    DeepCopy copy(from, to);
+    copy.Push(index);
+    cut = copy.WasCut();
+  }
+  if (cut)
+  {
+    luaL_where(from, 1);
+    const std::string where = lua_tostring(from, -1);
+    lua_pop(from, 1);
+    EH_ERROR(where + "a value moved from another Lua state is too deeply nested: tables deeper "
+                     "than " +
+             std::to_string(kMaxDepth) + " levels were left out");
+  }
 }
 }
 

@@ -5,6 +5,7 @@
 #include "luabridge/LuaRef.h"
 #include "script/LuaScript.h"
 #include "script/LuaScriptFile.h"
+#include "support/EngineHelpers.h"
 
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
@@ -330,6 +331,36 @@ TEST(LuaValueMove, ValuesFromAnotherStateArriveDeepCopiedWithoutFunctions)
   EXPECT_EQ(EvalLua("#moved.inner"), "3");
   EXPECT_EQ(EvalLua("moved.self == moved"), "true");
   RunLua("moved = nil");
+}
+
+TEST(LuaValueMove, ATableNestedTooDeepArrivesCutWithAnErrorAndTheNextMoveStillWorks)
+{
+  lua_State* other = luaL_newstate();
+  luaL_openlibs(other);
+  ASSERT_EQ(luaL_dostring(other, "local t = { level = 0 } local inner = t "
+                                 "for i = 1, 20000 do inner.next = { level = i } inner = inner.next end "
+                                 "return t"),
+            0);
+  LuaSystem& system = LuaSystem::Get();
+  lua_State* L = State();
+  const int top = lua_gettop(L);
+  const std::string log = TestSupport::CaptureLog([&] { system.MoveValue(other, -1); });
+  ASSERT_EQ(lua_gettop(L), top + 1);
+  lua_setglobal(L, "moved");
+  EXPECT_NE(log.find("too deeply nested"), std::string::npos) << log;
+  // The levels that fit arrive whole; the rest is cut off.
+  EXPECT_EQ(EvalLua("moved.next.next.level"), "2");
+  RunLua("local t, n = moved, 0 while t.next do t, n = t.next, n + 1 end hops = n");
+  EXPECT_EQ(EvalLua("hops"), "999");
+  EXPECT_NE(log.find("1000 levels"), std::string::npos) << log;
+  // Nothing was left locked or on either stack.
+  ASSERT_EQ(luaL_dostring(other, "return { fine = true }"), 0);
+  system.MoveValue(other, -1);
+  lua_setglobal(L, "moved");
+  EXPECT_EQ(EvalLua("moved.fine"), "true");
+  EXPECT_EQ(lua_gettop(L), top);
+  lua_close(other);
+  RunLua("moved, hops = nil, nil");
 }
 
 TEST(Autocomplete, ListsTypesWithTheirOwnMethodsAndProperties)
