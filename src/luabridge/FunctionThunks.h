@@ -140,28 +140,23 @@ constexpr bool RefersIntoReceiver = [] {
     return !HasObjectLife<std::remove_cv_t<C>>::value && IsObjectReference<R>;
 }();
 
-// The receiver's life, taken before a call whose result may refer into it:
-// the call may end the receiver, and then its life can no longer be read.
-template <class R, class C>
-Util::LifeHandle ReceiverLife(C* receiver)
+// Pushes the result of `call`, a function or getter of the receiver
+// (position 1).  A result that refers into the receiver ends with it; the
+// receiver's life is taken before the call, which may end the receiver (its
+// life can no longer be read then).  A receiver that ended during the call
+// (its userdata was released) took its parts with it: the result is released
+// at once.
+template <class R, class C, class Call>
+void PushResultOf(lua_State* L, C* receiver, Call&& call)
 {
   if constexpr (RefersIntoReceiver<R, C>)
-    return LifeOf(static_cast<const std::remove_cv_t<C>*>(receiver));
+  {
+    const Util::LifeHandle life = LifeOf(static_cast<const std::remove_cv_t<C>*>(receiver));
+    StackOf<R>::push(L, call());
+    UserdataPtr::followHolder(L, 1, life);
+  }
   else
-    return {};
-}
-
-// Pushes the result of a function or getter of the receiver (position 1),
-// whose life was taken before the call; a result that refers into the
-// receiver ends with it.  A receiver that ended during the call (its
-// userdata was released) took its parts with it: the result is released at
-// once.
-template <class R, class C, class Value>
-void PushResultOf(lua_State* L, Util::LifeHandle receiverLife, Value&& result)
-{
-  StackOf<R>::push(L, std::forward<Value>(result));
-  if constexpr (RefersIntoReceiver<R, C>)
-    UserdataPtr::followHolder(L, 1, receiverLife);
+    StackOf<R>::push(L, call());
 }
 
 template <class F>
@@ -193,8 +188,7 @@ int InvokeMember(lua_State* L,
   };
   if constexpr (RefersIntoReceiver<R, C>)
   {
-    const Util::LifeHandle life = ReceiverLife<R>(object);
-    PushResultOf<R, C>(L, life, call());
+    PushResultOf<R>(L, object, call);
     return 1;
   }
   else
@@ -274,8 +268,7 @@ void RunGetter(lua_State* L, const MemberAccess& access, void* object, int)
   const G getter = MemberAccessOf<G>::dataOf(access);
   const C* target = static_cast<const C*>(object);
   using R = decltype((target->*getter)());
-  const Util::LifeHandle life = ReceiverLife<R>(target);
-  PushResultOf<R, C>(L, life, (target->*getter)());
+  PushResultOf<R>(L, target, [&]() -> R { return (target->*getter)(); });
 }
 
 template <class C, class V>
@@ -318,8 +311,7 @@ int GetMemberFunction(lua_State* L)
 {
   const std::function<T(const C&)>& getter = Upvalue<std::function<T(const C&)>>(L);
   const C* object = Receiver<C, true>(L);
-  const Util::LifeHandle life = ReceiverLife<T>(object);
-  PushResultOf<T, C>(L, life, getter(*object));
+  PushResultOf<T>(L, object, [&]() -> T { return getter(*object); });
   return 1;
 }
 
