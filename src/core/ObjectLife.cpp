@@ -33,7 +33,7 @@ public:
   // Ends the life: the slot is free again, with the next generation.
   void End(std::uint32_t slot, std::uint32_t generation)
   {
-    if (slot >= m_Generations.size() || m_Generations[slot] != generation)
+    if (!Holds(slot, generation))
       return;
     std::uint32_t& next = m_Generations[slot];
     // Generation 0 is the empty handle's: a slot that wraps around skips it.

@@ -46,11 +46,6 @@ std::vector<std::string> FolderParts(const std::string& path)
   return parts;
 }
 
-bool SamePath(const std::string& a, const std::string& b)
-{
-  return a == b;
-}
-
 bool FileExists(const std::string& path)
 {
   std::error_code error;
@@ -327,7 +322,7 @@ void ArchetypeManager::LoadAndEnter(const std::string& path, bool mayRewrite)
 {
   const std::string name = Util::GetFileName(path);
   auto known = m_NameToPath.find(name);
-  if (known != m_NameToPath.end() && !SamePath(known->second, path) && m_NameToId.count(name) != 0)
+  if (known != m_NameToPath.end() && known->second != path && m_NameToId.count(name) != 0)
   {
     EH_ERROR("Two archetype files have the name " + name + ": " + known->second + " and " + path +
              "\nThe second one is not loaded.");

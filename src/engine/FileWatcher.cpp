@@ -1,6 +1,5 @@
 #include "engine/FileWatcher.h"
 
-#include "core/Files.h"
 #include "core/SingleInstance.h"
 #include "engine/TypeRecord.h"
 
@@ -182,7 +181,6 @@ void FileWatcher::AddFile(const std::string& path, bool callNow, Callback callba
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
   WatchedFile file;
   file.path = path;
-  file.key = path;
   file.lastTime = QueryFileTime(path);
   file.currentTime = file.lastTime;
   file.lastSize = QueryFileSize(path);
@@ -213,8 +211,7 @@ void FileWatcher::EraseIf(Match match)
 void FileWatcher::RemoveFile(const std::string& path)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-  const std::string& key = path;
-  EraseIf([&key](const WatchedFile& file) { return file.key == key; });
+  EraseIf([&path](const WatchedFile& file) { return file.path == path; });
 }
 
 void FileWatcher::RemoveOwner(const void* owner)
@@ -226,13 +223,11 @@ void FileWatcher::RemoveOwner(const void* owner)
 void FileWatcher::RenameFile(const std::string& oldPath, const std::string& newPath)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-  const std::string& oldKey = oldPath;
   for (std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
     for (WatchedFile& file : *files)
-      if (file.key == oldKey)
+      if (file.path == oldPath)
       {
         file.path = newPath;
-        file.key = newPath;
         Reset(file);
       }
 }
@@ -248,10 +243,9 @@ void FileWatcher::Reset(WatchedFile& file)
 
 void FileWatcher::ResetFileTime(const std::string& path)
 {
-  const std::string& key = path;
   for (std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
     for (WatchedFile& file : *files)
-      if (file.key == key)
+      if (file.path == path)
         Reset(file);
 }
 
@@ -264,10 +258,9 @@ void FileWatcher::ResetFileTimeLocked(const std::string& path)
 bool FileWatcher::IsWatched(const std::string& path)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-  const std::string& key = path;
   for (const std::vector<WatchedFile>* files : {&m_Files, &m_Pending})
     for (const WatchedFile& file : *files)
-      if (file.key == key)
+      if (file.path == path)
         return true;
   return false;
 }

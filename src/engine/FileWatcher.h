@@ -112,8 +112,6 @@ private:
   struct WatchedFile
   {
     std::string path;
-    // The path with "/" separators: the key under which the entry is found.
-    std::string key;
     FileTime lastTime = 0;
     FileTime currentTime = 0;
     // The size at the last poll (-1 for a missing file).

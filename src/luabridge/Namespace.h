@@ -324,7 +324,7 @@ private:
     if constexpr (HasObjectLife<T>::value)
     {
       ClassKey<T>::trackLives(
-        [](const void* object) { return static_cast<const T*>(object)->GetObjectLife().Handle(); });
+        [](const void* object) { return LifeOf(static_cast<const T*>(object)); });
       addSameObjectEquality();
     }
   }
