@@ -8,6 +8,7 @@
 #include "input/RawInput.h"
 #include "input/Window.h"
 #include "reflection/TypeOf.h"
+#include "support/EngineHelpers.h"
 
 #include <cstdlib>
 
@@ -25,13 +26,6 @@ void PrepareInterfaceEnvironment()
   ::Window::Get().SetMetrics(1024, 576, 1.0f, 1.0f);
 }
 
-std::string CaptureOutput(const std::function<void()>& action)
-{
-  ::testing::internal::CaptureStdout();
-  action();
-  return ::testing::internal::GetCapturedStdout();
-}
-
 void HudTest::SetUp()
 {
   PrepareInterfaceEnvironment();
@@ -46,15 +40,14 @@ void HudTest::SetUp()
 void HudTest::TearDown()
 {
   hud->DestroyAllGameObjects();
-  CaptureOutput([&] { hud->GarbageCollectObjects(); });
+  CaptureLog([&] { hud->GarbageCollectObjects(); });
   RawInput::Get().Reset();
 }
 
 GameObject* HudTest::AddToHud(std::unique_ptr<GameObject> object, std::string* reports)
 {
   GameObject* added = nullptr;
-  const std::string output =
-    CaptureOutput([&] { added = hud->AddObject(std::move(object), true); });
+  const std::string output = CaptureLog([&] { added = hud->AddObject(std::move(object), true); });
   if (reports)
     *reports = output;
   return added;

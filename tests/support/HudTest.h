@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +25,6 @@ namespace TestSupport
 // Reports keep coming (no site is silenced) and go to standard output;
 // the window reports 1024 x 576 client pixels at scale 1.
 void PrepareInterfaceEnvironment();
-// Standard output while `action` runs (reports included).
-std::string CaptureOutput(const std::function<void()>& action);
 
 // The engine's HUD space (index 1), given a graphics space when it has none,
 // with the raw input reset at both ends; every object of the HUD goes after

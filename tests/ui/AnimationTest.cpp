@@ -105,7 +105,7 @@ TEST_F(Animations, ANonNumericValueStopsTheFileWithAReportNamingFileAndLine)
     AnimationMap animations;
     bool read = true;
     const std::string report =
-      CaptureOutput([&] { read = ReadAnimationList(c.text, "Broken.txt", nullptr, animations); });
+      CaptureLog([&] { read = ReadAnimationList(c.text, "Broken.txt", nullptr, animations); });
     EXPECT_FALSE(read);
     EXPECT_NE(report.find(c.where), std::string::npos) << report;
     EXPECT_EQ(animations.size(), c.kept) << c.text;
@@ -116,7 +116,7 @@ TEST_F(Animations, ANonNumericValueStopsTheFileWithAReportNamingFileAndLine)
   Util::File::SetDataDirectory(kTestDir + "/BadData/");
   D2DGraphics layer;
   layer.CreateDeviceDependentResources();
-  const std::string report = CaptureOutput([&] { layer.LoadTextures(); });
+  const std::string report = CaptureLog([&] { layer.LoadTextures(); });
   EXPECT_NE(report.find("x.txt(3)"), std::string::npos) << report;
   EXPECT_TRUE(layer.FindAnimation("Idle"));
   EXPECT_FALSE(layer.FindAnimation("Run"));
@@ -129,7 +129,7 @@ TEST_F(Animations, ImagesPairWithTheListOfTheirNameAndNamesSeenAgainAppend)
   Util::File::SetDataDirectory(kTestDir + "/PairData/");
   D2DGraphics layer;
   layer.CreateDeviceDependentResources();
-  const std::string log = CaptureOutput([&] { layer.LoadTextures(); });
+  const std::string log = CaptureLog([&] { layer.LoadTextures(); });
   EXPECT_NE(log.find("[WARNING]"), std::string::npos) << log;
   EXPECT_NE(log.find("TexturesUI/c.txt: no image of the same name (c.png)"), std::string::npos)
     << log;
@@ -150,8 +150,8 @@ TEST_F(Animations, ImagesPairWithTheListOfTheirNameAndNamesSeenAgainAppend)
 TEST_F(Animations, AnExtraImageLeavesTheSampleEmberOnItsOwnImage)
 {
   // The sample's interface images with one more image, listed before them.
-  const std::string folder = TestSupport::MakeTemporaryFolder("eh-ui-extra-image");
-  ASSERT_FALSE(folder.empty());
+  const TestSupport::TemporaryFolder scratch("eh-ui-extra-image");
+  const std::string& folder = scratch.Path();
   std::filesystem::copy(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/TexturesUI",
                         folder + "/TexturesUI");
   std::filesystem::copy_file(kTestDir + "/PairData/TexturesUI/a.png",
@@ -159,7 +159,7 @@ TEST_F(Animations, AnExtraImageLeavesTheSampleEmberOnItsOwnImage)
   Util::File::SetDataDirectory(folder + "/");
   D2DGraphics layer;
   layer.CreateDeviceDependentResources();
-  const std::string log = CaptureOutput([&] { layer.LoadTextures(); });
+  const std::string log = CaptureLog([&] { layer.LoadTextures(); });
   EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
   const Animation* ember = layer.FindAnimation("Ember");
   ASSERT_TRUE(ember);
@@ -167,7 +167,6 @@ TEST_F(Animations, AnExtraImageLeavesTheSampleEmberOnItsOwnImage)
   for (const auto& frame : ember->frames)
     EXPECT_EQ(frame.bitmap, layer.GetTexture("TexturesUI/HudIcons.png"));
   Util::File::SetDataDirectory(kTestDir + "/Data/");
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Animations, NextFrameWrapsAndAnEmptyAnimationGivesNoFrame)
@@ -184,7 +183,7 @@ TEST_F(Animations, NextFrameWrapsAndAnEmptyAnimationGivesNoFrame)
   const Animation* hollow = D2DGraphics::Get().FindAnimation("Hollow");
   ASSERT_TRUE(hollow);
   unsigned none = 0;
-  const std::string report = CaptureOutput([&] { EXPECT_FALSE(hollow->GetNextFrame(none)); });
+  const std::string report = CaptureLog([&] { EXPECT_FALSE(hollow->GetNextFrame(none)); });
   EXPECT_NE(report.find("Animation has no frames. HOW?"), std::string::npos) << report;
 }
 
@@ -248,7 +247,7 @@ TEST_F(Animations, UnknownNamesPlayMissingTextureAndSpritesShowTheCurrentFrame)
 
   // An animation without frames is reported and draws nothing.
   sprite->SetAnimation("Hollow");
-  const std::string report = CaptureOutput([&] { DrawFrame({hud.get()}); });
+  const std::string report = CaptureLog([&] { DrawFrame({hud.get()}); });
   EXPECT_NE(report.find("Hollow"), std::string::npos) << report;
   EXPECT_EQ(LayerPixel(8, 8), (Rgba{0, 0, 0, 0}));
 }

@@ -98,7 +98,7 @@ protected:
   void TearDown() override
   {
     menu->DestroyAllGameObjects();
-    CaptureOutput([&] { menu->GarbageCollectObjects(); });
+    CaptureLog([&] { menu->GarbageCollectObjects(); });
   }
 
   // A form holding the widgets of the archetype names, with a button graph
@@ -119,7 +119,7 @@ protected:
     graph->m_Graph = links;
     object->AddComponentUninitialized(std::move(graph));
     GameObject* added = nullptr;
-    CaptureOutput([&] { added = menu->AddObject(std::move(object), true); });
+    CaptureLog([&] { added = menu->AddObject(std::move(object), true); });
     form_ = added->GetComponent<Form>();
     if (enable)
       form_->SetDisabled(false);
@@ -410,7 +410,7 @@ TEST_F(ButtonGraphs, DisablingTheFormStopsNavigationAndEnablingSelectsTheFirstWi
   object->AddComponentUninitialized(std::move(form));
   object->AddComponentUninitialized(std::make_unique<ButtonGraph>());
   GameObject* added = nullptr;
-  CaptureOutput([&] { added = menu->AddObject(std::move(object), true); });
+  CaptureLog([&] { added = menu->AddObject(std::move(object), true); });
   EXPECT_FALSE(added->GetComponent<ButtonGraph>()->IsActive());
 }
 
@@ -423,7 +423,7 @@ TEST_F(ButtonGraphs, APanelSwitchesTheGraphOnItsObject)
   graph->m_Graph = {Link("NavA", "NavB", {1, 0})};
   object->AddComponentUninitialized(std::move(graph));
   GameObject* added = nullptr;
-  CaptureOutput([&] { added = menu->AddObject(std::move(object), true); });
+  CaptureLog([&] { added = menu->AddObject(std::move(object), true); });
   ButtonGraph* panelGraph = added->GetComponent<ButtonGraph>();
   for (bool disabled : {false, true, false})
   {
@@ -496,7 +496,7 @@ TEST(ButtonGraphText, TheComponentReadsItsGraphWithFreeBlanksAndStopsAtAMalforme
     Util::Serializer bad;
     bad.OpenReadText(malformed, "bad.txt");
     std::vector<ButtonGraphInfo> read;
-    CaptureOutput([&] { Util::ValueText<std::vector<ButtonGraphInfo>>::Read(bad, read); });
+    CaptureLog([&] { Util::ValueText<std::vector<ButtonGraphInfo>>::Read(bad, read); });
     EXPECT_TRUE(read.empty()) << malformed;
     EXPECT_FALSE(static_cast<bool>(bad.stream)) << malformed;
   }

@@ -128,7 +128,7 @@ protected:
     Engine::Manager::Get().GetEventManager().DisconnectReceiver(this);
     hud->DestroyAllGameObjects();
     // (Starting the object adds "ButtonBloop", which these tests do not have.)
-    CaptureOutput([&] { hud->Update(0.0f); });
+    CaptureLog([&] { hud->Update(0.0f); });
     HudTest::TearDown();
     UIManager::SetEnabled(true);
   }

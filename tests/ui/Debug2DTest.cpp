@@ -187,7 +187,7 @@ TEST_F(DebugDrawing, TheListsAreWrittenToFilesAndReadBack)
   reader.stream >> name;
   EXPECT_EQ(name, "Debug2D");
   const std::string output =
-    CaptureOutput([&] { reader.ReadObject(static_cast<void*>(&read), Meta::TypeOf<Debug2D>()); });
+    CaptureLog([&] { reader.ReadObject(static_cast<void*>(&read), Meta::TypeOf<Debug2D>()); });
   ASSERT_FALSE(reader.stream.fail()) << text;
   EXPECT_EQ(output, "") << text;
   EXPECT_EQ(read.m_connectedLines, debug->m_connectedLines) << text;

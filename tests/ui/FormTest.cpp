@@ -137,7 +137,7 @@ TEST_F(Forms, AnUnknownArchetypeIsReportedAndSkippedAndCopiesHoldNoChildren)
 
   const unsigned child = form->GetChildIds().at(0);
   hud->DestroyObject(form->GetOwner());
-  CaptureOutput([&] { hud->GarbageCollectObjects(); });
+  CaptureLog([&] { hud->GarbageCollectObjects(); });
   EXPECT_EQ(hud->GetGameObject(child), nullptr);
   EXPECT_TRUE(graphics->GetWidgets(Graphics::WidgetList::Forms).empty());
 }
@@ -193,7 +193,7 @@ TEST_F(Forms, ObjectListsThatLoopAreReportedAndTheRestIsBuilt)
     const std::size_t before = hud->GetObjects().size();
     GameObject* made = nullptr;
     const std::string reports =
-      CaptureOutput([&] { made = hud->CreateObject(Engine::ArchetypeManager::Find(c.archetype)); });
+      CaptureLog([&] { made = hud->CreateObject(Engine::ArchetypeManager::Find(c.archetype)); });
     ASSERT_NE(made, nullptr) << c.archetype;
     EXPECT_NE(reports.find(std::string("the objects list forms a loop ") + c.loop),
               std::string::npos)

@@ -30,7 +30,7 @@ TEST(FrameCaptureSwitch, OnlyAWellFormedSettingCaptures)
     std::string setting = c.setting ? c.setting : "";
     if (setting.find('@') != std::string::npos)
       setting.replace(setting.find('@'), 1, folder.string());
-    const std::string output = UiTest::CaptureOutput([&] {
+    const std::string output = UiTest::CaptureLog([&] {
       Graphics::FrameCapture capture(c.setting ? setting.c_str() : nullptr);
       EXPECT_EQ(capture.IsActive(), c.active) << (c.setting ? c.setting : "(unset)");
     });

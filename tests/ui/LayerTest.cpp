@@ -240,13 +240,13 @@ TEST_F(Layer, APathIsDecodedOnceAndTheDataFolderIsNotPrefixedTwice)
   // path and draws nothing.
   std::shared_ptr<Platform::Bitmap2D> missing;
   const std::string report =
-    CaptureOutput([&] { missing = renderer.GetTexture("Textures/SWAPPED.png"); });
+    CaptureLog([&] { missing = renderer.GetTexture("Textures/SWAPPED.png"); });
   EXPECT_FALSE(missing);
   EXPECT_NE(report.find("Could not open texture at path:\n" + Util::File::GetDataDirectory() +
                         "Textures/SWAPPED.png"),
             std::string::npos)
     << report;
-  EXPECT_EQ(CaptureOutput([&] { renderer.GetTexture("Textures/SWAPPED.png"); }), "");
+  EXPECT_EQ(CaptureLog([&] { renderer.GetTexture("Textures/SWAPPED.png"); }), "");
   sprite->SetTexture("Textures/SWAPPED.png");
   sprite->SetTextureSourceRect(Math::Vector4D(0, 0, 8, 8));
   DrawFrame({hud.get()});

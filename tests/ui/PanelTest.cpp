@@ -189,7 +189,7 @@ TEST_F(Panels, ACopyOfALivePanelCreatesItsOwnChildrenAndDestroyingAPanelDestroys
 
   const std::vector<unsigned> children = panel->GetChildIds();
   hud->DestroyObject(panel->GetOwner());
-  CaptureOutput([&] { hud->GarbageCollectObjects(); });
+  CaptureLog([&] { hud->GarbageCollectObjects(); });
   for (unsigned id : children)
     EXPECT_EQ(hud->GetGameObject(id), nullptr);
   EXPECT_TRUE(graphics->GetWidgets(Graphics::WidgetList::Panels).empty());

@@ -108,7 +108,7 @@ protected:
 
   void Frame()
   {
-    CaptureOutput([&] { UpdateWidgets(Graphics::WidgetList::Sliders); });
+    CaptureLog([&] { UpdateWidgets(Graphics::WidgetList::Sliders); });
   }
 
   std::string KnobText(const Slider& slider)

@@ -288,10 +288,10 @@ TEST_F(TextLayer, DefaultsCopiesAndAMissingPivotTransform)
   // Without a PivotTransform the text is reported and draws nothing.
   auto bare = std::make_unique<GameObject>();
   bare->AddComponentUninitialized(std::make_unique<Text>());
-  std::string output = CaptureOutput([&] { hud->AddObject(std::move(bare), true); });
+  std::string output = CaptureLog([&] { hud->AddObject(std::move(bare), true); });
   EXPECT_NE(output.find("Text component does not have a pivot transform"), std::string::npos)
     << output;
-  output = CaptureOutput([&] { DrawFrame({hud.get()}); });
+  output = CaptureLog([&] { DrawFrame({hud.get()}); });
   EXPECT_NE(output.find("Text component does not have a pivot transform"), std::string::npos)
     << output;
 }

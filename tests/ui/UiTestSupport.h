@@ -7,6 +7,7 @@
 #include "math/Point2D.h"
 #include "math/Vector2D.h"
 #include "support/CapturedFrame.h"
+#include "support/EngineHelpers.h"
 #include "support/HudTest.h"
 #include "support/ProgramFolder.h"
 
@@ -58,7 +59,7 @@ private:
   WindowSize m_Window;
 };
 
-using TestSupport::CaptureOutput;
+using TestSupport::CaptureLog;
 using TestSupport::PrepareInterfaceEnvironment;
 
 // A space (index 0 Level, 1 HUD, 2 Menu) with a graphics space.

@@ -316,8 +316,8 @@ TEST(MeshFile, ReaderFromAPathReportsAMissingFile)
 TEST(MeshFile, SavingReplacesTheFileWholeOrNotAtAll)
 {
   namespace fs = std::filesystem;
-  const std::string folder = TestSupport::MakeTemporaryFolder("eh-meshsave");
-  ASSERT_FALSE(folder.empty());
+  const TestSupport::TemporaryFolder scratch("eh-meshsave");
+  const std::string& folder = scratch.Path();
   const std::string path = folder + "/Box.vbm";
   TestSupport::WriteFile(path, "old");
   const std::vector<uint8_t> bytes = MeshBytes(SkinnedMesh());
@@ -342,5 +342,4 @@ TEST(MeshFile, SavingReplacesTheFileWholeOrNotAtAll)
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Box.vbm", "Link.vbm", "Taken.vbm"}));
-  fs::remove_all(folder);
 }
