@@ -50,13 +50,9 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
     std::string raw;
     if (!Util::ReadFileBytes(path, raw))
       return false;
-    // Read as text: a carriage return before a line feed goes; the buffer
-    // keeps the file's length, so the difference trails as blanks.
-    std::string text;
-    text.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i)
-      if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
-        text += raw[i];
+    // Read as text, as the shader file itself is; the buffer keeps the
+    // file's length, so the carriage returns that went trail as blanks.
+    std::string text = Util::NormalizeLineEnds(raw);
     text.resize(raw.size(), ' ');
     for (char& c : text)
       if (c == '\0')
