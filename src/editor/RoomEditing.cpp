@@ -29,18 +29,6 @@ namespace
 constexpr float kInstanceDistance = 30.0f;
 
 const Math::Color kNewLineColor(1.0f, 0.0f, 0.0f, 1.0f);
-
-// The editor's colour of each tile value.
-Math::Color TileColor(unsigned value)
-{
-  switch (value)
-  {
-  case Tile::Wall: return Math::Color(1.0f, 0.0f, 0.0f, 1.0f);
-  case Tile::Floor: return Math::Color(0.5f, 0.5f, 0.5f, 1.0f);
-  case Tile::Pit: return Math::Color(0.0f, 1.0f, 0.0f, 1.0f);
-  default: return Math::Color(0.0f, 0.0f, 1.0f, 1.0f);
-  }
-}
 }
 
 // The room manager's editor hooks, answered by the room editing; installed
@@ -439,8 +427,8 @@ void RoomEditing::ShrinkToFit()
 void RoomEditing::SetTile(int x, unsigned y, unsigned value)
 {
   Room* room = CurrentRoom();
-  if (room && room->SetTile(x, y, value) && value < 4 && IsEditingFloor())
-    m_View.SetEditorTileColor(x, static_cast<int>(y), TileColor(value));
+  if (room && room->SetTile(x, y, value) && IsEditingFloor())
+    m_View.ColorTileBox(x, static_cast<int>(y), static_cast<int>(value));
 }
 
 void RoomEditing::ApplyFloorDeltas(int originColumn, int originRow,
