@@ -82,16 +82,6 @@ void RoomEditor::SetObjectMode(const ObjectMode& mode)
   Editing().SetObjectMode(mode);
 }
 
-FloorMode RoomEditor::GetFloorMode() const
-{
-  return Editing().GetFloorMode();
-}
-
-void RoomEditor::SetFloorMode(FloorMode mode)
-{
-  Editing().SetFloorMode(mode);
-}
-
 void RoomEditor::ShowRoom(const std::string& name, int index)
 {
   m_RoomName = name;
