@@ -279,7 +279,7 @@ void RoomEditing::Frame::Click(Graphics::GraphicsSpace& graphics)
     return;
   }
   unsigned index = m_View.GetObjectIndex(picked);
-  if (index == static_cast<unsigned>(-1))
+  if (index == RoomEditorView::kNoIndex)
   {
     m_Editing.m_Grabbed = false;
     if (!ctrl)
@@ -300,7 +300,7 @@ void RoomEditing::Frame::Click(Graphics::GraphicsSpace& graphics)
 
 void RoomEditing::Frame::DropSelection()
 {
-  m_View.SetFocusedObject(nullptr, static_cast<unsigned>(-1));
+  m_View.SetFocusedObject(nullptr, RoomEditorView::kNoIndex);
   m_View.UnselectObjects();
   if (ObjectEditor* objectEditor = m_Editing.m_Editor.GetObjectEditor())
     objectEditor->DropInstance();

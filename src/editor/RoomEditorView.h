@@ -2,6 +2,7 @@
 #include "engine/GameObject.h"
 #include "math/Color.h"
 #include "math/Vector3D.h"
+#include "rooms/RoomEditorHooks.h"
 
 #include <cstddef>
 #include <map>
@@ -21,7 +22,7 @@ class Room;
 class RoomEditorView
 {
 public:
-  static constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
+  static constexpr unsigned kNoIndex = RoomEditorHooks::kNoIndex;
 
   RoomEditorView() = default;
   RoomEditorView(const RoomEditorView&) = delete;
