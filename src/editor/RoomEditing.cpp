@@ -336,7 +336,6 @@ void RoomEditing::RemoveBorder(unsigned left, unsigned right, unsigned top, unsi
   const bool floorMode = IsEditingFloor();
   if (floorMode)
   {
-    const auto& objects = m_View.GetEditorObjects();
     for (std::size_t r = 0; r < grid.size(); ++r)
       for (std::size_t c = 0; c < grid[r].size(); ++c)
       {
@@ -345,9 +344,7 @@ void RoomEditing::RemoveBorder(unsigned left, unsigned right, unsigned top, unsi
         int& entry = grid[r][c];
         if (!removed || entry < 0)
           continue;
-        const std::size_t position = static_cast<std::size_t>(entry);
-        if (position < objects.size())
-          m_View.ReleaseEditorObject(position);
+        m_View.ReleaseEditorObject(static_cast<std::size_t>(entry));
         entry = -1;
       }
   }
