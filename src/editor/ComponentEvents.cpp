@@ -1,13 +1,15 @@
 #include "editor/ComponentEvents.h"
 
 #include "editor/PropertyEvents.h"
+#include "editor/RoomEditing.h"
 #include "engine/ComponentPanel.h"
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"
 
 ComponentDeleteEvent::ComponentDeleteEvent(const GameObject& object, const Component& component,
                                            bool isArchetype)
-  : m_Target(isArchetype ? static_cast<int>(object.GetArchetype()) : CurrentRoomIndex(object)),
+  : m_Target(isArchetype ? static_cast<int>(object.GetArchetype())
+                         : RoomEditing::PrototypeIndex(object)),
     m_Copy(component.Clone()), m_IsArchetype(isArchetype)
 {
 }
@@ -23,7 +25,7 @@ GameObject* ComponentDeleteEvent::Target() const
 {
   if (m_IsArchetype)
     return m_Target > 0 ? EditableArchetype(static_cast<unsigned>(m_Target)) : nullptr;
-  return CurrentRoomObject(m_Target);
+  return RoomEditing::Prototype(m_Target);
 }
 
 void ComponentDeleteEvent::Refresh(GameObject& target) const

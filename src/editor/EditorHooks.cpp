@@ -10,15 +10,21 @@
 
 namespace
 {
+// Whether the object is the Particle Editor's preview.
+bool IsParticlePreview(const EditorSystem& editor, const GameObject& object)
+{
+  const ParticleEditor* particles = editor.GetParticleEditor();
+  return particles && particles->GetPreviewObject() == &object;
+}
+
 // Whether an edit of the component of the object is an edit of what the
 // Object Editor shows.  The Particle Editor's preview stands in for the
 // shown object only with its particle parts (the ones copied back); its
 // other parts are its own.
 bool StandsIn(const EditorSystem& editor, const GameObject& object, const Component& component)
 {
-  const ParticleEditor* particles = editor.GetParticleEditor();
-  const bool preview = particles && particles->GetPreviewObject() == &object;
-  return !preview || GameObject::IsParticleComponentType(component.GetType());
+  return !IsParticlePreview(editor, object) ||
+         GameObject::IsParticleComponentType(component.GetType());
 }
 }
 
@@ -40,8 +46,7 @@ EditorHooks::EditorHooks(EditorSystem& editor) : m_Previous(Engine::GetComponent
   // A particle preview's parts are its own: their removal is no removal
   // from the shown object.
   hooks.componentDeleted = [&editor](GameObject& object, Component& component, bool isArchetype) {
-    const ParticleEditor* particles = editor.GetParticleEditor();
-    if (particles && particles->GetPreviewObject() == &object)
+    if (IsParticlePreview(editor, object))
       return;
     EditorEvent::Send(std::make_unique<ComponentDeleteEvent>(object, component, isArchetype));
   };

@@ -20,16 +20,6 @@ GameObject* EditableArchetype(unsigned archetypeId)
   return Engine::ArchetypeManager::Get().GetArchetypeForEdit(archetypeId);
 }
 
-GameObject* CurrentRoomObject(int index)
-{
-  return RoomEditing::Prototype(index);
-}
-
-int CurrentRoomIndex(const GameObject& object)
-{
-  return RoomEditing::PrototypeIndex(object);
-}
-
 ComponentValues::ComponentValues(const GameObject::ComponentDiff& changes, Component& edited,
                                  const Component& before)
   : m_TypeId(changes.typeId), m_Members(changes.changedMembers),
@@ -67,7 +57,7 @@ void ComponentValues::Write(Component& component, bool newValues) const
 
 PropertyEvent::PropertyEvent(GameObject& prototype, const GameObject::ComponentDiff& changes,
                              Component& edited, const Component& before)
-  : m_ObjectIndex(CurrentRoomIndex(prototype)), m_Values(changes, edited, before)
+  : m_ObjectIndex(RoomEditing::PrototypeIndex(prototype)), m_Values(changes, edited, before)
 {
 }
 
@@ -78,7 +68,7 @@ const Meta::Data* PropertyEvent::GetType() const
 
 void PropertyEvent::Apply(bool newValues) const
 {
-  GameObject* prototype = CurrentRoomObject(m_ObjectIndex);
+  GameObject* prototype = RoomEditing::Prototype(m_ObjectIndex);
   if (!prototype)
     return;
   if (Component* component = prototype->GetComponent(m_Values.GetTypeId()))

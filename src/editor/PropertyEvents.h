@@ -18,7 +18,8 @@ class Property;
 class ComponentValues
 {
 public:
-  ComponentValues(const GameObject::ComponentDiff& changes, Component& edited, const Component& before);
+  ComponentValues(const GameObject::ComponentDiff& changes, Component& edited,
+                  const Component& before);
   unsigned GetTypeId() const { return m_TypeId; }
   // Writes the new or the old values into the component.
   void Write(Component& component, bool newValues) const;
@@ -70,7 +71,3 @@ private:
 
 // The archetype with the id (numbered from 1) as an editable object, or null.
 GameObject* EditableArchetype(unsigned archetypeId);
-// The current room's object at the index, or null.
-GameObject* CurrentRoomObject(int index);
-// The index of the object in the current room's list, or -1.
-int CurrentRoomIndex(const GameObject& object);

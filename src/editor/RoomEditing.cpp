@@ -29,18 +29,6 @@ namespace
 constexpr float kInstanceDistance = 30.0f;
 
 const Math::Color kNewLineColor(1.0f, 0.0f, 0.0f, 1.0f);
-
-// The editor's colour of each tile value.
-Math::Color TileColor(unsigned value)
-{
-  switch (value)
-  {
-  case Tile::Wall: return Math::Color(1.0f, 0.0f, 0.0f, 1.0f);
-  case Tile::Floor: return Math::Color(0.5f, 0.5f, 0.5f, 1.0f);
-  case Tile::Pit: return Math::Color(0.0f, 1.0f, 0.0f, 1.0f);
-  default: return Math::Color(0.0f, 0.0f, 1.0f, 1.0f);
-  }
-}
 }
 
 // The room manager's editor hooks, answered by the room editing; installed
@@ -348,7 +336,6 @@ void RoomEditing::RemoveBorder(unsigned left, unsigned right, unsigned top, unsi
   const bool floorMode = IsEditingFloor();
   if (floorMode)
   {
-    const auto& objects = m_View.GetEditorObjects();
     for (std::size_t r = 0; r < grid.size(); ++r)
       for (std::size_t c = 0; c < grid[r].size(); ++c)
       {
@@ -357,9 +344,7 @@ void RoomEditing::RemoveBorder(unsigned left, unsigned right, unsigned top, unsi
         int& entry = grid[r][c];
         if (!removed || entry < 0)
           continue;
-        const std::size_t position = static_cast<std::size_t>(entry);
-        if (position < objects.size())
-          m_View.ReleaseEditorObject(position);
+        m_View.ReleaseEditorObject(static_cast<std::size_t>(entry));
         entry = -1;
       }
   }
@@ -439,8 +424,8 @@ void RoomEditing::ShrinkToFit()
 void RoomEditing::SetTile(int x, unsigned y, unsigned value)
 {
   Room* room = CurrentRoom();
-  if (room && room->SetTile(x, y, value) && value < 4 && IsEditingFloor())
-    m_View.SetEditorTileColor(x, static_cast<int>(y), TileColor(value));
+  if (room && room->SetTile(x, y, value) && IsEditingFloor())
+    m_View.ColorTileBox(x, static_cast<int>(y), static_cast<int>(value));
 }
 
 void RoomEditing::ApplyFloorDeltas(int originColumn, int originRow,

@@ -239,7 +239,7 @@ void RoomEditing::Frame::ObjectTools(bool modeChanged)
   if (m_Keys.Pressed(Input::Mouse_Left) && !GuiInput::IsHoveringAnyWindow())
     Click(*graphics);
 
-  const auto selection = m_View.GetSelectedObjects();
+  const auto& selection = m_View.GetSelectedObjects();
   for (const auto& entry : selection)
     if (const Transform* transform = entry.first ? entry.first->GetComponent<Transform>() : nullptr)
       Graphics::DebugDraw::RenderWireframeCube(transform->m_Position, transform->m_Scale,
@@ -279,7 +279,7 @@ void RoomEditing::Frame::Click(Graphics::GraphicsSpace& graphics)
     return;
   }
   unsigned index = m_View.GetObjectIndex(picked);
-  if (index == static_cast<unsigned>(-1))
+  if (index == RoomEditorView::kNoIndex)
   {
     m_Editing.m_Grabbed = false;
     if (!ctrl)
@@ -300,7 +300,7 @@ void RoomEditing::Frame::Click(Graphics::GraphicsSpace& graphics)
 
 void RoomEditing::Frame::DropSelection()
 {
-  m_View.SetFocusedObject(nullptr, static_cast<unsigned>(-1));
+  m_View.SetFocusedObject(nullptr, RoomEditorView::kNoIndex);
   m_View.UnselectObjects();
   if (ObjectEditor* objectEditor = m_Editing.m_Editor.GetObjectEditor())
     objectEditor->DropInstance();
@@ -429,13 +429,13 @@ void RoomEditing::Frame::Translate(Graphics::GraphicsSpace& graphics, Transform&
   }
 }
 
-RoomEditing::Frame::AxisDrag
-RoomEditing::Frame::FollowAxisDrag(Graphics::GraphicsSpace& graphics, const Math::Point3D& position)
+RoomEditing::Frame::AxisDrag RoomEditing::Frame::FollowAxisDrag(Graphics::GraphicsSpace& graphics,
+                                                                const Math::Point3D& position)
 {
   RoomEditorDrag& drag = m_Editing.m_Drag;
   const Math::Point3D h = GrabPoint(graphics, position, false);
-  const bool restarted = m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) ||
-                         m_Keys.Changed(kKeyC) || m_Keys.Changed(kKeyZ);
+  const bool restarted = m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) || m_Keys.Changed(kKeyC) ||
+                         m_Keys.Changed(kKeyZ);
   if (restarted)
     drag.grabOffset = position - h;
   return {restarted, (position.x - h.x) - drag.grabOffset.x,

@@ -26,14 +26,12 @@ namespace
 constexpr float kMinimumPitDepth = 0.05f;
 constexpr int kDelete = 0x2E;
 
-// An integer field drawn as a float field without decimals (step 1, fast
-// step 100): a change stores the value truncated toward zero, not below the
+// The reflection's integer field, whose change is kept at or above the
 // minimum.
 void IntegerField(const char* label, int& value, int minimum)
 {
-  float shown = static_cast<float>(value);
-  if (ImGui::InputFloat(label, &shown, 1.0f, 100.0f, "%.0f"))
-    value = std::max(minimum, static_cast<int>(shown));
+  if (Meta::Widgets::EditInt(label, value))
+    value = std::max(minimum, value);
 }
 
 void Ask(const std::string& message, std::function<void()> action)

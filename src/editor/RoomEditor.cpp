@@ -82,16 +82,6 @@ void RoomEditor::SetObjectMode(const ObjectMode& mode)
   Editing().SetObjectMode(mode);
 }
 
-FloorMode RoomEditor::GetFloorMode() const
-{
-  return Editing().GetFloorMode();
-}
-
-void RoomEditor::SetFloorMode(FloorMode mode)
-{
-  Editing().SetFloorMode(mode);
-}
-
 void RoomEditor::ShowRoom(const std::string& name, int index)
 {
   m_RoomName = name;
@@ -114,17 +104,12 @@ void RoomEditor::SetObjectIndex(unsigned index)
 
 void RoomEditor::UpdateGraphicsObject(GameObject* prototype)
 {
-  if (!prototype || !RoomManager::Exists())
+  if (!prototype)
     return;
-  const Room* room = RoomManager::Get().GetCurrentRoom();
-  if (!room)
+  const int index = RoomEditing::PrototypeIndex(*prototype);
+  if (index < 0)
     return;
-  const Util::PointerView<GameObject> prototypes = room->GetPrototypes();
-  const auto found = std::find(prototypes.begin(), prototypes.end(), prototype);
-  if (found == prototypes.end())
-    return;
-  const auto index = static_cast<unsigned>(found - prototypes.begin());
-  if (GameObject* preview = Editing().View().GetEditorObject(index))
+  if (GameObject* preview = Editing().View().GetEditorObject(static_cast<unsigned>(index)))
     prototype->CopyGraphicsComponents(*preview);
 }
 

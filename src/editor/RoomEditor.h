@@ -29,8 +29,6 @@ public:
   void SetEditorMode(const EditorMode& mode);
   ObjectMode GetObjectMode() const;
   void SetObjectMode(const ObjectMode& mode);
-  FloorMode GetFloorMode() const;
-  void SetFloorMode(FloorMode mode);
 
   int GetObjectIndex() const { return m_ObjectIndex; }
   // Selects the current room's object of the index: the Object Editor shows

@@ -190,8 +190,11 @@ void RoomEditorView::ReleaseEditorObject(std::size_t position)
   m_EditorObjects[position] = nullptr;
 }
 
-void RoomEditorView::SetEditorTileColor(int column, int row, const Math::Color& color)
+void RoomEditorView::ColorTileBox(int column, int row, int tile)
 {
+  Math::Color color;
+  if (!BoxColor(tile, color))
+    return;
   if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= m_EditorGrid.size() ||
       static_cast<std::size_t>(column) >= m_EditorGrid[static_cast<std::size_t>(row)].size())
     return;

@@ -2,6 +2,7 @@
 #include "engine/GameObject.h"
 #include "math/Color.h"
 #include "math/Vector3D.h"
+#include "rooms/RoomEditorHooks.h"
 
 #include <cstddef>
 #include <map>
@@ -21,7 +22,7 @@ class Room;
 class RoomEditorView
 {
 public:
-  static constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
+  static constexpr unsigned kNoIndex = RoomEditorHooks::kNoIndex;
 
   RoomEditorView() = default;
   RoomEditorView(const RoomEditorView&) = delete;
@@ -68,9 +69,9 @@ public:
   // Queues the editor object at the position for destruction; its slot
   // stays, empty, so that the editor grid's positions keep their meaning.
   void ReleaseEditorObject(std::size_t position);
-  // Colours the tile box of a cell (its mesh's diffuse colour); nothing for
-  // a cell without one.
-  void SetEditorTileColor(int column, int row, const Math::Color& color);
+  // Colours the tile box of a cell (its mesh's diffuse colour) as the tile
+  // value's; nothing for a cell without a box or a value without a colour.
+  void ColorTileBox(int column, int row, int tile);
   std::vector<std::vector<int>>& GetEditorGrid() { return m_EditorGrid; }
   const std::vector<GameObject*>& GetEditorObjects() const { return m_EditorObjects; }
 
