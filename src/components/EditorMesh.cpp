@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/GameState.h"
+#include "engine/GameStateHooks.h"
 #include "engine/GameStateManager.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
@@ -27,12 +28,17 @@ void EditorMesh::SetZonesModeCheck(ZonesModeCheck check)
   ZonesCheck() = std::move(check);
 }
 
+const EditorMesh::ZonesModeCheck& EditorMesh::GetZonesModeCheck()
+{
+  return ZonesCheck();
+}
+
 bool EditorMesh::InEditorState()
 {
   if (!GameStateManager::Exists())
     return false;
   const GameState* state = GameStateManager::GetCurrentState();
-  return state && state->GetName() == "EditorState";
+  return state && state->GetName() == GameStateHooks::kEditorState;
 }
 
 std::unique_ptr<Component> EditorMesh::Clone() const

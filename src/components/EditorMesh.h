@@ -18,6 +18,7 @@ public:
   // it.  Without one the editor is never in zones mode.
   using ZonesModeCheck = std::function<bool()>;
   static void SetZonesModeCheck(ZonesModeCheck check);
+  static const ZonesModeCheck& GetZonesModeCheck();
 
   EditorMesh() = default;
   EditorMesh(const EditorMesh& other) = default;
@@ -34,7 +35,7 @@ public:
   // Queues the blue box at the Transform (when m_WireframeBox is set).
   void DrawBox(Event* event);
 
-  // True when the current game state is "EditorState".
+  // True when the current game state is the editor's ("EditorState").
   static bool InEditorState();
 
   bool m_WireframeBox = false;

@@ -1,18 +1,13 @@
 #include "editor/ConfirmationDialog.h"
 
 #include "core/SingleInstance.h"
+#include "editor/EditorGui.h"
 
 #include <imgui.h>
-
-#include <algorithm>
 
 namespace
 {
 Engine::SingleInstance<ConfirmationDialog> g_Instance;
-// A message wraps at this share of the display's width, but never narrower
-// than the width below.
-constexpr float kWidestShare = 0.6f;
-constexpr float kNarrowestWrap = 200.0f;
 }
 
 ConfirmationDialog& ConfirmationDialog::Get()
@@ -56,21 +51,6 @@ void ConfirmationDialog::AnswerNo()
   m_Action = nullptr;
 }
 
-void ConfirmationDialog::KeepInside(const ImVec2& display)
-{
-  // A place kept from a larger display, or dragged partly out of view, is
-  // moved back in as far as the window's size allows (once the window has
-  // its size: not while it appears).
-  if (ImGui::IsWindowAppearing())
-    return;
-  const ImVec2 position = ImGui::GetWindowPos();
-  const ImVec2 size = ImGui::GetWindowSize();
-  const ImVec2 inside(std::max(0.0f, std::min(position.x, display.x - size.x)),
-                      std::max(0.0f, std::min(position.y, display.y - size.y)));
-  if (inside.x != position.x || inside.y != position.y)
-    ImGui::SetWindowPos(inside);
-}
-
 void ConfirmationDialog::Draw()
 {
   if (!m_Open)
@@ -79,25 +59,8 @@ void ConfirmationDialog::Draw()
     m_Action = nullptr;
     return;
   }
-  // It first opens in the middle of the display, and then where the user
-  // last left it, always open (not collapsed), sized to its message and
-  // buttons and kept inside the display.
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver,
-                          ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowCollapsed(false, ImGuiCond_Appearing);
-  if (m_ToFront)
-  {
-    ImGui::SetNextWindowFocus();
-    m_ToFront = false;
-  }
-  ImGui::Begin(kTitle, &m_Open, ImGuiWindowFlags_AlwaysAutoResize);
-  KeepInside(display);
-  const float wrapWidth = std::max(display.x * kWidestShare, kNarrowestWrap);
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrapWidth);
-  // The message is text, never a format.
-  ImGui::TextUnformatted(m_Message.c_str());
-  ImGui::PopTextWrapPos();
+  EditorGui::BeginQuestion(kTitle, &m_Open, m_ToFront, m_Message);
+  m_ToFront = false;
   ImGui::PushID("DestructiveAction");
   if (ImGui::Button("Yes"))
     AnswerYes();

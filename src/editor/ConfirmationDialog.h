@@ -2,8 +2,6 @@
 #include <functional>
 #include <string>
 
-struct ImVec2;
-
 // The one "Are you sure?" dialog of the editor: a destructive action waits
 // in it until the user answers "Yes" (the action runs) or "No".  While a
 // request is pending, and for the rest of the frame in which "Yes" ran, new
@@ -35,8 +33,6 @@ public:
   void AnswerNo();
 
 private:
-  static void KeepInside(const ImVec2& display);
-
   bool m_Requested = false;
   bool m_Open = false;
   std::string m_Message;

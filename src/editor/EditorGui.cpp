@@ -6,6 +6,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+
 namespace EditorGui
 {
 namespace
@@ -25,6 +27,26 @@ void HideFallbackWindow(ImGuiContext* context, ImGuiContextHook*)
   ImGuiWindow* window = context->CurrentWindow;
   if (window && window->IsFallbackWindow)
     window->WriteAccessed = false;
+}
+
+// A question's message wraps at this share of the display's width, but
+// never narrower than the width below.
+constexpr float kWidestShare = 0.6f;
+constexpr float kNarrowestWrap = 200.0f;
+
+// A place kept from a larger display, or dragged partly out of view, is
+// moved back in as far as the current window's size allows (once the window
+// has its size: not while it appears).
+void KeepInside(const ImVec2& display)
+{
+  if (ImGui::IsWindowAppearing())
+    return;
+  const ImVec2 position = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
+  const ImVec2 inside(std::max(0.0f, std::min(position.x, display.x - size.x)),
+                      std::max(0.0f, std::min(position.y, display.y - size.y)));
+  if (inside.x != position.x || inside.y != position.y)
+    ImGui::SetWindowPos(inside);
 }
 
 void InstallFallbackHook()
@@ -80,5 +102,22 @@ bool InputFloat(const std::string& label, float* value)
 bool InputText(const std::string& label, std::string& text)
 {
   return Meta::Widgets::EditString(label.c_str(), text);
+}
+
+void BeginQuestion(const char* title, bool* open, bool toFront, const std::string& message)
+{
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowCollapsed(false, ImGuiCond_Appearing);
+  if (toFront)
+    ImGui::SetNextWindowFocus();
+  ImGui::Begin(title, open, ImGuiWindowFlags_AlwaysAutoResize);
+  KeepInside(display);
+  const float wrapWidth = std::max(display.x * kWidestShare, kNarrowestWrap);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrapWidth);
+  // The message is text, never a format.
+  ImGui::TextUnformatted(message.c_str());
+  ImGui::PopTextWrapPos();
 }
 }

@@ -5,6 +5,7 @@
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
 #include "editor/ParticleEditor.h"
+#include "editor/RoomEditing.h"
 #include "editor/RoomEditor.h"
 #include "engine/ComponentPanel.h"
 
@@ -28,7 +29,9 @@ bool StandsIn(const EditorSystem& editor, const GameObject& object, const Compon
 }
 }
 
-EditorHooks::EditorHooks(EditorSystem& editor) : m_Previous(Engine::GetComponentPanelHooks())
+EditorHooks::EditorHooks(EditorSystem& editor)
+  : m_Previous(Engine::GetComponentPanelHooks()),
+    m_PreviousZonesCheck(EditorMesh::GetZonesModeCheck())
 {
   using ObjectType = Engine::ComponentPanelHooks::ObjectType;
   Engine::ComponentPanelHooks hooks;
@@ -64,9 +67,12 @@ EditorHooks::EditorHooks(EditorSystem& editor) : m_Previous(Engine::GetComponent
       editor.GetFieldEdits().ArchetypeEdited(object, archetypeId, component, before);
   };
   Engine::SetComponentPanelHooks(std::move(hooks));
+  EditorMesh::SetZonesModeCheck(
+    [&editor] { return editor.GetRoomEditing().GetEditorMode() == EditorMode::Zones; });
 }
 
 EditorHooks::~EditorHooks()
 {
+  EditorMesh::SetZonesModeCheck(std::move(m_PreviousZonesCheck));
   Engine::SetComponentPanelHooks(std::move(m_Previous));
 }

@@ -117,6 +117,7 @@ void EditorSystem::Update(float dt)
   }
 
   ConfirmationDialog::Get().Draw();
+  m_QuitQuestion.Draw();
   // A field left in this frame ends its edit.
   m_FieldEdits.FinishIfLeft();
 }
@@ -126,6 +127,29 @@ void EditorSystem::RestoreEditorWindows()
   for (EditorWindow* window : RestoredWindows())
     if (window)
       window->Restore();
+}
+
+void EditorSystem::LeaveEditorState()
+{
+  if (m_RoomEditing)
+    m_RoomEditing->ClearView();
+  if (m_ParticleEditor)
+    m_ParticleEditor->DropPreview();
+  const std::array<EditorWindow*, 7> windows = Windows();
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    m_HiddenOpen[i] = windows[i] && windows[i]->Hide();
+  m_HiddenOpen[windows.size()] = m_ActiveObjectList;
+  m_ActiveObjectList = false;
+}
+
+void EditorSystem::ShowHiddenWindows()
+{
+  const std::array<EditorWindow*, 7> windows = Windows();
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    if (windows[i] && m_HiddenOpen[i])
+      windows[i]->Unhide();
+  m_ActiveObjectList = m_ActiveObjectList || m_HiddenOpen[windows.size()];
+  m_HiddenOpen.fill(false);
 }
 
 void EditorSystem::AddEditorEvent(Event* event)

@@ -1,7 +1,9 @@
 #pragma once
 #include "editor/EditorHistory.h"
 #include "editor/EditorHooks.h"
+#include "editor/EditorStateHooks.h"
 #include "editor/FieldEditRecorder.h"
+#include "editor/QuitQuestion.h"
 #include "engine/System.h"
 
 #include <array>
@@ -57,6 +59,16 @@ public:
   // takes back the state it remembered (and is told when that opens it).
   void RestoreEditorWindows();
   bool IsActiveObjectListShown() const { return m_ActiveObjectList; }
+
+  // The editor's game state ended: the room editing's view and the Particle
+  // Editor's preview leave the level, and every window hides (the "Active
+  // Object List" too), remembering whether it was open.
+  void LeaveEditorState();
+  // The windows that LeaveEditorState hid open again.
+  void ShowHiddenWindows();
+
+  // The question asked before the game ends while rooms hold unsaved changes.
+  QuitQuestion& GetQuitQuestion() { return m_QuitQuestion; }
 
   // The script functions on the class: toggles and setters of the windows
   // (nothing before the windows exist), and what the GUI wants of the input.
@@ -114,9 +126,14 @@ private:
   std::unique_ptr<RandomWindow> m_RandomWindow;
   std::unique_ptr<ParticleEditor> m_ParticleEditor;
   bool m_ActiveObjectList = false;
+  // Which windows (in their order, then the "Active Object List") were open
+  // when the editor's state ended.
+  std::array<bool, 8> m_HiddenOpen{};
   EditorHistory m_History;
   FieldEditRecorder m_FieldEdits;
+  QuitQuestion m_QuitQuestion;
   std::unique_ptr<RoomEditing> m_RoomEditing;
-  // Last, so that the panel's hooks are taken out before anything else ends.
+  // Last, so that the hooks are taken out before anything else ends.
   EditorHooks m_Hooks{*this};
+  EditorStateHooks m_StateHooks{*this};
 };

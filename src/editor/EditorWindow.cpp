@@ -68,6 +68,21 @@ void EditorWindow::Restore()
   m_Open = m_RememberedOpen;
 }
 
+bool EditorWindow::Hide()
+{
+  const bool wasOpen = m_Open;
+  m_Open = false;
+  return wasOpen;
+}
+
+void EditorWindow::Unhide()
+{
+  if (m_Open)
+    return;
+  OnOpen();
+  m_Open = true;
+}
+
 void EditorWindow::ForceSize(float width, float height)
 {
   m_ForcedWidth = width;

@@ -40,6 +40,12 @@ public:
   void Restore();
   // The same as Set(false).
   void Close() { Set(false); }
+  // Closes the window for a while, outside the open operations: the
+  // remembered state stays.  True when it was open.
+  bool Hide();
+  // Opens the window that Hide closed (after its OnOpen); the remembered
+  // state stays.
+  void Unhide();
 
   // Where the window first appears and how large it is then (until the
   // layout file knows it), worked out from the display's size each time;

@@ -43,10 +43,18 @@ GameObject* ParticleEditor::GetPreviewObject() const
 void ParticleEditor::Draw()
 {
   GameObject* shown = ShownObject();
+  // A preview stands for the shown object's emitter only: with none shown
+  // (gone, or another room loaded) or one without an Emitter, the old
+  // preview would take edits that reach nothing.
+  if (!shown || !HasEmitter(*shown))
+  {
+    DropPreview();
+    return;
+  }
   bool restart = false;
   if (GetPreviewObject())
     restart = ImGui::Button("Restart Emitter");
-  if (restart || (shown && GameObjectHandle(shown) != m_Source))
+  if (restart || GameObjectHandle(shown) != m_Source)
     Rebuild(shown);
 
   GameObject* preview = GetPreviewObject();
@@ -73,6 +81,15 @@ std::vector<ParticleEditor::Snapshot> ParticleEditor::ParticleParts(const GameOb
 void ParticleEditor::Restart(GameObject* shown)
 {
   Rebuild(shown);
+}
+
+void ParticleEditor::DropPreview()
+{
+  if (GameObject* preview = GetPreviewObject())
+    if (Engine::Space* space = preview->GetSpace())
+      space->DestroyObject(preview);
+  m_Preview = GameObjectHandle();
+  m_Source = GameObjectHandle();
 }
 
 void ParticleEditor::Rebuild(GameObject* shown)

@@ -14,6 +14,8 @@ class GameObject;
 // its particle parts alive (emitter, effectors, meshes), shows the preview's
 // panels and copies each value changed there back into the shown object
 // (never the preview's running state, such as the emitter's countdown).
+// While the Object Editor shows nothing, or an object without an Emitter,
+// there is no preview: the window shows nothing and takes no edits.
 class ParticleEditor : public EditorWindow
 {
 public:
@@ -28,6 +30,9 @@ public:
   GameObject* GetPreviewObject() const;
   // Builds the preview again for the shown object (as "Restart Emitter").
   void Restart(GameObject* shown);
+  // Takes the preview out of the level (it made it) and forgets the shown
+  // object: the window previews nothing until it looks at one again.
+  void DropPreview();
 
 private:
   // A particle part of the preview and a copy of its values.

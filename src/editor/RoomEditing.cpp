@@ -501,6 +501,13 @@ void RoomEditing::ClearEditorObjects()
   m_View.ClearEditorObjects();
 }
 
+void RoomEditing::ClearView()
+{
+  EndFloorStroke();
+  m_Grabbed = false;
+  m_View.Clear();
+}
+
 void RoomEditing::LoadRoomEditor()
 {
   ClearHistory();

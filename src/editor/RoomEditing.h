@@ -182,6 +182,9 @@ public:
   void CreateCurrentEditableRoom();
   // Lets every preview and editor object go.
   void ClearEditorObjects();
+  // Lets every object of the view go and ends the selection, the focus and
+  // an open floor stroke (recorded): the view is empty.
+  void ClearView();
   // Points the room editor at the current room: the history ends, the focus
   // and selection end and the window shows the room.
   void LoadRoomEditor();

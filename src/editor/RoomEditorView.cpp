@@ -8,6 +8,7 @@
 #include "rooms/Room.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -38,9 +39,10 @@ GameObject* CloneIntoLevel(const GameObject& source)
   return clone;
 }
 
-void DestroyInSpace(GameObject* object)
+// Queues the object for destruction in its space, when it still exists.
+void DestroyInSpace(const GameObjectHandle& handle)
 {
-  if (object)
+  if (GameObject* object = handle.Get())
     if (Engine::Space* space = object->GetSpace())
       space->DestroyObject(object);
 }
@@ -120,52 +122,73 @@ void RoomEditorView::CreateWalls(Room& room)
 void RoomEditorView::ClearRoomObjects()
 {
   for (const auto& entry : m_PreviewMap)
-    DestroyInSpace(entry.first);
+    DestroyInSpace(entry.second.object);
   m_PreviewMap.clear();
+}
+
+void RoomEditorView::ForgetGonePreviews()
+{
+  for (auto it = m_PreviewMap.begin(); it != m_PreviewMap.end();)
+    it = it->second.object.IsAlive() ? std::next(it) : m_PreviewMap.erase(it);
 }
 
 void RoomEditorView::AddPreviewObject(GameObject* preview, unsigned index)
 {
+  ForgetGonePreviews();
   for (auto& entry : m_PreviewMap)
-    if (entry.second >= index)
-      ++entry.second;
-  m_PreviewMap[preview] = index;
+    if (entry.second.index >= index)
+      ++entry.second.index;
+  if (preview)
+    m_PreviewMap[preview] = Preview{GameObjectHandle(preview), index};
 }
 
 void RoomEditorView::RemovePreviewObject(unsigned index)
 {
+  ForgetGonePreviews();
   for (auto it = m_PreviewMap.begin(); it != m_PreviewMap.end(); ++it)
   {
-    if (it->second != index)
+    if (it->second.index != index)
       continue;
-    DestroyInSpace(it->first);
+    DestroyInSpace(it->second.object);
     m_PreviewMap.erase(it);
     break;
   }
   for (auto& entry : m_PreviewMap)
-    if (entry.second > index)
-      --entry.second;
+    if (entry.second.index > index)
+      --entry.second.index;
 }
 
 unsigned RoomEditorView::GetObjectIndex(GameObject* preview) const
 {
   auto it = m_PreviewMap.find(preview);
-  return it == m_PreviewMap.end() ? kNoIndex : it->second;
+  if (it == m_PreviewMap.end() || it->second.object.Get() != preview)
+    return kNoIndex;
+  return it->second.index;
 }
 
 GameObject* RoomEditorView::GetEditorObject(unsigned index) const
 {
   for (const auto& entry : m_PreviewMap)
-    if (entry.second == index)
-      return entry.first;
+    if (entry.second.index == index)
+      if (GameObject* preview = entry.second.object.Get())
+        return preview;
   return nullptr;
+}
+
+std::map<GameObject*, unsigned> RoomEditorView::GetPreviewMap() const
+{
+  std::map<GameObject*, unsigned> previews;
+  for (const auto& entry : m_PreviewMap)
+    if (GameObject* preview = entry.second.object.Get())
+      previews.emplace(preview, entry.second.index);
+  return previews;
 }
 
 // ---- editor objects ----------------------------------------------------------------------
 
 void RoomEditorView::DestroyEditorObjects()
 {
-  for (GameObject* object : m_EditorObjects)
+  for (const GameObjectHandle& object : m_EditorObjects)
     DestroyInSpace(object);
   m_EditorObjects.clear();
   m_EditorGrid.clear();
@@ -179,7 +202,16 @@ void RoomEditorView::ClearEditorObjects()
 
 void RoomEditorView::AddEditorObject(GameObject* object)
 {
-  m_EditorObjects.push_back(object);
+  m_EditorObjects.emplace_back(object);
+}
+
+std::vector<GameObject*> RoomEditorView::GetEditorObjects() const
+{
+  std::vector<GameObject*> objects;
+  objects.reserve(m_EditorObjects.size());
+  for (const GameObjectHandle& object : m_EditorObjects)
+    objects.push_back(object.Get());
+  return objects;
 }
 
 void RoomEditorView::ReleaseEditorObject(std::size_t position)
@@ -187,7 +219,7 @@ void RoomEditorView::ReleaseEditorObject(std::size_t position)
   if (position >= m_EditorObjects.size())
     return;
   DestroyInSpace(m_EditorObjects[position]);
-  m_EditorObjects[position] = nullptr;
+  m_EditorObjects[position] = GameObjectHandle();
 }
 
 void RoomEditorView::ColorTileBox(int column, int row, int tile)
@@ -201,65 +233,96 @@ void RoomEditorView::ColorTileBox(int column, int row, int tile)
   const int index = m_EditorGrid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
   if (index < 0 || static_cast<std::size_t>(index) >= m_EditorObjects.size())
     return;
-  if (GameObject* tile = m_EditorObjects[static_cast<std::size_t>(index)])
+  if (GameObject* tile = m_EditorObjects[static_cast<std::size_t>(index)].Get())
     if (Mesh* mesh = tile->GetComponent<Mesh>())
       mesh->GetMaterial().SetDiffuse(color);
 }
 
 void RoomEditorView::MoveEditorObjects(const Math::Vector3D& offset)
 {
-  const auto move = [&offset](GameObject* object) {
+  const auto move = [&offset](const GameObjectHandle& handle) {
+    GameObject* object = handle.Get();
     if (!object)
       return;
     if (Transform* transform = object->GetComponent<Transform>())
       transform->m_Position = transform->m_Position + offset;
   };
-  for (GameObject* object : m_EditorObjects)
+  for (const GameObjectHandle& object : m_EditorObjects)
     move(object);
   for (const auto& entry : m_PreviewMap)
-    move(entry.first);
+    move(entry.second.object);
 }
 
 void RoomEditorView::ApplyArchetypeChange(const std::vector<GameObject::ComponentDiff>& diffs,
                                           const GameObject& before, const GameObject& after)
 {
-  for (GameObject* object : m_EditorObjects)
-    if (object)
+  for (const GameObjectHandle& handle : m_EditorObjects)
+    if (GameObject* object = handle.Get())
       object->ApplyArchetypeChange(diffs, before, after);
   for (const auto& entry : m_PreviewMap)
-    entry.first->ApplyArchetypeChange(diffs, before, after);
+    if (GameObject* preview = entry.second.object.Get())
+      preview->ApplyArchetypeChange(diffs, before, after);
 }
 
 void RoomEditorView::RenameArchetype(const std::string& newName, unsigned archetypeId)
 {
-  const auto rename = [&](GameObject* object) {
+  const auto rename = [&](const GameObjectHandle& handle) {
+    GameObject* object = handle.Get();
     if (object && object->GetArchetype() == archetypeId)
       object->SetName(newName);
   };
-  for (GameObject* object : m_EditorObjects)
+  for (const GameObjectHandle& object : m_EditorObjects)
     rename(object);
   for (const auto& entry : m_PreviewMap)
-    rename(entry.first);
+    rename(entry.second.object);
 }
 
 // ---- selection and focus -------------------------------------------------------------------
 
 void RoomEditorView::SetFocusedObject(GameObject* object, unsigned index)
 {
-  m_FocusedObject = object;
+  m_FocusedObject = GameObjectHandle(object);
   m_FocusedIndex = static_cast<int>(index);
+}
+
+std::pair<GameObject*, int> RoomEditorView::GetFocusedObject() const
+{
+  GameObject* focused = m_FocusedObject.Get();
+  return {focused, focused ? m_FocusedIndex : -1};
 }
 
 void RoomEditorView::AddSelectedObject(GameObject* object, unsigned index)
 {
-  m_Selection.emplace_back(object, index);
-  if (!m_FocusedObject)
+  m_Selection.emplace_back(GameObjectHandle(object), index);
+  if (!m_FocusedObject.Get())
     SetFocusedObject(object, index);
+}
+
+std::vector<std::pair<GameObject*, unsigned>> RoomEditorView::GetSelectedObjects() const
+{
+  std::vector<std::pair<GameObject*, unsigned>> selection;
+  for (const auto& entry : m_Selection)
+    if (GameObject* object = entry.first.Get())
+      selection.emplace_back(object, entry.second);
+  return selection;
 }
 
 bool RoomEditorView::IsSelected(const GameObject* object) const
 {
-  return std::any_of(
-    m_Selection.begin(), m_Selection.end(),
-    [object](const std::pair<GameObject*, unsigned>& entry) { return entry.first == object; });
+  if (!object)
+    return false;
+  const GameObjectHandle handle(object);
+  return std::any_of(m_Selection.begin(), m_Selection.end(),
+                     [&handle](const std::pair<GameObjectHandle, unsigned>& entry) {
+                       return entry.first == handle;
+                     });
+}
+
+// ---- the whole view ------------------------------------------------------------------------
+
+void RoomEditorView::Clear()
+{
+  ClearEditorObjects();
+  UnselectObjects();
+  SetFocusedObject(nullptr, kNoIndex);
 }

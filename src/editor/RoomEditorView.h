@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/GameObject.h"
+#include "engine/GameObjectHandle.h"
 #include "math/Color.h"
 #include "math/Vector3D.h"
 #include "rooms/RoomEditorHooks.h"
@@ -17,8 +18,11 @@ class Room;
 // objects (the coloured tile boxes of Floor mode and the built walls of the
 // other modes) with the editor grid that enters the tile boxes by cell, the
 // selection of previews and the focused one.  The objects belong to the
-// level space; the view only refers to them, and queues them for
-// destruction there when it lets them go.
+// level space; the view only refers to them, by their handles, and queues
+// them for destruction there when it lets them go.  An object that the level
+// destroyed on its own (a new game state clearing it) is gone from the view
+// from then on: the view never touches it again, nor an object that took its
+// place, and never destroys an object it did not make.
 class RoomEditorView
 {
 public:
@@ -57,7 +61,8 @@ public:
   unsigned GetObjectIndex(GameObject* preview) const;
   // The first preview (map order) of the index, or null.
   GameObject* GetEditorObject(unsigned index) const;
-  const std::map<GameObject*, unsigned>& GetPreviewMap() const { return m_PreviewMap; }
+  // The previews that still exist, with their prototype indices.
+  std::map<GameObject*, unsigned> GetPreviewMap() const;
 
   // ---- editor objects ----
 
@@ -73,7 +78,9 @@ public:
   // value's; nothing for a cell without a box or a value without a colour.
   void ColorTileBox(int column, int row, int tile);
   std::vector<std::vector<int>>& GetEditorGrid() { return m_EditorGrid; }
-  const std::vector<GameObject*>& GetEditorObjects() const { return m_EditorObjects; }
+  // The editor objects by position (the editor grid's entries); null for
+  // one that was released or is gone.
+  std::vector<GameObject*> GetEditorObjects() const;
 
   // Adds the offset to the position of every editor and preview object.
   void MoveEditorObjects(const Math::Vector3D& offset);
@@ -86,21 +93,39 @@ public:
   // ---- selection and focus ----
 
   void SetFocusedObject(GameObject* object, unsigned index);
-  std::pair<GameObject*, int> GetFocusedObject() const { return {m_FocusedObject, m_FocusedIndex}; }
+  // The focused object and its index; (null, -1) when none is focused or it
+  // is gone.
+  std::pair<GameObject*, int> GetFocusedObject() const;
   // Appends to the selection; focuses the object when none is focused.
   void AddSelectedObject(GameObject* object, unsigned index);
   void UnselectObjects() { m_Selection.clear(); }
-  const std::vector<std::pair<GameObject*, unsigned>>& GetSelectedObjects() const
-  {
-    return m_Selection;
-  }
+  // The selected objects that still exist, in the order of selection.
+  std::vector<std::pair<GameObject*, unsigned>> GetSelectedObjects() const;
   bool IsSelected(const GameObject* object) const;
 
+  // ---- the whole view ----
+
+  // Lets every object go (queueing those that still exist for destruction)
+  // and ends the selection and the focus: the view is empty.
+  void Clear();
+
 private:
-  std::vector<GameObject*> m_EditorObjects;
+  // A preview and the index of its prototype.
+  struct Preview
+  {
+    GameObjectHandle object;
+    unsigned index;
+  };
+  // Drops the previews that are gone from the map, so that the indices of
+  // those left can be moved up and down.
+  void ForgetGonePreviews();
+
+  std::vector<GameObjectHandle> m_EditorObjects;
   std::vector<std::vector<int>> m_EditorGrid;
-  std::map<GameObject*, unsigned> m_PreviewMap;
-  std::vector<std::pair<GameObject*, unsigned>> m_Selection;
-  GameObject* m_FocusedObject = nullptr;
+  // Keyed by address for the map's order; an entry counts only while its
+  // handle finds the object.
+  std::map<GameObject*, Preview> m_PreviewMap;
+  std::vector<std::pair<GameObjectHandle, unsigned>> m_Selection;
+  GameObjectHandle m_FocusedObject;
   int m_FocusedIndex = -1;
 };

@@ -11,8 +11,6 @@ namespace Engine
 {
 namespace
 {
-EventManager::EventBindLuaObject::JobQueue g_JobQueue = nullptr;
-
 std::uintptr_t Address(const void* pointer)
 {
   return reinterpret_cast<std::uintptr_t>(pointer);
@@ -33,17 +31,6 @@ void EventManager::EventBindLuaObject::Call(Event* event)
   const std::string functionName = m_FunctionName;
   if (event)
     event->CallScriptFunction(script, functionName);
-}
-
-void EventManager::EventBindLuaObject::QueueLuaJob(std::uintptr_t argument)
-{
-  if (g_JobQueue)
-    g_JobQueue(m_Script, m_FunctionName, argument);
-}
-
-void EventManager::EventBindLuaObject::SetJobQueue(JobQueue queue)
-{
-  g_JobQueue = queue;
 }
 
 EventManager::EventBindGameState::EventBindGameState(GameState* state, std::string handlerName)

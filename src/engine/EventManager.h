@@ -35,9 +35,10 @@ public:
     EventBind& operator=(const EventBind&) = delete;
     virtual ~EventBind() = default;
     virtual void Call(Event* event) = 0;
-    // Hands the handler to the Lua system's job queue instead of running it;
-    // only Lua-object binds do anything here.
-    virtual void QueueLuaJob(std::uintptr_t argument) {}
+    // The slot that would hand the handler to a job queue of the scripts
+    // instead of running it; the program runs every handler at once, so no
+    // bind does anything here.
+    virtual void QueueLuaJob(std::uintptr_t argument) { static_cast<void>(argument); }
     const void* GetReceiver() const { return m_Receiver; }
 
   private:
@@ -72,14 +73,8 @@ public:
   public:
     EventBindLuaObject(LuaScript* script, std::string functionName);
     void Call(Event* event) override;
-    void QueueLuaJob(std::uintptr_t argument) override;
     LuaScript* GetScript() const { return m_Script; }
     const std::string& GetFunctionName() const { return m_FunctionName; }
-
-    // The scripting layer's job queue; without one QueueLuaJob does nothing.
-    using JobQueue = void (*)(LuaScript* script, const std::string& functionName,
-                              std::uintptr_t argument);
-    static void SetJobQueue(JobQueue queue);
 
   private:
     LuaScript* m_Script;

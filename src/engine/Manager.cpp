@@ -7,6 +7,7 @@
 #include "engine/FrameRateController.h"
 #include "engine/FrameTimer.h"
 #include "engine/GameState.h"
+#include "engine/GameStateHooks.h"
 #include "engine/GameStateManager.h"
 #include "engine/Settings.h"
 #include "engine/Space.h"
@@ -95,7 +96,20 @@ void Manager::TakeStopSignal()
   // Scripts run again from here on, for the shutdown.
   Platform::StopSignal::Acknowledge();
   GameLog::Get().Write("INFO", "A stop signal ends the game.", nullptr, nullptr, 0);
+  m_Stopping = true;
   GameStateManager::SetNext(GameStateManager::Quit);
+}
+
+void Manager::AskBeforeQuit()
+{
+  GameStateManager& states = GameStateManager::Get();
+  if (states.GetNextIndex() != GameStateManager::Quit)
+    return;
+  // A stop signal ends the game whatever the hooks answer; otherwise they
+  // may keep the current state running (to ask the user first).
+  const bool canWait = !m_Stopping;
+  if (!GameStateHooks::Installed().MayQuit(canWait) && canWait)
+    GameStateManager::SetNext(states.GetCurrentIndex());
 }
 
 void Manager::Run()
@@ -120,7 +134,10 @@ void Manager::Run()
       else
         states.LoadState();
       if (GameState* state = GameStateManager::GetCurrentState())
+      {
+        GameStateHooks::Installed().StateBegins(*state);
         state->Initialize();
+      }
     }
 
     while (states.GetCurrentIndex() == states.GetNextIndex())
@@ -137,6 +154,7 @@ void Manager::Run()
       else
         RunFrame();
       TakeStopSignal();
+      AskBeforeQuit();
     }
 
     // Leave it.
@@ -145,6 +163,7 @@ void Manager::Run()
       state->Uninitialize();
       if (states.GetNextIndex() != GameStateManager::Restart)
         state->Unload();
+      GameStateHooks::Installed().StateEnds(*state);
     }
 
     SpaceManager& spaces = SpaceManager::Get();

@@ -74,9 +74,15 @@ private:
   // A stop signal (SIGTERM, SIGINT) that arrived ends the game: the next
   // game state is Quit, so the loop ends through the normal shutdown.
   void TakeStopSignal();
+  // When the next state is Quit, the game state hooks may keep the current
+  // state running instead (GameStateHooks::MayQuit), unless a stop signal
+  // asked for the end.
+  void AskBeforeQuit();
 
   std::vector<System*> m_Systems;
   bool m_Running = true;
+  // A stop signal asked for the end: nothing may keep the game going.
+  bool m_Stopping = false;
   EventManager m_EventManager;
   DebugScript* m_DebugScript = nullptr;
 };

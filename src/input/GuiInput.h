@@ -8,6 +8,12 @@ namespace GuiInput
 void SetKeyDown(int key, bool down);
 void SetModifiers(bool ctrl, bool shift);
 bool WantsMouse();
+// Whether the GUI takes a mouse button pressed now with the pointer at
+// (x, y): a drag that began in it goes on, a popup of it is open, or the
+// pointer is over one of its windows as they were last drawn.  Unlike
+// WantsMouse, which the GUI's frame sets once for the pointer where it was
+// then, this holds for the pointer where the press happens.
+bool WantsMouseAt(float x, float y);
 // The cursor is over a GUI window.
 bool IsHoveringAnyWindow();
 // A GUI text field has the keyboard.

@@ -79,7 +79,10 @@ void RawInput::KeyDown(int code)
   BoundInput event(BoundInput::kKeyboardPlayer, Math::Vector2D(), Math::Vector2D(), code);
   Broadcast("InputRawKeyDown", event);
   GuiInput::SetKeyDown(code, true);
-  if (code >= Input::kKeyCodeCount || (code >= Input::Mouse_Left && GuiInput::WantsMouse()))
+  // A mouse button pressed over the GUI is the GUI's, decided with the
+  // pointer where the press happened.
+  if (code >= Input::kKeyCodeCount ||
+      (code >= Input::Mouse_Left && GuiInput::WantsMouseAt(m_MousePosition.x, m_MousePosition.y)))
     return;
   m_Keys[code].current = 1;
   const std::string binding = GetBinding(code);
@@ -96,7 +99,10 @@ void RawInput::KeyUp(int code)
   BoundInput event(BoundInput::kKeyboardPlayer, Math::Vector2D(), Math::Vector2D(), code);
   Broadcast("InputRawKeyUp", event);
   GuiInput::SetKeyDown(code, false);
-  if (code >= Input::kKeyCodeCount || (code >= Input::Mouse_Left && GuiInput::WantsMouse()))
+  // The release of a button the game holds is the game's, wherever the
+  // pointer is now: a button taken before the pointer reached the GUI
+  // never stays down.  A button the GUI took was never down here.
+  if (code >= Input::kKeyCodeCount || (code >= Input::Mouse_Left && !m_Keys[code].current))
     return;
   m_Keys[code].current = 0;
   const std::string binding = GetBinding(code);

@@ -7,15 +7,12 @@
 
 namespace Platform
 {
-namespace
-{
-bool DisplayPresent()
+bool MessageBox::DisplayPresent()
 {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
     return false;
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
 }
 
 MessageBox::Answer MessageBox::ConfiguredAnswer()

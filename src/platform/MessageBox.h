@@ -30,5 +30,8 @@ public:
 
   // The answer taken from EMBERHOLLOW_REPORT_ANSWER, or Other when not set.
   static Answer ConfiguredAnswer();
+  // True when a display is present to show a box on (not SDL's offscreen or
+  // dummy video driver, and an X or Wayland display is named).
+  static bool DisplayPresent();
 };
 }

@@ -110,6 +110,9 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
     *stopLine = reader->ReadLineNumber();
   reader->Close();
   reader.reset();
+  // What the file holds, as far as the room took it: the changes made from
+  // here on are the unsaved ones.
+  m_FileForm = SavedForm();
 
   if (Util::RemoveFileErrors() && complete && mayRewrite && Util::IsRewritableDataFile(path))
   {
@@ -149,7 +152,23 @@ bool Room::WriteToFile(const std::string& path) const
   if (!writer.OpenWrite(path))
     return false;
   WriteStream(writer);
-  return writer.Close();
+  if (!writer.Close())
+    return false;
+  m_FileForm = SavedForm();
+  return true;
+}
+
+std::string Room::SavedForm() const
+{
+  Util::Serializer writer;
+  writer.OpenWriteText(m_Name);
+  WriteStream(writer);
+  return writer.GetText();
+}
+
+bool Room::HasUnsavedChanges() const
+{
+  return SavedForm() != m_FileForm;
 }
 
 // ---- the saved floor -----------------------------------------------------------------

@@ -67,6 +67,12 @@ public:
   // takes care of backups and of the file watcher.  False when the file
   // could not be written (the old file then stays as it was).
   bool WriteToFile(const std::string& path) const;
+  // The room as WriteStream writes it, as text.
+  std::string SavedForm() const;
+  // True when the room differs from what it last read from or wrote to its
+  // file: it holds changes that were not saved.  A room that never read nor
+  // wrote a file holds nothing saved.
+  bool HasUnsavedChanges() const;
 
   // ---- name ----
 
@@ -179,4 +185,6 @@ private:
   RoomData m_WorkingGrid;
   std::string m_Name;
   std::vector<std::unique_ptr<GameObject>> m_Objects;
+  // The saved form of the room when it last read or wrote its file.
+  mutable std::string m_FileForm;
 };

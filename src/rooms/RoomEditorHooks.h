@@ -1,4 +1,6 @@
 #pragma once
+#include "core/HookInstallation.h"
+
 #include <limits>
 #include <string>
 
@@ -72,22 +74,9 @@ public:
   // The hooks of the latest living installation; do-nothing hooks without one.
   static RoomEditorHooks& Installed();
 
-  // Installs the hooks for the lifetime of this object: while it lives they
-  // are the ones asked (unless a later installation lives too); when it ends
-  // they are taken out again, and the hooks installed before them are asked.
-  class Installation
-  {
-  public:
-    explicit Installation(RoomEditorHooks& hooks);
-    ~Installation();
-    Installation(const Installation&) = delete;
-    Installation& operator=(const Installation&) = delete;
-
-    RoomEditorHooks& Hooks() const { return m_Hooks; }
-
-  private:
-    RoomEditorHooks& m_Hooks;
-    // The installation that was the latest when this one was made.
-    Installation* m_Previous;
-  };
+  // Installs the hooks for the lifetime of the installation: while it lives
+  // they are the ones asked (unless a later installation lives too); when it
+  // ends they are taken out again, and the hooks installed before them are
+  // asked.
+  using Installation = Util::HookInstallation<RoomEditorHooks>;
 };

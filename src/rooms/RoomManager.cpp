@@ -647,6 +647,20 @@ void RoomManager::RewriteRoomFile(const Room& room)
     EH_ERROR("The room file could not be rewritten: " + path);
 }
 
+std::vector<const Room*> RoomManager::GetUnsavedRooms() const
+{
+  std::vector<const Room*> unsaved;
+  for (const Room* room : GetRooms())
+  {
+    if (!room)
+      continue;
+    const auto path = m_RoomPaths.find(room->GetName());
+    if (path != m_RoomPaths.end() && !path->second.empty() && room->HasUnsavedChanges())
+      unsaved.push_back(room);
+  }
+  return unsaved;
+}
+
 void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
                                         const GameObject& before, const GameObject& after)
 {

@@ -150,6 +150,9 @@ public:
   // watcher's lock, so that the write causes no reload; a room without a
   // file is not written.
   void RewriteRoomFile(const Room& room);
+  // The rooms with a file that hold changes not saved to it, in catalogue
+  // order.
+  std::vector<const Room*> GetUnsavedRooms() const;
 
   // ---- archetype edits ----
 

@@ -1,23 +1,36 @@
 // The editor used as a person uses it, through its windows with the mouse
 // and the keyboard, on a small catalogue in the sample's form: an archetype
 // picked from its folder's list and placed into the room, a number typed
-// into a field and undone in one step, and a value changed in the Particle
-// Editor saved into the room file alone.
+// into a field and undone in one step, a value changed in the Particle
+// Editor saved into the room file alone; the editor's state left and entered
+// again, the Particle Editor across "Load Room", and the question asked
+// before the game ends with unsaved room changes.
 #include "EditorTestSupport.h"
 
 #include "editor/ArchetypeEditor.h"
 #include "editor/ParticleEditor.h"
+#include "editor/QuitQuestion.h"
+#include "editor/RoomEditing.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
+#include "engine/GameObjectHandle.h"
+#include "engine/GameState.h"
+#include "engine/GameStateHooks.h"
+#include "engine/GameStateManager.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
 #include "gameplay/ObjectEmitter.h"
 #include "input/RawInput.h"
 #include "rooms/Room.h"
+#include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
 #include "support/TestFiles.h"
 
 #include <imgui_internal.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 namespace EditorTest
 {
@@ -191,5 +204,169 @@ TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestion
   ASSERT_TRUE(GuiItem("Room Editor", {"Reload Room From File"}).Click(Draw));
   EXPECT_EQ(GImGui->Windows.back(), question);
   EXPECT_EQ(Dialog().GetMessage(), "Do you want to shrink the room to fit?");
+}
+
+namespace
+{
+// The names of the level's objects that are not going, sorted.
+std::multiset<std::string> LevelKinds()
+{
+  std::multiset<std::string> kinds;
+  Engine::Space& level = *Engine::Space::Level();
+  for (const auto& entry : level.GetObjects())
+    if (!level.IsQueuedForDestruction(entry.second.get()))
+      kinds.insert(entry.second->GetName());
+  return kinds;
+}
+}
+
+TEST_F(EditorInUse, LeavingTheEditorStateTakesItsObjectsAndWindowsAwayUntilItComesBack)
+{
+  Engine::Space& level = *Engine::Space::Level();
+  level.DestroyAllGameObjects();
+  level.GarbageCollectObjects();
+  // The level's own object, which the editor did not make.
+  GameObject* own = level.CreateObject(Engine::ArchetypeManager::Find("Lantern"));
+  ASSERT_NE(own, nullptr);
+  const GameObjectHandle ownHandle = own->GetHandle();
+  const std::multiset<std::string> before = LevelKinds();
+
+  // The room's view, the Brazier's particle preview and Debug Info, then the
+  // editor's state ends.
+  EditorSystem& editor = EditorSystem::Get();
+  editor.GetRoomEditing().CreateEditableRoom(true);
+  Objects().SetCurrentObject(Current().GetGameObject(2), ObjectType::ObjectInstance);
+  editor.GetParticleEditor()->Set(true);
+  EditorSystem::ToggleDebugWindow();
+  Draw();
+  ASSERT_NE(editor.GetParticleEditor()->GetPreviewObject(), nullptr);
+  ASSERT_GT(LevelKinds().size(), before.size() + 3);
+  const char* const titles[] = {"Debug Info",    "Archetype", "Room Editor",
+                                "Object Editor", "Random",    "Particle Editor"};
+  for (const char* title : titles)
+    EXPECT_TRUE(ImGui::FindWindowByName(title)->Active) << title;
+
+  GameState editorState(GameStateHooks::kEditorState, 1);
+  GameStateHooks::Installed().StateEnds(editorState);
+  level.GarbageCollectObjects();
+  EXPECT_EQ(LevelKinds(), before);
+  EXPECT_TRUE(ownHandle.IsAlive());
+  EXPECT_EQ(editor.GetParticleEditor()->GetPreviewObject(), nullptr);
+  Draw();
+  for (const char* title : titles)
+    EXPECT_FALSE(ImGui::FindWindowByName(title)->Active) << title;
+
+  // Another state clears the level its own way; the view does not touch
+  // what took the place of its objects.
+  level.DestroyAllGameObjects();
+  level.GarbageCollectObjects();
+  GameObject* next = level.CreateObject(Engine::ArchetypeManager::Find("Guard"));
+  const GameObjectHandle nextHandle = next->GetHandle();
+  editor.GetRoomEditing().ClearEditorObjects();
+  level.GarbageCollectObjects();
+  EXPECT_TRUE(nextHandle.IsAlive());
+
+  // The editor's state again: every window as it was left.
+  GameStateHooks::Installed().StateBegins(editorState);
+  Draw();
+  for (const char* title : titles)
+    EXPECT_TRUE(ImGui::FindWindowByName(title)->Active) << title;
+  EXPECT_NE(editor.GetParticleEditor()->GetPreviewObject(), nullptr);
+  EditorSystem::ToggleDebugWindow();
+  editor.GetParticleEditor()->Set(false);
+}
+
+TEST_F(EditorInUse, TheParticleEditorFollowsTheObjectEditorAcrossLoadRoom)
+{
+  ParticleEditor& particles = *EditorSystem::Get().GetParticleEditor();
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  ASSERT_TRUE(GuiItem("Room Editor", {"Objects"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {2, "Brazier"}).Click(Draw));
+  particles.Set(true);
+  Draw();
+  const GameObjectHandle preview = particles.GetPreviewObject()->GetHandle();
+
+  // "Load Room": the Object Editor lets go of the room's object, and the
+  // Particle Editor of its preview, which leaves the level.
+  ASSERT_TRUE(GuiItem("Room Editor", {"Load Room"}).Click(Draw));
+  EXPECT_EQ(Objects().GetCurrentObject(), nullptr);
+  EXPECT_EQ(particles.GetPreviewObject(), nullptr);
+  Engine::Space::Level()->GarbageCollectObjects();
+  EXPECT_FALSE(preview.IsAlive());
+  ImRect panel;
+  EXPECT_FALSE(GuiItem("Particle Editor", {"Emitter"}).Find(Draw, panel));
+
+  // An object without an emitter shows nothing either; the Brazier of the
+  // room loaded shows its own preview, and an edit there reaches it.
+  Objects().SetCurrentObject(Current().GetGameObject(0), ObjectType::ObjectInstance);
+  Draw();
+  EXPECT_EQ(particles.GetPreviewObject(), nullptr);
+  Objects().SetCurrentObject(Current().GetGameObject(2), ObjectType::ObjectInstance);
+  Draw();
+  ASSERT_NE(particles.GetPreviewObject(), nullptr);
+  ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter"}).Click(Draw));
+  ASSERT_TRUE(
+    GuiItem("Particle Editor", {"Emitter", "Emitter", 0, 1, "Archetypes"}).Type("4", Draw));
+  EXPECT_EQ(Current().GetGameObject(2)->GetComponent<ObjectEmitter>()->m_pArchetypes[0].second,
+            4.0f);
+  particles.Set(false);
+}
+
+TEST_F(EditorInUse, QuittingWithUnsavedRoomChangesAsksFirst)
+{
+  QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
+  question.SetCanAsk([] { return true; });
+  GameStateManager::Destroy();
+  GameStateManager::Get().AddGameState("Level");
+  const std::string stored = TestSupport::ReadFile(RoomPath("Entrance"));
+
+  // Nothing changed: the game may end.
+  EXPECT_TRUE(question.MayQuit(true));
+  Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+
+  // Stay: the question goes, the game goes on, the room keeps its change.
+  EXPECT_FALSE(question.MayQuit(true));
+  Draw();
+  ASSERT_TRUE(question.IsOpen());
+  EXPECT_EQ(question.GetMessage(), "The room Entrance has changes that were not saved.\n"
+                                   "Save them before the game ends?");
+  const ImGuiWindow* window = ImGui::FindWindowByName(QuitQuestion::kTitle);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GImGui->Windows.back(), window);
+  ASSERT_TRUE(GuiItem(QuitQuestion::kTitle, {"QuitQuestion", "Stay"}).Click(Draw));
+  EXPECT_FALSE(question.IsOpen());
+  EXPECT_NE(GameStateManager::GetNext(), GameStateManager::Quit);
+  EXPECT_EQ(TestSupport::ReadFile(RoomPath("Entrance")), stored);
+
+  // Save: the room is written (after a backup) and the game ends.
+  EXPECT_FALSE(question.MayQuit(true));
+  Draw();
+  ASSERT_TRUE(GuiItem(QuitQuestion::kTitle, {"QuitQuestion", "Save"}).Click(Draw));
+  EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
+  EXPECT_NE(TestSupport::ReadFile(RoomPath("Entrance")), stored);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_TRUE(question.MayQuit(true));
+  GameStateManager::Destroy();
+}
+
+TEST_F(EditorInUse, WithNoOneToAskTheGameEndsAndTheLogNamesTheUnsavedRoom)
+{
+  QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
+  Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+  for (const bool canAsk : {false, true})
+  {
+    question.SetCanAsk([canAsk] { return canAsk; });
+    // A stop signal cannot wait for an answer either.
+    const bool canWait = !canAsk;
+    bool mayQuit = false;
+    const std::string log = TestSupport::CaptureLog([&] { mayQuit = question.MayQuit(canWait); });
+    EXPECT_TRUE(mayQuit);
+    EXPECT_FALSE(question.IsOpen());
+    EXPECT_NE(log.find("[WARNING]"), std::string::npos) << log;
+    EXPECT_NE(log.find("The game ends without saving the changes of the room Entrance."),
+              std::string::npos)
+      << log;
+  }
 }
 }

@@ -4,14 +4,19 @@
 // the room the editor showed in the biome chosen there.  The presented frame
 // shows the editor's windows where they first open and no stray "Debug"
 // window, and the GUI's layout file is written to the application-data
-// folder only.
+// folder only.  Five rounds from the menu through the editor, play and the
+// editor again leave the menu's level as it was.
 #include "editor/EditorLayout.h"
 #include "support/CapturedFrame.h"
+#include "support/EngineHelpers.h"
 #include "support/ProgramFolder.h"
 #include "support/Replay.h"
 #include "support/TestFiles.h"
 
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -73,5 +78,54 @@ TEST(EditorProgram, F2OpensTheEditorWindowsAndPlayLevelStartsPlay)
     EXPECT_TRUE(Near(title, 41, 74, 122) || Near(title, 10, 10, 10))
       << x << ", " << y << ": " << title;
   }
+}
+
+// The kinds (names) of objects of each listing of the level space in the
+// log ("[GameObjects] Level", then a line "[id] name" per object).  How many
+// of a kind there are varies with the moment (the brazier's sparks come and
+// go).
+std::vector<std::set<std::string>> LevelListings(const std::string& log)
+{
+  std::vector<std::set<std::string>> listings;
+  const std::string heading = "[GameObjects] Level\n";
+  for (std::size_t at = log.find(heading); at != std::string::npos;
+       at = log.find(heading, at + heading.size()))
+  {
+    std::set<std::string> names;
+    std::istringstream lines(log.substr(at + heading.size()));
+    std::string line;
+    while (std::getline(lines, line) && !line.empty())
+    {
+      const std::size_t close = line.find("] ");
+      if (line[0] == '[' && close != std::string::npos)
+        names.insert(line.substr(close + 2));
+    }
+    listings.push_back(names);
+  }
+  return listings;
+}
+
+TEST(EditorProgram, FiveRoundsThroughTheEditorAndPlayLeaveTheMenuAsItWas)
+{
+  TestSupport::ProgramFolder folder("editor-cycle");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            std::string(EMBERHOLLOW_TEST_DIR) + "/EditorCycle.lua");
+  folder.WriteWindowedSettings();
+  const TestSupport::ProgramRun run = folder.Run(TestSupport::ProgramOptions());
+  const std::string& output = run.output;
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  EXPECT_EQ(TestSupport::Occurrences(output, "EditorState: editor open"), 10u) << output;
+  EXPECT_EQ(TestSupport::Occurrences(output, "EditorState: editor closed"), 10u) << output;
+  EXPECT_EQ(TestSupport::Occurrences(output, "GameplayState: played 1,"), 5u) << output;
+  EXPECT_NE(output.find("check level listed 5"), std::string::npos) << output;
+
+  // The menu's level holds what it held before the first visit: no room
+  // object, wall, editor floor or preview of the editor's is left in it.
+  const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+  const std::vector<std::set<std::string>> listings = LevelListings(log);
+  ASSERT_EQ(listings.size(), 2u) << log;
+  EXPECT_FALSE(listings[0].empty());
+  EXPECT_EQ(listings[1], listings[0]);
 }
 }

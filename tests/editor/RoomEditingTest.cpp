@@ -3,9 +3,11 @@
 // shrinking the grid, and undoing and redoing the room's edits (the files
 // written byte for byte); a floor event past the grid, a move over a deleted
 // preview, no "EditorFloor" archetype, and a focused object without a
-// Transform.
+// Transform; quick clicks on the editor's windows and into the room through
+// the window's messages, and the wireframe markers of zones mode.
 #include "EditorTestSupport.h"
 
+#include "components/EditorMesh.h"
 #include "components/Mesh.h"
 #include "editor/FloorEvents.h"
 #include "editor/ObjectEvents.h"
@@ -13,6 +15,8 @@
 #include "editor/TransformEvents.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
+#include "engine/GameStateHooks.h"
+#include "engine/GameStateManager.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
 #include "graphics/DebugDraw.h"
@@ -23,6 +27,9 @@
 #include "input/RawInput.h"
 #include "input/Window.h"
 #include "math/Matrix4x4.h"
+#include "platform/InputInjection.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
 #include "rooms/Room.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
@@ -158,7 +165,8 @@ protected:
   {
     Input().SetMousePosition(PixelOver(x, z));
     Input().Update();
-    for (int code : {int{Input::Mouse_Left}, int{Input::Mouse_Right}, kShift, kCtrl, kKeyX, kKeyY, kKeyZ})
+    for (int code :
+         {int{Input::Mouse_Left}, int{Input::Mouse_Right}, kShift, kCtrl, kKeyX, kKeyY, kKeyZ})
       if (!keys.count(code) && Input().IsDown(code))
         Input().KeyUp(code);
     for (int code : keys)
@@ -763,5 +771,127 @@ TEST_F(RoomEditingTest, AFocusedObjectWithoutATransformIsNeitherDraggedNorRecord
     EXPECT_EQ(View().GetFocusedObject().first, preview);
     EXPECT_EQ(History().GetSize(), 0u) << static_cast<int>(tool);
   }
+}
+}
+
+namespace EditorTest
+{
+namespace
+{
+// The room editing with the real editor windows and the window's own
+// messages: the input arrives as the platform delivers it, the editor draws
+// its windows, the scripts' room update runs and the GUI frame ends.
+class RoomEditingByWindowTest : public RoomEditingTest
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(RoomEditingTest::SetUp());
+    ::Window& window = ::Window::Get();
+    window.PumpMessages();
+    window.FlushPacedInput();
+    window.MessageHandler(Platform::WM_ACTIVATE, Platform::WA_ACTIVE, 0);
+    m_Inject = std::make_unique<Platform::InputInjector>(*window.GetPlatformWindow());
+  }
+  void TearDown() override
+  {
+    ::Window::Get().PumpMessages();
+    ::Window::Get().FlushPacedInput();
+    RoomEditingTest::TearDown();
+  }
+
+  static void WindowFrame()
+  {
+    ::Window::Get().Update(1.0f / 60.0f);
+    EditorSystem::Get().Update(1.0f / 60.0f);
+    RoomManager::UpdateCurrentRoom();
+    ImGui::Render();
+  }
+  // A click as a quick hand makes it: the pointer goes there and the button
+  // goes down and up, all before the next frame.
+  void QuickClick(int x, int y)
+  {
+    m_Inject->MouseMove(x, y);
+    m_Inject->MouseButtonDown(Platform::InputInjector::MouseButton::Left);
+    m_Inject->MouseButtonUp(Platform::InputInjector::MouseButton::Left);
+    for (int frame = 0; frame < 3; ++frame)
+      WindowFrame();
+  }
+  void QuickClickOver(float x, float z)
+  {
+    const Math::Point2D pixel = PixelOver(x, z);
+    QuickClick(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+  }
+
+  std::unique_ptr<Platform::InputInjector> m_Inject;
+};
+}
+
+TEST_F(RoomEditingByWindowTest,
+       AQuickClickOnAWindowHeaderKeepsTheSelectionAndTheNextClickInTheRoomCounts)
+{
+  Editing().SetEditorMode(EditorMode::Object);
+  Editing().SetObjectMode(ObjectMode::Translate);
+  UseFloor(Walls(10, 10));
+  GameObject* unit = AddUnit(0.0f, 0.0f);
+  ASSERT_NE(unit, nullptr);
+  RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
+  window.Set(true);
+  WindowFrame();
+  ImGui::SetWindowPos(window.GetTitle().c_str(), ImVec2(0.0f, 0.0f));
+  ImGui::SetWindowSize(window.GetTitle().c_str(), ImVec2(200.0f, 100.0f));
+  WindowFrame();
+
+  QuickClickOver(0.0f, 0.0f);
+  ASSERT_EQ(View().GetFocusedObject().first, unit);
+  const Math::Point3D place = unit->GetComponent<Transform>()->m_Position;
+
+  // Straight from the unit onto the window's header: the GUI's click.
+  QuickClick(60, 8);
+  EXPECT_EQ(View().GetFocusedObject().first, unit);
+  EXPECT_EQ(EditorSystem::Get().GetObjectEditor()->GetCurrentObject(),
+            Current().GetGameObject(View().GetObjectIndex(unit)));
+
+  // Straight back into the room: each click is the room's.
+  QuickClickOver(3.0f, 3.0f);
+  EXPECT_EQ(View().GetFocusedObject().first, nullptr);
+  EXPECT_EQ(unit->GetComponent<Transform>()->m_Position, place);
+  QuickClickOver(0.0f, 0.0f);
+  EXPECT_EQ(View().GetFocusedObject().first, unit);
+  window.Set(false);
+}
+
+TEST_F(RoomEditingTest, AWireframeEditorMeshIsPickedInZonesModeOnly)
+{
+  // The editor's game state runs, so the marker is registered (its box
+  // hidden); the editor tells it the room editor's mode.
+  GameStateManager::Destroy();
+  GameStateManager::Get().AddGameState(GameStateHooks::kEditorState);
+  auto zone = std::make_unique<GameObject>();
+  zone->SetName("Zone");
+  zone->AddComponentUninitialized(std::make_unique<Transform>());
+  auto marker = std::make_unique<EditorMesh>();
+  marker->m_WireframeBox = true;
+  zone->AddComponentUninitialized(std::move(marker));
+
+  Editing().SetEditorMode(EditorMode::Object);
+  Editing().SetObjectMode(ObjectMode::Select);
+  UseFloor(Walls(10, 10));
+  GameObject* preview = Editing().AddObject(std::move(zone));
+  ASSERT_NE(preview, nullptr);
+  ASSERT_FALSE(preview->GetComponent<EditorMesh>()->m_Render);
+
+  const auto click = [this] {
+    Frame({}, 0.0f, 0.0f);
+    Frame({Input::Mouse_Left}, 0.0f, 0.0f);
+    Frame({}, 0.0f, 0.0f);
+    return View().GetFocusedObject().first;
+  };
+  EXPECT_EQ(click(), nullptr);
+  Editing().SetEditorMode(EditorMode::Zones);
+  EXPECT_EQ(click(), preview);
+  Editing().SetEditorMode(EditorMode::Object);
+  EXPECT_EQ(click(), nullptr);
+  GameStateManager::Destroy();
 }
 }

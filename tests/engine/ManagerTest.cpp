@@ -1,5 +1,5 @@
-// The engine manager: system order, the frame loop over game states, the
-// 1/30 s clamp and broadcasts.
+// The engine manager: system order, the frame loop over game states (and
+// what it tells the game-state hooks), the 1/30 s clamp and broadcasts.
 #include "EngineTestTypes.h"
 
 #include "core/GameLog.h"
@@ -8,10 +8,12 @@
 #include "engine/FrameTimer.h"
 #include "engine/GameObject.h"
 #include "engine/GameState.h"
+#include "engine/GameStateHooks.h"
 #include "engine/GameStateManager.h"
 #include "engine/Manager.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
+#include "platform/StopSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,55 @@ TEST_F(ManagerTest, RestartReentersWithoutUnloadAndLoadThenAStateChangeLoadsTheN
                                                  "Level.Uninitialize", "Level.Unload",
                                                  "Credits.Load", "Credits.Initialize", "probe",
                                                  "Credits.Uninitialize", "Credits.Unload"}));
+}
+
+namespace
+{
+// Game-state hooks that journal the states' beginnings and ends and keep
+// the game going at its first end.
+class JournalingHooks : public GameStateHooks
+{
+public:
+  void StateBegins(GameState& state) override { Journal().push_back(state.GetName() + " begins"); }
+  void StateEnds(GameState& state) override { Journal().push_back(state.GetName() + " ends"); }
+  bool MayQuit(bool canWait) override
+  {
+    Journal().push_back(canWait ? "may quit?" : "quitting");
+    return ++asked > 1;
+  }
+  int asked = 0;
+  Installation installation{*this};
+};
+}
+
+TEST_F(ManagerTest, TheHooksSeeEachStateBeginAndEndAndMayKeepTheGameGoingOnce)
+{
+  AddState("Menu");
+  GameStateManager::SetInitialState("Menu");
+  JournalingHooks hooks;
+  int frames = 0;
+  AddProbe("probe").onUpdate = [&] {
+    ++frames;
+    if (frames == 1 || frames == 2)
+      GameStateManager::SetNext(GameStateManager::Quit);
+  };
+  Engine::Manager::Get().Run();
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"Menu.Load", "Menu begins", "Menu.Initialize",
+                                                 "probe", "may quit?", "probe", "may quit?",
+                                                 "Menu.Uninitialize", "Menu.Unload", "Menu ends"}));
+}
+
+TEST_F(ManagerTest, AStopSignalEndsTheGameWhateverTheHooksAnswer)
+{
+  AddState("Menu");
+  GameStateManager::SetInitialState("Menu");
+  JournalingHooks hooks;
+  AddProbe("probe").onUpdate = [] { Platform::StopSignal::Request(); };
+  Engine::Manager::Get().Run();
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"Menu.Load", "Menu begins", "Menu.Initialize",
+                                                 "probe", "quitting", "Menu.Uninitialize",
+                                                 "Menu.Unload", "Menu ends"}));
+  Platform::StopSignal::Acknowledge();
 }
 
 TEST_F(ManagerTest, EndGameLetsTheFramesGoOnUntilTheNextStateChange)

@@ -7,6 +7,7 @@
 #include "input/Window.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
+#include "support/GuiContext.h"
 
 #include <imgui.h>
 
@@ -298,17 +299,91 @@ TEST_F(InputFixture, MouseButtonsWheelAndPosition)
   EXPECT_FALSE(InputManager::AnyKeyboardPress());
 }
 
+namespace
+{
+// One GUI frame with a window over the top-left corner (200 x 100), as the
+// editor draws its windows once a frame after the input.
+void GuiFrame()
+{
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(200, 100));
+  ImGui::Begin("Panel");
+  ImGui::End();
+  ImGui::Render();
+}
+}
+
 TEST_F(InputFixture, ClickOnAGuiWindowIsNotAnAction)
 {
-  ImGuiContext* context = ImGui::CreateContext();
-  ImGui::GetIO().WantCaptureMouse = true;
+  TestSupport::GuiContext gui;
+  ::Window::Get().MessageHandler(WM_MOUSEMOVE, 0, MakePointParam(50, 50));
+  GuiFrame();
   log.ListenAll({"InputRawKeyDown", "InputGamepadRightTriggerTriggered"});
-  ::Window::Get().MessageHandler(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  ::Window::Get().MessageHandler(WM_LBUTTONDOWN, MK_LBUTTON, MakePointParam(50, 50));
   EXPECT_EQ(log.Texts(), (std::vector<std::string>{"InputRawKeyDown 256"}));
   EXPECT_FALSE(InputManager::KeyDown(Input::Mouse_Left));
   EXPECT_TRUE(ImGui::GetIO().MouseDown[0]);
-  ::Window::Get().MessageHandler(WM_LBUTTONUP, 0, 0);
-  ImGui::DestroyContext(context);
+  ::Window::Get().MessageHandler(WM_LBUTTONUP, 0, MakePointParam(50, 50));
+}
+
+// Whether the GUI or the game takes a press is decided with the pointer
+// where the press happens, also when the pointer got there in the same frame
+// (the GUI's own frame still saw it elsewhere), and a button the game took
+// is always released, wherever the pointer is by then.
+TEST_F(InputFixture, APressGoesWhereThePointerIsWhenItHappensAndNoButtonStaysDown)
+{
+  TestSupport::GuiContext gui;
+  struct Case
+  {
+    const char* name;
+    int before[2]; // where the GUI's last frame saw the pointer
+    int press[2];  // where the button goes down, in the next frame
+    bool game;     // whether the game takes the press
+  };
+  const Case cases[] = {
+    {"onto the window", {400, 300}, {50, 50}, false},
+    {"off the window", {50, 50}, {400, 300}, true},
+    {"on the game", {400, 300}, {400, 300}, true},
+  };
+  for (const Case& c : cases)
+  {
+    inject->MouseMove(c.before[0], c.before[1]);
+    Frame();
+    GuiFrame();
+    inject->MouseMove(c.press[0], c.press[1]);
+    inject->MouseButtonDown(InputInjector::MouseButton::Left);
+    inject->MouseButtonUp(InputInjector::MouseButton::Left);
+    Frame();
+    EXPECT_EQ(InputManager::KeyTriggered(Input::Mouse_Left), c.game) << c.name;
+    GuiFrame();
+    // The release, held back to the next frame, comes after the GUI has
+    // seen the press.
+    Frame();
+    EXPECT_FALSE(InputManager::KeyDown(Input::Mouse_Left)) << c.name;
+    EXPECT_EQ(InputManager::KeyReleased(Input::Mouse_Left), c.game) << c.name;
+    GuiFrame();
+    Frame();
+  }
+
+  // A button the game took is released over the GUI too; the next press on
+  // the game is a press again.
+  inject->MouseMove(400, 300);
+  inject->MouseButtonDown(InputInjector::MouseButton::Left);
+  Frame();
+  EXPECT_TRUE(InputManager::KeyTriggered(Input::Mouse_Left));
+  inject->MouseMove(50, 50);
+  Frame();
+  GuiFrame();
+  inject->MouseButtonUp(InputInjector::MouseButton::Left);
+  Frame();
+  EXPECT_TRUE(InputManager::KeyReleased(Input::Mouse_Left));
+  inject->MouseMove(400, 300);
+  inject->MouseButtonDown(InputInjector::MouseButton::Left);
+  Frame();
+  EXPECT_TRUE(InputManager::KeyTriggered(Input::Mouse_Left));
+  inject->MouseButtonUp(InputInjector::MouseButton::Left);
+  Frame();
 }
 
 TEST_F(InputFixture, CodesOutsideTheTableAreIgnored)
