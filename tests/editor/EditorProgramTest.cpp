@@ -5,7 +5,8 @@
 // shows the editor's windows where they first open and no stray "Debug"
 // window, and the GUI's layout file is written to the application-data
 // folder only.  Five rounds from the menu through the editor, play and the
-// editor again leave the menu's level as it was.
+// editor again leave the menu's level as it was; quitting without a display
+// while the room holds unsaved changes ends the game and names the room.
 #include "editor/EditorLayout.h"
 #include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
@@ -127,5 +128,23 @@ TEST(EditorProgram, FiveRoundsThroughTheEditorAndPlayLeaveTheMenuAsItWas)
   ASSERT_EQ(listings.size(), 2u) << log;
   EXPECT_FALSE(listings[0].empty());
   EXPECT_EQ(listings[1], listings[0]);
+}
+
+TEST(EditorProgram, QuittingHeadlessWithAnUnsavedRoomEndsAndTheLogNamesTheRoom)
+{
+  TestSupport::ProgramFolder folder("editor-quit");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            std::string(EMBERHOLLOW_TEST_DIR) + "/EditorQuit.lua");
+  const std::string arena = (folder.Data() / "Rooms" / "Arena.txt").string();
+  const std::string stored = TestSupport::ReadFile(arena);
+  const TestSupport::ProgramRun run = folder.Run(TestSupport::ProgramOptions());
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  ASSERT_NE(run.output.find("check moved"), std::string::npos) << run.output;
+  const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+  EXPECT_NE(log.find("[WARNING] The game ends without saving the changes of the room Arena."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(TestSupport::ReadFile(arena), stored);
 }
 }
