@@ -140,6 +140,8 @@ void EditorSystem::LeaveEditorState()
     m_HiddenOpen[i] = windows[i] && windows[i]->Hide();
   m_HiddenOpen[windows.size()] = m_ActiveObjectList;
   m_ActiveObjectList = false;
+  // A question about an edit of the editor's is not answered outside it.
+  ConfirmationDialog::Get().AnswerNo();
 }
 
 void EditorSystem::ShowHiddenWindows()

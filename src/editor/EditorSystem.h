@@ -61,8 +61,9 @@ public:
   bool IsActiveObjectListShown() const { return m_ActiveObjectList; }
 
   // The editor's game state ended: the room editing's view and the Particle
-  // Editor's preview leave the level, and every window hides (the "Active
-  // Object List" too), remembering whether it was open.
+  // Editor's preview leave the level, every window hides (the "Active Object
+  // List" too), remembering whether it was open, and a pending "Are you
+  // sure?" is answered "No".
   void LeaveEditorState();
   // The windows that LeaveEditorState hid open again.
   void ShowHiddenWindows();

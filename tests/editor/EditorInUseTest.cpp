@@ -246,8 +246,14 @@ TEST_F(EditorInUse, LeavingTheEditorStateTakesItsObjectsAndWindowsAwayUntilItCom
   for (const char* title : titles)
     EXPECT_TRUE(ImGui::FindWindowByName(title)->Active) << title;
 
+  // A question still waits, for an action that must not run outside.
+  bool shrunk = false;
+  Dialog().Request("Do you want to shrink the room to fit?", [&shrunk] { shrunk = true; });
   GameState editorState(GameStateHooks::kEditorState, 1);
   GameStateHooks::Installed().StateEnds(editorState);
+  EXPECT_FALSE(Dialog().IsOpen());
+  Dialog().AnswerYes();
+  EXPECT_FALSE(shrunk);
   level.GarbageCollectObjects();
   EXPECT_EQ(LevelKinds(), before);
   EXPECT_TRUE(ownHandle.IsAlive());
