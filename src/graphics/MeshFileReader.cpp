@@ -146,7 +146,15 @@ bool MeshFileReader::ReadMesh(uint32_t& kind, std::vector<Vertex>& vertices,
     m_Reader.Fail("index count " + std::to_string(indexCount) + " is not a multiple of 3");
     return FailFromReader();
   }
+  // A model without vertices has nothing to put in its vertex buffer, and
+  // the device refuses a buffer of no bytes.
+  if (vertexCount == 0)
+  {
+    m_Reader.Fail("the mesh has no vertices");
+    return FailFromReader();
+  }
 
+  const size_t vertexStart = m_Reader.GetOffset();
   std::vector<Vertex> readVertices(vertexCount);
   if (vertexBytes == sizeof(Vertex))
   {
@@ -161,6 +169,18 @@ bool MeshFileReader::ReadMesh(uint32_t& kind, std::vector<Vertex>& vertices,
   m_Reader.ReadBytes(readIndices.data(), size_t(indexCount) * 4, "indices");
   if (m_Reader.Failed())
     return FailFromReader();
+  // Not-a-number or infinite positions spoil bounds, culling and ray tests.
+  for (size_t i = 0; i < readVertices.size(); ++i)
+  {
+    const float* position = readVertices[i].position;
+    if (!std::isfinite(position[0]) || !std::isfinite(position[1]) || !std::isfinite(position[2]))
+    {
+      // The failure names the byte where the vertex starts.
+      m_Reader.Seek(vertexStart + i * vertexBytes);
+      m_Reader.Fail("vertex " + std::to_string(i) + " has a position that is not a finite number");
+      return FailFromReader();
+    }
+  }
   for (size_t i = 0; i < readIndices.size(); ++i)
   {
     if (readIndices[i] >= vertexCount)

@@ -22,6 +22,14 @@ void ReportBadFile(const char* function, const std::string& message)
   GameLog::Get().Write("ERROR", message, function, GameLog::SourceName(__FILE__).c_str(), __LINE__);
 }
 
+// A mesh file that yields no model registers nothing, so its name finds
+// the default box.
+void ReportRefusedMesh(const std::string& lowerName, const std::string& message)
+{
+  ReportBadFile("Graphics::ModelManager::LoadMesh",
+                message + "; the built-in box stands in for the model \"" + lowerName + "\"");
+}
+
 bool EndsWith(const std::string& text, const std::string& ending)
 {
   return text.size() >= ending.size() &&
@@ -203,7 +211,7 @@ Model* ModelManager::LoadMesh(const std::string& name, const std::string& path)
   if (!ReadWholeFile(path, bytes))
   {
     ++m_NextId;
-    ReportBadFile("Graphics::ModelManager::LoadMesh", path + ": the mesh file cannot be read");
+    ReportRefusedMesh(LowerName(name), path + ": the mesh file cannot be read");
     return nullptr;
   }
   return LoadMesh(name, bytes.data(), bytes.size(), path);
@@ -218,7 +226,7 @@ Model* ModelManager::LoadMesh(const std::string& name, const uint8_t* data, size
   std::string error;
   if (!MeshFileReader::Read(data, size, path, contents, error))
   {
-    ReportBadFile("Graphics::ModelManager::LoadMesh", error);
+    ReportRefusedMesh(LowerName(name), error);
     return nullptr;
   }
   model->GetVertices() = std::move(contents.vertices);

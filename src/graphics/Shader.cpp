@@ -1,5 +1,6 @@
 #include "graphics/Shader.h"
 
+#include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/TextFile.h"
 #include "engine/FileWatcher.h"
@@ -56,6 +57,25 @@ const ShaderStageFunctions kStageTables[] = {
   StageTable<ShaderStage::Pixel>::kFunctions,  StageTable<ShaderStage::Compute>::kFunctions,
 };
 
+// While it lives, the preprocessor collects its reports without printing
+// them.
+class ReportsCollected
+{
+public:
+  explicit ReportsCollected(ShaderPreprocessor& preprocessor)
+    : m_Preprocessor(preprocessor), m_Printing(preprocessor.m_PrintReports)
+  {
+    m_Preprocessor.m_PrintReports = false;
+  }
+  ~ReportsCollected() { m_Preprocessor.m_PrintReports = m_Printing; }
+  ReportsCollected(const ReportsCollected&) = delete;
+  ReportsCollected& operator=(const ReportsCollected&) = delete;
+
+private:
+  ShaderPreprocessor& m_Preprocessor;
+  const bool m_Printing;
+};
+
 // The file name without folders and extension, lower case.
 std::string NameOfPath(const std::string& path)
 {
@@ -107,14 +127,23 @@ const ShaderStageFunctions* StageFunctions(ShaderType type)
   return &kStageTables[index];
 }
 
-Shader::Shader(const std::string& path) : m_Path(path), m_Name(NameOfPath(path))
+std::string Shader::SourceNameOf(const std::string& path)
+{
+  const std::string& data = Util::File::GetDataDirectory();
+  if (!data.empty() && path.size() > data.size() && path.compare(0, data.size(), data) == 0)
+    return path.substr(data.size());
+  return path;
+}
+
+Shader::Shader(const std::string& path)
+  : m_Path(path), m_Name(NameOfPath(path)), m_SourceName(SourceNameOf(path))
 {
   FileWatcher::Get().AddFile(m_Path, false,
                              [this](const std::string& changed) { Reload(changed); });
 }
 
 Shader::Shader(const std::string& source, FromMemory marker, const std::string& name)
-  : m_FromMemory(true), m_Source(source), m_Name(name)
+  : m_FromMemory(true), m_Source(source), m_Name(name), m_SourceName(name)
 {
   (void)marker;
   Reload("");
@@ -141,6 +170,30 @@ void Shader::RemoveProgram(ShaderProgramBase* program)
 
 bool Shader::Compile()
 {
+  ShaderPreprocessor& preprocessor = ShaderPreprocessor::Get();
+  preprocessor.m_LastReport.clear();
+  if (m_FromMemory)
+    return CompileSteps();
+
+  // The messages of a failing file stage go to the log as one report: the
+  // game goes on without the stage, so the log is where the user learns why
+  // its programs draw nothing.  The report site counts repeats (a file
+  // saved again with the same error) and logs each new failure whole.
+  const ReportsCollected collected(preprocessor);
+  if (CompileSteps())
+    return true;
+  std::string report = preprocessor.m_LastReport;
+  while (!report.empty() && report.back() == '\n')
+    report.pop_back();
+  if (!report.empty())
+    EH_ERROR("The shader stage \"" + m_SourceName +
+             "\" failed, so the programs that use it draw nothing until it compiles again:\n" +
+             report);
+  return false;
+}
+
+bool Shader::CompileSteps()
+{
   std::string text;
   if (m_FromMemory)
     text = m_Source;
@@ -153,7 +206,7 @@ bool Shader::Compile()
   ShaderPreprocessor& preprocessor = ShaderPreprocessor::Get();
   std::string preprocessed;
   ShaderDescription description;
-  if (!preprocessor.Preprocess(m_Name, text, preprocessed, description))
+  if (!preprocessor.Preprocess(m_SourceName, text, preprocessed, description))
   {
     m_Valid = false;
     return false;
@@ -187,7 +240,8 @@ bool Shader::Compile()
 
   m_Code.reset();
   std::shared_ptr<const Platform::ShaderBytecode> code;
-  const bool compiled = preprocessor.Compile(preprocessed, m_Name, m_EntryPoint, m_Type, code);
+  const bool compiled =
+    preprocessor.Compile(preprocessed, m_SourceName, m_EntryPoint, m_Type, code);
   // The include files this compilation opened, also when it failed, so that
   // fixing a broken include file recompiles the stage.
   m_Includes = preprocessor.m_IncludedFiles;
@@ -206,7 +260,7 @@ bool Shader::Compile()
     EH_FATAL("Failed to create shader.");
 
   const Platform::ShaderReflection* reflection = nullptr;
-  if (!preprocessor.Reflect(m_Name, m_Code, &reflection))
+  if (!preprocessor.Reflect(m_SourceName, m_Code, &reflection))
   {
     for (const std::string& path : m_Includes)
       includes.AddShaderInclude(path, this);
@@ -228,7 +282,7 @@ bool Shader::PlanCompile(const std::string& path, CompileRequest& request)
   if (!Util::ReadTextFile(path, text))
     return false;
   ShaderPreprocessor& preprocessor = ShaderPreprocessor::Get();
-  const std::string name = NameOfPath(path);
+  const std::string name = SourceNameOf(path);
   std::string preprocessed;
   ShaderDescription description;
   preprocessor.m_Quiet = true;

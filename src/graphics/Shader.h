@@ -121,8 +121,15 @@ public:
   Shader& operator=(const Shader&) = delete;
 
   // Reads, preprocesses, compiles, creates and reflects the stage; the
-  // result is the stage's validity.
+  // result is the stage's validity.  A file stage that fails is an ERROR in
+  // the log with the preprocessor's and the compiler's messages (an
+  // unreadable file fails without one); an in-memory stage's messages are
+  // printed and left in the preprocessor's m_LastReport for its owner.
   bool Compile();
+  // The name a stage file's messages give it: its path as under the data
+  // folder ("Shaders/Geometry/BasePixel.hlsl"), or the whole path when it
+  // lies elsewhere.
+  static std::string SourceNameOf(const std::string& path);
   // The compilation Compile will ask for the stage file at `path`, worked
   // out without reports, so that it can be compiled ahead; false when the
   // file would not reach the compiler (unreadable, no stage, errors).
@@ -164,6 +171,9 @@ public:
   const ShaderStageFunctions* m_StageFunctions = nullptr;
   std::string m_Path;
   std::string m_Name;
+  // The name the preprocessor and the compiler give the stage in their
+  // messages: SourceNameOf the path, or an in-memory stage's given name.
+  std::string m_SourceName;
   std::string m_EntryPoint;
   ShaderType m_Type = ShaderType::None;
   std::vector<ShaderProgramBase*> m_Programs;
@@ -187,6 +197,8 @@ public:
 private:
   std::function<void(Shader&)> m_OnReload;
 
+  // The steps of Compile; false when one fails.
+  bool CompileSteps();
   // Fills the tables from the reflection of freshly compiled code.
   void Reflect(const Platform::ShaderReflection& reflection);
   // Releases everything reflection made (and the samplers).

@@ -2,6 +2,7 @@
 
 #include "core/GameLog.h"
 #include "core/TextFile.h"
+#include "graphics/Shader.h"
 
 namespace Graphics
 {
@@ -29,20 +30,36 @@ void ShaderInclude::SetDirectories(std::string localDirectory, std::string syste
   m_SystemDirectory = Folder(std::move(systemDirectory));
 }
 
+bool ShaderInclude::PathOf(IncludeType type, const std::string& fileName, std::string& path) const
+{
+  switch (type)
+  {
+  case IncludeType::Local: path = m_LocalDirectory; break;
+  case IncludeType::System: path = m_SystemDirectory; break;
+  default: return false;
+  }
+  for (char c : fileName)
+    path += c == '\\' ? '/' : c;
+  return true;
+}
+
+std::string ShaderInclude::MessageName(IncludeType type, const std::string& fileName) const
+{
+  std::string path;
+  return PathOf(type, fileName, path) ? Shader::SourceNameOf(path) : fileName;
+}
+
 bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const char** data,
                          size_t* size)
 {
   *data = nullptr;
   *size = 0;
   std::string path;
-  switch (type)
+  if (!PathOf(type, fileName, path))
   {
-  case IncludeType::Local: path = m_LocalDirectory; break;
-  case IncludeType::System: path = m_SystemDirectory; break;
-  default: EH_FATAL("I have no idea what happened."); return false;
+    EH_FATAL("I have no idea what happened.");
+    return false;
   }
-  for (char c : fileName)
-    path += c == '\\' ? '/' : c;
 
   try
   {

@@ -24,6 +24,9 @@ public:
   bool Open(IncludeType type, const std::string& fileName, const char** data,
             size_t* size) override;
   void Close(const char* data) override;
+  // The include file's path as under the data folder ("Shaders/Globals.hlsl"),
+  // as a stage file is named in messages.
+  std::string MessageName(IncludeType type, const std::string& fileName) const override;
 
   void SetDirectories(std::string localDirectory, std::string systemDirectory);
   const std::string& GetLocalDirectory() const { return m_LocalDirectory; }
@@ -38,6 +41,9 @@ public:
   size_t OpenCount() const { return m_Buffers.size(); }
 
 private:
+  // The path the include of `fileName` reads; false for an unknown type.
+  bool PathOf(IncludeType type, const std::string& fileName, std::string& path) const;
+
   std::string m_LocalDirectory;
   std::string m_SystemDirectory;
   std::list<std::string> m_Buffers;

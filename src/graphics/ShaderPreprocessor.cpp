@@ -443,7 +443,8 @@ void ShaderPreprocessor::ReportError(const std::string& message)
   const std::string text =
     "Error Preprocessing: " + m_SourceName + "(" + std::to_string(m_Line) + ")\n" + message + "\n";
   m_LastReport += text;
-  std::cout << text << std::flush;
+  if (m_PrintReports)
+    std::cout << text << std::flush;
 }
 
 void ShaderPreprocessor::ReportStageError(const std::string& stage, const std::string& message)
@@ -451,7 +452,8 @@ void ShaderPreprocessor::ReportStageError(const std::string& stage, const std::s
   const std::string text = "Error in " + stage + ": " + m_SourceName + "(" +
                            std::to_string(m_Line) + ")\n" + message + "\n";
   m_LastReport += text;
-  std::cout << text << std::flush;
+  if (m_PrintReports)
+    std::cout << text << std::flush;
   m_HasError = true;
 }
 

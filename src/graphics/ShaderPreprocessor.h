@@ -23,9 +23,11 @@ struct ShaderReflection;
 // number.  It also holds the compile flags and the include handler, so every
 // shader (the generated particle shaders too) compiles the same way.
 //
-// Reports go to standard output:
+// Reports are collected for the stage being compiled (m_LastReport) and, while
+// m_PrintReports is set, also go to standard output:
 //   "Error Preprocessing: <name>(<line>)\n<message>\n"
 //   "Error in <stage>: <name>(<line>)\n<message>\n"
+// A stage from a file clears m_PrintReports and logs a failure whole.
 //
 // Compiled stages are kept in the shader cache (the application-data
 // folder's "ShaderCache/"), keyed by everything a compilation depends on: the
@@ -86,6 +88,9 @@ public:
   // While set, the preprocessing reports are not printed (they still count
   // as errors); for working out compilations ahead.
   bool m_Quiet = false;
+  // While clear, reports are only collected in m_LastReport, for a caller
+  // that logs them.
+  bool m_PrintReports = true;
   // The reflection of compiled code; false (reported) when there is none.
   bool Reflect(const std::string& name, const std::shared_ptr<const Platform::ShaderBytecode>& code,
                const Platform::ShaderReflection** reflection);

@@ -10,6 +10,7 @@
 #include "graphics/ShaderPreprocessor.h"
 #include "platform/shader/ShaderBytecode.h"
 #include "platform/shader/ShaderBytecodeCoding.h"
+#include "support/EngineHelpers.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +72,8 @@ protected:
   std::unique_ptr<Shader> CompileStage(std::string* printed = nullptr)
   {
     auto stage = std::make_unique<Shader>(Path("Shaders/Stages/Lit.hlsl"));
-    testing::internal::CaptureStdout();
-    stage->Compile();
-    const std::string text = testing::internal::GetCapturedStdout();
+    const TestSupport::ReportSitesKeptOpen everyReport;
+    const std::string text = TestSupport::CaptureLog([&stage] { stage->Compile(); });
     if (printed)
       *printed = text;
     return stage;
@@ -231,13 +231,13 @@ TEST_F(ShaderCacheTest, StagesCompiledAheadReportInFileOrder)
         "missingC; }\n");
   Write("Shaders/Stages/D_NoType.hlsl", "float4 main() : SV_Target { return 0; }\n");
   Graphics::ShaderManager manager(m_Root + "/", nullptr);
-  testing::internal::CaptureStdout();
-  manager.LoadShaders();
-  const std::string printed = testing::internal::GetCapturedStdout();
+  const TestSupport::ReportSitesKeptOpen everyReport;
+  const std::string printed = TestSupport::CaptureLog([&manager] { manager.LoadShaders(); });
 
-  const size_t a = printed.find("Error in Compile: a_broken(");
-  const size_t c = printed.find("Error in Compile: c_broken(");
-  const size_t d = printed.find("Error Preprocessing: d_notype(");
+  const size_t a = printed.find("Error in Compile: " + Path("Shaders/Stages/A_Broken.hlsl") + "(");
+  const size_t c = printed.find("Error in Compile: " + Path("Shaders/Stages/C_Broken.hlsl") + "(");
+  const size_t d =
+    printed.find("Error Preprocessing: " + Path("Shaders/Stages/D_NoType.hlsl") + "(");
   ASSERT_NE(a, std::string::npos) << printed;
   ASSERT_NE(c, std::string::npos) << printed;
   ASSERT_NE(d, std::string::npos) << printed;

@@ -1,12 +1,14 @@
 // Stages from shader files: compilation with includes, reloads after edits,
 // include lists, the watches of destroyed stages, and the reflected tables
 // that programs write into.
+#include "core/Files.h"
 #include "engine/FileWatcher.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/Shader.h"
 #include "graphics/ShaderPreprocessor.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
+#include "support/EngineHelpers.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +37,11 @@ protected:
   {
     fs::create_directories(m_Root + "/Shaders/Stages");
     ShaderPreprocessor::Get().m_Include.SetDirectories(m_Root + "/Shaders/", m_Root + "/Shaders/");
+    // Stages name their files as under the data folder.
+    Util::File::SetDataDirectory(m_Root);
     Context().ClearState();
   }
+  void TearDown() override { Util::File::SetDataDirectory(m_DataFolderBefore); }
 
   void Write(const std::string& relative, const std::string& text) const
   {
@@ -44,21 +49,21 @@ protected:
   }
   std::string Path(const std::string& relative) const { return m_Folder / relative; }
 
-  // Compiles with standard output (the compiler's reports) captured.
+  // Compiles with the log (where a failing stage is reported) captured;
+  // every report is logged whole, repeats too.
   bool Compile(Shader& shader, std::string* printed = nullptr)
   {
-    testing::internal::CaptureStdout();
-    const bool ok = shader.Compile();
-    const std::string text = testing::internal::GetCapturedStdout();
+    const TestSupport::ReportSitesKeptOpen everyReport;
+    bool ok = false;
+    const std::string text = TestSupport::CaptureLog([&] { ok = shader.Compile(); });
     if (printed)
       *printed = text;
     return ok;
   }
   void Reload(Shader& shader, std::string* printed = nullptr)
   {
-    testing::internal::CaptureStdout();
-    shader.Reload("");
-    const std::string text = testing::internal::GetCapturedStdout();
+    const TestSupport::ReportSitesKeptOpen everyReport;
+    const std::string text = TestSupport::CaptureLog([&] { shader.Reload(""); });
     if (printed)
       *printed = text;
   }
@@ -71,7 +76,15 @@ protected:
 
   const TestSupport::TemporaryFolder m_Folder{"eh-shaders"};
   const std::string m_Root{m_Folder.Path()};
+  const std::string m_DataFolderBefore{Util::File::GetDataDirectory()};
 };
+
+// The start of the log entry of a stage file that failed.
+std::string FailureHeading(const std::string& sourceName)
+{
+  return "[ERROR] The shader stage \"" + sourceName +
+         "\" failed, so the programs that use it draw nothing until it compiles again:\n";
+}
 
 const char* kPixel = R"(__ShaderDesc
 {
@@ -155,9 +168,15 @@ TEST_F(ShaderStage, EditingTheStageFileRecompilesABrokenEditInvalidatesAndTheFix
   Reload(stage, &printed);
   EXPECT_FALSE(stage.IsValid());
   EXPECT_EQ(program.Relinks, 2);
-  EXPECT_EQ(printed.rfind("Error in Compile: edited(", 0), 0u) << printed;
-  EXPECT_NE(printed.find("Error Compiling edited\nErrors: \n"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("nothing"), std::string::npos) << printed;
+  EXPECT_EQ(printed.rfind(FailureHeading("Shaders/Stages/Edited.hlsl") +
+                            "Error in Compile: Shaders/Stages/Edited.hlsl(",
+                          0),
+            0u)
+    << printed;
+  EXPECT_NE(printed.find("Error Compiling Shaders/Stages/Edited.hlsl\nErrors: \n"),
+            std::string::npos)
+    << printed;
+  EXPECT_NE(printed.find("'nothing'"), std::string::npos) << printed;
   EXPECT_EQ(stage.m_Shader, before) << "a failed compilation keeps the old stage object";
   EXPECT_TRUE(stage.m_Variables.empty());
 
@@ -171,6 +190,33 @@ TEST_F(ShaderStage, EditingTheStageFileRecompilesABrokenEditInvalidatesAndTheFix
   Reload(stage, &printed);
   EXPECT_FALSE(stage.IsValid());
   EXPECT_TRUE(printed.empty()) << printed;
+}
+
+// A stage saved again and again with one error (or reloaded by its include
+// file each time) must not flood the log: the report site is silenced by
+// the default answer, repeats are only counted, and a different failure is
+// logged whole.
+TEST_F(ShaderStage, AFailureRepeatedByReloadsIsCountedAndEachNewFailureIsLoggedWhole)
+{
+  const TestSupport::ScopedReportAnswer ignore("ignore");
+  Write("Shaders/Stages/Saved.hlsl", "__ShaderDesc\n{ Type Pixel EntryPoint main }\n"
+                                     "float4 main() : SV_Target { return firstMistake; }\n");
+  Shader stage(Path("Shaders/Stages/Saved.hlsl"));
+  const std::string log = TestSupport::CaptureLog([&] {
+    EXPECT_FALSE(stage.Compile());
+    for (int i = 0; i < 5; ++i)
+      stage.Reload("");
+    Write("Shaders/Stages/Saved.hlsl", "__ShaderDesc\n{ Type Pixel EntryPoint main }\n\n"
+                                       "float4 main() : SV_Target { return secondMistake; }\n");
+    stage.Reload("");
+    stage.Reload("");
+  });
+  EXPECT_FALSE(stage.IsValid());
+  EXPECT_EQ(TestSupport::Occurrences(log, FailureHeading("Shaders/Stages/Saved.hlsl")), 2u) << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "Shaders/Stages/Saved.hlsl:3: error: 'firstMistake'"), 1u)
+    << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "Shaders/Stages/Saved.hlsl:4: error: 'secondMistake'"), 1u)
+    << log;
 }
 
 TEST_F(ShaderStage, ChangingAnIncludeReloadsEveryStageThatUsedItAndABrokenIncludeCanBeFixed)
@@ -254,8 +300,14 @@ TEST_F(ShaderStage, AFailedDescriptionNeverReachesTheStageTable)
   Shader none(Path("Shaders/Stages/None.hlsl"));
   std::string printed;
   EXPECT_FALSE(Compile(none, &printed));
-  EXPECT_EQ(printed, "Error Preprocessing: none(2)\nMissing Shader Type in Description.\n"
-                     "Error Preprocessing: none(2)\nMissing EntryPoint in Description.\n");
+  EXPECT_EQ(printed.rfind(FailureHeading("Shaders/Stages/None.hlsl") +
+                            "Error Preprocessing: Shaders/Stages/None.hlsl(2)\n"
+                            "Missing Shader Type in Description.\n"
+                            "Error Preprocessing: Shaders/Stages/None.hlsl(2)\n"
+                            "Missing EntryPoint in Description.\nFunction: ",
+                          0),
+            0u)
+    << printed;
 }
 
 TEST_F(ShaderStage, InMemoryStagesCompileAtOnceAndPrintWithoutAName)
@@ -300,7 +352,7 @@ TEST_F(ShaderStage, IncludeFilesThatIncludeEachOtherFailTheStageUntilOneIsFixed)
   std::string printed;
   EXPECT_FALSE(Compile(stage, &printed));
   EXPECT_NE(printed.find("include file 'Color.hlsl': it is already open on the include chain "
-                         "looped -> Color.hlsl -> Palette.hlsl -> Color.hlsl"),
+                         "Shaders/Stages/Looped.hlsl -> Color.hlsl -> Palette.hlsl -> Color.hlsl"),
             std::string::npos)
     << printed;
   EXPECT_EQ(ShaderPreprocessor::Get().m_Include.OpenCount(), 0u) << "every include closed";

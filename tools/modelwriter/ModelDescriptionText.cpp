@@ -4,6 +4,7 @@
 #include "graphics/MeshFileReader.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -56,6 +57,9 @@ public:
     value = std::strtof(word.c_str(), &end);
     if (end == word.c_str() || *end != '\0' || errno == ERANGE)
       return Fail(std::string("\"") + word + "\" is not a number (" + what + ")");
+    // strtof takes "nan" and "inf", which no mesh or animation can use.
+    if (!std::isfinite(value))
+      return Fail(std::string("\"") + word + "\" is not a finite number (" + what + ")");
     return true;
   }
   bool Floats(float* values, int count, const char* what)

@@ -216,6 +216,13 @@ bool ParseObj(const std::string& text, const std::string& fileName, Description&
         indices.insert(indices.end(), {polygon[0], polygon[i], polygon[i + 1]});
     }
   }
+  // Vertices are made from the corners of faces: without faces there is no
+  // mesh, and the game refuses a mesh file without vertices.
+  if (indices.empty())
+  {
+    error = fileName + ": no faces (\"f\" lines), so there is no mesh to write";
+    return false;
+  }
   CompleteFrames(vertices, indices, hasNormal);
   return true;
 }

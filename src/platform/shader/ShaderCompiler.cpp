@@ -129,7 +129,7 @@ shaderc_include_result* ResolveInclude(void* userData, const char* requested, in
   else if (opened)
   {
     gate->Chain.push_back(key);
-    include->Name = requested;
+    include->Name = handler->MessageName(kind, requested);
     include->Data = data;
     include->Result.source_name = include->Name.c_str();
     include->Result.source_name_length = include->Name.size();

@@ -25,6 +25,13 @@ public:
   virtual bool Open(IncludeType type, const std::string& fileName, const char** data,
                     size_t* size) = 0;
   virtual void Close(const char* data) = 0;
+  // The name the compiler's messages give a file the handler opened; the
+  // name as the include wrote it unless the handler knows a better one.
+  virtual std::string MessageName(IncludeType type, const std::string& fileName) const
+  {
+    (void)type;
+    return fileName;
+  }
 };
 
 // Compile flags, with the numbers the renderer stores.

@@ -6,6 +6,7 @@
 #include "graphics/MeshFileReader.h"
 #include "graphics/ModelManager.h"
 
+#include <cmath>
 #include <functional>
 
 namespace
@@ -40,6 +41,12 @@ EH_FUZZ_TARGET(mesh)
   FUZZ_CHECK(read || !error.empty(), "a failed mesh gave no reason");
   if (!read)
     return;
+  // A model has vertices for its buffer, at finite positions.
+  FUZZ_CHECK(!contents.vertices.empty(), "a mesh without vertices was accepted");
+  for (const Vertex& vertex : contents.vertices)
+    FUZZ_CHECK(std::isfinite(vertex.position[0]) && std::isfinite(vertex.position[1]) &&
+                 std::isfinite(vertex.position[2]),
+               "a position that is not a finite number was accepted");
   // Every index names a vertex, in whole triangles.
   FUZZ_CHECK(contents.indices.size() % 3 == 0,
              "an index count that is no multiple of 3 was accepted");

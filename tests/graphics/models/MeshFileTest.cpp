@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -231,6 +232,24 @@ TEST(MeshFile, CorruptFilesLoadNothing)
     {"truncated vertices", truncate(100), "need 228 bytes, 84 are left"},
     {"index out of range", described([](MeshDescription& m) { m.indices[2] = 3; }),
      "only 3 vertices"},
+    // A mesh without vertices once passed and stopped the start when its
+    // vertex buffer (of no bytes) could not be made.
+    {"no vertices and no indices", described([](MeshDescription& m) {
+       m.vertices.clear();
+       m.indices.clear();
+     }),
+     "the mesh has no vertices at byte 16"},
+    {"not-a-number position",
+     described([](MeshDescription& m) { m.vertices[1].position[1] = std::nanf(""); }),
+     "vertex 1 has a position that is not a finite number at byte 88"},
+    {"infinite position",
+     described([](MeshDescription& m) { m.vertices[2].position[0] = -HUGE_VALF; }),
+     "vertex 2 has a position that is not a finite number at byte 160"},
+    {"infinite position of a 44-byte vertex", described([](MeshDescription& m) {
+       m.version = 1;
+       m.vertices[1].position[2] = HUGE_VALF;
+     }),
+     "vertex 1 has a position that is not a finite number at byte 56"},
     {"truncated root transform", truncate(bones - 10), "root transform"},
     {"huge bone count", patch(bones, 0x10000000u), "bone count"},
     {"parent past the bones", described([](MeshDescription& m) { m.bones[1].parent = 3; }),
@@ -271,6 +290,10 @@ TEST(MeshFile, CorruptFilesLoadNothing)
     EXPECT_EQ(manager.GetModels().size(), 3u);
     EXPECT_EQ(manager.GetNextId(), id + 1) << "the failed file still uses up its id";
     EXPECT_NE(log.Text().find("Models/Broken.vbm"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("the built-in box stands in for the model \"broken\""),
+              std::string::npos)
+      << log.Text();
+    EXPECT_EQ(manager.GetModel("Broken"), manager.GetModel("box"));
   }
 }
 

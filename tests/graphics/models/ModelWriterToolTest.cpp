@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/wait.h>
 
 using namespace ModelTest;
@@ -104,8 +105,13 @@ TEST(ModelWriterTool, BadDescriptionsNameFileAndLineAndKeepTheOldOutput)
     {"# comment\nvertex 0 0 zero 0 0 1 1 0 0 0 0\n", "bad.txt:2: \"zero\" is not a number"},
     {"wobble 1\n", "bad.txt:1: unknown statement \"wobble\""},
     {"kind skinned\nbone A -1\nclip C\ntrack B\nkey 0\n", "no bone named \"B\""},
-    {"kind skinned\nbone A -1\nbone B 5\n", "parent 5"},
+    {"kind skinned\nvertex 0 0 0  0 0 1  1 0 0  0 0\nbone A -1\nbone B 5\n", "parent 5"},
     {"clip C\nkey 0\n", "bad.txt:2: a key belongs to a track"},
+    {"vertex 0 nan 0  0 0 1  1 0 0  0 0\n", "bad.txt:1: \"nan\" is not a finite number (position)"},
+    {"kind skinned\nroot 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 -inf\n",
+     "bad.txt:2: \"-inf\" is not a finite number"},
+    // Neither vertices nor triangles: the game would refuse the file.
+    {"# nothing but a comment\n", "the mesh has no vertices"},
   };
   for (const Case& c : cases)
   {
@@ -164,4 +170,46 @@ TEST(ModelWriterTool, ObjQuadsBecomeTrianglesWithFlippedVAndTangentsAlongU)
   const RunResult failed = RunTool(Quote(input) + " " + Quote(folder.Slash() + "bad.vbm"));
   EXPECT_NE(failed.status, 0);
   EXPECT_NE(failed.output.find("Quad.OBJ:3: corner \"3\""), std::string::npos) << failed.output;
+}
+
+// Reproducer: an OBJ without faces was written (exit 0) as a mesh without
+// vertices, which then stopped every start of the game.  Such a file, and
+// positions that are no finite numbers, are refused with a message and a
+// failure status; nothing is written, and an existing output stays.
+TEST(ModelWriterTool, ObjWithoutFacesOrWithNonFinitePositionsWritesNothing)
+{
+  TestSupport::TemporaryFolder folder{"eh-models"};
+  const std::string kept = folder.Slash() + "kept.vbm";
+  const std::string fresh = folder.Slash() + "fresh.vbm";
+  struct Case
+  {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+    {"# points only\nv 0 0 0\nv 1 0 0\nv 0 1 0\n", "Shape.obj: no faces (\"f\" lines)"},
+    {"", "Shape.obj: no faces"},
+    {"v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n", "Shape.obj:2: \"v\" needs three numbers"},
+    {"v 0 0 0\nv 1 0 0\nv 0 1e39 0\nf 1 2 3\n", "Shape.obj:3: \"v\" needs three numbers"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    const std::string input = folder.Slash() + "Shape.obj";
+    WriteBytes(input, std::vector<uint8_t>(c.text, c.text + std::strlen(c.text)));
+    WriteBytes(kept, {'o', 'l', 'd'});
+    for (const std::string& output : {kept, fresh})
+    {
+      const RunResult run = RunTool(Quote(input) + " " + Quote(output));
+      EXPECT_NE(run.status, 0) << run.output;
+      EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(ReadBytes(kept), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    // No temporary file is left beside the outputs.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u) << "only the input and the kept output";
+  }
 }

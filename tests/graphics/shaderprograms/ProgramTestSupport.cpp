@@ -1,6 +1,7 @@
 #include "ProgramTestSupport.h"
 
 #include "core/GameLog.h"
+#include "support/EngineHelpers.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -56,9 +57,9 @@ void DataFolder::Write(const std::string& relative, const std::string& text)
 Graphics::ShaderManager& DataFolder::Load(std::string* printed)
 {
   m_Manager = std::make_unique<Graphics::ShaderManager>(m_Root + "/", &m_Globals);
-  testing::internal::CaptureStdout();
-  m_Manager->LoadShaders();
-  const std::string text = testing::internal::GetCapturedStdout();
+  // Failing stages are logged; every report whole, repeats too.
+  const TestSupport::ReportSitesKeptOpen everyReport;
+  const std::string text = TestSupport::CaptureLog([this] { m_Manager->LoadShaders(); });
   if (printed)
     *printed = text;
   return *m_Manager;

@@ -120,8 +120,20 @@ TEST_F(ShaderManagerFiles, BrokenStagesAreKeptInvalidAndAFixRelinksTheirPrograms
   Write("Shaders/Base/Notes.txt", "just some notes\n");
   std::string printed;
   ShaderManager& manager = Load(&printed);
-  EXPECT_NE(printed.find("Error in Compile: tint("), std::string::npos) << printed;
-  EXPECT_NE(printed.find("Error Preprocessing: notes("), std::string::npos) << printed;
+  // Each failing file is an ERROR naming it.
+  EXPECT_NE(
+    printed.find("[ERROR] The shader stage \"" + Path("Shaders/Base/Tint.hlsl") + "\" failed"),
+    std::string::npos)
+    << printed;
+  EXPECT_NE(printed.find("Error in Compile: " + Path("Shaders/Base/Tint.hlsl") + "("),
+            std::string::npos)
+    << printed;
+  EXPECT_NE(printed.find("\n" + Path("Shaders/Colors.hlsl") + ":1: error: 'undefinedName'"),
+            std::string::npos)
+    << printed;
+  EXPECT_NE(printed.find("Error Preprocessing: " + Path("Shaders/Base/Notes.txt") + "("),
+            std::string::npos)
+    << printed;
   ASSERT_EQ(manager.GetUnfiledShaders().size(), 1u);
   EXPECT_EQ(manager.GetShaderIndex("tint", 4), 0u);
 
