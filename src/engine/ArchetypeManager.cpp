@@ -206,20 +206,18 @@ void ArchetypeManager::Watch(const std::string& path)
   LoadAndEnter(path, true);
 }
 
-void ArchetypeManager::ReportUnknownComponent(const std::string& name, Util::Serializer& serializer)
+std::string ArchetypeManager::UnknownComponentText(const std::string& name,
+                                                   Util::Serializer& serializer)
 {
   const std::size_t line = serializer.ReadLineNumber();
   bool isFirst = false;
   const std::size_t first = serializer.FirstFaultLine("unknown component", line, isFirst);
   if (isFirst)
-  {
-    EH_ERROR("This component does not exist: " + name + "\nFile: " + serializer.fileName +
-             "\nLine: " + std::to_string(line));
-    return;
-  }
+    return "This component does not exist: " + name + "\nFile: " + serializer.fileName +
+           "\nLine: " + std::to_string(line);
   // The later ones of the file are one text, which the log counts.
-  EH_ERROR("Another component that does not exist, after the first one at line " +
-           std::to_string(first) + "\nFile: " + serializer.fileName);
+  return "Another component that does not exist, after the first one at line " +
+         std::to_string(first) + "\nFile: " + serializer.fileName;
 }
 
 bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
@@ -260,7 +258,7 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
     if (!Component::FindComponentType(word))
     {
       if (!Util::RemoveFileErrors())
-        ReportUnknownComponent(word, serializer);
+        EH_ERROR(UnknownComponentText(word, serializer));
       serializer.SkipValue();
       continue;
     }

@@ -155,7 +155,9 @@ public:
   const std::map<std::string, unsigned>& GetNameMap() const { return m_NameToId; }
 
 private:
-  static void ReportUnknownComponent(const std::string& name, Util::Serializer& serializer);
+  // The report of an unknown component type: the first of the file with its
+  // name and line, every later one the same text, naming the first's line.
+  static std::string UnknownComponentText(const std::string& name, Util::Serializer& serializer);
   // Enters a loaded archetype: a new name is appended under the next id, a
   // known name replaces the archetype in its place.
   unsigned Enter(const std::string& name, const std::string& path,

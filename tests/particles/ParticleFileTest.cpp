@@ -243,17 +243,19 @@ TEST_F(ScratchFolder, AFileCutShortInsideABlockIsReportedWithTheLineWhereItsBloc
       line = 2;
     else if (length > whole.find('{', smoke) && length <= whole.rfind('}'))
       line = 19;
-    Write("System.txt", text);
+    // A file of its own per cut: a report repeated word for word is only counted.
+    const std::string file = "Cut" + std::to_string(length) + ".txt";
+    Write(file, text);
     ParticleSystem system;
     system.SetArchetype(true);
-    system.SetPath(Folder() + "System.txt");
+    system.SetPath(Folder() + file);
     TestSupport::ReportSitesKeptOpen keptOpen;
     bool read = false;
     const std::string log = TestSupport::CaptureLog([&] { read = system.Load(); });
     const std::string report = "[ERROR] The particle-system file ends inside the block that opens "
                                "at line " +
                                std::to_string(line) + ": it was cut short.\nFile: " + Folder() +
-                               "System.txt\nLine: " + std::to_string(line) + "\n";
+                               file + "\nLine: " + std::to_string(line) + "\n";
     EXPECT_EQ(read, line == 0) << text;
     EXPECT_EQ(TestSupport::Occurrences(log, report), line == 0 ? 0u : 1u) << text << "\n" << log;
     EXPECT_EQ(TestSupport::Occurrences(log, "cut short"), line == 0 ? 0u : 1u) << text;

@@ -51,7 +51,8 @@ TEST(EnumProgram, AMisspeltValueInAnArchetypeAndInAScriptLeaveTheGameRunning)
                             (home.Data() / misspelt[0].file).string() + "\nLine: 27\n"),
             std::string::npos)
     << run.output;
-  EXPECT_NE(run.output.find("Enum type can not be found!\nEnum Type: TextHorizontalAlignment\n"
+  // The entry's enumeration is the engine's; the word is the English spelling.
+  EXPECT_NE(run.output.find("Enum can not be found!\nEnum Type: TextHorizontalAllignment\n"
                             "Name: TextHorizontalAlignment::Left\nThe entry keeps its value.\n"
                             "File: " +
                             (home.Data() / misspelt[1].file).string() + "\nLine: 8\n"),

@@ -288,7 +288,8 @@ TEST_F(Enumerations, TheEnumClassRefusesAnUnknownNameWithAScriptError)
      "Enum can not be found!\nEnum Type: ProbePivot\nName: ProbePivot::BottomRigth"},
     {"", "ProbeInput::Mouse_Left",
      "Enum type can not be found!\nEnum Type: ProbeInput\nName: ProbeInput::Mouse_Left"},
-    {"ProbePivot", "BottomRight", "Enum can not be found!\nEnum Type: ProbePivot\nName: BottomRight"},
+    {"ProbePivot", "BottomRight",
+     "Enum can not be found!\nEnum Type: ProbePivot\nName: BottomRight"},
   };
   for (const auto& c : cases)
   {

@@ -66,9 +66,10 @@ TEST(InterfaceScripts, AMisspeltNameIsALuaErrorTheScriptCanCatch)
     EXPECT_EQ(EvalLua(std::string("select(2, pcall(") + c.call + "))"), c.message) << c.call;
     EXPECT_EQ(EvalLua(std::string("pcall(") + c.call + ")"), "false") << c.call;
   }
-  // Uncaught, it is the script's error like any other.
-  EXPECT_EQ(RunLua("Enum.GetValue('LightType::Pointt')"),
-            "Enum can not be found!\nEnum Type: LightType\nName: LightType::Pointt");
+  // Uncaught, it is the script's error like any other, at the script's line.
+  EXPECT_EQ(RunLua("local x = 1\nEnum.GetValue('LightType::Pointt')"),
+            "[string \"local x = 1...\"]:2: Enum can not be found!\nEnum Type: LightType\nName: "
+            "LightType::Pointt");
   EXPECT_EQ(EvalLua("Enum.GetValue('LightType::Point')"), "1");
   EXPECT_EQ(EvalLua("Enum.GetValueType('TextHorizontalAllignment', "
                     "'TextHorizontalAllignment::Left')"),
