@@ -206,11 +206,28 @@ void ArchetypeManager::Watch(const std::string& path)
   LoadAndEnter(path, true);
 }
 
+std::string ArchetypeManager::UnknownComponentText(const std::string& name,
+                                                   Util::Serializer& serializer)
+{
+  const std::size_t line = serializer.ReadLineNumber();
+  bool isFirst = false;
+  const std::size_t first = serializer.FirstFaultLine("unknown component", line, isFirst);
+  if (isFirst)
+    return "This component does not exist: " + name + "\nFile: " + serializer.fileName +
+           "\nLine: " + std::to_string(line);
+  // The later ones of the file are one text, which the log counts.
+  return "Another component that does not exist, after the first one at line " +
+         std::to_string(first) + "\nFile: " + serializer.fileName;
+}
+
 bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
                                                std::string* stopWord)
 {
   std::istream& stream = serializer.stream;
   std::string word;
+  // The component types this text has given a block so far: a second block
+  // of one type reads into the same component.
+  std::set<std::string> read;
   while (stream >> word)
   {
     if (word.compare(0, 2, "//") == 0)
@@ -241,11 +258,15 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
     if (!Component::FindComponentType(word))
     {
       if (!Util::RemoveFileErrors())
-        EH_ERROR("This component does not exist: " + word + "\nFile: " + serializer.fileName +
-                 "\nLine: " + std::to_string(serializer.ReadLineNumber()));
+        EH_ERROR(UnknownComponentText(word, serializer));
       serializer.SkipValue();
       continue;
     }
+    if (!read.insert(word).second && !Util::RemoveFileErrors())
+      EH_WARNING("The component " + word +
+                 " has a second block; its entries are read into the component of the "
+                 "first.\nFile: " +
+                 serializer.fileName + "\nLine: " + std::to_string(serializer.ReadLineNumber()));
     Component* component = object.FindComponentByName(word);
     if (!component)
       component = object.AddComponentUninitialized(Component::Create(word));
@@ -261,16 +282,30 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
 }
 
 std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& path,
-                                                            bool mayRewrite)
+                                                            bool mayRewrite, bool* cutShort)
 {
   auto serializer = std::make_unique<Util::Serializer>();
   if (!serializer->OpenRead(path))
     return nullptr;
   auto object = std::make_unique<GameObject>();
   std::string stopWord;
-  const bool readToEnd = AddComponentsFromStream(*object, *serializer, &stopWord);
+  bool readToEnd = AddComponentsFromStream(*object, *serializer, &stopWord);
   object->SetName(Util::GetFileName(path));
-  if (readToEnd && serializer->ReadErrors() != 0)
+  // A file that ends inside a block often reads to its end without a
+  // failure: cut short (a write still in progress, a damaged copy), it holds
+  // less than its archetype.
+  const std::size_t openedAt = serializer->UnclosedBlockLine();
+  if (cutShort)
+    *cutShort = openedAt != 0;
+  if (openedAt != 0)
+  {
+    readToEnd = false;
+    m_Unfinished.insert(path);
+    EH_ERROR("The archetype file ends inside the block that opens at line " +
+             std::to_string(openedAt) + ": it was cut short.\nFile: " + path +
+             "\nLine: " + std::to_string(openedAt) + "\nThe file is not rewritten.");
+  }
+  else if (readToEnd && serializer->ReadErrors() != 0)
   {
     // An entry the reader reported (and skipped) would be lost by a save.
     m_Unfinished.insert(path);
@@ -328,9 +363,18 @@ void ArchetypeManager::LoadAndEnter(const std::string& path, bool mayRewrite)
              "\nThe second one is not loaded.");
     return;
   }
-  std::unique_ptr<GameObject> archetype = LoadArchetype(path, mayRewrite);
+  bool cutShort = false;
+  std::unique_ptr<GameObject> archetype = LoadArchetype(path, mayRewrite, &cutShort);
   if (!archetype)
     return;
+  if (cutShort && GetArchetype(GetIdByName(name)))
+  {
+    // A reload of a file cut short (an editor still writing it) keeps the
+    // archetype read before; the complete write loads it again.
+    EH_WARNING("The archetype " + name +
+               " keeps the version read before: its file was cut short: " + path);
+    return;
+  }
   Enter(name, path, std::move(archetype));
 }
 

@@ -87,16 +87,24 @@ public:
   // form, but only a regular file inside the data folder (not one reached
   // through a link) and only after a backup was made.  A file that does not
   // read to its end is reported, never written back, and refused by
-  // SaveArchetype until it reads whole again.
-  std::unique_ptr<GameObject> LoadArchetype(const std::string& path, bool mayRewrite = true);
+  // SaveArchetype until it reads whole again; so is a file that ends inside
+  // an open block (cut short), for which `cutShort` is set when given.
+  std::unique_ptr<GameObject> LoadArchetype(const std::string& path, bool mayRewrite = true,
+                                            bool* cutShort = nullptr);
   // The watcher's callback: loads the file (never writing it back) and
   // enters or replaces the archetype of its name.  A file that cannot be
-  // opened changes nothing.
+  // opened changes nothing, nor does a file cut short when the archetype was
+  // read before (the version read before stays).
   void ReloadArchetype(const std::string& path);
   // Reads component blocks and removal blocks into the object until the
   // stream ends or a word holding "}" is read (which ends an object nested
   // in a larger file).  True when the text was read to its end; false when
   // a "}" word (stored in stopWord when given) or a failed value stopped it.
+  // An unknown component type is reported (its block skipped): the first of
+  // a file with its name and line, every later one by a text that is the
+  // same for all of them, which the log counts.  A second block of a type
+  // reads into the same component, with a warning.  Under the remove-file-
+  // errors flag neither is reported.
   static bool AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
                                       std::string* stopWord = nullptr);
 
@@ -147,6 +155,9 @@ public:
   const std::map<std::string, unsigned>& GetNameMap() const { return m_NameToId; }
 
 private:
+  // The report of an unknown component type: the first of the file with its
+  // name and line, every later one the same text, naming the first's line.
+  static std::string UnknownComponentText(const std::string& name, Util::Serializer& serializer);
   // Enters a loaded archetype: a new name is appended under the next id, a
   // known name replaces the archetype in its place.
   unsigned Enter(const std::string& name, const std::string& path,

@@ -1,6 +1,7 @@
 #include "graphics/ParticleManager.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "engine/FileWatcher.h"
 #include "graphics/ParticleSystem.h"
 
@@ -28,12 +29,15 @@ std::string ParticleManager::Stem(const std::string& path)
   return path.substr(begin, dot - begin);
 }
 
-std::unique_ptr<ParticleSystem> ParticleManager::ReadArchetype(const std::string& path) const
+std::unique_ptr<ParticleSystem> ParticleManager::ReadArchetype(const std::string& path,
+                                                               bool* whole) const
 {
   auto system = std::make_unique<ParticleSystem>();
   system->SetArchetype(true);
   system->SetPath(path);
-  system->Load();
+  const bool readWhole = system->Load();
+  if (whole)
+    *whole = readWhole;
   system->SetGraphicsSpace(nullptr);
   system->InitializeEmitters();
   return system;
@@ -83,7 +87,16 @@ void ParticleManager::ReloadParticleSystem(const std::string& path)
   if (found == m_ByPath.end())
     return;
   ParticleSystem* old = found->second.get();
-  std::unique_ptr<ParticleSystem> fresh = ReadArchetype(old->GetPath());
+  bool whole = false;
+  std::unique_ptr<ParticleSystem> fresh = ReadArchetype(old->GetPath(), &whole);
+  if (!whole)
+  {
+    // A file cut short (an editor still writing it) leaves the archetype and
+    // its live copies as they were; the complete write loads it again.
+    EH_WARNING("The particle system " + Stem(path) +
+               " keeps the version read before: its file was cut short: " + path);
+    return;
+  }
   fresh->SetInstanceNumber(m_InstanceCounter++);
   fresh->SetArchetypeNumber(old->GetArchetypeNumber());
   for (auto& entry : m_Archetypes)

@@ -33,7 +33,9 @@ public:
   std::unique_ptr<ParticleSystem> CreateInstance(const std::string& name);
   void RemoveInstance(ParticleSystem* system);
   // The watch callback: rebuilds the archetype read from the path and
-  // refreshes its live copies.  A path no archetype was read from is ignored.
+  // refreshes its live copies.  A path no archetype was read from is ignored;
+  // a file cut short (ending inside a block) leaves the archetype and its
+  // copies as they were.
   void ReloadParticleSystem(const std::string& path);
 
   ParticleSystem* FindArchetype(const std::string& name) const;
@@ -41,7 +43,10 @@ public:
   uint32_t GetInstanceCounter() const { return m_InstanceCounter; }
 
 private:
-  std::unique_ptr<ParticleSystem> ReadArchetype(const std::string& path) const;
+  // An archetype read from the file; `whole`, when given, tells whether the
+  // file was read whole (not cut short inside a block).
+  std::unique_ptr<ParticleSystem> ReadArchetype(const std::string& path,
+                                                bool* whole = nullptr) const;
 
   std::map<std::string, ParticleSystem*> m_Archetypes;
   // Every archetype by the path it was read from (its watch's key); owns them.

@@ -103,7 +103,7 @@ void ParticleSystem::AddEmitter(std::unique_ptr<ParticleEmitter> emitter)
   m_Emitters.push_back(std::move(emitter));
 }
 
-void ParticleSystem::Load()
+bool ParticleSystem::Load()
 {
   Util::Serializer serializer;
   serializer.OpenRead(m_FileName);
@@ -123,7 +123,15 @@ void ParticleSystem::Load()
       break;
     added.Load(serializer);
   }
+  // A file that ends inside an emitter's block was cut short (a write still
+  // in progress, a damaged copy); the emitter readers cannot always tell.
+  const std::size_t openedAt = serializer.UnclosedBlockLine();
+  if (openedAt != 0)
+    EH_ERROR("The particle-system file ends inside the block that opens at line " +
+             std::to_string(openedAt) + ": it was cut short.\nFile: " + m_FileName +
+             "\nLine: " + std::to_string(openedAt));
   serializer.Close();
+  return openedAt == 0;
 }
 
 std::unique_ptr<ParticleSystem> ParticleSystem::CreateInstance() const

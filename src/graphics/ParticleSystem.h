@@ -139,7 +139,10 @@ public:
   // Reads the file at the path: emitters one after the other, each a name
   // word, everything up to a word holding "{", then the emitter's body (its
   // Load), until the end of the file or a "}" where a name would stand.
-  void Load();
+  // False (with an error naming the file and the line where the open block
+  // began) when the file ends inside a block: it was cut short, and the
+  // emitters hold only what came before the cut.
+  bool Load();
   // A copy with the same path and archetype number and cloned emitters,
   // not an archetype; the caller gives it its instance number.
   std::unique_ptr<ParticleSystem> CreateInstance() const;

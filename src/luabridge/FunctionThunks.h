@@ -2,6 +2,7 @@
 #include "luabridge/Callable.h"
 #include "luabridge/Keys.h"
 #include "luabridge/MemberAccess.h"
+#include "luabridge/ScriptError.h"
 #include "luabridge/Stack.h"
 #include "luabridge/Userdata.h"
 
@@ -24,7 +25,8 @@
 // Objects of exactly the expected class are told by their payload alone
 // (Userdata::quickObject); any other value gets the full check of
 // Userdata::getClass (objects of derived classes, read-only views, the
-// errors).
+// errors).  A function refuses a call by throwing ScriptError, which its
+// thunk raises as a Lua error.
 namespace luabridge
 {
 namespace Thunk
@@ -175,7 +177,8 @@ std::conditional_t<IsConst, const C, C>* Receiver(lua_State* L)
 }
 
 // Runs a member function on the receiver at position 1 with the arguments
-// from position 2; returns the number of results.
+// from position 2; returns the number of results.  A ScriptError the
+// function throws is raised as a Lua error.
 template <class R, class C, bool IsConst, class... Args>
 int InvokeMember(lua_State* L,
                  std::conditional_t<IsConst, R (C::*)(Args...) const, R (C::*)(Args...)> function)
@@ -186,13 +189,15 @@ int InvokeMember(lua_State* L,
       L, 2, [&](auto&&... a) -> R { return (object->*function)(a...); },
       std::index_sequence_for<Args...>());
   };
-  if constexpr (RefersIntoReceiver<R, C>)
-  {
-    PushResultOf<R>(L, object, call);
-    return 1;
-  }
-  else
-    return CallAndPush<R>(L, call);
+  return RaisingScriptErrors(L, [&] {
+    if constexpr (RefersIntoReceiver<R, C>)
+    {
+      PushResultOf<R>(L, object, call);
+      return 1;
+    }
+    else
+      return CallAndPush<R>(L, call);
+  });
 }
 
 // Pushes the closure of a member function: the function is its upvalue.
@@ -203,14 +208,17 @@ void PushMember(lua_State* L, lua_CFunction thunk, Function function)
   lua_pushcclosure(L, thunk, 1);
 }
 
-// A static (free) function; arguments from position 1.
+// A static (free) function; arguments from position 1.  A ScriptError the
+// function throws is raised as a Lua error.
 template <class R, class... Args>
 int CallStatic(lua_State* L)
 {
   const auto function = Upvalue<R (*)(Args...)>(L);
-  return CallAndPush<R>(L, [&]() -> R {
-    return WithArguments<Args...>(
-      L, 1, [&](auto&&... a) -> R { return function(a...); }, std::index_sequence_for<Args...>());
+  return RaisingScriptErrors(L, [&] {
+    return CallAndPush<R>(L, [&]() -> R {
+      return WithArguments<Args...>(
+        L, 1, [&](auto&&... a) -> R { return function(a...); }, std::index_sequence_for<Args...>());
+    });
   });
 }
 

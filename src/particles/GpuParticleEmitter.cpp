@@ -157,12 +157,13 @@ std::string GpuParticleEmitter::ReadCapacity(Util::Serializer& serializer)
   if (!ParseCapacity(value, capacity))
     EH_ERROR(at + ": MaxParticles \"" + value + "\" is no whole number; it holds the default " +
              std::to_string(m_MaxParticles) + " particles");
-  else if (capacity < 0 || capacity > kLimit)
+  else if (capacity < 0)
+    EH_ERROR(at + ": MaxParticles " + value + " is below 0; it holds the default " +
+             std::to_string(m_MaxParticles) + " particles");
+  else if (capacity > kLimit)
   {
-    EH_ERROR(at + ": MaxParticles " + value + " is " +
-             (capacity < 0 ? std::string("below 0")
-                           : "more than the " + std::to_string(kLimit) + " an emitter may hold") +
-             "; it holds " + std::to_string(kLimit) + " particles");
+    EH_ERROR(at + ": MaxParticles " + value + " is more than the " + std::to_string(kLimit) +
+             " an emitter may hold; it holds " + std::to_string(kLimit) + " particles");
     m_MaxParticles = kLimit;
   }
   else

@@ -1,7 +1,10 @@
 #pragma once
 #include <string>
 
-// The script class "Enum": looks enumeration values up by scoped name.
+// The script class "Enum": looks enumeration values up by scoped name.  A
+// name that the enumeration does not have (or an enumeration that does not
+// exist) refuses the call with a luabridge::ScriptError naming both, which a
+// calling script gets as a Lua error it can catch.
 class EnumLua
 {
 public:

@@ -38,19 +38,32 @@ std::string EnumMeta::StripScope(const std::string& scopedName)
 
 int EnumMeta::GetEnum(const std::string& enumName, const std::string& scopedName)
 {
+  if (const std::optional<int> value = FindEnum(enumName, scopedName))
+    return *value;
+  // Two report sites, so that ignoring one fault keeps asking about the other.
+  if (GetValues(enumName))
+    EH_FATAL(NotFoundText(enumName, scopedName));
+  else
+    EH_FATAL(NotFoundText(enumName, scopedName));
+  return 0;
+}
+
+std::optional<int> EnumMeta::FindEnum(const std::string& enumName, const std::string& scopedName)
+{
   const auto enumeration = Enumerations().find(enumName);
   if (enumeration == Enumerations().end())
-  {
-    EH_FATAL("Enum type can not be found!\nEnum Type: " + enumName + "\nName: " + scopedName);
-    return 0;
-  }
+    return std::nullopt;
   const auto value = enumeration->second.find(scopedName);
   if (value == enumeration->second.end())
-  {
-    EH_FATAL("Enum can not be found!\nEnum Type: " + enumName + "\nName: " + scopedName);
-    return 0;
-  }
+    return std::nullopt;
   return value->second;
+}
+
+std::string EnumMeta::NotFoundText(const std::string& enumName, const std::string& scopedName)
+{
+  return std::string(GetValues(enumName) ? "Enum can not be found!"
+                                         : "Enum type can not be found!") +
+         "\nEnum Type: " + enumName + "\nName: " + scopedName;
 }
 
 std::string EnumMeta::GetEnumName(const std::string& enumName, int value)

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 
 namespace Meta
@@ -23,6 +24,14 @@ public:
   // The value of a scoped name.  An unknown enumeration or name is reported
   // (FATAL) and gives 0.
   static int GetEnum(const std::string& enumName, const std::string& scopedName);
+  // The value of a scoped name, or nothing (and no report) when the
+  // enumeration or the name is unknown.  Readers of data files and scripts
+  // use it: their callers report the fault where it happened.
+  static std::optional<int> FindEnum(const std::string& enumName, const std::string& scopedName);
+  // The text of the fault FindEnum found, naming the enumeration and the
+  // scoped name ("Enum can not be found!\nEnum Type: ...\nName: ..." or
+  // "Enum type can not be found!..." for an unknown enumeration).
+  static std::string NotFoundText(const std::string& enumName, const std::string& scopedName);
   // The scoped name of a value: the first in ascending name order.  An unknown
   // enumeration or value is reported (FATAL) and gives an empty name.
   static std::string GetEnumName(const std::string& enumName, int value);

@@ -146,7 +146,9 @@ public:
   }
 
   // Reads one value into a temporary and stores it through the setter,
-  // whether or not the member is marked for files.
+  // whether or not the member is marked for files.  The temporary starts as
+  // the type's default, or as the present value for the kinds whose reader
+  // may leave it as it was (see ReadsOverPresentValue).
   void Deserialize(void* object, Util::Serializer& serializer) const override
   {
     if constexpr (kHasText)
@@ -155,6 +157,12 @@ public:
         EH_WARNING("This member isn't marked to be serialized but it is being deserialized: " +
                    GetName());
       T value{};
+      if constexpr (Util::ReadsOverPresentValue<T>())
+      {
+        const Any present = Get(object);
+        if (const T* held = present.template GetPointer<T>())
+          value = *held;
+      }
       Util::ValueText<T>::Read(serializer, value);
       Set(object, &value);
     }

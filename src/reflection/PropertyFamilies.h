@@ -74,6 +74,8 @@ public:
   void Deserialize(void* object, Util::Serializer& serializer) const override
   {
     Value value{};
+    if constexpr (Util::ReadsOverPresentValue<Value>())
+      value = Value(Call(object));
     Util::ValueText<Value>::Read(serializer, value);
     Set(object, &value);
   }

@@ -4,6 +4,7 @@
 #include "core/GameLog.h"
 #include "core/TextFile.h"
 #include "math/MathText.h"
+#include "reflection/BraceScan.h"
 #include "reflection/Data.h"
 #include "reflection/Member.h"
 #include "reflection/Property.h"
@@ -41,6 +42,7 @@ void Serializer::Reset(const std::string& name, Mode mode)
   fileName = name;
   m_Mode = mode;
   m_ReadErrors = 0;
+  m_FirstFaults.clear();
   m_Text.StartWriting();
   stream.rdbuf(&m_Text);
   // The stream's defaults: decimal numbers, general floats with 6 digits,
@@ -163,6 +165,24 @@ std::size_t Serializer::ReadLineNumber()
   const std::string& text = m_Text.Text();
   const std::size_t position = std::min(text.size(), m_Text.Offset());
   return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + position, '\n'));
+}
+
+void Serializer::ReportReadError(const std::string& message)
+{
+  ++m_ReadErrors;
+  EH_ERROR(message + "\nFile: " + fileName + "\nLine: " + std::to_string(ReadLineNumber()));
+}
+
+std::size_t Serializer::UnclosedBlockLine() const
+{
+  return m_Mode == Mode::Read ? BraceScan::UnclosedBlockLine(m_Text.Text()) : 0;
+}
+
+std::size_t Serializer::FirstFaultLine(const std::string& kind, std::size_t line, bool& isFirst)
+{
+  const auto noted = m_FirstFaults.emplace(kind, line);
+  isFirst = noted.second;
+  return noted.first->second;
 }
 
 void Serializer::Indent()

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -151,8 +152,24 @@ public:
   // serializer is not reading.
   std::size_t ReadLineNumber();
   // The reports the readers made since the serializer was opened: unknown
-  // names, values that could not be read, strings without their quote.
+  // names, values that could not be read, strings without their quote,
+  // enumeration values that name no value.
   unsigned ReadErrors() const { return m_ReadErrors; }
+  // Reports an error in the text being read (an ERROR of the message, the
+  // file's name and the line of the next character to read) and counts it
+  // in ReadErrors.
+  void ReportReadError(const std::string& message);
+  // The line of the "{" of the outermost block that the text being read
+  // never closes (see BraceScan); 0 when every block closes or the
+  // serializer is not reading.  A file cut short inside a block reads
+  // without any failure up to its end; this tells it from a whole one.
+  std::size_t UnclosedBlockLine() const;
+  // For a fault that may repeat block after block in one file (thousands of
+  // unknown components), so that each report after the first is the same
+  // text and the log counts it instead of writing it again: the line of the
+  // first fault of the kind in this text, and false as `isFirst` when this
+  // one is not it.  The first fault of a kind is noted at `line`.
+  std::size_t FirstFaultLine(const std::string& kind, std::size_t line, bool& isFirst);
 
   // True for the characters the readers take as white space between values.
   static bool IsBlank(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
@@ -256,6 +273,8 @@ private:
   std::unique_ptr<AtomicFileWriter> m_Writer;
   Mode m_Mode = Mode::Closed;
   unsigned m_ReadErrors = 0;
+  // The line of the first fault of each kind (FirstFaultLine).
+  std::map<std::string, std::size_t> m_FirstFaults;
 };
 }
 
@@ -272,8 +291,8 @@ void Serializer::ReadNumber(T& value)
   // exponent for floating point), not followed by anything the stream would
   // still take as part of the number; everything else goes to the stream.
   const char* digits = first + (*first == '-' ? 1 : 0);
-  if (digits != last && ((*digits >= '0' && *digits <= '9') ||
-                         (std::is_floating_point_v<T> && *digits == '.')))
+  if (digits != last &&
+      ((*digits >= '0' && *digits <= '9') || (std::is_floating_point_v<T> && *digits == '.')))
   {
     T read{};
     std::from_chars_result parsed{};
@@ -281,9 +300,9 @@ void Serializer::ReadNumber(T& value)
       parsed = std::from_chars(first, last, read, std::chars_format::general);
     else
       parsed = std::from_chars(first, last, read, 10);
-    const bool continues =
-      parsed.ptr != last && std::strchr("0123456789.eE+-xXpP", *parsed.ptr) != nullptr &&
-      *parsed.ptr != '\0';
+    const bool continues = parsed.ptr != last &&
+                           std::strchr("0123456789.eE+-xXpP", *parsed.ptr) != nullptr &&
+                           *parsed.ptr != '\0';
     if (parsed.ec == std::errc() && !continues)
     {
       value = read;
@@ -299,8 +318,7 @@ void Serializer::ReadNumber(T& value)
 template <class T>
 void Serializer::PutNumber(T value)
 {
-  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double> ||
-                std::is_integral_v<T>)
+  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_integral_v<T>)
   {
     char text[64];
     const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);

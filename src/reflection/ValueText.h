@@ -34,6 +34,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -221,6 +222,17 @@ constexpr ValueKind KindOf()
     return ValueKind::Object;
 }
 
+// Whether the reader of an entry's value starts from the entry's present
+// value rather than from the type's default: for enumerations, whose reader
+// leaves the value as it was when the word names none of its values, so
+// that the entry keeps its value.  (Containers append to what they hold and
+// start empty.)
+template <class T>
+constexpr bool ReadsOverPresentValue()
+{
+  return KindOf<T>() == ValueKind::Enum;
+}
+
 // The type record of a reflected object: the one its type getter names, else
 // the record of its static type.
 template <class T>
@@ -370,7 +382,9 @@ struct ValueText<T, ValueKind::Enum> : EntryLine<T>
     serializer.Put(Meta::EnumMeta::GetEnumName(EnumName(), static_cast<int>(value)));
   }
   // One word; a "," or "}" in it belongs to the enclosing container and goes
-  // back to the stream with everything after it.
+  // back to the stream with everything after it.  A word that names no value
+  // of the enumeration (a misspelt value) is reported with the file and line
+  // and leaves the value as it was; the reading goes on after it.
   static void Read(Serializer& serializer, T& value)
   {
     std::string word;
@@ -383,7 +397,11 @@ struct ValueText<T, ValueKind::Enum> : EntryLine<T>
         serializer.stream.putback(word[i - 1]);
       word.erase(end);
     }
-    value = static_cast<T>(Meta::EnumMeta::GetEnum(EnumName(), word));
+    if (const std::optional<int> found = Meta::EnumMeta::FindEnum(EnumName(), word))
+      value = static_cast<T>(*found);
+    else
+      serializer.ReportReadError(Meta::EnumMeta::NotFoundText(EnumName(), word) +
+                                 "\nThe entry keeps its value.");
   }
   static bool Equal(const T& a, const T& b) { return a == b; }
 };

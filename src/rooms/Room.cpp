@@ -5,6 +5,7 @@
 #include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
+#include "reflection/BraceScan.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 #include "rooms/RoomManager.h"
@@ -46,25 +47,12 @@ bool ClosesItsBlock(const std::string& path)
   Util::ReadTextFile(path, text);
   if (text.find('\0') != std::string::npos)
     return false;
-  int depth = 0;
-  for (std::size_t i = 0; i < text.size(); ++i)
-  {
-    const char c = text[i];
-    if (c == '"' && depth > 0)
-    {
-      for (++i; i < text.size() && text[i] != '"'; ++i)
-        if (text[i] == '\\')
-          ++i;
-    }
-    else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/')
-      i = std::min(text.find('\n', i), text.size());
-    else if (c == '{')
-      ++depth;
-    else if (depth == 0 && !Util::Serializer::IsBlank(c))
-      return false;
-    else if (c == '}' && --depth == 0)
+  Util::BraceScan scan(text);
+  if (!scan.Next() || scan.Current() != '{')
+    return false;
+  while (scan.Next())
+    if (scan.Depth() == 0)
       return true;
-  }
   return false;
 }
 

@@ -164,8 +164,8 @@ TEST_F(ScratchFolder, CapacitiesBeyondTheLimitMissingOrNoNumberAreReportedAndThe
      ": MaxParticles 1000000000 is more than the " + limit},
     {"MaxParticles 123456789012345678901234567890", ParticleResources::kMaxCapacity, 3,
      ": MaxParticles 123456789012345678901234567890 is more than the " + limit},
-    {"MaxParticles -1", ParticleResources::kMaxCapacity, 3,
-     ": MaxParticles -1 is below 0; it holds " + limit + " particles"},
+    {"MaxParticles -1", 2000, 3,
+     ": MaxParticles -1 is below 0; it holds the default 2000 particles"},
     {"MaxParticles lots", 2000, 3,
      ": MaxParticles \"lots\" is no whole number; it holds the default 2000 particles"},
     {"MaxParticles 1e9", 2000, 3, ": MaxParticles \"1e9\" is no whole number"},
@@ -224,6 +224,42 @@ TEST_F(ScratchFolder, AnEmitterCutShortIsReportedWithItsFileAndLine)
     << log;
   EXPECT_EQ(Names(*system), "Empty;Next;");
   EXPECT_EQ(Gpu(*system, 1).m_MaxParticles, 7u);
+}
+
+// Reproducer: most cuts of a particle-system file that fall inside an open
+// block loaded without a word (the emitter readers stop quietly at the end
+// of the file).  Every such cut is an error naming the file and the line
+// where the emitter's block began, and Load says the file was not whole.
+TEST_F(ScratchFolder, AFileCutShortInsideABlockIsReportedWithTheLineWhereItsBlockOpened)
+{
+  const std::string whole = kTwoEmitters;
+  const size_t smoke = whole.find("Smoke");
+  for (size_t length = 0; length <= whole.size(); ++length)
+  {
+    const std::string text = whole.substr(0, length);
+    // The emitter block the cut falls in, if any: from its "{" to its "}".
+    size_t line = 0;
+    if (length > whole.find('{') && length <= whole.rfind('}', smoke))
+      line = 2;
+    else if (length > whole.find('{', smoke) && length <= whole.rfind('}'))
+      line = 19;
+    // A file of its own per cut: a report repeated word for word is only counted.
+    const std::string file = "Cut" + std::to_string(length) + ".txt";
+    Write(file, text);
+    ParticleSystem system;
+    system.SetArchetype(true);
+    system.SetPath(Folder() + file);
+    TestSupport::ReportSitesKeptOpen keptOpen;
+    bool read = false;
+    const std::string log = TestSupport::CaptureLog([&] { read = system.Load(); });
+    const std::string report = "[ERROR] The particle-system file ends inside the block that opens "
+                               "at line " +
+                               std::to_string(line) + ": it was cut short.\nFile: " + Folder() +
+                               file + "\nLine: " + std::to_string(line) + "\n";
+    EXPECT_EQ(read, line == 0) << text;
+    EXPECT_EQ(TestSupport::Occurrences(log, report), line == 0 ? 0u : 1u) << text << "\n" << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "cut short"), line == 0 ? 0u : 1u) << text;
+  }
 }
 
 TEST_F(ScratchFolder, AnInstanceClonesTheEmittersAndIsNoArchetype)

@@ -1,6 +1,7 @@
 // Enumerations: the registry, the two records of each enumeration and "Enum".
 #include "ReflectionTestSupport.h"
 
+#include "luabridge/ScriptError.h"
 #include "reflection/EnumLua.h"
 
 #include <string>
@@ -253,7 +254,7 @@ TEST_F(Enumerations, AnUnknownEnumerationInGetEnumIsReported)
 {
   ReportCapture capture;
   // "ProbeInput" is the scope of the mouse buttons, not an enumeration.
-  EXPECT_EQ(EnumLua::GetValue("ProbeInput::Mouse_Left"), 0);
+  EXPECT_EQ(Meta::EnumMeta::GetEnum("ProbeInput", "ProbeInput::Mouse_Left"), 0);
   const std::string report = capture.Take();
   EXPECT_NE(report.find("[FATAL] Enum type can not be found!\nEnum Type: ProbeInput\nName: "
                         "ProbeInput::Mouse_Left"),
@@ -266,11 +267,47 @@ TEST_F(Enumerations, AnUnknownScopedNameInGetEnumIsReported)
 {
   ReportCapture capture;
   // Value tables are keyed by scoped names.
-  EXPECT_EQ(EnumLua::GetValueType("ProbePivot", "BottomRight"), 0);
+  EXPECT_EQ(Meta::EnumMeta::GetEnum("ProbePivot", "BottomRight"), 0);
   const std::string report = capture.Take();
   EXPECT_NE(report.find("[FATAL] Enum can not be found!\nEnum Type: ProbePivot\nName: BottomRight"),
             std::string::npos)
     << report;
+}
+
+// "Enum" serves scripts: a name it cannot find refuses the call with the
+// binding's script error, which the calling script gets as a Lua error.
+TEST_F(Enumerations, TheEnumClassRefusesAnUnknownNameWithAScriptError)
+{
+  const struct
+  {
+    const char* enumeration; // empty: through GetValue
+    const char* scoped;
+    const char* message;
+  } cases[] = {
+    {"", "ProbePivot::BottomRigth",
+     "Enum can not be found!\nEnum Type: ProbePivot\nName: ProbePivot::BottomRigth"},
+    {"", "ProbeInput::Mouse_Left",
+     "Enum type can not be found!\nEnum Type: ProbeInput\nName: ProbeInput::Mouse_Left"},
+    {"ProbePivot", "BottomRight",
+     "Enum can not be found!\nEnum Type: ProbePivot\nName: BottomRight"},
+  };
+  for (const auto& c : cases)
+  {
+    ReportCapture capture;
+    try
+    {
+      if (*c.enumeration)
+        EnumLua::GetValueType(c.enumeration, c.scoped);
+      else
+        EnumLua::GetValue(c.scoped);
+      ADD_FAILURE() << c.scoped << " was found";
+    }
+    catch (const luabridge::ScriptError& error)
+    {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_EQ(capture.Take(), "") << c.scoped;
+  }
 }
 
 TEST_F(Enumerations, AnUnknownEnumerationInGetEnumNameIsReported)

@@ -19,6 +19,7 @@ namespace
 {
 using ArchetypeTest::ReadFile;
 using ArchetypeTest::WriteFile;
+using TestSupport::Occurrences;
 
 class ArchetypeLoad : public ArchetypeTest::DataFolderTest
 {
@@ -444,4 +445,93 @@ TEST_F(ArchetypeLoad, AReloadUnderRemoveFileErrorsNeverRewritesTheFile)
   ASSERT_TRUE(reloaded);
   EXPECT_EQ(ReadFile(ArchetypePath("Arm.txt")), kMessy);
   EXPECT_EQ(BackupCount("Arm--"), 0);
+}
+
+// Reproducer: a file that ends inside an open block (the first tenth of the
+// sample's Guard.txt) loaded without a word as an archetype without its mesh
+// and enemy components.  It is an error naming the file and the line where
+// the open block began; the file counts as not read whole: neither the
+// normalising rewrite nor a save writes it back.
+TEST_F(ArchetypeLoad, AFileCutShortInsideABlockIsReportedWithTheLineWhereTheBlockOpened)
+{
+  const std::string guard =
+    ReadFile(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/Archetypes/Guard.txt");
+  ASSERT_GT(guard.size(), 100u);
+  const struct
+  {
+    std::string name;
+    std::string text;
+    std::size_t line;
+  } cases[] = {
+    {"Guard", guard.substr(0, guard.size() / 10), 2},
+    {"InString", "Transform\n{\n}\nHierarchy\n{\n  Children\n  {\n    \"Arm } and more", 5},
+    {"InNested", "Hierarchy\n{\n}\nTransform\n{\n  Position\n  {\n    1 2", 5},
+    {"AfterName", "Transform\n{\n  Position { 1 2 3 }\n  Scale", 2},
+  };
+  for (const auto& c : cases)
+    WriteFile(ArchetypePath(c.name + ".txt"), c.text);
+
+  Util::SetRemoveFileErrors(true);
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  Util::SetRemoveFileErrors(false);
+
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string path = ArchetypePath(c.name + ".txt");
+    const std::string line = std::to_string(c.line);
+    EXPECT_NE(log.find("[ERROR] The archetype file ends inside the block that opens at line " +
+                       line + ": it was cut short.\nFile: " + path + "\nLine: " + line + "\n"),
+              std::string::npos)
+      << log;
+    EXPECT_EQ(ReadFile(path), c.text);
+    ASSERT_NE(Engine::ArchetypeManager::Find(c.name), 0u);
+    bool saved = true;
+    CaptureLog([&] { saved = Manager().SaveArchetype(c.name); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(path), c.text);
+  }
+  EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+  // The whole files of the folder are not reported.
+  EXPECT_EQ(log.find("Arm.txt"), std::string::npos) << log;
+}
+
+// Reproducer: a second block of one component type was read into the same
+// component without a word, and 10,000 blocks of unknown components made
+// 10,000 log entries.  The second block is a warning naming the file and
+// line; the first unknown component is named with its line, and the later
+// ones share one text that the log counts.
+TEST_F(ArchetypeLoad, ASecondBlockIsAWarningAndUnknownComponentsAfterTheFirstAreCounted)
+{
+  std::string text = "Transform\n{\n  Position { 1 2 3 }\n}\n";
+  for (int i = 0; i < 10000; ++i)
+    text += "Unknown" + std::to_string(i) + "\n{\n  Value 1\n}\n";
+  text += "Transform\n{\n  Scale { 2 2 2 }\n}\n";
+  const std::string path = ArchetypePath("Many.txt");
+  WriteFile(path, text);
+
+  const TestSupport::ScopedReportAnswer ignore("ignore");
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+
+  EXPECT_NE(
+    log.find("[ERROR] This component does not exist: Unknown0\nFile: " + path + "\nLine: 5\n"),
+    std::string::npos)
+    << log.substr(0, 2000);
+  EXPECT_NE(log.find("[ERROR] Another component that does not exist, after the first one at "
+                     "line 5\nFile: " +
+                     path + "\n"),
+            std::string::npos)
+    << log.substr(0, 2000);
+  EXPECT_EQ(Occurrences(log, "Unknown1\n"), 0u);
+  // The first report, the first of the counted ones, and their counts at 10,
+  // 100 and 1000.
+  EXPECT_LE(Occurrences(log, "[ERROR]"), 5u) << log.substr(0, 4000);
+  EXPECT_NE(log.find("[WARNING] The component Transform has a second block; its entries are read "
+                     "into the component of the first.\nFile: " +
+                     path + "\nLine: 40005\n"),
+            std::string::npos)
+    << log.substr(0, 4000);
+  ASSERT_NE(TransformOf("Many"), nullptr);
+  EXPECT_EQ(TransformOf("Many")->m_Position, Math::Point3D(1, 2, 3));
+  EXPECT_EQ(TransformOf("Many")->m_Scale, Math::Vector3D(2, 2, 2));
 }

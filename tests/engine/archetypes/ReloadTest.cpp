@@ -183,3 +183,40 @@ TEST(FileWatcher, AFileSavedInTwoHalvesIsReloadedWhole)
   EXPECT_EQ(reads.size(), 1u);
 }
 }
+
+// Reproducer: a reload of a half-written file (an editor still writing it)
+// replaced the archetype by what came before the cut, without a word.  The
+// cut is reported, the archetype read before stays and is not saved over the
+// file; the complete write then loads as usual.
+TEST_F(ArchetypeReload, AHalfWrittenFileKeepsTheArchetypeReadBefore)
+{
+  Manager().LoadArchetypes();
+  const unsigned id = Engine::ArchetypeManager::Find("Arm");
+  const GameObject* before = Manager().GetArchetype(id);
+  ASSERT_NE(before, nullptr);
+  const std::string path = ArchetypePath("Arm.txt");
+  const std::string whole = "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n{\n}\n";
+
+  WriteFile(path, whole.substr(0, whole.find("Hierarchy") + 12));
+  const std::string log = CaptureLog([&] { Manager().ReloadArchetype(path); });
+  EXPECT_NE(log.find("[ERROR] The archetype file ends inside the block that opens at line 6: it "
+                     "was cut short.\nFile: " +
+                     path + "\nLine: 6\n"),
+            std::string::npos)
+    << log;
+  EXPECT_NE(log.find("[WARNING] The archetype Arm keeps the version read before"), std::string::npos)
+    << log;
+  EXPECT_EQ(Manager().GetArchetype(id), before);
+  ASSERT_NE(before->GetComponent<Transform>(), nullptr);
+  EXPECT_EQ(before->GetComponent<Transform>()->m_Position, Math::Point3D(1, 2, 3));
+  bool saved = true;
+  CaptureLog([&] { saved = Manager().SaveArchetype("Arm"); });
+  EXPECT_FALSE(saved);
+
+  WriteFile(path, whole);
+  Manager().ReloadArchetype(path);
+  const GameObject* after = Manager().GetArchetype(id);
+  ASSERT_NE(after, before);
+  EXPECT_EQ(after->GetComponent<Transform>()->m_Position, Math::Point3D(7, 8, 9));
+  EXPECT_TRUE(Manager().SaveArchetype("Arm"));
+}

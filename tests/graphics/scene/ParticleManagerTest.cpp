@@ -3,6 +3,7 @@
 #include "graphics/ParticleManager.h"
 #include "graphics/ParticleSystem.h"
 #include "particles/GpuParticleEmitter.h"
+#include "support/EngineHelpers.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,42 @@ TEST_F(ParticleFolder, InstancesAreNumberedAndReloadsReachOnlyTheirArchetypesCop
     EXPECT_NE(live, gone);
   particles.ReloadParticleSystem(Folder() + "Fire.txt");
   EXPECT_EQ(Names(*fire1), "Flame2;Embers;");
+}
+
+// Reproducer: a reload of a half-written file (an editor still writing it)
+// replaced the archetype and the emitters of its live copies by what came
+// before the cut.  The cut is reported and both stay as they were; the
+// complete write then reloads as usual.
+TEST_F(ParticleFolder, AHalfWrittenFileKeepsTheArchetypeAndItsCopiesAsTheyWere)
+{
+  Write("Fire.txt", Emitter("Flame"));
+  ParticleManager particles;
+  particles.LoadParticleSystems(Folder());
+  std::unique_ptr<ParticleSystem> fire = particles.CreateInstance("Fire");
+  ParticleSystem* archetype = particles.FindArchetype("Fire");
+  const uint32_t counter = particles.GetInstanceCounter();
+
+  const std::string whole = Emitter("Flame2") + Emitter("Embers");
+  Write("Fire.txt", whole.substr(0, whole.size() - 20));
+  const std::string log =
+    TestSupport::CaptureLog([&] { particles.ReloadParticleSystem(Folder() + "Fire.txt"); });
+  EXPECT_NE(log.find("[ERROR] The particle-system file ends inside the block that opens at line "
+                     "13: it was cut short.\nFile: " +
+                     Folder() + "Fire.txt\nLine: 13\n"),
+            std::string::npos)
+    << log;
+  EXPECT_NE(log.find("[WARNING] The particle system Fire keeps the version read before"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(particles.FindArchetype("Fire"), archetype);
+  EXPECT_EQ(Names(*archetype), "Flame;");
+  EXPECT_EQ(Names(*fire), "Flame;");
+  EXPECT_EQ(particles.GetInstanceCounter(), counter);
+
+  Write("Fire.txt", whole);
+  particles.ReloadParticleSystem(Folder() + "Fire.txt");
+  EXPECT_EQ(Names(*particles.FindArchetype("Fire")), "Flame2;Embers;");
+  EXPECT_EQ(Names(*fire), "Flame2;Embers;");
 }
 
 TEST_F(ParticleFolder, ReloadsFindTheFileTheyWatchWhateverItsStem)

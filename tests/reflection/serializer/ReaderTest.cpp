@@ -2,6 +2,7 @@
 #include "SerializerTestSupport.h"
 
 #include "core/Files.h"
+#include "reflection/BraceScan.h"
 
 using namespace SerializerTest;
 
@@ -368,4 +369,108 @@ TEST_F(Reader, ReportsNameTheFileAndTheLineAndAreCounted)
   Mover mover;
   clean.ReadObject(mover);
   EXPECT_EQ(clean.ReadErrors(), 0u);
+}
+
+namespace
+{
+// An enumeration reached through a getter and a setter, as components hold
+// most of theirs.
+struct Gate
+{
+  Mode GetMode() const { return m_Mode; }
+  void SetMode(const Mode& mode) { m_Mode = mode; }
+  Mode m_Mode = Mode::Fly;
+};
+
+const Meta::Data& GateRecord()
+{
+  Meta::Data& record = Meta::TypeOf<Gate>();
+  if (!record.GetClassInfo())
+  {
+    record.Init("Gate", sizeof(Gate), Meta::DerivedClassInfo<Gate>::Instance(), false, false);
+    record
+      .AddProperty(Meta::Property_class<Gate, Mode, const Mode&>::Create("Mode", &Gate::GetMode,
+                                                                         &Gate::SetMode))
+      .SetSerialize();
+  }
+  return record;
+}
+}
+
+// Reproducer: a misspelt enumeration value in a data file was a FATAL report
+// naming neither file nor line, which ended every start under the default
+// answer (and became the value 0 under Ignore).  It is an error naming the
+// file, the line, the enumeration and the word; the entry keeps its value
+// and the rest of the block is read.
+TEST_F(Reader, AWordThatNamesNoValueOfItsEnumerationIsAnErrorAndTheEntryKeepsItsValue)
+{
+  const char* words[] = {"MoverMode::Flyy", "Mode::Run", "Run", "MoverMode::run"};
+  for (const char* word : words)
+  {
+    SCOPED_TRACE(word);
+    const std::string text = std::string("{\n  Count 1\n  Mode ") + word + "\n  Speed 3\n}\n";
+    const std::string report = std::string("[ERROR] Enum can not be found!\nEnum Type: MoverMode\n"
+                                           "Name: ") +
+                               word + "\nThe entry keeps its value.\nFile: where.txt\nLine: 3\n";
+    ReportCapture capture;
+    Mover mover;
+    mover.m_Mode = Mode::Fly;
+    Gate gate;
+    Util::Serializer serializer;
+    serializer.OpenReadText(text, "where.txt");
+    serializer.ReadObject(mover);
+    EXPECT_EQ(serializer.ReadErrors(), 1u);
+    EXPECT_FALSE(serializer.stream.fail());
+    serializer.OpenReadText(text, "where.txt");
+    serializer.ReadObject(&gate, GateRecord());
+    const std::string log = capture.Take();
+
+    EXPECT_EQ(mover.m_Mode, Mode::Fly);
+    EXPECT_EQ(mover.m_Count, 1);
+    EXPECT_EQ(mover.m_Speed, 3.0f);
+    EXPECT_EQ(gate.m_Mode, Mode::Fly);
+    EXPECT_EQ(Count(log, report), 2u) << log;
+    EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+  }
+
+  // A known value is still read, through a member and through a property.
+  Mover mover;
+  Gate gate;
+  Util::Serializer serializer;
+  serializer.OpenReadText("{\n  Mode MoverMode::Run\n}\n");
+  serializer.ReadObject(mover);
+  serializer.OpenReadText("{\n  Mode MoverMode::Walk\n}\n");
+  serializer.ReadObject(&gate, GateRecord());
+  EXPECT_EQ(mover.m_Mode, Mode::Run);
+  EXPECT_EQ(gate.m_Mode, Mode::Walk);
+  EXPECT_EQ(serializer.ReadErrors(), 0u);
+}
+
+// The readers cannot always tell a text that ends inside a block (a file cut
+// short) from a whole one; the brace scan can, strings and comments aside.
+TEST_F(Reader, TheLineOfTheOutermostBlockATextLeavesOpenIsFound)
+{
+  const struct
+  {
+    const char* text;
+    std::size_t line;
+  } cases[] = {
+    {"", 0},
+    {"A\n{\n}\n", 0},
+    {"A\n{\n  B { 1 2\n", 2},
+    {"A\n{\n}\nB\n{\n  C\n  {\n", 5},
+    {"A\n{\n  Name \"}\"\n", 2},
+    {"A\n{\n  Name \"a\\\"}\"\n}\n", 0},
+    {"A\n{\n  Name \"never closed }\n", 2},
+    {"A\n{\n  // }\n", 2},
+    {"// {\nA\n{\n}\n", 0},
+    {"}\nA\n{\n}\n", 0},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(Util::BraceScan::UnclosedBlockLine(c.text), c.line) << c.text;
+    Util::Serializer serializer;
+    serializer.OpenReadText(c.text);
+    EXPECT_EQ(serializer.UnclosedBlockLine(), c.line) << c.text;
+  }
 }

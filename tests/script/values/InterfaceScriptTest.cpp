@@ -42,6 +42,40 @@ TEST(InterfaceScripts, ScriptsReadTheValuesAsNumbers)
   }
 }
 
+// Reproducer: a misspelt name in Enum.GetValue was a FATAL report that ended
+// the game under the default answer.  It is a Lua error naming the
+// enumeration and the name, which the script can catch; the state goes on.
+TEST(InterfaceScripts, AMisspeltNameIsALuaErrorTheScriptCanCatch)
+{
+  const struct
+  {
+    const char* call;
+    const char* message;
+  } cases[] = {
+    {"Enum.GetValue, 'LightType::Pointt'",
+     "Enum can not be found!\nEnum Type: LightType\nName: LightType::Pointt"},
+    // The English spelling of the engine's "Allignment".
+    {"Enum.GetValue, 'TextHorizontalAlignment::Left'",
+     "Enum type can not be found!\nEnum Type: TextHorizontalAlignment\nName: "
+     "TextHorizontalAlignment::Left"},
+    {"Enum.GetValueType, 'Pivot', 'BottomRight'",
+     "Enum can not be found!\nEnum Type: Pivot\nName: BottomRight"},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(EvalLua(std::string("select(2, pcall(") + c.call + "))"), c.message) << c.call;
+    EXPECT_EQ(EvalLua(std::string("pcall(") + c.call + ")"), "false") << c.call;
+  }
+  // Uncaught, it is the script's error like any other, at the script's line.
+  EXPECT_EQ(RunLua("local x = 1\nEnum.GetValue('LightType::Pointt')"),
+            "[string \"local x = 1...\"]:2: Enum can not be found!\nEnum Type: LightType\nName: "
+            "LightType::Pointt");
+  EXPECT_EQ(EvalLua("Enum.GetValue('LightType::Point')"), "1");
+  EXPECT_EQ(EvalLua("Enum.GetValueType('TextHorizontalAllignment', "
+                    "'TextHorizontalAllignment::Left')"),
+            "0");
+}
+
 TEST(InterfaceScripts, ScriptsSetTheLayoutAndTheSpriteThroughTheirEntries)
 {
   GameObject object;
