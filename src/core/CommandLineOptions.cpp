@@ -115,8 +115,7 @@ void ParseCommandLine(const char* commandLine)
       {
         const std::size_t valueStart = commandLine[i] == '=' ? i + 1 : i;
         const std::string value = ValueAt(commandLine, valueStart);
-        const std::size_t shortest =
-          table->ValuesOf(name) == CommandLineValues::AnyLength ? 1 : 2;
+        const std::size_t shortest = table->ValuesOf(name) == CommandLineValues::AnyLength ? 1 : 2;
         (*handler)(value.size() >= shortest ? value.c_str() : nullptr);
       }
       else

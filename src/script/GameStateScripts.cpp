@@ -1,9 +1,9 @@
 #include "script/GameStateScripts.h"
 
-#include "script/LuaScript.h"
-#include "script/LuaSystem.h"
 #include "luabridge/Keys.h"
 #include "luabridge/Userdata.h"
+#include "script/LuaScript.h"
+#include "script/LuaSystem.h"
 
 #include "core/Files.h"
 #include "engine/Event.h"

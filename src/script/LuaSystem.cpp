@@ -473,9 +473,8 @@ bool LuaSystem::CallProtected(lua_State* L, int arguments, const char* caller)
   // allocation failed.
   if ((status == LUA_ERRRUN && lua_isstring(L, -1)) || status == LUA_ERRMEM)
   {
-    std::string message = status == LUA_ERRMEM
-                            ? ScriptMemory::PlaceMemoryError(ErrorText(L, -1))
-                            : std::string(lua_tostring(L, -1));
+    std::string message = status == LUA_ERRMEM ? ScriptMemory::PlaceMemoryError(ErrorText(L, -1))
+                                               : std::string(lua_tostring(L, -1));
     if (caller)
       message += std::string("\n(called by ") + caller + ")";
     PrintCountedError(message);

@@ -110,9 +110,8 @@ std::string PlaceMemoryError(const std::string& message)
   noting.noted = false;
   const std::string script = noting.script;
   const std::string function =
-    noting.function[0] != '\0'
-      ? "function '" + std::string(noting.function) + "'"
-      : "the function defined at line " + std::to_string(noting.definedAt);
+    noting.function[0] != '\0' ? "function '" + std::string(noting.function) + "'"
+                               : "the function defined at line " + std::to_string(noting.definedAt);
   std::string placed = noting.line > 0 ? script + ":" + std::to_string(noting.line) + ": " : "";
   return placed + message + "\n(in " + function + " of " + script + ")";
 }

@@ -114,11 +114,10 @@ TEST_F(CommandLineTest, AnOptionOfAnyLengthGetsOneCharacterValuesToo)
 {
   std::vector<std::string> calls;
   ASSERT_TRUE(RegisterCommandLineOption(
-    "folder",
-    [&calls](const char* value) { calls.push_back(value ? value : "(null)"); },
+    "folder", [&calls](const char* value) { calls.push_back(value ? value : "(null)"); },
     CommandLineValues::AnyLength));
-  for (const char* line :
-       {"game --folder=x", "game --folder=\"y\"", "game --folder=", "game --folder z", "game --folder"})
+  for (const char* line : {"game --folder=x", "game --folder=\"y\"",
+                           "game --folder=", "game --folder z", "game --folder"})
     Parse(line);
   EXPECT_EQ(calls, (std::vector<std::string>{"x", "y", "(null)", "(null)", "(null)"}));
   // The other options keep the two-character rule.
@@ -128,8 +127,8 @@ TEST_F(CommandLineTest, AnOptionOfAnyLengthGetsOneCharacterValuesToo)
 
 TEST_F(CommandLineTest, ArgumentsWithQuotesAndBlanksReachTheirOptionsWhole)
 {
-  const std::vector<std::string> values = {"My\"Data/", "\"Data", "Data\"", "A \"B\" C/", "\"\"",
-                                           "plain/", "with blank/"};
+  const std::vector<std::string> values = {"My\"Data/", "\"Data", "Data\"",     "A \"B\" C/",
+                                           "\"\"",      "plain/", "with blank/"};
   for (const std::string& value : values)
   {
     const std::string argument = "--datadir=" + value;

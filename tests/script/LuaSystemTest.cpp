@@ -338,9 +338,10 @@ TEST(LuaValueMove, ATableNestedTooDeepArrivesCutWithAnErrorAndTheNextMoveStillWo
 {
   lua_State* other = luaL_newstate();
   luaL_openlibs(other);
-  ASSERT_EQ(luaL_dostring(other, "local t = { level = 0 } local inner = t "
-                                 "for i = 1, 20000 do inner.next = { level = i } inner = inner.next end "
-                                 "return t"),
+  ASSERT_EQ(luaL_dostring(other,
+                          "local t = { level = 0 } local inner = t "
+                          "for i = 1, 20000 do inner.next = { level = i } inner = inner.next end "
+                          "return t"),
             0);
   LuaSystem& system = LuaSystem::Get();
   lua_State* L = State();

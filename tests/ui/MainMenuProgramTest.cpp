@@ -169,9 +169,8 @@ TEST(MainMenuProgram, TheVolumeSliderStartsAtTheStoredMusicVolume)
     << "{\n  Fullscreen false\n  Resolution 0\n  UseWindowSize true\n  MusicVolume 0.25\n}\n";
   const TestSupport::ProgramRun run = folder.Run();
   EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
-  EXPECT_EQ(TestSupport::CheckLines(run.output),
-            "check menu first 0.25 0.25 Music volume 25%\n"
-            "check menu again 0.25 0.25 Music volume 25%\n")
+  EXPECT_EQ(TestSupport::CheckLines(run.output), "check menu first 0.25 0.25 Music volume 25%\n"
+                                                 "check menu again 0.25 0.25 Music volume 25%\n")
     << run.output;
   EXPECT_EQ(run.output.find("Level: music volume 50%"), std::string::npos) << run.output;
   const std::string settings = TestSupport::ReadFile((folder.AppData() / "Settings.txt").string());
