@@ -86,8 +86,8 @@ void AttachConsole()
   ::close(terminal);
 }
 
-// "--datadir=folder": the data folder.  Without a folder (or with a
-// one-character value, which the parser does not pass on) the default stays.
+// "--datadir=folder": the data folder (a one-character name is a folder
+// too).  Without a folder the default stays.
 void SetDataDirectory(const char* folder)
 {
   if (!folder)
@@ -136,7 +136,7 @@ void RegisterOptions()
     LuaSystem::WriteAutocomplete(Util::File::GetDataDirectory() +
                                  "LuaScripts/vorn_autocomplete.lua");
   });
-  RegisterCommandLineOption("datadir", &SetDataDirectory);
+  RegisterCommandLineOption("datadir", &SetDataDirectory, CommandLineValues::AnyLength);
   RegisterCommandLineOption("Console", [](const char*) { AttachConsole(); });
   RegisterCommandLineOption("RemoveFileErrors",
                             [](const char*) { Util::SetRemoveFileErrors(true); });
@@ -209,7 +209,7 @@ int Run()
 
   Step(4);
   Engine::InstallCrashHandler();
-  // SIGTERM and SIGINT end the game through the shutdown below.
+  // SIGTERM, SIGINT, SIGHUP and SIGQUIT end the game through the shutdown below.
   Platform::StopSignal::Install();
 
   // Step 5, a 1 ms timer period, has no counterpart: the clock's sleeps
@@ -300,6 +300,8 @@ int Run()
   Step(23);
   graphics.EndOfRun();
   SoundSystem::Get().EndOfRun();
+  // Settings changed in play (volumes, mutes) are kept for the next run.
+  Settings::Get().SaveChangedSettings();
   // The watcher has nothing more to look at once the frames have stopped;
   // its thread is stopped and joined before anything it could reach goes.
   FileWatcher::Shutdown();

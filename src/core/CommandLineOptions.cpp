@@ -18,15 +18,25 @@ bool EndsWord(char c)
 }
 
 // The value that follows an option name: after "=" directly, either a quoted
-// text (up to the next quote or the end) or a text up to the next blank.
+// text (up to the next single quote or the end; a doubled quote inside it
+// is one quote of the value) or a text up to the next blank.
 std::string ValueAt(const char* text, std::size_t start)
 {
   const char* value = text + start;
   if (*value == '"')
   {
-    ++value;
-    const char* close = std::strchr(value, '"');
-    return close ? std::string(value, close) : std::string(value);
+    std::string quoted;
+    for (const char* c = value + 1; *c != '\0'; ++c)
+    {
+      if (*c == '"')
+      {
+        if (c[1] != '"')
+          break;
+        ++c;
+      }
+      quoted += *c;
+    }
+    return quoted;
   }
   const char* blank = std::strchr(value, ' ');
   return blank ? std::string(value, blank) : std::string(value);
@@ -49,15 +59,22 @@ CommandLineOptionTable* CommandLineOptionTable::Current()
   return CurrentTable();
 }
 
-bool CommandLineOptionTable::Register(const std::string& name, CommandLineHandler handler)
+bool CommandLineOptionTable::Register(const std::string& name, CommandLineHandler handler,
+                                      CommandLineValues values)
 {
-  return m_Handlers.emplace(LowerCaseOptionName(name), std::move(handler)).second;
+  return m_Options.emplace(LowerCaseOptionName(name), Option{std::move(handler), values}).second;
 }
 
 const CommandLineHandler* CommandLineOptionTable::Find(const std::string& name) const
 {
-  const auto found = m_Handlers.find(LowerCaseOptionName(name));
-  return found == m_Handlers.end() ? nullptr : &found->second;
+  const auto found = m_Options.find(LowerCaseOptionName(name));
+  return found == m_Options.end() ? nullptr : &found->second.handler;
+}
+
+CommandLineValues CommandLineOptionTable::ValuesOf(const std::string& name) const
+{
+  const auto found = m_Options.find(LowerCaseOptionName(name));
+  return found == m_Options.end() ? CommandLineValues::TwoCharactersOrMore : found->second.values;
 }
 
 std::string LowerCaseOptionName(const std::string& name)
@@ -68,10 +85,11 @@ std::string LowerCaseOptionName(const std::string& name)
   return lower;
 }
 
-bool RegisterCommandLineOption(const std::string& name, CommandLineHandler handler)
+bool RegisterCommandLineOption(const std::string& name, CommandLineHandler handler,
+                               CommandLineValues values)
 {
   CommandLineOptionTable* table = CommandLineOptionTable::Current();
-  return table && table->Register(name, std::move(handler));
+  return table && table->Register(name, std::move(handler), values);
 }
 
 void ParseCommandLine(const char* commandLine)
@@ -97,7 +115,8 @@ void ParseCommandLine(const char* commandLine)
       {
         const std::size_t valueStart = commandLine[i] == '=' ? i + 1 : i;
         const std::string value = ValueAt(commandLine, valueStart);
-        (*handler)(value.size() >= 2 ? value.c_str() : nullptr);
+        const std::size_t shortest = table->ValuesOf(name) == CommandLineValues::AnyLength ? 1 : 2;
+        (*handler)(value.size() >= shortest ? value.c_str() : nullptr);
       }
       else
       {

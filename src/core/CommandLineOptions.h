@@ -13,6 +13,15 @@
 // only during the call.
 using CommandLineHandler = std::function<void(const char* value)>;
 
+// The values an option's handler gets: those of two characters or more (a
+// value of one character gives null), or any value that is not empty (for a
+// name, such as a folder's, which may be one character long).
+enum class CommandLineValues
+{
+  TwoCharactersOrMore,
+  AnyLength,
+};
+
 // The option table: lower-case option name to handler.  The entry point owns
 // one for the whole run; while it exists it is the table that registration
 // and parsing use.  Only one table may exist at a time.
@@ -27,23 +36,35 @@ public:
   // The table in use, or null when none exists.
   static CommandLineOptionTable* Current();
 
-  bool Register(const std::string& name, CommandLineHandler handler);
+  bool Register(const std::string& name, CommandLineHandler handler,
+                CommandLineValues values = CommandLineValues::TwoCharactersOrMore);
   // The handler registered under a name (any case), or null.
   const CommandLineHandler* Find(const std::string& name) const;
-  std::size_t Size() const { return m_Handlers.size(); }
+  // The values the option of that name takes.
+  CommandLineValues ValuesOf(const std::string& name) const;
+  std::size_t Size() const { return m_Options.size(); }
 
 private:
-  std::map<std::string, CommandLineHandler> m_Handlers;
+  struct Option
+  {
+    CommandLineHandler handler;
+    CommandLineValues values;
+  };
+  std::map<std::string, Option> m_Options;
 };
 
 // Registers a handler with the current table under the lower-cased name.
 // Returns false, keeping the first handler, when the name is already taken
 // (and when no table exists).
-bool RegisterCommandLineOption(const std::string& name, CommandLineHandler handler);
+bool RegisterCommandLineOption(const std::string& name, CommandLineHandler handler,
+                               CommandLineValues values = CommandLineValues::TwoCharactersOrMore);
 
 // Scans the whole command line (program path included) once and calls the
 // handler of every registered option it meets; an unregistered "--name"
-// prints  Unknown command line arg: "name"  on standard output.
+// prints  Unknown command line arg: "name"  on standard output.  A quoted
+// value runs to the next quote that is not doubled: "" inside it stands for
+// one quote (the process's command line is written so, see
+// Platform::QuoteCommandLineArgument).
 void ParseCommandLine(const char* commandLine);
 void ParseCommandLine(const std::string& commandLine);
 

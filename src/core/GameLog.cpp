@@ -3,9 +3,13 @@
 #include "core/Debugger.h"
 #include "core/ReportDialog.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -28,6 +32,36 @@ std::string WithCount(unsigned count, const char* when, const std::string& messa
 {
   return "(" + std::to_string(count) + " times " + when + ") " + message;
 }
+
+// How many instances on one folder get a log of their own; later ones
+// write to standard output only.
+constexpr unsigned kMostInstances = 100;
+
+// The outcome of taking a log file for this process.
+enum class FileClaim
+{
+  Taken,    // the file is this process's own (the descriptor holds its lock)
+  Busy,     // another process holds the file
+  Unusable, // the file cannot be opened at all
+};
+
+// Opens (creating it) and locks the file without waiting.  A file system
+// without locks leaves the file taken, as if no other process could hold it.
+FileClaim ClaimFile(const std::string& path, int& descriptor)
+{
+  descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (descriptor < 0)
+    return FileClaim::Unusable;
+  int result = 0;
+  do
+    result = ::flock(descriptor, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  if (result == 0 || errno != EWOULDBLOCK)
+    return FileClaim::Taken;
+  ::close(descriptor);
+  descriptor = -1;
+  return FileClaim::Busy;
+}
 }
 
 GameLog& GameLog::Get()
@@ -49,18 +83,69 @@ GameLog::~GameLog()
   // Flags registered through AddReportFlag are owned by their sites here;
   // the log only forgets them.
   m_ReportFlags.clear();
-  if (m_File.is_open())
-    m_File.close();
+  CloseFile();
 }
 
-void GameLog::Open(const std::string& path)
+void GameLog::CloseFile()
 {
   if (m_File.is_open())
     m_File.close();
   m_File.clear();
-  if (!path.empty())
-    m_File.open(path, std::ios::out | std::ios::trunc);
+  m_FilePath.clear();
+  if (m_FileLock >= 0)
+    ::close(m_FileLock);
+  m_FileLock = -1;
+}
+
+std::string GameLog::InstanceLogPath(const std::string& path, unsigned instance)
+{
+  if (instance <= 1)
+    return path;
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= nameStart)
+    dot = path.size();
+  return path.substr(0, dot) + "-" + std::to_string(instance) + path.substr(dot);
+}
+
+void GameLog::Open(const std::string& path)
+{
+  CloseFile();
   m_Echo = true;
+  if (path.empty())
+    return;
+  // Each process writes a file of its own, so that two instances of the
+  // game on one folder never empty or mix each other's logs.
+  unsigned instance = 1;
+  for (; instance <= kMostInstances; ++instance)
+  {
+    const std::string candidate = InstanceLogPath(path, instance);
+    const FileClaim claim = ClaimFile(candidate, m_FileLock);
+    if (claim == FileClaim::Busy)
+      continue;
+    if (claim == FileClaim::Taken)
+    {
+      m_File.open(candidate, std::ios::out | std::ios::trunc);
+      if (m_File.is_open())
+        m_FilePath = candidate;
+      else
+        CloseFile();
+    }
+    break;
+  }
+  if (instance == 1)
+    return;
+  if (m_File.is_open())
+    Write("WARNING",
+          "Another instance of the game is writing its log " + path + "; this one writes " +
+            m_FilePath + ".",
+          nullptr, nullptr, 0);
+  else
+    Write("WARNING",
+          "Other instances of the game are writing the logs beside " + path +
+            "; this one writes its log to standard output only.",
+          nullptr, nullptr, 0);
 }
 
 std::string GameLog::FormatEntry(const std::string& tag, const std::string& message,

@@ -29,9 +29,19 @@ public:
 
   // Opens (and empties) the log file when the path is not empty, then turns
   // on the echo to standard output.  A file that cannot be opened leaves the
-  // log working without it.
+  // log working without it.  The file stays locked as this process's own
+  // until the log closes: when another process (a second instance of the
+  // game on the same folder) holds it, that log is left alone and this one
+  // goes to the first free "<name>-2<extension>", "<name>-3<extension>", ...
+  // beside it, which a WARNING names.
   void Open(const std::string& path);
   bool IsFileOpen() const { return m_File.is_open(); }
+  // The file the log writes to; empty while none is open.
+  const std::string& GetFilePath() const { return m_FilePath; }
+
+  // The name of the log of the n-th instance that shares a folder: the path
+  // itself for the first, "GameLog-2.log" beside "GameLog.log" for the second.
+  static std::string InstanceLogPath(const std::string& path, unsigned instance);
 
   // Writes one entry; every entry is flushed at once so a crash keeps it.
   void Write(const std::string& tag, const std::string& message, const char* function,
@@ -102,12 +112,17 @@ private:
                        const char* file, unsigned line, bool asked);
   // Writes the count of every report repeated since it was last shown.
   void WriteRepeatCounts();
+  // Closes the file and gives up its lock.
+  void CloseFile();
 
   std::vector<char*> m_ReportFlags;
   std::mutex m_CountsMutex;
   std::map<std::string, ReportCount> m_ReportCounts;
   bool m_Echo = false;
   std::ofstream m_File;
+  std::string m_FilePath;
+  // The descriptor that holds the lock on the file (-1: none).
+  int m_FileLock = -1;
 };
 
 // A report site: each expansion owns one flag, on while the user has not

@@ -2,12 +2,15 @@
 
 #include "core/Clock.h"
 #include "core/CommandLineOptions.h"
+#include "core/GameLog.h"
 #include "core/SingleInstance.h"
 #include "engine/GenericEvents.h"
 #include "engine/Manager.h"
 #include "engine/TypeRecord.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -39,7 +42,21 @@ const Meta::Data* FrameRateController::GetType() const
 void FrameRateController::SetFrameRateOption(const char* value)
 {
   if (value && std::atoi(value) > 0)
+  {
     m_TargetFrameTime = static_cast<float>(1.0 / std::atof(value));
+    return;
+  }
+  char kept[32];
+  std::snprintf(kept, sizeof kept, "%g", 1.0 / m_TargetFrameTime);
+  const std::string stays =
+    std::string("; the target frame rate stays ") + kept + " frames a second.";
+  if (value)
+    EH_WARNING(std::string("The option --fps=") + value + " is not a frame rate of 1 or more" +
+               stays);
+  else
+    EH_WARNING("The option --fps was given no frame rate: the value follows \"=\" and has at "
+               "least two characters (--fps=30)" +
+               stays);
 }
 
 FrameRateController::Timing FrameRateController::ComputeTiming(float measuredSeconds,

@@ -31,7 +31,8 @@ public:
   float GetElapsed() const { return m_Elapsed; }
 
   // The handler of "fps": a value whose integer reading is above 0 sets the
-  // target to 1 / its decimal reading; anything else changes nothing.
+  // target to 1 / its decimal reading; anything else changes nothing and is
+  // a WARNING naming the option and the frame rate kept.
   void SetFrameRateOption(const char* value);
 
   // The script interface: the frame time and the frame rate after the 1/30 s

@@ -71,7 +71,7 @@ public:
   static void SetDebugScriptFactory(DebugScriptFactory factory);
 
 private:
-  // A stop signal (SIGTERM, SIGINT) that arrived ends the game: the next
+  // A stop signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) that arrived ends the game: the next
   // game state is Quit, so the loop ends through the normal shutdown.
   void TakeStopSignal();
   // When the next state is Quit, the game state hooks may keep the current

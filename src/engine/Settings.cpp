@@ -397,6 +397,7 @@ void Settings::LoadSettings(const std::string& fileName)
   std::error_code error;
   const bool exists = std::filesystem::exists(path, error);
   m_FileItems.clear();
+  m_FileLeftAlone = false;
   std::string text;
   const bool readWhole = Util::ReadTextFile(path, text) && ReadEntries(text, path);
   if (exists && !readWhole)
@@ -409,6 +410,7 @@ void Settings::LoadSettings(const std::string& fileName)
       EH_ERROR("The settings file could not be read to its end and could not be backed up; it is "
                "left as it is.\nFile: " +
                path);
+      m_FileLeftAlone = true;
       return;
     }
     EH_WARNING("The settings file could not be read to its end; it is rewritten with the settings "
@@ -418,13 +420,31 @@ void Settings::LoadSettings(const std::string& fileName)
   SaveSettings(fileName);
 }
 
-void Settings::SaveSettings(const std::string& fileName) const
+std::string Settings::FileText() const
 {
+  Util::Serializer serializer;
+  serializer.OpenWriteText();
+  SettingsHelper::WriteStream(serializer, *this);
+  return serializer.GetText();
+}
+
+void Settings::SaveSettings(const std::string& fileName)
+{
+  if (m_FileLeftAlone)
+    return;
+  const std::string text = FileText();
   Util::Serializer serializer;
   if (!serializer.OpenWrite(Util::GetAppDataDirectory() + fileName))
     return;
-  SettingsHelper::WriteStream(serializer, *this);
-  serializer.Close();
+  serializer.Put(text);
+  if (serializer.Close())
+    m_SavedText = text;
+}
+
+void Settings::SaveChangedSettings(const std::string& fileName)
+{
+  if (FileText() != m_SavedText)
+    SaveSettings(fileName);
 }
 
 // ---- registration ------------------------------------------------------------------------

@@ -52,7 +52,8 @@ public:
 
   static Settings& Get();
   static bool Exists();
-  // Destroys the settings object (shutdown); the file is not written again.
+  // Destroys the settings object; the file is not written again (the end
+  // of a run writes it first, see SaveChangedSettings).
   static void Destroy();
 
   Settings() = default;
@@ -73,10 +74,16 @@ public:
   // read.  When the rewrite drops anything, the file is backed up first, and
   // without a backup it is not rewritten.
   void LoadSettings(const std::string& fileName = "Settings.txt");
-  // Writes the file through a temporary file, so a failed write keeps the old one.
-  void SaveSettings(const std::string& fileName = "Settings.txt") const;
+  // Writes the file through a temporary file, so a failed write keeps the
+  // old one.  A file that the load left alone (it could neither be read
+  // whole nor backed up) is never written over.
+  void SaveSettings(const std::string& fileName = "Settings.txt");
   // The same for scripts ("SaveSettings").
-  void Save() const { SaveSettings(); }
+  void Save() { SaveSettings(); }
+  // The end of a run: writes the file when a setting changed since it was
+  // last written (a volume or mute set in play), so the change is kept;
+  // otherwise leaves the file as it is (an edit made meanwhile stays).
+  void SaveChangedSettings(const std::string& fileName = "Settings.txt");
 
   // The settings' property functions: reading a setting gives scripts
   // nothing; a light userdata on top of the state pointing at a
@@ -113,8 +120,14 @@ private:
   // Reads the settings file's text; false when anything in it could not be
   // read (and so would be dropped by the rewrite).
   bool ReadEntries(const std::string& fileText, const std::string& path);
+  // The file's text for the settings' present values.
+  std::string FileText() const;
 
   std::vector<Entry> m_Entries;
   std::vector<FileItem> m_FileItems;
   unsigned m_Count = 0;
+  // The text last written to the file.
+  std::string m_SavedText;
+  // The load left the file as it was: no save may replace it.
+  bool m_FileLeftAlone = false;
 };

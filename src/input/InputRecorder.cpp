@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 using namespace Platform;
 
@@ -25,18 +27,30 @@ std::string NormalizedPath(std::string path)
   return path;
 }
 
-// A replay option that fails ends the program at once with a message on
-// standard error and a failure status: nothing can run on a missing replay.
+// The replay's path as the user can find it: from the root, when the name
+// given is relative to the working folder.
+std::string WholePath(const std::string& fileName)
+{
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(NormalizedPath(fileName), error);
+  return error ? fileName : whole.string();
+}
+
+// A replay option that fails ends the program at once with a message naming
+// the file, in the log and on standard error, and a failure status: nothing
+// can run on a missing replay.
 void RunReplayOption(void (InputRecorder::*start)(const std::string&), const char* value)
 {
+  const std::string fileName = value ? value : InputRecorder::kDefaultFile;
   try
   {
-    (InputRecorder::Get().*start)(value ? value : InputRecorder::kDefaultFile);
+    (InputRecorder::Get().*start)(fileName);
   }
   catch (const InputRecorder::ReplayError& error)
   {
-    GameLog::Get().Write("ERROR", error.what(), nullptr, nullptr, 0);
-    std::fprintf(stderr, "%s\n", error.what());
+    const std::string message = std::string(error.what()) + ": " + WholePath(fileName);
+    GameLog::Get().Write("ERROR", message, nullptr, nullptr, 0);
+    std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stdout);
     std::exit(EXIT_FAILURE);
   }
@@ -100,6 +114,10 @@ void InputRecorder::RequireOff() const
 void InputRecorder::StartPlayback(const std::string& fileName)
 {
   RequireOff();
+  // A folder opens for reading like a file but holds no frames.
+  std::error_code error;
+  if (std::filesystem::is_directory(NormalizedPath(fileName), error))
+    throw ReplayError("Playback file is a folder");
   m_File.open(NormalizedPath(fileName), std::ios::in | std::ios::binary);
   if (!m_File.good())
   {

@@ -83,8 +83,9 @@ public:
   InputRecorder& operator=(const InputRecorder&) = delete;
 
   // Opens the replay for reading and turns playback on.  Throws ReplayError
-  // "Playback file not found", or, when recording or playback is already on,
-  // "Record and playback cannot be used together".
+  // "Playback file not found", "Playback file is a folder", or, when
+  // recording or playback is already on, "Record and playback cannot be used
+  // together".  The options' handlers report them with the file's path.
   void StartPlayback(const std::string& fileName);
   // Creates (or empties) the replay and turns recording on.  Throws ReplayError
   // "Record file could not be opened", or the message above.

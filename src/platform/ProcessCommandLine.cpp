@@ -10,21 +10,36 @@ std::string& StoredCommandLine()
   return commandLine;
 }
 
-bool HasBlank(const std::string& text)
+// A blank ends a word of the command line and a double quote starts or ends
+// a quoted value: an argument holding either is quoted.
+bool NeedsQuotes(const std::string& text)
 {
-  return text.find_first_of(" \t") != std::string::npos;
+  return text.find_first_of(" \t\"") != std::string::npos;
+}
+
+// The text between quotes, each double quote in it written twice.
+std::string Quoted(const std::string& text)
+{
+  std::string quoted = "\"";
+  for (const char c : text)
+  {
+    quoted += c;
+    if (c == '"')
+      quoted += '"';
+  }
+  return quoted + '"';
 }
 }
 
 std::string QuoteCommandLineArgument(const std::string& argument)
 {
-  if (!HasBlank(argument))
+  if (!NeedsQuotes(argument))
     return argument;
   const std::size_t equals = argument.find('=');
   if (argument.rfind("--", 0) == 0 && equals != std::string::npos &&
-      !HasBlank(argument.substr(0, equals)))
-    return argument.substr(0, equals + 1) + '"' + argument.substr(equals + 1) + '"';
-  return '"' + argument + '"';
+      !NeedsQuotes(argument.substr(0, equals)))
+    return argument.substr(0, equals + 1) + Quoted(argument.substr(equals + 1));
+  return Quoted(argument);
 }
 
 void SetCommandLine(int argc, const char* const* argv)

@@ -8,8 +8,9 @@ namespace Platform
 //
 // The shell has already removed the quotes a user typed, so the text is
 // rebuilt with quotes where the parser needs them: an argument "--name=value"
-// whose value contains a blank becomes --name="value", any other argument
-// with a blank is quoted as a whole.
+// whose value contains a blank or a double quote becomes --name="value", any
+// other argument with one is quoted as a whole; a double quote inside the
+// quotes is written twice, which the parser reads as one.
 void SetCommandLine(int argc, const char* const* argv);
 const std::string& GetCommandLine();
 

@@ -9,7 +9,9 @@ namespace Platform::StopSignal
 {
 namespace
 {
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+// SIGHUP comes when the terminal the game runs in closes, SIGQUIT from
+// Ctrl+\ (whose default would end the game at once and dump core).
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 std::atomic<bool> g_Pending{false};
@@ -60,6 +62,11 @@ bool Install()
         sigaction(kSignals[j], &g_Previous[j], nullptr);
       return false;
     }
+    // A game started with "nohup" asked to outlive its terminal: SIGHUP
+    // stays ignored.
+    if (kSignals[i] == SIGHUP && !(g_Previous[i].sa_flags & SA_SIGINFO) &&
+        g_Previous[i].sa_handler == SIG_IGN)
+      sigaction(SIGHUP, &g_Previous[i], nullptr);
   }
   g_Installed = true;
   return true;

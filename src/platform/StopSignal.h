@@ -1,9 +1,10 @@
 #pragma once
 
-// The stop signals: SIGTERM and SIGINT end the game through its normal
-// shutdown instead of killing it.
+// The stop signals: SIGTERM, SIGINT, SIGHUP and SIGQUIT end the game through
+// its normal shutdown instead of killing it, so that what the shutdown writes
+// (the play-test statistics, the editor's layout, the settings) is kept.
 //
-// Once installed, either signal marks a stop as pending (with the time it
+// Once installed, any of them marks a stop as pending (with the time it
 // came) and calls the interrupter, which the scripting layer sets.  The frame
 // that is running finishes: the frame loop then takes the pending stop, asks
 // the game to quit and acknowledges it.  Only a script still running a grace
@@ -16,7 +17,8 @@ namespace Platform::StopSignal
 // allocation, no lock).
 using Interrupter = void (*)();
 
-// Installs the handler for SIGTERM and SIGINT; false when it could not be.
+// Installs the handler for the four stop signals; false when it could not be.
+// A SIGHUP that the process was started ignoring ("nohup") stays ignored.
 bool Install();
 // Puts back the dispositions that were in place before Install().
 void Uninstall();

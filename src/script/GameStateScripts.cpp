@@ -1,9 +1,9 @@
 #include "script/GameStateScripts.h"
 
-#include "script/LuaScript.h"
-#include "script/LuaSystem.h"
 #include "luabridge/Keys.h"
 #include "luabridge/Userdata.h"
+#include "script/LuaScript.h"
+#include "script/LuaSystem.h"
 
 #include "core/Files.h"
 #include "engine/Event.h"
@@ -14,6 +14,8 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,10 +75,18 @@ public:
       LuaSystem::Get().CallFunctionWithObject(ref, event, EventClassKey(event));
   }
 
+  // Looks the hooks up in the script's present run, and the event handlers
+  // looked up before: an event after a new load (or a reload) runs the
+  // handler of this run, whose locals are the ones in use, not the handler
+  // of the run that first received such an event.
   void RegisterHooks()
   {
-    for (const char* hook : kHooks)
-      m_Script.RegisterFunction(hook);
+    std::vector<std::string> names(std::begin(kHooks), std::end(kHooks));
+    for (const LuaScript::Function& function : m_Script.GetFunctions())
+      if (std::find(names.begin(), names.end(), function.name) == names.end())
+        names.push_back(function.name);
+    for (const std::string& name : names)
+      m_Script.RegisterFunction(name);
   }
 
   LuaScript& GetScript() { return m_Script; }

@@ -12,6 +12,7 @@
 #include "script/ScriptEvent.h"
 #include "script/ScriptFileWatch.h"
 #include "script/ScriptInterrupt.h"
+#include "script/ScriptMemory.h"
 
 #include "core/Files.h"
 #include "core/GameLog.h"
@@ -180,7 +181,7 @@ void LuaSystem::Shutdown()
 
 void LuaSystem::OpenState()
 {
-  m_State = luaL_newstate();
+  m_State = ScriptMemory::NewState();
   lua_State* L = m_State;
   luaL_openlibs(L);
   RegisterGlobals();
@@ -215,6 +216,7 @@ void LuaSystem::CloseState()
   m_Binder.reset();
   luabridge::LuaRef::markStateClosed(m_State);
   ScriptInterrupt::Detach(m_State);
+  ScriptMemory::Forget(m_State);
   lua_close(m_State);
   m_State = nullptr;
   m_MainMutex.reset();
@@ -352,6 +354,8 @@ void LuaSystem::ReportError(lua_State* L, int status)
     PrintError(std::string("Function Yielded.\n ") + lua_tostring(L, -1));
     lua_pop(L, 1);
   }
+  else if (status == LUA_ERRMEM)
+    PrintCountedError(ScriptMemory::PlaceMemoryError(ErrorText(L, -1)));
   else
     PrintError(ErrorText(L, -1));
 }
@@ -465,9 +469,12 @@ bool LuaSystem::CallProtected(lua_State* L, int arguments, const char* caller)
   if (status == 0)
     return true;
   // The message names the function and its script: counted per message.
-  if (status == LUA_ERRRUN && lua_isstring(L, -1))
+  // Memory runs out without a message handler: its place was noted when the
+  // allocation failed.
+  if ((status == LUA_ERRRUN && lua_isstring(L, -1)) || status == LUA_ERRMEM)
   {
-    std::string message = lua_tostring(L, -1);
+    std::string message = status == LUA_ERRMEM ? ScriptMemory::PlaceMemoryError(ErrorText(L, -1))
+                                               : std::string(lua_tostring(L, -1));
     if (caller)
       message += std::string("\n(called by ") + caller + ")";
     PrintCountedError(message);
@@ -516,7 +523,9 @@ bool LuaSystem::RunProtected(lua_State* L, const char* caller, int (*body)(lua_S
   lua_settop(L, top);
   if (run.status == 0)
     return true;
-  if (run.status == LUA_ERRRUN)
+  if (run.status == LUA_ERRMEM)
+    PrintCountedError(ScriptMemory::PlaceMemoryError(run.message) + "\n(called by " + caller + ")");
+  else if (run.status == LUA_ERRRUN)
     PrintCountedError(run.message + "\n(called by " + caller + ")");
   else
     PrintError(run.message + "\n(called by " + caller + ")");

@@ -89,7 +89,8 @@ public:
 
   // Prints the outcome of a protected call or a load: nothing for 0, the
   // traceback for a yield, else "Lua Error: " and the error on top of L
-  // (ErrorText).
+  // (ErrorText); "not enough memory" with the script and line where the
+  // allocation failed, counted as PrintCountedError counts.
   static void ReportError(lua_State* L, int status);
   // The text of the error value at the index: a string or a number as it
   // is; any other value named by its type, with its own text where it has

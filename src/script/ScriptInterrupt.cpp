@@ -110,6 +110,11 @@ bool IsStopMessage(const std::string& message)
   return message.find(kMessage) != std::string::npos;
 }
 
+lua_State* RunningCoroutine()
+{
+  return g_Running.load();
+}
+
 RunningThread::RunningThread(lua_State* thread) : m_Previous(g_Running.exchange(thread))
 {
   // A thread resumed while a stop is pending gets the slow check too.

@@ -31,6 +31,10 @@ void Attach(lua_State* main);
 // Stops interrupting `main` (before it is closed).
 void Detach(lua_State* main);
 
+// The coroutine thread that runs now (the innermost one the engine
+// resumed), or null while none does.
+lua_State* RunningCoroutine();
+
 // Marks the coroutine thread that runs while it lives, so that a stop
 // signal interrupts it too (hooks are per thread).
 class RunningThread

@@ -61,6 +61,11 @@ TEST_F(CommandLineTest, ParsesTheTableOfCases)
     {"game --datadir=\"x", {"datadir=(null)"}, ""},
     {"game --datadir=\"abc", {"datadir=abc"}, ""},
     {"game --datadir=\"\"", {"datadir=(null)"}, ""},
+    // Inside quotes a doubled quote is one quote of the value.
+    {"game --datadir=\"My \"\"Odd\"\" Data\" --fps=30", {"datadir=My \"Odd\" Data", "fps=30"}, ""},
+    {"game --datadir=\"\"\"Data\"", {"datadir=\"Data"}, ""},
+    {"game --datadir=\"\"\"\"", {"datadir=(null)"}, ""},
+    {"game --datadir=My\"Data --fps=30", {"datadir=My\"Data", "fps=30"}, ""},
     // A value that is itself an option reaches both handlers.
     {"game --gendoc=--fps=30", {"gendoc=--fps=30", "fps=30"}, ""},
     // Short words and words without "--" are skipped silently.
@@ -105,6 +110,36 @@ TEST_F(CommandLineTest, TheRebuiltProcessCommandLineKeepsValuesWithBlanks)
             (std::vector<std::string>{"datadir=../My Data/", "fps=30", "playback=(null)"}));
 }
 
+TEST_F(CommandLineTest, AnOptionOfAnyLengthGetsOneCharacterValuesToo)
+{
+  std::vector<std::string> calls;
+  ASSERT_TRUE(RegisterCommandLineOption(
+    "folder", [&calls](const char* value) { calls.push_back(value ? value : "(null)"); },
+    CommandLineValues::AnyLength));
+  for (const char* line : {"game --folder=x", "game --folder=\"y\"",
+                           "game --folder=", "game --folder z", "game --folder"})
+    Parse(line);
+  EXPECT_EQ(calls, (std::vector<std::string>{"x", "y", "(null)", "(null)", "(null)"}));
+  // The other options keep the two-character rule.
+  Parse("game --fps=5");
+  EXPECT_EQ(m_Calls, std::vector<std::string>{"fps=(null)"});
+}
+
+TEST_F(CommandLineTest, ArgumentsWithQuotesAndBlanksReachTheirOptionsWhole)
+{
+  const std::vector<std::string> values = {"My\"Data/", "\"Data", "Data\"",     "A \"B\" C/",
+                                           "\"\"",      "plain/", "with blank/"};
+  for (const std::string& value : values)
+  {
+    const std::string argument = "--datadir=" + value;
+    const char* argv[] = {"/opt/vorn \"games\"/emberhollow", argument.c_str(), "--fps=30"};
+    Platform::SetCommandLine(3, argv);
+    EXPECT_EQ(Parse(Platform::GetCommandLine()), "") << Platform::GetCommandLine();
+    EXPECT_EQ(m_Calls, (std::vector<std::string>{"datadir=" + value, "fps=30"}))
+      << Platform::GetCommandLine();
+  }
+}
+
 TEST(CommandLineWithoutTable, RegistrationAndParsingDoNothing)
 {
   ASSERT_EQ(CommandLineOptionTable::Current(), nullptr);
@@ -114,11 +149,13 @@ TEST(CommandLineWithoutTable, RegistrationAndParsingDoNothing)
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
-TEST(ProcessCommandLine, QuotesOnlyArgumentsWithBlanks)
+TEST(ProcessCommandLine, QuotesOnlyArgumentsWithBlanksOrQuotes)
 {
   EXPECT_EQ(Platform::QuoteCommandLineArgument("--fps=30"), "--fps=30");
   EXPECT_EQ(Platform::QuoteCommandLineArgument("--datadir=a b"), "--datadir=\"a b\"");
   EXPECT_EQ(Platform::QuoteCommandLineArgument("a b"), "\"a b\"");
   EXPECT_EQ(Platform::QuoteCommandLineArgument("--odd name=x"), "\"--odd name=x\"");
   EXPECT_EQ(Platform::QuoteCommandLineArgument(""), "");
+  EXPECT_EQ(Platform::QuoteCommandLineArgument("--datadir=a\"b"), "--datadir=\"a\"\"b\"");
+  EXPECT_EQ(Platform::QuoteCommandLineArgument("say \"hi\""), "\"say \"\"hi\"\"\"");
 }

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
 
 using CoreTest::ScopedEnvironment;
 using TestSupport::ReadFile;
@@ -98,6 +102,55 @@ TEST_F(GameLogTest, OpeningAgainEmptiesTheNewFile)
   GameLog::Get().Write("WARNING", "fresh", nullptr, nullptr, 0);
   EXPECT_TRUE(GameLog::Get().IsFileOpen());
   EXPECT_EQ(ReadFile(m_Folder / "Other.log"), "[WARNING] fresh\n");
+}
+
+TEST(GameLogInstances, EachInstanceBesideTheFirstGetsANumberedName)
+{
+  const std::pair<std::string, std::string> cases[] = {
+    {"/home/u/.local/share/Halvick/VornGame/GameLog.log",
+     "/home/u/.local/share/Halvick/VornGame/GameLog-2.log"},
+    {"GameLog.log", "GameLog-2.log"},
+    {"/data.d/GameLog", "/data.d/GameLog-2"},
+    {"/logs/.hidden", "/logs/.hidden-2"},
+  };
+  for (const auto& [path, second] : cases)
+  {
+    EXPECT_EQ(GameLog::InstanceLogPath(path, 1), path);
+    EXPECT_EQ(GameLog::InstanceLogPath(path, 2), second);
+  }
+  EXPECT_EQ(GameLog::InstanceLogPath("GameLog.log", 12), "GameLog-12.log");
+}
+
+// Another process holding the log (here a descriptor of this one that
+// locks it as a second game would) keeps its file: not emptied, nothing
+// written into it.  This log goes to the first free numbered file beside it
+// and says so; once the holder is gone the log file is taken again.
+TEST_F(GameLogTest, ALogThatAnotherInstanceHoldsIsLeftWholeAndTheEntriesGoBesideIt)
+{
+  GameLog::Destroy();
+  TestSupport::WriteFile(m_LogPath, "[WARNING] the first game's entry\n");
+  const int holder = ::open(m_LogPath.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  const std::string second = m_Folder / "GameLog-2.log";
+  TestSupport::WriteFile(second, "an old second log\n");
+
+  ::testing::internal::CaptureStdout();
+  GameLog::Get().Open(m_LogPath);
+  GameLog::Get().Write("WARNING", "the second game's entry", nullptr, nullptr, 0);
+  const std::string echoed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(GameLog::Get().GetFilePath(), second);
+  const std::string notice = "[WARNING] Another instance of the game is writing its log " +
+                             m_LogPath + "; this one writes " + second + ".\n";
+  EXPECT_EQ(ReadFile(second), notice + "[WARNING] the second game's entry\n");
+  EXPECT_EQ(echoed, notice + "[WARNING] the second game's entry\n");
+  EXPECT_EQ(ReadFile(m_LogPath), "[WARNING] the first game's entry\n");
+
+  ::close(holder);
+  GameLog::Get().Open(m_LogPath);
+  GameLog::Get().Write("WARNING", "alone again", nullptr, nullptr, 0);
+  EXPECT_EQ(GameLog::Get().GetFilePath(), m_LogPath);
+  EXPECT_EQ(ReadFile(m_LogPath), "[WARNING] alone again\n");
 }
 
 TEST_F(GameLogTest, AnOpenedLogEchoesToStandardOutputEvenWithoutItsFile)

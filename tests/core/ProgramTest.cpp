@@ -1,11 +1,15 @@
 // Runs the emberhollow program itself with a temporary home folder.
 #include "CoreTestSupport.h"
 
+#include "support/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,18 +85,71 @@ TEST_F(ProgramTest, StartUpOptionsAreKnownInAnyCase)
   EXPECT_EQ(log.find("datadir"), std::string::npos) << log;
 }
 
-TEST_F(ProgramTest, DataDirWithoutAFolderIsIgnoredWithAWarning)
+// Each option input that cannot be used as given gets its own report in the
+// log (echoed to standard output), naming the option or the file and what
+// is used instead; "<home>" stands for the run's home folder.  A data
+// folder is taken whole, whatever its length or characters: one that does
+// not exist is the one FATAL report naming it.
+TEST_F(ProgramTest, EachUnusableOptionInputIsReportedByName)
 {
-  for (const char* argument : {"--datadir", "--datadir=", "--datadir=x"})
+  struct OptionCase
   {
-    const RunResult run = RunProgram(m_Home.Path(), {argument});
-    EXPECT_EQ(run.status, 0) << argument;
+    std::string argument;
+    int status;
+    std::string report;
+  };
+  const std::string fpsKept = "; the target frame rate stays 60 frames a second.";
+  const std::string noFps = "[WARNING] The option --fps was given no frame rate: the value "
+                            "follows \"=\" and has at least two characters (--fps=30)" +
+                            fpsKept;
+  const std::string noFolder = "[WARNING] The option --datadir needs a folder name "
+                               "(--datadir=folder); the data folder stays ../Data/";
+  const auto missingFolder = [](const std::string& name) {
+    return "[FATAL] The data folder <home>/work/" + name + "/ does not exist.";
+  };
+  const OptionCase cases[] = {
+    {"--fps=0", 0, noFps},
+    {"--fps=5", 0, noFps},
+    {"--fps", 0, noFps},
+    {"--fps=-5", 0, "[WARNING] The option --fps=-5 is not a frame rate of 1 or more" + fpsKept},
+    {"--fps=abc", 0, "[WARNING] The option --fps=abc is not a frame rate of 1 or more" + fpsKept},
+    {"--fps=0.5", 0, "[WARNING] The option --fps=0.5 is not a frame rate of 1 or more" + fpsKept},
+    {"--datadir", 0, noFolder},
+    {"--datadir=", 0, noFolder},
+    {"--datadir=y", 1, missingFolder("y")},
+    {"--datadir=My\"Data", 1, missingFolder("My\"Data")},
+    {"--datadir=\"Quoted\"", 1, missingFolder("\"Quoted\"")},
+    {"--datadir=A \"B\" C", 1, missingFolder("A \"B\" C")},
+    {"--playback=missing.replay", 1, "[ERROR] Playback file not found: <home>/work/missing.replay"},
+    {"--playback=replays", 1, "[ERROR] Playback file is a folder: <home>/work/replays"},
+    {"--record=replays", 1, "[ERROR] Record file could not be opened: <home>/work/replays"},
+  };
+  std::filesystem::create_directories(m_Home / "work/replays");
+  for (const OptionCase& c : cases)
+  {
+    std::filesystem::remove(AppData() + "GameLog.log");
+    const RunResult run = RunProgram(m_Home.Path(), {c.argument});
+    EXPECT_EQ(run.status, c.status) << c.argument << "\n" << run.output;
+    std::string report = c.report;
+    const std::size_t home = report.find("<home>");
+    if (home != std::string::npos)
+      report.replace(home, 6, m_Home.Path());
     const std::string log = TestSupport::ReadFile(AppData() + "GameLog.log");
-    const std::string warning = "[WARNING] The option --datadir needs a folder name";
-    EXPECT_NE(log.find(warning), std::string::npos) << log;
-    EXPECT_NE(run.output.find(warning), std::string::npos)
-      << "the log is echoed to standard output";
+    EXPECT_NE(log.find(report), std::string::npos) << c.argument << "\n" << log;
+    EXPECT_NE(run.output.find(report), std::string::npos)
+      << c.argument << ": the log is echoed to standard output";
   }
+
+  // A one-character folder name is a folder: the game reads from it (an
+  // empty one, which has nothing to read).
+  std::filesystem::create_directories(m_Home / "work/x");
+  const RunResult run = RunProgram(m_Home.Path(), {"--datadir=x", "--fps=30"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string log = TestSupport::ReadFile(AppData() + "GameLog.log");
+  EXPECT_NE(log.find("The sound bank x/Banks/Music.bank is not loaded"), std::string::npos) << log;
+  EXPECT_EQ(log.find("--datadir"), std::string::npos) << log;
+  EXPECT_EQ(log.find("--fps"), std::string::npos) << log;
+  EXPECT_EQ(log.find("does not exist"), std::string::npos) << log;
 }
 
 TEST_F(ProgramTest, AMissingDataFolderIsOneFatalReportAndAFailedStart)
@@ -134,4 +191,65 @@ TEST_F(ProgramTest, TemporariesOfSavesCutShortAreRemovedAtTheNextStart)
     << log;
   EXPECT_NE(log.find("Rooms/Cave.txt" + suffix), std::string::npos) << log;
   EXPECT_NE(log.find("Settings.txt" + suffix), std::string::npos) << log;
+}
+
+// Two instances of the game on one application-data folder, running at the
+// same time (their scripts wait for each other): neither empties or writes
+// into the other's log.  One keeps "GameLog.log", the other writes
+// "GameLog-2.log" and says so; each log holds all twenty entries of its own
+// game, whole, and none of the other's.
+TEST(ProgramInstances, TwoInstancesOnOneFolderKeepBothLogsWhole)
+{
+  TestSupport::ProgramFolder folder("core-two-instances");
+  folder.KeepAfterFailure();
+  std::filesystem::create_directories(folder.Work());
+  const auto run = [&folder](const char* instance) {
+    TestSupport::ProgramOptions options;
+    options.dataFolder = std::string(EMBERHOLLOW_TEST_DIR) + "/TwoInstancesData";
+    options.environment = std::string("EH_INSTANCE=") + instance + " timeout -s KILL 120";
+    options.arguments = "--fps=120";
+    return folder.Run(options);
+  };
+  auto first = std::async(std::launch::async, run, "1");
+  auto second = std::async(std::launch::async, run, "2");
+  const TestSupport::ProgramRun runs[] = {first.get(), second.get()};
+  for (const TestSupport::ProgramRun& one : runs)
+  {
+    EXPECT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(one.output.find("gave up waiting"), std::string::npos) << one.output;
+  }
+
+  const std::string logs[] = {TestSupport::ReadFile(folder.AppData() / "GameLog.log"),
+                              TestSupport::ReadFile(folder.AppData() / "GameLog-2.log")};
+  // Which instance started first decides which log it got.
+  const bool firstHasOne = logs[0].find("instance 1 entry") != std::string::npos;
+  const char* owners[] = {firstHasOne ? "1" : "2", firstHasOne ? "2" : "1"};
+  for (int i = 0; i < 2; ++i)
+  {
+    const std::string& log = logs[i];
+    const std::string mine = std::string("instance ") + owners[i] + " entry ";
+    const std::string theirs = std::string("instance ") + owners[1 - i] + " entry ";
+    for (int entry = 1; entry <= 20; ++entry)
+    {
+      const std::string text = mine + std::to_string(entry) + "\n";
+      EXPECT_NE(log.find(text), std::string::npos) << text << log;
+    }
+    EXPECT_EQ(log.find(theirs), std::string::npos) << log;
+    // Every entry is a whole line that begins as the log writes one.
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+      if (line.find(" entry ") != std::string::npos)
+      {
+        EXPECT_EQ(line.rfind("Lua Error: ", 0), 0u) << line;
+      }
+    }
+  }
+  EXPECT_EQ(logs[0].find("[WARNING] Another instance"), std::string::npos) << logs[0];
+  EXPECT_NE(logs[1].find("[WARNING] Another instance of the game is writing its log " +
+                         (folder.AppData() / "GameLog.log").string() + "; this one writes " +
+                         (folder.AppData() / "GameLog-2.log").string() + "."),
+            std::string::npos)
+    << logs[1];
 }

@@ -61,6 +61,12 @@ void RunEvents(const std::string& outputPath)
   state->Initialize();
   state->Unload();
   events.SendEvent("Ping", &pause);
+  // Loaded again, the script runs afresh: its handler is the new run's.
+  state->Load();
+  state->Initialize();
+  events.SendEvent("Ping", &pause);
+  state->Uninitialize();
+  state->Unload();
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -128,6 +134,8 @@ TEST(GameFlow, WritingNextWithAnIndexEntersThatState)
                               "Closing\n");
 }
 
+// A state loaded again receives its events in the handlers of the new run
+// of its script (with that run's locals), not in those of the first run.
 TEST(GameFlow, StatesReceiveTheEventsTheyRegisteredUntilUnloaded)
 {
   // The child runs the whole start-up afresh, without the parent's threads.
@@ -139,11 +147,17 @@ TEST(GameFlow, StatesReceiveTheEventsTheyRegisteredUntilUnloaded)
                               "Load Flow\n"
                               "Initialize\n"
                               "visits 1.000000\n"
-                              "Ping true Pause\n"
+                              "Ping true Pause run 1.000000\n"
                               "Pong\n"
                               "Uninitialize\n"
                               "Initialize\n"
                               "visits 2.000000\n"
+                              "Unload Flow\n"
+                              "Load Flow\n"
+                              "Initialize\n"
+                              "visits 3.000000\n"
+                              "Ping true Pause run 2.000000\n"
+                              "Uninitialize\n"
                               "Unload Flow\n");
 }
 

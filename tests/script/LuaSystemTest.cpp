@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <unistd.h>
 
@@ -337,9 +338,10 @@ TEST(LuaValueMove, ATableNestedTooDeepArrivesCutWithAnErrorAndTheNextMoveStillWo
 {
   lua_State* other = luaL_newstate();
   luaL_openlibs(other);
-  ASSERT_EQ(luaL_dostring(other, "local t = { level = 0 } local inner = t "
-                                 "for i = 1, 20000 do inner.next = { level = i } inner = inner.next end "
-                                 "return t"),
+  ASSERT_EQ(luaL_dostring(other,
+                          "local t = { level = 0 } local inner = t "
+                          "for i = 1, 20000 do inner.next = { level = i } inner = inner.next end "
+                          "return t"),
             0);
   LuaSystem& system = LuaSystem::Get();
   lua_State* L = State();
@@ -540,6 +542,70 @@ TEST(LuaCalls, AnErrorRaisedEveryFrameIsPrintedOnceWithItsCount)
             std::string::npos)
     << printed;
 }
+
+namespace
+{
+// Stands in front of the state's own allocator: a request for a block above
+// 2 MB is handed on as one for more memory than any system has, so the
+// state's allocator fails there as it does when memory runs out.
+struct LargeBlockRefusal
+{
+  lua_Alloc allocate = nullptr;
+  void* data = nullptr;
+};
+
+void* RefuseLargeBlocks(void* ud, void* block, std::size_t old, std::size_t size)
+{
+  const auto* refusal = static_cast<const LargeBlockRefusal*>(ud);
+  constexpr std::size_t kLargest = 2 * 1024 * 1024;
+  if (size > kLargest && size > old)
+    size = std::numeric_limits<std::size_t>::max() / 2;
+  return refusal->allocate(refusal->data, block, old, size);
+}
+}
+
+// A script that runs out of memory every frame is reported as any error of
+// the engine's calls: once, then counted, naming the script and the line at
+// which memory ran out and the function it ran in.  (The sanitizers' own
+// allocator ends the program on so large a request instead of failing it.)
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(LuaCalls, MemoryRunningOutEveryFrameIsCountedAndNamesTheScriptAndLine)
+{
+  const TestSupport::TemporaryFolder folder("eh-script-memory");
+  const std::string path = folder.Slash() + "Hungry.lua";
+  std::ofstream(path) << "function HungryUpdate(dt)\n"
+                         "  local big = string.rep('x', 4 * 1024 * 1024)\n"
+                         "  return #big\n"
+                         "end\n";
+  lua_State* L = State();
+  ASSERT_EQ(luaL_dofile(L, path.c_str()), 0) << lua_tostring(L, -1);
+  lua_getglobal(L, "HungryUpdate");
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  LargeBlockRefusal refusal;
+  refusal.allocate = lua_getallocf(L, &refusal.data);
+  LuaSystem::PrintRepeatedErrorCounts();
+  lua_setallocf(L, &RefuseLargeBlocks, &refusal);
+  const std::string printed = Capture([&] {
+    for (int frame = 0; frame < 12; ++frame)
+      LuaSystem::Get().CallFunctionWithNumber(ref, 0.016f);
+  });
+  lua_setallocf(L, refusal.allocate, refusal.data);
+  const std::string summed = Capture([] { LuaSystem::PrintRepeatedErrorCounts(); });
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+
+  const std::string message =
+    path + ":2: not enough memory\n(in the function defined at line 1 of " + path + ")\n";
+  EXPECT_EQ(CountOf(printed, "Lua Error"), 2) << printed;
+  EXPECT_EQ(CountOf(printed, "Lua Error: " + message), 1) << printed;
+  EXPECT_EQ(CountOf(printed, "Lua Error (10 times so far): " + message), 1) << printed;
+  EXPECT_EQ(CountOf(summed, "Lua Error (12 times in all): " + message), 1) << summed;
+  // Enough memory again: the script runs.
+  lua_getglobal(L, "HungryUpdate");
+  EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0);
+  EXPECT_EQ(lua_tointeger(L, -1), 4 * 1024 * 1024);
+  lua_pop(L, 1);
+}
+#endif
 
 // An error value that is no string, raised every frame, is told by its type
 // and its own text where it has one, placed at the script line that raised

@@ -90,8 +90,11 @@ TEST(SoundProgram, TheSampleBanksPlayThroughTheScriptInterfaceAndTheMixIsWritten
   EXPECT_EQ(run.log.find("Music.bank"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("Effects.bank"), std::string::npos) << run.log;
 
-  // The settings as the run left them: clamped when read, then written.
-  EXPECT_NE(run.settings.find("MusicVolume 1\n"), std::string::npos) << run.settings;
+  // The settings as the run left them: the music volume read as 1.5 was
+  // clamped to 1, then the state set it to 0.5 and the effects volume to 2,
+  // clamped to 1; the end of the run keeps those.
+  EXPECT_NE(run.settings.find("  MusicVolume 0.5\n  EffectsVolume 1\n"), std::string::npos)
+    << run.settings;
 
   // Thirty frames of sound: the theme's click and the effects are in it.
   ASSERT_FALSE(run.mix.empty());
@@ -99,6 +102,40 @@ TEST(SoundProgram, TheSampleBanksPlayThroughTheScriptInterfaceAndTheMixIsWritten
   for (float sample : run.mix)
     peak = std::max(peak, std::fabs(sample));
   EXPECT_GT(peak, 0.2f);
+}
+
+// Volumes and mutes set in play reach "Settings.txt" when the game ends
+// normally, with the other settings as they were.
+TEST(SoundProgram, VolumesAndMutesSetInPlayAreInTheSettingsAfterTheEnd)
+{
+  const ProgramRun run = RunSample([](const fs::path& data, const fs::path& appData) {
+    std::ofstream(appData / "Settings.txt")
+      << "{\n  Fullscreen false\n  Resolution 0\n  UseWindowSize true\n}\n";
+    std::ofstream(data / "LuaScripts" / "DebugScript.lua", std::ios::trunc)
+      << "DebugFrames = DebugFrames or 0\n"
+         "function DebugUpdate()\n"
+         "  DebugFrames = DebugFrames + 1\n"
+         "  if DebugFrames == 10 then\n"
+         "    Space.Level.Sound:SetMusicVolume(0.25)\n"
+         "    Space.Level.Sound:SetMusicMute(true)\n"
+         "    SoundSystem.Get().EffectsVolume = 0.75\n"
+         "    SoundSystem.Get().EffectsMute = true\n"
+         "  elseif DebugFrames == 20 then\n"
+         "    GameStateManager.Next = GameStateManager.Quit\n"
+         "  end\n"
+         "end\n";
+  });
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.settings, "{\n"
+                          "  MusicVolume 0.25\n"
+                          "  EffectsVolume 0.75\n"
+                          "  MusicMute true\n"
+                          "  EffectsMute true\n"
+                          "  Fullscreen false\n"
+                          "  Resolution 0\n"
+                          "  UseWindowSize true\n"
+                          "}\n")
+    << run.output;
 }
 
 TEST(SoundProgram, TheSampleGameplayStatePlaysTheThemeFromItsClick)

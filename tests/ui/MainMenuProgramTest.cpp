@@ -8,12 +8,15 @@
 #include "UiTestSupport.h"
 
 #include "support/Replay.h"
+#include "support/TestFiles.h"
 
 #include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -118,9 +121,13 @@ TEST(MainMenuProgram, TheKeyboardMovesThroughTheMenuStepsTheSliderAndQuits)
   const TestSupport::ProgramRun run = folder.Run(options);
   const std::string& output = run.output;
   EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  // The slider starts at the music volume of the settings (0.4 when none
+  // is stored) and one step raises it; the volume it set is kept.
+  EXPECT_NE(output.find("Level: music volume 40%\n"), std::string::npos) << output;
   EXPECT_NE(output.find("Level: music volume 50%\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("Level: music volume 60%\n"), std::string::npos) << output;
   EXPECT_NE(output.find("Level: quit clicked (player 4)"), std::string::npos) << output;
+  const std::string settings = TestSupport::ReadFile((folder.AppData() / "Settings.txt").string());
+  EXPECT_NE(settings.find("\n  MusicVolume 0.5\n"), std::string::npos) << settings;
   EXPECT_EQ(output.find("check no quit through the menu"), std::string::npos) << output;
   ASSERT_NE(output.find("check window "), std::string::npos) << output;
 
@@ -148,6 +155,26 @@ TEST(MainMenuProgram, TheKeyboardMovesThroughTheMenuStepsTheSliderAndQuits)
   ASSERT_TRUE(last.Loaded()) << output;
   ExpectFace(last.At(left, play), up, up, up, "Play at last");
   ExpectFace(last.At(left, quit), over[0], over[1], over[2], "Quit selected at last");
+}
+
+// The volume slider starts at the music volume stored in the settings and
+// leaves it as it is; its label shows the percentage every time the menu
+// shows, also after a game in between.
+TEST(MainMenuProgram, TheVolumeSliderStartsAtTheStoredMusicVolume)
+{
+  const TestSupport::ProgramFolder folder("ui-menuvolume");
+  folder.CopySampleDataWith(TestSupport::kDebugScript, UiTest::kTestDir + "/MenuVolumeDrive.lua");
+  std::filesystem::create_directories(folder.AppData());
+  std::ofstream(folder.AppData() / "Settings.txt")
+    << "{\n  Fullscreen false\n  Resolution 0\n  UseWindowSize true\n  MusicVolume 0.25\n}\n";
+  const TestSupport::ProgramRun run = folder.Run();
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  EXPECT_EQ(TestSupport::CheckLines(run.output), "check menu first 0.25 0.25 Music volume 25%\n"
+                                                 "check menu again 0.25 0.25 Music volume 25%\n")
+    << run.output;
+  EXPECT_EQ(run.output.find("Level: music volume 50%"), std::string::npos) << run.output;
+  const std::string settings = TestSupport::ReadFile((folder.AppData() / "Settings.txt").string());
+  EXPECT_NE(settings.find("\n  MusicVolume 0.25\n"), std::string::npos) << settings;
 }
 }
 

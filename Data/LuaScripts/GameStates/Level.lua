@@ -40,6 +40,12 @@ function Initialize()
   local mainMenu = Space.Menu:CreateObject(Archetype.Find("MainMenu"))
   table.insert(menu, mainMenu)
   mainMenu.Form.Disabled = false
+  -- The volume slider starts at the music volume the settings hold; its
+  -- first announcement then labels it without changing the volume.
+  local volume = mainMenu.Form:GetGameObject("MenuVolume")
+  if volume and volume.Slider then
+    volume.Slider.Value = SoundSystem.Get().MusicVolume
+  end
   if not clickRegistered then
     this:RegisterEvent("MenuButtonStateReleased")
     this:RegisterEvent("MenuPlayStateReleased")
@@ -136,10 +142,11 @@ function MenuQuitStateReleasedEvent(event)
   GameStateManager.Next = GameStateManager.Quit
 end
 
--- The slider sets the music volume and shows it on the label above it.
+-- The slider sets the music volume (kept in the settings) and shows it on
+-- the label above it.
 function MenuVolumeValueUpdatedEvent(event)
   local percent = math.floor(event.Value * 100 + 0.5)
-  Space.Level.Sound:SetMusicVolume(event.Value)
+  SoundSystem.Get().MusicVolume = event.Value
   print("Level: music volume " .. percent .. "%")
   for _, object in ipairs(menu) do
     local label = object.Form and object.Form:GetGameObject("MenuVolumeLabel")

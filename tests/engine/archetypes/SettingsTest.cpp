@@ -211,6 +211,43 @@ TEST_F(SettingsFile, AFileThatCannotBeReadOrCopiedIsLeftAlone)
   std::filesystem::remove_all(Path());
 }
 
+// A file cut short that cannot be backed up (the backup folder's name is
+// taken by a file) is left as it is by the load, and so by every later
+// save: the one after the systems' start and the one at the end of a run.
+TEST_F(SettingsFile, AFileLeftAloneByTheLoadIsNotReplacedByALaterSave)
+{
+  const std::string backups = Util::GetAppDataDirectory() + "Backup";
+  std::filesystem::remove_all(backups);
+  WriteFile(backups, "not a folder\n");
+  const std::string text = "{\n  MusicVolume 0.1\n";
+  WriteFile(Path(), text);
+  const std::string log =
+    ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+  EXPECT_NE(log.find("could not be backed up"), std::string::npos) << log;
+  m_Sound.musicMute = true;
+  Settings::Get().SaveSettings();
+  Settings::Get().SaveChangedSettings();
+  EXPECT_EQ(ReadFile(Path()), text);
+  std::filesystem::remove(backups);
+}
+
+// The end of a run writes the file only when a setting changed since it
+// was written: an edit made meanwhile by hand stays when nothing changed.
+TEST_F(SettingsFile, TheEndOfARunWritesTheFileOnlyWhenASettingChanged)
+{
+  Settings::Get().LoadSettings();
+  WriteFile(Path(), "{\n  MusicVolume 0.3\n}\n");
+  Settings::Get().SaveChangedSettings();
+  EXPECT_EQ(ReadFile(Path()), "{\n  MusicVolume 0.3\n}\n");
+  m_Sound.musicMute = true;
+  m_Sound.effectsVolume = 0.25f;
+  Settings::Get().SaveChangedSettings();
+  std::string expected = kInitialFile;
+  expected.replace(expected.find("EffectsVolume 0.6"), 17, "EffectsVolume 0.25");
+  expected.replace(expected.find("MusicMute false"), 15, "MusicMute true");
+  EXPECT_EQ(ReadFile(Path()), expected);
+}
+
 TEST_F(SettingsFile, TheReadLeavesTheRemoveFileErrorsFlagAsItWas)
 {
   WriteFile(Path(), "{\n  Fullscreen false\n}\n");

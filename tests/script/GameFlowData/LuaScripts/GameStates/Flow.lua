@@ -1,6 +1,9 @@
 -- Restarts once after two frames, then quits after two more; in the mode
 -- "next" it goes to the state with index 1 instead.
 local frames = 0
+-- Which run of this script this is: every load runs it afresh.
+local run = (rawget(_G, "FlowRuns") or 0) + 1
+rawset(_G, "FlowRuns", run)
 function Load() print("Load ", this:GetName()) end
 function Initialize()
   print("Initialize")
@@ -12,7 +15,9 @@ function Initialize()
     print("visits ", this.visits)
   end
 end
-function PingEvent(event) print("Ping ", CheckIfPtr(event), " ", getmetatable(event).__type) end
+function PingEvent(event)
+  print("Ping ", CheckIfPtr(event), " ", getmetatable(event).__type, " run ", run)
+end
 function Answer(event) print("Pong") end
 function Update(dt)
   print("Update")
