@@ -14,6 +14,7 @@
 #include "graphics/GraphicsEngine.h"
 #include "input/Window.h"
 #include "physics/ColliderPlane.h"
+#include "platform/StopSignal.h"
 #include "rooms/RoomRectangles.h"
 #include "support/EngineHelpers.h"
 
@@ -259,6 +260,30 @@ TEST_F(RoomBuild, ACreatedRoomHandsOutIdsInBuildOrderAndTintsItsGroundWithTheBio
   EXPECT_FLOAT_EQ(Place(plane).m_Position.y, -7.5f);
   // The generator lives only during the build.
   EXPECT_TRUE(Level().IsQueuedForDestruction(Level().GetObjects().begin()->second.get()));
+}
+
+TEST_F(RoomBuild, APendingStopSignalLeavesTheRestOfTheBuildOutAndSaysSo)
+{
+  Room* room = Rooms().GetRoom("Alpha"); // walls around one floor cell, one Crate
+  ASSERT_NE(room, nullptr);
+  Platform::StopSignal::Request();
+  const std::string log = CaptureLog([&] { room->Create(); });
+  Platform::StopSignal::Acknowledge();
+  // Only the generator was made, and it goes at the end of the frame.
+  for (const char* name : {"WallMesh", "Pit", "Wall", "FloorPlaneCollision", "Crate"})
+    EXPECT_TRUE(Made(name).empty()) << name;
+  const std::string said = "[INFO] The room \"Alpha\" is not built whole: a stop signal ends the "
+                           "game.";
+  const std::size_t at = log.find(said);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(said, at + 1), std::string::npos) << log;
+
+  // Without a stop the same room builds whole.
+  Level().DestroyAllGameObjects();
+  Level().GarbageCollectObjects();
+  room->Create();
+  for (const char* name : {"WallMesh", "Pit", "Wall", "FloorPlaneCollision", "Crate"})
+    EXPECT_FALSE(Made(name).empty()) << name;
 }
 
 // A room holding markers that place each other in a loop (an archetype
