@@ -227,6 +227,13 @@ std::pair<int, int> Room::GetFloorSize() const
   return {columns, static_cast<int>(rows.size())};
 }
 
+std::pair<int, int> Room::GetRoomToGrow() const
+{
+  const std::pair<int, int> size = GetFloorSize();
+  const int limit = static_cast<int>(RoomData::kMaxSide);
+  return {std::max(0, limit - size.first), std::max(0, limit - size.second)};
+}
+
 Math::Vector3D Room::GetGridOrigin() const
 {
   const auto& rows = m_RoomFloor.m_RoomVec;

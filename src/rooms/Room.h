@@ -87,6 +87,9 @@ public:
   bool SetTile(int x, unsigned y, unsigned value);
   // Columns (length of row 0) and rows of the saved floor.
   std::pair<int, int> GetFloorSize() const;
+  // How many columns and how many rows the saved floor may still grow by
+  // before it reaches the largest grid (RoomData::kMaxSide a side).
+  std::pair<int, int> GetRoomToGrow() const;
 
   // The geometry of the saved floor.  C and R are its columns (row 0) and
   // rows, (gx, gy) the cell size.  The centre of cell (c, r) lies at
