@@ -9,10 +9,10 @@
 // is the sum of the phases "rooms", "first game state" and "first frame".
 //
 // The reference, measured in the same run, is a 20 x 20 room: the printed
-// table gives each room's time beside it, and the cost per cell of going
-// from 100 x 100 to 200 x 200 against that of going from 20 x 20 to
-// 100 x 100 (about 1 when entering play costs time linear in the cells, 3
-// when it grows with their square).  The goal: a 200 x 200 room in play
+// table gives each room's time beside it, and the cost per cell of reading
+// and building the room going from 100 x 100 to 200 x 200 against that of
+// going from 20 x 20 to 100 x 100 (about 1 when it is linear in the cells,
+// 3 when it grows with their square).  The goal: a 200 x 200 room in play
 // within 2 s.
 #include <benchmark/benchmark.h>
 
@@ -229,11 +229,14 @@ void PrintIntoPlay()
     double(kMiddleSide) * kMiddleSide - double(kReferenceSide) * kReferenceSide;
   const double highCells =
     double(kMeasuredSide) * kMeasuredSide - double(kMiddleSide) * kMiddleSide;
-  const double low = (middle->second.Sum() - small->second.Sum()) / lowCells;
-  const double high = (large->second.Sum() - middle->second.Sum()) / highCells;
+  // The room read and the build: the first frame's own costs (the window,
+  // the renderer's targets) vary more from run to run than its cells add.
+  const auto built = [](const IntoPlay& run) { return run.rooms + run.build; };
+  const double low = (built(middle->second) - built(small->second)) / lowCells;
+  const double high = (built(large->second) - built(middle->second)) / highCells;
   if (low > 0.0)
-    std::printf("cost per cell, %d to %d against %d to %d: %.2fx (1 when linear, 3 when it grows "
-                "with the square of the cells)\n",
+    std::printf("read and build, cost per cell from %d to %d against %d to %d: %.2fx (1 when "
+                "linear, 3 when it grows with the square of the cells)\n",
                 kMiddleSide, kMeasuredSide, kReferenceSide, kMiddleSide, high / low);
   std::printf("%d x %d into play: %.3f s (goal: %.1f s)%s\n", kMeasuredSide, kMeasuredSide,
               large->second.Sum(), kGoalSeconds,
