@@ -35,10 +35,12 @@ class RoomData
 {
 public:
   // The largest grid a room may have: this many columns and this many rows.
-  // A room of that size still enters play in a few seconds (its walls, boxes
-  // and meshes grow with the cells); room files with a larger grid are
+  // What a room costs to enter play grows with its cells, and most with
+  // walls and floors mixed cell by cell (every cell its own boxes, every
+  // edge a wall face): a grid of this size enters play in a few seconds
+  // and about a gigabyte even then.  Room files with a larger grid are
   // refused, and the room editor grows no grid beyond it.
-  static constexpr std::size_t kMaxSide = 256;
+  static constexpr std::size_t kMaxSide = 200;
 
   RoomData() = default;
   RoomData(const RoomData&) = default;
