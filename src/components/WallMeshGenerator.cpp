@@ -9,6 +9,7 @@
 #include "engine/Transform.h"
 #include "graphics/GraphicsSpace.h"
 #include "graphics/QuadTree.h"
+#include "platform/StopSignal.h"
 #include "reflection/Registrar.h"
 
 #include <chrono>
@@ -50,11 +51,12 @@ void WallMeshGenerator::BuildGrid(const std::vector<std::vector<int32_t>>& grid,
 
   int chunkRows = 0;
   int chunks = 0;
-  BuildChunks(gridSize, pitDepth, wallHeight, chunkRows, chunks);
-  SetUpQuadTree(gridSize, pitDepth, wallHeight, chunkRows, chunks);
+  // The quad tree is laid over whole rows of chunks only.
+  if (BuildChunks(gridSize, pitDepth, wallHeight, chunkRows, chunks))
+    SetUpQuadTree(gridSize, pitDepth, wallHeight, chunkRows, chunks);
 }
 
-void WallMeshGenerator::BuildChunks(const Math::Vector2D& gridSize, float pitDepth,
+bool WallMeshGenerator::BuildChunks(const Math::Vector2D& gridSize, float pitDepth,
                                     float wallHeight, int& chunkRows, int& chunks)
 {
   GameObject* owner = GetOwner();
@@ -62,13 +64,13 @@ void WallMeshGenerator::BuildChunks(const Math::Vector2D& gridSize, float pitDep
   if (!space)
   {
     EH_WARNING("A wall mesh generator outside a space makes no wall meshes");
-    return;
+    return true;
   }
   const unsigned archetype = Engine::ArchetypeManager::Find(m_MeshArchetype);
   if (archetype == 0)
   {
     EH_ERROR("The archetype \"" + m_MeshArchetype + "\" of the room's wall meshes does not exist");
-    return;
+    return true;
   }
   // A chunk of no cells would never advance.
   const int n = m_ChunkSize > 0 ? m_ChunkSize : 1;
@@ -84,6 +86,10 @@ void WallMeshGenerator::BuildChunks(const Math::Vector2D& gridSize, float pitDep
     float xs = -static_cast<float>(cornerColumns) * gridSize.x * 0.5f;
     for (int i = 0; i < cornerColumns - 1; i += n, xs += chunkWidth)
     {
+      // A stop signal ends the game at the end of this frame: the chunks
+      // not made yet are left out.
+      if (Platform::StopSignal::Pending())
+        return false;
       ++chunks;
       GameObject* upper = space->CreateObject(archetype);
       GameObject* lower = space->CreateObject(archetype);
@@ -117,6 +123,7 @@ void WallMeshGenerator::BuildChunks(const Math::Vector2D& gridSize, float pitDep
       }
     }
   }
+  return true;
 }
 
 void WallMeshGenerator::KeepOrDestroy(GameObject* object, bool made)

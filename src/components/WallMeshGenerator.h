@@ -34,7 +34,9 @@ public:
   // shorter than the first reads as solid where it ends), cells of
   // gridSize.x by gridSize.y world units, pits pitDepth deep and walls
   // wallHeight high.  A grid without rows or columns builds nothing.  A
-  // second build replaces the grids and lists only its own objects.
+  // second build replaces the grids and lists only its own objects.  A
+  // pending stop signal ends the build between two chunks (the chunks made
+  // are kept and listed, the quad tree is left as it was).
   void BuildGrid(const std::vector<std::vector<int32_t>>& grid, const Math::Vector2D& gridSize,
                  float pitDepth, float wallHeight);
   // The wall-mesh objects the build kept.
@@ -59,8 +61,8 @@ public:
 
 private:
   // Makes the chunks' wall-mesh objects; the number of chunk rows and of
-  // chunks made.
-  void BuildChunks(const Math::Vector2D& gridSize, float pitDepth, float wallHeight, int& chunkRows,
+  // chunks made.  False when a stop signal ended it before the last chunk.
+  bool BuildChunks(const Math::Vector2D& gridSize, float pitDepth, float wallHeight, int& chunkRows,
                    int& chunks);
   void SetUpQuadTree(const Math::Vector2D& gridSize, float pitDepth, float wallHeight,
                      int chunkRows, int chunks) const;

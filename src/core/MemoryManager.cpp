@@ -95,7 +95,11 @@ std::size_t RoundUp(std::size_t value, std::size_t multiple)
 // the page one bit "a block starts here" and one bit "a free block starts
 // here", and above the free bits one bit per word "this word has a bit set".
 // It lets a release check its address and a request visit the free blocks
-// without walking the headers of the blocks in use.
+// without walking the headers of the blocks in use.  Last comes a bound of
+// the largest block the page's free blocks could make: a request above it
+// passes the page by without a look at its blocks, so that a request after
+// many full pages costs a step per page rather than a visit of each one's
+// free blocks.
 class FirstFitMap
 {
 public:
@@ -115,15 +119,22 @@ public:
   static std::size_t Bytes(std::size_t pageBytes)
   {
     const std::size_t words = Words(pageBytes);
-    return (2 * words + (words + 63) / 64) * sizeof(std::uint64_t);
+    return (2 * words + (words + 63) / 64 + 1) * sizeof(std::uint64_t);
   }
 
   FirstFitMap(unsigned char* page, std::size_t pageBytes)
     : m_Words(Words(pageBytes)),
       m_Starts(reinterpret_cast<std::uint64_t*>(page + Offset(pageBytes))),
-      m_Free(m_Starts + m_Words), m_Summary(m_Free + m_Words)
+      m_Free(m_Starts + m_Words), m_Summary(m_Free + m_Words),
+      m_Bound(m_Summary + (m_Words + 63) / 64)
   {
   }
+
+  // At least the size of the largest run of free blocks (which a request
+  // merges into one block), in bytes.  A scan that finds no block for a
+  // request sets it to the largest run it met; a release raises it.
+  std::size_t FreeBound() const { return static_cast<std::size_t>(*m_Bound); }
+  void SetFreeBound(std::size_t bytes) { *m_Bound = bytes; }
 
   bool IsStart(std::size_t step) const { return Test(m_Starts, step); }
   void SetStart(std::size_t step, bool start) { Set(m_Starts, step, start); }
@@ -183,6 +194,7 @@ private:
   std::uint64_t* m_Starts;
   std::uint64_t* m_Free;
   std::uint64_t* m_Summary;
+  std::uint64_t* m_Bound;
 };
 
 // Guards the bindings between thread caches and managers.
@@ -445,6 +457,7 @@ MemoryManager::Byte* MemoryManager::AllocatePage(int sizeClass)
     FirstFitMap map(page, pool.pageBytes);
     map.SetStart(0, true);
     map.SetFree(0, true);
+    map.SetFreeBound(pool.pageBytes);
   }
   ++pool.pageCount;
 
@@ -712,6 +725,13 @@ MemoryManager::Byte* MemoryManager::TakeFirstFit(std::size_t size, ThreadCache* 
     Byte* page = *link;
     Byte* first = FirstBlock(page);
     FirstFitMap map(page, pool.pageBytes);
+    // A page whose free blocks cannot make a block of the need is passed by.
+    if (map.FreeBound() < need)
+    {
+      link = &Link(page);
+      continue;
+    }
+    std::size_t largest = 0;
     // Only free blocks can serve a request or grow by merging: visit them in
     // address order, exactly as a walk over every block would meet them.
     for (std::size_t step = map.NextFree(0); step != FirstFitMap::kNone;)
@@ -752,10 +772,14 @@ MemoryManager::Byte* MemoryManager::TakeFirstFit(std::size_t size, ThreadCache* 
         }
         return Stamp(block, header->flags, cache);
       }
+      largest = std::max(largest, blockSize);
       if (header->flags & kLastBlock)
         break;
       step = map.NextFree(step + blockSize / kPayloadAlignment);
     }
+    // No block served: each run of free blocks was merged into one, the
+    // largest of them is the page's bound now.
+    map.SetFreeBound(largest);
     link = &Link(page);
   }
 }
@@ -845,8 +869,13 @@ MemoryManager::ReleaseResult MemoryManager::ReleaseLocked(const Byte* header, Th
   if (!(blockHeader->flags & kInUse))
     return ReleaseResult::AlreadyFree;
   blockHeader->flags &= ~kInUse;
-  FirstFitMap(location.page, m_Classes[kFirstFitClass].pageBytes)
-    .SetFree(static_cast<std::size_t>(block - FirstBlock(location.page)) / kPayloadAlignment, true);
+  const std::size_t pageBytes = m_Classes[kFirstFitClass].pageBytes;
+  FirstFitMap map(location.page, pageBytes);
+  map.SetFree(static_cast<std::size_t>(block - FirstBlock(location.page)) / kPayloadAlignment,
+              true);
+  // The block may join a run of free blocks before it and one after it,
+  // neither larger than the bound.
+  map.SetFreeBound(std::min(pageBytes, 2 * map.FreeBound() + FirstFitSize(blockHeader)));
   return ReleaseResult::Released;
 }
 

@@ -3,6 +3,7 @@
 // the current room's properties and its list of objects.
 #include "editor/RoomEditing.h"
 
+#include "core/GameLog.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorSystem.h"
 #include "editor/FloorEvents.h"
@@ -71,7 +72,13 @@ void RoomEditing::DisplayToEditor()
   IntegerField("Add to Size", m_Settings.addToSize, 0);
 
   // A side's button grows the room on that side by the amount, recorded
-  // for undo (an amount of 0 records an edit that changes nothing).
+  // for undo (an amount of 0 records an edit that changes nothing).  A
+  // room's grid has a largest size: a side that the amount would take
+  // beyond it grows nothing, and says so.
+  const std::pair<int, int> roomToGrow = room->GetRoomToGrow();
+  const int amount = m_Settings.addToSize;
+  const std::string limit =
+    std::to_string(RoomData::kMaxSide) + " x " + std::to_string(RoomData::kMaxSide) + " cells";
   int sides[4] = {0, 0, 0, 0};
   bool clicked = false;
   const char* const labels[4] = {"Left", "Right", "Top", "Bottom"};
@@ -81,10 +88,24 @@ void RoomEditing::DisplayToEditor()
       ImGui::SameLine();
     if (ImGui::Button(labels[side]))
     {
-      sides[side] = m_Settings.addToSize;
-      clicked = true;
+      const bool columns = side < 2;
+      const int most = columns ? roomToGrow.first : roomToGrow.second;
+      if (amount > most)
+        EH_WARNING("Add to Size: the room \"" + room->GetName() + "\" is not grown by " +
+                   std::to_string(amount) + (columns ? " columns" : " rows") +
+                   ": a room's grid holds at most " + limit + ", so it can take " +
+                   std::to_string(most) + (columns ? " more columns." : " more rows."));
+      else
+      {
+        sides[side] = amount;
+        clicked = true;
+      }
     }
   }
+  if (amount > std::min(roomToGrow.first, roomToGrow.second))
+    ImGui::TextWrapped("A room's grid holds at most %s: Left and Right add %d columns at most, "
+                       "Top and Bottom %d rows.",
+                       limit.c_str(), roomToGrow.first, roomToGrow.second);
   if (clicked)
   {
     ResizeFloor(sides[0], sides[1], sides[2], sides[3]);

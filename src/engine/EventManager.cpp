@@ -88,11 +88,15 @@ void EventManager::AddBind(const std::string& eventName, std::unique_ptr<EventBi
 void EventManager::ApplyBind(Hash hash, const void* receiver, std::unique_ptr<EventBind> bind)
 {
   FindOrAddReceiver(receiver).push_back(hash);
+  // The list stays in the order of the receivers' addresses, a new bind
+  // after those of its receiver and of lower addresses.  Put in its place
+  // rather than the list sorted again: a space making many receivers (the
+  // wall meshes of a large room) would otherwise sort its list once each.
   BindList& binds = FindOrAddEvent(hash);
-  binds.emplace_back(receiver, std::move(bind));
-  std::stable_sort(binds.begin(), binds.end(), [](const BindPair& a, const BindPair& b) {
-    return Address(a.first) < Address(b.first);
-  });
+  const auto place = std::upper_bound(
+    binds.begin(), binds.end(), Address(receiver),
+    [](std::uintptr_t address, const BindPair& pair) { return address < Address(pair.first); });
+  binds.emplace(place, receiver, std::move(bind));
 }
 
 std::vector<EventManager::Hash>& EventManager::FindOrAddReceiver(const void* receiver)

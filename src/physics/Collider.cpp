@@ -35,6 +35,13 @@ void Collider::Initialize()
   m_Transform = FindTransform();
   if (!m_Transform)
     EH_ERROR("PhysicsBody needs transform component");
+  // The tree makes the collider's leaf box from its bounds as they are now:
+  // refreshed first, rather than those the collider was copied with.  All
+  // the clones of an archetype would otherwise enter with one box, and a
+  // level building many at once (a large room's boxes) would make the tree,
+  // which is never rebalanced and sends a tie to the second child, a chain
+  // as deep as their number, and the first step move every one of them.
+  RefreshBounds();
   JoinSystem();
 }
 

@@ -41,6 +41,10 @@ public:
   // Refreshes the bounds, then draws the shape on the "Collision" debug
   // channel.  The base does nothing.
   virtual void DrawDebug() {}
+  // The first half of DrawDebug: the bounds (and what the shape keeps with
+  // them) from the Transform as it is now, without drawing.  Nothing
+  // without a Transform; the base does nothing.
+  virtual void RefreshBounds() {}
   // The farthest point of the shape in the direction (world space); the
   // direction need not be unit length.  The base gives the world origin.
   virtual Math::Point3D Support(const Math::Vector3D& direction);

@@ -79,24 +79,33 @@ void ColliderArc::BuildArc(float angle, float radiusA, float radiusB, float heig
   }
 }
 
-void ColliderArc::DrawDebug()
+void ColliderArc::RefreshBounds()
 {
   if (!m_Transform)
     return;
   const Transform& t = *m_Transform;
   m_Min = m_Max = t.m_Position;
-  std::vector<Math::Point3D> placed;
-  placed.reserve(m_Points.size());
   for (const Math::Vector3D& point : m_Points)
   {
     const Math::Point3D p = t.m_Position + t.m_Rotation.RotateVector(point);
-    placed.push_back(p);
     m_Min = {std::min(m_Min.x, p.x), std::min(m_Min.y, p.y), std::min(m_Min.z, p.z)};
     m_Max = {std::max(m_Max.x, p.x), std::max(m_Max.y, p.y), std::max(m_Max.z, p.z)};
   }
-  Physics::DebugDrawTarget* draw = Physics::GetDebugDrawTarget();
-  if (!draw || placed.size() < 12)
+}
+
+void ColliderArc::DrawDebug()
+{
+  RefreshBounds();
+  if (!m_Transform)
     return;
+  Physics::DebugDrawTarget* draw = Physics::GetDebugDrawTarget();
+  if (!draw || m_Points.size() < 12)
+    return;
+  const Transform& t = *m_Transform;
+  std::vector<Math::Point3D> placed;
+  placed.reserve(m_Points.size());
+  for (const Math::Vector3D& point : m_Points)
+    placed.push_back(t.m_Position + t.m_Rotation.RotateVector(point));
   const Math::Color green(0.0f, 1.0f, 0.0f, 1.0f);
   auto line = [&](const std::pair<int, int>& l) {
     draw->AddLine(placed[l.first], placed[l.second], Physics::kCollisionChannel, green, green);

@@ -17,6 +17,7 @@ public:
   std::unique_ptr<Component> Clone() const override;
   const Meta::Data* GetType() const override;
   void DrawDebug() override;
+  void RefreshBounds() override;
   // Final, like HasShape: the physics step's plane pairs call SupportTowards
   // directly with each plane's direction normalised once.
   Math::Point3D Support(const Math::Vector3D& direction) final;

@@ -39,7 +39,7 @@ const Meta::Data* ColliderAxisCube::GetType() const
   return &Meta::TypeOf<ColliderAxisCube>();
 }
 
-void ColliderAxisCube::DrawDebug()
+void ColliderAxisCube::RefreshBounds()
 {
   if (!m_Transform)
     return;
@@ -48,9 +48,17 @@ void ColliderAxisCube::DrawDebug()
   const Math::Vector3D e = Physics::Scale(m_Box.GetDimensions(), t.m_Scale) * 0.5f;
   m_Min = t.m_Position - e;
   m_Max = t.m_Position + e;
+}
+
+void ColliderAxisCube::DrawDebug()
+{
+  RefreshBounds();
+  if (!m_Transform)
+    return;
   if (Physics::DebugDrawTarget* draw = Physics::GetDebugDrawTarget())
-    draw->RenderWireframeCube(t.m_Position, e * 2.0f, Physics::kCollisionChannel,
-                              Math::Quaternion(0.0f, 0.0f, 0.0f, 1.0f), m_DebugColor);
+    draw->RenderWireframeCube(
+      m_Transform->m_Position, Physics::Scale(m_Box.GetDimensions(), m_Transform->m_Scale),
+      Physics::kCollisionChannel, Math::Quaternion(0.0f, 0.0f, 0.0f, 1.0f), m_DebugColor);
 }
 
 Math::Point3D ColliderAxisCube::Support(const Math::Vector3D& direction)

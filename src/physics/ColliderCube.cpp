@@ -28,6 +28,18 @@ const Meta::Data* ColliderCube::GetType() const
 
 void ColliderCube::DrawDebug()
 {
+  RefreshBounds();
+  if (!m_Transform)
+    return;
+  const Transform& t = *m_Transform;
+  if (Physics::DebugDrawTarget* draw = Physics::GetDebugDrawTarget())
+    draw->RenderWireframeCube(t.m_Position, Physics::Scale(m_Box.GetDimensions(), t.m_Scale),
+                              Physics::kCollisionChannel, t.m_Rotation,
+                              Math::Color(0.0f, 1.0f, 0.0f, 1.0f));
+}
+
+void ColliderCube::RefreshBounds()
+{
   if (!m_Transform)
     return;
   const Transform& t = *m_Transform;
@@ -46,10 +58,6 @@ void ColliderCube::DrawDebug()
     m_Min = {std::min(m_Min.x, p.x), std::min(m_Min.y, p.y), std::min(m_Min.z, p.z)};
     m_Max = {std::max(m_Max.x, p.x), std::max(m_Max.y, p.y), std::max(m_Max.z, p.z)};
   }
-  if (Physics::DebugDrawTarget* draw = Physics::GetDebugDrawTarget())
-    draw->RenderWireframeCube(t.m_Position, Physics::Scale(m_Box.GetDimensions(), t.m_Scale),
-                              Physics::kCollisionChannel, t.m_Rotation,
-                              Math::Color(0.0f, 1.0f, 0.0f, 1.0f));
 }
 
 Math::Point3D ColliderCube::Support(const Math::Vector3D& direction)
@@ -66,9 +74,8 @@ Math::Point3D ColliderCube::SupportTowards(const Math::Vector3D& unit)
       std::memcmp(&q, &m_TurnedBy, sizeof q) == 0)
     return p + m_Box.SupportAmong(unit, m_Turned);
   const std::vector<Math::Vector3D>& corners = m_Box.GetCorners();
-  return p + m_Box.SupportTowards(unit, [&q, &corners](unsigned i) {
-           return q.RotateVector(corners[i]);
-         });
+  return p + m_Box.SupportTowards(
+               unit, [&q, &corners](unsigned i) { return q.RotateVector(corners[i]); });
 }
 
 template <>

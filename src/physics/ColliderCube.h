@@ -3,7 +3,6 @@
 #include "physics/BoxCorners.h"
 #include "physics/Collider.h"
 
-
 // The oriented box: Dimensions (full edge lengths) scaled by the Transform's
 // scale and turned by its rotation.
 class ColliderCube : public Collider
@@ -15,6 +14,7 @@ public:
   std::unique_ptr<Component> Clone() const override;
   const Meta::Data* GetType() const override;
   void DrawDebug() override;
+  void RefreshBounds() override;
   // Final, like HasShape: the physics step's plane pairs call SupportTowards
   // directly with each plane's direction normalised once.
   Math::Point3D Support(const Math::Vector3D& direction) final;

@@ -25,7 +25,7 @@ const Meta::Data* ColliderSphere::GetType() const
   return &Meta::TypeOf<ColliderSphere>();
 }
 
-void ColliderSphere::DrawDebug()
+void ColliderSphere::RefreshBounds()
 {
   if (!m_Transform)
     return;
@@ -34,9 +34,16 @@ void ColliderSphere::DrawDebug()
   const float r = GetScaledRadius();
   m_Min = t.m_Position - Math::Vector3D(r, r, r);
   m_Max = t.m_Position + Math::Vector3D(r, r, r);
+}
+
+void ColliderSphere::DrawDebug()
+{
+  RefreshBounds();
+  if (!m_Transform)
+    return;
   if (Physics::DebugDrawTarget* draw = Physics::GetDebugDrawTarget())
-    draw->RenderWireframeSphere(t.m_Position, 2.0f * r, Physics::kCollisionChannel,
-                                Math::Color(0.0f, 1.0f, 0.0f, 1.0f));
+    draw->RenderWireframeSphere(m_Transform->m_Position, 2.0f * GetScaledRadius(),
+                                Physics::kCollisionChannel, Math::Color(0.0f, 1.0f, 0.0f, 1.0f));
 }
 
 Math::Point3D ColliderSphere::Support(const Math::Vector3D& direction)

@@ -287,6 +287,8 @@ void CubeTree::Insert(Collider* collider)
   m_ByAddressValid = false;
   const int leaf = AllocateNode();
   ColliderOf(leaf) = collider;
+  if (!m_LeafOf.emplace(collider, leaf).second)
+    m_LeavesShared = true;
   const Bounds box = LeafBox(*collider);
   if (m_Root == -1)
   {
@@ -458,14 +460,31 @@ void CubeTree::InsertInto(int leaf, const Bounds& box, int parent, int side, int
 
 void CubeTree::Remove(Collider* collider)
 {
+  if (!m_LeavesShared)
+  {
+    const auto found = m_LeafOf.find(collider);
+    if (found == m_LeafOf.end())
+      return;
+    const int leaf = found->second;
+    m_LeafOf.erase(found);
+    ColliderOf(leaf) = nullptr;
+    RemoveLeaf(leaf);
+    return;
+  }
+  // The first leaf of the collider in index order.
   for (std::size_t i = 0; i < m_Colliders.size(); ++i)
   {
     if (m_Colliders[i] == collider && !m_Released[i])
     {
       m_Colliders[i] = nullptr;
       RemoveLeaf(static_cast<int>(i));
-      return;
+      break;
     }
+  }
+  if (m_Root == -1)
+  {
+    m_LeafOf.clear();
+    m_LeavesShared = false;
   }
 }
 

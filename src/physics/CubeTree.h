@@ -3,6 +3,7 @@
 #include "physics/GridPairs.h"
 #include "physics/LargePageAllocator.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -209,4 +210,11 @@ private:
   std::vector<int> m_Guess;
   // What WarmLines read, kept so that the reading is not left out.
   mutable int m_Warmth = 0;
+  // The leaf of each collider in the tree, so that a removal need not
+  // search the node array (removing a level's colliders one by one would
+  // cost the square of their number).  A collider inserted a second time
+  // without its removal has two leaves: the searches in index order then
+  // take over until the tree is empty again.
+  std::unordered_map<const Collider*, int> m_LeafOf;
+  bool m_LeavesShared = false;
 };

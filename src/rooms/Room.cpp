@@ -5,6 +5,7 @@
 #include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
+#include "math/MathText.h"
 #include "reflection/BraceScan.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -56,6 +58,35 @@ bool ClosesItsBlock(const std::string& path)
   return false;
 }
 
+// The line (from 1) of the first line of the file whose first word is the
+// name, 0 when none is.  For reports about an entry the reader has passed.
+std::size_t EntryLine(const std::string& path, const std::string& name)
+{
+  std::string text;
+  Util::ReadTextFile(path, text);
+  std::size_t line = 1;
+  for (std::size_t start = 0; start < text.size(); ++line)
+  {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::size_t word = start;
+    while (word < end && Util::Serializer::IsBlank(text[word]))
+      ++word;
+    const std::size_t after = word + name.size();
+    if (text.compare(word, name.size(), name) == 0 &&
+        (after >= end || Util::Serializer::IsBlank(text[after])))
+      return line;
+    start = end + 1;
+  }
+  return 0;
+}
+
+// True for a cell size that lays the grid out: both sides above zero.
+bool IsCellSize(const Math::Vector2D& size)
+{
+  const float largest = std::numeric_limits<float>::max();
+  return size.x > 0.0f && size.y > 0.0f && size.x <= largest && size.y <= largest;
+}
+
 // A coordinate rounded for the ray walk, kept within a range that an int holds.
 int RayCell(float coordinate)
 {
@@ -90,6 +121,17 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
   // so that the room written from it reads back to the same room.
   if (m_RoomFloor.m_RoomVec.empty())
     SetRoomFloor(m_RoomFloor);
+  // A cell size of zero (or below) would lay every cell on one spot, or the
+  // grid out backwards: the room keeps the default size instead.
+  if (!IsCellSize(m_GridSize))
+  {
+    std::ostringstream size;
+    Math::Write(size, m_GridSize);
+    EH_ERROR("The room's GridSize " + size.str() +
+             " is no cell size: both values must be above 0. The room uses { 1 1 }.\nFile: " +
+             path + "\nLine: " + std::to_string(EntryLine(path, "GridSize")));
+    m_GridSize = Math::Vector2D(1.0f, 1.0f);
+  }
   // Whole: the block read without a report, and nothing but blanks and
   // comments after it (a second block, text, UTF-16 or random bytes are not).
   const bool complete = !reader->stream.fail() && reader->ReadErrors() == 0 &&
@@ -190,6 +232,13 @@ std::pair<int, int> Room::GetFloorSize() const
   const auto& rows = m_RoomFloor.m_RoomVec;
   const int columns = rows.empty() ? 0 : static_cast<int>(rows.front().size());
   return {columns, static_cast<int>(rows.size())};
+}
+
+std::pair<int, int> Room::GetRoomToGrow() const
+{
+  const std::pair<int, int> size = GetFloorSize();
+  const int limit = static_cast<int>(RoomData::kMaxSide);
+  return {std::max(0, limit - size.first), std::max(0, limit - size.second)};
 }
 
 Math::Vector3D Room::GetGridOrigin() const

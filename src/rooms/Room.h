@@ -93,6 +93,9 @@ public:
   bool SetTile(int x, unsigned y, unsigned value);
   // Columns (length of row 0) and rows of the saved floor.
   std::pair<int, int> GetFloorSize() const;
+  // How many columns and how many rows the saved floor may still grow by
+  // before it reaches the largest grid (RoomData::kMaxSide a side).
+  std::pair<int, int> GetRoomToGrow() const;
 
   // The geometry of the saved floor.  C and R are its columns (row 0) and
   // rows, (gx, gy) the cell size.  The centre of cell (c, r) lies at
@@ -146,7 +149,10 @@ public:
 
   // Enters the room for play: the room's biome override forces the main
   // biome, the biome is drawn, the working grid becomes a copy of the saved
-  // floor, then the bounds, the environment and the placed objects.
+  // floor, then the bounds, the environment and the placed objects.  The
+  // build asks for a pending stop signal between its objects and the wall
+  // meshes' chunks: from one on it makes nothing more (and says so in the
+  // log), so that the game ends at once.
   void Create();
   // Spans the saved floor's bounds over the low corners of the wall cells
   // (and of cells the working grid lacks); without walls they stay at the
@@ -178,6 +184,8 @@ public:
 
 private:
   void VisitRayCell(int c, int r, RoomRay& ray) const;
+  // Says in the log that a stop signal left the room's build unfinished.
+  void ReportStoppedBuild() const;
 
   // First, so that it ends last.
   Util::ObjectLife m_ObjectLife;

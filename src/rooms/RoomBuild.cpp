@@ -11,6 +11,7 @@
 #include "engine/Space.h"
 #include "engine/Transform.h"
 #include "physics/ColliderPlane.h"
+#include "platform/StopSignal.h"
 #include "rooms/RoomManager.h"
 #include "rooms/RoomRectangles.h"
 
@@ -25,6 +26,14 @@ const float kBorderWallCentre = 5.0f;
 const float kFloorPlaneThickness = 15.0f;
 const float kWallMeshHeight = 10.0f;
 const float kGroundDepth = 15.0f;
+
+// A stop signal ends the game at the end of the frame that is running; a
+// build of a large room would hold that frame for long, so its long loops
+// ask, and leave the rest of the room unbuilt.
+bool Stopping()
+{
+  return Platform::StopSignal::Pending();
+}
 
 // The environment's archetypes of one build.
 struct EnvironmentArchetypes
@@ -95,14 +104,17 @@ public:
   // The objects of the editor build, in the order they were made.
   std::vector<GameObject*> TakeEditorObjects() { return std::move(m_EditorObjects); }
 
-  // One box per active rectangle, sides on the grid's edge moved 30 cells out.
-  void PlaceBoxes(const std::vector<WallInfo>& rectangles, unsigned archetypeId, float height,
+  // One box per active rectangle, sides on the grid's edge moved 30 cells
+  // out.  False when a stop signal ended the placing.
+  bool PlaceBoxes(const std::vector<WallInfo>& rectangles, unsigned archetypeId, float height,
                   float centre)
   {
     for (const WallInfo& rectangle : rectangles)
     {
       if (!rectangle.active)
         continue;
+      if (Stopping())
+        return false;
       GameObject* object = Make(archetypeId);
       if (!object)
         continue;
@@ -117,6 +129,7 @@ public:
         Tint(*object);
       Finish(*object);
     }
+    return true;
   }
 
   // The floor collision plane under the whole padded grid (play only).
@@ -213,7 +226,16 @@ void Room::Create()
   m_WorkingGrid = m_RoomFloor;
   ComputeBounds();
   CreateEnviroment(false);
-  CreateObjects();
+  // A stop signal that cut the environment short was reported there.
+  if (!Stopping())
+    CreateObjects();
+}
+
+void Room::ReportStoppedBuild() const
+{
+  GameLog::Get().Write(
+    "INFO", "The room \"" + m_Name + "\" is not built whole: a stop signal ends the game.", nullptr,
+    nullptr, 0);
 }
 
 void Room::ComputeBounds()
@@ -273,27 +295,37 @@ std::vector<GameObject*> Room::CreateEnviroment(bool editor)
     generator->BuildGrid(padded, m_GridSize, m_PitDepth, kWallMeshHeight);
   }
 
-  RectangleSet setA = RoomRectangles::RowMajorSet(padded);
-  RectangleSet setB = RoomRectangles::ColumnMajorSet(padded);
-  RoomRectangles::Grow(setA);
-  RoomRectangles::Grow(setB);
-
+  // A stop signal leaves out what is not built yet; what is built stays
+  // (the level's objects end with the game).
   EnvironmentBuilder builder(*level, editor, colour, m_GridSize, columns, rows);
-  builder.PlaceBoxes(setA.rectangles, ids.box, height, centre);
-  builder.PlaceBoxes(setB.rectangles, ids.box, height, centre);
-  const std::vector<WallInfo> borders = {{0, 0, 0, rows, true},
-                                         {columns, columns, 0, rows, true},
-                                         {0, columns, 0, 0, true},
-                                         {0, columns, rows, rows, true}};
-  builder.PlaceBoxes(borders, ids.wall, kBorderWallHeight, kBorderWallCentre);
-  if (!editor)
+  bool whole = !Stopping();
+  if (whole)
   {
-    const unsigned planeId = Engine::ArchetypeManager::Find("FloorPlaneCollision");
-    if (planeId == 0)
-      EH_ERROR("We need an archetype called \"FloorPlaneCollision\" for the rooms; the room has "
-               "no floor plane");
-    builder.PlaceFloorPlane(planeId);
+    RectangleSet setA = RoomRectangles::RowMajorSet(padded);
+    RectangleSet setB = RoomRectangles::ColumnMajorSet(padded);
+    RoomRectangles::Grow(setA);
+    RoomRectangles::Grow(setB);
+    whole = builder.PlaceBoxes(setA.rectangles, ids.box, height, centre) &&
+            builder.PlaceBoxes(setB.rectangles, ids.box, height, centre);
   }
+  if (whole)
+  {
+    const std::vector<WallInfo> borders = {{0, 0, 0, rows, true},
+                                           {columns, columns, 0, rows, true},
+                                           {0, columns, 0, 0, true},
+                                           {0, columns, rows, rows, true}};
+    builder.PlaceBoxes(borders, ids.wall, kBorderWallHeight, kBorderWallCentre);
+    if (!editor)
+    {
+      const unsigned planeId = Engine::ArchetypeManager::Find("FloorPlaneCollision");
+      if (planeId == 0)
+        EH_ERROR("We need an archetype called \"FloorPlaneCollision\" for the rooms; the room "
+                 "has no floor plane");
+      builder.PlaceFloorPlane(planeId);
+    }
+  }
+  else
+    ReportStoppedBuild();
 
   if (generator)
   {
@@ -310,5 +342,12 @@ void Room::CreateObjects()
   if (!level)
     return;
   for (const GameObject* prototype : GetPrototypes())
+  {
+    if (Stopping())
+    {
+      ReportStoppedBuild();
+      return;
+    }
     level->AddObject(prototype->Clone(), true);
+  }
 }

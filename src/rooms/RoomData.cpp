@@ -6,7 +6,9 @@
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"
 
+#include <algorithm>
 #include <sstream>
+#include <string>
 
 const Meta::Data* RoomData::GetType() const
 {
@@ -44,6 +46,91 @@ void SkipLine(std::istream& stream)
   std::string rest;
   std::getline(stream, rest);
 }
+
+// The checks of one tile block as its rows are read: the grid's limit, rows
+// of another length than the first and values that are no known tile.  The
+// line is counted along with the rows (asking the serializer for each row
+// would count the text from its start every time).  Each kind of fault is
+// reported once per block, at the first row that shows it.
+class TileBlockCheck
+{
+public:
+  TileBlockCheck(const std::string& file, std::size_t firstLine)
+    : m_File(file), m_Line(firstLine), m_FirstLine(firstLine)
+  {
+  }
+
+  std::size_t Line() const { return m_Line; }
+  void NextLine() { ++m_Line; }
+
+  // Checks the row about to be appended to the rows; false (reported) when
+  // it takes the grid beyond the limit.
+  bool Row(const std::vector<std::vector<int>>& rows, const std::vector<int>& row)
+  {
+    const std::size_t limit = RoomData::kMaxSide;
+    if (rows.size() >= limit || row.size() > limit)
+    {
+      const std::string what = row.size() > limit
+                                 ? "a row of more than " + std::to_string(limit) + " tiles"
+                                 : "more than " + std::to_string(limit) + " rows";
+      Report("The room's tile grid is larger than the limit of " + std::to_string(limit) + " x " +
+             std::to_string(limit) + " cells (" + what + "); the room is not loaded.");
+      return false;
+    }
+    // (A first row without tiles is reported when the block ends.)
+    if (!m_RaggedReported && !rows.empty() && !rows.front().empty() &&
+        row.size() != rows.front().size())
+    {
+      m_RaggedReported = true;
+      Report("Row " + std::to_string(rows.size() + 1) + " of the tile grid has " +
+             std::to_string(row.size()) + " tiles, the first row " +
+             std::to_string(rows.front().size()) +
+             ": every row should be as long as the first (missing cells are walls in play, "
+             "cells beyond the first row's length are not used).");
+    }
+    if (!m_UnknownReported)
+    {
+      const auto unknown =
+        std::find_if(row.begin(), row.end(), [](int tile) { return !Tile::IsKnown(tile); });
+      if (unknown != row.end())
+      {
+        m_UnknownReported = true;
+        Report("The tile grid holds the value " + std::to_string(*unknown) + " (row " +
+               std::to_string(rows.size() + 1) + ", column " +
+               std::to_string(unknown - row.begin() + 1) +
+               "), which is no tile: 0 wall, 1 floor, 2 pit, 3 invisible floor.");
+      }
+    }
+    return true;
+  }
+
+  // The block has ended with these rows.  A first row without tiles makes
+  // the grid one of no columns, which the room replaces by walls: reported
+  // when rows with tiles follow, as those are not used.  (An empty block is
+  // what a new room's file holds.)
+  void End(const std::vector<std::vector<int>>& rows) const
+  {
+    if (rows.empty() || !rows.front().empty())
+      return;
+    if (std::any_of(rows.begin(), rows.end(), [](const auto& row) { return !row.empty(); }))
+      Report("The first row of the tile grid has no tiles, so the grid has no columns: the room "
+             "gets 10 rows of 10 walls and the rows below are not used.",
+             m_FirstLine);
+  }
+
+private:
+  void Report(const std::string& message) const { Report(message, m_Line); }
+  void Report(const std::string& message, std::size_t line) const
+  {
+    EH_ERROR(message + "\nFile: " + m_File + "\nLine: " + std::to_string(line));
+  }
+
+  const std::string& m_File;
+  std::size_t m_Line;
+  std::size_t m_FirstLine;
+  bool m_RaggedReported = false;
+  bool m_UnknownReported = false;
+};
 }
 
 void ValueText<RoomData, ValueKind::Object>::Write(Serializer& serializer, const RoomData& value)
@@ -76,21 +163,32 @@ void ValueText<RoomData, ValueKind::Object>::Read(Serializer& serializer, RoomDa
     return;
   SkipLine(in);
   value.m_RoomVec.clear();
+  TileBlockCheck check(serializer.fileName, serializer.ReadLineNumber());
   std::string line;
-  while (std::getline(in, line))
+  for (; std::getline(in, line); check.NextLine())
   {
     DropCarriageReturn(line);
     if (line.find('}') != std::string::npos)
+    {
+      check.End(value.m_RoomVec);
       return;
+    }
     std::istringstream numbers(line);
     std::vector<int> row;
     int tile = 0;
-    while (numbers >> tile)
+    while (numbers >> tile && row.size() <= RoomData::kMaxSide)
       row.push_back(tile);
-    if (!numbers.eof())
+    if (!numbers.eof() && row.size() <= RoomData::kMaxSide)
     {
       EH_ERROR("A row of the tile block holds something that is not a whole number: \"" + line +
-               "\"\nFile: " + serializer.fileName);
+               "\"\nFile: " + serializer.fileName + "\nLine: " + std::to_string(check.Line()));
+      in.setstate(std::ios::failbit);
+      return;
+    }
+    // A grid above the limit is not read on: what it would cost in play
+    // (and here) grows with its cells.
+    if (!check.Row(value.m_RoomVec, row))
+    {
       in.setstate(std::ios::failbit);
       return;
     }

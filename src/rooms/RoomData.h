@@ -2,6 +2,7 @@
 #include "math/Point3D.h"
 #include "reflection/Serializer.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ constexpr TileValue Wall = 0;
 constexpr TileValue Floor = 1;
 constexpr TileValue Pit = 2;
 constexpr TileValue InvisibleFloor = 3;
+// True for the four kinds above.
+constexpr bool IsKnown(TileValue tile)
+{
+  return tile >= Wall && tile <= InvisibleFloor;
+}
 }
 
 // The tile rows of a room and the world bounds of the built room.  The row
@@ -28,6 +34,14 @@ constexpr TileValue InvisibleFloor = 3;
 class RoomData
 {
 public:
+  // The largest grid a room may have: this many columns and this many rows.
+  // What a room costs to enter play grows with its cells, and most with
+  // walls and floors mixed cell by cell (every cell its own boxes, every
+  // edge a wall face): a grid of this size enters play in a few seconds
+  // and about a gigabyte even then.  Room files with a larger grid are
+  // refused, and the room editor grows no grid beyond it.
+  static constexpr std::size_t kMaxSide = 200;
+
   RoomData() = default;
   RoomData(const RoomData&) = default;
   RoomData& operator=(const RoomData&) = default;
@@ -92,6 +106,12 @@ namespace Util
 // single blanks, then "}".  Reading takes every line up to the first one that
 // holds a "}" (which ends the block, whatever else it holds); a line holds
 // exactly the integers on it, so a blank line is an empty row.
+//
+// A block with more rows, or a row with more values, than RoomData::kMaxSide
+// is refused: an ERROR names the file and the line, reading stops there and
+// the stream fails.  A row whose length differs from the first row's and a
+// value that is no known tile are reported (the first of each in a block,
+// with its file and line) and read as they are.
 template <>
 struct ValueText<RoomData, ValueKind::Object> : EntryLine<RoomData>
 {

@@ -1,5 +1,9 @@
 #include "rooms/RoomRectangles.h"
 
+#include <set>
+#include <tuple>
+#include <vector>
+
 namespace
 {
 const int kBorderReach = 30;
@@ -180,6 +184,31 @@ void Grow(RectangleSet& set)
   const IndexGrid& g = set.cells;
   const int rows = static_cast<int>(g.size());
   const int columns = g.empty() ? 0 : static_cast<int>(g[0].size());
+  // The cells of the set counted along each row and each column, so that
+  // whether a whole side's line of cells belongs to the set is one
+  // subtraction: walking each line at every step would cost a long
+  // rectangle the square of its length.
+  std::vector<std::vector<int>> alongRow(static_cast<std::size_t>(rows),
+                                         std::vector<int>(static_cast<std::size_t>(columns) + 1));
+  std::vector<std::vector<int>> alongColumn(static_cast<std::size_t>(columns),
+                                            std::vector<int>(static_cast<std::size_t>(rows) + 1));
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x)
+    {
+      const int in = g[y][x] >= 0 ? 1 : 0;
+      alongRow[y][x + 1] = alongRow[y][x] + in;
+      alongColumn[x][y + 1] = alongColumn[x][y] + in;
+    }
+  // Whether the cells of row y from x0 to x1 (exclusive) all belong to the
+  // set; column x from y0 to y1 likewise.
+  const auto wholeRow = [&](int y, int x0, int x1) {
+    return alongRow[y][x1] - alongRow[y][x0] == x1 - x0;
+  };
+  const auto wholeColumn = [&](int x, int y0, int y1) {
+    return alongColumn[x][y1] - alongColumn[x][y0] == y1 - y0;
+  };
+
+  std::set<std::tuple<int, int, int, int>> grown;
   for (WallInfo& w : set.rectangles)
   {
     if (!w.active)
@@ -187,25 +216,25 @@ void Grow(RectangleSet& set)
     bool top = true, bottom = true, left = true, right = true;
     while (top || bottom || left || right)
     {
-      for (int x = w.minX; x < w.maxX; ++x)
-      {
-        if (w.minY == 0 || g[w.minY - 1][x] < 0)
-          top = false;
-        if (w.maxY >= rows || g[w.maxY][x] < 0)
-          bottom = false;
-      }
-      for (int y = w.minY; y < w.maxY; ++y)
-      {
-        if (w.minX == 0 || g[y][w.minX - 1] < 0)
-          left = false;
-        if (w.maxX >= columns || g[y][w.maxX] < 0)
-          right = false;
-      }
+      if (w.minY == 0 || !wholeRow(w.minY - 1, w.minX, w.maxX))
+        top = false;
+      if (w.maxY >= rows || !wholeRow(w.maxY, w.minX, w.maxX))
+        bottom = false;
+      if (w.minX == 0 || !wholeColumn(w.minX - 1, w.minY, w.maxY))
+        left = false;
+      if (w.maxX >= columns || !wholeColumn(w.maxX, w.minY, w.maxY))
+        right = false;
       w.minY -= top ? 1 : 0;
       w.maxY += bottom ? 1 : 0;
       w.minX -= left ? 1 : 0;
       w.maxX += right ? 1 : 0;
     }
+    // Rectangles of one set may grow into the very same one (the cells of a
+    // comb of walls, each grown along its whole tooth): a second box in the
+    // same place would add nothing but its cost, and every pair of them
+    // would meet in the physics each frame.
+    if (!grown.insert({w.minX, w.maxX, w.minY, w.maxY}).second)
+      w.active = false;
   }
 }
 

@@ -47,7 +47,8 @@ RectangleSet RowMajorSet(const std::vector<std::vector<int>>& padded);
 RectangleSet ColumnMajorSet(const std::vector<std::vector<int>>& padded);
 
 // Grows every active rectangle outward, side by side, while every cell next
-// to that side belongs to the set.
+// to that side belongs to the set.  A rectangle that grows into the very
+// rectangle an earlier one of the set grew into is made inactive.
 void Grow(RectangleSet& set);
 
 // A side on the padded grid's edge moves 30 cells beyond it.

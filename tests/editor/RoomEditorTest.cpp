@@ -1,8 +1,8 @@
 // The Room Editor window on a copy of the room tests' catalogue: deleting
 // rooms (down to none), saving without a reload, the questions it asks and
 // the names it refuses, actions that find their room gone when answered,
-// the selection of a room object for the Object Editor, and what typing into
-// the settings fields stores.
+// the selection of a room object for the Object Editor, what typing into
+// the settings fields stores, and the side buttons held to the largest grid.
 #include "EditorTestSupport.h"
 
 #include "editor/RoomEditing.h"
@@ -235,5 +235,50 @@ TEST_F(RoomEditorWindow, ASideButtonGrowsTheRoomByTheTypedAmountAsOneUndoableEdi
   ASSERT_EQ(history.GetSize(), 1u);
   history.Undo();
   EXPECT_EQ(room->GetRoomFloor().m_RoomVec, floor);
+}
+}
+
+namespace EditorTest
+{
+TEST_F(RoomEditorWindow, ASideButtonThatWouldPassTheLargestGridGrowsNothingAndSaysWhy)
+{
+  Room* room = Rooms().GetCurrentRoom();
+  ASSERT_NE(room, nullptr);
+  const int limit = static_cast<int>(RoomData::kMaxSide);
+  const std::pair<int, int> size = room->GetFloorSize();
+  EditorHistory& history = EditorSystem::Get().GetHistory();
+  history.Clear();
+  Draw();
+  PlaceWindow();
+  // One row more than the grid can take: nothing grows, nothing is recorded.
+  const std::string tooMany = std::to_string(limit - size.second + 1);
+  ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Add to Size"}).Type(tooMany, Draw));
+  std::string log = TestSupport::CaptureLog(
+    [] { ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Top"}).Click(Draw)); });
+  EXPECT_EQ(room->GetFloorSize(), size);
+  EXPECT_EQ(history.GetSize(), 0u);
+  EXPECT_NE(log.find("[WARNING] Add to Size: the room \"Alpha\" is not grown by " + tooMany +
+                     " rows: a room's grid holds at most " + std::to_string(limit) + " x " +
+                     std::to_string(limit) + " cells, so it can take " +
+                     std::to_string(limit - size.second) + " more rows."),
+            std::string::npos)
+    << log;
+
+  // Exactly as many as it can take: the grid reaches the limit.
+  ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Add to Size"})
+                .Type(std::to_string(limit - size.second), Draw));
+  ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Bottom"}).Click(Draw));
+  EXPECT_EQ(room->GetFloorSize(), std::make_pair(size.first, limit));
+  EXPECT_EQ(history.GetSize(), 1u);
+
+  // From there a row is refused and a column still taken.
+  ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Add to Size"}).Type("1", Draw));
+  log = TestSupport::CaptureLog([] {
+    ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Bottom"}).Click(Draw));
+    ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Left"}).Click(Draw));
+  });
+  EXPECT_EQ(room->GetFloorSize(), std::make_pair(size.first + 1, limit));
+  EXPECT_EQ(history.GetSize(), 2u);
+  EXPECT_NE(log.find("so it can take 0 more rows."), std::string::npos) << log;
 }
 }

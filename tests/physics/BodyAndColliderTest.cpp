@@ -99,6 +99,37 @@ TEST(ColliderTest, BoundsFollowPositionRotationAndScale)
   EXPECT_TRUE(Near(axis->GetComponent<ColliderAxisCube>()->GetMax(), {1, 1, 1.5f}));
 }
 
+TEST(ColliderTest, ManyCollidersMadeAtOnceEnterTheTreeWithTheirOwnBoundsAndLeaveItAgain)
+{
+  // Reproducer: colliders joined the tree with the bounds they were made
+  // with (all alike), so a level building many at once got a tree as deep
+  // as their number, and every one of them moved at the first step.
+  World world;
+  constexpr int kRows = 40;
+  constexpr int kColumns = 50;
+  std::vector<GameObject*> boxes;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c)
+      boxes.push_back(
+        world.Add({static_cast<float>(2 * c), 0, static_cast<float>(2 * r)}, AxisBox(), false));
+  const CubeTree& tree = world.GetPhysics().GetTree();
+  for (GameObject* box : boxes)
+  {
+    const auto* collider = box->GetComponent<ColliderAxisCube>();
+    const Math::Point3D& at = TransformOf(box).m_Position;
+    EXPECT_TRUE(Near(collider->GetMin(), at - Math::Vector3D(0.5f, 0.5f, 0.5f)));
+  }
+  // Row by row: about as deep as the rows, far from a chain of them all.
+  EXPECT_LT(tree.GetHeight(), kRows * kColumns / 10);
+  world.Step(0.02f);
+  EXPECT_EQ(world.GetPhysics().GetColliders().size(), boxes.size());
+
+  for (GameObject* box : boxes)
+    box->RemoveComponent(box->GetComponent<ColliderAxisCube>());
+  EXPECT_TRUE(tree.IsEmpty());
+  EXPECT_TRUE(world.GetPhysics().GetColliders().empty());
+}
+
 TEST(ColliderTest, PlaneNormalIsStoredNormalised)
 {
   ColliderPlane plane;

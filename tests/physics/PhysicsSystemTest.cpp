@@ -100,15 +100,20 @@ TEST(PhysicsStep, OneContactGivesTwoCollisionEventsWithOppositeNormals)
   Relate(a, 1, {2});
   Relate(b, 2, {});
   world.Step(0.02f);
+  // One event for each of the two, each pointing away from it; which of
+  // them comes first follows the broad phase's order of the pair.
   ASSERT_EQ(Log().size(), 2u);
-  EXPECT_EQ(Log()[0].name, "Collision");
-  EXPECT_EQ(Log()[0].receiver, a->GetId());
-  EXPECT_EQ(Log()[0].other, b->GetId());
-  EXPECT_TRUE(Near(Log()[0].normal, {1, 0, 0}));
-  EXPECT_EQ(Log()[1].name, "Collision");
-  EXPECT_EQ(Log()[1].receiver, b->GetId());
-  EXPECT_EQ(Log()[1].other, a->GetId());
-  EXPECT_TRUE(Near(Log()[1].normal, {-1, 0, 0}));
+  const bool aFirst = Log()[0].receiver == a->GetId();
+  const auto& toA = Log()[aFirst ? 0 : 1];
+  const auto& toB = Log()[aFirst ? 1 : 0];
+  EXPECT_EQ(toA.name, "Collision");
+  EXPECT_EQ(toA.receiver, a->GetId());
+  EXPECT_EQ(toA.other, b->GetId());
+  EXPECT_TRUE(Near(toA.normal, {1, 0, 0}));
+  EXPECT_EQ(toB.name, "Collision");
+  EXPECT_EQ(toB.receiver, b->GetId());
+  EXPECT_EQ(toB.other, a->GetId());
+  EXPECT_TRUE(Near(toB.normal, {-1, 0, 0}));
   // Pushed apart by 0.7 * (0.2 - 0.1), half each.
   EXPECT_NEAR(TransformOf(b).m_Position.x - TransformOf(a).m_Position.x, 0.87f, 1e-5f);
 }
@@ -196,13 +201,22 @@ TEST(PhysicsStep, AHandlerThatDestroysItsObjectLeavesTheOtherDeliveriesAlone)
   World world;
   GameObject* a = world.Add({0, 0, 0}, AxisBox());
   GameObject* b = world.Add({0.5f, 0, 0}, AxisBox());
-  a->GetComponent<Listener>()->onContact = [](Listener& l) { l.GetOwner()->Destroy(); };
+  // Whichever of the two hears of the contact first destroys its object.
+  bool destroyed = false;
+  const auto destroyFirst = [&destroyed](Listener& l) {
+    if (!destroyed)
+      l.GetOwner()->Destroy();
+    destroyed = true;
+  };
+  a->GetComponent<Listener>()->onContact = destroyFirst;
+  b->GetComponent<Listener>()->onContact = destroyFirst;
   world.Step(0.02f);
   ASSERT_EQ(Log().size(), 2u);
-  EXPECT_EQ(Log()[1].receiver, b->GetId());
-  const unsigned idA = a->GetId();
+  const unsigned first = Log()[0].receiver;
+  ASSERT_TRUE(first == a->GetId() || first == b->GetId());
+  EXPECT_EQ(Log()[1].receiver, first == a->GetId() ? b->GetId() : a->GetId());
   world.GetSpace().GarbageCollectObjects();
-  EXPECT_EQ(world.GetSpace().GetGameObject(idA), nullptr);
+  EXPECT_EQ(world.GetSpace().GetGameObject(first), nullptr);
   EXPECT_EQ(world.GetPhysics().GetColliders().size(), 1u);
   world.Step(0.02f);
 }

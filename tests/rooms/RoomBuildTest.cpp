@@ -14,10 +14,13 @@
 #include "graphics/GraphicsEngine.h"
 #include "input/Window.h"
 #include "physics/ColliderPlane.h"
+#include "platform/StopSignal.h"
 #include "rooms/RoomRectangles.h"
 #include "support/EngineHelpers.h"
 
+#include <algorithm>
 #include <map>
+#include <random>
 
 namespace RoomsTest
 {
@@ -78,6 +81,79 @@ TEST(RoomRectangles, ThePaddedGridTakesItsWidthFromTheFirstRow)
   // length are ignored.
   EXPECT_EQ(RoomRectangles::PaddedGrid({{1, 1}, {1}, {1, 1, 1}}),
             (Grid{{0, 0, 0, 0}, {0, 1, 1, 0}, {0, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 0, 0}}));
+}
+
+TEST(RoomRectangles, GrowthFollowsTheCellRuleAndDropsRectanglesThatGrowIntoAnEarlierOne)
+{
+  // The growth rule cell by cell: each side closes when a cell along it is
+  // outside the set, the open sides move out together.
+  const auto growByCells = [](RectangleSet set) {
+    const IndexGrid& g = set.cells;
+    const int rows = static_cast<int>(g.size());
+    const int columns = static_cast<int>(g[0].size());
+    for (WallInfo& w : set.rectangles)
+    {
+      bool top = w.active, bottom = w.active, left = w.active, right = w.active;
+      while (top || bottom || left || right)
+      {
+        for (int x = w.minX; x < w.maxX; ++x)
+        {
+          top = top && w.minY > 0 && g[w.minY - 1][x] >= 0;
+          bottom = bottom && w.maxY < rows && g[w.maxY][x] >= 0;
+        }
+        for (int y = w.minY; y < w.maxY; ++y)
+        {
+          left = left && w.minX > 0 && g[y][w.minX - 1] >= 0;
+          right = right && w.maxX < columns && g[y][w.maxX] >= 0;
+        }
+        w.minY -= top;
+        w.maxY += bottom;
+        w.minX -= left;
+        w.maxX += right;
+      }
+    }
+    return Active(set);
+  };
+  // Random grids of walls, floors and pits, and a comb of walls whose
+  // teeth's cells each grow along the whole tooth.
+  std::vector<Grid> grids;
+  std::mt19937 random(7);
+  for (int i = 0; i < 20; ++i)
+  {
+    Grid grid(12 + i, std::vector<int>(9 + 2 * i));
+    for (auto& row : grid)
+      for (int& tile : row)
+        tile = static_cast<int>(random() % 3);
+    grids.push_back(grid);
+  }
+  Grid comb(9, std::vector<int>(9, 0));
+  for (int r = 1; r < 9; r += 2)
+    for (int c = 1; c < 9; c += 2)
+      comb[r][c] = 1;
+  grids.push_back(comb);
+
+  for (const Grid& grid : grids)
+  {
+    const Grid padded = RoomRectangles::PaddedGrid(grid);
+    for (RectangleSet set :
+         {RoomRectangles::RowMajorSet(padded), RoomRectangles::ColumnMajorSet(padded)})
+    {
+      // The rule's rectangles in order, each the first time it comes.
+      std::vector<WallInfo> expected;
+      for (const WallInfo& w : growByCells(set))
+        if (std::find(expected.begin(), expected.end(), w) == expected.end())
+          expected.push_back(w);
+      RoomRectangles::Grow(set);
+      EXPECT_EQ(Active(set), expected);
+    }
+  }
+  // The comb's row-major set (padded, 11 x 11): its five full rows (the
+  // outer two each two rows high), and its five teeth once each, full high
+  // (the outer two two columns wide), though each cell of a tooth grew
+  // into it.
+  RectangleSet teeth = RoomRectangles::RowMajorSet(RoomRectangles::PaddedGrid(comb));
+  RoomRectangles::Grow(teeth);
+  EXPECT_EQ(Active(teeth).size(), 5u + 5u);
 }
 
 namespace
@@ -259,6 +335,30 @@ TEST_F(RoomBuild, ACreatedRoomHandsOutIdsInBuildOrderAndTintsItsGroundWithTheBio
   EXPECT_FLOAT_EQ(Place(plane).m_Position.y, -7.5f);
   // The generator lives only during the build.
   EXPECT_TRUE(Level().IsQueuedForDestruction(Level().GetObjects().begin()->second.get()));
+}
+
+TEST_F(RoomBuild, APendingStopSignalLeavesTheRestOfTheBuildOutAndSaysSo)
+{
+  Room* room = Rooms().GetRoom("Alpha"); // walls around one floor cell, one Crate
+  ASSERT_NE(room, nullptr);
+  Platform::StopSignal::Request();
+  const std::string log = CaptureLog([&] { room->Create(); });
+  Platform::StopSignal::Acknowledge();
+  // Only the generator was made, and it goes at the end of the frame.
+  for (const char* name : {"WallMesh", "Pit", "Wall", "FloorPlaneCollision", "Crate"})
+    EXPECT_TRUE(Made(name).empty()) << name;
+  const std::string said = "[INFO] The room \"Alpha\" is not built whole: a stop signal ends the "
+                           "game.";
+  const std::size_t at = log.find(said);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(said, at + 1), std::string::npos) << log;
+
+  // Without a stop the same room builds whole.
+  Level().DestroyAllGameObjects();
+  Level().GarbageCollectObjects();
+  room->Create();
+  for (const char* name : {"WallMesh", "Pit", "Wall", "FloorPlaneCollision", "Crate"})
+    EXPECT_FALSE(Made(name).empty()) << name;
 }
 
 // A room holding markers that place each other in a loop (an archetype

@@ -90,29 +90,182 @@ TEST_F(RoomFile, ADefaultRoomAndUnchangedPrototypesHaveTheirShortForms)
 
 TEST_F(RoomFile, TileBlocksReadTheirRowsAndBadOrEmptyFloorsBecomeTenByTenWalls)
 {
+  // The block's first row is line 6 of the room text.
   struct Case
   {
     const char* name;
     std::string floor;
     std::vector<std::vector<int>> rows;
+    std::string report; // empty: none
   };
   const Case cases[] = {
-    {"empty block", "  {\n  }\n", kWalls10},
-    {"empty first row", "  {\n\n    1 1\n  }\n", kWalls10},
-    {"extra blanks around a row", "  {\n      1  2 3   \n    0 1\n  }\n", {{1, 2, 3}, {0, 1}}},
-    {"a closing line with numbers ends the block", "  {\n    1 1\n    2 2 }\n  }\n", {{1, 1}}},
-    {"text after the opening brace is skipped", "  { 7 7\n    3\n  }\n", {{3}}},
-    {"an empty row inside", "  {\n    1\n\n    2\n  }\n", {{1}, {}, {2}}},
+    {"empty block (a new room's)", "  {\n  }\n", kWalls10, ""},
+    {"empty first row", "  {\n\n    1 1\n  }\n", kWalls10,
+     "[ERROR] The first row of the tile grid has no tiles, so the grid has no columns: the room "
+     "gets 10 rows of 10 walls and the rows below are not used.\nFile: Rooms/Odd.txt\nLine: 6\n"},
+    {"extra blanks around a row",
+     "  {\n      1  2 3   \n    0 1 2\n  }\n",
+     {{1, 2, 3}, {0, 1, 2}},
+     ""},
+    {"a closing line with numbers ends the block", "  {\n    1 1\n    2 2 }\n  }\n", {{1, 1}}, ""},
+    {"text after the opening brace is skipped", "  { 7 7\n    3\n  }\n", {{3}}, ""},
+    {"an empty row inside is read, and reported as shorter than the first",
+     "  {\n    1\n\n    2\n  }\n",
+     {{1}, {}, {2}},
+     "[ERROR] Row 2 of the tile grid has 0 tiles, the first row 1: every row should be as long "
+     "as the first (missing cells are walls in play, cells beyond the first row's length are not "
+     "used).\nFile: Rooms/Odd.txt\nLine: 7\n"},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     std::string log;
     std::unique_ptr<Room> room;
-    log = CaptureLog([&] { room = ReadFromText(RoomText(c.floor)); });
+    log = CaptureLog([&] { room = ReadFromText(RoomText(c.floor), "Rooms/Odd.txt"); });
     EXPECT_EQ(Rows(*room), c.rows);
     EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
-    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    if (c.report.empty())
+      EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    else
+    {
+      EXPECT_NE(log.find(c.report), std::string::npos) << log;
+      EXPECT_EQ(log.find("[ERROR]", log.find("[ERROR]") + 1), std::string::npos) << log;
+    }
+  }
+}
+
+TEST_F(RoomFile, OddGridsAndCellSizesAreReportedWithTheirFileAndLineAndTheRoomLoads)
+{
+  // Reported once per kind and block, at the first place that shows it; the
+  // rows are kept as they are, a cell size that is none becomes { 1 1 }.
+  const std::string path = RoomPath("Odd");
+  struct Case
+  {
+    const char* name;
+    std::string gridSize;
+    std::string floor;
+    std::vector<std::string> reports;
+  };
+  const Case cases[] = {
+    {"ragged rows",
+     "{ 2 2 }",
+     "    0 0 0\n    0 1\n    0 1 1 1\n",
+     {"[ERROR] Row 2 of the tile grid has 2 tiles, the first row 3: every row should be as long "
+      "as the first",
+      "\nFile: " + path + "\nLine: 9\n"}},
+    {"tile values that are no tile",
+     "{ 2 2 }",
+     "    0 0 0\n    0 7 1\n    0 -1 9\n",
+     {"[ERROR] The tile grid holds the value 7 (row 2, column 2), which is no tile: 0 wall, 1 "
+      "floor, 2 pit, 3 invisible floor.\nFile: " +
+      path + "\nLine: 9\n"}},
+    {"a zero cell size",
+     "{ 0 2 }",
+     "    0 1 0\n",
+     {"[ERROR] The room's GridSize { 0 2 } is no cell size: both values must be above 0. The room "
+      "uses { 1 1 }.\nFile: " +
+      path + "\nLine: 4\n"}},
+    {"a negative cell size",
+     "{ 2 -3 }",
+     "    0 1 0\n",
+     {"[ERROR] The room's GridSize { 2 -3 } is no cell size", "\nFile: " + path + "\nLine: 4\n"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, "\n{\n  Difficulty 1\n  GridSize " + c.gridSize +
+                      "\n  PitDepth 10\n  RoomFloor \n  {\n" + c.floor +
+                      "  }\n  Objects \n  {\n  }\n}");
+    Room room;
+    const std::string log = CaptureLog([&] { EXPECT_TRUE(room.LoadFromFile(path)); });
+    std::size_t at = 0;
+    for (const std::string& report : c.reports)
+    {
+      at = log.find(report, at);
+      EXPECT_NE(at, std::string::npos) << report << "\n" << log;
+    }
+    EXPECT_EQ(log.find("[ERROR]", log.find("[ERROR]") + 1), std::string::npos) << log;
+    EXPECT_TRUE(room.m_GridSize.x > 0.0f && room.m_GridSize.y > 0.0f);
+    if (c.gridSize != "{ 2 2 }")
+      EXPECT_EQ(room.m_GridSize, Math::Vector2D(1.0f, 1.0f));
+  }
+  // The odd values stay as they were read.
+  Room room;
+  WriteFile(path, RoomText("  {\n    0 7\n    1\n  }\n"));
+  CaptureLog([&] { room.LoadFromFile(path); });
+  EXPECT_EQ(Rows(room), (std::vector<std::vector<int>>{{0, 7}, {1}}));
+}
+
+TEST_F(RoomFile, AGridAboveTheLimitIsRefusedWithItsFileAndLineAndTheLimitItselfLoads)
+{
+  const std::size_t limit = RoomData::kMaxSide;
+  const auto rowOf = [](std::size_t tiles) {
+    std::string row = "   ";
+    for (std::size_t i = 0; i < tiles; ++i)
+      row += " 1";
+    return row + "\n";
+  };
+  const auto floorOf = [&](std::size_t rows, std::size_t columns) {
+    std::string floor = "  {\n";
+    for (std::size_t r = 0; r < rows; ++r)
+      floor += rowOf(columns);
+    return floor + "  }\n";
+  };
+  const std::string limitText =
+    "larger than the limit of " + std::to_string(limit) + " x " + std::to_string(limit) + " cells";
+  // The block's first row is line 6 of the room text.
+  struct Case
+  {
+    const char* name;
+    std::string floor;
+    std::string report; // empty: loads without one
+  };
+  const Case cases[] = {
+    {"the limit itself", floorOf(limit, limit), ""},
+    {"one row more", floorOf(limit + 1, 3),
+     limitText + " (more than " + std::to_string(limit) +
+       " rows); the room is not loaded.\nFile: " + RoomPath("Huge") +
+       "\nLine: " + std::to_string(6 + limit) + "\n"},
+    {"one column more in the third row",
+     "  {\n" + rowOf(4) + rowOf(4) + rowOf(limit + 1) + rowOf(4) + "  }\n",
+     limitText + " (a row of more than " + std::to_string(limit) +
+       " tiles); the room is not loaded.\nFile: " + RoomPath("Huge") + "\nLine: 8\n"},
+    {"a thousand by a thousand", floorOf(1000, 1000),
+     limitText + " (a row of more than " + std::to_string(limit) + " tiles)"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    WriteFile(RoomPath("Huge"), RoomText(c.floor));
+    Room room;
+    bool read = false;
+    const std::string log = CaptureLog([&] { read = room.LoadFromFile(RoomPath("Huge")); });
+    if (c.report.empty())
+    {
+      EXPECT_TRUE(read);
+      EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+      EXPECT_EQ(room.GetFloorSize(), std::make_pair(int(limit), int(limit)));
+      continue;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_NE(log.find("[ERROR] The room's tile grid is " + c.report), std::string::npos) << log;
+    // Reading stops at the row that goes beyond the limit.
+    EXPECT_LE(room.GetRoomFloor().m_RoomVec.size(), limit);
+
+    // The room manager leaves it out of the rooms, naming the file.
+    const std::string managerLog = CaptureLog([&] { Rooms().Initialize(); });
+    std::vector<const char*> names;
+    Rooms().GetRoomNames(names);
+    for (const char* name : names)
+      EXPECT_STRNE(name, "Huge");
+    EXPECT_NE(managerLog.find("[ERROR] The room's tile grid is " + limitText), std::string::npos)
+      << managerLog;
+    EXPECT_NE(managerLog.find("[ERROR] The room file could not be read whole; it is left out of "
+                              "the rooms and not rewritten.\nFile: " +
+                              RoomPath("Huge")),
+              std::string::npos)
+      << managerLog;
+    RoomManager::Destroy();
   }
 }
 

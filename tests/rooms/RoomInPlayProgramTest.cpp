@@ -1,11 +1,14 @@
 // A room built by the sample's "GameplayState" in the running program: with
 // a single red biome, the captured frame shows the room's floor and walls in
-// that colour.
+// that colour; a stop signal during the build of the largest room ends the
+// game through its shutdown.
+#include "rooms/RoomData.h"
 #include "support/CapturedFrame.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -39,4 +42,53 @@ TEST(RoomInPlay, TheBuiltRoomShowsItsBiomeColour)
         ++red;
     }
   EXPECT_GT(red, samples / 2) << output;
+}
+
+TEST(RoomInPlay, AStopSignalDuringTheBuildOfTheLargestRoomEndsTheGameThroughItsShutdown)
+{
+  // Reproducer: a SIGTERM while the wall meshes of a large room were built
+  // was not acted on for 20 s.  Here the only room has the largest grid
+  // allowed, and the signal comes as the build makes the wall-mesh
+  // generator; the game stays in play until a stop ends it (the guard kills
+  // it if the stop is lost).
+  TestSupport::ProgramFolder folder("room-stop");
+  folder.KeepAfterFailure();
+  const std::string tests(EMBERHOLLOW_TEST_DIR);
+  folder.CopySampleDataWith(TestSupport::kDebugScript, tests + "/RoomInPlayStay.lua");
+  namespace fs = std::filesystem;
+  const fs::path data = folder.Data();
+  fs::remove_all(data / "Rooms");
+  fs::create_directories(data / "Rooms");
+  const std::size_t side = RoomData::kMaxSide;
+  std::string floor;
+  for (std::size_t r = 0; r < side; ++r)
+  {
+    floor += "    ";
+    for (std::size_t c = 0; c < side; ++c)
+    {
+      const bool wall =
+        r == 0 || c == 0 || r + 1 == side || c + 1 == side || (r % 7 == 3 && c % 5 == 2);
+      floor += (c == 0 ? "" : " ") + std::string(wall ? "0" : (r % 23 == 11 ? "2" : "1"));
+    }
+    floor += "\n";
+  }
+  std::ofstream(data / "Rooms" / "Largest.txt")
+    << "\n{\n  Difficulty 3\n  GridSize { 2 2 }\n  PitDepth 20\n  RoomFloor \n  {\n"
+    << floor << "  }\n  Objects \n  {\n  }\n}";
+  fs::copy_file(tests + "/StopDuringBuild.lua", data / "LuaScripts/Components/StopDuringBuild.lua");
+  std::ofstream(data / "Archetypes/Rooms/WallMeshGenerator.txt", std::ios::app)
+    << "StopDuringBuild\n{\n}\n";
+
+  TestSupport::ProgramOptions options;
+  options.environment = "timeout -s KILL 300";
+  const TestSupport::ProgramRun run = folder.Run(options);
+  const std::string& output = run.output;
+  EXPECT_EQ(run.status, 0) << output;
+  const std::size_t sent = output.find("stop signal sent");
+  ASSERT_NE(sent, std::string::npos) << output;
+  const std::size_t stopped = output.find(
+    "[INFO] The room \"Largest\" is not built whole: a stop signal ends the game.", sent);
+  EXPECT_NE(stopped, std::string::npos) << output;
+  EXPECT_NE(output.find("[INFO] A stop signal ends the game.", sent), std::string::npos) << output;
+  EXPECT_EQ(output.find("[ERROR]"), std::string::npos) << output;
 }

@@ -56,15 +56,21 @@ local function PlacePlayer(room)
   if archetype == 0 then
     return
   end
+  -- The grid and the cell size are read once: each read of RoomVec copies
+  -- the whole grid, so reading it per cell would cost the square of the
+  -- cells.
   local rows = room.RoomFloor.RoomVec
+  local gx, gz = RoomCellSize(room)
   local best, bestX, bestZ = nil, 0, 0
   for y, row in ipairs(rows) do
     for x, tile in ipairs(row) do
-      local wx, wz = RoomCellCentre(room, x, y)
-      if tile == 1 and RoomTileAt(room, wx, wz) == 1 then
-        local score = math.abs(x - 1 - #row / 2) + math.abs(y - 1 - #rows * 0.8)
-        if not best or score < best then
-          best, bestX, bestZ = score, wx, wz
+      if tile == 1 then
+        local wx, wz = RoomCellCentre(room, x, y, rows, gx, gz)
+        if RoomTileAt(room, wx, wz, gx, gz) == 1 then
+          local score = math.abs(x - 1 - #row / 2) + math.abs(y - 1 - #rows * 0.8)
+          if not best or score < best then
+            best, bestX, bestZ = score, wx, wz
+          end
         end
       end
     end

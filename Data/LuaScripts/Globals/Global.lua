@@ -35,17 +35,25 @@ function RoomCellSize(room)
 end
 
 -- The tile under a world position: the room's own lookups count in unit
--- cells, the built room is scaled by its cell size.
-function RoomTileAt(room, x, z)
-  local gx, gz = RoomCellSize(room)
+-- cells, the built room is scaled by its cell size (`gx`, `gz`, read from
+-- the room when not given).
+function RoomTileAt(room, x, z, gx, gz)
+  if not gx then
+    gx, gz = RoomCellSize(room)
+  end
   return room:FloorTypeFromPos(x / gx, z / gz)
 end
 
 -- The world position of the middle of cell (column, row) of a room, both
--- counted from 1 as Lua tables are.
-function RoomCellCentre(room, column, row)
-  local rows = room.RoomFloor.RoomVec
-  local gx, gz = RoomCellSize(room)
+-- counted from 1 as Lua tables are.  Reading RoomVec copies the whole grid
+-- into new tables, so a caller that walks the cells reads it once and passes
+-- it as `rows` (with the cell size as `gx`, `gz`); without them they are
+-- read here.
+function RoomCellCentre(room, column, row, rows, gx, gz)
+  rows = rows or room.RoomFloor.RoomVec
+  if not gx then
+    gx, gz = RoomCellSize(room)
+  end
   return (column - 1 - #rows[1] / 2) * gx, (row - 1 - #rows / 2) * gz
 end
 

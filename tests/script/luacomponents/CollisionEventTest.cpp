@@ -50,9 +50,14 @@ TEST(CollisionEvents, ScriptHandlersReadIdAndNormal)
   const std::string ida = std::to_string(a->GetId()), idb = std::to_string(b->GetId());
   const std::string idc = std::to_string(c->GetId()), idd = std::to_string(d->GetId());
   EXPECT_EQ(EvalLua("#Bumps"), "4");
-  EXPECT_EQ(EvalLua("Bumps[1]"), "Collision " + ida + "->" + idb + " (1 0 0)");
-  EXPECT_EQ(EvalLua("Bumps[2]"), "Collision " + idb + "->" + ida + " (-1 -0 -0)");
-  // The tree decides which of the other two comes first.
+  // The tree decides which of each pair comes first; the second's normal is
+  // the first's negated.
+  const std::string ab = "Collision " + ida + "->" + idb;
+  const std::string ba = "Collision " + idb + "->" + ida;
+  const std::string first = EvalLua("Bumps[1]"), second = EvalLua("Bumps[2]");
+  EXPECT_TRUE((first == ab + " (1 0 0)" && second == ba + " (-1 -0 -0)") ||
+              (first == ba + " (-1 0 0)" && second == ab + " (1 -0 -0)"))
+    << first << " / " << second;
   const std::string cd = "DiffGroupCollision " + idc + "->" + idd;
   const std::string dc = "DiffGroupCollision " + idd + "->" + idc;
   const std::string third = EvalLua("Bumps[3]"), fourth = EvalLua("Bumps[4]");
