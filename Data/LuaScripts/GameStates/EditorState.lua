@@ -8,25 +8,36 @@ local F2 = 113
 local F3 = 114
 local F4 = 115
 
--- The room camera of the editor view, the room it was fitted to and the
+-- The room camera of the editor view, the room it was fitted to (its name
+-- and grid size), the frames since its grid was last looked at and the
 -- light over the room.
 local cameraId = 0
 local fittedRoom = nil
+local fittedName = nil
+local framesSinceLook = 0
 local lightId = 0
 
 -- Keeps the whole current room in the editor's view, again after another
--- room is loaded.
+-- room is loaded or the grid grew or shrank.  Reading the grid copies it,
+-- so its size is looked at twice a second, and at once for another room.
 local function FitCamera()
   local room = RoomManager.GetCurrentRoom()
   local camera = cameraId ~= 0 and Space.Level:GetGameObject(cameraId)
   if not room or not camera then
     return
   end
+  local name = room:GetName()
+  framesSinceLook = framesSinceLook + 1
+  if name == fittedName and framesSinceLook < 30 then
+    return
+  end
+  framesSinceLook = 0
   local rows = room.RoomFloor.RoomVec
-  local key = room:GetName() .. " " .. #rows .. " " .. (#rows > 0 and #rows[1] or 0)
+  local key = name .. " " .. #rows .. " " .. (#rows > 0 and #rows[1] or 0)
   if key ~= fittedRoom and #rows > 0 then
     FitRoomCamera(camera, room)
     fittedRoom = key
+    fittedName = name
   end
 end
 
@@ -39,6 +50,7 @@ function Initialize()
   local camera = Archetype.Find("RoomCamera")
   cameraId = 0
   fittedRoom = nil
+  fittedName = nil
   if camera ~= 0 and RoomManager.GetCurrentRoom() then
     cameraId = Space.Level:CreateObject(camera):GetId()
     RoomManager.SetCamera(cameraId)
