@@ -42,6 +42,7 @@ void Serializer::Reset(const std::string& name, Mode mode)
   fileName = name;
   m_Mode = mode;
   m_ReadErrors = 0;
+  m_ValueErrors = 0;
   m_FirstFaults.clear();
   m_Text.StartWriting();
   stream.rdbuf(&m_Text);
@@ -171,6 +172,12 @@ void Serializer::ReportReadError(const std::string& message)
 {
   ++m_ReadErrors;
   EH_ERROR(message + "\nFile: " + fileName + "\nLine: " + std::to_string(ReadLineNumber()));
+}
+
+void Serializer::ReportValueError(const std::string& message)
+{
+  ++m_ValueErrors;
+  ReportReadError(message);
 }
 
 std::size_t Serializer::UnclosedBlockLine() const

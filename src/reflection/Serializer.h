@@ -159,6 +159,12 @@ public:
   // file's name and the line of the next character to read) and counts it
   // in ReadErrors.
   void ReportReadError(const std::string& message);
+  // The same for a value that names nothing (a misspelt enumeration value):
+  // its entry keeps the value it had, and the rest of the text reads as if
+  // the entry were not there.  Counted in ReadErrors and in ValueErrors.
+  void ReportValueError(const std::string& message);
+  // The reports of ReportValueError since the serializer was opened.
+  unsigned ValueErrors() const { return m_ValueErrors; }
   // The line of the "{" of the outermost block that the text being read
   // never closes (see BraceScan); 0 when every block closes or the
   // serializer is not reading.  A file cut short inside a block reads
@@ -273,6 +279,7 @@ private:
   std::unique_ptr<AtomicFileWriter> m_Writer;
   Mode m_Mode = Mode::Closed;
   unsigned m_ReadErrors = 0;
+  unsigned m_ValueErrors = 0;
   // The line of the first fault of each kind (FirstFaultLine).
   std::map<std::string, std::size_t> m_FirstFaults;
 };

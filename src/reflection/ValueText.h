@@ -400,8 +400,8 @@ struct ValueText<T, ValueKind::Enum> : EntryLine<T>
     if (const std::optional<int> found = Meta::EnumMeta::FindEnum(EnumName(), word))
       value = static_cast<T>(*found);
     else
-      serializer.ReportReadError(Meta::EnumMeta::NotFoundText(EnumName(), word) +
-                                 "\nThe entry keeps its value.");
+      serializer.ReportValueError(Meta::EnumMeta::NotFoundText(EnumName(), word) +
+                                  "\nThe entry keeps its value.");
   }
   static bool Equal(const T& a, const T& b) { return a == b; }
 };

@@ -134,7 +134,9 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
   }
   // Whole: the block read without a report, and nothing but blanks and
   // comments after it (a second block, text, UTF-16 or random bytes are not).
-  const bool complete = !reader->stream.fail() && reader->ReadErrors() == 0 &&
+  // A value that names nothing (a misspelt enumeration value) was reported
+  // and its entry keeps its value; the room is whole without it.
+  const bool complete = !reader->stream.fail() && reader->ReadErrors() == reader->ValueErrors() &&
                         ClosesItsBlock(path) && reader->ReadToEnd();
   if (stopLine)
     *stopLine = reader->ReadLineNumber();

@@ -2,6 +2,7 @@
 // block and object list readers, and what becomes of bad entries.
 #include "RoomsTestSupport.h"
 
+#include "components/Light.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
@@ -293,6 +294,31 @@ TEST_F(RoomFile, AnUnknownArchetypeIsReportedExactlyAndDropped)
     << log;
   ASSERT_EQ(room.GetPrototypes().size(), 1u);
   EXPECT_EQ(room.GetGameObject(0)->GetArchetype(), Engine::ArchetypeManager::Find("Crate"));
+}
+
+TEST_F(RoomFile, AMisspeltEnumerationValueIsReportedAndItsEntryKeepsItsValueInARoomThatLoads)
+{
+  const std::string path = Data() + "Rooms/Lit.txt";
+  WriteFile(path, RoomText("  {\n    1\n  }\n",
+                           "  {\n    Torch\n    {\n      Light\n      {\n"
+                           "        LightType LightType::Pointt\n      }\n    }\n  }\n"));
+  Room room;
+  bool whole = false;
+  const std::string log = CaptureLog([&] { whole = room.LoadFromFile(path); });
+  EXPECT_TRUE(whole);
+  EXPECT_NE(log.find("[ERROR] Enum can not be found!\nEnum Type: LightType\nName: "
+                     "LightType::Pointt\nThe entry keeps its value.\nFile: " +
+                     path + "\nLine: 14"),
+            std::string::npos)
+    << log;
+  ASSERT_EQ(room.GetPrototypes().size(), 1u);
+  const Light* light = room.GetGameObject(0)->GetComponent<Light>();
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(light->GetLightType(), Light().GetLightType());
+
+  // The room manager keeps it in the catalogue.
+  const std::string managed = CaptureLog([] { RoomManager::Get().Initialize(); });
+  EXPECT_NE(RoomManager::Get().GetRoom("Lit"), nullptr) << managed;
 }
 
 TEST_F(RoomFile, RemovingFileErrorsDropsTheUnknownArchetypeSilentlyAndRewritesTheFileWithoutReload)
