@@ -819,9 +819,13 @@ void ReadStreamContainerHelper(Serializer& serializer, Sequence& sequence)
 {
   ContainerReading::ReadBlock(serializer, "list", [&] {
     typename Sequence::value_type element{};
+    const unsigned valueErrors = serializer.ValueErrors();
     if (!ContainerReading::ReadElement(serializer, element))
       return false;
-    sequence.push_back(std::move(element));
+    // An element whose word names no value (a misspelt enumeration value,
+    // already reported) is left out rather than added as a value never written.
+    if (serializer.ValueErrors() == valueErrors)
+      sequence.push_back(std::move(element));
     return true;
   });
 }
@@ -833,20 +837,24 @@ template <class Tree>
 void ReadTreeHelper(Serializer& serializer, Tree& tree)
 {
   ContainerReading::ReadBlock(serializer, "container", [&] {
+    // Elements with a reported value error are left out, as in lists.
+    const unsigned valueErrors = serializer.ValueErrors();
     if constexpr (ValueTraits::IsMap<Tree>::value)
     {
       typename Tree::key_type key{};
       typename Tree::mapped_type value{};
       if (!ReadPairInline(serializer, key, value))
         return false;
-      tree.insert(typename Tree::value_type(std::move(key), std::move(value)));
+      if (serializer.ValueErrors() == valueErrors)
+        tree.insert(typename Tree::value_type(std::move(key), std::move(value)));
     }
     else
     {
       typename Tree::value_type element{};
       if (!ContainerReading::ReadElement(serializer, element))
         return false;
-      tree.insert(std::move(element));
+      if (serializer.ValueErrors() == valueErrors)
+        tree.insert(std::move(element));
     }
     return true;
   });

@@ -188,7 +188,9 @@ TEST_F(RoomFile, OddGridsAndCellSizesAreReportedWithTheirFileAndLineAndTheRoomLo
     EXPECT_EQ(log.find("[ERROR]", log.find("[ERROR]") + 1), std::string::npos) << log;
     EXPECT_TRUE(room.m_GridSize.x > 0.0f && room.m_GridSize.y > 0.0f);
     if (c.gridSize != "{ 2 2 }")
+    {
       EXPECT_EQ(room.m_GridSize, Math::Vector2D(1.0f, 1.0f));
+    }
   }
   // The odd values stay as they were read.
   Room room;

@@ -186,7 +186,9 @@ TEST_F(RoomCatalogue, NewCopyAndRenameRefuseBadAndTakenNamesAndRegisterNothing)
     EXPECT_EQ(Names(), before);
     EXPECT_EQ(ReadFile(RoomPath("Stray")), "not a room of the catalogue");
     if (bad != "Beta")
+    {
       EXPECT_NE(log.find("[WARNING]"), std::string::npos) << log;
+    }
   }
   EXPECT_EQ(ReadFile(RoomPath("Beta")), beta);
 

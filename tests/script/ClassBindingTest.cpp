@@ -53,6 +53,16 @@ struct WatchedChild : Watched
   float own = 1.0f;
 };
 
+// The offset of a member in an object of a class with virtual functions,
+// where offsetof is not portable: measured on an object.
+template <class T>
+std::size_t OffsetOf(float T::*member)
+{
+  const T object;
+  return static_cast<std::size_t>(reinterpret_cast<const char*>(&(object.*member)) -
+                                  reinterpret_cast<const char*>(&object));
+}
+
 // A float data member read at its offset.
 class FloatMember : public Meta::Member
 {
@@ -238,14 +248,14 @@ TEST(ClassBinding, WatchTableListsTheMembersOfTheNearestPlainAncestor)
 {
   {
     Meta::Registrar<Watched> r(Meta::TypeOf<Watched>(), "Watched");
-    r.AddMember(std::make_shared<FloatMember>("m_Speed", offsetof(Watched, speed))).SetExpose();
-    r.AddMember(std::make_shared<FloatMember>("m_Hidden", offsetof(Watched, hidden)));
+    r.AddMember(std::make_shared<FloatMember>("m_Speed", OffsetOf(&Watched::speed))).SetExpose();
+    r.AddMember(std::make_shared<FloatMember>("m_Hidden", OffsetOf(&Watched::hidden)));
     r.HandOver(Meta::OrderKey::Default);
   }
   {
     Meta::Registrar<WatchedChild> r(Meta::TypeOf<WatchedChild>(), "WatchedChild");
     r.Parent<Watched>();
-    r.AddMember(std::make_shared<FloatMember>("m_Own", offsetof(WatchedChild, own)));
+    r.AddMember(std::make_shared<FloatMember>("m_Own", OffsetOf(&WatchedChild::own)));
     r.HandOver(Meta::OrderKey::Default);
   }
   // A member added after binding is not in the watch table.

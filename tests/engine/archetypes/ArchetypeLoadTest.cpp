@@ -261,7 +261,7 @@ TEST_F(ArchetypeLoad, CreateCopyRenameAndDeleteKeepIdsAndRefuseWhatWouldLoseData
 
   // Names a user types never leave the archetypes folder nor change meaning.
   CaptureLog([&] {
-    for (const std::string& bad : {"", "../Evil", "a/b", "a\\b", "x.y", ".."})
+    for (const char* bad : {"", "../Evil", "a/b", "a\\b", "x.y", ".."})
     {
       EXPECT_FALSE(Manager().CreateArchetype(bad)) << bad;
       EXPECT_FALSE(Manager().CopyArchetype(ArchetypePath("Arm.txt"), bad)) << bad;

@@ -81,6 +81,24 @@ TEST_F(Containers, AnEnumerationNameLeavesItsCommaForTheList)
   EXPECT_EQ(log.find("Missing seperator"), std::string::npos) << log;
 }
 
+// Reproducer: a misspelt value in a list of enumeration values was reported
+// and then added as the value 0, a value the file never named.  It is left
+// out; the elements around it are read.
+TEST_F(Containers, AnElementThatNamesNoValueIsReportedAndLeftOut)
+{
+  std::string log;
+  EXPECT_EQ(ReadBlock<std::vector<Mode>>("{ MoverMode::Fly, MoverMode::Flyy, MoverMode::Run }", &log),
+            (std::vector<Mode>{Mode::Fly, Mode::Run}));
+  EXPECT_EQ(Count(log, "[ERROR] Enum can not be found!\nEnum Type: MoverMode\nName: MoverMode::Flyy"),
+            1u)
+      << log;
+  EXPECT_EQ(ReadBlock<std::set<Mode>>("{ MoverMode::Walkk, MoverMode::Fly }", &log),
+            std::set<Mode>{Mode::Fly});
+  EXPECT_EQ((ReadBlock<std::map<Mode, int>>("{ { MoverMode::Runn 1 }, { MoverMode::Run 2 } }", &log)),
+            (std::map<Mode, int>{{Mode::Run, 2}}));
+  EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+}
+
 TEST_F(Containers, AMissingSeparatorIsReportedOnceAndTheCharacterDropped)
 {
   std::string log;
