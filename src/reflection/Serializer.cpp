@@ -18,6 +18,9 @@ namespace
 {
 using Traits = std::istream::traits_type;
 
+// How many unknown entry names of one type a file gets reported by name.
+constexpr unsigned kUnknownNamesInFull = 10;
+
 // Entries get the object's address to read and write through.
 void* Address(const void* object)
 {
@@ -187,9 +190,16 @@ std::size_t Serializer::UnclosedBlockLine() const
 
 std::size_t Serializer::FirstFaultLine(const std::string& kind, std::size_t line, bool& isFirst)
 {
-  const auto noted = m_FirstFaults.emplace(kind, line);
+  const auto noted = m_FirstFaults.emplace(kind, FaultRecord{line, 0});
   isFirst = noted.second;
-  return noted.first->second;
+  ++noted.first->second.count;
+  return noted.first->second.firstLine;
+}
+
+unsigned Serializer::FaultCount(const std::string& kind) const
+{
+  const auto found = m_FirstFaults.find(kind);
+  return found == m_FirstFaults.end() ? 0 : found->second.count;
 }
 
 void Serializer::Indent()
@@ -361,8 +371,19 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
         if (!RemoveFileErrors())
         {
           ++m_ReadErrors;
-          EH_ERROR(type.GetName() + " does not have a member named " + token +
-                   "\nFile: " + fileName + "\nLine: " + std::to_string(ReadLineNumber()));
+          // The first unknown names of a type in a file are reported each
+          // with its line; beyond them (a file of thousands) the reports are
+          // one text, which the log counts instead of writing each.
+          const std::string kind = "unknown member of " + type.GetName();
+          const std::size_t line = ReadLineNumber();
+          bool isFirst = false;
+          const std::size_t first = FirstFaultLine(kind, line, isFirst);
+          if (FaultCount(kind) <= kUnknownNamesInFull)
+            EH_ERROR(type.GetName() + " does not have a member named " + token +
+                     "\nFile: " + fileName + "\nLine: " + std::to_string(line));
+          else
+            EH_ERROR("More names that " + type.GetName() + " does not have as members, after "
+                     "the first one at line " + std::to_string(first) + "\nFile: " + fileName);
         }
         SkipValue();
       }

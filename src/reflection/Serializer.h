@@ -176,6 +176,8 @@ public:
   // first fault of the kind in this text, and false as `isFirst` when this
   // one is not it.  The first fault of a kind is noted at `line`.
   std::size_t FirstFaultLine(const std::string& kind, std::size_t line, bool& isFirst);
+  // How many faults of the kind FirstFaultLine has seen in this text.
+  unsigned FaultCount(const std::string& kind) const;
 
   // True for the characters the readers take as white space between values.
   static bool IsBlank(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
@@ -280,8 +282,14 @@ private:
   Mode m_Mode = Mode::Closed;
   unsigned m_ReadErrors = 0;
   unsigned m_ValueErrors = 0;
-  // The line of the first fault of each kind (FirstFaultLine).
-  std::map<std::string, std::size_t> m_FirstFaults;
+  // The line of the first fault of each kind and how many came
+  // (FirstFaultLine).
+  struct FaultRecord
+  {
+    std::size_t firstLine = 0;
+    unsigned count = 0;
+  };
+  std::map<std::string, FaultRecord> m_FirstFaults;
 };
 }
 

@@ -217,6 +217,26 @@ TEST_F(Reader, UnknownNamesAreSkippedAndReportedUnlessFileErrorsAreRemoved)
     EXPECT_EQ(Count(log, "Mover does not have a member named Unknown"), 1u) << log;
   }
   {
+    // Thousands of unknown names: the first ten by name and line, the rest
+    // one counted text, so that the log stays readable.
+    std::string many = "{\n";
+    for (int i = 0; i < 2000; ++i)
+      many += "  Bogus" + std::to_string(i) + " 1\n";
+    many += "  Count 6\n}\n";
+    ReportCapture capture;
+    setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
+    const Mover mover = Read(many);
+    const std::string log = capture.Take();
+    EXPECT_EQ(mover.m_Count, 6);
+    EXPECT_EQ(Count(log, "Mover does not have a member named Bogus"), 10u);
+    EXPECT_NE(log.find("Mover does not have a member named Bogus9\nFile: "), std::string::npos);
+    EXPECT_EQ(Count(log, "More names that Mover does not have as members, after the first one at "
+                         "line 2\n"),
+              4u)
+        << "written at its 1st, 10th, 100th and 1000th time";
+    EXPECT_LT(log.size(), 4000u);
+  }
+  {
     Util::SetRemoveFileErrors(true);
     ReportCapture capture;
     const Mover mover = Read(text);
