@@ -119,16 +119,21 @@ public:
   static std::size_t Bytes(std::size_t pageBytes)
   {
     const std::size_t words = Words(pageBytes);
-    return (2 * words + (words + 63) / 64 + 1) * sizeof(std::uint64_t);
+    return (2 * words + (words + 63) / 64 + 2) * sizeof(std::uint64_t);
   }
 
   FirstFitMap(unsigned char* page, std::size_t pageBytes)
     : m_Words(Words(pageBytes)),
       m_Starts(reinterpret_cast<std::uint64_t*>(page + Offset(pageBytes))),
       m_Free(m_Starts + m_Words), m_Summary(m_Free + m_Words),
-      m_Bound(m_Summary + (m_Words + 63) / 64)
+      m_Bound(m_Summary + (m_Words + 63) / 64), m_Ordinal(m_Bound + 1)
   {
   }
+
+  // The page's place in its list (0 for the first page); pages are only
+  // ever added at the end.
+  std::size_t Ordinal() const { return static_cast<std::size_t>(*m_Ordinal); }
+  void SetOrdinal(std::size_t ordinal) { *m_Ordinal = ordinal; }
 
   // At least the size of the largest run of free blocks (which a request
   // merges into one block), in bytes.  A scan that finds no block for a
@@ -195,6 +200,7 @@ private:
   std::uint64_t* m_Free;
   std::uint64_t* m_Summary;
   std::uint64_t* m_Bound;
+  std::uint64_t* m_Ordinal;
 };
 
 // Guards the bindings between thread caches and managers.
@@ -458,6 +464,7 @@ MemoryManager::Byte* MemoryManager::AllocatePage(int sizeClass)
     map.SetStart(0, true);
     map.SetFree(0, true);
     map.SetFreeBound(pool.pageBytes);
+    map.SetOrdinal(pool.pageCount);
   }
   ++pool.pageCount;
 
@@ -710,27 +717,28 @@ MemoryManager::Byte* MemoryManager::TakeFirstFit(std::size_t size, ThreadCache* 
   // only a page's last block may have another size.
   const std::size_t need = RoundUp(size + kHeaderBytes, kPayloadAlignment);
 
+  // The pages before the scan start cannot serve this need: the first page
+  // that can is at or after it, and first fit is kept.
+  Byte* page = pool.scanPage && need >= pool.scanNeed ? pool.scanPage : pool.firstPage;
+  // Where a new page is linked when the scan runs out of pages.
   Byte** link = &pool.firstPage;
-  for (;;)
+  for (;; link = &Link(page), page = *link)
   {
-    if (!*link)
+    if (!page)
     {
-      *link = AllocatePage(kFirstFitClass);
-      if (!*link)
+      page = AllocatePage(kFirstFitClass);
+      if (!page)
       {
         outcome = Outcome::PageFailed;
         return nullptr;
       }
+      *link = page;
     }
-    Byte* page = *link;
     Byte* first = FirstBlock(page);
     FirstFitMap map(page, pool.pageBytes);
     // A page whose free blocks cannot make a block of the need is passed by.
     if (map.FreeBound() < need)
-    {
-      link = &Link(page);
       continue;
-    }
     std::size_t largest = 0;
     // Only free blocks can serve a request or grow by merging: visit them in
     // address order, exactly as a walk over every block would meet them.
@@ -770,6 +778,10 @@ MemoryManager::Byte* MemoryManager::TakeFirstFit(std::size_t size, ThreadCache* 
           map.SetStart(restStep, true);
           map.SetFree(restStep, true);
         }
+        // Every page before this one was passed by or scanned without a
+        // block of the need.
+        pool.scanPage = page;
+        pool.scanNeed = need;
         return Stamp(block, header->flags, cache);
       }
       largest = std::max(largest, blockSize);
@@ -780,7 +792,6 @@ MemoryManager::Byte* MemoryManager::TakeFirstFit(std::size_t size, ThreadCache* 
     // No block served: each run of free blocks was merged into one, the
     // largest of them is the page's bound now.
     map.SetFreeBound(largest);
-    link = &Link(page);
   }
 }
 
@@ -876,6 +887,10 @@ MemoryManager::ReleaseResult MemoryManager::ReleaseLocked(const Byte* header, Th
   // The block may join a run of free blocks before it and one after it,
   // neither larger than the bound.
   map.SetFreeBound(std::min(pageBytes, 2 * map.FreeBound() + FirstFitSize(blockHeader)));
+  // A page before the scan start may serve again: scans start at it.
+  SizeClass& pool = m_Classes[kFirstFitClass];
+  if (pool.scanPage && map.Ordinal() < FirstFitMap(pool.scanPage, pageBytes).Ordinal())
+    pool.scanPage = location.page;
   return ReleaseResult::Released;
 }
 

@@ -136,6 +136,11 @@ private:
     std::size_t pageCount = 0;
     Byte* hintBlock = nullptr;
     Byte* hintPage = nullptr;
+    // First-fit class: every page before `scanPage` has a free bound below
+    // `scanNeed`, so a request of that need or more starts its scan there
+    // instead of stepping through all the full pages before it.
+    Byte* scanPage = nullptr;
+    std::size_t scanNeed = 0;
   };
 
   // What the page map keeps with each page, for finding a payload's page and

@@ -274,6 +274,36 @@ TEST(MemoryManagerFirstFit, AFullPageGetsANewPageBehindIt)
   }
 }
 
+// Requests start their scan past the pages that could not serve an earlier
+// one; that shortcut must never hand out a later block than a scan from the
+// first page would: a hole freed on an early page, or a small request that
+// fits a page the larger ones passed by, is still found first.
+TEST(MemoryManagerFirstFit, TheFirstBlockThatFitsIsTakenAfterManyFullPages)
+{
+  auto manager = FirstFitOnlyManager(40000);
+  std::vector<void*> blocks;
+  for (int i = 0; i < 20 * 9; ++i)
+    blocks.push_back(manager->Allocate(4000));
+  ASSERT_EQ(manager->PageCount(8), 20u);
+
+  // A small request fits the rest of the first page, which the 4000-byte
+  // requests passed by.
+  auto* firstPageEnd = static_cast<unsigned char*>(blocks[8]) + FirstFitNeed(4000);
+  EXPECT_EQ(manager->Allocate(100), firstPageEnd);
+
+  // A block freed on the third page serves the next request of its size,
+  // before the free room of the last page.
+  manager->Release(blocks[2 * 9 + 4]);
+  EXPECT_EQ(manager->Allocate(4000), blocks[2 * 9 + 4]);
+  // Freed on the second page after the third served: the second is first.
+  manager->Release(blocks[9 + 1]);
+  manager->Release(blocks[2 * 9 + 5]);
+  EXPECT_EQ(manager->Allocate(4000), blocks[9 + 1]);
+  EXPECT_EQ(manager->Allocate(4000), blocks[2 * 9 + 5]);
+  // Neither a larger request nor a new page is taken while a hole fits.
+  EXPECT_EQ(manager->PageCount(8), 20u);
+}
+
 TEST(MemoryManagerFirstFit, AMergedBlockAbsorbsTheStartsOfItsNeighbours)
 {
   auto manager = FirstFitOnlyManager(100000);

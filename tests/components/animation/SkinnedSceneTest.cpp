@@ -299,7 +299,9 @@ TEST(Animation, ObjectsWithoutClipsOrSkinnedMeshGetAnEmptyAnimation)
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(boxAnimation.GetLocalAnimations().empty());
   if (bare->GetComponent<SkinnedMesh>() == nullptr)
+  {
     EXPECT_EQ(AnimationOf(bare).Play("walk", 1.0f), nullptr);
+  }
   EXPECT_EQ(AnimationOf(bare).PlayGlobal("nofile", "walk", 1.0f), nullptr);
   scene.GetSpace().Update(0.1f);
 }
