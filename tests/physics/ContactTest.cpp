@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <random>
 
 using namespace PhysicsTest;
@@ -35,6 +36,12 @@ struct ContactCase
   float penetration;
   float tolerance = 1e-4f;
 };
+
+// A case is named by what it shows, not by its bytes, in test names.
+void PrintTo(const ContactCase& c, std::ostream* os)
+{
+  *os << c.what;
+}
 
 Shape AxisBoxAt(Math::Point3D p, Math::Vector3D d = {1, 1, 1})
 {

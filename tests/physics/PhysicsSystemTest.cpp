@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 using namespace PhysicsTest;
 
@@ -23,6 +24,12 @@ struct IntegrationCase
   Math::Vector3D moved;
   Math::Vector3D velocityAfter;
 };
+
+// A case is named by what it shows, not by its bytes, in test names.
+void PrintTo(const IntegrationCase& c, std::ostream* os)
+{
+  *os << c.what;
+}
 
 const IntegrationCase kIntegrationCases[] = {
   {"falling from rest", {0, 0, 0}, {0, -10, 0}, 1, {0, -0.002f, 0}, {0, -0.2f, 0}},

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -150,6 +151,12 @@ struct CrowdCase
   bool expectRanges;
   bool expectFallBack;
 };
+
+// A case is named by what it shows, not by its bytes, in test names.
+void PrintTo(const CrowdCase& c, std::ostream* os)
+{
+  *os << c.what;
+}
 
 const CrowdCase kCrowdCases[] = {
   {"a crowd", 1, false, false, SignedZero::kNone, true, false},

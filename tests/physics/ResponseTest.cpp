@@ -4,6 +4,8 @@
 
 #include "physics/Contact.h"
 
+#include <ostream>
+
 using namespace PhysicsTest;
 
 namespace
@@ -28,6 +30,12 @@ struct ResponseCase
   Math::Vector3D movedA;
   Math::Vector3D movedB;
 };
+
+// A case is named by what it shows, not by its bytes, in test names.
+void PrintTo(const ResponseCase& c, std::ostream* os)
+{
+  *os << c.what;
+}
 
 const ResponseCase kResponseCases[] = {
   {"shallow penetration: no correction; separating: no impulse",

@@ -14,10 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <ostream>
+#include <string>
 
 namespace
 {
@@ -82,6 +86,16 @@ struct BankCase
   const char* text;
   const char* problem; // empty when the bank is good
 };
+
+// A case is named by the problem it expects (quotes made single), not by
+// its bytes, in test names.
+void PrintTo(const BankCase& c, std::ostream* os)
+{
+  std::string name = *c.problem ? c.problem
+                                : "a good bank of " + std::to_string(std::strlen(c.text)) + " bytes";
+  std::replace(name.begin(), name.end(), '"', '\'');
+  *os << name;
+}
 
 class BankText : public ::testing::TestWithParam<BankCase>
 {
@@ -154,6 +168,11 @@ struct SettingCase
   float music;
   float effects;
 };
+
+void PrintTo(const SettingCase& c, std::ostream* os)
+{
+  *os << c.line;
+}
 
 class SoundSettings : public SoundTest::SoundFixture,
                       public ::testing::WithParamInterface<SettingCase>
