@@ -209,15 +209,15 @@ void ArchetypeManager::Watch(const std::string& path)
 std::string ArchetypeManager::UnknownComponentText(const std::string& name,
                                                    Util::Serializer& serializer)
 {
-  const std::size_t line = serializer.ReadLineNumber();
-  bool isFirst = false;
-  const std::size_t first = serializer.FirstFaultLine("unknown component", line, isFirst);
+  const char* kind = "unknown component";
+  const bool isFirst = serializer.NoteFault(kind) == 1;
+  const std::string line = std::to_string(serializer.FirstFaultLine(kind));
   if (isFirst)
     return "This component does not exist: " + name + "\nFile: " + serializer.fileName +
-           "\nLine: " + std::to_string(line);
+           "\nLine: " + line;
   // The later ones of the file are one text, which the log counts.
-  return "Another component that does not exist, after the first one at line " +
-         std::to_string(first) + "\nFile: " + serializer.fileName;
+  return "Another component that does not exist, after the first one at line " + line +
+         "\nFile: " + serializer.fileName;
 }
 
 bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,

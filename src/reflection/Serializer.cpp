@@ -188,18 +188,18 @@ std::size_t Serializer::UnclosedBlockLine() const
   return m_Mode == Mode::Read ? BraceScan::UnclosedBlockLine(m_Text.Text()) : 0;
 }
 
-std::size_t Serializer::FirstFaultLine(const std::string& kind, std::size_t line, bool& isFirst)
+unsigned Serializer::NoteFault(const std::string& kind)
 {
-  const auto noted = m_FirstFaults.emplace(kind, FaultRecord{line, 0});
-  isFirst = noted.second;
-  ++noted.first->second.count;
-  return noted.first->second.firstLine;
+  FaultRecord& record = m_FirstFaults[kind];
+  if (record.count++ == 0)
+    record.firstLine = ReadLineNumber();
+  return record.count;
 }
 
-unsigned Serializer::FaultCount(const std::string& kind) const
+std::size_t Serializer::FirstFaultLine(const std::string& kind) const
 {
   const auto found = m_FirstFaults.find(kind);
-  return found == m_FirstFaults.end() ? 0 : found->second.count;
+  return found == m_FirstFaults.end() ? 0 : found->second.firstLine;
 }
 
 void Serializer::Indent()
@@ -375,15 +375,13 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
           // with its line; beyond them (a file of thousands) the reports are
           // one text, which the log counts instead of writing each.
           const std::string kind = "unknown member of " + type.GetName();
-          const std::size_t line = ReadLineNumber();
-          bool isFirst = false;
-          const std::size_t first = FirstFaultLine(kind, line, isFirst);
-          if (FaultCount(kind) <= kUnknownNamesInFull)
+          if (NoteFault(kind) <= kUnknownNamesInFull)
             EH_ERROR(type.GetName() + " does not have a member named " + token +
-                     "\nFile: " + fileName + "\nLine: " + std::to_string(line));
+                     "\nFile: " + fileName + "\nLine: " + std::to_string(ReadLineNumber()));
           else
-            EH_ERROR("More names that " + type.GetName() + " does not have as members, after "
-                     "the first one at line " + std::to_string(first) + "\nFile: " + fileName);
+            EH_ERROR("More names that " + type.GetName() +
+                     " does not have as members, after the first one at line " +
+                     std::to_string(FirstFaultLine(kind)) + "\nFile: " + fileName);
         }
         SkipValue();
       }

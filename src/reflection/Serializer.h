@@ -171,13 +171,14 @@ public:
   // without any failure up to its end; this tells it from a whole one.
   std::size_t UnclosedBlockLine() const;
   // For a fault that may repeat block after block in one file (thousands of
-  // unknown components), so that each report after the first is the same
-  // text and the log counts it instead of writing it again: the line of the
-  // first fault of the kind in this text, and false as `isFirst` when this
-  // one is not it.  The first fault of a kind is noted at `line`.
-  std::size_t FirstFaultLine(const std::string& kind, std::size_t line, bool& isFirst);
-  // How many faults of the kind FirstFaultLine has seen in this text.
-  unsigned FaultCount(const std::string& kind) const;
+  // unknown components), so that the reports after the first few can be one
+  // text that the log counts instead of writing each: notes one more fault
+  // of the kind in this text (the first at the line being read) and returns
+  // how many the text has had, this one included.  Only the first finds its
+  // line, so that thousands of faults do not each count the lines before them.
+  unsigned NoteFault(const std::string& kind);
+  // The line of the first fault of the kind in this text; 0 before one.
+  std::size_t FirstFaultLine(const std::string& kind) const;
 
   // True for the characters the readers take as white space between values.
   static bool IsBlank(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
@@ -282,8 +283,7 @@ private:
   Mode m_Mode = Mode::Closed;
   unsigned m_ReadErrors = 0;
   unsigned m_ValueErrors = 0;
-  // The line of the first fault of each kind and how many came
-  // (FirstFaultLine).
+  // The line of the first fault of each kind and how many came (NoteFault).
   struct FaultRecord
   {
     std::size_t firstLine = 0;

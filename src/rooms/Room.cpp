@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace
 {
@@ -184,9 +185,11 @@ bool Room::WriteToFile(const std::string& path) const
   if (!writer.OpenWrite(path))
     return false;
   WriteStream(writer);
+  // The text written is the saved form: taken here rather than written again.
+  std::string written = writer.GetText();
   if (!writer.Close())
     return false;
-  m_FileForm = SavedForm();
+  m_FileForm = std::move(written);
   return true;
 }
 
