@@ -101,7 +101,7 @@ void SaveLayout()
 // A layout kept from a larger display, or a display made smaller, would put
 // windows where their title bars cannot be reached: each is moved in, once
 // at start and again after every change of the display's size.
-void KeepWindowsInside()
+void KeepWindowsInside(const GuiInternals::FirstPlace& firstPlace)
 {
   LayoutFile& layout = Layout();
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -112,7 +112,7 @@ void KeepWindowsInside()
   layout.keptContext = context;
   layout.keptWidth = display.x;
   layout.keptHeight = display.y;
-  GuiInternals::KeepTitleBarsInside(display.x, display.y);
+  GuiInternals::KeepTitleBarsInside(display.x, display.y, firstPlace);
 }
 
 // A question's message wraps at this share of the display's width, but
@@ -166,7 +166,7 @@ void Shutdown()
   ImGui::DestroyContext();
 }
 
-bool NewFrame(float dt)
+bool NewFrame(float dt, const GuiInternals::FirstPlace& firstPlace)
 {
   if (!ImGui::GetCurrentContext())
     return false;
@@ -177,7 +177,7 @@ bool NewFrame(float dt)
     io.Fonts->Build();
   io.DeltaTime = dt > 0.0f ? dt : 1.0f / 60.0f;
   ImGui::NewFrame();
-  KeepWindowsInside();
+  KeepWindowsInside(firstPlace);
   // The GUI asks for its layout to be saved a few seconds after a change.
   if (io.WantSaveIniSettings)
     SaveLayout();

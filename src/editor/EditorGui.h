@@ -1,4 +1,6 @@
 #pragma once
+#include "input/GuiInternals.h"
+
 #include <string>
 
 // Set-up and shutdown of the GUI library for the editor, the frame it starts,
@@ -23,9 +25,10 @@ void Shutdown();
 // Starts a GUI frame of `dt` seconds.  A frame that was started but never
 // rendered is ended first, so frames never nest.  In the first frame and
 // whenever the display's size has changed, every window whose title bar
-// lies outside the display is moved in, and the layout is saved from then
-// on as it is shown.  False without a context.
-bool NewFrame(float dt);
+// lies outside the display is brought back into view (to its first place
+// where `firstPlace` gives one), and the layout is saved from then on as it
+// is shown.  False without a context.
+bool NewFrame(float dt, const GuiInternals::FirstPlace& firstPlace = nullptr);
 
 // A float field without step buttons; true when the value changed.
 bool InputFloat(const std::string& label, float* value);

@@ -97,24 +97,45 @@ bool WindowShownAt(float x, float y)
   return false;
 }
 
-bool KeepTitleBarsInside(float width, float height)
+bool KeepTitleBarsInside(float width, float height, const FirstPlace& firstPlace)
 {
   ImGuiContext* context = ImGui::GetCurrentContext();
   if (!context || width <= 0.0f || height <= 0.0f)
     return false;
   const ImVec2 display(width, height);
+  // Where a window out of view goes, and its size (unchanged without a
+  // first place).  False when its title bar is inside already.
+  const auto placeInView = [&](const char* title, const ImVec2& position, const ImVec2& size,
+                               float titleHeight, ImVec2& place, ImVec2& placeSize) {
+    const ImVec2 inside = TitleBarInside(position, size.x, titleHeight, display);
+    if (inside.x == position.x && inside.y == position.y)
+      return false;
+    WindowPlace first;
+    if (firstPlace && firstPlace(title, width, height, first))
+    {
+      place = ImVec2(first.x, first.y);
+      placeSize = ImVec2(first.width, first.height);
+    }
+    else
+    {
+      place = inside;
+      placeSize = size;
+    }
+    return true;
+  };
+
   bool moved = false;
+  ImVec2 place;
+  ImVec2 size;
   for (ImGuiWindow* window : context->Windows)
   {
-    if (PlacedByTheGui(*window))
+    if (PlacedByTheGui(*window) || !placeInView(window->Name, window->Pos, window->SizeFull,
+                                                window->TitleBarHeight(), place, size))
       continue;
-    const ImVec2 inside =
-      TitleBarInside(window->Pos, window->SizeFull.x, window->TitleBarHeight(), display);
-    if (inside.x != window->Pos.x || inside.y != window->Pos.y)
-    {
-      ImGui::SetWindowPos(window, inside, ImGuiCond_Always);
-      moved = true;
-    }
+    ImGui::SetWindowPos(window, place, ImGuiCond_Always);
+    if (size.x != window->SizeFull.x || size.y != window->SizeFull.y)
+      ImGui::SetWindowSize(window, size, ImGuiCond_Always);
+    moved = true;
   }
   // Windows not made yet in this run appear where the layout keeps them.
   // Their title bars are as high as those of the windows in use at the
@@ -125,13 +146,12 @@ bool KeepTitleBarsInside(float width, float height)
   {
     if (ImGui::FindWindowByID(settings->ID))
       continue;
-    const ImVec2 kept(settings->Pos.x, settings->Pos.y);
-    const ImVec2 inside = TitleBarInside(kept, settings->Size.x, titleHeight, display);
-    if (inside.x != kept.x || inside.y != kept.y)
-    {
-      settings->Pos = ImVec2ih(inside);
-      moved = true;
-    }
+    if (!placeInView(settings->GetName(), ImVec2(settings->Pos.x, settings->Pos.y),
+                     ImVec2(settings->Size.x, settings->Size.y), titleHeight, place, size))
+      continue;
+    settings->Pos = ImVec2ih(place);
+    settings->Size = ImVec2ih(size);
+    moved = true;
   }
   if (moved)
     ImGui::MarkIniSettingsDirty();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 // Everything the program reads or does past the GUI library's public
 // interface, in one place.  Those parts of the library (its private header,
@@ -28,9 +29,24 @@ bool AnyPopupOpen();
 // (with the margin within which the GUI counts a window as hovered).
 bool WindowShownAt(float x, float y);
 
-// Moves each window whose title bar is not wholly inside a display of the
-// size just far enough for it to be (a window wider than the display to its
-// left edge): the windows in use and those only known from the layout.  The
-// layout is marked for saving when a window moved.  True when one did.
-bool KeepTitleBarsInside(float width, float height);
+// A window's rectangle in display coordinates.
+struct WindowPlace
+{
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+// The place where the window of the title first appears in a display of the
+// size; false when it has none of its own.
+using FirstPlace = std::function<bool(const char* title, float displayWidth, float displayHeight,
+                                      WindowPlace& place)>;
+
+// Brings back into view each window whose title bar is not wholly inside a
+// display of the size: the windows in use and those only known from the
+// layout.  A window with a first place goes back there (with its size);
+// another is moved just far enough for its title bar to be inside (a window
+// wider than the display to its left edge).  The layout is marked for
+// saving when a window moved.  True when one did.
+bool KeepTitleBarsInside(float width, float height, const FirstPlace& firstPlace = nullptr);
 }

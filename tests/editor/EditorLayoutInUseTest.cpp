@@ -1,7 +1,8 @@
 // The editor's windows where a layout from another display puts them: a
 // layout left by a larger monitor opens with every title bar inside the
-// game's window, a change of the window's size moves in the windows it
-// left outside, and what is saved is what is shown.
+// game's window (each window the editor places where it first appears), a
+// change of the window's size brings back the windows it left outside, and
+// what is saved is what is shown.
 #include "EditorTestSupport.h"
 
 #include "core/Files.h"
@@ -14,6 +15,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -108,10 +110,26 @@ protected:
     }
     return outside;
   }
-  // Each window's place as the layout file keeps it.
-  static std::map<std::string, ImVec2> SavedPlaces(const std::string& layout)
+  // The editor's windows (not the question) whose title bars a window in
+  // front of them covers.
+  static std::vector<std::string> TitleBarsCovered()
   {
-    std::map<std::string, ImVec2> places;
+    std::vector<const ImGuiWindow*> shown;
+    for (const ImGuiWindow* window : GImGui->Windows)
+      if (window->Active && !(window->Flags & ImGuiWindowFlags_ChildWindow) &&
+          std::string(window->Name) != "Are you sure?")
+        shown.push_back(window);
+    std::vector<std::string> covered;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      for (std::size_t j = i + 1; j < shown.size(); ++j)
+        if (shown[j]->Rect().Overlaps(shown[i]->TitleBarRect()))
+          covered.push_back(std::string(shown[i]->Name) + " by " + shown[j]->Name);
+    return covered;
+  }
+  // Each window's rectangle as the layout file keeps it.
+  static std::map<std::string, ImRect> SavedPlaces(const std::string& layout)
+  {
+    std::map<std::string, ImRect> places;
     std::istringstream lines(layout);
     std::string line;
     std::string title;
@@ -122,7 +140,9 @@ protected:
       float x = 0.0f;
       float y = 0.0f;
       if (std::sscanf(line.c_str(), "Pos=%f,%f", &x, &y) == 2)
-        places[title] = ImVec2(x, y);
+        places[title].Min = ImVec2(x, y);
+      if (std::sscanf(line.c_str(), "Size=%f,%f", &x, &y) == 2)
+        places[title].Max = ImVec2(places[title].Min.x + x, places[title].Min.y + y);
     }
     return places;
   }
@@ -140,27 +160,35 @@ TEST_F(LayoutFromAnotherDisplay, ALargerMonitorsLayoutOpensWithEveryTitleBarInTh
   Draw();
   const float titleHeight = ImGui::GetFrameHeight();
   EditorGui::Shutdown();
-  for (const auto& [title, place] : SavedPlaces(TestSupport::ReadFile(LayoutFile())))
+  const std::map<std::string, ImRect> before = SavedPlaces(TestSupport::ReadFile(LayoutFile()));
+  for (const std::string& title : kEditorWindows)
   {
-    EXPECT_LE(place.x, 1024.0f - 420.0f) << title;
-    EXPECT_LE(place.y, 576.0f - titleHeight) << title;
+    ASSERT_EQ(before.count(title), 1u) << title;
+    const ImRect& place = before.at(title);
+    EXPECT_GE(place.Min.x, 0.0f) << title;
+    EXPECT_GE(place.Min.y, 0.0f) << title;
+    EXPECT_LE(place.Max.x, 1024.0f) << title;
+    EXPECT_LE(place.Min.y, 576.0f - titleHeight) << title;
   }
   EditorGui::InitImGui(1024, 576, 1.0f / 60.0f, 0.0f);
 
+  // Each window the editor places opens where it first appears, so no
+  // title bar lies under another window.
   OpenAll();
   EXPECT_EQ(TitleBarsOutside(), std::vector<std::string>());
+  EXPECT_EQ(TitleBarsCovered(), std::vector<std::string>());
 
   // What is shown is what the next run finds, on any display.
   std::map<std::string, ImVec2> shown;
   for (const std::string& title : kEditorWindows)
     shown[title] = ImGui::FindWindowByName(title.c_str())->Pos;
   EditorGui::Shutdown();
-  const std::map<std::string, ImVec2> saved = SavedPlaces(TestSupport::ReadFile(LayoutFile()));
+  const std::map<std::string, ImRect> saved = SavedPlaces(TestSupport::ReadFile(LayoutFile()));
   for (const std::string& title : kEditorWindows)
   {
     ASSERT_EQ(saved.count(title), 1u) << title;
-    EXPECT_EQ(saved.at(title).x, shown[title].x) << title;
-    EXPECT_EQ(saved.at(title).y, shown[title].y) << title;
+    EXPECT_EQ(saved.at(title).Min.x, shown[title].x) << title;
+    EXPECT_EQ(saved.at(title).Min.y, shown[title].y) << title;
   }
   Resize(2560, 1440);
   EditorGui::InitImGui(2560, 1440, 1.0f / 60.0f, 0.0f);
@@ -184,14 +212,17 @@ TEST_F(LayoutFromAnotherDisplay, AChangeOfTheWindowsSizeMovesInTheWindowsItLeftO
   const ImVec2 archetype = ImGui::FindWindowByName("Archetype")->Pos;
   ASSERT_EQ(archetype.x, 40.0f);
 
-  // Made smaller: every title bar is in view; one that was already stays.
+  // Made smaller: every title bar is in view; one that was already stays,
+  // one that was out of view is back where it first appears.
   Resize(1024, 576);
   Draw();
   EXPECT_EQ(TitleBarsOutside(), std::vector<std::string>());
   EXPECT_EQ(ImGui::FindWindowByName("Archetype")->Pos.x, archetype.x);
   EXPECT_EQ(ImGui::FindWindowByName("Archetype")->Pos.y, archetype.y);
   const ImVec2 roomEditor = ImGui::FindWindowByName("Room Editor")->Pos;
-  EXPECT_EQ(roomEditor.x, 1024.0f - ImGui::FindWindowByName("Room Editor")->SizeFull.x);
+  const EditorLayout::Place first = EditorLayout::RoomEditor(1024.0f, 576.0f);
+  EXPECT_EQ(roomEditor.x, first.x);
+  EXPECT_EQ(roomEditor.y, first.y);
 
   // Made larger again: nothing moves.
   Resize(1280, 800);
