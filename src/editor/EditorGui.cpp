@@ -42,17 +42,18 @@ LayoutFile& Layout()
   return layout;
 }
 
-// The GUI library's memory comes from the program's allocator (the global
-// operator new, which the memory manager serves; in builds that pass every
-// allocation to malloc, malloc).
-void* GuiAllocate(std::size_t size, void*)
+// The GUI library's memory comes from the program's allocator, the global
+// operator new that the memory manager serves.  Builds that pass every
+// allocation to malloc leave the library its own malloc and free, so that
+// each block is freed the way it was allocated even across contexts made
+// before this set-up (a sanitizer checks that).
+void UseProgramAllocator()
 {
-  return ::operator new(size, std::nothrow);
-}
-
-void GuiRelease(void* memory, void*)
-{
-  ::operator delete(memory);
+#if !defined(EMBERHOLLOW_SYSTEM_MALLOC)
+  ImGui::SetAllocatorFunctions(
+    [](std::size_t size, void*) { return ::operator new(size, std::nothrow); },
+    [](void* memory, void*) { ::operator delete(memory); });
+#endif
 }
 
 void LoadLayout()
@@ -140,7 +141,7 @@ void InitImGui(int width, int height, float frameTime, float)
 {
   if (!ImGui::GetCurrentContext())
   {
-    ImGui::SetAllocatorFunctions(&GuiAllocate, &GuiRelease);
+    UseProgramAllocator();
     ImGui::CreateContext();
     GuiInternals::HideFallbackWindow();
   }
