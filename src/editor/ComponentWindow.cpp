@@ -6,9 +6,10 @@
 #include "editor/RoomEditor.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "input/GuiInternals.h"
 #include "input/InputManager.h"
 
-#include <imgui_internal.h>
+#include <imgui.h>
 
 namespace
 {
@@ -128,7 +129,7 @@ void ComponentWindow::Draw()
   if (m_FocusRequest)
   {
     // A field still in use would keep its own copy of the old filter text.
-    ImGui::ClearActiveID();
+    GuiInternals::ReleaseActiveItem();
     ImGui::SetKeyboardFocusHere(0);
     m_FocusRequest = false;
   }

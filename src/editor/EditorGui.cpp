@@ -1,32 +1,119 @@
 #include "editor/EditorGui.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
+#include "core/TextFile.h"
+#include "input/GuiInternals.h"
 #include "reflection/ValueEdit.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
 
 namespace EditorGui
 {
 namespace
 {
-// The layout file's path: the GUI keeps a pointer to it for the whole run.
-std::string& LayoutFile()
+// The layout file ("imgui.ini"): the GUI library reads and writes no file
+// itself; the editor hands it the file's text at start and writes the text
+// it gives back through a temporary file and a rename, so that a write cut
+// short (a kill, a full disk) leaves the layout before it whole.
+struct LayoutFile
 {
-  static std::string path;
-  return path;
+  std::string path;
+  // The file is there but could not be read: it is never written over.
+  bool unreadable = false;
+  // The last write failed (said once until a write succeeds again).
+  bool writeFailed = false;
+  // The context and display size for which the windows were last kept
+  // inside.
+  const void* keptContext = nullptr;
+  float keptWidth = 0.0f;
+  float keptHeight = 0.0f;
+};
+
+LayoutFile& Layout()
+{
+  static LayoutFile layout;
+  return layout;
 }
 
-// The GUI's implicit window ("Debug") takes the widgets drawn outside every
-// window; the editor never shows it, whatever was drawn into it, so it is
-// marked unused just before the frame ends (and the GUI then hides it).
-void HideFallbackWindow(ImGuiContext* context, ImGuiContextHook*)
+// The GUI library's memory comes from the program's allocator, the global
+// operator new that the memory manager serves.  Builds that pass every
+// allocation to malloc leave the library its own malloc and free, so that
+// each block is freed the way it was allocated even across contexts made
+// before this set-up (a sanitizer checks that).
+void UseProgramAllocator()
 {
-  ImGuiWindow* window = context->CurrentWindow;
-  if (window && window->IsFallbackWindow)
-    window->WriteAccessed = false;
+#if !defined(EMBERHOLLOW_SYSTEM_MALLOC)
+  ImGui::SetAllocatorFunctions(
+    [](std::size_t size, void*) { return ::operator new(size, std::nothrow); },
+    [](void* memory, void*) { ::operator delete(memory); });
+#endif
+}
+
+void LoadLayout()
+{
+  LayoutFile& layout = Layout();
+  layout = LayoutFile();
+  layout.path = Util::GetAppDataDirectory() + "imgui.ini";
+  std::error_code error;
+  if (!std::filesystem::exists(layout.path, error) && !error)
+    return;
+  errno = 0;
+  std::string text;
+  if (!Util::ReadTextFile(layout.path, text))
+  {
+    const int reason = errno;
+    layout.unreadable = true;
+    EH_WARNING("The editor's layout file " + layout.path + " could not be read" +
+               (reason ? std::string(" (") + std::strerror(reason) + ")" : std::string()) +
+               "; the editor's windows start at their first places and the file is left as "
+               "it is.");
+    return;
+  }
+  ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
+}
+
+void SaveLayout()
+{
+  LayoutFile& layout = Layout();
+  ImGuiIO& io = ImGui::GetIO();
+  io.WantSaveIniSettings = false;
+  if (layout.path.empty() || layout.unreadable)
+    return;
+  std::size_t size = 0;
+  const char* text = ImGui::SaveIniSettingsToMemory(&size);
+  if (Util::WriteFileAtomically(layout.path, std::string(text, size)))
+  {
+    layout.writeFailed = false;
+    return;
+  }
+  if (!layout.writeFailed)
+    EH_WARNING("The editor's layout file " + layout.path +
+               " could not be written; the file before it is left as it was.");
+  layout.writeFailed = true;
+}
+
+// A layout kept from a larger display, or a display made smaller, would put
+// windows where their title bars cannot be reached: each is moved in, once
+// at start and again after every change of the display's size.
+void KeepWindowsInside(const GuiInternals::FirstPlace& firstPlace)
+{
+  LayoutFile& layout = Layout();
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const void* context = ImGui::GetCurrentContext();
+  if (context == layout.keptContext && display.x == layout.keptWidth &&
+      display.y == layout.keptHeight)
+    return;
+  layout.keptContext = context;
+  layout.keptWidth = display.x;
+  layout.keptHeight = display.y;
+  GuiInternals::KeepTitleBarsInside(display.x, display.y, firstPlace);
 }
 
 // A question's message wraps at this share of the display's width, but
@@ -48,49 +135,53 @@ void KeepInside(const ImVec2& display)
   if (inside.x != position.x || inside.y != position.y)
     ImGui::SetWindowPos(inside);
 }
-
-void InstallFallbackHook()
-{
-  ImGuiContextHook hook;
-  hook.Type = ImGuiContextHookType_EndFramePre;
-  hook.Callback = &HideFallbackWindow;
-  ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
-}
 }
 
 void InitImGui(int width, int height, float frameTime, float)
 {
   if (!ImGui::GetCurrentContext())
   {
+    UseProgramAllocator();
     ImGui::CreateContext();
-    InstallFallbackHook();
+    GuiInternals::HideFallbackWindow();
   }
   ImGuiIO& io = ImGui::GetIO();
   io.FontAllowUserScaling = true;
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DeltaTime = frameTime > 0.0f ? frameTime : 1.0f / 60.0f;
-  LayoutFile() = Util::GetAppDataDirectory() + "imgui.ini";
-  io.IniFilename = LayoutFile().c_str();
+  io.IniFilename = nullptr;
+  LoadLayout();
+}
+
+std::string LayoutPath()
+{
+  return Layout().path;
 }
 
 void Shutdown()
 {
-  if (ImGui::GetCurrentContext())
-    ImGui::DestroyContext();
+  if (!ImGui::GetCurrentContext())
+    return;
+  SaveLayout();
+  Layout() = LayoutFile();
+  ImGui::DestroyContext();
 }
 
-bool NewFrame(float dt)
+bool NewFrame(float dt, const GuiInternals::FirstPlace& firstPlace)
 {
-  ImGuiContext* context = ImGui::GetCurrentContext();
-  if (!context)
+  if (!ImGui::GetCurrentContext())
     return false;
-  if (context->WithinFrameScope)
+  if (GuiInternals::WithinFrame())
     ImGui::EndFrame();
   ImGuiIO& io = ImGui::GetIO();
   if (!io.Fonts->IsBuilt())
     io.Fonts->Build();
   io.DeltaTime = dt > 0.0f ? dt : 1.0f / 60.0f;
   ImGui::NewFrame();
+  KeepWindowsInside(firstPlace);
+  // The GUI asks for its layout to be saved a few seconds after a change.
+  if (io.WantSaveIniSettings)
+    SaveLayout();
   return true;
 }
 

@@ -1,22 +1,34 @@
 #pragma once
+#include "input/GuiInternals.h"
+
 #include <string>
 
 // Set-up and shutdown of the GUI library for the editor, the frame it starts,
 // and the text and float fields of the editor panels.
 namespace EditorGui
 {
-// Creates the GUI context with the display size (in DIPs) and the frame time,
-// and keeps its layout file ("imgui.ini") in the application-data folder.
-// The pixel-centre offset of the older GUI has no setting any more and is
-// not used.
+// Creates the GUI context, its memory taken from the program's allocator,
+// with the display size (in DIPs) and the frame time, and reads the window
+// layout from its file ("imgui.ini") in the application-data folder.  The
+// GUI library writes no file itself: the layout is written by the editor,
+// whole or not at all (a temporary file renamed over the old one), a few
+// seconds after a change and at shutdown.  A layout file that is there but
+// cannot be read is reported and never written over.  The pixel-centre
+// offset of the older GUI has no setting any more and is not used.
 void InitImGui(int width, int height, float frameTime, float pixelCenterOffset);
-// Destroys the GUI context (which writes the layout file); nothing when none
+// The layout file's path (empty before InitImGui).
+std::string LayoutPath();
+// Writes the layout file and destroys the GUI context; nothing when none
 // exists.
 void Shutdown();
 
 // Starts a GUI frame of `dt` seconds.  A frame that was started but never
-// rendered is ended first, so frames never nest.  False without a context.
-bool NewFrame(float dt);
+// rendered is ended first, so frames never nest.  In the first frame and
+// whenever the display's size has changed, every window whose title bar
+// lies outside the display is brought back into view (to its first place
+// where `firstPlace` gives one), and the layout is saved from then on as it
+// is shown.  False without a context.
+bool NewFrame(float dt, const GuiInternals::FirstPlace& firstPlace = nullptr);
 
 // A float field without step buttons; true when the value changed.
 bool InputFloat(const std::string& label, float* value);

@@ -18,9 +18,12 @@
 
 #include <imgui.h>
 
+#include <cstring>
+
 namespace
 {
 Engine::SingleInstance<EditorSystem> g_Instance;
+constexpr const char* kActiveObjectList = "Active Object List";
 }
 
 EditorSystem& EditorSystem::Get()
@@ -95,9 +98,31 @@ void EditorSystem::Initialize()
   Graphics::DebugDraw::DebugMode(true, "Editor");
 }
 
+bool EditorSystem::FirstPlace(const char* title, float displayWidth, float displayHeight,
+                              GuiInternals::WindowPlace& place) const
+{
+  EditorLayout::Placement placement = nullptr;
+  if (std::strcmp(title, kActiveObjectList) == 0)
+    placement = &EditorLayout::ActiveObjectList;
+  for (const EditorWindow* window : Windows())
+    if (window && window->GetTitle() == title)
+      placement = window->GetFirstUsePlacement();
+  if (!placement)
+    return false;
+  const EditorLayout::Place first = placement(displayWidth, displayHeight);
+  place = GuiInternals::WindowPlace{first.x, first.y, first.width, first.height};
+  return true;
+}
+
 void EditorSystem::Update(float dt)
 {
-  if (!EditorGui::NewFrame(dt))
+  // A window out of view (a layout from a larger display, a smaller game
+  // window) goes back to where it first appears.
+  const auto firstPlace = [this](const char* title, float width, float height,
+                                 GuiInternals::WindowPlace& place) {
+    return FirstPlace(title, width, height, place);
+  };
+  if (!EditorGui::NewFrame(dt, firstPlace))
     return;
   Graphics::GraphicsEngine::SetGuiFrameStarted(true);
 
@@ -111,7 +136,7 @@ void EditorSystem::Update(float dt)
     const EditorLayout::Place place = EditorLayout::ActiveObjectList(display.x, display.y);
     ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(place.width, place.height), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Active Object List", &m_ActiveObjectList);
+    ImGui::Begin(kActiveObjectList, &m_ActiveObjectList);
     Engine::SpaceManager::Get().DrawObjectList();
     ImGui::End();
   }

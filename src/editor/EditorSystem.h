@@ -5,6 +5,7 @@
 #include "editor/FieldEditRecorder.h"
 #include "editor/QuitQuestion.h"
 #include "engine/System.h"
+#include "input/GuiInternals.h"
 
 #include <array>
 #include <memory>
@@ -116,6 +117,10 @@ private:
   std::array<EditorWindow*, 4> RestoredWindows() const;
   // Gives each window its place on a first run (EditorLayout).
   void PlaceWindows();
+  // The place where the GUI window of the title first appears in a display
+  // of the size; false for a window the editor does not place.
+  bool FirstPlace(const char* title, float displayWidth, float displayHeight,
+                  GuiInternals::WindowPlace& place) const;
   static void ToggleWindow(EditorWindow* window);
   static void SetWindow(EditorWindow* window, bool open);
 

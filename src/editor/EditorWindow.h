@@ -51,6 +51,7 @@ public:
   // layout file knows it), worked out from the display's size each time;
   // without one the GUI places it with its size on first use.
   void SetFirstUsePlacement(EditorLayout::Placement placement) { m_Placement = placement; }
+  EditorLayout::Placement GetFirstUsePlacement() const { return m_Placement; }
   // The size the next frame gives the window, once, whatever size it has
   // (no larger than the display).
   void ForceSize(float width, float height);

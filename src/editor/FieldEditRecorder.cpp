@@ -3,16 +3,14 @@
 #include "editor/PropertyEvents.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
-
-#include <imgui.h>
-#include <imgui_internal.h>
+#include "input/GuiInternals.h"
 
 namespace
 {
 // The GUI item in use now (a field being typed in, a drag, a held button).
 unsigned ItemInUse()
 {
-  return ImGui::GetCurrentContext() ? ImGui::GetActiveID() : 0;
+  return GuiInternals::ActiveItem();
 }
 }
 

@@ -1,10 +1,10 @@
 #include "input/GuiInput.h"
 
+#include "input/GuiInternals.h"
 #include "platform/WindowMessages.h"
 
 // The input subsystem reaches the GUI library through its packaged include folder.
 #include <imgui/imgui.h>
-#include <imgui/imgui_internal.h>
 
 namespace GuiInput
 {
@@ -39,29 +39,13 @@ bool WantsMouse()
 
 bool WantsMouseAt(float x, float y)
 {
-  ImGuiContext* context = ImGui::GetCurrentContext();
-  if (!context)
+  const ImGuiIO* io = Io();
+  if (!io)
     return false;
-  const ImGuiIO& io = ImGui::GetIO();
-  for (int button = 0; button < IM_ARRAYSIZE(io.MouseDown); ++button)
-    if (io.MouseDown[button] && io.MouseDownOwned[button])
+  for (int button = 0; button < IM_ARRAYSIZE(io->MouseDown); ++button)
+    if (io->MouseDown[button] && io->MouseDownOwned[button])
       return true;
-  if (context->OpenPopupStack.Size > 0)
-    return true;
-  const ImVec2 pointer(x, y);
-  for (const ImGuiWindow* window : context->Windows)
-  {
-    // The windows shown in the last frame (the GUI's own fallback window
-    // is never shown), with the margin in which the GUI counts a window as
-    // hovered.
-    if (!window->Active || window->Hidden || (window->Flags & ImGuiWindowFlags_NoMouseInputs))
-      continue;
-    ImRect area = window->OuterRectClipped;
-    area.Expand(context->WindowsHoverPadding);
-    if (area.Contains(pointer))
-      return true;
-  }
-  return false;
+  return GuiInternals::AnyPopupOpen() || GuiInternals::WindowShownAt(x, y);
 }
 
 bool IsHoveringAnyWindow()

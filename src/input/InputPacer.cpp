@@ -27,11 +27,27 @@ bool InputPacer::IsHeld(int code) const
                      [code](const HeldMessage& held) { return held.code == code; });
 }
 
+bool InputPacer::IsModifier(int code)
+{
+  return code == VK_SHIFT || code == VK_CONTROL || code == VK_MENU;
+}
+
+bool InputPacer::IsModifierHeld() const
+{
+  return std::any_of(m_Held.begin(), m_Held.end(),
+                     [](const HeldMessage& held) { return IsModifier(held.code); });
+}
+
 void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
                          const Handler& handler)
 {
   bool down = false;
   const int code = KeyCode(message, wParam, down);
+  if ((code >= 0 || message == WM_CHAR) && IsModifierHeld())
+  {
+    m_Held.push_back(HeldMessage{message, wParam, lParam, code});
+    return;
+  }
   if (code < 0)
   {
     handler(message, wParam, lParam);

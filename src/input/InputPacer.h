@@ -13,7 +13,11 @@
 // down or up at most once a frame.  A release that arrives in the frame of its
 // press (a tap shorter than a frame) is held back until the next frame, and so
 // is a press that follows a release of the same key within one frame; once a
-// key has a message held back, its later messages wait behind it.  Held
+// key has a message held back, its later messages wait behind it.  While a
+// message of a modifier key (Shift, Ctrl, Alt) is held back, every later key,
+// button and character message waits behind it too, so that each of them is
+// read with the modifiers it was made with (a digit typed right
+// after Ctrl+A is not taken for Ctrl+2, and reaches a text field).  Held
 // messages go on in their order when the next frame's input step has run.
 // Key repeats, which change nothing, and every other message pass at once.
 class InputPacer
@@ -37,6 +41,9 @@ public:
   // releases; -1 for every other message.
   static int KeyCode(std::uint32_t message, Platform::WPARAM wParam, bool& down);
 
+  // Shift, Ctrl and Alt.
+  static bool IsModifier(int code);
+
 private:
   struct HeldMessage
   {
@@ -46,6 +53,7 @@ private:
     int code;
   };
   bool IsHeld(int code) const;
+  bool IsModifierHeld() const;
 
   std::vector<HeldMessage> m_Held;
   // Each key as the messages handed on leave it, and whether it went down or

@@ -1,13 +1,21 @@
-// The GUI's set-up (its layout file in the application-data folder, nothing
-// shown for widgets drawn outside every window) and the editor's text and
-// float fields.
+// The GUI's set-up (its memory from the program's allocator, its layout
+// file in the application-data folder, read and written by the editor
+// whole or not at all, nothing shown for widgets drawn outside every
+// window) and the editor's text and float fields.
 #include "EditorTestSupport.h"
 
 #include "core/Files.h"
+#include "core/MemoryManager.h"
 #include "editor/EditorGui.h"
 #include "support/TestFiles.h"
 
 #include <imgui_internal.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
 
 namespace EditorTest
 {
@@ -35,16 +43,145 @@ protected:
   {
     TestSupport::RetryingDataHome("emberhollow-editor-home");
     ASSERT_EQ(ImGui::GetCurrentContext(), nullptr);
+    std::filesystem::remove(LayoutFile());
     EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f);
   }
-  void TearDown() override { EditorGui::Shutdown(); }
+  void TearDown() override
+  {
+    EditorGui::Shutdown();
+    std::filesystem::remove(LayoutFile());
+  }
+
+  static std::string LayoutFile() { return Util::GetAppDataDirectory() + "imgui.ini"; }
+  // One frame with the window "Kept" at the place (on its first frame) and
+  // of the size.
+  static void KeptWindowFrame(const ImVec2& place = ImVec2(-1.0f, -1.0f))
+  {
+    ASSERT_TRUE(EditorGui::NewFrame(1.0f / 60.0f));
+    if (place.x >= 0.0f)
+      ImGui::SetNextWindowPos(place, ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(200.0f, 100.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Kept");
+    ImGui::End();
+    ImGui::Render();
+  }
+  static ImVec2 KeptPlace() { return ImGui::FindWindowByName("Kept")->Pos; }
+  static ino_t Inode(const std::string& path)
+  {
+    struct stat status
+    {
+    };
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+  }
+  // Files left beside the layout file (a temporary one of a write).
+  static std::vector<std::string> LeftBeside()
+  {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Util::GetAppDataDirectory()))
+    {
+      const std::string name = entry.path().filename().string();
+      if (name != "imgui.ini" && name.rfind("imgui.ini", 0) == 0)
+        names.push_back(name);
+    }
+    return names;
+  }
 };
+}
+
+TEST_F(ProgramGui, TheGuisMemoryComesFromTheProgramsAllocator)
+{
+  Engine::MemoryManager& manager = Engine::MemoryManager::Global();
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  void* block = ImGui::MemAlloc(100);
+#if defined(EMBERHOLLOW_SYSTEM_MALLOC)
+  // Every allocation goes to malloc in this build, the GUI's as well.
+  EXPECT_EQ(manager.ClassOf(context), -1);
+  EXPECT_EQ(manager.ClassOf(block), -1);
+#else
+  // The context, its font atlas and what it asks for later are the
+  // manager's blocks.
+  EXPECT_TRUE(manager.InUse(context));
+  EXPECT_TRUE(manager.InUse(ImGui::GetIO().Fonts));
+  EXPECT_TRUE(manager.InUse(block));
+  ImGui::MemFree(block);
+  EXPECT_FALSE(manager.InUse(block));
+  block = nullptr;
+#endif
+  ImGui::MemFree(block);
+}
+
+TEST_F(ProgramGui, TheLayoutIsReadBackAndWrittenWholeInPlaceOfTheOldFile)
+{
+  // The GUI library keeps no file of its own.
+  EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+  EXPECT_EQ(EditorGui::LayoutPath(), LayoutFile());
+  KeptWindowFrame(ImVec2(120.0f, 80.0f));
+  KeptWindowFrame();
+  EditorGui::Shutdown();
+  const std::string first = TestSupport::ReadFile(LayoutFile());
+  EXPECT_NE(first.find("[Window][Kept]\nPos=120,80\nSize=200,100\n"), std::string::npos) << first;
+  const ino_t firstInode = Inode(LayoutFile());
+  ASSERT_NE(firstInode, 0u);
+
+  // The next run reads it: the window stands where it was left.
+  EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f);
+  KeptWindowFrame();
+  EXPECT_EQ(KeptPlace().x, 120.0f);
+  EXPECT_EQ(KeptPlace().y, 80.0f);
+
+  // Moved and written again: a new file took the old one's name.
+  ImGui::SetWindowPos("Kept", ImVec2(300.0f, 150.0f));
+  KeptWindowFrame();
+  EditorGui::Shutdown();
+  const std::string second = TestSupport::ReadFile(LayoutFile());
+  EXPECT_NE(second.find("[Window][Kept]\nPos=300,150\n"), std::string::npos) << second;
+  EXPECT_NE(Inode(LayoutFile()), firstInode);
+  EXPECT_TRUE(LeftBeside().empty());
+
+  EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f);
+}
+
+TEST_F(ProgramGui, ALayoutWriteCutShortLeavesTheFileBeforeItWhole)
+{
+  KeptWindowFrame(ImVec2(120.0f, 80.0f));
+  EditorGui::Shutdown();
+  const std::string before = TestSupport::ReadFile(LayoutFile());
+  ASSERT_NE(before.find("Pos=120,80"), std::string::npos) << before;
+
+  // The next layout is larger than the files the process may write (as a
+  // full disk cuts a write short).
+  EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f);
+  ASSERT_TRUE(EditorGui::NewFrame(1.0f / 60.0f));
+  for (int i = 0; i < 200; ++i)
+  {
+    ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin(("Window number " + std::to_string(i)).c_str());
+    ImGui::End();
+  }
+  ImGui::Render();
+  ImGui::SetWindowPos("Kept", ImVec2(300.0f, 150.0f));
+  KeptWindowFrame();
+
+  struct rlimit limit
+  {
+  };
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const struct rlimit small = {before.size() + 64, limit.rlim_max};
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EditorGui::Shutdown();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(TestSupport::ReadFile(LayoutFile()), before);
+  EXPECT_TRUE(LeftBeside().empty());
+  EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f);
 }
 
 TEST_F(ProgramGui, TheLayoutFileLivesInTheApplicationDataFolderAndTheOffsetIsNoClickTime)
 {
   const ImGuiIO& io = ImGui::GetIO();
-  EXPECT_EQ(std::string(io.IniFilename), Util::GetAppDataDirectory() + "imgui.ini");
+  EXPECT_EQ(EditorGui::LayoutPath(), Util::GetAppDataDirectory() + "imgui.ini");
   EXPECT_EQ(io.DisplaySize.x, 640.0f);
   EXPECT_EQ(io.DisplaySize.y, 360.0f);
   EXPECT_TRUE(io.FontAllowUserScaling);

@@ -137,6 +137,37 @@ TEST_F(InputFixture, ASubFrameClickAndShortcutReachTheInputAndTheGui)
   ImGui::DestroyContext(context);
 }
 
+// A key and its character typed right after a shortcut, all within one
+// frame, wait for the shortcut's held-back Ctrl release: they are read, by
+// the input and the GUI alike, with Ctrl up (not as Ctrl+Z, and the
+// character is not dropped as part of a shortcut).
+TEST_F(InputFixture, AKeyTypedRightAfterAShortcutIsReadWithoutItsModifier)
+{
+  ImGuiContext* context = ImGui::CreateContext();
+  inject->KeyDown(VK_CONTROL);
+  inject->KeyPress('A');
+  inject->KeyUp(VK_CONTROL);
+  inject->KeyDown('Z');
+  inject->Text("z");
+  inject->KeyUp('Z');
+  Frame();
+  EXPECT_EQ(KeyState('A'), 'T');
+  EXPECT_TRUE(ImGui::GetIO().KeyCtrl);
+  EXPECT_EQ(KeyState('Z'), '-');
+  // Only Ctrl+A's own control character has reached the GUI.
+  const ImVector<ImWchar>& typed = ImGui::GetIO().InputQueueCharacters;
+  EXPECT_EQ(std::vector<ImWchar>(typed.begin(), typed.end()), std::vector<ImWchar>{1});
+  Frame();
+  EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+  EXPECT_FALSE(RawInput::Get().IsDown(VK_CONTROL));
+  EXPECT_EQ(KeyState('Z'), 'T');
+  EXPECT_TRUE(ImGui::GetIO().KeysDown['Z']);
+  EXPECT_EQ(std::vector<ImWchar>(typed.begin(), typed.end()), (std::vector<ImWchar>{1, 'z'}));
+  Frame();
+  EXPECT_EQ(KeyState('Z'), 'R');
+  ImGui::DestroyContext(context);
+}
+
 // Losing the focus hands the held-back releases on at once: nothing stays
 // down in the GUI, and each action is released once.
 TEST_F(InputFixture, LosingTheFocusReleasesATapAtOnce)

@@ -1,0 +1,160 @@
+#include "input/GuiInternals.h"
+
+#include <imgui/imgui.h>
+
+// The uses below were written against this version's private header; check
+// each of them against another version's before changing the number.
+#if IMGUI_VERSION_NUM != 18600
+#error                                                                                             \
+  "input/GuiInternals.cpp reads the private header of Dear ImGui 1.86 (IMGUI_VERSION_NUM 18600); check its uses against the private header of the version found, then change this check."
+#endif
+
+#include <imgui/imgui_internal.h>
+
+#include <algorithm>
+
+namespace GuiInternals
+{
+namespace
+{
+// The GUI's implicit window is marked unused just before each frame ends,
+// whatever was drawn into it, and the GUI then hides it.
+void UnmarkFallbackWindow(ImGuiContext* context, ImGuiContextHook*)
+{
+  ImGuiWindow* window = context->CurrentWindow;
+  if (window && window->IsFallbackWindow)
+    window->WriteAccessed = false;
+}
+
+// Where a title bar at `position`, `width` wide and `height` high, lies
+// wholly inside the display with the least move (at the display's left edge
+// when it is wider than the display).
+ImVec2 TitleBarInside(const ImVec2& position, float width, float height, const ImVec2& display)
+{
+  return ImVec2(std::max(0.0f, std::min(position.x, display.x - width)),
+                std::max(0.0f, std::min(position.y, display.y - height)));
+}
+
+// Windows that the GUI places itself each frame, or that move with a parent.
+bool PlacedByTheGui(const ImGuiWindow& window)
+{
+  return window.IsFallbackWindow ||
+         (window.Flags &
+          (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) != 0;
+}
+}
+
+bool WithinFrame()
+{
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  return context && context->WithinFrameScope;
+}
+
+void HideFallbackWindow()
+{
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context)
+    return;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_EndFramePre;
+  hook.Callback = &UnmarkFallbackWindow;
+  ImGui::AddContextHook(context, &hook);
+}
+
+unsigned ActiveItem()
+{
+  return ImGui::GetCurrentContext() ? ImGui::GetActiveID() : 0;
+}
+
+void ReleaseActiveItem()
+{
+  if (ImGui::GetCurrentContext())
+    ImGui::ClearActiveID();
+}
+
+bool AnyPopupOpen()
+{
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  return context && context->OpenPopupStack.Size > 0;
+}
+
+bool WindowShownAt(float x, float y)
+{
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context)
+    return false;
+  const ImVec2 point(x, y);
+  for (const ImGuiWindow* window : context->Windows)
+  {
+    // The GUI's own fallback window is never shown.
+    if (!window->Active || window->Hidden || (window->Flags & ImGuiWindowFlags_NoMouseInputs))
+      continue;
+    ImRect area = window->OuterRectClipped;
+    area.Expand(context->WindowsHoverPadding);
+    if (area.Contains(point))
+      return true;
+  }
+  return false;
+}
+
+bool KeepTitleBarsInside(float width, float height, const FirstPlace& firstPlace)
+{
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context || width <= 0.0f || height <= 0.0f)
+    return false;
+  const ImVec2 display(width, height);
+  // Where a window out of view goes, and its size (unchanged without a
+  // first place).  False when its title bar is inside already.
+  const auto placeInView = [&](const char* title, const ImVec2& position, const ImVec2& size,
+                               float titleHeight, ImVec2& place, ImVec2& placeSize) {
+    const ImVec2 inside = TitleBarInside(position, size.x, titleHeight, display);
+    if (inside.x == position.x && inside.y == position.y)
+      return false;
+    WindowPlace first;
+    if (firstPlace && firstPlace(title, width, height, first))
+    {
+      place = ImVec2(first.x, first.y);
+      placeSize = ImVec2(first.width, first.height);
+    }
+    else
+    {
+      place = inside;
+      placeSize = size;
+    }
+    return true;
+  };
+
+  bool moved = false;
+  ImVec2 place;
+  ImVec2 size;
+  for (ImGuiWindow* window : context->Windows)
+  {
+    if (PlacedByTheGui(*window) || !placeInView(window->Name, window->Pos, window->SizeFull,
+                                                window->TitleBarHeight(), place, size))
+      continue;
+    ImGui::SetWindowPos(window, place, ImGuiCond_Always);
+    if (size.x != window->SizeFull.x || size.y != window->SizeFull.y)
+      ImGui::SetWindowSize(window, size, ImGuiCond_Always);
+    moved = true;
+  }
+  // Windows not made yet in this run appear where the layout keeps them.
+  // Their title bars are as high as those of the windows in use at the
+  // normal text size.
+  const float titleHeight = context->FontBaseSize + context->Style.FramePadding.y * 2.0f;
+  for (ImGuiWindowSettings* settings = context->SettingsWindows.begin(); settings;
+       settings = context->SettingsWindows.next_chunk(settings))
+  {
+    if (ImGui::FindWindowByID(settings->ID))
+      continue;
+    if (!placeInView(settings->GetName(), ImVec2(settings->Pos.x, settings->Pos.y),
+                     ImVec2(settings->Size.x, settings->Size.y), titleHeight, place, size))
+      continue;
+    settings->Pos = ImVec2ih(place);
+    settings->Size = ImVec2ih(size);
+    moved = true;
+  }
+  if (moved)
+    ImGui::MarkIniSettingsDirty();
+  return moved;
+}
+}
