@@ -117,6 +117,9 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
   auto reader = std::make_unique<Util::Serializer>();
   if (!reader->OpenRead(path))
     return false;
+  // What the room held before is no saved form of what it reads now.
+  m_Saved = SavedState::None;
+  m_FileForm.clear();
   reader->ReadObject(static_cast<void*>(this), Meta::TypeOf<Room>());
   // A file without a floor entry reads like one with an empty floor block,
   // so that the room written from it reads back to the same room.
@@ -143,9 +146,10 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
     *stopLine = reader->ReadLineNumber();
   reader->Close();
   reader.reset();
-  // What the file holds, as far as the room took it: the changes made from
-  // here on are the unsaved ones.
-  m_FileForm = SavedForm();
+  // The room holds what the file holds, as far as it took it: the changes
+  // made from here on are the unsaved ones.  The saved form is taken before
+  // the first of them (KeepSavedForm), not here.
+  m_Saved = SavedState::AsRead;
 
   if (Util::RemoveFileErrors() && complete && mayRewrite && Util::IsRewritableDataFile(path))
   {
@@ -190,6 +194,7 @@ bool Room::WriteToFile(const std::string& path) const
   if (!writer.Close())
     return false;
   m_FileForm = std::move(written);
+  m_Saved = SavedState::Kept;
   return true;
 }
 
@@ -201,15 +206,36 @@ std::string Room::SavedForm() const
   return writer.GetText();
 }
 
+void Room::KeepSavedForm()
+{
+  if (m_Saved != SavedState::AsRead)
+    return;
+  m_FileForm = SavedForm();
+  m_Saved = SavedState::Kept;
+}
+
 bool Room::HasUnsavedChanges() const
 {
+  switch (m_Saved)
+  {
+  case SavedState::None: return true;
+  case SavedState::AsRead: return false;
+  case SavedState::Kept: break;
+  }
   return SavedForm() != m_FileForm;
 }
 
 // ---- the saved floor -----------------------------------------------------------------
 
+RoomData& Room::RoomFloorForEditing()
+{
+  KeepSavedForm();
+  return m_RoomFloor;
+}
+
 void Room::SetRoomFloor(const RoomData& value)
 {
+  KeepSavedForm();
   if (!value.m_RoomVec.empty() && !value.m_RoomVec.front().empty())
   {
     m_RoomFloor = value;
@@ -228,6 +254,7 @@ bool Room::SetTile(int x, unsigned y, unsigned value)
   int& tile = row[static_cast<unsigned>(x)];
   if (tile == static_cast<int>(value))
     return false;
+  KeepSavedForm();
   tile = static_cast<int>(value);
   return true;
 }
@@ -406,6 +433,7 @@ RoomRay Room::ShootRay(float x1, float z1, float x2, float z2) const
 
 void Room::SetObjects(const ObjectData& objects)
 {
+  KeepSavedForm();
   std::vector<std::unique_ptr<GameObject>> taken;
   std::vector<const GameObject*> seen;
   taken.reserve(objects.m_Objects.size());
@@ -441,6 +469,7 @@ unsigned Room::GetGameObjectIndex(GameObject* object) const
 
 unsigned Room::InsertObject(std::unique_ptr<GameObject> prototype, unsigned index)
 {
+  KeepSavedForm();
   index = std::min<unsigned>(index, static_cast<unsigned>(m_Objects.size()));
   m_Objects.insert(m_Objects.begin() + index, std::move(prototype));
   return index;
@@ -448,6 +477,7 @@ unsigned Room::InsertObject(std::unique_ptr<GameObject> prototype, unsigned inde
 
 void Room::RemoveObjects(const std::vector<unsigned>& indices)
 {
+  KeepSavedForm();
   std::vector<unsigned> sorted(indices);
   std::sort(sorted.begin(), sorted.end(), std::greater<unsigned>());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
