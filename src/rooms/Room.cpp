@@ -17,6 +17,8 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace
@@ -44,10 +46,8 @@ unsigned CellIndex(float coordinate, std::size_t count)
 // first "{", and braces that balance (those in strings and comments aside)
 // up to the block's end.  A file cut short fails this even where the reader
 // could not tell (a name as its last word).
-bool ClosesItsBlock(const std::string& path)
+bool ClosesItsBlock(const std::string& text)
 {
-  std::string text;
-  Util::ReadTextFile(path, text);
   if (text.find('\0') != std::string::npos)
     return false;
   Util::BraceScan scan(text);
@@ -114,9 +114,12 @@ const Meta::Data* Room::GetType() const
 
 bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* stopLine)
 {
-  auto reader = std::make_unique<Util::Serializer>();
-  if (!reader->OpenRead(path))
+  // The file is read once: the reader and the check of its block share it.
+  std::string text;
+  if (!Util::ReadTextFile(path, text))
     return false;
+  auto reader = std::make_unique<Util::Serializer>();
+  reader->OpenReadText(text, path);
   // What the room held before is no saved form of what it reads now.
   m_Saved = SavedState::None;
   m_FileForm.clear();
@@ -141,7 +144,7 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
   // A value that names nothing (a misspelt enumeration value) was reported
   // and its entry keeps its value; the room is whole without it.
   const bool complete = !reader->stream.fail() && reader->ReadErrors() == reader->ValueErrors() &&
-                        ClosesItsBlock(path) && reader->ReadToEnd();
+                        ClosesItsBlock(text) && reader->ReadToEnd();
   if (stopLine)
     *stopLine = reader->ReadLineNumber();
   reader->Close();
@@ -434,18 +437,41 @@ RoomRay Room::ShootRay(float x1, float z1, float x2, float z2) const
 void Room::SetObjects(const ObjectData& objects)
 {
   KeepSavedForm();
+  // Each object is looked up once among the room's own prototypes, the
+  // objects seen before it and the other rooms' prototypes: in sets, so that
+  // a list of tens of thousands (a large room read) takes linear time.
+  std::unordered_map<const GameObject*, std::size_t> mine;
+  mine.reserve(m_Objects.size());
+  for (std::size_t i = 0; i < m_Objects.size(); ++i)
+    mine.emplace(m_Objects[i].get(), i);
+  std::unordered_set<const GameObject*> seen;
+  seen.reserve(objects.m_Objects.size());
+  // The other rooms' prototypes, gathered when first needed.
+  std::unordered_set<const GameObject*> othersOwn;
+  bool othersGathered = false;
+  const auto ownedElsewhere = [&](const GameObject* object) {
+    if (!othersGathered)
+    {
+      othersGathered = true;
+      if (RoomManager::Exists())
+        for (const Room* room : RoomManager::Get().GetRooms())
+          if (room && room != this)
+            for (const GameObject* prototype : room->GetPrototypes())
+              othersOwn.insert(prototype);
+    }
+    return othersOwn.count(object) != 0;
+  };
+
   std::vector<std::unique_ptr<GameObject>> taken;
-  std::vector<const GameObject*> seen;
   taken.reserve(objects.m_Objects.size());
   for (GameObject* object : objects.m_Objects)
   {
-    if (!object || std::find(seen.begin(), seen.end(), object) != seen.end())
+    if (!object || !seen.insert(object).second)
       continue;
-    seen.push_back(object);
-    const unsigned mine = GetGameObjectIndex(object);
-    if (mine != kNoIndex)
-      taken.push_back(std::move(m_Objects[mine]));
-    else if (object->GetSpace() != nullptr || RoomManager::Get().OwningRoom(object) != nullptr)
+    const auto own = mine.find(object);
+    if (own != mine.end())
+      taken.push_back(std::move(m_Objects[own->second]));
+    else if (object->GetSpace() != nullptr || ownedElsewhere(object))
       taken.push_back(object->Clone());
     else
       // A new object of the list (read from a file): the room adopts it.
