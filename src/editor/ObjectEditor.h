@@ -1,7 +1,7 @@
 #pragma once
+#include "core/ObjectLife.h"
 #include "editor/EditorWindow.h"
 #include "engine/ComponentPanel.h"
-#include "core/ObjectLife.h"
 #include "engine/GameObjectHandle.h"
 
 class GameObject;

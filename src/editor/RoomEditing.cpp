@@ -299,7 +299,8 @@ void RoomEditing::AddArchetypeInstanceInView(unsigned archetypeId)
   Room* room = CurrentRoom();
   if (!room || !Engine::ArchetypeManager::Get().GetArchetype(archetypeId))
     return;
-  GameObject* preview = AddArchetypeInstance(archetypeId, FloorSpotNear(*room, ViewCentreOnFloor()));
+  GameObject* preview =
+    AddArchetypeInstance(archetypeId, FloorSpotNear(*room, ViewCentreOnFloor()));
   const int index = static_cast<int>(room->GetPrototypes().size()) - 1;
   // The new object is the selection, as if it had been clicked.
   m_Grabbed = false;

@@ -187,7 +187,8 @@ void RoomManager::FileChanged(const std::string& path)
     // says what was dropped.
     if (Editor().HoldReload(name, path))
       return;
-    EH_WARNING("The file of the room " + name + " changed on disk and is loaded again; the room's "
+    EH_WARNING("The file of the room " + name +
+               " changed on disk and is loaded again; the room's "
                "changes that were not saved are lost.\nFile: " +
                path);
   }

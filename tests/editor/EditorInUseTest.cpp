@@ -409,7 +409,12 @@ bool PanelShows(const char* component)
 {
   ImRect rect;
   return GuiItem(GuiItem::ChildWindow("Object Editor", "Object Viewer Sub"), {component})
-    .Find([] { EditorSystem::Get().Update(1.0f / 60.0f); ImGui::Render(); }, rect);
+    .Find(
+      [] {
+        EditorSystem::Get().Update(1.0f / 60.0f);
+        ImGui::Render();
+      },
+      rect);
 }
 }
 
@@ -501,7 +506,8 @@ TEST_F(EditorInUse, TheParticleEditorShowsAndStartsFromTheValuesOfTheObjectShown
   ImGui::SetWindowPos("Particle Editor", ImVec2(0, 0));
   ImGui::SetWindowSize("Particle Editor", ImVec2(800, 780));
   ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter"}).Click(Draw));
-  ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter", "Emitter", "Max Dependents", "+"}).Click(Draw));
+  ASSERT_TRUE(
+    GuiItem("Particle Editor", {"Emitter", "Emitter", "Max Dependents", "+"}).Click(Draw));
   EXPECT_EQ(emitter->m_DependentParticleMax, 124u);
 
   // After play and F2 the preview is built again, from the object as it is.
@@ -526,8 +532,8 @@ TEST_F(EditorInUse, CreateInstanceSelectsTheNewGuardOnTheFloorWhereTheViewShowsI
   const Math::Vector3D view(0.0f, -0.997564f, -0.069756f);
   GameObject* camera = Engine::Space::Level()->AddObject(std::move(lens), false);
   camera->GetComponent<Camera>()->SetViewVector(view);
-  camera->GetComponent<Transform>()->m_Position = Math::Point3D(0.0f, 0.997564f * 20.0f,
-                                                                0.069756f * 20.0f);
+  camera->GetComponent<Transform>()->m_Position =
+    Math::Point3D(0.0f, 0.997564f * 20.0f, 0.069756f * 20.0f);
   RoomManager::SetCamera(camera->GetId());
 
   const std::string tree = GuiItem::ChildWindow("Archetype", "Archetype Sub");
@@ -536,7 +542,8 @@ TEST_F(EditorInUse, CreateInstanceSelectsTheNewGuardOnTheFloorWhereTheViewShowsI
     GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel, Engine::ArchetypeFolder::kListLabel})
       .Click(Draw));
   const std::vector<std::string>& names = Archetypes().GetRootFolder().names;
-  const int guard = static_cast<int>(std::find(names.begin(), names.end(), "Guard") - names.begin());
+  const int guard =
+    static_cast<int>(std::find(names.begin(), names.end(), "Guard") - names.begin());
   ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {guard, "Guard"}).Click(Draw));
 
   // The view's middle (the origin) is a pit: the guard stands on the floor
@@ -551,7 +558,7 @@ TEST_F(EditorInUse, CreateInstanceSelectsTheNewGuardOnTheFloorWhereTheViewShowsI
   EXPECT_FLOAT_EQ(at.y, placed->GetComponent<Transform>()->m_Scale.y * 0.5f);
   const std::pair<int, int> cell = Current().CellUnder(at.x, at.z);
   EXPECT_EQ(Current().GetRoomFloor().m_RoomVec[static_cast<std::size_t>(cell.second)]
-                                            [static_cast<std::size_t>(cell.first)],
+                                              [static_cast<std::size_t>(cell.first)],
             Tile::Floor);
 
   // It is selected: the Object Editor shows it, the view focuses its
@@ -572,7 +579,8 @@ TEST_F(EditorInUse, CreateInstanceSelectsTheNewGuardOnTheFloorWhereTheViewShowsI
   camera->GetComponent<Transform>()->m_Position =
     Math::Point3D(2.3f, 0.997564f * 20.0f, -2.2f + 0.069756f * 20.0f);
   ASSERT_TRUE(GuiItem("Archetype", {"Create Instance"}).Click(Draw));
-  const Math::Point3D& next = Current().GetPrototypes().back()->GetComponent<Transform>()->m_Position;
+  const Math::Point3D& next =
+    Current().GetPrototypes().back()->GetComponent<Transform>()->m_Position;
   EXPECT_NEAR(next.x, 2.3f, 1e-4f);
   EXPECT_NEAR(next.z, -2.2f, 1e-4f);
   RoomManager::SetCamera(0);
