@@ -118,7 +118,7 @@ void ArchetypeEditor::CreateInstance()
 {
   if (!SelectedArchetype())
     return;
-  EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceAhead(m_SelectedArchetypeId);
+  EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceInView(m_SelectedArchetypeId);
 }
 
 void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)

@@ -8,9 +8,18 @@
 #include "editor/RoomEditing.h"
 #include "editor/RoomEditor.h"
 #include "engine/ComponentPanel.h"
+#include "engine/GameObjectHandle.h"
 
 namespace
 {
+// What the Object Editor shows now; null when nothing is.
+GameObject* ShownObject()
+{
+  const ObjectEditor* objectEditor =
+    EditorSystem::Exists() ? EditorSystem::Get().GetObjectEditor() : nullptr;
+  return objectEditor ? objectEditor->GetCurrentObject() : nullptr;
+}
+
 // Whether the object is the Particle Editor's preview.
 bool IsParticlePreview(const EditorSystem& editor, const GameObject& object)
 {
@@ -35,8 +44,16 @@ EditorHooks::EditorHooks(EditorSystem& editor)
 {
   using ObjectType = Engine::ComponentPanelHooks::ObjectType;
   Engine::ComponentPanelHooks hooks;
+  // The panel asks about what the Object Editor shows (or the Particle
+  // Editor's preview of it).  The answer may come after the Object Editor
+  // has moved on (another object, another room): the action then belongs to
+  // something no longer shown and does not run.
   hooks.confirm = [](const std::string& message, std::function<void()> action) {
-    ConfirmationDialog::Get().Request(message, std::move(action));
+    const GameObjectHandle asked(ShownObject());
+    ConfirmationDialog::Get().Request(message, [asked, action = std::move(action)] {
+      if (GameObjectHandle(ShownObject()) == asked)
+        action();
+    });
   };
   hooks.objectType = [&editor] {
     const ObjectEditor* objectEditor = editor.GetObjectEditor();

@@ -142,6 +142,7 @@ void EditorSystem::Update(float dt)
   }
 
   ConfirmationDialog::Get().Draw();
+  m_ReloadQuestion.Draw();
   m_QuitQuestion.Draw();
   // A field left in this frame ends its edit.
   m_FieldEdits.FinishIfLeft();

@@ -4,6 +4,7 @@
 #include "editor/EditorStateHooks.h"
 #include "editor/FieldEditRecorder.h"
 #include "editor/QuitQuestion.h"
+#include "editor/ReloadQuestion.h"
 #include "engine/System.h"
 #include "input/GuiInternals.h"
 
@@ -71,6 +72,9 @@ public:
 
   // The question asked before the game ends while rooms hold unsaved changes.
   QuitQuestion& GetQuitQuestion() { return m_QuitQuestion; }
+  // The question asked when the file of a room with unsaved changes changes
+  // on disk.
+  ReloadQuestion& GetReloadQuestion() { return m_ReloadQuestion; }
 
   // The script functions on the class: toggles and setters of the windows
   // (nothing before the windows exist), and what the GUI wants of the input.
@@ -138,6 +142,7 @@ private:
   EditorHistory m_History;
   FieldEditRecorder m_FieldEdits;
   QuitQuestion m_QuitQuestion;
+  ReloadQuestion m_ReloadQuestion;
   std::unique_ptr<RoomEditing> m_RoomEditing;
   // Last, so that the hooks are taken out before anything else ends.
   EditorHooks m_Hooks{*this};

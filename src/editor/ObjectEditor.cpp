@@ -8,6 +8,8 @@
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"
+#include "rooms/Room.h"
+#include "rooms/RoomManager.h"
 
 #include <imgui.h>
 
@@ -39,6 +41,19 @@ void ObjectEditor::SetCurrentObject(GameObject* object, ObjectType type)
   m_Object = GameObjectHandle(object);
   m_Type = type;
   m_ArchetypeId = 0;
+  m_Room = Util::LifeHandle();
+  if (object && type == ObjectType::ObjectInstance && RoomManager::Exists())
+  {
+    // The current room's object, as a rule (it keeps its saved form from
+    // here on, since the panels change the object in place); an object of
+    // another room is noted as such, and is not shown.
+    const Room* current = RoomEditing::CurrentRoom();
+    const Room* owner = current && RoomEditing::PrototypeIndex(*object) >= 0
+                          ? current
+                          : RoomManager::Get().OwningRoom(object);
+    if (owner)
+      m_Room = owner->GetObjectLife().Handle();
+  }
   if (object && type == ObjectType::Archetype)
   {
     const unsigned id = object->GetArchetype();
@@ -59,7 +74,19 @@ GameObject* ObjectEditor::GetCurrentObject() const
 {
   if (m_ArchetypeId != 0)
     return Engine::ArchetypeManager::Get().GetArchetypeForEdit(m_ArchetypeId);
+  if (!m_Room.IsEmpty())
+  {
+    // Asked of the room manager itself: looking takes no saved form.
+    const Room* current = RoomManager::Exists() ? RoomManager::Get().GetCurrentRoom() : nullptr;
+    if (!current || current->GetObjectLife().Handle() != m_Room)
+      return nullptr;
+  }
   return m_Object.Get();
+}
+
+ObjectType ObjectEditor::GetObjectType() const
+{
+  return GetCurrentObject() ? m_Type : ObjectType::None;
 }
 
 void ObjectEditor::UpdateCurrentObjectGraphics()
@@ -88,6 +115,10 @@ void ObjectEditor::GoToArchetype(const GameObject& object)
 
 void ObjectEditor::Draw()
 {
+  // An object that went, or whose room is no longer the one on screen, is
+  // let go for good: the window shows nothing until something is picked.
+  if (m_Type != ObjectType::None && !GetCurrentObject())
+    SetCurrentObject(nullptr, ObjectType::None);
   ImGui::Columns(2, nullptr, false);
   ImGui::Text("Type: %s", TypeName(m_Type));
   const GameObject* shown = GetCurrentObject();

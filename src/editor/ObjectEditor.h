@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ObjectLife.h"
 #include "editor/EditorWindow.h"
 #include "engine/ComponentPanel.h"
 #include "engine/GameObjectHandle.h"
@@ -14,7 +15,10 @@ using ObjectType = Engine::ComponentPanelHooks::ObjectType;
 // the button that opens "Add Component".  An archetype is kept by its id and
 // found again whenever it is needed, so a reloaded or deleted archetype
 // leaves nothing dangling; any other object is kept by its handle, so one
-// that is deleted while it is shown is shown no more.
+// that is deleted while it is shown is shown no more.  A room's object is
+// shown only while its room is the current one, the room on screen: once
+// another room is current (or its room was read again) the window shows
+// nothing, so that no edit reaches a room the user does not see.
 class ObjectEditor : public EditorWindow
 {
 public:
@@ -26,10 +30,13 @@ public:
   // Shows the object as the type; the "Add Component" window closes (and
   // remembers that it was open).
   void SetCurrentObject(GameObject* object, ObjectType type);
+  // The object shown; null when none is, or when it is gone or belongs to a
+  // room that is not the current one.
   GameObject* GetCurrentObject() const;
   // Shows nothing when a room object is shown; true when one was.
   bool DropInstance();
-  ObjectType GetObjectType() const { return m_Type; }
+  // What is shown: None while GetCurrentObject finds nothing.
+  ObjectType GetObjectType() const;
   // Copies the shown object's graphics components onto the level's preview
   // of the room object that the Room Editor selected (when there is one).
   void UpdateCurrentObjectGraphics();
@@ -43,6 +50,8 @@ private:
   void GoToArchetype(const GameObject& object);
 
   GameObjectHandle m_Object;
+  // The room whose object is shown (empty for an object of no room).
+  Util::LifeHandle m_Room;
   // The shown archetype's id (0 unless an archetype is shown).
   unsigned m_ArchetypeId = 0;
   ObjectType m_Type = ObjectType::None;

@@ -109,6 +109,7 @@ void ParticleEditor::Rebuild(GameObject* shown)
   GameObject* preview = level->CreateObjectUninitialized(shown->GetArchetype());
   if (!preview)
     return;
+  TakeParticleParts(*preview, *shown);
   // Only the particle parts come alive: the emitter starts emitting into the
   // level, the effectors connect; the transform, bodies and scripts stay.
   // The preview stops the parts it started when it goes.
@@ -117,6 +118,23 @@ void ParticleEditor::Rebuild(GameObject* shown)
     if (component && GameObject::IsParticleComponentType(component->GetType()))
       preview->StartComponent(*component);
   m_Preview = preview->GetHandle();
+}
+
+void ParticleEditor::TakeParticleParts(GameObject& preview, const GameObject& shown)
+{
+  for (Component* part : preview.GetComponents().ToVector())
+  {
+    if (!part || !GameObject::IsParticleComponentType(part->GetType()))
+      continue;
+    if (const Component* own = shown.GetComponent(part->GetId()))
+      GameObject::CopyComponentValues(*own, *part);
+    else
+      preview.RemoveComponent(part);
+  }
+  for (const Component* own : shown.GetComponents())
+    if (own && GameObject::IsParticleComponentType(own->GetType()) &&
+        !preview.GetComponent(own->GetId()))
+      preview.AddComponentUninitialized(own->Clone());
 }
 
 void ParticleEditor::CopyBack(const std::vector<Snapshot>& before, const GameObject& preview,

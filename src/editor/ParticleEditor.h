@@ -10,8 +10,9 @@ class GameObject;
 
 // The "Particle Editor" window: a live preview of the particle effect of
 // the object the Object Editor shows.  For an object with an Emitter it
-// builds a preview object in the level from the same archetype with only
-// its particle parts alive (emitter, effectors, meshes), shows the preview's
+// builds a preview object in the level from the same archetype, with the
+// object's own particle parts (its values, not the archetype's) and only
+// those alive (emitter, effectors, meshes), shows the preview's
 // panels and copies each value changed there back into the shown object
 // (never the preview's running state, such as the emitter's countdown).
 // While the Object Editor shows nothing, or an object without an Emitter,
@@ -48,6 +49,10 @@ private:
                        GameObject& shown);
 
   void Rebuild(GameObject* shown);
+  // The preview (cloned from the shown object's archetype) takes the shown
+  // object's particle parts: their values, the parts the object added, and
+  // none that it removed, so that the preview starts as the object is.
+  static void TakeParticleParts(GameObject& preview, const GameObject& shown);
 
   // The preview is kept by its handle and looked up every frame, so that a
   // level that deletes it leaves nothing dangling.

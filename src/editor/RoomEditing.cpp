@@ -21,12 +21,14 @@
 #include "rooms/RoomManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
 {
-// How far ahead of the camera "Create Instance" places an object.
-constexpr float kInstanceDistance = 30.0f;
+// How steeply the room camera's view must go down to meet the floor
+// ahead of it (rather than far off at the horizon).
+constexpr float kLeastDescent = 0.05f;
 
 const Math::Color kNewLineColor(1.0f, 0.0f, 0.0f, 1.0f);
 }
@@ -41,6 +43,10 @@ public:
   void ClearHistory() override { m_Editing.ClearHistory(); }
   void ReleaseFocus() override { m_Editing.ReleaseFocus(); }
   void ShowRoom(const std::string& name, int index) override { m_Editing.ShowRoom(name, index); }
+  bool HoldReload(const std::string& name, const std::string& path) override
+  {
+    return m_Editing.HoldReload(name, path);
+  }
   void CreateCurrentEditableRoom() override { m_Editing.CreateCurrentEditableRoom(); }
   void UpdateCurrentRoom() override { m_Editing.UpdateCurrentRoom(); }
   void ClearEditorObjects() override { m_Editing.ClearEditorObjects(); }
@@ -104,7 +110,13 @@ void RoomEditing::RandomizeObject(GameObject& object) const
 
 Room* RoomEditing::CurrentRoom()
 {
-  return RoomManager::Exists() ? RoomManager::Get().GetCurrentRoom() : nullptr;
+  Room* room = RoomManager::Exists() ? RoomManager::Get().GetCurrentRoom() : nullptr;
+  // Every change the editor makes reaches the room through here (its
+  // objects' panels, the tools, the undo records): the room keeps its saved
+  // form before the first of them, for the unsaved-changes question.
+  if (room)
+    room->KeepSavedForm();
+  return room;
 }
 
 GameObject* RoomEditing::Prototype(int index)
@@ -195,12 +207,12 @@ GameObject* RoomEditing::AddRandomizedObject(const GameObject* source)
   return AddObject(std::move(clone));
 }
 
-void RoomEditing::AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point)
+GameObject* RoomEditing::AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point)
 {
   const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(archetypeId);
   Room* room = CurrentRoom();
   if (!archetype || !room)
-    return;
+    return nullptr;
   std::unique_ptr<GameObject> clone = archetype->Clone();
   RandomizeObject(*clone);
   const std::pair<int, int> size = room->GetFloorSize();
@@ -217,22 +229,86 @@ void RoomEditing::AddArchetypeInstance(unsigned archetypeId, const Math::Point3D
     const float standing = transform->m_Scale.y * 0.5f + (wall ? Room::kBoxTop : 0.0f);
     transform->m_Position = Math::Point3D(point.x, std::max(standing, point.y), point.z);
   }
-  AddObject(std::move(clone));
+  return AddObject(std::move(clone));
 }
 
-void RoomEditing::AddArchetypeInstanceAhead(unsigned archetypeId)
+Math::Point3D RoomEditing::ViewCentreOnFloor()
 {
-  Math::Point3D position(0.0f, 0.0f, 0.0f);
   Engine::Space* level = Engine::Space::Level();
   const unsigned cameraId = RoomManager::Exists() ? RoomManager::Get().GetCamera() : 0;
-  if (GameObject* camera = level ? level->GetGameObject(cameraId) : nullptr)
+  GameObject* camera = level && cameraId != 0 ? level->GetGameObject(cameraId) : nullptr;
+  const Camera* lens = camera ? camera->GetComponent<Camera>() : nullptr;
+  const Transform* transform = camera ? camera->GetComponent<Transform>() : nullptr;
+  if (!lens || !transform)
+    return Math::Point3D(0.0f, 0.0f, 0.0f);
+  const Math::Point3D eye = transform->m_Position;
+  const Math::Vector3D view = lens->GetViewVector();
+  // Only a view that goes down reaches the floor, and only from above it.
+  if (view.y < -kLeastDescent && eye.y > 0.0f)
   {
-    const Camera* lens = camera->GetComponent<Camera>();
-    const Transform* transform = camera->GetComponent<Transform>();
-    if (lens && transform)
-      position = transform->m_Position + lens->GetViewVector() * kInstanceDistance;
+    const float along = -eye.y / view.y;
+    return Math::Point3D(eye.x + view.x * along, 0.0f, eye.z + view.z * along);
   }
-  AddArchetypeInstance(archetypeId, position);
+  return Math::Point3D(eye.x, 0.0f, eye.z);
+}
+
+Math::Point3D RoomEditing::FloorSpotNear(const Room& room, const Math::Point3D& point)
+{
+  const auto& rows = room.GetRoomFloor().m_RoomVec;
+  const std::pair<int, int> size = room.GetFloorSize();
+  const float gx = room.m_GridSize.x;
+  const float gz = room.m_GridSize.y;
+  if (size.first <= 0 || size.second <= 0 || !(gx > 0.0f) || !(gz > 0.0f))
+    return point;
+  const auto isFloor = [&rows](std::size_t column, std::size_t row) {
+    return column < rows[row].size() &&
+           (rows[row][column] == Tile::Floor || rows[row][column] == Tile::InvisibleFloor);
+  };
+  // The cell under the point, counted from the grid's low edge.
+  const float column = std::floor(point.x / gx + 0.5f + static_cast<float>(size.first) * 0.5f);
+  const float row = std::floor(point.z / gz + 0.5f + static_cast<float>(size.second) * 0.5f);
+  if (column >= 0.0f && row >= 0.0f && column < static_cast<float>(size.first) &&
+      row < static_cast<float>(size.second) &&
+      isFloor(static_cast<std::size_t>(column), static_cast<std::size_t>(row)))
+    return Math::Point3D(point.x, 0.0f, point.z);
+
+  const Math::Vector3D origin = room.GetGridOrigin();
+  bool found = false;
+  float best = 0.0f;
+  Math::Point3D spot = point;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c)
+    {
+      if (!isFloor(c, r))
+        continue;
+      const float x = origin.x + static_cast<float>(c) * gx;
+      const float z = origin.z + static_cast<float>(r) * gz;
+      const float distance = (x - point.x) * (x - point.x) + (z - point.z) * (z - point.z);
+      if (!found || distance < best)
+      {
+        found = true;
+        best = distance;
+        spot = Math::Point3D(x, 0.0f, z);
+      }
+    }
+  return spot;
+}
+
+void RoomEditing::AddArchetypeInstanceInView(unsigned archetypeId)
+{
+  Room* room = CurrentRoom();
+  if (!room || !Engine::ArchetypeManager::Get().GetArchetype(archetypeId))
+    return;
+  GameObject* preview =
+    AddArchetypeInstance(archetypeId, FloorSpotNear(*room, ViewCentreOnFloor()));
+  const int index = static_cast<int>(room->GetPrototypes().size()) - 1;
+  // The new object is the selection, as if it had been clicked.
+  m_Grabbed = false;
+  m_View.UnselectObjects();
+  m_View.SetFocusedObject(nullptr, RoomEditorView::kNoIndex);
+  if (preview)
+    m_View.AddSelectedObject(preview, static_cast<unsigned>(index));
+  ShowObjectIndex(index);
 }
 
 void RoomEditing::MoveObjects(const Math::Vector3D& offset)
@@ -489,6 +565,24 @@ void RoomEditing::ShowRoom(const std::string& name, int index)
 {
   if (RoomEditor* window = m_Editor.GetRoomEditor())
     window->ShowRoom(name, index);
+}
+
+bool RoomEditing::HoldReload(const std::string& name, const std::string& path)
+{
+  m_Editor.GetReloadQuestion().Ask(name, path);
+  return true;
+}
+
+void RoomEditing::ReadRoomAgain(const std::string& path)
+{
+  const std::vector<GameObject*> editorObjects = m_View.GetEditorObjects();
+  const bool shown =
+    !m_View.GetPreviewMap().empty() ||
+    std::any_of(editorObjects.begin(), editorObjects.end(), [](GameObject* o) { return o; });
+  const Room* before = RoomManager::Get().GetCurrentRoom();
+  RoomManager::Get().LoadRoom(path);
+  if (shown && RoomManager::Get().GetCurrentRoom() != before)
+    CreateEditableRoom(true);
 }
 
 void RoomEditing::CreateCurrentEditableRoom()

@@ -80,8 +80,9 @@ public:
 
   // ---- the current room ----
 
-  // The room manager's current room; null without one (or without a room
-  // manager).
+  // The room manager's current room, which keeps its saved form from here on
+  // (Room::KeepSavedForm), since the editor may change it; null without one
+  // (or without a room manager).
   static Room* CurrentRoom();
   // The current room's prototype at the index; null for none.
   static GameObject* Prototype(int index);
@@ -110,11 +111,23 @@ public:
   // as a new last prototype (through AddObject) and returns its preview.
   GameObject* AddRandomizedObject(const GameObject* source);
   // Places a randomised clone of the archetype (numbered from 1) at the
-  // point, standing on the floor or on the wall of the cell under it.
-  void AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point);
-  // The same 30 units ahead of the room manager's camera (its view vector
-  // from its position), at the origin without that camera.
-  void AddArchetypeInstanceAhead(unsigned archetypeId);
+  // point, standing on the floor or on the wall of the cell under it, and
+  // returns its preview (null without one).
+  GameObject* AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point);
+  // "Create Instance": places the archetype's new object where the user can
+  // see and click it, on the floor where the centre of the room camera's
+  // view meets it, or on the floor cell nearest that point when it is a
+  // wall, a pit or outside the grid; then selects it (focused, and shown in
+  // the Object Editor, ready for its first edit).
+  void AddArchetypeInstanceInView(unsigned archetypeId);
+  // Where the centre of the room camera's view meets the floor plane
+  // (Y = 0); the point under the camera when its view does not go down to
+  // the floor, the origin without the camera.
+  static Math::Point3D ViewCentreOnFloor();
+  // The point when it lies on a floor cell (floor or invisible floor) of
+  // the room, else the centre of the floor cell nearest it (the first of
+  // equals in row order); the point itself when the room has no floor cell.
+  static Math::Point3D FloorSpotNear(const Room& room, const Math::Point3D& point);
 
   // Grow the saved floor on one side by lines of walls (nothing without
   // rows); the rest of the room and the view move by half a cell per line
@@ -178,6 +191,12 @@ public:
   void ReleaseFocus();
   // Shows the room in the Room Editor window's name field and list.
   void ShowRoom(const std::string& name, int index);
+  // The file of a room with unsaved changes changed on disk: the editor's
+  // reload question takes it over (true).
+  bool HoldReload(const std::string& name, const std::string& path);
+  // Reads a room's file again (RoomManager::LoadRoom); when that replaced
+  // the current room while the view showed it, the view shows the room read.
+  void ReadRoomAgain(const std::string& path);
   // The view of the current room with new previews.
   void CreateCurrentEditableRoom();
   // Lets every preview and editor object go.

@@ -17,6 +17,8 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace
@@ -44,10 +46,8 @@ unsigned CellIndex(float coordinate, std::size_t count)
 // first "{", and braces that balance (those in strings and comments aside)
 // up to the block's end.  A file cut short fails this even where the reader
 // could not tell (a name as its last word).
-bool ClosesItsBlock(const std::string& path)
+bool ClosesItsBlock(const std::string& text)
 {
-  std::string text;
-  Util::ReadTextFile(path, text);
   if (text.find('\0') != std::string::npos)
     return false;
   Util::BraceScan scan(text);
@@ -114,9 +114,15 @@ const Meta::Data* Room::GetType() const
 
 bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* stopLine)
 {
-  auto reader = std::make_unique<Util::Serializer>();
-  if (!reader->OpenRead(path))
+  // The file is read once: the reader and the check of its block share it.
+  std::string text;
+  if (!Util::ReadTextFile(path, text))
     return false;
+  auto reader = std::make_unique<Util::Serializer>();
+  reader->OpenReadText(text, path);
+  // What the room held before is no saved form of what it reads now.
+  m_Saved = SavedState::None;
+  m_FileForm.clear();
   reader->ReadObject(static_cast<void*>(this), Meta::TypeOf<Room>());
   // A file without a floor entry reads like one with an empty floor block,
   // so that the room written from it reads back to the same room.
@@ -138,14 +144,15 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
   // A value that names nothing (a misspelt enumeration value) was reported
   // and its entry keeps its value; the room is whole without it.
   const bool complete = !reader->stream.fail() && reader->ReadErrors() == reader->ValueErrors() &&
-                        ClosesItsBlock(path) && reader->ReadToEnd();
+                        ClosesItsBlock(text) && reader->ReadToEnd();
   if (stopLine)
     *stopLine = reader->ReadLineNumber();
   reader->Close();
   reader.reset();
-  // What the file holds, as far as the room took it: the changes made from
-  // here on are the unsaved ones.
-  m_FileForm = SavedForm();
+  // The room holds what the file holds, as far as it took it: the changes
+  // made from here on are the unsaved ones.  The saved form is taken before
+  // the first of them (KeepSavedForm), not here.
+  m_Saved = SavedState::AsRead;
 
   if (Util::RemoveFileErrors() && complete && mayRewrite && Util::IsRewritableDataFile(path))
   {
@@ -190,6 +197,7 @@ bool Room::WriteToFile(const std::string& path) const
   if (!writer.Close())
     return false;
   m_FileForm = std::move(written);
+  m_Saved = SavedState::Kept;
   return true;
 }
 
@@ -201,15 +209,36 @@ std::string Room::SavedForm() const
   return writer.GetText();
 }
 
+void Room::KeepSavedForm()
+{
+  if (m_Saved != SavedState::AsRead)
+    return;
+  m_FileForm = SavedForm();
+  m_Saved = SavedState::Kept;
+}
+
 bool Room::HasUnsavedChanges() const
 {
+  switch (m_Saved)
+  {
+  case SavedState::None: return true;
+  case SavedState::AsRead: return false;
+  case SavedState::Kept: break;
+  }
   return SavedForm() != m_FileForm;
 }
 
 // ---- the saved floor -----------------------------------------------------------------
 
+RoomData& Room::RoomFloorForEditing()
+{
+  KeepSavedForm();
+  return m_RoomFloor;
+}
+
 void Room::SetRoomFloor(const RoomData& value)
 {
+  KeepSavedForm();
   if (!value.m_RoomVec.empty() && !value.m_RoomVec.front().empty())
   {
     m_RoomFloor = value;
@@ -228,6 +257,7 @@ bool Room::SetTile(int x, unsigned y, unsigned value)
   int& tile = row[static_cast<unsigned>(x)];
   if (tile == static_cast<int>(value))
     return false;
+  KeepSavedForm();
   tile = static_cast<int>(value);
   return true;
 }
@@ -406,18 +436,42 @@ RoomRay Room::ShootRay(float x1, float z1, float x2, float z2) const
 
 void Room::SetObjects(const ObjectData& objects)
 {
+  KeepSavedForm();
+  // Each object is looked up once among the room's own prototypes, the
+  // objects seen before it and the other rooms' prototypes: in sets, so that
+  // a list of tens of thousands (a large room read) takes linear time.
+  std::unordered_map<const GameObject*, std::size_t> mine;
+  mine.reserve(m_Objects.size());
+  for (std::size_t i = 0; i < m_Objects.size(); ++i)
+    mine.emplace(m_Objects[i].get(), i);
+  std::unordered_set<const GameObject*> seen;
+  seen.reserve(objects.m_Objects.size());
+  // The other rooms' prototypes, gathered when first needed.
+  std::unordered_set<const GameObject*> othersOwn;
+  bool othersGathered = false;
+  const auto ownedElsewhere = [&](const GameObject* object) {
+    if (!othersGathered)
+    {
+      othersGathered = true;
+      if (RoomManager::Exists())
+        for (const Room* room : RoomManager::Get().GetRooms())
+          if (room && room != this)
+            for (const GameObject* prototype : room->GetPrototypes())
+              othersOwn.insert(prototype);
+    }
+    return othersOwn.count(object) != 0;
+  };
+
   std::vector<std::unique_ptr<GameObject>> taken;
-  std::vector<const GameObject*> seen;
   taken.reserve(objects.m_Objects.size());
   for (GameObject* object : objects.m_Objects)
   {
-    if (!object || std::find(seen.begin(), seen.end(), object) != seen.end())
+    if (!object || !seen.insert(object).second)
       continue;
-    seen.push_back(object);
-    const unsigned mine = GetGameObjectIndex(object);
-    if (mine != kNoIndex)
-      taken.push_back(std::move(m_Objects[mine]));
-    else if (object->GetSpace() != nullptr || RoomManager::Get().OwningRoom(object) != nullptr)
+    const auto own = mine.find(object);
+    if (own != mine.end())
+      taken.push_back(std::move(m_Objects[own->second]));
+    else if (object->GetSpace() != nullptr || ownedElsewhere(object))
       taken.push_back(object->Clone());
     else
       // A new object of the list (read from a file): the room adopts it.
@@ -441,6 +495,7 @@ unsigned Room::GetGameObjectIndex(GameObject* object) const
 
 unsigned Room::InsertObject(std::unique_ptr<GameObject> prototype, unsigned index)
 {
+  KeepSavedForm();
   index = std::min<unsigned>(index, static_cast<unsigned>(m_Objects.size()));
   m_Objects.insert(m_Objects.begin() + index, std::move(prototype));
   return index;
@@ -448,6 +503,7 @@ unsigned Room::InsertObject(std::unique_ptr<GameObject> prototype, unsigned inde
 
 void Room::RemoveObjects(const std::vector<unsigned>& indices)
 {
+  KeepSavedForm();
   std::vector<unsigned> sorted(indices);
   std::sort(sorted.begin(), sorted.end(), std::greater<unsigned>());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());

@@ -69,9 +69,19 @@ public:
   bool WriteToFile(const std::string& path) const;
   // The room as WriteStream writes it, as text.
   std::string SavedForm() const;
+  // Keeps the room's saved form as it is now, to compare with later.  A room
+  // just read holds what its file holds, so reading takes no form (taking
+  // one costs a whole write of the room): the form is taken only before the
+  // room's first change after the read.  The room's own changes (its floor,
+  // tiles and object list) take it themselves; whoever changes the room
+  // otherwise (the editor, through the prototypes' components or the data
+  // members) calls this first.  After a write the text written is the form.
+  void KeepSavedForm();
   // True when the room differs from what it last read from or wrote to its
-  // file: it holds changes that were not saved.  A room that never read nor
-  // wrote a file holds nothing saved.
+  // file: it holds changes that were not saved.  A room changed only as
+  // KeepSavedForm says is compared exactly (its written form against the
+  // kept one, so that a change undone counts as none); a room that never
+  // read nor wrote a file holds nothing saved.
   bool HasUnsavedChanges() const;
 
   // ---- name ----
@@ -82,8 +92,9 @@ public:
   // ---- the saved floor ----
 
   const RoomData& GetRoomFloor() const { return m_RoomFloor; }
-  // The saved floor for the room editor, which grows and shrinks it.
-  RoomData& RoomFloorForEditing() { return m_RoomFloor; }
+  // The saved floor for the room editor, which grows and shrinks it (the
+  // saved form is kept first).
+  RoomData& RoomFloorForEditing();
   // Copies the rows and bounds of a record with at least one value in its
   // first row; any other record makes the floor 10 rows of 10 walls (the
   // bounds then stay as they were).
@@ -193,6 +204,16 @@ private:
   RoomData m_WorkingGrid;
   std::string m_Name;
   std::vector<std::unique_ptr<GameObject>> m_Objects;
-  // The saved form of the room when it last read or wrote its file.
+  // How much the room knows of its saved form: nothing (it never read nor
+  // wrote its file), that it holds what it read (no form taken yet), or the
+  // form itself (kept before a change, or the text last written).
+  enum class SavedState
+  {
+    None,
+    AsRead,
+    Kept,
+  };
+  mutable SavedState m_Saved = SavedState::None;
+  // The saved form while m_Saved is Kept.
   mutable std::string m_FileForm;
 };

@@ -43,6 +43,17 @@ public:
     static_cast<void>(index);
   }
 
+  // The file of a room that holds changes not saved to it changed on disk.
+  // True when the editor takes the load over (it asks whether to keep the
+  // changes or load the file, and keeps them when no one can be asked);
+  // false lets the room manager load the file now.
+  virtual bool HoldReload(const std::string& name, const std::string& path)
+  {
+    static_cast<void>(name);
+    static_cast<void>(path);
+    return false;
+  }
+
   // ---- the room manager's script functions of the same names ----
 
   virtual void CreateCurrentEditableRoom() {}

@@ -157,7 +157,7 @@ void RoomManager::Initialize()
   for (const std::string& path : files)
   {
     watcher.AddFile(
-      path, false, [this](const std::string& file) { LoadRoom(file); }, this);
+      path, false, [this](const std::string& file) { FileChanged(file); }, this);
     // The first load may write the file back in normalised form; the
     // watcher's reloads never write.
     LoadRoomFile(path, true);
@@ -173,6 +173,26 @@ void RoomManager::Initialize()
 void RoomManager::LoadRoom(const std::string& path)
 {
   LoadRoomFile(path, false);
+}
+
+void RoomManager::FileChanged(const std::string& path)
+{
+  const std::string name = Util::GetFileName(path);
+  const Room* room = GetRoom(name);
+  const auto known = m_RoomPaths.find(name);
+  if (room && known != m_RoomPaths.end() && known->second == path && room->HasUnsavedChanges())
+  {
+    // Loading the file would drop changes nobody saved: the editor asks
+    // first (or keeps them); without one the file is loaded, and the log
+    // says what was dropped.
+    if (Editor().HoldReload(name, path))
+      return;
+    EH_WARNING("The file of the room " + name +
+               " changed on disk and is loaded again; the room's "
+               "changes that were not saved are lost.\nFile: " +
+               path);
+  }
+  LoadRoom(path);
 }
 
 void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
@@ -354,7 +374,7 @@ bool RoomManager::NewRoom(const std::string& name)
     }
   }
   FileWatcher::Get().AddFile(
-    path, true, [this](const std::string& file) { LoadRoom(file); }, this);
+    path, true, [this](const std::string& file) { FileChanged(file); }, this);
   return m_RoomIndex.count(name) != 0;
 }
 
@@ -372,7 +392,7 @@ bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& new
     return false;
   }
   FileWatcher::Get().AddFile(
-    target, true, [this](const std::string& file) { LoadRoom(file); }, this);
+    target, true, [this](const std::string& file) { FileChanged(file); }, this);
   return m_RoomIndex.count(newName) != 0;
 }
 
@@ -543,6 +563,16 @@ std::vector<Room*> RoomManager::NearestRooms(bool bossRooms, bool skipRecent) co
   return candidates;
 }
 
+void RoomManager::MakePickedRoomCurrent(Room* room)
+{
+  // The editor's undo records and the room object it shows belong to the
+  // room shown before: applied now they would reach a room that is not on
+  // screen (or, by index, the wrong objects of this one).
+  Editor().ClearHistory();
+  Editor().ReleaseFocus();
+  m_CurrentRoom = room;
+}
+
 void RoomManager::PickRoom()
 {
   if (m_RoomCount == m_RoomsUntilBoss)
@@ -562,7 +592,7 @@ void RoomManager::PickRoom()
       "PickRoom: the catalogue holds no room that is not a boss room; the current room stays");
     return;
   }
-  m_CurrentRoom = candidates[DrawIndex(candidates.size())];
+  MakePickedRoomCurrent(candidates[DrawIndex(candidates.size())]);
   m_RecentRooms.push_back(m_CurrentRoom);
   while (m_RecentRooms.size() > kPickedRoomsKept)
     m_RecentRooms.pop_front();
@@ -576,7 +606,7 @@ void RoomManager::PickBossRoom()
     EH_WARNING("PickRoom: the catalogue holds no boss room; the current room stays");
     return;
   }
-  m_CurrentRoom = candidates[DrawIndex(candidates.size())];
+  MakePickedRoomCurrent(candidates[DrawIndex(candidates.size())]);
 }
 
 void RoomManager::PickRandomRoom()
@@ -594,7 +624,7 @@ void RoomManager::PickRandomRoom()
   Room* room = nullptr;
   while (!room || room == m_CurrentRoom)
     room = rooms[DrawIndex(rooms.size())];
-  m_CurrentRoom = room;
+  MakePickedRoomCurrent(room);
 }
 
 void RoomManager::PickRandomMainBiome()
@@ -673,6 +703,8 @@ void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentD
       continue;
     if (!UsesArchetype(*room, id))
       continue;
+    // Should the rewrite fail, the room is changed and its file not.
+    room->KeepSavedForm();
     for (GameObject* object : room->GetPrototypes())
       if (object)
         object->ApplyArchetypeChange(diffs, before, after);

@@ -48,9 +48,11 @@ public:
   // Reads "Biomes.txt", then every ".txt" file of "Rooms/" (sorted by name),
   // watching each, and makes the first room current.
   void Initialize();
-  // Loads one room file (also the reload callback, which never writes the
-  // file): a new name is appended to the catalogue, a known one replaces its
-  // room (and the current room when that was it).  A file that cannot be
+  // Loads one room file, at once: a new name is appended to the catalogue,
+  // a known one replaces its room (and the current room when that was it).
+  // A file changed on disk is loaded the same way (never written back),
+  // unless its room holds changes that were not saved: then the editor asks
+  // first (RoomEditorHooks::HoldReload).  A file that cannot be
   // opened changes nothing; a new file that does not read whole is reported
   // and left out; a second file of a known room name is reported and not
   // loaded.
@@ -116,6 +118,9 @@ public:
   void SetBiome(const std::string& name);
 
   // ---- the run ----
+
+  // The picks below make a room current as SetCurrentRoom does for the
+  // editor: its undo history and the room object it shows end.
 
   // Makes the next room of the run current: the boss room when the count
   // has reached the rooms until boss, else a room near the target
@@ -205,6 +210,12 @@ public:
 private:
   // LoadRoom, with the normalising rewrite allowed on the first load.
   void LoadRoomFile(const std::string& path, bool mayRewrite);
+  // The watch callback of a room file: loads it (LoadRoom), unless its room
+  // holds unsaved changes and the editor holds the load (it asks first).
+  void FileChanged(const std::string& path);
+  // Makes a picked room current; the editor lets go of what it showed of
+  // the room before (its undo history, the object shown, the selection).
+  void MakePickedRoomCurrent(Room* room);
   // The rooms (boss rooms or the others) nearest the target difficulty, in
   // catalogue order: a room opens a new list when its distance lies at
   // least 1.5 from the best so far, joins it when within that and not above.

@@ -196,8 +196,11 @@ TEST_F(ArchetypeWindow, AfterDeleteTheRootsFirstEntryIsSelectedAndTheActionsWait
             "Are you sure you want to copy archetype Barrel and call it Fresh?");
 }
 
-TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesAtTheOrigin)
+TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesOnTheFloorNearestTheOrigin)
 {
+  // Alpha's one floor cell is the middle one of three, centred half a cell
+  // short of the origin (which lies on its edge with the wall beyond).
+  ASSERT_EQ(Current().GetName(), "Alpha");
   Pick("Barrel");
   const unsigned barrel = Archetypes().GetIdByName("Barrel");
   // No camera id, then an id that names no object of the level.
@@ -209,8 +212,8 @@ TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesAtTheOrigin)
     ASSERT_EQ(Current().GetPrototypes().size(), before + 1) << camera;
     const GameObject* placed = Current().GetPrototypes().back();
     EXPECT_EQ(placed->GetArchetype(), barrel);
-    EXPECT_EQ(PositionOf(placed).x, 0.0f) << camera;
-    EXPECT_EQ(PositionOf(placed).z, 0.0f) << camera;
+    EXPECT_EQ(PositionOf(placed).x, -0.5f) << camera;
+    EXPECT_EQ(PositionOf(placed).z, -0.5f) << camera;
   }
   RoomManager::SetCamera(0);
 }

@@ -1,15 +1,19 @@
 // The editor used as a person uses it, through its windows with the mouse
 // and the keyboard, on a small catalogue in the sample's form: an archetype
-// picked from its folder's list and placed into the room, a number typed
-// into a field and undone in one step, a value changed in the Particle
-// Editor saved into the room file alone; the editor's state left and entered
-// again, the Particle Editor across "Load Room", and the question asked
-// before the game ends with unsaved room changes.
+// picked from its folder's list and placed into the room where the view
+// shows it, selected; a number typed into a field and undone in one step, a
+// value changed in the Particle Editor saved into the room file alone; the
+// editor's state left and entered again, on the same room and on another,
+// the Particle Editor across "Load Room" and starting from the shown
+// object's values; the question asked before the game ends with unsaved
+// room changes, and the one asked when the file of such a room changes.
 #include "EditorTestSupport.h"
 
+#include "components/Camera.h"
 #include "editor/ArchetypeEditor.h"
 #include "editor/ParticleEditor.h"
 #include "editor/QuitQuestion.h"
+#include "editor/ReloadQuestion.h"
 #include "editor/RoomEditing.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
@@ -28,8 +32,10 @@
 
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace EditorTest
@@ -70,6 +76,25 @@ protected:
   {
     EditorSystem::Get().Update(1.0f / 60.0f);
     ImGui::Render();
+  }
+  // Picks the prototype of the current room at the index from the Room
+  // Editor's object list (drawn out to show it whole).
+  static void PickFromRoomList(int index, const char* name)
+  {
+    ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+    Draw();
+    ASSERT_TRUE(GuiItem("Room Editor", {"Objects"}).Click(Draw));
+    ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {index, name}).Click(Draw));
+    ASSERT_EQ(Objects().GetCurrentObject(), Current().GetGameObject(static_cast<unsigned>(index)));
+  }
+  // Chooses the room at the position of the Room Editor's list and presses
+  // "Load Room".
+  static void LoadRoom(int position, const char* name)
+  {
+    ASSERT_TRUE(GuiItem("Room Editor", {"Rooms"}).Click(Draw));
+    ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {position, name}).Click(Draw));
+    ASSERT_TRUE(GuiItem("Room Editor", {"Load Room"}).Click(Draw));
+    ASSERT_EQ(Current().GetName(), name);
   }
   // Ctrl+Z as the room editing reads it once a frame.
   static void Undo()
@@ -374,5 +399,264 @@ TEST_F(EditorInUse, WithNoOneToAskTheGameEndsAndTheLogNamesTheUnsavedRoom)
               std::string::npos)
       << log;
   }
+}
+
+namespace
+{
+// What the Object Editor's panel offers: whether the header of the
+// component is drawn in it.
+bool PanelShows(const char* component)
+{
+  ImRect rect;
+  return GuiItem(GuiItem::ChildWindow("Object Editor", "Object Viewer Sub"), {component})
+    .Find(
+      [] {
+        EditorSystem::Get().Update(1.0f / 60.0f);
+        ImGui::Render();
+      },
+      rect);
+}
+}
+
+TEST_F(EditorInUse, AnObjectOfTheRoomLeftBehindIsNeitherShownNorChangedOnAnother)
+{
+  const std::string stored = TestSupport::ReadFile(RoomPath("Entrance"));
+  EditorSystem& editor = EditorSystem::Get();
+  ParticleEditor& particles = *editor.GetParticleEditor();
+  // Entrance's Brazier picked, its effect in the Particle Editor.
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(2, "Brazier"));
+  GameObject* brazier = Current().GetGameObject(2);
+  const GameObjectHandle brazierHandle = brazier->GetHandle();
+  particles.Set(true);
+  Draw();
+  ASSERT_NE(particles.GetPreviewObject(), nullptr);
+  ASSERT_TRUE(PanelShows("Transform"));
+
+  // "Play Level": the editor's state ends; N in play picks the next room
+  // (Entrance was played), and F2 brings the editor back on that room, as
+  // the sample's EditorState does.
+  GameState editorState(GameStateHooks::kEditorState, 1);
+  GameStateHooks::Installed().StateEnds(editorState);
+  Rooms().AddToOldRoomList("Entrance");
+  Rooms().PickRoom();
+  ASSERT_EQ(Current().GetName(), "PitCrossing");
+  GameStateHooks::Installed().StateBegins(editorState);
+  RoomManager::ScriptLoadRoomEditor();
+  RoomManager::CreateCurrentEditableRoom();
+  Draw();
+
+  // Nothing of Entrance is shown, in either window.
+  EXPECT_EQ(Objects().GetCurrentObject(), nullptr);
+  EXPECT_EQ(Objects().GetObjectType(), ObjectType::None);
+  EXPECT_FALSE(PanelShows("Transform"));
+  EXPECT_EQ(particles.GetPreviewObject(), nullptr);
+  ImRect rect;
+  EXPECT_FALSE(GuiItem("Particle Editor", {"Emitter"}).Find(Draw, rect));
+  // Nor can a script show it while another room is on screen.
+  Objects().SetCurrentObject(brazier, ObjectType::ObjectInstance);
+  Draw();
+  EXPECT_EQ(Objects().GetCurrentObject(), nullptr);
+  EXPECT_EQ(Objects().GetObjectType(), ObjectType::None);
+  // No undo reaches it either: the history began again with the room.
+  EXPECT_EQ(editor.GetHistory().GetSize(), 0u);
+  Undo();
+
+  // Saved and asked about at the end: Entrance is as its file holds it.
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  ASSERT_TRUE(brazierHandle.IsAlive());
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_EQ(TestSupport::ReadFile(RoomPath("Entrance")), stored);
+  particles.Set(false);
+}
+
+TEST_F(EditorInUse, AQuestionAboutTheShownObjectAnsweredAfterAnotherRoomIsLoadedChangesNothing)
+{
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+  GameObject* guard = Current().GetGameObject(0);
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  ASSERT_TRUE(GuiItem(panel, {"Mesh"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(panel, {"Mesh", "Remove"}).Click(Draw));
+  ASSERT_EQ(Dialog().GetMessage(), "Delete component: Mesh?");
+
+  // While the question waits, the other room is loaded; then "Yes".
+  ASSERT_NO_FATAL_FAILURE(LoadRoom(1, "PitCrossing"));
+  ASSERT_TRUE(Dialog().IsOpen());
+  ASSERT_TRUE(GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(Draw));
+  EXPECT_NE(guard->FindComponentByName("Mesh"), nullptr);
+  EXPECT_EQ(EditorSystem::Get().GetHistory().GetSize(), 0u);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+}
+
+TEST_F(EditorInUse, TheParticleEditorShowsAndStartsFromTheValuesOfTheObjectShown)
+{
+  // The room's Brazier holds its own limit; its archetype holds 120.
+  GameObject* brazier = Current().GetGameObject(2);
+  ObjectEmitter* emitter = brazier->GetComponent<ObjectEmitter>();
+  ASSERT_NE(emitter, nullptr);
+  emitter->m_DependentParticleMax = 123;
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(2, "Brazier"));
+  ParticleEditor& particles = *EditorSystem::Get().GetParticleEditor();
+  particles.Set(true);
+  Draw();
+  const GameObject* preview = particles.GetPreviewObject();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetComponent<ObjectEmitter>()->m_DependentParticleMax, 123u);
+
+  // "+" goes on from the object's value.
+  ImGui::SetWindowPos("Particle Editor", ImVec2(0, 0));
+  ImGui::SetWindowSize("Particle Editor", ImVec2(800, 780));
+  ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter"}).Click(Draw));
+  ASSERT_TRUE(
+    GuiItem("Particle Editor", {"Emitter", "Emitter", "Max Dependents", "+"}).Click(Draw));
+  EXPECT_EQ(emitter->m_DependentParticleMax, 124u);
+
+  // After play and F2 the preview is built again, from the object as it is.
+  GameState editorState(GameStateHooks::kEditorState, 1);
+  GameStateHooks::Installed().StateEnds(editorState);
+  GameStateHooks::Installed().StateBegins(editorState);
+  Draw();
+  preview = particles.GetPreviewObject();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetComponent<ObjectEmitter>()->m_DependentParticleMax, 124u);
+  particles.Set(false);
+}
+
+TEST_F(EditorInUse, CreateInstanceSelectsTheNewGuardOnTheFloorWhereTheViewShowsIt)
+{
+  ASSERT_NO_FATAL_FAILURE(LoadRoom(1, "PitCrossing"));
+  // The room camera as the sample fits it: steeply down at the room's
+  // middle, which is a block of pits in PitCrossing.
+  auto lens = std::make_unique<GameObject>();
+  lens->AddComponentUninitialized(std::make_unique<Transform>());
+  lens->AddComponentUninitialized(std::make_unique<Camera>());
+  const Math::Vector3D view(0.0f, -0.997564f, -0.069756f);
+  GameObject* camera = Engine::Space::Level()->AddObject(std::move(lens), false);
+  camera->GetComponent<Camera>()->SetViewVector(view);
+  camera->GetComponent<Transform>()->m_Position =
+    Math::Point3D(0.0f, 0.997564f * 20.0f, 0.069756f * 20.0f);
+  RoomManager::SetCamera(camera->GetId());
+
+  const std::string tree = GuiItem::ChildWindow("Archetype", "Archetype Sub");
+  ASSERT_TRUE(GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel}).Click(Draw));
+  ASSERT_TRUE(
+    GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel, Engine::ArchetypeFolder::kListLabel})
+      .Click(Draw));
+  const std::vector<std::string>& names = Archetypes().GetRootFolder().names;
+  const int guard =
+    static_cast<int>(std::find(names.begin(), names.end(), "Guard") - names.begin());
+  ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {guard, "Guard"}).Click(Draw));
+
+  // The view's middle (the origin) is a pit: the guard stands on the floor
+  // cell nearest to it, one cell over, on the floor.
+  const std::size_t before = Current().GetPrototypes().size();
+  ASSERT_TRUE(GuiItem("Archetype", {"Create Instance"}).Click(Draw));
+  ASSERT_EQ(Current().GetPrototypes().size(), before + 1);
+  GameObject* placed = Current().GetPrototypes().back();
+  const Math::Point3D& at = placed->GetComponent<Transform>()->m_Position;
+  EXPECT_FLOAT_EQ(at.x, 1.0f);
+  EXPECT_FLOAT_EQ(at.z, 0.0f);
+  EXPECT_FLOAT_EQ(at.y, placed->GetComponent<Transform>()->m_Scale.y * 0.5f);
+  const std::pair<int, int> cell = Current().CellUnder(at.x, at.z);
+  EXPECT_EQ(Current().GetRoomFloor().m_RoomVec[static_cast<std::size_t>(cell.second)]
+                                              [static_cast<std::size_t>(cell.first)],
+            Tile::Floor);
+
+  // It is selected: the Object Editor shows it, the view focuses its
+  // preview, and the first edit reaches it.
+  EXPECT_EQ(Objects().GetCurrentObject(), placed);
+  EXPECT_EQ(Objects().GetObjectType(), ObjectType::ObjectInstance);
+  const int index = static_cast<int>(before);
+  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetObjectIndex(), index);
+  const RoomEditorView& view3d = EditorSystem::Get().GetRoomEditing().View();
+  EXPECT_EQ(view3d.GetFocusedObject().second, index);
+  EXPECT_EQ(view3d.GetFocusedObject().first, view3d.GetEditorObject(before));
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  ASSERT_TRUE(GuiItem(panel, {"Transform"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(panel, {"Transform", "Transform", "Position", 2}).Type("2.5", Draw));
+  EXPECT_FLOAT_EQ(placed->GetComponent<Transform>()->m_Position.z, 2.5f);
+
+  // With the view's middle over the floor, the next one stands right there.
+  camera->GetComponent<Transform>()->m_Position =
+    Math::Point3D(2.3f, 0.997564f * 20.0f, -2.2f + 0.069756f * 20.0f);
+  ASSERT_TRUE(GuiItem("Archetype", {"Create Instance"}).Click(Draw));
+  const Math::Point3D& next =
+    Current().GetPrototypes().back()->GetComponent<Transform>()->m_Position;
+  EXPECT_NEAR(next.x, 2.3f, 1e-4f);
+  EXPECT_NEAR(next.z, -2.2f, 1e-4f);
+  RoomManager::SetCamera(0);
+}
+
+TEST_F(EditorInUse, ARoomFileChangedOnDiskWhileTheRoomHasUnsavedChangesAsksFirst)
+{
+  using std::chrono::milliseconds;
+  ReloadQuestion& question = EditorSystem::Get().GetReloadQuestion();
+  question.SetCanAsk([] { return true; });
+  const std::string path = RoomPath("Entrance");
+  const std::string stored = TestSupport::ReadFile(path);
+  // "Add to Size" -> "Right": one more column, not saved.
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  const int columns = Current().GetFloorSize().first;
+  ASSERT_TRUE(GuiItem("Room Editor", {"Right"}).Click(Draw));
+  ASSERT_EQ(Current().GetFloorSize().first, columns + 1);
+  ASSERT_EQ(Rooms().GetUnsavedRooms().size(), 1u);
+  const Room* edited = &Current();
+
+  // The file changes outside: the question comes, the room stays.
+  const auto changeOnDisk = [&](const char* difficulty) {
+    std::this_thread::sleep_for(milliseconds(20));
+    std::string text = stored;
+    text.replace(text.find("Difficulty 1"), 12, difficulty);
+    TestSupport::WriteFile(path, text);
+    return TestSupport::UpdateWatcherUntil([&] { return question.IsOpen(); }, milliseconds(3000));
+  };
+  ASSERT_TRUE(changeOnDisk("Difficulty 4"));
+  Draw();
+  EXPECT_NE(question.GetMessage().find("The file of the room Entrance changed on disk"),
+            std::string::npos)
+    << question.GetMessage();
+  EXPECT_EQ(&Current(), edited);
+
+  // "Keep Changes": the edit stays, unsaved; the file is not read.
+  ASSERT_TRUE(GuiItem(ReloadQuestion::kTitle, {"ReloadQuestion", "Keep Changes"}).Click(Draw));
+  EXPECT_FALSE(question.IsOpen());
+  EXPECT_EQ(&Current(), edited);
+  EXPECT_EQ(Current().GetFloorSize().first, columns + 1);
+  EXPECT_EQ(Current().m_Difficulty, 1.0f);
+  EXPECT_EQ(Rooms().GetUnsavedRooms().size(), 1u);
+
+  // Changed again: "Load File" reads it; the edit is gone, with its undo.
+  ASSERT_TRUE(changeOnDisk("Difficulty 5"));
+  Draw();
+  ASSERT_TRUE(GuiItem(ReloadQuestion::kTitle, {"ReloadQuestion", "Load File"}).Click(Draw));
+  EXPECT_FALSE(question.IsOpen());
+  EXPECT_EQ(Current().m_Difficulty, 5.0f);
+  EXPECT_EQ(Current().GetFloorSize().first, columns);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_EQ(EditorSystem::Get().GetHistory().GetSize(), 0u);
+
+  // A room without unsaved changes is read again without a question.
+  std::this_thread::sleep_for(milliseconds(20));
+  std::string text = stored;
+  TestSupport::WriteFile(path, text.replace(text.find("Difficulty 1"), 12, "Difficulty 6"));
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return Current().m_Difficulty == 6.0f; },
+                                              milliseconds(3000)));
+  EXPECT_FALSE(question.IsOpen());
+
+  // With no one to ask, the changes stay and the log names the file.
+  question.SetCanAsk([] { return false; });
+  ASSERT_TRUE(GuiItem("Room Editor", {"Right"}).Click(Draw));
+  const Room* again = &Current();
+  const std::string log = TestSupport::CaptureLog([&] {
+    std::this_thread::sleep_for(milliseconds(20));
+    TestSupport::WriteFile(path, stored);
+    TestSupport::UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  });
+  EXPECT_FALSE(question.IsOpen());
+  EXPECT_EQ(&Current(), again);
+  EXPECT_EQ(Current().GetFloorSize().first, columns + 1);
+  EXPECT_NE(log.find("[WARNING] The file of the room Entrance changed on disk"), std::string::npos)
+    << log;
+  EXPECT_NE(log.find(path), std::string::npos) << log;
 }
 }

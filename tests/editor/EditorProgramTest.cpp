@@ -7,6 +7,9 @@
 // folder only.  Five rounds from the menu through the editor, play and the
 // editor again leave the menu's level as it was; quitting without a display
 // while the room holds unsaved changes ends the game and names the room.
+// An object picked in one room is neither shown nor changed when the editor
+// comes back on another (after play and N, or the menu and Enter), and the
+// menu's particle systems do not follow the game into the editor.
 #include "editor/EditorLayout.h"
 #include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
@@ -145,6 +148,59 @@ TEST(EditorProgram, QuittingHeadlessWithAnUnsavedRoomEndsAndTheLogNamesTheRoom)
   EXPECT_NE(log.find("[WARNING] The game ends without saving the changes of the room Arena."),
             std::string::npos)
     << log;
+  EXPECT_EQ(TestSupport::ReadFile(arena), stored);
+}
+
+TEST(EditorProgram, AnObjectPickedInOneRoomIsNotShownNorChangedWhenTheEditorComesBackOnAnother)
+{
+  constexpr std::uint8_t kN = 78;
+  constexpr std::uint8_t kEnter = 13;
+  TestSupport::ProgramFolder folder("editor-rooms");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            std::string(EMBERHOLLOW_TEST_DIR) + "/EditorRoomChange.lua");
+  folder.WriteWindowedSettings();
+  const std::string arena = (folder.Data() / "Rooms" / "Arena.txt").string();
+  const std::string stored = TestSupport::ReadFile(arena);
+  TestSupport::Replay replay;
+  replay.Key(30, kF2, 3);     // the menu -> the editor
+  replay.Key(120, kN, 3);     // play (after "Play Level") -> the next room
+  replay.Key(150, kF2, 3);    // play -> the editor
+  replay.Key(210, kF2, 3);    // the editor -> the menu
+  replay.Key(240, kEnter, 3); // the menu -> play, in a room it picks
+  replay.Key(270, kF2, 3);    // play -> the editor
+  replay.Write(folder.Work() / "rooms.replay");
+
+  TestSupport::ProgramOptions options;
+  options.arguments = "--playback=rooms.replay";
+  const TestSupport::ProgramRun run = folder.Run(options);
+  const std::string& output = run.output;
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  // Entered from the menu, the editor's level holds none of the menu's
+  // sparks, embers or trail, nor after another room is loaded.
+  EXPECT_NE(output.find("check particles from the menu 0 in EditorState"), std::string::npos)
+    << TestSupport::CheckLines(output);
+  EXPECT_NE(output.find("check particles after load 0"), std::string::npos)
+    << TestSupport::CheckLines(output);
+  EXPECT_EQ(TestSupport::Occurrences(output, "check picked Guard in Arena"), 2u)
+    << TestSupport::CheckLines(output);
+  // Back in the editor on another room, nothing of Arena is shown.
+  for (const char* round : {"check round 1 in EditorState on ", "check round 2 in EditorState on "})
+  {
+    const std::string line = TestSupport::CheckLine(output, round);
+    ASSERT_FALSE(line.empty()) << TestSupport::CheckLines(output);
+    EXPECT_EQ(line.find(" on Arena "), std::string::npos) << line;
+    EXPECT_NE(line.find(" shows nothing"), std::string::npos) << line;
+  }
+  // Arena holds nothing unsaved at the end, and its file is as it was.
+  const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+  const std::size_t unsaved = log.find("without saving the changes of");
+  if (unsaved != std::string::npos)
+  {
+    EXPECT_EQ(log.substr(unsaved, log.find('\n', unsaved) - unsaved).find("Arena"),
+              std::string::npos)
+      << log;
+  }
   EXPECT_EQ(TestSupport::ReadFile(arena), stored);
 }
 }

@@ -381,4 +381,40 @@ TEST_F(RoomFile, AMissingFileIsNoRoomAndWritesNothing)
   EXPECT_FALSE(room.LoadFromFile(RoomPath("Nowhere")));
   EXPECT_FALSE(std::filesystem::exists(RoomPath("Nowhere")));
 }
+
+TEST_F(RoomFile, UnsavedChangesAreThoseMadeSinceTheReadOrWriteAndAChangeUndoneIsNone)
+{
+  // A room that never read nor wrote a file holds nothing saved.
+  EXPECT_TRUE(Room().HasUnsavedChanges());
+
+  Room room;
+  ASSERT_TRUE(room.LoadFromFile(FilePath("Fixture.txt")));
+  EXPECT_FALSE(room.HasUnsavedChanges());
+  // The room's own changes take its saved form first: changed, then back.
+  ASSERT_TRUE(room.SetTile(1, 1, 2));
+  EXPECT_TRUE(room.HasUnsavedChanges());
+  ASSERT_TRUE(room.SetTile(1, 1, 1));
+  EXPECT_FALSE(room.HasUnsavedChanges());
+  // Changes made elsewhere count once the form was kept before them.
+  room.KeepSavedForm();
+  room.m_Difficulty = 9.0f;
+  room.GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+  EXPECT_TRUE(room.HasUnsavedChanges());
+  room.m_Difficulty = 3.5f;
+  EXPECT_TRUE(room.HasUnsavedChanges());
+  room.GetGameObject(0)->GetComponent<Transform>()->m_Position.x -= 1.0f;
+  EXPECT_FALSE(room.HasUnsavedChanges());
+
+  // Written, the room holds what its file holds; read again, likewise.
+  room.RoomFloorForEditing().m_RoomVec.push_back({0, 0, 0, 0});
+  EXPECT_TRUE(room.HasUnsavedChanges());
+  const std::string written = Data() + "Rooms/Written.txt";
+  ASSERT_TRUE(room.WriteToFile(written));
+  EXPECT_FALSE(room.HasUnsavedChanges());
+  room.m_BossRoom = false;
+  EXPECT_TRUE(room.HasUnsavedChanges());
+  ASSERT_TRUE(room.LoadFromFile(written));
+  EXPECT_FALSE(room.HasUnsavedChanges());
+  EXPECT_TRUE(room.m_BossRoom);
+}
 }

@@ -255,6 +255,81 @@ TEST_F(RoomCatalogue, ReloadingTheCurrentRoomsFileReplacesItAndAnotherRoomsLeave
   EXPECT_EQ(Rooms().GetRoom("Beta"), beta);
 }
 
+namespace
+{
+// Editor hooks that count what the room manager tells the editor, and hold
+// a changed file's load when asked to.
+struct CountingHooks : RoomEditorHooks
+{
+  void ClearHistory() override { ++cleared; }
+  void ReleaseFocus() override { ++released; }
+  bool HoldReload(const std::string& name, const std::string& path) override
+  {
+    held.emplace_back(name, path);
+    return hold;
+  }
+  int cleared = 0;
+  int released = 0;
+  bool hold = false;
+  std::vector<std::pair<std::string, std::string>> held;
+  Installation installation{*this};
+};
+}
+
+TEST_F(RoomCatalogue, APickOfTheCurrentRoomEndsTheEditorsHistoryAndShownObject)
+{
+  Rooms().Initialize();
+  CountingHooks hooks;
+  Rooms().PickRandomRoom();
+  EXPECT_EQ(hooks.cleared, 1);
+  EXPECT_EQ(hooks.released, 1);
+  Rooms().m_Difficulty = 2.0f;
+  Rooms().PickRoom();
+  EXPECT_EQ(hooks.cleared, 2);
+  EXPECT_EQ(hooks.released, 2);
+}
+
+TEST_F(RoomCatalogue, AFileChangedUnderUnsavedChangesIsLoadedOnlyWhenTheEditorDoesNotHoldIt)
+{
+  Rooms().Initialize();
+  CountingHooks hooks;
+  std::string text = ReadFile(RoomPath("Beta"));
+  const auto changeOnDisk = [&](const char* from, const char* to) {
+    std::this_thread::sleep_for(milliseconds(20));
+    text.replace(text.find(from), std::string(from).size(), to);
+    WriteFile(RoomPath("Beta"), text);
+  };
+
+  // Without unsaved changes the file is loaded, and the editor not asked.
+  changeOnDisk("Difficulty 2", "Difficulty 3");
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return Rooms().GetRoom("Beta")->m_Difficulty == 3.0f; },
+                                 milliseconds(3000)));
+  EXPECT_TRUE(hooks.held.empty());
+
+  // With them, the editor holding the load: the room stays as it is.
+  Room* beta = Rooms().GetRoom("Beta");
+  ASSERT_TRUE(beta->SetTile(0, 0, 1));
+  hooks.hold = true;
+  changeOnDisk("Difficulty 3", "Difficulty 4");
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return !hooks.held.empty(); }, milliseconds(3000)));
+  EXPECT_EQ(hooks.held.front(), std::make_pair(std::string("Beta"), RoomPath("Beta")));
+  EXPECT_EQ(Rooms().GetRoom("Beta"), beta);
+  EXPECT_TRUE(beta->HasUnsavedChanges());
+
+  // Not held: loaded, and the log says the changes were lost.
+  hooks.hold = false;
+  const std::string log = CaptureLog([&] {
+    changeOnDisk("Difficulty 4", "Difficulty 5");
+    UpdateWatcherUntil([&] { return Rooms().GetRoom("Beta")->m_Difficulty == 5.0f; },
+                       milliseconds(3000));
+  });
+  EXPECT_EQ(Rooms().GetRoom("Beta")->m_Difficulty, 5.0f);
+  EXPECT_FALSE(Rooms().GetRoom("Beta")->HasUnsavedChanges());
+  EXPECT_NE(log.find("[WARNING] The file of the room Beta changed on disk and is loaded again"),
+            std::string::npos)
+    << log;
+}
+
 TEST_F(RoomCatalogue, ArchetypeRenamesRewriteEveryRoomFileAndChangesOnlyThoseUsingIt)
 {
   Rooms().Initialize();

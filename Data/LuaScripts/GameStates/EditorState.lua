@@ -42,6 +42,9 @@ local function FitCamera()
 end
 
 function Initialize()
+  -- The editor's level shows the room being edited and nothing else: no
+  -- particle system of the state before it goes on emitting into it.
+  Space.Level.Graphics:DestroyParicles()
   local editor = Editor.Get()
   editor:GetRoomEditor().PlayLevel = false
   editor:RestoreEditorWindows()

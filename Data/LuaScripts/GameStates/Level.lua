@@ -172,6 +172,9 @@ function Uninitialize()
     object:Destroy()
   end
   props = {}
+  -- The sparks, embers and trail are the menu's own: they go with it, not
+  -- into the room of the state that follows.
+  Space.Level.Graphics:DestroyParicles()
   print("Level: uninitialize")
 end
 
