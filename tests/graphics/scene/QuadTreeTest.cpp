@@ -259,11 +259,12 @@ TEST(QuadTree, QueriesFindEntriesPastTheirLeafsEdgeAndOutsideTheGrid)
   const uint32_t outsideSlot =
     tree.Insert(Math::Point3D(-20.0f, 0.0f, 5.0f), Math::Vector3D(1.0f, 1.0f, 1.0f),
                 Math::Quaternion(), &outside);
-  // Mirrored (a negative scale): its box is 10.1..11.1, too wide for the
-  // first leaf's margin, so it lives in the second leaf.
+  // Mirrored (a negative scale), a row further: its box is 10.1..11.1 on x,
+  // too wide for the margin of the leaf below x = 10, so it lives in the
+  // leaf beside it.
   SceneTest::FakeDrawable mirrored(3);
   const uint32_t mirroredSlot =
-    tree.Insert(Math::Point3D(10.6f, 0.0f, 5.0f), Math::Vector3D(-1.0f, 1.0f, -1.0f),
+    tree.Insert(Math::Point3D(10.6f, 0.0f, 15.0f), Math::Vector3D(-1.0f, 1.0f, -1.0f),
                 Math::Quaternion(), &mirrored);
   tree.Update();
   EXPECT_EQ(tree.GetNode(tree.GetEntry(edgeSlot).Node).Centre.x, 5.0f);
@@ -284,7 +285,7 @@ TEST(QuadTree, QueriesFindEntriesPastTheirLeafsEdgeAndOutsideTheGrid)
     // Far from the root's box: the root's entries are looked at regardless.
     {"outside the grid", {-20.5f, 0.0f, 5.0f}, 1.0f, &outside},
     // 0.6 from the entry, 0.95 from the first leaf's grown box.
-    {"mirrored", {11.2f, 0.0f, 5.0f}, 0.7f, &mirrored},
+    {"mirrored", {11.2f, 0.0f, 15.0f}, 0.7f, &mirrored},
   };
   for (const Case& c : cases)
   {
