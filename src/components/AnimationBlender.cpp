@@ -7,9 +7,15 @@
 bool AnimationBlender::Update(float dt)
 {
   m_Elapsed += dt;
-  // A blender of no duration is over at once (no division by zero).
+  // Once past the duration the end weight is written, so a fade to 0 leaves
+  // nothing showing; a blender of no duration does so at once (no division
+  // by zero).
   if (m_Elapsed > m_Duration || !(m_Duration > 0.0f))
+  {
+    if (m_Target)
+      m_Target->Weight = m_EndWeight;
     return true;
+  }
   if (m_Target)
     m_Target->Weight = m_StartWeight + (m_EndWeight - m_StartWeight) * m_Elapsed / m_Duration;
   return false;

@@ -13,8 +13,8 @@ public:
   }
   virtual ~AnimationBlender() = default;
 
-  // Advances by dt; true once the elapsed time passes the duration (the
-  // weight then keeps its last value).
+  // Advances by dt; true once the elapsed time passes the duration, when the
+  // weight is set to the end weight.
   virtual bool Update(float dt);
   // Whether the blender acts on the animation.
   virtual bool RefersTo(const PlayableAnimation* animation) const { return m_Target == animation; }

@@ -31,12 +31,14 @@ float UniformDraw(float low, float high)
   return Util::RandomFloat(low, high);
 }
 
-// A random entry of the group, or the fallback (and no draw) when it is empty.
+// A random entry of the group; an empty group draws nothing and gives the
+// object's current value, so that a setting nobody filled in yet leaves the
+// object as it is (a zero scale would make it vanish).
 template <class T>
-T PickRandomElement(const std::vector<T>& group, const T& fallback)
+T PickRandomElement(const std::vector<T>& group, const T& current)
 {
   if (group.empty())
-    return fallback;
+    return current;
   return group[static_cast<std::size_t>(Util::RandomInt(0, static_cast<int>(group.size())))];
 }
 
@@ -467,22 +469,19 @@ Math::Quaternion RandomWindow::RandomizeRotation(const RandomSetting<Math::Quate
                                                  const Math::Quaternion& current)
 {
   const int mode = setting.mode;
-  Math::Quaternion base =
-    HasGroup(mode) ? PickRandomElement(setting.group, Math::Quaternion(0, 0, 0, 1)) : current;
+  Math::Quaternion base = HasGroup(mode) ? PickRandomElement(setting.group, current) : current;
   if (HasRange(mode))
   {
+    // Each offset angle lies between minus and plus the range angle, and the
+    // offset turns the base further: a zero range leaves it as it was.
     Math::Quaternion range = setting.range;
     const Math::Vector3D e = range.GetEulerAngles();
     const float dz = UniformDraw(-e.z, e.z);
     const float dy = UniformDraw(-e.y, e.y);
     const float dx = UniformDraw(-e.x, e.x);
     const Math::Quaternion offset = Math::Quaternion::CreateFromEulerRadians(
-      (e.x + dx) * kDegreesToRadians, (e.y + dy) * kDegreesToRadians,
-      (e.z + dz) * kDegreesToRadians);
-    base.x += offset.x;
-    base.y += offset.y;
-    base.z += offset.z;
-    base.w += offset.w;
+      dx * kDegreesToRadians, dy * kDegreesToRadians, dz * kDegreesToRadians);
+    base = base * offset;
   }
   return base.Normalize();
 }
@@ -491,8 +490,7 @@ Math::Vector3D RandomWindow::RandomizeScale(const RandomSetting<Math::Vector3D>&
                                             const Math::Vector3D& current)
 {
   const int mode = setting.mode;
-  const Math::Vector3D base =
-    HasGroup(mode) ? PickRandomElement(setting.group, Math::Vector3D(0, 0, 0)) : current;
+  const Math::Vector3D base = HasGroup(mode) ? PickRandomElement(setting.group, current) : current;
   if (!HasRange(mode))
     return base;
   const Math::Vector3D& r = setting.range;
@@ -514,9 +512,7 @@ Math::Color RandomWindow::RandomizeColor(const RandomSetting<Math::Color>& setti
                                          const Math::Color& current)
 {
   const int mode = setting.mode;
-  Math::Color base = HasGroup(mode)
-                       ? PickRandomElement(setting.group, Math::Color(0.0f, 0.0f, 0.0f, 1.0f))
-                       : current;
+  Math::Color base = HasGroup(mode) ? PickRandomElement(setting.group, current) : current;
   if (HasRange(mode))
   {
     const Math::Color& c = setting.range;

@@ -5,12 +5,24 @@
 #include "reflection/Registrar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Graphics
 {
 namespace
 {
+// How far past its box a node holds entries: the push-down places an entry
+// in a node whose box, grown by 5 % on every axis, holds the entry's box, so
+// a query must look at a node by that grown box.
+constexpr float kLooseFactor = 1.05f;
+
+Math::Vector3D LooseHalfSize(const QuadTree::Node& node)
+{
+  return Math::Vector3D(node.HalfSize.x * kLooseFactor, node.HalfSize.y * kLooseFactor,
+                        node.HalfSize.z * kLooseFactor);
+}
+
 // Squared distance from a point to an axis-aligned box (0 inside).
 float DistanceSquaredToBox(const Math::Point3D& p, const Math::Point3D& centre,
                            const Math::Vector3D& half)
@@ -213,11 +225,13 @@ void QuadTree::SetVisible(uint32_t slot, bool visible)
 
 bool QuadTree::Contains(const Node& node, const Entry& entry)
 {
+  const Math::Vector3D loose = LooseHalfSize(node);
   const float nodeCentre[3] = {node.Centre.x, node.Centre.y, node.Centre.z};
-  const float nodeHalf[3] = {node.HalfSize.x * 1.05f, node.HalfSize.y * 1.05f,
-                             node.HalfSize.z * 1.05f};
+  const float nodeHalf[3] = {loose.x, loose.y, loose.z};
   const float position[3] = {entry.Position.x, entry.Position.y, entry.Position.z};
-  const float half[3] = {entry.Scale.x * 0.5f, entry.Scale.y * 0.5f, entry.Scale.z * 0.5f};
+  // A negative scale (a mirrored object) has the extent of its size.
+  const float half[3] = {std::fabs(entry.Scale.x) * 0.5f, std::fabs(entry.Scale.y) * 0.5f,
+                         std::fabs(entry.Scale.z) * 0.5f};
   for (int axis = 0; axis < 3; ++axis)
   {
     if (!(nodeCentre[axis] - nodeHalf[axis] < position[axis] - half[axis]))
@@ -312,8 +326,9 @@ void QuadTree::CollectInFrustum(uint32_t index, const Math::Frustum& frustum,
   {
     if (child == kNone)
       continue;
+    // By the grown box: an entry near the node's edge may reach past it.
     const Node& node = m_Nodes[child];
-    if (!frustum.IntersectsBox(node.Centre, node.HalfSize))
+    if (!frustum.IntersectsBox(node.Centre, LooseHalfSize(node)))
       continue;
     if (HoldsAny(child))
       nodes.push_back(child);
@@ -337,16 +352,10 @@ std::vector<const QuadTree::Entry*> QuadTree::GetObjectsInFrustum(const Math::Fr
   return result;
 }
 
-void QuadTree::CollectInRadius(uint32_t index, const Math::Point3D& centre, float radiusSquared,
-                               std::vector<GameObject*>& objects) const
+void QuadTree::AppendInRadius(uint32_t index, const Math::Point3D& centre, float radiusSquared,
+                              std::vector<GameObject*>& objects) const
 {
-  const Node& node = m_Nodes[index];
-  // The node's whole box: an entry near a node's edge lies in that node.
-  // Entered when the box is nearer than the radius or holds the centre.
-  const float distanceSquared = DistanceSquaredToBox(centre, node.Centre, node.HalfSize);
-  if (!(distanceSquared < radiusSquared) && distanceSquared != 0.0f)
-    return;
-  for (uint32_t slot : node.Objects)
+  for (uint32_t slot : m_Nodes[index].Objects)
   {
     if (!Holds(index, slot))
       continue;
@@ -354,17 +363,37 @@ void QuadTree::CollectInRadius(uint32_t index, const Math::Point3D& centre, floa
     if (centre.DistanceSquared(entry.Position) < radiusSquared && entry.Component)
       objects.push_back(entry.Component->GetDrawableOwner());
   }
-  for (uint32_t child : node.Children)
-    if (child != kNone)
-      CollectInRadius(child, centre, radiusSquared, objects);
+}
+
+void QuadTree::CollectInRadius(uint32_t index, const Math::Point3D& centre, float radiusSquared,
+                               std::vector<GameObject*>& objects) const
+{
+  for (uint32_t child : m_Nodes[index].Children)
+  {
+    if (child == kNone)
+      continue;
+    // A child is entered when its grown box (which holds every entry placed
+    // in it or below it) is nearer than the radius or holds the centre.
+    const Node& node = m_Nodes[child];
+    const float distanceSquared = DistanceSquaredToBox(centre, node.Centre, LooseHalfSize(node));
+    if (!(distanceSquared < radiusSquared) && distanceSquared != 0.0f)
+      continue;
+    AppendInRadius(child, centre, radiusSquared, objects);
+    CollectInRadius(child, centre, radiusSquared, objects);
+  }
 }
 
 std::vector<GameObject*> QuadTree::GetObjectsInRadius(const Math::Point3D& centre,
                                                       float radius) const
 {
   std::vector<GameObject*> objects;
-  if (m_Root != kNone)
-    CollectInRadius(m_Root, centre, radius * radius, objects);
+  if (m_Root == kNone)
+    return objects;
+  // The root's entries are always looked at: they include those that lie
+  // wholly outside the grid.
+  const float radiusSquared = radius * radius;
+  AppendInRadius(m_Root, centre, radiusSquared, objects);
+  CollectInRadius(m_Root, centre, radiusSquared, objects);
   return objects;
 }
 }

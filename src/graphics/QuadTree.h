@@ -35,7 +35,7 @@ public:
   struct Entry
   {
     Math::Point3D Position;
-    // The object's extent: its box is Position +- Scale / 2.
+    // The object's extent: its box is Position +- |Scale| / 2.
     Math::Vector3D Scale;
     Math::Quaternion Rotation;
     Drawable* Component = nullptr;
@@ -85,9 +85,12 @@ public:
   // nodes on the channels "QuadTree0", "QuadTree1"... by depth.
   void Update();
 
-  // The visible entries of the nodes the frustum reaches (the root always).
+  // The visible entries of the nodes the frustum reaches (the root always;
+  // a node by its box grown by 5 %, the most an entry placed in it reaches).
   std::vector<const Entry*> GetObjectsInFrustum(const Math::Frustum& frustum) const;
-  // The owners of the entries strictly within the radius, visible or not.
+  // The owners of the entries strictly within the radius, visible or not
+  // (the root's entries always looked at, the other nodes' by the same
+  // grown box).
   std::vector<GameObject*> GetObjectsInRadius(const Math::Point3D& centre, float radius) const;
 
   bool HasTree() const { return m_Root != kNone; }
@@ -97,8 +100,9 @@ public:
   const Entry& GetEntry(uint32_t slot) const { return m_Entries[slot]; }
   uint32_t GetEntryCount() const { return static_cast<uint32_t>(m_Entries.size()); }
 
-  // The containment test of the push-down: the entry's box lies strictly
-  // inside the node's box enlarged by 5 % on every axis.
+  // The containment test of the push-down: the entry's box (its extent the
+  // size of its scale, mirrored or not) lies strictly inside the node's box
+  // enlarged by 5 % on every axis.
   static bool Contains(const Node& node, const Entry& entry);
 
 private:
@@ -110,6 +114,10 @@ private:
   void DrawNode(uint32_t node, int depth);
   void CollectInFrustum(uint32_t node, const Math::Frustum& frustum,
                         std::vector<uint32_t>& nodes) const;
+  // The owners of the node's entries within the radius.
+  void AppendInRadius(uint32_t node, const Math::Point3D& centre, float radiusSquared,
+                      std::vector<GameObject*>& objects) const;
+  // The same for the node's descendants that the radius reaches.
   void CollectInRadius(uint32_t node, const Math::Point3D& centre, float radiusSquared,
                        std::vector<GameObject*>& objects) const;
 

@@ -1,17 +1,19 @@
 #include "ui/PackedColor.h"
 
-#include <cmath>
-
 namespace Graphics
 {
 namespace
 {
+// One channel as a byte: clamped to 0..1 first, so that a value above 1
+// draws at full strength instead of wrapping round to a dark one; not a
+// number counts as 0.
 uint32_t Channel(float value)
 {
-  const double scaled = static_cast<double>(value) * 255.0;
-  if (!(std::fabs(scaled) < 2147483647.0))
+  if (!(value > 0.0f))
     return 0;
-  return static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFFu;
+  if (value >= 1.0f)
+    return 255;
+  return static_cast<uint32_t>(static_cast<double>(value) * 255.0);
 }
 }
 

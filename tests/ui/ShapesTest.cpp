@@ -12,6 +12,8 @@
 #include "ui/Rectangle.h"
 #include "ui/Sprite.h"
 
+#include <limits>
+
 namespace
 {
 using namespace UiTest;
@@ -38,17 +40,22 @@ Graphics::PositionalColor Stop(float position, const Math::Color& color)
   return stop;
 }
 
-TEST_F(Shapes, ColoursArePackedByTruncatedBytesAndReadBackOverTwoFiftyFive)
+TEST_F(Shapes, ColoursArePackedClampedToTruncatedBytesAndReadBackOverTwoFiftyFive)
 {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float infinity = std::numeric_limits<float>::infinity();
   const struct
   {
     Math::Color color;
     uint32_t packed;
   } cases[] = {
-    {{1.0f, 0.5f, 0.0f, 1.0f}, 0xFF7F00},     {{0.0f, 0.0f, 1.0f, 0.3f}, 0x0000FF},
-    {{2.0f, 0.999f, 0.004f, 1.0f}, 0xFEFE01}, // 510 keeps its low byte
-    {{-0.5f, 0.0f, 0.0f, 1.0f}, 0x810000},    // -127 truncated toward zero
-    {{1e30f, 0.0f, 0.0f, 1.0f}, 0x000000},    // beyond the integers
+    {{1.0f, 0.5f, 0.0f, 1.0f}, 0xFF7F00}, // exact 1 and 0, a mid value truncated
+    {{0.0f, 0.0f, 1.0f, 0.3f}, 0x0000FF},
+    {{0.2f, 0.999f, 0.004f, 1.0f}, 0x33FE01},
+    {{1.5f, 2.0f, 1.0001f, 1.0f}, 0xFFFFFF}, // above 1: full, not wrapped round
+    {{-0.5f, -0.001f, -2.0f, 1.0f}, 0x000000}, // below 0: none
+    {{1e30f, -1e30f, infinity, 1.0f}, 0xFF00FF},
+    {{nan, 0.5f, nan, 1.0f}, 0x007F00}, // not a number: 0
   };
   for (const auto& c : cases)
     EXPECT_EQ(Graphics::PackColor(c.color), c.packed)

@@ -237,10 +237,10 @@ TEST_F(TextLayer, ColourGlyphsAreDrawnAtTheFontSize)
 TEST_F(TextLayer, ColoursArePackedAndEveryAliasedFamilyDraws)
 {
   Text* text = AddText(Math::Point2D(0, 0), Math::Vector2D(300, 60), "Aa");
-  // Red 1.5 is 382, kept to its low byte 126.
+  // Red 1.5 is clamped to 1: full red, not 382 wrapped round to 126.
   text->SetFillColor(Math::Color(1.5f, 0.5f, 0.0f, 0.25f));
-  EXPECT_EQ(text->GetPackedFillColor(), 0x7E7F00u);
-  EXPECT_TRUE(text->GetFillColor() == Math::Color(126 / 255.0f, 127 / 255.0f, 0.0f, 0.25f));
+  EXPECT_EQ(text->GetPackedFillColor(), 0xFF7F00u);
+  EXPECT_TRUE(text->GetFillColor() == Math::Color(1.0f, 127 / 255.0f, 0.0f, 0.25f));
   text->SetOutlineColor(Math::Color(0.0f, 1.0f, 0.0f, 1.0f));
   EXPECT_TRUE(text->GetOutlineColor() == Math::Color(0.0f, 1.0f, 0.0f, 1.0f));
 

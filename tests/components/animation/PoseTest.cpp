@@ -144,17 +144,21 @@ TEST(PerlinNoise, MatchesTheFormula)
   }
 }
 
-TEST(Blenders, FadesEndAsSpecified)
+TEST(Blenders, EveryFadeEndsWithItsEndWeightWritten)
 {
   LocalAnimation a;
   AnimationBlender out(&a, 1.0f, 0.0f, 1.0f);
   EXPECT_FALSE(out.Update(0.5f));
   EXPECT_FLOAT_EQ(a.Weight, 0.5f);
   EXPECT_FALSE(out.Update(0.49f));
-  const float last = a.Weight;
-  EXPECT_GT(last, 0.0f);
+  EXPECT_GT(a.Weight, 0.0f);
   EXPECT_TRUE(out.Update(0.02f));
-  EXPECT_EQ(a.Weight, last) << "the weight keeps its last value";
+  EXPECT_EQ(a.Weight, 0.0f) << "a blend-out ends at weight 0";
+  // A fade to another weight ends there too, from a frame that overshoots.
+  LocalAnimation half;
+  AnimationBlender toHalf(&half, 1.0f, 0.5f, 0.3f);
+  EXPECT_TRUE(toHalf.Update(0.7f));
+  EXPECT_EQ(half.Weight, 0.5f);
 
   LocalAnimation from;
   LocalAnimation to;
@@ -168,11 +172,15 @@ TEST(Blenders, FadesEndAsSpecified)
   EXPECT_EQ(to.Weight, 1.0f);
   EXPECT_TRUE(fade.RefersTo(&from) && fade.RefersTo(&to) && !out.RefersTo(&to));
 
-  // No duration: over at once, no division by zero.
+  // No duration: over at once with the end weight set, no division by zero.
   LocalAnimation b;
   AnimationBlender instant(&b, 1.0f, 0.0f, 0.0f);
   EXPECT_TRUE(instant.Update(0.0f));
-  EXPECT_EQ(b.Weight, 1.0f);
+  EXPECT_EQ(b.Weight, 0.0f);
+  from.Weight = 1.0f;
+  to.Weight = 0.0f;
   CrossFadeBlend instantFade(&from, &to, 0.0f);
   EXPECT_TRUE(instantFade.Update(0.0f));
+  EXPECT_EQ(from.Weight, 0.0f);
+  EXPECT_EQ(to.Weight, 1.0f);
 }

@@ -5,13 +5,17 @@
 // object.
 #include "editor/RandomWindow.h"
 #include "core/Random.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
 #include "support/EngineHelpers.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 namespace
 {
@@ -359,12 +363,33 @@ TEST(RandomDraws, RangeAndGroupResults)
       RandomWindow::RandomizeColor(preset.m_MeshDiffuse, Math::Color(0.5f, 0.5f, 0.5f, 0.2f)).a,
       1.0f);
 
-  // An empty scale group gives the zero scale.
+  // A setting whose group is empty keeps the object's current value, in
+  // Group and in Both mode alike.
+  for (const int mode : {kRandomGroup, kRandomBoth})
+  {
+    SCOPED_TRACE(mode);
+    preset.m_Scale.mode = mode;
+    preset.m_Scale.range = Math::Vector3D(0.0f, 0.0f, 0.0f);
+    const Math::Vector3D scale =
+      RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(2, 3, 4));
+    EXPECT_EQ(scale.x, 2.0f);
+    EXPECT_EQ(scale.y, 3.0f);
+    EXPECT_EQ(scale.z, 4.0f);
+  }
+  preset.m_Rotation.mode = kRandomGroup;
+  const Math::Quaternion turn(Math::Vector3D(0, 1, 0), 90.0f);
+  const Math::Quaternion rotation = RandomWindow::RandomizeRotation(preset.m_Rotation, turn);
+  EXPECT_NEAR(rotation.y, turn.y, 1e-6f);
+  EXPECT_NEAR(rotation.w, turn.w, 1e-6f);
+  preset.m_LightDiffuse.mode = kRandomGroup;
+  const Math::Color colour = RandomWindow::RandomizeColor(
+    preset.m_LightDiffuse, Math::Color(0.25f, 0.5f, 0.75f, 0.5f));
+  EXPECT_TRUE(colour == Math::Color(0.25f, 0.5f, 0.75f, 0.5f));
+  // A group with entries is still picked from.
   preset.m_Scale.mode = kRandomGroup;
-  const Math::Vector3D zero = RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(2, 2, 2));
-  EXPECT_EQ(zero.x, 0.0f);
-  EXPECT_EQ(zero.y, 0.0f);
-  EXPECT_EQ(zero.z, 0.0f);
+  preset.m_Scale.group = {Math::Vector3D(7, 7, 7)};
+  EXPECT_EQ(RandomWindow::RandomizeScale(preset.m_Scale, Math::Vector3D(2, 3, 4)).y, 7.0f);
+  preset.m_Scale.group.clear();
 
   // A range that can never lift a negative base ends and keeps the base.
   preset.m_Scale.mode = kRandomRange;
@@ -383,15 +408,61 @@ TEST(RandomDraws, RangeAndGroupResults)
   }
 }
 
-TEST(RandomDraws, ARangeRotationOfZeroAnglesTurnsTowardsTheIdentity)
+// The angle in degrees between two unit rotations.
+float DegreesBetween(const Math::Quaternion& a, const Math::Quaternion& b)
+{
+  const float dot = std::min(1.0f, std::fabs(a.DotProduct(b)));
+  return 2.0f * std::acos(dot) / 0.017453292f;
+}
+
+TEST(RandomDraws, ARangeRotationTurnsByAnglesWithinMinusAndPlusTheRange)
 {
   RandomPreset preset;
   preset.m_Rotation.mode = kRandomRange;
-  const Math::Quaternion turned = RandomWindow::RandomizeRotation(
-    preset.m_Rotation, Math::Quaternion(Math::Vector3D(0, 1, 0), 90.0f));
-  // (0, s, 0, c) + (0, 0, 0, 1), normalised: half the angle.
-  const Math::Quaternion half(Math::Vector3D(0, 1, 0), 45.0f);
-  EXPECT_NEAR(turned.y, half.y, 1e-5f);
-  EXPECT_NEAR(turned.w, half.w, 1e-5f);
+  const Math::Quaternion turned(Math::Vector3D(0, 1, 0), 90.0f);
+
+  // Range angles (0, 0, 0): the rotation stays as it was.
+  const Math::Quaternion kept = RandomWindow::RandomizeRotation(preset.m_Rotation, turned);
+  EXPECT_NEAR(DegreesBetween(kept, turned), 0.0f, 0.05f);
+
+  // A yaw range of 30 degrees: every draw turns the rotation about y by at
+  // most 30 degrees either way, and both ways occur.
+  preset.m_Rotation.range = Math::Quaternion::CreateFromEuler(0.0f, 30.0f, 0.0f);
+  bool less = false;
+  bool more = false;
+  for (int i = 0; i < 200; ++i)
+  {
+    Math::Quaternion drawn = RandomWindow::RandomizeRotation(preset.m_Rotation, turned);
+    EXPECT_LE(DegreesBetween(drawn, turned), 30.05f);
+    const float yaw = drawn.GetEulerAngles().y;
+    EXPECT_GE(yaw, 60.0f - 0.05f);
+    EXPECT_LE(yaw, 120.0f + 0.05f);
+    less = less || yaw < 89.0f;
+    more = more || yaw > 91.0f;
+  }
+  EXPECT_TRUE(less && more);
+}
+
+TEST(RandomDraws, AnActiveWindowLeavesWhatItsPresetDoesNotVary)
+{
+  RandomWindow window;
+  window.CreateDefaultPreset();
+  window.SetActive(true);
+  RandomPreset& preset = window.GetCurrentPreset();
+  preset.m_Rotation.mode = kRandomRange; // range angles (0, 0, 0)
+  preset.m_Scale.mode = kRandomGroup;    // empty group
+
+  GameObject object;
+  auto owned = std::make_unique<Transform>();
+  Transform* transform = owned.get();
+  object.AddComponentUninitialized(std::move(owned));
+  const Math::Quaternion rotation(Math::Vector3D(1, 0, 0), 90.0f);
+  transform->m_Rotation = rotation;
+  transform->m_Scale = Math::Vector3D(2, 3, 4);
+  window.RandomizeObject(&object);
+  EXPECT_NEAR(DegreesBetween(transform->m_Rotation, rotation), 0.0f, 0.05f);
+  EXPECT_EQ(transform->m_Scale.x, 2.0f);
+  EXPECT_EQ(transform->m_Scale.y, 3.0f);
+  EXPECT_EQ(transform->m_Scale.z, 4.0f);
 }
 }

@@ -244,6 +244,68 @@ TEST(QuadTree, RadiusQueryIsStrictAndTestsTheWholeNodeBox)
       << c.centre.x << " " << c.centre.z << " r " << c.radius;
 }
 
+TEST(QuadTree, QueriesFindEntriesPastTheirLeafsEdgeAndOutsideTheGrid)
+{
+  QuadTree tree;
+  SetGrid(tree, 4, 4);
+  tree.Build();
+  // Just past the first leaf's edge at x = 10, within its 5 % margin (up
+  // to 10.25): it lives in that leaf, not in the next one.
+  SceneTest::FakeDrawable edge(1);
+  const uint32_t edgeSlot = tree.Insert(Math::Point3D(10.1f, 0.0f, 5.0f),
+                                        Math::Vector3D(0.1f, 0.1f, 0.1f), Math::Quaternion(), &edge);
+  // Wholly outside the grid: it stays in the root.
+  SceneTest::FakeDrawable outside(2);
+  const uint32_t outsideSlot =
+    tree.Insert(Math::Point3D(-20.0f, 0.0f, 5.0f), Math::Vector3D(1.0f, 1.0f, 1.0f),
+                Math::Quaternion(), &outside);
+  // Mirrored (a negative scale), a row further: its box is 10.1..11.1 on x,
+  // too wide for the margin of the leaf below x = 10, so it lives in the
+  // leaf beside it.
+  SceneTest::FakeDrawable mirrored(3);
+  const uint32_t mirroredSlot =
+    tree.Insert(Math::Point3D(10.6f, 0.0f, 15.0f), Math::Vector3D(-1.0f, 1.0f, -1.0f),
+                Math::Quaternion(), &mirrored);
+  tree.Update();
+  EXPECT_EQ(tree.GetNode(tree.GetEntry(edgeSlot).Node).Centre.x, 5.0f);
+  EXPECT_EQ(ChildCount(tree, tree.GetEntry(edgeSlot).Node), 0);
+  EXPECT_EQ(tree.GetEntry(outsideSlot).Node, tree.GetRoot());
+  EXPECT_EQ(tree.GetNode(tree.GetEntry(mirroredSlot).Node).Centre.x, 15.0f);
+
+  struct Case
+  {
+    const char* what;
+    Math::Point3D centre;
+    float radius;
+    const SceneTest::FakeDrawable* found;
+  };
+  const Case cases[] = {
+    // 0.3 from the entry, 0.4 from its leaf's box.
+    {"past the leaf's edge", {10.4f, 0.0f, 5.0f}, 0.35f, &edge},
+    // Far from the root's box: the root's entries are looked at regardless.
+    {"outside the grid", {-20.5f, 0.0f, 5.0f}, 1.0f, &outside},
+    // 0.6 from the entry, 0.95 from the first leaf's grown box.
+    {"mirrored", {11.2f, 0.0f, 15.0f}, 0.7f, &mirrored},
+  };
+  for (const Case& c : cases)
+  {
+    const auto near = tree.GetObjectsInRadius(c.centre, c.radius);
+    ASSERT_EQ(near.size(), 1u) << c.what;
+    EXPECT_EQ(near[0], c.found->GetDrawableOwner()) << c.what;
+  }
+
+  // A view of x from 10.08 to 11 sees the edge entry's box (10.05..10.15)
+  // and the mirrored one, though it misses the first leaf's own box.
+  const Math::Matrix4x4 sliver =
+    Math::MatrixOrthographicOffCenter(10.08f, 11.0f, -1000.0f, 1000.0f, -1000.0f, 1000.0f);
+  const auto seen = tree.GetObjectsInFrustum(Math::Frustum(sliver));
+  std::vector<const Graphics::Drawable*> components;
+  for (const QuadTree::Entry* entry : seen)
+    components.push_back(entry->Component);
+  EXPECT_NE(std::find(components.begin(), components.end(), &edge), components.end());
+  EXPECT_NE(std::find(components.begin(), components.end(), &mirrored), components.end());
+}
+
 TEST(QuadTree, TheTwoByFiveRootKeepsWhatItsChildrenCannotHold)
 {
   QuadTree tree;
