@@ -86,8 +86,7 @@ void AttachConsole()
   ::close(terminal);
 }
 
-// "--datadir=folder": the data folder (a one-character name is a folder
-// too).  Without a folder the default stays.
+// "--datadir=folder": the data folder.  Without a folder the default stays.
 void SetDataDirectory(const char* folder)
 {
   if (!folder)
@@ -136,7 +135,7 @@ void RegisterOptions()
     LuaSystem::WriteAutocomplete(Util::File::GetDataDirectory() +
                                  "LuaScripts/vorn_autocomplete.lua");
   });
-  RegisterCommandLineOption("datadir", &SetDataDirectory, CommandLineValues::AnyLength);
+  RegisterCommandLineOption("datadir", &SetDataDirectory);
   RegisterCommandLineOption("Console", [](const char*) { AttachConsole(); });
   RegisterCommandLineOption("RemoveFileErrors",
                             [](const char*) { Util::SetRemoveFileErrors(true); });
