@@ -297,6 +297,8 @@ int Run()
   Engine::Manager::Get().Run();
 
   Step(23);
+  // A recording keeps its last frames (a block padded with empty frames).
+  InputRecorder::Get().Stop();
   graphics.EndOfRun();
   SoundSystem::Get().EndOfRun();
   // Settings changed in play (volumes, mutes) are kept for the next run.
