@@ -322,6 +322,7 @@ TEST_F(EditorInUse, TheParticleEditorFollowsTheObjectEditorAcrossLoadRoom)
 TEST_F(EditorInUse, QuittingWithUnsavedRoomChangesAsksFirst)
 {
   QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
+  const CanAskKept kept(question);
   question.SetCanAsk([] { return true; });
   GameStateManager::Destroy();
   GameStateManager::Get().AddGameState("Level");
@@ -359,6 +360,7 @@ TEST_F(EditorInUse, QuittingWithUnsavedRoomChangesAsksFirst)
 TEST_F(EditorInUse, WithNoOneToAskTheGameEndsAndTheLogNamesTheUnsavedRoom)
 {
   QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
+  const CanAskKept kept(question);
   Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
   for (const bool canAsk : {false, true})
   {
