@@ -14,9 +14,8 @@
 //      EnumRegister companion structure);
 //   2. declare the class in the block of declarations below (a forward
 //      declaration is enough);
-//   3. enable its line in InitializeTypes, which keeps its place in the list.
-// Lines still commented out belong to classes that are not built yet.  The
-// built-in records follow the classes, so a data member of a built-in type
+//   3. add its line to InitializeTypes at its place in the list.
+// The built-in records follow the classes, so a data member of a built-in type
 // registered earlier fills its record on first use and the built-in fill
 // completes it afterwards.
 

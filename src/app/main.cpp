@@ -86,8 +86,7 @@ void AttachConsole()
   ::close(terminal);
 }
 
-// "--datadir=folder": the data folder (a one-character name is a folder
-// too).  Without a folder the default stays.
+// "--datadir=folder": the data folder.  Without a folder the default stays.
 void SetDataDirectory(const char* folder)
 {
   if (!folder)
@@ -136,7 +135,7 @@ void RegisterOptions()
     LuaSystem::WriteAutocomplete(Util::File::GetDataDirectory() +
                                  "LuaScripts/vorn_autocomplete.lua");
   });
-  RegisterCommandLineOption("datadir", &SetDataDirectory, CommandLineValues::AnyLength);
+  RegisterCommandLineOption("datadir", &SetDataDirectory);
   RegisterCommandLineOption("Console", [](const char*) { AttachConsole(); });
   RegisterCommandLineOption("RemoveFileErrors",
                             [](const char*) { Util::SetRemoveFileErrors(true); });
@@ -298,6 +297,8 @@ int Run()
   Engine::Manager::Get().Run();
 
   Step(23);
+  // A recording keeps its last frames (a block padded with empty frames).
+  InputRecorder::Get().Stop();
   graphics.EndOfRun();
   SoundSystem::Get().EndOfRun();
   // Settings changed in play (volumes, mutes) are kept for the next run.

@@ -59,22 +59,15 @@ CommandLineOptionTable* CommandLineOptionTable::Current()
   return CurrentTable();
 }
 
-bool CommandLineOptionTable::Register(const std::string& name, CommandLineHandler handler,
-                                      CommandLineValues values)
+bool CommandLineOptionTable::Register(const std::string& name, CommandLineHandler handler)
 {
-  return m_Options.emplace(LowerCaseOptionName(name), Option{std::move(handler), values}).second;
+  return m_Options.emplace(LowerCaseOptionName(name), std::move(handler)).second;
 }
 
 const CommandLineHandler* CommandLineOptionTable::Find(const std::string& name) const
 {
   const auto found = m_Options.find(LowerCaseOptionName(name));
-  return found == m_Options.end() ? nullptr : &found->second.handler;
-}
-
-CommandLineValues CommandLineOptionTable::ValuesOf(const std::string& name) const
-{
-  const auto found = m_Options.find(LowerCaseOptionName(name));
-  return found == m_Options.end() ? CommandLineValues::TwoCharactersOrMore : found->second.values;
+  return found == m_Options.end() ? nullptr : &found->second;
 }
 
 std::string LowerCaseOptionName(const std::string& name)
@@ -85,11 +78,10 @@ std::string LowerCaseOptionName(const std::string& name)
   return lower;
 }
 
-bool RegisterCommandLineOption(const std::string& name, CommandLineHandler handler,
-                               CommandLineValues values)
+bool RegisterCommandLineOption(const std::string& name, CommandLineHandler handler)
 {
   CommandLineOptionTable* table = CommandLineOptionTable::Current();
-  return table && table->Register(name, std::move(handler), values);
+  return table && table->Register(name, std::move(handler));
 }
 
 void ParseCommandLine(const char* commandLine)
@@ -114,9 +106,9 @@ void ParseCommandLine(const char* commandLine)
       if (const CommandLineHandler* handler = table->Find(name))
       {
         const std::size_t valueStart = commandLine[i] == '=' ? i + 1 : i;
+        // Every value reaches its option whole, a one-character one too.
         const std::string value = ValueAt(commandLine, valueStart);
-        const std::size_t shortest = table->ValuesOf(name) == CommandLineValues::AnyLength ? 1 : 2;
-        (*handler)(value.size() >= shortest ? value.c_str() : nullptr);
+        (*handler)(value.empty() ? nullptr : value.c_str());
       }
       else
       {

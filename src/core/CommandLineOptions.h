@@ -8,19 +8,10 @@
 // line is parsed; names match in any letter case, and a value reaches the
 // handler only in the form --name=value.
 
-// The handler of an option: gets the value text, or null when no value (or a
-// value shorter than two characters) followed the name.  The text is valid
+// The handler of an option: gets the value text, whatever its length, or
+// null when no value (or an empty one) followed the name.  The text is valid
 // only during the call.
 using CommandLineHandler = std::function<void(const char* value)>;
-
-// The values an option's handler gets: those of two characters or more (a
-// value of one character gives null), or any value that is not empty (for a
-// name, such as a folder's, which may be one character long).
-enum class CommandLineValues
-{
-  TwoCharactersOrMore,
-  AnyLength,
-};
 
 // The option table: lower-case option name to handler.  The entry point owns
 // one for the whole run; while it exists it is the table that registration
@@ -36,28 +27,19 @@ public:
   // The table in use, or null when none exists.
   static CommandLineOptionTable* Current();
 
-  bool Register(const std::string& name, CommandLineHandler handler,
-                CommandLineValues values = CommandLineValues::TwoCharactersOrMore);
+  bool Register(const std::string& name, CommandLineHandler handler);
   // The handler registered under a name (any case), or null.
   const CommandLineHandler* Find(const std::string& name) const;
-  // The values the option of that name takes.
-  CommandLineValues ValuesOf(const std::string& name) const;
   std::size_t Size() const { return m_Options.size(); }
 
 private:
-  struct Option
-  {
-    CommandLineHandler handler;
-    CommandLineValues values;
-  };
-  std::map<std::string, Option> m_Options;
+  std::map<std::string, CommandLineHandler> m_Options;
 };
 
 // Registers a handler with the current table under the lower-cased name.
 // Returns false, keeping the first handler, when the name is already taken
 // (and when no table exists).
-bool RegisterCommandLineOption(const std::string& name, CommandLineHandler handler,
-                               CommandLineValues values = CommandLineValues::TwoCharactersOrMore);
+bool RegisterCommandLineOption(const std::string& name, CommandLineHandler handler);
 
 // Scans the whole command line (program path included) once and calls the
 // handler of every registered option it meets; an unregistered "--name"

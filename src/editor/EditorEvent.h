@@ -5,11 +5,15 @@
 #include <string>
 
 // One undoable edit of the in-game editor.  The code that makes an edit
-// applies it and sends an event describing it on the engine manager's
-// dispatcher, where the editor system records it in its history (which then
-// owns it).  Ctrl+Z reverts the last applied event, Ctrl+Y applies the last
-// reverted one again.  An event never holds pointers into objects that the
-// editor rebuilds: it finds them again by index or id.
+// applies it and hands an event describing it to the editor system's
+// history, which then owns it, in one of two ways: the editor's windows and
+// the component panel send it on the engine manager's dispatcher (Send,
+// Broadcast), where the history, connected under the event's name, takes
+// it; the editing of the current room (its frame and its panels) adds its
+// edits to the history directly (RoomEditing::Record).  Ctrl+Z reverts the
+// last applied event, Ctrl+Y applies the last reverted one again.  An event
+// never holds pointers into objects that the editor rebuilds: it finds them
+// again by index or id.
 class EditorEvent : public Event
 {
 public:

@@ -34,6 +34,7 @@ public:
   // Whether someone can be asked; by default, whether a display is present.
   // Tests put their own answer.
   void SetCanAsk(std::function<bool()> canAsk) { m_CanAsk = std::move(canAsk); }
+  const std::function<bool()>& GetCanAsk() const { return m_CanAsk; }
 
 private:
   // The names of the rooms with unsaved changes, in catalogue order.

@@ -54,8 +54,7 @@ void FrameRateController::SetFrameRateOption(const char* value)
     EH_WARNING(std::string("The option --fps=") + value + " is not a frame rate of 1 or more" +
                stays);
   else
-    EH_WARNING("The option --fps was given no frame rate: the value follows \"=\" and has at "
-               "least two characters (--fps=30)" +
+    EH_WARNING("The option --fps was given no frame rate: the value follows \"=\" (--fps=30)" +
                stays);
 }
 

@@ -3,18 +3,27 @@
 #include "core/CommandLineOptions.h"
 #include "core/GameLog.h"
 #include "core/SingleInstance.h"
+#include "platform/Crash.h"
+#include "platform/SignalSafeWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 using namespace Platform;
 
 namespace
 {
 Engine::SingleInstance<InputRecorder> g_Recorder;
+
+// The recorder whose recording a crash saves; null when none records.
+std::atomic<InputRecorder*> g_CrashSaved{nullptr};
 
 constexpr std::size_t kCharactersOffset = 2;
 constexpr std::size_t kKeyDownsOffset = 36;
@@ -105,6 +114,11 @@ InputRecorder::InputRecorder()
     "record", [](const char* value) { RunReplayOption(&InputRecorder::StartRecording, value); });
 }
 
+InputRecorder::~InputRecorder()
+{
+  Stop();
+}
+
 void InputRecorder::RequireOff() const
 {
   if (m_Mode != Off)
@@ -124,6 +138,19 @@ void InputRecorder::StartPlayback(const std::string& fileName)
     m_File.close();
     throw ReplayError("Playback file not found");
   }
+  // A replay too short for one block would play nothing at all (a recording
+  // cut off before its first block was written, for example).
+  const std::size_t size =
+    static_cast<std::size_t>(std::filesystem::file_size(NormalizedPath(fileName), error));
+  if (error || size < kBlockSize)
+  {
+    m_File.close();
+    throw ReplayError("Playback file holds no whole block of frames");
+  }
+  if (size % kBlockSize != 0)
+    EH_WARNING("The replay " + WholePath(fileName) + " ends with " +
+               std::to_string(size % kBlockSize) +
+               " bytes that are not a whole block of frames; they are not played.");
   m_Mode = Playback;
   m_FrameIndex = 0;
   ClearRecords();
@@ -132,21 +159,42 @@ void InputRecorder::StartPlayback(const std::string& fileName)
 void InputRecorder::StartRecording(const std::string& fileName)
 {
   RequireOff();
-  m_File.open(NormalizedPath(fileName), std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!m_File.good())
-  {
-    m_File.close();
+  m_RecordFile =
+    ::open(NormalizedPath(fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (m_RecordFile < 0)
     throw ReplayError("Record file could not be opened");
-  }
+  m_RecordPath = WholePath(fileName);
+  m_BlocksWritten = 0;
+  m_Writing = false;
   m_Mode = Recording;
   m_FrameIndex = 0;
   m_KeyDownCount = 0;
   m_KeyUpAndCharacterCount = 0;
   ClearRecords();
+  // A crash writes what the recording holds (when this recorder is the one
+  // recording: only one is).
+  InputRecorder* none = nullptr;
+  if (g_CrashSaved.compare_exchange_strong(none, this))
+    Platform::Crash::SetFinalWrite(&InputRecorder::WriteLastFramesAtCrash);
 }
 
 void InputRecorder::Stop()
 {
+  if (m_Mode == Recording && HoldsUnwrittenFrames())
+    WriteBlock();
+  Close();
+}
+
+void InputRecorder::Close()
+{
+  InputRecorder* self = this;
+  if (g_CrashSaved.compare_exchange_strong(self, nullptr))
+    Platform::Crash::SetFinalWrite(nullptr);
+  // Held for good: a crash from here on has nothing to write.
+  m_Writing = true;
+  if (m_RecordFile >= 0)
+    ::close(m_RecordFile);
+  m_RecordFile = -1;
   m_File.close();
   m_File.clear();
   m_Mode = Off;
@@ -224,17 +272,61 @@ bool InputRecorder::ReadBlock()
   return true;
 }
 
+bool InputRecorder::HoldsUnwrittenFrames() const
+{
+  return m_FrameIndex > 0 || !(m_Records[m_FrameIndex] == FrameRecord{});
+}
+
+bool InputRecorder::WriteBlockToFile()
+{
+  if (m_Writing.exchange(true))
+    return true;
+  // Frame by frame from a small buffer: nothing is allocated, so the crash
+  // handler can write a block the same way.
+  bool written = true;
+  char frame[FrameRecord::kSize + 1];
+  frame[0] = '\n';
+  for (const FrameRecord& record : m_Records)
+  {
+    record.Write(reinterpret_cast<std::uint8_t*>(frame + 1));
+    written = written && WriteAll(m_RecordFile, frame, sizeof frame);
+  }
+  written = written && WriteAll(m_RecordFile, "\n", 1);
+  if (written)
+    ++m_BlocksWritten;
+  else
+  {
+    // Part of a block would make every later frame play at the wrong time:
+    // the file keeps its whole blocks only.
+    const int failure = errno;
+    const off_t whole = static_cast<off_t>(m_BlocksWritten * kBlockSize);
+    if (::ftruncate(m_RecordFile, whole) == 0)
+      ::lseek(m_RecordFile, whole, SEEK_SET);
+    errno = failure;
+  }
+  m_Writing = false;
+  return written;
+}
+
 void InputRecorder::WriteBlock()
 {
-  if (m_Mode != Recording)
+  if (m_Mode != Recording || WriteBlockToFile())
     return;
-  std::string block(kBlockSize, '\n');
-  auto* bytes = reinterpret_cast<std::uint8_t*>(&block[0]);
-  for (unsigned frame = 0; frame < kFramesPerBlock; ++frame)
-    m_Records[frame].Write(bytes + frame * (FrameRecord::kSize + 1) + 1);
-  m_File.write(block.data(), static_cast<std::streamsize>(block.size()));
-  // The recorder lives until the process ends; each block reaches the disk now.
-  m_File.flush();
+  const std::string reason = std::strerror(errno);
+  const std::uint64_t frames = m_BlocksWritten * kFramesPerBlock;
+  const std::string path = m_RecordPath;
+  // Later blocks would leave a gap in the replay: the recording ends here.
+  Close();
+  EH_ERROR("The replay " + path + " could not be written (" + reason + "); it keeps its first " +
+           std::to_string(frames) + " frames and the recording stops.");
+}
+
+void InputRecorder::WriteLastFramesAtCrash()
+{
+  InputRecorder* recorder = g_CrashSaved.load();
+  if (recorder && recorder->m_Mode == Recording && recorder->m_RecordFile >= 0 &&
+      recorder->HoldsUnwrittenFrames())
+    recorder->WriteBlockToFile();
 }
 
 void InputRecorder::PlayFrame(const MessageHandler& handler, const KeyHandler& keyDown) const

@@ -2,6 +2,7 @@
 #include "platform/WindowMessages.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -47,7 +48,9 @@ struct FrameRecord
 //
 // Replay file: no header; blocks of 300 frames, each frame a newline and its
 // 124-byte record, a newline after the block: 37,501 bytes a block.  Only
-// whole blocks are written.
+// whole blocks are written: when the recording ends (the game's end, a stop
+// signal, a crash) its last frames are written as a block padded with empty
+// frames.
 class InputRecorder
 {
 public:
@@ -79,18 +82,24 @@ public:
   static InputRecorder& Get();
 
   InputRecorder();
+  // Ends a recording as Stop does.
+  ~InputRecorder();
   InputRecorder(const InputRecorder&) = delete;
   InputRecorder& operator=(const InputRecorder&) = delete;
 
   // Opens the replay for reading and turns playback on.  Throws ReplayError
-  // "Playback file not found", "Playback file is a folder", or, when
-  // recording or playback is already on, "Record and playback cannot be used
-  // together".  The options' handlers report them with the file's path.
+  // "Playback file not found", "Playback file is a folder", "Playback file
+  // holds no whole block of frames", or, when recording or playback is
+  // already on, "Record and playback cannot be used together".  The options'
+  // handlers report them with the file's path.  Bytes after the last whole
+  // block are a WARNING: they are not played.
   void StartPlayback(const std::string& fileName);
   // Creates (or empties) the replay and turns recording on.  Throws ReplayError
   // "Record file could not be opened", or the message above.
   void StartRecording(const std::string& fileName);
-  // Turns the recorder off and closes the file (whole blocks stay written).
+  // Turns the recorder off and closes the file.  A recording first writes
+  // the frames of its current block, padded with empty frames to a whole
+  // block (nothing when the block has no frame yet).
   void Stop();
 
   // Stores a key down, key up or mouse-button flags in the current record
@@ -105,7 +114,9 @@ public:
   // (or at a block cut short) playback ends: the recorder turns off, so the
   // last block is not replayed again, and false is returned.
   bool ReadBlock();
-  // Writes the records as one block and flushes it to the file.
+  // Writes the records as one block to the file.  A write that fails is an
+  // ERROR naming the file: the file is cut back to its whole blocks and the
+  // recording stops.
   void WriteBlock();
 
   // Plays the current record: the message handler gets the mouse move (when
@@ -130,11 +141,31 @@ public:
 private:
   void ClearRecords();
   void RequireOff() const;
+  // Turns the recorder off and closes the files without writing anything.
+  void Close();
+  // Whether the current block holds a frame that is not yet written.
+  bool HoldsUnwrittenFrames() const;
+  // Writes the records as one block to the record file, only while no other
+  // write holds it (one that a crash interrupted); async-signal-safe.  On a
+  // failure the file is cut back to its whole blocks.  False when the block
+  // could not be written whole (errno tells why), true when written or when
+  // another write held the file.
+  bool WriteBlockToFile();
+  // The crash handler's final write: the last frames of the recording.
+  static void WriteLastFramesAtCrash();
 
   unsigned m_FrameIndex = 0;
   unsigned m_KeyDownCount = 0;
   unsigned m_KeyUpAndCharacterCount = 0;
   std::array<FrameRecord, kFramesPerBlock> m_Records{};
   Mode m_Mode = Off;
+  // The replay being played.
   std::fstream m_File;
+  // The replay being recorded: written with plain system calls, which the
+  // crash handler can make too.
+  int m_RecordFile = -1;
+  std::string m_RecordPath;
+  std::uint64_t m_BlocksWritten = 0;
+  // Set while a block is written to the record file.
+  std::atomic<bool> m_Writing{false};
 };

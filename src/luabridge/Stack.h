@@ -141,17 +141,21 @@ struct Stack<bool>
   static bool is(lua_State* L, int index) { return lua_isboolean(L, index); }
 };
 
+// Strings cross whole, with their length: a zero byte inside one is a
+// character like any other.
 template <>
 struct Stack<std::string>
 {
-  // The text up to its first zero byte.
-  static void push(lua_State* L, const std::string& value) { lua_pushstring(L, value.c_str()); }
-  // Strings and numbers are accepted; the text ends at its first zero byte.
+  static void push(lua_State* L, const std::string& value)
+  {
+    lua_pushlstring(L, value.data(), value.size());
+  }
+  // Strings and numbers are accepted.
   static std::string get(lua_State* L, int index)
   {
     std::size_t length = 0;
     const char* text = luaL_checklstring(L, index, &length);
-    return std::string(text, std::strlen(text));
+    return std::string(text, length);
   }
   static bool is(lua_State* L, int index) { return lua_isstring(L, index) != 0; }
 };

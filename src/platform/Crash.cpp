@@ -34,6 +34,7 @@ constexpr std::size_t kNoteCapacity = 2048;
 constexpr std::time_t kTimeTableSpan = 400 * 86400;
 
 static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler needs a lock-free flag");
+static_assert(std::atomic<FinalWrite>::is_always_lock_free, "the handler reads its hook lock-free");
 
 // Everything the handler reads, prepared by Install() in normal context.
 struct HandlerState
@@ -48,6 +49,7 @@ struct HandlerState
   std::atomic<pid_t> dumpingThread{0};
   char note[kNoteCapacity] = {};
   std::size_t noteLength = 0;
+  std::atomic<FinalWrite> finalWrite{nullptr};
 };
 
 HandlerState& State()
@@ -382,7 +384,11 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context)
   const pid_t thread = static_cast<pid_t>(syscall(SYS_gettid));
   pid_t expected = 0;
   if (state.dumpingThread.compare_exchange_strong(expected, thread))
+  {
     WriteDump(state, signal, info, context, thread);
+    if (const FinalWrite write = state.finalWrite.load())
+      write();
+  }
   else if (expected != thread)
   {
     // Another thread is writing its dump and will end the process; give it time.
@@ -463,6 +469,11 @@ std::string DumpPath(std::time_t when)
   char path[PATH_MAX + NAME_MAX + kTimestampCapacity + 8];
   BuildPath(state, stamp, path, sizeof(path));
   return path;
+}
+
+void SetFinalWrite(FinalWrite write)
+{
+  State().finalWrite.store(write);
 }
 
 void SetNote(const char* text)

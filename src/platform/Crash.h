@@ -36,4 +36,12 @@ void SetNote(const char* text);
 void AppendNote(const char* text);
 // Appends the demangled form of a symbol or type name.
 void AppendDemangledNote(const char* mangledName);
+
+// What a part of the program saves of its own when the process crashes (for
+// example the frames of a recording not yet written): called by the handler
+// after the dump is written, before the process dies.  It runs inside the
+// signal handler, so it must be async-signal-safe (no allocation, no lock).
+// One at a time; null for none.
+using FinalWrite = void (*)();
+void SetFinalWrite(FinalWrite write);
 }

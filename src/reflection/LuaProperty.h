@@ -212,7 +212,7 @@ private:
     {
       std::size_t length = 0;
       const char* text = luaL_checklstring(state, -1, &length);
-      return std::string(text, std::strlen(text));
+      return std::string(text, length);
     }
   }
 };

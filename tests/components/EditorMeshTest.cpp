@@ -17,10 +17,11 @@
 namespace
 {
 // The game state manager with one state of the name, current; gone again
-// at the end of the test.
+// at the end of the test.  The zones check a test sets is put back to the
+// one installed before.
 struct StateScope
 {
-  explicit StateScope(const std::string& name)
+  explicit StateScope(const std::string& name) : zonesCheck(EditorMesh::GetZonesModeCheck())
   {
     GameStateManager::Destroy();
     GameStateManager::Get().AddGameState(name);
@@ -28,8 +29,12 @@ struct StateScope
   ~StateScope()
   {
     GameStateManager::Destroy();
-    EditorMesh::SetZonesModeCheck(nullptr);
+    EditorMesh::SetZonesModeCheck(zonesCheck);
   }
+  StateScope(const StateScope&) = delete;
+  StateScope& operator=(const StateScope&) = delete;
+
+  const EditorMesh::ZonesModeCheck zonesCheck;
 };
 
 std::unique_ptr<EditorMesh> BoxMarker(bool wireframe)

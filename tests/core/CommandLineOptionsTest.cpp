@@ -49,8 +49,11 @@ TEST_F(CommandLineTest, ParsesTheTableOfCases)
     {"game --FPS=30", {"fps=30"}, ""},
     {"game --fps=30", {"fps=30"}, ""},
     {"--fps=60", {"fps=60"}, ""},
-    // Values shorter than two characters, and values not after "=", are null.
-    {"game --fps=5", {"fps=(null)"}, ""},
+    // Every value is taken whole, one character too; an empty value, and a
+    // value not after "=", are null.
+    {"game --fps=5", {"fps=5"}, ""},
+    {"game --FPS=5 --datadir=x", {"fps=5", "datadir=x"}, ""},
+    {"game --fps=\"5\"", {"fps=5"}, ""},
     {"game --fps 30", {"fps=(null)"}, ""},
     {"game --fps=", {"fps=(null)"}, ""},
     {"game --gendoc", {"gendoc=(null)"}, ""},
@@ -58,13 +61,13 @@ TEST_F(CommandLineTest, ParsesTheTableOfCases)
     // A quoted value keeps its blank; its pieces are scanned and skipped.
     {"game --datadir=\"My Data/Rooms\" --fps=30", {"datadir=My Data/Rooms", "fps=30"}, ""},
     {"game --DataDir=\"C:\\Games\\Vorn Data\\\"", {"datadir=C:\\Games\\Vorn Data\\"}, ""},
-    {"game --datadir=\"x", {"datadir=(null)"}, ""},
+    {"game --datadir=\"x", {"datadir=x"}, ""},
     {"game --datadir=\"abc", {"datadir=abc"}, ""},
     {"game --datadir=\"\"", {"datadir=(null)"}, ""},
     // Inside quotes a doubled quote is one quote of the value.
     {"game --datadir=\"My \"\"Odd\"\" Data\" --fps=30", {"datadir=My \"Odd\" Data", "fps=30"}, ""},
     {"game --datadir=\"\"\"Data\"", {"datadir=\"Data"}, ""},
-    {"game --datadir=\"\"\"\"", {"datadir=(null)"}, ""},
+    {"game --datadir=\"\"\"\"", {"datadir=\""}, ""},
     {"game --datadir=My\"Data --fps=30", {"datadir=My\"Data", "fps=30"}, ""},
     // A value that is itself an option reaches both handlers.
     {"game --gendoc=--fps=30", {"gendoc=--fps=30", "fps=30"}, ""},
@@ -108,21 +111,6 @@ TEST_F(CommandLineTest, TheRebuiltProcessCommandLineKeepsValuesWithBlanks)
   EXPECT_EQ(Parse(Platform::GetCommandLine()), "");
   EXPECT_EQ(m_Calls,
             (std::vector<std::string>{"datadir=../My Data/", "fps=30", "playback=(null)"}));
-}
-
-TEST_F(CommandLineTest, AnOptionOfAnyLengthGetsOneCharacterValuesToo)
-{
-  std::vector<std::string> calls;
-  ASSERT_TRUE(RegisterCommandLineOption(
-    "folder", [&calls](const char* value) { calls.push_back(value ? value : "(null)"); },
-    CommandLineValues::AnyLength));
-  for (const char* line : {"game --folder=x", "game --folder=\"y\"",
-                           "game --folder=", "game --folder z", "game --folder"})
-    Parse(line);
-  EXPECT_EQ(calls, (std::vector<std::string>{"x", "y", "(null)", "(null)", "(null)"}));
-  // The other options keep the two-character rule.
-  Parse("game --fps=5");
-  EXPECT_EQ(m_Calls, std::vector<std::string>{"fps=(null)"});
 }
 
 TEST_F(CommandLineTest, ArgumentsWithQuotesAndBlanksReachTheirOptionsWhole)

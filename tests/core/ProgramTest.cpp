@@ -99,18 +99,18 @@ TEST_F(ProgramTest, EachUnusableOptionInputIsReportedByName)
     std::string report;
   };
   const std::string fpsKept = "; the target frame rate stays 60 frames a second.";
-  const std::string noFps = "[WARNING] The option --fps was given no frame rate: the value "
-                            "follows \"=\" and has at least two characters (--fps=30)" +
-                            fpsKept;
+  const std::string noFps =
+    "[WARNING] The option --fps was given no frame rate: the value follows \"=\" (--fps=30)" +
+    fpsKept;
   const std::string noFolder = "[WARNING] The option --datadir needs a folder name "
                                "(--datadir=folder); the data folder stays ../Data/";
   const auto missingFolder = [](const std::string& name) {
     return "[FATAL] The data folder <home>/work/" + name + "/ does not exist.";
   };
   const OptionCase cases[] = {
-    {"--fps=0", 0, noFps},
-    {"--fps=5", 0, noFps},
+    {"--fps=0", 0, "[WARNING] The option --fps=0 is not a frame rate of 1 or more" + fpsKept},
     {"--fps", 0, noFps},
+    {"--fps=", 0, noFps},
     {"--fps=-5", 0, "[WARNING] The option --fps=-5 is not a frame rate of 1 or more" + fpsKept},
     {"--fps=abc", 0, "[WARNING] The option --fps=abc is not a frame rate of 1 or more" + fpsKept},
     {"--fps=0.5", 0, "[WARNING] The option --fps=0.5 is not a frame rate of 1 or more" + fpsKept},
@@ -140,10 +140,11 @@ TEST_F(ProgramTest, EachUnusableOptionInputIsReportedByName)
       << c.argument << ": the log is echoed to standard output";
   }
 
-  // A one-character folder name is a folder: the game reads from it (an
-  // empty one, which has nothing to read).
+  // One-character values are whole values: a folder name is a folder (the
+  // game reads from it, an empty one with nothing to read) and "5" a frame
+  // rate.
   std::filesystem::create_directories(m_Home / "work/x");
-  const RunResult run = RunProgram(m_Home.Path(), {"--datadir=x", "--fps=30"});
+  const RunResult run = RunProgram(m_Home.Path(), {"--datadir=x", "--fps=5"});
   EXPECT_EQ(run.status, 0) << run.output;
   const std::string log = TestSupport::ReadFile(AppData() + "GameLog.log");
   EXPECT_NE(log.find("The sound bank x/Banks/Music.bank is not loaded"), std::string::npos) << log;

@@ -347,6 +347,7 @@ TEST_F(EditorInUse, TheParticleEditorFollowsTheObjectEditorAcrossLoadRoom)
 TEST_F(EditorInUse, QuittingWithUnsavedRoomChangesAsksFirst)
 {
   QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
+  const CanAskKept kept(question);
   question.SetCanAsk([] { return true; });
   GameStateManager::Destroy();
   GameStateManager::Get().AddGameState("Level");
@@ -384,6 +385,7 @@ TEST_F(EditorInUse, QuittingWithUnsavedRoomChangesAsksFirst)
 TEST_F(EditorInUse, WithNoOneToAskTheGameEndsAndTheLogNamesTheUnsavedRoom)
 {
   QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
+  const CanAskKept kept(question);
   Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
   for (const bool canAsk : {false, true})
   {

@@ -16,6 +16,8 @@ void EditorFixture::SetUp()
   ConfirmationDialog::Get().AnswerNo();
   m_PanelHooks = Engine::GetComponentPanelHooks();
   Editor().Initialize();
+  // Events an earlier test left would count in this one's history.
+  Editor().ClearEditorEvents();
 }
 
 void EditorFixture::TearDown()

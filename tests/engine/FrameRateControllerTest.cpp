@@ -54,7 +54,8 @@ TEST(FrameRateOption, SetsTheTargetOnlyForPositiveRates)
     {"game --fps=-5", 1.0f / 30.0f},
     {"game --fps=abc", 1.0f / 30.0f},
     {"game --FPS=120", 1.0f / 120.0f},
-    {"game --fps=5", 1.0f / 120.0f}, // a one-character value does not reach the handler
+    {"game --fps=5", 1.0f / 5.0f}, // a one-character value is a whole value
+    {"game --fps=", 1.0f / 5.0f},
   };
   for (const auto& c : cases)
   {
@@ -62,7 +63,19 @@ TEST(FrameRateOption, SetsTheTargetOnlyForPositiveRates)
     EXPECT_FLOAT_EQ(controller.GetTargetFrameTime(), c.target) << c.commandLine;
   }
   controller.SetFrameRateOption(nullptr);
-  EXPECT_FLOAT_EQ(controller.GetTargetFrameTime(), 1.0f / 120.0f);
+  EXPECT_FLOAT_EQ(controller.GetTargetFrameTime(), 1.0f / 5.0f);
+}
+
+TEST(FrameRateOption, FiveFramesASecondMakeFramesOfAFifthOfASecond)
+{
+  CommandLineOptionTable options;
+  FrameRateController controller;
+  ParseCommandLine("game --fps=5");
+  controller.Update(0.0f);
+  controller.Update(0.0f);
+  // The sleep fills each frame up to 200 whole milliseconds.
+  EXPECT_GE(controller.GetFrameTime(), 0.199f);
+  EXPECT_GE(controller.GetElapsed(), 2 * 0.199f);
 }
 
 TEST(FrameRateUpdate, SleepsToTheTargetAddsElapsedAndSendsEndOfFrameOnTheEngineOnly)

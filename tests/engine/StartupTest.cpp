@@ -64,8 +64,8 @@ public:
       break;
     case 14:
       CheckSpaceSystems();
-      Expect(FrameRateController::Get().GetTargetFrameTime() == 1.0f / 30.0f,
-             "--fps=30 was parsed at step 12");
+      Expect(FrameRateController::Get().GetTargetFrameTime() == 1.0f / 5.0f,
+             "--fps=5 was parsed at step 12");
       break;
     case 16:
       Expect(ImGui::GetCurrentContext() != nullptr, "the GUI is set up before initialisation");
@@ -204,8 +204,8 @@ private:
     const double rate = elapsed > 0.0 ? (m_Frames - 1) / elapsed : 0.0;
     // The controller must never run faster than asked; how far below the rate a
     // frame falls depends on how busy the machine is, so only a stall fails.
-    Expect(rate > 0.0 && rate <= 33.0, "--fps=30 runs " + std::to_string(rate) +
-                                         " frames a second over " + std::to_string(elapsed) + " s");
+    Expect(rate > 0.0 && rate <= 5.5, "--fps=5 runs " + std::to_string(rate) +
+                                        " frames a second over " + std::to_string(elapsed) + " s");
   }
 
   std::vector<std::string> m_ExpectedTimers;
@@ -231,7 +231,7 @@ void RunProgramAndCheck()
     setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
     const std::string dataOption =
       "--datadir=" + std::string(EMBERHOLLOW_TEST_DIR) + "/StartupData/";
-    const char* arguments[] = {"emberhollow", "--fps=30", dataOption.c_str()};
+    const char* arguments[] = {"emberhollow", "--fps=5", dataOption.c_str()};
     Platform::SetCommandLine(3, arguments);
 
     Startup::g_Observer = &watcher;

@@ -261,6 +261,9 @@ TEST(WholeGame, TheSamplePlaysThroughEightRoomsAndTheEditor)
   // the three before it, every biome of one of the main biomes.
   const std::vector<PlayedRoom> rooms = PlayedRooms(output);
   ASSERT_EQ(rooms.size(), 8u) << output;
+  // The console names the sixth room as the boss room after the five.
+  EXPECT_NE(output.find("GameplayState: boss room after 5 rooms, "), std::string::npos) << output;
+  EXPECT_EQ(output.find("GameplayState: room 6 of"), std::string::npos) << output;
   for (std::size_t i = 0; i < rooms.size(); ++i)
   {
     EXPECT_EQ(rooms[i].boss, i == 5) << i << " " << rooms[i].name;

@@ -1,5 +1,6 @@
 // Input recording and playback: the replay file's layout, replayed events,
-// the end of a replay and the replay options' errors.
+// the last frames of a recording, the end of a replay, failed writes and the
+// replay options' errors.
 #include "InputTestSupport.h"
 
 #include "core/CommandLineOptions.h"
@@ -9,11 +10,15 @@
 #include "input/RawInput.h"
 #include "input/Window.h"
 #include "platform/WindowMessages.h"
+#include "support/EngineHelpers.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 
 using namespace Platform;
 using InputTest::InputFixture;
@@ -163,8 +168,9 @@ TEST_F(InputFixture, RecordingAndReplayingReproduceTheEvents)
   ::Window::Get().MessageHandler(WM_MOUSEMOVE, 0, MakePointParam(0, 0));
   InputRecorder::Get().StartRecording(path);
 
+  // 450 frames: one whole block and 150 frames of the next.
   std::vector<std::string> recorded;
-  for (int f = 0; f < 650; ++f)
+  for (int f = 0; f < 450; ++f)
   {
     switch (f)
     {
@@ -191,13 +197,13 @@ TEST_F(InputFixture, RecordingAndReplayingReproduceTheEvents)
       break;
     case 320: inject->KeyUp('W'); break;
     case 330: inject->Wheel(1.0f); break;
-    case 610: inject->KeyDown('W'); break; // after the last whole block: lost
+    case 440: inject->KeyDown('W'); break; // in the unfinished last block
     default: break;
     }
     Frame();
     recorded.push_back(FrameSnapshot(log, f));
   }
-  EXPECT_EQ(std::filesystem::file_size(path), 2u * 37501u);
+  EXPECT_EQ(std::filesystem::file_size(path), 37501u);
   // Each press shows in its own frame, and the file keeps them so: the tap
   // of Enter goes down in frame 70 and up in frame 71.
   const auto has = [&](int f, const std::string& event) {
@@ -220,7 +226,10 @@ TEST_F(InputFixture, RecordingAndReplayingReproduceTheEvents)
     EXPECT_EQ(record(80)[0], FrameRecord::kLeftDown);
     EXPECT_EQ(record(81)[0], FrameRecord::kLeftUp);
   }
+  // The end of the recording writes the last 150 frames as a second block,
+  // padded with 150 empty frames.
   InputRecorder::Get().Stop();
+  EXPECT_EQ(std::filesystem::file_size(path), 2u * 37501u);
   inject->KeyUp('W');
   Frame();
 
@@ -235,12 +244,130 @@ TEST_F(InputFixture, RecordingAndReplayingReproduceTheEvents)
     replayed.push_back(FrameSnapshot(log, f));
   }
   ASSERT_EQ(replayed.size(), 600u);
-  for (int f = 0; f < 600; ++f)
+  for (int f = 0; f < 450; ++f)
     EXPECT_EQ(replayed[f], recorded[f]) << "frame " << f;
+  // The last key pressed, in frame 440, is replayed; the padding after the
+  // recorded frames holds no input.
+  EXPECT_TRUE(replayed[440].find("InputRawKeyDown 87; InputMoveUpTriggered") != std::string::npos)
+    << replayed[440];
+  for (int f = 450; f < 600; ++f)
+    EXPECT_EQ(replayed[f].find("InputRaw"), std::string::npos) << "frame " << f;
   EXPECT_EQ(recorded[30].find("wheel 120") != std::string::npos, true);
   EXPECT_EQ(recorded[40].find("wheel -120") != std::string::npos, true);
   Frame();
   EXPECT_EQ(InputRecorder::Get().GetMode(), InputRecorder::Off);
+  std::remove(path.c_str());
+}
+
+TEST(ReplayEnd, AStoppedRecordingWritesItsLastFramesAsAPaddedBlock)
+{
+  const struct
+  {
+    unsigned frames;
+    std::uintmax_t blocks;
+  } cases[] = {{0, 0}, {1, 1}, {299, 1}, {300, 1}, {301, 2}, {600, 2}};
+  const std::string path = TempPath("padded.replay");
+  for (const auto& c : cases)
+  {
+    {
+      InputRecorder recorder;
+      recorder.StartRecording(path);
+      for (unsigned f = 0; f < c.frames; ++f)
+      {
+        recorder.CurrentRecord().keyDowns[0] = static_cast<std::uint8_t>('A' + f % 26);
+        recorder.Advance();
+      }
+      recorder.Stop();
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), c.blocks * InputRecorder::kBlockSize)
+      << c.frames << " frames";
+    if (c.blocks == 0)
+      continue;
+    // The recorded frames play back in order, the padding as empty frames.
+    InputRecorder player;
+    player.StartPlayback(path);
+    unsigned played = 0;
+    while (player.IsPlayback())
+    {
+      if (player.GetFrameIndex() == 0 && !player.ReadBlock())
+        break;
+      const std::uint8_t key = player.CurrentRecord().keyDowns[0];
+      EXPECT_EQ(key, played < c.frames ? 'A' + played % 26 : 0) << c.frames << " " << played;
+      ++played;
+      player.Advance();
+    }
+    EXPECT_EQ(played, c.blocks * InputRecorder::kFramesPerBlock) << c.frames << " frames";
+  }
+  std::remove(path.c_str());
+}
+
+TEST(ReplayEnd, ARecorderThatEndsKeepsItsFramesToo)
+{
+  const std::string path = TempPath("ended.replay");
+  {
+    InputRecorder recorder;
+    recorder.StartRecording(path);
+    recorder.CurrentRecord().keyDowns[0] = 'Q';
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), InputRecorder::kBlockSize);
+  std::remove(path.c_str());
+}
+
+TEST(ReplayWriteFailures, AFullDiskIsAnErrorNamingTheReplayAndEndsTheRecording)
+{
+  InputRecorder recorder;
+  recorder.StartRecording("/dev/full");
+  const std::string log = TestSupport::CaptureLog([&recorder] {
+    for (int f = 0; f < 10; ++f)
+      recorder.Advance();
+    recorder.Stop();
+  });
+  EXPECT_NE(log.find("[ERROR] The replay /dev/full could not be written (No space left on "
+                     "device); it keeps its first 0 frames and the recording stops."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(recorder.GetMode(), InputRecorder::Off);
+}
+
+// A file that may grow to 50,000 bytes takes the first block (37,501 bytes)
+// and fails inside the second, as a disk that fills up does.  The limit
+// holds for the whole process, so the recording runs in a child of its own
+// (which runs this test again: it finds the parent's file name in the
+// environment).
+TEST(ReplayWriteFailuresDeathTest, AWriteCutShortLeavesOnlyTheWholeBlocks)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* parentPath = std::getenv("EH_TEST_CUT_REPLAY");
+  const std::string path = parentPath ? parentPath : TempPath("cut.replay");
+  setenv("EH_TEST_CUT_REPLAY", path.c_str(), 1);
+  const auto record = [&path] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{50000, 50000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    InputRecorder recorder;
+    recorder.StartRecording(path);
+    const std::string log = TestSupport::CaptureLog([&recorder] {
+      for (unsigned f = 0; f < 900; ++f)
+      {
+        recorder.CurrentRecord().keyDowns[0] = 'K';
+        recorder.Advance();
+      }
+    });
+    std::fprintf(stderr, "%s%s\n", log.c_str(), recorder.IsRecording() ? "recording" : "stopped");
+    std::fflush(stderr);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(record(), ::testing::ExitedWithCode(0),
+              "could not be written \\(File too large\\); it keeps its first 300 frames and "
+              "the recording stops.*stopped");
+  EXPECT_EQ(std::filesystem::file_size(path), InputRecorder::kBlockSize);
+  // What is left plays: one whole block.
+  InputRecorder player;
+  player.StartPlayback(path);
+  EXPECT_TRUE(player.ReadBlock());
+  EXPECT_EQ(player.GetRecord(299).keyDowns[0], 'K');
+  player.Stop();
+  unsetenv("EH_TEST_CUT_REPLAY");
   std::remove(path.c_str());
 }
 
@@ -315,6 +442,35 @@ TEST(ReplayErrors, StartFailuresThrowTheirMessages)
   EXPECT_TRUE(recorder.IsRecording());
   recorder.Stop();
   std::remove(path.c_str());
+
+  // A replay without a whole block would play frames of nothing.
+  const std::string shortReplay = TempPath("short.replay");
+  for (std::size_t size : {std::size_t(0), InputRecorder::kBlockSize - 1})
+  {
+    std::ofstream(shortReplay, std::ios::binary | std::ios::trunc) << std::string(size, '\n');
+    try
+    {
+      recorder.StartPlayback(shortReplay);
+      FAIL() << "no exception for " << size << " bytes";
+    }
+    catch (const InputRecorder::ReplayError& error)
+    {
+      EXPECT_STREQ(error.what(), "Playback file holds no whole block of frames");
+    }
+    EXPECT_EQ(recorder.GetMode(), InputRecorder::Off);
+  }
+  // Bytes after the whole blocks are named and left unplayed.
+  std::ofstream(shortReplay, std::ios::binary | std::ios::trunc)
+    << std::string(InputRecorder::kBlockSize + 10, '\n');
+  const std::string log = TestSupport::CaptureLog([&] { recorder.StartPlayback(shortReplay); });
+  EXPECT_NE(log.find("[WARNING] The replay " + shortReplay +
+                     " ends with 10 bytes that are not a whole block of frames; they are not "
+                     "played."),
+            std::string::npos)
+    << log;
+  EXPECT_TRUE(recorder.IsPlayback());
+  recorder.Stop();
+  std::remove(shortReplay.c_str());
 }
 
 TEST(ReplayErrorsDeathTest, OptionsEndTheProgramWithAMessage)
@@ -334,6 +490,9 @@ TEST(ReplayErrorsDeathTest, OptionsEndTheProgramWithAMessage)
               ::testing::ExitedWithCode(1), "Record file could not be opened");
   EXPECT_EXIT(parse("emberhollow --record=" + target + " --playback=" + target),
               ::testing::ExitedWithCode(1), "Record and playback cannot be used together");
+  std::ofstream(target, std::ios::binary | std::ios::trunc);
+  EXPECT_EXIT(parse("emberhollow --playback=" + target), ::testing::ExitedWithCode(1),
+              "Playback file holds no whole block of frames: .*both.replay");
   std::remove(target.c_str());
 }
 

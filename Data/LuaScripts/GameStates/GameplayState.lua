@@ -132,8 +132,11 @@ function NextRoom(edited)
   if room then
     LightRoom()
     PlacePlayer(room)
-    print(string.format("GameplayState: room %d of %d, %s (difficulty %g), biome %s",
-                        rooms:GetCurrentRoomCount(), rooms:GetRoomsUntilBoss(), room:GetName(),
+    -- The room after the stretch is the boss room.
+    local count, stretch = rooms:GetCurrentRoomCount(), rooms:GetRoomsUntilBoss()
+    local place = count > stretch and string.format("boss room after %d rooms", stretch)
+                  or string.format("room %d of %d", count, stretch)
+    print(string.format("GameplayState: %s, %s (difficulty %g), biome %s", place, room:GetName(),
                         room.Difficulty, rooms:GetCurrentBiomeName()))
     print(string.format("GameplayState: played %d, %s%s, biome %s", roomNumber, room:GetName(),
                         room.BossRoom and " (boss)" or "", rooms:GetCurrentBiomeName()))

@@ -4,6 +4,7 @@
 #include "HeapGuard.h"
 
 #include "engine/CrashDump.h"
+#include "input/InputRecorder.h"
 #include "platform/Crash.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,42 @@ TEST(CrashDump, FirstFrameIsTheFaultingInstruction)
   }();
   ASSERT_FALSE(firstFrame.empty()) << text;
   EXPECT_EQ(firstFrame[1].str().rfind("CrashTests::WriteThroughBadPointer() + 0x", 0), 0u) << text;
+}
+
+// A recording that a crash ends keeps its last frames: the handler writes
+// them as a block padded with empty frames, without the heap.
+TEST(CrashDump, ARecordingKeepsItsLastFramesThroughACrash)
+{
+  const TestSupport::ScopedDataHome home("eh-crash");
+  const std::string replay = home.Path() + "/crash.replay";
+  const ChildEnd end = RunChild([&replay](const std::function<void()>&) {
+    Engine::InstallCrashHandler();
+    InputRecorder& recorder = InputRecorder::Get();
+    recorder.StartRecording(replay);
+    for (unsigned frame = 0; frame < 450; ++frame)
+    {
+      if (frame == 440)
+        recorder.CurrentRecord().keyDowns[0] = 'W';
+      recorder.Advance();
+    }
+    if (HeapGuardAvailable())
+      ArmHeapGuard();
+    WriteThroughBadPointer();
+  });
+  ASSERT_FALSE(end.timedOut);
+  ASSERT_FALSE(end.exited) << "exit status " << end.status
+                           << (end.status == kHeapUsedStatus ? " (the handler allocated)" : "");
+  ASSERT_TRUE(end.signalled);
+  EXPECT_EQ(end.signal, SIGSEGV);
+  EXPECT_FALSE(SingleDump(home).empty());
+
+  const std::string bytes = ReadFile(replay);
+  ASSERT_EQ(bytes.size(), 2 * InputRecorder::kBlockSize);
+  // Frame 440 is frame 140 of the second block; 124-byte records after a
+  // newline each, key downs at 36.
+  const std::size_t record = InputRecorder::kBlockSize + 140 * (FrameRecord::kSize + 1) + 1;
+  EXPECT_EQ(bytes[record + 36], 'W');
+  EXPECT_EQ(bytes.back(), '\n');
 }
 
 TEST(CrashDump, UncaughtExceptionLeavesAbortDumpNamingIt)

@@ -1,5 +1,6 @@
 // The input replay reader: blocks of frame records read and played back
-// until the file ends or a block is cut short.
+// until the file ends or a block is cut short; a file without a whole block
+// is refused.
 #include "fuzz/FuzzTarget.h"
 
 #include "input/InputRecorder.h"
@@ -10,7 +11,15 @@ EH_FUZZ_TARGET(input_replay)
   static const std::string path = Fuzz::ScratchPath("fuzzed.replay");
   Fuzz::WriteBytes(path, data, size);
   InputRecorder recorder;
-  recorder.StartPlayback(path);
+  try
+  {
+    recorder.StartPlayback(path);
+  }
+  catch (const InputRecorder::ReplayError&)
+  {
+    FUZZ_CHECK(size < InputRecorder::kBlockSize, "a replay of a whole block is refused");
+    return;
+  }
   const auto message = [](std::uint32_t, Platform::WPARAM, Platform::LPARAM) {};
   const auto key = [](int) {};
   // A replay of n blocks plays n * 300 frames and then turns playback off.

@@ -13,7 +13,14 @@ std::vector<FrameRecord> Play(const std::string& path)
 {
   std::vector<FrameRecord> frames;
   InputRecorder recorder;
-  recorder.StartPlayback(path);
+  try
+  {
+    recorder.StartPlayback(path);
+  }
+  catch (const InputRecorder::ReplayError&)
+  {
+    return frames; // no whole block: no frames
+  }
   while (recorder.IsPlayback())
   {
     if (recorder.GetFrameIndex() == 0 && !recorder.ReadBlock())

@@ -201,7 +201,7 @@ TEST(ModelShapes, BoxHasFourVerticesAFaceWithTheTableCorners)
       EXPECT_EQ(skin, 0u);
 }
 
-TEST(ModelShapes, SphereHasPolesRingsAndTheSpecifiedTriangles)
+TEST(ModelShapes, SphereHasPolesSeamedRingsAndTrianglesFromTopCapToBottomCap)
 {
   ModelManager manager;
   const std::unique_ptr<Model> sphere = manager.CreateSphere(0.5f);

@@ -77,7 +77,9 @@ std::string ToLuaText(const std::string& word, const Any& value)
   lua_getglobal(L, "tostring");
   lua_pushvalue(L, -2);
   lua_call(L, 1, 1);
-  const std::string text = std::string(luaL_typename(L, -2)) + ":" + lua_tostring(L, -1);
+  std::size_t length = 0;
+  const char* shown = lua_tolstring(L, -1, &length);
+  const std::string text = std::string(luaL_typename(L, -2)) + ":" + std::string(shown, length);
   lua_settop(L, top);
   return text;
 }
@@ -138,6 +140,7 @@ TEST(ValueHandlers, BuiltInValuesCrossAsLuaValues)
   EXPECT_EQ(ToLuaText("char", Any('\0')), "string:");
   EXPECT_EQ(ToLuaText("bool", Any(true)), "boolean:true");
   EXPECT_EQ(ToLuaText("string", Any(std::string("text"))), "string:text");
+  EXPECT_EQ(ToLuaText("string", Any(std::string("a\0b", 3))), std::string("string:a\0b", 10));
   EXPECT_EQ(ToLuaText("double", Any(0.5)), "number:0.5");
 
   Any value;
@@ -154,7 +157,7 @@ TEST(ValueHandlers, BuiltInValuesCrossAsLuaValues)
   EXPECT_EQ(FromLua("bool", "0", value), "");
   EXPECT_TRUE(value.Get<bool>());
   EXPECT_EQ(FromLua("string", "'a\\0b'", value), "");
-  EXPECT_EQ(value.Get<std::string>(), "a");
+  EXPECT_EQ(value.Get<std::string>(), std::string("a\0b", 3));
   EXPECT_NE(FromLua("int", "'many'", value).find("number expected"), std::string::npos);
   // A refused value leaves the Any as it was.
   EXPECT_EQ(value.GetType(), &Meta::TypeOf<std::string>());

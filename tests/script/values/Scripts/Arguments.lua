@@ -19,9 +19,10 @@ fails(function() probe:TakeInt("twelve") end, "bad argument #1 to 'TakeInt'", "i
 fails(function() probe:TakeString({}) end, "bad argument #1 to 'TakeString'", "string from a table")
 fails(function() probe:Sum("x", "y") end, "bad argument #2 to 'Sum'", "the last bad argument is reported")
 
--- a NUL cuts a string, both ways
-eq(probe:TakeString("ab\0cd"), "ab|2", "string argument cut at NUL")
-eq(probe:WithZero(), "ab", "string result cut at NUL")
+-- a zero byte is a character of a string like any other, both ways
+eq(probe:TakeString("ab\0cd"), "ab\0cd|5", "string argument with a zero byte kept whole")
+eq(probe:WithZero(), "ab\0cd", "string result with a zero byte kept whole")
+eq(#probe:WithZero(), 5, "string result with its length")
 
 -- unsigned values keep their bits
 eq(probe:MaxUnsigned(), -1, "2^32-1 arrives as -1")

@@ -25,7 +25,8 @@ eq(probe.Small, -5, "short member")
 eq(type(probe.Name), "string", "string member type")
 eq(probe.Name, "probe", "string member text")
 probe.Name = "new\0name"
-eq(probe.Name, "new", "string member cut at NUL")
+eq(probe.Name, "new\0name", "string member with a zero byte kept whole")
+eq(#probe.Name, 8, "string member with its length")
 probe.Name = 42
 eq(probe.Name, "42", "string member from a number")
 

@@ -1,0 +1,38 @@
+// A recording made by the running program keeps its last frames: a run of
+// fewer than 300 frames, ended by the game or by a stop signal, leaves one
+// whole block (the frames padded with empty ones), which plays back.
+#include "input/InputRecorder.h"
+#include "support/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+TEST(RecordingProgram, AShortRunEndedByTheGameOrByAStopSignalLeavesOneWholeBlock)
+{
+  for (const std::string end : {"quit", "signal"})
+  {
+    SCOPED_TRACE(end);
+    TestSupport::ProgramFolder folder("record-" + end);
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript,
+                              std::string(EMBERHOLLOW_TEST_DIR) + "/RecordEnd.lua");
+    TestSupport::ProgramOptions options;
+    options.environment = "EH_RECORD_END='" + end + "' timeout -s KILL 300";
+    options.arguments = "--record=run.replay";
+    const TestSupport::ProgramRun recorded = folder.Run(options);
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(recorded));
+    if (end == "signal")
+      EXPECT_NE(recorded.output.find("[INFO] A stop signal ends the game."), std::string::npos)
+        << recorded.output;
+    const std::filesystem::path replay = folder.Work() / "run.replay";
+    ASSERT_TRUE(std::filesystem::exists(replay)) << recorded.output;
+    EXPECT_EQ(std::filesystem::file_size(replay), InputRecorder::kBlockSize);
+
+    // The replay is accepted and played (the quitting script ends the run).
+    options.environment = "timeout -s KILL 300";
+    options.arguments = "--playback=run.replay";
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(folder.Run(options)));
+  }
+}
