@@ -4,6 +4,7 @@
 #include "components/CameraInformation.h"
 #include "core/GameLog.h"
 #include "core/Random.h"
+#include "engine/DataPlace.h"
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
@@ -49,7 +50,8 @@ void CameraController::Initialize()
   GameObject* owner = GetOwner();
   m_Camera = owner ? owner->GetComponent<Camera>() : nullptr;
   if (!m_Camera)
-    EH_FATAL("Camera controller must be attached to an object with a camera!");
+    EH_ERROR("Camera controller must be attached to an object with a camera! It moves nothing." +
+             Engine::DataPlace(*this));
   if (Engine::Space* space = owner ? owner->GetSpace() : nullptr)
     space->GetEventManager().Connect(this, &CameraController::OnGraphicsUpdate, "GraphicsUpdate");
   if (m_Camera)

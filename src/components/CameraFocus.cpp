@@ -2,6 +2,7 @@
 
 #include "components/CameraInformation.h"
 #include "core/GameLog.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "reflection/PropertyFamilies.h"
@@ -11,8 +12,10 @@
 
 void CameraFocus::Initialize()
 {
+  // A target without a Transform has no place: the camera leaves it out.
   if (!GetOwner() || !GetOwner()->GetComponent<Transform>())
-    EH_FATAL("Camera focus targets must have a transform!");
+    EH_ERROR("Camera focus targets must have a transform! The camera leaves this one out." +
+             Engine::DataPlace(*this));
   CameraInformation::Get().Add(this);
 }
 

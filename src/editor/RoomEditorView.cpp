@@ -1,6 +1,7 @@
 #include "editor/RoomEditorView.h"
 
 #include "components/Mesh.h"
+#include "core/Files.h"
 #include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/Space.h"
@@ -87,8 +88,11 @@ void RoomEditorView::CreateBoxInGrid(const Room& room, unsigned column, unsigned
   const unsigned id = Engine::ArchetypeManager::Find("EditorFloor");
   if (id == 0)
   {
-    EH_FATAL("We need an archetype called \"EditorFloor\" for the rooms!");
-    // Once the report is ignored there is still nothing to clone: no box.
+    // The floor is edited without its boxes; the archetype's file is missing
+    // (or was deleted) from the data folder.
+    EH_ERROR("We need an archetype called \"EditorFloor\" for the rooms! The floor is shown "
+             "without its boxes.\nFile: " +
+             Util::File::GetDataDirectory() + "Archetypes/EditorFloor.txt");
     return;
   }
   const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(id);

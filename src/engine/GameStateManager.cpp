@@ -4,6 +4,10 @@
 #include "core/SingleInstance.h"
 #include "engine/GameState.h"
 #include "engine/TypeRecord.h"
+#include "luabridge/ScriptError.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -60,7 +64,18 @@ void GameStateManager::SetNextState(const std::string& name)
   GameStateManager& manager = Get();
   auto it = manager.m_States.find(name);
   if (it == manager.m_States.end())
-    return;
+  {
+    std::vector<std::string> names;
+    for (const auto& entry : manager.m_States)
+      names.push_back("\"" + entry.first + "\"");
+    std::sort(names.begin(), names.end());
+    std::string known;
+    for (const std::string& state : names)
+      known += (known.empty() ? "" : ", ") + state;
+    throw luabridge::ScriptError("GameStateManager.SetNextState: there is no game state named \"" +
+                                 name + "\"; the next state stays as it was.\nGame states: " +
+                                 (known.empty() ? std::string("none") : known));
+  }
   manager.m_NextState = it->second;
   manager.m_NextIndex = it->second->GetIndex();
 }
@@ -68,7 +83,10 @@ void GameStateManager::SetNextState(const std::string& name)
 void GameStateManager::SetInitialState(const std::string& name)
 {
   if (!GetGameState(name))
+  {
     EH_ERROR("SetInitialState: there is no game state named \"" + name + "\"");
+    return;
+  }
   SetNextState(name);
   GameStateManager& manager = Get();
   manager.m_CurrentState = manager.m_NextState;

@@ -36,11 +36,13 @@ public:
   // AddGameState; this keeps the reflected entry point.
   static void RegisterGameStates();
 
-  // The next state pointer and index become that state's; an unknown name
-  // changes nothing.
+  // The next state pointer and index become that state's.  An unknown name
+  // changes nothing and throws luabridge::ScriptError naming it and the
+  // states there are: a script calling it gets a Lua error it can catch.
   static void SetNextState(const std::string& name);
   // SetNextState, then the current state and the previous and current
-  // indices become the next ones.
+  // indices become the next ones.  An unknown name is reported (an ERROR)
+  // and changes nothing.
   static void SetInitialState(const std::string& name);
   static GameState* GetCurrentState();
   static GameState* GetGameState(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
@@ -85,8 +86,10 @@ void BiomeObject::Initialize()
     return;
   if (info->m_Archetypes.empty())
   {
-    EH_FATAL("The archetype " + Engine::ArchetypeManager::Get().GetNameById(owner->GetArchetype()) +
-             " has a BiomeObject component with no archetypes to choose from.");
+    EH_ERROR("The archetype " + Engine::ArchetypeManager::Get().GetNameById(owner->GetArchetype()) +
+             " has a BiomeObject component with no archetypes to choose from; nothing is "
+             "placed.\nBiome: " +
+             info->m_Name + Engine::DataPlace(*this, "BiomeObjectInfos"));
     return;
   }
   const std::size_t index =

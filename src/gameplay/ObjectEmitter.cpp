@@ -5,6 +5,7 @@
 #include "core/GameLog.h"
 #include "core/Random.h"
 #include "engine/ArchetypeManager.h"
+#include "engine/DataPlace.h"
 #include "engine/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/GenericEvents.h"
@@ -70,7 +71,8 @@ void ObjectEmitter::Initialize()
   m_Dependents.resize(m_DependentParticleMax);
   m_Transform = GetOwner() ? GetOwner()->GetComponent<Transform>() : nullptr;
   if (!m_Transform)
-    EH_FATAL("Emitters require parents with Transform component!");
+    EH_ERROR("Emitters require parents with Transform component! This one emits nothing." +
+             Engine::DataPlace(*this));
   m_TotalWeight = 0.0f;
   for (const auto& entry : m_pArchetypes)
     m_TotalWeight += entry.second;

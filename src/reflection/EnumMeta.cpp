@@ -42,9 +42,9 @@ int EnumMeta::GetEnum(const std::string& enumName, const std::string& scopedName
     return *value;
   // Two report sites, so that ignoring one fault keeps asking about the other.
   if (GetValues(enumName))
-    EH_FATAL(NotFoundText(enumName, scopedName));
+    EH_ERROR(NotFoundText(enumName, scopedName));
   else
-    EH_FATAL(NotFoundText(enumName, scopedName));
+    EH_ERROR(NotFoundText(enumName, scopedName));
   return 0;
 }
 
@@ -71,7 +71,7 @@ std::string EnumMeta::GetEnumName(const std::string& enumName, int value)
   const auto enumeration = Enumerations().find(enumName);
   if (enumeration == Enumerations().end())
   {
-    EH_FATAL("Enum type can not be found!\nEnum Type: " + enumName);
+    EH_ERROR("Enum type can not be found!\nEnum Type: " + enumName);
     return std::string();
   }
   for (const auto& entry : enumeration->second)
@@ -79,7 +79,7 @@ std::string EnumMeta::GetEnumName(const std::string& enumName, int value)
     if (entry.second == value)
       return entry.first;
   }
-  EH_FATAL("Enum can not be found!\nEnum Type: " + enumName);
+  EH_ERROR("Enum can not be found!\nEnum Type: " + enumName + "\nValue: " + std::to_string(value));
   return std::string();
 }
 

@@ -22,7 +22,7 @@ public:
   // without "::" is returned whole.
   static std::string StripScope(const std::string& scopedName);
   // The value of a scoped name.  An unknown enumeration or name is reported
-  // (FATAL) and gives 0.
+  // (an ERROR) and gives 0.
   static int GetEnum(const std::string& enumName, const std::string& scopedName);
   // The value of a scoped name, or nothing (and no report) when the
   // enumeration or the name is unknown.  Readers of data files and scripts
@@ -33,7 +33,8 @@ public:
   // "Enum type can not be found!..." for an unknown enumeration).
   static std::string NotFoundText(const std::string& enumName, const std::string& scopedName);
   // The scoped name of a value: the first in ascending name order.  An unknown
-  // enumeration or value is reported (FATAL) and gives an empty name.
+  // enumeration or value (a number a script stored) is reported (an ERROR)
+  // and gives an empty name.
   static std::string GetEnumName(const std::string& enumName, int value);
   // The value table of an enumeration, or null.
   static const ValueTable* GetValues(const std::string& enumName);

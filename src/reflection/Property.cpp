@@ -7,6 +7,6 @@ namespace Meta
 {
 void Property::ReportReadOnly(const Data& owner) const
 {
-  EH_FATAL("This property is readonly! \nProperty: " + GetName() + "\nClass: " + owner.GetName());
+  EH_ERROR("This property is readonly! \nProperty: " + GetName() + "\nClass: " + owner.GetName());
 }
 }

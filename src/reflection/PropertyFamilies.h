@@ -160,11 +160,7 @@ public:
   {
     return PropertyDetail::MakeAny((static_cast<const C*>(object)->*m_Getter)());
   }
-  void Set(void*, const void*) const override
-  {
-    EH_FATAL("This property is readonly! \nProperty: " + GetName() +
-             "\nClass: " + TypeOf<C>().GetName());
-  }
+  void Set(void*, const void*) const override { ReportReadOnly(TypeOf<C>()); }
   void PushLua(lua_State* state, void* object) const override
   {
     ScriptValue::Push(state, (static_cast<const C*>(object)->*m_Getter)());
@@ -421,11 +417,7 @@ public:
   }
 
   Any Get(void* object) const override { return PropertyDetail::MakeAny(Call(object)); }
-  void Set(void*, const void*) const override
-  {
-    EH_FATAL("This property is readonly! \nProperty: " + GetName() +
-             "\nClass: " + TypeOf<C>().GetName());
-  }
+  void Set(void*, const void*) const override { ReportReadOnly(TypeOf<C>()); }
   void PushLua(lua_State* state, void* object) const override
   {
     ScriptValue::Push(state, Call(object));

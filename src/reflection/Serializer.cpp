@@ -364,6 +364,13 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
       Meta::Property* property = member ? nullptr : type.GetProperty(token);
       if (member)
         member->Deserialize(object, *this);
+      else if (property && !property->HasSetter())
+      {
+        // A value the type only hands out: nothing can store it.
+        ReportReadError("This property is readonly! \nProperty: " + token +
+                        "\nClass: " + type.GetName() + "\nThe entry is passed over.");
+        SkipValue();
+      }
       else if (property)
         property->Deserialize(object, *this);
       else

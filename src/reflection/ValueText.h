@@ -377,9 +377,13 @@ template <class T>
 struct ValueText<T, ValueKind::Enum> : EntryLine<T>
 {
   static const std::string& EnumName() { return Meta::TypeOf<T>().GetName(); }
+  // A value that has no name (reported) is written as its number, so that
+  // the entry keeps its line; reading it back reports it and keeps the
+  // entry's value.
   static void Write(Serializer& serializer, const T& value)
   {
-    serializer.Put(Meta::EnumMeta::GetEnumName(EnumName(), static_cast<int>(value)));
+    const std::string name = Meta::EnumMeta::GetEnumName(EnumName(), static_cast<int>(value));
+    serializer.Put(name.empty() ? std::to_string(static_cast<int>(value)) : name);
   }
   // One word; a "," or "}" in it belongs to the enclosing container and goes
   // back to the stream with everything after it.  A word that names no value
@@ -803,8 +807,20 @@ void ReadBlock(Serializer& serializer, const char* kind, ReadOne readElement)
         break;
       if (separator == Separator::End || separator == Separator::Failed)
         return;
+      // The character is dropped and the elements stay: the block reads as
+      // if it were not there.  Only the first of a file finds its line; the
+      // later ones share one text, which the log counts.
       if (!blank)
-        EH_FATAL(std::string("Missing seperator in ") + kind + "! \nFile: " + serializer.fileName);
+      {
+        const std::string fault = std::string("Missing seperator in ") + kind + "!";
+        if (serializer.NoteFault(fault) == 1)
+          EH_ERROR(fault + " \nFile: " + serializer.fileName +
+                   "\nLine: " + std::to_string(serializer.FirstFaultLine(fault)));
+        else
+          EH_ERROR(fault + " \nFile: " + serializer.fileName +
+                   "\nMore after the first one at line " +
+                   std::to_string(serializer.FirstFaultLine(fault)));
+      }
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "engine/FileWatcher.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "luabridge/ScriptError.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 #include "rooms/Room.h"
@@ -314,7 +315,7 @@ void RoomManager::SetCurrentRoom(const std::string& name)
   Room* room = GetRoom(name);
   if (!room)
   {
-    EH_FATAL("The room \"" + name + "\" doesn't exist!");
+    EH_ERROR("The room \"" + name + "\" doesn't exist!");
     return;
   }
   Editor().ClearHistory();
@@ -814,7 +815,11 @@ void RoomManager::ScriptClearEditorObjects()
 
 void RoomManager::ScriptSetCurrentRoom(const std::string& name)
 {
-  Get().SetCurrentRoom(name);
+  RoomManager& manager = Get();
+  if (!manager.GetRoom(name))
+    throw luabridge::ScriptError("RoomManager.SetCurrentRoom: the room \"" + name +
+                                 "\" doesn't exist! The current room stays.");
+  manager.SetCurrentRoom(name);
 }
 
 Room* RoomManager::ScriptGetCurrentRoom()

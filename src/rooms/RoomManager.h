@@ -63,8 +63,8 @@ public:
 
   // ---- the catalogue ----
 
-  // Makes the named room current; an unknown name is a fatal report and
-  // changes nothing.
+  // Makes the named room current; an unknown name is reported (an ERROR)
+  // and changes nothing.
   void SetCurrentRoom(const std::string& name);
   Room* GetCurrentRoom() const { return m_CurrentRoom; }
 
@@ -191,6 +191,9 @@ public:
 
   // ---- script functions (static, on the class) ----
   static void ScriptClearEditorObjects();
+  // SetCurrentRoom for scripts: an unknown name changes nothing and throws
+  // luabridge::ScriptError naming it, which the calling script gets as a Lua
+  // error it can catch.
   static void ScriptSetCurrentRoom(const std::string& name);
   static Room* ScriptGetCurrentRoom();
   static void ScriptLoadRoomEditor();

@@ -182,9 +182,11 @@ private:
         info->handler->Read(serializer, component.GetAny(key));
         return;
       }
-      // A variable of another component type: reported, and its value is
-      // passed over so that the lines after it are read.
-      component.GetAny(key);
+      // A variable of another component type: reported with the file and
+      // line, and its value is passed over so that the lines after it are read.
+      const std::string typeName = component.GetTypeName();
+      serializer.ReportReadError(typeName + " does not have a variable named: " +
+                                 AnyVariableName(typeName, key) + "\nThe entry is passed over.");
       serializer.SkipValue();
     };
     return operations;
@@ -620,7 +622,7 @@ Any& LuaComponent::GetAny(std::uint32_t key)
 {
   if (Any* value = FindValue(key))
     return *value;
-  EH_FATAL(m_TypeName + " does not have a variable named: " + AnyVariableName(m_TypeName, key));
+  EH_ERROR(m_TypeName + " does not have a variable named: " + AnyVariableName(m_TypeName, key));
   // Nothing that exists: a scratch value that nobody else sees.
   m_Missing = Any();
   return m_Missing;
@@ -630,7 +632,7 @@ Any LuaComponent::GetAny(std::uint32_t key) const
 {
   if (const Any* value = FindValue(key))
     return *value;
-  EH_FATAL(m_TypeName + " does not have a variable named: " + AnyVariableName(m_TypeName, key));
+  EH_ERROR(m_TypeName + " does not have a variable named: " + AnyVariableName(m_TypeName, key));
   return Any();
 }
 

@@ -98,11 +98,14 @@ void LuaSystem::RegisterScriptVariables(LuaComponent& prototype, const std::stri
 
     if (word == "Dependency")
     {
+      const std::size_t line = reader.ReadLineNumber();
       std::string dependency;
       in >> dependency;
       if (dependency.empty())
-        EH_FATAL("No name given for the dependency!\nFile: " + reader.fileName);
-      Component::AddDependency(typeName, dependency);
+        EH_ERROR("No name given for the dependency!\nFile: " + reader.fileName +
+                 "\nLine: " + std::to_string(line));
+      else
+        Component::AddDependency(typeName, dependency);
     }
     else
     {
@@ -114,7 +117,8 @@ void LuaSystem::RegisterScriptVariables(LuaComponent& prototype, const std::stri
         handler = FindLuaProperty(word);
       if (!handler)
       {
-        EH_FATAL(word + " is not a data type or is not registered!\nFile: " + reader.fileName);
+        EH_ERROR(word + " is not a data type or is not registered!\nFile: " + reader.fileName +
+                 "\nLine: " + std::to_string(reader.ReadLineNumber()));
         // Without a handler the default cannot be read: it is passed over and
         // the next declaration is read.
         reader.SkipValue();
@@ -124,12 +128,21 @@ void LuaSystem::RegisterScriptVariables(LuaComponent& prototype, const std::stri
         handler->SetDefault(value);
         handler->Read(reader, value);
         if (in.fail() || in.bad())
-          EH_FATAL("Failed to deserialize from file.  Wrong default value given.\nFile: " +
-                   reader.fileName + "\nVariable: " + word + " " + name);
+        {
+          EH_ERROR("Failed to deserialize from file.  Wrong default value given.\nFile: " +
+                   reader.fileName + "\nLine: " + std::to_string(reader.ReadLineNumber()) +
+                   "\nVariable: " + word + " " + name);
+          // The variable keeps the type's default; the declarations after it
+          // are read on the next line.
+          if (in.bad() || in.eof())
+            break;
+          in.clear();
+          reader.SkipLine();
+        }
       }
       ++index;
     }
     in >> word;
   }
-  EH_FATAL(reader.fileName + " did not contain the end to the variable block.");
+  EH_ERROR(reader.fileName + " did not contain the end to the variable block.");
 }

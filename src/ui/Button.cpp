@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Manager.h"
 #include "engine/Space.h"
@@ -44,10 +45,12 @@ void Button::Initialize()
   GameObject* owner = GetOwner();
   m_PivotTransform = owner ? owner->GetComponent<PivotTransform>() : nullptr;
   if (!m_PivotTransform)
-    EH_FATAL("Button does not have a PivotTransform component.");
+    EH_ERROR("Button does not have a PivotTransform component; the pointer never reaches it." +
+             Engine::DataPlace(*this));
   m_Sprite = owner ? owner->GetComponent<Sprite>() : nullptr;
   if (!m_Sprite)
-    EH_FATAL("Button does not have SpriteHUD component.");
+    EH_ERROR("Button does not have SpriteHUD component; the button does nothing." +
+             Engine::DataPlace(*this));
   if (m_Sprite)
     m_Sprite->SetHasOutline(m_HasOutline);
   m_Text = owner ? owner->GetComponent<Text>() : nullptr;

@@ -3,6 +3,7 @@
 #include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/Component.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "reflection/ValueEdit.h"
@@ -14,6 +15,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace Graphics
@@ -69,7 +71,7 @@ ContainerNesting::~ContainerNesting()
 
 std::vector<unsigned> CreateChildren(Engine::Space& space,
                                      const std::vector<std::string>& archetypes,
-                                     const std::string& container)
+                                     const Component& container, const std::string& entry)
 {
   std::vector<unsigned> ids;
   std::vector<std::string> unknown;
@@ -84,15 +86,17 @@ std::vector<unsigned> CreateChildren(Engine::Space& space,
     }
     if (std::find(path.begin(), path.end(), name) != path.end())
     {
-      EH_ERROR(container + ": the objects list forms a loop (" + LoopText(path, name) +
-               "); that child is not built.");
+      EH_ERROR(container.GetTypeName() + ": the objects list forms a loop (" +
+               LoopText(path, name) + "); that child is not built." +
+               Engine::DataPlace(container, entry));
       continue;
     }
     if (GameObject* child = space.CreateObjectUninitialized(archetype))
       ids.push_back(child->GetId());
   }
   for (const std::string& name : unknown)
-    EH_FATAL(container + ": no archetype named \"" + name + "\"; the child is skipped.");
+    EH_ERROR(container.GetTypeName() + ": no archetype named \"" + name +
+             "\"; the child is skipped." + Engine::DataPlace(container, entry));
   return ids;
 }
 
@@ -109,6 +113,17 @@ void DestroyChildren(const Component& container, std::vector<unsigned>& ids)
       if (GameObject* child = space->GetGameObject(id))
         space->DestroyObject(child);
   ids.clear();
+}
+
+void ReportChildWithoutTransform(const Component& container, const GameObject& child)
+{
+  const GameObject* owner = container.GetOwner();
+  std::string kind = container.GetTypeName();
+  std::transform(kind.begin(), kind.end(), kind.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  EH_ERROR("Object in a " + kind + " does not have a PivotTransform; it is not placed.\n" +
+           container.GetTypeName() + ": " + (owner ? owner->GetName() : std::string()) +
+           Engine::DataPlace(child, std::string()));
 }
 
 void FitChildToContainer(PivotTransform& child, PivotTransform& container)

@@ -33,12 +33,18 @@ public:
 // Creates an uninitialised object in the space from each archetype name, in
 // order, and returns their ids.  A name that names no archetype creates
 // nothing (id 0 names no archetype); once all are created, each such name is
-// reported as "<container>: no archetype named ...", and the child skipped.
-// A name of an archetype on the path of containers being initialised (see
-// ContainerNesting) is reported as a loop and skipped; the rest is built.
+// reported (an ERROR) as "<container type>: no archetype named ...", with the
+// container's object and the place of its list `entry` in its archetype's
+// file, and the child skipped.  A name of an archetype on the path of
+// containers being initialised (see ContainerNesting) is reported as a loop
+// and skipped; the rest is built.
 std::vector<unsigned> CreateChildren(Engine::Space& space,
                                      const std::vector<std::string>& archetypes,
-                                     const std::string& container);
+                                     const Component& container, const std::string& entry);
+// Reports (an ERROR) a child of the container that has no PivotTransform and
+// so cannot be placed, naming the container's object, the child and the
+// child's archetype file.
+void ReportChildWithoutTransform(const Component& container, const GameObject& child);
 // The object of the id in the space of the container's object; null when the
 // container has no object or space, or the object no longer exists.
 GameObject* FindChild(const Component& container, unsigned id);

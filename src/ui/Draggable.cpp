@@ -1,6 +1,7 @@
 #include "ui/Draggable.h"
 
 #include "core/GameLog.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "reflection/Registrar.h"
@@ -17,7 +18,8 @@ void Draggable::Initialize()
   GameObject* owner = GetOwner();
   m_transform = owner ? owner->GetComponent<PivotTransform>() : nullptr;
   if (!m_transform)
-    EH_FATAL("Draggable does not have a PivotTransform");
+    EH_ERROR("Draggable does not have a PivotTransform; it cannot be dragged." +
+             Engine::DataPlace(*this));
   Engine::Space* space = owner ? owner->GetSpace() : nullptr;
   m_widgetEntry.Join(*this, space);
 }

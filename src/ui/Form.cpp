@@ -1,6 +1,7 @@
 #include "ui/Form.h"
 
 #include "core/GameLog.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "reflection/Registrar.h"
@@ -33,19 +34,20 @@ void Form::Initialize()
   if (!m_transform)
   {
     // Every placement needs the form's rectangle: without it the form stays empty.
-    EH_FATAL("Form does not have a PivotTransform");
+    EH_ERROR("Form does not have a PivotTransform; the form stays empty." +
+             Engine::DataPlace(*this));
     return;
   }
   m_sprite = owner->GetComponent<Sprite>();
   if (!m_sprite)
-    EH_FATAL("Form does not have a Sprite: " + owner->GetName());
+    EH_ERROR("Form does not have a Sprite: " + owner->GetName() + Engine::DataPlace(*this));
   Engine::Space* space = owner->GetSpace();
   // Children that name this form's archetype, or an outer container's, are
   // not built again (see ContainerNesting).
   const Graphics::ContainerNesting nesting(*this);
   m_widgetEntry.Join(*this, space);
   if (space)
-    for (unsigned id : Graphics::CreateChildren(*space, m_objects, "Form"))
+    for (unsigned id : Graphics::CreateChildren(*space, m_objects, *this, "objects"))
     {
       m_childIds.push_back(id);
       GameObject* child = Child(id);
@@ -64,7 +66,7 @@ void Form::Initialize()
     if (PivotTransform* transform = child->GetComponent<PivotTransform>())
       PlaceChild(*transform);
     else
-      EH_FATAL("Object in a form does not have a PivotTransform.");
+      Graphics::ReportChildWithoutTransform(*this, *child);
     child->Initialize();
   }
   if (m_disabled)
@@ -86,10 +88,9 @@ void Form::Update(float)
     GameObject* child = Child(id);
     if (!child)
       continue;
+    // A child without a PivotTransform was reported when the form started.
     if (PivotTransform* transform = child->GetComponent<PivotTransform>())
       PlaceChild(*transform);
-    else
-      EH_FATAL("Object in a form does not have a PivotTransform.");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/Panel.h"
 
 #include "core/GameLog.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "input/Window.h"
@@ -47,7 +48,8 @@ void Panel::Initialize()
   if (!m_transform)
   {
     // Every layout needs the panel's rectangle: without it the panel stays empty.
-    EH_FATAL("Panel does not have a PivotTransform");
+    EH_ERROR("Panel does not have a PivotTransform; the panel stays empty." +
+             Engine::DataPlace(*this));
     return;
   }
   Engine::Space* space = owner->GetSpace();
@@ -57,7 +59,8 @@ void Panel::Initialize()
   m_widgetEntry.Join(*this, space);
   if (space)
   {
-    const std::vector<unsigned> created = Graphics::CreateChildren(*space, m_Objects, "Panel");
+    const std::vector<unsigned> created =
+      Graphics::CreateChildren(*space, m_Objects, *this, "Objects");
     m_childIds.insert(m_childIds.end(), created.begin(), created.end());
   }
   m_cachedOffset = m_transform->GetOffset();
@@ -71,12 +74,10 @@ void Panel::Initialize()
     bool first = true;
     for (unsigned id : m_childIds)
     {
-      PivotTransform* child = ChildTransform(id);
+      // A child without a PivotTransform is reported by the second pass.
+      const PivotTransform* child = ChildTransform(id);
       if (!child)
-      {
-        EH_FATAL("Object in a panel does not have a PivotTransform.");
         continue;
-      }
       const float height = child->GetSize().y;
       if (first || height > tallest)
         tallest = height;
@@ -92,9 +93,10 @@ void Panel::Initialize()
     if (!child)
     {
       if (object)
-        EH_FATAL(object->GetName() + ": Object in a panel does not have a PivotTransform.");
-      if (object)
+      {
+        Graphics::ReportChildWithoutTransform(*this, *object);
         object->Initialize();
+      }
       continue;
     }
     if (m_auto)
@@ -143,12 +145,10 @@ void Panel::UpdateChildren()
     GameObject* object = Child(id);
     if (!object)
       continue;
+    // A child without a PivotTransform was reported when the panel started.
     PivotTransform* child = object->GetComponent<PivotTransform>();
     if (!child)
-    {
-      EH_FATAL("Object in a panel does not have a PivotTransform.");
       continue;
-    }
     const Sprite* sprite = object->GetComponent<Sprite>();
     if (m_auto && (!sprite || sprite->IsVisible()))
     {

@@ -204,7 +204,8 @@ void Rectangle::UpdateAnimation()
   if (!m_Animation || m_Animation->frames.empty())
   {
     if (m_Animation && m_FrameChanged)
-      EH_ERROR("The animation \"" + m_AnimationName + "\" has no frames and draws nothing");
+      EH_ERROR("The animation \"" + m_AnimationName +
+               "\" has no frames and draws nothing.\nList: " + m_Animation->source);
     m_FrameBitmap.reset();
     return;
   }

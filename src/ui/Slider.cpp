@@ -2,6 +2,7 @@
 
 #include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Manager.h"
 #include "engine/Space.h"
@@ -54,29 +55,33 @@ void Slider::Initialize()
   m_transform = owner ? owner->GetComponent<PivotTransform>() : nullptr;
   if (!m_transform)
   {
-    EH_FATAL("Slider does not have a PivotTransform");
+    // The parts are laid out in the slider's rectangle: without it none is built.
+    EH_ERROR("Slider does not have a PivotTransform; the slider is not built." +
+             Engine::DataPlace(*this));
     return;
   }
   Engine::Space* space = owner->GetSpace();
   m_widgetEntry.Join(*this, space);
   if (!space)
     return;
-  auto create = [&](const std::string& name, const char* part) -> unsigned {
+  auto create = [&](const std::string& name, const char* part, const char* entry) -> unsigned {
     const unsigned archetype = Engine::ArchetypeManager::Find(name);
     if (archetype == 0)
     {
-      // An unknown name is reported and the part left out; id 0 names no archetype.
-      EH_FATAL(std::string("Slider: no archetype named \"") + name + "\" for the " + part + ".");
+      // An unknown name is reported and the part left out (id 0 names no
+      // archetype); a slider without all its parts shows them but does not move.
+      EH_ERROR(std::string("Slider: no archetype named \"") + name + "\" for the " + part +
+               "; the slider is built without it." + Engine::DataPlace(*this, entry));
       return 0;
     }
     GameObject* object = space->CreateObjectUninitialized(archetype);
     return object ? object->GetId() : 0;
   };
-  m_startCap = create(m_startCapName, "start cap");
-  m_endCap = create(m_endCapName, "end cap");
-  m_midUnfilled = create(m_midUnfilledName, "track");
-  m_midFilled = create(m_midFilledName, "filled section");
-  m_knob = create(m_knobName, "knob");
+  m_startCap = create(m_startCapName, "start cap", "startCapName");
+  m_endCap = create(m_endCapName, "end cap", "endCapName");
+  m_midUnfilled = create(m_midUnfilledName, "track", "midUnfilledName");
+  m_midFilled = create(m_midFilledName, "filled section", "midFilledName");
+  m_knob = create(m_knobName, "knob", "knobName");
 
   GameObject* knob = Part(m_knob);
   if (Button* button = knob ? knob->GetComponent<Button>() : nullptr)
@@ -89,7 +94,8 @@ void Slider::Initialize()
     GameObject* part = Part(id);
     PivotTransform* transform = part ? part->GetComponent<PivotTransform>() : nullptr;
     if (part && !transform)
-      EH_FATAL(what + part->GetName() + " does not have a PivotTransform component.");
+      EH_ERROR(what + part->GetName() + " does not have a PivotTransform component." +
+               Engine::DataPlace(*part, std::string()));
     return transform;
   };
   PivotTransform* start = transformOf(m_startCap, "Start cap: ");
@@ -135,12 +141,13 @@ void Slider::Initialize()
   if (knob)
   {
     if (!knob->GetComponent<Button>())
-      EH_FATAL("Middle Filled Slider Section: " + knob->GetName() +
-               " does not have a Button component.");
+      EH_ERROR("Middle Filled Slider Section: " + knob->GetName() +
+               " does not have a Button component." + Engine::DataPlace(*knob, std::string()));
     Draggable* draggable = knob->GetComponent<Draggable>();
     if (!draggable)
-      EH_FATAL("Middle Filled Slider Section: " + knob->GetName() +
-               " does not have a Draggable component.");
+      EH_ERROR("Middle Filled Slider Section: " + knob->GetName() +
+               " does not have a Draggable component; the slider does not move." +
+               Engine::DataPlace(*knob, std::string()));
     else if (start)
     {
       const Math::Point2D corner = start->GetPosition();
@@ -218,13 +225,10 @@ void Slider::UpdateChildren()
   PivotTransform* filled = parts[3];
   PivotTransform* knob = parts[4];
   GameObject* knobObject = Part(m_knob);
+  // A knob without a Draggable (reported when the slider started) cannot move.
   Draggable* draggable = knobObject->GetComponent<Draggable>();
   if (!draggable)
-  {
-    EH_FATAL("Middle Filled Slider Section: " + knobObject->GetName() +
-             " does not have a Draggable component.");
     return;
-  }
   const Math::Point2D startCorner = start->GetPosition();
   const float minX = startCorner.x;
   const float maxX = minX + track->GetSize().x;

@@ -1,6 +1,7 @@
 #include "ui/Sprite.h"
 
 #include "core/GameLog.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "platform/Canvas2D.h"
 #include "reflection/EnumRegistration.h"
@@ -17,9 +18,9 @@ Sprite::~Sprite()
 void Sprite::Initialize()
 {
   FileInSpace();
-  m_Transform = GetOwner() ? GetOwner()->GetComponent<PivotTransform>() : nullptr;
-  if (!m_Transform)
-    EH_FATAL("Sprite does not have a pivot transform");
+  if (!FindPivotTransform())
+    EH_ERROR("Sprite does not have a pivot transform; the sprite is not drawn." +
+             Engine::DataPlace(*this));
 }
 
 void Sprite::Uninitialize()
@@ -68,11 +69,17 @@ void Sprite::CopyFrom(const Sprite& other)
   m_Transform = nullptr;
 }
 
-void Sprite::UpdatePivotTransform()
+bool Sprite::FindPivotTransform()
 {
   m_Transform = GetOwner() ? GetOwner()->GetComponent<PivotTransform>() : nullptr;
-  if (!m_Transform)
-    EH_FATAL("Text component does not have a pivot transform");
+  return m_Transform != nullptr;
+}
+
+void Sprite::UpdatePivotTransform()
+{
+  if (!FindPivotTransform())
+    EH_ERROR("Sprite does not have a pivot transform; the sprite is not drawn." +
+             Engine::DataPlace(*this));
 }
 
 void Sprite::SetColor(const Math::Color& color)
@@ -107,10 +114,9 @@ void Sprite::SetHasOutline(const bool& hasOutline)
 
 void Sprite::Draw()
 {
-  if (!m_Transform)
-    UpdatePivotTransform();
-  // Without a transform there is no place to draw at.
-  if (!m_Transform || !Graphics::D2DGraphics::Exists())
+  // Without a transform there is no place to draw at (its lack was reported
+  // when the sprite started); one added since is found here.
+  if ((!m_Transform && !FindPivotTransform()) || !Graphics::D2DGraphics::Exists())
     return;
   Graphics::D2DGraphics& renderer = Graphics::D2DGraphics::Get();
   Platform::Canvas2D* target = renderer.GetRenderTarget();

@@ -43,7 +43,9 @@ public:
 
   // Everything but the owner, the transform and the visible flag.
   virtual void CopyFrom(const Sprite& other);
-  // Finds the owner's first PivotTransform (reported when it has none).
+  // Finds the owner's first PivotTransform; an object without one is
+  // reported (an ERROR naming the object and its archetype's file) and the
+  // sprite draws nothing until one is there.
   void UpdatePivotTransform();
   PivotTransform* GetPivotTransform() const { return m_Transform; }
 
@@ -69,6 +71,9 @@ public:
   Graphics::Rectangle m_rectangle;
 
 private:
+  // Finds the owner's PivotTransform without a report; false when it has none.
+  bool FindPivotTransform();
+
   PivotTransform* m_Transform = nullptr;
   bool m_PercentageMode = false;
   SpriteRenderMode m_RenderMode = SpriteRenderMode::Color;

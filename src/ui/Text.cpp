@@ -1,6 +1,7 @@
 #include "ui/Text.h"
 
 #include "core/GameLog.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "platform/Text2D.h"
 #include "reflection/EnumRegistration.h"
@@ -53,9 +54,7 @@ Text& Text::operator=(const Text& other)
   if (this == &other)
     return *this;
   CopyValues(other);
-  m_PivotTransform = GetOwner() ? GetOwner()->GetComponent<PivotTransform>() : nullptr;
-  if (!m_PivotTransform)
-    EH_FATAL("Text component does not have a pivot transform");
+  UpdatePivotTransform();
   return *this;
 }
 
@@ -96,9 +95,7 @@ void Text::ReleaseResources()
 
 void Text::Initialize()
 {
-  m_PivotTransform = GetOwner() ? GetOwner()->GetComponent<PivotTransform>() : nullptr;
-  if (!m_PivotTransform)
-    EH_FATAL("Text component does not have a pivot transform");
+  UpdatePivotTransform();
   FileInSpace();
 }
 
@@ -120,11 +117,17 @@ const Meta::Data* Text::GetType() const
 
 void Text::Update(float) {}
 
-void Text::UpdatePivotTransform()
+bool Text::FindPivotTransform()
 {
   m_PivotTransform = GetOwner() ? GetOwner()->GetComponent<PivotTransform>() : nullptr;
-  if (!m_PivotTransform)
-    EH_FATAL("Text component does not have a pivot transform");
+  return m_PivotTransform != nullptr;
+}
+
+void Text::UpdatePivotTransform()
+{
+  if (!FindPivotTransform())
+    EH_ERROR("Text component does not have a pivot transform; the text is not drawn." +
+             Engine::DataPlace(*this));
 }
 
 void Text::SetFont(const std::string& font)
@@ -210,10 +213,9 @@ Platform::Rect2D Text::GetTextBounds() const
 
 void Text::Draw()
 {
-  if (!m_PivotTransform)
-    UpdatePivotTransform();
-  // Without a pivot transform there is no rectangle to draw in.
-  if (!m_PivotTransform || !Graphics::D2DGraphics::Exists())
+  // Without a pivot transform there is no rectangle to draw in (its lack was
+  // reported when the text started); one added since is found here.
+  if ((!m_PivotTransform && !FindPivotTransform()) || !Graphics::D2DGraphics::Exists())
     return;
   Graphics::D2DGraphics& renderer = Graphics::D2DGraphics::Get();
   Platform::Canvas2D* target = renderer.GetRenderTarget();

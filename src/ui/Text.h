@@ -75,7 +75,9 @@ public:
   void Update(float dt) override;
   void Draw() override;
 
-  // Finds the owner's PivotTransform again (reported when it has none).
+  // Finds the owner's PivotTransform again; an object without one is
+  // reported (an ERROR naming the object and its archetype's file) and the
+  // text draws nothing until one is there.
   void UpdatePivotTransform();
 
   // Registered properties.  Strings are UTF-8.
@@ -107,6 +109,8 @@ public:
 
 private:
   void CopyValues(const Text& other);
+  // Finds the owner's PivotTransform without a report; false when it has none.
+  bool FindPivotTransform();
   void ReleaseResources();
   void MakeFormat();
 

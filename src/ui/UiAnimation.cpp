@@ -21,7 +21,7 @@ const Frame* Animation::GetNextFrame(unsigned& index) const
     index = 0;
   if (frames.empty())
   {
-    EH_FATAL("Animation has no frames. HOW?");
+    EH_ERROR("Animation has no frames; it shows nothing.\nList: " + source);
     return nullptr;
   }
   return &frames[index];
@@ -121,6 +121,7 @@ bool ReadAnimationList(const std::string& text, const std::string& fileName,
       ReportValue(fileName, cursor.LineNumber(), "the seconds per frame", word);
       return false;
     }
+    const int recordLine = cursor.LineNumber();
     std::string rest;
     cursor.Line(rest);
     const int frameLineNumber = cursor.LineNumber();
@@ -131,7 +132,10 @@ bool ReadAnimationList(const std::string& text, const std::string& fileName,
     const auto entry = animations.emplace(name, Animation());
     Animation& animation = entry.first->second;
     if (entry.second)
+    {
       animation.secondsPerFrame = secondsPerFrame;
+      animation.source = fileName + "(" + std::to_string(recordLine) + ")";
+    }
 
     Cursor numbers(frameLine);
     float values[4];

@@ -31,10 +31,13 @@ class Animation
 public:
   std::vector<Frame> frames;
   float secondsPerFrame = 0.0f;
+  // Where its first record stands, for reports: "<list file>(<line>)".
+  std::string source;
 
   // Advances the index (back to 0 after the last frame) and returns the
-  // frame at the new index.  An animation without frames reports it and
-  // returns null: its player draws nothing.
+  // frame at the new index.  An animation without frames (a record of a
+  // list whose frame line is empty) reports it (an ERROR naming its list
+  // file and line) and returns null: its player draws nothing.
   const Frame* GetNextFrame(unsigned& index) const;
   // The frame at the index, or null when there is none.
   const Frame* GetFrame(unsigned index) const;

@@ -13,7 +13,9 @@
 #include "engine/Manager.h"
 #include "engine/Space.h"
 #include "engine/SpaceManager.h"
+#include "luabridge/ScriptError.h"
 #include "platform/StopSignal.h"
+#include "support/EngineHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,36 @@ TEST_F(ManagerTest, AStopSignalEndsTheGameWhateverTheHooksAnswer)
                                                  "probe", "quitting", "Menu.Uninitialize",
                                                  "Menu.Unload", "Menu ends"}));
   Platform::StopSignal::Acknowledge();
+}
+
+// Reproducer: a script's SetNextState with a name of no state did nothing
+// without a word, and a misspelt initial state left no state to run.
+TEST_F(ManagerTest, AStateNameOfNoStateChangesNothingAndSaysSo)
+{
+  AddState("Play");
+  AddState("Other");
+  const std::string log =
+    TestSupport::CaptureLog([] { GameStateManager::SetInitialState("Plya"); });
+  EXPECT_NE(log.find("[ERROR] SetInitialState: there is no game state named \"Plya\""),
+            std::string::npos)
+    << log;
+  ASSERT_NE(GameStateManager::GetCurrentState(), nullptr);
+  EXPECT_EQ(GameStateManager::GetCurrentState()->GetName(), "Play") << "the first state stands in";
+
+  GameStateManager::SetNextState("Other");
+  const int next = GameStateManager::GetNext();
+  std::string message;
+  try
+  {
+    GameStateManager::SetNextState("Gameplay");
+  }
+  catch (const luabridge::ScriptError& error)
+  {
+    message = error.what();
+  }
+  EXPECT_EQ(message, "GameStateManager.SetNextState: there is no game state named \"Gameplay\"; "
+                     "the next state stays as it was.\nGame states: \"Other\", \"Play\"");
+  EXPECT_EQ(GameStateManager::GetNext(), next);
 }
 
 TEST_F(ManagerTest, EndGameLetsTheFramesGoOnUntilTheNextStateChange)

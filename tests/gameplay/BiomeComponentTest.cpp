@@ -311,8 +311,8 @@ TEST(BiomeObject, PlacesNothingWithoutAMatchingEntryOrArchetype)
   }
 }
 
-// An entry without archetypes is a FATAL report naming the marker's
-// archetype; nothing is placed.
+// An entry without archetypes is an error naming the marker's archetype and
+// the biome; nothing is placed.
 TEST(BiomeObject, AnEntryWithoutArchetypesIsReported)
 {
   BiomeScene scene("Cave");
@@ -322,10 +322,10 @@ TEST(BiomeObject, AnEntryWithoutArchetypesIsReported)
   archetype->AddComponentUninitialized(Objects({ObjectEntry("Cave", {}, {})}));
   const unsigned id = Engine::ArchetypeManager::Get().AddArchetype(std::move(archetype));
   const std::string log = TestSupport::CaptureLog([&] { scene.GetSpace().CreateObject(id); });
-  EXPECT_NE(
-    log.find("[FATAL] The archetype EmptyMarker has a BiomeObject component with no "
-             "archetypes to choose from.\nFunction: BiomeObject::Initialize\nBiomeObject\n"),
-    std::string::npos)
+  EXPECT_NE(log.find("[ERROR] The archetype EmptyMarker has a BiomeObject component with no "
+                     "archetypes to choose from; nothing is placed.\nBiome: Cave\nObject: "
+                     "EmptyMarker\nFunction: BiomeObject::Initialize\nBiomeObject\n"),
+            std::string::npos)
     << log;
   EXPECT_EQ(scene.GetSpace().GetObjects().size(), 1u);
 }

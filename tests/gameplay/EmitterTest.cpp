@@ -419,8 +419,9 @@ TEST(Emitter, WithoutAnyArchetypeNothingIsCreatedAndOneErrorIsLogged)
   EXPECT_NE(log.find("\"Missing\" nor \"DefaultParticle\""), std::string::npos) << log;
 }
 
-// An emitter whose object has no Transform is reported (and the report
-// answered) at Initialize; it then emits nothing and does not fail.
+// An emitter whose object has no Transform is reported (an error, not a
+// fatal report that ended the game) at Initialize; it then emits nothing and
+// does not fail.
 TEST(Emitter, WithoutATransformTheEmitterIsReportedAndEmitsNothing)
 {
   Scene scene;
@@ -433,7 +434,10 @@ TEST(Emitter, WithoutATransformTheEmitterIsReportedAndEmitsNothing)
     scene.GetSpace().AddObject(std::move(object), true);
     scene.Tick(kQuarter, 8);
   });
-  EXPECT_NE(log.find("Emitters require parents with Transform component!"), std::string::npos);
+  EXPECT_NE(log.find("[ERROR] Emitters require parents with Transform component! This one emits "
+                     "nothing."),
+            std::string::npos)
+    << log;
   EXPECT_EQ(Alive(scene), 0u);
 }
 

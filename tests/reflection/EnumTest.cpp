@@ -163,7 +163,7 @@ TEST_F(Enumerations, WritingAValuePropertyIsRefused)
   Meta::TypeOf<EnumRegisterProbePivot>().GetProperty("TopLeft")->Set(nullptr, &replacement);
   const std::string report = capture.Take();
   EXPECT_NE(
-    report.find("[FATAL] This property is readonly! \nProperty: TopLeft\nClass: ProbePivot"),
+    report.find("[ERROR] This property is readonly! \nProperty: TopLeft\nClass: ProbePivot"),
     std::string::npos)
     << report;
   EXPECT_EQ(
@@ -256,7 +256,7 @@ TEST_F(Enumerations, AnUnknownEnumerationInGetEnumIsReported)
   // "ProbeInput" is the scope of the mouse buttons, not an enumeration.
   EXPECT_EQ(Meta::EnumMeta::GetEnum("ProbeInput", "ProbeInput::Mouse_Left"), 0);
   const std::string report = capture.Take();
-  EXPECT_NE(report.find("[FATAL] Enum type can not be found!\nEnum Type: ProbeInput\nName: "
+  EXPECT_NE(report.find("[ERROR] Enum type can not be found!\nEnum Type: ProbeInput\nName: "
                         "ProbeInput::Mouse_Left"),
             std::string::npos)
     << report;
@@ -269,7 +269,7 @@ TEST_F(Enumerations, AnUnknownScopedNameInGetEnumIsReported)
   // Value tables are keyed by scoped names.
   EXPECT_EQ(Meta::EnumMeta::GetEnum("ProbePivot", "BottomRight"), 0);
   const std::string report = capture.Take();
-  EXPECT_NE(report.find("[FATAL] Enum can not be found!\nEnum Type: ProbePivot\nName: BottomRight"),
+  EXPECT_NE(report.find("[ERROR] Enum can not be found!\nEnum Type: ProbePivot\nName: BottomRight"),
             std::string::npos)
     << report;
 }
@@ -315,7 +315,7 @@ TEST_F(Enumerations, AnUnknownEnumerationInGetEnumNameIsReported)
   ReportCapture capture;
   EXPECT_EQ(Meta::EnumMeta::GetEnumName("NoSuchEnumProbe", 1), "");
   const std::string report = capture.Take();
-  EXPECT_NE(report.find("[FATAL] Enum type can not be found!\nEnum Type: NoSuchEnumProbe\n"),
+  EXPECT_NE(report.find("[ERROR] Enum type can not be found!\nEnum Type: NoSuchEnumProbe\n"),
             std::string::npos)
     << report;
   EXPECT_NE(report.find("Meta::EnumMeta::GetEnumName"), std::string::npos) << report;
@@ -326,7 +326,7 @@ TEST_F(Enumerations, AnUnknownValueInGetEnumNameIsReported)
   ReportCapture capture;
   EXPECT_EQ(Meta::EnumMeta::GetEnumName("ProbePivot", 99), "");
   const std::string report = capture.Take();
-  EXPECT_NE(report.find("[FATAL] Enum can not be found!\nEnum Type: ProbePivot\n"),
+  EXPECT_NE(report.find("[ERROR] Enum can not be found!\nEnum Type: ProbePivot\n"),
             std::string::npos)
     << report;
 }

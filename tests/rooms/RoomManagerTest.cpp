@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "luabridge/ScriptError.h"
 #include "rooms/RoomEditorHooks.h"
 #include "support/ReadOnlyFolder.h"
 
@@ -40,7 +41,7 @@ struct ShownRooms : RoomEditorHooks
 };
 
 // Up to the line number, which the catalogue test checks against the source.
-const char* const kMissingRoomReport = "[FATAL] The room \"%s\" doesn't exist!\nFunction: "
+const char* const kMissingRoomReport = "[ERROR] The room \"%s\" doesn't exist!\nFunction: "
                                        "RoomManager::SetCurrentRoom\nRoomManager\nLine: ";
 
 std::string MissingRoomReport(const std::string& name)
@@ -97,7 +98,7 @@ TEST_F(RoomCatalogue, WithoutBiomesAndRoomsThereIsTheCaveBiomeAndNoCurrentRoom)
   EXPECT_TRUE(Rooms().GetRoomPath("Unknown").empty());
 }
 
-TEST_F(RoomCatalogue, AnUnknownRoomNameIsAFatalReportAndChangesNothing)
+TEST_F(RoomCatalogue, AnUnknownRoomNameIsAnErrorOrAScriptErrorAndChangesNothing)
 {
   Rooms().Initialize();
   Rooms().SetCurrentRoom("Beta");
@@ -115,7 +116,26 @@ TEST_F(RoomCatalogue, AnUnknownRoomNameIsAFatalReportAndChangesNothing)
   for (unsigned i = 0; i < line && std::getline(source, text); ++i)
   {
   }
-  EXPECT_NE(text.find("EH_FATAL(\"The room \\\"\""), std::string::npos) << "line " << line;
+  EXPECT_NE(text.find("EH_ERROR(\"The room \\\"\""), std::string::npos) << "line " << line;
+
+  // A script's call is refused with an error that names the room, and
+  // reports nothing.
+  std::string message;
+  const std::string scriptLog = CaptureLog([&] {
+    try
+    {
+      RoomManager::ScriptSetCurrentRoom("Beta ");
+    }
+    catch (const luabridge::ScriptError& error)
+    {
+      message = error.what();
+    }
+  });
+  EXPECT_EQ(
+    message,
+    "RoomManager.SetCurrentRoom: the room \"Beta \" doesn't exist! The current room stays.");
+  EXPECT_EQ(scriptLog, "");
+  EXPECT_EQ(Rooms().GetCurrentRoom(), beta);
 }
 
 TEST_F(RoomCatalogue, DeletingTheMiddleOfThreeRoomsRenumbersTheThirdAndRemovesTheFile)

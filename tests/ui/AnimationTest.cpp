@@ -184,7 +184,11 @@ TEST_F(Animations, NextFrameWrapsAndAnEmptyAnimationGivesNoFrame)
   ASSERT_TRUE(hollow);
   unsigned none = 0;
   const std::string report = CaptureLog([&] { EXPECT_FALSE(hollow->GetNextFrame(none)); });
-  EXPECT_NE(report.find("Animation has no frames. HOW?"), std::string::npos) << report;
+  // The report names the list file and the line of the animation's record.
+  EXPECT_NE(report.find("[ERROR] Animation has no frames; it shows nothing.\nList: "),
+            std::string::npos)
+    << report;
+  EXPECT_NE(report.find("TexturesUI/Bars.txt(5)"), std::string::npos) << report;
 }
 
 TEST_F(Animations, FramesAdvanceWhenTheirTimeIsUp)

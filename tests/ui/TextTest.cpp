@@ -285,14 +285,17 @@ TEST_F(TextLayer, DefaultsCopiesAndAMissingPivotTransform)
   EXPECT_FALSE(target->IsVisible());
   EXPECT_EQ(target->GetLayout(), nullptr);
 
-  // Without a PivotTransform the text is reported and draws nothing.
+  // Without a PivotTransform the text is reported once, as an error, and
+  // draws nothing; its frames ask again without a report.
   auto bare = std::make_unique<GameObject>();
+  bare->SetName("Bare");
   bare->AddComponentUninitialized(std::make_unique<Text>());
   std::string output = CaptureLog([&] { hud->AddObject(std::move(bare), true); });
-  EXPECT_NE(output.find("Text component does not have a pivot transform"), std::string::npos)
+  EXPECT_NE(output.find("[ERROR] Text component does not have a pivot transform; the text is not "
+                        "drawn.\nObject: Bare\n"),
+            std::string::npos)
     << output;
   output = CaptureLog([&] { DrawFrame({hud.get()}); });
-  EXPECT_NE(output.find("Text component does not have a pivot transform"), std::string::npos)
-    << output;
+  EXPECT_EQ(output.find("pivot transform"), std::string::npos) << output;
 }
 }

@@ -6,6 +6,7 @@
 #include "graphics/GlobalShaderVariables.h"
 #include "graphics/GraphicsEngine.h"
 #include "reflection/Registrar.h"
+#include "support/EngineHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -385,17 +386,24 @@ TEST(CameraController, TheEmitterLeadsByThePreviousMovePerSecond)
   CameraController::SetEmitterOffsetFinder(nullptr);
 }
 
-// Without a camera on its object the controller is reported (answered
-// Ignore here) and then does nothing.
+// Without a camera on its object the controller is reported (an error, not
+// a fatal report that ended the game) and then does nothing.
 TEST(CameraController, WithoutACameraTheControllerStaysStill)
 {
   Scene scene;
   auto bare = std::make_unique<GameObject>();
+  bare->SetName("Cameraless");
   auto transform = std::make_unique<Transform>();
   transform->m_Position = Math::Point3D(1.0f, 2.0f, 3.0f);
   bare->AddComponent(std::move(transform));
   bare->AddComponent(std::make_unique<CameraController>());
-  GameObject* object = scene.GetSpace().AddObject(std::move(bare), true);
+  GameObject* object = nullptr;
+  const std::string log =
+    TestSupport::CaptureLog([&] { object = scene.GetSpace().AddObject(std::move(bare), true); });
+  EXPECT_NE(log.find("[ERROR] Camera controller must be attached to an object with a camera! It "
+                     "moves nothing.\nObject: Cameraless\n"),
+            std::string::npos)
+    << log;
   scene.Tick(kFrame);
   ExpectNear(TransformOf(object).m_Position, Math::Point3D(1.0f, 2.0f, 3.0f));
 }

@@ -6,6 +6,7 @@
 #include "math/Color.h"
 #include "math/Quaternion.h"
 #include "math/Vector4D.h"
+#include "support/EngineHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -103,15 +104,22 @@ TEST(CameraFocus, ATargetCountsFromInitializeToUninitialize)
   ExpectSphere(CameraInformation::Get().GetFocusSphere(), {0, 0, 0, 0});
 }
 
-// Without a Transform the target is reported (answered Ignore here) and
-// stays registered, but has no place to contribute.
+// Without a Transform the target is reported (an error, not a fatal report
+// that ended the game) and stays registered, but has no place to contribute.
 TEST(CameraFocus, ATargetWithoutATransformContributesNothing)
 {
   Scene scene;
   scene.AddFocus({2, 0, 4}, 0.0f, 0.0f);
   auto bare = std::make_unique<GameObject>();
+  bare->SetName("Placeless");
   bare->AddComponent(std::make_unique<CameraFocus>());
-  GameObject* object = scene.GetSpace().AddObject(std::move(bare), true);
+  GameObject* object = nullptr;
+  const std::string log =
+    TestSupport::CaptureLog([&] { object = scene.GetSpace().AddObject(std::move(bare), true); });
+  EXPECT_NE(log.find("[ERROR] Camera focus targets must have a transform! The camera leaves this "
+                     "one out.\nObject: Placeless\n"),
+            std::string::npos)
+    << log;
   EXPECT_EQ(CameraInformation::Get().GetTargets().size(), 2u);
   ExpectSphere(CameraInformation::Get().GetFocusSphere(), {2, 0, 4, 0});
   scene.Remove(object);

@@ -87,15 +87,17 @@ TEST_F(Containers, AnEnumerationNameLeavesItsCommaForTheList)
 TEST_F(Containers, AnElementThatNamesNoValueIsReportedAndLeftOut)
 {
   std::string log;
-  EXPECT_EQ(ReadBlock<std::vector<Mode>>("{ MoverMode::Fly, MoverMode::Flyy, MoverMode::Run }", &log),
-            (std::vector<Mode>{Mode::Fly, Mode::Run}));
-  EXPECT_EQ(Count(log, "[ERROR] Enum can not be found!\nEnum Type: MoverMode\nName: MoverMode::Flyy"),
-            1u)
-      << log;
+  EXPECT_EQ(
+    ReadBlock<std::vector<Mode>>("{ MoverMode::Fly, MoverMode::Flyy, MoverMode::Run }", &log),
+    (std::vector<Mode>{Mode::Fly, Mode::Run}));
+  EXPECT_EQ(
+    Count(log, "[ERROR] Enum can not be found!\nEnum Type: MoverMode\nName: MoverMode::Flyy"), 1u)
+    << log;
   EXPECT_EQ(ReadBlock<std::set<Mode>>("{ MoverMode::Walkk, MoverMode::Fly }", &log),
             std::set<Mode>{Mode::Fly});
-  EXPECT_EQ((ReadBlock<std::map<Mode, int>>("{ { MoverMode::Runn 1 }, { MoverMode::Run 2 } }", &log)),
-            (std::map<Mode, int>{{Mode::Run, 2}}));
+  EXPECT_EQ(
+    (ReadBlock<std::map<Mode, int>>("{ { MoverMode::Runn 1 }, { MoverMode::Run 2 } }", &log)),
+    (std::map<Mode, int>{{Mode::Run, 2}}));
   EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
 }
 
@@ -103,10 +105,21 @@ TEST_F(Containers, AMissingSeparatorIsReportedOnceAndTheCharacterDropped)
 {
   std::string log;
   EXPECT_EQ(ReadBlock<std::vector<int>>("{ 1 2 }", &log), std::vector<int>{1});
-  EXPECT_EQ(Count(log, "Missing seperator in list! \nFile: block.txt"), 1u) << log;
+  EXPECT_EQ(Count(log, "[ERROR] Missing seperator in list! \nFile: block.txt\nLine: 1\n"), 1u)
+    << log;
 
   EXPECT_EQ(ReadBlock<std::set<int>>("{ 3 4 }", &log), std::set<int>{3});
-  EXPECT_EQ(Count(log, "Missing seperator in container! \nFile: block.txt"), 1u) << log;
+  EXPECT_EQ(Count(log, "[ERROR] Missing seperator in container! \nFile: block.txt\nLine: 1\n"), 1u)
+    << log;
+
+  // Only the first of a file finds its line; the later ones share a text.
+  EXPECT_EQ(ReadBlock<std::vector<int>>("{\n  1 2 3 4\n}", &log), std::vector<int>{1});
+  EXPECT_EQ(Count(log, "Missing seperator in list! \nFile: block.txt\nLine: 2\n"), 1u) << log;
+  EXPECT_EQ(Count(log, "Missing seperator in list! \nFile: block.txt\nMore after the first one at "
+                       "line 2\n"),
+            2u)
+    << log;
+  EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
 }
 
 TEST_F(Containers, RepeatedKeysKeepTheFirstExceptInTheMultiKinds)

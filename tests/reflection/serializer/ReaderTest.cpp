@@ -233,7 +233,7 @@ TEST_F(Reader, UnknownNamesAreSkippedAndReportedUnlessFileErrorsAreRemoved)
     EXPECT_EQ(Count(log, "More names that Mover does not have as members, after the first one at "
                          "line 2\n"),
               4u)
-        << "written at its 1st, 10th, 100th and 1000th time";
+      << "written at its 1st, 10th, 100th and 1000th time";
     EXPECT_LT(log.size(), 4000u);
   }
   {
@@ -399,6 +399,7 @@ struct Gate
 {
   Mode GetMode() const { return m_Mode; }
   void SetMode(const Mode& mode) { m_Mode = mode; }
+  bool IsOpen() const { return true; }
   Mode m_Mode = Mode::Fly;
 };
 
@@ -412,6 +413,7 @@ const Meta::Data& GateRecord()
       .AddProperty(Meta::Property_class<Gate, Mode, const Mode&>::Create("Mode", &Gate::GetMode,
                                                                          &Gate::SetMode))
       .SetSerialize();
+    record.AddProperty(Meta::Property_get_class<Gate, bool>::Create("Open", &Gate::IsOpen));
   }
   return record;
 }
@@ -464,6 +466,55 @@ TEST_F(Reader, AWordThatNamesNoValueOfItsEnumerationIsAnErrorAndTheEntryKeepsIts
   EXPECT_EQ(mover.m_Mode, Mode::Run);
   EXPECT_EQ(gate.m_Mode, Mode::Walk);
   EXPECT_EQ(serializer.ReadErrors(), 0u);
+}
+
+// Reproducer: a line naming a property that can only be read was a FATAL
+// report naming neither file nor line.  It is passed over with an error
+// that names them, and the rest of the block is read.
+TEST_F(Reader, AReadOnlyPropertyInATextIsAnErrorAndPassedOver)
+{
+  ReportCapture capture;
+  Gate gate;
+  Util::Serializer serializer;
+  serializer.OpenReadText("{\n  Open { false }\n  Mode MoverMode::Run\n}\n", "where.txt");
+  serializer.ReadObject(&gate, GateRecord());
+  const std::string log = capture.Take();
+  EXPECT_NE(log.find("[ERROR] This property is readonly! \nProperty: Open\nClass: Gate\nThe entry "
+                     "is passed over.\nFile: where.txt\nLine: 2\n"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+  EXPECT_EQ(gate.m_Mode, Mode::Run);
+  EXPECT_EQ(serializer.ReadErrors(), 1u);
+}
+
+// A value with no name in its enumeration (a number a script stored) was a
+// FATAL report when written.  It is an error, and the number takes the
+// name's place, so that the entry keeps its line and reads back as a value
+// that names nothing, keeping the reader's value.
+TEST_F(Reader, AnEnumerationValueWithoutANameIsWrittenAsItsNumber)
+{
+  ReportCapture capture;
+  Mover mover;
+  mover.m_Mode = static_cast<Mode>(99);
+  Util::Serializer writer;
+  writer.OpenWriteText("out.txt");
+  writer.WriteNestedObject(mover);
+  const std::string text = writer.GetText();
+  EXPECT_NE(text.find("\n  Mode 99\n"), std::string::npos) << text;
+
+  Mover read;
+  read.m_Mode = Mode::Walk;
+  Util::Serializer reader;
+  reader.OpenReadText(text, "out.txt");
+  reader.ReadObject(read);
+  const std::string log = capture.Take();
+  EXPECT_NE(log.find("[ERROR] Enum can not be found!\nEnum Type: MoverMode\nValue: 99\n"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+  EXPECT_EQ(read.m_Mode, Mode::Walk);
+  EXPECT_EQ(read.m_Speed, mover.m_Speed);
 }
 
 // The readers cannot always tell a text that ends inside a block (a file cut

@@ -153,22 +153,22 @@ TEST(ScriptVariableHeader, FaultsAreReportedWithTheFileAndWhatIsLeft)
     std::vector<std::pair<const char*, int>> variables; // name, index (-1: absent)
   };
   const Case cases[] = {
-    // A default of the wrong form ends the block: the later lines are lost.
+    // A default of the wrong form keeps the type's default; the block goes
+    // on at the next line.
     {"HeaderBadDefault",
      "--[[!\nint Fine 1\nint Broken x\nint Later 3\n]]\n",
-     {std::string(kDefaultReport) + "\nFile: HeaderBadDefault.lua\nVariable: int Broken",
-      std::string("HeaderBadDefault.lua ") + kEndReport},
-     2,
-     {{"Fine", 0}, {"Broken", 1}, {"Later", -1}}},
+     {std::string(kDefaultReport) + "\nFile: HeaderBadDefault.lua\nLine: 3\nVariable: int Broken"},
+     3,
+     {{"Fine", 0}, {"Broken", 1}, {"Later", 2}}},
     // An unknown type: reported, its default passed over, reading goes on.
     {"HeaderUnknown",
      "--[[!\nWobble Thing 1\nint After 3\n]]\n",
-     {"Wobble is not a data type or is not registered!\nFile: HeaderUnknown.lua"},
+     {"Wobble is not a data type or is not registered!\nFile: HeaderUnknown.lua\nLine: 2"},
      2,
      {{"Thing", -1}, {"After", 1}}},
     {"HeaderNoDependency",
      "--[[!\nint Only 1\nDependency\n",
-     {"No name given for the dependency!\nFile: HeaderNoDependency.lua",
+     {"No name given for the dependency!\nFile: HeaderNoDependency.lua\nLine: 3",
       std::string("HeaderNoDependency.lua ") + kEndReport},
      1,
      {{"Only", 0}}},
@@ -186,8 +186,9 @@ TEST(ScriptVariableHeader, FaultsAreReportedWithTheFileAndWhatIsLeft)
     {
       EXPECT_EQ(CountOf(reports, report), 1) << c.type << ": " << report << "\n" << reports;
     }
-    EXPECT_EQ(CountOf(reports, "[FATAL]"), static_cast<int>(c.reports.size())) << c.type << "\n"
+    EXPECT_EQ(CountOf(reports, "[ERROR]"), static_cast<int>(c.reports.size())) << c.type << "\n"
                                                                                << reports;
+    EXPECT_EQ(CountOf(reports, "[FATAL]"), 0) << c.type << "\n" << reports;
     EXPECT_EQ(CountOf(reports, "LuaSystem::RegisterScriptVariables"),
               static_cast<int>(c.reports.size()))
       << reports;
@@ -267,7 +268,10 @@ TEST(ScriptVariableFiles, ALineOfAnotherTypesVariableIsReportedAndPassedOver)
   reader.OpenReadText("Mover\n{\n  Health 3\n  Speed 4\n}\n", "Odd.txt");
   const std::string reports =
     Capture([&] { Engine::ArchetypeManager::AddComponentsFromStream(object, reader); });
-  EXPECT_EQ(CountOf(reports, "Mover does not have a variable named: Health"), 1) << reports;
+  EXPECT_EQ(CountOf(reports, "[ERROR] Mover does not have a variable named: Health\nThe entry is "
+                             "passed over.\nFile: Odd.txt\nLine: 3\n"),
+            1)
+    << reports;
   const auto* mover = static_cast<const LuaComponent*>(object.FindComponentByName("Mover"));
   ASSERT_NE(mover, nullptr);
   EXPECT_EQ(mover->GetAny(Key("Speed")).Get<float>(), 4.0f);
