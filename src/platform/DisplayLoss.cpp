@@ -17,6 +17,15 @@ namespace
 std::atomic<bool> g_Lost{false};
 
 using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
+using SetErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+
+// Xlib's I/O error handler (one for the process), called first: Xlib's own
+// ends the process on the spot; this one returns, so that the display's
+// exit handler comes next.
+int OnIOError(Display*)
+{
+  return 0;
+}
 
 // Xlib's I/O error exit handler, called after its error handler: logs the
 // loss, asks for a stop and returns, which leaves the display dead and the
@@ -34,17 +43,18 @@ void OnDisplayLost(Display* display, void*)
   StopSignal::Request();
 }
 
-// XSetIOErrorExitHandler of the Xlib the windowing library loaded; null
-// when it loaded none or one older than 1.7.
-SetExitHandler FindSetExitHandler()
+// A function of the Xlib the windowing library loaded; null when it loaded
+// none, or one without the function.
+template <class Function>
+Function XlibFunction(const char* name)
 {
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib)
     return nullptr;
-  const auto set = reinterpret_cast<SetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
+  const auto function = reinterpret_cast<Function>(dlsym(xlib, name));
   // The library stays loaded: the windowing library holds it too.
   dlclose(xlib);
-  return set;
+  return function;
 }
 }
 
@@ -57,10 +67,13 @@ bool Watch(SDL_Window* window)
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
       !info.info.x11.display)
     return false;
-  const SetExitHandler set = FindSetExitHandler();
-  if (!set)
+  // XSetIOErrorExitHandler came with Xlib 1.7.
+  const auto setExit = XlibFunction<SetExitHandler>("XSetIOErrorExitHandler");
+  const auto setError = XlibFunction<SetErrorHandler>("XSetIOErrorHandler");
+  if (!setExit || !setError)
     return false;
-  set(info.info.x11.display, &OnDisplayLost, nullptr);
+  setExit(info.info.x11.display, &OnDisplayLost, nullptr);
+  setError(&OnIOError);
   return true;
 }
 }
