@@ -27,7 +27,8 @@ namespace
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const fs::path kRoot = fs::temp_directory_path() / ("eh-settings-bench-" + std::to_string(::getpid()));
+const fs::path kRoot =
+  fs::temp_directory_path() / ("eh-settings-bench-" + std::to_string(::getpid()));
 
 // A settings file for a window, with `unknown` entries of other programs
 // among the settings.
@@ -69,9 +70,8 @@ double SecondsToFirstFrame(int unknown)
     (home / "share").string() +
     "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=ignore"
     " EMBERHOLLOW_STARTUP_TIMES='" +
-    times.string() + "' EMBERHOLLOW_LAUNCH_TIME=" + launch + " '" EMBERHOLLOW_BINARY
-                     "' --datadir='" +
-    SampleData().string() + "/' > /dev/null 2>&1";
+    times.string() + "' EMBERHOLLOW_LAUNCH_TIME=" + launch +
+    " '" EMBERHOLLOW_BINARY "' --datadir='" + SampleData().string() + "/' > /dev/null 2>&1";
   if (std::system(command.c_str()) != 0)
     return -1.0;
   std::ifstream in(times);

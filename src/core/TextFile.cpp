@@ -249,8 +249,7 @@ bool AtomicFileWriter::Commit()
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text,
-                         std::error_code* reason)
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::error_code* reason)
 {
   AtomicFileWriter writer(path);
   bool written = false;

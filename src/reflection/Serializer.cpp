@@ -127,8 +127,7 @@ bool Serializer::Close()
   bool stored = true;
   switch (m_Mode)
   {
-  case Mode::WriteFile:
-  {
+  case Mode::WriteFile: {
     stored = !stream.bad() && m_Writer;
     m_WriteError = std::make_error_code(std::errc::io_error);
     if (stored)
@@ -186,9 +185,11 @@ std::size_t Serializer::ReadLineNumber()
     return text.begin() + static_cast<std::ptrdiff_t>(offset);
   };
   if (position >= m_CountedUpTo)
-    m_LineEndsCounted += static_cast<std::size_t>(std::count(at(m_CountedUpTo), at(position), '\n'));
+    m_LineEndsCounted +=
+      static_cast<std::size_t>(std::count(at(m_CountedUpTo), at(position), '\n'));
   else
-    m_LineEndsCounted -= static_cast<std::size_t>(std::count(at(position), at(m_CountedUpTo), '\n'));
+    m_LineEndsCounted -=
+      static_cast<std::size_t>(std::count(at(position), at(m_CountedUpTo), '\n'));
   m_CountedUpTo = position;
   return 1 + m_LineEndsCounted;
 }

@@ -98,8 +98,8 @@ void PutBack(const StoredFile& stored)
   }
   else if (fs::remove(stored.path, error) || !error)
     return;
-  EH_ERROR("The room file " + stored.path + " could not be put back as it was (" +
-           error.message() + "); its backup holds it.");
+  EH_ERROR("The room file " + stored.path + " could not be put back as it was (" + error.message() +
+           "); its backup holds it.");
 }
 }
 

@@ -10,8 +10,8 @@
 #include "script/LuaScript.h"
 #include "script/LuaScriptFile.h"
 #include "script/ScriptEvent.h"
-#include "script/ScriptFileWatch.h"
 #include "script/ScriptExit.h"
+#include "script/ScriptFileWatch.h"
 #include "script/ScriptInterrupt.h"
 #include "script/ScriptMemory.h"
 

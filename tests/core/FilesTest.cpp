@@ -233,13 +233,14 @@ TEST(Backup, ALongFileNameIsShortenedInItsBackupsNamesAndStaysApart)
   // "\xC3\xA9" (e acute) stands across the 211th byte, where the cut falls.
   const std::string start = std::string(210, 'x') + "\xC3\xA9";
   std::set<std::string> backups;
-  for (const std::string& name : {start + std::string(30, 'a'), start + std::string(30, 'b'),
-                                  start + std::string(39, 'c')})
+  for (const std::string& name :
+       {start + std::string(30, 'a'), start + std::string(30, 'b'), start + std::string(39, 'c')})
   {
     const std::string backup = Util::BackupFileName("R/" + name + ".txt", stamp + "-12345678");
     const std::string file = backup.substr(folder.size());
-    EXPECT_TRUE(std::regex_match(file, std::regex(std::string(210, 'x') +
-                                                  "~[0-9a-f]{8}--2016-03-01--14-05-09-12345678\\.txt")))
+    EXPECT_TRUE(std::regex_match(
+      file,
+      std::regex(std::string(210, 'x') + "~[0-9a-f]{8}--2016-03-01--14-05-09-12345678\\.txt")))
       << file;
     EXPECT_LE(file.size(), 255u);
     backups.insert(backup);
@@ -284,7 +285,6 @@ TEST(RemoveFileErrors, IsOneProcessWideFlagThatStartsOff)
   EXPECT_TRUE(Util::RemoveFileErrors());
   Util::SetRemoveFileErrors(false);
 }
-
 
 TEST(Backup, EachBackupGetsItsOwnNameAndOnlyTheNewestTwentyStay)
 {

@@ -348,7 +348,8 @@ TEST_F(SettingsFile, ManyUnknownEntriesAreAllKeptInTheirPlaces)
     ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
   EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.3f);
   // The last value, which cannot be read, is named with its line.
-  const std::size_t lines = static_cast<std::size_t>(std::count(entries.begin(), entries.end(), '\n'));
+  const std::size_t lines =
+    static_cast<std::size_t>(std::count(entries.begin(), entries.end(), '\n'));
   EXPECT_NE(log.find("[WARNING] The setting MusicVolume has a value that cannot be read; it keeps "
                      "its value 0.3.\nFile: " +
                      Path() + "\nLine: " + std::to_string(lines + 1) + "\n"),
