@@ -30,6 +30,7 @@
 #include "input/InputRecorder.h"
 #include "input/Window.h"
 #include "physics/PhysicsSystem.h"
+#include "platform/Crash.h"
 #include "platform/LargeBlockHeap.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessCommandLine.h"
@@ -99,16 +100,45 @@ void SetDataDirectory(const char* folder)
   Util::File::SetDataDirectory(folder);
 }
 
-// Reports a data folder that does not exist (FATAL: the game ends).
-bool DataFolderExists()
+// The folders of every data folder of the game; a folder that holds none of
+// them holds no game data.
+constexpr const char* kGameDataFolders[] = {"Archetypes", "LuaScripts", "Rooms", "Shaders",
+                                            "3DTextures"};
+
+bool HoldsGameData(const std::filesystem::path& folder)
+{
+  std::error_code error;
+  for (const char* name : kGameDataFolders)
+    if (std::filesystem::is_directory(folder / name, error))
+      return true;
+  return false;
+}
+
+// Reports a data folder that does not exist, or that holds no game data (a
+// folder above the data folder, given by mistake): one FATAL report, and the
+// game ends, instead of a report for every file that is missing.
+bool DataFolderHoldsGameData()
 {
   const std::string& folder = Util::File::GetDataDirectory();
   std::error_code error;
-  if (std::filesystem::is_directory(folder, error))
+  const std::string named = std::filesystem::absolute(folder, error).string();
+  if (!std::filesystem::is_directory(folder, error))
+  {
+    EH_FATAL("The data folder " + named +
+             " does not exist.\nStart the game from the folder beside its data folder, or name "
+             "the data folder with --datadir=folder.");
+    return false;
+  }
+  if (HoldsGameData(folder))
     return true;
-  EH_FATAL("The data folder " + std::filesystem::absolute(folder, error).string() +
-           " does not exist.\nStart the game from the folder beside its data folder, or name the "
-           "data folder with --datadir=folder.");
+  std::string missing;
+  for (const char* name : kGameDataFolders)
+    missing += std::string(missing.empty() ? "" : ", ") + name + "/";
+  std::string hint = "Name the data folder with --datadir=folder.";
+  if (HoldsGameData(std::filesystem::path(folder) / "Data"))
+    hint = "Its folder Data/ holds game data: start the game with --datadir=" + named + "Data/";
+  EH_FATAL("The data folder " + named + " holds no game data: it has none of the folders " +
+           missing + ".\n" + hint);
   return false;
 }
 
@@ -218,6 +248,8 @@ int Run()
 
   Step(7);
   GameLog::Get().Open(Util::GetAppDataDirectory() + "GameLog.log");
+  // A crash from here on also leaves its line in the log.
+  Platform::Crash::SetLogFile(GameLog::Get().GetFilePath());
 
   Step(8);
   RegisterOptions();
@@ -243,7 +275,7 @@ int Run()
   ParseCommandLine(Platform::GetCommandLine());
   // Without its data folder nothing of the game can load: one report, not
   // one for every file that is missing.
-  if (!DataFolderExists())
+  if (!DataFolderHoldsGameData())
     return EXIT_FAILURE;
   RemoveInterruptedSaves();
 
@@ -312,6 +344,7 @@ int Run()
   // The manager releases its event manager and its list; the systems in the
   // list stay until the process ends.
   Step(24);
+  const int exitStatus = Engine::Manager::Get().GetExitStatus();
   Engine::Manager::Destroy();
 
   Step(25);
@@ -343,7 +376,7 @@ int Run()
   options.reset();
 
   Step(34);
-  return 0;
+  return exitStatus;
 }
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -240,6 +242,63 @@ bool RenameFile(const std::string& path, const std::string& newName)
   return !error;
 }
 
+namespace
+{
+// The longest file name the file systems take, in bytes.
+constexpr std::size_t kLongestFileName = NAME_MAX;
+// What a backup adds to the name: the time stamp "--YYYY-MM-DD--hh-mm-ss"
+// and room for a counter "-N" of up to eight digits.
+constexpr std::size_t kBackupMarks = 22 + 9;
+// The longest extension a backup name keeps whole.
+constexpr std::size_t kLongestKeptExtension = 32;
+// What a shortened name ends with: "~" and eight hex digits.
+constexpr std::size_t kShortenedMark = 9;
+
+// The first `bytes` bytes of UTF-8 text, not ending inside a character.
+std::string CutAtCharacter(const std::string& text, std::size_t bytes)
+{
+  if (bytes >= text.size())
+    return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+    --bytes;
+  return text.substr(0, bytes);
+}
+
+// FNV-1a of the text, as eight hex digits: tells long names apart whose
+// beginnings are the same.
+std::string NameHash(const std::string& text)
+{
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text)
+  {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  static const char kDigits[] = "0123456789abcdef";
+  std::string digits(8, '0');
+  for (int i = 7; i >= 0; --i, hash >>= 4)
+    digits[static_cast<std::size_t>(i)] = kDigits[hash & 0xF];
+  return digits;
+}
+
+// The name and extension a backup of the file is named by: the file's own
+// (GetFileName, GetExtension), unless the backup's name would then be longer
+// than a file name may be.  Then the extension is cut to its first 32 bytes
+// and the name to what fits, followed by "~" and a hash of the whole file
+// name, so that the backups of two long names never share a name.
+std::pair<std::string, std::string> BackupNameParts(const std::string& path)
+{
+  std::string name = GetFileName(path);
+  std::string extension = GetExtension(path);
+  if (name.size() + extension.size() + kBackupMarks <= kLongestFileName)
+    return {name, extension};
+  const std::string whole = NormalizePath(path).substr(GetDirectory(path).size());
+  extension = CutAtCharacter(extension, kLongestKeptExtension);
+  const std::size_t room = kLongestFileName - kBackupMarks - kShortenedMark - extension.size();
+  return {CutAtCharacter(name, room) + "~" + NameHash(whole), extension};
+}
+}
+
 std::string BackupFileName(const std::string& path, const std::string& timestamp)
 {
   std::string folder = GetAppDataDirectory() + "Backup/";
@@ -255,7 +314,8 @@ std::string BackupFileName(const std::string& path, const std::string& timestamp
       folder += part + "/";
     partStart = i + 1;
   }
-  return folder + GetFileName(path) + timestamp + GetExtension(path);
+  const auto [name, extension] = BackupNameParts(path);
+  return folder + name + timestamp + extension;
 }
 
 namespace
@@ -285,23 +345,23 @@ bool WriteAll(int fd, const char* data, std::size_t size)
   return true;
 }
 
-// Copies the file into a new file (never replacing one); false when the
-// target exists (errno EEXIST) or any step failed, and then no target is left.
-bool CopyIntoNewFile(const std::string& from, const std::string& to)
+// Copies the file into a new file (never replacing one).  Returns 0, or the
+// error of the step that failed (EEXIST: the target exists), and then no
+// target is left.
+int CopyIntoNewFile(const std::string& from, const std::string& to)
 {
   const int in = RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); });
   if (in < 0)
-    return false;
+    return errno;
   const int out = RetryInterrupted(
     [&] { return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
   if (out < 0)
   {
     const int openError = errno;
     ::close(in);
-    errno = openError;
-    return false;
+    return openError;
   }
-  bool copied = true;
+  int failure = 0;
   char buffer[1 << 16];
   for (;;)
   {
@@ -310,21 +370,18 @@ bool CopyIntoNewFile(const std::string& from, const std::string& to)
       break;
     if (read < 0 || !WriteAll(out, buffer, static_cast<std::size_t>(read)))
     {
-      copied = false;
+      failure = errno != 0 ? errno : EIO;
       break;
     }
   }
-  if (copied && RetryInterrupted([&] { return ::fsync(out); }) != 0 && errno != EINVAL)
-    copied = false;
-  if (::close(out) != 0)
-    copied = false;
+  if (failure == 0 && RetryInterrupted([&] { return ::fsync(out); }) != 0 && errno != EINVAL)
+    failure = errno;
+  if (::close(out) != 0 && failure == 0)
+    failure = errno;
   ::close(in);
-  if (!copied)
-  {
+  if (failure != 0)
     ::unlink(to.c_str());
-    errno = EIO;
-  }
-  return copied;
+  return failure;
 }
 
 // The order of a backup among the backups of its file, from the part of its
@@ -362,8 +419,7 @@ bool BackupOrder(const std::string& fileName, const std::string& name, const std
 // Deletes the oldest backups of the file beyond kKeptBackups.
 void PruneBackups(const std::string& path, const std::string& backupFolder)
 {
-  const std::string name = GetFileName(path);
-  const std::string extension = GetExtension(path);
+  const auto [name, extension] = BackupNameParts(path);
   std::vector<std::pair<std::pair<std::string, unsigned>, std::string>> backups;
   std::vector<std::string> files;
   GetFilesInDirectory(backupFolder, files, false);
@@ -384,12 +440,13 @@ void PruneBackups(const std::string& path, const std::string& backupFolder)
 }
 }
 
-std::string BackupFile(const std::string& path)
+std::string BackupFile(const std::string& path, std::error_code* reason)
 {
   const std::string source = NormalizePath(path);
   const std::string stamp = GetTimestamp();
   const std::string first = BackupFileName(path, stamp);
   const std::string folder = GetDirectory(first);
+  const auto [name, extension] = BackupNameParts(path);
   CreateDirectories(first);
   // A later backup of the same second counts on from the newest one kept,
   // so that it also sorts as the newest.
@@ -399,22 +456,26 @@ std::string BackupFile(const std::string& path)
   for (const std::string& file : files)
   {
     std::pair<std::string, unsigned> order;
-    if (BackupOrder(file, GetFileName(path), GetExtension(path), order) && order.first == stamp)
+    if (BackupOrder(file, name, extension, order) && order.first == stamp)
       counter = std::max(counter, order.second);
   }
-  std::string backup;
-  for (unsigned attempt = 0; attempt < 1000; ++attempt)
+  int failure = EEXIST;
+  for (unsigned attempt = 0; attempt < 1000 && failure == EEXIST; ++attempt)
   {
     ++counter;
-    backup = counter == 1 ? first : BackupFileName(path, stamp + "-" + std::to_string(counter));
-    if (CopyIntoNewFile(source, backup))
+    const std::string backup =
+      counter == 1 ? first : BackupFileName(path, stamp + "-" + std::to_string(counter));
+    failure = CopyIntoNewFile(source, backup);
+    if (failure == 0)
     {
       PruneBackups(path, folder);
+      if (reason)
+        reason->clear();
       return backup;
     }
-    if (errno != EEXIST)
-      break;
   }
+  if (reason)
+    *reason = std::error_code(failure, std::generic_category());
   return std::string();
 }
 
@@ -423,10 +484,10 @@ bool BackupBeforeReplacing(const std::string& path)
   std::error_code error;
   if (!fs::exists(fs::symlink_status(NormalizePath(path), error)))
     return true;
-  if (!BackupFile(path).empty())
+  if (!BackupFile(path, &error).empty())
     return true;
   EH_ERROR("The file " + NormalizePath(path) + " could not be backed up to " +
-           GetAppDataDirectory() + "Backup/; it is left as it is.");
+           GetAppDataDirectory() + "Backup/: " + error.message() + "; it is left as it is.");
   return false;
 }
 

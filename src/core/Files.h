@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // The program's folders and file names.  Folder strings carry their trailing
@@ -77,7 +78,11 @@ bool RenameFile(const std::string& path, const std::string& newName);
 // application-data folder, "Backup/", the path's folders without the
 // parent-folder steps, then the file name, the time stamp and the extension.
 // "../Data/Rooms/Cave.txt" at --2016-03-01--14-05-09 gives
-// "<app data>/Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt".
+// "<app data>/Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt".  A file
+// name too long for that (over 224 bytes) is shortened in its backups'
+// names, so that they fit the file system's limit of 255 bytes: its
+// extension to 32 bytes and its name to what fits, followed by "~" and
+// eight hex digits of a hash of the whole file name.
 std::string BackupFileName(const std::string& path, const std::string& timestamp);
 
 // The backups kept of one file; BackupFile deletes older ones.
@@ -89,11 +94,13 @@ constexpr std::size_t kKeptBackups = 20;
 // by a signal go on, the copy is synced to the disk, and a failed copy
 // leaves no backup file.  Afterwards only the newest kKeptBackups backups of
 // the file are kept.  Returns the backup's path, or empty when no backup
-// could be made: callers then leave the file as it is.
-std::string BackupFile(const std::string& path);
+// could be made: callers then leave the file as it is, and `reason`, when
+// given, says why.
+std::string BackupFile(const std::string& path, std::error_code* reason = nullptr);
 // The backup taken before a data file is overwritten or deleted: true when it
 // was made or when there is no file to lose; otherwise an ERROR names the
-// file, and the caller leaves the file as it is (no backup, no rewrite).
+// file and the reason, and the caller leaves the file as it is (no backup,
+// no rewrite).
 bool BackupBeforeReplacing(const std::string& path);
 
 // True when the file may be rewritten in normalised form by a reader of the

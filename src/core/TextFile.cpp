@@ -63,14 +63,35 @@ bool ProcessHasEnded(pid_t process)
   return ::kill(process, 0) != 0 && errno == ESRCH;
 }
 
+// The target's path with its file name cut, where needed, so that the
+// temporary name made of it (the mark, a process id and a count, each of up
+// to ten digits, added) stays within the file system's limit of 255 bytes.  The
+// temporary lies beside the target all the same, and its mark still ends
+// its name.
+std::string TemporaryStem(const std::string& target)
+{
+  constexpr std::size_t kLongestFileName = NAME_MAX;
+  constexpr std::size_t kAdded = sizeof kTemporaryMark - 1 + 10 + 1 + 10;
+  const std::size_t nameStart = target.find_last_of('/') + 1;
+  if (target.size() - nameStart + kAdded <= kLongestFileName)
+    return target;
+  std::size_t end = nameStart + kLongestFileName - kAdded;
+  // Not inside a UTF-8 character.
+  while (end > nameStart && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80)
+    --end;
+  return target.substr(0, end);
+}
+
 // Reserves a fresh file name beside the target (created exclusively, so no
-// other file is ever overwritten by accident).
+// other file is ever overwritten by accident).  Empty, with errno set, when
+// none could be made.
 std::string CreateTemporaryBeside(const std::string& target)
 {
   static std::atomic<unsigned> counter{0};
+  const std::string stem = TemporaryStem(target);
   for (int attempt = 0; attempt < 100; ++attempt)
   {
-    const std::string candidate = TemporaryName(target, getpid(), counter.fetch_add(1));
+    const std::string candidate = TemporaryName(stem, getpid(), counter.fetch_add(1));
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0)
     {
@@ -83,14 +104,20 @@ std::string CreateTemporaryBeside(const std::string& target)
   return std::string();
 }
 
-bool SyncFile(const std::string& path)
+// 0, or the error that kept the file from reaching the disk.
+int SyncFile(const std::string& path)
 {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return false;
-  const bool synced = ::fsync(fd) == 0;
+    return errno;
+  const int failure = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
-  return synced;
+  return failure;
+}
+
+std::error_code LastError(int fallback = EIO)
+{
+  return std::error_code(errno != 0 ? errno : fallback, std::generic_category());
 }
 }
 
@@ -158,9 +185,16 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_Target(Normalize
     if (!error)
       m_Target = resolved.string();
   }
+  errno = 0;
   m_Temporary = CreateTemporaryBeside(m_Target);
-  if (!m_Temporary.empty())
-    m_Stream.open(m_Temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (m_Temporary.empty())
+  {
+    m_Error = LastError();
+    return;
+  }
+  m_Stream.open(m_Temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!m_Stream.is_open())
+    m_Error = LastError();
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -182,11 +216,19 @@ bool AtomicFileWriter::Commit()
 {
   if (m_Committed || !m_Stream.is_open())
     return false;
+  errno = 0;
   m_Stream.flush();
   const bool written = static_cast<bool>(m_Stream);
   m_Stream.close();
-  if (!written || m_Stream.fail() || !SyncFile(m_Temporary))
+  if (!written || m_Stream.fail())
   {
+    m_Error = LastError();
+    Discard();
+    return false;
+  }
+  if (const int failure = SyncFile(m_Temporary); failure != 0)
+  {
+    m_Error = std::error_code(failure, std::generic_category());
     Discard();
     return false;
   }
@@ -198,6 +240,7 @@ bool AtomicFileWriter::Commit()
     ::chmod(m_Temporary.c_str(), existing.st_mode & 07777);
   if (std::rename(m_Temporary.c_str(), m_Target.c_str()) != 0)
   {
+    m_Error = LastError();
     Discard();
     return false;
   }
@@ -206,13 +249,18 @@ bool AtomicFileWriter::Commit()
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text)
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::error_code* reason)
 {
   AtomicFileWriter writer(path);
-  if (!writer.IsOpen())
-    return false;
-  writer.Stream() << text;
-  return writer.Commit();
+  bool written = false;
+  if (writer.IsOpen())
+  {
+    writer.Stream() << text;
+    written = writer.Commit();
+  }
+  if (reason)
+    *reason = writer.Error();
+  return written;
 }
 
 void RemoveStaleTemporaries(const std::string& folder, std::vector<std::string>& removed,

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iosfwd>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // Reading and writing the program's text data files.  Files may come with
@@ -46,6 +47,9 @@ public:
 
   // Finishes the temporary file and renames it over the target.
   bool Commit();
+  // Why the temporary file could not be made or could not replace the
+  // target (the system's error); empty while nothing failed.
+  const std::error_code& Error() const { return m_Error; }
 
 private:
   void Discard();
@@ -54,10 +58,13 @@ private:
   std::string m_Temporary;
   std::ofstream m_Stream;
   bool m_Committed = false;
+  std::error_code m_Error;
 };
 
-// Writes the whole text through an AtomicFileWriter.
-bool WriteFileAtomically(const std::string& path, const std::string& text);
+// Writes the whole text through an AtomicFileWriter; on failure `reason`,
+// when given, says why.
+bool WriteFileAtomically(const std::string& path, const std::string& text,
+                         std::error_code* reason = nullptr);
 
 // The temporary files AtomicFileWriter leaves when its process is killed
 // before the rename ("<target>.tmp<pid>-<n>"; the target itself is whole):

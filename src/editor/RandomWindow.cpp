@@ -326,7 +326,8 @@ bool RandomWindow::SavePresets() const
   }
   if (!written)
     EH_ERROR("The random presets could not be saved: the file " + m_PresetsPath +
-             " could not be written. It is left as it was; the presets stay in the editor.");
+             " could not be written (" + writer.WriteError().message() +
+             "). It is left as it was; the presets stay in the editor.");
   return written;
 }
 

@@ -59,6 +59,11 @@ public:
   static void EndGame();
   bool IsRunning() const { return m_Running; }
 
+  // The status the program ends with after its shutdown: 0 unless a script
+  // asked for another when it ended the game (os.exit).
+  void SetExitStatus(int status) { m_ExitStatus = status; }
+  int GetExitStatus() const { return m_ExitStatus; }
+
   // The debug script's part of the frame: run before the systems every
   // frame.  The scripting layer installs it (it loads "DebugScript.lua" and
   // calls its "DebugUpdate").
@@ -83,6 +88,7 @@ private:
   bool m_Running = true;
   // A stop signal asked for the end: nothing may keep the game going.
   bool m_Stopping = false;
+  int m_ExitStatus = 0;
   EventManager m_EventManager;
   DebugScript* m_DebugScript = nullptr;
 };

@@ -4,13 +4,13 @@
 #include "core/GameLog.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
+#include "platform/StopSignal.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 
 #include <lua.hpp>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -305,7 +305,7 @@ int Settings::ReadSetting(lua_State* state, unsigned index)
   return 0;
 }
 
-bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
+Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const std::string& path)
 {
   const std::string text = WithBraces(fileText);
   // Lines as the file numbers them (without the braces added above).
@@ -314,9 +314,16 @@ bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
   serializer.OpenReadText(text, path);
   std::istream& stream = serializer.stream;
   bool whole = serializer.ReadUntil('{');
+  // The settings the file has named so far: one written twice stands where
+  // it came first.
+  std::vector<bool> named(m_Entries.size(), false);
   std::string token;
   for (;;)
   {
+    // A file of millions of entries takes a while: a stop signal ends the
+    // read, and the file, read only in part, is left as it is.
+    if (Platform::StopSignal::Pending())
+      return ReadOutcome::Stopped;
     while (Util::Serializer::IsBlank(stream.peek()))
       stream.get();
     const std::size_t start = Position(stream, text.size());
@@ -364,10 +371,9 @@ bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
     const Entry& entry = m_Entries[index];
     // A setting written twice stands where it came first (with the value
     // read last).
-    if (std::none_of(m_FileItems.begin(), m_FileItems.end(), [index](const FileItem& item) {
-          return item.IsSetting() && item.setting == index;
-        }))
+    if (!named[index])
       m_FileItems.push_back(FileItem{index, std::string()});
+    named[index] = true;
     // The value before the read, for a value that cannot be read.
     Util::Serializer before;
     before.OpenWriteText();
@@ -388,7 +394,7 @@ bool Settings::ReadEntries(const std::string& fileText, const std::string& path)
                ".\nFile: " + path + "\nLine: " + std::to_string(line));
     whole = false;
   }
-  return serializer.ReadToEnd() && whole;
+  return serializer.ReadToEnd() && whole ? ReadOutcome::Whole : ReadOutcome::Partly;
 }
 
 void Settings::LoadSettings(const std::string& fileName)
@@ -399,17 +405,28 @@ void Settings::LoadSettings(const std::string& fileName)
   m_FileItems.clear();
   m_FileLeftAlone = false;
   std::string text;
-  const bool readWhole = Util::ReadTextFile(path, text) && ReadEntries(text, path);
-  if (exists && !readWhole)
+  const ReadOutcome read =
+    Util::ReadTextFile(path, text) ? ReadEntries(text, path) : ReadOutcome::Partly;
+  if (read == ReadOutcome::Stopped)
+  {
+    GameLog::Get().Write("INFO",
+                         "A stop signal came while the settings file was read; it is left as it "
+                         "is.\nFile: " +
+                           path,
+                         nullptr, nullptr, 0);
+    m_FileLeftAlone = true;
+    return;
+  }
+  if (exists && read != ReadOutcome::Whole)
   {
     // The rewrite drops what could not be read: its old text goes to the
     // backups first, and when no copy can be made the file is left alone.
-    const std::string backup = Util::BackupFile(path);
+    std::error_code reason;
+    const std::string backup = Util::BackupFile(path, &reason);
     if (backup.empty())
     {
-      EH_ERROR("The settings file could not be read to its end and could not be backed up; it is "
-               "left as it is.\nFile: " +
-               path);
+      EH_ERROR("The settings file could not be read to its end and could not be backed up (" +
+               reason.message() + "); it is left as it is.\nFile: " + path);
       m_FileLeftAlone = true;
       return;
     }

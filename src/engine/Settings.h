@@ -72,7 +72,8 @@ public:
   // the setting before it in the order of addition.  A value that cannot be read is a WARNING naming the file
   // and line; the setting keeps its value and the lines after it are still
   // read.  When the rewrite drops anything, the file is backed up first, and
-  // without a backup it is not rewritten.
+  // without a backup it is not rewritten.  A stop signal during the read
+  // ends it; the file, read in part, is then never written over.
   void LoadSettings(const std::string& fileName = "Settings.txt");
   // Writes the file through a temporary file, so a failed write keeps the
   // old one.  A file that the load left alone (it could neither be read
@@ -117,9 +118,14 @@ public:
   const std::vector<FileItem>& GetFileItems() const { return m_FileItems; }
 
 private:
-  // Reads the settings file's text; false when anything in it could not be
-  // read (and so would be dropped by the rewrite).
-  bool ReadEntries(const std::string& fileText, const std::string& path);
+  enum class ReadOutcome
+  {
+    Whole,   // everything in the file was read
+    Partly,  // something could not be read (and would be dropped by the rewrite)
+    Stopped, // a stop signal ended the read before the end of the file
+  };
+  // Reads the settings file's text, in time linear in its length.
+  ReadOutcome ReadEntries(const std::string& fileText, const std::string& path);
   // The file's text for the settings' present values.
   std::string FileText() const;
 

@@ -6,7 +6,9 @@
 #include "reflection/Registrar.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace
@@ -128,12 +130,15 @@ bool GameStatistics::AppendStats(const std::string& path, const std::string& sta
   if (Store().empty())
     return true;
   const std::string block = FormatBlock(Store(), stamp);
+  errno = 0;
   std::ofstream file(path, std::ios::out | std::ios::app | std::ios::binary);
   if (file)
     file << block;
   if (!file || !file.flush())
   {
-    EH_ERROR("The play-test statistics could not be written to \"" + path + "\"");
+    const int reason = errno != 0 ? errno : EIO;
+    EH_ERROR("The play-test statistics could not be written to \"" + path +
+             "\": " + std::strerror(reason));
     return false;
   }
   return true;

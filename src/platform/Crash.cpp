@@ -50,6 +50,8 @@ struct HandlerState
   char note[kNoteCapacity] = {};
   std::size_t noteLength = 0;
   std::atomic<FinalWrite> finalWrite{nullptr};
+  // The program's log, opened for appending (-1: none).
+  std::atomic<int> logFd{-1};
 };
 
 HandlerState& State()
@@ -359,6 +361,19 @@ void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const voi
     .Text(fd >= 0 ? ": crash dump written to " : ": crash dump could not be written to ")
     .Text(path)
     .Char('\n');
+
+  // The log gets its last entry in the log's own form, written at its end.
+  if (const int logFd = state.logFd.load(); logFd >= 0)
+  {
+    SignalSafeWriter log(logFd);
+    log.Text("[FATAL] The game crashed: signal ")
+      .Text(SignalName(signal))
+      .Text(" (")
+      .Text(SignalMeaning(signal))
+      .Text(fd >= 0 ? "); crash dump written to " : "); the crash dump could not be written to ")
+      .Text(path)
+      .Char('\n');
+  }
 }
 
 // Ends the process by the signal's default action.
@@ -474,6 +489,15 @@ std::string DumpPath(std::time_t when)
 void SetFinalWrite(FinalWrite write)
 {
   State().finalWrite.store(write);
+}
+
+void SetLogFile(const std::string& path)
+{
+  HandlerState& state = State();
+  const int previous = state.logFd.exchange(
+    path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY));
+  if (previous >= 0)
+    close(previous);
 }
 
 void SetNote(const char* text)

@@ -26,6 +26,11 @@ void Uninstall();
 
 bool IsInstalled();
 
+// The log file that a crash also names itself and its dump in, with one
+// "[FATAL]" entry appended at its end; empty for none.  The file is opened
+// now, so that the handler only writes.
+void SetLogFile(const std::string& path);
+
 // The path of the dump that a crash at the given time would write.
 std::string DumpPath(std::time_t when);
 

@@ -22,6 +22,7 @@ std::atomic<std::int64_t> g_Since{0};
 std::atomic<unsigned> g_Stops{0};
 std::atomic<Interrupter> g_Interrupter{nullptr};
 struct sigaction g_Previous[kSignalCount];
+struct sigaction g_PreviousBrokenPipe;
 bool g_Installed = false;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
@@ -41,6 +42,12 @@ void OnStopSignal(int)
 {
   Request();
 }
+
+// A write into a pipe whose reader has gone (standard output into "| head",
+// a log viewer that closed) fails with EPIPE instead of ending the game.
+// Caught rather than ignored, so that programs the game starts get the
+// default action back.
+void OnBrokenPipe(int) {}
 }
 
 bool Install()
@@ -68,6 +75,8 @@ bool Install()
         g_Previous[i].sa_handler == SIG_IGN)
       sigaction(SIGHUP, &g_Previous[i], nullptr);
   }
+  action.sa_handler = &OnBrokenPipe;
+  sigaction(SIGPIPE, &action, &g_PreviousBrokenPipe);
   g_Installed = true;
   return true;
 }
@@ -78,6 +87,7 @@ void Uninstall()
     return;
   for (int i = 0; i < kSignalCount; ++i)
     sigaction(kSignals[i], &g_Previous[i], nullptr);
+  sigaction(SIGPIPE, &g_PreviousBrokenPipe, nullptr);
   g_Installed = false;
 }
 

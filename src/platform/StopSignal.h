@@ -19,6 +19,8 @@ using Interrupter = void (*)();
 
 // Installs the handler for the four stop signals; false when it could not be.
 // A SIGHUP that the process was started ignoring ("nohup") stays ignored.
+// SIGPIPE is caught too and does nothing: a standard output whose reader
+// has gone costs the game nothing, its writes fail quietly.
 bool Install();
 // Puts back the dispositions that were in place before Install().
 void Uninstall();

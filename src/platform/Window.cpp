@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include "platform/DisplayLoss.h"
 #include "platform/WindowCursor.h"
 
 #include <SDL.h>
@@ -73,6 +74,8 @@ Window::Window(const WindowDesc& desc)
     throw std::runtime_error(std::string("The window cannot be created: ") + SDL_GetError());
   m_Handle = window;
   m_Id = SDL_GetWindowID(window);
+  // A display that goes away ends the game through its shutdown.
+  DisplayLoss::Watch(window);
   // Characters arrive as WM_CHAR messages.
   SDL_StartTextInput();
 }

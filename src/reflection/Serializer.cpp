@@ -47,6 +47,9 @@ void Serializer::Reset(const std::string& name, Mode mode)
   m_ReadErrors = 0;
   m_ValueErrors = 0;
   m_FirstFaults.clear();
+  m_CountedUpTo = 0;
+  m_LineEndsCounted = 0;
+  m_WriteError.clear();
   m_Text.StartWriting();
   stream.rdbuf(&m_Text);
   // The stream's defaults: decimal numbers, general floats with 6 digits,
@@ -76,6 +79,9 @@ bool Serializer::OpenWrite(const std::string& path)
   m_Writer = std::make_unique<AtomicFileWriter>(path);
   if (!m_Writer->IsOpen())
   {
+    m_WriteError = m_Writer->Error();
+    EH_ERROR("Could not write the file " + fileName + ": " + m_WriteError.message() +
+             "; it was left as it was before.");
     m_Writer.reset();
     m_Mode = Mode::Closed;
     stream.setstate(std::ios::failbit);
@@ -121,20 +127,24 @@ bool Serializer::Close()
   bool stored = true;
   switch (m_Mode)
   {
-  case Mode::WriteFile:
+  case Mode::WriteFile: {
     stored = !stream.bad() && m_Writer;
+    m_WriteError = std::make_error_code(std::errc::io_error);
     if (stored)
     {
       m_Writer->Stream().write(m_Text.Text().data(),
                                static_cast<std::streamsize>(m_Text.Text().size()));
       stored = m_Writer->Commit();
+      m_WriteError = m_Writer->Error();
     }
     m_Text.StartWriting();
     stream.rdbuf(&m_Text);
     m_Writer.reset();
     if (!stored)
-      EH_ERROR("Could not write the file " + fileName + "; it was left as it was before.");
+      EH_ERROR("Could not write the file " + fileName + ": " + m_WriteError.message() +
+               "; it was left as it was before.");
     break;
+  }
   case Mode::Read:
     m_Text.StartReading(std::string());
     stream.rdbuf(&m_Text);
@@ -168,7 +178,20 @@ std::size_t Serializer::ReadLineNumber()
   // still knows.
   const std::string& text = m_Text.Text();
   const std::size_t position = std::min(text.size(), m_Text.Offset());
-  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + position, '\n'));
+  // The line ends are counted from the position asked about last, so that
+  // a report per entry of a long file does not count the whole text before
+  // each one (readers mostly move forward).
+  const auto at = [&text](std::size_t offset) {
+    return text.begin() + static_cast<std::ptrdiff_t>(offset);
+  };
+  if (position >= m_CountedUpTo)
+    m_LineEndsCounted +=
+      static_cast<std::size_t>(std::count(at(m_CountedUpTo), at(position), '\n'));
+  else
+    m_LineEndsCounted -=
+      static_cast<std::size_t>(std::count(at(position), at(m_CountedUpTo), '\n'));
+  m_CountedUpTo = position;
+  return 1 + m_LineEndsCounted;
 }
 
 void Serializer::ReportReadError(const std::string& message)

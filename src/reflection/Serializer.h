@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <type_traits>
 
 namespace Util
@@ -56,7 +57,9 @@ public:
   // cleared when the file is open and failed when not.  A file that cannot be
   // opened is no error by itself: every read of the failed stream yields nothing.
   bool OpenRead(const std::string& path);
-  // A new (or emptied) file; it replaces the target when the serializer closes.
+  // A new (or emptied) file; it replaces the target when the serializer
+  // closes.  A file that cannot be written (here or when the serializer
+  // closes) is an ERROR naming it and the reason.
   bool OpenWrite(const std::string& path);
   // The file's present text followed by what is written.
   bool OpenAppend(const std::string& path);
@@ -73,6 +76,9 @@ public:
   // False when a written file could not be stored (the target is unchanged).
   bool Close();
   bool IsOpen() const { return m_Mode != Mode::Closed; }
+  // Why the file being written could not be written (OpenWrite or Close
+  // failed); empty otherwise.
+  const std::error_code& WriteError() const { return m_WriteError; }
 
   // Writes "  " once per depth level.
   void Indent();
@@ -290,6 +296,10 @@ private:
     unsigned count = 0;
   };
   std::map<std::string, FaultRecord> m_FirstFaults;
+  // ReadLineNumber's count so far: the line ends before this offset.
+  std::size_t m_CountedUpTo = 0;
+  std::size_t m_LineEndsCounted = 0;
+  std::error_code m_WriteError;
 };
 }
 

@@ -94,13 +94,13 @@ void PutBack(const StoredFile& stored)
   std::error_code error;
   if (stored.bytes)
   {
-    if (Util::WriteFileAtomically(stored.path, *stored.bytes))
+    if (Util::WriteFileAtomically(stored.path, *stored.bytes, &error))
       return;
   }
   else if (fs::remove(stored.path, error) || !error)
     return;
-  EH_ERROR("The room file " + stored.path +
-           " could not be put back as it was; its backup holds it.");
+  EH_ERROR("The room file " + stored.path + " could not be put back as it was (" + error.message() +
+           "); its backup holds it.");
 }
 }
 

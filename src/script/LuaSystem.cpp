@@ -10,6 +10,7 @@
 #include "script/LuaScript.h"
 #include "script/LuaScriptFile.h"
 #include "script/ScriptEvent.h"
+#include "script/ScriptExit.h"
 #include "script/ScriptFileWatch.h"
 #include "script/ScriptInterrupt.h"
 #include "script/ScriptMemory.h"
@@ -184,6 +185,8 @@ void LuaSystem::OpenState()
   m_State = ScriptMemory::NewState();
   lua_State* L = m_State;
   luaL_openlibs(L);
+  // os.exit ends the game through its shutdown, not the process at once.
+  ScriptExit::Install(L);
   RegisterGlobals();
   lua_atpanic(L, &LuaGlobals::Panic);
   lua_gc(L, LUA_GCSTOP, 0);
@@ -389,9 +392,9 @@ std::string LuaSystem::ErrorText(lua_State* L, int index)
 
 void LuaSystem::PrintError(const std::string& message)
 {
-  // A script ended by a stop signal is no script error; the interruption is
-  // logged where it happens.
-  if (ScriptInterrupt::IsStopMessage(message))
+  // A script ended by a stop signal or by os.exit is no script error; the
+  // interruption or the exit is logged where it happens.
+  if (ScriptInterrupt::IsStopMessage(message) || ScriptExit::IsExitMessage(message))
     return;
   WriteErrorLine("Lua Error: " + message);
 }
@@ -400,7 +403,7 @@ void LuaSystem::PrintCountedError(const std::string& message)
 {
   // An error raised every frame is printed once, then again with its count
   // at 10, 100, 1000, ... repeats, and the final count at shutdown.
-  if (ScriptInterrupt::IsStopMessage(message))
+  if (ScriptInterrupt::IsStopMessage(message) || ScriptExit::IsExitMessage(message))
     return;
   unsigned count = 0;
   {

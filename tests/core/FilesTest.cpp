@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sys/time.h>
 #include <vector>
 
@@ -204,6 +205,62 @@ TEST(Backup, TheNameMirrorsTheFoldersBelowBackup)
     EXPECT_EQ(Util::BackupFileName(c.path, stamp), appData + c.backup) << c.path;
 }
 
+namespace
+{
+// The backups of a file in its backup folder, by name.
+Names BackupsIn(const std::string& folder, const std::string& prefix)
+{
+  Names names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}
+
+// A file name too long for its backups' names to stay within the limit of
+// 255 bytes is shortened there (not inside a UTF-8 character), followed by
+// "~" and a hash of the whole name; names up to 224 bytes stay whole.
+TEST(Backup, ALongFileNameIsShortenedInItsBackupsNamesAndStaysApart)
+{
+  const std::string stamp = "--2016-03-01--14-05-09";
+  const std::string folder = (CoreTest::TestDataHome(), Util::GetAppDataDirectory()) + "Backup/R/";
+  const std::string fitting(220, 'f');
+  EXPECT_EQ(Util::BackupFileName("R/" + fitting + ".txt", stamp),
+            folder + fitting + stamp + ".txt");
+  // "\xC3\xA9" (e acute) stands across the 211th byte, where the cut falls.
+  const std::string start = std::string(210, 'x') + "\xC3\xA9";
+  std::set<std::string> backups;
+  for (const std::string& name :
+       {start + std::string(30, 'a'), start + std::string(30, 'b'), start + std::string(39, 'c')})
+  {
+    const std::string backup = Util::BackupFileName("R/" + name + ".txt", stamp + "-12345678");
+    const std::string file = backup.substr(folder.size());
+    EXPECT_TRUE(std::regex_match(
+      file,
+      std::regex(std::string(210, 'x') + "~[0-9a-f]{8}--2016-03-01--14-05-09-12345678\\.txt")))
+      << file;
+    EXPECT_LE(file.size(), 255u);
+    backups.insert(backup);
+  }
+  EXPECT_EQ(backups.size(), 3u);
+
+  // The backups of a long name are made and kept as those of any other.
+  TemporaryFolder root{"eh-core"};
+  const std::string path = root / ("Data/" + start + std::string(30, 'a') + ".txt");
+  std::string kept;
+  for (int i = 0; i < 22; ++i)
+  {
+    WriteFile(path, "version " + std::to_string(i));
+    kept = Util::BackupFile(path);
+    ASSERT_FALSE(kept.empty()) << i;
+  }
+  EXPECT_EQ(ReadFile(kept), "version 21");
+  EXPECT_EQ(BackupsIn(Util::GetDirectory(kept), std::string(210, 'x')).size(), Util::kKeptBackups);
+}
+
 TEST(Backup, CopiesTheFileUnderItsTimeStampedName)
 {
   const std::string appData = (CoreTest::TestDataHome(), Util::GetAppDataDirectory());
@@ -227,21 +284,6 @@ TEST(RemoveFileErrors, IsOneProcessWideFlagThatStartsOff)
   Util::SetRemoveFileErrors(true);
   EXPECT_TRUE(Util::RemoveFileErrors());
   Util::SetRemoveFileErrors(false);
-}
-
-namespace
-{
-// The backups of a file in its backup folder, by name.
-Names BackupsIn(const std::string& folder, const std::string& prefix)
-{
-  Names names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    if (entry.path().filename().string().rfind(prefix, 0) == 0)
-      names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 }
 
 TEST(Backup, EachBackupGetsItsOwnNameAndOnlyTheNewestTwentyStay)

@@ -30,11 +30,12 @@ std::string ShellQuote(const std::string& text)
 }
 
 // Standard output of the program run in `home`/work with HOME at `home`;
-// its default data folder "../Data/" is `home`/Data, an empty folder.
+// its default data folder "../Data/" is `home`/Data, a data folder that
+// holds nothing but an empty "LuaScripts/".
 RunResult RunProgram(const std::string& home, const std::vector<std::string>& arguments)
 {
   std::filesystem::create_directories(home + "/work");
-  std::filesystem::create_directories(home + "/Data");
+  std::filesystem::create_directories(home + "/Data/LuaScripts");
   std::string command = "cd " + ShellQuote(home + "/work") +
                         " && env -u XDG_DATA_HOME HOME=" + ShellQuote(home) +
                         " EMBERHOLLOW_REPORT_ANSWER=ignore " + ShellQuote(EMBERHOLLOW_BINARY);
@@ -76,7 +77,7 @@ TEST_F(ProgramTest, UnknownOptionsArePrintedAndTheLogIsOpened)
 
 TEST_F(ProgramTest, StartUpOptionsAreKnownInAnyCase)
 {
-  std::filesystem::create_directories(m_Home / "My Data");
+  std::filesystem::create_directories(m_Home / "My Data/LuaScripts");
   const RunResult run = RunProgram(m_Home.Path(), {"--DATADIR=../My Data/", "--removefileerrors",
                                                    "--GenDoc=out/", "--gen-autocomplete"});
   EXPECT_EQ(run.status, 0);
@@ -141,9 +142,9 @@ TEST_F(ProgramTest, EachUnusableOptionInputIsReportedByName)
   }
 
   // One-character values are whole values: a folder name is a folder (the
-  // game reads from it, an empty one with nothing to read) and "5" a frame
-  // rate.
-  std::filesystem::create_directories(m_Home / "work/x");
+  // game reads from it, one with an empty "LuaScripts/", which has nothing to
+  // read) and "5" a frame rate.
+  std::filesystem::create_directories(m_Home / "work/x/LuaScripts");
   const RunResult run = RunProgram(m_Home.Path(), {"--datadir=x", "--fps=5"});
   EXPECT_EQ(run.status, 0) << run.output;
   const std::string log = TestSupport::ReadFile(AppData() + "GameLog.log");
@@ -163,6 +164,37 @@ TEST_F(ProgramTest, AMissingDataFolderIsOneFatalReportAndAFailedStart)
   // That report is the only one.
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_EQ(log.find("[FATAL]"), log.rfind("[FATAL]")) << log;
+}
+
+// A data folder that holds none of the game's folders (the folder above
+// the data folder, an empty one) is one FATAL report naming it and what it
+// lacks, and the start fails.
+TEST_F(ProgramTest, ADataFolderWithoutGameDataIsOneFatalReportAndAFailedStart)
+{
+  std::filesystem::create_directories(m_Home / "Empty/Notes");
+  const std::string lacks = " holds no game data: it has none of the folders Archetypes/, "
+                            "LuaScripts/, Rooms/, Shaders/, 3DTextures/.\n";
+  const struct
+  {
+    const char* folder;
+    std::string report;
+  } cases[] = {
+    {"--datadir=..", "[FATAL] The data folder " + m_Home.Path() + "/work/../" + lacks +
+                       "Its folder Data/ holds game data: start the game with --datadir=" +
+                       m_Home.Path() + "/work/../Data/\n"},
+    {"--datadir=../Empty", "[FATAL] The data folder " + m_Home.Path() + "/work/../Empty/" + lacks +
+                             "Name the data folder with --datadir=folder.\n"},
+  };
+  for (const auto& c : cases)
+  {
+    const RunResult run = RunProgram(m_Home.Path(), {c.folder});
+    EXPECT_EQ(run.status, 1) << c.folder;
+    const std::string log = TestSupport::ReadFile(AppData() + "GameLog.log");
+    EXPECT_NE(log.find(c.report), std::string::npos) << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[FATAL]"), log.rfind("[FATAL]")) << log;
+  }
 }
 
 // A save cut short by SIGKILL leaves its temporary file beside the file it

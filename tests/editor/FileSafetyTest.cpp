@@ -86,7 +86,7 @@ protected:
   static std::string BackupReport(const std::string& file)
   {
     return "[ERROR] The file <data>" + file + " could not be backed up to " +
-           Util::GetAppDataDirectory() + "Backup/; it is left as it is.";
+           Util::GetAppDataDirectory() + "Backup/: Not a directory; it is left as it is.";
   }
   // Runs the action with the obstacle in place; every file of the data
   // folder is as it was afterwards, and the log says what the case expects.
@@ -186,7 +186,7 @@ TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFol
     {"backups impossible", [] { return BlockBackups(); }, BackupReport("RandomPresets.txt")},
     {"read-only data folder", [this] { return ReadOnly(Data()); },
      "[ERROR] The random presets could not be saved: the file <data>RandomPresets.txt could not "
-     "be written. It is left as it was; the presets stay in the editor."},
+     "be written (Permission denied). It is left as it was; the presets stay in the editor."},
   };
   for (const Case& c : cases)
   {

@@ -8,6 +8,7 @@
 #include "rooms/RoomEditorHooks.h"
 #include "support/ReadOnlyFolder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -230,6 +231,42 @@ TEST_F(RoomCatalogue, NewAndCopiedRoomsAreWrittenLoadedAndAppended)
   EXPECT_EQ(Rooms().GetRoom("Fresh")->GetRoomFloor().m_RoomVec,
             std::vector<std::vector<int>>(10, std::vector<int>(10, 0)));
   EXPECT_TRUE(FileWatcher::Get().IsWatched(RoomPath("Twin")));
+}
+
+// Rooms whose names are 240 bytes long (their files' 244), alike in all
+// but their last character, are written, saved over with their backups,
+// and each keeps backups of its own.
+TEST_F(RoomCatalogue, RoomsWithLongNamesAreSavedWithTheirBackups)
+{
+  Rooms().Initialize();
+  const std::string start(236, 'a');
+  const std::string names[] = {start + "\xC3\x9F\xC3\x9F", start + "\xC3\xB6\xC3\xB6"};
+  for (const std::string& name : names)
+  {
+    ASSERT_TRUE(Rooms().NewRoom(name));
+    Room* room = Rooms().GetRoom(name);
+    ASSERT_NE(room, nullptr);
+    const std::string written = ReadFile(RoomPath(name));
+    RoomData floor;
+    floor.m_RoomVec = std::vector<std::vector<int>>(4, std::vector<int>(6, 1));
+    room->SetRoomFloor(floor);
+    const std::string log = CaptureLog([&] { Rooms().RewriteRoomFile(*room); });
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(RoomPath(name)), WriteToText(*room));
+    const std::vector<std::string> backups = BackupsOf(RoomPath(name));
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadFile(backups.front()), written);
+    EXPECT_LE(std::filesystem::path(backups.front()).filename().string().size(), 255u);
+  }
+  // A second save of each adds a second backup, and each room's backups are its own.
+  for (const std::string& name : names)
+    CaptureLog([&] { Rooms().RewriteRoomFile(*Rooms().GetRoom(name)); });
+  const std::vector<std::string> first = BackupsOf(RoomPath(names[0]));
+  const std::vector<std::string> second = BackupsOf(RoomPath(names[1]));
+  EXPECT_EQ(first.size(), 2u);
+  EXPECT_EQ(second.size(), 2u);
+  for (const std::string& backup : first)
+    EXPECT_EQ(std::find(second.begin(), second.end(), backup), second.end()) << backup;
 }
 
 TEST_F(RoomCatalogue, ReloadingTheCurrentRoomsFileReplacesItAndAnotherRoomsLeavesItCurrent)

@@ -1,8 +1,11 @@
 // SIGTERM and SIGINT let a running script finish; one still running after
 // the grace period (stuck in an endless loop) is ended and logged once as
-// INFO, and scripts run again once the frame loop has taken the stop.
+// INFO, and scripts run again once the frame loop has taken the stop.  A
+// script's os.exit asks the game to quit in the same spirit.
 #include "ScriptTestSupport.h"
 
+#include "engine/GameStateManager.h"
+#include "engine/Manager.h"
 #include "platform/StopSignal.h"
 #include "script/ScriptInterrupt.h"
 #include "support/EngineHelpers.h"
@@ -103,4 +106,33 @@ TEST_F(StopSignals, AScriptThatEndsWithinTheGracePeriodFinishesAndLaterScriptsRu
   EXPECT_EQ(busy + next, "");
   EXPECT_TRUE(Platform::StopSignal::Pending());
   EXPECT_EQ(RunLua("assert(Finished == 20000100000 and Count == 10000)"), "");
+}
+
+// os.exit asks the game to quit, keeps the status for the program's end
+// and ends the calling script without a script error: nothing after the
+// call runs.
+TEST(ScriptExit, OsExitAsksForQuitWithItsStatusAndEndsTheScript)
+{
+  const int before = GameStateManager::GetNext();
+  const struct
+  {
+    const char* call;
+    int status;
+  } cases[] = {{"os.exit()", 0}, {"os.exit(3)", 3}, {"os.exit(false)", 1}, {"os.exit(true)", 0}};
+  for (const auto& c : cases)
+  {
+    Engine::Manager::Get().SetExitStatus(-1);
+    GameStateManager::SetNext(before);
+    ASSERT_EQ(RunLua(std::string("Left = nil function Leave() ") + c.call + " Left = true end"),
+              "");
+    const std::string printed = CallGlobal("Leave");
+    EXPECT_EQ(printed, "[INFO] A script called os.exit(" + std::to_string(c.status) +
+                         "): the game ends through its shutdown.\n")
+      << c.call;
+    EXPECT_EQ(Engine::Manager::Get().GetExitStatus(), c.status) << c.call;
+    EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit) << c.call;
+    EXPECT_EQ(RunLua("assert(Left == nil)"), "") << c.call;
+  }
+  Engine::Manager::Get().SetExitStatus(0);
+  GameStateManager::SetNext(before);
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -84,13 +85,17 @@ ProgramRun ProgramFolder::Run(const ProgramOptions& options) const
   std::string data = options.dataFolder.empty() ? Data().string() : options.dataFolder;
   if (data.back() != '/')
     data += '/';
-  const std::string command =
+  std::string command =
     "cd " + Quote(Work().string()) + " && HOME=" + Quote(m_Root.string()) +
     " XDG_DATA_HOME=" + Quote((m_Root / "share").string()) +
     " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=" +
     options.reportAnswer + CaptureSetting(options.capturedFrames, m_Root / "frames") + " " +
     options.environment + " " + Quote(EMBERHOLLOW_BINARY) + " --datadir=" + Quote(data) + " " +
     options.arguments + " 2>&1";
+  // The pipe's reader ends at once; the status goes past it, on the output
+  // read here, as the only line.
+  if (options.outputClosed)
+    command = "exec 3>&1; { " + command + "; echo \"status $?\" >&3; } | exit 0";
   ProgramRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe)
@@ -101,6 +106,8 @@ ProgramRun ProgramFolder::Run(const ProgramOptions& options) const
     run.output.append(buffer, read);
   const int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (options.outputClosed)
+    run.status = run.output.rfind("status ", 0) == 0 ? std::atoi(run.output.c_str() + 7) : -1;
   return run;
 }
 

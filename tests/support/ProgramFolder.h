@@ -34,6 +34,9 @@ struct ProgramOptions
   std::string arguments;
   // Presented frames the capture switch writes as Frame(n).
   std::vector<int> capturedFrames;
+  // Standard output and error go into a pipe whose reader leaves at once
+  // (as "| head" does): nothing the program prints is kept.
+  bool outputClosed = false;
 
   // Options that capture the given frames, the others as they are by
   // default.

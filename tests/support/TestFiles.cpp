@@ -89,15 +89,19 @@ void WriteFile(const std::string& path, const std::string& text)
 
 std::vector<std::string> BackupsOf(const std::string& path)
 {
-  const std::string pattern = Util::BackupFileName(path, "");
-  const std::filesystem::path folder = std::filesystem::path(pattern).parent_path();
-  const std::string stem = Util::GetFileName(path);
+  // The backups' names begin with the file's name (shortened for a long
+  // one) and "--": the name a backup stamped with "--" and a line feed has
+  // up to the line feed.
+  const std::filesystem::path pattern = Util::BackupFileName(path, "--\n");
+  const std::filesystem::path folder = pattern.parent_path();
+  const std::string marked = pattern.filename().string();
+  const std::string prefix = marked.substr(0, marked.find('\n'));
   std::vector<std::string> found;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error))
   {
     const std::string name = entry.path().filename().string();
-    if (name.compare(0, stem.size() + 2, stem + "--") == 0)
+    if (name.compare(0, prefix.size(), prefix) == 0)
       found.push_back(entry.path().string());
   }
   return found;

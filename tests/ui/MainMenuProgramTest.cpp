@@ -9,11 +9,7 @@
 
 #include "support/Replay.h"
 #include "support/TestFiles.h"
-
-#include <errno.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/VirtualScreen.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,77 +20,6 @@ namespace
 constexpr std::uint8_t kSpace = 32;
 constexpr std::uint8_t kRight = 39;
 constexpr std::uint8_t kDown = 40;
-
-// An X server of its own (Xvfb, 1280 x 800) for as long as the object lives;
-// Display() is empty when none could be started.  Like a bare X server it
-// resets whenever its last client leaves, which the program has to live with
-// while it starts.
-class VirtualScreen
-{
-public:
-  VirtualScreen()
-  {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-      return;
-    // Made before the fork: the child only closes, execs or exits.
-    const std::string fd = std::to_string(pipeEnds[1]);
-    m_Server = ::fork();
-    if (m_Server == 0)
-    {
-      ::close(pipeEnds[0]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    const std::string number = m_Server > 0 ? ReadDisplayNumber(pipeEnds[0]) : std::string();
-    ::close(pipeEnds[0]);
-    if (!number.empty())
-      m_Display = ":" + number;
-  }
-  ~VirtualScreen()
-  {
-    if (m_Server > 0)
-    {
-      ::kill(m_Server, SIGTERM);
-      while (::waitpid(m_Server, nullptr, 0) < 0 && errno == EINTR)
-        continue;
-    }
-  }
-  VirtualScreen(const VirtualScreen&) = delete;
-  VirtualScreen& operator=(const VirtualScreen&) = delete;
-
-  const std::string& Display() const { return m_Display; }
-
-private:
-  // The server writes its display number, then a newline, in two writes
-  // once it accepts clients, and ends when the reader is gone before the
-  // newline; so the line is read whole (reads may be short or interrupted).
-  // Empty when the server ended without one.
-  static std::string ReadDisplayNumber(int fd)
-  {
-    std::string line;
-    char c = 0;
-    for (;;)
-    {
-      const ssize_t read = ::read(fd, &c, 1);
-      if (read < 0 && errno == EINTR)
-        continue;
-      if (read <= 0)
-        return std::string();
-      if (c == '\n')
-        break;
-      line += c;
-    }
-    if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos)
-      return std::string();
-    return line;
-  }
-
-  pid_t m_Server = -1;
-  std::string m_Display;
-};
 
 void ExpectFace(const UiTest::Rgba& pixel, int r, int g, int b, const std::string& what)
 {
@@ -239,7 +164,7 @@ TEST(MainMenuProgram, ARefusedFullScreenShowsTheWholeMenuAndAClickOnPlayStartsPl
 
 TEST(MainMenuProgram, OnAnXServerWithoutWindowManagerTheMenuFitsTheWindowToo)
 {
-  const VirtualScreen screen;
+  const TestSupport::VirtualScreen screen;
   if (screen.Display().empty())
     GTEST_SKIP() << "no X server (Xvfb) could be started";
   ExpectTheMenuFitsTheWindowAndPlayStarts("ui-refused-x11",

@@ -4,10 +4,13 @@
 #include "ArchetypeTestSupport.h"
 
 #include "engine/Settings.h"
+#include "platform/StopSignal.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -317,6 +320,74 @@ TEST_F(SettingsFile, UnknownEntriesAndCommentsSurviveEveryStart)
   EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_TRUE(SettingsBackups().empty());
+}
+
+// Tens of thousands of other programs' entries (each in one of the forms an
+// entry takes), with a setting written again and again among them: each
+// entry is kept where it stood, the setting stands where it came first
+// with the value read last, and the values that cannot be read are
+// reported with their own lines.
+TEST_F(SettingsFile, ManyUnknownEntriesAreAllKeptInTheirPlaces)
+{
+  std::string entries;
+  for (int i = 0; i < 20000; ++i)
+  {
+    const std::string n = std::to_string(i);
+    switch (i % 4)
+    {
+    case 0: entries += "  Mod" + n + " " + n + "\n"; break;
+    case 1: entries += "  Mod" + n + "\n"; break;
+    case 2: entries += "  Mod" + n + "\n  {\n    Key " + n + "\n  }\n"; break;
+    default: entries += "  // note " + n + "\n"; break;
+    }
+    if (i % 5000 == 4999)
+      entries += "  MusicVolume " + std::string(i == 19999 ? "loud" : "0.3") + "\n";
+  }
+  WriteFile(Path(), "{\n" + entries + "}\n");
+  const std::string log =
+    ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+  EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.3f);
+  // The last value, which cannot be read, is named with its line.
+  const std::size_t lines =
+    static_cast<std::size_t>(std::count(entries.begin(), entries.end(), '\n'));
+  EXPECT_NE(log.find("[WARNING] The setting MusicVolume has a value that cannot be read; it keeps "
+                     "its value 0.3.\nFile: " +
+                     Path() + "\nLine: " + std::to_string(lines + 1) + "\n"),
+            std::string::npos)
+    << log.substr(0, 2000);
+  std::string expected = entries;
+  const std::string first = "  MusicVolume 0.3\n";
+  const std::size_t firstAt = expected.find(first);
+  expected.insert(firstAt + first.size(), "  EffectsVolume 0.6\n  MusicMute false\n  EffectsMute "
+                                          "false\n  Fullscreen true\n  Resolution 4294967295\n"
+                                          "  UseWindowSize false\n");
+  for (const std::string later : {"  MusicVolume 0.3\n", "  MusicVolume loud\n"})
+    for (std::size_t at = expected.find(later, firstAt + first.size()); at != std::string::npos;
+         at = expected.find(later, at))
+      expected.erase(at, later.size());
+  EXPECT_TRUE(ReadFile(Path()) == "{\n" + expected + "}\n");
+}
+
+// A stop signal (Ctrl+C) during the read of a long file ends it: the file,
+// read only in part, is left as it is by the load and every later save.
+TEST_F(SettingsFile, AStopSignalEndsTheReadAndLeavesTheFileAsItIs)
+{
+  const std::string text = "{\n  ModEntry 1\n  MusicVolume 0.1\n}\n";
+  WriteFile(Path(), text);
+  Platform::StopSignal::Request();
+  const std::string log =
+    ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+  Platform::StopSignal::Acknowledge();
+  EXPECT_NE(log.find("[INFO] A stop signal came while the settings file was read; it is left as "
+                     "it is.\nFile: " +
+                     Path()),
+            std::string::npos)
+    << log;
+  EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.4f);
+  m_Sound.musicMute = true;
+  Settings::Get().SaveSettings();
+  Settings::Get().SaveChangedSettings();
+  EXPECT_EQ(ReadFile(Path()), text);
 }
 
 TEST_F(SettingsFile, CommentsStayAboveTheirEntriesAndAFileOfTheWrittenFormIsRewrittenAsItIs)

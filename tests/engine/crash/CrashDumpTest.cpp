@@ -3,6 +3,7 @@
 #include "CrashTestSupport.h"
 #include "HeapGuard.h"
 
+#include "core/GameLog.h"
 #include "engine/CrashDump.h"
 #include "input/InputRecorder.h"
 #include "platform/Crash.h"
@@ -171,12 +172,18 @@ class CrashDumpFault : public ::testing::TestWithParam<FaultCase>
 {
 };
 
+// Each fatal signal leaves its dump and, at the end of the game's log, the
+// line that names the signal and the dump, all without touching the heap.
 TEST_P(CrashDumpFault, WritesDumpWithoutHeapAndDiesBySignal)
 {
   const FaultCase& fault = GetParam();
   const TestSupport::ScopedDataHome home("eh-crash");
-  const ChildEnd end = RunChild([&fault](const std::function<void()>&) {
+  const std::string logPath = home.Path() + "/GameLog.log";
+  const ChildEnd end = RunChild([&](const std::function<void()>&) {
     Engine::InstallCrashHandler();
+    GameLog::Get().Open(logPath);
+    GameLog::Get().Write("INFO", "Playing.", nullptr, nullptr, 0);
+    Platform::Crash::SetLogFile(GameLog::Get().GetFilePath());
     if (HeapGuardAvailable())
       ArmHeapGuard();
     fault.fault();
@@ -197,6 +204,15 @@ TEST_P(CrashDumpFault, WritesDumpWithoutHeapAndDiesBySignal)
   EXPECT_NE(text.find(fault.detail), std::string::npos) << text;
   EXPECT_NE(text.find("(main thread)"), std::string::npos);
   EXPECT_NE(text.find("[stack]"), std::string::npos);
+
+  const std::string signalLine = fault.signalLine;
+  const std::string signalName = signalLine.substr(signalLine.find('(') + 1);
+  const std::string log = ReadFile(logPath);
+  EXPECT_EQ(log.rfind("[INFO] Playing.\n[FATAL] The game crashed: signal " + signalName + " (", 0),
+            0u)
+    << log;
+  const std::string dumpNamed = "; crash dump written to " + dump.string() + "\n";
+  EXPECT_EQ(log.size() - log.rfind(dumpNamed), dumpNamed.size()) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(

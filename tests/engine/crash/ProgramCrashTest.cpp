@@ -1,4 +1,5 @@
-// The whole program: a running engine killed by SIGSEGV leaves its dump.
+// The whole program: a running engine killed by SIGSEGV leaves its dump and
+// the line naming it at the end of its log.
 #include "CrashTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,10 @@ TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(running) << "the program ended by itself";
+  // The crash handler opens the log for itself right after the log is
+  // opened; the sample game plays on meanwhile.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_EQ(waitpid(program, &status, WNOHANG), 0) << "the program ended by itself";
   const std::time_t before = std::time(nullptr);
   kill(program, SIGSEGV);
   ASSERT_EQ(waitpid(program, &status, 0), program);
@@ -79,5 +84,13 @@ TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
   const std::string text = ReadFile(appData / "MiniDumps" / dumps[0]);
   EXPECT_NE(text.find("Signal: 11 (SIGSEGV"), std::string::npos);
   EXPECT_NE(text.find("emberhollow"), std::string::npos);
+
+  // The log ends with the crash's line naming the signal and the dump.
+  const std::string log = ReadFile(appData / "GameLog.log");
+  const std::string line = "[FATAL] The game crashed: signal SIGSEGV (invalid memory access); "
+                           "crash dump written to " +
+                           (appData / "MiniDumps" / dumps[0]).string() + "\n";
+  ASSERT_GE(log.size(), line.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - line.size()), line) << log;
 }
 }

@@ -1,0 +1,26 @@
+-- Stands in for the sample's debug script: enters "GameplayState", sets the
+-- music volume to 0.25 on the 30th frame and on the 40th ends the game the
+-- way EH_WAY_OUT names: "quit" asks for Quit, "exit" calls os.exit(0) (and
+-- nothing after it may run), "display" ends the X server the game draws on
+-- (process EH_X_SERVER) and plays on.
+DebugFrames = DebugFrames or 0
+
+function DebugUpdate()
+  DebugFrames = DebugFrames + 1
+  local way = os.getenv("EH_WAY_OUT")
+  if DebugFrames == 2 then
+    GameStateManager.SetNextState("GameplayState")
+  elseif DebugFrames == 30 then
+    SoundSystem.Get().MusicVolume = 0.25
+  elseif DebugFrames == 40 then
+    if way == "quit" then
+      GameStateManager.Next = GameStateManager.Quit
+    elseif way == "exit" then
+      os.exit(0)
+      print("check ran on after os.exit")
+    elseif way == "display" then
+      os.execute("kill " .. os.getenv("EH_X_SERVER"))
+      print("check display ended")
+    end
+  end
+end

@@ -1,0 +1,83 @@
+// Every way out of a game in play goes through its shutdown, which appends
+// the session's block to "Playtest.csv", writes the editor's layout
+// "imgui.ini" and the settings changed in play: a standard output whose
+// reader has gone (the game into "| head"), a script's os.exit(0) and the
+// display going away under the game (its X server ends).
+#include "support/ProgramFolder.h"
+#include "support/TestFiles.h"
+#include "support/VirtualScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Runs the sample with the drive script ending it the given way, and checks
+// that the shutdown wrote what it writes; returns the run.
+TestSupport::ProgramRun RunToTheEnd(const std::string& name, TestSupport::ProgramOptions options,
+                                    const std::string& way)
+{
+  TestSupport::ProgramFolder folder("way-out-" + name);
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
+  folder.WriteWindowedSettings();
+  // The guard kills the game if it does not end.
+  options.environment += " EH_WAY_OUT=" + way + " timeout -s KILL 120";
+  const TestSupport::ProgramRun run = folder.Run(options);
+
+  const std::string stats = TestSupport::ReadFile((folder.AppData() / "Playtest.csv").string());
+  EXPECT_NE(stats.find("Playtest Time:,"), std::string::npos) << name << "\n" << stats;
+  EXPECT_NE(stats.find(",Time: "), std::string::npos) << name << "\n" << stats;
+  EXPECT_TRUE(fs::exists(folder.AppData() / "imgui.ini")) << name;
+  const std::string settings = TestSupport::ReadFile((folder.AppData() / "Settings.txt").string());
+  EXPECT_NE(settings.find("\n  MusicVolume 0.25\n"), std::string::npos) << name << "\n" << settings;
+  EXPECT_TRUE(fs::is_empty(folder.AppData() / "MiniDumps")) << name;
+  const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << name << "\n" << log;
+  EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << name << "\n" << log;
+  return run;
+}
+}
+
+TEST(WaysOut, AStandardOutputWhoseReaderHasGoneCostsTheGameNothing)
+{
+  TestSupport::ProgramOptions options;
+  options.outputClosed = true;
+  const TestSupport::ProgramRun run = RunToTheEnd("pipe", options, "quit");
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST(WaysOut, OsExitEndsTheGameThroughItsShutdown)
+{
+  const TestSupport::ProgramRun run = RunToTheEnd("exit", {}, "exit");
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  EXPECT_NE(run.output.find("[INFO] A script called os.exit(0): the game ends through its "
+                            "shutdown."),
+            std::string::npos)
+    << run.output;
+  EXPECT_EQ(run.output.find("check ran on after os.exit"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
+}
+
+TEST(WaysOut, ADisplayThatGoesAwayEndsTheGameThroughItsShutdown)
+{
+  const TestSupport::VirtualScreen screen;
+  if (screen.Display().empty())
+    GTEST_SKIP() << "no X server (Xvfb) could be started";
+  TestSupport::ProgramOptions options;
+  options.environment = "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display() +
+                        " EH_X_SERVER=" + std::to_string(screen.Server());
+  const TestSupport::ProgramRun run = RunToTheEnd("display", options, "display");
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  EXPECT_NE(run.output.find("check display ended"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[WARNING] The display " + screen.Display() +
+                            " went away (its X connection broke); the game ends through its "
+                            "shutdown."),
+            std::string::npos)
+    << run.output;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <sys/types.h>
+
+namespace TestSupport
+{
+// An X server of its own (Xvfb, 1280 x 800) for as long as the object lives;
+// Display() is empty when none could be started.  Like a bare X server it
+// resets whenever its last client leaves, which the program has to live with
+// while it starts.
+class VirtualScreen
+{
+public:
+  VirtualScreen();
+  ~VirtualScreen();
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+  // The display's name (":N") for DISPLAY.
+  const std::string& Display() const { return m_Display; }
+  // The server's process, for a test that ends it under its clients.
+  pid_t Server() const { return m_Server; }
+
+private:
+  pid_t m_Server = -1;
+  std::string m_Display;
+};
+}
