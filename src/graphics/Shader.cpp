@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "graphics/GraphicsEngine.h"
@@ -197,10 +198,17 @@ bool Shader::CompileSteps()
   std::string text;
   if (m_FromMemory)
     text = m_Source;
-  else if (!Util::ReadTextFile(m_Path, text))
+  else
   {
-    m_Valid = false;
-    return false;
+    Util::ReadFailure failure;
+    if (!Util::ReadTextFile(m_Path, text, &failure))
+    {
+      EH_ERROR(Util::CannotRead("shader stage", m_Path, failure) +
+               "; the stage is left out, so the programs that use it draw nothing until it "
+               "can be read again.");
+      m_Valid = false;
+      return false;
+    }
   }
 
   ShaderPreprocessor& preprocessor = ShaderPreprocessor::Get();
@@ -213,17 +221,14 @@ bool Shader::CompileSteps()
   }
 
   // The stage table is indexed only with a stage it has.
+  // The preprocessor reports a description without a known stage type;
+  // should one still come through, the stage is left out all the same.
   m_Type = description.Type;
-  if (m_Type == ShaderType::None)
-  {
-    EH_FATAL("ShaderType None returned from Preprocess");
-    m_Valid = false;
-    return false;
-  }
   m_StageFunctions = StageFunctions(m_Type);
   if (!m_StageFunctions)
   {
-    EH_FATAL("Unknown ShaderType returned from Preprocess");
+    EH_ERROR("The shader stage \"" + m_SourceName + "\" has no stage type (" +
+             std::to_string(static_cast<int>(m_Type)) + "); the stage is left out.");
     m_Valid = false;
     return false;
   }
@@ -255,25 +260,32 @@ bool Shader::CompileSteps()
   }
   m_Code = code;
 
+  for (const std::string& path : m_Includes)
+    includes.AddShaderInclude(path, this);
+
+  // The device refuses code that its own compiler does not take (a stage the
+  // front end passed): the stage is left out like one that does not compile.
+  // Without a device (the compiler alone) the stage has its code and
+  // reflection but no object on a device.
   m_Shader = device ? m_StageFunctions->Create(*device, m_Code) : nullptr;
-  if (!m_Shader)
-    EH_FATAL("Failed to create shader.");
+  if (device && !m_Shader)
+  {
+    EH_ERROR("The device made no shader of the stage \"" + m_SourceName +
+             "\"; the programs that use it draw nothing until it is mended:\n" +
+             device->GetLastError());
+    m_Valid = false;
+    return false;
+  }
 
   const Platform::ShaderReflection* reflection = nullptr;
   if (!preprocessor.Reflect(m_SourceName, m_Code, &reflection))
   {
-    for (const std::string& path : m_Includes)
-      includes.AddShaderInclude(path, this);
     m_Valid = false;
     return false;
   }
   m_Flags = description.Flags;
-  Reflect(*reflection);
-
-  for (const std::string& path : m_Includes)
-    includes.AddShaderInclude(path, this);
-  m_Valid = true;
-  return true;
+  m_Valid = Reflect(*reflection);
+  return m_Valid;
 }
 
 bool Shader::PlanCompile(const std::string& path, CompileRequest& request)
@@ -344,7 +356,7 @@ void Shader::ClearReflection()
   m_Variables.clear();
 }
 
-void Shader::Reflect(const Platform::ShaderReflection& reflection)
+bool Shader::Reflect(const Platform::ShaderReflection& reflection)
 {
   using Platform::ShaderInputType;
   const std::shared_ptr<Gpu::Device> device = GraphicsEngine::Get().GetDevice();
@@ -372,8 +384,15 @@ void Shader::Reflect(const Platform::ShaderReflection& reflection)
       device ? device->CreateInputLayout(m_InputElements.data(),
                                          static_cast<uint32_t>(m_InputElements.size()), *m_Code)
              : nullptr;
-    if (!m_InputLayout)
-      EH_FATAL("Failed To Create the Input Layout");
+    if (device && !m_InputLayout)
+    {
+      // An input the vertex stage cannot be fed (a format vertex input
+      // cannot read) leaves the stage out.
+      EH_ERROR("The device made no input layout of the vertex stage \"" + m_SourceName +
+               "\"; the programs that use it draw nothing until it is mended:\n" +
+               device->GetLastError());
+      return false;
+    }
   }
 
   for (const Platform::ConstantBufferDesc& buffer : reflection.ConstantBuffers)
@@ -436,6 +455,7 @@ void Shader::Reflect(const Platform::ShaderReflection& reflection)
     case ShaderInputType::TBuffer: break;
     }
   }
+  return true;
 }
 
 void Shader::Bind(Gpu::DeviceContext& context)

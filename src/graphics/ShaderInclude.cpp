@@ -1,6 +1,7 @@
 #include "graphics/ShaderInclude.h"
 
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/TextFile.h"
 #include "graphics/Shader.h"
 
@@ -90,6 +91,15 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
     EH_FATAL(error.what());
     return false;
   }
+}
+
+std::string ShaderInclude::OpenFailure(IncludeType type, const std::string& fileName) const
+{
+  std::string path;
+  if (!PathOf(type, fileName, path))
+    return std::string();
+  const Util::ReadFailure failure = Util::ProbeRead(path);
+  return failure.Failed() ? Util::CannotRead("shader include file", path, failure) : std::string();
 }
 
 void ShaderInclude::Close(const char* data)
