@@ -203,9 +203,12 @@ bool Shader::CompileSteps()
     Util::ReadFailure failure;
     if (!Util::ReadTextFile(m_Path, text, &failure))
     {
-      EH_ERROR(Util::CannotRead("shader stage", m_Path, failure) +
-               "; the stage is left out, so the programs that use it draw nothing until it "
-               "can be read again.");
+      // A file that went away is no stage any more; one that is there but
+      // cannot be read is named with the reason.
+      if (!failure.Missing())
+        EH_ERROR(Util::CannotRead("shader stage", m_Path, failure) +
+                 "; the stage is left out, so the programs that use it draw nothing until it "
+                 "can be read again.");
       m_Valid = false;
       return false;
     }
@@ -221,14 +224,15 @@ bool Shader::CompileSteps()
   }
 
   // The stage table is indexed only with a stage it has.
-  // The preprocessor reports a description without a known stage type;
-  // should one still come through, the stage is left out all the same.
+  // The preprocessor reports a description without a stage type; "Type
+  // Flag" passes it as a stage that does not exist, which is refused here.
   m_Type = description.Type;
   m_StageFunctions = StageFunctions(m_Type);
   if (!m_StageFunctions)
   {
-    EH_ERROR("The shader stage \"" + m_SourceName + "\" has no stage type (" +
-             std::to_string(static_cast<int>(m_Type)) + "); the stage is left out.");
+    EH_ERROR("The shader stage \"" + m_SourceName + "\" names no stage its description can "
+             "have (type " + std::to_string(static_cast<int>(m_Type)) +
+             "); the stage is left out.\nFile: " + m_SourceName);
     m_Valid = false;
     return false;
   }
@@ -241,6 +245,12 @@ bool Shader::CompileSteps()
     m_Samplers[i].State =
       device ? device->CreateSamplerState(description.Samplers[i].Desc) : nullptr;
     m_Samplers[i].Name = description.Samplers[i].Name;
+    // A description the device refuses (a value out of its range) leaves
+    // the sampler unbound: the stage samples with the default settings.
+    if (device && !m_Samplers[i].State)
+      EH_ERROR("The device made no sampler state \"" + m_Samplers[i].Name +
+               "\" of the shader stage \"" + m_SourceName + "\" (" + device->GetLastError() +
+               "); the stage samples with the default settings there.");
   }
 
   m_Code.reset();

@@ -56,9 +56,11 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
   *data = nullptr;
   *size = 0;
   std::string path;
+  // Only the two kinds of include exist: another is a broken build.
   if (!PathOf(type, fileName, path))
   {
-    EH_FATAL("I have no idea what happened.");
+    EH_FATAL("An include of an unknown kind (" + std::to_string(static_cast<int>(type)) +
+             ") asked for \"" + fileName + "\".");
     return false;
   }
 
@@ -88,7 +90,9 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
   }
   catch (const std::exception& error)
   {
-    EH_FATAL(error.what());
+    // The read itself reports no failure by throwing: what comes here is
+    // memory exhausted.
+    EH_FATAL("Reading the shader include file \"" + path + "\" failed: " + error.what());
     return false;
   }
 }

@@ -261,8 +261,7 @@ bool ShaderPreprocessor::ReadShaderDesc(const std::vector<std::string>& words)
       }
       const std::string& value = words[++i];
       const auto stage = m_DescKeywords.find(value);
-      // The stage names are the keywords 2 ("Vertex") to 7 ("Compute").
-      if (stage != m_DescKeywords.end() && stage->second >= 2 && stage->second <= 7)
+      if (stage != m_DescKeywords.end() && stage->second >= 2)
         m_Description.Type = static_cast<ShaderType>(stage->second - 2);
       else
         ReportError("Unknown Shader Type: " + value);

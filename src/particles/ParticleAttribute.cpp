@@ -72,8 +72,8 @@ void ParticleAttribute::LoadTemplate(const std::string& name)
   m_TemplateRead = Util::ReadTextFile(path, m_Source, &failure);
   if (!m_TemplateRead)
   {
-    EH_ERROR(Util::CannotRead("template shader", path, failure) + ": the attribute " + name +
-             " of " + Owner() + " adds no code to the emitter's update shader");
+    EH_ERROR(Util::CannotRead("template shader", path, failure) + "; the attribute " + name +
+             " of " + Owner() + " adds no code to the emitter's update shader.");
     return;
   }
   m_Loaded = true;

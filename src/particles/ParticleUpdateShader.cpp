@@ -124,8 +124,8 @@ void ParticleUpdateShader::Generate()
     // emitter's particles are not simulated until the file is back.
     EH_ERROR(Util::CannotRead("master template of the particle update shaders", TemplatePath(),
                               failure) +
-             (working ? std::string(kept)
-                      : ": " + owner + " has no update shader, so its particles never move"));
+             (working ? kept + std::string(" by ") + owner
+                      : "; " + owner + " has no update shader, so its particles never move"));
     if (!working)
     {
       m_Source.clear();

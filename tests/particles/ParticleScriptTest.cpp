@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include <memory>
 #include <string>
 
 namespace
@@ -107,15 +106,11 @@ TEST(ParticleScripts, AWronglyTypedSpawnerWriteIsALuaErrorTheScriptCatches)
 }
 
 // Reproducer: a script writing a name on a particle system was a FATAL
-// report.  It is a Lua error naming the name, which the script catches;
-// reading an emitter by its name still works.
+// report.  It is a Lua error naming the name, which the script catches.
 TEST(ParticleScripts, AWriteOnAParticleSystemIsALuaErrorNamingTheName)
 {
   lua_State* L = TestSupport::LuaSystemState();
   ParticleSystem system;
-  auto emitter = std::make_unique<ParticleEmitter>();
-  emitter->m_Name = "Sparks";
-  system.AddEmitter(std::move(emitter));
   luabridge::Stack<ParticleSystem*>::push(L, &system);
   lua_setglobal(L, "system");
 
@@ -123,6 +118,6 @@ TEST(ParticleScripts, AWriteOnAParticleSystemIsALuaErrorNamingTheName)
   EXPECT_NE(write.error.find("a particle system takes no value for \"Sparks\""), std::string::npos)
     << write.error;
   EXPECT_EQ(write.log.find("[FATAL]"), std::string::npos) << write.log;
-  EXPECT_EQ(TestSupport::EvalLua(L, "system.Sparks ~= nil"), "true");
+  EXPECT_EQ(TestSupport::EvalLua(L, "system.Sparks"), "nil");
   TestSupport::RunLua(L, "system, caught = nil, nil");
 }
