@@ -43,8 +43,7 @@ ReadFailure ProbeRead(const std::string& path)
   return failure;
 }
 
-std::string CannotRead(const std::string& what, const std::string& path,
-                       const ReadFailure& failure)
+std::string CannotRead(const std::string& what, const std::string& path, const ReadFailure& failure)
 {
   return "Cannot read the " + what + " \"" + path + "\": " + failure.Reason();
 }

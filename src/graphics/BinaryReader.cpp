@@ -95,8 +95,7 @@ bool BinaryReader::CanHold(uint64_t count, uint64_t minimumBytes, const char* wh
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
-                   Util::ReadFailure* failure)
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, Util::ReadFailure* failure)
 {
   bytes.clear();
   if (failure)

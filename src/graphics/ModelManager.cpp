@@ -77,17 +77,17 @@ void ModelManager::CreateBuffers(Model& model, const std::string& what)
   // The model stays registered without the buffer: it draws nothing, and
   // the game goes on.
   if (!model.CreateVertexBuffer(*m_Device))
-    ReportBadFile("Graphics::ModelManager::CreateBuffers",
-                  "Failed To Create Vertex Buffer of " + what + " (" +
-                    std::to_string(model.GetVertices().size()) + " vertices" +
-                    (model.GetVertices().empty() ? std::string()
-                                                 : ": " + m_Device->GetLastError()) +
-                    "); it draws nothing");
+    ReportBadFile(
+      "Graphics::ModelManager::CreateBuffers",
+      "Failed To Create Vertex Buffer of " + what + " (" +
+        std::to_string(model.GetVertices().size()) + " vertices" +
+        (model.GetVertices().empty() ? std::string() : ": " + m_Device->GetLastError()) +
+        "); it draws nothing");
   if (!model.CreateIndexBuffer(*m_Device))
     ReportBadFile("Graphics::ModelManager::CreateBuffers",
                   "Failed To Create Index Buffer of " + what + " (" +
-                    std::to_string(model.GetIndexCount()) + " indices: " +
-                    m_Device->GetLastError() + "); it draws nothing");
+                    std::to_string(model.GetIndexCount()) +
+                    " indices: " + m_Device->GetLastError() + "); it draws nothing");
 }
 
 void ModelManager::MapName(const std::string& name, Model* model)

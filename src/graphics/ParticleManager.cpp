@@ -95,8 +95,7 @@ void ParticleManager::ReloadParticleSystem(const std::string& path)
     // read leaves the archetype and its live copies as they were; the
     // complete write loads it again.
     EH_WARNING("The particle system " + Stem(path) +
-               " keeps the version read before: its file was cut short or cannot be read: " +
-               path);
+               " keeps the version read before: its file was cut short or cannot be read: " + path);
     return;
   }
   fresh->SetInstanceNumber(m_InstanceCounter++);

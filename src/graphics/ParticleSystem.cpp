@@ -224,8 +224,9 @@ int ParticleSystem::GetProperty(lua_State* state, const char* name)
 void ParticleSystem::SetProperty(const char* name, lua_State* state)
 {
   // Emitters are read by name, never replaced: the script learns at once.
-  luaL_error(state, "a particle system takes no value for \"%s\": its names are its emitters, "
-                    "which scripts read but do not replace",
+  luaL_error(state,
+             "a particle system takes no value for \"%s\": its names are its emitters, "
+             "which scripts read but do not replace",
              name);
 }
 

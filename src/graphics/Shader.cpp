@@ -230,8 +230,9 @@ bool Shader::CompileSteps()
   m_StageFunctions = StageFunctions(m_Type);
   if (!m_StageFunctions)
   {
-    EH_ERROR("The shader stage \"" + m_SourceName + "\" names no stage its description can "
-             "have (type " + std::to_string(static_cast<int>(m_Type)) +
+    const std::string type = std::to_string(static_cast<int>(m_Type));
+    EH_ERROR("The shader stage \"" + m_SourceName +
+             "\" names no stage its description can have (type " + type +
              "); the stage is left out.\nFile: " + m_SourceName);
     m_Valid = false;
     return false;

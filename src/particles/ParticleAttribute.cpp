@@ -147,15 +147,16 @@ bool ParticleAttribute::CutTemplate()
       continue;
     }
     const size_t end = close == std::string::npos ? close : m_Source.find(kEnd, close + 2);
-    const int line = 1 + static_cast<int>(std::count(m_Source.begin(), m_Source.begin() + open, '\n'));
+    const int line =
+      1 + static_cast<int>(std::count(m_Source.begin(), m_Source.begin() + open, '\n'));
     if (end == std::string::npos)
     {
       // A template cut short (a save still being written) would give the
       // blocks before the cut and lose the rest without a word: it gives none.
       EH_ERROR("The template shader ends inside the marker or block that opens at line " +
                std::to_string(line) + ": it was cut short.  The attribute " + m_Name + " of " +
-               Owner() + " adds no code from it until it is whole.\nFile: " +
-               TemplatePath(m_Name) + "\nLine: " + std::to_string(line));
+               Owner() + " adds no code from it until it is whole.\nFile: " + TemplatePath(m_Name) +
+               "\nLine: " + std::to_string(line));
       return false;
     }
     const std::string tag = m_Source.substr(open + 2, close - open - 2);

@@ -122,10 +122,10 @@ void ParticleUpdateShader::Generate()
   {
     // Without the master template there is nothing to compile: the
     // emitter's particles are not simulated until the file is back.
-    EH_ERROR(Util::CannotRead("master template of the particle update shaders", TemplatePath(),
-                              failure) +
-             (working ? kept + std::string(" by ") + owner
-                      : "; " + owner + " has no update shader, so its particles never move"));
+    EH_ERROR(
+      Util::CannotRead("master template of the particle update shaders", TemplatePath(), failure) +
+      (working ? kept + std::string(" by ") + owner
+               : "; " + owner + " has no update shader, so its particles never move"));
     if (!working)
     {
       m_Source.clear();
@@ -143,8 +143,8 @@ void ParticleUpdateShader::Generate()
   {
     EH_ERROR("The update shader of " + owner + " (" + kTemplateName +
              " with its attributes' templates) does not compile" +
-             (working ? std::string(kept) : std::string(", so its particles never move")) +
-             ":\n" + ShaderPreprocessor::Get().m_LastReport);
+             (working ? std::string(kept) : std::string(", so its particles never move")) + ":\n" +
+             ShaderPreprocessor::Get().m_LastReport);
     if (working)
     {
       // The program leaves its stage before the stage goes.

@@ -27,8 +27,8 @@ ScriptWrite RunWrite(lua_State* L, const std::string& statement)
 {
   ScriptWrite result;
   result.log = TestSupport::CaptureLog([&] {
-    const std::string error = TestSupport::RunLua(
-      L, "local ok, message = pcall(function() " + statement + " end) caught = message or ''");
+    const std::string error = TestSupport::RunLua(L, "local ok, message = pcall(function() " +
+                                                       statement + " end) caught = message or ''");
     EXPECT_EQ(error, "") << statement;
   });
   result.error = TestSupport::EvalLua(L, "caught");

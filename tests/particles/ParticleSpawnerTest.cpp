@@ -197,8 +197,9 @@ TEST(ParticleSpawnerScript, WritesByNameConvertOrAreRefusedWithALuaError)
   EXPECT_FLOAT_EQ(spawner.m_EmitRate, 12.0f);
 
   // A number for a vector, a string or a bool for a float: refused, unchanged.
-  EXPECT_NE(write("VelocityBegin", number(3.0)).find("the spawner's VelocityBegin cannot take a "
-                                                      "number value"),
+  EXPECT_NE(write("VelocityBegin", number(3.0))
+              .find("the spawner's VelocityBegin cannot take a "
+                    "number value"),
             std::string::npos);
   EXPECT_FLOAT_EQ(spawner.m_VelocityBegin.x, 0.0f);
   spawner.m_Radius = 1.5f;

@@ -88,8 +88,9 @@ TEST_F(TemplateFolder, TemplatesAreFilledInAndCutIntoTaggedBlocks)
 // keeps the blocks read before until the whole file comes.
 TEST_F(TemplateFolder, AHalfWrittenTemplateIsReportedAndAReloadKeepsTheBlocksReadBefore)
 {
-  const std::string whole = "// A swirl\n<<Update>>\n  {\n    const float strength = <<Strength>>;\n"
-                            "  }\n<<>>\n<<Spawn>>s<<>>\n";
+  const std::string whole =
+    "// A swirl\n<<Update>>\n  {\n    const float strength = <<Strength>>;\n"
+    "  }\n<<>>\n<<Spawn>>s<<>>\n";
   const std::string path = Folder() + "TemplateShaders/Vortex.hlsl";
   const struct
   {
@@ -118,8 +119,9 @@ TEST_F(TemplateFolder, AHalfWrittenTemplateIsReportedAndAReloadKeepsTheBlocksRea
     const std::string line = std::to_string(c.line);
     EXPECT_NE(log.find("[ERROR] The template shader ends inside the marker or block that opens "
                        "at line " +
-                       line + ": it was cut short.  The attribute Vortex of no emitter adds no "
-                              "code from it until it is whole.\nFile: " +
+                       line +
+                       ": it was cut short.  The attribute Vortex of no emitter adds no "
+                       "code from it until it is whole.\nFile: " +
                        path + "\nLine: " + line + "\n"),
               std::string::npos)
       << log;
@@ -135,9 +137,8 @@ TEST_F(TemplateFolder, AHalfWrittenTemplateIsReportedAndAReloadKeepsTheBlocksRea
   FileWatcher::Get().Update(0.0f); // the new entry joins the watch list
 
   Write("TemplateShaders/Vortex.hlsl", cases[0].text);
-  const std::string log = TestSupport::CaptureLog([] {
-    TestSupport::UpdateWatcherUntil([] { return false; }, std::chrono::milliseconds(2500));
-  });
+  const std::string log = TestSupport::CaptureLog(
+    [] { TestSupport::UpdateWatcherUntil([] { return false; }, std::chrono::milliseconds(2500)); });
   EXPECT_NE(log.find("it was cut short"), std::string::npos) << log;
   EXPECT_NE(log.find("[WARNING] The attribute Vortex of no emitter keeps the template read "
                      "before: " +

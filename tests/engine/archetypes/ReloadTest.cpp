@@ -236,8 +236,8 @@ TEST_F(ArchetypeReload, AFileCutAfterAComponentNameKeepsTheArchetypeReadBefore)
   FileWatcher::Get().Update(0.0f); // the new entries join the watch list
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n");
-  const std::string log = CaptureLog(
-    [] { UpdateWatcherUntil([] { return false; }, milliseconds(2500)); });
+  const std::string log =
+    CaptureLog([] { UpdateWatcherUntil([] { return false; }, milliseconds(2500)); });
   EXPECT_NE(log.find("[ERROR] The archetype file ends right after a component's name, without its "
                      "block: it was cut short.\nFile: " +
                      path + "\nLine: 5\n"),
@@ -251,8 +251,8 @@ TEST_F(ArchetypeReload, AFileCutAfterAComponentNameKeepsTheArchetypeReadBefore)
   EXPECT_NE(before->FindComponentByName("Hierarchy"), nullptr);
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n{\n}\n");
-  ASSERT_TRUE(UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; },
-                                 milliseconds(3000)));
+  ASSERT_TRUE(
+    UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }, milliseconds(3000)));
   EXPECT_EQ(Manager().GetArchetype(id)->GetComponent<Transform>()->m_Position,
             Math::Point3D(7, 8, 9));
 }

@@ -164,8 +164,8 @@ TEST_F(ShaderManagerFiles, BrokenStagesAreKeptInvalidAndAFixRelinksTheirPrograms
 TEST_F(ShaderManagerFiles, StagesIncludesAndFoldersThatCannotBeReadAreNamedWithTheReason)
 {
   Write("Shaders/Colors.hlsl", "float4 Color() { return float4(0, 1, 0, 1); }\n");
-  Write("Shaders/Base/Through.hlsl", PixelSource("#include \"Colors.hlsl/Part.hlsl\"\n" +
-                                                 kPixelBody));
+  Write("Shaders/Base/Through.hlsl",
+        PixelSource("#include \"Colors.hlsl/Part.hlsl\"\n" + kPixelBody));
   Write("Shaders/Base/Locked.hlsl", PixelSource(kPixelBody));
   Write("Shaders/Closed/Hidden.hlsl", PixelSource(kPixelBody));
 
@@ -202,8 +202,7 @@ TEST_F(ShaderManagerFiles, StagesIncludesAndFoldersThatCannotBeReadAreNamedWithT
             1u)
     << printed;
   EXPECT_EQ(TestSupport::Occurrences(printed, "[ERROR] Cannot read the folder \"" +
-                                                Path("Shaders/Closed/") +
-                                                "\": Permission denied;"),
+                                                Path("Shaders/Closed/") + "\": Permission denied;"),
             1u)
     << printed;
   EXPECT_EQ(manager.GetShaderIndex("hidden", 4), ShaderManager::kNoShader);
