@@ -122,6 +122,11 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* fai
   while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0)
     failed.error = errno;
+  struct stat info
+  {
+  };
+  if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
   // Read in large pieces; a read error (a folder in the file's place) ends
   // the read with the system's reason.
   char piece[1 << 16];
