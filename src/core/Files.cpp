@@ -3,6 +3,7 @@
 #include "core/Folders.h"
 #include "core/GameLog.h"
 #include "core/Random.h"
+#include "core/ReadFailure.h"
 
 #include <algorithm>
 #include <atomic>
@@ -62,14 +63,24 @@ std::string ComputeAppDataDirectory()
 }
 
 // The entries of a folder sorted by name, so that everything derived from a
-// listing (ids, load orders) is the same on every machine.
-std::vector<fs::directory_entry> SortedEntries(const std::string& folder)
+// listing (ids, load orders) is the same on every machine.  A folder that
+// is there but cannot be listed is reported (every folder listed here holds
+// game data, backups or settings) and sets `listed` false; one that is not
+// there lists nothing.
+std::vector<fs::directory_entry> SortedEntries(const std::string& folder, bool& listed)
 {
   std::vector<fs::directory_entry> entries;
   std::error_code error;
   fs::directory_iterator it(folder.empty() ? std::string(".") : folder, error);
+  listed = true;
   if (error)
+  {
+    const ReadFailure failure{error.value()};
+    listed = failure.Missing();
+    if (!listed)
+      EH_ERROR(CannotRead("folder", folder, failure) + "; the files in it are left out.");
     return entries;
+  }
   for (const fs::directory_entry& entry : it)
     entries.push_back(entry);
   std::sort(entries.begin(), entries.end(),
@@ -79,14 +90,22 @@ std::vector<fs::directory_entry> SortedEntries(const std::string& folder)
   return entries;
 }
 
-void CollectSubDirectories(const std::string& folder, std::vector<std::string>& folders,
+// Appends the sub-folders below the folder, depth first; false when the
+// folder is there but cannot be listed (reported).  A sub-folder that cannot
+// be listed is reported and left out, so that no later listing of the
+// caller reports it again.
+bool CollectSubDirectories(const std::string& folder, std::vector<std::string>& folders,
                            std::set<fs::path>& visited)
 {
   std::error_code error;
   // A folder reached twice through links is listed once and never re-entered.
   if (!visited.insert(fs::canonical(folder.empty() ? "." : folder, error)).second)
-    return;
-  for (const fs::directory_entry& entry : SortedEntries(folder))
+    return true;
+  bool listed = true;
+  const std::vector<fs::directory_entry> entries = SortedEntries(folder, listed);
+  if (!listed)
+    return false;
+  for (const fs::directory_entry& entry : entries)
   {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] == '.' || !entry.is_directory(error))
@@ -94,9 +113,13 @@ void CollectSubDirectories(const std::string& folder, std::vector<std::string>& 
     const std::string sub = folder + name + "/";
     if (visited.count(fs::canonical(sub, error)))
       continue;
+    std::vector<std::string> below;
+    if (!CollectSubDirectories(sub, below, visited))
+      continue;
     folders.push_back(sub);
-    CollectSubDirectories(sub, folders, visited);
+    folders.insert(folders.end(), below.begin(), below.end());
   }
+  return true;
 }
 }
 
@@ -176,11 +199,12 @@ void CreateDirectories(const std::string& path)
   }
 }
 
-void GetFilesInDirectory(const std::string& folder, std::vector<std::string>& files,
+bool GetFilesInDirectory(const std::string& folder, std::vector<std::string>& files,
                          bool withPrefix)
 {
   const std::string prefix = WithTrailingSeparator(folder);
-  for (const fs::directory_entry& entry : SortedEntries(prefix))
+  bool listed = true;
+  for (const fs::directory_entry& entry : SortedEntries(prefix, listed))
   {
     std::error_code error;
     if (!entry.is_regular_file(error))
@@ -188,18 +212,20 @@ void GetFilesInDirectory(const std::string& folder, std::vector<std::string>& fi
     const std::string name = entry.path().filename().string();
     files.push_back(withPrefix ? prefix + name : name);
   }
+  return listed;
 }
 
-void GetSubDirectories(const std::string& folder, std::vector<std::string>& folders)
+bool GetSubDirectories(const std::string& folder, std::vector<std::string>& folders)
 {
   std::set<fs::path> visited;
-  CollectSubDirectories(WithTrailingSeparator(folder), folders, visited);
+  return CollectSubDirectories(WithTrailingSeparator(folder), folders, visited);
 }
 
 void GetFilesRecursive(const std::string& folder, std::vector<std::string>& files)
 {
   std::vector<std::string> folders;
-  GetSubDirectories(folder, folders);
+  if (!GetSubDirectories(folder, folders))
+    return;
   for (const std::string& sub : folders)
     GetFilesInDirectory(sub, files, true);
   GetFilesInDirectory(folder, files, true);

@@ -54,15 +54,21 @@ void CreateDirectories(const std::string& path);
 
 // The files (not folders) in a folder, sorted by name, appended to `files`,
 // each prefixed with the folder when `withPrefix` is set.  A folder that
-// cannot be read yields nothing.
-void GetFilesInDirectory(const std::string& folder, std::vector<std::string>& files,
+// is not there yields nothing.  One that is there but cannot be listed
+// ("Permission denied", a file in its place) yields nothing and is an ERROR
+// naming it and the reason; the result is then false (true otherwise).
+bool GetFilesInDirectory(const std::string& folder, std::vector<std::string>& files,
                          bool withPrefix);
 // Every sub-folder below a folder, depth first (each folder before its own
 // sub-folders, siblings sorted by name), as folder + name + "/".  Folders
-// whose names begin with "." are left out.
-void GetSubDirectories(const std::string& folder, std::vector<std::string>& folders);
+// whose names begin with "." are left out, and so are sub-folders that
+// cannot be listed (each an ERROR as above, so that listing the folders
+// given back reports none of them again).  False (reported) when the folder
+// itself is there but cannot be listed.
+bool GetSubDirectories(const std::string& folder, std::vector<std::string>& folders);
 // The files of every sub-folder (in the order above), then those of the
-// folder itself, all with their folder prefix.
+// folder itself, all with their folder prefix; each folder that cannot be
+// listed is reported once.
 void GetFilesRecursive(const std::string& folder, std::vector<std::string>& files);
 // Keeps the names that end with `suffix`: appended to `output`, or, when
 // `output` is `input`, the other names are removed in place (order kept).

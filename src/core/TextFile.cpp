@@ -138,30 +138,52 @@ std::string NormalizeLineEnds(const std::string& text)
   return result;
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes)
+bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* failure)
 {
   bytes.clear();
-  std::ifstream in(NormalizePath(path), std::ios::binary);
-  if (!in)
-    return false;
-  // Read in large pieces; a read error (a folder in the file's place) leaves
-  // the stream bad.
-  char piece[1 << 16];
-  while (in.read(piece, sizeof piece) || in.gcount() > 0)
-    bytes.append(piece, static_cast<std::size_t>(in.gcount()));
-  if (in.bad())
+  ReadFailure failed;
+  const std::string file = NormalizePath(path);
+  int descriptor = -1;
+  do
+    descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0)
+    failed.error = errno;
+  struct stat info
   {
-    bytes.clear();
-    return false;
+  };
+  if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  // Read in large pieces; a read error (a folder in the file's place) ends
+  // the read with the system's reason.
+  char piece[1 << 16];
+  while (descriptor >= 0)
+  {
+    const ssize_t got = ::read(descriptor, piece, sizeof piece);
+    if (got > 0)
+      bytes.append(piece, static_cast<std::size_t>(got));
+    else if (got == 0)
+      break;
+    else if (errno != EINTR)
+    {
+      failed.error = errno;
+      break;
+    }
   }
-  return true;
+  if (descriptor >= 0)
+    ::close(descriptor);
+  if (failure)
+    *failure = failed;
+  if (failed.Failed())
+    bytes.clear();
+  return !failed.Failed();
 }
 
-bool ReadTextFile(const std::string& path, std::string& text)
+bool ReadTextFile(const std::string& path, std::string& text, ReadFailure* failure)
 {
   text.clear();
   std::string raw;
-  if (!ReadFileBytes(path, raw))
+  if (!ReadFileBytes(path, raw, failure))
     return false;
   text = NormalizeLineEnds(raw);
   return true;

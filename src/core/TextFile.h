@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ReadFailure.h"
+
 #include <fstream>
 #include <iosfwd>
 #include <string>
@@ -17,12 +19,13 @@ std::string NormalizeLineEnds(const std::string& text);
 
 // Reads a whole file's bytes as they are (a binary file, or a text whose
 // exact bytes count, such as one that is hashed or put back later).
-// Returns false, leaving `bytes` empty, when it cannot be read.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
+// Returns false, leaving `bytes` empty, when it cannot be read; `failure`,
+// when given, gets what failed (nothing after a whole read).
+bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* failure = nullptr);
 
 // Reads a whole file with its line ends normalized.  Returns false, leaving
-// `text` empty, when it cannot be read.
-bool ReadTextFile(const std::string& path, std::string& text);
+// `text` empty, when it cannot be read, with `failure` as above.
+bool ReadTextFile(const std::string& path, std::string& text, ReadFailure* failure = nullptr);
 
 // std::getline that drops the CR of a CR LF line end.
 std::istream& ReadLine(std::istream& in, std::string& line);

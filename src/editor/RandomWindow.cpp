@@ -5,6 +5,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/Random.h"
+#include "core/ReadFailure.h"
 #include "core/TextFile.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
@@ -215,8 +216,17 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_SelectedPreset = 0;
 
   std::string text;
-  if (!Util::ReadTextFile(path, text))
+  Util::ReadFailure failure;
+  if (!Util::ReadTextFile(path, text, &failure))
   {
+    // A file that is there but cannot be read is never saved over: its
+    // presets would be lost.
+    if (!failure.Missing())
+    {
+      m_ReadProblem = Util::CannotRead("random presets file", path, failure);
+      EH_ERROR(m_ReadProblem + ". The default preset stands in, and \"Save\" leaves the file "
+                               "as it is.");
+    }
     CreateDefaultPreset();
     return;
   }

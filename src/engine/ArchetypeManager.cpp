@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
@@ -185,7 +186,9 @@ void ArchetypeManager::LoadArchetypes()
 {
   const std::string root = Util::File::GetDataDirectory() + kFolder;
   std::vector<std::string> folders{root};
-  Util::GetSubDirectories(root, folders);
+  // A folder that cannot be listed is reported once, naming it and why.
+  if (!Util::GetSubDirectories(root, folders))
+    return;
   for (const std::string& folder : folders)
   {
     std::vector<std::string> files;
@@ -221,7 +224,7 @@ std::string ArchetypeManager::UnknownComponentText(const std::string& name,
 }
 
 bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
-                                               std::string* stopWord)
+                                               std::string* stopWord, std::size_t* nameAtEnd)
 {
   std::istream& stream = serializer.stream;
   std::string word;
@@ -244,6 +247,16 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
       if (stopWord)
         *stopWord = word;
       return false;
+    }
+
+    // A name that ends the text (a save cut short right after it) has no
+    // block: nothing is added for it, so that the text does not pass for a
+    // whole one with a default component.
+    if (serializer.OnlyBlanksLeft())
+    {
+      if (nameAtEnd)
+        *nameAtEnd = serializer.ReadLineNumber();
+      return true;
     }
 
     if (word[0] == '~')
@@ -285,18 +298,25 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
                                                             bool mayRewrite, bool* cutShort)
 {
   auto serializer = std::make_unique<Util::Serializer>();
-  if (!serializer->OpenRead(path))
+  Util::ReadFailure failure;
+  if (!serializer->OpenRead(path, &failure))
+  {
+    EH_ERROR(Util::CannotRead("archetype file", path, failure) + "; the archetype " +
+             Util::GetFileName(path) + " is not loaded from it.");
     return nullptr;
+  }
   auto object = std::make_unique<GameObject>();
   std::string stopWord;
-  bool readToEnd = AddComponentsFromStream(*object, *serializer, &stopWord);
+  std::size_t nameAtEnd = 0;
+  bool readToEnd = AddComponentsFromStream(*object, *serializer, &stopWord, &nameAtEnd);
   object->SetName(Util::GetFileName(path));
   // A file that ends inside a block often reads to its end without a
   // failure: cut short (a write still in progress, a damaged copy), it holds
-  // less than its archetype.
+  // less than its archetype.  So does one that ends right after a
+  // component's name.
   const std::size_t openedAt = serializer->UnclosedBlockLine();
   if (cutShort)
-    *cutShort = openedAt != 0;
+    *cutShort = openedAt != 0 || nameAtEnd != 0;
   if (openedAt != 0)
   {
     readToEnd = false;
@@ -304,6 +324,15 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     EH_ERROR("The archetype file ends inside the block that opens at line " +
              std::to_string(openedAt) + ": it was cut short.\nFile: " + path +
              "\nLine: " + std::to_string(openedAt) + "\nThe file is not rewritten.");
+  }
+  else if (nameAtEnd != 0)
+  {
+    readToEnd = false;
+    m_Unfinished.insert(path);
+    EH_ERROR("The archetype file ends right after a component's name, without its block: it "
+             "was cut short.\nFile: " +
+             path + "\nLine: " + std::to_string(nameAtEnd) +
+             "\nThe component is not added, and the file is not rewritten.");
   }
   else if (readToEnd && serializer->ReadErrors() != 0)
   {

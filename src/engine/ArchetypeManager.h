@@ -81,14 +81,16 @@ public:
   // Loads every "*.txt" file of "Archetypes/" in the data folder, then those
   // of every folder below it, and watches each.
   void LoadArchetypes();
-  // A new archetype object read from the file, or null when the file cannot
-  // be opened.  Does not enter it in the manager.  Under the remove-file-
+  // A new archetype object read from the file, or null (an ERROR naming the
+  // file and the system's reason) when the file cannot be read.  Does not
+  // enter it in the manager.  Under the remove-file-
   // errors flag and with mayRewrite the file is written back in normalised
   // form, but only a regular file inside the data folder (not one reached
   // through a link) and only after a backup was made.  A file that does not
   // read to its end is reported, never written back, and refused by
   // SaveArchetype until it reads whole again; so is a file that ends inside
-  // an open block (cut short), for which `cutShort` is set when given.
+  // an open block or right after a component's name (cut short), for which
+  // `cutShort` is set when given.
   std::unique_ptr<GameObject> LoadArchetype(const std::string& path, bool mayRewrite = true,
                                             bool* cutShort = nullptr);
   // The watcher's callback: loads the file (never writing it back) and
@@ -104,9 +106,12 @@ public:
   // a file with its name and line, every later one by a text that is the
   // same for all of them, which the log counts.  A second block of a type
   // reads into the same component, with a warning.  Under the remove-file-
-  // errors flag neither is reported.
+  // errors flag neither is reported.  A name that the text ends with (no
+  // block follows) adds nothing and ends the reading; its line goes to
+  // `nameAtEnd` when given.
   static bool AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
-                                      std::string* stopWord = nullptr);
+                                      std::string* stopWord = nullptr,
+                                      std::size_t* nameAtEnd = nullptr);
 
   // The id of the name; 0 for a name that the manager does not hold.
   static unsigned Find(const std::string& name);

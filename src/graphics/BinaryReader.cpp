@@ -1,5 +1,6 @@
 #include "graphics/BinaryReader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -94,26 +95,36 @@ bool BinaryReader::CanHold(uint64_t count, uint64_t minimumBytes, const char* wh
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, Util::ReadFailure* failure)
 {
   bytes.clear();
+  if (failure)
+    *failure = Util::ReadFailure();
   // A folder opens like a file here but has no bytes to read (and no size).
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
-    return false;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error)
-    return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return false;
-  bytes.resize(static_cast<size_t>(size));
-  if (size > 0 &&
-      !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+  bool read = std::filesystem::is_regular_file(path, error);
+  const std::uintmax_t size = read ? std::filesystem::file_size(path, error) : 0;
+  read = read && !error;
+  std::ifstream file;
+  if (read)
+    file.open(path, std::ios::binary);
+  read = read && file;
+  if (read)
   {
-    bytes.clear();
-    return false;
+    bytes.resize(static_cast<size_t>(size));
+    read = size == 0 ||
+           file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
   }
-  return true;
+  if (read)
+    return true;
+  bytes.clear();
+  if (failure)
+  {
+    // The system's reason, asked again of the file itself.
+    *failure = Util::ProbeRead(path);
+    if (!failure->Failed())
+      failure->error = EIO;
+  }
+  return false;
 }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ReadFailure.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,6 +55,7 @@ private:
 };
 
 // Reads a whole file in binary; false (and `bytes` empty) when it cannot be
-// opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+// opened or read, with `failure`, when given, saying why.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
+                   Util::ReadFailure* failure = nullptr);
 }

@@ -63,8 +63,14 @@ void ImGuiStage::CreateImGuiBuffer()
     desc.CPUAccessFlags = Gpu::CpuAccess::Write;
     m_VertexBuffer = device->CreateBuffer(desc, nullptr);
   }
+  // Its size follows what the GUI draws: a size the device refuses leaves
+  // the GUI undrawn, and the next frame that needs the buffer tries again.
   if (!m_VertexBuffer)
-    EH_FATAL("Failed To Create Vertex Buffer");
+  {
+    EH_ERROR("Failed To Create Vertex Buffer of the GUI for " + std::to_string(m_Capacity) +
+             " vertices; the GUI is not drawn until it can be made.");
+    m_Capacity = 0;
+  }
 }
 
 // The lists are indexed; each is written out as plain vertices in index

@@ -160,8 +160,13 @@ void LightManager::CreateLightListBuffer(int32_t width, int32_t height)
     desc.BindFlags = Gpu::BindFlag::ShaderResource | Gpu::BindFlag::UnorderedAccess;
     m_LightList = device->CreateTexture3D(desc, nullptr);
   }
+  // Its size follows the window (a resolution from the settings file): a
+  // size the device refuses leaves the per-tile lighting without its list,
+  // and a later resize tries again.
   if (!m_LightList)
-    EH_FATAL("Failed To Create 3D Texture Buffer");
+    EH_ERROR("Failed To Create 3D Texture Buffer of " + std::to_string(tilesX) + " x " +
+             std::to_string(tilesY) + " tiles for a window of " + std::to_string(width) + " x " +
+             std::to_string(height) + " pixels; the per-tile lighting lights nothing.");
   m_LightListView.reset();
   m_LightListAccess.reset();
   if (device && m_LightList)

@@ -1,5 +1,6 @@
 #include "graphics/MeshFileReader.h"
 
+#include "core/ReadFailure.h"
 #include "graphics/KeyRecord.h"
 
 #include <cmath>
@@ -70,9 +71,10 @@ bool ParentsFormLoop(const std::vector<uint32_t>& parents)
 
 MeshFileReader::MeshFileReader(const std::string& path) : m_Reader(nullptr, 0)
 {
-  if (!ReadWholeFile(path, m_Bytes))
+  Util::ReadFailure failure;
+  if (!ReadWholeFile(path, m_Bytes, &failure))
   {
-    Fail(path + ": the file cannot be read");
+    Fail(Util::CannotRead("mesh file", path, failure));
     return;
   }
   m_Reader = BinaryReader(m_Bytes.data(), m_Bytes.size());
@@ -151,6 +153,14 @@ bool MeshFileReader::ReadMesh(uint32_t& kind, std::vector<Vertex>& vertices,
   if (vertexCount == 0)
   {
     m_Reader.Fail("the mesh has no vertices");
+    return FailFromReader();
+  }
+  // Models draw their triangles through the index list: without one (a
+  // file whose writer left the indices out) the mesh would draw nothing.
+  if (indexCount == 0)
+  {
+    m_Reader.Fail("the mesh has " + std::to_string(vertexCount) +
+                  " vertices but no indices, so it would draw nothing");
     return FailFromReader();
   }
 

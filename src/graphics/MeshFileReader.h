@@ -35,7 +35,8 @@ struct MeshFileContents
 //
 // The whole file is read into memory first and every count and index is
 // checked against the bytes left and its bounds before anything is sized or
-// used: vertex and index counts, a mesh without vertices, an index count that
+// used: vertex and index counts, a mesh without vertices or without indices
+// (which would draw nothing), an index count that
 // is not a multiple of 3, positions that are not finite numbers, indices past
 // the vertices, bone parents past the bones or forming a loop,
 // track bones past the bones, counts of clips, tracks and keys.  A check that

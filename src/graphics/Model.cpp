@@ -44,7 +44,7 @@ Model::~Model()
   m_VertexBuffer.reset();
 }
 
-void Model::CreateVertexBuffer(Platform::Gpu::Device& device)
+bool Model::CreateVertexBuffer(Platform::Gpu::Device& device)
 {
   m_VertexBuffer.reset();
   Platform::Gpu::BufferDesc desc;
@@ -55,14 +55,13 @@ void Model::CreateVertexBuffer(Platform::Gpu::Device& device)
   data.pSysMem = m_Vertices.data();
   if (!m_Vertices.empty())
     m_VertexBuffer = device.CreateBuffer(desc, &data);
-  if (!m_VertexBuffer)
-    EH_FATAL("Failed To Create Vertex Buffer");
+  return m_VertexBuffer != nullptr;
 }
 
-void Model::CreateIndexBuffer(Platform::Gpu::Device& device)
+bool Model::CreateIndexBuffer(Platform::Gpu::Device& device)
 {
   if (m_Indices.empty())
-    return;
+    return true;
   m_IndexBuffer.reset();
   Platform::Gpu::BufferDesc desc;
   desc.ByteWidth = static_cast<uint32_t>(sizeof(uint32_t) * m_Indices.size());
@@ -71,8 +70,7 @@ void Model::CreateIndexBuffer(Platform::Gpu::Device& device)
   Platform::Gpu::SubresourceData data;
   data.pSysMem = m_Indices.data();
   m_IndexBuffer = device.CreateBuffer(desc, &data);
-  if (!m_IndexBuffer)
-    EH_FATAL("Failed To Create Index Buffer");
+  return m_IndexBuffer != nullptr;
 }
 
 uint32_t Model::Bind(Platform::Gpu::DeviceContext& context) const

@@ -45,12 +45,12 @@ public:
   uint32_t GetIndexCount() const { return static_cast<uint32_t>(m_Indices.size()); }
 
   // Immutable buffers of the vertex list (72 bytes a vertex) and of the
-  // index list (none for an empty list).  A failure raises the report
-  // "Failed To Create Vertex Buffer" or "Failed To Create Index Buffer" and
-  // leaves the buffer null; a model without vertices cannot have a vertex
-  // buffer.
-  void CreateVertexBuffer(Platform::Gpu::Device& device);
-  void CreateIndexBuffer(Platform::Gpu::Device& device);
+  // index list (none for an empty list).  False when the device made no
+  // buffer (the buffer stays null, and the model draws nothing); a model
+  // without vertices cannot have a vertex buffer.  The model's owner reports
+  // the failure, naming the model.
+  bool CreateVertexBuffer(Platform::Gpu::Device& device);
+  bool CreateIndexBuffer(Platform::Gpu::Device& device);
   const Platform::Gpu::BufferPtr& GetVertexBuffer() const { return m_VertexBuffer; }
   const Platform::Gpu::BufferPtr& GetIndexBuffer() const { return m_IndexBuffer; }
 

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "graphics/BinaryReader.h"
 #include "graphics/MeshFileReader.h"
 #include "graphics/ModelShapes.h"
@@ -28,6 +29,13 @@ void ReportRefusedMesh(const std::string& lowerName, const std::string& message)
 {
   ReportBadFile("Graphics::ModelManager::LoadMesh",
                 message + "; the built-in box stands in for the model \"" + lowerName + "\"");
+}
+
+// How reports name a model: "the model "tree"", with " of "<file>"" when it
+// was read from a file.
+std::string ModelText(const std::string& name, const std::string& path)
+{
+  return "the model \"" + name + "\"" + (path.empty() ? std::string() : " of \"" + path + "\"");
 }
 
 bool EndsWith(const std::string& text, const std::string& ending)
@@ -62,12 +70,24 @@ std::unique_ptr<Model> ModelManager::NewModel()
   return std::make_unique<Model>(m_NextId++);
 }
 
-void ModelManager::CreateBuffers(Model& model)
+void ModelManager::CreateBuffers(Model& model, const std::string& what)
 {
   if (!m_Device)
     return;
-  model.CreateVertexBuffer(*m_Device);
-  model.CreateIndexBuffer(*m_Device);
+  // The model stays registered without the buffer: it draws nothing, and
+  // the game goes on.
+  if (!model.CreateVertexBuffer(*m_Device))
+    ReportBadFile(
+      "Graphics::ModelManager::CreateBuffers",
+      "Failed To Create Vertex Buffer of " + what + " (" +
+        std::to_string(model.GetVertices().size()) + " vertices" +
+        (model.GetVertices().empty() ? std::string() : ": " + m_Device->GetLastError()) +
+        "); it draws nothing");
+  if (!model.CreateIndexBuffer(*m_Device))
+    ReportBadFile("Graphics::ModelManager::CreateBuffers",
+                  "Failed To Create Index Buffer of " + what + " (" +
+                    std::to_string(model.GetIndexCount()) +
+                    " indices: " + m_Device->GetLastError() + "); it draws nothing");
 }
 
 void ModelManager::MapName(const std::string& name, Model* model)
@@ -87,7 +107,7 @@ std::unique_ptr<Model> ModelManager::CreateBox(float edge)
 {
   std::unique_ptr<Model> model = NewModel();
   ModelShapes::Box(edge, model->GetVertices(), model->GetIndices());
-  CreateBuffers(*model);
+  CreateBuffers(*model, ModelText("box", ""));
   return model;
 }
 
@@ -100,7 +120,7 @@ std::unique_ptr<Model> ModelManager::CreateSphere(float radius)
 {
   std::unique_ptr<Model> model = NewModel();
   ModelShapes::Sphere(radius, model->GetVertices(), model->GetIndices());
-  CreateBuffers(*model);
+  CreateBuffers(*model, ModelText("sphere", ""));
   return model;
 }
 
@@ -108,7 +128,7 @@ std::unique_ptr<Model> ModelManager::CreateFullScreenQuad(float size)
 {
   std::unique_ptr<Model> model = NewModel();
   ModelShapes::FullScreenQuad(size, model->GetVertices(), model->GetIndices());
-  CreateBuffers(*model);
+  CreateBuffers(*model, ModelText("FullScreenQuad", ""));
   return model;
 }
 
@@ -175,7 +195,7 @@ Model* ModelManager::AddModel(const std::string& name, const std::vector<Vertex>
   std::unique_ptr<Model> model = NewModel();
   model->GetVertices() = vertices;
   model->GetIndices() = indices;
-  CreateBuffers(*model);
+  CreateBuffers(*model, ModelText(name, ""));
   m_AddedModels.insert(model.get());
   return Register(name, std::move(model));
 }
@@ -208,10 +228,11 @@ void ModelManager::RemoveModel(const std::string& name)
 Model* ModelManager::LoadMesh(const std::string& name, const std::string& path)
 {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes))
+  Util::ReadFailure failure;
+  if (!ReadWholeFile(path, bytes, &failure))
   {
     ++m_NextId;
-    ReportRefusedMesh(LowerName(name), path + ": the mesh file cannot be read");
+    ReportRefusedMesh(LowerName(name), Util::CannotRead("mesh file", path, failure));
     return nullptr;
   }
   return LoadMesh(name, bytes.data(), bytes.size(), path);
@@ -232,17 +253,19 @@ Model* ModelManager::LoadMesh(const std::string& name, const uint8_t* data, size
   model->GetVertices() = std::move(contents.vertices);
   model->GetIndices() = std::move(contents.indices);
   model->GetSkeleton() = std::move(contents.skeleton);
-  CreateBuffers(*model);
+  CreateBuffers(*model, ModelText(name, path));
   return Register(name, std::move(model));
 }
 
 GlobalAnimationSet* ModelManager::LoadAnimationSet(const std::string& name, const std::string& path)
 {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes))
+  Util::ReadFailure failure;
+  if (!ReadWholeFile(path, bytes, &failure))
   {
     ReportBadFile("Graphics::ModelManager::LoadAnimationSet",
-                  path + ": the animation file cannot be read");
+                  Util::CannotRead("animation file", path, failure) +
+                    "; its animations are left out");
     return nullptr;
   }
   return LoadAnimationSet(name, bytes.data(), bytes.size(), path);

@@ -116,7 +116,9 @@ public:
 
 private:
   std::unique_ptr<Model> NewModel();
-  void CreateBuffers(Model& model);
+  // The model's buffers on the device; a failure is an ERROR naming the
+  // model as `what` says ("the model "tree" of "<file>"").
+  void CreateBuffers(Model& model, const std::string& what);
   // Takes the model into the list and maps the lower-cased name to it.
   Model* Register(const std::string& name, std::unique_ptr<Model> model);
   void MapName(const std::string& name, Model* model);

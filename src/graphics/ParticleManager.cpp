@@ -91,10 +91,11 @@ void ParticleManager::ReloadParticleSystem(const std::string& path)
   std::unique_ptr<ParticleSystem> fresh = ReadArchetype(old->GetPath(), &whole);
   if (!whole)
   {
-    // A file cut short (an editor still writing it) leaves the archetype and
-    // its live copies as they were; the complete write loads it again.
+    // A file cut short (an editor still writing it) or one that cannot be
+    // read leaves the archetype and its live copies as they were; the
+    // complete write loads it again.
     EH_WARNING("The particle system " + Stem(path) +
-               " keeps the version read before: its file was cut short: " + path);
+               " keeps the version read before: its file was cut short or cannot be read: " + path);
     return;
   }
   fresh->SetInstanceNumber(m_InstanceCounter++);

@@ -34,8 +34,8 @@ public:
   void RemoveInstance(ParticleSystem* system);
   // The watch callback: rebuilds the archetype read from the path and
   // refreshes its live copies.  A path no archetype was read from is ignored;
-  // a file cut short (ending inside a block) leaves the archetype and its
-  // copies as they were.
+  // a file cut short (ending inside a block) or one that cannot be read
+  // leaves the archetype and its copies as they were.
   void ReloadParticleSystem(const std::string& path);
 
   ParticleSystem* FindArchetype(const std::string& name) const;

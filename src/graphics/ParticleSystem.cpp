@@ -1,11 +1,14 @@
 #include "graphics/ParticleSystem.h"
 
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "graphics/GraphicsSpace.h"
 #include "graphics/ParticleManager.h"
 #include "reflection/Registrar.h"
 #include "reflection/ScriptValue.h"
 #include "reflection/Serializer.h"
+
+#include <lua.hpp>
 
 #include <algorithm>
 
@@ -106,7 +109,13 @@ void ParticleSystem::AddEmitter(std::unique_ptr<ParticleEmitter> emitter)
 bool ParticleSystem::Load()
 {
   Util::Serializer serializer;
-  serializer.OpenRead(m_FileName);
+  Util::ReadFailure failure;
+  if (!serializer.OpenRead(m_FileName, &failure))
+  {
+    EH_ERROR(Util::CannotRead("particle-system file", m_FileName, failure) +
+             "; the particle system has no emitters until the file can be read.");
+    return false;
+  }
   std::string name;
   // A failed stream (no file, end of file) ends the reading at once.
   while (serializer.stream >> name && name != "}")
@@ -212,9 +221,13 @@ int ParticleSystem::GetProperty(lua_State* state, const char* name)
   return 0;
 }
 
-void ParticleSystem::SetProperty(const char*, lua_State*)
+void ParticleSystem::SetProperty(const char* name, lua_State* state)
 {
-  EH_FATAL("Why are you trying to set something on the particle system?");
+  // Emitters are read by name, never replaced: the script learns at once.
+  luaL_error(state,
+             "a particle system takes no value for \"%s\": its names are its emitters, "
+             "which scripts read but do not replace",
+             name);
 }
 
 // ---- registration -------------------------------------------------------------------

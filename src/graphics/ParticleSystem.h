@@ -141,7 +141,9 @@ public:
   // Load), until the end of the file or a "}" where a name would stand.
   // False (with an error naming the file and the line where the open block
   // began) when the file ends inside a block: it was cut short, and the
-  // emitters hold only what came before the cut.
+  // emitters hold only what came before the cut.  False too (with an error
+  // naming the file and the system's reason) when the file cannot be read:
+  // there are no emitters then.
   bool Load();
   // A copy with the same path and archetype number and cloned emitters,
   // not an archetype; the caller gives it its instance number.
@@ -162,7 +164,8 @@ public:
   const std::vector<std::unique_ptr<ParticleEmitter>>& Emitters() const { return m_Emitters; }
   // Script reads of unregistered names: the first emitter of that name.
   int GetProperty(lua_State* state, const char* name);
-  // Script writes of unregistered names are refused.
+  // Script writes of unregistered names are refused with a Lua error naming
+  // the name.
   void SetProperty(const char* name, lua_State* state);
 
   const std::string& GetPath() const { return m_FileName; }

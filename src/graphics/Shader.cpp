@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "graphics/GraphicsEngine.h"
@@ -197,10 +198,20 @@ bool Shader::CompileSteps()
   std::string text;
   if (m_FromMemory)
     text = m_Source;
-  else if (!Util::ReadTextFile(m_Path, text))
+  else
   {
-    m_Valid = false;
-    return false;
+    Util::ReadFailure failure;
+    if (!Util::ReadTextFile(m_Path, text, &failure))
+    {
+      // A file that went away is no stage any more; one that is there but
+      // cannot be read is named with the reason.
+      if (!failure.Missing())
+        EH_ERROR(Util::CannotRead("shader stage", m_Path, failure) +
+                 "; the stage is left out, so the programs that use it draw nothing until it "
+                 "can be read again.");
+      m_Valid = false;
+      return false;
+    }
   }
 
   ShaderPreprocessor& preprocessor = ShaderPreprocessor::Get();
@@ -213,17 +224,16 @@ bool Shader::CompileSteps()
   }
 
   // The stage table is indexed only with a stage it has.
+  // The preprocessor reports a description without a stage type; "Type
+  // Flag" passes it as a stage that does not exist, which is refused here.
   m_Type = description.Type;
-  if (m_Type == ShaderType::None)
-  {
-    EH_FATAL("ShaderType None returned from Preprocess");
-    m_Valid = false;
-    return false;
-  }
   m_StageFunctions = StageFunctions(m_Type);
   if (!m_StageFunctions)
   {
-    EH_FATAL("Unknown ShaderType returned from Preprocess");
+    const std::string type = std::to_string(static_cast<int>(m_Type));
+    EH_ERROR("The shader stage \"" + m_SourceName +
+             "\" names no stage its description can have (type " + type +
+             "); the stage is left out.\nFile: " + m_SourceName);
     m_Valid = false;
     return false;
   }
@@ -236,6 +246,12 @@ bool Shader::CompileSteps()
     m_Samplers[i].State =
       device ? device->CreateSamplerState(description.Samplers[i].Desc) : nullptr;
     m_Samplers[i].Name = description.Samplers[i].Name;
+    // A description the device refuses (a value out of its range) leaves
+    // the sampler unbound: the stage samples with the default settings.
+    if (device && !m_Samplers[i].State)
+      EH_ERROR("The device made no sampler state \"" + m_Samplers[i].Name +
+               "\" of the shader stage \"" + m_SourceName + "\" (" + device->GetLastError() +
+               "); the stage samples with the default settings there.");
   }
 
   m_Code.reset();
@@ -255,25 +271,32 @@ bool Shader::CompileSteps()
   }
   m_Code = code;
 
+  for (const std::string& path : m_Includes)
+    includes.AddShaderInclude(path, this);
+
+  // The device refuses code that its own compiler does not take (a stage the
+  // front end passed): the stage is left out like one that does not compile.
+  // Without a device (the compiler alone) the stage has its code and
+  // reflection but no object on a device.
   m_Shader = device ? m_StageFunctions->Create(*device, m_Code) : nullptr;
-  if (!m_Shader)
-    EH_FATAL("Failed to create shader.");
+  if (device && !m_Shader)
+  {
+    EH_ERROR("The device made no shader of the stage \"" + m_SourceName +
+             "\"; the programs that use it draw nothing until it is mended:\n" +
+             device->GetLastError());
+    m_Valid = false;
+    return false;
+  }
 
   const Platform::ShaderReflection* reflection = nullptr;
   if (!preprocessor.Reflect(m_SourceName, m_Code, &reflection))
   {
-    for (const std::string& path : m_Includes)
-      includes.AddShaderInclude(path, this);
     m_Valid = false;
     return false;
   }
   m_Flags = description.Flags;
-  Reflect(*reflection);
-
-  for (const std::string& path : m_Includes)
-    includes.AddShaderInclude(path, this);
-  m_Valid = true;
-  return true;
+  m_Valid = Reflect(*reflection);
+  return m_Valid;
 }
 
 bool Shader::PlanCompile(const std::string& path, CompileRequest& request)
@@ -344,7 +367,7 @@ void Shader::ClearReflection()
   m_Variables.clear();
 }
 
-void Shader::Reflect(const Platform::ShaderReflection& reflection)
+bool Shader::Reflect(const Platform::ShaderReflection& reflection)
 {
   using Platform::ShaderInputType;
   const std::shared_ptr<Gpu::Device> device = GraphicsEngine::Get().GetDevice();
@@ -372,8 +395,15 @@ void Shader::Reflect(const Platform::ShaderReflection& reflection)
       device ? device->CreateInputLayout(m_InputElements.data(),
                                          static_cast<uint32_t>(m_InputElements.size()), *m_Code)
              : nullptr;
-    if (!m_InputLayout)
-      EH_FATAL("Failed To Create the Input Layout");
+    if (device && !m_InputLayout)
+    {
+      // An input the vertex stage cannot be fed (a format vertex input
+      // cannot read) leaves the stage out.
+      EH_ERROR("The device made no input layout of the vertex stage \"" + m_SourceName +
+               "\"; the programs that use it draw nothing until it is mended:\n" +
+               device->GetLastError());
+      return false;
+    }
   }
 
   for (const Platform::ConstantBufferDesc& buffer : reflection.ConstantBuffers)
@@ -436,6 +466,7 @@ void Shader::Reflect(const Platform::ShaderReflection& reflection)
     case ShaderInputType::TBuffer: break;
     }
   }
+  return true;
 }
 
 void Shader::Bind(Gpu::DeviceContext& context)

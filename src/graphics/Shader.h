@@ -199,8 +199,9 @@ private:
 
   // The steps of Compile; false when one fails.
   bool CompileSteps();
-  // Fills the tables from the reflection of freshly compiled code.
-  void Reflect(const Platform::ShaderReflection& reflection);
+  // Fills the tables from the reflection of freshly compiled code; false
+  // (reported) when the device makes no input layout of a vertex stage.
+  bool Reflect(const Platform::ShaderReflection& reflection);
   // Releases everything reflection made (and the samplers).
   void ClearReflection();
   void WithdrawIncludes();

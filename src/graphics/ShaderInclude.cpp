@@ -1,6 +1,7 @@
 #include "graphics/ShaderInclude.h"
 
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/TextFile.h"
 #include "graphics/Shader.h"
 
@@ -55,9 +56,11 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
   *data = nullptr;
   *size = 0;
   std::string path;
+  // Only the two kinds of include exist: another is a broken build.
   if (!PathOf(type, fileName, path))
   {
-    EH_FATAL("I have no idea what happened.");
+    EH_FATAL("An include of an unknown kind (" + std::to_string(static_cast<int>(type)) +
+             ") asked for \"" + fileName + "\".");
     return false;
   }
 
@@ -87,9 +90,20 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
   }
   catch (const std::exception& error)
   {
-    EH_FATAL(error.what());
+    // The read itself reports no failure by throwing: what comes here is
+    // memory exhausted.
+    EH_FATAL("Reading the shader include file \"" + path + "\" failed: " + error.what());
     return false;
   }
+}
+
+std::string ShaderInclude::OpenFailure(IncludeType type, const std::string& fileName) const
+{
+  std::string path;
+  if (!PathOf(type, fileName, path))
+    return std::string();
+  const Util::ReadFailure failure = Util::ProbeRead(path);
+  return failure.Failed() ? Util::CannotRead("shader include file", path, failure) : std::string();
 }
 
 void ShaderInclude::Close(const char* data)

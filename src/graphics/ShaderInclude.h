@@ -24,6 +24,8 @@ public:
   bool Open(IncludeType type, const std::string& fileName, const char** data,
             size_t* size) override;
   void Close(const char* data) override;
+  // The file the include names and why it cannot be read.
+  std::string OpenFailure(IncludeType type, const std::string& fileName) const override;
   // The include file's path as under the data folder ("Shaders/Globals.hlsl"),
   // as a stage file is named in messages.
   std::string MessageName(IncludeType type, const std::string& fileName) const override;

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "graphics/GraphicsEngine.h"
 #include "platform/Image.h"
 #include "platform/gpu/Device.h"
@@ -66,6 +67,35 @@ std::string DeviceRefusal(const Platform::Image& image)
 {
   return "the device made no texture of " + std::to_string(image.GetWidth()) + " x " +
          std::to_string(image.GetHeight()) + " pixels";
+}
+
+// Why the file gave no texture: the system's reason when the file itself
+// cannot be read, else what the decoder or the device said.
+std::string FailureText(const std::string& path, const std::string& reason)
+{
+  const Util::ReadFailure failure = Util::ProbeRead(path);
+  if (failure.Failed())
+    return Util::CannotRead("texture", path, failure) + ".";
+  return "File \"" + path + "\" could not be read into a texture: " + reason + ".";
+}
+
+// The stand-in of a missing "MISSING_TEXTURE.png": 8 x 8 pixels, a chequer
+// of magenta and black squares of 4 pixels.
+Platform::Image BuiltInMissingPicture()
+{
+  constexpr uint32_t kSide = 8;
+  std::vector<uint8_t> pixels;
+  pixels.reserve(kSide * kSide * 4);
+  for (uint32_t y = 0; y < kSide; ++y)
+    for (uint32_t x = 0; x < kSide; ++x)
+    {
+      const bool magenta = ((x / 4) + (y / 4)) % 2 == 0;
+      const uint8_t pixel[4] = {uint8_t(magenta ? 255 : 0), 0, uint8_t(magenta ? 255 : 0), 255};
+      pixels.insert(pixels.end(), pixel, pixel + 4);
+    }
+  Platform::Image image;
+  image.Assign(kSide, kSide, std::move(pixels));
+  return image;
 }
 
 // Decodes the files, and makes their mip levels, on several threads:
@@ -169,12 +199,20 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
   m_Textures.clear();
   m_Names.clear();
 
+  const std::string missingPath = m_TextureFolder + "MISSING_TEXTURE.png";
   Platform::Image missing;
+  std::string missingReason;
   m_MissingTexture = Texture();
-  if (missing.LoadFile(m_TextureFolder + "MISSING_TEXTURE.png"))
+  if (missing.LoadFile(missingPath, &missingReason))
     m_MissingTexture = CreateTexture(missing);
   if (!m_MissingTexture.View)
-    EH_FATAL("File \"MISSING_TEXTURE.png\" could not be read into a texture.");
+  {
+    // Textures of unknown names still show a texture that stands out: a
+    // chequer of magenta and black made here.
+    m_MissingTexture = CreateTexture(BuiltInMissingPicture());
+    EH_ERROR(FailureText(missingPath, missingReason) +
+             " A magenta and black chequer stands in for missing textures.");
+  }
   m_Textures.push_back(m_MissingTexture);
 
   Platform::Image font;
@@ -247,8 +285,7 @@ void TextureManager::AddTexture(const std::string& key, const std::string& path,
     // A file that is no picture (a read-me, a format the reader does not
     // know) costs its own name only: the game goes on, and the name shows
     // the missing texture unless a picture of that name was loaded before.
-    EH_ERROR("File \"" + path + "\" could not be read into a texture: " + reason +
-             ". The missing texture stands in for it.");
+    EH_ERROR(FailureText(path, reason) + " The missing texture stands in for it.");
     m_Names.emplace(key, 0);
     return;
   }

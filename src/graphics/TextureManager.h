@@ -27,7 +27,8 @@ struct Texture
 // The textures of the data folder's "3DTextures/", decoded once at start-up
 // and handed out by a case-insensitive name: the file name without its last
 // extension.  Index 0 is the missing-texture picture
-// ("3DTextures/MISSING_TEXTURE.png"), which every unknown name receives;
+// ("3DTextures/MISSING_TEXTURE.png", or a built-in chequer of magenta and
+// black when that file gives no texture), which every unknown name receives;
 // index 1 is the GUI font picture under the name "imgui".  Textures are never
 // unloaded, and the list never grows after InitTextureManager, so the
 // pointers GetTexture returns stay valid for the manager's life.
@@ -40,8 +41,8 @@ public:
 
   // Loads the built-in textures and every file of the data folder's
   // "3DTextures/" (the data folder is given, or the program's).  Each file
-  // that is no picture is an ERROR naming it and the decoder's reason; its
-  // name gives the missing texture.
+  // that cannot be read or is no picture is an ERROR naming it and the
+  // system's or the decoder's reason; its name gives the missing texture.
   void InitTextureManager();
   void InitTextureManager(const std::string& dataFolder);
   // Decodes one file and maps `key` (used as given) to it, replacing an

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "math/Color.h"
@@ -67,14 +68,20 @@ void ParticleAttribute::LoadTemplate(const std::string& name)
   m_Source.clear();
   m_Code.clear();
   m_CodeLines.clear();
-  if (!Util::ReadTextFile(path, m_Source))
+  Util::ReadFailure failure;
+  m_TemplateRead = Util::ReadTextFile(path, m_Source, &failure);
+  if (!m_TemplateRead)
   {
-    EH_ERROR("\"" + path + "\", the template of the attribute " + name + " of " +
-             (m_Emitter ? m_Emitter->Description() : std::string("no emitter")) +
-             ", cannot be read: the attribute adds no code to the emitter's update shader");
+    EH_ERROR(Util::CannotRead("template shader", path, failure) + "; the attribute " + name +
+             " of " + Owner() + " adds no code to the emitter's update shader.");
     return;
   }
   m_Loaded = true;
+}
+
+std::string ParticleAttribute::Owner() const
+{
+  return m_Emitter ? m_Emitter->Description() : std::string("no emitter");
 }
 
 void ParticleAttribute::ReplaceMarkerText(const std::string& property, const std::string& literal)
@@ -120,26 +127,46 @@ void ParticleAttribute::ReplaceMarkers(const std::string& property, const Math::
   ReplaceMarkerText(property, Literal(value));
 }
 
-void ParticleAttribute::CutTemplate()
+bool ParticleAttribute::CutTemplate()
 {
+  m_Code.clear();
+  m_CodeLines.clear();
+  std::map<std::string, std::string> code;
+  std::map<std::string, int> lines;
   size_t at = 0;
   while (true)
   {
     const size_t open = m_Source.find(kOpen, at);
     if (open == std::string::npos)
-      return;
+      break;
     const size_t close = m_Source.find(kClose, open + 2);
-    if (close == std::string::npos)
-      return;
-    const size_t end = m_Source.find(kEnd, close + 2);
-    if (end == std::string::npos)
-      return;
-    const std::string tag = m_Source.substr(open + 2, close - open - 2);
-    m_Code[tag] = m_Source.substr(close + 2, end - close - 2);
-    m_CodeLines[tag] =
+    // An end marker outside a block opens nothing.
+    if (close == open + 2)
+    {
+      at = close + 2;
+      continue;
+    }
+    const size_t end = close == std::string::npos ? close : m_Source.find(kEnd, close + 2);
+    const int line =
       1 + static_cast<int>(std::count(m_Source.begin(), m_Source.begin() + open, '\n'));
+    if (end == std::string::npos)
+    {
+      // A template cut short (a save still being written) would give the
+      // blocks before the cut and lose the rest without a word: it gives none.
+      EH_ERROR("The template shader ends inside the marker or block that opens at line " +
+               std::to_string(line) + ": it was cut short.  The attribute " + m_Name + " of " +
+               Owner() + " adds no code from it until it is whole.\nFile: " + TemplatePath(m_Name) +
+               "\nLine: " + std::to_string(line));
+      return false;
+    }
+    const std::string tag = m_Source.substr(open + 2, close - open - 2);
+    code[tag] = m_Source.substr(close + 2, end - close - 2);
+    lines[tag] = line;
     at = end + 4;
   }
+  m_Code = std::move(code);
+  m_CodeLines = std::move(lines);
+  return true;
 }
 
 std::string ParticleAttribute::GetCode(const std::string& tag) const
@@ -161,8 +188,21 @@ std::string ParticleAttribute::TemplateName() const
 
 void ParticleAttribute::ReloadTemplate()
 {
+  // A change that cannot be read or was cut short (a save still being
+  // written) keeps the code read before; the complete write loads it again.
+  std::string source = m_Source;
+  std::map<std::string, std::string> code = m_Code;
+  std::map<std::string, int> lines = m_CodeLines;
   Attach(m_Emitter);
-  CutTemplate();
+  if (!m_TemplateRead || !CutTemplate())
+  {
+    m_Source = std::move(source);
+    m_Code = std::move(code);
+    m_CodeLines = std::move(lines);
+    EH_WARNING("The attribute " + m_Name + " of " + Owner() +
+               " keeps the template read before: " + TemplatePath(m_Name));
+    return;
+  }
   if (m_Emitter && m_Emitter->m_UpdateShader && m_Emitter->m_UpdateShader->m_Compiled)
     m_Emitter->m_UpdateShader->Generate();
 }

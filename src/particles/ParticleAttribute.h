@@ -50,8 +50,8 @@ public:
   virtual std::string ShortName() const { return "NULL"; }
 
   // Reads "TemplateShaders/<name>.hlsl" of the data folder into m_Source
-  // (empty, and reported naming the emitter, when it does not open); the
-  // first call watches the file.
+  // (empty, and reported naming the file, the system's reason and the
+  // emitter, when it cannot be read); the first call watches the file.
   void LoadTemplate(const std::string& name);
   // Replaces every marker "<<property>>" of m_Source by the value's literal.
   void ReplaceMarkers(const std::string& property, float value);
@@ -61,7 +61,9 @@ public:
   void ReplaceMarkers(const std::string& property, const Math::Color& value);
   // Cuts m_Source into the tagged blocks of m_Code (a later block of a tag
   // replaces an earlier one), noting where each block begins in the file.
-  void CutTemplate();
+  // A template that ends inside a marker or a block (cut short) gives no
+  // blocks at all: false, with an ERROR naming the file and the line.
+  bool CutTemplate();
   // The block of the tag, or an empty text.
   std::string GetCode(const std::string& tag) const;
   // The line of the template file on which the block of the tag begins (the
@@ -70,7 +72,8 @@ public:
   // The template's file in the data folder: "TemplateShaders/<name>.hlsl".
   std::string TemplateName() const;
   // The watch's callback: attach again, cut again, regenerate the emitter's
-  // update shader once it has been generated.
+  // update shader once it has been generated.  A template that cannot be
+  // read or was cut short keeps the blocks read before.
   void ReloadTemplate();
 
   // HLSL literals: "0.500000", "1"/"0", "float2(x,y);", "float3(x,y,z);",
@@ -84,12 +87,17 @@ public:
   std::string m_Source;
   std::string m_Name;
   bool m_Loaded = false;
+  // The last LoadTemplate read its file.
+  bool m_TemplateRead = false;
   std::map<std::string, std::string> m_Code;
   GpuParticleEmitter* m_Emitter = nullptr;
   // The line of the template file on which each block of m_Code begins.
   std::map<std::string, int> m_CodeLines;
 
 protected:
+  // The emitter as reports name it.
+  std::string Owner() const;
+
   // The base part of a clone: name, code blocks and the loaded flag; no
   // source, no emitter (the cloning emitter sets it), no watch.
   ParticleAttribute(const ParticleAttribute& other)

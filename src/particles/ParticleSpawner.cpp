@@ -151,8 +151,11 @@ void ParticleSpawner::SetProperty(const char* name, lua_State* state)
   if (!member)
     return;
   const Meta::Data* type = member->GetType();
-  const auto refuseConversion = [] {
-    EH_FATAL("Could not convert this type of variable on a particle system!");
+  // A value of another kind than the member's is a Lua error naming the
+  // member, the value's kind and the member's type; the member keeps its value.
+  const auto refuseConversion = [&] {
+    luaL_error(state, "the spawner's %s cannot take a %s value: it is a %s", name,
+               luaL_typename(state, -1), type ? type->GetName().c_str() : "value of no known type");
   };
   switch (lua_type(state, -1))
   {
@@ -211,7 +214,7 @@ void ParticleSpawner::SetProperty(const char* name, lua_State* state)
       }
     refuseConversion();
     return;
-  default: EH_FATAL("Setting this type of variable on a particle system is not supported."); return;
+  default: refuseConversion(); return;
   }
 }
 

@@ -54,7 +54,8 @@ public:
   // The type record's name ("ParticleSpawner_Sphere").
   std::string GetName() const;
 
-  // Script access to members by name (the spawner's type and its bases).
+  // Script access to members by name (the spawner's type and its bases).  A
+  // value the member cannot take is a Lua error naming the member.
   int GetProperty(lua_State* state, const char* name);
   void SetProperty(const char* name, lua_State* state);
 

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/TextFile.h"
 #include "engine/FileWatcher.h"
 #include "graphics/Shader.h"
@@ -108,27 +109,53 @@ std::string ParticleUpdateShader::ExpandTags(const std::string& text) const
 
 void ParticleUpdateShader::Generate()
 {
-  m_Source.clear();
-  m_Program.reset();
-  m_Shader.reset();
   m_Compiled = true;
   const std::string owner = m_Emitter ? m_Emitter->Description() : std::string("no emitter");
+  // A shader that works is kept when the new text cannot be read or does
+  // not compile (a template saved half-written, a slip in an edit): the
+  // particles move as before until the text is mended.
+  const bool working = m_Program && m_Shader && m_Shader->IsValid();
+  const char* const kept = "; the update shader generated before stays in use";
   std::string text;
-  if (!Util::ReadTextFile(TemplatePath(), text))
+  Util::ReadFailure failure;
+  if (!Util::ReadTextFile(TemplatePath(), text, &failure))
   {
     // Without the master template there is nothing to compile: the
     // emitter's particles are not simulated until the file is back.
-    EH_ERROR("\"" + TemplatePath() + "\", the master template of the particle update shaders, " +
-             "cannot be read: " + owner + " has no update shader, so its particles never move");
+    EH_ERROR(
+      Util::CannotRead("master template of the particle update shaders", TemplatePath(), failure) +
+      (working ? kept + std::string(" by ") + owner
+               : "; " + owner + " has no update shader, so its particles never move"));
+    if (!working)
+    {
+      m_Source.clear();
+      m_Program.reset();
+      m_Shader.reset();
+    }
     return;
   }
-  m_Source = ExpandTags(text);
-  m_Program = std::make_unique<Graphics::ShaderProgram>(kGeneratedProgramId);
-  m_Shader =
-    std::make_unique<Graphics::Shader>(m_Source, Graphics::Shader::FromMemory(), kTemplateName);
-  m_Program->SetComputeShader(m_Shader.get());
-  if (!m_Shader->IsValid())
+  std::string source = ExpandTags(text);
+  auto program = std::make_unique<Graphics::ShaderProgram>(kGeneratedProgramId);
+  auto shader =
+    std::make_unique<Graphics::Shader>(source, Graphics::Shader::FromMemory(), kTemplateName);
+  program->SetComputeShader(shader.get());
+  if (!shader->IsValid())
+  {
     EH_ERROR("The update shader of " + owner + " (" + kTemplateName +
-             " with its attributes' templates) does not compile, so its particles never move:\n" +
+             " with its attributes' templates) does not compile" +
+             (working ? std::string(kept) : std::string(", so its particles never move")) + ":\n" +
              ShaderPreprocessor::Get().m_LastReport);
+    if (working)
+    {
+      // The program leaves its stage before the stage goes.
+      program.reset();
+      return;
+    }
+  }
+  // The program leaves its stage before the stage goes.
+  m_Program.reset();
+  m_Shader.reset();
+  m_Source = std::move(source);
+  m_Shader = std::move(shader);
+  m_Program = std::move(program);
 }

@@ -28,7 +28,9 @@ public:
   // Watches the master template and generates the shader at once.
   void WatchTemplate();
   // Reads the master template, expands its tags and compiles the result
-  // into a new compute shader and program.
+  // into a new compute shader and program.  When the template cannot be
+  // read or the result does not compile, a working shader generated before
+  // stays in use (reported).
   void Generate();
   // The master template text with its tags replaced by the attributes' code.
   std::string ExpandTags(const std::string& text) const;

@@ -58,11 +58,11 @@ void Serializer::Reset(const std::string& name, Mode mode)
   stream.precision(6);
 }
 
-bool Serializer::OpenRead(const std::string& path)
+bool Serializer::OpenRead(const std::string& path, ReadFailure* failure)
 {
   Reset(path, Mode::Read);
   std::string text;
-  if (!ReadTextFile(path, text))
+  if (!ReadTextFile(path, text, failure))
   {
     m_Mode = Mode::Closed;
     stream.setstate(std::ios::failbit);
@@ -166,6 +166,27 @@ bool Serializer::ReadToEnd()
     if (word.compare(0, 2, "//") != 0)
       return false;
     SkipLine();
+  }
+  return true;
+}
+
+bool Serializer::OnlyBlanksLeft() const
+{
+  if (m_Mode != Mode::Read)
+    return false;
+  const char* at = m_Text.Next();
+  const char* const end = m_Text.End();
+  while (at != end)
+  {
+    if (IsSpace(static_cast<unsigned char>(*at)))
+      ++at;
+    else if (*at == '/' && at + 1 != end && at[1] == '/')
+    {
+      const void* lineEnd = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+      at = lineEnd ? static_cast<const char*>(lineEnd) : end;
+    }
+    else
+      return false;
   }
   return true;
 }

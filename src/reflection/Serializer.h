@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ReadFailure.h"
 #include "reflection/TextBuffer.h"
 #include "reflection/TypeOf.h"
 
@@ -55,8 +56,9 @@ public:
 
   // Open operations: depth back to 0, the name stored, the stream's state
   // cleared when the file is open and failed when not.  A file that cannot be
-  // opened is no error by itself: every read of the failed stream yields nothing.
-  bool OpenRead(const std::string& path);
+  // opened is no error by itself: every read of the failed stream yields
+  // nothing; `failure`, when given, says why it could not be read.
+  bool OpenRead(const std::string& path, ReadFailure* failure = nullptr);
   // A new (or emptied) file; it replaces the target when the serializer
   // closes.  A file that cannot be written (here or when the serializer
   // closes) is an ERROR naming it and the reason.
@@ -154,6 +156,10 @@ public:
   // True when no read failed and nothing but white space (and comments) is
   // left to read: the text was read to its end.  Consumes that white space.
   bool ReadToEnd();
+  // True when nothing but white space and "//" comments is left to read;
+  // unlike ReadToEnd it consumes nothing.  False when not reading.  Tells a
+  // text cut right after a name (whose value never came) from a whole one.
+  bool OnlyBlanksLeft() const;
   // The line (from 1) of the next character to read, for reports; 0 when the
   // serializer is not reading.
   std::size_t ReadLineNumber();

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
 #include "engine/ArchetypeManager.h"
@@ -202,7 +203,8 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
 
   auto room = std::make_unique<Room>();
   const std::string name = Util::GetFileName(path);
-  if (!FileExists(path))
+  const Util::ReadFailure failure = Util::ProbeRead(path);
+  if (failure.Missing())
   {
     // A file that went away (or never came) leaves the catalogue as it is:
     // the room it held stays usable and can still be saved again.
@@ -210,6 +212,14 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     return;
   }
   auto known = m_RoomIndex.find(name);
+  if (failure.Failed())
+  {
+    // A file that is there but cannot be read changes nothing either.
+    EH_ERROR(Util::CannotRead("room file", path, failure) +
+             (known == m_RoomIndex.end() ? "; the room " + name + " is left out of the rooms."
+                                         : "; the room " + name + " read before is kept."));
+    return;
+  }
   const auto knownPath = m_RoomPaths.find(name);
   if (knownPath != m_RoomPaths.end() && knownPath->second != path)
   {
@@ -275,10 +285,20 @@ void RoomManager::Forget(const Room* room)
 void RoomManager::LoadBiomes(const std::string& path)
 {
   Util::Serializer reader;
-  if (!reader.OpenRead(path))
+  Util::ReadFailure failure;
+  if (!reader.OpenRead(path, &failure))
   {
-    m_Biomes.clear();
-    m_Biomes["Cave"] = Biome();
+    // Without the file there is the one biome "Cave"; a file that is there
+    // but cannot be read keeps the biomes read before.
+    if (!failure.Missing())
+      EH_ERROR(Util::CannotRead("biome file", path, failure) +
+               (m_Biomes.empty() ? "; the one biome \"Cave\" stands in."
+                                 : "; the biomes read before stay."));
+    if (failure.Missing() || m_Biomes.empty())
+    {
+      m_Biomes.clear();
+      m_Biomes["Cave"] = Biome();
+    }
     return;
   }
   std::map<std::string, Biome> biomes;

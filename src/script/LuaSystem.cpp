@@ -17,6 +17,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/TextFile.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
@@ -276,8 +277,13 @@ void LuaSystem::RunLanesScript()
 {
   // The stand-in for Lua Lanes: its configuration script runs when present.
   const std::string path = DataPath("LuaScripts/Globals/lanes.lua");
-  if (!std::ifstream(path))
+  const Util::ReadFailure failure = Util::ProbeRead(path);
+  if (failure.Failed())
+  {
+    if (!failure.Missing())
+      PrintError(Util::CannotRead("script", path, failure));
     return;
+  }
   lua_State* L = m_State;
   const int top = lua_gettop(L);
   if (luaL_loadfile(L, path.c_str()) == 0)

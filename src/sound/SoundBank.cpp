@@ -231,9 +231,10 @@ bool ReadSoundBank(const std::string& fileName, std::vector<EventDefinition>& ev
                    std::string& problem)
 {
   std::string text;
-  if (!Util::ReadTextFile(fileName, text))
+  Util::ReadFailure failure;
+  if (!Util::ReadTextFile(fileName, text, &failure))
   {
-    problem = "the file cannot be opened";
+    problem = "the file cannot be opened (" + failure.Reason() + ")";
     return false;
   }
 

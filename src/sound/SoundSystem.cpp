@@ -3,6 +3,7 @@
 #include "core/CommandLineOptions.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "engine/Settings.h"
 #include "platform/Audio.h"
@@ -98,6 +99,14 @@ void SoundSystem::Initialize()
 void SoundSystem::LoadBankFile(const std::string& fileName, Platform::Audio::Bank*& bank)
 {
   bank = nullptr;
+  // A bank that is there but cannot be read is an error; one that is not
+  // there leaves the game without its sounds, as the warning below says.
+  const Util::ReadFailure failure = Util::ProbeRead(fileName);
+  if (failure.Failed() && !failure.Missing())
+  {
+    EH_ERROR(Util::CannotRead("sound bank", fileName, failure) + "; it has no events.");
+    return;
+  }
   std::vector<Platform::Audio::EventDefinition> events;
   std::string problem;
   if (!ReadSoundBank(fileName, events, problem))

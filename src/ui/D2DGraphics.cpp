@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
 #include "graphics/GraphicsEngine.h"
@@ -30,6 +31,16 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 {
   return text.size() >= suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Why a picture file gave no bitmap: the system's reason when the file
+// itself cannot be read, else the decoder's.
+std::string PictureFailure(const std::string& path, const std::string& error)
+{
+  const Util::ReadFailure failure = Util::ProbeRead(path);
+  if (failure.Failed())
+    return Util::CannotRead("UI texture", path, failure) + ".";
+  return "Could not open texture at path:\n" + path + "\n" + error;
 }
 
 // The failure box of a resource that could not be made.
@@ -174,7 +185,7 @@ std::shared_ptr<Platform::Bitmap2D> D2DGraphics::GetTexture(const std::string& p
   // A picture that cannot be read is left out (remembered as missing, so it
   // is reported once); the game goes on without it.
   if (!bitmap)
-    EH_ERROR("Could not open texture at path:\n" + key + "\n" + error);
+    EH_ERROR(PictureFailure(key, error));
   m_Bitmaps.emplace(key, bitmap);
   return bitmap;
 }
@@ -203,8 +214,7 @@ void D2DGraphics::LoadTextures()
     std::shared_ptr<Platform::Bitmap2D> bitmap = Platform::Bitmap2D::Load(imagePath, &error);
     if (!bitmap)
     {
-      EH_ERROR("Could not open texture at path:\n" + imagePath + "\n" + error +
-               "\nThe picture is left out.");
+      EH_ERROR(PictureFailure(imagePath, error) + "\nThe picture is left out.");
       continue;
     }
     // A path already cached keeps its bitmap.
@@ -215,9 +225,11 @@ void D2DGraphics::LoadTextures()
       continue;
     const std::string listPath = folder + list;
     std::string text;
-    if (!Util::ReadTextFile(listPath, text))
+    Util::ReadFailure failure;
+    if (!Util::ReadTextFile(listPath, text, &failure))
     {
-      EH_ERROR(listPath + ": the animation list cannot be read");
+      EH_ERROR(Util::CannotRead("animation list", listPath, failure) +
+               "; its animations are not loaded.");
       continue;
     }
     D2D::ReadAnimationList(text, listPath, cached, m_Animations);

@@ -1,6 +1,8 @@
 #include "CoreTestSupport.h"
 
 #include "core/Files.h"
+#include "support/EngineHelpers.h"
+#include "support/UnreadablePath.h"
 
 #include <gtest/gtest.h>
 
@@ -386,4 +388,43 @@ TEST(Rewrite, OnlyRegularFilesInsideTheDataFolderAreRewritten)
   EXPECT_FALSE(Util::IsRewritableDataFile(root / "Data/Rooms/InsideLink.txt"));
   EXPECT_FALSE(Util::IsRewritableDataFile(root / "Data/Rooms/Missing.txt"));
   Util::File::SetDataDirectory(saved);
+}
+
+// A folder that is there but cannot be listed is an ERROR naming it and the
+// system's reason; one that is not there stays quiet.
+TEST_F(FileTree, AFolderThatCannotBeListedIsReportedWithTheReason)
+{
+  const TestSupport::ReportSitesKeptOpen everyReport;
+  Names names;
+  const std::string throughFile = m_Root / "x.txt/inner/";
+  bool listed = true;
+  bool missingListed = false;
+  std::string log = TestSupport::CaptureLog([&] {
+    listed = Util::GetFilesInDirectory(throughFile, names, true);
+    missingListed = Util::GetFilesInDirectory(m_Root / "nowhere/", names, true);
+  });
+  EXPECT_TRUE(names.empty());
+  EXPECT_FALSE(listed);
+  EXPECT_TRUE(missingListed);
+  EXPECT_EQ(log.find("[ERROR] Cannot read the folder \"" + throughFile +
+                     "\": Not a directory; the files in it are left out.\n"),
+            0u)
+    << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+
+  TestSupport::UnreadablePath locked(m_Root / "s/t");
+  if (!locked.IsUnreadable())
+    GTEST_SKIP() << "this account lists folders of mode 000";
+  // The folder that cannot be listed is left out of the tree, so that the
+  // caller's listing of each folder given back reports it no second time.
+  Names files;
+  log = TestSupport::CaptureLog([&] { Util::GetFilesRecursive(m_Root.Path(), files); });
+  const std::string root = m_Root.Path() + "/";
+  EXPECT_EQ(files, (Names{root + "a/w.txt", root + "s/y.txt", root + "b.txt", root + "x.txt",
+                          root + "x.txt.bak"}));
+  EXPECT_EQ(log.find("[ERROR] Cannot read the folder \"" + root +
+                     "s/t/\": Permission denied; the files in it are left out.\n"),
+            0u)
+    << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
 }

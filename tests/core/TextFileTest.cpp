@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 
 #include "core/TextFile.h"
+#include "support/UnreadablePath.h"
 
 #include <gtest/gtest.h>
 
@@ -192,4 +193,55 @@ TEST(AtomicFileWriter, TemporariesOfEndedProcessesAreRemovedAndNothingElse)
     EXPECT_TRUE(fs::exists(path)) << path;
   EXPECT_TRUE(fs::is_directory(root / ("Rooms/Old.txt.tmp" + dead + "-2")));
   EXPECT_EQ(ReadFile(root / "Rooms/Cave.txt"), "whole\n");
+}
+
+// Every reader of data files names a file it cannot read with the system's
+// reason.  A folder in the file's place, a path through a file and a missing
+// file fail for every account; mode 000 only where the test cannot read it.
+TEST(ReadFailure, AReadThatFailsSaysWhyInTheSystemsWords)
+{
+  TemporaryFolder root{"eh-core"};
+  WriteFile(root / "plain.txt", "text");
+  WriteFile(root / "locked.txt", "secret");
+  fs::create_directories(root / "folder.txt");
+  const struct
+  {
+    const char* name;
+    std::string path;
+    const char* reason;
+    bool missing;
+  } cases[] = {
+    {"folder", root / "folder.txt", "Is a directory", false},
+    {"through a file", root / "plain.txt/inner.txt", "Not a directory", false},
+    {"missing", root / "missing.txt", "No such file or directory", true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::string text = "left over";
+    Util::ReadFailure failure;
+    EXPECT_FALSE(Util::ReadTextFile(c.path, text, &failure));
+    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(failure.Failed());
+    EXPECT_EQ(failure.Reason(), c.reason);
+    EXPECT_EQ(failure.Missing(), c.missing);
+    EXPECT_EQ(Util::ProbeRead(c.path).Reason(), c.reason);
+    EXPECT_EQ(Util::CannotRead("room file", c.path, failure),
+              "Cannot read the room file \"" + c.path + "\": " + c.reason);
+  }
+
+  std::string text;
+  Util::ReadFailure failure;
+  EXPECT_TRUE(Util::ReadTextFile(root / "plain.txt", text, &failure));
+  EXPECT_EQ(text, "text");
+  EXPECT_FALSE(failure.Failed());
+  EXPECT_FALSE(Util::ProbeRead(root / "plain.txt").Failed());
+
+  TestSupport::UnreadablePath locked(root / "locked.txt");
+  if (!locked.IsUnreadable())
+    GTEST_SKIP() << "this account reads files of mode 000";
+  EXPECT_FALSE(Util::ReadFileBytes(root / "locked.txt", text, &failure));
+  EXPECT_EQ(failure.Reason(), "Permission denied");
+  EXPECT_FALSE(failure.Missing());
+  EXPECT_EQ(Util::ProbeRead(root / "locked.txt").Reason(), "Permission denied");
 }

@@ -286,11 +286,18 @@ TEST_F(ShaderStage, ADestroyedStageWithdrawsItsIncludeAndFileWatches)
 
 TEST_F(ShaderStage, AFailedDescriptionNeverReachesTheStageTable)
 {
-  // "Type Flag" reads as stage 6, which has no table.
+  // "Type Flag" reads as stage 6, which has no table: an ERROR naming the
+  // file (it ended the game as a FATAL report), and the stage is left out.
   Write("Shaders/Stages/Six.hlsl",
         "__ShaderDesc\n{ Type Flag EntryPoint main }\nfloat4 main() : SV_Target { return 1; }\n");
   Shader six(Path("Shaders/Stages/Six.hlsl"));
-  EXPECT_FALSE(Compile(six));
+  std::string sixPrinted;
+  EXPECT_FALSE(Compile(six, &sixPrinted));
+  EXPECT_NE(sixPrinted.find("[ERROR] The shader stage \"Shaders/Stages/Six.hlsl\" names no stage "
+                            "its description can have (type 6); the stage is left out."),
+            std::string::npos)
+    << sixPrinted;
+  EXPECT_EQ(sixPrinted.find("[FATAL]"), std::string::npos) << sixPrinted;
   EXPECT_FALSE(six.IsValid());
   EXPECT_EQ(six.m_StageFunctions, nullptr);
   EXPECT_EQ(Graphics::StageFunctions(static_cast<ShaderType>(6)), nullptr);

@@ -317,10 +317,10 @@ TEST_F(GpuParticles, TemplateReportsNameTheSystemTheEmitterAndTheTemplateFileWit
 
   TestSupport::ReportSitesKeptOpen keptOpen;
   std::string log = readAndInitialize();
-  EXPECT_NE(log.find("[ERROR] \"" + Folder() +
-                     "TemplateShaders/Acceleration.hlsl\", the template "
-                     "of the attribute Acceleration of " +
-                     emitter + ", cannot be read"),
+  EXPECT_NE(log.find("[ERROR] Cannot read the template shader \"" + Folder() +
+                     "TemplateShaders/Acceleration.hlsl\": No such file or directory; the "
+                     "attribute Acceleration of " +
+                     emitter + " adds no code"),
             std::string::npos)
     << log;
   EXPECT_NE(log.find("Error Compiling TemplateShaders/UpdateParticle.hlsl\n"), std::string::npos)
@@ -353,12 +353,13 @@ TEST_F(GpuParticles, TemplateReportsNameTheSystemTheEmitterAndTheTemplateFileWit
     << log;
   EXPECT_EQ(log.find("Vortex.hlsl:"), std::string::npos) << log;
 
-  // No master template: a report naming the emitter, and nothing compiled.
+  // No master template: a report naming the file and the system's reason,
+  // and nothing compiled.
   std::filesystem::remove(Folder() + "TemplateShaders/UpdateParticle.hlsl");
   log = readAndInitialize();
-  EXPECT_NE(log.find("[ERROR] \"" + Folder() +
-                     "TemplateShaders/UpdateParticle.hlsl\", the master "
-                     "template of the particle update shaders, cannot be read: " +
+  EXPECT_NE(log.find("[ERROR] Cannot read the master template of the particle update shaders \"" +
+                     Folder() +
+                     "TemplateShaders/UpdateParticle.hlsl\": No such file or directory; " +
                      emitter + " has no update shader"),
             std::string::npos)
     << log;

@@ -159,15 +159,33 @@ TEST(ParticleSpawnerShapes, ABoneSpawnerWithoutItsObjectOrSpaceMakesNothing)
   EXPECT_TRUE(missing.emitter.particles.empty());
 }
 
-TEST(ParticleSpawnerScript, WritesByNameConvertOrAreRefused)
+namespace
+{
+// SetProperty as the binding calls it, inside a protected call: the
+// spawner, the member's name, then the value.
+int CallSetProperty(lua_State* L)
+{
+  auto* spawner = static_cast<ParticleSpawner*>(lua_touserdata(L, 1));
+  spawner->SetProperty(lua_tostring(L, 2), L);
+  return 0;
+}
+}
+
+TEST(ParticleSpawnerScript, WritesByNameConvertOrAreRefusedWithALuaError)
 {
   lua_State* L = luaL_newstate();
   ParticleSpawner_Sphere spawner;
+  // The error the write raised; "" when it raised none.
   const auto write = [&](const char* name, auto push) {
+    lua_pushcfunction(L, &CallSetProperty);
+    lua_pushlightuserdata(L, &spawner);
+    lua_pushstring(L, name);
     push();
-    const std::string log = TestSupport::CaptureLog([&] { spawner.SetProperty(name, L); });
+    std::string error;
+    if (lua_pcall(L, 3, 0, 0) != 0)
+      error = lua_tostring(L, -1);
     lua_settop(L, 0);
-    return log;
+    return error;
   };
   const auto number = [&](double value) { return [=] { lua_pushnumber(L, value); }; };
 
@@ -179,12 +197,14 @@ TEST(ParticleSpawnerScript, WritesByNameConvertOrAreRefused)
   EXPECT_FLOAT_EQ(spawner.m_EmitRate, 12.0f);
 
   // A number for a vector, a string or a bool for a float: refused, unchanged.
-  const std::string conversion = "Could not convert this type of variable on a particle system!";
-  EXPECT_NE(write("VelocityBegin", number(3.0)).find(conversion), std::string::npos);
+  EXPECT_NE(write("VelocityBegin", number(3.0))
+              .find("the spawner's VelocityBegin cannot take a "
+                    "number value"),
+            std::string::npos);
   EXPECT_FLOAT_EQ(spawner.m_VelocityBegin.x, 0.0f);
   spawner.m_Radius = 1.5f;
-  write("Radius", [&] { lua_pushstring(L, "wide"); });
-  write("Radius", [&] { lua_pushboolean(L, 1); });
+  EXPECT_NE(write("Radius", [&] { lua_pushstring(L, "wide"); }), "");
+  EXPECT_NE(write("Radius", [&] { lua_pushboolean(L, 1); }), "");
   EXPECT_FLOAT_EQ(spawner.m_Radius, 1.5f);
   // An unknown name does nothing; reading it gives nothing.
   EXPECT_EQ(write("Nothing", number(1.0)), "");

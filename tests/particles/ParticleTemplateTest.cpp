@@ -4,10 +4,14 @@
 #include "ParticleTestSupport.h"
 
 #include "core/Files.h"
+#include "engine/FileWatcher.h"
 #include "particles/GpuParticleEmitter.h"
 #include "particles/ParticleAttributes.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleUpdateShader.h"
+#include "support/EngineHelpers.h"
+
+#include <chrono>
 
 namespace
 {
@@ -47,24 +51,21 @@ TEST_F(TemplateFolder, TemplatesAreFilledInAndCutIntoTaggedBlocks)
 {
   Write("TemplateShaders/Acceleration.hlsl", "ignored text <<Update>>old<<>>\n"
                                              "<<Update>>v += <<Acceleration>> <<Other>><<>>\n"
-                                             "<<Spawn>>s<<>> <<Acceleration>>lost<<>> <<Broken");
+                                             "<<Spawn>>s<<>> <<Acceleration>>lost<<>> end");
   ParticleAttribute_Acceleration gravity;
   gravity.Acceleration = Math::Vector3D(0.0f, -9.8f, 0.0f);
   gravity.Attach(nullptr);
   EXPECT_TRUE(gravity.m_Loaded);
   EXPECT_EQ(gravity.m_Name, "Acceleration");
-  gravity.CutTemplate();
+  EXPECT_TRUE(gravity.CutTemplate());
   // The later block of a tag wins; a marker of another name stays.
   EXPECT_EQ(gravity.GetCode("Update"), "v += float3(0.000000,-9.800000,0.000000); <<Other>>");
   EXPECT_EQ(gravity.GetCode("Spawn"), "s");
   // A tag named like a property was replaced before the cut: its block is
-  // gone (its end marker opens an empty tag that runs to no end marker).
+  // gone, and its end marker outside a block opens nothing.
   EXPECT_EQ(gravity.m_Code.size(), 2u);
   EXPECT_EQ(gravity.m_Code.count("Acceleration"), 0u);
   EXPECT_EQ(gravity.GetCode("Missing"), "");
-  // "<<" without ">>" ends the scan and keeps the rest.
-  const std::string& source = gravity.m_Source;
-  EXPECT_EQ(source.substr(source.size() - 8), "<<Broken");
 
   // A clone keeps the blocks but no source.
   std::unique_ptr<ParticleAttribute> copy(gravity.Clone());
@@ -78,6 +79,79 @@ TEST_F(TemplateFolder, TemplatesAreFilledInAndCutIntoTaggedBlocks)
   vortex.CutTemplate();
   EXPECT_FALSE(vortex.m_Loaded);
   EXPECT_TRUE(vortex.m_Code.empty());
+}
+
+// Reproducer: a template shader cut short (a save still being written)
+// gave the blocks before the cut, or none, without a word.  It is an error
+// naming the file and the line of the marker or block left open, the
+// attribute adds no code from it, and a reload through the file watcher
+// keeps the blocks read before until the whole file comes.
+TEST_F(TemplateFolder, AHalfWrittenTemplateIsReportedAndAReloadKeepsTheBlocksReadBefore)
+{
+  const std::string whole =
+    "// A swirl\n<<Update>>\n  {\n    const float strength = <<Strength>>;\n"
+    "  }\n<<>>\n<<Spawn>>s<<>>\n";
+  const std::string path = Folder() + "TemplateShaders/Vortex.hlsl";
+  const struct
+  {
+    const char* name;
+    std::string text;
+    int line;
+  } cases[] = {
+    {"in a block", whole.substr(0, whole.find("  }")), 2},
+    {"in its end marker", whole.substr(0, whole.find("<<>>") + 2), 2},
+    {"in a marker", whole.substr(0, whole.find("<<Strength>>") + 5), 2},
+    {"in a later tag", whole.substr(0, whole.find("<<Spawn>>") + 4), 7},
+  };
+  const TestSupport::ReportSitesKeptOpen everyReport;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Write("TemplateShaders/Vortex.hlsl", c.text);
+    ParticleAttribute_Vortex vortex;
+    bool cut = false;
+    const std::string log = TestSupport::CaptureLog([&] {
+      vortex.Attach(nullptr);
+      cut = !vortex.CutTemplate();
+    });
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(vortex.m_Code.empty());
+    const std::string line = std::to_string(c.line);
+    EXPECT_NE(log.find("[ERROR] The template shader ends inside the marker or block that opens "
+                       "at line " +
+                       line +
+                       ": it was cut short.  The attribute Vortex of no emitter adds no "
+                       "code from it until it is whole.\nFile: " +
+                       path + "\nLine: " + line + "\n"),
+              std::string::npos)
+      << log;
+  }
+
+  Write("TemplateShaders/Vortex.hlsl", whole);
+  ParticleAttribute_Vortex vortex;
+  vortex.Strength = 2.0f;
+  vortex.Attach(nullptr);
+  ASSERT_TRUE(vortex.CutTemplate());
+  const std::string update = vortex.GetCode("Update");
+  EXPECT_NE(update.find("strength = 2.000000;"), std::string::npos) << update;
+  FileWatcher::Get().Update(0.0f); // the new entry joins the watch list
+
+  Write("TemplateShaders/Vortex.hlsl", cases[0].text);
+  const std::string log = TestSupport::CaptureLog(
+    [] { TestSupport::UpdateWatcherUntil([] { return false; }, std::chrono::milliseconds(2500)); });
+  EXPECT_NE(log.find("it was cut short"), std::string::npos) << log;
+  EXPECT_NE(log.find("[WARNING] The attribute Vortex of no emitter keeps the template read "
+                     "before: " +
+                     path),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(vortex.GetCode("Update"), update);
+  EXPECT_EQ(vortex.GetCode("Spawn"), "s");
+
+  Write("TemplateShaders/Vortex.hlsl", "<<Update>>mended<<>>\n");
+  EXPECT_TRUE(TestSupport::UpdateWatcherUntil([&] { return vortex.GetCode("Update") == "mended"; },
+                                              std::chrono::milliseconds(3000)));
+  EXPECT_EQ(vortex.GetCode("Spawn"), "");
 }
 
 TEST_F(TemplateFolder, TheMasterTemplateTakesTheBlocksOfEachTagInAttributeOrder)

@@ -5,6 +5,7 @@
 
 #include "core/Files.h"
 #include "rooms/Biome.h"
+#include "support/UnreadablePath.h"
 
 #include <algorithm>
 
@@ -94,6 +95,61 @@ TEST_F(RoomLoadSafety, FilesThatDoNotReadWholeAreReportedLeftOutAndLeftByteForBy
     }
     RoomManager::Destroy();
   }
+}
+
+// Reproducer: a room file that cannot be read was "could not be read whole
+// ... Line: 0" without the reason.  Room and biome files that cannot be read
+// are named with the system's reason: left out at the start, the version
+// read before kept at a reload.  A path through a file fails for every
+// account; mode 000 only where the test cannot read it.
+TEST_F(RoomLoadSafety, RoomAndBiomeFilesThatCannotBeReadAreNamedWithTheReason)
+{
+  const std::string throughRoom = RoomPath("Alpha") + "/Inner.txt";
+  const std::string throughBiomes = Data() + "Biomes.txt/Inner.txt";
+  std::string log = CaptureLog([&] {
+    Rooms().LoadRoom(throughRoom);
+    Rooms().LoadBiomes(throughBiomes);
+  });
+  EXPECT_NE(log.find("[ERROR] Cannot read the room file \"" + throughRoom +
+                     "\": Not a directory; the room Inner is left out of the rooms."),
+            std::string::npos)
+    << log;
+  EXPECT_NE(log.find("[ERROR] Cannot read the biome file \"" + throughBiomes +
+                     "\": Not a directory; the one biome \"Cave\" stands in."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(log.find("could not be read whole"), std::string::npos) << log;
+  EXPECT_EQ(Rooms().GetRoom("Inner"), nullptr);
+  ASSERT_EQ(Rooms().GetBiomes().size(), 1u);
+
+  const float alphaDifficulty = [&] {
+    TestSupport::UnreadablePath beta(RoomPath("Beta"));
+    if (!beta.IsUnreadable())
+      return -1.0f;
+    log = CaptureLog([&] { Rooms().Initialize(); });
+    return Rooms().GetRoom("Alpha") ? Rooms().GetRoom("Alpha")->m_Difficulty : -2.0f;
+  }();
+  if (alphaDifficulty == -1.0f)
+    GTEST_SKIP() << "this account reads files of mode 000";
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] Cannot read the room file \"" +
+                                            RoomPath("Beta") +
+                                            "\": Permission denied; the room Beta is left out "
+                                            "of the rooms."),
+            1u)
+    << log;
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(std::find(names.begin(), names.end(), "Beta"), names.end());
+  ASSERT_NE(Rooms().GetRoom("Alpha"), nullptr);
+
+  const Room* alpha = Rooms().GetRoom("Alpha");
+  TestSupport::UnreadablePath locked(RoomPath("Alpha"));
+  log = CaptureLog([&] { Rooms().LoadRoom(RoomPath("Alpha")); });
+  EXPECT_NE(log.find("[ERROR] Cannot read the room file \"" + RoomPath("Alpha") +
+                     "\": Permission denied; the room Alpha read before is kept."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(Rooms().GetRoom("Alpha"), alpha);
+  EXPECT_EQ(Rooms().GetRoom("Alpha")->m_Difficulty, alphaDifficulty);
 }
 
 TEST_F(RoomLoadSafety, TwoFilesOfOneRoomNameKeepTheOneNamedAfterTheRoom)

@@ -6,6 +6,7 @@
 #include "script/LuaScript.h"
 #include "script/LuaScriptFile.h"
 #include "support/EngineHelpers.h"
+#include "support/UnreadablePath.h"
 
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
@@ -260,6 +261,38 @@ TEST_F(ScriptFiles, AReloadForgetsAddedValuesAndCopiesAreNotWatched)
     EXPECT_EQ(file->GetReloadCallbackCount(), callbacks + 1);
   }
   EXPECT_EQ(file->GetReloadCallbackCount(), callbacks);
+}
+
+// A script that is there but cannot be read is named with the system's
+// reason, as every data file is; a reload that cannot read it keeps the
+// chunk read before.  A path through a file fails for every account; mode
+// 000 only where the test cannot read it.
+TEST_F(ScriptFiles, AScriptThatCannotBeReadIsNamedWithTheReasonAndAReloadKeepsTheChunk)
+{
+  LuaSystem& system = LuaSystem::Get();
+  const std::string plain = folder.Write("Plain.lua", "return 'plain'");
+  const std::string through = plain + "/Inner.lua";
+  std::string log = TestSupport::CaptureLog([&] { system.LoadScript(through); });
+  EXPECT_NE(log.find("Lua Error: Cannot read the script \"" + through + "\": Not a directory"),
+            std::string::npos)
+    << log;
+
+  LuaScriptFile* file = system.GetScriptFile(system.LoadScript(plain));
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->HasChunk());
+  int reloads = 0;
+  file->AddReloadCallback(&reloads, [&] { ++reloads; });
+  TestSupport::UnreadablePath locked(plain);
+  if (!locked.IsUnreadable())
+    GTEST_SKIP() << "this account reads files of mode 000";
+  bool loaded = true;
+  log = TestSupport::CaptureLog([&] { loaded = file->Load(); });
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(log.find("Lua Error: Cannot read the script \"" + plain + "\": Permission denied"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(reloads, 0);
+  EXPECT_TRUE(file->HasChunk());
 }
 
 TEST_F(ScriptFiles, ReloadCallbacksAreOnePerOwnerAndRemovedByOwner)

@@ -242,8 +242,8 @@ TEST_F(Layer, APathIsDecodedOnceAndTheDataFolderIsNotPrefixedTwice)
   const std::string report =
     CaptureLog([&] { missing = renderer.GetTexture("Textures/SWAPPED.png"); });
   EXPECT_FALSE(missing);
-  EXPECT_NE(report.find("Could not open texture at path:\n" + Util::File::GetDataDirectory() +
-                        "Textures/SWAPPED.png"),
+  EXPECT_NE(report.find("Cannot read the UI texture \"" + Util::File::GetDataDirectory() +
+                        "Textures/SWAPPED.png\": No such file or directory."),
             std::string::npos)
     << report;
   EXPECT_EQ(CaptureLog([&] { renderer.GetTexture("Textures/SWAPPED.png"); }), "");

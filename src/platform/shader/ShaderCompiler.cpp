@@ -141,6 +141,9 @@ shaderc_include_result* ResolveInclude(void* userData, const char* requested, in
     // An empty source name tells the front end that the include failed; the
     // content is then its error text.
     include->Error = std::string("cannot open include file '") + requested + "'";
+    const std::string why = handler ? handler->OpenFailure(kind, requested) : std::string();
+    if (!why.empty())
+      include->Error += " (" + why + ")";
     include->Result.source_name = "";
     include->Result.source_name_length = 0;
     include->Result.content = include->Error.c_str();

@@ -25,6 +25,14 @@ public:
   virtual bool Open(IncludeType type, const std::string& fileName, const char** data,
                     size_t* size) = 0;
   virtual void Close(const char* data) = 0;
+  // Why Open failed for the file, for the compiler's message (which file
+  // and the system's reason); empty when the handler cannot tell.
+  virtual std::string OpenFailure(IncludeType type, const std::string& fileName) const
+  {
+    (void)type;
+    (void)fileName;
+    return std::string();
+  }
   // The name the compiler's messages give a file the handler opened; the
   // name as the include wrote it unless the handler knows a better one.
   virtual std::string MessageName(IncludeType type, const std::string& fileName) const

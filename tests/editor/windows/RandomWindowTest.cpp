@@ -78,6 +78,26 @@ TEST_F(RandomWindowTest, WithoutAFileTheListHoldsOneEmptyNamedPresetAndSaveWrite
   EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")), "");
 }
 
+// A presets file that is there but cannot be read (here a folder in its
+// place) is named with the system's reason, the default preset stands in,
+// and "Save" never writes over it.
+TEST_F(RandomWindowTest, AFileThatCannotBeReadIsNamedWithTheReasonAndNeverSavedOver)
+{
+  const std::string path = PathOf("RandomPresets.txt");
+  std::filesystem::create_directories(path);
+  RandomWindow window;
+  const std::string log = TestSupport::CaptureLog([&] { window.LoadPresets(path); });
+  EXPECT_NE(log.find("[ERROR] Cannot read the random presets file \"" + path +
+                     "\": Is a directory. The default preset stands in"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(window.GetListedNames(), std::vector<std::string>{""});
+  bool saved = true;
+  TestSupport::CaptureLog([&] { saved = window.SavePresets(); });
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
 TEST_F(RandomWindowTest, PresetsAreListedInFileOrderAndSavedInByteOrder)
 {
   RandomWindow window;

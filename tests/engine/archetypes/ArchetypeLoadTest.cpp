@@ -8,9 +8,12 @@
 #include "engine/Transform.h"
 #include "reflection/Serializer.h"
 #include "script/LuaSystem.h"
+#include "support/UnreadablePath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -494,6 +497,93 @@ TEST_F(ArchetypeLoad, AFileCutShortInsideABlockIsReportedWithTheLineWhereTheBloc
   EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
   // The whole files of the folder are not reported.
   EXPECT_EQ(log.find("Arm.txt"), std::string::npos) << log;
+}
+
+// Reproducer: the sample's Guard.txt cut right after "Patrol" (as a save cut
+// short leaves it) loaded as whole, with a default Patrol and without the
+// components that followed.  It is an error naming the file and the line of
+// the name; nothing is added for the name, and the file is never written
+// back.  A name that is an unknown component or a removal is no different.
+TEST_F(ArchetypeLoad, AFileThatEndsRightAfterAComponentNameIsReportedWithItsLine)
+{
+  const std::string guard =
+    ReadFile(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/Archetypes/Guard.txt");
+  const std::size_t patrol = guard.find("\nPatrol\n");
+  ASSERT_NE(patrol, std::string::npos);
+  const std::string patrolLine =
+    std::to_string(2 + std::count(guard.begin(), guard.begin() + patrol, '\n'));
+  const struct
+  {
+    std::string name;
+    std::string text;
+    std::string line;
+  } cases[] = {
+    {"Guard", guard.substr(0, patrol + 7), patrolLine},
+    {"Blank", "Transform\n{\n}\nHierarchy  // the rest was lost\n\n", "4"},
+    {"Unknown", "Transform\n{\n}\nNoSuchComponent", "4"},
+    {"Removal", "Transform\n{\n}\n~Transform", "4"},
+  };
+  for (const auto& c : cases)
+    WriteFile(ArchetypePath(c.name + ".txt"), c.text);
+
+  Util::SetRemoveFileErrors(true);
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  Util::SetRemoveFileErrors(false);
+
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string path = ArchetypePath(c.name + ".txt");
+    EXPECT_EQ(Occurrences(log, "[ERROR] The archetype file ends right after a component's name, "
+                               "without its block: it was cut short.\nFile: " +
+                                 path + "\nLine: " + c.line +
+                                 "\nThe component is not added, and the file is not rewritten.\n"),
+              1u)
+      << log;
+    const GameObject* archetype = Manager().GetArchetype(Engine::ArchetypeManager::Find(c.name));
+    ASSERT_NE(archetype, nullptr);
+    EXPECT_NE(archetype->GetComponent<Transform>(), nullptr);
+    EXPECT_EQ(archetype->FindComponentByName("Patrol"), nullptr);
+    EXPECT_EQ(archetype->FindComponentByName("Hierarchy"), nullptr);
+    bool saved = true;
+    CaptureLog([&] { saved = Manager().SaveArchetype(c.name); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(path), c.text);
+  }
+  EXPECT_EQ(Occurrences(log, "right after a component's name"), 4u) << log;
+}
+
+// Reproducer: an archetype folder that cannot be read showed only as the
+// archetypes missing later ("Archetype with the name ... does not exist!"),
+// never naming the folder.  The folder is named once with the system's
+// reason.  A file in its place fails for every account; mode 000 only where
+// the test cannot read it.
+TEST_F(ArchetypeLoad, AnArchetypeFolderThatCannotBeReadIsNamedOnceWithTheReason)
+{
+  const std::string root = Data() + "Archetypes/";
+  std::filesystem::rename(Data() + "Archetypes", Data() + "Stored");
+  WriteFile(Data() + "Archetypes", "a file where the folder should be");
+  std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  EXPECT_EQ(Occurrences(log, "[ERROR] Cannot read the folder \"" + root +
+                               "\": Not a directory; the files in it are left out.\n"),
+            1u)
+    << log;
+  EXPECT_EQ(Occurrences(log, "[ERROR]"), 1u) << log;
+  EXPECT_EQ(Manager().GetArchetypeCount(), 0u);
+
+  std::filesystem::remove(Data() + "Archetypes");
+  std::filesystem::rename(Data() + "Stored", Data() + "Archetypes");
+  TestSupport::UnreadablePath enemies(root + "Enemies");
+  if (!enemies.IsUnreadable())
+    GTEST_SKIP() << "this account lists folders of mode 000";
+  log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  EXPECT_EQ(Occurrences(log, "[ERROR] Cannot read the folder \"" + root +
+                               "Enemies/\": Permission denied; the files in it are left out.\n"),
+            1u)
+    << log;
+  EXPECT_EQ(Occurrences(log, "[ERROR]"), 1u) << log;
+  EXPECT_NE(Engine::ArchetypeManager::Find("Arm"), 0u);
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Bat"), 0u);
 }
 
 // Reproducer: a second block of one component type was read into the same

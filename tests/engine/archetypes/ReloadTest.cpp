@@ -220,3 +220,39 @@ TEST_F(ArchetypeReload, AHalfWrittenFileKeepsTheArchetypeReadBefore)
   EXPECT_EQ(after->GetComponent<Transform>()->m_Position, Math::Point3D(7, 8, 9));
   EXPECT_TRUE(Manager().SaveArchetype("Arm"));
 }
+
+// Reproducer: Guard.txt saved again but cut right after "Patrol" loaded as
+// whole, with a default Patrol and without what followed.  The hot reload
+// through the file watcher reports the file and the line of the name, and
+// the archetype read before stays; the whole file then loads as usual.
+TEST_F(ArchetypeReload, AFileCutAfterAComponentNameKeepsTheArchetypeReadBefore)
+{
+  const std::string path = ArchetypePath("Guard.txt");
+  WriteFile(path, "Transform\n{\n  Position { 1 2 3 }\n}\nHierarchy\n{\n}\n");
+  Manager().LoadArchetypes();
+  const unsigned id = Engine::ArchetypeManager::Find("Guard");
+  const GameObject* before = Manager().GetArchetype(id);
+  ASSERT_NE(before, nullptr);
+  FileWatcher::Get().Update(0.0f); // the new entries join the watch list
+
+  WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n");
+  const std::string log =
+    CaptureLog([] { UpdateWatcherUntil([] { return false; }, milliseconds(2500)); });
+  EXPECT_NE(log.find("[ERROR] The archetype file ends right after a component's name, without its "
+                     "block: it was cut short.\nFile: " +
+                     path + "\nLine: 5\n"),
+            std::string::npos)
+    << log;
+  EXPECT_NE(log.find("[WARNING] The archetype Guard keeps the version read before"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(Manager().GetArchetype(id), before);
+  EXPECT_EQ(before->GetComponent<Transform>()->m_Position, Math::Point3D(1, 2, 3));
+  EXPECT_NE(before->FindComponentByName("Hierarchy"), nullptr);
+
+  WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n{\n}\n");
+  ASSERT_TRUE(
+    UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }, milliseconds(3000)));
+  EXPECT_EQ(Manager().GetArchetype(id)->GetComponent<Transform>()->m_Position,
+            Math::Point3D(7, 8, 9));
+}

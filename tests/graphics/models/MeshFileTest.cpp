@@ -239,6 +239,9 @@ TEST(MeshFile, CorruptFilesLoadNothing)
        m.indices.clear();
      }),
      "the mesh has no vertices at byte 16"},
+    // A mesh with vertices but no indices loaded without a word and drew nothing.
+    {"vertices but no indices", described([](MeshDescription& m) { m.indices.clear(); }),
+     "the mesh has 3 vertices but no indices, so it would draw nothing at byte 16"},
     {"not-a-number position",
      described([](MeshDescription& m) { m.vertices[1].position[1] = std::nanf(""); }),
      "vertex 1 has a position that is not a finite number at byte 88"},

@@ -147,5 +147,10 @@ TEST_F(ModelDraw, ModelWithoutVerticesIsKeptWithoutABuffer)
   EXPECT_EQ(manager.GetModel("nothing"), model);
   EXPECT_FALSE(model->GetVertexBuffer());
   EXPECT_FALSE(model->GetIndexBuffer());
-  EXPECT_NE(log.Text().find("Failed To Create Vertex Buffer"), std::string::npos) << log.Text();
+  // An ERROR naming the model; the game goes on.
+  EXPECT_NE(log.Text().find("[ERROR] Failed To Create Vertex Buffer of the model \"Nothing\" (0 "
+                            "vertices); it draws nothing"),
+            std::string::npos)
+    << log.Text();
+  EXPECT_EQ(log.Text().find("[FATAL]"), std::string::npos) << log.Text();
 }

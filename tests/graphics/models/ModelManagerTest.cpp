@@ -108,10 +108,17 @@ TEST_F(LoadedModels, FilesAreFoundWhateverTheLetterCaseAndBadFilesStillUseTheirI
   EXPECT_EQ(m_Manager.LoadAnimationSet("folder", m_Folder.Slash() + "Folder.vbm"), nullptr);
   EXPECT_EQ(m_Manager.FindModel("folder"), nullptr);
   EXPECT_EQ(m_Manager.GetAnimationSet("folder"), nullptr);
-  EXPECT_NE(m_Log.Text().find("Folder.vbm: the mesh file cannot be read"), std::string::npos)
+  // Each is named with the system's reason.
+  EXPECT_NE(m_Log.Text().find("Cannot read the mesh file \"" + m_Folder.Slash() +
+                              "Folder.vbm\": Is a directory"),
+            std::string::npos)
     << m_Log.Text();
-  EXPECT_NE(m_Log.Text().find("Missing.vbm: the mesh file cannot be read"), std::string::npos);
-  EXPECT_NE(m_Log.Text().find("Folder.vbm: the animation file cannot be read"), std::string::npos);
+  EXPECT_NE(m_Log.Text().find("Cannot read the mesh file \"" + m_Folder.Slash() +
+                              "Missing.vbm\": No such file or directory"),
+            std::string::npos);
+  EXPECT_NE(m_Log.Text().find("Cannot read the animation file \"" + m_Folder.Slash() +
+                              "Folder.vbm\": Is a directory"),
+            std::string::npos);
 
   const GlobalAnimationSet* idle = m_Manager.GetAnimationSet("IDLE");
   ASSERT_NE(idle, nullptr);

@@ -105,13 +105,16 @@ TEST(ModelWriterTool, BadDescriptionsNameFileAndLineAndKeepTheOldOutput)
     {"# comment\nvertex 0 0 zero 0 0 1 1 0 0 0 0\n", "bad.txt:2: \"zero\" is not a number"},
     {"wobble 1\n", "bad.txt:1: unknown statement \"wobble\""},
     {"kind skinned\nbone A -1\nclip C\ntrack B\nkey 0\n", "no bone named \"B\""},
-    {"kind skinned\nvertex 0 0 0  0 0 1  1 0 0  0 0\nbone A -1\nbone B 5\n", "parent 5"},
+    {"kind skinned\nvertex 0 0 0  0 0 1  1 0 0  0 0\nvertex 1 0 0  0 0 1  1 0 0  0 0\n"
+     "vertex 0 1 0  0 0 1  1 0 0  0 0\ntriangle 0 1 2\nbone A -1\nbone B 5\n",
+     "parent 5"},
     {"clip C\nkey 0\n", "bad.txt:2: a key belongs to a track"},
     {"vertex 0 nan 0  0 0 1  1 0 0  0 0\n", "bad.txt:1: \"nan\" is not a finite number (position)"},
     {"kind skinned\nroot 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 -inf\n",
      "bad.txt:2: \"-inf\" is not a finite number"},
     // Neither vertices nor triangles: the game would refuse the file.
     {"# nothing but a comment\n", "the mesh has no vertices"},
+    {"vertex 0 0 0  0 0 1  1 0 0  0 0\n", "the mesh has 1 vertices but no indices"},
   };
   for (const Case& c : cases)
   {

@@ -5,6 +5,7 @@
 #include "particles/GpuParticleEmitter.h"
 #include "support/EngineHelpers.h"
 #include "support/TestFiles.h"
+#include "support/UnreadablePath.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,62 @@ TEST_F(ParticleFolder, AHalfWrittenFileKeepsTheArchetypeAndItsCopiesAsTheyWere)
   particles.ReloadParticleSystem(Folder() + "Fire.txt");
   EXPECT_EQ(Names(*particles.FindArchetype("Fire")), "Flame2;Embers;");
   EXPECT_EQ(Names(*fire), "Flame2;Embers;");
+}
+
+// Reproducer: a particle-system file that cannot be read was left out
+// without a word.  It is named with the system's reason; its archetype has
+// no emitters until a readable write, and a reload that cannot read the file
+// keeps the version read before.
+TEST_F(ParticleFolder, AFileThatCannotBeReadIsNamedWithTheReasonAndAReloadKeepsTheVersionBefore)
+{
+  // A path through a file fails for every account.
+  Write("Plain.txt", Emitter("Flame"));
+  ParticleSystem through;
+  through.SetArchetype(true);
+  through.SetPath(Folder() + "Plain.txt/Inner.txt");
+  bool read = true;
+  std::string log = TestSupport::CaptureLog([&] { read = through.Load(); });
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(through.Emitters().empty());
+  EXPECT_NE(log.find("[ERROR] Cannot read the particle-system file \"" + Folder() +
+                     "Plain.txt/Inner.txt\": Not a directory; the particle system has no emitters "
+                     "until the file can be read."),
+            std::string::npos)
+    << log;
+
+  Write("Fire.txt", Emitter("Flame"));
+  Write("Smoke.txt", Emitter("Puff"));
+  ParticleManager particles;
+  {
+    TestSupport::UnreadablePath locked(Folder() + "Smoke.txt");
+    if (!locked.IsUnreadable())
+      GTEST_SKIP() << "this account reads files of mode 000";
+    const TestSupport::ReportSitesKeptOpen everyReport;
+    log = TestSupport::CaptureLog([&] { particles.LoadParticleSystems(Folder()); });
+    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] Cannot read the particle-system file \"" +
+                                              Folder() + "Smoke.txt\": Permission denied"),
+              1u)
+      << log;
+    ASSERT_NE(particles.FindArchetype("Smoke"), nullptr);
+    EXPECT_TRUE(particles.FindArchetype("Smoke")->Emitters().empty());
+    EXPECT_EQ(Names(*particles.FindArchetype("Fire")), "Flame;");
+  }
+
+  // Readable again: the watch loads it.
+  particles.ReloadParticleSystem(Folder() + "Smoke.txt");
+  EXPECT_EQ(Names(*particles.FindArchetype("Smoke")), "Puff;");
+  ParticleSystem* fire = particles.FindArchetype("Fire");
+  TestSupport::UnreadablePath locked(Folder() + "Fire.txt");
+  log = TestSupport::CaptureLog([&] { particles.ReloadParticleSystem(Folder() + "Fire.txt"); });
+  EXPECT_NE(log.find("Cannot read the particle-system file \"" + Folder() +
+                     "Fire.txt\": Permission denied"),
+            std::string::npos)
+    << log;
+  EXPECT_NE(log.find("[WARNING] The particle system Fire keeps the version read before"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(particles.FindArchetype("Fire"), fire);
+  EXPECT_EQ(Names(*fire), "Flame;");
 }
 
 TEST_F(ParticleFolder, ReloadsFindTheFileTheyWatchWhateverItsStem)

@@ -3,6 +3,8 @@
 #include "ProgramTestSupport.h"
 
 #include "engine/FileWatcher.h"
+#include "support/EngineHelpers.h"
+#include "support/UnreadablePath.h"
 
 namespace
 {
@@ -152,6 +154,58 @@ TEST_F(ShaderManagerFiles, BrokenStagesAreKeptInvalidAndAFixRelinksTheirPrograms
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(program->IsValid());
 }
+}
+
+// Reproducer: a stage file that cannot be read (mode 000, another account's
+// file) gave a black scene and no line in the log.  The stage, an include it
+// names and a folder of stages that cannot be read are each named with the
+// system's reason.  A path through a file fails for every account; mode 000
+// only where the test cannot read it.
+TEST_F(ShaderManagerFiles, StagesIncludesAndFoldersThatCannotBeReadAreNamedWithTheReason)
+{
+  Write("Shaders/Colors.hlsl", "float4 Color() { return float4(0, 1, 0, 1); }\n");
+  Write("Shaders/Base/Through.hlsl",
+        PixelSource("#include \"Colors.hlsl/Part.hlsl\"\n" + kPixelBody));
+  Write("Shaders/Base/Locked.hlsl", PixelSource(kPixelBody));
+  Write("Shaders/Closed/Hidden.hlsl", PixelSource(kPixelBody));
+
+  Graphics::Shader through(Path("Shaders/Colors.hlsl/Stage.hlsl"));
+  std::string printed;
+  {
+    const TestSupport::ReportSitesKeptOpen everyReport;
+    printed = TestSupport::CaptureLog([&] { through.Compile(); });
+  }
+  EXPECT_FALSE(through.IsValid());
+  EXPECT_NE(printed.find("[ERROR] Cannot read the shader stage \"" +
+                         Path("Shaders/Colors.hlsl/Stage.hlsl") +
+                         "\": Not a directory; the stage is left out, so the programs that use "
+                         "it draw nothing until it can be read again."),
+            std::string::npos)
+    << printed;
+
+  TestSupport::UnreadablePath locked(Path("Shaders/Base/Locked.hlsl"));
+  TestSupport::UnreadablePath closed(Path("Shaders/Closed"));
+  ShaderManager& manager = Load(&printed);
+  EXPECT_NE(printed.find("cannot open include file 'Colors.hlsl/Part.hlsl' (Cannot read the "
+                         "shader include file \"" +
+                         Path("Shaders/Colors.hlsl/Part.hlsl") + "\": Not a directory)"),
+            std::string::npos)
+    << printed;
+  const uint32_t index = manager.GetShaderIndex("through", 4);
+  ASSERT_NE(index, ShaderManager::kNoShader);
+  EXPECT_FALSE(manager.GetStageList(4)[index]->IsValid());
+  if (!locked.IsUnreadable() || !closed.IsUnreadable())
+    GTEST_SKIP() << "this account reads files and folders of mode 000";
+  EXPECT_EQ(TestSupport::Occurrences(printed, "[ERROR] Cannot read the shader stage \"" +
+                                                Path("Shaders/Base/Locked.hlsl") +
+                                                "\": Permission denied;"),
+            1u)
+    << printed;
+  EXPECT_EQ(TestSupport::Occurrences(printed, "[ERROR] Cannot read the folder \"" +
+                                                Path("Shaders/Closed/") + "\": Permission denied;"),
+            1u)
+    << printed;
+  EXPECT_EQ(manager.GetShaderIndex("hidden", 4), ShaderManager::kNoShader);
 }
 
 namespace

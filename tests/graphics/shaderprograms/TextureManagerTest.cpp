@@ -283,18 +283,35 @@ TEST_F(Textures, ALaterFileOfTheSameNameWinsAndAnImguiFileReplacesTheFontPicture
             (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 
-TEST_F(Textures, WithoutTheMissingPictureUnknownNamesGetATextureWithoutObjects)
+TEST_F(Textures, WithoutTheMissingPictureUnknownNamesGetABuiltInChequer)
 {
   Picture("Blue.png", "stone.png");
   TextureManager manager;
   OutputCapture capture;
   manager.InitTextureManager(m_Root + "/");
   const std::string reports = capture.Take();
-  EXPECT_NE(reports.find("[FATAL] File \"MISSING_TEXTURE.png\" could not be read into a texture."),
+  EXPECT_NE(reports.find("[ERROR] Cannot read the texture \"" + m_Root +
+                         "/3DTextures/MISSING_TEXTURE.png\": No such file or directory. A "
+                         "magenta and black chequer stands in for missing textures."),
             std::string::npos)
     << reports;
-  EXPECT_EQ(manager.GetTexture("unknown")->View, nullptr);
+  EXPECT_EQ(reports.find("[FATAL]"), std::string::npos) << reports;
+  const Texture* unknown = manager.GetTexture("unknown");
+  ASSERT_NE(unknown->View, nullptr);
+  EXPECT_EQ(FirstPixel(unknown->Resource), (std::vector<uint8_t>{255, 0, 255, 255}));
   EXPECT_NE(manager.GetTexture("stone")->View, nullptr);
+
+  // A texture that cannot be read is named with the system's reason.
+  std::filesystem::create_directories(m_Root + "/3DTextures/folder.png");
+  const std::string folder = m_Root + "/3DTextures/folder.png";
+  OutputCapture second;
+  manager.LoadTextureFormFile("folder", folder);
+  const std::string report = second.Take();
+  EXPECT_NE(report.find("[ERROR] Cannot read the texture \"" + folder +
+                        "\": Is a directory. The missing texture stands in for it."),
+            std::string::npos)
+    << report;
+  EXPECT_EQ(manager.GetTexture("folder"), manager.GetTexture("unknown"));
 }
 
 TEST_F(Textures, AShaderSamplingA2x2PictureAtAQuarterReadsItsFirstPixel)
