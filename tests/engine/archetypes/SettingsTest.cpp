@@ -71,6 +71,8 @@ protected:
   {
     Settings::Destroy();
     std::filesystem::remove(Path());
+    // Backups an earlier test of this program made would count as this one's.
+    std::filesystem::remove_all(Util::GetAppDataDirectory() + "Backup/");
     Meta::Data& sound = Meta::TypeOf<SoundOwner>();
     Meta::Data& graphics = Meta::TypeOf<GraphicsOwner>();
     Settings& settings = Settings::Get();
