@@ -20,8 +20,9 @@ PACKAGES=(
   liblua5.1-0-dev lua-filesystem-dev libimgui-dev
   # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
   clang-14 libclang-rt-14-dev
-  # headless rendering (EGL on Mesa llvmpipe) and screenshots of a real window
-  libgl1-mesa-dri libegl-mesa0 libegl-dev xvfb
+  # headless rendering (EGL on Mesa llvmpipe) and screenshots of a real window;
+  # xdotool acts on that window from outside in the tests
+  libgl1-mesa-dri libegl-mesa0 libegl-dev xvfb xdotool
 )
 
 missing=()

@@ -20,7 +20,12 @@ struct SDL_Window;
 // calls return at once without reaching the server, and the frame loop
 // takes the stop at the end of the frame and runs the shutdown.  A
 // connection the windowing library opens for itself keeps Xlib's exit
-// handler; the frames and the shutdown do not reach it.  The other drivers (offscreen,
+// handler; the frames and the shutdown do not reach it.  A request the
+// server refuses (the window destroyed by another program) would likewise
+// end the process in Xlib's default protocol error handler: the watch's
+// handler logs the first such error, asks for a stop and returns.  The
+// windowing library's own short-lived handlers, which expect an error, put
+// the watch's back when they are done.  The other drivers (offscreen,
 // Wayland) and an Xlib without the exit handler are left as they are.
 namespace Platform::DisplayLoss
 {

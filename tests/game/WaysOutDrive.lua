@@ -2,7 +2,8 @@
 -- music volume to 0.25 on the 30th frame and on the 40th ends the game the
 -- way EH_WAY_OUT names: "quit" asks for Quit, "exit" calls os.exit(0) (and
 -- nothing after it may run), "display" ends the X server the game draws on
--- (process EH_X_SERVER) and plays on.
+-- (process EH_X_SERVER) and plays on, "window" has another program destroy
+-- the game's window and plays on.
 DebugFrames = DebugFrames or 0
 
 function DebugUpdate()
@@ -21,6 +22,9 @@ function DebugUpdate()
     elseif way == "display" then
       os.execute("kill " .. os.getenv("EH_X_SERVER"))
       print("check display ended")
+    elseif way == "window" then
+      os.execute("xdotool search --name '^Emberhollow$' windowclose")
+      print("check window destroyed")
     end
   end
 end

@@ -2,13 +2,15 @@
 // the session's block to "Playtest.csv", writes the editor's layout
 // "imgui.ini" and the settings changed in play: a standard output whose
 // reader has gone (the game into "| head"), a script's os.exit(0) and the
-// display going away under the game (its X server ends).
+// display going away under the game (its X server ends) and the game's window
+// destroyed by another program.
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 #include "support/VirtualScreen.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -79,5 +81,25 @@ TEST(WaysOut, ADisplayThatGoesAwayEndsTheGameThroughItsShutdown)
                             " went away (its X connection broke); the game ends through its "
                             "shutdown."),
             std::string::npos)
+    << run.output;
+}
+
+TEST(WaysOut, AWindowDestroyedByAnotherProgramEndsTheGameThroughItsShutdown)
+{
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no xdotool to destroy the window with";
+  const TestSupport::VirtualScreen screen;
+  if (screen.Display().empty())
+    GTEST_SKIP() << "no X server (Xvfb) could be started";
+  TestSupport::ProgramOptions options;
+  options.environment = "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display();
+  const TestSupport::ProgramRun run = RunToTheEnd("window", options, "window");
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  EXPECT_NE(run.output.find("check window destroyed"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[WARNING] The display " + screen.Display() +
+                            " refused a request of the game ("),
+            std::string::npos)
+    << run.output;
+  EXPECT_NE(run.output.find("); the game ends through its shutdown."), std::string::npos)
     << run.output;
 }
