@@ -43,7 +43,12 @@ void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
 {
   bool down = false;
   const int code = KeyCode(message, wParam, down);
-  if ((code >= 0 || message == WM_CHAR) && IsModifierHeld())
+  // A modifier's release also waits behind any held message, so that a key
+  // held back keeps the modifiers it was pressed with (Ctrl down in one
+  // frame, then Z pressed, Z released and Ctrl released within the next:
+  // Z is read with Ctrl down).
+  if (((code >= 0 || message == WM_CHAR) && IsModifierHeld()) ||
+      (IsModifier(code) && !down && !m_Held.empty()))
   {
     m_Held.push_back(HeldMessage{message, wParam, lParam, code});
     return;

@@ -17,7 +17,9 @@
 // message of a modifier key (Shift, Ctrl, Alt) is held back, every later key,
 // button and character message waits behind it too, so that each of them is
 // read with the modifiers it was made with (a digit typed right
-// after Ctrl+A is not taken for Ctrl+2, and reaches a text field).  Held
+// after Ctrl+A is not taken for Ctrl+2, and reaches a text field); and a
+// modifier's release waits behind any held message, so that a key held back
+// is read with the modifiers it was pressed with.  Held
 // messages go on in their order when the next frame's input step has run.
 // Key repeats, which change nothing, and every other message pass at once.
 class InputPacer

@@ -168,6 +168,27 @@ TEST_F(InputFixture, AKeyTypedRightAfterAShortcutIsReadWithoutItsModifier)
   ImGui::DestroyContext(context);
 }
 
+// A shortcut whose Ctrl went down a frame before, and whose key went down
+// and up with Ctrl's release within the next frame, is read as the shortcut:
+// Ctrl's release waits behind the key's held-back release.
+TEST_F(InputFixture, AShortcutTypedAcrossAFrameKeepsItsModifier)
+{
+  ImGuiContext* context = ImGui::CreateContext();
+  inject->KeyDown(VK_CONTROL);
+  Frame();
+  inject->KeyPress('Z');
+  inject->KeyUp(VK_CONTROL);
+  Frame();
+  EXPECT_EQ(KeyState('Z'), 'T');
+  EXPECT_TRUE(RawInput::Get().IsDown(VK_CONTROL));
+  EXPECT_TRUE(ImGui::GetIO().KeyCtrl);
+  Frame();
+  EXPECT_EQ(KeyState('Z'), 'R');
+  EXPECT_FALSE(RawInput::Get().IsDown(VK_CONTROL));
+  EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+  ImGui::DestroyContext(context);
+}
+
 // Losing the focus hands the held-back releases on at once: nothing stays
 // down in the GUI, and each action is released once.
 TEST_F(InputFixture, LosingTheFocusReleasesATapAtOnce)
