@@ -1,12 +1,69 @@
 #include "platform/MessageBox.h"
 
+#include "platform/StopSignal.h"
+
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace Platform
 {
+namespace
+{
+// While a box waits for its answer, a stop signal (Ctrl+C, a launcher's
+// SIGTERM) closes it: the game ends through its shutdown instead of waiting
+// for a person who may not be there.  The windowing library shows the box
+// from a process it forks from the calling thread and waits for it; the
+// closer watches for a pending stop beside it and ends the children of that
+// thread (only the box's process: the thread is inside the box's call), so
+// that the call returns without an answer.  The box's process has the
+// program's own stop handlers, so it is ended with SIGKILL.
+class BoxCloser
+{
+public:
+  BoxCloser()
+    : m_Children("/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/children"),
+      m_Watch([this] { Watch(); })
+  {
+  }
+  ~BoxCloser()
+  {
+    m_Done = true;
+    m_Watch.join();
+  }
+  BoxCloser(const BoxCloser&) = delete;
+  BoxCloser& operator=(const BoxCloser&) = delete;
+
+private:
+  void Watch()
+  {
+    while (!m_Done)
+    {
+      if (StopSignal::Pending())
+      {
+        std::ifstream children(m_Children);
+        for (pid_t child = 0; children >> child;)
+          ::kill(child, SIGKILL);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  const std::string m_Children;
+  std::atomic<bool> m_Done{false};
+  std::thread m_Watch;
+};
+}
+
 bool MessageBox::DisplayPresent()
 {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -26,7 +83,8 @@ MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption, cons
   const Answer configured = ConfiguredAnswer();
   if (configured != Answer::Other)
     return configured;
-  if (!DisplayPresent())
+  // A game that is ending asks no more.
+  if (!DisplayPresent() || StopSignal::Pending())
     return fallback;
 
   const SDL_MessageBoxButtonData buttons[] = {
@@ -42,8 +100,11 @@ MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption, cons
   data.numbuttons = 3;
   data.buttons = buttons;
   int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0)
-    return fallback;
+  {
+    const BoxCloser closer;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || StopSignal::Pending())
+      return fallback;
+  }
   switch (pressed)
   {
   case 0: return Answer::Abort;
@@ -55,8 +116,9 @@ MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption, cons
 
 void MessageBox::Show(const std::string& caption, const std::string& text)
 {
-  if (ConfiguredAnswer() != Answer::Other || !DisplayPresent())
+  if (ConfiguredAnswer() != Answer::Other || !DisplayPresent() || StopSignal::Pending())
     return;
+  const BoxCloser closer;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr);
 }
 }

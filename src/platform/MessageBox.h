@@ -8,7 +8,9 @@ namespace Platform
 // Modal message boxes with Abort / Retry / Ignore, as error reports use them.
 // With a display the box is an SDL message box.  Without one, and whenever
 // EMBERHOLLOW_REPORT_ANSWER is set (tests, CI), the answer comes from that
-// setting without blocking: "abort", "retry" or "ignore".
+// setting without blocking: "abort", "retry" or "ignore".  A stop signal
+// (pending before the box, or coming while it waits) closes it with the
+// fallback answer, so that the game ends through its shutdown.
 class MessageBox
 {
 public:

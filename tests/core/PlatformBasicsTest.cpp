@@ -3,10 +3,14 @@
 #include "core/Debugger.h"
 #include "core/Folders.h"
 #include "platform/MessageBox.h"
+#include "platform/StopSignal.h"
+#include "support/VirtualScreen.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using CoreTest::ScopedEnvironment;
 using Platform::MessageBox;
@@ -40,6 +44,33 @@ TEST(MessageBox, WithoutADisplayTheFallbackAnswersAtOnce)
   ScopedEnvironment configured("EMBERHOLLOW_REPORT_ANSWER", "retry");
   EXPECT_EQ(MessageBox::AbortRetryIgnore("ERROR", "text", MessageBox::Answer::Ignore),
             MessageBox::Answer::Retry);
+}
+
+// A stop signal while a box waits (Ctrl+C, a launcher's SIGTERM) closes the
+// box with the fallback answer, and one pending before a box shows none: the
+// game ends through its shutdown instead of waiting for a person.
+TEST(MessageBox, AStopSignalClosesTheBoxWithTheFallbackAnswer)
+{
+  const TestSupport::VirtualScreen screen;
+  if (screen.Display().empty())
+    GTEST_SKIP() << "no X server (Xvfb) could be started";
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", nullptr);
+  ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
+  ScopedEnvironment display("DISPLAY", screen.Display().c_str());
+
+  Platform::StopSignal::Request();
+  EXPECT_EQ(MessageBox::AbortRetryIgnore("ERROR", "text", MessageBox::Answer::Ignore),
+            MessageBox::Answer::Ignore);
+  Platform::StopSignal::Acknowledge();
+
+  std::thread stop([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Platform::StopSignal::Request();
+  });
+  EXPECT_EQ(MessageBox::AbortRetryIgnore("ERROR", "text", MessageBox::Answer::Ignore),
+            MessageBox::Answer::Ignore);
+  stop.join();
+  Platform::StopSignal::Acknowledge();
 }
 
 TEST(Folders, TheDataHomeFollowsXdgThenHome)
