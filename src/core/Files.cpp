@@ -280,16 +280,6 @@ constexpr std::size_t kLongestKeptExtension = 32;
 // What a shortened name ends with: "~" and eight hex digits.
 constexpr std::size_t kShortenedMark = 9;
 
-// The first `bytes` bytes of UTF-8 text, not ending inside a character.
-std::string CutAtCharacter(const std::string& text, std::size_t bytes)
-{
-  if (bytes >= text.size())
-    return text;
-  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
-    --bytes;
-  return text.substr(0, bytes);
-}
-
 // FNV-1a of the text, as eight hex digits: tells long names apart whose
 // beginnings are the same.
 std::string NameHash(const std::string& text)
@@ -323,6 +313,15 @@ std::pair<std::string, std::string> BackupNameParts(const std::string& path)
   const std::size_t room = kLongestFileName - kBackupMarks - kShortenedMark - extension.size();
   return {CutAtCharacter(name, room) + "~" + NameHash(whole), extension};
 }
+}
+
+std::string CutAtCharacter(const std::string& text, std::size_t bytes)
+{
+  if (bytes >= text.size())
+    return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+    --bytes;
+  return text.substr(0, bytes);
 }
 
 std::string BackupFileName(const std::string& path, const std::string& timestamp)

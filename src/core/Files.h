@@ -90,6 +90,9 @@ bool RenameFile(const std::string& path, const std::string& newName);
 // extension to 32 bytes and its name to what fits, followed by "~" and
 // eight hex digits of a hash of the whole file name.
 std::string BackupFileName(const std::string& path, const std::string& timestamp);
+// The first `bytes` bytes of UTF-8 text, not ending inside a character (a
+// file name cut to fit the file system's limit).
+std::string CutAtCharacter(const std::string& text, std::size_t bytes);
 
 // The backups kept of one file; BackupFile deletes older ones.
 constexpr std::size_t kKeptBackups = 20;

@@ -47,4 +47,11 @@ std::string CannotRead(const std::string& what, const std::string& path, const R
 {
   return "Cannot read the " + what + " \"" + path + "\": " + failure.Reason();
 }
+
+std::string CannotLoad(const std::string& what, const std::string& path,
+                       const std::string& otherwise)
+{
+  const ReadFailure failure = ProbeRead(path);
+  return failure.Failed() ? CannotRead(what, path, failure) + "." : otherwise;
+}
 }

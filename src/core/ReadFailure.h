@@ -31,4 +31,10 @@ ReadFailure ProbeRead(const std::string& path);
 // the log, the consequence following in the caller's words.
 std::string CannotRead(const std::string& what, const std::string& path,
                        const ReadFailure& failure);
+
+// For a file that a library (a picture decoder, say) could not load: the
+// CannotRead text and "." when the file itself cannot be read (ProbeRead),
+// else `otherwise`, the library's own account.
+std::string CannotLoad(const std::string& what, const std::string& path,
+                       const std::string& otherwise);
 }

@@ -73,13 +73,8 @@ std::string TemporaryStem(const std::string& target)
   constexpr std::size_t kLongestFileName = NAME_MAX;
   constexpr std::size_t kAdded = sizeof kTemporaryMark - 1 + 10 + 1 + 10;
   const std::size_t nameStart = target.find_last_of('/') + 1;
-  if (target.size() - nameStart + kAdded <= kLongestFileName)
-    return target;
-  std::size_t end = nameStart + kLongestFileName - kAdded;
-  // Not inside a UTF-8 character.
-  while (end > nameStart && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80)
-    --end;
-  return target.substr(0, end);
+  return target.substr(0, nameStart) +
+         CutAtCharacter(target.substr(nameStart), kLongestFileName - kAdded);
 }
 
 // Reserves a fresh file name beside the target (created exclusively, so no

@@ -73,10 +73,8 @@ std::string DeviceRefusal(const Platform::Image& image)
 // cannot be read, else what the decoder or the device said.
 std::string FailureText(const std::string& path, const std::string& reason)
 {
-  const Util::ReadFailure failure = Util::ProbeRead(path);
-  if (failure.Failed())
-    return Util::CannotRead("texture", path, failure) + ".";
-  return "File \"" + path + "\" could not be read into a texture: " + reason + ".";
+  return Util::CannotLoad(
+    "texture", path, "File \"" + path + "\" could not be read into a texture: " + reason + ".");
 }
 
 // The stand-in of a missing "MISSING_TEXTURE.png": 8 x 8 pixels, a chequer

@@ -23,20 +23,19 @@ bool LuaScriptFile::HasChunk() const
 
 bool LuaScriptFile::Load()
 {
-  // A script that is there but cannot be read is named with the system's
-  // reason, as every data file is; the chunk read before stays.  (Lua's own
-  // message covers a missing one.)
-  const Util::ReadFailure failure = Util::ProbeRead(m_Path);
-  if (failure.Failed() && !failure.Missing())
-  {
-    LuaSystem::PrintError(Util::CannotRead("script", m_Path, failure));
-    return false;
-  }
   const int top = lua_gettop(m_L);
   const int status = luaL_loadfile(m_L, m_Path.c_str());
   if (status != 0)
   {
-    LuaSystem::ReportError(m_L, status);
+    // A script that is there but cannot be read is named with the system's
+    // reason, as every data file is; the chunk read before stays.  (Lua's
+    // own message covers a missing one.)
+    const Util::ReadFailure failure =
+      status == LUA_ERRFILE ? Util::ProbeRead(m_Path) : Util::ReadFailure();
+    if (failure.Failed() && !failure.Missing())
+      LuaSystem::PrintError(Util::CannotRead("script", m_Path, failure));
+    else
+      LuaSystem::ReportError(m_L, status);
     lua_settop(m_L, top);
     return false;
   }

@@ -228,13 +228,16 @@ std::string Folder(const std::string& fileName)
 }
 
 bool ReadSoundBank(const std::string& fileName, std::vector<EventDefinition>& events,
-                   std::string& problem)
+                   std::string& problem, Util::ReadFailure* failure)
 {
   std::string text;
-  Util::ReadFailure failure;
-  if (!Util::ReadTextFile(fileName, text, &failure))
+  Util::ReadFailure readFailure;
+  const bool opened = Util::ReadTextFile(fileName, text, &readFailure);
+  if (failure)
+    *failure = readFailure;
+  if (!opened)
   {
-    problem = "the file cannot be opened (" + failure.Reason() + ")";
+    problem = "the file cannot be opened (" + readFailure.Reason() + ")";
     return false;
   }
 

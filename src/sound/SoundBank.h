@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ReadFailure.h"
 #include "platform/Audio.h"
 
 #include <string>
@@ -60,6 +61,8 @@ public:
 //
 // Entries that are left out keep their defaults.  On success the events come
 // back with their files made full paths; otherwise `problem` tells what is
-// wrong (and where) and nothing is returned.
+// wrong (and where) and nothing is returned.  `failure`, when given, gets why
+// the file could not be read (nothing when it was read).
 bool ReadSoundBank(const std::string& fileName,
-                   std::vector<Platform::Audio::EventDefinition>& events, std::string& problem);
+                   std::vector<Platform::Audio::EventDefinition>& events, std::string& problem,
+                   Util::ReadFailure* failure = nullptr);

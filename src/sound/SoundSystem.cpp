@@ -99,19 +99,18 @@ void SoundSystem::Initialize()
 void SoundSystem::LoadBankFile(const std::string& fileName, Platform::Audio::Bank*& bank)
 {
   bank = nullptr;
-  // A bank that is there but cannot be read is an error; one that is not
-  // there leaves the game without its sounds, as the warning below says.
-  const Util::ReadFailure failure = Util::ProbeRead(fileName);
-  if (failure.Failed() && !failure.Missing())
-  {
-    EH_ERROR(Util::CannotRead("sound bank", fileName, failure) + "; it has no events.");
-    return;
-  }
   std::vector<Platform::Audio::EventDefinition> events;
   std::string problem;
-  if (!ReadSoundBank(fileName, events, problem))
+  Util::ReadFailure failure;
+  if (!ReadSoundBank(fileName, events, problem, &failure))
   {
-    EH_WARNING("The sound bank " + fileName + " is not loaded (" + problem + "); it has no events");
+    // A bank that is there but cannot be read is an error; one that is not
+    // there, or does not read as a bank, leaves the game without its sounds.
+    if (failure.Failed() && !failure.Missing())
+      EH_ERROR(Util::CannotRead("sound bank", fileName, failure) + "; it has no events.");
+    else
+      EH_WARNING("The sound bank " + fileName + " is not loaded (" + problem +
+                 "); it has no events");
     return;
   }
   const Platform::Audio::Result result = m_Audio->LoadBank(fileName, events, &bank);

@@ -37,10 +37,8 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 // itself cannot be read, else the decoder's.
 std::string PictureFailure(const std::string& path, const std::string& error)
 {
-  const Util::ReadFailure failure = Util::ProbeRead(path);
-  if (failure.Failed())
-    return Util::CannotRead("UI texture", path, failure) + ".";
-  return "Could not open texture at path:\n" + path + "\n" + error;
+  return Util::CannotLoad("UI texture", path,
+                          "Could not open texture at path:\n" + path + "\n" + error);
 }
 
 // The failure box of a resource that could not be made.
