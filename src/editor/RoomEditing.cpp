@@ -264,12 +264,9 @@ Math::Point3D RoomEditing::FloorSpotNear(const Room& room, const Math::Point3D& 
     return column < rows[row].size() &&
            (rows[row][column] == Tile::Floor || rows[row][column] == Tile::InvisibleFloor);
   };
-  // The cell under the point, counted from the grid's low edge.
-  const float column = std::floor(point.x / gx + 0.5f + static_cast<float>(size.first) * 0.5f);
-  const float row = std::floor(point.z / gz + 0.5f + static_cast<float>(size.second) * 0.5f);
-  if (column >= 0.0f && row >= 0.0f && column < static_cast<float>(size.first) &&
-      row < static_cast<float>(size.second) &&
-      isFloor(static_cast<std::size_t>(column), static_cast<std::size_t>(row)))
+  const std::pair<int, int> cell = room.CellUnder(point.x, point.z);
+  if (cell.first >= 0 && cell.second >= 0 && cell.first < size.first && cell.second < size.second &&
+      isFloor(static_cast<std::size_t>(cell.first), static_cast<std::size_t>(cell.second)))
     return Math::Point3D(point.x, 0.0f, point.z);
 
   const Math::Vector3D origin = room.GetGridOrigin();

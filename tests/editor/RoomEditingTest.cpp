@@ -261,16 +261,40 @@ TEST_F(RoomEditingTest, TheBrushPaintsItsRectangleAroundTheCellUnderTheCursor)
   EXPECT_FLOAT_EQ(mesh->GetMaterial().Diffuse.r, 0.5f);
 }
 
-TEST_F(RoomEditingTest, CellsAreFoundByTruncationTowardZero)
+TEST_F(RoomEditingTest, ABrushBeforeTheLowEdgesPaintsOnlyTheCellsItCoversThere)
 {
-  UseFloor(Walls(10, 10));
-  Frame({Input::Mouse_Left}, -6.2f, 0.0f);
-  Frame({}, -6.2f, 0.0f);
-  EXPECT_EQ(Floor()[5][0], 1);
-  UseFloor(Walls(10, 10));
-  Frame({Input::Mouse_Left}, -6.7f, 0.0f);
-  Frame({}, -6.7f, 0.0f);
-  EXPECT_EQ(Floor(), Walls(10, 10));
+  // The 10 x 10 grid spans -5.5 to 4.5 along X and Z; cell (c, r) has its
+  // centre at (c - 5, r - 5).
+  struct Case
+  {
+    const char* name;
+    std::pair<int, int> brush;
+    float x, z;
+    std::vector<std::pair<int, int>> painted; // (column, row)
+  };
+  const Case cases[] = {
+    {"half a cell left of the grid", {1, 1}, -6.0f, 0.0f, {}},
+    {"half a cell above the grid", {1, 1}, 0.0f, -6.0f, {}},
+    {"a whole cell left of it", {1, 1}, -6.7f, 0.0f, {}},
+    {"just inside the left edge", {1, 1}, -5.4f, 0.0f, {{0, 5}}},
+    {"just inside the top edge", {1, 1}, 0.0f, -5.4f, {{5, 0}}},
+    {"half a cell right of the grid", {1, 1}, 5.0f, 0.0f, {}},
+    {"a wide brush left of the grid", {3, 1}, -6.0f, 0.0f, {{0, 5}}},
+    {"a tall brush above the grid", {1, 3}, 0.0f, -6.0f, {{5, 0}}},
+    {"a wide brush on the edge column", {3, 1}, -5.0f, 0.0f, {{0, 5}, {1, 5}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    UseFloor(Walls(10, 10));
+    Editing().Settings().brushSize = c.brush;
+    Frame({Input::Mouse_Left}, c.x, c.z);
+    Frame({}, c.x, c.z);
+    Grid expected = Walls(10, 10);
+    for (const auto& cell : c.painted)
+      expected[static_cast<std::size_t>(cell.second)][static_cast<std::size_t>(cell.first)] = 1;
+    EXPECT_EQ(Floor(), expected);
+  }
 }
 
 TEST_F(RoomEditingTest, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
