@@ -111,11 +111,14 @@ public:
   // The geometry of the saved floor.  C and R are its columns (row 0) and
   // rows, (gx, gy) the cell size.  The centre of cell (c, r) lies at
   // X = origin.x + c gx, Z = origin.z + r gy; the cell under a world point
-  // (x, z) is (trunc(x / gx + 0.5 + C / 2), trunc(z / gy + 0.5 + R / 2)).
+  // (x, z) is (floor(x / gx + 0.5 + C / 2), floor(z / gy + 0.5 + R / 2)):
+  // a point before the grid's low edge lies before cell 0.
 
   // (-C gx / 2, -7.5, -R gy / 2); zero without rows.
   Math::Vector3D GetGridOrigin() const;
-  // The cell under a world point (may lie outside the grid).
+  // The cell under a world point (may lie outside the grid).  The one
+  // rounding of points to cells: whoever asks which cell a point is in asks
+  // this.
   std::pair<int, int> CellUnder(float x, float z) const;
 
   // ---- the working grid ----
@@ -124,7 +127,8 @@ public:
   RoomData& GetWorkingGrid() { return m_WorkingGrid; }
   // The tile at (x, y); 0 (wall) outside the grid.
   int FloorType(unsigned x, unsigned y) const;
-  // The tile under a world position in unit cells; 0 outside the grid.
+  // The tile under a world position in unit cells, rounded down as
+  // CellUnder does; 0 outside the grid.
   int FloorTypeFromPos(float x, float z) const;
   // Fills a rectangle: `a` selects the first row and `b` the first column
   // (the reverse of FloorTypeFromPos), both clamped to the grid's start.
