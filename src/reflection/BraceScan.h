@@ -28,6 +28,8 @@ public:
   std::size_t Depth() const { return m_Depth; }
   // The line (from 1) of the current character.
   std::size_t Line() const { return m_Line; }
+  // The offset of the current character in the text.
+  std::size_t Offset() const { return m_Position - 1; }
   // The line of the "{" that opened the outermost block still open; 0 when
   // no block is open.
   std::size_t OpenedAt() const { return m_Depth > 0 ? m_OpenedAt : 0; }
