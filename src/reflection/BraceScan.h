@@ -37,6 +37,11 @@ public:
   // The line of the "{" of the outermost block that the text never closes;
   // 0 when every block closes.
   static std::size_t UnclosedBlockLine(const std::string& text);
+  // Where a text as the writer writes it holds the character at the offset,
+  // for reports: the names of the blocks around it, outermost first, and
+  // the entry its line begins with, then its line ("Objects > Guard > Mesh
+  // > ModelName at line 40"); zero bytes in names are shown as "\0".
+  static std::string PlaceOf(const std::string& text, std::size_t offset);
 
 private:
   // Takes the character at the position, counting line ends.

@@ -26,72 +26,6 @@ void* Address(const void* object)
 {
   return const_cast<void*>(object);
 }
-
-// The text with its zero bytes shown as "\0", for reports.
-std::string Shown(std::string text)
-{
-  for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 2))
-    text.replace(at, 1, "\\0");
-  return text;
-}
-
-// The word as the name of an entry: empty when it holds a brace, a comma or
-// a quote (a value, or a block without a name such as a list element).
-std::string EntryName(std::string word)
-{
-  return word.find_first_of("{},\"") == std::string::npos ? word : std::string();
-}
-
-// The word that ends before the offset, white space between them passed
-// over, as the name of an entry.
-std::string NameBefore(const std::string& text, std::size_t offset)
-{
-  std::size_t end = offset;
-  while (end > 0 && Serializer::IsBlank(static_cast<unsigned char>(text[end - 1])))
-    --end;
-  std::size_t start = end;
-  while (start > 0 && !Serializer::IsBlank(static_cast<unsigned char>(text[start - 1])))
-    --start;
-  return EntryName(text.substr(start, end - start));
-}
-
-// Where a written text holds the character at the offset: the names of the
-// blocks around it, outermost first, and the entry its line begins with
-// ("Objects > Guard > Mesh > ModelName"), then "at line" and its line.
-std::string PlaceInWrittenText(const std::string& text, std::size_t offset)
-{
-  struct Block
-  {
-    std::string name;
-    std::size_t opened;
-  };
-  std::vector<Block> blocks;
-  BraceScan scan(text);
-  while (scan.Next() && scan.Offset() < offset)
-  {
-    if (scan.Current() == '{')
-      blocks.push_back({NameBefore(text, scan.Offset()), scan.Offset()});
-    else if (scan.Current() == '}' && !blocks.empty())
-      blocks.pop_back();
-  }
-  // The line's first word names the entry, unless a block of the entry
-  // opened on the line already ("Position { 1 0 2 }").
-  const std::size_t lineStart = text.rfind('\n', offset) + 1;
-  if (blocks.empty() || blocks.back().opened < lineStart)
-  {
-    const std::size_t wordStart = text.find_first_not_of(" \t", lineStart);
-    const std::size_t wordEnd = text.find_first_of(" \t\n", wordStart);
-    blocks.push_back({EntryName(text.substr(wordStart, wordEnd - wordStart)), lineStart});
-  }
-
-  std::string place;
-  for (const Block& block : blocks)
-    if (!block.name.empty())
-      place += (place.empty() ? "" : " > ") + Shown(block.name);
-  const auto line =
-    std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
-  return place + " at line " + std::to_string(line + 1);
-}
 }
 
 Serializer::Serializer() : stream(nullptr)
@@ -196,33 +130,28 @@ bool Serializer::Close()
   {
   case Mode::WriteFile: {
     const std::size_t zeroByte = m_RefuseZeroBytes ? m_Text.Text().find('\0') : std::string::npos;
-    if (zeroByte != std::string::npos)
-    {
-      stored = false;
-      m_WriteError = std::make_error_code(std::errc::illegal_byte_sequence);
+    const bool refused = zeroByte != std::string::npos;
+    if (refused)
       EH_ERROR("The file " + fileName + " is not saved: the entry " +
-               PlaceInWrittenText(m_Text.Text(), zeroByte) +
+               BraceScan::PlaceOf(m_Text.Text(), zeroByte) +
                " holds a zero byte, which the file cannot hold (it would not read back). The "
                "file was left as it was; change the entry and save again.");
-    }
-    else
+    stored = !refused && !stream.bad() && m_Writer;
+    m_WriteError =
+      std::make_error_code(refused ? std::errc::illegal_byte_sequence : std::errc::io_error);
+    if (stored)
     {
-      stored = !stream.bad() && m_Writer;
-      m_WriteError = std::make_error_code(std::errc::io_error);
-      if (stored)
-      {
-        m_Writer->Stream().write(m_Text.Text().data(),
-                                 static_cast<std::streamsize>(m_Text.Text().size()));
-        stored = m_Writer->Commit();
-        m_WriteError = m_Writer->Error();
-      }
-      if (!stored)
-        EH_ERROR("Could not write the file " + fileName + ": " + m_WriteError.message() +
-                 "; it was left as it was before.");
+      m_Writer->Stream().write(m_Text.Text().data(),
+                               static_cast<std::streamsize>(m_Text.Text().size()));
+      stored = m_Writer->Commit();
+      m_WriteError = m_Writer->Error();
     }
     m_Text.StartWriting();
     stream.rdbuf(&m_Text);
     m_Writer.reset();
+    if (!stored && !refused)
+      EH_ERROR("Could not write the file " + fileName + ": " + m_WriteError.message() +
+               "; it was left as it was before.");
     break;
   }
   case Mode::Read:
