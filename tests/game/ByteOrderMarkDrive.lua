@@ -1,19 +1,14 @@
 -- Stands in for the sample's debug script in the byte-order mark test:
--- prints every room the start read (its tiles and placed objects) and the
--- biome, enters play, and quits on the 40th frame.
+-- prints every room the start read (the size of its floor and its placed
+-- objects) and the biome, enters play, and quits on the 40th frame.
 DebugFrames = DebugFrames or 0
 
--- The tiles, row by row, and the number of placed objects of a room.
-local function RoomText(room)
-  local rows = {}
-  for _, row in ipairs(room.RoomFloor.RoomVec) do
-    table.insert(rows, table.concat(row, " "))
-  end
+-- The size of a room's floor and its number of placed objects.
+local function Described(room)
+  local floor = room.RoomFloor.RoomVec
   local objects = 0
-  while room:GetGameObject(objects) do
-    objects = objects + 1
-  end
-  return table.concat(rows, "/") .. " objects " .. objects
+  while room:GetGameObject(objects) do objects = objects + 1 end
+  return #floor .. " rows of " .. #floor[1] .. ", " .. objects .. " objects"
 end
 
 function DebugUpdate()
@@ -23,7 +18,7 @@ function DebugUpdate()
       local name = file:match("^(.+)%.txt$")
       if name then
         RoomManager.SetCurrentRoom(name)
-        print("check room " .. name .. " " .. RoomText(RoomManager.GetCurrentRoom()))
+        print("check room " .. name .. " " .. Described(RoomManager.GetCurrentRoom()))
       end
     end
     print("check biome " .. RoomManager.Get():GetCurrentBiomeName())

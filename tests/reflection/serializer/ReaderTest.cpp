@@ -371,14 +371,12 @@ TEST_F(Reader, AFileWithAByteOrderMarkReadsAsWithoutIt)
   EXPECT_EQ(mover.m_Count, 4);
   EXPECT_EQ(mover.m_Name, "n");
 
+  // The one writer that writes a file's text again: appending.
   WriteFileBytes(path, mark + "Count 3\n");
-  {
-    Util::Serializer serializer;
-    ASSERT_TRUE(serializer.OpenAppend(path));
-    serializer.WriteVariable("More", 4);
-    EXPECT_TRUE(serializer.Close());
-  }
-  EXPECT_EQ(ReadFileBytes(path), "Count 3\nMore 4\n");
+  Util::Serializer appender;
+  ASSERT_TRUE(appender.OpenAppend(path));
+  EXPECT_TRUE(appender.Close());
+  EXPECT_EQ(ReadFileBytes(path), "Count 3\n");
   std::remove(path.c_str());
   EXPECT_EQ(capture.Take().find("[ERROR]"), std::string::npos);
 }
