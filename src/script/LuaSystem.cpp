@@ -286,7 +286,7 @@ void LuaSystem::RunLanesScript()
   }
   lua_State* L = m_State;
   const int top = lua_gettop(L);
-  if (luaL_loadfile(L, path.c_str()) == 0)
+  if (LoadScriptChunk(L, path) == 0)
     lua_pcall(L, 0, LUA_MULTRET, 0);
   lua_settop(L, top);
 }

@@ -295,6 +295,44 @@ TEST_F(ScriptFiles, AScriptThatCannotBeReadIsNamedWithTheReasonAndAReloadKeepsTh
   EXPECT_TRUE(file->HasChunk());
 }
 
+// Reproducer: Lua took the UTF-8 byte-order mark that several editors put
+// at a file's start for code, so a script saved so never compiled.  The mark
+// is no part of the script; everything else reads as Lua's own loader reads
+// it: an interpreter line is passed over, lines keep their numbers, and a
+// missing script is Lua's "cannot open".
+TEST_F(ScriptFiles, AScriptReadsTheSameWithOrWithoutAByteOrderMark)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct
+  {
+    const char* name;
+    std::string text;
+    const char* value;
+  } cases[] = {
+    {"Plain.lua", "return 'read ' .. debug.getinfo(1, 'l').currentline", "read 1"},
+    {"Marked.lua", mark + "return 'read ' .. debug.getinfo(1, 'l').currentline", "read 1"},
+    {"Shebang.lua", "#!/usr/bin/lua\r\nreturn 'read ' .. debug.getinfo(1, 'l').currentline",
+     "read 2"},
+    {"MarkedShebang.lua",
+     mark + "#!/usr/bin/lua\nreturn 'read ' .. debug.getinfo(1, 'l').currentline", "read 2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EvalLua("loadfile('" + folder.Write(c.name, c.text) + "')()"), c.value) << c.name;
+
+  LuaSystem& system = LuaSystem::Get();
+  const std::string broken = folder.Write("Broken.lua", mark + "x = 1\n\nx = = 2\n");
+  std::string log = TestSupport::CaptureLog([&] { system.LoadScript(broken); });
+  EXPECT_NE(log.find("Lua Error: " + broken + ":3: unexpected symbol near '='"), std::string::npos)
+    << log;
+  EXPECT_EQ(log.find(mark), std::string::npos) << log;
+
+  const std::string missing = folder.Path() + "/Missing.lua";
+  log = TestSupport::CaptureLog([&] { system.LoadScript(missing); });
+  EXPECT_NE(log.find("Lua Error: cannot open " + missing + ": No such file or directory"),
+            std::string::npos)
+    << log;
+}
+
 TEST_F(ScriptFiles, ReloadCallbacksAreOnePerOwnerAndRemovedByOwner)
 {
   const std::string path = folder.Write("Callbacks.lua", "return 1");
