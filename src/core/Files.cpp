@@ -158,7 +158,7 @@ const std::string& GetAppDataDirectory()
   if (!error && removed)
     EH_WARNING("The application-data folder " + folder +
                " was removed while the game ran; it is made again.");
-  else if (!reportedLoss.exchange(true))
+  else if (error && !reportedLoss.exchange(true))
     EH_ERROR("The application-data folder " + folder +
              " was removed while the game ran and could not be made again: " + error.message() +
              ".");

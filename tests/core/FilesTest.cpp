@@ -194,10 +194,18 @@ TEST(AppData, IsTheProgramsFolderInTheDataHomeAndIsMadeAgainWhenRemoved)
                          " was removed while the game ran; it is made again."),
             std::string::npos)
     << printed;
-  // Present: asked again, it is left as it is.
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(Util::GetAppDataDirectory(), expected);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  // Only "MiniDumps/" gone (the log made the folder again first): it is made
+  // again without a report.  Present: asked again, it is left as it is.
+  fs::remove_all(expected + "MiniDumps");
+  for (int ask = 0; ask < 2; ++ask)
+  {
+    ::testing::internal::CaptureStdout();
+    GameLog::Get().Open("");
+    EXPECT_EQ(Util::GetAppDataDirectory(), expected);
+    GameLog::Destroy();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(fs::is_directory(expected + "MiniDumps"));
+  }
 }
 
 TEST(Backup, TheNameMirrorsTheFoldersBelowBackup)
