@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/TextFile.h"
+#include "editor/EditorLayout.h"
 #include "input/GuiInternals.h"
 #include "reflection/ValueEdit.h"
 
@@ -36,6 +37,8 @@ struct LayoutFile
   float keptHeight = 0.0f;
 };
 
+constexpr char kLayoutFileName[] = "imgui.ini";
+
 LayoutFile& Layout()
 {
   static LayoutFile layout;
@@ -60,7 +63,7 @@ void LoadLayout()
 {
   LayoutFile& layout = Layout();
   layout = LayoutFile();
-  layout.path = Util::GetAppDataDirectory() + "imgui.ini";
+  layout.path = Util::GetAppDataDirectory() + kLayoutFileName;
   std::error_code error;
   if (!std::filesystem::exists(layout.path, error) && !error)
     return;
@@ -76,7 +79,8 @@ void LoadLayout()
                "it is.");
     return;
   }
-  ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
+  const std::string sections = EditorLayout::SectionsToRead(text, layout.path);
+  ImGui::LoadIniSettingsFromMemory(sections.data(), sections.size());
 }
 
 void SaveLayout()
@@ -86,6 +90,9 @@ void SaveLayout()
   io.WantSaveIniSettings = false;
   if (layout.path.empty() || layout.unreadable)
     return;
+  // Asking for the folder makes it again when it was removed while the
+  // game ran.
+  layout.path = Util::GetAppDataDirectory() + kLayoutFileName;
   std::size_t size = 0;
   const char* text = ImGui::SaveIniSettingsToMemory(&size);
   if (Util::WriteFileAtomically(layout.path, std::string(text, size)))

@@ -18,6 +18,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
+#include "core/ReportSiteBudget.h"
 #include "core/TextFile.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
@@ -33,6 +34,8 @@ extern "C" {
 #include <lfs.h>
 }
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -53,6 +56,30 @@ std::map<std::string, unsigned>& ErrorCounts()
 {
   static std::map<std::string, unsigned> counts;
   return counts;
+}
+
+// How much of each place in the scripts the counted errors print in full.
+ReportSiteBudget& ErrorSites()
+{
+  static ReportSiteBudget sites;
+  return sites;
+}
+
+// The place a counted error comes from: its message without the text after
+// the "chunk:line: " place on its first line, so that an error whose text
+// changes every time (naming the frame) counts for one place.
+std::string ErrorSite(const std::string& message)
+{
+  const std::size_t lineEnd = std::min(message.find('\n'), message.size());
+  for (std::size_t colon = message.find(':'); colon < lineEnd; colon = message.find(':', colon + 1))
+  {
+    std::size_t digits = colon + 1;
+    while (digits < lineEnd && std::isdigit(static_cast<unsigned char>(message[digits])))
+      ++digits;
+    if (digits > colon + 1 && message.compare(digits, 2, ": ") == 0)
+      return message.substr(0, digits) + message.substr(lineEnd);
+  }
+  return message.substr(lineEnd);
 }
 
 bool IsPowerOfTen(unsigned value)
@@ -414,7 +441,12 @@ void LuaSystem::PrintCountedError(const std::string& message)
   unsigned count = 0;
   {
     std::lock_guard<std::mutex> lock(ErrorCountsMutex());
-    count = ++ErrorCounts()[message];
+    std::map<std::string, unsigned>& counts = ErrorCounts();
+    const auto found = counts.find(message);
+    // A new text past its place's budget is only counted for the place.
+    if (found == counts.end() && !ErrorSites().Admit(ErrorSite(message), message))
+      return;
+    count = ++counts[message];
   }
   if (count == 1)
     WriteErrorLine("Lua Error: " + message);
@@ -425,14 +457,18 @@ void LuaSystem::PrintCountedError(const std::string& message)
 void LuaSystem::PrintRepeatedErrorCounts()
 {
   std::map<std::string, unsigned> counts;
+  std::vector<ReportSiteBudget::Unwritten> unwritten;
   {
     std::lock_guard<std::mutex> lock(ErrorCountsMutex());
     counts.swap(ErrorCounts());
+    unwritten = ErrorSites().TakeUnwritten();
   }
   for (const auto& entry : counts)
     if (entry.second > 1 && !IsPowerOfTen(entry.second))
       WriteErrorLine("Lua Error (" + std::to_string(entry.second) +
                      " times in all): " + entry.first);
+  for (const ReportSiteBudget::Unwritten& site : unwritten)
+    WriteErrorLine("Lua Error " + ReportSiteBudget::Summary(site));
 }
 
 int LuaSystem::NameErrorFunction(lua_State* L)

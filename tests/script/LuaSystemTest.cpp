@@ -614,6 +614,42 @@ TEST(LuaCalls, AnErrorRaisedEveryFrameIsPrintedOnceWithItsCount)
     << printed;
 }
 
+// An error whose text names the frame is a new text every frame: its place
+// prints texts in full only within its budget, then counts them, and the
+// count is printed, naming the place, when the repeats are summed up.
+TEST(LuaCalls, AnErrorWhoseTextChangesEveryFrameIsPrintedWithinBoundsAndCounted)
+{
+  lua_State* L = State();
+  RunLua("ChangingFrame = 0\n"
+         "function ChangingFailureUpdate(dt)\n"
+         "  ChangingFrame = ChangingFrame + 1\n"
+         "  error('frame ' .. ChangingFrame .. ' ' .. string.rep('x', 4000))\n"
+         "end\n");
+  lua_getglobal(L, "ChangingFailureUpdate");
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  LuaSystem::PrintRepeatedErrorCounts();
+  const std::string printed = Capture([&] {
+    for (int frame = 0; frame < 1000; ++frame)
+      LuaSystem::Get().CallFunctionWithNumber(ref, 0.016f);
+  });
+  const std::string summed = Capture([] { LuaSystem::PrintRepeatedErrorCounts(); });
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+
+  EXPECT_LT(printed.size() + summed.size(), 1000000u);
+  const int inFull = CountOf(printed, "Lua Error: ");
+  EXPECT_GE(inFull, 20);
+  EXPECT_LT(inFull, 1000);
+  EXPECT_NE(printed.find(":4: frame 1 x"), std::string::npos);
+  EXPECT_EQ(CountOf(summed, "Lua Error (" + std::to_string(1000 - inFull) +
+                              " times in all) reports of this site with texts not written one "
+                              "by one"),
+            1)
+    << summed.substr(0, 300);
+  EXPECT_NE(summed.find("the last: [string"), std::string::npos);
+  EXPECT_NE(summed.find(":4: frame 1000 x"), std::string::npos);
+  EXPECT_NE(summed.find("(in function 'ChangingFailureUpdate' of [string"), std::string::npos);
+}
+
 namespace
 {
 // Stands in front of the state's own allocator: a request for a block above
