@@ -4,6 +4,7 @@
 // what the game cannot go on without (a thread of a library it uses, or
 // memory) ends it with one FATAL report naming it, and a failure status:
 // never an uncaught exception and a crash dump.
+#include "support/EngineHelpers.h"
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 
@@ -15,14 +16,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-std::size_t Count(const std::string& text, const std::string& part)
-{
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
 }
 
 TEST(ThreadLimit, AnAddressSpaceThatStopsThreadsRunsOrEndsWithOneFatalReportAndNoDump)
@@ -51,7 +44,7 @@ TEST(ThreadLimit, AnAddressSpaceThatStopsThreadsRunsOrEndsWithOneFatalReportAndN
     return;
   }
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_EQ(Count(run.output, "[FATAL]"), 1u) << run.output;
+  EXPECT_EQ(TestSupport::Occurrences(run.output, "[FATAL]"), 1u) << run.output;
   // Which comes first depends on how many of the threads started: the text
   // library's thread or the memory for more.
   const std::size_t fatal = run.output.find("[FATAL]");
