@@ -5,6 +5,7 @@
 #include "core/TextFile.h"
 #include "editor/EditorLayout.h"
 #include "input/GuiInternals.h"
+#include "platform/StopSignal.h"
 #include "reflection/ValueEdit.h"
 
 #include <imgui.h>
@@ -26,7 +27,8 @@ namespace
 struct LayoutFile
 {
   std::string path;
-  // The file is there but could not be read: it is never written over.
+  // The file is there but could not be read, or was read only in part: it
+  // is never written over.
   bool unreadable = false;
   // The last write failed (said once until a write succeeds again).
   bool writeFailed = false;
@@ -59,6 +61,25 @@ void UseProgramAllocator()
 #endif
 }
 
+// Hands the GUI library the layout's text in pieces of whole sections, so
+// that a stop signal ends the read of a long file between two pieces; false
+// when it did.
+bool ReadLayoutText(const std::string& text)
+{
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (std::size_t begin = 0; begin < text.size();)
+  {
+    if (Platform::StopSignal::Pending())
+      return false;
+    const std::size_t section =
+      begin + kPiece < text.size() ? text.find("\n[", begin + kPiece) : std::string::npos;
+    const std::size_t end = section == std::string::npos ? text.size() : section + 1;
+    ImGui::LoadIniSettingsFromMemory(text.data() + begin, end - begin);
+    begin = end;
+  }
+  return true;
+}
+
 void LoadLayout()
 {
   LayoutFile& layout = Layout();
@@ -79,8 +100,16 @@ void LoadLayout()
                "it is.");
     return;
   }
-  const std::string sections = EditorLayout::SectionsToRead(text, layout.path);
-  ImGui::LoadIniSettingsFromMemory(sections.data(), sections.size());
+  if (!ReadLayoutText(EditorLayout::SectionsToRead(text, layout.path)))
+  {
+    // Read only in part: never written over with what was read.
+    layout.unreadable = true;
+    GameLog::Get().Write("INFO",
+                         "The editor's layout file " + layout.path +
+                           " is not read whole: a stop signal ends the game. The file is left "
+                           "as it is.",
+                         nullptr, nullptr, 0);
+  }
 }
 
 void SaveLayout()

@@ -8,6 +8,7 @@
 #include "core/MemoryManager.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorLayout.h"
+#include "platform/StopSignal.h"
 #include "support/EngineHelpers.h"
 #include "support/TestFiles.h"
 
@@ -244,6 +245,33 @@ TEST(EditorLayoutSections, SectionsPastTheMostHeadersAreLeftOutWithOneWarning)
               c.leftOut > 0 ? 0u : std::string::npos)
       << log;
   }
+// A stop signal during the read of a long layout ends the read between its
+// sections; the file, read only in part, is left as it is at the end.
+TEST_F(ProgramGui, AStopSignalEndsTheReadOfALongLayoutAndTheFileIsLeftAsItIs)
+{
+  EditorGui::Shutdown();
+  std::string text;
+  for (int i = 0; i < 5000; ++i)
+    text += "[Window][Window number " + std::to_string(i) + "]\nPos=10,10\nSize=50,50\n\n";
+  TestSupport::WriteFile(LayoutFile(), text);
+  const ino_t inode = Inode(LayoutFile());
+
+  Platform::StopSignal::Request();
+  const std::string log =
+    TestSupport::CaptureLog([] { EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f); });
+  Platform::StopSignal::Acknowledge();
+  EXPECT_NE(log.find("[INFO] The editor's layout file " + LayoutFile() +
+                     " is not read whole: a stop signal ends the game. The file is left as it "
+                     "is."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(ImGui::FindWindowSettings(ImHashStr("Window number 4999")), nullptr);
+
+  KeptWindowFrame(ImVec2(120.0f, 80.0f));
+  EditorGui::Shutdown();
+  EXPECT_EQ(TestSupport::ReadFile(LayoutFile()), text);
+  EXPECT_EQ(Inode(LayoutFile()), inode);
+  EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f);
 }
 
 TEST_F(ProgramGui, TheLayoutFileLivesInTheApplicationDataFolderAndTheOffsetIsNoClickTime)
