@@ -245,6 +245,8 @@ TEST(EditorLayoutSections, SectionsPastTheMostHeadersAreLeftOutWithOneWarning)
               c.leftOut > 0 ? 0u : std::string::npos)
       << log;
   }
+}
+
 // A stop signal during the read of a long layout ends the read between its
 // sections; the file, read only in part, is left as it is at the end.
 TEST_F(ProgramGui, AStopSignalEndsTheReadOfALongLayoutAndTheFileIsLeftAsItIs)
