@@ -75,7 +75,7 @@ void QuitQuestion::AnswerSave()
   RoomManager& manager = RoomManager::Get();
   for (const std::string& name : m_Rooms)
     if (const Room* room = manager.GetRoom(name))
-      manager.RewriteRoomFile(*room);
+      manager.SaveRoom(*room);
   // A room that could not be written (its ERROR says why) keeps the
   // question open, so that nothing is lost without the user's word.
   const std::vector<std::string> left = UnsavedRooms();

@@ -702,6 +702,15 @@ void RoomManager::RewriteRoomFile(const Room& room)
     EH_ERROR("The room file could not be rewritten: " + path);
 }
 
+void RoomManager::SaveRoom(const Room& room)
+{
+  const std::string& path = GetRoomPath(room.GetName());
+  std::error_code error;
+  if (path.empty() || (!room.HasUnsavedChanges() && std::filesystem::exists(path, error)))
+    return;
+  RewriteRoomFile(room);
+}
+
 std::vector<const Room*> RoomManager::GetUnsavedRooms() const
 {
   std::vector<const Room*> unsaved;
