@@ -96,6 +96,19 @@ protected:
     ASSERT_TRUE(GuiItem("Room Editor", {"Load Room"}).Click(Draw));
     ASSERT_EQ(Current().GetName(), name);
   }
+  // Another program writes the file of the room Entrance: `stored` with the
+  // difficulty given (as "Difficulty 4"); then the file watcher looks until
+  // the question "Room file changed" opens (false when it does not).
+  bool ChangeEntranceOnDisk(const std::string& stored, const char* difficulty) const
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string text = stored;
+    text.replace(text.find("Difficulty 1"), 12, difficulty);
+    TestSupport::WriteFile(RoomPath("Entrance"), text);
+    const ReloadQuestion& question = EditorSystem::Get().GetReloadQuestion();
+    return TestSupport::UpdateWatcherUntil([&] { return question.IsOpen(); },
+                                           std::chrono::milliseconds(3000));
+  }
   // Ctrl+Z as the room editing reads it once a frame.
   static void Undo()
   {
@@ -606,11 +619,7 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskWhileTheRoomHasUnsavedChangesAsksFirst
 
   // The file changes outside: the question comes, the room stays.
   const auto changeOnDisk = [&](const char* difficulty) {
-    std::this_thread::sleep_for(milliseconds(20));
-    std::string text = stored;
-    text.replace(text.find("Difficulty 1"), 12, difficulty);
-    TestSupport::WriteFile(path, text);
-    return TestSupport::UpdateWatcherUntil([&] { return question.IsOpen(); }, milliseconds(3000));
+    return ChangeEntranceOnDisk(stored, difficulty);
   };
   ASSERT_TRUE(changeOnDisk("Difficulty 4"));
   Draw();
@@ -664,18 +673,13 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskWhileTheRoomHasUnsavedChangesAsksFirst
 
 TEST_F(EditorInUse, SaveWhileTheFileQuestionWaitsAnswersItAndEveryLaterChangeOnDiskAsks)
 {
-  using std::chrono::milliseconds;
   ReloadQuestion& reload = EditorSystem::Get().GetReloadQuestion();
   QuitQuestion& quit = EditorSystem::Get().GetQuitQuestion();
   const EditorQuestion::CanAskScope canAsk(true);
   const std::string path = RoomPath("Entrance");
   const std::string stored = TestSupport::ReadFile(path);
   const auto changeOnDisk = [&](const char* difficulty) {
-    std::this_thread::sleep_for(milliseconds(20));
-    std::string text = stored;
-    text.replace(text.find("Difficulty 1"), 12, difficulty);
-    TestSupport::WriteFile(path, text);
-    return TestSupport::UpdateWatcherUntil([&] { return reload.IsOpen(); }, milliseconds(3000));
+    return ChangeEntranceOnDisk(stored, difficulty);
   };
   ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
   Draw();

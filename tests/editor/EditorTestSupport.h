@@ -23,6 +23,10 @@
 #include <string>
 
 struct ImGuiWindow;
+namespace Platform
+{
+class InputInjector;
+}
 
 namespace EditorTest
 {
@@ -32,6 +36,12 @@ constexpr int kEscape = 0x1B;
 constexpr int kUp = 0x26;
 constexpr int kDown = 0x28;
 constexpr int kMouseLeft = 256;
+
+// The game's window (made the first time) as a test's input: what earlier
+// tests left in its queue goes, and the injector returned feeds it as the
+// platform does.  EndWindowInput lets go of what the test left.
+std::unique_ptr<Platform::InputInjector> StartWindowInput();
+void EndWindowInput();
 
 // The editor over a fresh GUI context, its undo history empty.
 class EditorFixture : public ::testing::Test

@@ -33,18 +33,9 @@ protected:
   void SetUp() override
   {
     ASSERT_NO_FATAL_FAILURE(CatalogueFixture::SetUp());
-    ::Window& window = ::Window::Get();
-    if (!window.IsInitialized())
-    {
-      window.SetTitle("Emberhollow");
-      window.Initialize();
-    }
-    // Whatever earlier tests left in the queue goes now.
-    window.PumpMessages();
-    window.FlushPacedInput();
-    window.MessageHandler(Platform::WM_ACTIVATE, Platform::WA_ACTIVE, 0);
+    m_Inject = StartWindowInput();
+    ::Window::Get().MessageHandler(Platform::WM_ACTIVATE, Platform::WA_ACTIVE, 0);
     RawInput::Get().Reset();
-    m_Inject = std::make_unique<Platform::InputInjector>(*window.GetPlatformWindow());
     ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 800.0f);
     Rooms().SetCurrentRoom("Entrance");
     EditorSystem::Get().RestoreEditorWindows();
@@ -52,8 +43,7 @@ protected:
   }
   void TearDown() override
   {
-    ::Window::Get().PumpMessages();
-    ::Window::Get().FlushPacedInput();
+    EndWindowInput();
     RawInput::Get().ClearKeyStates();
     m_Inject.reset();
     EditorSystem::Get().GetObjectEditor()->SetCurrentObject(nullptr, ObjectType::None);

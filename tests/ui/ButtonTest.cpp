@@ -145,6 +145,26 @@ protected:
     graphics->Update2D(1.0f / 60.0f);
   }
 
+  // The window as the buttons' input (made the first time), without what
+  // earlier tests left in its queue.
+  static Platform::InputInjector WindowInput()
+  {
+    ::Window& window = ::Window::Get();
+    if (!window.IsInitialized())
+      window.Initialize();
+    window.PumpMessages();
+    window.FlushPacedInput();
+    return Platform::InputInjector(*window.GetPlatformWindow());
+  }
+  // One frame through the window: its input step and messages, then the
+  // graphics space's 2D update.
+  void WindowFrame()
+  {
+    Journal().clear();
+    ::Window::Get().Update(1.0f / 60.0f);
+    graphics->Update2D(1.0f / 60.0f);
+  }
+
   // The look the sprite and the label show now.
   std::string Look() const
   {
@@ -284,17 +304,8 @@ TEST_F(Buttons, AOneFramePressClicksOrCancelsAndAControllerClickReportsItsPlayer
 // both arrive between two frames clicks the button.
 TEST_F(Buttons, AClickShorterThanAFrameThroughTheWindowClicks)
 {
-  ::Window& window = ::Window::Get();
-  if (!window.IsInitialized())
-    window.Initialize();
-  window.PumpMessages();
-  window.FlushPacedInput();
-  Platform::InputInjector inject(*window.GetPlatformWindow());
-  const auto frame = [&] {
-    Journal().clear();
-    window.Update(1.0f / 60.0f);
-    graphics->Update2D(1.0f / 60.0f);
-  };
+  Platform::InputInjector inject = WindowInput();
+  const auto frame = [this] { WindowFrame(); };
   inject.MouseMove(static_cast<int>(kInside.x), static_cast<int>(kInside.y));
   frame();
   frame();
@@ -308,7 +319,7 @@ TEST_F(Buttons, AClickShorterThanAFrameThroughTheWindowClicks)
                                    "RemoveButtonAction"}));
   ASSERT_EQ(Journal().size(), 4u);
   EXPECT_EQ(Journal()[1].player, 4u);
-  window.FlushPacedInput();
+  ::Window::Get().FlushPacedInput();
 }
 
 // Every press that begins on a shown button clicks it, through the window's
@@ -318,17 +329,8 @@ TEST_F(Buttons, AClickShorterThanAFrameThroughTheWindowClicks)
 // editor), however often it is clicked there.
 TEST_F(Buttons, EveryPressOnAShownButtonClicksItWhereverThePointerCameFrom)
 {
-  ::Window& window = ::Window::Get();
-  if (!window.IsInitialized())
-    window.Initialize();
-  window.PumpMessages();
-  window.FlushPacedInput();
-  Platform::InputInjector inject(*window.GetPlatformWindow());
-  const auto frame = [&] {
-    Journal().clear();
-    window.Update(1.0f / 60.0f);
-    graphics->Update2D(1.0f / 60.0f);
-  };
+  Platform::InputInjector inject = WindowInput();
+  const auto frame = [this] { WindowFrame(); };
   const auto moveTo = [&](const Math::Point2D& at) {
     inject.MouseMove(static_cast<int>(at.x), static_cast<int>(at.y));
   };
@@ -377,7 +379,7 @@ TEST_F(Buttons, EveryPressOnAShownButtonClicksItWhereverThePointerCameFrom)
     EXPECT_TRUE(clicked()) << "click " << click << " on a button shown under the pointer";
     frame();
   }
-  window.FlushPacedInput();
+  ::Window::Get().FlushPacedInput();
 }
 
 TEST_F(Buttons, AwayGoesOffOrBackOntoWithoutAnEvent)
