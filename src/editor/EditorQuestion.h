@@ -39,8 +39,8 @@ protected:
   EditorQuestion(const char* title, const char* buttonsId);
   ~EditorQuestion() = default;
 
-  // The question's text from now on; the window comes to the front (and
-  // takes the focus) when it is next drawn.
+  // The question's text from now on; the window takes the focus when it is
+  // next drawn.
   void Show(std::string message);
   void ClearMessage() { m_Message.clear(); }
   // Begins the window with the message; the caller draws the buttons and

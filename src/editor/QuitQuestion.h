@@ -19,8 +19,8 @@ public:
   // Asked before the game ends (see GameStateHooks::MayQuit): true lets it
   // end now; false when the question opened (or is open) instead.
   bool MayQuit(bool canWait);
-  // The question for this frame, in front of the other windows; called once
-  // a frame by the editor system.
+  // The question for this frame, in front of the other windows until it is
+  // answered; called once a frame by the editor system.
   void Draw();
 
   bool IsOpen() const { return m_Open; }

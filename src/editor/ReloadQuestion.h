@@ -39,7 +39,7 @@ private:
     std::string room;
     std::string path;
   };
-  // The first waiting room is asked about next, brought to the front.
+  // The first waiting room is asked about next, with the focus.
   void AskNext();
   // The rooms whose files hold them again (written meanwhile) wait no more.
   void DropSaved();
