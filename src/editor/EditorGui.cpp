@@ -240,6 +240,9 @@ void BeginQuestion(const char* title, bool* open, bool toFront, const std::strin
   if (toFront)
     ImGui::SetNextWindowFocus();
   ImGui::Begin(title, open, ImGuiWindowFlags_AlwaysAutoResize);
+  // A question stays in front until it is answered, whichever window is
+  // clicked meanwhile.
+  GuiInternals::KeepCurrentWindowInFront();
   KeepInside(display);
   const float wrapWidth = std::max(display.x * kWidestShare, kNarrowestWrap);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrapWidth);

@@ -242,6 +242,12 @@ bool Room::HasUnsavedChanges() const
   return SavedForm() != m_FileForm;
 }
 
+void Room::FileChangedUnread()
+{
+  m_Saved = SavedState::None;
+  m_FileForm.clear();
+}
+
 // ---- the saved floor -----------------------------------------------------------------
 
 RoomData& Room::RoomFloorForEditing()

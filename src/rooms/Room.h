@@ -83,6 +83,10 @@ public:
   // kept one, so that a change undone counts as none); a room that never
   // read nor wrote a file holds nothing saved.
   bool HasUnsavedChanges() const;
+  // The room's file changed on disk and was not read again: what the file
+  // holds is no longer known, so the room counts as holding unsaved changes
+  // until it writes its file or reads it again.
+  void FileChangedUnread();
 
   // ---- name ----
 
@@ -209,7 +213,7 @@ private:
   std::string m_Name;
   std::vector<std::unique_ptr<GameObject>> m_Objects;
   // How much the room knows of its saved form: nothing (it never read nor
-  // wrote its file), that it holds what it read (no form taken yet), or the
+  // wrote its file, or the file changed since), that it holds what it read (no form taken yet), or the
   // form itself (kept before a change, or the text last written).
   enum class SavedState
   {
