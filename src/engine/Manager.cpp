@@ -120,7 +120,7 @@ void Manager::Run()
   m_DebugScript = debugScript.get();
 
   GameStateManager& states = GameStateManager::Get();
-  if (states.GetCurrentIndex() == GameStateManager::Quit)
+  if (states.GetCurrentIndex() == GameStateManager::Quit || m_Stopping)
     m_Running = false;
   bool firstFrame = true;
 
@@ -211,5 +211,12 @@ void Manager::BroadcastEvent(const std::string& eventName, ScriptEvent* event)
 void Manager::EndGame()
 {
   Get().m_Running = false;
+}
+
+void Manager::EndWithStatus(int status)
+{
+  m_ExitStatus = status;
+  m_Stopping = true;
+  GameStateManager::SetNext(GameStateManager::Quit);
 }
 }

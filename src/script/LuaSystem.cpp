@@ -207,8 +207,12 @@ void LuaSystem::CloseState()
 {
   if (!m_State)
     return;
-  if (m_ClosingFile >= 0)
+  if (const LuaScriptFile* closing = GetScriptFile(m_ClosingFile))
+  {
+    // A closing script that never ends must not keep the game from ending.
+    const ScriptInterrupt::TimeLimit limit(kClosingSeconds, closing->GetPath());
     RunCachedChunk(m_ClosingFile);
+  }
   for (const std::unique_ptr<LuaScriptFile>& file : m_Files)
     ScriptFileWatch::Unwatch(file.get());
   m_Files.clear();

@@ -234,6 +234,10 @@ public:
   // null for a name without a prototype.
   std::unique_ptr<Component> CreateLuaComponent(const std::string& name) const;
 
+  // How long the closing script ("LuaScripts/Globals/Closing.lua") may run
+  // before it is ended and the shutdown goes on, in seconds.
+  static constexpr double kClosingSeconds = 5.0;
+
 private:
   LuaSystem();
   // The message handler of the engine's calls: adds to the error message
