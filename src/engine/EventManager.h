@@ -14,10 +14,10 @@ class LuaScript;
 
 namespace Engine
 {
-// Binds handlers to event names and sends events to them.  The table is found
-// by the 32-bit FNV-1a hash of the name, and each entry keeps its name: two
-// names of the same hash are two events.  Handlers of one name run in
-// ascending order of their receivers' addresses.  Sends may nest and handlers
+// Binds handlers to event names and sends events to them.  An event's entry
+// is looked up by the 32-bit FNV-1a hash of its name and then by the name
+// itself: two names of the same hash are two events.  Handlers of one name
+// run in ascending order of their receivers' addresses.  Sends may nest and handlers
 // may connect and disconnect while a send is in progress: connections made
 // during a send are applied when the outermost send returns, removals take
 // effect at once (the bind is destroyed and its place is skipped).
