@@ -156,6 +156,8 @@ void Manager::Run()
       TakeStopSignal();
       AskBeforeQuit();
     }
+    // The frames are over: an end that a script asked for is taken.
+    m_EndPending = false;
 
     // Leave it.
     if (GameState* state = GameStateManager::GetCurrentState())
@@ -176,6 +178,8 @@ void Manager::Run()
   }
 
   m_DebugScript = nullptr;
+  // Also an end asked for before the first frame: the shutdown goes on.
+  m_EndPending = false;
 }
 
 void Manager::BroadcastEventByType(Event* event)
@@ -217,6 +221,7 @@ void Manager::EndWithStatus(int status)
 {
   m_ExitStatus = status;
   m_Stopping = true;
+  m_EndPending = true;
   GameStateManager::SetNext(GameStateManager::Quit);
 }
 }

@@ -67,6 +67,10 @@ public:
   // does: the next game state is Quit and nothing may keep the game going
   // (os.exit).  Asked before the frame loop, no game state is entered.
   void EndWithStatus(int status);
+  // True from EndWithStatus until the frame loop has left the frames (the
+  // end is taken: the state is left and the game shut down).  Scripts do
+  // not run meanwhile.
+  bool IsEndPending() const { return m_EndPending; }
 
   // The debug script's part of the frame: run before the systems every
   // frame.  The scripting layer installs it (it loads "DebugScript.lua" and
@@ -92,6 +96,7 @@ private:
   bool m_Running = true;
   // A stop signal or os.exit asked for the end: nothing may keep the game going.
   bool m_Stopping = false;
+  bool m_EndPending = false;
   int m_ExitStatus = 0;
   EventManager m_EventManager;
   DebugScript* m_DebugScript = nullptr;

@@ -14,6 +14,11 @@ const char* const kMessage = "The game is ending: the script called os.exit.";
 
 namespace
 {
+bool EndIsPending()
+{
+  return Engine::Manager::Exists() && Engine::Manager::Get().IsEndPending();
+}
+
 // os.exit([code]): a number is the exit status; true and false (as later
 // versions of Lua take them) stand for success and failure.
 int Exit(lua_State* L)
@@ -28,8 +33,10 @@ int Exit(lua_State* L)
                          "): the game ends through its shutdown.",
                        nullptr, nullptr, 0);
   Engine::Manager::Get().EndWithStatus(status);
-  // Nothing after the call runs, also when a pcall catches the error below.
-  ScriptInterrupt::EndAllScripts(L, kMessage);
+  // Nothing after the call runs, also when a pcall catches the error below,
+  // until the frame loop has taken the end: the shutdown's scripts (the
+  // state's end, the closing script) run as after Quit.
+  ScriptInterrupt::EndAllScripts(L, kMessage, &EndIsPending);
   return luaL_error(L, "%s", kMessage);
 }
 

@@ -9,10 +9,12 @@ struct lua_State;
 // editor's layout and changed settings), it ends the game through its
 // shutdown, which nothing may hold up, with the status it was given for the
 // program's exit; called before the frame loop, no game state is entered.
-// No script runs after the call, wherever it is made (start-up, a frame,
-// the closing script): the calling script is ended by an error that is no
-// script error and is not reported, and every later instruction of any
-// script fails the same way, also under pcall (ScriptInterrupt).
+// Wherever the call is made (start-up, a frame, the closing script), no
+// further line of any script runs until the frame loop has taken the end:
+// the calling script is ended by an error that is no script error and is
+// not reported, and every later instruction of any script fails the same
+// way, also under pcall (ScriptInterrupt).  The shutdown's scripts (the
+// state's end, the closing script) then run as after Quit.
 namespace ScriptExit
 {
 // The message of the error that ends the calling script.

@@ -26,8 +26,10 @@ std::atomic<lua_State*> g_Running{nullptr};
 std::atomic<double> g_GraceSeconds{kDefaultGraceSeconds};
 // The stop (its number) whose interruption has been logged.
 unsigned g_ReportedStop = 0;
-// The message of the error that ends every script; null while scripts run.
+// The message of the error that ends every script (null while scripts run)
+// and what says whether that end lasts.
 std::atomic<const char*> g_Ended{nullptr};
+std::atomic<Condition> g_EndLasts{nullptr};
 // The time limit: its end (0 while none holds), the script it is for and
 // whether its end has been logged.
 std::atomic<Clock::rep> g_LimitEnd{0};
@@ -90,6 +92,19 @@ std::string Seconds(double seconds)
   return text;
 }
 
+// The message of the end of all scripts while it lasts, else null.
+const char* EndMessage()
+{
+  const char* message = g_Ended.load();
+  const Condition lasts = g_EndLasts.load();
+  if (message && lasts && !lasts())
+  {
+    g_Ended.store(nullptr);
+    return nullptr;
+  }
+  return message;
+}
+
 bool LimitIsOver()
 {
   const Clock::rep end = g_LimitEnd.load();
@@ -98,7 +113,7 @@ bool LimitIsOver()
 
 void StopHook(lua_State* L, lua_Debug*)
 {
-  if (const char* ended = g_Ended.load())
+  if (const char* ended = EndMessage())
   {
     if (lua_gethookmask(L) != LUA_MASKCOUNT || lua_gethookcount(L) != 1)
       EndEveryInstruction(L);
@@ -167,8 +182,9 @@ void Detach(lua_State* main)
     Platform::StopSignal::SetInterrupter(nullptr);
 }
 
-void EndAllScripts(lua_State* current, const char* message)
+void EndAllScripts(lua_State* current, const char* message, Condition lasts)
 {
+  g_EndLasts.store(lasts);
   g_Ended.store(message);
   for (lua_State* L : {current, g_Main.load(), g_Running.load()})
     if (L)
@@ -177,7 +193,7 @@ void EndAllScripts(lua_State* current, const char* message)
 
 bool AllScriptsEnded()
 {
-  return g_Ended.load() != nullptr;
+  return EndMessage() != nullptr;
 }
 
 void AllowScriptsAgain()

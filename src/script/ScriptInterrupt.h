@@ -15,7 +15,7 @@ struct lua_State;
 //   frame loop has taken the stop, scripts run as before.
 // - A time limit (the closing script): a script still running when it is
 //   over is ended the same way, with one WARNING naming the script.
-// - The end of all scripts (os.exit): from then on no instruction of any
+// - The end of all scripts (os.exit): while it lasts no instruction of any
 //   script runs, whatever catches the errors (pcall): the calling thread,
 //   the main state and the running coroutine fail at their next
 //   instruction, a thread resumed later at its first, any other at its next
@@ -42,12 +42,14 @@ void Attach(lua_State* main);
 // Stops interrupting `main` (before it is closed).
 void Detach(lua_State* main);
 
-// Ends every script from now on with an error carrying `message` (a
-// string that lives for the whole run); `current` is the thread that asks.
-void EndAllScripts(lua_State* current, const char* message);
-// True once EndAllScripts was called.
+// Ends every script with an error carrying `message` (a string that lives
+// for the whole run) for as long as `lasts` answers true; `current` is the
+// thread that asks.
+using Condition = bool (*)();
+void EndAllScripts(lua_State* current, const char* message, Condition lasts);
+// True while the end of all scripts lasts.
 bool AllScriptsEnded();
-// Lets scripts run again after EndAllScripts (tests).
+// Lets scripts run again at once (tests).
 void AllowScriptsAgain();
 
 // The coroutine thread that runs now (the innermost one the engine

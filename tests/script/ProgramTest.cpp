@@ -126,13 +126,15 @@ TEST(Program, OsExitEndsTheGameWithItsStatusAndNoScriptLineRunsAfterIt)
     // The fixture's lines that the run prints, in order.
     const char* lines;
   } cases[] = {
-    // Before the first frame: InitializeGame (defined above the call) and
-    // the game state never run.
-    {"start", 4, ""},
-    // Under pcall in the first frame: neither the next line, nor the script
-    // system later in that frame, nor the state's end, nor the closing
-    // script.
-    {"update", 3, "check InitializeGame\ncheck Load\ncheck Initialize\ncheck frame\n"},
+    // Before the first frame: neither InitializeGame (defined above the
+    // call) nor the game state runs; the shutdown runs the closing script.
+    {"start", 4, "check Closing\n"},
+    // Under pcall in the first frame: neither the next line nor the script
+    // system later in that frame runs; the game leaves its state and shuts
+    // down as after Quit.
+    {"update", 3,
+     "check InitializeGame\ncheck Load\ncheck Initialize\ncheck frame\ncheck Uninitialize\n"
+     "check Unload\ncheck Closing\n"},
     // In the closing script, after the game ended as usual.
     {"closing", 5,
      "check InitializeGame\ncheck Load\ncheck Initialize\ncheck frame\ncheck system frame\n"

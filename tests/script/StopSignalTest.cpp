@@ -111,7 +111,7 @@ TEST_F(StopSignals, AScriptThatEndsWithinTheGracePeriodFinishesAndLaterScriptsRu
 // os.exit asks the game to quit, keeps the status for the program's end
 // and ends the calling script without a script error: nothing after the
 // call runs, also where a pcall catches its error, and no later script runs
-// at all.
+// until the frame loop has taken the end.
 TEST(ScriptExit, OsExitAsksForQuitWithItsStatusAndNoScriptLineRunsAfterIt)
 {
   const int before = GameStateManager::GetNext();
@@ -143,13 +143,22 @@ TEST(ScriptExit, OsExitAsksForQuitWithItsStatusAndNoScriptLineRunsAfterIt)
     EXPECT_EQ(Engine::Manager::Get().GetExitStatus(), c.status);
     EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
     // Whatever the engine calls later fails at its first line, silently.
+    EXPECT_TRUE(Engine::Manager::Get().IsEndPending());
     EXPECT_TRUE(ScriptInterrupt::AllScriptsEnded());
     EXPECT_EQ(CallGlobal("Later"), "");
     ScriptInterrupt::AllowScriptsAgain();
     EXPECT_EQ(RunLua("assert(Left == nil, tostring(Left))"), "");
   }
+  // Scripts run again once the end is no longer pending (the frame loop
+  // has taken it).
+  ASSERT_EQ(RunLua("function Leave() os.exit(9) end function Later() Left = 'later' end"), "");
+  CallGlobal("Leave");
+  EXPECT_TRUE(ScriptInterrupt::AllScriptsEnded());
   // The manager keeps the end it was asked for; the next test gets a new one.
   Engine::Manager::Destroy();
+  EXPECT_FALSE(ScriptInterrupt::AllScriptsEnded());
+  EXPECT_EQ(CallGlobal("Later"), "");
+  EXPECT_EQ(RunLua("assert(Left == 'later', tostring(Left))"), "");
   GameStateManager::SetNext(before);
 }
 
