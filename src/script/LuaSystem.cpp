@@ -234,8 +234,12 @@ void LuaSystem::CloseState()
 {
   if (!m_State)
     return;
-  if (m_ClosingFile >= 0)
+  if (const LuaScriptFile* closing = GetScriptFile(m_ClosingFile))
+  {
+    // A closing script that never ends must not keep the game from ending.
+    const ScriptInterrupt::TimeLimit limit(kClosingSeconds, closing->GetPath());
     RunCachedChunk(m_ClosingFile);
+  }
   for (const std::unique_ptr<LuaScriptFile>& file : m_Files)
     ScriptFileWatch::Unwatch(file.get());
   m_Files.clear();
@@ -585,55 +589,47 @@ void LuaSystem::ReportError(int status)
 
 // ------------------------------------------------------------- calls
 
-bool LuaSystem::CallFunction(int ref)
+namespace
 {
-  lua_State* L = m_State;
+// Pushes the function of the registry reference and what `push` pushes
+// (`arguments` values), calls it under CallProtected and puts the stack
+// back.  True when the function returned; false after an error, or when
+// there is no state to call it in.
+template <class Push>
+bool CallReference(lua_State* L, int ref, int arguments, Push push)
+{
   if (!L)
-    return true;
+    return false;
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  CallProtected(L, 0);
+  push(L);
+  const bool returned = LuaSystem::CallProtected(L, arguments);
   lua_settop(L, top);
-  return true;
+  return returned;
+}
+}
+
+bool LuaSystem::CallFunction(int ref)
+{
+  return CallReference(m_State, ref, 0, [](lua_State*) {});
 }
 
 bool LuaSystem::CallFunctionWithNumber(int ref, float value)
 {
-  lua_State* L = m_State;
-  if (!L)
-    return true;
-  const int top = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  lua_pushnumber(L, static_cast<lua_Number>(value));
-  CallProtected(L, 1);
-  lua_settop(L, top);
-  return true;
+  return CallReference(
+    m_State, ref, 1, [value](lua_State* L) { lua_pushnumber(L, static_cast<lua_Number>(value)); });
 }
 
 bool LuaSystem::CallFunction(int ref, luabridge::LuaRef argument)
 {
-  lua_State* L = m_State;
-  if (!L)
-    return true;
-  const int top = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  argument.push(L);
-  CallProtected(L, 1);
-  lua_settop(L, top);
-  return true;
+  return CallReference(m_State, ref, 1, [&argument](lua_State* L) { argument.push(L); });
 }
 
 bool LuaSystem::CallFunctionWithObject(int ref, void* object, const void* classKey)
 {
-  lua_State* L = m_State;
-  if (!L)
-    return true;
-  const int top = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  luabridge::UserdataPtr::push(L, object, classKey);
-  CallProtected(L, 1);
-  lua_settop(L, top);
-  return true;
+  return CallReference(m_State, ref, 1, [object, classKey](lua_State* L) {
+    luabridge::UserdataPtr::push(L, object, classKey);
+  });
 }
 
 // ------------------------------------------------------- script files

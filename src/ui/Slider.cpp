@@ -102,7 +102,7 @@ void Slider::Initialize()
   PivotTransform* end = transformOf(m_endCap, "End cap: ");
   PivotTransform* track = transformOf(m_midUnfilled, "Middle Unfilled Slider Section: ");
   PivotTransform* filled = transformOf(m_midFilled, "Middle Filled Slider Section: ");
-  PivotTransform* knobTransform = transformOf(m_knob, "Middle Filled Slider Section: ");
+  PivotTransform* knobTransform = transformOf(m_knob, "Knob: ");
 
   Math::Vector2D capStart(0.0f, size.y);
   if (start)
@@ -141,11 +141,11 @@ void Slider::Initialize()
   if (knob)
   {
     if (!knob->GetComponent<Button>())
-      EH_ERROR("Middle Filled Slider Section: " + knob->GetName() +
-               " does not have a Button component." + Engine::DataPlace(*knob, std::string()));
+      EH_ERROR("Knob: " + knob->GetName() + " does not have a Button component." +
+               Engine::DataPlace(*knob, std::string()));
     Draggable* draggable = knob->GetComponent<Draggable>();
     if (!draggable)
-      EH_ERROR("Middle Filled Slider Section: " + knob->GetName() +
+      EH_ERROR("Knob: " + knob->GetName() +
                " does not have a Draggable component; the slider does not move." +
                Engine::DataPlace(*knob, std::string()));
     else if (start)

@@ -82,7 +82,7 @@ TEST(LuaCalls, FailingCallsPrintOneErrorAndLeaveTheStackAsItWas)
   const int three = luaL_ref(L, LUA_REGISTRYINDEX);
 
   const int top = lua_gettop(L);
-  const std::string once = Capture([&] { EXPECT_TRUE(system.CallFunction(fail)); });
+  const std::string once = Capture([&] { EXPECT_FALSE(system.CallFunction(fail)); });
   EXPECT_EQ(CountOf(once, "Lua Error: "), 1) << once;
   EXPECT_NE(once.find("broken"), std::string::npos);
 
@@ -91,11 +91,20 @@ TEST(LuaCalls, FailingCallsPrintOneErrorAndLeaveTheStackAsItWas)
       system.CallFunction(fail);
   });
   EXPECT_EQ(lua_gettop(L), top);
+  // Each call says whether the function returned.
+  Capture([&] {
+    EXPECT_FALSE(system.CallFunctionWithNumber(fail, 0.5f));
+    EXPECT_FALSE(
+      system.CallFunction(fail, luabridge::LuaRef(L, LUA_GLOBALSINDEX, luabridge::FromStack())));
+    EXPECT_FALSE(system.CallFunctionWithObject(fail, nullptr, nullptr));
+  });
+  EXPECT_TRUE(system.CallFunctionWithObject(three, nullptr, nullptr));
   for (int i = 0; i < 10000; ++i)
   {
-    system.CallFunction(three);
-    system.CallFunctionWithNumber(three, 0.5f);
-    system.CallFunction(three, luabridge::LuaRef(L, LUA_GLOBALSINDEX, luabridge::FromStack()));
+    EXPECT_TRUE(system.CallFunction(three));
+    EXPECT_TRUE(system.CallFunctionWithNumber(three, 0.5f));
+    EXPECT_TRUE(
+      system.CallFunction(three, luabridge::LuaRef(L, LUA_GLOBALSINDEX, luabridge::FromStack())));
   }
   EXPECT_EQ(lua_gettop(L), top);
   luaL_unref(L, LUA_REGISTRYINDEX, fail);

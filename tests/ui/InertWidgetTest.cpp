@@ -68,6 +68,9 @@ TEST_F(InertWidgets, AComponentMissingWhatItNeedsIsAnErrorNamingItsFileAndStaysI
 {
   // A child for the containers below: an object without a PivotTransform.
   const std::string childPath = Archetype("InertChild", "Sprite\n{\n}\n");
+  // A slider whose knob is that child.
+  const char* const knobSlider =
+    "PivotTransform\n{\n  scale { 200 20 }\n}\nSlider\n{\n  knobName \"InertChild\"\n}\n";
   const struct
   {
     const char* name;
@@ -110,6 +113,13 @@ TEST_F(InertWidgets, AComponentMissingWhatItNeedsIsAnErrorNamingItsFileAndStaysI
     {"InertSliderPart",
      "PivotTransform\n{\n  scale { 200 20 }\n}\nSlider\n{\n  startCapName \"InertChild\"\n}\n",
      "Start cap: InertChild does not have a PivotTransform component.", nullptr},
+    // The knob's reports name the knob.
+    {"InertSliderKnobPlace", knobSlider,
+     "Knob: InertChild does not have a PivotTransform component.", nullptr},
+    {"InertSliderKnobButton", knobSlider, "Knob: InertChild does not have a Button component.",
+     nullptr},
+    {"InertSliderKnobDrag", knobSlider,
+     "Knob: InertChild does not have a Draggable component; the slider does not move.", nullptr},
   };
   for (const auto& c : cases)
   {
