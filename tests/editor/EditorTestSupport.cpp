@@ -30,6 +30,14 @@ void EndWindowInput()
   ::Window::Get().FlushPacedInput();
 }
 
+void WindowEditorFrame()
+{
+  ::Window::Get().Update(1.0f / 60.0f);
+  EditorSystem::Get().Update(1.0f / 60.0f);
+  RoomManager::UpdateCurrentRoom();
+  ImGui::Render();
+}
+
 void EditorFixture::SetUp()
 {
   m_Gui = std::make_unique<TestSupport::GuiContext>();
@@ -76,6 +84,20 @@ bool EditorFixture::WasDrawn(const std::string& title)
 {
   const ImGuiWindow* window = FindWindow(title);
   return window && window->Active;
+}
+
+void EditorFixture::ClickCloseBox(const ImVec2& pos, float width)
+{
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float size = ImGui::GetFontSize();
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(pos.x + width - style.FramePadding.x - size * 0.5f,
+                       pos.y + style.FramePadding.y + size * 0.5f);
+  Frame();
+  io.MouseDown[0] = true;
+  Frame();
+  io.MouseDown[0] = false;
+  Frame();
 }
 
 CatalogueFixture::CatalogueFixture(const std::string& fixture)

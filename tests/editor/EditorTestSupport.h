@@ -42,6 +42,10 @@ constexpr int kMouseLeft = 256;
 // platform does.  EndWindowInput lets go of what the test left.
 std::unique_ptr<Platform::InputInjector> StartWindowInput();
 void EndWindowInput();
+// One frame of the editor's state through the game's window: the window's
+// input step and messages, the editor's windows, the editing of the room (as
+// the editor's state script calls it) and the end of the GUI frame.
+void WindowEditorFrame();
 
 // The editor over a fresh GUI context, its undo history empty.
 class EditorFixture : public ::testing::Test
@@ -59,6 +63,9 @@ protected:
   static ImGuiWindow* FindWindow(const std::string& title);
   // Whether the GUI window of the title was drawn in the last frame.
   static bool WasDrawn(const std::string& title);
+  // A click, over three frames, on the close box of a window standing at
+  // `pos` with the width `width`: the box sits at the right end of the title bar.
+  static void ClickCloseBox(const ImVec2& pos, float width);
 
   static EditorSystem& Editor() { return EditorSystem::Get(); }
   static ComponentWindow& AddComponent() { return *Editor().GetComponentWindow(); }

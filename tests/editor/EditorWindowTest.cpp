@@ -191,17 +191,7 @@ TEST_F(EditorWindows, TheCloseBoxClosesTheWindowFromTheNextFrameAndLeavesWhatItR
   Frame();
   ASSERT_TRUE(WasDrawn("Room Editor"));
 
-  // The close box sits at the right end of the title bar.
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const float size = ImGui::GetFontSize();
-  ImGuiIO& io = ImGui::GetIO();
-  io.MousePos = ImVec2(100 + 300 - style.FramePadding.x - size * 0.5f,
-                       100 + style.FramePadding.y + size * 0.5f);
-  Frame();
-  io.MouseDown[0] = true;
-  Frame();
-  io.MouseDown[0] = false;
-  Frame();
+  ClickCloseBox(ImVec2(100, 100), 300);
   EXPECT_FALSE(Rooms().IsOpen());
   EXPECT_FALSE(Rooms().IsRememberedOpen());
   Frame();

@@ -131,16 +131,7 @@ TEST_F(ParticleEditorWindow, TogglingTheWindowOrItsCloseBoxLeavesNoPreviewBehind
   ImGui::SetWindowSize("Particle Editor", ImVec2(300, 200));
   Frame();
   ASSERT_EQ(Previews(true), 1u);
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const float size = ImGui::GetFontSize();
-  ImGuiIO& io = ImGui::GetIO();
-  io.MousePos = ImVec2(100 + 300 - style.FramePadding.x - size * 0.5f,
-                       100 + style.FramePadding.y + size * 0.5f);
-  Frame();
-  io.MouseDown[0] = true;
-  Frame();
-  io.MouseDown[0] = false;
-  Frame();
+  ClickCloseBox(ImVec2(100, 100), 300);
   ASSERT_FALSE(Particles().IsOpen());
   Level().GarbageCollectObjects();
   EXPECT_EQ(Previews(false), 0u);

@@ -1008,13 +1008,6 @@ protected:
     RoomEditingTest::TearDown();
   }
 
-  static void WindowFrame()
-  {
-    ::Window::Get().Update(1.0f / 60.0f);
-    EditorSystem::Get().Update(1.0f / 60.0f);
-    RoomManager::UpdateCurrentRoom();
-    ImGui::Render();
-  }
   // A click as a quick hand makes it: the pointer goes there and the button
   // goes down and up, all before the next frame.
   void QuickClick(int x, int y)
@@ -1023,7 +1016,7 @@ protected:
     m_Inject->MouseButtonDown(Platform::InputInjector::MouseButton::Left);
     m_Inject->MouseButtonUp(Platform::InputInjector::MouseButton::Left);
     for (int frame = 0; frame < 3; ++frame)
-      WindowFrame();
+      WindowEditorFrame();
   }
   void QuickClickOver(float x, float z)
   {
@@ -1045,10 +1038,10 @@ TEST_F(RoomEditingByWindowTest,
   ASSERT_NE(unit, nullptr);
   RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
   window.Set(true);
-  WindowFrame();
+  WindowEditorFrame();
   ImGui::SetWindowPos(window.GetTitle().c_str(), ImVec2(0.0f, 0.0f));
   ImGui::SetWindowSize(window.GetTitle().c_str(), ImVec2(200.0f, 100.0f));
-  WindowFrame();
+  WindowEditorFrame();
 
   QuickClickOver(0.0f, 0.0f);
   ASSERT_EQ(View().GetFocusedObject().first, unit);

@@ -50,16 +50,7 @@ protected:
     CatalogueFixture::TearDown();
   }
 
-  // One frame of the editor's state: the window's input step and messages,
-  // the editor's windows, the editing of the room (as the editor's state
-  // script calls it) and the end of the GUI frame.
-  static void Frame()
-  {
-    ::Window::Get().Update(1.0f / 60.0f);
-    EditorSystem::Get().Update(1.0f / 60.0f);
-    RoomManager::UpdateCurrentRoom();
-    ImGui::Render();
-  }
+  static void Frame() { WindowEditorFrame(); }
 
   // A click at the middle of the item, through the window: the pointer
   // comes, then the button goes down and up.
