@@ -162,7 +162,7 @@ void GameObject::ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs,
       // An object that already has a component of the type keeps it; a
       // second one would never be found by its type.
       if (now && !mine)
-        AddComponent(now->Clone());
+        AddComponent(now->CloneWithPlace());
     }
     else if (diff.missing)
     {
@@ -278,7 +278,7 @@ Component* GameObject::RestoreComponent(Component* component)
     return nullptr;
   const Component* original = ArchetypeComponent(*component);
   std::unique_ptr<Component> replacement =
-    original ? original->Clone() : Component::Create(component->GetTypeName());
+    original ? original->CloneWithPlace() : Component::Create(component->GetTypeName());
   if (!replacement)
     return nullptr;
   RemoveComponent(component);

@@ -814,10 +814,9 @@ void ReadBlock(Serializer& serializer, const char* kind, ReadOne readElement)
       {
         const std::string fault = std::string("Missing seperator in ") + kind + "!";
         if (serializer.NoteFault(fault) == 1)
-          EH_ERROR(fault + " \nFile: " + serializer.fileName +
-                   "\nLine: " + std::to_string(serializer.FirstFaultLine(fault)));
+          EH_ERROR(fault + " " + PlaceText(serializer.PlaceAt(serializer.FirstFaultLine(fault))));
         else
-          EH_ERROR(fault + " \nFile: " + serializer.fileName +
+          EH_ERROR(fault + " " + PlaceText(serializer.PlaceAt(0)) +
                    "\nMore after the first one at line " +
                    std::to_string(serializer.FirstFaultLine(fault)));
       }

@@ -3,6 +3,7 @@
 #include "RoomsTestSupport.h"
 
 #include "components/Light.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
@@ -279,6 +280,38 @@ TEST_F(RoomFile, ARowWithSomethingElseThanNumbersIsReportedWithItsFile)
     CaptureLog([&] { room = ReadFromText(RoomText("  {\n    1 x 1\n  }\n"), "Rooms/Bad.txt"); });
   EXPECT_NE(log.find("\"    1 x 1\""), std::string::npos) << log;
   EXPECT_NE(log.find("File: Rooms/Bad.txt"), std::string::npos) << log;
+}
+
+// Reproducer: a room's object was reported at its archetype's file even
+// for the entries its room file gave it.
+TEST_F(RoomFile, AnObjectsReportsNameTheRoomFileForWhatItGivesAndTheArchetypeForTheRest)
+{
+  const std::string path = RoomPath("Placed");
+  WriteFile(path, RoomText("  {\n  }\n", "  {\n"
+                                         "    Crate\n"
+                                         "    {\n"
+                                         "    }\n"
+                                         "    Torch\n"
+                                         "    {\n"
+                                         "      Transform\n"
+                                         "      {\n"
+                                         "        Scale { 2 2 2 }\n"
+                                         "      }\n"
+                                         "    }\n"
+                                         "  }\n"));
+  Room room;
+  ASSERT_TRUE(room.LoadFromFile(path));
+  ASSERT_EQ(room.GetPrototypes().size(), 2u);
+  const GameObject& torch = *room.GetGameObject(1);
+  const std::string inRoom = "\nObject: Torch\nFile: " + path;
+  const std::string inArchetype = "\nObject: Torch\nFile: " + Data() + "Archetypes/Torch.txt";
+  EXPECT_EQ(Engine::DataPlace(torch), inRoom + "\nLine: 12");
+  EXPECT_EQ(Engine::DataPlace(torch, "Transform"), inRoom + "\nLine: 14");
+  EXPECT_EQ(Engine::DataPlace(torch, "Transform", "Scale"), inRoom + "\nLine: 16");
+  EXPECT_EQ(Engine::DataPlace(torch, "Transform", "Position"), inArchetype + "\nLine: 3");
+  EXPECT_EQ(Engine::DataPlace(torch, "Hierarchy"), inArchetype + "\nLine: 5");
+  EXPECT_EQ(Engine::DataPlace(*room.GetGameObject(0), "Transform"),
+            "\nObject: Crate\nFile: " + Data() + "Archetypes/Crate.txt\nLine: 1");
 }
 
 TEST_F(RoomFile, AnUnknownArchetypeIsReportedExactlyAndDropped)

@@ -76,11 +76,11 @@ TEST_F(InertWidgets, AComponentMissingWhatItNeedsIsAnErrorNamingItsFileAndStaysI
     const char* place; // after the object's name and its file
   } cases[] = {
     {"InertText", "Text\n{\n  Text \"Hello\"\n}\n",
-     "Text component does not have a pivot transform; the text is not drawn.", "\nLine: 1"},
+     "Text does not have a PivotTransform; the text is not drawn.", "\nLine: 1"},
     {"InertSprite", "// a picture without a place\nSprite\n{\n}\n",
-     "Sprite does not have a pivot transform; the sprite is not drawn.", "\nLine: 2"},
+     "Sprite does not have a PivotTransform; the sprite is not drawn.", "\nLine: 2"},
     {"InertButtonPlace", "Sprite\n{\n}\nButton\n{\n}\n",
-     "Button does not have a PivotTransform component; the pointer never reaches it.", "\nLine: 4"},
+     "Button does not have a PivotTransform; the pointer never reaches it.", "\nLine: 4"},
     {"InertButtonFace", "PivotTransform\n{\n}\nButton\n{\n}\n",
      "Button does not have SpriteHUD component; the button does nothing.", "\nLine: 4"},
     {"InertDraggable", "Draggable\n{\n}\n",
