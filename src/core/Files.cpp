@@ -47,18 +47,28 @@ bool CreateFolder(const std::string& folder)
   return fs::is_directory(folder, error);
 }
 
+// The application-data folder below the user's data folder.
+constexpr char kAppDataBelowUserData[] = "Halvick/VornGame/";
+
+// Makes the application-data folder with every missing level above it, and
+// its "MiniDumps/".  Empty when the folder is there afterwards, otherwise
+// why it could not be made.
+std::error_code MakeAppDataFolder(const std::string& folder)
+{
+  std::error_code error;
+  fs::create_directories(folder, error);
+  CreateFolder(folder + "MiniDumps/");
+  std::error_code ignored;
+  if (fs::is_directory(folder, ignored))
+    return {};
+  return error ? error : std::make_error_code(std::errc::not_a_directory);
+}
+
 std::string ComputeAppDataDirectory()
 {
-  const std::string base = Platform::UserDataFolder();
-  std::error_code error;
-  fs::create_directories(base, error);
-  if (!fs::is_directory(base, error))
+  const std::string folder = Platform::UserDataFolder() + kAppDataBelowUserData;
+  if (MakeAppDataFolder(folder))
     EH_ERROR("Could not create or get the AppData folder");
-  std::string folder = base + "Halvick/";
-  CreateFolder(folder);
-  folder += "VornGame/";
-  CreateFolder(folder);
-  CreateFolder(folder + "MiniDumps/");
   return folder;
 }
 
@@ -136,6 +146,22 @@ void File::SetDataDirectory(const std::string& folder)
 const std::string& GetAppDataDirectory()
 {
   static const std::string folder = ComputeAppDataDirectory();
+  // A cleaning tool or the user may remove the folder while the game runs:
+  // whoever asks for it next (a writer, just before it writes) finds it made
+  // again.  A folder that cannot be made again is reported once.
+  static std::atomic<bool> reportedLoss{false};
+  std::error_code error;
+  if (fs::is_directory(folder + "MiniDumps/", error))
+    return folder;
+  const bool removed = !fs::is_directory(folder, error);
+  error = MakeAppDataFolder(folder);
+  if (!error && removed)
+    EH_WARNING("The application-data folder " + folder +
+               " was removed while the game ran; it is made again.");
+  else if (error && !reportedLoss.exchange(true))
+    EH_ERROR("The application-data folder " + folder +
+             " was removed while the game ran and could not be made again: " + error.message() +
+             ".");
   return folder;
 }
 

@@ -26,8 +26,12 @@ public:
 
 // The per-user application-data folder "<XDG data home>/Halvick/VornGame/",
 // in which the program writes its log, settings, crash dumps, backups and
-// reports.  The first call creates it (and its "MiniDumps/" sub-folder);
-// later calls return the stored text without touching the disk.
+// reports.  The first call creates it (and its "MiniDumps/" sub-folder).
+// Later calls return the stored text; when the folder has gone meanwhile (a
+// cleaning tool or the user removed it while the game runs), they first make
+// it again with every missing level (a WARNING says so; a folder that cannot
+// be made again is one ERROR with the reason), so that a writer that asks
+// for it just before it writes finds it.
 const std::string& GetAppDataDirectory();
 
 // The process-wide remove-file-errors flag (option "RemoveFileErrors"): the

@@ -1,6 +1,7 @@
 #include "core/GameLog.h"
 
 #include "core/Debugger.h"
+#include "core/Files.h"
 #include "core/ReportDialog.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -189,16 +191,59 @@ void GameLog::Write(const std::string& tag, const std::string& message, const ch
                     const char* file, unsigned line)
 {
   const std::string entry = FormatEntry(tag, message, function, file, line);
-  if (m_File.is_open())
-    m_File << entry << std::flush;
+  WriteToFile(entry);
   if (m_Echo)
     std::cout << entry << std::flush;
 }
 
 void GameLog::WriteToFile(const std::string& text)
 {
-  if (m_File.is_open())
-    m_File << text << std::flush;
+  std::lock_guard<std::mutex> lock(m_FileMutex);
+  if (!m_File.is_open())
+    return;
+  RemakeRemovedFile();
+  m_File << text << std::flush;
+}
+
+void GameLog::RemakeRemovedFile()
+{
+  struct stat info
+  {
+  };
+  if (m_FileLock < 0 || ::fstat(m_FileLock, &info) != 0 || info.st_nlink != 0)
+    return;
+  // The removed file is still open: its text goes into the new one, so the
+  // run's log stays whole.  Until the folder can be made again the log goes
+  // on in the removed file.
+  Util::CreateDirectories(m_FilePath);
+  int descriptor = -1;
+  if (ClaimFile(m_FilePath, descriptor) != FileClaim::Taken)
+    return;
+  bool copied = ::ftruncate(descriptor, 0) == 0;
+  char buffer[1 << 16];
+  for (off_t offset = 0; copied;)
+  {
+    const ssize_t read = ::pread(m_FileLock, buffer, sizeof buffer, offset);
+    if (read <= 0)
+      break;
+    copied = ::write(descriptor, buffer, static_cast<std::size_t>(read)) == read;
+    offset += read;
+  }
+  std::ofstream file(m_FilePath, std::ios::out | std::ios::app);
+  if (!copied || !file.is_open())
+  {
+    ::close(descriptor);
+    return;
+  }
+  m_File.close();
+  m_File = std::move(file);
+  ::close(m_FileLock);
+  m_FileLock = descriptor;
+  m_File << FormatEntry("WARNING",
+                        "The log file " + m_FilePath +
+                          " was removed while the game ran; it is made again with what it held.",
+                        nullptr, nullptr, 0)
+         << std::flush;
 }
 
 int GameLog::ReportError(const std::string& message, bool fatal, const char* function,
@@ -252,6 +297,8 @@ void GameLog::RecordSilentReport(const std::string& message, bool fatal, const c
 {
   const std::string tag = fatal ? "FATAL" : "ERROR";
   const unsigned count = CountReport(tag, message, function, file, line, false);
+  if (count == 0)
+    return;
   if (count == 1)
     Write(tag, message, function, file, line);
   else if (IsShownCount(count))
@@ -263,9 +310,10 @@ unsigned GameLog::CountReport(const std::string& tag, const std::string& message
 {
   const std::string key = FormatEntry(tag, message, function, file, line);
   std::lock_guard<std::mutex> lock(m_CountsMutex);
-  ReportCount& report = m_ReportCounts[key];
-  if (report.count == 0)
+  auto found = m_ReportCounts.find(key);
+  if (found == m_ReportCounts.end())
   {
+    ReportCount report;
     report.tag = tag;
     report.message = message;
     report.hasFunction = function != nullptr;
@@ -273,7 +321,16 @@ unsigned GameLog::CountReport(const std::string& tag, const std::string& message
     report.hasFile = file != nullptr;
     report.file = file ? file : "";
     report.line = line;
+    const std::string site = FormatEntry(tag, std::string(), function, file, line);
+    if (!asked && !m_SiteBudget.Admit(site, message))
+    {
+      report.message.clear();
+      m_SitesPastBudget.emplace(site, std::move(report));
+      return 0;
+    }
+    found = m_ReportCounts.emplace(key, std::move(report)).first;
   }
+  ReportCount& report = found->second;
   ++report.count;
   if (asked || IsShownCount(report.count))
     report.shown = report.count;
@@ -283,18 +340,26 @@ unsigned GameLog::CountReport(const std::string& tag, const std::string& message
 void GameLog::WriteRepeatCounts()
 {
   std::map<std::string, ReportCount> counts;
+  std::map<std::string, ReportCount> places;
+  std::vector<ReportSiteBudget::Unwritten> unwritten;
   {
     std::lock_guard<std::mutex> lock(m_CountsMutex);
     counts.swap(m_ReportCounts);
+    places.swap(m_SitesPastBudget);
+    unwritten = m_SiteBudget.TakeUnwritten();
   }
+  const auto writeAt = [this](const ReportCount& place, const std::string& message) {
+    Write(place.tag, message, place.hasFunction ? place.function.c_str() : nullptr,
+          place.hasFile ? place.file.c_str() : nullptr, place.line);
+  };
   for (const auto& entry : counts)
   {
     const ReportCount& report = entry.second;
     if (report.count != report.shown)
-      Write(report.tag, WithCount(report.count, "in all", report.message),
-            report.hasFunction ? report.function.c_str() : nullptr,
-            report.hasFile ? report.file.c_str() : nullptr, report.line);
+      writeAt(report, WithCount(report.count, "in all", report.message));
   }
+  for (const ReportSiteBudget::Unwritten& site : unwritten)
+    writeAt(places[site.site], ReportSiteBudget::Summary(site));
 }
 
 std::string GameLog::QualifiedName(const char* prettyFunction)

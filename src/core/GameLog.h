@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ReportSiteBudget.h"
+
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -44,6 +46,10 @@ public:
   static std::string InstanceLogPath(const std::string& path, unsigned instance);
 
   // Writes one entry; every entry is flushed at once so a crash keeps it.
+  // When the file was removed since it was opened (its folder removed by a
+  // cleaning tool or the user while the game runs), the folder and the file
+  // are made again first, with what the log held so far, and the log goes
+  // on there.
   void Write(const std::string& tag, const std::string& message, const char* function,
              const char* file, unsigned line);
 
@@ -84,7 +90,10 @@ public:
 
   // Logs an error report of a site whose question the user ignored: an
   // entry not logged before is written whole; a repeat is only counted,
-  // and written again with its count at 10, 100, 1000, ... repeats.
+  // and written again with its count at 10, 100, 1000, ... repeats.  A site
+  // whose texts keep changing writes them in full only within its budget
+  // (ReportSiteBudget); past it its reports are counted, and the count is
+  // written, naming the site, when the log closes.
   void RecordSilentReport(const std::string& message, bool fatal, const char* function,
                           const char* file, unsigned line);
 
@@ -107,18 +116,26 @@ private:
   };
   // Counts one report of the entry and returns how often it came so far.
   // `asked`: the report is written (and asked) in full whatever its count;
-  // otherwise it is noted as shown when its count is one the log shows.
+  // otherwise it is noted as shown when its count is one the log shows, and
+  // a new text past its site's budget is only counted for the site (0).
   unsigned CountReport(const std::string& tag, const std::string& message, const char* function,
                        const char* file, unsigned line, bool asked);
   // Writes the count of every report repeated since it was last shown.
   void WriteRepeatCounts();
   // Closes the file and gives up its lock.
   void CloseFile();
+  // Makes the file again at its path when it was removed while open.
+  void RemakeRemovedFile();
 
   std::vector<char*> m_ReportFlags;
   std::mutex m_CountsMutex;
   std::map<std::string, ReportCount> m_ReportCounts;
+  ReportSiteBudget m_SiteBudget;
+  // The sites past their budget, by their budget's key: where they are.
+  std::map<std::string, ReportCount> m_SitesPastBudget;
   bool m_Echo = false;
+  // Guards the file while an entry is written or the file is made again.
+  std::mutex m_FileMutex;
   std::ofstream m_File;
   std::string m_FilePath;
   // The descriptor that holds the lock on the file (-1: none).

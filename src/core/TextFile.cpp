@@ -133,6 +133,13 @@ std::string NormalizeLineEnds(const std::string& text)
   return result;
 }
 
+void DropByteOrderMark(std::string& text)
+{
+  static constexpr char kMark[] = "\xEF\xBB\xBF";
+  if (text.compare(0, sizeof kMark - 1, kMark) == 0)
+    text.erase(0, sizeof kMark - 1);
+}
+
 bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* failure)
 {
   bytes.clear();
@@ -180,6 +187,7 @@ bool ReadTextFile(const std::string& path, std::string& text, ReadFailure* failu
   std::string raw;
   if (!ReadFileBytes(path, raw, failure))
     return false;
+  DropByteOrderMark(raw);
   text = NormalizeLineEnds(raw);
   return true;
 }

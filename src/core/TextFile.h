@@ -8,7 +8,9 @@
 #include <vector>
 
 // Reading and writing the program's text data files.  Files may come with
-// CR LF line ends; every reader sees plain LF.  Writers never leave a
+// CR LF line ends and with a UTF-8 byte-order mark at their start (as
+// several editors write them); every reader sees plain LF and no mark, and
+// the files the program writes carry none.  Writers never leave a
 // half-written file behind: they write a temporary file in the same folder
 // and rename it over the target only once everything was written.  Paths
 // may use either separator.
@@ -23,7 +25,12 @@ std::string NormalizeLineEnds(const std::string& text);
 // when given, gets what failed (nothing after a whole read).
 bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* failure = nullptr);
 
-// Reads a whole file with its line ends normalized.  Returns false, leaving
+// Removes a UTF-8 byte-order mark (EF BB BF) from the start of the text;
+// a text without one stays as it is.
+void DropByteOrderMark(std::string& text);
+
+// Reads a whole file without its byte-order mark and with its line ends
+// normalized: the one read of every text file the program takes data from.  Returns false, leaving
 // `text` empty, when it cannot be read, with `failure` as above.
 bool ReadTextFile(const std::string& path, std::string& text, ReadFailure* failure = nullptr);
 

@@ -1,5 +1,7 @@
 #include "core/WorkerPool.h"
 
+#include "core/ThreadStart.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -26,9 +28,10 @@ namespace Engine
 {
 WorkerPool::WorkerPool(unsigned workers)
 {
-  m_Threads.reserve(workers);
-  for (unsigned i = 0; i < workers; ++i)
-    m_Threads.emplace_back([this] { WorkerLoop(); });
+  // Threads the system refuses leave fewer workers: the calling thread
+  // takes parts too, and without any it runs them all.
+  m_Threads = Core::StartThreads(
+    workers, [this] { WorkerLoop(); }, "job threads");
 }
 
 WorkerPool::~WorkerPool()

@@ -7,6 +7,7 @@
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
 #include "editor/RoomEditing.h"
+#include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
@@ -127,21 +128,24 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
   const std::string path = Archetypes().GetArchetypePath(name);
   if (!path.empty())
   {
+    // The archetype stands at the origin, in its file as in memory: what is
+    // written is the object with its position zeroed, and the archetype is
+    // read back from that file.  The room object keeps its place.
+    const std::unique_ptr<GameObject> archetype = object.Clone();
+    if (Transform* transform = archetype->GetComponent<Transform>())
+      transform->m_Position = Math::Point3D(0.0f, 0.0f, 0.0f);
+    // Under the watcher's lock, which takes the file's new time with it: the
+    // write is not read back later as a change made outside.
+    FileWatcher::WriteGuard guard(path);
     Util::Serializer serializer;
     if (serializer.OpenWrite(path))
     {
-      object.WriteStream(serializer, nullptr);
+      archetype->WriteStream(serializer, nullptr);
       if (serializer.Close())
       {
         // The copy is of the file as just written.
         Util::BackupFile(path);
         Archetypes().ReloadArchetype(path);
-        // In memory the archetype stands at the origin; its file keeps the
-        // position of the object it came from.
-        if (GameObject* archetype =
-              Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName(name)))
-          if (Transform* transform = archetype->GetComponent<Transform>())
-            transform->m_Position = Math::Point3D(0.0f, 0.0f, 0.0f);
       }
     }
   }

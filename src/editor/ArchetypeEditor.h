@@ -33,6 +33,8 @@ public:
   // The actions as the buttons run them ("Yes" answered where they ask),
   // with the names, ids and paths taken when the button was pressed.
   void CreateInstance();
+  // A new archetype of the name made from the object, standing at the
+  // origin in memory and in its file alike.
   void UploadToArchetype(const std::string& name, const GameObject& object);
   // A rename that not every room using the archetype can follow renames
   // nothing (an ERROR says why).

@@ -19,8 +19,8 @@ void ConfirmationDialog::Request(const std::string& message, std::function<void(
 {
   if (m_Requested)
   {
-    // The pending question comes to the front, so that the user sees why
-    // this button does nothing.
+    // The pending question takes the focus, so that the user sees why this
+    // button does nothing.
     m_ToFront = m_Open;
     return;
   }

@@ -17,11 +17,12 @@ public:
 
   // Asks the message (shown as it is) and keeps the action for "Yes"; a
   // second request while one is pending is dropped, and the pending
-  // question comes to the front.
+  // question takes the focus.
   void Request(const std::string& message, std::function<void()> action);
   // The dialog for this frame; called once a frame, after the windows.  It
-  // opens in front of the other windows, sized to its message and its
-  // buttons and inside the display (the first time in its middle).
+  // stays in front of the other windows until it is answered, sized to its
+  // message and its buttons and inside the display (the first time in its
+  // middle).
   void Draw();
   static constexpr const char* kTitle = "Are you sure?";
 
@@ -37,6 +38,6 @@ private:
   bool m_Open = false;
   std::string m_Message;
   std::function<void()> m_Action;
-  // The next Draw brings the dialog to the front.
+  // The next Draw gives the dialog the focus.
   bool m_ToFront = false;
 };

@@ -3,7 +3,9 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/TextFile.h"
+#include "editor/EditorLayout.h"
 #include "input/GuiInternals.h"
+#include "platform/StopSignal.h"
 #include "reflection/ValueEdit.h"
 
 #include <imgui.h>
@@ -25,7 +27,8 @@ namespace
 struct LayoutFile
 {
   std::string path;
-  // The file is there but could not be read: it is never written over.
+  // The file is there but could not be read, or was read only in part: it
+  // is never written over.
   bool unreadable = false;
   // The last write failed (said once until a write succeeds again).
   bool writeFailed = false;
@@ -35,6 +38,8 @@ struct LayoutFile
   float keptWidth = 0.0f;
   float keptHeight = 0.0f;
 };
+
+constexpr char kLayoutFileName[] = "imgui.ini";
 
 LayoutFile& Layout()
 {
@@ -56,11 +61,30 @@ void UseProgramAllocator()
 #endif
 }
 
+// Hands the GUI library the layout's text in pieces of whole sections, so
+// that a stop signal ends the read of a long file between two pieces; false
+// when it did.
+bool ReadLayoutText(const std::string& text)
+{
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (std::size_t begin = 0; begin < text.size();)
+  {
+    if (Platform::StopSignal::Pending())
+      return false;
+    const std::size_t section =
+      begin + kPiece < text.size() ? text.find("\n[", begin + kPiece) : std::string::npos;
+    const std::size_t end = section == std::string::npos ? text.size() : section + 1;
+    ImGui::LoadIniSettingsFromMemory(text.data() + begin, end - begin);
+    begin = end;
+  }
+  return true;
+}
+
 void LoadLayout()
 {
   LayoutFile& layout = Layout();
   layout = LayoutFile();
-  layout.path = Util::GetAppDataDirectory() + "imgui.ini";
+  layout.path = Util::GetAppDataDirectory() + kLayoutFileName;
   std::error_code error;
   if (!std::filesystem::exists(layout.path, error) && !error)
     return;
@@ -76,7 +100,16 @@ void LoadLayout()
                "it is.");
     return;
   }
-  ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
+  if (!ReadLayoutText(EditorLayout::SectionsToRead(text, layout.path)))
+  {
+    // Read only in part: never written over with what was read.
+    layout.unreadable = true;
+    GameLog::Get().Write("INFO",
+                         "The editor's layout file " + layout.path +
+                           " is not read whole: a stop signal ends the game. The file is left "
+                           "as it is.",
+                         nullptr, nullptr, 0);
+  }
 }
 
 void SaveLayout()
@@ -86,6 +119,9 @@ void SaveLayout()
   io.WantSaveIniSettings = false;
   if (layout.path.empty() || layout.unreadable)
     return;
+  // Asking for the folder makes it again when it was removed while the
+  // game ran.
+  layout.path = Util::GetAppDataDirectory() + kLayoutFileName;
   std::size_t size = 0;
   const char* text = ImGui::SaveIniSettingsToMemory(&size);
   if (Util::WriteFileAtomically(layout.path, std::string(text, size)))
@@ -204,6 +240,9 @@ void BeginQuestion(const char* title, bool* open, bool toFront, const std::strin
   if (toFront)
     ImGui::SetNextWindowFocus();
   ImGui::Begin(title, open, ImGuiWindowFlags_AlwaysAutoResize);
+  // A question stays in front until it is answered, whichever window is
+  // clicked meanwhile.
+  GuiInternals::KeepCurrentWindowInFront();
   KeepInside(display);
   const float wrapWidth = std::max(display.x * kWidestShare, kNarrowestWrap);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrapWidth);

@@ -39,8 +39,10 @@ bool InputText(const std::string& label, std::string& text);
 // Begins a question window of the title with its message (shown as it is,
 // wrapped): it first opens in the middle of the display and then where the
 // user last left it, always open (not collapsed), sized to its message and
-// buttons and kept inside the display; with toFront it comes in front of
-// the other windows.  The window's close box clears `open`.  The caller
+// buttons and kept inside the display, and in front of every other window
+// in every frame it is drawn (a click on another window does not bring that
+// one over it); with toFront it also takes the focus.  The window's close
+// box clears `open`.  The caller
 // draws the answers' buttons and ends the window with ImGui::End.
 void BeginQuestion(const char* title, bool* open, bool toFront, const std::string& message);
 }

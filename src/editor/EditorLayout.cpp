@@ -1,6 +1,10 @@
 #include "editor/EditorLayout.h"
 
+#include "core/GameLog.h"
+
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace EditorLayout
 {
@@ -120,5 +124,35 @@ Place ParticleEditor(float width, float height)
   const Columns c = ColumnsOf(width, height);
   const float y = c.top + AddComponentHeight(height) + kGap;
   return {c.middle, y, c.middleWidth, std::max(c.top + c.height - y, 0.0f)};
+}
+
+std::string SectionsToRead(const std::string& text, const std::string& path)
+{
+  std::string kept;
+  kept.reserve(text.size());
+  std::unordered_set<std::string_view> headers;
+  std::size_t dropped = 0;
+  bool keeping = true;
+  for (std::size_t start = 0; start < text.size();)
+  {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line(text.data() + start, end - start);
+    if (!line.empty() && line.front() == '[')
+    {
+      keeping = headers.count(line) != 0 || headers.size() < kMostSections;
+      if (keeping)
+        headers.insert(line);
+      else
+        ++dropped;
+    }
+    if (keeping)
+      kept.append(line).append("\n");
+    start = end + 1;
+  }
+  if (dropped > 0)
+    EH_WARNING("The editor's layout file " + path + " holds more than " +
+               std::to_string(kMostSections) + " sections; the " + std::to_string(dropped) +
+               " after them are left out, and the file is written again without them.");
+  return kept;
 }
 }

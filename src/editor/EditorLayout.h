@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <string>
 
 // Where each editor window first appears (until the layout file knows it),
 // worked out from the size of the display so that every window lies inside
@@ -37,4 +39,16 @@ constexpr float kGap = 6.0f;
 constexpr float kAddComponentWidth = 230.0f;
 constexpr float kAddComponentHeight = 400.0f;
 float AddComponentHeight(float displayHeight);
+
+// The most sections ("[Window][Room Editor]" and the lines after it) of
+// different headers that the layout file hands the GUI library, which
+// matches each section it reads against all those before it.
+constexpr std::size_t kMostSections = 1000;
+// The layout file's text as the GUI library is to read it: its sections in
+// their order, up to kMostSections different headers (a header repeated
+// counts once, its later sections read over its earlier ones as before);
+// the sections past them are dropped, with one WARNING naming the file, so
+// that the layout written again is never larger than the file read.  Runs
+// in time linear in the text's length.
+std::string SectionsToRead(const std::string& text, const std::string& path);
 }

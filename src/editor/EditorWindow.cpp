@@ -43,9 +43,12 @@ void EditorWindow::DrawFrame()
     m_PendingSize = false;
   }
   ImGui::Begin(m_Title.c_str(), &m_Open);
+  const bool closedByBox = !m_Open;
   // Drawn also while collapsed: windows keep their per-frame work going.
   Draw();
   ImGui::End();
+  if (closedByBox && !m_Open)
+    OnClose();
 }
 
 void EditorWindow::Toggle()
@@ -57,21 +60,29 @@ void EditorWindow::Set(bool open)
 {
   if (open && !m_Open)
     OnOpen();
+  const bool closing = m_Open && !open;
   m_RememberedOpen = m_Open;
   m_Open = open;
+  if (closing)
+    OnClose();
 }
 
 void EditorWindow::Restore()
 {
   if (m_RememberedOpen && !m_Open)
     OnOpen();
+  const bool closing = m_Open && !m_RememberedOpen;
   m_Open = m_RememberedOpen;
+  if (closing)
+    OnClose();
 }
 
 bool EditorWindow::Hide()
 {
   const bool wasOpen = m_Open;
   m_Open = false;
+  if (wasOpen)
+    OnClose();
   return wasOpen;
 }
 

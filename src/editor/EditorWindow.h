@@ -24,6 +24,9 @@ public:
   virtual void Draw() = 0;
   // Runs when an open operation is about to open the closed window.
   virtual void OnOpen() {}
+  // Runs when the open window has closed, whatever closed it (an operation,
+  // its close box, Hide).
+  virtual void OnClose() {}
   virtual const Meta::Data* GetType() const;
 
   // Draws the open window for this frame (nothing while it is closed).

@@ -31,8 +31,12 @@ ParticleEditor::~ParticleEditor() = default;
 
 void ParticleEditor::OnOpen()
 {
-  m_Preview = GameObjectHandle();
-  m_Source = GameObjectHandle();
+  DropPreview();
+}
+
+void ParticleEditor::OnClose()
+{
+  DropPreview();
 }
 
 GameObject* ParticleEditor::GetPreviewObject() const

@@ -24,8 +24,10 @@ public:
   ~ParticleEditor() override;
 
   void Draw() override;
-  // Forgets the preview (which stays in the level) and the shown object.
+  // Opening builds a new preview on the next frame, closing takes it out of
+  // the level: the window never leaves a preview behind (DropPreview).
   void OnOpen() override;
+  void OnClose() override;
 
   // The preview object while it still exists in the level, else null.
   GameObject* GetPreviewObject() const;

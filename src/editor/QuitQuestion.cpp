@@ -1,9 +1,7 @@
 #include "editor/QuitQuestion.h"
 
 #include "core/GameLog.h"
-#include "editor/EditorGui.h"
 #include "engine/GameStateManager.h"
-#include "platform/MessageBox.h"
 #include "rooms/Room.h"
 #include "rooms/RoomManager.h"
 
@@ -28,7 +26,7 @@ std::string Capitalised(std::string text)
 }
 }
 
-QuitQuestion::QuitQuestion() : m_CanAsk([] { return Platform::MessageBox::DisplayPresent(); }) {}
+QuitQuestion::QuitQuestion() : EditorQuestion(kTitle, "QuitQuestion") {}
 
 std::vector<std::string> QuitQuestion::UnsavedRooms()
 {
@@ -51,15 +49,14 @@ bool QuitQuestion::MayQuit(bool canWait)
   const std::vector<std::string> rooms = UnsavedRooms();
   if (rooms.empty())
     return true;
-  if (!canWait || !m_CanAsk || !m_CanAsk())
+  if (!canWait || !CanAsk())
   {
     EH_WARNING("The game ends without saving the changes of " + RoomList(rooms) + ".");
     return true;
   }
   m_Rooms = rooms;
-  m_Message = Capitalised(RoomList(rooms)) + (rooms.size() == 1 ? " has" : " have") +
-              " changes that were not saved.\nSave them before the game ends?";
-  m_ToFront = true;
+  Show(Capitalised(RoomList(rooms)) + (rooms.size() == 1 ? " has" : " have") +
+       " changes that were not saved.\nSave them before the game ends?");
   m_Open = true;
   return false;
 }
@@ -78,15 +75,14 @@ void QuitQuestion::AnswerSave()
   RoomManager& manager = RoomManager::Get();
   for (const std::string& name : m_Rooms)
     if (const Room* room = manager.GetRoom(name))
-      manager.RewriteRoomFile(*room);
+      manager.SaveRoom(*room);
   // A room that could not be written (its ERROR says why) keeps the
   // question open, so that nothing is lost without the user's word.
   const std::vector<std::string> left = UnsavedRooms();
   if (!left.empty())
   {
     m_Rooms = left;
-    m_Message = Capitalised(RoomList(left)) + " could not be saved.\nQuit without saving them?";
-    m_ToFront = true;
+    Show(Capitalised(RoomList(left)) + " could not be saved.\nQuit without saving them?");
     return;
   }
   Quit();
@@ -107,9 +103,7 @@ void QuitQuestion::Draw()
 {
   if (!m_Open)
     return;
-  EditorGui::BeginQuestion(kTitle, &m_Open, m_ToFront, m_Message);
-  m_ToFront = false;
-  ImGui::PushID("QuitQuestion");
+  BeginDraw(&m_Open);
   if (ImGui::Button("Save"))
     AnswerSave();
   ImGui::SameLine();
@@ -118,6 +112,5 @@ void QuitQuestion::Draw()
   ImGui::SameLine();
   if (ImGui::Button("Stay"))
     AnswerStay();
-  ImGui::PopID();
-  ImGui::End();
+  EndDraw();
 }

@@ -1,5 +1,6 @@
 #pragma once
-#include <functional>
+#include "editor/EditorQuestion.h"
+
 #include <string>
 #include <vector>
 
@@ -8,33 +9,25 @@
 // "Discard" ends it without them, "Stay" (or the close box) goes on.  When
 // no one can be asked (no display, or a stop signal ends the game) the game
 // ends as it would and a WARNING names the rooms whose changes are lost.
-class QuitQuestion
+class QuitQuestion final : public EditorQuestion
 {
 public:
   static constexpr const char* kTitle = "Unsaved changes";
 
   QuitQuestion();
-  QuitQuestion(const QuitQuestion&) = delete;
-  QuitQuestion& operator=(const QuitQuestion&) = delete;
 
   // Asked before the game ends (see GameStateHooks::MayQuit): true lets it
   // end now; false when the question opened (or is open) instead.
   bool MayQuit(bool canWait);
-  // The question for this frame, in front of the other windows; called once
-  // a frame by the editor system.
+  // The question for this frame, in front of the other windows until it is
+  // answered; called once a frame by the editor system.
   void Draw();
 
   bool IsOpen() const { return m_Open; }
-  const std::string& GetMessage() const { return m_Message; }
   // Answer as the buttons do (for tests driving the editor).
   void AnswerSave();
   void AnswerDiscard();
   void AnswerStay();
-
-  // Whether someone can be asked; by default, whether a display is present.
-  // Tests put their own answer.
-  void SetCanAsk(std::function<bool()> canAsk) { m_CanAsk = std::move(canAsk); }
-  const std::function<bool()>& GetCanAsk() const { return m_CanAsk; }
 
 private:
   // The names of the rooms with unsaved changes, in catalogue order.
@@ -42,11 +35,8 @@ private:
   // Ends the game as it was asked before the question.
   void Quit();
 
-  std::function<bool()> m_CanAsk;
   bool m_Open = false;
-  bool m_ToFront = false;
   // Save or Discard was answered: the game may end.
   bool m_Answered = false;
-  std::string m_Message;
   std::vector<std::string> m_Rooms;
 };

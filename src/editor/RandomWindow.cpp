@@ -525,11 +525,13 @@ Math::Color RandomWindow::RandomizeColor(const RandomSetting<Math::Color>& setti
   Math::Color base = HasGroup(mode) ? PickRandomElement(setting.group, current) : current;
   if (HasRange(mode))
   {
+    // Red, green and blue vary; the alpha stays the base's, so that a
+    // translucent mesh or light stays as translucent as it was.
     const Math::Color& c = setting.range;
     const float db = UniformDraw(-c.b, c.b);
     const float dg = UniformDraw(-c.g, c.g);
     const float dr = UniformDraw(-c.r, c.r);
-    base += Math::Color(dr, dg, db, 1.0f);
+    base += Math::Color(dr, dg, db, 0.0f);
   }
   return ClampColor(base);
 }

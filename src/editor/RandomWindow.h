@@ -63,7 +63,8 @@ public:
   // The draws of one setting for a current value.  The base is the current
   // value, or in Group mode an entry of the group (the current value when
   // the group is empty); Range mode varies it by offsets drawn between minus
-  // and plus the range (a rotation is turned further by the offset angles).
+  // and plus the range (a rotation is turned further by the offset angles; a
+  // colour's red, green and blue vary, its alpha stays the base's).
   static Math::Quaternion RandomizeRotation(const RandomSetting<Math::Quaternion>& setting,
                                             const Math::Quaternion& current);
   static Math::Vector3D RandomizeScale(const RandomSetting<Math::Vector3D>& setting,

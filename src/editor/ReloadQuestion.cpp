@@ -2,23 +2,20 @@
 
 #include "core/FilePlace.h"
 #include "core/GameLog.h"
-#include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
 #include "editor/RoomEditing.h"
-#include "platform/MessageBox.h"
+#include "rooms/Room.h"
 #include "rooms/RoomManager.h"
 
 #include <imgui.h>
 
 #include <algorithm>
 
-ReloadQuestion::ReloadQuestion() : m_CanAsk([] { return Platform::MessageBox::DisplayPresent(); })
-{
-}
+ReloadQuestion::ReloadQuestion() : EditorQuestion(kTitle, "ReloadQuestion") {}
 
 void ReloadQuestion::Ask(const std::string& room, const std::string& path)
 {
-  if (!m_CanAsk || !m_CanAsk())
+  if (!CanAsk())
   {
     EH_WARNING("The file of the room " + room +
                " changed on disk while the room holds changes that were not saved; the room "
@@ -43,14 +40,13 @@ void ReloadQuestion::AskNext()
 {
   if (m_Waiting.empty())
   {
-    m_Message.clear();
+    ClearMessage();
     return;
   }
   const Waiting& next = m_Waiting.front();
-  m_Message = "The file of the room " + next.room +
-              " changed on disk, and the room has changes that were not saved.\n" + next.path +
-              "\nKeep your changes, or load the file (your changes are lost)?";
-  m_ToFront = true;
+  Show("The file of the room " + next.room +
+       " changed on disk, and the room has changes that were not saved.\n" + next.path +
+       "\nKeep your changes, or load the file (your changes are lost)?");
 }
 
 void ReloadQuestion::AnswerKeep()
@@ -74,14 +70,28 @@ void ReloadQuestion::AnswerLoad()
   AskNext();
 }
 
+void ReloadQuestion::DropSaved()
+{
+  if (m_Waiting.empty() || !RoomManager::Exists())
+    return;
+  RoomManager& manager = RoomManager::Get();
+  const auto saved = [&manager](const Waiting& waiting) {
+    const Room* room = manager.GetRoom(waiting.room);
+    return room && manager.GetRoomPath(waiting.room) == waiting.path && !room->HasUnsavedChanges();
+  };
+  const bool frontSaved = saved(m_Waiting.front());
+  m_Waiting.erase(std::remove_if(m_Waiting.begin(), m_Waiting.end(), saved), m_Waiting.end());
+  if (frontSaved)
+    AskNext();
+}
+
 void ReloadQuestion::Draw()
 {
+  DropSaved();
   if (m_Waiting.empty())
     return;
   bool open = true;
-  EditorGui::BeginQuestion(kTitle, &open, m_ToFront, m_Message);
-  m_ToFront = false;
-  ImGui::PushID("ReloadQuestion");
+  BeginDraw(&open);
   // One answer a frame: the next room's question shows from the next frame.
   bool answered = false;
   if (ImGui::Button("Keep Changes"))
@@ -95,8 +105,7 @@ void ReloadQuestion::Draw()
     AnswerLoad();
     answered = true;
   }
-  ImGui::PopID();
-  ImGui::End();
+  EndDraw();
   // The close box keeps the changes, as the safe answer.
   if (!open && !answered)
     AnswerKeep();

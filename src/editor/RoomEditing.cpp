@@ -31,6 +31,28 @@ namespace
 constexpr float kLeastDescent = 0.05f;
 
 const Math::Color kNewLineColor(1.0f, 0.0f, 0.0f, 1.0f);
+
+// Positions the editor works out itself are kept to this many steps per
+// world unit, so that the room file holds no float noise.
+constexpr double kPlacesPerUnit = 1000.0;
+
+float Placed(float coordinate)
+{
+  const float rounded = static_cast<float>(
+    std::round(static_cast<double>(coordinate) * kPlacesPerUnit) / kPlacesPerUnit);
+  // No "-0" in the file for a point a hair below zero.
+  return rounded + 0.0f;
+}
+
+// The grid stays centred on the world origin: when lines are added or
+// removed on one side, the rest of the room moves by half a cell per line
+// (columns along X, rows along Z), so that every object keeps its place on
+// its cell.
+Math::Vector3D HalfLineShift(const Room& room, int columns, int rows)
+{
+  return Math::Vector3D(static_cast<float>(columns) * 0.5f * room.m_GridSize.x, 0.0f,
+                        static_cast<float>(rows) * 0.5f * room.m_GridSize.y);
+}
 }
 
 // The room manager's editor hooks, answered by the room editing; installed
@@ -227,7 +249,8 @@ GameObject* RoomEditing::AddArchetypeInstance(unsigned archetypeId, const Math::
       static_cast<std::size_t>(column) < rows[static_cast<std::size_t>(row)].size() &&
       rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] == Tile::Wall;
     const float standing = transform->m_Scale.y * 0.5f + (wall ? Room::kBoxTop : 0.0f);
-    transform->m_Position = Math::Point3D(point.x, std::max(standing, point.y), point.z);
+    transform->m_Position =
+      Math::Point3D(Placed(point.x), Placed(std::max(standing, point.y)), Placed(point.z));
   }
   return AddObject(std::move(clone));
 }
@@ -264,12 +287,9 @@ Math::Point3D RoomEditing::FloorSpotNear(const Room& room, const Math::Point3D& 
     return column < rows[row].size() &&
            (rows[row][column] == Tile::Floor || rows[row][column] == Tile::InvisibleFloor);
   };
-  // The cell under the point, counted from the grid's low edge.
-  const float column = std::floor(point.x / gx + 0.5f + static_cast<float>(size.first) * 0.5f);
-  const float row = std::floor(point.z / gz + 0.5f + static_cast<float>(size.second) * 0.5f);
-  if (column >= 0.0f && row >= 0.0f && column < static_cast<float>(size.first) &&
-      row < static_cast<float>(size.second) &&
-      isFloor(static_cast<std::size_t>(column), static_cast<std::size_t>(row)))
+  const std::pair<int, int> cell = room.CellUnder(point.x, point.z);
+  if (cell.first >= 0 && cell.second >= 0 && cell.first < size.first && cell.second < size.second &&
+      isFloor(static_cast<std::size_t>(cell.first), static_cast<std::size_t>(cell.second)))
     return Math::Point3D(point.x, 0.0f, point.z);
 
   const Math::Vector3D origin = room.GetGridOrigin();
@@ -346,8 +366,8 @@ void RoomEditing::Grow(Side side, unsigned count)
       lines.insert(first ? lines.begin() : lines.end(), count, std::vector<int>(columns, value));
   };
   addLines(rows, Tile::Wall);
-  const float shift = (first ? 0.5f : -0.5f) * static_cast<float>(count);
-  MoveObjects(sideways ? Math::Vector3D(shift, 0.0f, 0.0f) : Math::Vector3D(0.0f, 0.0f, shift));
+  const int lines = first ? static_cast<int>(count) : -static_cast<int>(count);
+  MoveObjects(HalfLineShift(*room, sideways ? lines : 0, sideways ? 0 : lines));
   if (!IsEditingFloor())
     return;
   addLines(m_View.GetEditorGrid(), -1);
@@ -437,8 +457,8 @@ void RoomEditing::RemoveBorder(unsigned left, unsigned right, unsigned top, unsi
   cut(rows);
   if (floorMode)
     cut(grid);
-  MoveObjects(Math::Vector3D((static_cast<float>(right) - static_cast<float>(left)) * 0.5f, 0.0f,
-                             (static_cast<float>(bottom) - static_cast<float>(top)) * 0.5f));
+  MoveObjects(HalfLineShift(*room, static_cast<int>(right) - static_cast<int>(left),
+                            static_cast<int>(bottom) - static_cast<int>(top)));
 }
 
 void RoomEditing::ResizeFloor(int left, int right, int top, int bottom)

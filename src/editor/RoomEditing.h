@@ -112,7 +112,8 @@ public:
   GameObject* AddRandomizedObject(const GameObject* source);
   // Places a randomised clone of the archetype (numbered from 1) at the
   // point, standing on the floor or on the wall of the cell under it, and
-  // returns its preview (null without one).
+  // returns its preview (null without one).  The position is kept to
+  // thousandths of a unit.
   GameObject* AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point);
   // "Create Instance": places the archetype's new object where the user can
   // see and click it, on the floor where the centre of the room camera's

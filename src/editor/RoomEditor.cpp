@@ -262,7 +262,7 @@ void RoomEditor::SaveRoom()
 {
   RoomManager& manager = RoomManager::Get();
   if (const Room* room = manager.GetCurrentRoom())
-    manager.RewriteRoomFile(*room);
+    manager.SaveRoom(*room);
 }
 
 void RoomEditor::PlayLevel()

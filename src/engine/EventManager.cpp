@@ -75,61 +75,58 @@ void EventManager::AddBind(const std::string& eventName, std::unique_ptr<EventBi
 {
   if (!bind)
     return;
-  const Hash hash = HashName(eventName);
   const void* receiver = bind->GetReceiver();
   if (m_DispatchDepth != 0)
   {
-    m_PendingAdditions.push_back(PendingBind{hash, receiver, std::move(bind)});
+    m_PendingAdditions.push_back(PendingAddition{eventName, receiver, std::move(bind)});
     return;
   }
-  ApplyBind(hash, receiver, std::move(bind));
+  ApplyBind(eventName, receiver, std::move(bind));
 }
 
-void EventManager::ApplyBind(Hash hash, const void* receiver, std::unique_ptr<EventBind> bind)
+void EventManager::ApplyBind(const std::string& name, const void* receiver,
+                             std::unique_ptr<EventBind> bind)
 {
-  FindOrAddReceiver(receiver).push_back(hash);
+  const EventIndex event = FindOrAddEvent(name);
+  FindOrAddReceiver(receiver).push_back(event);
   // The list stays in the order of the receivers' addresses, a new bind
   // after those of its receiver and of lower addresses.  Put in its place
   // rather than the list sorted again: a space making many receivers (the
   // wall meshes of a large room) would otherwise sort its list once each.
-  BindList& binds = FindOrAddEvent(hash);
+  BindList& binds = m_Events[event].binds;
   const auto place = std::upper_bound(
     binds.begin(), binds.end(), Address(receiver),
     [](std::uintptr_t address, const BindPair& pair) { return address < Address(pair.first); });
   binds.emplace(place, receiver, std::move(bind));
 }
 
-std::vector<EventManager::Hash>& EventManager::FindOrAddReceiver(const void* receiver)
+std::vector<EventManager::EventIndex>& EventManager::FindOrAddReceiver(const void* receiver)
 {
   for (ReceiverEntry& entry : m_Receivers)
     if (entry.receiver == receiver)
-      return entry.hashes;
+      return entry.events;
   m_Receivers.push_back(ReceiverEntry{receiver, {}});
-  return m_Receivers.back().hashes;
+  return m_Receivers.back().events;
 }
 
-EventManager::BindList& EventManager::FindOrAddEvent(Hash hash)
+EventManager::EventIndex EventManager::FindOrAddEvent(const std::string& name)
 {
-  if (EventEntry* entry = FindEvent(hash))
-    return entry->binds;
-  m_Events.push_back(EventEntry{hash, {}});
-  return m_Events.back().binds;
+  const HashedName key(name);
+  const EventIndex found = FindEvent(key);
+  if (found != kNoEvent)
+    return found;
+  m_Events.push_back(EventEntry{key.hash, name, {}});
+  return m_Events.size() - 1;
 }
 
-EventManager::EventEntry* EventManager::FindEvent(Hash hash)
+EventManager::EventIndex EventManager::FindEvent(const HashedName& name) const
 {
-  for (EventEntry& entry : m_Events)
-    if (entry.hash == hash)
-      return &entry;
-  return nullptr;
-}
-
-const EventManager::EventEntry* EventManager::FindEvent(Hash hash) const
-{
-  for (const EventEntry& entry : m_Events)
-    if (entry.hash == hash)
-      return &entry;
-  return nullptr;
+  // The hash sorts out nearly every other name; the name itself tells
+  // apart the rare names that share a hash.
+  for (EventIndex index = 0; index < m_Events.size(); ++index)
+    if (m_Events[index].hash == name.hash && m_Events[index].name == name.name)
+      return index;
+  return kNoEvent;
 }
 
 // ---- sending ----------------------------------------------------------------
@@ -137,19 +134,16 @@ const EventManager::EventEntry* EventManager::FindEvent(Hash hash) const
 void EventManager::SendEvent(const std::string& eventName, Event* event)
 {
   BeginDispatch();
-  const Hash hash = HashName(eventName);
-  for (std::size_t e = 0; e < m_Events.size(); ++e)
+  const EventIndex index = FindEvent(HashedName(eventName));
+  if (index != kNoEvent)
   {
-    if (m_Events[e].hash != hash)
-      continue;
     // No entry is added and no pair erased while the depth is above 0, so the
     // index walk stays valid; a removal only clears the pair's bind.
-    for (std::size_t i = 0; i < m_Events[e].binds.size(); ++i)
+    for (std::size_t i = 0; i < m_Events[index].binds.size(); ++i)
     {
-      if (EventBind* bind = m_Events[e].binds[i].second.get())
+      if (EventBind* bind = m_Events[index].binds[i].second.get())
         bind->Call(event);
     }
-    break;
   }
   EndDispatch();
 }
@@ -157,21 +151,21 @@ void EventManager::SendEvent(const std::string& eventName, Event* event)
 void EventManager::SendEventToObject(const GameObject& object, const std::string& eventName,
                                      Event* event)
 {
-  SendEventToObject(object, HashName(eventName), event);
+  SendEventToObject(object, HashedName(eventName), event);
 }
 
-void EventManager::SendEventToObject(const GameObject& object, Hash hash, Event* event)
+void EventManager::SendEventToObject(const GameObject& object, const HashedName& eventName,
+                                     Event* event)
 {
   BeginDispatch();
-  for (std::size_t e = 0; e < m_Events.size(); ++e)
+  const EventIndex index = FindEvent(eventName);
+  if (index != kNoEvent)
   {
-    if (m_Events[e].hash != hash)
-      continue;
     const Util::PointerView<Component> components = object.GetComponents();
     for (std::size_t c = 0; c < components.size(); ++c)
     {
       const void* key = ReceiverKey(components[c]);
-      const BindList& binds = m_Events[e].binds;
+      const BindList& binds = m_Events[index].binds;
       auto it = std::lower_bound(binds.begin(), binds.end(), key,
                                  [](const BindPair& pair, const void* receiver) {
                                    return Address(pair.first) < Address(receiver);
@@ -179,7 +173,6 @@ void EventManager::SendEventToObject(const GameObject& object, Hash hash, Event*
       if (it != binds.end() && it->first == key && it->second)
         it->second->Call(event);
     }
-    break;
   }
   EndDispatch();
 }
@@ -193,19 +186,16 @@ void EventManager::EndDispatch()
 
   // Handlers run by the additions' binds cannot run here, so the lists are
   // stable; move them out first all the same.
-  std::vector<PendingBind> additions = std::move(m_PendingAdditions);
+  std::vector<PendingAddition> additions = std::move(m_PendingAdditions);
   m_PendingAdditions.clear();
-  for (PendingBind& pending : additions)
-    ApplyBind(pending.hash, pending.receiver, std::move(pending.bind));
+  for (PendingAddition& pending : additions)
+    ApplyBind(pending.name, pending.receiver, std::move(pending.bind));
 
-  std::vector<PendingBind> removals = std::move(m_PendingRemovals);
+  std::vector<PendingRemoval> removals = std::move(m_PendingRemovals);
   m_PendingRemovals.clear();
-  for (const PendingBind& pending : removals)
+  for (const PendingRemoval& pending : removals)
   {
-    EventEntry* entry = FindEvent(pending.hash);
-    if (!entry)
-      continue;
-    BindList& binds = entry->binds;
+    BindList& binds = m_Events[pending.event].binds;
     auto it = std::find_if(binds.begin(), binds.end(), [&](const BindPair& pair) {
       return pair.first == pending.receiver && !pair.second;
     });
@@ -216,8 +206,9 @@ void EventManager::EndDispatch()
 
 // ---- removing ---------------------------------------------------------------
 
-void EventManager::RemoveBind(BindList& binds, const void* receiver, Hash hash)
+void EventManager::RemoveBind(EventIndex event, const void* receiver)
 {
+  BindList& binds = m_Events[event].binds;
   auto it = std::find_if(binds.begin(), binds.end(), [&](const BindPair& pair) {
     return pair.first == receiver && pair.second;
   });
@@ -228,7 +219,7 @@ void EventManager::RemoveBind(BindList& binds, const void* receiver, Hash hash)
     binds.erase(it);
     return;
   }
-  m_PendingRemovals.push_back(PendingBind{hash, receiver, nullptr});
+  m_PendingRemovals.push_back(PendingRemoval{event, receiver});
   // Destroyed at once; the pair stays, cleared, until the outermost send ends.
   it->second.reset();
 }
@@ -239,20 +230,19 @@ void EventManager::DisconnectReceiver(const void* receiver)
                             [&](const ReceiverEntry& r) { return r.receiver == receiver; });
   if (entry != m_Receivers.end())
   {
-    const std::vector<Hash> hashes = std::move(entry->hashes);
+    const std::vector<EventIndex> events = std::move(entry->events);
     m_Receivers.erase(entry);
-    for (const Hash hash : hashes)
-      if (EventEntry* event = FindEvent(hash))
-        RemoveBind(event->binds, receiver, hash);
+    for (const EventIndex event : events)
+      RemoveBind(event, receiver);
   }
   if (m_DispatchDepth != 0)
   {
     // Destroying a pending bind cannot reach back into this manager, but take
     // them out of the list before they are destroyed all the same.
-    std::vector<PendingBind> dropped;
+    std::vector<PendingAddition> dropped;
     auto keep = std::stable_partition(
       m_PendingAdditions.begin(), m_PendingAdditions.end(),
-      [&](const PendingBind& pending) { return pending.receiver != receiver; });
+      [&](const PendingAddition& pending) { return pending.receiver != receiver; });
     std::move(keep, m_PendingAdditions.end(), std::back_inserter(dropped));
     m_PendingAdditions.erase(keep, m_PendingAdditions.end());
   }
@@ -262,12 +252,12 @@ void EventManager::DisconnectReceiver(const void* receiver)
 
 std::size_t EventManager::CountBinds(std::string_view eventName) const
 {
-  const EventEntry* entry = FindEvent(HashName(eventName));
-  if (!entry)
+  const EventIndex index = FindEvent(HashedName(eventName));
+  if (index == kNoEvent)
     return 0;
-  return static_cast<std::size_t>(
-    std::count_if(entry->binds.begin(), entry->binds.end(),
-                  [](const BindPair& pair) { return pair.second != nullptr; }));
+  const BindList& binds = m_Events[index].binds;
+  return static_cast<std::size_t>(std::count_if(
+    binds.begin(), binds.end(), [](const BindPair& pair) { return pair.second != nullptr; }));
 }
 
 bool EventManager::HasReceiver(const void* receiver) const

@@ -14,9 +14,10 @@ class LuaScript;
 
 namespace Engine
 {
-// Binds handlers to event names and sends events to them.  The table is keyed
-// by the 32-bit FNV-1a hash of the name.  Handlers of one name run in
-// ascending order of their receivers' addresses.  Sends may nest and handlers
+// Binds handlers to event names and sends events to them.  An event's entry
+// is looked up by the 32-bit FNV-1a hash of its name and then by the name
+// itself: two names of the same hash are two events.  Handlers of one name
+// run in ascending order of their receivers' addresses.  Sends may nest and handlers
 // may connect and disconnect while a send is in progress: connections made
 // during a send are applied when the outermost send returns, removals take
 // effect at once (the bind is destroyed and its place is skipped).
@@ -110,6 +111,15 @@ public:
     return hash;
   }
 
+  // An event name with its hash, worked out once by senders of many events
+  // of one name.  The name must outlive the value.
+  struct HashedName
+  {
+    explicit HashedName(std::string_view eventName) : name(eventName), hash(HashName(eventName)) {}
+    std::string_view name;
+    Hash hash;
+  };
+
   // The key under which a receiver's binds are kept.  Components are keyed by
   // their Component address so that sends to an object's components and
   // DisconnectAll with a Component pointer find them.
@@ -137,9 +147,8 @@ public:
   // Calls only the first bind of each of the object's components, in the
   // object's component order.
   void SendEventToObject(const GameObject& object, const std::string& eventName, Event* event);
-  // The same, by the name's hash (HashName), for senders of many events of
-  // one name.
-  void SendEventToObject(const GameObject& object, Hash eventHash, Event* event);
+  // The same, with the name's hash worked out once.
+  void SendEventToObject(const GameObject& object, const HashedName& eventName, Event* event);
 
   // Removes every bind of the receiver, also those waiting to be added.
   template <class T>
@@ -168,31 +177,43 @@ private:
   struct EventEntry
   {
     Hash hash;
+    std::string name;
     BindList binds;
   };
+  // Event entries are never removed, so their places in the event table
+  // name them for good.
+  using EventIndex = std::size_t;
+  static constexpr EventIndex kNoEvent = static_cast<EventIndex>(-1);
   struct ReceiverEntry
   {
     const void* receiver;
-    std::vector<Hash> hashes;
+    // The event of each of the receiver's binds (one element per bind, so
+    // an event may repeat).
+    std::vector<EventIndex> events;
   };
-  struct PendingBind
+  struct PendingAddition
   {
-    Hash hash;
+    std::string name;
     const void* receiver;
     std::unique_ptr<EventBind> bind;
   };
+  struct PendingRemoval
+  {
+    EventIndex event;
+    const void* receiver;
+  };
 
-  std::vector<Hash>& FindOrAddReceiver(const void* receiver);
-  BindList& FindOrAddEvent(Hash hash);
-  EventEntry* FindEvent(Hash hash);
-  const EventEntry* FindEvent(Hash hash) const;
-  void RemoveBind(BindList& binds, const void* receiver, Hash hash);
-  void ApplyBind(Hash hash, const void* receiver, std::unique_ptr<EventBind> bind);
+  std::vector<EventIndex>& FindOrAddReceiver(const void* receiver);
+  EventIndex FindOrAddEvent(const std::string& name);
+  // The entry of the name, or kNoEvent.
+  EventIndex FindEvent(const HashedName& name) const;
+  void RemoveBind(EventIndex event, const void* receiver);
+  void ApplyBind(const std::string& name, const void* receiver, std::unique_ptr<EventBind> bind);
 
   std::vector<EventEntry> m_Events;
   std::vector<ReceiverEntry> m_Receivers;
   std::uint32_t m_DispatchDepth = 0;
-  std::vector<PendingBind> m_PendingAdditions;
-  std::vector<PendingBind> m_PendingRemovals;
+  std::vector<PendingAddition> m_PendingAdditions;
+  std::vector<PendingRemoval> m_PendingRemovals;
 };
 }

@@ -1,6 +1,8 @@
 #include "engine/FileWatcher.h"
 
+#include "core/GameLog.h"
 #include "core/SingleInstance.h"
+#include "core/ThreadStart.h"
 #include "engine/TypeRecord.h"
 
 #include <algorithm>
@@ -42,8 +44,13 @@ void FileWatcher::Shutdown()
     g_Instance.Get().Stop();
 }
 
-FileWatcher::FileWatcher() : m_Thread([this] { PollThread(); })
+FileWatcher::FileWatcher()
 {
+  std::string reason;
+  m_Thread = Core::StartThread([this] { PollThread(); }, reason);
+  if (!m_Thread.joinable())
+    EH_WARNING("The file watcher's thread could not start (" + reason +
+               "); the main thread looks for changed data files instead.");
   // The thread must never outlive main: if the entry point did not stop it,
   // it is joined when the process exits.
   static const bool joinAtExit = (std::atexit(&FileWatcher::Shutdown) == 0);
@@ -89,15 +96,30 @@ void FileWatcher::PollThread()
   {
     lock.unlock();
     Poll();
-    bool settling = false;
-    {
-      std::lock_guard<std::recursive_mutex> files(m_Mutex);
-      settling = AnySettling();
-    }
+    const std::chrono::milliseconds wait = PollWait();
     lock.lock();
-    m_StopSignal.wait_for(lock, settling ? kSettleInterval : kPollInterval,
-                          [this] { return m_Stop; });
+    m_StopSignal.wait_for(lock, wait, [this] { return m_Stop; });
   }
+}
+
+std::chrono::milliseconds FileWatcher::PollWait()
+{
+  std::lock_guard<std::recursive_mutex> files(m_Mutex);
+  return AnySettling() ? kSettleInterval : kPollInterval;
+}
+
+void FileWatcher::PollWhenDue()
+{
+  {
+    std::lock_guard<std::mutex> lock(m_StopMutex);
+    if (m_Stop)
+      return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (now < m_NextPoll)
+    return;
+  Poll();
+  m_NextPoll = now + PollWait();
 }
 
 void FileWatcher::Poll()
@@ -149,6 +171,8 @@ void FileWatcher::Update(float)
     Callback callback;
   };
   std::vector<Due> due;
+  if (!m_Thread.joinable())
+    PollWhenDue();
   {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     for (WatchedFile& file : m_Pending)

@@ -25,7 +25,9 @@
 // sees the time in between.
 //
 // The polling thread starts with the watcher and runs until Stop (the entry
-// point calls Shutdown before it returns) or the destructor.
+// point calls Shutdown before it returns) or the destructor.  When the
+// system refuses that thread (a WARNING says so), Update looks itself, as
+// often as the thread would.
 class FileWatcher : public System
 {
 public:
@@ -127,6 +129,11 @@ private:
   };
 
   void PollThread();
+  // The thread's work on the main thread, for a watcher without its thread:
+  // a poll whenever the thread would poll, until Stop.
+  void PollWhenDue();
+  // How long the thread waits after a poll.
+  std::chrono::milliseconds PollWait();
   // True while a change of some file waits to settle (caller holds the lock).
   bool AnySettling() const;
   // Whether an entry of that serial is still watched.  Caller holds the lock.
@@ -146,4 +153,6 @@ private:
   std::condition_variable m_StopSignal;
   bool m_Stop = false;
   std::thread m_Thread;
+  // When the next poll of a watcher without its thread is due.
+  std::chrono::steady_clock::time_point m_NextPoll;
 };

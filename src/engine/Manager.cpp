@@ -120,7 +120,7 @@ void Manager::Run()
   m_DebugScript = debugScript.get();
 
   GameStateManager& states = GameStateManager::Get();
-  if (states.GetCurrentIndex() == GameStateManager::Quit)
+  if (states.GetCurrentIndex() == GameStateManager::Quit || m_Stopping)
     m_Running = false;
   bool firstFrame = true;
 
@@ -156,6 +156,8 @@ void Manager::Run()
       TakeStopSignal();
       AskBeforeQuit();
     }
+    // The frames are over: an end that a script asked for is taken.
+    m_EndPending = false;
 
     // Leave it.
     if (GameState* state = GameStateManager::GetCurrentState())
@@ -176,6 +178,8 @@ void Manager::Run()
   }
 
   m_DebugScript = nullptr;
+  // Also an end asked for before the first frame: the shutdown goes on.
+  m_EndPending = false;
 }
 
 void Manager::BroadcastEventByType(Event* event)
@@ -211,5 +215,13 @@ void Manager::BroadcastEvent(const std::string& eventName, ScriptEvent* event)
 void Manager::EndGame()
 {
   Get().m_Running = false;
+}
+
+void Manager::EndWithStatus(int status)
+{
+  m_ExitStatus = status;
+  m_Stopping = true;
+  m_EndPending = true;
+  GameStateManager::SetNext(GameStateManager::Quit);
 }
 }

@@ -63,6 +63,14 @@ public:
   // asked for another when it ended the game (os.exit).
   void SetExitStatus(int status) { m_ExitStatus = status; }
   int GetExitStatus() const { return m_ExitStatus; }
+  // Ends the game with the status through its shutdown, as a stop signal
+  // does: the next game state is Quit and nothing may keep the game going
+  // (os.exit).  Asked before the frame loop, no game state is entered.
+  void EndWithStatus(int status);
+  // True from EndWithStatus until the frame loop has left the frames (the
+  // end is taken: the state is left and the game shut down).  Scripts do
+  // not run meanwhile.
+  bool IsEndPending() const { return m_EndPending; }
 
   // The debug script's part of the frame: run before the systems every
   // frame.  The scripting layer installs it (it loads "DebugScript.lua" and
@@ -86,8 +94,9 @@ private:
 
   std::vector<System*> m_Systems;
   bool m_Running = true;
-  // A stop signal asked for the end: nothing may keep the game going.
+  // A stop signal or os.exit asked for the end: nothing may keep the game going.
   bool m_Stopping = false;
+  bool m_EndPending = false;
   int m_ExitStatus = 0;
   EventManager m_EventManager;
   DebugScript* m_DebugScript = nullptr;

@@ -306,7 +306,8 @@ int Settings::ReadSetting(lua_State* state, unsigned index)
   return 0;
 }
 
-Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const std::string& path)
+Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const std::string& path,
+                                            std::size_t& leftOut)
 {
   const std::string text = WithBraces(fileText);
   // Lines as the file numbers them (without the braces added above).
@@ -318,6 +319,19 @@ Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const s
   // The settings the file has named so far: one written twice stands where
   // it came first.
   std::vector<bool> named(m_Entries.size(), false);
+  // Entries and comments kept as text, up to kMostKeptTexts; those past it
+  // are counted and left out.
+  std::size_t keptTexts = 0;
+  leftOut = 0;
+  const auto keepText = [&keptTexts, &leftOut] {
+    if (keptTexts == kMostKeptTexts)
+    {
+      ++leftOut;
+      return false;
+    }
+    ++keptTexts;
+    return true;
+  };
   std::string token;
   for (;;)
   {
@@ -340,7 +354,7 @@ Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const s
       std::getline(stream, rest);
       const std::string comment =
         TrimEnd(text.substr(start, Position(stream, text.size()) - start));
-      if (ReadsBackTheSame(comment))
+      if (ReadsBackTheSame(comment) && keepText())
         m_FileItems.push_back(FileItem{0, comment});
       else
         whole = false;
@@ -363,7 +377,7 @@ Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const s
       const bool ended = !stream.good();
       stream.clear();
       const std::string entry = TrimEnd(text.substr(start, Position(stream, text.size()) - start));
-      if (!ended && token[0] != '{' && ReadsBackTheSame(entry))
+      if (!ended && token[0] != '{' && ReadsBackTheSame(entry) && keepText())
         m_FileItems.push_back(FileItem{0, entry});
       else
         whole = false;
@@ -406,8 +420,9 @@ void Settings::LoadSettings(const std::string& fileName)
   m_FileItems.clear();
   m_FileLeftAlone = false;
   std::string text;
+  std::size_t leftOut = 0;
   const ReadOutcome read =
-    Util::ReadTextFile(path, text) ? ReadEntries(text, path) : ReadOutcome::Partly;
+    Util::ReadTextFile(path, text) ? ReadEntries(text, path, leftOut) : ReadOutcome::Partly;
   if (read == ReadOutcome::Stopped)
   {
     GameLog::Get().Write("INFO",
@@ -431,9 +446,15 @@ void Settings::LoadSettings(const std::string& fileName)
       m_FileLeftAlone = true;
       return;
     }
-    EH_WARNING("The settings file could not be read to its end; it is rewritten with the settings "
-               "read and the defaults, and the old file was backed up." +
-               Util::PlaceText(path) + "\nBackup: " + backup);
+    if (leftOut > 0)
+      EH_WARNING("The settings file holds more than " + std::to_string(kMostKeptTexts) +
+                 " entries and comments this build does not know; the " + std::to_string(leftOut) +
+                 " after them are left out of its rewrite, and the old file was backed up." +
+                 Util::PlaceText(path) + "\nBackup: " + backup);
+    else
+      EH_WARNING("The settings file could not be read to its end; it is rewritten with the "
+                 "settings read and the defaults, and the old file was backed up." +
+                 Util::PlaceText(path) + "\nBackup: " + backup);
   }
   SaveSettings(fileName);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,15 @@ public:
   // Adds a setting: the owner object and its property of the value.
   void AddSetting(const std::string& name, void* owner, Meta::Property* property);
 
+  // The most entries of other programs and comments a file keeps.
+  static constexpr std::size_t kMostKeptTexts = 100000;
+
   // Reads the file of the application-data folder (when there is one) into
   // the owners, then writes it again complete.  Entries the program does not
   // know (another build's or a mod's) and comments are kept and written back
-  // as they were, where they stood; a setting the file lacks is written after
+  // as they were, where they stood, up to kMostKeptTexts of them (those past
+  // it are left out with one WARNING naming the file, so that the rewrite,
+  // after a backup, is smaller); a setting the file lacks is written after
   // the setting before it in the order of addition.  A value that cannot be read is a WARNING naming the file
   // and line; the setting keeps its value and the lines after it are still
   // read.  When the rewrite drops anything, the file is backed up first, and
@@ -124,8 +130,11 @@ private:
     Partly,  // something could not be read (and would be dropped by the rewrite)
     Stopped, // a stop signal ended the read before the end of the file
   };
-  // Reads the settings file's text, in time linear in its length.
-  ReadOutcome ReadEntries(const std::string& fileText, const std::string& path);
+  // Reads the settings file's text, in time linear in its length;
+  // `leftOut` gets the count of other entries and comments past
+  // kMostKeptTexts.
+  ReadOutcome ReadEntries(const std::string& fileText, const std::string& path,
+                          std::size_t& leftOut);
   // The file's text for the settings' present values.
   std::string FileText() const;
 

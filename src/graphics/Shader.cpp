@@ -9,6 +9,7 @@
 #include "graphics/GraphicsEngine.h"
 #include "graphics/ShaderIncludeList.h"
 #include "graphics/ShaderPreprocessor.h"
+#include "platform/StopSignal.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 
@@ -187,7 +188,9 @@ bool Shader::Compile()
   std::string report = preprocessor.m_LastReport;
   while (!report.empty() && report.back() == '\n')
     report.pop_back();
-  if (!report.empty())
+  // A compilation that a stop signal cut short is no failure of the stage:
+  // the game ends without it.
+  if (!report.empty() && !Platform::StopSignal::Pending())
     EH_ERROR("The shader stage \"" + m_SourceName +
              "\" failed, so the programs that use it draw nothing until it compiles again:\n" +
              report);

@@ -1,5 +1,7 @@
 #include "graphics/ShaderCompileAhead.h"
 
+#include "core/ThreadStart.h"
+
 #include <algorithm>
 
 namespace Graphics
@@ -15,8 +17,10 @@ ShaderCompileAhead::ShaderCompileAhead(std::vector<CompileRequest> requests, Com
     m_Slots[i].Request = std::move(requests[i]);
   }
   threads = std::min<unsigned>(threads, static_cast<unsigned>(m_Slots.size()));
-  for (unsigned i = 0; i < threads; ++i)
-    m_Workers.emplace_back([this] { Work(); });
+  // Without workers (the system refused them) Take compiles every stage on
+  // the caller's thread.
+  m_Workers = Core::StartThreads(
+    threads, [this] { Work(); }, "shader compile threads");
 }
 
 ShaderCompileAhead::~ShaderCompileAhead()

@@ -1,10 +1,12 @@
 #include "graphics/ShaderManager.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/Shader.h"
 #include "graphics/ShaderPreprocessor.h"
 #include "graphics/ShaderProgram.h"
+#include "platform/StopSignal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,9 +68,20 @@ void ShaderManager::LoadShaders()
     ~EndAhead() { Preprocessor.EndCompileAhead(); }
   } endAhead{preprocessor};
 
-  for (const std::string& path : paths)
+  for (size_t i = 0; i < paths.size(); ++i)
   {
-    auto shader = std::make_unique<Shader>(path);
+    // The game ends at the first frame after a stop signal: the stages left
+    // are not compiled (nor reported as failed).
+    if (Platform::StopSignal::Pending())
+    {
+      GameLog::Get().Write("INFO",
+                           std::to_string(paths.size() - i) + " of " +
+                             std::to_string(paths.size()) +
+                             " shader stages are not compiled: a stop signal ends the game.",
+                           nullptr, nullptr, 0);
+      break;
+    }
+    auto shader = std::make_unique<Shader>(paths[i]);
     shader->Compile();
     const int stage = static_cast<int>(shader->GetType());
     if (stage < 0 || stage >= kStageCount)
@@ -98,10 +111,9 @@ void ShaderManager::FileUnfiled(Shader& shader)
   const int stage = static_cast<int>(shader.GetType());
   if (stage < 0 || stage >= kStageCount)
     return;
-  const auto found = std::find_if(m_Unfiled.begin(), m_Unfiled.end(),
-                                  [&shader](const std::unique_ptr<Shader>& unfiled) {
-                                    return unfiled.get() == &shader;
-                                  });
+  const auto found = std::find_if(
+    m_Unfiled.begin(), m_Unfiled.end(),
+    [&shader](const std::unique_ptr<Shader>& unfiled) { return unfiled.get() == &shader; });
   if (found == m_Unfiled.end())
     return;
   std::unique_ptr<Shader> filed = std::move(*found);

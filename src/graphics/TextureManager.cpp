@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
+#include "core/ThreadStart.h"
 #include "graphics/GraphicsEngine.h"
 #include "platform/Image.h"
 #include "platform/gpu/Device.h"
@@ -113,9 +114,8 @@ void DecodeAll(const std::vector<std::string>& paths, std::vector<DecodedPicture
   };
   const size_t threads =
     std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> workers;
-  for (size_t i = 1; i < threads; ++i)
-    workers.emplace_back(decode);
+  std::vector<std::thread> workers =
+    Core::StartThreads(static_cast<unsigned>(threads - 1), decode, "texture decoding threads");
   decode();
   for (std::thread& worker : workers)
     worker.join();

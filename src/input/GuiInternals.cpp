@@ -35,6 +35,26 @@ ImVec2 TitleBarInside(const ImVec2& position, float width, float height, const I
                 std::max(0.0f, std::min(position.y, display.y - height)));
 }
 
+// The key under which a window's own storage holds the frame in which it
+// was last asked to stay in front.
+ImGuiID InFrontKey(const ImGuiWindow& window)
+{
+  return ImHashStr("##KeepInFront", 0, window.ID);
+}
+
+// After the frame's end, in which the GUI brings a clicked window to the
+// front, the windows asked to stay in front in this frame go in front of it
+// again (in their order), before anything is drawn.
+void BringKeptWindowsToFront(ImGuiContext* context, ImGuiContextHook*)
+{
+  ImVector<ImGuiWindow*> kept;
+  for (ImGuiWindow* window : context->Windows)
+    if (window->StateStorage.GetInt(InFrontKey(*window), -1) == context->FrameCount)
+      kept.push_back(window);
+  for (ImGuiWindow* window : kept)
+    ImGui::BringWindowToDisplayFront(window);
+}
+
 // Windows that the GUI places itself each frame, or that move with a parent.
 bool PlacedByTheGui(const ImGuiWindow& window)
 {
@@ -70,6 +90,26 @@ void ReleaseActiveItem()
 {
   if (ImGui::GetCurrentContext())
     ImGui::ClearActiveID();
+}
+
+void KeepCurrentWindowInFront()
+{
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  ImGuiWindow* window = context ? context->CurrentWindow : nullptr;
+  if (!window || window->IsFallbackWindow)
+    return;
+  window->StateStorage.SetInt(InFrontKey(*window), context->FrameCount);
+  ImGui::BringWindowToDisplayFront(window);
+  const bool hooked =
+    std::any_of(context->Hooks.begin(), context->Hooks.end(), [](const ImGuiContextHook& hook) {
+      return hook.Callback == &BringKeptWindowsToFront;
+    });
+  if (hooked)
+    return;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_EndFramePost;
+  hook.Callback = &BringKeptWindowsToFront;
+  ImGui::AddContextHook(context, &hook);
 }
 
 bool AnyPopupOpen()

@@ -23,6 +23,13 @@ unsigned ActiveItem();
 // Lets go of the item in use, as a click elsewhere would.
 void ReleaseActiveItem();
 
+// Keeps the window being drawn (between its Begin and End) in front of every
+// other window in this frame: it comes in front now, and again once the
+// frame has ended, after the GUI brought a window clicked in this frame to
+// the front, so that no other window is ever drawn over it.  A window that
+// must stay in front asks for it every frame.
+void KeepCurrentWindowInFront();
+
 // Whether a popup of the GUI is open.
 bool AnyPopupOpen();
 // Whether the point lies on one of the GUI windows shown in the last frame

@@ -43,12 +43,13 @@ void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
 {
   bool down = false;
   const int code = KeyCode(message, wParam, down);
-  // A modifier's release also waits behind any held message, so that a key
-  // held back keeps the modifiers it was pressed with (Ctrl down in one
-  // frame, then Z pressed, Z released and Ctrl released within the next:
+  // A modifier's release also waits behind any held message, and behind a
+  // key or button pressed earlier in this frame, so that every key is read
+  // with the modifiers it was pressed with (Ctrl down in one frame, then Z
+  // pressed and Ctrl released within the next, before or after Z's release:
   // Z is read with Ctrl down).
   if (((code >= 0 || message == WM_CHAR) && IsModifierHeld()) ||
-      (IsModifier(code) && !down && !m_Held.empty()))
+      (IsModifier(code) && !down && (!m_Held.empty() || m_KeyPressed)))
   {
     m_Held.push_back(HeldMessage{message, wParam, lParam, code});
     return;
@@ -68,6 +69,7 @@ void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
   {
     m_Down[code] = down;
     m_Changed[code] = true;
+    m_KeyPressed = m_KeyPressed || (down && !IsModifier(code));
   }
   handler(message, wParam, lParam);
 }
@@ -75,6 +77,7 @@ void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
 void InputPacer::NextFrame(const Handler& handler)
 {
   m_Changed.fill(false);
+  m_KeyPressed = false;
   // Taken out first: the held messages are paced again, behind one another.
   std::vector<HeldMessage> held;
   held.swap(m_Held);
@@ -88,6 +91,7 @@ void InputPacer::Flush(const Handler& handler)
   held.swap(m_Held);
   m_Down.fill(false);
   m_Changed.fill(false);
+  m_KeyPressed = false;
   for (const HeldMessage& message : held)
     handler(message.message, message.wParam, message.lParam);
 }

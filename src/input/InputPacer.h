@@ -18,8 +18,10 @@
 // button and character message waits behind it too, so that each of them is
 // read with the modifiers it was made with (a digit typed right
 // after Ctrl+A is not taken for Ctrl+2, and reaches a text field); and a
-// modifier's release waits behind any held message, so that a key held back
-// is read with the modifiers it was pressed with.  Held
+// modifier's release waits behind any held message and behind a key or
+// button pressed earlier in the same frame, so that every key is read with
+// the modifiers it was pressed with (a quick Ctrl+Z whose Ctrl is let go
+// before Z, in the frame of Z's press, is still Ctrl+Z).  Held
 // messages go on in their order when the next frame's input step has run.
 // Key repeats, which change nothing, and every other message pass at once.
 class InputPacer
@@ -62,4 +64,6 @@ private:
   // up in this frame.
   std::array<bool, Input::kKeyCodeCount> m_Down{};
   std::array<bool, Input::kKeyCodeCount> m_Changed{};
+  // A key or button other than a modifier went down in this frame.
+  bool m_KeyPressed = false;
 };

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -45,10 +46,33 @@ std::string WholePath(const std::string& fileName)
   return error ? fileName : whole.string();
 }
 
-// A replay option that fails ends the program at once with a message naming
-// the file, in the log and on standard error, and a failure status: nothing
-// can run on a missing replay.
-void RunReplayOption(void (InputRecorder::*start)(const std::string&), const char* value)
+// What kind of file other than a regular file or a folder the path names;
+// empty for those (and for a path that names nothing).
+std::string SpecialFileKind(const std::string& path)
+{
+  struct stat status
+  {
+  };
+  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+    return std::string();
+  if (S_ISFIFO(status.st_mode))
+    return "a named pipe";
+  if (S_ISCHR(status.st_mode))
+    return "a character device";
+  if (S_ISBLK(status.st_mode))
+    return "a block device";
+  if (S_ISSOCK(status.st_mode))
+    return "a socket";
+  return "not a regular file";
+}
+
+// A replay option that fails on a file it refuses (with the reason) is an
+// ERROR naming the file, and the game starts without the replay (`without`:
+// "playback", "recording").  Any other failure ends the program at once
+// with a message naming the file, in the log and on standard error, and a
+// failure status: nothing can run on a missing replay.
+void RunReplayOption(void (InputRecorder::*start)(const std::string&), const char* value,
+                     const char* without)
 {
   const std::string fileName = value ? value : InputRecorder::kDefaultFile;
   try
@@ -58,6 +82,11 @@ void RunReplayOption(void (InputRecorder::*start)(const std::string&), const cha
   catch (const InputRecorder::ReplayError& error)
   {
     const std::string message = std::string(error.what()) + ": " + WholePath(fileName);
+    if (!error.Reason().empty())
+    {
+      EH_ERROR(message + " (" + error.Reason() + "); the game starts without " + without + ".");
+      return;
+    }
     GameLog::Get().Write("ERROR", message, nullptr, nullptr, 0);
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stdout);
@@ -108,10 +137,12 @@ InputRecorder& InputRecorder::Get()
 
 InputRecorder::InputRecorder()
 {
-  RegisterCommandLineOption(
-    "playback", [](const char* value) { RunReplayOption(&InputRecorder::StartPlayback, value); });
-  RegisterCommandLineOption(
-    "record", [](const char* value) { RunReplayOption(&InputRecorder::StartRecording, value); });
+  RegisterCommandLineOption("playback", [](const char* value) {
+    RunReplayOption(&InputRecorder::StartPlayback, value, "playback");
+  });
+  RegisterCommandLineOption("record", [](const char* value) {
+    RunReplayOption(&InputRecorder::StartRecording, value, "recording");
+  });
 }
 
 InputRecorder::~InputRecorder()
@@ -132,6 +163,11 @@ void InputRecorder::StartPlayback(const std::string& fileName)
   std::error_code error;
   if (std::filesystem::is_directory(NormalizedPath(fileName), error))
     throw ReplayError("Playback file is a folder");
+  // A named pipe or a device would keep the start waiting for a writer, or
+  // give frames without end.
+  const std::string kind = SpecialFileKind(NormalizedPath(fileName));
+  if (!kind.empty())
+    throw ReplayError("Playback file is not a regular file", "it is " + kind);
   m_File.open(NormalizedPath(fileName), std::ios::in | std::ios::binary);
   if (!m_File.good())
   {
@@ -159,10 +195,14 @@ void InputRecorder::StartPlayback(const std::string& fileName)
 void InputRecorder::StartRecording(const std::string& fileName)
 {
   RequireOff();
-  m_RecordFile =
-    ::open(NormalizedPath(fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Opened without waiting: a named pipe that no program reads is refused
+  // ("No such device or address") rather than waited for; the writes then
+  // wait as usual.
+  m_RecordFile = ::open(NormalizedPath(fileName).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
   if (m_RecordFile < 0)
-    throw ReplayError("Record file could not be opened");
+    throw ReplayError("Record file could not be opened", std::strerror(errno));
+  ::fcntl(m_RecordFile, F_SETFL, ::fcntl(m_RecordFile, F_GETFL) & ~O_NONBLOCK);
   m_RecordPath = WholePath(fileName);
   m_BlocksWritten = 0;
   m_Writing = false;

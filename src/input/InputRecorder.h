@@ -71,11 +71,21 @@ public:
   static constexpr std::size_t kBlockSize = kFramesPerBlock * (FrameRecord::kSize + 1) + 1;
   static constexpr const char* kDefaultFile = "untitled.replay";
 
-  // A replay option that cannot be carried out.
+  // A replay option that cannot be carried out.  A file refused with a
+  // reason (the system's, or what kind of file it is) leaves the game to
+  // start without the replay; any other ends the start.
   class ReplayError : public std::runtime_error
   {
   public:
-    using std::runtime_error::runtime_error;
+    explicit ReplayError(const std::string& message, std::string reason = std::string())
+      : std::runtime_error(message), m_Reason(std::move(reason))
+    {
+    }
+    // Empty when the start cannot go on.
+    const std::string& Reason() const { return m_Reason; }
+
+  private:
+    std::string m_Reason;
   };
 
   // The instance; the first call registers the options "playback" and "record".
@@ -89,13 +99,17 @@ public:
 
   // Opens the replay for reading and turns playback on.  Throws ReplayError
   // "Playback file not found", "Playback file is a folder", "Playback file
-  // holds no whole block of frames", or, when recording or playback is
-  // already on, "Record and playback cannot be used together".  The options'
-  // handlers report them with the file's path.  Bytes after the last whole
-  // block are a WARNING: they are not played.
+  // holds no whole block of frames", "Playback file is not a regular file"
+  // (a named pipe or a device, which could keep the start waiting for ever;
+  // its reason says which) or, when recording or playback is already on,
+  // "Record and playback cannot be used together".  The options' handlers
+  // report them with the file's path.  Bytes after the last whole block are
+  // a WARNING: they are not played.
   void StartPlayback(const std::string& fileName);
   // Creates (or empties) the replay and turns recording on.  Throws ReplayError
-  // "Record file could not be opened", or the message above.
+  // "Record file could not be opened" with the system's reason (a named pipe
+  // that no program reads is refused rather than waited for), or the
+  // message above.
   void StartRecording(const std::string& fileName);
   // Turns the recorder off and closes the file.  A recording first writes
   // the frames of its current block, padded with empty frames to a whole

@@ -10,6 +10,7 @@
 #include "graphics/ShaderProgram.h"
 #include "particles/GpuParticleEmitter.h"
 #include "particles/ParticleAttribute.h"
+#include "platform/StopSignal.h"
 
 #include <algorithm>
 
@@ -141,10 +142,13 @@ void ParticleUpdateShader::Generate()
   program->SetComputeShader(shader.get());
   if (!shader->IsValid())
   {
-    EH_ERROR("The update shader of " + owner + " (" + kTemplateName +
-             " with its attributes' templates) does not compile" +
-             (working ? std::string(kept) : std::string(", so its particles never move")) + ":\n" +
-             ShaderPreprocessor::Get().m_LastReport);
+    // A compilation that a stop signal cut short is no failure of the
+    // templates: the game ends without the shader.
+    if (!Platform::StopSignal::Pending())
+      EH_ERROR("The update shader of " + owner + " (" + kTemplateName +
+               " with its attributes' templates) does not compile" +
+               (working ? std::string(kept) : std::string(", so its particles never move")) +
+               ":\n" + ShaderPreprocessor::Get().m_LastReport);
     if (working)
     {
       // The program leaves its stage before the stage goes.

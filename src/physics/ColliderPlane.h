@@ -16,7 +16,10 @@ public:
   // The plane's point, whatever the direction.  Final, like HasShape: the
   // physics step's plane pairs read the point directly.
   Math::Point3D Support(const Math::Vector3D& direction) final;
-  bool HasShape() const final { return true; }
+  // False while the Normal has no length (never set: (0, 0, 0), the value
+  // the editor adds a plane with): such a plane faces no way and touches
+  // nothing.
+  bool HasShape() const final { return m_Normal.LengthSquare() > 0.0f; }
   Math::Point3D GetPoint() const { return GetPosition() + m_Offset; }
 
   Math::Vector3D GetNormal() const { return m_Normal; }

@@ -64,7 +64,7 @@ template <class E>
 void ContactQueues::Send(std::vector<Queued<E>>& queue, std::string_view name)
 {
   // The name is hashed once for the whole queue.
-  const Engine::EventManager::Hash hash = Engine::EventManager::HashName(name);
+  const Engine::EventManager::HashedName hashed(name);
   // The targets are scattered in memory: each is asked for a few events
   // ahead of its delivery.
   constexpr std::size_t kAhead = 8;
@@ -76,7 +76,7 @@ void ContactQueues::Send(std::vector<Queued<E>>& queue, std::string_view name)
     Queued<E>& queued = queue[i];
     Engine::Space* space = queued.target->GetSpace();
     if (space)
-      space->GetEventManager().SendEventToObject(*queued.target, hash, &queued.event);
+      space->GetEventManager().SendEventToObject(*queued.target, hashed, &queued.event);
   }
   queue.clear();
 }

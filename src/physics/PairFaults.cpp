@@ -12,9 +12,12 @@ void PairFaults::Report(const Collider& collider, Fault fault)
   if (fault == kNoBody)
     EH_ERROR("A collider's object has no PhysicsBody; its contacts are skipped (" +
              Describe(collider) + ")");
-  else
+  else if (fault == kNoTransform)
     EH_ERROR("A PhysicsBody's object has no Transform; its contacts are skipped (" +
              Describe(collider) + ")");
+  else
+    EH_WARNING("A ColliderPlane has no Normal (0, 0, 0); it touches nothing until one is set (" +
+               Describe(collider) + ")");
 }
 
 std::string PairFaults::Describe(const Collider& collider)

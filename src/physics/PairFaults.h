@@ -6,15 +6,17 @@
 class Collider;
 
 // The faults that make the physics step skip a pair: a collider whose
-// object has no PhysicsBody, or whose body's object has no Transform.  Each
-// is reported once per object and fault, as an error naming the object.
+// object has no PhysicsBody, or whose body's object has no Transform (each
+// an error), or a plane without a Normal (a warning).  Each is reported once
+// per object and fault, naming the object.
 class PairFaults
 {
 public:
   enum Fault
   {
     kNoBody,
-    kNoTransform
+    kNoTransform,
+    kNoNormal
   };
 
   // Reports the fault of the collider's object unless it was reported before.

@@ -211,7 +211,7 @@ void PlanePairs::Resolve(const std::vector<Collider*>& colliders,
   m_LastStepFellBack = false;
   if (colliders.empty() || planes.empty())
     return;
-  PreparePlanes(planes);
+  PreparePlanes(planes, faults);
   std::size_t from = 0;
   if (m_Workers > 0 && colliders.size() >= kMinCollidersToSplit && ownBodies && PlanesAllowSplit())
     from = ResolveRanges(colliders, queues, faults);
@@ -223,7 +223,7 @@ void PlanePairs::Resolve(const std::vector<Collider*>& colliders,
   }
 }
 
-void PlanePairs::PreparePlanes(const std::vector<ColliderPlane*>& planes)
+void PlanePairs::PreparePlanes(const std::vector<ColliderPlane*>& planes, PairFaults& faults)
 {
   m_Planes.clear();
   for (ColliderPlane* collider : planes)
@@ -236,6 +236,9 @@ void PlanePairs::PreparePlanes(const std::vector<ColliderPlane*>& planes)
     plane.away = Physics::Normalized(-plane.normal);
     plane.hasTransform = plane.body && plane.body->GetTransform();
     plane.immovable = plane.hasTransform && Immovable(plane.body->GetMass());
+    plane.hasShape = collider->HasShape();
+    if (!plane.hasShape)
+      faults.Report(*collider, PairFaults::kNoNormal);
     m_Planes.push_back(plane);
   }
 }
@@ -281,7 +284,7 @@ bool PlanePairs::TestCollider(Collider& collider, Sink& sink) const
     }
     if (immovable && plane.immovable)
       continue;
-    if (!HasShape(collider, kind))
+    if (!plane.hasShape || !HasShape(collider, kind))
       continue;
     // Contact::PlaneVsCollider with the plane second (swapped).
     // ColliderPlane::GetPoint, inline.

@@ -81,6 +81,8 @@ private:
     Math::Vector3D away;
     bool hasTransform = false;
     bool immovable = false;
+    // False for a plane without a Normal, which touches nothing.
+    bool hasShape = false;
   };
   // A collider's state before its range tested it.
   struct Saved
@@ -112,7 +114,9 @@ private:
   class SerialSink;
   class RangeSink;
 
-  void PreparePlanes(const std::vector<ColliderPlane*>& planes);
+  // Notes what the pairs need of each plane; a plane without a Normal is
+  // reported to the faults.
+  void PreparePlanes(const std::vector<ColliderPlane*>& planes, PairFaults& faults);
   bool PlanesAllowSplit() const;
   // Tests the pairs of one collider; false when the sink refuses a contact
   // (the collider's effects are then to be undone).

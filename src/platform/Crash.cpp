@@ -50,8 +50,10 @@ struct HandlerState
   char note[kNoteCapacity] = {};
   std::size_t noteLength = 0;
   std::atomic<FinalWrite> finalWrite{nullptr};
-  // The program's log, opened for appending (-1: none).
+  // The program's log, opened for appending (-1: none), and its path, by
+  // which the handler finds the log made again after its folder was removed.
   std::atomic<int> logFd{-1};
+  char logPath[PATH_MAX] = {};
 };
 
 HandlerState& State()
@@ -323,6 +325,38 @@ void WriteReport(SignalSafeWriter& out, const HandlerState& state, int signal,
   WriteMemoryMap(out);
 }
 
+// Makes every missing folder of the path (which ends with "/"), each level
+// with mkdir, which is async-signal-safe.
+void MakeFolderChain(const char* folder)
+{
+  char prefix[PATH_MAX];
+  std::size_t length = 0;
+  for (const char* c = folder; *c != '\0' && length + 1 < sizeof(prefix); ++c)
+  {
+    prefix[length++] = *c;
+    if (*c == '/' && length > 1)
+    {
+      prefix[length] = '\0';
+      mkdir(prefix, 0755);
+    }
+  }
+}
+
+// The log's descriptor; when its file was removed (with its folder) since
+// it was opened, the file at the log's path, where the log writes again.
+int LiveLogFile(HandlerState& state)
+{
+  const int logFd = state.logFd.load();
+  struct stat info
+  {
+  };
+  if (logFd < 0 || fstat(logFd, &info) != 0 || info.st_nlink != 0 || state.logPath[0] == '\0')
+    return logFd;
+  const int current =
+    open(state.logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  return current >= 0 ? current : logFd;
+}
+
 std::size_t BuildPath(const HandlerState& state, const char* stamp, char* path,
                       std::size_t capacity)
 {
@@ -343,8 +377,9 @@ void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const voi
   char path[PATH_MAX + NAME_MAX + kTimestampCapacity + 8];
   BuildPath(state, stamp, path, sizeof(path));
 
-  // The folder may have been removed since installation.
-  mkdir(state.folder, 0755);
+  // The folder may have been removed since installation, with the folders
+  // above it.
+  MakeFolderChain(state.folder);
   const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd >= 0)
   {
@@ -363,7 +398,7 @@ void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const voi
     .Char('\n');
 
   // The log gets its last entry in the log's own form, written at its end.
-  if (const int logFd = state.logFd.load(); logFd >= 0)
+  if (const int logFd = LiveLogFile(state); logFd >= 0)
   {
     SignalSafeWriter log(logFd);
     log.Text("[FATAL] The game crashed: signal ")
@@ -494,6 +529,7 @@ void SetFinalWrite(FinalWrite write)
 void SetLogFile(const std::string& path)
 {
   HandlerState& state = State();
+  AppendBounded(state.logPath, sizeof(state.logPath), 0, path.c_str());
   const int previous = state.logFd.exchange(
     path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY));
   if (previous >= 0)

@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "core/ThreadStart.h"
 #include "platform/StopSignal.h"
 
 #include <SDL.h>
@@ -32,13 +33,16 @@ class BoxCloser
 public:
   BoxCloser()
     : m_Children("/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/children"),
-      m_Watch([this] { Watch(); })
+      m_Watch(Core::StartThread([this] { Watch(); }, m_NotStarted))
   {
+    // Without the watch (the system refused its thread) the box waits for
+    // its answer as any box does.
   }
   ~BoxCloser()
   {
     m_Done = true;
-    m_Watch.join();
+    if (m_Watch.joinable())
+      m_Watch.join();
   }
   BoxCloser(const BoxCloser&) = delete;
   BoxCloser& operator=(const BoxCloser&) = delete;
@@ -60,6 +64,7 @@ private:
 
   const std::string m_Children;
   std::atomic<bool> m_Done{false};
+  std::string m_NotStarted;
   std::thread m_Watch;
 };
 }

@@ -1,5 +1,7 @@
 #include "platform/Text2D.h"
 
+#include "core/GameLog.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace Platform
@@ -94,6 +97,18 @@ std::string EscapedXml(const std::string& text)
     }
   return escaped;
 }
+
+// GLib ends the process when it cannot do what it must: a thread that the
+// text library asks for among them (the system refuses threads when the
+// address space or the processes are at their limit).  Such an end is one
+// FATAL report naming what failed, and a failure status, instead of a
+// breakpoint trap.
+void EndOnLibraryError(const gchar*, GLogLevelFlags, const gchar* message, gpointer)
+{
+  EH_FATAL(std::string("The text library cannot go on (GLib: ") + (message ? message : "") +
+           "); the game ends.");
+  std::exit(EXIT_FAILURE);
+}
 }
 
 // ---- the factory ----------------------------------------------------------------
@@ -112,6 +127,10 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
                                                      const std::string& cacheFolder,
                                                      std::string* error)
 {
+  static const guint libraryErrors =
+    g_log_set_handler("GLib", static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL),
+                      &EndOnLibraryError, nullptr);
+  (void)libraryErrors;
   std::unique_ptr<TextFactory2D> factory(new TextFactory2D());
   PangoFontMap* fontMap = pango_cairo_font_map_new();
   if (!fontMap)

@@ -28,6 +28,8 @@ public:
   std::size_t Depth() const { return m_Depth; }
   // The line (from 1) of the current character.
   std::size_t Line() const { return m_Line; }
+  // The offset of the current character in the text.
+  std::size_t Offset() const { return m_Position - 1; }
   // The line of the "{" that opened the outermost block still open; 0 when
   // no block is open.
   std::size_t OpenedAt() const { return m_Depth > 0 ? m_OpenedAt : 0; }
@@ -35,6 +37,11 @@ public:
   // The line of the "{" of the outermost block that the text never closes;
   // 0 when every block closes.
   static std::size_t UnclosedBlockLine(const std::string& text);
+  // Where a text as the writer writes it holds the character at the offset,
+  // for reports: the names of the blocks around it, outermost first, and
+  // the entry its line begins with, then its line ("Objects > Guard > Mesh
+  // > ModelName at line 40"); zero bytes in names are shown as "\0".
+  static std::string PlaceOf(const std::string& text, std::size_t offset);
 
 private:
   // Takes the character at the position, counting line ends.

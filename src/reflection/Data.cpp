@@ -183,17 +183,19 @@ Property* Data::GetProperty(const std::string& name) const
 
 void Data::SerializeMembers(const Data& record, Util::Serializer& serializer, void* object)
 {
-  for (const auto& entry : record.m_Members)
-  {
-    // Held for the call, so the entry outlives anything the call does to the table.
-    const std::shared_ptr<Member> member = entry.second;
-    member->Serialize(object, serializer);
-  }
-  for (const auto& entry : record.m_Properties)
-  {
-    const std::shared_ptr<Property> property = entry.second;
-    property->Serialize(object, serializer);
-  }
+  for (const Data* type = &record; type; type = type->GetParent())
+    for (const auto& entry : type->m_Members)
+    {
+      // Held for the call, so the entry outlives anything the call does to the table.
+      const std::shared_ptr<Member> member = entry.second;
+      member->Serialize(object, serializer);
+    }
+  for (const Data* type = &record; type; type = type->GetParent())
+    for (const auto& entry : type->m_Properties)
+    {
+      const std::shared_ptr<Property> property = entry.second;
+      property->Serialize(object, serializer);
+    }
 }
 
 void Data::AddConstructorSignature(Signature signature)

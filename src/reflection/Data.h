@@ -122,10 +122,12 @@ public:
   std::uint32_t GetKindOrder() const { return m_KindOrder; }
   void SetKindOrder(std::uint32_t order) { m_KindOrder = order; }
 
-  // Writes the entries of `object` through the serializer: every member of
-  // this record's member table, then every property of its property table, in
-  // table order; each writes itself when its serialize flag is set.  The
-  // entries of base records are not visited.
+  // Writes the entries of `object` through the serializer as a component's
+  // are written: the members of this record's member table and then of its
+  // base records' (own record first), then the properties in the same
+  // order, each table in table order; each writes itself when its serialize
+  // flag is set.  The reader finds base entries by name, so what is written
+  // reads back whole.
   static void SerializeMembers(const Data& record, Util::Serializer& serializer, void* object);
 
   const MemberMap& GetMembers() const { return m_Members; }

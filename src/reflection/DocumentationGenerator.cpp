@@ -1,5 +1,8 @@
 #include "reflection/DocumentationGenerator.h"
 
+#include "core/GameLog.h"
+#include "core/ReadFailure.h"
+#include "core/TextFile.h"
 #include "reflection/DataInfo.h"
 #include "reflection/Member.h"
 #include "reflection/Method.h"
@@ -7,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace
@@ -103,25 +105,33 @@ void DocumentationGenerator::ReplaceAll(std::string& text, const std::string& pa
   }
 }
 
-std::string DocumentationGenerator::ReadTemplate(const std::string& path)
+std::string DocumentationGenerator::ReadTemplate(const std::string& path,
+                                                 Util::ReadFailure* failure)
 {
+  // Line by line, each line followed by "\n": the whole text and one more.
   std::string text;
-  std::ifstream file(path);
-  std::string line;
-  while (file.good())
-  {
-    std::getline(file, line);
-    text += line;
-    text += "\n";
-  }
-  return text;
+  if (!Util::ReadTextFile(path, text, failure))
+    return std::string();
+  return text + "\n";
 }
 
-void DocumentationGenerator::LoadTemplates(const std::string& dataFolder)
+bool DocumentationGenerator::LoadTemplates(const std::string& dataFolder)
 {
   const std::string folder = dataFolder + kTemplateFolder;
-  m_TypeTemplate += ReadTemplate(folder + "ComponentTemplate.html");
-  m_GroupTemplate += ReadTemplate(folder + "GroupTemplate.html");
+  for (const auto& [name, text] : {std::pair{"ComponentTemplate.html", &m_TypeTemplate},
+                                   std::pair{"GroupTemplate.html", &m_GroupTemplate}})
+  {
+    Util::ReadFailure failure;
+    const std::string read = ReadTemplate(folder + name, &failure);
+    if (failure.Failed())
+    {
+      EH_ERROR(Util::CannotRead("documentation template", folder + name, failure) +
+               "; no page of the reference is written.");
+      return false;
+    }
+    *text += read;
+  }
+  return true;
 }
 
 std::string DocumentationGenerator::TypeLink(const Data& record, const std::string& prefix)
@@ -394,34 +404,66 @@ std::string DocumentationGenerator::IndexPage() const
   return page;
 }
 
-void DocumentationGenerator::WriteFile(const std::string& path, const std::string& text)
-{
-  std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (file)
-    file << text;
-}
-
 void DocumentationGenerator::Write(const std::string& dataFolder,
                                    const std::string& documentationFolder)
 {
+  // Without its templates every page would be empty: none is written, and
+  // pages written before stay as they are.
+  if (!LoadTemplates(dataFolder))
+    return;
   const std::string pagesFolder = documentationFolder + kPagesFolder;
-  std::error_code ignored;
+  std::error_code error;
   if (!documentationFolder.empty())
-    std::filesystem::create_directories(documentationFolder, ignored);
-  std::filesystem::create_directories(pagesFolder, ignored);
-  std::filesystem::copy_file(dataFolder + kTemplateFolder + "style.css",
-                             documentationFolder + "style.css",
-                             std::filesystem::copy_options::overwrite_existing, ignored);
+    std::filesystem::create_directories(documentationFolder, error);
+  std::filesystem::create_directories(pagesFolder, error);
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(pagesFolder, ignored))
+  {
+    if (!error)
+      error = std::make_error_code(std::errc::not_a_directory);
+    EH_ERROR("The folder of the reference " + pagesFolder +
+             " could not be made: " + error.message() + "; no page of the reference is written.");
+    return;
+  }
+  const std::string styleSheet = dataFolder + kTemplateFolder + "style.css";
+  std::filesystem::copy_file(styleSheet, documentationFolder + "style.css",
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error)
+    EH_ERROR("The style sheet " + styleSheet + " could not be copied to " + documentationFolder +
+             "style.css: " + error.message() + ".");
 
-  LoadTemplates(dataFolder);
   GroupTypes();
-
+  PageWrites writes;
   for (std::size_t group = 0; group < kGroupCount; ++group)
     for (const Data* record : m_Groups[group])
       if (IsPlainFileName(record->GetName()))
-        WriteFile(pagesFolder + record->GetName() + ".html", TypePage(group, *record));
+        writes.Write(pagesFolder + record->GetName() + ".html", TypePage(group, *record));
   for (std::size_t group = 0; group < kGroupCount; ++group)
-    WriteFile(pagesFolder + kGroupNames[group] + ".html", GroupPage(group));
-  WriteFile(documentationFolder + "index.html", IndexPage());
+    writes.Write(pagesFolder + kGroupNames[group] + ".html", GroupPage(group));
+  writes.Write(documentationFolder + "index.html", IndexPage());
+  writes.ReportFailures();
+}
+
+void DocumentationGenerator::PageWrites::Write(const std::string& path, const std::string& text)
+{
+  std::error_code reason;
+  if (Util::WriteFileAtomically(path, text, &reason))
+    return;
+  if (m_Failed++ == 0)
+  {
+    m_FirstFailed = path;
+    m_FirstReason = reason;
+  }
+}
+
+void DocumentationGenerator::PageWrites::ReportFailures() const
+{
+  if (m_Failed == 0)
+    return;
+  EH_ERROR("The page " + m_FirstFailed +
+           " of the reference could not be written: " + m_FirstReason.message() +
+           (m_Failed > 1
+              ? "; " + std::to_string(m_Failed - 1) + " more pages could not be written either."
+              : std::string(".")));
 }
 }

@@ -1,10 +1,12 @@
 #pragma once
+#include "core/ReadFailure.h"
 #include "reflection/Data.h"
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // The HTML reference of every reflected class: one page per type and per
@@ -52,12 +54,17 @@ public:
 
   // Writes the whole reference into `documentationFolder` (joined by plain
   // concatenation), reading the templates and the style sheet from
-  // `dataFolder` + "DocumentationGen/".  Failures are not reported: a page
-  // that cannot be written is left out, a missing template gives empty pages.
+  // `dataFolder` + "DocumentationGen/".  A template that cannot be read or
+  // a folder that cannot be made is an ERROR naming it and the system's
+  // reason, and no page is written (those of an earlier run stay as they
+  // are).  Pages that cannot be written are left out, and one ERROR names
+  // the first of them, its reason and how many more failed; a style sheet
+  // that cannot be copied is an ERROR as well.
   void Write(const std::string& dataFolder, const std::string& documentationFolder);
 
-  // The steps of Write, for tests.
-  void LoadTemplates(const std::string& dataFolder);
+  // The steps of Write, for tests.  LoadTemplates reports a template that
+  // cannot be read and then returns false.
+  bool LoadTemplates(const std::string& dataFolder);
   void GroupTypes();
   const std::vector<const Data*>& GetGroup(std::size_t group) const { return m_Groups[group]; }
   const std::string& GetTypeTemplate() const { return m_TypeTemplate; }
@@ -82,8 +89,9 @@ public:
   static void ReplaceAll(std::string& text, const std::string& pattern,
                          const std::string& replacement);
   // Reads a template: every line followed by "\n" (so a file ending with a
-  // line break adds one more); empty when the file cannot be opened.
-  static std::string ReadTemplate(const std::string& path);
+  // line break adds one more); empty when the file cannot be read, and then
+  // `failure`, when given, says why.
+  static std::string ReadTemplate(const std::string& path, Util::ReadFailure* failure = nullptr);
 
 private:
   // The group of a record, or -1 when it is left out.
@@ -91,7 +99,20 @@ private:
   static bool IsBelow(const Data& record, const Data* root);
   std::string Dependencies(const Data& record) const;
   static void WriteEntry(std::string& out, const DataInfo& entry, bool isProperty, bool hasSetter);
-  static void WriteFile(const std::string& path, const std::string& text);
+
+  // The pages of one run: each written whole or not at all; the failures
+  // are reported together, by the first one and their count.
+  class PageWrites
+  {
+  public:
+    void Write(const std::string& path, const std::string& text);
+    void ReportFailures() const;
+
+  private:
+    std::size_t m_Failed = 0;
+    std::string m_FirstFailed;
+    std::error_code m_FirstReason;
+  };
 
   const Data::Registry& m_Registry;
   Roots m_Roots;

@@ -20,7 +20,7 @@ namespace
 using Traits = std::istream::traits_type;
 
 // How many unknown entry names of one type a file gets reported by name.
-constexpr unsigned kUnknownNamesInFull = 10;
+constexpr unsigned kUnknownNamesInFull = Serializer::kFaultsInFull;
 
 // Entries get the object's address to read and write through.
 void* Address(const void* object)
@@ -55,6 +55,7 @@ void Serializer::Reset(const std::string& name, Mode mode)
   m_Places.reset();
   m_NotedBlock = BlockPlace();
   m_NotedDepth = 0;
+  m_RefuseZeroBytes = false;
   m_Text.StartWriting();
   stream.rdbuf(&m_Text);
   // The stream's defaults: decimal numbers, general floats with 6 digits,
@@ -133,8 +134,16 @@ bool Serializer::Close()
   switch (m_Mode)
   {
   case Mode::WriteFile: {
-    stored = !stream.bad() && m_Writer;
-    m_WriteError = std::make_error_code(std::errc::io_error);
+    const std::size_t zeroByte = m_RefuseZeroBytes ? m_Text.Text().find('\0') : std::string::npos;
+    const bool refused = zeroByte != std::string::npos;
+    if (refused)
+      EH_ERROR("The file " + fileName + " is not saved: the entry " +
+               BraceScan::PlaceOf(m_Text.Text(), zeroByte) +
+               " holds a zero byte, which the file cannot hold (it would not read back). The "
+               "file was left as it was; change the entry and save again.");
+    stored = !refused && !stream.bad() && m_Writer;
+    m_WriteError =
+      std::make_error_code(refused ? std::errc::illegal_byte_sequence : std::errc::io_error);
     if (stored)
     {
       m_Writer->Stream().write(m_Text.Text().data(),
@@ -145,7 +154,7 @@ bool Serializer::Close()
     m_Text.StartWriting();
     stream.rdbuf(&m_Text);
     m_Writer.reset();
-    if (!stored)
+    if (!stored && !refused)
       EH_ERROR("Could not write the file " + fileName + ": " + m_WriteError.message() +
                "; it was left as it was before.");
     break;
@@ -495,7 +504,7 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
         ++m_ReadErrors;
         EH_ERROR(
           "Failed to read member.  Make sure to define all members for the member.\nMember:  " +
-          token + "\nFile:  " + fileName + "\nLine: " + std::to_string(ReadLineNumber()));
+          token + PlaceText(Place()));
         return;
       }
     }

@@ -80,6 +80,12 @@ public:
   // Ends the direction: a file opened for writing replaces its target now.
   // False when a written file could not be stored (the target is unchanged).
   bool Close();
+  // For a file whose reader refuses a zero byte anywhere in it (a room
+  // file), after OpenWrite: a text that holds one is not stored.  Close then
+  // reports an ERROR naming the file and the entry that holds the byte (the
+  // blocks around it by name, and its line), leaves the file as it was and
+  // returns false.
+  void RefuseZeroBytes() { m_RefuseZeroBytes = true; }
   bool IsOpen() const { return m_Mode != Mode::Closed; }
   // Why the file being written could not be written (OpenWrite or Close
   // failed); empty otherwise.
@@ -214,6 +220,9 @@ public:
   // how many the text has had, this one included.  Only the first finds its
   // line, so that thousands of faults do not each count the lines before them.
   unsigned NoteFault(const std::string& kind);
+  // How many faults of one kind a text gets reported in full, each with its
+  // line, before the rest share one text.
+  static constexpr unsigned kFaultsInFull = 10;
   // The line of the first fault of the kind in this text; 0 before one.
   std::size_t FirstFaultLine(const std::string& kind) const;
 
@@ -345,6 +354,7 @@ private:
   std::shared_ptr<TextPlaces> m_Places;
   BlockPlace m_NotedBlock;
   unsigned m_NotedDepth = 0;
+  bool m_RefuseZeroBytes = false;
 };
 }
 

@@ -785,6 +785,21 @@ bool ReadElement(Serializer& serializer, Element& element)
   return static_cast<bool>(serializer.stream);
 }
 
+// Reports a missing separator in the `kind` of block at the line being
+// read.  The first few of a file are reported each with its line; beyond
+// them (a file of thousands) the reports share one text, which the log
+// counts.
+inline void ReportMissingSeparator(Serializer& serializer, const char* kind)
+{
+  const std::string fault = std::string("Missing seperator in ") + kind + "!";
+  if (serializer.NoteFault(fault) <= Serializer::kFaultsInFull)
+    EH_ERROR(fault + " " + PlaceText(serializer.Place()));
+  else
+    EH_ERROR(fault + " " + PlaceText(serializer.PlaceAt(0)) +
+             "\nMore after the first one at line " +
+             std::to_string(serializer.FirstFaultLine(fault)));
+}
+
 // Reads one block: `readElement()` reads and adds each element and returns
 // false when the block ends there.  Between elements "," leads to the next
 // one, "}" or the end of the stream ends the block, white space is passed
@@ -799,6 +814,7 @@ void ReadBlock(Serializer& serializer, const char* kind, ReadOne readElement)
   {
     if (!readElement())
       return;
+    bool reported = false;
     for (;;)
     {
       bool blank = false;
@@ -808,17 +824,12 @@ void ReadBlock(Serializer& serializer, const char* kind, ReadOne readElement)
       if (separator == Separator::End || separator == Separator::Failed)
         return;
       // The character is dropped and the elements stay: the block reads as
-      // if it were not there.  Only the first of a file finds its line; the
-      // later ones share one text, which the log counts.
-      if (!blank)
+      // if it were not there.  The stray characters up to the next separator
+      // are one missing separator, reported at the first of them.
+      if (!blank && !reported)
       {
-        const std::string fault = std::string("Missing seperator in ") + kind + "!";
-        if (serializer.NoteFault(fault) == 1)
-          EH_ERROR(fault + " " + PlaceText(serializer.PlaceAt(serializer.FirstFaultLine(fault))));
-        else
-          EH_ERROR(fault + " " + PlaceText(serializer.PlaceAt(0)) +
-                   "\nMore after the first one at line " +
-                   std::to_string(serializer.FirstFaultLine(fault)));
+        reported = true;
+        ReportMissingSeparator(serializer, kind);
       }
     }
   }

@@ -32,14 +32,25 @@ const char* const kPropertyOrder[] = {"RoomFloor", "Objects"};
 
 constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
 
-// The cell index that a grid coordinate falls in: the integer part of the
-// coordinate (truncated toward zero), or `outside` for anything that does
-// not land in [0, count).
+// The cell that a grid coordinate (counted in cells from the low edge of
+// cell 0) falls in: rounded down, so that anything before the low edge lies
+// before cell 0.  Far outside any grid it is kept within what an int holds.
+int GridCell(float coordinate)
+{
+  constexpr float kFar = 1.0e9f;
+  if (!(std::fabs(coordinate) < kFar))
+    return coordinate > 0.0f ? static_cast<int>(kFar) : -static_cast<int>(kFar);
+  return static_cast<int>(std::floor(coordinate));
+}
+
+// The cell index that a grid coordinate falls in, or kNoIndex for anything
+// that does not land in [0, count).
 unsigned CellIndex(float coordinate, std::size_t count)
 {
-  if (!(coordinate > -1.0f) || coordinate >= static_cast<float>(count))
+  const int cell = GridCell(coordinate);
+  if (cell < 0 || static_cast<std::size_t>(cell) >= count)
     return kNoIndex;
-  return static_cast<unsigned>(static_cast<int>(coordinate));
+  return static_cast<unsigned>(cell);
 }
 
 // True when the file's text is one braced block that closes: no byte 0 (a
@@ -171,6 +182,9 @@ bool Room::WriteToFile(const std::string& path) const
   Util::Serializer writer;
   if (!writer.OpenWrite(path))
     return false;
+  // The reader takes a file with a zero byte for a binary one: a room whose
+  // text would hold one (a name a script gave) is not saved.
+  writer.RefuseZeroBytes();
   WriteStream(writer);
   // The text written is the saved form: taken here rather than written again.
   std::string written = writer.GetText();
@@ -206,6 +220,12 @@ bool Room::HasUnsavedChanges() const
   case SavedState::Kept: break;
   }
   return SavedForm() != m_FileForm;
+}
+
+void Room::FileChangedUnread()
+{
+  m_Saved = SavedState::None;
+  m_FileForm.clear();
 }
 
 // ---- the saved floor -----------------------------------------------------------------
@@ -270,11 +290,7 @@ std::pair<int, int> Room::CellUnder(float x, float z) const
 {
   const std::pair<int, int> size = GetFloorSize();
   const auto cell = [](float coordinate, float cellSize, int count) {
-    const float value = coordinate / cellSize + 0.5f + static_cast<float>(count) * 0.5f;
-    // Far outside any grid; kept within what an int holds.
-    if (!(std::fabs(value) < 1.0e9f))
-      return value > 0.0f ? 1000000000 : -1000000000;
-    return static_cast<int>(value);
+    return GridCell(coordinate / cellSize + 0.5f + static_cast<float>(count) * 0.5f);
   };
   return {cell(x, m_GridSize.x, size.first), cell(z, m_GridSize.y, size.second)};
 }

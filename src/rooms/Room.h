@@ -83,6 +83,10 @@ public:
   // kept one, so that a change undone counts as none); a room that never
   // read nor wrote a file holds nothing saved.
   bool HasUnsavedChanges() const;
+  // The room's file changed on disk and was not read again: what the file
+  // holds is no longer known, so the room counts as holding unsaved changes
+  // until it writes its file or reads it again.
+  void FileChangedUnread();
 
   // ---- name ----
 
@@ -111,11 +115,14 @@ public:
   // The geometry of the saved floor.  C and R are its columns (row 0) and
   // rows, (gx, gy) the cell size.  The centre of cell (c, r) lies at
   // X = origin.x + c gx, Z = origin.z + r gy; the cell under a world point
-  // (x, z) is (trunc(x / gx + 0.5 + C / 2), trunc(z / gy + 0.5 + R / 2)).
+  // (x, z) is (floor(x / gx + 0.5 + C / 2), floor(z / gy + 0.5 + R / 2)):
+  // a point before the grid's low edge lies before cell 0.
 
   // (-C gx / 2, -7.5, -R gy / 2); zero without rows.
   Math::Vector3D GetGridOrigin() const;
-  // The cell under a world point (may lie outside the grid).
+  // The cell under a world point (may lie outside the grid).  The one
+  // rounding of points to cells: whoever asks which cell a point is in asks
+  // this.
   std::pair<int, int> CellUnder(float x, float z) const;
 
   // ---- the working grid ----
@@ -124,7 +131,8 @@ public:
   RoomData& GetWorkingGrid() { return m_WorkingGrid; }
   // The tile at (x, y); 0 (wall) outside the grid.
   int FloorType(unsigned x, unsigned y) const;
-  // The tile under a world position in unit cells; 0 outside the grid.
+  // The tile under a world position in unit cells, rounded down as
+  // CellUnder does; 0 outside the grid.
   int FloorTypeFromPos(float x, float z) const;
   // Fills a rectangle: `a` selects the first row and `b` the first column
   // (the reverse of FloorTypeFromPos), both clamped to the grid's start.
@@ -205,7 +213,7 @@ private:
   std::string m_Name;
   std::vector<std::unique_ptr<GameObject>> m_Objects;
   // How much the room knows of its saved form: nothing (it never read nor
-  // wrote its file), that it holds what it read (no form taken yet), or the
+  // wrote its file, or the file changed since), that it holds what it read (no form taken yet), or the
   // form itself (kept before a change, or the text last written).
   enum class SavedState
   {

@@ -181,15 +181,19 @@ void RoomManager::LoadRoom(const std::string& path)
 void RoomManager::FileChanged(const std::string& path)
 {
   const std::string name = Util::GetFileName(path);
-  const Room* room = GetRoom(name);
+  Room* room = GetRoom(name);
   const auto known = m_RoomPaths.find(name);
   if (room && known != m_RoomPaths.end() && known->second == path && room->HasUnsavedChanges())
   {
     // Loading the file would drop changes nobody saved: the editor asks
     // first (or keeps them); without one the file is loaded, and the log
-    // says what was dropped.
+    // says what was dropped.  A room kept is no longer what its file holds,
+    // whatever it holds later, until it is saved or read again.
     if (Editor().HoldReload(name, path))
+    {
+      room->FileChangedUnread();
       return;
+    }
     EH_WARNING("The file of the room " + name +
                " changed on disk and is loaded again; the room's "
                "changes that were not saved are lost." +
@@ -697,6 +701,15 @@ void RoomManager::RewriteRoomFile(const Room& room)
     return;
   if (!room.WriteToFile(path))
     EH_ERROR("The room file could not be rewritten: " + path);
+}
+
+void RoomManager::SaveRoom(const Room& room)
+{
+  const std::string& path = GetRoomPath(room.GetName());
+  std::error_code error;
+  if (path.empty() || (!room.HasUnsavedChanges() && std::filesystem::exists(path, error)))
+    return;
+  RewriteRoomFile(room);
 }
 
 std::vector<const Room*> RoomManager::GetUnsavedRooms() const

@@ -155,6 +155,11 @@ public:
   // watcher's lock, so that the write causes no reload; a room without a
   // file is not written.
   void RewriteRoomFile(const Room& room);
+  // The editor's Save: rewrites the room's file as RewriteRoomFile does,
+  // unless the file holds the room already (nothing changed since the room
+  // read or wrote it, and the file is there): no change, no write and no
+  // backup.
+  void SaveRoom(const Room& room);
   // The rooms with a file that hold changes not saved to it, in catalogue
   // order.
   std::vector<const Room*> GetUnsavedRooms() const;

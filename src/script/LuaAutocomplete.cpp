@@ -10,6 +10,7 @@
 // the same registrations write the same file.
 #include "script/LuaSystem.h"
 
+#include "core/GameLog.h"
 #include "core/TextFile.h"
 #include "reflection/Data.h"
 #include "reflection/Member.h"
@@ -64,6 +65,13 @@ std::string Key(const std::string& name)
   return key + "\"]";
 }
 
+// The file could not be written: an ERROR names it and the system's reason.
+void ReportUnwritten(const Util::AtomicFileWriter& writer)
+{
+  EH_ERROR("The autocompletion file " + writer.TargetPath() +
+           " could not be written: " + writer.Error().message() + ".");
+}
+
 void WriteEntry(std::ostream& out, const std::string& name, const char* type)
 {
   out << Key(name) << " = {\n"
@@ -82,7 +90,10 @@ void LuaSystem::WriteAutocomplete(const std::string& path)
 
   Util::AtomicFileWriter writer(path);
   if (!writer.IsOpen())
+  {
+    ReportUnwritten(writer);
     return;
+  }
   std::ostream& out = writer.Stream();
   out << "return {\n";
   for (const auto& [name, record] : types)
@@ -118,5 +129,6 @@ void LuaSystem::WriteAutocomplete(const std::string& path)
   }
   out << "owner = { type = \"value\", valuetype=\"GameObject\"},\n"
       << "}";
-  writer.Commit();
+  if (!writer.Commit())
+    ReportUnwritten(writer);
 }

@@ -1,9 +1,33 @@
 #include "script/LuaScriptFile.h"
 
 #include "core/ReadFailure.h"
+#include "core/TextFile.h"
 #include "script/LuaSystem.h"
 
 #include <lua.hpp>
+
+#include <algorithm>
+
+int LoadScriptChunk(lua_State* L, const std::string& path, Util::ReadFailure* failure)
+{
+  std::string text;
+  Util::ReadFailure failed;
+  const bool read = Util::ReadFileBytes(path, text, &failed);
+  if (failure)
+    *failure = failed;
+  if (!read)
+  {
+    lua_pushfstring(L, "cannot open %s: %s", path.c_str(), failed.Reason().c_str());
+    return LUA_ERRFILE;
+  }
+  Util::DropByteOrderMark(text);
+  // An interpreter line ("#!...") is no Lua; its line end stays, so that
+  // the lines keep their numbers.
+  if (!text.empty() && text.front() == '#')
+    text.erase(0, std::min(text.find('\n'), text.size()));
+  const std::string chunkName = "@" + path;
+  return luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str());
+}
 
 LuaScriptFile::LuaScriptFile(lua_State* L, std::string path)
   : m_L(L), m_Chunk(LUA_REFNIL), m_Path(std::move(path))
@@ -24,14 +48,13 @@ bool LuaScriptFile::HasChunk() const
 bool LuaScriptFile::Load()
 {
   const int top = lua_gettop(m_L);
-  const int status = luaL_loadfile(m_L, m_Path.c_str());
+  Util::ReadFailure failure;
+  const int status = LoadScriptChunk(m_L, m_Path, &failure);
   if (status != 0)
   {
     // A script that is there but cannot be read is named with the system's
     // reason, as every data file is; the chunk read before stays.  (Lua's
     // own message covers a missing one.)
-    const Util::ReadFailure failure =
-      status == LUA_ERRFILE ? Util::ProbeRead(m_Path) : Util::ReadFailure();
     if (failure.Failed() && !failure.Missing())
       LuaSystem::PrintError(Util::CannotRead("script", m_Path, failure));
     else

@@ -5,6 +5,19 @@
 
 struct lua_State;
 
+namespace Util
+{
+struct ReadFailure;
+}
+
+// Compiles a script file and pushes its chunk, as luaL_loadfile does (the
+// same results, chunk name and messages, a first line starting with "#"
+// passed over), with the file read as every text file of the program is:
+// a UTF-8 byte-order mark at its start is no part of the script.  On a file
+// that cannot be read it pushes Lua's "cannot open <path>: <reason>",
+// returns LUA_ERRFILE and, when asked, says what failed in `failure`.
+int LoadScriptChunk(lua_State* L, const std::string& path, Util::ReadFailure* failure = nullptr);
+
 // One entry of the Lua system's script-file cache: a path, its compiled chunk
 // (kept by registry reference) and the callbacks that run after each
 // successful reload.  The file is compiled once; the file watcher asks for a

@@ -18,6 +18,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
+#include "core/ReportSiteBudget.h"
 #include "core/TextFile.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
@@ -33,6 +34,8 @@ extern "C" {
 #include <lfs.h>
 }
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -53,6 +56,30 @@ std::map<std::string, unsigned>& ErrorCounts()
 {
   static std::map<std::string, unsigned> counts;
   return counts;
+}
+
+// How much of each place in the scripts the counted errors print in full.
+ReportSiteBudget& ErrorSites()
+{
+  static ReportSiteBudget sites;
+  return sites;
+}
+
+// The place a counted error comes from: its message without the text after
+// the "chunk:line: " place on its first line, so that an error whose text
+// changes every time (naming the frame) counts for one place.
+std::string ErrorSite(const std::string& message)
+{
+  const std::size_t lineEnd = std::min(message.find('\n'), message.size());
+  for (std::size_t colon = message.find(':'); colon < lineEnd; colon = message.find(':', colon + 1))
+  {
+    std::size_t digits = colon + 1;
+    while (digits < lineEnd && std::isdigit(static_cast<unsigned char>(message[digits])))
+      ++digits;
+    if (digits > colon + 1 && message.compare(digits, 2, ": ") == 0)
+      return message.substr(0, digits) + message.substr(lineEnd);
+  }
+  return message.substr(lineEnd);
 }
 
 bool IsPowerOfTen(unsigned value)
@@ -207,8 +234,12 @@ void LuaSystem::CloseState()
 {
   if (!m_State)
     return;
-  if (m_ClosingFile >= 0)
+  if (const LuaScriptFile* closing = GetScriptFile(m_ClosingFile))
+  {
+    // A closing script that never ends must not keep the game from ending.
+    const ScriptInterrupt::TimeLimit limit(kClosingSeconds, closing->GetPath());
     RunCachedChunk(m_ClosingFile);
+  }
   for (const std::unique_ptr<LuaScriptFile>& file : m_Files)
     ScriptFileWatch::Unwatch(file.get());
   m_Files.clear();
@@ -286,7 +317,7 @@ void LuaSystem::RunLanesScript()
   }
   lua_State* L = m_State;
   const int top = lua_gettop(L);
-  if (luaL_loadfile(L, path.c_str()) == 0)
+  if (LoadScriptChunk(L, path) == 0)
     lua_pcall(L, 0, LUA_MULTRET, 0);
   lua_settop(L, top);
 }
@@ -414,7 +445,12 @@ void LuaSystem::PrintCountedError(const std::string& message)
   unsigned count = 0;
   {
     std::lock_guard<std::mutex> lock(ErrorCountsMutex());
-    count = ++ErrorCounts()[message];
+    std::map<std::string, unsigned>& counts = ErrorCounts();
+    const auto found = counts.find(message);
+    // A new text past its place's budget is only counted for the place.
+    if (found == counts.end() && !ErrorSites().Admit(ErrorSite(message), message))
+      return;
+    count = ++counts[message];
   }
   if (count == 1)
     WriteErrorLine("Lua Error: " + message);
@@ -425,14 +461,18 @@ void LuaSystem::PrintCountedError(const std::string& message)
 void LuaSystem::PrintRepeatedErrorCounts()
 {
   std::map<std::string, unsigned> counts;
+  std::vector<ReportSiteBudget::Unwritten> unwritten;
   {
     std::lock_guard<std::mutex> lock(ErrorCountsMutex());
     counts.swap(ErrorCounts());
+    unwritten = ErrorSites().TakeUnwritten();
   }
   for (const auto& entry : counts)
     if (entry.second > 1 && !IsPowerOfTen(entry.second))
       WriteErrorLine("Lua Error (" + std::to_string(entry.second) +
                      " times in all): " + entry.first);
+  for (const ReportSiteBudget::Unwritten& site : unwritten)
+    WriteErrorLine("Lua Error " + ReportSiteBudget::Summary(site));
 }
 
 int LuaSystem::NameErrorFunction(lua_State* L)
@@ -549,55 +589,47 @@ void LuaSystem::ReportError(int status)
 
 // ------------------------------------------------------------- calls
 
-bool LuaSystem::CallFunction(int ref)
+namespace
 {
-  lua_State* L = m_State;
+// Pushes the function of the registry reference and what `push` pushes
+// (`arguments` values), calls it under CallProtected and puts the stack
+// back.  True when the function returned; false after an error, or when
+// there is no state to call it in.
+template <class Push>
+bool CallReference(lua_State* L, int ref, int arguments, Push push)
+{
   if (!L)
-    return true;
+    return false;
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  CallProtected(L, 0);
+  push(L);
+  const bool returned = LuaSystem::CallProtected(L, arguments);
   lua_settop(L, top);
-  return true;
+  return returned;
+}
+}
+
+bool LuaSystem::CallFunction(int ref)
+{
+  return CallReference(m_State, ref, 0, [](lua_State*) {});
 }
 
 bool LuaSystem::CallFunctionWithNumber(int ref, float value)
 {
-  lua_State* L = m_State;
-  if (!L)
-    return true;
-  const int top = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  lua_pushnumber(L, static_cast<lua_Number>(value));
-  CallProtected(L, 1);
-  lua_settop(L, top);
-  return true;
+  return CallReference(
+    m_State, ref, 1, [value](lua_State* L) { lua_pushnumber(L, static_cast<lua_Number>(value)); });
 }
 
 bool LuaSystem::CallFunction(int ref, luabridge::LuaRef argument)
 {
-  lua_State* L = m_State;
-  if (!L)
-    return true;
-  const int top = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  argument.push(L);
-  CallProtected(L, 1);
-  lua_settop(L, top);
-  return true;
+  return CallReference(m_State, ref, 1, [&argument](lua_State* L) { argument.push(L); });
 }
 
 bool LuaSystem::CallFunctionWithObject(int ref, void* object, const void* classKey)
 {
-  lua_State* L = m_State;
-  if (!L)
-    return true;
-  const int top = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  luabridge::UserdataPtr::push(L, object, classKey);
-  CallProtected(L, 1);
-  lua_settop(L, top);
-  return true;
+  return CallReference(m_State, ref, 1, [object, classKey](lua_State* L) {
+    luabridge::UserdataPtr::push(L, object, classKey);
+  });
 }
 
 // ------------------------------------------------------- script files

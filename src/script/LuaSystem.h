@@ -125,7 +125,8 @@ public:
 
   // Calls the function of the registry reference under a protected call with
   // no arguments, with a number, or with the referenced value; errors are
-  // printed.  The stack is back at its height afterwards.  Always true.
+  // printed.  The stack is back at its height afterwards.  True when the
+  // function returned, false when it raised an error (or there is no state).
   bool CallFunction(int ref);
   bool CallFunctionWithNumber(int ref, float value);
   bool CallFunction(int ref, luabridge::LuaRef argument);
@@ -232,6 +233,10 @@ public:
   // A new component of the Lua component type: a clone of its prototype;
   // null for a name without a prototype.
   std::unique_ptr<Component> CreateLuaComponent(const std::string& name) const;
+
+  // How long the closing script ("LuaScripts/Globals/Closing.lua") may run
+  // before it is ended and the shutdown goes on, in seconds.
+  static constexpr double kClosingSeconds = 5.0;
 
 private:
   LuaSystem();

@@ -225,8 +225,13 @@ void Button::Update(float)
   }
 
   const bool inside = MouseInside();
-  const bool hover = IsMouseOver(inside);
-  const bool active = m_Selected || m_OverState == OverState::Onto || m_OverState == OverState::On;
+  // A press that begins inside the button points at it, whether or not the
+  // pointer moved: a button that appeared under a resting pointer, or that
+  // the pointer reached in the frame of the press, takes the click.
+  const bool pressedInside = inside && Graphics::PointerPressed();
+  const bool hover = IsMouseOver(inside) || pressedInside;
+  const bool active =
+    m_Selected || m_OverState == OverState::Onto || m_OverState == OverState::On || pressedInside;
   const bool leftDown = Graphics::PointerHeld();
   // A held mouse neither hovers nor presses a button it was not over.
   if (!active && leftDown)

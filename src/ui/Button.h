@@ -55,8 +55,10 @@ struct EnumRegisterOverState
 // selection it runs the hover state (OverState) and the press state
 // (ButtonState), gives the sprite and the label the Up, Over or Down look,
 // and announces every step as an event named after its object (N + "MouseOnto",
-// N + "StateReleased", ...).  The button graph steers it through the
-// selection, controller-press, hover and player entries below.
+// N + "StateReleased", ...).  Every press that begins inside a shown button
+// acts, also when the pointer has not moved since the button appeared.  The
+// button graph steers it through the selection, controller-press, hover and
+// player entries below.
 class Button : public Component, public Graphics::UiWidget
 {
 public:

@@ -27,6 +27,12 @@ bool PointerHeld()
   return RawInput::Get().IsDown(Input::Mouse_Left);
 }
 
+bool PointerPressed()
+{
+  const RawInput& input = RawInput::Get();
+  return input.IsDown(Input::Mouse_Left) && !input.WasDown(Input::Mouse_Left);
+}
+
 bool PointerMoved()
 {
   return RawInput::Get().GetMouseMoved();

@@ -13,6 +13,8 @@ namespace Graphics
 Math::Point2D PointerPosition();
 // The left mouse button is held.
 bool PointerHeld();
+// The left mouse button went down in this frame.
+bool PointerPressed();
 // The pointer moved during this frame.
 bool PointerMoved();
 // The pointer lies in the element's rectangle, edges included; false

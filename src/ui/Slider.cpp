@@ -91,7 +91,7 @@ void Slider::Initialize()
     GameObject* part = Part(id);
     PivotTransform* transform = part ? part->GetComponent<PivotTransform>() : nullptr;
     if (part && !transform)
-      EH_ERROR(what + part->GetName() + " does not have a PivotTransform component." +
+      EH_ERROR(what + part->GetName() + " does not have a PivotTransform; it is not placed." +
                Engine::DataPlace(*part, std::string()));
     return transform;
   };
@@ -99,7 +99,7 @@ void Slider::Initialize()
   PivotTransform* end = transformOf(m_endCap, "End cap: ");
   PivotTransform* track = transformOf(m_midUnfilled, "Middle Unfilled Slider Section: ");
   PivotTransform* filled = transformOf(m_midFilled, "Middle Filled Slider Section: ");
-  PivotTransform* knobTransform = transformOf(m_knob, "Middle Filled Slider Section: ");
+  PivotTransform* knobTransform = transformOf(m_knob, "Knob: ");
 
   Math::Vector2D capStart(0.0f, size.y);
   if (start)
@@ -138,11 +138,11 @@ void Slider::Initialize()
   if (knob)
   {
     if (!knob->GetComponent<Button>())
-      EH_ERROR("Middle Filled Slider Section: " + knob->GetName() +
-               " does not have a Button component." + Engine::DataPlace(*knob, std::string()));
+      EH_ERROR("Knob: " + knob->GetName() + " does not have a Button component." +
+               Engine::DataPlace(*knob, std::string()));
     Draggable* draggable = knob->GetComponent<Draggable>();
     if (!draggable)
-      EH_ERROR("Middle Filled Slider Section: " + knob->GetName() +
+      EH_ERROR("Knob: " + knob->GetName() +
                " does not have a Draggable component; the slider does not move." +
                Engine::DataPlace(*knob, std::string()));
     else if (start)

@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "support/EngineHelpers.h"
 #include "support/UnreadablePath.h"
 
@@ -173,7 +174,9 @@ TEST(RenameFile, RenamesInItsFolderAndNeverReplacesAnotherFile)
   EXPECT_FALSE(Util::RenameFile(root / "Rooms/Missing.txt", "Other.txt"));
 }
 
-TEST(AppData, IsTheProgramsFolderInTheDataHomeAndComputedOnce)
+// The folder removed while the game runs (a cleaning tool, the user) is made
+// again, with every level above it, by the next writer that asks for it.
+TEST(AppData, IsTheProgramsFolderInTheDataHomeAndIsMadeAgainWhenRemoved)
 {
   const std::string& home = CoreTest::TestDataHome();
   const std::string expected = home + "Halvick/VornGame/";
@@ -181,9 +184,28 @@ TEST(AppData, IsTheProgramsFolderInTheDataHomeAndComputedOnce)
   EXPECT_TRUE(fs::is_directory(expected + "MiniDumps"));
 
   fs::remove_all(home + "Halvick");
+  ::testing::internal::CaptureStdout();
+  GameLog::Get().Open("");
   EXPECT_EQ(Util::GetAppDataDirectory(), expected);
-  EXPECT_FALSE(fs::exists(home + "Halvick"));
-  fs::create_directories(expected);
+  GameLog::Destroy();
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(fs::is_directory(expected + "MiniDumps"));
+  EXPECT_NE(printed.find("[WARNING] The application-data folder " + expected +
+                         " was removed while the game ran; it is made again."),
+            std::string::npos)
+    << printed;
+  // Only "MiniDumps/" gone (the log made the folder again first): it is made
+  // again without a report.  Present: asked again, it is left as it is.
+  fs::remove_all(expected + "MiniDumps");
+  for (int ask = 0; ask < 2; ++ask)
+  {
+    ::testing::internal::CaptureStdout();
+    GameLog::Get().Open("");
+    EXPECT_EQ(Util::GetAppDataDirectory(), expected);
+    GameLog::Destroy();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(fs::is_directory(expected + "MiniDumps"));
+  }
 }
 
 TEST(Backup, TheNameMirrorsTheFoldersBelowBackup)

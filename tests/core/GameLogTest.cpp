@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
 #include <utility>
@@ -26,6 +27,7 @@ int WarnFromSite() { EH_WARNING("Something is odd"); return __LINE__; }
 int FatalFromSite() { EH_FATAL("Cannot go on"); return __LINE__; }
 int ReportFileFromSite(const std::string& file) { EH_ERROR("Cannot read " + file); return __LINE__; }
 int RetriedFromSite(const std::string& file) { EH_ERROR("Cannot read " + file); return __LINE__; }
+int ReportFrameFromSite(int frame, const std::string& trace) { EH_ERROR("Frame " + std::to_string(frame) + " failed:\n" + trace); return __LINE__; }
 // clang-format on
 }
 
@@ -293,4 +295,57 @@ TEST(GameLogEntry, ControlCharactersFromDataAreShownEscaped)
     "Line: 3\n");
   // UTF-8 text stays as it is.
   EXPECT_EQ(GameLog::EscapeControlCharacters("Höhle 洞窟"), "Höhle 洞窟");
+}
+
+// A site that fires every frame with another text (naming the frame) writes
+// its texts in full only within its budget; the rest are counted, and the
+// count is written at the end naming the site, so that the log stays small.
+TEST_F(GameLogTest, ASiteWhoseTextChangesEveryTimeKeepsTheLogSmallAndIsCountedAtTheEnd)
+{
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "ignore");
+  const std::string trace(4000, '.');
+  int line = 0;
+  for (int frame = 1; frame <= 1000; ++frame)
+    line = LogSites::ReportFrameFromSite(frame, trace);
+  LogSites::ReportFromSiteA();
+  const std::string during = LogText();
+  GameLog::Destroy();
+  const std::string log = ReadFile(m_LogPath);
+
+  EXPECT_LT(log.size(), 1000000u);
+  const std::size_t inFull = Occurrences(during, "] Frame ");
+  EXPECT_GE(inFull, 20u);
+  EXPECT_LT(inFull, 1000u);
+  EXPECT_NE(during.find("[ERROR] Frame 1 failed:\n"), std::string::npos);
+  // Another site still reports in full.
+  EXPECT_NE(during.find("[ERROR] Site A failed\n"), std::string::npos);
+  const std::string summary = "[ERROR] (" + std::to_string(1000 - inFull) +
+                              " times in all) reports of this site with texts not written one by "
+                              "one";
+  ASSERT_NE(log.find(summary, during.size()), std::string::npos) << log.substr(during.size());
+  const std::string end = log.substr(log.find(summary));
+  EXPECT_NE(end.find("the last: Frame 1000 failed:\n"), std::string::npos);
+  EXPECT_NE(end.find("\nFunction: LogSites::ReportFrameFromSite\nGameLogTest\nLine: " +
+                     std::to_string(line) + "\n"),
+            std::string::npos)
+    << end.substr(0, 200);
+}
+
+// The folder of the log removed while the game runs (a cleaning tool): the
+// next entry makes the folder and the file again, with what the log held.
+TEST_F(GameLogTest, ALogWhoseFolderWasRemovedIsMadeAgainWithWhatItHeld)
+{
+  GameLog::Destroy();
+  const std::string path = m_Folder.Write("share/VornGame/GameLog.log", "");
+  GameLog::Get().Open(path);
+  GameLog::Get().Write("WARNING", "before", nullptr, nullptr, 0);
+  std::filesystem::remove_all(m_Folder / "share");
+  GameLog::Get().Write("WARNING", "after", nullptr, nullptr, 0);
+  GameLog::Get().Write("WARNING", "later", nullptr, nullptr, 0);
+  EXPECT_EQ(ReadFile(path), "[WARNING] before\n"
+                            "[WARNING] The log file " +
+                              path +
+                              " was removed while the game ran; it is made again with what it "
+                              "held.\n"
+                              "[WARNING] after\n[WARNING] later\n");
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,14 +32,15 @@ std::string ShellQuote(const std::string& text)
 
 // Standard output of the program run in `home`/work with HOME at `home`;
 // its default data folder "../Data/" is `home`/Data, a data folder that
-// holds nothing but an empty "LuaScripts/".
+// holds nothing but an empty "LuaScripts/".  A run that waits for ever is
+// ended after two minutes (and fails its test).
 RunResult RunProgram(const std::string& home, const std::vector<std::string>& arguments)
 {
   std::filesystem::create_directories(home + "/work");
   std::filesystem::create_directories(home + "/Data/LuaScripts");
-  std::string command = "cd " + ShellQuote(home + "/work") +
-                        " && env -u XDG_DATA_HOME HOME=" + ShellQuote(home) +
-                        " EMBERHOLLOW_REPORT_ANSWER=ignore " + ShellQuote(EMBERHOLLOW_BINARY);
+  std::string command =
+    "cd " + ShellQuote(home + "/work") + " && env -u XDG_DATA_HOME HOME=" + ShellQuote(home) +
+    " EMBERHOLLOW_REPORT_ANSWER=ignore timeout -s KILL 120 " + ShellQuote(EMBERHOLLOW_BINARY);
   for (const std::string& argument : arguments)
     command += " " + ShellQuote(argument);
   command += " 2>/dev/null";
@@ -123,9 +125,15 @@ TEST_F(ProgramTest, EachUnusableOptionInputIsReportedByName)
     {"--datadir=A \"B\" C", 1, missingFolder("A \"B\" C")},
     {"--playback=missing.replay", 1, "[ERROR] Playback file not found: <home>/work/missing.replay"},
     {"--playback=replays", 1, "[ERROR] Playback file is a folder: <home>/work/replays"},
-    {"--record=replays", 1, "[ERROR] Record file could not be opened: <home>/work/replays"},
+    {"--record=replays", 0,
+     "[ERROR] Record file could not be opened: <home>/work/replays (Is a directory); the game "
+     "starts without recording."},
+    {"--playback=pipe.replay", 0,
+     "[ERROR] Playback file is not a regular file: <home>/work/pipe.replay (it is a named pipe); "
+     "the game starts without playback."},
   };
   std::filesystem::create_directories(m_Home / "work/replays");
+  ASSERT_EQ(::mkfifo((m_Home / "work/pipe.replay").c_str(), 0644), 0);
   for (const OptionCase& c : cases)
   {
     std::filesystem::remove(AppData() + "GameLog.log");

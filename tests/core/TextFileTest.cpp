@@ -64,6 +64,38 @@ TEST(TextFile, LineEndsAreNormalizedOnlyWhereTheyEndALine)
   EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third"}));
 }
 
+// A UTF-8 byte-order mark at a file's start (as several editors write it)
+// is no part of its text; one anywhere else is, and so is any other start.
+TEST(TextFile, AByteOrderMarkAtTheStartReadsAsNothing)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  TemporaryFolder root{"eh-core"};
+  struct Case
+  {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+    {mark + "Transform\r\n{\r\n}\r\n", "Transform\n{\n}\n"},
+    {mark + "Transform\n", "Transform\n"},
+    {mark, ""},
+    {mark + mark + "x", mark + "x"},
+    {"Transform " + mark + "\n", "Transform " + mark + "\n"},
+    {"\xEF\xBBTransform", "\xEF\xBBTransform"},
+    {"\xEF\xBB", "\xEF\xBB"},
+  };
+  for (const Case& c : cases)
+  {
+    WriteFile(root / "marked.txt", c.bytes);
+    std::string text;
+    ASSERT_TRUE(Util::ReadTextFile(root / "marked.txt", text));
+    EXPECT_EQ(text, c.text) << c.bytes;
+    // The bytes themselves are read as they are.
+    ASSERT_TRUE(Util::ReadFileBytes(root / "marked.txt", text));
+    EXPECT_EQ(text, c.bytes);
+  }
+}
+
 TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommit)
 {
   TemporaryFolder root{"eh-core"};

@@ -8,6 +8,7 @@
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "reflection/Serializer.h"
 #include "rooms/Room.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
@@ -31,6 +32,15 @@ Engine::ArchetypeManager& Archetypes()
 Math::Point3D PositionOf(const GameObject* object)
 {
   return object->GetComponent<Transform>()->m_Position;
+}
+
+// The object as an archetype file holds it.
+std::string TextOf(const GameObject& object)
+{
+  Util::Serializer writer;
+  writer.OpenWriteText();
+  object.WriteStream(writer, nullptr);
+  return writer.GetText();
 }
 
 class ArchetypeWindow : public CatalogueFixture
@@ -128,11 +138,12 @@ TEST_F(ArchetypeWindow, RenameRewritesEveryRoomFileForTheArchetypeNamedWhenItWas
   Draw();
 }
 
-TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginWhileItsFileKeepsThePosition)
+TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginInMemoryAndInItsFile)
 {
   GameObject* object = Current().GetGameObject(0);
   ASSERT_NE(object, nullptr);
   object->GetComponent<Transform>()->m_Position = Math::Point3D(2, 0, 3);
+  object->GetComponent<Transform>()->m_Scale = Math::Vector3D(2, 2, 2);
   Pick("Torch");
   Objects().SetCurrentObject(object, ObjectType::ObjectInstance);
   ASSERT_TRUE(TypeName("Pillar"));
@@ -141,13 +152,21 @@ TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginWhileItsFile
             "Are you sure you want to upload this object instance to an Archetype?");
   Dialog().AnswerYes();
 
-  const GameObject* pillar = Archetypes().GetArchetype(Archetypes().GetIdByName("Pillar"));
+  const unsigned id = Archetypes().GetIdByName("Pillar");
+  const GameObject* pillar = Archetypes().GetArchetype(id);
   ASSERT_NE(pillar, nullptr);
   EXPECT_EQ(PositionOf(pillar), Math::Point3D(0, 0, 0));
+  EXPECT_EQ(pillar->GetComponent<Transform>()->m_Scale, Math::Vector3D(2, 2, 2));
+  // The file holds the archetype as memory does, and the backup is the file
+  // as written.
+  const std::string written = ReadFile(ArchetypePath("Pillar"));
+  EXPECT_EQ(TextOf(*pillar), written);
   const std::unique_ptr<GameObject> file =
     Archetypes().LoadArchetype(ArchetypePath("Pillar"), false);
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(PositionOf(file.get()), Math::Point3D(2, 0, 3));
+  EXPECT_EQ(PositionOf(file.get()), Math::Point3D(0, 0, 0));
+  ASSERT_EQ(BackupsOf(ArchetypePath("Pillar")).size(), 1u);
+  EXPECT_EQ(ReadFile(BackupsOf(ArchetypePath("Pillar")).front()), written);
   // The room object stays where it was.
   EXPECT_EQ(PositionOf(object), Math::Point3D(2, 0, 3));
   // The tree and the field show the new archetype; the actions still work on
@@ -155,6 +174,12 @@ TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginWhileItsFile
   EXPECT_EQ(Window().GetArchetypeName(), "Pillar");
   EXPECT_EQ(Window().GetSelectedArchetypeId(), Archetypes().GetIdByName("Torch"));
   Draw();
+
+  // The upload's write is the editor's own: the watcher, which looks once a
+  // second, reads nothing back.
+  EXPECT_FALSE(TestSupport::UpdateWatcherUntil(
+    [&] { return Archetypes().GetArchetype(id) != pillar; }, std::chrono::milliseconds(2500)));
+  EXPECT_EQ(PositionOf(Archetypes().GetArchetype(id)), Math::Point3D(0, 0, 0));
 }
 
 TEST_F(ArchetypeWindow, AfterDeleteTheRootsFirstEntryIsSelectedAndTheActionsWaitForAnotherPick)

@@ -128,17 +128,21 @@ TEST_F(ConfirmationDialogTest, AskingAgainWhileAQuestionWaitsBringsTheQuestionTo
   Dialog().Request("first?", [] {});
   Frame();
   ASSERT_EQ(GImGui->Windows.back(), FindWindow(ConfirmationDialog::kTitle));
-  // Another window is clicked meanwhile and comes in front.
+  // Another window is clicked meanwhile: it takes the focus, and the
+  // question stays in front of it.
   const ImGuiWindow* room = FindWindow("Room Editor");
   TestSupport::GuiContext::Click(ImVec2(room->Pos.x + 40.0f, room->Pos.y + 6.0f), [] {
     Frame();
     return false;
   });
-  ASSERT_NE(GImGui->Windows.back(), FindWindow(ConfirmationDialog::kTitle));
+  ASSERT_EQ(GImGui->NavWindow, room);
+  ASSERT_EQ(GImGui->Windows.back(), FindWindow(ConfirmationDialog::kTitle));
 
+  // Asking again gives the waiting question the focus back.
   Dialog().Request("second?", [] {});
   Frame();
   EXPECT_EQ(GImGui->Windows.back(), FindWindow(ConfirmationDialog::kTitle));
+  EXPECT_EQ(GImGui->NavWindow, FindWindow(ConfirmationDialog::kTitle));
   EXPECT_EQ(Dialog().GetMessage(), "first?");
 }
 }

@@ -7,6 +7,9 @@
 #include "core/Files.h"
 #include "core/MemoryManager.h"
 #include "editor/EditorGui.h"
+#include "editor/EditorLayout.h"
+#include "platform/StopSignal.h"
+#include "support/EngineHelpers.h"
 #include "support/TestFiles.h"
 
 #include <imgui_internal.h>
@@ -175,6 +178,101 @@ TEST_F(ProgramGui, ALayoutWriteCutShortLeavesTheFileBeforeItWhole)
 
   EXPECT_EQ(TestSupport::ReadFile(LayoutFile()), before);
   EXPECT_TRUE(LeftBeside().empty());
+  EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f);
+}
+
+// A layout of many window sections (the GUI library would match each
+// against all before it) is read up to the most it takes, with one WARNING
+// naming the file, and written again no larger than it was.
+TEST_F(ProgramGui, ALayoutOfManySectionsIsReadUpToTheMostAndNeverWrittenLarger)
+{
+  EditorGui::Shutdown();
+  std::string text;
+  for (std::size_t i = 0; i < 3 * EditorLayout::kMostSections; ++i)
+    text += "[Window][Window " + std::to_string(i) + "]\nPos=10,20\nSize=30,40\nCollapsed=0\n\n";
+  TestSupport::WriteFile(LayoutFile(), text);
+  const std::string log =
+    TestSupport::CaptureLog([] { EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f); });
+  KeptWindowFrame();
+  EditorGui::Shutdown();
+  EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f);
+
+  EXPECT_NE(log.find("[WARNING] The editor's layout file " + LayoutFile() + " holds more than " +
+                     std::to_string(EditorLayout::kMostSections) + " sections; the " +
+                     std::to_string(2 * EditorLayout::kMostSections) +
+                     " after them are left out, and the file is written again without them."),
+            std::string::npos)
+    << log;
+  const std::string written = TestSupport::ReadFile(LayoutFile());
+  EXPECT_LE(written.size(), text.size());
+  EXPECT_NE(written.find("[Window][Window 0]\nPos=10,20\nSize=30,40\n"), std::string::npos);
+  EXPECT_EQ(written.find("[Window][Window " + std::to_string(EditorLayout::kMostSections) + "]"),
+            std::string::npos);
+  EXPECT_NE(written.find("[Window][Kept]"), std::string::npos);
+}
+
+// The sections the GUI library is handed: every section up to the most
+// different headers, a header repeated counting once; one WARNING names the
+// file when sections are left out.
+TEST(EditorLayoutSections, SectionsPastTheMostHeadersAreLeftOutWithOneWarning)
+{
+  const std::size_t most = EditorLayout::kMostSections;
+  std::string many;
+  for (std::size_t i = 0; i < most; ++i)
+    many += "[Window][W" + std::to_string(i) + "]\nPos=1,2\n";
+  const std::string repeated = "[Window][W0]\nPos=5,6\n";
+  const struct
+  {
+    std::string text;
+    std::string kept;
+    std::size_t leftOut;
+  } cases[] = {
+    {"[Window][A]\nPos=1,2\n\n[Table][0x1]\nColumn 0 Width=4\n",
+     "[Window][A]\nPos=1,2\n\n[Table][0x1]\nColumn 0 Width=4\n", 0},
+    {"[Window][A]\nPos=1,2", "[Window][A]\nPos=1,2\n", 0},
+    {many + repeated, many + repeated, 0},
+    {many + "[Window][Past]\nPos=3,4\n" + repeated + "[Window][Later]\n", many + repeated, 2},
+  };
+  for (const auto& c : cases)
+  {
+    std::string kept;
+    const std::string log = TestSupport::CaptureLog(
+      [&] { kept = EditorLayout::SectionsToRead(c.text, "/home/u/imgui.ini"); });
+    EXPECT_TRUE(kept == c.kept) << c.text.substr(0, 60);
+    EXPECT_EQ(log.find("[WARNING] The editor's layout file /home/u/imgui.ini holds more than " +
+                       std::to_string(most) + " sections; the " + std::to_string(c.leftOut) +
+                       " after them are left out"),
+              c.leftOut > 0 ? 0u : std::string::npos)
+      << log;
+  }
+}
+
+// A stop signal during the read of a long layout ends the read between its
+// sections; the file, read only in part, is left as it is at the end.
+TEST_F(ProgramGui, AStopSignalEndsTheReadOfALongLayoutAndTheFileIsLeftAsItIs)
+{
+  EditorGui::Shutdown();
+  std::string text;
+  for (int i = 0; i < 5000; ++i)
+    text += "[Window][Window number " + std::to_string(i) + "]\nPos=10,10\nSize=50,50\n\n";
+  TestSupport::WriteFile(LayoutFile(), text);
+  const ino_t inode = Inode(LayoutFile());
+
+  Platform::StopSignal::Request();
+  const std::string log =
+    TestSupport::CaptureLog([] { EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f); });
+  Platform::StopSignal::Acknowledge();
+  EXPECT_NE(log.find("[INFO] The editor's layout file " + LayoutFile() +
+                     " is not read whole: a stop signal ends the game. The file is left as it "
+                     "is."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(ImGui::FindWindowSettings(ImHashStr("Window number 4999")), nullptr);
+
+  KeptWindowFrame(ImVec2(120.0f, 80.0f));
+  EditorGui::Shutdown();
+  EXPECT_EQ(TestSupport::ReadFile(LayoutFile()), text);
+  EXPECT_EQ(Inode(LayoutFile()), inode);
   EditorGui::InitImGui(640, 360, 1.0f / 60.0f, 0.0f);
 }
 

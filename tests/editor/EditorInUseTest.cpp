@@ -96,6 +96,19 @@ protected:
     ASSERT_TRUE(GuiItem("Room Editor", {"Load Room"}).Click(Draw));
     ASSERT_EQ(Current().GetName(), name);
   }
+  // Another program writes the file of the room Entrance: `stored` with the
+  // difficulty given (as "Difficulty 4"); then the file watcher looks until
+  // the question "Room file changed" opens (false when it does not).
+  bool ChangeEntranceOnDisk(const std::string& stored, const char* difficulty) const
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string text = stored;
+    text.replace(text.find("Difficulty 1"), 12, difficulty);
+    TestSupport::WriteFile(RoomPath("Entrance"), text);
+    const ReloadQuestion& question = EditorSystem::Get().GetReloadQuestion();
+    return TestSupport::UpdateWatcherUntil([&] { return question.IsOpen(); },
+                                           std::chrono::milliseconds(3000));
+  }
   // Ctrl+Z as the room editing reads it once a frame.
   static void Undo()
   {
@@ -218,13 +231,15 @@ TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestion
   ASSERT_TRUE(Dialog().IsOpen());
   const ImGuiWindow* question = ImGui::FindWindowByName(ConfirmationDialog::kTitle);
   ASSERT_EQ(GImGui->Windows.back(), question);
-  // The Object Editor is clicked meanwhile and hides the question.
+  // The Object Editor is clicked meanwhile: it takes the focus, and the
+  // question stays in front of it.
   const ImGuiWindow* objects = ImGui::FindWindowByName("Object Editor");
   TestSupport::GuiContext::Click(ImVec2(objects->Pos.x + 40.0f, objects->Pos.y + 6.0f), [] {
     Draw();
     return false;
   });
-  ASSERT_EQ(GImGui->Windows.back(), objects);
+  ASSERT_EQ(GImGui->NavWindow, objects);
+  ASSERT_EQ(GImGui->Windows.back(), question);
 
   ASSERT_TRUE(GuiItem("Room Editor", {"Reload Room From File"}).Click(Draw));
   EXPECT_EQ(GImGui->Windows.back(), question);
@@ -347,8 +362,7 @@ TEST_F(EditorInUse, TheParticleEditorFollowsTheObjectEditorAcrossLoadRoom)
 TEST_F(EditorInUse, QuittingWithUnsavedRoomChangesAsksFirst)
 {
   QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
-  const CanAskKept kept(question);
-  question.SetCanAsk([] { return true; });
+  const EditorQuestion::CanAskScope canAsk(true);
   GameStateManager::Destroy();
   GameStateManager::Get().AddGameState("Level");
   const std::string stored = TestSupport::ReadFile(RoomPath("Entrance"));
@@ -385,11 +399,10 @@ TEST_F(EditorInUse, QuittingWithUnsavedRoomChangesAsksFirst)
 TEST_F(EditorInUse, WithNoOneToAskTheGameEndsAndTheLogNamesTheUnsavedRoom)
 {
   QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
-  const CanAskKept kept(question);
   Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
   for (const bool canAsk : {false, true})
   {
-    question.SetCanAsk([canAsk] { return canAsk; });
+    const EditorQuestion::CanAskScope scope(canAsk);
     // A stop signal cannot wait for an answer either.
     const bool canWait = !canAsk;
     bool mayQuit = false;
@@ -592,7 +605,7 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskWhileTheRoomHasUnsavedChangesAsksFirst
 {
   using std::chrono::milliseconds;
   ReloadQuestion& question = EditorSystem::Get().GetReloadQuestion();
-  question.SetCanAsk([] { return true; });
+  const EditorQuestion::CanAskScope canAsk(true);
   const std::string path = RoomPath("Entrance");
   const std::string stored = TestSupport::ReadFile(path);
   // "Add to Size" -> "Right": one more column, not saved.
@@ -606,11 +619,7 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskWhileTheRoomHasUnsavedChangesAsksFirst
 
   // The file changes outside: the question comes, the room stays.
   const auto changeOnDisk = [&](const char* difficulty) {
-    std::this_thread::sleep_for(milliseconds(20));
-    std::string text = stored;
-    text.replace(text.find("Difficulty 1"), 12, difficulty);
-    TestSupport::WriteFile(path, text);
-    return TestSupport::UpdateWatcherUntil([&] { return question.IsOpen(); }, milliseconds(3000));
+    return ChangeEntranceOnDisk(stored, difficulty);
   };
   ASSERT_TRUE(changeOnDisk("Difficulty 4"));
   Draw();
@@ -646,7 +655,7 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskWhileTheRoomHasUnsavedChangesAsksFirst
   EXPECT_FALSE(question.IsOpen());
 
   // With no one to ask, the changes stay and the log names the file.
-  question.SetCanAsk([] { return false; });
+  const EditorQuestion::CanAskScope noOneToAsk(false);
   ASSERT_TRUE(GuiItem("Room Editor", {"Right"}).Click(Draw));
   const Room* again = &Current();
   const std::string log = TestSupport::CaptureLog([&] {
@@ -660,5 +669,72 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskWhileTheRoomHasUnsavedChangesAsksFirst
   EXPECT_NE(log.find("[WARNING] The file of the room Entrance changed on disk"), std::string::npos)
     << log;
   EXPECT_NE(log.find(path), std::string::npos) << log;
+}
+
+TEST_F(EditorInUse, SaveWhileTheFileQuestionWaitsAnswersItAndEveryLaterChangeOnDiskAsks)
+{
+  ReloadQuestion& reload = EditorSystem::Get().GetReloadQuestion();
+  QuitQuestion& quit = EditorSystem::Get().GetQuitQuestion();
+  const EditorQuestion::CanAskScope canAsk(true);
+  const std::string path = RoomPath("Entrance");
+  const std::string stored = TestSupport::ReadFile(path);
+  const auto changeOnDisk = [&](const char* difficulty) {
+    return ChangeEntranceOnDisk(stored, difficulty);
+  };
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  const int columns = Current().GetFloorSize().first;
+  ASSERT_TRUE(GuiItem("Room Editor", {"Right"}).Click(Draw));
+  ASSERT_TRUE(changeOnDisk("Difficulty 4"));
+  Draw();
+  ASSERT_TRUE(reload.IsOpen());
+  const ImGuiWindow* question = ImGui::FindWindowByName(ReloadQuestion::kTitle);
+  ASSERT_NE(question, nullptr);
+
+  // A click on the Room Editor while the question waits leaves the question
+  // in front in every frame.
+  bool inFront = true;
+  const auto drawAndLook = [&] {
+    Draw();
+    inFront = inFront && GImGui->Windows.back() == question;
+  };
+  ASSERT_TRUE(GuiItem("Room Editor", {"Right"}).Click(drawAndLook));
+  EXPECT_TRUE(inFront);
+  ASSERT_EQ(Current().GetFloorSize().first, columns + 2);
+
+  // Save writes the room over the file, and the question goes: the file
+  // holds the room.
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  EXPECT_FALSE(reload.IsOpen());
+  EXPECT_FALSE(ImGui::FindWindowByName(ReloadQuestion::kTitle)->Active);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  const std::string saved = TestSupport::ReadFile(path);
+  EXPECT_NE(saved.find("Difficulty 1"), std::string::npos) << saved;
+  EXPECT_TRUE(quit.MayQuit(true));
+
+  // Another edit, and the next change on disk asks again.
+  ASSERT_TRUE(GuiItem("Room Editor", {"Right"}).Click(Draw));
+  ASSERT_TRUE(changeOnDisk("Difficulty 5"));
+  Draw();
+  EXPECT_NE(reload.GetMessage().find("The file of the room Entrance changed on disk"),
+            std::string::npos)
+    << reload.GetMessage();
+  ASSERT_TRUE(GuiItem(ReloadQuestion::kTitle, {"ReloadQuestion", "Keep Changes"}).Click(Draw));
+  EXPECT_FALSE(reload.IsOpen());
+  EXPECT_EQ(Current().m_Difficulty, 1.0f);
+
+  // The edit undone, the view shows the room as it was saved, which is not
+  // what the file holds now: the quit question asks.
+  Undo();
+  ASSERT_EQ(Current().GetFloorSize().first, columns + 2);
+  EXPECT_EQ(Rooms().GetUnsavedRooms().size(), 1u);
+  EXPECT_FALSE(quit.MayQuit(true));
+  EXPECT_TRUE(quit.IsOpen());
+  quit.AnswerStay();
+  // And every change on disk asks, for as long as the room is not saved.
+  ASSERT_TRUE(changeOnDisk("Difficulty 6"));
+  reload.AnswerKeep();
+  EXPECT_EQ(Current().m_Difficulty, 1.0f);
+  EXPECT_EQ(Rooms().GetUnsavedRooms().size(), 1u);
 }
 }

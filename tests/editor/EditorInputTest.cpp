@@ -22,21 +22,11 @@ protected:
   void SetUp() override
   {
     EditorFixture::SetUp();
-    ::Window& window = ::Window::Get();
-    if (!window.IsInitialized())
-    {
-      window.SetTitle("Emberhollow");
-      window.Initialize();
-    }
-    // Whatever earlier tests left in the queue goes now.
-    window.PumpMessages();
-    window.FlushPacedInput();
-    m_Inject = std::make_unique<Platform::InputInjector>(*window.GetPlatformWindow());
+    m_Inject = StartWindowInput();
   }
   void TearDown() override
   {
-    ::Window::Get().PumpMessages();
-    ::Window::Get().FlushPacedInput();
+    EndWindowInput();
     m_Inject.reset();
     EditorFixture::TearDown();
   }

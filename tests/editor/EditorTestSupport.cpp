@@ -3,12 +3,33 @@
 #include "engine/ArchetypeManager.h"
 #include "engine/Space.h"
 #include "input/RawInput.h"
+#include "input/Window.h"
+#include "platform/InputInjection.h"
 #include "support/TestFiles.h"
 
 #include <imgui_internal.h>
 
 namespace EditorTest
 {
+std::unique_ptr<Platform::InputInjector> StartWindowInput()
+{
+  ::Window& window = ::Window::Get();
+  if (!window.IsInitialized())
+  {
+    window.SetTitle("Emberhollow");
+    window.Initialize();
+  }
+  window.PumpMessages();
+  window.FlushPacedInput();
+  return std::make_unique<Platform::InputInjector>(*window.GetPlatformWindow());
+}
+
+void EndWindowInput()
+{
+  ::Window::Get().PumpMessages();
+  ::Window::Get().FlushPacedInput();
+}
+
 void EditorFixture::SetUp()
 {
   m_Gui = std::make_unique<TestSupport::GuiContext>();

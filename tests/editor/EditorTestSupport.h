@@ -18,12 +18,15 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
 struct ImGuiWindow;
+namespace Platform
+{
+class InputInjector;
+}
 
 namespace EditorTest
 {
@@ -34,23 +37,11 @@ constexpr int kUp = 0x26;
 constexpr int kDown = 0x28;
 constexpr int kMouseLeft = 256;
 
-// While it lives a test may give the quit question its own answer to
-// whether someone can be asked (QuitQuestion::SetCanAsk); the answer it had
-// comes back when it ends, so the next test finds the question as it was.
-class CanAskKept
-{
-public:
-  explicit CanAskKept(QuitQuestion& question) : m_Question(question), m_CanAsk(question.GetCanAsk())
-  {
-  }
-  ~CanAskKept() { m_Question.SetCanAsk(m_CanAsk); }
-  CanAskKept(const CanAskKept&) = delete;
-  CanAskKept& operator=(const CanAskKept&) = delete;
-
-private:
-  QuitQuestion& m_Question;
-  std::function<bool()> m_CanAsk;
-};
+// The game's window (made the first time) as a test's input: what earlier
+// tests left in its queue goes, and the injector returned feeds it as the
+// platform does.  EndWindowInput lets go of what the test left.
+std::unique_ptr<Platform::InputInjector> StartWindowInput();
+void EndWindowInput();
 
 // The editor over a fresh GUI context, its undo history empty.
 class EditorFixture : public ::testing::Test

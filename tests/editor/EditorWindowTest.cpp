@@ -18,14 +18,16 @@ namespace EditorTest
 {
 namespace
 {
-// A window that counts how often it was told it opens.
+// A window that counts how often it was told it opens and it closed.
 class CountingWindow : public EditorWindow
 {
 public:
   CountingWindow() : EditorWindow("Counting") {}
   void Draw() override { ++draws; }
   void OnOpen() override { ++opens; }
+  void OnClose() override { ++closes; }
   int opens = 0;
+  int closes = 0;
   int draws = 0;
 };
 
@@ -107,6 +109,43 @@ TEST_F(EditorWindows, OnlyAnOperationThatOpensAClosedWindowTellsItAndEachRemembe
   window.Restore();
   EXPECT_FALSE(window.IsOpen());
   EXPECT_EQ(window.opens, 3);
+}
+
+TEST_F(EditorWindows, EveryWayOfClosingAnOpenWindowTellsItOnceAndAClosedOneIsNotTold)
+{
+  CountingWindow window;
+  window.Set(false);
+  window.Hide();
+  window.Restore();
+  EXPECT_EQ(window.closes, 0);
+
+  const struct
+  {
+    const char* way;
+    void (*close)(CountingWindow&);
+  } ways[] = {
+    {"Set", [](CountingWindow& w) { w.Set(false); }},
+    {"Toggle", [](CountingWindow& w) { w.Toggle(); }},
+    {"Close", [](CountingWindow& w) { w.Close(); }},
+    {"Hide", [](CountingWindow& w) { w.Hide(); }},
+    {"Restore",
+     [](CountingWindow& w) {
+       w.SetRememberedOpen(false);
+       w.Restore();
+     }},
+  };
+  for (const auto& entry : ways)
+  {
+    window.Set(true);
+    const int closes = window.closes;
+    entry.close(window);
+    EXPECT_FALSE(window.IsOpen()) << entry.way;
+    EXPECT_EQ(window.closes, closes + 1) << entry.way;
+    // Closed already: not told again.
+    window.Set(false);
+    window.Hide();
+    EXPECT_EQ(window.closes, closes + 1) << entry.way;
+  }
 }
 
 TEST_F(EditorWindows, TheScriptTogglesReachTheirWindowsAndTheObjectListOnlyFlips)

@@ -1,8 +1,9 @@
 // The Particle Editor window over an object of an archetype with an
 // emitter: how many previews it builds in the level (on a pick, a repeated
-// pick, "Restart Emitter", closing and reopening, a preview the level
-// deleted, an object of no archetype), which edits made in the preview's
-// panels reach the shown object, and which of them the undo history records.
+// pick, "Restart Emitter", closing and reopening, toggling, the close box,
+// a preview the level deleted, an object of no archetype), which edits made
+// in the preview's panels reach the shown object, and which of them the
+// undo history records.
 #include "EditorTestSupport.h"
 
 #include "editor/ParticleEditor.h"
@@ -68,7 +69,7 @@ protected:
 };
 }
 
-TEST_F(ParticleEditorWindow, OnePreviewPerPickRestartReplacesItAndReopeningAddsOne)
+TEST_F(ParticleEditorWindow, OnePreviewPerPickRestartReplacesItAndReopeningLeavesOne)
 {
   Particles().Set(true);
   Frame();
@@ -94,15 +95,57 @@ TEST_F(ParticleEditorWindow, OnePreviewPerPickRestartReplacesItAndReopeningAddsO
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
 
-  // Closed and opened again: the window forgets its preview, which stays,
-  // and builds one more.
+  // Closed: the preview leaves the level with the window.  Opened again:
+  // exactly one new preview.
+  Level().GarbageCollectObjects();
   Particles().Set(false);
+  EXPECT_TRUE(Level().IsQueuedForDestruction(second));
+  EXPECT_EQ(Particles().GetPreviewObject(), nullptr);
   Frame();
+  Level().GarbageCollectObjects();
+  EXPECT_EQ(Previews(false), 0u);
   Particles().Set(true);
   Frame();
-  EXPECT_EQ(Previews(true), 2u);
-  EXPECT_FALSE(Level().IsQueuedForDestruction(second));
-  EXPECT_NE(Particles().GetPreviewObject(), second);
+  Level().GarbageCollectObjects();
+  EXPECT_EQ(Previews(false), 1u);
+  EXPECT_NE(Particles().GetPreviewObject(), nullptr);
+}
+
+TEST_F(ParticleEditorWindow, TogglingTheWindowOrItsCloseBoxLeavesNoPreviewBehind)
+{
+  Engine::EventManager& events = Level().GetEventManager();
+  const std::size_t before = events.CountBinds("LogicUpdate");
+  for (int toggle = 0; toggle < 6; ++toggle)
+  {
+    EditorSystem::ToggleParticleWindow();
+    Frame();
+    Level().GarbageCollectObjects();
+    EXPECT_EQ(Previews(false), Particles().IsOpen() ? 1u : 0u) << toggle;
+  }
+  EXPECT_EQ(events.CountBinds("LogicUpdate"), before);
+
+  // Closed with its close box, at the right end of the title bar.
+  Particles().Set(true);
+  Frame();
+  ImGui::SetWindowPos("Particle Editor", ImVec2(100, 100));
+  ImGui::SetWindowSize("Particle Editor", ImVec2(300, 200));
+  Frame();
+  ASSERT_EQ(Previews(true), 1u);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float size = ImGui::GetFontSize();
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(100 + 300 - style.FramePadding.x - size * 0.5f,
+                       100 + style.FramePadding.y + size * 0.5f);
+  Frame();
+  io.MouseDown[0] = true;
+  Frame();
+  io.MouseDown[0] = false;
+  Frame();
+  ASSERT_FALSE(Particles().IsOpen());
+  Level().GarbageCollectObjects();
+  EXPECT_EQ(Previews(false), 0u);
+  EXPECT_EQ(Particles().GetPreviewObject(), nullptr);
+  EXPECT_EQ(events.CountBinds("LogicUpdate"), before);
 }
 
 TEST_F(ParticleEditorWindow, OnlyThePreviewsParticlePartsRunAndTheyStopWithIt)

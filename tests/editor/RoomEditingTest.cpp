@@ -1,12 +1,15 @@
-// Editing a room in the level: the grid lines, the floor brush and its undo
-// record, the object tools, the tile boxes, adding objects, growing and
-// shrinking the grid, and undoing and redoing the room's edits (the files
-// written byte for byte); a floor event past the grid, a move over a deleted
-// preview, no "EditorFloor" archetype, and a focused object without a
-// Transform; quick clicks on the editor's windows and into the room through
-// the window's messages, and the wireframe markers of zones mode.
+// Editing a room in the level: the grid lines, the floor brush (at the
+// grid's edges too) and its undo record, the object tools, the tile boxes,
+// adding objects (Create Instance's positions as written), growing and
+// shrinking the grid (on cells of any size), and undoing and redoing the
+// room's edits (the files written byte for byte); a floor event past the
+// grid, a move over a deleted preview, no "EditorFloor" archetype, and a
+// focused object without a Transform; quick clicks on the editor's windows
+// and into the room through the window's messages, and the wireframe
+// markers of zones mode.
 #include "EditorTestSupport.h"
 
+#include "components/Camera.h"
 #include "components/EditorMesh.h"
 #include "components/Mesh.h"
 #include "editor/FloorEvents.h"
@@ -261,16 +264,40 @@ TEST_F(RoomEditingTest, TheBrushPaintsItsRectangleAroundTheCellUnderTheCursor)
   EXPECT_FLOAT_EQ(mesh->GetMaterial().Diffuse.r, 0.5f);
 }
 
-TEST_F(RoomEditingTest, CellsAreFoundByTruncationTowardZero)
+TEST_F(RoomEditingTest, ABrushBeforeTheLowEdgesPaintsOnlyTheCellsItCoversThere)
 {
-  UseFloor(Walls(10, 10));
-  Frame({Input::Mouse_Left}, -6.2f, 0.0f);
-  Frame({}, -6.2f, 0.0f);
-  EXPECT_EQ(Floor()[5][0], 1);
-  UseFloor(Walls(10, 10));
-  Frame({Input::Mouse_Left}, -6.7f, 0.0f);
-  Frame({}, -6.7f, 0.0f);
-  EXPECT_EQ(Floor(), Walls(10, 10));
+  // The 10 x 10 grid spans -5.5 to 4.5 along X and Z; cell (c, r) has its
+  // centre at (c - 5, r - 5).
+  struct Case
+  {
+    const char* name;
+    std::pair<int, int> brush;
+    float x, z;
+    std::vector<std::pair<int, int>> painted; // (column, row)
+  };
+  const Case cases[] = {
+    {"half a cell left of the grid", {1, 1}, -6.0f, 0.0f, {}},
+    {"half a cell above the grid", {1, 1}, 0.0f, -6.0f, {}},
+    {"a whole cell left of it", {1, 1}, -6.7f, 0.0f, {}},
+    {"just inside the left edge", {1, 1}, -5.4f, 0.0f, {{0, 5}}},
+    {"just inside the top edge", {1, 1}, 0.0f, -5.4f, {{5, 0}}},
+    {"half a cell right of the grid", {1, 1}, 5.0f, 0.0f, {}},
+    {"a wide brush left of the grid", {3, 1}, -6.0f, 0.0f, {{0, 5}}},
+    {"a tall brush above the grid", {1, 3}, 0.0f, -6.0f, {{5, 0}}},
+    {"a wide brush on the edge column", {3, 1}, -5.0f, 0.0f, {{0, 5}, {1, 5}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    UseFloor(Walls(10, 10));
+    Editing().Settings().brushSize = c.brush;
+    Frame({Input::Mouse_Left}, c.x, c.z);
+    Frame({}, c.x, c.z);
+    Grid expected = Walls(10, 10);
+    for (const auto& cell : c.painted)
+      expected[static_cast<std::size_t>(cell.second)][static_cast<std::size_t>(cell.first)] = 1;
+    EXPECT_EQ(Floor(), expected);
+  }
 }
 
 TEST_F(RoomEditingTest, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
@@ -382,6 +409,45 @@ TEST_F(RoomEditingTest, AnArchetypeInstanceStandsOnTheFloorOrOnTheWallUnderIt)
   EXPECT_EQ(History().GetSize(), 4u);
 }
 
+TEST_F(RoomEditingTest, CreateInstanceWritesItsPositionWithoutFloatNoise)
+{
+  Editing().SetEditorMode(EditorMode::Object);
+  UseFloor(Grid(10, std::vector<int>(10, Tile::Floor)));
+  // The room camera steeply down, as the editor fits it, 20 units from the
+  // points it looks at: where its view meets the floor is worked out with
+  // float noise (such as -1.1920929e-07 for 0).
+  auto lens = std::make_unique<GameObject>();
+  lens->AddComponentUninitialized(std::make_unique<Transform>());
+  lens->AddComponentUninitialized(std::make_unique<Camera>());
+  GameObject* camera = Level().AddObject(std::move(lens), false);
+  camera->GetComponent<Camera>()->SetViewVector(Math::Vector3D(0.0f, -0.997564f, -0.069756f));
+  const Math::Vector3D view = camera->GetComponent<Camera>()->GetViewVector();
+  RoomManager::SetCamera(camera->GetId());
+  const unsigned unit = Engine::ArchetypeManager::Find("Unit");
+  const struct
+  {
+    float x, z;
+    const char* written;
+  } cases[] = {
+    {0.0f, 0.0f, "Position { 0 0.5 0 }"},
+    {1.1f, 0.3f, "Position { 1.1 0.5 0.3 }"},
+    {2.3f, -2.2f, "Position { 2.3 0.5 -2.2 }"},
+  };
+  for (const auto& c : cases)
+  {
+    camera->GetComponent<Transform>()->m_Position =
+      Math::Point3D(c.x - view.x * 20.0f, -view.y * 20.0f, c.z - view.z * 20.0f);
+    Editing().AddArchetypeInstanceInView(unit);
+  }
+  RoomManager::SetCamera(0);
+
+  const std::string path = Data() + "placed.txt";
+  ASSERT_TRUE(Current().WriteToFile(path));
+  const std::string text = ReadFile(path);
+  for (const auto& c : cases)
+    EXPECT_NE(text.find(c.written), std::string::npos) << c.written << " in\n" << text;
+}
+
 TEST_F(RoomEditingTest, GrowingOnTheLeftAddsWallsAndMovesEverythingHalfACellPerColumn)
 {
   Editing().SetEditorMode(EditorMode::Object);
@@ -488,6 +554,148 @@ TEST_F(RoomEditingTest, ShrinkToFitCutsTheWallBorderAndIsUndoneAsOneEdit)
   Editing().ShrinkToFit();
   EXPECT_EQ(Floor(), Walls(4, 4));
   EXPECT_EQ(History().GetSize(), 0u);
+}
+
+TEST_F(RoomEditingTest, LinesAddedAndRemovedOnCellsOfTwoKeepEveryObjectOnItsCell)
+{
+  // Cells 2 wide and 2 deep on a grid of 6 columns and 4 rows: X spans -7
+  // to 5 and Z -5 to 3.  No border of walls, so that Shrink To Fit removes
+  // exactly what was added.
+  Current().m_GridSize = Math::Vector2D(2.0f, 2.0f);
+  Grid grid(4, std::vector<int>(6, Tile::Floor));
+  grid[1][2] = Tile::Pit;
+  Editing().SetEditorMode(EditorMode::Object);
+  UseFloor(grid);
+  const std::size_t first = Current().GetPrototypes().size();
+  const Math::Point3D places[] = {
+    {-3.0f, 0.0f, -3.0f}, {1.25f, 0.0f, -0.75f}, {4.5f, 0.0f, 2.5f}, {-6.75f, 0.0f, -4.5f}};
+  for (const Math::Point3D& place : places)
+    AddUnit(place.x, place.z);
+  Editing().SetEditorMode(EditorMode::Floor);
+  Editing().CreateEditableRoom(false);
+  History().Clear();
+
+  const auto position = [&](std::size_t i) {
+    return Current().GetPrototypes()[first + i]->GetComponent<Transform>()->m_Position;
+  };
+  // Each object's cell and where it stands on that cell.
+  struct Placement
+  {
+    std::pair<int, int> cell;
+    float dx, dz;
+  };
+  const auto placements = [&] {
+    std::vector<Placement> result;
+    const Math::Vector3D origin = Current().GetGridOrigin();
+    for (std::size_t i = 0; i < std::size(places); ++i)
+    {
+      const Math::Point3D at = position(i);
+      const std::pair<int, int> cell = Current().CellUnder(at.x, at.z);
+      result.push_back({cell, at.x - (origin.x + 2.0f * static_cast<float>(cell.first)),
+                        at.z - (origin.z + 2.0f * static_cast<float>(cell.second))});
+    }
+    return result;
+  };
+  // The previews stand on their prototypes and every box under its cell.
+  const auto expectViewInStep = [&] {
+    for (std::size_t i = 0; i < std::size(places); ++i)
+      EXPECT_EQ(View()
+                  .GetEditorObject(static_cast<unsigned>(first + i))
+                  ->GetComponent<Transform>()
+                  ->m_Position,
+                position(i))
+        << "preview " << i;
+    const Math::Vector3D origin = Current().GetGridOrigin();
+    const auto& boxes = View().GetEditorGrid();
+    ASSERT_EQ(boxes.size(), Floor().size());
+    for (std::size_t r = 0; r < boxes.size(); ++r)
+      for (std::size_t c = 0; c < boxes[r].size(); ++c)
+      {
+        ASSERT_GE(boxes[r][c], 0);
+        const Transform* box = View()
+                                 .GetEditorObjects()[static_cast<std::size_t>(boxes[r][c])]
+                                 ->GetComponent<Transform>();
+        EXPECT_EQ(box->m_Position,
+                  Math::Point3D(origin.x + 2.0f * static_cast<float>(c), -Room::kBoxTop,
+                                origin.z + 2.0f * static_cast<float>(r)))
+          << c << ", " << r;
+        EXPECT_EQ(box->m_Scale, Math::Vector3D(2.0f, 15.0f, 2.0f));
+      }
+  };
+  const auto expectOnTheirCells = [&](const std::vector<Placement>& before, int columns, int rows) {
+    const std::vector<Placement> after = placements();
+    for (std::size_t i = 0; i < before.size(); ++i)
+    {
+      EXPECT_EQ(after[i].cell,
+                std::make_pair(before[i].cell.first + columns, before[i].cell.second + rows))
+        << "object " << i;
+      EXPECT_FLOAT_EQ(after[i].dx, before[i].dx) << "object " << i;
+      EXPECT_FLOAT_EQ(after[i].dz, before[i].dz) << "object " << i;
+    }
+  };
+  const auto expectWhereTheyWere = [&] {
+    EXPECT_EQ(Floor(), grid);
+    for (std::size_t i = 0; i < std::size(places); ++i)
+      EXPECT_EQ(position(i), places[i]) << "object " << i;
+    expectViewInStep();
+  };
+  const std::vector<Placement> start = placements();
+
+  // One line on one side (the panel's button, recorded), then undone.  The
+  // first object stands at (-3, 0, -3).
+  const struct
+  {
+    const char* side;
+    int left, right, top, bottom;
+    Math::Point3D first;
+  } sides[] = {
+    {"left", 1, 0, 0, 0, {-2.0f, 0.0f, -3.0f}},
+    {"right", 0, 1, 0, 0, {-4.0f, 0.0f, -3.0f}},
+    {"top", 0, 0, 1, 0, {-3.0f, 0.0f, -2.0f}},
+    {"bottom", 0, 0, 0, 1, {-3.0f, 0.0f, -4.0f}},
+  };
+  for (const auto& side : sides)
+  {
+    SCOPED_TRACE(side.side);
+    Editing().ResizeFloor(side.left, side.right, side.top, side.bottom);
+    History().Add(std::make_unique<FloorSizeEvent>(side.left, side.right, side.top, side.bottom));
+    EXPECT_EQ(position(0), side.first);
+    expectOnTheirCells(start, side.left, side.top);
+    expectViewInStep();
+    ASSERT_TRUE(History().Undo());
+    expectWhereTheyWere();
+    History().Clear();
+  }
+
+  // A line on each side, then removed again: each a recorded edit.
+  Editing().ResizeFloor(1, 1, 1, 1);
+  History().Add(std::make_unique<FloorSizeEvent>(1, 1, 1, 1));
+  expectOnTheirCells(start, 1, 1);
+  expectViewInStep();
+  std::vector<Math::Point3D> grown;
+  for (std::size_t i = 0; i < std::size(places); ++i)
+    grown.push_back(position(i));
+  Editing().ResizeFloor(-1, -1, -1, -1);
+  History().Add(std::make_unique<FloorSizeEvent>(-1, -1, -1, -1));
+  expectWhereTheyWere();
+  ASSERT_TRUE(History().Undo());
+  for (std::size_t i = 0; i < std::size(places); ++i)
+    EXPECT_EQ(position(i), grown[i]) << "object " << i;
+  ASSERT_TRUE(History().Undo());
+  expectWhereTheyWere();
+  ASSERT_TRUE(History().Redo());
+  ASSERT_TRUE(History().Redo());
+  expectWhereTheyWere();
+
+  // Shrink To Fit removes two added columns and a row the same way.
+  History().Clear();
+  Editing().ResizeFloor(2, 0, 0, 1);
+  expectOnTheirCells(start, 2, 0);
+  Editing().ShrinkToFit();
+  expectWhereTheyWere();
+  ASSERT_TRUE(History().Undo());
+  expectOnTheirCells(start, 2, 0);
+  expectViewInStep();
 }
 
 TEST_F(RoomEditingTest, RemoveBorderNeverEmptiesTheGrid)

@@ -109,7 +109,8 @@ TEST_F(RoomEditorWindow, AnAnswerForARoomThatWentMeanwhileChangesNothing)
 
 TEST_F(RoomEditorWindow, SavingWritesTheRoomAfterABackupAndCausesNoReload)
 {
-  Room* room = Rooms().GetCurrentRoom();
+  // The room as the editor changes it.
+  Room* room = RoomEditing::CurrentRoom();
   ASSERT_NE(room, nullptr);
   room->m_Difficulty = 7.25f;
   Window().SaveRoom();
@@ -120,6 +121,30 @@ TEST_F(RoomEditorWindow, SavingWritesTheRoomAfterABackupAndCausesNoReload)
   // The watcher looks once a second: a reload would replace the room.
   EXPECT_FALSE(TestSupport::UpdateWatcherUntil(
     [this, room] { return Rooms().GetCurrentRoom() != room; }, std::chrono::milliseconds(2500)));
+}
+
+TEST_F(RoomEditorWindow, SavingWithoutAChangeWritesNothingAndKeepsNoBackup)
+{
+  namespace fs = std::filesystem;
+  const std::string path = RoomPath("Alpha");
+  const std::string stored = TestSupport::ReadFile(path);
+  const fs::file_time_type written = fs::last_write_time(path);
+  Room* room = RoomEditing::CurrentRoom();
+  ASSERT_NE(room, nullptr);
+  Draw();
+  Window().SaveRoom();
+  // A change undone is no change either.
+  room->m_Difficulty += 1.0f;
+  room->m_Difficulty -= 1.0f;
+  Window().SaveRoom();
+  EXPECT_TRUE(BackupsOf(path).empty());
+  EXPECT_EQ(fs::last_write_time(path), written);
+  EXPECT_EQ(TestSupport::ReadFile(path), stored);
+
+  // A file gone is written again.
+  fs::remove(path);
+  Window().SaveRoom();
+  EXPECT_TRUE(fs::exists(path));
 }
 
 TEST_F(RoomEditorWindow, TheQuestionsNameTheRoomsAndTheReloadOneHasNoQuestionMark)

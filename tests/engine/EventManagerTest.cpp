@@ -2,6 +2,8 @@
 // connecting and disconnecting while sends are in progress.
 #include "engine/EventManager.h"
 #include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,54 @@ TEST(EventNameHash, IsThirtyTwoBitFnv1a)
   EXPECT_EQ(EventManager::HashName("foobar"), 0xbf9cf968u);
   // Bytes are taken as unsigned.
   EXPECT_EQ(EventManager::HashName("\xff"), (2166136261u ^ 0xffu) * 16777619u);
+}
+
+// Two names of the same 32-bit hash (found by a search over "Event<n>").
+constexpr const char* kSameHashA = "Event313708";
+constexpr const char* kSameHashB = "Event1063792";
+static_assert(EventManager::HashName(kSameHashA) == EventManager::HashName(kSameHashB));
+
+TEST_F(EventManagerTest, NamesOfTheSameHashAreTwoEvents)
+{
+  Connect(0, kSameHashA);
+  Connect(1, kSameHashB);
+  Connect(2, kSameHashA);
+  EXPECT_EQ(m_Events.CountEventEntries(), 2u);
+  EXPECT_EQ(m_Events.CountBinds(kSameHashA), 2u);
+  EXPECT_EQ(m_Events.CountBinds(kSameHashB), 1u);
+  Send(kSameHashA);
+  EXPECT_EQ(TakeCalls(), (std::vector<int>{0, 2}));
+  Send(kSameHashB);
+  EXPECT_EQ(TakeCalls(), (std::vector<int>{1}));
+
+  // A receiver bound to both, disconnected during a send of one of them,
+  // leaves both; additions made meanwhile go to their own name.
+  Connect(3, kSameHashA);
+  Connect(3, kSameHashB);
+  Connect(0, kSameHashB, [&] {
+    m_Events.DisconnectReceiver(Receiver(3));
+    Connect(4, kSameHashA);
+  });
+  Send(kSameHashB);
+  EXPECT_EQ(TakeCalls(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(m_Destroyed[3], 2);
+  Send(kSameHashA);
+  EXPECT_EQ(TakeCalls(), (std::vector<int>{0, 2, 4}));
+  Send(kSameHashB);
+  EXPECT_EQ(TakeCalls(), (std::vector<int>{0, 1}));
+
+  // Sends to an object's components tell the names apart too.
+  TestEvent event;
+  GameObject object;
+  Component* component = object.AddComponent(std::make_unique<Transform>());
+  int calls = 0;
+  m_Events.AddBind(kSameHashA, std::make_unique<CountingBind>(
+                                 component, [&] { ++calls; }, m_Destroyed[7]));
+  m_Events.SendEventToObject(object, kSameHashB, &event);
+  EXPECT_EQ(calls, 0);
+  m_Events.SendEventToObject(object, EventManager::HashedName(kSameHashA), &event);
+  EXPECT_EQ(calls, 1);
+  m_Events.DisconnectAll(component);
 }
 
 TEST_F(EventManagerTest, HandlersRunInReceiverAddressOrderWhateverTheConnectionOrder)

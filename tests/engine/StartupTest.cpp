@@ -15,6 +15,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -257,4 +258,71 @@ TEST(Startup, StartsRunsFramesAtTheAskedRateAndShutsDownInOrder)
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(RunProgramAndCheck(), ::testing::ExitedWithCode(0), "");
 }
+}
+
+namespace
+{
+// Sends the process a stop signal (as Ctrl+C does) just before one step.
+class StopAtStep : public Startup::StepObserver
+{
+public:
+  explicit StopAtStep(int step) : m_Step(step) {}
+  void BeforeStep(int step) override
+  {
+    if (step == m_Step)
+      std::raise(SIGINT);
+  }
+
+private:
+  int m_Step;
+};
+
+// Runs the entry point on the sample data with a stop signal coming before
+// the step, and exits with 0 when the game ended through its shutdown with
+// status 0 and without an error report (the stages and update shaders it
+// did not compile are no failures), else with 1 and what was wrong.
+void StopTheStartAt(int step)
+{
+  const TestSupport::ScopedDataHome home("emberhollow-stopped-start");
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
+  const std::string dataOption = "--datadir=" + std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/";
+  const char* arguments[] = {"emberhollow", dataOption.c_str()};
+  Platform::SetCommandLine(2, arguments);
+  StopAtStep stop(step);
+  Startup::g_Observer = &stop;
+  const int result = Startup::Run();
+  Startup::g_Observer = nullptr;
+
+  const std::string log = TestSupport::ReadFile(home.Path() + "/Halvick/VornGame/GameLog.log");
+  std::vector<std::string> failures;
+  if (result != 0)
+    failures.push_back("the entry point returns " + std::to_string(result));
+  if (log.find("[INFO] A stop signal ends the game.") == std::string::npos)
+    failures.push_back("the frame loop took no stop signal");
+  for (const char* tag : {"[ERROR]", "[FATAL]"})
+    if (log.find(tag) != std::string::npos)
+      failures.push_back(std::string("a report ") + tag);
+  for (const std::string& failure : failures)
+    std::fprintf(stderr, "FAILED: %s\n", failure.c_str());
+  if (!failures.empty())
+    std::fprintf(stderr, "%s\n", log.c_str());
+  std::fflush(stderr);
+  _exit(failures.empty() ? 0 : 1);
+}
+}
+
+// A stop signal during the start (Ctrl+C while the game loads) ends the
+// game through its shutdown at its first frame, wherever in the start it
+// comes: what is left of the start runs without reports, the shader stages
+// and update shaders it meets are simply not compiled.
+TEST(Startup, AStopSignalAnywhereInTheStartEndsTheGameWithoutReports)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Before the engine's initialisation (window, device, fonts, textures,
+  // shader stages, particle systems), the archetypes, the rooms, the Lua
+  // scripts and the frames.
+  for (const int step : {16, 17, 18, 19, 22})
+    EXPECT_EXIT(StopTheStartAt(step), ::testing::ExitedWithCode(0), "") << "before step " << step;
 }

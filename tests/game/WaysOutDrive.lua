@@ -4,6 +4,8 @@
 -- nothing after it may run), "display" ends the X server the game draws on
 -- (process EH_X_SERVER) and plays on, "window" has another program destroy
 -- the game's window and plays on.
+-- With EH_REMOVE_APP_DATA set, the application-data folder goes on the 20th
+-- frame with the folder above it, as a cleaning tool would remove it.
 DebugFrames = DebugFrames or 0
 
 function DebugUpdate()
@@ -11,6 +13,9 @@ function DebugUpdate()
   local way = os.getenv("EH_WAY_OUT")
   if DebugFrames == 2 then
     GameStateManager.SetNextState("GameplayState")
+  elseif DebugFrames == 20 and os.getenv("EH_REMOVE_APP_DATA") then
+    os.execute("rm -rf '" .. os.getenv("XDG_DATA_HOME") .. "/Halvick'")
+    print("check application-data folder removed")
   elseif DebugFrames == 30 then
     SoundSystem.Get().MusicVolume = 0.25
   elseif DebugFrames == 40 then

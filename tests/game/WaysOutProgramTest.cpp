@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // Runs the sample with the drive script ending it the given way, and checks
 // that the shutdown wrote what it writes; returns the run.
 TestSupport::ProgramRun RunToTheEnd(const std::string& name, TestSupport::ProgramOptions options,
-                                    const std::string& way)
+                                    const std::string& way, std::string* logText = nullptr)
 {
   TestSupport::ProgramFolder folder("way-out-" + name);
   folder.KeepAfterFailure();
@@ -42,6 +42,8 @@ TestSupport::ProgramRun RunToTheEnd(const std::string& name, TestSupport::Progra
   const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << name << "\n" << log;
   EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << name << "\n" << log;
+  if (logText)
+    *logText = log;
   return run;
 }
 }
@@ -64,6 +66,28 @@ TEST(WaysOut, OsExitEndsTheGameThroughItsShutdown)
     << run.output;
   EXPECT_EQ(run.output.find("check ran on after os.exit"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
+}
+
+// The application-data folder removed in play (a cleaning tool, the user):
+// the shutdown's writers make it again, and the settings hold the volume set
+// after the removal; the log made again holds the run's entries.
+TEST(WaysOut, TheApplicationDataFolderRemovedInPlayIsMadeAgainByItsWriters)
+{
+  TestSupport::ProgramOptions options;
+  options.environment = "EH_REMOVE_APP_DATA=1";
+  std::string log;
+  const TestSupport::ProgramRun run = RunToTheEnd("removed", options, "quit", &log);
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+  EXPECT_NE(run.output.find("check application-data folder removed"), std::string::npos)
+    << run.output;
+  EXPECT_NE(log.find("GameLog.log was removed while the game ran; it is made again with what it "
+                     "held.\n"),
+            std::string::npos)
+    << log;
+  EXPECT_NE(log.find("[WARNING] The application-data folder "), std::string::npos) << log;
+  EXPECT_NE(log.find("VornGame/ was removed while the game ran; it is made again.\n"),
+            std::string::npos)
+    << log;
 }
 
 TEST(WaysOut, ADisplayThatGoesAwayEndsTheGameThroughItsShutdown)

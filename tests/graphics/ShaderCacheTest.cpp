@@ -3,11 +3,13 @@
 // the entry is written again), the stored form of compiled code reads back
 // whole, and stages compiled ahead on worker threads report in file order.
 #include "graphics/ShaderCache.h"
+#include "core/ThreadStart.h"
 #include "engine/FileWatcher.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/Shader.h"
 #include "graphics/ShaderManager.h"
 #include "graphics/ShaderPreprocessor.h"
+#include "platform/StopSignal.h"
 #include "platform/shader/ShaderBytecode.h"
 #include "platform/shader/ShaderBytecodeCoding.h"
 #include "support/EngineHelpers.h"
@@ -258,4 +260,51 @@ TEST_F(ShaderCacheTest, StagesCompiledAheadReportInFileOrder)
   EXPECT_TRUE(pixels[3]->IsValid());
   ASSERT_EQ(manager.GetUnfiledShaders().size(), 1u);
   EXPECT_EQ(manager.GetUnfiledShaders()[0]->GetName(), "d_notype");
+}
+
+// Without threads (the system refuses them) every stage is compiled on the
+// calling thread, the HLSL front end included: the stages are as they are
+// with threads, and the log says once that the threads could not start.
+TEST_F(ShaderCacheTest, StagesCompileOnTheCallingThreadWhenNoThreadCanStart)
+{
+  Write("Shaders/Stages/A_Broken.hlsl",
+        "__ShaderDesc\n{ Type Pixel EntryPoint main }\nfloat4 main() : SV_Target { return "
+        "missingA; }\n");
+  Graphics::ShaderManager manager(m_Root + "/", nullptr);
+  const TestSupport::ReportSitesKeptOpen everyReport;
+  const Core::RefuseThreadStarts refuse;
+  const std::string printed = TestSupport::CaptureLog([&manager] { manager.LoadShaders(); });
+
+  EXPECT_NE(printed.find("[WARNING] Only 0 of "), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" shader compile threads could start (Resource temporarily "
+                         "unavailable); their work is done on fewer threads."),
+            std::string::npos)
+    << printed;
+  EXPECT_NE(printed.find("missingA"), std::string::npos) << printed;
+  const auto& pixels = manager.GetStageList(static_cast<uint32_t>(ShaderType::Pixel));
+  ASSERT_EQ(pixels.size(), 2u);
+  EXPECT_FALSE(pixels[0]->IsValid());
+  EXPECT_EQ(pixels[1]->GetName(), "lit");
+  EXPECT_TRUE(pixels[1]->IsValid());
+}
+
+// A stop signal during the start's compilation of the stages ends it: the
+// stages not yet compiled are left out without a report of their own, and
+// one line of the log says why.
+TEST_F(ShaderCacheTest, AStopSignalLeavesTheStagesNotYetCompiledOutWithoutReports)
+{
+  for (const char* name : {"A", "B", "C"})
+    Write(std::string("Shaders/Stages/") + name + ".hlsl", kPixel);
+  Graphics::ShaderManager manager(m_Root + "/", nullptr);
+  const TestSupport::ReportSitesKeptOpen everyReport;
+  Platform::StopSignal::Request();
+  const std::string printed = TestSupport::CaptureLog([&manager] { manager.LoadShaders(); });
+  Platform::StopSignal::Acknowledge();
+
+  EXPECT_EQ(printed.find("[ERROR]"), std::string::npos) << printed;
+  EXPECT_NE(
+    printed.find("[INFO] 4 of 4 shader stages are not compiled: a stop signal ends the game."),
+    std::string::npos)
+    << printed;
+  EXPECT_TRUE(manager.GetStageList(static_cast<uint32_t>(ShaderType::Pixel)).empty());
 }

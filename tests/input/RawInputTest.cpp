@@ -189,6 +189,38 @@ TEST_F(InputFixture, AShortcutTypedAcrossAFrameKeepsItsModifier)
   ImGui::DestroyContext(context);
 }
 
+// A quick hand lets go of Ctrl before the letter: with Ctrl down a frame
+// before, the letter's press and Ctrl's release in the next frame, the
+// letter is read with Ctrl down, and so is a click made the same way.
+TEST_F(InputFixture, AModifierLetGoInTheFrameOfAPressKeepsItForThatPress)
+{
+  ImGuiContext* context = ImGui::CreateContext();
+  for (const int key : {static_cast<int>('Z'), static_cast<int>(Input::Mouse_Left)})
+  {
+    const auto press = [&](bool down) {
+      if (key == Input::Mouse_Left)
+        down ? inject->MouseButtonDown(InputInjector::MouseButton::Left)
+             : inject->MouseButtonUp(InputInjector::MouseButton::Left);
+      else
+        down ? inject->KeyDown(key) : inject->KeyUp(key);
+    };
+    inject->KeyDown(VK_CONTROL);
+    Frame();
+    press(true);
+    inject->KeyUp(VK_CONTROL);
+    press(false);
+    Frame();
+    EXPECT_EQ(KeyState(key), 'T') << key;
+    EXPECT_TRUE(RawInput::Get().IsDown(VK_CONTROL)) << key;
+    EXPECT_TRUE(ImGui::GetIO().KeyCtrl) << key;
+    Frame();
+    EXPECT_EQ(KeyState(key), 'R') << key;
+    EXPECT_FALSE(RawInput::Get().IsDown(VK_CONTROL)) << key;
+    Frame();
+  }
+  ImGui::DestroyContext(context);
+}
+
 // Losing the focus hands the held-back releases on at once: nothing stays
 // down in the GUI, and each action is released once.
 TEST_F(InputFixture, LosingTheFocusReleasesATapAtOnce)

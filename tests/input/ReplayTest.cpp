@@ -12,13 +12,20 @@
 #include "platform/WindowMessages.h"
 #include "support/EngineHelpers.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Platform;
 using InputTest::InputFixture;
@@ -44,6 +51,48 @@ std::string WriteHandMadeReplay(const std::string& name, Edit edit)
   std::ofstream(path, std::ios::binary) << block;
   return path;
 }
+
+// A named pipe in the temporary folder.  Should a reader wait for a writer
+// (a replay opened as a file), a writer comes after a while and goes at
+// once, so that the wait ends in an empty read rather than never.
+class NamedPipe
+{
+public:
+  explicit NamedPipe(const std::string& name) : m_Path(TempPath(name))
+  {
+    std::remove(m_Path.c_str());
+    ::mkfifo(m_Path.c_str(), 0644);
+    m_Guard = std::thread([this] {
+      std::unique_lock<std::mutex> lock(m_Mutex);
+      if (m_Finished.wait_for(lock, std::chrono::seconds(20), [this] { return m_Done; }))
+        return;
+      const int writer = ::open(m_Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0)
+        ::close(writer);
+    });
+  }
+  ~NamedPipe()
+  {
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_Done = true;
+    }
+    m_Finished.notify_all();
+    m_Guard.join();
+    std::remove(m_Path.c_str());
+  }
+  NamedPipe(const NamedPipe&) = delete;
+  NamedPipe& operator=(const NamedPipe&) = delete;
+
+  const std::string& Path() const { return m_Path; }
+
+private:
+  std::string m_Path;
+  std::mutex m_Mutex;
+  std::condition_variable m_Finished;
+  bool m_Done = false;
+  std::thread m_Guard;
+};
 
 std::string FrameSnapshot(const InputTest::EventLog& log, int frame)
 {
@@ -435,6 +484,23 @@ TEST(ReplayErrors, StartFailuresThrowTheirMessages)
   catch (const InputRecorder::ReplayError& error)
   {
     EXPECT_STREQ(error.what(), "Record file could not be opened");
+    EXPECT_EQ(error.Reason(), "No such file or directory");
+  }
+  // A named pipe would keep the start waiting for a program that writes
+  // into it: it is refused at once, with what kind of file it is.
+  {
+    const NamedPipe pipe("pipe.replay");
+    try
+    {
+      recorder.StartPlayback(pipe.Path());
+      FAIL() << "no exception";
+    }
+    catch (const InputRecorder::ReplayError& error)
+    {
+      EXPECT_STREQ(error.what(), "Playback file is not a regular file");
+      EXPECT_EQ(error.Reason(), "it is a named pipe");
+    }
+    EXPECT_EQ(recorder.GetMode(), InputRecorder::Off);
   }
   const std::string path = TempPath("both.replay");
   recorder.StartRecording(path);
@@ -486,14 +552,46 @@ TEST(ReplayErrorsDeathTest, OptionsEndTheProgramWithAMessage)
   };
   EXPECT_EXIT(parse("emberhollow --playback=" + missing), ::testing::ExitedWithCode(1),
               "Playback file not found");
-  EXPECT_EXIT(parse("emberhollow --record=/nonexistent-folder/x.replay"),
-              ::testing::ExitedWithCode(1), "Record file could not be opened");
   EXPECT_EXIT(parse("emberhollow --record=" + target + " --playback=" + target),
               ::testing::ExitedWithCode(1), "Record and playback cannot be used together");
   std::ofstream(target, std::ios::binary | std::ios::trunc);
   EXPECT_EXIT(parse("emberhollow --playback=" + target), ::testing::ExitedWithCode(1),
               "Playback file holds no whole block of frames: .*both.replay");
   std::remove(target.c_str());
+}
+
+// A replay file refused with a reason (one that cannot be made, a named
+// pipe) is an ERROR naming the file and the reason, and the game starts
+// without the replay.
+TEST(ReplayOptions, AFileRefusedWithItsReasonIsAnErrorAndTheStartGoesOn)
+{
+  const std::string folder = TempPath("replays");
+  std::filesystem::create_directories(folder);
+  const NamedPipe pipe("option-pipe.replay");
+  const struct
+  {
+    std::string option;
+    std::string report;
+  } cases[] = {
+    {"--record=" + folder, "[ERROR] Record file could not be opened: " + folder +
+                             " (Is a directory); the game starts without recording."},
+    {"--record=/nonexistent-folder/x.replay",
+     "[ERROR] Record file could not be opened: /nonexistent-folder/x.replay (No such file or "
+     "directory); the game starts without recording."},
+    {"--playback=" + pipe.Path(), "[ERROR] Playback file is not a regular file: " + pipe.Path() +
+                                    " (it is a named pipe); the game starts without playback."},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string log = TestSupport::CaptureLog([&c] {
+      CommandLineOptionTable table;
+      InputRecorder registrar; // registers "playback" and "record"
+      ParseCommandLine("emberhollow " + c.option);
+    });
+    EXPECT_NE(log.find(c.report), std::string::npos) << c.option << "\n" << log;
+    EXPECT_EQ(InputRecorder::Get().GetMode(), InputRecorder::Off) << c.option;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ReplayOptions, PlaybackWithoutANamePlaysUntitledReplayFromTheWorkingFolder)

@@ -5,6 +5,7 @@
 #include "core/GameLog.h"
 #include "engine/FrameTimer.h"
 #include "physics/ColliderAxisCube.h"
+#include "physics/ColliderPlane.h"
 #include "physics/ColliderSphere.h"
 
 #include <algorithm>
@@ -201,6 +202,34 @@ TEST(PhysicsStep, EveryColliderMeetsEveryPlaneEveryStep)
   EXPECT_TRUE(Near(Log()[0].normal, {0, -1, 0}));
   // Pushed up by 0.7 of the penetration beyond the slop, as the plane does not move.
   EXPECT_NEAR(TransformOf(far).m_Position.y, -300 + 0.7f * (301 - 0.1f), 1e-2f);
+}
+
+// A plane added in the editor has the Normal (0, 0, 0) until one is set: it
+// touches nothing (no event, no push), is named once in a warning, and
+// works as soon as it has a Normal.
+TEST(PhysicsStep, APlaneWithoutANormalTouchesNothingUntilItHasOne)
+{
+  World world;
+  GameObject* plane = world.Add({0, 0, 0}, Plane({0, 0, 0}));
+  GameObject* ball = world.Add({0, 5, 0}, Sphere(1));
+  Body(plane).m_Material.Density = 0;
+  Relate(plane, 1, {});
+  Relate(ball, 2, {1});
+  GameLog::Get().Open("");
+  ::testing::internal::CaptureStdout();
+  world.Step(0.02f, 3);
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Log().empty());
+  const std::string warning = "[WARNING] A ColliderPlane has no Normal (0, 0, 0); it touches "
+                              "nothing until one is set (object \"" +
+                              plane->GetName() + "\" (id " + std::to_string(plane->GetId()) + "))";
+  ASSERT_NE(log.find(warning), std::string::npos) << log;
+  EXPECT_EQ(log.find(warning, log.find(warning) + 1), std::string::npos) << log;
+
+  // Facing down, the plane has the ball behind it.
+  plane->GetComponent<ColliderPlane>()->SetNormal({0, -1, 0});
+  world.Step(0.02f);
+  EXPECT_EQ(Log().size(), 2u);
 }
 
 TEST(PhysicsStep, AHandlerThatDestroysItsObjectLeavesTheOtherDeliveriesAlone)

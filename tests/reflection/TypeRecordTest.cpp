@@ -407,13 +407,16 @@ struct Written
 {
 };
 
-TEST(SerializeMembers, MembersThenPropertiesOfTheRecordItselfOnly)
+// As a component is written: the members of the record, then those of its
+// base, then the properties in the same order.
+TEST(SerializeMembers, MembersThenPropertiesOfTheRecordAndItsBases)
 {
   std::vector<std::string> notes;
   Meta::Data& base = Meta::TypeOf<WrittenBase>();
   Meta::Data& record = Meta::TypeOf<Written>();
   record.AddParent(&base);
   base.AddMember(std::make_shared<NoteMember>("m_Inherited", notes));
+  base.AddProperty(std::make_shared<NoteProperty>("Shown", notes));
   record.AddProperty(std::make_shared<NoteProperty>("Visible", notes));
   record.AddMember(std::make_shared<NoteMember>("m_A", notes));
   record.AddMember(std::make_shared<NoteMember>("m_B", notes));
@@ -421,9 +424,11 @@ TEST(SerializeMembers, MembersThenPropertiesOfTheRecordItselfOnly)
   // The entries here never touch the serializer; any address stands in for one.
   alignas(std::max_align_t) unsigned char stand_in[64] = {};
   Meta::Data::SerializeMembers(record, *reinterpret_cast<Util::Serializer*>(stand_in), nullptr);
-  ASSERT_EQ(notes.size(), 3u);
-  EXPECT_EQ(notes.back(), "p:Visible");
-  EXPECT_NE(std::find(notes.begin(), notes.end(), "A"), notes.end());
-  EXPECT_NE(std::find(notes.begin(), notes.end(), "B"), notes.end());
+  ASSERT_EQ(notes.size(), 5u);
+  EXPECT_NE(std::find(notes.begin(), notes.begin() + 2, "A"), notes.begin() + 2);
+  EXPECT_NE(std::find(notes.begin(), notes.begin() + 2, "B"), notes.begin() + 2);
+  EXPECT_EQ(notes[2], "Inherited");
+  EXPECT_EQ(notes[3], "p:Visible");
+  EXPECT_EQ(notes[4], "p:Shown");
 }
 }

@@ -53,8 +53,11 @@ TEST(RoomGrid, FloorTypeFromPosFindsTheCellUnderAPositionAndWallOutside)
   };
   const Case cases[] = {
     {-0.2f, -0.2f, 23},  // cell (2, 2)
-    {-2.9f, 0.0f, 21},   // 0.4 before the edge still reads column 0
-    {-3.5f, 0.0f, 0},    // a whole cell before it reads nothing
+    {-2.4f, 0.0f, 21},   // 0.1 inside the low edge reads column 0
+    {-2.6f, 0.0f, 0},    // 0.1 before it reads nothing
+    {-2.9f, 0.0f, 0},    // nor 0.4 before it
+    {-3.5f, 0.0f, 0},    // nor a whole cell before it
+    {0.0f, -2.6f, 0},    // nor 0.1 before the first row
     {1.4f, -2.0f, 4},    // cell (3, 0)
     {1.6f, 0.0f, 0},     // past the last column
     {0.0f, 1.6f, 0},     // past the last row

@@ -2,6 +2,7 @@
 // current room, reloads and the rewriting of room files after archetype edits.
 #include "RoomsTestSupport.h"
 
+#include "components/TestComp.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "luabridge/ScriptError.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -484,6 +486,67 @@ namespace RoomsTest
 // file cannot be written) is taken by none: the rooms written before it get
 // their files back byte for byte, every object keeps the old name, and the
 // caller learns it.
+// Reproducer: strings cross from scripts whole, a zero byte included, so a
+// name holding one reached the room file when the editor saved, and the
+// room reader (which takes a file with a zero byte for a binary one) left
+// the whole room out of the catalogue at the next start.  Such a save is
+// refused with an ERROR naming the entry that holds the byte, the file stays
+// as it was, and the room loads at the next start.
+TEST_F(RoomCatalogue, ARoomThatWouldHoldAZeroByteIsNotSavedAndLoadsAtTheNextStart)
+{
+  const std::string zero(1, '\0');
+  struct Case
+  {
+    const char* what;
+    std::function<void(Room&)> change;
+    const char* place;
+  };
+  const Case cases[] = {
+    {"a renamed object of no archetype",
+     [&](Room& room) {
+       GameObject* object = room.GetGameObject(0);
+       object->SetArchetype(0);
+       object->SetName("Cr" + zero + "ate");
+     },
+     "Objects > Cr\\0ate at line 16"},
+    {"a string of an object's component",
+     [&](Room& room) {
+       std::unique_ptr<Component> added = Component::Create("TestComp");
+       static_cast<TestComp&>(*added).m_PairTest.second = "bl" + zero + "ah";
+       room.GetGameObject(0)->AddComponent(std::move(added));
+     },
+     "Objects > Crate > TestComp > PairTest at line 20"},
+    {"a string of the room", [&](Room& room) { room.m_BiomeOverride = "Ice" + zero + "Blue"; },
+     "BiomeOverride at line 5"},
+  };
+  const std::string alpha = ReadFile(RoomPath("Alpha"));
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Rooms().Initialize();
+    Room* room = Rooms().GetRoom("Alpha");
+    ASSERT_NE(room, nullptr);
+    c.change(*room);
+    // The editor's "Save".
+    const std::string log = CaptureLog([&] { Rooms().RewriteRoomFile(*room); });
+    EXPECT_NE(log.find("[ERROR] The file " + RoomPath("Alpha") + " is not saved: the entry " +
+                       c.place +
+                       " holds a zero byte, which the file cannot hold (it would not read "
+                       "back). The file was left as it was; change the entry and save again."),
+              std::string::npos)
+      << log;
+    EXPECT_EQ(ReadFile(RoomPath("Alpha")), alpha);
+
+    // The next start.
+    RoomManager::Destroy();
+    Rooms().Initialize();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    ASSERT_NE(Rooms().GetRoom("Alpha"), nullptr);
+    EXPECT_EQ(Rooms().GetRoom("Alpha")->GetPrototypes().size(), 1u);
+    RoomManager::Destroy();
+  }
+}
+
 TEST_F(RoomCatalogue, AnArchetypeRenameThatOneRoomCannotFollowChangesNoRoom)
 {
   Rooms().Initialize();

@@ -82,7 +82,7 @@ TEST(LuaCalls, FailingCallsPrintOneErrorAndLeaveTheStackAsItWas)
   const int three = luaL_ref(L, LUA_REGISTRYINDEX);
 
   const int top = lua_gettop(L);
-  const std::string once = Capture([&] { EXPECT_TRUE(system.CallFunction(fail)); });
+  const std::string once = Capture([&] { EXPECT_FALSE(system.CallFunction(fail)); });
   EXPECT_EQ(CountOf(once, "Lua Error: "), 1) << once;
   EXPECT_NE(once.find("broken"), std::string::npos);
 
@@ -91,11 +91,20 @@ TEST(LuaCalls, FailingCallsPrintOneErrorAndLeaveTheStackAsItWas)
       system.CallFunction(fail);
   });
   EXPECT_EQ(lua_gettop(L), top);
+  // Each call says whether the function returned.
+  Capture([&] {
+    EXPECT_FALSE(system.CallFunctionWithNumber(fail, 0.5f));
+    EXPECT_FALSE(
+      system.CallFunction(fail, luabridge::LuaRef(L, LUA_GLOBALSINDEX, luabridge::FromStack())));
+    EXPECT_FALSE(system.CallFunctionWithObject(fail, nullptr, nullptr));
+  });
+  EXPECT_TRUE(system.CallFunctionWithObject(three, nullptr, nullptr));
   for (int i = 0; i < 10000; ++i)
   {
-    system.CallFunction(three);
-    system.CallFunctionWithNumber(three, 0.5f);
-    system.CallFunction(three, luabridge::LuaRef(L, LUA_GLOBALSINDEX, luabridge::FromStack()));
+    EXPECT_TRUE(system.CallFunction(three));
+    EXPECT_TRUE(system.CallFunctionWithNumber(three, 0.5f));
+    EXPECT_TRUE(
+      system.CallFunction(three, luabridge::LuaRef(L, LUA_GLOBALSINDEX, luabridge::FromStack())));
   }
   EXPECT_EQ(lua_gettop(L), top);
   luaL_unref(L, LUA_REGISTRYINDEX, fail);
@@ -293,6 +302,44 @@ TEST_F(ScriptFiles, AScriptThatCannotBeReadIsNamedWithTheReasonAndAReloadKeepsTh
     << log;
   EXPECT_EQ(reloads, 0);
   EXPECT_TRUE(file->HasChunk());
+}
+
+// Reproducer: Lua took the UTF-8 byte-order mark that several editors put
+// at a file's start for code, so a script saved so never compiled.  The mark
+// is no part of the script; everything else reads as Lua's own loader reads
+// it: an interpreter line is passed over, lines keep their numbers, and a
+// missing script is Lua's "cannot open".
+TEST_F(ScriptFiles, AScriptReadsTheSameWithOrWithoutAByteOrderMark)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct
+  {
+    const char* name;
+    std::string text;
+    const char* value;
+  } cases[] = {
+    {"Plain.lua", "return 'read ' .. debug.getinfo(1, 'l').currentline", "read 1"},
+    {"Marked.lua", mark + "return 'read ' .. debug.getinfo(1, 'l').currentline", "read 1"},
+    {"Shebang.lua", "#!/usr/bin/lua\r\nreturn 'read ' .. debug.getinfo(1, 'l').currentline",
+     "read 2"},
+    {"MarkedShebang.lua",
+     mark + "#!/usr/bin/lua\nreturn 'read ' .. debug.getinfo(1, 'l').currentline", "read 2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EvalLua("loadfile('" + folder.Write(c.name, c.text) + "')()"), c.value) << c.name;
+
+  LuaSystem& system = LuaSystem::Get();
+  const std::string broken = folder.Write("Broken.lua", mark + "x = 1\n\nx = = 2\n");
+  std::string log = TestSupport::CaptureLog([&] { system.LoadScript(broken); });
+  EXPECT_NE(log.find("Lua Error: " + broken + ":3: unexpected symbol near '='"), std::string::npos)
+    << log;
+  EXPECT_EQ(log.find(mark), std::string::npos) << log;
+
+  const std::string missing = folder.Path() + "/Missing.lua";
+  log = TestSupport::CaptureLog([&] { system.LoadScript(missing); });
+  EXPECT_NE(log.find("Lua Error: cannot open " + missing + ": No such file or directory"),
+            std::string::npos)
+    << log;
 }
 
 TEST_F(ScriptFiles, ReloadCallbacksAreOnePerOwnerAndRemovedByOwner)
@@ -574,6 +621,42 @@ TEST(LuaCalls, AnErrorRaisedEveryFrameIsPrintedOnceWithItsCount)
                          "(in function 'RepeatedFailureHelper' of [string"),
             std::string::npos)
     << printed;
+}
+
+// An error whose text names the frame is a new text every frame: its place
+// prints texts in full only within its budget, then counts them, and the
+// count is printed, naming the place, when the repeats are summed up.
+TEST(LuaCalls, AnErrorWhoseTextChangesEveryFrameIsPrintedWithinBoundsAndCounted)
+{
+  lua_State* L = State();
+  RunLua("ChangingFrame = 0\n"
+         "function ChangingFailureUpdate(dt)\n"
+         "  ChangingFrame = ChangingFrame + 1\n"
+         "  error('frame ' .. ChangingFrame .. ' ' .. string.rep('x', 4000))\n"
+         "end\n");
+  lua_getglobal(L, "ChangingFailureUpdate");
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  LuaSystem::PrintRepeatedErrorCounts();
+  const std::string printed = Capture([&] {
+    for (int frame = 0; frame < 1000; ++frame)
+      LuaSystem::Get().CallFunctionWithNumber(ref, 0.016f);
+  });
+  const std::string summed = Capture([] { LuaSystem::PrintRepeatedErrorCounts(); });
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+
+  EXPECT_LT(printed.size() + summed.size(), 1000000u);
+  const int inFull = CountOf(printed, "Lua Error: ");
+  EXPECT_GE(inFull, 20);
+  EXPECT_LT(inFull, 1000);
+  EXPECT_NE(printed.find(":4: frame 1 x"), std::string::npos);
+  EXPECT_EQ(CountOf(summed, "Lua Error (" + std::to_string(1000 - inFull) +
+                              " times in all) reports of this site with texts not written one "
+                              "by one"),
+            1)
+    << summed.substr(0, 300);
+  EXPECT_NE(summed.find("the last: [string"), std::string::npos);
+  EXPECT_NE(summed.find(":4: frame 1000 x"), std::string::npos);
+  EXPECT_NE(summed.find("(in function 'ChangingFailureUpdate' of [string"), std::string::npos);
 }
 
 namespace

@@ -116,3 +116,64 @@ TEST(Program, ASigintDuringTheSampleEndsItWithoutAScriptError)
   EXPECT_NE(text.str().find("A stop signal ends the game."), std::string::npos) << text.str();
   EXPECT_EQ(text.str().find("Lua Error"), std::string::npos) << text.str();
 }
+
+TEST(Program, OsExitEndsTheGameWithItsStatusAndNoScriptLineRunsAfterIt)
+{
+  const struct
+  {
+    const char* at;
+    int status;
+    // The fixture's lines that the run prints, in order.
+    const char* lines;
+  } cases[] = {
+    // Before the first frame: neither InitializeGame (defined above the
+    // call) nor the game state runs; the shutdown runs the closing script.
+    {"start", 4, "check Closing\n"},
+    // Under pcall in the first frame: neither the next line nor the script
+    // system later in that frame runs; the game leaves its state and shuts
+    // down as after Quit.
+    {"update", 3,
+     "check InitializeGame\ncheck Load\ncheck Initialize\ncheck frame\ncheck Uninitialize\n"
+     "check Unload\ncheck Closing\n"},
+    // In the closing script, after the game ended as usual.
+    {"closing", 5,
+     "check InitializeGame\ncheck Load\ncheck Initialize\ncheck frame\ncheck system frame\n"
+     "check Uninitialize\ncheck Unload\ncheck Closing\n"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.at);
+    const ProgramRun run =
+      RunProgram("ExitData", "ignore", std::string("EH_EXIT_AT=") + c.at + " timeout -s KILL 120");
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(LinesAmong(run.output, {"check InitializeGame", "check Load", "check Initialize",
+                                      "check frame", "check system frame", "check Uninitialize",
+                                      "check Unload", "check Closing"}),
+              c.lines)
+      << run.output;
+    EXPECT_EQ(run.output.find("check ran on"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[INFO] A script called os.exit(" + std::to_string(c.status) +
+                              "): the game ends through its shutdown."),
+              std::string::npos)
+      << run.output;
+    EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
+  }
+}
+
+TEST(Program, AClosingScriptThatNeverEndsIsEndedAndTheShutdownGoesOn)
+{
+  const ProgramRun run =
+    RunProgram("ExitData", "ignore", "EH_EXIT_AT=endless-closing timeout -s KILL 120");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(LinesAmong(run.output, {"check frame", "check system frame", "check Closing"}),
+            "check frame\ncheck system frame\ncheck Closing\n")
+    << run.output;
+  const std::size_t warning = run.output.find("[WARNING] The script ");
+  ASSERT_NE(warning, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("LuaScripts/Globals/Closing.lua still ran after 5.0 s, its time "
+                            "limit (at ",
+                            warning),
+            std::string::npos)
+    << run.output;
+  EXPECT_EQ(run.output.find("Lua Error"), std::string::npos) << run.output;
+}

@@ -110,29 +110,80 @@ TEST_F(StopSignals, AScriptThatEndsWithinTheGracePeriodFinishesAndLaterScriptsRu
 
 // os.exit asks the game to quit, keeps the status for the program's end
 // and ends the calling script without a script error: nothing after the
-// call runs.
-TEST(ScriptExit, OsExitAsksForQuitWithItsStatusAndEndsTheScript)
+// call runs, also where a pcall catches its error, and no later script runs
+// until the frame loop has taken the end.
+TEST(ScriptExit, OsExitAsksForQuitWithItsStatusAndNoScriptLineRunsAfterIt)
 {
   const int before = GameStateManager::GetNext();
   const struct
   {
     const char* call;
     int status;
-  } cases[] = {{"os.exit()", 0}, {"os.exit(3)", 3}, {"os.exit(false)", 1}, {"os.exit(true)", 0}};
+  } cases[] = {{"os.exit()", 0},
+               {"os.exit(3)", 3},
+               {"os.exit(false)", 1},
+               {"os.exit(true)", 0},
+               {"pcall(os.exit, 3)", 3},
+               {"local ok = pcall(os.exit, 2) Left = ok", 2},
+               {"pcall(function() pcall(os.exit, 5) Left = 1 end) Left = 2", 5},
+               {"xpcall(function() os.exit(7) end, function() Left = 1 end) Left = 2", 7},
+               {"coroutine.wrap(function() pcall(os.exit, 6) Left = 1 end)() Left = 2", 6}};
   for (const auto& c : cases)
   {
+    SCOPED_TRACE(c.call);
     Engine::Manager::Get().SetExitStatus(-1);
     GameStateManager::SetNext(before);
-    ASSERT_EQ(RunLua(std::string("Left = nil function Leave() ") + c.call + " Left = true end"),
+    ScriptInterrupt::AllowScriptsAgain();
+    ASSERT_EQ(RunLua(std::string("Left = nil function Leave() ") + c.call + " Left = true end " +
+                     "function Later() Left = 'later' end"),
               "");
     const std::string printed = CallGlobal("Leave");
     EXPECT_EQ(printed, "[INFO] A script called os.exit(" + std::to_string(c.status) +
-                         "): the game ends through its shutdown.\n")
-      << c.call;
-    EXPECT_EQ(Engine::Manager::Get().GetExitStatus(), c.status) << c.call;
-    EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit) << c.call;
-    EXPECT_EQ(RunLua("assert(Left == nil)"), "") << c.call;
+                         "): the game ends through its shutdown.\n");
+    EXPECT_EQ(Engine::Manager::Get().GetExitStatus(), c.status);
+    EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
+    // Whatever the engine calls later fails at its first line, silently.
+    EXPECT_TRUE(Engine::Manager::Get().IsEndPending());
+    EXPECT_TRUE(ScriptInterrupt::AllScriptsEnded());
+    EXPECT_EQ(CallGlobal("Later"), "");
+    ScriptInterrupt::AllowScriptsAgain();
+    EXPECT_EQ(RunLua("assert(Left == nil, tostring(Left))"), "");
   }
-  Engine::Manager::Get().SetExitStatus(0);
+  // Scripts run again once the end is no longer pending (the frame loop
+  // has taken it).
+  ASSERT_EQ(RunLua("function Leave() os.exit(9) end function Later() Left = 'later' end"), "");
+  CallGlobal("Leave");
+  EXPECT_TRUE(ScriptInterrupt::AllScriptsEnded());
+  // The manager keeps the end it was asked for; the next test gets a new one.
+  Engine::Manager::Destroy();
+  EXPECT_FALSE(ScriptInterrupt::AllScriptsEnded());
+  EXPECT_EQ(CallGlobal("Later"), "");
+  EXPECT_EQ(RunLua("assert(Left == 'later', tostring(Left))"), "");
   GameStateManager::SetNext(before);
+}
+
+// A time limit ends a script that runs over it, with one WARNING naming
+// the script, and scripts run as before once it is gone.
+TEST(ScriptTimeLimit, EndsAScriptThatRunsOverItWithOneWarning)
+{
+  ASSERT_EQ(RunLua("function Endless() while true do end end "
+                   "function EndlessCaught() while true do pcall(function() while true do end "
+                   "end) end end"),
+            "");
+  for (const char* name : {"Endless", "EndlessCaught"})
+  {
+    SCOPED_TRACE(name);
+    std::string printed;
+    {
+      const ScriptInterrupt::TimeLimit limit(0.1, "Endless.lua");
+      printed = CallGlobal(name);
+    }
+    EXPECT_EQ(printed.find("[WARNING] The script Endless.lua still ran after 0.1 s, its time "
+                           "limit (at [string"),
+              0u)
+      << printed;
+    EXPECT_EQ(printed.find("[WARNING]", 1), std::string::npos) << "logged once: " << printed;
+    EXPECT_EQ(printed.find("Lua Error"), std::string::npos) << printed;
+    EXPECT_EQ(RunLua("local n = 0 for i = 1, 1000 do n = n + i end assert(n == 500500)"), "");
+  }
 }

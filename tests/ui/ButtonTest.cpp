@@ -133,13 +133,35 @@ protected:
     UIManager::SetEnabled(true);
   }
 
-  // One frame: the mouse at `at` (moved there this frame or not) with the
-  // left button down or up, then the graphics space's 2D update.
+  // One frame: the input's step, the mouse at `at` (moved there this frame
+  // or not) with the left button down or up, then the graphics space's 2D
+  // update.
   void Frame(const Math::Point2D& at, bool moved, bool down)
   {
+    RawInput::Get().Update();
     SetMouse(at, down);
     RawInput::Get().SetMouseMoved(moved);
     Journal().clear();
+    graphics->Update2D(1.0f / 60.0f);
+  }
+
+  // The window as the buttons' input (made the first time), without what
+  // earlier tests left in its queue.
+  static Platform::InputInjector WindowInput()
+  {
+    ::Window& window = ::Window::Get();
+    if (!window.IsInitialized())
+      window.Initialize();
+    window.PumpMessages();
+    window.FlushPacedInput();
+    return Platform::InputInjector(*window.GetPlatformWindow());
+  }
+  // One frame through the window: its input step and messages, then the
+  // graphics space's 2D update.
+  void WindowFrame()
+  {
+    Journal().clear();
+    ::Window::Get().Update(1.0f / 60.0f);
     graphics->Update2D(1.0f / 60.0f);
   }
 
@@ -282,17 +304,8 @@ TEST_F(Buttons, AOneFramePressClicksOrCancelsAndAControllerClickReportsItsPlayer
 // both arrive between two frames clicks the button.
 TEST_F(Buttons, AClickShorterThanAFrameThroughTheWindowClicks)
 {
-  ::Window& window = ::Window::Get();
-  if (!window.IsInitialized())
-    window.Initialize();
-  window.PumpMessages();
-  window.FlushPacedInput();
-  Platform::InputInjector inject(*window.GetPlatformWindow());
-  const auto frame = [&] {
-    Journal().clear();
-    window.Update(1.0f / 60.0f);
-    graphics->Update2D(1.0f / 60.0f);
-  };
+  Platform::InputInjector inject = WindowInput();
+  const auto frame = [this] { WindowFrame(); };
   inject.MouseMove(static_cast<int>(kInside.x), static_cast<int>(kInside.y));
   frame();
   frame();
@@ -306,7 +319,67 @@ TEST_F(Buttons, AClickShorterThanAFrameThroughTheWindowClicks)
                                    "RemoveButtonAction"}));
   ASSERT_EQ(Journal().size(), 4u);
   EXPECT_EQ(Journal()[1].player, 4u);
-  window.FlushPacedInput();
+  ::Window::Get().FlushPacedInput();
+}
+
+// Every press that begins on a shown button clicks it, through the window's
+// messages: also when the pointer reaches the button in the frame of the
+// press (a quick move and click, or a slow frame), and when the button
+// appears under a pointer that rests there (a menu shown again after the
+// editor), however often it is clicked there.
+TEST_F(Buttons, EveryPressOnAShownButtonClicksItWhereverThePointerCameFrom)
+{
+  Platform::InputInjector inject = WindowInput();
+  const auto frame = [this] { WindowFrame(); };
+  const auto moveTo = [&](const Math::Point2D& at) {
+    inject.MouseMove(static_cast<int>(at.x), static_cast<int>(at.y));
+  };
+  const auto pressAndRelease = [&] {
+    inject.MouseButtonDown(Platform::InputInjector::MouseButton::Left);
+    inject.MouseButtonUp(Platform::InputInjector::MouseButton::Left);
+  };
+  const auto clicked = [] {
+    return std::any_of(Journal().begin(), Journal().end(), [](const Received& received) {
+      return received.name == "PlayStateReleased" && received.player == 4u;
+    });
+  };
+  const auto rest = [&] {
+    moveTo(kOutside);
+    for (int i = 0; i < 3; ++i)
+      frame();
+    ASSERT_EQ(button->GetCursorState(), OverState::Off);
+  };
+
+  // The pointer arrives with the press.
+  ASSERT_NO_FATAL_FAILURE(rest());
+  moveTo(kInside);
+  pressAndRelease();
+  frame();
+  EXPECT_EQ(button->GetState(), ButtonState::Triggered);
+  frame();
+  EXPECT_TRUE(clicked()) << "the pointer came with the press";
+
+  // The button appears under the resting pointer and is clicked twice.
+  ASSERT_NO_FATAL_FAILURE(rest());
+  Sprite* face = play->GetComponent<Sprite>();
+  face->SetVisible(false);
+  frame();
+  moveTo(kInside);
+  frame();
+  frame();
+  face->SetVisible(true);
+  frame();
+  frame();
+  ASSERT_EQ(button->GetCursorState(), OverState::Off);
+  for (int click = 1; click <= 2; ++click)
+  {
+    pressAndRelease();
+    frame();
+    frame();
+    EXPECT_TRUE(clicked()) << "click " << click << " on a button shown under the pointer";
+    frame();
+  }
+  ::Window::Get().FlushPacedInput();
 }
 
 TEST_F(Buttons, AwayGoesOffOrBackOntoWithoutAnEvent)

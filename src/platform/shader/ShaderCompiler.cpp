@@ -1,5 +1,6 @@
 #include "platform/shader/ShaderCompiler.h"
 
+#include "core/ThreadStart.h"
 #include "platform/StopSignal.h"
 
 #include <shaderc/shaderc.h>
@@ -229,25 +230,35 @@ void* RunFrontEnd(void* argument)
 
 // Runs the front end on a thread of its own with a large stack (its parser
 // recurses deeply on nested expressions), waiting for it while no stop
-// signal is pending.  Null with `stopped` set when a stop signal ended the
-// wait (the thread finishes on its own); null also when no thread could start.
+// signal is pending.  Null with `stopped` set when a stop signal was
+// pending already (nothing runs) or ended the wait (the thread finishes on
+// its own).  When the system refuses the
+// thread (its address space or processes at their limit) the front end runs
+// on the calling thread, whose stack is smaller.
 std::unique_ptr<shaderc_compilation_result, ResultDeleter> CompileOnLargeStack(
   const std::shared_ptr<FrontEndRun>& run, bool& stopped)
 {
   constexpr size_t kStackBytes = size_t(256) << 20;
   constexpr auto kStopCheck = std::chrono::milliseconds(50);
-  stopped = false;
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0)
+  stopped = StopSignal::Pending();
+  if (stopped)
     return nullptr;
-  pthread_attr_setstacksize(&attributes, kStackBytes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   auto argument = std::make_unique<std::shared_ptr<FrontEndRun>>(run);
-  pthread_t thread;
-  const bool started = pthread_create(&thread, &attributes, &RunFrontEnd, argument.get()) == 0;
-  pthread_attr_destroy(&attributes);
+  pthread_attr_t attributes;
+  bool started = false;
+  if (!Core::RefusedThreadStart() && pthread_attr_init(&attributes) == 0)
+  {
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    started = pthread_create(&thread, &attributes, &RunFrontEnd, argument.get()) == 0;
+    pthread_attr_destroy(&attributes);
+  }
   if (!started)
-    return nullptr;
+  {
+    RunFrontEnd(argument.release());
+    return std::move(run->Result);
+  }
   argument.release();
   std::unique_lock<std::mutex> lock(run->Mutex);
   while (!run->Finished.wait_for(lock, kStopCheck, [&run] { return run->Done; }))

@@ -4,6 +4,8 @@
 // presets through the window's actions, and the draws that vary a placed
 // object.
 #include "editor/RandomWindow.h"
+#include "components/Light.h"
+#include "components/Mesh.h"
 #include "core/Random.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -381,7 +383,7 @@ TEST(RandomDraws, RangeAndGroupResults)
   for (int i = 0; i < 20; ++i)
     EXPECT_FLOAT_EQ(
       RandomWindow::RandomizeColor(preset.m_MeshDiffuse, Math::Color(0.5f, 0.5f, 0.5f, 0.2f)).a,
-      1.0f);
+      0.2f);
 
   // A setting whose group is empty keeps the object's current value, in
   // Group and in Both mode alike.
@@ -402,8 +404,8 @@ TEST(RandomDraws, RangeAndGroupResults)
   EXPECT_NEAR(rotation.y, turn.y, 1e-6f);
   EXPECT_NEAR(rotation.w, turn.w, 1e-6f);
   preset.m_LightDiffuse.mode = kRandomGroup;
-  const Math::Color colour = RandomWindow::RandomizeColor(
-    preset.m_LightDiffuse, Math::Color(0.25f, 0.5f, 0.75f, 0.5f));
+  const Math::Color colour =
+    RandomWindow::RandomizeColor(preset.m_LightDiffuse, Math::Color(0.25f, 0.5f, 0.75f, 0.5f));
   EXPECT_TRUE(colour == Math::Color(0.25f, 0.5f, 0.75f, 0.5f));
   // A group with entries is still picked from.
   preset.m_Scale.mode = kRandomGroup;
@@ -484,5 +486,56 @@ TEST(RandomDraws, AnActiveWindowLeavesWhatItsPresetDoesNotVary)
   EXPECT_EQ(transform->m_Scale.x, 2.0f);
   EXPECT_EQ(transform->m_Scale.y, 3.0f);
   EXPECT_EQ(transform->m_Scale.z, 4.0f);
+}
+
+TEST(RandomDraws, AColourRangeVariesRedGreenAndBlueAndKeepsTheAlphaOfAPlacedMeshAndLight)
+{
+  RandomWindow window;
+  window.CreateDefaultPreset();
+  window.SetActive(true);
+  RandomPreset& preset = window.GetCurrentPreset();
+  // The range's own alpha (1 as a new setting has it) varies nothing.
+  const Math::Color spread(0.2f, 0.2f, 0.2f, 1.0f);
+  for (RandomSetting<Math::Color>* setting : {&preset.m_MeshDiffuse, &preset.m_MeshSpecular,
+                                              &preset.m_LightDiffuse, &preset.m_LightSpecular})
+  {
+    setting->mode = kRandomRange;
+    setting->range = spread;
+  }
+
+  GameObject object;
+  auto ownedMesh = std::make_unique<Mesh>();
+  auto ownedLight = std::make_unique<Light>();
+  Mesh* mesh = ownedMesh.get();
+  Light* light = ownedLight.get();
+  object.AddComponentUninitialized(std::move(ownedMesh));
+  object.AddComponentUninitialized(std::move(ownedLight));
+  const Math::Color translucent(0.5f, 0.5f, 0.5f, 0.5f);
+  bool varied = false;
+  for (int i = 0; i < 20; ++i)
+  {
+    mesh->GetMaterial().Diffuse = translucent;
+    mesh->GetMaterial().Specular = translucent;
+    light->SetDiffuse(translucent);
+    light->SetSpecular(translucent);
+    window.RandomizeObject(&object);
+    const Math::Color placed[] = {mesh->GetMaterial().Diffuse, mesh->GetMaterial().Specular,
+                                  light->GetDiffuse(), light->GetSpecular()};
+    for (const Math::Color& colour : placed)
+    {
+      EXPECT_EQ(colour.a, 0.5f);
+      for (const float component : {colour.r, colour.g, colour.b})
+      {
+        EXPECT_LE(std::fabs(component - 0.5f), 0.2f + 1e-6f);
+        varied = varied || component != 0.5f;
+      }
+    }
+  }
+  EXPECT_TRUE(varied);
+
+  // In Both mode the group's entry keeps its own alpha as well.
+  preset.m_LightDiffuse.mode = kRandomBoth;
+  preset.m_LightDiffuse.group = {Math::Color(0.5f, 0.5f, 0.5f, 0.25f)};
+  EXPECT_EQ(RandomWindow::RandomizeColor(preset.m_LightDiffuse, translucent).a, 0.25f);
 }
 }

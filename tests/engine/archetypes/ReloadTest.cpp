@@ -3,6 +3,7 @@
 // watcher itself: call-now, renames, removal, missing files, stopping.
 #include "ArchetypeTestSupport.h"
 
+#include "core/ThreadStart.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +143,36 @@ TEST(FileWatcher, AWatcherStopsAtOnceAndAnOwnWriteUnderTheGuardIsNoChange)
   watcher.Stop();
   EXPECT_FALSE(watcher.IsRunning());
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(200));
+}
+
+// A watcher whose thread the system refuses says so, and its updates look
+// for changes themselves: an outside edit still reloads.
+TEST(FileWatcher, AWatcherWithoutItsThreadLooksForChangesInItsUpdates)
+{
+  const std::string path = ArchetypeTest::DataHome() + "unthreaded.txt";
+  WriteFile(path, "one");
+  std::unique_ptr<FileWatcher> watcher;
+  const std::string log = ArchetypeTest::DataFolderTest::CaptureLog([&watcher] {
+    const Core::RefuseThreadStarts refuse;
+    watcher = std::make_unique<FileWatcher>();
+  });
+  EXPECT_NE(log.find("[WARNING] The file watcher's thread could not start (Resource temporarily "
+                     "unavailable); the main thread looks for changed data files instead."),
+            std::string::npos)
+    << log;
+  EXPECT_FALSE(watcher->IsRunning());
+  watcher->SetSettleTime(milliseconds(0));
+  std::vector<std::string> calls;
+  watcher->AddFile(path, false, [&calls](const std::string& file) { calls.push_back(file); });
+  watcher->Update(0.0f);
+  WriteFile(path, "two, written by another program");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (calls.empty() && std::chrono::steady_clock::now() < end)
+  {
+    watcher->Update(0.0f);
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_EQ(calls, std::vector<std::string>{path});
 }
 
 TEST(FileWatcher, AFileSavedInTwoHalvesIsReloadedWhole)

@@ -370,6 +370,50 @@ TEST_F(SettingsFile, ManyUnknownEntriesAreAllKeptInTheirPlaces)
   EXPECT_TRUE(ReadFile(Path()) == "{\n" + expected + "}\n");
 }
 
+// Entries of other programs and comments past the most a file keeps are
+// left out with one WARNING naming the file: the rewrite, after a backup of
+// the file as it was, is smaller than the file, and the settings among and
+// after them are still read.
+TEST_F(SettingsFile, EntriesPastTheMostKeptAreLeftOutWithOneWarningAndTheFileShrinks)
+{
+  const std::size_t most = Settings::kMostKeptTexts;
+  std::string text = "{\n";
+  for (std::size_t i = 0; i < most + 500; ++i)
+  {
+    text += i % 2 ? "  Mod" + std::to_string(i) + " 1\n" : "  // note " + std::to_string(i) + "\n";
+    if (i == most + 100)
+      text += "  EffectsVolume 0.2\n";
+  }
+  text += "  MusicVolume 0.3\n}\n";
+  WriteFile(Path(), text);
+  const std::string log =
+    ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+
+  EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.3f);
+  EXPECT_FLOAT_EQ(m_Sound.effectsVolume, 0.2f);
+  const std::string warning = "[WARNING] The settings file holds more than " +
+                              std::to_string(most) +
+                              " entries and comments this build does not know; the 500 after "
+                              "them are left out of its rewrite, and the old file was backed "
+                              "up.\nFile: " +
+                              Path() + "\nBackup: ";
+  EXPECT_EQ(std::count(log.begin(), log.end(), '['), 1) << log.substr(0, 2000);
+  EXPECT_NE(log.find(warning), std::string::npos) << log.substr(0, 2000);
+  const std::string rewritten = ReadFile(Path());
+  EXPECT_LT(rewritten.size(), text.size());
+  EXPECT_NE(rewritten.find("  Mod" + std::to_string(most - 1) + " 1\n"), std::string::npos);
+  EXPECT_EQ(rewritten.find("  Mod" + std::to_string(most + 1) + " 1\n"), std::string::npos);
+  EXPECT_EQ(SettingsBackups(), std::vector<std::string>{text});
+
+  // Read again, the file keeps what it holds.
+  SetUp();
+  WriteFile(Path(), rewritten);
+  const std::string again =
+    ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+  EXPECT_EQ(again.find("[WARNING]"), std::string::npos) << again.substr(0, 2000);
+  EXPECT_EQ(ReadFile(Path()), rewritten);
+}
+
 // A stop signal (Ctrl+C) during the read of a long file ends it: the file,
 // read only in part, is left as it is by the load and every later save.
 TEST_F(SettingsFile, AStopSignalEndsTheReadAndLeavesTheFileAsItIs)

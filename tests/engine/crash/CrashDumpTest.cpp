@@ -305,6 +305,30 @@ TEST(CrashDump, UncaughtExceptionLeavesAbortDumpNamingIt)
   EXPECT_NE(text.find("CrashTests::LetExceptionEscape()"), std::string::npos) << text;
 }
 
+// The application-data folder removed in play, with the log in it: a crash
+// makes the folders again for its dump, and its line goes into the log at
+// the log's path.
+TEST(CrashDump, AFolderRemovedInPlayIsMadeAgainForTheDumpAndTheLogLine)
+{
+  const TestSupport::ScopedDataHome home("eh-crash");
+  const std::string logPath = home.Path() + "/Halvick/VornGame/GameLog.log";
+  const ChildEnd end = RunChild([&](const std::function<void()>&) {
+    Engine::InstallCrashHandler();
+    GameLog::Get().Open(logPath);
+    Platform::Crash::SetLogFile(GameLog::Get().GetFilePath());
+    std::filesystem::remove_all(home.Path() + "/Halvick");
+    CallAbort();
+  });
+  ASSERT_TRUE(end.signalled);
+  EXPECT_EQ(end.signal, SIGABRT);
+  const std::filesystem::path dump = SingleDump(home);
+  ASSERT_FALSE(dump.empty());
+  EXPECT_EQ(ReadFile(logPath).rfind("[FATAL] The game crashed: signal SIGABRT (", 0), 0u)
+    << ReadFile(logPath);
+  EXPECT_NE(ReadFile(logPath).find("; crash dump written to " + dump.string() + "\n"),
+            std::string::npos);
+}
+
 // Two crashes within one second have the same name: the later dump replaces
 // the earlier file completely.
 TEST(CrashDump, ReplacesDumpOfTheSameSecond)

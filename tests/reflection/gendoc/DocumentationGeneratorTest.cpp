@@ -3,6 +3,7 @@
 #include "reflection/DocumentationGenerator.h"
 #include "core/Immortal.h"
 #include "reflection/Reflection.h"
+#include "support/EngineHelpers.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -423,15 +424,64 @@ TEST(DocumentationGenerator, FolderWithoutSeparatorIsJoinedDirectly)
   EXPECT_TRUE(std::filesystem::is_regular_file(out.Slash() + "refFiles/Other.html"));
 }
 
-TEST(DocumentationGenerator, MissingTemplatesGiveEmptyPages)
+// A template that cannot be read would make every page empty: it is an
+// ERROR naming it and the system's reason, and no page is written over
+// those of an earlier run.
+TEST(DocumentationGenerator, AMissingTemplateIsAnErrorAndWritesNoPage)
 {
   Fixture fixture;
   const TemporaryFolder out("eh-gendoc");
-  fixture.Generator().Write(out.Slash() + "no-data/", out.Slash());
-  EXPECT_TRUE(std::filesystem::is_regular_file(out.Slash() + "Files/Transform.html"));
-  EXPECT_EQ(ReadFile(out.Slash() + "Files/Transform.html"), "");
-  EXPECT_EQ(ReadFile(out.Slash() + "index.html"), "");
-  EXPECT_FALSE(std::filesystem::exists(out.Slash() + "style.css"));
+  const TemporaryFolder data("eh-gendoc-data");
+  data.Write("DocumentationGen/ComponentTemplate.html", "COMPONENTNAME");
+  std::filesystem::create_directories(data / "DocumentationGen/GroupTemplate.html");
+  out.Write("Files/Transform.html", "the earlier page");
+  const std::string folderInPlace =
+    TestSupport::CaptureLog([&] { fixture.Generator().Write(data.Slash(), out.Slash()); });
+  const std::string missing = TestSupport::CaptureLog(
+    [&] { fixture.Generator().Write(out.Slash() + "no-data/", out.Slash()); });
+
+  EXPECT_NE(folderInPlace.find("[ERROR] Cannot read the documentation template \"" + data.Slash() +
+                               "DocumentationGen/GroupTemplate.html\": Is a directory; no page "
+                               "of the reference is written.\n"),
+            std::string::npos)
+    << folderInPlace;
+  EXPECT_NE(missing.find("[ERROR] Cannot read the documentation template \"" + out.Slash() +
+                         "no-data/DocumentationGen/ComponentTemplate.html\": No such file or "
+                         "directory; no page of the reference is written.\n"),
+            std::string::npos)
+    << missing;
+  EXPECT_EQ(ReadFile(out / "Files/Transform.html"), "the earlier page");
+  EXPECT_FALSE(std::filesystem::exists(out / "index.html"));
+  EXPECT_FALSE(std::filesystem::exists(out / "style.css"));
+}
+
+// A folder that cannot be made (a file stands in the path) and pages that
+// cannot be written are ERRORs naming the place and the system's reason.
+TEST(DocumentationGenerator, AFolderOrPagesThatCannotBeWrittenAreErrorsWithTheReason)
+{
+  Fixture fixture;
+  const TemporaryFolder out("eh-gendoc");
+  out.Write("file", "a file, not a folder");
+  const std::string throughFile = TestSupport::CaptureLog(
+    [&] { fixture.Generator().Write(kFixtureData, out.Slash() + "file/doc/"); });
+  EXPECT_NE(throughFile.find("[ERROR] The folder of the reference " + out.Slash() +
+                             "file/doc/Files/ could not be made: Not a directory; no page of "
+                             "the reference is written.\n"),
+            std::string::npos)
+    << throughFile;
+
+  // Folders in the places of the index and of two pages.
+  std::filesystem::create_directories(out / "doc/index.html");
+  std::filesystem::create_directories(out / "doc/Files/Transform.html");
+  std::filesystem::create_directories(out / "doc/Files/Other.html");
+  const std::string pages =
+    TestSupport::CaptureLog([&] { fixture.Generator().Write(kFixtureData, out / "doc/"); });
+  EXPECT_EQ(Count(pages, "[ERROR]"), 1u) << pages;
+  EXPECT_NE(pages.find(" of the reference could not be written: Is a directory; 2 more pages "
+                       "could not be written either.\n"),
+            std::string::npos)
+    << pages;
+  EXPECT_TRUE(std::filesystem::is_regular_file(out / "doc/Files/Components.html"));
 }
 
 TEST(DocumentationRequest, OptionSetsFlagAndFolder)

@@ -1,4 +1,5 @@
 // The whole program with the option "gendoc".
+#include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -116,4 +117,36 @@ TEST_F(ProgramGendoc, WithoutTheOptionNothingIsWritten)
   EXPECT_FALSE(fs::exists(m_Root / "VornDocumentation"));
   EXPECT_TRUE(fs::is_empty(m_Root / "Game"));
 }
+}
+
+// Writers of the start-up that cannot write say which file and why, and the
+// game starts all the same: the reference into a folder that cannot be made
+// (a file stands in its path), the autocompletion file onto a folder.
+TEST(ProgramWriters, AReferenceOrAutocompletionThatCannotBeWrittenIsAnErrorAndTheGameStarts)
+{
+  const TestSupport::ProgramFolder home("unwritable-writers");
+  home.CopySampleData();
+  std::ofstream(home.Data() / TestSupport::kLevelState, std::ios::trunc)
+    << "function Initialize() print('check level reached') end\n"
+       "function Update(dt) GameStateManager.Next = GameStateManager.Quit end\n";
+  fs::create_directories(home.Data() / "LuaScripts/vorn_autocomplete.lua");
+  std::ofstream(home.Root() / "file") << "a file, not a folder";
+  TestSupport::ProgramOptions options;
+  options.arguments = "--gendoc='" + (home.Root() / "file/doc/").string() + "' --gen-autocomplete";
+  const TestSupport::ProgramRun run = home.Run(options);
+
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("check level reached"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[ERROR] The folder of the reference " +
+                            (home.Root() / "file/doc/Files/").string() +
+                            " could not be made: Not a directory; no page of the reference is "
+                            "written.\n"),
+            std::string::npos)
+    << run.output;
+  EXPECT_NE(run.output.find("[ERROR] The autocompletion file " + home.Data().string() +
+                            "/LuaScripts/vorn_autocomplete.lua could not be written: Is a "
+                            "directory.\n"),
+            std::string::npos)
+    << run.output;
+  EXPECT_TRUE(fs::is_directory(home.Data() / "LuaScripts/vorn_autocomplete.lua"));
 }

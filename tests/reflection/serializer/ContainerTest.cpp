@@ -112,14 +112,48 @@ TEST_F(Containers, AMissingSeparatorIsReportedOnceAndTheCharacterDropped)
   EXPECT_EQ(Count(log, "[ERROR] Missing seperator in container! \nFile: block.txt\nLine: 1\n"), 1u)
     << log;
 
-  // Only the first of a file finds its line; the later ones share a text.
+  // The stray characters up to the next separator are one missing
+  // separator: one report, whatever they are.
   EXPECT_EQ(ReadBlock<std::vector<int>>("{\n  1 2 3 4\n}", &log), std::vector<int>{1});
-  EXPECT_EQ(Count(log, "Missing seperator in list! \nFile: block.txt\nLine: 2\n"), 1u) << log;
-  EXPECT_EQ(Count(log, "Missing seperator in list! \nFile: block.txt\nMore after the first one at "
-                       "line 2\n"),
-            2u)
+  EXPECT_EQ(Count(log, "Missing seperator"), 1u) << log;
+  EXPECT_EQ(Count(log, "[ERROR] Missing seperator in list! \nFile: block.txt\nLine: 2\n"), 1u)
     << log;
   EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
+}
+
+// Reproducer: one missing comma between two strings gave a report for each
+// character of the second string (eight, in two different texts).
+TEST_F(Containers, OneMissingSeparatorIsOneReportWithItsFileAndLine)
+{
+  std::string log;
+  EXPECT_EQ(ReadBlock<std::vector<std::string>>("\n\n{ \"TfLeaf\" \"TfLeaf\" }", &log),
+            std::vector<std::string>{"TfLeaf"});
+  EXPECT_EQ(Count(log, "[ERROR]"), 1u) << log;
+  EXPECT_EQ(Count(log, "[ERROR] Missing seperator in list! \nFile: block.txt\nLine: 3\n"), 1u)
+    << log;
+
+  // Each gap between elements is one mistake with its own line: the first
+  // ones of a file are reported each in full, the rest share one text.
+  std::string text = "{";
+  for (int line = 2; line <= 14; ++line)
+    text += "\n  \"a\" \"b\",";
+  text += "\n  \"last\"\n}";
+  EXPECT_EQ(ReadBlock<std::vector<std::string>>(text, &log).size(), 14u);
+  EXPECT_EQ(Count(log, "[ERROR]"), 13u) << log;
+  for (int line = 2; line <= 11; ++line)
+    EXPECT_EQ(Count(log, "Missing seperator in list! \nFile: block.txt\nLine: " +
+                           std::to_string(line) + "\n"),
+              1u)
+      << line << log;
+  EXPECT_EQ(Count(log, "Missing seperator in list! \nFile: block.txt\nMore after the first one at "
+                       "line 2\n"),
+            3u)
+    << log;
+
+  EXPECT_EQ((ReadBlock<std::set<std::string>>("{ \"x\" \"y\" \"z\" }", &log)),
+            std::set<std::string>{"x"});
+  EXPECT_EQ(Count(log, "[ERROR]"), 1u) << log;
+  EXPECT_EQ(Count(log, "Missing seperator in container! \nFile: block.txt\nLine: 1\n"), 1u) << log;
 }
 
 TEST_F(Containers, RepeatedKeysKeepTheFirstExceptInTheMultiKinds)

@@ -256,7 +256,7 @@ TEST_F(Reader, AFailedValueEndsTheObjectWithAReport)
   EXPECT_EQ(mover.m_Count, 4);
   EXPECT_EQ(mover.m_Speed, 1.0f);
   EXPECT_NE(log.find("Failed to read member.  Make sure to define all members for the member.\n"
-                     "Member:  Active\nFile:  bad.txt"),
+                     "Member:  Active\nFile: bad.txt"),
             std::string::npos)
     << log;
 }
@@ -349,6 +349,40 @@ TEST_F(Reader, ACarriageReturnLineFeedCopyReadsTheSame)
       EXPECT_TRUE(entry.second->Compare(const_cast<Mover*>(read), &written)) << entry.first;
 }
 
+// Reproducer: a file that an editor saved with a UTF-8 byte-order mark read
+// its first word with the invisible mark in front ("This component does
+// not exist: \ufeffTransform").  The mark is no part of the file's text, and a
+// file written from one that had it carries none.
+TEST_F(Reader, AFileWithAByteOrderMarkReadsAsWithoutIt)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string path = TempPath("marked.txt");
+  WriteFileBytes(path, mark + "Mover\r\n{\r\n  Count 4\r\n  Name \"n\"\r\n}\r\n");
+  ReportCapture capture;
+  Mover mover;
+  {
+    Util::Serializer serializer;
+    ASSERT_TRUE(serializer.OpenRead(path));
+    std::string word;
+    EXPECT_TRUE(serializer.ReadWord(word));
+    EXPECT_EQ(word, "Mover");
+    serializer.ReadObject(mover);
+    EXPECT_TRUE(serializer.ReadToEnd());
+    EXPECT_EQ(serializer.ReadErrors(), 0u);
+  }
+  EXPECT_EQ(mover.m_Count, 4);
+  EXPECT_EQ(mover.m_Name, "n");
+
+  // The one writer that writes a file's text again: appending.
+  WriteFileBytes(path, mark + "Count 3\n");
+  Util::Serializer appender;
+  ASSERT_TRUE(appender.OpenAppend(path));
+  EXPECT_TRUE(appender.Close());
+  EXPECT_EQ(ReadFileBytes(path), "Count 3\n");
+  std::remove(path.c_str());
+  EXPECT_EQ(capture.Take().find("[ERROR]"), std::string::npos);
+}
+
 TEST_F(Reader, AFileThatCannotBeOpenedReadsNothing)
 {
   Util::Serializer serializer;
@@ -370,7 +404,7 @@ TEST_F(Reader, ReportsNameTheFileAndTheLineAndAreCounted)
   } cases[] = {
     {"{\n  Count 1\n\n  Bogus 2\n}\n",
      "[ERROR] Mover does not have a member named Bogus\nFile: where.txt\nLine: 4\n"},
-    {"{\n  Count 1\n  Active maybe\n}\n", "Member:  Active\nFile:  where.txt\nLine: 3\n"},
+    {"{\n  Count 1\n  Active maybe\n}\n", "Member:  Active\nFile: where.txt\nLine: 3\n"},
     {"{\n  Name x\"a\"\n}\n",
      "Missed \" (quotation) at beginning of string.\nFile: where.txt\nLine: 2\n"},
   };

@@ -168,6 +168,78 @@ TEST_F(Writer, AFileIsWrittenWholeOrNotAtAll)
   EXPECT_TRUE(serializer.stream.fail());
 }
 
+// A file whose reader refuses zero bytes (a room file) is not written with
+// one: the file stays as it was and the report names the entry that holds
+// it by the blocks around it and its line.  Other files keep such a string
+// whole, as their readers read it back.
+TEST_F(Writer, AFileThatMustHoldNoZeroByteIsNotWrittenWithOne)
+{
+  const std::string path = TempPath("zero.txt");
+  const std::string name("Gu\0ard", 6);
+  Mover mover;
+  mover.m_Name = "bar" + std::string(1, '\0') + "rel";
+  const auto write = [&](Util::Serializer& serializer) {
+    serializer.Put("\n{\n  Objects \n  {\n    Crate\n    {\n    }\n    " + name + "\n");
+    serializer.depth = 2;
+    serializer.WriteVariable("Mover", static_cast<const Mover&>(mover));
+    serializer.depth = 0;
+    serializer.Put("  }\n}");
+  };
+
+  WriteFileBytes(path, "old content\n");
+  {
+    ReportCapture capture;
+    Util::Serializer serializer;
+    ASSERT_TRUE(serializer.OpenWrite(path));
+    serializer.RefuseZeroBytes();
+    write(serializer);
+    EXPECT_FALSE(serializer.Close());
+    EXPECT_EQ(serializer.WriteError(), std::make_error_code(std::errc::illegal_byte_sequence));
+    const std::string log = capture.Take();
+    EXPECT_EQ(Count(log, "[ERROR]"), 1u) << log;
+    EXPECT_NE(log.find("[ERROR] The file " + path +
+                       " is not saved: the entry Objects > Gu\\0ard at line 8 holds a zero "
+                       "byte, which the file cannot hold (it would not read back). The file was "
+                       "left as it was; change the entry and save again."),
+              std::string::npos)
+      << log;
+  }
+  EXPECT_EQ(ReadFileBytes(path), "old content\n");
+
+  // A zero byte in a string deeper down is found in its entry.
+  mover.m_Name = "mover";
+  mover.m_Tags = {"a", std::string("b\0c", 3)};
+  {
+    ReportCapture capture;
+    Util::Serializer serializer;
+    ASSERT_TRUE(serializer.OpenWrite(path));
+    serializer.RefuseZeroBytes();
+    serializer.Put("\n{\n  Objects \n  {\n    Guard\n    {\n");
+    serializer.depth = 3;
+    serializer.WriteVariable("Mover", static_cast<const Mover&>(mover));
+    EXPECT_FALSE(serializer.Close());
+    EXPECT_NE(capture.Take().find("the entry Objects > Guard > Mover > Tags at line "),
+              std::string::npos);
+  }
+  EXPECT_EQ(ReadFileBytes(path), "old content\n");
+
+  // Without the refusal the string is written whole and reads back.
+  {
+    Util::Serializer serializer;
+    ASSERT_TRUE(serializer.OpenWrite(path));
+    serializer.WriteVariable("Mover", static_cast<const Mover&>(mover));
+    EXPECT_TRUE(serializer.Close());
+  }
+  Mover read;
+  {
+    Util::Serializer serializer;
+    ASSERT_TRUE(serializer.OpenRead(path));
+    serializer.ReadObject(read);
+  }
+  EXPECT_EQ(read.m_Tags, mover.m_Tags);
+  std::remove(path.c_str());
+}
+
 // Rewrites never move a value: every float is written as the shortest text
 // that reads back to the same float, so a second rewrite changes no byte.
 TEST_F(Writer, FloatsReadBackExactlyAndASecondRewriteChangesNothing)

@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
 #include "math/Math.h"
+#include "particles/ParticleSpawnerShapes.h"
 #include "reflection/LuaProperty.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
@@ -259,6 +260,39 @@ TEST(ScriptVariableFiles, ObjectsAreWrittenAsDifferencesFromTheirArchetype)
   Engine::ArchetypeManager::AddComponentsFromStream(copy, reader);
   ASSERT_NE(copy.FindComponentByName("Mover"), nullptr);
   EXPECT_TRUE(copy.FindComponentByName("Mover")->Compare(*mover));
+}
+
+// A variable of a class that derives from another is written with the
+// members of its base too (as a component is), so that it reads back whole.
+TEST(ScriptVariableFiles, AClassValueIsWrittenWithItsBaseMembersAndReadsBackWhole)
+{
+  const std::shared_ptr<LuaProperty> handler = LuaProperty::Find("ParticleSpawner_Cube");
+  ASSERT_NE(handler, nullptr);
+  ParticleSpawner_Cube spawner;
+  spawner.m_Width = 2.0f;     // its own
+  spawner.m_EmitRate = 40.0f; // its base's
+  spawner.m_Lifetime = Math::Vector2D(0.5f, 3.0f);
+  Any value;
+  handler->Set(value, &spawner);
+  Util::Serializer writer;
+  writer.OpenWriteText();
+  handler->Serialize(writer, "Spray", value);
+  const std::string text = writer.GetText();
+  EXPECT_NE(text.find("\n  Width 2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  EmitRate 40\n"), std::string::npos) << text;
+  // Its own members first, then its base's.
+  EXPECT_LT(text.find("Width"), text.find("EmitRate")) << text;
+
+  Any read;
+  handler->SetDefault(read);
+  Util::Serializer reader;
+  reader.OpenReadText(text.substr(text.find('{')), "Spray.txt");
+  EXPECT_EQ(Capture([&] { handler->Read(reader, read); }), "");
+  const auto* back = read.GetPointer<ParticleSpawner_Cube>();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_Width, 2.0f);
+  EXPECT_EQ(back->m_EmitRate, 40.0f);
+  EXPECT_EQ(back->m_Lifetime.y, 3.0f);
 }
 
 TEST(ScriptVariableFiles, ALineOfAnotherTypesVariableIsReportedAndPassedOver)

@@ -3,16 +3,19 @@
 // without one) and its properties, and comes out the same on every run.
 #include "ValuesTestSupport.h"
 
+#include "support/EngineHelpers.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace ValuesTest;
 
@@ -90,10 +93,32 @@ TEST(Autocomplete, TwoRunsWriteTheSameFile)
   EXPECT_EQ(first, second);
 }
 
-TEST(Autocomplete, AnUnopenablePathWritesNothing)
+// A path that cannot be written writes nothing and is an ERROR naming the
+// file and the system's reason.
+TEST(Autocomplete, APathThatCannotBeWrittenWritesNothingAndIsAnErrorWithTheReason)
 {
   const TemporaryFolder folder("eh-autocomplete");
-  const std::string path = folder / "missing/no/such/folder/file.lua";
-  LuaSystem::WriteAutocomplete(path);
-  EXPECT_FALSE(std::filesystem::exists(path));
+  std::filesystem::create_directories(folder / "folder.lua");
+  const struct
+  {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+    {folder / "missing/no/such/folder/file.lua", "No such file or directory"},
+    {folder / "folder.lua", "Is a directory"},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string log = TestSupport::CaptureLog([&] { LuaSystem::WriteAutocomplete(c.path); });
+    EXPECT_FALSE(std::filesystem::is_regular_file(c.path)) << c.path;
+    EXPECT_NE(log.find("[ERROR] The autocompletion file " + c.path +
+                       " could not be written: " + c.reason + ".\n"),
+              std::string::npos)
+      << log;
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, std::vector<std::string>{"folder.lua"});
 }

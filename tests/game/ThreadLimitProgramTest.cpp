@@ -1,0 +1,56 @@
+// An address space too small for the threads the game would start (a limit
+// of a shared machine, "ulimit -v 1500000"): the game's own threads that
+// the system refuses leave their work to the threads that did start, and
+// what the game cannot go on without (a thread of a library it uses, or
+// memory) ends it with one FATAL report naming it, and a failure status:
+// never an uncaught exception and a crash dump.
+#include "support/EngineHelpers.h"
+#include "support/ProgramFolder.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+}
+
+TEST(ThreadLimit, AnAddressSpaceThatStopsThreadsRunsOrEndsWithOneFatalReportAndNoDump)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  TestSupport::ProgramFolder folder("thread-limit");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
+  TestSupport::ProgramOptions options;
+  // As for a user without a display: a FATAL report ends the game.
+  options.reportAnswer = "";
+  // 1.5 GB of address space, as "ulimit -v 1500000" leaves; the guard
+  // kills the game if it does not end.
+  options.environment = "EH_WAY_OUT=quit timeout -s KILL 300 prlimit --as=1536000000";
+  const TestSupport::ProgramRun run = folder.Run(options);
+
+  const fs::path dumps = folder.AppData() / "MiniDumps";
+  EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output;
+  EXPECT_EQ(run.output.find("terminate called"), std::string::npos) << run.output;
+  if (run.status == 0)
+  {
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+    return;
+  }
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(TestSupport::Occurrences(run.output, "[FATAL]"), 1u) << run.output;
+  // Which comes first depends on how many of the threads started: the text
+  // library's thread or the memory for more.
+  const std::size_t fatal = run.output.find("[FATAL]");
+  ASSERT_NE(fatal, std::string::npos) << run.output;
+  const std::string report = run.output.substr(fatal, run.output.find('\n', fatal) - fatal);
+  EXPECT_TRUE(report.find("creating thread") != std::string::npos ||
+              report.find("Out of memory") != std::string::npos)
+    << report;
+}

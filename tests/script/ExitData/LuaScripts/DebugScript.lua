@@ -1,0 +1,2 @@
+-- No debug actions.
+function DebugUpdate() end

@@ -1,0 +1,2 @@
+-- An idle script system.
+function Update(dt) end
