@@ -254,7 +254,7 @@ void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, Obje
     {
       if (!RemoveFileErrors())
         EH_ERROR("Archetype with the name " + word + " does not exist! " +
-                 PlaceText(serializer.fileName));
+                 PlaceText(serializer.Place()));
       serializer.SkipValue();
       continue;
     }

@@ -322,10 +322,11 @@ TEST_F(RoomFile, AnUnknownArchetypeIsReportedExactlyAndDropped)
                            "    Crate\n    {\n    }\n  }\n"));
   Room room;
   const std::string log = CaptureLog([&] { EXPECT_TRUE(room.LoadFromFile(path)); });
-  EXPECT_NE(log.find("[ERROR] Archetype with the name Ghost does not exist! \nFile: " + path +
-                     "\nFunction: Util::ValueText<ObjectData, Util::ValueKind::Object>::Read\n"
-                     "RoomData\nLine: "),
-            std::string::npos)
+  EXPECT_NE(
+    log.find("[ERROR] Archetype with the name Ghost does not exist! \nFile: " + path +
+             "\nLine: 10\nFunction: Util::ValueText<ObjectData, Util::ValueKind::Object>::Read\n"
+             "RoomData\nLine: "),
+    std::string::npos)
     << log;
   ASSERT_EQ(room.GetPrototypes().size(), 1u);
   EXPECT_EQ(room.GetGameObject(0)->GetArchetype(), Engine::ArchetypeManager::Find("Crate"));
