@@ -134,3 +134,27 @@ TEST_F(ArchetypePlace, AnArchetypeSavedByTheEditorNamesTheLinesOfTheSavedFile)
             file + std::to_string(LineHolding(saved, "Position")));
 }
 }
+
+namespace
+{
+// An object whose component came from the archetype as it was names the
+// archetype as it is once the change reaches it (the editor applies an
+// edited archetype to the objects made from it).
+TEST_F(ArchetypePlace, AnObjectTakesTheArchetypesNewPlacesWithItsChange)
+{
+  const std::string path = ArchetypePath("Moved.txt");
+  WriteFile(path, "Transform\n{\n  Position { 0 2 0 }\n}\n");
+  CaptureLog([&] { Manager().ReloadArchetype(path); });
+  const unsigned id = Manager().GetIdByName("Moved");
+  const std::unique_ptr<GameObject> before = Manager().GetArchetype(id)->Clone();
+  const std::unique_ptr<GameObject> object = before->Clone();
+
+  WriteFile(path, "// moved down\n\nTransform\n{\n  Scale { 2 2 2 }\n  Position { 0 3 0 }\n}\n");
+  CaptureLog([&] { Manager().ReloadArchetype(path); });
+  const GameObject* after = Manager().GetArchetype(id);
+  ASSERT_NE(after, nullptr);
+  object->ApplyArchetypeChange(after->Diff(*before), *before, *after);
+  EXPECT_EQ(Engine::DataPlace(*object, "Transform", "Position"),
+            "\nObject: Moved\nFile: " + path + "\nLine: 6");
+}
+}
