@@ -2,6 +2,7 @@
 
 #include "components/Light.h"
 #include "components/Mesh.h"
+#include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/Random.h"
@@ -260,15 +261,13 @@ void RandomWindow::LoadPresets(const std::string& path)
     comments.clear();
     if (serializer.stream.fail())
     {
-      m_ReadProblem = "the block of the preset " + name +
-                      " is missing or ends early\nFile: " + path +
-                      "\nLine: " + std::to_string(line);
+      m_ReadProblem = "the block of the preset " + name + " is missing or ends early" +
+                      Util::PlaceText(path, line);
       break;
     }
     if (serializer.ReadErrors() != errors && m_ReadProblem.empty())
-      m_ReadProblem = "the block of the preset " + name +
-                      " holds entries that could not be read\nFile: " + path +
-                      "\nLine: " + std::to_string(line);
+      m_ReadProblem = "the block of the preset " + name + " holds entries that could not be read" +
+                      Util::PlaceText(path, line);
   }
   m_TrailingComments = std::move(comments);
   if (!m_ReadProblem.empty())

@@ -1,5 +1,6 @@
 #include "editor/ReloadQuestion.h"
 
+#include "core/FilePlace.h"
 #include "core/GameLog.h"
 #include "editor/EditorSystem.h"
 #include "editor/RoomEditing.h"
@@ -18,8 +19,8 @@ void ReloadQuestion::Ask(const std::string& room, const std::string& path)
   {
     EH_WARNING("The file of the room " + room +
                " changed on disk while the room holds changes that were not saved; the room "
-               "keeps them and the file is not loaded (Save writes the room over it).\nFile: " +
-               path);
+               "keeps them and the file is not loaded (Save writes the room over it)." +
+               Util::PlaceText(path));
     return;
   }
   // A file that changes again while its room waits is asked about once.

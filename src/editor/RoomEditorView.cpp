@@ -1,6 +1,7 @@
 #include "editor/RoomEditorView.h"
 
 #include "components/Mesh.h"
+#include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
@@ -91,8 +92,8 @@ void RoomEditorView::CreateBoxInGrid(const Room& room, unsigned column, unsigned
     // The floor is edited without its boxes; the archetype's file is missing
     // (or was deleted) from the data folder.
     EH_ERROR("We need an archetype called \"EditorFloor\" for the rooms! The floor is shown "
-             "without its boxes.\nFile: " +
-             Util::File::GetDataDirectory() + "Archetypes/EditorFloor.txt");
+             "without its boxes." +
+             Util::PlaceText(Util::File::GetDataDirectory() + "Archetypes/EditorFloor.txt"));
     return;
   }
   const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(id);

@@ -1,5 +1,6 @@
 #include "engine/ArchetypeManager.h"
 
+#include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
@@ -214,13 +215,12 @@ std::string ArchetypeManager::UnknownComponentText(const std::string& name,
 {
   const char* kind = "unknown component";
   const bool isFirst = serializer.NoteFault(kind) == 1;
-  const std::string line = std::to_string(serializer.FirstFaultLine(kind));
+  const std::size_t line = serializer.FirstFaultLine(kind);
   if (isFirst)
-    return "This component does not exist: " + name + "\nFile: " + serializer.fileName +
-           "\nLine: " + line;
+    return "This component does not exist: " + name + Util::PlaceText(serializer.PlaceAt(line));
   // The later ones of the file are one text, which the log counts.
-  return "Another component that does not exist, after the first one at line " + line +
-         "\nFile: " + serializer.fileName;
+  return "Another component that does not exist, after the first one at line " +
+         std::to_string(line) + Util::PlaceText(serializer.PlaceAt(0));
 }
 
 bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
@@ -278,8 +278,8 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
     if (!read.insert(word).second && !Util::RemoveFileErrors())
       EH_WARNING("The component " + word +
                  " has a second block; its entries are read into the component of the "
-                 "first.\nFile: " +
-                 serializer.fileName + "\nLine: " + std::to_string(serializer.ReadLineNumber()));
+                 "first." +
+                 Util::PlaceText(serializer.Place()));
     Component* component = object.FindComponentByName(word);
     if (!component)
       component = object.AddComponentUninitialized(Component::Create(word));
@@ -288,7 +288,10 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
       serializer.SkipValue();
       continue;
     }
-    serializer.ReadObject(component, *component->GetType());
+    // The component's reports name this block, and the entries it held; the
+    // entries it did not hold keep the place they had.
+    component->SetPlace(
+      serializer.ReadNotedObject(component, *component->GetType(), component->GetPlace()));
   }
   // The words ran out at the end of the text, or a value failed before it.
   return stream.eof();
@@ -306,6 +309,7 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     return nullptr;
   }
   auto object = std::make_unique<GameObject>();
+  object->SetPlace(serializer->NoteTextPlace());
   std::string stopWord;
   std::size_t nameAtEnd = 0;
   bool readToEnd = AddComponentsFromStream(*object, *serializer, &stopWord, &nameAtEnd);
@@ -322,16 +326,16 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     readToEnd = false;
     m_Unfinished.insert(path);
     EH_ERROR("The archetype file ends inside the block that opens at line " +
-             std::to_string(openedAt) + ": it was cut short.\nFile: " + path +
-             "\nLine: " + std::to_string(openedAt) + "\nThe file is not rewritten.");
+             std::to_string(openedAt) + ": it was cut short." + Util::PlaceText(path, openedAt) +
+             "\nThe file is not rewritten.");
   }
   else if (nameAtEnd != 0)
   {
     readToEnd = false;
     m_Unfinished.insert(path);
     EH_ERROR("The archetype file ends right after a component's name, without its block: it "
-             "was cut short.\nFile: " +
-             path + "\nLine: " + std::to_string(nameAtEnd) +
+             "was cut short." +
+             Util::PlaceText(path, nameAtEnd) +
              "\nThe component is not added, and the file is not rewritten.");
   }
   else if (readToEnd && serializer->ReadErrors() != 0)
@@ -346,14 +350,14 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     // What follows is not in the archetype; a rewrite would remove it from
     // disk, so the file is never written back until it reads to its end.
     m_Unfinished.insert(path);
-    const std::string line = std::to_string(serializer->ReadLineNumber());
+    const std::string place = Util::PlaceText(serializer->Place());
     if (!stopWord.empty())
-      EH_ERROR("The archetype file has a word holding \"}\" outside a component block: " +
-               stopWord + "\nFile: " + path + "\nLine: " + line +
-               "\nThe rest of the file is not read, and the file is not rewritten.");
+      EH_ERROR(
+        "The archetype file has a word holding \"}\" outside a component block: " + stopWord +
+        place + "\nThe rest of the file is not read, and the file is not rewritten.");
     else
-      EH_ERROR("The archetype file could not be read to its end.\nFile: " + path + "\nLine: " +
-               line + "\nThe rest of the file is not read, and the file is not rewritten.");
+      EH_ERROR("The archetype file could not be read to its end." + place +
+               "\nThe rest of the file is not read, and the file is not rewritten.");
   }
 
   serializer.reset();
@@ -580,7 +584,7 @@ void ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
 bool ArchetypeManager::SaveArchetype(const std::string& name)
 {
   const unsigned id = GetIdByName(name);
-  const GameObject* archetype = GetArchetype(id);
+  GameObject* archetype = GetArchetypeForEdit(id);
   const std::string path = GetArchetypePath(name);
   if (!archetype || path.empty())
     return false;
@@ -597,7 +601,23 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
   if (!writer.OpenWrite(path))
     return false;
   archetype->WriteStream(writer, nullptr);
-  return writer.Close();
+  const std::string text = writer.GetText();
+  if (!writer.Close())
+    return false;
+  TakeSavedPlaces(*archetype, text, path);
+  return true;
+}
+
+void ArchetypeManager::TakeSavedPlaces(GameObject& archetype, const std::string& text,
+                                       const std::string& path)
+{
+  Util::Serializer reader;
+  reader.OpenReadText(text, path);
+  GameObject saved;
+  AddComponentsFromStream(saved, reader);
+  for (Component* component : archetype.GetComponents())
+    if (const Component* same = saved.FindComponentByName(component->GetTypeName()))
+      component->SetPlace(same->GetPlace());
 }
 
 void ArchetypeManager::BuildFolderTree(ArchetypeFolder& root) const

@@ -108,7 +108,9 @@ public:
   // reads into the same component, with a warning.  Under the remove-file-
   // errors flag neither is reported.  A name that the text ends with (no
   // block follows) adds nothing and ends the reading; its line goes to
-  // `nameAtEnd` when given.
+  // `nameAtEnd` when given.  Each component read keeps where its block and
+  // its entries stand (Component::GetPlace) for the reports made about it
+  // later; the object's own place is its caller's to set.
   static bool AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
                                       std::string* stopWord = nullptr,
                                       std::size_t* nameAtEnd = nullptr);
@@ -138,6 +140,7 @@ public:
   void DeleteArchetype(const std::string& name, bool deleteFile);
   // Writes the archetype of the name to its file (after a backup) without
   // causing a reload; false when the name is unknown or the write failed.
+  // The archetype's components then name their lines in the file as saved.
   bool SaveArchetype(const std::string& name);
 
   // Fills the editor's folder tree from the names and their files.
@@ -163,6 +166,11 @@ private:
   // The report of an unknown component type: the first of the file with its
   // name and line, every later one the same text, naming the first's line.
   static std::string UnknownComponentText(const std::string& name, Util::Serializer& serializer);
+  // Gives the archetype's components the places of their blocks in the text
+  // just saved for them (read by the one reader into a scratch object), so
+  // that their reports name the file as it now stands.
+  static void TakeSavedPlaces(GameObject& archetype, const std::string& text,
+                              const std::string& path);
   // Enters a loaded archetype: a new name is appended under the next id, a
   // known name replaces the archetype in its place.
   unsigned Enter(const std::string& name, const std::string& path,

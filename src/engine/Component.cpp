@@ -38,6 +38,14 @@ ScriptComponents& Scripts()
 }
 }
 
+std::unique_ptr<Component> Component::CloneWithPlace() const
+{
+  std::unique_ptr<Component> clone = Clone();
+  if (clone)
+    clone->m_Place = m_Place;
+  return clone;
+}
+
 bool Component::DisplayToEditor()
 {
   return Engine::EditMembers(*this);

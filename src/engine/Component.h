@@ -1,9 +1,11 @@
 #pragma once
 #include "core/ObjectLife.h"
+#include "core/TextPlaces.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Meta
@@ -55,6 +57,14 @@ public:
   GameObject* GetOwner() const { return m_Owner; }
   void SetOwner(GameObject* owner) { m_Owner = owner; }
 
+  // Where the component was read from a data file, for the reports about
+  // it (see Engine::DataPlace); none for one that no file gave.  A clone
+  // made through CloneWithPlace has the same.
+  const Util::BlockPlace& GetPlace() const { return m_Place; }
+  void SetPlace(Util::BlockPlace place) { m_Place = std::move(place); }
+  // A clone (Clone) that keeps this component's place.
+  std::unique_ptr<Component> CloneWithPlace() const;
+
   // The component's life, which the references scripts hold of it (and of
   // its members and values) ask: it ends when the component is destroyed
   // (removed from its object or with it), so that a script that kept one
@@ -103,4 +113,5 @@ private:
   // First, so that it ends last, after the derived class's destructor.
   Util::ObjectLife m_ObjectLife;
   GameObject* m_Owner = nullptr;
+  Util::BlockPlace m_Place;
 };

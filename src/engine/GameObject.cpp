@@ -195,8 +195,9 @@ std::unique_ptr<GameObject> GameObject::Clone() const
   auto clone = std::make_unique<GameObject>();
   clone->m_Name = m_Name;
   clone->m_ArchetypeId = m_ArchetypeId;
+  clone->m_Place = m_Place;
   for (const auto& component : m_Components)
-    clone->m_Components.push_back(component->Clone());
+    clone->m_Components.push_back(component->CloneWithPlace());
   return clone;
 }
 

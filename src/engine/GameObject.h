@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine
@@ -78,8 +79,8 @@ public:
   // False when another type of component on the object requires the type.
   bool CanRemoveComponent(const std::string& typeName) const;
 
-  // A new object with a clone of every component, the same name and
-  // archetype id; no id, no space, nothing initialised.
+  // A new object with a clone of every component, the same name,
+  // archetype id and places; no id, no space, nothing initialised.
   std::unique_ptr<GameObject> Clone() const;
 
   // Queues the object for destruction by its space; an object without a
@@ -97,6 +98,12 @@ public:
   void SetArchetype(unsigned archetypeId) { m_ArchetypeId = archetypeId; }
   Engine::Space* GetSpace() const { return m_Space; }
   void SetSpace(Engine::Space* space) { m_Space = space; }
+  // Where the object was read, for the reports about it: an archetype's
+  // file (as a whole: the file is the object), or the line of a room's
+  // object in its room file; none for an object that no file gave.  Each
+  // of its components has a place of its own (Component::GetPlace).
+  const Util::BlockPlace& GetPlace() const { return m_Place; }
+  void SetPlace(Util::BlockPlace place) { m_Place = std::move(place); }
   // Asks for the line that holds the space, for loops over many objects
   // that read it a few objects ahead of their use.
   void PrefetchSpace() const { __builtin_prefetch(&m_Space); }
@@ -206,6 +213,7 @@ private:
   std::string m_Name;
   Engine::Space* m_Space = nullptr;
   unsigned m_ArchetypeId = 0;
+  Util::BlockPlace m_Place;
   bool m_Initialized = false;
   bool m_Started = false;
   bool m_GraphicsOnly = false;

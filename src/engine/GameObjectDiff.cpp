@@ -18,6 +18,15 @@
 
 namespace
 {
+// The block of one text at one line (a text's name is shared by all its
+// places, so the same name object means the same text).
+bool SameBlock(const Util::BlockPlace& one, const Util::BlockPlace& other)
+{
+  const Util::FilePlace a = one.Block();
+  const Util::FilePlace b = other.Block();
+  return one.IsKnown() == other.IsKnown() && &a.File() == &b.File() && a.Line() == b.Line();
+}
+
 struct ScriptRoutines
 {
   const Meta::Data* type = nullptr;
@@ -162,7 +171,7 @@ void GameObject::ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs,
       // An object that already has a component of the type keeps it; a
       // second one would never be found by its type.
       if (now && !mine)
-        AddComponent(now->Clone());
+        AddComponent(now->CloneWithPlace());
     }
     else if (diff.missing)
     {
@@ -171,6 +180,10 @@ void GameObject::ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs,
     }
     else if (mine && old && now)
     {
+      // A component taken from the archetype as it was names the block of
+      // the archetype as it is now.
+      if (SameBlock(mine->GetPlace(), old->GetPlace()))
+        mine->SetPlace(now->GetPlace());
       if (IsScriptComponent(*mine))
       {
         if (Scripts().apply)
@@ -278,7 +291,7 @@ Component* GameObject::RestoreComponent(Component* component)
     return nullptr;
   const Component* original = ArchetypeComponent(*component);
   std::unique_ptr<Component> replacement =
-    original ? original->Clone() : Component::Create(component->GetTypeName());
+    original ? original->CloneWithPlace() : Component::Create(component->GetTypeName());
   if (!replacement)
     return nullptr;
   RemoveComponent(component);

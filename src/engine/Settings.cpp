@@ -1,5 +1,6 @@
 #include "engine/Settings.h"
 
+#include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/SingleInstance.h"
@@ -404,8 +405,8 @@ Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const s
     restore.stream >> name;
     entry.property->Deserialize(entry.owner, restore);
     EH_WARNING("The setting " + token + " has a value that cannot be read; it keeps its value " +
-               TrimEnd(before.GetText().substr(before.GetText().find(' ') + 1)) +
-               ".\nFile: " + path + "\nLine: " + std::to_string(line));
+               TrimEnd(before.GetText().substr(before.GetText().find(' ') + 1)) + "." +
+               Util::PlaceText(path, line));
     whole = false;
   }
   return serializer.ReadToEnd() && whole ? ReadOutcome::Whole : ReadOutcome::Partly;
@@ -426,8 +427,8 @@ void Settings::LoadSettings(const std::string& fileName)
   {
     GameLog::Get().Write("INFO",
                          "A stop signal came while the settings file was read; it is left as it "
-                         "is.\nFile: " +
-                           path,
+                         "is." +
+                           Util::PlaceText(path),
                          nullptr, nullptr, 0);
     m_FileLeftAlone = true;
     return;
@@ -441,20 +442,19 @@ void Settings::LoadSettings(const std::string& fileName)
     if (backup.empty())
     {
       EH_ERROR("The settings file could not be read to its end and could not be backed up (" +
-               reason.message() + "); it is left as it is.\nFile: " + path);
+               reason.message() + "); it is left as it is." + Util::PlaceText(path));
       m_FileLeftAlone = true;
       return;
     }
     if (leftOut > 0)
-      EH_WARNING(
-        "The settings file holds more than " + std::to_string(kMostKeptTexts) +
-        " entries and comments this build does not know; the " + std::to_string(leftOut) +
-        " after them are left out of its rewrite, and the old file was backed up.\nFile: " + path +
-        "\nBackup: " + backup);
+      EH_WARNING("The settings file holds more than " + std::to_string(kMostKeptTexts) +
+                 " entries and comments this build does not know; the " + std::to_string(leftOut) +
+                 " after them are left out of its rewrite, and the old file was backed up." +
+                 Util::PlaceText(path) + "\nBackup: " + backup);
     else
       EH_WARNING("The settings file could not be read to its end; it is rewritten with the "
-                 "settings read and the defaults, and the old file was backed up.\nFile: " +
-                 path + "\nBackup: " + backup);
+                 "settings read and the defaults, and the old file was backed up." +
+                 Util::PlaceText(path) + "\nBackup: " + backup);
   }
   SaveSettings(fileName);
 }

@@ -1,5 +1,6 @@
 #include "graphics/ParticleSystem.h"
 
+#include "core/FilePlace.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
 #include "graphics/GraphicsSpace.h"
@@ -137,8 +138,8 @@ bool ParticleSystem::Load()
   const std::size_t openedAt = serializer.UnclosedBlockLine();
   if (openedAt != 0)
     EH_ERROR("The particle-system file ends inside the block that opens at line " +
-             std::to_string(openedAt) + ": it was cut short.\nFile: " + m_FileName +
-             "\nLine: " + std::to_string(openedAt));
+             std::to_string(openedAt) + ": it was cut short." +
+             Util::PlaceText(m_FileName, openedAt));
   serializer.Close();
   return openedAt == 0;
 }

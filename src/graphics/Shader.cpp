@@ -1,5 +1,6 @@
 #include "graphics/Shader.h"
 
+#include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
@@ -236,7 +237,7 @@ bool Shader::CompileSteps()
     const std::string type = std::to_string(static_cast<int>(m_Type));
     EH_ERROR("The shader stage \"" + m_SourceName +
              "\" names no stage its description can have (type " + type +
-             "); the stage is left out.\nFile: " + m_SourceName);
+             "); the stage is left out." + Util::PlaceText(m_SourceName));
     m_Valid = false;
     return false;
   }

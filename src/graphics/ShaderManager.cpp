@@ -111,10 +111,9 @@ void ShaderManager::FileUnfiled(Shader& shader)
   const int stage = static_cast<int>(shader.GetType());
   if (stage < 0 || stage >= kStageCount)
     return;
-  const auto found = std::find_if(m_Unfiled.begin(), m_Unfiled.end(),
-                                  [&shader](const std::unique_ptr<Shader>& unfiled) {
-                                    return unfiled.get() == &shader;
-                                  });
+  const auto found = std::find_if(
+    m_Unfiled.begin(), m_Unfiled.end(),
+    [&shader](const std::unique_ptr<Shader>& unfiled) { return unfiled.get() == &shader; });
   if (found == m_Unfiled.end())
     return;
   std::unique_ptr<Shader> filed = std::move(*found);

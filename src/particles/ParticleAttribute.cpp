@@ -1,5 +1,6 @@
 #include "particles/ParticleAttribute.h"
 
+#include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
@@ -155,8 +156,8 @@ bool ParticleAttribute::CutTemplate()
       // blocks before the cut and lose the rest without a word: it gives none.
       EH_ERROR("The template shader ends inside the marker or block that opens at line " +
                std::to_string(line) + ": it was cut short.  The attribute " + m_Name + " of " +
-               Owner() + " adds no code from it until it is whole.\nFile: " + TemplatePath(m_Name) +
-               "\nLine: " + std::to_string(line));
+               Owner() + " adds no code from it until it is whole." +
+               Util::PlaceText(TemplatePath(m_Name), static_cast<std::size_t>(line)));
       return false;
     }
     const std::string tag = m_Source.substr(open + 2, close - open - 2);

@@ -10,6 +10,7 @@
 #include "reflection/Property.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Util
@@ -50,6 +51,10 @@ void Serializer::Reset(const std::string& name, Mode mode)
   m_CountedUpTo = 0;
   m_LineEndsCounted = 0;
   m_WriteError.clear();
+  m_PlaceName.reset();
+  m_Places.reset();
+  m_NotedBlock = BlockPlace();
+  m_NotedDepth = 0;
   m_RefuseZeroBytes = false;
   m_Text.StartWriting();
   stream.rdbuf(&m_Text);
@@ -155,6 +160,9 @@ bool Serializer::Close()
     break;
   }
   case Mode::Read:
+    // The places noted in the text get their lines before the text goes.
+    if (m_Places)
+      m_Places->ResolveLines(m_Text.Text());
     m_Text.StartReading(std::string());
     stream.rdbuf(&m_Text);
     break;
@@ -224,10 +232,50 @@ std::size_t Serializer::ReadLineNumber()
   return 1 + m_LineEndsCounted;
 }
 
+const std::shared_ptr<const std::string>& Serializer::SharedFileName()
+{
+  if (!m_PlaceName && !fileName.empty())
+    m_PlaceName = std::make_shared<const std::string>(fileName);
+  return m_PlaceName;
+}
+
+FilePlace Serializer::PlaceAt(std::size_t line)
+{
+  return FilePlace(SharedFileName(), line);
+}
+
+BlockPlace Serializer::NoteBlock(std::size_t offset, BlockPlace before)
+{
+  if (!m_Places)
+    m_Places = std::make_shared<TextPlaces>(SharedFileName());
+  return TextPlaces::AddBlock(m_Places, offset, std::move(before));
+}
+
+BlockPlace Serializer::ReadNotedObject(void* object, const Meta::Data& type, BlockPlace before)
+{
+  BlockPlace block = NoteBlock(m_Text.Offset(), std::move(before));
+  m_NotedBlock = block;
+  ++m_NotedDepth;
+  ReadObject(object, type);
+  if (--m_NotedDepth == 0)
+    m_Places->ResolveLines(m_Text.Text());
+  return block;
+}
+
+BlockPlace Serializer::NotePlace()
+{
+  return NoteBlock(m_Text.Offset(), BlockPlace());
+}
+
+BlockPlace Serializer::NoteTextPlace()
+{
+  return NoteBlock(TextPlaces::kWholeText, BlockPlace());
+}
+
 void Serializer::ReportReadError(const std::string& message)
 {
   ++m_ReadErrors;
-  EH_ERROR(message + "\nFile: " + fileName + "\nLine: " + std::to_string(ReadLineNumber()));
+  EH_ERROR(message + PlaceText(Place()));
 }
 
 void Serializer::ReportValueError(const std::string& message)
@@ -392,6 +440,9 @@ void Serializer::WriteDifference(const std::string& typeName, const void* object
 
 void Serializer::ReadObject(void* object, const Meta::Data& type)
 {
+  // The entries of this block are noted when ReadNotedObject asked for
+  // them; the blocks read inside their values are not.
+  const BlockPlace noted = std::exchange(m_NotedBlock, BlockPlace());
   ReadUntil('{');
 
   std::string token;
@@ -415,6 +466,9 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
     {
       Meta::Member* member = type.GetMember(token);
       Meta::Property* property = member ? nullptr : type.GetProperty(token);
+      if (noted.IsKnown() && (member || property))
+        m_Places->AddEntry(noted, member ? &member->GetName() : &property->GetName(),
+                           m_Text.Offset());
       if (member)
         member->Deserialize(object, *this);
       else if (property && !property->HasSetter())
@@ -437,11 +491,11 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
           const std::string kind = "unknown member of " + type.GetName();
           if (NoteFault(kind) <= kUnknownNamesInFull)
             EH_ERROR(type.GetName() + " does not have a member named " + token +
-                     "\nFile: " + fileName + "\nLine: " + std::to_string(ReadLineNumber()));
+                     PlaceText(Place()));
           else
             EH_ERROR("More names that " + type.GetName() +
                      " does not have as members, after the first one at line " +
-                     std::to_string(FirstFaultLine(kind)) + "\nFile: " + fileName);
+                     std::to_string(FirstFaultLine(kind)) + PlaceText(PlaceAt(0)));
         }
         SkipValue();
       }
@@ -450,7 +504,7 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
         ++m_ReadErrors;
         EH_ERROR(
           "Failed to read member.  Make sure to define all members for the member.\nMember:  " +
-          token + "\nFile:  " + fileName + "\nLine: " + std::to_string(ReadLineNumber()));
+          token + PlaceText(Place()));
         return;
       }
     }
@@ -543,8 +597,7 @@ void Serializer::ReadStringHelper(std::string& out)
     if (!IsBlank(next))
     {
       ++m_ReadErrors;
-      EH_ERROR("Missed \" (quotation) at beginning of string.\nFile: " + fileName +
-               "\nLine: " + std::to_string(ReadLineNumber()));
+      EH_ERROR("Missed \" (quotation) at beginning of string." + PlaceText(Place()));
     }
   }
   if (next == Traits::eof())

@@ -1,5 +1,7 @@
 #pragma once
+#include "core/FilePlace.h"
 #include "core/ReadFailure.h"
+#include "core/TextPlaces.h"
 #include "reflection/TextBuffer.h"
 #include "reflection/TypeOf.h"
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace Util
 {
@@ -119,7 +122,23 @@ public:
   void ReadObject(void* object, const Meta::Data& type);
   template <class T>
   void ReadObject(T& object);
-
+  // Reads one block into the object as ReadObject does, and notes where it
+  // stands, for the reports made about its data after the read (a name in a
+  // component that names nothing): the line of the next character (that of
+  // the name before the block), the line of each entry of the type's
+  // records that it holds (not those of the blocks inside their values),
+  // and `before`, the place of what it does not hold.  The places noted in
+  // one opened text share one record of them (Util::TextPlaces), whose
+  // lines are counted once the outermost noted block is read, or when the
+  // serializer closes.
+  BlockPlace ReadNotedObject(void* object, const Meta::Data& type,
+                             BlockPlace before = BlockPlace());
+  // Notes the place of the next character (an object named there) in the
+  // same record, without entries.
+  BlockPlace NotePlace();
+  // Notes the text as a whole (the object an archetype file is): its file
+  // without a line.
+  BlockPlace NoteTextPlace();
   // Consumes characters up to and including `ch`; "//" starts a comment that
   // runs to the end of its line.  False when the stream ends first.
   bool ReadUntil(char ch);
@@ -169,6 +188,12 @@ public:
   // The line (from 1) of the next character to read, for reports; 0 when the
   // serializer is not reading.
   std::size_t ReadLineNumber();
+  // The file being read at the line of the next character to read, as a
+  // place to keep beyond the read: every place taken from one opened file
+  // shares its name.
+  FilePlace Place() { return PlaceAt(ReadLineNumber()); }
+  // The file being read at the line (0: the file as a whole).
+  FilePlace PlaceAt(std::size_t line);
   // The reports the readers made since the serializer was opened: unknown
   // names, values that could not be read, strings without their quote,
   // enumeration values that name no value.
@@ -298,6 +323,11 @@ private:
   void ReadStringBody(std::string* out);
   // Returns the characters to the stream so that they are read next, in order.
   void PutBack(const std::string& characters);
+  // The file's name as the places taken from this text share it; null for a
+  // text without a name.
+  const std::shared_ptr<const std::string>& SharedFileName();
+  // A block noted at the offset in the record of this text's places.
+  BlockPlace NoteBlock(std::size_t offset, BlockPlace before);
 
   TextBuffer m_Text;
   std::unique_ptr<AtomicFileWriter> m_Writer;
@@ -315,6 +345,15 @@ private:
   std::size_t m_CountedUpTo = 0;
   std::size_t m_LineEndsCounted = 0;
   std::error_code m_WriteError;
+  // The name of the file being read as places share it; made on the first
+  // place asked for.
+  std::shared_ptr<const std::string> m_PlaceName;
+  // The places noted in the text being read (ReadNotedObject), the block
+  // whose entries the next ReadObject notes, and how many noted blocks are
+  // being read.
+  std::shared_ptr<TextPlaces> m_Places;
+  BlockPlace m_NotedBlock;
+  unsigned m_NotedDepth = 0;
   bool m_RefuseZeroBytes = false;
 };
 }

@@ -793,10 +793,10 @@ inline void ReportMissingSeparator(Serializer& serializer, const char* kind)
 {
   const std::string fault = std::string("Missing seperator in ") + kind + "!";
   if (serializer.NoteFault(fault) <= Serializer::kFaultsInFull)
-    EH_ERROR(fault + " \nFile: " + serializer.fileName +
-             "\nLine: " + std::to_string(serializer.ReadLineNumber()));
+    EH_ERROR(fault + " " + PlaceText(serializer.Place()));
   else
-    EH_ERROR(fault + " \nFile: " + serializer.fileName + "\nMore after the first one at line " +
+    EH_ERROR(fault + " " + PlaceText(serializer.PlaceAt(0)) +
+             "\nMore after the first one at line " +
              std::to_string(serializer.FirstFaultLine(fault)));
 }
 

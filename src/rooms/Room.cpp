@@ -1,5 +1,6 @@
 #include "rooms/Room.h"
 
+#include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/TextFile.h"
@@ -70,28 +71,6 @@ bool ClosesItsBlock(const std::string& text)
   return false;
 }
 
-// The line (from 1) of the first line of the file whose first word is the
-// name, 0 when none is.  For reports about an entry the reader has passed.
-std::size_t EntryLine(const std::string& path, const std::string& name)
-{
-  std::string text;
-  Util::ReadTextFile(path, text);
-  std::size_t line = 1;
-  for (std::size_t start = 0; start < text.size(); ++line)
-  {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::size_t word = start;
-    while (word < end && Util::Serializer::IsBlank(text[word]))
-      ++word;
-    const std::size_t after = word + name.size();
-    if (text.compare(word, name.size(), name) == 0 &&
-        (after >= end || Util::Serializer::IsBlank(text[after])))
-      return line;
-    start = end + 1;
-  }
-  return 0;
-}
-
 // True for a cell size that lays the grid out: both sides above zero.
 bool IsCellSize(const Math::Vector2D& size)
 {
@@ -134,7 +113,8 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
   // What the room held before is no saved form of what it reads now.
   m_Saved = SavedState::None;
   m_FileForm.clear();
-  reader->ReadObject(static_cast<void*>(this), Meta::TypeOf<Room>());
+  const Util::BlockPlace place =
+    reader->ReadNotedObject(static_cast<void*>(this), Meta::TypeOf<Room>());
   // A file without a floor entry reads like one with an empty floor block,
   // so that the room written from it reads back to the same room.
   if (m_RoomFloor.m_RoomVec.empty())
@@ -146,8 +126,8 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
     std::ostringstream size;
     Math::Write(size, m_GridSize);
     EH_ERROR("The room's GridSize " + size.str() +
-             " is no cell size: both values must be above 0. The room uses { 1 1 }.\nFile: " +
-             path + "\nLine: " + std::to_string(EntryLine(path, "GridSize")));
+             " is no cell size: both values must be above 0. The room uses { 1 1 }." +
+             Util::PlaceText(place.Entry("GridSize")));
     m_GridSize = Math::Vector2D(1.0f, 1.0f);
   }
   // Whole: the block read without a report, and nothing but blanks and

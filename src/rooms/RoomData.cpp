@@ -1,5 +1,6 @@
 #include "rooms/RoomData.h"
 
+#include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
@@ -122,7 +123,7 @@ private:
   void Report(const std::string& message) const { Report(message, m_Line); }
   void Report(const std::string& message, std::size_t line) const
   {
-    EH_ERROR(message + "\nFile: " + m_File + "\nLine: " + std::to_string(line));
+    EH_ERROR(message + PlaceText(m_File, line));
   }
 
   const std::string& m_File;
@@ -181,7 +182,7 @@ void ValueText<RoomData, ValueKind::Object>::Read(Serializer& serializer, RoomDa
     if (!numbers.eof() && row.size() <= RoomData::kMaxSide)
     {
       EH_ERROR("A row of the tile block holds something that is not a whole number: \"" + line +
-               "\"\nFile: " + serializer.fileName + "\nLine: " + std::to_string(check.Line()));
+               "\"" + PlaceText(serializer.fileName, check.Line()));
       in.setstate(std::ios::failbit);
       return;
     }
@@ -252,12 +253,13 @@ void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, Obje
     if (!archetype)
     {
       if (!RemoveFileErrors())
-        EH_ERROR("Archetype with the name " + word +
-                 " does not exist! \nFile: " + serializer.fileName);
+        EH_ERROR("Archetype with the name " + word + " does not exist! " +
+                 PlaceText(serializer.Place()));
       serializer.SkipValue();
       continue;
     }
     std::unique_ptr<GameObject> object = archetype->Clone();
+    object->SetPlace(serializer.NotePlace());
     if (!serializer.ReadUntil('{'))
       return;
     Engine::ArchetypeManager::AddComponentsFromStream(*object, serializer);

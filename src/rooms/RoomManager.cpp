@@ -1,5 +1,6 @@
 #include "rooms/RoomManager.h"
 
+#include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
@@ -195,8 +196,8 @@ void RoomManager::FileChanged(const std::string& path)
     }
     EH_WARNING("The file of the room " + name +
                " changed on disk and is loaded again; the room's "
-               "changes that were not saved are lost.\nFile: " +
-               path);
+               "changes that were not saved are lost." +
+               Util::PlaceText(path));
   }
   LoadRoom(path);
 }
@@ -243,8 +244,8 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     // block: reported, never rewritten, and left out of the catalogue, so
     // that the game cannot pick a room it does not hold.
     EH_ERROR("The room file could not be read whole; it is left out of the rooms and not "
-             "rewritten.\nFile: " +
-             path + "\nLine: " + std::to_string(stopLine));
+             "rewritten." +
+             Util::PlaceText(path, stopLine));
     return;
   }
   if (known != m_RoomIndex.end() && !complete)
@@ -324,7 +325,7 @@ void RoomManager::LoadBiomes(const std::string& path)
   {
     // The reader reported the entry (file and line); the file is left out:
     // the biomes read before stay, or the one biome "Cave" without any.
-    EH_ERROR("The biome file could not be read and is left out.\nFile: " + path);
+    EH_ERROR("The biome file could not be read and is left out." + Util::PlaceText(path));
     if (m_Biomes.empty())
       m_Biomes["Cave"] = Biome();
     return;

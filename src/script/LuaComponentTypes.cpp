@@ -3,6 +3,7 @@
 #include "script/LuaComponent.h"
 #include "script/LuaSystem.h"
 
+#include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "engine/Component.h"
@@ -102,8 +103,7 @@ void LuaSystem::RegisterScriptVariables(LuaComponent& prototype, const std::stri
       std::string dependency;
       in >> dependency;
       if (dependency.empty())
-        EH_ERROR("No name given for the dependency!\nFile: " + reader.fileName +
-                 "\nLine: " + std::to_string(line));
+        EH_ERROR("No name given for the dependency!" + Util::PlaceText(reader.fileName, line));
       else
         Component::AddDependency(typeName, dependency);
     }
@@ -117,8 +117,8 @@ void LuaSystem::RegisterScriptVariables(LuaComponent& prototype, const std::stri
         handler = FindLuaProperty(word);
       if (!handler)
       {
-        EH_ERROR(word + " is not a data type or is not registered!\nFile: " + reader.fileName +
-                 "\nLine: " + std::to_string(reader.ReadLineNumber()));
+        EH_ERROR(word + " is not a data type or is not registered!" +
+                 Util::PlaceText(reader.Place()));
         // Without a handler the default cannot be read: it is passed over and
         // the next declaration is read.
         reader.SkipValue();
@@ -129,9 +129,8 @@ void LuaSystem::RegisterScriptVariables(LuaComponent& prototype, const std::stri
         handler->Read(reader, value);
         if (in.fail() || in.bad())
         {
-          EH_ERROR("Failed to deserialize from file.  Wrong default value given.\nFile: " +
-                   reader.fileName + "\nLine: " + std::to_string(reader.ReadLineNumber()) +
-                   "\nVariable: " + word + " " + name);
+          EH_ERROR("Failed to deserialize from file.  Wrong default value given." +
+                   Util::PlaceText(reader.Place()) + "\nVariable: " + word + " " + name);
           // The variable keeps the type's default; the declarations after it
           // are read on the next line.
           if (in.bad() || in.eof())

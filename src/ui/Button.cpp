@@ -5,6 +5,7 @@
 #include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Manager.h"
+#include "engine/RequiredComponent.h"
 #include "engine/Space.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/Registrar.h"
@@ -43,10 +44,7 @@ Button::~Button()
 void Button::Initialize()
 {
   GameObject* owner = GetOwner();
-  m_PivotTransform = owner ? owner->GetComponent<PivotTransform>() : nullptr;
-  if (!m_PivotTransform)
-    EH_ERROR("Button does not have a PivotTransform component; the pointer never reaches it." +
-             Engine::DataPlace(*this));
+  m_PivotTransform = Engine::FindRequired<PivotTransform>(*this);
   m_Sprite = owner ? owner->GetComponent<Sprite>() : nullptr;
   if (!m_Sprite)
     EH_ERROR("Button does not have SpriteHUD component; the button does nothing." +
@@ -345,7 +343,7 @@ void Meta::Register<Button>(Meta::Data& record)
   r.Description("Makes an interface element clickable: hover and press states, looks and events.");
   r.Parent<Component>();
   Component::RegisterComponentType<Button>("Button", &record);
-  Component::AddDependency("Button", "PivotTransform");
+  Engine::DeclareRequired("Button", "PivotTransform", "the pointer never reaches it");
   // The looks are written to files like every other setting of an archetype
   // (an archetype saved by the editor keeps them); the run-time switch
   // "Disabled" is not.

@@ -1,8 +1,7 @@
 #include "ui/Draggable.h"
 
-#include "core/GameLog.h"
-#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
+#include "engine/RequiredComponent.h"
 #include "engine/Space.h"
 #include "reflection/Registrar.h"
 #include "ui/PivotTransform.h"
@@ -16,10 +15,7 @@ Draggable::~Draggable()
 void Draggable::Initialize()
 {
   GameObject* owner = GetOwner();
-  m_transform = owner ? owner->GetComponent<PivotTransform>() : nullptr;
-  if (!m_transform)
-    EH_ERROR("Draggable does not have a PivotTransform; it cannot be dragged." +
-             Engine::DataPlace(*this));
+  m_transform = Engine::FindRequired<PivotTransform>(*this);
   Engine::Space* space = owner ? owner->GetSpace() : nullptr;
   m_widgetEntry.Join(*this, space);
 }
@@ -142,7 +138,7 @@ void Meta::Register<Draggable>(Meta::Data& record)
   r.Description("Lets the player drag an interface element with the left mouse button.");
   r.Parent<Component>();
   Component::RegisterComponentType<Draggable>("Draggable", &record);
-  Component::AddDependency("Draggable", "PivotTransform");
+  Engine::DeclareRequired("Draggable", "PivotTransform", "it cannot be dragged");
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, Draggable*>::Create(
       "Draggable", &GameObject::GetComponent<Draggable>))

@@ -3,6 +3,7 @@
 #include "core/GameLog.h"
 #include "engine/DataPlace.h"
 #include "engine/GameObject.h"
+#include "engine/RequiredComponent.h"
 #include "engine/Space.h"
 #include "reflection/Registrar.h"
 #include "ui/ButtonGraph.h"
@@ -30,14 +31,10 @@ void Form::PlaceChild(PivotTransform& child)
 void Form::Initialize()
 {
   GameObject* owner = GetOwner();
-  m_transform = owner ? owner->GetComponent<PivotTransform>() : nullptr;
+  // Every placement needs the form's rectangle: without it the form stays empty.
+  m_transform = Engine::FindRequired<PivotTransform>(*this);
   if (!m_transform)
-  {
-    // Every placement needs the form's rectangle: without it the form stays empty.
-    EH_ERROR("Form does not have a PivotTransform; the form stays empty." +
-             Engine::DataPlace(*this));
     return;
-  }
   m_sprite = owner->GetComponent<Sprite>();
   if (!m_sprite)
     EH_ERROR("Form does not have a Sprite: " + owner->GetName() + Engine::DataPlace(*this));
@@ -175,7 +172,7 @@ void Meta::Register<Form>(Meta::Data& record)
   r.Description("A menu or HUD screen: a background that creates and places its child widgets.");
   r.Parent<Component>();
   Component::RegisterComponentType<Form>("Form", &record);
-  Component::AddDependency("Form", "PivotTransform");
+  Engine::DeclareRequired("Form", "PivotTransform", "the form stays empty");
   Meta::TypeOf<GameObject>()
     .AddProperty(
       Meta::Property_get_class<GameObject, Form*>::Create("Form", &GameObject::GetComponent<Form>))

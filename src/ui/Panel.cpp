@@ -1,8 +1,7 @@
 #include "ui/Panel.h"
 
-#include "core/GameLog.h"
-#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
+#include "engine/RequiredComponent.h"
 #include "engine/Space.h"
 #include "input/Window.h"
 #include "reflection/Registrar.h"
@@ -44,14 +43,10 @@ PivotTransform* Panel::ChildTransform(unsigned id) const
 void Panel::Initialize()
 {
   GameObject* owner = GetOwner();
-  m_transform = owner ? owner->GetComponent<PivotTransform>() : nullptr;
+  // Every layout needs the panel's rectangle: without it the panel stays empty.
+  m_transform = Engine::FindRequired<PivotTransform>(*this);
   if (!m_transform)
-  {
-    // Every layout needs the panel's rectangle: without it the panel stays empty.
-    EH_ERROR("Panel does not have a PivotTransform; the panel stays empty." +
-             Engine::DataPlace(*this));
     return;
-  }
   Engine::Space* space = owner->GetSpace();
   // Children that name this panel's archetype, or an outer container's, are
   // not built again (see ContainerNesting).
@@ -264,7 +259,7 @@ void Meta::Register<Panel>(Meta::Data& record)
   r.Description("A container of interface widgets that can stack its children vertically.");
   r.Parent<Component>();
   Component::RegisterComponentType<Panel>("Panel", &record);
-  Component::AddDependency("Panel", "PivotTransform");
+  Engine::DeclareRequired("Panel", "PivotTransform", "the panel stays empty");
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, Panel*>::Create(
       "Panel", &GameObject::GetComponent<Panel>))

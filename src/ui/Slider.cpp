@@ -5,6 +5,7 @@
 #include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Manager.h"
+#include "engine/RequiredComponent.h"
 #include "engine/Space.h"
 #include "reflection/Registrar.h"
 #include "ui/Button.h"
@@ -52,14 +53,10 @@ PivotTransform* Slider::PartTransform(unsigned id) const
 void Slider::Initialize()
 {
   GameObject* owner = GetOwner();
-  m_transform = owner ? owner->GetComponent<PivotTransform>() : nullptr;
+  // The parts are laid out in the slider's rectangle: without it none is built.
+  m_transform = Engine::FindRequired<PivotTransform>(*this);
   if (!m_transform)
-  {
-    // The parts are laid out in the slider's rectangle: without it none is built.
-    EH_ERROR("Slider does not have a PivotTransform; the slider is not built." +
-             Engine::DataPlace(*this));
     return;
-  }
   Engine::Space* space = owner->GetSpace();
   m_widgetEntry.Join(*this, space);
   if (!space)
@@ -94,7 +91,7 @@ void Slider::Initialize()
     GameObject* part = Part(id);
     PivotTransform* transform = part ? part->GetComponent<PivotTransform>() : nullptr;
     if (part && !transform)
-      EH_ERROR(what + part->GetName() + " does not have a PivotTransform component." +
+      EH_ERROR(what + part->GetName() + " does not have a PivotTransform; it is not placed." +
                Engine::DataPlace(*part, std::string()));
     return transform;
   };
@@ -408,7 +405,7 @@ void Meta::Register<Slider>(Meta::Data& record)
     "A horizontal value slider from 0 to 1 with a draggable knob and optional notches.");
   r.Parent<Component>();
   Component::RegisterComponentType<Slider>("Slider", &record);
-  Component::AddDependency("Slider", "PivotTransform");
+  Engine::DeclareRequired("Slider", "PivotTransform", "the slider is not built");
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, Slider*>::Create(
       "Slider", &GameObject::GetComponent<Slider>))

@@ -1,8 +1,7 @@
 #include "ui/Sprite.h"
 
-#include "core/GameLog.h"
-#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
+#include "engine/RequiredComponent.h"
 #include "platform/Canvas2D.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/Registrar.h"
@@ -18,9 +17,7 @@ Sprite::~Sprite()
 void Sprite::Initialize()
 {
   FileInSpace();
-  if (!FindPivotTransform())
-    EH_ERROR("Sprite does not have a pivot transform; the sprite is not drawn." +
-             Engine::DataPlace(*this));
+  UpdatePivotTransform();
 }
 
 void Sprite::Uninitialize()
@@ -77,9 +74,7 @@ bool Sprite::FindPivotTransform()
 
 void Sprite::UpdatePivotTransform()
 {
-  if (!FindPivotTransform())
-    EH_ERROR("Sprite does not have a pivot transform; the sprite is not drawn." +
-             Engine::DataPlace(*this));
+  m_Transform = Engine::FindRequired<PivotTransform>(*this);
 }
 
 void Sprite::SetColor(const Math::Color& color)
@@ -201,7 +196,7 @@ void Meta::Register<Sprite>(Meta::Data& record)
   r.Parent<Renderable>();
   Component::RegisterComponentType<Sprite>("Sprite", &record);
   // Like every renderable, a sprite is laid out by its object's PivotTransform.
-  Component::AddDependency("Sprite", "PivotTransform");
+  Engine::DeclareRequired("Sprite", "PivotTransform", "the sprite is not drawn");
   Meta::TypeOf<GameObject>()
     .AddProperty(Meta::Property_get_class<GameObject, Sprite*>::Create(
       "Sprite", &GameObject::GetComponent<Sprite>))

@@ -1,8 +1,7 @@
 #include "ui/Text.h"
 
-#include "core/GameLog.h"
-#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
+#include "engine/RequiredComponent.h"
 #include "platform/Text2D.h"
 #include "reflection/EnumRegistration.h"
 #include "reflection/Registrar.h"
@@ -125,9 +124,7 @@ bool Text::FindPivotTransform()
 
 void Text::UpdatePivotTransform()
 {
-  if (!FindPivotTransform())
-    EH_ERROR("Text component does not have a pivot transform; the text is not drawn." +
-             Engine::DataPlace(*this));
+  m_PivotTransform = Engine::FindRequired<PivotTransform>(*this);
 }
 
 void Text::SetFont(const std::string& font)
@@ -274,7 +271,7 @@ void Meta::Register<Text>(Meta::Data& record)
   r.Description("A string drawn in the rectangle of the object's PivotTransform.");
   r.Parent<Renderable>();
   Component::RegisterComponentType<Text>("Text", &record);
-  Component::AddDependency("Text", "PivotTransform");
+  Engine::DeclareRequired("Text", "PivotTransform", "the text is not drawn");
   Meta::TypeOf<GameObject>()
     .AddProperty(
       Meta::Property_get_class<GameObject, Text*>::Create("Text", &GameObject::GetComponent<Text>))

@@ -3,6 +3,7 @@
 #include "RoomsTestSupport.h"
 
 #include "components/Light.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
@@ -281,6 +282,38 @@ TEST_F(RoomFile, ARowWithSomethingElseThanNumbersIsReportedWithItsFile)
   EXPECT_NE(log.find("File: Rooms/Bad.txt"), std::string::npos) << log;
 }
 
+// Reproducer: a room's object was reported at its archetype's file even
+// for the entries its room file gave it.
+TEST_F(RoomFile, AnObjectsReportsNameTheRoomFileForWhatItGivesAndTheArchetypeForTheRest)
+{
+  const std::string path = RoomPath("Placed");
+  WriteFile(path, RoomText("  {\n  }\n", "  {\n"
+                                         "    Crate\n"
+                                         "    {\n"
+                                         "    }\n"
+                                         "    Torch\n"
+                                         "    {\n"
+                                         "      Transform\n"
+                                         "      {\n"
+                                         "        Scale { 2 2 2 }\n"
+                                         "      }\n"
+                                         "    }\n"
+                                         "  }\n"));
+  Room room;
+  ASSERT_TRUE(room.LoadFromFile(path));
+  ASSERT_EQ(room.GetPrototypes().size(), 2u);
+  const GameObject& torch = *room.GetGameObject(1);
+  const std::string inRoom = "\nObject: Torch\nFile: " + path;
+  const std::string inArchetype = "\nObject: Torch\nFile: " + Data() + "Archetypes/Torch.txt";
+  EXPECT_EQ(Engine::DataPlace(torch), inRoom + "\nLine: 12");
+  EXPECT_EQ(Engine::DataPlace(torch, "Transform"), inRoom + "\nLine: 14");
+  EXPECT_EQ(Engine::DataPlace(torch, "Transform", "Scale"), inRoom + "\nLine: 16");
+  EXPECT_EQ(Engine::DataPlace(torch, "Transform", "Position"), inArchetype + "\nLine: 3");
+  EXPECT_EQ(Engine::DataPlace(torch, "Hierarchy"), inArchetype + "\nLine: 5");
+  EXPECT_EQ(Engine::DataPlace(*room.GetGameObject(0), "Transform"),
+            "\nObject: Crate\nFile: " + Data() + "Archetypes/Crate.txt\nLine: 1");
+}
+
 TEST_F(RoomFile, AnUnknownArchetypeIsReportedExactlyAndDropped)
 {
   const std::string path = Data() + "Rooms/Ghosts.txt";
@@ -289,10 +322,11 @@ TEST_F(RoomFile, AnUnknownArchetypeIsReportedExactlyAndDropped)
                            "    Crate\n    {\n    }\n  }\n"));
   Room room;
   const std::string log = CaptureLog([&] { EXPECT_TRUE(room.LoadFromFile(path)); });
-  EXPECT_NE(log.find("[ERROR] Archetype with the name Ghost does not exist! \nFile: " + path +
-                     "\nFunction: Util::ValueText<ObjectData, Util::ValueKind::Object>::Read\n"
-                     "RoomData\nLine: "),
-            std::string::npos)
+  EXPECT_NE(
+    log.find("[ERROR] Archetype with the name Ghost does not exist! \nFile: " + path +
+             "\nLine: 10\nFunction: Util::ValueText<ObjectData, Util::ValueKind::Object>::Read\n"
+             "RoomData\nLine: "),
+    std::string::npos)
     << log;
   ASSERT_EQ(room.GetPrototypes().size(), 1u);
   EXPECT_EQ(room.GetGameObject(0)->GetArchetype(), Engine::ArchetypeManager::Find("Crate"));

@@ -49,7 +49,7 @@ TEST(DataMistakesProgram, AMissingKnobArchetypeAndATextWithoutPivotLeaveTheGameR
                             (folder.Data() / volume).string() + "\nLine: 12\n"),
             std::string::npos)
     << run.output;
-  EXPECT_NE(run.output.find("[ERROR] Text component does not have a pivot transform; the text is "
+  EXPECT_NE(run.output.find("[ERROR] Text does not have a PivotTransform; the text is "
                             "not drawn.\nObject: HudTitle\nFile: " +
                             (folder.Data() / title).string() + "\nLine: 2\n"),
             std::string::npos)

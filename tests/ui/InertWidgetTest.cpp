@@ -16,6 +16,7 @@
 #include "support/TestFiles.h"
 #include "ui/D2DGraphics.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,11 +80,11 @@ TEST_F(InertWidgets, AComponentMissingWhatItNeedsIsAnErrorNamingItsFileAndStaysI
     const char* place; // after the object's name and its file
   } cases[] = {
     {"InertText", "Text\n{\n  Text \"Hello\"\n}\n",
-     "Text component does not have a pivot transform; the text is not drawn.", "\nLine: 1"},
+     "Text does not have a PivotTransform; the text is not drawn.", "\nLine: 1"},
     {"InertSprite", "// a picture without a place\nSprite\n{\n}\n",
-     "Sprite does not have a pivot transform; the sprite is not drawn.", "\nLine: 2"},
+     "Sprite does not have a PivotTransform; the sprite is not drawn.", "\nLine: 2"},
     {"InertButtonPlace", "Sprite\n{\n}\nButton\n{\n}\n",
-     "Button does not have a PivotTransform component; the pointer never reaches it.", "\nLine: 4"},
+     "Button does not have a PivotTransform; the pointer never reaches it.", "\nLine: 4"},
     {"InertButtonFace", "PivotTransform\n{\n}\nButton\n{\n}\n",
      "Button does not have SpriteHUD component; the button does nothing.", "\nLine: 4"},
     {"InertDraggable", "Draggable\n{\n}\n",
@@ -112,10 +113,10 @@ TEST_F(InertWidgets, AComponentMissingWhatItNeedsIsAnErrorNamingItsFileAndStaysI
      nullptr},
     {"InertSliderPart",
      "PivotTransform\n{\n  scale { 200 20 }\n}\nSlider\n{\n  startCapName \"InertChild\"\n}\n",
-     "Start cap: InertChild does not have a PivotTransform component.", nullptr},
+     "Start cap: InertChild does not have a PivotTransform; it is not placed.", nullptr},
     // The knob's reports name the knob.
     {"InertSliderKnobPlace", knobSlider,
-     "Knob: InertChild does not have a PivotTransform component.", nullptr},
+     "Knob: InertChild does not have a PivotTransform; it is not placed.", nullptr},
     {"InertSliderKnobButton", knobSlider, "Knob: InertChild does not have a Button component.",
      nullptr},
     {"InertSliderKnobDrag", knobSlider,
@@ -156,6 +157,50 @@ TEST_F(InertWidgets, AComponentMissingWhatItNeedsIsAnErrorNamingItsFileAndStaysI
     });
     EXPECT_EQ(report.find("[FATAL]"), std::string::npos) << report;
     EXPECT_EQ(later.find("[FATAL]"), std::string::npos) << later;
+  }
+}
+}
+
+namespace
+{
+// Reproducer: each widget checked for its PivotTransform in words of its
+// own, and the line was found by reading the archetype's file again at the
+// report, so a file changed or removed since its read gave a wrong line or
+// none.  Every widget's report now has one wording and names the line the
+// reader took the component from.
+TEST_F(InertWidgets, AWidgetWithoutItsPivotTransformIsReportedInOneWordingAtTheLineItWasReadFrom)
+{
+  const struct
+  {
+    const char* type;
+    const char* without;
+  } cases[] = {
+    {"Text", "the text is not drawn"},          {"Sprite", "the sprite is not drawn"},
+    {"Button", "the pointer never reaches it"}, {"Draggable", "it cannot be dragged"},
+    {"Form", "the form stays empty"},           {"Panel", "the panel stays empty"},
+    {"Slider", "the slider is not built"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.type);
+    const std::string name = std::string("Unplaced") + c.type;
+    const std::string path =
+      Archetype(name, std::string("// a widget without its place\n\n") + c.type + "\n{\n}\n");
+    const unsigned id = Engine::ArchetypeManager::Find(name);
+    ASSERT_NE(id, 0u);
+    // The file changes (its lines move), then goes away, without a read.
+    m_Folder.Write(name + ".txt", std::string("\n\n\n\n\n") + c.type + "\n{\n}\n");
+    std::filesystem::remove(path);
+
+    GameObject* object = nullptr;
+    const std::string report = CaptureLog([&] { object = hud->CreateObject(id); });
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(report.find(std::string("[ERROR] ") + c.type + " does not have a PivotTransform; " +
+                          c.without + ".\nObject: " + name + "\nFile: " + path + "\nLine: 3\n"),
+              std::string::npos)
+      << report;
+    hud->DestroyObject(object);
+    hud->GarbageCollectObjects();
   }
 }
 }

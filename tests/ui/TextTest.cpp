@@ -291,11 +291,11 @@ TEST_F(TextLayer, DefaultsCopiesAndAMissingPivotTransform)
   bare->SetName("Bare");
   bare->AddComponentUninitialized(std::make_unique<Text>());
   std::string output = CaptureLog([&] { hud->AddObject(std::move(bare), true); });
-  EXPECT_NE(output.find("[ERROR] Text component does not have a pivot transform; the text is not "
+  EXPECT_NE(output.find("[ERROR] Text does not have a PivotTransform; the text is not "
                         "drawn.\nObject: Bare\n"),
             std::string::npos)
     << output;
   output = CaptureLog([&] { DrawFrame({hud.get()}); });
-  EXPECT_EQ(output.find("pivot transform"), std::string::npos) << output;
+  EXPECT_EQ(output.find("PivotTransform"), std::string::npos) << output;
 }
 }

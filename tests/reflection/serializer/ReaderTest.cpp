@@ -4,6 +4,8 @@
 #include "core/Files.h"
 #include "reflection/BraceScan.h"
 
+#include <string>
+
 using namespace SerializerTest;
 
 namespace
@@ -254,7 +256,7 @@ TEST_F(Reader, AFailedValueEndsTheObjectWithAReport)
   EXPECT_EQ(mover.m_Count, 4);
   EXPECT_EQ(mover.m_Speed, 1.0f);
   EXPECT_NE(log.find("Failed to read member.  Make sure to define all members for the member.\n"
-                     "Member:  Active\nFile:  bad.txt"),
+                     "Member:  Active\nFile: bad.txt"),
             std::string::npos)
     << log;
 }
@@ -402,7 +404,7 @@ TEST_F(Reader, ReportsNameTheFileAndTheLineAndAreCounted)
   } cases[] = {
     {"{\n  Count 1\n\n  Bogus 2\n}\n",
      "[ERROR] Mover does not have a member named Bogus\nFile: where.txt\nLine: 4\n"},
-    {"{\n  Count 1\n  Active maybe\n}\n", "Member:  Active\nFile:  where.txt\nLine: 3\n"},
+    {"{\n  Count 1\n  Active maybe\n}\n", "Member:  Active\nFile: where.txt\nLine: 3\n"},
     {"{\n  Name x\"a\"\n}\n",
      "Missed \" (quotation) at beginning of string.\nFile: where.txt\nLine: 2\n"},
   };
@@ -578,4 +580,85 @@ TEST_F(Reader, TheLineOfTheOutermostBlockATextLeavesOpenIsFound)
     serializer.OpenReadText(c.text);
     EXPECT_EQ(serializer.UnclosedBlockLine(), c.line) << c.text;
   }
+}
+
+// The places of a block are noted for reports made after the read: the
+// block's (the line of its name) and those of its entries, each at the line
+// of its name, but not those of the blocks read inside their values or
+// after it; an entry the block does not hold has the place noted before it,
+// else the block's.
+TEST_F(Reader, TheEntriesOfANotedBlockAreNotedAtTheirLines)
+{
+  Util::Serializer before;
+  before.OpenReadText("\n{\n  Count 5\n  Name \"early\"\n}\n", "before.txt");
+  Mover earlier;
+  const Util::BlockPlace first = before.ReadNotedObject(&earlier, Meta::TypeOf<Mover>());
+
+  Util::Serializer serializer;
+  serializer.OpenReadText("Mover\n"
+                          "{\n"
+                          "  Speed 2\n"
+                          "  // Count 9\n"
+                          "  Surface\n"
+                          "  {\n"
+                          "    Friction 0.1\n"
+                          "  }\n"
+                          "  Nothing 1\n"
+                          "  Layers { { Friction 1 } }\n"
+                          "  Speed 3\n"
+                          "}\n"
+                          "{\n"
+                          "  Name \"later\"\n"
+                          "}\n",
+                          "mover.txt");
+  Mover mover;
+  ReportCapture capture;
+  std::string name;
+  serializer.ReadWord(name);
+  const Util::BlockPlace noted = serializer.ReadNotedObject(&mover, Meta::TypeOf<Mover>(), first);
+  serializer.ReadObject(mover);
+  EXPECT_EQ(mover.m_Name, "later");
+
+  const struct
+  {
+    const char* entry;
+    const char* file;
+    std::size_t line;
+  } cases[] = {
+    {"", "mover.txt", 1},
+    // An entry written twice: the line of the value that stands.
+    {"Speed", "mover.txt", 11},
+    {"Surface", "mover.txt", 5},
+    {"Layers", "mover.txt", 10},
+    // Not noted: a comment, a name of no entry, an entry of a block inside
+    // a value, and one of a block read after it.
+    {"Nothing", "mover.txt", 1},
+    {"Friction", "mover.txt", 1},
+    // The place before.
+    {"Count", "before.txt", 3},
+    {"Name", "before.txt", 4},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.entry);
+    const Util::FilePlace place = *c.entry ? noted.Entry(c.entry) : noted.Block();
+    EXPECT_EQ(place.File(), c.file);
+    EXPECT_EQ(place.Line(), c.line);
+  }
+  EXPECT_EQ(Util::PlaceText(noted.Entry("Speed")), "\nFile: mover.txt\nLine: 11");
+  EXPECT_EQ(Util::PlaceText(Util::BlockPlace().Entry("Speed")), "");
+
+  // Every place taken from one text shares its name.
+  const Util::FilePlace here = serializer.Place();
+  EXPECT_EQ(here.Line(), 15u);
+  EXPECT_EQ(&serializer.PlaceAt(3).File(), &here.File());
+  EXPECT_EQ(&noted.Block().File(), &here.File());
+
+  // A place noted outside a noted block has its line once the text closes;
+  // the text as a whole has none.
+  const Util::BlockPlace last = serializer.NotePlace();
+  const Util::BlockPlace whole = serializer.NoteTextPlace();
+  serializer.Close();
+  EXPECT_EQ(Util::PlaceText(last.Block()), "\nFile: mover.txt\nLine: 15");
+  EXPECT_EQ(Util::PlaceText(whole.Block()), "\nFile: mover.txt");
 }
