@@ -371,11 +371,11 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     if (!Util::BackupBeforeReplacing(path))
       return object;
     Util::Serializer writer;
+    // A failed write has reported itself, with the reason.
     if (writer.OpenWrite(path))
     {
       object->WriteStream(writer, nullptr);
-      if (!writer.Close())
-        EH_ERROR("The archetype file could not be rewritten: " + path);
+      writer.Close();
     }
   }
   return object;

@@ -592,10 +592,15 @@ void Serializer::ReadStringHelper(std::string& out)
 {
   out.clear();
   Traits::int_type next;
+  // The characters before the opening quote are dropped.  They are one
+  // missing quote, reported at the first of them: a word written without
+  // quotes is one mistake, not one per letter.
+  bool reported = false;
   while ((next = Get()) != Traits::eof() && next != '"')
   {
-    if (!IsBlank(next))
+    if (!IsBlank(next) && !reported)
     {
+      reported = true;
       ++m_ReadErrors;
       EH_ERROR("Missed \" (quotation) at beginning of string." + PlaceText(Place()));
     }

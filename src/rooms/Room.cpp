@@ -152,8 +152,8 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
     FileWatcher::WriteGuard guard(path);
     if (!Util::BackupBeforeReplacing(path))
       return complete;
-    if (!WriteToFile(path))
-      EH_ERROR("The room file could not be rewritten: " + path);
+    // A failed write has reported itself, with the reason.
+    WriteToFile(path);
   }
   return complete;
 }

@@ -699,8 +699,8 @@ void RoomManager::RewriteRoomFile(const Room& room)
   FileWatcher::WriteGuard guard(path);
   if (!Util::BackupBeforeReplacing(path))
     return;
-  if (!room.WriteToFile(path))
-    EH_ERROR("The room file could not be rewritten: " + path);
+  // A failed or refused write has reported itself, with the reason.
+  room.WriteToFile(path);
 }
 
 void RoomManager::SaveRoom(const Room& room)

@@ -7,6 +7,7 @@
 #include "engine/Transform.h"
 #include "luabridge/ScriptError.h"
 #include "rooms/RoomEditorHooks.h"
+#include "support/EngineHelpers.h"
 #include "support/ReadOnlyFolder.h"
 
 #include <algorithm>
@@ -491,7 +492,7 @@ namespace RoomsTest
 // room reader (which takes a file with a zero byte for a binary one) left
 // the whole room out of the catalogue at the next start.  Such a save is
 // refused with an ERROR naming the entry that holds the byte, the file stays
-// as it was, and the room loads at the next start.
+// as it was, and the room loads at the next start; the refusal is its one report.
 TEST_F(RoomCatalogue, ARoomThatWouldHoldAZeroByteIsNotSavedAndLoadsAtTheNextStart)
 {
   const std::string zero(1, '\0');
@@ -535,6 +536,8 @@ TEST_F(RoomCatalogue, ARoomThatWouldHoldAZeroByteIsNotSavedAndLoadsAtTheNextStar
                        "back). The file was left as it was; change the entry and save again."),
               std::string::npos)
       << log;
+    // The refusal is the one report of the save.
+    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
     EXPECT_EQ(ReadFile(RoomPath("Alpha")), alpha);
 
     // The next start.

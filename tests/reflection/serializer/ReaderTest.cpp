@@ -142,16 +142,33 @@ TEST_F(Reader, StringsReadBackWhateverTheyHold)
             "\"Models\\Tree.bin\"");
 }
 
-TEST_F(Reader, StringReaderReportsCharactersBeforeTheQuote)
+// The characters before a string's opening quote are dropped and reported
+// once, at the first of them: one missing quote is one report, however long
+// the word before it; each string that misses its quote is reported.
+TEST_F(Reader, StringReaderReportsCharactersBeforeTheQuoteOncePerString)
 {
   ReportCapture capture;
   Util::Serializer serializer;
-  serializer.OpenReadText("  ab\"text\" \\n", "strings.txt");
+  serializer.OpenReadText("  abcdef\"text\" \\n", "strings.txt");
   std::string read;
   serializer.ReadStringHelper(read);
-  const std::string log = capture.Take();
+  std::string log = capture.Take();
   EXPECT_EQ(read, "text");
-  EXPECT_EQ(Count(log, "Missed \" (quotation) at beginning of string.\nFile: strings.txt"), 2u)
+  EXPECT_EQ(Count(log, "Missed \" (quotation) at beginning of string.\nFile: strings.txt"), 1u)
+    << log;
+
+  ReportCapture twoStrings;
+  serializer.OpenReadText("one\"1\"\n two\"2\"", "strings.txt");
+  serializer.ReadStringHelper(read);
+  EXPECT_EQ(read, "1");
+  serializer.ReadStringHelper(read);
+  EXPECT_EQ(read, "2");
+  log = twoStrings.Take();
+  EXPECT_EQ(Count(log, "Missed \" (quotation) at beginning of string.\nFile: strings.txt\nLine: 1"),
+            1u)
+    << log;
+  EXPECT_EQ(Count(log, "Missed \" (quotation) at beginning of string.\nFile: strings.txt\nLine: 2"),
+            1u)
     << log;
 
   // A backslash and "n" stand for a line break.
