@@ -30,8 +30,9 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* fai
 void DropByteOrderMark(std::string& text);
 
 // Reads a whole file without its byte-order mark and with its line ends
-// normalized: the one read of every text file the program takes data from.  Returns false, leaving
-// `text` empty, when it cannot be read, with `failure` as above.
+// normalized: the one read of every text file the program takes data from.
+// Returns false, leaving `text` empty, when it cannot be read, with
+// `failure` as above.
 bool ReadTextFile(const std::string& path, std::string& text, ReadFailure* failure = nullptr);
 
 // std::getline that drops the CR of a CR LF line end.

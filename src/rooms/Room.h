@@ -213,8 +213,9 @@ private:
   std::string m_Name;
   std::vector<std::unique_ptr<GameObject>> m_Objects;
   // How much the room knows of its saved form: nothing (it never read nor
-  // wrote its file, or the file changed since), that it holds what it read (no form taken yet), or the
-  // form itself (kept before a change, or the text last written).
+  // wrote its file, or the file changed since), that it holds what it read
+  // (no form taken yet), or the form itself (kept before a change, or the
+  // text last written).
   enum class SavedState
   {
     None,
