@@ -22,9 +22,16 @@ public:
   // the Object Editor (nothing when the index lies past the folder's names).
   void SelectArchetype(Engine::ArchetypeFolder* folder, int index);
 
-  // The archetype the actions work on (the last one picked; 0 for none).
+  // The archetype that "Rename", "Copy", "Reload Archetype" and "Save" work
+  // on: the last one picked in the tree or reached with the Object Editor's
+  // "Go to Archetype" (0 for none).  Setting it also shows it.
   unsigned GetSelectedArchetypeId() const { return m_SelectedArchetypeId; }
-  void SetSelectedArchetypeId(unsigned id) { m_SelectedArchetypeId = id; }
+  void SetSelectedArchetypeId(unsigned id);
+  // The archetype the window and the Object Editor show, which "Create
+  // Instance" places: the one picked, or the one the window's own actions
+  // showed since (the new archetype after "New", "Copy" or "Upload to
+  // Archetype", the tree's first entry after "Delete"); 0 for none.
+  unsigned GetShownArchetypeId() const { return m_ShownArchetypeId; }
   const std::string& GetArchetypeName() const { return m_ArchetypeName; }
   void SetArchetypeName(const std::string& name) { m_ArchetypeName = name; }
   Engine::ArchetypeFolder& GetRootFolder() { return m_RootFolder; }
@@ -59,6 +66,7 @@ private:
 
   Engine::ArchetypeFolder m_RootFolder;
   unsigned m_SelectedArchetypeId = 1;
+  unsigned m_ShownArchetypeId = 1;
   std::string m_ArchetypeName;
   Engine::ArchetypeFolder* m_CurrentFolder = &m_RootFolder;
 };
