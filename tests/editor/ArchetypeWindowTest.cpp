@@ -182,7 +182,8 @@ TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginInMemoryAndI
   EXPECT_EQ(PositionOf(Archetypes().GetArchetype(id)), Math::Point3D(0, 0, 0));
 }
 
-TEST_F(ArchetypeWindow, AfterDeleteTheRootsFirstEntryIsSelectedAndTheActionsWaitForAnotherPick)
+TEST_F(ArchetypeWindow,
+       AfterDeleteTheRootsFirstEntryIsShownAndPlacedWhileTheFileActionsWaitForAnotherPick)
 {
   Pick("Crate");
   ASSERT_TRUE(Press("Delete"));
