@@ -59,6 +59,12 @@ std::string ArchetypeEditor::SelectedName() const
   return SelectedArchetype() ? Archetypes().GetNameById(m_SelectedArchetypeId) : std::string();
 }
 
+void ArchetypeEditor::SetSelectedArchetypeId(unsigned id)
+{
+  m_SelectedArchetypeId = id;
+  m_ShownArchetypeId = id;
+}
+
 bool ArchetypeEditor::InTree(const Engine::ArchetypeFolder* folder) const
 {
   return folder && FolderInTree(m_RootFolder, folder);
@@ -90,13 +96,15 @@ void ArchetypeEditor::SelectArchetype(Engine::ArchetypeFolder* folder, int index
   ObjectEditor* objectEditor = TheObjectEditor();
   if (index < 0 || index >= static_cast<int>(folder->names.size()))
   {
+    m_ShownArchetypeId = 0;
     if (objectEditor)
       objectEditor->SetCurrentObject(nullptr, ObjectType::None);
     return;
   }
   m_ArchetypeName = folder->names[static_cast<std::size_t>(index)];
-  GameObject* archetype =
-    Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName(m_ArchetypeName));
+  const unsigned id = Archetypes().GetIdByName(m_ArchetypeName);
+  GameObject* archetype = Archetypes().GetArchetypeForEdit(id);
+  m_ShownArchetypeId = archetype ? id : 0;
   if (objectEditor)
     objectEditor->SetCurrentObject(archetype, archetype ? ObjectType::Archetype : ObjectType::None);
   if (archetype)
@@ -117,9 +125,11 @@ void ArchetypeEditor::RefreshTree(const std::string& name)
 
 void ArchetypeEditor::CreateInstance()
 {
-  if (!SelectedArchetype())
+  // What the windows show, which after "Upload to Archetype", "New" or
+  // "Copy" is the new archetype rather than the one picked before.
+  if (m_ShownArchetypeId == 0 || !Archetypes().GetArchetype(m_ShownArchetypeId))
     return;
-  EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceInView(m_SelectedArchetypeId);
+  EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceInView(m_ShownArchetypeId);
 }
 
 void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)
@@ -238,10 +248,10 @@ void ArchetypeEditor::Draw()
   {
     SelectArchetype(changed, changed->selected);
     const int index = changed->selected;
-    m_SelectedArchetypeId =
+    SetSelectedArchetypeId(
       index >= 0 && index < static_cast<int>(changed->names.size())
         ? Archetypes().GetIdByName(changed->names[static_cast<std::size_t>(index)])
-        : 0;
+        : 0);
   }
   EditorGui::InputText("Name", m_ArchetypeName);
   DrawButtons();

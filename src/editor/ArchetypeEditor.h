@@ -22,9 +22,12 @@ public:
   // the Object Editor (nothing when the index lies past the folder's names).
   void SelectArchetype(Engine::ArchetypeFolder* folder, int index);
 
-  // The archetype the actions work on (the last one picked; 0 for none).
+  // The archetype that "Rename", "Copy", "Reload Archetype" and "Save" work
+  // on: the last one picked in the tree or reached with the Object Editor's
+  // "Go to Archetype" (0 for none).  Setting it makes it the archetype shown
+  // too (the caller shows it in the Object Editor).
   unsigned GetSelectedArchetypeId() const { return m_SelectedArchetypeId; }
-  void SetSelectedArchetypeId(unsigned id) { m_SelectedArchetypeId = id; }
+  void SetSelectedArchetypeId(unsigned id);
   const std::string& GetArchetypeName() const { return m_ArchetypeName; }
   void SetArchetypeName(const std::string& name) { m_ArchetypeName = name; }
   Engine::ArchetypeFolder& GetRootFolder() { return m_RootFolder; }
@@ -59,6 +62,11 @@ private:
 
   Engine::ArchetypeFolder m_RootFolder;
   unsigned m_SelectedArchetypeId = 1;
+  // The archetype the window and the Object Editor show, which "Create
+  // Instance" places: the one selected, or the one the window's own actions
+  // showed since (the new archetype after "New", "Copy" or "Upload to
+  // Archetype", the tree's first entry after "Delete"); 0 for none.
+  unsigned m_ShownArchetypeId = 1;
   std::string m_ArchetypeName;
   Engine::ArchetypeFolder* m_CurrentFolder = &m_RootFolder;
 };

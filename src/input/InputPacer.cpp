@@ -38,6 +38,17 @@ bool InputPacer::IsModifierHeld() const
                      [](const HeldMessage& held) { return IsModifier(held.code); });
 }
 
+bool InputPacer::IsMouseButton(int code)
+{
+  return code == Input::Mouse_Left || code == Input::Mouse_Right || code == Input::Mouse_Middle;
+}
+
+bool InputPacer::IsMouseButtonHeld() const
+{
+  return std::any_of(m_Held.begin(), m_Held.end(),
+                     [](const HeldMessage& held) { return IsMouseButton(held.code); });
+}
+
 void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
                          const Handler& handler)
 {
@@ -50,6 +61,14 @@ void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
   // Z is read with Ctrl down).
   if (((code >= 0 || message == WM_CHAR) && IsModifierHeld()) ||
       (IsModifier(code) && !down && (!m_Held.empty() || m_KeyPressed)))
+  {
+    m_Held.push_back(HeldMessage{message, wParam, lParam, code});
+    return;
+  }
+  // The pointer stays where a button went down or up for the rest of the
+  // frame: a move made right after a click would otherwise take the click
+  // away from where it was made.
+  if (message == WM_MOUSEMOVE && (m_MouseButtonChanged || IsMouseButtonHeld()))
   {
     m_Held.push_back(HeldMessage{message, wParam, lParam, code});
     return;
@@ -70,6 +89,7 @@ void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
     m_Down[code] = down;
     m_Changed[code] = true;
     m_KeyPressed = m_KeyPressed || (down && !IsModifier(code));
+    m_MouseButtonChanged = m_MouseButtonChanged || IsMouseButton(code);
   }
   handler(message, wParam, lParam);
 }
@@ -78,6 +98,7 @@ void InputPacer::NextFrame(const Handler& handler)
 {
   m_Changed.fill(false);
   m_KeyPressed = false;
+  m_MouseButtonChanged = false;
   // Taken out first: the held messages are paced again, behind one another.
   std::vector<HeldMessage> held;
   held.swap(m_Held);
@@ -92,6 +113,7 @@ void InputPacer::Flush(const Handler& handler)
   m_Down.fill(false);
   m_Changed.fill(false);
   m_KeyPressed = false;
+  m_MouseButtonChanged = false;
   for (const HeldMessage& message : held)
     handler(message.message, message.wParam, message.lParam);
 }

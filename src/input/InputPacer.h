@@ -21,9 +21,14 @@
 // modifier's release waits behind any held message and behind a key or
 // button pressed earlier in the same frame, so that every key is read with
 // the modifiers it was pressed with (a quick Ctrl+Z whose Ctrl is let go
-// before Z, in the frame of Z's press, is still Ctrl+Z).  Held
-// messages go on in their order when the next frame's input step has run.
-// Key repeats, which change nothing, and every other message pass at once.
+// before Z, in the frame of Z's press, is still Ctrl+Z).  A pointer move
+// that comes after a mouse button went down or up in the same frame, or
+// while a button's message is held back, waits for the next frame too, so
+// that each frame reads the button with the pointer where it went down or
+// up (a click followed at once by a move still lands where it was made).
+// Held messages go on in their order when the next frame's input step has
+// run.  Key repeats, which change nothing, and every other message pass at
+// once.
 class InputPacer
 {
 public:
@@ -47,6 +52,8 @@ public:
 
   // Shift, Ctrl and Alt.
   static bool IsModifier(int code);
+  // The left, right and middle mouse buttons.
+  static bool IsMouseButton(int code);
 
 private:
   struct HeldMessage
@@ -58,6 +65,7 @@ private:
   };
   bool IsHeld(int code) const;
   bool IsModifierHeld() const;
+  bool IsMouseButtonHeld() const;
 
   std::vector<HeldMessage> m_Held;
   // Each key as the messages handed on leave it, and whether it went down or
@@ -66,4 +74,6 @@ private:
   std::array<bool, Input::kKeyCodeCount> m_Changed{};
   // A key or button other than a modifier went down in this frame.
   bool m_KeyPressed = false;
+  // A mouse button went down or up in this frame.
+  bool m_MouseButtonChanged = false;
 };

@@ -182,7 +182,8 @@ TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginInMemoryAndI
   EXPECT_EQ(PositionOf(Archetypes().GetArchetype(id)), Math::Point3D(0, 0, 0));
 }
 
-TEST_F(ArchetypeWindow, AfterDeleteTheRootsFirstEntryIsSelectedAndTheActionsWaitForAnotherPick)
+TEST_F(ArchetypeWindow,
+       AfterDeleteTheRootsFirstEntryIsShownAndPlacedWhileTheFileActionsWaitForAnotherPick)
 {
   Pick("Crate");
   ASSERT_TRUE(Press("Delete"));
@@ -203,12 +204,16 @@ TEST_F(ArchetypeWindow, AfterDeleteTheRootsFirstEntryIsSelectedAndTheActionsWait
   // nothing.
   const std::size_t objects = Current().GetPrototypes().size();
   ASSERT_TRUE(TypeName("Fresh"));
-  for (const char* button : {"Create Instance", "Rename", "Copy", "Reload Archetype", "Save"})
+  for (const char* button : {"Rename", "Copy", "Reload Archetype", "Save"})
   {
     ASSERT_TRUE(Press(button)) << button;
     EXPECT_FALSE(Dialog().IsRequested()) << button;
   }
   EXPECT_EQ(Current().GetPrototypes().size(), objects);
+  // "Create Instance" places the archetype shown.
+  ASSERT_TRUE(Press("Create Instance"));
+  ASSERT_EQ(Current().GetPrototypes().size(), objects + 1);
+  EXPECT_EQ(Current().GetPrototypes().back()->GetArchetype(), Archetypes().GetIdByName("Barrel"));
   EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Fresh")));
   EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Crate")));
   EXPECT_TRUE(BackupsOf(ArchetypePath("Barrel")).empty());
@@ -241,6 +246,43 @@ TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesOnTheFloorNea
     EXPECT_EQ(PositionOf(placed).z, -0.5f) << camera;
   }
   RoomManager::SetCamera(0);
+}
+
+TEST_F(ArchetypeWindow, CreateInstancePlacesTheArchetypeTheWindowsShowAfterAnActionMadeIt)
+{
+  // Each action makes a new archetype and shows it in the tree, the "Name"
+  // field and the Object Editor, with another archetype picked before and a
+  // room object shown after the pick.
+  struct Case
+  {
+    const char* button;
+    const char* name;
+  };
+  const Case cases[] = {{"Upload to Archetype", "Pillar"}, {"Copy", "Lantern"}, {"New", "Stool"}};
+  for (const Case& made : cases)
+  {
+    SCOPED_TRACE(made.button);
+    Pick("Torch");
+    EditorSystem::Get().GetRoomEditor()->SetObjectIndex(0);
+    ASSERT_EQ(Objects().GetObjectType(), ObjectType::ObjectInstance);
+    ASSERT_TRUE(TypeName(made.name));
+    ASSERT_TRUE(Press(made.button));
+    ASSERT_TRUE(Dialog().IsOpen());
+    Dialog().AnswerYes();
+    Draw();
+    const unsigned id = Archetypes().GetIdByName(made.name);
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(Window().GetArchetypeName(), made.name);
+    ASSERT_EQ(Objects().GetCurrentObject(), Archetypes().GetArchetype(id));
+
+    const std::size_t before = Current().GetPrototypes().size();
+    ASSERT_TRUE(Press("Create Instance"));
+    ASSERT_EQ(Current().GetPrototypes().size(), before + 1);
+    EXPECT_EQ(Current().GetPrototypes().back()->GetArchetype(), id);
+    EXPECT_EQ(Current().GetPrototypes().back()->GetName(), made.name);
+    // "Save" and the other file actions still work on the archetype picked.
+    EXPECT_EQ(Window().GetSelectedArchetypeId(), Archetypes().GetIdByName("Torch"));
+  }
 }
 
 TEST_F(ArchetypeWindow, TheNameFieldTakesANameOfAnyLength)

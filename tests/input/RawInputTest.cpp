@@ -12,6 +12,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Platform;
 using InputTest::InputFixture;
@@ -468,6 +469,55 @@ TEST_F(InputFixture, APressGoesWhereThePointerIsWhenItHappensAndNoButtonStaysDow
   EXPECT_TRUE(InputManager::KeyTriggered(Input::Mouse_Left));
   inject->MouseButtonUp(InputInjector::MouseButton::Left);
   Frame();
+}
+
+// A frame reads each mouse button with the pointer where the button went
+// down or up: a move that follows a press or a release in the same frame
+// reaches the input and the GUI in the next frame, while the moves of a drag
+// (the button held since an earlier frame) pass at once.
+TEST_F(InputFixture, AMoveRightAfterAClickWaitsSoThatTheClickIsReadWhereItWasMade)
+{
+  TestSupport::GuiContext gui;
+  const auto position = [] {
+    const Math::Point2D raw = InputManager::GetRawMousePosition();
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    EXPECT_EQ(raw.x, pointer.x);
+    EXPECT_EQ(raw.y, pointer.y);
+    return std::make_pair(static_cast<int>(raw.x), static_cast<int>(raw.y));
+  };
+  using Point = std::pair<int, int>;
+  inject->MouseMove(100, 80);
+  inject->MouseButtonDown(InputInjector::MouseButton::Left);
+  inject->MouseButtonUp(InputInjector::MouseButton::Left);
+  inject->MouseMove(300, 200);
+  Frame();
+  EXPECT_EQ(position(), Point(100, 80)) << "the press";
+  EXPECT_TRUE(ImGui::GetIO().MouseDown[0]);
+  Frame();
+  EXPECT_EQ(position(), Point(100, 80)) << "the release";
+  EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
+  Frame();
+  EXPECT_EQ(position(), Point(300, 200));
+
+  // A drag: the press holds the pointer for its frame, the moves after it
+  // follow at once, the release holds it again.
+  inject->MouseButtonDown(InputInjector::MouseButton::Left);
+  inject->MouseMove(310, 210);
+  Frame();
+  EXPECT_EQ(position(), Point(300, 200));
+  inject->MouseMove(320, 220);
+  Frame();
+  EXPECT_EQ(position(), Point(320, 220));
+  inject->MouseMove(330, 230);
+  Frame();
+  EXPECT_EQ(position(), Point(330, 230));
+  inject->MouseButtonUp(InputInjector::MouseButton::Left);
+  inject->MouseMove(340, 240);
+  Frame();
+  EXPECT_EQ(position(), Point(330, 230));
+  EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
+  Frame();
+  EXPECT_EQ(position(), Point(340, 240));
 }
 
 TEST_F(InputFixture, CodesOutsideTheTableAreIgnored)
