@@ -816,8 +816,7 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskIsShownAsReadHoweverTheRoomCameToBeSho
     {"Load File",
      [&] {
        ASSERT_NO_FATAL_FAILURE(editThenChangeOnDisk());
-       ASSERT_TRUE(
-         GuiItem(ReloadQuestion::kTitle, {"ReloadQuestion", "Load File"}).Click(Draw));
+       ASSERT_TRUE(GuiItem(ReloadQuestion::kTitle, {"ReloadQuestion", "Load File"}).Click(Draw));
      }},
     {"Save while the question waits",
      [&] {
@@ -902,8 +901,8 @@ TEST_F(EditorInUse, AnArchetypeChangedOnDiskReachesWhatTheRoomsObjectsDoNotOverr
   std::string guard = TestSupport::ReadFile(guardPath);
   const std::string opaque = "Diffuse { 255 60 40 255 }";
   ASSERT_NE(guard.find(opaque), std::string::npos);
-  WriteOutside(guardPath, guard.replace(guard.find(opaque), opaque.size(),
-                                        "Diffuse { 255 60 40 128 }"));
+  WriteOutside(guardPath,
+               guard.replace(guard.find(opaque), opaque.size(), "Diffuse { 255 60 40 128 }"));
   const unsigned guardId = Engine::ArchetypeManager::Find("Guard");
   const auto archetype = [guardId] {
     return Engine::ArchetypeManager::Get().GetArchetype(guardId);

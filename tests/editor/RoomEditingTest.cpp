@@ -40,8 +40,8 @@
 #include "support/TestFiles.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <set>
