@@ -28,9 +28,10 @@ public:
 
   // ---- what the room manager tells the editor ----
 
-  // Another room was made current or the current one was read again: the
-  // recorded edits belong to a room that is gone, so the undo history ends.
-  // Pointing the room editor at the current room ends it too.
+  // Another room was made current: the recorded edits belong to a room that
+  // is no longer on screen, so the undo history ends.  Pointing the room
+  // editor at the current room ends it too (and so does reading the current
+  // room again: CurrentRoomReadAgain).
   virtual void ClearHistory() {}
   // A room file is about to be read or another room made current: the Object
   // Editor stops showing a room object (the focus ends with it) and the
