@@ -65,6 +65,12 @@ public:
   void ClearHistory() override { m_Editing.ClearHistory(); }
   void ReleaseFocus() override { m_Editing.ReleaseFocus(); }
   void ShowRoom(const std::string& name, int index) override { m_Editing.ShowRoom(name, index); }
+  void CurrentRoomReadAgain() override { m_Editing.CurrentRoomReadAgain(); }
+  void FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
+                       const GameObject& before, const GameObject& after) override
+  {
+    m_Editing.View().ApplyArchetypeChange(diffs, before, after);
+  }
   bool HoldReload(const std::string& name, const std::string& path) override
   {
     return m_Editing.HoldReload(name, path);
@@ -163,6 +169,7 @@ void RoomEditing::CreateEditableRoom(bool recreatePreviews)
   Room* room = CurrentRoom();
   if (!room)
     return;
+  m_ShowsRoom = true;
   if (recreatePreviews)
   {
     m_View.ClearRoomObjects();
@@ -595,13 +602,19 @@ bool RoomEditing::HoldReload(const std::string& name, const std::string& path)
 
 void RoomEditing::ReadRoomAgain(const std::string& path)
 {
-  const std::vector<GameObject*> editorObjects = m_View.GetEditorObjects();
-  const bool shown =
-    !m_View.GetPreviewMap().empty() ||
-    std::any_of(editorObjects.begin(), editorObjects.end(), [](GameObject* o) { return o; });
-  const Room* before = RoomManager::Get().GetCurrentRoom();
+  // When this replaces the current room, the room manager tells the editing
+  // (CurrentRoomReadAgain), which shows the room read.
   RoomManager::Get().LoadRoom(path);
-  if (shown && RoomManager::Get().GetCurrentRoom() != before)
+}
+
+void RoomEditing::CurrentRoomReadAgain()
+{
+  ClearHistory();
+  // The previews are copies of the objects of the room read before, entered
+  // by their indices: left in the level they would stand for the objects of
+  // the room read, and a tool that grabbed one would copy its old place into
+  // the object of that index.
+  if (m_ShowsRoom)
     CreateEditableRoom(true);
 }
 
@@ -613,6 +626,7 @@ void RoomEditing::CreateCurrentEditableRoom()
 void RoomEditing::ClearEditorObjects()
 {
   m_View.ClearEditorObjects();
+  m_ShowsRoom = false;
 }
 
 void RoomEditing::ClearView()
@@ -620,6 +634,7 @@ void RoomEditing::ClearView()
   EndFloorStroke();
   m_Grabbed = false;
   m_View.Clear();
+  m_ShowsRoom = false;
 }
 
 void RoomEditing::LoadRoomEditor()

@@ -94,6 +94,9 @@ public:
   // then by the editor mode the tile boxes (Floor) or, with "Show Walls",
   // the room's walls and floors.
   void CreateEditableRoom(bool recreatePreviews);
+  // True from a build of the view (CreateEditableRoom) until the view is let
+  // go (ClearView, ClearEditorObjects): the level shows the current room.
+  bool ShowsRoom() const { return m_ShowsRoom; }
 
   // ---- the room's edits ----
 
@@ -198,6 +201,10 @@ public:
   // Reads a room's file again (RoomManager::LoadRoom); when that replaced
   // the current room while the view showed it, the view shows the room read.
   void ReadRoomAgain(const std::string& path);
+  // The current room was read again and replaced (however its file came to
+  // be read): the history ends, and a view that showed the room shows the
+  // room read, with new previews.
+  void CurrentRoomReadAgain();
   // The view of the current room with new previews.
   void CreateCurrentEditableRoom();
   // Lets every preview and editor object go.
@@ -254,6 +261,8 @@ private:
   // last click in Object mode grabbed a preview.
   ObjectMode m_PreviousObjectMode = ObjectMode::Translate;
   bool m_Grabbed = false;
+  // Whether the level shows the view of the current room (ShowsRoom).
+  bool m_ShowsRoom = false;
   // Last, so that the hooks are taken out before anything else ends.
   std::unique_ptr<ManagerHooks> m_Hooks;
 };

@@ -253,8 +253,12 @@ void RoomEditor::ReloadRoom()
     RoomManager& manager = RoomManager::Get();
     if (!manager.GetRoom(name) || path.empty() || manager.GetRoomPath(name) != path)
       return;
+    // A view that shows the room shows the room read as soon as it replaces
+    // the current room; one that shows nothing starts showing it here.
     manager.LoadRoom(path);
-    Editing().CreateEditableRoom(true);
+    RoomEditing& editing = Editing();
+    if (!editing.ShowsRoom())
+      editing.CreateEditableRoom(true);
   });
 }
 

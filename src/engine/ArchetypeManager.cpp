@@ -5,6 +5,7 @@
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
+#include "engine/ArchetypeHooks.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRecord.h"
@@ -426,7 +427,12 @@ unsigned ArchetypeManager::Enter(const std::string& name, const std::string& pat
   }
   const unsigned id = it->second;
   archetype->SetArchetype(id);
-  m_Archetypes[id - 1] = std::move(archetype);
+  std::unique_ptr<GameObject>& slot = m_Archetypes[id - 1];
+  // What was made from the archetype read before (the rooms' objects) may
+  // follow it, while the manager still holds the old one.
+  if (slot)
+    ArchetypeHooks::Installed().ArchetypeReadAgain(*slot, *archetype);
+  slot = std::move(archetype);
   return id;
 }
 

@@ -96,7 +96,8 @@ public:
   // The watcher's callback: loads the file (never writing it back) and
   // enters or replaces the archetype of its name.  A file that cannot be
   // opened changes nothing, nor does a file cut short when the archetype was
-  // read before (the version read before stays).
+  // read before (the version read before stays).  Replacing an archetype
+  // tells the installed hooks first (ArchetypeHooks::ArchetypeReadAgain).
   void ReloadArchetype(const std::string& path);
   // Reads component blocks and removal blocks into the object until the
   // stream ends or a word holding "}" is read (which ends an object nested

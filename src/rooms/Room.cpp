@@ -228,6 +228,26 @@ void Room::FileChangedUnread()
   m_FileForm.clear();
 }
 
+void Room::FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
+                           const GameObject& before, const GameObject& after)
+{
+  // Asked while the archetype manager still holds `before`: the room's
+  // written form is then the one its file was compared with.
+  const bool unsaved = HasUnsavedChanges();
+  for (const std::unique_ptr<GameObject>& object : m_Objects)
+    if (object)
+      object->ApplyArchetypeChange(diffs, before, after);
+  // The room holds what its file holds, read with the new archetype; a form
+  // kept before was written against the old one (an entry the room sets to
+  // what the new archetype now holds is no longer written), so it goes, and
+  // the next change takes a new one.
+  if (!unsaved && m_Saved == SavedState::Kept)
+  {
+    m_Saved = SavedState::AsRead;
+    m_FileForm.clear();
+  }
+}
+
 // ---- the saved floor -----------------------------------------------------------------
 
 RoomData& Room::RoomFloorForEditing()

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ObjectLife.h"
 #include "core/PointerView.h"
+#include "engine/GameObject.h"
 #include "math/Point3D.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
@@ -11,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-class GameObject;
 namespace Meta
 {
 class Data;
@@ -87,6 +87,13 @@ public:
   // holds is no longer known, so the room counts as holding unsaved changes
   // until it writes its file or reads it again.
   void FileChangedUnread();
+  // An archetype was read again: the prototypes made from it take the new
+  // archetype's values of every entry they do not override (their file
+  // holds their differences from the archetype, so this is what reading the
+  // file again would give them).  The file is not written, and a room that
+  // held no unsaved changes holds none after it.
+  void FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
+                       const GameObject& before, const GameObject& after);
 
   // ---- name ----
 

@@ -1,10 +1,10 @@
 #pragma once
 #include "core/HookInstallation.h"
+#include "engine/GameObject.h"
 
 #include <limits>
 #include <string>
-
-class GameObject;
+#include <vector>
 
 // What the rooms library asks of the in-game editor, which edits the current
 // room from above it in the library order: what the room manager tells the
@@ -28,14 +28,30 @@ public:
 
   // ---- what the room manager tells the editor ----
 
-  // Another room was made current or the current one was read again: the
-  // recorded edits belong to a room that is gone, so the undo history ends.
-  // Pointing the room editor at the current room ends it too.
+  // Another room was made current: the recorded edits belong to a room that
+  // is no longer on screen, so the undo history ends.  Pointing the room
+  // editor at the current room ends it too (and so does reading the current
+  // room again: CurrentRoomReadAgain).
   virtual void ClearHistory() {}
   // A room file is about to be read or another room made current: the Object
   // Editor stops showing a room object (the focus ends with it) and the
   // selection ends.
   virtual void ReleaseFocus() {}
+  // The current room was read again from its file and replaced by the room
+  // read: the recorded edits were made on the room as it was, so the undo
+  // history ends, and a view of the room that the editor shows shows the
+  // room read (the objects made for the room read before go).
+  virtual void CurrentRoomReadAgain() {}
+  // An archetype was read again and the rooms' objects made from it took
+  // the change (diffs = after.Diff(before)): the editor's own objects made
+  // from it (its view of the current room) take it too.
+  virtual void FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
+                               const GameObject& before, const GameObject& after)
+  {
+    static_cast<void>(diffs);
+    static_cast<void>(before);
+    static_cast<void>(after);
+  }
   // The room of the name is current at the index of the catalogue's list.
   virtual void ShowRoom(const std::string& name, int index)
   {

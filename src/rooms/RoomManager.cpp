@@ -6,6 +6,7 @@
 #include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
+#include "engine/ArchetypeHooks.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
 #include "engine/Space.h"
@@ -121,10 +122,29 @@ void RoomManager::Destroy()
   g_Instance.Destroy();
 }
 
-RoomManager::RoomManager() = default;
+// The archetype manager's hooks, answered by the room manager; installed for
+// its lifetime.
+class RoomManager::ArchetypeFollower final : public Engine::ArchetypeHooks
+{
+public:
+  explicit ArchetypeFollower(RoomManager& rooms) : m_Rooms(rooms) {}
+
+  void ArchetypeReadAgain(const GameObject& before, const GameObject& after) override
+  {
+    m_Rooms.FollowArchetype(before, after);
+  }
+
+private:
+  RoomManager& m_Rooms;
+  // Last, so that it ends first.
+  Installation m_Installation{*this};
+};
+
+RoomManager::RoomManager() : m_ArchetypeFollower(std::make_unique<ArchetypeFollower>(*this)) {}
 
 RoomManager::~RoomManager()
 {
+  m_ArchetypeFollower.reset();
   if (FileWatcher::Exists())
     FileWatcher::Get().RemoveOwner(this);
   m_Rooms.clear();
@@ -271,8 +291,10 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     m_CurrentRoom = slot.get();
     // The recorded edits were made on the room as it was: applied to the
     // room read again they would write values it never had.  A reload is
-    // a new room for the history, as loading another one is.
-    Editor().ClearHistory();
+    // a new room for the history, as loading another one is, and the
+    // editor's view of the room shows the room read, whichever way the
+    // file came to be read.
+    Editor().CurrentRoomReadAgain();
   }
   Forget(old.get());
 }
@@ -745,6 +767,16 @@ void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentD
         object->ApplyArchetypeChange(diffs, before, after);
     RewriteRoomFile(*room);
   }
+}
+
+void RoomManager::FollowArchetype(const GameObject& before, const GameObject& after)
+{
+  const unsigned id = after.GetArchetype();
+  const std::vector<GameObject::ComponentDiff> diffs = after.Diff(before);
+  for (Room* room : GetRooms())
+    if (room && UsesArchetype(*room, id))
+      room->FollowArchetype(diffs, before, after);
+  Editor().FollowArchetype(diffs, before, after);
 }
 
 bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetypeId)

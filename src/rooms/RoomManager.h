@@ -166,6 +166,13 @@ public:
 
   // ---- archetype edits ----
 
+  // An archetype was read again (its file changed, or the editor read it):
+  // the rooms' objects made from it and the editor's view follow it
+  // (Room::FollowArchetype); no room file is written, and no room gains
+  // unsaved changes.  The room manager's archetype hooks call it while the
+  // archetype manager still holds `before`.
+  void FollowArchetype(const GameObject& before, const GameObject& after);
+
   // Carries a change of an archetype (diffs = after.Diff(before)) into
   // every room holding an object of it; those room files are rewritten
   // (after a backup) without a reload.
@@ -216,6 +223,8 @@ public:
   float m_Difficulty = 0.0f;
 
 private:
+  class ArchetypeFollower;
+
   // LoadRoom, with the normalising rewrite allowed on the first load.
   void LoadRoomFile(const std::string& path, bool mayRewrite);
   // The watch callback of a room file: loads it (LoadRoom), unless its room
@@ -248,4 +257,7 @@ private:
   bool m_ForcedMainBiome = false;
   unsigned m_RoomCount = 0;
   unsigned m_RoomsUntilBoss = 6;
+  // The archetype hooks that carry archetypes read again into the rooms,
+  // installed for the manager's lifetime.
+  std::unique_ptr<ArchetypeFollower> m_ArchetypeFollower;
 };

@@ -6,10 +6,14 @@
 // editor's state left and entered again, on the same room and on another,
 // the Particle Editor across "Load Room" and starting from the shown
 // object's values; the question asked before the game ends with unsaved
-// room changes, and the one asked when the file of such a room changes.
+// room changes, and the one asked when the file of such a room changes; a
+// room file changed on disk while the room holds no change of its own, and
+// an archetype file changed on disk, shown without a question and written
+// nowhere.
 #include "EditorTestSupport.h"
 
 #include "components/Camera.h"
+#include "components/Mesh.h"
 #include "editor/ArchetypeEditor.h"
 #include "editor/ParticleEditor.h"
 #include "editor/QuitQuestion.h"
@@ -33,6 +37,8 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -109,6 +115,47 @@ protected:
     return TestSupport::UpdateWatcherUntil([&] { return question.IsOpen(); },
                                            std::chrono::milliseconds(3000));
   }
+  // What the program left of a file: its bytes, its time and its backups.
+  struct FileState
+  {
+    std::string bytes;
+    std::filesystem::file_time_type time;
+    std::size_t backups = 0;
+    bool operator==(const FileState& other) const
+    {
+      return bytes == other.bytes && time == other.time && backups == other.backups;
+    }
+  };
+  static FileState StateOf(const std::string& path)
+  {
+    return {TestSupport::ReadFile(path), std::filesystem::last_write_time(path),
+            TestSupport::BackupsOf(path).size()};
+  }
+  // Another program rewrites the file (a moment after the last write, so
+  // that the watcher tells the two apart).
+  static void WriteOutside(const std::string& path, const std::string& text)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    TestSupport::WriteFile(path, text);
+  }
+  // The text with its first "Position { ... }" (that of the room's first
+  // object) holding the place given.
+  static std::string WithFirstPosition(std::string text, const char* place)
+  {
+    const std::size_t at = text.find("Position {");
+    const std::size_t end = text.find('}', at);
+    EXPECT_NE(at, std::string::npos);
+    return text.replace(at, end + 1 - at, std::string("Position { ") + place + " }");
+  }
+  static const Transform& Place(const GameObject* object)
+  {
+    return *object->GetComponent<Transform>();
+  }
+  static const Math::Color& Colour(const GameObject* object)
+  {
+    return object->GetComponent<Mesh>()->GetMaterial().Diffuse;
+  }
+  static const RoomEditorView& View() { return EditorSystem::Get().GetRoomEditing().View(); }
   // Ctrl+Z as the room editing reads it once a frame.
   static void Undo()
   {
@@ -736,5 +783,164 @@ TEST_F(EditorInUse, SaveWhileTheFileQuestionWaitsAnswersItAndEveryLaterChangeOnD
   reload.AnswerKeep();
   EXPECT_EQ(Current().m_Difficulty, 1.0f);
   EXPECT_EQ(Rooms().GetUnsavedRooms().size(), 1u);
+}
+
+TEST_F(EditorInUse, ARoomFileChangedOnDiskIsShownAsReadHoweverTheRoomCameToBeShown)
+{
+  using std::chrono::milliseconds;
+  ReloadQuestion& reload = EditorSystem::Get().GetReloadQuestion();
+  QuitQuestion& quit = EditorSystem::Get().GetQuitQuestion();
+  const EditorQuestion::CanAskScope canAsk(true);
+  const std::string path = RoomPath("Entrance");
+  const std::string stored = TestSupport::ReadFile(path);
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  // The room shown as the editor's state shows it on entry.
+  RoomManager::CreateCurrentEditableRoom();
+  Draw();
+
+  // The ways the room comes to be shown holding no change of its own: "Load
+  // Room"; an edit, a change on disk and "Load File"; an edit, a change on
+  // disk and a Save while the question waits.
+  const auto editThenChangeOnDisk = [&] {
+    ASSERT_TRUE(GuiItem("Room Editor", {"Right"}).Click(Draw));
+    ASSERT_TRUE(ChangeEntranceOnDisk(stored, "Difficulty 4"));
+    Draw();
+  };
+  struct Way
+  {
+    const char* name;
+    std::function<void()> show;
+  };
+  const Way ways[] = {
+    {"Load Room", [] { LoadRoom(0, "Entrance"); }},
+    {"Load File",
+     [&] {
+       ASSERT_NO_FATAL_FAILURE(editThenChangeOnDisk());
+       ASSERT_TRUE(GuiItem(ReloadQuestion::kTitle, {"ReloadQuestion", "Load File"}).Click(Draw));
+     }},
+    {"Save while the question waits",
+     [&] {
+       ASSERT_NO_FATAL_FAILURE(editThenChangeOnDisk());
+       ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+       ASSERT_FALSE(reload.IsOpen());
+     }},
+  };
+  const char* const places[] = {"2 0 5", "2 0 6", "2 0 7"};
+  for (std::size_t i = 0; i < std::size(ways); ++i)
+  {
+    SCOPED_TRACE(ways[i].name);
+    ASSERT_NO_FATAL_FAILURE(ways[i].show());
+    ASSERT_TRUE(Rooms().GetUnsavedRooms().empty());
+
+    // Another program moves the Guard; the watcher reads the file again.
+    WriteOutside(path, WithFirstPosition(TestSupport::ReadFile(path), places[i]));
+    const FileState changed = StateOf(path);
+    const float z = 5.0f + static_cast<float>(i);
+    ASSERT_TRUE(TestSupport::UpdateWatcherUntil(
+      [z] { return Place(Current().GetGameObject(0)).m_Position.z == z; }, milliseconds(3000)));
+    Draw();
+    EXPECT_FALSE(reload.IsOpen());
+
+    // The view shows the Guard where the file puts it; picked, the Object
+    // Editor shows that place, and so does the preview the view focuses.
+    const GameObject* preview = View().GetEditorObject(0);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(Place(preview).m_Position.z, z);
+    ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+    EXPECT_EQ(Place(Objects().GetCurrentObject()).m_Position.z, z);
+    ASSERT_NE(View().GetFocusedObject().first, nullptr);
+    EXPECT_EQ(Place(View().GetFocusedObject().first).m_Position.z, z);
+
+    // Nothing is unsaved: the game may end without a question, and Save
+    // writes nothing (no bytes, no time, no backup).
+    EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+    EXPECT_TRUE(quit.MayQuit(true));
+    EXPECT_FALSE(quit.IsOpen());
+    ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+    EXPECT_TRUE(StateOf(path) == changed);
+  }
+
+  // "Reload Room From File" shows the file too, read before the watcher
+  // has seen it change.
+  WriteOutside(path, WithFirstPosition(TestSupport::ReadFile(path), "2 0 9"));
+  const FileState changed = StateOf(path);
+  ASSERT_TRUE(GuiItem("Room Editor", {"Reload Room From File"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(Draw));
+  EXPECT_EQ(Place(Current().GetGameObject(0)).m_Position.z, 9.0f);
+  ASSERT_NE(View().GetEditorObject(0), nullptr);
+  EXPECT_EQ(Place(View().GetEditorObject(0)).m_Position.z, 9.0f);
+  TestSupport::UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  EXPECT_EQ(Place(View().GetEditorObject(0)).m_Position.z, 9.0f);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_TRUE(StateOf(path) == changed);
+}
+
+TEST_F(EditorInUse, AnArchetypeChangedOnDiskReachesWhatTheRoomsObjectsDoNotOverrideAndWritesNoRoom)
+{
+  using std::chrono::milliseconds;
+  QuitQuestion& quit = EditorSystem::Get().GetQuitQuestion();
+  const EditorQuestion::CanAskScope canAsk(true);
+  const std::string entrancePath = RoomPath("Entrance");
+  const std::string pitPath = RoomPath("PitCrossing");
+  // Both rooms were shown (each keeps the form it compares itself with);
+  // Entrance is on screen with its Guard in the Object Editor.  Its Guard
+  // takes its colour from the archetype, PitCrossing's has a green of its
+  // own.
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  ASSERT_NO_FATAL_FAILURE(LoadRoom(1, "PitCrossing"));
+  ASSERT_NO_FATAL_FAILURE(LoadRoom(0, "Entrance"));
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+  const FileState entrance = StateOf(entrancePath);
+  const FileState pitCrossing = StateOf(pitPath);
+  const GameObject* pitGuard = Rooms().GetRoom("PitCrossing")->GetGameObject(0);
+  const Math::Color green = Colour(pitGuard);
+
+  // Another program makes the Guard half transparent.
+  const std::string guardPath = ArchetypePath("Guard");
+  std::string guard = TestSupport::ReadFile(guardPath);
+  const std::string opaque = "Diffuse { 255 60 40 255 }";
+  ASSERT_NE(guard.find(opaque), std::string::npos);
+  WriteOutside(guardPath,
+               guard.replace(guard.find(opaque), opaque.size(), "Diffuse { 255 60 40 128 }"));
+  const unsigned guardId = Engine::ArchetypeManager::Find("Guard");
+  const auto archetype = [guardId] {
+    return Engine::ArchetypeManager::Get().GetArchetype(guardId);
+  };
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([&] { return Colour(archetype()).a < 1.0f; },
+                                              milliseconds(3000)));
+  Draw();
+  const Math::Color halfTransparent = Colour(archetype());
+
+  // Entrance's Guard takes it, in the room, in the view and in the Object
+  // Editor; PitCrossing's keeps its own colour.
+  const GameObject* entranceGuard = Current().GetGameObject(0);
+  EXPECT_EQ(Colour(entranceGuard), halfTransparent);
+  ASSERT_NE(View().GetEditorObject(0), nullptr);
+  EXPECT_EQ(Colour(View().GetEditorObject(0)), halfTransparent);
+  EXPECT_EQ(Objects().GetCurrentObject(), entranceGuard);
+  EXPECT_EQ(Colour(pitGuard), green);
+
+  // Neither room counts as unsaved, and neither file is written.
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_TRUE(quit.MayQuit(true));
+  EXPECT_FALSE(quit.IsOpen());
+  EXPECT_TRUE(StateOf(entrancePath) == entrance);
+  EXPECT_TRUE(StateOf(pitPath) == pitCrossing);
+
+  // An edit saved later writes the edit alone: no colour for the Guard that
+  // takes the archetype's, and PitCrossing's own green as it was.
+  Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  std::string expected = entrance.bytes;
+  expected.replace(expected.find("Position { 2 0 2 }"), 18, "Position { 3 0 2 }");
+  EXPECT_EQ(TestSupport::ReadFile(entrancePath), expected);
+
+  ASSERT_NO_FATAL_FAILURE(LoadRoom(1, "PitCrossing"));
+  Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  expected = pitCrossing.bytes;
+  expected.replace(expected.find("Position { -3 0 3 }"), 19, "Position { -2 0 3 }");
+  EXPECT_EQ(TestSupport::ReadFile(pitPath), expected);
 }
 }

@@ -3,8 +3,9 @@
 // adding objects (Create Instance's positions as written), growing and
 // shrinking the grid (on cells of any size), and undoing and redoing the
 // room's edits (the files written byte for byte); a floor event past the
-// grid, a move over a deleted preview, no "EditorFloor" archetype, and a
-// focused object without a Transform; quick clicks on the editor's windows
+// grid, a move over a deleted preview, no "EditorFloor" archetype, a
+// focused object without a Transform, and a click where an object stood
+// before its room file was changed on disk; quick clicks on the editor's windows
 // and into the room through the window's messages, and the wireframe
 // markers of zones mode.
 #include "EditorTestSupport.h"
@@ -40,9 +41,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace EditorTest
 {
@@ -356,6 +359,54 @@ TEST_F(RoomEditingTest, AStrokeBeforeReloadRoomFromFileIsNotUndoneIntoTheReloade
   Frame({kCtrl, kKeyZ}, 5.0f, 5.0f);
   Frame({}, 5.0f, 5.0f);
   EXPECT_EQ(Floor(), file);
+  EXPECT_EQ(History().GetSize(), 0u);
+}
+
+TEST_F(RoomEditingTest, AClickWhereAnObjectStoodBeforeItsFileMovedItFindsNothingToMove)
+{
+  // Alpha's file holds a unit on a floor of walls; the view shows it.
+  const std::string path = RoomPath("Alpha");
+  const auto roomText = [](const char* place) {
+    std::string text = "\n{\n  Difficulty 1\n  GridSize { 1 1 }\n  BiomeOverride \"\"\n"
+                       "  PitDepth 10\n  BossRoom false\n  RoomFloor \n  {\n";
+    for (int row = 0; row < 10; ++row)
+      text += "    0 0 0 0 0 0 0 0 0 0\n";
+    return text + "  }\n  Objects \n  {\n    Unit\n    {\n      Transform \n      {\n" +
+           "        Position { " + place + " }\n      }\n    }\n  }\n}";
+  };
+  TestSupport::WriteFile(path, roomText("0 0 0"));
+  Rooms().LoadRoom(path);
+  Editing().SetEditorMode(EditorMode::Object);
+  Editing().SetObjectMode(ObjectMode::Translate);
+  Editing().Settings().showWalls = false;
+  Editing().CreateEditableRoom(true);
+  Frame({}, 0.0f, 0.0f);
+
+  // Another program moves the unit; the watcher reads the file again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  TestSupport::WriteFile(path, roomText("3 0 0"));
+  const Math::Point3D moved(3.0f, 0.0f, 0.0f);
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntil(
+    [&] {
+      const GameObject* unit = Current().GetGameObject(0);
+      return unit && unit->GetComponent<Transform>()->m_Position == moved;
+    },
+    std::chrono::milliseconds(3000)));
+
+  // A click where it stood finds nothing there, and the unit keeps the
+  // file's place: the room holds no change.
+  Frame({Input::Mouse_Left}, 0.0f, 0.0f);
+  Frame({}, 0.0f, 0.0f);
+  EXPECT_EQ(View().GetFocusedObject().first, nullptr);
+  EXPECT_EQ(Current().GetGameObject(0)->GetComponent<Transform>()->m_Position, moved);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+
+  // Where it stands now a click picks it.
+  Frame({Input::Mouse_Left}, 3.0f, 0.0f);
+  Frame({}, 3.0f, 0.0f);
+  EXPECT_EQ(View().GetFocusedObject().second, 0);
+  EXPECT_EQ(Current().GetGameObject(0)->GetComponent<Transform>()->m_Position, moved);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
   EXPECT_EQ(History().GetSize(), 0u);
 }
 

@@ -1,5 +1,6 @@
 // The room manager: start-up, biomes, the catalogue's file operations, the
-// current room, reloads and the rewriting of room files after archetype edits.
+// current room, reloads, the rewriting of room files after archetype edits,
+// and the rooms' objects following an archetype read again.
 #include "RoomsTestSupport.h"
 
 #include "components/TestComp.h"
@@ -423,6 +424,55 @@ TEST_F(RoomCatalogue, ArchetypeRenamesRewriteEveryRoomFileAndChangesOnlyThoseUsi
   // Neither caused a reload.
   UpdateWatcherUntil([] { return false; }, milliseconds(1500));
   EXPECT_EQ(Rooms().GetRooms().ToVector(), rooms);
+}
+
+TEST_F(RoomCatalogue, AnArchetypeReadAgainReachesWhatTheRoomsObjectsDoNotOverrideAndWritesNothing)
+{
+  // Beta holds a Crate as its archetype makes it and one placed elsewhere;
+  // Alpha's Crate is as the archetype makes it, and Alpha holds an edit not
+  // saved.  Beta keeps the form it compares itself with, as a room shown in
+  // the editor does.
+  std::string beta = ReadFile(RoomPath("Beta"));
+  const std::string torch = "    Torch\n    {\n    }";
+  ASSERT_NE(beta.find(torch), std::string::npos);
+  beta.replace(beta.find(torch), torch.size(),
+               "    Crate\n    {\n    }\n    Crate\n    {\n      Transform \n      {\n"
+               "        Position { 1 2 3 }\n      }\n    }");
+  WriteFile(RoomPath("Beta"), beta);
+  Rooms().Initialize();
+  Room& alpha = *Rooms().GetRoom("Alpha");
+  Room& betaRoom = *Rooms().GetRoom("Beta");
+  ASSERT_EQ(betaRoom.GetPrototypes().size(), 2u);
+  betaRoom.KeepSavedForm();
+  ASSERT_TRUE(alpha.SetTile(0, 0, 1));
+  const std::string alphaText = ReadFile(RoomPath("Alpha"));
+
+  // Another program gives the Crate a place of its own.
+  std::this_thread::sleep_for(milliseconds(20));
+  WriteFile(Data() + "Archetypes/Crate.txt", "Transform\n{\n  Position { 0 5 0 }\n}\n");
+  Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  const unsigned crate = archetypes.Find("Crate");
+  const Math::Point3D raised(0.0f, 5.0f, 0.0f);
+  const auto position = [](const GameObject* object) {
+    return object->GetComponent<Transform>()->m_Position;
+  };
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return position(archetypes.GetArchetype(crate)) == raised; },
+                                 milliseconds(3000)));
+
+  // The Crates that take the archetype's place take the new one; the one
+  // with a place of its own keeps it.
+  EXPECT_EQ(position(alpha.GetGameObject(0)), raised);
+  EXPECT_EQ(position(betaRoom.GetGameObject(0)), raised);
+  EXPECT_EQ(position(betaRoom.GetGameObject(1)), Math::Point3D(1.0f, 2.0f, 3.0f));
+
+  // Only the edit counts as unsaved; no file is written (a save of Beta
+  // would write what its file holds), nor backed up.
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&alpha});
+  EXPECT_EQ(WriteToText(betaRoom), beta);
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), beta);
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")), alphaText);
+  EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
+  EXPECT_TRUE(BackupsOf(RoomPath("Beta")).empty());
 }
 
 TEST_F(RoomCatalogue, TheRunsCountsAndRecentRoomsKeepTheirLimits)
