@@ -1,8 +1,8 @@
-# Fails when test programs write into the HOME they were given: every run
-# starts with HOME an empty folder and the XDG homes unset, as on a desktop,
-# and the folder must still be empty after the last one.  A run that fails
-# fails the check too.
-#   cmake -DHOME_FOLDER=<folder> "-DRUNS=<program>|<gtest filter>;..."
+# Fails when test or benchmark programs write into the HOME they were given:
+# every run starts with HOME an empty folder and the XDG homes unset, as on a
+# desktop, and the folder must still be empty after the last one.  A run
+# that fails fails the check too.
+#   cmake -DHOME_FOLDER=<folder> "-DRUNS=<program>|<argument>|...;..."
 #         -P CheckHomeLeftEmpty.cmake
 # What a failed check found stays in HOME_FOLDER until the next check.
 if(NOT HOME_FOLDER OR NOT RUNS)
@@ -12,18 +12,17 @@ endif()
 file(REMOVE_RECURSE "${HOME_FOLDER}")
 file(MAKE_DIRECTORY "${HOME_FOLDER}")
 foreach(run ${RUNS})
-  string(REPLACE "|" ";" parts "${run}")
-  list(GET parts 0 program)
-  list(GET parts 1 filter)
+  string(REPLACE "|" ";" command "${run}")
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env --unset=XDG_DATA_HOME --unset=XDG_CACHE_HOME
             --unset=XDG_CONFIG_HOME --unset=EMBERHOLLOW_SCRATCH_HOME "HOME=${HOME_FOLDER}"
-            "${program}" "--gtest_filter=${filter}"
+            ${command}
     RESULT_VARIABLE status
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${program} --gtest_filter=${filter} ended with ${status}:\n${output}")
+    list(JOIN command " " shown)
+    message(FATAL_ERROR "${shown} ended with ${status}:\n${output}")
   endif()
 endforeach()
 
@@ -31,6 +30,6 @@ file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${HOME_FOLDER}" "${HOME_F
 if(left)
   list(SORT left)
   list(JOIN left "\n  " names)
-  message(FATAL_ERROR "The test programs wrote into their HOME ${HOME_FOLDER}:\n  ${names}")
+  message(FATAL_ERROR "The programs wrote into their HOME ${HOME_FOLDER}:\n  ${names}")
 endif()
 file(REMOVE_RECURSE "${HOME_FOLDER}")
