@@ -1,10 +1,20 @@
 // Shared entry point of every test program.
 #include "app/TypeList.h"
 #include "reflection/TypeRegistry.h"
+#include "support/ScratchHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace
+{
+// Nothing a test writes on the account's behalf (settings, the log, shader
+// and font caches, Mesa's shader cache) reaches the account's own folders:
+// the program's home is a scratch folder from before its first static
+// object to after its last one.
+const TestSupport::ScratchHome g_ScratchHome __attribute__((init_priority(101))) ("eh-test-home");
+}
 
 int main(int argc, char** argv)
 {
