@@ -189,9 +189,9 @@ std::vector<std::size_t> DropByteOrderMarksInside(std::string& text)
   std::size_t from = 0;
   for (; found != std::string::npos; found = text.find(kMark, from))
   {
-    line += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
-                                                text.begin() + static_cast<std::ptrdiff_t>(found),
-                                                '\n'));
+    line +=
+      static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                          text.begin() + static_cast<std::ptrdiff_t>(found), '\n'));
     if (lines.empty() || lines.back() != line)
       lines.push_back(line);
     kept.append(text, from, found - from);

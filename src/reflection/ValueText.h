@@ -777,7 +777,10 @@ inline void ReportMissingSeparator(Serializer& serializer, const char* kind)
 
 // Whether the character can begin an element of the type: after an element
 // that no separator follows, such a character is taken as the next element
-// (the separator was left out), anything else as stray text.
+// (the separator was left out), anything else as stray text.  Character
+// elements take none: any character would do, and what follows one without
+// a separator (the rest of a word, a "\x" not followed by hex digits) is
+// stray text, as it always was.
 template <class Element>
 bool CanBeginElement(std::istream::int_type c)
 {
@@ -787,7 +790,7 @@ bool CanBeginElement(std::istream::int_type c)
   {
   case ValueKind::Number: return isDigit() || c == '-' || c == '+' || c == '.';
   case ValueKind::Bool: return c == 't' || c == 'f';
-  case ValueKind::Character: return true;
+  case ValueKind::Character: return false;
   case ValueKind::String: return c == '"';
   case ValueKind::Enum: return isLetter() || isDigit() || c == '_' || c == '-';
   default: return c == '{';

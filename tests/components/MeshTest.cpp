@@ -110,9 +110,12 @@ TEST(Mesh, AModelNameThatNamesNoModelIsOneErrorNamingTheFileAndLine)
     const char* model;
     bool reported;
   } cases[] = {
-    {"Mesh", "NoSuchModel", true},    {"SkinnedMesh", "NoSuchModel", true},
-    {"TexturedMesh", "NoSuchModel", true}, {"ConstructMesh", "NoSuchModel", true},
-    {"Mesh", "SPHERE", false},        {"Mesh", "box", false},
+    {"Mesh", "NoSuchModel", true},
+    {"SkinnedMesh", "NoSuchModel", true},
+    {"TexturedMesh", "NoSuchModel", true},
+    {"ConstructMesh", "NoSuchModel", true},
+    {"Mesh", "SPHERE", false},
+    {"Mesh", "box", false},
     {"Mesh", "", false},
   };
   int number = 0;
@@ -120,9 +123,8 @@ TEST(Mesh, AModelNameThatNamesNoModelIsOneErrorNamingTheFileAndLine)
   {
     const std::string name = std::string("NoModel") + std::to_string(++number);
     SCOPED_TRACE(name + " " + c.type + " \"" + c.model + "\"");
-    const std::string path =
-      folder.Write(name + ".txt", std::string("Transform\n{\n}\n") + c.type + "\n{\n  Model \"" +
-                                    c.model + "\"\n}\n");
+    const std::string path = folder.Write(name + ".txt", std::string("Transform\n{\n}\n") + c.type +
+                                                           "\n{\n  Model \"" + c.model + "\"\n}\n");
     const std::string loaded =
       TestSupport::CaptureLog([&] { Engine::ArchetypeManager::Get().ReloadArchetype(path); });
     EXPECT_EQ(loaded.find("[ERROR]"), std::string::npos) << loaded;
@@ -135,9 +137,9 @@ TEST(Mesh, AModelNameThatNamesNoModelIsOneErrorNamingTheFileAndLine)
       for (int i = 0; i < 3; ++i)
         objects.push_back(scene.GetSpace().CreateObject(id));
     });
-    const std::string report = std::string("[ERROR] ") + c.type + ": no model named \"" +
-                               c.model + "\"; the built-in box stands in for it.\nObject: " +
-                               name + "\nFile: " + path + "\nLine: 6\n";
+    const std::string report = std::string("[ERROR] ") + c.type + ": no model named \"" + c.model +
+                               "\"; the built-in box stands in for it.\nObject: " + name +
+                               "\nFile: " + path + "\nLine: 6\n";
     EXPECT_EQ(TestSupport::Occurrences(log, "no model named"), c.reported ? 1u : 0u) << log;
     if (c.reported)
       EXPECT_NE(log.find(report), std::string::npos) << log;
@@ -146,8 +148,7 @@ TEST(Mesh, AModelNameThatNamesNoModelIsOneErrorNamingTheFileAndLine)
       ASSERT_NE(object, nullptr);
       const auto* mesh = static_cast<const Mesh*>(object->FindComponentByName(c.type));
       ASSERT_NE(mesh, nullptr);
-      EXPECT_EQ(mesh->GetModel(),
-                *c.model ? models.GetModel(c.model) : models.GetDefaultModel());
+      EXPECT_EQ(mesh->GetModel(), *c.model ? models.GetModel(c.model) : models.GetDefaultModel());
       if (c.reported)
         EXPECT_EQ(mesh->GetModel(), models.GetDefaultModel()) << "the box stands in";
     }

@@ -448,9 +448,10 @@ TEST(BiomeSample, AMissingCommaBetweenTheCratesColoursIsOneReportAndLosesNothing
   ASSERT_NE(intact.find(gap), std::string::npos);
   std::string broken = intact;
   broken.erase(intact.find(gap) + gap.size() - 2, 1);
-  const std::size_t gapLine = 1 + static_cast<std::size_t>(std::count(
-                                    intact.begin(), intact.begin() + intact.find(gap), '\n')) +
-                              1;
+  const std::size_t gapLine =
+    1 +
+    static_cast<std::size_t>(std::count(intact.begin(), intact.begin() + intact.find(gap), '\n')) +
+    1;
 
   const TestSupport::TemporaryFolder folder("eh-crate");
   Engine::ArchetypeManager::Destroy();

@@ -193,7 +193,7 @@ TEST_F(Containers, AMissingSeparatorBetweenElementsOfAnyKindIsOneReportAndLosesN
     std::function<void(Util::Serializer&)> readAndCheck;
   } cases[] = {
     {"list of blocks", "{\n  { 255 0 0 255 }\n  { 0 255 0 255 },\n  { 0 0 255 255 }\n}\nnext", 3,
-     "list", block(Colors{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}})},
+     "list", block(Colors{{1.f, 0.f, 0.f, 1.f}, {0.f, 1.f, 0.f, 1.f}, {0.f, 0.f, 1.f, 1.f}})},
     {"list of strings", "{ \"a\"\n  \"b\", \"c\" }\nnext", 2, "list",
      block(std::vector<std::string>{"a", "b", "c"})},
     {"nested list", "{\n  {\n    1,\n    2\n  }\n  {\n    3\n  }\n}\nnext", 6, "list",
