@@ -62,9 +62,8 @@ TestSupport::ProgramRun RunSample(TestSupport::ProgramFolder& folder, bool marke
     for (const auto& entry : fs::recursive_directory_iterator(folder.Data()))
     {
       const std::string extension = entry.path().extension().string();
-      if (entry.is_regular_file() &&
-          (extension == ".txt" || extension == ".lua" || extension == ".bank" ||
-           extension == ".hlsl"))
+      if (entry.is_regular_file() && (extension == ".txt" || extension == ".lua" ||
+                                      extension == ".bank" || extension == ".hlsl"))
         files.push_back(entry.path());
     }
     for (const fs::path& file : files)
