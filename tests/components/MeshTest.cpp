@@ -142,7 +142,9 @@ TEST(Mesh, AModelNameThatNamesNoModelIsOneErrorNamingTheFileAndLine)
                                "\nFile: " + path + "\nLine: 6\n";
     EXPECT_EQ(TestSupport::Occurrences(log, "no model named"), c.reported ? 1u : 0u) << log;
     if (c.reported)
+    {
       EXPECT_NE(log.find(report), std::string::npos) << log;
+    }
     for (GameObject* object : objects)
     {
       ASSERT_NE(object, nullptr);
@@ -150,7 +152,9 @@ TEST(Mesh, AModelNameThatNamesNoModelIsOneErrorNamingTheFileAndLine)
       ASSERT_NE(mesh, nullptr);
       EXPECT_EQ(mesh->GetModel(), *c.model ? models.GetModel(c.model) : models.GetDefaultModel());
       if (c.reported)
+      {
         EXPECT_EQ(mesh->GetModel(), models.GetDefaultModel()) << "the box stands in";
+      }
     }
   }
 }

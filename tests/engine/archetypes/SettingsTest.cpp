@@ -629,8 +629,10 @@ TEST_F(SettingsFile, AByteOrderMarkInsideTheFileIsReportedWithItsLineAndLosesNot
     for (const Settings::Entry& entry : Settings::Get().GetEntries())
       EXPECT_EQ(TestSupport::Occurrences(rewritten, entry.name + " "), 1u) << rewritten;
     if (c.kept)
+    {
       EXPECT_EQ(TestSupport::Occurrences(rewritten, std::string("\n  ") + c.kept + "\n"), 1u)
         << rewritten;
+    }
 
     // The rewritten file reads back the same, without a report.
     const std::string again =
