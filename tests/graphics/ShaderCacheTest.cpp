@@ -220,8 +220,6 @@ TEST_F(ShaderCacheTest, StoredCodeReadsBackWholeAndCutBytesAreRefused)
   EXPECT_FALSE(Platform::DecodeBytecode(bytes + "x", longer));
 }
 
-// Stages compile on worker threads ahead of the manager's loop; the reports
-// still come one stage after another in the order of the files.
 // Reproducer: a byte-order mark at the start of an include file failed every
 // stage that included it, with an empty compiler message.  Stage and include
 // files read as every other text file, in the compilation ahead as in a
@@ -252,6 +250,8 @@ TEST_F(ShaderCacheTest, MarkedStageAndIncludeFilesCompileAheadAndAreServedAgain)
   EXPECT_EQ(again->m_Includes, std::vector<std::string>{Path("Shaders/Tint.hlsl")});
 }
 
+// Stages compile on worker threads ahead of the manager's loop; the reports
+// still come one stage after another in the order of the files.
 TEST_F(ShaderCacheTest, StagesCompiledAheadReportInFileOrder)
 {
   Write("Shaders/Stages/A_Broken.hlsl",
