@@ -1,5 +1,7 @@
 #include "components/Mesh.h"
 
+#include "core/GameLog.h"
+#include "engine/DataPlace.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/TypeRecord.h"
@@ -8,6 +10,7 @@
 #include "graphics/Model.h"
 #include "graphics/ModelManager.h"
 #include "graphics/ShaderProgram.h"
+#include "luabridge/ScriptError.h"
 #include "platform/gpu/DeviceContext.h"
 #include "reflection/Registrar.h"
 
@@ -34,10 +37,23 @@ Graphics::Model* Mesh::FindModel(const std::string& name)
   return Graphics::GraphicsEngine::Get().GetModelManager().GetModel(name);
 }
 
+bool Mesh::NamesNoModel(const std::string& name)
+{
+  if (name.empty() || !Graphics::GraphicsEngine::Exists())
+    return false;
+  const Graphics::ModelManager& models = Graphics::GraphicsEngine::Get().GetModelManager();
+  return models.GetDefaultModel() && !models.HasModel(name);
+}
+
 void Mesh::Initialize()
 {
   BaseGraphicsComponent::Initialize();
   m_Model = FindModel(m_ModelName);
+  // Each object made from the same data gives the same text, which the log
+  // counts rather than writes again.
+  if (NamesNoModel(m_ModelName))
+    EH_ERROR(GetTypeName() + ": no model named \"" + m_ModelName +
+             "\"; the built-in box stands in for it." + Engine::DataPlace(*this, "Model"));
 }
 
 void Mesh::SetModel(const std::string& name)
@@ -45,6 +61,14 @@ void Mesh::SetModel(const std::string& name)
   m_ModelName = name;
   m_Model = FindModel(GetModelName());
   m_DrawCount = m_Model ? m_Model->GetIndexCount() : 0u;
+}
+
+void Mesh::ScriptSetModel(const std::string& name)
+{
+  if (NamesNoModel(name))
+    throw luabridge::ScriptError(GetTypeName() + ".Model: no model named \"" + name +
+                                 "\"; the mesh keeps the model it has.");
+  SetModel(name);
 }
 
 uint32_t Mesh::GetModelId() const
@@ -149,7 +173,7 @@ void Meta::Register<Mesh>(Meta::Data& record)
   r.Parent<BaseGraphicsComponent>();
   // Both functions are virtual, so derived meshes' versions apply.
   r.AddProperty(Meta::Property_class<Mesh, const std::string&, const std::string&>::Create(
-                  "Model", &Mesh::GetModelName, &Mesh::SetModel))
+                  "Model", &Mesh::GetModelName, &Mesh::SetModel, &Mesh::ScriptSetModel))
     .SetExpose()
     .SetSerialize();
   r.AddMember("Material", &Mesh::Material).SetExpose().SetSerialize();

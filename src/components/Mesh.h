@@ -39,7 +39,9 @@ public:
   Mesh(const Mesh& other) = default;
 
   // Registers with the graphics space, then resolves the model (the draw
-  // count stays as it is).
+  // count stays as it is).  A name that no model has is an ERROR naming the
+  // model and the object's file and line of its "Model" entry; the built-in
+  // box stands in for it.
   void Initialize() override;
   std::unique_ptr<Component> Clone() const override;
   const Meta::Data* GetType() const override;
@@ -57,6 +59,10 @@ public:
   // Stores the name, resolves the model (an unknown or empty name gives the
   // default model) and draws all of its indices.
   virtual void SetModel(const std::string& name);
+  // The scripts' "Model": a name that no model has is refused with a
+  // luabridge::ScriptError naming it (the script gets a Lua error it can
+  // catch) and the mesh keeps its model; any other name goes to SetModel.
+  void ScriptSetModel(const std::string& name);
 
   // The instance rows for the world matrix the renderer built from the
   // object's Transform.
@@ -86,6 +92,8 @@ protected:
   // The model manager's model of the name; null while there is no model
   // manager with its models loaded.
   static Graphics::Model* FindModel(const std::string& name);
+  // True when the models are loaded and the name, not empty, is none of theirs.
+  static bool NamesNoModel(const std::string& name);
   // Gives the program the material's diffuse texture, if it has one.
   void BindMaterialTexture(Graphics::ShaderProgram& program) const;
 

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -187,9 +188,14 @@ bool ReadTextFile(const std::string& path, std::string& text, ReadFailure* failu
   std::string raw;
   if (!ReadFileBytes(path, raw, failure))
     return false;
-  DropByteOrderMark(raw);
-  text = NormalizeLineEnds(raw);
+  text = TextOfFileBytes(std::move(raw));
   return true;
+}
+
+std::string TextOfFileBytes(std::string bytes)
+{
+  DropByteOrderMark(bytes);
+  return NormalizeLineEnds(bytes);
 }
 
 std::istream& ReadLine(std::istream& in, std::string& line)

@@ -35,6 +35,11 @@ void DropByteOrderMark(std::string& text);
 // `failure` as above.
 bool ReadTextFile(const std::string& path, std::string& text, ReadFailure* failure = nullptr);
 
+// The text ReadTextFile gives for a file of these bytes, for a reader that
+// also needs the file's exact bytes (a shader include file, whose bytes the
+// shader cache compares).
+std::string TextOfFileBytes(std::string bytes);
+
 // std::getline that drops the CR of a CR LF line end.
 std::istream& ReadLine(std::istream& in, std::string& line);
 

@@ -12,6 +12,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -168,6 +169,56 @@ bool ReadsBackTheSame(const std::string& text)
       return false;
   }
   return depth == 0;
+}
+
+// Removes every UTF-8 byte-order mark (EF BB BF) from the text (the one at
+// its start went with the file's read) and returns the lines that held one,
+// in order.  An editor that joined files, or pasted one file into another,
+// leaves the mark glued to the name at the start of a line, where it would
+// make the setting an unknown entry.
+std::vector<std::size_t> DropByteOrderMarksInside(std::string& text)
+{
+  static const std::string kMark = "\xEF\xBB\xBF";
+  std::vector<std::size_t> lines;
+  std::size_t found = text.find(kMark);
+  if (found == std::string::npos)
+    return lines;
+  std::string kept;
+  kept.reserve(text.size());
+  std::size_t line = 1;
+  std::size_t from = 0;
+  for (; found != std::string::npos; found = text.find(kMark, from))
+  {
+    line +=
+      static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                          text.begin() + static_cast<std::ptrdiff_t>(found), '\n'));
+    if (lines.empty() || lines.back() != line)
+      lines.push_back(line);
+    kept.append(text, from, found - from);
+    from = found + kMark.size();
+  }
+  kept.append(text, from, std::string::npos);
+  text = std::move(kept);
+  return lines;
+}
+
+// One report for the byte-order marks inside the settings file, naming the
+// first line that holds one and the others after it.
+void ReportByteOrderMarks(const std::vector<std::size_t>& lines, const std::string& path)
+{
+  if (lines.empty())
+    return;
+  // A file of thousands of such lines is named by its first few.
+  constexpr std::size_t kLinesNamed = 10;
+  std::string more;
+  for (std::size_t i = 1; i < lines.size() && i < kLinesNamed; ++i)
+    more += (i == 1 ? "" : ", ") + std::to_string(lines[i]);
+  if (lines.size() > kLinesNamed)
+    more += " and " + std::to_string(lines.size() - kLinesNamed) + " more";
+  EH_WARNING("The settings file holds a byte-order mark (the bytes EF BB BF) inside its text; it "
+             "is read as if the mark were not there, and the file is written again without it." +
+             Util::PlaceText(path, lines.front()) +
+             (more.empty() ? std::string() : "\nAlso at lines: " + more));
 }
 
 // The text without the blanks at its end.
@@ -421,8 +472,10 @@ void Settings::LoadSettings(const std::string& fileName)
   m_FileLeftAlone = false;
   std::string text;
   std::size_t leftOut = 0;
-  const ReadOutcome read =
-    Util::ReadTextFile(path, text) ? ReadEntries(text, path, leftOut) : ReadOutcome::Partly;
+  const bool readable = Util::ReadTextFile(path, text);
+  if (readable)
+    ReportByteOrderMarks(DropByteOrderMarksInside(text), path);
+  const ReadOutcome read = readable ? ReadEntries(text, path, leftOut) : ReadOutcome::Partly;
   if (read == ReadOutcome::Stopped)
   {
     GameLog::Get().Write("INFO",

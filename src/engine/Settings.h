@@ -77,7 +77,11 @@ public:
   // after a backup, is smaller); a setting the file lacks is written after
   // the setting before it in the order of addition.  A value that cannot be read is a WARNING naming the file
   // and line; the setting keeps its value and the lines after it are still
-  // read.  When the rewrite drops anything, the file is backed up first, and
+  // read.  A byte-order mark inside the file (an editor's, glued to the name
+  // at the start of a line) is one WARNING naming the file and the lines that
+  // hold one; the file is read as if the marks were not there, so each
+  // setting keeps the value written for it, and the rewrite holds no mark.
+  // When the rewrite drops anything, the file is backed up first, and
   // without a backup it is not rewritten.  A stop signal during the read
   // ends it; the file, read in part, is then never written over.
   void LoadSettings(const std::string& fileName = "Settings.txt");

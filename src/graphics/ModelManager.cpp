@@ -92,7 +92,9 @@ void ModelManager::CreateBuffers(Model& model, const std::string& what)
 
 void ModelManager::MapName(const std::string& name, Model* model)
 {
-  m_ModelsByName[LowerName(name)] = model;
+  const std::string lower = LowerName(name);
+  m_ModelsByName[lower] = model;
+  m_StandInNames.erase(lower);
 }
 
 Model* ModelManager::Register(const std::string& name, std::unique_ptr<Model> model)
@@ -177,9 +179,13 @@ Model* ModelManager::GetModel(const std::string& name)
   if (!m_DefaultModel)
     return nullptr;
   // An unknown name is remembered as a name of the default model.
-  Model*& model = m_ModelsByName[LowerName(name)];
+  const std::string lower = LowerName(name);
+  Model*& model = m_ModelsByName[lower];
   if (!model)
+  {
     model = m_DefaultModel.get();
+    m_StandInNames.insert(lower);
+  }
   return model;
 }
 
@@ -187,6 +193,12 @@ Model* ModelManager::FindModel(const std::string& name) const
 {
   const auto found = m_ModelsByName.find(LowerName(name));
   return found == m_ModelsByName.end() ? nullptr : found->second;
+}
+
+bool ModelManager::HasModel(const std::string& name) const
+{
+  const std::string lower = LowerName(name);
+  return m_ModelsByName.count(lower) != 0 && m_StandInNames.count(lower) == 0;
 }
 
 Model* ModelManager::AddModel(const std::string& name, const std::vector<Vertex>& vertices,

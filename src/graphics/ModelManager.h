@@ -60,6 +60,10 @@ public:
   Model* GetModel(const std::string& name);
   // The model of the name, or null; remembers nothing.
   Model* FindModel(const std::string& name) const;
+  // True when the name is a model's (a built-in shape, a mesh file loaded or
+  // a model added), in any letter case; false for a name that nothing has,
+  // also after GetModel took it as a name of the default model.
+  bool HasModel(const std::string& name) const;
   Model* GetDefaultModel() const { return m_DefaultModel.get(); }
 
   // A new model of copies of the lists, with its buffers, under the name
@@ -125,6 +129,8 @@ private:
 
   std::vector<std::unique_ptr<Model>> m_Models;
   std::map<std::string, Model*> m_ModelsByName;
+  // The names GetModel gave the default model because nothing had them.
+  std::set<std::string> m_StandInNames;
   std::vector<std::unique_ptr<GlobalAnimationSet>> m_AnimationSets;
   std::map<std::string, GlobalAnimationSet*> m_AnimationSetsByName;
   std::unique_ptr<Model> m_DefaultModel;

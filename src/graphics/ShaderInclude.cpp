@@ -70,9 +70,10 @@ bool ShaderInclude::Open(IncludeType type, const std::string& fileName, const ch
     std::string raw;
     if (!Util::ReadFileBytes(path, raw))
       return false;
-    // Read as text, as the shader file itself is; the buffer keeps the
-    // file's length, so the carriage returns that went trail as blanks.
-    std::string text = Util::NormalizeLineEnds(raw);
+    // Read as text, as the shader file itself is (without a byte-order
+    // mark, with plain line ends); the buffer keeps the file's length, so
+    // the bytes that went trail as blanks.
+    std::string text = Util::TextOfFileBytes(raw);
     text.resize(raw.size(), ' ');
     for (char& c : text)
       if (c == '\0')

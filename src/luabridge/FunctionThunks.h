@@ -279,13 +279,18 @@ void RunGetter(lua_State* L, const MemberAccess& access, void* object, int)
   PushResultOf<R>(L, target, [&]() -> R { return (target->*getter)(); });
 }
 
+// A ScriptError the setter throws (a value it refuses) is raised as a Lua
+// error.
 template <class C, class V>
 void RunSetter(lua_State* L, const MemberAccess& access, void* object, int value)
 {
   using S = void (C::*)(V);
   const S setter = MemberAccessOf<S>::dataOf(access);
-  Held<V> held = StackOf<V>::get(L, value);
-  (static_cast<C*>(object)->*setter)(held);
+  RaisingScriptErrors(L, [&] {
+    Held<V> held = StackOf<V>::get(L, value);
+    (static_cast<C*>(object)->*setter)(held);
+    return 0;
+  });
 }
 
 template <class C, class V>

@@ -48,6 +48,16 @@ public:
   {
     return std::make_shared<Property_class>(name, getter, setter);
   }
+  // The same where scripts set the value through a setter of their own, one
+  // that may refuse a value by throwing luabridge::ScriptError (the script
+  // gets it as a Lua error); files, the editor and copies use `setter`.
+  static std::shared_ptr<Property_class> Create(const std::string& name, GetterFunction getter,
+                                                SetterFunction setter, SetterFunction scriptSetter)
+  {
+    auto property = std::make_shared<Property_class>(name, getter, setter);
+    property->m_ScriptSetter = scriptSetter;
+    return property;
+  }
 
   Any Get(void* object) const override { return Any(Value(Call(object))); }
   void Set(void* object, const void* value) const override
@@ -104,11 +114,12 @@ public:
   SetterFunction GetSetterFunction() const { return m_Setter; }
 
   // The getter in the class and const getter tables; the setter, when there
-  // is one, in the class setter table.
+  // is one (the scripts' own, when given), in the class setter table.
   void BindLua(ScriptClass& scriptClass) const override
   {
     if (IsExposed())
-      ScriptHooks::BindProperty(scriptClass, GetName(), m_Getter, m_Setter);
+      ScriptHooks::BindProperty(scriptClass, GetName(), m_Getter,
+                                m_Setter && m_ScriptSetter ? m_ScriptSetter : m_Setter);
   }
 
 private:
@@ -116,6 +127,7 @@ private:
 
   GetterFunction m_Getter;
   SetterFunction m_Setter;
+  SetterFunction m_ScriptSetter = nullptr;
 };
 
 namespace PropertyDetail

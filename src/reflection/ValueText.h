@@ -712,14 +712,6 @@ inline bool OpenBlock(Serializer& serializer)
   return true;
 }
 
-enum class Separator
-{
-  Next,
-  End,
-  Stray,
-  Failed,
-};
-
 // Skips white space; the next character, not consumed (eof at the end).
 inline std::istream::int_type PeekPastBlanks(Serializer& serializer)
 {
@@ -756,23 +748,6 @@ bool BareBraceEndsBlock(Serializer& serializer)
   }
 }
 
-// The next character after an element: "," another element, "}" the end,
-// white space to be passed over, the end of the stream, or a stray character
-// (which the caller reports and drops).
-inline Separator NextSeparator(Serializer& serializer, bool& blank)
-{
-  const std::istream::int_type next = serializer.Get();
-  blank = false;
-  if (next == std::istream::traits_type::eof())
-    return Separator::Failed;
-  if (next == ',')
-    return Separator::Next;
-  if (next == '}')
-    return Separator::End;
-  blank = Serializer::IsBlank(next);
-  return Separator::Stray;
-}
-
 // Reads the next element of a block into `element`; false when a bare "}"
 // ended the block or the element could not be read (the stream then stays
 // failed).
@@ -800,12 +775,56 @@ inline void ReportMissingSeparator(Serializer& serializer, const char* kind)
              std::to_string(serializer.FirstFaultLine(fault)));
 }
 
-// Reads one block: `readElement()` reads and adds each element and returns
-// false when the block ends there.  Between elements "," leads to the next
-// one, "}" or the end of the stream ends the block, white space is passed
-// over and any other character is reported as a missing separator in the
-// `kind` of block ("list", "container") and dropped.
-template <class ReadOne>
+// Whether the character can begin an element of the type: after an element
+// that no separator follows, such a character is taken as the next element
+// (the separator was left out), anything else as stray text.  Character
+// elements take none: any character would do, and what follows one without
+// a separator (the rest of a word, a "\x" not followed by hex digits) is
+// stray text, as it always was.
+template <class Element>
+bool CanBeginElement(std::istream::int_type c)
+{
+  const auto isDigit = [c] { return c >= '0' && c <= '9'; };
+  const auto isLetter = [c] { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  switch (KindOf<Element>())
+  {
+  case ValueKind::Number: return isDigit() || c == '-' || c == '+' || c == '.';
+  case ValueKind::Bool: return c == 't' || c == 'f';
+  case ValueKind::Character: return false;
+  case ValueKind::String: return c == '"';
+  case ValueKind::Enum: return isLetter() || isDigit() || c == '_' || c == '-';
+  default: return c == '{';
+  }
+}
+
+// Passes over one piece of stray text between elements: a braced block
+// whole (so that its "}" does not end the list), a quoted string, or a run
+// of other characters up to white space, a separator, a brace or a quote.
+inline void SkipStray(Serializer& serializer)
+{
+  const std::istream::int_type first = serializer.Peek();
+  if (first == '{' || first == '"')
+  {
+    serializer.SkipValue();
+    return;
+  }
+  for (std::istream::int_type next = first;
+       next != std::istream::traits_type::eof() && !Serializer::IsBlank(next) && next != ',' &&
+       next != '}' && next != '{' && next != '"';
+       next = serializer.Peek())
+    serializer.Get();
+}
+
+// Reads one block of elements of the type: `readElement()` reads and adds
+// each element and returns false when the block ends there.  Between
+// elements "," leads to the next one, "}" or the end of the stream ends the
+// block, and white space is passed over.  Anything else is a missing
+// separator in the `kind` of block ("list", "container"), reported once per
+// gap at its line: what can begin an element is read as the next element,
+// as if the separator stood there, and stray text up to the next separator
+// or element is passed over (a block in it whole), so that the elements
+// after the gap and the rest of the text read as written.
+template <class Element, class ReadOne>
 void ReadBlock(Serializer& serializer, const char* kind, ReadOne readElement)
 {
   if (!OpenBlock(serializer))
@@ -817,20 +836,29 @@ void ReadBlock(Serializer& serializer, const char* kind, ReadOne readElement)
     bool reported = false;
     for (;;)
     {
-      bool blank = false;
-      const Separator separator = NextSeparator(serializer, blank);
-      if (separator == Separator::Next)
-        break;
-      if (separator == Separator::End || separator == Separator::Failed)
+      const std::istream::int_type next = PeekPastBlanks(serializer);
+      if (next == std::istream::traits_type::eof())
+      {
+        // The stream ended inside the block: it is left failed, as a read
+        // past the end leaves it.
+        serializer.Get();
         return;
-      // The character is dropped and the elements stay: the block reads as
-      // if it were not there.  The stray characters up to the next separator
-      // are one missing separator, reported at the first of them.
-      if (!blank && !reported)
+      }
+      if (next == ',' || next == '}')
+      {
+        serializer.Get();
+        if (next == '}')
+          return;
+        break;
+      }
+      if (!reported)
       {
         reported = true;
         ReportMissingSeparator(serializer, kind);
       }
+      if (CanBeginElement<Element>(next))
+        break;
+      SkipStray(serializer);
     }
   }
 }
@@ -843,7 +871,7 @@ void ReadBlock(Serializer& serializer, const char* kind, ReadOne readElement)
 template <class Sequence>
 void ReadStreamContainerHelper(Serializer& serializer, Sequence& sequence)
 {
-  ContainerReading::ReadBlock(serializer, "list", [&] {
+  ContainerReading::ReadBlock<typename Sequence::value_type>(serializer, "list", [&] {
     typename Sequence::value_type element{};
     const unsigned valueErrors = serializer.ValueErrors();
     if (!ContainerReading::ReadElement(serializer, element))
@@ -862,7 +890,7 @@ void ReadStreamContainerHelper(Serializer& serializer, Sequence& sequence)
 template <class Tree>
 void ReadTreeHelper(Serializer& serializer, Tree& tree)
 {
-  ContainerReading::ReadBlock(serializer, "container", [&] {
+  ContainerReading::ReadBlock<typename Tree::value_type>(serializer, "container", [&] {
     // Elements with a reported value error are left out, as in lists.
     const unsigned valueErrors = serializer.ValueErrors();
     if constexpr (ValueTraits::IsMap<Tree>::value)

@@ -3,12 +3,15 @@
 #include "MeshTestSupport.h"
 
 #include "components/Mesh.h"
+#include "engine/ArchetypeManager.h"
 #include "graphics/GraphicsEngine.h"
 #include "graphics/Model.h"
 #include "graphics/ModelManager.h"
 #include "graphics/QuadTree.h"
 #include "math/Matrix4x4.h"
 #include "math/Quaternion.h"
+#include "support/EngineHelpers.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,72 @@ TEST(Mesh, ResolvesItsModelAndDrawsItsIndicesOnlyOnceTheModelIsSet)
     EXPECT_TRUE(Near(vertices[i], Math::Point3D(p[0], p[1], p[2])));
   }
   EXPECT_EQ(fresh.GetIndices(), Box().GetIndices());
+}
+
+// Reproducer: an archetype naming a model that does not exist was drawn
+// with the built-in box (or nothing) without a word.  Now it is one ERROR
+// naming the model, the file and the line of the "Model" entry, for every
+// mesh that takes a model name; further objects of the archetype repeat the
+// same text, which the log counts instead of writing again.  The box still
+// stands in.
+TEST(Mesh, AModelNameThatNamesNoModelIsOneErrorNamingTheFileAndLine)
+{
+  MeshTest::EnsureEngine();
+  const TestSupport::TemporaryFolder folder("eh-mesh-model");
+  Graphics::ModelManager& models = Graphics::GraphicsEngine::Get().GetModelManager();
+  const struct
+  {
+    const char* type;
+    const char* model;
+    bool reported;
+  } cases[] = {
+    {"Mesh", "NoSuchModel", true},
+    {"SkinnedMesh", "NoSuchModel", true},
+    {"TexturedMesh", "NoSuchModel", true},
+    {"ConstructMesh", "NoSuchModel", true},
+    {"Mesh", "SPHERE", false},
+    {"Mesh", "box", false},
+    {"Mesh", "", false},
+  };
+  int number = 0;
+  for (const auto& c : cases)
+  {
+    const std::string name = std::string("NoModel") + std::to_string(++number);
+    SCOPED_TRACE(name + " " + c.type + " \"" + c.model + "\"");
+    const std::string path = folder.Write(name + ".txt", std::string("Transform\n{\n}\n") + c.type +
+                                                           "\n{\n  Model \"" + c.model + "\"\n}\n");
+    const std::string loaded =
+      TestSupport::CaptureLog([&] { Engine::ArchetypeManager::Get().ReloadArchetype(path); });
+    EXPECT_EQ(loaded.find("[ERROR]"), std::string::npos) << loaded;
+    const unsigned id = Engine::ArchetypeManager::Find(name);
+    ASSERT_NE(id, 0u);
+
+    Scene scene;
+    std::vector<GameObject*> objects;
+    const std::string log = TestSupport::CaptureLog([&] {
+      for (int i = 0; i < 3; ++i)
+        objects.push_back(scene.GetSpace().CreateObject(id));
+    });
+    const std::string report = std::string("[ERROR] ") + c.type + ": no model named \"" + c.model +
+                               "\"; the built-in box stands in for it.\nObject: " + name +
+                               "\nFile: " + path + "\nLine: 6\n";
+    EXPECT_EQ(TestSupport::Occurrences(log, "no model named"), c.reported ? 1u : 0u) << log;
+    if (c.reported)
+    {
+      EXPECT_NE(log.find(report), std::string::npos) << log;
+    }
+    for (GameObject* object : objects)
+    {
+      ASSERT_NE(object, nullptr);
+      const auto* mesh = static_cast<const Mesh*>(object->FindComponentByName(c.type));
+      ASSERT_NE(mesh, nullptr);
+      EXPECT_EQ(mesh->GetModel(), *c.model ? models.GetModel(c.model) : models.GetDefaultModel());
+      if (c.reported)
+      {
+        EXPECT_EQ(mesh->GetModel(), models.GetDefaultModel()) << "the box stands in";
+      }
+    }
+  }
 }
 
 TEST(Mesh, InstanceRowsAreTheRotationTimesTheWorldItsInverseTransposeAndTheMaterial)

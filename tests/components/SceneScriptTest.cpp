@@ -65,6 +65,18 @@ TEST(SceneScripts, AnObjectsMeshPropertyFindsOnlyAMeshOfExactlyThatType)
             "sphere");
   EXPECT_EQ(static_cast<Mesh*>(plain->GetComponent<Mesh>())->GetModelName(), "sphere");
   EXPECT_EQ(MeshTest::EvalLua("#plain.Mesh:GetIndices()"), "780") << "the sphere's indices";
+  // A name that no model has is refused with a Lua error the script can
+  // catch, naming it; the mesh keeps its model.
+  const std::string refused = MeshTest::EvalLua(
+    "(function() local ok, message = pcall(function() plain.Mesh.Model = 'NoSuchModel' end); "
+    "return tostring(ok) .. ' ' .. message end)()");
+  EXPECT_EQ(refused.rfind("false ", 0), 0u) << refused;
+  EXPECT_NE(refused.find("Mesh.Model: no model named \"NoSuchModel\"; the mesh keeps the model it "
+                         "has."),
+            std::string::npos)
+    << refused;
+  EXPECT_EQ(static_cast<Mesh*>(plain->GetComponent<Mesh>())->GetModelName(), "sphere");
+  EXPECT_EQ(MeshTest::EvalLua("plain.Mesh.Model"), "sphere");
   EXPECT_EQ(MeshTest::EvalLua("derived.Mesh"), "nil");
   (void)MeshTest::EvalLua("(function() plain = nil; derived = nil end)()");
 }

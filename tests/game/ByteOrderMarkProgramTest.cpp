@@ -1,8 +1,9 @@
 // Text files saved with a UTF-8 byte-order mark, as several editors write
 // them: the sample with a mark on every data file (archetypes, rooms,
-// biomes, particle systems, presets, sound banks, Lua scripts) and on the
-// settings and the editor's layout plays as it does without, and the files
-// the game writes carry no mark.
+// biomes, particle systems, presets, sound banks, Lua scripts, shader stages
+// and their include files and templates) and on the settings and the
+// editor's layout plays as it does without, and the files the game writes
+// carry no mark.
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 
@@ -61,8 +62,8 @@ TestSupport::ProgramRun RunSample(TestSupport::ProgramFolder& folder, bool marke
     for (const auto& entry : fs::recursive_directory_iterator(folder.Data()))
     {
       const std::string extension = entry.path().extension().string();
-      if (entry.is_regular_file() &&
-          (extension == ".txt" || extension == ".lua" || extension == ".bank"))
+      if (entry.is_regular_file() && (extension == ".txt" || extension == ".lua" ||
+                                      extension == ".bank" || extension == ".hlsl"))
         files.push_back(entry.path());
     }
     for (const fs::path& file : files)
@@ -77,7 +78,8 @@ TestSupport::ProgramRun RunSample(TestSupport::ProgramFolder& folder, bool marke
 
 // Reproducer: with a mark on every archetype, room and biome file the sample
 // gave 114 errors ("This component does not exist: \ufeffTransform") and
-// ran without rooms.
+// ran without rooms; with a mark on the shader files every stage that
+// includes a marked file failed with an empty compiler message.
 TEST(ByteOrderMark, TheSampleWithAMarkOnEveryTextFilePlaysAsWithout)
 {
   TestSupport::ProgramFolder plainFolder("bom-plain");

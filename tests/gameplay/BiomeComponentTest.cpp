@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -432,4 +433,54 @@ TEST(BiomeSample, TheSampleArchetypesCoverEveryBiome)
   Engine::ArchetypeManager::Destroy();
   RoomManager::Destroy();
   Util::File::SetDataDirectory(old);
+}
+
+// Reproducer: one missing comma in a list of colour blocks (after the first
+// colour of the crate's first MeshColors) gave ten reports at lines where
+// nothing was wrong and lost the rest of the component.  Now it is one
+// report at the line of the gap, and the archetype reads as the intact file
+// does: every entry of every biome, the colour after the gap included.
+TEST(BiomeSample, AMissingCommaBetweenTheCratesColoursIsOneReportAndLosesNothing)
+{
+  const std::string intact =
+    TestSupport::ReadFile(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/Archetypes/Props/Crate.txt");
+  const std::string gap = "{ 190 120 60 255 },\n";
+  ASSERT_NE(intact.find(gap), std::string::npos);
+  std::string broken = intact;
+  broken.erase(intact.find(gap) + gap.size() - 2, 1);
+  const std::size_t gapLine =
+    1 +
+    static_cast<std::size_t>(std::count(intact.begin(), intact.begin() + intact.find(gap), '\n')) +
+    1;
+
+  const TestSupport::TemporaryFolder folder("eh-crate");
+  Engine::ArchetypeManager::Destroy();
+  RoomManager::Destroy();
+  Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  const auto infosOf = [&](const std::string& text, std::string& log) {
+    const std::string path = folder.Write("Crate.txt", text);
+    log = TestSupport::CaptureLog([&] { archetypes.ReloadArchetype(path); });
+    const GameObject* crate = archetypes.GetArchetype(Engine::ArchetypeManager::Find("Crate"));
+    const BiomeColor* colors = crate ? crate->GetComponent<BiomeColor>() : nullptr;
+    EXPECT_NE(crate ? crate->GetComponent<Mesh>() : nullptr, nullptr);
+    return colors ? colors->m_BiomeColorInfos : std::vector<BiomeColorInfo>();
+  };
+  std::string log;
+  const std::vector<BiomeColorInfo> expected = infosOf(intact, log);
+  ASSERT_EQ(expected.size(), 6u);
+  ASSERT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+
+  const std::vector<BiomeColorInfo> read = infosOf(broken, log);
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+  EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
+  EXPECT_NE(log.find("[ERROR] Missing seperator in list! \nFile: " + (folder / "Crate.txt") +
+                     "\nLine: " + std::to_string(gapLine) + "\n"),
+            std::string::npos)
+    << log;
+  ASSERT_EQ(read.size(), expected.size());
+  for (std::size_t i = 0; i < read.size(); ++i)
+    EXPECT_TRUE(read[i] == expected[i]) << expected[i].m_Name;
+  EXPECT_EQ(read.front().m_MeshColors.size(), 2u);
+  Engine::ArchetypeManager::Destroy();
+  RoomManager::Destroy();
 }

@@ -220,6 +220,36 @@ TEST_F(ShaderCacheTest, StoredCodeReadsBackWholeAndCutBytesAreRefused)
   EXPECT_FALSE(Platform::DecodeBytecode(bytes + "x", longer));
 }
 
+// Reproducer: a byte-order mark at the start of an include file failed every
+// stage that included it, with an empty compiler message.  Stage and include
+// files read as every other text file, in the compilation ahead as in a
+// single one, and the cache compares the include's bytes as they are, so a
+// marked include is reused while it stays the same.
+TEST_F(ShaderCacheTest, MarkedStageAndIncludeFilesCompileAheadAndAreServedAgain)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  Write("Shaders/Tint.hlsl", mark + "float4 Tint() { return float4(1, 0.5, 0.25, 1); }\r\n");
+  Write("Shaders/Stages/Lit.hlsl", mark + kPixel);
+  {
+    Graphics::ShaderManager manager(m_Root + "/", nullptr);
+    const TestSupport::ReportSitesKeptOpen everyReport;
+    const std::string printed = TestSupport::CaptureLog([&manager] { manager.LoadShaders(); });
+    EXPECT_EQ(printed.find("[ERROR]"), std::string::npos) << printed;
+    const auto& pixels = manager.GetStageList(static_cast<uint32_t>(ShaderType::Pixel));
+    ASSERT_EQ(pixels.size(), 1u);
+    EXPECT_TRUE(pixels[0]->IsValid());
+    EXPECT_EQ(pixels[0]->m_Includes, std::vector<std::string>{Path("Shaders/Tint.hlsl")});
+  }
+  ASSERT_TRUE(fs::exists(EntryPath())) << "the compilation was stored";
+  std::vector<std::string> includes;
+  EXPECT_NE(ShaderPreprocessor::Get().GetCache().Find(EntryKey(), includes), nullptr)
+    << "the entry matches the marked include";
+  std::string printed;
+  const std::unique_ptr<Shader> again = CompileStage(&printed);
+  EXPECT_TRUE(again->IsValid()) << printed;
+  EXPECT_EQ(again->m_Includes, std::vector<std::string>{Path("Shaders/Tint.hlsl")});
+}
+
 // Stages compile on worker threads ahead of the manager's loop; the reports
 // still come one stage after another in the order of the files.
 TEST_F(ShaderCacheTest, StagesCompiledAheadReportInFileOrder)

@@ -139,6 +139,26 @@ TEST_F(ShaderStage, IncludesWithQuotesAndAngleBracketsResolveToTheShaderFolderNe
   EXPECT_TRUE(FileWatcher::Get().IsWatched(Path("Shaders/Palette.hlsl")));
 }
 
+// Reproducer: a byte-order mark at the start of an include file (as several
+// editors write one) failed every stage that included it with an empty
+// compiler message.  Stage and include files read as every other text file:
+// without the mark, with plain line ends.
+TEST_F(ShaderStage, StageAndIncludeFilesWithAByteOrderMarkCompile)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  Write("Shaders/Color.hlsl",
+        mark + "#include \"Palette.hlsl\"\r\nfloat4 Color() { return Red(); }\r\n");
+  Write("Shaders/Palette.hlsl", mark + "float4 Red() { return float4(1, 0, 0, 1); }\n");
+  Write("Shaders/Stages/Marked.hlsl", mark + kPixel);
+  Shader stage(Path("Shaders/Stages/Marked.hlsl"));
+  std::string printed;
+  ASSERT_TRUE(Compile(stage, &printed)) << printed;
+  EXPECT_EQ(printed.find("[ERROR]"), std::string::npos) << printed;
+  EXPECT_EQ(stage.GetType(), ShaderType::Pixel);
+  EXPECT_EQ(stage.m_Includes,
+            (std::vector<std::string>{Path("Shaders/Color.hlsl"), Path("Shaders/Palette.hlsl")}));
+}
+
 TEST_F(ShaderStage, EditingTheStageFileRecompilesABrokenEditInvalidatesAndTheFixRestores)
 {
   Write("Shaders/Color.hlsl", "float4 Color() { return float4(0, 1, 0, 1); }\n");

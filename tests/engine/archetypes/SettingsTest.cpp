@@ -572,3 +572,90 @@ TEST_F(SettingsFile, AValueOfTheWrongFormIsAWarningAndTheSettingKeepsItsDefault)
   }
 }
 }
+
+namespace
+{
+// Reproducer: a byte-order mark at the start of a line (an editor that
+// joined two files leaves one there) glued itself to the setting's name:
+// the setting was dropped silently as another program's entry, and the
+// rewrite held it twice, once with the mark and once with its default.  Now
+// a mark inside the file is one WARNING naming its line, the file reads as
+// if it were not there (the setting keeps the value written for it), and
+// the rewrite holds each entry once, without a mark.
+TEST_F(SettingsFile, AByteOrderMarkInsideTheFileIsReportedWithItsLineAndLosesNothing)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct
+  {
+    const char* name;
+    std::string text;
+    const char* line;
+    float effects;
+    const char* kept; // another program's entry or a comment, as rewritten
+  } cases[] = {
+    {"at the start of a line", "{\n  MusicVolume 0.1\n" + mark + "EffectsVolume 0.2\n}\n", "3",
+     0.2f, nullptr},
+    {"after the indentation", "{\n  " + mark + "EffectsVolume 0.2\n  MusicVolume 0.1\n}\n", "2",
+     0.2f, nullptr},
+    {"the setting also without it", "{\n  EffectsVolume 0.3\n" + mark + "EffectsVolume 0.2\n}\n",
+     "3", 0.2f, nullptr},
+    {"a file marked at its start too",
+     mark + "{\n  MusicVolume 0.1\n" + mark + "EffectsVolume 0.2\n}\n", "3", 0.2f, nullptr},
+    {"a file without braces", "MusicVolume 0.1\n" + mark + "EffectsVolume 0.2\n", "2", 0.2f,
+     nullptr},
+    {"in a value", "{\n  EffectsVolume 0." + mark + "2\n}\n", "2", 0.2f, nullptr},
+    {"another program's entry", "{\n  " + mark + "ModVolume 7\n}\n", "2", 0.6f, "ModVolume 7"},
+    {"a comment", "{\n  // loud" + mark + "\n  EffectsVolume 0.2\n}\n", "2", 0.2f, "// loud"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    m_Sound = SoundOwner();
+    m_Graphics = GraphicsOwner();
+    WriteFile(Path(), c.text);
+    const std::string log =
+      ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+    const std::string report = "[WARNING] The settings file holds a byte-order mark (the bytes EF "
+                               "BB BF) inside its text; it is read as if the mark were not there, "
+                               "and the file is written again without it.\nFile: " +
+                               Path() + "\nLine: " + c.line + "\n";
+    EXPECT_EQ(TestSupport::Occurrences(log, "byte-order mark"), 1u) << log;
+    EXPECT_NE(log.find(report), std::string::npos) << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_FLOAT_EQ(m_Sound.effectsVolume, c.effects);
+
+    const std::string rewritten = ReadFile(Path());
+    EXPECT_EQ(rewritten.find(mark), std::string::npos) << rewritten;
+    for (const Settings::Entry& entry : Settings::Get().GetEntries())
+      EXPECT_EQ(TestSupport::Occurrences(rewritten, entry.name + " "), 1u) << rewritten;
+    if (c.kept)
+    {
+      EXPECT_EQ(TestSupport::Occurrences(rewritten, std::string("\n  ") + c.kept + "\n"), 1u)
+        << rewritten;
+    }
+
+    // The rewritten file reads back the same, without a report.
+    const std::string again =
+      ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+    EXPECT_EQ(again.find("[WARNING]"), std::string::npos) << again;
+    EXPECT_EQ(ReadFile(Path()), rewritten);
+  }
+}
+
+// A file of many marked lines is one report that names the first lines.
+TEST_F(SettingsFile, ManyMarkedLinesAreOneReport)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  std::string text = "{\n";
+  for (int i = 0; i < 14; ++i)
+    text += mark + "// note " + std::to_string(i) + "\n";
+  text += "}\n";
+  WriteFile(Path(), text);
+  const std::string log =
+    ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+  EXPECT_EQ(TestSupport::Occurrences(log, "byte-order mark"), 1u) << log;
+  EXPECT_NE(log.find("\nLine: 2\nAlso at lines: 3, 4, 5, 6, 7, 8, 9, 10, 11 and 4 more\n"),
+            std::string::npos)
+    << log;
+}
+}

@@ -5,7 +5,9 @@
 #include "components/TestComp.h"
 #include "engine/GameObject.h"
 
+#include <functional>
 #include <map>
+#include <set>
 
 using namespace SerializerTest;
 
@@ -101,23 +103,27 @@ TEST_F(Containers, AnElementThatNamesNoValueIsReportedAndLeftOut)
   EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
 }
 
-TEST_F(Containers, AMissingSeparatorIsReportedOnceAndTheCharacterDropped)
+TEST_F(Containers, AMissingSeparatorIsReportedAndTheElementAfterItRead)
 {
   std::string log;
-  EXPECT_EQ(ReadBlock<std::vector<int>>("{ 1 2 }", &log), std::vector<int>{1});
+  EXPECT_EQ(ReadBlock<std::vector<int>>("{ 1 2 }", &log), (std::vector<int>{1, 2}));
   EXPECT_EQ(Count(log, "[ERROR] Missing seperator in list! \nFile: block.txt\nLine: 1\n"), 1u)
     << log;
 
-  EXPECT_EQ(ReadBlock<std::set<int>>("{ 3 4 }", &log), std::set<int>{3});
+  EXPECT_EQ(ReadBlock<std::set<int>>("{ 3 4 }", &log), (std::set<int>{3, 4}));
   EXPECT_EQ(Count(log, "[ERROR] Missing seperator in container! \nFile: block.txt\nLine: 1\n"), 1u)
     << log;
 
-  // The stray characters up to the next separator are one missing
-  // separator: one report, whatever they are.
-  EXPECT_EQ(ReadBlock<std::vector<int>>("{\n  1 2 3 4\n}", &log), std::vector<int>{1});
-  EXPECT_EQ(Count(log, "Missing seperator"), 1u) << log;
-  EXPECT_EQ(Count(log, "[ERROR] Missing seperator in list! \nFile: block.txt\nLine: 2\n"), 1u)
+  // Each gap is one missing separator.
+  EXPECT_EQ(ReadBlock<std::vector<int>>("{\n  1 2 3 4\n}", &log), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Count(log, "Missing seperator"), 3u) << log;
+  EXPECT_EQ(Count(log, "[ERROR] Missing seperator in list! \nFile: block.txt\nLine: 2\n"), 3u)
     << log;
+
+  // Stray text that cannot begin an element is passed over up to the next
+  // separator or element, as one missing separator.
+  EXPECT_EQ(ReadBlock<std::vector<int>>("{ 1 x y, 2 }", &log), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Count(log, "Missing seperator"), 1u) << log;
   EXPECT_EQ(log.find("[FATAL]"), std::string::npos) << log;
 }
 
@@ -127,7 +133,7 @@ TEST_F(Containers, OneMissingSeparatorIsOneReportWithItsFileAndLine)
 {
   std::string log;
   EXPECT_EQ(ReadBlock<std::vector<std::string>>("\n\n{ \"TfLeaf\" \"TfLeaf\" }", &log),
-            std::vector<std::string>{"TfLeaf"});
+            (std::vector<std::string>{"TfLeaf", "TfLeaf"}));
   EXPECT_EQ(Count(log, "[ERROR]"), 1u) << log;
   EXPECT_EQ(Count(log, "[ERROR] Missing seperator in list! \nFile: block.txt\nLine: 3\n"), 1u)
     << log;
@@ -138,7 +144,7 @@ TEST_F(Containers, OneMissingSeparatorIsOneReportWithItsFileAndLine)
   for (int line = 2; line <= 14; ++line)
     text += "\n  \"a\" \"b\",";
   text += "\n  \"last\"\n}";
-  EXPECT_EQ(ReadBlock<std::vector<std::string>>(text, &log).size(), 14u);
+  EXPECT_EQ(ReadBlock<std::vector<std::string>>(text, &log).size(), 27u);
   EXPECT_EQ(Count(log, "[ERROR]"), 13u) << log;
   for (int line = 2; line <= 11; ++line)
     EXPECT_EQ(Count(log, "Missing seperator in list! \nFile: block.txt\nLine: " +
@@ -150,10 +156,78 @@ TEST_F(Containers, OneMissingSeparatorIsOneReportWithItsFileAndLine)
             3u)
     << log;
 
-  EXPECT_EQ((ReadBlock<std::set<std::string>>("{ \"x\" \"y\" \"z\" }", &log)),
-            std::set<std::string>{"x"});
+  EXPECT_EQ((ReadBlock<std::set<std::string>>("{ \"x\" \"y\", \"z\" }", &log)),
+            (std::set<std::string>{"x", "y", "z"}));
   EXPECT_EQ(Count(log, "[ERROR]"), 1u) << log;
   EXPECT_EQ(Count(log, "Missing seperator in container! \nFile: block.txt\nLine: 1\n"), 1u) << log;
+}
+
+// Reproducer: a missing comma between two blocks of a list (colours, objects,
+// inner lists) dropped the second block character by character up to its
+// "}", which then ended the list; the list's own "}" ended the object around
+// it, and every entry after it was reported as unknown or as another missing
+// separator.  Now every kind of element reads as in a list of numbers: one
+// report at the line of the gap, the element after it read, and the text
+// after the list read as written.
+TEST_F(Containers, AMissingSeparatorBetweenElementsOfAnyKindIsOneReportAndLosesNothing)
+{
+  using Colors = std::vector<Math::Color>;
+  using Nested = std::vector<std::vector<int>>;
+  using Layers = std::vector<Surface>;
+  using Modes = std::vector<Mode>;
+  using Names = std::map<std::string, int>;
+  // Reads the block of the text into a container of the type and checks it.
+  const auto block = [](auto expected) {
+    return [expected](Util::Serializer& serializer) {
+      decltype(expected) read;
+      Util::ValueText<decltype(expected)>::Read(serializer, read);
+      EXPECT_EQ(read, expected);
+    };
+  };
+  const struct
+  {
+    const char* name;
+    const char* text; // a block, then the word "next"
+    std::size_t line; // of the one report
+    const char* kind;
+    std::function<void(Util::Serializer&)> readAndCheck;
+  } cases[] = {
+    {"list of blocks", "{\n  { 255 0 0 255 }\n  { 0 255 0 255 },\n  { 0 0 255 255 }\n}\nnext", 3,
+     "list", block(Colors{{1.f, 0.f, 0.f, 1.f}, {0.f, 1.f, 0.f, 1.f}, {0.f, 0.f, 1.f, 1.f}})},
+    {"list of strings", "{ \"a\"\n  \"b\", \"c\" }\nnext", 2, "list",
+     block(std::vector<std::string>{"a", "b", "c"})},
+    {"nested list", "{\n  {\n    1,\n    2\n  }\n  {\n    3\n  }\n}\nnext", 6, "list",
+     block(Nested{{1, 2}, {3}})},
+    {"nested list, gap inside", "{\n  {\n    1\n    2\n  },\n  {\n    3\n  }\n}\nnext", 4, "list",
+     block(Nested{{1, 2}, {3}})},
+    {"list of objects", "{\n  {\n    Friction 0.25\n  }\n  {\n    Friction 0.75\n  }\n}\nnext", 5,
+     "list", block(Layers{Surface{0.25f}, Surface{0.75f}})},
+    {"list of enumeration values", "{ MoverMode::Run\n  MoverMode::Fly }\nnext", 2, "list",
+     block(Modes{Mode::Run, Mode::Fly})},
+    {"map", "{\n  { \"a\" 1 }\n  { \"b\" 2 }\n}\nnext", 3, "container",
+     block(Names{{"a", 1}, {"b", 2}})},
+    {"stray block in a list of numbers", "{ 1 { 9 } 2 }\nnext", 1, "list",
+     block(std::vector<int>{1, 2})},
+    {"stray word in a list of blocks", "{\n  { 1 2 3 }\n  junk { 4 5 6 }\n}\nnext", 3, "list",
+     block(std::vector<Math::Vector3D>{{1, 2, 3}, {4, 5, 6}})},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ReportCapture capture;
+    Util::Serializer serializer;
+    serializer.OpenReadText(c.text, "block.txt");
+    c.readAndCheck(serializer);
+    std::string after;
+    EXPECT_TRUE(serializer.ReadWord(after));
+    EXPECT_EQ(after, "next");
+    const std::string log = capture.Take();
+    EXPECT_EQ(Count(log, "[ERROR]"), 1u) << log;
+    EXPECT_EQ(Count(log, std::string("[ERROR] Missing seperator in ") + c.kind +
+                           "! \nFile: block.txt\nLine: " + std::to_string(c.line) + "\n"),
+              1u)
+      << log;
+  }
 }
 
 TEST_F(Containers, RepeatedKeysKeepTheFirstExceptInTheMultiKinds)
