@@ -169,8 +169,7 @@ void GameLog::Open(const std::string& path)
     struct stat info
     {
     };
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-        ::ftruncate(descriptor, 0) != 0)
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(descriptor, 0) != 0)
     {
       ReportUnwritableFile(candidate, errno);
       ::close(descriptor);

@@ -94,9 +94,8 @@ bool LayerCompositor::CreatePipeline(Device& device)
   depth.DepthWriteMask = DepthWriteMask::Zero;
   m_DepthStencil = device.CreateDepthStencilState(depth);
 
-  m_PipelineFailed =
-    !m_VertexShader || !m_PixelShader || !m_Blend || !m_Sampler || !m_PointSampler ||
-    !m_Rasterizer || !m_DepthStencil;
+  m_PipelineFailed = !m_VertexShader || !m_PixelShader || !m_Blend || !m_Sampler ||
+                     !m_PointSampler || !m_Rasterizer || !m_DepthStencil;
   return !m_PipelineFailed;
 }
 

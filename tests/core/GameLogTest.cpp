@@ -403,9 +403,8 @@ TEST_F(GameLogTest, OneReportsTextIsCutToItsLongestLengthSayingHowMuchIsLeftOut)
   // A two-byte character stands across the 64 KB mark.
   const std::string head(GameLog::kLongestText - 1, 'a');
   const std::string huge = head + "\xC3\xA9" + std::string(1 << 20, 'b');
-  const std::string cut =
-    head + "\n[" + std::to_string(huge.size() - head.size()) +
-    " more bytes of this text are left out]";
+  const std::string cut = head + "\n[" + std::to_string(huge.size() - head.size()) +
+                          " more bytes of this text are left out]";
   EXPECT_EQ(GameLog::CutLongText(huge), cut);
   EXPECT_EQ(GameLog::CutLongText(head), head);
 

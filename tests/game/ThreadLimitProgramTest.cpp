@@ -85,9 +85,9 @@ TEST(ThreadLimit, AnAccountAllowedFewProcessesRunsOrEndsWithOneFatalReport)
     // As for a user without a display: a FATAL report ends the game.
     options.reportAnswer = "";
     // The guard kills the game if it hangs.
-    options.environment = "EH_WAY_OUT=quit timeout -s KILL 120 prlimit --nproc=" +
-                          std::to_string(limit) +
-                          " setpriv --reuid=nobody --regid=nogroup --clear-groups";
+    options.environment =
+      "EH_WAY_OUT=quit timeout -s KILL 120 prlimit --nproc=" + std::to_string(limit) +
+      " setpriv --reuid=nobody --regid=nogroup --clear-groups";
     const TestSupport::ProgramRun run = folder.Run(options);
 
     EXPECT_NE(run.status, 128 + 9) << "the game hung under " << limit << ":\n" << run.output;

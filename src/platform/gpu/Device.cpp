@@ -1,12 +1,12 @@
 #include "platform/gpu/Device.h"
 
 #include "core/GameLog.h"
+#include "platform/ProcessDeadline.h"
 #include "platform/gpu/DeviceContext.h"
 #include "platform/gpu/GlConvert.h"
 #include "platform/gpu/GlDevice.h"
 #include "platform/gpu/GlFormats.h"
 #include "platform/gpu/SwapChain.h"
-#include "platform/ProcessDeadline.h"
 #include "platform/shader/ShaderBytecode.h"
 
 #include <SDL.h>
@@ -56,13 +56,13 @@ bool GlClean()
 void TimeFirstDrawing()
 {
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string line = GameLog::EscapeControlCharacters(
-    "[FATAL] The graphics driver (" + std::string(renderer ? renderer : "unknown") +
-    ") did not finish its first drawing within " +
-    std::to_string(Device::kFirstDrawingSeconds) +
-    " s, so the game cannot draw: the threads the driver draws with may not have started (the "
-    "account's processes at their limit). The game ends at once.") +
-                           "\n";
+  const std::string line =
+    GameLog::EscapeControlCharacters(
+      "[FATAL] The graphics driver (" + std::string(renderer ? renderer : "unknown") +
+      ") did not finish its first drawing within " + std::to_string(Device::kFirstDrawingSeconds) +
+      " s, so the game cannot draw: the threads the driver draws with may not have started (the "
+      "account's processes at their limit). The game ends at once.") +
+    "\n";
   ProcessDeadline deadline;
   deadline.SetLine(line.c_str());
   deadline.Arm(Device::kFirstDrawingSeconds);
