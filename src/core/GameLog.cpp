@@ -208,7 +208,7 @@ std::string GameLog::FormatEntry(const std::string& tag, const std::string& mess
   std::string entry;
   if (!tag.empty())
     entry += "[" + tag + "] ";
-  entry += message.size() <= kLongestText ? message : CutLongText(message);
+  entry += CutLongText(message);
   if (function)
     entry += std::string("\nFunction: ") + function;
   if (file)

@@ -11,6 +11,45 @@ namespace Platform
 {
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
+namespace
+{
+// The deadlines that exist: a timer's signal still on its way when its
+// deadline is gone names no deadline of these.
+constexpr std::size_t kMostDeadlines = 16;
+std::atomic<ProcessDeadline*> g_Deadlines[kMostDeadlines];
+
+static_assert(std::atomic<ProcessDeadline*>::is_always_lock_free,
+              "the handler needs lock-free deadlines");
+
+bool Register(ProcessDeadline* deadline)
+{
+  for (std::atomic<ProcessDeadline*>& slot : g_Deadlines)
+  {
+    ProcessDeadline* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, deadline))
+      return true;
+  }
+  return false;
+}
+
+void Unregister(ProcessDeadline* deadline)
+{
+  for (std::atomic<ProcessDeadline*>& slot : g_Deadlines)
+  {
+    ProcessDeadline* expected = deadline;
+    slot.compare_exchange_strong(expected, nullptr);
+  }
+}
+
+bool Exists(const ProcessDeadline* deadline)
+{
+  for (const std::atomic<ProcessDeadline*>& slot : g_Deadlines)
+    if (deadline && slot.load() == deadline)
+      return true;
+  return false;
+}
+}
+
 // The SIGALRM handler of every deadline: the timer's signal carries the
 // deadline it belongs to.
 struct ProcessDeadlineHandler
@@ -20,7 +59,7 @@ struct ProcessDeadlineHandler
     if (!info || info->si_code != SI_TIMER)
       return;
     auto* deadline = static_cast<ProcessDeadline*>(info->si_value.sival_ptr);
-    if (deadline && deadline->m_Armed.load())
+    if (Exists(deadline) && deadline->m_Armed.load())
       EndProcessAtOnce(deadline->m_Line);
   }
 
@@ -57,14 +96,20 @@ ProcessDeadline::ProcessDeadline()
   event.sigev_notify = SIGEV_SIGNAL;
   event.sigev_signo = SIGALRM;
   event.sigev_value.sival_ptr = this;
+  if (!Register(this))
+    return;
   m_Usable = timer_create(CLOCK_MONOTONIC, &event, &m_Timer) == 0;
+  if (!m_Usable)
+    Unregister(this);
 }
 
 ProcessDeadline::~ProcessDeadline()
 {
   Disarm();
-  if (m_Usable)
-    timer_delete(m_Timer);
+  if (!m_Usable)
+    return;
+  timer_delete(m_Timer);
+  Unregister(this);
 }
 
 void ProcessDeadline::SetLine(const char* line)
