@@ -193,6 +193,13 @@ void Acknowledge()
   g_Pending.store(false);
 }
 
+void StartGoesOn()
+{
+  if (g_WaitingSignal.load() != 0)
+    if (ProcessDeadline* deadline = g_Deadline.load())
+      deadline->Arm(kSecondsToTake);
+}
+
 unsigned StopCount()
 {
   return g_Stops.load();
