@@ -5,7 +5,7 @@
 
 namespace Util
 {
-FileWriteBuffer::FileWriteBuffer() : m_Buffer(new char[kCapacity])
+FileWriteBuffer::FileWriteBuffer() : m_Buffer(std::make_unique<char[]>(kCapacity))
 {
   setp(m_Buffer.get(), m_Buffer.get() + kCapacity);
 }

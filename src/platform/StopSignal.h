@@ -14,9 +14,9 @@
 //
 // A stop the frame loop cannot take ends the process at once: a second stop
 // signal while a first one waits to be taken, or a first one still waiting
-// kSecondsToTake seconds after it came or after the start last went on
-// (StartGoesOn) (the game held where no frame ends: a driver waiting for
-// threads that never started).  The log and standard
+// kSecondsToTake seconds after it came, or after the start last went a step
+// further (StartGoesOn): the game is held where no frame ends, such as a
+// driver waiting for threads that never started.  The log and standard
 // error then get one line naming the reason, the crash handler's final
 // write runs, and the process exits with a failure status, without its
 // shutdown (EndProcessAtOnce).  The wait is timed by a ProcessDeadline armed
@@ -33,8 +33,7 @@ constexpr unsigned kSecondsToTake = 10;
 // allocation, no lock).
 using Interrupter = void (*)();
 
-// Installs the handler for the four stop signals; false when it could not
-// be.
+// Installs the handler for the four stop signals; false when it could not be.
 // A SIGHUP that the process was started ignoring ("nohup") stays ignored.
 // SIGPIPE is caught too and does nothing: a standard output whose reader
 // has gone costs the game nothing, its writes fail quietly.
