@@ -70,6 +70,9 @@ void Step(int step)
 {
   if (g_Observer)
     g_Observer->BeforeStep(step);
+  // A stop signal that waits for the first frame is not held up: the start
+  // goes on.
+  Platform::StopSignal::StartGoesOn();
 }
 
 // "--Console": the game's output goes to the terminal the user works in, even

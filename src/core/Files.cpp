@@ -352,9 +352,13 @@ std::string CutAtCharacter(const std::string& text, std::size_t bytes)
 
 std::string BackupFileName(const std::string& path, const std::string& timestamp)
 {
-  std::string folder = GetAppDataDirectory() + "Backup/";
-  // Mirror the path's folders below "Backup/", without parent-folder steps.
-  const std::string directory = NormalizePath(GetDirectory(path));
+  const std::string& appData = GetAppDataDirectory();
+  std::string folder = appData + "Backup/";
+  // Mirror the path's folders below "Backup/", without parent-folder steps;
+  // a file of the application-data folder by its folders below that one.
+  std::string directory = NormalizePath(GetDirectory(path));
+  if (directory.compare(0, appData.size(), appData) == 0)
+    directory.erase(0, appData.size());
   std::size_t partStart = 0;
   for (std::size_t i = 0; i < directory.size(); ++i)
   {

@@ -88,7 +88,9 @@ bool RenameFile(const std::string& path, const std::string& newName);
 // application-data folder, "Backup/", the path's folders without the
 // parent-folder steps, then the file name, the time stamp and the extension.
 // "../Data/Rooms/Cave.txt" at --2016-03-01--14-05-09 gives
-// "<app data>/Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt".  A file
+// "<app data>/Backup/Data/Rooms/Cave--2016-03-01--14-05-09.txt".  A file of
+// the application-data folder is named by its folders below that folder:
+// "<app data>/Settings.txt" gives "<app data>/Backup/Settings--...txt".  A file
 // name too long for that (over 224 bytes) is shortened in its backups'
 // names, so that they fit the file system's limit of 255 bytes: its
 // extension to 32 bytes and its name to what fits, followed by "~" and

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
@@ -47,11 +48,12 @@ enum class FileClaim
   Unusable, // the file cannot be opened at all
 };
 
-// Opens (creating it) and locks the file without waiting.  A file system
-// without locks leaves the file taken, as if no other process could hold it.
+// Opens (creating it) for appending and locks the file without waiting.  A
+// file system without locks leaves the file taken, as if no other process
+// could hold it.  The error of an unusable file stays in errno.
 FileClaim ClaimFile(const std::string& path, int& descriptor)
 {
-  descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  descriptor = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (descriptor < 0)
     return FileClaim::Unusable;
   int result = 0;
@@ -63,6 +65,28 @@ FileClaim ClaimFile(const std::string& path, int& descriptor)
   ::close(descriptor);
   descriptor = -1;
   return FileClaim::Busy;
+}
+
+// Writes all of the text; false (the reason in errno) when a write fails.
+bool WriteAll(int descriptor, const std::string& text)
+{
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0)
+  {
+    const ssize_t written = ::write(descriptor, data, left);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+    {
+      if (written == 0)
+        errno = EIO;
+      return false;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
 }
 }
 
@@ -90,13 +114,20 @@ GameLog::~GameLog()
 
 void GameLog::CloseFile()
 {
-  if (m_File.is_open())
-    m_File.close();
-  m_File.clear();
+  if (m_File >= 0)
+    ::close(m_File);
+  m_File = -1;
   m_FilePath.clear();
-  if (m_FileLock >= 0)
-    ::close(m_FileLock);
-  m_FileLock = -1;
+}
+
+void GameLog::ReportUnwritableFile(const std::string& path, int error)
+{
+  if (m_UnwritableReported)
+    return;
+  m_UnwritableReported = true;
+  std::cerr << "The log file " << path << " cannot be written (" << std::strerror(error)
+            << "); its entries still go to standard output.\n"
+            << std::flush;
 }
 
 std::string GameLog::InstanceLogPath(const std::string& path, unsigned instance)
@@ -115,6 +146,7 @@ void GameLog::Open(const std::string& path)
 {
   CloseFile();
   m_Echo = true;
+  m_UnwritableReported = false;
   if (path.empty())
     return;
   // Each process writes a file of its own, so that two instances of the
@@ -123,22 +155,33 @@ void GameLog::Open(const std::string& path)
   for (; instance <= kMostInstances; ++instance)
   {
     const std::string candidate = InstanceLogPath(path, instance);
-    const FileClaim claim = ClaimFile(candidate, m_FileLock);
+    int descriptor = -1;
+    const FileClaim claim = ClaimFile(candidate, descriptor);
     if (claim == FileClaim::Busy)
       continue;
-    if (claim == FileClaim::Taken)
+    if (claim == FileClaim::Unusable)
     {
-      m_File.open(candidate, std::ios::out | std::ios::trunc);
-      if (m_File.is_open())
-        m_FilePath = candidate;
-      else
-        CloseFile();
+      ReportUnwritableFile(candidate, errno);
+      break;
     }
+    // The file is this process's own now: what an earlier run left in it
+    // goes (a device such as /dev/null has nothing to empty).
+    struct stat info
+    {
+    };
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(descriptor, 0) != 0)
+    {
+      ReportUnwritableFile(candidate, errno);
+      ::close(descriptor);
+      break;
+    }
+    m_File = descriptor;
+    m_FilePath = candidate;
     break;
   }
   if (instance == 1)
     return;
-  if (m_File.is_open())
+  if (m_File >= 0)
     Write("WARNING",
           "Another instance of the game is writing its log " + path + "; this one writes " +
             m_FilePath + ".",
@@ -150,13 +193,22 @@ void GameLog::Open(const std::string& path)
           nullptr, nullptr, 0);
 }
 
+std::string GameLog::CutLongText(const std::string& text)
+{
+  if (text.size() <= kLongestText)
+    return text;
+  const std::string kept = Util::CutAtCharacter(text, kLongestText);
+  return kept + "\n[" + std::to_string(text.size() - kept.size()) +
+         " more bytes of this text are left out]";
+}
+
 std::string GameLog::FormatEntry(const std::string& tag, const std::string& message,
                                  const char* function, const char* file, unsigned line)
 {
   std::string entry;
   if (!tag.empty())
     entry += "[" + tag + "] ";
-  entry += message;
+  entry += CutLongText(message);
   if (function)
     entry += std::string("\nFunction: ") + function;
   if (file)
@@ -199,10 +251,13 @@ void GameLog::Write(const std::string& tag, const std::string& message, const ch
 void GameLog::WriteToFile(const std::string& text)
 {
   std::lock_guard<std::mutex> lock(m_FileMutex);
-  if (!m_File.is_open())
+  if (m_File < 0)
     return;
   RemakeRemovedFile();
-  m_File << text << std::flush;
+  // The log goes on after a failed write: a disk that was full may have
+  // room again for the next entry.
+  if (!WriteAll(m_File, text))
+    ReportUnwritableFile(m_FilePath, errno);
 }
 
 void GameLog::RemakeRemovedFile()
@@ -210,7 +265,7 @@ void GameLog::RemakeRemovedFile()
   struct stat info
   {
   };
-  if (m_FileLock < 0 || ::fstat(m_FileLock, &info) != 0 || info.st_nlink != 0)
+  if (m_File < 0 || ::fstat(m_File, &info) != 0 || info.st_nlink != 0)
     return;
   // The removed file is still open: its text goes into the new one, so the
   // run's log stays whole.  Until the folder can be made again the log goes
@@ -223,27 +278,24 @@ void GameLog::RemakeRemovedFile()
   char buffer[1 << 16];
   for (off_t offset = 0; copied;)
   {
-    const ssize_t read = ::pread(m_FileLock, buffer, sizeof buffer, offset);
+    const ssize_t read = ::pread(m_File, buffer, sizeof buffer, offset);
     if (read <= 0)
       break;
-    copied = ::write(descriptor, buffer, static_cast<std::size_t>(read)) == read;
+    copied = WriteAll(descriptor, std::string(buffer, static_cast<std::size_t>(read)));
     offset += read;
   }
-  std::ofstream file(m_FilePath, std::ios::out | std::ios::app);
-  if (!copied || !file.is_open())
+  if (!copied)
   {
     ::close(descriptor);
     return;
   }
-  m_File.close();
-  m_File = std::move(file);
-  ::close(m_FileLock);
-  m_FileLock = descriptor;
-  m_File << FormatEntry("WARNING",
-                        "The log file " + m_FilePath +
-                          " was removed while the game ran; it is made again with what it held.",
-                        nullptr, nullptr, 0)
-         << std::flush;
+  ::close(m_File);
+  m_File = descriptor;
+  WriteAll(m_File, FormatEntry("WARNING",
+                               "The log file " + m_FilePath +
+                                 " was removed while the game ran; it is made again with what "
+                                 "it held.",
+                               nullptr, nullptr, 0));
 }
 
 int GameLog::ReportError(const std::string& message, bool fatal, const char* function,
@@ -260,9 +312,8 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
   switch (answer)
   {
   case ReportAnswer::Abort:
-    // Ending by a report is a failure: keep the log and leave with a failure status.
-    if (m_File.is_open())
-      m_File.flush();
+    // Ending by a report is a failure: the log holds its entries already
+    // (each is written through); leave with a failure status.
     std::cout.flush();
     std::exit(EXIT_FAILURE);
   case ReportAnswer::Retry: Platform::BreakIntoDebugger(); return kRetry;

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/ReportSiteBudget.h"
 
-#include <fstream>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,14 +30,16 @@ public:
   ~GameLog();
 
   // Opens (and empties) the log file when the path is not empty, then turns
-  // on the echo to standard output.  A file that cannot be opened leaves the
-  // log working without it.  The file stays locked as this process's own
+  // on the echo to standard output.  A file that cannot be opened (a folder
+  // in its place) leaves the log working without it, and so does one whose
+  // writes fail (a full disk): standard error gets one line naming the file
+  // and the system's reason.  The file stays locked as this process's own
   // until the log closes: when another process (a second instance of the
   // game on the same folder) holds it, that log is left alone and this one
   // goes to the first free "<name>-2<extension>", "<name>-3<extension>", ...
   // beside it, which a WARNING names.
   void Open(const std::string& path);
-  bool IsFileOpen() const { return m_File.is_open(); }
+  bool IsFileOpen() const { return m_File >= 0; }
   // The file the log writes to; empty while none is open.
   const std::string& GetFilePath() const { return m_FilePath; }
 
@@ -45,7 +47,8 @@ public:
   // itself for the first, "GameLog-2.log" beside "GameLog.log" for the second.
   static std::string InstanceLogPath(const std::string& path, unsigned instance);
 
-  // Writes one entry; every entry is flushed at once so a crash keeps it.
+  // Writes one entry; every entry goes to the file at once (no buffer of
+  // the process holds it), so a crash or an end at once keeps it.
   // When the file was removed since it was opened (its folder removed by a
   // cleaning tool or the user while the game runs), the folder and the file
   // are made again first, with what the log held so far, and the log goes
@@ -73,7 +76,8 @@ public:
                  const char* file, unsigned line);
 
   // The text of one entry: "[tag] message", then the optional function, file
-  // and line parts, then a line feed; control characters escaped.
+  // and line parts, then a line feed; control characters escaped, and the
+  // message cut as CutLongText cuts it.
   static std::string FormatEntry(const std::string& tag, const std::string& message,
                                  const char* function, const char* file, unsigned line);
 
@@ -82,6 +86,14 @@ public:
   // and two hex digits, so that text from data files cannot act on the
   // terminal or hide parts of a report.  Entries pass through it.
   static std::string EscapeControlCharacters(const std::string& text);
+
+  // The most bytes of one report's text that reach the log, standard output
+  // and the report's question.
+  static constexpr std::size_t kLongestText = 64 * 1024;
+  // The text itself when it is at most kLongestText bytes long; otherwise
+  // its first kLongestText bytes (not ending inside a UTF-8 character) and
+  // a line saying how many bytes were left out.
+  static std::string CutLongText(const std::string& text);
 
   // Turns __PRETTY_FUNCTION__ into the qualified name ("Space::Class::Function").
   static std::string QualifiedName(const char* prettyFunction);
@@ -126,6 +138,8 @@ private:
   void CloseFile();
   // Makes the file again at its path when it was removed while open.
   void RemakeRemovedFile();
+  // Says once on standard error that the file cannot be written, and why.
+  void ReportUnwritableFile(const std::string& path, int error);
 
   std::vector<char*> m_ReportFlags;
   std::mutex m_CountsMutex;
@@ -136,10 +150,12 @@ private:
   bool m_Echo = false;
   // Guards the file while an entry is written or the file is made again.
   std::mutex m_FileMutex;
-  std::ofstream m_File;
+  // The file, open for appending; its descriptor also holds the lock on it
+  // (-1: none).
+  int m_File = -1;
   std::string m_FilePath;
-  // The descriptor that holds the lock on the file (-1: none).
-  int m_FileLock = -1;
+  // Standard error has said that the log file cannot be written.
+  bool m_UnwritableReported = false;
 };
 
 // A report site: each expansion owns one flag, on while the user has not

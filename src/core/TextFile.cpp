@@ -78,37 +78,23 @@ std::string TemporaryStem(const std::string& target)
          CutAtCharacter(target.substr(nameStart), kLongestFileName - kAdded);
 }
 
-// Reserves a fresh file name beside the target (created exclusively, so no
-// other file is ever overwritten by accident).  Empty, with errno set, when
-// none could be made.
-std::string CreateTemporaryBeside(const std::string& target)
+// Makes a fresh file beside the target (created exclusively, so no other
+// file is ever overwritten by accident), open for writing in `descriptor`.
+// Empty, with errno set, when none could be made.
+std::string CreateTemporaryBeside(const std::string& target, int& descriptor)
 {
   static std::atomic<unsigned> counter{0};
   const std::string stem = TemporaryStem(target);
   for (int attempt = 0; attempt < 100; ++attempt)
   {
     const std::string candidate = TemporaryName(stem, getpid(), counter.fetch_add(1));
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0)
-    {
-      ::close(fd);
+    descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0)
       return candidate;
-    }
     if (errno != EEXIST)
       break;
   }
   return std::string();
-}
-
-// 0, or the error that kept the file from reaching the disk.
-int SyncFile(const std::string& path)
-{
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return errno;
-  const int failure = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return failure;
 }
 
 std::error_code LastError(int fallback = EIO)
@@ -217,15 +203,14 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_Target(Normalize
       m_Target = resolved.string();
   }
   errno = 0;
-  m_Temporary = CreateTemporaryBeside(m_Target);
+  int descriptor = -1;
+  m_Temporary = CreateTemporaryBeside(m_Target, descriptor);
   if (m_Temporary.empty())
   {
     m_Error = LastError();
     return;
   }
-  m_Stream.open(m_Temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!m_Stream.is_open())
-    m_Error = LastError();
+  m_Buffer.Attach(descriptor);
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -236,8 +221,8 @@ AtomicFileWriter::~AtomicFileWriter()
 
 void AtomicFileWriter::Discard()
 {
-  if (m_Stream.is_open())
-    m_Stream.close();
+  if (m_Buffer.IsOpen())
+    m_Buffer.Close(false);
   if (!m_Temporary.empty())
     std::remove(m_Temporary.c_str());
   m_Temporary.clear();
@@ -245,21 +230,14 @@ void AtomicFileWriter::Discard()
 
 bool AtomicFileWriter::Commit()
 {
-  if (m_Committed || !m_Stream.is_open())
+  if (m_Committed || !m_Buffer.IsOpen())
     return false;
-  errno = 0;
+  // The error is the one of the step that failed, kept by the buffer: a
+  // write that met a full disk, the sync or the close.
   m_Stream.flush();
-  const bool written = static_cast<bool>(m_Stream);
-  m_Stream.close();
-  if (!written || m_Stream.fail())
+  if (const int failure = m_Buffer.Close(true); failure != 0 || !m_Stream)
   {
-    m_Error = LastError();
-    Discard();
-    return false;
-  }
-  if (const int failure = SyncFile(m_Temporary); failure != 0)
-  {
-    m_Error = std::error_code(failure, std::generic_category());
+    m_Error = std::error_code(failure != 0 ? failure : EIO, std::generic_category());
     Discard();
     return false;
   }

@@ -1,8 +1,10 @@
 #pragma once
+#include "core/FileWriteBuffer.h"
 #include "core/ReadFailure.h"
 
 #include <fstream>
 #include <iosfwd>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -55,7 +57,7 @@ public:
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  bool IsOpen() const { return m_Stream.is_open(); }
+  bool IsOpen() const { return m_Buffer.IsOpen(); }
   std::ostream& Stream() { return m_Stream; }
   const std::string& TargetPath() const { return m_Target; }
   // The temporary file written until Commit; empty when none could be made.
@@ -63,8 +65,10 @@ public:
 
   // Finishes the temporary file and renames it over the target.
   bool Commit();
-  // Why the temporary file could not be made or could not replace the
-  // target (the system's error); empty while nothing failed.
+  // Why the temporary file could not be made, written (the error of the
+  // write that failed: "No space left on device" for a full disk) or could
+  // not replace the target (the system's error); empty while nothing
+  // failed.
   const std::error_code& Error() const { return m_Error; }
 
 private:
@@ -72,7 +76,8 @@ private:
 
   std::string m_Target;
   std::string m_Temporary;
-  std::ofstream m_Stream;
+  FileWriteBuffer m_Buffer;
+  std::ostream m_Stream{&m_Buffer};
   bool m_Committed = false;
   std::error_code m_Error;
 };

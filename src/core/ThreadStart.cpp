@@ -2,14 +2,31 @@
 
 #include "core/GameLog.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <system_error>
 
 namespace
 {
 // How many RefuseThreadStarts scopes live.
 std::atomic<int> g_Refusals{0};
+
+// The error number with which a start fails while starts are refused; 0
+// otherwise.
+int RefusedThreadStart()
+{
+  return g_Refusals.load(std::memory_order_relaxed) > 0 ? EAGAIN : 0;
+}
+
+void* RunDetached(void* argument)
+{
+  const std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(argument));
+  (*work)();
+  return nullptr;
+}
 }
 
 namespace Core
@@ -52,9 +69,31 @@ std::vector<std::thread> StartThreads(unsigned count, const std::function<void()
   return threads;
 }
 
-int RefusedThreadStart()
+bool StartDetachedThread(std::function<void()> work, std::size_t stackBytes, std::string& reason)
 {
-  return g_Refusals.load(std::memory_order_relaxed) > 0 ? EAGAIN : 0;
+  int failure = RefusedThreadStart();
+  auto owned = std::make_unique<std::function<void()>>(std::move(work));
+  pthread_attr_t attributes;
+  if (failure == 0)
+    failure = pthread_attr_init(&attributes);
+  if (failure == 0)
+  {
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (stackBytes > 0)
+      failure = pthread_attr_setstacksize(&attributes, stackBytes);
+    pthread_t thread;
+    if (failure == 0)
+      failure = pthread_create(&thread, &attributes, &RunDetached, owned.get());
+    pthread_attr_destroy(&attributes);
+  }
+  if (failure != 0)
+  {
+    reason = std::generic_category().message(failure);
+    return false;
+  }
+  // The thread owns its work now.
+  owned.release();
+  return true;
 }
 
 RefuseThreadStarts::RefuseThreadStarts()

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -6,9 +7,11 @@
 
 // Starting a thread can fail: the system refuses one when the process has
 // reached its limit of address space, or the account its limit of processes.
-// Every thread of the program starts here, so that such a failure is an
-// outcome its starter handles (it does the work on its own thread, or
-// reports what cannot go on), never an exception that ends the program.
+// Every thread the program's own code starts, starts here (the libraries it
+// uses start theirs: the GL driver, the text library, SDL), so that such a
+// failure is an outcome its starter handles (it does the work on its own
+// thread, or reports what cannot go on), never an exception that ends the
+// program.
 namespace Core
 {
 // A thread running `work`; an empty (not joinable) thread when none could
@@ -23,10 +26,11 @@ std::thread StartThread(std::function<void()> work, std::string& reason);
 std::vector<std::thread> StartThreads(unsigned count, const std::function<void()>& work,
                                       const std::string& what);
 
-// For a thread started by other means (pthread_create, for a stack size of
-// its own): the error number with which the start must fail while starts
-// are refused (see RefuseThreadStarts); 0 otherwise.
-int RefusedThreadStart();
+// A detached thread running `work`, on a stack of `stackBytes` (0: the
+// system's default size): for work that needs a larger stack than a
+// std::thread gets, or that may outlive its starter.  False, with the
+// system's reason in `reason`, when none could start.
+bool StartDetachedThread(std::function<void()> work, std::size_t stackBytes, std::string& reason);
 
 // While one lives, every start of a thread fails as the system's does when
 // it has no room for another (EAGAIN), so that tests can show what each

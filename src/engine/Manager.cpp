@@ -63,6 +63,7 @@ void Manager::Initialize()
     // Each system's own time; the phases its start-up names itself (the
     // window, the GPU device, the shader stages, ...) are taken out of it.
     Core::StartupPhase phase(TypeName(m_Systems[i]->GetType()));
+    Platform::StopSignal::StartGoesOn();
     m_Systems[i]->Initialize();
   }
   Core::StartupPhase phase("settings");
@@ -129,6 +130,8 @@ void Manager::Run()
     // Enter the current state.
     {
       Core::StartupPhase phase(firstFrame ? "first game state" : "later game states");
+      if (firstFrame)
+        Platform::StopSignal::StartGoesOn();
       if (states.GetCurrentIndex() == GameStateManager::Restart)
         states.EnterRestart();
       else
@@ -146,6 +149,7 @@ void Manager::Run()
       {
         {
           Core::StartupPhase phase("first frame");
+          Platform::StopSignal::StartGoesOn();
           RunFrame();
         }
         firstFrame = false;

@@ -185,9 +185,10 @@ bool GraphicsEngine::CreateDevice(SDL_Window* window)
   m_Device = Platform::Gpu::Device::Create(options, &error);
   if (!m_Device)
   {
+    // The game cannot go on without its device: one FATAL names the
+    // driver's failure.
     Platform::MessageBox::Show("", "D3D11CreateDevice Failed");
-    GameLog::Get().Write("ERROR", "D3D11CreateDevice Failed: " + error,
-                         "Graphics::GraphicsEngine::CreateDevice", nullptr, 0);
+    EH_FATAL("D3D11CreateDevice Failed: the graphics driver could not start (" + error + ").");
     return false;
   }
   m_Context = m_Device->GetImmediateContext();

@@ -526,6 +526,18 @@ void SetFinalWrite(FinalWrite write)
   State().finalWrite.store(write);
 }
 
+void FinishWithoutDump(const char* logLine)
+{
+  HandlerState& state = State();
+  if (const FinalWrite write = state.finalWrite.load())
+    write();
+  if (const int logFd = LiveLogFile(state); logFd >= 0)
+  {
+    SignalSafeWriter log(logFd);
+    log.Text(logLine);
+  }
+}
+
 void SetLogFile(const std::string& path)
 {
   HandlerState& state = State();

@@ -49,4 +49,10 @@ void AppendDemangledNote(const char* mangledName);
 // One at a time; null for none.
 using FinalWrite = void (*)();
 void SetFinalWrite(FinalWrite write);
+
+// For another signal handler that ends the process at once without a dump
+// (a stop that the game cannot take): runs the final write and appends the
+// line (a whole entry, ended by a line feed) at the end of the log, as a
+// crash does.  Async-signal-safe.
+void FinishWithoutDump(const char* logLine);
 }

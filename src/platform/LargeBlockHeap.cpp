@@ -1,12 +1,12 @@
 #include "platform/LargeBlockHeap.h"
 
 #include "core/HugePages.h"
+#include "core/ThreadStart.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
+#include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -68,15 +68,11 @@ LargeBlockHeapResult Prepare()
       // the program starts, so that the driver finds them in place when it
       // clears its targets.  The thread touches no object of the program
       // and may still run when the program ends.
-      try
-      {
-        std::thread(&Prefault, from, std::min(kHeapPrefault, result.HugePageBytes)).detach();
-        result.PrefaultBytes = std::min(kHeapPrefault, result.HugePageBytes);
-      }
-      catch (const std::system_error&)
-      {
-        // Without the thread the memory is backed as it is first written.
-      }
+      // Without the thread the memory is backed as it is first written.
+      const std::size_t bytes = std::min(kHeapPrefault, result.HugePageBytes);
+      std::string notStarted;
+      if (Core::StartDetachedThread([from, bytes] { Prefault(from, bytes); }, 0, notStarted))
+        result.PrefaultBytes = bytes;
     }
   }
   std::free(probe);

@@ -1,5 +1,8 @@
 #include "platform/StopSignal.h"
 
+#include "platform/ProcessDeadline.h"
+#include "platform/SignalSafeWriter.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdint>
@@ -21,14 +24,28 @@ std::atomic<std::int64_t> g_Since{0};
 // same stop).
 std::atomic<unsigned> g_Stops{0};
 std::atomic<Interrupter> g_Interrupter{nullptr};
+// The stop signal that waits for the frame loop to take it; 0 while none
+// does.
+std::atomic<int> g_WaitingSignal{0};
 struct sigaction g_Previous[kSignalCount];
 struct sigaction g_PreviousBrokenPipe;
 bool g_Installed = false;
+// The deadline of the waiting stop signal; made by Install().
+std::atomic<ProcessDeadline*> g_Deadline{nullptr};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the handler needs a lock-free time");
 static_assert(std::atomic<Interrupter>::is_always_lock_free,
               "the handler needs a lock-free pointer");
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free signal");
+static_assert(std::atomic<ProcessDeadline*>::is_always_lock_free,
+              "the handler needs a lock-free deadline");
+
+ProcessDeadline& StopDeadline()
+{
+  static ProcessDeadline deadline;
+  return deadline;
+}
 
 // clock_gettime is async-signal-safe.
 std::int64_t Now()
@@ -38,8 +55,71 @@ std::int64_t Now()
   return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-void OnStopSignal(int)
+const char* SignalName(int signal)
 {
+  switch (signal)
+  {
+  case SIGTERM: return "SIGTERM";
+  case SIGINT: return "SIGINT";
+  case SIGHUP: return "SIGHUP";
+  case SIGQUIT: return "SIGQUIT";
+  default: return "a stop signal";
+  }
+}
+
+constexpr std::size_t kLineCapacity = ProcessDeadline::kLineCapacity;
+
+std::size_t AppendNumber(char* line, std::size_t capacity, std::size_t length, unsigned value)
+{
+  char digits[16];
+  std::size_t count = sizeof digits - 1;
+  digits[count] = '\0';
+  do
+  {
+    digits[--count] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && count > 0);
+  return AppendBounded(line, capacity, length, digits + count);
+}
+
+// "[FATAL] A second stop signal (SIGINT) came before the game took the
+// first (SIGTERM); ..."
+[[noreturn]] void EndBySecondSignal(int second, int first)
+{
+  char line[kLineCapacity];
+  std::size_t length = AppendBounded(line, sizeof line, 0, "[FATAL] A second stop signal (");
+  length = AppendBounded(line, sizeof line, length, SignalName(second));
+  length = AppendBounded(line, sizeof line, length, ") came before the game took the first (");
+  length = AppendBounded(line, sizeof line, length, SignalName(first));
+  AppendBounded(line, sizeof line, length, "); it ends at once, without its shutdown.\n");
+  EndProcessAtOnce(line);
+}
+
+// Arms the deadline of the signal: "[FATAL] The game did not take the stop
+// signal (SIGTERM) within 10 s; ..." when it passes.
+void ArmDeadline(int signal)
+{
+  ProcessDeadline* deadline = g_Deadline.load();
+  if (!deadline)
+    return;
+  char line[kLineCapacity];
+  std::size_t length =
+    AppendBounded(line, sizeof line, 0, "[FATAL] The game did not take the stop signal (");
+  length = AppendBounded(line, sizeof line, length, SignalName(signal));
+  length = AppendBounded(line, sizeof line, length, ") within ");
+  length = AppendNumber(line, sizeof line, length, kSecondsToTake);
+  AppendBounded(line, sizeof line, length, " s; it ends at once, without its shutdown.\n");
+  deadline->SetLine(line);
+  deadline->Arm(kSecondsToTake);
+}
+
+void OnStopSignal(int signal)
+{
+  // A second signal while the first still waits: the user insists, or the
+  // game is held where no frame ends.
+  if (const int first = g_WaitingSignal.exchange(signal))
+    EndBySecondSignal(signal, first);
+  ArmDeadline(signal);
   Request();
 }
 
@@ -54,6 +134,7 @@ bool Install()
 {
   if (g_Installed)
     return true;
+  g_Deadline.store(&StopDeadline());
   struct sigaction action
   {
   };
@@ -85,6 +166,9 @@ void Uninstall()
 {
   if (!g_Installed)
     return;
+  g_WaitingSignal.store(0);
+  if (ProcessDeadline* deadline = g_Deadline.load())
+    deadline->Disarm();
   for (int i = 0; i < kSignalCount; ++i)
     sigaction(kSignals[i], &g_Previous[i], nullptr);
   sigaction(SIGPIPE, &g_PreviousBrokenPipe, nullptr);
@@ -103,7 +187,17 @@ bool Pending()
 
 void Acknowledge()
 {
+  if (g_WaitingSignal.exchange(0) != 0)
+    if (ProcessDeadline* deadline = g_Deadline.load())
+      deadline->Disarm();
   g_Pending.store(false);
+}
+
+void StartGoesOn()
+{
+  if (g_WaitingSignal.load() != 0)
+    if (ProcessDeadline* deadline = g_Deadline.load())
+      deadline->Arm(kSecondsToTake);
 }
 
 unsigned StopCount()

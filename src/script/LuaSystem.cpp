@@ -110,9 +110,11 @@ std::string GlobalNameOf(lua_State* L, int index)
   return name;
 }
 
+// A script error of any length (one that names a huge value) writes at
+// most a report's longest text.
 void WriteErrorLine(const std::string& text)
 {
-  const std::string line = GameLog::EscapeControlCharacters(text + "\n");
+  const std::string line = GameLog::EscapeControlCharacters(GameLog::CutLongText(text) + "\n");
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
   GameLog::Get().WriteToFile(line);

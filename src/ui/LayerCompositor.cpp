@@ -35,15 +35,20 @@ float4 LayerPS(LayerVertex input) : SV_Target
 }
 )";
 
+// A stage of the layer's shader; null when it did not compile.  A stage
+// that a stop signal kept from compiling is no failure (the game ends
+// without it) and is not reported: `stopped` says so.
 ShaderPtr MakeStage(Device& device, Platform::ShaderCompiler& compiler, const char* entry,
-                    const char* profile)
+                    const char* profile, bool& stopped)
 {
   const Platform::ShaderCompileResult result =
     compiler.Compile(kLayerShader, "2D layer", entry, profile, nullptr, 0);
   if (!result.Code)
   {
-    GameLog::Get().Write("ERROR", "The 2D layer's shader did not compile: " + result.Messages,
-                         "Graphics::LayerCompositor::CreatePipeline", nullptr, 0);
+    stopped = stopped || result.Stopped;
+    if (!result.Stopped)
+      GameLog::Get().Write("ERROR", "The 2D layer's shader did not compile: " + result.Messages,
+                           "Graphics::LayerCompositor::CreatePipeline", nullptr, 0);
     return nullptr;
   }
   return device.CreateShader(result.Code);
@@ -53,8 +58,16 @@ ShaderPtr MakeStage(Device& device, Platform::ShaderCompiler& compiler, const ch
 bool LayerCompositor::CreatePipeline(Device& device)
 {
   Platform::ShaderCompiler compiler;
-  m_VertexShader = MakeStage(device, compiler, "LayerVS", "vs_5_0");
-  m_PixelShader = MakeStage(device, compiler, "LayerPS", "ps_5_0");
+  bool stopped = false;
+  m_VertexShader = MakeStage(device, compiler, "LayerVS", "vs_5_0", stopped);
+  m_PixelShader = MakeStage(device, compiler, "LayerPS", "ps_5_0", stopped);
+  if (stopped)
+  {
+    // Nothing is drawn this time; the next blend makes the pipeline again.
+    m_VertexShader.reset();
+    m_PixelShader.reset();
+    return false;
+  }
 
   BlendDesc blend;
   blend.RenderTarget[0].BlendEnable = true;
@@ -81,9 +94,8 @@ bool LayerCompositor::CreatePipeline(Device& device)
   depth.DepthWriteMask = DepthWriteMask::Zero;
   m_DepthStencil = device.CreateDepthStencilState(depth);
 
-  m_PipelineFailed =
-    !m_VertexShader || !m_PixelShader || !m_Blend || !m_Sampler || !m_PointSampler ||
-    !m_Rasterizer || !m_DepthStencil;
+  m_PipelineFailed = !m_VertexShader || !m_PixelShader || !m_Blend || !m_Sampler ||
+                     !m_PointSampler || !m_Rasterizer || !m_DepthStencil;
   return !m_PipelineFailed;
 }
 

@@ -227,6 +227,12 @@ TEST(Backup, TheNameMirrorsTheFoldersBelowBackup)
   };
   for (const auto& c : cases)
     EXPECT_EQ(Util::BackupFileName(c.path, stamp), appData + c.backup) << c.path;
+  // A file of the application-data folder itself was named with that
+  // folder's whole absolute path nested below "Backup/".
+  EXPECT_EQ(Util::BackupFileName(appData + "Settings.txt", stamp),
+            appData + "Backup/Settings--2016-03-01--14-05-09.txt");
+  EXPECT_EQ(Util::BackupFileName(appData + "Layouts/imgui.ini", stamp),
+            appData + "Backup/Layouts/imgui--2016-03-01--14-05-09.ini");
 }
 
 namespace

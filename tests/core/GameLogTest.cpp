@@ -349,3 +349,72 @@ TEST_F(GameLogTest, ALogWhoseFolderWasRemovedIsMadeAgainWithWhatItHeld)
                               "held.\n"
                               "[WARNING] after\n[WARNING] later\n");
 }
+
+// A log file that cannot be written (a folder in its place, a full disk)
+// was lost without a word: standard error says once which file and why,
+// and the entries still reach standard output.
+TEST_F(GameLogTest, ALogFileThatCannotBeWrittenIsNamedOnceOnStandardError)
+{
+  const std::string folderInItsPlace = m_Folder / "FolderLog.log";
+  std::filesystem::create_directories(folderInItsPlace);
+  const struct
+  {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+    {folderInItsPlace, "Is a directory"},
+    // Every write into it fails as on a full disk.
+    {"/dev/full", "No space left on device"},
+  };
+  for (const auto& c : cases)
+  {
+    GameLog::Destroy();
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    GameLog::Get().Open(c.path);
+    for (const char* entry : {"first", "second", "third"})
+      GameLog::Get().Write("WARNING", entry, nullptr, nullptr, 0);
+    const std::string echoed = ::testing::internal::GetCapturedStdout();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "The log file " + c.path + " cannot be written (" + c.reason +
+                      "); its entries still go to standard output.\n")
+      << c.path;
+    EXPECT_EQ(echoed, "[WARNING] first\n[WARNING] second\n[WARNING] third\n") << c.path;
+  }
+}
+
+namespace
+{
+// The text a report's dialog was shown.
+std::string g_AskedText;
+Core::ReportAnswer RememberingDialog(const std::string&, const std::string& text,
+                                     Core::ReportAnswer)
+{
+  g_AskedText = text;
+  return Core::ReportAnswer::Ignore;
+}
+}
+
+// One report of 1 MB (a script error naming a huge value) was written whole
+// to the log, to standard output and into its question: each gets its first
+// 64 KB, cut between two characters, and a line saying how much is left out.
+TEST_F(GameLogTest, OneReportsTextIsCutToItsLongestLengthSayingHowMuchIsLeftOut)
+{
+  // A two-byte character stands across the 64 KB mark.
+  const std::string head(GameLog::kLongestText - 1, 'a');
+  const std::string huge = head + "\xC3\xA9" + std::string(1 << 20, 'b');
+  const std::string cut = head + "\n[" + std::to_string(huge.size() - head.size()) +
+                          " more bytes of this text are left out]";
+  EXPECT_EQ(GameLog::CutLongText(huge), cut);
+  EXPECT_EQ(GameLog::CutLongText(head), head);
+
+  Core::SetReportDialog(&RememberingDialog);
+  ::testing::internal::CaptureStdout();
+  GameLog::Get().ReportError(huge, false, "Lua::Call", "LuaSystem", 12);
+  const std::string echoed = ::testing::internal::GetCapturedStdout();
+  Core::SetReportDialog(nullptr);
+  const std::string entry = "[ERROR] " + cut + "\nFunction: Lua::Call\nLuaSystem\nLine: 12\n";
+  EXPECT_EQ(LogText(), entry);
+  EXPECT_EQ(echoed, entry);
+  EXPECT_EQ(g_AskedText, entry);
+}

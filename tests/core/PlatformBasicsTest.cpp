@@ -3,12 +3,14 @@
 #include "core/Debugger.h"
 #include "core/Folders.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessDeadline.h"
 #include "platform/StopSignal.h"
 #include "support/VirtualScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -71,6 +73,66 @@ TEST(MessageBox, AStopSignalClosesTheBoxWithTheFallbackAnswer)
             MessageBox::Answer::Ignore);
   stop.join();
   Platform::StopSignal::Acknowledge();
+}
+
+// A deadline that passes while armed ends the process at once with its
+// line and a failure status; one disarmed in time, or gone, ends nothing.
+TEST(ProcessDeadline, APassedDeadlineEndsTheProcessWithItsLine)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      Platform::ProcessDeadline deadline;
+      deadline.SetLine("[FATAL] The wait is over.\n");
+      deadline.Arm(1);
+      std::this_thread::sleep_for(std::chrono::seconds(30));
+    },
+    ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus), "\\[FATAL\\] The wait is over.");
+
+  {
+    Platform::ProcessDeadline disarmed;
+    ASSERT_TRUE(disarmed.IsUsable());
+    disarmed.SetLine("[FATAL] disarmed\n");
+    disarmed.Arm(1);
+    disarmed.Disarm();
+    Platform::ProcessDeadline gone;
+    gone.SetLine("[FATAL] gone\n");
+    gone.Arm(1);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  SUCCEED();
+}
+
+namespace
+{
+// Sends the process the signals, the frame loop taking the stop after each
+// one when `taken`; then waits, as a game held in its start would.
+void SendStopSignals(std::initializer_list<int> signals, bool taken)
+{
+  if (!Platform::StopSignal::Install())
+    std::_Exit(3);
+  for (const int signal : signals)
+  {
+    std::raise(signal);
+    if (taken)
+      Platform::StopSignal::Acknowledge();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::_Exit(0);
+}
+}
+
+// A second stop signal while the first still waits for the frame loop ends
+// the process at once (the user insists, or the game is held where no
+// frame ends); a signal after the first was taken is a stop of its own.
+TEST(StopSignal, ASecondSignalWhileTheFirstWaitsEndsTheProcessAtOnce)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SendStopSignals({SIGTERM, SIGQUIT}, false),
+              ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
+              "\\[FATAL\\] A second stop signal \\(SIGQUIT\\) came before the game took the "
+              "first \\(SIGTERM\\); it ends at once, without its shutdown.");
+  EXPECT_EXIT(SendStopSignals({SIGINT, SIGHUP, SIGINT}, true), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Folders, TheDataHomeFollowsXdgThenHome)

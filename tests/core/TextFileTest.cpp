@@ -1,14 +1,18 @@
 #include "CoreTestSupport.h"
 
+#include "core/FileWriteBuffer.h"
 #include "core/TextFile.h"
 #include "support/UnreadablePath.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,6 +146,59 @@ TEST(AtomicFileWriter, AMissingFolderFailsWithoutCreatingAnything)
   EXPECT_FALSE(writer.Commit());
   EXPECT_FALSE(fs::exists(root / "missing"));
   EXPECT_FALSE(Util::WriteFileAtomically(root / "missing/Settings.txt", "x"));
+}
+
+// A write that fails keeps the system's reason: every write into /dev/full
+// fails as on a full disk, with "No space left on device".
+TEST(FileWriteBuffer, AFailedWriteKeepsTheSystemsReason)
+{
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  Util::FileWriteBuffer buffer;
+  buffer.Attach(full);
+  std::ostream stream(&buffer);
+  stream << std::string(3 * Util::FileWriteBuffer::kCapacity, 'x');
+  EXPECT_FALSE(stream);
+  EXPECT_EQ(buffer.Error(), ENOSPC);
+  EXPECT_EQ(buffer.Close(true), ENOSPC);
+  EXPECT_FALSE(buffer.IsOpen());
+}
+
+// A save that the disk cuts short was reported as "Input/output error" (the
+// reason was read after later calls had cleared it).  The limit on a file's
+// size stands in for a full disk here, which a test cannot make: the reason
+// of the write that failed ("File too large") is the one reported, whether
+// it fails while the text is written or when the last of it goes out, and
+// the target stays as it was.
+TEST(AtomicFileWriter, AWriteThatFailsNamesTheSystemsReasonAndKeepsTheTarget)
+{
+  TemporaryFolder root{"eh-core"};
+  WriteFile(root / "Room.txt", "old\n");
+  const struct
+  {
+    std::size_t bytes;
+    rlim_t limit;
+  } cases[] = {{1 << 20, 4096}, {100, 10}};
+  for (const auto& c : cases)
+  {
+    struct rlimit limit
+    {
+    };
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit small = {c.limit, limit.rlim_max};
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::error_code reason;
+    const bool written =
+      Util::WriteFileAtomically(root / "Room.txt", std::string(c.bytes, 'x'), &reason);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written) << c.bytes;
+    EXPECT_EQ(reason, std::errc::file_too_large) << c.bytes << ": " << reason.message();
+    EXPECT_EQ(ReadFile(root / "Room.txt"), "old\n") << c.bytes;
+    EXPECT_EQ(FileCount(root.Path()), 1u) << "the temporary file is removed";
+  }
 }
 
 namespace

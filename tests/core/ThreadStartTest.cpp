@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,4 +61,38 @@ TEST(ThreadStart, AJobPoolWithoutItsThreadsRunsEveryPartOnTheCaller)
   });
   EXPECT_EQ(runs, std::vector<int>(40, 1));
   EXPECT_FALSE(elsewhere);
+}
+
+// A detached thread with a stack size of its own (the shader compiler's
+// front end, the heap's prefault) starts through the same place: refused
+// while starts are, and otherwise running its work on a stack that size.
+TEST(ThreadStart, ADetachedThreadIsRefusedLikeTheOthersAndGetsItsStack)
+{
+  std::string reason;
+  bool ran = false;
+  {
+    const Core::RefuseThreadStarts refuse;
+    EXPECT_FALSE(Core::StartDetachedThread([&ran] { ran = true; }, 0, reason));
+  }
+  EXPECT_EQ(reason, "Resource temporarily unavailable");
+  EXPECT_FALSE(ran);
+
+  constexpr std::size_t kStack = std::size_t(64) << 20;
+  const auto stack = std::make_shared<std::promise<std::size_t>>();
+  std::future<std::size_t> size = stack->get_future();
+  reason.clear();
+  ASSERT_TRUE(Core::StartDetachedThread(
+    [stack] {
+      std::size_t bytes = 0;
+      pthread_attr_t attributes;
+      if (pthread_getattr_np(pthread_self(), &attributes) == 0)
+      {
+        pthread_attr_getstacksize(&attributes, &bytes);
+        pthread_attr_destroy(&attributes);
+      }
+      stack->set_value(bytes);
+    },
+    kStack, reason))
+    << reason;
+  EXPECT_GE(size.get(), kStack);
 }

@@ -14,11 +14,15 @@
 #include "platform/gpu/SwapChain.h"
 #include "reflection/Registrar.h"
 #include "reflection/TypeRegistry.h"
+#include "support/EngineHelpers.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -97,6 +101,32 @@ TEST(GraphicsEngineSettings, TheThreeSettingsAreTheEnginesPropertiesAndResolutio
   }
   // The local engine is gone; so must be the settings that point at it.
   Settings::Destroy();
+}
+
+// A graphics driver that cannot start (here one told to offer no more than
+// OpenGL 3.3, so that the 4.5 context is refused) is one FATAL report
+// naming why: the game cannot go on without its device.  It was an ERROR,
+// and the game went on without one.
+TEST(GraphicsEngineDevice, ADriverThatCannotStartIsOneFatalReport)
+{
+  if (SDL_WasInit(SDL_INIT_VIDEO))
+    GTEST_SKIP() << "the graphics driver of this process has started already";
+  RegisterTypes();
+  setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+  std::string log;
+  {
+    GraphicsEngine engine;
+    engine.SetFullscreenFlag(false);
+    log = TestSupport::CaptureLog([&engine] { engine.Initialize(); });
+    EXPECT_FALSE(engine.IsInitialized());
+  }
+  unsetenv("MESA_GL_VERSION_OVERRIDE");
+  Settings::Destroy();
+  EXPECT_EQ(TestSupport::Occurrences(log, "[FATAL]"), 1u) << log;
+  EXPECT_NE(log.find("[FATAL] D3D11CreateDevice Failed: the graphics driver could not start (no "
+                     "OpenGL 4.5 core context: "),
+            std::string::npos)
+    << log;
 }
 
 class InitializedEngine : public ::testing::Test

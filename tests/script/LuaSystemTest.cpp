@@ -12,6 +12,7 @@
 #include "core/ReportDialog.h"
 #include "engine/FileWatcher.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -564,6 +565,37 @@ TEST(LuaGlobals, LuaErrorsAlsoGoToTheLogFile)
   }
   EXPECT_EQ(CountOf(printed, "Lua Error: "), 2) << printed;
   EXPECT_EQ(CountOf(log, "Lua Error: "), 2) << log;
+}
+
+// One script error of many megabytes (a message naming a huge value) was
+// written whole to standard output and the log: both get its first 64 KB
+// and a line saying how much is left out.
+TEST(LuaGlobals, AHugeScriptErrorIsCutToOneReportsLongestText)
+{
+  const TestSupport::TemporaryFolder folder("eh-script-huge-error");
+  const std::string logPath = folder.Slash() + "GameLog.log";
+  GameLog::Destroy();
+  GameLog::Get().Open(logPath);
+  lua_State* L = State();
+  const std::string printed = Capture([&] {
+    EXPECT_EQ(RunLua("function FailHugely() error(string.rep('x', 4 * 1024 * 1024), 0) end"), "");
+    lua_getglobal(L, "FailHugely");
+    const int fail = luaL_ref(L, LUA_REGISTRYINDEX);
+    LuaSystem::Get().CallFunction(fail);
+    luaL_unref(L, LUA_REGISTRYINDEX, fail);
+  });
+  GameLog::Destroy();
+  std::ifstream file(logPath);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string log = text.str();
+  for (const std::string* output : {&printed, &log})
+  {
+    EXPECT_LT(output->size(), GameLog::kLongestText + 1024) << output->substr(0, 200);
+    EXPECT_EQ(CountOf(*output, "Lua Error: "), 1) << output->substr(0, 200);
+    EXPECT_NE(output->find(" more bytes of this text are left out]\n"), std::string::npos)
+      << output->substr(output->size() - std::min<std::size_t>(output->size(), 300));
+  }
 }
 
 namespace

@@ -6,9 +6,16 @@
 #include "graphics/GraphicsEngine.h"
 #include "graphics/GraphicsSpace.h"
 #include "input/Window.h"
+#include "platform/StopSignal.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/DeviceContext.h"
 #include "platform/gpu/SwapChain.h"
+#include "support/EngineHelpers.h"
 #include "ui/D2DGraphics.h"
+#include "ui/LayerCompositor.h"
 #include "ui/PivotTransform.h"
+
+#include <vector>
 
 namespace
 {
@@ -89,5 +96,55 @@ TEST(LayerOverFrame, SpritesAreBlendedOverTheBackBufferBeforeThePresent)
   hud->GetSystem<Graphics::GraphicsSpace>()->Update(1.0f / 60.0f);
   engine.Update(1.0f / 60.0f);
   EXPECT_EQ(Presented(swapChain, 130, 130), (Rgba{255, 0, 0, 255}));
+}
+
+// The engine's device, the engine started once for the tests that need it.
+Platform::Gpu::Device& EngineDevice()
+{
+  Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
+  if (!engine.IsInitialized())
+  {
+    PrepareInterfaceEnvironment();
+    Util::File::SetDataDirectory(kTestDir + "/Data/");
+    ::Window::Get().Initialize();
+    engine.SetFullscreenFlag(false);
+    engine.SetUseWindowSize(true);
+    engine.Initialize();
+  }
+  return *engine.GetDevice();
+}
+
+// A stop signal during the start keeps the layer's shader from compiling:
+// that is no failure of the shader (the game ends without it), so nothing
+// is reported, and the next blend once the stop is taken makes the pipeline
+// and draws.  The shader was reported as failed, and the layer never drew
+// again.
+TEST(LayerOverFrame, AShaderThatAStopKeptFromCompilingIsNoFailure)
+{
+  Platform::Gpu::Device& device = EngineDevice();
+  ASSERT_TRUE(Graphics::GraphicsEngine::Get().IsInitialized());
+  Platform::Gpu::Texture2DDesc desc;
+  desc.Width = 16;
+  desc.Height = 16;
+  desc.Format = Platform::Gpu::Format::R8G8B8A8_UNorm;
+  desc.BindFlags = Platform::Gpu::BindFlag::RenderTarget;
+  const Platform::Gpu::RenderTargetViewPtr target =
+    device.CreateRenderTargetView(device.CreateTexture2D(desc, nullptr), nullptr);
+  ASSERT_TRUE(target);
+  const std::vector<uint8_t> pixels(16 * 16 * 4, 255);
+  const Platform::PixelRect2D whole{0, 0, 16, 16};
+  Graphics::LayerCompositor compositor;
+  const auto composite = [&] {
+    return compositor.Composite(device, *device.GetImmediateContext(), target, 16, 16,
+                                pixels.data(), 16 * 4, 16, 16, whole);
+  };
+
+  Platform::StopSignal::Request();
+  bool composited = true;
+  const std::string log = TestSupport::CaptureLog([&] { composited = composite(); });
+  Platform::StopSignal::Acknowledge();
+  EXPECT_FALSE(composited);
+  EXPECT_EQ(log, "");
+  EXPECT_TRUE(composite());
 }
 }

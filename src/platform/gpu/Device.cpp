@@ -1,6 +1,7 @@
 #include "platform/gpu/Device.h"
 
 #include "core/GameLog.h"
+#include "platform/ProcessDeadline.h"
 #include "platform/gpu/DeviceContext.h"
 #include "platform/gpu/GlConvert.h"
 #include "platform/gpu/GlDevice.h"
@@ -44,6 +45,30 @@ bool GlClean()
   while (glGetError() != GL_NO_ERROR)
     clean = false;
   return clean;
+}
+
+// Clears the context's target once and waits for the driver to finish,
+// within Device::kFirstDrawingSeconds.  Mesa's software rasteriser makes
+// its context even when the system refused the threads it draws with (the
+// account's processes at their limit), and its drawings then wait for those
+// threads for ever: such a driver ends the process at once, with one FATAL
+// line naming it, instead of holding the game in its first frame.
+void TimeFirstDrawing()
+{
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string line =
+    GameLog::EscapeControlCharacters(
+      "[FATAL] The graphics driver (" + std::string(renderer ? renderer : "unknown") +
+      ") did not finish its first drawing within " + std::to_string(Device::kFirstDrawingSeconds) +
+      " s, so the game cannot draw: the threads the driver draws with may not have started (the "
+      "account's processes at their limit). The game ends at once.") +
+    "\n";
+  ProcessDeadline deadline;
+  deadline.SetLine(line.c_str());
+  deadline.Arm(Device::kFirstDrawingSeconds);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glFinish();
+  deadline.Disarm();
 }
 
 std::string Upper(std::string text)
@@ -199,6 +224,7 @@ std::shared_ptr<Device> Device::Create(const DeviceOptions& options, std::string
   glEnable(GL_PROGRAM_POINT_SIZE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  TimeFirstDrawing();
   GlClean();
 
   std::shared_ptr<Device> device(new Device());

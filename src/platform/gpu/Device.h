@@ -46,8 +46,16 @@ struct SwapChainDesc
 class Device
 {
 public:
+  // How long the driver's first drawing may take (see Create).
+  static constexpr unsigned kFirstDrawingSeconds = 10;
+
   // Creates the device and its immediate context.  On failure returns null
-  // and puts the reason into `error` (when given).
+  // and puts the reason into `error` (when given).  A driver that makes its
+  // context but cannot draw (one that renders in software waits for ever
+  // for threads of its own that the system refused to start) ends the
+  // process: its first drawing is timed, and one still running after
+  // kFirstDrawingSeconds ends it at once with one FATAL line naming the
+  // driver (EndProcessAtOnce).
   static std::shared_ptr<Device> Create(const DeviceOptions& options, std::string* error);
   ~Device();
   Device(const Device&) = delete;

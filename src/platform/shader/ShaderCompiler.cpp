@@ -5,8 +5,6 @@
 
 #include <shaderc/shaderc.h>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -211,11 +209,8 @@ struct FrontEndRun
   std::unique_ptr<shaderc_compilation_result, ResultDeleter> Result;
 };
 
-void* RunFrontEnd(void* argument)
+void RunFrontEnd(FrontEndRun& run)
 {
-  std::unique_ptr<std::shared_ptr<FrontEndRun>> owned(
-    static_cast<std::shared_ptr<FrontEndRun>*>(argument));
-  FrontEndRun& run = **owned;
   shaderc_compilation_result* compiled = shaderc_compile_into_spv(
     static_cast<shaderc_compiler_t>(run.Compiler.get()), run.Source.data(), run.Source.size(),
     run.Kind, run.Name.c_str(), run.EntryPoint.c_str(), run.Options.get());
@@ -225,7 +220,6 @@ void* RunFrontEnd(void* argument)
     run.Done = true;
   }
   run.Finished.notify_all();
-  return nullptr;
 }
 
 // Runs the front end on a thread of its own with a large stack (its parser
@@ -243,23 +237,13 @@ std::unique_ptr<shaderc_compilation_result, ResultDeleter> CompileOnLargeStack(
   stopped = StopSignal::Pending();
   if (stopped)
     return nullptr;
-  auto argument = std::make_unique<std::shared_ptr<FrontEndRun>>(run);
-  pthread_attr_t attributes;
-  bool started = false;
-  if (!Core::RefusedThreadStart() && pthread_attr_init(&attributes) == 0)
+  std::string notStarted;
+  // The thread keeps the run alive for as long as it needs it.
+  if (!Core::StartDetachedThread([run] { RunFrontEnd(*run); }, kStackBytes, notStarted))
   {
-    pthread_attr_setstacksize(&attributes, kStackBytes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    started = pthread_create(&thread, &attributes, &RunFrontEnd, argument.get()) == 0;
-    pthread_attr_destroy(&attributes);
-  }
-  if (!started)
-  {
-    RunFrontEnd(argument.release());
+    RunFrontEnd(*run);
     return std::move(run->Result);
   }
-  argument.release();
   std::unique_lock<std::mutex> lock(run->Mutex);
   while (!run->Finished.wait_for(lock, kStopCheck, [&run] { return run->Done; }))
   {
@@ -397,6 +381,7 @@ ShaderCompileResult ShaderCompiler::Compile(const std::string& source,
     CompileOnLargeStack(run, stopped);
   if (stopped)
   {
+    result.Stopped = true;
     result.Messages = sourceName + ": the compilation was stopped by a stop signal\n";
     return result;
   }

@@ -59,6 +59,9 @@ struct ShaderCompileResult
   std::shared_ptr<ShaderBytecode> Code;
   // Errors (and warnings) of the front end, or the reason of a refusal.
   std::string Messages;
+  // A stop signal kept the compilation from running or ended the wait for
+  // it: no failure of the source.
+  bool Stopped = false;
 };
 
 // Compiles HLSL for one stage into SPIR-V and from there into GLSL 4.50 with

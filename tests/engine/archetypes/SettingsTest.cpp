@@ -168,6 +168,19 @@ std::vector<std::string> SettingsBackups()
   return backups;
 }
 
+// The backups of Settings.txt that lie right in "Backup/" of the
+// application-data folder, as the file lies right in that folder.
+std::size_t SettingsBackupsBesideEachOther()
+{
+  std::size_t count = 0;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(Util::GetAppDataDirectory() + "Backup/", error))
+    if (entry.path().filename().string().rfind("Settings--", 0) == 0)
+      ++count;
+  return count;
+}
+
 TEST_F(SettingsFile, AFileThatDoesNotReadToItsEndIsBackedUpBeforeItIsReplaced)
 {
   // Reproducers: a value of the wrong form stops the read; text after the
@@ -188,6 +201,8 @@ TEST_F(SettingsFile, AFileThatDoesNotReadToItsEndIsBackedUpBeforeItIsReplaced)
     EXPECT_NE(log.find("could not be read to its end"), std::string::npos) << log;
     EXPECT_NE(log.find("File: " + Path()), std::string::npos) << log;
     EXPECT_EQ(SettingsBackups(), std::vector<std::string>{text}) << text;
+    // Not below the whole absolute path of the application-data folder.
+    EXPECT_EQ(SettingsBackupsBesideEachOther(), 1u) << text;
     // The new file holds what was read and the defaults for the rest.
     EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.1f) << text;
     EXPECT_FLOAT_EQ(m_Sound.effectsVolume, 0.6f) << text;
