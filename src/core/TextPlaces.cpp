@@ -14,42 +14,68 @@ FilePlace BlockPlace::Block() const
 
 FilePlace BlockPlace::Entry(const std::string& name) const
 {
-  for (const BlockPlace* place = this; place->m_Text;)
+  const TextPlaces* text = m_Text.get();
+  std::uint32_t index = m_Index;
+  while (text)
   {
-    const TextPlaces& text = *place->m_Text;
-    const TextPlaces::Block& block = text.m_Blocks[place->m_Index];
+    const TextPlaces::Block& block = text->m_Blocks[index];
     // The last entry of the name is the one whose value stands.
     std::size_t line = 0;
     for (std::uint32_t entry = block.firstEntry; entry != TextPlaces::kNone;
-         entry = text.m_Entries[entry].next)
-      if (*text.m_Entries[entry].name == name)
-        line = text.m_Entries[entry].at;
+         entry = text->m_Entries[entry].next)
+      if (*text->m_Entries[entry].name == name)
+        line = text->m_Entries[entry].at;
     if (line != 0)
-      return FilePlace(text.m_File, line);
-    place = &block.before;
+      return FilePlace(text->m_File, line);
+    if (block.beforeText == TextPlaces::kNone)
+      break;
+    if (block.beforeText != TextPlaces::kSameText)
+      text = text->m_Earlier[block.beforeText].get();
+    index = block.beforeBlock;
   }
   return Block();
 }
 
 BlockPlace TextPlaces::AddBlock(const std::shared_ptr<TextPlaces>& text, std::size_t offset,
-                                BlockPlace before)
+                                const BlockPlace& before)
 {
-  text->m_Blocks.push_back(Block{offset, kNone, kNone, std::move(before)});
+  Block block{offset, kNone, kNone, kNone, before.m_Index};
+  const TextPlaces* beforeText = before.m_Text.get();
+  if (beforeText == text.get())
+    block.beforeText = kSameText;
+  else if (beforeText && beforeText->m_Finished)
+    block.beforeText = text->EarlierSlot(before.m_Text);
+  text->m_Blocks.push_back(block);
   return BlockPlace(text, static_cast<std::uint32_t>(text->m_Blocks.size() - 1));
 }
 
-void TextPlaces::AddEntry(const BlockPlace& place, const std::string* name, std::size_t offset)
+std::uint32_t TextPlaces::EarlierSlot(const std::shared_ptr<const TextPlaces>& text)
 {
-  if (place.m_Text.get() != this)
-    return;
-  const auto index = static_cast<std::uint32_t>(m_Entries.size());
+  // The blocks of one object mostly have the same text before them.
+  if (m_LastEarlier != kNone && m_Earlier[m_LastEarlier] == text)
+    return m_LastEarlier;
+  const auto found = std::find(m_Earlier.begin(), m_Earlier.end(), text);
+  m_LastEarlier = static_cast<std::uint32_t>(found - m_Earlier.begin());
+  if (found == m_Earlier.end())
+    m_Earlier.push_back(text);
+  return m_LastEarlier;
+}
+
+std::uint32_t TextPlaces::IndexOf(const BlockPlace& place) const
+{
+  return place.m_Text.get() == this ? place.m_Index : kNone;
+}
+
+void TextPlaces::AddEntry(std::uint32_t index, const std::string* name, std::size_t offset)
+{
+  const auto entry = static_cast<std::uint32_t>(m_Entries.size());
   m_Entries.push_back(Entry{name, offset, kNone});
-  Block& block = m_Blocks[place.m_Index];
+  Block& block = m_Blocks[index];
   if (block.lastEntry == kNone)
-    block.firstEntry = index;
+    block.firstEntry = entry;
   else
-    m_Entries[block.lastEntry].next = index;
-  block.lastEntry = index;
+    m_Entries[block.lastEntry].next = entry;
+  block.lastEntry = entry;
 }
 
 std::size_t TextPlaces::LineAt(const std::string& text, std::size_t offset)
@@ -93,5 +119,11 @@ void TextPlaces::ResolveLines(const std::string& text)
     std::size_t& at = block ? m_Blocks[m_BlocksDone++].at : m_Entries[m_EntriesDone++].at;
     at = LineAt(text, at);
   }
+}
+
+void TextPlaces::Finish(const std::string& text)
+{
+  ResolveLines(text);
+  m_Finished = true;
 }
 }
