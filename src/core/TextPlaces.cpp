@@ -1,20 +1,26 @@
 #include "core/TextPlaces.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Util
 {
+namespace
+{
+// How many blocks and entries are noted before their lines are counted.
+constexpr std::size_t kLinesBatch = 512;
+}
+
 FilePlace BlockPlace::Block() const
 {
   if (!m_Text)
     return FilePlace();
-  return FilePlace(m_Text->m_File, m_Text->m_Blocks[m_Index].at);
+  const TextPlaces& text = m_Text->Resolved();
+  return FilePlace(text.m_File, text.m_Places[text.m_Blocks[m_Index].at]);
 }
 
 FilePlace BlockPlace::Entry(const std::string& name) const
 {
-  const TextPlaces* text = m_Text.get();
+  const TextPlaces* text = m_Text ? &m_Text->Resolved() : nullptr;
   std::uint32_t index = m_Index;
   while (text)
   {
@@ -24,13 +30,13 @@ FilePlace BlockPlace::Entry(const std::string& name) const
     for (std::uint32_t entry = block.firstEntry; entry != TextPlaces::kNone;
          entry = text->m_Entries[entry].next)
       if (*text->m_Entries[entry].name == name)
-        line = text->m_Entries[entry].at;
+        line = text->m_Places[text->m_Entries[entry].at];
     if (line != 0)
       return FilePlace(text->m_File, line);
     if (block.beforeText == TextPlaces::kNone)
       break;
     if (block.beforeText != TextPlaces::kSameText)
-      text = text->m_Earlier[block.beforeText].get();
+      text = &text->m_Earlier[block.beforeText]->Resolved();
     index = block.beforeBlock;
   }
   return Block();
@@ -39,11 +45,11 @@ FilePlace BlockPlace::Entry(const std::string& name) const
 BlockPlace TextPlaces::AddBlock(const std::shared_ptr<TextPlaces>& text, std::size_t offset,
                                 const BlockPlace& before)
 {
-  Block block{offset, kNone, kNone, kNone, before.m_Index};
+  Block block{text->AddPlace(offset), kNone, kNone, kNone, before.m_Index};
   const TextPlaces* beforeText = before.m_Text.get();
   if (beforeText == text.get())
     block.beforeText = kSameText;
-  else if (beforeText && beforeText->m_Finished)
+  else if (beforeText && !beforeText->m_Reading)
     block.beforeText = text->EarlierSlot(before.m_Text);
   text->m_Blocks.push_back(block);
   return BlockPlace(text, static_cast<std::uint32_t>(text->m_Blocks.size() - 1));
@@ -61,69 +67,61 @@ std::uint32_t TextPlaces::EarlierSlot(const std::shared_ptr<const TextPlaces>& t
   return m_LastEarlier;
 }
 
+void TextPlaces::AddEntry(std::uint32_t block, const std::string* name, std::size_t offset)
+{
+  const auto entry = static_cast<std::uint32_t>(m_Entries.size());
+  m_Entries.push_back(Entry{name, AddPlace(offset), kNone});
+  Block& noted = m_Blocks[block];
+  if (noted.lastEntry == kNone)
+    noted.firstEntry = entry;
+  else
+    m_Entries[noted.lastEntry].next = entry;
+  noted.lastEntry = entry;
+}
+
+std::uint32_t TextPlaces::AddPlace(std::size_t offset)
+{
+  // The lines are counted a batch at a time, while the places just noted
+  // and the text they stand in are still in the processor's caches.
+  if (m_Places.size() - m_PlacesDone >= kLinesBatch)
+    ResolveLines();
+  m_Places.push_back(offset);
+  return static_cast<std::uint32_t>(m_Places.size() - 1);
+}
+
 std::uint32_t TextPlaces::IndexOf(const BlockPlace& place) const
 {
   return place.m_Text.get() == this ? place.m_Index : kNone;
 }
 
-void TextPlaces::AddEntry(std::uint32_t index, const std::string* name, std::size_t offset)
+const TextPlaces& TextPlaces::Resolved() const
 {
-  const auto entry = static_cast<std::uint32_t>(m_Entries.size());
-  m_Entries.push_back(Entry{name, offset, kNone});
-  Block& block = m_Blocks[index];
-  if (block.lastEntry == kNone)
-    block.firstEntry = entry;
-  else
-    m_Entries[block.lastEntry].next = entry;
-  block.lastEntry = entry;
+  // Made as a TextPlaces that is not const (by the reader); a place asked
+  // while the text is read gets the lines counted so far.
+  if (m_Reading)
+    const_cast<TextPlaces*>(this)->ResolveLines();
+  return *this;
 }
 
-std::size_t TextPlaces::LineAt(const std::string& text, std::size_t offset)
+void TextPlaces::ResolveLines()
 {
-  offset = std::min(offset, text.size());
-  const char* const begin = text.data();
-  if (offset < m_Counted)
-  {
-    // A word put back: the reading stepped back a little.
-    m_Line -= static_cast<std::size_t>(std::count(begin + offset, begin + m_Counted, '\n'));
-    m_Counted = offset;
-    return m_Line;
-  }
-  // From line end to line end: the library's search takes many characters
-  // at a time.
-  const char* at = begin + m_Counted;
-  const char* const end = begin + offset;
-  while (const void* lineEnd = std::memchr(at, '\n', static_cast<std::size_t>(end - at)))
-  {
-    ++m_Line;
-    at = static_cast<const char*>(lineEnd) + 1;
-  }
-  m_Counted = offset;
-  return m_Line;
+  const std::string& text = *m_Reading;
+  // The count is kept in a local, which the writes of the lines cannot
+  // touch.
+  LineCounter lines = m_Lines;
+  const auto end = m_Places.end();
+  for (auto place = m_Places.begin() + static_cast<std::ptrdiff_t>(m_PlacesDone); place != end;
+       ++place)
+    *place = *place == kWholeText ? 0 : lines.LineAt(text, *place);
+  m_PlacesDone = m_Places.size();
+  m_Lines = lines;
 }
 
-void TextPlaces::ResolveLines(const std::string& text)
+void TextPlaces::Finish()
 {
-  // Blocks and entries were each noted in the order of reading: the two
-  // lists are walked together, the nearer offset first.
-  while (m_BlocksDone < m_Blocks.size() || m_EntriesDone < m_Entries.size())
-  {
-    if (m_BlocksDone < m_Blocks.size() && m_Blocks[m_BlocksDone].at == kWholeText)
-    {
-      m_Blocks[m_BlocksDone++].at = 0;
-      continue;
-    }
-    const bool block =
-      m_EntriesDone == m_Entries.size() ||
-      (m_BlocksDone < m_Blocks.size() && m_Blocks[m_BlocksDone].at <= m_Entries[m_EntriesDone].at);
-    std::size_t& at = block ? m_Blocks[m_BlocksDone++].at : m_Entries[m_EntriesDone++].at;
-    at = LineAt(text, at);
-  }
-}
-
-void TextPlaces::Finish(const std::string& text)
-{
-  ResolveLines(text);
-  m_Finished = true;
+  if (!m_Reading)
+    return;
+  ResolveLines();
+  m_Reading = nullptr;
 }
 }

@@ -54,7 +54,6 @@ void Serializer::Reset(const std::string& name, Mode mode)
   m_PlaceName.reset();
   m_Places.reset();
   m_NotedBlock = TextPlaces::kNone;
-  m_NotedDepth = 0;
   m_RefuseZeroBytes = false;
   m_Text.StartWriting();
   stream.rdbuf(&m_Text);
@@ -162,7 +161,7 @@ bool Serializer::Close()
   case Mode::Read:
     // The places noted in the text get their lines before the text goes.
     if (m_Places)
-      m_Places->Finish(m_Text.Text());
+      m_Places->Finish();
     m_Text.StartReading(std::string());
     stream.rdbuf(&m_Text);
     break;
@@ -246,10 +245,10 @@ FilePlace Serializer::PlaceAt(std::size_t line)
 
 BlockPlace Serializer::NoteBlock(std::size_t offset, const BlockPlace& before)
 {
-  if (!m_NotesPlaces)
+  if (!m_NotesPlaces || m_Mode != Mode::Read)
     return BlockPlace();
   if (!m_Places)
-    m_Places = std::make_shared<TextPlaces>(SharedFileName());
+    m_Places = std::make_shared<TextPlaces>(SharedFileName(), m_Text.Text());
   return TextPlaces::AddBlock(m_Places, offset, before);
 }
 
@@ -263,10 +262,7 @@ BlockPlace Serializer::ReadNotedObject(void* object, const Meta::Data& type,
     return block;
   }
   m_NotedBlock = m_Places->IndexOf(block);
-  ++m_NotedDepth;
   ReadObject(object, type);
-  if (--m_NotedDepth == 0)
-    m_Places->ResolveLines(m_Text.Text());
   return block;
 }
 

@@ -129,8 +129,9 @@ public:
   // records that it holds (not those of the blocks inside their values),
   // and `before`, the place of what it does not hold.  The places noted in
   // one opened text share one record of them (Util::TextPlaces), whose
-  // lines are counted once the outermost noted block is read, or when the
-  // serializer closes.
+  // lines are counted in one pass when the serializer closes (or, on this
+  // thread, when one of them is asked before).  Places are noted only while
+  // a text is read.
   BlockPlace ReadNotedObject(void* object, const Meta::Data& type,
                              const BlockPlace& before = BlockPlace());
   // Notes the place of the next character (an object named there) in the
@@ -353,12 +354,10 @@ private:
   // The name of the file being read as places share it; made on the first
   // place asked for.
   std::shared_ptr<const std::string> m_PlaceName;
-  // The places noted in the text being read (ReadNotedObject), the block
-  // whose entries the next ReadObject notes (its index there), and how many
-  // noted blocks are being read.
+  // The places noted in the text being read (ReadNotedObject), and the
+  // block whose entries the next ReadObject notes (its index there).
   std::shared_ptr<TextPlaces> m_Places;
   std::uint32_t m_NotedBlock = TextPlaces::kNone;
-  unsigned m_NotedDepth = 0;
   bool m_NotesPlaces = true;
   bool m_RefuseZeroBytes = false;
 };
