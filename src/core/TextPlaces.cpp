@@ -45,14 +45,14 @@ FilePlace BlockPlace::Entry(const std::string& name) const
 BlockPlace TextPlaces::AddBlock(const std::shared_ptr<TextPlaces>& text, std::size_t offset,
                                 const BlockPlace& before)
 {
-  Block block{text->AddPlace(offset), kNone, kNone, kNone, before.m_Index};
   const TextPlaces* beforeText = before.m_Text.get();
+  std::uint32_t beforeIn = kNone;
   if (beforeText == text.get())
-    block.beforeText = kSameText;
+    beforeIn = kSameText;
   else if (beforeText && !beforeText->m_Reading)
-    block.beforeText = text->EarlierSlot(before.m_Text);
-  text->m_Blocks.push_back(block);
-  return BlockPlace(text, static_cast<std::uint32_t>(text->m_Blocks.size() - 1));
+    beforeIn = text->EarlierSlot(before.m_Text);
+  const std::uint32_t at = text->AddPlace(offset);
+  return BlockPlace(text, text->m_Blocks.Add(at, kNone, kNone, beforeIn, before.m_Index));
 }
 
 std::uint32_t TextPlaces::EarlierSlot(const std::shared_ptr<const TextPlaces>& text)
@@ -69,8 +69,8 @@ std::uint32_t TextPlaces::EarlierSlot(const std::shared_ptr<const TextPlaces>& t
 
 void TextPlaces::AddEntry(std::uint32_t block, const std::string* name, std::size_t offset)
 {
-  const auto entry = static_cast<std::uint32_t>(m_Entries.size());
-  m_Entries.push_back(Entry{name, AddPlace(offset), kNone});
+  const std::uint32_t at = AddPlace(offset);
+  const std::uint32_t entry = m_Entries.Add(name, at, kNone);
   Block& noted = m_Blocks[block];
   if (noted.lastEntry == kNone)
     noted.firstEntry = entry;
@@ -83,10 +83,9 @@ std::uint32_t TextPlaces::AddPlace(std::size_t offset)
 {
   // The lines are counted a batch at a time, while the places just noted
   // and the text they stand in are still in the processor's caches.
-  if (m_Places.size() - m_PlacesDone >= kLinesBatch)
+  if (m_Places.Size() - m_PlacesDone >= kLinesBatch)
     ResolveLines();
-  m_Places.push_back(offset);
-  return static_cast<std::uint32_t>(m_Places.size() - 1);
+  return m_Places.Add(offset);
 }
 
 std::uint32_t TextPlaces::IndexOf(const BlockPlace& place) const
@@ -109,11 +108,13 @@ void TextPlaces::ResolveLines()
   // The count is kept in a local, which the writes of the lines cannot
   // touch.
   LineCounter lines = m_Lines;
-  const auto end = m_Places.end();
-  for (auto place = m_Places.begin() + static_cast<std::ptrdiff_t>(m_PlacesDone); place != end;
-       ++place)
-    *place = *place == kWholeText ? 0 : lines.LineAt(text, *place);
-  m_PlacesDone = m_Places.size();
+  const std::uint32_t end = m_Places.Size();
+  for (std::uint32_t index = m_PlacesDone; index != end; ++index)
+  {
+    std::size_t& place = m_Places[index];
+    place = place == kWholeText ? 0 : lines.LineAt(text, place);
+  }
+  m_PlacesDone = end;
   m_Lines = lines;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 #include "core/FilePlace.h"
 #include "core/LineCounter.h"
+#include "core/PieceList.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,7 +45,7 @@ private:
 
 // The places a reader notes in one text: its file's name, and for each
 // block noted its line, its entries and the place before it.  The blocks
-// and entries of the whole text sit in lists that grow by small pieces, so
+// and entries of the whole text sit in lists that grow by doubling pieces, so
 // that noting them costs no allocation of its own and moves nothing noted
 // before; a block's entries are chained through their list (blocks nest,
 // so they are not all together).  The reader notes only where in the text
@@ -128,12 +128,12 @@ private:
   const TextPlaces& Resolved() const;
 
   std::shared_ptr<const std::string> m_File;
-  std::deque<Block> m_Blocks;
-  std::deque<Entry> m_Entries;
+  PieceList<Block> m_Blocks;
+  PieceList<Entry> m_Entries;
   // The offset of every block and entry in the text (kWholeText for a whole
   // text), in the order noted, until its line is counted, then its line (0:
   // none).
-  std::deque<std::size_t> m_Places;
+  PieceList<std::size_t> m_Places;
   // The other texts that places of this one have before them (a room's
   // objects: their archetypes' files), each once.
   std::vector<std::shared_ptr<const TextPlaces>> m_Earlier;
@@ -142,7 +142,7 @@ private:
   const std::string* m_Reading;
   // How far the lines are counted: the places done, and the count of the
   // text's lines.
-  std::size_t m_PlacesDone = 0;
+  std::uint32_t m_PlacesDone = 0;
   LineCounter m_Lines;
 };
 }
