@@ -12,9 +12,13 @@
 // of the room's saved form into memory, which is what a load cost while every
 // room kept its form from the moment it was read.  "ReadRoomTextPlain", the
 // reader alone, shows what any load of the file has to do at the least.
+// It notes the place (file and line) of every object, component and entry
+// it reads, for the reports made later; "ReadRoomTextNotingNoPlaces" is the
+// same reader with that switched off, the reference of the plain read, to
+// be held within a tenth of it.
 // The ways take turns, one load each per iteration; the table at the end
 // gives the fastest load of each (processor time), the file's bytes a
-// second through it and its ratio to the reference.
+// second through it and its ratio to its reference.
 #include "BenchDataFolder.h"
 #include "app/TypeList.h"
 #include "core/Files.h"
@@ -32,6 +36,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -116,9 +121,20 @@ struct Way
 {
   const char* name;
   std::function<void(Room&)> load;
+  // The way whose load this one is compared with; null: the first way.
+  const char* reference;
   double goal; // the largest ratio to the reference; 0: none, only watched
   double best = 0.0;
 };
+
+// The reader alone, noting places or not.
+void ReadRoomText(Room& room, bool notePlaces)
+{
+  Util::Serializer reader;
+  reader.NotePlaces(notePlaces);
+  reader.OpenRead(Data().Room());
+  reader.ReadObject(static_cast<void*>(&room), Meta::TypeOf<Room>());
+}
 
 // The load as it was before rooms kept their saved form (the reference).
 void LoadAsBeforeSavedForms(Room& room)
@@ -138,22 +154,19 @@ void LoadAsBeforeSavedForms(Room& room)
 std::vector<Way>& Ways()
 {
   static std::vector<Way> ways = {
-    {"LoadAsBeforeSavedForms", LoadAsBeforeSavedForms, 0.0},
+    {"LoadAsBeforeSavedForms", LoadAsBeforeSavedForms, nullptr, 0.0},
     {"LoadRoomFile",
-     [](Room& room) { benchmark::DoNotOptimize(room.LoadFromFile(Data().Room(), false)); }, 1.1},
+     [](Room& room) { benchmark::DoNotOptimize(room.LoadFromFile(Data().Room(), false)); }, nullptr,
+     1.1},
     {"LoadRoomFileWritingItsForm",
      [](Room& room) {
        benchmark::DoNotOptimize(room.LoadFromFile(Data().Room(), false));
        benchmark::DoNotOptimize(room.SavedForm());
      },
-     0.0},
-    {"ReadRoomTextPlain",
-     [](Room& room) {
-       Util::Serializer reader;
-       reader.OpenRead(Data().Room());
-       reader.ReadObject(static_cast<void*>(&room), Meta::TypeOf<Room>());
-     },
-     0.0},
+     nullptr, 0.0},
+    {"ReadRoomTextNotingNoPlaces", [](Room& room) { ReadRoomText(room, false); }, nullptr, 0.0},
+    {"ReadRoomTextPlain", [](Room& room) { ReadRoomText(room, true); },
+     "ReadRoomTextNotingNoPlaces", 1.1},
   };
   return ways;
 }
@@ -186,22 +199,30 @@ void RoomLoads(benchmark::State& state)
 }
 BENCHMARK(RoomLoads)->Unit(benchmark::kMillisecond);
 
+const Way& Named(const char* name)
+{
+  for (const Way& way : Ways())
+    if (name && std::strcmp(way.name, name) == 0)
+      return way;
+  return Ways().front();
+}
+
 void PrintRatios()
 {
-  const double reference = Ways().front().best;
-  std::printf("\n%-28s %8s %8s %22s %6s\n", "way (fastest load)", "ms", "MiB/s",
-              "ratio to the reference", "goal");
+  std::printf("\n%-28s %8s %8s %-28s %8s %6s\n", "way (fastest load)", "ms", "MiB/s",
+              "reference (same run)", "ratio", "goal");
   for (const Way& way : Ways())
   {
-    if (way.best <= 0.0 || reference <= 0.0)
+    const Way& reference = Named(way.reference);
+    if (way.best <= 0.0 || reference.best <= 0.0)
       continue;
-    const double ratio = way.best / reference;
+    const double ratio = way.best / reference.best;
     char goal[16] = "-";
     if (way.goal > 0.0)
       std::snprintf(goal, sizeof(goal), "%.1fx", way.goal);
-    std::printf("%-28s %8.1f %8.1f %21.2fx %6s%s\n", way.name, way.best * 1000.0,
-                static_cast<double>(Data().Bytes()) / way.best / 1048576.0, ratio, goal,
-                way.goal > 0.0 && ratio > way.goal ? "  (above the goal)" : "");
+    std::printf("%-28s %8.1f %8.1f %-28s %7.2fx %6s%s\n", way.name, way.best * 1000.0,
+                static_cast<double>(Data().Bytes()) / way.best / 1048576.0, reference.name, ratio,
+                goal, way.goal > 0.0 && ratio > way.goal ? "  (above the goal)" : "");
   }
 }
 }

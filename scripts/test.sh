@@ -22,7 +22,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 if [ "$sanitize" = "1" ]; then
   build=build-asan
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEMBERHOLLOW_SANITIZE=ON -DEMBERHOLLOW_BENCH=OFF >/dev/null
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+  # LeakSanitizer checks every test process at its end (each test is a
+  # process of its own) and fails the test on a leak.  The suppressions
+  # cover only what system libraries (graphics driver, fonts) keep for the
+  # life of the process, never our own code.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/LeakSuppressions.txt:print_suppressions=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 else
   build=build

@@ -998,6 +998,39 @@ bool MemoryManager::InUse(const void* payload) const
   return location.atBlock && (LoadFlags(header) & kInUse);
 }
 
+std::size_t MemoryManager::BytesInUse() const
+{
+  std::lock_guard<SpinLock> lock(m_Mutex);
+  std::size_t bytes = 0;
+  for (int c = 0; c < kClassCount; ++c)
+  {
+    const SizeClass& pool = m_Classes[static_cast<std::size_t>(c)];
+    for (Byte* page = pool.firstPage; page; page = Link(page))
+    {
+      Byte* const first = FirstBlock(page);
+      if (c != kFirstFitClass)
+      {
+        for (Byte* block = first; block < first + pool.pageBytes; block += pool.blockBytes)
+          if (LoadFlags(block) & kInUse)
+            bytes += pool.blockBytes;
+        continue;
+      }
+      // First-fit blocks follow each other by their sizes up to the last.
+      for (Byte* block = first;;)
+      {
+        const BlockHeader* header = Header(block);
+        const std::size_t size = FirstFitSize(header);
+        if (header->flags & kInUse)
+          bytes += size;
+        if ((header->flags & kLastBlock) || size == 0)
+          break;
+        block += size;
+      }
+    }
+  }
+  return bytes;
+}
+
 void MemoryManager::ReportOutOfMemory()
 {
   if (t_Reporting)

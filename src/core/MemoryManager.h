@@ -106,6 +106,9 @@ public:
   // The size of the payload's block, header included (0 when not pooled).
   std::size_t BlockBytesOf(const void* payload) const;
   bool InUse(const void* payload) const;
+  // The bytes of every pool block in use, headers included (blocks on the
+  // released stacks are free); a walk of every page, under the lock.
+  std::size_t BytesInUse() const;
 
   // The global manager behind operator new and delete.
   static MemoryManager& Global();

@@ -53,8 +53,7 @@ void Serializer::Reset(const std::string& name, Mode mode)
   m_WriteError.clear();
   m_PlaceName.reset();
   m_Places.reset();
-  m_NotedBlock = BlockPlace();
-  m_NotedDepth = 0;
+  m_NotedBlock = TextPlaces::kNone;
   m_RefuseZeroBytes = false;
   m_Text.StartWriting();
   stream.rdbuf(&m_Text);
@@ -162,7 +161,7 @@ bool Serializer::Close()
   case Mode::Read:
     // The places noted in the text get their lines before the text goes.
     if (m_Places)
-      m_Places->ResolveLines(m_Text.Text());
+      m_Places->Finish();
     m_Text.StartReading(std::string());
     stream.rdbuf(&m_Text);
     break;
@@ -244,21 +243,26 @@ FilePlace Serializer::PlaceAt(std::size_t line)
   return FilePlace(SharedFileName(), line);
 }
 
-BlockPlace Serializer::NoteBlock(std::size_t offset, BlockPlace before)
+BlockPlace Serializer::NoteBlock(std::size_t offset, const BlockPlace& before)
 {
+  if (!m_NotesPlaces || m_Mode != Mode::Read)
+    return BlockPlace();
   if (!m_Places)
-    m_Places = std::make_shared<TextPlaces>(SharedFileName());
-  return TextPlaces::AddBlock(m_Places, offset, std::move(before));
+    m_Places = std::make_shared<TextPlaces>(SharedFileName(), m_Text.Text());
+  return TextPlaces::AddBlock(m_Places, offset, before);
 }
 
-BlockPlace Serializer::ReadNotedObject(void* object, const Meta::Data& type, BlockPlace before)
+BlockPlace Serializer::ReadNotedObject(void* object, const Meta::Data& type,
+                                       const BlockPlace& before)
 {
-  BlockPlace block = NoteBlock(m_Text.Offset(), std::move(before));
-  m_NotedBlock = block;
-  ++m_NotedDepth;
+  BlockPlace block = NoteBlock(m_Text.Offset(), before);
+  if (!block.IsKnown())
+  {
+    ReadObject(object, type);
+    return block;
+  }
+  m_NotedBlock = m_Places->IndexOf(block);
   ReadObject(object, type);
-  if (--m_NotedDepth == 0)
-    m_Places->ResolveLines(m_Text.Text());
   return block;
 }
 
@@ -442,7 +446,7 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
 {
   // The entries of this block are noted when ReadNotedObject asked for
   // them; the blocks read inside their values are not.
-  const BlockPlace noted = std::exchange(m_NotedBlock, BlockPlace());
+  const std::uint32_t noted = std::exchange(m_NotedBlock, TextPlaces::kNone);
   ReadUntil('{');
 
   std::string token;
@@ -466,7 +470,7 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
     {
       Meta::Member* member = type.GetMember(token);
       Meta::Property* property = member ? nullptr : type.GetProperty(token);
-      if (noted.IsKnown() && (member || property))
+      if (noted != TextPlaces::kNone && (member || property))
         m_Places->AddEntry(noted, member ? &member->GetName() : &property->GetName(),
                            m_Text.Offset());
       if (member)

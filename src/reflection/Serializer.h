@@ -129,16 +129,22 @@ public:
   // records that it holds (not those of the blocks inside their values),
   // and `before`, the place of what it does not hold.  The places noted in
   // one opened text share one record of them (Util::TextPlaces), whose
-  // lines are counted once the outermost noted block is read, or when the
-  // serializer closes.
+  // lines are counted in one pass when the serializer closes (or, on this
+  // thread, when one of them is asked before).  Places are noted only while
+  // a text is read.
   BlockPlace ReadNotedObject(void* object, const Meta::Data& type,
-                             BlockPlace before = BlockPlace());
+                             const BlockPlace& before = BlockPlace());
   // Notes the place of the next character (an object named there) in the
   // same record, without entries.
   BlockPlace NotePlace();
   // Notes the text as a whole (the object an archetype file is): its file
   // without a line.
   BlockPlace NoteTextPlace();
+  // Whether reads note places (on by default, and kept from one opened text
+  // to the next).  Off, ReadNotedObject reads as ReadObject does, and every
+  // place noted is that of data that no text gave: what a read costs
+  // without them, for comparison.
+  void NotePlaces(bool note) { m_NotesPlaces = note; }
   // Consumes characters up to and including `ch`; "//" starts a comment that
   // runs to the end of its line.  False when the stream ends first.
   bool ReadUntil(char ch);
@@ -327,7 +333,7 @@ private:
   // text without a name.
   const std::shared_ptr<const std::string>& SharedFileName();
   // A block noted at the offset in the record of this text's places.
-  BlockPlace NoteBlock(std::size_t offset, BlockPlace before);
+  BlockPlace NoteBlock(std::size_t offset, const BlockPlace& before);
 
   TextBuffer m_Text;
   std::unique_ptr<AtomicFileWriter> m_Writer;
@@ -348,12 +354,11 @@ private:
   // The name of the file being read as places share it; made on the first
   // place asked for.
   std::shared_ptr<const std::string> m_PlaceName;
-  // The places noted in the text being read (ReadNotedObject), the block
-  // whose entries the next ReadObject notes, and how many noted blocks are
-  // being read.
+  // The places noted in the text being read (ReadNotedObject), and the
+  // block whose entries the next ReadObject notes (its index there).
   std::shared_ptr<TextPlaces> m_Places;
-  BlockPlace m_NotedBlock;
-  unsigned m_NotedDepth = 0;
+  std::uint32_t m_NotedBlock = TextPlaces::kNone;
+  bool m_NotesPlaces = true;
   bool m_RefuseZeroBytes = false;
 };
 }

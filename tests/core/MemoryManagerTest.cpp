@@ -221,6 +221,35 @@ TEST(MemoryManagerStacks, AddressesInsideAPageThatAreNoBlockAreRefused)
   EXPECT_EQ(manager->Release(nullptr), MemoryManager::ReleaseResult::NotPooled);
 }
 
+// What the memory checks of other tests read: every block in use, of every
+// page and pool, with its header; released ones, stacked or not, are free.
+TEST(MemoryManagerPages, BytesInUseCountsTheBlocksInUseOfEveryPage)
+{
+  auto manager = SmallClassZeroManager();
+  EXPECT_EQ(manager->BytesInUse(), 0u);
+  std::vector<void*> blocks;
+  for (int i = 0; i < 65; ++i)
+    blocks.push_back(manager->Allocate(8));
+  EXPECT_EQ(manager->PageCount(0), 2u);
+  EXPECT_EQ(manager->BytesInUse(), 65 * MemoryManager::BlockBytes(0));
+  // 32 releases stay on the thread's stack, 8 more are only marked free.
+  for (int i = 0; i < 40; ++i)
+    manager->Release(blocks[i]);
+  EXPECT_EQ(manager->BytesInUse(), 25 * MemoryManager::BlockBytes(0));
+  for (int i = 40; i < 65; ++i)
+    manager->Release(blocks[i]);
+  EXPECT_EQ(manager->BytesInUse(), 0u);
+
+  auto firstFit = FirstFitOnlyManager(100000);
+  void* large = firstFit->Allocate(2000);
+  void* small = firstFit->Allocate(100);
+  EXPECT_EQ(firstFit->BytesInUse(), FirstFitNeed(2000) + FirstFitNeed(100));
+  firstFit->Release(large);
+  EXPECT_EQ(firstFit->BytesInUse(), FirstFitNeed(100));
+  firstFit->Release(small);
+  EXPECT_EQ(firstFit->BytesInUse(), 0u);
+}
+
 TEST(MemoryManagerFirstFit, FreeNeighboursAreMergedAndSmallRestsStayWithTheBlock)
 {
   auto manager = FirstFitOnlyManager(100000);

@@ -5,6 +5,7 @@
 
 #include "engine/DataPlace.h"
 #include "engine/GameObject.h"
+#include "support/MemoryInUse.h"
 
 #include <gtest/gtest.h>
 
@@ -156,5 +157,37 @@ TEST_F(ArchetypePlace, AnObjectTakesTheArchetypesNewPlacesWithItsChange)
   object->ApplyArchetypeChange(after->Diff(*before), *before, *after);
   EXPECT_EQ(Engine::DataPlace(*object, "Transform", "Position"),
             "\nObject: Moved\nFile: " + path + "\nLine: 6");
+}
+}
+
+namespace
+{
+// Reproducer: a component block repeated in one file made the places of
+// that text hold themselves (the second block's place before it was the
+// first one, through the text's own record), so that every read and every
+// reload of such a file left them behind.  The reports still name the entry
+// of each block, and reading and reloading the file a thousand times leaves
+// the memory in use where it was.
+TEST_F(ArchetypePlace, AFileWithARepeatedBlockIsReadAndReloadedWithoutLeavingItsPlacesBehind)
+{
+  const std::string path = ArchetypePath("Twice.txt");
+  WriteFile(path, "Transform\n{\n  Position { 1 2 3 }\n}\nTransform\n{\n  Scale { 2 2 2 }\n}\n");
+  const auto reload = [&](int times) {
+    CaptureLog([&] {
+      for (int i = 0; i < times; ++i)
+        Manager().ReloadArchetype(path);
+    });
+  };
+  reload(10);
+  const std::size_t inUse = TestSupport::BytesInUse();
+  reload(1000);
+  EXPECT_LT(TestSupport::BytesInUse(), inUse + 32768);
+
+  const GameObject* archetype = Manager().GetArchetype(Manager().GetIdByName("Twice"));
+  ASSERT_NE(archetype, nullptr);
+  const std::string file = "\nObject: Twice\nFile: " + path + "\nLine: ";
+  EXPECT_EQ(Engine::DataPlace(*archetype, "Transform"), file + "5");
+  EXPECT_EQ(Engine::DataPlace(*archetype, "Transform", "Position"), file + "3");
+  EXPECT_EQ(Engine::DataPlace(*archetype, "Transform", "Scale"), file + "7");
 }
 }

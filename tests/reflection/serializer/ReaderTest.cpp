@@ -3,6 +3,7 @@
 
 #include "core/Files.h"
 #include "reflection/BraceScan.h"
+#include "support/MemoryInUse.h"
 
 #include <string>
 
@@ -610,6 +611,7 @@ TEST_F(Reader, TheEntriesOfANotedBlockAreNotedAtTheirLines)
   before.OpenReadText("\n{\n  Count 5\n  Name \"early\"\n}\n", "before.txt");
   Mover earlier;
   const Util::BlockPlace first = before.ReadNotedObject(&earlier, Meta::TypeOf<Mover>());
+  before.Close();
 
   Util::Serializer serializer;
   serializer.OpenReadText("Mover\n"
@@ -678,4 +680,44 @@ TEST_F(Reader, TheEntriesOfANotedBlockAreNotedAtTheirLines)
   serializer.Close();
   EXPECT_EQ(Util::PlaceText(last.Block()), "\nFile: mover.txt\nLine: 15");
   EXPECT_EQ(Util::PlaceText(whole.Block()), "\nFile: mover.txt");
+}
+
+// Reproducer: a block noted over an earlier one of the same text (a
+// component's second block in one file) made the text's places hold
+// themselves, so that they were never freed.  Places are freed with the
+// last place that uses them: a block refers to one before it in its own
+// text within the text, and to one in another text only once that text's
+// reading has ended, so that two texts read at once cannot hold each other.
+TEST_F(Reader, NotedPlacesAreFreedWithTheLastPlaceThatUsesThem)
+{
+  const Meta::Data& type = Meta::TypeOf<Mover>();
+  const auto readBoth = [&type] {
+    Mover mover;
+    Util::Serializer one;
+    Util::Serializer two;
+    one.OpenReadText("{ Count 1 }\n{ Speed 2 }\n{ Name \"x\" }\n", "one.txt");
+    two.OpenReadText("{ Name \"y\" }\n{ Speed 3 }\n", "two.txt");
+    const Util::BlockPlace first = one.ReadNotedObject(&mover, type);
+    const Util::BlockPlace second = one.ReadNotedObject(&mover, type, first);
+    // "one.txt" is still being read: its places are not kept by another's.
+    const Util::BlockPlace other = two.ReadNotedObject(&mover, type, second);
+    one.ReadNotedObject(&mover, type, other);
+    one.Close();
+    const Util::BlockPlace later = two.ReadNotedObject(&mover, type, second);
+    return std::vector<Util::FilePlace>{second.Entry("Count"), other.Entry("Count"),
+                                        later.Entry("Count"), later.Entry("Speed")};
+  };
+  const std::vector<Util::FilePlace> places = readBoth();
+  const std::pair<const char*, std::size_t> expected[] = {
+    {"one.txt", 1}, {"two.txt", 1}, {"one.txt", 1}, {"two.txt", 2}};
+  for (std::size_t i = 0; i < places.size(); ++i)
+  {
+    EXPECT_EQ(places[i].File(), expected[i].first) << i;
+    EXPECT_EQ(places[i].Line(), expected[i].second) << i;
+  }
+
+  const std::size_t inUse = TestSupport::BytesInUse();
+  for (int i = 0; i < 1000; ++i)
+    readBoth();
+  EXPECT_LT(TestSupport::BytesInUse(), inUse + 16384);
 }
