@@ -16,6 +16,20 @@ namespace
 const TestSupport::ScratchHome g_ScratchHome __attribute__((init_priority(101))) ("eh-test-home");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer names the library behind an allocation only while that
+// library is still loaded when the process ends.  The GL driver is unloaded
+// before then (the window's GL library is closed), so what it keeps for the
+// life of the process would show as "<unknown module>", where no
+// suppression can name it.  In the sanitizer's test programs no shared
+// library is ever unloaded: this definition stands in for the C library's
+// for every library of the process.
+extern "C" int dlclose(void*)
+{
+  return 0;
+}
+#endif
+
 int main(int argc, char** argv)
 {
   // Tests run headless and never block on a report's message box; a value
