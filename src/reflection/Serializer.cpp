@@ -256,12 +256,8 @@ BlockPlace Serializer::ReadNotedObject(void* object, const Meta::Data& type,
                                        const BlockPlace& before)
 {
   BlockPlace block = NoteBlock(m_Text.Offset(), before);
-  if (!block.IsKnown())
-  {
-    ReadObject(object, type);
-    return block;
-  }
-  m_NotedBlock = m_Places->IndexOf(block);
+  if (block.IsKnown())
+    m_NotedBlock = m_Places->IndexOf(block);
   ReadObject(object, type);
   return block;
 }
