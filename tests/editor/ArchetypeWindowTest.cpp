@@ -410,6 +410,23 @@ TEST_F(ArchetypeWindow, AQuestionAnsweredAfterAnotherPickWorksOnTheArchetypeShow
   EXPECT_TRUE(BackupsOf(ArchetypePath("Crate")).empty());
 }
 
+TEST_F(ArchetypeWindow, ItsFirstOpeningShowsTheArchetypeSelectedBeforeInTheTreeAndTheName)
+{
+  // Selected (as "Go to Archetype" does) before the tree is built; each of
+  // the three is the tree's first entry in one case at most.
+  for (const char* name : {"Barrel", "Crate", "Torch"})
+  {
+    ArchetypeEditor window;
+    window.SetSelectedArchetypeId(Archetypes().GetIdByName(name));
+    window.OnOpen();
+    EXPECT_EQ(window.GetArchetypeName(), name);
+    const Engine::ArchetypeFolder* folder = window.GetCurrentFolder();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->names.at(static_cast<std::size_t>(folder->selected)), name);
+    EXPECT_EQ(window.GetSelectedArchetypeId(), Archetypes().GetIdByName(name));
+  }
+}
+
 TEST_F(ArchetypeWindow, TheNameFieldTakesANameOfAnyLength)
 {
   Pick("Barrel");
