@@ -62,7 +62,21 @@ std::string ArchetypeEditor::SelectedName() const
 void ArchetypeEditor::SetSelectedArchetypeId(unsigned id)
 {
   m_SelectedArchetypeId = id;
-  m_ShownArchetypeId = id;
+  if (const GameObject* archetype = SelectedArchetype())
+  {
+    MarkInTree(archetype->GetName());
+    m_ArchetypeName = archetype->GetName();
+  }
+}
+
+bool ArchetypeEditor::MarkInTree(const std::string& name)
+{
+  const auto [folder, index] = m_RootFolder.Find(name);
+  if (!folder || index < 0)
+    return false;
+  m_CurrentFolder = folder;
+  folder->selected = index;
+  return true;
 }
 
 bool ArchetypeEditor::InTree(const Engine::ArchetypeFolder* folder) const
@@ -82,6 +96,14 @@ void ArchetypeEditor::OnOpen()
   }
   if (!InTree(m_CurrentFolder))
     m_CurrentFolder = &m_RootFolder;
+  // The tree, built only now on the first opening, shows the archetype the
+  // actions work on.
+  if (const GameObject* archetype = SelectedArchetype())
+    if (MarkInTree(archetype->GetName()))
+    {
+      m_ArchetypeName = archetype->GetName();
+      return;
+    }
   const int selected = m_CurrentFolder->selected;
   if (selected >= 0 && selected < static_cast<int>(m_CurrentFolder->names.size()))
     m_ArchetypeName = m_CurrentFolder->names[static_cast<std::size_t>(selected)];
@@ -96,7 +118,7 @@ void ArchetypeEditor::SelectArchetype(Engine::ArchetypeFolder* folder, int index
   ObjectEditor* objectEditor = TheObjectEditor();
   if (index < 0 || index >= static_cast<int>(folder->names.size()))
   {
-    m_ShownArchetypeId = 0;
+    m_SelectedArchetypeId = 0;
     if (objectEditor)
       objectEditor->SetCurrentObject(nullptr, ObjectType::None);
     return;
@@ -104,7 +126,7 @@ void ArchetypeEditor::SelectArchetype(Engine::ArchetypeFolder* folder, int index
   m_ArchetypeName = folder->names[static_cast<std::size_t>(index)];
   const unsigned id = Archetypes().GetIdByName(m_ArchetypeName);
   GameObject* archetype = Archetypes().GetArchetypeForEdit(id);
-  m_ShownArchetypeId = archetype ? id : 0;
+  m_SelectedArchetypeId = archetype ? id : 0;
   if (objectEditor)
     objectEditor->SetCurrentObject(archetype, archetype ? ObjectType::Archetype : ObjectType::None);
   if (archetype)
@@ -119,17 +141,17 @@ void ArchetypeEditor::RefreshTree(const std::string& name)
   const auto [folder, index] = m_RootFolder.Find(name);
   if (folder && index >= 0)
     SelectArchetype(folder, index);
+  else if (const GameObject* archetype = SelectedArchetype())
+    MarkInTree(archetype->GetName());
 }
 
 // ------------------------------------------------------------------ actions
 
 void ArchetypeEditor::CreateInstance()
 {
-  // What the windows show, which after "Upload to Archetype", "New" or
-  // "Copy" is the new archetype rather than the one picked before.
-  if (m_ShownArchetypeId == 0 || !Archetypes().GetArchetype(m_ShownArchetypeId))
+  if (!SelectedArchetype())
     return;
-  EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceInView(m_ShownArchetypeId);
+  EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceInView(m_SelectedArchetypeId);
 }
 
 void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)
@@ -245,14 +267,7 @@ void ArchetypeEditor::Draw()
   const bool picked = m_RootFolder.Draw(changed);
   ImGui::EndChild();
   if (picked && changed)
-  {
     SelectArchetype(changed, changed->selected);
-    const int index = changed->selected;
-    SetSelectedArchetypeId(
-      index >= 0 && index < static_cast<int>(changed->names.size())
-        ? Archetypes().GetIdByName(changed->names[static_cast<std::size_t>(index)])
-        : 0);
-  }
   EditorGui::InputText("Name", m_ArchetypeName);
   DrawButtons();
 }

@@ -18,15 +18,19 @@ public:
   void Draw() override;
   void OnOpen() override;
 
-  // Makes the folder's entry the tree's selection and shows its archetype in
-  // the Object Editor (nothing when the index lies past the folder's names).
+  // Makes the folder's entry the tree's selection and its archetype the
+  // selected one, shown in the Object Editor (none when the index lies past
+  // the folder's names).
   void SelectArchetype(Engine::ArchetypeFolder* folder, int index);
 
-  // The archetype that "Rename", "Copy", "Reload Archetype" and "Save" work
-  // on: the last one picked in the tree or reached with the Object Editor's
-  // "Go to Archetype" (0 for none).  Setting it makes it the archetype shown
-  // too (the caller shows it in the Object Editor).
+  // The archetype that every action of the window works on: the one the
+  // tree, the "Name" field and the Object Editor show (0 for none).  It is
+  // the one last picked in the tree, reached with the Object Editor's "Go to
+  // Archetype", or shown by an action since (the new archetype after "New",
+  // "Copy" or "Upload to Archetype", the tree's first entry after "Delete").
   unsigned GetSelectedArchetypeId() const { return m_SelectedArchetypeId; }
+  // Selects the archetype and moves the tree's selection and the "Name"
+  // field to it (the caller shows it in the Object Editor).
   void SetSelectedArchetypeId(unsigned id);
   const std::string& GetArchetypeName() const { return m_ArchetypeName; }
   void SetArchetypeName(const std::string& name) { m_ArchetypeName = name; }
@@ -52,9 +56,12 @@ private:
   // The selected archetype when it still exists, else null.
   GameObject* SelectedArchetype() const;
   std::string SelectedName() const;
-  // Builds the tree again and selects the name in it (the tree and the
+  // Builds the tree again and selects the name in it (the selection and the
   // Object Editor stay when the name is not found).
   void RefreshTree(const std::string& name);
+  // Puts the tree's selection on the name, leaving the Object Editor as it
+  // is; false when the tree does not hold the name.
+  bool MarkInTree(const std::string& name);
   // True when the folder is still part of the tree (folders go when the
   // tree is built again).
   bool InTree(const Engine::ArchetypeFolder* folder) const;
@@ -62,11 +69,6 @@ private:
 
   Engine::ArchetypeFolder m_RootFolder;
   unsigned m_SelectedArchetypeId = 1;
-  // The archetype the window and the Object Editor show, which "Create
-  // Instance" places: the one selected, or the one the window's own actions
-  // showed since (the new archetype after "New", "Copy" or "Upload to
-  // Archetype", the tree's first entry after "Delete"); 0 for none.
-  unsigned m_ShownArchetypeId = 1;
   std::string m_ArchetypeName;
   Engine::ArchetypeFolder* m_CurrentFolder = &m_RootFolder;
 };

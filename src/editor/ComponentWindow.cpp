@@ -11,6 +11,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace
 {
 constexpr int kEnter = 0x0D;
@@ -61,6 +64,27 @@ void ComponentWindow::RebuildEntries()
   for (const std::string& name : Component::GetComponentNames())
     if (m_Filter.PassFilter(name.c_str()))
       m_Entries.push_back(Entry{CanAdd(object, name), name});
+}
+
+int ComponentWindow::FirstChoice() const
+{
+  // The filter's text without the blanks around it, which the filter
+  // ignores too.
+  std::string typed = m_Filter.InputBuf;
+  typed.erase(0, typed.find_first_not_of(' '));
+  typed.erase(typed.find_last_not_of(' ') + 1);
+  const auto sameLetters = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
+  for (std::size_t i = 0; i < m_Entries.size(); ++i)
+  {
+    const std::string& name = m_Entries[i].name;
+    if (name.size() == typed.size() &&
+        std::equal(name.begin(), name.end(), typed.begin(), sameLetters))
+      return static_cast<int>(i);
+  }
+  return 0;
 }
 
 void ComponentWindow::OnOpen()
@@ -150,8 +174,8 @@ void ComponentWindow::Draw()
   }
   if (m_Filter.Draw("Name", -1.0f))
   {
-    m_Selection = 0;
     RebuildEntries();
+    m_Selection = FirstChoice();
   }
   MoveSelection();
 

@@ -43,6 +43,9 @@ public:
 private:
   // The listed types: those that pass the filter, in registry order.
   void RebuildEntries();
+  // Where the highlight goes when the filter changes: the entry whose name is
+  // what was typed (case aside, as the filter itself), else the first.
+  int FirstChoice() const;
   // Moves the highlight by the arrow keys, within the list.
   void MoveSelection();
   // Draws one entry; true when its button chose it.

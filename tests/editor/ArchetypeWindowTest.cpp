@@ -1,7 +1,8 @@
 // The Archetype window over a copy of the room tests' catalogue, driven
 // through its buttons and its "Name" field: saving and renaming with the
 // rooms following, uploading a room object, deleting, placing an instance
-// into the current room, and a long name.
+// into the current room, every action working on the archetype shown after
+// another action made it or picked while a question waited, and a long name.
 #include "EditorTestSupport.h"
 
 #include "editor/ArchetypeEditor.h"
@@ -16,6 +17,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <utility>
 
 namespace EditorTest
 {
@@ -41,6 +44,18 @@ std::string TextOf(const GameObject& object)
   writer.OpenWriteText();
   object.WriteStream(writer, nullptr);
   return writer.GetText();
+}
+
+// Every file below the folder with its bytes and the number of its backups.
+using FileStates = std::map<std::string, std::pair<std::string, std::size_t>>;
+FileStates FilesBelow(const std::string& folder)
+{
+  FileStates files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[entry.path().string()] = {ReadFile(entry.path().string()),
+                                      BackupsOf(entry.path().string()).size()};
+  return files;
 }
 
 class ArchetypeWindow : public CatalogueFixture
@@ -169,10 +184,9 @@ TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginInMemoryAndI
   EXPECT_EQ(ReadFile(BackupsOf(ArchetypePath("Pillar")).front()), written);
   // The room object stays where it was.
   EXPECT_EQ(PositionOf(object), Math::Point3D(2, 0, 3));
-  // The tree and the field show the new archetype; the actions still work on
-  // the one picked.
+  // The tree and the field show the new archetype, which the actions work on.
   EXPECT_EQ(Window().GetArchetypeName(), "Pillar");
-  EXPECT_EQ(Window().GetSelectedArchetypeId(), Archetypes().GetIdByName("Torch"));
+  EXPECT_EQ(Window().GetSelectedArchetypeId(), id);
   Draw();
 
   // The upload's write is the editor's own: the watcher, which looks once a
@@ -182,8 +196,7 @@ TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginInMemoryAndI
   EXPECT_EQ(PositionOf(Archetypes().GetArchetype(id)), Math::Point3D(0, 0, 0));
 }
 
-TEST_F(ArchetypeWindow,
-       AfterDeleteTheRootsFirstEntryIsShownAndPlacedWhileTheFileActionsWaitForAnotherPick)
+TEST_F(ArchetypeWindow, AfterDeleteEveryActionWorksOnTheRootsFirstEntryShownOrDoesNothingWithout)
 {
   Pick("Crate");
   ASSERT_TRUE(Press("Delete"));
@@ -196,34 +209,56 @@ TEST_F(ArchetypeWindow,
   ASSERT_EQ(root.names, (std::vector<std::string>{"Barrel", "Torch"}));
   EXPECT_EQ(Window().GetCurrentFolder(), &root);
   EXPECT_EQ(root.selected, 0);
+  const unsigned barrel = Archetypes().GetIdByName("Barrel");
   EXPECT_EQ(Window().GetArchetypeName(), "Barrel");
-  EXPECT_EQ(Objects().GetCurrentObject(),
-            Archetypes().GetArchetype(Archetypes().GetIdByName("Barrel")));
+  EXPECT_EQ(Objects().GetCurrentObject(), Archetypes().GetArchetype(barrel));
+  EXPECT_EQ(Window().GetSelectedArchetypeId(), barrel);
 
-  // The actions on the picked archetype, which is gone, do nothing and ask
-  // nothing.
-  const std::size_t objects = Current().GetPrototypes().size();
+  // The questions name the archetype shown.
   ASSERT_TRUE(TypeName("Fresh"));
-  for (const char* button : {"Rename", "Copy", "Reload Archetype", "Save"})
+  const std::pair<const char*, const char*> questions[] = {
+    {"Rename", "Are you sure you want to rename archetype Barrel to Fresh?"},
+    {"Copy", "Are you sure you want to copy archetype Barrel and call it Fresh?"},
+    {"Reload Archetype", "Are you sure you want to reload archetype: Barrel?"},
+  };
+  for (const auto& [button, question] : questions)
+  {
+    ASSERT_TRUE(Press(button)) << button;
+    EXPECT_EQ(Dialog().GetMessage(), question);
+    Dialog().AnswerNo();
+    Draw();
+  }
+  const std::size_t objects = Current().GetPrototypes().size();
+  ASSERT_TRUE(Press("Create Instance"));
+  ASSERT_EQ(Current().GetPrototypes().size(), objects + 1);
+  EXPECT_EQ(Current().GetPrototypes().back()->GetArchetype(), barrel);
+  Archetypes().GetArchetypeForEdit(barrel)->GetComponent<Transform>()->m_Position =
+    Math::Point3D(0, 4, 0);
+  ASSERT_TRUE(Press("Save"));
+  EXPECT_EQ(ReadFile(ArchetypePath("Barrel")), TextOf(*Archetypes().GetArchetype(barrel)));
+  EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Crate")));
+
+  // Once the root folder holds no archetype, none is shown, and the actions
+  // do nothing and ask nothing.
+  for (const char* name : {"Barrel", "Torch"})
+  {
+    ASSERT_EQ(root.names.at(static_cast<std::size_t>(root.selected)), name);
+    ASSERT_TRUE(Press("Delete"));
+    Dialog().AnswerYes();
+    Draw();
+  }
+  ASSERT_TRUE(root.names.empty());
+  EXPECT_EQ(Objects().GetCurrentObject(), nullptr);
+  EXPECT_EQ(Window().GetSelectedArchetypeId(), 0u);
+  ASSERT_TRUE(TypeName("Fresh"));
+  for (const char* button : {"Rename", "Copy", "Reload Archetype", "Save", "Delete"})
   {
     ASSERT_TRUE(Press(button)) << button;
     EXPECT_FALSE(Dialog().IsRequested()) << button;
   }
-  EXPECT_EQ(Current().GetPrototypes().size(), objects);
-  // "Create Instance" places the archetype shown.
   ASSERT_TRUE(Press("Create Instance"));
-  ASSERT_EQ(Current().GetPrototypes().size(), objects + 1);
-  EXPECT_EQ(Current().GetPrototypes().back()->GetArchetype(), Archetypes().GetIdByName("Barrel"));
+  EXPECT_EQ(Current().GetPrototypes().size(), objects + 1);
   EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Fresh")));
-  EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Crate")));
-  EXPECT_TRUE(BackupsOf(ArchetypePath("Barrel")).empty());
-
-  // Another pick brings them back.
-  Pick("Barrel");
-  ASSERT_TRUE(TypeName("Fresh"));
-  ASSERT_TRUE(Press("Copy"));
-  EXPECT_EQ(Dialog().GetMessage(),
-            "Are you sure you want to copy archetype Barrel and call it Fresh?");
 }
 
 TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesOnTheFloorNearestTheOrigin)
@@ -248,40 +283,147 @@ TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesOnTheFloorNea
   RoomManager::SetCamera(0);
 }
 
-TEST_F(ArchetypeWindow, CreateInstancePlacesTheArchetypeTheWindowsShowAfterAnActionMadeIt)
+TEST_F(ArchetypeWindow, EveryActionWorksOnTheArchetypeAnActionMadeAndItsEditsReachItsFileAlone)
 {
   // Each action makes a new archetype and shows it in the tree, the "Name"
-  // field and the Object Editor, with another archetype picked before and a
-  // room object shown after the pick.
+  // field and the Object Editor, with Torch (which Beta holds) picked before
+  // and a room object shown after the pick.
   struct Case
   {
     const char* button;
     const char* name;
   };
   const Case cases[] = {{"Upload to Archetype", "Pillar"}, {"Copy", "Lantern"}, {"New", "Stool"}};
+  const std::string torch = ReadFile(ArchetypePath("Torch"));
+  const std::string beta = ReadFile(RoomPath("Beta"));
   for (const Case& made : cases)
   {
     SCOPED_TRACE(made.button);
+    const std::string name = made.name;
     Pick("Torch");
     EditorSystem::Get().GetRoomEditor()->SetObjectIndex(0);
     ASSERT_EQ(Objects().GetObjectType(), ObjectType::ObjectInstance);
-    ASSERT_TRUE(TypeName(made.name));
+    ASSERT_TRUE(TypeName(name));
     ASSERT_TRUE(Press(made.button));
     ASSERT_TRUE(Dialog().IsOpen());
     Dialog().AnswerYes();
     Draw();
-    const unsigned id = Archetypes().GetIdByName(made.name);
+    const unsigned id = Archetypes().GetIdByName(name);
     ASSERT_NE(id, 0u);
-    ASSERT_EQ(Window().GetArchetypeName(), made.name);
+    ASSERT_EQ(Window().GetArchetypeName(), name);
     ASSERT_EQ(Objects().GetCurrentObject(), Archetypes().GetArchetype(id));
+    EXPECT_EQ(Window().GetSelectedArchetypeId(), id);
 
-    const std::size_t before = Current().GetPrototypes().size();
+    // "Save" writes the edit into the new archetype's file and into no other.
+    GameObject* archetype = Archetypes().GetArchetypeForEdit(id);
+    if (!archetype->GetComponent<Transform>())
+      archetype->AddComponent("Transform");
+    archetype->GetComponent<Transform>()->m_Position = Math::Point3D(0, 5, 0);
+    FileStates before = FilesBelow(Data());
+    ASSERT_TRUE(Press("Save"));
+    FileStates after = FilesBelow(Data());
+    EXPECT_EQ(after[ArchetypePath(name)].first, TextOf(*archetype));
+    before.erase(ArchetypePath(name));
+    after.erase(ArchetypePath(name));
+    EXPECT_EQ(after, before);
+
+    // "Reload Archetype" reads it back from that file.
+    archetype->GetComponent<Transform>()->m_Position = Math::Point3D(0, 7, 0);
+    ASSERT_TRUE(Press("Reload Archetype"));
+    EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to reload archetype: " + name + "?");
+    Dialog().AnswerYes();
+    Draw();
+    EXPECT_EQ(PositionOf(Archetypes().GetArchetype(id)), Math::Point3D(0, 5, 0));
+    EXPECT_EQ(Objects().GetCurrentObject(), Archetypes().GetArchetype(id));
+
+    // "Create Instance" places it.
+    const std::size_t objects = Current().GetPrototypes().size();
     ASSERT_TRUE(Press("Create Instance"));
-    ASSERT_EQ(Current().GetPrototypes().size(), before + 1);
+    ASSERT_EQ(Current().GetPrototypes().size(), objects + 1);
     EXPECT_EQ(Current().GetPrototypes().back()->GetArchetype(), id);
-    EXPECT_EQ(Current().GetPrototypes().back()->GetName(), made.name);
-    // "Save" and the other file actions still work on the archetype picked.
-    EXPECT_EQ(Window().GetSelectedArchetypeId(), Archetypes().GetIdByName("Torch"));
+    EXPECT_EQ(Current().GetPrototypes().back()->GetName(), name);
+
+    // "Copy" copies its file; the copy is then the archetype shown, which
+    // "Rename" renames.
+    ASSERT_TRUE(TypeName(name + "Copy"));
+    ASSERT_TRUE(Press("Copy"));
+    EXPECT_EQ(Dialog().GetMessage(),
+              "Are you sure you want to copy archetype " + name + " and call it " + name + "Copy?");
+    Dialog().AnswerYes();
+    Draw();
+    EXPECT_EQ(ReadFile(ArchetypePath(name + "Copy")), ReadFile(ArchetypePath(name)));
+    const unsigned copy = Archetypes().GetIdByName(name + "Copy");
+    EXPECT_EQ(Window().GetSelectedArchetypeId(), copy);
+    ASSERT_TRUE(TypeName(name + "Two"));
+    ASSERT_TRUE(Press("Rename"));
+    EXPECT_EQ(Dialog().GetMessage(),
+              "Are you sure you want to rename archetype " + name + "Copy to " + name + "Two?");
+    Dialog().AnswerYes();
+    Draw();
+    EXPECT_EQ(Archetypes().GetIdByName(name + "Two"), copy);
+    EXPECT_FALSE(std::filesystem::exists(ArchetypePath(name + "Copy")));
+    EXPECT_TRUE(std::filesystem::exists(ArchetypePath(name)));
+  }
+  // Torch was never written, nor was it changed in the room holding it
+  // (which each rename writes again).
+  EXPECT_EQ(ReadFile(ArchetypePath("Torch")), torch);
+  EXPECT_TRUE(BackupsOf(ArchetypePath("Torch")).empty());
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), beta);
+}
+
+TEST_F(ArchetypeWindow, AQuestionAnsweredAfterAnotherPickWorksOnTheArchetypeShownWhenItWasAsked)
+{
+  // Stool, new and empty, is shown; Crate is picked while each question
+  // waits.
+  Pick("Torch");
+  ASSERT_TRUE(TypeName("Stool"));
+  ASSERT_TRUE(Press("New"));
+  Dialog().AnswerYes();
+  Draw();
+  const std::string crateText = ReadFile(ArchetypePath("Crate"));
+  const unsigned crate = Archetypes().GetIdByName("Crate");
+  ASSERT_FALSE(crateText.empty());
+
+  ASSERT_TRUE(TypeName("Seat"));
+  ASSERT_TRUE(Press("Copy"));
+  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to copy archetype Stool and call it Seat?");
+  Pick("Crate");
+  Dialog().AnswerYes();
+  Draw();
+  EXPECT_EQ(ReadFile(ArchetypePath("Seat")), "");
+  const unsigned seat = Archetypes().GetIdByName("Seat");
+  ASSERT_EQ(Window().GetSelectedArchetypeId(), seat);
+
+  Archetypes().GetArchetypeForEdit(seat)->AddComponent("Transform");
+  ASSERT_TRUE(Press("Reload Archetype"));
+  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to reload archetype: Seat?");
+  Pick("Crate");
+  GameObject* crateObject = Archetypes().GetArchetypeForEdit(crate);
+  crateObject->GetComponent<Transform>()->m_Position = Math::Point3D(0, 2, 0);
+  Dialog().AnswerYes();
+  Draw();
+  EXPECT_TRUE(Archetypes().GetArchetype(seat)->GetComponents().empty());
+  // Crate keeps its edit, which is in memory only.
+  ASSERT_EQ(Archetypes().GetArchetype(crate), crateObject);
+  EXPECT_EQ(PositionOf(crateObject), Math::Point3D(0, 2, 0));
+  EXPECT_EQ(ReadFile(ArchetypePath("Crate")), crateText);
+  EXPECT_TRUE(BackupsOf(ArchetypePath("Crate")).empty());
+}
+
+TEST_F(ArchetypeWindow, ItsFirstOpeningShowsTheArchetypeSelectedBeforeInTheTreeAndTheName)
+{
+  // Selected (as "Go to Archetype" does) before the tree is built; each of
+  // the three is the tree's first entry in one case at most.
+  for (const char* name : {"Barrel", "Crate", "Torch"})
+  {
+    ArchetypeEditor window;
+    window.SetSelectedArchetypeId(Archetypes().GetIdByName(name));
+    window.OnOpen();
+    EXPECT_EQ(window.GetArchetypeName(), name);
+    const Engine::ArchetypeFolder* folder = window.GetCurrentFolder();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->names.at(static_cast<std::size_t>(folder->selected)), name);
+    EXPECT_EQ(window.GetSelectedArchetypeId(), Archetypes().GetIdByName(name));
   }
 }
 

@@ -106,15 +106,19 @@ TEST_F(AddComponentWindow, TypingRebuildsTheListAtTheFirstEntryAndTheArrowsStopA
 
 TEST_F(AddComponentWindow, EnterAddsTheHighlightedTypeAndClosesButNotAnUnavailableOne)
 {
+  // The type named exactly is highlighted, though another listed before it
+  // holds the name too; the object has one already.
+  const std::size_t components = m_Object.GetComponents().size();
   Type("Transform");
   const auto& entries = AddComponent().GetEntries();
   const auto transform = std::find_if(entries.begin(), entries.end(),
                                       [](const auto& entry) { return entry.name == "Transform"; });
   ASSERT_NE(transform, entries.end());
-  for (auto i = entries.begin(); i != transform; ++i)
-    Tap(kDown);
+  ASSERT_NE(transform, entries.begin());
+  EXPECT_EQ(AddComponent().GetSelection(), transform - entries.begin());
   Tap(kEnter);
   EXPECT_TRUE(AddComponent().IsOpen());
+  EXPECT_EQ(m_Object.GetComponents().size(), components);
 
   // Enter left the filter: opening again gives it the keyboard back.
   AddComponent().Set(false);
@@ -127,6 +131,41 @@ TEST_F(AddComponentWindow, EnterAddsTheHighlightedTypeAndClosesButNotAnUnavailab
   EXPECT_NE(m_Object.FindComponentByName("Camera"), nullptr);
   EXPECT_FALSE(AddComponent().IsOpen());
   EXPECT_TRUE(AddComponent().IsRememberedOpen());
+}
+
+TEST_F(AddComponentWindow, EnterAfterTypingAddsTheTypeOfThatNameElseTheFirstListed)
+{
+  // Typed into the filter for an object without components: what is
+  // highlighted, and added by Enter.  An empty name stands for the first
+  // entry of the filtered list.
+  struct Case
+  {
+    const char* typed;
+    const char* added;
+  };
+  const Case cases[] = {
+    {"Transform", "Transform"}, {"transform", "Transform"}, {" Transform ", "Transform"},
+    {"Transf", ""},             {"ransform", ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.typed);
+    GameObject object;
+    Objects().SetCurrentObject(&object, ObjectType::None);
+    AddComponent().Set(true);
+    Frame();
+    Frame();
+    Type(c.typed);
+    const auto& entries = AddComponent().GetEntries();
+    ASSERT_GE(entries.size(), 2u);
+    const std::string expected = *c.added ? c.added : entries.front().name;
+    ASSERT_EQ(entries[static_cast<std::size_t>(AddComponent().GetSelection())].name, expected);
+    Tap(kEnter);
+    EXPECT_FALSE(AddComponent().IsOpen());
+    ASSERT_EQ(object.GetComponents().size(), 1u);
+    EXPECT_NE(object.FindComponentByName(expected), nullptr);
+  }
+  Objects().SetCurrentObject(&m_Object, ObjectType::None);
 }
 
 TEST_F(AddComponentWindow, EscapeOrAClickOutsideEveryWindowClosesWithoutAdding)

@@ -9,7 +9,9 @@
 // room changes, and the one asked when the file of such a room changes; a
 // room file changed on disk while the room holds no change of its own, and
 // an archetype file changed on disk, shown without a question and written
-// nowhere.
+// nowhere; an archetype made with "New" given a component and saved into its
+// own file alone, and the archetype reached with "Go to Archetype" shown and
+// saved by the Archetype window.
 #include "EditorTestSupport.h"
 
 #include "components/Camera.h"
@@ -92,6 +94,38 @@ protected:
     ASSERT_TRUE(GuiItem("Room Editor", {"Objects"}).Click(Draw));
     ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {index, name}).Click(Draw));
     ASSERT_EQ(Objects().GetCurrentObject(), Current().GetGameObject(static_cast<unsigned>(index)));
+  }
+  // Picks the archetype from the list of its folder of the Archetype
+  // window's tree (the folders on the way given from the root down, all
+  // opened by a click).
+  static void PickFromTree(const std::vector<const char*>& folders, const char* name)
+  {
+    const std::string tree = GuiItem::ChildWindow("Archetype", "Archetype Sub");
+    std::vector<GuiItem::Part> path{Engine::ArchetypeFolder::kRootLabel};
+    ASSERT_TRUE(GuiItem(tree, path).Click(Draw));
+    for (const char* folder : folders)
+    {
+      path.emplace_back(folder);
+      ASSERT_TRUE(GuiItem(tree, path).Click(Draw)) << folder;
+    }
+    path.emplace_back(Engine::ArchetypeFolder::kListLabel);
+    ASSERT_TRUE(GuiItem(tree, path).Click(Draw));
+    const auto [folder, index] = Archetypes().GetRootFolder().Find(name);
+    ASSERT_NE(folder, nullptr) << name;
+    ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {index, name}).Click(Draw));
+    ASSERT_EQ(Objects().GetCurrentObject(), Engine::ArchetypeManager::Get().GetArchetype(
+                                              Engine::ArchetypeManager::Find(name)));
+  }
+  // The key pressed in one frame and let go in the next.
+  static void Tap(int key)
+  {
+    RawInput& input = RawInput::Get();
+    input.Update();
+    input.KeyDown(key);
+    Draw();
+    input.Update();
+    input.KeyUp(key);
+    Draw();
   }
   // Chooses the room at the position of the Room Editor's list and presses
   // "Load Room".
@@ -942,5 +976,82 @@ TEST_F(EditorInUse, AnArchetypeChangedOnDiskReachesWhatTheRoomsObjectsDoNotOverr
   expected = pitCrossing.bytes;
   expected.replace(expected.find("Position { -3 0 3 }"), 19, "Position { -2 0 3 }");
   EXPECT_EQ(TestSupport::ReadFile(pitPath), expected);
+}
+
+TEST_F(EditorInUse, AnArchetypeMadeWithNewTakesItsComponentAndSaveWritesItsOwnFileAlone)
+{
+  // Brazier, which both rooms hold, is picked before; what every other file
+  // holds.
+  ASSERT_NO_FATAL_FAILURE(PickFromTree({"Props"}, "Brazier"));
+  std::vector<std::string> others{RoomPath("Entrance"), RoomPath("PitCrossing")};
+  for (const char* name : {"Guard", "Props/Brazier", "Props/Lantern", "Particles/Spark"})
+    others.push_back(ArchetypePath(name));
+  std::vector<FileState> before;
+  for (const std::string& path : others)
+    before.push_back(StateOf(path));
+
+  // "Torch2", made with "New", answered "Yes".
+  ASSERT_TRUE(GuiItem("Archetype", {"Name"}).Type("Torch2", Draw));
+  ASSERT_TRUE(GuiItem("Archetype", {"New"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(Draw));
+  const unsigned torch2 = Engine::ArchetypeManager::Find("Torch2");
+  ASSERT_NE(torch2, 0u);
+  ASSERT_EQ(Objects().GetCurrentObject(), Engine::ArchetypeManager::Get().GetArchetype(torch2));
+
+  // "Add Component": "Transform" typed, then Return.
+  ASSERT_TRUE(GuiItem("Object Editor", {"Add Component"}).Click(Draw));
+  Draw();
+  ImGui::GetIO().AddInputCharactersUTF8("Transform");
+  Draw();
+  Tap(kEnter);
+  const GameObject* made = Engine::ArchetypeManager::Get().GetArchetype(torch2);
+  ASSERT_EQ(made->GetComponents().size(), 1u);
+  ASSERT_NE(made->GetComponent<Transform>(), nullptr);
+
+  // "Save": the file of Torch2 holds its Transform, as the next start of the
+  // game reads it, and no other file is written or backed up.
+  ASSERT_TRUE(GuiItem("Archetype", {"Save"}).Click(Draw));
+  const std::unique_ptr<GameObject> stored =
+    Engine::ArchetypeManager::Get().LoadArchetype(ArchetypePath("Torch2"), false);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->GetComponents().size(), 1u);
+  EXPECT_NE(stored->GetComponent<Transform>(), nullptr);
+  for (std::size_t i = 0; i < others.size(); ++i)
+    EXPECT_TRUE(StateOf(others[i]) == before[i]) << others[i];
+}
+
+TEST_F(EditorInUse, GoToArchetypeShowsTheArchetypeInTheArchetypeWindowWhoseSaveWritesIt)
+{
+  // Brazier is picked in the tree; then the room's Guard is picked from the
+  // room's list and its archetype reached with "Go to Archetype".
+  ASSERT_NO_FATAL_FAILURE(PickFromTree({"Props"}, "Brazier"));
+  const FileState brazier = StateOf(ArchetypePath("Props/Brazier"));
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+  ASSERT_TRUE(GuiItem("Object Editor", {"Go to Archetype"}).Click(Draw));
+  const unsigned guard = Engine::ArchetypeManager::Find("Guard");
+  GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetypeForEdit(guard);
+  ASSERT_EQ(Objects().GetCurrentObject(), archetype);
+  EXPECT_EQ(Objects().GetObjectType(), ObjectType::Archetype);
+
+  // The tree's selection and the "Name" field name it, as the questions do.
+  const Engine::ArchetypeFolder* folder = Archetypes().GetCurrentFolder();
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->names.at(static_cast<std::size_t>(folder->selected)), "Guard");
+  EXPECT_EQ(Archetypes().GetArchetypeName(), "Guard");
+  EXPECT_EQ(Archetypes().GetSelectedArchetypeId(), guard);
+  ASSERT_TRUE(GuiItem("Archetype", {"Reload Archetype"}).Click(Draw));
+  EXPECT_EQ(ConfirmationDialog::Get().GetMessage(),
+            "Are you sure you want to reload archetype: Guard?");
+  ASSERT_TRUE(GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "No"}).Click(Draw));
+
+  // "Save" writes the Guard's edit into its own file; Brazier's stays.
+  archetype = Engine::ArchetypeManager::Get().GetArchetypeForEdit(guard);
+  archetype->GetComponent<Transform>()->m_Scale = Math::Vector3D(1.5f, 2.0f, 1.5f);
+  ASSERT_TRUE(GuiItem("Archetype", {"Save"}).Click(Draw));
+  const std::unique_ptr<GameObject> stored =
+    Engine::ArchetypeManager::Get().LoadArchetype(ArchetypePath("Guard"), false);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->GetComponent<Transform>()->m_Scale, Math::Vector3D(1.5f, 2.0f, 1.5f));
+  EXPECT_TRUE(StateOf(ArchetypePath("Props/Brazier")) == brazier);
 }
 }
