@@ -6,6 +6,7 @@
 #include "math/Vector3D.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,6 +258,10 @@ private:
   // when none is open) and per cell of its rectangle the tile change.
   std::pair<int, int> m_StrokeOrigin{-1, -1};
   std::vector<std::vector<int>> m_StrokeRecord;
+  // The floor point under the brush's centre when it painted last, while the
+  // left button stays down over the view in Floor mode: the next frame
+  // paints the pointer's way on from there.
+  std::optional<Math::Point3D> m_StrokePoint;
   // The object tool seen at the end of the previous frame, and whether the
   // last click in Object mode grabbed a preview.
   ObjectMode m_PreviousObjectMode = ObjectMode::Translate;

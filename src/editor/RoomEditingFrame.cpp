@@ -6,6 +6,7 @@
 
 #include "editor/EditorSystem.h"
 #include "editor/FloorEvents.h"
+#include "editor/GridWalk.h"
 #include "editor/ObjectEditor.h"
 #include "editor/TransformEvents.h"
 #include "engine/GameObject.h"
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -92,7 +95,22 @@ public:
   void ObjectTools(bool modeChanged);
 
 private:
+  // The brush's reach from its centre cell, in columns and rows.
+  struct Brush
+  {
+    int lowX;
+    int highX;
+    int lowY;
+    int highY;
+  };
   void Paint(Graphics::GraphicsSpace& graphics);
+  // The cells under the brush's centre along the pointer's way since the
+  // point painted last in this drag (through every position the pointer
+  // took in between), or the cell under the pointer when the drag starts.
+  std::vector<GridWalk::Cell> BrushWay(Graphics::GraphicsSpace& graphics, const Brush& brush);
+  // A floor point in cells of the room's grid: cell (c, r) covers
+  // [c, c + 1) x [r, r + 1).
+  Math::Point2D GridPoint(const Math::Point3D& point) const;
   void RecordStrokeCell(int column, int row, int tile);
   void Click(Graphics::GraphicsSpace& graphics);
   void DropSelection();
@@ -162,31 +180,83 @@ void RoomEditing::Frame::FloorTools()
   }
   if (m_Keys.Released(Input::Mouse_Left) && !wantsMouse)
     m_Editing.EndFloorStroke();
-  if (m_Keys.Held(Input::Mouse_Left) && !wantsMouse)
-    if (Graphics::GraphicsSpace* graphics = LevelGraphics())
-      Paint(*graphics);
+  Graphics::GraphicsSpace* graphics = LevelGraphics();
+  if (m_Keys.Held(Input::Mouse_Left) && !wantsMouse && graphics)
+    Paint(*graphics);
+  else
+    m_Editing.m_StrokePoint.reset();
+}
+
+Math::Point2D RoomEditing::Frame::GridPoint(const Math::Point3D& point) const
+{
+  const std::pair<int, int> size = m_Room.GetFloorSize();
+  return Math::Point2D(point.x / m_Room.m_GridSize.x + 0.5f + static_cast<float>(size.first) * 0.5f,
+                       point.z / m_Room.m_GridSize.y + 0.5f +
+                         static_cast<float>(size.second) * 0.5f);
+}
+
+std::vector<GridWalk::Cell> RoomEditing::Frame::BrushWay(Graphics::GraphicsSpace& graphics,
+                                                         const Brush& brush)
+{
+  const auto floorPoint = [&graphics](const Math::Point2D& pixel) {
+    return graphics.GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y),
+                                           0.0f);
+  };
+  const Math::Point3D hit = floorPoint(m_Input.GetMousePosition());
+  std::optional<Math::Point3D>& last = m_Editing.m_StrokePoint;
+  std::vector<GridWalk::Cell> centres;
+  if (!last)
+    centres.push_back(m_Room.CellUnder(hit.x, hit.z));
+  else
+  {
+    // Only centres from which the brush reaches a cell of the grid matter.
+    const std::pair<int, int> size = m_Room.GetFloorSize();
+    const GridWalk::Area area{
+      static_cast<float>(-brush.highX - 1), static_cast<float>(size.first - brush.lowX + 1),
+      static_cast<float>(-brush.highY - 1), static_cast<float>(size.second - brush.lowY + 1)};
+    Math::Point2D from = GridPoint(*last);
+    const auto walkTo = [&](const Math::Point2D& to) {
+      GridWalk::CellsAlong(from, to, area, centres);
+      from = to;
+    };
+    for (const Math::Point2D& pixel : m_Input.GetMousePath())
+      walkTo(GridPoint(floorPoint(pixel)));
+    walkTo(GridPoint(hit));
+  }
+  last = hit;
+  return centres;
 }
 
 void RoomEditing::Frame::Paint(Graphics::GraphicsSpace& graphics)
 {
-  const Math::Point3D hit = graphics.GetXZPlaneIntersection(MouseX(m_Input), MouseY(m_Input), 0.0f);
-  const std::pair<int, int> centre = m_Room.CellUnder(hit.x, hit.z);
-  const std::pair<int, int> size = m_Room.GetFloorSize();
-  const int bx = m_Editing.m_Settings.brushSize.first;
-  const int by = m_Editing.m_Settings.brushSize.second;
   int tile = 0;
   if (!BrushTile(m_Editing.m_FloorMode, tile))
     return;
-  for (int i = -(bx / 2); i <= static_cast<int>(bx * 0.5f + 0.5f) - 1; ++i)
-    for (int j = -(by / 2); j <= static_cast<int>(by * 0.5f + 0.5f) - 1; ++j)
-    {
-      const long long c = static_cast<long long>(centre.first) + i;
-      const long long r = static_cast<long long>(centre.second) + j;
-      if (c < 0 || r < 0 || c >= size.first || r >= size.second)
-        continue;
-      RecordStrokeCell(static_cast<int>(c), static_cast<int>(r), tile);
-      m_Editing.SetTile(static_cast<int>(c), static_cast<unsigned>(r), static_cast<unsigned>(tile));
-    }
+  const int bx = m_Editing.m_Settings.brushSize.first;
+  const int by = m_Editing.m_Settings.brushSize.second;
+  // An even size reaches one cell further toward the lower indices.
+  const Brush brush{-(bx / 2), static_cast<int>(bx * 0.5f + 0.5f) - 1, -(by / 2),
+                    static_cast<int>(by * 0.5f + 0.5f) - 1};
+  const std::pair<int, int> size = m_Room.GetFloorSize();
+  std::vector<GridWalk::Cell> cells;
+  for (const GridWalk::Cell& centre : BrushWay(graphics, brush))
+    for (int i = brush.lowX; i <= brush.highX; ++i)
+      for (int j = brush.lowY; j <= brush.highY; ++j)
+      {
+        const long long c = static_cast<long long>(centre.first) + i;
+        const long long r = static_cast<long long>(centre.second) + j;
+        if (c < 0 || r < 0 || c >= size.first || r >= size.second)
+          continue;
+        cells.emplace_back(static_cast<int>(c), static_cast<int>(r));
+      }
+  // Each cell once, column by column.
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  for (const GridWalk::Cell& cell : cells)
+  {
+    RecordStrokeCell(cell.first, cell.second, tile);
+    m_Editing.SetTile(cell.first, static_cast<unsigned>(cell.second), static_cast<unsigned>(tile));
+  }
 }
 
 void RoomEditing::Frame::RecordStrokeCell(int column, int row, int tile)
@@ -531,6 +601,7 @@ void RoomEditing::UpdateCurrentRoom()
   m_Editor.GetHistory().ApplyUndoRedoKeys(RawInput::Get());
 
   const auto& rows = room->GetRoomFloor().m_RoomVec;
+  bool floorTools = false;
   if (!rows.empty() && !rows.front().empty())
   {
     Frame frame(*this, *room, RawInput::Get());
@@ -538,8 +609,14 @@ void RoomEditing::UpdateCurrentRoom()
     if (m_EditorMode == EditorMode::Object || m_EditorMode == EditorMode::Zones)
       frame.ObjectTools(modeChanged);
     else
+    {
       frame.FloorTools();
+      floorTools = true;
+    }
   }
+  // A drag of the brush goes on only from frame to frame of the floor tools.
+  if (!floorTools)
+    m_StrokePoint.reset();
   m_PreviousObjectMode = m_ObjectMode;
 }
 
@@ -550,6 +627,7 @@ void RoomEditing::EndFloorStroke()
                                             m_StrokeRecord));
   m_StrokeOrigin = {-1, -1};
   m_StrokeRecord.clear();
+  m_StrokePoint.reset();
 }
 
 void RoomEditing::SnapPosition(Math::Point3D& position, const Math::Vector3D& scale) const

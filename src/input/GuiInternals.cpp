@@ -118,6 +118,18 @@ bool AnyPopupOpen()
   return context && context->OpenPopupStack.Size > 0;
 }
 
+bool PlacingPopup()
+{
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context)
+    return false;
+  return std::any_of(
+    context->Windows.begin(), context->Windows.end(), [](const ImGuiWindow* window) {
+      return window->Active && window->Hidden && (window->Flags & ImGuiWindowFlags_Popup) &&
+             !(window->Flags & ImGuiWindowFlags_NoMouseInputs);
+    });
+}
+
 bool WindowShownAt(float x, float y)
 {
   const ImGuiContext* context = ImGui::GetCurrentContext();

@@ -32,6 +32,10 @@ void KeepCurrentWindowInFront();
 
 // Whether a popup of the GUI is open.
 bool AnyPopupOpen();
+// Whether a popup that takes the mouse (a list that a click opened) was
+// still hidden in the last frame while the GUI placed it: until it has been
+// shown once, the GUI cannot tell that the pointer is over it.
+bool PlacingPopup();
 // Whether the point lies on one of the GUI windows shown in the last frame
 // (with the margin within which the GUI counts a window as hovered).
 bool WindowShownAt(float x, float y);

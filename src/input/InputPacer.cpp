@@ -1,8 +1,15 @@
 #include "input/InputPacer.h"
 
-#include <algorithm>
-
 using namespace Platform;
+
+namespace
+{
+// The messages of the keyboard and the mouse, which keep their order.
+bool IsInput(std::uint32_t message, int code)
+{
+  return code >= 0 || message == WM_CHAR || message == WM_MOUSEMOVE || message == WM_MOUSEWHEEL;
+}
+}
 
 int InputPacer::KeyCode(std::uint32_t message, WPARAM wParam, bool& down)
 {
@@ -21,21 +28,9 @@ int InputPacer::KeyCode(std::uint32_t message, WPARAM wParam, bool& down)
   }
 }
 
-bool InputPacer::IsHeld(int code) const
-{
-  return std::any_of(m_Held.begin(), m_Held.end(),
-                     [code](const HeldMessage& held) { return held.code == code; });
-}
-
 bool InputPacer::IsModifier(int code)
 {
   return code == VK_SHIFT || code == VK_CONTROL || code == VK_MENU;
-}
-
-bool InputPacer::IsModifierHeld() const
-{
-  return std::any_of(m_Held.begin(), m_Held.end(),
-                     [](const HeldMessage& held) { return IsModifier(held.code); });
 }
 
 bool InputPacer::IsMouseButton(int code)
@@ -43,10 +38,26 @@ bool InputPacer::IsMouseButton(int code)
   return code == Input::Mouse_Left || code == Input::Mouse_Right || code == Input::Mouse_Middle;
 }
 
-bool InputPacer::IsMouseButtonHeld() const
+bool InputPacer::MustWait(std::uint32_t message, int code, bool down) const
 {
-  return std::any_of(m_Held.begin(), m_Held.end(),
-                     [](const HeldMessage& held) { return IsMouseButton(held.code); });
+  if (!IsInput(message, code))
+    return false;
+  if (!m_Held.empty())
+    return true;
+  if (message == WM_MOUSEMOVE)
+    return m_MouseButtonChanged;
+  if (message == WM_MOUSEWHEEL)
+    return m_PlacingList && m_WheelWaitedFrames < kWheelWaitLimit;
+  if (code < 0)
+    return false;
+  const bool change = down != m_Down[code];
+  if (!change)
+    return false;
+  if (m_Changed[code])
+    return true;
+  if (down)
+    return false;
+  return (IsModifier(code) && m_KeyPressed) || (IsMouseButton(code) && m_PointerMoved);
 }
 
 void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
@@ -54,51 +65,36 @@ void InputPacer::Deliver(std::uint32_t message, WPARAM wParam, LPARAM lParam,
 {
   bool down = false;
   const int code = KeyCode(message, wParam, down);
-  // A modifier's release also waits behind any held message, and behind a
-  // key or button pressed earlier in this frame, so that every key is read
-  // with the modifiers it was pressed with (Ctrl down in one frame, then Z
-  // pressed and Ctrl released within the next, before or after Z's release:
-  // Z is read with Ctrl down).
-  if (((code >= 0 || message == WM_CHAR) && IsModifierHeld()) ||
-      (IsModifier(code) && !down && (!m_Held.empty() || m_KeyPressed)))
+  if (MustWait(message, code, down))
   {
-    m_Held.push_back(HeldMessage{message, wParam, lParam, code});
+    m_WheelWaited = m_WheelWaited || (message == WM_MOUSEWHEEL && m_Held.empty());
+    m_Held.push_back(HeldMessage{message, wParam, lParam});
     return;
   }
-  // The pointer stays where a button went down or up for the rest of the
-  // frame: a move made right after a click would otherwise take the click
-  // away from where it was made.
-  if (message == WM_MOUSEMOVE && (m_MouseButtonChanged || IsMouseButtonHeld()))
-  {
-    m_Held.push_back(HeldMessage{message, wParam, lParam, code});
-    return;
-  }
-  if (code < 0)
-  {
-    handler(message, wParam, lParam);
-    return;
-  }
-  const bool change = down != m_Down[code];
-  if (IsHeld(code) || (change && m_Changed[code]))
-  {
-    m_Held.push_back(HeldMessage{message, wParam, lParam, code});
-    return;
-  }
-  if (change)
+  if (code >= 0 && down != m_Down[code])
   {
     m_Down[code] = down;
     m_Changed[code] = true;
     m_KeyPressed = m_KeyPressed || (down && !IsModifier(code));
     m_MouseButtonChanged = m_MouseButtonChanged || IsMouseButton(code);
   }
+  m_PointerMoved = m_PointerMoved || message == WM_MOUSEMOVE;
   handler(message, wParam, lParam);
+}
+
+void InputPacer::StartFrame()
+{
+  m_WheelWaitedFrames = m_WheelWaited ? m_WheelWaitedFrames + 1 : 0;
+  m_WheelWaited = false;
+  m_Changed.fill(false);
+  m_KeyPressed = false;
+  m_MouseButtonChanged = false;
+  m_PointerMoved = false;
 }
 
 void InputPacer::NextFrame(const Handler& handler)
 {
-  m_Changed.fill(false);
-  m_KeyPressed = false;
-  m_MouseButtonChanged = false;
+  StartFrame();
   // Taken out first: the held messages are paced again, behind one another.
   std::vector<HeldMessage> held;
   held.swap(m_Held);
@@ -111,9 +107,8 @@ void InputPacer::Flush(const Handler& handler)
   std::vector<HeldMessage> held;
   held.swap(m_Held);
   m_Down.fill(false);
-  m_Changed.fill(false);
-  m_KeyPressed = false;
-  m_MouseButtonChanged = false;
+  StartFrame();
+  m_WheelWaitedFrames = 0;
   for (const HeldMessage& message : held)
     handler(message.message, message.wParam, message.lParam);
 }

@@ -28,8 +28,18 @@ void RawInput::Reset()
   m_Bindings.fill(kUnbound);
   m_MouseVisible = true;
   m_MousePosition = Math::Point2D();
+  m_MousePath.clear();
   m_MousePercent = Math::Point2D();
   SetDefaultBindings();
+}
+
+void RawInput::SetMousePosition(const Math::Point2D& position)
+{
+  m_MousePosition = position;
+  if (m_MousePath.size() < kMousePathLimit)
+    m_MousePath.push_back(position);
+  else
+    m_MousePath.back() = position;
 }
 
 void RawInput::SetDefaultBindings()
@@ -135,6 +145,7 @@ void RawInput::Update()
 {
   m_Wheel = 0;
   m_MouseMoved = false;
+  m_MousePath.clear();
   for (KeyState& key : m_Keys)
     key.previous = key.current;
   if (!InputManager::IsInputEnabled())

@@ -4,9 +4,11 @@
 #include "math/Vector2D.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 // The keyboard and mouse state: current and previous state of every key code
 // (0-255 virtual keys, 256-258 mouse buttons), the binding of each code to an
@@ -69,7 +71,15 @@ public:
   bool GetForceMouseVisible() const { return m_ForceMouseVisible; }
   void SetForceMouseVisibleFlag(bool visible) { m_ForceMouseVisible = visible; }
   const Math::Point2D& GetMousePosition() const { return m_MousePosition; }
-  void SetMousePosition(const Math::Point2D& position) { m_MousePosition = position; }
+  // The pointer moves there; the move joins the frame's path.
+  void SetMousePosition(const Math::Point2D& position);
+  // The positions the pointer moved through since the frame's step, in
+  // order, the last being where it is; empty when it has not moved.  A tool
+  // that follows the pointer's way (a paint brush) reads it, since a frame
+  // sees only where the pointer ended.  Past kMousePathLimit positions in a
+  // frame, each further one takes the place of the last.
+  const std::vector<Math::Point2D>& GetMousePath() const { return m_MousePath; }
+  static constexpr std::size_t kMousePathLimit = 1024;
   const Math::Point2D& GetMousePercent() const { return m_MousePercent; }
   void SetMousePercent(const Math::Point2D& percent) { m_MousePercent = percent; }
 
@@ -91,5 +101,6 @@ private:
   bool m_MouseVisible = true;
   bool m_ForceMouseVisible = false;
   Math::Point2D m_MousePosition;
+  std::vector<Math::Point2D> m_MousePath;
   Math::Point2D m_MousePercent;
 };

@@ -10,6 +10,7 @@
 #include "engine/Manager.h"
 #include "engine/WindowEvents.h"
 #include "input/GuiInput.h"
+#include "input/GuiInternals.h"
 #include "input/InputManager.h"
 #include "input/InputRecorder.h"
 #include "input/RawInput.h"
@@ -194,6 +195,7 @@ void Window::Update(float dt)
   // The presses and releases held back in the last frame come first, then
   // this frame's input; a replayed frame arrives where live input arrives.
   const InputPacer::Handler handler = PacedHandler();
+  m_Pacer.SetPlacingList(GuiInternals::PlacingPopup());
   m_Pacer.NextFrame(handler);
   if (recorder.IsPlayback())
     recorder.PlayFrame(

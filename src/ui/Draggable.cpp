@@ -106,14 +106,17 @@ void Draggable::Update(float)
     switch (m_state)
     {
     case DragState::Idle:
-    case DragState::Released: m_state = DragState::Pressed; break;
-    case DragState::Pressed: {
-      m_state = DragState::Dragging;
+    case DragState::Released: {
+      m_state = DragState::Pressed;
       const Math::Point2D corner = m_transform->GetPosition();
       m_grabOffset = Math::Vector2D(corner.x - mouse.x, corner.y - mouse.y);
       break;
     }
-    case DragState::Dragging: follow(); break;
+    case DragState::Pressed:
+    case DragState::Dragging:
+      m_state = DragState::Dragging;
+      follow();
+      break;
     }
   }
   else if (down && m_held)

@@ -17,10 +17,12 @@ enum class DragState : int
 };
 
 // Lets the player drag an interface element with the left mouse button.
-// The first frame of a press over the element arms it, the second records
-// the grab offset, later frames move the element's PivotTransform so that it
-// keeps that offset from the pointer (even when the pointer leaves it),
-// clamped to the bounds that are switched on.  The slider's knob uses it.
+// The first frame of a press over the element arms it and records the grab
+// offset (where on the element the pointer took it), later frames move the
+// element's PivotTransform so that it keeps that offset from the pointer
+// (even when the pointer leaves it), clamped to the bounds that are switched
+// on: a drag made within two frames still ends where it was released.  The
+// slider's knob uses it.
 class Draggable : public Component, public Graphics::UiWidget
 {
 public:

@@ -30,10 +30,10 @@ void EndWindowInput()
   ::Window::Get().FlushPacedInput();
 }
 
-void WindowEditorFrame()
+void WindowEditorFrame(float dt)
 {
-  ::Window::Get().Update(1.0f / 60.0f);
-  EditorSystem::Get().Update(1.0f / 60.0f);
+  ::Window::Get().Update(dt);
+  EditorSystem::Get().Update(dt);
   RoomManager::UpdateCurrentRoom();
   ImGui::Render();
 }

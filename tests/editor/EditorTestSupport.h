@@ -44,8 +44,9 @@ std::unique_ptr<Platform::InputInjector> StartWindowInput();
 void EndWindowInput();
 // One frame of the editor's state through the game's window: the window's
 // input step and messages, the editor's windows, the editing of the room (as
-// the editor's state script calls it) and the end of the GUI frame.
-void WindowEditorFrame();
+// the editor's state script calls it) and the end of the GUI frame; `dt`
+// long.
+void WindowEditorFrame(float dt = 1.0f / 60.0f);
 
 // The editor over a fresh GUI context, its undo history empty.
 class EditorFixture : public ::testing::Test

@@ -1,16 +1,21 @@
 // Typing into an editor number field through the window's own messages, the
 // keys arriving as a quick hand or a typing tool sends them: several within
 // one frame, a digit right after Ctrl+A, Return right after the last digit.
-// Every key reaches the field as typed, whatever frame it falls into.
+// Every key reaches the field as typed, whatever frame it falls into.  And
+// dragging a colour field's red component, the drag made as a quick hand or
+// a slow frame delivers it: the value ends where the button was released.
 #include "editor/EditorGui.h"
 #include "input/GuiInput.h"
 #include "input/GuiInternals.h"
 #include "input/RawInput.h"
 #include "input/Window.h"
+#include "math/Color.h"
 #include "platform/InputInjection.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
+#include "reflection/ValueEdit.h"
 #include "support/GuiContext.h"
+#include "support/PointerSteps.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -25,7 +30,8 @@ namespace
 constexpr int kCtrl = Platform::VK_CONTROL;
 constexpr int kReturn = Platform::VK_RETURN;
 
-class FieldTyping : public ::testing::Test
+// An editor field in a GUI window of its own, fed by the game's window.
+class WindowField : public ::testing::Test
 {
 protected:
   void SetUp() override
@@ -36,8 +42,7 @@ protected:
       window.SetTitle("Emberhollow");
       window.Initialize();
     }
-    m_Gui = std::make_unique<TestSupport::GuiContext>();
-    GuiInput::SetKeyMap();
+    StartGui();
     window.PumpMessages();
     window.FlushPacedInput();
     window.MessageHandler(Platform::WM_ACTIVATE, Platform::WA_ACTIVE, 0);
@@ -51,25 +56,51 @@ protected:
     RawInput::Get().ClearKeyStates();
     m_Gui.reset();
   }
+  // A fresh GUI (nothing it kept from earlier clicks).
+  void StartGui()
+  {
+    m_Gui.reset();
+    m_Gui = std::make_unique<TestSupport::GuiContext>();
+    GuiInput::SetKeyMap();
+  }
+  // The field, drawn at the window's top-left corner.
+  virtual void DrawField() = 0;
 
 public:
-  // One engine frame as far as the field goes: the window's step (input,
-  // held and new messages, modifiers), then the editor's GUI frame with the
-  // field, ended as the renderer ends it.
-  void Frame()
+  // One engine frame as far as the field goes, `dt` long: the window's step
+  // (input, held and new messages, modifiers), then the editor's GUI frame
+  // with the field, ended as the renderer ends it.
+  void Frame(float dt = 1.0f / 60.0f)
   {
-    ::Window::Get().Update(1.0f / 60.0f);
-    ASSERT_TRUE(EditorGui::NewFrame(1.0f / 60.0f));
+    ::Window::Get().Update(dt);
+    ASSERT_TRUE(EditorGui::NewFrame(dt));
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(400.0f, 200.0f));
-    ImGui::Begin("Typing");
+    ImGui::Begin("Field");
+    m_Corner = ImGui::GetCursorScreenPos();
+    DrawField();
+    ImGui::End();
+    ImGui::Render();
+  }
+
+  std::unique_ptr<TestSupport::GuiContext> m_Gui;
+  std::unique_ptr<Platform::InputInjector> m_Inject;
+  // The top-left corner of the field in the last frame.
+  ImVec2 m_Corner;
+};
+
+class FieldTyping : public WindowField
+{
+protected:
+  void DrawField() override
+  {
     if (m_Focus)
       ImGui::SetKeyboardFocusHere();
     m_Focus = false;
     EditorGui::InputFloat("Value", &m_Value);
-    ImGui::End();
-    ImGui::Render();
   }
+
+public:
   // The field in use, its text all selected (as a click on it leaves it).
   void EnterField()
   {
@@ -93,10 +124,16 @@ public:
     m_Inject->KeyUp(kCtrl);
   }
 
-  std::unique_ptr<TestSupport::GuiContext> m_Gui;
-  std::unique_ptr<Platform::InputInjector> m_Inject;
   float m_Value = 7.0f;
   bool m_Focus = false;
+};
+
+class FieldDrag : public WindowField
+{
+protected:
+  void DrawField() override { Meta::Widgets::EditColor("Tint", m_Color); }
+
+  Math::Color m_Color{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 }
@@ -158,5 +195,26 @@ TEST_F(FieldTyping, EveryKeyOfAnEntryReachesTheFieldWhateverFrameItFallsInto)
     EXPECT_FLOAT_EQ(m_Value, 2.5f) << entry.name;
     // Return left the field.
     EXPECT_EQ(GuiInternals::ActiveItem(), 0u) << entry.name;
+  }
+}
+
+TEST_F(FieldDrag, ADragOfAFieldEndsWhereReleasedHoweverQuick)
+{
+  // From the red component 10, then 40 pixels to the right.
+  for (const TestSupport::NamedSteps& c : TestSupport::QuickDrags())
+  {
+    // So that the drags are no double click.
+    StartGui();
+    m_Color = Math::Color(0.0f, 0.0f, 0.0f, 1.0f);
+    Frame();
+    const float x = m_Corner.x + 10.0f;
+    const float y = m_Corner.y + ImGui::GetFrameHeight() * 0.5f;
+    TestSupport::PlayPointerSteps(*m_Inject, c.steps, {{x, y}, {x + 10.0f, y}, {x + 40.0f, y}},
+                                  [this](char step) { Frame(step == '/' ? 0.3f : 1.0f / 60.0f); });
+    for (int frame = 0; frame < 4; ++frame)
+      Frame();
+    // One step of 255 per pixel.
+    EXPECT_FLOAT_EQ(m_Color.r, 40.0f / 255.0f) << c.name;
+    EXPECT_FLOAT_EQ(m_Color.g, 0.0f) << c.name;
   }
 }

@@ -2,10 +2,11 @@
 // the game ends, "Room file changed" when a room's file changes on disk)
 // through the game's window, as the platform delivers them: the pointer
 // reaching the button frames before the press or in the frame of it, a
-// click shorter than a frame, slow frames, and the pointer moving on right
-// after the click.  Every click acts: "Save" saves and quits, "Discard"
-// quits without saving, "Stay" goes on, "Keep Changes" keeps the room as it
-// is and "Load File" reads the file.
+// click shorter than a frame, slow frames, the pointer moving on right
+// after the click, and a right click elsewhere just before it.  Every
+// click acts: "Save" saves and quits, "Discard" quits without saving,
+// "Stay" goes on, "Keep Changes" keeps the room as it is and "Load File"
+// reads the file.
 #include "EditorTestSupport.h"
 
 #include "editor/ReloadQuestion.h"
@@ -32,9 +33,10 @@ namespace
 using TestSupport::GuiItem;
 
 // The steps of one click, in their order: "M" the pointer comes to the
-// button, "D" the left button goes down, "U" up, "A" the pointer moves away
-// over the level, "N" on over another button of the question; a frame of a
-// sixtieth of a second ends at each "|", a slow one of 0.3 s at each "/".
+// button, "D" the left button goes down, "U" up, "d" and "u" the right
+// button, "A" the pointer moves away over the level, "N" on over another
+// button of the question; a frame of a sixtieth of a second ends at each
+// "|", a slow one of 0.3 s at each "/".
 struct Timing
 {
   const char* name;
@@ -54,6 +56,8 @@ const Timing kTimings[] = {
   {"the pointer moving on right after a click within a slow frame", "MDUA/"},
   {"the pointer moving on right after the release", "MD|UA|"},
   {"the pointer moving on over another button right after a click", "MDUN/"},
+  {"a right click over the level just before, within the frame", "AduMDU|"},
+  {"a right click over the level just before, within a slow frame", "AduMDU/"},
 };
 
 // A button of a question, and another button of it that the pointer may
@@ -137,6 +141,8 @@ protected:
       case 'A': m_Inject->MouseMove(kParkX, kParkY); break;
       case 'D': m_Inject->MouseButtonDown(Platform::InputInjector::MouseButton::Left); break;
       case 'U': m_Inject->MouseButtonUp(Platform::InputInjector::MouseButton::Left); break;
+      case 'd': m_Inject->MouseButtonDown(Platform::InputInjector::MouseButton::Right); break;
+      case 'u': m_Inject->MouseButtonUp(Platform::InputInjector::MouseButton::Right); break;
       case '|': Frame(kFrame); break;
       default: Frame(kSlowFrame); break;
       }

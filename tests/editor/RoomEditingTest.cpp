@@ -37,6 +37,7 @@
 #include "rooms/Room.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
+#include "support/PointerSteps.h"
 #include "support/TestFiles.h"
 
 #include <algorithm>
@@ -306,8 +307,10 @@ TEST_F(RoomEditingTest, ABrushBeforeTheLowEdgesPaintsOnlyTheCellsItCoversThere)
 TEST_F(RoomEditingTest, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
 {
   UseFloor(Walls(10, 10));
-  // Cells (2, 2) and (5, 7): centres at (-3, -3) and (0, 2).
+  // Along row 2 from cell (2, 2) to (5, 2), then down column 5 to (5, 7):
+  // centres at (-3, -3), (0, -3) and (0, 2).
   Frame({Input::Mouse_Left}, -3.0f, -3.0f);
+  Frame({Input::Mouse_Left}, 0.0f, -3.0f);
   Frame({Input::Mouse_Left}, 0.0f, 2.0f);
   EXPECT_EQ(History().GetSize(), 0u);
   Frame({}, 0.0f, 2.0f);
@@ -317,8 +320,9 @@ TEST_F(RoomEditingTest, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
   EXPECT_EQ(stroke->GetOriginColumn(), 2);
   EXPECT_EQ(stroke->GetOriginRow(), 2);
   Grid expected = Walls(4, 6);
-  expected[0][0] = 1;
-  expected[5][3] = 1;
+  expected[0] = {1, 1, 1, 1};
+  for (std::size_t row = 1; row < 6; ++row)
+    expected[row][3] = 1;
   EXPECT_EQ(stroke->GetDeltas(), expected);
 
   History().Undo();
@@ -326,6 +330,62 @@ TEST_F(RoomEditingTest, AStrokeIsOneUndoableEventOverItsBoundingRectangle)
   History().Redo();
   EXPECT_EQ(Floor()[2][2], 1);
   EXPECT_EQ(Floor()[7][5], 1);
+}
+
+// The brush paints every cell that the pointer crossed between two frames,
+// however far apart the frames saw it, and only cells of the grid.
+TEST_F(RoomEditingTest, AStrokePaintsEveryCellThePointerCrossedBetweenFrames)
+{
+  // Cell (c, r) of the 10 x 10 grid has its centre at (c - 5, r - 5).
+  using Cells = std::vector<std::pair<int, int>>; // (column, row)
+  const auto row = [](int r, int from, int to) {
+    Cells cells;
+    for (int c = from; c <= to; ++c)
+      cells.emplace_back(c, r);
+    return cells;
+  };
+  const auto join = [](std::initializer_list<Cells> parts) {
+    Cells all;
+    for (const Cells& part : parts)
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  struct Case
+  {
+    const char* name;
+    std::pair<int, int> brush;
+    std::vector<std::pair<float, float>> frames; // where the pointer is, frame by frame
+    Cells painted;
+  };
+  const Case cases[] = {
+    {"a row, three cells a frame", {1, 1}, {{-5, 0}, {-2, 0}, {1, 0}, {4, 0}}, row(5, 0, 9)},
+    {"a row in two frames", {1, 1}, {{-5, 0}, {4, 0}}, row(5, 0, 9)},
+    {"a slanting way",
+     {1, 1},
+     {{-3, -3}, {2, -1}},
+     {{2, 2}, {3, 2}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {6, 4}, {7, 4}}},
+    {"a tall brush along a row",
+     {1, 3},
+     {{-5, 0}, {4, 0}},
+     join({row(4, 0, 9), row(5, 0, 9), row(6, 0, 9)})},
+    {"out of the grid and back in", {1, 1}, {{-3, 0}, {-9, 0}, {-4, 0}}, row(5, 0, 2)},
+    {"from far outside into the grid", {1, 1}, {{-1000, 0}, {-3, 0}}, row(5, 0, 2)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    UseFloor(Walls(10, 10));
+    Editing().Settings().brushSize = c.brush;
+    for (const auto& at : c.frames)
+      Frame({Input::Mouse_Left}, at.first, at.second);
+    Frame({}, c.frames.back().first, c.frames.back().second);
+    Grid expected = Walls(10, 10);
+    for (const auto& cell : c.painted)
+      expected[static_cast<std::size_t>(cell.second)][static_cast<std::size_t>(cell.first)] = 1;
+    EXPECT_EQ(Floor(), expected);
+    EXPECT_EQ(History().GetSize(), 1u);
+    History().Clear();
+  }
 }
 
 TEST_F(RoomEditingTest, AStrokeBeforeReloadRoomFromFileIsNotUndoneIntoTheReloadedGrid)
@@ -1037,6 +1097,8 @@ namespace EditorTest
 {
 namespace
 {
+using QuickInput = TestSupport::NamedSteps;
+
 // The room editing with the real editor windows and the window's own
 // messages: the input arrives as the platform delivers it, the editor draws
 // its windows, the scripts' room update runs and the GUI frame ends.
@@ -1075,6 +1137,20 @@ protected:
     QuickClick(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
   }
 
+  // Plays quick input through the window as pointer steps
+  // (TestSupport::PlayPointerSteps) over the points: a frame of a sixtieth
+  // of a second ends at each "|", a slow one of 0.3 s at each "/", and one
+  // of 10 ms (a loaded machine's frames) at each "."; then lets the frames
+  // go on until every held message has arrived.
+  void PlaySteps(const char* steps, const std::vector<Math::Point2D>& points)
+  {
+    TestSupport::PlayPointerSteps(*m_Inject, steps, points, [](char step) {
+      WindowEditorFrame(step == '/' ? 0.3f : step == '.' ? 0.01f : 1.0f / 60.0f);
+    });
+    for (int frame = 0; frame < 4; ++frame)
+      WindowEditorFrame();
+  }
+
   std::unique_ptr<Platform::InputInjector> m_Inject;
 };
 }
@@ -1111,6 +1187,86 @@ TEST_F(RoomEditingByWindowTest,
   QuickClickOver(0.0f, 0.0f);
   EXPECT_EQ(View().GetFocusedObject().first, unit);
   window.Set(false);
+}
+
+// A drag of an object in the view ends where the button was released,
+// however quickly it was made, and is undone as one move.
+TEST_F(RoomEditingByWindowTest, ADragInTheViewEndsWhereReleasedHoweverQuick)
+{
+  std::vector<QuickInput> cases = TestSupport::QuickDrags();
+  cases.push_back({"five steps 10 ms apart", "0D.3.1.4.2U."});
+  cases.push_back({"a press, then five steps within a slow frame", "0D/3142U/"});
+  // The unit at the origin is dragged to (3, 2), over (1.5, 1) or over
+  // points 3 and 4 along the way.
+  const std::vector<Math::Point2D> points = {PixelOver(0, 0), PixelOver(1.5f, 1), PixelOver(3, 2),
+                                             PixelOver(0.75f, 0.5f), PixelOver(2.25f, 1.5f)};
+  Editing().SetEditorMode(EditorMode::Object);
+  Editing().SetObjectMode(ObjectMode::Translate);
+  UseFloor(Walls(10, 10));
+  GameObject* unit = AddUnit(0.0f, 0.0f);
+  ASSERT_NE(unit, nullptr);
+  for (const QuickInput& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    History().Clear();
+    unit->GetComponent<Transform>()->m_Position = Math::Point3D(0, 0, 0);
+    Current().GetGameObject(View().GetObjectIndex(unit))->GetComponent<Transform>()->m_Position =
+      Math::Point3D(0, 0, 0);
+    WindowEditorFrame();
+    PlaySteps(c.steps, points);
+    const Math::Point3D end = unit->GetComponent<Transform>()->m_Position;
+    // Within the floor's travel of a pixel or two.
+    EXPECT_NEAR(end.x, 3.0f, 0.05f);
+    EXPECT_NEAR(end.z, 2.0f, 0.05f);
+    ASSERT_EQ(History().GetSize(), 1u);
+    History().Undo();
+    EXPECT_NEAR(unit->GetComponent<Transform>()->m_Position.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(unit->GetComponent<Transform>()->m_Position.z, 0.0f, 1e-4f);
+  }
+}
+
+// A stroke of the brush, however fast, paints every cell the pointer
+// crossed, the cell under the release included.
+TEST_F(RoomEditingByWindowTest, AFastStrokePaintsEveryCellThePointerCrossed)
+{
+  // Along row 5 from column 0 to 9 (cell (c, r) has its centre at
+  // (c - 5, r - 5)), in steps of three cells.
+  const std::vector<Math::Point2D> row = {PixelOver(-5, 0), PixelOver(-2, 0), PixelOver(1, 0),
+                                          PixelOver(4, 0)};
+  // Round a corner within one frame: along row 2 from column 1 to 7, then
+  // down column 7 to row 8; a frame sees only the ends.
+  const std::vector<Math::Point2D> corner = {PixelOver(-4, -3), PixelOver(2, -3), PixelOver(2, 3)};
+  Grid rowPainted = Walls(10, 10);
+  rowPainted[5] = std::vector<int>(10, 1);
+  Grid cornerPainted = Walls(10, 10);
+  for (int c = 1; c <= 7; ++c)
+    cornerPainted[2][static_cast<std::size_t>(c)] = 1;
+  for (int r = 2; r <= 8; ++r)
+    cornerPainted[static_cast<std::size_t>(r)][7] = 1;
+  struct Case
+  {
+    QuickInput input;
+    const std::vector<Math::Point2D>& points;
+    const Grid& painted;
+  };
+  const Case cases[] = {
+    {{"a move each frame", "0D|1|2|3|U|"}, row, rowPainted},
+    {{"two moves a frame, the release with the last", "0D|1|23U|"}, row, rowPainted},
+    {{"the whole stroke within one frame", "0D123U|"}, row, rowPainted},
+    {{"moves 10 ms apart", "0D.1.2.3U."}, row, rowPainted},
+    {{"round a corner within one frame", "0D|12U|"}, corner, cornerPainted},
+    {{"round a corner within one slow frame", "0D12U/"}, corner, cornerPainted},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.input.name);
+    UseFloor(Walls(10, 10));
+    History().Clear();
+    WindowEditorFrame();
+    PlaySteps(c.input.steps, c.points);
+    EXPECT_EQ(Floor(), c.painted);
+    EXPECT_EQ(History().GetSize(), 1u);
+  }
 }
 
 TEST_F(RoomEditingTest, AWireframeEditorMeshIsPickedInZonesModeOnly)

@@ -8,10 +8,13 @@
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 #include "support/GuiContext.h"
+#include "support/PointerSteps.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 using namespace Platform;
@@ -109,7 +112,8 @@ TEST_F(InputFixture, ATapWithinOneFrameIsTriggeredThenReleasedInTheNext)
 
 // A click whose press and release arrive between two frames reaches the
 // frame-polled mouse state, the bound action and the GUI's mouse button; a
-// shortcut typed within one frame reaches the GUI with its modifier.
+// shortcut typed right after it, within the same frame, follows it in the
+// next frame and reaches the GUI with its modifier.
 TEST_F(InputFixture, ASubFrameClickAndShortcutReachTheInputAndTheGui)
 {
   ImGuiContext* context = ImGui::CreateContext();
@@ -123,18 +127,22 @@ TEST_F(InputFixture, ASubFrameClickAndShortcutReachTheInputAndTheGui)
   Frame();
   EXPECT_EQ(KeyState(Input::Mouse_Left), 'T');
   EXPECT_TRUE(ImGui::GetIO().MouseDown[0]);
-  EXPECT_EQ(KeyState('A'), 'T');
-  EXPECT_TRUE(ImGui::GetIO().KeysDown['A']);
-  EXPECT_TRUE(ImGui::GetIO().KeyCtrl) << "Ctrl as it is after the frame's keys";
   EXPECT_EQ(log.Texts(), (std::vector<std::string>{"InputGamepadRightTriggerTriggered"}));
+  // The shortcut waits behind the click's held-back release.
+  EXPECT_EQ(KeyState('A'), '-');
+  EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
   Frame();
   EXPECT_EQ(KeyState(Input::Mouse_Left), 'R');
   EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"InputGamepadRightTriggerTriggered",
+                                                   "InputGamepadRightTriggerReleased"}));
+  EXPECT_EQ(KeyState('A'), 'T');
+  EXPECT_TRUE(ImGui::GetIO().KeysDown['A']);
+  EXPECT_TRUE(ImGui::GetIO().KeyCtrl) << "Ctrl as it is after the frame's keys";
+  Frame();
   EXPECT_EQ(KeyState('A'), 'R');
   EXPECT_FALSE(ImGui::GetIO().KeysDown['A']);
   EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"InputGamepadRightTriggerTriggered",
-                                                   "InputGamepadRightTriggerReleased"}));
   ImGui::DestroyContext(context);
 }
 
@@ -518,6 +526,129 @@ TEST_F(InputFixture, AMoveRightAfterAClickWaitsSoThatTheClickIsReadWhereItWasMad
   EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
   Frame();
   EXPECT_EQ(position(), Point(340, 240));
+}
+
+// The input keeps the order in which it was made, and a drag reaches its
+// end before the button goes up: per frame, the left and right buttons as
+// frame-polled input reads them, where the pointer is, and a wheel turn,
+// for steps made as quick hands and slow frames deliver them.  The GUI
+// reads the same buttons at the same place in every frame.
+TEST_F(InputFixture, InputKeepsItsOrderAndADragEndsWhereItWasReleased)
+{
+  TestSupport::GuiContext gui;
+  struct Case
+  {
+    const char* name;
+    // Pointer steps (TestSupport::PlayPointerSteps): "0" to "4" the
+    // pointer at x = 100, 110, ... 140; a frame ends at each "|".
+    const char* steps;
+    // Per frame: left and right as T triggered, D held, R released, - up;
+    // "@" and the pointer's place; "w" when the wheel turned.
+    const char* frames;
+  };
+  const Case cases[] = {
+    {"down, moves and up within one frame", "0D12U|||", "T-@0 D-@2 R-@2"},
+    {"down, then the moves and the release within the next frame", "0D|12U||", "T-@0 D-@2 R-@2"},
+    {"a drag whose release comes with its last move", "0D|1|23U||", "T-@0 D-@1 D-@3 R-@3"},
+    {"the release alone in its frame", "0D|1|U|", "T-@0 D-@1 R-@1"},
+    {"moves after the release wait for it", "0D|1U2|||", "T-@0 D-@1 R-@1 --@2"},
+    {"a right click, then a left click elsewhere, within one frame", "0du2DU||||",
+     "-T@0 -R@0 T-@2 R-@2"},
+    {"a wheel turn after a click and a move", "0DU1W|||", "T-@0 R-@0 --@1w"},
+    {"a wheel turn after a right click", "0duW|||", "-T@0 -R@0w --@0"},
+  };
+  const std::vector<Math::Point2D> points = {{100, 50}, {110, 50}, {120, 50}, {130, 50}, {140, 50}};
+  for (const Case& c : cases)
+  {
+    std::string frames;
+    const auto readFrame = [&] {
+      Frame();
+      const Math::Point2D raw = InputManager::GetRawMousePosition();
+      const ImGuiIO& io = ImGui::GetIO();
+      EXPECT_EQ(io.MousePos.x, raw.x) << c.name;
+      EXPECT_EQ(io.MouseDown[0], InputManager::KeyDown(Input::Mouse_Left)) << c.name;
+      EXPECT_EQ(io.MouseDown[1], InputManager::KeyDown(Input::Mouse_Right)) << c.name;
+      if (!frames.empty())
+        frames += ' ';
+      frames += KeyState(Input::Mouse_Left);
+      frames += KeyState(Input::Mouse_Right);
+      frames += '@';
+      frames += static_cast<char>('0' + (static_cast<int>(raw.x) - 100) / 10);
+      if (InputManager::MouseScroll() != 0)
+        frames += 'w';
+    };
+    TestSupport::PlayPointerSteps(*inject, c.steps, points, [&](char) { readFrame(); });
+    EXPECT_EQ(frames, c.frames) << c.name;
+    Frames(2);
+  }
+}
+
+namespace
+{
+// A GUI window with a list of 30 entries, 7 of them shown when it opens,
+// at its top; the list's place after the frame.
+ImRect ListFrame(int& chosen)
+{
+  static const std::vector<std::string> entries = [] {
+    std::vector<std::string> made;
+    for (int i = 0; i < 30; ++i)
+      made.push_back("Entry " + std::to_string(i));
+    return made;
+  }();
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(300, 400));
+  ImGui::Begin("Lists");
+  ImGui::Combo(
+    "Entries", &chosen,
+    [](void*, int index, const char** text) {
+      *text = entries[static_cast<std::size_t>(index)].c_str();
+      return true;
+    },
+    nullptr, static_cast<int>(entries.size()), 7);
+  const ImRect list(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  ImGui::End();
+  ImGui::Render();
+  return list;
+}
+}
+
+// A wheel turn over the list that a click has just opened scrolls the list,
+// however soon after the click it comes: it waits for the list to open.
+TEST_F(InputFixture, AWheelTurnRightAfterAClickThatOpensAListScrollsIt)
+{
+  struct Case
+  {
+    const char* name;
+    // Pointer steps (TestSupport::PlayPointerSteps): "0" over the list's
+    // field, "1" over where the list opens below it; a frame ends at "|".
+    const char* steps;
+  };
+  const Case cases[] = {
+    {"all within one frame", "0DU1W|"},
+    {"the release, the move and the turn within the frame after the press", "0D|U1W|"},
+    {"the move and the turn within the frame after the click", "0DU|1W|"},
+  };
+  for (const Case& c : cases)
+  {
+    TestSupport::GuiContext gui;
+    int chosen = 0;
+    ImRect field;
+    const auto frame = [&] {
+      Frame();
+      field = ListFrame(chosen);
+    };
+    frame();
+    const std::vector<Math::Point2D> points = {{field.GetCenter().x, field.GetCenter().y},
+                                               {field.GetCenter().x, field.Max.y + 40.0f}};
+    TestSupport::PlayPointerSteps(*inject, c.steps, points, [&](char) { frame(); });
+    for (int i = 0; i < 4; ++i)
+      frame();
+    const ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
+    ASSERT_NE(list, nullptr) << c.name;
+    EXPECT_TRUE(list->Active) << c.name << ": the list is open";
+    EXPECT_GT(list->Scroll.y, 0.0f) << c.name;
+  }
 }
 
 TEST_F(InputFixture, CodesOutsideTheTableAreIgnored)

@@ -1,6 +1,7 @@
 // A draggable driven by a synthetic mouse, frame by frame: the press is
-// armed, the grab offset recorded, then the element follows the pointer
-// (also off the element) inside its bounds; disabling ends a drag.
+// armed with the grab offset where it was made, then the element follows
+// the pointer (also off the element) inside its bounds, to where a press of
+// only two frames was let go; disabling ends a drag.
 #include "UiTestSupport.h"
 
 #include "engine/SpaceManager.h"
@@ -43,7 +44,7 @@ protected:
   Draggable* draggable = nullptr;
 };
 
-TEST_F(Draggables, TheElementMovesFromTheThirdFrameAndFollowsThePointerOffTheElement)
+TEST_F(Draggables, TheElementFollowsThePointerFromTheSecondFrameAlsoOffTheElement)
 {
   struct
   {
@@ -53,8 +54,8 @@ TEST_F(Draggables, TheElementMovesFromTheThirdFrameAndFollowsThePointerOffTheEle
     bool held;
     Math::Point2D corner;
   } frames[] = {
-    {{110, 105}, true, DragState::Pressed, true, {100, 100}},  // armed
-    {{110, 105}, true, DragState::Dragging, true, {100, 100}}, // offset (-10, -5)
+    {{110, 105}, true, DragState::Pressed, true, {100, 100}}, // armed, offset (-10, -5)
+    {{110, 105}, true, DragState::Dragging, true, {100, 100}},
     {{130, 115}, true, DragState::Dragging, true, {120, 110}}, // follows
     {{400, 300}, true, DragState::Dragging, true, {390, 295}}, // off the element
     {{400, 300}, false, DragState::Released, true, {390, 295}},
@@ -70,12 +71,27 @@ TEST_F(Draggables, TheElementMovesFromTheThirdFrameAndFollowsThePointerOffTheEle
   }
 }
 
-TEST_F(Draggables, APressOfTwoFramesMovesNothing)
+// The grab offset is taken where the press was made: a press of two frames
+// ends where the pointer is in its second frame, and moves nothing when the
+// pointer stayed (a click).
+TEST_F(Draggables, APressOfTwoFramesEndsWhereThePointerWasLetGo)
 {
-  Frame({110, 105}, true);
-  Frame({140, 110}, true);
-  Frame({140, 110}, false);
-  EXPECT_EQ(Corner(), Math::Point2D(100, 100));
+  const struct
+  {
+    const char* name;
+    Math::Point2D second; // the pointer in the press's second frame
+    Math::Point2D corner;
+  } cases[] = {{"a click", {110, 105}, {100, 100}}, {"a quick drag", {140, 110}, {130, 105}}};
+  for (const auto& c : cases)
+  {
+    knob->GetComponent<PivotTransform>()->SetScreenPosition(Math::Point2D(100, 100));
+    Frame({110, 105}, true);
+    Frame(c.second, true);
+    Frame(c.second, false);
+    Frame(c.second, false);
+    EXPECT_EQ(Corner(), c.corner) << c.name;
+    EXPECT_EQ(draggable->GetState(), DragState::Idle) << c.name;
+  }
 }
 
 TEST_F(Draggables, BoundsClampOnlyOnceEnabled)

@@ -1,6 +1,7 @@
 // Sliders built from part archetypes: limited values announced once, notch
 // snapping and stepping, the knob's text, a track of no width, notches
-// changed after start and an unknown part archetype.
+// changed after start, an unknown part archetype, and quick drags of the
+// knob through the window's messages.
 #include "UiTestSupport.h"
 
 #include "engine/ArchetypeManager.h"
@@ -10,6 +11,9 @@
 #include "graphics/GraphicsSpace.h"
 #include "input/BoundInput.h"
 #include "input/RawInput.h"
+#include "input/Window.h"
+#include "platform/InputInjection.h"
+#include "support/PointerSteps.h"
 #include "ui/Button.h"
 #include "ui/Draggable.h"
 #include "ui/PivotTransform.h"
@@ -224,5 +228,42 @@ TEST_F(Sliders, ClickingTheTrackCentresTheKnobOnThePointerAndADisabledSliderIgno
   raw.KeyUp(Input::Mouse_Left);
   // Knob 10 wide: its corner goes to 195 on a track from 100 to 280.
   EXPECT_NEAR(slider->GetValue(), 95.0f / 180.0f, 1e-5f);
+}
+}
+
+namespace
+{
+// A drag of the knob through the window's messages, made as quick as a hand
+// or a slow frame makes it, ends where the button was released.
+TEST_F(Sliders, AKnobDraggedWithinAFrameOrTwoEndsWhereReleased)
+{
+  // From the knob at the track's start along the track.
+  const std::vector<Math::Point2D> points = {{105, 110}, {150, 110}, {195, 110}};
+  Slider* slider = MakeSlider(200);
+  ::Window& window = ::Window::Get();
+  if (!window.IsInitialized())
+    window.Initialize();
+  window.PumpMessages();
+  window.FlushPacedInput();
+  Platform::InputInjector inject(*window.GetPlatformWindow());
+  const auto frame = [this] {
+    ::Window::Get().Update(1.0f / 60.0f);
+    UpdateWidgets(Graphics::WidgetList::Draggables);
+    Frame();
+  };
+  for (const TestSupport::NamedSteps& c : TestSupport::QuickDrags())
+  {
+    slider->SetValue(0.0f);
+    frame();
+    ASSERT_FLOAT_EQ(slider->GetValue(), 0.0f) << c.name;
+    TestSupport::PlayPointerSteps(inject, c.steps, points, [&](char) { frame(); });
+    for (int i = 0; i < 4; ++i)
+      frame();
+    // The knob's corner 5 left of the pointer: 190 on a track from 100 to 280.
+    EXPECT_NEAR(slider->GetValue(), 0.5f, 1e-5f) << c.name;
+    ASSERT_FALSE(Announced().empty()) << c.name;
+    EXPECT_NEAR(Announced().back(), 0.5f, 1e-5f) << c.name;
+  }
+  window.FlushPacedInput();
 }
 }
