@@ -29,15 +29,25 @@ using std::chrono::milliseconds;
 
 class ArchetypeReload : public ArchetypeTest::DataFolderTest
 {
+protected:
+  // Loads the archetypes and lets the watcher take their files; the
+  // archetype of the name as loaded (not null), and its id in `id`.
+  const GameObject* LoadWatched(const std::string& name, unsigned& id)
+  {
+    Manager().LoadArchetypes();
+    id = Engine::ArchetypeManager::Find(name);
+    const GameObject* loaded = Manager().GetArchetype(id);
+    EXPECT_NE(loaded, nullptr) << name;
+    FileWatcher::Get().Update(0.0f); // the new entries join the watch list
+    return loaded;
+  }
 };
 
 TEST_F(ArchetypeReload, AnOutsideEditReloadsOnceUnderTheSameIdAndOwnSavesDoNot)
 {
-  Manager().LoadArchetypes();
-  const unsigned id = Engine::ArchetypeManager::Find("Arm");
-  const GameObject* before = Manager().GetArchetype(id);
+  unsigned id = 0;
+  const GameObject* before = LoadWatched("Arm", id);
   ASSERT_NE(before, nullptr);
-  FileWatcher::Get().Update(0.0f); // the new entries join the watch list
 
   // An outside editor saves the file.
   WriteFile(ArchetypePath("Arm.txt"), "Transform\n{\n  Position { 7 8 9 }\n}\n");
@@ -264,11 +274,9 @@ TEST_F(ArchetypeReload, AFileCutAfterAComponentNameKeepsTheArchetypeReadBefore)
 {
   const std::string path = ArchetypePath("Guard.txt");
   WriteFile(path, "Transform\n{\n  Position { 1 2 3 }\n}\nHierarchy\n{\n}\n");
-  Manager().LoadArchetypes();
-  const unsigned id = Engine::ArchetypeManager::Find("Guard");
-  const GameObject* before = Manager().GetArchetype(id);
+  unsigned id = 0;
+  const GameObject* before = LoadWatched("Guard", id);
   ASSERT_NE(before, nullptr);
-  FileWatcher::Get().Update(0.0f); // the new entries join the watch list
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n");
   const std::string log =
@@ -378,11 +386,9 @@ TEST(FileWatcher, ANamedPipeOrADeviceInPlaceOfAFileIsNamedOnceAndNotRead)
 // pipe after all, the pipe's writer ends the wait after a while.)
 TEST_F(ArchetypeReload, ANamedPipeInPlaceOfTheFileKeepsTheArchetypeReadBefore)
 {
-  Manager().LoadArchetypes();
-  const unsigned id = Engine::ArchetypeManager::Find("Arm");
-  const GameObject* before = Manager().GetArchetype(id);
+  unsigned id = 0;
+  const GameObject* before = LoadWatched("Arm", id);
   ASSERT_NE(before, nullptr);
-  FileWatcher::Get().Update(0.0f); // the new entries join the watch list
   const std::string path = ArchetypePath("Arm.txt");
 
   std::string log;
