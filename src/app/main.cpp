@@ -44,6 +44,7 @@
 #include "sound/SoundSystem.h"
 #include "ui/D2DGraphics.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -241,6 +242,10 @@ int Run()
 
   Step(4);
   Engine::InstallCrashHandler();
+  // A write past the file-size limit (ulimit -f) fails with "File too large",
+  // which every writer reports as it reports a full disk, instead of ending
+  // the game by its signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   // SIGTERM, SIGINT, SIGHUP and SIGQUIT end the game through the shutdown below.
   Platform::StopSignal::Install();
 

@@ -1,5 +1,7 @@
 #include "core/FileWriteBuffer.h"
 
+#include "core/WriteAll.h"
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -27,27 +29,13 @@ void FileWriteBuffer::Attach(int descriptor)
 
 bool FileWriteBuffer::WriteBuffered()
 {
-  const char* data = pbase();
-  std::size_t left = static_cast<std::size_t>(pptr() - pbase());
-  while (left > 0 && m_Error == 0)
+  const std::size_t buffered = static_cast<std::size_t>(pptr() - pbase());
+  if (buffered > 0 && m_Error == 0)
   {
     if (m_Descriptor < 0)
-    {
       m_Error = EBADF;
-      break;
-    }
-    const ssize_t written = ::write(m_Descriptor, data, left);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written < 0)
+    else if (!WriteAll(m_Descriptor, pbase(), buffered))
       m_Error = errno != 0 ? errno : EIO;
-    else if (written == 0)
-      m_Error = EIO;
-    else
-    {
-      data += written;
-      left -= static_cast<std::size_t>(written);
-    }
   }
   setp(m_Buffer.get(), m_Buffer.get() + kCapacity);
   return m_Error == 0;

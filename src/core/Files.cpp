@@ -4,6 +4,8 @@
 #include "core/GameLog.h"
 #include "core/Random.h"
 #include "core/ReadFailure.h"
+#include "core/TextFile.h"
+#include "core/WriteAll.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <unistd.h>
@@ -85,7 +88,8 @@ std::vector<fs::directory_entry> SortedEntries(const std::string& folder, bool& 
   listed = true;
   if (error)
   {
-    const ReadFailure failure{error.value()};
+    ReadFailure failure;
+    failure.error = error.value();
     listed = failure.Missing();
     if (!listed)
       EH_ERROR(CannotRead("folder", folder, failure) + "; the files in it are left out.");
@@ -278,22 +282,6 @@ void FilterFiles(std::vector<std::string>& input, const std::string& suffix,
   }
 }
 
-bool RenameFile(const std::string& path, const std::string& newName)
-{
-  const std::string from = NormalizePath(path);
-  const std::string to = NormalizePath(GetDirectory(path) + newName);
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS)
-    return false;
-  // File systems without no-replace renames: check, then rename.
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(to, error)))
-    return false;
-  fs::rename(from, to, error);
-  return !error;
-}
-
 namespace
 {
 // The longest file name the file systems take, in bytes.
@@ -387,58 +375,77 @@ auto RetryInterrupted(Call call)
   }
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size)
+// Makes a copy of the file beside `beside`, in a new temporary file of the
+// kind AtomicFileWriter writes (so that one left by a killed process is
+// removed at the next start), synced to the disk.  Returns 0 with the
+// copy's path in `copy`, or the error of the step that failed, and then no
+// copy is left.
+int CopyToTemporary(const std::string& from, const std::string& beside, std::string& copy)
 {
-  while (size > 0)
-  {
-    const ssize_t written = RetryInterrupted([&] { return ::write(fd, data, size); });
-    if (written <= 0)
-      return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// Copies the file into a new file (never replacing one).  Returns 0, or the
-// error of the step that failed (EEXIST: the target exists), and then no
-// target is left.
-int CopyIntoNewFile(const std::string& from, const std::string& to)
-{
+  copy.clear();
   const int in = RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); });
   if (in < 0)
     return errno;
-  const int out = RetryInterrupted(
-    [&] { return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
-  if (out < 0)
+  errno = 0;
+  int out = -1;
+  const std::string temporary = CreateTemporaryBeside(beside, out);
+  if (temporary.empty())
   {
-    const int openError = errno;
+    const int createError = errno != 0 ? errno : EIO;
     ::close(in);
-    return openError;
+    return createError;
   }
-  int failure = 0;
-  char buffer[1 << 16];
-  for (;;)
-  {
-    const ssize_t read = RetryInterrupted([&] { return ::read(in, buffer, sizeof buffer); });
-    if (read == 0)
-      break;
-    if (read < 0 || !WriteAll(out, buffer, static_cast<std::size_t>(read)))
-    {
-      failure = errno != 0 ? errno : EIO;
-      break;
-    }
-  }
+  int failure = CopyFileContents(in, out);
   if (failure == 0 && RetryInterrupted([&] { return ::fsync(out); }) != 0 && errno != EINVAL)
     failure = errno;
   if (::close(out) != 0 && failure == 0)
     failure = errno;
   ::close(in);
   if (failure != 0)
-    ::unlink(to.c_str());
+    ::unlink(temporary.c_str());
+  else
+    copy = temporary;
   return failure;
 }
 
+// Gives the file the new name unless a file of that name exists.  0, or
+// the error (EEXIST: the name is taken).
+int RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS)
+    return errno;
+  // File systems without no-replace renames: a second link to the file is
+  // made only under a free name; without links, check, then rename.
+  if (::link(from.c_str(), to.c_str()) == 0)
+    return ::unlink(from.c_str()) == 0 ? 0 : errno;
+  if (errno == EEXIST)
+    return EEXIST;
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(to, error)))
+    return EEXIST;
+  fs::rename(from, to, error);
+  return error.value();
+}
+}
+
+int CopyFileContents(int from, int to)
+{
+  constexpr std::size_t kPiece = 1 << 16;
+  const std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kPiece);
+  for (;;)
+  {
+    const ssize_t got = RetryInterrupted([&] { return ::read(from, buffer.get(), kPiece); });
+    if (got == 0)
+      return 0;
+    if (got < 0 || !WriteAll(to, buffer.get(), static_cast<std::size_t>(got)))
+      return errno != 0 ? errno : EIO;
+  }
+}
+
+namespace
+{
 // The order of a backup among the backups of its file, from the part of its
 // name between "<name>" and the extension: "--YYYY-MM-DD--HH-MM-SS" and an
 // optional "-N".  False for a name that is no backup of the file.
@@ -514,13 +521,17 @@ std::string BackupFile(const std::string& path, std::error_code* reason)
     if (BackupOrder(file, name, extension, order) && order.first == stamp)
       counter = std::max(counter, order.second);
   }
-  int failure = EEXIST;
-  for (unsigned attempt = 0; attempt < 1000 && failure == EEXIST; ++attempt)
+  // The copy is made under a temporary name and only then given a backup's
+  // name, so that a copy cut short (a full disk, the file-size limit, the
+  // process killed) never stands under a backup's name.
+  std::string copy;
+  int failure = CopyToTemporary(source, first, copy);
+  for (unsigned attempt = 0; attempt < 1000 && failure == 0; ++attempt)
   {
     ++counter;
     const std::string backup =
       counter == 1 ? first : BackupFileName(path, stamp + "-" + std::to_string(counter));
-    failure = CopyIntoNewFile(source, backup);
+    failure = RenameWithoutReplacing(copy, backup);
     if (failure == 0)
     {
       PruneBackups(path, folder);
@@ -528,10 +539,22 @@ std::string BackupFile(const std::string& path, std::error_code* reason)
         reason->clear();
       return backup;
     }
+    if (failure == EEXIST)
+      failure = 0;
+    else
+      break;
   }
+  if (!copy.empty())
+    ::unlink(copy.c_str());
   if (reason)
-    *reason = std::error_code(failure, std::generic_category());
+    *reason = std::error_code(failure != 0 ? failure : EEXIST, std::generic_category());
   return std::string();
+}
+
+bool RenameFile(const std::string& path, const std::string& newName)
+{
+  return RenameWithoutReplacing(NormalizePath(path), NormalizePath(GetDirectory(path) + newName)) ==
+         0;
 }
 
 bool BackupBeforeReplacing(const std::string& path)

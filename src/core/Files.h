@@ -103,11 +103,18 @@ std::string CutAtCharacter(const std::string& text, std::size_t bytes);
 // The backups kept of one file; BackupFile deletes older ones.
 constexpr std::size_t kKeptBackups = 20;
 
+// Copies what is left to read of one open file into another, going on after
+// interrupted reads and writes; the buffer lies on the heap.  0, or the
+// error number of the read or write that failed.
+int CopyFileContents(int from, int to);
+
 // Copies the file to a new backup (time stamp of now; a second backup within
 // the same second adds "-2", "-3", ... to the time stamp, so none replaces
 // another).  The copy is whole or not at all: reads and writes interrupted
-// by a signal go on, the copy is synced to the disk, and a failed copy
-// leaves no backup file.  Afterwards only the newest kKeptBackups backups of
+// by a signal go on, the copy is written under a temporary name, synced to
+// the disk and only then renamed to the backup's name, so a copy that
+// fails or is cut short (its process killed) never stands under the name of
+// a backup.  Afterwards only the newest kKeptBackups backups of
 // the file are kept.  Returns the backup's path, or empty when no backup
 // could be made: callers then leave the file as it is, and `reason`, when
 // given, says why.

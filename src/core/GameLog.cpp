@@ -3,6 +3,7 @@
 #include "core/Debugger.h"
 #include "core/Files.h"
 #include "core/ReportDialog.h"
+#include "core/WriteAll.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -68,25 +69,9 @@ FileClaim ClaimFile(const std::string& path, int& descriptor)
 }
 
 // Writes all of the text; false (the reason in errno) when a write fails.
-bool WriteAll(int descriptor, const std::string& text)
+bool WriteText(int descriptor, const std::string& text)
 {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0)
-  {
-    const ssize_t written = ::write(descriptor, data, left);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-    {
-      if (written == 0)
-        errno = EIO;
-      return false;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return Util::WriteAll(descriptor, text.data(), text.size());
 }
 }
 
@@ -256,7 +241,7 @@ void GameLog::WriteToFile(const std::string& text)
   RemakeRemovedFile();
   // The log goes on after a failed write: a disk that was full may have
   // room again for the next entry.
-  if (!WriteAll(m_File, text))
+  if (!WriteText(m_File, text))
     ReportUnwritableFile(m_FilePath, errno);
 }
 
@@ -274,16 +259,10 @@ void GameLog::RemakeRemovedFile()
   int descriptor = -1;
   if (ClaimFile(m_FilePath, descriptor) != FileClaim::Taken)
     return;
-  bool copied = ::ftruncate(descriptor, 0) == 0;
-  char buffer[1 << 16];
-  for (off_t offset = 0; copied;)
-  {
-    const ssize_t read = ::pread(m_File, buffer, sizeof buffer, offset);
-    if (read <= 0)
-      break;
-    copied = WriteAll(descriptor, std::string(buffer, static_cast<std::size_t>(read)));
-    offset += read;
-  }
+  // The entries are appended whatever the read position, so the copy reads
+  // the removed file from its start.
+  const bool copied = ::ftruncate(descriptor, 0) == 0 && ::lseek(m_File, 0, SEEK_SET) == 0 &&
+                      Util::CopyFileContents(m_File, descriptor) == 0;
   if (!copied)
   {
     ::close(descriptor);
@@ -291,11 +270,11 @@ void GameLog::RemakeRemovedFile()
   }
   ::close(m_File);
   m_File = descriptor;
-  WriteAll(m_File, FormatEntry("WARNING",
-                               "The log file " + m_FilePath +
-                                 " was removed while the game ran; it is made again with what "
-                                 "it held.",
-                               nullptr, nullptr, 0));
+  WriteText(m_File, FormatEntry("WARNING",
+                                "The log file " + m_FilePath +
+                                  " was removed while the game ran; it is made again with what "
+                                  "it held.",
+                                nullptr, nullptr, 0));
 }
 
 int GameLog::ReportError(const std::string& message, bool fatal, const char* function,

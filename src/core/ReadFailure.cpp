@@ -2,9 +2,11 @@
 
 #include "core/Files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Util
@@ -16,7 +18,51 @@ bool ReadFailure::Missing() const
 
 std::string ReadFailure::Reason() const
 {
+  if (!specialKind.empty())
+  {
+    std::string reason = specialKind + ", not a regular file";
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+    return reason;
+  }
   return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
+namespace
+{
+std::string KindOfMode(mode_t mode)
+{
+  if (S_ISREG(mode) || S_ISDIR(mode))
+    return std::string();
+  if (S_ISFIFO(mode))
+    return "a named pipe";
+  if (S_ISCHR(mode))
+    return "a character device";
+  if (S_ISBLK(mode))
+    return "a block device";
+  if (S_ISSOCK(mode))
+    return "a socket";
+  return "a special file";
+}
+}
+
+std::string SpecialFileKind(const std::string& path)
+{
+  struct stat status
+  {
+  };
+  if (::stat(NormalizePath(path).c_str(), &status) != 0)
+    return std::string();
+  return KindOfMode(status.st_mode);
+}
+
+std::string SpecialFileKind(int descriptor)
+{
+  struct stat status
+  {
+  };
+  if (::fstat(descriptor, &status) != 0)
+    return std::string();
+  return KindOfMode(status.st_mode);
 }
 
 ReadFailure ProbeRead(const std::string& path)
@@ -30,6 +76,12 @@ ReadFailure ProbeRead(const std::string& path)
   if (descriptor < 0)
   {
     failure.error = errno;
+    return failure;
+  }
+  failure.specialKind = SpecialFileKind(descriptor);
+  if (failure.Failed())
+  {
+    ::close(descriptor);
     return failure;
   }
   char byte = 0;

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -78,9 +79,12 @@ std::string TemporaryStem(const std::string& target)
          CutAtCharacter(target.substr(nameStart), kLongestFileName - kAdded);
 }
 
-// Makes a fresh file beside the target (created exclusively, so no other
-// file is ever overwritten by accident), open for writing in `descriptor`.
-// Empty, with errno set, when none could be made.
+std::error_code LastError(int fallback = EIO)
+{
+  return std::error_code(errno != 0 ? errno : fallback, std::generic_category());
+}
+}
+
 std::string CreateTemporaryBeside(const std::string& target, int& descriptor)
 {
   static std::atomic<unsigned> counter{0};
@@ -95,12 +99,6 @@ std::string CreateTemporaryBeside(const std::string& target, int& descriptor)
       break;
   }
   return std::string();
-}
-
-std::error_code LastError(int fallback = EIO)
-{
-  return std::error_code(errno != 0 ? errno : fallback, std::generic_category());
-}
 }
 
 std::string NormalizeLineEnds(const std::string& text)
@@ -132,33 +130,42 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* fai
   bytes.clear();
   ReadFailure failed;
   const std::string file = NormalizePath(path);
+  // Opened without waiting: a named pipe that no program writes would keep
+  // the open waiting for ever.  Only regular files are read (a device such
+  // as /dev/zero would be read without end); a folder fails at the read
+  // with the system's reason.
   int descriptor = -1;
   do
-    descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0)
     failed.error = errno;
+  else
+    failed.specialKind = SpecialFileKind(descriptor);
   struct stat info
   {
   };
-  if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  // Read in large pieces; a read error (a folder in the file's place) ends
-  // the read with the system's reason.
-  char piece[1 << 16];
-  while (descriptor >= 0)
+  std::size_t expected = 0;
+  if (!failed.Failed() && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
+    expected = static_cast<std::size_t>(info.st_size);
+  // Read straight into the result, one byte more than the file's size so
+  // that the read that finds the end needs no more room.
+  std::size_t used = 0;
+  if (!failed.Failed())
+    bytes.resize(expected + 1);
+  while (!failed.Failed())
   {
-    const ssize_t got = ::read(descriptor, piece, sizeof piece);
+    if (used == bytes.size())
+      bytes.resize(bytes.size() + std::max<std::size_t>(bytes.size() / 2, 1 << 16));
+    const ssize_t got = ::read(descriptor, &bytes[used], bytes.size() - used);
     if (got > 0)
-      bytes.append(piece, static_cast<std::size_t>(got));
+      used += static_cast<std::size_t>(got);
     else if (got == 0)
       break;
     else if (errno != EINTR)
-    {
       failed.error = errno;
-      break;
-    }
   }
+  bytes.resize(used);
   if (descriptor >= 0)
     ::close(descriptor);
   if (failure)

@@ -82,6 +82,12 @@ private:
   std::error_code m_Error;
 };
 
+// Makes a fresh file beside the target, named as the temporary files of
+// AtomicFileWriter (created exclusively, so no other file is ever
+// overwritten by accident), open for writing in `descriptor`.  Its path;
+// empty, with errno set, when none could be made.
+std::string CreateTemporaryBeside(const std::string& target, int& descriptor);
+
 // Writes the whole text through an AtomicFileWriter; on failure `reason`,
 // when given, says why.
 bool WriteFileAtomically(const std::string& path, const std::string& text,

@@ -1,6 +1,7 @@
 #include "engine/FileWatcher.h"
 
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "core/ThreadStart.h"
 #include "engine/TypeRecord.h"
@@ -194,9 +195,25 @@ void FileWatcher::Update(float)
       if (!IsLive(entry.serial))
         continue;
     }
-    if (entry.callback)
+    if (entry.callback && ReadableAgain(entry.path))
       entry.callback(entry.path);
   }
+}
+
+bool FileWatcher::ReadableAgain(const std::string& path)
+{
+  Util::ReadFailure refusal;
+  refusal.specialKind = Util::SpecialFileKind(path);
+  if (!refusal.Failed())
+  {
+    m_Refused.erase(path);
+    return true;
+  }
+  if (m_Refused.insert(path).second)
+    EH_ERROR(Util::CannotRead("data file", path, refusal) +
+             "; it is not read again until it is a regular file, and the game keeps what it "
+             "read of it before.");
+  return false;
 }
 
 void FileWatcher::AddFile(const std::string& path, bool callNow, Callback callback,

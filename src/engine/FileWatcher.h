@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,12 @@
 // it, and records the new modification time before it lets go (WriteGuard
 // does exactly that).  Since the thread polls under the same mutex, it never
 // sees the time in between.
+//
+// A changed file is read again only when it is a regular file (or a
+// folder, or gone: its reader tells those apart): a named pipe or a device
+// in its place (a link to /dev/zero) could keep a reader waiting for ever
+// or reading without end.  Such a file is named once, and read again once
+// a change makes it a regular file again.
 //
 // The polling thread starts with the watcher and runs until Stop (the entry
 // point calls Shutdown before it returns) or the destructor.  When the
@@ -138,6 +145,9 @@ private:
   bool AnySettling() const;
   // Whether an entry of that serial is still watched.  Caller holds the lock.
   bool IsLive(std::uint64_t serial) const;
+  // Whether a changed file may be read again (see above); names a refused
+  // one when it was not refused before.  Main thread (Update) only.
+  bool ReadableAgain(const std::string& path);
   void Reset(WatchedFile& file);
   // Removes the entries (watched and pending) for which `match` holds.
   template <class Match>
@@ -146,6 +156,8 @@ private:
   std::recursive_mutex m_Mutex;
   std::vector<WatchedFile> m_Files;
   std::vector<WatchedFile> m_Pending;
+  // The paths refused since their last change to a regular file.
+  std::set<std::string> m_Refused;
   std::uint64_t m_NextSerial = 1;
   std::chrono::milliseconds m_SettleTime{200};
 

@@ -2,9 +2,10 @@
 
 #include "core/CommandLineOptions.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
+#include "core/WriteAll.h"
 #include "platform/Crash.h"
-#include "platform/SignalSafeWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -44,26 +44,6 @@ std::string WholePath(const std::string& fileName)
   std::error_code error;
   const std::filesystem::path whole = std::filesystem::absolute(NormalizedPath(fileName), error);
   return error ? fileName : whole.string();
-}
-
-// What kind of file other than a regular file or a folder the path names;
-// empty for those (and for a path that names nothing).
-std::string SpecialFileKind(const std::string& path)
-{
-  struct stat status
-  {
-  };
-  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
-    return std::string();
-  if (S_ISFIFO(status.st_mode))
-    return "a named pipe";
-  if (S_ISCHR(status.st_mode))
-    return "a character device";
-  if (S_ISBLK(status.st_mode))
-    return "a block device";
-  if (S_ISSOCK(status.st_mode))
-    return "a socket";
-  return "not a regular file";
 }
 
 // A replay option that fails on a file it refuses (with the reason) is an
@@ -165,7 +145,7 @@ void InputRecorder::StartPlayback(const std::string& fileName)
     throw ReplayError("Playback file is a folder");
   // A named pipe or a device would keep the start waiting for a writer, or
   // give frames without end.
-  const std::string kind = SpecialFileKind(NormalizedPath(fileName));
+  const std::string kind = Util::SpecialFileKind(fileName);
   if (!kind.empty())
     throw ReplayError("Playback file is not a regular file", "it is " + kind);
   m_File.open(NormalizedPath(fileName), std::ios::in | std::ios::binary);
@@ -329,9 +309,9 @@ bool InputRecorder::WriteBlockToFile()
   for (const FrameRecord& record : m_Records)
   {
     record.Write(reinterpret_cast<std::uint8_t*>(frame + 1));
-    written = written && WriteAll(m_RecordFile, frame, sizeof frame);
+    written = written && Util::WriteAll(m_RecordFile, frame, sizeof frame);
   }
-  written = written && WriteAll(m_RecordFile, "\n", 1);
+  written = written && Util::WriteAll(m_RecordFile, "\n", 1);
   if (written)
     ++m_BlocksWritten;
   else

@@ -5,23 +5,6 @@
 
 namespace Platform
 {
-bool WriteAll(int fd, const char* data, std::size_t length)
-{
-  while (length > 0)
-  {
-    const ssize_t written = ::write(fd, data, length);
-    if (written < 0)
-    {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    data += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 std::size_t AppendBounded(char* buffer, std::size_t capacity, std::size_t length, const char* text)
 {
   if (capacity == 0)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/WriteAll.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -44,8 +46,9 @@ private:
   char m_Buffer[kCapacity];
 };
 
-// Writes all bytes, retrying after interruptions and partial writes.
-bool WriteAll(int fd, const char* data, std::size_t length);
+// Writes all bytes, retrying after interruptions and partial writes; the
+// signal handlers of this library use it as the writer does.
+using Util::WriteAll;
 
 // Appends text to a fixed character array and keeps it terminated; text that
 // does not fit is cut.  Returns the new length.

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/TextFile.h"
 #include "support/EngineHelpers.h"
 #include "support/UnreadablePath.h"
 
@@ -10,8 +11,12 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <pthread.h>
 #include <regex>
 #include <set>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <vector>
 
@@ -395,6 +400,124 @@ TEST(Backup, ACopyInterruptedBySignalsIsWhole)
     ASSERT_FALSE(backup.empty());
     EXPECT_TRUE(ReadFile(backup) == content) << backup;
   }
+}
+
+// A backup cut short by the file-size limit ("ulimit -f") never stands
+// under a backup's name, whether the limit's signal ends its process or is
+// ignored (as the game does) and the write fails: the backups of the file
+// stay the whole ones made before.  The copy a process ended mid-copy leaves
+// is a temporary file, which the next start removes.
+TEST(Backup, ACopyCutShortByTheFileSizeLimitNeverStandsUnderABackupsName)
+{
+  CoreTest::TestDataHome();
+  TemporaryFolder root{"eh-core"};
+  const std::string path = root / "Data/Rooms/Large.txt";
+  WriteFile(path, "whole\n");
+  const std::string whole = Util::BackupFile(path);
+  ASSERT_FALSE(whole.empty());
+  WriteFile(path, std::string(256 << 10, 'x'));
+  const struct
+  {
+    const char* name;
+    void (*handler)(int);
+    std::string outcome;
+    std::size_t leftTemporaries;
+  } cases[] = {
+    {"the signal ends the process", SIG_DFL, "ended by File size limit exceeded", 1},
+    {"the signal is ignored", SIG_IGN, "no backup: File too large", 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string outcome = CoreTest::InChild([&path, &c] {
+      std::signal(SIGXFSZ, c.handler);
+      const rlimit limit{64 << 10, 64 << 10};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::error_code reason;
+      const std::string backup = Util::BackupFile(path, &reason);
+      return backup.empty() ? "no backup: " + reason.message() : "made " + backup;
+    });
+    EXPECT_EQ(outcome, c.outcome);
+    std::vector<std::string> removed;
+    std::vector<std::string> failed;
+    Util::RemoveStaleTemporaries(Util::GetAppDataDirectory(), removed, failed);
+    const std::string folder = Util::GetDirectory(whole);
+    EXPECT_EQ(
+      std::count_if(removed.begin(), removed.end(),
+                    [&folder](const std::string& file) { return file.rfind(folder, 0) == 0; }),
+      static_cast<std::ptrdiff_t>(c.leftTemporaries));
+    EXPECT_EQ(TestSupport::BackupsOf(path), Names{whole});
+    EXPECT_EQ(ReadFile(whole), "whole\n");
+  }
+}
+
+namespace
+{
+// What `work` gives on a thread of a 48 KB stack (less than the main thread
+// has under "ulimit -s 64") with inaccessible memory below it, so that a
+// frame larger than the stack faults at once, as on a main thread at its
+// limit, instead of reaching into memory mapped below.
+std::string OnSmallStack(const std::function<std::string()>& work)
+{
+  constexpr std::size_t kStack = 48 << 10;
+  constexpr std::size_t kBelow = 1 << 20;
+  void* const region =
+    ::mmap(nullptr, kBelow + kStack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED)
+    return "no stack";
+  char* const stack = static_cast<char*>(region) + kBelow;
+  ::mprotect(stack, kStack, PROT_READ | PROT_WRITE);
+  struct Job
+  {
+    const std::function<std::string()>& work;
+    std::string result;
+  } job{work, "no thread"};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstack(&attributes, stack, kStack);
+  pthread_t thread;
+  if (pthread_create(
+        &thread, &attributes,
+        [](void* argument) -> void* {
+          Job& running = *static_cast<Job*>(argument);
+          running.result = running.work();
+          return nullptr;
+        },
+        &job) == 0)
+    pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  ::munmap(region, kBelow + kStack);
+  return job.result;
+}
+}
+
+// Reading a file, backing one up and making the log again after its file
+// was removed keep no large buffer on the stack: all work on a small stack.
+TEST(SmallStack, ReadingAndCopyingFilesNeedNoLargeBufferOnTheStack)
+{
+  CoreTest::TestDataHome();
+  TemporaryFolder root{"eh-core"};
+  const std::string path = root / "Data/Rooms/Wide.txt";
+  WriteFile(path, std::string(300 << 10, 'w'));
+  const std::string logPath = root / "GameLog.log";
+  const std::string outcome = CoreTest::InChild([&] {
+    GameLog::Get().Open(logPath);
+    GameLog::Get().WriteToFile("before the removal\n");
+    fs::remove(logPath);
+    return OnSmallStack([&] {
+      std::string bytes;
+      Util::ReadFileBytes(path, bytes);
+      const std::string backup = Util::BackupFile(path);
+      GameLog::Get().WriteToFile("after the removal\n");
+      return "read " + std::to_string(bytes.size()) + ", backed up " +
+             std::to_string(ReadFile(backup).size()) + ", log " + ReadFile(logPath);
+    });
+  });
+  EXPECT_EQ(outcome,
+            "read 307200, backed up 307200, log before the removal\n[WARNING] The log file " +
+              logPath +
+              " was removed while the game ran; it is made again with what it held.\n"
+              "after the removal\n");
 }
 
 TEST(Rewrite, OnlyRegularFilesInsideTheDataFolderAreRewritten)

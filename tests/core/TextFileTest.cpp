@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -333,4 +334,64 @@ TEST(ReadFailure, AReadThatFailsSaysWhyInTheSystemsWords)
   EXPECT_EQ(failure.Reason(), "Permission denied");
   EXPECT_FALSE(failure.Missing());
   EXPECT_EQ(Util::ProbeRead(root / "locked.txt").Reason(), "Permission denied");
+}
+
+namespace
+{
+// What reading the file gives ("read <n> bytes", or "refused: " and the
+// reasons of ReadFileBytes and ProbeRead), in a child process that a read
+// waiting for ever or without end cannot outlast: its alarm ends it, and
+// outside the address sanitizer (which reserves more) a limit of its
+// address space ends a read that keeps growing before it fills the memory.
+std::string ReadOutcome(const std::string& path)
+{
+  return CoreTest::InChild(
+    [&path] {
+#if !defined(__SANITIZE_ADDRESS__)
+      long pages = 0;
+      std::ifstream("/proc/self/statm") >> pages;
+      const rlim_t space = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (512u << 20);
+      const rlimit limit{space, space};
+      setrlimit(RLIMIT_AS, &limit);
+#endif
+      std::string bytes;
+      Util::ReadFailure failure;
+      if (Util::ReadFileBytes(path, bytes, &failure))
+        return "read " + std::to_string(bytes.size()) + " bytes";
+      return "refused: " + failure.Reason() + "; probe: " + Util::ProbeRead(path).Reason();
+    },
+    10);
+}
+}
+
+// A named pipe in the place of a data file would keep its reader waiting
+// for a writer for ever, and a link to a device such as /dev/zero would be
+// read without end: only regular files are read (a folder fails as the
+// system says), and the others are refused at once with their kind.
+TEST(ReadFailure, ANamedPipeOrADeviceIsRefusedUnreadWithItsKind)
+{
+  TemporaryFolder root{"eh-core"};
+  WriteFile(root / "plain.txt", "plain");
+  ASSERT_EQ(::mkfifo((root / "pipe.txt").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", root / "zero.txt");
+  fs::create_directories(root / "folder.txt");
+  const struct
+  {
+    const char* name;
+    std::string outcome;
+  } cases[] = {
+    {"plain.txt", "read 5 bytes"},
+    {"pipe.txt",
+     "refused: A named pipe, not a regular file; probe: A named pipe, not a regular file"},
+    {"zero.txt", "refused: A character device, not a regular file; probe: A character device, not "
+                 "a regular file"},
+    {"folder.txt", "refused: Is a directory; probe: Is a directory"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadOutcome(root / c.name), c.outcome) << c.name;
+
+  EXPECT_EQ(Util::SpecialFileKind(root / "pipe.txt"), "a named pipe");
+  EXPECT_EQ(Util::SpecialFileKind(root / "zero.txt"), "a character device");
+  EXPECT_EQ(Util::SpecialFileKind(root / "plain.txt"), "");
+  EXPECT_EQ(Util::SpecialFileKind(root / "missing.txt"), "");
 }

@@ -3,7 +3,8 @@
 // "Rename"), the Random window's "Save" and the Archetype window's "Rename",
 // each with backups
 // impossible (a file named "Backup" where the backup folder should be) and
-// in a read-only data folder.  Every file stays as it was, the editor keeps
+// in a read-only data folder (the "Save" also past the file-size limit).
+// Every file stays as it was, the editor keeps
 // what it showed, and an ERROR says why; once the obstacle is gone the same
 // action goes through.
 #include "EditorTestSupport.h"
@@ -19,10 +20,12 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/TestFiles.h"
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 namespace EditorTest
 {
@@ -65,6 +68,22 @@ Obstacle ReadOnly(const std::string& folder)
   return std::make_shared<TestSupport::ReadOnlyFolder>(folder);
 }
 
+// Files may grow to `bytes` only, as under "ulimit -f": a write past that
+// fails with "File too large" (the limit's signal ignored, as the game
+// does).
+Obstacle FileSizeLimit(rlim_t bytes)
+{
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const rlimit small{bytes, before.rlim_max};
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  return Obstacle(nullptr, [before, handler](void*) {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+  });
+}
+
 class EditorFileSafety : public CatalogueFixture
 {
 protected:
@@ -83,10 +102,11 @@ protected:
       text.replace(at, data.size(), Data());
     return text;
   }
-  static std::string BackupReport(const std::string& file)
+  static std::string BackupReport(const std::string& file,
+                                  const std::string& reason = "Not a directory")
   {
     return "[ERROR] The file <data>" + file + " could not be backed up to " +
-           Util::GetAppDataDirectory() + "Backup/: Not a directory; it is left as it is.";
+           Util::GetAppDataDirectory() + "Backup/: " + reason + "; it is left as it is.";
   }
   // Runs the action with the obstacle in place; every file of the data
   // folder is as it was afterwards, and the log says what the case expects.
@@ -168,10 +188,13 @@ TEST_F(EditorFileSafety, RenameRoomWithoutABackupRenamesNothing)
   EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 1u);
 }
 
+// The presets file is larger than a file may grow under the file-size
+// limit of the third case (its comment), so that its backup is cut short.
 TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFolderAndSaysSo)
 {
   const std::string path = Data() + "RandomPresets.txt";
-  TestSupport::WriteFile(path, "// kept\nStones\n{\n}\n");
+  const std::string wide = "// " + std::string(128 << 10, '-') + "\n";
+  TestSupport::WriteFile(path, "// kept\nStones\n{\n}\n" + wide);
   RandomWindow& window = *EditorSystem::Get().GetRandomWindow();
   window.LoadPresets();
   ASSERT_EQ(window.GetPresetsPath(), path);
@@ -187,6 +210,8 @@ TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFol
     {"read-only data folder", [this] { return ReadOnly(Data()); },
      "[ERROR] The random presets could not be saved: the file <data>RandomPresets.txt could not "
      "be written (Permission denied). It is left as it was; the presets stay in the editor."},
+    {"past the file-size limit", [] { return FileSizeLimit(64 << 10); },
+     BackupReport("RandomPresets.txt", "File too large")},
   };
   for (const Case& c : cases)
   {

@@ -11,20 +11,15 @@
 #include "input/Window.h"
 #include "platform/WindowMessages.h"
 #include "support/EngineHelpers.h"
+#include "support/NamedPipe.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace Platform;
@@ -51,48 +46,6 @@ std::string WriteHandMadeReplay(const std::string& name, Edit edit)
   std::ofstream(path, std::ios::binary) << block;
   return path;
 }
-
-// A named pipe in the temporary folder.  Should a reader wait for a writer
-// (a replay opened as a file), a writer comes after a while and goes at
-// once, so that the wait ends in an empty read rather than never.
-class NamedPipe
-{
-public:
-  explicit NamedPipe(const std::string& name) : m_Path(TempPath(name))
-  {
-    std::remove(m_Path.c_str());
-    ::mkfifo(m_Path.c_str(), 0644);
-    m_Guard = std::thread([this] {
-      std::unique_lock<std::mutex> lock(m_Mutex);
-      if (m_Finished.wait_for(lock, std::chrono::seconds(20), [this] { return m_Done; }))
-        return;
-      const int writer = ::open(m_Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (writer >= 0)
-        ::close(writer);
-    });
-  }
-  ~NamedPipe()
-  {
-    {
-      std::lock_guard<std::mutex> lock(m_Mutex);
-      m_Done = true;
-    }
-    m_Finished.notify_all();
-    m_Guard.join();
-    std::remove(m_Path.c_str());
-  }
-  NamedPipe(const NamedPipe&) = delete;
-  NamedPipe& operator=(const NamedPipe&) = delete;
-
-  const std::string& Path() const { return m_Path; }
-
-private:
-  std::string m_Path;
-  std::mutex m_Mutex;
-  std::condition_variable m_Finished;
-  bool m_Done = false;
-  std::thread m_Guard;
-};
 
 std::string FrameSnapshot(const InputTest::EventLog& log, int frame)
 {
@@ -489,7 +442,7 @@ TEST(ReplayErrors, StartFailuresThrowTheirMessages)
   // A named pipe would keep the start waiting for a program that writes
   // into it: it is refused at once, with what kind of file it is.
   {
-    const NamedPipe pipe("pipe.replay");
+    const TestSupport::NamedPipe pipe(TempPath("pipe.replay"));
     try
     {
       recorder.StartPlayback(pipe.Path());
@@ -567,7 +520,7 @@ TEST(ReplayOptions, AFileRefusedWithItsReasonIsAnErrorAndTheStartGoesOn)
 {
   const std::string folder = TempPath("replays");
   std::filesystem::create_directories(folder);
-  const NamedPipe pipe("option-pipe.replay");
+  const TestSupport::NamedPipe pipe(TempPath("option-pipe.replay"));
   const struct
   {
     std::string option;

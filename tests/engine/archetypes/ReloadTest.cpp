@@ -1,11 +1,13 @@
 // Archetype files change while the game runs: an outside edit reloads the
 // archetype under its id, the program's own saves cause no reload.  And the
-// watcher itself: call-now, renames, removal, missing files, stopping.
+// watcher itself: call-now, renames, removal, missing files, stopping, and
+// files that are no regular files.
 #include "ArchetypeTestSupport.h"
 
 #include "core/ThreadStart.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -26,15 +29,25 @@ using std::chrono::milliseconds;
 
 class ArchetypeReload : public ArchetypeTest::DataFolderTest
 {
+protected:
+  // Loads the archetypes and lets the watcher take their files; the
+  // archetype of the name as loaded (not null), and its id in `id`.
+  const GameObject* LoadWatched(const std::string& name, unsigned& id)
+  {
+    Manager().LoadArchetypes();
+    id = Engine::ArchetypeManager::Find(name);
+    const GameObject* loaded = Manager().GetArchetype(id);
+    EXPECT_NE(loaded, nullptr) << name;
+    FileWatcher::Get().Update(0.0f); // the new entries join the watch list
+    return loaded;
+  }
 };
 
 TEST_F(ArchetypeReload, AnOutsideEditReloadsOnceUnderTheSameIdAndOwnSavesDoNot)
 {
-  Manager().LoadArchetypes();
-  const unsigned id = Engine::ArchetypeManager::Find("Arm");
-  const GameObject* before = Manager().GetArchetype(id);
+  unsigned id = 0;
+  const GameObject* before = LoadWatched("Arm", id);
   ASSERT_NE(before, nullptr);
-  FileWatcher::Get().Update(0.0f); // the new entries join the watch list
 
   // An outside editor saves the file.
   WriteFile(ArchetypePath("Arm.txt"), "Transform\n{\n  Position { 7 8 9 }\n}\n");
@@ -261,11 +274,9 @@ TEST_F(ArchetypeReload, AFileCutAfterAComponentNameKeepsTheArchetypeReadBefore)
 {
   const std::string path = ArchetypePath("Guard.txt");
   WriteFile(path, "Transform\n{\n  Position { 1 2 3 }\n}\nHierarchy\n{\n}\n");
-  Manager().LoadArchetypes();
-  const unsigned id = Engine::ArchetypeManager::Find("Guard");
-  const GameObject* before = Manager().GetArchetype(id);
+  unsigned id = 0;
+  const GameObject* before = LoadWatched("Guard", id);
   ASSERT_NE(before, nullptr);
-  FileWatcher::Get().Update(0.0f); // the new entries join the watch list
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n");
   const std::string log =
@@ -283,6 +294,116 @@ TEST_F(ArchetypeReload, AFileCutAfterAComponentNameKeepsTheArchetypeReadBefore)
   EXPECT_NE(before->FindComponentByName("Hierarchy"), nullptr);
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n{\n}\n");
+  ASSERT_TRUE(
+    UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }, milliseconds(3000)));
+  EXPECT_EQ(Manager().GetArchetype(id)->GetComponent<Transform>()->m_Position,
+            Math::Point3D(7, 8, 9));
+}
+
+namespace
+{
+// Makes the path a named pipe (nothing writes into it).
+void MakePipe(const std::string& path)
+{
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+}
+
+// Makes the path a link to /dev/zero, which gives bytes without end.
+void LinkToZero(const std::string& path)
+{
+  std::filesystem::create_symlink("/dev/zero", path);
+}
+}
+
+// A watched file replaced by a named pipe (a reader would wait for a writer
+// for ever) or by a link to a device such as /dev/zero (a reader would read
+// without end) is not read: it is named once, however often it changes
+// meanwhile and however many watches it has, and read again once a change
+// makes it a regular file again.  The callbacks here only count, so that
+// the test cannot hang when a callback does run.
+TEST(FileWatcher, ANamedPipeOrADeviceInPlaceOfAFileIsNamedOnceAndNotRead)
+{
+  const struct
+  {
+    const char* name;
+    void (*replace)(const std::string& path);
+    std::string kind;
+  } cases[] = {
+    {"named pipe", &MakePipe, "A named pipe, not a regular file"},
+    {"link to /dev/zero", &LinkToZero, "A character device, not a regular file"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string path = ArchetypeTest::DataHome() + "special.txt";
+    std::filesystem::remove(path);
+    WriteFile(path, "one");
+    FileWatcher watcher;
+    watcher.Stop(); // the test polls itself
+    watcher.SetSettleTime(milliseconds(0));
+    std::vector<std::string> calls;
+    const auto record = [&calls](const std::string& file) { calls.push_back(file); };
+    watcher.AddFile(path, false, record);
+    watcher.AddFile(path, false, record);
+    watcher.Update(0.0f);
+    // A change counts at the second poll that finds the file as it is.
+    const auto change = [&watcher] {
+      watcher.Poll();
+      watcher.Poll();
+      watcher.Update(0.0f);
+    };
+
+    const std::string log = ArchetypeTest::DataFolderTest::CaptureLog([&] {
+      std::filesystem::remove(path);
+      c.replace(path);
+      change();
+      change();
+      // Made anew (a new time for the pipe): still no regular file.
+      std::this_thread::sleep_for(milliseconds(20));
+      std::filesystem::remove(path);
+      c.replace(path);
+      change();
+    });
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+    EXPECT_NE(log.find("[ERROR] Cannot read the data file \"" + path + "\": " + c.kind +
+                       "; it is not read again until it is a regular file, and the game keeps "
+                       "what it read of it before."),
+              std::string::npos)
+      << log;
+
+    std::filesystem::remove(path);
+    WriteFile(path, "two");
+    change();
+    EXPECT_EQ(calls, (std::vector<std::string>{path, path}));
+  }
+}
+
+// Reproducer: Arm.txt replaced by a named pipe while the game ran kept the
+// main thread waiting in the reload's open for ever, also after the file
+// was back.  The pipe is named, the archetype read before stays, and the
+// file back in its place reloads as usual.  (Should the reload open the
+// pipe after all, the pipe's writer ends the wait after a while.)
+TEST_F(ArchetypeReload, ANamedPipeInPlaceOfTheFileKeepsTheArchetypeReadBefore)
+{
+  unsigned id = 0;
+  const GameObject* before = LoadWatched("Arm", id);
+  ASSERT_NE(before, nullptr);
+  const std::string path = ArchetypePath("Arm.txt");
+
+  std::string log;
+  {
+    const TestSupport::NamedPipe pipe(path);
+    ASSERT_TRUE(pipe.Made());
+    log = CaptureLog([] { UpdateWatcherUntil([] { return false; }, milliseconds(4000)); });
+  }
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] Cannot read the data file \"" + path +
+                                            "\": A named pipe, not a regular file"),
+            1u)
+    << log;
+  EXPECT_EQ(Manager().GetArchetype(id), before);
+
+  WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\n");
   ASSERT_TRUE(
     UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }, milliseconds(3000)));
   EXPECT_EQ(Manager().GetArchetype(id)->GetComponent<Transform>()->m_Position,

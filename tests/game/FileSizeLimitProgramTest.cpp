@@ -1,0 +1,84 @@
+// A write past the file-size limit ("ulimit -f") fails as a write to a full
+// disk does, and the game goes on: each writer reports it once and keeps
+// what it had whole; nothing ends the game (the limit's signal used to end
+// it with status 153, without a report or a dump).  Under 16 KB the replay
+// (37,501 bytes a block) and the first start's larger compiled shaders do
+// not fit; under 64 bytes neither do the log, the settings and the
+// play-test statistics.
+#include "support/EngineHelpers.h"
+#include "support/ProgramFolder.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+}
+
+TEST(FileSizeLimit, AWritePastTheLimitIsOneReportAndTheGameGoesOn)
+{
+  const struct
+  {
+    std::uintmax_t limit;
+    bool logAndSettingsFit;
+  } cases[] = {{16384, true}, {64, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.limit);
+    TestSupport::ProgramFolder folder("file-size-limit-" + std::to_string(c.limit));
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript,
+                              fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
+    folder.WriteWindowedSettings();
+    TestSupport::ProgramOptions options;
+    // The guard kills the game if it does not end.
+    options.environment =
+      "EH_WAY_OUT=quit timeout -s KILL 300 prlimit --fsize=" + std::to_string(c.limit);
+    options.arguments = "--record=run.replay";
+    const TestSupport::ProgramRun run = folder.Run(options);
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string replay = (folder.Work() / "run.replay").string();
+    const std::string log = (folder.AppData() / "GameLog.log").string();
+    const std::string settings = (folder.AppData() / "Settings.txt").string();
+    std::vector<std::string> reports = {
+      "[ERROR] The replay " + replay +
+      " could not be written (File too large); it keeps its first 0 frames and the recording "
+      "stops."};
+    if (!c.logAndSettingsFit)
+    {
+      reports.push_back("The log file " + log +
+                        " cannot be written (File too large); its entries still go to standard "
+                        "output.");
+      reports.push_back("[ERROR] Could not write the file " + settings +
+                        ": File too large; it was left as it was before.");
+      reports.push_back("[ERROR] The play-test statistics could not be written to \"" +
+                        (folder.AppData() / "Playtest.csv").string() + "\": File too large");
+    }
+    for (const std::string& report : reports)
+      EXPECT_EQ(TestSupport::Occurrences(run.output, report), 1u) << report << "\n" << run.output;
+    if (c.logAndSettingsFit)
+    {
+      EXPECT_TRUE(TestSupport::EndedWithoutReports(run, {"[FATAL]", "cannot be written"}));
+    }
+
+    // Only whole blocks of the replay are kept: none fits.
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(replay, error), 0u);
+    EXPECT_NE(TestSupport::ReadFile(settings).find("Fullscreen false"), std::string::npos);
+    std::size_t cached = 0;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(folder.AppData() / "ShaderCache", error))
+    {
+      EXPECT_LE(entry.file_size(), c.limit) << entry.path();
+      ++cached;
+    }
+    EXPECT_EQ(cached > 0, c.logAndSettingsFit);
+    EXPECT_TRUE(fs::is_empty(folder.AppData() / "MiniDumps", error));
+  }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A named pipe in the place of a file while the object lives.  Should a
+// reader wait for a writer (code that opens the pipe as a file), a writer
+// comes after a while and goes at once, so that the wait ends in an empty
+// read rather than never, and the test fails instead of hanging.
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace TestSupport
+{
+class NamedPipe
+{
+public:
+  // Replaces whatever is at the path by the pipe (ASSERT_TRUE(Made())).
+  explicit NamedPipe(std::string path);
+  // Takes the pipe away again (the path is then empty).
+  ~NamedPipe();
+  NamedPipe(const NamedPipe&) = delete;
+  NamedPipe& operator=(const NamedPipe&) = delete;
+
+  const std::string& Path() const { return m_Path; }
+  bool Made() const { return m_Made; }
+
+private:
+  std::string m_Path;
+  bool m_Made = false;
+  std::mutex m_Mutex;
+  std::condition_variable m_Finished;
+  bool m_Done = false;
+  std::thread m_Guard;
+};
+}
