@@ -84,6 +84,8 @@ ProcessDeadline& StopDeadline()
   return deadline;
 }
 
+constexpr std::int64_t kNanosecondsPerMillisecond = 1000000;
+
 // clock_gettime is async-signal-safe.
 std::int64_t Now()
 {
@@ -165,7 +167,7 @@ void ArmDeadline(int signal)
 
 void OnStopSignal(int signal)
 {
-  const std::int64_t now = Now() / 1000000;
+  const std::int64_t now = Now() / kNanosecondsPerMillisecond;
   std::uint64_t word = g_SignalStop.load();
   for (;;)
   {

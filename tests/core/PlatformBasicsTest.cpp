@@ -182,8 +182,8 @@ TEST(StopSignal, ALaterSignalWhileTheStopWaitsEndsTheProcessAtOnce)
   EXPECT_EXIT(SendStopSignals({{SIGINT}, {SIGHUP}, {SIGINT, kLater}}, true),
               ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
               SecondSignalLine("SIGINT", "SIGINT"));
-  EXPECT_EXIT(SendStopSignals({{SIGINT}, {kTaken}, {SIGHUP, kLater}}),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(SendStopSignals({{SIGINT}, {kTaken}, {SIGHUP, kLater}}), ::testing::ExitedWithCode(0),
+              "");
 }
 
 // A first signal during a start that goes no further for the time limit

@@ -311,7 +311,8 @@ private:
         Platform::StopSignal::StartGoesOn();
     }
     if (hold.secondsWithoutProgress != 0)
-      Platform::StopSignal::SetSecondsWithoutProgress(Platform::StopSignal::kSecondsWithoutProgress);
+      Platform::StopSignal::SetSecondsWithoutProgress(
+        Platform::StopSignal::kSecondsWithoutProgress);
   }
 
   std::vector<int> m_Steps;
@@ -381,9 +382,9 @@ TEST(Startup, AStopSignalWaitsForASlowStartAndForTheWholeShutdown)
     << "a slow step of the start";
   // The second signal comes well after the first, which the first frame
   // took.
-  EXPECT_EXIT(StopTheStartAt({22, 24}, {{23, Platform::StopSignal::kSecondsTogether + 2.0},
-                                        {25, kSlow}}),
-              ::testing::ExitedWithCode(0), "")
+  EXPECT_EXIT(
+    StopTheStartAt({22, 24}, {{23, Platform::StopSignal::kSecondsTogether + 2.0}, {25, kSlow}}),
+    ::testing::ExitedWithCode(0), "")
     << "a slow step of the shutdown";
   // A start that goes on, however long, with a short time limit meanwhile.
   EXPECT_EXIT(StopTheStartAt({18}, {{18, 6.0, 2, true}}), ::testing::ExitedWithCode(0), "")

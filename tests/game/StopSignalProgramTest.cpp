@@ -49,12 +49,11 @@ std::string LastLine(const std::string& text)
   return last;
 }
 
-
 // Runs the sample until the drive script has the game sent the signals
 // named in `signals` (EH_STOP_SIGNAL) in play; `environment` holds further
 // settings and the command that runs the game.  Checks that the game ended
-// through its whole shutdown, and returns the run.
-TestSupport::ProgramRun StopInPlay(const std::string& signals, const std::string& environment)
+// through its whole shutdown.
+void StopInPlay(const std::string& signals, const std::string& environment)
 {
   TestSupport::ProgramFolder folder("stop-in-play");
   folder.KeepAfterFailure();
@@ -75,10 +74,9 @@ TestSupport::ProgramRun StopInPlay(const std::string& signals, const std::string
   EXPECT_NE(stats.find(",Time: "), std::string::npos) << signals << "\n" << stats;
   EXPECT_TRUE(fs::exists(folder.AppData() / "imgui.ini")) << signals;
   const std::string settings = TestSupport::ReadFile((folder.AppData() / "Settings.txt").string());
-  EXPECT_NE(settings.find("\n  MusicVolume 0.25\n"), std::string::npos)
-    << signals << "\n" << settings;
+  EXPECT_NE(settings.find("\n  MusicVolume 0.25\n"), std::string::npos) << signals << "\n"
+                                                                        << settings;
   EXPECT_TRUE(fs::is_empty(folder.AppData() / "MiniDumps")) << signals;
-  return run;
 }
 }
 
