@@ -71,8 +71,8 @@ void Step(int step)
 {
   if (g_Observer)
     g_Observer->BeforeStep(step);
-  // A stop signal that waits for the first frame is not held up: the start
-  // goes on.
+  // A stop signal that waits for the first frame sees the start go on (the
+  // steps of the shutdown do nothing to it).
   Platform::StopSignal::StartGoesOn();
 }
 

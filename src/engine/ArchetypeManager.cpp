@@ -9,6 +9,7 @@
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRecord.h"
+#include "platform/StopSignal.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 
@@ -197,7 +198,11 @@ void ArchetypeManager::LoadArchetypes()
     Util::GetFilesInDirectory(folder, files, false);
     Util::FilterFiles(files, kExtension, files);
     for (const std::string& file : files)
+    {
+      // Each file is a step of the start, for a stop signal that waits.
+      Platform::StopSignal::StartGoesOn();
       Watch(folder + file);
+    }
   }
 }
 

@@ -153,6 +153,8 @@ void Manager::Run()
           RunFrame();
         }
         firstFrame = false;
+        // From here on a stop signal waits for frames as long as they take.
+        Platform::StopSignal::StartEnds();
         Core::StartupTimes::Get().WriteIfAsked();
       }
       else
@@ -182,6 +184,9 @@ void Manager::Run()
   }
 
   m_DebugScript = nullptr;
+  // Also when no frame ran: the shutdown is never cut by a stop signal's
+  // time limit.
+  Platform::StopSignal::StartEnds();
   // Also an end asked for before the first frame: the shutdown goes on.
   m_EndPending = false;
 }

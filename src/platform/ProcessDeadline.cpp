@@ -10,6 +10,8 @@
 namespace Platform
 {
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
+static_assert(std::atomic<ProcessDeadline::Condition>::is_always_lock_free,
+              "the handler needs a lock-free condition");
 
 namespace
 {
@@ -59,7 +61,10 @@ struct ProcessDeadlineHandler
     if (!info || info->si_code != SI_TIMER)
       return;
     auto* deadline = static_cast<ProcessDeadline*>(info->si_value.sival_ptr);
-    if (Exists(deadline) && deadline->m_Armed.load())
+    if (!Exists(deadline) || !deadline->m_Armed.load())
+      return;
+    const ProcessDeadline::Condition holds = deadline->m_Holds.load();
+    if (!holds || holds())
       EndProcessAtOnce(deadline->m_Line);
   }
 

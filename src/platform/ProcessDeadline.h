@@ -27,6 +27,9 @@ class ProcessDeadline
 {
 public:
   static constexpr std::size_t kLineCapacity = 512;
+  // Says, inside the timer's signal handler, whether what the deadline
+  // times still goes on; must be async-signal-safe.
+  using Condition = bool (*)();
 
   // Makes the timer (not armed).  Make and destroy it outside signal
   // handlers.
@@ -44,6 +47,9 @@ public:
   void Arm(unsigned seconds);
   void Disarm();
   bool IsArmed() const { return m_Armed.load(); }
+  // A deadline with a condition passes only while the condition holds: one
+  // armed by a thread just as another ended what it timed ends nothing.
+  void SetCondition(Condition holds) { m_Holds.store(holds); }
 
 private:
   friend struct ProcessDeadlineHandler;
@@ -51,6 +57,7 @@ private:
   timer_t m_Timer{};
   bool m_Usable = false;
   std::atomic<bool> m_Armed{false};
+  std::atomic<Condition> m_Holds{nullptr};
   char m_Line[kLineCapacity] = {};
 };
 }

@@ -24,20 +24,57 @@ std::atomic<std::int64_t> g_Since{0};
 // same stop).
 std::atomic<unsigned> g_Stops{0};
 std::atomic<Interrupter> g_Interrupter{nullptr};
-// The stop signal that waits for the frame loop to take it; 0 while none
-// does.
-std::atomic<int> g_WaitingSignal{0};
 struct sigaction g_Previous[kSignalCount];
 struct sigaction g_PreviousBrokenPipe;
 bool g_Installed = false;
-// The deadline of the waiting stop signal; made by Install().
+// True from Install() until StartEnds(): a waiting stop signal has a time
+// limit only meanwhile.
+std::atomic<bool> g_InStart{false};
+std::atomic<unsigned> g_SecondsWithoutProgress{kSecondsWithoutProgress};
+// The deadline of a stop signal that waits during the start; made by
+// Install().
 std::atomic<ProcessDeadline*> g_Deadline{nullptr};
+
+// The latest stop that signals asked for: when its first signal came, in
+// milliseconds of the monotonic clock, whether it still waits for the frame
+// loop, and that first signal (0 before any came).
+struct SignalStop
+{
+  std::int64_t since = 0;
+  bool waits = false;
+  int signal = 0;
+};
+
+// A signal to the process goes to any of its threads, so two handlers may
+// run at once: the stop is kept in one word that each changes whole.
+constexpr unsigned kSignalBits = 8;
+constexpr std::uint64_t kWaitsBit = std::uint64_t{1} << kSignalBits;
+constexpr unsigned kSinceShift = kSignalBits + 1;
+
+std::uint64_t Pack(const SignalStop& stop)
+{
+  return static_cast<std::uint64_t>(stop.since) << kSinceShift | (stop.waits ? kWaitsBit : 0) |
+         (static_cast<std::uint64_t>(stop.signal) & (kWaitsBit - 1));
+}
+
+SignalStop Unpack(std::uint64_t word)
+{
+  SignalStop stop;
+  stop.since = static_cast<std::int64_t>(word >> kSinceShift);
+  stop.waits = (word & kWaitsBit) != 0;
+  stop.signal = static_cast<int>(word & (kWaitsBit - 1));
+  return stop;
+}
+
+std::atomic<std::uint64_t> g_SignalStop{0};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the handler needs a lock-free time");
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free,
+              "the handler needs a lock-free stop");
+static_assert(std::atomic<unsigned>::is_always_lock_free, "the handler needs a lock-free limit");
 static_assert(std::atomic<Interrupter>::is_always_lock_free,
               "the handler needs a lock-free pointer");
-static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free signal");
 static_assert(std::atomic<ProcessDeadline*>::is_always_lock_free,
               "the handler needs a lock-free deadline");
 
@@ -46,6 +83,8 @@ ProcessDeadline& StopDeadline()
   static ProcessDeadline deadline;
   return deadline;
 }
+
+constexpr std::int64_t kNanosecondsPerMillisecond = 1000000;
 
 // clock_gettime is async-signal-safe.
 std::int64_t Now()
@@ -95,30 +134,54 @@ std::size_t AppendNumber(char* line, std::size_t capacity, std::size_t length, u
   EndProcessAtOnce(line);
 }
 
-// Arms the deadline of the signal: "[FATAL] The game did not take the stop
-// signal (SIGTERM) within 10 s; ..." when it passes.
+// A signal's stop has its time limit while it waits during the start.
+bool StopWaitsInStart()
+{
+  return g_InStart.load() && Unpack(g_SignalStop.load()).waits;
+}
+
+void ArmDeadlineAgain()
+{
+  if (ProcessDeadline* deadline = g_Deadline.load())
+    deadline->Arm(g_SecondsWithoutProgress.load());
+}
+
+// Arms the deadline of the signal when it comes during the start: "[FATAL]
+// The game did not take the stop signal (SIGTERM): its start went no
+// further for 60 s; ..." when it passes.
 void ArmDeadline(int signal)
 {
   ProcessDeadline* deadline = g_Deadline.load();
-  if (!deadline)
+  if (!deadline || !g_InStart.load())
     return;
   char line[kLineCapacity];
   std::size_t length =
     AppendBounded(line, sizeof line, 0, "[FATAL] The game did not take the stop signal (");
   length = AppendBounded(line, sizeof line, length, SignalName(signal));
-  length = AppendBounded(line, sizeof line, length, ") within ");
-  length = AppendNumber(line, sizeof line, length, kSecondsToTake);
+  length = AppendBounded(line, sizeof line, length, "): its start went no further for ");
+  length = AppendNumber(line, sizeof line, length, g_SecondsWithoutProgress.load());
   AppendBounded(line, sizeof line, length, " s; it ends at once, without its shutdown.\n");
   deadline->SetLine(line);
-  deadline->Arm(kSecondsToTake);
+  ArmDeadlineAgain();
 }
 
 void OnStopSignal(int signal)
 {
-  // A second signal while the first still waits: the user insists, or the
-  // game is held where no frame ends.
-  if (const int first = g_WaitingSignal.exchange(signal))
-    EndBySecondSignal(signal, first);
+  const std::int64_t now = Now() / kNanosecondsPerMillisecond;
+  std::uint64_t word = g_SignalStop.load();
+  for (;;)
+  {
+    const SignalStop latest = Unpack(word);
+    // Signals that come together are one stop, whether or not the frame
+    // loop has taken it meanwhile.
+    if (latest.signal != 0 && now - latest.since < std::int64_t{kSecondsTogether} * 1000)
+      return;
+    // A later signal while the stop still waits: a person insists.
+    if (latest.waits)
+      EndBySecondSignal(signal, latest.signal);
+    if (g_SignalStop.compare_exchange_weak(word, Pack({now, true, signal})))
+      break;
+  }
   ArmDeadline(signal);
   Request();
 }
@@ -134,6 +197,7 @@ bool Install()
 {
   if (g_Installed)
     return true;
+  StopDeadline().SetCondition(&StopWaitsInStart);
   g_Deadline.store(&StopDeadline());
   struct sigaction action
   {
@@ -158,6 +222,7 @@ bool Install()
   }
   action.sa_handler = &OnBrokenPipe;
   sigaction(SIGPIPE, &action, &g_PreviousBrokenPipe);
+  g_InStart.store(true);
   g_Installed = true;
   return true;
 }
@@ -166,7 +231,8 @@ void Uninstall()
 {
   if (!g_Installed)
     return;
-  g_WaitingSignal.store(0);
+  g_InStart.store(false);
+  g_SignalStop.store(0);
   if (ProcessDeadline* deadline = g_Deadline.load())
     deadline->Disarm();
   for (int i = 0; i < kSignalCount; ++i)
@@ -187,17 +253,34 @@ bool Pending()
 
 void Acknowledge()
 {
-  if (g_WaitingSignal.exchange(0) != 0)
-    if (ProcessDeadline* deadline = g_Deadline.load())
-      deadline->Disarm();
+  // The stop is taken; when it came is kept, for signals that come with it.
+  std::uint64_t word = g_SignalStop.load();
+  while (word & kWaitsBit)
+    if (g_SignalStop.compare_exchange_weak(word, word & ~kWaitsBit))
+    {
+      if (ProcessDeadline* deadline = g_Deadline.load())
+        deadline->Disarm();
+      break;
+    }
   g_Pending.store(false);
 }
 
 void StartGoesOn()
 {
-  if (g_WaitingSignal.load() != 0)
-    if (ProcessDeadline* deadline = g_Deadline.load())
-      deadline->Arm(kSecondsToTake);
+  if (StopWaitsInStart())
+    ArmDeadlineAgain();
+}
+
+void StartEnds()
+{
+  g_InStart.store(false);
+  if (ProcessDeadline* deadline = g_Deadline.load())
+    deadline->Disarm();
+}
+
+void SetSecondsWithoutProgress(unsigned seconds)
+{
+  g_SecondsWithoutProgress.store(seconds);
 }
 
 unsigned StopCount()

@@ -6,28 +6,40 @@
 //
 // Once installed, any of them marks a stop as pending (with the time it
 // came) and calls the interrupter, which the scripting layer sets.  The frame
-// that is running finishes: the frame loop then takes the pending stop, asks
-// the game to quit and acknowledges it.  Only a script still running a grace
+// that is running finishes, however long it takes (a save on a slow disk, a
+// large room read): the frame loop then takes the pending stop, asks the
+// game to quit and acknowledges it.  Only a script still running a grace
 // period after the signal (stuck in an endless loop, which would never let
 // the frame loop see the mark) is ended by the scripting layer.  A signal
-// during the shutdown marks a new stop.
+// during the shutdown marks a new stop; the shutdown runs whole.
 //
-// A stop the frame loop cannot take ends the process at once: a second stop
-// signal while a first one waits to be taken, or a first one still waiting
-// kSecondsToTake seconds after it came, or after the start last went a step
-// further (StartGoesOn): the game is held where no frame ends, such as a
-// driver waiting for threads that never started.  The log and standard
-// error then get one line naming the reason, the crash handler's final
-// write runs, and the process exits with a failure status, without its
-// shutdown (EndProcessAtOnce).  The wait is timed by a ProcessDeadline armed
-// in the handler itself, so it needs no thread.
+// Stop signals that come within kSecondsTogether of the first one of a
+// stop are that same stop: `timeout` signals the game and then its process
+// group, a desktop session's end sends SIGTERM and SIGHUP, a closing
+// terminal may send SIGHUP twice.  They end nothing at once, also when the
+// frame loop took the stop in between.
+//
+// A stop the game cannot take ends the process at once: a signal that comes
+// later while the stop of an earlier one still waits to be taken (a person
+// insists), or a first signal during the start that went no further for
+// kSecondsWithoutProgress (StartGoesOn marks each step of it): the start is
+// held where no frame ends, such as a driver waiting for threads that never
+// started.  Once the start is over (StartEnds) a first signal waits as long
+// as the game needs.  The log and standard error then get one line naming
+// the reason, the crash handler's final write runs, and the process exits
+// with a failure status, without its shutdown (EndProcessAtOnce).  The wait
+// is timed by a ProcessDeadline armed in the handler itself, so it needs no
+// thread.
 namespace Platform::StopSignal
 {
-// How long a stop signal may wait for the frame loop, or for the next step
-// of the start: the start takes a signal at its first frame, and each step
-// of what is left of it after a stop (no shader stage is compiled then) is
-// done well within that time, also on a slow machine.
-constexpr unsigned kSecondsToTake = 10;
+// How long after the first signal of a stop further signals are the same
+// stop.
+constexpr unsigned kSecondsTogether = 2;
+// How long a start that a stop signal waits for may go without a step
+// further before it counts as held: far longer than any step of what is
+// left of the start after a stop (no shader stage is compiled then), also
+// on a machine loaded several times over.
+constexpr unsigned kSecondsWithoutProgress = 60;
 
 // Called inside the signal handler: it must be async-signal-safe (no
 // allocation, no lock).
@@ -36,9 +48,11 @@ using Interrupter = void (*)();
 // Installs the handler for the four stop signals; false when it could not be.
 // A SIGHUP that the process was started ignoring ("nohup") stays ignored.
 // SIGPIPE is caught too and does nothing: a standard output whose reader
-// has gone costs the game nothing, its writes fail quietly.
+// has gone costs the game nothing, its writes fail quietly.  The start goes
+// on from here until StartEnds().
 bool Install();
-// Puts back the dispositions that were in place before Install().
+// Puts back the dispositions that were in place before Install() and
+// forgets the signals that came.
 void Uninstall();
 
 // Sets the function the handler calls after marking the stop; null for none.
@@ -51,17 +65,23 @@ double SecondsPending();
 // How many stops have been asked for since the start: tells one stop from
 // the next.
 unsigned StopCount();
-// Clears the pending stop: it is taken, and a stop signal that waited for
-// that no longer ends the process.
+// Clears the pending stop: it is taken, and neither a later signal nor the
+// start's time limit ends the process for it.
 void Acknowledge();
 
-// The start goes on towards the frame that takes a stop (a step of it has
-// begun): a stop signal waiting meanwhile gets its whole time again, so
-// that only a game held somewhere is ended, not a slow start.
+// The start goes a step further towards the frame that takes a stop: a
+// stop signal waiting meanwhile gets its whole time again, so that only a
+// start held somewhere is ended, not a slow one.  Cheap while no stop
+// waits; does nothing once the start is over.
 void StartGoesOn();
+// The start is over (its first frame has ended, or the frame loop ended
+// without one): from here on a first stop signal has no time limit.
+void StartEnds();
+// Changes kSecondsWithoutProgress (tests).
+void SetSecondsWithoutProgress(unsigned seconds);
 
 // What the handler does, for callers that ask for a stop themselves (a
-// display that went away): a stop that no alarm times and that never
-// counts as a first signal.
+// display that went away): a stop that no deadline times and that never
+// counts as a stop signal.
 void Request();
 }

@@ -12,6 +12,7 @@
 #include "engine/Space.h"
 #include "engine/Transform.h"
 #include "luabridge/ScriptError.h"
+#include "platform/StopSignal.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 #include "rooms/Room.h"
@@ -179,6 +180,8 @@ void RoomManager::Initialize()
   });
   for (const std::string& path : files)
   {
+    // Each room is a step of the start, for a stop signal that waits.
+    Platform::StopSignal::StartGoesOn();
     watcher.AddFile(
       path, false, [this](const std::string& file) { FileChanged(file); }, this);
     // The first load may write the file back in normalised form; the

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 using CoreTest::ScopedEnvironment;
@@ -76,7 +77,8 @@ TEST(MessageBox, AStopSignalClosesTheBoxWithTheFallbackAnswer)
 }
 
 // A deadline that passes while armed ends the process at once with its
-// line and a failure status; one disarmed in time, or gone, ends nothing.
+// line and a failure status; one disarmed in time, or gone, or whose
+// condition no longer holds ends nothing.
 TEST(ProcessDeadline, APassedDeadlineEndsTheProcessWithItsLine)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -84,11 +86,16 @@ TEST(ProcessDeadline, APassedDeadlineEndsTheProcessWithItsLine)
     {
       Platform::ProcessDeadline deadline;
       deadline.SetLine("[FATAL] The wait is over.\n");
+      deadline.SetCondition([] { return true; });
       deadline.Arm(1);
       std::this_thread::sleep_for(std::chrono::seconds(30));
     },
     ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus), "\\[FATAL\\] The wait is over.");
 
+  Platform::ProcessDeadline over;
+  over.SetLine("[FATAL] over\n");
+  over.SetCondition([] { return false; });
+  over.Arm(1);
   {
     Platform::ProcessDeadline disarmed;
     ASSERT_TRUE(disarmed.IsUsable());
@@ -100,39 +107,119 @@ TEST(ProcessDeadline, APassedDeadlineEndsTheProcessWithItsLine)
     gone.Arm(1);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  over.Disarm();
   SUCCEED();
 }
 
 namespace
 {
-// Sends the process the signals, the frame loop taking the stop after each
-// one when `taken`; then waits, as a game held in its start would.
-void SendStopSignals(std::initializer_list<int> signals, bool taken)
+using Platform::StopSignal::kSecondsTogether;
+
+// The frame loop taking the stop, in a list of signals.
+constexpr int kTaken = 0;
+// Long enough after a signal not to come together with it.
+constexpr double kLater = kSecondsTogether + 2.0;
+
+// A stop signal sent to the process (or the stop taken) after a pause.
+struct Sent
+{
+  int signal;
+  double secondsBefore = 0.0;
+};
+
+// Installs the handler, sends the signals and waits `secondsAfter`, as a
+// game held in its start would; exits with 0 when a stop is pending then,
+// else with 2.  With `startEnds` the start is over before the signals.
+[[noreturn]] void SendStopSignals(std::initializer_list<Sent> sent, bool startEnds = false,
+                                  double secondsAfter = 0.5)
 {
   if (!Platform::StopSignal::Install())
     std::_Exit(3);
-  for (const int signal : signals)
+  if (startEnds)
+    Platform::StopSignal::StartEnds();
+  for (const Sent& s : sent)
   {
-    std::raise(signal);
-    if (taken)
+    std::this_thread::sleep_for(std::chrono::duration<double>(s.secondsBefore));
+    if (s.signal == kTaken)
       Platform::StopSignal::Acknowledge();
+    else
+      std::raise(s.signal);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  std::_Exit(0);
+  std::this_thread::sleep_for(std::chrono::duration<double>(secondsAfter));
+  std::_Exit(Platform::StopSignal::Pending() ? 0 : 2);
+}
+
+std::string SecondSignalLine(const char* second, const char* first)
+{
+  return std::string("\\[FATAL\\] A second stop signal \\(") + second +
+         "\\) came before the game took the first \\(" + first +
+         "\\); it ends at once, without its shutdown.";
 }
 }
 
-// A second stop signal while the first still waits for the frame loop ends
-// the process at once (the user insists, or the game is held where no
-// frame ends); a signal after the first was taken is a stop of its own.
-TEST(StopSignal, ASecondSignalWhileTheFirstWaitsEndsTheProcessAtOnce)
+// Signals that come together (`timeout` signals the game and then its
+// process group; a desktop session's end sends SIGTERM and SIGHUP) are one
+// stop, also when it was taken in between: they end nothing at once and
+// mark no stop of their own.
+TEST(StopSignal, SignalsThatComeTogetherAreOneStop)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(SendStopSignals({SIGTERM, SIGQUIT}, false),
+  EXPECT_EXIT(SendStopSignals({{SIGTERM}, {SIGHUP}}), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(SendStopSignals({{SIGINT}, {SIGTERM}, {SIGQUIT}, {SIGINT, 0.5}}),
+              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(SendStopSignals({{SIGTERM}, {kTaken}, {SIGTERM}}), ::testing::ExitedWithCode(2), "");
+}
+
+// A signal that comes later while the stop still waits for the frame loop
+// ends the process at once (a person insists); one after the stop was
+// taken is a stop of its own.
+TEST(StopSignal, ALaterSignalWhileTheStopWaitsEndsTheProcessAtOnce)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SendStopSignals({{SIGTERM}, {SIGQUIT, kLater}}),
               ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
-              "\\[FATAL\\] A second stop signal \\(SIGQUIT\\) came before the game took the "
-              "first \\(SIGTERM\\); it ends at once, without its shutdown.");
-  EXPECT_EXIT(SendStopSignals({SIGINT, SIGHUP, SIGINT}, true), ::testing::ExitedWithCode(0), "");
+              SecondSignalLine("SIGQUIT", "SIGTERM"));
+  EXPECT_EXIT(SendStopSignals({{SIGINT}, {SIGHUP}, {SIGINT, kLater}}, true),
+              ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
+              SecondSignalLine("SIGINT", "SIGINT"));
+  EXPECT_EXIT(SendStopSignals({{SIGINT}, {kTaken}, {SIGHUP, kLater}}), ::testing::ExitedWithCode(0),
+              "");
+}
+
+// A first signal during a start that goes no further for the time limit
+// ends the process at once; one during a start that goes on, or once the
+// start is over, ends nothing however long it waits.
+TEST(StopSignal, AFirstSignalEndsOnlyAStartThatGoesNoFurther)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Each signal that ends nothing waits twice the limit.
+  constexpr unsigned kLimit = 2;
+  const auto waitInStart = [](bool startEnds, bool startGoesOn) {
+    Platform::StopSignal::SetSecondsWithoutProgress(kLimit);
+    if (!Platform::StopSignal::Install())
+      std::_Exit(3);
+    std::raise(SIGTERM);
+    if (startEnds)
+      Platform::StopSignal::StartEnds();
+    for (unsigned tenth = 0; tenth < 20 * kLimit; ++tenth)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (startGoesOn)
+        Platform::StopSignal::StartGoesOn();
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(waitInStart(false, false), ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
+              "\\[FATAL\\] The game did not take the stop signal \\(SIGTERM\\): its start "
+              "went no further for 2 s; it ends at once, without its shutdown.");
+  EXPECT_EXIT(waitInStart(false, true), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(waitInStart(true, false), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+    {
+      Platform::StopSignal::SetSecondsWithoutProgress(kLimit);
+      SendStopSignals({{SIGINT}}, true, 2.0 * kLimit);
+    },
+    ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Folders, TheDataHomeFollowsXdgThenHome)

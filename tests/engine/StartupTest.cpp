@@ -9,16 +9,19 @@
 #include "engine/GameState.h"
 #include "engine/GenericEvents.h"
 #include "engine/TypeRecord.h"
+#include "platform/ProcessDeadline.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -262,26 +265,65 @@ TEST(Startup, StartsRunsFramesAtTheAskedRateAndShutsDownInOrder)
 
 namespace
 {
-// Sends the process a stop signal (as Ctrl+C does) just before one step.
+// A wait before one step of the start or the shutdown: a slow disk or a
+// loaded machine, or (for as long as the test runs) a start held where no
+// step ends.  The time limit of a waiting stop signal is
+// `secondsWithoutProgress` (when not 0) from before the step's signal until
+// the wait is over; with `goesOn` the start goes on every tenth of a second
+// of it.
+struct Hold
+{
+  int step = 0;
+  double seconds = 0.0;
+  unsigned secondsWithoutProgress = 0;
+  bool goesOn = false;
+};
+
+// Sends the process a stop signal (as Ctrl+C does) just before each of the
+// steps, and waits before the steps of the holds, after their signal.
 class StopAtStep : public Startup::StepObserver
 {
 public:
-  explicit StopAtStep(int step) : m_Step(step) {}
+  explicit StopAtStep(std::vector<int> steps, std::vector<Hold> holds = {})
+    : m_Steps(std::move(steps)), m_Holds(std::move(holds))
+  {
+  }
   void BeforeStep(int step) override
   {
-    if (step == m_Step)
+    const auto hold = std::find_if(m_Holds.begin(), m_Holds.end(),
+                                   [step](const Hold& h) { return h.step == step; });
+    if (hold != m_Holds.end() && hold->secondsWithoutProgress != 0)
+      Platform::StopSignal::SetSecondsWithoutProgress(hold->secondsWithoutProgress);
+    if (std::find(m_Steps.begin(), m_Steps.end(), step) != m_Steps.end())
       std::raise(SIGINT);
+    if (hold != m_Holds.end())
+      Wait(*hold);
   }
 
 private:
-  int m_Step;
+  static void Wait(const Hold& hold)
+  {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(hold.seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (hold.goesOn)
+        Platform::StopSignal::StartGoesOn();
+    }
+    if (hold.secondsWithoutProgress != 0)
+      Platform::StopSignal::SetSecondsWithoutProgress(
+        Platform::StopSignal::kSecondsWithoutProgress);
+  }
+
+  std::vector<int> m_Steps;
+  std::vector<Hold> m_Holds;
 };
 
-// Runs the entry point on the sample data with a stop signal coming before
-// the step, and exits with 0 when the game ended through its shutdown with
+// Runs the entry point on the sample data with stop signals coming before
+// the steps, and exits with 0 when the game ended through its shutdown with
 // status 0 and without an error report (the stages and update shaders it
 // did not compile are no failures), else with 1 and what was wrong.
-void StopTheStartAt(int step)
+void StopTheStartAt(std::vector<int> steps, std::vector<Hold> holds = {})
 {
   const TestSupport::ScopedDataHome home("emberhollow-stopped-start");
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -290,7 +332,7 @@ void StopTheStartAt(int step)
   const std::string dataOption = "--datadir=" + std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/";
   const char* arguments[] = {"emberhollow", dataOption.c_str()};
   Platform::SetCommandLine(2, arguments);
-  StopAtStep stop(step);
+  StopAtStep stop(std::move(steps), std::move(holds));
   Startup::g_Observer = &stop;
   const int result = Startup::Run();
   Startup::g_Observer = nullptr;
@@ -324,5 +366,40 @@ TEST(Startup, AStopSignalAnywhereInTheStartEndsTheGameWithoutReports)
   // shader stages, particle systems), the archetypes, the rooms, the Lua
   // scripts and the frames.
   for (const int step : {16, 17, 18, 19, 22})
-    EXPECT_EXIT(StopTheStartAt(step), ::testing::ExitedWithCode(0), "") << "before step " << step;
+    EXPECT_EXIT(StopTheStartAt({step}), ::testing::ExitedWithCode(0), "") << "before step " << step;
+}
+
+// One stop signal never ends the game without its shutdown while the game
+// goes on: a step of the start that takes long (a slow disk, a machine
+// loaded several times over) and the shutdown, in which a later signal is
+// a stop of its own, run whole.
+TEST(Startup, AStopSignalWaitsForASlowStartAndForTheWholeShutdown)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Longer than any step takes on a machine that is not loaded.
+  constexpr double kSlow = 12.0;
+  EXPECT_EXIT(StopTheStartAt({17}, {{18, kSlow}}), ::testing::ExitedWithCode(0), "")
+    << "a slow step of the start";
+  // The second signal comes well after the first, which the first frame
+  // took.
+  EXPECT_EXIT(
+    StopTheStartAt({22, 24}, {{23, Platform::StopSignal::kSecondsTogether + 2.0}, {25, kSlow}}),
+    ::testing::ExitedWithCode(0), "")
+    << "a slow step of the shutdown";
+  // A start that goes on, however long, with a short time limit meanwhile.
+  EXPECT_EXIT(StopTheStartAt({18}, {{18, 6.0, 2, true}}), ::testing::ExitedWithCode(0), "")
+    << "a long step of the start that goes on";
+}
+
+// A start held where no step ends (a driver waiting for threads that never
+// started) is ended at once by one stop signal once it went no further for
+// the time limit: with a failure status, without the shutdown, and with the
+// reason on standard error.
+TEST(Startup, AStopSignalEndsAStartHeldForTheTimeLimit)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StopTheStartAt({18}, {{18, 600.0, 2}}),
+              ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
+              "\\[FATAL\\] The game did not take the stop signal \\(SIGINT\\): its start went no "
+              "further for 2 s; it ends at once, without its shutdown.");
 }

@@ -3,10 +3,14 @@
 -- library: the open of a named pipe that nobody writes, EH_HANG_PIPE), as a
 -- graphics driver waiting for threads that never started holds the game.
 -- Just before, a shell in the background sends the game the signals named
--- in EH_STOP_SIGNALS, half a second apart.
+-- in EH_STOP_SIGNALS; a number among them is a pause in seconds.
 local kills = ""
-for name in string.gmatch(os.getenv("EH_STOP_SIGNALS"), "%S+") do
-  kills = kills .. "sleep 0.5; kill -" .. name .. " $PPID; "
+for word in string.gmatch(os.getenv("EH_STOP_SIGNALS"), "%S+") do
+  if tonumber(word) then
+    kills = kills .. "sleep " .. word .. "; "
+  else
+    kills = kills .. "kill -" .. word .. " $PPID; "
+  end
 end
 os.execute("(" .. kills .. ") >/dev/null 2>&1 &")
 print("the start hangs")

@@ -1,7 +1,8 @@
-// A closing terminal (SIGHUP) or Ctrl+\ (SIGQUIT) in play ends the game as
-// SIGTERM does: through its normal shutdown, which appends the session's
-// block to "Playtest.csv", writes the editor's layout "imgui.ini" and ends
-// with status 0, and without a crash dump.
+// Stop signals in play end the game as SIGTERM does, also several that come
+// together: through its normal shutdown, which appends the session's block
+// to "Playtest.csv", writes the editor's layout "imgui.ini" and the settings
+// changed in play and ends with status 0, and without a crash dump.  A
+// start that hangs is ended at once by a later signal.
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 
@@ -47,6 +48,36 @@ std::string LastLine(const std::string& text)
       last = line;
   return last;
 }
+
+// Runs the sample until the drive script has the game sent the signals
+// named in `signals` (EH_STOP_SIGNAL) in play; `environment` holds further
+// settings and the command that runs the game.  Checks that the game ended
+// through its whole shutdown.
+void StopInPlay(const std::string& signals, const std::string& environment)
+{
+  TestSupport::ProgramFolder folder("stop-in-play");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            fs::path(EMBERHOLLOW_TEST_DIR) / "StopInPlayDrive.lua");
+  folder.WriteWindowedSettings();
+  TestSupport::ProgramOptions options;
+  options.environment = "EH_STOP_SIGNAL='" + signals + "' " + environment;
+  const TestSupport::ProgramRun run = folder.Run(options);
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run)) << signals;
+  EXPECT_NE(run.output.find("signal sent"), std::string::npos) << signals << run.output;
+  EXPECT_NE(run.output.find("A stop signal ends the game."), std::string::npos)
+    << signals << run.output;
+
+  // The room in play when the signal came is the session's one record.
+  const std::string stats = TestSupport::ReadFile((folder.AppData() / "Playtest.csv").string());
+  EXPECT_NE(stats.find("Playtest Time:,"), std::string::npos) << signals << "\n" << stats;
+  EXPECT_NE(stats.find(",Time: "), std::string::npos) << signals << "\n" << stats;
+  EXPECT_TRUE(fs::exists(folder.AppData() / "imgui.ini")) << signals;
+  const std::string settings = TestSupport::ReadFile((folder.AppData() / "Settings.txt").string());
+  EXPECT_NE(settings.find("\n  MusicVolume 0.25\n"), std::string::npos) << signals << "\n"
+                                                                        << settings;
+  EXPECT_TRUE(fs::is_empty(folder.AppData() / "MiniDumps")) << signals;
+}
 }
 
 TEST(StopSignals, HangUpAndQuitInPlayEndTheGameThroughItsShutdown)
@@ -55,47 +86,53 @@ TEST(StopSignals, HangUpAndQuitInPlayEndTheGameThroughItsShutdown)
   for (const auto& [name, number] : signals)
   {
     const DefaultSignal defaultAction(number);
-    TestSupport::ProgramFolder folder(std::string("stop-") + name);
-    folder.KeepAfterFailure();
-    folder.CopySampleDataWith(TestSupport::kDebugScript,
-                              fs::path(EMBERHOLLOW_TEST_DIR) / "HangUpDrive.lua");
-    folder.WriteWindowedSettings();
-    TestSupport::ProgramOptions options;
     // The sample plays until it is stopped; the guard kills it if the
     // signal is lost.
-    options.environment = std::string("EH_STOP_SIGNAL=") + name + " timeout -s KILL 120";
-    const TestSupport::ProgramRun run = folder.Run(options);
-    EXPECT_TRUE(TestSupport::EndedWithoutReports(run)) << name;
-    EXPECT_NE(run.output.find("signal sent"), std::string::npos) << name << run.output;
-    EXPECT_NE(run.output.find("A stop signal ends the game."), std::string::npos)
-      << name << run.output;
-
-    // The room in play when the signal came is the session's one record.
-    const std::string stats = TestSupport::ReadFile((folder.AppData() / "Playtest.csv").string());
-    EXPECT_NE(stats.find("Playtest Time:,"), std::string::npos) << name << "\n" << stats;
-    EXPECT_NE(stats.find(",Time: "), std::string::npos) << name << "\n" << stats;
-    EXPECT_TRUE(fs::exists(folder.AppData() / "imgui.ini")) << name;
-    EXPECT_TRUE(fs::is_empty(folder.AppData() / "MiniDumps")) << name;
+    StopInPlay(name, "timeout -s KILL 120");
   }
+}
+
+// Signals that come together are one stop: a desktop session's end
+// (SIGTERM, SIGHUP), Ctrl+C with a SIGTERM, a closing terminal's two
+// SIGHUPs, and `timeout`, whose time runs out: it signals the game, then
+// its process group.  The game ends through its whole shutdown with status
+// 0.
+TEST(StopSignals, SignalsSentTogetherInPlayAreOneStopThroughTheWholeShutdown)
+{
+  const DefaultSignal hangUp(SIGHUP);
+  for (const char* signals : {"TERM HUP", "INT TERM", "HUP HUP", "TERM TERM"})
+    StopInPlay(signals, "timeout -s KILL 120");
+  // The game's status is the run's; a game that does not end is killed.
+  StopInPlay("timeout", "timeout --preserve-status -k 30 120");
+}
+
+// A frame that takes long (a save to a slow disk) when a stop signal comes
+// finishes, however long it takes: then the game ends through its whole
+// shutdown.
+TEST(StopSignals, ALongFrameInPlayFinishesAndTheShutdownRunsWhole)
+{
+  StopInPlay("TERM", "EH_LONG_FRAME=12 timeout -s KILL 180");
 }
 
 // A start that hangs where the frame loop never comes (a graphics driver
 // waiting for threads the system refused) ignored every stop signal.  A
-// second signal while the first waits ends the game at once, and so does a
-// first one still waiting after the few seconds it is given: with a failure
-// status, without the shutdown, and with the reason as the log's last line.
-TEST(StopSignals, AStartThatHangsEndsAtOnceByASecondSignalOrWhenTheWaitIsOver)
+// signal that comes later, while the stop of the first still waits, ends
+// the game at once (the user insists), unlike signals that come together
+// with the first: with a failure status, without the shutdown, and with the
+// reason as the log's last line.
+TEST(StopSignals, AStartThatHangsEndsAtOnceByALaterSignal)
 {
   const struct
   {
     const char* signals;
     std::string reason;
   } cases[] = {
-    {"INT TERM",
+    {"0.5 INT 6 TERM",
      "[FATAL] A second stop signal (SIGTERM) came before the game took the first (SIGINT); it "
      "ends at once, without its shutdown."},
-    {"TERM", "[FATAL] The game did not take the stop signal (SIGTERM) within 10 s; it ends at "
-             "once, without its shutdown."},
+    {"0.5 TERM HUP 6 HUP",
+     "[FATAL] A second stop signal (SIGHUP) came before the game took the first (SIGTERM); it "
+     "ends at once, without its shutdown."},
   };
   for (const auto& c : cases)
   {

@@ -88,6 +88,10 @@ TEST_F(StopSignals, AnEndlessScriptEndsAndScriptsRunAgainOnceTheStopIsTaken)
     // The frame loop takes the stop: the hook goes at its next event.
     Platform::StopSignal::Acknowledge();
     EXPECT_EQ(RunLua("local n = 0 for i = 1, 1000 do n = n + i end assert(n == 500500)"), "");
+    // The next signal, moments later, is a stop of its own, not one that
+    // comes together with this one.
+    Platform::StopSignal::Uninstall();
+    ASSERT_TRUE(Platform::StopSignal::Install());
   }
 }
 

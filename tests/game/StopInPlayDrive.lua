@@ -1,0 +1,39 @@
+-- Stands in for the sample's debug script: enters "GameplayState", sets the
+-- music volume to 0.25 on the 30th frame and, on the 40th, has the game sent
+-- the signals named in EH_STOP_SIGNAL, back to back (a closing terminal
+-- sends SIGHUP, Ctrl+\ SIGQUIT, a desktop session's end SIGTERM and then
+-- SIGHUP), then goes on playing.  "timeout" instead makes the time of the
+-- `timeout` that runs the game (its parent) run out: it signals the game and
+-- then its process group.
+-- The signals come from a shell in the background: os.execute ignores
+-- SIGINT and SIGQUIT while it waits for its command.  With EH_LONG_FRAME
+-- set, that frame then takes so many seconds more (a save to a slow disk).
+DebugFrames = DebugFrames or 0
+
+local function StopCommands()
+  local commands = ""
+  for name in string.gmatch(os.getenv("EH_STOP_SIGNAL"), "%S+") do
+    if name == "timeout" then
+      commands = commands .. "kill -ALRM $(cut -d ' ' -f 4 /proc/$PPID/stat); "
+    else
+      commands = commands .. "kill -" .. name .. " $PPID; "
+    end
+  end
+  return commands
+end
+
+function DebugUpdate()
+  DebugFrames = DebugFrames + 1
+  if DebugFrames == 2 then
+    GameStateManager.SetNextState("GameplayState")
+  elseif DebugFrames == 30 then
+    SoundSystem.Get().MusicVolume = 0.25
+  elseif DebugFrames == 40 then
+    os.execute("(sleep 0.1; " .. StopCommands() .. ") >/dev/null 2>&1 &")
+    print("signal sent")
+    local long = os.getenv("EH_LONG_FRAME")
+    if long then
+      os.execute("sleep " .. long)
+    end
+  end
+end
