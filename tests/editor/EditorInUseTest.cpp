@@ -1051,3 +1051,101 @@ TEST_F(EditorInUse, AnArchetypeBrokenAndMendedOnDiskLeavesTheRoomShownAsItsFileR
   EXPECT_EQ(Place(View().GetEditorObject(3)).m_Scale.y, 3.0f);
 }
 }
+
+namespace EditorTest
+{
+TEST_F(EditorInUse, AComponentRemovedInTheEditorStaysRemovedWhenItsArchetypeIsBrokenAndMended)
+{
+  using std::chrono::milliseconds;
+  // The Guard's Mesh is removed in the Object Editor; the room is unsaved.
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  RoomManager::CreateCurrentEditableRoom();
+  Draw();
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  ASSERT_TRUE(GuiItem(panel, {"Mesh"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(panel, {"Mesh", "Remove"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(Draw));
+  GameObject* guard = Current().GetGameObject(0);
+  ASSERT_EQ(guard->GetComponent<Mesh>(), nullptr);
+  ASSERT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&Current()});
+  const std::string entrancePath = RoomPath("Entrance");
+  const FileState stored = StateOf(entrancePath);
+
+  // Another program takes the Mesh out of the Guard's file and puts it back.
+  const std::string guardPath = ArchetypePath("Guard");
+  const std::string text = TestSupport::ReadFile(guardPath);
+  const unsigned guardId = Engine::ArchetypeManager::Find("Guard");
+  const auto breakAndMend = [&] {
+    for (const bool mesh : {false, true})
+    {
+      WriteOutside(guardPath, mesh ? text : text.substr(0, text.find("Mesh")));
+      ASSERT_TRUE(TestSupport::UpdateWatcherUntil(
+        [&] {
+          const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(guardId);
+          return (archetype->GetComponent<Mesh>() != nullptr) == mesh;
+        },
+        milliseconds(3000)));
+    }
+    Draw();
+  };
+  ASSERT_NO_FATAL_FAILURE(breakAndMend());
+
+  // The Guard goes on without it, in the room and in the view; the edit is
+  // still unsaved, and nothing was written.
+  EXPECT_EQ(Current().GetGameObject(0), guard);
+  EXPECT_EQ(guard->GetComponent<Mesh>(), nullptr);
+  ASSERT_NE(View().GetEditorObject(0), nullptr);
+  EXPECT_TRUE(View().GetEditorObject(0)->HasSameComponents(*guard));
+  EXPECT_EQ(Objects().GetCurrentObject(), guard);
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&Current()});
+  EXPECT_TRUE(StateOf(entrancePath) == stored);
+
+  // Saved, the file says so; broken and mended again, the room reads its
+  // file and the Guard still goes without its Mesh.
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  EXPECT_NE(TestSupport::ReadFile(entrancePath).find("~Mesh"), std::string::npos);
+  const FileState saved = StateOf(entrancePath);
+  ASSERT_NO_FATAL_FAILURE(breakAndMend());
+  EXPECT_EQ(Current().GetGameObject(0)->GetComponent<Mesh>(), nullptr);
+  EXPECT_TRUE(View().GetEditorObject(0)->HasSameComponents(*Current().GetGameObject(0)));
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_TRUE(StateOf(entrancePath) == saved);
+}
+
+TEST_F(EditorInUse, ARoomFileCutShortOnDiskLeavesTheRoomUnsavedAndSaveWritesItWhole)
+{
+  using std::chrono::milliseconds;
+  QuitQuestion& quit = EditorSystem::Get().GetQuitQuestion();
+  const EditorQuestion::CanAskScope canAsk(true);
+  const std::string path = RoomPath("Entrance");
+  const std::string stored = TestSupport::ReadFile(path);
+  Room* entrance = &Current();
+
+  // Another program's write stops short (a full disk, a killed sync tool).
+  TestSupport::CaptureLog([&] {
+    WriteOutside(path, stored.substr(0, stored.find("Objects")));
+    ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return !Rooms().GetUnsavedRooms().empty(); },
+                                                milliseconds(3000)));
+  });
+  Draw();
+
+  // The room stays as it was, without a question about the file, and
+  // counts as unsaved: quitting asks.
+  EXPECT_FALSE(EditorSystem::Get().GetReloadQuestion().IsOpen());
+  EXPECT_EQ(&Current(), entrance);
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{entrance});
+  EXPECT_FALSE(quit.MayQuit(true));
+  Draw();
+  ASSERT_TRUE(quit.IsOpen());
+  EXPECT_EQ(quit.GetMessage(), "The room Entrance has changes that were not saved.\n"
+                               "Save them before the game ends?");
+  ASSERT_TRUE(GuiItem(QuitQuestion::kTitle, {"QuitQuestion", "Stay"}).Click(Draw));
+
+  // Save writes the room whole again.
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  EXPECT_EQ(TestSupport::ReadFile(path), stored);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_TRUE(quit.MayQuit(true));
+}
+}
