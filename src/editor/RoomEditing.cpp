@@ -570,7 +570,8 @@ void RoomEditing::FollowArchetype(const std::vector<GameObject::ComponentDiff>& 
 {
   m_View.ApplyArchetypeChange(diffs, before, after);
   // Asked of the room manager itself: following takes no saved form.
-  if (const Room* room = RoomManager::Get().GetCurrentRoom())
+  const Room* room = RoomManager::Get().GetCurrentRoom();
+  if (room && m_ShowsRoom)
     m_View.ShowPrototypesOf(*room);
 }
 

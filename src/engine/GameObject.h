@@ -170,7 +170,8 @@ public:
   // note of its type when the object's archetype has a component of it.
   void RemoveOwnComponent(Component* component);
   // True when both objects have components of the same types in the same
-  // order, each comparing equal.
+  // order, each holding the same values (every entry written to files, those
+  // of its base types included; a script component's variables).
   bool HasSameComponents(const GameObject& other) const;
   // Takes the other object's components (in its order), its place and its
   // removal notes in place of its own, which end: the object becomes what

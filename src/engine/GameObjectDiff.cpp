@@ -75,6 +75,17 @@ bool Contains(const Util::PointerView<Component>& components, const Component* c
 {
   return std::find(components.begin(), components.end(), component) != components.end();
 }
+
+// Whether two components of one type hold the same values: every member and
+// property written to files, the base types' included (a script component
+// compares its variables).
+bool SameValues(const Component& component, const Component& other)
+{
+  if (IsScriptComponent(component))
+    return component.Compare(other);
+  const GameObject::ComponentDiff diff = GameObject::MakeComponentDiff(component, &other);
+  return diff.changedMembers.empty() && diff.changedProperties.empty();
+}
 }
 
 // ---- Component's part --------------------------------------------------------------
@@ -177,7 +188,7 @@ void GameObject::ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs,
     }
     else if (diff.missing)
     {
-      if (mine && old && mine->Compare(*old))
+      if (mine && old && SameValues(*mine, *old))
         RemoveComponent(mine);
     }
     else if (mine && old && now)
@@ -275,7 +286,7 @@ bool GameObject::HasSameComponents(const GameObject& other) const
   if (mine.size() != theirs.size())
     return false;
   for (std::size_t i = 0; i < mine.size(); ++i)
-    if (mine[i]->GetId() != theirs[i]->GetId() || !mine[i]->Compare(*theirs[i]))
+    if (mine[i]->GetId() != theirs[i]->GetId() || !SameValues(*mine[i], *theirs[i]))
       return false;
   return true;
 }

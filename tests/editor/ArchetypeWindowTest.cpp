@@ -4,6 +4,7 @@
 // into the current room, and a long name.
 #include "EditorTestSupport.h"
 
+#include "components/Mesh.h"
 #include "editor/ArchetypeEditor.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
@@ -138,6 +139,22 @@ TEST_F(ArchetypeWindow, SaveWritesOnlyWhatItsChangeAltersAfterBackupsAndCausesNo
       return Archetypes().GetArchetype(id) != crate || Rooms().GetRooms().ToVector() != rooms;
     },
     std::chrono::milliseconds(2500)));
+}
+
+TEST_F(ArchetypeWindow, SaveWritesAChangeOfAnEntryThatAComponentsBaseTypeHolds)
+{
+  Pick("Crate");
+  GameObject* crate = Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName("Crate"));
+  auto* mesh = static_cast<Mesh*>(crate->AddComponentUninitialized("Mesh"));
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_TRUE(Press("Save"));
+  ASSERT_NE(ReadFile(ArchetypePath("Crate")).find("Mesh"), std::string::npos);
+
+  // The mesh is hidden: an entry of the graphics components' common base.
+  mesh->m_Render = false;
+  ASSERT_TRUE(Press("Save"));
+  EXPECT_NE(ReadFile(ArchetypePath("Crate")).find("Render false"), std::string::npos);
+  EXPECT_EQ(BackupsOf(ArchetypePath("Crate")).size(), 2u);
 }
 
 TEST_F(ArchetypeWindow, RenameRewritesEveryRoomFileForTheArchetypeNamedWhenItWasPressed)
