@@ -175,6 +175,12 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* fai
   return !failed.Failed();
 }
 
+bool FileHoldsBytes(const std::string& path, const std::string& bytes)
+{
+  std::string stored;
+  return ReadFileBytes(path, stored) && stored == bytes;
+}
+
 bool ReadTextFile(const std::string& path, std::string& text, ReadFailure* failure)
 {
   text.clear();

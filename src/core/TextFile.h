@@ -27,6 +27,10 @@ std::string NormalizeLineEnds(const std::string& text);
 // when given, gets what failed (nothing after a whole read).
 bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* failure = nullptr);
 
+// True when the file can be read and holds exactly these bytes: a writer
+// that finds it so has nothing to write (and nothing to back up).
+bool FileHoldsBytes(const std::string& path, const std::string& bytes);
+
 // Removes a UTF-8 byte-order mark (EF BB BF) from the start of the text;
 // a text without one stays as it is.
 void DropByteOrderMark(std::string& text);

@@ -251,11 +251,21 @@ void ArchetypeEditor::SaveSelected()
   if (path.empty())
     return;
   // The file as stored is the old archetype: the rooms take what changed
-  // between it and the archetype in memory.
-  if (std::unique_ptr<GameObject> stored = Archetypes().LoadArchetype(path))
-    EditorSystem::Get().GetRoomEditing().ApplyArchetypeChanges(archetype->Diff(*stored), *stored,
-                                                               *archetype);
-  Archetypes().SaveArchetype(name);
+  // between it and the archetype in memory.  Without a change nothing is
+  // written, neither the archetype's file nor a room's.
+  const std::unique_ptr<GameObject> stored = Archetypes().LoadArchetype(path, false);
+  if (stored && archetype->HasSameComponents(*stored))
+    return;
+  // The archetype's file first, then the rooms': a room file is written
+  // against the archetype as saved (an entry of an object that equals the
+  // archetype's new value is left out of it), so it must not reach the disk
+  // before that archetype does.  A save cut between the two leaves room
+  // files as they were, which read with the new archetype keep every entry
+  // they state.
+  if (!Archetypes().SaveArchetype(name) || !stored)
+    return;
+  EditorSystem::Get().GetRoomEditing().ApplyArchetypeChanges(archetype->Diff(*stored), *stored,
+                                                             *archetype);
 }
 
 // ------------------------------------------------------------------- window

@@ -40,8 +40,9 @@ void ComponentDeleteEvent::Remove() const
   GameObject* target = Target();
   if (!target || !m_Copy)
     return;
+  // A room object notes the removal (an archetype notes none).
   if (Component* component = target->GetComponent(m_Copy->GetId()))
-    target->RemoveComponent(component);
+    target->RemoveOwnComponent(component);
   Refresh(*target);
 }
 

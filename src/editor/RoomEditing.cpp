@@ -69,7 +69,7 @@ public:
   void FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
                        const GameObject& before, const GameObject& after) override
   {
-    m_Editing.View().ApplyArchetypeChange(diffs, before, after);
+    m_Editing.FollowArchetype(diffs, before, after);
   }
   bool HoldReload(const std::string& name, const std::string& path) override
   {
@@ -561,8 +561,18 @@ void RoomEditing::ApplyFloorDeltas(int originColumn, int originRow,
 void RoomEditing::ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
                                         const GameObject& before, const GameObject& after)
 {
-  m_View.ApplyArchetypeChange(diffs, before, after);
   RoomManager::Get().ApplyArchetypeChanges(diffs, before, after);
+  FollowArchetype(diffs, before, after);
+}
+
+void RoomEditing::FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
+                                  const GameObject& before, const GameObject& after)
+{
+  m_View.ApplyArchetypeChange(diffs, before, after);
+  // Asked of the room manager itself: following takes no saved form.
+  const Room* room = RoomManager::Get().GetCurrentRoom();
+  if (room && m_ShowsRoom)
+    m_View.ShowPrototypesOf(*room);
 }
 
 bool RoomEditing::RenameArchetype(const std::string& newName, unsigned archetypeId)

@@ -264,9 +264,17 @@ void RoomEditorView::ApplyArchetypeChange(const std::vector<GameObject::Componen
   for (const GameObjectHandle& handle : m_EditorObjects)
     if (GameObject* object = handle.Get())
       object->ApplyArchetypeChange(diffs, before, after);
+}
+
+void RoomEditorView::ShowPrototypesOf(const Room& room)
+{
   for (const auto& entry : m_PreviewMap)
-    if (GameObject* preview = entry.second.object.Get())
-      preview->ApplyArchetypeChange(diffs, before, after);
+  {
+    GameObject* preview = entry.second.object.Get();
+    const GameObject* prototype = room.GetGameObject(entry.second.index);
+    if (preview && prototype && !preview->HasSameComponents(*prototype))
+      preview->TakeComponentsOf(*prototype->Clone());
+  }
 }
 
 void RoomEditorView::RenameArchetype(const std::string& newName, unsigned archetypeId)

@@ -84,9 +84,13 @@ public:
 
   // Adds the offset to the position of every editor and preview object.
   void MoveEditorObjects(const Math::Vector3D& offset);
-  // Carries a change of an archetype into the editor and preview objects.
+  // Carries a change of an archetype into the editor objects.
   void ApplyArchetypeChange(const std::vector<GameObject::ComponentDiff>& diffs,
                             const GameObject& before, const GameObject& after);
+  // Every preview that differs from the room's prototype of its index takes
+  // that prototype's components (GameObject::TakeComponentsOf), staying the
+  // object that is selected or focused.
+  void ShowPrototypesOf(const Room& room);
   // Gives the editor and preview objects of the archetype its new name.
   void RenameArchetype(const std::string& newName, unsigned archetypeId);
 

@@ -19,9 +19,16 @@ public:
   virtual ~ArchetypeHooks() = default;
 
   // The archetype `after`, just read, is about to take the place of `before`
-  // under the same id; the manager still holds `before` while the hooks run,
-  // and destroys it afterwards.
+  // under the same id; the manager still holds `before` while the hooks run.
   virtual void ArchetypeReadAgain(const GameObject& before, const GameObject& after)
+  {
+    static_cast<void>(before);
+    static_cast<void>(after);
+  }
+  // Then `after` took the place of `before` (ArchetypeReadAgain came just
+  // before): the manager holds `after`, and destroys `before` once the hooks
+  // return.
+  virtual void ArchetypeReplaced(const GameObject& before, const GameObject& after)
   {
     static_cast<void>(before);
     static_cast<void>(after);

@@ -5,6 +5,7 @@
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
+#include "core/TextFile.h"
 #include "engine/ArchetypeHooks.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
@@ -267,8 +268,13 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
 
     if (word[0] == '~')
     {
-      if (Component* removed = object.FindComponentByName(word.substr(1)))
+      const std::string typeName = word.substr(1);
+      if (Component* removed = object.FindComponentByName(typeName))
         object.RemoveComponent(removed);
+      // An object made from an archetype (a room's) keeps the removal even
+      // while its archetype lacks the component; an archetype has none.
+      if (object.GetArchetype() != 0 && Component::FindComponentType(typeName))
+        object.NoteRemoved(typeName);
       if (serializer.ReadUntil('{'))
         serializer.ReadUntil('}');
       continue;
@@ -434,10 +440,15 @@ unsigned ArchetypeManager::Enter(const std::string& name, const std::string& pat
   archetype->SetArchetype(id);
   std::unique_ptr<GameObject>& slot = m_Archetypes[id - 1];
   // What was made from the archetype read before (the rooms' objects) may
-  // follow it, while the manager still holds the old one.
+  // follow it: the hooks are told while the manager still holds the old one
+  // and again once it holds the new one, the old one still alive.
+  ArchetypeHooks& hooks = ArchetypeHooks::Installed();
   if (slot)
-    ArchetypeHooks::Installed().ArchetypeReadAgain(*slot, *archetype);
+    hooks.ArchetypeReadAgain(*slot, *archetype);
+  const std::unique_ptr<GameObject> before = std::move(slot);
   slot = std::move(archetype);
+  if (before)
+    hooks.ArchetypeReplaced(*before, *slot);
   return id;
 }
 
@@ -606,6 +617,12 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
     return false;
   }
   FileWatcher::WriteGuard guard(path);
+  // A file that holds the archetype already is not written, nor backed up.
+  Util::Serializer form;
+  form.OpenWriteText(path);
+  archetype->WriteStream(form, nullptr);
+  if (Util::FileHoldsBytes(path, form.GetText()))
+    return true;
   if (!Util::BackupBeforeReplacing(path))
     return false;
   Util::Serializer writer;

@@ -97,7 +97,7 @@ public:
   // enters or replaces the archetype of its name.  A file that cannot be
   // opened changes nothing, nor does a file cut short when the archetype was
   // read before (the version read before stays).  Replacing an archetype
-  // tells the installed hooks first (ArchetypeHooks::ArchetypeReadAgain).
+  // tells the installed hooks before and after (ArchetypeHooks).
   void ReloadArchetype(const std::string& path);
   // Reads component blocks and removal blocks into the object until the
   // stream ends or a word holding "}" is read (which ends an object nested
@@ -111,7 +111,9 @@ public:
   // block follows) adds nothing and ends the reading; its line goes to
   // `nameAtEnd` when given.  Each component read keeps where its block and
   // its entries stand (Component::GetPlace) for the reports made about it
-  // later; the object's own place is its caller's to set.
+  // later; the object's own place is its caller's to set.  A removal
+  // block of a registered type is noted on an object made from an
+  // archetype (GameObject::NoteRemoved), whether or not it had the type.
   static bool AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
                                       std::string* stopWord = nullptr,
                                       std::size_t* nameAtEnd = nullptr);
@@ -142,6 +144,8 @@ public:
   // Writes the archetype of the name to its file (after a backup) without
   // causing a reload; false when the name is unknown or the write failed.
   // The archetype's components then name their lines in the file as saved.
+  // A file that holds the text to be written already is left alone (no
+  // write, no backup).
   bool SaveArchetype(const std::string& name);
 
   // Fills the editor's folder tree from the names and their files.

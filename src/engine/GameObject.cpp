@@ -103,6 +103,10 @@ Component* GameObject::Append(std::unique_ptr<Component> owned, bool initialize)
 {
   Component* component = owned.get();
   m_Components.push_back(std::move(owned));
+  const auto noted =
+    std::find(m_RemovedTypes.begin(), m_RemovedTypes.end(), component->GetTypeName());
+  if (noted != m_RemovedTypes.end())
+    m_RemovedTypes.erase(noted);
   if (!initialize)
   {
     component->SetOwner(this);
@@ -196,6 +200,7 @@ std::unique_ptr<GameObject> GameObject::Clone() const
   clone->m_Name = m_Name;
   clone->m_ArchetypeId = m_ArchetypeId;
   clone->m_Place = m_Place;
+  clone->m_RemovedTypes = m_RemovedTypes;
   for (const auto& component : m_Components)
     clone->m_Components.push_back(component->CloneWithPlace());
   return clone;

@@ -80,7 +80,8 @@ public:
   bool CanRemoveComponent(const std::string& typeName) const;
 
   // A new object with a clone of every component, the same name,
-  // archetype id and places; no id, no space, nothing initialised.
+  // archetype id, places and removal notes; no id, no space, nothing
+  // initialised.
   std::unique_ptr<GameObject> Clone() const;
 
   // Queues the object for destruction by its space; an object without a
@@ -150,8 +151,35 @@ public:
   std::vector<ComponentDiff> Diff(const GameObject& other) const;
   // Changes this object the way its archetype changed from `before` to
   // `after` (diffs = after.Diff(before)), where it still agrees with `before`.
+  // A component the archetype gains is not added where the object notes it
+  // removed (NoteRemoved).
   void ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs, const GameObject& before,
                             const GameObject& after);
+  // The component types that the object does without by its own choice,
+  // although its archetype has or may have them again: the removal blocks
+  // of its room file, and the components of its archetype removed from it
+  // in the editor (RemoveOwnComponent).  Adding a component of the type
+  // ends its note.  The object's file keeps a removal block for each noted
+  // type it lacks, also while the archetype lacks the type (WriteStream),
+  // so that an archetype that loses a component for a while and gets it
+  // back does not give it back to the objects that removed it.
+  void NoteRemoved(const std::string& typeName);
+  bool IsNotedRemoved(const std::string& typeName) const;
+  const std::vector<std::string>& GetRemovedTypes() const { return m_RemovedTypes; }
+  // Removes the component as an edit of this object: RemoveComponent, and a
+  // note of its type when the object's archetype has a component of it.
+  void RemoveOwnComponent(Component* component);
+  // True when both objects have components of the same types in the same
+  // order, each holding the same values (every entry written to files, those
+  // of its base types included; a script component's variables).
+  bool HasSameComponents(const GameObject& other) const;
+  // Takes the other object's components (in its order), its place and its
+  // removal notes in place of its own, which end: the object becomes what
+  // the other is and stays itself (its handles, its id, its name).  An
+  // initialised object initialises the components taken, a graphics-only
+  // one starts their graphics parts.  The other object must not run; it is
+  // left without components.
+  void TakeComponentsOf(GameObject& other);
   // Makes the other object's graphics components equal to this object's,
   // type by type in the order of the type list.
   void CopyGraphicsComponents(GameObject& other) const;
@@ -219,6 +247,8 @@ private:
   bool m_GraphicsOnly = false;
   // The components started alone (StartComponent), not owned.
   std::vector<const Component*> m_StartedAlone;
+  // The types noted as removed (NoteRemoved), in the order noted.
+  std::vector<std::string> m_RemovedTypes;
 };
 
 template <class T>

@@ -1,6 +1,7 @@
 // Objects as differences from their archetypes: comparing components,
 // writing an object as its differences, carrying archetype edits over to the
-// objects made from it, copying graphics components, and the component panel
+// objects made from it, the components an object removed, taking another
+// object's components, copying graphics components, and the component panel
 // of the in-game editor.
 #include "core/GameLog.h"
 #include "engine/ArchetypeManager.h"
@@ -73,6 +74,17 @@ void WalkTypes(const Component& component, Visit visit)
 bool Contains(const Util::PointerView<Component>& components, const Component* component)
 {
   return std::find(components.begin(), components.end(), component) != components.end();
+}
+
+// Whether two components of one type hold the same values: every member and
+// property written to files, the base types' included (a script component
+// compares its variables).
+bool SameValues(const Component& component, const Component& other)
+{
+  if (IsScriptComponent(component))
+    return component.Compare(other);
+  const GameObject::ComponentDiff diff = GameObject::MakeComponentDiff(component, &other);
+  return diff.changedMembers.empty() && diff.changedProperties.empty();
 }
 }
 
@@ -168,14 +180,15 @@ void GameObject::ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs,
     const Component* now = after.GetComponent(diff.typeId);
     if (diff.added)
     {
-      // An object that already has a component of the type keeps it; a
-      // second one would never be found by its type.
-      if (now && !mine)
+      // An object that already has a component of the type keeps it (a
+      // second one would never be found by its type), and one that removed
+      // it goes on without it.
+      if (now && !mine && !IsNotedRemoved(now->GetTypeName()))
         AddComponent(now->CloneWithPlace());
     }
     else if (diff.missing)
     {
-      if (mine && old && mine->Compare(*old))
+      if (mine && old && SameValues(*mine, *old))
         RemoveComponent(mine);
     }
     else if (mine && old && now)
@@ -224,17 +237,76 @@ void GameObject::WriteStream(Util::Serializer& serializer, const GameObject* arc
   }
   if (!archetype)
     return;
-  for (const Component* theirs : archetype->GetComponents())
-  {
-    if (GetComponent(theirs->GetId()))
-      continue;
+  const auto writeRemoval = [&serializer](const std::string& typeName) {
     serializer.Indent();
-    serializer.stream << "~" << theirs->GetTypeName() << "\n";
+    serializer.stream << "~" << typeName << "\n";
     serializer.Indent();
     serializer.stream << "{\n";
     serializer.Indent();
     serializer.stream << "}\n";
-  }
+  };
+  for (const Component* theirs : archetype->GetComponents())
+    if (!GetComponent(theirs->GetId()))
+      writeRemoval(theirs->GetTypeName());
+  // A removal the archetype gives no occasion for now stays in the file, for
+  // when the archetype has the component again.
+  for (const std::string& typeName : m_RemovedTypes)
+    if (!FindComponentByName(typeName) && !archetype->FindComponentByName(typeName))
+      writeRemoval(typeName);
+}
+
+// ---- removals and taking another object's components -------------------------------------
+
+void GameObject::NoteRemoved(const std::string& typeName)
+{
+  if (!IsNotedRemoved(typeName))
+    m_RemovedTypes.push_back(typeName);
+}
+
+bool GameObject::IsNotedRemoved(const std::string& typeName) const
+{
+  return std::find(m_RemovedTypes.begin(), m_RemovedTypes.end(), typeName) != m_RemovedTypes.end();
+}
+
+void GameObject::RemoveOwnComponent(Component* component)
+{
+  if (!Contains(GetComponents(), component))
+    return;
+  const std::string typeName = component->GetTypeName();
+  const bool fromArchetype = ArchetypeComponent(*component) != nullptr;
+  RemoveComponent(component);
+  if (fromArchetype && !FindComponentByName(typeName))
+    NoteRemoved(typeName);
+}
+
+bool GameObject::HasSameComponents(const GameObject& other) const
+{
+  const Util::PointerView<Component> mine = GetComponents();
+  const Util::PointerView<Component> theirs = other.GetComponents();
+  if (mine.size() != theirs.size())
+    return false;
+  for (std::size_t i = 0; i < mine.size(); ++i)
+    if (mine[i]->GetId() != theirs[i]->GetId() || !SameValues(*mine[i], *theirs[i]))
+      return false;
+  return true;
+}
+
+void GameObject::TakeComponentsOf(GameObject& other)
+{
+  // Last first: a component never outlives one it may lean on that came
+  // before it in the list.
+  while (!m_Components.empty())
+    RemoveComponent(m_Components.back().get());
+  std::vector<std::unique_ptr<Component>> taken = std::move(other.m_Components);
+  other.m_Components.clear();
+  for (std::unique_ptr<Component>& component : taken)
+    Append(std::move(component), m_Initialized);
+  // The graphics parts start once all parts are there (a mesh finds its
+  // transform wherever it stands in the list).
+  if (m_GraphicsOnly)
+    InitializeGraphics();
+  m_Place = other.m_Place;
+  m_RemovedTypes = other.m_RemovedTypes;
 }
 
 // ---- graphics previews ------------------------------------------------------------------
@@ -339,7 +411,7 @@ bool GameObject::DisplayToEditor()
         const Hooks& now = PanelHooks();
         if (now.componentDeleted)
           now.componentDeleted(*object, *component, shown == Hooks::ObjectType::Archetype);
-        object->RemoveComponent(component);
+        object->RemoveOwnComponent(component);
         if (now.refreshPreview)
           now.refreshPreview(*object);
       });

@@ -113,6 +113,7 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
   // What the room held before is no saved form of what it reads now.
   m_Saved = SavedState::None;
   m_FileForm.clear();
+  m_FileUnreadable = false;
   const Util::BlockPlace place =
     reader->ReadNotedObject(static_cast<void*>(this), Meta::TypeOf<Room>());
   // A file without a floor entry reads like one with an empty floor block,
@@ -192,6 +193,7 @@ bool Room::WriteToFile(const std::string& path) const
     return false;
   m_FileForm = std::move(written);
   m_Saved = SavedState::Kept;
+  m_FileUnreadable = false;
   return true;
 }
 
@@ -213,6 +215,11 @@ void Room::KeepSavedForm()
 
 bool Room::HasUnsavedChanges() const
 {
+  return m_FileUnreadable || HoldsOwnChanges();
+}
+
+bool Room::HoldsOwnChanges() const
+{
   switch (m_Saved)
   {
   case SavedState::None: return true;
@@ -228,24 +235,44 @@ void Room::FileChangedUnread()
   m_FileForm.clear();
 }
 
+void Room::FileDoesNotReadBack()
+{
+  m_FileUnreadable = true;
+}
+
+void Room::FileHoldsForm(std::string form)
+{
+  m_FileForm = std::move(form);
+  m_Saved = SavedState::Kept;
+  m_FileUnreadable = false;
+}
+
 void Room::FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
                            const GameObject& before, const GameObject& after)
 {
-  // Asked while the archetype manager still holds `before`: the room's
-  // written form is then the one its file was compared with.
-  const bool unsaved = HasUnsavedChanges();
   for (const std::unique_ptr<GameObject>& object : m_Objects)
     if (object)
       object->ApplyArchetypeChange(diffs, before, after);
-  // The room holds what its file holds, read with the new archetype; a form
-  // kept before was written against the old one (an entry the room sets to
-  // what the new archetype now holds is no longer written), so it goes, and
-  // the next change takes a new one.
-  if (!unsaved && m_Saved == SavedState::Kept)
-  {
-    m_Saved = SavedState::AsRead;
-    m_FileForm.clear();
-  }
+}
+
+bool Room::TakeObjectsOf(Room& read)
+{
+  const auto pairs = [](const std::unique_ptr<GameObject>& mine,
+                        const std::unique_ptr<GameObject>& theirs) {
+    return mine && theirs && mine->GetArchetype() == theirs->GetArchetype();
+  };
+  if (!std::equal(m_Objects.begin(), m_Objects.end(), read.m_Objects.begin(), read.m_Objects.end(),
+                  pairs))
+    return false;
+  for (std::size_t i = 0; i < m_Objects.size(); ++i)
+    m_Objects[i]->TakeComponentsOf(*read.m_Objects[i]);
+  // The room holds what the file holds, read with the archetypes as they
+  // are; a form kept before was written against the old ones, so it goes,
+  // and the next change takes a new one.
+  m_Saved = SavedState::AsRead;
+  m_FileForm.clear();
+  m_FileUnreadable = false;
+  return true;
 }
 
 // ---- the saved floor -----------------------------------------------------------------

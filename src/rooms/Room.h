@@ -77,23 +77,41 @@ public:
   // otherwise (the editor, through the prototypes' components or the data
   // members) calls this first.  After a write the text written is the form.
   void KeepSavedForm();
-  // True when the room differs from what it last read from or wrote to its
-  // file: it holds changes that were not saved.  A room changed only as
-  // KeepSavedForm says is compared exactly (its written form against the
-  // kept one, so that a change undone counts as none); a room that never
-  // read nor wrote a file holds nothing saved.
+  // True when the room holds changes that its file does not: its own
+  // (HoldsOwnChanges), or its file no longer reads back as the room
+  // (FileDoesNotReadBack).
   bool HasUnsavedChanges() const;
+  // True when the room differs from what it last read from or wrote to its
+  // file.  A room changed only as KeepSavedForm says is compared exactly
+  // (its written form against the kept one, so that a change undone counts
+  // as none); a room that never read nor wrote a file holds nothing saved.
+  bool HoldsOwnChanges() const;
   // The room's file changed on disk and was not read again: what the file
   // holds is no longer known, so the room counts as holding unsaved changes
   // until it writes its file or reads it again.
   void FileChangedUnread();
-  // An archetype was read again: the prototypes made from it take the new
-  // archetype's values of every entry they do not override (their file
-  // holds their differences from the archetype, so this is what reading the
-  // file again would give them).  The file is not written, and a room that
-  // held no unsaved changes holds none after it.
+  // The room's file does not read back as the room (it was cut short, cannot
+  // be read or is gone, and the room kept what it holds): the room counts
+  // as unsaved until it writes its file, though it holds no change of its
+  // own.
+  void FileDoesNotReadBack();
+  // The room's file holds this saved form now (its text, or the text the
+  // room would write for what the file reads as): the room compares itself
+  // with it from here on, and its file reads back.
+  void FileHoldsForm(std::string form);
+  // The prototypes made from an archetype take its change from `before` to
+  // `after` (GameObject::ApplyArchetypeChange), as far as they agree with
+  // `before`.  Nothing else changes: the file is not written, and how the
+  // room stands to its file is its caller's to say.
   void FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
                        const GameObject& before, const GameObject& after);
+  // The room's file read again (into `read`) gives its objects as the
+  // archetypes are now: each prototype takes the components, place and
+  // removal notes of the object read at its index, staying itself, and the
+  // room holds what its file holds.  False, with nothing taken, when the
+  // lists do not pair up (another number of objects, or another archetype
+  // at an index).
+  bool TakeObjectsOf(Room& read);
 
   // ---- name ----
 
@@ -232,4 +250,6 @@ private:
   mutable SavedState m_Saved = SavedState::None;
   // The saved form while m_Saved is Kept.
   mutable std::string m_FileForm;
+  // Set while the file does not read back as the room (FileDoesNotReadBack).
+  mutable bool m_FileUnreadable = false;
 };

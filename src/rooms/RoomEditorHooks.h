@@ -42,9 +42,10 @@ public:
   // history ends, and a view of the room that the editor shows shows the
   // room read (the objects made for the room read before go).
   virtual void CurrentRoomReadAgain() {}
-  // An archetype was read again and the rooms' objects made from it took
-  // the change (diffs = after.Diff(before)): the editor's own objects made
-  // from it (its view of the current room) take it too.
+  // An archetype changed (read again, or saved from the editor) and the
+  // rooms' objects made from it followed it (diffs = after.Diff(before)):
+  // the editor's view of the current room follows too, its previews showing
+  // their prototypes as they are now.
   virtual void FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
                                const GameObject& before, const GameObject& after)
   {

@@ -130,13 +130,26 @@ class RoomManager::ArchetypeFollower final : public Engine::ArchetypeHooks
 public:
   explicit ArchetypeFollower(RoomManager& rooms) : m_Rooms(rooms) {}
 
+  // Which rooms hold changes of their own is asked while the manager still
+  // holds the old archetype: the forms the rooms compare themselves with
+  // were written against it.
   void ArchetypeReadAgain(const GameObject& before, const GameObject& after) override
   {
-    m_Rooms.FollowArchetype(before, after);
+    static_cast<void>(before);
+    m_Unsaved = m_Rooms.UsersHoldingChanges(after.GetArchetype());
+  }
+  void ArchetypeReplaced(const GameObject& before, const GameObject& after) override
+  {
+    const std::vector<const Room*> unsaved = std::move(m_Unsaved);
+    m_Unsaved.clear();
+    m_Rooms.FollowArchetype(before, after, unsaved);
   }
 
 private:
   RoomManager& m_Rooms;
+  // The rooms using the archetype about to be replaced that held unsaved
+  // changes.
+  std::vector<const Room*> m_Unsaved;
   // Last, so that it ends first.
   Installation m_Installation{*this};
 };
@@ -206,7 +219,10 @@ void RoomManager::FileChanged(const std::string& path)
   const std::string name = Util::GetFileName(path);
   Room* room = GetRoom(name);
   const auto known = m_RoomPaths.find(name);
-  if (room && known != m_RoomPaths.end() && known->second == path && room->HasUnsavedChanges())
+  // A room whose only difference from its file is that the file did not
+  // read back (it was cut short) takes the file as it is now, as a room
+  // without changes does.
+  if (room && known != m_RoomPaths.end() && known->second == path && room->HoldsOwnChanges())
   {
     // Loading the file would drop changes nobody saved: the editor asks
     // first (or keeps them); without one the file is loaded, and the log
@@ -231,12 +247,21 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
 
   auto room = std::make_unique<Room>();
   const std::string name = Util::GetFileName(path);
+  // The room read before from this file, when there is one: a file that
+  // does not read back keeps it as it is, and it counts as unsaved (the
+  // next start would not find it so), so that Save writes it again.
+  Room* const kept = [&]() -> Room* {
+    const auto stored = m_RoomPaths.find(name);
+    return stored != m_RoomPaths.end() && stored->second == path ? GetRoom(name) : nullptr;
+  }();
   const Util::ReadFailure failure = Util::ProbeRead(path);
   if (failure.Missing())
   {
     // A file that went away (or never came) leaves the catalogue as it is:
     // the room it held stays usable and can still be saved again.
     EH_WARNING("The room file cannot be read: " + path);
+    if (kept)
+      kept->FileDoesNotReadBack();
     return;
   }
   auto known = m_RoomIndex.find(name);
@@ -246,6 +271,8 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     EH_ERROR(Util::CannotRead("room file", path, failure) +
              (known == m_RoomIndex.end() ? "; the room " + name + " is left out of the rooms."
                                          : "; the room " + name + " read before is kept."));
+    if (kept)
+      kept->FileDoesNotReadBack();
     return;
   }
   const auto knownPath = m_RoomPaths.find(name);
@@ -277,6 +304,8 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     // file) keeps the room that was read before; a complete write of the
     // file loads it again.
     EH_WARNING("The room file was not read to its end and is not loaded again: " + path);
+    if (kept)
+      kept->FileDoesNotReadBack();
     return;
   }
   if (known == m_RoomIndex.end())
@@ -716,16 +745,16 @@ void RoomManager::SetRoomsUntilBoss(unsigned count)
 
 // ---- archetype edits ------------------------------------------------------------------
 
-void RoomManager::RewriteRoomFile(const Room& room)
+bool RoomManager::RewriteRoomFile(const Room& room)
 {
   const std::string& path = GetRoomPath(room.GetName());
   if (path.empty())
-    return;
+    return false;
   FileWatcher::WriteGuard guard(path);
   if (!Util::BackupBeforeReplacing(path))
-    return;
+    return false;
   // A failed or refused write has reported itself, with the reason.
-  room.WriteToFile(path);
+  return room.WriteToFile(path);
 }
 
 void RoomManager::SaveRoom(const Room& room)
@@ -758,28 +787,89 @@ void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentD
   FileWatcher& watcher = FileWatcher::Get();
   std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
   for (Room* room : GetRooms())
-  {
-    if (!room)
-      continue;
-    if (!UsesArchetype(*room, id))
-      continue;
-    // Should the rewrite fail, the room is changed and its file not.
-    room->KeepSavedForm();
-    for (GameObject* object : room->GetPrototypes())
-      if (object)
-        object->ApplyArchetypeChange(diffs, before, after);
-    RewriteRoomFile(*room);
-  }
+    if (room && UsesArchetype(*room, id))
+      CarryArchetypeChange(*room, diffs, before, after);
 }
 
-void RoomManager::FollowArchetype(const GameObject& before, const GameObject& after)
+void RoomManager::CarryArchetypeChange(Room& room,
+                                       const std::vector<GameObject::ComponentDiff>& diffs,
+                                       const GameObject& before, const GameObject& after)
+{
+  const bool holdsChanges = room.HasUnsavedChanges();
+  const auto known = m_RoomPaths.find(room.GetName());
+  const std::string path = known != m_RoomPaths.end() ? known->second : std::string();
+  // The file takes the change as the room does, from what it holds itself:
+  // the room's changes that were not saved stay unsaved.  It is read with
+  // the archetype as it is now (an entry the file does not state is the
+  // archetype's already) and written only when the change alters it.
+  Room read;
+  if (path.empty() || !read.LoadFromFile(path, false))
+  {
+    room.FollowArchetype(diffs, before, after);
+    if (path.empty())
+      return;
+    EH_WARNING("The room " + room.GetName() + " takes the change of the archetype " +
+               after.GetName() +
+               ", but its file does not read whole and is not rewritten; the room counts as "
+               "unsaved until it is saved." +
+               Util::PlaceText(path));
+    room.FileDoesNotReadBack();
+    return;
+  }
+  read.SetName(room.GetName());
+  std::string form = read.SavedForm();
+  read.FollowArchetype(diffs, before, after);
+  std::string changed = read.SavedForm();
+  if (changed != form && RewriteRoomFile(read))
+    form = std::move(changed);
+  // A room without changes of its own becomes what its file now reads as.
+  if (holdsChanges || !room.TakeObjectsOf(read))
+    room.FollowArchetype(diffs, before, after);
+  room.FileHoldsForm(std::move(form));
+}
+
+std::vector<const Room*> RoomManager::UsersHoldingChanges(unsigned archetypeId) const
+{
+  std::vector<const Room*> users;
+  for (const Room* room : GetRooms())
+    if (room && UsesArchetype(*room, archetypeId) && room->HasUnsavedChanges())
+      users.push_back(room);
+  return users;
+}
+
+void RoomManager::FollowArchetype(const GameObject& before, const GameObject& after,
+                                  const std::vector<const Room*>& holdingChanges)
 {
   const unsigned id = after.GetArchetype();
   const std::vector<GameObject::ComponentDiff> diffs = after.Diff(before);
   for (Room* room : GetRooms())
-    if (room && UsesArchetype(*room, id))
-      room->FollowArchetype(diffs, before, after);
+  {
+    if (!room || !UsesArchetype(*room, id))
+      continue;
+    const bool holdsChanges =
+      std::find(holdingChanges.begin(), holdingChanges.end(), room) != holdingChanges.end();
+    if (!holdsChanges && ReadObjectsAgain(*room))
+      continue;
+    // A room with changes of its own keeps them: its objects take the
+    // change where they agree with the old archetype, and never get back a
+    // component that the file or an edit removed.
+    room->FollowArchetype(diffs, before, after);
+  }
   Editor().FollowArchetype(diffs, before, after);
+}
+
+bool RoomManager::ReadObjectsAgain(Room& room)
+{
+  const auto known = m_RoomPaths.find(room.GetName());
+  if (known == m_RoomPaths.end() || known->second.empty())
+    return false;
+  Room read;
+  if (read.LoadFromFile(known->second, false) && room.TakeObjectsOf(read))
+    return true;
+  // The file no longer gives the room's objects (cut short, gone, or
+  // changed on disk): the room keeps them and counts as unsaved.
+  room.FileDoesNotReadBack();
+  return false;
 }
 
 bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetypeId)

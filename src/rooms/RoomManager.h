@@ -153,29 +153,42 @@ public:
 
   // Rewrites a room's file (after a backup; none without one) under the
   // watcher's lock, so that the write causes no reload; a room without a
-  // file is not written.
-  void RewriteRoomFile(const Room& room);
+  // file is not written.  True when the file was written.
+  bool RewriteRoomFile(const Room& room);
   // The editor's Save: rewrites the room's file as RewriteRoomFile does,
   // unless the file holds the room already (nothing changed since the room
   // read or wrote it, and the file is there): no change, no write and no
   // backup.
   void SaveRoom(const Room& room);
   // The rooms with a file that hold changes not saved to it, in catalogue
-  // order.
+  // order: changes of their own, or a file that does not read back as the
+  // room (Room::HasUnsavedChanges).
   std::vector<const Room*> GetUnsavedRooms() const;
 
   // ---- archetype edits ----
 
-  // An archetype was read again (its file changed, or the editor read it):
-  // the rooms' objects made from it and the editor's view follow it
-  // (Room::FollowArchetype); no room file is written, and no room gains
-  // unsaved changes.  The room manager's archetype hooks call it while the
-  // archetype manager still holds `before`.
-  void FollowArchetype(const GameObject& before, const GameObject& after);
+  // An archetype read again (its file changed, or the editor read it) is
+  // followed by the rooms through the manager's archetype hooks: a room
+  // without unsaved changes that uses it reads its file again and holds
+  // exactly what the file gives with the new archetype (its removal blocks
+  // and the entries it states included), its objects staying themselves
+  // (Room::TakeObjectsOf); a room with unsaved changes keeps them, its
+  // objects take the change where they agree with the old archetype and
+  // never get back a component that the file or an edit removed
+  // (Room::FollowArchetype).  A room whose file does not give its objects
+  // any more follows as one with changes and counts as unsaved.  No room
+  // file is written; the editor's view follows last
+  // (RoomEditorHooks::FollowArchetype).
 
-  // Carries a change of an archetype (diffs = after.Diff(before)) into
-  // every room holding an object of it; those room files are rewritten
-  // (after a backup) without a reload.
+  // Carries a change of an archetype made in the editor (diffs =
+  // after.Diff(before); the archetype manager holds `after`, and its file
+  // is written first) into every room holding an object of it.  A room's
+  // file takes the change from what it holds itself, read with the new
+  // archetype, and is rewritten (after a backup, without a reload) only
+  // when the change alters it; the room's objects take the change (a room
+  // without unsaved changes becomes what its file reads as), and unsaved
+  // changes stay unsaved.  A room whose file does not read whole keeps it
+  // as it is (a WARNING says so) and counts as unsaved.
   void ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
                              const GameObject& before, const GameObject& after);
   // Carries an archetype's new name into the rooms' objects made from it,
@@ -225,7 +238,9 @@ public:
 private:
   class ArchetypeFollower;
 
-  // LoadRoom, with the normalising rewrite allowed on the first load.
+  // LoadRoom, with the normalising rewrite allowed on the first load.  A
+  // file that no longer reads (gone, unreadable, cut short) leaves its room
+  // as it is, counting as unsaved (Room::FileDoesNotReadBack).
   void LoadRoomFile(const std::string& path, bool mayRewrite);
   // The watch callback of a room file: loads it (LoadRoom), unless its room
   // holds unsaved changes and the editor holds the load (it asks first).
@@ -241,6 +256,21 @@ private:
   void Forget(const Room* room);
   // A name that a room or file already has, or that is no valid name: warns.
   bool RefuseName(const std::string& name, const std::string& path, const char* action) const;
+
+  // The rooms using the archetype that hold unsaved changes.
+  std::vector<const Room*> UsersHoldingChanges(unsigned archetypeId) const;
+  // The rooms follow an archetype read again (as the archetype edits above
+  // say); `holdingChanges` are the rooms that held unsaved changes before
+  // it replaced `before`.
+  void FollowArchetype(const GameObject& before, const GameObject& after,
+                       const std::vector<const Room*>& holdingChanges);
+  // Reads the room's file again and makes the room what it gives
+  // (Room::TakeObjectsOf); false, the room counting as unsaved, when the
+  // file does not give its objects, and false for a room without a file.
+  bool ReadObjectsAgain(Room& room);
+  // One room's part of ApplyArchetypeChanges.
+  void CarryArchetypeChange(Room& room, const std::vector<GameObject::ComponentDiff>& diffs,
+                            const GameObject& before, const GameObject& after);
 
   std::pair<int, int> m_FloorSize{0, 0};
   std::pair<int, int> m_GridSize{0, 0};

@@ -5,6 +5,7 @@
 // another action made it or picked while a question waited, and a long name.
 #include "EditorTestSupport.h"
 
+#include "components/Mesh.h"
 #include "editor/ArchetypeEditor.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
@@ -96,14 +97,35 @@ protected:
 };
 }
 
-TEST_F(ArchetypeWindow, SaveBacksTheFileUpRewritesOnlyTheRoomsUsingItAndCausesNoReload)
+TEST_F(ArchetypeWindow, SaveWritesOnlyWhatItsChangeAltersAfterBackupsAndCausesNoReload)
 {
+  // Alpha's Crate states the place that its archetype gives it.
+  std::string alpha = ReadFile(RoomPath("Alpha"));
+  const std::string plainCrate = "    Crate\n    {\n    }";
+  ASSERT_NE(alpha.find(plainCrate), std::string::npos);
+  alpha.replace(alpha.find(plainCrate), plainCrate.size(),
+                "    Crate\n    {\n      Transform \n      {\n        Position { 0 0 0 }\n"
+                "      }\n    }");
+  TestSupport::WriteFile(RoomPath("Alpha"), alpha);
+  Rooms().LoadRoom(RoomPath("Alpha"));
   Pick("Crate");
   const unsigned id = Archetypes().GetIdByName("Crate");
   GameObject* crate = Archetypes().GetArchetypeForEdit(id);
   const std::string stored = ReadFile(ArchetypePath("Crate"));
-  crate->GetComponent<Transform>()->m_Position = Math::Point3D(0, 3, 0);
 
+  // Without a change nothing is written, nor backed up.
+  const auto timeOf = [](const std::string& path) {
+    return std::filesystem::last_write_time(path);
+  };
+  const auto archetypeTime = timeOf(ArchetypePath("Crate"));
+  const auto alphaTime = timeOf(RoomPath("Alpha"));
+  ASSERT_TRUE(Press("Save"));
+  EXPECT_EQ(timeOf(ArchetypePath("Crate")), archetypeTime);
+  EXPECT_EQ(timeOf(RoomPath("Alpha")), alphaTime);
+  EXPECT_TRUE(BackupsOf(ArchetypePath("Crate")).empty());
+  EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
+
+  crate->GetComponent<Transform>()->m_Position = Math::Point3D(0, 3, 0);
   ASSERT_TRUE(Press("Save"));
   EXPECT_FALSE(Dialog().IsRequested());
   // The backup is the file as it was; the file holds the archetype now.
@@ -114,10 +136,13 @@ TEST_F(ArchetypeWindow, SaveBacksTheFileUpRewritesOnlyTheRoomsUsingItAndCausesNo
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(PositionOf(saved.get()), Math::Point3D(0, 3, 0));
 
-  // Only Alpha holds a Crate: its object follows and its file alone is
-  // written again.
+  // Only Alpha holds a Crate: its object follows, and its file alone is
+  // written again (its Crate states no place of its own any more).
   EXPECT_EQ(PositionOf(Rooms().GetRoom("Alpha")->GetGameObject(0)), Math::Point3D(0, 3, 0));
-  EXPECT_EQ(BackupsOf(RoomPath("Alpha")).size(), 1u);
+  ASSERT_EQ(BackupsOf(RoomPath("Alpha")).size(), 1u);
+  EXPECT_EQ(ReadFile(BackupsOf(RoomPath("Alpha")).front()), alpha);
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")).find("Position"), std::string::npos);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
   EXPECT_TRUE(BackupsOf(RoomPath("Beta")).empty());
   EXPECT_TRUE(BackupsOf(RoomPath("Gamma")).empty());
 
@@ -129,6 +154,22 @@ TEST_F(ArchetypeWindow, SaveBacksTheFileUpRewritesOnlyTheRoomsUsingItAndCausesNo
       return Archetypes().GetArchetype(id) != crate || Rooms().GetRooms().ToVector() != rooms;
     },
     std::chrono::milliseconds(2500)));
+}
+
+TEST_F(ArchetypeWindow, SaveWritesAChangeOfAnEntryThatAComponentsBaseTypeHolds)
+{
+  Pick("Crate");
+  GameObject* crate = Archetypes().GetArchetypeForEdit(Archetypes().GetIdByName("Crate"));
+  auto* mesh = static_cast<Mesh*>(crate->AddComponentUninitialized("Mesh"));
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_TRUE(Press("Save"));
+  ASSERT_NE(ReadFile(ArchetypePath("Crate")).find("Mesh"), std::string::npos);
+
+  // The mesh is hidden: an entry of the graphics components' common base.
+  mesh->m_Render = false;
+  ASSERT_TRUE(Press("Save"));
+  EXPECT_NE(ReadFile(ArchetypePath("Crate")).find("Render false"), std::string::npos);
+  EXPECT_EQ(BackupsOf(ArchetypePath("Crate")).size(), 2u);
 }
 
 TEST_F(ArchetypeWindow, RenameRewritesEveryRoomFileForTheArchetypeNamedWhenItWasPressed)

@@ -1055,3 +1055,208 @@ TEST_F(EditorInUse, GoToArchetypeShowsTheArchetypeInTheArchetypeWindowWhoseSaveW
   EXPECT_TRUE(StateOf(ArchetypePath("Props/Brazier")) == brazier);
 }
 }
+
+namespace EditorTest
+{
+TEST_F(EditorInUse, AnArchetypeBrokenAndMendedOnDiskLeavesTheRoomShownAsItsFileReads)
+{
+  using std::chrono::milliseconds;
+  QuitQuestion& quit = EditorSystem::Get().GetQuitQuestion();
+  const EditorQuestion::CanAskScope canAsk(true);
+  // Entrance's Guard goes without its Mesh and states the Guard's scale; a
+  // second Guard is as the archetype makes it.  The view shows the room,
+  // the Object Editor the first Guard.
+  const std::string entrancePath = RoomPath("Entrance");
+  std::string entrance = TestSupport::ReadFile(entrancePath);
+  const std::string place = "Position { 2 0 2 }\n      }\n";
+  ASSERT_NE(entrance.find(place), std::string::npos);
+  entrance.replace(entrance.find(place), place.size(),
+                   "Position { 2 0 2 }\n        Scale { 1.2 2 1.2 }\n      }\n      ~Mesh\n"
+                   "      {\n      }\n");
+  const std::string lastObject = "    }\n  }\n}";
+  ASSERT_NE(entrance.rfind(lastObject), std::string::npos);
+  entrance.replace(entrance.rfind(lastObject), lastObject.size(),
+                   "    }\n    Guard\n    {\n    }\n  }\n}");
+  WriteOutside(entrancePath, entrance);
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return Current().GetPrototypes().size() == 4; },
+                                              milliseconds(3000)));
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  RoomManager::CreateCurrentEditableRoom();
+  Draw();
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+  const FileState stored = StateOf(entrancePath);
+  const FileState pitCrossing = StateOf(RoomPath("PitCrossing"));
+  const std::string guardPath = ArchetypePath("Guard");
+  const std::string guard = TestSupport::ReadFile(guardPath);
+  const unsigned guardId = Engine::ArchetypeManager::Find("Guard");
+  const auto archetype = [guardId] {
+    return Engine::ArchetypeManager::Get().GetArchetype(guardId);
+  };
+  const auto awaitGuard = [&](const std::function<bool(const GameObject&)>& read) {
+    return TestSupport::UpdateWatcherUntil([&] { return read(*archetype()); }, milliseconds(3000));
+  };
+  const auto hasMesh = [](const GameObject& object) { return object.GetComponent<Mesh>(); };
+
+  // The room, the view and the Object Editor show what the room's file gives
+  // with the Guard as it is; nothing counts as unsaved and nothing is written.
+  const auto expectAsTheFileReads = [&] {
+    Draw();
+    Room read;
+    ASSERT_TRUE(read.LoadFromFile(entrancePath, false));
+    ASSERT_EQ(Current().GetPrototypes().size(), read.GetPrototypes().size());
+    for (unsigned i = 0; i < read.GetPrototypes().size(); ++i)
+    {
+      SCOPED_TRACE(i);
+      const GameObject* prototype = Current().GetGameObject(i);
+      EXPECT_TRUE(prototype->HasSameComponents(*read.GetGameObject(i)));
+      ASSERT_NE(View().GetEditorObject(i), nullptr);
+      EXPECT_TRUE(View().GetEditorObject(i)->HasSameComponents(*prototype));
+    }
+    EXPECT_FALSE(hasMesh(*Current().GetGameObject(0)));
+    EXPECT_EQ(Place(Current().GetGameObject(0)).m_Scale.y, 2.0f);
+    EXPECT_EQ(Objects().GetCurrentObject(), Current().GetGameObject(0));
+    EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+    EXPECT_TRUE(quit.MayQuit(true));
+    EXPECT_FALSE(quit.IsOpen());
+    EXPECT_TRUE(StateOf(entrancePath) == stored);
+    EXPECT_TRUE(StateOf(RoomPath("PitCrossing")) == pitCrossing);
+  };
+
+  std::string misspelt = guard;
+  misspelt.replace(misspelt.find("Mesh"), 4, "Mesn");
+  const struct
+  {
+    const char* what;
+    std::string broken;
+  } breaks[] = {
+    {"the Mesh removed", guard.substr(0, guard.find("Mesh"))},
+    {"the file emptied", ""},
+    {"the Mesh misspelt", misspelt},
+  };
+  for (const auto& broken : breaks)
+  {
+    SCOPED_TRACE(broken.what);
+    TestSupport::CaptureLog([&] {
+      WriteOutside(guardPath, broken.broken);
+      ASSERT_TRUE(awaitGuard([&](const GameObject& object) { return !hasMesh(object); }));
+    });
+    ASSERT_NO_FATAL_FAILURE(expectAsTheFileReads());
+    WriteOutside(guardPath, guard);
+    ASSERT_TRUE(awaitGuard(hasMesh));
+    ASSERT_NO_FATAL_FAILURE(expectAsTheFileReads());
+    // The second Guard and PitCrossing's have their Meshes back.
+    EXPECT_TRUE(hasMesh(*Current().GetGameObject(3)));
+    EXPECT_TRUE(hasMesh(*View().GetEditorObject(3)));
+    EXPECT_TRUE(hasMesh(*Rooms().GetRoom("PitCrossing")->GetGameObject(0)));
+  }
+
+  // A taller Guard: the first keeps the height its file states, the second
+  // takes the new one, and so does its preview.
+  std::string taller = guard;
+  taller.replace(taller.find("Scale { 1.2 2 1.2 }"), 19, "Scale { 1.2 3 1.2 }");
+  WriteOutside(guardPath, taller);
+  ASSERT_TRUE(awaitGuard(
+    [](const GameObject& object) { return object.GetComponent<Transform>()->m_Scale.y == 3.0f; }));
+  ASSERT_NO_FATAL_FAILURE(expectAsTheFileReads());
+  EXPECT_EQ(Place(Current().GetGameObject(3)).m_Scale.y, 3.0f);
+  EXPECT_EQ(Place(View().GetEditorObject(3)).m_Scale.y, 3.0f);
+}
+}
+
+namespace EditorTest
+{
+TEST_F(EditorInUse, AComponentRemovedInTheEditorStaysRemovedWhenItsArchetypeIsBrokenAndMended)
+{
+  using std::chrono::milliseconds;
+  // The Guard's Mesh is removed in the Object Editor; the room is unsaved.
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  RoomManager::CreateCurrentEditableRoom();
+  Draw();
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  ASSERT_TRUE(GuiItem(panel, {"Mesh"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(panel, {"Mesh", "Remove"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(Draw));
+  GameObject* guard = Current().GetGameObject(0);
+  ASSERT_EQ(guard->GetComponent<Mesh>(), nullptr);
+  ASSERT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&Current()});
+  const std::string entrancePath = RoomPath("Entrance");
+  const FileState stored = StateOf(entrancePath);
+
+  // Another program takes the Mesh out of the Guard's file and puts it back.
+  const std::string guardPath = ArchetypePath("Guard");
+  const std::string text = TestSupport::ReadFile(guardPath);
+  const unsigned guardId = Engine::ArchetypeManager::Find("Guard");
+  const auto breakAndMend = [&] {
+    for (const bool mesh : {false, true})
+    {
+      WriteOutside(guardPath, mesh ? text : text.substr(0, text.find("Mesh")));
+      ASSERT_TRUE(TestSupport::UpdateWatcherUntil(
+        [&] {
+          const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(guardId);
+          return (archetype->GetComponent<Mesh>() != nullptr) == mesh;
+        },
+        milliseconds(3000)));
+    }
+    Draw();
+  };
+  ASSERT_NO_FATAL_FAILURE(breakAndMend());
+
+  // The Guard goes on without it, in the room and in the view; the edit is
+  // still unsaved, and nothing was written.
+  EXPECT_EQ(Current().GetGameObject(0), guard);
+  EXPECT_EQ(guard->GetComponent<Mesh>(), nullptr);
+  ASSERT_NE(View().GetEditorObject(0), nullptr);
+  EXPECT_TRUE(View().GetEditorObject(0)->HasSameComponents(*guard));
+  EXPECT_EQ(Objects().GetCurrentObject(), guard);
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&Current()});
+  EXPECT_TRUE(StateOf(entrancePath) == stored);
+
+  // Saved, the file says so; broken and mended again, the room reads its
+  // file and the Guard still goes without its Mesh.
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  EXPECT_NE(TestSupport::ReadFile(entrancePath).find("~Mesh"), std::string::npos);
+  const FileState saved = StateOf(entrancePath);
+  ASSERT_NO_FATAL_FAILURE(breakAndMend());
+  EXPECT_EQ(Current().GetGameObject(0)->GetComponent<Mesh>(), nullptr);
+  EXPECT_TRUE(View().GetEditorObject(0)->HasSameComponents(*Current().GetGameObject(0)));
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_TRUE(StateOf(entrancePath) == saved);
+}
+
+TEST_F(EditorInUse, ARoomFileCutShortOnDiskLeavesTheRoomUnsavedAndSaveWritesItWhole)
+{
+  using std::chrono::milliseconds;
+  QuitQuestion& quit = EditorSystem::Get().GetQuitQuestion();
+  const EditorQuestion::CanAskScope canAsk(true);
+  const std::string path = RoomPath("Entrance");
+  const std::string stored = TestSupport::ReadFile(path);
+  Room* entrance = &Current();
+
+  // Another program's write stops short (a full disk, a killed sync tool).
+  TestSupport::CaptureLog([&] {
+    WriteOutside(path, stored.substr(0, stored.find("Objects")));
+    ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return !Rooms().GetUnsavedRooms().empty(); },
+                                                milliseconds(3000)));
+  });
+  Draw();
+
+  // The room stays as it was, without a question about the file, and
+  // counts as unsaved: quitting asks.
+  EXPECT_FALSE(EditorSystem::Get().GetReloadQuestion().IsOpen());
+  EXPECT_EQ(&Current(), entrance);
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{entrance});
+  EXPECT_FALSE(quit.MayQuit(true));
+  Draw();
+  ASSERT_TRUE(quit.IsOpen());
+  EXPECT_EQ(quit.GetMessage(), "The room Entrance has changes that were not saved.\n"
+                               "Save them before the game ends?");
+  ASSERT_TRUE(GuiItem(QuitQuestion::kTitle, {"QuitQuestion", "Stay"}).Click(Draw));
+
+  // Save writes the room whole again.
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  EXPECT_EQ(TestSupport::ReadFile(path), stored);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_TRUE(quit.MayQuit(true));
+}
+}

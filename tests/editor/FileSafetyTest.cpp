@@ -1,7 +1,7 @@
 // The editor's file actions where a file cannot be kept safe, over a copy of
 // the room tests' catalogue: the Room Editor's "Delete Level" (and its
-// "Rename"), the Random window's "Save" and the Archetype window's "Rename",
-// each with backups
+// "Rename"), the Random window's "Save" and the Archetype window's "Rename"
+// and "Save", each with backups
 // impossible (a file named "Backup" where the backup folder should be) and
 // in a read-only data folder (the "Save" also past the file-size limit).
 // Every file stays as it was, the editor keeps
@@ -14,6 +14,7 @@
 #include "editor/RandomWindow.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
+#include "engine/Transform.h"
 #include "rooms/Room.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
@@ -277,5 +278,57 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
   EXPECT_TRUE(fs::exists(ArchetypePath("Box")));
   EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Box");
   EXPECT_NE(ReadFile(RoomPath("Alpha")).find("Box"), std::string::npos);
+}
+
+TEST_F(EditorFileSafety, AnArchetypeSaveWhoseFileCannotBeWrittenWritesNoRoom)
+{
+  // Alpha's Crate states the place that its archetype gives it, so that a
+  // new place changes Alpha's file.
+  std::string alpha = ReadFile(RoomPath("Alpha"));
+  const std::string plainCrate = "    Crate\n    {\n    }";
+  ASSERT_NE(alpha.find(plainCrate), std::string::npos);
+  alpha.replace(alpha.find(plainCrate), plainCrate.size(),
+                "    Crate\n    {\n      Transform \n      {\n        Position { 0 0 0 }\n"
+                "      }\n    }");
+  TestSupport::WriteFile(RoomPath("Alpha"), alpha);
+  Rooms().LoadRoom(RoomPath("Alpha"));
+  ArchetypeEditor& window = *EditorSystem::Get().GetArchetypeEditor();
+  const auto draw = [&window] { DrawOpen(window); };
+  draw();
+  // Placed and made large enough for every button, as a user would.
+  ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
+  ImGui::SetWindowSize("Archetype", ImVec2(500, 560));
+  draw();
+  const unsigned crate = Engine::ArchetypeManager::Get().GetIdByName("Crate");
+  const auto [folder, index] = window.GetRootFolder().Find("Crate");
+  ASSERT_NE(folder, nullptr);
+  window.SelectArchetype(folder, index);
+  window.SetSelectedArchetypeId(crate);
+  Engine::ArchetypeManager::Get().GetArchetypeForEdit(crate)->GetComponent<Transform>()->m_Position =
+    Math::Point3D(0, 3, 0);
+  const auto placeInAlpha = [this] {
+    return Rooms().GetRoom("Alpha")->GetGameObject(0)->GetComponent<Transform>()->m_Position;
+  };
+
+  // The archetype's file is written first: when it cannot be, no room file
+  // is written against the archetype that is not on disk.
+  const Case cases[] = {
+    {"backups impossible", [] { return BlockBackups(); }, BackupReport("Archetypes/Crate.txt")},
+    {"read-only archetype folder", [this] { return ReadOnly(Data() + "Archetypes"); },
+     "[ERROR] Could not write the file <data>Archetypes/Crate.txt: Permission denied; it was "
+     "left as it was before."},
+  };
+  for (const Case& c : cases)
+  {
+    ExpectRefused(c, [&] { ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(draw)); });
+    EXPECT_EQ(placeInAlpha(), Math::Point3D(0, 0, 0));
+    EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
+  }
+
+  ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(draw));
+  EXPECT_NE(ReadFile(ArchetypePath("Crate")).find("Position { 0 3 0 }"), std::string::npos);
+  EXPECT_EQ(placeInAlpha(), Math::Point3D(0, 3, 0));
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")).find("Position"), std::string::npos);
+  EXPECT_FALSE(BackupsOf(RoomPath("Alpha")).empty());
 }
 }

@@ -393,12 +393,20 @@ TEST_F(RoomCatalogue, AFileChangedUnderUnsavedChangesIsLoadedOnlyWhenTheEditorDo
 
 TEST_F(RoomCatalogue, ArchetypeRenamesRewriteEveryRoomFileAndChangesOnlyThoseUsingIt)
 {
+  // Beta's Torch states the place that its archetype gives it.
+  std::string beta = ReadFile(RoomPath("Beta"));
+  const std::string plainTorch = "    Torch\n    {\n    }";
+  ASSERT_NE(beta.find(plainTorch), std::string::npos);
+  beta.replace(beta.find(plainTorch), plainTorch.size(),
+               "    Torch\n    {\n      Transform \n      {\n        Position { 0 1 0 }\n"
+               "      }\n    }");
+  WriteFile(RoomPath("Beta"), beta);
   Rooms().Initialize();
   const std::vector<Room*> rooms = Rooms().GetRooms().ToVector();
-  const std::string beta = ReadFile(RoomPath("Beta"));
 
   // A change of Torch (only Beta holds one): its prototype follows, its file
-  // is rewritten after a backup, the others stay untouched.
+  // (whose Torch no longer differs from the archetype) is rewritten after a
+  // backup, the others stay untouched.
   Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
   const unsigned torchId = archetypes.Find("Torch");
   GameObject* torch = archetypes.GetArchetypeForEdit(torchId);
@@ -407,7 +415,7 @@ TEST_F(RoomCatalogue, ArchetypeRenamesRewriteEveryRoomFileAndChangesOnlyThoseUsi
   Rooms().ApplyArchetypeChanges(torch->Diff(*before), *before, *torch);
   EXPECT_EQ(Rooms().GetRoom("Beta")->GetGameObject(0)->GetComponent<Transform>()->m_Position,
             Math::Point3D(0, 5, 0));
-  EXPECT_EQ(BackupsOf(RoomPath("Beta")).size(), 1u);
+  ASSERT_EQ(BackupsOf(RoomPath("Beta")).size(), 1u);
   EXPECT_EQ(ReadFile(BackupsOf(RoomPath("Beta")).front()), beta);
   EXPECT_EQ(ReadFile(RoomPath("Beta")), WriteToText(*Rooms().GetRoom("Beta")));
   EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
@@ -473,6 +481,297 @@ TEST_F(RoomCatalogue, AnArchetypeReadAgainReachesWhatTheRoomsObjectsDoNotOverrid
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), alphaText);
   EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
   EXPECT_TRUE(BackupsOf(RoomPath("Beta")).empty());
+}
+
+namespace
+{
+// The Crate as its file holds it, with its scale's height, and a room
+// holding the given objects (each an object block of a room file).
+std::string CrateText(const char* height)
+{
+  return std::string("Transform\n{\n  Scale { 1 ") + height + " 1 }\n}\nTestComp\n{\n}\n";
+}
+std::string RoomText(const std::string& objects)
+{
+  return "\n{\n  Difficulty 1\n  GridSize { 1 1 }\n  BiomeOverride \"\"\n  PitDepth 10\n"
+         "  BossRoom false\n  RoomFloor \n  {\n    0 0 0\n    0 1 0\n    0 0 0\n  }\n"
+         "  Objects \n  {\n" +
+         objects + "  }\n}";
+}
+const char* const kPlainCrate = "    Crate\n    {\n    }\n";
+const char* const kCrateWithoutTestComp = "    Crate\n    {\n      ~TestComp\n      {\n      }\n"
+                                          "    }\n";
+const char* const kCrateStatingItsScale =
+  "    Crate\n    {\n      Transform \n      {\n        Scale { 1 2 1 }\n      }\n    }\n";
+
+bool HasTestComp(const GameObject* object)
+{
+  return object->GetComponent<TestComp>() != nullptr;
+}
+
+// The room's objects are those a fresh read of its file gives: the same
+// components with the same values, and the same removals noted.
+void ExpectAsItsFileReads(const Room& room, const std::string& path)
+{
+  Room read;
+  ASSERT_TRUE(read.LoadFromFile(path, false));
+  const Util::PointerView<GameObject> mine = room.GetPrototypes();
+  const Util::PointerView<GameObject> theirs = read.GetPrototypes();
+  ASSERT_EQ(mine.size(), theirs.size());
+  for (std::size_t i = 0; i < mine.size(); ++i)
+  {
+    EXPECT_TRUE(mine[i]->HasSameComponents(*theirs[i])) << room.GetName() << " object " << i;
+    EXPECT_EQ(mine[i]->GetRemovedTypes(), theirs[i]->GetRemovedTypes())
+      << room.GetName() << " object " << i;
+  }
+}
+}
+
+TEST_F(RoomCatalogue, AnArchetypeBrokenAndMendedOnDiskLeavesEveryRoomAsItsFileReads)
+{
+  // The Crate has a TestComp.  Alpha holds a Crate as the archetype makes
+  // it, one whose file removes the TestComp and one that states the Crate's
+  // scale; it keeps the form it compares itself with, as a room shown in
+  // the editor does.  Gamma holds the same but for the scale, one Crate
+  // having lost its TestComp to an edit, and a tile edit: it is unsaved.
+  const std::string cratePath = Data() + "Archetypes/Crate.txt";
+  WriteFile(cratePath, CrateText("2"));
+  WriteFile(RoomPath("Alpha"),
+            RoomText(std::string(kPlainCrate) + kCrateWithoutTestComp + kCrateStatingItsScale));
+  WriteFile(RoomPath("Gamma"),
+            RoomText(std::string(kPlainCrate) + kCrateWithoutTestComp + kPlainCrate));
+  Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  archetypes.ReloadArchetype(cratePath);
+  Rooms().Initialize();
+  Room& alpha = *Rooms().GetRoom("Alpha");
+  Room& gamma = *Rooms().GetRoom("Gamma");
+  alpha.KeepSavedForm();
+  gamma.KeepSavedForm();
+  gamma.GetGameObject(2)->RemoveOwnComponent(gamma.GetGameObject(2)->GetComponent<TestComp>());
+  ASSERT_TRUE(gamma.SetTile(0, 0, 1));
+  const std::string alphaText = ReadFile(RoomPath("Alpha"));
+  const std::string gammaText = ReadFile(RoomPath("Gamma"));
+  const unsigned crate = archetypes.Find("Crate");
+  const auto crateHas = [&](bool testComp) {
+    return UpdateWatcherUntil(
+      [&] { return HasTestComp(archetypes.GetArchetype(crate)) == testComp; }, milliseconds(3000));
+  };
+  const auto writeCrate = [&](const std::string& text) {
+    std::this_thread::sleep_for(milliseconds(20));
+    WriteFile(cratePath, text);
+  };
+  const auto expectRoomsAsTheyShouldBe = [&] {
+    ExpectAsItsFileReads(alpha, RoomPath("Alpha"));
+    EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&gamma});
+    // Gamma keeps its edits; none of its Crates that removed the TestComp
+    // has it back.
+    EXPECT_EQ(gamma.GetRoomFloor().m_RoomVec[0][0], 1);
+    EXPECT_FALSE(HasTestComp(gamma.GetGameObject(1)));
+    EXPECT_FALSE(HasTestComp(gamma.GetGameObject(2)));
+    // Nothing is written, nor backed up.
+    EXPECT_EQ(ReadFile(RoomPath("Alpha")), alphaText);
+    EXPECT_EQ(ReadFile(RoomPath("Gamma")), gammaText);
+    EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
+    EXPECT_TRUE(BackupsOf(RoomPath("Gamma")).empty());
+  };
+
+  // The ways another program breaks the file and mends it again.
+  const std::string crateText = CrateText("2");
+  std::string misspelt = crateText;
+  misspelt.replace(misspelt.find("TestComp"), 8, "TestCmp1");
+  const struct
+  {
+    const char* what;
+    std::string broken;
+  } breaks[] = {
+    {"the TestComp removed", crateText.substr(0, crateText.find("TestComp"))},
+    {"the file emptied (the first step of many editors' saves)", ""},
+    {"the TestComp misspelt", misspelt},
+  };
+  for (const auto& broken : breaks)
+  {
+    SCOPED_TRACE(broken.what);
+    CaptureLog([&] {
+      writeCrate(broken.broken);
+      ASSERT_TRUE(crateHas(false));
+    });
+    expectRoomsAsTheyShouldBe();
+    writeCrate(crateText);
+    ASSERT_TRUE(crateHas(true));
+    expectRoomsAsTheyShouldBe();
+    // The Crates as the archetype makes them have the TestComp back.
+    EXPECT_TRUE(HasTestComp(alpha.GetGameObject(0)));
+    EXPECT_FALSE(HasTestComp(alpha.GetGameObject(1)));
+    EXPECT_TRUE(HasTestComp(gamma.GetGameObject(0)));
+  }
+
+  // A new height: the Crate that states its scale keeps it, the others take
+  // the new one.
+  writeCrate(CrateText("3"));
+  ASSERT_TRUE(UpdateWatcherUntil(
+    [&] { return archetypes.GetArchetype(crate)->GetComponent<Transform>()->m_Scale.y == 3.0f; },
+    milliseconds(3000)));
+  expectRoomsAsTheyShouldBe();
+  EXPECT_EQ(alpha.GetGameObject(0)->GetComponent<Transform>()->m_Scale.y, 3.0f);
+  EXPECT_EQ(alpha.GetGameObject(2)->GetComponent<Transform>()->m_Scale.y, 2.0f);
+
+  // Saves after another edit keep every removal in the files, also one
+  // saved while the archetype lacks the component: a later start reads the
+  // rooms as they are.
+  CaptureLog([&] {
+    writeCrate(crateText.substr(0, crateText.find("TestComp")));
+    ASSERT_TRUE(crateHas(false));
+  });
+  ASSERT_TRUE(alpha.SetTile(0, 0, 1));
+  Rooms().SaveRoom(alpha);
+  Rooms().SaveRoom(gamma);
+  writeCrate(crateText);
+  ASSERT_TRUE(crateHas(true));
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_EQ(TestSupport::Occurrences(ReadFile(RoomPath("Alpha")), "~TestComp"), 1u);
+  EXPECT_EQ(TestSupport::Occurrences(ReadFile(RoomPath("Gamma")), "~TestComp"), 2u);
+  ExpectAsItsFileReads(alpha, RoomPath("Alpha"));
+  ExpectAsItsFileReads(gamma, RoomPath("Gamma"));
+  EXPECT_TRUE(HasTestComp(alpha.GetGameObject(0)));
+  EXPECT_FALSE(HasTestComp(alpha.GetGameObject(1)));
+  EXPECT_TRUE(HasTestComp(gamma.GetGameObject(0)));
+  EXPECT_FALSE(HasTestComp(gamma.GetGameObject(1)));
+  EXPECT_FALSE(HasTestComp(gamma.GetGameObject(2)));
+}
+
+TEST_F(RoomCatalogue, ARoomWhoseFileNoLongerReadsBackIsUnsavedAndSaveWritesIt)
+{
+  const struct
+  {
+    const char* what;
+    std::function<void(const std::string& path, const std::string& text)> change;
+  } changes[] = {
+    {"cut short",
+     [](const std::string& path, const std::string& text) {
+       WriteFile(path, text.substr(0, text.find("Objects")));
+     }},
+    {"emptied", [](const std::string& path, const std::string&) { WriteFile(path, ""); }},
+    {"deleted", [](const std::string& path, const std::string&) { std::filesystem::remove(path); }},
+  };
+  for (const auto& change : changes)
+  {
+    SCOPED_TRACE(change.what);
+    Rooms().Initialize();
+    CountingHooks hooks;
+    hooks.hold = true;
+    Room* alpha = Rooms().GetRoom("Alpha");
+    const std::string text = ReadFile(RoomPath("Alpha"));
+
+    // The room keeps what it holds and counts as unsaved.
+    CaptureLog([&] {
+      std::this_thread::sleep_for(milliseconds(20));
+      change.change(RoomPath("Alpha"), text);
+      ASSERT_TRUE(
+        UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }, milliseconds(3000)));
+    });
+    EXPECT_EQ(Rooms().GetRoom("Alpha"), alpha);
+    EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{alpha});
+    EXPECT_EQ(WriteToText(*alpha), text);
+
+    // Save writes it whole, and the next start finds it.
+    Rooms().SaveRoom(*alpha);
+    EXPECT_EQ(ReadFile(RoomPath("Alpha")), text);
+    EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+    RoomManager::Destroy();
+    Rooms().Initialize();
+    ASSERT_NE(Rooms().GetRoom("Alpha"), nullptr);
+    EXPECT_EQ(WriteToText(*Rooms().GetRoom("Alpha")), text);
+    EXPECT_TRUE(hooks.held.empty());
+    RoomManager::Destroy();
+  }
+
+  // A file cut short while another program writes it, then written whole,
+  // is loaded as a room without changes of its own is: nobody is asked.
+  Rooms().Initialize();
+  CountingHooks hooks;
+  hooks.hold = true;
+  std::string text = ReadFile(RoomPath("Alpha"));
+  CaptureLog([&] {
+    std::this_thread::sleep_for(milliseconds(20));
+    WriteFile(RoomPath("Alpha"), text.substr(0, text.find("Objects")));
+    ASSERT_TRUE(
+      UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }, milliseconds(3000)));
+  });
+  std::this_thread::sleep_for(milliseconds(20));
+  WriteFile(RoomPath("Alpha"), text.replace(text.find("Difficulty 1"), 12, "Difficulty 7"));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return Rooms().GetRoom("Alpha")->m_Difficulty == 7.0f; },
+                                 milliseconds(3000)));
+  EXPECT_TRUE(hooks.held.empty());
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+}
+
+TEST_F(RoomCatalogue, AnArchetypeSavedFromTheEditorRewritesOnlyTheRoomFilesItsChangeAlters)
+{
+  // Beta's first Torch takes its place from the archetype, its second states
+  // the archetype's place; Beta holds a tile edit not saved.
+  const std::string original = ReadFile(RoomPath("Beta"));
+  const std::string torch = "    Torch\n    {\n    }";
+  const std::string placedTorch =
+    "    Torch\n    {\n      Transform \n      {\n        Position { 0 1 0 }\n      }\n    }";
+  const auto withTorches = [&](const std::string& second) {
+    std::string text = original;
+    return text.replace(text.find(torch), torch.size(), torch + "\n" + second);
+  };
+  const std::string beta = withTorches(placedTorch);
+  WriteFile(RoomPath("Beta"), beta);
+  Rooms().Initialize();
+  Room& room = *Rooms().GetRoom("Beta");
+  ASSERT_TRUE(room.SetTile(0, 0, 1));
+  Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  GameObject* archetype = archetypes.GetArchetypeForEdit(archetypes.Find("Torch"));
+  const std::unique_ptr<GameObject> stored = archetype->Clone();
+  const auto apply = [&] {
+    Rooms().ApplyArchetypeChanges(archetype->Diff(*stored), *stored, *archetype);
+  };
+  const auto position = [&](unsigned index) {
+    return room.GetGameObject(index)->GetComponent<Transform>()->m_Position;
+  };
+
+  // No change: no file is written, nor backed up.
+  const auto times = [&] {
+    std::vector<std::filesystem::file_time_type> all;
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+      all.push_back(std::filesystem::last_write_time(RoomPath(name)));
+    return all;
+  };
+  const auto before = times();
+  apply();
+  EXPECT_EQ(times(), before);
+  for (const char* name : {"Alpha", "Beta", "Gamma"})
+    EXPECT_TRUE(BackupsOf(RoomPath(name)).empty()) << name;
+
+  // A new place: both Torches take it; the file is rewritten (its second
+  // Torch no longer states a place of its own) after a backup, without the
+  // tile edit, which stays unsaved.
+  archetype->GetComponent<Transform>()->m_Position = Math::Point3D(0, 5, 0);
+  apply();
+  EXPECT_EQ(position(0), Math::Point3D(0, 5, 0));
+  EXPECT_EQ(position(1), Math::Point3D(0, 5, 0));
+  ASSERT_EQ(BackupsOf(RoomPath("Beta")).size(), 1u);
+  EXPECT_EQ(ReadFile(BackupsOf(RoomPath("Beta")).front()), beta);
+  const std::string expected = withTorches(torch);
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), expected);
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&room});
+  EXPECT_EQ(room.GetRoomFloor().m_RoomVec[0][0], 1);
+
+  // Another new place: the file reads as the room already (no Torch states
+  // a place) and stays as it is.
+  stored->GetComponent<Transform>()->m_Position = Math::Point3D(0, 5, 0);
+  archetype->GetComponent<Transform>()->m_Position = Math::Point3D(0, 6, 0);
+  apply();
+  EXPECT_EQ(position(0), Math::Point3D(0, 6, 0));
+  EXPECT_EQ(position(1), Math::Point3D(0, 6, 0));
+  EXPECT_EQ(BackupsOf(RoomPath("Beta")).size(), 1u);
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), expected);
+
+  // Undoing the tile edit leaves nothing unsaved.
+  ASSERT_TRUE(room.SetTile(0, 0, 0));
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
 }
 
 TEST_F(RoomCatalogue, TheRunsCountsAndRecentRoomsKeepTheirLimits)
