@@ -17,10 +17,12 @@ std::string FaultTally::Report(const std::string& text, const std::string& more,
                                const std::string& file,
                                const std::function<std::size_t()>& lineOf)
 {
-  if (Note(more, lineOf))
-    return text + PlaceText(file, m_Kinds[more].lines.back());
-  return more + ", after the first one at line " +
-         std::to_string(m_Kinds[more].lines.front()) + PlaceText(file);
+  const bool named = Note(more, lineOf);
+  const std::vector<std::size_t>& lines = m_Kinds[more].lines;
+  if (named)
+    return text + PlaceText(file, lines.back());
+  return more + ", after the first one at line " + std::to_string(lines.front()) +
+         PlaceText(file);
 }
 
 unsigned FaultTally::Count(const std::string& kind) const
