@@ -179,31 +179,32 @@ const char* const kMarkLines = "byte-order mark";
 // its start went with the file's read) and tallies the lines that held one.
 // An editor that joined files, or pasted one file into another, leaves the
 // mark glued to the name at the start of a line, where it would make the
-// setting an unknown entry.
+// setting an unknown entry.  A mark that the removal of another one makes
+// (EF EF BB BF BB BF) goes too, so that the text written back holds none.
 Util::FaultTally DropByteOrderMarksInside(std::string& text)
 {
   static const std::string kMark = "\xEF\xBB\xBF";
   Util::FaultTally marks;
-  std::size_t found = text.find(kMark);
-  if (found == std::string::npos)
+  if (text.find(kMark) == std::string::npos)
     return marks;
   std::string kept;
   kept.reserve(text.size());
   std::size_t line = 1;
   std::size_t lastLine = 0;
-  std::size_t from = 0;
-  for (; found != std::string::npos; found = text.find(kMark, from))
+  for (const char c : text)
   {
-    line +=
-      static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
-                                          text.begin() + static_cast<std::ptrdiff_t>(found), '\n'));
-    if (line != lastLine)
-      marks.Note(kMarkLines, [line] { return line; });
-    lastLine = line;
-    kept.append(text, from, found - from);
-    from = found + kMark.size();
+    kept.push_back(c);
+    if (c == '\n')
+      ++line;
+    else if (c == kMark.back() && kept.size() >= kMark.size() &&
+             kept.compare(kept.size() - kMark.size(), kMark.size(), kMark) == 0)
+    {
+      kept.resize(kept.size() - kMark.size());
+      if (line != lastLine)
+        marks.Note(kMarkLines, [line] { return line; });
+      lastLine = line;
+    }
   }
-  kept.append(text, from, std::string::npos);
   text = std::move(kept);
   return marks;
 }
