@@ -325,7 +325,18 @@ int GameLog::ReportOnce(char* flag, const std::string& message, bool fatal, cons
 void GameLog::RecordSilentReport(const std::string& message, bool fatal, const char* function,
                                  const char* file, unsigned line)
 {
-  const std::string tag = fatal ? "FATAL" : "ERROR";
+  RecordCounted(fatal ? "FATAL" : "ERROR", message, function, file, line);
+}
+
+void GameLog::WriteCountedWarning(const std::string& message, const char* function,
+                                  const char* file, unsigned line)
+{
+  RecordCounted("WARNING", message, function, file, line);
+}
+
+void GameLog::RecordCounted(const std::string& tag, const std::string& message,
+                            const char* function, const char* file, unsigned line)
+{
   const unsigned count = CountReport(tag, message, function, file, line, false);
   if (count == 0)
     return;

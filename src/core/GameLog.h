@@ -109,6 +109,12 @@ public:
   void RecordSilentReport(const std::string& message, bool fatal, const char* function,
                           const char* file, unsigned line);
 
+  // Writes a WARNING as RecordSilentReport logs an error report: a text not
+  // written before in full, a repeat only counted.  For warnings about data
+  // that a file can repeat by the thousand (a second block in every one).
+  void WriteCountedWarning(const std::string& message, const char* function, const char* file,
+                           unsigned line);
+
 private:
   GameLog() = default;
 
@@ -132,6 +138,10 @@ private:
   // a new text past its site's budget is only counted for the site (0).
   unsigned CountReport(const std::string& tag, const std::string& message, const char* function,
                        const char* file, unsigned line, bool asked);
+  // Writes the entry when it is new, or with its count at a count the log
+  // shows (RecordSilentReport).
+  void RecordCounted(const std::string& tag, const std::string& message, const char* function,
+                     const char* file, unsigned line);
   // Writes the count of every report repeated since it was last shown.
   void WriteRepeatCounts();
   // Closes the file and gives up its lock.
@@ -185,3 +195,7 @@ private:
 #define EH_WARNING(message)                                                                        \
   GameLog::Get().Write("WARNING", (message), GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(),  \
                        GameLog::SourceName(__FILE__).c_str(), __LINE__)
+#define EH_COUNTED_WARNING(message)                                                                \
+  GameLog::Get().WriteCountedWarning((message),                                                    \
+                                     GameLog::QualifiedName(__PRETTY_FUNCTION__).c_str(),          \
+                                     GameLog::SourceName(__FILE__).c_str(), __LINE__)

@@ -217,19 +217,6 @@ void ArchetypeManager::Watch(const std::string& path)
   LoadAndEnter(path, true);
 }
 
-std::string ArchetypeManager::UnknownComponentText(const std::string& name,
-                                                   Util::Serializer& serializer)
-{
-  const char* kind = "unknown component";
-  const bool isFirst = serializer.NoteFault(kind) == 1;
-  const std::size_t line = serializer.FirstFaultLine(kind);
-  if (isFirst)
-    return "This component does not exist: " + name + Util::PlaceText(serializer.PlaceAt(line));
-  // The later ones of the file are one text, which the log counts.
-  return "Another component that does not exist, after the first one at line " +
-         std::to_string(line) + Util::PlaceText(serializer.PlaceAt(0));
-}
-
 bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
                                                std::string* stopWord, std::size_t* nameAtEnd)
 {
@@ -245,6 +232,8 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
       SkipLine(stream);
       continue;
     }
+    // Where the name stands, for a block that lacks its "{".
+    const std::size_t nameOffset = serializer.ReadOffset() - word.size();
     const std::size_t comment = word.find("//");
     if (comment != std::string::npos)
       word.erase(comment);
@@ -259,12 +248,23 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
     // A name that ends the text (a save cut short right after it) has no
     // block: nothing is added for it, so that the text does not pass for a
     // whole one with a default component.
-    if (serializer.OnlyBlanksLeft())
+    const int next = serializer.NextPastBlanks();
+    if (next == std::char_traits<char>::eof())
     {
       if (nameAtEnd)
         *nameAtEnd = serializer.ReadLineNumber();
       return true;
     }
+    // A block without its "{" (a line deleted by hand): its entries are
+    // passed over up to its "}", or up to the name of the next block, which
+    // is read as usual.
+    const bool opens = next == '{';
+    const auto skipUnopened = [&](const Meta::Data* type) {
+      serializer.SkipBlockWithoutBrace(nameOffset, [type](const std::string& name) {
+        const bool isEntry = type && (type->GetMember(name) || type->GetProperty(name));
+        return !isEntry && (name[0] == '~' || Component::FindComponentType(name));
+      });
+    };
 
     if (word[0] == '~')
     {
@@ -275,24 +275,46 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
       // while its archetype lacks the component; an archetype has none.
       if (object.GetArchetype() != 0 && Component::FindComponentType(typeName))
         object.NoteRemoved(typeName);
-      if (serializer.ReadUntil('{'))
+      if (!opens)
+      {
+        ReportUnopenedBlock(word, "the component is removed", serializer);
+        skipUnopened(nullptr);
+      }
+      else if (serializer.ReadUntil('{'))
         serializer.ReadUntil('}');
       continue;
     }
 
     if (!Component::FindComponentType(word))
     {
+      // The first ones of a file are named with their lines; beyond them
+      // the reports are one text, which the log counts.
       if (!Util::RemoveFileErrors())
-        EH_ERROR(UnknownComponentText(word, serializer));
-      serializer.SkipValue();
+        EH_ERROR(serializer.FaultReport("This component does not exist: " + word,
+                                        "Another component that does not exist"));
+      if (opens)
+        serializer.SkipValue();
+      else
+        skipUnopened(nullptr);
+      continue;
+    }
+    Component* component = object.FindComponentByName(word);
+    if (!opens)
+    {
+      // The entries are not read: without their "{" there is no telling
+      // where the block was meant to end.
+      ReportUnopenedBlock(word,
+                          component ? "the component keeps the values it had"
+                                    : "the component is not added",
+                          serializer);
+      skipUnopened(Component::FindComponentType(word));
       continue;
     }
     if (!read.insert(word).second && !Util::RemoveFileErrors())
-      EH_WARNING("The component " + word +
-                 " has a second block; its entries are read into the component of the "
-                 "first." +
-                 Util::PlaceText(serializer.Place()));
-    Component* component = object.FindComponentByName(word);
+      EH_COUNTED_WARNING(serializer.FaultReport(
+        "The component " + word +
+          " has a second block; its entries are read into the component of the first.",
+        "More second blocks of components"));
     if (!component)
       component = object.AddComponentUninitialized(Component::Create(word));
     if (!component)
@@ -307,6 +329,16 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
   }
   // The words ran out at the end of the text, or a value failed before it.
   return stream.eof();
+}
+
+void ArchetypeManager::ReportUnopenedBlock(const std::string& name, const char* consequence,
+                                           Util::Serializer& serializer)
+{
+  serializer.CountReadError();
+  EH_ERROR(serializer.FaultReport("No \"{\" follows the component name " + name +
+                                    ": the entries after it are passed over, and " +
+                                    consequence + ".",
+                                  "More component names without \"{\" after them"));
 }
 
 std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& path,

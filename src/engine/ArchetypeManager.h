@@ -103,16 +103,20 @@ public:
   // stream ends or a word holding "}" is read (which ends an object nested
   // in a larger file).  True when the text was read to its end; false when
   // a "}" word (stored in stopWord when given) or a failed value stopped it.
-  // An unknown component type is reported (its block skipped): the first of
-  // a file with its name and line, every later one by a text that is the
-  // same for all of them, which the log counts.  A second block of a type
-  // reads into the same component, with a warning.  Under the remove-file-
-  // errors flag neither is reported.  A name that the text ends with (no
-  // block follows) adds nothing and ends the reading; its line goes to
-  // `nameAtEnd` when given.  Each component read keeps where its block and
-  // its entries stand (Component::GetPlace) for the reports made about it
-  // later; the object's own place is its caller's to set.  A removal
-  // block of a registered type is noted on an object made from an
+  // An unknown component type is reported (its block skipped), and a second
+  // block of a type reads into the same component, with a warning; under the
+  // remove-file-errors flag neither is reported.  Of both, the first ones of
+  // a file are reported with their names and lines, every later one by a
+  // text that is the same for all of them, which the log counts.  A name
+  // that no "{" follows is an error (so reported too), counted in the
+  // serializer's ReadErrors: its entries are passed over up to its "}" or
+  // the next component's name, and it adds nothing (a component the object
+  // has keeps its values); the blocks after it are read.  A name that the
+  // text ends with (no block follows) adds nothing and ends the reading; its
+  // line goes to `nameAtEnd` when given.  Each component read keeps where
+  // its block and its entries stand (Component::GetPlace) for the reports
+  // made about it later; the object's own place is its caller's to set.  A
+  // removal block of a registered type is noted on an object made from an
   // archetype (GameObject::NoteRemoved), whether or not it had the type.
   static bool AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
                                       std::string* stopWord = nullptr,
@@ -168,9 +172,10 @@ public:
   const std::map<std::string, unsigned>& GetNameMap() const { return m_NameToId; }
 
 private:
-  // The report of an unknown component type: the first of the file with its
-  // name and line, every later one the same text, naming the first's line.
-  static std::string UnknownComponentText(const std::string& name, Util::Serializer& serializer);
+  // Reports a component name (or removal) that no "{" follows, with the
+  // consequence, and counts it as a read error of the text.
+  static void ReportUnopenedBlock(const std::string& name, const char* consequence,
+                                  Util::Serializer& serializer);
   // Gives the archetype's components the places of their blocks in the text
   // just saved for them (read by the one reader into a scratch object), so
   // that their reports name the file as it now stands.

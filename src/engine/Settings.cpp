@@ -6,6 +6,7 @@
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
 #include "platform/StopSignal.h"
+#include "reflection/FaultTally.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
@@ -171,50 +172,57 @@ bool ReadsBackTheSame(const std::string& text)
   return depth == 0;
 }
 
+// The kind under which the lines of byte-order marks are tallied.
+const char* const kMarkLines = "byte-order mark";
+
 // Removes every UTF-8 byte-order mark (EF BB BF) from the text (the one at
-// its start went with the file's read) and returns the lines that held one,
-// in order.  An editor that joined files, or pasted one file into another,
-// leaves the mark glued to the name at the start of a line, where it would
-// make the setting an unknown entry.
-std::vector<std::size_t> DropByteOrderMarksInside(std::string& text)
+// its start went with the file's read) and tallies the lines that held one.
+// An editor that joined files, or pasted one file into another, leaves the
+// mark glued to the name at the start of a line, where it would make the
+// setting an unknown entry.  A mark that the removal of another one makes
+// (EF EF BB BF BB BF) goes too, so that the text written back holds none.
+Util::FaultTally DropByteOrderMarksInside(std::string& text)
 {
   static const std::string kMark = "\xEF\xBB\xBF";
-  std::vector<std::size_t> lines;
-  std::size_t found = text.find(kMark);
-  if (found == std::string::npos)
-    return lines;
+  Util::FaultTally marks;
+  if (text.find(kMark) == std::string::npos)
+    return marks;
   std::string kept;
   kept.reserve(text.size());
   std::size_t line = 1;
-  std::size_t from = 0;
-  for (; found != std::string::npos; found = text.find(kMark, from))
+  std::size_t lastLine = 0;
+  for (const char c : text)
   {
-    line +=
-      static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
-                                          text.begin() + static_cast<std::ptrdiff_t>(found), '\n'));
-    if (lines.empty() || lines.back() != line)
-      lines.push_back(line);
-    kept.append(text, from, found - from);
-    from = found + kMark.size();
+    kept.push_back(c);
+    if (c == '\n')
+      ++line;
+    else if (c == kMark.back() && kept.size() >= kMark.size() &&
+             kept.compare(kept.size() - kMark.size(), kMark.size(), kMark) == 0)
+    {
+      kept.resize(kept.size() - kMark.size());
+      if (line != lastLine)
+        marks.Note(kMarkLines, [line] { return line; });
+      lastLine = line;
+    }
   }
-  kept.append(text, from, std::string::npos);
   text = std::move(kept);
-  return lines;
+  return marks;
 }
 
 // One report for the byte-order marks inside the settings file, naming the
-// first line that holds one and the others after it.
-void ReportByteOrderMarks(const std::vector<std::size_t>& lines, const std::string& path)
+// first line that holds one and the others after it; a file of thousands of
+// such lines is named by its first few.
+void ReportByteOrderMarks(const Util::FaultTally& marks, const std::string& path)
 {
+  const std::vector<std::size_t> lines = marks.NamedLines(kMarkLines);
   if (lines.empty())
     return;
-  // A file of thousands of such lines is named by its first few.
-  constexpr std::size_t kLinesNamed = 10;
   std::string more;
-  for (std::size_t i = 1; i < lines.size() && i < kLinesNamed; ++i)
+  for (std::size_t i = 1; i < lines.size(); ++i)
     more += (i == 1 ? "" : ", ") + std::to_string(lines[i]);
-  if (lines.size() > kLinesNamed)
-    more += " and " + std::to_string(lines.size() - kLinesNamed) + " more";
+  const std::size_t count = marks.Count(kMarkLines);
+  if (count > lines.size())
+    more += " and " + std::to_string(count - lines.size()) + " more";
   EH_WARNING("The settings file holds a byte-order mark (the bytes EF BB BF) inside its text; it "
              "is read as if the mark were not there, and the file is written again without it." +
              Util::PlaceText(path, lines.front()) +
@@ -383,6 +391,8 @@ Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const s
     ++keptTexts;
     return true;
   };
+  // The settings whose values could not be read.
+  Util::FaultTally faults;
   std::string token;
   for (;;)
   {
@@ -455,9 +465,12 @@ Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const s
     std::string name;
     restore.stream >> name;
     entry.property->Deserialize(entry.owner, restore);
-    EH_WARNING("The setting " + token + " has a value that cannot be read; it keeps its value " +
-               TrimEnd(before.GetText().substr(before.GetText().find(' ') + 1)) + "." +
-               Util::PlaceText(path, line));
+    // A file of thousands of them names the first few; the later ones are
+    // one text, which the log counts.
+    EH_COUNTED_WARNING(faults.Report(
+      "The setting " + token + " has a value that cannot be read; it keeps its value " +
+        TrimEnd(before.GetText().substr(before.GetText().find(' ') + 1)) + ".",
+      "More settings with values that cannot be read", path, [line] { return line; }));
     whole = false;
   }
   return serializer.ReadToEnd() && whole ? ReadOutcome::Whole : ReadOutcome::Partly;

@@ -19,9 +19,6 @@ namespace
 {
 using Traits = std::istream::traits_type;
 
-// How many unknown entry names of one type a file gets reported by name.
-constexpr unsigned kUnknownNamesInFull = Serializer::kFaultsInFull;
-
 // Entries get the object's address to read and write through.
 void* Address(const void* object)
 {
@@ -47,7 +44,7 @@ void Serializer::Reset(const std::string& name, Mode mode)
   m_Mode = mode;
   m_ReadErrors = 0;
   m_ValueErrors = 0;
-  m_FirstFaults.clear();
+  m_Faults.Clear();
   m_CountedUpTo = 0;
   m_LineEndsCounted = 0;
   m_WriteError.clear();
@@ -188,8 +185,19 @@ bool Serializer::ReadToEnd()
 
 bool Serializer::OnlyBlanksLeft() const
 {
+  return m_Mode == Mode::Read && NextPastBlanks() == Traits::eof();
+}
+
+int Serializer::NextPastBlanks() const
+{
   if (m_Mode != Mode::Read)
-    return false;
+    return Traits::eof();
+  const char* at = PastBlanks();
+  return at == m_Text.End() ? Traits::eof() : static_cast<unsigned char>(*at);
+}
+
+const char* Serializer::PastBlanks() const
+{
   const char* at = m_Text.Next();
   const char* const end = m_Text.End();
   while (at != end)
@@ -202,9 +210,18 @@ bool Serializer::OnlyBlanksLeft() const
       at = lineEnd ? static_cast<const char*>(lineEnd) : end;
     }
     else
-      return false;
+      break;
   }
-  return true;
+  return at;
+}
+
+std::size_t Serializer::ColumnAt(std::size_t offset) const
+{
+  const std::string& text = m_Text.Text();
+  if (offset == 0)
+    return 0;
+  const std::size_t lineEnd = text.rfind('\n', std::min(offset, text.size()) - 1);
+  return lineEnd == std::string::npos ? offset : offset - lineEnd - 1;
 }
 
 std::size_t Serializer::ReadLineNumber()
@@ -289,18 +306,9 @@ std::size_t Serializer::UnclosedBlockLine() const
   return m_Mode == Mode::Read ? BraceScan::UnclosedBlockLine(m_Text.Text()) : 0;
 }
 
-unsigned Serializer::NoteFault(const std::string& kind)
+std::string Serializer::FaultReport(const std::string& text, const std::string& more)
 {
-  FaultRecord& record = m_FirstFaults[kind];
-  if (record.count++ == 0)
-    record.firstLine = ReadLineNumber();
-  return record.count;
-}
-
-std::size_t Serializer::FirstFaultLine(const std::string& kind) const
-{
-  const auto found = m_FirstFaults.find(kind);
-  return found == m_FirstFaults.end() ? 0 : found->second.firstLine;
+  return m_Faults.Report(text, more, fileName, [this] { return ReadLineNumber(); });
 }
 
 void Serializer::Indent()
@@ -488,14 +496,9 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
           // The first unknown names of a type in a file are reported each
           // with its line; beyond them (a file of thousands) the reports are
           // one text, which the log counts instead of writing each.
-          const std::string kind = "unknown member of " + type.GetName();
-          if (NoteFault(kind) <= kUnknownNamesInFull)
-            EH_ERROR(type.GetName() + " does not have a member named " + token +
-                     PlaceText(Place()));
-          else
-            EH_ERROR("More names that " + type.GetName() +
-                     " does not have as members, after the first one at line " +
-                     std::to_string(FirstFaultLine(kind)) + PlaceText(PlaceAt(0)));
+          EH_ERROR(FaultReport(type.GetName() + " does not have a member named " + token,
+                               "More names that " + type.GetName() +
+                                 " does not have as members"));
         }
         SkipValue();
       }
@@ -567,6 +570,56 @@ void Serializer::SkipValue()
     while ((next = Get()) != Traits::eof() && !IsBlank(next))
     {
     }
+  }
+}
+
+void Serializer::SkipBlockWithoutBrace(std::size_t nameOffset,
+                                       const std::function<bool(const std::string&)>& startsNext)
+{
+  if (m_Mode != Mode::Read)
+    return;
+  // Word by word: names and the words of their values alike, blocks and
+  // strings whole, so that a name of the next block is seen wherever it
+  // stands (even after an entry without its value).
+  std::string word;
+  while (stream.rdstate() == std::ios::goodbit)
+  {
+    m_Text.MoveTo(PastBlanks());
+    if (m_Text.Next() == m_Text.End())
+    {
+      stream.setstate(std::ios::eofbit);
+      return;
+    }
+    const char next = *m_Text.Next();
+    if (next == '}')
+    {
+      // On the name's line, or under the name: the block's own "}"; further
+      // left, an enclosing block's.
+      const std::size_t at = m_Text.Offset();
+      const char* const name = m_Text.Text().data() + std::min(nameOffset, at);
+      const bool onNameLine = std::memchr(name, '\n', at - std::min(nameOffset, at)) == nullptr;
+      if (onNameLine || ColumnAt(at) >= ColumnAt(nameOffset))
+        Get();
+      return;
+    }
+    if (next == '{' || next == '"')
+    {
+      SkipValue();
+      continue;
+    }
+    const char* const start = m_Text.Next();
+    ReadWord(word);
+    const std::size_t comment = word.find("//");
+    if (startsNext(word.substr(0, comment)))
+    {
+      stream.clear();
+      m_Text.MoveTo(start);
+      return;
+    }
+    if (comment != std::string::npos)
+      SkipLine();
+    else if (word.find('}') != std::string::npos)
+      return;
   }
 }
 

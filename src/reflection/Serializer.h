@@ -2,13 +2,14 @@
 #include "core/FilePlace.h"
 #include "core/ReadFailure.h"
 #include "core/TextPlaces.h"
+#include "reflection/FaultTally.h"
 #include "reflection/TextBuffer.h"
 #include "reflection/TypeOf.h"
 
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -151,6 +152,15 @@ public:
   // Consumes one value of any written form: a braced block, a quoted string
   // or a word.
   void SkipValue();
+  // Passes over the entries of a block whose "{" is missing, after its name
+  // (read last, at offset `nameOffset`): each entry with its value, up to
+  // the "}" that closes them, or up to a word for which `startsNext` is true
+  // (the name of the next block, left to be read), or the end of the text.
+  // The "}" closes them when it stands on the name's line, or on a later
+  // line at the name's column or further right; a "}" further left closes
+  // an enclosing block and is left to be read.
+  void SkipBlockWithoutBrace(std::size_t nameOffset,
+                             const std::function<bool(const std::string&)>& startsNext);
   // Reads words until one holds `text`; the characters after it are left to
   // be read next.  False when the stream ends (or fails) first.
   bool SeekText(const std::string& text);
@@ -194,6 +204,13 @@ public:
   // The line (from 1) of the next character to read, for reports; 0 when the
   // serializer is not reading.
   std::size_t ReadLineNumber();
+  // The offset of the next character to read in the text (0 when not
+  // reading): with `stream >> word`, the word began at ReadOffset() minus
+  // its size.
+  std::size_t ReadOffset() const { return m_Mode == Mode::Read ? m_Text.Offset() : 0; }
+  // The next character past white space and "//" comments, without reading
+  // anything; eof when only those are left, or when not reading.
+  int NextPastBlanks() const;
   // The file being read at the line of the next character to read, as a
   // place to keep beyond the read: every place taken from one opened file
   // shares its name.
@@ -219,18 +236,15 @@ public:
   // serializer is not reading.  A file cut short inside a block reads
   // without any failure up to its end; this tells it from a whole one.
   std::size_t UnclosedBlockLine() const;
-  // For a fault that may repeat block after block in one file (thousands of
-  // unknown components), so that the reports after the first few can be one
-  // text that the log counts instead of writing each: notes one more fault
-  // of the kind in this text (the first at the line being read) and returns
-  // how many the text has had, this one included.  Only the first finds its
-  // line, so that thousands of faults do not each count the lines before them.
-  unsigned NoteFault(const std::string& kind);
-  // How many faults of one kind a text gets reported in full, each with its
-  // line, before the rest share one text.
-  static constexpr unsigned kFaultsInFull = 10;
-  // The line of the first fault of the kind in this text; 0 before one.
-  std::size_t FirstFaultLine(const std::string& kind) const;
+  // The report of a fault that may repeat block after block in one text
+  // (thousands of unknown components), which counts it (FaultTally): for
+  // the first FaultTally::kNamed of its kind `text` with the file and the
+  // line being read; after them one text for all the rest, `more` (which
+  // names the kind), the line of the first and the file, which the log
+  // counts instead of writing each.  The caller reports it at its own site.
+  std::string FaultReport(const std::string& text, const std::string& more);
+  // Counts in ReadErrors a fault in the text that its reader reported itself.
+  void CountReadError() { ++m_ReadErrors; }
 
   // True for the characters the readers take as white space between values.
   static bool IsBlank(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
@@ -332,6 +346,10 @@ private:
   // The file's name as the places taken from this text share it; null for a
   // text without a name.
   const std::shared_ptr<const std::string>& SharedFileName();
+  // Where the white space and "//" comments before the next character end.
+  const char* PastBlanks() const;
+  // How many characters stand before the offset on its line.
+  std::size_t ColumnAt(std::size_t offset) const;
   // A block noted at the offset in the record of this text's places.
   BlockPlace NoteBlock(std::size_t offset, const BlockPlace& before);
 
@@ -340,13 +358,8 @@ private:
   Mode m_Mode = Mode::Closed;
   unsigned m_ReadErrors = 0;
   unsigned m_ValueErrors = 0;
-  // The line of the first fault of each kind and how many came (NoteFault).
-  struct FaultRecord
-  {
-    std::size_t firstLine = 0;
-    unsigned count = 0;
-  };
-  std::map<std::string, FaultRecord> m_FirstFaults;
+  // The faults of the text reported through FaultReport, by kind.
+  FaultTally m_Faults;
   // ReadLineNumber's count so far: the line ends before this offset.
   std::size_t m_CountedUpTo = 0;
   std::size_t m_LineEndsCounted = 0;

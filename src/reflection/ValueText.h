@@ -766,13 +766,8 @@ bool ReadElement(Serializer& serializer, Element& element)
 // counts.
 inline void ReportMissingSeparator(Serializer& serializer, const char* kind)
 {
-  const std::string fault = std::string("Missing seperator in ") + kind + "!";
-  if (serializer.NoteFault(fault) <= Serializer::kFaultsInFull)
-    EH_ERROR(fault + " " + PlaceText(serializer.Place()));
-  else
-    EH_ERROR(fault + " " + PlaceText(serializer.PlaceAt(0)) +
-             "\nMore after the first one at line " +
-             std::to_string(serializer.FirstFaultLine(fault)));
+  EH_ERROR(serializer.FaultReport(std::string("Missing seperator in ") + kind + "! ",
+                                  std::string("More missing separators in ") + kind));
 }
 
 // Whether the character can begin an element of the type: after an element

@@ -24,6 +24,7 @@ namespace LogSites
 int ReportFromSiteA() { EH_ERROR("Site A failed"); return __LINE__; }
 int ReportFromSiteB() { EH_ERROR("Site B failed"); return __LINE__; }
 int WarnFromSite() { EH_WARNING("Something is odd"); return __LINE__; }
+int CountedWarningFromSite(const std::string& file) { EH_COUNTED_WARNING("Odd block in " + file); return __LINE__; }
 int FatalFromSite() { EH_FATAL("Cannot go on"); return __LINE__; }
 int ReportFileFromSite(const std::string& file) { EH_ERROR("Cannot read " + file); return __LINE__; }
 int RetriedFromSite(const std::string& file) { EH_ERROR("Cannot read " + file); return __LINE__; }
@@ -170,6 +171,26 @@ TEST_F(GameLogTest, WarningSiteWritesItsFunctionSourceAndLine)
   EXPECT_EQ(LogText(), "[WARNING] Something is odd\nFunction: LogSites::WarnFromSite\n"
                        "GameLogTest\nLine: " +
                          std::to_string(line) + "\n");
+}
+
+// A warning that data can repeat by the thousand is logged as the reports
+// of an ignored site are: each new text in full, repeats counted.
+TEST_F(GameLogTest, ACountedWarningIsWrittenOnceAndItsRepeatsAreCounted)
+{
+  int line = 0;
+  for (int i = 0; i < 12; ++i)
+    line = LogSites::CountedWarningFromSite("Many.txt");
+  LogSites::CountedWarningFromSite("Other.txt");
+  const auto entry = [&line](const std::string& message) {
+    return "[WARNING] " + message +
+           "\nFunction: LogSites::CountedWarningFromSite\nGameLogTest\nLine: " +
+           std::to_string(line) + "\n";
+  };
+  const std::string log = LogText();
+  EXPECT_EQ(log, entry("Odd block in Many.txt") + entry("(10 times so far) Odd block in Many.txt") +
+                   entry("Odd block in Other.txt"));
+  GameLog::Destroy();
+  EXPECT_EQ(ReadFile(m_LogPath), log + entry("(12 times in all) Odd block in Many.txt"));
 }
 
 TEST_F(GameLogTest, AfterIgnoreARepeatIsOnlyCountedAndOtherSitesStillReport)

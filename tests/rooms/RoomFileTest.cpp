@@ -409,6 +409,67 @@ TEST_F(RoomFile, RemovingFileErrorsLeavesAFileThatWasNotReadToItsEndAsItWas)
   }
 }
 
+// Reproducer: a component of a room's object without the "{" of its block
+// took the next "{" for its own, and the objects after it were read from
+// the middle of their blocks.  Now each is one ERROR naming the room file
+// and the name's line; the component keeps the values its archetype gave
+// it, the entries after it and the objects after it are read, and the room,
+// not read whole, is never rewritten.
+TEST_F(RoomFile, AComponentWithoutItsBraceIsOneErrorAndTheObjectsAfterItAreRead)
+{
+  const std::string path = RoomPath("Unopened");
+  const std::string text = RoomText("  {\n  }\n", "  {\n"
+                                                  "    Torch\n"
+                                                  "    {\n"
+                                                  "      Transform\n" // line 11
+                                                  "        Position { 5 5 5 }\n"
+                                                  "      }\n"
+                                                  "      ~Hierarchy\n"
+                                                  "      {\n"
+                                                  "      }\n"
+                                                  "    }\n"
+                                                  "    Torch\n"
+                                                  "    {\n"
+                                                  "      Transform\n" // line 20
+                                                  "    }\n"
+                                                  "    Crate\n"
+                                                  "    {\n"
+                                                  "      Transform\n"
+                                                  "      {\n"
+                                                  "        Position { 1 2 3 }\n"
+                                                  "      }\n"
+                                                  "    }\n"
+                                                  "  }\n");
+  WriteFile(path, text);
+  const TestSupport::ScopedReportAnswer ignore("ignore");
+  Util::SetRemoveFileErrors(true);
+  Room room;
+  const std::string log = CaptureLog([&] { EXPECT_FALSE(room.LoadFromFile(path)); });
+  Util::SetRemoveFileErrors(false);
+
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 2u) << log;
+  for (const char* line : {"11", "20"})
+    EXPECT_EQ(TestSupport::Occurrences(
+                log, "[ERROR] No \"{\" follows the component name Transform: the entries after "
+                     "it are passed over, and the component keeps the values it had.\nFile: " +
+                       path + "\nLine: " + line + "\n"),
+              1u)
+      << line << log;
+  ASSERT_EQ(room.GetPrototypes().size(), 3u);
+  const GameObject& first = *room.GetGameObject(0);
+  const GameObject& second = *room.GetGameObject(1);
+  const GameObject& crate = *room.GetGameObject(2);
+  ASSERT_NE(first.GetComponent<Transform>(), nullptr);
+  EXPECT_EQ(first.GetComponent<Transform>()->m_Position, Math::Point3D(0, 1, 0));
+  EXPECT_EQ(first.FindComponentByName("Hierarchy"), nullptr);
+  EXPECT_NE(second.FindComponentByName("Hierarchy"), nullptr);
+  EXPECT_EQ(crate.GetArchetype(), Engine::ArchetypeManager::Find("Crate"));
+  ASSERT_NE(crate.GetComponent<Transform>(), nullptr);
+  EXPECT_EQ(crate.GetComponent<Transform>()->m_Position, Math::Point3D(1, 2, 3));
+  EXPECT_EQ(ReadFile(path), text);
+  EXPECT_TRUE(BackupsOf(path).empty());
+}
+
 TEST_F(RoomFile, AMissingFileIsNoRoomAndWritesNothing)
 {
   Room room;

@@ -589,8 +589,8 @@ TEST_F(ArchetypeLoad, AnArchetypeFolderThatCannotBeReadIsNamedOnceWithTheReason)
 // Reproducer: a second block of one component type was read into the same
 // component without a word, and 10,000 blocks of unknown components made
 // 10,000 log entries.  The second block is a warning naming the file and
-// line; the first unknown component is named with its line, and the later
-// ones share one text that the log counts.
+// line; the first unknown components are named with their lines, and the
+// later ones share one text that the log counts.
 TEST_F(ArchetypeLoad, ASecondBlockIsAWarningAndUnknownComponentsAfterTheFirstAreCounted)
 {
   std::string text = "Transform\n{\n  Position { 1 2 3 }\n}\n";
@@ -603,19 +603,21 @@ TEST_F(ArchetypeLoad, ASecondBlockIsAWarningAndUnknownComponentsAfterTheFirstAre
   const TestSupport::ScopedReportAnswer ignore("ignore");
   const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
 
-  EXPECT_NE(
-    log.find("[ERROR] This component does not exist: Unknown0\nFile: " + path + "\nLine: 5\n"),
-    std::string::npos)
-    << log.substr(0, 2000);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(Occurrences(log, "[ERROR] This component does not exist: Unknown" +
+                                 std::to_string(i) + "\nFile: " + path +
+                                 "\nLine: " + std::to_string(5 + 4 * i) + "\n"),
+              1u)
+      << i << log.substr(0, 2000);
   EXPECT_NE(log.find("[ERROR] Another component that does not exist, after the first one at "
                      "line 5\nFile: " +
                      path + "\n"),
             std::string::npos)
     << log.substr(0, 2000);
-  EXPECT_EQ(Occurrences(log, "Unknown1\n"), 0u);
-  // The first report, the first of the counted ones, and their counts at 10,
-  // 100 and 1000.
-  EXPECT_LE(Occurrences(log, "[ERROR]"), 5u) << log.substr(0, 4000);
+  EXPECT_EQ(Occurrences(log, "Unknown10\n"), 0u);
+  // The first ten reports, the first of the counted ones, and their counts
+  // at 10, 100 and 1000.
+  EXPECT_LE(Occurrences(log, "[ERROR]"), 14u) << log.substr(0, 4000);
   EXPECT_NE(log.find("[WARNING] The component Transform has a second block; its entries are read "
                      "into the component of the first.\nFile: " +
                      path + "\nLine: 40005\n"),
@@ -624,4 +626,187 @@ TEST_F(ArchetypeLoad, ASecondBlockIsAWarningAndUnknownComponentsAfterTheFirstAre
   ASSERT_NE(TransformOf("Many"), nullptr);
   EXPECT_EQ(TransformOf("Many")->m_Position, Math::Point3D(1, 2, 3));
   EXPECT_EQ(TransformOf("Many")->m_Scale, Math::Vector3D(2, 2, 2));
+}
+
+// Reproducer: 100,000 repeated blocks of one component in an archetype file
+// wrote one WARNING each, uncounted (3.2 MB of file gave 27.9 MB of log),
+// and all of them again at every read of the file.  The first ten are named
+// with their lines, the later ones share one text that the log counts, and
+// a second read adds only to the counts.
+TEST_F(ArchetypeLoad, RepeatedBlocksOfAComponentAreCountedAsOtherDataReportsAre)
+{
+  constexpr int kBlocks = 20000;
+  std::string text;
+  for (int i = 0; i < kBlocks; ++i)
+    text += "Transform\n{\n  Scale { 2 2 2 }\n}\n";
+  const std::string path = ArchetypePath("Repeated.txt");
+  WriteFile(path, text);
+
+  std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  const std::string warning = "[WARNING] The component Transform has a second block; its entries "
+                              "are read into the component of the first.\nFile: " +
+                              path + "\nLine: ";
+  EXPECT_EQ(Occurrences(log, warning), 10u) << log.substr(0, 4000);
+  for (int i = 1; i <= 10; ++i)
+    EXPECT_EQ(Occurrences(log, warning + std::to_string(1 + 4 * i) + "\n"), 1u) << i;
+  // The counted text at its 1st, 10th, 100th, 1000th and 10,000th time.
+  const std::string more =
+    "More second blocks of components, after the first one at line 5\nFile: " + path + "\n";
+  EXPECT_EQ(Occurrences(log, more), 5u) << log.substr(0, 4000);
+  EXPECT_EQ(Occurrences(log, "[WARNING]"), 15u);
+  ASSERT_NE(TransformOf("Repeated"), nullptr);
+  EXPECT_EQ(TransformOf("Repeated")->m_Scale, Math::Vector3D(2, 2, 2));
+
+  log = CaptureLog([&] { Manager().ReloadArchetype(path); });
+  EXPECT_EQ(Occurrences(log, "[WARNING]"), 0u) << log.substr(0, 4000);
+}
+
+// Reproducer: a component name without the "{" of its block took everything
+// up to the next "{" as what came before its block, and the block after it
+// as its own: the next component was lost, and the named one came with its
+// default values.  Now it is one ERROR naming the file and the name's line;
+// its entries are passed over up to its "}" (or the next component's name),
+// it adds nothing (a component the object has keeps its values), and the
+// blocks after it are read.
+TEST_F(ArchetypeLoad, AComponentNameWithoutItsBraceIsOneErrorAndTheBlocksAfterItAreRead)
+{
+  struct Case
+  {
+    const char* text;
+    std::vector<std::string> components;
+    Math::Point3D position;
+    Math::Vector3D scale;
+    const char* error; // the report's first line, without the "[ERROR] "
+    unsigned line;
+    const char* rest; // what the stream holds after the reader returned
+  };
+  const std::string noBrace = "No \"{\" follows the component name ";
+  const std::string notAdded = ": the entries after it are passed over, and the component is "
+                               "not added.";
+  const std::string kept = ": the entries after it are passed over, and the component keeps "
+                           "the values it had.";
+  const std::string removed = ": the entries after it are passed over, and the component is "
+                              "removed.";
+  const std::string transformNotAdded = noBrace + "Transform" + notAdded;
+  const std::string transformKept = noBrace + "Transform" + kept;
+  const std::string removalMade = noBrace + "~Transform" + removed;
+  const std::vector<Case> cases = {
+    // The "{" line deleted.
+    {"Transform\n  Position { 1 2 3 }\n}\nHierarchy\n{\n}\n",
+     {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 1, ""},
+    // A block of nested blocks, strings holding braces and comments.
+    {"Transform // the player\n  Position\n  {\n    1 2 3\n  }\n  Name \"a } b {\" // }\n"
+     "}\nHierarchy\n{\n}\n",
+     {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 1, ""},
+    // A name without any block: the next component is not taken for its
+    // entries.
+    {"Transform\nHierarchy\n{\n}\n", {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 1, ""},
+    {"Transform\n}\nHierarchy\n{\n}\n", {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 1, ""},
+    {"Transform\n  Scale\nHierarchy\n{\n}\n", {"Hierarchy"}, {}, {},
+     transformNotAdded.c_str(), 1, ""},
+    // A second block without its "{": the first block's values stay.
+    {"Transform\n{\n  Scale { 2 2 2 }\n}\nTransform\n  Position { 1 2 3 }\n}\nHierarchy\n{\n}\n",
+     {"Transform", "Hierarchy"}, {0, 0, 0}, {2, 2, 2}, transformKept.c_str(), 5, ""},
+    // In an object of a larger file: a "}" left of the name closes the
+    // object, one under it the block.
+    {"    Hierarchy\n    {\n    }\n    Transform\n      Position { 1 2 3 }\n    }\n  }\nAfter",
+     {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 4, "After"},
+    {"    Hierarchy\n    {\n    }\n    Transform\n  }\nAfter",
+     {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 4, "After"},
+    {"    Transform\n      Position { 1 2 3 } }\n  }\nAfter",
+     {}, {}, {}, transformNotAdded.c_str(), 1, "After"},
+    // A removal without its "{" removes, and the next block is read.
+    {"Transform\n{\n}\n~Transform\nHierarchy\n{\n}\n", {"Hierarchy"}, {}, {},
+     removalMade.c_str(), 4, ""},
+    // An unknown name without its "{" is that error alone, and the next
+    // block is read.
+    {"Foo\n  Bar 1\n}\nTransform\n{\n  Position { 1 2 3 }\n}\n", {"Transform"}, {1, 2, 3},
+     {1, 1, 1}, "This component does not exist: Foo", 1, ""},
+    // A comment between the name and its "{" is no missing "{".
+    {"Transform // note\n// more\n{\n  Position { 1 2 3 }\n}\n", {"Transform"}, {1, 2, 3},
+     {1, 1, 1}, nullptr, 0, ""},
+  };
+  const TestSupport::ScopedReportAnswer ignore("ignore");
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    // A name of its own, so that the log does not count one case's report
+    // as a repeat of another's.
+    const std::string name = "case" + std::to_string(&c - cases.data()) + ".txt";
+    Util::Serializer serializer;
+    serializer.OpenReadText(c.text, name);
+    GameObject object;
+    const std::string log = CaptureLog(
+      [&] { Engine::ArchetypeManager::AddComponentsFromStream(object, serializer); });
+    EXPECT_EQ(ComponentNames(object), c.components);
+    if (const Transform* transform = object.GetComponent<Transform>())
+    {
+      EXPECT_EQ(transform->m_Position, c.position);
+      EXPECT_EQ(transform->m_Scale, c.scale);
+    }
+    std::string rest;
+    serializer.stream >> rest;
+    EXPECT_EQ(rest, c.rest);
+    if (!c.error)
+    {
+      EXPECT_EQ(Occurrences(log, "[ERROR]"), 0u) << log;
+      continue;
+    }
+    EXPECT_EQ(Occurrences(log, "[ERROR]"), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "[ERROR] " + std::string(c.error) + "\nFile: " + name +
+                                 "\nLine: " + std::to_string(c.line) + "\n"),
+              1u)
+      << log;
+  }
+}
+
+// The sample guard with the "{" under its Patrol deleted, as a person would
+// delete it: one ERROR with the file and Patrol's line, at the start and at
+// every read while the game runs; the guard keeps its other components (it
+// still chases players), and its file is neither rewritten nor saved over.
+TEST_F(ArchetypeLoad, TheGuardWithoutTheBraceOfItsPatrolKeepsItsOtherComponents)
+{
+  const std::string samples = std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/";
+  const std::string guard = ReadFile(samples + "Archetypes/Guard.txt");
+  const std::size_t patrol = guard.find("\nPatrol\n{\n");
+  ASSERT_NE(patrol, std::string::npos);
+  const std::string text = guard.substr(0, patrol + 8) + guard.substr(patrol + 10);
+  const std::string line =
+    std::to_string(2 + std::count(guard.begin(), guard.begin() + patrol, '\n'));
+  const std::string path = ArchetypePath("Guard.txt");
+  WriteFile(path, text);
+  const std::string data = Util::File::GetDataDirectory();
+  Util::File::SetDataDirectory(samples);
+  CaptureLog([] { LuaSystem::Get().Initialize(); });
+  Util::File::SetDataDirectory(data);
+
+  const TestSupport::ScopedReportAnswer ignore("ignore");
+  const std::string report = "[ERROR] No \"{\" follows the component name Patrol: the entries "
+                             "after it are passed over, and the component is not added.\nFile: " +
+                             path + "\nLine: " + line + "\n";
+  for (const bool again : {false, true})
+  {
+    SCOPED_TRACE(again ? "read again" : "first read");
+    const std::string log = CaptureLog([&] {
+      if (again)
+        Manager().ReloadArchetype(path);
+      else
+        Manager().LoadArchetypes();
+    });
+    if (!again)
+    {
+      EXPECT_EQ(Occurrences(log, "[ERROR]"), 1u) << log;
+      EXPECT_EQ(Occurrences(log, report), 1u) << log;
+    }
+    const GameObject* archetype =
+      Manager().GetArchetype(Engine::ArchetypeManager::Find("Guard"));
+    ASSERT_NE(archetype, nullptr);
+    EXPECT_EQ(ComponentNames(*archetype),
+              (std::vector<std::string>{"Transform", "Mesh", "EnemyTargetClosestPlayer_",
+                                        "EnemyBrain"}));
+  }
+  bool saved = true;
+  CaptureLog([&] { saved = Manager().SaveArchetype("Guard"); });
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFile(path), text);
 }

@@ -586,6 +586,33 @@ TEST_F(SettingsFile, AValueOfTheWrongFormIsAWarningAndTheSettingKeepsItsDefault)
     EXPECT_EQ(SettingsBackups(), std::vector<std::string>{c.text});
   }
 }
+
+// Reproducer: a file of thousands of values that cannot be read wrote one
+// WARNING for each.  The first ten are named with their lines, the later
+// ones share one text that the log counts.
+TEST_F(SettingsFile, ManyValuesThatCannotBeReadNameTheFirstTenAndCountTheRest)
+{
+  std::string text = "{\n  MusicVolume 0.25\n";
+  for (int i = 0; i < 2000; ++i)
+    text += "  MusicVolume loud\n";
+  WriteFile(Path(), text + "}\n");
+  const std::string log =
+    ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+  const std::string named = "[WARNING] The setting MusicVolume has a value that cannot be read; it "
+                            "keeps its value 0.25.\nFile: " +
+                            Path() + "\nLine: ";
+  EXPECT_EQ(TestSupport::Occurrences(log, named), 10u) << log.substr(0, 4000);
+  for (int line = 3; line <= 12; ++line)
+    EXPECT_EQ(TestSupport::Occurrences(log, named + std::to_string(line) + "\n"), 1u) << line;
+  // The counted text at its 1st, 10th, 100th and 1000th time.
+  EXPECT_EQ(TestSupport::Occurrences(log, "More settings with values that cannot be read, after the "
+                                          "first one at line 3\nFile: " +
+                                            Path() + "\n"),
+            4u)
+    << log.substr(0, 4000);
+  EXPECT_LT(log.size(), 8000u);
+  EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.25f);
+}
 }
 
 namespace

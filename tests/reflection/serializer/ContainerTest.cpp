@@ -151,8 +151,8 @@ TEST_F(Containers, OneMissingSeparatorIsOneReportWithItsFileAndLine)
                            std::to_string(line) + "\n"),
               1u)
       << line << log;
-  EXPECT_EQ(Count(log, "Missing seperator in list! \nFile: block.txt\nMore after the first one at "
-                       "line 2\n"),
+  EXPECT_EQ(Count(log, "More missing separators in list, after the first one at line 2\nFile: "
+                       "block.txt\n"),
             3u)
     << log;
 

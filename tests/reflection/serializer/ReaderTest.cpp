@@ -274,9 +274,37 @@ TEST_F(Reader, AFailedValueEndsTheObjectWithAReport)
   EXPECT_EQ(mover.m_Count, 4);
   EXPECT_EQ(mover.m_Speed, 1.0f);
   EXPECT_NE(log.find("Failed to read member.  Make sure to define all members for the member.\n"
-                     "Member:  Active\nFile: bad.txt"),
+                     "Member:  Active\nFile: bad.txt\nLine: 3\n"),
             std::string::npos)
     << log;
+
+  // Wherever the value stands, the report names the file and the line where
+  // the reading stopped: in a nested object, in an object of a list, at the
+  // end of the text.
+  const struct
+  {
+    const char* text;
+    const char* member;
+    const char* line;
+  } cases[] = {
+    {"{\n  Surface\n  {\n    Friction x\n  }\n}\n", "Friction", "4"},
+    {"{\n  Layers\n  {\n    {\n      Friction 1\n    },\n    {\n      Friction y\n    }\n  }\n}\n",
+     "Friction", "8"},
+    {"{\n  Count 1\n  Direction { 1 2", "Direction", "3"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    const std::string name = std::string("bad-") + c.line + ".txt";
+    ReportCapture each;
+    Read(c.text, name);
+    const std::string report = each.Take();
+    EXPECT_NE(report.find("Failed to read member.  Make sure to define all members for the "
+                          "member.\nMember:  " +
+                          std::string(c.member) + "\nFile: " + name + "\nLine: " + c.line + "\n"),
+              std::string::npos)
+      << report;
+  }
 }
 
 TEST_F(Reader, TheCommaAfterAClosingBraceIsLeftForTheList)
