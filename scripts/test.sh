@@ -26,7 +26,13 @@ if [ "$sanitize" = "1" ]; then
   # process of its own) and fails the test on a leak.  The suppressions
   # cover only what system libraries (graphics driver, fonts) keep for the
   # life of the process, never our own code.
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+  # The sanitizer runtime guesses the bounds of a library's thread-local
+  # block from a header that the C library no longer writes, so now and
+  # then the leak check reads far outside it and ends in a fault of its own
+  # ("Tracer caught signal 11", the GL driver's blocks).  Without that guess
+  # the blocks are still scanned: they are reached through the thread's
+  # table of them, as any other allocation.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/LeakSuppressions.txt:print_suppressions=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 else
