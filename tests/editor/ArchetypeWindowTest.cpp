@@ -99,15 +99,7 @@ protected:
 
 TEST_F(ArchetypeWindow, SaveWritesOnlyWhatItsChangeAltersAfterBackupsAndCausesNoReload)
 {
-  // Alpha's Crate states the place that its archetype gives it.
-  std::string alpha = ReadFile(RoomPath("Alpha"));
-  const std::string plainCrate = "    Crate\n    {\n    }";
-  ASSERT_NE(alpha.find(plainCrate), std::string::npos);
-  alpha.replace(alpha.find(plainCrate), plainCrate.size(),
-                "    Crate\n    {\n      Transform \n      {\n        Position { 0 0 0 }\n"
-                "      }\n    }");
-  TestSupport::WriteFile(RoomPath("Alpha"), alpha);
-  Rooms().LoadRoom(RoomPath("Alpha"));
+  const std::string alpha = StateAlphasCratePlace();
   Pick("Crate");
   const unsigned id = Archetypes().GetIdByName("Crate");
   GameObject* crate = Archetypes().GetArchetypeForEdit(id);

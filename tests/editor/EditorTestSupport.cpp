@@ -136,6 +136,22 @@ void CatalogueFixture::TearDown()
   FixtureFolderTest::TearDown();
 }
 
+std::string CatalogueFixture::StateAlphasCratePlace() const
+{
+  std::string alpha = TestSupport::ReadFile(RoomPath("Alpha"));
+  const std::string plainCrate = "    Crate\n    {\n    }";
+  const std::size_t at = alpha.find(plainCrate);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos)
+    return alpha;
+  alpha.replace(at, plainCrate.size(),
+                "    Crate\n    {\n      Transform \n      {\n        Position { 0 0 0 }\n"
+                "      }\n    }");
+  TestSupport::WriteFile(RoomPath("Alpha"), alpha);
+  Rooms().LoadRoom(RoomPath("Alpha"));
+  return alpha;
+}
+
 void CatalogueFixture::DrawOpen(EditorWindow& window)
 {
   window.Set(true);

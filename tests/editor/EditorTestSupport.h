@@ -98,6 +98,10 @@ protected:
   }
   static RoomManager& Rooms() { return RoomManager::Get(); }
   static ConfirmationDialog& Dialog() { return ConfirmationDialog::Get(); }
+  // Alpha's Crate states the place its archetype gives it (0 0 0), so that
+  // a new place in the archetype changes Alpha's file; Alpha is read again.
+  // The file's new text.
+  std::string StateAlphasCratePlace() const;
   // One frame of the editor with the window open.
   static void DrawOpen(EditorWindow& window);
 

@@ -282,16 +282,7 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
 
 TEST_F(EditorFileSafety, AnArchetypeSaveWhoseFileCannotBeWrittenWritesNoRoom)
 {
-  // Alpha's Crate states the place that its archetype gives it, so that a
-  // new place changes Alpha's file.
-  std::string alpha = ReadFile(RoomPath("Alpha"));
-  const std::string plainCrate = "    Crate\n    {\n    }";
-  ASSERT_NE(alpha.find(plainCrate), std::string::npos);
-  alpha.replace(alpha.find(plainCrate), plainCrate.size(),
-                "    Crate\n    {\n      Transform \n      {\n        Position { 0 0 0 }\n"
-                "      }\n    }");
-  TestSupport::WriteFile(RoomPath("Alpha"), alpha);
-  Rooms().LoadRoom(RoomPath("Alpha"));
+  StateAlphasCratePlace();
   ArchetypeEditor& window = *EditorSystem::Get().GetArchetypeEditor();
   const auto draw = [&window] { DrawOpen(window); };
   draw();
