@@ -303,10 +303,9 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
     {
       // The entries are not read: without their "{" there is no telling
       // where the block was meant to end.
-      ReportUnopenedBlock(word,
-                          component ? "the component keeps the values it had"
-                                    : "the component is not added",
-                          serializer);
+      ReportUnopenedBlock(
+        word, component ? "the component keeps the values it had" : "the component is not added",
+        serializer);
       skipUnopened(Component::FindComponentType(word));
       continue;
     }
@@ -336,8 +335,8 @@ void ArchetypeManager::ReportUnopenedBlock(const std::string& name, const char* 
 {
   serializer.CountReadError();
   EH_ERROR(serializer.FaultReport("No \"{\" follows the component name " + name +
-                                    ": the entries after it are passed over, and " +
-                                    consequence + ".",
+                                    ": the entries after it are passed over, and " + consequence +
+                                    ".",
                                   "More component names without \"{\" after them"));
 }
 

@@ -14,15 +14,13 @@ bool FaultTally::Note(const std::string& kind, const std::function<std::size_t()
 }
 
 std::string FaultTally::Report(const std::string& text, const std::string& more,
-                               const std::string& file,
-                               const std::function<std::size_t()>& lineOf)
+                               const std::string& file, const std::function<std::size_t()>& lineOf)
 {
   const bool named = Note(more, lineOf);
   const std::vector<std::size_t>& lines = m_Kinds[more].lines;
   if (named)
     return text + PlaceText(file, lines.back());
-  return more + ", after the first one at line " + std::to_string(lines.front()) +
-         PlaceText(file);
+  return more + ", after the first one at line " + std::to_string(lines.front()) + PlaceText(file);
 }
 
 unsigned FaultTally::Count(const std::string& kind) const

@@ -497,8 +497,7 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
           // with its line; beyond them (a file of thousands) the reports are
           // one text, which the log counts instead of writing each.
           EH_ERROR(FaultReport(type.GetName() + " does not have a member named " + token,
-                               "More names that " + type.GetName() +
-                                 " does not have as members"));
+                               "More names that " + type.GetName() + " does not have as members"));
         }
         SkipValue();
       }

@@ -419,7 +419,8 @@ TEST_F(ArchetypeWindow, AQuestionAnsweredAfterAnotherPickWorksOnTheArchetypeShow
 
   ASSERT_TRUE(TypeName("Seat"));
   ASSERT_TRUE(Press("Copy"));
-  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to copy archetype Stool and call it Seat?");
+  EXPECT_EQ(Dialog().GetMessage(),
+            "Are you sure you want to copy archetype Stool and call it Seat?");
   Pick("Crate");
   Dialog().AnswerYes();
   Draw();

@@ -144,8 +144,11 @@ TEST_F(AddComponentWindow, EnterAfterTypingAddsTheTypeOfThatNameElseTheFirstList
     const char* added;
   };
   const Case cases[] = {
-    {"Transform", "Transform"}, {"transform", "Transform"}, {" Transform ", "Transform"},
-    {"Transf", ""},             {"ransform", ""},
+    {"Transform", "Transform"},
+    {"transform", "Transform"},
+    {" Transform ", "Transform"},
+    {"Transf", ""},
+    {"ransform", ""},
   };
   for (const Case& c : cases)
   {

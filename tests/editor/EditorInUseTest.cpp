@@ -113,8 +113,8 @@ protected:
     const auto [folder, index] = Archetypes().GetRootFolder().Find(name);
     ASSERT_NE(folder, nullptr) << name;
     ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {index, name}).Click(Draw));
-    ASSERT_EQ(Objects().GetCurrentObject(), Engine::ArchetypeManager::Get().GetArchetype(
-                                              Engine::ArchetypeManager::Find(name)));
+    ASSERT_EQ(Objects().GetCurrentObject(),
+              Engine::ArchetypeManager::Get().GetArchetype(Engine::ArchetypeManager::Find(name)));
   }
   // The key pressed in one frame and let go in the next.
   static void Tap(int key)

@@ -693,38 +693,88 @@ TEST_F(ArchetypeLoad, AComponentNameWithoutItsBraceIsOneErrorAndTheBlocksAfterIt
   const std::vector<Case> cases = {
     // The "{" line deleted.
     {"Transform\n  Position { 1 2 3 }\n}\nHierarchy\n{\n}\n",
-     {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 1, ""},
+     {"Hierarchy"},
+     {},
+     {},
+     transformNotAdded.c_str(),
+     1,
+     ""},
     // A block of nested blocks, strings holding braces and comments.
     {"Transform // the player\n  Position\n  {\n    1 2 3\n  }\n  Name \"a } b {\" // }\n"
      "}\nHierarchy\n{\n}\n",
-     {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 1, ""},
+     {"Hierarchy"},
+     {},
+     {},
+     transformNotAdded.c_str(),
+     1,
+     ""},
     // A name without any block: the next component is not taken for its
     // entries.
     {"Transform\nHierarchy\n{\n}\n", {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 1, ""},
     {"Transform\n}\nHierarchy\n{\n}\n", {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 1, ""},
-    {"Transform\n  Scale\nHierarchy\n{\n}\n", {"Hierarchy"}, {}, {},
-     transformNotAdded.c_str(), 1, ""},
+    {"Transform\n  Scale\nHierarchy\n{\n}\n",
+     {"Hierarchy"},
+     {},
+     {},
+     transformNotAdded.c_str(),
+     1,
+     ""},
     // A second block without its "{": the first block's values stay.
     {"Transform\n{\n  Scale { 2 2 2 }\n}\nTransform\n  Position { 1 2 3 }\n}\nHierarchy\n{\n}\n",
-     {"Transform", "Hierarchy"}, {0, 0, 0}, {2, 2, 2}, transformKept.c_str(), 5, ""},
+     {"Transform", "Hierarchy"},
+     {0, 0, 0},
+     {2, 2, 2},
+     transformKept.c_str(),
+     5,
+     ""},
     // In an object of a larger file: a "}" left of the name closes the
     // object, one under it the block.
     {"    Hierarchy\n    {\n    }\n    Transform\n      Position { 1 2 3 }\n    }\n  }\nAfter",
-     {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 4, "After"},
+     {"Hierarchy"},
+     {},
+     {},
+     transformNotAdded.c_str(),
+     4,
+     "After"},
     {"    Hierarchy\n    {\n    }\n    Transform\n  }\nAfter",
-     {"Hierarchy"}, {}, {}, transformNotAdded.c_str(), 4, "After"},
+     {"Hierarchy"},
+     {},
+     {},
+     transformNotAdded.c_str(),
+     4,
+     "After"},
     {"    Transform\n      Position { 1 2 3 } }\n  }\nAfter",
-     {}, {}, {}, transformNotAdded.c_str(), 1, "After"},
+     {},
+     {},
+     {},
+     transformNotAdded.c_str(),
+     1,
+     "After"},
     // A removal without its "{" removes, and the next block is read.
-    {"Transform\n{\n}\n~Transform\nHierarchy\n{\n}\n", {"Hierarchy"}, {}, {},
-     removalMade.c_str(), 4, ""},
+    {"Transform\n{\n}\n~Transform\nHierarchy\n{\n}\n",
+     {"Hierarchy"},
+     {},
+     {},
+     removalMade.c_str(),
+     4,
+     ""},
     // An unknown name without its "{" is that error alone, and the next
     // block is read.
-    {"Foo\n  Bar 1\n}\nTransform\n{\n  Position { 1 2 3 }\n}\n", {"Transform"}, {1, 2, 3},
-     {1, 1, 1}, "This component does not exist: Foo", 1, ""},
+    {"Foo\n  Bar 1\n}\nTransform\n{\n  Position { 1 2 3 }\n}\n",
+     {"Transform"},
+     {1, 2, 3},
+     {1, 1, 1},
+     "This component does not exist: Foo",
+     1,
+     ""},
     // A comment between the name and its "{" is no missing "{".
-    {"Transform // note\n// more\n{\n  Position { 1 2 3 }\n}\n", {"Transform"}, {1, 2, 3},
-     {1, 1, 1}, nullptr, 0, ""},
+    {"Transform // note\n// more\n{\n  Position { 1 2 3 }\n}\n",
+     {"Transform"},
+     {1, 2, 3},
+     {1, 1, 1},
+     nullptr,
+     0,
+     ""},
   };
   const TestSupport::ScopedReportAnswer ignore("ignore");
   for (const Case& c : cases)
@@ -736,8 +786,8 @@ TEST_F(ArchetypeLoad, AComponentNameWithoutItsBraceIsOneErrorAndTheBlocksAfterIt
     Util::Serializer serializer;
     serializer.OpenReadText(c.text, name);
     GameObject object;
-    const std::string log = CaptureLog(
-      [&] { Engine::ArchetypeManager::AddComponentsFromStream(object, serializer); });
+    const std::string log =
+      CaptureLog([&] { Engine::ArchetypeManager::AddComponentsFromStream(object, serializer); });
     EXPECT_EQ(ComponentNames(object), c.components);
     if (const Transform* transform = object.GetComponent<Transform>())
     {
@@ -798,12 +848,11 @@ TEST_F(ArchetypeLoad, TheGuardWithoutTheBraceOfItsPatrolKeepsItsOtherComponents)
       EXPECT_EQ(Occurrences(log, "[ERROR]"), 1u) << log;
       EXPECT_EQ(Occurrences(log, report), 1u) << log;
     }
-    const GameObject* archetype =
-      Manager().GetArchetype(Engine::ArchetypeManager::Find("Guard"));
+    const GameObject* archetype = Manager().GetArchetype(Engine::ArchetypeManager::Find("Guard"));
     ASSERT_NE(archetype, nullptr);
-    EXPECT_EQ(ComponentNames(*archetype),
-              (std::vector<std::string>{"Transform", "Mesh", "EnemyTargetClosestPlayer_",
-                                        "EnemyBrain"}));
+    EXPECT_EQ(
+      ComponentNames(*archetype),
+      (std::vector<std::string>{"Transform", "Mesh", "EnemyTargetClosestPlayer_", "EnemyBrain"}));
   }
   bool saved = true;
   CaptureLog([&] { saved = Manager().SaveArchetype("Guard"); });

@@ -605,10 +605,11 @@ TEST_F(SettingsFile, ManyValuesThatCannotBeReadNameTheFirstTenAndCountTheRest)
   for (int line = 3; line <= 12; ++line)
     EXPECT_EQ(TestSupport::Occurrences(log, named + std::to_string(line) + "\n"), 1u) << line;
   // The counted text at its 1st, 10th, 100th and 1000th time.
-  EXPECT_EQ(TestSupport::Occurrences(log, "More settings with values that cannot be read, after the "
-                                          "first one at line 3\nFile: " +
-                                            Path() + "\n"),
-            4u)
+  EXPECT_EQ(
+    TestSupport::Occurrences(log, "More settings with values that cannot be read, after the "
+                                  "first one at line 3\nFile: " +
+                                    Path() + "\n"),
+    4u)
     << log.substr(0, 4000);
   EXPECT_LT(log.size(), 8000u);
   EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.25f);
