@@ -1,5 +1,6 @@
 #include "platform/ProcessDeadline.h"
 
+#include "core/WriteAll.h"
 #include "platform/Crash.h"
 #include "platform/SignalSafeWriter.h"
 
@@ -89,7 +90,7 @@ void EndProcessAtOnce(const char* line)
   std::size_t length = 0;
   while (line[length] != '\0')
     ++length;
-  WriteAll(STDERR_FILENO, line, length);
+  Util::WriteAll(STDERR_FILENO, line, length);
   Crash::FinishWithoutDump(line);
   _exit(kEndedAtOnceStatus);
 }

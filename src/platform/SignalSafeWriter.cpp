@@ -1,5 +1,7 @@
 #include "platform/SignalSafeWriter.h"
 
+#include "core/WriteAll.h"
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -111,7 +113,7 @@ void SignalSafeWriter::CopyFrom(int source)
 bool SignalSafeWriter::Flush()
 {
   if (m_Used > 0 && !m_Failed)
-    m_Failed = !WriteAll(m_Fd, m_Buffer, m_Used);
+    m_Failed = !Util::WriteAll(m_Fd, m_Buffer, m_Used);
   m_Used = 0;
   return !m_Failed;
 }

@@ -1,6 +1,4 @@
 #pragma once
-#include "core/WriteAll.h"
-
 #include <cstddef>
 #include <cstdint>
 
@@ -45,10 +43,6 @@ private:
   std::size_t m_Used = 0;
   char m_Buffer[kCapacity];
 };
-
-// Writes all bytes, retrying after interruptions and partial writes; the
-// signal handlers of this library use it as the writer does.
-using Util::WriteAll;
 
 // Appends text to a fixed character array and keeps it terminated; text that
 // does not fit is cut.  Returns the new length.
