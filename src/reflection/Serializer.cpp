@@ -183,11 +183,6 @@ bool Serializer::ReadToEnd()
   return true;
 }
 
-bool Serializer::OnlyBlanksLeft() const
-{
-  return m_Mode == Mode::Read && NextPastBlanks() == Traits::eof();
-}
-
 int Serializer::NextPastBlanks() const
 {
   if (m_Mode != Mode::Read)

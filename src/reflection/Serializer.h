@@ -197,10 +197,6 @@ public:
   // True when no read failed and nothing but white space (and comments) is
   // left to read: the text was read to its end.  Consumes that white space.
   bool ReadToEnd();
-  // True when nothing but white space and "//" comments is left to read;
-  // unlike ReadToEnd it consumes nothing.  False when not reading.  Tells a
-  // text cut right after a name (whose value never came) from a whole one.
-  bool OnlyBlanksLeft() const;
   // The line (from 1) of the next character to read, for reports; 0 when the
   // serializer is not reading.
   std::size_t ReadLineNumber();
@@ -209,7 +205,8 @@ public:
   // its size.
   std::size_t ReadOffset() const { return m_Mode == Mode::Read ? m_Text.Offset() : 0; }
   // The next character past white space and "//" comments, without reading
-  // anything; eof when only those are left, or when not reading.
+  // anything; eof when only those are left, or when not reading (a text cut
+  // right after a name, whose value never came, ends there).
   int NextPastBlanks() const;
   // The file being read at the line of the next character to read, as a
   // place to keep beyond the read: every place taken from one opened file
