@@ -648,19 +648,20 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
     return false;
   }
   FileWatcher::WriteGuard guard(path);
-  // A file that holds the archetype already is not written, nor backed up.
+  // The text is made once: a file that holds it already is not written, nor
+  // backed up.
   Util::Serializer form;
   form.OpenWriteText(path);
   archetype->WriteStream(form, nullptr);
-  if (Util::FileHoldsBytes(path, form.GetText()))
+  const std::string text = form.GetText();
+  if (Util::FileHoldsBytes(path, text))
     return true;
   if (!Util::BackupBeforeReplacing(path))
     return false;
   Util::Serializer writer;
   if (!writer.OpenWrite(path))
     return false;
-  archetype->WriteStream(writer, nullptr);
-  const std::string text = writer.GetText();
+  writer.stream << text;
   if (!writer.Close())
     return false;
   TakeSavedPlaces(*archetype, text, path);
