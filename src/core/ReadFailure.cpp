@@ -55,20 +55,12 @@ std::string SpecialFileKind(const std::string& path)
   return KindOfMode(status.st_mode);
 }
 
-std::string SpecialFileKind(int descriptor)
+int OpenForReading(const std::string& path, ReadFailure& failure, std::size_t* size)
 {
-  struct stat status
-  {
-  };
-  if (::fstat(descriptor, &status) != 0)
-    return std::string();
-  return KindOfMode(status.st_mode);
-}
-
-ReadFailure ProbeRead(const std::string& path)
-{
+  failure = ReadFailure();
+  if (size)
+    *size = 0;
   const std::string file = NormalizePath(path);
-  ReadFailure failure;
   int descriptor = -1;
   do
     descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -76,14 +68,30 @@ ReadFailure ProbeRead(const std::string& path)
   if (descriptor < 0)
   {
     failure.error = errno;
-    return failure;
+    return -1;
   }
-  failure.specialKind = SpecialFileKind(descriptor);
+  struct stat status
+  {
+  };
+  if (::fstat(descriptor, &status) != 0)
+    return descriptor;
+  failure.specialKind = KindOfMode(status.st_mode);
   if (failure.Failed())
   {
     ::close(descriptor);
-    return failure;
+    return -1;
   }
+  if (size && S_ISREG(status.st_mode))
+    *size = static_cast<std::size_t>(status.st_size);
+  return descriptor;
+}
+
+ReadFailure ProbeRead(const std::string& path)
+{
+  ReadFailure failure;
+  const int descriptor = OpenForReading(path, failure);
+  if (descriptor < 0)
+    return failure;
   char byte = 0;
   ssize_t got = 0;
   do

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 // Why a data file or folder could not be read, and the one text in which
@@ -32,8 +33,14 @@ struct ReadFailure
 // for ever (a pipe that no program writes) or never end (/dev/zero), so
 // readers refuse it.
 std::string SpecialFileKind(const std::string& path);
-// The same for an open file.
-std::string SpecialFileKind(int descriptor);
+
+// Opens the file for reading as the readers of data files do: without
+// waiting (a named pipe that no program writes would keep the open waiting
+// for ever), and refusing a file that is neither a regular file nor a
+// folder (SpecialFileKind: a device such as /dev/zero would be read without
+// end).  The open descriptor, which the caller closes, with a regular
+// file's size in `size` when given; or -1, with `failure` saying why.
+int OpenForReading(const std::string& path, ReadFailure& failure, std::size_t* size = nullptr);
 
 // Tries to read one byte of the file and returns what failed (a folder in
 // the file's place: "Is a directory"; a named pipe or a device, which it

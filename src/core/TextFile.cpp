@@ -129,25 +129,10 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* fai
 {
   bytes.clear();
   ReadFailure failed;
-  const std::string file = NormalizePath(path);
-  // Opened without waiting: a named pipe that no program writes would keep
-  // the open waiting for ever.  Only regular files are read (a device such
-  // as /dev/zero would be read without end); a folder fails at the read
-  // with the system's reason.
-  int descriptor = -1;
-  do
-    descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0)
-    failed.error = errno;
-  else
-    failed.specialKind = SpecialFileKind(descriptor);
-  struct stat info
-  {
-  };
+  // A folder in the file's place fails at the read, with the system's
+  // reason.
   std::size_t expected = 0;
-  if (!failed.Failed() && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
-    expected = static_cast<std::size_t>(info.st_size);
+  const int descriptor = OpenForReading(path, failed, &expected);
   // Read straight into the result, one byte more than the file's size so
   // that the read that finds the end needs no more room.
   std::size_t used = 0;
