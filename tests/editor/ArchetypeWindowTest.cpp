@@ -78,13 +78,7 @@ protected:
   static void Draw() { DrawOpen(Window()); }
 
   // Picks the archetype in the tree, as a choice in its folder's list does.
-  static void Pick(const std::string& name)
-  {
-    const auto [folder, index] = Window().GetRootFolder().Find(name);
-    ASSERT_NE(folder, nullptr) << name;
-    Window().SelectArchetype(folder, index);
-    Window().SetSelectedArchetypeId(Archetypes().GetIdByName(name));
-  }
+  static void Pick(const std::string& name) { PickArchetype(Window(), name); }
   static bool Press(const char* button)
   {
     return TestSupport::GuiItem("Archetype", {button}).Click(Draw);

@@ -152,6 +152,14 @@ std::string CatalogueFixture::StateAlphasCratePlace() const
   return alpha;
 }
 
+void CatalogueFixture::PickArchetype(ArchetypeEditor& window, const std::string& name)
+{
+  const auto [folder, index] = window.GetRootFolder().Find(name);
+  ASSERT_NE(folder, nullptr) << name;
+  window.SelectArchetype(folder, index);
+  window.SetSelectedArchetypeId(Engine::ArchetypeManager::Get().GetIdByName(name));
+}
+
 void CatalogueFixture::DrawOpen(EditorWindow& window)
 {
   window.Set(true);

@@ -4,6 +4,7 @@
 // keyboard up; frames that age the raw input, press keys, draw the editor
 // and end the GUI frame as the renderer would.  The same over a copy of the
 // room tests' catalogue for the windows that change files.
+#include "editor/ArchetypeEditor.h"
 #include "editor/ComponentWindow.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorSystem.h"
@@ -102,6 +103,8 @@ protected:
   // a new place in the archetype changes Alpha's file; Alpha is read again.
   // The file's new text.
   std::string StateAlphasCratePlace() const;
+  // Picks the archetype in the Archetype window's tree, as a person does.
+  static void PickArchetype(ArchetypeEditor& window, const std::string& name);
   // One frame of the editor with the window open.
   static void DrawOpen(EditorWindow& window);
 

@@ -240,10 +240,7 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
   ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
   draw();
   const unsigned crate = Engine::ArchetypeManager::Get().GetIdByName("Crate");
-  const auto [folder, index] = window.GetRootFolder().Find("Crate");
-  ASSERT_NE(folder, nullptr);
-  window.SelectArchetype(folder, index);
-  window.SetSelectedArchetypeId(crate);
+  ASSERT_NO_FATAL_FAILURE(PickArchetype(window, "Crate"));
   ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Name"}).Type("Box", draw));
 
   // Alpha holds a Crate.
@@ -291,10 +288,7 @@ TEST_F(EditorFileSafety, AnArchetypeSaveWhoseFileCannotBeWrittenWritesNoRoom)
   ImGui::SetWindowSize("Archetype", ImVec2(500, 560));
   draw();
   const unsigned crate = Engine::ArchetypeManager::Get().GetIdByName("Crate");
-  const auto [folder, index] = window.GetRootFolder().Find("Crate");
-  ASSERT_NE(folder, nullptr);
-  window.SelectArchetype(folder, index);
-  window.SetSelectedArchetypeId(crate);
+  ASSERT_NO_FATAL_FAILURE(PickArchetype(window, "Crate"));
   Engine::ArchetypeManager::Get().GetArchetypeForEdit(crate)->GetComponent<Transform>()->m_Position =
     Math::Point3D(0, 3, 0);
   const auto placeInAlpha = [this] {
