@@ -12,6 +12,8 @@
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
+#include "rooms/Room.h"
+#include "rooms/RoomManager.h"
 
 #include <imgui.h>
 
@@ -30,6 +32,48 @@ bool HasBlank(const std::string& name)
 ObjectEditor* TheObjectEditor()
 {
   return EditorSystem::Get().GetObjectEditor();
+}
+
+// The names as a person reads them: "A", "A and B", "A, B and C".
+std::string Listed(const std::vector<std::string>& names)
+{
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+  {
+    if (i != 0)
+      text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// What the rename question adds: the room files that the rename changes.
+std::string RoomFilesRenamed(const std::string& archetype)
+{
+  std::vector<std::string> names;
+  for (const Room* room : RoomManager::Get().RoomsNamingArchetype(archetype))
+    names.push_back(room->GetName());
+  if (names.empty())
+    return " No room file names it.";
+  return " The room file" + std::string(names.size() == 1 ? " of " : "s of ") + Listed(names) +
+         (names.size() == 1 ? " names it and is" : " name it and are") +
+         " rewritten with the new name (after a backup).";
+}
+
+// What the delete question adds: the rooms that use the archetype, with
+// how many of their objects.
+std::string RoomsUsing(const std::string& archetype)
+{
+  std::vector<std::string> names;
+  for (const auto& [room, count] :
+       RoomManager::Get().RoomsUsingArchetype(Engine::ArchetypeManager::Find(archetype)))
+    names.push_back(room->GetName() + " (" + std::to_string(count) +
+                    (count == 1 ? " object)" : " objects)"));
+  if (names.empty())
+    return " No room uses it.";
+  return " It is used by " + Listed(names) +
+         "; those objects stay in their rooms, written under its name, and come back with its "
+         "file.";
 }
 
 bool FolderInTree(const Engine::ArchetypeFolder& root, const Engine::ArchetypeFolder* folder)
@@ -193,7 +237,7 @@ void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::stri
   // The rooms follow the archetype whose name changed, whatever is selected
   // now.  A room that cannot follow would name an archetype that is gone:
   // the archetype then takes its old name back.
-  if (!EditorSystem::Get().GetRoomEditing().RenameArchetype(newName, archetypeId))
+  if (!EditorSystem::Get().GetRoomEditing().RenameArchetype(oldName, newName, archetypeId))
   {
     if (Archetypes().RenameArchetype(newName, oldName))
       EH_ERROR("The archetype " + oldName + " is not renamed to " + newName +
@@ -243,29 +287,13 @@ void ArchetypeEditor::ReloadSelected(const std::string& name, Engine::ArchetypeF
 
 void ArchetypeEditor::SaveSelected()
 {
-  GameObject* archetype = SelectedArchetype();
-  if (!archetype)
+  if (!SelectedArchetype())
     return;
-  const std::string name = Archetypes().GetNameById(m_SelectedArchetypeId);
-  const std::string path = Archetypes().GetArchetypePath(name);
-  if (path.empty())
-    return;
-  // The file as stored is the old archetype: the rooms take what changed
-  // between it and the archetype in memory.  Without a change nothing is
-  // written, neither the archetype's file nor a room's.
-  const std::unique_ptr<GameObject> stored = Archetypes().LoadArchetype(path, false);
-  if (stored && archetype->HasSameComponents(*stored))
-    return;
-  // The archetype's file first, then the rooms': a room file is written
-  // against the archetype as saved (an entry of an object that equals the
-  // archetype's new value is left out of it), so it must not reach the disk
-  // before that archetype does.  A save cut between the two leaves room
-  // files as they were, which read with the new archetype keep every entry
-  // they state.
-  if (!Archetypes().SaveArchetype(name) || !stored)
-    return;
-  EditorSystem::Get().GetRoomEditing().ApplyArchetypeChanges(archetype->Diff(*stored), *stored,
-                                                             *archetype);
+  // The archetype manager writes the file (nothing when it holds the
+  // archetype already), then the rooms follow the file as it now stands:
+  // a room file is written against the archetype as saved, so it must not
+  // reach the disk before that archetype does.
+  Archetypes().SaveArchetype(Archetypes().GetNameById(m_SelectedArchetypeId));
 }
 
 // ------------------------------------------------------------------- window
@@ -312,7 +340,8 @@ void ArchetypeEditor::DrawButtons()
   if (ImGui::Button("Rename") && selected && !HasBlank(name))
   {
     const unsigned id = m_SelectedArchetypeId;
-    dialog.Request("Are you sure you want to rename archetype " + old + " to " + name + "?",
+    dialog.Request("Are you sure you want to rename archetype " + old + " to " + name + "?" +
+                     RoomFilesRenamed(old),
                    [this, old, name, id] { RenameSelected(old, name, id); });
   }
   ImGui::SameLine();
@@ -329,7 +358,8 @@ void ArchetypeEditor::DrawButtons()
     if (index >= 0 && index < static_cast<int>(m_CurrentFolder->names.size()))
     {
       const std::string treeName = m_CurrentFolder->names[static_cast<std::size_t>(index)];
-      dialog.Request("Are you sure you want to delete the archetype " + treeName + "?",
+      dialog.Request("Are you sure you want to delete the archetype " + treeName + "?" +
+                       RoomsUsing(treeName),
                      [this, treeName] { DeleteArchetype(treeName); });
     }
   }

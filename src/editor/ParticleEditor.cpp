@@ -156,5 +156,9 @@ void ParticleEditor::CopyBack(const std::vector<Snapshot>& before, const GameObj
       continue;
     GameObject::CopyComponentValues(*component, *counterpart,
                                     GameObject::MakeComponentDiff(*component, part.values.get()));
+    // The entries a person set in the preview's panels are the shown
+    // object's own (a preview of an archetype states none).
+    for (const std::string& entry : component->GetStatedEntries())
+      counterpart->NoteStated(entry);
   }
 }

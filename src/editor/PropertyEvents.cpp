@@ -23,7 +23,8 @@ GameObject* EditableArchetype(unsigned archetypeId)
 ComponentValues::ComponentValues(const GameObject::ComponentDiff& changes, Component& edited,
                                  const Component& before)
   : m_TypeId(changes.typeId), m_Members(changes.changedMembers),
-    m_Properties(changes.changedProperties)
+    m_Properties(changes.changedProperties), m_OldStated(before.GetStatedEntries()),
+    m_NewStated(edited.GetStatedEntries())
 {
   for (const Meta::Member* member : m_Members)
   {
@@ -53,6 +54,7 @@ void ComponentValues::Write(Component& component, bool newValues) const
     if (!value.IsEmpty() && property->HasSetter())
       property->Set(Address(component), value.GetAddress());
   }
+  component.SetStatedEntries(newValues ? m_NewStated : m_OldStated);
 }
 
 PropertyEvent::PropertyEvent(GameObject& prototype, const GameObject::ComponentDiff& changes,

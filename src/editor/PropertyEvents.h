@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "reflection/Any.h"
 
+#include <string>
 #include <vector>
 
 class Component;
@@ -14,14 +15,17 @@ class Property;
 
 // The changed values of one component: the members and properties that
 // differ, with their values after (new) and before (old) the edit.  Value i
-// belongs to member i, value (members + j) to property j.
+// belongs to member i, value (members + j) to property j.  The entries the
+// component states (Component::GetStatedEntries) after and before the edit
+// go with them: undoing an edit makes an entry the person set no longer the
+// object's own, as it was.
 class ComponentValues
 {
 public:
   ComponentValues(const GameObject::ComponentDiff& changes, Component& edited,
                   const Component& before);
   unsigned GetTypeId() const { return m_TypeId; }
-  // Writes the new or the old values into the component.
+  // Writes the new or the old values (and stated entries) into the component.
   void Write(Component& component, bool newValues) const;
 
 private:
@@ -30,6 +34,8 @@ private:
   std::vector<Meta::Property*> m_Properties;
   std::vector<Any> m_Old;
   std::vector<Any> m_New;
+  std::vector<std::string> m_OldStated;
+  std::vector<std::string> m_NewStated;
 };
 
 // Component values of a room object edited in the Object Editor; the object

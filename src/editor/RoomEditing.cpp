@@ -558,13 +558,6 @@ void RoomEditing::ApplyFloorDeltas(int originColumn, int originRow,
 
 // ---- archetype edits ----------------------------------------------------------------------
 
-void RoomEditing::ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
-                                        const GameObject& before, const GameObject& after)
-{
-  RoomManager::Get().ApplyArchetypeChanges(diffs, before, after);
-  FollowArchetype(diffs, before, after);
-}
-
 void RoomEditing::FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
                                   const GameObject& before, const GameObject& after)
 {
@@ -575,9 +568,10 @@ void RoomEditing::FollowArchetype(const std::vector<GameObject::ComponentDiff>& 
     m_View.ShowPrototypesOf(*room);
 }
 
-bool RoomEditing::RenameArchetype(const std::string& newName, unsigned archetypeId)
+bool RoomEditing::RenameArchetype(const std::string& oldName, const std::string& newName,
+                                  unsigned archetypeId)
 {
-  if (!RoomManager::Get().RenameArchetype(newName, archetypeId))
+  if (!RoomManager::Get().RenameArchetype(oldName, newName, archetypeId))
     return false;
   m_View.RenameArchetype(newName, archetypeId);
   return true;

@@ -179,18 +179,15 @@ public:
 
   // ---- archetype edits ----
 
-  // Carries a change of an archetype into the rooms
-  // (RoomManager::ApplyArchetypeChanges), then into the view.
-  void ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
-                             const GameObject& before, const GameObject& after);
-  // The view follows an archetype change that the rooms followed: its
-  // editor objects take the change, its previews show their prototypes as
-  // they are now.
+  // The view follows an archetype change that the rooms followed (the room
+  // manager calls it last): its editor objects take the change, its
+  // previews show their prototypes as they are now.
   void FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
                        const GameObject& before, const GameObject& after);
   // Carries an archetype's new name into the rooms
   // (RoomManager::RenameArchetype) and, when they took it, into the view.
-  bool RenameArchetype(const std::string& newName, unsigned archetypeId);
+  bool RenameArchetype(const std::string& oldName, const std::string& newName,
+                       unsigned archetypeId);
 
   // ---- what the room manager asks through its hooks ----
 

@@ -6,25 +6,86 @@
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
 
+namespace
+{
+// The prototype index of a preview of the current room, or kNoIndex.
+unsigned PrototypeIndex(GameObject* preview)
+{
+  const unsigned index = preview ? EditorSystem::Get().GetRoomEditing().GetObjectIndex(preview)
+                                 : RoomEditorView::kNoIndex;
+  return RoomEditing::CurrentRoom() ? index : RoomEditorView::kNoIndex;
+}
+}
+
 void ForPreviewAndPrototype(const GameObjectHandle& previewHandle,
                             const std::function<void(Transform&)>& action)
 {
   GameObject* preview = previewHandle.Get();
-  const unsigned index = preview ? EditorSystem::Get().GetRoomEditing().GetObjectIndex(preview)
-                                 : RoomEditorView::kNoIndex;
-  if (!RoomEditing::CurrentRoom() || index == RoomEditorView::kNoIndex)
+  if (PrototypeIndex(preview) == RoomEditorView::kNoIndex)
     return;
   if (Transform* transform = preview->GetComponent<Transform>())
     action(*transform);
-  if (GameObject* prototype = RoomEditing::Prototype(static_cast<int>(index)))
-    if (Transform* transform = prototype->GetComponent<Transform>())
-      action(*transform);
+  if (Transform* transform = PrototypeTransform(previewHandle))
+    action(*transform);
+}
+
+Transform* PrototypeTransform(const GameObjectHandle& previewHandle)
+{
+  const unsigned index = PrototypeIndex(previewHandle.Get());
+  if (index == RoomEditorView::kNoIndex)
+    return nullptr;
+  GameObject* prototype = RoomEditing::Prototype(static_cast<int>(index));
+  return prototype ? prototype->GetComponent<Transform>() : nullptr;
+}
+
+StatedTransformEntry::StatedTransformEntry(const std::vector<GameObjectHandle>& previews,
+                                           std::string entry)
+  : m_Previews(previews), m_Entry(std::move(entry))
+{
+  for (const GameObjectHandle& preview : m_Previews)
+  {
+    const Transform* transform = PrototypeTransform(preview);
+    m_StatedBefore.push_back(transform && transform->States(m_Entry));
+  }
+  Note();
+}
+
+void StatedTransformEntry::Note() const
+{
+  for (const GameObjectHandle& preview : m_Previews)
+    if (Transform* transform = PrototypeTransform(preview))
+      transform->NoteStated(m_Entry);
+}
+
+void StatedTransformEntry::PutBack() const
+{
+  for (std::size_t i = 0; i < m_Previews.size(); ++i)
+    if (Transform* transform = PrototypeTransform(m_Previews[i]))
+    {
+      if (m_StatedBefore[i])
+        transform->NoteStated(m_Entry);
+      else
+        transform->ForgetStated(m_Entry);
+    }
 }
 
 PositionEvent::PositionEvent(std::vector<GameObjectHandle> previews,
                              const Math::Vector3D& displacement)
-  : m_Previews(std::move(previews)), m_Displacement(displacement)
+  : m_Previews(std::move(previews)), m_Displacement(displacement),
+    m_Stated(m_Previews, "Position")
 {
+}
+
+void PositionEvent::Redo()
+{
+  Move(m_Displacement);
+  m_Stated.Note();
+}
+
+void PositionEvent::Undo()
+{
+  Move(-m_Displacement);
+  m_Stated.PutBack();
 }
 
 const Meta::Data* PositionEvent::GetType() const
@@ -41,7 +102,7 @@ void PositionEvent::Move(const Math::Vector3D& offset) const
 
 RotationEvent::RotationEvent(const Math::Quaternion& rotation, const Math::Quaternion& previous,
                              const GameObjectHandle& preview)
-  : m_Preview(preview), m_Rotation(rotation), m_Previous(previous)
+  : m_Preview(preview), m_Rotation(rotation), m_Previous(previous), m_Stated({preview}, "Rotation")
 {
 }
 
@@ -53,16 +114,30 @@ const Meta::Data* RotationEvent::GetType() const
 void RotationEvent::Redo()
 {
   ForPreviewAndPrototype(m_Preview, [this](Transform& t) { t.SetRotation(m_Rotation); });
+  m_Stated.Note();
 }
 
 void RotationEvent::Undo()
 {
   ForPreviewAndPrototype(m_Preview, [this](Transform& t) { t.SetRotation(m_Previous); });
+  m_Stated.PutBack();
 }
 
 ScaleEvent::ScaleEvent(const Math::Vector3D& change, const GameObjectHandle& preview)
-  : m_Preview(preview), m_Change(change)
+  : m_Preview(preview), m_Change(change), m_Stated({preview}, "Scale")
 {
+}
+
+void ScaleEvent::Redo()
+{
+  Change(m_Change);
+  m_Stated.Note();
+}
+
+void ScaleEvent::Undo()
+{
+  Change(-m_Change);
+  m_Stated.PutBack();
 }
 
 const Meta::Data* ScaleEvent::GetType() const

@@ -1,15 +1,45 @@
 #pragma once
 #include "core/HookInstallation.h"
+#include "engine/GameObject.h"
 
-class GameObject;
+#include <vector>
 
 namespace Engine
 {
+// One change of an archetype as its file holds it: the archetype before
+// and after, under one id, what differs between them and how it came.
+struct ArchetypeChange
+{
+  enum class Cause
+  {
+    // Its file was read again: changed on disk, or "Reload Archetype".
+    ReadAgain,
+    // The editor saved it: its file now holds what the editor changed.
+    Saved,
+  };
+
+  ArchetypeChange(const GameObject& before, const GameObject& after, Cause cause)
+    : before(before), after(after), diffs(after.Diff(before)), cause(cause)
+  {
+  }
+
+  unsigned Id() const { return after.GetArchetype(); }
+
+  const GameObject& before;
+  const GameObject& after;
+  // after.Diff(before).
+  const std::vector<GameObject::ComponentDiff> diffs;
+  const Cause cause;
+};
+
 // What a higher library (the rooms, whose placed objects are made from
-// archetypes) does when the archetype manager reads an archetype again (its
-// file changed on disk, or the editor asked for it) and replaces the one read
-// before.  The manager asks the hooks of the latest installation that still
-// lives (Installed); without one they do nothing.
+// archetypes) does when an archetype as its file holds it changes: its file
+// was read again, or the editor saved it.  Every change comes the same way:
+// ArchetypeChanging while the manager still holds `before` as the archetype
+// its file holds (the one room files are read and written against), then
+// ArchetypeChanged once it holds `after`; `before` lives until both return.
+// The manager asks the hooks of the latest installation that still lives
+// (Installed); without one they do nothing.
 class ArchetypeHooks
 {
 public:
@@ -18,21 +48,8 @@ public:
   ArchetypeHooks& operator=(const ArchetypeHooks&) = delete;
   virtual ~ArchetypeHooks() = default;
 
-  // The archetype `after`, just read, is about to take the place of `before`
-  // under the same id; the manager still holds `before` while the hooks run.
-  virtual void ArchetypeReadAgain(const GameObject& before, const GameObject& after)
-  {
-    static_cast<void>(before);
-    static_cast<void>(after);
-  }
-  // Then `after` took the place of `before` (ArchetypeReadAgain came just
-  // before): the manager holds `after`, and destroys `before` once the hooks
-  // return.
-  virtual void ArchetypeReplaced(const GameObject& before, const GameObject& after)
-  {
-    static_cast<void>(before);
-    static_cast<void>(after);
-  }
+  virtual void ArchetypeChanging(const ArchetypeChange& change) { static_cast<void>(change); }
+  virtual void ArchetypeChanged(const ArchetypeChange& change) { static_cast<void>(change); }
 
   // The hooks of the latest living installation; do-nothing hooks without one.
   static ArchetypeHooks& Installed();

@@ -322,9 +322,16 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
       continue;
     }
     // The component's reports name this block, and the entries it held; the
-    // entries it did not hold keep the place they had.
-    component->SetPlace(
-      serializer.ReadNotedObject(component, *component->GetType(), component->GetPlace()));
+    // entries it did not hold keep the place they had.  An object made from
+    // an archetype (a room's) states the entries its block holds, so that
+    // they are written back as they are (an archetype states none).
+    std::vector<std::string> entries;
+    const bool states = object.GetArchetype() != 0;
+    component->SetPlace(serializer.ReadNotedObject(component, *component->GetType(),
+                                                   component->GetPlace(),
+                                                   states ? &entries : nullptr));
+    for (const std::string& entry : entries)
+      component->NoteStated(entry);
   }
   // The words ran out at the end of the text, or a value failed before it.
   return stream.eof();
@@ -443,13 +450,25 @@ void ArchetypeManager::LoadAndEnter(const std::string& path, bool mayRewrite)
   std::unique_ptr<GameObject> archetype = LoadArchetype(path, mayRewrite, &cutShort);
   if (!archetype)
     return;
-  if (cutShort && GetArchetype(GetIdByName(name)))
+  if (GetArchetype(GetIdByName(name)))
   {
-    // A reload of a file cut short (an editor still writing it) keeps the
-    // archetype read before; the complete write loads it again.
-    EH_WARNING("The archetype " + name +
-               " keeps the version read before: its file was cut short: " + path);
-    return;
+    // A reload of a file cut short, or emptied (an editor still writing
+    // it, or the first step of its save), keeps the archetype read before:
+    // the objects made from it would lose their parts, and a room saved
+    // meanwhile would write them as its own.  The complete write loads it
+    // again.
+    if (cutShort)
+    {
+      EH_WARNING("The archetype " + name +
+                 " keeps the version read before: its file was cut short: " + path);
+      return;
+    }
+    if (archetype->GetComponents().empty())
+    {
+      EH_WARNING("The archetype " + name +
+                 " keeps the version read before: its file reads empty (no component): " + path);
+      return;
+    }
   }
   Enter(name, path, std::move(archetype));
 }
@@ -460,27 +479,45 @@ unsigned ArchetypeManager::Enter(const std::string& name, const std::string& pat
   auto it = m_NameToId.find(name);
   if (it == m_NameToId.end())
   {
+    m_FileArchetypes.push_back(archetype->Clone());
     m_Archetypes.push_back(std::move(archetype));
     const unsigned id = GetArchetypeCount();
     m_NameToId[name] = id;
     m_NameToPath[name] = path;
     m_Archetypes.back()->SetArchetype(id);
+    m_FileArchetypes.back()->SetArchetype(id);
     return id;
   }
   const unsigned id = it->second;
   archetype->SetArchetype(id);
-  std::unique_ptr<GameObject>& slot = m_Archetypes[id - 1];
-  // What was made from the archetype read before (the rooms' objects) may
-  // follow it: the hooks are told while the manager still holds the old one
-  // and again once it holds the new one, the old one still alive.
-  ArchetypeHooks& hooks = ArchetypeHooks::Installed();
-  if (slot)
-    hooks.ArchetypeReadAgain(*slot, *archetype);
-  const std::unique_ptr<GameObject> before = std::move(slot);
-  slot = std::move(archetype);
-  if (before)
-    hooks.ArchetypeReplaced(*before, *slot);
+  std::unique_ptr<GameObject> working = archetype->Clone();
+  ChangeFileArchetype(id, std::move(archetype), std::move(working), false);
   return id;
+}
+
+void ArchetypeManager::ChangeFileArchetype(unsigned id, std::unique_ptr<GameObject> after,
+                                           std::unique_ptr<GameObject> working, bool saved)
+{
+  std::unique_ptr<GameObject>& slot = m_FileArchetypes[id - 1];
+  if (!slot)
+  {
+    slot = std::move(after);
+    if (working)
+      m_Archetypes[id - 1] = std::move(working);
+    return;
+  }
+  // What was made from the archetype before (the rooms' objects) follows
+  // it: the hooks are told while the manager still holds the old one and
+  // again once it holds the new one, the old one still alive.
+  ArchetypeHooks& hooks = ArchetypeHooks::Installed();
+  const ArchetypeChange change(*slot, *after,
+                               saved ? ArchetypeChange::Cause::Saved
+                                     : ArchetypeChange::Cause::ReadAgain);
+  hooks.ArchetypeChanging(change);
+  const std::unique_ptr<GameObject> before = std::exchange(slot, std::move(after));
+  if (working)
+    m_Archetypes[id - 1] = std::move(working);
+  hooks.ArchetypeChanged(change);
 }
 
 unsigned ArchetypeManager::Find(const std::string& name)
@@ -605,6 +642,8 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
   m_NameToPath[newName] = newPath;
   if (GameObject* archetype = GetArchetypeForEdit(id))
     archetype->SetName(newName);
+  if (GameObject* held = m_FileArchetypes[id - 1].get())
+    held->SetName(newName);
   return true;
 }
 
@@ -647,24 +686,32 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
              " was not read to its end, and saving would remove the rest of it.");
     return false;
   }
-  FileWatcher::WriteGuard guard(path);
-  // The text is made once: a file that holds it already is not written, nor
-  // backed up.
-  Util::Serializer form;
-  form.OpenWriteText(path);
-  archetype->WriteStream(form, nullptr);
-  const std::string text = form.GetText();
-  if (Util::FileHoldsBytes(path, text))
-    return true;
-  if (!Util::BackupBeforeReplacing(path))
-    return false;
-  Util::Serializer writer;
-  if (!writer.OpenWrite(path))
-    return false;
-  writer.stream << text;
-  if (!writer.Close())
-    return false;
-  TakeSavedPlaces(*archetype, text, path);
+  {
+    FileWatcher::WriteGuard guard(path);
+    // The text is made once: a file that holds it already is not written,
+    // nor backed up.
+    Util::Serializer form;
+    form.OpenWriteText(path);
+    archetype->WriteStream(form, nullptr);
+    const std::string text = form.GetText();
+    if (!Util::FileHoldsBytes(path, text))
+    {
+      if (!Util::BackupBeforeReplacing(path))
+        return false;
+      Util::Serializer writer;
+      if (!writer.OpenWrite(path))
+        return false;
+      writer.stream << text;
+      if (!writer.Close())
+        return false;
+      TakeSavedPlaces(*archetype, text, path);
+    }
+  }
+  // The file holds the archetype now: what was made from the archetype its
+  // file held follows, the file written first.
+  const GameObject* held = GetFileArchetype(id);
+  if (!held || !archetype->HasSameComponents(*held))
+    ChangeFileArchetype(id, archetype->Clone(), nullptr, true);
   return true;
 }
 
@@ -706,10 +753,12 @@ void ArchetypeManager::BuildFolderTree(ArchetypeFolder& root) const
 unsigned ArchetypeManager::AddArchetype(std::unique_ptr<GameObject> archetype)
 {
   m_Archetypes.push_back(std::move(archetype));
+  m_FileArchetypes.emplace_back();
   const unsigned id = GetArchetypeCount();
   if (GameObject* added = m_Archetypes.back().get())
   {
     added->SetArchetype(id);
+    m_FileArchetypes.back() = added->Clone();
     if (!added->GetName().empty() && m_NameToId.count(added->GetName()) == 0)
       m_NameToId[added->GetName()] = id;
   }
@@ -718,6 +767,7 @@ unsigned ArchetypeManager::AddArchetype(std::unique_ptr<GameObject> archetype)
 
 void ArchetypeManager::RemoveArchetype(unsigned id)
 {
+  // The archetype its file held stays, for the objects still made from it.
   if (id >= 1 && id <= m_Archetypes.size())
     m_Archetypes[id - 1].reset();
 }
@@ -727,6 +777,13 @@ const GameObject* ArchetypeManager::GetArchetype(unsigned id) const
   if (id == 0 || id > m_Archetypes.size())
     return nullptr;
   return m_Archetypes[id - 1].get();
+}
+
+const GameObject* ArchetypeManager::GetFileArchetype(unsigned id) const
+{
+  if (id == 0 || id > m_FileArchetypes.size())
+    return nullptr;
+  return m_FileArchetypes[id - 1].get();
 }
 
 GameObject* ArchetypeManager::GetArchetypeForEdit(unsigned id)

@@ -95,9 +95,11 @@ public:
                                             bool* cutShort = nullptr);
   // The watcher's callback: loads the file (never writing it back) and
   // enters or replaces the archetype of its name.  A file that cannot be
-  // opened changes nothing, nor does a file cut short when the archetype was
-  // read before (the version read before stays).  Replacing an archetype
-  // tells the installed hooks before and after (ArchetypeHooks).
+  // opened changes nothing, nor does a file cut short or one that reads
+  // empty (no component: a text editor's save under way) when the archetype
+  // was read before: the version read before stays, and a WARNING says so.
+  // Replacing an archetype tells the installed hooks (ArchetypeHooks) of
+  // the change, cause ReadAgain.
   void ReloadArchetype(const std::string& path);
   // Reads component blocks and removal blocks into the object until the
   // stream ends or a word holding "}" is read (which ends an object nested
@@ -117,7 +119,9 @@ public:
   // its block and its entries stand (Component::GetPlace) for the reports
   // made about it later; the object's own place is its caller's to set.  A
   // removal block of a registered type is noted on an object made from an
-  // archetype (GameObject::NoteRemoved), whether or not it had the type.
+  // archetype (GameObject::NoteRemoved), whether or not it had the type, and
+  // the entries each block holds are stated by its component
+  // (Component::NoteStated).
   static bool AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
                                       std::string* stopWord = nullptr,
                                       std::size_t* nameAtEnd = nullptr);
@@ -149,7 +153,9 @@ public:
   // causing a reload; false when the name is unknown or the write failed.
   // The archetype's components then name their lines in the file as saved.
   // A file that holds the text to be written already is left alone (no
-  // write, no backup).
+  // write, no backup).  When the archetype differs from the one its file
+  // held, the installed hooks (ArchetypeHooks) are told of the change, cause
+  // Saved, once the file is written: the rooms follow the file.
   bool SaveArchetype(const std::string& name);
 
   // Fills the editor's folder tree from the names and their files.
@@ -165,9 +171,16 @@ public:
   // Deletes an archetype; its id stays taken and finds nothing from now on.
   void RemoveArchetype(unsigned id);
   // The archetype of the id, or null for 0, an id beyond the list or a
-  // deleted archetype.
+  // deleted archetype.  The editor changes it in memory (GetArchetypeForEdit)
+  // until it saves it.
   const GameObject* GetArchetype(unsigned id) const;
   GameObject* GetArchetypeForEdit(unsigned id);
+  // The archetype of the id as its file holds it: as last read whole from
+  // it or saved to it, whatever the editor changed since in memory.  Room
+  // files state their objects against it, so the objects are read from and
+  // written against it.  A deleted archetype keeps it, for the objects still
+  // made from it; null for 0 or an id beyond the list.
+  const GameObject* GetFileArchetype(unsigned id) const;
   unsigned GetArchetypeCount() const { return static_cast<unsigned>(m_Archetypes.size()); }
   const std::map<std::string, unsigned>& GetNameMap() const { return m_NameToId; }
 
@@ -185,12 +198,20 @@ private:
   // known name replaces the archetype in its place.
   unsigned Enter(const std::string& name, const std::string& path,
                  std::unique_ptr<GameObject> archetype);
+  // The archetype of the id as its file holds it becomes `after`, telling
+  // the hooks before and after (ArchetypeHooks), for a file read again or
+  // (`saved`) one the editor saved.  The archetype in memory becomes
+  // `working` when one is given.
+  void ChangeFileArchetype(unsigned id, std::unique_ptr<GameObject> after,
+                           std::unique_ptr<GameObject> working, bool saved);
   // Watches the file with ReloadArchetype as callback, loading it now.
   void Watch(const std::string& path);
   // Loads the file and enters its archetype (see ReloadArchetype).
   void LoadAndEnter(const std::string& path, bool mayRewrite);
 
   std::vector<std::unique_ptr<GameObject>> m_Archetypes;
+  // By id as m_Archetypes: each archetype as its file holds it.
+  std::vector<std::unique_ptr<GameObject>> m_FileArchetypes;
   std::map<std::string, unsigned> m_NameToId;
   std::unordered_map<std::string, std::string> m_NameToPath;
   // Every file this manager watches, so that the watcher forgets them with it.

@@ -42,8 +42,37 @@ std::unique_ptr<Component> Component::CloneWithPlace() const
 {
   std::unique_ptr<Component> clone = Clone();
   if (clone)
+  {
     clone->m_Place = m_Place;
+    clone->m_StatedEntries = m_StatedEntries;
+  }
   return clone;
+}
+
+bool Component::States(const std::string& entry) const
+{
+  return std::binary_search(m_StatedEntries.begin(), m_StatedEntries.end(), entry);
+}
+
+void Component::NoteStated(const std::string& entry)
+{
+  const auto at = std::lower_bound(m_StatedEntries.begin(), m_StatedEntries.end(), entry);
+  if (at == m_StatedEntries.end() || *at != entry)
+    m_StatedEntries.insert(at, entry);
+}
+
+void Component::ForgetStated(const std::string& entry)
+{
+  const auto at = std::lower_bound(m_StatedEntries.begin(), m_StatedEntries.end(), entry);
+  if (at != m_StatedEntries.end() && *at == entry)
+    m_StatedEntries.erase(at);
+}
+
+void Component::SetStatedEntries(std::vector<std::string> entries)
+{
+  std::sort(entries.begin(), entries.end());
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  m_StatedEntries = std::move(entries);
 }
 
 bool Component::DisplayToEditor()

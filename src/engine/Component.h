@@ -28,8 +28,9 @@ class Component
 {
 public:
   Component() = default;
-  // A copy has no owner; the object that receives it sets one.
-  Component(const Component&) : m_Owner(nullptr) {}
+  // A copy has no owner; the object that receives it sets one.  It states
+  // the entries that the original states.
+  Component(const Component& other) : m_Owner(nullptr), m_StatedEntries(other.m_StatedEntries) {}
   Component& operator=(const Component&) { return *this; }
 
   virtual void Initialize() {}
@@ -43,8 +44,9 @@ public:
   virtual std::string GetTypeName() const;
   virtual unsigned GetId() const;
   // Writes the component as a block of the members and properties that
-  // differ from the reference (of the same type); nothing when none differs
-  // and neither force flag is set.
+  // differ from the reference (of the same type) or that it states
+  // (GetStatedEntries); nothing when there are none and neither force flag
+  // is set.
   virtual void WriteStream(Util::Serializer& serializer, const Component& reference, bool forceA,
                            bool forceB) const;
   // True when every serialized member and property of the component's own
@@ -64,6 +66,20 @@ public:
   void SetPlace(Util::BlockPlace place) { m_Place = std::move(place); }
   // A clone (Clone) that keeps this component's place.
   std::unique_ptr<Component> CloneWithPlace() const;
+
+  // The entries (by name) that the component's object states itself, as a
+  // room object does: those its room file gave it, and those a person set
+  // in the editor.  A stated entry is written to the object's file whether
+  // or not it equals the archetype's value, and keeps its value when the
+  // archetype changes, so that what a file says stays what it says.  An
+  // archetype's components state nothing (their files give every value).
+  // Sorted, each name once; a copy of the component states the same.
+  const std::vector<std::string>& GetStatedEntries() const { return m_StatedEntries; }
+  bool States(const std::string& entry) const;
+  bool StatesAny() const { return !m_StatedEntries.empty(); }
+  void NoteStated(const std::string& entry);
+  void ForgetStated(const std::string& entry);
+  void SetStatedEntries(std::vector<std::string> entries);
 
   // The component's life, which the references scripts hold of it (and of
   // its members and values) ask: it ends when the component is destroyed
@@ -114,4 +130,5 @@ private:
   Util::ObjectLife m_ObjectLife;
   GameObject* m_Owner = nullptr;
   Util::BlockPlace m_Place;
+  std::vector<std::string> m_StatedEntries;
 };

@@ -150,9 +150,11 @@ public:
   // The differences of this object's components against the other object's.
   std::vector<ComponentDiff> Diff(const GameObject& other) const;
   // Changes this object the way its archetype changed from `before` to
-  // `after` (diffs = after.Diff(before)), where it still agrees with `before`.
-  // A component the archetype gains is not added where the object notes it
-  // removed (NoteRemoved).
+  // `after` (diffs = after.Diff(before)), where it still agrees with `before`
+  // and does not state the entry (Component::GetStatedEntries).  A component
+  // the archetype gains is not added where the object notes it removed
+  // (NoteRemoved); one it loses stays whole where the object states entries
+  // of it or holds values of its own there.
   void ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs, const GameObject& before,
                             const GameObject& after);
   // The component types that the object does without by its own choice,
@@ -224,7 +226,14 @@ public:
   static bool IsGraphicsComponentType(const Meta::Data* type);
   static bool IsParticleComponentType(const Meta::Data* type);
 
+  // Notes the entries of the difference as stated by the component
+  // (Component::NoteStated): a person set them.
+  static void NoteStated(Component& component, const ComponentDiff& changes);
+
 private:
+  // True when the object is the archetype of its id itself (not one made
+  // from it).
+  bool IsArchetypeItself() const;
   Component* Append(std::unique_ptr<Component> component, bool initialize);
   // The list entry that owns the component, or null.
   std::unique_ptr<Component>* FindOwned(const Component* component);

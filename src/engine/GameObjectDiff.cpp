@@ -93,7 +93,7 @@ bool SameValues(const Component& component, const Component& other)
 void Component::WriteStream(Util::Serializer& serializer, const Component& reference, bool forceA,
                             bool forceB) const
 {
-  serializer.Write<Component>(GetTypeName(), *this, reference, forceA, forceB);
+  serializer.Write<Component>(GetTypeName(), *this, reference, forceA, forceB, &GetStatedEntries());
 }
 
 namespace Engine
@@ -188,7 +188,10 @@ void GameObject::ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs,
     }
     else if (diff.missing)
     {
-      if (mine && old && SameValues(*mine, *old))
+      // A component whose entries the object states (or whose values are
+      // its own) is kept whole: it showed the archetype's other values too,
+      // and it keeps them now that no archetype gives them.
+      if (mine && old && !mine->StatesAny() && SameValues(*mine, *old))
         RemoveComponent(mine);
     }
     else if (mine && old && now)
@@ -203,11 +206,13 @@ void GameObject::ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs,
           Scripts().apply(*mine, diff, *old, *now);
         continue;
       }
+      // An entry the object states keeps its value, whatever the archetype's.
       for (Meta::Member* member : diff.changedMembers)
-        if (member->Compare(Address(*mine), Address(*old)))
+        if (!mine->States(member->GetName()) && member->Compare(Address(*mine), Address(*old)))
           member->SetFromOther(Address(*mine), Address(*now));
       for (Meta::Property* property : diff.changedProperties)
-        if (property->Compare(Address(*mine), Address(*old)))
+        if (!mine->States(property->GetName()) &&
+            property->Compare(Address(*mine), Address(*old)))
           property->SetFromOther(Address(*mine), Address(*now));
     }
   }
@@ -349,6 +354,19 @@ void GameObject::CopyComponentValues(const Component& from, Component& to,
 
 // ---- the component panel ------------------------------------------------------------------
 
+bool GameObject::IsArchetypeItself() const
+{
+  return Engine::ArchetypeManager::Get().GetArchetype(m_ArchetypeId) == this;
+}
+
+void GameObject::NoteStated(Component& component, const ComponentDiff& changes)
+{
+  for (const Meta::Member* member : changes.changedMembers)
+    component.NoteStated(member->GetName());
+  for (const Meta::Property* property : changes.changedProperties)
+    component.NoteStated(property->GetName());
+}
+
 const Component* GameObject::ArchetypeComponent(const Component& component) const
 {
   const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(m_ArchetypeId);
@@ -441,6 +459,10 @@ bool GameObject::DisplayToEditor()
         const ComponentDiff diff = MakeComponentDiff(*component, snapshot.get());
         if (!diff.changedMembers.empty() || !diff.changedProperties.empty())
         {
+          // What a person sets on a room object is the object's own, also a
+          // value equal to the archetype's: its file states it from now on.
+          if (shown != Hooks::ObjectType::Archetype && !IsArchetypeItself())
+            NoteStated(*component, diff);
           if (shown == Hooks::ObjectType::ObjectInstance && hooks.instanceEdited)
             hooks.instanceEdited(*this, diff, *component, *snapshot);
           else if (shown == Hooks::ObjectType::Archetype && hooks.archetypeEdited)

@@ -265,13 +265,22 @@ BlockPlace Serializer::NoteBlock(std::size_t offset, const BlockPlace& before)
 }
 
 BlockPlace Serializer::ReadNotedObject(void* object, const Meta::Data& type,
-                                       const BlockPlace& before)
+                                       const BlockPlace& before, std::vector<std::string>* entries)
 {
   BlockPlace block = NoteBlock(m_Text.Offset(), before);
   if (block.IsKnown())
     m_NotedBlock = m_Places->IndexOf(block);
+  m_EntriesRead = entries;
   ReadObject(object, type);
   return block;
+}
+
+std::string Serializer::TextBetween(std::size_t from, std::size_t to) const
+{
+  const std::string& text = m_Text.Text();
+  if (m_Mode != Mode::Read || from >= to || from >= text.size())
+    return std::string();
+  return text.substr(from, std::min(to, text.size()) - from);
 }
 
 BlockPlace Serializer::NotePlace()
@@ -391,23 +400,27 @@ void Serializer::ReadBool(bool& value)
 
 void Serializer::WriteDifference(const std::string& typeName, const void* object,
                                  const void* reference, const Meta::Data* type,
-                                 const Meta::Data& root, bool forceA, bool forceB)
+                                 const Meta::Data& root, bool forceA, bool forceB,
+                                 const std::vector<std::string>* stated)
 {
   void* self = Address(object);
   void* other = Address(reference);
   const Meta::Data* rootType = &root;
+  const auto isStated = [stated](const std::string& name) {
+    return stated && std::binary_search(stated->begin(), stated->end(), name);
+  };
 
-  // Entries whose Compare fails, the object's own type first, then its bases
-  // up to (not including) the root.
+  // Entries whose Compare fails or that are stated, the object's own type
+  // first, then its bases up to (not including) the root.
   std::vector<const Meta::Member*> members;
   std::vector<const Meta::Property*> properties;
   while (type)
   {
     for (const auto& entry : type->GetMembers())
-      if (!entry.second->Compare(self, other))
+      if (isStated(entry.second->GetName()) || !entry.second->Compare(self, other))
         members.push_back(entry.second.get());
     for (const auto& entry : type->GetProperties())
-      if (!entry.second->Compare(self, other))
+      if (isStated(entry.second->GetName()) || !entry.second->Compare(self, other))
         properties.push_back(entry.second.get());
 
     const Meta::Data* parent = type->GetParent();
@@ -446,6 +459,7 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
   // The entries of this block are noted when ReadNotedObject asked for
   // them; the blocks read inside their values are not.
   const std::uint32_t noted = std::exchange(m_NotedBlock, TextPlaces::kNone);
+  std::vector<std::string>* const entriesRead = std::exchange(m_EntriesRead, nullptr);
   ReadUntil('{');
 
   std::string token;
@@ -472,6 +486,8 @@ void Serializer::ReadObject(void* object, const Meta::Data& type)
       if (noted != TextPlaces::kNone && (member || property))
         m_Places->AddEntry(noted, member ? &member->GetName() : &property->GetName(),
                            m_Text.Offset());
+      if (entriesRead && (member || (property && property->HasSetter())))
+        entriesRead->push_back(token);
       if (member)
         member->Deserialize(object, *this);
       else if (property && !property->HasSetter())

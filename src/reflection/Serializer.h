@@ -97,22 +97,25 @@ public:
 
   // Writes one object as a block of the entries (data members, then
   // properties, of its own type and its bases up to the class it is passed
-  // as, not included) that differ from the reference object: a component,
-  // passed as a Component, writes the entries of its classes below
-  // Component.  With no difference and no force flag it writes nothing at all.
-  // The class is always named (Write<Component>(...)): deduced from a
-  // derived object it would be the object's own class, and the walk up from
-  // it would never meet it.
+  // as, not included) that differ from the reference object, or whose names
+  // `stated` holds (sorted; the entries an object states itself, written
+  // whatever their values): a component, passed as a Component, writes the
+  // entries of its classes below Component.  With no such entry and no force
+  // flag it writes nothing at all.  The class is always named
+  // (Write<Component>(...)): deduced from a derived object it would be the
+  // object's own class, and the walk up from it would never meet it.
   template <class Root>
   void Write(const std::string& typeName, const NamedType<Root>& object,
-             const NamedType<Root>& reference, bool forceA, bool forceB)
+             const NamedType<Root>& reference, bool forceA, bool forceB,
+             const std::vector<std::string>* stated = nullptr)
   {
     WriteDifference(typeName, &object, &reference, object.GetType(), Meta::TypeOf<Root>(), forceA,
-                    forceB);
+                    forceB, stated);
   }
   // The same for an object of the type whose classes up to `root` are written.
   void WriteDifference(const std::string& typeName, const void* object, const void* reference,
-                       const Meta::Data* type, const Meta::Data& root, bool forceA, bool forceB);
+                       const Meta::Data* type, const Meta::Data& root, bool forceA, bool forceB,
+                       const std::vector<std::string>* stated = nullptr);
 
   // Reads one block ("{", name and value lines, "}") into an object of the
   // type: each name is looked up among the members and then the properties
@@ -133,8 +136,11 @@ public:
   // lines are counted in one pass when the serializer closes (or, on this
   // thread, when one of them is asked before).  Places are noted only while
   // a text is read.
+  // `entries`, when given, receives the name of each entry of the type's
+  // records that the block held, in the order read.
   BlockPlace ReadNotedObject(void* object, const Meta::Data& type,
-                             const BlockPlace& before = BlockPlace());
+                             const BlockPlace& before = BlockPlace(),
+                             std::vector<std::string>* entries = nullptr);
   // Notes the place of the next character (an object named there) in the
   // same record, without entries.
   BlockPlace NotePlace();
@@ -204,6 +210,9 @@ public:
   // reading): with `stream >> word`, the word began at ReadOffset() minus
   // its size.
   std::size_t ReadOffset() const { return m_Mode == Mode::Read ? m_Text.Offset() : 0; }
+  // The characters of the text being read from one offset up to another
+  // (offsets as ReadOffset gives them); empty when not reading.
+  std::string TextBetween(std::size_t from, std::size_t to) const;
   // The next character past white space and "//" comments, without reading
   // anything; eof when only those are left, or when not reading (a text cut
   // right after a name, whose value never came, ends there).
@@ -368,6 +377,9 @@ private:
   // block whose entries the next ReadObject notes (its index there).
   std::shared_ptr<TextPlaces> m_Places;
   std::uint32_t m_NotedBlock = TextPlaces::kNone;
+  // Where the next ReadObject puts the names of the entries it reads (set
+  // by ReadNotedObject for its block alone).
+  std::vector<std::string>* m_EntriesRead = nullptr;
   bool m_NotesPlaces = true;
   bool m_RefuseZeroBytes = false;
 };

@@ -108,12 +108,32 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
   std::string text;
   if (!Util::ReadTextFile(path, text))
     return false;
+  const bool complete = ReadText(text, path, stopLine);
+
+  if (Util::RemoveFileErrors() && complete && mayRewrite && Util::IsRewritableDataFile(path))
+  {
+    // The normalised rewrite drops what the reader skipped; the old text goes
+    // to the backups first, and without a backup there is no rewrite.
+    FileWatcher::WriteGuard guard(path);
+    if (!Util::BackupBeforeReplacing(path))
+      return complete;
+    // A failed write has reported itself, with the reason.
+    WriteToFile(path);
+  }
+  return complete;
+}
+
+bool Room::ReadFromText(const std::string& text, const std::string& name)
+{
+  return ReadText(text, name, nullptr);
+}
+
+bool Room::ReadText(const std::string& text, const std::string& name, std::size_t* stopLine)
+{
   auto reader = std::make_unique<Util::Serializer>();
-  reader->OpenReadText(text, path);
+  reader->OpenReadText(text, name);
   // What the room held before is no saved form of what it reads now.
-  m_Saved = SavedState::None;
-  m_FileForm.clear();
-  m_FileUnreadable = false;
+  m_File.ChangedUnread();
   const Util::BlockPlace place =
     reader->ReadNotedObject(static_cast<void*>(this), Meta::TypeOf<Room>());
   // A file without a floor entry reads like one with an empty floor block,
@@ -140,22 +160,10 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
   if (stopLine)
     *stopLine = reader->ReadLineNumber();
   reader->Close();
-  reader.reset();
-  // The room holds what the file holds, as far as it took it: the changes
+  // The room holds what the text holds, as far as it took it: the changes
   // made from here on are the unsaved ones.  The saved form is taken before
   // the first of them (KeepSavedForm), not here.
-  m_Saved = SavedState::AsRead;
-
-  if (Util::RemoveFileErrors() && complete && mayRewrite && Util::IsRewritableDataFile(path))
-  {
-    // The normalised rewrite drops what the reader skipped; the old text goes
-    // to the backups first, and without a backup there is no rewrite.
-    FileWatcher::WriteGuard guard(path);
-    if (!Util::BackupBeforeReplacing(path))
-      return complete;
-    // A failed write has reported itself, with the reason.
-    WriteToFile(path);
-  }
+  m_File.Read();
   return complete;
 }
 
@@ -191,9 +199,7 @@ bool Room::WriteToFile(const std::string& path) const
   std::string written = writer.GetText();
   if (!writer.Close())
     return false;
-  m_FileForm = std::move(written);
-  m_Saved = SavedState::Kept;
-  m_FileUnreadable = false;
+  m_File.Holds(std::move(written));
   return true;
 }
 
@@ -207,44 +213,17 @@ std::string Room::SavedForm() const
 
 void Room::KeepSavedForm()
 {
-  if (m_Saved != SavedState::AsRead)
-    return;
-  m_FileForm = SavedForm();
-  m_Saved = SavedState::Kept;
+  m_File.KeepForm([this] { return SavedForm(); });
 }
 
 bool Room::HasUnsavedChanges() const
 {
-  return m_FileUnreadable || HoldsOwnChanges();
+  return m_File.HasUnsavedChanges([this] { return SavedForm(); });
 }
 
 bool Room::HoldsOwnChanges() const
 {
-  switch (m_Saved)
-  {
-  case SavedState::None: return true;
-  case SavedState::AsRead: return false;
-  case SavedState::Kept: break;
-  }
-  return SavedForm() != m_FileForm;
-}
-
-void Room::FileChangedUnread()
-{
-  m_Saved = SavedState::None;
-  m_FileForm.clear();
-}
-
-void Room::FileDoesNotReadBack()
-{
-  m_FileUnreadable = true;
-}
-
-void Room::FileHoldsForm(std::string form)
-{
-  m_FileForm = std::move(form);
-  m_Saved = SavedState::Kept;
-  m_FileUnreadable = false;
+  return m_File.HoldsOwnChanges([this] { return SavedForm(); });
 }
 
 void Room::FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
@@ -255,7 +234,7 @@ void Room::FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
       object->ApplyArchetypeChange(diffs, before, after);
 }
 
-bool Room::TakeObjectsOf(Room& read)
+bool Room::TakeObjectsOf(Room& read, unsigned onlyArchetype)
 {
   const auto pairs = [](const std::unique_ptr<GameObject>& mine,
                         const std::unique_ptr<GameObject>& theirs) {
@@ -265,13 +244,9 @@ bool Room::TakeObjectsOf(Room& read)
                   pairs))
     return false;
   for (std::size_t i = 0; i < m_Objects.size(); ++i)
-    m_Objects[i]->TakeComponentsOf(*read.m_Objects[i]);
-  // The room holds what the file holds, read with the archetypes as they
-  // are; a form kept before was written against the old ones, so it goes,
-  // and the next change takes a new one.
-  m_Saved = SavedState::AsRead;
-  m_FileForm.clear();
-  m_FileUnreadable = false;
+    if (onlyArchetype == 0 || m_Objects[i]->GetArchetype() == onlyArchetype)
+      m_Objects[i]->TakeComponentsOf(*read.m_Objects[i]);
+  m_Unknown = read.m_Unknown;
   return true;
 }
 
@@ -477,9 +452,17 @@ RoomRay Room::ShootRay(float x1, float z1, float x2, float z2) const
 
 // ---- the prototypes -------------------------------------------------------------------
 
+ObjectData Room::GetObjects() const
+{
+  ObjectData objects(GetPrototypes().ToVector());
+  objects.m_Unknown = m_Unknown;
+  return objects;
+}
+
 void Room::SetObjects(const ObjectData& objects)
 {
   KeepSavedForm();
+  m_Unknown = objects.m_Unknown;
   // Each object is looked up once among the room's own prototypes, the
   // objects seen before it and the other rooms' prototypes: in sets, so that
   // a list of tens of thousands (a large room read) takes linear time.
@@ -541,6 +524,11 @@ unsigned Room::InsertObject(std::unique_ptr<GameObject> prototype, unsigned inde
   KeepSavedForm();
   index = std::min<unsigned>(index, static_cast<unsigned>(m_Objects.size()));
   m_Objects.insert(m_Objects.begin() + index, std::move(prototype));
+  // An object of an unknown archetype after the new place stays after the
+  // objects it followed.
+  for (UnknownArchetypeObject& kept : m_Unknown)
+    if (kept.position > index)
+      ++kept.position;
   return index;
 }
 
@@ -557,6 +545,9 @@ void Room::RemoveObjects(const std::vector<unsigned>& indices)
     // Out of the list first, so that the list is whole while it ends.
     const std::unique_ptr<GameObject> removed = std::move(m_Objects[index]);
     m_Objects.erase(m_Objects.begin() + index);
+    for (UnknownArchetypeObject& kept : m_Unknown)
+      if (kept.position > index)
+        --kept.position;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
 #include "rooms/RoomData.h"
+#include "rooms/RoomFileLink.h"
 
 #include <memory>
 #include <string>
@@ -65,53 +66,46 @@ public:
   void WriteStream(Util::Serializer& serializer) const;
   // Writes the room file through a temporary file and a rename; the caller
   // takes care of backups and of the file watcher.  False when the file
-  // could not be written (the old file then stays as it was).
+  // could not be written (the old file then stays as it was); after a write
+  // the text written is what the file holds (RoomFileLink::Holds).
   bool WriteToFile(const std::string& path) const;
   // The room as WriteStream writes it, as text.
   std::string SavedForm() const;
-  // Keeps the room's saved form as it is now, to compare with later.  A room
-  // just read holds what its file holds, so reading takes no form (taking
-  // one costs a whole write of the room): the form is taken only before the
-  // room's first change after the read.  The room's own changes (its floor,
-  // tiles and object list) take it themselves; whoever changes the room
-  // otherwise (the editor, through the prototypes' components or the data
-  // members) calls this first.  After a write the text written is the form.
+  // Reads the room from a text as LoadFromFile reads its file (`name`
+  // standing for the file in reports), without any rewrite; true when the
+  // text was read whole.
+  bool ReadFromText(const std::string& text, const std::string& name);
+
+  // How the room stands to its file (its path, what it read, whether the
+  // file reads back).  The room's own changes (its floor, tiles and object
+  // list) keep the form its file holds before they are made
+  // (KeepSavedForm); whoever changes the room otherwise (the editor,
+  // through the prototypes' components or the data members) calls
+  // KeepSavedForm first.
+  RoomFileLink& File() { return m_File; }
+  const RoomFileLink& File() const { return m_File; }
   void KeepSavedForm();
   // True when the room holds changes that its file does not: its own
-  // (HoldsOwnChanges), or its file no longer reads back as the room
-  // (FileDoesNotReadBack).
+  // (HoldsOwnChanges), or its file no longer reads back as the room.
   bool HasUnsavedChanges() const;
   // True when the room differs from what it last read from or wrote to its
-  // file.  A room changed only as KeepSavedForm says is compared exactly
-  // (its written form against the kept one, so that a change undone counts
-  // as none); a room that never read nor wrote a file holds nothing saved.
+  // file (RoomFileLink::HoldsOwnChanges).
   bool HoldsOwnChanges() const;
-  // The room's file changed on disk and was not read again: what the file
-  // holds is no longer known, so the room counts as holding unsaved changes
-  // until it writes its file or reads it again.
-  void FileChangedUnread();
-  // The room's file does not read back as the room (it was cut short, cannot
-  // be read or is gone, and the room kept what it holds): the room counts
-  // as unsaved until it writes its file, though it holds no change of its
-  // own.
-  void FileDoesNotReadBack();
-  // The room's file holds this saved form now (its text, or the text the
-  // room would write for what the file reads as): the room compares itself
-  // with it from here on, and its file reads back.
-  void FileHoldsForm(std::string form);
   // The prototypes made from an archetype take its change from `before` to
   // `after` (GameObject::ApplyArchetypeChange), as far as they agree with
-  // `before`.  Nothing else changes: the file is not written, and how the
-  // room stands to its file is its caller's to say.
+  // `before` and do not state the entries.  Nothing else changes: the file
+  // is not written, and how the room stands to its file is its caller's to
+  // say.
   void FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
                        const GameObject& before, const GameObject& after);
-  // The room's file read again (into `read`) gives its objects as the
-  // archetypes are now: each prototype takes the components, place and
-  // removal notes of the object read at its index, staying itself, and the
-  // room holds what its file holds.  False, with nothing taken, when the
-  // lists do not pair up (another number of objects, or another archetype
-  // at an index).
-  bool TakeObjectsOf(Room& read);
+  // The prototypes take the components, place and removal notes of the
+  // objects of another room (read from a file or a text) at the same
+  // indices, each staying itself, and the room takes its objects of unknown
+  // archetypes; only those made from the archetype `onlyArchetype`, unless
+  // it is 0.  False, with nothing taken, when the lists do not pair up
+  // (another number of objects, or another archetype at an index).  How the
+  // room stands to its file is its caller's to say.
+  bool TakeObjectsOf(Room& read, unsigned onlyArchetype = 0);
 
   // ---- name ----
 
@@ -167,13 +161,18 @@ public:
 
   // ---- the prototypes ----
 
-  // A copy of the pointer list.
-  ObjectData GetObjects() const { return ObjectData(GetPrototypes().ToVector()); }
-  // Takes the given objects as the room's prototypes.  Prototypes of the
-  // old list that the new one lacks are deleted.  An object that another
-  // owner holds (one in a space) is taken as a clone, and repeated pointers
-  // count once, so that no object ever has two owners.
+  // A copy of the pointer list, with the objects of unknown archetypes.
+  ObjectData GetObjects() const;
+  // Takes the given objects as the room's prototypes, and its objects of
+  // unknown archetypes.  Prototypes of the old list that the new one lacks
+  // are deleted.  An object that another owner holds (one in a space) is
+  // taken as a clone, and repeated pointers count once, so that no object
+  // ever has two owners.
   void SetObjects(const ObjectData& objects);
+  // The objects of archetypes that did not exist when the room was read,
+  // kept as its file gave them (their positions follow the prototypes
+  // inserted and removed before them).
+  const std::vector<UnknownArchetypeObject>& GetUnknownObjects() const { return m_Unknown; }
   Util::PointerView<GameObject> GetPrototypes() const
   {
     return Util::PointerView<GameObject>(m_Objects);
@@ -227,6 +226,9 @@ public:
   const Util::ObjectLife& GetObjectLife() const { return m_ObjectLife; }
 
 private:
+  // Reads the room from the text of its file (`name` standing for the file
+  // in reports); true when it was read whole.
+  bool ReadText(const std::string& text, const std::string& name, std::size_t* stopLine);
   void VisitRayCell(int c, int r, RoomRay& ray) const;
   // Says in the log that a stop signal left the room's build unfinished.
   void ReportStoppedBuild() const;
@@ -237,19 +239,8 @@ private:
   RoomData m_WorkingGrid;
   std::string m_Name;
   std::vector<std::unique_ptr<GameObject>> m_Objects;
-  // How much the room knows of its saved form: nothing (it never read nor
-  // wrote its file, or the file changed since), that it holds what it read
-  // (no form taken yet), or the form itself (kept before a change, or the
-  // text last written).
-  enum class SavedState
-  {
-    None,
-    AsRead,
-    Kept,
-  };
-  mutable SavedState m_Saved = SavedState::None;
-  // The saved form while m_Saved is Kept.
-  mutable std::string m_FileForm;
-  // Set while the file does not read back as the room (FileDoesNotReadBack).
-  mutable bool m_FileUnreadable = false;
+  std::vector<UnknownArchetypeObject> m_Unknown;
+  // Mutable: comparing the room with its file takes the form its file holds
+  // the first time it is asked after a read.
+  mutable RoomFileLink m_File;
 };

@@ -204,15 +204,31 @@ void ValueText<ObjectData, ValueKind::Object>::Write(Serializer& serializer,
 {
   std::ostream& out = serializer.stream;
   const Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  const auto writeKept = [&](const UnknownArchetypeObject& kept) {
+    out << '\n';
+    ++serializer.depth;
+    serializer.Indent();
+    out << kept.archetype << '\n';
+    serializer.Indent();
+    out << kept.block;
+    --serializer.depth;
+  };
+  const auto writeKeptAt = [&](std::size_t position, bool andAfter) {
+    for (const UnknownArchetypeObject& kept : value.m_Unknown)
+      if (kept.position == position || (andAfter && kept.position > position))
+        writeKept(kept);
+  };
   out << '\n';
   serializer.Indent();
   out << '{';
-  for (const GameObject* object : value.m_Objects)
+  for (std::size_t i = 0; i < value.m_Objects.size(); ++i)
   {
+    writeKeptAt(i, false);
+    const GameObject* object = value.m_Objects[i];
     if (!object)
       continue;
-    const GameObject* archetype = archetypes.GetArchetype(object->GetArchetype());
-    std::string name = archetype ? archetypes.GetNameById(object->GetArchetype()) : std::string();
+    const GameObject* archetype = archetypes.GetFileArchetype(object->GetArchetype());
+    std::string name = archetypes.GetNameById(object->GetArchetype());
     if (name.empty())
       name = object->GetName();
     out << '\n';
@@ -228,9 +244,70 @@ void ValueText<ObjectData, ValueKind::Object>::Write(Serializer& serializer,
     out << '}';
     --serializer.depth;
   }
+  writeKeptAt(value.m_Objects.size(), true);
   out << '\n';
   serializer.Indent();
   out << '}';
+}
+
+namespace
+{
+// The archetypes a room file names that do not exist, with how many of its
+// objects name each, in the order first met; one WARNING names them all.
+class MissingArchetypes
+{
+public:
+  void Add(const std::string& name, std::size_t line)
+  {
+    if (m_Names.empty())
+      m_FirstLine = line;
+    const auto known = std::find_if(m_Names.begin(), m_Names.end(),
+                                    [&name](const auto& entry) { return entry.first == name; });
+    if (known == m_Names.end())
+      m_Names.emplace_back(name, 1);
+    else
+      ++known->second;
+  }
+
+  void Report(const std::string& file) const
+  {
+    if (m_Names.empty())
+      return;
+    std::string names;
+    for (const auto& [name, count] : m_Names)
+    {
+      if (!names.empty())
+        names += ", ";
+      names += name + " (" + std::to_string(count) + (count == 1 ? " object)" : " objects)");
+    }
+    const bool one = m_Names.size() == 1;
+    EH_WARNING(std::string(one ? "Archetype with the name " : "Archetypes with the names ") +
+               names + (one ? " does not exist! " : " do not exist! ") +
+               "Its objects stay in the room as the file gives them, take no part in play or in "
+               "the editor, and are written back unchanged; they return with the archetype." +
+               PlaceText(file, m_FirstLine));
+  }
+
+private:
+  std::vector<std::pair<std::string, std::size_t>> m_Names;
+  std::size_t m_FirstLine = 0;
+};
+
+// The block of an object whose archetype does not exist, as its file holds
+// it: from its "{" to its "}" (read past with SkipValue).  False, with the
+// block passed over, for anything but a braced block.
+bool KeepBlock(Serializer& serializer, std::string& block)
+{
+  const std::size_t start = serializer.ReadOffset();
+  serializer.SkipValue();
+  std::string text = serializer.TextBetween(start, serializer.ReadOffset());
+  const std::size_t open = text.find_first_not_of(" \t\r\n");
+  if (open == std::string::npos || text[open] != '{' || text.back() != '}' ||
+      serializer.stream.fail())
+    return false;
+  block = text.substr(open);
+  return true;
+}
 }
 
 void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, ObjectData& value)
@@ -239,6 +316,7 @@ void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, Obje
   if (!serializer.ReadUntil('{'))
     return;
   const Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  MissingArchetypes missing;
   std::string word;
   while (in >> word)
   {
@@ -248,14 +326,24 @@ void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, Obje
       continue;
     }
     if (word.find('}') != std::string::npos)
+    {
+      missing.Report(serializer.fileName);
       return;
-    const GameObject* archetype = archetypes.GetArchetype(archetypes.GetIdByName(word));
+    }
+    const GameObject* archetype = archetypes.GetFileArchetype(archetypes.GetIdByName(word));
     if (!archetype)
     {
-      if (!RemoveFileErrors())
-        EH_ERROR("Archetype with the name " + word + " does not exist! " +
-                 PlaceText(serializer.Place()));
-      serializer.SkipValue();
+      const std::size_t line = serializer.ReadLineNumber();
+      UnknownArchetypeObject kept{word, std::string(), value.m_Objects.size()};
+      if (KeepBlock(serializer, kept.block))
+      {
+        missing.Add(word, line);
+        value.m_Unknown.push_back(std::move(kept));
+      }
+      else
+        EH_ERROR("Archetype with the name " + word +
+                 " does not exist, and no block follows its name: the entry is passed over." +
+                 PlaceText(serializer.fileName, line));
       continue;
     }
     std::unique_ptr<GameObject> object = archetype->Clone();

@@ -60,8 +60,28 @@ public:
   float m_Bottom = 0.0f;
 };
 
+// An object of a room file whose archetype does not exist when the file is
+// read (deleted, or its file gone for a while): it is kept as the file gives
+// it, the archetype's name and the object's block as they stand in the
+// file, and written back unchanged, so that the object returns with its
+// archetype.  It takes no part in play or in the editor.
+struct UnknownArchetypeObject
+{
+  std::string archetype;
+  // The block from its "{" to its "}", as the file holds it.
+  std::string block;
+  // How many of the list's objects stand before it.
+  std::size_t position = 0;
+
+  bool operator==(const UnknownArchetypeObject& other) const
+  {
+    return archetype == other.archetype && block == other.block && position == other.position;
+  }
+};
+
 // A room's list of placed objects as a value: the pointers only, never the
-// ownership (the room owns its prototypes).
+// ownership (the room owns its prototypes), and the objects of archetypes
+// that do not exist.
 class ObjectData
 {
 public:
@@ -74,9 +94,13 @@ public:
 
   std::vector<GameObject*> GetObjectList() const { return m_Objects; }
 
-  bool operator==(const ObjectData& other) const { return m_Objects == other.m_Objects; }
+  bool operator==(const ObjectData& other) const
+  {
+    return m_Objects == other.m_Objects && m_Unknown == other.m_Unknown;
+  }
 
   std::vector<GameObject*> m_Objects;
+  std::vector<UnknownArchetypeObject> m_Unknown;
 };
 
 // What a tile ray met (Room::ShootRay).
@@ -121,11 +145,14 @@ struct ValueText<RoomData, ValueKind::Object> : EntryLine<RoomData>
 };
 
 // The object list of a room file: a block of entries, each the name of an
-// archetype followed by a block of component changes against it.  Reading
-// clones the named archetype and applies the changes; an archetype that does
-// not exist is reported (unless file errors are being removed) and its
-// entry dropped.  The objects read are new and owned by whoever takes the
-// list (Room::SetObjects).
+// archetype followed by a block of component changes against it, as its
+// file holds it (Engine::ArchetypeManager::GetFileArchetype).  Reading
+// clones the named archetype and applies the changes; the objects read are
+// new and owned by whoever takes the list (Room::SetObjects).  An entry
+// whose archetype does not exist is kept as it stands
+// (UnknownArchetypeObject), and one WARNING per list names the missing
+// archetypes.  Writing writes each object's differences from that archetype
+// and each kept entry unchanged, in the order read.
 template <>
 struct ValueText<ObjectData, ValueKind::Object> : EntryLine<ObjectData>
 {

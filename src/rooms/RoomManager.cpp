@@ -17,6 +17,7 @@
 #include "reflection/Serializer.h"
 #include "rooms/Room.h"
 #include "rooms/RoomEditorHooks.h"
+#include "rooms/RoomObjectNames.h"
 
 #include "core/Random.h"
 
@@ -130,28 +131,33 @@ class RoomManager::ArchetypeFollower final : public Engine::ArchetypeHooks
 public:
   explicit ArchetypeFollower(RoomManager& rooms) : m_Rooms(rooms) {}
 
-  // Which rooms hold changes of their own is asked while the manager still
-  // holds the old archetype: the forms the rooms compare themselves with
-  // were written against it.
-  void ArchetypeReadAgain(const GameObject& before, const GameObject& after) override
+  void ArchetypeChanging(const Engine::ArchetypeChange& change) override
   {
-    static_cast<void>(before);
-    m_Unsaved = m_Rooms.UsersHoldingChanges(after.GetArchetype());
+    m_Rooms.PrepareArchetypeChange(change);
   }
-  void ArchetypeReplaced(const GameObject& before, const GameObject& after) override
+  void ArchetypeChanged(const Engine::ArchetypeChange& change) override
   {
-    const std::vector<const Room*> unsaved = std::move(m_Unsaved);
-    m_Unsaved.clear();
-    m_Rooms.FollowArchetype(before, after, unsaved);
+    m_Rooms.CarryArchetypeChange(change);
   }
 
 private:
   RoomManager& m_Rooms;
-  // The rooms using the archetype about to be replaced that held unsaved
-  // changes.
-  std::vector<const Room*> m_Unsaved;
   // Last, so that it ends first.
   Installation m_Installation{*this};
+};
+
+struct RoomManager::ArchetypeUser
+{
+  Room* room = nullptr;
+  // Whether the room held unsaved changes before the archetype changed.
+  bool holdsChanges = false;
+  // The room's form against the archetype as it was.
+  std::string form;
+  // For a room with unsaved changes whose file a save may rewrite: what
+  // its file holds, read against the archetype as it was (none when the
+  // file does not read whole), and that room's form then.
+  std::unique_ptr<Room> file;
+  std::string fileForm;
 };
 
 RoomManager::RoomManager() : m_ArchetypeFollower(std::make_unique<ArchetypeFollower>(*this)) {}
@@ -218,11 +224,10 @@ void RoomManager::FileChanged(const std::string& path)
 {
   const std::string name = Util::GetFileName(path);
   Room* room = GetRoom(name);
-  const auto known = m_RoomPaths.find(name);
   // A room whose only difference from its file is that the file did not
   // read back (it was cut short) takes the file as it is now, as a room
   // without changes does.
-  if (room && known != m_RoomPaths.end() && known->second == path && room->HoldsOwnChanges())
+  if (room && room->File().Path() == path && room->HoldsOwnChanges())
   {
     // Loading the file would drop changes nobody saved: the editor asks
     // first (or keeps them); without one the file is loaded, and the log
@@ -230,7 +235,7 @@ void RoomManager::FileChanged(const std::string& path)
     // whatever it holds later, until it is saved or read again.
     if (Editor().HoldReload(name, path))
     {
-      room->FileChangedUnread();
+      room->File().ChangedUnread();
       return;
     }
     EH_WARNING("The file of the room " + name +
@@ -251,8 +256,8 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
   // does not read back keeps it as it is, and it counts as unsaved (the
   // next start would not find it so), so that Save writes it again.
   Room* const kept = [&]() -> Room* {
-    const auto stored = m_RoomPaths.find(name);
-    return stored != m_RoomPaths.end() && stored->second == path ? GetRoom(name) : nullptr;
+    Room* known = GetRoom(name);
+    return known && known->File().Path() == path ? known : nullptr;
   }();
   const Util::ReadFailure failure = Util::ProbeRead(path);
   if (failure.Missing())
@@ -261,7 +266,7 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     // the room it held stays usable and can still be saved again.
     EH_WARNING("The room file cannot be read: " + path);
     if (kept)
-      kept->FileDoesNotReadBack();
+      kept->File().DoesNotReadBack();
     return;
   }
   auto known = m_RoomIndex.find(name);
@@ -272,21 +277,22 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
              (known == m_RoomIndex.end() ? "; the room " + name + " is left out of the rooms."
                                          : "; the room " + name + " read before is kept."));
     if (kept)
-      kept->FileDoesNotReadBack();
+      kept->File().DoesNotReadBack();
     return;
   }
-  const auto knownPath = m_RoomPaths.find(name);
-  if (knownPath != m_RoomPaths.end() && knownPath->second != path)
+  const std::string& knownPath = GetRoomPath(name);
+  if (!knownPath.empty() && knownPath != path)
   {
     // Two files of one room name: the first keeps the name (and its
     // rewrites), the other is not loaded.
-    EH_WARNING("The room files " + knownPath->second + " and " + path + " both hold the room \"" +
-               name + "\"; " + knownPath->second + " is kept and " + path + " is not loaded.");
+    EH_WARNING("The room files " + knownPath + " and " + path + " both hold the room \"" + name +
+               "\"; " + knownPath + " is kept and " + path + " is not loaded.");
     return;
   }
   std::size_t stopLine = 0;
   const bool complete = room->LoadFromFile(path, mayRewrite, &stopLine);
   room->SetName(name);
+  room->File().SetPath(path);
 
   if (known == m_RoomIndex.end() && !complete)
   {
@@ -305,14 +311,13 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     // file loads it again.
     EH_WARNING("The room file was not read to its end and is not loaded again: " + path);
     if (kept)
-      kept->FileDoesNotReadBack();
+      kept->File().DoesNotReadBack();
     return;
   }
   if (known == m_RoomIndex.end())
   {
     m_Rooms.push_back(std::move(room));
     m_RoomIndex[name] = static_cast<unsigned>(m_Rooms.size());
-    m_RoomPaths[name] = path;
     return;
   }
   std::unique_ptr<Room>& slot = m_Rooms[known->second - 1];
@@ -501,33 +506,36 @@ bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newN
   }
   DeleteRoom(oldName, false);
   m_RoomIndex[newName] = index;
-  m_RoomPaths[newName] = newPath;
   watcher.RenameFile(oldPath, newPath);
   if (Room* room = m_Rooms[index - 1].get())
+  {
     room->SetName(newName);
+    room->File().SetPath(newPath);
+  }
   return true;
 }
 
 bool RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
 {
-  auto path = m_RoomPaths.find(name);
-  if (deleteFile && path != m_RoomPaths.end() && !path->second.empty())
+  Room* const named = GetRoom(name);
+  const std::string path = named ? named->File().Path() : std::string();
+  if (deleteFile && !path.empty())
   {
     // The file goes only after its backup, and the room only with its file:
     // without either the room stays as it is, watched and listed.
     FileWatcher& watcher = FileWatcher::Get();
     std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-    if (!Util::BackupBeforeReplacing(path->second))
+    if (!Util::BackupBeforeReplacing(path))
       return false;
     std::error_code error;
-    fs::remove(path->second, error);
+    fs::remove(path, error);
     if (error)
     {
-      EH_ERROR("The room " + name + " is not deleted: its file " + path->second +
+      EH_ERROR("The room " + name + " is not deleted: its file " + path +
                " could not be removed (" + error.message() + ").");
       return false;
     }
-    watcher.RemoveFile(path->second);
+    watcher.RemoveFile(path);
   }
 
   auto known = m_RoomIndex.find(name);
@@ -545,14 +553,14 @@ bool RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
     }
     m_RoomIndex.erase(name);
   }
-  if (path != m_RoomPaths.end())
-    m_RoomPaths.erase(path);
   return true;
 }
 
-std::string& RoomManager::GetRoomPath(const std::string& name)
+const std::string& RoomManager::GetRoomPath(const std::string& name) const
 {
-  return m_RoomPaths[name];
+  static const std::string none;
+  const Room* room = GetRoom(name);
+  return room ? room->File().Path() : none;
 }
 
 void RoomManager::GetRoomNames(std::vector<const char*>& names) const
@@ -745,21 +753,25 @@ void RoomManager::SetRoomsUntilBoss(unsigned count)
 
 // ---- archetype edits ------------------------------------------------------------------
 
-bool RoomManager::RewriteRoomFile(const Room& room)
+bool RoomManager::WriteRoomFile(const std::string& path, const Room& content)
 {
-  const std::string& path = GetRoomPath(room.GetName());
   if (path.empty())
     return false;
   FileWatcher::WriteGuard guard(path);
   if (!Util::BackupBeforeReplacing(path))
     return false;
   // A failed or refused write has reported itself, with the reason.
-  return room.WriteToFile(path);
+  return content.WriteToFile(path);
+}
+
+bool RoomManager::RewriteRoomFile(const Room& room)
+{
+  return WriteRoomFile(room.File().Path(), room);
 }
 
 void RoomManager::SaveRoom(const Room& room)
 {
-  const std::string& path = GetRoomPath(room.GetName());
+  const std::string& path = room.File().Path();
   std::error_code error;
   if (path.empty() || (!room.HasUnsavedChanges() && std::filesystem::exists(path, error)))
     return;
@@ -770,171 +782,234 @@ std::vector<const Room*> RoomManager::GetUnsavedRooms() const
 {
   std::vector<const Room*> unsaved;
   for (const Room* room : GetRooms())
-  {
-    if (!room)
-      continue;
-    const auto path = m_RoomPaths.find(room->GetName());
-    if (path != m_RoomPaths.end() && !path->second.empty() && room->HasUnsavedChanges())
+    if (room && !room->File().Path().empty() && room->HasUnsavedChanges())
       unsaved.push_back(room);
-  }
   return unsaved;
 }
 
-void RoomManager::ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
-                                        const GameObject& before, const GameObject& after)
+std::optional<std::string> RoomManager::FileForm(const Room& room) const
 {
-  const unsigned id = after.GetArchetype();
-  FileWatcher& watcher = FileWatcher::Get();
-  std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-  for (Room* room : GetRooms())
-    if (room && UsesArchetype(*room, id))
-      CarryArchetypeChange(*room, diffs, before, after);
+  Room read;
+  if (room.File().Path().empty() || !read.LoadFromFile(room.File().Path(), false))
+    return std::nullopt;
+  read.SetName(room.GetName());
+  return read.SavedForm();
 }
 
-void RoomManager::CarryArchetypeChange(Room& room,
-                                       const std::vector<GameObject::ComponentDiff>& diffs,
-                                       const GameObject& before, const GameObject& after)
+void RoomManager::PrepareArchetypeChange(const Engine::ArchetypeChange& change)
 {
-  const bool holdsChanges = room.HasUnsavedChanges();
-  const auto known = m_RoomPaths.find(room.GetName());
-  const std::string path = known != m_RoomPaths.end() ? known->second : std::string();
-  // The file takes the change as the room does, from what it holds itself:
-  // the room's changes that were not saved stay unsaved.  It is read with
-  // the archetype as it is now (an entry the file does not state is the
-  // archetype's already) and written only when the change alters it.
-  Room read;
-  if (path.empty() || !read.LoadFromFile(path, false))
+  using Cause = Engine::ArchetypeChange::Cause;
+  m_ArchetypeUsers.clear();
+  const unsigned id = change.Id();
+  for (Room* room : GetRooms())
   {
-    room.FollowArchetype(diffs, before, after);
+    if (!room)
+      continue;
+    ArchetypeUser user;
+    user.room = room;
+    user.holdsChanges = room->HasUnsavedChanges();
+    // A save may rewrite the file of a room with unsaved changes: what the
+    // file holds is read now, while the archetype is as the file states
+    // its objects against.
+    const std::string& path = room->File().Path();
+    std::string text;
+    const bool readsFile = change.cause == Cause::Saved && user.holdsChanges && !path.empty() &&
+                           Util::ReadTextFile(path, text);
+    const bool fileNamesIt =
+      readsFile && RoomObjectNames::Count(text, change.before.GetName()) != 0;
+    if (!UsesArchetype(*room, id) && !fileNamesIt)
+      continue;
+    user.form = room->SavedForm();
+    if (readsFile)
+    {
+      auto file = std::make_unique<Room>();
+      if (file->ReadFromText(text, path))
+      {
+        file->SetName(room->GetName());
+        user.fileForm = file->SavedForm();
+        user.file = std::move(file);
+      }
+    }
+    m_ArchetypeUsers.push_back(std::move(user));
+  }
+}
+
+void RoomManager::CarryArchetypeChange(const Engine::ArchetypeChange& change)
+{
+  std::vector<ArchetypeUser> users = std::move(m_ArchetypeUsers);
+  m_ArchetypeUsers.clear();
+  {
+    // The room files this writes are not read back as changes made outside.
+    std::lock_guard<std::recursive_mutex> lock(FileWatcher::Get().GetMutex());
+    for (ArchetypeUser& user : users)
+      FollowArchetypeChange(user, change);
+  }
+  Editor().FollowArchetype(change.diffs, change.before, change.after);
+}
+
+void RoomManager::FollowArchetypeChange(ArchetypeUser& user, const Engine::ArchetypeChange& change)
+{
+  Room& room = *user.room;
+  const std::string& path = room.File().Path();
+  const unsigned id = change.Id();
+
+  if (change.cause == Engine::ArchetypeChange::Cause::ReadAgain)
+  {
+    // A room without unsaved changes is what its file gives now.
+    if (!user.holdsChanges && !path.empty())
+    {
+      Room read;
+      if (read.LoadFromFile(path, false) && room.TakeObjectsOf(read))
+      {
+        room.File().Read();
+        return;
+      }
+    }
+    // A room with unsaved changes keeps them; its objects become what their
+    // own entries give with the new archetype, as its file would give them.
+    TakeObjectsFromForm(room, user.form, id);
     if (path.empty())
       return;
+    if (const std::optional<std::string> form = user.holdsChanges ? FileForm(room) : std::nullopt)
+      room.File().Holds(*form);
+    else
+      // The file no longer gives the room's objects (cut short, gone, or
+      // changed on disk): the room keeps them and counts as unsaved.
+      room.File().DoesNotReadBack();
+    return;
+  }
+
+  // Saved in the editor: the objects keep what they showed where they state
+  // it, the file follows the same way (never with unsaved changes), and
+  // it is written only when its text changes.
+  room.FollowArchetype(change.diffs, change.before, change.after);
+  if (path.empty())
+    return;
+  if (!user.holdsChanges)
+  {
+    if (room.SavedForm() != user.form && !RewriteRoomFile(room))
+      room.File().DoesNotReadBack();
+    return;
+  }
+  if (!user.file)
+  {
     EH_WARNING("The room " + room.GetName() + " takes the change of the archetype " +
-               after.GetName() +
+               change.after.GetName() +
                ", but its file does not read whole and is not rewritten; the room counts as "
                "unsaved until it is saved." +
                Util::PlaceText(path));
-    room.FileDoesNotReadBack();
+    room.File().DoesNotReadBack();
     return;
   }
-  read.SetName(room.GetName());
-  std::string form = read.SavedForm();
-  read.FollowArchetype(diffs, before, after);
-  std::string changed = read.SavedForm();
-  if (changed != form && RewriteRoomFile(read))
-    form = std::move(changed);
-  // A room without changes of its own becomes what its file now reads as.
-  if (holdsChanges || !room.TakeObjectsOf(read))
-    room.FollowArchetype(diffs, before, after);
-  room.FileHoldsForm(std::move(form));
+  user.file->FollowArchetype(change.diffs, change.before, change.after);
+  std::string form = user.file->SavedForm();
+  if (form != user.fileForm && !WriteRoomFile(path, *user.file))
+  {
+    room.File().DoesNotReadBack();
+    return;
+  }
+  room.File().Holds(std::move(form));
 }
 
-std::vector<const Room*> RoomManager::UsersHoldingChanges(unsigned archetypeId) const
+void RoomManager::TakeObjectsFromForm(Room& room, const std::string& form, unsigned archetypeId)
 {
-  std::vector<const Room*> users;
+  Room read;
+  read.ReadFromText(form, room.File().Path());
+  room.TakeObjectsOf(read, archetypeId);
+}
+
+std::vector<const Room*> RoomManager::RoomsNamingArchetype(const std::string& name) const
+{
+  std::vector<const Room*> naming;
   for (const Room* room : GetRooms())
-    if (room && UsesArchetype(*room, archetypeId) && room->HasUnsavedChanges())
-      users.push_back(room);
+  {
+    std::string text;
+    if (room && !room->File().Path().empty() && Util::ReadTextFile(room->File().Path(), text) &&
+        RoomObjectNames::Count(text, name) != 0)
+      naming.push_back(room);
+  }
+  return naming;
+}
+
+std::vector<std::pair<const Room*, std::size_t>>
+RoomManager::RoomsUsingArchetype(unsigned archetypeId) const
+{
+  std::vector<std::pair<const Room*, std::size_t>> users;
+  for (const Room* room : GetRooms())
+  {
+    if (!room)
+      continue;
+    const Util::PointerView<GameObject> prototypes = room->GetPrototypes();
+    const auto count = static_cast<std::size_t>(
+      std::count_if(prototypes.begin(), prototypes.end(), [archetypeId](const GameObject* object) {
+        return object && object->GetArchetype() == archetypeId;
+      }));
+    if (count != 0)
+      users.emplace_back(room, count);
+  }
   return users;
 }
 
-void RoomManager::FollowArchetype(const GameObject& before, const GameObject& after,
-                                  const std::vector<const Room*>& holdingChanges)
-{
-  const unsigned id = after.GetArchetype();
-  const std::vector<GameObject::ComponentDiff> diffs = after.Diff(before);
-  for (Room* room : GetRooms())
-  {
-    if (!room || !UsesArchetype(*room, id))
-      continue;
-    const bool holdsChanges =
-      std::find(holdingChanges.begin(), holdingChanges.end(), room) != holdingChanges.end();
-    if (!holdsChanges && ReadObjectsAgain(*room))
-      continue;
-    // A room with changes of its own keeps them: its objects take the
-    // change where they agree with the old archetype, and never get back a
-    // component that the file or an edit removed.
-    room->FollowArchetype(diffs, before, after);
-  }
-  Editor().FollowArchetype(diffs, before, after);
-}
-
-bool RoomManager::ReadObjectsAgain(Room& room)
-{
-  const auto known = m_RoomPaths.find(room.GetName());
-  if (known == m_RoomPaths.end() || known->second.empty())
-    return false;
-  Room read;
-  if (read.LoadFromFile(known->second, false) && room.TakeObjectsOf(read))
-    return true;
-  // The file no longer gives the room's objects (cut short, gone, or
-  // changed on disk): the room keeps them and counts as unsaved.
-  room.FileDoesNotReadBack();
-  return false;
-}
-
-bool RoomManager::RenameArchetype(const std::string& newName, unsigned archetypeId)
+bool RoomManager::RenameArchetype(const std::string& oldName, const std::string& newName,
+                                  unsigned archetypeId)
 {
   FileWatcher& watcher = FileWatcher::Get();
   std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
 
-  // The rooms whose objects name the archetype: unless every one of their
-  // files is backed up and rewritten, a room would go on naming an
-  // archetype that is gone, so nothing may change then.
-  std::vector<std::pair<const Room*, StoredFile>> users;
+  // The room files that name the archetype: unless every one of them is
+  // backed up and rewritten, a room would go on naming an archetype that is
+  // gone, so nothing may change then.  The other files are not touched.
+  std::vector<std::pair<StoredFile, std::string>> renamed;
   for (const Room* room : GetRooms())
   {
-    if (!room || !UsesArchetype(*room, archetypeId))
+    if (!room || room->File().Path().empty())
       continue;
-    StoredFile stored{GetRoomPath(room->GetName()), std::nullopt};
-    if (!stored.path.empty() && !(Util::BackupBeforeReplacing(stored.path) && Store(stored)))
+    StoredFile stored{room->File().Path(), std::nullopt};
+    std::error_code error;
+    if (!fs::exists(stored.path, error) && !error)
+      continue;
+    if (!Store(stored) || !stored.bytes)
     {
       EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
                ": the file of the room " + room->GetName() + " (" + stored.path +
-               ") could not be backed up or read.");
+               ") could not be read.");
       return false;
     }
-    users.emplace_back(room, std::move(stored));
+    if (RoomObjectNames::Count(*stored.bytes, oldName) == 0)
+      continue;
+    std::string text = RoomObjectNames::Rename(*stored.bytes, oldName, newName);
+    renamed.emplace_back(std::move(stored), std::move(text));
   }
 
-  // Every object of the archetype takes the new name; the old ones are kept
-  // for the way back.
-  std::vector<std::pair<GameObject*, std::string>> renamed;
-  const auto rename = [&](GameObject* object) {
-    if (object && object->GetArchetype() == archetypeId)
-    {
-      renamed.emplace_back(object, object->GetName());
-      object->SetName(newName);
-    }
-  };
-  for (Room* room : GetRooms())
-    if (room)
-      for (GameObject* object : room->GetPrototypes())
-        rename(object);
-
-  for (std::size_t i = 0; i < users.size(); ++i)
+  for (std::size_t i = 0; i < renamed.size(); ++i)
   {
-    const auto& [room, stored] = users[i];
-    if (stored.path.empty())
-      continue;
+    const auto& [stored, text] = renamed[i];
     FileWatcher::WriteGuard guard(stored.path);
-    if (room->WriteToFile(stored.path))
+    std::error_code error;
+    if (Util::BackupBeforeReplacing(stored.path) &&
+        Util::WriteFileAtomically(stored.path, text, &error))
       continue;
-    // The way back: the old names, and the files written so far as they were.
+    // The way back: the files written so far as they were.
     EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
-             ": the file of the room " + room->GetName() + " (" + stored.path +
-             ") could not be written.");
-    for (const auto& [object, name] : renamed)
-      object->SetName(name);
+             ": the file " + stored.path + " could not be backed up or written" +
+             (error ? " (" + error.message() + ")." : "."));
     for (std::size_t j = 0; j < i; ++j)
-      PutBack(users[j].second);
+      PutBack(renamed[j].first);
     return false;
   }
 
-  // The other rooms are written again too; they do not name the archetype,
-  // so one that cannot be written loses nothing.
-  for (const Room* room : GetRooms())
-    if (room && !UsesArchetype(*room, archetypeId))
-      RewriteRoomFile(*room);
+  // Every object of the archetype takes the new name, and every room the
+  // name in the form its file holds; unsaved changes stay unsaved.
+  for (Room* room : GetRooms())
+  {
+    if (!room)
+      continue;
+    for (GameObject* object : room->GetPrototypes())
+      if (object && object->GetArchetype() == archetypeId)
+        object->SetName(newName);
+    if (const std::string* form = room->File().Form())
+      room->File().FormChanged(RoomObjectNames::Rename(*form, oldName, newName));
+  }
   return true;
 }
 

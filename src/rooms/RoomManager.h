@@ -7,12 +7,17 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 class Room;
+namespace Engine
+{
+struct ArchetypeChange;
+}
 namespace Meta
 {
 class Data;
@@ -87,8 +92,8 @@ public:
   // says why and nothing changes: false then.
   bool DeleteRoom(const std::string& name, bool deleteFile);
 
-  // The stored path of the room's file; an unknown name gets an empty entry.
-  std::string& GetRoomPath(const std::string& name);
+  // The path of the room's file (Room::File); empty for an unknown name.
+  const std::string& GetRoomPath(const std::string& name) const;
   // Appends each room's name (catalogue order) to the list.
   void GetRoomNames(std::vector<const char*>& names) const;
   // The room whose name maps to the index (1-based); null when none.
@@ -167,36 +172,41 @@ public:
 
   // ---- archetype edits ----
 
-  // An archetype read again (its file changed, or the editor read it) is
-  // followed by the rooms through the manager's archetype hooks: a room
-  // without unsaved changes that uses it reads its file again and holds
-  // exactly what the file gives with the new archetype (its removal blocks
-  // and the entries it states included), its objects staying themselves
-  // (Room::TakeObjectsOf); a room with unsaved changes keeps them, its
-  // objects take the change where they agree with the old archetype and
-  // never get back a component that the file or an edit removed
-  // (Room::FollowArchetype).  A room whose file does not give its objects
-  // any more follows as one with changes and counts as unsaved.  No room
-  // file is written; the editor's view follows last
-  // (RoomEditorHooks::FollowArchetype).
+  // An archetype as its file holds it changed (Engine::ArchetypeHooks):
+  // its file was read again, or the editor saved it.  Each room using it
+  // follows in one of two ways, decided by the room alone
+  // (FollowArchetypeChange), whether it holds unsaved changes being asked
+  // before the archetype changes:
+  // - its file read again, a room without unsaved changes reads its file
+  //   again and holds exactly what the file gives with the new archetype;
+  //   a room with unsaved changes keeps them, and its objects become what
+  //   their own entries (stated, removed, added) give with the new
+  //   archetype, as the file would; no room file is written;
+  // - saved in the editor, the room's objects take the change where they do
+  //   not state the entry, and keep whole a component the archetype lost
+  //   whose entries they state (what it showed stays).  A room file whose
+  //   text that changes is rewritten (after a backup, without a reload) with
+  //   what the file held and the change, never with unsaved changes, which
+  //   stay unsaved; a room without them stays saved.  A room whose file does
+  //   not read whole keeps it as it is (a WARNING says so) and counts as
+  //   unsaved.
+  // The editor's view follows last (RoomEditorHooks::FollowArchetype).
 
-  // Carries a change of an archetype made in the editor (diffs =
-  // after.Diff(before); the archetype manager holds `after`, and its file
-  // is written first) into every room holding an object of it.  A room's
-  // file takes the change from what it holds itself, read with the new
-  // archetype, and is rewritten (after a backup, without a reload) only
-  // when the change alters it; the room's objects take the change (a room
-  // without unsaved changes becomes what its file reads as), and unsaved
-  // changes stay unsaved.  A room whose file does not read whole keeps it
-  // as it is (a WARNING says so) and counts as unsaved.
-  void ApplyArchetypeChanges(const std::vector<GameObject::ComponentDiff>& diffs,
-                             const GameObject& before, const GameObject& after);
-  // Carries an archetype's new name into the rooms' objects made from it,
-  // then rewrites every room file (after a backup) without a reload.  When
-  // a room holding an object of the archetype cannot be backed up or
-  // rewritten, an ERROR says which, the objects keep their names and the
-  // room files stay as they were: false then.
-  bool RenameArchetype(const std::string& newName, unsigned archetypeId);
+  // Carries an archetype's new name from `oldName` into the rooms: the room
+  // files that name it are rewritten (after a backup, without a reload) with
+  // that name changed and nothing else, the other files are not touched;
+  // the objects take the new name, and unsaved changes stay unsaved.  When a
+  // file that names it cannot be read, backed up or rewritten, an ERROR
+  // says which, the files written are put back and nothing changes: false
+  // then.
+  bool RenameArchetype(const std::string& oldName, const std::string& newName,
+                       unsigned archetypeId);
+  // The rooms whose files name the archetype, in catalogue order (a
+  // rename changes them).
+  std::vector<const Room*> RoomsNamingArchetype(const std::string& name) const;
+  // The rooms holding objects of the archetype, each with how many, in
+  // catalogue order.
+  std::vector<std::pair<const Room*, std::size_t>> RoomsUsingArchetype(unsigned archetypeId) const;
 
   unsigned GetCamera() const { return m_CameraId; }
   // The current room's floor size and cell size when it was made current.
@@ -257,20 +267,28 @@ private:
   // A name that a room or file already has, or that is no valid name: warns.
   bool RefuseName(const std::string& name, const std::string& path, const char* action) const;
 
-  // The rooms using the archetype that hold unsaved changes.
-  std::vector<const Room*> UsersHoldingChanges(unsigned archetypeId) const;
-  // The rooms follow an archetype read again (as the archetype edits above
-  // say); `holdingChanges` are the rooms that held unsaved changes before
-  // it replaced `before`.
-  void FollowArchetype(const GameObject& before, const GameObject& after,
-                       const std::vector<const Room*>& holdingChanges);
-  // Reads the room's file again and makes the room what it gives
-  // (Room::TakeObjectsOf); false, the room counting as unsaved, when the
-  // file does not give its objects, and false for a room without a file.
-  bool ReadObjectsAgain(Room& room);
-  // One room's part of ApplyArchetypeChanges.
-  void CarryArchetypeChange(Room& room, const std::vector<GameObject::ComponentDiff>& diffs,
-                            const GameObject& before, const GameObject& after);
+  // What a room holds of an archetype about to change, taken while the
+  // archetype manager still holds the archetype as its file held it.
+  struct ArchetypeUser;
+  // The first step of an archetype's change: which rooms use it, whether
+  // each holds unsaved changes, and their forms against the archetype as
+  // it was (with the file's objects read, for a room with unsaved changes
+  // whose file a save may rewrite).
+  void PrepareArchetypeChange(const Engine::ArchetypeChange& change);
+  // The second step, once the manager holds the new archetype: each room
+  // follows (FollowArchetypeChange), then the editor's view.
+  void CarryArchetypeChange(const Engine::ArchetypeChange& change);
+  // One room's part: reading its file again or applying the change.
+  void FollowArchetypeChange(ArchetypeUser& user, const Engine::ArchetypeChange& change);
+  // The room's objects of the archetype become what the form (the room's
+  // text against the archetype as it was) gives with the archetype as it is.
+  void TakeObjectsFromForm(Room& room, const std::string& form, unsigned archetypeId);
+  // The form the room's file holds now, read with the archetypes as they
+  // are; none when it does not read whole.
+  std::optional<std::string> FileForm(const Room& room) const;
+  // Writes the content (a room) to the file of the room of the name, after
+  // a backup, without a reload; false when it was not written.
+  bool WriteRoomFile(const std::string& path, const Room& content);
 
   std::pair<int, int> m_FloorSize{0, 0};
   std::pair<int, int> m_GridSize{0, 0};
@@ -279,7 +297,6 @@ private:
   Room* m_CurrentRoom = nullptr;
   unsigned m_CameraId = 0;
   std::unordered_map<std::string, unsigned> m_RoomIndex;
-  std::unordered_map<std::string, std::string> m_RoomPaths;
   std::map<std::string, Biome> m_Biomes;
   std::string m_MainBiome;
   std::string m_CurrentBiome;
@@ -287,7 +304,10 @@ private:
   bool m_ForcedMainBiome = false;
   unsigned m_RoomCount = 0;
   unsigned m_RoomsUntilBoss = 6;
-  // The archetype hooks that carry archetypes read again into the rooms,
+  // The rooms taking part in the archetype change under way, between its
+  // two steps.
+  std::vector<ArchetypeUser> m_ArchetypeUsers;
+  // The archetype hooks that carry archetype changes into the rooms,
   // installed for the manager's lifetime.
   std::unique_ptr<ArchetypeFollower> m_ArchetypeFollower;
 };

@@ -780,7 +780,8 @@ void LuaComponent::WriteStream(Util::Serializer& serializer, const Component& re
     {
       if (!FindValue(key))
         continue;
-      if (!other || !SameValue(*this, *other, GetVariableName(m_TypeName, key)))
+      const std::string& name = GetVariableName(m_TypeName, key);
+      if (!other || States(name) || !SameValue(*this, *other, name))
         differing.push_back(key);
     }
   }
@@ -844,7 +845,7 @@ void LuaComponent::ApplyDifferences(const GameObject::ComponentDiff& diff,
   for (const Meta::Property* property : diff.changedProperties)
   {
     const std::string& name = property->GetName();
-    if (!HasVariable(VariableKey(name)))
+    if (!HasVariable(VariableKey(name)) || States(name))
       continue;
     if (SameValue(*this, *before, name))
       CopyValue(*this, *after, name);

@@ -391,45 +391,53 @@ TEST_F(RoomCatalogue, AFileChangedUnderUnsavedChangesIsLoadedOnlyWhenTheEditorDo
     << log;
 }
 
-TEST_F(RoomCatalogue, ArchetypeRenamesRewriteEveryRoomFileAndChangesOnlyThoseUsingIt)
+TEST_F(RoomCatalogue, ARenameRewritesOnlyTheRoomFilesNamingTheArchetypeAndOnlyItsName)
 {
-  // Beta's Torch states the place that its archetype gives it.
-  std::string beta = ReadFile(RoomPath("Beta"));
-  const std::string plainTorch = "    Torch\n    {\n    }";
-  ASSERT_NE(beta.find(plainTorch), std::string::npos);
-  beta.replace(beta.find(plainTorch), plainTorch.size(),
-               "    Torch\n    {\n      Transform \n      {\n        Position { 0 1 0 }\n"
-               "      }\n    }");
-  WriteFile(RoomPath("Beta"), beta);
+  // Alpha names Crate, with a comment that a rewrite from memory would
+  // drop; Beta and Gamma do not name it.  Gamma holds a Crate added but not
+  // saved, Alpha a tile edit not saved.
+  std::string alpha = ReadFile(RoomPath("Alpha"));
+  alpha.replace(alpha.find("    Crate\n"), 10, "    // the crate by the door\n    Crate\n");
+  WriteFile(RoomPath("Alpha"), alpha);
   Rooms().Initialize();
   const std::vector<Room*> rooms = Rooms().GetRooms().ToVector();
-
-  // A change of Torch (only Beta holds one): its prototype follows, its file
-  // (whose Torch no longer differs from the archetype) is rewritten after a
-  // backup, the others stay untouched.
   Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
-  const unsigned torchId = archetypes.Find("Torch");
-  GameObject* torch = archetypes.GetArchetypeForEdit(torchId);
-  std::unique_ptr<GameObject> before = torch->Clone();
-  torch->GetComponent<Transform>()->m_Position = Math::Point3D(0, 5, 0);
-  Rooms().ApplyArchetypeChanges(torch->Diff(*before), *before, *torch);
-  EXPECT_EQ(Rooms().GetRoom("Beta")->GetGameObject(0)->GetComponent<Transform>()->m_Position,
-            Math::Point3D(0, 5, 0));
-  ASSERT_EQ(BackupsOf(RoomPath("Beta")).size(), 1u);
-  EXPECT_EQ(ReadFile(BackupsOf(RoomPath("Beta")).front()), beta);
-  EXPECT_EQ(ReadFile(RoomPath("Beta")), WriteToText(*Rooms().GetRoom("Beta")));
-  EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
+  const unsigned crate = archetypes.Find("Crate");
+  Room& gamma = *Rooms().GetRoom("Gamma");
+  gamma.InsertObject(archetypes.GetArchetype(crate)->Clone(), 0);
+  ASSERT_TRUE(Rooms().GetRoom("Alpha")->SetTile(0, 0, 1));
+  const std::string beta = ReadFile(RoomPath("Beta"));
+  const std::string gammaText = ReadFile(RoomPath("Gamma"));
+
+  EXPECT_EQ(Rooms().RoomsNamingArchetype("Crate"),
+            std::vector<const Room*>{Rooms().GetRoom("Alpha")});
+  ASSERT_TRUE(archetypes.RenameArchetype("Crate", "Box"));
+  ASSERT_TRUE(Rooms().RenameArchetype("Crate", "Box", crate));
+
+  // Alpha's file changes in that name alone, after a backup; the others are
+  // not touched.
+  std::string renamed = alpha;
+  renamed.replace(renamed.find("    Crate\n"), 10, "    Box\n");
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")), renamed);
+  ASSERT_EQ(BackupsOf(RoomPath("Alpha")).size(), 1u);
+  EXPECT_EQ(ReadFile(BackupsOf(RoomPath("Alpha")).front()), alpha);
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), beta);
+  EXPECT_EQ(ReadFile(RoomPath("Gamma")), gammaText);
+  EXPECT_TRUE(BackupsOf(RoomPath("Beta")).empty());
   EXPECT_TRUE(BackupsOf(RoomPath("Gamma")).empty());
 
-  // A new name for Crate: every room file is rewritten with a backup.
-  ASSERT_TRUE(archetypes.RenameArchetype("Crate", "Box"));
-  Rooms().RenameArchetype("Box", archetypes.Find("Box"));
-  for (const char* name : {"Alpha", "Beta", "Gamma"})
-    EXPECT_FALSE(BackupsOf(RoomPath(name)).empty()) << name;
-  EXPECT_NE(ReadFile(RoomPath("Alpha")).find("    Box\n    {\n    }"), std::string::npos);
+  // The objects take the new name; the unsaved edits stay unsaved, and a
+  // save writes them under it.
   EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Box");
+  EXPECT_EQ(gamma.GetGameObject(0)->GetName(), "Box");
+  EXPECT_EQ(Rooms().GetUnsavedRooms(),
+            (std::vector<const Room*>{Rooms().GetRoom("Alpha"), &gamma}));
+  ASSERT_TRUE(Rooms().GetRoom("Alpha")->SetTile(0, 0, 0));
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&gamma});
+  Rooms().SaveRoom(gamma);
+  EXPECT_NE(ReadFile(RoomPath("Gamma")).find("    Box\n    {\n    }"), std::string::npos);
 
-  // Neither caused a reload.
+  // No write caused a reload.
   UpdateWatcherUntil([] { return false; }, milliseconds(1500));
   EXPECT_EQ(Rooms().GetRooms().ToVector(), rooms);
 }
@@ -705,7 +713,7 @@ TEST_F(RoomCatalogue, ARoomWhoseFileNoLongerReadsBackIsUnsavedAndSaveWritesIt)
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
 }
 
-TEST_F(RoomCatalogue, AnArchetypeSavedFromTheEditorRewritesOnlyTheRoomFilesItsChangeAlters)
+TEST_F(RoomCatalogue, AnArchetypeSavedFromTheEditorReachesWhatTheRoomsDoNotStateAndWritesNothing)
 {
   // Beta's first Torch takes its place from the archetype, its second states
   // the archetype's place; Beta holds a tile edit not saved.
@@ -713,26 +721,17 @@ TEST_F(RoomCatalogue, AnArchetypeSavedFromTheEditorRewritesOnlyTheRoomFilesItsCh
   const std::string torch = "    Torch\n    {\n    }";
   const std::string placedTorch =
     "    Torch\n    {\n      Transform \n      {\n        Position { 0 1 0 }\n      }\n    }";
-  const auto withTorches = [&](const std::string& second) {
-    std::string text = original;
-    return text.replace(text.find(torch), torch.size(), torch + "\n" + second);
-  };
-  const std::string beta = withTorches(placedTorch);
+  std::string beta = original;
+  beta.replace(beta.find(torch), torch.size(), torch + "\n" + placedTorch);
   WriteFile(RoomPath("Beta"), beta);
   Rooms().Initialize();
   Room& room = *Rooms().GetRoom("Beta");
   ASSERT_TRUE(room.SetTile(0, 0, 1));
   Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
   GameObject* archetype = archetypes.GetArchetypeForEdit(archetypes.Find("Torch"));
-  const std::unique_ptr<GameObject> stored = archetype->Clone();
-  const auto apply = [&] {
-    Rooms().ApplyArchetypeChanges(archetype->Diff(*stored), *stored, *archetype);
-  };
   const auto position = [&](unsigned index) {
     return room.GetGameObject(index)->GetComponent<Transform>()->m_Position;
   };
-
-  // No change: no file is written, nor backed up.
   const auto times = [&] {
     std::vector<std::filesystem::file_time_type> all;
     for (const char* name : {"Alpha", "Beta", "Gamma"})
@@ -740,34 +739,24 @@ TEST_F(RoomCatalogue, AnArchetypeSavedFromTheEditorRewritesOnlyTheRoomFilesItsCh
     return all;
   };
   const auto before = times();
-  apply();
+
+  // No change: nothing is written, nor backed up.
+  ASSERT_TRUE(archetypes.SaveArchetype("Torch"));
+  // New places: the first Torch takes each, the second keeps the place it
+  // states; no room file changes, and the tile edit stays unsaved.
+  for (const float height : {5.0f, 6.0f})
+  {
+    archetype->GetComponent<Transform>()->m_Position = Math::Point3D(0, height, 0);
+    ASSERT_TRUE(archetypes.SaveArchetype("Torch"));
+    EXPECT_EQ(position(0), Math::Point3D(0, height, 0));
+    EXPECT_EQ(position(1), Math::Point3D(0, 1, 0));
+  }
   EXPECT_EQ(times(), before);
   for (const char* name : {"Alpha", "Beta", "Gamma"})
     EXPECT_TRUE(BackupsOf(RoomPath(name)).empty()) << name;
-
-  // A new place: both Torches take it; the file is rewritten (its second
-  // Torch no longer states a place of its own) after a backup, without the
-  // tile edit, which stays unsaved.
-  archetype->GetComponent<Transform>()->m_Position = Math::Point3D(0, 5, 0);
-  apply();
-  EXPECT_EQ(position(0), Math::Point3D(0, 5, 0));
-  EXPECT_EQ(position(1), Math::Point3D(0, 5, 0));
-  ASSERT_EQ(BackupsOf(RoomPath("Beta")).size(), 1u);
-  EXPECT_EQ(ReadFile(BackupsOf(RoomPath("Beta")).front()), beta);
-  const std::string expected = withTorches(torch);
-  EXPECT_EQ(ReadFile(RoomPath("Beta")), expected);
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), beta);
   EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&room});
   EXPECT_EQ(room.GetRoomFloor().m_RoomVec[0][0], 1);
-
-  // Another new place: the file reads as the room already (no Torch states
-  // a place) and stays as it is.
-  stored->GetComponent<Transform>()->m_Position = Math::Point3D(0, 5, 0);
-  archetype->GetComponent<Transform>()->m_Position = Math::Point3D(0, 6, 0);
-  apply();
-  EXPECT_EQ(position(0), Math::Point3D(0, 6, 0));
-  EXPECT_EQ(position(1), Math::Point3D(0, 6, 0));
-  EXPECT_EQ(BackupsOf(RoomPath("Beta")).size(), 1u);
-  EXPECT_EQ(ReadFile(RoomPath("Beta")), expected);
 
   // Undoing the tile edit leaves nothing unsaved.
   ASSERT_TRUE(room.SetTile(0, 0, 0));
@@ -908,25 +897,27 @@ TEST_F(RoomCatalogue, AnArchetypeRenameThatOneRoomCannotFollowChangesNoRoom)
   std::vector<GameObject*> prototypes = gamma->GetPrototypes().ToVector();
   prototypes.push_back(Engine::ArchetypeManager::Get().GetArchetype(crate)->Clone().release());
   gamma->SetObjects(ObjectData(prototypes));
-  // Gamma, which comes after Alpha, keeps its file in a folder that cannot be written.
+  // Gamma, which comes after Alpha, keeps its file (which names a Crate) in
+  // a folder that cannot be written.
   const std::string locked = Data() + "Locked/Gamma.txt";
-  WriteFile(locked, ReadFile(RoomPath("Gamma")));
-  Rooms().GetRoomPath("Gamma") = locked;
+  const std::string lockedText = ReadFile(RoomPath("Alpha"));
+  WriteFile(locked, lockedText);
+  gamma->File().SetPath(locked);
   const std::string alpha = ReadFile(RoomPath("Alpha")) + "// kept as it was\r\n";
   WriteFile(RoomPath("Alpha"), alpha);
 
   std::string log;
   {
     const TestSupport::ReadOnlyFolder readOnly(Data() + "Locked");
-    log = CaptureLog([&] { EXPECT_FALSE(Rooms().RenameArchetype("Box", crate)); });
+    log = CaptureLog([&] { EXPECT_FALSE(Rooms().RenameArchetype("Crate", "Box", crate)); });
   }
   EXPECT_NE(log.find("[ERROR] The rooms are not rewritten for the archetype's new name Box: the "
-                     "file of the room Gamma (" +
-                     locked + ") could not be written."),
+                     "file " +
+                     locked + " could not be backed up or written"),
             std::string::npos)
     << log;
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), alpha);
-  EXPECT_EQ(ReadFile(locked), ReadFile(RoomPath("Gamma")));
+  EXPECT_EQ(ReadFile(locked), lockedText);
   EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Crate");
   EXPECT_EQ(gamma->GetPrototypes().back()->GetName(), "Crate");
   // Beta, which holds no Crate, was not touched.
