@@ -463,7 +463,8 @@ void ArchetypeManager::LoadAndEnter(const std::string& path, bool mayRewrite)
                  " keeps the version read before: its file was cut short: " + path);
       return;
     }
-    if (archetype->GetComponents().empty())
+    const GameObject* held = GetFileArchetype(GetIdByName(name));
+    if (archetype->GetComponents().empty() && held && !held->GetComponents().empty())
     {
       EH_WARNING("The archetype " + name +
                  " keeps the version read before: its file reads empty (no component): " + path);
@@ -686,6 +687,11 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
              " was not read to its end, and saving would remove the rest of it.");
     return false;
   }
+  // Without a change from what the file holds, nothing is written (a file
+  // in another layout than the writer's is left in it).
+  const std::unique_ptr<GameObject> stored = LoadArchetype(path, false);
+  if (stored && archetype->HasSameComponents(*stored))
+    return true;
   {
     FileWatcher::WriteGuard guard(path);
     // The text is made once: a file that holds it already is not written,

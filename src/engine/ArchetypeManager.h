@@ -95,9 +95,10 @@ public:
                                             bool* cutShort = nullptr);
   // The watcher's callback: loads the file (never writing it back) and
   // enters or replaces the archetype of its name.  A file that cannot be
-  // opened changes nothing, nor does a file cut short or one that reads
-  // empty (no component: a text editor's save under way) when the archetype
-  // was read before: the version read before stays, and a WARNING says so.
+  // opened changes nothing, nor does a file cut short when the archetype
+  // was read before, or one that reads empty (no component: a text editor's
+  // save under way) when the archetype read before had components: the
+  // version read before stays, and a WARNING says so.
   // Replacing an archetype tells the installed hooks (ArchetypeHooks) of
   // the change, cause ReadAgain.
   void ReloadArchetype(const std::string& path);
@@ -152,8 +153,8 @@ public:
   // Writes the archetype of the name to its file (after a backup) without
   // causing a reload; false when the name is unknown or the write failed.
   // The archetype's components then name their lines in the file as saved.
-  // A file that holds the text to be written already is left alone (no
-  // write, no backup).  When the archetype differs from the one its file
+  // A file that reads as the archetype, or holds the text to be written
+  // already, is left alone (no write, no backup).  When the archetype differs from the one its file
   // held, the installed hooks (ArchetypeHooks) are told of the change, cause
   // Saved, once the file is written: the rooms follow the file.
   bool SaveArchetype(const std::string& name);

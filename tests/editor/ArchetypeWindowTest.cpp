@@ -122,15 +122,13 @@ TEST_F(ArchetypeWindow, SaveWritesOnlyWhatItsChangeAltersAfterBackupsAndCausesNo
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(PositionOf(saved.get()), Math::Point3D(0, 3, 0));
 
-  // Only Alpha holds a Crate: its object follows, and its file alone is
-  // written again (its Crate states no place of its own any more).
-  EXPECT_EQ(PositionOf(Rooms().GetRoom("Alpha")->GetGameObject(0)), Math::Point3D(0, 3, 0));
-  ASSERT_EQ(BackupsOf(RoomPath("Alpha")).size(), 1u);
-  EXPECT_EQ(ReadFile(BackupsOf(RoomPath("Alpha")).front()), alpha);
-  EXPECT_EQ(ReadFile(RoomPath("Alpha")).find("Position"), std::string::npos);
+  // Only Alpha holds a Crate, which states its place (equal to the old
+  // archetype's): it keeps it, and no room file changes.
+  EXPECT_EQ(PositionOf(Rooms().GetRoom("Alpha")->GetGameObject(0)), Math::Point3D(0, 0, 0));
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")), alpha);
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
-  EXPECT_TRUE(BackupsOf(RoomPath("Beta")).empty());
-  EXPECT_TRUE(BackupsOf(RoomPath("Gamma")).empty());
+  for (const char* room : {"Alpha", "Beta", "Gamma"})
+    EXPECT_TRUE(BackupsOf(RoomPath(room)).empty()) << room;
 
   // The watcher looks once a second: a reload would replace the archetype
   // or a room.
@@ -158,21 +156,24 @@ TEST_F(ArchetypeWindow, SaveWritesAChangeOfAnEntryThatAComponentsBaseTypeHolds)
   EXPECT_EQ(BackupsOf(ArchetypePath("Crate")).size(), 2u);
 }
 
-TEST_F(ArchetypeWindow, RenameRewritesEveryRoomFileForTheArchetypeNamedWhenItWasPressed)
+TEST_F(ArchetypeWindow, RenameRewritesTheRoomFilesNamingTheArchetypeNamedWhenItWasPressed)
 {
   Pick("Crate");
   ASSERT_TRUE(TypeName("Box"));
   ASSERT_TRUE(Press("Rename"));
   ASSERT_TRUE(Dialog().IsRequested());
-  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to rename archetype Crate to Box?");
+  EXPECT_EQ(Dialog().GetMessage(),
+            "Are you sure you want to rename archetype Crate to Box? The room file of Alpha names "
+            "it and is rewritten with the new name (after a backup).");
   // Another archetype is picked while the question is open.
   Pick("Torch");
   Dialog().AnswerYes();
 
   EXPECT_TRUE(std::filesystem::exists(ArchetypePath("Box")));
   EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Crate")));
-  for (const char* room : {"Alpha", "Beta", "Gamma"})
-    EXPECT_EQ(BackupsOf(RoomPath(room)).size(), 1u) << room;
+  EXPECT_EQ(BackupsOf(RoomPath("Alpha")).size(), 1u);
+  for (const char* room : {"Beta", "Gamma"})
+    EXPECT_TRUE(BackupsOf(RoomPath(room)).empty()) << room;
   EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Box");
   EXPECT_EQ(Rooms().GetRoom("Beta")->GetGameObject(0)->GetName(), "Torch");
   EXPECT_NE(ReadFile(RoomPath("Alpha")).find("Box"), std::string::npos);
@@ -227,7 +228,10 @@ TEST_F(ArchetypeWindow, AfterDeleteEveryActionWorksOnTheRootsFirstEntryShownOrDo
 {
   Pick("Crate");
   ASSERT_TRUE(Press("Delete"));
-  EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to delete the archetype Crate?");
+  EXPECT_EQ(Dialog().GetMessage(),
+            "Are you sure you want to delete the archetype Crate? It is used by Alpha (1 "
+            "object); those objects stay in their rooms, written under its name, and come back "
+            "with its file.");
   Dialog().AnswerYes();
   EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Crate")));
   EXPECT_FALSE(BackupsOf(ArchetypePath("Crate")).empty());
@@ -244,7 +248,7 @@ TEST_F(ArchetypeWindow, AfterDeleteEveryActionWorksOnTheRootsFirstEntryShownOrDo
   // The questions name the archetype shown.
   ASSERT_TRUE(TypeName("Fresh"));
   const std::pair<const char*, const char*> questions[] = {
-    {"Rename", "Are you sure you want to rename archetype Barrel to Fresh?"},
+    {"Rename", "Are you sure you want to rename archetype Barrel to Fresh? No room file names it."},
     {"Copy", "Are you sure you want to copy archetype Barrel and call it Fresh?"},
     {"Reload Archetype", "Are you sure you want to reload archetype: Barrel?"},
   };
@@ -384,7 +388,8 @@ TEST_F(ArchetypeWindow, EveryActionWorksOnTheArchetypeAnActionMadeAndItsEditsRea
     ASSERT_TRUE(TypeName(name + "Two"));
     ASSERT_TRUE(Press("Rename"));
     EXPECT_EQ(Dialog().GetMessage(),
-              "Are you sure you want to rename archetype " + name + "Copy to " + name + "Two?");
+              "Are you sure you want to rename archetype " + name + "Copy to " + name +
+                "Two? No room file names it.");
     Dialog().AnswerYes();
     Draw();
     EXPECT_EQ(Archetypes().GetIdByName(name + "Two"), copy);

@@ -1130,16 +1130,17 @@ TEST_F(EditorInUse, AnArchetypeBrokenAndMendedOnDiskLeavesTheRoomShownAsItsFileR
     std::string broken;
   } breaks[] = {
     {"the Mesh removed", guard.substr(0, guard.find("Mesh"))},
-    {"the file emptied", ""},
     {"the Mesh misspelt", misspelt},
   };
   for (const auto& broken : breaks)
   {
     SCOPED_TRACE(broken.what);
+    bool taken = false;
     TestSupport::CaptureLog([&] {
       WriteOutside(guardPath, broken.broken);
-      ASSERT_TRUE(awaitGuard([&](const GameObject& object) { return !hasMesh(object); }));
+      taken = awaitGuard([&](const GameObject& object) { return !hasMesh(object); });
     });
+    ASSERT_TRUE(taken);
     ASSERT_NO_FATAL_FAILURE(expectAsTheFileReads());
     WriteOutside(guardPath, guard);
     ASSERT_TRUE(awaitGuard(hasMesh));

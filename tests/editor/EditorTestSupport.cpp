@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "engine/ArchetypeManager.h"
+#include "engine/FileWatcher.h"
 #include "engine/Space.h"
 #include "input/RawInput.h"
 #include "input/Window.h"
@@ -147,7 +148,11 @@ std::string CatalogueFixture::StateAlphasCratePlace() const
   alpha.replace(at, plainCrate.size(),
                 "    Crate\n    {\n      Transform \n      {\n        Position { 0 0 0 }\n"
                 "      }\n    }");
-  TestSupport::WriteFile(RoomPath("Alpha"), alpha);
+  {
+    // The watcher takes the write as its own: the room is read here, once.
+    FileWatcher::WriteGuard guard(RoomPath("Alpha"));
+    TestSupport::WriteFile(RoomPath("Alpha"), alpha);
+  }
   Rooms().LoadRoom(RoomPath("Alpha"));
   return alpha;
 }

@@ -253,14 +253,16 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
      "[ERROR] The archetype Crate is not renamed to Box: not every room that uses it could be "
      "rewritten."},
     {"read-only room folder", [this] { return ReadOnly(Data() + "Rooms"); },
-     "[ERROR] The rooms are not rewritten for the archetype's new name Box: the file of the room "
-     "Alpha (<data>Rooms/Alpha.txt) could not be written."},
+     "[ERROR] The rooms are not rewritten for the archetype's new name Box: the file "
+     "<data>Rooms/Alpha.txt could not be backed up or written (Permission denied)."},
   };
   for (const Case& c : cases)
   {
     ExpectRefused(c, [&] {
       ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Rename"}).Click(draw));
-      EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to rename archetype Crate to Box?");
+      EXPECT_EQ(Dialog().GetMessage(),
+                "Are you sure you want to rename archetype Crate to Box? The room file of Alpha "
+                "names it and is rewritten with the new name (after a backup).");
       Dialog().AnswerYes();
     });
     EXPECT_EQ(Engine::ArchetypeManager::Get().GetIdByName("Crate"), crate);
@@ -279,6 +281,11 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
 
 TEST_F(EditorFileSafety, AnArchetypeSaveWhoseFileCannotBeWrittenWritesNoRoom)
 {
+  // The Crate's Transform has a scale of its own, and Alpha's Crate states
+  // its place: a save of the Crate without its Transform rewrites Alpha, so
+  // that its Crate keeps the whole Transform it showed.
+  TestSupport::WriteFile(ArchetypePath("Crate"), "Transform\n{\n  Scale { 1 2 1 }\n}\n");
+  Engine::ArchetypeManager::Get().ReloadArchetype(ArchetypePath("Crate"));
   StateAlphasCratePlace();
   ArchetypeEditor& window = *EditorSystem::Get().GetArchetypeEditor();
   const auto draw = [&window] { DrawOpen(window); };
@@ -289,10 +296,10 @@ TEST_F(EditorFileSafety, AnArchetypeSaveWhoseFileCannotBeWrittenWritesNoRoom)
   draw();
   const unsigned crate = Engine::ArchetypeManager::Get().GetIdByName("Crate");
   ASSERT_NO_FATAL_FAILURE(PickArchetype(window, "Crate"));
-  Engine::ArchetypeManager::Get().GetArchetypeForEdit(crate)->GetComponent<Transform>()->m_Position =
-    Math::Point3D(0, 3, 0);
-  const auto placeInAlpha = [this] {
-    return Rooms().GetRoom("Alpha")->GetGameObject(0)->GetComponent<Transform>()->m_Position;
+  GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetypeForEdit(crate);
+  archetype->RemoveComponent(archetype->GetComponent<Transform>());
+  const auto alphasCrate = [this] {
+    return Rooms().GetRoom("Alpha")->GetGameObject(0)->GetComponent<Transform>();
   };
 
   // The archetype's file is written first: when it cannot be, no room file
@@ -306,14 +313,17 @@ TEST_F(EditorFileSafety, AnArchetypeSaveWhoseFileCannotBeWrittenWritesNoRoom)
   for (const Case& c : cases)
   {
     ExpectRefused(c, [&] { ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(draw)); });
-    EXPECT_EQ(placeInAlpha(), Math::Point3D(0, 0, 0));
+    ASSERT_NE(alphasCrate(), nullptr);
+    EXPECT_EQ(alphasCrate()->m_Scale, Math::Vector3D(1, 2, 1));
     EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
   }
 
   ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(draw));
-  EXPECT_NE(ReadFile(ArchetypePath("Crate")).find("Position { 0 3 0 }"), std::string::npos);
-  EXPECT_EQ(placeInAlpha(), Math::Point3D(0, 3, 0));
-  EXPECT_EQ(ReadFile(RoomPath("Alpha")).find("Position"), std::string::npos);
+  EXPECT_EQ(ReadFile(ArchetypePath("Crate")).find("Transform"), std::string::npos);
+  ASSERT_NE(alphasCrate(), nullptr);
+  EXPECT_EQ(alphasCrate()->m_Scale, Math::Vector3D(1, 2, 1));
+  EXPECT_NE(ReadFile(RoomPath("Alpha")).find("Scale { 1 2 1 }"), std::string::npos);
   EXPECT_FALSE(BackupsOf(RoomPath("Alpha")).empty());
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
 }
 }

@@ -5,6 +5,7 @@
 #include "components/Light.h"
 #include "engine/DataPlace.h"
 #include "engine/GameObject.h"
+#include "engine/Hierarchy.h"
 #include "engine/Transform.h"
 
 #include <thread>
@@ -314,22 +315,56 @@ TEST_F(RoomFile, AnObjectsReportsNameTheRoomFileForWhatItGivesAndTheArchetypeFor
             "\nObject: Crate\nFile: " + Data() + "Archetypes/Crate.txt\nLine: 1");
 }
 
-TEST_F(RoomFile, AnUnknownArchetypeIsReportedExactlyAndDropped)
+TEST_F(RoomFile, AnObjectOfAnUnknownArchetypeIsOneWarningAndKeptAsItsFileGivesIt)
 {
+  // Two Ghosts and a Wisp, archetypes that do not exist, around a Crate.
   const std::string path = Data() + "Rooms/Ghosts.txt";
-  WriteFile(path, RoomText("  {\n    1\n  }\n",
-                           "  {\n    Ghost\n    {\n      Transform\n      {\n      }\n    }\n"
-                           "    Crate\n    {\n    }\n  }\n"));
+  const std::string ghost = "    Ghost\n    {\n      Transform \n      {\n        Position { 1 2 3 }"
+                            "\n      }\n      ~Hierarchy\n      {\n      }\n    }\n";
+  const std::string text =
+    RoomText("  {\n    1\n  }\n", "  {\n" + ghost + "    Crate\n    {\n    }\n" + ghost +
+                                      "    Wisp\n    {\n    }\n  }\n");
+  WriteFile(path, text);
   Room room;
-  const std::string log = CaptureLog([&] { EXPECT_TRUE(room.LoadFromFile(path)); });
-  EXPECT_NE(
-    log.find("[ERROR] Archetype with the name Ghost does not exist! \nFile: " + path +
-             "\nLine: 10\nFunction: Util::ValueText<ObjectData, Util::ValueKind::Object>::Read\n"
-             "RoomData\nLine: "),
-    std::string::npos)
+  bool whole = false;
+  const std::string log = CaptureLog([&] { whole = room.LoadFromFile(path); });
+  EXPECT_TRUE(whole);
+  EXPECT_NE(log.find("[WARNING] Archetypes with the names Ghost (2 objects), Wisp (1 object) do "
+                     "not exist! Its objects stay in the room as the file gives them, take no "
+                     "part in play or in the editor, and are written back unchanged; they return "
+                     "with the archetype.\nFile: " +
+                     path + "\nLine: 10"),
+            std::string::npos)
     << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   ASSERT_EQ(room.GetPrototypes().size(), 1u);
   EXPECT_EQ(room.GetGameObject(0)->GetArchetype(), Engine::ArchetypeManager::Find("Crate"));
+  ASSERT_EQ(room.GetUnknownObjects().size(), 3u);
+  EXPECT_EQ(room.GetUnknownObjects()[1].position, 1u);
+
+  // Written back as they stood, in their places, also after the objects
+  // before them changed.
+  const std::string written = WriteToText(room);
+  const std::string objects = written.substr(written.find("  Objects"));
+  EXPECT_EQ(objects, "  Objects \n  {\n" + ghost + "    Crate\n    {\n    }\n" + ghost +
+                       "    Wisp\n    {\n    }\n  }\n}");
+  room.InsertObject(room.GetGameObject(0)->Clone(), 0);
+  room.RemoveObjects({1});
+  EXPECT_EQ(WriteToText(room), written);
+  WriteFile(path, written);
+
+  // With the archetype's file back, the next read brings the Ghosts back.
+  WriteFile(Data() + "Archetypes/Ghost.txt", "Transform\n{\n}\nHierarchy\n{\n}\n");
+  Engine::ArchetypeManager::Get().ReloadArchetype(Data() + "Archetypes/Ghost.txt");
+  Room again;
+  const std::string quiet = CaptureLog([&] { EXPECT_TRUE(again.LoadFromFile(path)); });
+  ASSERT_EQ(again.GetPrototypes().size(), 3u);
+  const GameObject* back = again.GetGameObject(0);
+  EXPECT_EQ(back->GetComponent<Transform>()->m_Position, Math::Point3D(1, 2, 3));
+  EXPECT_EQ(back->GetComponent<Hierarchy>(), nullptr);
+  EXPECT_EQ(again.GetUnknownObjects().size(), 1u);
+  EXPECT_EQ(WriteToText(again), written);
 }
 
 TEST_F(RoomFile, AMisspeltEnumerationValueIsReportedAndItsEntryKeepsItsValueInARoomThatLoads)
@@ -357,7 +392,7 @@ TEST_F(RoomFile, AMisspeltEnumerationValueIsReportedAndItsEntryKeepsItsValueInAR
   EXPECT_NE(RoomManager::Get().GetRoom("Lit"), nullptr) << managed;
 }
 
-TEST_F(RoomFile, RemovingFileErrorsDropsTheUnknownArchetypeSilentlyAndRewritesTheFileWithoutReload)
+TEST_F(RoomFile, RemovingFileErrorsKeepsTheUnknownArchetypeAndRewritesTheFileWithoutReload)
 {
   const std::string path = RoomPath("Ghosts");
   const std::string original =
@@ -374,9 +409,10 @@ TEST_F(RoomFile, RemovingFileErrorsDropsTheUnknownArchetypeSilentlyAndRewritesTh
   const std::string log = CaptureLog([&] { EXPECT_TRUE(room.LoadFromFile(path)); });
   Util::SetRemoveFileErrors(false);
 
-  EXPECT_EQ(log.find("Ghost"), std::string::npos) << log;
+  // The object of the unknown archetype is kept, not dropped.
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_EQ(ReadFile(path), WriteToText(room));
-  EXPECT_EQ(ReadFile(path).find("Ghost"), std::string::npos);
+  EXPECT_NE(ReadFile(path).find("    Ghost\n    {\n    }"), std::string::npos);
   EXPECT_NE(ReadFile(path).find("Crate"), std::string::npos);
   const std::vector<std::string> backups = BackupsOf(path);
   ASSERT_EQ(backups.size(), 1u);
