@@ -1,9 +1,11 @@
 // The sample data folder's biomes and rooms in the running program, read
-// through the script class "RoomManager".
+// through the script class "RoomManager", and written back as they stand.
 #include "support/ProgramFolder.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace
@@ -20,6 +22,42 @@ ProgramRun RunSample()
                             std::string(EMBERHOLLOW_TEST_DIR) + "/SampleRoomsCheck.lua");
   return folder.Run();
 }
+
+const char* const kSampleRooms[] = {"Arena",        "BossLair", "Corridor", "Entrance",
+                                    "FrozenThrone", "Gauntlet", "Pillars",  "PitCrossing"};
+}
+
+// Every room file of the sample, read and written back (the normalising
+// rewrite of --RemoveFileErrors writes each from what it read), holds
+// exactly what it held: the entries a file states equal to its archetype's
+// (BossLair's Boss at the origin) included.
+TEST(SampleRooms, EveryRoomWrittenBackFromWhatItReadIsItsFileByteForByte)
+{
+  TestSupport::ProgramFolder folder("rooms-written-back");
+  folder.CopySampleDataWith(TestSupport::kLevelState,
+                            std::string(EMBERHOLLOW_TEST_DIR) + "/SampleRoomsCheck.lua");
+  TestSupport::ProgramOptions options;
+  options.arguments = "--RemoveFileErrors";
+  const ProgramRun run = folder.Run(options);
+  EXPECT_EQ(run.status, 0) << run.output;
+  // The backups the run made, by file name.
+  std::string backups = "\n";
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(folder.AppData() / "Backup", error))
+    backups += entry.path().filename().string() + "\n";
+  for (const char* name : kSampleRooms)
+  {
+    SCOPED_TRACE(name);
+    const std::string file = std::string("Rooms/") + name + ".txt";
+    EXPECT_EQ(TestSupport::ReadFile((folder.Data() / file).string()),
+              TestSupport::ReadFile(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/" + file));
+    // It was written (after a backup).
+    EXPECT_NE(backups.find(std::string("\n") + name + "--"), std::string::npos) << backups;
+  }
+  EXPECT_NE(TestSupport::ReadFile((folder.Data() / "Rooms/BossLair.txt").string())
+              .find("    Boss\n    {\n      Transform \n      {\n        Position { 0 0 0 }"),
+            std::string::npos);
 }
 
 TEST(SampleRooms, TheSampleRoomsAndBiomesLoadWithoutReportsAndScriptsReachThem)
