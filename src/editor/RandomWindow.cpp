@@ -322,6 +322,10 @@ bool RandomWindow::SavePresets() const
       return false;
     }
   const std::string text = GetPresetsText();
+  // A file that holds this text already has nothing to take: it is neither
+  // backed up nor written.
+  if (Util::FileHoldsBytes(m_PresetsPath, text))
+    return true;
   // The file as it was goes to the backups first; without a backup the file
   // is left as it is (the backup reports why).
   if (!Util::BackupBeforeReplacing(m_PresetsPath))

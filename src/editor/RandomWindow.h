@@ -37,7 +37,8 @@ public:
   // of the names, each after the comment lines kept with it, then the
   // comment lines that followed the last preset.
   std::string GetPresetsText() const;
-  // Writes the presets file after a backup of the one there.  Refused with
+  // Writes the presets file after a backup of the one there; a file that
+  // already holds the text is neither backed up nor written.  Refused with
   // an ERROR, leaving the file as it was, when the file did not read whole,
   // when a preset's name would not read back, when the backup fails or
   // when the file cannot be written; the presets stay as they are.

@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/EditorModes.h"
 #include "editor/RoomEditorView.h"
+#include "math/Point2D.h"
 #include "math/Point3D.h"
 #include "math/Quaternion.h"
 #include "math/Vector3D.h"
@@ -32,7 +33,10 @@ struct RoomEditorSettings
 // The drag of the focused object: its transform when the drag (or the
 // current axis key) started, its transform when it was grabbed (or the tool
 // changed), which the undo records compare against, and the grab offset
-// (object position minus the point under the cursor).
+// (object position minus the point under the cursor, taken at the press
+// point when the drag starts).  The tools move the object only once the
+// pointer has gone the GUI's drag threshold from where the button went
+// down, so that a click with a little jitter only selects.
 struct RoomEditorDrag
 {
   Math::Quaternion startRotation;
@@ -41,6 +45,10 @@ struct RoomEditorDrag
   Math::Point3D grabPosition;
   Math::Vector3D grabScale;
   Math::Quaternion grabRotation;
+  // Where the left button went down, in window pixels, and whether the
+  // pointer has gone past the drag threshold from there since.
+  Math::Point2D pressPixel;
+  bool moving = false;
 };
 
 // The editing of the current room in the level: the modes that steer it

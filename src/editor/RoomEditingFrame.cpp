@@ -114,12 +114,17 @@ private:
   void RecordStrokeCell(int column, int row, int tile);
   void Click(Graphics::GraphicsSpace& graphics);
   void DropSelection();
-  void Grab(Graphics::GraphicsSpace& graphics, GameObject& picked, unsigned index);
+  void Grab(GameObject& picked, unsigned index);
   void Duplicate(GameObject*& picked, unsigned& index);
   void Drag(Graphics::GraphicsSpace& graphics, Transform& transform, bool modeChanged);
-  void Translate(Graphics::GraphicsSpace& graphics, Transform& transform);
-  void Rotate(Graphics::GraphicsSpace& graphics, Transform& transform);
-  void Scale(Graphics::GraphicsSpace& graphics, Transform& transform);
+  // Whether the pointer has gone the GUI's drag threshold from the press, in
+  // this frame or on its way through it.
+  bool PastDragThreshold() const;
+  // `starts`: the drag passed the threshold in this frame, and its grab
+  // offset was just taken at the press point with the keys held now.
+  void Translate(Graphics::GraphicsSpace& graphics, Transform& transform, bool starts);
+  void Rotate(Graphics::GraphicsSpace& graphics, Transform& transform, bool starts);
+  void Scale(Graphics::GraphicsSpace& graphics, Transform& transform, bool starts);
   // How far a rotate or scale drag has moved over the floor (x, z).
   struct AxisDrag
   {
@@ -127,11 +132,19 @@ private:
     float dx;
     float dz;
   };
-  AxisDrag FollowAxisDrag(Graphics::GraphicsSpace& graphics, const Math::Point3D& position);
+  AxisDrag FollowAxisDrag(Graphics::GraphicsSpace& graphics, const Math::Point3D& position,
+                          bool starts);
   void Record(ObjectMode tool, const Transform& transform);
   Transform* FocusedPrototypeTransform() const;
+  // The point of the floor's plane through `position` (or, vertical, of the
+  // upright plane through it) under the pixel.
   Math::Point3D GrabPoint(Graphics::GraphicsSpace& graphics, const Math::Point3D& position,
-                          bool vertical) const;
+                          bool vertical, const Math::Point2D& pixel) const;
+  Math::Point3D GrabPoint(Graphics::GraphicsSpace& graphics, const Math::Point3D& position,
+                          bool vertical) const
+  {
+    return GrabPoint(graphics, position, vertical, m_Input.GetMousePosition());
+  }
 
   RoomEditing& m_Editing;
   RoomEditorView& m_View;
@@ -306,8 +319,14 @@ void RoomEditing::Frame::ObjectTools(bool modeChanged)
   // Without a graphics space nothing can be picked or dragged.
   if (!graphics)
     return;
-  if (m_Keys.Pressed(Input::Mouse_Left) && !GuiInput::IsHoveringAnyWindow())
-    Click(*graphics);
+  if (m_Keys.Pressed(Input::Mouse_Left))
+  {
+    // A press begins a new drag: the pointer has gone nowhere yet.
+    m_Editing.m_Drag.pressPixel = m_Input.GetMousePosition();
+    m_Editing.m_Drag.moving = false;
+    if (!GuiInput::IsHoveringAnyWindow())
+      Click(*graphics);
+  }
 
   const auto& selection = m_View.GetSelectedObjects();
   for (const auto& entry : selection)
@@ -365,7 +384,7 @@ void RoomEditing::Frame::Click(Graphics::GraphicsSpace& graphics)
     m_View.AddSelectedObject(picked, index);
   }
   m_View.SetFocusedObject(picked, index);
-  Grab(graphics, *picked, index);
+  Grab(*picked, index);
 }
 
 void RoomEditing::Frame::DropSelection()
@@ -404,13 +423,16 @@ void RoomEditing::Frame::Duplicate(GameObject*& picked, unsigned& index)
 }
 
 Math::Point3D RoomEditing::Frame::GrabPoint(Graphics::GraphicsSpace& graphics,
-                                            const Math::Point3D& position, bool vertical) const
+                                            const Math::Point3D& position, bool vertical,
+                                            const Math::Point2D& pixel) const
 {
-  return vertical ? graphics.GetXYPlaneIntersection(MouseX(m_Input), MouseY(m_Input), position.z)
-                  : graphics.GetXZPlaneIntersection(MouseX(m_Input), MouseY(m_Input), position.y);
+  const int x = static_cast<int>(pixel.x);
+  const int y = static_cast<int>(pixel.y);
+  return vertical ? graphics.GetXYPlaneIntersection(x, y, position.z)
+                  : graphics.GetXZPlaneIntersection(x, y, position.y);
 }
 
-void RoomEditing::Frame::Grab(Graphics::GraphicsSpace& graphics, GameObject& picked, unsigned index)
+void RoomEditing::Frame::Grab(GameObject& picked, unsigned index)
 {
   if (Transform* transform = picked.GetComponent<Transform>())
   {
@@ -420,8 +442,6 @@ void RoomEditing::Frame::Grab(Graphics::GraphicsSpace& graphics, GameObject& pic
     drag.grabPosition = transform->m_Position;
     drag.grabScale = transform->m_Scale;
     drag.grabRotation = transform->m_Rotation;
-    drag.grabOffset =
-      transform->m_Position - GrabPoint(graphics, transform->m_Position, m_Keys.Held(kCtrl));
   }
   m_Editing.m_Grabbed = true;
   m_Editing.ShowObjectIndex(static_cast<int>(index));
@@ -448,23 +468,52 @@ void RoomEditing::Frame::Drag(Graphics::GraphicsSpace& graphics, Transform& tran
     else if (mode == ObjectMode::Rotate)
       drag.grabRotation = transform.m_Rotation;
   }
+  bool starts = false;
+  if (!drag.moving)
+  {
+    if (!PastDragThreshold())
+      return;
+    // The object follows the pointer from the press point on (it never lags
+    // by the threshold), in the plane that the keys held now choose; rotate
+    // and scale measure their travel over the floor.
+    drag.moving = true;
+    starts = true;
+    const bool vertical = mode == ObjectMode::Translate && m_Keys.Held(kCtrl);
+    drag.grabOffset =
+      transform.m_Position - GrabPoint(graphics, transform.m_Position, vertical, drag.pressPixel);
+  }
   switch (mode)
   {
-  case ObjectMode::Translate: Translate(graphics, transform); break;
-  case ObjectMode::Rotate: Rotate(graphics, transform); break;
-  case ObjectMode::Scale: Scale(graphics, transform); break;
+  case ObjectMode::Translate: Translate(graphics, transform, starts); break;
+  case ObjectMode::Rotate: Rotate(graphics, transform, starts); break;
+  case ObjectMode::Scale: Scale(graphics, transform, starts); break;
   default: break;
   }
 }
 
-void RoomEditing::Frame::Translate(Graphics::GraphicsSpace& graphics, Transform& transform)
+bool RoomEditing::Frame::PastDragThreshold() const
+{
+  // The positions of the press's own frame came before the press.
+  if (m_Keys.Pressed(Input::Mouse_Left))
+    return false;
+  const Math::Point2D& press = m_Editing.m_Drag.pressPixel;
+  const float threshold = GuiInput::DragThreshold();
+  const auto past = [&press, threshold](const Math::Point2D& pixel) {
+    return pixel.DistanceSquared(press) >= threshold * threshold;
+  };
+  const std::vector<Math::Point2D>& path = m_Input.GetMousePath();
+  return past(m_Input.GetMousePosition()) || std::any_of(path.begin(), path.end(), past);
+}
+
+void RoomEditing::Frame::Translate(Graphics::GraphicsSpace& graphics, Transform& transform,
+                                   bool starts)
 {
   RoomEditorDrag& drag = m_Editing.m_Drag;
   const Math::Point3D p = transform.m_Position;
   // Changing planes in mid-drag keeps the object where it is.
-  if (m_Keys.Pressed(kCtrl))
+  if (!starts && m_Keys.Pressed(kCtrl))
     drag.grabOffset = p - GrabPoint(graphics, p, true);
-  else if (m_Keys.Released(kCtrl))
+  else if (!starts && m_Keys.Released(kCtrl))
     drag.grabOffset = p - GrabPoint(graphics, p, false);
 
   Math::Point3D position;
@@ -500,22 +549,25 @@ void RoomEditing::Frame::Translate(Graphics::GraphicsSpace& graphics, Transform&
 }
 
 RoomEditing::Frame::AxisDrag RoomEditing::Frame::FollowAxisDrag(Graphics::GraphicsSpace& graphics,
-                                                                const Math::Point3D& position)
+                                                                const Math::Point3D& position,
+                                                                bool starts)
 {
   RoomEditorDrag& drag = m_Editing.m_Drag;
   const Math::Point3D h = GrabPoint(graphics, position, false);
-  const bool restarted = m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) || m_Keys.Changed(kKeyC) ||
-                         m_Keys.Changed(kKeyZ);
+  // An axis key changed before or as the drag starts counts from the press.
+  const bool restarted = !starts && (m_Keys.Changed(kKeyX) || m_Keys.Changed(kKeyY) ||
+                                     m_Keys.Changed(kKeyC) || m_Keys.Changed(kKeyZ));
   if (restarted)
     drag.grabOffset = position - h;
   return {restarted, (position.x - h.x) - drag.grabOffset.x,
           (position.z - h.z) - drag.grabOffset.z};
 }
 
-void RoomEditing::Frame::Rotate(Graphics::GraphicsSpace& graphics, Transform& transform)
+void RoomEditing::Frame::Rotate(Graphics::GraphicsSpace& graphics, Transform& transform,
+                                bool starts)
 {
   RoomEditorDrag& drag = m_Editing.m_Drag;
-  const AxisDrag move = FollowAxisDrag(graphics, transform.m_Position);
+  const AxisDrag move = FollowAxisDrag(graphics, transform.m_Position, starts);
   if (move.restarted)
     drag.startRotation = transform.m_Rotation;
   Math::Quaternion q = drag.startRotation;
@@ -533,10 +585,10 @@ void RoomEditing::Frame::Rotate(Graphics::GraphicsSpace& graphics, Transform& tr
     prototype->SetRotation(q);
 }
 
-void RoomEditing::Frame::Scale(Graphics::GraphicsSpace& graphics, Transform& transform)
+void RoomEditing::Frame::Scale(Graphics::GraphicsSpace& graphics, Transform& transform, bool starts)
 {
   RoomEditorDrag& drag = m_Editing.m_Drag;
-  const AxisDrag move = FollowAxisDrag(graphics, transform.m_Position);
+  const AxisDrag move = FollowAxisDrag(graphics, transform.m_Position, starts);
   if (move.restarted)
     drag.startScale = transform.m_Scale;
   Math::Vector3D s = drag.startScale;

@@ -53,6 +53,13 @@ bool IsHoveringAnyWindow()
   return Io() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
 }
 
+float DragThreshold()
+{
+  if (const ImGuiIO* io = Io())
+    return io->MouseDragThreshold;
+  return ImGuiIO().MouseDragThreshold;
+}
+
 bool WantsKeyboard()
 {
   ImGuiIO* io = Io();

@@ -16,6 +16,9 @@ bool WantsMouse();
 bool WantsMouseAt(float x, float y);
 // The cursor is over a GUI window.
 bool IsHoveringAnyWindow();
+// How far, in pixels, the pointer goes from a press before the GUI takes
+// the held button for a drag (the library's default without a context).
+float DragThreshold();
 // A GUI text field has the keyboard.
 bool WantsKeyboard();
 void SetMousePosition(float x, float y);

@@ -6,8 +6,9 @@
 // grid, a move over a deleted preview, no "EditorFloor" archetype, a
 // focused object without a Transform, and a click where an object stood
 // before its room file was changed on disk; quick clicks on the editor's windows
-// and into the room through the window's messages, and the wireframe
-// markers of zones mode.
+// and into the room through the window's messages, the object tools' drag
+// threshold (a click with a little jitter changes nothing, a drag past it
+// ends where released), and the wireframe markers of zones mode.
 #include "EditorTestSupport.h"
 
 #include "components/Camera.h"
@@ -914,6 +915,8 @@ TEST_F(RoomEditingTest, ScalingFollowsTheCursorAlongTheHeldAxisAndNeverBelowAHun
   GameObject* preview = FocusUnitWith(ObjectMode::Scale);
   ASSERT_NE(preview, nullptr);
   Frame({Input::Mouse_Left, kKeyX}, 0.0f, 0.0f);
+  // Past the drag threshold, then back to a tenth of a unit from the press.
+  Frame({Input::Mouse_Left, kKeyX}, -1.0f, 0.0f);
   Frame({Input::Mouse_Left, kKeyX}, -0.1f, 0.0f);
   // 5 per unit of cursor travel toward -X.
   const float travel = FloorXUnder(0.0f) - FloorXUnder(-0.1f);
@@ -935,6 +938,8 @@ TEST_F(RoomEditingTest, RotatingFollowsTheCursorAndAnotherAxisStartsFromTheRotat
   GameObject* preview = FocusUnitWith(ObjectMode::Rotate);
   ASSERT_NE(preview, nullptr);
   Frame({Input::Mouse_Left, kKeyY}, 0.0f, 0.0f);
+  // Past the drag threshold, then back to a tenth of a unit from the press.
+  Frame({Input::Mouse_Left, kKeyY}, -1.0f, 0.0f);
   Frame({Input::Mouse_Left, kKeyY}, -0.1f, 0.0f);
   // 5000 steps about Y per unit of cursor travel toward -X.
   Math::Quaternion expected;
@@ -1223,6 +1228,218 @@ TEST_F(RoomEditingByWindowTest, ADragInTheViewEndsWhereReleasedHoweverQuick)
     EXPECT_NEAR(unit->GetComponent<Transform>()->m_Position.x, 0.0f, 1e-4f);
     EXPECT_NEAR(unit->GetComponent<Transform>()->m_Position.z, 0.0f, 1e-4f);
   }
+}
+
+namespace
+{
+// The object tools and the axis key each is dragged with (none for
+// Translate).
+struct ToolUse
+{
+  ObjectMode tool;
+  int key;
+  const char* name;
+};
+const ToolUse kToolUses[] = {{ObjectMode::Translate, 0, "Translate"},
+                             {ObjectMode::Rotate, kKeyY, "Rotate with Y"},
+                             {ObjectMode::Scale, kKeyX, "Scale with X"}};
+
+// The index of the point that steps end on: their last digit.
+std::size_t LastPoint(const char* steps)
+{
+  std::size_t last = 0;
+  for (const char* step = steps; *step; ++step)
+    if (*step >= '0' && *step <= '9')
+      last = static_cast<std::size_t>(*step - '0');
+  return last;
+}
+
+// What the tools change of an object.
+struct Pose
+{
+  Math::Point3D position{0.0f, 0.0f, 0.0f};
+  Math::Quaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
+  Math::Vector3D scale{1.0f, 1.0f, 1.0f};
+};
+
+// The room editing through the window's messages with a unit at the origin
+// that a tool is about to grab.
+class ObjectToolDragTest : public RoomEditingByWindowTest
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(RoomEditingByWindowTest::SetUp());
+    Editing().SetEditorMode(EditorMode::Object);
+    UseFloor(Walls(10, 10));
+    m_Unit = AddUnit(0.0f, 0.0f);
+    ASSERT_NE(m_Unit, nullptr);
+    m_Press = PixelOver(0.0f, 0.0f);
+  }
+
+  // The unit and its prototype at the origin, unturned, of scale 1, nothing
+  // selected and no undo history; the tool taken and its key held.
+  void Prepare(const ToolUse& use)
+  {
+    for (GameObject* object : {m_Unit, Prototype()})
+    {
+      Transform* transform = object->GetComponent<Transform>();
+      transform->m_Position = Math::Point3D(0.0f, 0.0f, 0.0f);
+      transform->SetRotation(Math::Quaternion());
+      transform->SetScale(Math::Vector3D(1.0f, 1.0f, 1.0f));
+    }
+    View().UnselectObjects();
+    View().SetFocusedObject(nullptr, RoomEditorView::kNoIndex);
+    Editing().SetObjectMode(use.tool);
+    History().Clear();
+    if (use.key)
+      m_Inject->KeyDown(use.key);
+    WindowEditorFrame();
+  }
+  void LetGo(const ToolUse& use)
+  {
+    if (use.key)
+      m_Inject->KeyUp(use.key);
+    WindowEditorFrame();
+    WindowEditorFrame();
+  }
+
+  GameObject* Prototype() { return Current().GetGameObject(View().GetObjectIndex(m_Unit)); }
+  // The pixel `dx`, `dy` pixels from the press.
+  Math::Point2D Near(float dx, float dy) const
+  {
+    return Math::Point2D(m_Press.x + dx, m_Press.y + dy);
+  }
+  // The floor point under a pixel.
+  Math::Point3D FloorUnder(const Math::Point2D& pixel)
+  {
+    return Graphics().GetXZPlaneIntersection(static_cast<int>(pixel.x), static_cast<int>(pixel.y),
+                                             0.0f);
+  }
+
+  // The unit's pose once its tool has followed the pointer from the press
+  // to `release` (the tools' travel: 5000 steps of turn and 5 of scale per
+  // unit of the floor toward -X).
+  Pose Followed(ObjectMode tool, const Math::Point2D& release)
+  {
+    const Math::Point3D from = FloorUnder(m_Press);
+    const Math::Point3D to = FloorUnder(release);
+    Pose expected;
+    switch (tool)
+    {
+    case ObjectMode::Translate:
+      expected.position = Math::Point3D(to.x - from.x, 0.0f, to.z - from.z);
+      break;
+    case ObjectMode::Rotate:
+      expected.rotation.RotateY((from.x - to.x) * 5000.0f);
+      expected.rotation.Normalize();
+      break;
+    case ObjectMode::Scale: expected.scale.x += 5.0f * (from.x - to.x); break;
+    default: break;
+    }
+    return expected;
+  }
+
+  static void ExpectPose(const GameObject& object, const Pose& expected)
+  {
+    const Transform& actual = *object.GetComponent<Transform>();
+    EXPECT_NEAR(actual.m_Position.x, expected.position.x, 1e-4f);
+    EXPECT_NEAR(actual.m_Position.y, expected.position.y, 1e-4f);
+    EXPECT_NEAR(actual.m_Position.z, expected.position.z, 1e-4f);
+    const Math::Quaternion& r = actual.m_Rotation;
+    const Math::Quaternion& q = expected.rotation;
+    const float sign = (r.x * q.x + r.y * q.y + r.z * q.z + r.w * q.w) < 0.0f ? -1.0f : 1.0f;
+    EXPECT_NEAR(r.x, sign * q.x, 1e-3f);
+    EXPECT_NEAR(r.y, sign * q.y, 1e-3f);
+    EXPECT_NEAR(r.z, sign * q.z, 1e-3f);
+    EXPECT_NEAR(r.w, sign * q.w, 1e-3f);
+    EXPECT_NEAR(actual.m_Scale.x, expected.scale.x, 1e-4f);
+    EXPECT_NEAR(actual.m_Scale.y, expected.scale.y, 1e-4f);
+    EXPECT_NEAR(actual.m_Scale.z, expected.scale.z, 1e-4f);
+  }
+
+  GameObject* m_Unit = nullptr;
+  Math::Point2D m_Press;
+};
+}
+
+// A click with a little jitter selects the object and changes nothing: no
+// tool moves, turns or scales it, and no undo step is recorded.
+TEST_F(ObjectToolDragTest, AClickWithALittleJitterSelectsAndChangesNothing)
+{
+  const QuickInput clicks[] = {
+    {"the release with a 2 px move", "0D|1U|"},
+    {"a 2 px move and the release within the frame of the press", "0D1U|"},
+    {"a 2 px move each frame, the release with the last", "0D|1|2U|"},
+    {"two moves of 2 px within one slow frame", "0D|12U/"},
+  };
+  const std::vector<Math::Point2D> points = {m_Press, Near(2, 0), Near(-1, 2)};
+  for (const ToolUse& use : kToolUses)
+    for (const QuickInput& click : clicks)
+    {
+      SCOPED_TRACE(std::string(use.name) + ": " + click.name);
+      Prepare(use);
+      PlaySteps(click.steps, points);
+      EXPECT_EQ(View().GetFocusedObject().first, m_Unit);
+      EXPECT_TRUE(View().IsSelected(m_Unit));
+      for (GameObject* object : {m_Unit, Prototype()})
+        ExpectPose(*object, Pose());
+      EXPECT_EQ(History().GetSize(), 0u);
+      LetGo(use);
+    }
+}
+
+// Past the drag threshold, every tool follows the pointer from the press
+// point, however the drag came there, and ends exactly where released, as
+// one undo step.
+TEST_F(ObjectToolDragTest, ADragPastTheThresholdEndsExactlyWhereReleased)
+{
+  const QuickInput drags[] = {
+    {"3 px, then past the threshold with the release", "0D|1|2U|"},
+    {"past the threshold within the frame of the press", "0D12U|"},
+    {"past the threshold and back to 3 px, the release with the last move", "0D|2|1U|"},
+    {"past the threshold and back to 3 px within one frame", "0D|21U|"},
+    {"past the threshold in one slow frame", "0D/12U/"},
+  };
+  const std::vector<Math::Point2D> points = {m_Press, Near(3, 0), Near(-10, 4)};
+  for (const ToolUse& use : kToolUses)
+    for (const QuickInput& drag : drags)
+    {
+      SCOPED_TRACE(std::string(use.name) + ": " + drag.name);
+      Prepare(use);
+      PlaySteps(drag.steps, points);
+      const Pose expected = Followed(use.tool, points[LastPoint(drag.steps)]);
+      for (GameObject* object : {m_Unit, Prototype()})
+        ExpectPose(*object, expected);
+      ASSERT_EQ(History().GetSize(), 1u);
+      History().Undo();
+      ExpectPose(*m_Unit, Pose());
+      LetGo(use);
+    }
+}
+
+// The tools take the GUI's drag threshold: raised, a drag that stays within
+// it moves nothing, and once past it the object follows from the press.
+TEST_F(ObjectToolDragTest, TheToolsTakeTheGuisDragThreshold)
+{
+  ImGuiIO& io = ImGui::GetIO();
+  const float before = io.MouseDragThreshold;
+  io.MouseDragThreshold = 20.0f;
+  const ToolUse& translate = kToolUses[0];
+  const std::vector<Math::Point2D> points = {m_Press, Near(12, 0), Near(24, 0)};
+
+  Prepare(translate);
+  PlaySteps("0D|1|1U|", points);
+  ExpectPose(*m_Unit, Pose());
+  EXPECT_EQ(History().GetSize(), 0u);
+  LetGo(translate);
+
+  Prepare(translate);
+  PlaySteps("0D|1|2|1U|", points);
+  ExpectPose(*m_Unit, Followed(ObjectMode::Translate, points[1]));
+  EXPECT_EQ(History().GetSize(), 1u);
+  LetGo(translate);
+  io.MouseDragThreshold = before;
 }
 
 // A stroke of the brush, however fast, paints every cell the pointer

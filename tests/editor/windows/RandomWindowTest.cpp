@@ -1,5 +1,6 @@
 // The random presets: the presets file read and written (comment lines kept,
-// a backup before each save, a file that does not read whole left alone,
+// a backup before each save that writes, no write and no backup without a
+// change, a file that does not read whole left alone,
 // names that would not read back refused), the list kept in step with the
 // presets through the window's actions, and the draws that vary a placed
 // object.
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -152,8 +154,8 @@ TEST_F(RandomWindowTest, UpperCaseNamesSortFirstAndANameGivenTwiceIsOnePreset)
 // A comment line (which read as a preset named "//" holding the first
 // preset's block, so that the first name was gone after a save) stays above
 // the preset that followed it; the one after the last preset stays last.
-// Each save backs the file up first.
-TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachSaveIsBackedUp)
+// Each save that writes backs the file up first.
+TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachWriteIsBackedUp)
 {
   const std::size_t second = kTwoPresets.find("}\na \n") + 2;
   const std::string text = "// Presets for the caves\n" + kTwoPresets.substr(0, second) +
@@ -175,12 +177,14 @@ TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachSaveIsBackedUp)
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(TestSupport::ReadFile(backups.front()), text);
 
+  // What was saved reads back to the same text: saved again, it needs no
+  // write and so no backup.
   RandomWindow again;
   again.LoadPresets(path);
   EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"a", "b"}));
   ASSERT_TRUE(again.SavePresets());
   EXPECT_EQ(TestSupport::ReadFile(path), saved);
-  EXPECT_EQ(TestSupport::BackupsOf(path).size(), 2u);
+  EXPECT_EQ(TestSupport::BackupsOf(path).size(), 1u);
 
   // A renamed preset takes its comment along; a deleted one drops it.
   again.RenamePreset("b", 1, "c");
@@ -188,6 +192,55 @@ TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachSaveIsBackedUp)
   ASSERT_TRUE(again.SavePresets());
   EXPECT_EQ(TestSupport::ReadFile(path).rfind("// Presets for the caves\nc \n{\n", 0), 0u);
   EXPECT_EQ(TestSupport::ReadFile(path).find("about a"), std::string::npos);
+  backups = TestSupport::BackupsOf(path);
+  ASSERT_EQ(backups.size(), 2u);
+  EXPECT_EQ(std::count_if(backups.begin(), backups.end(),
+                          [&](const std::string& b) { return TestSupport::ReadFile(b) == saved; }),
+            1);
+}
+
+// "Save" without a change leaves the file alone: it is not written (its
+// time stays) and not backed up.  After a change it is written once, after
+// a backup of the file as it was.
+TEST_F(RandomWindowTest, SaveWithoutAChangeWritesNothingAndMakesNoBackup)
+{
+  const std::string path = PathOf("RandomPresets.txt");
+  std::string text;
+  {
+    RandomWindow first;
+    Load(first, &kTwoPresets);
+    text = first.GetPresetsText();
+  }
+  TestSupport::WriteFile(path, text);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(path, old);
+  RandomWindow window;
+  window.LoadPresets(path);
+  ASSERT_TRUE(window.IsReadWhole());
+
+  for (int save = 0; save < 2; ++save)
+  {
+    ASSERT_TRUE(window.SavePresets());
+    EXPECT_EQ(TestSupport::ReadFile(path), text);
+    EXPECT_EQ(std::filesystem::last_write_time(path), old);
+    EXPECT_TRUE(TestSupport::BackupsOf(path).empty());
+  }
+
+  window.GetCurrentPreset().m_Rotation.mode = kRandomBoth;
+  ASSERT_TRUE(window.SavePresets());
+  const std::string changed = TestSupport::ReadFile(path);
+  EXPECT_NE(changed, text);
+  EXPECT_NE(std::filesystem::last_write_time(path), old);
+  std::vector<std::string> backups = TestSupport::BackupsOf(path);
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(TestSupport::ReadFile(backups.front()), text);
+
+  // Saved again without a further change: nothing more.
+  std::filesystem::last_write_time(path, old);
+  ASSERT_TRUE(window.SavePresets());
+  EXPECT_EQ(TestSupport::ReadFile(path), changed);
+  EXPECT_EQ(std::filesystem::last_write_time(path), old);
+  EXPECT_EQ(TestSupport::BackupsOf(path), backups);
 }
 
 // A file cut short or holding what the reader cannot take is reported with
