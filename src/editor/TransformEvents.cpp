@@ -71,8 +71,7 @@ void StatedTransformEntry::PutBack() const
 
 PositionEvent::PositionEvent(std::vector<GameObjectHandle> previews,
                              const Math::Vector3D& displacement)
-  : m_Previews(std::move(previews)), m_Displacement(displacement),
-    m_Stated(m_Previews, "Position")
+  : m_Previews(std::move(previews)), m_Displacement(displacement), m_Stated(m_Previews, "Position")
 {
 }
 

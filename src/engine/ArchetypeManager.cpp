@@ -327,9 +327,8 @@ bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Seriali
     // they are written back as they are (an archetype states none).
     std::vector<std::string> entries;
     const bool states = object.GetArchetype() != 0;
-    component->SetPlace(serializer.ReadNotedObject(component, *component->GetType(),
-                                                   component->GetPlace(),
-                                                   states ? &entries : nullptr));
+    component->SetPlace(serializer.ReadNotedObject(
+      component, *component->GetType(), component->GetPlace(), states ? &entries : nullptr));
     for (const std::string& entry : entries)
       component->NoteStated(entry);
   }
@@ -511,9 +510,8 @@ void ArchetypeManager::ChangeFileArchetype(unsigned id, std::unique_ptr<GameObje
   // it: the hooks are told while the manager still holds the old one and
   // again once it holds the new one, the old one still alive.
   ArchetypeHooks& hooks = ArchetypeHooks::Installed();
-  const ArchetypeChange change(*slot, *after,
-                               saved ? ArchetypeChange::Cause::Saved
-                                     : ArchetypeChange::Cause::ReadAgain);
+  const ArchetypeChange change(
+    *slot, *after, saved ? ArchetypeChange::Cause::Saved : ArchetypeChange::Cause::ReadAgain);
   hooks.ArchetypeChanging(change);
   const std::unique_ptr<GameObject> before = std::exchange(slot, std::move(after));
   if (working)

@@ -211,8 +211,7 @@ void GameObject::ApplyArchetypeChange(const std::vector<ComponentDiff>& diffs,
         if (!mine->States(member->GetName()) && member->Compare(Address(*mine), Address(*old)))
           member->SetFromOther(Address(*mine), Address(*now));
       for (Meta::Property* property : diff.changedProperties)
-        if (!mine->States(property->GetName()) &&
-            property->Compare(Address(*mine), Address(*old)))
+        if (!mine->States(property->GetName()) && property->Compare(Address(*mine), Address(*old)))
           property->SetFromOther(Address(*mine), Address(*now));
     }
   }

@@ -931,8 +931,8 @@ std::vector<const Room*> RoomManager::RoomsNamingArchetype(const std::string& na
   return naming;
 }
 
-std::vector<std::pair<const Room*, std::size_t>>
-RoomManager::RoomsUsingArchetype(unsigned archetypeId) const
+std::vector<std::pair<const Room*, std::size_t>> RoomManager::RoomsUsingArchetype(
+  unsigned archetypeId) const
 {
   std::vector<std::pair<const Room*, std::size_t>> users;
   for (const Room* room : GetRooms())
@@ -990,8 +990,8 @@ bool RoomManager::RenameArchetype(const std::string& oldName, const std::string&
         Util::WriteFileAtomically(stored.path, text, &error))
       continue;
     // The way back: the files written so far as they were.
-    EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
-             ": the file " + stored.path + " could not be backed up or written" +
+    EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName + ": the file " +
+             stored.path + " could not be backed up or written" +
              (error ? " (" + error.message() + ")." : "."));
     for (std::size_t j = 0; j < i; ++j)
       PutBack(renamed[j].first);

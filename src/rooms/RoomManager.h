@@ -250,7 +250,7 @@ private:
 
   // LoadRoom, with the normalising rewrite allowed on the first load.  A
   // file that no longer reads (gone, unreadable, cut short) leaves its room
-  // as it is, counting as unsaved (Room::FileDoesNotReadBack).
+  // as it is, counting as unsaved (RoomFileLink::DoesNotReadBack).
   void LoadRoomFile(const std::string& path, bool mayRewrite);
   // The watch callback of a room file: loads it (LoadRoom), unless its room
   // holds unsaved changes and the editor holds the load (it asks first).

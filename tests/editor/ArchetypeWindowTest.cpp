@@ -387,9 +387,8 @@ TEST_F(ArchetypeWindow, EveryActionWorksOnTheArchetypeAnActionMadeAndItsEditsRea
     EXPECT_EQ(Window().GetSelectedArchetypeId(), copy);
     ASSERT_TRUE(TypeName(name + "Two"));
     ASSERT_TRUE(Press("Rename"));
-    EXPECT_EQ(Dialog().GetMessage(),
-              "Are you sure you want to rename archetype " + name + "Copy to " + name +
-                "Two? No room file names it.");
+    EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to rename archetype " + name +
+                                       "Copy to " + name + "Two? No room file names it.");
     Dialog().AnswerYes();
     Draw();
     EXPECT_EQ(Archetypes().GetIdByName(name + "Two"), copy);

@@ -262,6 +262,53 @@ TEST_F(EditorInUse, ANumberTypedKeyByKeyIsOneUndoStepFromTheValueBeforeIt)
   EXPECT_EQ(history.GetCursor(), -1);
 }
 
+TEST_F(EditorInUse, AValueSetEqualToTheArchetypesIsTheObjectsOwnUntilItsEditsAreUndone)
+{
+  // The Guard takes its scale (1.2 2 1.2) from its archetype.
+  const std::string stored = TestSupport::ReadFile(RoomPath("Entrance"));
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+  const Transform& transform = Place(Current().GetGameObject(0));
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  ASSERT_TRUE(GuiItem(panel, {"Transform"}).Click(Draw));
+  const GuiItem scaleX(panel, {"Transform", "Transform", "Scale", 0});
+  const GuiItem scaleY(panel, {"Transform", "Transform", "Scale", 1});
+
+  // Made wider, then given the archetype's width again: two steps.
+  for (const char* width : {"1.5", "1.2"})
+  {
+    ASSERT_TRUE(scaleX.Type(width, Draw)) << width;
+    ASSERT_TRUE(scaleY.Click(Draw));
+  }
+  EXPECT_FLOAT_EQ(transform.m_Scale.x, 1.2f);
+  ASSERT_EQ(EditorSystem::Get().GetHistory().GetSize(), 2u);
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&Current()});
+
+  // Both undone: the scale is the archetype's again, not the Guard's own,
+  // and nothing is left to save.
+  Undo();
+  Undo();
+  EXPECT_FLOAT_EQ(transform.m_Scale.x, 1.2f);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+
+  // Typed again and saved: the room file states the scale, equal to the
+  // archetype's as it is, and nothing else changes.
+  for (const char* width : {"1.5", "1.2"})
+  {
+    ASSERT_TRUE(scaleX.Type(width, Draw)) << width;
+    ASSERT_TRUE(scaleY.Click(Draw));
+  }
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&Current()});
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  std::string expected = stored;
+  const std::string place = "        Position { 2 0 2 }\n";
+  ASSERT_NE(expected.find(place), std::string::npos);
+  expected.insert(expected.find(place), "        Scale { 1.2 2 1.2 }\n");
+  EXPECT_EQ(TestSupport::ReadFile(RoomPath("Entrance")), expected);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+}
+
 TEST_F(EditorInUse, AWeightChangedInTheParticleEditorIsAllThatSavingTheRoomChanges)
 {
   const std::string stored = TestSupport::ReadFile(RoomPath("Entrance"));

@@ -319,11 +319,12 @@ TEST_F(RoomFile, AnObjectOfAnUnknownArchetypeIsOneWarningAndKeptAsItsFileGivesIt
 {
   // Two Ghosts and a Wisp, archetypes that do not exist, around a Crate.
   const std::string path = Data() + "Rooms/Ghosts.txt";
-  const std::string ghost = "    Ghost\n    {\n      Transform \n      {\n        Position { 1 2 3 }"
-                            "\n      }\n      ~Hierarchy\n      {\n      }\n    }\n";
+  const std::string ghost =
+    "    Ghost\n    {\n      Transform \n      {\n        Position { 1 2 3 }"
+    "\n      }\n      ~Hierarchy\n      {\n      }\n    }\n";
   const std::string text =
     RoomText("  {\n    1\n  }\n", "  {\n" + ghost + "    Crate\n    {\n    }\n" + ghost +
-                                      "    Wisp\n    {\n    }\n  }\n");
+                                    "    Wisp\n    {\n    }\n  }\n");
   WriteFile(path, text);
   Room room;
   bool whole = false;

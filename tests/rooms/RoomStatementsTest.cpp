@@ -221,8 +221,8 @@ TEST_F(RoomStatements, AnArchetypeFileThatReadsEmptyIsOneWarningAndARoomSavedMea
   // stays, with everything made from it.
   bool changed = true;
   const std::string log = CaptureLog([&] {
-    changed = WriteArchetypeOutside("Crate", "",
-                                    [&](const GameObject& now) { return &now != archetype; });
+    changed =
+      WriteArchetypeOutside("Crate", "", [&](const GameObject& now) { return &now != archetype; });
   });
   EXPECT_FALSE(changed);
   EXPECT_NE(log.find("[WARNING] The archetype Crate keeps the version read before: its file reads "

@@ -425,7 +425,9 @@ TEST_F(ArchetypeLoad, WithoutABackupNoFileIsRewrittenSavedOrDeleted)
   EXPECT_EQ(ReadFile(path), kMessy);
   EXPECT_NE(log.find("[ERROR] The file " + path + " could not be backed up"), std::string::npos)
     << log;
-  Manager().GetArchetypeForEdit(Manager().GetIdByName("Messy"))->AddComponentUninitialized("Hierarchy");
+  Manager()
+    .GetArchetypeForEdit(Manager().GetIdByName("Messy"))
+    ->AddComponentUninitialized("Hierarchy");
   std::string saveLog = CaptureLog([&] { EXPECT_FALSE(Manager().SaveArchetype("Messy")); });
   EXPECT_EQ(ReadFile(path), kMessy);
   CaptureLog([&] { Manager().DeleteArchetype("Messy", true); });

@@ -123,7 +123,9 @@ TEST_F(ArchetypePlace, AnArchetypeSavedByTheEditorNamesTheLinesOfTheSavedFile)
             "\nObject: Saved\nFile: " + path + "\nLine: 7");
 
   // A change, so that there is something to save.
-  Manager().GetArchetypeForEdit(Manager().GetIdByName("Saved"))->AddComponentUninitialized("Hierarchy");
+  Manager()
+    .GetArchetypeForEdit(Manager().GetIdByName("Saved"))
+    ->AddComponentUninitialized("Hierarchy");
   ASSERT_TRUE(Manager().SaveArchetype("Saved"));
   const std::string saved = ArchetypeTest::ReadFile(path);
   ASSERT_NE(LineHolding(saved, "Position"), 7u) << saved;
