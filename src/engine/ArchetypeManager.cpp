@@ -196,8 +196,7 @@ void ArchetypeManager::LoadArchetypes()
   for (const std::string& folder : folders)
   {
     std::vector<std::string> files;
-    Util::GetFilesInDirectory(folder, files, false);
-    Util::FilterFiles(files, kExtension, files);
+    Util::GetDataFiles(folder, files, false, "archetype file", kExtension);
     for (const std::string& file : files)
     {
       // Each file is a step of the start, for a stop signal that waits.
