@@ -430,21 +430,22 @@ TEST_F(GameLogTest, AnEntryCutShortByAFullDiskIsTakenBack)
   const std::string path = m_Folder / "Full.log";
   const std::string said = CoreTest::InChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{40, RLIM_INFINITY};
+    // Room for two entries of 91 bytes (and for the captured standard
+    // error), not for a third.
+    const rlimit limit{200, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &limit);
     GameLog::Destroy();
     ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
     GameLog::Get().Open(path);
-    for (const char* entry : {"first", "second", "a third entry, too long for what is left"})
-      GameLog::Get().Write("WARNING", entry, nullptr, nullptr, 0);
-    ::testing::internal::GetCapturedStdout();
+    for (const char first : {'a', 'b', 'c'})
+      GameLog::Get().Write("WARNING", std::string(80, first), nullptr, nullptr, 0);
     return ::testing::internal::GetCapturedStderr();
   });
   EXPECT_EQ(said, "The log file " + path +
                     " cannot be written (File too large); its entries still go to standard "
                     "output.\n");
-  EXPECT_EQ(TestSupport::ReadFile(path), "[WARNING] first\n[WARNING] second\n");
+  EXPECT_EQ(TestSupport::ReadFile(path), "[WARNING] " + std::string(80, 'a') + "\n[WARNING] " +
+                                           std::string(80, 'b') + "\n");
 }
 
 namespace
