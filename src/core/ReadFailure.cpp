@@ -172,7 +172,16 @@ int OpenForReading(const std::string& path, ReadFailure& failure, std::size_t* s
   while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0)
   {
+    // A socket cannot be opened at all ("No such device or address"): it
+    // is named by its kind, as every special file is.
     failure.error = errno;
+    KindCode kind = kNoKind;
+    LookAt(file, kind);
+    if (kind != kNoKind)
+    {
+      failure.error = 0;
+      failure.specialKind = kKindNames[kind];
+    }
     return -1;
   }
   struct stat status
