@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
@@ -250,6 +251,13 @@ void ArchetypeEditor::SaveSelected()
   const std::string path = Archetypes().GetArchetypePath(name);
   if (path.empty())
     return;
+  // A named pipe, a device or a folder in the file's place is neither read
+  // nor written (one report, with its kind).
+  if (const std::error_code refusal = Util::WriteRefusal(path))
+  {
+    EH_ERROR(Util::CannotReplace(path, refusal));
+    return;
+  }
   // The file as stored is the old archetype: the rooms take what changed
   // between it and the archetype in memory.  Without a change nothing is
   // written, neither the archetype's file nor a room's.
