@@ -278,6 +278,17 @@ bool GetDataFiles(const std::string& folder, std::vector<std::string>& files, bo
   return listed;
 }
 
+void GetDataFilesRecursive(const std::string& folder, std::vector<std::string>& files,
+                           const std::string& what, const std::string& suffix)
+{
+  std::vector<std::string> folders;
+  if (!GetSubDirectories(folder, folders))
+    return;
+  folders.push_back(WithTrailingSeparator(folder));
+  for (const std::string& sub : folders)
+    GetDataFiles(sub, files, true, what, suffix);
+}
+
 bool GetSubDirectories(const std::string& folder, std::vector<std::string>& folders)
 {
   std::set<fs::path> visited;

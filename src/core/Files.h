@@ -75,6 +75,10 @@ bool GetFilesInDirectory(const std::string& folder, std::vector<std::string>& fi
 // with "." are never data files.  The result is GetFilesInDirectory's.
 bool GetDataFiles(const std::string& folder, std::vector<std::string>& files, bool withPrefix,
                   const std::string& what, const std::string& suffix = std::string());
+// GetDataFiles for the folder and every sub-folder below it, in the order
+// of GetFilesRecursive, with the folder prefix.
+void GetDataFilesRecursive(const std::string& folder, std::vector<std::string>& files,
+                           const std::string& what, const std::string& suffix);
 // Every sub-folder below a folder, depth first (each folder before its own
 // sub-folders, siblings sorted by name), as folder + name + "/".  Folders
 // whose names begin with "." are left out, and so are sub-folders that

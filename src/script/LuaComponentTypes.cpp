@@ -26,15 +26,10 @@ std::shared_ptr<LuaProperty> LuaSystem::FindLuaProperty(const std::string& dataT
 void LuaSystem::RegisterLuaComponents()
 {
   const std::string folder = Util::File::GetDataDirectory() + "LuaScripts/Components/";
-  // The scripts of every sub-folder, then those of the folder itself; a
-  // named pipe, a device or a folder under a script's name is named with
+  // A named pipe, a device or a folder under a script's name is named with
   // its kind and left out.
-  std::vector<std::string> folders;
   std::vector<std::string> files;
-  if (Util::GetSubDirectories(folder, folders))
-    folders.push_back(folder);
-  for (const std::string& scripts : folders)
-    Util::GetDataFiles(scripts, files, true, "Lua component script", ".lua");
+  Util::GetDataFilesRecursive(folder, files, "Lua component script", ".lua");
 
   Meta::Data& record = Meta::TypeOf<LuaComponent>();
   const Meta::Data* gameObject = FindType("GameObject");

@@ -246,3 +246,61 @@ TEST(AppendWhole, AWriteCutShortIsTakenBackOffTheFilesEnd)
   EXPECT_EQ(errno, ENOSPC);
   ::close(full);
 }
+
+// A listing of data files passed over a named pipe, a device or a folder
+// under a data file's name without a word (a room simply missing): each is
+// named once with its kind and left out; the regular files are listed as
+// before, and folders that are no data file's stand-in (a sub-folder of
+// textures, a hidden one) say nothing.
+TEST(DataFiles, AnythingButARegularFileUnderADataFilesNameIsNamedAndLeftOut)
+{
+  TemporaryFolder root{"eh-core-list"};
+  WriteFile(root / "Rooms/Arena.txt", "room");
+  WriteFile(root / "Rooms/notes.md", "notes");
+  WriteFile(root / "Rooms/Sub/Inner.txt", "inner");
+  fs::create_directories(root / "Rooms/.hidden.txt");
+  fs::create_directories(root / "Rooms/Folder.txt");
+  SpecialFile pipe(root / "Rooms/Pipe.txt", SpecialKind::NamedPipe);
+  SpecialFile zero(root / "Rooms/Zero.txt", SpecialKind::LinkToZero);
+  SpecialFile socket(root / "Rooms/Socket.md", SpecialKind::Socket);
+  ASSERT_TRUE(pipe.Made() && zero.Made() && socket.Made());
+  // (Each case names its files differently: the log writes a report
+  // repeated word for word only once.)
+  const struct
+  {
+    const char* what;
+    const char* suffix;
+    std::vector<std::string> listed;
+    std::vector<std::string> named;
+  } cases[] = {
+    {"room file", ".txt",
+     {"Arena.txt"},
+     {"Folder.txt\": Is a directory", "Pipe.txt\": A named pipe, not a regular file",
+      "Zero.txt\": A character device, not a regular file"}},
+    {"data file", "",
+     {"Arena.txt", "notes.md"},
+     {"Folder.txt\": Is a directory", "Pipe.txt\": A named pipe, not a regular file",
+      "Socket.md\": A socket, not a regular file",
+      "Zero.txt\": A character device, not a regular file"}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string("suffix \"") + c.suffix + "\"");
+    std::vector<std::string> files;
+    const std::string log = TestSupport::CaptureLog(
+      [&] { EXPECT_TRUE(Util::GetDataFiles(root / "Rooms", files, false, c.what, c.suffix)); });
+    EXPECT_EQ(files, c.listed);
+    for (const std::string& name : c.named)
+      EXPECT_EQ(TestSupport::Occurrences(log, std::string("[ERROR] Cannot read the ") + c.what + " \"" +
+                                                 root.Slash() + "Rooms/" + name +
+                                                 "; it is left out."),
+                1u)
+        << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), c.named.size()) << log;
+  }
+
+  std::vector<std::string> files;
+  TestSupport::CaptureLog(
+    [&] { Util::GetDataFilesRecursive(root / "Rooms", files, "room file", ".txt"); });
+  EXPECT_EQ(files, (std::vector<std::string>{root / "Rooms/Sub/Inner.txt", root / "Rooms/Arena.txt"}));
+}
