@@ -33,8 +33,8 @@ enum KindCode
 };
 
 const char* const kKindNames[] = {
-  "", "a named pipe", "a character device", "a block device", "a socket", "a special file",
-  "a broken link",
+  "",         "a named pipe",   "a character device", "a block device",
+  "a socket", "a special file", "a broken link",
 };
 
 // The one classification of a file's mode: kNoKind for a regular file and a

@@ -170,8 +170,8 @@ bool ShaderCache::Store(const std::string& key, const Platform::ShaderBytecode& 
   if (Util::WriteFileAtomically(path, bytes, &error))
     return true;
   if (!m_FailureReported.exchange(true))
-    EH_WARNING("A compiled shader stage could not be stored in the shader cache as " + path +
-               " (" + error.message() +
+    EH_WARNING("A compiled shader stage could not be stored in the shader cache as " + path + " (" +
+               error.message() +
                "); it is compiled again at the next start, and later failures of the cache are "
                "not reported.");
   return false;

@@ -444,8 +444,8 @@ TEST_F(GameLogTest, AnEntryCutShortByAFullDiskIsTakenBack)
   EXPECT_EQ(said, "The log file " + path +
                     " cannot be written (File too large); its entries still go to standard "
                     "output.\n");
-  EXPECT_EQ(TestSupport::ReadFile(path), "[WARNING] " + std::string(80, 'a') + "\n[WARNING] " +
-                                           std::string(80, 'b') + "\n");
+  EXPECT_EQ(TestSupport::ReadFile(path),
+            "[WARNING] " + std::string(80, 'a') + "\n[WARNING] " + std::string(80, 'b') + "\n");
 }
 
 namespace

@@ -91,19 +91,20 @@ const WritePath kWritePaths[] = {
   {"backup before replacing",
    [](const std::string& path) {
      std::string said;
-     const std::string log = TestSupport::CaptureLog([&] {
-       said = Util::BackupBeforeReplacing(path) ? "backed up" : "refused";
-     });
-     const std::string report = "[ERROR] " + Util::NormalizePath("The file " + path) +
-                                " is not written: ";
+     const std::string log = TestSupport::CaptureLog(
+       [&] { said = Util::BackupBeforeReplacing(path) ? "backed up" : "refused"; });
+     const std::string report =
+       "[ERROR] " + Util::NormalizePath("The file " + path) + " is not written: ";
      const std::size_t at = log.find(report);
      if (said != "refused" || at == std::string::npos)
        return said + ": " + log;
-     return log.substr(at + report.size(), log.find("; it is left as it is.", at) -
-                                             at - report.size());
+     return log.substr(at + report.size(),
+                       log.find("; it is left as it is.", at) - at - report.size());
    }},
   {"append",
-   [](const std::string& path) { return Outcome(Util::AppendToFile(path, "block\n"), "appended"); }},
+   [](const std::string& path) {
+     return Outcome(Util::AppendToFile(path, "block\n"), "appended");
+   }},
 };
 }
 
@@ -273,11 +274,13 @@ TEST(DataFiles, AnythingButARegularFileUnderADataFilesNameIsNamedAndLeftOut)
     std::vector<std::string> listed;
     std::vector<std::string> named;
   } cases[] = {
-    {"room file", ".txt",
+    {"room file",
+     ".txt",
      {"Arena.txt"},
      {"Folder.txt\": Is a directory", "Pipe.txt\": A named pipe, not a regular file",
       "Zero.txt\": A character device, not a regular file"}},
-    {"data file", "",
+    {"data file",
+     "",
      {"Arena.txt", "notes.md"},
      {"Folder.txt\": Is a directory", "Pipe.txt\": A named pipe, not a regular file",
       "Socket.md\": A socket, not a regular file",
@@ -291,9 +294,9 @@ TEST(DataFiles, AnythingButARegularFileUnderADataFilesNameIsNamedAndLeftOut)
       [&] { EXPECT_TRUE(Util::GetDataFiles(root / "Rooms", files, false, c.what, c.suffix)); });
     EXPECT_EQ(files, c.listed);
     for (const std::string& name : c.named)
-      EXPECT_EQ(TestSupport::Occurrences(log, std::string("[ERROR] Cannot read the ") + c.what + " \"" +
-                                                 root.Slash() + "Rooms/" + name +
-                                                 "; it is left out."),
+      EXPECT_EQ(TestSupport::Occurrences(log, std::string("[ERROR] Cannot read the ") + c.what +
+                                                " \"" + root.Slash() + "Rooms/" + name +
+                                                "; it is left out."),
                 1u)
         << log;
     EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), c.named.size()) << log;
@@ -302,5 +305,6 @@ TEST(DataFiles, AnythingButARegularFileUnderADataFilesNameIsNamedAndLeftOut)
   std::vector<std::string> files;
   TestSupport::CaptureLog(
     [&] { Util::GetDataFilesRecursive(root / "Rooms", files, "room file", ".txt"); });
-  EXPECT_EQ(files, (std::vector<std::string>{root / "Rooms/Sub/Inner.txt", root / "Rooms/Arena.txt"}));
+  EXPECT_EQ(files,
+            (std::vector<std::string>{root / "Rooms/Sub/Inner.txt", root / "Rooms/Arena.txt"}));
 }

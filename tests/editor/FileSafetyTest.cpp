@@ -379,9 +379,9 @@ TEST_F(EditorFileSafety, ASaveOverAnythingButARegularFileIsRefusedWithItsKind)
           const Obstacle limit = FileSizeLimit(1 << 20);
           log = TestSupport::CaptureLog(save.save);
         }
-        const std::string report =
-          "[ERROR] The file " + save.path + " is not written: " + special.Reason() +
-          "; it is left as it is.";
+        const std::string report = "[ERROR] The file " + save.path +
+                                   " is not written: " + special.Reason() +
+                                   "; it is left as it is.";
         EXPECT_EQ(TestSupport::Occurrences(log, report), 1u) << log;
         EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
         std::string changed;

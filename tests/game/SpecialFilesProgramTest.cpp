@@ -112,5 +112,5 @@ TEST_P(SpecialFilesInPlay, NeverHoldTheGameAndAreNamedOnceWithTheirKindAndLeftAs
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindInEveryPlace, SpecialFilesInPlay,
-                         ::testing::Range(0, static_cast<int>(std::size(
-                                               TestSupport::kSpecialKinds))));
+                         ::testing::Range(0,
+                                          static_cast<int>(std::size(TestSupport::kSpecialKinds))));

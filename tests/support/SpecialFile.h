@@ -26,8 +26,8 @@ enum class SpecialKind
 
 // Every kind, for tables of cases.
 inline constexpr SpecialKind kSpecialKinds[] = {SpecialKind::NamedPipe, SpecialKind::Socket,
-                                               SpecialKind::Folder, SpecialKind::LinkToNull,
-                                               SpecialKind::LinkToZero};
+                                                SpecialKind::Folder, SpecialKind::LinkToNull,
+                                                SpecialKind::LinkToZero};
 
 class SpecialFile
 {
