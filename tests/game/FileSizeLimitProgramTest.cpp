@@ -71,6 +71,20 @@ TEST(FileSizeLimit, AWritePastTheLimitIsOneReportAndTheGameGoesOn)
     }
     for (const std::string& report : reports)
       EXPECT_EQ(TestSupport::Occurrences(run.output, report), 1u) << report << "\n" << run.output;
+    // The shader cache's entries that do not fit (all of them under 64
+    // bytes, the larger ones under 16 KB) were left out without a word: the
+    // first is named, once.
+    EXPECT_EQ(TestSupport::Occurrences(
+                run.output, "[WARNING] A compiled shader stage could not be stored in the shader "
+                            "cache as " +
+                              (folder.AppData() / "ShaderCache").string()),
+              1u)
+      << run.output;
+    EXPECT_EQ(TestSupport::Occurrences(run.output, "(File too large); it is compiled again at the "
+                                                   "next start, and later failures of the cache "
+                                                   "are not reported."),
+              1u)
+      << run.output;
     if (c.logAndSettingsFit)
     {
       EXPECT_TRUE(TestSupport::EndedWithoutReports(run, {"[FATAL]", "cannot be written"}));
