@@ -81,6 +81,16 @@ const std::error_category& FileKind()
   return category;
 }
 
+// Why nothing may be written to what the status describes: a special
+// file's kind, EISDIR for a folder; nothing for a regular file.
+std::error_code RefusalOf(const struct stat& status)
+{
+  if (S_ISDIR(status.st_mode))
+    return std::error_code(EISDIR, std::generic_category());
+  const KindCode kind = KindOfMode(status.st_mode);
+  return kind == kNoKind ? std::error_code() : std::error_code(kind, FileKind());
+}
+
 // What stands at the path, links followed (stat), without opening it; the
 // kind, or the errno of a path that cannot be looked at, or EISDIR.
 int LookAt(const std::string& file, KindCode& kind)
@@ -122,23 +132,17 @@ ReadFailure CheckRegularFile(const std::string& path)
 std::error_code WriteRefusal(const std::string& path)
 {
   const std::string file = NormalizePath(path);
-  KindCode kind = kNoKind;
-  const int error = LookAt(file, kind);
-  if (kind != kNoKind)
-    return std::error_code(kind, FileKind());
-  if (error == EISDIR)
-    return std::error_code(error, std::generic_category());
-  if (error == ENOENT || error == ELOOP)
+  struct stat status
   {
-    // Nothing stands there, unless a link that leads nowhere does.
-    struct stat link
-    {
-    };
-    if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-      return std::error_code(kBrokenLink, FileKind());
-  }
-  // A path that cannot be looked at (a folder of it not searchable) is for
-  // the write itself to fail on, with the system's reason.
+  };
+  if (::stat(file.c_str(), &status) == 0)
+    return RefusalOf(status);
+  // Nothing stands there, unless a link that leads nowhere does.  A path
+  // that cannot be looked at (a folder of it not searchable) is for the
+  // write itself to fail on, with the system's reason.
+  if ((errno == ENOENT || errno == ELOOP) && ::lstat(file.c_str(), &status) == 0 &&
+      S_ISLNK(status.st_mode))
+    return std::error_code(kBrokenLink, FileKind());
   return std::error_code();
 }
 
@@ -149,10 +153,7 @@ std::error_code WriteRefusal(int descriptor)
   };
   if (::fstat(descriptor, &status) != 0)
     return std::error_code(errno, std::generic_category());
-  if (S_ISDIR(status.st_mode))
-    return std::error_code(EISDIR, std::generic_category());
-  const KindCode kind = KindOfMode(status.st_mode);
-  return kind == kNoKind ? std::error_code() : std::error_code(kind, FileKind());
+  return RefusalOf(status);
 }
 
 bool IsNotRegularFile(const std::error_code& error)
