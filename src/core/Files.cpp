@@ -245,6 +245,50 @@ bool GetFilesInDirectory(const std::string& folder, std::vector<std::string>& fi
   return listed;
 }
 
+bool GetDataFiles(const std::string& folder, std::vector<std::string>& files, bool withPrefix,
+                  const std::string& what, const std::string& suffix)
+{
+  const std::string prefix = WithTrailingSeparator(folder);
+  const auto endsWithSuffix = [&suffix](const std::string& name) {
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  bool listed = true;
+  for (const fs::directory_entry& entry : SortedEntries(prefix, listed))
+  {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name[0] == '.' || !endsWithSuffix(name))
+      continue;
+    std::error_code error;
+    if (entry.is_regular_file(error))
+    {
+      files.push_back(withPrefix ? prefix + name : name);
+      continue;
+    }
+    // Looked at, never opened: what stands there and why it is left out.
+    const ReadFailure failure = CheckRegularFile(prefix + name);
+    // A folder stands in a file's place only under a file's name: the
+    // suffix, or an extension when every file is taken.
+    const bool folderUnderAFileName =
+      failure.error == EISDIR && (!suffix.empty() || !GetExtension(name).empty());
+    if (failure.specialKind.empty() && !folderUnderAFileName)
+      continue;
+    EH_ERROR(CannotRead(what, prefix + name, failure) + "; it is left out.");
+  }
+  return listed;
+}
+
+void GetDataFilesRecursive(const std::string& folder, std::vector<std::string>& files,
+                           const std::string& what, const std::string& suffix)
+{
+  std::vector<std::string> folders;
+  if (!GetSubDirectories(folder, folders))
+    return;
+  folders.push_back(WithTrailingSeparator(folder));
+  for (const std::string& sub : folders)
+    GetDataFiles(sub, files, true, what, suffix);
+}
+
 bool GetSubDirectories(const std::string& folder, std::vector<std::string>& folders)
 {
   std::set<fs::path> visited;
@@ -383,9 +427,14 @@ auto RetryInterrupted(Call call)
 int CopyToTemporary(const std::string& from, const std::string& beside, std::string& copy)
 {
   copy.clear();
-  const int in = RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); });
+  // Opened as the readers of data files open a file: without waiting at a
+  // named pipe, and never a device (a copy of /dev/zero would fill the
+  // disk).  A folder fails at the read.  (BackupFile has refused such a
+  // file before; this holds should one take the file's place meanwhile.)
+  ReadFailure refusal;
+  const int in = OpenForReading(from, refusal);
   if (in < 0)
-    return errno;
+    return refusal.error != 0 ? refusal.error : EPERM;
   errno = 0;
   int out = -1;
   const std::string temporary = CreateTemporaryBeside(beside, out);
@@ -521,6 +570,14 @@ std::string BackupFile(const std::string& path, std::error_code* reason)
     if (BackupOrder(file, name, extension, order) && order.first == stamp)
       counter = std::max(counter, order.second);
   }
+  // Only a regular file is copied: a named pipe would keep the copy
+  // waiting, a device would be copied without end.
+  if (const std::error_code refusal = WriteRefusal(source))
+  {
+    if (reason)
+      *reason = refusal;
+    return std::string();
+  }
   // The copy is made under a temporary name and only then given a backup's
   // name, so that a copy cut short (a full disk, the file-size limit, the
   // process killed) never stands under a backup's name.
@@ -562,11 +619,45 @@ bool BackupBeforeReplacing(const std::string& path)
   std::error_code error;
   if (!fs::exists(fs::symlink_status(NormalizePath(path), error)))
     return true;
+  // A named pipe, a device, a socket, a folder or a broken link in the
+  // file's place is neither copied nor replaced: the caller leaves it.
+  if (const std::error_code refusal = WriteRefusal(path))
+  {
+    EH_ERROR(CannotReplace(path, refusal));
+    return false;
+  }
   if (!BackupFile(path, &error).empty())
     return true;
   EH_ERROR("The file " + NormalizePath(path) + " could not be backed up to " +
            GetAppDataDirectory() + "Backup/: " + error.message() + "; it is left as it is.");
   return false;
+}
+
+std::string CannotReplace(const std::string& path, const std::error_code& refusal)
+{
+  return "The file " + NormalizePath(path) + " is not written: " + refusal.message() +
+         "; it is left as it is.";
+}
+
+std::error_code AppendToFile(const std::string& path, const std::string& bytes)
+{
+  if (const std::error_code refusal = WriteRefusal(path))
+    return refusal;
+  // Without waiting (a named pipe that took the file's place meanwhile
+  // fails the open at once: no program reads it), and only a regular file
+  // is written.
+  const int descriptor = RetryInterrupted([&] {
+    return ::open(NormalizePath(path).c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  });
+  if (descriptor < 0)
+    return std::error_code(errno, std::generic_category());
+  std::error_code error = WriteRefusal(descriptor);
+  if (!error && !AppendWhole(descriptor, bytes.data(), bytes.size()))
+    error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+  if (::close(descriptor) != 0 && !error && errno != EINTR)
+    error = std::error_code(errno, std::generic_category());
+  return error;
 }
 
 bool IsRewritableDataFile(const std::string& path)

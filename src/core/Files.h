@@ -63,6 +63,22 @@ void CreateDirectories(const std::string& path);
 // naming it and the reason; the result is then false (true otherwise).
 bool GetFilesInDirectory(const std::string& folder, std::vector<std::string>& files,
                          bool withPrefix);
+// The data files of a folder that a reader takes by their names: the
+// regular files (links to them included) whose names end with `suffix`
+// (".txt"; empty: every file), appended to `files` as GetFilesInDirectory
+// does.  An entry of such a name that is no regular file (a named pipe, a
+// device, a socket, a folder, or a link to one) would be passed over
+// without a word: each is left out with one ERROR naming it and its kind,
+// "Cannot read the <what> "<path>": A named pipe, not a regular file; it
+// is left out.".  With an empty suffix a folder counts as such an entry
+// only when its name has an extension ("Stone.png"); names that begin
+// with "." are never data files.  The result is GetFilesInDirectory's.
+bool GetDataFiles(const std::string& folder, std::vector<std::string>& files, bool withPrefix,
+                  const std::string& what, const std::string& suffix = std::string());
+// GetDataFiles for the folder and every sub-folder below it, in the order
+// of GetFilesRecursive, with the folder prefix.
+void GetDataFilesRecursive(const std::string& folder, std::vector<std::string>& files,
+                           const std::string& what, const std::string& suffix);
 // Every sub-folder below a folder, depth first (each folder before its own
 // sub-folders, siblings sorted by name), as folder + name + "/".  Folders
 // whose names begin with "." are left out, and so are sub-folders that
@@ -114,7 +130,8 @@ int CopyFileContents(int from, int to);
 // by a signal go on, the copy is written under a temporary name, synced to
 // the disk and only then renamed to the backup's name, so a copy that
 // fails or is cut short (its process killed) never stands under the name of
-// a backup.  Afterwards only the newest kKeptBackups backups of
+// a backup.  Only a regular file (or a link to one) is copied; anything
+// else fails with WriteRefusal's reason, unread.  Afterwards only the newest kKeptBackups backups of
 // the file are kept.  Returns the backup's path, or empty when no backup
 // could be made: callers then leave the file as it is, and `reason`, when
 // given, says why.
@@ -122,8 +139,23 @@ std::string BackupFile(const std::string& path, std::error_code* reason = nullpt
 // The backup taken before a data file is overwritten or deleted: true when it
 // was made or when there is no file to lose; otherwise an ERROR names the
 // file and the reason, and the caller leaves the file as it is (no backup,
-// no rewrite).
+// no rewrite).  Anything but a regular file or a link to one in the file's
+// place (WriteRefusal) is neither copied nor replaced: an ERROR names it
+// and its kind (CannotReplace).
 bool BackupBeforeReplacing(const std::string& path);
+
+// "The file <path> is not written: <why>; it is left as it is.": how a
+// file that WriteRefusal refuses (a named pipe, a device, a folder, ...)
+// is named when a writer leaves it alone.
+std::string CannotReplace(const std::string& path, const std::error_code& refusal);
+
+// Appends the bytes to the file (made when it is not there), whole or not
+// at all.  What stands at the path is looked at first and only a regular
+// file (or a link to one) is written (WriteRefusal: a named pipe would keep
+// the write waiting, a device is no file of the game); a write cut short (a
+// full disk, the file-size limit) cuts the file back to its old length.
+// Empty, or why nothing was appended.
+std::error_code AppendToFile(const std::string& path, const std::string& bytes);
 
 // True when the file may be rewritten in normalised form by a reader of the
 // data folder: a regular file (not a link) whose real path lies inside the

@@ -2,6 +2,7 @@
 
 #include "core/Debugger.h"
 #include "core/Files.h"
+#include "core/ReadFailure.h"
 #include "core/ReportDialog.h"
 #include "core/WriteAll.h"
 
@@ -51,12 +52,30 @@ enum class FileClaim
 
 // Opens (creating it) for appending and locks the file without waiting.  A
 // file system without locks leaves the file taken, as if no other process
-// could hold it.  The error of an unusable file stays in errno.
-FileClaim ClaimFile(const std::string& path, int& descriptor)
+// could hold it.  Only a regular file is taken: a named pipe would fill and
+// then hold every entry's write, a device or a socket is no log (both are
+// looked at before the open and again once it is open, which does not
+// wait).  Why a file is unusable goes into `refusal`.
+FileClaim ClaimFile(const std::string& path, int& descriptor, std::error_code& refusal)
 {
-  descriptor = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (descriptor < 0)
+  descriptor = -1;
+  refusal = Util::WriteRefusal(path);
+  if (refusal)
     return FileClaim::Unusable;
+  descriptor =
+    ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (descriptor < 0)
+  {
+    refusal = std::error_code(errno, std::generic_category());
+    return FileClaim::Unusable;
+  }
+  refusal = Util::WriteRefusal(descriptor);
+  if (refusal)
+  {
+    ::close(descriptor);
+    descriptor = -1;
+    return FileClaim::Unusable;
+  }
   int result = 0;
   do
     result = ::flock(descriptor, LOCK_EX | LOCK_NB);
@@ -68,10 +87,12 @@ FileClaim ClaimFile(const std::string& path, int& descriptor)
   return FileClaim::Busy;
 }
 
-// Writes all of the text; false (the reason in errno) when a write fails.
+// Appends all of the text, or nothing: an entry that the disk cuts short
+// is taken back, so that the next entry does not follow a torn one.  False
+// (the reason in errno) when a write fails.
 bool WriteText(int descriptor, const std::string& text)
 {
-  return Util::WriteAll(descriptor, text.data(), text.size());
+  return Util::AppendWhole(descriptor, text.data(), text.size());
 }
 }
 
@@ -105,12 +126,12 @@ void GameLog::CloseFile()
   m_FilePath.clear();
 }
 
-void GameLog::ReportUnwritableFile(const std::string& path, int error)
+void GameLog::ReportUnwritableFile(const std::string& path, const std::string& reason)
 {
   if (m_UnwritableReported)
     return;
   m_UnwritableReported = true;
-  std::cerr << "The log file " << path << " cannot be written (" << std::strerror(error)
+  std::cerr << "The log file " << path << " cannot be written (" << reason
             << "); its entries still go to standard output.\n"
             << std::flush;
 }
@@ -141,22 +162,20 @@ void GameLog::Open(const std::string& path)
   {
     const std::string candidate = InstanceLogPath(path, instance);
     int descriptor = -1;
-    const FileClaim claim = ClaimFile(candidate, descriptor);
+    std::error_code refusal;
+    const FileClaim claim = ClaimFile(candidate, descriptor, refusal);
     if (claim == FileClaim::Busy)
       continue;
     if (claim == FileClaim::Unusable)
     {
-      ReportUnwritableFile(candidate, errno);
+      ReportUnwritableFile(candidate, refusal.message());
       break;
     }
     // The file is this process's own now: what an earlier run left in it
-    // goes (a device such as /dev/null has nothing to empty).
-    struct stat info
+    // goes.
+    if (::ftruncate(descriptor, 0) != 0)
     {
-    };
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(descriptor, 0) != 0)
-    {
-      ReportUnwritableFile(candidate, errno);
+      ReportUnwritableFile(candidate, std::strerror(errno));
       ::close(descriptor);
       break;
     }
@@ -242,7 +261,7 @@ void GameLog::WriteToFile(const std::string& text)
   // The log goes on after a failed write: a disk that was full may have
   // room again for the next entry.
   if (!WriteText(m_File, text))
-    ReportUnwritableFile(m_FilePath, errno);
+    ReportUnwritableFile(m_FilePath, std::strerror(errno));
 }
 
 void GameLog::RemakeRemovedFile()
@@ -257,7 +276,8 @@ void GameLog::RemakeRemovedFile()
   // on in the removed file.
   Util::CreateDirectories(m_FilePath);
   int descriptor = -1;
-  if (ClaimFile(m_FilePath, descriptor) != FileClaim::Taken)
+  std::error_code refusal;
+  if (ClaimFile(m_FilePath, descriptor, refusal) != FileClaim::Taken)
     return;
   // The entries are appended whatever the read position, so the copy reads
   // the removed file from its start.

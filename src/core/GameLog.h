@@ -33,7 +33,10 @@ public:
   // on the echo to standard output.  A file that cannot be opened (a folder
   // in its place) leaves the log working without it, and so does one whose
   // writes fail (a full disk): standard error gets one line naming the file
-  // and the system's reason.  The file stays locked as this process's own
+  // and the system's reason.  Only a regular file (or a link to one) is
+  // taken: a named pipe, a device or a socket in its place is named so with
+  // its kind and left untouched.  An entry that a full disk cuts short is
+  // taken back off the file's end.  The file stays locked as this process's own
   // until the log closes: when another process (a second instance of the
   // game on the same folder) holds it, that log is left alone and this one
   // goes to the first free "<name>-2<extension>", "<name>-3<extension>", ...
@@ -148,8 +151,9 @@ private:
   void CloseFile();
   // Makes the file again at its path when it was removed while open.
   void RemakeRemovedFile();
-  // Says once on standard error that the file cannot be written, and why.
-  void ReportUnwritableFile(const std::string& path, int error);
+  // Says once on standard error that the file cannot be written, and why
+  // (the system's reason, or the kind of what stands in the file's place).
+  void ReportUnwritableFile(const std::string& path, const std::string& reason);
 
   std::vector<char*> m_ReportFlags;
   std::mutex m_CountsMutex;

@@ -16,43 +16,149 @@ bool ReadFailure::Missing() const
   return error == ENOENT;
 }
 
+namespace
+{
+// The kinds of what may stand where a file is expected, other than a
+// regular file or a folder, by their names; the index is the error value
+// of the file-kind category.
+enum KindCode
+{
+  kNoKind,
+  kNamedPipe,
+  kCharacterDevice,
+  kBlockDevice,
+  kSocket,
+  kSpecialFile,
+  kBrokenLink,
+};
+
+const char* const kKindNames[] = {
+  "",         "a named pipe",   "a character device", "a block device",
+  "a socket", "a special file", "a broken link",
+};
+
+// The one classification of a file's mode: kNoKind for a regular file and a
+// folder (which readers and writers tell apart by the system's errors).
+KindCode KindOfMode(mode_t mode)
+{
+  if (S_ISREG(mode) || S_ISDIR(mode))
+    return kNoKind;
+  if (S_ISFIFO(mode))
+    return kNamedPipe;
+  if (S_ISCHR(mode))
+    return kCharacterDevice;
+  if (S_ISBLK(mode))
+    return kBlockDevice;
+  if (S_ISSOCK(mode))
+    return kSocket;
+  return kSpecialFile;
+}
+
+// "A named pipe, not a regular file": how a refused file is named.
+std::string NotRegularText(const std::string& kind)
+{
+  if (kind.empty())
+    return std::string();
+  std::string text = kind + ", not a regular file";
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+class FileKindCategory : public std::error_category
+{
+public:
+  const char* name() const noexcept override { return "file kind"; }
+  std::string message(int code) const override
+  {
+    return code > kNoKind && code <= kBrokenLink ? NotRegularText(kKindNames[code])
+                                                 : std::string("Not a regular file");
+  }
+};
+
+const std::error_category& FileKind()
+{
+  static const FileKindCategory category;
+  return category;
+}
+
+// Why nothing may be written to what the status describes: a special
+// file's kind, EISDIR for a folder; nothing for a regular file.
+std::error_code RefusalOf(const struct stat& status)
+{
+  if (S_ISDIR(status.st_mode))
+    return std::error_code(EISDIR, std::generic_category());
+  const KindCode kind = KindOfMode(status.st_mode);
+  return kind == kNoKind ? std::error_code() : std::error_code(kind, FileKind());
+}
+
+// What stands at the path, links followed (stat), without opening it; the
+// kind, or the errno of a path that cannot be looked at, or EISDIR.
+int LookAt(const std::string& file, KindCode& kind)
+{
+  kind = kNoKind;
+  struct stat status
+  {
+  };
+  if (::stat(file.c_str(), &status) != 0)
+    return errno;
+  kind = KindOfMode(status.st_mode);
+  return S_ISDIR(status.st_mode) ? EISDIR : 0;
+}
+}
+
 std::string ReadFailure::Reason() const
 {
   if (!specialKind.empty())
-  {
-    std::string reason = specialKind + ", not a regular file";
-    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
-    return reason;
-  }
+    return NotRegularText(specialKind);
   return error == 0 ? std::string() : std::string(std::strerror(error));
-}
-
-namespace
-{
-std::string KindOfMode(mode_t mode)
-{
-  if (S_ISREG(mode) || S_ISDIR(mode))
-    return std::string();
-  if (S_ISFIFO(mode))
-    return "a named pipe";
-  if (S_ISCHR(mode))
-    return "a character device";
-  if (S_ISBLK(mode))
-    return "a block device";
-  if (S_ISSOCK(mode))
-    return "a socket";
-  return "a special file";
-}
 }
 
 std::string SpecialFileKind(const std::string& path)
 {
+  KindCode kind = kNoKind;
+  LookAt(NormalizePath(path), kind);
+  return kKindNames[kind];
+}
+
+ReadFailure CheckRegularFile(const std::string& path)
+{
+  ReadFailure failure;
+  KindCode kind = kNoKind;
+  failure.error = LookAt(NormalizePath(path), kind);
+  failure.specialKind = kKindNames[kind];
+  return failure;
+}
+
+std::error_code WriteRefusal(const std::string& path)
+{
+  const std::string file = NormalizePath(path);
   struct stat status
   {
   };
-  if (::stat(NormalizePath(path).c_str(), &status) != 0)
-    return std::string();
-  return KindOfMode(status.st_mode);
+  if (::stat(file.c_str(), &status) == 0)
+    return RefusalOf(status);
+  // Nothing stands there, unless a link that leads nowhere does.  A path
+  // that cannot be looked at (a folder of it not searchable) is for the
+  // write itself to fail on, with the system's reason.
+  if ((errno == ENOENT || errno == ELOOP) && ::lstat(file.c_str(), &status) == 0 &&
+      S_ISLNK(status.st_mode))
+    return std::error_code(kBrokenLink, FileKind());
+  return std::error_code();
+}
+
+std::error_code WriteRefusal(int descriptor)
+{
+  struct stat status
+  {
+  };
+  if (::fstat(descriptor, &status) != 0)
+    return std::error_code(errno, std::generic_category());
+  return RefusalOf(status);
+}
+
+bool IsNotRegularFile(const std::error_code& error)
+{
+  return error.category() == FileKind();
 }
 
 int OpenForReading(const std::string& path, ReadFailure& failure, std::size_t* size)
@@ -67,7 +173,16 @@ int OpenForReading(const std::string& path, ReadFailure& failure, std::size_t* s
   while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0)
   {
+    // A socket cannot be opened at all ("No such device or address"): it
+    // is named by its kind, as every special file is.
     failure.error = errno;
+    KindCode kind = kNoKind;
+    LookAt(file, kind);
+    if (kind != kNoKind)
+    {
+      failure.error = 0;
+      failure.specialKind = kKindNames[kind];
+    }
     return -1;
   }
   struct stat status
@@ -75,7 +190,7 @@ int OpenForReading(const std::string& path, ReadFailure& failure, std::size_t* s
   };
   if (::fstat(descriptor, &status) != 0)
     return descriptor;
-  failure.specialKind = KindOfMode(status.st_mode);
+  failure.specialKind = kKindNames[KindOfMode(status.st_mode)];
   if (failure.Failed())
   {
     ::close(descriptor);

@@ -1,9 +1,14 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <system_error>
 
 // Why a data file or folder could not be read, and the one text in which
-// every reader of data files reports it.
+// every reader of data files reports it; and what the writers of files
+// refuse to write, copy or replace.  Both tell what stands at a path by one
+// classification, looking without waiting: a named pipe that no program
+// opens at its other end would keep a blocking open waiting for ever, and
+// a device such as /dev/zero gives bytes without end.
 namespace Util
 {
 // The system's error of a failed read: its number (errno) and its text; or
@@ -33,6 +38,35 @@ struct ReadFailure
 // for ever (a pipe that no program writes) or never end (/dev/zero), so
 // readers refuse it.
 std::string SpecialFileKind(const std::string& path);
+
+// What stands at the path, links followed, looked at without opening it:
+// nothing has failed for a regular file; `error` is ENOENT (Missing) when
+// nothing stands there (a link that leads nowhere included), EISDIR for a
+// folder, and the system's error when the path cannot be looked at; a named
+// pipe, a device or a socket gives its specialKind.  The check of a file
+// that the game hands to a library which opens it itself (a picture, a
+// sound, a font): such a library would wait at a named pipe and read a
+// device without end, so the file is refused before the library sees it.
+ReadFailure CheckRegularFile(const std::string& path);
+
+// Why no file may be written, appended to, copied or renamed at the path:
+// empty when a regular file or nothing at all stands there, else the error
+// whose message names what stands there: "A named pipe, not a regular file"
+// (and so for a device, a socket and another special file), "A broken link,
+// not a regular file" for a link that leads to nothing, and "Is a
+// directory" for a folder.  Links are followed: a link to a regular file is
+// written through (the file it leads to is written, the link stays), a
+// link to anything else is refused, so that a device is never replaced by a
+// regular file and never written or read by a writer.  Looked at without
+// opening, so it never waits.
+std::error_code WriteRefusal(const std::string& path);
+// The same for a file already open (a write that opened whatever took the
+// file's place after the look at its path).
+std::error_code WriteRefusal(int descriptor);
+
+// True for an error made by WriteRefusal for a file that is no regular file
+// (the system's errors, EISDIR included, are not).
+bool IsNotRegularFile(const std::error_code& error);
 
 // Opens the file for reading as the readers of data files do: without
 // waiting (a named pipe that no program writes would keep the open waiting

@@ -192,11 +192,19 @@ std::istream& ReadLine(std::istream& in, std::string& line)
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_Target(NormalizePath(path))
 {
-  // Writing through a link replaces the file the link points to.
+  // Only a regular file is replaced, and only a regular file is made where
+  // nothing stands: a named pipe, a device, a socket, a folder or a broken
+  // link in the target's place stays as it is, and nothing is written.
+  m_Error = WriteRefusal(m_Target);
+  if (m_Error)
+    return;
+  // Writing through a link to a regular file replaces the file it leads to
+  // (with the temporary file beside that file), so that the link stays and
+  // leads to the new text.
   std::error_code error;
   if (fs::is_symlink(m_Target, error))
   {
-    const fs::path resolved = fs::weakly_canonical(m_Target, error);
+    const fs::path resolved = fs::canonical(m_Target, error);
     if (!error)
       m_Target = resolved.string();
   }
@@ -236,6 +244,15 @@ bool AtomicFileWriter::Commit()
   if (const int failure = m_Buffer.Close(true); failure != 0 || !m_Stream)
   {
     m_Error = std::error_code(failure != 0 ? failure : EIO, std::generic_category());
+    Discard();
+    return false;
+  }
+  // What stands at the target is looked at again just before the rename:
+  // a named pipe or a device that took the file's place while the text was
+  // written is never replaced.
+  if (const std::error_code refusal = WriteRefusal(m_Target))
+  {
+    m_Error = refusal;
     Discard();
     return false;
   }

@@ -53,6 +53,16 @@ std::istream& ReadLine(std::istream& in, std::string& line);
 // Stream(), then Commit(): the target is replaced only when everything was
 // written; otherwise (or without Commit) the target stays as it was and the
 // temporary file is removed.
+// Only a regular file is replaced (or made where nothing stands): what
+// stands at the target is looked at, without opening it, when the writer
+// is made and again just before the rename, and anything else (a named
+// pipe, a device, a socket, a folder, a broken link) is refused with
+// WriteRefusal's error and left untouched.  A link to a regular file is
+// written through: the file it leads to (its real path, every link on the
+// way followed) is replaced, with the temporary file beside it, and the
+// link itself stays as it was, leading to the new text.  The temporary
+// file is created exclusively, so it never opens anything that stood at
+// its name.
 class AtomicFileWriter
 {
 public:
@@ -69,10 +79,10 @@ public:
 
   // Finishes the temporary file and renames it over the target.
   bool Commit();
-  // Why the temporary file could not be made, written (the error of the
-  // write that failed: "No space left on device" for a full disk) or could
-  // not replace the target (the system's error); empty while nothing
-  // failed.
+  // Why the target was refused (IsNotRegularFile: its kind), or the
+  // temporary file could not be made, written (the error of the write that
+  // failed: "No space left on device" for a full disk) or could not
+  // replace the target (the system's error); empty while nothing failed.
   const std::error_code& Error() const { return m_Error; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/TextFile.h"
 #include "editor/EditorLayout.h"
 #include "input/GuiInternals.h"
@@ -11,10 +12,9 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace EditorGui
 {
@@ -88,14 +88,16 @@ void LoadLayout()
   std::error_code error;
   if (!std::filesystem::exists(layout.path, error) && !error)
     return;
-  errno = 0;
   std::string text;
-  if (!Util::ReadTextFile(layout.path, text))
+  Util::ReadFailure failure;
+  if (!Util::ReadTextFile(layout.path, text, &failure))
   {
-    const int reason = errno;
+    // Never written over either: a named pipe or a device in its place is
+    // named with its kind and left untouched.
+    const std::string reason = failure.Reason();
     layout.unreadable = true;
     EH_WARNING("The editor's layout file " + layout.path + " could not be read" +
-               (reason ? std::string(" (") + std::strerror(reason) + ")" : std::string()) +
+               (reason.empty() ? std::string() : " (" + reason + ")") +
                "; the editor's windows start at their first places and the file is left as "
                "it is.");
     return;
@@ -124,14 +126,15 @@ void SaveLayout()
   layout.path = Util::GetAppDataDirectory() + kLayoutFileName;
   std::size_t size = 0;
   const char* text = ImGui::SaveIniSettingsToMemory(&size);
-  if (Util::WriteFileAtomically(layout.path, std::string(text, size)))
+  std::error_code reason;
+  if (Util::WriteFileAtomically(layout.path, std::string(text, size), &reason))
   {
     layout.writeFailed = false;
     return;
   }
   if (!layout.writeFailed)
-    EH_WARNING("The editor's layout file " + layout.path +
-               " could not be written; the file before it is left as it was.");
+    EH_WARNING("The editor's layout file " + layout.path + " could not be written (" +
+               reason.message() + "); the file before it is left as it was.");
   layout.writeFailed = true;
 }
 

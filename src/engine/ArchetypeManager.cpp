@@ -196,8 +196,7 @@ void ArchetypeManager::LoadArchetypes()
   for (const std::string& folder : folders)
   {
     std::vector<std::string> files;
-    Util::GetFilesInDirectory(folder, files, false);
-    Util::FilterFiles(files, kExtension, files);
+    Util::GetDataFiles(folder, files, false, "archetype file", kExtension);
     for (const std::string& file : files)
     {
       // Each file is a step of the start, for a stop signal that waits.
@@ -683,6 +682,13 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
   {
     EH_ERROR("The archetype " + name + " is not saved: its file " + path +
              " was not read to its end, and saving would remove the rest of it.");
+    return false;
+  }
+  // A named pipe, a device or a folder in the file's place is neither read
+  // nor written (one report, with its kind).
+  if (const std::error_code refusal = Util::WriteRefusal(path))
+  {
+    EH_ERROR(Util::CannotReplace(path, refusal));
     return false;
   }
   // Without a change from what the file holds, nothing is written (a file

@@ -1,11 +1,10 @@
 #include "engine/Profiler.h"
 
 #include "core/Clock.h"
+#include "core/TextFile.h"
 #include "platform/Symbols.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
@@ -184,21 +183,17 @@ bool Profiler::WriteReport()
 
   const std::uint64_t now = Cycles();
   const std::uint64_t elapsed = now > m_StartStamp ? now - m_StartStamp : 0;
-  const std::string temporary = std::string(kReportName) + ".tmp";
+  // Whole or not at all, and only over a regular file (the atomic writer
+  // refuses a named pipe or a device in the report's place).
   bool written = false;
   {
-    std::ofstream file(temporary, std::ios::out | std::ios::trunc);
-    if (file)
+    Util::AtomicFileWriter writer(kReportName);
+    if (writer.IsOpen())
     {
-      WriteReport(file, elapsed);
-      file.close();
-      written = !file.fail();
+      WriteReport(writer.Stream(), elapsed);
+      written = writer.Commit();
     }
   }
-  if (written)
-    written = std::rename(temporary.c_str(), kReportName) == 0;
-  if (!written)
-    std::remove(temporary.c_str());
 
   g_Profiler = published;
   return written;

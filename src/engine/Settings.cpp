@@ -3,6 +3,7 @@
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
 #include "platform/StopSignal.h"
@@ -483,6 +484,16 @@ void Settings::LoadSettings(const std::string& fileName)
   const bool exists = std::filesystem::exists(path, error);
   m_FileItems.clear();
   m_FileLeftAlone = false;
+  // A named pipe, a device, a socket, a folder or a broken link in the
+  // file's place is neither read, copied nor written (a pipe would hold the
+  // start, a device would be copied without end or replaced).
+  if (const std::error_code refusal = Util::WriteRefusal(path))
+  {
+    EH_ERROR("The settings file " + path + " is neither read nor written: " + refusal.message() +
+             "; the game runs on the default settings and leaves it as it is.");
+    m_FileLeftAlone = true;
+    return;
+  }
   std::string text;
   std::size_t leftOut = 0;
   const bool readable = Util::ReadTextFile(path, text);

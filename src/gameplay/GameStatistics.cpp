@@ -6,10 +6,8 @@
 #include "reflection/Registrar.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <system_error>
 
 namespace
 {
@@ -129,16 +127,13 @@ bool GameStatistics::AppendStats(const std::string& path, const std::string& sta
 {
   if (Store().empty())
     return true;
-  const std::string block = FormatBlock(Store(), stamp);
-  errno = 0;
-  std::ofstream file(path, std::ios::out | std::ios::app | std::ios::binary);
-  if (file)
-    file << block;
-  if (!file || !file.flush())
+  // The block goes on whole or not at all (a full disk cuts the file back
+  // to the blocks it held), and only into a regular file: a named pipe in
+  // its place would hold the end of play.
+  if (const std::error_code error = Util::AppendToFile(path, FormatBlock(Store(), stamp)))
   {
-    const int reason = errno != 0 ? errno : EIO;
     EH_ERROR("The play-test statistics could not be written to \"" + path +
-             "\": " + std::strerror(reason));
+             "\": " + error.message());
     return false;
   }
   return true;

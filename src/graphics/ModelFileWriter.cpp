@@ -3,8 +3,8 @@
 #include "core/TextFile.h"
 #include "graphics/KeyRecord.h"
 
-#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace Graphics
 {
@@ -147,6 +147,13 @@ bool SaveFile(const std::string& path, const std::vector<uint8_t>& bytes, std::s
   if (writer.IsOpen())
     writer.Stream().write(reinterpret_cast<const char*>(bytes.data()),
                           static_cast<std::streamsize>(bytes.size()));
+  // A folder, a named pipe or a device in the file's place is refused
+  // before anything is written.
+  if (Util::IsNotRegularFile(writer.Error()) || writer.Error() == std::errc::is_a_directory)
+  {
+    error = path + ": cannot replace the file (" + writer.Error().message() + ")";
+    return false;
+  }
   if (!writer.IsOpen() || !writer.Stream().flush())
   {
     const std::string& temporary = writer.TemporaryPath();
@@ -156,7 +163,7 @@ bool SaveFile(const std::string& path, const std::vector<uint8_t>& bytes, std::s
   }
   if (!writer.Commit())
   {
-    error = path + ": cannot replace the file (" + std::strerror(errno) + ")";
+    error = path + ": cannot replace the file (" + writer.Error().message() + ")";
     return false;
   }
   return true;

@@ -159,7 +159,7 @@ void ModelManager::LoadModels(const std::string& folder)
   // The names are matched lower-cased, but the files are opened under the
   // names they have on disk.
   std::vector<std::string> files;
-  Util::GetFilesInDirectory(folder, files, false);
+  Util::GetDataFiles(folder, files, false, "model file");
   for (const std::string& file : files)
   {
     const std::string lower = LowerName(file);

@@ -48,7 +48,7 @@ void ParticleManager::LoadParticleSystems(const std::string& folderOverride)
   const std::string folder =
     folderOverride.empty() ? Util::File::GetDataDirectory() + "ParticleSystems/" : folderOverride;
   std::vector<std::string> names;
-  Util::GetFilesInDirectory(folder, names, false);
+  Util::GetDataFiles(folder, names, false, "particle file");
   uint32_t archetypeNumber = 1;
   for (const std::string& name : names)
   {

@@ -1,5 +1,6 @@
 #include "graphics/ShaderCache.h"
 
+#include "core/GameLog.h"
 #include "core/TextFile.h"
 #include "platform/shader/ShaderBytecode.h"
 #include "platform/shader/ShaderBytecodeCoding.h"
@@ -165,6 +166,14 @@ bool ShaderCache::Store(const std::string& key, const Platform::ShaderBytecode& 
   PutU64(bytes, Hash(bytes));
   std::error_code error;
   std::filesystem::create_directories(m_Folder, error);
-  return Util::WriteFileAtomically(EntryPath(key), bytes);
+  const std::string path = EntryPath(key);
+  if (Util::WriteFileAtomically(path, bytes, &error))
+    return true;
+  if (!m_FailureReported.exchange(true))
+    EH_WARNING("A compiled shader stage could not be stored in the shader cache as " + path + " (" +
+               error.message() +
+               "); it is compiled again at the next start, and later failures of the cache are "
+               "not reported.");
+  return false;
 }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,7 +51,9 @@ public:
                                                        std::vector<std::string>& includes) const;
   // Stores the code of a successful compilation of the key and the include
   // files it read; false when the entry could not be written (the cache then
-  // just misses next time).
+  // just misses next time).  The first entry of this cache that cannot be
+  // written (a full disk, the file-size limit, the folder not writable) is
+  // one WARNING naming it and the reason; later ones say nothing more.
   bool Store(const std::string& key, const Platform::ShaderBytecode& code,
              const std::vector<IncludedFile>& includes) const;
 
@@ -63,5 +66,7 @@ public:
 
 private:
   std::string m_Folder;
+  // Set once a failed write was reported.
+  mutable std::atomic<bool> m_FailureReported{false};
 };
 }

@@ -48,7 +48,7 @@ void ShaderManager::LoadShaders()
   Util::GetSubDirectories(m_ShaderFolder, folders);
   std::vector<std::string> paths;
   for (const std::string& folder : folders)
-    Util::GetFilesInDirectory(folder, paths, true);
+    Util::GetDataFiles(folder, paths, true, "shader stage");
 
   // Every stage is compiled on worker threads ahead of the loop below, which
   // takes the stages one by one in order, so that every report comes where

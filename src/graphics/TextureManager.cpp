@@ -223,7 +223,7 @@ void TextureManager::InitTextureManager(const std::string& dataFolder)
   m_Names["imgui"] = static_cast<uint32_t>(m_Textures.size() - 1);
 
   std::vector<std::string> files;
-  Util::GetFilesInDirectory(m_TextureFolder, files, false);
+  Util::GetDataFiles(m_TextureFolder, files, false, "texture");
   std::vector<std::string> keys;
   std::vector<std::string> paths;
   for (const std::string& file : files)

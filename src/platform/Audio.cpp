@@ -1,5 +1,8 @@
 #include "platform/Audio.h"
 
+#include "core/ReadFailure.h"
+#include "core/TextFile.h"
+
 #include <SDL.h>
 #include <sndfile.h>
 
@@ -8,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace Platform
 {
@@ -400,6 +404,15 @@ std::shared_ptr<const Sound> System::Decode(const std::string& fileName)
   if (known != m_Sounds.end())
     return known->second;
 
+  // The sound library opens the file itself and would wait at a named pipe
+  // for ever, or read a device without end: anything but a regular file is
+  // refused first, by its kind.
+  const Util::ReadFailure refusal = Util::CheckRegularFile(fileName);
+  if (refusal.Failed() && !refusal.Missing())
+  {
+    m_LastError = refusal.Reason();
+    return nullptr;
+  }
   SF_INFO info{};
   SoundFile file;
   file.handle = sf_open(fileName.c_str(), SFM_READ, &info);
@@ -578,26 +591,37 @@ void System::Render(double seconds)
 
 bool System::WriteRendered(const std::string& fileName) const
 {
-  const std::string temporary = fileName + ".part";
+  // Only a regular file is replaced: a named pipe or a device in its place
+  // is left alone.  The mix goes into a fresh temporary file beside it
+  // (made exclusively, so it opens nothing that stood there) renamed over
+  // it once whole.
+  if (Util::WriteRefusal(fileName))
+    return false;
+  int descriptor = -1;
+  const std::string temporary = Util::CreateTemporaryBeside(fileName, descriptor);
+  if (temporary.empty())
+    return false;
   SF_INFO info{};
   info.samplerate = kMixRate;
   info.channels = kChannels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  bool written = false;
   {
     SoundFile file;
-    file.handle = sf_open(temporary.c_str(), SFM_WRITE, &info);
-    if (!file.handle)
-      return false;
+    file.handle = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
     const auto frames = static_cast<sf_count_t>(m_Rendered.size() / kChannels);
-    if (sf_writef_float(file.handle, m_Rendered.data(), frames) != frames)
-    {
-      std::remove(temporary.c_str());
-      return false;
-    }
+    written = file.handle && sf_writef_float(file.handle, m_Rendered.data(), frames) == frames;
+    if (!file.handle)
+      ::close(descriptor);
   }
   std::error_code error;
-  std::filesystem::rename(temporary, fileName, error);
-  return !error;
+  if (written && !Util::WriteRefusal(fileName))
+    std::filesystem::rename(temporary, fileName, error);
+  else
+    written = false;
+  if (!written || error)
+    std::remove(temporary.c_str());
+  return written && !error;
 }
 }
 }

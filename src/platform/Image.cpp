@@ -1,5 +1,7 @@
 #include "platform/Image.h"
 
+#include "core/ReadFailure.h"
+
 // The decoder, kept private to this file.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -70,6 +72,16 @@ bool Image::LoadFile(const std::string& path, std::string* error)
 {
   m_Width = m_Height = 0;
   m_Pixels.clear();
+  // The decoder's open would wait at a named pipe for ever, and a device
+  // would be read without end: anything but a regular file is refused
+  // first, by its kind.
+  const Util::ReadFailure refusal = Util::CheckRegularFile(path);
+  if (refusal.Failed() && !refusal.Missing())
+  {
+    if (error)
+      *error = refusal.Reason();
+    return false;
+  }
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file)
   {

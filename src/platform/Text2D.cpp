@@ -1,6 +1,7 @@
 #include "platform/Text2D.h"
 
 #include "core/GameLog.h"
+#include "core/ReadFailure.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -177,8 +178,16 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
       for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
       {
         const std::string extension = entry.path().extension().string();
-        if (extension == ".ttf" || extension == ".otf" || extension == ".TTF" ||
-            extension == ".OTF")
+        if (extension != ".ttf" && extension != ".otf" && extension != ".TTF" &&
+            extension != ".OTF")
+          continue;
+        // The font library would wait at a named pipe for ever and read a
+        // device without end: only regular files reach it.
+        const Util::ReadFailure refusal = Util::CheckRegularFile(entry.path().string());
+        if (refusal.Failed())
+          EH_ERROR(Util::CannotRead("font", entry.path().string(), refusal) +
+                   "; its fonts are left out.");
+        else
           FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(entry.path().c_str()));
       }
     if (parsed)
@@ -193,6 +202,14 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
       if (error)
         *error = configFile.string() + ": the font configuration cannot be read";
     }
+  }
+  else if (!fontFolder.empty() && std::filesystem::exists(configFile, ignored) && error)
+  {
+    // A named pipe, a device or a folder in the configuration's place is
+    // never handed to the font library.
+    *error = Util::CannotRead("font configuration", configFile.string(),
+                              Util::CheckRegularFile(configFile.string())) +
+             "; the system's fonts are used";
   }
 
   PangoContext* context = pango_font_map_create_context(fontMap);

@@ -188,8 +188,7 @@ void RoomManager::Initialize()
 
   const std::string folder = Util::File::GetDataDirectory() + kRoomFolder;
   std::vector<std::string> files;
-  Util::GetFilesInDirectory(folder, files, true);
-  Util::FilterFiles(files, kRoomExtension, files);
+  Util::GetDataFiles(folder, files, true, "room file", kRoomExtension);
   // By room name, and of two files of one name (Arena.txt, Arena.old.txt)
   // the one named exactly after the room first, so that it is the one kept.
   std::stable_sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {

@@ -111,8 +111,7 @@ void RegisterGameStates()
 {
   const std::string folder = Util::File::GetDataDirectory() + "LuaScripts/GameStates/";
   std::vector<std::string> files;
-  Util::GetFilesRecursive(folder, files);
-  Util::FilterFiles(files, ".lua", files);
+  Util::GetDataFilesRecursive(folder, files, "game-state script", ".lua");
 
   GameStateManager& manager = GameStateManager::Get();
   for (const std::string& path : files)

@@ -26,9 +26,10 @@ std::shared_ptr<LuaProperty> LuaSystem::FindLuaProperty(const std::string& dataT
 void LuaSystem::RegisterLuaComponents()
 {
   const std::string folder = Util::File::GetDataDirectory() + "LuaScripts/Components/";
+  // A named pipe, a device or a folder under a script's name is named with
+  // its kind and left out.
   std::vector<std::string> files;
-  Util::GetFilesRecursive(folder, files);
-  Util::FilterFiles(files, ".lua", files);
+  Util::GetDataFilesRecursive(folder, files, "Lua component script", ".lua");
 
   Meta::Data& record = Meta::TypeOf<LuaComponent>();
   const Meta::Data* gameObject = FindType("GameObject");

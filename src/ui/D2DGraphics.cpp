@@ -192,7 +192,7 @@ void D2DGraphics::LoadTextures()
 {
   const std::string folder = Util::File::GetDataDirectory() + "TexturesUI/";
   std::vector<std::string> names;
-  Util::GetFilesInDirectory(folder, names, false);
+  Util::GetDataFiles(folder, names, false, "UI texture");
   // Each image is paired with the animation list of the same base name
   // ("Hud.png" with "Hud.txt"), so an image without a list, or a list without
   // an image, leaves the other pairs as they are.

@@ -2,13 +2,16 @@
 
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
+#include "support/SpecialFile.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 
@@ -373,19 +376,28 @@ TEST_F(GameLogTest, ALogWhoseFolderWasRemovedIsMadeAgainWithWhatItHeld)
 
 // A log file that cannot be written (a folder in its place, a full disk)
 // was lost without a word: standard error says once which file and why,
-// and the entries still reach standard output.
+// and the entries still reach standard output.  Only a regular file is
+// taken: a named pipe (whose writes would fill it and then wait), a socket
+// or a device in the log's place is named with its kind and left as it
+// is.
 TEST_F(GameLogTest, ALogFileThatCannotBeWrittenIsNamedOnceOnStandardError)
 {
   const std::string folderInItsPlace = m_Folder / "FolderLog.log";
   std::filesystem::create_directories(folderInItsPlace);
+  TestSupport::SpecialFile pipe(m_Folder / "PipeLog.log", TestSupport::SpecialKind::NamedPipe);
+  TestSupport::SpecialFile socket(m_Folder / "SocketLog.log", TestSupport::SpecialKind::Socket);
+  TestSupport::SpecialFile zero(m_Folder / "ZeroLog.log", TestSupport::SpecialKind::LinkToZero);
+  ASSERT_TRUE(pipe.Made() && socket.Made() && zero.Made());
   const struct
   {
     std::string path;
     const char* reason;
   } cases[] = {
     {folderInItsPlace, "Is a directory"},
-    // Every write into it fails as on a full disk.
-    {"/dev/full", "No space left on device"},
+    {pipe.Path(), "A named pipe, not a regular file"},
+    {socket.Path(), "A socket, not a regular file"},
+    {zero.Path(), "A character device, not a regular file"},
+    {"/dev/full", "A character device, not a regular file"},
   };
   for (const auto& c : cases)
   {
@@ -402,6 +414,38 @@ TEST_F(GameLogTest, ALogFileThatCannotBeWrittenIsNamedOnceOnStandardError)
       << c.path;
     EXPECT_EQ(echoed, "[WARNING] first\n[WARNING] second\n[WARNING] third\n") << c.path;
   }
+  GameLog::Destroy();
+  for (const TestSupport::SpecialFile* special : {&pipe, &socket, &zero})
+  {
+    std::string changed;
+    EXPECT_TRUE(special->Untouched(&changed)) << special->Description() << ": " << changed;
+  }
+}
+
+// A full disk (here the file-size limit, which fails a write the same way)
+// cuts an entry short: the part that fitted is taken back, so the log
+// holds whole entries only, and standard error names the file and why.
+TEST_F(GameLogTest, AnEntryCutShortByAFullDiskIsTakenBack)
+{
+  const std::string path = m_Folder / "Full.log";
+  const std::string said = CoreTest::InChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Room for two entries of 91 bytes (and for the captured standard
+    // error), not for a third.
+    const rlimit limit{200, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    GameLog::Destroy();
+    ::testing::internal::CaptureStderr();
+    GameLog::Get().Open(path);
+    for (const char first : {'a', 'b', 'c'})
+      GameLog::Get().Write("WARNING", std::string(80, first), nullptr, nullptr, 0);
+    return ::testing::internal::GetCapturedStderr();
+  });
+  EXPECT_EQ(said, "The log file " + path +
+                    " cannot be written (File too large); its entries still go to standard "
+                    "output.\n");
+  EXPECT_EQ(TestSupport::ReadFile(path),
+            "[WARNING] " + std::string(80, 'a') + "\n[WARNING] " + std::string(80, 'b') + "\n");
 }
 
 namespace

@@ -19,6 +19,7 @@
 #include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/SpecialFile.h"
 #include "support/TestFiles.h"
 
 #include <csignal>
@@ -325,5 +326,80 @@ TEST_F(EditorFileSafety, AnArchetypeSaveWhoseFileCannotBeWrittenWritesNoRoom)
   EXPECT_NE(ReadFile(RoomPath("Alpha")).find("Scale { 1 2 1 }"), std::string::npos);
   EXPECT_FALSE(BackupsOf(RoomPath("Alpha")).empty());
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+}
+}
+
+namespace EditorTest
+{
+// A named pipe, a socket, a folder or a link to a device in the place of a
+// room, archetype or presets file that the editor saves: the save (its
+// backup, its rewrite) waited at the pipe for ever, holding the frame,
+// copied the device a link led to until the disk was full, or replaced that
+// device by a regular file.  Each is refused with one ERROR naming the file
+// and its kind, left as it was, and nothing is backed up.  (The file-size
+// limit keeps a copy of a device from filling the disk should the fault
+// come back; the pipe's guard lets a waiting save go after a while.)
+TEST_F(EditorFileSafety, ASaveOverAnythingButARegularFileIsRefusedWithItsKind)
+{
+  ArchetypeEditor& archetypes = *EditorSystem::Get().GetArchetypeEditor();
+  const auto drawArchetypes = [&archetypes] { DrawOpen(archetypes); };
+  drawArchetypes();
+  ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
+  ImGui::SetWindowSize("Archetype", ImVec2(500, 560));
+  drawArchetypes();
+  ASSERT_NO_FATAL_FAILURE(PickArchetype(archetypes, "Crate"));
+  RandomWindow& presets = *EditorSystem::Get().GetRandomWindow();
+  const std::string presetsPath = Data() + "RandomPresets.txt";
+  TestSupport::WriteFile(presetsPath, "Stones\n{\n}\n");
+  presets.LoadPresets();
+  const auto drawPresets = [&presets] { DrawOpen(presets); };
+  drawPresets();
+  ImGui::SetWindowPos("Random", ImVec2(0, 0));
+  drawPresets();
+
+  const struct
+  {
+    const char* what;
+    std::string path;
+    std::function<void()> save;
+  } saves[] = {
+    {"room Save", RoomPath("Alpha"),
+     [] {
+       // The room's file changed on disk unread: its Save writes it.
+       Rooms().GetRoom("Alpha")->File().ChangedUnread();
+       EditorSystem::Get().GetRoomEditor()->SaveRoom();
+     }},
+    {"archetype Save", ArchetypePath("Crate"),
+     [&] { EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes)); }},
+    {"presets Save", presetsPath,
+     [&] { EXPECT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(drawPresets)); }},
+  };
+  for (const TestSupport::SpecialKind kind : TestSupport::kSpecialKinds)
+    for (const auto& save : saves)
+    {
+      const std::string kept = ReadFile(save.path);
+      std::string log;
+      std::string description;
+      {
+        TestSupport::SpecialFile special(save.path, kind);
+        ASSERT_TRUE(special.Made()) << special.Description();
+        description = special.Description();
+        SCOPED_TRACE(description + ", " + save.what);
+        {
+          const Obstacle limit = FileSizeLimit(1 << 20);
+          log = TestSupport::CaptureLog(save.save);
+        }
+        const std::string report = "[ERROR] The file " + save.path +
+                                   " is not written: " + special.Reason() +
+                                   "; it is left as it is.";
+        EXPECT_EQ(TestSupport::Occurrences(log, report), 1u) << log;
+        EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+        std::string changed;
+        EXPECT_TRUE(special.Untouched(&changed)) << changed;
+        EXPECT_TRUE(BackupsOf(save.path).empty());
+      }
+      // The file comes back for the next case.
+      TestSupport::WriteFile(save.path, kept);
+    }
 }
 }

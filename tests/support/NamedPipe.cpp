@@ -16,9 +16,14 @@ NamedPipe::NamedPipe(std::string path) : m_Path(std::move(path))
     std::unique_lock<std::mutex> lock(m_Mutex);
     if (m_Finished.wait_for(lock, std::chrono::seconds(20), [this] { return m_Done; }))
       return;
+    // A reader comes too, for code that waits to write into the pipe: its
+    // open ends, and its write fails once the reader has gone.
+    const int reader = ::open(m_Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const int writer = ::open(m_Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (writer >= 0)
       ::close(writer);
+    if (reader >= 0)
+      ::close(reader);
   });
 }
 

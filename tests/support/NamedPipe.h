@@ -2,7 +2,8 @@
 // A named pipe in the place of a file while the object lives.  Should a
 // reader wait for a writer (code that opens the pipe as a file), a writer
 // comes after a while and goes at once, so that the wait ends in an empty
-// read rather than never, and the test fails instead of hanging.
+// read rather than never, and the test fails instead of hanging; a writer
+// that waits for a reader is let go the same way (its write then fails).
 #include <condition_variable>
 #include <mutex>
 #include <string>

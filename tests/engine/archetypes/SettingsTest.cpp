@@ -221,12 +221,17 @@ TEST_F(SettingsFile, AFileThatDoesNotReadToItsEndIsBackedUpBeforeItIsReplaced)
 
 TEST_F(SettingsFile, AFileThatCannotBeReadOrCopiedIsLeftAlone)
 {
-  // A folder in the file's place can be neither read nor backed up.
+  // A folder in the file's place can be neither read nor backed up: it is
+  // named as what it is, and left alone.
   std::filesystem::create_directories(Path());
   const std::string log =
     ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
   EXPECT_TRUE(std::filesystem::is_directory(Path()));
-  EXPECT_NE(log.find("could not be backed up"), std::string::npos) << log;
+  EXPECT_NE(log.find("[ERROR] The settings file " + Path() +
+                     " is neither read nor written: Is a directory; the game runs on the default "
+                     "settings and leaves it as it is."),
+            std::string::npos)
+    << log;
   EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.4f);
   std::filesystem::remove_all(Path());
 }

@@ -1,0 +1,116 @@
+// A named pipe, a socket, a folder or a link to a device in the place of a
+// file the game reads or writes, in a whole run of the sample: started,
+// played and quit.  Nothing holds the start, a frame or the end (the named
+// pipe in the place of the settings held the start in their backup, in the
+// place of the font or a sound the start inside the library, in the place
+// of the play-test statistics the end of play in their append); each is
+// named with its kind, once, and left as it was (a link to a device was
+// copied without end or replaced by a regular file).  Five runs give every
+// file every kind.
+#include "support/EngineHelpers.h"
+#include "support/ProgramFolder.h"
+#include "support/SpecialFile.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using TestSupport::SpecialKind;
+
+// A file of the run: where it lies and how its report begins (the words
+// before the file's name are the writer's or reader's own; the report
+// holds the name and, after it, what stands there).
+struct GameFile
+{
+  const char* name;
+  // Below the application-data folder, else below the data folder.
+  bool appData;
+  const char* path;
+};
+
+const GameFile kFiles[] = {
+  {"settings", true, "Settings.txt"},
+  {"play-test statistics", true, "Playtest.csv"},
+  {"editor layout", true, "imgui.ini"},
+  {"log", true, "GameLog.log"},
+  {"room file", false, "Rooms/Pillars.txt"},
+  {"archetype file", false, "Archetypes/Props/Lantern.txt"},
+  {"random presets", false, "RandomPresets.txt"},
+  {"font", false, "Fonts/DejaVuSans.ttf"},
+  {"texture", false, "3DTextures/RuneBlock.png"},
+  {"sound", false, "Banks/Sounds/Hit.wav"},
+};
+
+// The lines of the output that hold every one of the parts.
+std::size_t LinesWith(const std::string& output, const std::vector<std::string>& parts)
+{
+  std::istringstream lines(output);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line);)
+  {
+    bool all = true;
+    for (const std::string& part : parts)
+      all = all && line.find(part) != std::string::npos;
+    count += all ? 1 : 0;
+  }
+  return count;
+}
+
+class SpecialFilesInPlay : public ::testing::TestWithParam<int>
+{
+};
+}
+
+TEST_P(SpecialFilesInPlay, NeverHoldTheGameAndAreNamedOnceWithTheirKindAndLeftAsTheyWere)
+{
+  const int run = GetParam();
+  TestSupport::ProgramFolder folder("special-files-" + std::to_string(run));
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
+  folder.WriteWindowedSettings();
+  std::vector<std::unique_ptr<TestSupport::SpecialFile>> specials;
+  constexpr std::size_t kKinds = std::size(TestSupport::kSpecialKinds);
+  for (std::size_t i = 0; i < std::size(kFiles); ++i)
+  {
+    const GameFile& file = kFiles[i];
+    const fs::path path = (file.appData ? folder.AppData() : folder.Data()) / file.path;
+    specials.push_back(std::make_unique<TestSupport::SpecialFile>(
+      path.string(), TestSupport::kSpecialKinds[(i + static_cast<std::size_t>(run)) % kKinds]));
+    ASSERT_TRUE(specials.back()->Made()) << file.name << ": " << specials.back()->Description();
+  }
+
+  TestSupport::ProgramOptions options;
+  // The guard kills a game held anywhere, which fails the test.
+  options.environment = "EH_WAY_OUT=quit timeout -s KILL 120";
+  const TestSupport::ProgramRun result = folder.Run(options);
+
+  EXPECT_EQ(result.status, 0) << result.output;
+  for (std::size_t i = 0; i < std::size(kFiles); ++i)
+  {
+    const GameFile& file = kFiles[i];
+    const TestSupport::SpecialFile& special = *specials[i];
+    SCOPED_TRACE(std::string(file.name) + ": " + special.Description());
+    // The name as the report gives it ends the path: the font's is made
+    // absolute, the data folder's may be written with "..".
+    const std::string name = fs::path(file.path).filename().string();
+    EXPECT_EQ(LinesWith(result.output, {"/" + name, special.Reason()}), 1u) << result.output;
+    std::string changed;
+    EXPECT_TRUE(special.Untouched(&changed)) << changed;
+    EXPECT_TRUE(TestSupport::BackupsOf(special.Path()).empty());
+  }
+  std::error_code error;
+  EXPECT_TRUE(fs::is_empty(folder.AppData() / "MiniDumps", error));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindInEveryPlace, SpecialFilesInPlay,
+                         ::testing::Range(0,
+                                          static_cast<int>(std::size(TestSupport::kSpecialKinds))));
