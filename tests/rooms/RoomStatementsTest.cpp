@@ -280,6 +280,28 @@ TEST_F(RoomStatements, AComponentGoneFromAnArchetypeFileForAMomentLeavesNoValueO
   EXPECT_EQ(ReadFile(RoomPath("Alpha")).find("Scale"), std::string::npos);
 }
 
+TEST_F(RoomStatements, ARoomIsWrittenAgainstItsArchetypesAsTheirFilesHoldThem)
+{
+  // The Crate is made taller in memory (the Object Editor's edit), not
+  // saved; Alpha's plain Crate, read before, is as the file makes it.
+  WriteFile(ArchetypePath("Crate"), kCrate);
+  WriteRoom("Alpha", kPlainCrate);
+  Restart();
+  Room& alpha = *Rooms().GetRoom("Alpha");
+  GameObject* crate = Archetypes().GetArchetypeForEdit(Archetypes().Find("Crate"));
+  Place(crate).m_Scale = Math::Vector3D(1.2f, 5, 1.2f);
+
+  // Saved after an edit, the room states nothing of the Crate's: neither
+  // the scale its Crate has (the file's) nor the one in memory.
+  ASSERT_TRUE(alpha.SetTile(0, 0, 1));
+  Rooms().SaveRoom(alpha);
+  EXPECT_NE(ReadFile(RoomPath("Alpha")).find(kPlainCrate), std::string::npos);
+  // Read again meanwhile, its Crate is what the file gives.
+  Room read;
+  ASSERT_TRUE(read.LoadFromFile(RoomPath("Alpha"), false));
+  EXPECT_EQ(Place(read.GetGameObject(0)).m_Scale.y, 2.0f);
+}
+
 TEST_F(RoomStatements, AnObjectOfADeletedArchetypeIsWrittenBackAsItWasAndReturnsWithItsFile)
 {
   // Beta's Torch states a place and goes without the Torch's Hierarchy.
