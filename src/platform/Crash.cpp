@@ -528,14 +528,24 @@ void SetFinalWrite(FinalWrite write)
 
 void FinishWithoutDump(const char* logLine)
 {
-  HandlerState& state = State();
-  if (const FinalWrite write = state.finalWrite.load())
+  if (const FinalWrite write = State().finalWrite.load())
     write();
-  if (const int logFd = LiveLogFile(state); logFd >= 0)
+  WriteLogLine(logLine);
+}
+
+void WriteLogLine(const char* logLine)
+{
+  HandlerState& state = State();
+  const int logFd = LiveLogFile(state);
+  if (logFd < 0)
+    return;
   {
     SignalSafeWriter log(logFd);
     log.Text(logLine);
   }
+  // The log made again at its path was opened for this line only.
+  if (logFd != state.logFd.load())
+    close(logFd);
 }
 
 void SetLogFile(const std::string& path)

@@ -55,4 +55,8 @@ void SetFinalWrite(FinalWrite write);
 // line (a whole entry, ended by a line feed) at the end of the log, as a
 // crash does.  Async-signal-safe.
 void FinishWithoutDump(const char* logLine);
+// Appends the line (a whole entry, ended by a line feed) at the end of the
+// log, as the handler does, and goes on.  Async-signal-safe: for a signal
+// handler that tells what it does (a stop signal's first key press).
+void WriteLogLine(const char* logLine);
 }
