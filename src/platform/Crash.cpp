@@ -4,6 +4,7 @@
 #include "platform/LocalTimeTable.h"
 #include "platform/SignalSafeWriter.h"
 #include "platform/Symbols.h"
+#include "platform/ThreadSignalStacks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -479,6 +480,9 @@ bool Install(const std::string& folder, const std::string& namePrefix)
   WarmUp();
   if (!state.stack)
     state.stack = std::make_unique<AlternateSignalStack>();
+  // Every thread started from here on, the libraries' too, can run the
+  // handler after its stack overflowed.
+  ThreadSignalStacks::Enable();
 
   struct sigaction action
   {
