@@ -187,8 +187,7 @@ void AnnounceFirstPress(int signal)
   length = AppendBounded(line, sizeof line, length, KeyName(signal));
   length = AppendBounded(line, sizeof line, length, ": the game is stopping. Press ");
   length = AppendBounded(line, sizeof line, length, KeyName(signal));
-  length = AppendBounded(line, sizeof line, length,
-                         " again to end it at once, without saving.\n");
+  length = AppendBounded(line, sizeof line, length, " again to end it at once, without saving.\n");
   Util::WriteAll(STDERR_FILENO, line, length);
   Crash::WriteLogLine(line);
 }

@@ -88,8 +88,8 @@ std::string ProgramFolder::Invocation(const ProgramOptions& options) const
   return "HOME=" + Quote(m_Root.string()) + " XDG_DATA_HOME=" + Quote((m_Root / "share").string()) +
          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=" +
          options.reportAnswer + CaptureSetting(options.capturedFrames, m_Root / "frames") + " " +
-         options.environment + " " + Quote(EMBERHOLLOW_BINARY) + " --datadir=" + Quote(data) +
-         " " + options.arguments;
+         options.environment + " " + Quote(EMBERHOLLOW_BINARY) + " --datadir=" + Quote(data) + " " +
+         options.arguments;
 }
 
 std::string ProgramFolder::TerminalCommand(const ProgramOptions& options) const

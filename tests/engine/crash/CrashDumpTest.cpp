@@ -347,7 +347,8 @@ TEST(CrashDump, AStackOverflowOnAThreadALibraryStartedWritesItsDumpAndLogLine)
     void (*start)();
   } starters[] = {
     {"the C++ library", [] { std::thread(&OverflowTheStack).join(); }},
-    {"SDL", [] {
+    {"SDL",
+     [] {
        SDL_Thread* thread = SDL_CreateThread(
          [](void*) {
            OverflowTheStack();
