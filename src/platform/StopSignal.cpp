@@ -350,7 +350,8 @@ bool Pending()
 
 void Acknowledge()
 {
-  // The stop is taken; when it came is kept, for signals that come with it.
+  // The stop is taken and the game ends: a program's later signals change
+  // nothing, a person's second press still ends it at once.
   std::uint64_t word = g_SignalStop.load();
   while (word & kWaitsBit)
     if (g_SignalStop.compare_exchange_weak(word, word & ~kWaitsBit))

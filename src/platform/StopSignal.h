@@ -75,8 +75,9 @@ double SecondsPending();
 // How many stops have been asked for since the start: tells one stop from
 // the next.
 unsigned StopCount();
-// Clears the pending stop: it is taken, and neither a later signal nor the
-// start's time limit ends the process for it.
+// Clears the pending stop: it is taken (the game ends), and neither a
+// program's later signal nor the start's time limit ends the process for
+// it; a person's second key press still does.
 void Acknowledge();
 
 // The start goes a step further towards the frame that takes a stop: a
