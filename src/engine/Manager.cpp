@@ -164,6 +164,10 @@ void Manager::Run()
     }
     // The frames are over: an end that a script asked for is taken.
     m_EndPending = false;
+    // Leaving the last state is the shutdown's start: a stop signal no
+    // longer cuts its scripts short.
+    if (states.GetNextIndex() == GameStateManager::Quit)
+      Platform::StopSignal::ShutdownBegins();
 
     // Leave it.
     if (GameState* state = GameStateManager::GetCurrentState())
@@ -185,8 +189,9 @@ void Manager::Run()
 
   m_DebugScript = nullptr;
   // Also when no frame ran: the shutdown is never cut by a stop signal's
-  // time limit.
+  // time limit, nor its scripts by a program's stop signal.
   Platform::StopSignal::StartEnds();
+  Platform::StopSignal::ShutdownBegins();
   // Also an end asked for before the first frame: the shutdown goes on.
   m_EndPending = false;
 }

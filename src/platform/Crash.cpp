@@ -4,6 +4,7 @@
 #include "platform/LocalTimeTable.h"
 #include "platform/SignalSafeWriter.h"
 #include "platform/Symbols.h"
+#include "platform/ThreadSignalStacks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -479,6 +480,9 @@ bool Install(const std::string& folder, const std::string& namePrefix)
   WarmUp();
   if (!state.stack)
     state.stack = std::make_unique<AlternateSignalStack>();
+  // Every thread started from here on, the libraries' too, can run the
+  // handler after its stack overflowed.
+  ThreadSignalStacks::Enable();
 
   struct sigaction action
   {
@@ -528,14 +532,24 @@ void SetFinalWrite(FinalWrite write)
 
 void FinishWithoutDump(const char* logLine)
 {
-  HandlerState& state = State();
-  if (const FinalWrite write = state.finalWrite.load())
+  if (const FinalWrite write = State().finalWrite.load())
     write();
-  if (const int logFd = LiveLogFile(state); logFd >= 0)
+  WriteLogLine(logLine);
+}
+
+void WriteLogLine(const char* logLine)
+{
+  HandlerState& state = State();
+  const int logFd = LiveLogFile(state);
+  if (logFd < 0)
+    return;
   {
     SignalSafeWriter log(logFd);
     log.Text(logLine);
   }
+  // The log made again at its path was opened for this line only.
+  if (logFd != state.logFd.load())
+    close(logFd);
 }
 
 void SetLogFile(const std::string& path)

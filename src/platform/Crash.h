@@ -17,8 +17,10 @@ namespace Platform::Crash
 {
 // Installs (or re-targets) the handler.  The folder ends with a separator and
 // is created when missing, now and again at the time of a crash.  Gives the
-// calling thread an alternate signal stack.  False when a handler could not
-// be installed.
+// calling thread an alternate signal stack, and every thread started later,
+// by the program or by a library, one of its own (ThreadSignalStacks), so
+// that a fault on any thread writes its dump and log line.  False when a
+// handler could not be installed.
 bool Install(const std::string& folder, const std::string& namePrefix);
 
 // Puts back the signal dispositions that were in place before Install().
@@ -55,4 +57,8 @@ void SetFinalWrite(FinalWrite write);
 // line (a whole entry, ended by a line feed) at the end of the log, as a
 // crash does.  Async-signal-safe.
 void FinishWithoutDump(const char* logLine);
+// Appends the line (a whole entry, ended by a line feed) at the end of the
+// log, as the handler does, and goes on.  Async-signal-safe: for a signal
+// handler that tells what it does (a stop signal's first key press).
+void WriteLogLine(const char* logLine);
 }

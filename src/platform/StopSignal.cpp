@@ -1,12 +1,16 @@
 #include "platform/StopSignal.h"
 
+#include "core/WriteAll.h"
+#include "platform/Crash.h"
 #include "platform/ProcessDeadline.h"
 #include "platform/SignalSafeWriter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
+#include <unistd.h>
 
 namespace Platform::StopSignal
 {
@@ -37,24 +41,34 @@ std::atomic<ProcessDeadline*> g_Deadline{nullptr};
 
 // The latest stop that signals asked for: when its first signal came, in
 // milliseconds of the monotonic clock, whether it still waits for the frame
-// loop, and that first signal (0 before any came).
+// loop, whether a person pressed a key of the terminal for it, whether the
+// game is in its shutdown, and its first signal (0 before any came).
 struct SignalStop
 {
   std::int64_t since = 0;
   bool waits = false;
+  bool pressed = false;
+  bool ending = false;
   int signal = 0;
+
+  // A stop is under way: the game stops, or its shutdown already runs.
+  bool UnderWay() const { return signal != 0 || ending; }
 };
 
 // A signal to the process goes to any of its threads, so two handlers may
 // run at once: the stop is kept in one word that each changes whole.
 constexpr unsigned kSignalBits = 8;
+constexpr std::uint64_t kSignalMask = (std::uint64_t{1} << kSignalBits) - 1;
 constexpr std::uint64_t kWaitsBit = std::uint64_t{1} << kSignalBits;
-constexpr unsigned kSinceShift = kSignalBits + 1;
+constexpr std::uint64_t kPressedBit = kWaitsBit << 1;
+constexpr std::uint64_t kEndingBit = kWaitsBit << 2;
+constexpr unsigned kSinceShift = kSignalBits + 3;
 
 std::uint64_t Pack(const SignalStop& stop)
 {
   return static_cast<std::uint64_t>(stop.since) << kSinceShift | (stop.waits ? kWaitsBit : 0) |
-         (static_cast<std::uint64_t>(stop.signal) & (kWaitsBit - 1));
+         (stop.pressed ? kPressedBit : 0) | (stop.ending ? kEndingBit : 0) |
+         (static_cast<std::uint64_t>(stop.signal) & kSignalMask);
 }
 
 SignalStop Unpack(std::uint64_t word)
@@ -62,7 +76,9 @@ SignalStop Unpack(std::uint64_t word)
   SignalStop stop;
   stop.since = static_cast<std::int64_t>(word >> kSinceShift);
   stop.waits = (word & kWaitsBit) != 0;
-  stop.signal = static_cast<int>(word & (kWaitsBit - 1));
+  stop.pressed = (word & kPressedBit) != 0;
+  stop.ending = (word & kEndingBit) != 0;
+  stop.signal = static_cast<int>(word & kSignalMask);
   return stop;
 }
 
@@ -134,6 +150,48 @@ std::size_t AppendNumber(char* line, std::size_t capacity, std::size_t length, u
   EndProcessAtOnce(line);
 }
 
+// The terminal sends SIGINT for Ctrl+C and SIGQUIT for Ctrl+\ to the
+// process group in its foreground, as a signal of the kernel (SI_KERNEL);
+// kill, sigqueue and tgkill mark theirs as sent by a process.  Nothing but
+// a person's key press makes the kernel send these two.  (A terminal that
+// closes sends SIGHUP as the kernel too: a program's signal, not a press.)
+bool IsKeyPress(int signal, const siginfo_t* info)
+{
+  return info && info->si_code == SI_KERNEL && (signal == SIGINT || signal == SIGQUIT);
+}
+
+const char* KeyName(int signal)
+{
+  return signal == SIGQUIT ? "Ctrl+\\" : "Ctrl+C";
+}
+
+// "[FATAL] Ctrl+C was pressed a second time before the game had stopped;
+// ..."
+[[noreturn]] void EndBySecondPress(int signal)
+{
+  char line[kLineCapacity];
+  std::size_t length = AppendBounded(line, sizeof line, 0, "[FATAL] ");
+  length = AppendBounded(line, sizeof line, length, KeyName(signal));
+  AppendBounded(line, sizeof line, length,
+                " was pressed a second time before the game had stopped; it ends at once, "
+                "without saving.\n");
+  EndProcessAtOnce(line);
+}
+
+// The first press of a stop says what a second one does, on standard error
+// and in the log: "[INFO] Ctrl+C: the game is stopping. ..."
+void AnnounceFirstPress(int signal)
+{
+  char line[kLineCapacity];
+  std::size_t length = AppendBounded(line, sizeof line, 0, "[INFO] ");
+  length = AppendBounded(line, sizeof line, length, KeyName(signal));
+  length = AppendBounded(line, sizeof line, length, ": the game is stopping. Press ");
+  length = AppendBounded(line, sizeof line, length, KeyName(signal));
+  length = AppendBounded(line, sizeof line, length, " again to end it at once, without saving.\n");
+  Util::WriteAll(STDERR_FILENO, line, length);
+  Crash::WriteLogLine(line);
+}
+
 // A signal's stop has its time limit while it waits during the start.
 bool StopWaitsInStart()
 {
@@ -165,25 +223,59 @@ void ArmDeadline(int signal)
   ArmDeadlineAgain();
 }
 
-void OnStopSignal(int signal)
+// A stop is one word of state (SignalStop), which each signal changes
+// whole:
+// - The first signal marks a stop that waits for the frame loop (Request).
+// - Signals within kSecondsTogether of it are the same stop; a later one
+//   while the stop still waits ends the process at once (a person insists
+//   with kill).
+// - Once the frame loop has taken the stop, and in the shutdown however it
+//   began, a program's signal changes nothing: the game is ending already,
+//   and neither the shutdown nor its scripts are cut short for it.
+// - A person's key press (IsKeyPress) is never together with anything: the
+//   first of a stop says that a second one ends the game, and the second,
+//   however soon and wherever the game is held (its start, a frame, the
+//   shutdown), ends the process at once.
+void OnStopSignal(int signal, siginfo_t* info, void*)
 {
+  // The interrupted code may be about to read errno.
+  const int savedErrno = errno;
+  const bool press = IsKeyPress(signal, info);
   const std::int64_t now = Now() / kNanosecondsPerMillisecond;
   std::uint64_t word = g_SignalStop.load();
+  SignalStop latest;
   for (;;)
   {
-    const SignalStop latest = Unpack(word);
-    // Signals that come together are one stop, whether or not the frame
-    // loop has taken it meanwhile.
-    if (latest.signal != 0 && now - latest.since < std::int64_t{kSecondsTogether} * 1000)
-      return;
+    latest = Unpack(word);
+    if (press && latest.pressed)
+      EndBySecondPress(signal);
+    const bool together =
+      latest.signal != 0 && now - latest.since < std::int64_t{kSecondsTogether} * 1000;
     // A later signal while the stop still waits: a person insists.
-    if (latest.waits)
+    if (latest.waits && !together)
       EndBySecondSignal(signal, latest.signal);
-    if (g_SignalStop.compare_exchange_weak(word, Pack({now, true, signal})))
+    SignalStop next = latest;
+    if (!latest.UnderWay())
+      next = SignalStop{now, true, press, false, signal};
+    else if (press)
+      next.pressed = true;
+    else
+    {
+      // Together with the stop, or the game is ending already.
+      errno = savedErrno;
+      return;
+    }
+    if (g_SignalStop.compare_exchange_weak(word, Pack(next)))
       break;
   }
-  ArmDeadline(signal);
-  Request();
+  if (!latest.UnderWay())
+  {
+    ArmDeadline(signal);
+    Request();
+  }
+  if (press)
+    AnnounceFirstPress(signal);
+  errno = savedErrno;
 }
 
 // A write into a pipe whose reader has gone (standard output into "| head",
@@ -197,15 +289,19 @@ bool Install()
 {
   if (g_Installed)
     return true;
+  // No stop is under way yet (a shutdown that a test ran before ended its
+  // own).
+  g_SignalStop.store(0);
   StopDeadline().SetCondition(&StopWaitsInStart);
   g_Deadline.store(&StopDeadline());
   struct sigaction action
   {
   };
-  action.sa_handler = &OnStopSignal;
+  action.sa_sigaction = &OnStopSignal;
   sigemptyset(&action.sa_mask);
-  // Reads and waits that the signal breaks off go on by themselves.
-  action.sa_flags = SA_RESTART;
+  // Reads and waits that the signal breaks off go on by themselves; the
+  // signal's sender tells a key press from a program's signal.
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   for (int i = 0; i < kSignalCount; ++i)
   {
     if (sigaction(kSignals[i], &action, &g_Previous[i]) != 0)
@@ -221,6 +317,7 @@ bool Install()
       sigaction(SIGHUP, &g_Previous[i], nullptr);
   }
   action.sa_handler = &OnBrokenPipe;
+  action.sa_flags = SA_RESTART;
   sigaction(SIGPIPE, &action, &g_PreviousBrokenPipe);
   g_InStart.store(true);
   g_Installed = true;
@@ -253,7 +350,8 @@ bool Pending()
 
 void Acknowledge()
 {
-  // The stop is taken; when it came is kept, for signals that come with it.
+  // The stop is taken and the game ends: a program's later signals change
+  // nothing, a person's second press still ends it at once.
   std::uint64_t word = g_SignalStop.load();
   while (word & kWaitsBit)
     if (g_SignalStop.compare_exchange_weak(word, word & ~kWaitsBit))
@@ -269,6 +367,19 @@ void StartGoesOn()
 {
   if (StopWaitsInStart())
     ArmDeadlineAgain();
+}
+
+void ShutdownBegins()
+{
+  // A stop that still waits is taken: the game ends anyway.
+  std::uint64_t word = g_SignalStop.load();
+  while (!g_SignalStop.compare_exchange_weak(word, (word & ~kWaitsBit) | kEndingBit))
+  {
+  }
+  g_InStart.store(false);
+  if (ProcessDeadline* deadline = g_Deadline.load())
+    deadline->Disarm();
+  g_Pending.store(false);
 }
 
 void StartEnds()

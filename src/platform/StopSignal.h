@@ -10,30 +10,40 @@
 // large room read): the frame loop then takes the pending stop, asks the
 // game to quit and acknowledges it.  Only a script still running a grace
 // period after the signal (stuck in an endless loop, which would never let
-// the frame loop see the mark) is ended by the scripting layer.  A signal
-// during the shutdown marks a new stop; the shutdown runs whole.
+// the frame loop see the mark) is ended by the scripting layer.
 //
-// Stop signals that come within kSecondsTogether of the first one of a
-// stop are that same stop: `timeout` signals the game and then its process
-// group, a desktop session's end sends SIGTERM and SIGHUP, a closing
+// Stop signals that programs send within kSecondsTogether of the first one
+// of a stop are that same stop: `timeout` signals the game and then its
+// process group, a desktop session's end sends SIGTERM and SIGHUP, a closing
 // terminal may send SIGHUP twice.  They end nothing at once, also when the
-// frame loop took the stop in between.
+// frame loop took the stop in between.  Once the stop is taken, and in the
+// shutdown however it began (ShutdownBegins), a program's signal changes
+// nothing: the shutdown and its scripts run whole.
 //
-// A stop the game cannot take ends the process at once: a signal that comes
-// later while the stop of an earlier one still waits to be taken (a person
-// insists), or a first signal during the start that went no further for
-// kSecondsWithoutProgress (StartGoesOn marks each step of it): the start is
-// held where no frame ends, such as a driver waiting for threads that never
-// started.  Once the start is over (StartEnds) a first signal waits as long
-// as the game needs.  The log and standard error then get one line naming
-// the reason, the crash handler's final write runs, and the process exits
-// with a failure status, without its shutdown (EndProcessAtOnce).  The wait
-// is timed by a ProcessDeadline armed in the handler itself, so it needs no
-// thread.
+// A person's key press in the terminal (Ctrl+C, Ctrl+\: the kernel's own
+// SIGINT or SIGQUIT, not one that kill sent) is never together with
+// anything.  The first press of a stop writes one line to standard error
+// and the log, saying that the game is stopping and that a second press
+// ends it at once without saving; the second press, however soon, ends the
+// process at once wherever the game is held: in its start, in a frame, in
+// its shutdown.
+//
+// A stop the game cannot take ends the process at once, too: a signal that
+// comes later while the stop of an earlier one still waits to be taken (a
+// person insists with kill), or a first signal during the start that went
+// no further for kSecondsWithoutProgress (StartGoesOn marks each step of
+// it): the start is held where no frame ends, such as a driver waiting for
+// threads that never started.  Once the start is over (StartEnds) a first
+// signal waits as long as the game needs.  The log and standard error then
+// get one line naming the reason, the crash handler's final write runs, and
+// the process exits with a failure status, without its shutdown
+// (EndProcessAtOnce).  The wait is timed by a ProcessDeadline armed in the
+// handler itself, so it needs no thread.  The handler's state is one word
+// that it changes atomically, so that it stays async-signal-safe.
 namespace Platform::StopSignal
 {
-// How long after the first signal of a stop further signals are the same
-// stop.
+// How long after the first signal of a stop further signals of programs are
+// the same stop.
 constexpr unsigned kSecondsTogether = 2;
 // How long a start that a stop signal waits for may go without a step
 // further before it counts as held: far longer than any step of what is
@@ -65,8 +75,9 @@ double SecondsPending();
 // How many stops have been asked for since the start: tells one stop from
 // the next.
 unsigned StopCount();
-// Clears the pending stop: it is taken, and neither a later signal nor the
-// start's time limit ends the process for it.
+// Clears the pending stop: it is taken (the game ends), and neither a
+// program's later signal nor the start's time limit ends the process for
+// it; a person's second key press still does.
 void Acknowledge();
 
 // The start goes a step further towards the frame that takes a stop: a
@@ -77,6 +88,10 @@ void StartGoesOn();
 // The start is over (its first frame has ended, or the frame loop ended
 // without one): from here on a first stop signal has no time limit.
 void StartEnds();
+// The frames are over and the game ends: a stop that still waits is taken,
+// and from here on a program's stop signal changes nothing (the shutdown and
+// its scripts run whole); only a person's second key press ends the game.
+void ShutdownBegins();
 // Changes kSecondsWithoutProgress (tests).
 void SetSecondsWithoutProgress(unsigned seconds);
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -115,17 +118,34 @@ namespace
 {
 using Platform::StopSignal::kSecondsTogether;
 
-// The frame loop taking the stop, in a list of signals.
+// The frame loop taking the stop, and the shutdown beginning, in a list of
+// signals.
 constexpr int kTaken = 0;
+constexpr int kShutdown = -1;
 // Long enough after a signal not to come together with it.
 constexpr double kLater = kSecondsTogether + 2.0;
+// The pause between a person's two quick key presses.
+constexpr double kQuickly = 0.3;
 
-// A stop signal sent to the process (or the stop taken) after a pause.
+// A stop signal sent to the process (or the stop taken, or the shutdown
+// begun) after a pause; `fromTerminal` sends it as the terminal sends the
+// signal of a key press (Ctrl+C, Ctrl+\) or of its hang-up: as the kernel.
 struct Sent
 {
   int signal;
   double secondsBefore = 0.0;
+  bool fromTerminal = false;
 };
+
+// The signal as the kernel sends it (SI_KERNEL).  A process may give its
+// own thread a signal with any sender it names; to others only its own.
+void SendAsTheKernel(int signal)
+{
+  siginfo_t info{};
+  info.si_signo = signal;
+  info.si_code = SI_KERNEL;
+  ::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::syscall(SYS_gettid), signal, &info);
+}
 
 // Installs the handler, sends the signals and waits `secondsAfter`, as a
 // game held in its start would; exits with 0 when a stop is pending then,
@@ -142,6 +162,10 @@ struct Sent
     std::this_thread::sleep_for(std::chrono::duration<double>(s.secondsBefore));
     if (s.signal == kTaken)
       Platform::StopSignal::Acknowledge();
+    else if (s.signal == kShutdown)
+      Platform::StopSignal::ShutdownBegins();
+    else if (s.fromTerminal)
+      SendAsTheKernel(s.signal);
     else
       std::raise(s.signal);
   }
@@ -155,12 +179,26 @@ std::string SecondSignalLine(const char* second, const char* first)
          "\\) came before the game took the first \\(" + first +
          "\\); it ends at once, without its shutdown.";
 }
+
+// What the first key press of a stop writes to standard error, and the
+// line the second one ends the process with.
+std::string FirstPressLine(const char* key)
+{
+  return std::string("\\[INFO\\] ") + key + ": the game is stopping. Press " + key +
+         " again to end it at once, without saving.";
+}
+std::string SecondPressLine(const char* key)
+{
+  return std::string("\\[FATAL\\] ") + key +
+         " was pressed a second time before the game had stopped; it ends at once, without "
+         "saving.";
+}
 }
 
 // Signals that come together (`timeout` signals the game and then its
-// process group; a desktop session's end sends SIGTERM and SIGHUP) are one
-// stop, also when it was taken in between: they end nothing at once and
-// mark no stop of their own.
+// process group; a desktop session's end sends SIGTERM and SIGHUP; a
+// closing terminal sends SIGHUP twice) are one stop, also when it was taken
+// in between: they end nothing at once and mark no stop of their own.
 TEST(StopSignal, SignalsThatComeTogetherAreOneStop)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -168,11 +206,14 @@ TEST(StopSignal, SignalsThatComeTogetherAreOneStop)
   EXPECT_EXIT(SendStopSignals({{SIGINT}, {SIGTERM}, {SIGQUIT}, {SIGINT, 0.5}}),
               ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(SendStopSignals({{SIGTERM}, {kTaken}, {SIGTERM}}), ::testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(SendStopSignals({{SIGHUP, 0.0, true}, {SIGHUP, kQuickly, true}}),
+              ::testing::ExitedWithCode(0), "");
 }
 
 // A signal that comes later while the stop still waits for the frame loop
-// ends the process at once (a person insists); one after the stop was
-// taken is a stop of its own.
+// ends the process at once (a person insists); once the stop was taken a
+// program's signal, however much later, changes nothing: the game is
+// ending already.
 TEST(StopSignal, ALaterSignalWhileTheStopWaitsEndsTheProcessAtOnce)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -182,8 +223,52 @@ TEST(StopSignal, ALaterSignalWhileTheStopWaitsEndsTheProcessAtOnce)
   EXPECT_EXIT(SendStopSignals({{SIGINT}, {SIGHUP}, {SIGINT, kLater}}, true),
               ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
               SecondSignalLine("SIGINT", "SIGINT"));
-  EXPECT_EXIT(SendStopSignals({{SIGINT}, {kTaken}, {SIGHUP, kLater}}), ::testing::ExitedWithCode(0),
-              "");
+  EXPECT_EXIT(SendStopSignals({{SIGINT}, {kTaken}, {SIGHUP, kLater}, {SIGINT, kLater}}),
+              ::testing::ExitedWithCode(2), "");
+}
+
+// A person's second key press ends the process at once, however quickly it
+// follows the first, wherever the game is held: while the stop waits (in
+// the start or in a frame), once the frame loop took it, in a shutdown that
+// began without a signal; also when a program's signal began the stop.
+// The first press of a stop says so on standard error.
+TEST(StopSignal, APersonsSecondKeyPressEndsTheProcessAtOnce)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct
+  {
+    std::initializer_list<Sent> sent;
+    bool startEnds;
+  } cases[] = {
+    {{{SIGINT, 0.0, true}, {SIGINT, kQuickly, true}}, false},
+    {{{SIGINT, 0.0, true}, {SIGINT, kQuickly, true}}, true},
+    {{{SIGINT, 0.0, true}, {kTaken}, {SIGINT, kQuickly, true}}, true},
+    {{{kShutdown}, {SIGINT, 0.0, true}, {SIGINT, kQuickly, true}}, true},
+    {{{SIGTERM}, {SIGHUP}, {SIGINT, kQuickly, true}, {SIGINT, kQuickly, true}}, true},
+    {{{SIGINT, 0.0, true}, {SIGINT, 0.0, true}}, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(SendStopSignals(c.sent, c.startEnds),
+                ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
+                FirstPressLine("Ctrl\\+C") + "\n" + SecondPressLine("Ctrl\\+C"));
+  EXPECT_EXIT(SendStopSignals({{SIGQUIT, 0.0, true}, {SIGQUIT, kQuickly, true}}, true),
+              ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
+              SecondPressLine("Ctrl\\+\\\\"));
+}
+
+// One key press is one stop like any signal, and says that a second press
+// ends the game; a program's signals with it (a kill -INT, `timeout`) do not
+// count as presses.  In the shutdown a program's signal marks no stop of
+// its own: nothing would take it, and it would cut the closing script short.
+TEST(StopSignal, OneKeyPressIsOneStopAndProgramsSignalsAreNoPresses)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SendStopSignals({{SIGINT, 0.0, true}, {SIGINT, kQuickly}, {SIGTERM}}, true),
+              ::testing::ExitedWithCode(0), FirstPressLine("Ctrl\\+C"));
+  EXPECT_EXIT(SendStopSignals({{kShutdown}, {SIGTERM}, {SIGINT, kLater}, {SIGHUP, kQuickly}}, true),
+              ::testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(SendStopSignals({{SIGTERM}, {kShutdown}, {SIGINT, 0.0, true}}, true),
+              ::testing::ExitedWithCode(2), FirstPressLine("Ctrl\\+C"));
 }
 
 // A first signal during a start that goes no further for the time limit

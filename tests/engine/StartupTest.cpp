@@ -371,8 +371,8 @@ TEST(Startup, AStopSignalAnywhereInTheStartEndsTheGameWithoutReports)
 
 // One stop signal never ends the game without its shutdown while the game
 // goes on: a step of the start that takes long (a slow disk, a machine
-// loaded several times over) and the shutdown, in which a later signal is
-// a stop of its own, run whole.
+// loaded several times over) and the shutdown, in which a program's later
+// signal changes nothing, run whole.
 TEST(Startup, AStopSignalWaitsForASlowStartAndForTheWholeShutdown)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

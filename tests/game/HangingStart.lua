@@ -3,16 +3,18 @@
 -- library: the open of a named pipe that nobody writes, EH_HANG_PIPE), as a
 -- graphics driver waiting for threads that never started holds the game.
 -- Just before, a shell in the background sends the game the signals named
--- in EH_STOP_SIGNALS; a number among them is a pause in seconds.
+-- in EH_STOP_SIGNALS, when set; a number among them is a pause in seconds.
 local kills = ""
-for word in string.gmatch(os.getenv("EH_STOP_SIGNALS"), "%S+") do
+for word in string.gmatch(os.getenv("EH_STOP_SIGNALS") or "", "%S+") do
   if tonumber(word) then
     kills = kills .. "sleep " .. word .. "; "
   else
     kills = kills .. "kill -" .. word .. " $PPID; "
   end
 end
-os.execute("(" .. kills .. ") >/dev/null 2>&1 &")
+if kills ~= "" then
+  os.execute("(" .. kills .. ") >/dev/null 2>&1 &")
+end
 print("the start hangs")
 io.open(os.getenv("EH_HANG_PIPE"), "r")
 print("the start went on")

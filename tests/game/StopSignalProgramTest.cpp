@@ -2,18 +2,22 @@
 // together: through its normal shutdown, which appends the session's block
 // to "Playtest.csv", writes the editor's layout "imgui.ini" and the settings
 // changed in play and ends with status 0, and without a crash dump.  A
-// start that hangs is ended at once by a later signal.
+// start that hangs is ended at once by a later signal, and a person's
+// second Ctrl+C in the game's terminal ends a game held anywhere at once.
 #include "support/ProgramFolder.h"
+#include "support/TerminalRun.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -49,16 +53,24 @@ std::string LastLine(const std::string& text)
   return last;
 }
 
+// The sample's closing script.
+constexpr char kClosingScript[] = "LuaScripts/Globals/Closing.lua";
+
 // Runs the sample until the drive script has the game sent the signals
 // named in `signals` (EH_STOP_SIGNAL) in play; `environment` holds further
-// settings and the command that runs the game.  Checks that the game ended
-// through its whole shutdown.
-void StopInPlay(const std::string& signals, const std::string& environment)
+// settings and the command that runs the game, `closing` a fixture in the
+// place of the closing script (none: the sample's).  Checks that the game
+// ended through its whole shutdown; what it printed.
+std::string StopInPlay(const std::string& signals, const std::string& environment,
+                       const char* closing = nullptr)
 {
   TestSupport::ProgramFolder folder("stop-in-play");
   folder.KeepAfterFailure();
   folder.CopySampleDataWith(TestSupport::kDebugScript,
                             fs::path(EMBERHOLLOW_TEST_DIR) / "StopInPlayDrive.lua");
+  if (closing)
+    fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / closing, folder.Data() / kClosingScript,
+                  fs::copy_options::overwrite_existing);
   folder.WriteWindowedSettings();
   TestSupport::ProgramOptions options;
   options.environment = "EH_STOP_SIGNAL='" + signals + "' " + environment;
@@ -77,6 +89,23 @@ void StopInPlay(const std::string& signals, const std::string& environment)
   EXPECT_NE(settings.find("\n  MusicVolume 0.25\n"), std::string::npos) << signals << "\n"
                                                                         << settings;
   EXPECT_TRUE(fs::is_empty(folder.AppData() / "MiniDumps")) << signals;
+  return run.output;
+}
+
+// What the first press of Ctrl+C writes, and the line the second ends the
+// game with.
+const std::string kFirstPress =
+  "[INFO] Ctrl+C: the game is stopping. Press Ctrl+C again to end it at once, without saving.";
+const std::string kSecondPress = "[FATAL] Ctrl+C was pressed a second time before the game had "
+                                 "stopped; it ends at once, without saving.";
+
+// How often the text stands in the other.
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
 }
 }
 
@@ -158,5 +187,73 @@ TEST(StopSignals, AStartThatHangsEndsAtOnceByALaterSignal)
     EXPECT_EQ(log.find("A stop signal ends the game."), std::string::npos) << log;
     const fs::path dumps = folder.AppData() / "MiniDumps";
     EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << c.signals;
+  }
+}
+
+// A program's stop signal in the shutdown (a second `kill -INT`, more than
+// 2 s after the first) cuts no script short: the closing script, which has
+// 5 s, runs whole after the 1 s that a stop gives running scripts, and the
+// game ends with status 0.
+TEST(StopSignals, AProgramsSignalInTheShutdownCutsNoClosingScriptShort)
+{
+  const std::string output = StopInPlay("INT", "timeout -s KILL 120", "LongClosing.lua");
+  EXPECT_NE(output.find("the closing script ran whole"), std::string::npos) << output;
+  EXPECT_EQ(output.find("still ran"), std::string::npos) << output;
+}
+
+// A person who presses Ctrl+C twice, 0.3 s apart, in the terminal the game
+// runs in ends it at once wherever it is held where no frame ends and no
+// script hook reaches (a read that never ends): in its start, in a frame of
+// play, in its shutdown.  The first press says that the game is stopping
+// and that a second press ends it at once without saving; the second ends
+// it with status 1, its reason the log's last line, and without a dump.
+TEST(StopSignals, CtrlCPressedTwiceEndsAGameHeldInItsStartInPlayOrInItsShutdown)
+{
+  const struct
+  {
+    const char* where;
+    const char* dataFile;
+    const char* fixture;
+    const char* held;
+  } cases[] = {
+    {"start", "LuaScripts/GameInitialize.lua", "HangingStart.lua", "the start hangs"},
+    {"play", TestSupport::kDebugScript, "HangingPlay.lua", "the frame hangs"},
+    {"shutdown", TestSupport::kDebugScript, "HangingPlay.lua", "the shutdown hangs"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.where);
+    TestSupport::ProgramFolder folder("ctrl-c-twice");
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(c.dataFile, fs::path(EMBERHOLLOW_TEST_DIR) / c.fixture);
+    fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / "HangingClosing.lua",
+                  folder.Data() / kClosingScript, fs::copy_options::overwrite_existing);
+    folder.WriteWindowedSettings();
+    const fs::path pipe = folder.Root() / "never-written";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    TestSupport::ProgramOptions options;
+    options.environment =
+      std::string("EH_HANG_IN=") + c.where + " EH_HANG_PIPE='" + pipe.string() + "'";
+
+    TestSupport::TerminalRun game(folder.TerminalCommand(options));
+    ASSERT_TRUE(game.Started());
+    // A loaded machine may take long to get there; a game that is not held
+    // there fails the test instead of being waited for.
+    ASSERT_TRUE(game.WaitFor(c.held, 240)) << game.Output();
+    game.PressInterrupt();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    game.PressInterrupt();
+    // The game is killed if the presses did not end it.
+    const TestSupport::ProgramRun run = game.WaitForEnd(60);
+
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(CountOf(run.output, kFirstPress + "\n"), 1u) << run.output;
+    EXPECT_NE(run.output.find(kSecondPress + "\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("went on"), std::string::npos) << run.output;
+    const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+    EXPECT_EQ(CountOf(log, kFirstPress + "\n"), 1u) << log;
+    EXPECT_EQ(LastLine(log), kSecondPress) << log;
+    const fs::path dumps = folder.AppData() / "MiniDumps";
+    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps));
   }
 }

@@ -112,6 +112,25 @@ TEST_F(StopSignals, AScriptThatEndsWithinTheGracePeriodFinishesAndLaterScriptsRu
   EXPECT_EQ(RunLua("assert(Finished == 20000100000 and Count == 10000)"), "");
 }
 
+// In the shutdown a program's stop signal cuts no script short: the closing
+// script runs as long as its own time limit lets it, past the grace period.
+TEST_F(StopSignals, InTheShutdownAProgramsSignalCutsNoScriptShort)
+{
+  Platform::StopSignal::StartEnds();
+  Platform::StopSignal::ShutdownBegins();
+  ASSERT_EQ(RunLua("function Closing() SendStop(" + std::to_string(SIGTERM) +
+                   ") local start = os.clock() local n = 0 "
+                   "while os.clock() - start < 4 * " +
+                   std::to_string(kGrace) +
+                   " do n = n + 1 end "
+                   "Finished = true end"),
+            "");
+  const std::string printed = CallGlobal("Closing");
+  EXPECT_EQ(printed, "");
+  EXPECT_FALSE(Platform::StopSignal::Pending());
+  EXPECT_EQ(RunLua("assert(Finished == true)"), "");
+}
+
 // os.exit asks the game to quit, keeps the status for the program's end
 // and ends the calling script without a script error: nothing after the
 // call runs, also where a pcall catches its error, and no later script runs

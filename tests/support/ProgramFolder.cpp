@@ -80,18 +80,26 @@ void ProgramFolder::WriteWindowedSettings() const
     << "{\n  Fullscreen false\n  Resolution 0\n  UseWindowSize true\n}\n";
 }
 
-ProgramRun ProgramFolder::Run(const ProgramOptions& options) const
+std::string ProgramFolder::Invocation(const ProgramOptions& options) const
 {
   std::string data = options.dataFolder.empty() ? Data().string() : options.dataFolder;
   if (data.back() != '/')
     data += '/';
-  std::string command =
-    "cd " + Quote(Work().string()) + " && HOME=" + Quote(m_Root.string()) +
-    " XDG_DATA_HOME=" + Quote((m_Root / "share").string()) +
-    " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=" +
-    options.reportAnswer + CaptureSetting(options.capturedFrames, m_Root / "frames") + " " +
-    options.environment + " " + Quote(EMBERHOLLOW_BINARY) + " --datadir=" + Quote(data) + " " +
-    options.arguments + " 2>&1";
+  return "HOME=" + Quote(m_Root.string()) + " XDG_DATA_HOME=" + Quote((m_Root / "share").string()) +
+         " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=" +
+         options.reportAnswer + CaptureSetting(options.capturedFrames, m_Root / "frames") + " " +
+         options.environment + " " + Quote(EMBERHOLLOW_BINARY) + " --datadir=" + Quote(data) + " " +
+         options.arguments;
+}
+
+std::string ProgramFolder::TerminalCommand(const ProgramOptions& options) const
+{
+  return "cd " + Quote(Work().string()) + " && exec env " + Invocation(options);
+}
+
+ProgramRun ProgramFolder::Run(const ProgramOptions& options) const
+{
+  std::string command = "cd " + Quote(Work().string()) + " && " + Invocation(options) + " 2>&1";
   // The pipe's reader ends at once; the status goes past it, on the output
   // read here, as the only line.
   if (options.outputClosed)

@@ -82,8 +82,17 @@ public:
   void KeepAfterFailure() { m_KeepAfterFailure = true; }
 
   ProgramRun Run(const ProgramOptions& options = ProgramOptions()) const;
+  // The shell command that runs the program as Run does, but by exec, so
+  // that the program takes the shell's place (TerminalRun); its output
+  // goes where the shell's goes.  `environment` must not start the program
+  // through another command that makes a process group of its own.
+  std::string TerminalCommand(const ProgramOptions& options = ProgramOptions()) const;
 
 private:
+  // The settings of the environment, the further words of
+  // `options.environment`, the program and its options.
+  std::string Invocation(const ProgramOptions& options) const;
+
   std::filesystem::path m_Root;
   bool m_KeepAfterFailure = false;
 };

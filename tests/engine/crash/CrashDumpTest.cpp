@@ -8,7 +8,10 @@
 #include "input/InputRecorder.h"
 #include "platform/Crash.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <regex>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace CrashTests
@@ -327,6 +331,67 @@ TEST(CrashDump, AFolderRemovedInPlayIsMadeAgainForTheDumpAndTheLogLine)
     << ReadFile(logPath);
   EXPECT_NE(ReadFile(logPath).find("; crash dump written to " + dump.string() + "\n"),
             std::string::npos);
+}
+
+// A thread that a library starts, not the game (the text library's font
+// thread, the driver's, the audio library's), and whose stack is small (as
+// "ulimit -s 64" makes every new thread's): its stack overflows, and the
+// handler still writes the dump, naming that thread and the recursion, and
+// the log's last line.  Without a stack of its own for the handler the
+// process would end by the signal without either.
+TEST(CrashDump, AStackOverflowOnAThreadALibraryStartedWritesItsDumpAndLogLine)
+{
+  const struct
+  {
+    const char* library;
+    void (*start)();
+  } starters[] = {
+    {"the C++ library", [] { std::thread(&OverflowTheStack).join(); }},
+    {"SDL",
+     [] {
+       SDL_Thread* thread = SDL_CreateThread(
+         [](void*) {
+           OverflowTheStack();
+           return 0;
+         },
+         "overflowing", nullptr);
+       SDL_WaitThread(thread, nullptr);
+     }},
+  };
+  for (const auto& starter : starters)
+  {
+    SCOPED_TRACE(starter.library);
+    const TestSupport::ScopedDataHome home("eh-crash");
+    const std::string logPath = home.Path() + "/GameLog.log";
+    const ChildEnd end = RunChild([&](const std::function<void()>&) {
+      Engine::InstallCrashHandler();
+      GameLog::Get().Open(logPath);
+      GameLog::Get().Write("INFO", "Playing.", nullptr, nullptr, 0);
+      Platform::Crash::SetLogFile(GameLog::Get().GetFilePath());
+      pthread_attr_t small;
+      pthread_attr_init(&small);
+      pthread_attr_setstacksize(&small, 64 * 1024);
+      pthread_setattr_default_np(&small);
+      starter.start();
+    });
+
+    ASSERT_FALSE(end.timedOut);
+    ASSERT_FALSE(end.exited) << "exit status " << end.status;
+    ASSERT_TRUE(end.signalled);
+    EXPECT_EQ(end.signal, SIGSEGV) << strsignal(end.signal);
+    const std::filesystem::path dump = SingleDump(home);
+    ASSERT_FALSE(dump.empty());
+    const std::string text = ReadFile(dump);
+    EXPECT_NE(text.find("Signal: 11 (SIGSEGV"), std::string::npos) << text;
+    EXPECT_NE(text.find("CrashTests::RecurseForever(int)"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nThread: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("(main thread)"), std::string::npos) << text;
+    const std::string log = ReadFile(logPath);
+    EXPECT_EQ(log.rfind("[INFO] Playing.\n[FATAL] The game crashed: signal SIGSEGV (", 0), 0u)
+      << log;
+    EXPECT_NE(log.find("; crash dump written to " + dump.string() + "\n"), std::string::npos)
+      << log;
+  }
 }
 
 // Two crashes within one second have the same name: the later dump replaces

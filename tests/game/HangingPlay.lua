@@ -1,0 +1,22 @@
+-- Stands in for the sample's debug script: enters "GameplayState" and, on
+-- the 40th frame, either holds that frame where no script hook reaches
+-- (EH_HANG_IN=play: inside a call of the C library, the open of a named
+-- pipe that nobody writes, EH_HANG_PIPE), as a frame blocked in a read
+-- would, or asks the game to quit (EH_HANG_IN=shutdown), whose closing
+-- script then holds the shutdown the same way (HangingClosing.lua).
+DebugFrames = DebugFrames or 0
+
+function DebugUpdate()
+  DebugFrames = DebugFrames + 1
+  if DebugFrames == 2 then
+    GameStateManager.SetNextState("GameplayState")
+  elseif DebugFrames == 40 then
+    if os.getenv("EH_HANG_IN") == "play" then
+      print("the frame hangs")
+      io.open(os.getenv("EH_HANG_PIPE"), "r")
+      print("the frame went on")
+    else
+      GameStateManager.Next = GameStateManager.Quit
+    end
+  end
+end

@@ -1,0 +1,68 @@
+// A small stack limit ("ulimit -s 64", which is also the stack size of
+// every thread started without one of its own): a stack that overflows,
+// on the main thread or on a thread a library started (the text library's
+// font-configuration thread), ends the game with its crash dump and the
+// log's last line naming it, never silently.
+#include "support/ProgramFolder.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The last line of the text.
+std::string LastLine(const std::string& text)
+{
+  std::istringstream in(text);
+  std::string line;
+  std::string last;
+  while (std::getline(in, line))
+    if (!line.empty())
+      last = line;
+  return last;
+}
+}
+
+TEST(StackLimit, AGameThatASmallStackLimitEndsLeavesItsDumpAndLogLine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own frames need more stack than the limit";
+#endif
+  TestSupport::ProgramFolder folder("stack-limit");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
+  folder.WriteWindowedSettings();
+  TestSupport::ProgramOptions options;
+  // 64 KB, as "ulimit -s 64" leaves; the guard kills the game if it does
+  // not end.
+  options.environment = "EH_WAY_OUT=quit timeout -s KILL 300 prlimit --stack=65536";
+  const TestSupport::ProgramRun run = folder.Run(options);
+
+  // A game whose stacks suffice ends as it is asked to.
+  if (run.status == 0)
+    return;
+  EXPECT_EQ(run.status, 128 + SIGSEGV) << run.output;
+  const fs::path dumps = folder.AppData() / "MiniDumps";
+  ASSERT_TRUE(fs::exists(dumps)) << run.output;
+  std::size_t count = 0;
+  fs::path dump;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dumps))
+  {
+    ++count;
+    dump = entry.path();
+  }
+  ASSERT_EQ(count, 1u) << run.output;
+  const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+  EXPECT_EQ(LastLine(log), "[FATAL] The game crashed: signal SIGSEGV (invalid memory access); "
+                           "crash dump written to " +
+                             dump.string())
+    << log;
+}
