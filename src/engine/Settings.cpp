@@ -451,7 +451,10 @@ Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const s
     if (!named[index])
       m_FileItems.push_back(FileItem{index, std::string()});
     named[index] = true;
-    // The value before the read, for a value that cannot be read.
+    // The value before the read, for a value that cannot be read: put back
+    // as the value itself (no second reading, whose reports could name no
+    // file), and its text for the report.
+    const Any kept = entry.property->Get(entry.owner);
     Util::Serializer before;
     before.OpenWriteText();
     entry.property->Serialize(entry.owner, before);
@@ -461,11 +464,8 @@ Settings::ReadOutcome Settings::ReadEntries(const std::string& fileText, const s
     stream.clear();
     std::string rest;
     std::getline(stream, rest);
-    Util::Serializer restore;
-    restore.OpenReadText(before.GetText());
-    std::string name;
-    restore.stream >> name;
-    entry.property->Deserialize(entry.owner, restore);
+    if (!kept.IsEmpty() && entry.property->HasSetter())
+      entry.property->Set(entry.owner, kept.GetAddress());
     // A file of thousands of them names the first few; the later ones are
     // one text, which the log counts.
     EH_COUNTED_WARNING(faults.Report(
