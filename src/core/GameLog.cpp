@@ -2,6 +2,7 @@
 
 #include "core/Debugger.h"
 #include "core/Files.h"
+#include "core/Immortal.h"
 #include "core/ReadFailure.h"
 #include "core/ReportDialog.h"
 #include "core/WriteAll.h"
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -297,9 +299,27 @@ void GameLog::RemakeRemovedFile()
                                 nullptr, nullptr, 0));
 }
 
+namespace
+{
+// Held by a FATAL report from its entry to its answer, and for ever by a
+// report that ends the process: a second thread's FATAL (two threads out of
+// memory at once) waits, so that the log gets one FATAL and the process's
+// exit handlers run once (two exits at once run them together, which
+// crashes).  Recursive: a report made while one is asked may be another.
+// Never destroyed: a thread may still wait on it while the process ends.
+std::recursive_mutex& FatalReports()
+{
+  static Meta::Immortal<std::recursive_mutex> reports;
+  return reports.Get();
+}
+}
+
 int GameLog::ReportError(const std::string& message, bool fatal, const char* function,
                          const char* file, unsigned line)
 {
+  std::unique_lock<std::recursive_mutex> fatalReport(FatalReports(), std::defer_lock);
+  if (fatal)
+    fatalReport.lock();
   const std::string tag = fatal ? "FATAL" : "ERROR";
   CountReport(tag, message, function, file, line, true);
   Write(tag, message, function, file, line);
@@ -314,6 +334,11 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
     // Ending by a report is a failure: the log holds its entries already
     // (each is written through); leave with a failure status.
     std::cout.flush();
+    // The process ends here, once: the lock is kept (an ERROR answered
+    // Abort takes it first).
+    if (!fatalReport.owns_lock())
+      fatalReport.lock();
+    fatalReport.release();
     std::exit(EXIT_FAILURE);
   case ReportAnswer::Retry: Platform::BreakIntoDebugger(); return kRetry;
   case ReportAnswer::Ignore: return kIgnore;

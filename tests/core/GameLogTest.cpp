@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using CoreTest::ScopedEnvironment;
 using TestSupport::ReadFile;
@@ -306,6 +309,36 @@ TEST_F(GameLogTest, AbortEndsWithAFailureStatusAndKeepsTheEntry)
                             0),
             0u)
     << LogText();
+}
+
+// Threads that meet a FATAL at the same moment (all out of memory at once)
+// end the process once, with one entry: the others wait for that end
+// instead of running the exit handlers a second time alongside it.
+TEST_F(GameLogTest, FatalReportsOfThreadsAtOnceEndTheProcessOnceWithOneEntry)
+{
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "abort");
+  const auto reportAtOnce = [] {
+    constexpr int kThreads = 8;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&ready] {
+        ++ready;
+        while (ready.load() < kThreads)
+        {
+        }
+        LogSites::FatalFromSite();
+      });
+    for (std::thread& thread : threads)
+      thread.join();
+  };
+  EXPECT_EXIT(reportAtOnce(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
+  const std::string log = LogText();
+  std::size_t fatals = 0;
+  for (std::size_t at = log.find("[FATAL]"); at != std::string::npos;
+       at = log.find("[FATAL]", at + 1))
+    ++fatals;
+  EXPECT_EQ(fatals, 1u) << log;
 }
 
 // A name from a data file holding terminal sequences cannot act on the
