@@ -12,12 +12,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -151,17 +153,20 @@ TEST(StopSignals, ALongFrameInPlayFinishesAndTheShutdownRunsWhole)
 // reason as the log's last line.
 TEST(StopSignals, AStartThatHangsEndsAtOnceByALaterSignal)
 {
+  const auto reason = [](const char* second, const char* first) {
+    return std::string("[FATAL] A second stop signal (") + second +
+           ") came before the game took the first (" + first +
+           "); it ends at once, without its shutdown.";
+  };
   const struct
   {
     const char* signals;
-    std::string reason;
+    // The first of signals sent together is the one the kernel hands over
+    // first: when both wait at once (a loaded machine), the lower number.
+    std::vector<std::string> reasons;
   } cases[] = {
-    {"0.5 INT 6 TERM",
-     "[FATAL] A second stop signal (SIGTERM) came before the game took the first (SIGINT); it "
-     "ends at once, without its shutdown."},
-    {"0.5 TERM HUP 6 HUP",
-     "[FATAL] A second stop signal (SIGHUP) came before the game took the first (SIGTERM); it "
-     "ends at once, without its shutdown."},
+    {"0.5 INT 6 TERM", {reason("SIGTERM", "SIGINT")}},
+    {"0.5 TERM HUP 6 HUP", {reason("SIGHUP", "SIGTERM"), reason("SIGHUP", "SIGHUP")}},
   };
   for (const auto& c : cases)
   {
@@ -181,9 +186,11 @@ TEST(StopSignals, AStartThatHangsEndsAtOnceByALaterSignal)
     EXPECT_EQ(run.status, 1) << c.signals << "\n" << run.output;
     EXPECT_NE(run.output.find("the start hangs"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("the start went on"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(c.reason + "\n"), std::string::npos) << run.output;
     const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
-    EXPECT_EQ(LastLine(log), c.reason) << log;
+    const auto named = std::find(c.reasons.begin(), c.reasons.end(), LastLine(log));
+    EXPECT_NE(named, c.reasons.end()) << log;
+    if (named != c.reasons.end())
+      EXPECT_NE(run.output.find(*named + "\n"), std::string::npos) << run.output;
     EXPECT_EQ(log.find("A stop signal ends the game."), std::string::npos) << log;
     const fs::path dumps = folder.AppData() / "MiniDumps";
     EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << c.signals;
