@@ -75,6 +75,13 @@ std::string ComputeAppDataDirectory()
   return folder;
 }
 
+// True when the name ends with the suffix (an empty suffix ends every name).
+bool EndsWith(const std::string& name, const std::string& suffix)
+{
+  return name.size() >= suffix.size() &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 // The entries of a folder sorted by name, so that everything derived from a
 // listing (ids, load orders) is the same on every machine.  A folder that
 // is there but cannot be listed is reported (every folder listed here holds
@@ -249,15 +256,11 @@ bool GetDataFiles(const std::string& folder, std::vector<std::string>& files, bo
                   const std::string& what, const std::string& suffix)
 {
   const std::string prefix = WithTrailingSeparator(folder);
-  const auto endsWithSuffix = [&suffix](const std::string& name) {
-    return name.size() >= suffix.size() &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-  };
   bool listed = true;
   for (const fs::directory_entry& entry : SortedEntries(prefix, listed))
   {
     const std::string name = entry.path().filename().string();
-    if (name.empty() || name[0] == '.' || !endsWithSuffix(name))
+    if (name.empty() || name[0] == '.' || !EndsWith(name, suffix))
       continue;
     std::error_code error;
     if (entry.is_regular_file(error))
@@ -308,20 +311,16 @@ void GetFilesRecursive(const std::string& folder, std::vector<std::string>& file
 void FilterFiles(std::vector<std::string>& input, const std::string& suffix,
                  std::vector<std::string>& output)
 {
-  auto endsWithSuffix = [&suffix](const std::string& name) {
-    return name.size() >= suffix.size() &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-  };
   if (&input == &output)
   {
     input.erase(std::remove_if(input.begin(), input.end(),
-                               [&](const std::string& name) { return !endsWithSuffix(name); }),
+                               [&](const std::string& name) { return !EndsWith(name, suffix); }),
                 input.end());
     return;
   }
   for (const std::string& name : input)
   {
-    if (endsWithSuffix(name))
+    if (EndsWith(name, suffix))
       output.push_back(name);
   }
 }
