@@ -804,6 +804,12 @@ void RoomManager::PrepareArchetypeChange(const Engine::ArchetypeChange& change)
   {
     if (!room)
       continue;
+    // A room takes part when it uses the archetype, or (for a save) when
+    // its file names it; whether a room holds unsaved changes costs a
+    // whole write of it, so it is asked only of rooms that may take part.
+    const bool uses = UsesArchetype(*room, id);
+    if (!uses && change.cause != Cause::Saved)
+      continue;
     ArchetypeUser user;
     user.room = room;
     user.holdsChanges = room->HasUnsavedChanges();
@@ -816,7 +822,7 @@ void RoomManager::PrepareArchetypeChange(const Engine::ArchetypeChange& change)
                            Util::ReadTextFile(path, text);
     const bool fileNamesIt =
       readsFile && RoomObjectNames::Count(text, change.before.GetName()) != 0;
-    if (!UsesArchetype(*room, id) && !fileNamesIt)
+    if (!uses && !fileNamesIt)
       continue;
     user.form = room->SavedForm();
     if (readsFile)
@@ -964,17 +970,15 @@ bool RoomManager::RenameArchetype(const std::string& oldName, const std::string&
     if (!room || room->File().Path().empty())
       continue;
     StoredFile stored{room->File().Path(), std::nullopt};
-    std::error_code error;
-    if (!fs::exists(stored.path, error) && !error)
-      continue;
-    if (!Store(stored) || !stored.bytes)
+    if (!Store(stored))
     {
       EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
                ": the file of the room " + room->GetName() + " (" + stored.path +
                ") could not be read.");
       return false;
     }
-    if (RoomObjectNames::Count(*stored.bytes, oldName) == 0)
+    // A file that is not there names nothing.
+    if (!stored.bytes || RoomObjectNames::Count(*stored.bytes, oldName) == 0)
       continue;
     std::string text = RoomObjectNames::Rename(*stored.bytes, oldName, newName);
     renamed.emplace_back(std::move(stored), std::move(text));
