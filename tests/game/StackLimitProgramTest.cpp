@@ -10,24 +10,11 @@
 
 #include <csignal>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace
 {
 namespace fs = std::filesystem;
-
-// The last line of the text.
-std::string LastLine(const std::string& text)
-{
-  std::istringstream in(text);
-  std::string line;
-  std::string last;
-  while (std::getline(in, line))
-    if (!line.empty())
-      last = line;
-  return last;
-}
 }
 
 TEST(StackLimit, AGameThatASmallStackLimitEndsLeavesItsDumpAndLogLine)
@@ -61,8 +48,9 @@ TEST(StackLimit, AGameThatASmallStackLimitEndsLeavesItsDumpAndLogLine)
   }
   ASSERT_EQ(count, 1u) << run.output;
   const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
-  EXPECT_EQ(LastLine(log), "[FATAL] The game crashed: signal SIGSEGV (invalid memory access); "
-                           "crash dump written to " +
-                             dump.string())
+  EXPECT_EQ(TestSupport::LastLine(log),
+            "[FATAL] The game crashed: signal SIGSEGV (invalid memory access); "
+            "crash dump written to " +
+              dump.string())
     << log;
 }

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,18 +41,6 @@ private:
   int m_Signal;
   void (*m_Previous)(int);
 };
-
-// The last line of the text.
-std::string LastLine(const std::string& text)
-{
-  std::istringstream in(text);
-  std::string line;
-  std::string last;
-  while (std::getline(in, line))
-    if (!line.empty())
-      last = line;
-  return last;
-}
 
 // The sample's closing script.
 constexpr char kClosingScript[] = "LuaScripts/Globals/Closing.lua";
@@ -187,7 +174,7 @@ TEST(StopSignals, AStartThatHangsEndsAtOnceByALaterSignal)
     EXPECT_NE(run.output.find("the start hangs"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("the start went on"), std::string::npos) << run.output;
     const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
-    const auto named = std::find(c.reasons.begin(), c.reasons.end(), LastLine(log));
+    const auto named = std::find(c.reasons.begin(), c.reasons.end(), TestSupport::LastLine(log));
     EXPECT_NE(named, c.reasons.end()) << log;
     if (named != c.reasons.end())
       EXPECT_NE(run.output.find(*named + "\n"), std::string::npos) << run.output;
@@ -259,7 +246,7 @@ TEST(StopSignals, CtrlCPressedTwiceEndsAGameHeldInItsStartInPlayOrInItsShutdown)
     EXPECT_EQ(run.output.find("went on"), std::string::npos) << run.output;
     const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
     EXPECT_EQ(CountOf(log, kFirstPress + "\n"), 1u) << log;
-    EXPECT_EQ(LastLine(log), kSecondPress) << log;
+    EXPECT_EQ(TestSupport::LastLine(log), kSecondPress) << log;
     const fs::path dumps = folder.AppData() / "MiniDumps";
     EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps));
   }

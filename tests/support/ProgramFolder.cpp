@@ -144,6 +144,17 @@ std::string CheckLine(const std::string& output, const std::string& start)
   return "";
 }
 
+std::string LastLine(const std::string& text)
+{
+  std::istringstream in(text);
+  std::string line;
+  std::string last;
+  while (std::getline(in, line))
+    if (!line.empty())
+      last = line;
+  return last;
+}
+
 std::string CheckLines(const std::string& output)
 {
   std::istringstream in(output);

@@ -108,4 +108,6 @@ private:
 std::string CheckLine(const std::string& output, const std::string& start);
 // The lines of the output that start with "check ", each ended by "\n".
 std::string CheckLines(const std::string& output);
+// The last line of the text that is not empty (a log's last entry line).
+std::string LastLine(const std::string& text);
 }
