@@ -162,6 +162,16 @@ TEST(CrashDump, KillSegvLeavesNamedDumpAndEndsBySegv)
   EXPECT_NE(text.find("[stack]"), std::string::npos);
 }
 
+// In a child about to fault: the crash handler installed and the game's
+// log open at the path, one entry in it, as in play.
+void PlayWithTheCrashHandler(const std::string& logPath)
+{
+  Engine::InstallCrashHandler();
+  GameLog::Get().Open(logPath);
+  GameLog::Get().Write("INFO", "Playing.", nullptr, nullptr, 0);
+  Platform::Crash::SetLogFile(GameLog::Get().GetFilePath());
+}
+
 struct FaultCase
 {
   const char* label;
@@ -184,10 +194,7 @@ TEST_P(CrashDumpFault, WritesDumpWithoutHeapAndDiesBySignal)
   const TestSupport::ScopedDataHome home("eh-crash");
   const std::string logPath = home.Path() + "/GameLog.log";
   const ChildEnd end = RunChild([&](const std::function<void()>&) {
-    Engine::InstallCrashHandler();
-    GameLog::Get().Open(logPath);
-    GameLog::Get().Write("INFO", "Playing.", nullptr, nullptr, 0);
-    Platform::Crash::SetLogFile(GameLog::Get().GetFilePath());
+    PlayWithTheCrashHandler(logPath);
     if (HeapGuardAvailable())
       ArmHeapGuard();
     fault.fault();
@@ -364,10 +371,7 @@ TEST(CrashDump, AStackOverflowOnAThreadALibraryStartedWritesItsDumpAndLogLine)
     const TestSupport::ScopedDataHome home("eh-crash");
     const std::string logPath = home.Path() + "/GameLog.log";
     const ChildEnd end = RunChild([&](const std::function<void()>&) {
-      Engine::InstallCrashHandler();
-      GameLog::Get().Open(logPath);
-      GameLog::Get().Write("INFO", "Playing.", nullptr, nullptr, 0);
-      Platform::Crash::SetLogFile(GameLog::Get().GetFilePath());
+      PlayWithTheCrashHandler(logPath);
       pthread_attr_t small;
       pthread_attr_init(&small);
       pthread_attr_setstacksize(&small, 64 * 1024);
