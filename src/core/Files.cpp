@@ -650,7 +650,8 @@ bool BackupBeforeReplacing(const std::string& path)
 
 bool BackupBeforeRewriting(const std::string& path)
 {
-  // Checked before the backup, which a file that is not written needs not.
+  // A read-only file is refused before its backup: it is not written, so
+  // no copy of it is needed.
   if (const std::error_code readOnly = ReadOnlyRefusal(path))
   {
     EH_ERROR(CannotWrite(path, readOnly));

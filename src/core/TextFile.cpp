@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <istream>
 #include <iterator>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
