@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include "core/FileProtection.h"
 #include "core/Folders.h"
 #include "core/GameLog.h"
 #include "core/Random.h"
@@ -526,8 +527,8 @@ bool BackupOrder(const std::string& fileName, const std::string& name, const std
   return true;
 }
 
-// Deletes the oldest backups of the file beyond kKeptBackups.
-void PruneBackups(const std::string& path, const std::string& backupFolder)
+// The names of the file's backups in the backup folder, oldest first.
+std::vector<std::string> BackupsByAge(const std::string& path, const std::string& backupFolder)
 {
   const auto [name, extension] = BackupNameParts(path);
   std::vector<std::pair<std::pair<std::string, unsigned>, std::string>> backups;
@@ -539,15 +540,30 @@ void PruneBackups(const std::string& path, const std::string& backupFolder)
     if (BackupOrder(file, name, extension, order))
       backups.emplace_back(order, file);
   }
-  if (backups.size() <= kKeptBackups)
-    return;
   std::sort(backups.begin(), backups.end());
+  std::vector<std::string> names;
+  for (const auto& backup : backups)
+    names.push_back(backup.second);
+  return names;
+}
+
+// Deletes the oldest backups of the file beyond kKeptBackups.
+void PruneBackups(const std::string& path, const std::string& backupFolder)
+{
+  const std::vector<std::string> backups = BackupsByAge(path, backupFolder);
   for (std::size_t i = 0; i + kKeptBackups < backups.size(); ++i)
   {
     std::error_code ignored;
-    fs::remove(backupFolder + backups[i].second, ignored);
+    fs::remove(backupFolder + backups[i], ignored);
   }
 }
+}
+
+std::string NewestBackup(const std::string& path)
+{
+  const std::string folder = GetDirectory(BackupFileName(path, std::string()));
+  const std::vector<std::string> backups = BackupsByAge(path, folder);
+  return backups.empty() ? std::string() : folder + backups.back();
 }
 
 std::string BackupFile(const std::string& path, std::error_code* reason)
@@ -630,6 +646,18 @@ bool BackupBeforeReplacing(const std::string& path)
   EH_ERROR("The file " + NormalizePath(path) + " could not be backed up to " +
            GetAppDataDirectory() + "Backup/: " + error.message() + "; it is left as it is.");
   return false;
+}
+
+bool BackupBeforeRewriting(const std::string& path)
+{
+  // A read-only file is refused before its backup: it is not written, so
+  // no copy of it is needed.
+  if (const std::error_code readOnly = ReadOnlyRefusal(path))
+  {
+    EH_ERROR(CannotWrite(path, readOnly));
+    return false;
+  }
+  return BackupBeforeReplacing(path);
 }
 
 std::string CannotReplace(const std::string& path, const std::error_code& refusal)

@@ -144,6 +144,14 @@ std::string BackupFile(const std::string& path, std::error_code* reason = nullpt
 // and its kind (CannotReplace).
 bool BackupBeforeReplacing(const std::string& path);
 
+// BackupBeforeReplacing for a file whose text is to be replaced (a save):
+// a read-only file (ReadOnlyRefusal) is refused first, with one ERROR
+// naming it (CannotWrite), and neither backed up nor written.
+bool BackupBeforeRewriting(const std::string& path);
+
+// The newest backup kept of the file (BackupFile); empty when none is.
+std::string NewestBackup(const std::string& path);
+
 // "The file <path> is not written: <why>; it is left as it is.": how a
 // file that WriteRefusal refuses (a named pipe, a device, a folder, ...)
 // is named when a writer leaves it alone.

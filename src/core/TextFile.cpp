@@ -1,6 +1,8 @@
 #include "core/TextFile.h"
 
+#include "core/FileProtection.h"
 #include "core/Files.h"
+#include "core/GameLog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +14,6 @@
 #include <filesystem>
 #include <istream>
 #include <iterator>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -208,6 +209,18 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_Target(Normalize
     if (!error)
       m_Target = resolved.string();
   }
+  m_Error = ReadOnlyRefusal(m_Target);
+  if (m_Error)
+    return;
+  // A new file in the place of one of several names would give only this
+  // name the new text, the others keeping the old: that file is rewritten
+  // through itself instead.
+  if (HasOtherNames(m_Target))
+  {
+    m_InPlace = true;
+    m_Stream.rdbuf(&m_InPlaceText);
+    return;
+  }
   errno = 0;
   int descriptor = -1;
   m_Temporary = CreateTemporaryBeside(m_Target, descriptor);
@@ -216,6 +229,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_Target(Normalize
     m_Error = LastError();
     return;
   }
+  m_NotKept = TakeProtection(m_Target, descriptor);
   m_Buffer.Attach(descriptor);
 }
 
@@ -227,6 +241,8 @@ AtomicFileWriter::~AtomicFileWriter()
 
 void AtomicFileWriter::Discard()
 {
+  m_InPlace = false;
+  m_InPlaceText.str(std::string());
   if (m_Buffer.IsOpen())
     m_Buffer.Close(false);
   if (!m_Temporary.empty())
@@ -236,8 +252,16 @@ void AtomicFileWriter::Discard()
 
 bool AtomicFileWriter::Commit()
 {
-  if (m_Committed || !m_Buffer.IsOpen())
+  if (m_Committed || !IsOpen())
     return false;
+  if (m_InPlace)
+  {
+    m_Stream.flush();
+    m_Error = RewriteInPlace(m_Target, m_InPlaceText.str());
+    Discard();
+    m_Committed = !m_Error;
+    return m_Committed;
+  }
   // The error is the one of the step that failed, kept by the buffer: a
   // write that met a full disk, the sync or the close.
   m_Stream.flush();
@@ -256,12 +280,6 @@ bool AtomicFileWriter::Commit()
     Discard();
     return false;
   }
-  // The new file keeps the permissions of the one it replaces.
-  struct stat existing
-  {
-  };
-  if (::stat(m_Target.c_str(), &existing) == 0)
-    ::chmod(m_Temporary.c_str(), existing.st_mode & 07777);
   if (std::rename(m_Temporary.c_str(), m_Target.c_str()) != 0)
   {
     m_Error = LastError();
@@ -270,6 +288,8 @@ bool AtomicFileWriter::Commit()
   }
   m_Temporary.clear();
   m_Committed = true;
+  if (!m_NotKept.empty())
+    EH_WARNING("The file " + m_Target + " was written without " + m_NotKept + ".");
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iosfwd>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -63,6 +64,14 @@ std::istream& ReadLine(std::istream& in, std::string& line);
 // link itself stays as it was, leading to the new text.  The temporary
 // file is created exclusively, so it never opens anything that stood at
 // its name.
+// What protects the file is kept (FileProtection.h): a read-only file is
+// refused (ReadOnlyRefusal's error) and left untouched; the new file gets
+// the owner, group, permission bits and extended attributes of the one it
+// replaces, and where the process may not give them all, Commit's WARNING
+// names the file and what it lacks.  A file of more than one name (hard
+// links) is not replaced but rewritten through itself (RewriteInPlace,
+// after its backup), so that every name leads to the new text: its text is
+// gathered in memory until Commit, and no temporary file is made.
 class AtomicFileWriter
 {
 public:
@@ -71,18 +80,22 @@ public:
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  bool IsOpen() const { return m_Buffer.IsOpen(); }
+  bool IsOpen() const { return m_InPlace || m_Buffer.IsOpen(); }
   std::ostream& Stream() { return m_Stream; }
   const std::string& TargetPath() const { return m_Target; }
-  // The temporary file written until Commit; empty when none could be made.
+  // The temporary file written until Commit; empty when none could be made
+  // or the target is rewritten in place.
   const std::string& TemporaryPath() const { return m_Temporary; }
 
-  // Finishes the temporary file and renames it over the target.
+  // Finishes the temporary file and renames it over the target (or
+  // rewrites a target of several names in place).
   bool Commit();
-  // Why the target was refused (IsNotRegularFile: its kind), or the
-  // temporary file could not be made, written (the error of the write that
-  // failed: "No space left on device" for a full disk) or could not
-  // replace the target (the system's error); empty while nothing failed.
+  // Why the target was refused (IsNotRegularFile: its kind; read-only), or
+  // the temporary file could not be made, written (the error of the write
+  // that failed: "No space left on device" for a full disk) or could not
+  // replace the target (the system's error), or the rewrite in place
+  // failed (the target then holds its old text); empty while nothing
+  // failed.
   const std::error_code& Error() const { return m_Error; }
 
 private:
@@ -91,9 +104,15 @@ private:
   std::string m_Target;
   std::string m_Temporary;
   FileWriteBuffer m_Buffer;
+  // The text of a target rewritten in place, while m_InPlace.
+  std::stringbuf m_InPlaceText;
+  bool m_InPlace = false;
   std::ostream m_Stream{&m_Buffer};
   bool m_Committed = false;
   std::error_code m_Error;
+  // What of the target's protection the temporary file could not be given
+  // (TakeProtection), for the WARNING after the rename.
+  std::string m_NotKept;
 };
 
 // Makes a fresh file beside the target, named as the temporary files of

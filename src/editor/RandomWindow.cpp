@@ -328,7 +328,7 @@ bool RandomWindow::SavePresets() const
     return true;
   // The file as it was goes to the backups first; without a backup the file
   // is left as it is (the backup reports why).
-  if (!Util::BackupBeforeReplacing(m_PresetsPath))
+  if (!Util::BackupBeforeRewriting(m_PresetsPath))
     return false;
   Util::Serializer writer;
   bool written = writer.OpenWrite(m_PresetsPath);

@@ -416,7 +416,7 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     // goes to the backups first, since the rewrite can drop what was unknown;
     // without a backup there is no rewrite.
     FileWatcher::WriteGuard guard(path);
-    if (!Util::BackupBeforeReplacing(path))
+    if (!Util::BackupBeforeRewriting(path))
       return object;
     Util::Serializer writer;
     // A failed write has reported itself, with the reason.
@@ -706,7 +706,7 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
     const std::string text = form.GetText();
     if (!Util::FileHoldsBytes(path, text))
     {
-      if (!Util::BackupBeforeReplacing(path))
+      if (!Util::BackupBeforeRewriting(path))
         return false;
       Util::Serializer writer;
       if (!writer.OpenWrite(path))

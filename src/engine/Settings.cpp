@@ -1,6 +1,7 @@
 #include "engine/Settings.h"
 
 #include "core/FilePlace.h"
+#include "core/FileProtection.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
@@ -507,6 +508,14 @@ void Settings::LoadSettings(const std::string& fileName)
                          "is." +
                            Util::PlaceText(path),
                          nullptr, nullptr, 0);
+    m_FileLeftAlone = true;
+    return;
+  }
+  // A read-only file holds the settings its owner keeps: they are read, and
+  // the file is neither backed up nor written for the rest of the run.
+  if (const std::error_code readOnly = Util::ReadOnlyRefusal(path))
+  {
+    EH_ERROR(Util::CannotWrite(path, readOnly));
     m_FileLeftAlone = true;
     return;
   }

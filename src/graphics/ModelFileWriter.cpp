@@ -1,5 +1,6 @@
 #include "graphics/ModelFileWriter.h"
 
+#include "core/FileProtection.h"
 #include "core/TextFile.h"
 #include "graphics/KeyRecord.h"
 
@@ -147,9 +148,10 @@ bool SaveFile(const std::string& path, const std::vector<uint8_t>& bytes, std::s
   if (writer.IsOpen())
     writer.Stream().write(reinterpret_cast<const char*>(bytes.data()),
                           static_cast<std::streamsize>(bytes.size()));
-  // A folder, a named pipe or a device in the file's place is refused
-  // before anything is written.
-  if (Util::IsNotRegularFile(writer.Error()) || writer.Error() == std::errc::is_a_directory)
+  // A folder, a named pipe or a device in the file's place, and a read-only
+  // file, are refused before anything is written.
+  if (Util::IsNotRegularFile(writer.Error()) || writer.Error() == std::errc::is_a_directory ||
+      Util::IsReadOnlyRefusal(writer.Error()))
   {
     error = path + ": cannot replace the file (" + writer.Error().message() + ")";
     return false;

@@ -1,5 +1,6 @@
 #include "reflection/Serializer.h"
 
+#include "core/FileProtection.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/TextFile.h"
@@ -82,8 +83,7 @@ bool Serializer::OpenWrite(const std::string& path)
   if (!m_Writer->IsOpen())
   {
     m_WriteError = m_Writer->Error();
-    EH_ERROR("Could not write the file " + fileName + ": " + m_WriteError.message() +
-             "; it was left as it was before.");
+    EH_ERROR(CannotWrite(fileName, m_WriteError));
     m_Writer.reset();
     m_Mode = Mode::Closed;
     stream.setstate(std::ios::failbit);
@@ -151,8 +151,7 @@ bool Serializer::Close()
     stream.rdbuf(&m_Text);
     m_Writer.reset();
     if (!stored && !refused)
-      EH_ERROR("Could not write the file " + fileName + ": " + m_WriteError.message() +
-               "; it was left as it was before.");
+      EH_ERROR(CannotWrite(fileName, m_WriteError));
     break;
   }
   case Mode::Read:

@@ -115,7 +115,7 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
     // The normalised rewrite drops what the reader skipped; the old text goes
     // to the backups first, and without a backup there is no rewrite.
     FileWatcher::WriteGuard guard(path);
-    if (!Util::BackupBeforeReplacing(path))
+    if (!Util::BackupBeforeRewriting(path))
       return complete;
     // A failed write has reported itself, with the reason.
     WriteToFile(path);

@@ -757,7 +757,7 @@ bool RoomManager::WriteRoomFile(const std::string& path, const Room& content)
   if (path.empty())
     return false;
   FileWatcher::WriteGuard guard(path);
-  if (!Util::BackupBeforeReplacing(path))
+  if (!Util::BackupBeforeRewriting(path))
     return false;
   // A failed or refused write has reported itself, with the reason.
   return content.WriteToFile(path);
@@ -989,7 +989,7 @@ bool RoomManager::RenameArchetype(const std::string& oldName, const std::string&
     const auto& [stored, text] = renamed[i];
     FileWatcher::WriteGuard guard(stored.path);
     std::error_code error;
-    if (Util::BackupBeforeReplacing(stored.path) &&
+    if (Util::BackupBeforeRewriting(stored.path) &&
         Util::WriteFileAtomically(stored.path, text, &error))
       continue;
     // The way back: the files written so far as they were.

@@ -6,13 +6,15 @@
 // in a read-only data folder (the "Save" also past the file-size limit).
 // Every file stays as it was, the editor keeps
 // what it showed, and an ERROR says why; once the obstacle is gone the same
-// action goes through.
+// action goes through.  And the Saves keep what protects a file: its
+// read-only mode, its other names, its owner and its attributes.
 #include "EditorTestSupport.h"
 
 #include "core/Files.h"
 #include "editor/ArchetypeEditor.h"
 #include "editor/RandomWindow.h"
 #include "engine/ArchetypeManager.h"
+#include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "rooms/Room.h"
@@ -23,11 +25,16 @@
 #include "support/TestFiles.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace EditorTest
 {
@@ -400,6 +407,155 @@ TEST_F(EditorFileSafety, ASaveOverAnythingButARegularFileIsRefusedWithItsKind)
       }
       // The file comes back for the next case.
       TestSupport::WriteFile(save.path, kept);
+    }
+}
+}
+
+namespace EditorTest
+{
+namespace
+{
+// What protects a file beside its text, put on the file while it lives.
+struct Protection
+{
+  const char* what;
+  // Puts the protection on the file; false when this account cannot (the
+  // case is then passed over).
+  std::function<bool(const std::string& path)> put;
+};
+
+// An owner and group that no account of the test machine needs to have.
+constexpr uid_t kOtherUser = 4321;
+constexpr gid_t kOtherGroup = 4322;
+
+struct stat StatusOf(const std::string& path)
+{
+  struct stat status
+  {
+  };
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+std::string Attribute(const std::string& path, const char* name)
+{
+  char value[256];
+  const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
+}
+}
+
+// The room, archetype and presets Save replaced their file by a new one
+// that kept only its permission bits: a read-only file was replaced
+// without a word, a file of two names was cut in two (the other name kept
+// the old text), and a file of another owner became root's, without its
+// extended attributes.  Now a read-only file is one ERROR naming it, left
+// byte for byte and not backed up; a file of two names is written through
+// itself after its backup, so that both names lead to the new text; and a
+// file of another owner keeps its owner, group and attributes.
+TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
+{
+  ArchetypeEditor& archetypes = *EditorSystem::Get().GetArchetypeEditor();
+  const auto drawArchetypes = [&archetypes] { DrawOpen(archetypes); };
+  drawArchetypes();
+  ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
+  ImGui::SetWindowSize("Archetype", ImVec2(500, 560));
+  drawArchetypes();
+  ASSERT_NO_FATAL_FAILURE(PickArchetype(archetypes, "Crate"));
+  RandomWindow& presets = *EditorSystem::Get().GetRandomWindow();
+  const std::string presetsPath = Data() + "RandomPresets.txt";
+  TestSupport::WriteFile(presetsPath, "Stones\n{\n}\n");
+  presets.LoadPresets();
+  const auto drawPresets = [&presets] { DrawOpen(presets); };
+  drawPresets();
+  ImGui::SetWindowPos("Random", ImVec2(0, 0));
+  drawPresets();
+
+  // Each file holds a text that its Save replaces.
+  const struct
+  {
+    const char* what;
+    std::string path;
+    std::string old;
+    std::function<void()> save;
+  } saves[] = {
+    {"room Save", RoomPath("Alpha"), ReadFile(RoomPath("Alpha")) + "// an older Alpha\n",
+     [] {
+       Rooms().GetRoom("Alpha")->File().ChangedUnread();
+       EditorSystem::Get().GetRoomEditor()->SaveRoom();
+     }},
+    {"archetype Save", ArchetypePath("Crate"), "Transform\n{\n  Scale { 1 2 1 }\n}\n",
+     [&] { EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes)); }},
+    {"presets Save", presetsPath, "// an older list\nStones\n{\n}\n",
+     [&] { EXPECT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(drawPresets)); }},
+  };
+  const TestSupport::TemporaryFolder elsewhere{"emberhollow-editor-names"};
+  const auto otherName = [&elsewhere](const std::string& path) {
+    return elsewhere / fs::path(path).filename().string();
+  };
+  const Protection protections[] = {
+    {"read-only", [](const std::string& path) { return ::chmod(path.c_str(), 0444) == 0; }},
+    {"two names",
+     [&](const std::string& path) { return ::link(path.c_str(), otherName(path).c_str()) == 0; }},
+    {"another owner with an attribute",
+     [](const std::string& path) {
+       return ::geteuid() == 0 && ::chown(path.c_str(), kOtherUser, kOtherGroup) == 0 &&
+              ::chmod(path.c_str(), 0664) == 0 &&
+              ::setxattr(path.c_str(), "user.origin", "shared", 6, 0) == 0;
+     }},
+  };
+  for (const Protection& protection : protections)
+    for (const auto& save : saves)
+    {
+      SCOPED_TRACE(std::string(protection.what) + ", " + save.what);
+      {
+        FileWatcher::WriteGuard guard(save.path);
+        TestSupport::WriteFile(save.path, save.old);
+      }
+      if (!protection.put(save.path))
+      {
+        std::cout << "Not tried (this account cannot): " << protection.what << "\n";
+        continue;
+      }
+      const struct stat before = StatusOf(save.path);
+      const std::size_t backups = BackupsOf(save.path).size();
+      const std::string log = TestSupport::CaptureLog(save.save);
+      const struct stat after = StatusOf(save.path);
+      const std::string text = ReadFile(save.path);
+      const std::string otherText = ReadFile(otherName(save.path));
+      ::chmod(save.path.c_str(), 0644);
+      std::remove(otherName(save.path).c_str());
+
+      if (protection.what == std::string("read-only"))
+      {
+        EXPECT_EQ(text, save.old);
+        EXPECT_EQ(after.st_mode & 07777, 0444u);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] Could not write the file " + save.path +
+                                                  ": The file is read-only; it was left as it "
+                                                  "was before."),
+                  1u)
+          << log;
+        EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+        EXPECT_EQ(BackupsOf(save.path).size(), backups);
+        continue;
+      }
+      EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+      EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
+      EXPECT_NE(text, save.old);
+      ASSERT_EQ(BackupsOf(save.path).size(), backups + 1);
+      EXPECT_EQ(ReadFile(BackupsOf(save.path).back()), save.old);
+      if (protection.what == std::string("two names"))
+      {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(otherText, text);
+        continue;
+      }
+      EXPECT_EQ(after.st_uid, kOtherUser);
+      EXPECT_EQ(after.st_gid, kOtherGroup);
+      EXPECT_EQ(after.st_mode & 07777, 0664u);
+      EXPECT_EQ(Attribute(save.path, "user.origin"), "shared");
     }
 }
 }

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace
 {
@@ -254,6 +257,75 @@ TEST_F(SettingsFile, AFileLeftAloneByTheLoadIsNotReplacedByALaterSave)
   Settings::Get().SaveChangedSettings();
   EXPECT_EQ(ReadFile(Path()), text);
   std::filesystem::remove(backups);
+}
+
+// A read-only Settings.txt holds the settings its owner keeps: it was
+// replaced by every start.  It is read, one ERROR names it, and no save of
+// the run writes or backs it up, also when it does not read to its end.
+TEST_F(SettingsFile, AReadOnlyFileIsReadAndNeitherWrittenNorBackedUp)
+{
+  for (const char* text : {"{\n  MusicVolume 0.1\n}\n", "{\n  MusicVolume 0.1\n"})
+  {
+    SCOPED_TRACE(text);
+    m_Sound.musicVolume = 0.4f;
+    WriteFile(Path(), text);
+    ASSERT_EQ(::chmod(Path().c_str(), 0444), 0);
+    const std::string log =
+      ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+    m_Sound.musicMute = true;
+    Settings::Get().SaveSettings();
+    Settings::Get().SaveChangedSettings();
+    ::chmod(Path().c_str(), 0644);
+    EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.1f);
+    EXPECT_EQ(ReadFile(Path()), text);
+    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] Could not write the file " + Path() +
+                                              ": The file is read-only; it was left as it was "
+                                              "before."),
+              1u)
+      << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+    EXPECT_TRUE(SettingsBackups().empty());
+  }
+}
+
+// Settings.txt as a link to a file of another owner (run as root): the
+// link stays, and the file it leads to gets the settings and keeps its
+// owner, group, mode and extended attributes (it became root's, without
+// them).
+TEST_F(SettingsFile, ThroughALinkTheFileItLeadsToKeepsItsOwnerAndAttributes)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root gives a file to another owner";
+  const TestSupport::TemporaryFolder elsewhere{"eh-settings-elsewhere"};
+  const std::string real = elsewhere / "Settings.txt";
+  WriteFile(real, "{\n  MusicVolume 0.1\n}\n");
+  ASSERT_EQ(::chown(real.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  const bool attributes = ::setxattr(real.c_str(), "user.origin", "shared", 6, 0) == 0;
+  std::filesystem::create_symlink(real, Path());
+
+  const std::string log =
+    ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+  EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+  std::string expected = kInitialFile;
+  expected.replace(expected.find("0.4"), 3, "0.1");
+  EXPECT_EQ(ReadFile(real), expected);
+  struct stat status
+  {
+  };
+  ASSERT_EQ(::stat(real.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 4322u);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  if (attributes)
+  {
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(real.c_str(), "user.origin", value, sizeof value), 6);
+    EXPECT_STREQ(value, "shared");
+  }
+  EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  std::filesystem::remove(Path());
 }
 
 // The end of a run writes the file only when a setting changed since it

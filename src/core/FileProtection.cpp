@@ -1,0 +1,333 @@
+#include "core/FileProtection.h"
+
+#include "core/Files.h"
+#include "core/GameLog.h"
+#include "core/ReadFailure.h"
+#include "core/TextFile.h"
+#include "core/WriteAll.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Util
+{
+namespace
+{
+enum ProtectionCode
+{
+  kReadOnly = 1,
+};
+
+class FileProtectionCategory : public std::error_category
+{
+public:
+  const char* name() const noexcept override { return "file protection"; }
+  std::string message(int) const override { return "The file is read-only"; }
+};
+
+const std::error_category& FileProtection()
+{
+  static const FileProtectionCategory category;
+  return category;
+}
+
+std::error_code SystemError(int error)
+{
+  return std::error_code(error != 0 ? error : EIO, std::generic_category());
+}
+
+std::string Reason(int error)
+{
+  return SystemError(error).message();
+}
+
+// Closes the descriptor it holds when it goes.
+class OpenFile
+{
+public:
+  explicit OpenFile(int descriptor) : m_Descriptor(descriptor) {}
+  ~OpenFile()
+  {
+    if (m_Descriptor >= 0)
+      ::close(m_Descriptor);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  int Get() const { return m_Descriptor; }
+
+private:
+  int m_Descriptor;
+};
+
+// The whole file's bytes, read from its start.  0, or the error of the read
+// that failed.
+int ReadWhole(int descriptor, std::string& bytes)
+{
+  bytes.clear();
+  constexpr std::size_t kPiece = 1 << 16;
+  for (;;)
+  {
+    const std::size_t used = bytes.size();
+    bytes.resize(used + kPiece);
+    const ssize_t got = ::pread(descriptor, &bytes[used], kPiece, static_cast<off_t>(used));
+    if (got < 0 && errno == EINTR)
+    {
+      bytes.resize(used);
+      continue;
+    }
+    bytes.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
+    if (got < 0)
+      return errno;
+    if (got == 0)
+      return 0;
+  }
+}
+
+// Makes the file hold exactly the bytes, from its start, and makes that
+// reach the disk.  0, or the error of the step that failed.
+int WriteWhole(int descriptor, const std::string& bytes)
+{
+  if (::lseek(descriptor, 0, SEEK_SET) != 0)
+    return errno;
+  errno = 0;
+  if (!WriteAll(descriptor, bytes.data(), bytes.size()))
+    return errno != 0 ? errno : EIO;
+  int result = 0;
+  do
+    result = ::ftruncate(descriptor, static_cast<off_t>(bytes.size()));
+  while (result != 0 && errno == EINTR);
+  if (result != 0)
+    return errno;
+  if (::fsync(descriptor) != 0 && errno != EINVAL)
+    return errno;
+  return 0;
+}
+
+// The names of the file's extended attributes that this process may read;
+// none on a file system without them.
+std::vector<std::string> AttributeNames(const std::string& path)
+{
+  std::vector<char> list;
+  for (;;)
+  {
+    const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+    if (size <= 0)
+      return {};
+    list.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::listxattr(path.c_str(), list.data(), list.size());
+    if (got >= 0)
+    {
+      list.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    // ERANGE: the list grew meanwhile.
+    if (errno != ERANGE)
+      return {};
+  }
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < list.size();)
+  {
+    const std::string name(&list[at]);
+    if (!name.empty())
+      names.push_back(name);
+    at += name.size() + 1;
+  }
+  return names;
+}
+
+// The attribute's value, read by `get` (getxattr of a path or fgetxattr of
+// a descriptor, given where to put the value and its room).  0, or why it
+// cannot be read.
+template <class Get>
+int ReadAttribute(std::string& value, Get get)
+{
+  for (;;)
+  {
+    const ssize_t size = get(nullptr, 0);
+    if (size < 0)
+      return errno;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = get(&value[0], value.size());
+    if (got >= 0)
+    {
+      value.resize(static_cast<std::size_t>(got));
+      return 0;
+    }
+    if (errno != ERANGE)
+      return errno;
+  }
+}
+
+// Gives the open file the attribute of the file at `path`, unless it holds
+// that value already (a security label the new file was made with: setting
+// it again may take a permission the process lacks).  0, or why not.
+int GiveAttribute(const std::string& path, const std::string& name, int descriptor)
+{
+  std::string value;
+  if (const int error = ReadAttribute(value, [&](char* to, std::size_t room) {
+        return ::getxattr(path.c_str(), name.c_str(), to, room);
+      }))
+    return error;
+  std::string own;
+  if (ReadAttribute(own,
+                    [&](char* to, std::size_t room) {
+                      return ::fgetxattr(descriptor, name.c_str(), to, room);
+                    }) == 0 &&
+      own == value)
+    return 0;
+  return ::fsetxattr(descriptor, name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
+}
+
+// "a, b and c".
+std::string ListOf(const std::vector<std::string>& items)
+{
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i)
+  {
+    if (i > 0)
+      text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// What of the owner and group could not be given; empty when both were.
+std::string GiveOwner(const struct stat& original, int descriptor)
+{
+  struct stat own
+  {
+  };
+  if (::fstat(descriptor, &own) != 0)
+    return "its owner and group (" + Reason(errno) + ")";
+  if (own.st_uid == original.st_uid && own.st_gid == original.st_gid)
+    return std::string();
+  if (::fchown(descriptor, original.st_uid, original.st_gid) == 0)
+    return std::string();
+  const int error = errno;
+  // Where the owner cannot be given, the group may still be (one of the
+  // process's own groups).
+  const bool groupGiven = own.st_gid == original.st_gid ||
+                          ::fchown(descriptor, static_cast<uid_t>(-1), original.st_gid) == 0;
+  const std::string user = "user " + std::to_string(original.st_uid);
+  const std::string group = "group " + std::to_string(original.st_gid);
+  if (own.st_uid == original.st_uid)
+    return "its group (" + group + ": " + Reason(error) + ")";
+  if (groupGiven)
+    return "its owner (" + user + ": " + Reason(error) + ")";
+  return "its owner and group (" + user + ", " + group + ": " + Reason(error) + ")";
+}
+}
+
+std::error_code ReadOnlyRefusal(const std::string& path)
+{
+  const std::string file = NormalizePath(path);
+  struct stat status
+  {
+  };
+  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::error_code();
+  const bool noWriteBit = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  const bool notOurs = ::geteuid() != 0 &&
+                       ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 &&
+                       errno == EACCES;
+  return noWriteBit || notOurs ? std::error_code(kReadOnly, FileProtection()) : std::error_code();
+}
+
+bool IsReadOnlyRefusal(const std::error_code& error)
+{
+  return error.category() == FileProtection() && error.value() == kReadOnly;
+}
+
+std::string CannotWrite(const std::string& path, const std::error_code& why)
+{
+  return "Could not write the file " + NormalizePath(path) + ": " + why.message() +
+         "; it was left as it was before.";
+}
+
+bool HasOtherNames(const std::string& path)
+{
+  struct stat status
+  {
+  };
+  return ::stat(NormalizePath(path).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         status.st_nlink > 1;
+}
+
+std::string TakeProtection(const std::string& original, int descriptor)
+{
+  const std::string file = NormalizePath(original);
+  struct stat status
+  {
+  };
+  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::string();
+  std::vector<std::string> notGiven;
+  // The owner first: a change of owner clears the set-user-ID bits and
+  // file capabilities, which the mode and the attributes then bring back.
+  const std::string owner = GiveOwner(status, descriptor);
+  if (!owner.empty())
+    notGiven.push_back(owner);
+  if (::fchmod(descriptor, status.st_mode & 07777) != 0)
+    notGiven.push_back("its permissions (" + Reason(errno) + ")");
+  // The access lists are attributes as well; given after the mode, they
+  // leave the mode as the original file has it.
+  std::vector<std::string> attributes;
+  for (const std::string& name : AttributeNames(file))
+  {
+    // ENODATA: removed since the list was read.
+    const int error = GiveAttribute(file, name, descriptor);
+    if (error != 0 && error != ENODATA)
+      attributes.push_back(name + " (" + Reason(error) + ")");
+  }
+  if (!attributes.empty())
+    notGiven.push_back(
+      (attributes.size() == 1 ? "its extended attribute " : "its extended attributes ") +
+      ListOf(attributes));
+  return ListOf(notGiven);
+}
+
+std::error_code RewriteInPlace(const std::string& path, const std::string& text)
+{
+  const std::string file = NormalizePath(path);
+  int descriptor = -1;
+  // Without waiting: a named pipe that took the file's place fails the open
+  // (nothing reads it) or the check after it.
+  do
+    descriptor = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0)
+    return SystemError(errno);
+  const OpenFile closer(descriptor);
+  if (const std::error_code refusal = WriteRefusal(descriptor))
+    return refusal;
+  std::string old;
+  if (const int failure = ReadWhole(descriptor, old))
+    return SystemError(failure);
+  if (old == text)
+    return std::error_code();
+  // The text is replaced where it stands, not all at once: the old text is
+  // in a backup first (the one the caller took, when it did), so that a
+  // process killed in the middle leaves it kept.
+  std::string backup = NewestBackup(file);
+  if (backup.empty() || !FileHoldsBytes(backup, old))
+  {
+    std::error_code reason;
+    backup = BackupFile(file, &reason);
+    if (backup.empty())
+      return reason;
+  }
+  const int failure = WriteWhole(descriptor, text);
+  if (failure == 0)
+    return std::error_code();
+  if (const int putBack = WriteWhole(descriptor, old); putBack != 0)
+    EH_ERROR("The file " + file + " could not be written (" + Reason(failure) +
+             ") nor put back as it was (" + Reason(putBack) + "); its backup " + backup +
+             " holds what it held.");
+  return SystemError(failure);
+}
+}
