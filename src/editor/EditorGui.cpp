@@ -91,7 +91,8 @@ void LoadLayout()
   // Nothing there is a first start; a link that leads nowhere is named
   // below as what cannot be read.
   std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(layout.path, error)) && !error)
+  if (std::filesystem::symlink_status(layout.path, error).type() ==
+      std::filesystem::file_type::not_found)
     return;
   std::string text;
   Util::ReadFailure failure;
