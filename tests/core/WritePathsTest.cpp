@@ -489,8 +489,7 @@ TEST(DataFiles, AnythingButARegularFileUnderADataFilesNameIsNamedAndLeftOut)
      "",
      {"Arena.txt", "notes.md"},
      {"Folder.txt\": Is a directory", "Gone.txt\": A broken link, not a regular file",
-      "Pipe.txt\": A named pipe, not a regular file",
-      "Socket.md\": A socket, not a regular file",
+      "Pipe.txt\": A named pipe, not a regular file", "Socket.md\": A socket, not a regular file",
       "Zero.txt\": A character device, not a regular file"}},
   };
   for (const auto& c : cases)

@@ -191,7 +191,8 @@ TEST_F(GameStatisticsTest, ABlockCutShortThatCannotBeTakenBackIsSaidAndTheNextSt
     const auto handler = std::signal(SIGXFSZ, SIG_IGN);
     const rlimit small{earlier.size() + 100, before.rlim_max};
     setrlimit(RLIMIT_FSIZE, &small);
-    log = TestSupport::CaptureLog([&] { EXPECT_FALSE(GameStatistics::AppendStats(m_Path, stamp)); });
+    log =
+      TestSupport::CaptureLog([&] { EXPECT_FALSE(GameStatistics::AppendStats(m_Path, stamp)); });
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, handler);
     ::close(other);

@@ -28,9 +28,9 @@ enum class SpecialKind
 };
 
 // Every kind, for tables of cases.
-inline constexpr SpecialKind kSpecialKinds[] = {
-  SpecialKind::NamedPipe,  SpecialKind::Socket,     SpecialKind::Folder,
-  SpecialKind::LinkToNull, SpecialKind::LinkToZero, SpecialKind::BrokenLink};
+inline constexpr SpecialKind kSpecialKinds[] = {SpecialKind::NamedPipe,  SpecialKind::Socket,
+                                                SpecialKind::Folder,     SpecialKind::LinkToNull,
+                                                SpecialKind::LinkToZero, SpecialKind::BrokenLink};
 
 class SpecialFile
 {
