@@ -8,7 +8,12 @@
 
 namespace Util
 {
-bool WriteAll(int descriptor, const char* data, std::size_t length)
+namespace
+{
+// Writes all the bytes, piece by piece, telling `wrote` the size of each
+// piece that went in.
+template <class Wrote>
+bool WritePieces(int descriptor, const char* data, std::size_t length, Wrote wrote)
 {
   while (length > 0)
   {
@@ -21,14 +26,13 @@ bool WriteAll(int descriptor, const char* data, std::size_t length)
         errno = EIO;
       return false;
     }
+    wrote(static_cast<std::size_t>(written));
     data += written;
     length -= static_cast<std::size_t>(written);
   }
   return true;
 }
 
-namespace
-{
 // How long an append waits for the lock of another append to the same file.
 // An append holds it for the time of its writes; longer only when its
 // process or thread stopped inside one, and a signal handler that
@@ -124,22 +128,8 @@ struct OwnBytes
 // WriteAll, noting where each piece went.
 bool WriteNoted(int descriptor, const char* data, std::size_t length, OwnBytes& own)
 {
-  while (length > 0)
-  {
-    const ssize_t written = ::write(descriptor, data, length);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-    {
-      if (written == 0)
-        errno = EIO;
-      return false;
-    }
-    own.Wrote(descriptor, static_cast<std::size_t>(written));
-    data += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return WritePieces(descriptor, data, length,
+                     [&](std::size_t written) { own.Wrote(descriptor, written); });
 }
 
 // True when the file's last byte is there and is no line end.
@@ -185,7 +175,7 @@ bool Append(int descriptor, const char* data, std::size_t length, bool onNewLine
   };
   // A pipe or a terminal keeps nothing that could be taken back.
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-    return WriteAll(descriptor, data, length);
+    return WritePieces(descriptor, data, length, [](std::size_t) {});
   const AppendLock lock = LockForAppend(descriptor);
   OwnBytes own;
   const bool whole =
@@ -199,6 +189,11 @@ bool Append(int descriptor, const char* data, std::size_t length, bool onNewLine
   errno = error;
   return whole;
 }
+}
+
+bool WriteAll(int descriptor, const char* data, std::size_t length)
+{
+  return WritePieces(descriptor, data, length, [](std::size_t) {});
 }
 
 bool AppendWhole(int descriptor, const char* data, std::size_t length, std::size_t* leftBehind)
