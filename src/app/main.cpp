@@ -348,6 +348,10 @@ int Run()
   FileWatcher::Shutdown();
   // The closing script runs once, while everything it may use still exists.
   LuaSystem::Shutdown();
+  // The last write of the run, the editor's layout, is made while the log
+  // still takes entries, so that a layout that cannot be written is
+  // reported; the GUI itself goes at step 30.
+  EditorGui::WriteLayout();
 
   // The manager releases its event manager and its list; the systems in the
   // list stay until the process ends.

@@ -421,20 +421,22 @@ auto RetryInterrupted(Call call)
 
 // Makes a copy of the file beside `beside`, in a new temporary file of the
 // kind AtomicFileWriter writes (so that one left by a killed process is
-// removed at the next start), synced to the disk.  Returns 0 with the
+// removed at the next start), synced to the disk.  Returns nothing with the
 // copy's path in `copy`, or the error of the step that failed, and then no
 // copy is left.
-int CopyToTemporary(const std::string& from, const std::string& beside, std::string& copy)
+std::error_code CopyToTemporary(const std::string& from, const std::string& beside,
+                                std::string& copy)
 {
   copy.clear();
   // Opened as the readers of data files open a file: without waiting at a
   // named pipe, and never a device (a copy of /dev/zero would fill the
   // disk).  A folder fails at the read.  (BackupFile has refused such a
-  // file before; this holds should one take the file's place meanwhile.)
+  // file before; should one take the file's place meanwhile, it is named by
+  // its kind all the same.)
   ReadFailure refusal;
   const int in = OpenForReading(from, refusal);
   if (in < 0)
-    return refusal.error != 0 ? refusal.error : EPERM;
+    return refusal.Error();
   errno = 0;
   int out = -1;
   const std::string temporary = CreateTemporaryBeside(beside, out);
@@ -442,7 +444,7 @@ int CopyToTemporary(const std::string& from, const std::string& beside, std::str
   {
     const int createError = errno != 0 ? errno : EIO;
     ::close(in);
-    return createError;
+    return std::error_code(createError, std::generic_category());
   }
   int failure = CopyFileContents(in, out);
   if (failure == 0 && RetryInterrupted([&] { return ::fsync(out); }) != 0 && errno != EINVAL)
@@ -454,7 +456,7 @@ int CopyToTemporary(const std::string& from, const std::string& beside, std::str
     ::unlink(temporary.c_str());
   else
     copy = temporary;
-  return failure;
+  return std::error_code(failure, std::generic_category());
 }
 
 // Gives the file the new name unless a file of that name exists.  0, or
@@ -597,29 +599,27 @@ std::string BackupFile(const std::string& path, std::error_code* reason)
   // name, so that a copy cut short (a full disk, the file-size limit, the
   // process killed) never stands under a backup's name.
   std::string copy;
-  int failure = CopyToTemporary(source, first, copy);
-  for (unsigned attempt = 0; attempt < 1000 && failure == 0; ++attempt)
+  std::error_code failure = CopyToTemporary(source, first, copy);
+  for (unsigned attempt = 0; attempt < 1000 && !failure; ++attempt)
   {
     ++counter;
     const std::string backup =
       counter == 1 ? first : BackupFileName(path, stamp + "-" + std::to_string(counter));
-    failure = RenameWithoutReplacing(copy, backup);
-    if (failure == 0)
+    const int renamed = RenameWithoutReplacing(copy, backup);
+    if (renamed == 0)
     {
       PruneBackups(path, folder);
       if (reason)
         reason->clear();
       return backup;
     }
-    if (failure == EEXIST)
-      failure = 0;
-    else
-      break;
+    if (renamed != EEXIST)
+      failure = std::error_code(renamed, std::generic_category());
   }
   if (!copy.empty())
     ::unlink(copy.c_str());
   if (reason)
-    *reason = std::error_code(failure != 0 ? failure : EEXIST, std::generic_category());
+    *reason = failure ? failure : std::error_code(EEXIST, std::generic_category());
   return std::string();
 }
 
@@ -666,21 +666,38 @@ std::string CannotReplace(const std::string& path, const std::error_code& refusa
          "; it is left as it is.";
 }
 
-std::error_code AppendToFile(const std::string& path, const std::string& bytes)
+std::error_code AppendToFile(const std::string& path, const std::string& bytes,
+                             std::size_t* leftBehind)
 {
+  if (leftBehind)
+    *leftBehind = 0;
   if (const std::error_code refusal = WriteRefusal(path))
     return refusal;
-  // Without waiting (a named pipe that took the file's place meanwhile
-  // fails the open at once: no program reads it), and only a regular file
-  // is written.
-  const int descriptor = RetryInterrupted([&] {
-    return ::open(NormalizePath(path).c_str(),
-                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-  });
+  // Without waiting, and open for reading too, for the look at the file's
+  // last byte (AppendLines), which also opens a named pipe that took the
+  // file's place meanwhile: it is then named by its kind below, never
+  // written.  A file that may be written but not read is appended to as it
+  // is.
+  const std::string file = NormalizePath(path);
+  const auto open = [&](int access) {
+    return RetryInterrupted([&] {
+      return ::open(file.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    0644);
+    });
+  };
+  int descriptor = open(O_RDWR);
+  if (descriptor < 0 && errno == EACCES)
+    descriptor = open(O_WRONLY);
   if (descriptor < 0)
-    return std::error_code(errno, std::generic_category());
+  {
+    // A socket that took the file's place meanwhile cannot be opened at
+    // all: it is named by its kind too.
+    const std::error_code error(errno, std::generic_category());
+    const std::error_code refusal = WriteRefusal(path);
+    return IsNotRegularFile(refusal) ? refusal : error;
+  }
   std::error_code error = WriteRefusal(descriptor);
-  if (!error && !AppendWhole(descriptor, bytes.data(), bytes.size()))
+  if (!error && !AppendLines(descriptor, bytes.data(), bytes.size(), leftBehind))
     error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
   if (::close(descriptor) != 0 && !error && errno != EINTR)
     error = std::error_code(errno, std::generic_category());

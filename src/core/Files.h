@@ -67,10 +67,10 @@ bool GetFilesInDirectory(const std::string& folder, std::vector<std::string>& fi
 // regular files (links to them included) whose names end with `suffix`
 // (".txt"; empty: every file), appended to `files` as GetFilesInDirectory
 // does.  An entry of such a name that is no regular file (a named pipe, a
-// device, a socket, a folder, or a link to one) would be passed over
-// without a word: each is left out with one ERROR naming it and its kind,
-// "Cannot read the <what> "<path>": A named pipe, not a regular file; it
-// is left out.".  With an empty suffix a folder counts as such an entry
+// device, a socket, a folder, a link to one, or a link that leads nowhere)
+// would be passed over without a word: each is left out with one ERROR
+// naming it and its kind, "Cannot read the <what> "<path>": A named pipe,
+// not a regular file; it is left out.".  With an empty suffix a folder counts as such an entry
 // only when its name has an extension ("Stone.png"); names that begin
 // with "." are never data files.  The result is GetFilesInDirectory's.
 bool GetDataFiles(const std::string& folder, std::vector<std::string>& files, bool withPrefix,
@@ -157,13 +157,18 @@ std::string NewestBackup(const std::string& path);
 // is named when a writer leaves it alone.
 std::string CannotReplace(const std::string& path, const std::error_code& refusal);
 
-// Appends the bytes to the file (made when it is not there), whole or not
-// at all.  What stands at the path is looked at first and only a regular
-// file (or a link to one) is written (WriteRefusal: a named pipe would keep
-// the write waiting, a device is no file of the game); a write cut short (a
-// full disk, the file-size limit) cuts the file back to its old length.
-// Empty, or why nothing was appended.
-std::error_code AppendToFile(const std::string& path, const std::string& bytes);
+// Appends the bytes, lines of text, to the file (made when it is not
+// there), whole or not at all, beside other writers of the file
+// (AppendLines).  What stands at the path is looked at first and only a
+// regular file (or a link to one) is written (WriteRefusal: a named pipe
+// would keep the write waiting, a device is no file of the game; one that
+// takes the file's place between the look and the open is named by its
+// kind too).  A write cut short (a full disk, the file-size limit) takes
+// back what it wrote, unless other writes followed it: then that torn piece
+// stays, `leftBehind` (when given) says how many bytes it has, and the next
+// append starts on a new line.  Empty, or why the bytes were not appended.
+std::error_code AppendToFile(const std::string& path, const std::string& bytes,
+                             std::size_t* leftBehind = nullptr);
 
 // True when the file may be rewritten in normalised form by a reader of the
 // data folder: a regular file (not a link) whose real path lies inside the

@@ -68,7 +68,11 @@ FileClaim ClaimFile(const std::string& path, int& descriptor, std::error_code& r
     ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   if (descriptor < 0)
   {
+    // A socket that took the file's place since the look cannot be opened
+    // at all: it is named by its kind, as at the look.
     refusal = std::error_code(errno, std::generic_category());
+    if (const std::error_code kind = Util::WriteRefusal(path); Util::IsNotRegularFile(kind))
+      refusal = kind;
     return FileClaim::Unusable;
   }
   refusal = Util::WriteRefusal(descriptor);
@@ -90,11 +94,24 @@ FileClaim ClaimFile(const std::string& path, int& descriptor, std::error_code& r
 }
 
 // Appends all of the text, or nothing: an entry that the disk cuts short
-// is taken back, so that the next entry does not follow a torn one.  False
-// (the reason in errno) when a write fails.
-bool WriteText(int descriptor, const std::string& text)
+// is taken back, so that the next entry does not follow a torn one; where
+// another writer's lines followed it (a signal handler's) it stays, and the
+// next entry starts on a new line.  False when a write fails, with the
+// reason in `failure`.
+bool WriteText(int descriptor, const std::string& text, std::string* failure = nullptr)
 {
-  return Util::AppendWhole(descriptor, text.data(), text.size());
+  std::size_t leftBehind = 0;
+  if (Util::AppendLines(descriptor, text.data(), text.size(), &leftBehind))
+    return true;
+  if (failure)
+  {
+    *failure = std::strerror(errno);
+    if (leftBehind != 0)
+      *failure += "; the first " + std::to_string(leftBehind) +
+                  " bytes of an entry stay at its end, cut short, since another writer writes "
+                  "to it too";
+  }
+  return false;
 }
 }
 
@@ -262,8 +279,9 @@ void GameLog::WriteToFile(const std::string& text)
   RemakeRemovedFile();
   // The log goes on after a failed write: a disk that was full may have
   // room again for the next entry.
-  if (!WriteText(m_File, text))
-    ReportUnwritableFile(m_FilePath, std::strerror(errno));
+  std::string failure;
+  if (!WriteText(m_File, text, &failure))
+    ReportUnwritableFile(m_FilePath, failure);
 }
 
 void GameLog::RemakeRemovedFile()

@@ -36,7 +36,9 @@ public:
   // and the system's reason.  Only a regular file (or a link to one) is
   // taken: a named pipe, a device or a socket in its place is named so with
   // its kind and left untouched.  An entry that a full disk cuts short is
-  // taken back off the file's end.  The file stays locked as this process's own
+  // taken back off the file's end (Util::AppendLines: unless lines of
+  // another writer followed it; the next entry then starts on a new line,
+  // and standard error says so).  The file stays locked as this process's own
   // until the log closes: when another process (a second instance of the
   // game on the same folder) holds it, that log is left alone and this one
   // goes to the first free "<name>-2<extension>", "<name>-3<extension>", ...

@@ -91,8 +91,21 @@ std::error_code RefusalOf(const struct stat& status)
   return kind == kNoKind ? std::error_code() : std::error_code(kind, FileKind());
 }
 
+// After a look at the path that found nothing there (`error`, the look's
+// errno): whether a link stands there that leads nowhere (or round in a
+// circle), which is no missing file but one that cannot be read or written.
+bool IsBrokenLink(const std::string& file, int error)
+{
+  struct stat status
+  {
+  };
+  return (error == ENOENT || error == ELOOP) && ::lstat(file.c_str(), &status) == 0 &&
+         S_ISLNK(status.st_mode);
+}
+
 // What stands at the path, links followed (stat), without opening it; the
-// kind, or the errno of a path that cannot be looked at, or EISDIR.
+// kind (a broken link's included), or the errno of a path that cannot be
+// looked at, or EISDIR.
 int LookAt(const std::string& file, KindCode& kind)
 {
   kind = kNoKind;
@@ -100,7 +113,13 @@ int LookAt(const std::string& file, KindCode& kind)
   {
   };
   if (::stat(file.c_str(), &status) != 0)
-    return errno;
+  {
+    const int error = errno;
+    if (!IsBrokenLink(file, error))
+      return error;
+    kind = kBrokenLink;
+    return 0;
+  }
   kind = KindOfMode(status.st_mode);
   return S_ISDIR(status.st_mode) ? EISDIR : 0;
 }
@@ -111,6 +130,18 @@ std::string ReadFailure::Reason() const
   if (!specialKind.empty())
     return NotRegularText(specialKind);
   return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
+std::error_code ReadFailure::Error() const
+{
+  if (!specialKind.empty())
+  {
+    for (int kind = kNamedPipe; kind <= kBrokenLink; ++kind)
+      if (specialKind == kKindNames[kind])
+        return std::error_code(kind, FileKind());
+    return std::error_code(kSpecialFile, FileKind());
+  }
+  return error == 0 ? std::error_code() : std::error_code(error, std::generic_category());
 }
 
 std::string SpecialFileKind(const std::string& path)
@@ -140,8 +171,7 @@ std::error_code WriteRefusal(const std::string& path)
   // Nothing stands there, unless a link that leads nowhere does.  A path
   // that cannot be looked at (a folder of it not searchable) is for the
   // write itself to fail on, with the system's reason.
-  if ((errno == ENOENT || errno == ELOOP) && ::lstat(file.c_str(), &status) == 0 &&
-      S_ISLNK(status.st_mode))
+  if (IsBrokenLink(file, errno))
     return std::error_code(kBrokenLink, FileKind());
   return std::error_code();
 }
@@ -173,8 +203,9 @@ int OpenForReading(const std::string& path, ReadFailure& failure, std::size_t* s
   while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0)
   {
-    // A socket cannot be opened at all ("No such device or address"): it
-    // is named by its kind, as every special file is.
+    // A socket cannot be opened at all ("No such device or address"), nor
+    // can a link that leads nowhere ("No such file or directory"): each is
+    // named by its kind, as every special file is.
     failure.error = errno;
     KindCode kind = kNoKind;
     LookAt(file, kind);

@@ -29,21 +29,25 @@ struct ReadFailure
   // The system's own words: "Permission denied", "Is a directory", ...; for
   // a refused file its kind: "A named pipe, not a regular file".
   std::string Reason() const;
+  // The same as an error, whose message is Reason(): for a refused file
+  // the one WriteRefusal gives for its kind (IsNotRegularFile).
+  std::error_code Error() const;
 };
 
 // What kind of file other than a regular file or a folder the path names,
-// links followed: "a named pipe", "a character device", "a block device" or
-// "a socket"; empty for a regular file, a folder and a path that names
-// nothing.  Such a file holds no data of the game: reading it could wait
-// for ever (a pipe that no program writes) or never end (/dev/zero), so
-// readers refuse it.
+// links followed: "a named pipe", "a character device", "a block device",
+// "a socket" or, for a link that leads nowhere, "a broken link"; empty for
+// a regular file, a folder and a path that names nothing.  Such a file
+// holds no data of the game: reading it could wait for ever (a pipe that no
+// program writes) or never end (/dev/zero), so readers refuse it, and a
+// broken link is named as such rather than passed over as a missing file.
 std::string SpecialFileKind(const std::string& path);
 
 // What stands at the path, links followed, looked at without opening it:
 // nothing has failed for a regular file; `error` is ENOENT (Missing) when
-// nothing stands there (a link that leads nowhere included), EISDIR for a
-// folder, and the system's error when the path cannot be looked at; a named
-// pipe, a device or a socket gives its specialKind.  The check of a file
+// nothing stands there, EISDIR for a folder, and the system's error when
+// the path cannot be looked at; a named pipe, a device, a socket or a link
+// that leads nowhere gives its specialKind.  The check of a file
 // that the game hands to a library which opens it itself (a picture, a
 // sound, a font): such a library would wait at a named pipe and read a
 // device without end, so the file is refused before the library sees it.
@@ -72,7 +76,8 @@ bool IsNotRegularFile(const std::error_code& error);
 // waiting (a named pipe that no program writes would keep the open waiting
 // for ever), and refusing a file that is neither a regular file nor a
 // folder (SpecialFileKind: a device such as /dev/zero would be read without
-// end).  The open descriptor, which the caller closes, with a regular
+// end; a link that leads nowhere is named as a broken link, not missing).
+// The open descriptor, which the caller closes, with a regular
 // file's size in `size` when given; or -1, with `failure` saying why.
 int OpenForReading(const std::string& path, ReadFailure& failure, std::size_t* size = nullptr);
 

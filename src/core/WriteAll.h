@@ -11,9 +11,27 @@ namespace Util
 bool WriteAll(int descriptor, const char* data, std::size_t length);
 
 // Appends all `length` bytes to a file open for appending, whole or not at
-// all: a write cut short (a full disk, the file-size limit) cuts a regular
-// file back to the length it had before, so that no torn piece stays at its
-// end.  False when a write fails, with errno saying why.  Only system calls
-// that a signal handler may make.
-bool AppendWhole(int descriptor, const char* data, std::size_t length);
+// all, beside other writers of the same file (another instance of the game,
+// a program appending its own lines, a signal handler's line).  While it
+// appends to a regular file it holds a lock on it, which every append of
+// the game takes, so that no other such append comes between its pieces.
+// A write cut short (a full disk, the file-size limit) takes back the bytes
+// this append wrote, and only those: nothing when none went in, and nothing
+// either when something else follows them or the lock could not be had
+// (another process or a frozen thread of this one held it for too long),
+// since a cut would then remove bytes of another writer.  Such bytes stay
+// as a torn piece at the end of this append's place: `leftBehind` (when
+// given) says how many, 0 when nothing of the append is left.  False when a
+// write fails, with errno saying why.  Only system calls that a signal
+// handler may make; it allocates nothing.
+bool AppendWhole(int descriptor, const char* data, std::size_t length,
+                 std::size_t* leftBehind = nullptr);
+
+// AppendWhole for files of text lines (the log, the play-test statistics):
+// when the file ends inside a line (a torn piece that could not be taken
+// back), a line end goes first, so that the bytes start on a line of their
+// own.  The look at the file's last byte needs a descriptor open for
+// reading too; one open for writing only is appended to as it is.
+bool AppendLines(int descriptor, const char* data, std::size_t length,
+                 std::size_t* leftBehind = nullptr);
 }

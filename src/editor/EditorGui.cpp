@@ -32,6 +32,9 @@ struct LayoutFile
   bool unreadable = false;
   // The last write failed (said once until a write succeeds again).
   bool writeFailed = false;
+  // Written by WriteLayout since the last frame: Shutdown has nothing new
+  // to write.
+  bool writtenAfterFrames = false;
   // The context and display size for which the windows were last kept
   // inside.
   const void* keptContext = nullptr;
@@ -85,8 +88,11 @@ void LoadLayout()
   LayoutFile& layout = Layout();
   layout = LayoutFile();
   layout.path = Util::GetAppDataDirectory() + kLayoutFileName;
+  // Nothing there is a first start; a link that leads nowhere is named
+  // below as what cannot be read.
   std::error_code error;
-  if (!std::filesystem::exists(layout.path, error) && !error)
+  if (std::filesystem::symlink_status(layout.path, error).type() ==
+      std::filesystem::file_type::not_found)
     return;
   std::string text;
   Util::ReadFailure failure;
@@ -197,11 +203,20 @@ std::string LayoutPath()
   return Layout().path;
 }
 
-void Shutdown()
+void WriteLayout()
 {
   if (!ImGui::GetCurrentContext())
     return;
   SaveLayout();
+  Layout().writtenAfterFrames = true;
+}
+
+void Shutdown()
+{
+  if (!ImGui::GetCurrentContext())
+    return;
+  if (!Layout().writtenAfterFrames)
+    SaveLayout();
   Layout() = LayoutFile();
   ImGui::DestroyContext();
 }
@@ -217,6 +232,7 @@ bool NewFrame(float dt, const GuiInternals::FirstPlace& firstPlace)
     io.Fonts->Build();
   io.DeltaTime = dt > 0.0f ? dt : 1.0f / 60.0f;
   ImGui::NewFrame();
+  Layout().writtenAfterFrames = false;
   KeepWindowsInside(firstPlace);
   // The GUI asks for its layout to be saved a few seconds after a change.
   if (io.WantSaveIniSettings)

@@ -18,8 +18,12 @@ namespace EditorGui
 void InitImGui(int width, int height, float frameTime, float pixelCenterOffset);
 // The layout file's path (empty before InitImGui).
 std::string LayoutPath();
-// Writes the layout file and destroys the GUI context; nothing when none
-// exists.
+// Writes the layout file now, as Shutdown would: the game's shutdown does
+// so while its log still takes entries, so that a layout that cannot be
+// written is reported there.  Nothing without a context.
+void WriteLayout();
+// Writes the layout file (unless WriteLayout wrote it after the last frame)
+// and destroys the GUI context; nothing when none exists.
 void Shutdown();
 
 // Starts a GUI frame of `dt` seconds.  A frame that was started but never

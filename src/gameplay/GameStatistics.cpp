@@ -127,13 +127,21 @@ bool GameStatistics::AppendStats(const std::string& path, const std::string& sta
 {
   if (Store().empty())
     return true;
-  // The block goes on whole or not at all (a full disk cuts the file back
-  // to the blocks it held), and only into a regular file: a named pipe in
-  // its place would hold the end of play.
-  if (const std::error_code error = Util::AppendToFile(path, FormatBlock(Store(), stamp)))
+  // The block goes on whole or not at all (a full disk takes it back off
+  // the blocks the file held), and only into a regular file: a named pipe
+  // in its place would hold the end of play.
+  std::size_t leftBehind = 0;
+  if (const std::error_code error =
+        Util::AppendToFile(path, FormatBlock(Store(), stamp), &leftBehind))
   {
+    // What another writer appended after the torn piece stays whole.
+    const std::string torn =
+      leftBehind == 0 ? std::string()
+                      : "; the first " + std::to_string(leftBehind) +
+                          " bytes of its block stay at the end of the file, cut short, since "
+                          "another writer writes to it too; the next block starts on a new line";
     EH_ERROR("The play-test statistics could not be written to \"" + path +
-             "\": " + error.message());
+             "\": " + error.message() + torn);
     return false;
   }
   return true;

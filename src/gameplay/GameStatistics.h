@@ -54,10 +54,11 @@ public:
                                  const std::string& stamp);
   // Appends the store's block under the stamp to the file; false (with an
   // error naming the file and why) when it cannot be written: a write cut
-  // short (a full disk, the file-size limit) leaves the file as it was, and
-  // a named pipe, a device, a socket or a folder in its place is named with
-  // its kind and left untouched (Util::AppendToFile).  An empty store
-  // writes nothing and succeeds.
+  // short (a full disk, the file-size limit) leaves the file as it was, or,
+  // when another program's writes followed it, leaves its torn piece and
+  // says so; and a named pipe, a device, a socket or a folder in its place
+  // is named with its kind and left untouched (Util::AppendToFile).  An
+  // empty store writes nothing and succeeds.
   static bool AppendStats(const std::string& path, const std::string& stamp);
   // Util::GetTimestamp with every "-" made "_".
   static std::string StatsTimestamp();

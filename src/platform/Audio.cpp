@@ -457,9 +457,10 @@ Result System::LoadBank(const std::string& fileName, const std::vector<EventDefi
       std::shared_ptr<const Sound> sound = Decode(file);
       if (!sound)
       {
-        // Only this event is left out; the bank's other events play.
+        // Only this event is left out; the bank's other events play.  A
+        // link that leads nowhere is there, named by its kind.
         std::error_code error;
-        const bool exists = std::filesystem::exists(file, error);
+        const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, error));
         made->Skip(event.path, file, exists ? m_LastError : std::string("the file does not exist"));
         complete = false;
         break;

@@ -23,7 +23,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -248,11 +251,212 @@ TEST(AppendWhole, AWriteCutShortIsTakenBackOffTheFilesEnd)
   ::close(full);
 }
 
-// A listing of data files passed over a named pipe, a device or a folder
-// under a data file's name without a word (a room simply missing): each is
-// named once with its kind and left out; the regular files are listed as
-// before, and folders that are no data file's stand-in (a sub-folder of
-// textures, a hidden one) say nothing.
+namespace
+{
+// Work done again and again in a process of its own until it is stopped:
+// another program at the same files.  Only system calls in the work: the
+// child is a fork of a process whose other threads may hold the heap's lock.
+class OtherProcess
+{
+public:
+  // `step` returns whether it did its work.
+  explicit OtherProcess(const std::function<bool()>& step)
+  {
+    int stop[2];
+    int count[2];
+    if (::pipe(stop) != 0 || ::pipe(count) != 0)
+      return;
+    m_Child = ::fork();
+    if (m_Child == 0)
+    {
+      ::close(stop[1]);
+      ::close(count[0]);
+      ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+      unsigned done = 0;
+      char byte = 0;
+      while (::read(stop[0], &byte, 1) < 0 && errno == EAGAIN)
+        done += step() ? 1 : 0;
+      Util::WriteAll(count[1], reinterpret_cast<const char*>(&done), sizeof done);
+      ::_exit(0);
+    }
+    ::close(stop[0]);
+    ::close(count[1]);
+    m_Stop = stop[1];
+    m_Count = count[0];
+  }
+  ~OtherProcess() { Stop(); }
+  OtherProcess(const OtherProcess&) = delete;
+  OtherProcess& operator=(const OtherProcess&) = delete;
+
+  bool Started() const { return m_Child > 0; }
+  // Stops the work; how often it was done.
+  unsigned Stop()
+  {
+    if (m_Stop < 0)
+      return m_Done;
+    ::close(m_Stop);
+    m_Stop = -1;
+    ssize_t got = 0;
+    do
+      got = ::read(m_Count, &m_Done, sizeof m_Done);
+    while (got < 0 && errno == EINTR);
+    ::close(m_Count);
+    int status = 0;
+    while (::waitpid(m_Child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return m_Done;
+  }
+
+private:
+  pid_t m_Child = -1;
+  int m_Stop = -1;
+  int m_Count = -1;
+  unsigned m_Done = 0;
+};
+
+// Another writer of the file: it appends numbered lines ("1\n", "2\n",
+// ...), each with one plain write (a program that knows nothing of the
+// game) or as the game appends (a second instance of the game on the same
+// folder).
+std::function<bool()> NumberedLines(const std::string& path, bool asTheGameAppends)
+{
+  return [file = path.c_str(), asTheGameAppends, descriptor = -1, lines = 0u]() mutable {
+    if (descriptor < 0)
+      descriptor = ::open(file, O_WRONLY | O_APPEND | O_CLOEXEC);
+    char line[16];
+    std::size_t begin = sizeof line;
+    line[--begin] = '\n';
+    for (unsigned n = lines + 1; n != 0; n /= 10)
+      line[--begin] = static_cast<char>('0' + n % 10);
+    const std::size_t size = sizeof line - begin;
+    const bool written = asTheGameAppends ? Util::AppendWhole(descriptor, line + begin, size)
+                                          : Util::WriteAll(descriptor, line + begin, size);
+    lines += written ? 1 : 0;
+    return written;
+  };
+}
+
+// The lines of the text after `head`, which must begin it; "no head" when
+// it does not.
+std::vector<std::string> LinesAfter(const std::string& text, const std::string& head)
+{
+  if (text.compare(0, head.size(), head) != 0)
+    return {"no head"};
+  std::vector<std::string> lines;
+  std::size_t begin = head.size();
+  for (std::size_t end = text.find('\n', begin); end != std::string::npos;
+       end = text.find('\n', begin))
+  {
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  if (begin < text.size())
+    lines.push_back(text.substr(begin));
+  return lines;
+}
+}
+
+// An append that the file-size limit cut short cut the file back to the
+// length it had before, and so took away whatever another writer appended
+// meanwhile, even when none of its own bytes went in: thousands of another
+// program's lines were lost from the play-test statistics.  A failed append
+// takes back only its own bytes, and only while nothing else follows them;
+// the other writer's lines all stay, each whole.
+TEST(AppendWhole, AFailedAppendBesideAnotherWriterRemovesNoneOfItsLines)
+{
+  const struct
+  {
+    const char* what;
+    bool asTheGameAppends;
+    // Each append is cut short inside its block (the limit set just past the
+    // file's end before it) rather than failing at once (the file past the
+    // limit already).
+    bool cutInside;
+  } cases[] = {
+    {"a program appends lines and the file is past the limit", false, false},
+    {"another instance of the game appends and every block is cut short", true, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder root{"eh-core-append"};
+    const std::string path = root / "Playtest.csv";
+    const std::string before = "earlier block\n";
+    WriteFile(path, before);
+    OtherProcess writer(NumberedLines(path, c.asTheGameAppends));
+    ASSERT_TRUE(writer.Started());
+    // The writer is at work before the first append.
+    while (ReadFile(path) == before)
+      ::usleep(1000);
+    const std::string block(3000, 'b');
+    const std::string outcome = CoreTest::InChild([&] {
+      LimitFileSize(before.size());
+      std::string outcomes;
+      for (int attempt = 0; attempt < 1000; ++attempt)
+      {
+        if (c.cutInside)
+          LimitFileSize(static_cast<rlim_t>(fs::file_size(path)) + block.size() / 2);
+        std::size_t leftBehind = 0;
+        const std::string said = Outcome(Util::AppendToFile(path, block, &leftBehind), "appended");
+        if (said != "File too large" || leftBehind != 0)
+          outcomes += said + ", " + std::to_string(leftBehind) + " bytes left behind\n";
+      }
+      return outcomes;
+    });
+    const unsigned lines = writer.Stop();
+    EXPECT_EQ(outcome, "");
+    std::vector<std::string> expected;
+    for (unsigned n = 1; n <= lines; ++n)
+      expected.push_back(std::to_string(n));
+    const std::vector<std::string> found = LinesAfter(ReadFile(path), before);
+    EXPECT_TRUE(found == expected) << lines << " lines written, " << found.size() << " found";
+  }
+}
+
+// A named pipe that takes a file's place between the look at its path and
+// the open was named "Operation not permitted" by the backup and "No such
+// device or address" by the append: it is named by its kind, whenever it
+// comes.
+TEST(WritePaths, ANamedPipeThatComesBetweenTheLookAndTheOpenIsNamedByItsKind)
+{
+  TemporaryFolder root{"eh-core-race"};
+  const std::string path = root / "Playtest.csv";
+  WriteFile(path, "earlier block\n");
+  const std::string pipe = root / "pipe";
+  const std::string file = root / "file";
+  // A named pipe and a regular file take the file's place by turns.
+  OtherProcess swapper([target = path.c_str(), pipe = pipe.c_str(), file = file.c_str()] {
+    const int regular = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (regular >= 0)
+      ::close(regular);
+    return ::mkfifo(pipe, 0644) == 0 && ::rename(pipe, target) == 0 && regular >= 0 &&
+           ::rename(file, target) == 0;
+  });
+  ASSERT_TRUE(swapper.Started());
+  const struct
+  {
+    const WritePath& write;
+    const char* done;
+  } cases[] = {{kWritePaths[2], "backed up"}, {kWritePaths[4], "appended"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.write.what);
+    std::set<std::string> others;
+    for (int attempt = 0; attempt < 300; ++attempt)
+      if (const std::string outcome = c.write.write(path);
+          outcome != c.done && outcome != "A named pipe, not a regular file")
+        others.insert(outcome);
+    EXPECT_EQ(others, std::set<std::string>());
+  }
+  EXPECT_GT(swapper.Stop(), 0u);
+}
+
+// A listing of data files passed over a named pipe, a device, a folder or
+// a link that leads nowhere under a data file's name without a word (a room
+// simply missing): each is named once with its kind and left out; the
+// regular files are listed as before, and folders that are no data file's
+// stand-in (a sub-folder of textures, a hidden one) say nothing.
 TEST(DataFiles, AnythingButARegularFileUnderADataFilesNameIsNamedAndLeftOut)
 {
   TemporaryFolder root{"eh-core-list"};
@@ -264,7 +468,8 @@ TEST(DataFiles, AnythingButARegularFileUnderADataFilesNameIsNamedAndLeftOut)
   SpecialFile pipe(root / "Rooms/Pipe.txt", SpecialKind::NamedPipe);
   SpecialFile zero(root / "Rooms/Zero.txt", SpecialKind::LinkToZero);
   SpecialFile socket(root / "Rooms/Socket.md", SpecialKind::Socket);
-  ASSERT_TRUE(pipe.Made() && zero.Made() && socket.Made());
+  SpecialFile broken(root / "Rooms/Gone.txt", SpecialKind::BrokenLink);
+  ASSERT_TRUE(pipe.Made() && zero.Made() && socket.Made() && broken.Made());
   // (Each case names its files differently: the log writes a report
   // repeated word for word only once.)
   const struct
@@ -277,13 +482,14 @@ TEST(DataFiles, AnythingButARegularFileUnderADataFilesNameIsNamedAndLeftOut)
     {"room file",
      ".txt",
      {"Arena.txt"},
-     {"Folder.txt\": Is a directory", "Pipe.txt\": A named pipe, not a regular file",
+     {"Folder.txt\": Is a directory", "Gone.txt\": A broken link, not a regular file",
+      "Pipe.txt\": A named pipe, not a regular file",
       "Zero.txt\": A character device, not a regular file"}},
     {"data file",
      "",
      {"Arena.txt", "notes.md"},
-     {"Folder.txt\": Is a directory", "Pipe.txt\": A named pipe, not a regular file",
-      "Socket.md\": A socket, not a regular file",
+     {"Folder.txt\": Is a directory", "Gone.txt\": A broken link, not a regular file",
+      "Pipe.txt\": A named pipe, not a regular file", "Socket.md\": A socket, not a regular file",
       "Zero.txt\": A character device, not a regular file"}},
   };
   for (const auto& c : cases)

@@ -114,3 +114,35 @@ TEST_P(SpecialFilesInPlay, NeverHoldTheGameAndAreNamedOnceWithTheirKindAndLeftAs
 INSTANTIATE_TEST_SUITE_P(EveryKindInEveryPlace, SpecialFilesInPlay,
                          ::testing::Range(0,
                                           static_cast<int>(std::size(TestSupport::kSpecialKinds))));
+
+// The editor's layout was written last of all, after the log had closed:
+// a layout that could not be written (here a link that leads nowhere took
+// its file's place in play) was said nowhere, neither in the log nor on
+// standard output.  The shutdown writes it while the log still takes
+// entries, so the report is in both, once; the link is left as it was.
+TEST(LastWrites, ALayoutThatCannotBeWrittenAtTheEndIsReportedInTheLog)
+{
+  TestSupport::ProgramFolder folder("layout-at-the-end");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
+  folder.WriteWindowedSettings();
+  TestSupport::ProgramOptions options;
+  options.environment = "EH_WAY_OUT=quit EH_BREAK_LAYOUT=1 timeout -s KILL 300";
+  const TestSupport::ProgramRun result = folder.Run(options);
+
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(TestSupport::CheckLine(result.output, "check layout file broken"),
+            "check layout file broken")
+    << result.output;
+  const fs::path layout = folder.AppData() / "imgui.ini";
+  const std::string report = "[WARNING] The editor's layout file " + layout.string() +
+                             " could not be written (A broken link, not a regular file); the file "
+                             "before it is left as it was.";
+  EXPECT_EQ(TestSupport::Occurrences(result.output, report), 1u) << result.output;
+  const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+  EXPECT_EQ(TestSupport::Occurrences(log, report), 1u) << log;
+  std::error_code error;
+  EXPECT_EQ(fs::read_symlink(layout, error), "nowhere/imgui.ini");
+  EXPECT_FALSE(fs::exists(folder.AppData() / "nowhere", error));
+}

@@ -5,7 +5,9 @@
 -- (process EH_X_SERVER) and plays on, "window" has another program destroy
 -- the game's window and plays on.
 -- With EH_REMOVE_APP_DATA set, the application-data folder goes on the 20th
--- frame with the folder above it, as a cleaning tool would remove it.
+-- frame with the folder above it, as a cleaning tool would remove it.  With
+-- EH_BREAK_LAYOUT set, a link that leads nowhere takes the place of the
+-- editor's layout file on the 20th frame, so that its last write fails.
 DebugFrames = DebugFrames or 0
 
 function DebugUpdate()
@@ -16,6 +18,10 @@ function DebugUpdate()
   elseif DebugFrames == 20 and os.getenv("EH_REMOVE_APP_DATA") then
     os.execute("rm -rf '" .. os.getenv("XDG_DATA_HOME") .. "/Halvick'")
     print("check application-data folder removed")
+  elseif DebugFrames == 20 and os.getenv("EH_BREAK_LAYOUT") then
+    local layout = os.getenv("XDG_DATA_HOME") .. "/Halvick/VornGame/imgui.ini"
+    os.execute("rm -f '" .. layout .. "' && ln -s nowhere/imgui.ini '" .. layout .. "'")
+    print("check layout file broken")
   elseif DebugFrames == 30 then
     SoundSystem.Get().MusicVolume = 0.25
   elseif DebugFrames == 40 then

@@ -3,12 +3,17 @@
 #include "gameplay/GameStatistics.h"
 #include "core/Files.h"
 #include "core/Random.h"
+#include "support/EngineHelpers.h"
 #include "support/LuaEval.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -156,6 +161,55 @@ TEST_F(GameStatisticsTest, AnUnwritableFileIsReportedAndTheStoreKept)
   GameStatistics::AddData(Record("Cave1", 2, 1, {1}, 1));
   EXPECT_FALSE(GameStatistics::AppendStats(m_Folder / "missing/Playtest.csv", "S"));
   EXPECT_EQ(GameStatistics::GetStats().size(), 1u);
+}
+
+// A block that the file-size limit cuts short while another writer of the
+// file holds its lock (another instance of the game stopped inside its
+// append) cannot be told from that writer's bytes, so it is not taken back:
+// what stays of it is said, and the next block starts on a line of its own
+// instead of after the torn piece.
+TEST_F(GameStatisticsTest, ABlockCutShortThatCannotBeTakenBackIsSaidAndTheNextStartsOnItsOwnLine)
+{
+  // Earlier sessions' blocks, more than the report's captured output takes
+  // under the same limit.
+  const std::string earlier = std::string(1 << 16, ',') + "\n";
+  TestSupport::WriteFile(m_Path, earlier);
+  GameStatistics::AddData(Record("Cave1", 2, 75.5f, {10, 4.5f}, 2));
+  GameStatistics::AddData(Record("Ice2", 3.5f, 40, {7}, 1));
+  const std::string stamp = "__2026_03_14__09_05_07";
+  std::string log;
+  {
+    const int other = ::open(m_Path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    struct flock lock
+    {
+    };
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{earlier.size() + 100, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    log =
+      TestSupport::CaptureLog([&] { EXPECT_FALSE(GameStatistics::AppendStats(m_Path, stamp)); });
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    ::close(other);
+  }
+  EXPECT_EQ(TestSupport::Occurrences(
+              log, "[ERROR] The play-test statistics could not be written to \"" + m_Path +
+                     "\": File too large; the first 100 bytes of its block stay at the end of the "
+                     "file, cut short, since another writer writes to it too; the next block "
+                     "starts on a new line"),
+            1u)
+    << log;
+  const std::string torn = std::string(kTwoRecords).substr(0, 100);
+  EXPECT_TRUE(TestSupport::ReadFile(m_Path) == earlier + torn);
+
+  ASSERT_TRUE(GameStatistics::AppendStats(m_Path, stamp));
+  const std::string text = TestSupport::ReadFile(m_Path);
+  EXPECT_TRUE(text == earlier + torn + "\n" + kTwoRecords) << text.substr(earlier.size());
 }
 
 TEST_F(GameStatisticsTest, ScriptsFillTheStore)

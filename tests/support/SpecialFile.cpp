@@ -76,6 +76,12 @@ SpecialFile::SpecialFile(std::string path, SpecialKind kind) : m_Path(std::move(
     fs::create_symlink(m_Device, m_Path, ignored);
     m_Made = !ignored;
     break;
+  case SpecialKind::BrokenLink:
+    m_Devices = std::make_unique<TemporaryFolder>("eh-nowhere");
+    m_Device = m_Devices->Path() + "/gone/" + fs::path(m_Path).filename().string();
+    fs::create_symlink(m_Device, m_Path, ignored);
+    m_Made = !ignored;
+    break;
   }
 }
 
@@ -100,6 +106,7 @@ std::string SpecialFile::Description() const
   case SpecialKind::Folder: return "a folder";
   case SpecialKind::LinkToNull: return "a link to a null device (" + m_Device + ")";
   case SpecialKind::LinkToZero: return "a link to a zero device (" + m_Device + ")";
+  case SpecialKind::BrokenLink: return "a link that leads nowhere (" + m_Device + ")";
   }
   return std::string();
 }
@@ -113,6 +120,7 @@ std::string SpecialFile::Reason() const
   case SpecialKind::Folder: return "Is a directory";
   case SpecialKind::LinkToNull:
   case SpecialKind::LinkToZero: return "A character device, not a regular file";
+  case SpecialKind::BrokenLink: return "A broken link, not a regular file";
   }
   return std::string();
 }
@@ -153,6 +161,17 @@ bool SpecialFile::Untouched(std::string* what) const
       else if (::lstat(m_Device.c_str(), &device) != 0 || !S_ISCHR(device.st_mode) ||
                device.st_rdev != DeviceNumber(IsZero(m_Kind)))
         differs = "the device " + m_Device + " it leads to is no such device any more";
+      break;
+    }
+    case SpecialKind::BrokenLink: {
+      std::error_code error;
+      struct stat target
+      {
+      };
+      if (!S_ISLNK(link.st_mode) || fs::read_symlink(m_Path, error).string() != m_Device)
+        differs = "no link to " + m_Device + " any more";
+      else if (::lstat(fs::path(m_Device).parent_path().c_str(), &target) == 0)
+        differs = "the folder of " + m_Device + ", where it leads, was made";
       break;
     }
     }

@@ -2,7 +2,9 @@
 // What may stand in a file's place other than a regular file, made by a
 // test for as long as the object lives: a named pipe (with NamedPipe's
 // guard, so that code that waits at it is let go and the test fails rather
-// than hangs), a socket, a folder, or a link to a device.  A link to a
+// than hangs), a socket, a folder, a link to a device, or a link that
+// leads nowhere (to a name in a temporary folder of the object's own, which
+// nothing may make).  A link to a
 // device leads to a device node of the object's own in a temporary folder
 // when the test may make one (as root), so that code that wrongly replaced
 // or wrote the device harms only that node; otherwise to the machine's
@@ -22,12 +24,13 @@ enum class SpecialKind
   Folder,
   LinkToNull,
   LinkToZero,
+  BrokenLink,
 };
 
 // Every kind, for tables of cases.
-inline constexpr SpecialKind kSpecialKinds[] = {SpecialKind::NamedPipe, SpecialKind::Socket,
-                                                SpecialKind::Folder, SpecialKind::LinkToNull,
-                                                SpecialKind::LinkToZero};
+inline constexpr SpecialKind kSpecialKinds[] = {SpecialKind::NamedPipe,  SpecialKind::Socket,
+                                                SpecialKind::Folder,     SpecialKind::LinkToNull,
+                                                SpecialKind::LinkToZero, SpecialKind::BrokenLink};
 
 class SpecialFile
 {
@@ -47,11 +50,12 @@ public:
   std::string Description() const;
   // How the game names what stands there: "A named pipe, not a regular
   // file", "A socket, not a regular file", "Is a directory", "A character
-  // device, not a regular file".
+  // device, not a regular file", "A broken link, not a regular file".
   std::string Reason() const;
   // True while the path holds what was made, as it was made: the same kind,
   // a link that still leads to the same device node, that node still a
-  // character device of the same numbers, a folder still empty; otherwise
+  // character device of the same numbers, a folder still empty, a broken
+  // link still leading to the same name, where nothing was made; otherwise
   // false, with what differs in `what`.
   bool Untouched(std::string* what = nullptr) const;
 
