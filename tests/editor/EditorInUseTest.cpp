@@ -11,7 +11,8 @@
 // an archetype file changed on disk, shown without a question and written
 // nowhere; an archetype made with "New" given a component and saved into its
 // own file alone, and the archetype reached with "Go to Archetype" shown and
-// saved by the Archetype window.
+// saved by the Archetype window; an archetype's edit not saved reaching no
+// object placed with "Create Instance" or restored with "Restore".
 #include "EditorTestSupport.h"
 
 #include "components/Camera.h"

@@ -1,6 +1,7 @@
 // The random presets: the presets file read and written (comment lines kept,
 // a backup before each save that writes, no write and no backup without a
-// change, a file that does not read whole left alone,
+// change, the sample's own file and a hand-written one changed only where
+// they changed, a file that does not read whole left alone,
 // names that would not read back refused), the list kept in step with the
 // presets through the window's actions, and the draws that vary a placed
 // object.
