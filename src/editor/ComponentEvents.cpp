@@ -6,11 +6,13 @@
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"
 
+#include <cstdint>
+
 ComponentDeleteEvent::ComponentDeleteEvent(const GameObject& object, const Component& component,
                                            bool isArchetype)
   : m_Target(isArchetype ? static_cast<int>(object.GetArchetype())
                          : RoomEditing::PrototypeIndex(object)),
-    m_Copy(component.Clone()), m_IsArchetype(isArchetype)
+    m_Copy(component.CloneWithPlace()), m_IsArchetype(isArchetype)
 {
 }
 
@@ -52,6 +54,36 @@ void ComponentDeleteEvent::Restore() const
   if (!target || !m_Copy)
     return;
   target->AddComponentUninitialized(m_Copy->Clone());
+  Refresh(*target);
+}
+
+ComponentRestoreEvent::ComponentRestoreEvent(const GameObject& object, const Component& before,
+                                             std::size_t place, const Component& restored,
+                                             bool isArchetype)
+  : ComponentDeleteEvent(object, before, isArchetype), m_Place(place),
+    m_Restored(restored.CloneWithPlace())
+{
+}
+
+ComponentRestoreEvent::~ComponentRestoreEvent() = default;
+
+void ComponentRestoreEvent::Redo()
+{
+  Replace(*m_Restored, SIZE_MAX);
+}
+
+void ComponentRestoreEvent::Undo()
+{
+  Replace(Copy(), m_Place);
+}
+
+void ComponentRestoreEvent::Replace(const Component& component, std::size_t place) const
+{
+  GameObject* target = Target();
+  if (!target)
+    return;
+  target->RemoveComponent(target->GetComponent(component.GetId()));
+  target->InsertComponent(place, component.CloneWithPlace());
   Refresh(*target);
 }
 

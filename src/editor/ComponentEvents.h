@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/EditorEvent.h"
 
+#include <cstddef>
 #include <memory>
 
 class Component;
@@ -22,14 +23,39 @@ public:
 protected:
   void Remove() const;
   void Restore() const;
-
-private:
   GameObject* Target() const;
   void Refresh(GameObject& target) const;
+  const Component& Copy() const { return *m_Copy; }
 
+private:
   int m_Target;
   std::unique_ptr<Component> m_Copy;
   bool m_IsArchetype;
+};
+
+// A component put back to the values of its archetype's file or to its
+// defaults (the component panel's "Restore"): the deletion of the component
+// as it was (recorded and shown to scripts as such), with the replacement
+// that took its place.  Redo puts a copy of the replacement in place of the
+// object's component of the type, at the end of the list, as the restore
+// did; Undo puts a copy of the component as it was (its values and the
+// entries it stated) back at its old place in the list.
+class ComponentRestoreEvent : public ComponentDeleteEvent
+{
+public:
+  ComponentRestoreEvent(const GameObject& object, const Component& before, std::size_t place,
+                        const Component& restored, bool isArchetype);
+  ~ComponentRestoreEvent() override;
+  void Redo() override;
+  void Undo() override;
+
+private:
+  // Puts a copy of the component at the place in the target's list,
+  // instead of the target's component of its type.
+  void Replace(const Component& component, std::size_t place) const;
+
+  std::size_t m_Place;
+  std::unique_ptr<Component> m_Restored;
 };
 
 // A component added (Add Component): the deletion the other way round.

@@ -51,8 +51,13 @@ EditorHooks::EditorHooks(EditorSystem& editor)
   hooks.confirm = [](const std::string& message, std::function<void()> action) {
     const GameObjectHandle asked(ShownObject());
     ConfirmationDialog::Get().Request(message, [asked, action = std::move(action)] {
-      if (GameObjectHandle(ShownObject()) == asked)
-        action();
+      if (GameObjectHandle(ShownObject()) != asked)
+        return;
+      // A field edit still open is recorded before what the answer changes,
+      // so that each is undone on its own.
+      if (EditorSystem::Exists())
+        EditorSystem::Get().GetFieldEdits().Finish();
+      action();
     });
   };
   hooks.objectType = [&editor] {
@@ -69,6 +74,14 @@ EditorHooks::EditorHooks(EditorSystem& editor)
     if (IsParticlePreview(editor, object))
       return;
     EditorEvent::Send(std::make_unique<ComponentDeleteEvent>(object, component, isArchetype));
+  };
+  hooks.componentRestored = [&editor](GameObject& object, const Component& before,
+                                      std::size_t place, const Component& restored,
+                                      bool isArchetype) {
+    if (IsParticlePreview(editor, object))
+      return;
+    EditorEvent::Send(
+      std::make_unique<ComponentRestoreEvent>(object, before, place, restored, isArchetype));
   };
   // Value edits become undo steps when their field is left (one per field
   // edit, not one per keystroke).

@@ -41,13 +41,16 @@ void FieldEditRecorder::Edited(Target target, GameObject& object, unsigned arche
 {
   const unsigned item = ItemInUse();
   const unsigned typeId = component.GetId();
+  std::unique_ptr<Component> start;
   if (m_Before && (!Edits(target, &object, archetypeId, typeId) || m_Item != item))
   {
     // Another field took over in this frame: the open edit ends with the
-    // values this frame began with.
-    std::unique_ptr<Component> start = before.Clone();
+    // values this frame began with, where the new one starts.
     if (Edits(target, &object, archetypeId, typeId))
+    {
+      start = before.Clone();
       Record(*start);
+    }
     else
       Finish();
   }
@@ -57,7 +60,7 @@ void FieldEditRecorder::Edited(Target target, GameObject& object, unsigned arche
     m_Object = object.GetHandle();
     m_ArchetypeId = archetypeId;
     m_TypeId = typeId;
-    m_Before = before.Clone();
+    m_Before = start ? std::move(start) : before.Clone();
   }
   m_Item = item;
   // A box, a list or Enter in a field ends the edit in the frame it makes it.
@@ -98,8 +101,19 @@ void FieldEditRecorder::Record(Component& after)
 {
   const std::unique_ptr<Component> before = std::move(m_Before);
   GameObject* object = m_Object.Get();
+  Component* edited = EditedComponent();
   Drop();
   const GameObject::ComponentDiff changes = GameObject::MakeComponentDiff(after, before.get());
+  if (m_Target == Target::Instance)
+  {
+    // The panel states each entry a frame changed, also one typed on its way
+    // to its last value or back to where it was: the edit states those it
+    // stated before and those whose values it changed, no more.
+    after.SetStatedEntries(before->GetStatedEntries());
+    GameObject::NoteStated(after, changes);
+    if (edited && edited != &after)
+      edited->SetStatedEntries(after.GetStatedEntries());
+  }
   if (changes.changedMembers.empty() && changes.changedProperties.empty())
     return;
   if (m_Target == Target::Archetype)

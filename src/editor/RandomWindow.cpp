@@ -82,6 +82,17 @@ bool NameReadsBack(const std::string& name)
   return brace == std::string::npos || rest.find("//") < brace;
 }
 
+// The map's entry under `from`, if any, now under `to`.
+template <class Map>
+void MoveEntry(Map& map, const std::string& from, const std::string& to)
+{
+  auto node = map.extract(from);
+  if (node.empty())
+    return;
+  node.key() = to;
+  map.insert(std::move(node));
+}
+
 Math::Color ClampColor(const Math::Color& color)
 {
   return {Math::Saturate(color.r), Math::Saturate(color.g), Math::Saturate(color.b),
@@ -92,7 +103,15 @@ Math::Color ClampColor(const Math::Color& color)
 // scales as three floats, colours with their alpha.
 bool EditValue(const std::string& label, Math::Quaternion& value)
 {
-  return Math::EditQuaternion(label.c_str(), value);
+  // The field rebuilds the rotation from its angles each time it is drawn,
+  // which moves a rotation such as a half turn a little every frame: a
+  // preset only shown would change.  It takes what the field gives only
+  // when the angles were edited.
+  Math::Quaternion shown = value;
+  const bool changed = Math::EditQuaternion(label.c_str(), shown);
+  if (changed)
+    value = shown;
+  return changed;
 }
 
 bool EditValue(const std::string& label, Math::Vector3D& value)
@@ -212,6 +231,8 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_Presets.clear();
   m_Comments.clear();
   m_TrailingComments.clear();
+  m_Blocks.clear();
+  m_SavedText.reset();
   m_ReadProblem.clear();
   m_CurrentPreset = nullptr;
   m_SelectedPreset = 0;
@@ -236,6 +257,7 @@ void RandomWindow::LoadPresets(const std::string& path)
   text += '\n';
   Util::Serializer serializer;
   serializer.OpenReadText(text, path);
+  serializer.NotePlaces(false);
 
   // A name is the next blank-delimited word, its block follows; a name given
   // twice reads its second block into the same preset, listed once.  A word
@@ -253,8 +275,21 @@ void RandomWindow::LoadPresets(const std::string& path)
     }
     const std::size_t line = serializer.ReadLineNumber();
     const unsigned errors = serializer.ReadErrors();
+    const bool again = HasPreset(name);
     RandomPreset& preset = m_Presets[name];
-    serializer.ReadObject(preset);
+    const std::size_t blockStart = serializer.ReadOffset();
+    std::vector<std::string> entries;
+    serializer.ReadNotedObject(&preset, Meta::TypeOf<RandomPreset>(), Util::BlockPlace(), &entries);
+    // A preset's block is kept as the file holds it, so that a save writes
+    // anew only what changed.  A preset given twice is written whole, and so
+    // is one whose block ended within a word ("5}": the reader takes its
+    // first character and leaves the rest to the next name, so that the
+    // block would not read the same before another name).
+    std::string block = serializer.TextBetween(blockStart, serializer.ReadOffset());
+    if (again || block.empty() || block.back() != '}')
+      m_Blocks.erase(name);
+    else
+      m_Blocks.emplace(name, PresetBlock(std::move(block), preset, entries));
     ListName(name);
     std::vector<std::string>& kept = m_Comments[name];
     kept.insert(kept.end(), comments.begin(), comments.end());
@@ -278,10 +313,16 @@ void RandomWindow::LoadPresets(const std::string& path)
   {
     m_Presets.clear();
     CreateDefaultPreset();
-    return;
   }
-  m_PresetName = ListedName(0);
-  m_CurrentPreset = &m_Presets[m_PresetName];
+  else
+  {
+    m_PresetName = ListedName(0);
+    m_CurrentPreset = &m_Presets[m_PresetName];
+  }
+  // What the file holds as the window writes it: a save that would write
+  // the same has nothing to take to the file.
+  if (m_ReadProblem.empty())
+    m_SavedText = GetPresetsText();
 }
 
 std::string RandomWindow::GetPresetsText() const
@@ -296,14 +337,22 @@ std::string RandomWindow::GetPresetsText() const
     if (comments != m_Comments.end())
       for (const std::string& comment : comments->second)
         writer.Put(comment + '\n');
-    writer.WriteVariable(name, preset);
+    const auto kept = m_Blocks.find(name);
+    std::string block;
+    if (kept != m_Blocks.end() && kept->second.Compose(preset, block))
+    {
+      writer.Put(name);
+      writer.Put(block + '\n');
+    }
+    else
+      writer.WriteVariable(name, preset);
   }
   for (const std::string& comment : m_TrailingComments)
     writer.Put(comment + '\n');
   return writer.GetText();
 }
 
-bool RandomWindow::SavePresets() const
+bool RandomWindow::SavePresets()
 {
   if (!m_ReadProblem.empty())
   {
@@ -322,10 +371,15 @@ bool RandomWindow::SavePresets() const
       return false;
     }
   const std::string text = GetPresetsText();
-  // A file that holds this text already has nothing to take: it is neither
-  // backed up nor written.
-  if (Util::FileHoldsBytes(m_PresetsPath, text))
+  // Nothing changed since the file was read or written, or the file holds
+  // this text already: it has nothing to take and is neither backed up nor
+  // written (a file read in another order or layout than the window writes
+  // stays as it is).
+  if (text == m_SavedText || Util::FileHoldsBytes(m_PresetsPath, text))
+  {
+    m_SavedText = text;
     return true;
+  }
   // The file as it was goes to the backups first; without a backup the file
   // is left as it is (the backup reports why).
   if (!Util::BackupBeforeRewriting(m_PresetsPath))
@@ -341,6 +395,8 @@ bool RandomWindow::SavePresets() const
     EH_ERROR("The random presets could not be saved: the file " + m_PresetsPath +
              " could not be written (" + writer.WriteError().message() +
              "). It is left as it was; the presets stay in the editor.");
+  else
+    m_SavedText = text;
   return written;
 }
 
@@ -453,13 +509,9 @@ void RandomWindow::RenamePreset(const std::string& from, int index, const std::s
   m_PresetNames[static_cast<std::size_t>(place)] = added->first.c_str();
   m_CurrentPreset = &added->second;
   m_Presets.erase(from);
-  // The comment lines above the preset go with it.
-  const auto comments = m_Comments.find(from);
-  if (comments != m_Comments.end())
-  {
-    m_Comments[name] = std::move(comments->second);
-    m_Comments.erase(from);
-  }
+  // The comment lines above the preset and its block as read go with it.
+  MoveEntry(m_Comments, from, name);
+  MoveEntry(m_Blocks, from, name);
   m_PresetName = name;
 }
 
@@ -474,6 +526,7 @@ void RandomWindow::DeletePreset(const std::string& name, int index)
     m_SelectedPreset = place - 1;
   m_Presets.erase(name);
   m_Comments.erase(name);
+  m_Blocks.erase(name);
   TakeSelection();
 }
 

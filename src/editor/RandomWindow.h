@@ -1,8 +1,10 @@
 #pragma once
 #include "editor/EditorWindow.h"
+#include "editor/PresetBlock.h"
 #include "editor/RandomPreset.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,14 +37,17 @@ public:
   bool IsReadWhole() const { return m_ReadProblem.empty(); }
   // The text Save writes: every preset with a name, in ascending byte order
   // of the names, each after the comment lines kept with it, then the
-  // comment lines that followed the last preset.
+  // comment lines that followed the last preset.  A preset read from the
+  // file keeps its block as the file holds it, entries in the file's order,
+  // with only what changed written anew (PresetBlock).
   std::string GetPresetsText() const;
-  // Writes the presets file after a backup of the one there; a file that
-  // already holds the text is neither backed up nor written.  Refused with
-  // an ERROR, leaving the file as it was, when the file did not read whole,
-  // when a preset's name would not read back, when the backup fails or
-  // when the file cannot be written; the presets stay as they are.
-  bool SavePresets() const;
+  // Writes the presets file after a backup of the one there.  Without a
+  // change since the file was read or last written, and when the file
+  // already holds the text, it is neither backed up nor written.  Refused
+  // with an ERROR, leaving the file as it was, when the file did not read
+  // whole, when a preset's name would not read back, when the backup fails
+  // or when the file cannot be written; the presets stay as they are.
+  bool SavePresets();
 
   // Applies the current preset to the object while "Active" is ticked.
   void RandomizeObject(GameObject* object) const;
@@ -109,6 +114,12 @@ private:
   // The comment lines read above each preset, and those after the last one.
   std::map<std::string, std::vector<std::string>> m_Comments;
   std::vector<std::string> m_TrailingComments;
+  // The blocks of the presets read from the file, by the presets' names (a
+  // name the file gives twice keeps none).
+  std::map<std::string, PresetBlock> m_Blocks;
+  // The text the file holds as far as the window knows: the presets as read
+  // (when the file read whole) or as last written; none before either.
+  std::optional<std::string> m_SavedText;
   // Why the presets file did not read whole, with its file and line; empty
   // when it did (or when there was none).
   std::string m_ReadProblem;

@@ -238,7 +238,11 @@ GameObject* RoomEditing::AddRandomizedObject(const GameObject* source)
 
 GameObject* RoomEditing::AddArchetypeInstance(unsigned archetypeId, const Math::Point3D& point)
 {
-  const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(archetypeId);
+  // The object is made as the archetype's file holds it: edits of the
+  // archetype not saved yet are no part of it (nor of its room's file).
+  const Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  const GameObject* archetype =
+    archetypes.GetArchetype(archetypeId) ? archetypes.GetFileArchetype(archetypeId) : nullptr;
   Room* room = CurrentRoom();
   if (!archetype || !room)
     return nullptr;

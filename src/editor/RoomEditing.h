@@ -122,7 +122,8 @@ public:
   // Adds a randomised clone of the source (by the Random window's presets)
   // as a new last prototype (through AddObject) and returns its preview.
   GameObject* AddRandomizedObject(const GameObject* source);
-  // Places a randomised clone of the archetype (numbered from 1) at the
+  // Places a randomised clone of the archetype (numbered from 1), as its
+  // file holds it (Engine::ArchetypeManager::GetFileArchetype), at the
   // point, standing on the floor or on the wall of the cell under it, and
   // returns its preview (null without one).  The position is kept to
   // thousandths of a unit.

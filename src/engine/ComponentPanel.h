@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/GameObject.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,14 @@ struct ComponentPanelHooks
   // records the removal unless the object only stands in for the one it
   // shows, as a particle preview does).
   std::function<void(GameObject& object, Component& component, bool isArchetype)> componentDeleted;
+  // Raised after a component was restored through the panel ("Restore"):
+  // the component as it was (a copy, its stated entries included) and its
+  // place in the list, and the component that took its place at the end of
+  // the list.  The editor records the restore as one edit, unless the
+  // object only stands in for the one it shows.
+  std::function<void(GameObject& object, const Component& before, std::size_t place,
+                     const Component& restored, bool isArchetype)>
+    componentRestored;
   // Undo events of a frame's edit: the object whose panel was edited, the
   // component after the edit and a snapshot from before it.
   std::function<void(GameObject& object, const GameObject::ComponentDiff& diff,

@@ -99,10 +99,22 @@ Component* GameObject::AddComponentUninitialized(std::unique_ptr<Component> comp
   return component ? Append(std::move(component), false) : nullptr;
 }
 
+Component* GameObject::InsertComponent(std::size_t place, std::unique_ptr<Component> component)
+{
+  return component ? Insert(place, std::move(component), true) : nullptr;
+}
+
 Component* GameObject::Append(std::unique_ptr<Component> owned, bool initialize)
 {
+  return Insert(m_Components.size(), std::move(owned), initialize);
+}
+
+Component* GameObject::Insert(std::size_t place, std::unique_ptr<Component> owned, bool initialize)
+{
   Component* component = owned.get();
-  m_Components.push_back(std::move(owned));
+  m_Components.insert(m_Components.begin() +
+                        static_cast<std::ptrdiff_t>(std::min(place, m_Components.size())),
+                      std::move(owned));
   const auto noted =
     std::find(m_RemovedTypes.begin(), m_RemovedTypes.end(), component->GetTypeName());
   if (noted != m_RemovedTypes.end())

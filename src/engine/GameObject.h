@@ -62,6 +62,9 @@ public:
   // Appends a component made elsewhere, as AddComponent does.
   Component* AddComponent(std::unique_ptr<Component> component);
   Component* AddComponentUninitialized(std::unique_ptr<Component> component);
+  // Puts a component made elsewhere at the place in the list (at its end
+  // when the place lies beyond it), started as AddComponent starts it.
+  Component* InsertComponent(std::size_t place, std::unique_ptr<Component> component);
   // Stops, disconnects and destroys one of this object's components.  A null
   // component, or one that belongs to another object, changes nothing.
   void RemoveComponent(Component* component);
@@ -195,12 +198,18 @@ public:
   // The component panel of the in-game editor (inside a GUI frame); true
   // when a component's fields changed or a restore was asked for.
   bool DisplayToEditor();
-  // The panel's "Restore": replaces the component by a clone of the
-  // archetype's component of its type (or a new one), started as
-  // AddComponent starts components.  Returns the replacement.
+  // The panel's "Restore": replaces the component by a clone of its
+  // reference (RestoreReference), or by a new one of its type, at the end
+  // of the list, started as AddComponent starts components.  Returns the
+  // replacement.
   Component* RestoreComponent(Component* component);
-  // The reference a component is restored to: the archetype's component of
-  // its type (null when the archetype lacks one or is this object).
+  // The reference a component is restored to: the component of its type of
+  // the archetype as its file holds it, whatever edits of the archetype are
+  // not saved yet (null when that lacks one, or when this object is the
+  // archetype itself).
+  const Component* RestoreReference(const Component& component) const;
+  // The archetype's component of the component's type, as the editor holds
+  // the archetype now (null when the archetype lacks one or is this object).
   const Component* ArchetypeComponent(const Component& component) const;
 
   // How script components take part in differences: their variables are
@@ -235,6 +244,7 @@ private:
   // from it).
   bool IsArchetypeItself() const;
   Component* Append(std::unique_ptr<Component> component, bool initialize);
+  Component* Insert(std::size_t place, std::unique_ptr<Component> component, bool initialize);
   // The list entry that owns the component, or null.
   std::unique_ptr<Component>* FindOwned(const Component* component);
   void DisconnectFromSpace(Component* component);

@@ -374,11 +374,19 @@ const Component* GameObject::ArchetypeComponent(const Component& component) cons
   return archetype->GetComponent(component.GetId());
 }
 
+const Component* GameObject::RestoreReference(const Component& component) const
+{
+  if (IsArchetypeItself())
+    return nullptr;
+  const GameObject* archetype = Engine::ArchetypeManager::Get().GetFileArchetype(m_ArchetypeId);
+  return archetype ? archetype->GetComponent(component.GetId()) : nullptr;
+}
+
 Component* GameObject::RestoreComponent(Component* component)
 {
   if (!Contains(GetComponents(), component))
     return nullptr;
-  const Component* original = ArchetypeComponent(*component);
+  const Component* original = RestoreReference(*component);
   std::unique_ptr<Component> replacement =
     original ? original->CloneWithPlace() : Component::Create(component->GetTypeName());
   if (!replacement)
@@ -438,12 +446,25 @@ bool GameObject::DisplayToEditor()
     {
       changedAny = true;
       const std::string message =
-        ArchetypeComponent(*component)
+        RestoreReference(*component)
           ? "Do you want to restore this component back to the Archetype's values?"
           : "Do you want to restore this component back to the default values?";
-      ask(message, [component, stillHere] {
-        if (GameObject* object = stillHere(component))
-          object->RestoreComponent(component);
+      ask(message, [component, shown, stillHere] {
+        GameObject* object = stillHere(component);
+        if (!object)
+          return;
+        // The component as it was and its place, for the editor's record.
+        const std::unique_ptr<Component> before = component->CloneWithPlace();
+        const std::vector<Component*> list = object->GetComponents().ToVector();
+        const auto place =
+          static_cast<std::size_t>(std::find(list.begin(), list.end(), component) - list.begin());
+        const Component* restored = object->RestoreComponent(component);
+        const Hooks& now = PanelHooks();
+        if (restored && now.componentRestored)
+          now.componentRestored(*object, *before, place, *restored,
+                                shown == Hooks::ObjectType::Archetype);
+        if (now.refreshPreview)
+          now.refreshPreview(*object);
       });
     }
 

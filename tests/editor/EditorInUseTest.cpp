@@ -11,7 +11,8 @@
 // an archetype file changed on disk, shown without a question and written
 // nowhere; an archetype made with "New" given a component and saved into its
 // own file alone, and the archetype reached with "Go to Archetype" shown and
-// saved by the Archetype window.
+// saved by the Archetype window; an archetype's edit not saved reaching no
+// object placed with "Create Instance" or restored with "Restore".
 #include "EditorTestSupport.h"
 
 #include "components/Camera.h"
@@ -1306,5 +1307,48 @@ TEST_F(EditorInUse, ARoomFileCutShortOnDiskLeavesTheRoomUnsavedAndSaveWritesItWh
   EXPECT_EQ(TestSupport::ReadFile(path), stored);
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
   EXPECT_TRUE(quit.MayQuit(true));
+}
+
+// An edit of the Guard archetype made in the Object Editor and not saved (a
+// height of 5) is no part of a Guard placed with "Create Instance", nor of
+// the room's Guard restored with "Restore": both take the archetype as its
+// file holds it, so the room file saved holds no scale, and nothing changes
+// when the archetype is read again from its file.
+TEST_F(EditorInUse, AnArchetypesEditNotSavedReachesNoObjectPlacedOrRestored)
+{
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+  ASSERT_TRUE(GuiItem(panel, {"Transform"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(panel, {"Transform", "Transform", "Scale", 0}).Type("1.5", Draw));
+  ASSERT_TRUE(GuiItem("Object Editor", {"Go to Archetype"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(panel, {"Transform", "Transform", "Scale", 1}).Type("5", Draw));
+  const unsigned guardId = Engine::ArchetypeManager::Find("Guard");
+  ASSERT_FLOAT_EQ(Place(Engine::ArchetypeManager::Get().GetArchetype(guardId)).m_Scale.y, 5.0f);
+
+  ASSERT_TRUE(GuiItem("Archetype", {"Create Instance"}).Click(Draw));
+  ASSERT_EQ(Current().GetPrototypes().size(), 4u);
+  EXPECT_EQ(Place(Current().GetGameObject(3)).m_Scale, Math::Vector3D(1.2f, 2.0f, 1.2f));
+
+  ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+  ASSERT_TRUE(GuiItem(panel, {"Transform", "Restore"}).Click(Draw));
+  EXPECT_EQ(Dialog().GetMessage(),
+            "Do you want to restore this component back to the Archetype's values?");
+  ASSERT_TRUE(GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(Draw));
+  EXPECT_EQ(Place(Current().GetGameObject(0)).m_Scale, Math::Vector3D(1.2f, 2.0f, 1.2f));
+
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  const std::string saved = TestSupport::ReadFile(RoomPath("Entrance"));
+  EXPECT_EQ(saved.find("Scale"), std::string::npos) << saved;
+
+  // Read again from its file, the archetype loses its height of 5; the
+  // room's Guards keep the file's and the room has nothing to save.
+  ASSERT_TRUE(GuiItem("Archetype", {"Reload Archetype"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(ConfirmationDialog::kTitle, {"DestructiveAction", "Yes"}).Click(Draw));
+  EXPECT_FLOAT_EQ(Place(Engine::ArchetypeManager::Get().GetArchetype(guardId)).m_Scale.y, 2.0f);
+  for (const unsigned index : {0u, 3u})
+    EXPECT_EQ(Place(Current().GetGameObject(index)).m_Scale, Math::Vector3D(1.2f, 2.0f, 1.2f))
+      << index;
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_EQ(TestSupport::ReadFile(RoomPath("Entrance")), saved);
 }
 }

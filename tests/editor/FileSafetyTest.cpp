@@ -234,10 +234,11 @@ TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFol
   RandomWindow again;
   again.LoadPresets(path);
   EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"Pebbles", "Stones"}));
-  // The comment stays above its preset.
+  // The comment stays above its preset, which keeps its block as the file
+  // wrote it.
   const std::string saved = ReadFile(path);
   EXPECT_EQ(saved.rfind("Pebbles \n{\n", 0), 0u) << saved;
-  EXPECT_NE(saved.find("}\n// kept\nStones \n{\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("}\n// kept\nStones\n{\n}\n"), std::string::npos) << saved;
 }
 
 TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
@@ -359,6 +360,9 @@ TEST_F(EditorFileSafety, ASaveOverAnythingButARegularFileIsRefusedWithItsKind)
   const std::string presetsPath = Data() + "RandomPresets.txt";
   TestSupport::WriteFile(presetsPath, "Stones\n{\n}\n");
   presets.LoadPresets();
+  // A change, so that "Save" has something to write (without one it leaves
+  // the file alone).
+  presets.GetCurrentPreset().m_Scale.mode = kRandomRange;
   const auto drawPresets = [&presets] { DrawOpen(presets); };
   drawPresets();
   ImGui::SetWindowPos("Random", ImVec2(0, 0));

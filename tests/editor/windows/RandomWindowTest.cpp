@@ -1,6 +1,7 @@
 // The random presets: the presets file read and written (comment lines kept,
 // a backup before each save that writes, no write and no backup without a
-// change, a file that does not read whole left alone,
+// change, the sample's own file and a hand-written one changed only where
+// they changed, a file that does not read whole left alone,
 // names that would not read back refused), the list kept in step with the
 // presets through the window's actions, and the draws that vary a placed
 // object.
@@ -11,15 +12,20 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "support/EngineHelpers.h"
+#include "support/GuiContext.h"
+#include "support/GuiItems.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -48,6 +54,205 @@ protected:
 
   std::string m_Folder;
 };
+
+// The sample's own presets file (a copy of it), read by a window drawn as
+// the editor draws it, with every section of the current preset open:
+// what a person sees and clicks.
+class SamplePresetsTest : public RandomWindowTest
+{
+protected:
+  void SetUp() override
+  {
+    RandomWindowTest::SetUp();
+    m_Path = PathOf("RandomPresets.txt");
+    m_Sample =
+      TestSupport::ReadFile(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/RandomPresets.txt");
+    ASSERT_FALSE(m_Sample.empty());
+    TestSupport::WriteFile(m_Path, m_Sample);
+    // An hour old, so that a write shows in its time.
+    m_Time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(m_Path, m_Time);
+    m_Window.LoadPresets(m_Path);
+    ASSERT_TRUE(m_Window.IsReadWhole());
+    m_Gui = std::make_unique<TestSupport::GuiContext>();
+    Draw();
+    for (const char* section :
+         {"Rotation", "Scale", "Mesh Diffuse", "Mesh Specular", "Light Diffuse", "Light Specular"})
+      TestSupport::GuiItem::OpenHeader("Random", section);
+    Draw();
+  }
+  void TearDown() override
+  {
+    m_Gui.reset();
+    RandomWindowTest::TearDown();
+  }
+
+  // The test begins again on a fresh copy of the file.
+  void Restart()
+  {
+    TearDown();
+    SetUp();
+  }
+  void Draw()
+  {
+    TestSupport::GuiContext::WindowFrame("Random", 0, [this] {
+      m_Window.Draw();
+      return false;
+    });
+  }
+  const std::function<void()> m_Draw = [this] { Draw(); };
+  // Chooses the preset at the index of the "Presets" list and draws it.
+  void Choose(int index)
+  {
+    m_Window.SelectPreset(index);
+    for (int frame = 0; frame < 3; ++frame)
+      Draw();
+  }
+  bool Click(const std::vector<TestSupport::GuiItem::Part>& path)
+  {
+    return TestSupport::GuiItem("Random", path).Click(m_Draw);
+  }
+
+  std::string m_Path;
+  std::string m_Sample;
+  std::filesystem::file_time_type m_Time;
+  RandomWindow m_Window;
+  std::unique_ptr<TestSupport::GuiContext> m_Gui;
+};
+
+// The sample's presets write their entries in another order than the
+// window's writer does (Rotation first), so that a save that wrote what it
+// read rewrote them all in reverse and made a backup.  Shown with every
+// section of each preset open and saved twice, the file is neither written
+// nor backed up.
+TEST_F(SamplePresetsTest, ASaveWithoutAChangeNeitherWritesNorBacksUpTheFile)
+{
+  for (const int preset : {1, 0})
+  {
+    Choose(preset);
+    ASSERT_TRUE(Click({"Save"}));
+    EXPECT_EQ(TestSupport::ReadFile(m_Path), m_Sample);
+    EXPECT_EQ(std::filesystem::last_write_time(m_Path), m_Time);
+    EXPECT_TRUE(TestSupport::BackupsOf(m_Path).empty());
+  }
+}
+
+// A save after a change writes the file as it was but for what changed,
+// each preset's entries in the file's order, after a backup of the file as
+// it was.  Undone in the window, the change leaves nothing to write.
+TEST_F(SamplePresetsTest, ASaveAfterAChangeRewritesOnlyWhatChangedInTheFilesOrder)
+{
+  const auto replaced = [this](const std::string& from, const std::string& to) {
+    std::string text = m_Sample;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const struct
+  {
+    const char* what;
+    std::function<void()> change;
+    std::string expected;
+  } cases[] = {
+    {"Varied's rotation set to Both",
+     [this] {
+       Choose(0);
+       ASSERT_TRUE(Click({"Rotation", "Both"}));
+     },
+     replaced("Varied \n{\n  Rotation\n  {\n    1\n", "Varied \n{\n  Rotation\n  {\n    3\n")},
+    {"Warm's second scale removed",
+     [this] {
+       Choose(1);
+       ASSERT_TRUE(Click({"Scale", 1, "Remove"}));
+     },
+     replaced("      { 1 1 1 },\n      { 1.2 1.2 1.2 },\n", "      { 1 1 1 },\n")},
+    {"Varied deleted", [this] { m_Window.DeletePreset("Varied", 0); },
+     m_Sample.substr(m_Sample.find("Warm \n"))},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    c.change();
+    ASSERT_TRUE(Click({"Save"}));
+    EXPECT_EQ(TestSupport::ReadFile(m_Path), c.expected);
+    const std::vector<std::string> backups = TestSupport::BackupsOf(m_Path);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(TestSupport::ReadFile(backups.front()), m_Sample);
+    // Read again, it is what the window holds: saved again, nothing more.
+    RandomWindow again;
+    again.LoadPresets(m_Path);
+    EXPECT_EQ(again.GetPresetsText(), c.expected);
+    std::filesystem::last_write_time(m_Path, m_Time);
+    ASSERT_TRUE(Click({"Save"}));
+    EXPECT_EQ(std::filesystem::last_write_time(m_Path), m_Time);
+    EXPECT_EQ(TestSupport::BackupsOf(m_Path), backups);
+  }
+
+  // A change taken back before the save leaves nothing to write.
+  ASSERT_NO_FATAL_FAILURE(Restart());
+  Choose(0);
+  ASSERT_TRUE(Click({"Rotation", "Both"}));
+  ASSERT_TRUE(Click({"Rotation", "Rotation Range"}));
+  ASSERT_TRUE(Click({"Save"}));
+  EXPECT_EQ(std::filesystem::last_write_time(m_Path), m_Time);
+  EXPECT_TRUE(TestSupport::BackupsOf(m_Path).empty());
+}
+
+// A hand-written preset (entries in an order of its own, one left out, a
+// comment inside its block) keeps its block as written where it did not
+// change: a changed entry is written anew in its place, an entry it left
+// out that now differs is added before its "}".
+TEST_F(RandomWindowTest, AHandWrittenPresetKeepsItsBlockButForWhatChanged)
+{
+  const std::string text = "Hand \n"
+                           "{\n"
+                           "  // the scale first\n"
+                           "  Scale { 1 { 0.5 0.5 0.5 } { } }\n"
+                           "  MeshDiffuse\n"
+                           "  {\n"
+                           "    0\n"
+                           "    { 0 0 0 255 }\n"
+                           "    {\n"
+                           "    }\n"
+                           "  }\n"
+                           "}\n";
+  RandomWindow window;
+  Load(window, &text);
+  ASSERT_TRUE(window.IsReadWhole());
+  RandomPreset& hand = window.GetCurrentPreset();
+  hand.m_MeshDiffuse.mode = kRandomGroup;
+  hand.m_LightDiffuse.mode = kRandomRange;
+  ASSERT_TRUE(window.SavePresets());
+  const std::string expected = "Hand \n"
+                               "{\n"
+                               "  // the scale first\n"
+                               "  Scale { 1 { 0.5 0.5 0.5 } { } }\n"
+                               "  MeshDiffuse\n"
+                               "  {\n"
+                               "    2\n"
+                               "    { 0 0 0 255 }    \n"
+                               "    {\n"
+                               "    }\n"
+                               "  }\n"
+                               "  LightDiffuse\n"
+                               "  {\n"
+                               "    1\n"
+                               "    { 0 0 0 255 }    \n"
+                               "    {\n"
+                               "    }\n"
+                               "  }\n"
+                               "}\n";
+  EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")), expected);
+  RandomWindow again;
+  again.LoadPresets(PathOf("RandomPresets.txt"));
+  ASSERT_TRUE(again.IsReadWhole());
+  const RandomPreset& read = again.GetPresets().at("Hand");
+  EXPECT_EQ(read.m_MeshDiffuse.mode, kRandomGroup);
+  EXPECT_EQ(read.m_LightDiffuse.mode, kRandomRange);
+  EXPECT_EQ(read.m_Scale.mode, kRandomRange);
+  EXPECT_FLOAT_EQ(read.m_Scale.range.y, 0.5f);
+}
 
 const std::string kTwoPresets = "b \n"
                                 "{\n"
@@ -113,6 +318,8 @@ TEST_F(RandomWindowTest, PresetsAreListedInFileOrderAndSavedInByteOrder)
   ASSERT_EQ(a.m_MeshDiffuse.group.size(), 2u);
   EXPECT_FLOAT_EQ(a.m_MeshDiffuse.group[1].b, 1.0f);
 
+  // Saved after a change (a file read and not changed is not written).
+  window.GetCurrentPreset().m_Rotation.mode = kRandomBoth;
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(PathOf("RandomPresets.txt"));
   EXPECT_LT(saved.find("a \n{\n"), saved.find("b \n{\n"));
@@ -146,9 +353,12 @@ TEST_F(RandomWindowTest, UpperCaseNamesSortFirstAndANameGivenTwiceIsOnePreset)
   Load(window, &text);
   EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"a", "B"}));
   EXPECT_EQ(window.GetPresets().at("a").m_Scale.mode, kRandomRange);
+  window.GetCurrentPreset().m_Rotation.mode = kRandomBoth;
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(PathOf("RandomPresets.txt"));
-  EXPECT_LT(saved.find("B \n"), saved.find("a \n"));
+  // B unchanged keeps its block as the file wrote it; a, given twice, is
+  // written whole.
+  EXPECT_LT(saved.find("B\n{\n}\n"), saved.find("a \n"));
 }
 
 // A comment line (which read as a preset named "//" holding the first
@@ -168,6 +378,7 @@ TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachWriteIsBackedUp
   EXPECT_EQ(window.GetPresets().at("b").m_Scale.mode, kRandomRange);
 
   const std::string path = PathOf("RandomPresets.txt");
+  window.GetCurrentPreset().m_Rotation.mode = kRandomBoth;
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(path);
   EXPECT_EQ(saved.rfind("// about a, indented\na \n{\n", 0), 0u) << saved;
