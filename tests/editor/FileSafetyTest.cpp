@@ -490,8 +490,14 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
      }},
     {"archetype Save", ArchetypePath("Crate"), "Transform\n{\n  Scale { 1 2 1 }\n}\n",
      [&] { EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes)); }},
+    // The presets are read again and changed, since a Save without a change
+    // writes nothing.
     {"presets Save", presetsPath, "// an older list\nStones\n{\n}\n",
-     [&] { EXPECT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(drawPresets)); }},
+     [&] {
+       presets.LoadPresets();
+       presets.GetCurrentPreset().m_Scale.mode = kRandomRange;
+       EXPECT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(drawPresets));
+     }},
   };
   const TestSupport::TemporaryFolder elsewhere{"emberhollow-editor-names"};
   const auto otherName = [&elsewhere](const std::string& path) {
