@@ -5,6 +5,7 @@
 // the settings fields stores, and the side buttons held to the largest grid.
 #include "EditorTestSupport.h"
 
+#include "core/NameRule.h"
 #include "editor/RoomEditing.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/ComponentPanel.h"
@@ -17,6 +18,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace EditorTest
 {
@@ -161,8 +164,7 @@ TEST_F(RoomEditorWindow, TheQuestionsNameTheRoomsAndTheReloadOneHasNoQuestionMar
     {"Delta", &RoomEditor::CopyRoom, "Are you sure you want to copy room Alpha and call it Delta?"},
     {"Alpha", &RoomEditor::CopyRoom, ""},
     {"De lta", &RoomEditor::CopyRoom, ""},
-    {"De lta", &RoomEditor::NewRoom,
-     "Are you sure you want to create a new room with the name De lta?"},
+    {"De lta", &RoomEditor::NewRoom, ""},
     {"Beta", &RoomEditor::NewRoom, ""},
   };
   for (const auto& entry : cases)
@@ -172,6 +174,46 @@ TEST_F(RoomEditorWindow, TheQuestionsNameTheRoomsAndTheReloadOneHasNoQuestionMar
     EXPECT_EQ(Dialog().IsRequested() ? Dialog().GetMessage() : "", entry.asked) << entry.field;
     Dialog().AnswerNo();
   }
+}
+
+// Reproducer: a new room's name was refused only when taken, and then
+// without a word; a blank, a brace or a quote in it was written into a
+// file.  Every refused name is now said under the "Name" field by New, Copy
+// and Rename, without a question, and nothing is written.
+TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidUnderTheFieldWithoutAQuestion)
+{
+  PlaceWindow();
+  const std::string names[] = {" Delta", "Delta ", "De lta", "Ro}om", "{",
+                               "Ro\"om", "a/b",    "a\\b",   "x.y",   std::string(260, 'r'),
+                               "Beta"};
+  const auto files = [this] {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Data()))
+      if (entry.is_regular_file())
+        all.emplace_back(entry.path().string(), TestSupport::ReadFile(entry.path().string()));
+    return all;
+  };
+  const auto before = files();
+  const std::string log = TestSupport::CaptureLog([&] {
+    for (const std::string& name : names)
+    {
+      SCOPED_TRACE(name);
+      const std::string reason =
+        name == "Beta" ? "A room of the name Beta already exists." : Util::NameRefusal(name);
+      for (const char* button : {"Rename", "Copy", "New"})
+      {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Name"}).Type(name, Draw));
+        ASSERT_EQ(Window().GetRoomNameField(), name);
+        ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {button}).Click(Draw));
+        EXPECT_FALSE(Dialog().IsRequested());
+        EXPECT_EQ(Window().GetNameFault(), reason);
+      }
+    }
+  });
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
 }
 
 TEST_F(RoomEditorWindow, ANewRoomBecomesCurrentAndTheReloadReadsTheFileAgain)
