@@ -592,7 +592,7 @@ TEST_F(ArchetypeWindow, NamesOfAnyScriptAreMadePlacedSavedReadBackAndRenamedBack
       {
         ASSERT_TRUE(GiveName(to, TypeName));
         ASSERT_TRUE(Press("Rename"));
-        ASSERT_TRUE(Dialog().IsRequested());
+        ASSERT_TRUE(Dialog().IsRequested()) << Window().GetNameFault();
         Dialog().AnswerYes();
         Draw();
         EXPECT_EQ(Archetypes().GetIdByName(to), id);
