@@ -17,8 +17,15 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace
 {
+// The height of the folder tree, and the least it keeps while it gives room
+// to why a name was refused.
+constexpr float kTreeHeight = 150.0f;
+constexpr float kSmallestTree = 60.0f;
+
 Engine::ArchetypeManager& Archetypes()
 {
   return Engine::ArchetypeManager::Get();
@@ -341,7 +348,10 @@ void ArchetypeEditor::SaveSelected()
 
 void ArchetypeEditor::Draw()
 {
-  ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, 150.0f), true);
+  // Why a name was refused stands under the field; the tree above gives it
+  // its room, so that the buttons under it stay where they were.
+  const float treeHeight = std::max(kSmallestTree, kTreeHeight - m_NameFault.Height());
+  ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, treeHeight), true);
   Engine::ArchetypeFolder* changed = nullptr;
   const bool picked = m_RootFolder.Draw(changed);
   ImGui::EndChild();

@@ -11,7 +11,8 @@
 // into a new archetype, or an archetype placed into the current room.  Every
 // action that changes files asks first, and only for an action that will
 // happen: a name refused (the name rule, a name taken) is said under the
-// "Name" field instead, and nothing is asked or written.  An archetype that
+// "Name" field instead (the folder tree gives it room, so that no button
+// moves), and nothing is asked or written.  An archetype that
 // takes a name the rooms keep objects of (its archetype deleted, or missing
 // when they were read) asks naming those rooms and objects, which take it.
 class ArchetypeEditor : public EditorWindow
@@ -50,7 +51,7 @@ public:
   void CreateInstance();
   // A new archetype of the name made from the object, standing at the
   // origin in memory and in its file alike.  The actions that give a name
-  // say under the field why one is refused (taken while a question was
+  // say in the window why one is refused (taken while a question was
   // open).
   void UploadToArchetype(const std::string& name, const GameObject& object);
   // A rename that not every room using the archetype can follow renames

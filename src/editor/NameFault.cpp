@@ -10,12 +10,24 @@ void NameFault::Show(const std::string& name, const std::string& reason)
   m_Reason = reason;
 }
 
+float NameFault::Height() const
+{
+  if (m_Reason.empty())
+    return 0.0f;
+  const float width = ImGui::GetContentRegionAvail().x;
+  return ImGui::CalcTextSize(m_Reason.c_str(), nullptr, false, width).y +
+         ImGui::GetStyle().ItemSpacing.y;
+}
+
 void NameFault::Draw(const std::string& fieldText)
 {
   if (m_Reason.empty())
     return;
   if (fieldText != m_Name)
   {
+    // The room given to it in this frame stays empty: what follows moves
+    // only in the next one, with the text typed.
+    ImGui::Dummy(ImVec2(0.0f, Height() - ImGui::GetStyle().ItemSpacing.y));
     Clear();
     return;
   }

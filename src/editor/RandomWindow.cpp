@@ -578,8 +578,9 @@ void RandomWindow::Draw()
       SelectPreset(selected);
   }
   EditorGui::InputText("Preset Name", m_PresetName);
-  m_NameFault.Draw(m_PresetName);
   DrawButtons();
+  // Under the buttons that take the name, which it never moves.
+  m_NameFault.Draw(m_PresetName);
   ImGui::Checkbox("Active", &m_Active);
   DrawSettings();
 }

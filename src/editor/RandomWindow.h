@@ -55,10 +55,10 @@ public:
 
   // Why a preset cannot be given the name: the name rule
   // (Util::NameRefusal), or a preset of that name; empty when it can.
-  // "New", "Copy" and "Rename" say it under the "Preset Name" field instead
+  // "New", "Copy" and "Rename" say it under their buttons instead
   // of asking.
   std::string NameRefusal(const std::string& name) const;
-  // Why the name in the "Preset Name" field was refused, shown under it;
+  // Why the name in the "Preset Name" field was refused, shown under the buttons;
   // empty when nothing is shown.
   const std::string& GetNameFault() const { return m_NameFault.Reason(); }
 

@@ -307,7 +307,6 @@ void RoomEditor::DrawRoomControls()
       !m_RoomNames.empty())
     m_RoomName = m_RoomNames[static_cast<std::size_t>(m_RoomIndex)];
   EditorGui::InputText("Name", m_RoomName);
-  m_NameFault.Draw(m_RoomName);
 
   if (ImGui::Button("Load Room"))
     LoadRoom();
@@ -327,6 +326,8 @@ void RoomEditor::DrawRoomControls()
   ImGui::SameLine();
   if (ImGui::Button("Save"))
     SaveRoom();
+  // Under the buttons that take the name, which it never moves.
+  m_NameFault.Draw(m_RoomName);
 }
 
 void RoomEditor::DrawPlayControls()

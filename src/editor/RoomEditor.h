@@ -47,14 +47,14 @@ public:
   void SetBiomeIndex(int index) { m_BiomeIndex = index; }
   bool GetShowLines() const { return m_ShowLines; }
 
-  // Why the name in the "Name" field was refused, shown under it; empty
+  // Why the name in the "Name" field was refused, shown under the buttons that take it; empty
   // when nothing is shown.
   const std::string& GetNameFault() const { return m_NameFault.Reason(); }
 
   // The buttons of the window, as pressed (for scripts and tests driving it
   // without the GUI).  Those that change files or the catalogue ask first;
   // those that give a room a name refuse a name refused by the name rule or
-  // taken before they ask, saying why under the "Name" field.
+  // taken before they ask, saying why under their buttons.
   void LoadRoom();
   void RenameRoom();
   void CopyRoom();

@@ -17,6 +17,8 @@
 #include "support/GuiItems.h"
 #include "support/TestFiles.h"
 
+#include <imgui_internal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -495,8 +497,9 @@ bool GiveName(const std::string& name, const std::function<bool(const std::strin
 // (Big Crate) or as another (Crate ), or was too long for a file name was
 // asked about and written, some with an error box after "Yes".  Each is now
 // refused in New, Copy, Rename and Upload to Archetype before any question,
-// its reason shown under the field, and nothing is written.
-TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidUnderTheFieldWithoutAQuestionAndWritesNothing)
+// its reason shown in the window under those buttons (which stay where they
+// were, under the pointer), and nothing is written.
+TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWritesNothing)
 {
   const std::string names[] = {"",
                                " Crate",
@@ -530,11 +533,16 @@ TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidUnderTheFieldWithoutAQuestionAndWr
         SCOPED_TRACE(button);
         ASSERT_TRUE(GiveName(name, TypeName));
         ASSERT_EQ(Window().GetArchetypeName(), name);
+        ImRect before;
+        ASSERT_TRUE(TestSupport::GuiItem("Archetype", {button}).Find(Draw, before));
         ASSERT_TRUE(Press(button));
         EXPECT_FALSE(Dialog().IsRequested());
         EXPECT_EQ(Window().GetNameFault(), reason);
-        // Shown while the field holds the name, gone once it changes.
-        Draw();
+        // Shown while the field holds the name, gone once it changes; the
+        // button pressed stays under the pointer.
+        ImRect after;
+        ASSERT_TRUE(TestSupport::GuiItem("Archetype", {button}).Find(Draw, after));
+        EXPECT_EQ(after.Min.y, before.Min.y);
         EXPECT_EQ(Window().GetNameFault(), reason);
         ASSERT_TRUE(TypeName("Other"));
         EXPECT_EQ(Window().GetNameFault(), "");

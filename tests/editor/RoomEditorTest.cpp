@@ -16,6 +16,8 @@
 #include "support/GuiItems.h"
 #include "support/TestFiles.h"
 
+#include <imgui_internal.h>
+
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -178,9 +180,10 @@ TEST_F(RoomEditorWindow, TheQuestionsNameTheRoomsAndTheReloadOneHasNoQuestionMar
 
 // Reproducer: a new room's name was refused only when taken, and then
 // without a word; a blank, a brace or a quote in it was written into a
-// file.  Every refused name is now said under the "Name" field by New, Copy
-// and Rename, without a question, and nothing is written.
-TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidUnderTheFieldWithoutAQuestion)
+// file.  Every refused name is now said in the window by New, Copy and
+// Rename (under their buttons, which stay where they were), without a
+// question, and nothing is written.
+TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidInTheWindowWithoutAQuestion)
 {
   PlaceWindow();
   const std::string names[] = {" Delta", "Delta ", "De lta", "Ro}om", "{",
@@ -205,9 +208,16 @@ TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidUnderTheFieldWithoutAQuestion
         SCOPED_TRACE(button);
         ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Name"}).Type(name, Draw));
         ASSERT_EQ(Window().GetRoomNameField(), name);
-        ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {button}).Click(Draw));
+        const TestSupport::GuiItem pressed("Room Editor", {button});
+        ImRect before;
+        ASSERT_TRUE(pressed.Find(Draw, before));
+        ASSERT_TRUE(pressed.Click(Draw));
         EXPECT_FALSE(Dialog().IsRequested());
         EXPECT_EQ(Window().GetNameFault(), reason);
+        // The reason moves no button from under the pointer.
+        ImRect after;
+        ASSERT_TRUE(pressed.Find(Draw, after));
+        EXPECT_EQ(after.Min.y, before.Min.y);
       }
     }
   });

@@ -419,10 +419,10 @@ TEST_F(RandomWindowTest, TakenNamesAndStaleIndicesChangeNothing)
 
 // Reproducer: a preset name was refused only when taken, and then without a
 // word; a blank, a brace or a quote in it was written into the presets
-// file.  New, Copy and Rename now say under the "Preset Name" field why a
-// name is refused, without a question; a name of any script is made, saved,
+// file.  New, Copy and Rename now say in the window why a name is refused,
+// without a question; a name of any script is made, saved,
 // read back and renamed back.
-TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidUnderTheFieldWithoutAQuestion)
+TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion)
 {
   TestSupport::GuiContext gui;
   RandomWindow window;
