@@ -1,6 +1,8 @@
 #include "core/NameRule.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace Util
 {
@@ -93,6 +95,20 @@ std::string NameRefusal(const std::string& name)
     default: break;
     }
   }
+  return std::string();
+}
+
+std::string NewNameRefusal(const std::string& name, const char* thing, bool taken,
+                           const std::string& path)
+{
+  std::string refusal = NameRefusal(name);
+  if (!refusal.empty())
+    return refusal;
+  if (taken)
+    return std::string(thing) + " of the name " + name + " already exists.";
+  std::error_code error;
+  if (!path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+    return "The file " + path + " is there already.";
   return std::string();
 }
 }

@@ -18,4 +18,10 @@ constexpr std::size_t kLongestName = 251;
 // Why the name cannot be given, in words a person reads beside the field
 // where it was typed ("The name holds a blank."); empty when it can.
 std::string NameRefusal(const std::string& name);
+// Why a new thing (an archetype, a room, a preset) cannot take the name:
+// the rule above, then a name another has (`taken`: "<thing> of the name
+// Crate already exists.", `thing` being "An archetype", say), then a file
+// that stands at `path` already (when a path is given); empty when it can.
+std::string NewNameRefusal(const std::string& name, const char* thing, bool taken,
+                           const std::string& path = std::string());
 }

@@ -587,10 +587,7 @@ void RandomWindow::Draw()
 
 std::string RandomWindow::NameRefusal(const std::string& name) const
 {
-  std::string refusal = Util::NameRefusal(name);
-  if (refusal.empty() && HasPreset(name))
-    refusal = "A preset of the name " + name + " already exists.";
-  return refusal;
+  return Util::NewNameRefusal(name, "A preset", HasPreset(name));
 }
 
 bool RandomWindow::Refused(const std::string& name)

@@ -52,12 +52,6 @@ std::vector<std::string> FolderParts(const std::string& path)
   return parts;
 }
 
-bool FileExists(const std::string& path)
-{
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
-}
-
 // Skips the rest of the current line.
 void SkipLine(std::istream& stream)
 {
@@ -572,14 +566,7 @@ std::string ArchetypeManager::GetArchetypePath(const std::string& name) const
 
 std::string ArchetypeManager::NameRefusal(const std::string& name, const std::string& path) const
 {
-  std::string refusal = Util::NameRefusal(name);
-  if (!refusal.empty())
-    return refusal;
-  if (GetIdByName(name) != 0)
-    return "An archetype of the name " + name + " already exists.";
-  if (FileExists(path))
-    return "The file " + path + " is there already.";
-  return std::string();
+  return Util::NewNameRefusal(name, "An archetype", GetIdByName(name) != 0, path);
 }
 
 std::string ArchetypeManager::NewArchetypePath(const std::string& name)

@@ -57,12 +57,6 @@ const char* const kRoomFolder = "Rooms/";
 const char* const kRoomExtension = ".txt";
 const char* const kBiomeFile = "Biomes.txt";
 
-bool FileExists(const std::string& path)
-{
-  std::error_code error;
-  return fs::exists(path, error);
-}
-
 bool UsesArchetype(const Room& room, unsigned archetypeId)
 {
   const Util::PointerView<GameObject> prototypes = room.GetPrototypes();
@@ -424,14 +418,7 @@ void RoomManager::SetCurrentRoom(const std::string& name)
 
 std::string RoomManager::NameRefusal(const std::string& name, const std::string& path) const
 {
-  std::string refusal = Util::NameRefusal(name);
-  if (!refusal.empty())
-    return refusal;
-  if (m_RoomIndex.count(name) != 0)
-    return "A room of the name " + name + " already exists.";
-  if (FileExists(path))
-    return "The file " + path + " is there already.";
-  return std::string();
+  return Util::NewNameRefusal(name, "A room", m_RoomIndex.count(name) != 0, path);
 }
 
 std::string RoomManager::NewRoomPath(const std::string& name)
