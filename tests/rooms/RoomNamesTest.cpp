@@ -264,6 +264,7 @@ TEST_F(RoomNames, NamesOfAnyScriptAreSavedReadBackAndRenamedBack)
     "\xF0\x9F\x93\xA6",                         // an emoji
     "Transform",
     "Objects",
+    std::string(Util::kLongestName, 'n'), // its file's name is 255 bytes long
   };
   for (const std::string& name : names)
   {
