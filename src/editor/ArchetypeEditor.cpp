@@ -17,16 +17,18 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace
 {
+// The height of the folder tree, and the least it keeps while it gives room
+// to why a name was refused.
+constexpr float kTreeHeight = 150.0f;
+constexpr float kSmallestTree = 60.0f;
+
 Engine::ArchetypeManager& Archetypes()
 {
   return Engine::ArchetypeManager::Get();
-}
-
-bool HasBlank(const std::string& name)
-{
-  return name.find(' ') != std::string::npos;
 }
 
 ObjectEditor* TheObjectEditor()
@@ -74,6 +76,27 @@ std::string RoomsUsing(const std::string& archetype)
   return " It is used by " + Listed(names) +
          "; those objects stay in their rooms, written under its name, and come back with its "
          "file.";
+}
+
+// What a question adds when the rooms keep objects of the name without
+// their archetype (deleted, or missing when they were read): the rooms and
+// how many objects, which take the archetype that gets the name.
+std::string KeptObjectsTaking(const std::string& name)
+{
+  std::vector<std::string> rooms;
+  std::size_t objects = 0;
+  for (const auto& [room, count] : RoomManager::Get().RoomsKeepingObjectsOf(name))
+  {
+    rooms.push_back(room->GetName() + " (" + std::to_string(count) +
+                    (count == 1 ? " object)" : " objects)"));
+    objects += count;
+  }
+  if (rooms.empty())
+    return std::string();
+  return std::string(rooms.size() == 1 ? " The room " : " The rooms ") + Listed(rooms) +
+         (rooms.size() == 1 ? " keeps " : " keep ") + (objects == 1 ? "an object" : "objects") +
+         " of the name " + name + " whose archetype is gone; " +
+         (objects == 1 ? "it becomes an object" : "they become objects") + " of this archetype.";
 }
 
 bool FolderInTree(const Engine::ArchetypeFolder& root, const Engine::ArchetypeFolder* folder)
@@ -198,9 +221,24 @@ void ArchetypeEditor::CreateInstance()
   EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceInView(m_SelectedArchetypeId);
 }
 
+bool ArchetypeEditor::Refused(const std::string& name, const std::string& reason)
+{
+  if (reason.empty())
+    return false;
+  m_NameFault.Show(name, reason);
+  return true;
+}
+
 void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)
 {
-  Archetypes().CreateArchetype(name);
+  // A name taken while the question was open is said; the archetype of
+  // that name is not written over.
+  std::string refusal;
+  if (!Archetypes().CreateArchetype(name, &refusal))
+  {
+    Refused(name, refusal);
+    return;
+  }
   const std::string path = Archetypes().GetArchetypePath(name);
   if (!path.empty())
   {
@@ -232,8 +270,12 @@ void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::stri
                                      unsigned archetypeId)
 {
   // The archetype manager backs the file up before it renames it.
-  if (!Archetypes().RenameArchetype(oldName, newName))
+  std::string refusal;
+  if (!Archetypes().RenameArchetype(oldName, newName, &refusal))
+  {
+    Refused(newName, refusal);
     return;
+  }
   // The rooms follow the archetype whose name changed, whatever is selected
   // now.  A room that cannot follow would name an archetype that is gone:
   // the archetype then takes its old name back.
@@ -254,8 +296,11 @@ void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::stri
 
 void ArchetypeEditor::CopySelected(const std::string& path, const std::string& newName)
 {
-  if (Archetypes().CopyArchetype(path, newName))
+  std::string refusal;
+  if (Archetypes().CopyArchetype(path, newName, &refusal))
     RefreshTree(newName);
+  else
+    Refused(newName, refusal);
 }
 
 void ArchetypeEditor::DeleteArchetype(const std::string& name)
@@ -272,8 +317,11 @@ void ArchetypeEditor::DeleteArchetype(const std::string& name)
 
 void ArchetypeEditor::NewArchetype(const std::string& name)
 {
-  if (Archetypes().CreateArchetype(name))
+  std::string refusal;
+  if (Archetypes().CreateArchetype(name, &refusal))
     RefreshTree(name);
+  else
+    Refused(name, refusal);
 }
 
 void ArchetypeEditor::ReloadSelected(const std::string& name, Engine::ArchetypeFolder* folder,
@@ -300,23 +348,27 @@ void ArchetypeEditor::SaveSelected()
 
 void ArchetypeEditor::Draw()
 {
-  ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, 150.0f), true);
+  // Why a name was refused stands under the field; the tree above gives it
+  // its room, so that the buttons under it stay where they were.
+  const float treeHeight = std::max(kSmallestTree, kTreeHeight - m_NameFault.Height());
+  ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, treeHeight), true);
   Engine::ArchetypeFolder* changed = nullptr;
   const bool picked = m_RootFolder.Draw(changed);
   ImGui::EndChild();
   if (picked && changed)
     SelectArchetype(changed, changed->selected);
   EditorGui::InputText("Name", m_ArchetypeName);
+  m_NameFault.Draw(m_ArchetypeName);
   DrawButtons();
 }
 
 void ArchetypeEditor::DrawButtons()
 {
   ConfirmationDialog& dialog = ConfirmationDialog::Get();
+  Engine::ArchetypeManager& archetypes = Archetypes();
   const std::string name = m_ArchetypeName;
   const bool selected = SelectedArchetype() != nullptr;
   const std::string old = SelectedName();
-  const bool isNew = !m_RootFolder.Contains(name);
 
   if (ImGui::Button("Create Instance"))
     CreateInstance();
@@ -325,9 +377,10 @@ void ArchetypeEditor::DrawButtons()
   {
     ObjectEditor* objectEditor = TheObjectEditor();
     GameObject* shown = objectEditor ? objectEditor->GetCurrentObject() : nullptr;
-    if (isNew && !HasBlank(name) && shown &&
-        objectEditor->GetObjectType() == ObjectType::ObjectInstance)
-      dialog.Request("Are you sure you want to upload this object instance to an Archetype?",
+    if (shown && objectEditor->GetObjectType() == ObjectType::ObjectInstance &&
+        !Refused(name, archetypes.NameRefusal(name, archetypes.NewArchetypePath(name))))
+      dialog.Request("Are you sure you want to upload this object instance to an Archetype?" +
+                       KeptObjectsTaking(name),
                      [this, name, objectEditor, shown = shown->GetHandle()] {
                        // The room object may have gone while the question was
                        // open, or another may be shown now.
@@ -337,19 +390,22 @@ void ArchetypeEditor::DrawButtons()
                      });
   }
 
-  if (ImGui::Button("Rename") && selected && !HasBlank(name))
+  if (ImGui::Button("Rename") && selected &&
+      !Refused(name, archetypes.NameRefusal(name, archetypes.RenamedPath(old, name))))
   {
     const unsigned id = m_SelectedArchetypeId;
     dialog.Request("Are you sure you want to rename archetype " + old + " to " + name + "?" +
-                     RoomFilesRenamed(old),
+                     RoomFilesRenamed(old) + KeptObjectsTaking(name),
                    [this, old, name, id] { RenameSelected(old, name, id); });
   }
   ImGui::SameLine();
-  if (ImGui::Button("Copy") && selected && name != old && !HasBlank(name))
+  if (ImGui::Button("Copy") && selected)
   {
-    const std::string path = Archetypes().GetArchetypePath(old);
-    dialog.Request("Are you sure you want to copy archetype " + old + " and call it " + name + "?",
-                   [this, path, name] { CopySelected(path, name); });
+    const std::string path = archetypes.GetArchetypePath(old);
+    if (!Refused(name, archetypes.NameRefusal(name, archetypes.CopyPath(path, name))))
+      dialog.Request("Are you sure you want to copy archetype " + old + " and call it " + name +
+                       "?" + KeptObjectsTaking(name),
+                     [this, path, name] { CopySelected(path, name); });
   }
   ImGui::SameLine();
   if (ImGui::Button("Delete"))
@@ -364,8 +420,10 @@ void ArchetypeEditor::DrawButtons()
     }
   }
 
-  if (ImGui::Button("New") && isNew)
-    dialog.Request("Are you sure you want to create a new archetype with the name " + name + "?",
+  if (ImGui::Button("New") &&
+      !Refused(name, archetypes.NameRefusal(name, archetypes.NewArchetypePath(name))))
+    dialog.Request("Are you sure you want to create a new archetype with the name " + name + "?" +
+                     KeptObjectsTaking(name),
                    [this, name] { NewArchetype(name); });
 
   if (ImGui::Button("Reload Archetype") && selected)

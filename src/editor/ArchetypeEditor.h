@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/EditorWindow.h"
+#include "editor/NameFault.h"
 #include "engine/ArchetypeManager.h"
 
 #include <string>
@@ -8,7 +9,12 @@
 // where archetypes are picked (and shown in the Object Editor), created,
 // copied, renamed, deleted, reloaded and saved, an object of the room turned
 // into a new archetype, or an archetype placed into the current room.  Every
-// action that changes files asks first.
+// action that changes files asks first, and only for an action that will
+// happen: a name refused (the name rule, a name taken) is said under the
+// "Name" field instead (the folder tree gives it room, so that no button
+// moves), and nothing is asked or written.  An archetype that
+// takes a name the rooms keep objects of (its archetype deleted, or missing
+// when they were read) asks naming those rooms and objects, which take it.
 class ArchetypeEditor : public EditorWindow
 {
 public:
@@ -33,6 +39,9 @@ public:
   // field to it (the caller shows it in the Object Editor).
   void SetSelectedArchetypeId(unsigned id);
   const std::string& GetArchetypeName() const { return m_ArchetypeName; }
+  // Why the name in the "Name" field was refused, shown under it; empty
+  // when nothing is shown.
+  const std::string& GetNameFault() const { return m_NameFault.Reason(); }
   void SetArchetypeName(const std::string& name) { m_ArchetypeName = name; }
   Engine::ArchetypeFolder& GetRootFolder() { return m_RootFolder; }
   Engine::ArchetypeFolder* GetCurrentFolder() const { return m_CurrentFolder; }
@@ -41,7 +50,9 @@ public:
   // with the names, ids and paths taken when the button was pressed.
   void CreateInstance();
   // A new archetype of the name made from the object, standing at the
-  // origin in memory and in its file alike.
+  // origin in memory and in its file alike.  The actions that give a name
+  // say in the window why one is refused (taken while a question was
+  // open).
   void UploadToArchetype(const std::string& name, const GameObject& object);
   // A rename that not every room using the archetype can follow renames
   // nothing (an ERROR says why).
@@ -66,9 +77,12 @@ private:
   // tree is built again).
   bool InTree(const Engine::ArchetypeFolder* folder) const;
   void DrawButtons();
+  // Shows why the name is refused when it is; true then.
+  bool Refused(const std::string& name, const std::string& reason);
 
   Engine::ArchetypeFolder m_RootFolder;
   unsigned m_SelectedArchetypeId = 1;
   std::string m_ArchetypeName;
   Engine::ArchetypeFolder* m_CurrentFolder = &m_RootFolder;
+  NameFault m_NameFault;
 };

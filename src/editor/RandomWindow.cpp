@@ -5,6 +5,7 @@
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NameRule.h"
 #include "core/Random.h"
 #include "core/ReadFailure.h"
 #include "core/TextFile.h"
@@ -631,8 +632,22 @@ void RandomWindow::Draw()
   }
   EditorGui::InputText("Preset Name", m_PresetName);
   DrawButtons();
+  // Under the buttons that take the name, which it never moves.
+  m_NameFault.Draw(m_PresetName);
   ImGui::Checkbox("Active", &m_Active);
   DrawSettings();
+}
+
+std::string RandomWindow::NameRefusal(const std::string& name) const
+{
+  return Util::NewNameRefusal(name, "A preset", HasPreset(name));
+}
+
+bool RandomWindow::Refused(const std::string& name)
+{
+  const std::string refusal = NameRefusal(name);
+  m_NameFault.Show(name, refusal);
+  return !refusal.empty();
 }
 
 void RandomWindow::DrawButtons()
@@ -642,22 +657,29 @@ void RandomWindow::DrawButtons()
   const int index = m_SelectedPreset;
   const bool listed = index >= 0 && index < static_cast<int>(m_PresetNames.size());
   const std::string selected = listed ? ListedName(std::size_t(index)) : std::string();
-  const bool nameFree = !HasPreset(name);
 
-  if (ImGui::Button("New") && nameFree)
-    dialog.Request("Do you want to create a new preset with the name: " + name + "?",
-                   [this, name] { NewPreset(name); });
+  if (ImGui::Button("New") && !Refused(name))
+    dialog.Request("Do you want to create a new preset with the name: " + name + "?", [this, name] {
+      if (!Refused(name))
+        NewPreset(name);
+    });
   ImGui::SameLine();
   if (ImGui::Button("Save"))
     SavePresets();
   ImGui::SameLine();
-  if (ImGui::Button("Copy") && nameFree && listed)
+  if (ImGui::Button("Copy") && listed && !Refused(name))
     dialog.Request("Do you want to copy this preset and name it " + name + "?",
-                   [this, selected, name] { CopyPreset(selected, name); });
+                   [this, selected, name] {
+                     if (!Refused(name))
+                       CopyPreset(selected, name);
+                   });
   ImGui::SameLine();
-  if (ImGui::Button("Rename") && nameFree && listed)
+  if (ImGui::Button("Rename") && listed && !Refused(name))
     dialog.Request("Do you want to rename this preset to " + name + "?",
-                   [this, selected, index, name] { RenamePreset(selected, index, name); });
+                   [this, selected, index, name] {
+                     if (!Refused(name))
+                       RenamePreset(selected, index, name);
+                   });
   ImGui::SameLine();
   if (ImGui::Button("Delete") && listed)
     dialog.Request("Are you sure you want to delete the preset " + selected + "?",

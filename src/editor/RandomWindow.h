@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/EditorWindow.h"
+#include "editor/NameFault.h"
 #include "editor/PresetBlock.h"
 #include "editor/RandomPreset.h"
 
@@ -57,6 +58,15 @@ public:
   // Adds a default preset under the empty name, lists it and makes it current.
   void CreateDefaultPreset();
 
+  // Why a preset cannot be given the name: the name rule
+  // (Util::NameRefusal), or a preset of that name; empty when it can.
+  // "New", "Copy" and "Rename" say it under their buttons instead
+  // of asking.
+  std::string NameRefusal(const std::string& name) const;
+  // Why the name in the "Preset Name" field was refused, shown under the buttons;
+  // empty when nothing is shown.
+  const std::string& GetNameFault() const { return m_NameFault.Reason(); }
+
   // The button actions as "Yes" runs them, with the name typed and the
   // index selected when the button was pressed.  "New", "Copy" and "Rename"
   // do nothing when the name is taken.
@@ -103,6 +113,8 @@ private:
   void TakeSelection();
   void DrawButtons();
   void DrawSettings();
+  // Shows why the name is refused when it is; true then.
+  bool Refused(const std::string& name);
 
   bool m_Active = false;
   std::vector<const char*> m_PresetNames;
@@ -123,4 +135,5 @@ private:
   // Why the presets file did not read whole, with its file and line; empty
   // when it did (or when there was none).
   std::string m_ReadProblem;
+  NameFault m_NameFault;
 };

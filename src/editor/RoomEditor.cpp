@@ -21,11 +21,6 @@ namespace
 {
 constexpr int kListHeight = 7;
 
-bool HasBlank(const std::string& name)
-{
-  return name.find_first_of(" \t") != std::string::npos;
-}
-
 // The current room's name; empty when no room is current.
 std::string CurrentRoomName()
 {
@@ -152,20 +147,34 @@ void RoomEditor::LoadRoom()
   editing.View().UnselectObjects();
 }
 
+bool RoomEditor::Refused(const std::string& name, const std::string& reason)
+{
+  if (reason.empty())
+    return false;
+  m_NameFault.Show(name, reason);
+  return true;
+}
+
 void RoomEditor::RenameRoom()
 {
-  if (HasBlank(m_RoomName))
-    return;
   const std::string oldName = CurrentRoomName();
   const std::string newName = m_RoomName;
   if (oldName.empty())
+    return;
+  RoomManager& rooms = RoomManager::Get();
+  if (Refused(newName,
+              rooms.NameRefusal(newName, rooms.PathBeside(rooms.GetRoomPath(oldName), newName))))
     return;
   Ask("Are you sure you want to rename the room " + oldName + " to " + newName + "?",
       [this, oldName, newName] {
         RoomManager& manager = RoomManager::Get();
         // The catalogue may have changed while the question was open.
-        if (!manager.GetRoom(oldName) || !manager.RenameRoom(oldName, newName))
+        std::string refusal;
+        if (!manager.GetRoom(oldName) || !manager.RenameRoom(oldName, newName, &refusal))
+        {
+          Refused(newName, refusal);
           return;
+        }
         RebuildRoomNames();
         const int position = RoomPosition(newName);
         if (position >= 0)
@@ -177,15 +186,20 @@ void RoomEditor::CopyRoom()
 {
   const std::string current = CurrentRoomName();
   const std::string newName = m_RoomName;
-  if (current.empty() || newName == current || HasBlank(newName))
+  if (current.empty())
     return;
-  const std::string source = RoomManager::Get().GetRoomPath(current);
+  RoomManager& rooms = RoomManager::Get();
+  const std::string source = rooms.GetRoomPath(current);
+  if (Refused(newName, rooms.NameRefusal(newName, rooms.PathBeside(source, newName))))
+    return;
   Ask("Are you sure you want to copy room " + current + " and call it " + newName + "?",
-      [current, source, newName] {
+      [this, current, source, newName] {
         RoomManager& manager = RoomManager::Get();
         if (!manager.GetRoom(current) || source.empty())
           return;
-        manager.CopyRoom(source, newName);
+        std::string refusal;
+        if (!manager.CopyRoom(source, newName, &refusal))
+          Refused(newName, refusal);
       });
 }
 
@@ -225,14 +239,18 @@ void RoomEditor::DeleteRoom()
 
 void RoomEditor::NewRoom()
 {
-  RebuildRoomNames();
   const std::string name = m_RoomName;
-  if (RoomPosition(name) >= 0)
+  RoomManager& rooms = RoomManager::Get();
+  if (Refused(name, rooms.NameRefusal(name, rooms.NewRoomPath(name))))
     return;
   Ask("Are you sure you want to create a new room with the name " + name + "?", [this, name] {
     RoomManager& manager = RoomManager::Get();
-    if (manager.GetRoom(name) || !manager.NewRoom(name))
+    std::string refusal;
+    if (!manager.NewRoom(name, &refusal))
+    {
+      Refused(name, refusal);
       return;
+    }
     RebuildRoomNames();
     const int position = RoomPosition(name);
     if (position >= 0)
@@ -308,6 +326,8 @@ void RoomEditor::DrawRoomControls()
   ImGui::SameLine();
   if (ImGui::Button("Save"))
     SaveRoom();
+  // Under the buttons that take the name, which it never moves.
+  m_NameFault.Draw(m_RoomName);
 }
 
 void RoomEditor::DrawPlayControls()

@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/EditorModes.h"
 #include "editor/EditorWindow.h"
+#include "editor/NameFault.h"
 
 #include <string>
 #include <vector>
@@ -46,8 +47,14 @@ public:
   void SetBiomeIndex(int index) { m_BiomeIndex = index; }
   bool GetShowLines() const { return m_ShowLines; }
 
+  // Why the name in the "Name" field was refused, shown under the buttons that take it; empty
+  // when nothing is shown.
+  const std::string& GetNameFault() const { return m_NameFault.Reason(); }
+
   // The buttons of the window, as pressed (for scripts and tests driving it
-  // without the GUI).  Those that change files or the catalogue ask first.
+  // without the GUI).  Those that change files or the catalogue ask first;
+  // those that give a room a name refuse a name refused by the name rule or
+  // taken before they ask, saying why under their buttons.
   void LoadRoom();
   void RenameRoom();
   void CopyRoom();
@@ -71,6 +78,8 @@ private:
   void DrawRoomControls();
   void DrawPlayControls();
   void DrawModes();
+  // Shows why the name is refused when it is; true then.
+  bool Refused(const std::string& name, const std::string& reason);
 
   std::vector<const char*> m_RoomNames;
   std::vector<const char*> m_BiomeNames;
@@ -79,4 +88,5 @@ private:
   int m_ObjectIndex = 0;
   int m_BiomeIndex = 0;
   bool m_ShowLines = true;
+  NameFault m_NameFault;
 };

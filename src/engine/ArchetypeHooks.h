@@ -2,6 +2,7 @@
 #include "core/HookInstallation.h"
 #include "engine/GameObject.h"
 
+#include <string>
 #include <vector>
 
 namespace Engine
@@ -34,7 +35,8 @@ struct ArchetypeChange
 
 // What a higher library (the rooms, whose placed objects are made from
 // archetypes) does when an archetype as its file holds it changes: its file
-// was read again, or the editor saved it.  Every change comes the same way:
+// was read again, or the editor saved it; and when an archetype of a new
+// name comes.  Every change comes the same way:
 // ArchetypeChanging while the manager still holds `before` as the archetype
 // its file holds (the one room files are read and written against), then
 // ArchetypeChanged once it holds `after`; `before` lives until both return.
@@ -50,6 +52,15 @@ public:
 
   virtual void ArchetypeChanging(const ArchetypeChange& change) { static_cast<void>(change); }
   virtual void ArchetypeChanged(const ArchetypeChange& change) { static_cast<void>(change); }
+  // An archetype of a name the manager did not hold came under the id: its
+  // file was put back while the game runs, or the editor made it.  What was
+  // kept of that name (the objects of an archetype that did not exist, or
+  // was deleted) takes it now.
+  virtual void ArchetypeArrived(const std::string& name, unsigned id)
+  {
+    static_cast<void>(name);
+    static_cast<void>(id);
+  }
 
   // The hooks of the latest living installation; do-nothing hooks without one.
   static ArchetypeHooks& Installed();

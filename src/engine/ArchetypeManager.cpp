@@ -3,6 +3,7 @@
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NameRule.h"
 #include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
@@ -49,12 +50,6 @@ std::vector<std::string> FolderParts(const std::string& path)
       part += c;
   }
   return parts;
-}
-
-bool FileExists(const std::string& path)
-{
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
 }
 
 // Skips the rest of the current line.
@@ -178,14 +173,6 @@ const Meta::Data* ArchetypeManager::GetType() const
   return &Meta::TypeOf<ArchetypeManager>();
 }
 
-bool ArchetypeManager::IsValidName(const std::string& name)
-{
-  if (name.empty())
-    return false;
-  return std::none_of(name.begin(), name.end(),
-                      [](char c) { return Util::IsPathSeparator(c) || c == '.'; });
-}
-
 void ArchetypeManager::LoadArchetypes()
 {
   const std::string root = Util::File::GetDataDirectory() + kFolder;
@@ -201,19 +188,45 @@ void ArchetypeManager::LoadArchetypes()
     {
       // Each file is a step of the start, for a stop signal that waits.
       Platform::StopSignal::StartGoesOn();
-      Watch(folder + file);
+      const std::string path = folder + file;
+      const std::string name = Util::GetFileName(path);
+      const std::string refusal = Util::NameRefusal(name);
+      if (!refusal.empty())
+      {
+        EH_ERROR("The archetype file is left out: no archetype can have its name, " + name + ". " +
+                 refusal +
+                 " The rooms keep their objects of that name as the room files give them." +
+                 Util::PlaceText(path));
+        continue;
+      }
+      Watch(path);
     }
   }
 }
 
-void ArchetypeManager::Watch(const std::string& path)
+void ArchetypeManager::Watch(const std::string& path, bool load)
 {
-  m_Watched.push_back(path);
-  FileWatcher::Get().AddFile(path, false,
-                             [this](const std::string& file) { ReloadArchetype(file); });
+  FileWatcher& watcher = FileWatcher::Get();
+  // One watch a path: a place awaited before (a deleted archetype's) is
+  // watched once, or the file would be read twice for each change.
+  if (std::find(m_Watched.begin(), m_Watched.end(), path) == m_Watched.end())
+    m_Watched.push_back(path);
+  else
+    watcher.RemoveFile(path);
+  watcher.AddFile(path, false, [this](const std::string& file) { ReloadArchetype(file); });
   // The first load may write the file back in normalised form; the reloads
   // of the watcher never write.
-  LoadAndEnter(path, true);
+  if (load)
+    LoadAndEnter(path, true);
+}
+
+void ArchetypeManager::AwaitArchetype(const std::string& name)
+{
+  if (!Util::NameRefusal(name).empty() || GetIdByName(name) != 0)
+    return;
+  const std::string path = NewArchetypePath(name);
+  if (std::find(m_Watched.begin(), m_Watched.end(), path) == m_Watched.end())
+    Watch(path, false);
 }
 
 bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
@@ -485,6 +498,9 @@ unsigned ArchetypeManager::Enter(const std::string& name, const std::string& pat
     m_NameToPath[name] = path;
     m_Archetypes.back()->SetArchetype(id);
     m_FileArchetypes.back()->SetArchetype(id);
+    // What was kept of the name (objects of an archetype deleted, or whose
+    // file was missing) takes the archetype, as the next start would give.
+    ArchetypeHooks::Installed().ArchetypeArrived(name, id);
     return id;
   }
   const unsigned id = it->second;
@@ -548,23 +564,51 @@ std::string ArchetypeManager::GetArchetypePath(const std::string& name) const
   return it == m_NameToPath.end() ? std::string() : it->second;
 }
 
-bool ArchetypeManager::CreateArchetype(const std::string& name)
+std::string ArchetypeManager::NameRefusal(const std::string& name, const std::string& path) const
 {
-  if (!IsValidName(name))
-  {
-    EH_ERROR("An archetype name cannot be empty or hold a folder separator or \".\": " + name);
+  return Util::NewNameRefusal(name, "An archetype", GetIdByName(name) != 0, path);
+}
+
+std::string ArchetypeManager::NewArchetypePath(const std::string& name)
+{
+  return Util::File::GetDataDirectory() + kFolder + name + kExtension;
+}
+
+std::string ArchetypeManager::CopyPath(const std::string& sourcePath, const std::string& newName)
+{
+  return Util::GetDirectory(sourcePath) + newName + Util::GetExtension(sourcePath);
+}
+
+std::string ArchetypeManager::RenamedPath(const std::string& oldName,
+                                          const std::string& newName) const
+{
+  const std::string oldPath = GetArchetypePath(oldName);
+  return oldPath.empty() ? std::string()
+                         : Util::GetDirectory(oldPath) + newName + Util::GetExtension(oldPath);
+}
+
+bool ArchetypeManager::Refuses(const std::string& name, const std::string& path,
+                               std::string* refusal) const
+{
+  std::string why = NameRefusal(name, path);
+  if (why.empty())
     return false;
-  }
-  if (GetIdByName(name) != 0)
+  if (refusal)
+    *refusal = std::move(why);
+  else
+    EH_WARNING("No archetype is given the name " + name + ": " + why);
+  return true;
+}
+
+bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* refusal)
+{
+  const std::string path = NewArchetypePath(name);
+  if (Refuses(name, path, refusal))
     return false;
-  const std::string path = Util::File::GetDataDirectory() + kFolder + name + kExtension;
-  if (FileExists(path))
-  {
-    EH_ERROR("The archetype file already exists: " + path);
-    return false;
-  }
   Util::CreateDirectories(path);
   {
+    // The file's new time is the watched one: its place may be awaited.
+    FileWatcher::WriteGuard guard(path);
     std::ofstream file(path);
     if (!file)
     {
@@ -576,49 +620,36 @@ bool ArchetypeManager::CreateArchetype(const std::string& name)
   return GetIdByName(name) != 0;
 }
 
-bool ArchetypeManager::CopyArchetype(const std::string& sourcePath, const std::string& newName)
+bool ArchetypeManager::CopyArchetype(const std::string& sourcePath, const std::string& newName,
+                                     std::string* refusal)
 {
-  if (!IsValidName(newName))
-  {
-    EH_ERROR("An archetype name cannot be empty or hold a folder separator or \".\": " + newName);
+  const std::string target = CopyPath(sourcePath, newName);
+  if (Refuses(newName, target, refusal))
     return false;
-  }
-  const std::string target =
-    Util::GetDirectory(sourcePath) + newName + Util::GetExtension(sourcePath);
-  if (GetIdByName(newName) != 0 || FileExists(target))
   {
-    EH_ERROR("An archetype of the name " + newName + " already exists; the copy is not made");
-    return false;
-  }
-  std::error_code error;
-  fs::copy_file(sourcePath, target, fs::copy_options::none, error);
-  if (error)
-  {
-    EH_ERROR("The archetype file could not be copied: " + sourcePath + " to " + target);
-    return false;
+    FileWatcher::WriteGuard guard(target);
+    std::error_code error;
+    fs::copy_file(sourcePath, target, fs::copy_options::none, error);
+    if (error)
+    {
+      EH_ERROR("The archetype file could not be copied: " + sourcePath + " to " + target);
+      return false;
+    }
   }
   Watch(target);
   return GetIdByName(newName) != 0;
 }
 
-bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::string& newName)
+bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::string& newName,
+                                       std::string* refusal)
 {
   const unsigned id = GetIdByName(oldName);
   if (id == 0)
     return false;
-  if (!IsValidName(newName))
-  {
-    EH_ERROR("An archetype name cannot be empty or hold a folder separator or \".\": " + newName);
-    return false;
-  }
-  if (GetIdByName(newName) != 0)
-  {
-    EH_ERROR("An archetype of the name " + newName + " already exists; " + oldName +
-             " is not renamed");
-    return false;
-  }
   const std::string oldPath = GetArchetypePath(oldName);
-  const std::string newPath = Util::GetDirectory(oldPath) + newName + Util::GetExtension(oldPath);
+  const std::string newPath = RenamedPath(oldName, newName);
+  if (Refuses(newName, newPath, refusal))
+    return false;
   {
     // Under the watcher's lock, so that the thread never sees the old file gone.
     FileWatcher& watcher = FileWatcher::Get();
@@ -631,6 +662,10 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
       EH_ERROR("The archetype file could not be renamed: " + oldPath + " to " + newPath);
       return false;
     }
+    // The new place may have been awaited (a deleted archetype's): its
+    // watch goes, and the file's own moves there.
+    watcher.RemoveFile(newPath);
+    m_Watched.erase(std::remove(m_Watched.begin(), m_Watched.end(), newPath), m_Watched.end());
     watcher.RenameFile(oldPath, newPath);
     std::replace(m_Watched.begin(), m_Watched.end(), oldPath, newPath);
   }
@@ -659,10 +694,10 @@ void ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
   {
     if (deleteFile)
     {
-      FileWatcher& watcher = FileWatcher::Get();
-      std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-      watcher.RemoveFile(path->second);
-      // Without a backup the file stays on disk.
+      // The place stays watched, its file's absence the last state seen: a
+      // file put back there is a change, which loads it.  Without a backup
+      // the file stays on disk.
+      FileWatcher::WriteGuard guard(path->second);
       std::error_code error;
       if (Util::BackupBeforeReplacing(path->second))
         fs::remove(path->second, error);

@@ -79,7 +79,11 @@ public:
   virtual const Meta::Data* GetType() const;
 
   // Loads every "*.txt" file of "Archetypes/" in the data folder, then those
-  // of every folder below it, and watches each.
+  // of every folder below it, and watches each.  A file whose name (up to
+  // its first ".") the name rule refuses (Util::NameRefusal) is one ERROR
+  // naming it and why, and is left out: no archetype has that name, and the
+  // rooms keep their objects of it as those of an archetype that does not
+  // exist.
   void LoadArchetypes();
   // A new archetype object read from the file, or null (an ERROR naming the
   // file and the system's reason) when the file cannot be read.  Does not
@@ -136,20 +140,46 @@ public:
   // The file of the name; empty for a name that the manager does not hold.
   std::string GetArchetypePath(const std::string& name) const;
 
+  // The names an archetype is given (New, Copy, Rename, Upload to
+  // Archetype) are refused for what the name rule refuses (Util::NameRefusal),
+  // a name the manager holds and a file that is there already: why goes to
+  // `refusal` when given (for the window where the name was typed), else to
+  // a WARNING; nothing is written then.
+
+  // Why an archetype cannot take the name with its file at the path: the
+  // name rule, a name the manager holds, a file there already; empty when
+  // it can.
+  std::string NameRefusal(const std::string& name, const std::string& path) const;
+  // The file of a new archetype of the name: "Archetypes/<name>.txt".
+  static std::string NewArchetypePath(const std::string& name);
+  // The file of a copy of the file under the new name, beside it.
+  static std::string CopyPath(const std::string& sourcePath, const std::string& newName);
+  // The file of the archetype after a rename to the new name (empty for an
+  // old name the manager does not hold).
+  std::string RenamedPath(const std::string& oldName, const std::string& newName) const;
+
   // Creates the empty file "Archetypes/<name>.txt" and loads it under a new
-  // id.  A known name, an invalid name or an existing file does nothing.
-  bool CreateArchetype(const std::string& name);
+  // id.  A refused name does nothing.
+  bool CreateArchetype(const std::string& name, std::string* refusal = nullptr);
   // Copies the file to the source's folder under the new name (with the
-  // source's extension) and loads the copy.  Refuses an invalid or known
-  // name and an existing target file.
-  bool CopyArchetype(const std::string& sourcePath, const std::string& newName);
+  // source's extension) and loads the copy.  A refused name does nothing.
+  bool CopyArchetype(const std::string& sourcePath, const std::string& newName,
+                     std::string* refusal = nullptr);
   // Renames the archetype and its file; the id stays.  Refuses an unknown
-  // old name, an invalid or known new name and an existing target file; the
-  // names change only when the file was renamed.
-  bool RenameArchetype(const std::string& oldName, const std::string& newName);
+  // old name (silently) and a refused new name; the names change only when
+  // the file was renamed.
+  bool RenameArchetype(const std::string& oldName, const std::string& newName,
+                       std::string* refusal = nullptr);
   // Forgets the name; with deleteFile also destroys the archetype (its id
-  // stays taken), stops watching the file and deletes it (after a backup).
+  // stays taken) and deletes its file (after a backup).  The file's place
+  // stays watched: a file put back there while the game runs loads as the
+  // archetype of its name again.
   void DeleteArchetype(const std::string& name, bool deleteFile);
+  // Watches the file an archetype of the name would have in "Archetypes/"
+  // (a name the rule allows and the manager does not hold), so that a file
+  // put there while the game runs loads at once (ReloadArchetype), telling
+  // the hooks that it came (ArchetypeHooks::ArchetypeArrived).
+  void AwaitArchetype(const std::string& name);
   // Writes the archetype of the name to its file (after a backup) without
   // causing a reload; false when the name is unknown or the write failed.
   // The archetype's components then name their lines in the file as saved.
@@ -161,10 +191,6 @@ public:
 
   // Fills the editor's folder tree from the names and their files.
   void BuildFolderTree(ArchetypeFolder& root) const;
-
-  // True for a name a user may give an archetype: not empty, no folder
-  // separator, no "." (the file name up to its first "." is the name).
-  static bool IsValidName(const std::string& name);
 
   // Adds an archetype made in memory and returns its id (1-based); a name
   // the manager does not hold yet is entered for it.
@@ -195,8 +221,9 @@ private:
   // that their reports name the file as it now stands.
   static void TakeSavedPlaces(GameObject& archetype, const std::string& text,
                               const std::string& path);
-  // Enters a loaded archetype: a new name is appended under the next id, a
-  // known name replaces the archetype in its place.
+  // Enters a loaded archetype: a new name is appended under the next id (and
+  // the hooks told that it came), a known name replaces the archetype in its
+  // place.
   unsigned Enter(const std::string& name, const std::string& path,
                  std::unique_ptr<GameObject> archetype);
   // The archetype of the id as its file holds it becomes `after`, telling
@@ -205,8 +232,12 @@ private:
   // `working` when one is given.
   void ChangeFileArchetype(unsigned id, std::unique_ptr<GameObject> after,
                            std::unique_ptr<GameObject> working, bool saved);
-  // Watches the file with ReloadArchetype as callback, loading it now.
-  void Watch(const std::string& path);
+  // Watches the file with ReloadArchetype as callback (once: an earlier
+  // watch of the path ends), and loads it now when `load`.
+  void Watch(const std::string& path, bool load = true);
+  // Why a name given to an archetype is refused, to `refusal` or a WARNING;
+  // false when it is not.
+  bool Refuses(const std::string& name, const std::string& path, std::string* refusal) const;
   // Loads the file and enters its archetype (see ReloadArchetype).
   void LoadAndEnter(const std::string& path, bool mayRewrite);
 

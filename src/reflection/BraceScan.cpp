@@ -94,6 +94,12 @@ bool BraceScan::Next()
   return false;
 }
 
+void BraceScan::SkipTo(std::size_t offset)
+{
+  while (m_Position < offset && m_Position < m_Text.size())
+    Take();
+}
+
 std::size_t BraceScan::UnclosedBlockLine(const std::string& text)
 {
   BraceScan scan(text);

@@ -33,6 +33,12 @@ public:
   // The line of the "{" that opened the outermost block still open; 0 when
   // no block is open.
   std::size_t OpenedAt() const { return m_Depth > 0 ? m_OpenedAt : 0; }
+  // The offset of the next character to look at.
+  std::size_t Position() const { return m_Position; }
+  // Passes over the characters up to the offset without looking at them
+  // (lines counted): what a text's own reader takes whole, whatever it
+  // holds (a name holding a brace).
+  void SkipTo(std::size_t offset);
 
   // The line of the "{" of the outermost block that the text never closes;
   // 0 when every block closes.

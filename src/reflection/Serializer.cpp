@@ -53,6 +53,7 @@ void Serializer::Reset(const std::string& name, Mode mode)
   m_Places.reset();
   m_NotedBlock = TextPlaces::kNone;
   m_RefuseZeroBytes = false;
+  m_Refusal.clear();
   m_Text.StartWriting();
   stream.rdbuf(&m_Text);
   // The stream's defaults: decimal numbers, general floats with 6 digits,
@@ -131,12 +132,13 @@ bool Serializer::Close()
   {
   case Mode::WriteFile: {
     const std::size_t zeroByte = m_RefuseZeroBytes ? m_Text.Text().find('\0') : std::string::npos;
-    const bool refused = zeroByte != std::string::npos;
+    if (m_Refusal.empty() && zeroByte != std::string::npos)
+      m_Refusal = "the entry " + BraceScan::PlaceOf(m_Text.Text(), zeroByte) +
+                  " holds a zero byte, which the file cannot hold (it would not read back).";
+    const bool refused = !m_Refusal.empty();
     if (refused)
-      EH_ERROR("The file " + fileName + " is not saved: the entry " +
-               BraceScan::PlaceOf(m_Text.Text(), zeroByte) +
-               " holds a zero byte, which the file cannot hold (it would not read back). The "
-               "file was left as it was; change the entry and save again.");
+      EH_ERROR("The file " + fileName + " is not saved: " + m_Refusal +
+               " The file was left as it was; change the entry and save again.");
     stored = !refused && !stream.bad() && m_Writer;
     m_WriteError =
       std::make_error_code(refused ? std::errc::illegal_byte_sequence : std::errc::io_error);
@@ -188,6 +190,28 @@ int Serializer::NextPastBlanks() const
     return Traits::eof();
   const char* at = PastBlanks();
   return at == m_Text.End() ? Traits::eof() : static_cast<unsigned char>(*at);
+}
+
+std::string_view Serializer::UnreadPastBlanks()
+{
+  if (m_Mode != Mode::Read)
+    return std::string_view();
+  m_Text.MoveTo(PastBlanks());
+  return std::string_view(m_Text.Next(), static_cast<std::size_t>(m_Text.End() - m_Text.Next()));
+}
+
+void Serializer::Pass(std::size_t count)
+{
+  if (m_Mode != Mode::Read)
+    return;
+  const auto left = static_cast<std::size_t>(m_Text.End() - m_Text.Next());
+  m_Text.MoveTo(m_Text.Next() + std::min(count, left));
+}
+
+void Serializer::RefuseText(const std::string& reason)
+{
+  if (m_Refusal.empty())
+    m_Refusal = reason;
 }
 
 const char* Serializer::PastBlanks() const

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <vector>
@@ -87,6 +88,11 @@ public:
   // blocks around it by name, and its line), leaves the file as it was and
   // returns false.
   void RefuseZeroBytes() { m_RefuseZeroBytes = true; }
+  // After OpenWrite, by a writer that met something its file's reader would
+  // not read back as written: the text is not stored, and Close reports an
+  // ERROR naming the file and `reason` (what would not read back), leaves
+  // the file as it was and returns false.  The first reason given counts.
+  void RefuseText(const std::string& reason);
   bool IsOpen() const { return m_Mode != Mode::Closed; }
   // Why the file being written could not be written (OpenWrite or Close
   // failed); empty otherwise.
@@ -217,6 +223,12 @@ public:
   // anything; eof when only those are left, or when not reading (a text cut
   // right after a name, whose value never came, ends there).
   int NextPastBlanks() const;
+  // Passes over white space and "//" comments, then gives the text not yet
+  // read, from its next character (empty at its end or when not reading),
+  // for a reader that takes a word of its own form (Pass moves on past it).
+  std::string_view UnreadPastBlanks();
+  // Passes over the next `count` characters of the text being read.
+  void Pass(std::size_t count);
   // The file being read at the line of the next character to read, as a
   // place to keep beyond the read: every place taken from one opened file
   // shares its name.
@@ -382,6 +394,8 @@ private:
   std::vector<std::string>* m_EntriesRead = nullptr;
   bool m_NotesPlaces = true;
   bool m_RefuseZeroBytes = false;
+  // Why the text written is not stored (RefuseText); empty when it is.
+  std::string m_Refusal;
 };
 }
 

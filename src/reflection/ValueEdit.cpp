@@ -7,6 +7,7 @@
 #include <imgui_stdlib.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace Meta
 {
@@ -76,7 +77,14 @@ bool EditString(const char* label, std::string& value)
 {
   // The field edits a copy, so the string changes only when the user typed.
   std::string edited = value;
-  if (!ImGui::InputText(label, &edited) || edited == value)
+  if (!ImGui::InputText(label, &edited))
+    return false;
+  // What was typed ends at the field's first zero byte: when the text held a
+  // character the GUI cannot hold (one beyond U+FFFF, an emoji), whose
+  // stand-in is shorter, the GUI leaves the string a byte longer than the
+  // text it typed there.
+  edited.resize(std::strlen(edited.c_str()));
+  if (edited == value)
     return false;
   value.swap(edited);
   return true;

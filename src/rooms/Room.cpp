@@ -4,13 +4,14 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/TextFile.h"
+#include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
 #include "math/MathText.h"
-#include "reflection/BraceScan.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
 #include "rooms/RoomManager.h"
+#include "rooms/RoomObjectNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,24 +52,6 @@ unsigned CellIndex(float coordinate, std::size_t count)
   if (cell < 0 || static_cast<std::size_t>(cell) >= count)
     return kNoIndex;
   return static_cast<unsigned>(cell);
-}
-
-// True when the file's text is one braced block that closes: no byte 0 (a
-// binary or UTF-16 file), nothing but blanks and "//" comments before the
-// first "{", and braces that balance (those in strings and comments aside)
-// up to the block's end.  A file cut short fails this even where the reader
-// could not tell (a name as its last word).
-bool ClosesItsBlock(const std::string& text)
-{
-  if (text.find('\0') != std::string::npos)
-    return false;
-  Util::BraceScan scan(text);
-  if (!scan.Next() || scan.Current() != '{')
-    return false;
-  while (scan.Next())
-    if (scan.Depth() == 0)
-      return true;
-  return false;
 }
 
 // True for a cell size that lays the grid out: both sides above zero.
@@ -156,7 +139,7 @@ bool Room::ReadText(const std::string& text, const std::string& name, std::size_
   // A value that names nothing (a misspelt enumeration value) was reported
   // and its entry keeps its value; the room is whole without it.
   const bool complete = !reader->stream.fail() && reader->ReadErrors() == reader->ValueErrors() &&
-                        ClosesItsBlock(text) && reader->ReadToEnd();
+                        RoomObjectNames::ClosesItsBlock(text) && reader->ReadToEnd();
   if (stopLine)
     *stopLine = reader->ReadLineNumber();
   reader->Close();
@@ -505,6 +488,90 @@ void Room::SetObjects(const ObjectData& objects)
   }
   // The prototypes of the old list that the new one lacks end here.
   m_Objects = std::move(taken);
+}
+
+namespace
+{
+// True for an object whose archetype was deleted (its name forgotten) and
+// that the room writes under the name.
+bool IsKeptOf(const GameObject& object, const std::string& name)
+{
+  return object.GetArchetype() != 0 && object.GetName() == name &&
+         Engine::ArchetypeManager::Get().GetNameById(object.GetArchetype()).empty();
+}
+
+// The object that a block of a room's object list gives with the archetype,
+// as the list's reader makes it.
+std::unique_ptr<GameObject> ObjectOfBlock(const std::string& block, const GameObject& archetype,
+                                          const std::string& file)
+{
+  std::unique_ptr<GameObject> object = archetype.Clone();
+  Util::Serializer reader;
+  reader.OpenReadText(block, file);
+  if (reader.ReadUntil('{'))
+    Engine::ArchetypeManager::AddComponentsFromStream(*object, reader);
+  return object;
+}
+
+// The block the room writes of an object, against the archetype its file
+// held.
+std::string BlockOf(const GameObject& object)
+{
+  Util::Serializer writer;
+  writer.OpenWriteText();
+  writer.Put("{\n");
+  ++writer.depth;
+  object.WriteStream(writer,
+                     Engine::ArchetypeManager::Get().GetFileArchetype(object.GetArchetype()));
+  writer.Put("}");
+  return writer.GetText();
+}
+}
+
+std::size_t Room::CountKeptObjects(const std::string& name) const
+{
+  const auto kept =
+    std::count_if(m_Unknown.begin(), m_Unknown.end(),
+                  [&](const UnknownArchetypeObject& entry) { return entry.archetype == name; }) +
+    std::count_if(
+      m_Objects.begin(), m_Objects.end(),
+      [&](const std::unique_ptr<GameObject>& object) { return object && IsKeptOf(*object, name); });
+  return static_cast<std::size_t>(kept);
+}
+
+bool Room::TakeKeptObjects(const std::string& name, const GameObject& archetype)
+{
+  bool took = false;
+  const std::string& file = m_File.Path();
+  for (const std::unique_ptr<GameObject>& object : m_Objects)
+    if (object && IsKeptOf(*object, name))
+    {
+      const std::unique_ptr<GameObject> read = ObjectOfBlock(BlockOf(*object), archetype, file);
+      object->TakeComponentsOf(*read);
+      object->SetArchetype(archetype.GetArchetype());
+      took = true;
+    }
+  // The kept entries stand in the list's order; each one entering the list
+  // moves those after it one place on.
+  std::vector<UnknownArchetypeObject> still;
+  std::size_t entered = 0;
+  for (const UnknownArchetypeObject& kept : m_Unknown)
+  {
+    const std::size_t position = std::min(kept.position + entered, m_Objects.size());
+    if (kept.archetype != name)
+    {
+      still.push_back(kept);
+      still.back().position = position;
+      continue;
+    }
+    std::unique_ptr<GameObject> object = ObjectOfBlock(kept.block, archetype, file);
+    object->SetName(name);
+    m_Objects.insert(m_Objects.begin() + static_cast<std::ptrdiff_t>(position), std::move(object));
+    ++entered;
+    took = true;
+  }
+  m_Unknown = std::move(still);
+  return took;
 }
 
 GameObject* Room::GetGameObject(unsigned index) const

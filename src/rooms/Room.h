@@ -173,6 +173,16 @@ public:
   // kept as its file gave them (their positions follow the prototypes
   // inserted and removed before them).
   const std::vector<UnknownArchetypeObject>& GetUnknownObjects() const { return m_Unknown; }
+  // How many objects the room keeps of the name without its archetype:
+  // those of an archetype that did not exist when the room was read, and
+  // those whose archetype was deleted since (its name forgotten).
+  std::size_t CountKeptObjects(const std::string& name) const;
+  // The objects kept of the name become objects of the archetype (which has
+  // that name now), as the room's file would give them with it: each is read
+  // from what the room writes of it, and those kept as the file gave them
+  // enter the list where they stand.  Nothing else changes; how the room
+  // stands to its file is its caller's to say.  True when an object did.
+  bool TakeKeptObjects(const std::string& name, const GameObject& archetype);
   Util::PointerView<GameObject> GetPrototypes() const
   {
     return Util::PointerView<GameObject>(m_Objects);

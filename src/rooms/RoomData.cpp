@@ -3,13 +3,16 @@
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NameRule.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"
+#include "rooms/RoomObjectNames.h"
 
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 const Meta::Data* RoomData::GetType() const
 {
@@ -204,11 +207,19 @@ void ValueText<ObjectData, ValueKind::Object>::Write(Serializer& serializer,
 {
   std::ostream& out = serializer.stream;
   const Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  // The last line of defence for a name the list's reader would take apart
+  // (a blank at its end, a line break): the file is not written.
+  const auto writeName = [&](const std::string& name) {
+    if (!RoomObjectNames::ReadsBack(name))
+      serializer.RefuseText("an object of the room's list is named \"" + name +
+                            "\", which would not read back as that name.");
+    out << name << '\n';
+  };
   const auto writeKept = [&](const UnknownArchetypeObject& kept) {
     out << '\n';
     ++serializer.depth;
     serializer.Indent();
-    out << kept.archetype << '\n';
+    writeName(kept.archetype);
     serializer.Indent();
     out << kept.block;
     --serializer.depth;
@@ -234,7 +245,7 @@ void ValueText<ObjectData, ValueKind::Object>::Write(Serializer& serializer,
     out << '\n';
     ++serializer.depth;
     serializer.Indent();
-    out << name << '\n';
+    writeName(name);
     serializer.Indent();
     out << "{\n";
     ++serializer.depth;
@@ -252,52 +263,92 @@ void ValueText<ObjectData, ValueKind::Object>::Write(Serializer& serializer,
 
 namespace
 {
-// The archetypes a room file names that do not exist, with how many of its
-// objects name each, in the order first met; one WARNING names them all.
-class MissingArchetypes
+// Names of a room file's objects that the reader gives no archetype, with
+// how many of its objects have each and the line of the first, in the order
+// first met.
+class NamesMet
 {
 public:
+  struct Name
+  {
+    std::string name;
+    std::size_t objects = 0;
+    std::size_t line = 0;
+  };
+
   void Add(const std::string& name, std::size_t line)
   {
-    if (m_Names.empty())
-      m_FirstLine = line;
     const auto known = std::find_if(m_Names.begin(), m_Names.end(),
-                                    [&name](const auto& entry) { return entry.first == name; });
+                                    [&name](const Name& entry) { return entry.name == name; });
     if (known == m_Names.end())
-      m_Names.emplace_back(name, 1);
+      m_Names.push_back({name, 1, line});
     else
-      ++known->second;
+      ++known->objects;
   }
 
-  void Report(const std::string& file) const
+  const std::vector<Name>& Names() const { return m_Names; }
+  std::size_t Objects() const
   {
-    if (m_Names.empty())
-      return;
-    std::string names;
-    for (const auto& [name, count] : m_Names)
-    {
-      if (!names.empty())
-        names += ", ";
-      names += name + " (" + std::to_string(count) + (count == 1 ? " object)" : " objects)");
-    }
-    const bool one = m_Names.size() == 1;
-    EH_WARNING(std::string(one ? "Archetype with the name " : "Archetypes with the names ") +
-               names + (one ? " does not exist! " : " do not exist! ") +
-               "Its objects stay in the room as the file gives them, take no part in play or in "
-               "the editor, and are written back unchanged; they return with the archetype." +
-               PlaceText(file, m_FirstLine));
+    std::size_t objects = 0;
+    for (const Name& entry : m_Names)
+      objects += entry.objects;
+    return objects;
   }
 
 private:
-  std::vector<std::pair<std::string, std::size_t>> m_Names;
-  std::size_t m_FirstLine = 0;
+  std::vector<Name> m_Names;
 };
 
+std::string ObjectCount(std::size_t count)
+{
+  return std::to_string(count) + (count == 1 ? " object" : " objects");
+}
+
+// One WARNING names the archetypes that do not exist.
+void ReportMissing(const NamesMet& missing, const std::string& file)
+{
+  if (missing.Names().empty())
+    return;
+  std::string names;
+  for (const NamesMet::Name& entry : missing.Names())
+  {
+    if (!names.empty())
+      names += ", ";
+    names += entry.name + " (" + ObjectCount(entry.objects) + ")";
+  }
+  const bool one = missing.Names().size() == 1;
+  EH_WARNING(std::string(one ? "Archetype with the name " : "Archetypes with the names ") + names +
+             (one ? " does not exist! " : " do not exist! ") +
+             "Its objects stay in the room as the file gives them, take no part in play or in "
+             "the editor, and are written back unchanged; they return with the archetype." +
+             PlaceText(file, missing.Names().front().line));
+}
+
+// One ERROR names the objects whose names no archetype can have (written
+// by an older program), each name with why and the line of its first.
+void ReportRefused(const NamesMet& refused, const std::string& file)
+{
+  if (refused.Names().empty())
+    return;
+  std::string message = refused.Objects() == 1
+                          ? "An object of the room has a name that no archetype can have; it stays"
+                          : "Objects of the room have names that no archetype can have; they stay";
+  message += " in the room as the file gives them, take no part in play or in the editor, and "
+             "are written back unchanged.";
+  for (const NamesMet::Name& entry : refused.Names())
+    message += "\n" + entry.name + " (" + ObjectCount(entry.objects) + ", the first at line " +
+               std::to_string(entry.line) + "): " + Util::NameRefusal(entry.name);
+  EH_ERROR(message + PlaceText(file, refused.Names().front().line));
+}
+
 // The block of an object whose archetype does not exist, as its file holds
-// it: from its "{" to its "}" (read past with SkipValue).  False, with the
-// block passed over, for anything but a braced block.
+// it: from its "{" to its "}" (read past with SkipValue).  False, with
+// nothing read, when no "{" follows; false, with the block passed over, for
+// a block that does not close.
 bool KeepBlock(Serializer& serializer, std::string& block)
 {
+  if (serializer.NextPastBlanks() != '{')
+    return false;
   const std::size_t start = serializer.ReadOffset();
   serializer.SkipValue();
   std::string text = serializer.TextBetween(start, serializer.ReadOffset());
@@ -316,32 +367,44 @@ void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, Obje
   if (!serializer.ReadUntil('{'))
     return;
   const Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
-  MissingArchetypes missing;
-  std::string word;
-  while (in >> word)
+  NamesMet missing;
+  NamesMet refused;
+  // Until the list's "}", or a value that failed (which the object reader
+  // reports).
+  while (!in.fail())
   {
-    if (word.compare(0, 2, "//") == 0)
+    const std::string_view rest = serializer.UnreadPastBlanks();
+    if (rest.empty())
     {
-      SkipLine(in);
-      continue;
-    }
-    if (word.find('}') != std::string::npos)
-    {
-      missing.Report(serializer.fileName);
+      // The text ended inside the list: the stream fails, which the object
+      // reader reports.
+      in.setstate(std::ios::eofbit | std::ios::failbit);
       return;
     }
-    const GameObject* archetype = archetypes.GetFileArchetype(archetypes.GetIdByName(word));
+    if (rest.front() == '}')
+    {
+      serializer.Pass(1);
+      ReportRefused(refused, serializer.fileName);
+      ReportMissing(missing, serializer.fileName);
+      return;
+    }
+    // The name is taken whole, whatever it holds (RoomObjectNames).
+    const std::size_t line = serializer.ReadLineNumber();
+    const std::string name(rest.substr(0, RoomObjectNames::NameSize(rest)));
+    serializer.Pass(name.size());
+    const bool allowed = Util::NameRefusal(name).empty();
+    const GameObject* archetype =
+      allowed ? archetypes.GetFileArchetype(archetypes.GetIdByName(name)) : nullptr;
     if (!archetype)
     {
-      const std::size_t line = serializer.ReadLineNumber();
-      UnknownArchetypeObject kept{word, std::string(), value.m_Objects.size()};
+      UnknownArchetypeObject kept{name, std::string(), value.m_Objects.size()};
       if (KeepBlock(serializer, kept.block))
       {
-        missing.Add(word, line);
+        (allowed ? missing : refused).Add(name, line);
         value.m_Unknown.push_back(std::move(kept));
       }
       else
-        EH_ERROR("Archetype with the name " + word +
+        EH_ERROR("Archetype with the name " + name +
                  " does not exist, and no block follows its name: the entry is passed over." +
                  PlaceText(serializer.fileName, line));
       continue;
@@ -353,8 +416,6 @@ void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, Obje
     Engine::ArchetypeManager::AddComponentsFromStream(*object, serializer);
     value.m_Objects.push_back(object.release());
   }
-  // The text ended inside the list: the stream has failed, which the object
-  // reader reports.
 }
 }
 

@@ -148,11 +148,16 @@ struct ValueText<RoomData, ValueKind::Object> : EntryLine<RoomData>
 // archetype followed by a block of component changes against it, as its
 // file holds it (Engine::ArchetypeManager::GetFileArchetype).  Reading
 // clones the named archetype and applies the changes; the objects read are
-// new and owned by whoever takes the list (Room::SetObjects).  An entry
+// new and owned by whoever takes the list (Room::SetObjects).  A name is
+// taken whole, whatever it holds (RoomObjectNames::NameSize).  An entry
 // whose archetype does not exist is kept as it stands
 // (UnknownArchetypeObject), and one WARNING per list names the missing
-// archetypes.  Writing writes each object's differences from that archetype
-// and each kept entry unchanged, in the order read.
+// archetypes; so is an entry whose name no archetype can have
+// (Util::NameRefusal: a brace, a quote or a blank in it, written by an older
+// program), with one ERROR per list naming each such name, why and the line
+// of its first object.  Writing writes each object's differences from that
+// archetype and each kept entry unchanged, in the order read; a name that
+// would not read back as itself is not written (Serializer::RefuseText).
 template <>
 struct ValueText<ObjectData, ValueKind::Object> : EntryLine<ObjectData>
 {

@@ -3,6 +3,7 @@
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NameRule.h"
 #include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
@@ -55,12 +56,6 @@ RoomEditorHooks& Editor()
 const char* const kRoomFolder = "Rooms/";
 const char* const kRoomExtension = ".txt";
 const char* const kBiomeFile = "Biomes.txt";
-
-bool FileExists(const std::string& path)
-{
-  std::error_code error;
-  return fs::exists(path, error);
-}
 
 bool UsesArchetype(const Room& room, unsigned archetypeId)
 {
@@ -139,6 +134,10 @@ public:
   {
     m_Rooms.CarryArchetypeChange(change);
   }
+  void ArchetypeArrived(const std::string& name, unsigned id) override
+  {
+    m_Rooms.TakeKeptObjects(name, id);
+  }
 
 private:
   RoomManager& m_Rooms;
@@ -200,6 +199,14 @@ void RoomManager::Initialize()
   {
     // Each room is a step of the start, for a stop signal that waits.
     Platform::StopSignal::StartGoesOn();
+    const std::string name = Util::GetFileName(path);
+    const std::string refusal = Util::NameRefusal(name);
+    if (!refusal.empty())
+    {
+      EH_ERROR("The room file is left out: no room can have its name, " + name + ". " + refusal +
+               Util::PlaceText(path));
+      continue;
+    }
     watcher.AddFile(
       path, false, [this](const std::string& file) { FileChanged(file); }, this);
     // The first load may write the file back in normalised form; the
@@ -313,6 +320,7 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
       kept->File().DoesNotReadBack();
     return;
   }
+  AwaitKeptArchetypes(*room);
   if (known == m_RoomIndex.end())
   {
     m_Rooms.push_back(std::move(room));
@@ -408,45 +416,38 @@ void RoomManager::SetCurrentRoom(const std::string& name)
   m_GridSize = {static_cast<int>(room->m_GridSize.x), static_cast<int>(room->m_GridSize.y)};
 }
 
-bool RoomManager::IsValidRoomName(const std::string& name)
+std::string RoomManager::NameRefusal(const std::string& name, const std::string& path) const
 {
-  if (name.empty())
-    return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return Util::IsPathSeparator(c) || c == '.' || u < 0x20 || u == 0x7f;
-  });
+  return Util::NewNameRefusal(name, "A room", m_RoomIndex.count(name) != 0, path);
 }
 
-bool RoomManager::RefuseName(const std::string& name, const std::string& path,
-                             const char* action) const
+std::string RoomManager::NewRoomPath(const std::string& name)
 {
-  if (!IsValidRoomName(name))
-  {
-    EH_WARNING(std::string(action) + ": \"" + name +
-               "\" is no room name (it must not be empty or hold a folder separator, a \".\" "
-               "or a control character)");
-    return true;
-  }
-  if (m_RoomIndex.count(name) != 0)
-  {
-    EH_WARNING(std::string(action) + ": a room named \"" + name + "\" already exists");
-    return true;
-  }
-  if (FileExists(path))
-  {
-    EH_WARNING(std::string(action) + ": the file " + path + " already exists");
-    return true;
-  }
-  return false;
+  return Util::File::GetDataDirectory() + kRoomFolder + name + kRoomExtension;
 }
 
-bool RoomManager::NewRoom(const std::string& name)
+std::string RoomManager::PathBeside(const std::string& path, const std::string& name)
 {
-  if (m_RoomIndex.count(name) != 0)
+  return Util::GetDirectory(path) + name + Util::GetExtension(path);
+}
+
+bool RoomManager::Refuses(const std::string& name, const std::string& path,
+                          std::string* refusal) const
+{
+  std::string why = NameRefusal(name, path);
+  if (why.empty())
     return false;
-  const std::string path = Util::File::GetDataDirectory() + kRoomFolder + name + kRoomExtension;
-  if (RefuseName(name, path, "New room"))
+  if (refusal)
+    *refusal = std::move(why);
+  else
+    EH_WARNING("No room is given the name " + name + ": " + why);
+  return true;
+}
+
+bool RoomManager::NewRoom(const std::string& name, std::string* refusal)
+{
+  const std::string path = NewRoomPath(name);
+  if (Refuses(name, path, refusal))
     return false;
   Util::CreateDirectories(path);
   {
@@ -462,11 +463,11 @@ bool RoomManager::NewRoom(const std::string& name)
   return m_RoomIndex.count(name) != 0;
 }
 
-bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& newName)
+bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& newName,
+                           std::string* refusal)
 {
-  const std::string target =
-    Util::GetDirectory(sourcePath) + newName + Util::GetExtension(sourcePath);
-  if (RefuseName(newName, target, "Copy room"))
+  const std::string target = PathBeside(sourcePath, newName);
+  if (Refuses(newName, target, refusal))
     return false;
   std::error_code error;
   fs::copy_file(sourcePath, target, fs::copy_options::none, error);
@@ -480,17 +481,17 @@ bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& new
   return m_RoomIndex.count(newName) != 0;
 }
 
-bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newName)
+bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newName,
+                             std::string* refusal)
 {
   auto known = m_RoomIndex.find(oldName);
   if (known == m_RoomIndex.end())
     return false;
   const unsigned index = known->second;
   const std::string oldPath = GetRoomPath(oldName);
-  const std::string folder = Util::GetDirectory(oldPath);
   const std::string extension = Util::GetExtension(oldPath);
-  const std::string newPath = folder + newName + extension;
-  if (RefuseName(newName, newPath, "Rename room"))
+  const std::string newPath = PathBeside(oldPath, newName);
+  if (Refuses(newName, newPath, refusal))
     return false;
 
   FileWatcher& watcher = FileWatcher::Get();
@@ -936,6 +937,48 @@ std::vector<const Room*> RoomManager::RoomsNamingArchetype(const std::string& na
   return naming;
 }
 
+std::vector<std::pair<const Room*, std::size_t>> RoomManager::RoomsKeepingObjectsOf(
+  const std::string& name) const
+{
+  std::vector<std::pair<const Room*, std::size_t>> keeping;
+  for (const Room* room : GetRooms())
+    if (room)
+      if (const std::size_t count = room->CountKeptObjects(name))
+        keeping.emplace_back(room, count);
+  return keeping;
+}
+
+void RoomManager::TakeKeptObjects(const std::string& name, unsigned archetypeId)
+{
+  const GameObject* archetype = Engine::ArchetypeManager::Get().GetFileArchetype(archetypeId);
+  if (!archetype)
+    return;
+  for (Room* room : GetRooms())
+  {
+    if (!room || room->CountKeptObjects(name) == 0)
+      continue;
+    // Asked before the objects change: a room that held what its file
+    // holds holds it still (the file, read now, gives the objects taken).
+    const bool ownChanges = room->HoldsOwnChanges();
+    room->TakeKeptObjects(name, *archetype);
+    if (!ownChanges)
+      room->File().Holds(room->SavedForm());
+    else
+      // What its file holds, read now, is another room than the one
+      // compared with before: the room counts as unsaved until it is saved.
+      room->File().ChangedUnread();
+    if (room == m_CurrentRoom)
+      Editor().CurrentRoomReadAgain();
+  }
+}
+
+void RoomManager::AwaitKeptArchetypes(const Room& room)
+{
+  Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  for (const UnknownArchetypeObject& kept : room.GetUnknownObjects())
+    archetypes.AwaitArchetype(kept.archetype);
+}
+
 std::vector<std::pair<const Room*, std::size_t>> RoomManager::RoomsUsingArchetype(
   unsigned archetypeId) const
 {
@@ -1013,6 +1056,9 @@ bool RoomManager::RenameArchetype(const std::string& oldName, const std::string&
     if (const std::string* form = room->File().Form())
       room->File().FormChanged(RoomObjectNames::Rename(*form, oldName, newName));
   }
+  // What the rooms kept of the new name (objects of an archetype of that
+  // name deleted before) takes the archetype, as their files name it.
+  TakeKeptObjects(newName, archetypeId);
   return true;
 }
 

@@ -51,7 +51,9 @@ public:
   // ---- loading ----
 
   // Reads "Biomes.txt", then every ".txt" file of "Rooms/" (sorted by name),
-  // watching each, and makes the first room current.
+  // watching each, and makes the first room current.  A file whose name (up
+  // to its first ".") the name rule refuses (Util::NameRefusal) is one
+  // ERROR naming it and why, and is left out.
   void Initialize();
   // Loads one room file, at once: a new name is appended to the catalogue,
   // a known one replaces its room (and the current room when that was it).
@@ -73,18 +75,33 @@ public:
   void SetCurrentRoom(const std::string& name);
   Room* GetCurrentRoom() const { return m_CurrentRoom; }
 
-  // Writes a default room to "Rooms/<name>.txt" and loads it.  Refuses
-  // (with a warning) a name that is no valid room name or that a room or
-  // file already has.  True when the room was added.
-  bool NewRoom(const std::string& name);
+  // The names a room is given (New, Copy, Rename) are refused for what the
+  // name rule refuses (Util::NameRefusal), a name a room has and a file that
+  // is there already: why goes to `refusal` when given (for the window where
+  // the name was typed), else to a WARNING; nothing is written then.
+
+  // Why a room cannot take the name with its file at the path; empty when
+  // it can.
+  std::string NameRefusal(const std::string& name, const std::string& path) const;
+  // The file of a new room of the name: "Rooms/<name>.txt".
+  static std::string NewRoomPath(const std::string& name);
+  // The file of a room after it took the name: beside the file at the path.
+  static std::string PathBeside(const std::string& path, const std::string& name);
+
+  // Writes a default room to "Rooms/<name>.txt" and loads it.  True when
+  // the room was added.
+  bool NewRoom(const std::string& name, std::string* refusal = nullptr);
   // Copies a room file to the new name in the same folder and loads the
-  // copy.  Refuses an invalid or taken name, an existing target file and a
-  // failed copy; nothing is registered then.
-  bool CopyRoom(const std::string& sourcePath, const std::string& newName);
+  // copy.  Refuses a refused name and a failed copy; nothing is registered
+  // then.
+  bool CopyRoom(const std::string& sourcePath, const std::string& newName,
+                std::string* refusal = nullptr);
   // Renames a room's file (after a backup) and its catalogue entries (the
-  // room keeps its place and takes the new name).  Refuses as CopyRoom
-  // does; a failed backup or rename registers nothing.
-  bool RenameRoom(const std::string& oldName, const std::string& newName);
+  // room keeps its place and takes the new name).  Refuses an unknown old
+  // name (silently) and a refused new name; a failed backup or rename
+  // registers nothing.
+  bool RenameRoom(const std::string& oldName, const std::string& newName,
+                  std::string* refusal = nullptr);
   // Forgets the name.  With deleteFile the room's file is backed up and
   // deleted, it stops being watched, the room is destroyed and the rooms
   // after it move down one place; a deleted current room leaves none
@@ -104,10 +121,6 @@ public:
   unsigned GetRoomIndex(const std::string& name) const;
   // The room of the catalogue that holds the object as a prototype, or null.
   Room* OwningRoom(const GameObject* object) const;
-
-  // True for a name a new room file may get: not empty, no folder
-  // separator, no "." and no control character.
-  static bool IsValidRoomName(const std::string& name);
 
   // ---- biomes ----
 
@@ -207,6 +220,16 @@ public:
   // The rooms holding objects of the archetype, each with how many, in
   // catalogue order.
   std::vector<std::pair<const Room*, std::size_t>> RoomsUsingArchetype(unsigned archetypeId) const;
+  // The rooms keeping objects of the name without its archetype (one that
+  // did not exist when they were read, or was deleted since), each with how
+  // many, in catalogue order: an archetype that takes the name takes them.
+  std::vector<std::pair<const Room*, std::size_t>> RoomsKeepingObjectsOf(
+    const std::string& name) const;
+  // The objects the rooms keep of the name take the archetype of that id,
+  // which has come (Room::TakeKeptObjects).  A room that held no unsaved
+  // changes holds none after it; the editor's view of the current room
+  // shows it as it is now.
+  void TakeKeptObjects(const std::string& name, unsigned archetypeId);
 
   unsigned GetCamera() const { return m_CameraId; }
   // The current room's floor size and cell size when it was made current.
@@ -264,8 +287,12 @@ private:
   std::vector<Room*> NearestRooms(bool bossRooms, bool skipRecent) const;
   // Removes a room from the run's state that refers to it by identity.
   void Forget(const Room* room);
-  // A name that a room or file already has, or that is no valid name: warns.
-  bool RefuseName(const std::string& name, const std::string& path, const char* action) const;
+  // Why a name given to a room is refused, to `refusal` or a WARNING; false
+  // when it is not.
+  bool Refuses(const std::string& name, const std::string& path, std::string* refusal) const;
+  // The archetype manager watches for the archetypes the room keeps objects
+  // of, so that their files, put back while the game runs, bring them.
+  static void AwaitKeptArchetypes(const Room& room);
 
   // What a room holds of an archetype about to change, taken while the
   // archetype manager still holds the archetype as its file held it.

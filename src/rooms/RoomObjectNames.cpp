@@ -1,6 +1,6 @@
 #include "rooms/RoomObjectNames.h"
 
-#include "reflection/BraceScan.h"
+#include "reflection/Serializer.h"
 
 #include <algorithm>
 
@@ -13,54 +13,116 @@ namespace
 constexpr std::size_t kRoomDepth = 1;
 constexpr std::size_t kListDepth = 2;
 const char* const kListName = "Objects";
+
+bool IsBlank(char c)
+{
+  return Util::Serializer::IsBlank(static_cast<unsigned char>(c));
+}
+
+// The offset of the first character from `at` on that is neither white
+// space nor part of a "//" comment.
+std::size_t PastBlanks(const std::string& text, std::size_t at)
+{
+  while (at < text.size())
+  {
+    if (IsBlank(text[at]))
+      ++at;
+    else if (text.compare(at, 2, "//") == 0)
+      at = std::min(text.find('\n', at), text.size());
+    else
+      break;
+  }
+  return at;
+}
+}
+
+std::size_t NameSize(std::string_view text)
+{
+  std::string_view name = text.substr(0, text.find('\n'));
+  name = name.substr(0, name.find("//"));
+  for (std::size_t i = 1; i < name.size(); ++i)
+    if (name[i] == '{' && IsBlank(name[i - 1]))
+    {
+      name = name.substr(0, i);
+      break;
+    }
+  while (!name.empty() && IsBlank(name.back()))
+    name.remove_suffix(1);
+  return name.size();
+}
+
+bool ReadsBack(const std::string& name)
+{
+  return !name.empty() && name.front() != '}' && !IsBlank(name.front()) &&
+         name.find_first_of("\n\r") == std::string::npos && NameSize(name) == name.size();
+}
+
+Scan::Scan(const std::string& text) : m_Text(text), m_Scan(text) {}
+
+void Scan::FinishWord()
+{
+  if (!m_InWord)
+    return;
+  m_InWord = false;
+  m_ListNamed = m_Text.compare(m_Word.offset, m_Word.size, kListName) == 0;
+}
+
+bool Scan::Next()
+{
+  if (m_NameNext)
+  {
+    // The name is taken whole, as the reader takes it; a "}" there ends
+    // the list instead.
+    m_NameNext = false;
+    const std::size_t at = PastBlanks(m_Text, m_Scan.Position());
+    if (at < m_Text.size() && m_Text[at] != '}')
+    {
+      const Place name{at, NameSize(std::string_view(m_Text).substr(at))};
+      m_Names.push_back(name);
+      m_Scan.SkipTo(name.offset + name.size);
+    }
+  }
+  if (!m_Scan.Next())
+  {
+    FinishWord();
+    return false;
+  }
+  const char c = m_Scan.Current();
+  const std::size_t offset = m_Scan.Offset();
+  if (c == '{' || c == '}')
+  {
+    FinishWord();
+    const std::size_t depth = m_Scan.Depth();
+    if (c == '{' && depth == kListDepth && m_ListNamed)
+      m_InList = m_NameNext = true;
+    else if (c == '}' && m_InList && depth == kListDepth)
+      m_NameNext = true;
+    else if (c == '}' && depth < kListDepth)
+      m_InList = false;
+    m_ListNamed = false;
+    return true;
+  }
+  if (m_Scan.Depth() != kRoomDepth || m_InList)
+    return true;
+  // The words of the room's block, one character after the other.
+  if (m_InWord && offset == m_Word.offset + m_Word.size)
+  {
+    ++m_Word.size;
+    return true;
+  }
+  FinishWord();
+  m_InWord = true;
+  m_Word = Place{offset, 1};
+  return true;
 }
 
 std::vector<Place> Find(const std::string& text)
 {
-  std::vector<Place> names;
-  Util::BraceScan scan(text);
-  // The word being gathered (characters that follow each other), the depth
-  // it stands at, and whether the list is open or its name was just read.
-  Place word;
-  std::size_t wordDepth = 0;
-  bool inWord = false;
-  bool listNamed = false;
-  bool inList = false;
-  const auto finishWord = [&] {
-    if (!inWord)
-      return;
-    inWord = false;
-    if (wordDepth == kRoomDepth && !inList)
-      listNamed = text.compare(word.offset, word.size, kListName) == 0;
-    else if (inList && wordDepth == kListDepth)
-      names.push_back(word);
-  };
+  Scan scan(text);
   while (scan.Next())
   {
-    const char c = scan.Current();
-    const std::size_t offset = scan.Offset();
-    if (c == '{' || c == '}')
-    {
-      finishWord();
-      if (c == '{' && scan.Depth() == kListDepth && listNamed)
-        inList = true;
-      else if (c == '}' && scan.Depth() < kListDepth)
-        inList = false;
-      listNamed = false;
-      continue;
-    }
-    if (inWord && offset == word.offset + word.size)
-    {
-      ++word.size;
-      continue;
-    }
-    finishWord();
-    inWord = true;
-    word = Place{offset, 1};
-    wordDepth = scan.Depth();
   }
-  finishWord();
-  return names;
+  return scan.Names();
 }
 
 std::size_t Count(const std::string& text, const std::string& archetype)
@@ -85,5 +147,18 @@ std::string Rename(const std::string& text, const std::string& from, const std::
   }
   renamed.append(text, copied, std::string::npos);
   return renamed;
+}
+
+bool ClosesItsBlock(const std::string& text)
+{
+  if (text.find('\0') != std::string::npos)
+    return false;
+  Scan scan(text);
+  if (!scan.Next() || scan.Current() != '{')
+    return false;
+  while (scan.Next())
+    if (scan.Depth() == 0)
+      return true;
+  return false;
 }
 }

@@ -6,6 +6,7 @@
 #include "EditorTestSupport.h"
 
 #include "components/Mesh.h"
+#include "core/NameRule.h"
 #include "editor/ArchetypeEditor.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
@@ -16,8 +17,11 @@
 #include "support/GuiItems.h"
 #include "support/TestFiles.h"
 
+#include <imgui_internal.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -468,5 +472,223 @@ TEST_F(ArchetypeWindow, TheNameFieldTakesANameOfAnyLength)
   ASSERT_TRUE(Press("New"));
   EXPECT_EQ(Dialog().GetMessage(),
             "Are you sure you want to create a new archetype with the name " + name + "?");
+}
+}
+
+namespace EditorTest
+{
+namespace
+{
+// A name as a person gives it in the window: typed into the field, or, for
+// what the field does not take from the keyboard (a tab, an emoji, nothing
+// at all), put there as a paste would.
+bool GiveName(const std::string& name, const std::function<bool(const std::string&)>& type)
+{
+  const bool typeable = !name.empty() && name.find_first_of("\t\x01") == std::string::npos &&
+                        name.find("\xF0") == std::string::npos;
+  if (typeable)
+    return type(name);
+  EditorSystem::Get().GetArchetypeEditor()->SetArchetypeName(name);
+  return true;
+}
+}
+
+// Reproducer: a name that took rooms apart (Gu}ard), read back as nothing
+// (Big Crate) or as another (Crate ), or was too long for a file name was
+// asked about and written, some with an error box after "Yes".  Each is now
+// refused in New, Copy, Rename and Upload to Archetype before any question,
+// its reason shown in the window under those buttons (which stay where they
+// were, under the pointer), and nothing is written.
+TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWritesNothing)
+{
+  const std::string names[] = {"",
+                               " Crate",
+                               "Stool ",
+                               "Big Crate",
+                               "Tab\there",
+                               "Cr\x01"
+                               "ate",
+                               "Gu}ard",
+                               "{",
+                               "Crate{2}",
+                               "Cr\"ate",
+                               "a/b",
+                               "a\\b",
+                               "x.y",
+                               std::string(300, 'n'),
+                               "Crate"};
+  Pick("Torch");
+  EditorSystem::Get().GetRoomEditor()->SetObjectIndex(0);
+  ASSERT_EQ(Objects().GetObjectType(), ObjectType::ObjectInstance);
+  const FileStates files = FilesBelow(Data());
+  const std::string log = TestSupport::CaptureLog([&] {
+    for (const std::string& name : names)
+    {
+      SCOPED_TRACE(name);
+      const std::string reason = name == "Crate" ? "An archetype of the name Crate already exists."
+                                                 : Util::NameRefusal(name);
+      ASSERT_FALSE(reason.empty());
+      for (const char* button : {"New", "Copy", "Rename", "Upload to Archetype"})
+      {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(GiveName(name, TypeName));
+        ASSERT_EQ(Window().GetArchetypeName(), name);
+        ImRect before;
+        ASSERT_TRUE(TestSupport::GuiItem("Archetype", {button}).Find(Draw, before));
+        ASSERT_TRUE(Press(button));
+        EXPECT_FALSE(Dialog().IsRequested());
+        EXPECT_EQ(Window().GetNameFault(), reason);
+        // Shown while the field holds the name, gone once it changes; the
+        // button pressed stays under the pointer.
+        ImRect after;
+        ASSERT_TRUE(TestSupport::GuiItem("Archetype", {button}).Find(Draw, after));
+        EXPECT_EQ(after.Min.y, before.Min.y);
+        EXPECT_EQ(Window().GetNameFault(), reason);
+        ASSERT_TRUE(TypeName("Other"));
+        EXPECT_EQ(Window().GetNameFault(), "");
+      }
+    }
+  });
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_EQ(FilesBelow(Data()), files);
+  EXPECT_EQ(Archetypes().GetNameMap().size(), 3u);
+}
+
+// Letters of several scripts, an emoji and a word of the format: an
+// archetype made with New under each, placed, saved with its room, read
+// back and renamed back.
+TEST_F(ArchetypeWindow, NamesOfAnyScriptAreMadePlacedSavedReadBackAndRenamedBack)
+{
+  const std::string names[] = {
+    "\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA",                         // Cyrillic
+    "\xE7\xAE\xB1\xE5\xAD\x90",                                 // Chinese
+    "\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82",                 // Arabic
+    "\xCE\x9A\xCE\xB9\xCE\xB2\xCF\x8E\xCF\x84\xCE\xB9\xCE\xBF", // Greek
+    "\xF0\x9F\x93\xA6",                                         // an emoji
+    "Transform",
+  };
+  const std::string log = TestSupport::CaptureLog([&] {
+    for (const std::string& name : names)
+    {
+      SCOPED_TRACE(name);
+      Pick("Crate");
+      ASSERT_TRUE(GiveName(name, TypeName));
+      ASSERT_TRUE(Press("New"));
+      ASSERT_EQ(Dialog().GetMessage(),
+                "Are you sure you want to create a new archetype with the name " + name + "?");
+      Dialog().AnswerYes();
+      Draw();
+      const unsigned id = Archetypes().GetIdByName(name);
+      ASSERT_NE(id, 0u);
+      EXPECT_EQ(Window().GetNameFault(), "");
+      GameObject* archetype = Archetypes().GetArchetypeForEdit(id);
+      archetype->AddComponent("Transform");
+      archetype->GetComponent<Transform>()->m_Position = Math::Point3D(0, 3, 0);
+      ASSERT_TRUE(Press("Save"));
+      ASSERT_TRUE(Press("Create Instance"));
+      Rooms().SaveRoom(Current());
+      const std::string saved = ReadFile(RoomPath("Alpha"));
+
+      // Read back: the room's last object is of the archetype.
+      Room read;
+      ASSERT_TRUE(read.LoadFromFile(RoomPath("Alpha")));
+      ASSERT_FALSE(read.GetPrototypes().empty());
+      EXPECT_EQ(read.GetPrototypes().back()->GetArchetype(), id);
+
+      // Renamed and back through the window.
+      for (const std::string& to : {std::string("Spare"), name})
+      {
+        ASSERT_TRUE(GiveName(to, TypeName));
+        ASSERT_TRUE(Press("Rename"));
+        ASSERT_TRUE(Dialog().IsRequested()) << Window().GetNameFault();
+        Dialog().AnswerYes();
+        Draw();
+        EXPECT_EQ(Archetypes().GetIdByName(to), id);
+      }
+      EXPECT_EQ(ReadFile(RoomPath("Alpha")), saved);
+      EXPECT_TRUE(std::filesystem::exists(ArchetypePath(name)));
+    }
+  });
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+}
+
+// Reproducer: a rename to a name another archetype has (Torch to Crate)
+// asked, then showed "An archetype of the name Crate already exists" in an
+// Abort/Retry/Ignore box, whose Abort ended the game.  Now it is said under
+// the field before any question, and a name taken while the question was
+// open is said there too, with no report.
+TEST_F(ArchetypeWindow, ARenameToATakenNameIsSaidBeforeAnyQuestionAndNeverByAReport)
+{
+  const FileStates files = FilesBelow(Data());
+  const std::string log = TestSupport::CaptureLog([&] {
+    Pick("Torch");
+    ASSERT_TRUE(TypeName("Crate"));
+    ASSERT_TRUE(Press("Rename"));
+    EXPECT_FALSE(Dialog().IsRequested());
+    EXPECT_EQ(Window().GetNameFault(), "An archetype of the name Crate already exists.");
+    EXPECT_EQ(FilesBelow(Data()), files);
+
+    ASSERT_TRUE(TypeName("Lamp"));
+    ASSERT_TRUE(Press("Rename"));
+    ASSERT_TRUE(Dialog().IsRequested());
+    ASSERT_TRUE(Archetypes().CreateArchetype("Lamp"));
+    Dialog().AnswerYes();
+    Draw();
+    EXPECT_EQ(Window().GetNameFault(), "An archetype of the name Lamp already exists.");
+  });
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_NE(Archetypes().GetIdByName("Torch"), 0u);
+  EXPECT_TRUE(std::filesystem::exists(ArchetypePath("Torch")));
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), files.at(RoomPath("Beta")).first);
+}
+
+// Reproducer: after Delete of an archetype whose objects the rooms keep, an
+// archetype given its name made them objects of another archetype at the
+// next start, without a word.  New, Copy, Upload and Rename under that name
+// now ask naming the rooms and how many objects, which take it at once.
+TEST_F(ArchetypeWindow, ANameTheRoomsKeepObjectsOfAsksNamingThemAndTheyTakeTheArchetype)
+{
+  Pick("Torch");
+  ASSERT_TRUE(Press("Delete"));
+  Dialog().AnswerYes();
+  Draw();
+  Room& beta = *Rooms().GetRoom("Beta");
+  GameObject* kept = beta.GetGameObject(0);
+  ASSERT_EQ(Window().GetArchetypeName(), "Barrel");
+  const std::string betaText = ReadFile(RoomPath("Beta"));
+  const std::string kept1 =
+    " The room Beta (1 object) keeps an object of the name Torch whose archetype is gone; it "
+    "becomes an object of this archetype.";
+
+  ASSERT_TRUE(TypeName("Torch"));
+  EditorSystem::Get().GetRoomEditor()->SetObjectIndex(0);
+  const std::pair<const char*, std::string> questions[] = {
+    {"New", "Are you sure you want to create a new archetype with the name Torch?" + kept1},
+    {"Copy", "Are you sure you want to copy archetype Barrel and call it Torch?" + kept1},
+    {"Upload to Archetype",
+     "Are you sure you want to upload this object instance to an Archetype?" + kept1},
+    {"Rename", "Are you sure you want to rename archetype Barrel to Torch? No room file names "
+               "it." +
+                 kept1},
+  };
+  for (const auto& [button, question] : questions)
+  {
+    ASSERT_TRUE(Press(button)) << button;
+    EXPECT_EQ(Dialog().GetMessage(), question);
+    if (std::string(button) != "Rename")
+    {
+      Dialog().AnswerNo();
+      Draw();
+    }
+  }
+  const unsigned barrel = Archetypes().GetIdByName("Barrel");
+  Dialog().AnswerYes();
+  Draw();
+  EXPECT_EQ(Archetypes().GetIdByName("Torch"), barrel);
+  ASSERT_EQ(beta.GetGameObject(0), kept);
+  EXPECT_EQ(kept->GetArchetype(), barrel);
+  EXPECT_TRUE(Rooms().RoomsKeepingObjectsOf("Torch").empty());
+  EXPECT_FALSE(beta.HasUnsavedChanges());
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), betaText);
 }
 }

@@ -10,6 +10,8 @@
 #include "editor/EditorLayout.h"
 #include "platform/StopSignal.h"
 #include "support/EngineHelpers.h"
+#include "support/GuiContext.h"
+#include "support/GuiItems.h"
 #include "support/TestFiles.h"
 
 #include <imgui_internal.h>
@@ -335,6 +337,24 @@ TEST(EditorFields, ALongStringSurvivesAnUntouchedFieldAndGrowsWhenTyped)
   changed |= FieldFrame([&text] { return EditorGui::InputText("Name", text); });
   EXPECT_TRUE(changed);
   EXPECT_EQ(text, original + "s");
+}
+
+// Reproducer: typed over a text holding an emoji (a character beyond
+// U+FFFF, which the GUI shows by a shorter stand-in), the field gave the
+// text typed with a zero byte after it, and a name typed there was no name.
+TEST(EditorFields, TypingOverATextWithAnEmojiGivesExactlyTheTextTyped)
+{
+  const TestSupport::GuiContext gui;
+  for (const std::string before : {"\xF0\x9F\x93\xA6", "Box\xF0\x9F\x93\xA6\xF0\x9F\x93\xA6"})
+  {
+    std::string text = before;
+    const auto frame = [&text] {
+      FieldFrame([&text] { return EditorGui::InputText("Name", text); });
+    };
+    frame();
+    ASSERT_TRUE(TestSupport::GuiItem("Fields", {"Name"}).Type("Spare", frame));
+    EXPECT_EQ(text, "Spare") << before;
+  }
 }
 
 TEST(EditorFields, TheFloatFieldShowsItsValueAndChangesItOnlyWhenEdited)

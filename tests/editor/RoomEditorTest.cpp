@@ -5,6 +5,7 @@
 // the settings fields stores, and the side buttons held to the largest grid.
 #include "EditorTestSupport.h"
 
+#include "core/NameRule.h"
 #include "editor/RoomEditing.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/ComponentPanel.h"
@@ -15,8 +16,12 @@
 #include "support/GuiItems.h"
 #include "support/TestFiles.h"
 
+#include <imgui_internal.h>
+
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace EditorTest
 {
@@ -161,8 +166,7 @@ TEST_F(RoomEditorWindow, TheQuestionsNameTheRoomsAndTheReloadOneHasNoQuestionMar
     {"Delta", &RoomEditor::CopyRoom, "Are you sure you want to copy room Alpha and call it Delta?"},
     {"Alpha", &RoomEditor::CopyRoom, ""},
     {"De lta", &RoomEditor::CopyRoom, ""},
-    {"De lta", &RoomEditor::NewRoom,
-     "Are you sure you want to create a new room with the name De lta?"},
+    {"De lta", &RoomEditor::NewRoom, ""},
     {"Beta", &RoomEditor::NewRoom, ""},
   };
   for (const auto& entry : cases)
@@ -172,6 +176,54 @@ TEST_F(RoomEditorWindow, TheQuestionsNameTheRoomsAndTheReloadOneHasNoQuestionMar
     EXPECT_EQ(Dialog().IsRequested() ? Dialog().GetMessage() : "", entry.asked) << entry.field;
     Dialog().AnswerNo();
   }
+}
+
+// Reproducer: a new room's name was refused only when taken, and then
+// without a word; a blank, a brace or a quote in it was written into a
+// file.  Every refused name is now said in the window by New, Copy and
+// Rename (under their buttons, which stay where they were), without a
+// question, and nothing is written.
+TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidInTheWindowWithoutAQuestion)
+{
+  PlaceWindow();
+  const std::string names[] = {" Delta", "Delta ", "De lta", "Ro}om", "{",
+                               "Ro\"om", "a/b",    "a\\b",   "x.y",   std::string(260, 'r'),
+                               "Beta"};
+  const auto files = [this] {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Data()))
+      if (entry.is_regular_file())
+        all.emplace_back(entry.path().string(), TestSupport::ReadFile(entry.path().string()));
+    return all;
+  };
+  const auto before = files();
+  const std::string log = TestSupport::CaptureLog([&] {
+    for (const std::string& name : names)
+    {
+      SCOPED_TRACE(name);
+      const std::string reason =
+        name == "Beta" ? "A room of the name Beta already exists." : Util::NameRefusal(name);
+      for (const char* button : {"Rename", "Copy", "New"})
+      {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Name"}).Type(name, Draw));
+        ASSERT_EQ(Window().GetRoomNameField(), name);
+        const TestSupport::GuiItem pressed("Room Editor", {button});
+        ImRect before;
+        ASSERT_TRUE(pressed.Find(Draw, before));
+        ASSERT_TRUE(pressed.Click(Draw));
+        EXPECT_FALSE(Dialog().IsRequested());
+        EXPECT_EQ(Window().GetNameFault(), reason);
+        // The reason moves no button from under the pointer.
+        ImRect after;
+        ASSERT_TRUE(pressed.Find(Draw, after));
+        EXPECT_EQ(after.Min.y, before.Min.y);
+      }
+    }
+  });
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
 }
 
 TEST_F(RoomEditorWindow, ANewRoomBecomesCurrentAndTheReloadReadsTheFileAgain)

@@ -8,7 +8,9 @@
 #include "editor/RandomWindow.h"
 #include "components/Light.h"
 #include "components/Mesh.h"
+#include "core/NameRule.h"
 #include "core/Random.h"
+#include "editor/ConfirmationDialog.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "support/EngineHelpers.h"
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -620,6 +623,84 @@ TEST_F(RandomWindowTest, TakenNamesAndStaleIndicesChangeNothing)
   window.SetPresetName("typed");
   window.SelectPreset(0);
   EXPECT_EQ(window.GetPresetName(), "typed");
+}
+
+// Reproducer: a preset name was refused only when taken, and then without a
+// word; a blank, a brace or a quote in it was written into the presets
+// file.  New, Copy and Rename now say in the window why a name is refused,
+// without a question; a name of any script is made, saved,
+// read back and renamed back.
+TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion)
+{
+  TestSupport::GuiContext gui;
+  RandomWindow window;
+  Load(window, &kTwoPresets);
+  ConfirmationDialog& dialog = ConfirmationDialog::Get();
+  const auto frame = [&window] {
+    TestSupport::GuiContext::WindowFrame("Random", 0, [&window] {
+      window.Draw();
+      ConfirmationDialog::Get().Draw();
+      return false;
+    });
+  };
+  const auto type = [&frame](const std::string& name) {
+    return TestSupport::GuiItem("Random", {"Preset Name"}).Type(name, frame);
+  };
+  const auto press = [&frame](const char* button) {
+    return TestSupport::GuiItem("Random", {button}).Click(frame);
+  };
+  frame();
+  const std::string names[] = {
+    "",         " p",  "p ",   "two words", "Tab\there",           "Pre}set", "{",
+    "Pre\"set", "a/b", "a\\b", "x.y",       std::string(260, 'p'), "a"};
+  const std::vector<std::string> listed = window.GetListedNames();
+  for (const std::string& name : names)
+  {
+    SCOPED_TRACE(name);
+    const std::string reason =
+      name == "a" ? "A preset of the name a already exists." : Util::NameRefusal(name);
+    for (const char* button : {"New", "Copy", "Rename"})
+    {
+      SCOPED_TRACE(button);
+      if (name.empty() || name.find('\t') != std::string::npos)
+        window.SetPresetName(name);
+      else
+        ASSERT_TRUE(type(name));
+      ASSERT_EQ(window.GetPresetName(), name);
+      ASSERT_TRUE(press(button));
+      EXPECT_FALSE(dialog.IsRequested());
+      EXPECT_EQ(window.GetNameFault(), reason);
+      EXPECT_EQ(window.NameRefusal(name), reason);
+    }
+  }
+  EXPECT_EQ(window.GetListedNames(), listed);
+  EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")), kTwoPresets);
+
+  // Allowed names: made, saved, read back and renamed back.
+  for (const std::string name : {"\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA", "\xE7\xAE\xB1", "Transform"})
+  {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(type(name));
+    ASSERT_TRUE(press("New"));
+    ASSERT_TRUE(dialog.IsRequested());
+    EXPECT_EQ(window.GetNameFault(), "");
+    dialog.AnswerYes();
+    frame();
+    ASSERT_TRUE(window.SavePresets());
+    RandomWindow again;
+    again.LoadPresets(PathOf("RandomPresets.txt"));
+    EXPECT_EQ(again.GetPresets().count(name), 1u);
+    for (const std::string& to : {std::string("Spare"), name})
+    {
+      ASSERT_TRUE(type(to));
+      ASSERT_TRUE(press("Rename"));
+      ASSERT_TRUE(dialog.IsRequested());
+      dialog.AnswerYes();
+      frame();
+      EXPECT_EQ(window.GetPresets().count(to), 1u);
+    }
+    EXPECT_EQ(window.GetListedNames().back(), name);
+  }
 }
 
 TEST(RandomDraws, ModeNoneOnlyNormalisesAndClamps)

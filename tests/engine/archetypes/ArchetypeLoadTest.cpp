@@ -3,6 +3,7 @@
 // copy, rename and delete.
 #include "ArchetypeTestSupport.h"
 
+#include "core/NameRule.h"
 #include "engine/GameObject.h"
 #include "engine/Hierarchy.h"
 #include "engine/Transform.h"
@@ -323,6 +324,109 @@ TEST_F(ArchetypeLoad, CreateCopyRenameAndDeleteKeepIdsAndRefuseWhatWouldLoseData
   EXPECT_EQ(Engine::ArchetypeManager::Find("Worm"), 0u);
   EXPECT_EQ(Manager().GetArchetype(6), worm);
   EXPECT_TRUE(std::filesystem::exists(ArchetypePath("Enemies/Deep/Worm.txt")));
+}
+
+// Reproducer: archetype files whose names a room file cannot hold (Gu}ard,
+// Big Crate, written by a rename or New that refused nothing) loaded, and
+// every room holding one of their objects was taken apart.  Each is now one
+// ERROR naming the file and why, and is left out; names of any script load.
+TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
+{
+  const std::string refused[] = {"Gu}ard", "Big Crate", "Cr\"ate", "{", "Crate{2}"};
+  for (const std::string& name : refused)
+    WriteFile(ArchetypePath(name + ".txt"), "Transform\n{\n}\n");
+  WriteFile(ArchetypePath("Enemies/Tr ap.Big.txt"), "Transform\n{\n}\n");
+  const std::string allowed[] = {"\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA", "\xF0\x9F\x93\xA6",
+                                 "Transform", "Objects"};
+  for (const std::string& name : allowed)
+    WriteFile(ArchetypePath(name + ".txt"), "Transform\n{\n  Position { 0 2 0 }\n}\n");
+
+  const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  const auto reported = [&log](const std::string& name, const std::string& path) {
+    return log.find("[ERROR] The archetype file is left out: no archetype can have its name, " +
+                    name + ". " + Util::NameRefusal(name) +
+                    " The rooms keep their objects of that name as the room files give them." +
+                    "\nFile: " + path) != std::string::npos;
+  };
+  for (const std::string& name : refused)
+  {
+    EXPECT_TRUE(reported(name, ArchetypePath(name + ".txt"))) << name << log;
+    EXPECT_EQ(Engine::ArchetypeManager::Find(name), 0u) << name;
+  }
+  EXPECT_TRUE(reported("Tr ap", ArchetypePath("Enemies/Tr ap.Big.txt"))) << log;
+  EXPECT_EQ(Occurrences(log, "[ERROR]"), 6u) << log;
+  for (const std::string& name : allowed)
+  {
+    ASSERT_NE(TransformOf(name), nullptr) << name;
+    EXPECT_EQ(TransformOf(name)->m_Position, Math::Point3D(0, 2, 0)) << name;
+  }
+  EXPECT_EQ(Manager().GetArchetypeCount(), 10u);
+}
+
+// New, Copy and Rename (and Upload, which makes its archetype as New does)
+// refuse every kind the name rule refuses, a name the manager holds and a
+// file already there, saying why, with no report at all when asked for the
+// reason (the window shows it) and a WARNING otherwise; nothing is written.
+TEST_F(ArchetypeLoad, NamesGivenToArchetypesAreRefusedWithTheirReasonAndWriteNothing)
+{
+  Manager().LoadArchetypes();
+  WriteFile(ArchetypePath("Stray.txt"), "Hierarchy\n{\n}\n");
+  const auto listing = [this] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Data()))
+      if (entry.is_regular_file())
+        files.emplace_back(entry.path().string(), ReadFile(entry.path().string()));
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const auto before = listing();
+  const struct
+  {
+    std::string name;
+    std::string reason;
+  } cases[] = {
+    {"", Util::NameRefusal("")},
+    {" Arm2", Util::NameRefusal(" Arm2")},
+    {"Arm2 ", Util::NameRefusal("Arm2 ")},
+    {"Big Crate", Util::NameRefusal("Big Crate")},
+    {"Tab\tArm", Util::NameRefusal("Tab\tArm")},
+    {"Line\nArm", Util::NameRefusal("Line\nArm")},
+    {"Gu}ard", Util::NameRefusal("Gu}ard")},
+    {"{", Util::NameRefusal("{")},
+    {"Crate{2}", Util::NameRefusal("Crate{2}")},
+    {"Cr\"ate", Util::NameRefusal("Cr\"ate")},
+    {"../Evil", Util::NameRefusal("../Evil")},
+    {"a\\b", Util::NameRefusal("a\\b")},
+    {"x.y", Util::NameRefusal("x.y")},
+    {std::string(300, 'n'), Util::NameRefusal(std::string(300, 'n'))},
+    {"Leg", "An archetype of the name Leg already exists."},
+    {"Stray", "The file " + ArchetypePath("Stray.txt") + " is there already."},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.reason.empty());
+    const std::string quiet = CaptureLog([&] {
+      std::string why;
+      EXPECT_FALSE(Manager().CreateArchetype(c.name, &why));
+      EXPECT_EQ(why, c.reason);
+      why.clear();
+      EXPECT_FALSE(Manager().CopyArchetype(ArchetypePath("Arm.txt"), c.name, &why));
+      EXPECT_EQ(why, c.reason);
+      why.clear();
+      EXPECT_FALSE(Manager().RenameArchetype("Arm", c.name, &why));
+      EXPECT_EQ(why, c.reason);
+    });
+    EXPECT_EQ(quiet, "");
+    const std::string warned = CaptureLog([&] { EXPECT_FALSE(Manager().CreateArchetype(c.name)); });
+    EXPECT_NE(warned.find("[WARNING] No archetype is given the name " + c.name + ": " + c.reason),
+              std::string::npos)
+      << warned;
+    EXPECT_EQ(warned.find("[ERROR]"), std::string::npos) << warned;
+    EXPECT_EQ(listing(), before);
+  }
+  EXPECT_EQ(Manager().GetArchetypeCount(), 6u);
+  EXPECT_EQ(Engine::ArchetypeManager::Find("Arm"), 1u);
 }
 
 TEST_F(ArchetypeLoad, ASecondFileOfTheSameNameIsReportedAndTheFirstKept)

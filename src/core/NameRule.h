@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// The one rule for the names a person gives things that become the name of a
+// data file or a word in one: archetypes, rooms and random presets.  The
+// readers of those files take such a name as one word (blanks and control
+// characters would split it, "{", "}" and a double quote open or close a
+// block or a text), and a file's name ends at its first "." and may not lead
+// into another folder.  Letters of any script, emoji and the words the files
+// use themselves ("Transform", "Objects") are names like any other.
+namespace Util
+{
+// The longest name, in bytes of UTF-8: with the ".txt" of its file it makes
+// the longest file name there may be (255 bytes).
+constexpr std::size_t kLongestName = 251;
+
+// Why the name cannot be given, in words a person reads beside the field
+// where it was typed ("The name holds a blank."); empty when it can.
+std::string NameRefusal(const std::string& name);
+// Why a new thing (an archetype, a room, a preset) cannot take the name:
+// the rule above, then a name another has (`taken`: "<thing> of the name
+// Crate already exists.", `thing` being "An archetype", say), then a file
+// that stands at `path` already (when a path is given); empty when it can.
+std::string NewNameRefusal(const std::string& name, const char* thing, bool taken,
+                           const std::string& path = std::string());
+}
