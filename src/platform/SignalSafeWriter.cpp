@@ -17,6 +17,20 @@ std::size_t AppendBounded(char* buffer, std::size_t capacity, std::size_t length
   return length;
 }
 
+std::size_t AppendDecimal(char* buffer, std::size_t capacity, std::size_t length,
+                          std::uint64_t value)
+{
+  char digits[24];
+  std::size_t count = sizeof digits - 1;
+  digits[count] = '\0';
+  do
+  {
+    digits[--count] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && count > 0);
+  return AppendBounded(buffer, capacity, length, digits + count);
+}
+
 SignalSafeWriter& SignalSafeWriter::Text(const char* text, std::size_t length)
 {
   while (length > 0)

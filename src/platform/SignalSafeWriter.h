@@ -47,4 +47,7 @@ private:
 // Appends text to a fixed character array and keeps it terminated; text that
 // does not fit is cut.  Returns the new length.
 std::size_t AppendBounded(char* buffer, std::size_t capacity, std::size_t length, const char* text);
+// The same for a number in decimal digits.
+std::size_t AppendDecimal(char* buffer, std::size_t capacity, std::size_t length,
+                          std::uint64_t value);
 }

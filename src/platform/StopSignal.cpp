@@ -124,19 +124,6 @@ const char* SignalName(int signal)
 
 constexpr std::size_t kLineCapacity = ProcessDeadline::kLineCapacity;
 
-std::size_t AppendNumber(char* line, std::size_t capacity, std::size_t length, unsigned value)
-{
-  char digits[16];
-  std::size_t count = sizeof digits - 1;
-  digits[count] = '\0';
-  do
-  {
-    digits[--count] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0 && count > 0);
-  return AppendBounded(line, capacity, length, digits + count);
-}
-
 // "[FATAL] A second stop signal (SIGINT) came before the game took the
 // first (SIGTERM); ..."
 [[noreturn]] void EndBySecondSignal(int second, int first)
@@ -217,7 +204,7 @@ void ArmDeadline(int signal)
     AppendBounded(line, sizeof line, 0, "[FATAL] The game did not take the stop signal (");
   length = AppendBounded(line, sizeof line, length, SignalName(signal));
   length = AppendBounded(line, sizeof line, length, "): its start went no further for ");
-  length = AppendNumber(line, sizeof line, length, g_SecondsWithoutProgress.load());
+  length = AppendDecimal(line, sizeof line, length, g_SecondsWithoutProgress.load());
   AppendBounded(line, sizeof line, length, " s; it ends at once, without its shutdown.\n");
   deadline->SetLine(line);
   ArmDeadlineAgain();
