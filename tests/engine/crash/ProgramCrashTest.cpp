@@ -2,6 +2,8 @@
 // the line naming it at the end of its log.
 #include "CrashTestSupport.h"
 
+#include "support/Guard.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,9 +17,10 @@
 namespace
 {
 using namespace CrashTests;
+namespace fs = std::filesystem;
 
 // Starts the program in `folder` with the user data folder inside it.
-pid_t StartProgram(const std::filesystem::path& folder)
+pid_t StartProgram(const fs::path& folder)
 {
   const std::string binary = EMBERHOLLOW_BINARY;
   const std::string dataOption = std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR + "/Data/";
@@ -38,37 +41,68 @@ pid_t StartProgram(const std::filesystem::path& folder)
   return child;
 }
 
-TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
+// The program started in `folder`, once its crash handler is in place and
+// names the log; -1 (the test has failed) when it ended by itself.
+pid_t StartPlaying(const fs::path& folder, const fs::path& appData)
 {
-  const TestSupport::ScopedDataHome home("eh-crash");
-  const std::filesystem::path appData =
-    std::filesystem::path(home.Path()) / "share" / "Halvick" / "VornGame";
-  const pid_t program = StartProgram(home.Path());
-  ASSERT_GT(program, 0);
-
+  const pid_t program = StartProgram(folder);
+  EXPECT_GT(program, 0);
+  if (program <= 0)
+    return -1;
   // The log is opened after the handler is installed: once it exists, and the
   // program is still running, the handler is in place.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline =
+    std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::GuardSeconds());
   int status = 0;
-  bool running = true;
-  while (!std::filesystem::exists(appData / "GameLog.log") &&
-         std::chrono::steady_clock::now() < deadline)
+  while (!fs::exists(appData / "GameLog.log") && std::chrono::steady_clock::now() < deadline)
   {
     if (waitpid(program, &status, WNOHANG) == program)
     {
-      running = false;
+      ADD_FAILURE() << "the program ended by itself";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The crash handler opens the log for itself right after the log is
+  // opened; the sample game plays on meanwhile.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  if (waitpid(program, &status, WNOHANG) != 0)
+  {
+    ADD_FAILURE() << "the program ended by itself";
+    return -1;
+  }
+  return program;
+}
+
+// The program's status once it has ended; its guard ends it if it does not.
+int AwaitEnd(pid_t program, const fs::path& appData)
+{
+  int status = 0;
+  const auto deadline =
+    std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::GuardSeconds());
+  while (waitpid(program, &status, WNOHANG) != program)
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+    {
+      TestSupport::EndHeldProgram(program,
+                                  [&] { return waitpid(program, &status, WNOHANG) == program; });
+      ADD_FAILURE() << TestSupport::GuardReport("", (appData / "MiniDumps").string());
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_TRUE(running) << "the program ended by itself";
-  // The crash handler opens the log for itself right after the log is
-  // opened; the sample game plays on meanwhile.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  ASSERT_EQ(waitpid(program, &status, WNOHANG), 0) << "the program ended by itself";
+  return status;
+}
+
+TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
+{
+  const TestSupport::ScopedDataHome home("eh-crash");
+  const fs::path appData = fs::path(home.Path()) / "share" / "Halvick" / "VornGame";
+  const pid_t program = StartPlaying(home.Path(), appData);
+  ASSERT_GT(program, 0);
   const std::time_t before = std::time(nullptr);
   kill(program, SIGSEGV);
-  ASSERT_EQ(waitpid(program, &status, 0), program);
+  const int status = AwaitEnd(program, appData);
   const std::time_t after = std::time(nullptr);
 
   ASSERT_TRUE(WIFSIGNALED(status));
