@@ -543,8 +543,7 @@ int LiveLogFile(HandlerState& state)
   };
   if (logFd < 0 || fstat(logFd, &info) != 0 || info.st_nlink != 0 || state.logPath[0] == '\0')
     return logFd;
-  const int current =
-    open(state.logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  const int current = OpenRegularFileForWriting(state.logPath, O_WRONLY | O_APPEND | O_CREAT);
   return current >= 0 ? current : logFd;
 }
 
@@ -571,7 +570,7 @@ void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const voi
   // The folder may have been removed since installation, with the folders
   // above it.
   MakeFolderChain(state.folder);
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = OpenRegularFileForWriting(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd >= 0)
   {
     state.stackFd.store(fd);
@@ -779,7 +778,7 @@ void SetLogFile(const std::string& path)
   HandlerState& state = State();
   AppendBounded(state.logPath, sizeof(state.logPath), 0, path.c_str());
   const int previous = state.logFd.exchange(
-    path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY));
+    path.empty() ? -1 : OpenRegularFileForWriting(path.c_str(), O_WRONLY | O_APPEND));
   if (previous >= 0)
     close(previous);
 }

@@ -17,7 +17,10 @@
 // blocks signals (the GPU driver's threads) is named without it.
 //
 // The handler allocates nothing and takes no lock of the program (the heap
-// may be what broke), so everything it needs is prepared by Install().
+// may be what broke), so everything it needs is prepared by Install().  It
+// never waits at a file: the dump and the log line are written only into a
+// regular file (OpenRegularFileForWriting), so a named pipe in the place of
+// the dump or the log is left alone and the process still ends.
 namespace Platform::Crash
 {
 // Installs (or re-targets) the handler.  The folder ends with a separator and

@@ -253,3 +253,67 @@ TEST(StopSignals, CtrlCPressedTwiceEndsAGameHeldInItsStartInPlayOrInItsShutdown)
     EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps));
   }
 }
+
+// A named pipe in the place of the game's log, which nothing reads (the
+// log replaced while the game runs): the first Ctrl+C held the game inside
+// its handler, which waited to write its line into the pipe, deaf to every
+// later key and signal.  The handlers write only into a regular file: the
+// first press stops the game through its whole shutdown, a second one in a
+// shutdown held by its closing script ends it at once, and the pipe is
+// left as it was.
+TEST(StopSignals, ANamedPipeInPlaceOfTheLogHoldsNoKeyPress)
+{
+  const struct
+  {
+    const char* closing;
+    int status;
+  } cases[] = {{nullptr, 0}, {"HangingClosing.lua", 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.closing ? c.closing : "the sample's closing script");
+    TestSupport::ProgramFolder folder("log-pipe");
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript,
+                              fs::path(EMBERHOLLOW_TEST_DIR) / "StopInPlayDrive.lua");
+    if (c.closing)
+      fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / c.closing, folder.Data() / kClosingScript,
+                    fs::copy_options::overwrite_existing);
+    folder.WriteWindowedSettings();
+    const fs::path pipe = folder.Root() / "never-written";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    TestSupport::ProgramOptions options;
+    options.environment = "EH_LOG_PIPE=1 EH_HANG_PIPE='" + pipe.string() + "'";
+
+    TestSupport::TerminalRun game(folder.TerminalCommand(options));
+    ASSERT_TRUE(game.Started());
+    // Pressed after the frame's commands (the game ignores Ctrl+C while a
+    // script's command runs).
+    ASSERT_TRUE(game.WaitFor("signal sent", TestSupport::GuardSeconds())) << game.Output();
+    ASSERT_NE(game.Output().find("log replaced"), std::string::npos) << game.Output();
+    game.PressInterrupt();
+    if (c.closing)
+    {
+      ASSERT_TRUE(game.WaitFor("the shutdown hangs", TestSupport::GuardSeconds())) << game.Output();
+      game.PressInterrupt();
+    }
+    const TestSupport::ProgramRun run = game.WaitForEnd();
+
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(CountOf(run.output, kFirstPress + "\n"), 1u) << run.output;
+    if (c.closing)
+      EXPECT_NE(run.output.find(kSecondPress + "\n"), std::string::npos) << run.output;
+    else
+    {
+      EXPECT_NE(run.output.find("A stop signal ends the game."), std::string::npos) << run.output;
+      const std::string stats = TestSupport::ReadFile((folder.AppData() / "Playtest.csv").string());
+      EXPECT_NE(stats.find("Playtest Time:,"), std::string::npos) << stats;
+    }
+    struct stat status
+    {
+    };
+    EXPECT_EQ(::lstat((folder.AppData() / "GameLog.log").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the named pipe was replaced";
+    const fs::path dumps = folder.AppData() / "MiniDumps";
+    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps));
+  }
+}
