@@ -13,6 +13,8 @@
 # stored one changes only through --merge.  Every finding (crash, timeout,
 # memory limit, leak) is minimised and stored as a reproducer in
 # tests/fuzz/crashes/<target>/, which the ordinary test suite replays.
+# Before its run each target runs once on an empty input, which must end
+# without a report of the sanitizers; one that does not is not fuzzed.
 # The exit status is 1 when a run found something.
 #
 # Environment: FUZZ_JOBS (compile jobs, default 4), FUZZ_RSS_MB (memory limit
@@ -106,6 +108,18 @@ for t in "${targets[@]}"; do
 
   echo "== $t: $seconds s"
   rm -f "$findings"/*
+  # The empty input alone runs clean: a report there (a leak of a block that
+  # only a thread of the fuzzer holds, when the sanitizer does not know the
+  # program's threads) is a fault of the build, which would be filed as a
+  # finding of the first input of every run.
+  : >"$build/empty-input"
+  if ! "$fuzzer" -timeout=5 -rss_limit_mb="$rss" -close_fd_mask=1 "$build/empty-input" \
+       >"$build/fuzz-$t-empty.log" 2>&1; then
+    found=1
+    echo "$t: the empty input alone ends with a report (build-fuzz/fuzz-$t-empty.log):"
+    grep -E '^==[0-9]+==ERROR|^SUMMARY' "$build/fuzz-$t-empty.log" || tail -n 5 "$build/fuzz-$t-empty.log"
+    continue
+  fi
   # Standard output is closed: the readers' reports would slow the run down.
   "$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb="$rss" \
     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" \

@@ -350,7 +350,16 @@ std::string RandomWindow::GetPresetsText() const
   }
   for (const std::string& comment : m_TrailingComments)
     writer.Put(comment + '\n');
-  return writer.GetText();
+  std::string text = writer.GetText();
+  // A text that begins with the bytes of a byte-order mark (a preset's name
+  // or a comment read from inside a file, where they are part of the word)
+  // would lose them when read, as the mark of the file: a line end goes
+  // first, so that they read back.
+  std::string unmarked = text;
+  Util::DropByteOrderMark(unmarked);
+  if (unmarked.size() != text.size())
+    text.insert(0, 1, '\n');
+  return text;
 }
 
 bool RandomWindow::SavePresets()

@@ -31,6 +31,9 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 constexpr std::size_t kMaxFrames = 128;
 constexpr std::size_t kNoteCapacity = 2048;
+// The real-time signal that asks a thread for its stack, counted from the
+// first one the C library leaves to programs.
+constexpr int kStackSignalAboveFirst = 4;
 // Local-time offsets are recorded for this long after installation.
 constexpr std::time_t kTimeTableSpan = 400 * 86400;
 
@@ -55,7 +58,23 @@ struct HandlerState
   // which the handler finds the log made again after its folder was removed.
   std::atomic<int> logFd{-1};
   char logPath[PATH_MAX] = {};
+  // The signal by which the thread that writes a dump asks each other
+  // thread for its stack, the thread asked (0: none), the last threads
+  // that began and that finished writing their stacks, and the dump they
+  // write them into.
+  int stackSignal = 0;
+  struct sigaction previousStackAction = {};
+  std::atomic<pid_t> stackAsked{0};
+  std::atomic<pid_t> stackBegun{0};
+  std::atomic<pid_t> stackWritten{0};
+  std::atomic<int> stackFd{-1};
 };
+
+// How long a thread asked for its stack may take to begin its answer, and
+// to write it once begun (a thread that does not answer costs only the
+// first wait).
+constexpr long kAnswerMilliseconds = 1000;
+constexpr long kWritingMilliseconds = 3000;
 
 HandlerState& State()
 {
@@ -242,7 +261,9 @@ void WriteFrame(SignalSafeWriter& out, std::size_t index, const void* address, b
   out.Text(")\n");
 }
 
-void WriteBacktrace(SignalSafeWriter& out, const void* context)
+// The frames of the calling thread's stack, from the instruction the
+// signal interrupted.
+void WriteFrames(SignalSafeWriter& out, const void* context)
 {
   void* frames[kMaxFrames];
   const int count = backtrace(frames, static_cast<int>(kMaxFrames));
@@ -259,12 +280,180 @@ void WriteBacktrace(SignalSafeWriter& out, const void* context)
       break;
     }
   }
-  out.Text("\nBacktrace:\n");
   for (int i = first; i < count; ++i)
     WriteFrame(out, static_cast<std::size_t>(i - first), frames[i],
                i != first || interrupted == nullptr);
   if (count == static_cast<int>(kMaxFrames))
     out.Text("(deeper frames cut)\n");
+}
+
+void WriteBacktrace(SignalSafeWriter& out, const void* context)
+{
+  out.Text("\nBacktrace:\n");
+  WriteFrames(out, context);
+}
+
+pid_t CurrentThread()
+{
+  return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+void Pause(long milliseconds)
+{
+  timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+}
+
+// Waits until the mark names the thread, at most the given time; true
+// when it does.
+bool AwaitMark(const std::atomic<pid_t>& mark, pid_t thread, long milliseconds)
+{
+  for (long waited = 0; waited < milliseconds; ++waited)
+  {
+    if (mark.load() == thread)
+      return true;
+    Pause(1);
+  }
+  return mark.load() == thread;
+}
+
+// What /proc tells of another thread of the process: its name, and whether
+// it blocks the signal that asks for its stack (the GPU driver's threads
+// block every signal).  False when the thread has gone.
+bool LookAtThread(pid_t thread, int signal, char (&name)[32], bool& blocksSignal)
+{
+  char path[64];
+  std::size_t length = AppendBounded(path, sizeof path, 0, "/proc/self/task/");
+  length = AppendDecimal(path, sizeof path, length, static_cast<std::uint64_t>(thread));
+  AppendBounded(path, sizeof path, length, "/status");
+  const int status = open(path, O_RDONLY | O_CLOEXEC);
+  if (status < 0)
+    return false;
+  char text[4096];
+  std::size_t size = 0;
+  for (;;)
+  {
+    const ssize_t got = read(status, text + size, sizeof text - 1 - size);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    size += static_cast<std::size_t>(got);
+  }
+  close(status);
+  text[size] = '\0';
+
+  // "Name:\t<name>\n" and "SigBlk:\t<mask in hexadecimal>\n", one a line.
+  name[0] = '\0';
+  blocksSignal = false;
+  for (const char* line = text; *line != '\0';)
+  {
+    const char* end = line;
+    while (*end != '\0' && *end != '\n')
+      ++end;
+    if (end - line > 6 && line[0] == 'N' && line[1] == 'a' && line[2] == 'm' && line[3] == 'e' &&
+        line[4] == ':')
+    {
+      std::size_t used = 0;
+      for (const char* c = line + 6; c < end && used + 1 < sizeof name; ++c)
+        name[used++] = *c;
+      name[used] = '\0';
+    }
+    else if (end - line > 8 && line[0] == 'S' && line[1] == 'i' && line[2] == 'g' &&
+             line[3] == 'B' && line[4] == 'l' && line[5] == 'k' && line[6] == ':')
+    {
+      std::uint64_t mask = 0;
+      for (const char* c = line + 7; c < end; ++c)
+      {
+        if (*c >= '0' && *c <= '9')
+          mask = mask << 4 | static_cast<std::uint64_t>(*c - '0');
+        else if (*c >= 'a' && *c <= 'f')
+          mask = mask << 4 | static_cast<std::uint64_t>(*c - 'a' + 10);
+      }
+      blocksSignal = signal > 0 && signal <= 64 && (mask >> (signal - 1) & 1) != 0;
+    }
+    line = *end == '\n' ? end + 1 : end;
+  }
+  return true;
+}
+
+// Asks the thread for its stack (OnStackRequest), which it writes into the
+// dump itself; notes in the dump when it gives none.
+void AskForStack(SignalSafeWriter& out, HandlerState& state, pid_t thread)
+{
+  out.Flush();
+  state.stackAsked.store(thread);
+  pid_t asked = thread;
+  if (syscall(SYS_tgkill, getpid(), thread, state.stackSignal) != 0)
+  {
+    state.stackAsked.compare_exchange_strong(asked, 0);
+    out.Text("(it has ended)\n");
+    return;
+  }
+  // A thread that took the request writes its stack; one that did not
+  // take it in time never will (the request is withdrawn).
+  if (AwaitMark(state.stackBegun, thread, kAnswerMilliseconds) ||
+      !state.stackAsked.compare_exchange_strong(asked, 0))
+  {
+    if (!AwaitMark(state.stackWritten, thread, kWritingMilliseconds))
+      out.Text("(its stack was not written whole in time)\n");
+    return;
+  }
+  out.Text("(its stack is not known: the thread did not answer)\n");
+}
+
+// Every other thread of the process with its stack: where each was when
+// the process ended, so that a thread held somewhere (a game that hangs) is
+// told from one that works on.
+void WriteOtherThreads(SignalSafeWriter& out, HandlerState& state, pid_t self)
+{
+  out.Text("\nOther threads:\n");
+  const int tasks = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (tasks < 0)
+  {
+    out.Text("(not readable)\n");
+    return;
+  }
+  // The entries getdents64 gives.
+  struct Entry
+  {
+    std::uint64_t inode;
+    std::int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+  };
+  char entries[2048];
+  std::size_t others = 0;
+  for (;;)
+  {
+    const long got = syscall(SYS_getdents64, tasks, entries, sizeof entries);
+    if (got <= 0)
+      break;
+    for (long at = 0; at < got;)
+    {
+      const Entry* entry = reinterpret_cast<const Entry*>(entries + at);
+      at += entry->length;
+      pid_t thread = 0;
+      for (const char* c = entry->name; *c >= '0' && *c <= '9'; ++c)
+        thread = thread * 10 + (*c - '0');
+      if (thread <= 0 || thread == self)
+        continue;
+      char name[32];
+      bool blocksSignal = false;
+      if (!LookAtThread(thread, state.stackSignal, name, blocksSignal))
+        continue;
+      ++others;
+      out.Text("\nThread ").Decimal(thread).Text(" \"").Text(name).Text("\":\n");
+      if (blocksSignal)
+        out.Text("(its stack is not known: the thread blocks signals)\n");
+      else
+        AskForStack(out, state, thread);
+    }
+  }
+  close(tasks);
+  if (others == 0)
+    out.Text("(none)\n");
 }
 
 void WriteMemoryMap(SignalSafeWriter& out)
@@ -280,8 +469,8 @@ void WriteMemoryMap(SignalSafeWriter& out)
   close(maps);
 }
 
-void WriteReport(SignalSafeWriter& out, const HandlerState& state, int signal,
-                 const siginfo_t* info, const void* context, pid_t thread, const char* stamp)
+void WriteReport(SignalSafeWriter& out, HandlerState& state, int signal, const siginfo_t* info,
+                 const void* context, pid_t thread, const char* stamp)
 {
   out.Text("Emberhollow crash dump\n");
   // The stamp without its leading "--".
@@ -323,6 +512,7 @@ void WriteReport(SignalSafeWriter& out, const HandlerState& state, int signal,
 
   WriteRegisters(out, context);
   WriteBacktrace(out, context);
+  WriteOtherThreads(out, state, thread);
   WriteMemoryMap(out);
 }
 
@@ -353,8 +543,7 @@ int LiveLogFile(HandlerState& state)
   };
   if (logFd < 0 || fstat(logFd, &info) != 0 || info.st_nlink != 0 || state.logPath[0] == '\0')
     return logFd;
-  const int current =
-    open(state.logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  const int current = OpenRegularFileForWriting(state.logPath, O_WRONLY | O_APPEND | O_CREAT);
   return current >= 0 ? current : logFd;
 }
 
@@ -381,13 +570,15 @@ void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const voi
   // The folder may have been removed since installation, with the folders
   // above it.
   MakeFolderChain(state.folder);
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = OpenRegularFileForWriting(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd >= 0)
   {
+    state.stackFd.store(fd);
     {
       SignalSafeWriter out(fd);
       WriteReport(out, state, signal, info, context, thread, stamp);
     }
+    state.stackFd.store(-1);
     close(fd);
   }
 
@@ -432,7 +623,7 @@ void WriteDump(HandlerState& state, int signal, const siginfo_t* info, const voi
 void OnFatalSignal(int signal, siginfo_t* info, void* context)
 {
   HandlerState& state = State();
-  const pid_t thread = static_cast<pid_t>(syscall(SYS_gettid));
+  const pid_t thread = CurrentThread();
   pid_t expected = 0;
   if (state.dumpingThread.compare_exchange_strong(expected, thread))
   {
@@ -444,12 +635,30 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context)
   {
     // Another thread is writing its dump and will end the process; give it time.
     for (int i = 0; i < 100; ++i)
-    {
-      timespec pause{0, 100 * 1000 * 1000};
-      nanosleep(&pause, nullptr);
-    }
+      Pause(100);
   }
   DieBy(signal);
+}
+
+// A thread asked for its stack by the thread writing a dump writes it into
+// the dump, from where the signal interrupted it.  A late signal, after
+// the asking thread gave up on it, writes nothing.
+void OnStackRequest(int, siginfo_t* info, void* context)
+{
+  const int savedErrno = errno;
+  HandlerState& state = State();
+  const pid_t self = CurrentThread();
+  pid_t asked = self;
+  if (info && info->si_pid == getpid() && state.stackAsked.compare_exchange_strong(asked, 0))
+  {
+    state.stackBegun.store(self);
+    {
+      SignalSafeWriter out(state.stackFd.load());
+      WriteFrames(out, context);
+    }
+    state.stackWritten.store(self);
+  }
+  errno = savedErrno;
 }
 
 // The first backtrace loads the unwinder library, and the first symbol look-up
@@ -496,6 +705,17 @@ bool Install(const std::string& folder, const std::string& namePrefix)
   bool ok = true;
   for (std::size_t i = 0; i < kSignalCount; ++i)
     ok = sigaction(kSignals[i], &action, &state.previous[i]) == 0 && ok;
+
+  // A signal of the program's own (none of the C library's or the system's)
+  // asks the other threads for their stacks.  Calls it interrupts go on.
+  state.stackSignal = SIGRTMIN + kStackSignalAboveFirst;
+  struct sigaction request
+  {
+  };
+  request.sa_sigaction = OnStackRequest;
+  request.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+  sigemptyset(&request.sa_mask);
+  ok = sigaction(state.stackSignal, &request, &state.previousStackAction) == 0 && ok;
   state.installed = true;
   return ok;
 }
@@ -507,6 +727,7 @@ void Uninstall()
     return;
   for (std::size_t i = 0; i < kSignalCount; ++i)
     sigaction(kSignals[i], &state.previous[i], nullptr);
+  sigaction(state.stackSignal, &state.previousStackAction, nullptr);
   state.installed = false;
 }
 
@@ -557,7 +778,7 @@ void SetLogFile(const std::string& path)
   HandlerState& state = State();
   AppendBounded(state.logPath, sizeof(state.logPath), 0, path.c_str());
   const int previous = state.logFd.exchange(
-    path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY));
+    path.empty() ? -1 : OpenRegularFileForWriting(path.c_str(), O_WRONLY | O_APPEND));
   if (previous >= 0)
     close(previous);
 }

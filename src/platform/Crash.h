@@ -6,13 +6,21 @@
 //
 // Once installed, SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT run a handler
 // on an alternate stack that writes a text dump (the signal, the faulting
-// address, the thread, its registers, a symbolised backtrace and the memory
-// map) into <folder><prefix><time stamp>.dmp, where the time stamp is the
-// local time as "--YYYY-MM-DD--hh-mm-ss".  Then the signal is raised again
-// with its default action, so the process still dies by it.
+// address, the thread, its registers, a symbolised backtrace, every other
+// thread with its backtrace and the memory map) into
+// <folder><prefix><time stamp>.dmp, where the time stamp is the local time
+// as "--YYYY-MM-DD--hh-mm-ss".  Then the signal is raised again with its
+// default action, so the process still dies by it.  The other threads'
+// stacks tell where each was, also when the signal came from another
+// program (a guard that ends a game which hangs sends SIGABRT).  Each
+// other thread writes its own, asked by a signal of its own; one that
+// blocks signals (the GPU driver's threads) is named without it.
 //
 // The handler allocates nothing and takes no lock of the program (the heap
-// may be what broke), so everything it needs is prepared by Install().
+// may be what broke), so everything it needs is prepared by Install().  It
+// never waits at a file: the dump and the log line are written only into a
+// regular file (OpenRegularFileForWriting), so a named pipe in the place of
+// the dump or the log is left alone and the process still ends.
 namespace Platform::Crash
 {
 // Installs (or re-targets) the handler.  The folder ends with a separator and

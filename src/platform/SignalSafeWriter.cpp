@@ -3,6 +3,8 @@
 #include "core/WriteAll.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform
@@ -15,6 +17,47 @@ std::size_t AppendBounded(char* buffer, std::size_t capacity, std::size_t length
     buffer[length++] = *text++;
   buffer[length] = '\0';
   return length;
+}
+
+std::size_t AppendDecimal(char* buffer, std::size_t capacity, std::size_t length,
+                          std::uint64_t value)
+{
+  char digits[24];
+  std::size_t count = sizeof digits - 1;
+  digits[count] = '\0';
+  do
+  {
+    digits[--count] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && count > 0);
+  return AppendBounded(buffer, capacity, length, digits + count);
+}
+
+int OpenRegularFileForWriting(const char* path, int flags, mode_t mode)
+{
+  struct stat status
+  {
+  };
+  if (::stat(path, &status) == 0)
+  {
+    if (!S_ISREG(status.st_mode))
+      return -1;
+  }
+  else if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode))
+    return -1;
+  int descriptor = -1;
+  do
+    descriptor = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0)
+    return -1;
+  // Something else may have taken the file's place since the look.
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+  {
+    ::close(descriptor);
+    return -1;
+  }
+  return descriptor;
 }
 
 SignalSafeWriter& SignalSafeWriter::Text(const char* text, std::size_t length)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 namespace Platform
 {
@@ -47,4 +48,17 @@ private:
 // Appends text to a fixed character array and keeps it terminated; text that
 // does not fit is cut.  Returns the new length.
 std::size_t AppendBounded(char* buffer, std::size_t capacity, std::size_t length, const char* text);
+// The same for a number in decimal digits.
+std::size_t AppendDecimal(char* buffer, std::size_t capacity, std::size_t length,
+                          std::uint64_t value);
+
+// Opens a file for writing as a signal handler may (`flags` such as
+// O_WRONLY | O_APPEND | O_CREAT): only a regular file, or a link to one, or
+// nothing (with O_CREAT).  Whatever else stands at the path is refused
+// unopened, without waiting: a named pipe that no program reads would hold
+// the open (and with it the handler) for ever, a device or a socket is no
+// file of ours, and a link that leads nowhere would be made into a file
+// where it leads.  It is looked at before the open, which does not wait,
+// and again once it is open.  The descriptor, or -1.
+int OpenRegularFileForWriting(const char* path, int flags, mode_t mode = 0644);
 }

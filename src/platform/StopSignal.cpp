@@ -41,13 +41,14 @@ std::atomic<ProcessDeadline*> g_Deadline{nullptr};
 
 // The latest stop that signals asked for: when its first signal came, in
 // milliseconds of the monotonic clock, whether it still waits for the frame
-// loop, whether a person pressed a key of the terminal for it, whether the
-// game is in its shutdown, and its first signal (0 before any came).
+// loop, the signal of the first key a person pressed in the terminal for it
+// (SIGINT for Ctrl+C, SIGQUIT for Ctrl+\; 0 for none), whether the game is
+// in its shutdown, and its first signal (0 before any came).
 struct SignalStop
 {
   std::int64_t since = 0;
   bool waits = false;
-  bool pressed = false;
+  int pressed = 0;
   bool ending = false;
   int signal = 0;
 
@@ -62,13 +63,15 @@ constexpr std::uint64_t kSignalMask = (std::uint64_t{1} << kSignalBits) - 1;
 constexpr std::uint64_t kWaitsBit = std::uint64_t{1} << kSignalBits;
 constexpr std::uint64_t kPressedBit = kWaitsBit << 1;
 constexpr std::uint64_t kEndingBit = kWaitsBit << 2;
-constexpr unsigned kSinceShift = kSignalBits + 3;
+// Set with kPressedBit when the first key pressed was Ctrl+\.
+constexpr std::uint64_t kQuitPressedBit = kWaitsBit << 3;
+constexpr unsigned kSinceShift = kSignalBits + 4;
 
 std::uint64_t Pack(const SignalStop& stop)
 {
   return static_cast<std::uint64_t>(stop.since) << kSinceShift | (stop.waits ? kWaitsBit : 0) |
-         (stop.pressed ? kPressedBit : 0) | (stop.ending ? kEndingBit : 0) |
-         (static_cast<std::uint64_t>(stop.signal) & kSignalMask);
+         (stop.pressed != 0 ? kPressedBit : 0) | (stop.pressed == SIGQUIT ? kQuitPressedBit : 0) |
+         (stop.ending ? kEndingBit : 0) | (static_cast<std::uint64_t>(stop.signal) & kSignalMask);
 }
 
 SignalStop Unpack(std::uint64_t word)
@@ -76,7 +79,7 @@ SignalStop Unpack(std::uint64_t word)
   SignalStop stop;
   stop.since = static_cast<std::int64_t>(word >> kSinceShift);
   stop.waits = (word & kWaitsBit) != 0;
-  stop.pressed = (word & kPressedBit) != 0;
+  stop.pressed = (word & kPressedBit) == 0 ? 0 : (word & kQuitPressedBit) != 0 ? SIGQUIT : SIGINT;
   stop.ending = (word & kEndingBit) != 0;
   stop.signal = static_cast<int>(word & kSignalMask);
   return stop;
@@ -124,19 +127,6 @@ const char* SignalName(int signal)
 
 constexpr std::size_t kLineCapacity = ProcessDeadline::kLineCapacity;
 
-std::size_t AppendNumber(char* line, std::size_t capacity, std::size_t length, unsigned value)
-{
-  char digits[16];
-  std::size_t count = sizeof digits - 1;
-  digits[count] = '\0';
-  do
-  {
-    digits[--count] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0 && count > 0);
-  return AppendBounded(line, capacity, length, digits + count);
-}
-
 // "[FATAL] A second stop signal (SIGINT) came before the game took the
 // first (SIGTERM); ..."
 [[noreturn]] void EndBySecondSignal(int second, int first)
@@ -166,15 +156,22 @@ const char* KeyName(int signal)
 }
 
 // "[FATAL] Ctrl+C was pressed a second time before the game had stopped;
-// ..."
-[[noreturn]] void EndBySecondPress(int signal)
+// ...", or, when the two keys differ, "[FATAL] Ctrl+\ was pressed after
+// Ctrl+C before the game had stopped; ...".
+[[noreturn]] void EndBySecondPress(int signal, int firstPress)
 {
   char line[kLineCapacity];
   std::size_t length = AppendBounded(line, sizeof line, 0, "[FATAL] ");
   length = AppendBounded(line, sizeof line, length, KeyName(signal));
+  if (signal == firstPress)
+    length = AppendBounded(line, sizeof line, length, " was pressed a second time");
+  else
+  {
+    length = AppendBounded(line, sizeof line, length, " was pressed after ");
+    length = AppendBounded(line, sizeof line, length, KeyName(firstPress));
+  }
   AppendBounded(line, sizeof line, length,
-                " was pressed a second time before the game had stopped; it ends at once, "
-                "without saving.\n");
+                " before the game had stopped; it ends at once, without saving.\n");
   EndProcessAtOnce(line);
 }
 
@@ -217,7 +214,7 @@ void ArmDeadline(int signal)
     AppendBounded(line, sizeof line, 0, "[FATAL] The game did not take the stop signal (");
   length = AppendBounded(line, sizeof line, length, SignalName(signal));
   length = AppendBounded(line, sizeof line, length, "): its start went no further for ");
-  length = AppendNumber(line, sizeof line, length, g_SecondsWithoutProgress.load());
+  length = AppendDecimal(line, sizeof line, length, g_SecondsWithoutProgress.load());
   AppendBounded(line, sizeof line, length, " s; it ends at once, without its shutdown.\n");
   deadline->SetLine(line);
   ArmDeadlineAgain();
@@ -247,8 +244,8 @@ void OnStopSignal(int signal, siginfo_t* info, void*)
   for (;;)
   {
     latest = Unpack(word);
-    if (press && latest.pressed)
-      EndBySecondPress(signal);
+    if (press && latest.pressed != 0)
+      EndBySecondPress(signal, latest.pressed);
     const bool together =
       latest.signal != 0 && now - latest.since < std::int64_t{kSecondsTogether} * 1000;
     // A later signal while the stop still waits: a person insists.
@@ -256,9 +253,9 @@ void OnStopSignal(int signal, siginfo_t* info, void*)
       EndBySecondSignal(signal, latest.signal);
     SignalStop next = latest;
     if (!latest.UnderWay())
-      next = SignalStop{now, true, press, false, signal};
+      next = SignalStop{now, true, press ? signal : 0, false, signal};
     else if (press)
-      next.pressed = true;
+      next.pressed = signal;
     else
     {
       // Together with the stop, or the game is ending already.

@@ -8,6 +8,13 @@
 #include <new>
 #include <pthread.h>
 
+// A sanitizer's own pthread_create under its own name, when its runtime is
+// in the process (a weak reference: null without one).  The sanitizer
+// registers every thread that it starts, so that it can scan the thread's
+// stack for pointers (the leak check) and name the thread in its reports.
+extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*),
+                                            void*) __attribute__((weak));
+
 namespace Platform::ThreadSignalStacks
 {
 namespace
@@ -17,11 +24,20 @@ using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, ThreadFunction
 
 std::atomic<bool> g_Enabled{false};
 
-// The pthread_create that this one stands before: the C library's, or that
-// of another interposer loaded before it (a sanitizer's runtime).
+// The pthread_create that this one stands before.  A sanitizer's runtime
+// linked into the program itself (clang's static one, the fuzz build)
+// defines pthread_create only as a weak name, which this program's strong
+// definition replaces; the next one after the program is then the C
+// library's, and threads started through it would be unknown to the
+// sanitizer.  So its interceptor is called under its own name.  A shared
+// runtime (gcc's) is found under both names, and without a sanitizer the
+// next one is the C library's.
 CreateFunction NextCreate()
 {
-  static const auto next = reinterpret_cast<CreateFunction>(dlsym(RTLD_NEXT, "pthread_create"));
+  static const CreateFunction next =
+    __interceptor_pthread_create != nullptr
+      ? &__interceptor_pthread_create
+      : reinterpret_cast<CreateFunction>(dlsym(RTLD_NEXT, "pthread_create"));
   return next;
 }
 

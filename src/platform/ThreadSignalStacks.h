@@ -13,7 +13,10 @@
 // would miss them; so the process's pthread_create is interposed instead:
 // every thread, whoever starts it through it, first takes a stack of its
 // own (Platform::AlternateSignalStack) for its whole life, then runs its
-// function.  Threads that the C library starts inside itself (without
+// function.  It starts each thread through the sanitizer's runtime where
+// one is in the program, so that the sanitizer still knows every thread
+// (scans its stack in the leak check, names it in its reports).  Threads
+// that the C library starts inside itself (without
 // calling pthread_create) are not reached; no library the game uses
 // starts the threads it runs code on that way.
 namespace Platform::ThreadSignalStacks

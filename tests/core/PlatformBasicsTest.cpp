@@ -256,6 +256,27 @@ TEST(StopSignal, APersonsSecondKeyPressEndsTheProcessAtOnce)
               SecondPressLine("Ctrl\\+\\\\"));
 }
 
+// A second press of the other key names both keys in the order they were
+// pressed (Ctrl+\ after Ctrl+C was not pressed a second time); the first
+// key pressed counts, also when a program's signal began the stop.
+TEST(StopSignal, ASecondPressOfTheOtherKeyNamesBoth)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string ctrlC = "Ctrl\\+C";
+  const std::string ctrlBackslash = "Ctrl\\+\\\\";
+  const auto after = [](const std::string& second, const std::string& first) {
+    return "\\[FATAL\\] " + second + " was pressed after " + first +
+           " before the game had stopped; it ends at once, without saving.";
+  };
+  EXPECT_EXIT(SendStopSignals({{SIGINT, 0.0, true}, {SIGQUIT, kQuickly, true}}, true),
+              ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
+              FirstPressLine(ctrlC.c_str()) + "\n" + after(ctrlBackslash, ctrlC));
+  EXPECT_EXIT(
+    SendStopSignals({{SIGTERM}, {SIGQUIT, kQuickly, true}, {SIGINT, kQuickly, true}}, true),
+    ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus),
+    FirstPressLine(ctrlBackslash.c_str()) + "\n" + after(ctrlC, ctrlBackslash));
+}
+
 // One key press is one stop like any signal, and says that a second press
 // ends the game; a program's signals with it (a kill -INT, `timeout`) do not
 // count as presses.  In the shutdown a program's signal marks no stop of

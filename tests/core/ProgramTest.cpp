@@ -1,6 +1,7 @@
 // Runs the emberhollow program itself with a temporary home folder.
 #include "CoreTestSupport.h"
 
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,15 @@ std::string ShellQuote(const std::string& text)
 // Standard output of the program run in `home`/work with HOME at `home`;
 // its default data folder "../Data/" is `home`/Data, a data folder that
 // holds nothing but an empty "LuaScripts/".  A run that waits for ever is
-// ended after two minutes (and fails its test).
+// ended by its guard (and fails its test).
 RunResult RunProgram(const std::string& home, const std::vector<std::string>& arguments)
 {
   std::filesystem::create_directories(home + "/work");
   std::filesystem::create_directories(home + "/Data/LuaScripts");
-  std::string command =
-    "cd " + ShellQuote(home + "/work") + " && env -u XDG_DATA_HOME HOME=" + ShellQuote(home) +
-    " EMBERHOLLOW_REPORT_ANSWER=ignore timeout -s KILL 120 " + ShellQuote(EMBERHOLLOW_BINARY);
+  std::string command = "cd " + ShellQuote(home + "/work") +
+                        " && env -u XDG_DATA_HOME HOME=" + ShellQuote(home) +
+                        " EMBERHOLLOW_REPORT_ANSWER=ignore " + TestSupport::GuardCommand() + " " +
+                        ShellQuote(EMBERHOLLOW_BINARY);
   for (const std::string& argument : arguments)
     command += " " + ShellQuote(argument);
   command += " 2>/dev/null";
@@ -53,6 +55,9 @@ RunResult RunProgram(const std::string& home, const std::vector<std::string>& ar
     result.output.append(buffer.data(), read);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (TestSupport::EndedByGuard(result.status))
+    ADD_FAILURE() << TestSupport::GuardReport(result.output,
+                                              home + "/.local/share/Halvick/VornGame/MiniDumps");
   return result;
 }
 
@@ -247,7 +252,8 @@ TEST(ProgramInstances, TwoInstancesOnOneFolderKeepBothLogsWhole)
   const auto run = [&folder](const char* instance) {
     TestSupport::ProgramOptions options;
     options.dataFolder = std::string(EMBERHOLLOW_TEST_DIR) + "/TwoInstancesData";
-    options.environment = std::string("EH_INSTANCE=") + instance + " timeout -s KILL 120";
+    options.environment =
+      std::string("EH_INSTANCE=") + instance + " " + TestSupport::GuardCommand();
     options.arguments = "--fps=120";
     return folder.Run(options);
   };

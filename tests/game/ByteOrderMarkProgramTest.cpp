@@ -4,6 +4,7 @@
 // and their include files and templates) and on the settings and the
 // editor's layout plays as it does without, and the files the game writes
 // carry no mark.
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 
@@ -70,8 +71,8 @@ TestSupport::ProgramRun RunSample(TestSupport::ProgramFolder& folder, bool marke
       TestSupport::WriteFile(file.string(), kMark + TestSupport::ReadFile(file.string()));
   }
   TestSupport::ProgramOptions options;
-  // The guard kills the game if it does not end.
-  options.environment = "timeout -s KILL 120";
+  // The guard ends the game if it does not end.
+  options.environment = TestSupport::GuardCommand();
   return folder.Run(options);
 }
 }

@@ -8,6 +8,7 @@
 // statistics' block, a log entry) used to leave the part that fitted: the
 // file holds its old bytes exactly, and the log only whole entries.
 #include "support/EngineHelpers.h"
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 
@@ -45,9 +46,9 @@ TEST(FileSizeLimit, AWritePastTheLimitIsOneReportAndTheGameGoesOn)
     const std::string statistics = (folder.AppData() / "Playtest.csv").string();
     TestSupport::WriteFile(statistics, earlierStatistics(c.limit));
     TestSupport::ProgramOptions options;
-    // The guard kills the game if it does not end.
-    options.environment =
-      "EH_WAY_OUT=quit timeout -s KILL 300 prlimit --fsize=" + std::to_string(c.limit);
+    // The guard ends the game if it does not end.
+    options.environment = "EH_WAY_OUT=quit " + TestSupport::GuardCommand() +
+                          " prlimit --fsize=" + std::to_string(c.limit);
     options.arguments = "--record=run.replay";
     const TestSupport::ProgramRun run = folder.Run(options);
 

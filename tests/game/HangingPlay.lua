@@ -4,6 +4,8 @@
 -- pipe that nobody writes, EH_HANG_PIPE), as a frame blocked in a read
 -- would, or asks the game to quit (EH_HANG_IN=shutdown), whose closing
 -- script then holds the shutdown the same way (HangingClosing.lua).
+-- With EH_GUARD_RUNS_OUT set, the time of the guard that runs the game
+-- (`timeout`, its parent) runs out two seconds after the frame hangs.
 DebugFrames = DebugFrames or 0
 
 function DebugUpdate()
@@ -12,6 +14,9 @@ function DebugUpdate()
     GameStateManager.SetNextState("GameplayState")
   elseif DebugFrames == 40 then
     if os.getenv("EH_HANG_IN") == "play" then
+      if os.getenv("EH_GUARD_RUNS_OUT") then
+        os.execute("(sleep 2; kill -ALRM $(cut -d ' ' -f 4 /proc/$PPID/stat)) >/dev/null 2>&1 &")
+      end
       print("the frame hangs")
       io.open(os.getenv("EH_HANG_PIPE"), "r")
       print("the frame went on")

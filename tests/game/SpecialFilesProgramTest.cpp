@@ -8,6 +8,7 @@
 // copied without end or replaced by a regular file).  Five runs give every
 // file every kind.
 #include "support/EngineHelpers.h"
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/SpecialFile.h"
 #include "support/TestFiles.h"
@@ -89,8 +90,8 @@ TEST_P(SpecialFilesInPlay, NeverHoldTheGameAndAreNamedOnceWithTheirKindAndLeftAs
   }
 
   TestSupport::ProgramOptions options;
-  // The guard kills a game held anywhere, which fails the test.
-  options.environment = "EH_WAY_OUT=quit timeout -s KILL 120";
+  // The guard ends a game held anywhere, which fails the test.
+  options.environment = "EH_WAY_OUT=quit " + TestSupport::GuardCommand();
   const TestSupport::ProgramRun result = folder.Run(options);
 
   EXPECT_EQ(result.status, 0) << result.output;
@@ -128,7 +129,7 @@ TEST(LastWrites, ALayoutThatCannotBeWrittenAtTheEndIsReportedInTheLog)
                             fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
   folder.WriteWindowedSettings();
   TestSupport::ProgramOptions options;
-  options.environment = "EH_WAY_OUT=quit EH_BREAK_LAYOUT=1 timeout -s KILL 300";
+  options.environment = "EH_WAY_OUT=quit EH_BREAK_LAYOUT=1 " + TestSupport::GuardCommand();
   const TestSupport::ProgramRun result = folder.Run(options);
 
   EXPECT_EQ(result.status, 0) << result.output;

@@ -3,6 +3,7 @@
 // on the main thread or on a thread a library started (the text library's
 // font-configuration thread), ends the game with its crash dump and the
 // log's last line naming it, never silently.
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 
@@ -28,9 +29,9 @@ TEST(StackLimit, AGameThatASmallStackLimitEndsLeavesItsDumpAndLogLine)
                             fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
   folder.WriteWindowedSettings();
   TestSupport::ProgramOptions options;
-  // 64 KB, as "ulimit -s 64" leaves; the guard kills the game if it does
+  // 64 KB, as "ulimit -s 64" leaves; the guard ends the game if it does
   // not end.
-  options.environment = "EH_WAY_OUT=quit timeout -s KILL 300 prlimit --stack=65536";
+  options.environment = "EH_WAY_OUT=quit " + TestSupport::GuardCommand() + " prlimit --stack=65536";
   const TestSupport::ProgramRun run = folder.Run(options);
 
   // A game whose stacks suffice ends as it is asked to.

@@ -8,11 +8,13 @@
 -- The signals come from a shell in the background: os.execute ignores
 -- SIGINT and SIGQUIT while it waits for its command.  With EH_LONG_FRAME
 -- set, that frame then takes so many seconds more (a save to a slow disk).
+-- With EH_LOG_PIPE set, that frame first puts a named pipe in the place of
+-- the game's log (GameLog.log), which nothing reads.
 DebugFrames = DebugFrames or 0
 
 local function StopCommands()
   local commands = ""
-  for name in string.gmatch(os.getenv("EH_STOP_SIGNAL"), "%S+") do
+  for name in string.gmatch(os.getenv("EH_STOP_SIGNAL") or "", "%S+") do
     if name == "timeout" then
       commands = commands .. "kill -ALRM $(cut -d ' ' -f 4 /proc/$PPID/stat); "
     else
@@ -29,6 +31,11 @@ function DebugUpdate()
   elseif DebugFrames == 30 then
     SoundSystem.Get().MusicVolume = 0.25
   elseif DebugFrames == 40 then
+    if os.getenv("EH_LOG_PIPE") then
+      local log = os.getenv("XDG_DATA_HOME") .. "/Halvick/VornGame/GameLog.log"
+      os.execute("rm -f '" .. log .. "' && mkfifo '" .. log .. "'")
+      print("log replaced")
+    end
     os.execute("(sleep 0.1; " .. StopCommands() .. ") >/dev/null 2>&1 &")
     print("signal sent")
     local long = os.getenv("EH_LONG_FRAME")

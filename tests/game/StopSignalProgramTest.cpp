@@ -4,6 +4,7 @@
 // changed in play and ends with status 0, and without a crash dump.  A
 // start that hangs is ended at once by a later signal, and a person's
 // second Ctrl+C in the game's terminal ends a game held anywhere at once.
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/TerminalRun.h"
 #include "support/TestFiles.h"
@@ -104,9 +105,9 @@ TEST(StopSignals, HangUpAndQuitInPlayEndTheGameThroughItsShutdown)
   for (const auto& [name, number] : signals)
   {
     const DefaultSignal defaultAction(number);
-    // The sample plays until it is stopped; the guard kills it if the
+    // The sample plays until it is stopped; the guard ends it if the
     // signal is lost.
-    StopInPlay(name, "timeout -s KILL 120");
+    StopInPlay(name, TestSupport::GuardCommand());
   }
 }
 
@@ -119,9 +120,10 @@ TEST(StopSignals, SignalsSentTogetherInPlayAreOneStopThroughTheWholeShutdown)
 {
   const DefaultSignal hangUp(SIGHUP);
   for (const char* signals : {"TERM HUP", "INT TERM", "HUP HUP", "TERM TERM"})
-    StopInPlay(signals, "timeout -s KILL 120");
+    StopInPlay(signals, TestSupport::GuardCommand());
   // The game's status is the run's; a game that does not end is killed.
-  StopInPlay("timeout", "timeout --preserve-status -k 30 120");
+  StopInPlay("timeout",
+             "timeout --preserve-status -k 30 " + std::to_string(TestSupport::GuardSeconds()));
 }
 
 // A frame that takes long (a save to a slow disk) when a stop signal comes
@@ -129,7 +131,7 @@ TEST(StopSignals, SignalsSentTogetherInPlayAreOneStopThroughTheWholeShutdown)
 // shutdown.
 TEST(StopSignals, ALongFrameInPlayFinishesAndTheShutdownRunsWhole)
 {
-  StopInPlay("TERM", "EH_LONG_FRAME=12 timeout -s KILL 180");
+  StopInPlay("TERM", "EH_LONG_FRAME=12 " + TestSupport::GuardCommand());
 }
 
 // A start that hangs where the frame loop never comes (a graphics driver
@@ -165,9 +167,9 @@ TEST(StopSignals, AStartThatHangsEndsAtOnceByALaterSignal)
     const fs::path pipe = folder.Root() / "never-written";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     TestSupport::ProgramOptions options;
-    // The guard kills the game if nothing else ends it.
+    // The guard ends the game if nothing else ends it.
     options.environment = std::string("EH_STOP_SIGNALS='") + c.signals + "' EH_HANG_PIPE='" +
-                          pipe.string() + "' timeout -s KILL 60";
+                          pipe.string() + "' " + TestSupport::GuardCommand();
     const TestSupport::ProgramRun run = folder.Run(options);
 
     EXPECT_EQ(run.status, 1) << c.signals << "\n" << run.output;
@@ -190,7 +192,7 @@ TEST(StopSignals, AStartThatHangsEndsAtOnceByALaterSignal)
 // game ends with status 0.
 TEST(StopSignals, AProgramsSignalInTheShutdownCutsNoClosingScriptShort)
 {
-  const std::string output = StopInPlay("INT", "timeout -s KILL 120", "LongClosing.lua");
+  const std::string output = StopInPlay("INT", TestSupport::GuardCommand(), "LongClosing.lua");
   EXPECT_NE(output.find("the closing script ran whole"), std::string::npos) << output;
   EXPECT_EQ(output.find("still ran"), std::string::npos) << output;
 }
@@ -233,12 +235,12 @@ TEST(StopSignals, CtrlCPressedTwiceEndsAGameHeldInItsStartInPlayOrInItsShutdown)
     ASSERT_TRUE(game.Started());
     // A loaded machine may take long to get there; a game that is not held
     // there fails the test instead of being waited for.
-    ASSERT_TRUE(game.WaitFor(c.held, 240)) << game.Output();
+    ASSERT_TRUE(game.WaitFor(c.held, TestSupport::GuardSeconds())) << game.Output();
     game.PressInterrupt();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     game.PressInterrupt();
     // The game is killed if the presses did not end it.
-    const TestSupport::ProgramRun run = game.WaitForEnd(60);
+    const TestSupport::ProgramRun run = game.WaitForEnd();
 
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(CountOf(run.output, kFirstPress + "\n"), 1u) << run.output;
@@ -247,6 +249,70 @@ TEST(StopSignals, CtrlCPressedTwiceEndsAGameHeldInItsStartInPlayOrInItsShutdown)
     const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
     EXPECT_EQ(CountOf(log, kFirstPress + "\n"), 1u) << log;
     EXPECT_EQ(TestSupport::LastLine(log), kSecondPress) << log;
+    const fs::path dumps = folder.AppData() / "MiniDumps";
+    EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps));
+  }
+}
+
+// A named pipe in the place of the game's log, which nothing reads (the
+// log replaced while the game runs): the first Ctrl+C held the game inside
+// its handler, which waited to write its line into the pipe, deaf to every
+// later key and signal.  The handlers write only into a regular file: the
+// first press stops the game through its whole shutdown, a second one in a
+// shutdown held by its closing script ends it at once, and the pipe is
+// left as it was.
+TEST(StopSignals, ANamedPipeInPlaceOfTheLogHoldsNoKeyPress)
+{
+  const struct
+  {
+    const char* closing;
+    int status;
+  } cases[] = {{nullptr, 0}, {"HangingClosing.lua", 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.closing ? c.closing : "the sample's closing script");
+    TestSupport::ProgramFolder folder("log-pipe");
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript,
+                              fs::path(EMBERHOLLOW_TEST_DIR) / "StopInPlayDrive.lua");
+    if (c.closing)
+      fs::copy_file(fs::path(EMBERHOLLOW_TEST_DIR) / c.closing, folder.Data() / kClosingScript,
+                    fs::copy_options::overwrite_existing);
+    folder.WriteWindowedSettings();
+    const fs::path pipe = folder.Root() / "never-written";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    TestSupport::ProgramOptions options;
+    options.environment = "EH_LOG_PIPE=1 EH_HANG_PIPE='" + pipe.string() + "'";
+
+    TestSupport::TerminalRun game(folder.TerminalCommand(options));
+    ASSERT_TRUE(game.Started());
+    // Pressed after the frame's commands (the game ignores Ctrl+C while a
+    // script's command runs).
+    ASSERT_TRUE(game.WaitFor("signal sent", TestSupport::GuardSeconds())) << game.Output();
+    ASSERT_NE(game.Output().find("log replaced"), std::string::npos) << game.Output();
+    game.PressInterrupt();
+    if (c.closing)
+    {
+      ASSERT_TRUE(game.WaitFor("the shutdown hangs", TestSupport::GuardSeconds())) << game.Output();
+      game.PressInterrupt();
+    }
+    const TestSupport::ProgramRun run = game.WaitForEnd();
+
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(CountOf(run.output, kFirstPress + "\n"), 1u) << run.output;
+    if (c.closing)
+      EXPECT_NE(run.output.find(kSecondPress + "\n"), std::string::npos) << run.output;
+    else
+    {
+      EXPECT_NE(run.output.find("A stop signal ends the game."), std::string::npos) << run.output;
+      const std::string stats = TestSupport::ReadFile((folder.AppData() / "Playtest.csv").string());
+      EXPECT_NE(stats.find("Playtest Time:,"), std::string::npos) << stats;
+    }
+    struct stat status
+    {
+    };
+    EXPECT_EQ(::lstat((folder.AppData() / "GameLog.log").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the named pipe was replaced";
     const fs::path dumps = folder.AppData() / "MiniDumps";
     EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps));
   }

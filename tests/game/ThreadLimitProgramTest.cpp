@@ -5,6 +5,7 @@
 // memory) ends it with one FATAL report naming it, and a failure status:
 // never an uncaught exception and a crash dump.
 #include "support/EngineHelpers.h"
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 
@@ -33,8 +34,9 @@ TEST(ThreadLimit, AnAddressSpaceThatStopsThreadsRunsOrEndsWithOneFatalReportAndN
   // As for a user without a display: a FATAL report ends the game.
   options.reportAnswer = "";
   // 1.5 GB of address space, as "ulimit -v 1500000" leaves; the guard
-  // kills the game if it does not end.
-  options.environment = "EH_WAY_OUT=quit timeout -s KILL 300 prlimit --as=1536000000";
+  // ends the game if it does not end.
+  options.environment =
+    "EH_WAY_OUT=quit " + TestSupport::GuardCommand() + " prlimit --as=1536000000";
   const TestSupport::ProgramRun run = folder.Run(options);
 
   const fs::path dumps = folder.AppData() / "MiniDumps";
@@ -84,13 +86,13 @@ TEST(ThreadLimit, AnAccountAllowedFewProcessesRunsOrEndsWithOneFatalReport)
     TestSupport::ProgramOptions options;
     // As for a user without a display: a FATAL report ends the game.
     options.reportAnswer = "";
-    // The guard kills the game if it hangs.
-    options.environment =
-      "EH_WAY_OUT=quit timeout -s KILL 120 prlimit --nproc=" + std::to_string(limit) +
-      " setpriv --reuid=nobody --regid=nogroup --clear-groups";
+    // The guard ends the game if it hangs.
+    options.environment = "EH_WAY_OUT=quit " + TestSupport::GuardCommand() +
+                          " prlimit --nproc=" + std::to_string(limit) +
+                          " setpriv --reuid=nobody --regid=nogroup --clear-groups";
     const TestSupport::ProgramRun run = folder.Run(options);
 
-    EXPECT_NE(run.status, 128 + 9) << "the game hung under " << limit << ":\n" << run.output;
+    EXPECT_FALSE(TestSupport::EndedByGuard(run.status)) << "the game hung under " << limit;
     const fs::path dumps = folder.AppData() / "MiniDumps";
     EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps)) << run.output;
     EXPECT_EQ(run.output.find("terminate called"), std::string::npos) << run.output;

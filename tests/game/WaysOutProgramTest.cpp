@@ -4,6 +4,7 @@
 // reader has gone (the game into "| head"), a script's os.exit(0) and the
 // display going away under the game (its X server ends) and the game's window
 // destroyed by another program.
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 #include "support/VirtualScreen.h"
@@ -28,8 +29,8 @@ TestSupport::ProgramRun RunToTheEnd(const std::string& name, TestSupport::Progra
   folder.CopySampleDataWith(TestSupport::kDebugScript,
                             fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
   folder.WriteWindowedSettings();
-  // The guard kills the game if it does not end.
-  options.environment += " EH_WAY_OUT=" + way + " timeout -s KILL 120";
+  // The guard ends the game if it does not end.
+  options.environment += " EH_WAY_OUT=" + way + " " + TestSupport::GuardCommand();
   const TestSupport::ProgramRun run = folder.Run(options);
 
   const std::string stats = TestSupport::ReadFile((folder.AppData() / "Playtest.csv").string());

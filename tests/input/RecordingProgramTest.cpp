@@ -2,6 +2,7 @@
 // fewer than 300 frames, ended by the game or by a stop signal, leaves one
 // whole block (the frames padded with empty ones), which plays back.
 #include "input/InputRecorder.h"
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ TEST(RecordingProgram, AShortRunEndedByTheGameOrByAStopSignalLeavesOneWholeBlock
     folder.CopySampleDataWith(TestSupport::kDebugScript,
                               std::string(EMBERHOLLOW_TEST_DIR) + "/RecordEnd.lua");
     TestSupport::ProgramOptions options;
-    options.environment = "EH_RECORD_END='" + end + "' timeout -s KILL 300";
+    options.environment = "EH_RECORD_END='" + end + "' " + TestSupport::GuardCommand();
     options.arguments = "--record=run.replay";
     const TestSupport::ProgramRun recorded = folder.Run(options);
     EXPECT_TRUE(TestSupport::EndedWithoutReports(recorded));
@@ -31,7 +32,7 @@ TEST(RecordingProgram, AShortRunEndedByTheGameOrByAStopSignalLeavesOneWholeBlock
     EXPECT_EQ(std::filesystem::file_size(replay), InputRecorder::kBlockSize);
 
     // The replay is accepted and played (the quitting script ends the run).
-    options.environment = "timeout -s KILL 300";
+    options.environment = TestSupport::GuardCommand();
     options.arguments = "--playback=run.replay";
     EXPECT_TRUE(TestSupport::EndedWithoutReports(folder.Run(options)));
   }

@@ -4,6 +4,7 @@
 // game through its shutdown.
 #include "rooms/RoomData.h"
 #include "support/CapturedFrame.h"
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(RoomInPlay, AStopSignalDuringTheBuildOfTheLargestRoomEndsTheGameThroughItsS
   // Reproducer: a SIGTERM while the wall meshes of a large room were built
   // was not acted on for 20 s.  Here the only room has the largest grid
   // allowed, and the signal comes as the build makes the wall-mesh
-  // generator; the game stays in play until a stop ends it (the guard kills
+  // generator; the game stays in play until a stop ends it (the guard ends
   // it if the stop is lost).
   TestSupport::ProgramFolder folder("room-stop");
   folder.KeepAfterFailure();
@@ -80,7 +81,7 @@ TEST(RoomInPlay, AStopSignalDuringTheBuildOfTheLargestRoomEndsTheGameThroughItsS
     << "StopDuringBuild\n{\n}\n";
 
   TestSupport::ProgramOptions options;
-  options.environment = "timeout -s KILL 300";
+  options.environment = TestSupport::GuardCommand();
   const TestSupport::ProgramRun run = folder.Run(options);
   const std::string& output = run.output;
   EXPECT_EQ(run.status, 0) << output;

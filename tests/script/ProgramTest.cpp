@@ -1,6 +1,7 @@
 // The emberhollow program on small data folders: game-state scripts drive
 // the frame loop to its end, and a game without a state to enter ends with
 // a failure status.
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using TestSupport::ProgramRun;
 
 // Runs the program on a fixture data folder with a home folder of its own;
 // standard output and error together.
-// A run that does not end by itself is killed by the guard, so that a
+// A run that does not end by itself is ended by the guard, so that a
 // regression fails the test instead of hanging the suite.
 ProgramRun RunProgram(const std::string& fixture, const std::string& reportAnswer,
                       const std::string& guard = std::string())
@@ -76,7 +77,7 @@ TEST(Program, ASigtermEndsAScriptStuckInAnEndlessLoopThroughTheNormalShutdown)
 {
   // Reproducer: an endless loop in a state's Update; SIGTERM and SIGINT did
   // not end the game, only SIGKILL did.
-  const ProgramRun run = RunProgram("StopSignalData", "ignore", "timeout -s KILL 300");
+  const ProgramRun run = RunProgram("StopSignalData", "ignore", TestSupport::GuardCommand());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(LinesAmong(run.output, {"stuck", "Uninitialize", "Unload", "Closing"}),
             "stuck\nUninitialize\nUnload\nClosing\n")
@@ -98,12 +99,12 @@ TEST(Program, ASigintDuringTheSampleEndsItWithoutAScriptError)
   // of its frame fail with "Lua Error: The game is stopping ...".  Here the
   // debug script, which runs every frame, sends it on the 30th frame; the
   // frame finishes and the game ends through its shutdown.  (The sample
-  // runs until it is stopped; the guard kills it if the signal is lost.)
+  // runs until it is stopped; the guard ends it if the signal is lost.)
   const TestSupport::ProgramFolder folder("script-sample-sigint");
   folder.CopySampleDataWith(TestSupport::kDebugScript,
                             std::string(EMBERHOLLOW_TEST_DIR) + "/SampleInterrupt.lua");
   TestSupport::ProgramOptions options;
-  options.environment = "timeout -s KILL 120";
+  options.environment = TestSupport::GuardCommand();
   const ProgramRun run = folder.Run(options);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("interrupt sent"), std::string::npos) << run.output;
@@ -143,8 +144,8 @@ TEST(Program, OsExitEndsTheGameWithItsStatusAndNoScriptLineRunsAfterIt)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.at);
-    const ProgramRun run =
-      RunProgram("ExitData", "ignore", std::string("EH_EXIT_AT=") + c.at + " timeout -s KILL 120");
+    const ProgramRun run = RunProgram(
+      "ExitData", "ignore", std::string("EH_EXIT_AT=") + c.at + " " + TestSupport::GuardCommand());
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_EQ(LinesAmong(run.output, {"check InitializeGame", "check Load", "check Initialize",
                                       "check frame", "check system frame", "check Uninitialize",
@@ -163,7 +164,7 @@ TEST(Program, OsExitEndsTheGameWithItsStatusAndNoScriptLineRunsAfterIt)
 TEST(Program, AClosingScriptThatNeverEndsIsEndedAndTheShutdownGoesOn)
 {
   const ProgramRun run =
-    RunProgram("ExitData", "ignore", "EH_EXIT_AT=endless-closing timeout -s KILL 120");
+    RunProgram("ExitData", "ignore", "EH_EXIT_AT=endless-closing " + TestSupport::GuardCommand());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(LinesAmong(run.output, {"check frame", "check system frame", "check Closing"}),
             "check frame\ncheck system frame\ncheck Closing\n")

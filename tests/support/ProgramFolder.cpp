@@ -1,5 +1,7 @@
 #include "support/ProgramFolder.h"
 
+#include "support/Guard.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +118,9 @@ ProgramRun ProgramFolder::Run(const ProgramOptions& options) const
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (options.outputClosed)
     run.status = run.output.rfind("status ", 0) == 0 ? std::atoi(run.output.c_str() + 7) : -1;
+  // A run that its guard ended fails the test, saying where the program was.
+  if (EndedByGuard(run.status))
+    ADD_FAILURE() << GuardReport(run.output, (AppData() / "MiniDumps").string());
   return run;
 }
 

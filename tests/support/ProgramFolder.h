@@ -28,7 +28,8 @@ struct ProgramOptions
   // The answer to ERROR and FATAL reports (EMBERHOLLOW_REPORT_ANSWER).
   std::string reportAnswer = "ignore";
   // Further words before the program: settings of the environment
-  // ("NAME='value'") or a command that starts it.
+  // ("NAME='value'") or a command that starts it, such as its guard
+  // (GuardCommand()).
   std::string environment;
   // Further command-line options, after --datadir.
   std::string arguments;
@@ -81,6 +82,9 @@ public:
   // the program wrote.
   void KeepAfterFailure() { m_KeepAfterFailure = true; }
 
+  // Runs the program and waits for its end.  A run whose guard
+  // (GuardCommand(), in `options.environment`) ended it fails the test with
+  // the program's last lines and every thread's stack (GuardReport).
   ProgramRun Run(const ProgramOptions& options = ProgramOptions()) const;
   // The shell command that runs the program as Run does, but by exec, so
   // that the program takes the shell's place (TerminalRun); its output

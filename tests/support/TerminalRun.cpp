@@ -1,5 +1,7 @@
 #include "support/TerminalRun.h"
 
+#include "support/Guard.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -72,12 +74,18 @@ TerminalRun::TerminalRun(const std::string& command)
 TerminalRun::~TerminalRun()
 {
   if (m_Program > 0 && !Ended())
-  {
-    ::kill(m_Program, SIGKILL);
-    ::waitpid(m_Program, nullptr, 0);
-  }
+    EndHeld();
   if (m_Terminal >= 0)
     ::close(m_Terminal);
+}
+
+void TerminalRun::EndHeld()
+{
+  EndHeldProgram(m_Program, [this] {
+    ReadSome(100);
+    return Ended();
+  });
+  ADD_FAILURE() << GuardReport(m_Output);
 }
 
 bool TerminalRun::Ended()
@@ -128,18 +136,13 @@ void TerminalRun::PressInterrupt()
   [[maybe_unused]] const ssize_t written = ::write(m_Terminal, &key, 1);
 }
 
-ProgramRun TerminalRun::WaitForEnd(double seconds)
+ProgramRun TerminalRun::WaitForEnd()
 {
-  const auto end = After(seconds);
+  const auto end = After(GuardSeconds());
   while (!Ended() && Clock::now() < end)
     ReadSome(100);
   if (!Ended())
-  {
-    ::kill(m_Program, SIGKILL);
-    int status = 0;
-    ::waitpid(m_Program, &status, 0);
-    m_Status = 128 + SIGKILL;
-  }
+    EndHeld();
   // What it wrote last; programs it started may still hold the terminal.
   const auto drained = After(2.0);
   while (Clock::now() < drained && ReadSome(100) != Read::Closed)

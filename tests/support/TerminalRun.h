@@ -16,7 +16,8 @@ public:
   // Starts the shell command, which must end by exec-ing the program (see
   // ProgramFolder::TerminalCommand), so that the program leads the session.
   explicit TerminalRun(const std::string& command);
-  // A program still running is killed (SIGKILL), so that no test leaves it.
+  // A program still running is ended as its guard ends it (EndHeld), so
+  // that no test leaves it.
   ~TerminalRun();
   TerminalRun(const TerminalRun&) = delete;
   TerminalRun& operator=(const TerminalRun&) = delete;
@@ -27,10 +28,10 @@ public:
   bool WaitFor(const std::string& text, double seconds);
   // Types the terminal's interrupt character, as Ctrl+C does.
   void PressInterrupt();
-  // Waits until the program ends, at most `seconds`, then kills it
-  // (SIGKILL): what it wrote and its status (128 and the signal's number
-  // when a signal ended it).
-  ProgramRun WaitForEnd(double seconds);
+  // Waits until the program ends, at most GuardSeconds(), then ends it as
+  // its guard (EndHeld): what it wrote and its status (128 and the signal's
+  // number when a signal ended it).
+  ProgramRun WaitForEnd();
   const std::string& Output() const { return m_Output; }
 
 private:
@@ -44,6 +45,9 @@ private:
   };
   Read ReadSome(int milliseconds);
   bool Ended();
+  // Ends the program that held the test too long (EndHeldProgram) and fails
+  // the test, saying where it was (GuardReport).
+  void EndHeld();
 
   int m_Terminal = -1;
   pid_t m_Program = -1;

@@ -13,6 +13,8 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -80,6 +82,13 @@ namespace CrashTests
 [[gnu::noinline]] void OverflowTheStack()
 {
   RecurseForever(0);
+}
+
+// A thread that waits for ever, until the process ends.
+[[gnu::noinline]] void WaitInAThread()
+{
+  for (;;)
+    pause();
 }
 
 [[gnu::noinline]] void ThrowRuntimeError()
@@ -396,6 +405,66 @@ TEST(CrashDump, AStackOverflowOnAThreadALibraryStartedWritesItsDumpAndLogLine)
     EXPECT_NE(log.find("; crash dump written to " + dump.string() + "\n"), std::string::npos)
       << log;
   }
+}
+
+// A dump holds every other thread's stack too, each written by its thread
+// where the signal found it, so that a process that another program ended
+// (a guard's SIGABRT for a game that hangs) says where each thread was; a
+// thread that blocks every signal (as the GPU driver's threads do) is
+// named, without its stack.  The handler still allocates nothing.
+TEST(CrashDump, ADumpHoldsEveryOtherThreadsStack)
+{
+  const TestSupport::ScopedDataHome home("eh-crash");
+  const ChildEnd end = RunChild(
+    [](const std::function<void()>& ready) {
+      Engine::InstallCrashHandler();
+      std::atomic<int> started{0};
+      std::thread waiting([&started] {
+        pthread_setname_np(pthread_self(), "waiting");
+        ++started;
+        WaitInAThread();
+      });
+      std::thread deaf([&started] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        pthread_setname_np(pthread_self(), "deaf");
+        ++started;
+        WaitInAThread();
+      });
+      while (started.load() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (HeapGuardAvailable())
+        ArmHeapGuard();
+      WaitForTheEnd(ready);
+    },
+    [](int child) { kill(child, SIGABRT); });
+
+  ASSERT_FALSE(end.timedOut);
+  ASSERT_FALSE(end.exited) << "exit status " << end.status
+                           << (end.status == kHeapUsedStatus ? " (the handler allocated)" : "");
+  EXPECT_EQ(end.signal, SIGABRT);
+  const std::string text = ReadFile(SingleDump(home));
+  // The thread that took the signal (any of those that do not block it)
+  // writes its backtrace; the others follow, each under its name.
+  const std::size_t others = text.find("\nOther threads:\n");
+  ASSERT_NE(others, std::string::npos) << text;
+  EXPECT_NE(text.find("CrashTests::WaitForTheEnd("), std::string::npos) << text;
+  EXPECT_NE(text.find("CrashTests::WaitInAThread()"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text.substr(others),
+                                std::regex(R"(\nThread \d+ "deaf":\n\(its stack is not known: )"
+                                           R"(the thread blocks signals\)\n)")))
+    << text;
+  const std::size_t map = text.find("\nMemory map (/proc/self/maps):\n");
+  ASSERT_NE(map, std::string::npos) << text;
+  EXPECT_LT(others, map);
+  // Three threads: one took the signal, and the other two are listed.
+  const std::string listed = text.substr(others, map - others);
+  const std::regex listedThread(R"(\nThread \d+ ")");
+  EXPECT_EQ(std::distance(std::sregex_iterator(listed.begin(), listed.end(), listedThread),
+                          std::sregex_iterator()),
+            2)
+    << text;
 }
 
 // Two crashes within one second have the same name: the later dump replaces

@@ -1,5 +1,7 @@
 #include "CrashTestSupport.h"
 
+#include "support/Guard.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -48,7 +50,8 @@ ChildEnd RunChild(const std::function<void(const std::function<void()>& ready)>&
 
   ChildEnd end;
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline =
+    std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::GuardSeconds());
   for (;;)
   {
     const pid_t done = waitpid(child, &status, WNOHANG);
@@ -56,8 +59,7 @@ ChildEnd RunChild(const std::function<void(const std::function<void()>& ready)>&
       break;
     if (std::chrono::steady_clock::now() > deadline)
     {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      TestSupport::EndHeldProgram(child, [&] { return waitpid(child, &status, WNOHANG) == child; });
       end.timedOut = true;
       return end;
     }

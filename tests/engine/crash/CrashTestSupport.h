@@ -18,8 +18,8 @@ struct ChildEnd
   bool timedOut = false;
 };
 
-// Runs `body` in a forked child without core files and waits (at most 30 s)
-// for it to end.  `whileRunning`, when given, runs in the parent with the
+// Runs `body` in a forked child without core files and waits (at most
+// TestSupport::GuardSeconds()) for it to end.  `whileRunning`, when given, runs in the parent with the
 // child's id once the child has called the ready function it is handed.
 ChildEnd RunChild(const std::function<void(const std::function<void()>& ready)>& body,
                   const std::function<void(int childId)>& whileRunning = {});

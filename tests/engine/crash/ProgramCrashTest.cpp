@@ -1,6 +1,10 @@
 // The whole program: a running engine killed by SIGSEGV leaves its dump and
-// the line naming it at the end of its log.
+// the line naming it at the end of its log, and a named pipe where the
+// crash writes holds nothing.
 #include "CrashTestSupport.h"
+
+#include "support/Guard.h"
+#include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +12,7 @@
 #include <csignal>
 #include <ctime>
 #include <regex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -15,9 +20,10 @@
 namespace
 {
 using namespace CrashTests;
+namespace fs = std::filesystem;
 
 // Starts the program in `folder` with the user data folder inside it.
-pid_t StartProgram(const std::filesystem::path& folder)
+pid_t StartProgram(const fs::path& folder)
 {
   const std::string binary = EMBERHOLLOW_BINARY;
   const std::string dataOption = std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR + "/Data/";
@@ -38,37 +44,76 @@ pid_t StartProgram(const std::filesystem::path& folder)
   return child;
 }
 
-TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
+// The program started in `folder`, once its crash handler is in place and
+// names the log; -1 (the test has failed) when it ended by itself.
+pid_t StartPlaying(const fs::path& folder, const fs::path& appData)
 {
-  const TestSupport::ScopedDataHome home("eh-crash");
-  const std::filesystem::path appData =
-    std::filesystem::path(home.Path()) / "share" / "Halvick" / "VornGame";
-  const pid_t program = StartProgram(home.Path());
-  ASSERT_GT(program, 0);
-
+  const pid_t program = StartProgram(folder);
+  EXPECT_GT(program, 0);
+  if (program <= 0)
+    return -1;
   // The log is opened after the handler is installed: once it exists, and the
   // program is still running, the handler is in place.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline =
+    std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::GuardSeconds());
   int status = 0;
-  bool running = true;
-  while (!std::filesystem::exists(appData / "GameLog.log") &&
-         std::chrono::steady_clock::now() < deadline)
+  while (!fs::exists(appData / "GameLog.log") && std::chrono::steady_clock::now() < deadline)
   {
     if (waitpid(program, &status, WNOHANG) == program)
     {
-      running = false;
+      ADD_FAILURE() << "the program ended by itself";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The crash handler opens the log for itself right after the log is
+  // opened; the sample game plays on meanwhile.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  if (waitpid(program, &status, WNOHANG) != 0)
+  {
+    ADD_FAILURE() << "the program ended by itself";
+    return -1;
+  }
+  return program;
+}
+
+// The program's status once it has ended; its guard ends it if it does not.
+int AwaitEnd(pid_t program, const fs::path& appData)
+{
+  int status = 0;
+  const auto deadline =
+    std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::GuardSeconds());
+  while (waitpid(program, &status, WNOHANG) != program)
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+    {
+      TestSupport::EndHeldProgram(program,
+                                  [&] { return waitpid(program, &status, WNOHANG) == program; });
+      ADD_FAILURE() << TestSupport::GuardReport("", (appData / "MiniDumps").string());
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_TRUE(running) << "the program ended by itself";
-  // The crash handler opens the log for itself right after the log is
-  // opened; the sample game plays on meanwhile.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  ASSERT_EQ(waitpid(program, &status, WNOHANG), 0) << "the program ended by itself";
+  return status;
+}
+
+bool IsNamedPipe(const fs::path& path)
+{
+  struct stat status
+  {
+  };
+  return ::lstat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
+{
+  const TestSupport::ScopedDataHome home("eh-crash");
+  const fs::path appData = fs::path(home.Path()) / "share" / "Halvick" / "VornGame";
+  const pid_t program = StartPlaying(home.Path(), appData);
+  ASSERT_GT(program, 0);
   const std::time_t before = std::time(nullptr);
   kill(program, SIGSEGV);
-  ASSERT_EQ(waitpid(program, &status, 0), program);
+  const int status = AwaitEnd(program, appData);
   const std::time_t after = std::time(nullptr);
 
   ASSERT_TRUE(WIFSIGNALED(status));
@@ -92,5 +137,61 @@ TEST(ProgramCrash, KillSegvOfRunningEngineLeavesDumpAndEndsBySegv)
                            (appData / "MiniDumps" / dumps[0]).string() + "\n";
   ASSERT_GE(log.size(), line.size()) << log;
   EXPECT_EQ(log.substr(log.size() - line.size()), line) << log;
+}
+
+// A named pipe that nothing reads where a crash writes: at the name the
+// coming dump takes (at every name of the next half minute), or in the
+// place of the log (replaced while the game runs).  The handler waited at
+// it for ever, and the game never ended.  It writes only into regular
+// files: the game still ends by its signal, the pipes are left as they
+// were, and the dump or the log line that could be written says what
+// could not.
+TEST(ProgramCrash, ANamedPipeInPlaceOfTheDumpOrTheLogHoldsNoCrash)
+{
+  constexpr std::time_t kSeconds = 30;
+  for (const bool logIsPipe : {false, true})
+  {
+    SCOPED_TRACE(logIsPipe ? "the log" : "the dump");
+    const TestSupport::ScopedDataHome home("eh-crash");
+    const fs::path appData = fs::path(home.Path()) / "share" / "Halvick" / "VornGame";
+    const pid_t program = StartPlaying(home.Path(), appData);
+    ASSERT_GT(program, 0);
+    std::vector<fs::path> pipes;
+    if (logIsPipe)
+    {
+      fs::remove(appData / "GameLog.log");
+      pipes.push_back(appData / "GameLog.log");
+    }
+    else
+    {
+      fs::create_directories(appData / "MiniDumps");
+      const std::time_t now = std::time(nullptr);
+      for (std::time_t t = now - 1; t <= now + kSeconds; ++t)
+        pipes.push_back(appData / "MiniDumps" / ("MiniDump" + ReferenceTimestamp(t) + ".dmp"));
+    }
+    for (const fs::path& pipe : pipes)
+      ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0) << pipe;
+    kill(program, SIGSEGV);
+    const int status = AwaitEnd(program, appData);
+
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    for (const fs::path& pipe : pipes)
+      EXPECT_TRUE(IsNamedPipe(pipe)) << pipe;
+    if (logIsPipe)
+    {
+      const std::vector<std::string> dumps = FileNames(appData / "MiniDumps");
+      ASSERT_EQ(dumps.size(), 1u);
+      EXPECT_NE(ReadFile(appData / "MiniDumps" / dumps[0]).find("Signal: 11 (SIGSEGV"),
+                std::string::npos);
+    }
+    else
+    {
+      const std::string last = TestSupport::LastLine(ReadFile(appData / "GameLog.log"));
+      const std::string line = "[FATAL] The game crashed: signal SIGSEGV (invalid memory access); "
+                               "the crash dump could not be written to " +
+                               (appData / "MiniDumps").string() + "/MiniDump--";
+      EXPECT_EQ(last.rfind(line, 0), 0u) << last;
+    }
+  }
 }
 }

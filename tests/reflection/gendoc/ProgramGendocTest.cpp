@@ -1,4 +1,5 @@
 // The whole program with the option "gendoc".
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
 
@@ -27,8 +28,8 @@ class ProgramGendoc : public ::testing::Test
 protected:
   void SetUp() override { fs::create_directories(m_Root / "Game"); }
 
-  // Runs the program in <root>/Game until `done` holds (or it ends by itself,
-  // or 60 s pass), then ends it.
+  // Runs the program in <root>/Game until `done` holds (or it ends by itself),
+  // then ends it; its guard ends a program that never gets there.
   void Run(const std::vector<std::string>& options, const std::function<bool()>& done)
   {
     const std::string binary = EMBERHOLLOW_BINARY;
@@ -54,18 +55,24 @@ protected:
       execv(binary.c_str(), argv.data());
       _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::GuardSeconds());
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline)
     {
       if (waitpid(child, &status, WNOHANG) == child)
         return;
       if (done())
-        break;
+      {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
+    TestSupport::EndHeldProgram(child, [&] { return waitpid(child, &status, WNOHANG) == child; });
+    ADD_FAILURE() << TestSupport::GuardReport(
+      "", (m_Root / "share/Halvick/VornGame/MiniDumps").string());
   }
 
   const TestSupport::TemporaryFolder m_Folder{"eh-gendoc-program"};
