@@ -1,8 +1,11 @@
 #include "core/NameRule.h"
 
+#include "core/GameLog.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace Util
 {
@@ -110,5 +113,16 @@ std::string NewNameRefusal(const std::string& name, const char* thing, bool take
   if (!path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error)))
     return "The file " + path + " is there already.";
   return std::string();
+}
+
+bool IsRefused(std::string why, const std::string& name, const char* what, std::string* refusal)
+{
+  if (why.empty())
+    return false;
+  if (refusal)
+    *refusal = std::move(why);
+  else
+    EH_WARNING(std::string("No ") + what + " is given the name " + name + ": " + why);
+  return true;
 }
 }

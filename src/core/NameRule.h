@@ -24,4 +24,8 @@ std::string NameRefusal(const std::string& name);
 // that stands at `path` already (when a path is given); empty when it can.
 std::string NewNameRefusal(const std::string& name, const char* thing, bool taken,
                            const std::string& path = std::string());
+// Whether `why` (a refusal above) refuses the name: if so, the reason goes to
+// `refusal` where the caller shows it beside the field, or else to the log as
+// a WARNING ("No <what> is given the name <name>: <why>").
+bool IsRefused(std::string why, const std::string& name, const char* what, std::string* refusal);
 }

@@ -590,14 +590,7 @@ std::string ArchetypeManager::RenamedPath(const std::string& oldName,
 bool ArchetypeManager::Refuses(const std::string& name, const std::string& path,
                                std::string* refusal) const
 {
-  std::string why = NameRefusal(name, path);
-  if (why.empty())
-    return false;
-  if (refusal)
-    *refusal = std::move(why);
-  else
-    EH_WARNING("No archetype is given the name " + name + ": " + why);
-  return true;
+  return Util::IsRefused(NameRefusal(name, path), name, "archetype", refusal);
 }
 
 bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* refusal)

@@ -434,14 +434,7 @@ std::string RoomManager::PathBeside(const std::string& path, const std::string& 
 bool RoomManager::Refuses(const std::string& name, const std::string& path,
                           std::string* refusal) const
 {
-  std::string why = NameRefusal(name, path);
-  if (why.empty())
-    return false;
-  if (refusal)
-    *refusal = std::move(why);
-  else
-    EH_WARNING("No room is given the name " + name + ": " + why);
-  return true;
+  return Util::IsRefused(NameRefusal(name, path), name, "room", refusal);
 }
 
 bool RoomManager::NewRoom(const std::string& name, std::string* refusal)

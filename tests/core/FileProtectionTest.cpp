@@ -9,6 +9,7 @@
 #include "core/Files.h"
 #include "core/TextFile.h"
 #include "support/EngineHelpers.h"
+#include "support/FileStatus.h"
 #include "support/ThreadCapabilities.h"
 
 #include <gtest/gtest.h>
@@ -27,25 +28,18 @@
 namespace
 {
 namespace fs = std::filesystem;
+using TestSupport::Attribute;
 using TestSupport::BackupsOf;
+using TestSupport::FileSizeLimit;
+using TestSupport::kOtherGroup;
+using TestSupport::kOtherUser;
 using TestSupport::ReadFile;
+using TestSupport::SetAttribute;
+using TestSupport::StatusOf;
 using TestSupport::TemporaryFolder;
 using TestSupport::WriteFile;
 
 const bool g_DataHomeIsTemporary = (CoreTest::TestDataHome(), true);
-
-// An owner and group that no account of the test machine needs to have.
-constexpr uid_t kOtherUser = 4321;
-constexpr gid_t kOtherGroup = 4322;
-
-struct stat StatusOf(const std::string& path)
-{
-  struct stat status
-  {
-  };
-  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-  return status;
-}
 
 std::vector<std::string> Names(const std::string& folder)
 {
@@ -55,44 +49,6 @@ std::vector<std::string> Names(const std::string& folder)
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Sets the extended attribute; errno of the failure, or 0.
-int SetAttribute(const std::string& path, const std::string& name, const std::string& value)
-{
-  return ::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
-}
-
-// The attribute's value; "(none)" when the file has none of that name.
-std::string Attribute(const std::string& path, const std::string& name)
-{
-  char value[256];
-  const ssize_t size = ::getxattr(path.c_str(), name.c_str(), value, sizeof value);
-  return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
-}
-
-// The file may grow to `bytes` only while the object lives, as under
-// "ulimit -f", with the limit's signal ignored as the game ignores it.
-class FileSizeLimit
-{
-public:
-  explicit FileSizeLimit(rlim_t bytes) : m_Handler(std::signal(SIGXFSZ, SIG_IGN))
-  {
-    getrlimit(RLIMIT_FSIZE, &m_Before);
-    const rlimit small{bytes, m_Before.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit()
-  {
-    setrlimit(RLIMIT_FSIZE, &m_Before);
-    std::signal(SIGXFSZ, m_Handler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-  rlimit m_Before{};
-  void (*m_Handler)(int);
-};
 
 // A file that another account owns, and a thread of root lacking the
 // capabilities to give a file to it or to set security attributes, while

@@ -19,21 +19,19 @@
 #include "engine/Transform.h"
 #include "rooms/Room.h"
 #include "support/EngineHelpers.h"
+#include "support/FileStatus.h"
 #include "support/GuiItems.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SpecialFile.h"
 #include "support/TestFiles.h"
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace EditorTest
@@ -82,15 +80,7 @@ Obstacle ReadOnly(const std::string& folder)
 // does).
 Obstacle FileSizeLimit(rlim_t bytes)
 {
-  rlimit before{};
-  getrlimit(RLIMIT_FSIZE, &before);
-  const rlimit small{bytes, before.rlim_max};
-  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  return Obstacle(nullptr, [before, handler](void*) {
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, handler);
-  });
+  return std::make_shared<TestSupport::FileSizeLimit>(bytes);
 }
 
 class EditorFileSafety : public CatalogueFixture
@@ -138,6 +128,29 @@ protected:
     Rooms().GetRoomNames(names);
     return std::vector<std::string>(names.begin(), names.end());
   }
+
+  // The Archetype window open on Crate and the Random window on a presets
+  // file of one preset, each drawn at the top left, for tests that press
+  // their Save.
+  void OpenSaveWindows()
+  {
+    drawArchetypes();
+    ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
+    ImGui::SetWindowSize("Archetype", ImVec2(500, 560));
+    drawArchetypes();
+    ASSERT_NO_FATAL_FAILURE(PickArchetype(Archetypes(), "Crate"));
+    TestSupport::WriteFile(PresetsPath(), "Stones\n{\n}\n");
+    Presets().LoadPresets();
+    drawPresets();
+    ImGui::SetWindowPos("Random", ImVec2(0, 0));
+    drawPresets();
+  }
+  std::string PresetsPath() const { return Data() + "RandomPresets.txt"; }
+  static ArchetypeEditor& Archetypes() { return *EditorSystem::Get().GetArchetypeEditor(); }
+  static RandomWindow& Presets() { return *EditorSystem::Get().GetRandomWindow(); }
+
+  const std::function<void()> drawArchetypes = [] { DrawOpen(Archetypes()); };
+  const std::function<void()> drawPresets = [] { DrawOpen(Presets()); };
 };
 }
 
@@ -349,24 +362,10 @@ namespace EditorTest
 // come back; the pipe's guard lets a waiting save go after a while.)
 TEST_F(EditorFileSafety, ASaveOverAnythingButARegularFileIsRefusedWithItsKind)
 {
-  ArchetypeEditor& archetypes = *EditorSystem::Get().GetArchetypeEditor();
-  const auto drawArchetypes = [&archetypes] { DrawOpen(archetypes); };
-  drawArchetypes();
-  ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
-  ImGui::SetWindowSize("Archetype", ImVec2(500, 560));
-  drawArchetypes();
-  ASSERT_NO_FATAL_FAILURE(PickArchetype(archetypes, "Crate"));
-  RandomWindow& presets = *EditorSystem::Get().GetRandomWindow();
-  const std::string presetsPath = Data() + "RandomPresets.txt";
-  TestSupport::WriteFile(presetsPath, "Stones\n{\n}\n");
-  presets.LoadPresets();
+  ASSERT_NO_FATAL_FAILURE(OpenSaveWindows());
   // A change, so that "Save" has something to write (without one it leaves
   // the file alone).
-  presets.GetCurrentPreset().m_Scale.mode = kRandomRange;
-  const auto drawPresets = [&presets] { DrawOpen(presets); };
-  drawPresets();
-  ImGui::SetWindowPos("Random", ImVec2(0, 0));
-  drawPresets();
+  Presets().GetCurrentPreset().m_Scale.mode = kRandomRange;
 
   const struct
   {
@@ -382,7 +381,7 @@ TEST_F(EditorFileSafety, ASaveOverAnythingButARegularFileIsRefusedWithItsKind)
      }},
     {"archetype Save", ArchetypePath("Crate"),
      [&] { EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes)); }},
-    {"presets Save", presetsPath,
+    {"presets Save", PresetsPath(),
      [&] { EXPECT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(drawPresets)); }},
   };
   for (const TestSupport::SpecialKind kind : TestSupport::kSpecialKinds)
@@ -427,26 +426,11 @@ struct Protection
   // case is then passed over).
   std::function<bool(const std::string& path)> put;
 };
-
-// An owner and group that no account of the test machine needs to have.
-constexpr uid_t kOtherUser = 4321;
-constexpr gid_t kOtherGroup = 4322;
-
-struct stat StatusOf(const std::string& path)
-{
-  struct stat status
-  {
-  };
-  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-  return status;
-}
-
-std::string Attribute(const std::string& path, const char* name)
-{
-  char value[256];
-  const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
-  return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
-}
+using TestSupport::Attribute;
+using TestSupport::kOtherGroup;
+using TestSupport::kOtherUser;
+using TestSupport::SetAttribute;
+using TestSupport::StatusOf;
 }
 
 // The room, archetype and presets Save replaced their file by a new one
@@ -459,21 +443,7 @@ std::string Attribute(const std::string& path, const char* name)
 // file of another owner keeps its owner, group and attributes.
 TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
 {
-  ArchetypeEditor& archetypes = *EditorSystem::Get().GetArchetypeEditor();
-  const auto drawArchetypes = [&archetypes] { DrawOpen(archetypes); };
-  drawArchetypes();
-  ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
-  ImGui::SetWindowSize("Archetype", ImVec2(500, 560));
-  drawArchetypes();
-  ASSERT_NO_FATAL_FAILURE(PickArchetype(archetypes, "Crate"));
-  RandomWindow& presets = *EditorSystem::Get().GetRandomWindow();
-  const std::string presetsPath = Data() + "RandomPresets.txt";
-  TestSupport::WriteFile(presetsPath, "Stones\n{\n}\n");
-  presets.LoadPresets();
-  const auto drawPresets = [&presets] { DrawOpen(presets); };
-  drawPresets();
-  ImGui::SetWindowPos("Random", ImVec2(0, 0));
-  drawPresets();
+  ASSERT_NO_FATAL_FAILURE(OpenSaveWindows());
 
   // Each file holds a text that its Save replaces.
   const struct
@@ -492,10 +462,10 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
      [&] { EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes)); }},
     // The presets are read again and changed, since a Save without a change
     // writes nothing.
-    {"presets Save", presetsPath, "// an older list\nStones\n{\n}\n",
+    {"presets Save", PresetsPath(), "// an older list\nStones\n{\n}\n",
      [&] {
-       presets.LoadPresets();
-       presets.GetCurrentPreset().m_Scale.mode = kRandomRange;
+       Presets().LoadPresets();
+       Presets().GetCurrentPreset().m_Scale.mode = kRandomRange;
        EXPECT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(drawPresets));
      }},
   };
@@ -510,8 +480,7 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
     {"another owner with an attribute",
      [](const std::string& path) {
        return ::geteuid() == 0 && ::chown(path.c_str(), kOtherUser, kOtherGroup) == 0 &&
-              ::chmod(path.c_str(), 0664) == 0 &&
-              ::setxattr(path.c_str(), "user.origin", "shared", 6, 0) == 0;
+              ::chmod(path.c_str(), 0664) == 0 && SetAttribute(path, "user.origin", "shared") == 0;
      }},
   };
   for (const Protection& protection : protections)

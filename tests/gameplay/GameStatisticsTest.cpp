@@ -4,15 +4,14 @@
 #include "core/Files.h"
 #include "core/Random.h"
 #include "support/EngineHelpers.h"
+#include "support/FileStatus.h"
 #include "support/LuaEval.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -186,15 +185,11 @@ TEST_F(GameStatisticsTest, ABlockCutShortThatCannotBeTakenBackIsSaidAndTheNextSt
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit small{earlier.size() + 100, before.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &small);
-    log =
-      TestSupport::CaptureLog([&] { EXPECT_FALSE(GameStatistics::AppendStats(m_Path, stamp)); });
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, handler);
+    {
+      const TestSupport::FileSizeLimit limit(earlier.size() + 100);
+      log =
+        TestSupport::CaptureLog([&] { EXPECT_FALSE(GameStatistics::AppendStats(m_Path, stamp)); });
+    }
     ::close(other);
   }
   EXPECT_EQ(TestSupport::Occurrences(
