@@ -287,6 +287,11 @@ void RandomWindow::LoadPresets(const std::string& path)
     // first character and leaves the rest to the next name, so that the
     // block would not read the same before another name).
     std::string block = serializer.TextBetween(blockStart, serializer.ReadOffset());
+    // A carriage return left before a line end (the file's "\r\r\n") would
+    // make one line end with it when the saved file is read, and the block
+    // would change at every save: to the reader it is a blank, so it goes.
+    for (std::size_t at; (at = block.find("\r\n")) != std::string::npos;)
+      block.erase(at, 1);
     if (again || block.empty() || block.back() != '}')
       m_Blocks.erase(name);
     else

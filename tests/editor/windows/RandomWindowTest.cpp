@@ -535,6 +535,29 @@ TEST_F(RandomWindowTest, ANameHoldingANulByteRoundTripsWithoutGrowing)
   }
 }
 
+// A file with Windows line ends, one of them after a stray carriage return:
+// the block kept as read gave a line end of two bytes to the saved file,
+// whose next read took it as one, so each save wrote another text.  What a
+// save writes now reads back whole and saves again byte for byte.
+TEST_F(RandomWindowTest, ACarriageReturnBeforeALineEndIsSavedOnceAndForAll)
+{
+  const std::string text = "Stones \r\r\n{\r\n  Scale { 1 { 0.5 0.5 0.5 } { } }\r\r\n}\r\n";
+  RandomWindow window;
+  Load(window, &text);
+  ASSERT_TRUE(window.IsReadWhole());
+  window.GetCurrentPreset().m_Rotation.mode = kRandomRange;
+  const std::string path = PathOf("RandomPresets.txt");
+  ASSERT_TRUE(window.SavePresets());
+  const std::string saved = TestSupport::ReadFile(path);
+  EXPECT_EQ(saved.find('\r'), std::string::npos) << saved;
+  RandomWindow again;
+  again.LoadPresets(path);
+  ASSERT_TRUE(again.IsReadWhole());
+  EXPECT_EQ(again.GetPresets().at("Stones").m_Scale.mode, kRandomRange);
+  EXPECT_EQ(again.GetPresets().at("Stones").m_Rotation.mode, kRandomRange);
+  EXPECT_EQ(again.GetPresetsText(), saved);
+}
+
 // A typed name that would not read back as its own preset (a first word
 // that is a comment or missing, a "{" after it) stops the save, which says
 // which name; a name with a blank is saved and reads back as its first word.

@@ -20,6 +20,26 @@ std::vector<std::string> SavedNames(const RandomWindow& window)
   return names;
 }
 
+// The text with its control bytes as escapes, for a failure's message.
+std::string Shown(const std::string& text)
+{
+  std::string shown;
+  for (const char c : text)
+  {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n')
+      shown += "\\n\n";
+    else if (byte < 0x20 || byte == 0x7F)
+    {
+      const char digits[] = "0123456789abcdef";
+      shown += std::string("\\x") + digits[byte >> 4] + digits[byte & 0xF];
+    }
+    else
+      shown += c;
+  }
+  return shown;
+}
+
 std::vector<std::string> Sorted(std::vector<std::string> names)
 {
   std::sort(names.begin(), names.end());
@@ -62,5 +82,7 @@ EH_FUZZ_TARGET(random_presets)
   again.LoadPresets(path);
   FUZZ_CHECK(again.IsReadWhole(), "the saved file reads whole:\n" + written);
   FUZZ_CHECK(SavedNames(again) == SavedNames(window), "the saved file holds the same presets");
-  FUZZ_CHECK(again.GetPresetsText() == written, "saving what was saved changes no byte");
+  FUZZ_CHECK(again.GetPresetsText() == written, "saving what was saved changes no byte:\n" +
+                                                  Shown(written) + "\n-- then --\n" +
+                                                  Shown(again.GetPresetsText()));
 }
