@@ -352,6 +352,36 @@ TEST_F(EditorInUse, AWeightChangedInTheParticleEditorIsAllThatSavingTheRoomChang
   EXPECT_EQ(TestSupport::ReadFile(RoomPath("Entrance")), expected);
 }
 
+// The spark's weight typed again as it stands in the Particle Editor changes
+// nothing: the Brazier states no entry, no step is recorded and the room
+// has nothing to save.
+TEST_F(EditorInUse, AWeightTypedAgainInTheParticleEditorChangesNothing)
+{
+  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
+  Draw();
+  ASSERT_TRUE(GuiItem("Room Editor", {"Objects"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {2, "Brazier"}).Click(Draw));
+  GameObject* brazier = Current().GetGameObject(2);
+  ASSERT_EQ(Objects().GetCurrentObject(), brazier);
+  EditorSystem::Get().GetParticleEditor()->Set(true);
+  Draw();
+  ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter"}).Click(Draw));
+  const ObjectEmitter* emitter = brazier->GetComponent<ObjectEmitter>();
+  ASSERT_NE(emitter, nullptr);
+  ASSERT_EQ(emitter->m_pArchetypes.size(), 1u);
+  ASSERT_EQ(emitter->m_pArchetypes[0].second, 1.0f);
+  const std::vector<std::string> stated = emitter->GetStatedEntries();
+  EditorSystem::Get().GetHistory().Clear();
+
+  ASSERT_TRUE(
+    GuiItem("Particle Editor", {"Emitter", "Emitter", 0, 1, "Archetypes"}).Type("1", Draw));
+  Draw();
+  EXPECT_EQ(emitter->m_pArchetypes[0].second, 1.0f);
+  EXPECT_EQ(emitter->GetStatedEntries(), stated);
+  EXPECT_EQ(EditorSystem::Get().GetHistory().GetSize(), 0u);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+}
+
 TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestionToTheFront)
 {
   ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
