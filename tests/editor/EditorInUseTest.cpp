@@ -2,7 +2,8 @@
 // and the keyboard, on a small catalogue in the sample's form: an archetype
 // picked from its folder's list and placed into the room where the view
 // shows it, selected; a number typed into a field and undone in one step, a
-// value changed in the Particle Editor saved into the room file alone; the
+// value changed in the Particle Editor saved into the room file alone, and
+// one typed again as it stands there changing nothing; the
 // editor's state left and entered again, on the same room and on another,
 // the Particle Editor across "Load Room" and starting from the shown
 // object's values; the question asked before the game ends with unsaved
