@@ -97,6 +97,16 @@ protected:
     ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {index, name}).Click(Draw));
     ASSERT_EQ(Objects().GetCurrentObject(), Current().GetGameObject(static_cast<unsigned>(index)));
   }
+  // The room's Brazier picked from the Room Editor's object list, and its
+  // effect opened in the Particle Editor on the Emitter's panel.
+  static void ShowTheBraziersEffect()
+  {
+    ASSERT_NO_FATAL_FAILURE(PickFromRoomList(2, "Brazier"));
+    EditorSystem::Get().GetParticleEditor()->Set(true);
+    Draw();
+    ASSERT_NE(EditorSystem::Get().GetParticleEditor()->GetPreviewObject(), nullptr);
+    ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter"}).Click(Draw));
+  }
   // Picks the archetype from the list of its folder of the Archetype
   // window's tree (the folders on the way given from the root down, all
   // opened by a click).
@@ -314,18 +324,8 @@ TEST_F(EditorInUse, AValueSetEqualToTheArchetypesIsTheObjectsOwnUntilItsEditsAre
 TEST_F(EditorInUse, AWeightChangedInTheParticleEditorIsAllThatSavingTheRoomChanges)
 {
   const std::string stored = TestSupport::ReadFile(RoomPath("Entrance"));
-  // The Brazier of the room, picked from the room's object list, and its
-  // effect in the Particle Editor.
-  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
-  Draw();
-  ASSERT_TRUE(GuiItem("Room Editor", {"Objects"}).Click(Draw));
-  ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {2, "Brazier"}).Click(Draw));
+  ASSERT_NO_FATAL_FAILURE(ShowTheBraziersEffect());
   GameObject* brazier = Current().GetGameObject(2);
-  ASSERT_EQ(Objects().GetCurrentObject(), brazier);
-  EditorSystem::Get().GetParticleEditor()->Set(true);
-  Draw();
-  ASSERT_NE(EditorSystem::Get().GetParticleEditor()->GetPreviewObject(), nullptr);
-  ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter"}).Click(Draw));
 
   // The preview plays a while: its countdown runs.
   for (int frame = 0; frame < 20; ++frame)
@@ -358,16 +358,8 @@ TEST_F(EditorInUse, AWeightChangedInTheParticleEditorIsAllThatSavingTheRoomChang
 // has nothing to save.
 TEST_F(EditorInUse, AWeightTypedAgainInTheParticleEditorChangesNothing)
 {
-  ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
-  Draw();
-  ASSERT_TRUE(GuiItem("Room Editor", {"Objects"}).Click(Draw));
-  ASSERT_TRUE(GuiItem(GuiItem::kListPopup, {2, "Brazier"}).Click(Draw));
-  GameObject* brazier = Current().GetGameObject(2);
-  ASSERT_EQ(Objects().GetCurrentObject(), brazier);
-  EditorSystem::Get().GetParticleEditor()->Set(true);
-  Draw();
-  ASSERT_TRUE(GuiItem("Particle Editor", {"Emitter"}).Click(Draw));
-  const ObjectEmitter* emitter = brazier->GetComponent<ObjectEmitter>();
+  ASSERT_NO_FATAL_FAILURE(ShowTheBraziersEffect());
+  const ObjectEmitter* emitter = Current().GetGameObject(2)->GetComponent<ObjectEmitter>();
   ASSERT_NE(emitter, nullptr);
   ASSERT_EQ(emitter->m_pArchetypes.size(), 1u);
   ASSERT_EQ(emitter->m_pArchetypes[0].second, 1.0f);
