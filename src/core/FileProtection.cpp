@@ -4,6 +4,7 @@
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
 #include "core/TextFile.h"
+#include "core/Wording.h"
 #include "core/WriteAll.h"
 
 #include <cerrno>
@@ -183,19 +184,6 @@ int GiveAttribute(const std::string& path, const std::string& name, int descript
   return ::fsetxattr(descriptor, name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
 }
 
-// "a, b and c".
-std::string ListOf(const std::vector<std::string>& items)
-{
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i)
-  {
-    if (i > 0)
-      text += i + 1 == items.size() ? " and " : ", ";
-    text += items[i];
-  }
-  return text;
-}
-
 // What of the owner and group could not be given; empty when both were.
 std::string GiveOwner(const struct stat& original, int descriptor)
 {
@@ -287,8 +275,8 @@ std::string TakeProtection(const std::string& original, int descriptor)
   if (!attributes.empty())
     notGiven.push_back(
       (attributes.size() == 1 ? "its extended attribute " : "its extended attributes ") +
-      ListOf(attributes));
-  return ListOf(notGiven);
+      Listed(attributes));
+  return Listed(notGiven);
 }
 
 std::error_code RewriteInPlace(const std::string& path, const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/Wording.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
@@ -36,19 +37,6 @@ ObjectEditor* TheObjectEditor()
   return EditorSystem::Get().GetObjectEditor();
 }
 
-// The names as a person reads them: "A", "A and B", "A, B and C".
-std::string Listed(const std::vector<std::string>& names)
-{
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i)
-  {
-    if (i != 0)
-      text += i + 1 == names.size() ? " and " : ", ";
-    text += names[i];
-  }
-  return text;
-}
-
 // What the rename question adds: the room files that the rename changes.
 std::string RoomFilesRenamed(const std::string& archetype)
 {
@@ -57,23 +45,30 @@ std::string RoomFilesRenamed(const std::string& archetype)
     names.push_back(room->GetName());
   if (names.empty())
     return " No room file names it.";
-  return " The room file" + std::string(names.size() == 1 ? " of " : "s of ") + Listed(names) +
-         (names.size() == 1 ? " names it and is" : " name it and are") +
+  return " The room file" + std::string(names.size() == 1 ? " of " : "s of ") +
+         Util::Listed(names) + (names.size() == 1 ? " names it and is" : " name it and are") +
          " rewritten with the new name (after a backup).";
+}
+
+// The rooms with how many objects each holds: "Arena (2 objects) and
+// Cave (1 object)".
+std::string RoomsWithObjects(const std::vector<std::pair<const Room*, std::size_t>>& rooms)
+{
+  std::vector<std::string> names;
+  for (const auto& [room, count] : rooms)
+    names.push_back(room->GetName() + " (" + Util::Counted(count, "object") + ")");
+  return Util::Listed(names);
 }
 
 // What the delete question adds: the rooms that use the archetype, with
 // how many of their objects.
 std::string RoomsUsing(const std::string& archetype)
 {
-  std::vector<std::string> names;
-  for (const auto& [room, count] :
-       RoomManager::Get().RoomsUsingArchetype(Engine::ArchetypeManager::Find(archetype)))
-    names.push_back(room->GetName() + " (" + std::to_string(count) +
-                    (count == 1 ? " object)" : " objects)"));
-  if (names.empty())
+  const auto rooms =
+    RoomManager::Get().RoomsUsingArchetype(Engine::ArchetypeManager::Find(archetype));
+  if (rooms.empty())
     return " No room uses it.";
-  return " It is used by " + Listed(names) +
+  return " It is used by " + RoomsWithObjects(rooms) +
          "; those objects stay in their rooms, written under its name, and come back with its "
          "file.";
 }
@@ -83,17 +78,13 @@ std::string RoomsUsing(const std::string& archetype)
 // how many objects, which take the archetype that gets the name.
 std::string KeptObjectsTaking(const std::string& name)
 {
-  std::vector<std::string> rooms;
-  std::size_t objects = 0;
-  for (const auto& [room, count] : RoomManager::Get().RoomsKeepingObjectsOf(name))
-  {
-    rooms.push_back(room->GetName() + " (" + std::to_string(count) +
-                    (count == 1 ? " object)" : " objects)"));
-    objects += count;
-  }
+  const auto rooms = RoomManager::Get().RoomsKeepingObjectsOf(name);
   if (rooms.empty())
     return std::string();
-  return std::string(rooms.size() == 1 ? " The room " : " The rooms ") + Listed(rooms) +
+  std::size_t objects = 0;
+  for (const auto& entry : rooms)
+    objects += entry.second;
+  return std::string(rooms.size() == 1 ? " The room " : " The rooms ") + RoomsWithObjects(rooms) +
          (rooms.size() == 1 ? " keeps " : " keep ") + (objects == 1 ? "an object" : "objects") +
          " of the name " + name + " whose archetype is gone; " +
          (objects == 1 ? "it becomes an object" : "they become objects") + " of this archetype.";

@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/NameRule.h"
+#include "core/Wording.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"
@@ -299,11 +300,6 @@ private:
   std::vector<Name> m_Names;
 };
 
-std::string ObjectCount(std::size_t count)
-{
-  return std::to_string(count) + (count == 1 ? " object" : " objects");
-}
-
 // One WARNING names the archetypes that do not exist.
 void ReportMissing(const NamesMet& missing, const std::string& file)
 {
@@ -314,7 +310,7 @@ void ReportMissing(const NamesMet& missing, const std::string& file)
   {
     if (!names.empty())
       names += ", ";
-    names += entry.name + " (" + ObjectCount(entry.objects) + ")";
+    names += entry.name + " (" + Util::Counted(entry.objects, "object") + ")";
   }
   const bool one = missing.Names().size() == 1;
   EH_WARNING(std::string(one ? "Archetype with the name " : "Archetypes with the names ") + names +
@@ -336,8 +332,9 @@ void ReportRefused(const NamesMet& refused, const std::string& file)
   message += " in the room as the file gives them, take no part in play or in the editor, and "
              "are written back unchanged.";
   for (const NamesMet::Name& entry : refused.Names())
-    message += "\n" + entry.name + " (" + ObjectCount(entry.objects) + ", the first at line " +
-               std::to_string(entry.line) + "): " + Util::NameRefusal(entry.name);
+    message += "\n" + entry.name + " (" + Util::Counted(entry.objects, "object") +
+               ", the first at line " + std::to_string(entry.line) +
+               "): " + Util::NameRefusal(entry.name);
   EH_ERROR(message + PlaceText(file, refused.Names().front().line));
 }
 
