@@ -222,6 +222,11 @@ std::string GetExtension(const std::string& path)
   return path.substr(dot);
 }
 
+std::string PathBeside(const std::string& path, const std::string& name)
+{
+  return GetDirectory(path) + name + GetExtension(path);
+}
+
 void CreateDirectories(const std::string& path)
 {
   std::string folder;

@@ -50,6 +50,10 @@ std::string GetFileName(const std::string& path);
 // The file name's extension from its last "." ("Cave.txt" gives ".txt");
 // empty when the file name has no ".", dots in folder names do not count.
 std::string GetExtension(const std::string& path);
+// The file of the name beside the file at the path, with its extension
+// ("Rooms/Cave.txt" and "Lair" give "Rooms/Lair.txt"): where a copy or a
+// renamed file goes.
+std::string PathBeside(const std::string& path, const std::string& name);
 
 // Creates every folder of the path: the parts before each separator.  The
 // text after the last separator is not a folder.  Existing folders and

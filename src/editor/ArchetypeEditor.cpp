@@ -393,7 +393,7 @@ void ArchetypeEditor::DrawButtons()
   if (ImGui::Button("Copy") && selected)
   {
     const std::string path = archetypes.GetArchetypePath(old);
-    if (!Refused(name, archetypes.NameRefusal(name, archetypes.CopyPath(path, name))))
+    if (!Refused(name, archetypes.NameRefusal(name, Util::PathBeside(path, name))))
       dialog.Request("Are you sure you want to copy archetype " + old + " and call it " + name +
                        "?" + KeptObjectsTaking(name),
                      [this, path, name] { CopySelected(path, name); });

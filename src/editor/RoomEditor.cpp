@@ -1,5 +1,6 @@
 #include "editor/RoomEditor.h"
 
+#include "core/Files.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
@@ -163,7 +164,7 @@ void RoomEditor::RenameRoom()
     return;
   RoomManager& rooms = RoomManager::Get();
   if (Refused(newName,
-              rooms.NameRefusal(newName, rooms.PathBeside(rooms.GetRoomPath(oldName), newName))))
+              rooms.NameRefusal(newName, Util::PathBeside(rooms.GetRoomPath(oldName), newName))))
     return;
   Ask("Are you sure you want to rename the room " + oldName + " to " + newName + "?",
       [this, oldName, newName] {
@@ -190,7 +191,7 @@ void RoomEditor::CopyRoom()
     return;
   RoomManager& rooms = RoomManager::Get();
   const std::string source = rooms.GetRoomPath(current);
-  if (Refused(newName, rooms.NameRefusal(newName, rooms.PathBeside(source, newName))))
+  if (Refused(newName, rooms.NameRefusal(newName, Util::PathBeside(source, newName))))
     return;
   Ask("Are you sure you want to copy room " + current + " and call it " + newName + "?",
       [this, current, source, newName] {

@@ -574,17 +574,11 @@ std::string ArchetypeManager::NewArchetypePath(const std::string& name)
   return Util::File::GetDataDirectory() + kFolder + name + kExtension;
 }
 
-std::string ArchetypeManager::CopyPath(const std::string& sourcePath, const std::string& newName)
-{
-  return Util::GetDirectory(sourcePath) + newName + Util::GetExtension(sourcePath);
-}
-
 std::string ArchetypeManager::RenamedPath(const std::string& oldName,
                                           const std::string& newName) const
 {
   const std::string oldPath = GetArchetypePath(oldName);
-  return oldPath.empty() ? std::string()
-                         : Util::GetDirectory(oldPath) + newName + Util::GetExtension(oldPath);
+  return oldPath.empty() ? std::string() : Util::PathBeside(oldPath, newName);
 }
 
 bool ArchetypeManager::Refuses(const std::string& name, const std::string& path,
@@ -616,7 +610,7 @@ bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* ref
 bool ArchetypeManager::CopyArchetype(const std::string& sourcePath, const std::string& newName,
                                      std::string* refusal)
 {
-  const std::string target = CopyPath(sourcePath, newName);
+  const std::string target = Util::PathBeside(sourcePath, newName);
   if (Refuses(newName, target, refusal))
     return false;
   {

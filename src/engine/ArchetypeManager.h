@@ -152,8 +152,6 @@ public:
   std::string NameRefusal(const std::string& name, const std::string& path) const;
   // The file of a new archetype of the name: "Archetypes/<name>.txt".
   static std::string NewArchetypePath(const std::string& name);
-  // The file of a copy of the file under the new name, beside it.
-  static std::string CopyPath(const std::string& sourcePath, const std::string& newName);
   // The file of the archetype after a rename to the new name (empty for an
   // old name the manager does not hold).
   std::string RenamedPath(const std::string& oldName, const std::string& newName) const;

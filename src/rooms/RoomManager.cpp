@@ -426,11 +426,6 @@ std::string RoomManager::NewRoomPath(const std::string& name)
   return Util::File::GetDataDirectory() + kRoomFolder + name + kRoomExtension;
 }
 
-std::string RoomManager::PathBeside(const std::string& path, const std::string& name)
-{
-  return Util::GetDirectory(path) + name + Util::GetExtension(path);
-}
-
 bool RoomManager::Refuses(const std::string& name, const std::string& path,
                           std::string* refusal) const
 {
@@ -459,7 +454,7 @@ bool RoomManager::NewRoom(const std::string& name, std::string* refusal)
 bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& newName,
                            std::string* refusal)
 {
-  const std::string target = PathBeside(sourcePath, newName);
+  const std::string target = Util::PathBeside(sourcePath, newName);
   if (Refuses(newName, target, refusal))
     return false;
   std::error_code error;
@@ -483,7 +478,7 @@ bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newN
   const unsigned index = known->second;
   const std::string oldPath = GetRoomPath(oldName);
   const std::string extension = Util::GetExtension(oldPath);
-  const std::string newPath = PathBeside(oldPath, newName);
+  const std::string newPath = Util::PathBeside(oldPath, newName);
   if (Refuses(newName, newPath, refusal))
     return false;
 

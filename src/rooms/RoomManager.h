@@ -85,8 +85,6 @@ public:
   std::string NameRefusal(const std::string& name, const std::string& path) const;
   // The file of a new room of the name: "Rooms/<name>.txt".
   static std::string NewRoomPath(const std::string& name);
-  // The file of a room after it took the name: beside the file at the path.
-  static std::string PathBeside(const std::string& path, const std::string& name);
 
   // Writes a default room to "Rooms/<name>.txt" and loads it.  True when
   // the room was added.
