@@ -212,14 +212,6 @@ void ArchetypeEditor::CreateInstance()
   EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceInView(m_SelectedArchetypeId);
 }
 
-bool ArchetypeEditor::Refused(const std::string& name, const std::string& reason)
-{
-  if (reason.empty())
-    return false;
-  m_NameFault.Show(name, reason);
-  return true;
-}
-
 void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)
 {
   // A name taken while the question was open is said; the archetype of
@@ -227,7 +219,7 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
   std::string refusal;
   if (!Archetypes().CreateArchetype(name, &refusal))
   {
-    Refused(name, refusal);
+    m_NameFault.Show(name, refusal);
     return;
   }
   const std::string path = Archetypes().GetArchetypePath(name);
@@ -264,7 +256,7 @@ void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::stri
   std::string refusal;
   if (!Archetypes().RenameArchetype(oldName, newName, &refusal))
   {
-    Refused(newName, refusal);
+    m_NameFault.Show(newName, refusal);
     return;
   }
   // The rooms follow the archetype whose name changed, whatever is selected
@@ -291,7 +283,7 @@ void ArchetypeEditor::CopySelected(const std::string& path, const std::string& n
   if (Archetypes().CopyArchetype(path, newName, &refusal))
     RefreshTree(newName);
   else
-    Refused(newName, refusal);
+    m_NameFault.Show(newName, refusal);
 }
 
 void ArchetypeEditor::DeleteArchetype(const std::string& name)
@@ -312,7 +304,7 @@ void ArchetypeEditor::NewArchetype(const std::string& name)
   if (Archetypes().CreateArchetype(name, &refusal))
     RefreshTree(name);
   else
-    Refused(name, refusal);
+    m_NameFault.Show(name, refusal);
 }
 
 void ArchetypeEditor::ReloadSelected(const std::string& name, Engine::ArchetypeFolder* folder,
@@ -369,7 +361,7 @@ void ArchetypeEditor::DrawButtons()
     ObjectEditor* objectEditor = TheObjectEditor();
     GameObject* shown = objectEditor ? objectEditor->GetCurrentObject() : nullptr;
     if (shown && objectEditor->GetObjectType() == ObjectType::ObjectInstance &&
-        !Refused(name, archetypes.NameRefusal(name, archetypes.NewArchetypePath(name))))
+        !m_NameFault.Show(name, archetypes.NameRefusal(name, archetypes.NewArchetypePath(name))))
       dialog.Request("Are you sure you want to upload this object instance to an Archetype?" +
                        KeptObjectsTaking(name),
                      [this, name, objectEditor, shown = shown->GetHandle()] {
@@ -382,7 +374,7 @@ void ArchetypeEditor::DrawButtons()
   }
 
   if (ImGui::Button("Rename") && selected &&
-      !Refused(name, archetypes.NameRefusal(name, archetypes.RenamedPath(old, name))))
+      !m_NameFault.Show(name, archetypes.NameRefusal(name, archetypes.RenamedPath(old, name))))
   {
     const unsigned id = m_SelectedArchetypeId;
     dialog.Request("Are you sure you want to rename archetype " + old + " to " + name + "?" +
@@ -393,7 +385,7 @@ void ArchetypeEditor::DrawButtons()
   if (ImGui::Button("Copy") && selected)
   {
     const std::string path = archetypes.GetArchetypePath(old);
-    if (!Refused(name, archetypes.NameRefusal(name, Util::PathBeside(path, name))))
+    if (!m_NameFault.Show(name, archetypes.NameRefusal(name, Util::PathBeside(path, name))))
       dialog.Request("Are you sure you want to copy archetype " + old + " and call it " + name +
                        "?" + KeptObjectsTaking(name),
                      [this, path, name] { CopySelected(path, name); });
@@ -412,7 +404,7 @@ void ArchetypeEditor::DrawButtons()
   }
 
   if (ImGui::Button("New") &&
-      !Refused(name, archetypes.NameRefusal(name, archetypes.NewArchetypePath(name))))
+      !m_NameFault.Show(name, archetypes.NameRefusal(name, archetypes.NewArchetypePath(name))))
     dialog.Request("Are you sure you want to create a new archetype with the name " + name + "?" +
                      KeptObjectsTaking(name),
                    [this, name] { NewArchetype(name); });

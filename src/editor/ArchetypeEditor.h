@@ -77,8 +77,6 @@ private:
   // tree is built again).
   bool InTree(const Engine::ArchetypeFolder* folder) const;
   void DrawButtons();
-  // Shows why the name is refused when it is; true then.
-  bool Refused(const std::string& name, const std::string& reason);
 
   Engine::ArchetypeFolder m_RootFolder;
   unsigned m_SelectedArchetypeId = 1;

@@ -2,12 +2,13 @@
 
 #include <imgui.h>
 
-void NameFault::Show(const std::string& name, const std::string& reason)
+bool NameFault::Show(const std::string& name, const std::string& reason)
 {
   if (reason.empty())
-    return;
+    return false;
   m_Name = name;
   m_Reason = reason;
+  return true;
 }
 
 float NameFault::Height() const

@@ -12,8 +12,9 @@
 class NameFault
 {
 public:
-  // The name refused and why.  Nothing is shown for an empty reason.
-  void Show(const std::string& name, const std::string& reason);
+  // The name refused and why; true when shown.  Nothing is shown for an
+  // empty reason (the name is not refused).
+  bool Show(const std::string& name, const std::string& reason);
   // Draws the reason while the field still holds the name it was found
   // for; a changed text ends it (its room stays empty for that frame).
   void Draw(const std::string& fieldText);

@@ -659,9 +659,7 @@ std::string RandomWindow::NameRefusal(const std::string& name) const
 
 bool RandomWindow::Refused(const std::string& name)
 {
-  const std::string refusal = NameRefusal(name);
-  m_NameFault.Show(name, refusal);
-  return !refusal.empty();
+  return m_NameFault.Show(name, NameRefusal(name));
 }
 
 void RandomWindow::DrawButtons()

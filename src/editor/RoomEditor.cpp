@@ -148,14 +148,6 @@ void RoomEditor::LoadRoom()
   editing.View().UnselectObjects();
 }
 
-bool RoomEditor::Refused(const std::string& name, const std::string& reason)
-{
-  if (reason.empty())
-    return false;
-  m_NameFault.Show(name, reason);
-  return true;
-}
-
 void RoomEditor::RenameRoom()
 {
   const std::string oldName = CurrentRoomName();
@@ -163,8 +155,8 @@ void RoomEditor::RenameRoom()
   if (oldName.empty())
     return;
   RoomManager& rooms = RoomManager::Get();
-  if (Refused(newName,
-              rooms.NameRefusal(newName, Util::PathBeside(rooms.GetRoomPath(oldName), newName))))
+  if (m_NameFault.Show(
+        newName, rooms.NameRefusal(newName, Util::PathBeside(rooms.GetRoomPath(oldName), newName))))
     return;
   Ask("Are you sure you want to rename the room " + oldName + " to " + newName + "?",
       [this, oldName, newName] {
@@ -173,7 +165,7 @@ void RoomEditor::RenameRoom()
         std::string refusal;
         if (!manager.GetRoom(oldName) || !manager.RenameRoom(oldName, newName, &refusal))
         {
-          Refused(newName, refusal);
+          m_NameFault.Show(newName, refusal);
           return;
         }
         RebuildRoomNames();
@@ -191,7 +183,7 @@ void RoomEditor::CopyRoom()
     return;
   RoomManager& rooms = RoomManager::Get();
   const std::string source = rooms.GetRoomPath(current);
-  if (Refused(newName, rooms.NameRefusal(newName, Util::PathBeside(source, newName))))
+  if (m_NameFault.Show(newName, rooms.NameRefusal(newName, Util::PathBeside(source, newName))))
     return;
   Ask("Are you sure you want to copy room " + current + " and call it " + newName + "?",
       [this, current, source, newName] {
@@ -200,7 +192,7 @@ void RoomEditor::CopyRoom()
           return;
         std::string refusal;
         if (!manager.CopyRoom(source, newName, &refusal))
-          Refused(newName, refusal);
+          m_NameFault.Show(newName, refusal);
       });
 }
 
@@ -242,14 +234,14 @@ void RoomEditor::NewRoom()
 {
   const std::string name = m_RoomName;
   RoomManager& rooms = RoomManager::Get();
-  if (Refused(name, rooms.NameRefusal(name, rooms.NewRoomPath(name))))
+  if (m_NameFault.Show(name, rooms.NameRefusal(name, rooms.NewRoomPath(name))))
     return;
   Ask("Are you sure you want to create a new room with the name " + name + "?", [this, name] {
     RoomManager& manager = RoomManager::Get();
     std::string refusal;
     if (!manager.NewRoom(name, &refusal))
     {
-      Refused(name, refusal);
+      m_NameFault.Show(name, refusal);
       return;
     }
     RebuildRoomNames();

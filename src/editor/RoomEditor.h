@@ -78,8 +78,6 @@ private:
   void DrawRoomControls();
   void DrawPlayControls();
   void DrawModes();
-  // Shows why the name is refused when it is; true then.
-  bool Refused(const std::string& name, const std::string& reason);
 
   std::vector<const char*> m_RoomNames;
   std::vector<const char*> m_BiomeNames;
