@@ -65,30 +65,6 @@ private:
   int m_Descriptor;
 };
 
-// The whole file's bytes, read from its start.  0, or the error of the read
-// that failed.
-int ReadWhole(int descriptor, std::string& bytes)
-{
-  bytes.clear();
-  constexpr std::size_t kPiece = 1 << 16;
-  for (;;)
-  {
-    const std::size_t used = bytes.size();
-    bytes.resize(used + kPiece);
-    const ssize_t got = ::pread(descriptor, &bytes[used], kPiece, static_cast<off_t>(used));
-    if (got < 0 && errno == EINTR)
-    {
-      bytes.resize(used);
-      continue;
-    }
-    bytes.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
-    if (got < 0)
-      return errno;
-    if (got == 0)
-      return 0;
-  }
-}
-
 // Makes the file hold exactly the bytes, from its start, and makes that
 // reach the disk.  0, or the error of the step that failed.
 int WriteWhole(int descriptor, const std::string& bytes)
@@ -293,8 +269,9 @@ std::error_code RewriteInPlace(const std::string& path, const std::string& text)
   const OpenFile closer(descriptor);
   if (const std::error_code refusal = WriteRefusal(descriptor))
     return refusal;
+  // Read from the start, where the descriptor stands after the open.
   std::string old;
-  if (const int failure = ReadWhole(descriptor, old))
+  if (const int failure = ReadToEnd(descriptor, old))
     return SystemError(failure);
   if (old == text)
     return std::error_code();

@@ -134,12 +134,25 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* fai
   // reason.
   std::size_t expected = 0;
   const int descriptor = OpenForReading(path, failed, &expected);
-  // Read straight into the result, one byte more than the file's size so
-  // that the read that finds the end needs no more room.
-  std::size_t used = 0;
   if (!failed.Failed())
-    bytes.resize(expected + 1);
-  while (!failed.Failed())
+    failed.error = ReadToEnd(descriptor, bytes, expected);
+  if (descriptor >= 0)
+    ::close(descriptor);
+  if (failure)
+    *failure = failed;
+  if (failed.Failed())
+    bytes.clear();
+  return !failed.Failed();
+}
+
+int ReadToEnd(int descriptor, std::string& bytes, std::size_t expected)
+{
+  // Read straight into the result, one byte more than the expected size so
+  // that the read that finds the end needs no more room.
+  bytes.resize(expected + 1);
+  std::size_t used = 0;
+  int error = 0;
+  for (;;)
   {
     if (used == bytes.size())
       bytes.resize(bytes.size() + std::max<std::size_t>(bytes.size() / 2, 1 << 16));
@@ -149,16 +162,13 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* fai
     else if (got == 0)
       break;
     else if (errno != EINTR)
-      failed.error = errno;
+    {
+      error = errno;
+      break;
+    }
   }
   bytes.resize(used);
-  if (descriptor >= 0)
-    ::close(descriptor);
-  if (failure)
-    *failure = failed;
-  if (failed.Failed())
-    bytes.clear();
-  return !failed.Failed();
+  return error;
 }
 
 bool FileHoldsBytes(const std::string& path, const std::string& bytes)

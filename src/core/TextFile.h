@@ -27,6 +27,11 @@ std::string NormalizeLineEnds(const std::string& text);
 // Returns false, leaving `bytes` empty, when it cannot be read; `failure`,
 // when given, gets what failed (nothing after a whole read).
 bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* failure = nullptr);
+// Reads the open file's bytes from where the descriptor stands to its end
+// into `bytes` (`expected`: its size, when known, so that one read takes
+// it).  0, or the error of the read that failed (`bytes` then holds what
+// came before it).
+int ReadToEnd(int descriptor, std::string& bytes, std::size_t expected = 0);
 
 // True when the file can be read and holds exactly these bytes: a writer
 // that finds it so has nothing to write (and nothing to back up).
