@@ -24,6 +24,10 @@ namespace Util
 {
 namespace
 {
+// The UTF-8 byte-order mark.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
+
 // The temporary files' names: the target's name, ".tmp", the writing
 // process's id, "-" and a number counted up by the process.
 const char kTemporaryMark[] = ".tmp";
@@ -119,11 +123,15 @@ std::string NormalizeLineEnds(const std::string& text)
   return result;
 }
 
+bool BeginsWithByteOrderMark(const std::string& text)
+{
+  return text.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0;
+}
+
 void DropByteOrderMark(std::string& text)
 {
-  static constexpr char kMark[] = "\xEF\xBB\xBF";
-  if (text.compare(0, sizeof kMark - 1, kMark) == 0)
-    text.erase(0, sizeof kMark - 1);
+  if (BeginsWithByteOrderMark(text))
+    text.erase(0, kByteOrderMarkSize);
 }
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* failure)

@@ -37,8 +37,10 @@ int ReadToEnd(int descriptor, std::string& bytes, std::size_t expected = 0);
 // that finds it so has nothing to write (and nothing to back up).
 bool FileHoldsBytes(const std::string& path, const std::string& bytes);
 
-// Removes a UTF-8 byte-order mark (EF BB BF) from the start of the text;
-// a text without one stays as it is.
+// True when the text begins with a UTF-8 byte-order mark (EF BB BF).
+bool BeginsWithByteOrderMark(const std::string& text);
+// Removes a UTF-8 byte-order mark from the start of the text; a text
+// without one stays as it is.
 void DropByteOrderMark(std::string& text);
 
 // Reads a whole file without its byte-order mark and with its line ends

@@ -290,7 +290,7 @@ void RandomWindow::LoadPresets(const std::string& path)
     // A carriage return left before a line end (the file's "\r\r\n") would
     // make one line end with it when the saved file is read, and the block
     // would change at every save: to the reader it is a blank, so it goes.
-    for (std::size_t at; (at = block.find("\r\n")) != std::string::npos;)
+    for (std::size_t at = 0; (at = block.find("\r\n", at)) != std::string::npos;)
       block.erase(at, 1);
     if (again || block.empty() || block.back() != '}')
       m_Blocks.erase(name);
@@ -360,9 +360,7 @@ std::string RandomWindow::GetPresetsText() const
   // or a comment read from inside a file, where they are part of the word)
   // would lose them when read, as the mark of the file: a line end goes
   // first, so that they read back.
-  std::string unmarked = text;
-  Util::DropByteOrderMark(unmarked);
-  if (unmarked.size() != text.size())
+  if (Util::BeginsWithByteOrderMark(text))
     text.insert(0, 1, '\n');
   return text;
 }
