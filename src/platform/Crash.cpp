@@ -317,6 +317,17 @@ bool AwaitMark(const std::atomic<pid_t>& mark, pid_t thread, long milliseconds)
   return mark.load() == thread;
 }
 
+// The value of a line of a /proc status file (from `line` up to `end`)
+// when the line begins with the key ("Name:"): what follows the key and
+// the tab after it.  Null for a line of another key.
+const char* StatusValue(const char* line, const char* end, const char* key)
+{
+  for (; *key != '\0'; ++key, ++line)
+    if (line == end || *line != *key)
+      return nullptr;
+  return line < end && *line == '\t' ? line + 1 : line;
+}
+
 // What /proc tells of another thread of the process: its name, and whether
 // it blocks the signal that asks for its stack (the GPU driver's threads
 // block every signal).  False when the thread has gone.
@@ -351,26 +362,24 @@ bool LookAtThread(pid_t thread, int signal, char (&name)[32], bool& blocksSignal
     const char* end = line;
     while (*end != '\0' && *end != '\n')
       ++end;
-    if (end - line > 6 && line[0] == 'N' && line[1] == 'a' && line[2] == 'm' && line[3] == 'e' &&
-        line[4] == ':')
+    if (const char* value = StatusValue(line, end, "Name:"))
     {
       std::size_t used = 0;
-      for (const char* c = line + 6; c < end && used + 1 < sizeof name; ++c)
+      for (const char* c = value; c < end && used + 1 < sizeof name; ++c)
         name[used++] = *c;
       name[used] = '\0';
     }
-    else if (end - line > 8 && line[0] == 'S' && line[1] == 'i' && line[2] == 'g' &&
-             line[3] == 'B' && line[4] == 'l' && line[5] == 'k' && line[6] == ':')
+    else if (const char* mask = StatusValue(line, end, "SigBlk:"))
     {
-      std::uint64_t mask = 0;
-      for (const char* c = line + 7; c < end; ++c)
+      std::uint64_t bits = 0;
+      for (const char* c = mask; c < end; ++c)
       {
         if (*c >= '0' && *c <= '9')
-          mask = mask << 4 | static_cast<std::uint64_t>(*c - '0');
+          bits = bits << 4 | static_cast<std::uint64_t>(*c - '0');
         else if (*c >= 'a' && *c <= 'f')
-          mask = mask << 4 | static_cast<std::uint64_t>(*c - 'a' + 10);
+          bits = bits << 4 | static_cast<std::uint64_t>(*c - 'a' + 10);
       }
-      blocksSignal = signal > 0 && signal <= 64 && (mask >> (signal - 1) & 1) != 0;
+      blocksSignal = signal > 0 && signal <= 64 && (bits >> (signal - 1) & 1) != 0;
     }
     line = *end == '\n' ? end + 1 : end;
   }
