@@ -290,8 +290,13 @@ void RandomWindow::LoadPresets(const std::string& path)
     // A carriage return left before a line end (the file's "\r\r\n") would
     // make one line end with it when the saved file is read, and the block
     // would change at every save: to the reader it is a blank, so it goes.
+    // (A run of them goes whole: the one before each removed is looked at
+    // next.)
     for (std::size_t at = 0; (at = block.find("\r\n", at)) != std::string::npos;)
+    {
       block.erase(at, 1);
+      at = at > 0 ? at - 1 : 0;
+    }
     if (again || block.empty() || block.back() != '}')
       m_Blocks.erase(name);
     else

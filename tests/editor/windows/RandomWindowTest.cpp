@@ -541,7 +541,7 @@ TEST_F(RandomWindowTest, ANameHoldingANulByteRoundTripsWithoutGrowing)
 // save writes now reads back whole and saves again byte for byte.
 TEST_F(RandomWindowTest, ACarriageReturnBeforeALineEndIsSavedOnceAndForAll)
 {
-  const std::string text = "Stones \r\r\n{\r\n  Scale { 1 { 0.5 0.5 0.5 } { } }\r\r\n}\r\n";
+  const std::string text = "Stones \r\r\n{\r\n  Scale { 1 { 0.5 0.5 0.5 } { } }\r\r\r\n}\r\n";
   RandomWindow window;
   Load(window, &text);
   ASSERT_TRUE(window.IsReadWhole());
