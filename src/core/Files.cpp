@@ -1,6 +1,5 @@
 #include "core/Files.h"
 
-#include "core/FileProtection.h"
 #include "core/Folders.h"
 #include "core/GameLog.h"
 #include "core/Random.h"
@@ -280,7 +279,7 @@ bool GetDataFiles(const std::string& folder, std::vector<std::string>& files, bo
     // suffix, or an extension when every file is taken.
     const bool folderUnderAFileName =
       failure.error == EISDIR && (!suffix.empty() || !GetExtension(name).empty());
-    if (failure.specialKind.empty() && !folderUnderAFileName)
+    if (failure.specialKind.empty() && !folderUnderAFileName && failure.error != ELOOP)
       continue;
     EH_ERROR(CannotRead(what, prefix + name, failure) + "; it is left out.");
   }
@@ -648,21 +647,14 @@ bool BackupBeforeReplacing(const std::string& path)
   }
   if (!BackupFile(path, &error).empty())
     return true;
-  EH_ERROR("The file " + NormalizePath(path) + " could not be backed up to " +
-           GetAppDataDirectory() + "Backup/: " + error.message() + "; it is left as it is.");
+  EH_ERROR(CannotBackUp(path, error));
   return false;
 }
 
-bool BackupBeforeRewriting(const std::string& path)
+std::string CannotBackUp(const std::string& path, const std::error_code& reason)
 {
-  // A read-only file is refused before its backup: it is not written, so
-  // no copy of it is needed.
-  if (const std::error_code readOnly = ReadOnlyRefusal(path))
-  {
-    EH_ERROR(CannotWrite(path, readOnly));
-    return false;
-  }
-  return BackupBeforeReplacing(path);
+  return "The file " + NormalizePath(path) + " could not be backed up to " +
+         GetAppDataDirectory() + "Backup/: " + reason.message() + "; it is left as it is.";
 }
 
 std::string CannotReplace(const std::string& path, const std::error_code& refusal)

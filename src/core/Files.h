@@ -71,9 +71,10 @@ bool GetFilesInDirectory(const std::string& folder, std::vector<std::string>& fi
 // regular files (links to them included) whose names end with `suffix`
 // (".txt"; empty: every file), appended to `files` as GetFilesInDirectory
 // does.  An entry of such a name that is no regular file (a named pipe, a
-// device, a socket, a folder, a link to one, or a link that leads nowhere)
-// would be passed over without a word: each is left out with one ERROR
-// naming it and its kind, "Cannot read the <what> "<path>": A named pipe,
+// device, a socket, a folder, a link to one, a link that leads nowhere, or
+// links that lead round in a circle) would be passed over without a word:
+// each is left out with one ERROR naming it and its kind (or the system's
+// words for the circle), "Cannot read the <what> "<path>": A named pipe,
 // not a regular file; it is left out.".  With an empty suffix a folder counts as such an entry
 // only when its name has an extension ("Stone.png"); names that begin
 // with "." are never data files.  The result is GetFilesInDirectory's.
@@ -140,7 +141,8 @@ int CopyFileContents(int from, int to);
 // could be made: callers then leave the file as it is, and `reason`, when
 // given, says why.
 std::string BackupFile(const std::string& path, std::error_code* reason = nullptr);
-// The backup taken before a data file is overwritten or deleted: true when it
+// The backup taken before a data file is renamed or deleted (a data file
+// whose text is replaced takes its backup in ReplaceDataFile): true when it
 // was made or when there is no file to lose; otherwise an ERROR names the
 // file and the reason, and the caller leaves the file as it is (no backup,
 // no rewrite).  Anything but a regular file or a link to one in the file's
@@ -148,13 +150,13 @@ std::string BackupFile(const std::string& path, std::error_code* reason = nullpt
 // and its kind (CannotReplace).
 bool BackupBeforeReplacing(const std::string& path);
 
-// BackupBeforeReplacing for a file whose text is to be replaced (a save):
-// a read-only file (ReadOnlyRefusal) is refused first, with one ERROR
-// naming it (CannotWrite), and neither backed up nor written.
-bool BackupBeforeRewriting(const std::string& path);
-
 // The newest backup kept of the file (BackupFile); empty when none is.
 std::string NewestBackup(const std::string& path);
+
+// "The file <path> could not be backed up to <app data>/Backup/: <why>; it
+// is left as it is.": how a file that is left alone for want of a backup
+// is named.
+std::string CannotBackUp(const std::string& path, const std::error_code& reason);
 
 // "The file <path> is not written: <why>; it is left as it is.": how a
 // file that WriteRefusal refuses (a named pipe, a device, a folder, ...)

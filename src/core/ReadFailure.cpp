@@ -92,15 +92,16 @@ std::error_code RefusalOf(const struct stat& status)
 }
 
 // After a look at the path that found nothing there (`error`, the look's
-// errno): whether a link stands there that leads nowhere (or round in a
-// circle), which is no missing file but one that cannot be read or written.
+// errno): whether a link stands there that leads nowhere, which is no
+// missing file but one that cannot be read or written.  (Links that lead
+// round in a circle are named by the system's own words, ELOOP's "Too many
+// levels of symbolic links".)
 bool IsBrokenLink(const std::string& file, int error)
 {
   struct stat status
   {
   };
-  return (error == ENOENT || error == ELOOP) && ::lstat(file.c_str(), &status) == 0 &&
-         S_ISLNK(status.st_mode);
+  return error == ENOENT && ::lstat(file.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 // What stands at the path, links followed (stat), without opening it; the
@@ -168,10 +169,14 @@ std::error_code WriteRefusal(const std::string& path)
   };
   if (::stat(file.c_str(), &status) == 0)
     return RefusalOf(status);
-  // Nothing stands there, unless a link that leads nowhere does.  A path
-  // that cannot be looked at (a folder of it not searchable) is for the
-  // write itself to fail on, with the system's reason.
-  if (IsBrokenLink(file, errno))
+  // Nothing stands there, unless a link that leads nowhere does, or links
+  // that lead round in a circle.  A path that cannot be looked at for
+  // another reason (a folder of it not searchable) is for the write itself
+  // to fail on, with the system's reason.
+  const int error = errno;
+  if (error == ELOOP)
+    return std::error_code(ELOOP, std::generic_category());
+  if (IsBrokenLink(file, error))
     return std::error_code(kBrokenLink, FileKind());
   return std::error_code();
 }

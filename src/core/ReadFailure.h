@@ -37,7 +37,9 @@ struct ReadFailure
 // What kind of file other than a regular file or a folder the path names,
 // links followed: "a named pipe", "a character device", "a block device",
 // "a socket" or, for a link that leads nowhere, "a broken link"; empty for
-// a regular file, a folder and a path that names nothing.  Such a file
+// a regular file, a folder, a path that names nothing and links that lead
+// round in a circle (whose look fails with the system's ELOOP, "Too many
+// levels of symbolic links").  Such a file
 // holds no data of the game: reading it could wait for ever (a pipe that no
 // program writes) or never end (/dev/zero), so readers refuse it, and a
 // broken link is named as such rather than passed over as a missing file.
@@ -57,7 +59,8 @@ ReadFailure CheckRegularFile(const std::string& path);
 // empty when a regular file or nothing at all stands there, else the error
 // whose message names what stands there: "A named pipe, not a regular file"
 // (and so for a device, a socket and another special file), "A broken link,
-// not a regular file" for a link that leads to nothing, and "Is a
+// not a regular file" for a link that leads to nothing, "Too many levels
+// of symbolic links" for links that lead round in a circle, and "Is a
 // directory" for a folder.  Links are followed: a link to a regular file is
 // written through (the file it leads to is written, the link stays), a
 // link to anything else is refused, so that a device is never replaced by a

@@ -209,31 +209,26 @@ std::istream& ReadLine(std::istream& in, std::string& line)
   return in;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_Target(NormalizePath(path))
+AtomicFileWriter::AtomicFileWriter(const std::string& path)
+  : AtomicFileWriter(WriteTarget::Of(path))
+{
+}
+
+AtomicFileWriter::AtomicFileWriter(const WriteTarget& target) : m_Target(target.file)
 {
   // Only a regular file is replaced, and only a regular file is made where
   // nothing stands: a named pipe, a device, a socket, a folder or a broken
-  // link in the target's place stays as it is, and nothing is written.
-  m_Error = WriteRefusal(m_Target);
-  if (m_Error)
-    return;
-  // Writing through a link to a regular file replaces the file it leads to
-  // (with the temporary file beside that file), so that the link stays and
-  // leads to the new text.
-  std::error_code error;
-  if (fs::is_symlink(m_Target, error))
-  {
-    const fs::path resolved = fs::canonical(m_Target, error);
-    if (!error)
-      m_Target = resolved.string();
-  }
-  m_Error = ReadOnlyRefusal(m_Target);
+  // link in the target's place stays as it is, and nothing is written; so
+  // does a read-only file.  Through a link to a regular file the file it
+  // leads to is replaced (with the temporary file beside that file), so
+  // that the link stays and leads to the new text.
+  m_Error = target.refusal;
   if (m_Error)
     return;
   // A new file in the place of one of several names would give only this
   // name the new text, the others keeping the old: that file is rewritten
   // through itself instead.
-  if (HasOtherNames(m_Target))
+  if (target.otherNames)
   {
     m_InPlace = true;
     m_Stream.rdbuf(&m_InPlaceText);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/FileWriteBuffer.h"
 #include "core/ReadFailure.h"
+#include "core/WriteTarget.h"
 
 #include <fstream>
 #include <iosfwd>
@@ -83,6 +84,9 @@ class AtomicFileWriter
 {
 public:
   explicit AtomicFileWriter(const std::string& path);
+  // For a target its writer has looked at already (WriteTarget::Of): its
+  // refusal and its kind are taken from there, not looked at again.
+  explicit AtomicFileWriter(const WriteTarget& target);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;

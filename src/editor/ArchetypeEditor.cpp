@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/Replacement.h"
 #include "core/Wording.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
@@ -235,15 +236,13 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
     // write is not read back later as a change made outside.
     FileWatcher::WriteGuard guard(path);
     Util::Serializer serializer;
-    if (serializer.OpenWrite(path))
+    serializer.OpenWriteText(path);
+    archetype->WriteStream(serializer, nullptr);
+    if (Util::ReplaceDataFile(path, serializer.GetText(), Util::Backup::None))
     {
-      archetype->WriteStream(serializer, nullptr);
-      if (serializer.Close())
-      {
-        // The copy is of the file as just written.
-        Util::BackupFile(path);
-        Archetypes().ReloadArchetype(path);
-      }
+      // The copy is of the file as just written.
+      Util::BackupFile(path);
+      Archetypes().ReloadArchetype(path);
     }
   }
   RefreshTree(name);

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
+#include "core/Replacement.h"
 #include "core/TextFile.h"
 #include "editor/EditorLayout.h"
 #include "input/GuiInternals.h"
@@ -132,15 +133,16 @@ void SaveLayout()
   layout.path = Util::GetAppDataDirectory() + kLayoutFileName;
   std::size_t size = 0;
   const char* text = ImGui::SaveIniSettingsToMemory(&size);
-  std::error_code reason;
-  if (Util::WriteFileAtomically(layout.path, std::string(text, size), &reason))
+  const Util::Replacement written = Util::ReplaceDataFile(
+    layout.path, std::string(text, size), Util::Backup::None, Util::Reports::ToCaller);
+  if (written)
   {
     layout.writeFailed = false;
     return;
   }
   if (!layout.writeFailed)
     EH_WARNING("The editor's layout file " + layout.path + " could not be written (" +
-               reason.message() + "); the file before it is left as it was.");
+               written.error.message() + "); the file before it is left as it was.");
   layout.writeFailed = true;
 }
 

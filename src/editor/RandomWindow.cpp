@@ -8,6 +8,7 @@
 #include "core/NameRule.h"
 #include "core/Random.h"
 #include "core/ReadFailure.h"
+#include "core/Replacement.h"
 #include "core/TextFile.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
@@ -399,23 +400,16 @@ bool RandomWindow::SavePresets()
     return true;
   }
   // The file as it was goes to the backups first; without a backup the file
-  // is left as it is (the backup reports why).
-  if (!Util::BackupBeforeRewriting(m_PresetsPath))
-    return false;
-  Util::Serializer writer;
-  bool written = writer.OpenWrite(m_PresetsPath);
+  // is left as it is (the replacement reports why).
+  const Util::Replacement written =
+    Util::ReplaceDataFile(m_PresetsPath, text, Util::Backup::Take);
   if (written)
-  {
-    writer.Put(text);
-    written = writer.Close();
-  }
-  if (!written)
-    EH_ERROR("The random presets could not be saved: the file " + m_PresetsPath +
-             " could not be written (" + writer.WriteError().message() +
-             "). It is left as it was; the presets stay in the editor.");
-  else
     m_SavedText = text;
-  return written;
+  else if (written.outcome == Util::Replacement::Outcome::NotWritten)
+    EH_ERROR("The random presets could not be saved: the file " + m_PresetsPath +
+             " could not be written (" + written.error.message() +
+             "). It is left as it was; the presets stay in the editor.");
+  return written.Written();
 }
 
 void RandomWindow::ListName(const std::string& name)

@@ -5,6 +5,7 @@
 #include "core/GameLog.h"
 #include "core/NameRule.h"
 #include "core/ReadFailure.h"
+#include "core/Replacement.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
 #include "engine/ArchetypeHooks.h"
@@ -429,15 +430,11 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     // goes to the backups first, since the rewrite can drop what was unknown;
     // without a backup there is no rewrite.
     FileWatcher::WriteGuard guard(path);
-    if (!Util::BackupBeforeRewriting(path))
-      return object;
     Util::Serializer writer;
+    writer.OpenWriteText(path);
+    object->WriteStream(writer, nullptr);
     // A failed write has reported itself, with the reason.
-    if (writer.OpenWrite(path))
-    {
-      object->WriteStream(writer, nullptr);
-      writer.Close();
-    }
+    Util::ReplaceDataFile(path, writer.GetText(), Util::Backup::Take);
   }
   return object;
 }
@@ -728,13 +725,7 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
     const std::string text = form.GetText();
     if (!Util::FileHoldsBytes(path, text))
     {
-      if (!Util::BackupBeforeRewriting(path))
-        return false;
-      Util::Serializer writer;
-      if (!writer.OpenWrite(path))
-        return false;
-      writer.stream << text;
-      if (!writer.Close())
+      if (!Util::ReplaceDataFile(path, text, Util::Backup::Take))
         return false;
       TakeSavedPlaces(*archetype, text, path);
     }

@@ -5,8 +5,10 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
+#include "core/Replacement.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
+#include "core/WriteTarget.h"
 #include "platform/StopSignal.h"
 #include "reflection/FaultTally.h"
 #include "reflection/PropertyFamilies.h"
@@ -485,12 +487,15 @@ void Settings::LoadSettings(const std::string& fileName)
   const bool exists = std::filesystem::exists(path, error);
   m_FileItems.clear();
   m_FileLeftAlone = false;
-  // A named pipe, a device, a socket, a folder or a broken link in the
-  // file's place is neither read, copied nor written (a pipe would hold the
-  // start, a device would be copied without end or replaced).
-  if (const std::error_code refusal = Util::WriteRefusal(path))
+  // A named pipe, a device, a socket, a folder, a broken link or a loop of
+  // links in the file's place is neither read, copied nor written (a pipe
+  // would hold the start, a device would be copied without end or
+  // replaced).
+  const Util::WriteTarget target = Util::WriteTarget::Of(path);
+  if (target.refusal && !Util::IsReadOnlyRefusal(target.refusal))
   {
-    EH_ERROR("The settings file " + path + " is neither read nor written: " + refusal.message() +
+    EH_ERROR("The settings file " + path + " is neither read nor written: " +
+             target.refusal.message() +
              "; the game runs on the default settings and leaves it as it is.");
     m_FileLeftAlone = true;
     return;
@@ -512,10 +517,11 @@ void Settings::LoadSettings(const std::string& fileName)
     return;
   }
   // A read-only file holds the settings its owner keeps: they are read, and
-  // the file is neither backed up nor written for the rest of the run.
-  if (const std::error_code readOnly = Util::ReadOnlyRefusal(path))
+  // the file is neither backed up nor written for the rest of the run.  The
+  // report names the read-only file, also where links lead to it.
+  if (target.refusal)
   {
-    EH_ERROR(Util::CannotWrite(path, readOnly));
+    EH_ERROR(target.RefusalText());
     m_FileLeftAlone = true;
     return;
   }
@@ -558,11 +564,7 @@ void Settings::SaveSettings(const std::string& fileName)
   if (m_FileLeftAlone)
     return;
   const std::string text = FileText();
-  Util::Serializer serializer;
-  if (!serializer.OpenWrite(Util::GetAppDataDirectory() + fileName))
-    return;
-  serializer.Put(text);
-  if (serializer.Close())
+  if (Util::ReplaceDataFile(Util::GetAppDataDirectory() + fileName, text, Util::Backup::None))
     m_SavedText = text;
 }
 

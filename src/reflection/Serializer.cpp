@@ -131,14 +131,7 @@ bool Serializer::Close()
   switch (m_Mode)
   {
   case Mode::WriteFile: {
-    const std::size_t zeroByte = m_RefuseZeroBytes ? m_Text.Text().find('\0') : std::string::npos;
-    if (m_Refusal.empty() && zeroByte != std::string::npos)
-      m_Refusal = "the entry " + BraceScan::PlaceOf(m_Text.Text(), zeroByte) +
-                  " holds a zero byte, which the file cannot hold (it would not read back).";
-    const bool refused = !m_Refusal.empty();
-    if (refused)
-      EH_ERROR("The file " + fileName + " is not saved: " + m_Refusal +
-               " The file was left as it was; change the entry and save again.");
+    const bool refused = !Storable();
     stored = !refused && !stream.bad() && m_Writer;
     m_WriteError =
       std::make_error_code(refused ? std::errc::illegal_byte_sequence : std::errc::io_error);
@@ -206,6 +199,19 @@ void Serializer::Pass(std::size_t count)
     return;
   const auto left = static_cast<std::size_t>(m_Text.End() - m_Text.Next());
   m_Text.MoveTo(m_Text.Next() + std::min(count, left));
+}
+
+bool Serializer::Storable()
+{
+  const std::size_t zeroByte = m_RefuseZeroBytes ? m_Text.Text().find('\0') : std::string::npos;
+  if (m_Refusal.empty() && zeroByte != std::string::npos)
+    m_Refusal = "the entry " + BraceScan::PlaceOf(m_Text.Text(), zeroByte) +
+                " holds a zero byte, which the file cannot hold (it would not read back).";
+  if (m_Refusal.empty())
+    return true;
+  EH_ERROR("The file " + fileName + " is not saved: " + m_Refusal +
+           " The file was left as it was; change the entry and save again.");
+  return false;
 }
 
 void Serializer::RefuseText(const std::string& reason)

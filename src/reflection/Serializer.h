@@ -93,6 +93,11 @@ public:
   // ERROR naming the file and `reason` (what would not read back), leaves
   // the file as it was and returns false.  The first reason given counts.
   void RefuseText(const std::string& reason);
+  // Whether the text written so far may be stored in the file named at the
+  // open: false, with Close's ERROR, for a text refused as above.  For a
+  // writer that writes into memory (OpenWriteText, with the file's name)
+  // and hands the text to the file's replacement itself.
+  bool Storable();
   bool IsOpen() const { return m_Mode != Mode::Closed; }
   // Why the file being written could not be written (OpenWrite or Close
   // failed); empty otherwise.

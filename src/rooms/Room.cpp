@@ -96,12 +96,10 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
   if (Util::RemoveFileErrors() && complete && mayRewrite && Util::IsRewritableDataFile(path))
   {
     // The normalised rewrite drops what the reader skipped; the old text goes
-    // to the backups first, and without a backup there is no rewrite.
+    // to the backups first, and without a backup there is no rewrite.  A
+    // failed write has reported itself, with the reason.
     FileWatcher::WriteGuard guard(path);
-    if (!Util::BackupBeforeRewriting(path))
-      return complete;
-    // A failed write has reported itself, with the reason.
-    WriteToFile(path);
+    WriteToFile(path, Util::Backup::Take);
   }
   return complete;
 }
@@ -169,18 +167,19 @@ void Room::WriteStream(Util::Serializer& serializer) const
   serializer.stream << '}';
 }
 
-bool Room::WriteToFile(const std::string& path) const
+bool Room::WriteToFile(const std::string& path, Util::Backup backup) const
 {
   Util::Serializer writer;
-  if (!writer.OpenWrite(path))
-    return false;
+  writer.OpenWriteText(path);
   // The reader takes a file with a zero byte for a binary one: a room whose
   // text would hold one (a name a script gave) is not saved.
   writer.RefuseZeroBytes();
   WriteStream(writer);
+  if (!writer.Storable())
+    return false;
   // The text written is the saved form: taken here rather than written again.
   std::string written = writer.GetText();
-  if (!writer.Close())
+  if (!Util::ReplaceDataFile(path, written, backup))
     return false;
   m_File.Holds(std::move(written));
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ObjectLife.h"
 #include "core/PointerView.h"
+#include "core/Replacement.h"
 #include "engine/GameObject.h"
 #include "math/Point3D.h"
 #include "math/Vector2D.h"
@@ -64,11 +65,12 @@ public:
                     std::size_t* stopLine = nullptr);
   // Writes the room as one block, in the order of the room file format.
   void WriteStream(Util::Serializer& serializer) const;
-  // Writes the room file through a temporary file and a rename; the caller
-  // takes care of backups and of the file watcher.  False when the file
-  // could not be written (the old file then stays as it was); after a write
-  // the text written is what the file holds (RoomFileLink::Holds).
-  bool WriteToFile(const std::string& path) const;
+  // Writes the room file (Util::ReplaceDataFile), after a backup of the
+  // file as it stands with Backup::Take; the caller takes care of the file
+  // watcher.  False when the file could not be written (the old file then
+  // stays as it was; an ERROR says why); after a write the text written is
+  // what the file holds (RoomFileLink::Holds).
+  bool WriteToFile(const std::string& path, Util::Backup backup = Util::Backup::None) const;
   // The room as WriteStream writes it, as text.
   std::string SavedForm() const;
   // Reads the room from a text as LoadFromFile reads its file (`name`

@@ -5,6 +5,7 @@
 #include "core/GameLog.h"
 #include "core/NameRule.h"
 #include "core/ReadFailure.h"
+#include "core/Replacement.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
 #include "engine/ArchetypeHooks.h"
@@ -94,7 +95,11 @@ void PutBack(const StoredFile& stored)
   std::error_code error;
   if (stored.bytes)
   {
-    if (Util::WriteFileAtomically(stored.path, *stored.bytes, &error))
+    // Its backup was taken before it was written.
+    error = Util::ReplaceDataFile(stored.path, *stored.bytes, Util::Backup::None,
+                                  Util::Reports::ToCaller)
+              .error;
+    if (!error)
       return;
   }
   else if (fs::remove(stored.path, error) || !error)
@@ -746,10 +751,8 @@ bool RoomManager::WriteRoomFile(const std::string& path, const Room& content)
   if (path.empty())
     return false;
   FileWatcher::WriteGuard guard(path);
-  if (!Util::BackupBeforeRewriting(path))
-    return false;
   // A failed or refused write has reported itself, with the reason.
-  return content.WriteToFile(path);
+  return content.WriteToFile(path, Util::Backup::Take);
 }
 
 bool RoomManager::RewriteRoomFile(const Room& room)
@@ -1019,14 +1022,13 @@ bool RoomManager::RenameArchetype(const std::string& oldName, const std::string&
   {
     const auto& [stored, text] = renamed[i];
     FileWatcher::WriteGuard guard(stored.path);
-    std::error_code error;
-    if (Util::BackupBeforeRewriting(stored.path) &&
-        Util::WriteFileAtomically(stored.path, text, &error))
+    const Util::Replacement written = Util::ReplaceDataFile(stored.path, text, Util::Backup::Take);
+    if (written)
       continue;
     // The way back: the files written so far as they were.
     EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName + ": the file " +
-             stored.path + " could not be backed up or written" +
-             (error ? " (" + error.message() + ")." : "."));
+             stored.path + " could not be backed up or written (" + written.error.message() +
+             ").");
     for (std::size_t j = 0; j < i; ++j)
       PutBack(renamed[j].first);
     return false;

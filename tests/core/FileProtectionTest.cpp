@@ -7,6 +7,7 @@
 
 #include "core/FileProtection.h"
 #include "core/Files.h"
+#include "core/Replacement.h"
 #include "core/TextFile.h"
 #include "support/EngineHelpers.h"
 #include "support/FileStatus.h"
@@ -80,9 +81,10 @@ private:
 }
 
 // A file without write permission (as its mode reads, for root as well) is
-// refused, by the writer and by the backup before a save, with one ERROR
-// naming it; it keeps every byte and no backup or temporary file is left.
-// A file with a write permission bit is written as before.
+// refused, by the writer and by a data file's replacement before its
+// backup, with one ERROR naming it (the read-only file itself where a link
+// leads to it); it keeps every byte and no backup or temporary file is
+// left.  A file with a write permission bit is written as before.
 TEST(FileProtection, AReadOnlyFileIsRefusedByNameAndLeftByteForByte)
 {
   const struct
@@ -117,14 +119,15 @@ TEST(FileProtection, AReadOnlyFileIsRefusedByNameAndLeftByteForByte)
 
     std::error_code reason;
     const bool written = Util::WriteFileAtomically(path, "new\n", &reason);
-    bool backedUp = false;
-    const std::string log =
-      TestSupport::CaptureLog([&] { backedUp = Util::BackupBeforeRewriting(path); });
+    bool replaced = false;
+    const std::string log = TestSupport::CaptureLog([&] {
+      replaced = Util::ReplaceDataFile(path, "new\n", Util::Backup::Take).Written();
+    });
     const mode_t mode = StatusOf(file).st_mode & 07777;
     ::chmod(file.c_str(), 0644);
 
     EXPECT_EQ(written, !c.refused) << reason.message();
-    EXPECT_EQ(backedUp, !c.refused) << log;
+    EXPECT_EQ(replaced, !c.refused) << log;
     EXPECT_EQ(Names(root / "Rooms"), names);
     if (!c.refused)
     {
@@ -135,7 +138,8 @@ TEST(FileProtection, AReadOnlyFileIsRefusedByNameAndLeftByteForByte)
     EXPECT_EQ(reason.message(), "The file is read-only");
     EXPECT_EQ(ReadFile(file), old);
     EXPECT_EQ(mode, c.mode);
-    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] Could not write the file " + path +
+    const std::string named = c.throughLink ? file + " (reached through " + path + ")" : path;
+    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] Could not write the file " + named +
                                               ": The file is read-only; it was left as it was "
                                               "before."),
               1u)
@@ -177,7 +181,7 @@ TEST(FileProtection, AFileOfTwoNamesIsRewrittenThroughItselfAfterItsBackup)
 
     if (c.backupBefore)
     {
-      ASSERT_TRUE(Util::BackupBeforeRewriting(file));
+      ASSERT_FALSE(Util::BackupFile(file).empty());
     }
     const std::string text = "{\n  Difficulty 3\n}\n";
     if (c.throughStream)

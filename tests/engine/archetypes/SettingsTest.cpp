@@ -288,6 +288,56 @@ TEST_F(SettingsFile, AReadOnlyFileIsReadAndNeitherWrittenNorBackedUp)
   }
 }
 
+// Settings.txt reached through links: to a read-only file two links on,
+// whose ERROR named Settings.txt where the person must look at the
+// read-only file; and round in a circle, which was called "A broken link".
+// Now the read-only file is named, as reached through Settings.txt, and the
+// circle in the system's own words; either file is left as it is.
+TEST_F(SettingsFile, ThroughLinksTheReportNamesTheReadOnlyFileAndACircleInTheSystemsWords)
+{
+  const TestSupport::TemporaryFolder elsewhere{"eh-settings-links"};
+  const std::string real = elsewhere / "Kept/Settings.txt";
+  const std::string text = "{\n  MusicVolume 0.1\n}\n";
+  WriteFile(real, text);
+  ASSERT_EQ(::chmod(real.c_str(), 0444), 0);
+  std::filesystem::create_symlink(real, elsewhere / "Middle.txt");
+  std::filesystem::create_symlink(elsewhere / "Middle.txt", Path());
+  const auto load = [] {
+    return ArchetypeTest::DataFolderTest::CaptureLog([] {
+      Settings::Get().LoadSettings();
+      Settings::Get().SaveSettings();
+    });
+  };
+  std::string log = load();
+  ::chmod(real.c_str(), 0644);
+  EXPECT_EQ(ReadFile(real), text);
+  EXPECT_FLOAT_EQ(m_Sound.musicVolume, 0.1f);
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] Could not write the file " + real +
+                                            " (reached through " + Path() +
+                                            "): The file is read-only; it was left as it was "
+                                            "before."),
+            1u)
+    << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+  std::filesystem::remove(Path());
+
+  // Settings.txt -> Middle.txt -> Settings.txt.
+  std::filesystem::remove(elsewhere / "Middle.txt");
+  std::filesystem::create_symlink(Path(), elsewhere / "Middle.txt");
+  std::filesystem::create_symlink(elsewhere / "Middle.txt", Path());
+  log = load();
+  EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+  EXPECT_EQ(TestSupport::Occurrences(
+              log, "[ERROR] The settings file " + Path() +
+                     " is neither read nor written: Too many levels of symbolic links; the game "
+                     "runs on the default settings and leaves it as it is."),
+            1u)
+    << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+  EXPECT_TRUE(SettingsBackups().empty());
+  std::filesystem::remove(Path());
+}
+
 // Settings.txt as a link to a file of another owner (run as root): the
 // link stays, and the file it leads to gets the settings and keeps its
 // owner, group, mode and extended attributes (it became root's, without
