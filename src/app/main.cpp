@@ -8,6 +8,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
+#include "core/RewriteNote.h"
 #include "core/StartupTimes.h"
 #include "core/TextFile.h"
 #include "editor/EditorGui.h"
@@ -149,9 +150,12 @@ bool DataFolderHoldsGameData()
 // A save cut short by the end of its process (killed before its temporary
 // file replaced the file) leaves the temporary file in the folder; the file
 // it was to replace is whole.  Such leftovers of ended processes are removed
-// from the data and application-data folders, each named in the log.
+// from the data and application-data folders, each named in the log.  A
+// file of several names whose rewrite through itself was cut short is put
+// back from its backup first, so that every data file is read whole.
 void RemoveInterruptedSaves()
 {
+  Util::PutBackUnfinishedRewrites();
   std::vector<std::string> removed;
   std::vector<std::string> failed;
   Util::RemoveStaleTemporaries(Util::File::GetDataDirectory(), removed, failed);

@@ -2,7 +2,9 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/OpenFile.h"
 #include "core/ReadFailure.h"
+#include "core/RewriteNote.h"
 #include "core/TextFile.h"
 #include "core/Wording.h"
 #include "core/WriteAll.h"
@@ -45,25 +47,6 @@ std::string Reason(int error)
 {
   return SystemError(error).message();
 }
-
-// Closes the descriptor it holds when it goes.
-class OpenFile
-{
-public:
-  explicit OpenFile(int descriptor) : m_Descriptor(descriptor) {}
-  ~OpenFile()
-  {
-    if (m_Descriptor >= 0)
-      ::close(m_Descriptor);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  int Get() const { return m_Descriptor; }
-
-private:
-  int m_Descriptor;
-};
 
 // Makes the file hold exactly the bytes, from its start, and makes that
 // reach the disk.  0, or the error of the step that failed.
@@ -255,10 +238,12 @@ std::string TakeProtection(const std::string& original, int descriptor)
   return Listed(notGiven);
 }
 
-std::error_code RewriteInPlace(const std::string& path, const std::string& text)
+namespace
 {
-  const std::string file = NormalizePath(path);
-  int descriptor = -1;
+// Opens the regular file at the path for its rewrite through itself, in
+// `descriptor` (-1 when it fails).  Empty, or why not.
+std::error_code OpenToRewrite(const std::string& file, int& descriptor)
+{
   // Without waiting: a named pipe that took the file's place fails the open
   // (nothing reads it) or the check after it.
   do
@@ -266,8 +251,17 @@ std::error_code RewriteInPlace(const std::string& path, const std::string& text)
   while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0)
     return SystemError(errno);
+  return WriteRefusal(descriptor);
+}
+}
+
+std::error_code RewriteInPlace(const std::string& path, const std::string& text)
+{
+  const std::string file = NormalizePath(path);
+  int descriptor = -1;
+  const std::error_code refusal = OpenToRewrite(file, descriptor);
   const OpenFile closer(descriptor);
-  if (const std::error_code refusal = WriteRefusal(descriptor))
+  if (refusal)
     return refusal;
   // Read from the start, where the descriptor stands after the open.
   std::string old;
@@ -276,8 +270,9 @@ std::error_code RewriteInPlace(const std::string& path, const std::string& text)
   if (old == text)
     return std::error_code();
   // The text is replaced where it stands, not all at once: the old text is
-  // in a backup first (the one the caller took, when it did), so that a
-  // process killed in the middle leaves it kept.
+  // in a backup first (the one the caller took, when it did), and a note
+  // names that backup until the new text is whole, so that a process
+  // killed in the middle leaves the old text kept and found.
   std::string backup = NewestBackup(file);
   if (backup.empty() || !FileHoldsBytes(backup, old))
   {
@@ -286,13 +281,34 @@ std::error_code RewriteInPlace(const std::string& path, const std::string& text)
     if (backup.empty())
       return reason;
   }
+  RewriteNote note(file, backup, text);
+  if (note.Error())
+    return note.Error();
   const int failure = WriteWhole(descriptor, text);
   if (failure == 0)
+  {
+    note.Finish();
     return std::error_code();
+  }
   if (const int putBack = WriteWhole(descriptor, old); putBack != 0)
+  {
     EH_ERROR("The file " + file + " could not be written (" + Reason(failure) +
              ") nor put back as it was (" + Reason(putBack) + "); its backup " + backup +
              " holds what it held.");
+    return SystemError(failure);
+  }
+  note.Finish();
   return SystemError(failure);
+}
+
+std::error_code OverwriteInPlace(const std::string& path, const std::string& bytes)
+{
+  int descriptor = -1;
+  const std::error_code refusal = OpenToRewrite(NormalizePath(path), descriptor);
+  const OpenFile closer(descriptor);
+  if (refusal)
+    return refusal;
+  const int failure = WriteWhole(descriptor, bytes);
+  return failure == 0 ? std::error_code() : SystemError(failure);
 }
 }

@@ -572,6 +572,12 @@ std::string NewestBackup(const std::string& path)
   return backups.empty() ? std::string() : folder + backups.back();
 }
 
+std::string NewestBackupText(const std::string& path)
+{
+  const std::string backup = NewestBackup(path);
+  return backup.empty() ? std::string() : "\nNewest backup: " + backup;
+}
+
 std::string BackupFile(const std::string& path, std::error_code* reason)
 {
   const std::string source = NormalizePath(path);

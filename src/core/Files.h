@@ -152,6 +152,10 @@ bool BackupBeforeReplacing(const std::string& path);
 
 // The newest backup kept of the file (BackupFile); empty when none is.
 std::string NewestBackup(const std::string& path);
+// What the report of a data file that does not read whole adds to name
+// where its last whole text may be: "\nNewest backup: " and the newest
+// backup's path; empty when the file has none.
+std::string NewestBackupText(const std::string& path);
 
 // "The file <path> could not be backed up to <app data>/Backup/: <why>; it
 // is left as it is.": how a file that is left alone for want of a backup

@@ -63,13 +63,6 @@ pid_t TemporaryNameProcess(const std::string& name)
   return process > 0 && process <= INT_MAX ? static_cast<pid_t>(process) : 0;
 }
 
-// True only when no process of the id exists (one of another user counts
-// as running).
-bool ProcessHasEnded(pid_t process)
-{
-  return ::kill(process, 0) != 0 && errno == ESRCH;
-}
-
 // The target's path with its file name cut, where needed, so that the
 // temporary name made of it (the mark, a process id and a count, each of up
 // to ten digits, added) stays within the file system's limit of 255 bytes.  The
@@ -304,6 +297,11 @@ bool AtomicFileWriter::Commit()
   if (!m_NotKept.empty())
     EH_WARNING("The file " + m_Target + " was written without " + m_NotKept + ".");
   return true;
+}
+
+bool ProcessHasEnded(int process)
+{
+  return ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::error_code* reason)

@@ -137,6 +137,11 @@ std::string CreateTemporaryBeside(const std::string& target, int& descriptor);
 bool WriteFileAtomically(const std::string& path, const std::string& text,
                          std::error_code* reason = nullptr);
 
+// True only when no process of the id exists (one of another user counts as
+// running): whether what a process left behind while it worked is left
+// over.
+bool ProcessHasEnded(int process);
+
 // The temporary files AtomicFileWriter leaves when its process is killed
 // before the rename ("<target>.tmp<pid>-<n>"; the target itself is whole):
 // removes those in the folder and its sub-folders whose process has ended.

@@ -248,8 +248,9 @@ void RandomWindow::LoadPresets(const std::string& path)
     if (!failure.Missing())
     {
       m_ReadProblem = Util::CannotRead("random presets file", path, failure);
-      EH_ERROR(m_ReadProblem + ". The default preset stands in, and \"Save\" leaves the file "
-                               "as it is.");
+      EH_ERROR(m_ReadProblem +
+               ". The default preset stands in, and \"Save\" leaves the file as it is." +
+               Util::NewestBackupText(path));
     }
     CreateDefaultPreset();
     return;
@@ -319,7 +320,8 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_TrailingComments = std::move(comments);
   if (!m_ReadProblem.empty())
     EH_ERROR("The random presets file was not read whole: " + m_ReadProblem +
-             "\nThe presets read are kept, and \"Save\" leaves the file as it is.");
+             "\nThe presets read are kept, and \"Save\" leaves the file as it is." +
+             Util::NewestBackupText(path));
 
   if (m_PresetNames.empty())
   {

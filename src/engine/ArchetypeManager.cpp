@@ -367,7 +367,7 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
   if (!serializer->OpenRead(path, &failure))
   {
     EH_ERROR(Util::CannotRead("archetype file", path, failure) + "; the archetype " +
-             Util::GetFileName(path) + " is not loaded from it.");
+             Util::GetFileName(path) + " is not loaded from it." + Util::NewestBackupText(path));
     return nullptr;
   }
   auto object = std::make_unique<GameObject>();
@@ -389,7 +389,7 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     m_Unfinished.insert(path);
     EH_ERROR("The archetype file ends inside the block that opens at line " +
              std::to_string(openedAt) + ": it was cut short." + Util::PlaceText(path, openedAt) +
-             "\nThe file is not rewritten.");
+             "\nThe file is not rewritten." + Util::NewestBackupText(path));
   }
   else if (nameAtEnd != 0)
   {
@@ -398,7 +398,8 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     EH_ERROR("The archetype file ends right after a component's name, without its block: it "
              "was cut short." +
              Util::PlaceText(path, nameAtEnd) +
-             "\nThe component is not added, and the file is not rewritten.");
+             "\nThe component is not added, and the file is not rewritten." +
+             Util::NewestBackupText(path));
   }
   else if (readToEnd && serializer->ReadErrors() != 0)
   {
@@ -416,10 +417,12 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     if (!stopWord.empty())
       EH_ERROR(
         "The archetype file has a word holding \"}\" outside a component block: " + stopWord +
-        place + "\nThe rest of the file is not read, and the file is not rewritten.");
+        place + "\nThe rest of the file is not read, and the file is not rewritten." +
+        Util::NewestBackupText(path));
     else
       EH_ERROR("The archetype file could not be read to its end." + place +
-               "\nThe rest of the file is not read, and the file is not rewritten.");
+               "\nThe rest of the file is not read, and the file is not rewritten." +
+               Util::NewestBackupText(path));
   }
 
   serializer.reset();

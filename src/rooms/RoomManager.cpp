@@ -286,7 +286,8 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     // A file that is there but cannot be read changes nothing either.
     EH_ERROR(Util::CannotRead("room file", path, failure) +
              (known == m_RoomIndex.end() ? "; the room " + name + " is left out of the rooms."
-                                         : "; the room " + name + " read before is kept."));
+                                         : "; the room " + name + " read before is kept.") +
+             Util::NewestBackupText(path));
     if (kept)
       kept->File().DoesNotReadBack();
     return;
@@ -312,7 +313,7 @@ void RoomManager::LoadRoomFile(const std::string& path, bool mayRewrite)
     // that the game cannot pick a room it does not hold.
     EH_ERROR("The room file could not be read whole; it is left out of the rooms and not "
              "rewritten." +
-             Util::PlaceText(path, stopLine));
+             Util::PlaceText(path, stopLine) + Util::NewestBackupText(path));
     return;
   }
   if (known != m_RoomIndex.end() && !complete)

@@ -97,6 +97,34 @@ TEST_F(RoomLoadSafety, FilesThatDoNotReadWholeAreReportedLeftOutAndLeftByteForBy
   }
 }
 
+// A room file that does not read whole (here cut short, as a save killed
+// in the middle leaves it) said nothing of the backup that may hold its
+// last whole text.  Its ERROR names the newest backup; a file without one
+// is reported as before.
+TEST_F(RoomLoadSafety, AFileThatDoesNotReadWholeNamesItsNewestBackup)
+{
+  const std::string whole = RoomPath("Cave");
+  WriteFile(whole, kRoom);
+  std::string backup;
+  for (int i = 0; i < 2; ++i)
+    backup = Util::BackupFile(whole);
+  ASSERT_EQ(backup, Util::NewestBackup(whole));
+  const std::string cut = std::string(kRoom).substr(0, 60);
+  WriteFile(whole, cut);
+  WriteFile(RoomPath("Lair"), cut);
+
+  const std::string log = CaptureLog([&] { Rooms().Initialize(); });
+  const std::string report = "[ERROR] The room file could not be read whole; it is left out of the "
+                             "rooms and not rewritten.\nFile: ";
+  EXPECT_EQ(TestSupport::Occurrences(log, report + whole + "\nLine: 6\nNewest backup: " + backup +
+                                            "\n"),
+            1u)
+    << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, report + RoomPath("Lair") + "\nLine: 6\n"), 1u) << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "Newest backup: "), 1u) << log;
+  EXPECT_EQ(ReadFile(whole), cut);
+}
+
 // Reproducer: a room file that cannot be read was "could not be read whole
 // ... Line: 0" without the reason.  Room and biome files that cannot be read
 // are named with the system's reason: left out at the start, the version
