@@ -150,16 +150,21 @@ bool DataFolderHoldsGameData()
 // A save cut short by the end of its process (killed before its temporary
 // file replaced the file) leaves the temporary file in the folder; the file
 // it was to replace is whole.  Such leftovers of ended processes are removed
-// from the data and application-data folders, each named in the log.  A
-// file of several names whose rewrite through itself was cut short is put
-// back from its backup first, so that every data file is read whole.
+// from the data and application-data folders (and from the backup folder
+// where a link leads elsewhere), each named in the log.  A file of several
+// names whose rewrite through itself was cut short is put back from its
+// backup first, so that every data file is read whole.
 void RemoveInterruptedSaves()
 {
   Util::PutBackUnfinishedRewrites();
   std::vector<std::string> removed;
   std::vector<std::string> failed;
   Util::RemoveStaleTemporaries(Util::File::GetDataDirectory(), removed, failed);
-  Util::RemoveStaleTemporaries(Util::GetAppDataDirectory(), removed, failed);
+  const std::string& appData = Util::GetAppDataDirectory();
+  Util::RemoveStaleTemporaries(appData, removed, failed);
+  std::error_code error;
+  if (std::filesystem::is_symlink(appData + "Backup", error))
+    Util::RemoveStaleTemporaries(appData + "Backup/", removed, failed);
   for (const std::string& path : removed)
     EH_WARNING("Removed the temporary file of a save that was cut short: " + path);
   for (const std::string& path : failed)

@@ -2,6 +2,7 @@
 
 #include "core/Folders.h"
 #include "core/GameLog.h"
+#include "core/OpenFile.h"
 #include "core/Random.h"
 #include "core/ReadFailure.h"
 #include "core/TextFile.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -423,12 +425,12 @@ auto RetryInterrupted(Call call)
   }
 }
 
-// Makes a copy of the file beside `beside`, in a new temporary file of the
-// kind AtomicFileWriter writes (so that one left by a killed process is
-// removed at the next start), synced to the disk.  Returns nothing with the
-// copy's path in `copy`, or the error of the step that failed, and then no
-// copy is left.
-std::error_code CopyToTemporary(const std::string& from, const std::string& beside,
+// Makes a copy of the file beside `beside` (a name in the open folder
+// `folder`), in a new temporary file of the kind AtomicFileWriter writes (so
+// that one left by a killed process is removed at the next start), synced
+// to the disk.  Returns nothing with the copy's name in that folder in
+// `copy`, or the error of the step that failed, and then no copy is left.
+std::error_code CopyToTemporary(const std::string& from, int folder, const std::string& beside,
                                 std::string& copy)
 {
   copy.clear();
@@ -443,7 +445,7 @@ std::error_code CopyToTemporary(const std::string& from, const std::string& besi
     return refusal.Error();
   errno = 0;
   int out = -1;
-  const std::string temporary = CreateTemporaryBeside(beside, out);
+  const std::string temporary = CreateTemporaryBeside(beside, out, folder);
   if (temporary.empty())
   {
     const int createError = errno != 0 ? errno : EIO;
@@ -457,31 +459,34 @@ std::error_code CopyToTemporary(const std::string& from, const std::string& besi
     failure = errno;
   ::close(in);
   if (failure != 0)
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporary.c_str(), 0);
   else
     copy = temporary;
   return std::error_code(failure, std::generic_category());
 }
 
-// Gives the file the new name unless a file of that name exists.  0, or
-// the error (EEXIST: the name is taken).
-int RenameWithoutReplacing(const std::string& from, const std::string& to)
+// Gives the file the new name unless a file of that name exists; both
+// names are taken from the open folder `folder` (or the working folder).
+// 0, or the error (EEXIST: the name is taken).
+int RenameWithoutReplacing(const std::string& from, const std::string& to,
+                           int folder = AT_FDCWD)
 {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+  if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
   if (errno != EINVAL && errno != ENOSYS)
     return errno;
   // File systems without no-replace renames: a second link to the file is
   // made only under a free name; without links, check, then rename.
-  if (::link(from.c_str(), to.c_str()) == 0)
-    return ::unlink(from.c_str()) == 0 ? 0 : errno;
+  if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0)
+    return ::unlinkat(folder, from.c_str(), 0) == 0 ? 0 : errno;
   if (errno == EEXIST)
     return EEXIST;
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(to, error)))
+  struct stat status
+  {
+  };
+  if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
     return EEXIST;
-  fs::rename(from, to, error);
-  return error.value();
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
 }
 }
 
@@ -607,15 +612,25 @@ std::string BackupFile(const std::string& path, std::error_code* reason)
   }
   // The copy is made under a temporary name and only then given a backup's
   // name, so that a copy cut short (a full disk, the file-size limit, the
-  // process killed) never stands under a backup's name.
+  // process killed) never stands under a backup's name.  Both happen in the
+  // backup folder as it was opened: should its path lead elsewhere
+  // meanwhile (a folder swapped for a link), the copy is still renamed, or
+  // removed, where it was made.
+  const auto nameInFolder = [&folder](const std::string& backup) {
+    return backup.substr(folder.size());
+  };
+  const OpenFile backupFolder(
+    RetryInterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   std::string copy;
-  std::error_code failure = CopyToTemporary(source, first, copy);
+  std::error_code failure =
+    backupFolder.Get() < 0 ? std::error_code(errno, std::generic_category())
+                           : CopyToTemporary(source, backupFolder.Get(), nameInFolder(first), copy);
   for (unsigned attempt = 0; attempt < 1000 && !failure; ++attempt)
   {
     ++counter;
     const std::string backup =
       counter == 1 ? first : BackupFileName(path, stamp + "-" + std::to_string(counter));
-    const int renamed = RenameWithoutReplacing(copy, backup);
+    const int renamed = RenameWithoutReplacing(copy, nameInFolder(backup), backupFolder.Get());
     if (renamed == 0)
     {
       PruneBackups(path, folder);
@@ -627,7 +642,7 @@ std::string BackupFile(const std::string& path, std::error_code* reason)
       failure = std::error_code(renamed, std::generic_category());
   }
   if (!copy.empty())
-    ::unlink(copy.c_str());
+    ::unlinkat(backupFolder.Get(), copy.c_str(), 0);
   if (reason)
     *reason = failure ? failure : std::error_code(EEXIST, std::generic_category());
   return std::string();

@@ -83,14 +83,16 @@ std::error_code LastError(int fallback = EIO)
 }
 }
 
-std::string CreateTemporaryBeside(const std::string& target, int& descriptor)
+std::string CreateTemporaryBeside(const std::string& target, int& descriptor, int folder)
 {
+  static_assert(kCurrentFolder == AT_FDCWD, "the working folder's descriptor");
   static std::atomic<unsigned> counter{0};
   const std::string stem = TemporaryStem(target);
   for (int attempt = 0; attempt < 100; ++attempt)
   {
     const std::string candidate = TemporaryName(stem, getpid(), counter.fetch_add(1));
-    descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    descriptor =
+      ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0)
       return candidate;
     if (errno != EEXIST)

@@ -20,6 +20,9 @@
 // may use either separator.
 namespace Util
 {
+// The folder descriptor that stands for the working folder (AT_FDCWD).
+constexpr int kCurrentFolder = -100;
+
 // The text with every CR LF (and a CR at the very end) turned into LF.
 std::string NormalizeLineEnds(const std::string& text);
 
@@ -129,8 +132,12 @@ private:
 // Makes a fresh file beside the target, named as the temporary files of
 // AtomicFileWriter (created exclusively, so no other file is ever
 // overwritten by accident), open for writing in `descriptor`.  Its path;
-// empty, with errno set, when none could be made.
-std::string CreateTemporaryBeside(const std::string& target, int& descriptor);
+// empty, with errno set, when none could be made.  The target's path may
+// be taken from an open folder (`folder`, a descriptor as openat takes it),
+// so that the temporary file is made in that folder whatever its path
+// leads to meanwhile; the path given back is then from that folder too.
+std::string CreateTemporaryBeside(const std::string& target, int& descriptor,
+                                  int folder = kCurrentFolder);
 
 // Writes the whole text through an AtomicFileWriter; on failure `reason`,
 // when given, says why.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -578,4 +580,56 @@ TEST_F(FileTree, AFolderThatCannotBeListedIsReportedWithTheReason)
             0u)
     << log;
   EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+}
+
+// The backup folder swapped for a link to a folder elsewhere and back,
+// again and again, while backups are made (a person or a tool moving the
+// player's folder about during saves): each copy was made under a temporary
+// name through one folder and renamed through the other, and the copies
+// whose rename failed stayed behind, in a folder the next start does not
+// look at.  Now every temporary copy is renamed or removed in the folder it
+// was made in: none is left anywhere.
+TEST(Backup, ABackupFolderSwappedDuringBackupsIsLeftNoTemporaryFile)
+{
+  const std::string appData = (CoreTest::TestDataHome(), Util::GetAppDataDirectory());
+  TemporaryFolder root{"eh-core"};
+  TemporaryFolder elsewhere{"eh-core-elsewhere"};
+  const std::string path = root / "Data/Rooms/Cave.txt";
+  // Large enough that a swap often comes while a copy is made.
+  WriteFile(path, std::string(256 << 10, 'c'));
+  const std::string backups = appData + "Backup";
+  const std::string aside = appData + "Backup.aside";
+  fs::remove_all(backups);
+  fs::create_directories(backups);
+
+  std::atomic<bool> stop{false};
+  std::atomic<unsigned> swaps{0};
+  std::thread swapper([&] {
+    while (!stop)
+    {
+      std::error_code error;
+      fs::rename(backups, aside, error);
+      fs::create_directory_symlink(elsewhere.Path(), backups, error);
+      std::this_thread::yield();
+      fs::remove(backups, error);
+      fs::rename(aside, backups, error);
+      ++swaps;
+    }
+  });
+  // At least a few swaps, however loaded the machine.
+  unsigned made = 0;
+  for (int i = 0; i < 300 || swaps < 20; ++i)
+    made += Util::BackupFile(path).empty() ? 0 : 1;
+  stop = true;
+  swapper.join();
+  EXPECT_GT(made, 0u);
+
+  std::vector<std::string> temporaries;
+  for (const std::string& folder : {backups, elsewhere.Path()})
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.path().filename().string().find(".tmp") != std::string::npos)
+        temporaries.push_back(entry.path().string());
+  EXPECT_TRUE(temporaries.empty()) << temporaries.size() << " left, the first "
+                                   << temporaries.front();
+  fs::remove_all(backups);
 }
