@@ -332,21 +332,7 @@ void FilterFiles(std::vector<std::string>& input, const std::string& suffix,
   }
 }
 
-namespace
-{
-// The longest file name the file systems take, in bytes.
-constexpr std::size_t kLongestFileName = NAME_MAX;
-// What a backup adds to the name: the time stamp "--YYYY-MM-DD--hh-mm-ss"
-// and room for a counter "-N" of up to eight digits.
-constexpr std::size_t kBackupMarks = 22 + 9;
-// The longest extension a backup name keeps whole.
-constexpr std::size_t kLongestKeptExtension = 32;
-// What a shortened name ends with: "~" and eight hex digits.
-constexpr std::size_t kShortenedMark = 9;
-
-// FNV-1a of the text, as eight hex digits: tells long names apart whose
-// beginnings are the same.
-std::string NameHash(const std::string& text)
+std::string TextHash(const std::string& text)
 {
   std::uint32_t hash = 2166136261u;
   for (const char c : text)
@@ -360,6 +346,18 @@ std::string NameHash(const std::string& text)
     digits[static_cast<std::size_t>(i)] = kDigits[hash & 0xF];
   return digits;
 }
+
+namespace
+{
+// The longest file name the file systems take, in bytes.
+constexpr std::size_t kLongestFileName = NAME_MAX;
+// What a backup adds to the name: the time stamp "--YYYY-MM-DD--hh-mm-ss"
+// and room for a counter "-N" of up to eight digits.
+constexpr std::size_t kBackupMarks = 22 + 9;
+// The longest extension a backup name keeps whole.
+constexpr std::size_t kLongestKeptExtension = 32;
+// What a shortened name ends with: "~" and eight hex digits.
+constexpr std::size_t kShortenedMark = 9;
 
 // The name and extension a backup of the file is named by: the file's own
 // (GetFileName, GetExtension), unless the backup's name would then be longer
@@ -375,7 +373,7 @@ std::pair<std::string, std::string> BackupNameParts(const std::string& path)
   const std::string whole = NormalizePath(path).substr(GetDirectory(path).size());
   extension = CutAtCharacter(extension, kLongestKeptExtension);
   const std::size_t room = kLongestFileName - kBackupMarks - kShortenedMark - extension.size();
-  return {CutAtCharacter(name, room) + "~" + NameHash(whole), extension};
+  return {CutAtCharacter(name, room) + "~" + TextHash(whole), extension};
 }
 }
 

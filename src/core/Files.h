@@ -117,6 +117,10 @@ bool RenameFile(const std::string& path, const std::string& newName);
 // extension to 32 bytes and its name to what fits, followed by "~" and
 // eight hex digits of a hash of the whole file name.
 std::string BackupFileName(const std::string& path, const std::string& timestamp);
+// FNV-1a of the text, as eight hex digits: tells apart long file names
+// whose beginnings are the same, and a file's text from another of its
+// size.
+std::string TextHash(const std::string& text);
 // The first `bytes` bytes of UTF-8 text, not ending inside a character (a
 // file name cut to fit the file system's limit).
 std::string CutAtCharacter(const std::string& text, std::size_t bytes);

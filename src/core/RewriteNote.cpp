@@ -6,7 +6,6 @@
 #include "core/TextFile.h"
 
 #include <atomic>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -32,23 +31,6 @@ constexpr char kNoteExtension[] = ".txt";
 constexpr char kNoteHeading[] =
   "A rewrite in place of the file below has not finished; should its process end first, the "
   "next start puts the file back from the backup below.";
-
-// FNV-1a of the bytes, as sixteen hex digits: tells the new text from a
-// file that holds something else.
-std::string Hash(const std::string& bytes)
-{
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : bytes)
-  {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  static const char kDigits[] = "0123456789abcdef";
-  std::string digits(16, '0');
-  for (int i = 15; i >= 0; --i, hash >>= 4)
-    digits[static_cast<std::size_t>(i)] = kDigits[hash & 0xF];
-  return digits;
-}
 
 // A path on one line of the note: a line feed and a backslash in it are
 // written "\n" and "\\".
@@ -139,7 +121,7 @@ bool PutBack(const std::string& notePath, const Note& note)
     return false;
   }
   // Finished but for the note, or not begun.
-  if (now.size() == note.size && Hash(now) == note.hash)
+  if (now.size() == note.size && TextHash(now) == note.hash)
     return true;
   // Without its backup the file cannot be put back, at this start or a
   // later one: it is left to the person the ERROR tells.
@@ -184,7 +166,7 @@ RewriteNote::RewriteNote(const std::string& file, const std::string& backup,
   note.file = fs::absolute(NormalizePath(file), error).lexically_normal().string();
   note.backup = backup;
   note.size = text.size();
-  note.hash = Hash(text);
+  note.hash = TextHash(text);
   note.process = static_cast<long>(::getpid());
   const std::string folder = NotesFolder();
   CreateDirectories(folder);

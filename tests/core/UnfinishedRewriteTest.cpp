@@ -68,23 +68,10 @@ std::string KeptIn(const std::string& log)
 
 TEST(UnfinishedRewrite, TheNextStartPutsACutShortFileBackFromItsBackupWithOneWarning)
 {
-  const struct
-  {
-    const char* what;
-    RewriteKill kill;
-    std::size_t oldBytes;
-    std::size_t newBytes;
-    std::size_t limit;
-    const char* ended;
-    // Whether the file was left cut short (else it holds the new text).
-    bool cutShort;
-  } cases[] = {
-    {"between the write and the cut", RewriteKill::AtTheCut, 4096, 1024, 0,
-     "ended by Bad system call", true},
-    {"mid-write in a large file", RewriteKill::MidWrite, 6 << 20, 8 << 20, 3 << 20,
-     "ended by File size limit exceeded", true},
-    {"with the file whole, before its note goes", RewriteKill::BeforeTheNoteGoes, 4096, 1024, 0,
-     "ended by Bad system call", false},
+  const TestSupport::CutShortRewrite cases[] = {
+    {"between the write and the cut", RewriteKill::AtTheCut, 4096, 1024, 0},
+    {"mid-write in a large file", RewriteKill::MidWrite, 6 << 20, 8 << 20, 3 << 20},
+    {"with the file whole, before its note goes", RewriteKill::BeforeTheNoteGoes, 4096, 1024, 0},
   };
   for (const auto& c : cases)
   {
@@ -99,12 +86,15 @@ TEST(UnfinishedRewrite, TheNextStartPutsACutShortFileBackFromItsBackupWithOneWar
     ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
     const ino_t inode = StatusOf(file).st_ino;
 
-    ASSERT_EQ(TestSupport::RewriteKilled(file, text, c.kill, c.limit), c.ended);
+    ASSERT_EQ(TestSupport::RewriteKilled(file, text, c.kill, c.limit),
+              TestSupport::EndedBy(c.kill));
     const std::string left = ReadFile(file);
     ASSERT_EQ(Notes().size(), 1u);
+    // Ended before the file held the new text whole, it is cut short.
+    const bool cutShort = c.kill != RewriteKill::BeforeTheNoteGoes;
     const std::string backup = Util::NewestBackup(file);
     ASSERT_EQ(ReadFile(backup), old);
-    if (c.cutShort)
+    if (cutShort)
     {
       EXPECT_NE(left, old);
       EXPECT_NE(left, text);
@@ -117,7 +107,7 @@ TEST(UnfinishedRewrite, TheNextStartPutsACutShortFileBackFromItsBackupWithOneWar
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
     EXPECT_EQ(StatusOf(file).st_ino, inode);
     EXPECT_EQ(StatusOf(file).st_nlink, 2u);
-    if (!c.cutShort)
+    if (!cutShort)
     {
       EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
       EXPECT_EQ(ReadFile(file), text);

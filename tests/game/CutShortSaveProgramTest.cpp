@@ -58,19 +58,9 @@ TEST(CutShortSave, TheNextStartPlaysTheRoomFromItsBackupWithOneWarning)
   ASSERT_EQ(appData.compare(appData.size() - below.size(), below.size(), below), 0) << appData;
   const std::string dataHome = appData.substr(0, appData.size() - below.size());
 
-  const struct
-  {
-    const char* what;
-    RewriteKill kill;
-    std::size_t oldBytes;
-    std::size_t newBytes;
-    std::size_t limit;
-    const char* ended;
-  } cases[] = {
-    {"killed between the write and the cut", RewriteKill::AtTheCut, 4096, 0, 0,
-     "ended by Bad system call"},
-    {"killed mid-write in a large file", RewriteKill::MidWrite, 8 << 20, 10 << 20, 3 << 20,
-     "ended by File size limit exceeded"},
+  const TestSupport::CutShortRewrite cases[] = {
+    {"killed between the write and the cut", RewriteKill::AtTheCut, 4096, 0, 0},
+    {"killed mid-write in a large file", RewriteKill::MidWrite, 8 << 20, 10 << 20, 3 << 20},
   };
   for (const auto& c : cases)
   {
@@ -88,7 +78,8 @@ TEST(CutShortSave, TheNextStartPlaysTheRoomFromItsBackupWithOneWarning)
     ASSERT_EQ(::link(cave.c_str(), otherName.c_str()), 0);
     const std::string text = CaveText(6, c.newBytes);
 
-    ASSERT_EQ(TestSupport::RewriteKilled(cave, text, c.kill, c.limit), c.ended);
+    ASSERT_EQ(TestSupport::RewriteKilled(cave, text, c.kill, c.limit),
+              TestSupport::EndedBy(c.kill));
     const std::string left = ReadFile(cave);
     ASSERT_NE(left, old);
     ASSERT_NE(left, text);

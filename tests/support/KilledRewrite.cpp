@@ -66,4 +66,10 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
     return "not ended: " + (written ? std::string("written") : written.reason);
   });
 }
+
+std::string EndedBy(RewriteKill kill)
+{
+  return kill == RewriteKill::MidWrite ? "ended by File size limit exceeded"
+                                       : "ended by Bad system call";
+}
 }

@@ -23,11 +23,25 @@ enum class RewriteKill
   BeforeTheNoteGoes,
 };
 
+// A rewrite ended at a step, for a table of cases: the step, the sizes of
+// the file's old text and of the new one (about; a text fills up to them),
+// and MidWrite's file-size limit, below the new text's size.
+struct CutShortRewrite
+{
+  const char* what;
+  RewriteKill kill;
+  std::size_t oldBytes;
+  std::size_t newBytes;
+  std::size_t limit;
+};
+
 // Replaces the text of the file at the path by `text` (ReplaceDataFile,
 // after the file's backup) in a child process ended at the step; `limit`
-// is MidWrite's file-size limit.  What ended the child: "ended by Bad
-// system call" for the first and last steps, "ended by File size limit
-// exceeded" for MidWrite; any other text is what went wrong instead.
+// is MidWrite's file-size limit.  What ended the child (EndedBy), or what
+// went wrong instead.
 std::string RewriteKilled(const std::string& path, const std::string& text, RewriteKill kill,
                           std::size_t limit = 0);
+// What RewriteKilled says of a child ended at the step: "ended by Bad
+// system call", or for MidWrite "ended by File size limit exceeded".
+std::string EndedBy(RewriteKill kill);
 }
