@@ -514,3 +514,39 @@ TEST(DataFiles, AnythingButARegularFileUnderADataFilesNameIsNamedAndLeftOut)
   EXPECT_EQ(files,
             (std::vector<std::string>{root / "Rooms/Sub/Inner.txt", root / "Rooms/Arena.txt"}));
 }
+
+// Links that lead round in a circle were called "A broken link" by every
+// writer and reader, and a data folder's listing passed over one without a
+// word.  Each names them in the system's words, and the listing leaves such
+// an entry out with one ERROR.
+TEST(WritePaths, LinksInACircleAreNamedInTheSystemsWords)
+{
+  TemporaryFolder root{"eh-core-write"};
+  fs::create_directories(root / "Rooms");
+  WriteFile(root / "Rooms/Arena.txt", "{\n}\n");
+  const std::string loop = root / "Rooms/Loop.txt";
+  fs::create_symlink("Round.txt", loop);
+  fs::create_symlink("Loop.txt", root / "Rooms/Round.txt");
+  const std::string words = "Too many levels of symbolic links";
+  for (const WritePath& path : kWritePaths)
+  {
+    SCOPED_TRACE(path.what);
+    EXPECT_EQ(path.write(loop), words);
+  }
+  EXPECT_EQ(Util::CheckRegularFile(loop).Reason(), words);
+  Util::ReadFailure failure;
+  EXPECT_LT(Util::OpenForReading(loop, failure), 0);
+  EXPECT_EQ(failure.Reason(), words);
+
+  std::vector<std::string> files;
+  const std::string log = TestSupport::CaptureLog(
+    [&] { EXPECT_TRUE(Util::GetDataFiles(root / "Rooms", files, false, "room file", ".txt")); });
+  EXPECT_EQ(files, std::vector<std::string>{"Arena.txt"});
+  for (const char* name : {"Loop.txt", "Round.txt"})
+    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] Cannot read the room file \"" + root.Slash() +
+                                              "Rooms/" + name + "\": " + words +
+                                              "; it is left out."),
+              1u)
+      << log;
+  EXPECT_EQ(fs::read_symlink(loop), "Round.txt");
+}
