@@ -2,8 +2,8 @@
 
 #include "core/FileProtection.h"
 #include "core/Folders.h"
-#include "core/OpenForWriting.h"
 #include "core/GameLog.h"
+#include "core/OpenForWriting.h"
 #include "core/Random.h"
 #include "core/ReadFailure.h"
 #include "core/TextFile.h"

@@ -67,8 +67,8 @@ FileClaim ClaimFile(const std::string& path, int& descriptor, std::error_code& r
     return FileClaim::Unusable;
   // A link that leads nowhere, put in the file's place since the look, is
   // not followed (OpenForWriting).
-  descriptor = Util::OpenForWriting(
-    path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  descriptor = Util::OpenForWriting(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC |
+                                                    O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0)
   {
     // A socket that took the file's place since the look cannot be opened

@@ -47,7 +47,8 @@ int OpenRegularFileForWriting(const char* path, int flags, mode_t mode)
   else if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode))
     return -1;
   // A link that leads nowhere, put there since the look, is not followed.
-  const int descriptor = Util::OpenForWriting(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  const int descriptor =
+    Util::OpenForWriting(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (descriptor < 0)
     return -1;
   // Something else may have taken the file's place since the look.
