@@ -3,6 +3,7 @@
 #include "core/Folders.h"
 #include "core/GameLog.h"
 #include "core/OpenFile.h"
+#include "core/OpenForWriting.h"
 #include "core/Random.h"
 #include "core/ReadFailure.h"
 #include "core/TextFile.h"
@@ -683,7 +684,7 @@ std::string CannotReplace(const std::string& path, const std::error_code& refusa
 }
 
 std::error_code AppendToFile(const std::string& path, const std::string& bytes,
-                             std::size_t* leftBehind)
+                             std::size_t* leftBehind, AppendLockState* lock)
 {
   if (leftBehind)
     *leftBehind = 0;
@@ -693,31 +694,34 @@ std::error_code AppendToFile(const std::string& path, const std::string& bytes,
   // last byte (AppendLines), which also opens a named pipe that took the
   // file's place meanwhile: it is then named by its kind below, never
   // written.  A file that may be written but not read is appended to as it
-  // is.
+  // is.  A link that leads nowhere, put in the file's place meanwhile, gets
+  // nothing made where it leads (OpenForWriting).
   const std::string file = NormalizePath(path);
-  const auto open = [&](int access) {
-    return RetryInterrupted([&] {
-      return ::open(file.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                    0644);
-    });
-  };
-  int descriptor = open(O_RDWR);
+  const int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int descriptor = OpenForWriting(file.c_str(), O_RDWR | flags);
   if (descriptor < 0 && errno == EACCES)
-    descriptor = open(O_WRONLY);
+    descriptor = OpenForWriting(file.c_str(), O_WRONLY | flags);
   if (descriptor < 0)
   {
     // A socket that took the file's place meanwhile cannot be opened at
-    // all: it is named by its kind too.
+    // all, and a link that leads nowhere is not followed: each is named by
+    // its kind too.
     const std::error_code error(errno, std::generic_category());
     const std::error_code refusal = WriteRefusal(path);
     return IsNotRegularFile(refusal) ? refusal : error;
   }
   std::error_code error = WriteRefusal(descriptor);
-  if (!error && !AppendLines(descriptor, bytes.data(), bytes.size(), leftBehind))
+  if (!error && !AppendLines(descriptor, bytes.data(), bytes.size(), leftBehind, lock))
     error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
   if (::close(descriptor) != 0 && !error && errno != EINTR)
     error = std::error_code(errno, std::generic_category());
   return error;
+}
+
+std::string HeldLockText(const std::string& path)
+{
+  return "Another program holds the lock of the file " + NormalizePath(path) +
+         "; appends to it go on without waiting for the lock while that program holds it.";
 }
 
 bool IsRewritableDataFile(const std::string& path)

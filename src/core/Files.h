@@ -13,6 +13,8 @@
 // argument, an option), and is compared and stored as it is after that.
 namespace Util
 {
+struct AppendLockState;
+
 // The data folder, from which all game data is read ("../Data/" unless the
 // option "datadir" names another).  Scripts see the class as "File".
 class File
@@ -180,9 +182,17 @@ std::string CannotReplace(const std::string& path, const std::error_code& refusa
 // kind too).  A write cut short (a full disk, the file-size limit) takes
 // back what it wrote, unless other writes followed it: then that torn piece
 // stays, `leftBehind` (when given) says how many bytes it has, and the next
-// append starts on a new line.  Empty, or why the bytes were not appended.
+// append starts on a new line.  A link that leads nowhere, there at the
+// look or put there after it, never gets its target made
+// (OpenForWriting).  `lock`, kept by the file's writer from one append to
+// the next, spares the appends a wait for a lock that another program
+// keeps (AppendLockState).  Empty, or why the bytes were not appended.
 std::error_code AppendToFile(const std::string& path, const std::string& bytes,
-                             std::size_t* leftBehind = nullptr);
+                             std::size_t* leftBehind = nullptr, AppendLockState* lock = nullptr);
+// The WARNING that says, once, why an append to the file waited for its
+// lock and why the next ones do not (AppendLockState::heldElsewhere):
+// "Another program holds the lock of the file <path>; ...".
+std::string HeldLockText(const std::string& path);
 
 // True when the file may be rewritten in normalised form by a reader of the
 // data folder: a regular file (not a link) whose real path lies inside the

@@ -3,6 +3,7 @@
 #include "core/Debugger.h"
 #include "core/Files.h"
 #include "core/Immortal.h"
+#include "core/OpenForWriting.h"
 #include "core/ReadFailure.h"
 #include "core/ReportDialog.h"
 #include "core/WriteAll.h"
@@ -64,12 +65,15 @@ FileClaim ClaimFile(const std::string& path, int& descriptor, std::error_code& r
   refusal = Util::WriteRefusal(path);
   if (refusal)
     return FileClaim::Unusable;
-  descriptor =
-    ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  // A link that leads nowhere, put in the file's place since the look, is
+  // not followed (OpenForWriting).
+  descriptor = Util::OpenForWriting(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC |
+                                                    O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0)
   {
     // A socket that took the file's place since the look cannot be opened
-    // at all: it is named by its kind, as at the look.
+    // at all, and a link that leads nowhere is not followed: each is named
+    // by its kind, as at the look.
     refusal = std::error_code(errno, std::generic_category());
     if (const std::error_code kind = Util::WriteRefusal(path); Util::IsNotRegularFile(kind))
       refusal = kind;
@@ -98,10 +102,11 @@ FileClaim ClaimFile(const std::string& path, int& descriptor, std::error_code& r
 // another writer's lines followed it (a signal handler's) it stays, and the
 // next entry starts on a new line.  False when a write fails, with the
 // reason in `failure`.
-bool WriteText(int descriptor, const std::string& text, std::string* failure = nullptr)
+bool WriteText(int descriptor, const std::string& text, Util::AppendLockState& lock,
+               std::string* failure = nullptr)
 {
   std::size_t leftBehind = 0;
-  if (Util::AppendLines(descriptor, text.data(), text.size(), &leftBehind))
+  if (Util::AppendLines(descriptor, text.data(), text.size(), &leftBehind, &lock))
     return true;
   if (failure)
   {
@@ -200,6 +205,7 @@ void GameLog::Open(const std::string& path)
     }
     m_File = descriptor;
     m_FilePath = candidate;
+    m_Lock = Util::AppendLockState();
     break;
   }
   if (instance == 1)
@@ -266,22 +272,38 @@ void GameLog::Write(const std::string& tag, const std::string& message, const ch
                     const char* file, unsigned line)
 {
   const std::string entry = FormatEntry(tag, message, function, file, line);
-  WriteToFile(entry);
+  const std::string note = AppendText(entry);
   if (m_Echo)
-    std::cout << entry << std::flush;
+    std::cout << entry << note << std::flush;
 }
 
 void GameLog::WriteToFile(const std::string& text)
 {
+  const std::string note = AppendText(text);
+  if (m_Echo && !note.empty())
+    std::cout << note << std::flush;
+}
+
+std::string GameLog::AppendText(const std::string& text)
+{
   std::lock_guard<std::mutex> lock(m_FileMutex);
   if (m_File < 0)
-    return;
+    return std::string();
   RemakeRemovedFile();
   // The log goes on after a failed write: a disk that was full may have
   // room again for the next entry.
+  const bool lockWasHeld = m_Lock.heldElsewhere;
   std::string failure;
-  if (!WriteText(m_File, text, &failure))
+  if (!WriteText(m_File, text, m_Lock, &failure))
     ReportUnwritableFile(m_FilePath, failure);
+  if (!m_Lock.heldElsewhere || lockWasHeld)
+    return std::string();
+  // The text waited for the lock; the next ones do not while another
+  // program holds it, and the log says why once.
+  const std::string note =
+    FormatEntry("WARNING", Util::HeldLockText(m_FilePath), nullptr, nullptr, 0);
+  WriteText(m_File, note, m_Lock);
+  return note;
 }
 
 void GameLog::RemakeRemovedFile()
@@ -310,11 +332,13 @@ void GameLog::RemakeRemovedFile()
   }
   ::close(m_File);
   m_File = descriptor;
-  WriteText(m_File, FormatEntry("WARNING",
-                                "The log file " + m_FilePath +
-                                  " was removed while the game ran; it is made again with what "
-                                  "it held.",
-                                nullptr, nullptr, 0));
+  m_Lock = Util::AppendLockState();
+  WriteText(m_File,
+            FormatEntry("WARNING",
+                        "The log file " + m_FilePath +
+                          " was removed while the game ran; it is made again with what it held.",
+                        nullptr, nullptr, 0),
+            m_Lock);
 }
 
 namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ReportSiteBudget.h"
+#include "core/WriteAll.h"
 
 #include <cstddef>
 #include <map>
@@ -42,7 +43,11 @@ public:
   // until the log closes: when another process (a second instance of the
   // game on the same folder) holds it, that log is left alone and this one
   // goes to the first free "<name>-2<extension>", "<name>-3<extension>", ...
-  // beside it, which a WARNING names.
+  // beside it, which a WARNING names.  Each entry also locks the file for
+  // its append (Util::AppendWhole); when another program keeps that lock,
+  // the first entry waits for it and a WARNING says so once, and the next
+  // entries go on without waiting while it keeps it.  A link that leads
+  // nowhere in the file's place is never followed to make a file.
   void Open(const std::string& path);
   bool IsFileOpen() const { return m_File >= 0; }
   // The file the log writes to; empty while none is open.
@@ -63,6 +68,8 @@ public:
 
   // Writes text to the log file only, as it is: for messages that their
   // reporter has already shown on standard output in a form of its own.
+  // (The WARNING that another program holds the file's lock, which may
+  // follow it, goes to both.)
   void WriteToFile(const std::string& text);
 
   // Writes an "ERROR" or "FATAL" entry and asks the user.  Abort ends the
@@ -147,6 +154,11 @@ private:
   // shows (RecordSilentReport).
   void RecordCounted(const std::string& tag, const std::string& message, const char* function,
                      const char* file, unsigned line);
+  // Appends the text to the file, when one is open.  When the append had
+  // to wait for the lock that another program holds, the WARNING that says
+  // so follows it in the file, and is returned for the echo (empty
+  // otherwise).
+  std::string AppendText(const std::string& text);
   // Writes the count of every report repeated since it was last shown.
   void WriteRepeatCounts();
   // Closes the file and gives up its lock.
@@ -169,6 +181,8 @@ private:
   // The file, open for appending; its descriptor also holds the lock on it
   // (-1: none).
   int m_File = -1;
+  // What the entries found of the lock that each takes for its append.
+  Util::AppendLockState m_Lock;
   std::string m_FilePath;
   // Standard error has said that the log file cannot be written.
   bool m_UnwritableReported = false;

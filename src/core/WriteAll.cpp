@@ -72,22 +72,36 @@ long NanosecondsSince(const timespec& start)
   return (now.tv_sec - start.tv_sec) * 1000L * 1000 * 1000 + (now.tv_nsec - start.tv_nsec);
 }
 
-AppendLock LockForAppend(int descriptor)
+// Takes the lock, waiting for it up to the longest wait, or trying it once
+// while `state` says that another program holds it; `state` learns what
+// was found.
+AppendLock LockForAppend(int descriptor, AppendLockState* state)
 {
   struct flock lock = WholeFile(F_WRLCK);
+  const bool waits = !state || !state->heldElsewhere;
   timespec start{};
   ::clock_gettime(CLOCK_MONOTONIC, &start);
+  AppendLock outcome = AppendLock::Held;
   for (;;)
   {
     if (::fcntl(descriptor, F_OFD_SETLK, &lock) == 0)
-      return AppendLock::Held;
+      break;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-      return AppendLock::NoLocks;
-    if (NanosecondsSince(start) >= kLongestLockWaitNanoseconds)
-      return AppendLock::Busy;
+    {
+      outcome = AppendLock::NoLocks;
+      break;
+    }
+    if (!waits || NanosecondsSince(start) >= kLongestLockWaitNanoseconds)
+    {
+      outcome = AppendLock::Busy;
+      break;
+    }
     const timespec pause{0, kLockPollNanoseconds};
     ::nanosleep(&pause, nullptr);
   }
+  if (state)
+    state->heldElsewhere = outcome == AppendLock::Busy;
+  return outcome;
 }
 
 void Unlock(int descriptor)
@@ -166,7 +180,7 @@ bool TakeBack(int descriptor, const OwnBytes& own, AppendLock lock)
 }
 
 bool Append(int descriptor, const char* data, std::size_t length, bool onNewLine,
-            std::size_t* leftBehind)
+            std::size_t* leftBehind, AppendLockState* state)
 {
   if (leftBehind)
     *leftBehind = 0;
@@ -176,7 +190,7 @@ bool Append(int descriptor, const char* data, std::size_t length, bool onNewLine
   // A pipe or a terminal keeps nothing that could be taken back.
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     return WritePieces(descriptor, data, length, [](std::size_t) {});
-  const AppendLock lock = LockForAppend(descriptor);
+  const AppendLock lock = LockForAppend(descriptor, state);
   OwnBytes own;
   const bool whole =
     (!onNewLine || !EndsInsideALine(descriptor) || WriteNoted(descriptor, "\n", 1, own)) &&
@@ -196,13 +210,15 @@ bool WriteAll(int descriptor, const char* data, std::size_t length)
   return WritePieces(descriptor, data, length, [](std::size_t) {});
 }
 
-bool AppendWhole(int descriptor, const char* data, std::size_t length, std::size_t* leftBehind)
+bool AppendWhole(int descriptor, const char* data, std::size_t length, std::size_t* leftBehind,
+                 AppendLockState* lock)
 {
-  return Append(descriptor, data, length, false, leftBehind);
+  return Append(descriptor, data, length, false, leftBehind, lock);
 }
 
-bool AppendLines(int descriptor, const char* data, std::size_t length, std::size_t* leftBehind)
+bool AppendLines(int descriptor, const char* data, std::size_t length, std::size_t* leftBehind,
+                 AppendLockState* lock)
 {
-  return Append(descriptor, data, length, true, leftBehind);
+  return Append(descriptor, data, length, true, leftBehind, lock);
 }
 }

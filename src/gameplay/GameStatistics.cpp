@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/Random.h"
+#include "core/WriteAll.h"
 #include "reflection/Registrar.h"
 
 #include <algorithm>
@@ -15,6 +16,22 @@ std::vector<RoomStatistic>& Store()
 {
   static std::vector<RoomStatistic> store;
   return store;
+}
+
+// What the appends to the statistics file found of its lock: kept from one
+// block to the next for the file last appended to.
+struct StatsFileLock
+{
+  std::string path;
+  Util::AppendLockState state;
+};
+
+Util::AppendLockState& LockOf(const std::string& path)
+{
+  static StatsFileLock lock;
+  if (lock.path != path)
+    lock = StatsFileLock{path, Util::AppendLockState()};
+  return lock.state;
 }
 
 // A float in the C "%f" form: six digits after the point.
@@ -130,9 +147,15 @@ bool GameStatistics::AppendStats(const std::string& path, const std::string& sta
   // The block goes on whole or not at all (a full disk takes it back off
   // the blocks the file held), and only into a regular file: a named pipe
   // in its place would hold the end of play.
+  // Another program that keeps the file's lock costs one wait, said once.
   std::size_t leftBehind = 0;
-  if (const std::error_code error =
-        Util::AppendToFile(path, FormatBlock(Store(), stamp), &leftBehind))
+  Util::AppendLockState& lock = LockOf(path);
+  const bool lockWasHeld = lock.heldElsewhere;
+  const std::error_code error =
+    Util::AppendToFile(path, FormatBlock(Store(), stamp), &leftBehind, &lock);
+  if (lock.heldElsewhere && !lockWasHeld)
+    EH_WARNING(Util::HeldLockText(path));
+  if (error)
   {
     // What another writer appended after the torn piece stays whole.
     const std::string torn =

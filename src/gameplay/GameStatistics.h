@@ -57,8 +57,10 @@ public:
   // short (a full disk, the file-size limit) leaves the file as it was, or,
   // when another program's writes followed it, leaves its torn piece and
   // says so; and a named pipe, a device, a socket or a folder in its place
-  // is named with its kind and left untouched (Util::AppendToFile).  An
-  // empty store writes nothing and succeeds.
+  // is named with its kind and left untouched (Util::AppendToFile).  When
+  // another program keeps the file's lock, the first block waits for it
+  // and one WARNING says so; the next blocks do not wait while it keeps it.
+  // An empty store writes nothing and succeeds.
   static bool AppendStats(const std::string& path, const std::string& stamp);
   // Util::GetTimestamp with every "-" made "_".
   static std::string StatsTimestamp();

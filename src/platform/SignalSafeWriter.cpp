@@ -1,5 +1,6 @@
 #include "platform/SignalSafeWriter.h"
 
+#include "core/OpenForWriting.h"
 #include "core/WriteAll.h"
 
 #include <cerrno>
@@ -45,10 +46,9 @@ int OpenRegularFileForWriting(const char* path, int flags, mode_t mode)
   }
   else if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode))
     return -1;
-  int descriptor = -1;
-  do
-    descriptor = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
-  while (descriptor < 0 && errno == EINTR);
+  // A link that leads nowhere, put there since the look, is not followed.
+  const int descriptor =
+    Util::OpenForWriting(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (descriptor < 0)
     return -1;
   // Something else may have taken the file's place since the look.

@@ -59,6 +59,8 @@ std::size_t AppendDecimal(char* buffer, std::size_t capacity, std::size_t length
 // the open (and with it the handler) for ever, a device or a socket is no
 // file of ours, and a link that leads nowhere would be made into a file
 // where it leads.  It is looked at before the open, which does not wait,
-// and again once it is open.  The descriptor, or -1.
+// and again once it is open; a link put in its place between the two is
+// never followed to make a file (Util::OpenForWriting).  The descriptor,
+// or -1.
 int OpenRegularFileForWriting(const char* path, int flags, mode_t mode = 0644);
 }

@@ -1,5 +1,7 @@
 #include "reflection/BraceScan.h"
 
+#include "reflection/Serializer.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -7,9 +9,10 @@ namespace Util
 {
 namespace
 {
+// The white space between the words of a text, as the readers take it.
 bool IsWhiteSpace(char c)
 {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+  return Serializer::IsSpace(static_cast<unsigned char>(c));
 }
 
 // The text with its zero bytes shown as "\0".

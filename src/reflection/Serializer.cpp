@@ -222,8 +222,11 @@ void Serializer::RefuseText(const std::string& reason)
 
 const char* Serializer::PastBlanks() const
 {
-  const char* at = m_Text.Next();
-  const char* const end = m_Text.End();
+  return PastBlanks(m_Text.Next(), m_Text.End());
+}
+
+const char* Serializer::PastBlanks(const char* at, const char* end)
+{
   while (at != end)
   {
     if (IsSpace(static_cast<unsigned char>(*at)))
@@ -593,6 +596,9 @@ void Serializer::SkipValue()
 
   if (next == '{')
   {
+    // The block is passed as its reader would take it: a brace inside a
+    // quoted string or a "//" comment opens and closes nothing (as for
+    // BraceScan), so that the block ends where the reading ends it.
     int open = 1;
     while (open > 0 && (next = Get()) != Traits::eof())
     {
@@ -600,6 +606,10 @@ void Serializer::SkipValue()
         ++open;
       else if (next == '}')
         --open;
+      else if (next == '"')
+        ReadStringBody(nullptr);
+      else if (next == '/' && Peek() == '/')
+        SkipLine();
     }
   }
   else if (next == '"')

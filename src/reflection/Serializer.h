@@ -167,7 +167,9 @@ public:
   // runs to the end of its line.  False when the stream ends first.
   bool ReadUntil(char ch);
   // Consumes one value of any written form: a braced block, a quoted string
-  // or a word.
+  // or a word.  Inside a block, quoted strings (with their escapes) and "//"
+  // comments are passed whole, as the readers pass them: a brace in one
+  // neither opens nor closes a block.
   void SkipValue();
   // Passes over the entries of a block whose "{" is missing, after its name
   // (read last, at offset `nameOffset`): each entry with its value, up to
@@ -274,6 +276,10 @@ public:
   // The white space of the stream's word and number readers (the classic
   // locale's): blank, tab, line feed, vertical tab, form feed, CR.
   static bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  // Where the white space (IsSpace) and "//" comments that begin at `at`
+  // end, `end` at the latest: what the readers pass over before a value
+  // (NextPastBlanks), for a scan of a text that reads no value.
+  static const char* PastBlanks(const char* at, const char* end);
 
   // ---- the text, directly ----------------------------------------------------
   using CharTraits = std::istream::traits_type;

@@ -339,22 +339,21 @@ void ReportRefused(const NamesMet& refused, const std::string& file)
 }
 
 // The block of an object whose archetype does not exist, as its file holds
-// it: from its "{" to its "}" (read past with SkipValue).  False, with
-// nothing read, when no "{" follows; false, with the block passed over, for
-// a block that does not close.
+// it: from its "{" to its "}", passed as the reader passes a value
+// (SkipValue: strings and comments whole), after the blanks and comments
+// before it.  False when no "{" follows; false, with the block passed over,
+// for a block that does not close.
 bool KeepBlock(Serializer& serializer, std::string& block)
 {
-  if (serializer.NextPastBlanks() != '{')
+  const std::string_view rest = serializer.UnreadPastBlanks();
+  if (rest.empty() || rest.front() != '{')
     return false;
   const std::size_t start = serializer.ReadOffset();
   serializer.SkipValue();
-  std::string text = serializer.TextBetween(start, serializer.ReadOffset());
-  const std::size_t open = text.find_first_not_of(" \t\r\n");
-  if (open == std::string::npos || text[open] != '{' || text.back() != '}' ||
-      serializer.stream.fail())
+  if (serializer.stream.fail())
     return false;
-  block = text.substr(open);
-  return true;
+  block = serializer.TextBetween(start, serializer.ReadOffset());
+  return !block.empty() && block.back() == '}';
 }
 }
 

@@ -20,19 +20,12 @@ bool IsBlank(char c)
 }
 
 // The offset of the first character from `at` on that is neither white
-// space nor part of a "//" comment.
+// space nor part of a "//" comment: where the room reader takes a name.
 std::size_t PastBlanks(const std::string& text, std::size_t at)
 {
-  while (at < text.size())
-  {
-    if (IsBlank(text[at]))
-      ++at;
-    else if (text.compare(at, 2, "//") == 0)
-      at = std::min(text.find('\n', at), text.size());
-    else
-      break;
-  }
-  return at;
+  const char* const begin = text.data();
+  return static_cast<std::size_t>(
+    Util::Serializer::PastBlanks(begin + std::min(at, text.size()), begin + text.size()) - begin);
 }
 }
 
@@ -53,7 +46,8 @@ std::size_t NameSize(std::string_view text)
 
 bool ReadsBack(const std::string& name)
 {
-  return !name.empty() && name.front() != '}' && !IsBlank(name.front()) &&
+  return !name.empty() && name.front() != '}' &&
+         !Util::Serializer::IsSpace(static_cast<unsigned char>(name.front())) &&
          name.find_first_of("\n\r") == std::string::npos && NameSize(name) == name.size();
 }
 

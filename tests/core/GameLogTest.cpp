@@ -1,7 +1,9 @@
 #include "CoreTestSupport.h"
 
+#include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
+#include "support/FileStatus.h"
 #include "support/SpecialFile.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,41 @@ TEST_F(GameLogTest, ALogThatAnotherInstanceHoldsIsLeftWholeAndTheEntriesGoBeside
   GameLog::Get().Write("WARNING", "alone again", nullptr, nullptr, 0);
   EXPECT_EQ(GameLog::Get().GetFilePath(), m_LogPath);
   EXPECT_EQ(ReadFile(m_LogPath), "[WARNING] alone again\n");
+}
+
+// Another program that kept a lock on the log for the whole run (here a
+// descriptor of this process that locks it as another program would) made
+// every entry wait half a second for it, and nothing said why.  The first
+// entry waits, the log says once that another program holds the lock, and
+// the next entries go on without waiting while it holds it; once it has let
+// go, a new hold costs one wait and one line again.  Every entry is there,
+// each whole, and on standard output.
+TEST_F(GameLogTest, ALockAnotherProgramKeepsOnTheLogCostsOneWaitAndOneLine)
+{
+  const std::string note = "[WARNING] " + Util::HeldLockText(m_LogPath) + "\n";
+  std::string expected;
+  const auto write = [&expected](const std::string& text) {
+    GameLog::Get().Write("WARNING", text, nullptr, nullptr, 0);
+    expected += "[WARNING] " + text + "\n";
+  };
+
+  const auto writeHeld = [&](const std::string& name, int entries) {
+    const TestSupport::HeldFileLock holder(m_LogPath);
+    for (int entry = 1; entry <= entries; ++entry)
+    {
+      write(name + " " + std::to_string(entry));
+      if (entry == 1)
+        expected += note;
+    }
+  };
+
+  ::testing::internal::CaptureStdout();
+  writeHeld("held", 20);
+  write("free");
+  writeHeld("held again", 5);
+  const std::string echoed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(LogText(), expected);
+  EXPECT_EQ(echoed, expected);
 }
 
 TEST_F(GameLogTest, AnOpenedLogEchoesToStandardOutputEvenWithoutItsFile)

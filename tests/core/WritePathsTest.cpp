@@ -8,9 +8,11 @@
 #include "CoreTestSupport.h"
 
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "core/ReadFailure.h"
 #include "core/TextFile.h"
 #include "core/WriteAll.h"
+#include "platform/SignalSafeWriter.h"
 #include "support/EngineHelpers.h"
 #include "support/SpecialFile.h"
 
@@ -450,6 +452,78 @@ TEST(WritePaths, ANamedPipeThatComesBetweenTheLookAndTheOpenIsNamedByItsKind)
     EXPECT_EQ(others, std::set<std::string>());
   }
   EXPECT_GT(swapper.Stop(), 0u);
+}
+
+// A link that leads nowhere, put in the place of the play-test statistics
+// (or the log, or the next crash dump) between the look at the path and the
+// open that may make the file, got its target made and written: the look
+// saw nothing, the open followed the link.  An open that may make the file
+// now follows no link that was not there at its look, so the target is
+// never made, whenever the link comes; a regular file at the path (and
+// nothing at all) is written as before.
+TEST(WritePaths, ALinkThatLeadsNowherePutThereBeforeTheOpenGetsNothingMade)
+{
+  TemporaryFolder root{"eh-core-link-race"};
+  const std::string path = root / "Playtest.csv";
+  const std::string target = root / "made.csv";
+  // The link and nothing take the file's place by turns.
+  OtherProcess swapper([link = path.c_str(), to = target.c_str()] {
+    const bool linked = ::symlink(to, link) == 0;
+    ::unlink(link);
+    return linked;
+  });
+  ASSERT_TRUE(swapper.Started());
+  const struct
+  {
+    const char* what;
+    int attempts;
+    // Writes at the path; true when it wrote.
+    std::function<bool()> write;
+  } writers[] = {
+    {"append", 1000, [&] { return !Util::AppendToFile(path, "block\n"); }},
+    {"crash handler's open", 1000,
+     [&] {
+       const int descriptor =
+         Platform::OpenRegularFileForWriting(path.c_str(), O_WRONLY | O_APPEND | O_CREAT);
+       if (descriptor >= 0)
+         ::close(descriptor);
+       return descriptor >= 0;
+     }},
+    {"log", 300,
+     [&] {
+       GameLog::Get().Open(path);
+       const bool open = GameLog::Get().IsFileOpen();
+       GameLog::Destroy();
+       return open;
+     }},
+  };
+  // Each writer, while the swaps go on, and then once more at the path
+  // left empty, which it writes.  (What the log says of the link goes to
+  // standard output and error, kept out of the test's own.)
+  const auto quietly = [](const std::function<bool()>& write) {
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    const bool written = write();
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    return written;
+  };
+  for (const auto& writer : writers)
+  {
+    quietly([&] {
+      for (int attempt = 0; attempt < writer.attempts; ++attempt)
+        writer.write();
+      return true;
+    });
+    EXPECT_FALSE(fs::exists(target)) << writer.what;
+    fs::remove(target);
+  }
+  EXPECT_GT(swapper.Stop(), 0u);
+  for (const auto& writer : writers)
+  {
+    ::unlink(path.c_str());
+    EXPECT_TRUE(quietly(writer.write)) << writer.what;
+  }
 }
 
 // A listing of data files passed over a named pipe, a device, a folder or

@@ -207,6 +207,31 @@ TEST_F(GameStatisticsTest, ABlockCutShortThatCannotBeTakenBackIsSaidAndTheNextSt
   EXPECT_TRUE(text == earlier + torn + "\n" + kTwoRecords) << text.substr(earlier.size());
 }
 
+// Another program that kept a lock on the statistics for the whole run
+// made every block wait half a second for it, without a word.  The first
+// block waits, one WARNING says that another program holds the lock, and
+// the next blocks go on without waiting while it holds it.  Every block is
+// there, whole.
+TEST_F(GameStatisticsTest, ALockAnotherProgramKeepsOnTheFileCostsOneWaitAndOneLine)
+{
+  GameStatistics::AddData(Record("Cave1", 2, 75.5f, {10, 4.5f}, 2));
+  GameStatistics::AddData(Record("Ice2", 3.5f, 40, {7}, 1));
+  std::string log;
+  {
+    const TestSupport::HeldFileLock other(m_Path);
+    log = TestSupport::CaptureLog([&] {
+      for (int block = 0; block < 10; ++block)
+        EXPECT_TRUE(GameStatistics::AppendStats(m_Path, "__2026_03_14__09_05_07"));
+    });
+  }
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] " + Util::HeldLockText(m_Path)), 1u) << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "["), 1u) << log;
+  std::string blocks;
+  for (int block = 0; block < 10; ++block)
+    blocks += kTwoRecords;
+  EXPECT_TRUE(TestSupport::ReadFile(m_Path) == blocks);
+}
+
 TEST_F(GameStatisticsTest, ScriptsFillTheStore)
 {
   TestSupport::LuaSystemState();

@@ -133,6 +133,34 @@ TEST_F(RoomNames, ARoomHoldingANameNoArchetypeCanHaveReadsTheRestAndKeepsItByteF
   }
 }
 
+// A form feed or a vertical tab (a file of another editor) stands before a
+// name: the reader passes it as white space before the list's name and
+// before each object's name, and the rename's scan passes the same, so that
+// it finds every name the reader finds.
+TEST_F(RoomNames, TheRenamesScanPassesTheBlanksTheReaderPassesBeforeAName)
+{
+  for (const std::string blank : {"\f", "\v", "  \f\t"})
+  {
+    SCOPED_TRACE(testing::PrintToString(blank));
+    const auto room = [&](const std::string& ghost) {
+      return "\n{\n  Difficulty 2\n" + blank + "Objects \n  {\n" + blank + "Crate\n    {\n    }\n" +
+             blank + ghost + "\n    {\n    }\n" + blank + "Torch\n    {\n    }\n  }\n}";
+    };
+    const std::string text = room("Ghost");
+    const std::string path = RoomPath("Blanks");
+    WriteFile(path, text);
+    Room read;
+    CaptureLog([&] { EXPECT_TRUE(read.LoadFromFile(path)); });
+    ASSERT_EQ(read.GetPrototypes().size(), 2u);
+    ASSERT_EQ(read.GetUnknownObjects().size(), 1u);
+    EXPECT_EQ(read.GetUnknownObjects()[0].archetype, "Ghost");
+
+    for (const char* name : {"Crate", "Ghost", "Torch"})
+      EXPECT_EQ(RoomObjectNames::Count(text, name), 1u) << name;
+    EXPECT_EQ(RoomObjectNames::Rename(text, "Ghost", "Wisp"), room("Wisp"));
+  }
+}
+
 TEST_F(RoomNames, TheWriterRefusesANameItsReaderWouldTakeApartAndLeavesTheFile)
 {
   const std::string path = RoomPath("Alpha");

@@ -348,4 +348,41 @@ TEST_F(RoomStatements, AnObjectOfADeletedArchetypeIsWrittenBackAsItWasAndReturns
   EXPECT_EQ(back->GetComponent<Hierarchy>(), nullptr);
   EXPECT_EQ(WriteToText(*room), beta);
 }
+
+TEST_F(RoomStatements, AKeptObjectsBlockIsWrittenBackAsReadWhateverItsStringsAndCommentsHold)
+{
+  // Vanished is no archetype.  Its blocks hold braces that open and close
+  // nothing: in a string of the object's own block, in a string after
+  // escaped quotes, and in a comment.
+  const std::string vanished =
+    "    Vanished\n    {\n      Transform \n      {\n        Position { 1 0 2 }\n      }\n"
+    "      \"Press } to go on {\"\n    }\n";
+  const std::string quoted = "    Vanished\n    {\n      // a } in a comment\n      Sign\n      {\n"
+                             "        Text \"a \\\"}\\\" and \\\\\"\n      }\n    }\n";
+  WriteRoom("Beta", vanished + kPlainCrate + quoted);
+  Restart();
+  const std::string beta = ReadFile(RoomPath("Beta"));
+  Room* room = Rooms().GetRoom("Beta");
+  ASSERT_NE(room, nullptr);
+  ASSERT_EQ(room->GetPrototypes().size(), 1u);
+  ASSERT_EQ(room->GetUnknownObjects().size(), 2u);
+
+  // Saved after an edit, the file changes in the edited tile alone, and the
+  // next start reads it whole with one WARNING for the two objects.
+  ASSERT_TRUE(room->SetTile(0, 0, 1));
+  Rooms().SaveRoom(*room);
+  std::string saved = beta;
+  saved.replace(saved.find("    0 0 0\n"), 10, "    1 0 0\n");
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), saved);
+  const std::string log = CaptureLog([&] { Restart(); });
+  EXPECT_NE(log.find("[WARNING] Archetype with the name Vanished (2 objects) does not exist!"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  room = Rooms().GetRoom("Beta");
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->GetUnknownObjects().size(), 2u);
+  EXPECT_EQ(WriteToText(*room), saved);
+}
 }

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace TestSupport
 {
@@ -40,5 +43,23 @@ FileSizeLimit::~FileSizeLimit()
 {
   setrlimit(RLIMIT_FSIZE, &m_Before);
   std::signal(SIGXFSZ, m_Handler);
+}
+
+HeldFileLock::HeldFileLock(const std::string& path)
+  : m_File(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+{
+  struct flock lock
+  {
+  };
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  EXPECT_TRUE(m_File >= 0 && ::fcntl(m_File, F_OFD_SETLK, &lock) == 0)
+    << path << ": " << std::strerror(errno);
+}
+
+HeldFileLock::~HeldFileLock()
+{
+  if (m_File >= 0)
+    ::close(m_File);
 }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What protects a file beside its text (owner, mode, extended attributes)
-// and a file-size limit, for tests of the writers that must keep the one and
-// meet the other.
+// What protects a file beside its text (owner, mode, extended attributes),
+// a file-size limit and another program's lock, for tests of the writers
+// that must keep the one and meet the others.
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -34,5 +34,21 @@ public:
 private:
   rlimit m_Before{};
   void (*m_Handler)(int);
+};
+
+// A lock of the whole file, held while the object lives as another program
+// would hold it (the lock of an open file description, which the game's
+// own appends meet as they meet another process's); the file is made when
+// it is not there.  A lock that cannot be had fails the test.
+class HeldFileLock
+{
+public:
+  explicit HeldFileLock(const std::string& path);
+  ~HeldFileLock();
+  HeldFileLock(const HeldFileLock&) = delete;
+  HeldFileLock& operator=(const HeldFileLock&) = delete;
+
+private:
+  int m_File;
 };
 }
