@@ -70,7 +70,8 @@ mkdir -p "$build"
     CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DEMBERHOLLOW_FUZZ=ON >/dev/null
   fi
-  cmake --build "$build" -j "${FUZZ_JOBS:-4}" --target $(printf 'fuzz_%s ' "${targets[@]}")
+  cmake --build "$build" -j "${FUZZ_JOBS:-4}" --target test_thread_start \
+    $(printf 'fuzz_%s ' "${targets[@]}")
 ) 9>"$build/.build-lock"
 
 # The targets write their inputs to scratch files and the settings reader
@@ -84,6 +85,18 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 rss="${FUZZ_RSS_MB:-2048}"
 found=0
+
+# First the thread start's tests, built with the same runtime as the
+# fuzzers: where the sanitizer does not know the program's threads, every
+# target would end with a report of its own.  A run of no test fails too
+# (the tests are compiled only where the build has the sanitizer).
+echo "== ThreadStart.*"
+if ! "$build/tests/test_thread_start" --gtest_filter='ThreadStart.*' >"$build/thread-start.log" 2>&1 ||
+   ! grep -qE '^\[  PASSED  \] [1-9]' "$build/thread-start.log"; then
+  echo "ThreadStart.* failed in the fuzz build ($build/thread-start.log):" >&2
+  tail -n 30 "$build/thread-start.log" >&2
+  exit 1
+fi
 
 for t in "${targets[@]}"; do
   fuzzer="$PWD/$build/fuzz/fuzz_$t"

@@ -54,10 +54,22 @@ void DestroyInSpace(const GameObjectHandle& handle)
 
 void RoomEditorView::CreatePreviews(const Room& room)
 {
+  // The previews come in the order of their indices, so none moves another:
+  // they are entered all at once (one pass over the map, not one per
+  // preview, which made a room of many objects take minutes).  Previews
+  // already in the view move up past them, as adding them one by one does.
   const Util::PointerView<GameObject> prototypes = room.GetPrototypes();
+  std::vector<std::pair<GameObject*, unsigned>> made;
+  made.reserve(prototypes.size());
   for (std::size_t i = 0; i < prototypes.size(); ++i)
     if (prototypes[i])
-      AddPreviewOf(*prototypes[i], static_cast<unsigned>(i));
+      if (GameObject* preview = CloneIntoLevel(*prototypes[i]))
+        made.emplace_back(preview, static_cast<unsigned>(i));
+  ForgetGonePreviews();
+  for (auto& entry : m_PreviewMap)
+    entry.second.index += static_cast<unsigned>(made.size());
+  for (const auto& [preview, index] : made)
+    m_PreviewMap[preview] = Preview{GameObjectHandle(preview), index};
 }
 
 GameObject* RoomEditorView::AddPreviewOf(const GameObject& prototype, unsigned index)

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProcessDeadline.h"
 #include "platform/StopSignal.h"
+#include "support/Guard.h"
 #include "support/VirtualScreen.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -95,10 +97,8 @@ TEST(ProcessDeadline, APassedDeadlineEndsTheProcessWithItsLine)
     },
     ::testing::ExitedWithCode(Platform::kEndedAtOnceStatus), "\\[FATAL\\] The wait is over.");
 
-  Platform::ProcessDeadline over;
-  over.SetLine("[FATAL] over\n");
-  over.SetCondition([] { return false; });
-  over.Arm(1);
+  // The deadline whose condition no longer holds is armed last: once it has
+  // passed (its condition was asked), so have the others.
   {
     Platform::ProcessDeadline disarmed;
     ASSERT_TRUE(disarmed.IsUsable());
@@ -109,9 +109,19 @@ TEST(ProcessDeadline, APassedDeadlineEndsTheProcessWithItsLine)
     gone.SetLine("[FATAL] gone\n");
     gone.Arm(1);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  static std::atomic<bool> asked{false};
+  Platform::ProcessDeadline over;
+  over.SetLine("[FATAL] over\n");
+  over.SetCondition([] {
+    asked.store(true);
+    return false;
+  });
+  over.Arm(1);
+  const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+  while (!asked.load() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   over.Disarm();
-  SUCCEED();
+  EXPECT_TRUE(asked.load()) << "the deadline never passed";
 }
 
 namespace

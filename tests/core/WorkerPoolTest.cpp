@@ -1,4 +1,5 @@
 #include "core/WorkerPool.h"
+#include "support/Guard.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,16 @@ TEST(WorkerPoolTest, PartsRunOnSeveralThreads)
   Engine::WorkerPool pool(2);
   const std::thread::id caller = std::this_thread::get_id();
   std::atomic<int> elsewhere{0};
-  for (int attempt = 0; attempt < 50 && elsewhere == 0; ++attempt)
+  // On a busy machine the workers may get no turn for a while: jobs are run
+  // until one of their parts ran on a worker.
+  const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+  while (elsewhere == 0 && std::chrono::steady_clock::now() < deadline)
     pool.Run(16, [&](std::size_t) {
       if (std::this_thread::get_id() != caller)
         ++elsewhere;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     });
-  EXPECT_GT(elsewhere.load(), 0);
+  EXPECT_GT(elsewhere.load(), 0) << "no part ran on a worker within the deadline";
 }
 
 // A pool is made and ended again and again, idle or just after a job.

@@ -137,11 +137,9 @@ TEST_F(ArchetypeWindow, SaveWritesOnlyWhatItsChangeAltersAfterBackupsAndCausesNo
   // The watcher looks once a second: a reload would replace the archetype
   // or a room.
   const std::vector<Room*> rooms = Rooms().GetRooms().ToVector();
-  EXPECT_FALSE(TestSupport::UpdateWatcherUntil(
-    [&] {
-      return Archetypes().GetArchetype(id) != crate || Rooms().GetRooms().ToVector() != rooms;
-    },
-    std::chrono::milliseconds(2500)));
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntilCaughtUp());
+  EXPECT_EQ(Archetypes().GetArchetype(id), crate);
+  EXPECT_EQ(Rooms().GetRooms().ToVector(), rooms);
 }
 
 TEST_F(ArchetypeWindow, SaveWritesAChangeOfAnEntryThatAComponentsBaseTypeHolds)
@@ -223,8 +221,8 @@ TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginInMemoryAndI
 
   // The upload's write is the editor's own: the watcher, which looks once a
   // second, reads nothing back.
-  EXPECT_FALSE(TestSupport::UpdateWatcherUntil(
-    [&] { return Archetypes().GetArchetype(id) != pillar; }, std::chrono::milliseconds(2500)));
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntilCaughtUp());
+  EXPECT_EQ(Archetypes().GetArchetype(id), pillar);
   EXPECT_EQ(PositionOf(Archetypes().GetArchetype(id)), Math::Point3D(0, 0, 0));
 }
 

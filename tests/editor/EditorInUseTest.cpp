@@ -150,16 +150,15 @@ protected:
   }
   // Another program writes the file of the room Entrance: `stored` with the
   // difficulty given (as "Difficulty 4"); then the file watcher looks until
-  // the question "Room file changed" opens (false when it does not).
-  bool ChangeEntranceOnDisk(const std::string& stored, const char* difficulty) const
+  // the question "Room file changed" opens (a failure when it does not).
+  ::testing::AssertionResult ChangeEntranceOnDisk(const std::string& stored, const char* difficulty) const
   {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::string text = stored;
     text.replace(text.find("Difficulty 1"), 12, difficulty);
     TestSupport::WriteFile(RoomPath("Entrance"), text);
     const ReloadQuestion& question = EditorSystem::Get().GetReloadQuestion();
-    return TestSupport::UpdateWatcherUntil([&] { return question.IsOpen(); },
-                                           std::chrono::milliseconds(3000));
+    return TestSupport::UpdateWatcherUntil([&] { return question.IsOpen(); });
   }
   // What the program left of a file: its bytes, its time and its backups.
   struct FileState
@@ -802,8 +801,7 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskWhileTheRoomHasUnsavedChangesAsksFirst
   std::this_thread::sleep_for(milliseconds(20));
   std::string text = stored;
   TestSupport::WriteFile(path, text.replace(text.find("Difficulty 1"), 12, "Difficulty 6"));
-  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return Current().m_Difficulty == 6.0f; },
-                                              milliseconds(3000)));
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return Current().m_Difficulty == 6.0f; }));
   EXPECT_FALSE(question.IsOpen());
 
   // With no one to ask, the changes stay and the log names the file.
@@ -813,7 +811,7 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskWhileTheRoomHasUnsavedChangesAsksFirst
   const std::string log = TestSupport::CaptureLog([&] {
     std::this_thread::sleep_for(milliseconds(20));
     TestSupport::WriteFile(path, stored);
-    TestSupport::UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+    EXPECT_TRUE(TestSupport::UpdateWatcherUntilCaughtUp());
   });
   EXPECT_FALSE(question.IsOpen());
   EXPECT_EQ(&Current(), again);
@@ -942,7 +940,7 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskIsShownAsReadHoweverTheRoomCameToBeSho
     const FileState changed = StateOf(path);
     const float z = 5.0f + static_cast<float>(i);
     ASSERT_TRUE(TestSupport::UpdateWatcherUntil(
-      [z] { return Place(Current().GetGameObject(0)).m_Position.z == z; }, milliseconds(3000)));
+      [z] { return Place(Current().GetGameObject(0)).m_Position.z == z; }));
     Draw();
     EXPECT_FALSE(reload.IsOpen());
 
@@ -974,7 +972,7 @@ TEST_F(EditorInUse, ARoomFileChangedOnDiskIsShownAsReadHoweverTheRoomCameToBeSho
   EXPECT_EQ(Place(Current().GetGameObject(0)).m_Position.z, 9.0f);
   ASSERT_NE(View().GetEditorObject(0), nullptr);
   EXPECT_EQ(Place(View().GetEditorObject(0)).m_Position.z, 9.0f);
-  TestSupport::UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  EXPECT_TRUE(TestSupport::UpdateWatcherUntilCaughtUp());
   EXPECT_EQ(Place(View().GetEditorObject(0)).m_Position.z, 9.0f);
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
   EXPECT_TRUE(StateOf(path) == changed);
@@ -1012,8 +1010,7 @@ TEST_F(EditorInUse, AnArchetypeChangedOnDiskReachesWhatTheRoomsObjectsDoNotOverr
   const auto archetype = [guardId] {
     return Engine::ArchetypeManager::Get().GetArchetype(guardId);
   };
-  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([&] { return Colour(archetype()).a < 1.0f; },
-                                              milliseconds(3000)));
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([&] { return Colour(archetype()).a < 1.0f; }));
   Draw();
   const Math::Color halfTransparent = Colour(archetype());
 
@@ -1149,8 +1146,7 @@ TEST_F(EditorInUse, AnArchetypeBrokenAndMendedOnDiskLeavesTheRoomShownAsItsFileR
   entrance.replace(entrance.rfind(lastObject), lastObject.size(),
                    "    }\n    Guard\n    {\n    }\n  }\n}");
   WriteOutside(entrancePath, entrance);
-  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return Current().GetPrototypes().size() == 4; },
-                                              milliseconds(3000)));
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return Current().GetPrototypes().size() == 4; }));
   ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
   RoomManager::CreateCurrentEditableRoom();
   Draw();
@@ -1164,7 +1160,7 @@ TEST_F(EditorInUse, AnArchetypeBrokenAndMendedOnDiskLeavesTheRoomShownAsItsFileR
     return Engine::ArchetypeManager::Get().GetArchetype(guardId);
   };
   const auto awaitGuard = [&](const std::function<bool(const GameObject&)>& read) {
-    return TestSupport::UpdateWatcherUntil([&] { return read(*archetype()); }, milliseconds(3000));
+    return TestSupport::UpdateWatcherUntil([&] { return read(*archetype()); });
   };
   const auto hasMesh = [](const GameObject& object) { return object.GetComponent<Mesh>(); };
 
@@ -1267,8 +1263,7 @@ TEST_F(EditorInUse, AComponentRemovedInTheEditorStaysRemovedWhenItsArchetypeIsBr
         [&] {
           const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(guardId);
           return (archetype->GetComponent<Mesh>() != nullptr) == mesh;
-        },
-        milliseconds(3000)));
+        }));
     }
     Draw();
   };
@@ -1308,8 +1303,7 @@ TEST_F(EditorInUse, ARoomFileCutShortOnDiskLeavesTheRoomUnsavedAndSaveWritesItWh
   // Another program's write stops short (a full disk, a killed sync tool).
   TestSupport::CaptureLog([&] {
     WriteOutside(path, stored.substr(0, stored.find("Objects")));
-    ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return !Rooms().GetUnsavedRooms().empty(); },
-                                                milliseconds(3000)));
+    ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return !Rooms().GetUnsavedRooms().empty(); }));
   });
   Draw();
 

@@ -451,8 +451,7 @@ TEST_F(RoomEditingTest, AClickWhereAnObjectStoodBeforeItsFileMovedItFindsNothing
     [&] {
       const GameObject* unit = Current().GetGameObject(0);
       return unit && unit->GetComponent<Transform>()->m_Position == moved;
-    },
-    std::chrono::milliseconds(3000)));
+    }));
 
   // A click where it stood finds nothing there, and the unit keeps the
   // file's place: the room holds no change.

@@ -124,8 +124,8 @@ TEST_F(RoomEditorWindow, SavingWritesTheRoomAfterABackupAndCausesNoReload)
   EXPECT_EQ(BackupsOf(RoomPath("Alpha")).size(), 1u);
 
   // The watcher looks once a second: a reload would replace the room.
-  EXPECT_FALSE(TestSupport::UpdateWatcherUntil(
-    [this, room] { return Rooms().GetCurrentRoom() != room; }, std::chrono::milliseconds(2500)));
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntilCaughtUp());
+  EXPECT_EQ(Rooms().GetCurrentRoom(), room);
 }
 
 TEST_F(RoomEditorWindow, SavingWithoutAChangeWritesNothingAndKeepsNoBackup)

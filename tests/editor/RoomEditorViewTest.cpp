@@ -13,6 +13,7 @@
 #include "rooms/RoomEditorHooks.h"
 #include "support/RoomPrototypes.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,30 @@ TEST_F(RoomEditorViewTest, InsertObjectShowsAPreviewAndMovesThePreviewsAtOrAbove
   EXPECT_EQ(View().GetEditorObject(7), nullptr);
   View().ClearEditorObjects();
   level->GarbageCollectObjects();
+}
+
+TEST_F(RoomEditorViewTest, CreatePreviewsShowsEachPrototypeAtItsIndexAndMovesPreviewsHeldUp)
+{
+  UseObjects(4);
+  GameObject held;
+  View().AddPreviewObject(&held, 0);
+  View().CreatePreviews(Current());
+
+  const std::map<GameObject*, unsigned> previews = View().GetPreviewMap();
+  ASSERT_EQ(previews.size(), 5u);
+  for (unsigned i = 0; i < 4; ++i)
+  {
+    GameObject* preview = View().GetEditorObject(i);
+    ASSERT_NE(preview, nullptr) << i;
+    EXPECT_EQ(preview->GetName(), std::to_string(i));
+    EXPECT_EQ(preview->GetSpace(), Engine::Space::Level());
+    EXPECT_TRUE(preview->IsGraphicsOnly());
+    EXPECT_EQ(View().GetObjectIndex(preview), i);
+  }
+  // As adding each preview at its index would have moved it.
+  EXPECT_EQ(View().GetObjectIndex(&held), 4u);
+  View().ClearRoomObjects();
+  Engine::Space::Level()->GarbageCollectObjects();
 }
 
 TEST_F(RoomEditorViewTest, SelectionAndFocusFollowTheEditorsRulesAlsoThroughTheRoomManager)

@@ -5,7 +5,7 @@
 -- would, or asks the game to quit (EH_HANG_IN=shutdown), whose closing
 -- script then holds the shutdown the same way (HangingClosing.lua).
 -- With EH_GUARD_RUNS_OUT set, the time of the guard that runs the game
--- (`timeout`, its parent) runs out two seconds after the frame hangs.
+-- (`timeout`, its parent) runs out once the frame is held in that open.
 DebugFrames = DebugFrames or 0
 
 function DebugUpdate()
@@ -15,7 +15,7 @@ function DebugUpdate()
   elseif DebugFrames == 40 then
     if os.getenv("EH_HANG_IN") == "play" then
       if os.getenv("EH_GUARD_RUNS_OUT") then
-        os.execute("(sleep 2; kill -ALRM $(cut -d ' ' -f 4 /proc/$PPID/stat)) >/dev/null 2>&1 &")
+        os.execute("'" .. os.getenv("EH_SIGNAL_GAME") .. "' $PPID held timeout >/dev/null 2>&1 &")
       end
       print("the frame hangs")
       io.open(os.getenv("EH_HANG_PIPE"), "r")

@@ -5,24 +5,13 @@
 -- SIGHUP), then goes on playing.  "timeout" instead makes the time of the
 -- `timeout` that runs the game (its parent) run out: it signals the game and
 -- then its process group.
--- The signals come from a shell in the background: os.execute ignores
--- SIGINT and SIGQUIT while it waits for its command.  With EH_LONG_FRAME
+-- The signals come from a shell in the background (EH_SIGNAL_GAME, the
+-- tests' SignalGame.sh), once os.execute, which ignores SIGINT and SIGQUIT
+-- while it waits for its command, has returned.  With EH_LONG_FRAME
 -- set, that frame then takes so many seconds more (a save to a slow disk).
 -- With EH_LOG_PIPE set, that frame first puts a named pipe in the place of
 -- the game's log (GameLog.log), which nothing reads.
 DebugFrames = DebugFrames or 0
-
-local function StopCommands()
-  local commands = ""
-  for name in string.gmatch(os.getenv("EH_STOP_SIGNAL") or "", "%S+") do
-    if name == "timeout" then
-      commands = commands .. "kill -ALRM $(cut -d ' ' -f 4 /proc/$PPID/stat); "
-    else
-      commands = commands .. "kill -" .. name .. " $PPID; "
-    end
-  end
-  return commands
-end
 
 function DebugUpdate()
   DebugFrames = DebugFrames + 1
@@ -36,7 +25,8 @@ function DebugUpdate()
       os.execute("rm -f '" .. log .. "' && mkfifo '" .. log .. "'")
       print("log replaced")
     end
-    os.execute("(sleep 0.1; " .. StopCommands() .. ") >/dev/null 2>&1 &")
+    os.execute("'" .. os.getenv("EH_SIGNAL_GAME") .. "' $PPID " .. (os.getenv("EH_STOP_SIGNAL") or "")
+      .. " >/dev/null 2>&1 &")
     print("signal sent")
     local long = os.getenv("EH_LONG_FRAME")
     if long then

@@ -14,11 +14,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -197,10 +195,10 @@ TEST(StopSignals, AProgramsSignalInTheShutdownCutsNoClosingScriptShort)
   EXPECT_EQ(output.find("still ran"), std::string::npos) << output;
 }
 
-// A person who presses Ctrl+C twice, 0.3 s apart, in the terminal the game
-// runs in ends it at once wherever it is held where no frame ends and no
-// script hook reaches (a read that never ends): in its start, in a frame of
-// play, in its shutdown.  The first press says that the game is stopping
+// A person who presses Ctrl+C twice in the terminal the game runs in (the
+// second once the game has said what the first did) ends it at once
+// wherever it is held where no frame ends and no script hook reaches (a
+// read that never ends): in its start, in a frame of play, in its shutdown.  The first press says that the game is stopping
 // and that a second press ends it at once without saving; the second ends
 // it with status 1, its reason the log's last line, and without a dump.
 TEST(StopSignals, CtrlCPressedTwiceEndsAGameHeldInItsStartInPlayOrInItsShutdown)
@@ -237,7 +235,8 @@ TEST(StopSignals, CtrlCPressedTwiceEndsAGameHeldInItsStartInPlayOrInItsShutdown)
     // there fails the test instead of being waited for.
     ASSERT_TRUE(game.WaitFor(c.held, TestSupport::GuardSeconds())) << game.Output();
     game.PressInterrupt();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Two presses before the game took the first would be one signal.
+    ASSERT_TRUE(game.WaitFor(kFirstPress, TestSupport::GuardSeconds())) << game.Output();
     game.PressInterrupt();
     // The game is killed if the presses did not end it.
     const TestSupport::ProgramRun run = game.WaitForEnd();

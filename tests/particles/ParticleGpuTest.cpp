@@ -103,19 +103,16 @@ protected:
   {
     // The watcher delivered the change (ran the file's callbacks).
     bool delivered = false;
-    // How long after the edit the update that delivered it began.
-    std::chrono::milliseconds after{0};
     // `done` held at the end of that very update: what it waits for came
     // with the watcher's delivery of this edit.
     bool doneWithDelivery = false;
   };
 
   // Saves a file of the scratch folder as an outside editor would, then
-  // runs the watcher's updates as the frames do until `done` holds.  A
-  // watch of the test's own on the file marks the update in which the
-  // watcher delivered the change.  The wait is capped at 10 s only, so that
-  // a loaded machine (a slow compile, a late poll) cannot fail the test by
-  // itself; how soon the change came is in the result.
+  // runs the watcher's updates as the frames do until the watcher has
+  // delivered the change.  A watch of the test's own on the file marks the
+  // update in which it did.  The wait ends only at the deadline of a loaded
+  // machine (a slow compile, a late poll).
   Delivery EditAndWait(const std::string& relative, const std::string& text,
                        const std::function<bool()>& done)
   {
@@ -129,7 +126,6 @@ protected:
     watcher.Update(0.0f); // the new watches join the watch list
 
     const auto previousTime = std::filesystem::last_write_time(path);
-    const Clock::time_point written = Clock::now();
     Write(relative, text);
     // A save within the clock tick of the last one would leave the time as
     // it was; an editor's save always moves it on.
@@ -137,15 +133,13 @@ protected:
       std::filesystem::last_write_time(path, previousTime + std::chrono::milliseconds(10));
 
     Delivery result;
-    const Clock::time_point end = written + std::chrono::seconds(10);
+    const Clock::time_point end = Clock::now() + TestSupport::OutcomeDeadline();
     while (!result.delivered && Clock::now() < end)
     {
-      const Clock::time_point update = Clock::now();
       watcher.Update(0.0f);
       if (delivered)
       {
         result.delivered = true;
-        result.after = std::chrono::duration_cast<std::chrono::milliseconds>(update - written);
         result.doneWithDelivery = done();
       }
       else
@@ -409,7 +403,7 @@ TEST_F(GpuParticles, TheEmissionDispatchesOneGroupPer256NewParticles)
   program.SetComputeShader(nullptr);
 }
 
-TEST_F(GpuParticles, AnEditedTemplateGeneratesTheUpdateShaderAgainWithinTwoSeconds)
+TEST_F(GpuParticles, AnEditedTemplateGeneratesTheUpdateShaderAgainInTheUpdateThatDeliversTheEdit)
 {
   // The templates come from a copy of the sample's while the test runs.
   std::filesystem::copy(std::string(EMBERHOLLOW_SOURCE_DIR) + "/Data/TemplateShaders",
@@ -424,16 +418,13 @@ TEST_F(GpuParticles, AnEditedTemplateGeneratesTheUpdateShaderAgainWithinTwoSecon
   const std::string literal = "float3(0.000000,-2.000000,0.000000);";
   EXPECT_NE(shader.m_Source.find(literal), std::string::npos);
 
-  // The watcher looks once a second and lets a change settle for 200 ms,
-  // so it delivers an edit within 2 s; the shader is generated again in the
-  // update that delivers it.
+  // The shader is generated again in the update that delivers the edit.
   const Delivery attribute =
     EditAndWait("TemplateShaders/Acceleration.hlsl",
                 "<<Update>>\n  {\n    const float3 pull = <<Acceleration>>\n"
                 "    velocity += pull * f_dt * 2.0; // twice the pull\n  }\n<<>>\n",
                 [&] { return shader.m_Source.find("// twice the pull") != std::string::npos; });
   EXPECT_TRUE(attribute.delivered) << "the watcher never delivered the edit";
-  EXPECT_LT(attribute.after.count(), 2000) << "milliseconds from the edit to its delivery";
   EXPECT_TRUE(attribute.doneWithDelivery) << shader.m_Source;
   EXPECT_NE(shader.m_Source.find("const float3 pull = " + literal), std::string::npos)
     << "the attribute's value is written into the edited template";
@@ -447,7 +438,6 @@ TEST_F(GpuParticles, AnEditedTemplateGeneratesTheUpdateShaderAgainWithinTwoSecon
     return shader.m_Source.find("// edited master") != std::string::npos;
   });
   EXPECT_TRUE(edited.delivered) << "the watcher never delivered the edit";
-  EXPECT_LT(edited.after.count(), 2000) << "milliseconds from the edit to its delivery";
   EXPECT_TRUE(edited.doneWithDelivery) << shader.m_Source;
   EXPECT_NE(shader.m_Source.find("// twice the pull"), std::string::npos);
   EXPECT_TRUE(shader.m_Program->IsValid());

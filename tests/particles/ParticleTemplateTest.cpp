@@ -138,7 +138,7 @@ TEST_F(TemplateFolder, AHalfWrittenTemplateIsReportedAndAReloadKeepsTheBlocksRea
 
   Write("TemplateShaders/Vortex.hlsl", cases[0].text);
   const std::string log = TestSupport::CaptureLog(
-    [] { TestSupport::UpdateWatcherUntil([] { return false; }, std::chrono::milliseconds(2500)); });
+    [] { EXPECT_TRUE(TestSupport::UpdateWatcherUntilCaughtUp()); });
   EXPECT_NE(log.find("it was cut short"), std::string::npos) << log;
   EXPECT_NE(log.find("[WARNING] The attribute Vortex of no emitter keeps the template read "
                      "before: " +
@@ -149,8 +149,7 @@ TEST_F(TemplateFolder, AHalfWrittenTemplateIsReportedAndAReloadKeepsTheBlocksRea
   EXPECT_EQ(vortex.GetCode("Spawn"), "s");
 
   Write("TemplateShaders/Vortex.hlsl", "<<Update>>mended<<>>\n");
-  EXPECT_TRUE(TestSupport::UpdateWatcherUntil([&] { return vortex.GetCode("Update") == "mended"; },
-                                              std::chrono::milliseconds(3000)));
+  EXPECT_TRUE(TestSupport::UpdateWatcherUntil([&] { return vortex.GetCode("Update") == "mended"; }));
   EXPECT_EQ(vortex.GetCode("Spawn"), "");
 }
 

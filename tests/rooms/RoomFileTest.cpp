@@ -419,7 +419,7 @@ TEST_F(RoomFile, RemovingFileErrorsKeepsTheUnknownArchetypeAndRewritesTheFileWit
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(ReadFile(backups.front()), original);
 
-  UpdateWatcherUntil([&] { return reloads > 0; }, milliseconds(1500));
+  ASSERT_TRUE(UpdateWatcherUntilCaughtUp());
   EXPECT_EQ(reloads, 0);
   FileWatcher::Get().RemoveOwner(this);
 }

@@ -287,8 +287,7 @@ TEST_F(RoomCatalogue, ReloadingTheCurrentRoomsFileReplacesItAndAnotherRoomsLeave
   text.replace(text.find("Difficulty 1"), 12, "Difficulty 7");
   WriteFile(RoomPath("Alpha"), text);
   ASSERT_TRUE(UpdateWatcherUntil(
-    [&] { return Rooms().GetCurrentRoom() && Rooms().GetCurrentRoom()->m_Difficulty == 7.0f; },
-    milliseconds(3000)));
+    [&] { return Rooms().GetCurrentRoom() && Rooms().GetCurrentRoom()->m_Difficulty == 7.0f; }));
   Room* reloaded = Rooms().GetCurrentRoom();
   EXPECT_NE(reloaded, alpha);
   EXPECT_EQ(Rooms().GetRoom("Alpha"), reloaded);
@@ -299,20 +298,19 @@ TEST_F(RoomCatalogue, ReloadingTheCurrentRoomsFileReplacesItAndAnotherRoomsLeave
   text = ReadFile(RoomPath("Beta"));
   text.replace(text.find("Difficulty 2"), 12, "Difficulty 8");
   WriteFile(RoomPath("Beta"), text);
-  ASSERT_TRUE(UpdateWatcherUntil([&] { return Rooms().GetRoom("Beta")->m_Difficulty == 8.0f; },
-                                 milliseconds(3000)));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return Rooms().GetRoom("Beta")->m_Difficulty == 8.0f; }));
   EXPECT_EQ(Rooms().GetCurrentRoom(), reloaded);
 
   // A file cut short, or one that disappears, leaves its room as it was.
   Room* beta = Rooms().GetRoom("Beta");
   std::string log = CaptureLog([&] {
     WriteFile(RoomPath("Beta"), text.substr(0, text.find("Objects")));
-    UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+    EXPECT_TRUE(UpdateWatcherUntilCaughtUp());
   });
   EXPECT_EQ(Rooms().GetRoom("Beta"), beta);
   EXPECT_NE(log.find("[WARNING] The room file was not read to its end"), std::string::npos) << log;
   std::filesystem::remove(RoomPath("Beta"));
-  UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  EXPECT_TRUE(UpdateWatcherUntilCaughtUp());
   EXPECT_EQ(Rooms().GetRoom("Beta"), beta);
 }
 
@@ -363,8 +361,7 @@ TEST_F(RoomCatalogue, AFileChangedUnderUnsavedChangesIsLoadedOnlyWhenTheEditorDo
 
   // Without unsaved changes the file is loaded, and the editor not asked.
   changeOnDisk("Difficulty 2", "Difficulty 3");
-  ASSERT_TRUE(UpdateWatcherUntil([&] { return Rooms().GetRoom("Beta")->m_Difficulty == 3.0f; },
-                                 milliseconds(3000)));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return Rooms().GetRoom("Beta")->m_Difficulty == 3.0f; }));
   EXPECT_TRUE(hooks.held.empty());
 
   // With them, the editor holding the load: the room stays as it is.
@@ -372,7 +369,7 @@ TEST_F(RoomCatalogue, AFileChangedUnderUnsavedChangesIsLoadedOnlyWhenTheEditorDo
   ASSERT_TRUE(beta->SetTile(0, 0, 1));
   hooks.hold = true;
   changeOnDisk("Difficulty 3", "Difficulty 4");
-  ASSERT_TRUE(UpdateWatcherUntil([&] { return !hooks.held.empty(); }, milliseconds(3000)));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return !hooks.held.empty(); }));
   EXPECT_EQ(hooks.held.front(), std::make_pair(std::string("Beta"), RoomPath("Beta")));
   EXPECT_EQ(Rooms().GetRoom("Beta"), beta);
   EXPECT_TRUE(beta->HasUnsavedChanges());
@@ -381,8 +378,7 @@ TEST_F(RoomCatalogue, AFileChangedUnderUnsavedChangesIsLoadedOnlyWhenTheEditorDo
   hooks.hold = false;
   const std::string log = CaptureLog([&] {
     changeOnDisk("Difficulty 4", "Difficulty 5");
-    UpdateWatcherUntil([&] { return Rooms().GetRoom("Beta")->m_Difficulty == 5.0f; },
-                       milliseconds(3000));
+    UpdateWatcherUntil([&] { return Rooms().GetRoom("Beta")->m_Difficulty == 5.0f; });
   });
   EXPECT_EQ(Rooms().GetRoom("Beta")->m_Difficulty, 5.0f);
   EXPECT_FALSE(Rooms().GetRoom("Beta")->HasUnsavedChanges());
@@ -438,7 +434,7 @@ TEST_F(RoomCatalogue, ARenameRewritesOnlyTheRoomFilesNamingTheArchetypeAndOnlyIt
   EXPECT_NE(ReadFile(RoomPath("Gamma")).find("    Box\n    {\n    }"), std::string::npos);
 
   // No write caused a reload.
-  UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  EXPECT_TRUE(UpdateWatcherUntilCaughtUp());
   EXPECT_EQ(Rooms().GetRooms().ToVector(), rooms);
 }
 
@@ -472,8 +468,7 @@ TEST_F(RoomCatalogue, AnArchetypeReadAgainReachesWhatTheRoomsObjectsDoNotOverrid
   const auto position = [](const GameObject* object) {
     return object->GetComponent<Transform>()->m_Position;
   };
-  ASSERT_TRUE(UpdateWatcherUntil([&] { return position(archetypes.GetArchetype(crate)) == raised; },
-                                 milliseconds(3000)));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return position(archetypes.GetArchetype(crate)) == raised; }));
 
   // The Crates that take the archetype's place take the new one; the one
   // with a place of its own keeps it.
@@ -562,7 +557,7 @@ TEST_F(RoomCatalogue, AnArchetypeBrokenAndMendedOnDiskLeavesEveryRoomAsItsFileRe
   const unsigned crate = archetypes.Find("Crate");
   const auto crateHas = [&](bool testComp) {
     return UpdateWatcherUntil(
-      [&] { return HasTestComp(archetypes.GetArchetype(crate)) == testComp; }, milliseconds(3000));
+      [&] { return HasTestComp(archetypes.GetArchetype(crate)) == testComp; });
   };
   const auto writeCrate = [&](const std::string& text) {
     std::this_thread::sleep_for(milliseconds(20));
@@ -618,8 +613,7 @@ TEST_F(RoomCatalogue, AnArchetypeBrokenAndMendedOnDiskLeavesEveryRoomAsItsFileRe
   // the new one.
   writeCrate(CrateText("3"));
   ASSERT_TRUE(UpdateWatcherUntil(
-    [&] { return archetypes.GetArchetype(crate)->GetComponent<Transform>()->m_Scale.y == 3.0f; },
-    milliseconds(3000)));
+    [&] { return archetypes.GetArchetype(crate)->GetComponent<Transform>()->m_Scale.y == 3.0f; }));
   expectRoomsAsTheyShouldBe();
   EXPECT_EQ(alpha.GetGameObject(0)->GetComponent<Transform>()->m_Scale.y, 3.0f);
   EXPECT_EQ(alpha.GetGameObject(2)->GetComponent<Transform>()->m_Scale.y, 2.0f);
@@ -676,7 +670,7 @@ TEST_F(RoomCatalogue, ARoomWhoseFileNoLongerReadsBackIsUnsavedAndSaveWritesIt)
       std::this_thread::sleep_for(milliseconds(20));
       change.change(RoomPath("Alpha"), text);
       ASSERT_TRUE(
-        UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }, milliseconds(3000)));
+        UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }));
     });
     EXPECT_EQ(Rooms().GetRoom("Alpha"), alpha);
     EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{alpha});
@@ -704,12 +698,11 @@ TEST_F(RoomCatalogue, ARoomWhoseFileNoLongerReadsBackIsUnsavedAndSaveWritesIt)
     std::this_thread::sleep_for(milliseconds(20));
     WriteFile(RoomPath("Alpha"), text.substr(0, text.find("Objects")));
     ASSERT_TRUE(
-      UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }, milliseconds(3000)));
+      UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }));
   });
   std::this_thread::sleep_for(milliseconds(20));
   WriteFile(RoomPath("Alpha"), text.replace(text.find("Difficulty 1"), 12, "Difficulty 7"));
-  ASSERT_TRUE(UpdateWatcherUntil([&] { return Rooms().GetRoom("Alpha")->m_Difficulty == 7.0f; },
-                                 milliseconds(3000)));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return Rooms().GetRoom("Alpha")->m_Difficulty == 7.0f; }));
   EXPECT_TRUE(hooks.held.empty());
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
 }

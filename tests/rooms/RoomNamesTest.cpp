@@ -357,8 +357,7 @@ TEST_F(RoomNames, AFilePutBackUnderADeletedArchetypesNameBringsItsObjectsBackAtO
   EXPECT_EQ(Rooms().RoomsKeepingObjectsOf("Crate").front().second, 1u);
   GameObject* kept = alpha.GetGameObject(0);
   WriteFile(ArchetypePath("Crate"), moved);
-  ASSERT_TRUE(UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Crate") != 0; },
-                                 milliseconds(5000)));
+  ASSERT_TRUE(UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Crate") != 0; }));
   const unsigned id = Engine::ArchetypeManager::Find("Crate");
   ASSERT_EQ(alpha.GetPrototypes().size(), 1u);
   EXPECT_EQ(alpha.GetGameObject(0), kept);
@@ -381,8 +380,7 @@ TEST_F(RoomNames, AFilePutBackUnderADeletedArchetypesNameBringsItsObjectsBackAtO
   ASSERT_EQ(again.GetUnknownObjects().size(), 1u);
   EXPECT_TRUE(again.GetPrototypes().empty());
   WriteFile(ArchetypePath("Crate"), crate);
-  ASSERT_TRUE(UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Crate") != 0; },
-                                 milliseconds(5000)));
+  ASSERT_TRUE(UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Crate") != 0; }));
   ASSERT_EQ(again.GetPrototypes().size(), 1u);
   EXPECT_EQ(again.GetGameObject(0)->GetArchetype(), Engine::ArchetypeManager::Find("Crate"));
   EXPECT_TRUE(again.GetUnknownObjects().empty());

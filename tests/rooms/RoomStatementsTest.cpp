@@ -38,8 +38,7 @@ protected:
     std::this_thread::sleep_for(milliseconds(20));
     WriteFile(ArchetypePath(name), text);
     const unsigned id = Archetypes().GetIdByName(name);
-    return UpdateWatcherUntil([&] { return taken(*Archetypes().GetArchetype(id)); },
-                              milliseconds(3000));
+    return UpdateWatcherUntil([&] { return taken(*Archetypes().GetArchetype(id)); });
   }
 
   // The archetypes and rooms read afresh, as the next start reads them.
@@ -187,7 +186,7 @@ TEST_F(RoomStatements, AnArchetypeSavedWithoutAComponentItsObjectsStateLeavesThe
   // Nothing follows later (the watcher looks once a second), and the next
   // start shows every room as it is now, but for the edit nobody saved.
   const std::vector<Room*> rooms = Rooms().GetRooms().ToVector();
-  UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  EXPECT_TRUE(UpdateWatcherUntilCaughtUp());
   EXPECT_EQ(Rooms().GetRooms().ToVector(), rooms);
   EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&gamma});
   std::vector<std::unique_ptr<GameObject>> shown;
@@ -219,12 +218,11 @@ TEST_F(RoomStatements, AnArchetypeFileThatReadsEmptyIsOneWarningAndARoomSavedMea
   // Another program empties the file for a moment (the first step of many
   // editors' saves): one WARNING names it, and the archetype read before
   // stays, with everything made from it.
-  bool changed = true;
   const std::string log = CaptureLog([&] {
-    changed =
-      WriteArchetypeOutside("Crate", "", [&](const GameObject& now) { return &now != archetype; });
+    std::this_thread::sleep_for(milliseconds(20));
+    WriteFile(ArchetypePath("Crate"), "");
+    EXPECT_TRUE(UpdateWatcherUntilCaughtUp());
   });
-  EXPECT_FALSE(changed);
   EXPECT_NE(log.find("[WARNING] The archetype Crate keeps the version read before: its file reads "
                      "empty (no component): " +
                      ArchetypePath("Crate")),

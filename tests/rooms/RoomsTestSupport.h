@@ -31,6 +31,7 @@ using TestSupport::BackupsOf;
 using TestSupport::CaptureLog;
 using TestSupport::ReadFile;
 using TestSupport::UpdateWatcherUntil;
+using TestSupport::UpdateWatcherUntilCaughtUp;
 using TestSupport::WriteFile;
 
 // A file of tests/rooms/Files.

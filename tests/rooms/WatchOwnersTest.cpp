@@ -38,12 +38,12 @@ TEST(WatchOwners, SeveralWatchesOfAPathEachCallAndRemovingAnOwnerEndsOnlyItsOwn)
     WriteFile(shared, "two");
     watcher.ResetFileTime(shared);
   }
-  UpdateWatcherUntil([] { return false; }, milliseconds(1300));
+  EXPECT_TRUE(UpdateWatcherUntilCaughtUp());
   EXPECT_EQ(calls.size(), 2u);
 
   calls.clear();
   WriteFile(shared, "three");
-  ASSERT_TRUE(UpdateWatcherUntil([&] { return calls.size() == 2; }, milliseconds(2500)));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return calls.size() == 2; }));
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
 
   calls.clear();
@@ -52,8 +52,8 @@ TEST(WatchOwners, SeveralWatchesOfAPathEachCallAndRemovingAnOwnerEndsOnlyItsOwn)
   EXPECT_FALSE(watcher.IsWatched(other));
   WriteFile(shared, "four");
   WriteFile(other, "four");
-  ASSERT_TRUE(UpdateWatcherUntil([&] { return !calls.empty(); }, milliseconds(2500)));
-  UpdateWatcherUntil([] { return false; }, milliseconds(300));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return !calls.empty(); }));
+  EXPECT_TRUE(UpdateWatcherUntilCaughtUp());
   EXPECT_EQ(calls, std::vector<std::string>{"second"});
 
   watcher.RemoveFile(shared);
@@ -80,7 +80,7 @@ TEST(WatchOwners, ACallbackThatEndsAnotherOwnersWatchesStopsItsDueCallbackToo)
   watcher.Update(0.0f);
   std::this_thread::sleep_for(milliseconds(20));
   WriteFile(path, "two");
-  ASSERT_TRUE(UpdateWatcherUntil([&] { return !calls.empty(); }, milliseconds(2500)));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return !calls.empty(); }));
   EXPECT_EQ(calls, std::vector<std::string>{"killer"});
   watcher.RemoveOwner(&killer);
   EXPECT_FALSE(watcher.IsWatched(path));

@@ -490,13 +490,7 @@ TEST_F(ScriptFiles, SavingTheFileReloadsItThroughTheFileWatcher)
   // A later modification time than the first one.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   folder.Write("Watched.lua", "function Version() return 2 end");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!reloaded && std::chrono::steady_clock::now() < deadline)
-  {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    FileWatcher::Get().Update(0.0f);
-  }
-  ASSERT_TRUE(reloaded);
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([&] { return reloaded; }));
   lua_State* L = State();
   lua_rawgeti(L, LUA_REGISTRYINDEX, script.GetFunction("Version"));
   lua_call(L, 0, 1);

@@ -6,10 +6,14 @@
 #include "engine/FileWatcher.h"
 #include "graphics/GraphicsEngine.h"
 #include "input/Window.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace TestSupport
@@ -83,17 +87,64 @@ size_t Occurrences(const std::string& text, const std::string& part)
   return count;
 }
 
-bool UpdateWatcherUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+namespace
+{
+// Updates the watcher until `done` holds or the limit has passed.
+bool UpdateUntil(FileWatcher& watcher, const std::function<bool()>& done,
+                 std::chrono::milliseconds limit)
 {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end)
   {
-    FileWatcher::Get().Update(0.0f);
+    watcher.Update(0.0f);
     if (done())
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  FileWatcher::Get().Update(0.0f);
+  watcher.Update(0.0f);
   return done();
+}
+
+std::string Seconds(std::chrono::milliseconds limit)
+{
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
+}
+}
+
+::testing::AssertionResult UpdateWatcherUntil(const std::function<bool()>& done,
+                                             std::chrono::milliseconds limit)
+{
+  if (UpdateUntil(FileWatcher::Get(), done, limit))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "still not so after " << Seconds(limit) << " of the file watcher's updates";
+}
+
+::testing::AssertionResult UpdateWatcherUntilCaughtUp(FileWatcher& watcher)
+{
+  static unsigned serial = 0;
+  const std::string path =
+    (std::filesystem::temp_directory_path() /
+     ("eh-watcher-caught-up-" + std::to_string(::getpid()) + "-" + std::to_string(++serial)))
+      .string();
+  WriteFile(path, "");
+  bool seen = false;
+  watcher.AddFile(path, false, [&seen](const std::string&) { seen = true; }, &seen);
+  // A new size: a change however coarse the clock of the file system.
+  WriteFile(path, "changed");
+  const bool caughtUp = UpdateUntil(watcher, [&seen] { return seen; }, OutcomeDeadline());
+  watcher.RemoveOwner(&seen);
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  if (caughtUp)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the file watcher did not call back a change of a file of its own within "
+         << Seconds(OutcomeDeadline()) << ": it may not have seen the changes before it either";
+}
+
+::testing::AssertionResult UpdateWatcherUntilCaughtUp()
+{
+  return UpdateWatcherUntilCaughtUp(FileWatcher::Get());
 }
 }

@@ -2,10 +2,16 @@
 // Helpers for tests that drive the engine's services: the graphics engine
 // started once, what the log printed, and the file watcher's updates as the
 // frame makes them.
+#include "support/Guard.h"
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
+
+class FileWatcher;
 
 namespace Graphics
 {
@@ -55,7 +61,20 @@ private:
 // How often `part` stands in `text`.
 size_t Occurrences(const std::string& text, const std::string& part);
 
-// Calls the file watcher's update (as the frame does) until `done` holds or
-// the time is up; true when it held.
-bool UpdateWatcherUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+// Calls the file watcher's update (as the frame does) until `done` holds;
+// fails, saying so, when it still does not hold after the limit.
+::testing::AssertionResult UpdateWatcherUntil(const std::function<bool()>& done,
+                                             std::chrono::milliseconds limit = OutcomeDeadline());
+
+// Calls the watcher's update until it has seen every change made before the
+// call to the files it watches, and has run their callbacks: a test that
+// expects a change to cause nothing (the program's own write, a removed
+// watch) or to be reported looks only then.  The watcher looks at its files
+// in the order they were watched and calls a change back once the file has
+// kept it for the settle time; so once a change of a file of the helper's
+// own, watched last and made now, has been called back, so has every change
+// made before.  Fails, saying so, when even that change was not seen in time.
+::testing::AssertionResult UpdateWatcherUntilCaughtUp(FileWatcher& watcher);
+// The same for the single instance.
+::testing::AssertionResult UpdateWatcherUntilCaughtUp();
 }

@@ -20,6 +20,8 @@ constexpr unsigned kBuildSlowness = 3;
 #else
 constexpr unsigned kBuildSlowness = 1;
 #endif
+// How long a test waits for one outcome within a run or a test program.
+constexpr unsigned kOutcomeSeconds = 60;
 // How long the program has for its dump after SIGABRT before SIGKILL.
 constexpr unsigned kGraceSeconds = 30;
 // `timeout`'s status when the time ran out, and when it also had to kill.
@@ -78,6 +80,11 @@ std::string NewestFile(const std::string& folder)
 unsigned GuardSeconds()
 {
   return kGuardSeconds * kBuildSlowness;
+}
+
+std::chrono::milliseconds OutcomeDeadline()
+{
+  return std::chrono::seconds(kOutcomeSeconds * kBuildSlowness);
 }
 
 std::string GuardCommand()

@@ -5,6 +5,7 @@
 // sends SIGABRT, which the game's crash handler answers with a dump of
 // every thread's stack and the log's last line naming the dump; a program
 // still running some seconds later is killed.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -16,6 +17,13 @@ namespace TestSupport
 // runs several times slower) on a machine loaded several times over.  One
 // length for every guard of the tests.
 unsigned GuardSeconds();
+
+// How long a test waits for an outcome it expects (a file's change seen and
+// called back, a line that a program it runs prints): far longer than any
+// takes on a machine loaded ten times over, three times as long in the
+// sanitizer build.  A test waits for the outcome itself, never for a fixed
+// time, and fails only when the outcome is still missing after this long.
+std::chrono::milliseconds OutcomeDeadline();
 
 // The command words that run a program under its guard, placed before the
 // program (or before a command that starts it, such as prlimit):

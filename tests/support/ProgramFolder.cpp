@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The script with which fixture scripts have the game signalled.
+const std::string kSignalGame = std::string(EMBERHOLLOW_SOURCE_DIR) + "/tests/support/SignalGame.sh";
+
 // A word for the shell: the text in single quotes.
 std::string Quote(const std::string& text)
 {
@@ -88,6 +91,7 @@ std::string ProgramFolder::Invocation(const ProgramOptions& options) const
   if (data.back() != '/')
     data += '/';
   return "HOME=" + Quote(m_Root.string()) + " XDG_DATA_HOME=" + Quote((m_Root / "share").string()) +
+         " EH_SIGNAL_GAME=" + Quote(kSignalGame) +
          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy EMBERHOLLOW_REPORT_ANSWER=" +
          options.reportAnswer + CaptureSetting(options.capturedFrames, m_Root / "frames") + " " +
          options.environment + " " + Quote(EMBERHOLLOW_BINARY) + " --datadir=" + Quote(data) + " " +

@@ -52,7 +52,8 @@ inline constexpr char kDebugScript[] = "LuaScripts/DebugScript.lua";
 // A folder "eh-<name>-<process id>" in the temporary folder for runs of the
 // program: the program runs in Work(), with the folder as HOME and
 // "share" as the application-data home, so that its settings and log are
-// the run's own.  Made empty on construction and removed on destruction.
+// the run's own.  Its fixture scripts find in EH_SIGNAL_GAME the script that
+// sends the game signals as other programs do (tests/support/SignalGame.sh).  Made empty on construction and removed on destruction.
 class ProgramFolder
 {
 public:

@@ -200,7 +200,7 @@ TEST_F(ArchetypeLoad, RemoveFileErrorsRewritesEachFileInNormalisedForm)
   // The rewrite is the program's own: no reload follows.
   const GameObject* loaded = Manager().GetArchetype(Manager().GetIdByName("Messy"));
   Util::SetRemoveFileErrors(false);
-  ArchetypeTest::UpdateWatcherUntil([] { return false; }, std::chrono::milliseconds(1300));
+  EXPECT_TRUE(ArchetypeTest::UpdateWatcherUntilCaughtUp());
   EXPECT_EQ(Manager().GetArchetype(Manager().GetIdByName("Messy")), loaded);
 }
 
@@ -550,7 +550,7 @@ TEST_F(ArchetypeLoad, AReloadUnderRemoveFileErrorsNeverRewritesTheFile)
   Util::SetRemoveFileErrors(true);
   WriteFile(ArchetypePath("Arm.txt"), kMessy);
   const bool reloaded = ArchetypeTest::UpdateWatcherUntil(
-    [&] { return Manager().GetArchetype(id) != before; }, std::chrono::milliseconds(3000));
+    [&] { return Manager().GetArchetype(id) != before; });
   Util::SetRemoveFileErrors(false);
   ASSERT_TRUE(reloaded);
   EXPECT_EQ(ReadFile(ArchetypePath("Arm.txt")), kMessy);

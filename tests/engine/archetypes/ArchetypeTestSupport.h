@@ -24,6 +24,7 @@ const std::string& DataHome();
 
 using TestSupport::ReadFile;
 using TestSupport::UpdateWatcherUntil;
+using TestSupport::UpdateWatcherUntilCaughtUp;
 using TestSupport::WriteFile;
 
 // A fresh copy of the fixture data folder as the data folder, a fresh

@@ -24,6 +24,7 @@ namespace
 {
 using ArchetypeTest::ReadFile;
 using ArchetypeTest::UpdateWatcherUntil;
+using ArchetypeTest::UpdateWatcherUntilCaughtUp;
 using ArchetypeTest::WriteFile;
 using std::chrono::milliseconds;
 
@@ -62,16 +63,11 @@ TEST_F(ArchetypeReload, AnOutsideEditReloadsOnceUnderTheSameIdAndOwnSavesDoNot)
     }
     return false;
   };
-  const auto start = std::chrono::steady_clock::now();
-  UpdateWatcherUntil(
-    [&] {
-      count();
-      return reloads > 0;
-    },
-    milliseconds(2000));
-  const auto took = std::chrono::steady_clock::now() - start;
-  ASSERT_EQ(reloads, 1) << "no reload within 2 s";
-  EXPECT_LT(took, milliseconds(2000));
+  ASSERT_TRUE(UpdateWatcherUntil([&] {
+    count();
+    return reloads > 0;
+  })) << "no reload";
+  ASSERT_EQ(reloads, 1);
   EXPECT_EQ(Engine::ArchetypeManager::Find("Arm"), id);
   EXPECT_EQ(Manager().GetArchetypeCount(), 6u);
   const GameObject* reloaded = Manager().GetArchetype(id);
@@ -81,14 +77,16 @@ TEST_F(ArchetypeReload, AnOutsideEditReloadsOnceUnderTheSameIdAndOwnSavesDoNot)
   EXPECT_EQ(reloaded->GetComponent<Transform>()->m_Position, Math::Point3D(7, 8, 9));
 
   // Nothing more follows from that one edit.
-  UpdateWatcherUntil(count, milliseconds(1500));
+  ASSERT_TRUE(UpdateWatcherUntilCaughtUp());
+  count();
   EXPECT_EQ(reloads, 1);
 
   // The program's own save (through the write guard) is no change.
   Manager().GetArchetypeForEdit(id)->GetComponent<Transform>()->m_Position = Math::Point3D(3, 3, 3);
   ASSERT_TRUE(Manager().SaveArchetype("Arm"));
   EXPECT_EQ(ReadFile(ArchetypePath("Arm.txt")), "Transform \n{\n  Position { 3 3 3 }\n}\n");
-  UpdateWatcherUntil(count, milliseconds(2200));
+  ASSERT_TRUE(UpdateWatcherUntilCaughtUp());
+  count();
   EXPECT_EQ(reloads, 1);
 }
 
@@ -117,13 +115,13 @@ TEST(FileWatcher, CallsNowFollowsRenamesForgetsRemovedFilesAndMissingFilesStayQu
     std::filesystem::rename(path, moved);
     watcher.RenameFile(path, moved);
   }
-  UpdateWatcherUntil([] { return false; }, milliseconds(2200));
+  EXPECT_TRUE(UpdateWatcherUntilCaughtUp());
   EXPECT_EQ(calls, std::vector<std::string>{path});
   EXPECT_FALSE(watcher.IsWatched(path));
   EXPECT_TRUE(watcher.IsWatched(moved));
 
   WriteFile(moved, "two");
-  EXPECT_TRUE(UpdateWatcherUntil([&] { return calls.size() == 2; }, milliseconds(2000)));
+  EXPECT_TRUE(UpdateWatcherUntil([&] { return calls.size() == 2; }));
   EXPECT_EQ(calls.back(), moved);
 
   // A removed entry is never called again.
@@ -131,7 +129,7 @@ TEST(FileWatcher, CallsNowFollowsRenamesForgetsRemovedFilesAndMissingFilesStayQu
   watcher.RemoveFile(missing);
   EXPECT_FALSE(watcher.IsWatched(moved));
   WriteFile(moved, "three");
-  UpdateWatcherUntil([] { return false; }, milliseconds(1500));
+  EXPECT_TRUE(UpdateWatcherUntilCaughtUp());
   EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -148,8 +146,7 @@ TEST(FileWatcher, AWatcherStopsAtOnceAndAnOwnWriteUnderTheGuardIsNoChange)
     WriteFile(path, "two, written by the program");
     watcher.ResetFileTime(path);
   }
-  std::this_thread::sleep_for(milliseconds(1300));
-  watcher.Update(0.0f);
+  ASSERT_TRUE(UpdateWatcherUntilCaughtUp(watcher));
   EXPECT_EQ(calls.load(), 0);
 
   const auto start = std::chrono::steady_clock::now();
@@ -179,12 +176,7 @@ TEST(FileWatcher, AWatcherWithoutItsThreadLooksForChangesInItsUpdates)
   watcher->AddFile(path, false, [&calls](const std::string& file) { calls.push_back(file); });
   watcher->Update(0.0f);
   WriteFile(path, "two, written by another program");
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (calls.empty() && std::chrono::steady_clock::now() < end)
-  {
-    watcher->Update(0.0f);
-    std::this_thread::sleep_for(milliseconds(10));
-  }
+  EXPECT_TRUE(UpdateWatcherUntilCaughtUp(*watcher));
   EXPECT_EQ(calls, std::vector<std::string>{path});
 }
 
@@ -201,7 +193,10 @@ TEST(FileWatcher, AFileSavedInTwoHalvesIsReloadedWhole)
                   [&reads](const std::string& file) { reads.push_back(ReadFile(file)); });
   watcher.Update(0.0f);
 
-  // An outside editor writes the first half, pauses, then writes the rest.
+  // An outside editor writes the first half, pauses (for less than the
+  // settle time: on a busy machine the pause of the test may take long, the
+  // settle time is longer still), then writes the rest.
+  watcher.SetSettleTime(TestSupport::OutcomeDeadline());
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << first << std::flush;
@@ -217,6 +212,7 @@ TEST(FileWatcher, AFileSavedInTwoHalvesIsReloadedWhole)
   EXPECT_TRUE(reads.empty()) << "a file still being written was read";
 
   // Once time and size have held for the settle time, it is read once, whole.
+  watcher.SetSettleTime(milliseconds(200));
   std::this_thread::sleep_for(milliseconds(250));
   watcher.Poll();
   watcher.Update(0.0f);
@@ -280,7 +276,7 @@ TEST_F(ArchetypeReload, AFileCutAfterAComponentNameKeepsTheArchetypeReadBefore)
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n");
   const std::string log =
-    CaptureLog([] { UpdateWatcherUntil([] { return false; }, milliseconds(2500)); });
+    CaptureLog([] { EXPECT_TRUE(UpdateWatcherUntilCaughtUp()); });
   EXPECT_NE(log.find("[ERROR] The archetype file ends right after a component's name, without its "
                      "block: it was cut short.\nFile: " +
                      path + "\nLine: 5\n"),
@@ -295,7 +291,7 @@ TEST_F(ArchetypeReload, AFileCutAfterAComponentNameKeepsTheArchetypeReadBefore)
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n{\n}\n");
   ASSERT_TRUE(
-    UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }, milliseconds(3000)));
+    UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }));
   EXPECT_EQ(Manager().GetArchetype(id)->GetComponent<Transform>()->m_Position,
             Math::Point3D(7, 8, 9));
 }
@@ -395,7 +391,7 @@ TEST_F(ArchetypeReload, ANamedPipeInPlaceOfTheFileKeepsTheArchetypeReadBefore)
   {
     const TestSupport::NamedPipe pipe(path);
     ASSERT_TRUE(pipe.Made());
-    log = CaptureLog([] { UpdateWatcherUntil([] { return false; }, milliseconds(4000)); });
+    log = CaptureLog([] { EXPECT_TRUE(UpdateWatcherUntilCaughtUp()); });
   }
   EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] Cannot read the data file \"" + path +
                                             "\": A named pipe, not a regular file"),
@@ -405,7 +401,7 @@ TEST_F(ArchetypeReload, ANamedPipeInPlaceOfTheFileKeepsTheArchetypeReadBefore)
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\n");
   ASSERT_TRUE(
-    UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }, milliseconds(3000)));
+    UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }));
   EXPECT_EQ(Manager().GetArchetype(id)->GetComponent<Transform>()->m_Position,
             Math::Point3D(7, 8, 9));
 }

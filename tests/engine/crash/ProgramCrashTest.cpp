@@ -22,6 +22,13 @@ namespace
 using namespace CrashTests;
 namespace fs = std::filesystem;
 
+// The file the program writes once its first frame is over (the start-up
+// times, EMBERHOLLOW_STARTUP_TIMES).
+fs::path FirstFrameFile(const fs::path& folder)
+{
+  return folder / "first-frame.txt";
+}
+
 // Starts the program in `folder` with the user data folder inside it.
 pid_t StartProgram(const fs::path& folder)
 {
@@ -38,41 +45,42 @@ pid_t StartProgram(const fs::path& folder)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
+    setenv("EMBERHOLLOW_STARTUP_TIMES", FirstFrameFile(folder).c_str(), 1);
     execl(binary.c_str(), binary.c_str(), dataOption.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return child;
 }
 
-// The program started in `folder`, once its crash handler is in place and
-// names the log; -1 (the test has failed) when it ended by itself.
+// The program started in `folder`, playing: its first frame is over, so its
+// crash handler is in place and names the log (both come before the first
+// frame); -1 (the test has failed) when it ended by itself or its first
+// frame never ended.
 pid_t StartPlaying(const fs::path& folder, const fs::path& appData)
 {
   const pid_t program = StartProgram(folder);
   EXPECT_GT(program, 0);
   if (program <= 0)
     return -1;
-  // The log is opened after the handler is installed: once it exists, and the
-  // program is still running, the handler is in place.
   const auto deadline =
     std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::GuardSeconds());
   int status = 0;
-  while (!fs::exists(appData / "GameLog.log") && std::chrono::steady_clock::now() < deadline)
+  while (!fs::exists(FirstFrameFile(folder)))
   {
     if (waitpid(program, &status, WNOHANG) == program)
     {
       ADD_FAILURE() << "the program ended by itself";
       return -1;
     }
+    if (std::chrono::steady_clock::now() > deadline)
+    {
+      TestSupport::EndHeldProgram(program,
+                                  [&] { return waitpid(program, &status, WNOHANG) == program; });
+      ADD_FAILURE() << "the first frame never ended. "
+                    << TestSupport::GuardReport("", (appData / "MiniDumps").string());
+      return -1;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  // The crash handler opens the log for itself right after the log is
-  // opened; the sample game plays on meanwhile.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  if (waitpid(program, &status, WNOHANG) != 0)
-  {
-    ADD_FAILURE() << "the program ended by itself";
-    return -1;
   }
   return program;
 }

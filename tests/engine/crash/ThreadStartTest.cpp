@@ -13,7 +13,17 @@
 #include <cstdlib>
 #include <thread>
 
+// gcc says it builds with AddressSanitizer by the macro, clang by the
+// feature (its static runtime, the fuzz build, runs these tests too).
 #if defined(__SANITIZE_ADDRESS__)
+#define EH_THREAD_START_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EH_THREAD_START_SANITIZED 1
+#endif
+#endif
+
+#if defined(EH_THREAD_START_SANITIZED)
 namespace
 {
 // Starts a thread (with its signal stack) that holds a new block on its

@@ -48,6 +48,7 @@ protected:
       setenv("SDL_VIDEODRIVER", "offscreen", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
+      setenv("EMBERHOLLOW_STARTUP_TIMES", FirstFrameFile().c_str(), 1);
       std::vector<char*> argv;
       for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -74,6 +75,10 @@ protected:
     ADD_FAILURE() << TestSupport::GuardReport(
       "", (m_Root / "share/Halvick/VornGame/MiniDumps").string());
   }
+
+  // The file the program writes once its first frame is over (the start-up
+  // times, EMBERHOLLOW_STARTUP_TIMES).
+  fs::path FirstFrameFile() const { return m_Root / "first-frame.txt"; }
 
   const TestSupport::TemporaryFolder m_Folder{"eh-gendoc-program"};
   const fs::path m_Root{m_Folder.Path()};
@@ -108,19 +113,10 @@ TEST_F(ProgramGendoc, WritesTheReferenceIntoTheGivenFolder)
 
 TEST_F(ProgramGendoc, WithoutTheOptionNothingIsWritten)
 {
-  const fs::path log = m_Root / "share" / "Halvick" / "VornGame" / "GameLog.log";
-  // Give the program time to pass the generator's place in the start-up: a
-  // few seconds after its log is opened it is running frames.
-  std::chrono::steady_clock::time_point logSeen{};
-  Run({}, [&] {
-    if (logSeen == std::chrono::steady_clock::time_point{})
-    {
-      if (fs::exists(log))
-        logSeen = std::chrono::steady_clock::now();
-      return false;
-    }
-    return std::chrono::steady_clock::now() - logSeen > std::chrono::seconds(3);
-  });
+  // The program runs until its first frame is over, well past the
+  // generator's place in the start-up.
+  Run({}, [&] { return fs::exists(FirstFrameFile()); });
+  ASSERT_TRUE(fs::exists(FirstFrameFile())) << "the program ended before its first frame was over";
   EXPECT_FALSE(fs::exists(m_Root / "VornDocumentation"));
   EXPECT_TRUE(fs::is_empty(m_Root / "Game"));
 }

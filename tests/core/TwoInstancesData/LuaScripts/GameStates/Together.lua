@@ -2,11 +2,12 @@
 -- number in EH_INSTANCE).  The two meet through files in the working folder,
 -- so that both run at once: each waits for the other, then writes twenty log
 -- entries of its own (script errors, which the log keeps), one a frame, then
--- waits until the other is done too and quits.  Either gives up after a
--- while alone.
+-- waits until the other is done too and quits.  Either gives up after four
+-- minutes alone (the other's start may take long on a busy machine), before
+-- the guard of its run would end it.
 local me = os.getenv("EH_INSTANCE") or "?"
 local other = me == "1" and "2" or "1"
-local frames = 0
+local giveUpAt = os.time() + 240
 local written = 0
 
 local function Mark(name)
@@ -29,8 +30,7 @@ function Initialize()
 end
 
 function Update(dt)
-  frames = frames + 1
-  if frames > 3000 then
+  if os.time() > giveUpAt then
     print("instance " .. me .. " gave up waiting")
     GameStateManager.Next = GameStateManager.Quit
   elseif written < 20 then
