@@ -7,6 +7,7 @@
 #include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
+#include "core/Utf8.h"
 #include "engine/ArchetypeHooks.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
@@ -14,6 +15,7 @@
 #include "platform/StopSignal.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
+#include "reflection/TextWidgets.h"
 
 #include <imgui.h>
 
@@ -122,18 +124,14 @@ bool ArchetypeFolder::Draw(ArchetypeFolder*& changed)
   // that it stays open when the tree is built again; the name is shown as
   // it is.
   const char* label = name.empty() ? kRootLabel : name.c_str();
-  if (!ImGui::TreeNode(label, "%s", label))
+  if (!ImGui::TreeNode(label, "%s", Util::ShownText(label).c_str()))
     return false;
   if (!names.empty())
   {
-    const auto getter = [](void* data, int index, const char** text) {
-      const auto* list = static_cast<const std::vector<std::string>*>(data);
-      *text = (*list)[static_cast<std::size_t>(index)].c_str();
-      return true;
-    };
     // The list needs an id of its own: an empty label would give it the
     // node's, and the node would take its clicks.
-    if (ImGui::Combo(kListLabel, &selected, getter, &names, static_cast<int>(names.size()), 7))
+    if (Meta::Widgets::TextCombo(kListLabel, selected, static_cast<int>(names.size()),
+                                 [this](int index) { return names[std::size_t(index)]; }))
     {
       changed = this;
       result = true;
@@ -180,6 +178,7 @@ void ArchetypeManager::LoadArchetypes()
   // A folder that cannot be listed is reported once, naming it and why.
   if (!Util::GetSubDirectories(root, folders))
     return;
+  m_Folders = folders;
   for (const std::string& folder : folders)
   {
     std::vector<std::string> files;
@@ -193,10 +192,12 @@ void ArchetypeManager::LoadArchetypes()
       const std::string refusal = Util::NameRefusal(name);
       if (!refusal.empty())
       {
-        EH_ERROR("The archetype file is left out: no archetype can have its name, " + name + ". " +
-                 refusal +
-                 " The rooms keep their objects of that name as the room files give them." +
-                 Util::PlaceText(path));
+        EH_ERROR("The archetype file is left out: no archetype can have its name, " +
+                 Util::ShownText(name) + ". " + refusal +
+                 " The rooms keep their objects of that name as the room files give them."
+                 " Rename the file to a name an archetype can have and start the game again "
+                 "to bring the archetype back." +
+                 Util::PlaceText(Util::ShownText(path)));
         continue;
       }
       Watch(path);
@@ -224,9 +225,15 @@ void ArchetypeManager::AwaitArchetype(const std::string& name)
 {
   if (!Util::NameRefusal(name).empty() || GetIdByName(name) != 0)
     return;
-  const std::string path = NewArchetypePath(name);
-  if (std::find(m_Watched.begin(), m_Watched.end(), path) == m_Watched.end())
-    Watch(path, false);
+  // A file put back into the sub-folder it had counts as much as one put
+  // at the top.
+  const std::vector<std::string> top{Util::File::GetDataDirectory() + kFolder};
+  for (const std::string& folder : m_Folders.empty() ? top : m_Folders)
+  {
+    const std::string path = folder + name + kExtension;
+    if (std::find(m_Watched.begin(), m_Watched.end(), path) == m_Watched.end())
+      Watch(path, false);
+  }
 }
 
 bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
@@ -496,6 +503,7 @@ unsigned ArchetypeManager::Enter(const std::string& name, const std::string& pat
     const unsigned id = GetArchetypeCount();
     m_NameToId[name] = id;
     m_NameToPath[name] = path;
+    m_DeletedPaths.erase(name);
     m_Archetypes.back()->SetArchetype(id);
     m_FileArchetypes.back()->SetArchetype(id);
     // What was kept of the name (objects of an archetype deleted, or whose
@@ -569,16 +577,33 @@ std::string ArchetypeManager::NameRefusal(const std::string& name, const std::st
   return Util::NewNameRefusal(name, "An archetype", GetIdByName(name) != 0, path);
 }
 
-std::string ArchetypeManager::NewArchetypePath(const std::string& name)
+std::string ArchetypeManager::DeletedPath(const std::string& name) const
 {
-  return Util::File::GetDataDirectory() + kFolder + name + kExtension;
+  const auto deleted = m_DeletedPaths.find(name);
+  return deleted == m_DeletedPaths.end() ? std::string() : deleted->second;
+}
+
+std::string ArchetypeManager::NewArchetypePath(const std::string& name) const
+{
+  const std::string deleted = DeletedPath(name);
+  return !deleted.empty() ? deleted : Util::File::GetDataDirectory() + kFolder + name + kExtension;
 }
 
 std::string ArchetypeManager::RenamedPath(const std::string& oldName,
                                           const std::string& newName) const
 {
   const std::string oldPath = GetArchetypePath(oldName);
-  return oldPath.empty() ? std::string() : Util::PathBeside(oldPath, newName);
+  if (oldPath.empty())
+    return std::string();
+  const std::string deleted = DeletedPath(newName);
+  return !deleted.empty() ? deleted : Util::PathBeside(oldPath, newName);
+}
+
+std::string ArchetypeManager::CopiedPath(const std::string& sourcePath,
+                                         const std::string& newName) const
+{
+  const std::string deleted = DeletedPath(newName);
+  return !deleted.empty() ? deleted : Util::PathBeside(sourcePath, newName);
 }
 
 bool ArchetypeManager::Refuses(const std::string& name, const std::string& path,
@@ -610,9 +635,10 @@ bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* ref
 bool ArchetypeManager::CopyArchetype(const std::string& sourcePath, const std::string& newName,
                                      std::string* refusal)
 {
-  const std::string target = Util::PathBeside(sourcePath, newName);
+  const std::string target = CopiedPath(sourcePath, newName);
   if (Refuses(newName, target, refusal))
     return false;
+  Util::CreateDirectories(target);
   {
     FileWatcher::WriteGuard guard(target);
     std::error_code error;
@@ -644,7 +670,8 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
     // No rename without a backup of the file (the backup reports why).
     if (!Util::BackupBeforeReplacing(oldPath))
       return false;
-    if (!Util::RenameFile(oldPath, newName + Util::GetExtension(oldPath)))
+    Util::CreateDirectories(newPath);
+    if (!Util::MoveFile(oldPath, newPath))
     {
       EH_ERROR("The archetype file could not be renamed: " + oldPath + " to " + newPath);
       return false;
@@ -683,11 +710,13 @@ void ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
     {
       // The place stays watched, its file's absence the last state seen: a
       // file put back there is a change, which loads it.  Without a backup
-      // the file stays on disk.
+      // the file stays on disk.  An archetype given the name while the game
+      // runs has its file there too.
       FileWatcher::WriteGuard guard(path->second);
       std::error_code error;
       if (Util::BackupBeforeReplacing(path->second))
         fs::remove(path->second, error);
+      m_DeletedPaths[name] = path->second;
     }
     m_NameToPath.erase(path);
   }

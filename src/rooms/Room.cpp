@@ -174,9 +174,8 @@ bool Room::WriteToFile(const std::string& path) const
   Util::Serializer writer;
   if (!writer.OpenWrite(path))
     return false;
-  // The reader takes a file with a zero byte for a binary one: a room whose
-  // text would hold one (a name a script gave) is not saved.
-  writer.RefuseZeroBytes();
+  // A room whose text would hold a zero byte (a name a script gave) is not
+  // saved (Serializer::Close).
   WriteStream(writer);
   // The text written is the saved form: taken here rather than written again.
   std::string written = writer.GetText();

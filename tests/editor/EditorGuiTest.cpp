@@ -6,6 +6,7 @@
 
 #include "core/Files.h"
 #include "core/MemoryManager.h"
+#include "core/Utf8.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorLayout.h"
 #include "platform/StopSignal.h"
@@ -354,6 +355,60 @@ TEST(EditorFields, TypingOverATextWithAnEmojiGivesExactlyTheTextTyped)
     frame();
     ASSERT_TRUE(TestSupport::GuiItem("Fields", {"Name"}).Type("Spare", frame));
     EXPECT_EQ(text, "Spare") << before;
+  }
+}
+
+// The field holds characters only up to U+FFFF, and UTF-8 text only: an
+// emoji, a byte that is no UTF-8 (a Latin-1 name) and a zero byte stand in
+// it for themselves, so that typing beside them changes only what was typed
+// (the GUI made an emoji U+FFFD, and a Latin-1 byte ended the game at its
+// assertion).
+TEST(EditorFields, TypingBesideCharactersTheFieldCannotHoldKeepsThem)
+{
+  const TestSupport::GuiContext gui;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_End] = 35;
+  const std::string cases[] = {
+    "Ember\xF0\x9F\x94\xA5hollow",
+    "\xF0\x9F\x93\xA6" "Crate",
+    "Caf\xE9",
+    "\xE9t\xE9\xFF",
+    std::string("a\0b", 3),
+    // A character of the field's own stand-ins, written in the text itself.
+    "\xEE\x80\x80\xF0\x9F\x93\xA6",
+  };
+  for (const std::string& before : cases)
+  {
+    std::string text = before;
+    bool changed = false;
+    const auto frame = [&text, &changed] {
+      changed |= FieldFrame([&text] { return EditorGui::InputText("Name", text); });
+    };
+    frame();
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(text, before);
+    // Into the field, to its end, and one letter typed.
+    FieldFrame([&text] {
+      ImGui::SetKeyboardFocusHere();
+      return EditorGui::InputText("Name", text);
+    });
+    frame();
+    io.KeysDown[35] = true;
+    frame();
+    io.KeysDown[35] = false;
+    io.AddInputCharacter('!');
+    frame();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(text, before + "!") << Util::ShownText(before);
+    // A second letter, the field still holding the first.
+    io.AddInputCharacter('?');
+    frame();
+    EXPECT_EQ(text, before + "!?") << Util::ShownText(before);
+    ImGui::ClearActiveID();
+    frame();
+    // Typed over whole: exactly the text typed.
+    ASSERT_TRUE(TestSupport::GuiItem("Fields", {"Name"}).Type("Spare", frame));
+    EXPECT_EQ(text, "Spare") << Util::ShownText(before);
   }
 }
 

@@ -366,8 +366,8 @@ TEST_F(RandomWindowTest, UpperCaseNamesSortFirstAndANameGivenTwiceIsOnePreset)
 
 // A comment line (which read as a preset named "//" holding the first
 // preset's block, so that the first name was gone after a save) stays above
-// the preset that followed it; the one after the last preset stays last.
-// Each save that writes backs the file up first.
+// the preset that followed it, as it was written; the one after the last
+// preset stays last.  Each save that writes backs the file up first.
 TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachWriteIsBackedUp)
 {
   const std::size_t second = kTwoPresets.find("}\na \n") + 2;
@@ -384,9 +384,9 @@ TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachWriteIsBackedUp
   window.GetCurrentPreset().m_Rotation.mode = kRandomBoth;
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(path);
-  EXPECT_EQ(saved.rfind("// about a, indented\na \n{\n", 0), 0u) << saved;
+  EXPECT_EQ(saved.rfind("  // about a, indented\na \n{\n", 0), 0u) << saved;
   EXPECT_NE(saved.find("}\n// Presets for the caves\nb \n{\n"), std::string::npos) << saved;
-  EXPECT_EQ(saved.substr(saved.size() - 13), "}\n// the end\n");
+  EXPECT_EQ(saved.substr(saved.size() - 15), "}\n// the end  \n");
   std::vector<std::string> backups = TestSupport::BackupsOf(path);
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(TestSupport::ReadFile(backups.front()), text);
@@ -538,7 +538,8 @@ TEST_F(RandomWindowTest, ANameHoldingANulByteRoundTripsWithoutGrowing)
 // A file with Windows line ends, one of them after a stray carriage return:
 // the block kept as read gave a line end of two bytes to the saved file,
 // whose next read took it as one, so each save wrote another text.  What a
-// save writes now reads back whole and saves again byte for byte.
+// save writes now reads back whole and saves again byte for byte, every
+// line ending as the file's lines do.
 TEST_F(RandomWindowTest, ACarriageReturnBeforeALineEndIsSavedOnceAndForAll)
 {
   const std::string text = "Stones \r\r\n{\r\n  Scale { 1 { 0.5 0.5 0.5 } { } }\r\r\r\n}\r\n";
@@ -549,13 +550,90 @@ TEST_F(RandomWindowTest, ACarriageReturnBeforeALineEndIsSavedOnceAndForAll)
   const std::string path = PathOf("RandomPresets.txt");
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(path);
-  EXPECT_EQ(saved.find('\r'), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("\r\r"), std::string::npos) << saved;
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\r'),
+            std::count(saved.begin(), saved.end(), '\n'))
+    << saved;
   RandomWindow again;
   again.LoadPresets(path);
   ASSERT_TRUE(again.IsReadWhole());
   EXPECT_EQ(again.GetPresets().at("Stones").m_Scale.mode, kRandomRange);
   EXPECT_EQ(again.GetPresets().at("Stones").m_Rotation.mode, kRandomRange);
   EXPECT_EQ(again.GetPresetsText(), saved);
+}
+
+// Reproducer: a presets file with Windows line ends lost every carriage
+// return and the blank lines between its presets at the first save after
+// a change.  A changed save now writes the file as it was, line ends,
+// blank lines and comments included, but for the entry that changed.
+TEST_F(RandomWindowTest, AChangedSaveKeepsTheFilesLineEndsAndLayout)
+{
+  const std::string layout = "// Presets of the caves\n"
+                             "\n"
+                             "Moss \n"
+                             "{\n"
+                             "  Scale { 1 { 0.5 0.5 0.5 } { } }\n"
+                             "} // green\n"
+                             "\n"
+                             "\n"
+                             "   // stones, indented  \n"
+                             "Stones \n"
+                             "{\n"
+                             "  Rotation { 0 { 0 0 0 1 } { } }\n"
+                             "}\n"
+                             "\n"
+                             "// the end\n";
+  const auto crLf = [](const std::string& text) {
+    std::string withReturns;
+    for (const char c : text)
+      withReturns += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return withReturns;
+  };
+  const std::string path = PathOf("RandomPresets.txt");
+  for (const bool windows : {true, false})
+  {
+    SCOPED_TRACE(windows ? "CR LF" : "LF");
+    const std::string text = windows ? crLf(layout) : layout;
+    RandomWindow window;
+    Load(window, &text);
+    ASSERT_TRUE(window.IsReadWhole());
+    window.SetCurrentPreset("Stones");
+    window.GetCurrentPreset().m_Rotation.mode = kRandomGroup;
+    ASSERT_TRUE(window.SavePresets());
+    std::string expected = layout;
+    expected.replace(expected.find("Rotation { 0"), 12, "Rotation { 2");
+    EXPECT_EQ(TestSupport::ReadFile(path), windows ? crLf(expected) : expected);
+
+    // Read again: the same presets, and nothing more to write.
+    RandomWindow again;
+    again.LoadPresets(path);
+    ASSERT_TRUE(again.IsReadWhole());
+    EXPECT_EQ(again.GetPresets().at("Stones").m_Rotation.mode, kRandomGroup);
+    EXPECT_EQ(again.GetPresets().at("Moss").m_Scale.mode, kRandomRange);
+    EXPECT_EQ(again.GetPresetsText(), TestSupport::ReadFile(path));
+
+    // A renamed preset takes its lines along, a deleted one drops them, a
+    // new one stands on lines of its own.
+    again.RenamePreset("Moss", 0, "Lichen");
+    again.DeletePreset("Stones", 1);
+    again.NewPreset("Ash");
+    ASSERT_TRUE(again.SavePresets());
+    const std::string renamed = "}\n"
+                                "// Presets of the caves\n"
+                                "\n"
+                                "Lichen \n"
+                                "{\n"
+                                "  Scale { 1 { 0.5 0.5 0.5 } { } }\n"
+                                "} // green\n"
+                                "\n"
+                                "// the end\n";
+    const std::string saved = TestSupport::ReadFile(path);
+    EXPECT_EQ(saved.rfind(windows ? "Ash \r\n{\r\n" : "Ash \n{\n", 0), 0u) << saved;
+    const std::string tail = windows ? crLf(renamed) : renamed;
+    ASSERT_GT(saved.size(), tail.size());
+    EXPECT_EQ(saved.substr(saved.size() - tail.size()), tail);
+    EXPECT_EQ(saved.find("Stones"), std::string::npos);
+  }
 }
 
 // A typed name that would not read back as its own preset (a first word

@@ -4,6 +4,7 @@
 #include "ArchetypeTestSupport.h"
 
 #include "core/NameRule.h"
+#include "core/Utf8.h"
 #include "engine/GameObject.h"
 #include "engine/Hierarchy.h"
 #include "engine/Transform.h"
@@ -332,7 +333,8 @@ TEST_F(ArchetypeLoad, CreateCopyRenameAndDeleteKeepIdsAndRefuseWhatWouldLoseData
 // ERROR naming the file and why, and is left out; names of any script load.
 TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
 {
-  const std::string refused[] = {"Gu}ard", "Big Crate", "Cr\"ate", "{", "Crate{2}"};
+  const std::string refused[] = {"Gu}ard", "Big Crate", "Cr\"ate", "{", "Crate{2}", "Caf\xE9",
+                                 "Guard\xE2\x80\x8B"};
   for (const std::string& name : refused)
     WriteFile(ArchetypePath(name + ".txt"), "Transform\n{\n}\n");
   WriteFile(ArchetypePath("Enemies/Tr ap.Big.txt"), "Transform\n{\n}\n");
@@ -342,11 +344,14 @@ TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
     WriteFile(ArchetypePath(name + ".txt"), "Transform\n{\n  Position { 0 2 0 }\n}\n");
 
   const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  // Named as a person can read them, with how to bring them back.
   const auto reported = [&log](const std::string& name, const std::string& path) {
     return log.find("[ERROR] The archetype file is left out: no archetype can have its name, " +
-                    name + ". " + Util::NameRefusal(name) +
+                    Util::ShownText(name) + ". " + Util::NameRefusal(name) +
                     " The rooms keep their objects of that name as the room files give them." +
-                    "\nFile: " + path) != std::string::npos;
+                    " Rename the file to a name an archetype can have and start the game again "
+                    "to bring the archetype back.\nFile: " +
+                    Util::ShownText(path)) != std::string::npos;
   };
   for (const std::string& name : refused)
   {
@@ -354,7 +359,7 @@ TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
     EXPECT_EQ(Engine::ArchetypeManager::Find(name), 0u) << name;
   }
   EXPECT_TRUE(reported("Tr ap", ArchetypePath("Enemies/Tr ap.Big.txt"))) << log;
-  EXPECT_EQ(Occurrences(log, "[ERROR]"), 6u) << log;
+  EXPECT_EQ(Occurrences(log, "[ERROR]"), 8u) << log;
   for (const std::string& name : allowed)
   {
     ASSERT_NE(TransformOf(name), nullptr) << name;
