@@ -9,6 +9,7 @@
 #include "core/Random.h"
 #include "core/ReadFailure.h"
 #include "core/TextFile.h"
+#include "core/Utf8.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
 #include "engine/GameObject.h"
@@ -374,9 +375,14 @@ void RandomWindow::LoadPresets(const std::string& path)
       m_ReadProblem = "the block of the preset " + name + " holds entries that could not be read" +
                       Util::PlaceText(path, line);
   }
-  // What follows the last preset's line, without the line end added above.
-  if (above + 1 < text.size())
-    m_Trailing = WithoutReturnsBeforeLineEnds(text.substr(above, text.size() - 1 - above));
+  // What follows the last preset's line, without the line end added above
+  // (and so without the carriage returns before it, which the reader
+  // drops at the end of a file).
+  if (above < text.size())
+  {
+    m_Trailing = WithoutReturnsBeforeLineEnds(text.substr(above));
+    m_Trailing.pop_back();
+  }
   if (!m_ReadProblem.empty())
     EH_ERROR("The random presets file was not read whole: " + m_ReadProblem +
              "\nThe presets read are kept, and \"Save\" leaves the file as it is.");
@@ -448,13 +454,24 @@ bool RandomWindow::SavePresets()
     return false;
   }
   for (const auto& entry : m_Presets)
-    if (!entry.first.empty() && !NameReadsBack(entry.first))
+  {
+    const std::string& name = entry.first;
+    if (name.empty())
+      continue;
+    // No data file holds a zero byte (Serializer::Close).
+    const char* const fault =
+      name.find('\0') != std::string::npos
+        ? "holds a zero byte, which the file cannot hold"
+        : !NameReadsBack(name) ? "would not read back (its first word must not be empty or hold "
+                                 "\"//\", and no \"{\" may follow it)"
+                               : nullptr;
+    if (fault)
     {
-      EH_ERROR("The random presets are not saved: the preset name \"" + entry.first +
-               "\" would not read back (its first word must not be empty or hold \"//\", and "
-               "no \"{\" may follow it). Rename the preset and save again.");
+      EH_ERROR("The random presets are not saved: the preset name \"" + Util::ShownText(name) +
+               "\" " + fault + ". Rename the preset and save again.");
       return false;
     }
+  }
   const std::string text = GetPresetsText();
   // Nothing changed since the file was read or written, or the file holds
   // this text already: it has nothing to take and is neither backed up nor
@@ -476,12 +493,13 @@ bool RandomWindow::SavePresets()
     writer.Put(text);
     written = writer.Close();
   }
-  if (!written)
+  if (written)
+    m_SavedText = text;
+  // A text the writer refused (a zero byte in a comment kept) it reported.
+  else if (writer.WriteError() != std::errc::illegal_byte_sequence)
     EH_ERROR("The random presets could not be saved: the file " + m_PresetsPath +
              " could not be written (" + writer.WriteError().message() +
              "). It is left as it was; the presets stay in the editor.");
-  else
-    m_SavedText = text;
   return written;
 }
 

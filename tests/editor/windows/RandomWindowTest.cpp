@@ -10,6 +10,7 @@
 #include "components/Mesh.h"
 #include "core/NameRule.h"
 #include "core/Random.h"
+#include "core/Utf8.h"
 #include "editor/ConfirmationDialog.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -503,10 +504,12 @@ TEST_F(RandomWindowTest, AFileThatDoesNotReadWholeIsReportedAndNeverRewritten)
   }
 }
 
-// A name holding a NUL byte is one preset under its whole name: saving what
-// was read writes the same presets, and saving again changes no byte (it
-// used to add a preset cut at the NUL byte).
-TEST_F(RandomWindowTest, ANameHoldingANulByteRoundTripsWithoutGrowing)
+// A name holding a NUL byte is one preset under its whole name: the text
+// of what was read reads back as the same presets, and gives the same text
+// again (it used to add a preset cut at the NUL byte).  No data file holds
+// a zero byte, though: "Save" says which name holds one and leaves the file
+// as it was, until the preset is renamed.
+TEST_F(RandomWindowTest, ANameHoldingANulByteRoundTripsWithoutGrowingAndIsNeverSaved)
 {
   const std::string odd("x\0y", 3);
   const std::string text = odd + " \n{\n}\nz \n{\n}\n";
@@ -522,17 +525,32 @@ TEST_F(RandomWindowTest, ANameHoldingANulByteRoundTripsWithoutGrowing)
   EXPECT_EQ(window.GetPresets().size(), 2u);
 
   const std::string path = PathOf("RandomPresets.txt");
-  ASSERT_TRUE(window.SavePresets());
-  const std::string saved = TestSupport::ReadFile(path);
-  EXPECT_EQ(saved.find(odd + " \n{\n"), 0u);
+  const std::string written = window.GetPresetsText();
+  EXPECT_EQ(written.find(odd + " \n{\n"), 0u);
   for (int round = 0; round < 3; ++round)
   {
+    TestSupport::WriteFile(path, written);
     RandomWindow again;
     again.LoadPresets(path);
     EXPECT_EQ(again.GetPresets().size(), 2u) << round;
-    ASSERT_TRUE(again.SavePresets());
-    EXPECT_EQ(TestSupport::ReadFile(path), saved) << round;
+    EXPECT_EQ(again.GetPresetsText(), written) << round;
   }
+
+  TestSupport::WriteFile(path, text);
+  bool saved = true;
+  const std::string log = TestSupport::CaptureLog([&] { saved = window.SavePresets(); });
+  EXPECT_FALSE(saved);
+  EXPECT_NE(log.find("[ERROR] The random presets are not saved: the preset name \"x\\x00y\" "
+                     "holds a zero byte, which the file cannot hold. Rename the preset and save "
+                     "again."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+  EXPECT_EQ(TestSupport::ReadFile(path), text);
+  EXPECT_TRUE(TestSupport::BackupsOf(path).empty());
+  window.RenamePreset(odd, 0, "xy");
+  ASSERT_TRUE(window.SavePresets());
+  EXPECT_EQ(TestSupport::ReadFile(path).find("xy \n{\n"), 0u);
 }
 
 // A file with Windows line ends, one of them after a stray carriage return:
@@ -579,7 +597,13 @@ TEST_F(RandomWindowTest, AChangedSaveKeepsTheFilesLineEndsAndLayout)
                              "   // stones, indented  \n"
                              "Stones \n"
                              "{\n"
-                             "  Rotation { 0 { 0 0 0 1 } { } }\n"
+                             "  Rotation\n"
+                             "  {\n"
+                             "    0\n"
+                             "    { 0 0 0 }    \n"
+                             "    {\n"
+                             "    }\n"
+                             "  }\n"
                              "}\n"
                              "\n"
                              "// the end\n";
@@ -601,7 +625,7 @@ TEST_F(RandomWindowTest, AChangedSaveKeepsTheFilesLineEndsAndLayout)
     window.GetCurrentPreset().m_Rotation.mode = kRandomGroup;
     ASSERT_TRUE(window.SavePresets());
     std::string expected = layout;
-    expected.replace(expected.find("Rotation { 0"), 12, "Rotation { 2");
+    expected.replace(expected.find("    0\n    { 0 0 0 }"), 5, "    2");
     EXPECT_EQ(TestSupport::ReadFile(path), windows ? crLf(expected) : expected);
 
     // Read again: the same presets, and nothing more to write.
@@ -650,8 +674,8 @@ TEST_F(RandomWindowTest, ATypedNameThatWouldNotReadBackStopsTheSave)
     window.LoadPresets(path);
     window.NewPreset(name);
     const std::string log = TestSupport::CaptureLog([&] { EXPECT_FALSE(window.SavePresets()); });
-    EXPECT_NE(log.find("[ERROR] The random presets are not saved: the preset name \"" + name +
-                       "\" would not read back"),
+    EXPECT_NE(log.find("[ERROR] The random presets are not saved: the preset name \"" +
+                       Util::ShownText(name) + "\" would not read back"),
               std::string::npos)
       << log;
     EXPECT_EQ(TestSupport::ReadFile(path), kTwoPresets);
