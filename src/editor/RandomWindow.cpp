@@ -736,9 +736,10 @@ void RandomWindow::Draw()
   }
   EditorGui::InputText("Preset Name", m_PresetName);
   DrawButtons();
-  // Under the buttons that take the name, in a room of its own.
-  m_NameFault.DrawInRoom(m_PresetName, NameFault::LinesHeight(kReasonLines));
   ImGui::Checkbox("Active", &m_Active);
+  // Under the buttons that take the name and "Active", in a room of its
+  // own (the window is small: "Active" stays in view).
+  m_NameFault.DrawInRoom(m_PresetName, NameFault::LinesHeight(kReasonLines));
   DrawSettings();
 }
 

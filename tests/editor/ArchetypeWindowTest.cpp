@@ -7,6 +7,7 @@
 
 #include "components/Mesh.h"
 #include "core/NameRule.h"
+#include "core/Utf8.h"
 #include "editor/ArchetypeEditor.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
@@ -92,6 +93,19 @@ protected:
     return TestSupport::GuiItem("Archetype", {"Name"}).Type(name, Draw);
   }
   static Room& Current() { return *Rooms().GetCurrentRoom(); }
+  // Where the name field and every button stand (the top of each).
+  static std::vector<float> ControlRows()
+  {
+    std::vector<float> rows;
+    for (const char* control : {"Name", "Create Instance", "Upload to Archetype", "Rename", "Copy",
+                                "Delete", "New", "Reload Archetype", "Save"})
+    {
+      ImRect rect;
+      EXPECT_TRUE(TestSupport::GuiItem("Archetype", {control}).Find(Draw, rect)) << control;
+      rows.push_back(rect.Min.y);
+    }
+    return rows;
+  }
 };
 }
 
@@ -231,6 +245,7 @@ TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginInMemoryAndI
 TEST_F(ArchetypeWindow, AfterDeleteEveryActionWorksOnTheRootsFirstEntryShownOrDoesNothingWithout)
 {
   Pick("Crate");
+  const std::string crate = ReadFile(ArchetypePath("Crate"));
   ASSERT_TRUE(Press("Delete"));
   EXPECT_EQ(Dialog().GetMessage(),
             "Are you sure you want to delete the archetype Crate? It is used by Alpha (1 "
@@ -238,7 +253,9 @@ TEST_F(ArchetypeWindow, AfterDeleteEveryActionWorksOnTheRootsFirstEntryShownOrDo
             "with its file.");
   Dialog().AnswerYes();
   EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Crate")));
-  EXPECT_FALSE(BackupsOf(ArchetypePath("Crate")).empty());
+  // One backup (there were two of the same file).
+  ASSERT_EQ(BackupsOf(ArchetypePath("Crate")).size(), 1u);
+  EXPECT_EQ(ReadFile(BackupsOf(ArchetypePath("Crate")).front()), crate);
 
   Engine::ArchetypeFolder& root = Window().GetRootFolder();
   ASSERT_EQ(root.names, (std::vector<std::string>{"Barrel", "Torch"}));
@@ -480,12 +497,12 @@ namespace EditorTest
 namespace
 {
 // A name as a person gives it in the window: typed into the field, or, for
-// what the field does not take from the keyboard (a tab, an emoji, nothing
-// at all), put there as a paste would.
+// what the field does not take from the keyboard (a tab, an emoji, bytes
+// that are no UTF-8, nothing at all), put there as a paste would.
 bool GiveName(const std::string& name, const std::function<bool(const std::string&)>& type)
 {
   const bool typeable = !name.empty() && name.find_first_of("\t\x01") == std::string::npos &&
-                        name.find("\xF0") == std::string::npos;
+                        name.find("\xF0") == std::string::npos && Util::IsUtf8(name);
   if (typeable)
     return type(name);
   EditorSystem::Get().GetArchetypeEditor()->SetArchetypeName(name);
@@ -497,8 +514,9 @@ bool GiveName(const std::string& name, const std::function<bool(const std::strin
 // (Big Crate) or as another (Crate ), or was too long for a file name was
 // asked about and written, some with an error box after "Yes".  Each is now
 // refused in New, Copy, Rename and Upload to Archetype before any question,
-// its reason shown in the window under those buttons (which stay where they
-// were, under the pointer), and nothing is written.
+// its reason shown in the window over the name field, in room the tree
+// lets go of (the reason moved the field up, and a click where it stood
+// landed on the reason: now no control moves), and nothing is written.
 TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWritesNothing)
 {
   const std::string names[] = {"",
@@ -516,6 +534,8 @@ TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWrit
                                "a\\b",
                                "x.y",
                                std::string(300, 'n'),
+                               "Caf\xE9",
+                               "Guard\xE2\x80\x8B",
                                "Crate"};
   Pick("Torch");
   EditorSystem::Get().GetRoomEditor()->SetObjectIndex(0);
@@ -533,19 +553,17 @@ TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWrit
         SCOPED_TRACE(button);
         ASSERT_TRUE(GiveName(name, TypeName));
         ASSERT_EQ(Window().GetArchetypeName(), name);
-        ImRect before;
-        ASSERT_TRUE(TestSupport::GuiItem("Archetype", {button}).Find(Draw, before));
+        const std::vector<float> before = ControlRows();
         ASSERT_TRUE(Press(button));
         EXPECT_FALSE(Dialog().IsRequested());
         EXPECT_EQ(Window().GetNameFault(), reason);
-        // Shown while the field holds the name, gone once it changes; the
-        // button pressed stays under the pointer.
-        ImRect after;
-        ASSERT_TRUE(TestSupport::GuiItem("Archetype", {button}).Find(Draw, after));
-        EXPECT_EQ(after.Min.y, before.Min.y);
+        // Shown while the field holds the name, gone once it changes; no
+        // control moves for it, neither the field nor a button.
+        EXPECT_EQ(ControlRows(), before);
         EXPECT_EQ(Window().GetNameFault(), reason);
         ASSERT_TRUE(TypeName("Other"));
         EXPECT_EQ(Window().GetNameFault(), "");
+        EXPECT_EQ(ControlRows(), before);
       }
     }
   });

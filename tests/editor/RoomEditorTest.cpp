@@ -53,6 +53,19 @@ protected:
   {
     return Rooms().GetCurrentRoom() ? Rooms().GetCurrentRoom()->GetName() : "(none)";
   }
+  // Where the name field and the controls around it stand (the top of each).
+  static std::vector<float> ControlRows()
+  {
+    std::vector<float> rows;
+    for (const char* control : {"Rooms", "Name", "Load Room", "Rename", "New", "Play Level",
+                                "Biomes", "Show Lines", "Translate", "Select"})
+    {
+      ImRect rect;
+      EXPECT_TRUE(TestSupport::GuiItem("Room Editor", {control}).Find(Draw, rect)) << control;
+      rows.push_back(rect.Min.y);
+    }
+    return rows;
+  }
 };
 }
 
@@ -208,16 +221,13 @@ TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidInTheWindowWithoutAQuestion)
         SCOPED_TRACE(button);
         ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Name"}).Type(name, Draw));
         ASSERT_EQ(Window().GetRoomNameField(), name);
-        const TestSupport::GuiItem pressed("Room Editor", {button});
-        ImRect before;
-        ASSERT_TRUE(pressed.Find(Draw, before));
-        ASSERT_TRUE(pressed.Click(Draw));
+        const std::vector<float> before = ControlRows();
+        ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {button}).Click(Draw));
         EXPECT_FALSE(Dialog().IsRequested());
         EXPECT_EQ(Window().GetNameFault(), reason);
-        // The reason moves no button from under the pointer.
-        ImRect after;
-        ASSERT_TRUE(pressed.Find(Draw, after));
-        EXPECT_EQ(after.Min.y, before.Min.y);
+        // The reason moves no control: "Play Level" and the tool buttons
+        // moved down for it, and a click at Translate hit "Show Lines".
+        EXPECT_EQ(ControlRows(), before);
       }
     }
   });

@@ -481,4 +481,34 @@ TEST_F(RoomNames, AFilePutBackUnderADeletedArchetypesNameBringsItsObjectsBackAtO
   EXPECT_EQ(WriteToText(again), alphaText);
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), alphaText);
 }
+// Reproducer: after a new start without an archetype whose file had been in
+// a sub-folder, the file put back there brought the objects the rooms kept
+// of its name back only at the next start (the top folder alone was
+// awaited).  A file put back into any folder of the archetypes brings them
+// back at once.
+TEST_F(RoomNames, AFilePutBackIntoItsSubFolderAfterANewStartBringsItsObjectsBack)
+{
+  const std::string crate = ReadFile(ArchetypePath("Crate"));
+  fs::remove(ArchetypePath("Crate"));
+  WriteFile(Data() + "Archetypes/Props/Lamp.txt", ReadFile(ArchetypePath("Torch")));
+  RoomManager::Destroy();
+  Engine::ArchetypeManager::Destroy();
+  CaptureLog([this] {
+    Archetypes().LoadArchetypes();
+    Rooms().Initialize();
+  });
+  Room& alpha = *Rooms().GetRoom("Alpha");
+  ASSERT_EQ(alpha.GetUnknownObjects().size(), 1u);
+  const std::string alphaText = ReadFile(RoomPath("Alpha"));
+
+  WriteFile(Data() + "Archetypes/Props/Crate.txt", crate);
+  ASSERT_TRUE(UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Crate") != 0; },
+                                 milliseconds(5000)));
+  EXPECT_EQ(Archetypes().GetArchetypePath("Crate"), Data() + "Archetypes/Props/Crate.txt");
+  ASSERT_EQ(alpha.GetPrototypes().size(), 1u);
+  EXPECT_EQ(alpha.GetGameObject(0)->GetArchetype(), Engine::ArchetypeManager::Find("Crate"));
+  EXPECT_TRUE(alpha.GetUnknownObjects().empty());
+  EXPECT_FALSE(alpha.HasUnsavedChanges());
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")), alphaText);
+}
 }

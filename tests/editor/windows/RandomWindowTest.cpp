@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -774,7 +775,19 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
   const auto press = [&frame](const char* button) {
     return TestSupport::GuiItem("Random", {button}).Click(frame);
   };
+  // Where the field and the controls under it stand (the top of each).
+  const auto rows = [&frame] {
+    std::vector<float> tops;
+    for (const char* control : {"Preset Name", "New", "Delete", "Active", "Rotation", "Scale"})
+    {
+      ImRect rect;
+      EXPECT_TRUE(TestSupport::GuiItem("Random", {control}).Find(frame, rect)) << control;
+      tops.push_back(rect.Min.y);
+    }
+    return tops;
+  };
   frame();
+  const std::vector<float> placed = rows();
   const std::string names[] = {
     "",         " p",  "p ",   "two words", "Tab\there",           "Pre}set", "{",
     "Pre\"set", "a/b", "a\\b", "x.y",       std::string(260, 'p'), "a"};
@@ -796,6 +809,9 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
       EXPECT_FALSE(dialog.IsRequested());
       EXPECT_EQ(window.GetNameFault(), reason);
       EXPECT_EQ(window.NameRefusal(name), reason);
+      // The reason moves no control ("Active" and the sections under it
+      // moved down for it).
+      EXPECT_EQ(rows(), placed);
     }
   }
   EXPECT_EQ(window.GetListedNames(), listed);

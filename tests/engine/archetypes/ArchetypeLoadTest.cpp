@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -325,6 +326,52 @@ TEST_F(ArchetypeLoad, CreateCopyRenameAndDeleteKeepIdsAndRefuseWhatWouldLoseData
   EXPECT_EQ(Engine::ArchetypeManager::Find("Worm"), 0u);
   EXPECT_EQ(Manager().GetArchetype(6), worm);
   EXPECT_TRUE(std::filesystem::exists(ArchetypePath("Enemies/Deep/Worm.txt")));
+}
+
+// Reproducer: New "Worm" after Worm (in Enemies/Deep/) was deleted wrote
+// "Archetypes/Worm.txt" at the top, so that the deleted file put back later
+// was "not loaded" as a second file of the name at every start.  New, Copy
+// and Rename to a deleted archetype's name use its place; other names keep
+// theirs, and after a new start no place is remembered.
+TEST_F(ArchetypeLoad, NewCopyAndRenameToADeletedArchetypesNameUseItsPlace)
+{
+  Manager().LoadArchetypes();
+  const std::string worm = ArchetypePath("Enemies/Deep/Worm.txt");
+  const std::string armText = ReadFile(ArchetypePath("Arm.txt"));
+  const struct
+  {
+    const char* what;
+    std::function<bool()> make;
+    std::string text;
+  } cases[] = {
+    {"New", [this] { return Manager().CreateArchetype("Worm"); }, ""},
+    {"Copy", [this] { return Manager().CopyArchetype(ArchetypePath("Arm.txt"), "Worm"); },
+     armText},
+    {"Rename", [this] { return Manager().RenameArchetype("Arm", "Worm"); }, armText},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Manager().DeleteArchetype("Worm", true);
+    ASSERT_FALSE(std::filesystem::exists(worm));
+    EXPECT_EQ(Manager().NewArchetypePath("Worm"), worm);
+    EXPECT_EQ(Manager().CopiedPath(ArchetypePath("Arm.txt"), "Worm"), worm);
+    ASSERT_TRUE(c.make());
+    EXPECT_EQ(Manager().GetArchetypePath("Worm"), worm);
+    EXPECT_EQ(ReadFile(worm), c.text);
+    EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Worm.txt")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Arm.txt")));
+  // Taken again, the name has its own place: another's goes beside its
+  // source, or to the top.
+  EXPECT_EQ(Manager().CopiedPath(ArchetypePath("Leg.txt"), "Hand"), ArchetypePath("Hand.txt"));
+  EXPECT_EQ(Manager().NewArchetypePath("Hand"), ArchetypePath("Hand.txt"));
+
+  // A new start remembers no deleted file: New goes to the top.
+  Manager().DeleteArchetype("Worm", true);
+  Engine::ArchetypeManager::Destroy();
+  Manager().LoadArchetypes();
+  EXPECT_EQ(Manager().NewArchetypePath("Worm"), ArchetypePath("Worm.txt"));
 }
 
 // Reproducer: archetype files whose names a room file cannot hold (Gu}ard,
