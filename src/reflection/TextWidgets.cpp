@@ -79,8 +79,23 @@ bool TextSelectable(const std::string& text, bool selected)
 
 bool TextCollapsingHeader(const std::string& text)
 {
-  return ImGui::TreeNodeEx(text.c_str(), ImGuiTreeNodeFlags_CollapsingHeader, "%s",
-                           Util::ShownText(text).c_str());
+  return TextCollapsingHeader(text.c_str(), text);
+}
+
+bool TextCollapsingHeader(const char* id, const std::string& text)
+{
+  // A header's frame cuts its label at "##" even where the label is given
+  // whole: the header is drawn without one, and the text where the label
+  // stands, past the arrow (the GUI's own offsets, of version 1.86).
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const bool open = ImGui::TreeNodeEx(id, ImGuiTreeNodeFlags_CollapsingHeader, "%s", "");
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  DrawText(*ImGui::GetWindowDrawList(),
+           ImVec2(start.x + ImGui::GetFontSize() + padding.x * 3.0f, start.y + padding.y),
+           ImVec4(min.x, min.y, max.x, max.y), Util::ShownText(text));
+  return open;
 }
 
 bool TextButton(const std::string& text)

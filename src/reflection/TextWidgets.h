@@ -23,6 +23,9 @@ bool TextCombo(const char* label, int& selected, int count,
 bool TextSelectable(const std::string& text, bool selected);
 // A collapsing header that shows its text; true while it is open.
 bool TextCollapsingHeader(const std::string& text);
+// The same known by an id of its own (a header that keeps its state while
+// its text changes).
+bool TextCollapsingHeader(const char* id, const std::string& text);
 // A button that shows its text; true when it was pressed.
 bool TextButton(const std::string& text);
 }

@@ -313,6 +313,37 @@ TEST_F(ArchetypeWindow, AfterDeleteEveryActionWorksOnTheRootsFirstEntryShownOrDo
   EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Fresh")));
 }
 
+// Reproducer: an archetype "Crate##2" showed as a second "Crate" in the
+// Archetype window's tree (the GUI takes what follows "##" for a hidden id).
+// It shows as its whole text, in the list and closed on it: as many
+// characters as a name of as many plain ones.
+TEST_F(ArchetypeWindow, AnArchetypesNameShowsAsItsWholeTextInTheTree)
+{
+  Window().CopySelected(ArchetypePath("Crate"), "Crate##2");
+  const unsigned id = Archetypes().GetIdByName("Crate##2");
+  ASSERT_NE(id, 0u);
+  const std::string tree = TestSupport::GuiItem::ChildWindow("Archetype", "Archetype Sub");
+  const auto drawn = [&] {
+    Draw();
+    EXPECT_TRUE(TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel}).Click(Draw));
+    Draw();
+    std::vector<int> vertices{TestSupport::GuiItem::DrawnVertices(tree)};
+    EXPECT_TRUE(TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel,
+                                            Engine::ArchetypeFolder::kListLabel})
+                  .Click(Draw));
+    Draw();
+    vertices.push_back(TestSupport::GuiItem::DrawnVertices(TestSupport::GuiItem::kListPopup));
+    ImGui::ClosePopupsOverWindow(nullptr, false);
+    // The tree closed again for the next look.
+    EXPECT_TRUE(TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel}).Click(Draw));
+    return vertices;
+  };
+  const std::vector<int> odd = drawn();
+  Window().RenameSelected("Crate##2", "CrateXX2", id);
+  ASSERT_EQ(Archetypes().GetIdByName("CrateXX2"), id);
+  EXPECT_EQ(drawn(), odd);
+}
+
 TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesOnTheFloorNearestTheOrigin)
 {
   // Alpha's one floor cell is the middle one of three, centred half a cell

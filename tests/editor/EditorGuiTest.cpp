@@ -10,6 +10,7 @@
 #include "editor/EditorGui.h"
 #include "editor/EditorLayout.h"
 #include "platform/StopSignal.h"
+#include "reflection/TextWidgets.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiContext.h"
 #include "support/GuiItems.h"
@@ -409,6 +410,58 @@ TEST(EditorFields, TypingBesideCharactersTheFieldCannotHoldKeepsThem)
     // Typed over whole: exactly the text typed.
     ASSERT_TRUE(TestSupport::GuiItem("Fields", {"Name"}).Type("Spare", frame));
     EXPECT_EQ(text, "Spare") << Util::ShownText(before);
+  }
+}
+
+// Reproducer: the GUI takes what follows "##" in a label for a hidden id,
+// so that an archetype "Crate##2" showed as a second "Crate" in a list and
+// "##" as an empty row.  A name shows as its whole text in a list (closed
+// and open), a header and a button: it draws as many characters as a name
+// of as many plain ones (the bytes of a name that is not UTF-8 escaped).
+TEST(EditorLists, ANameShowsAsItsWholeText)
+{
+  const TestSupport::GuiContext gui;
+  const struct
+  {
+    std::string name;
+    std::string plain;
+  } cases[] = {
+    {"Crate##2", "CrateXX2"},
+    {"##", "XX"},
+    {"a###b", "aXXXb"},
+    {"Caf\xE9", "CafXXXX"},
+  };
+  const auto listed = [](const std::string& name) {
+    return std::vector<std::string>{"Barrel", name, "Torch"};
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.plain);
+    const auto drawn = [&](const std::string& name) {
+      int chosen = 1;
+      const std::vector<std::string> names = listed(name);
+      const auto frame = [&] {
+        FieldFrame([&] {
+          Meta::Widgets::TextCombo("List", chosen, static_cast<int>(names.size()),
+                                   [&names](int i) { return names[std::size_t(i)]; });
+          Meta::Widgets::TextCollapsingHeader(name);
+          return Meta::Widgets::TextButton(name);
+        });
+      };
+      frame();
+      frame();
+      std::vector<int> vertices{TestSupport::GuiItem::DrawnVertices("Fields")};
+      EXPECT_TRUE(TestSupport::GuiItem("Fields", {"List"}).Click(frame));
+      frame();
+      vertices.push_back(TestSupport::GuiItem::DrawnVertices(TestSupport::GuiItem::kListPopup));
+      // An entry is chosen by its index and its text.
+      EXPECT_TRUE(TestSupport::GuiItem(TestSupport::GuiItem::kListPopup, {2, "Torch"}).Click(frame));
+      EXPECT_EQ(chosen, 2);
+      return vertices;
+    };
+    const std::vector<int> plain = drawn(c.plain);
+    ASSERT_GT(plain.at(1), 0);
+    EXPECT_EQ(drawn(c.name), plain);
   }
 }
 

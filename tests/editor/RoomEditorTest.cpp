@@ -236,6 +236,34 @@ TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidInTheWindowWithoutAQuestion)
   EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
 }
 
+// Reproducer: a room "Arena##2" showed as "Arena" in the Room Editor's
+// list, and a room "##" as an empty row that the editor opened on (the GUI
+// takes what follows "##" for a hidden id).  Each shows as its whole text,
+// in the list and closed on it: as many characters as a name of as many
+// plain ones.
+TEST_F(RoomEditorWindow, ARoomsNameShowsAsItsWholeTextInTheListAndClosedOnIt)
+{
+  PlaceWindow();
+  ASSERT_TRUE(Rooms().NewRoom("##"));
+  ASSERT_TRUE(Rooms().NewRoom("Arena##2"));
+  const auto drawn = [this](const std::string& shown) {
+    Window().ShowRoom(shown, static_cast<int>(Rooms().GetRoomIndex(shown)) - 1);
+    Draw();
+    Draw();
+    std::vector<int> vertices{TestSupport::GuiItem::DrawnVertices("Room Editor")};
+    EXPECT_TRUE(TestSupport::GuiItem("Room Editor", {"Rooms"}).Click(Draw));
+    Draw();
+    vertices.push_back(TestSupport::GuiItem::DrawnVertices(TestSupport::GuiItem::kListPopup));
+    ImGui::ClosePopupsOverWindow(nullptr, false);
+    Draw();
+    return vertices;
+  };
+  const std::vector<int> odd = drawn("##");
+  ASSERT_TRUE(Rooms().RenameRoom("##", "XX"));
+  ASSERT_TRUE(Rooms().RenameRoom("Arena##2", "ArenaXX2"));
+  EXPECT_EQ(drawn("XX"), odd);
+}
+
 TEST_F(RoomEditorWindow, ANewRoomBecomesCurrentAndTheReloadReadsTheFileAgain)
 {
   Window().ShowRoom("Delta", 0);

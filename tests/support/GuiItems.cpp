@@ -123,6 +123,17 @@ bool GuiItem::TypeKeys(const std::string& text, const std::function<void()>& fra
   return GImGui->ActiveId == m_Id;
 }
 
+int GuiItem::DrawnVertices(const std::string& window)
+{
+  const ImGuiWindow* found = ImGui::FindWindowByName(window.c_str());
+  if (!found || !found->DrawList)
+    return 0;
+  int shown = 0;
+  for (const ImDrawVert& vertex : found->DrawList->VtxBuffer)
+    shown += (vertex.col & IM_COL32_A_MASK) != 0 ? 1 : 0;
+  return shown;
+}
+
 void GuiItem::OpenHeader(const std::string& window, const char* label)
 {
   ImGuiWindow* found = ImGui::FindWindowByName(window.c_str());

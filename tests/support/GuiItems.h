@@ -60,6 +60,12 @@ public:
   // to come.
   static void OpenHeader(const std::string& window, const char* label);
 
+  // How many vertices that show (not wholly transparent) the window drew in
+  // the last frame (0 when it was not drawn): a text draws four for each
+  // character that shows, so that two frames that differ in a text alone
+  // differ in them by four a character.
+  static int DrawnVertices(const std::string& window);
+
 private:
   // Clicks into the field and selects its whole text; false when it did not
   // take the keyboard.
