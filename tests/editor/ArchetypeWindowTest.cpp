@@ -327,13 +327,11 @@ TEST_F(ArchetypeWindow, AnArchetypesNameShowsAsItsWholeTextInTheTree)
     Draw();
     EXPECT_TRUE(TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel}).Click(Draw));
     Draw();
-    std::vector<int> vertices{TestSupport::GuiItem::DrawnVertices(tree)};
-    EXPECT_TRUE(TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel,
-                                            Engine::ArchetypeFolder::kListLabel})
-                  .Click(Draw));
-    Draw();
-    vertices.push_back(TestSupport::GuiItem::DrawnVertices(TestSupport::GuiItem::kListPopup));
-    ImGui::ClosePopupsOverWindow(nullptr, false);
+    const std::vector<int> vertices{
+      TestSupport::GuiItem::DrawnVertices(tree),
+      TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel,
+                                  Engine::ArchetypeFolder::kListLabel})
+        .OpenListVertices(Draw)};
     // The tree closed again for the next look.
     EXPECT_TRUE(TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel}).Click(Draw));
     return vertices;

@@ -450,11 +450,11 @@ TEST(EditorLists, ANameShowsAsItsWholeText)
       };
       frame();
       frame();
-      std::vector<int> vertices{TestSupport::GuiItem::DrawnVertices("Fields")};
-      EXPECT_TRUE(TestSupport::GuiItem("Fields", {"List"}).Click(frame));
-      frame();
-      vertices.push_back(TestSupport::GuiItem::DrawnVertices(TestSupport::GuiItem::kListPopup));
+      const std::vector<int> vertices{
+        TestSupport::GuiItem::DrawnVertices("Fields"),
+        TestSupport::GuiItem("Fields", {"List"}).OpenListVertices(frame)};
       // An entry is chosen by its index and its text.
+      EXPECT_TRUE(TestSupport::GuiItem("Fields", {"List"}).Click(frame));
       EXPECT_TRUE(TestSupport::GuiItem(TestSupport::GuiItem::kListPopup, {2, "Torch"}).Click(frame));
       EXPECT_EQ(chosen, 2);
       return vertices;

@@ -250,13 +250,8 @@ TEST_F(RoomEditorWindow, ARoomsNameShowsAsItsWholeTextInTheListAndClosedOnIt)
     Window().ShowRoom(shown, static_cast<int>(Rooms().GetRoomIndex(shown)) - 1);
     Draw();
     Draw();
-    std::vector<int> vertices{TestSupport::GuiItem::DrawnVertices("Room Editor")};
-    EXPECT_TRUE(TestSupport::GuiItem("Room Editor", {"Rooms"}).Click(Draw));
-    Draw();
-    vertices.push_back(TestSupport::GuiItem::DrawnVertices(TestSupport::GuiItem::kListPopup));
-    ImGui::ClosePopupsOverWindow(nullptr, false);
-    Draw();
-    return vertices;
+    return std::vector<int>{TestSupport::GuiItem::DrawnVertices("Room Editor"),
+                            TestSupport::GuiItem("Room Editor", {"Rooms"}).OpenListVertices(Draw)};
   };
   const std::vector<int> odd = drawn("##");
   ASSERT_TRUE(Rooms().RenameRoom("##", "XX"));

@@ -45,6 +45,17 @@ protected:
     return files;
   }
   static Engine::ArchetypeManager& Archetypes() { return Engine::ArchetypeManager::Get(); }
+  // A new start of the archetypes and the rooms, its reports kept from the
+  // log.
+  void StartAgain()
+  {
+    RoomManager::Destroy();
+    Engine::ArchetypeManager::Destroy();
+    CaptureLog([this] {
+      Archetypes().LoadArchetypes();
+      Rooms().Initialize();
+    });
+  }
 };
 
 std::size_t LineOf(const std::string& text, std::size_t offset)
@@ -462,12 +473,7 @@ TEST_F(RoomNames, AFilePutBackUnderADeletedArchetypesNameBringsItsObjectsBackAtO
   // Missing when the rooms were read: Alpha keeps the Crate as its file
   // gives it, and the file put back makes it an object again.
   fs::remove(ArchetypePath("Crate"));
-  RoomManager::Destroy();
-  Engine::ArchetypeManager::Destroy();
-  CaptureLog([this] {
-    Archetypes().LoadArchetypes();
-    Rooms().Initialize();
-  });
+  StartAgain();
   Room& again = *Rooms().GetRoom("Alpha");
   ASSERT_EQ(again.GetUnknownObjects().size(), 1u);
   EXPECT_TRUE(again.GetPrototypes().empty());
@@ -491,12 +497,7 @@ TEST_F(RoomNames, AFilePutBackIntoItsSubFolderAfterANewStartBringsItsObjectsBack
   const std::string crate = ReadFile(ArchetypePath("Crate"));
   fs::remove(ArchetypePath("Crate"));
   WriteFile(Data() + "Archetypes/Props/Lamp.txt", ReadFile(ArchetypePath("Torch")));
-  RoomManager::Destroy();
-  Engine::ArchetypeManager::Destroy();
-  CaptureLog([this] {
-    Archetypes().LoadArchetypes();
-    Rooms().Initialize();
-  });
+  StartAgain();
   Room& alpha = *Rooms().GetRoom("Alpha");
   ASSERT_EQ(alpha.GetUnknownObjects().size(), 1u);
   const std::string alphaText = ReadFile(RoomPath("Alpha"));

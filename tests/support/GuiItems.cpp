@@ -74,6 +74,18 @@ bool GuiItem::Click(const std::function<void()>& frame) const
   return true;
 }
 
+int GuiItem::OpenListVertices(const std::function<void()>& frame) const
+{
+  if (!Click(frame))
+    return -1;
+  // A popup shows from its second frame on.
+  frame();
+  const int vertices = DrawnVertices(kListPopup);
+  ImGui::ClosePopupsOverWindow(nullptr, false);
+  frame();
+  return vertices;
+}
+
 bool GuiItem::Enter(const std::function<void()>& frame) const
 {
   ImRect rect;

@@ -42,6 +42,10 @@ public:
   // A click at its centre: a frame with the pointer there, one with the left
   // button down, one with it up.  False when it was not found.
   bool Click(const std::function<void()>& frame) const;
+  // Opens the drop-down list that it is with a click, and gives what its
+  // popup drew once shown (DrawnVertices; -1 when the list was not found);
+  // the list is closed again.
+  int OpenListVertices(const std::function<void()>& frame) const;
   // Clicks into the field, selects its whole text (Ctrl+A), types the text
   // in one frame and leaves the field.  False when it was not found or did
   // not take the keyboard.
