@@ -52,7 +52,8 @@ float NameFault::Height() const
 
 float NameFault::LinesHeight(int lines)
 {
-  return ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(lines);
+  // Whole lines of a wrapped text, and the space after the room.
+  return ImGui::GetTextLineHeight() * static_cast<float>(lines) + ImGui::GetStyle().ItemSpacing.y;
 }
 
 void NameFault::DrawInRoom(const std::string& fieldText, float height)

@@ -18,7 +18,8 @@ public:
   // The height the reason takes in the window being drawn (its text wrapped
   // to the window's width, and the space after it); 0 when none is shown.
   float Height() const;
-  // The height of a room of that many lines of text.
+  // The height of a room of that many lines of text, the space after it
+  // included.
   static float LinesHeight(int lines);
   // Draws the reason, while the field still holds the name it was found
   // for, in a room of the height (nothing for none), the space after it

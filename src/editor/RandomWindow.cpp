@@ -31,7 +31,7 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int kScaleDraws = 100;
 // The lines of the room under the preset name's buttons where a refused
 // name's reason is shown.
-constexpr int kReasonLines = 2;
+constexpr int kReasonLines = 3;
 
 // One uniform draw in [low, high).
 float UniformDraw(float low, float high)

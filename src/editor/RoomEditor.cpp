@@ -27,7 +27,7 @@ namespace
 constexpr int kListHeight = 7;
 // The lines of the room under the name's buttons where a refused name's
 // reason is shown.
-constexpr int kReasonLines = 2;
+constexpr int kReasonLines = 3;
 
 // The text of a list's entry by its index.
 std::function<std::string(int)> ListedText(const std::vector<const char*>& names)
