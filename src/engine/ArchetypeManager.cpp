@@ -577,33 +577,28 @@ std::string ArchetypeManager::NameRefusal(const std::string& name, const std::st
   return Util::NewNameRefusal(name, "An archetype", GetIdByName(name) != 0, path);
 }
 
-std::string ArchetypeManager::DeletedPath(const std::string& name) const
+std::string ArchetypeManager::PathFor(const std::string& name, std::string otherwise) const
 {
   const auto deleted = m_DeletedPaths.find(name);
-  return deleted == m_DeletedPaths.end() ? std::string() : deleted->second;
+  return deleted == m_DeletedPaths.end() ? otherwise : deleted->second;
 }
 
 std::string ArchetypeManager::NewArchetypePath(const std::string& name) const
 {
-  const std::string deleted = DeletedPath(name);
-  return !deleted.empty() ? deleted : Util::File::GetDataDirectory() + kFolder + name + kExtension;
+  return PathFor(name, Util::File::GetDataDirectory() + kFolder + name + kExtension);
 }
 
 std::string ArchetypeManager::RenamedPath(const std::string& oldName,
                                           const std::string& newName) const
 {
   const std::string oldPath = GetArchetypePath(oldName);
-  if (oldPath.empty())
-    return std::string();
-  const std::string deleted = DeletedPath(newName);
-  return !deleted.empty() ? deleted : Util::PathBeside(oldPath, newName);
+  return oldPath.empty() ? std::string() : PathFor(newName, Util::PathBeside(oldPath, newName));
 }
 
 std::string ArchetypeManager::CopiedPath(const std::string& sourcePath,
                                          const std::string& newName) const
 {
-  const std::string deleted = DeletedPath(newName);
-  return !deleted.empty() ? deleted : Util::PathBeside(sourcePath, newName);
+  return PathFor(newName, Util::PathBeside(sourcePath, newName));
 }
 
 bool ArchetypeManager::Refuses(const std::string& name, const std::string& path,

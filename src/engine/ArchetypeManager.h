@@ -247,9 +247,9 @@ private:
   bool Refuses(const std::string& name, const std::string& path, std::string* refusal) const;
   // Loads the file and enters its archetype (see ReloadArchetype).
   void LoadAndEnter(const std::string& path, bool mayRewrite);
-  // The file of the archetype of the name deleted while the game runs;
-  // empty when none was.
-  std::string DeletedPath(const std::string& name) const;
+  // The file of an archetype given the name: that of the archetype of the
+  // name deleted while the game runs, else `otherwise`.
+  std::string PathFor(const std::string& name, std::string otherwise) const;
 
   std::vector<std::unique_ptr<GameObject>> m_Archetypes;
   // By id as m_Archetypes: each archetype as its file holds it.
