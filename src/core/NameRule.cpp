@@ -105,7 +105,7 @@ std::string NameRefusal(const std::string& name)
   std::uint32_t before = 0;
   for (std::size_t at = 0; at < name.size();)
   {
-    const Util::Utf8Character character = Util::Utf8CharacterAt(name, at);
+    const Utf8Character character = Utf8CharacterAt(name, at);
     const bool first = at == 0;
     at += character.size;
     const std::uint32_t code = character.code;
@@ -115,7 +115,7 @@ std::string NameRefusal(const std::string& name)
     // A joiner between two emoji makes them one picture, and shows; any
     // other is invisible.
     const bool joinsEmoji = code == 0x200D && EndsEmoji(before) && at < name.size() &&
-                            IsPictographic(Util::Utf8CharacterAt(name, at).code);
+                            IsPictographic(Utf8CharacterAt(name, at).code);
     if (const char* kind = InvisibleKind(code); kind && !joinsEmoji)
       return "The name holds an invisible character (" + CodeText(code) + ", " + kind +
              "): it would look like a name without it.";
@@ -164,7 +164,7 @@ bool IsRefused(std::string why, const std::string& name, const char* what, std::
   if (refusal)
     *refusal = std::move(why);
   else
-    EH_WARNING(std::string("No ") + what + " is given the name " + name + ": " + why);
+    EH_WARNING(std::string("No ") + what + " is given the name " + ShownText(name) + ": " + why);
   return true;
 }
 }

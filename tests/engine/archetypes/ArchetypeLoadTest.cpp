@@ -451,6 +451,8 @@ TEST_F(ArchetypeLoad, NamesGivenToArchetypesAreRefusedWithTheirReasonAndWriteNot
     {"a\\b", Util::NameRefusal("a\\b")},
     {"x.y", Util::NameRefusal("x.y")},
     {std::string(300, 'n'), Util::NameRefusal(std::string(300, 'n'))},
+    {"Caf\xE9", Util::NameRefusal("Caf\xE9")},
+    {"Arm\xE2\x80\x8B", Util::NameRefusal("Arm\xE2\x80\x8B")},
     {"Leg", "An archetype of the name Leg already exists."},
     {"Stray", "The file " + ArchetypePath("Stray.txt") + " is there already."},
   };
@@ -471,7 +473,10 @@ TEST_F(ArchetypeLoad, NamesGivenToArchetypesAreRefusedWithTheirReasonAndWriteNot
     });
     EXPECT_EQ(quiet, "");
     const std::string warned = CaptureLog([&] { EXPECT_FALSE(Manager().CreateArchetype(c.name)); });
-    EXPECT_NE(warned.find("[WARNING] No archetype is given the name " + c.name + ": " + c.reason),
+    // The name as a person can read it (a line break or an odd byte
+    // escaped).
+    EXPECT_NE(warned.find("[WARNING] No archetype is given the name " + Util::ShownText(c.name) +
+                          ": " + c.reason),
               std::string::npos)
       << warned;
     EXPECT_EQ(warned.find("[ERROR]"), std::string::npos) << warned;
