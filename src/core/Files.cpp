@@ -649,8 +649,12 @@ std::string BackupFile(const std::string& path, std::error_code* reason)
 
 bool RenameFile(const std::string& path, const std::string& newName)
 {
-  return RenameWithoutReplacing(NormalizePath(path), NormalizePath(GetDirectory(path) + newName)) ==
-         0;
+  return MoveFile(path, GetDirectory(path) + newName);
+}
+
+bool MoveFile(const std::string& path, const std::string& newPath)
+{
+  return RenameWithoutReplacing(NormalizePath(path), NormalizePath(newPath)) == 0;
 }
 
 bool BackupBeforeReplacing(const std::string& path)

@@ -7,8 +7,12 @@
 // readers of those files take such a name as one word (blanks and control
 // characters would split it, "{", "}" and a double quote open or close a
 // block or a text), and a file's name ends at its first "." and may not lead
-// into another folder.  Letters of any script, emoji and the words the files
-// use themselves ("Transform", "Objects") are names like any other.
+// into another folder.  A name is UTF-8 text (the GUI shows and edits
+// nothing else), and holds no invisible character (a zero-width space or
+// joiner, a byte-order mark, a direction control), which would make it look
+// like another name; a zero-width joiner between two emoji, which joins them
+// into one picture, shows.  Letters of any script, emoji and the words the
+// files use themselves ("Transform", "Objects") are names like any other.
 namespace Util
 {
 // The longest name, in bytes of UTF-8: with the ".txt" of its file it makes

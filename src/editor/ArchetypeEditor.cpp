@@ -238,7 +238,8 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
     Util::Serializer serializer;
     serializer.OpenWriteText(path);
     archetype->WriteStream(serializer, nullptr);
-    if (Util::ReplaceDataFile(path, serializer.GetText(), Util::Backup::None))
+    if (serializer.Storable() &&
+        Util::ReplaceDataFile(path, serializer.GetText(), Util::Backup::None))
     {
       // The copy is of the file as just written.
       Util::BackupFile(path);
@@ -287,9 +288,7 @@ void ArchetypeEditor::CopySelected(const std::string& path, const std::string& n
 
 void ArchetypeEditor::DeleteArchetype(const std::string& name)
 {
-  const std::string path = Archetypes().GetArchetypePath(name);
-  if (!path.empty())
-    Util::BackupFile(path);
+  // The manager backs the file up before it deletes it.
   Archetypes().DeleteArchetype(name, true);
   m_RootFolder.Clear();
   m_CurrentFolder = &m_RootFolder;
@@ -330,17 +329,17 @@ void ArchetypeEditor::SaveSelected()
 
 void ArchetypeEditor::Draw()
 {
-  // Why a name was refused stands under the field; the tree above gives it
-  // its room, so that the buttons under it stay where they were.
-  const float treeHeight = std::max(kSmallestTree, kTreeHeight - m_NameFault.Height());
-  ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, treeHeight), true);
+  // Why a name was refused stands over the field, in the room the tree
+  // lets go of: the field and the buttons under it stay where they were.
+  const float reasonHeight = std::min(m_NameFault.Height(), kTreeHeight - kSmallestTree);
+  ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, kTreeHeight - reasonHeight), true);
   Engine::ArchetypeFolder* changed = nullptr;
   const bool picked = m_RootFolder.Draw(changed);
   ImGui::EndChild();
   if (picked && changed)
     SelectArchetype(changed, changed->selected);
+  m_NameFault.DrawInRoom(m_ArchetypeName, reasonHeight);
   EditorGui::InputText("Name", m_ArchetypeName);
-  m_NameFault.Draw(m_ArchetypeName);
   DrawButtons();
 }
 
@@ -384,7 +383,7 @@ void ArchetypeEditor::DrawButtons()
   if (ImGui::Button("Copy") && selected)
   {
     const std::string path = archetypes.GetArchetypePath(old);
-    if (!m_NameFault.Show(name, archetypes.NameRefusal(name, Util::PathBeside(path, name))))
+    if (!m_NameFault.Show(name, archetypes.NameRefusal(name, archetypes.CopiedPath(path, name))))
       dialog.Request("Are you sure you want to copy archetype " + old + " and call it " + name +
                        "?" + KeptObjectsTaking(name),
                      [this, path, name] { CopySelected(path, name); });

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "input/GuiInternals.h"
 #include "input/InputManager.h"
+#include "reflection/TextWidgets.h"
 
 #include <imgui.h>
 
@@ -117,7 +118,7 @@ bool ComponentWindow::DrawEntry(int index, const GameObject* object)
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kUnavailableHovered);
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, kUnavailableActive);
   }
-  const bool chosen = ImGui::Button(entry.name.c_str()) && entry.available;
+  const bool chosen = Meta::Widgets::TextButton(entry.name) && entry.available;
   if (!entry.available)
     ImGui::PopStyleColor(3);
   if (!entry.available && ImGui::IsItemHovered())

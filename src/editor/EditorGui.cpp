@@ -5,6 +5,7 @@
 #include "core/ReadFailure.h"
 #include "core/Replacement.h"
 #include "core/TextFile.h"
+#include "core/Utf8.h"
 #include "editor/EditorLayout.h"
 #include "input/GuiInternals.h"
 #include "platform/StopSignal.h"
@@ -267,8 +268,9 @@ void BeginQuestion(const char* title, bool* open, bool toFront, const std::strin
   KeepInside(display);
   const float wrapWidth = std::max(display.x * kWidestShare, kNarrowestWrap);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrapWidth);
-  // The message is text, never a format.
-  ImGui::TextUnformatted(message.c_str());
+  // The message is text, never a format, shown as it is (the names in it
+  // too).
+  ImGui::TextUnformatted(Util::ShownText(message, Util::Lines::Kept).c_str());
   ImGui::PopTextWrapPos();
 }
 }

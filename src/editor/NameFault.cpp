@@ -1,6 +1,20 @@
 #include "editor/NameFault.h"
 
+#include "core/Utf8.h"
+
 #include <imgui.h>
+
+namespace
+{
+const ImVec4 kWarning(1.0f, 0.45f, 0.35f, 1.0f);
+
+void DrawReason(const std::string& shown)
+{
+  ImGui::PushStyleColor(ImGuiCol_Text, kWarning);
+  ImGui::TextWrapped("%s", shown.c_str());
+  ImGui::PopStyleColor();
+}
+}
 
 bool NameFault::Show(const std::string& name, const std::string& reason)
 {
@@ -11,30 +25,51 @@ bool NameFault::Show(const std::string& name, const std::string& reason)
   return true;
 }
 
+std::string NameFault::Shown() const
+{
+  return Util::ShownText(m_Reason, Util::Lines::Kept);
+}
+
+bool NameFault::Holds(const std::string& fieldText)
+{
+  if (m_Reason.empty())
+    return false;
+  if (fieldText == m_Name)
+    return true;
+  Clear();
+  return false;
+}
+
 float NameFault::Height() const
 {
   if (m_Reason.empty())
     return 0.0f;
   const float width = ImGui::GetContentRegionAvail().x;
-  return ImGui::CalcTextSize(m_Reason.c_str(), nullptr, false, width).y +
+  const std::string shown = Shown();
+  return ImGui::CalcTextSize(shown.c_str(), nullptr, false, width).y +
          ImGui::GetStyle().ItemSpacing.y;
 }
 
-void NameFault::Draw(const std::string& fieldText)
+float NameFault::LinesHeight(int lines)
 {
-  if (m_Reason.empty())
+  // Whole lines of a wrapped text, and the space after the room.
+  return ImGui::GetTextLineHeight() * static_cast<float>(lines) + ImGui::GetStyle().ItemSpacing.y;
+}
+
+void NameFault::DrawInRoom(const std::string& fieldText, float height)
+{
+  const float room = height - ImGui::GetStyle().ItemSpacing.y;
+  if (room <= 0.0f)
     return;
-  if (fieldText != m_Name)
+  ImGui::BeginChild("##NameFault", ImVec2(0.0f, room), false, ImGuiWindowFlags_NoScrollbar);
+  if (Holds(fieldText))
   {
-    // The room given to it in this frame stays empty: what follows moves
-    // only in the next one, with the text typed.
-    ImGui::Dummy(ImVec2(0.0f, Height() - ImGui::GetStyle().ItemSpacing.y));
-    Clear();
-    return;
+    const std::string shown = Shown();
+    DrawReason(shown);
+    if (ImGui::IsWindowHovered())
+      ImGui::SetTooltip("%s", shown.c_str());
   }
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.35f, 1.0f));
-  ImGui::TextWrapped("%s", m_Reason.c_str());
-  ImGui::PopStyleColor();
+  ImGui::EndChild();
 }
 
 void NameFault::Clear()

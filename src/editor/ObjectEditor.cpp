@@ -1,5 +1,6 @@
 #include "editor/ObjectEditor.h"
 
+#include "core/Utf8.h"
 #include "editor/ArchetypeEditor.h"
 #include "editor/ComponentWindow.h"
 #include "editor/EditorSystem.h"
@@ -127,7 +128,7 @@ void ObjectEditor::Draw()
     ImGui::Columns(1);
     return;
   }
-  ImGui::Text("Name: %s", shown->GetName().c_str());
+  ImGui::Text("Name: %s", Util::ShownText(shown->GetName()).c_str());
   ImGui::NextColumn();
   // After the button the rest of the frame already works on the archetype.
   if (m_Type == ObjectType::ObjectInstance && ImGui::Button("Go to Archetype"))

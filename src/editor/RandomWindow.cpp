@@ -10,6 +10,7 @@
 #include "core/ReadFailure.h"
 #include "core/Replacement.h"
 #include "core/TextFile.h"
+#include "core/Utf8.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
 #include "engine/GameObject.h"
@@ -17,6 +18,7 @@
 #include "math/MathEdit.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
+#include "reflection/TextWidgets.h"
 
 #include <imgui.h>
 
@@ -28,6 +30,9 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // Scale candidates with a negative component are drawn again at most this
 // often; then the base is kept, so that a base no range can lift ends.
 constexpr int kScaleDraws = 100;
+// The lines of the room under the preset name's buttons where a refused
+// name's reason is shown.
+constexpr int kReasonLines = 3;
 
 // One uniform draw in [low, high).
 float UniformDraw(float low, float high)
@@ -56,12 +61,62 @@ bool HasGroup(int mode)
   return (mode & kRandomGroup) != 0;
 }
 
-// The text without the white space at its end.
-std::string TrimEnd(std::string text)
+// A carriage return left before a line end (the file's "\r\r\n") would
+// make that line end one of two bytes when the saved file is read, and the
+// text kept would change at every save: to the reader it is a blank, so it
+// goes.  (A run of them goes whole: the one before each removed is looked
+// at next.)
+std::string WithoutReturnsBeforeLineEnds(std::string text)
 {
-  while (!text.empty() && Util::Serializer::IsSpace(static_cast<unsigned char>(text.back())))
-    text.pop_back();
+  for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;)
+  {
+    text.erase(at, 1);
+    at = at > 0 ? at - 1 : 0;
+  }
   return text;
+}
+
+// Whether most of the lines of the file's bytes end in CR LF.
+bool EndsLinesInCrLf(const std::string& bytes)
+{
+  std::size_t crLf = 0;
+  std::size_t lineEnds = 0;
+  for (std::size_t at = 0; (at = bytes.find('\n', at)) != std::string::npos; ++at)
+  {
+    ++lineEnds;
+    crLf += at > 0 && bytes[at - 1] == '\r' ? 1 : 0;
+  }
+  return crLf * 2 > lineEnds;
+}
+
+// The text with every line end written as CR LF.
+std::string WithCrLfLineEnds(const std::string& text)
+{
+  std::string written;
+  written.reserve(text.size() + text.size() / 16);
+  for (const char c : text)
+  {
+    if (c == '\n')
+      written += '\r';
+    written += c;
+  }
+  return written;
+}
+
+// Where the rest of the line after a block's "}" at `at` ends, when it holds
+// nothing but blanks and a comment (its line end, or the text's end);
+// npos when something else follows on the line.
+std::size_t RestOfLineEnd(const std::string& text, std::size_t at)
+{
+  while (at < text.size() && text[at] != '\n')
+  {
+    if (text.compare(at, 2, "//") == 0)
+      return std::min(text.find('\n', at), text.size());
+    if (!Util::Serializer::IsSpace(static_cast<unsigned char>(text[at])))
+      return std::string::npos;
+    ++at;
+  }
+  return at;
 }
 
 // Whether a preset written under the name reads back as the preset of its
@@ -231,17 +286,18 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_PresetsPath = path;
   m_PresetNames.clear();
   m_Presets.clear();
-  m_Comments.clear();
-  m_TrailingComments.clear();
+  m_Surroundings.clear();
+  m_Trailing.clear();
+  m_CrLf = false;
   m_Blocks.clear();
   m_SavedText.reset();
   m_ReadProblem.clear();
   m_CurrentPreset = nullptr;
   m_SelectedPreset = 0;
 
-  std::string text;
+  std::string bytes;
   Util::ReadFailure failure;
-  if (!Util::ReadTextFile(path, text, &failure))
+  if (!Util::ReadFileBytes(path, bytes, &failure))
   {
     // A file that is there but cannot be read is never saved over: its
     // presets would be lost.
@@ -255,6 +311,8 @@ void RandomWindow::LoadPresets(const std::string& path)
     CreateDefaultPreset();
     return;
   }
+  m_CrLf = EndsLinesInCrLf(bytes);
+  std::string text = Util::TextOfFileBytes(std::move(bytes));
   // A line end after the last word, so that a block cut short within its
   // last word still fails to read instead of ending quietly with the text.
   text += '\n';
@@ -264,8 +322,9 @@ void RandomWindow::LoadPresets(const std::string& path)
 
   // A name is the next blank-delimited word, its block follows; a name given
   // twice reads its second block into the same preset, listed once.  A word
-  // holding "//" starts a comment, kept with the preset that follows it.
-  std::vector<std::string> comments;
+  // holding "//" starts a comment, kept with the lines above the preset
+  // that follows it.
+  std::size_t above = 0;
   std::string name;
   while (serializer.ReadWord(name))
   {
@@ -273,9 +332,9 @@ void RandomWindow::LoadPresets(const std::string& path)
     {
       std::string rest;
       std::getline(serializer.stream, rest);
-      comments.push_back(TrimEnd(name + rest));
       continue;
     }
+    const std::size_t nameStart = serializer.ReadOffset() - name.size();
     const std::size_t line = serializer.ReadLineNumber();
     const unsigned errors = serializer.ReadErrors();
     const bool again = HasPreset(name);
@@ -288,25 +347,26 @@ void RandomWindow::LoadPresets(const std::string& path)
     // is one whose block ended within a word ("5}": the reader takes its
     // first character and leaves the rest to the next name, so that the
     // block would not read the same before another name).
-    std::string block = serializer.TextBetween(blockStart, serializer.ReadOffset());
-    // A carriage return left before a line end (the file's "\r\r\n") would
-    // make one line end with it when the saved file is read, and the block
-    // would change at every save: to the reader it is a blank, so it goes.
-    // (A run of them goes whole: the one before each removed is looked at
-    // next.)
-    for (std::size_t at = 0; (at = block.find("\r\n", at)) != std::string::npos;)
-    {
-      block.erase(at, 1);
-      at = at > 0 ? at - 1 : 0;
-    }
+    const std::size_t blockEnd = serializer.ReadOffset();
+    std::string block =
+      WithoutReturnsBeforeLineEnds(serializer.TextBetween(blockStart, blockEnd));
     if (again || block.empty() || block.back() != '}')
       m_Blocks.erase(name);
     else
       m_Blocks.emplace(name, PresetBlock(std::move(block), preset, entries));
     ListName(name);
-    std::vector<std::string>& kept = m_Comments[name];
-    kept.insert(kept.end(), comments.begin(), comments.end());
-    comments.clear();
+    // The lines above the name, and the rest of the block's last line when
+    // nothing but blanks and a comment follow its "}" there (the line end
+    // is the writer's); a name given twice keeps the lines above both.
+    Surroundings& kept = m_Surroundings[name];
+    kept.above += WithoutReturnsBeforeLineEnds(serializer.TextBetween(above, nameStart));
+    const std::size_t restEnd = RestOfLineEnd(text, blockEnd);
+    kept.lineEnd = restEnd == std::string::npos
+                     ? std::string()
+                     : WithoutReturnsBeforeLineEnds(text.substr(blockEnd, restEnd - blockEnd));
+    while (!kept.lineEnd.empty() && kept.lineEnd.back() == '\r')
+      kept.lineEnd.pop_back();
+    above = restEnd == std::string::npos ? blockEnd : restEnd + 1;
     if (serializer.stream.fail())
     {
       m_ReadProblem = "the block of the preset " + name + " is missing or ends early" +
@@ -317,7 +377,14 @@ void RandomWindow::LoadPresets(const std::string& path)
       m_ReadProblem = "the block of the preset " + name + " holds entries that could not be read" +
                       Util::PlaceText(path, line);
   }
-  m_TrailingComments = std::move(comments);
+  // What follows the last preset's line, without the line end added above
+  // (and so without the carriage returns before it, which the reader
+  // drops at the end of a file).
+  if (above < text.size())
+  {
+    m_Trailing = WithoutReturnsBeforeLineEnds(text.substr(above));
+    m_Trailing.pop_back();
+  }
   if (!m_ReadProblem.empty())
     EH_ERROR("The random presets file was not read whole: " + m_ReadProblem +
              "\nThe presets read are kept, and \"Save\" leaves the file as it is." +
@@ -341,35 +408,41 @@ void RandomWindow::LoadPresets(const std::string& path)
 
 std::string RandomWindow::GetPresetsText() const
 {
-  Util::Serializer writer;
-  writer.OpenWriteText(m_PresetsPath);
+  std::string text;
   for (const auto& [name, preset] : m_Presets)
   {
     if (name.empty())
       continue;
-    const auto comments = m_Comments.find(name);
-    if (comments != m_Comments.end())
-      for (const std::string& comment : comments->second)
-        writer.Put(comment + '\n');
-    const auto kept = m_Blocks.find(name);
+    const auto around = m_Surroundings.find(name);
+    const Surroundings none;
+    const Surroundings& kept = around != m_Surroundings.end() ? around->second : none;
+    text += kept.above;
+    const auto keptBlock = m_Blocks.find(name);
     std::string block;
-    if (kept != m_Blocks.end() && kept->second.Compose(preset, block))
-    {
-      writer.Put(name);
-      writer.Put(block + '\n');
-    }
+    if (keptBlock != m_Blocks.end() && keptBlock->second.Compose(preset, block))
+      text += name + block;
     else
+    {
+      // The whole preset, its last line without its line end.
+      Util::Serializer writer;
+      writer.OpenWriteText(m_PresetsPath);
       writer.WriteVariable(name, preset);
+      block = writer.GetText();
+      if (!block.empty() && block.back() == '\n')
+        block.pop_back();
+      text += block;
+    }
+    text += kept.lineEnd + '\n';
   }
-  for (const std::string& comment : m_TrailingComments)
-    writer.Put(comment + '\n');
-  std::string text = writer.GetText();
+  text += m_Trailing;
   // A text that begins with the bytes of a byte-order mark (a preset's name
   // or a comment read from inside a file, where they are part of the word)
   // would lose them when read, as the mark of the file: a line end goes
   // first, so that they read back.
   if (Util::BeginsWithByteOrderMark(text))
     text.insert(0, 1, '\n');
+  if (m_CrLf)
+    text = WithCrLfLineEnds(text);
   return text;
 }
 
@@ -384,13 +457,24 @@ bool RandomWindow::SavePresets()
     return false;
   }
   for (const auto& entry : m_Presets)
-    if (!entry.first.empty() && !NameReadsBack(entry.first))
+  {
+    const std::string& name = entry.first;
+    if (name.empty())
+      continue;
+    // No data file holds a zero byte (Serializer::Close).
+    const char* const fault =
+      name.find('\0') != std::string::npos
+        ? "holds a zero byte, which the file cannot hold"
+        : !NameReadsBack(name) ? "would not read back (its first word must not be empty or hold "
+                                 "\"//\", and no \"{\" may follow it)"
+                               : nullptr;
+    if (fault)
     {
-      EH_ERROR("The random presets are not saved: the preset name \"" + entry.first +
-               "\" would not read back (its first word must not be empty or hold \"//\", and "
-               "no \"{\" may follow it). Rename the preset and save again.");
+      EH_ERROR("The random presets are not saved: the preset name \"" + Util::ShownText(name) +
+               "\" " + fault + ". Rename the preset and save again.");
       return false;
     }
+  }
   const std::string text = GetPresetsText();
   // Nothing changed since the file was read or written, or the file holds
   // this text already: it has nothing to take and is neither backed up nor
@@ -401,6 +485,13 @@ bool RandomWindow::SavePresets()
     m_SavedText = text;
     return true;
   }
+  // A text that holds a zero byte (in a comment kept) is not stored; the
+  // writer's check says which entry holds it.
+  Util::Serializer check;
+  check.OpenWriteText(m_PresetsPath);
+  check.Put(text);
+  if (!check.Storable())
+    return false;
   // The file as it was goes to the backups first; without a backup the file
   // is left as it is (the replacement reports why).
   const Util::Replacement written =
@@ -523,8 +614,9 @@ void RandomWindow::RenamePreset(const std::string& from, int index, const std::s
   m_PresetNames[static_cast<std::size_t>(place)] = added->first.c_str();
   m_CurrentPreset = &added->second;
   m_Presets.erase(from);
-  // The comment lines above the preset and its block as read go with it.
-  MoveEntry(m_Comments, from, name);
+  // The lines above the preset, the rest of its last line and its block as
+  // read go with it.
+  MoveEntry(m_Surroundings, from, name);
   MoveEntry(m_Blocks, from, name);
   m_PresetName = name;
 }
@@ -539,7 +631,7 @@ void RandomWindow::DeletePreset(const std::string& name, int index)
   if (wasLast && place != 0)
     m_SelectedPreset = place - 1;
   m_Presets.erase(name);
-  m_Comments.erase(name);
+  m_Surroundings.erase(name);
   m_Blocks.erase(name);
   TakeSelection();
 }
@@ -638,16 +730,18 @@ void RandomWindow::Draw()
   if (!m_PresetNames.empty())
   {
     int selected = m_SelectedPreset;
-    if (ImGui::Combo("Presets", &selected, m_PresetNames.data(),
-                     static_cast<int>(m_PresetNames.size()), 7) &&
+    if (Meta::Widgets::TextCombo(
+          "Presets", selected, static_cast<int>(m_PresetNames.size()),
+          [this](int index) { return ListedName(static_cast<std::size_t>(index)); }) &&
         selected != m_SelectedPreset)
       SelectPreset(selected);
   }
   EditorGui::InputText("Preset Name", m_PresetName);
   DrawButtons();
-  // Under the buttons that take the name, which it never moves.
-  m_NameFault.Draw(m_PresetName);
   ImGui::Checkbox("Active", &m_Active);
+  // Under the buttons that take the name and "Active", in a room of its
+  // own (the window is small: "Active" stays in view).
+  m_NameFault.DrawInRoom(m_PresetName, NameFault::LinesHeight(kReasonLines));
   DrawSettings();
 }
 

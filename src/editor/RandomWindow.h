@@ -26,21 +26,27 @@ public:
 
   // Reads the presets file of the data folder (kept as the path "Save"
   // writes); without a readable file, or with no preset in it, the list
-  // holds one default preset under the empty name.  Comment lines between
-  // presets ("//" in a word starts one, to the end of its line) are kept
-  // with the preset below them.  A file that does not read whole (an entry
-  // the reader reported, a block cut short) is reported with its file and
-  // line; the presets read so far are kept, and Save leaves the file alone.
+  // holds one default preset under the empty name.  What stands between
+  // the presets is kept as the file holds it: the lines above a preset
+  // (blank lines, comment lines: "//" in a word starts one, to the end of
+  // its line) with that preset, the rest of the line of its block's "}"
+  // (blanks, a comment) with it too, and what follows the last preset; so
+  // are the file's line ends (CR LF when most of its lines end so).  A file
+  // that does not read whole (an entry the reader reported, a block cut
+  // short) is reported with its file and line; the presets read so far are
+  // kept, and Save leaves the file alone.
   void LoadPresets();
   // Reads presets from a file at the path, which "Save" then writes.
   void LoadPresets(const std::string& path);
   // False when the presets file was there but did not read whole.
   bool IsReadWhole() const { return m_ReadProblem.empty(); }
   // The text Save writes: every preset with a name, in ascending byte order
-  // of the names, each after the comment lines kept with it, then the
-  // comment lines that followed the last preset.  A preset read from the
-  // file keeps its block as the file holds it, entries in the file's order,
-  // with only what changed written anew (PresetBlock).
+  // of the names, each with the lines kept above it and the rest of its
+  // last line, then what followed the last preset, in the file's line ends.
+  // A preset read from the file keeps its block as the file holds it,
+  // entries in the file's order, with only what changed written anew
+  // (PresetBlock).  A file read in that order is written as it was but for
+  // what changed.
   std::string GetPresetsText() const;
   // Writes the presets file after a backup of the one there.  Without a
   // change since the file was read or last written, and when the file
@@ -123,9 +129,19 @@ private:
   RandomPreset* m_CurrentPreset = nullptr;
   std::map<std::string, RandomPreset> m_Presets;
   std::string m_PresetsPath;
-  // The comment lines read above each preset, and those after the last one.
-  std::map<std::string, std::vector<std::string>> m_Comments;
-  std::vector<std::string> m_TrailingComments;
+  // What the file holds around a preset's name and block: the lines above
+  // it, and the rest of the line of its block's "}" (without the line end).
+  struct Surroundings
+  {
+    std::string above;
+    std::string lineEnd;
+  };
+  // By the presets' names, for those read from the file.
+  std::map<std::string, Surroundings> m_Surroundings;
+  // What follows the last preset's line in the file.
+  std::string m_Trailing;
+  // The file's lines end in CR LF.
+  bool m_CrLf = false;
   // The blocks of the presets read from the file, by the presets' names (a
   // name the file gives twice keeps none).
   std::map<std::string, PresetBlock> m_Blocks;

@@ -13,6 +13,7 @@
 #include "input/GuiInput.h"
 #include "input/RawInput.h"
 #include "reflection/ValueEdit.h"
+#include "reflection/TextWidgets.h"
 #include "rooms/Room.h"
 
 #include <algorithm>
@@ -139,17 +140,14 @@ void RoomEditing::DisplayRoomPanel(Room& room)
   int selected = GetWindowObjectIndex();
   if (selected >= count)
     selected = count - 1;
-  const auto name = [](void* data, int index, const char** text) {
-    const auto* shown = static_cast<const Room*>(data);
-    const GameObject* object = shown->GetGameObject(static_cast<unsigned>(index));
-    *text = object ? object->GetName().c_str() : "";
-    return true;
+  const auto name = [&room](int index) {
+    const GameObject* object = room.GetGameObject(static_cast<unsigned>(index));
+    return object ? object->GetName() : std::string();
   };
   // The entry the list names as chosen may be shown nowhere (the Object
   // Editor starts empty, a click in the level picks another object):
   // choosing it picks it as well.
-  void* listData = &room;
-  if (ImGui::Combo("Objects", &selected, name, listData, count, 7) && selected >= 0)
+  if (Meta::Widgets::TextCombo("Objects", selected, count, name) && selected >= 0)
   {
     ShowObjectIndex(selected);
     const unsigned index = static_cast<unsigned>(selected);

@@ -10,6 +10,7 @@
 #include "graphics/DebugDraw.h"
 #include "reflection/Property.h"
 #include "reflection/Registrar.h"
+#include "reflection/TextWidgets.h"
 #include "reflection/ValueEdit.h"
 #include "rooms/Room.h"
 #include "rooms/RoomManager.h"
@@ -17,10 +18,22 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
 constexpr int kListHeight = 7;
+// The lines of the room under the name's buttons where a refused name's
+// reason is shown.
+constexpr int kReasonLines = 3;
+
+// The text of a list's entry by its index.
+std::function<std::string(int)> ListedText(const std::vector<const char*>& names)
+{
+  return [&names](int index) { return std::string(names[static_cast<std::size_t>(index)]); };
+}
 
 // The current room's name; empty when no room is current.
 std::string CurrentRoomName()
@@ -295,8 +308,8 @@ void RoomEditor::PlayLevel()
 
 void RoomEditor::DrawRoomControls()
 {
-  if (ImGui::Combo("Rooms", &m_RoomIndex, m_RoomNames.data(), static_cast<int>(m_RoomNames.size()),
-                   kListHeight) &&
+  if (Meta::Widgets::TextCombo("Rooms", m_RoomIndex, static_cast<int>(m_RoomNames.size()),
+                                ListedText(m_RoomNames), kListHeight) &&
       !m_RoomNames.empty())
     m_RoomName = m_RoomNames[static_cast<std::size_t>(m_RoomIndex)];
   EditorGui::InputText("Name", m_RoomName);
@@ -319,8 +332,8 @@ void RoomEditor::DrawRoomControls()
   ImGui::SameLine();
   if (ImGui::Button("Save"))
     SaveRoom();
-  // Under the buttons that take the name, which it never moves.
-  m_NameFault.Draw(m_RoomName);
+  // Under the buttons that take the name, in a room of its own.
+  m_NameFault.DrawInRoom(m_RoomName, NameFault::LinesHeight(kReasonLines));
 }
 
 void RoomEditor::DrawPlayControls()
@@ -328,8 +341,8 @@ void RoomEditor::DrawPlayControls()
   RebuildBiomeNames();
   if (ImGui::Button("Play Level"))
     PlayLevel();
-  ImGui::Combo("Biomes", &m_BiomeIndex, m_BiomeNames.data(), static_cast<int>(m_BiomeNames.size()),
-               kListHeight);
+  Meta::Widgets::TextCombo("Biomes", m_BiomeIndex, static_cast<int>(m_BiomeNames.size()),
+                           ListedText(m_BiomeNames), kListHeight);
   if (ImGui::Checkbox("Show Lines", &m_ShowLines))
     Graphics::DebugDraw::DebugMode(m_ShowLines, "Editor");
 }

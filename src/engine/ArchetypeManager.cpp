@@ -8,6 +8,7 @@
 #include "core/Replacement.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
+#include "core/Utf8.h"
 #include "engine/ArchetypeHooks.h"
 #include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
@@ -15,6 +16,7 @@
 #include "platform/StopSignal.h"
 #include "reflection/Registrar.h"
 #include "reflection/Serializer.h"
+#include "reflection/TextWidgets.h"
 
 #include <imgui.h>
 
@@ -123,18 +125,14 @@ bool ArchetypeFolder::Draw(ArchetypeFolder*& changed)
   // that it stays open when the tree is built again; the name is shown as
   // it is.
   const char* label = name.empty() ? kRootLabel : name.c_str();
-  if (!ImGui::TreeNode(label, "%s", label))
+  if (!ImGui::TreeNode(label, "%s", Util::ShownText(label).c_str()))
     return false;
   if (!names.empty())
   {
-    const auto getter = [](void* data, int index, const char** text) {
-      const auto* list = static_cast<const std::vector<std::string>*>(data);
-      *text = (*list)[static_cast<std::size_t>(index)].c_str();
-      return true;
-    };
     // The list needs an id of its own: an empty label would give it the
     // node's, and the node would take its clicks.
-    if (ImGui::Combo(kListLabel, &selected, getter, &names, static_cast<int>(names.size()), 7))
+    if (Meta::Widgets::TextCombo(kListLabel, selected, static_cast<int>(names.size()),
+                                 [this](int index) { return names[std::size_t(index)]; }))
     {
       changed = this;
       result = true;
@@ -181,6 +179,7 @@ void ArchetypeManager::LoadArchetypes()
   // A folder that cannot be listed is reported once, naming it and why.
   if (!Util::GetSubDirectories(root, folders))
     return;
+  m_Folders = folders;
   for (const std::string& folder : folders)
   {
     std::vector<std::string> files;
@@ -194,10 +193,12 @@ void ArchetypeManager::LoadArchetypes()
       const std::string refusal = Util::NameRefusal(name);
       if (!refusal.empty())
       {
-        EH_ERROR("The archetype file is left out: no archetype can have its name, " + name + ". " +
-                 refusal +
-                 " The rooms keep their objects of that name as the room files give them." +
-                 Util::PlaceText(path));
+        EH_ERROR("The archetype file is left out: no archetype can have its name, " +
+                 Util::ShownText(name) + ". " + refusal +
+                 " The rooms keep their objects of that name as the room files give them."
+                 " Rename the file to a name an archetype can have and start the game again "
+                 "to bring the archetype back." +
+                 Util::PlaceText(Util::ShownText(path)));
         continue;
       }
       Watch(path);
@@ -225,9 +226,15 @@ void ArchetypeManager::AwaitArchetype(const std::string& name)
 {
   if (!Util::NameRefusal(name).empty() || GetIdByName(name) != 0)
     return;
-  const std::string path = NewArchetypePath(name);
-  if (std::find(m_Watched.begin(), m_Watched.end(), path) == m_Watched.end())
-    Watch(path, false);
+  // A file put back into the sub-folder it had counts as much as one put
+  // at the top.
+  const std::vector<std::string> top{Util::File::GetDataDirectory() + kFolder};
+  for (const std::string& folder : m_Folders.empty() ? top : m_Folders)
+  {
+    const std::string path = folder + name + kExtension;
+    if (std::find(m_Watched.begin(), m_Watched.end(), path) == m_Watched.end())
+      Watch(path, false);
+  }
 }
 
 bool ArchetypeManager::AddComponentsFromStream(GameObject& object, Util::Serializer& serializer,
@@ -436,8 +443,9 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     Util::Serializer writer;
     writer.OpenWriteText(path);
     object->WriteStream(writer, nullptr);
-    // A failed write has reported itself, with the reason.
-    Util::ReplaceDataFile(path, writer.GetText(), Util::Backup::Take);
+    // A text refused or a failed write has reported itself, with the reason.
+    if (writer.Storable())
+      Util::ReplaceDataFile(path, writer.GetText(), Util::Backup::Take);
   }
   return object;
 }
@@ -496,6 +504,7 @@ unsigned ArchetypeManager::Enter(const std::string& name, const std::string& pat
     const unsigned id = GetArchetypeCount();
     m_NameToId[name] = id;
     m_NameToPath[name] = path;
+    m_DeletedPaths.erase(name);
     m_Archetypes.back()->SetArchetype(id);
     m_FileArchetypes.back()->SetArchetype(id);
     // What was kept of the name (objects of an archetype deleted, or whose
@@ -569,16 +578,28 @@ std::string ArchetypeManager::NameRefusal(const std::string& name, const std::st
   return Util::NewNameRefusal(name, "An archetype", GetIdByName(name) != 0, path);
 }
 
-std::string ArchetypeManager::NewArchetypePath(const std::string& name)
+std::string ArchetypeManager::PathFor(const std::string& name, std::string otherwise) const
 {
-  return Util::File::GetDataDirectory() + kFolder + name + kExtension;
+  const auto deleted = m_DeletedPaths.find(name);
+  return deleted == m_DeletedPaths.end() ? otherwise : deleted->second;
+}
+
+std::string ArchetypeManager::NewArchetypePath(const std::string& name) const
+{
+  return PathFor(name, Util::File::GetDataDirectory() + kFolder + name + kExtension);
 }
 
 std::string ArchetypeManager::RenamedPath(const std::string& oldName,
                                           const std::string& newName) const
 {
   const std::string oldPath = GetArchetypePath(oldName);
-  return oldPath.empty() ? std::string() : Util::PathBeside(oldPath, newName);
+  return oldPath.empty() ? std::string() : PathFor(newName, Util::PathBeside(oldPath, newName));
+}
+
+std::string ArchetypeManager::CopiedPath(const std::string& sourcePath,
+                                         const std::string& newName) const
+{
+  return PathFor(newName, Util::PathBeside(sourcePath, newName));
 }
 
 bool ArchetypeManager::Refuses(const std::string& name, const std::string& path,
@@ -610,9 +631,10 @@ bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* ref
 bool ArchetypeManager::CopyArchetype(const std::string& sourcePath, const std::string& newName,
                                      std::string* refusal)
 {
-  const std::string target = Util::PathBeside(sourcePath, newName);
+  const std::string target = CopiedPath(sourcePath, newName);
   if (Refuses(newName, target, refusal))
     return false;
+  Util::CreateDirectories(target);
   {
     FileWatcher::WriteGuard guard(target);
     std::error_code error;
@@ -644,7 +666,8 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
     // No rename without a backup of the file (the backup reports why).
     if (!Util::BackupBeforeReplacing(oldPath))
       return false;
-    if (!Util::RenameFile(oldPath, newName + Util::GetExtension(oldPath)))
+    Util::CreateDirectories(newPath);
+    if (!Util::MoveFile(oldPath, newPath))
     {
       EH_ERROR("The archetype file could not be renamed: " + oldPath + " to " + newPath);
       return false;
@@ -683,11 +706,13 @@ void ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
     {
       // The place stays watched, its file's absence the last state seen: a
       // file put back there is a change, which loads it.  Without a backup
-      // the file stays on disk.
+      // the file stays on disk.  An archetype given the name while the game
+      // runs has its file there too.
       FileWatcher::WriteGuard guard(path->second);
       std::error_code error;
       if (Util::BackupBeforeReplacing(path->second))
         fs::remove(path->second, error);
+      m_DeletedPaths[name] = path->second;
     }
     m_NameToPath.erase(path);
   }
@@ -725,6 +750,8 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
     Util::Serializer form;
     form.OpenWriteText(path);
     archetype->WriteStream(form, nullptr);
+    if (!form.Storable())
+      return false;
     const std::string text = form.GetText();
     if (!Util::FileHoldsBytes(path, text))
     {

@@ -81,9 +81,10 @@ public:
   // Loads every "*.txt" file of "Archetypes/" in the data folder, then those
   // of every folder below it, and watches each.  A file whose name (up to
   // its first ".") the name rule refuses (Util::NameRefusal) is one ERROR
-  // naming it and why, and is left out: no archetype has that name, and the
-  // rooms keep their objects of it as those of an archetype that does not
-  // exist.
+  // naming it (its odd bytes escaped), why, and how to bring it back (a
+  // rename of the file and a new start), and is left out: no archetype has
+  // that name, and the rooms keep their objects of it as those of an
+  // archetype that does not exist.
   void LoadArchetypes();
   // A new archetype object read from the file, or null (an ERROR naming the
   // file and the system's reason) when the file cannot be read.  Does not
@@ -150,22 +151,29 @@ public:
   // name rule, a name the manager holds, a file there already; empty when
   // it can.
   std::string NameRefusal(const std::string& name, const std::string& path) const;
-  // The file of a new archetype of the name: "Archetypes/<name>.txt".
-  static std::string NewArchetypePath(const std::string& name);
-  // The file of the archetype after a rename to the new name (empty for an
-  // old name the manager does not hold).
-  std::string RenamedPath(const std::string& oldName, const std::string& newName) const;
+  // Where the file of an archetype given a name goes: the place of the file
+  // of the archetype of that name deleted while the game runs (in its
+  // sub-folder, so that a file put back there later is the same archetype
+  // and not a second one of the name), else as below.
 
-  // Creates the empty file "Archetypes/<name>.txt" and loads it under a new
-  // id.  A refused name does nothing.
+  // The file of a new archetype of the name: "Archetypes/<name>.txt".
+  std::string NewArchetypePath(const std::string& name) const;
+  // The file of the archetype after a rename to the new name: beside the
+  // old one (empty for an old name the manager does not hold).
+  std::string RenamedPath(const std::string& oldName, const std::string& newName) const;
+  // The file of a copy under the new name: beside the source.
+  std::string CopiedPath(const std::string& sourcePath, const std::string& newName) const;
+
+  // Creates the empty file of the name (NewArchetypePath) and loads it
+  // under a new id.  A refused name does nothing.
   bool CreateArchetype(const std::string& name, std::string* refusal = nullptr);
-  // Copies the file to the source's folder under the new name (with the
-  // source's extension) and loads the copy.  A refused name does nothing.
+  // Copies the file under the new name (CopiedPath, with the source's
+  // extension) and loads the copy.  A refused name does nothing.
   bool CopyArchetype(const std::string& sourcePath, const std::string& newName,
                      std::string* refusal = nullptr);
-  // Renames the archetype and its file; the id stays.  Refuses an unknown
-  // old name (silently) and a refused new name; the names change only when
-  // the file was renamed.
+  // Renames the archetype and its file (RenamedPath); the id stays.
+  // Refuses an unknown old name (silently) and a refused new name; the
+  // names change only when the file was renamed.
   bool RenameArchetype(const std::string& oldName, const std::string& newName,
                        std::string* refusal = nullptr);
   // Forgets the name; with deleteFile also destroys the archetype (its id
@@ -173,10 +181,11 @@ public:
   // stays watched: a file put back there while the game runs loads as the
   // archetype of its name again.
   void DeleteArchetype(const std::string& name, bool deleteFile);
-  // Watches the file an archetype of the name would have in "Archetypes/"
-  // (a name the rule allows and the manager does not hold), so that a file
-  // put there while the game runs loads at once (ReloadArchetype), telling
-  // the hooks that it came (ArchetypeHooks::ArchetypeArrived).
+  // Watches the files an archetype of the name would have in "Archetypes/"
+  // and in each of its folders read at the start (a name the rule allows
+  // and the manager does not hold), so that a file put in any of them while
+  // the game runs loads at once (ReloadArchetype), telling the hooks that
+  // it came (ArchetypeHooks::ArchetypeArrived).
   void AwaitArchetype(const std::string& name);
   // Writes the archetype of the name to its file (after a backup) without
   // causing a reload; false when the name is unknown or the write failed.
@@ -238,6 +247,9 @@ private:
   bool Refuses(const std::string& name, const std::string& path, std::string* refusal) const;
   // Loads the file and enters its archetype (see ReloadArchetype).
   void LoadAndEnter(const std::string& path, bool mayRewrite);
+  // The file of an archetype given the name: that of the archetype of the
+  // name deleted while the game runs, else `otherwise`.
+  std::string PathFor(const std::string& name, std::string otherwise) const;
 
   std::vector<std::unique_ptr<GameObject>> m_Archetypes;
   // By id as m_Archetypes: each archetype as its file holds it.
@@ -248,5 +260,10 @@ private:
   std::vector<std::string> m_Watched;
   // Files whose last read stopped before their end (normalised paths).
   std::set<std::string> m_Unfinished;
+  // The folders of archetype files read at the start ("Archetypes/" first).
+  std::vector<std::string> m_Folders;
+  // The files of the archetypes deleted while the game runs, by name, until
+  // an archetype takes the name again.
+  std::unordered_map<std::string, std::string> m_DeletedPaths;
 };
 }

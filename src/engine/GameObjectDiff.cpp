@@ -12,6 +12,7 @@
 #include "reflection/Member.h"
 #include "reflection/Property.h"
 #include "reflection/Serializer.h"
+#include "reflection/TextWidgets.h"
 
 #include <imgui.h>
 
@@ -423,7 +424,7 @@ bool GameObject::DisplayToEditor()
       continue;
     std::unique_ptr<Component> snapshot = component->Clone();
     const std::string typeName = component->GetTypeName();
-    if (!ImGui::CollapsingHeader(typeName.c_str()))
+    if (!Meta::Widgets::TextCollapsingHeader(typeName))
       continue;
     ImGui::PushID(typeName.c_str());
 

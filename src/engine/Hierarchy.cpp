@@ -8,9 +8,9 @@
 #include "reflection/MemberRecord.h"
 #include "reflection/PropertyFamilies.h"
 #include "reflection/Registrar.h"
+#include "reflection/ValueEdit.h"
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <set>
@@ -104,7 +104,7 @@ bool Hierarchy::DisplayToEditor()
   for (std::size_t i = 0; i < m_Children.size();)
   {
     ImGui::PushID(static_cast<int>(i));
-    changed |= ImGui::InputText("Child", &m_Children[i]);
+    changed |= Meta::Widgets::EditString("Child", m_Children[i]);
     ImGui::SameLine();
     const bool remove = ImGui::Button("Remove");
     ImGui::PopID();

@@ -2,10 +2,12 @@
 
 #include "core/GameLog.h"
 #include "core/SingleInstance.h"
+#include "core/Utf8.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Space.h"
 #include "engine/TypeRecord.h"
+#include "reflection/TextWidgets.h"
 
 #include <imgui.h>
 
@@ -78,7 +80,7 @@ void SpaceManager::DrawObjectList()
     return;
   for (const auto& space : m_Spaces)
   {
-    if (!ImGui::CollapsingHeader(space->GetName().c_str()))
+    if (!Meta::Widgets::TextCollapsingHeader(space->GetName()))
       continue;
     ImGui::PushID(space.get());
     for (const auto& entry : space->GetObjects())
@@ -87,7 +89,7 @@ void SpaceManager::DrawObjectList()
       ImGui::Columns(2);
       ImGui::Text("%u", object.GetId());
       ImGui::NextColumn();
-      ImGui::Text("%s", object.GetName().c_str());
+      ImGui::TextUnformatted(Util::ShownText(object.GetName()).c_str());
       ImGui::NextColumn();
       ImGui::Columns(1);
       if (const Component* transform = object.FindComponentByName("Transform"))

@@ -3,6 +3,7 @@
 // collapsing section per biome entry with its name field, the component's
 // own rows and a "Remove" button, then a field for a new entry's name and
 // the button that adds it.
+#include "reflection/TextWidgets.h"
 #include "reflection/ValueEdit.h"
 
 #include <imgui.h>
@@ -30,7 +31,7 @@ bool EditEntries(std::vector<Info>& entries, const char* tab, Rows rows)
     ImGui::PushID(static_cast<int>(i));
     Info& entry = entries[i];
     // The identifier stays with the place, so renaming keeps the section open.
-    if (ImGui::CollapsingHeader((entry.m_Name + "###entry").c_str()))
+    if (Meta::Widgets::TextCollapsingHeader("###entry", entry.m_Name))
     {
       changed |= Meta::Widgets::EditString("Rename Biome", entry.m_Name);
       changed |= rows(entry);

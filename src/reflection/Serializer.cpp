@@ -52,7 +52,6 @@ void Serializer::Reset(const std::string& name, Mode mode)
   m_PlaceName.reset();
   m_Places.reset();
   m_NotedBlock = TextPlaces::kNone;
-  m_RefuseZeroBytes = false;
   m_Refusal.clear();
   m_Text.StartWriting();
   stream.rdbuf(&m_Text);
@@ -203,7 +202,7 @@ void Serializer::Pass(std::size_t count)
 
 bool Serializer::Storable()
 {
-  const std::size_t zeroByte = m_RefuseZeroBytes ? m_Text.Text().find('\0') : std::string::npos;
+  const std::size_t zeroByte = m_Text.Text().find('\0');
   if (m_Refusal.empty() && zeroByte != std::string::npos)
     m_Refusal = "the entry " + BraceScan::PlaceOf(m_Text.Text(), zeroByte) +
                 " holds a zero byte, which the file cannot hold (it would not read back).";

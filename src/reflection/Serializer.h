@@ -81,13 +81,12 @@ public:
 
   // Ends the direction: a file opened for writing replaces its target now.
   // False when a written file could not be stored (the target is unchanged).
+  // A text that holds a zero byte is never stored: the data files are text,
+  // and their readers take a file with a zero byte for a binary one (a room
+  // file) or lose what follows it.  Close then reports an ERROR naming the
+  // file and the entry that holds the byte (the blocks around it by name,
+  // and its line), leaves the file as it was and returns false.
   bool Close();
-  // For a file whose reader refuses a zero byte anywhere in it (a room
-  // file), after OpenWrite: a text that holds one is not stored.  Close then
-  // reports an ERROR naming the file and the entry that holds the byte (the
-  // blocks around it by name, and its line), leaves the file as it was and
-  // returns false.
-  void RefuseZeroBytes() { m_RefuseZeroBytes = true; }
   // After OpenWrite, by a writer that met something its file's reader would
   // not read back as written: the text is not stored, and Close reports an
   // ERROR naming the file and `reason` (what would not read back), leaves
@@ -404,7 +403,6 @@ private:
   // by ReadNotedObject for its block alone).
   std::vector<std::string>* m_EntriesRead = nullptr;
   bool m_NotesPlaces = true;
-  bool m_RefuseZeroBytes = false;
   // Why the text written is not stored (RefuseText); empty when it is.
   std::string m_Refusal;
 };

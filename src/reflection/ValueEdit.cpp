@@ -1,5 +1,7 @@
 #include "reflection/ValueEdit.h"
 
+#include "core/FieldStandIns.h"
+#include "core/Utf8.h"
 #include "math/MathEdit.h"
 #include "reflection/EnumMeta.h"
 
@@ -31,6 +33,66 @@ struct EnumNames
 {
   std::vector<const std::string*> names;
   std::vector<int> values;
+};
+
+// The stand-ins of a text field (Util::FieldStandIns), kept in the window's
+// storage under the field's id while the field is being edited: the GUI
+// reads the field's text once, when the edit begins, and the stand-ins in
+// it must keep their meaning until it ends.  A field not being edited
+// starts afresh from the text it shows.
+class KeptStandIns
+{
+public:
+  explicit KeptStandIns(const char* label) : m_Storage(*ImGui::GetStateStorage())
+  {
+    ImGui::PushID(label);
+    ImGui::PushID("##StandIns");
+    m_Editing = ImGui::GetID("Editing");
+    m_Count = ImGui::GetID("Count");
+    m_Base = ImGui::GetID("Entries");
+    ImGui::PopID();
+    ImGui::PopID();
+  }
+
+  Util::FieldStandIns Load() const
+  {
+    std::vector<Util::FieldStandIns::Entry> entries;
+    if (m_Storage.GetBool(m_Editing))
+      for (int i = 0, count = m_Storage.GetInt(m_Count); i < count; ++i)
+        entries.push_back({Get(2 * i), Get(2 * i + 1)});
+    return Util::FieldStandIns(std::move(entries));
+  }
+
+  // After the field: while it is being edited its stand-ins are kept.
+  void Store(const Util::FieldStandIns& standIns, bool editing)
+  {
+    m_Storage.SetBool(m_Editing, editing);
+    if (!editing)
+      return;
+    const auto& entries = standIns.Entries();
+    m_Storage.SetInt(m_Count, static_cast<int>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+      Set(2 * i, entries[i].standIn);
+      Set(2 * i + 1, entries[i].original);
+    }
+  }
+
+private:
+  ImGuiID Key(std::size_t index) const { return m_Base + static_cast<ImGuiID>(index) + 1; }
+  std::uint32_t Get(std::size_t index) const
+  {
+    return static_cast<std::uint32_t>(m_Storage.GetInt(Key(index)));
+  }
+  void Set(std::size_t index, std::uint32_t value)
+  {
+    m_Storage.SetInt(Key(index), static_cast<int>(value));
+  }
+
+  ImGuiStorage& m_Storage;
+  ImGuiID m_Editing = 0;
+  ImGuiID m_Count = 0;
+  ImGuiID m_Base = 0;
 };
 
 bool EnumItemText(void* data, int index, const char** text)
@@ -75,15 +137,29 @@ bool EditBool(const char* label, bool& value)
 
 bool EditString(const char* label, std::string& value)
 {
-  // The field edits a copy, so the string changes only when the user typed.
-  std::string edited = value;
-  if (!ImGui::InputText(label, &edited))
+  // The field edits a copy, with stand-ins for what it cannot hold, so the
+  // string changes only where the user typed.
+  KeptStandIns kept(label);
+  Util::FieldStandIns standIns = kept.Load();
+  std::string field;
+  if (!standIns.ToField(value, field))
+  {
+    // More distinct characters than there are stand-ins: the text is shown
+    // as a person reads it, and not edited.
+    field = Util::ShownText(value);
+    ImGui::InputText(label, &field, ImGuiInputTextFlags_ReadOnly);
+    if (ImGui::IsItemHovered())
+      ImGui::SetTooltip("This text holds more characters than the field can edit.");
     return false;
-  // What was typed ends at the field's first zero byte: when the text held a
-  // character the GUI cannot hold (one beyond U+FFFF, an emoji), whose
-  // stand-in is shorter, the GUI leaves the string a byte longer than the
-  // text it typed there.
-  edited.resize(std::strlen(edited.c_str()));
+  }
+  const bool typed = ImGui::InputText(label, &field);
+  kept.Store(standIns, ImGui::IsItemActive());
+  if (!typed)
+    return false;
+  // What was typed ends at the field's first zero byte (the text holds
+  // none): the GUI may leave the string longer than the text it typed.
+  field.resize(std::strlen(field.c_str()));
+  std::string edited = standIns.FromField(field);
   if (edited == value)
     return false;
   value.swap(edited);

@@ -33,7 +33,10 @@ bool EditInt(const char* label, int& value);
 // stay as they are).
 bool EditUnsigned(const char* label, unsigned& value);
 bool EditBool(const char* label, bool& value);
-// A text field over the string itself: any length, nothing cut.
+// A text field over the string itself: any length, nothing cut.  What the
+// field cannot hold (a character beyond U+FFFF, a byte that is no UTF-8, a
+// zero byte) it shows by a stand-in and gives back unchanged where the user
+// did not edit it (Util::FieldStandIns); it never yields a zero byte.
 bool EditString(const char* label, std::string& value);
 // A list of the enumeration's scoped value names in ascending order.
 bool EditEnum(const char* label, const std::string& enumName, int& value);

@@ -171,9 +171,8 @@ bool Room::WriteToFile(const std::string& path, Util::Backup backup) const
 {
   Util::Serializer writer;
   writer.OpenWriteText(path);
-  // The reader takes a file with a zero byte for a binary one: a room whose
-  // text would hold one (a name a script gave) is not saved.
-  writer.RefuseZeroBytes();
+  // A room whose text would hold a zero byte (a name a script gave) is not
+  // saved (Serializer::Storable).
   WriteStream(writer);
   if (!writer.Storable())
     return false;

@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/NameRule.h"
+#include "core/Utf8.h"
 #include "core/Wording.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
@@ -300,6 +301,16 @@ private:
   std::vector<Name> m_Names;
 };
 
+// What becomes of objects kept as the file gives them, said of one object
+// or of several.
+std::string KeptAsGiven(std::size_t objects)
+{
+  return objects == 1 ? "stays in the room as the file gives it, takes no part in play or in the "
+                        "editor, and is written back unchanged"
+                      : "stay in the room as the file gives them, take no part in play or in "
+                        "the editor, and are written back unchanged";
+}
+
 // One WARNING names the archetypes that do not exist.
 void ReportMissing(const NamesMet& missing, const std::string& file)
 {
@@ -310,14 +321,17 @@ void ReportMissing(const NamesMet& missing, const std::string& file)
   {
     if (!names.empty())
       names += ", ";
-    names += entry.name + " (" + Util::Counted(entry.objects, "object") + ")";
+    names += ShownText(entry.name) + " (" + Util::Counted(entry.objects, "object") + ")";
   }
-  const bool one = missing.Names().size() == 1;
-  EH_WARNING(std::string(one ? "Archetype with the name " : "Archetypes with the names ") + names +
-             (one ? " does not exist! " : " do not exist! ") +
-             "Its objects stay in the room as the file gives them, take no part in play or in "
-             "the editor, and are written back unchanged; they return with the archetype." +
-             PlaceText(file, missing.Names().front().line));
+  const bool oneName = missing.Names().size() == 1;
+  const bool oneObject = missing.Objects() == 1;
+  EH_WARNING(
+    std::string(oneName ? "Archetype with the name " : "Archetypes with the names ") + names +
+    (oneName ? " does not exist! " : " do not exist! ") +
+    (oneObject ? "Its object " : oneName ? "Its objects " : "Their objects ") +
+    KeptAsGiven(missing.Objects()) + (oneObject ? "; it returns" : "; they return") +
+    (oneName ? " with the archetype." : " with their archetypes.") +
+    PlaceText(file, missing.Names().front().line));
 }
 
 // One ERROR names the objects whose names no archetype can have (written
@@ -326,13 +340,15 @@ void ReportRefused(const NamesMet& refused, const std::string& file)
 {
   if (refused.Names().empty())
     return;
-  std::string message = refused.Objects() == 1
-                          ? "An object of the room has a name that no archetype can have; it stays"
-                          : "Objects of the room have names that no archetype can have; they stay";
-  message += " in the room as the file gives them, take no part in play or in the editor, and "
-             "are written back unchanged.";
+  const bool oneObject = refused.Objects() == 1;
+  std::string message =
+    oneObject ? "An object of the room has a name that no archetype can have; it "
+    : refused.Names().size() == 1
+      ? "Objects of the room have a name that no archetype can have; they "
+      : "Objects of the room have names that no archetype can have; they ";
+  message += KeptAsGiven(refused.Objects()) + ".";
   for (const NamesMet::Name& entry : refused.Names())
-    message += "\n" + entry.name + " (" + Util::Counted(entry.objects, "object") +
+    message += "\n" + ShownText(entry.name) + " (" + Util::Counted(entry.objects, "object") +
                ", the first at line " + std::to_string(entry.line) +
                "): " + Util::NameRefusal(entry.name);
   EH_ERROR(message + PlaceText(file, refused.Names().front().line));
@@ -400,7 +416,7 @@ void ValueText<ObjectData, ValueKind::Object>::Read(Serializer& serializer, Obje
         value.m_Unknown.push_back(std::move(kept));
       }
       else
-        EH_ERROR("Archetype with the name " + name +
+        EH_ERROR("Archetype with the name " + ShownText(name) +
                  " does not exist, and no block follows its name: the entry is passed over." +
                  PlaceText(serializer.fileName, line));
       continue;

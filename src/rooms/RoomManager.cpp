@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/NameRule.h"
+#include "core/Utf8.h"
 #include "core/ReadFailure.h"
 #include "core/Replacement.h"
 #include "core/SingleInstance.h"
@@ -204,12 +205,14 @@ void RoomManager::Initialize()
   {
     // Each room is a step of the start, for a stop signal that waits.
     Platform::StopSignal::StartGoesOn();
-    const std::string name = Util::GetFileName(path);
-    const std::string refusal = Util::NameRefusal(name);
-    if (!refusal.empty())
+    // A room's name is its file's name, and no word of any data file: any
+    // name plays, as long as the editor can show it.
+    if (!Util::IsUtf8(Util::GetFileName(path)))
     {
-      EH_ERROR("The room file is left out: no room can have its name, " + name + ". " + refusal +
-               Util::PlaceText(path));
+      EH_ERROR("The room file is left out: its name is not UTF-8 text (written in another code "
+               "page), which the editor cannot show. Rename the file to a name of UTF-8 text "
+               "and start the game again to bring the room back." +
+               Util::PlaceText(Util::ShownText(path)));
       continue;
     }
     watcher.AddFile(

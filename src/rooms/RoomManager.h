@@ -51,9 +51,11 @@ public:
   // ---- loading ----
 
   // Reads "Biomes.txt", then every ".txt" file of "Rooms/" (sorted by name),
-  // watching each, and makes the first room current.  A file whose name (up
-  // to its first ".") the name rule refuses (Util::NameRefusal) is one
-  // ERROR naming it and why, and is left out.
+  // watching each, and makes the first room current.  A room's name is its
+  // file's name, whatever it holds (a blank, a comma): the name rule is for
+  // the names typed in New, Copy and Rename.  A file whose name is not
+  // UTF-8 text, which the editor cannot show, is one ERROR naming it (its
+  // odd bytes escaped) and saying how to bring it back, and is left out.
   void Initialize();
   // Loads one room file, at once: a new name is appended to the catalogue,
   // a known one replaces its room (and the current room when that was it).

@@ -7,6 +7,7 @@
 
 #include "components/Mesh.h"
 #include "core/NameRule.h"
+#include "core/Utf8.h"
 #include "editor/ArchetypeEditor.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
@@ -92,6 +93,19 @@ protected:
     return TestSupport::GuiItem("Archetype", {"Name"}).Type(name, Draw);
   }
   static Room& Current() { return *Rooms().GetCurrentRoom(); }
+  // Where the name field and every button stand (the top of each).
+  static std::vector<float> ControlRows()
+  {
+    std::vector<float> rows;
+    for (const char* control : {"Name", "Create Instance", "Upload to Archetype", "Rename", "Copy",
+                                "Delete", "New", "Reload Archetype", "Save"})
+    {
+      ImRect rect;
+      EXPECT_TRUE(TestSupport::GuiItem("Archetype", {control}).Find(Draw, rect)) << control;
+      rows.push_back(rect.Min.y);
+    }
+    return rows;
+  }
 };
 }
 
@@ -229,6 +243,7 @@ TEST_F(ArchetypeWindow, AnUploadedRoomObjectIsAnArchetypeAtTheOriginInMemoryAndI
 TEST_F(ArchetypeWindow, AfterDeleteEveryActionWorksOnTheRootsFirstEntryShownOrDoesNothingWithout)
 {
   Pick("Crate");
+  const std::string crate = ReadFile(ArchetypePath("Crate"));
   ASSERT_TRUE(Press("Delete"));
   EXPECT_EQ(Dialog().GetMessage(),
             "Are you sure you want to delete the archetype Crate? It is used by Alpha (1 "
@@ -236,7 +251,9 @@ TEST_F(ArchetypeWindow, AfterDeleteEveryActionWorksOnTheRootsFirstEntryShownOrDo
             "with its file.");
   Dialog().AnswerYes();
   EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Crate")));
-  EXPECT_FALSE(BackupsOf(ArchetypePath("Crate")).empty());
+  // One backup (there were two of the same file).
+  ASSERT_EQ(BackupsOf(ArchetypePath("Crate")).size(), 1u);
+  EXPECT_EQ(ReadFile(BackupsOf(ArchetypePath("Crate")).front()), crate);
 
   Engine::ArchetypeFolder& root = Window().GetRootFolder();
   ASSERT_EQ(root.names, (std::vector<std::string>{"Barrel", "Torch"}));
@@ -292,6 +309,35 @@ TEST_F(ArchetypeWindow, AfterDeleteEveryActionWorksOnTheRootsFirstEntryShownOrDo
   ASSERT_TRUE(Press("Create Instance"));
   EXPECT_EQ(Current().GetPrototypes().size(), objects + 1);
   EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Fresh")));
+}
+
+// Reproducer: an archetype "Crate##2" showed as a second "Crate" in the
+// Archetype window's tree (the GUI takes what follows "##" for a hidden id).
+// It shows as its whole text, in the list and closed on it: as many
+// characters as a name of as many plain ones.
+TEST_F(ArchetypeWindow, AnArchetypesNameShowsAsItsWholeTextInTheTree)
+{
+  Window().CopySelected(ArchetypePath("Crate"), "Crate##2");
+  const unsigned id = Archetypes().GetIdByName("Crate##2");
+  ASSERT_NE(id, 0u);
+  const std::string tree = TestSupport::GuiItem::ChildWindow("Archetype", "Archetype Sub");
+  const auto drawn = [&] {
+    Draw();
+    EXPECT_TRUE(TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel}).Click(Draw));
+    Draw();
+    const std::vector<int> vertices{
+      TestSupport::GuiItem::DrawnVertices(tree),
+      TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel,
+                                  Engine::ArchetypeFolder::kListLabel})
+        .OpenListVertices(Draw)};
+    // The tree closed again for the next look.
+    EXPECT_TRUE(TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel}).Click(Draw));
+    return vertices;
+  };
+  const std::vector<int> odd = drawn();
+  Window().RenameSelected("Crate##2", "CrateXX2", id);
+  ASSERT_EQ(Archetypes().GetIdByName("CrateXX2"), id);
+  EXPECT_EQ(drawn(), odd);
 }
 
 TEST_F(ArchetypeWindow, CreateInstanceWithoutTheEditorsCameraPlacesOnTheFloorNearestTheOrigin)
@@ -478,12 +524,12 @@ namespace EditorTest
 namespace
 {
 // A name as a person gives it in the window: typed into the field, or, for
-// what the field does not take from the keyboard (a tab, an emoji, nothing
-// at all), put there as a paste would.
+// what the field does not take from the keyboard (a tab, an emoji, bytes
+// that are no UTF-8, nothing at all), put there as a paste would.
 bool GiveName(const std::string& name, const std::function<bool(const std::string&)>& type)
 {
   const bool typeable = !name.empty() && name.find_first_of("\t\x01") == std::string::npos &&
-                        name.find("\xF0") == std::string::npos;
+                        name.find("\xF0") == std::string::npos && Util::IsUtf8(name);
   if (typeable)
     return type(name);
   EditorSystem::Get().GetArchetypeEditor()->SetArchetypeName(name);
@@ -495,8 +541,9 @@ bool GiveName(const std::string& name, const std::function<bool(const std::strin
 // (Big Crate) or as another (Crate ), or was too long for a file name was
 // asked about and written, some with an error box after "Yes".  Each is now
 // refused in New, Copy, Rename and Upload to Archetype before any question,
-// its reason shown in the window under those buttons (which stay where they
-// were, under the pointer), and nothing is written.
+// its reason shown in the window over the name field, in room the tree
+// lets go of (the reason moved the field up, and a click where it stood
+// landed on the reason: now no control moves), and nothing is written.
 TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWritesNothing)
 {
   const std::string names[] = {"",
@@ -514,6 +561,8 @@ TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWrit
                                "a\\b",
                                "x.y",
                                std::string(300, 'n'),
+                               "Caf\xE9",
+                               "Guard\xE2\x80\x8B",
                                "Crate"};
   Pick("Torch");
   EditorSystem::Get().GetRoomEditor()->SetObjectIndex(0);
@@ -531,19 +580,17 @@ TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWrit
         SCOPED_TRACE(button);
         ASSERT_TRUE(GiveName(name, TypeName));
         ASSERT_EQ(Window().GetArchetypeName(), name);
-        ImRect before;
-        ASSERT_TRUE(TestSupport::GuiItem("Archetype", {button}).Find(Draw, before));
+        const std::vector<float> before = ControlRows();
         ASSERT_TRUE(Press(button));
         EXPECT_FALSE(Dialog().IsRequested());
         EXPECT_EQ(Window().GetNameFault(), reason);
-        // Shown while the field holds the name, gone once it changes; the
-        // button pressed stays under the pointer.
-        ImRect after;
-        ASSERT_TRUE(TestSupport::GuiItem("Archetype", {button}).Find(Draw, after));
-        EXPECT_EQ(after.Min.y, before.Min.y);
+        // Shown while the field holds the name, gone once it changes; no
+        // control moves for it, neither the field nor a button.
+        EXPECT_EQ(ControlRows(), before);
         EXPECT_EQ(Window().GetNameFault(), reason);
         ASSERT_TRUE(TypeName("Other"));
         EXPECT_EQ(Window().GetNameFault(), "");
+        EXPECT_EQ(ControlRows(), before);
       }
     }
   });

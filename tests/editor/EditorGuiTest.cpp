@@ -6,9 +6,11 @@
 
 #include "core/Files.h"
 #include "core/MemoryManager.h"
+#include "core/Utf8.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorLayout.h"
 #include "platform/StopSignal.h"
+#include "reflection/TextWidgets.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiContext.h"
 #include "support/GuiItems.h"
@@ -354,6 +356,112 @@ TEST(EditorFields, TypingOverATextWithAnEmojiGivesExactlyTheTextTyped)
     frame();
     ASSERT_TRUE(TestSupport::GuiItem("Fields", {"Name"}).Type("Spare", frame));
     EXPECT_EQ(text, "Spare") << before;
+  }
+}
+
+// The field holds characters only up to U+FFFF, and UTF-8 text only: an
+// emoji, a byte that is no UTF-8 (a Latin-1 name) and a zero byte stand in
+// it for themselves, so that typing beside them changes only what was typed
+// (the GUI made an emoji U+FFFD, and a Latin-1 byte ended the game at its
+// assertion).
+TEST(EditorFields, TypingBesideCharactersTheFieldCannotHoldKeepsThem)
+{
+  const TestSupport::GuiContext gui;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_End] = 35;
+  const std::string cases[] = {
+    "Ember\xF0\x9F\x94\xA5hollow",
+    "\xF0\x9F\x93\xA6" "Crate",
+    "Caf\xE9",
+    "\xE9t\xE9\xFF",
+    std::string("a\0b", 3),
+    // A character of the field's own stand-ins, written in the text itself.
+    "\xEE\x80\x80\xF0\x9F\x93\xA6",
+  };
+  for (const std::string& before : cases)
+  {
+    std::string text = before;
+    bool changed = false;
+    const auto frame = [&text, &changed] {
+      changed |= FieldFrame([&text] { return EditorGui::InputText("Name", text); });
+    };
+    frame();
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(text, before);
+    // Into the field, to its end, and one letter typed.
+    FieldFrame([&text] {
+      ImGui::SetKeyboardFocusHere();
+      return EditorGui::InputText("Name", text);
+    });
+    frame();
+    io.KeysDown[35] = true;
+    frame();
+    io.KeysDown[35] = false;
+    io.AddInputCharacter('!');
+    frame();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(text, before + "!") << Util::ShownText(before);
+    // A second letter, the field still holding the first.
+    io.AddInputCharacter('?');
+    frame();
+    EXPECT_EQ(text, before + "!?") << Util::ShownText(before);
+    ImGui::ClearActiveID();
+    frame();
+    // Typed over whole: exactly the text typed.
+    ASSERT_TRUE(TestSupport::GuiItem("Fields", {"Name"}).Type("Spare", frame));
+    EXPECT_EQ(text, "Spare") << Util::ShownText(before);
+  }
+}
+
+// Reproducer: the GUI takes what follows "##" in a label for a hidden id,
+// so that an archetype "Crate##2" showed as a second "Crate" in a list and
+// "##" as an empty row.  A name shows as its whole text in a list (closed
+// and open), a header and a button: it draws as many characters as a name
+// of as many plain ones (the bytes of a name that is not UTF-8 escaped).
+TEST(EditorLists, ANameShowsAsItsWholeText)
+{
+  const TestSupport::GuiContext gui;
+  const struct
+  {
+    std::string name;
+    std::string plain;
+  } cases[] = {
+    {"Crate##2", "CrateXX2"},
+    {"##", "XX"},
+    {"a###b", "aXXXb"},
+    {"Caf\xE9", "CafXXXX"},
+  };
+  const auto listed = [](const std::string& name) {
+    return std::vector<std::string>{"Barrel", name, "Torch"};
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.plain);
+    const auto drawn = [&](const std::string& name) {
+      int chosen = 1;
+      const std::vector<std::string> names = listed(name);
+      const auto frame = [&] {
+        FieldFrame([&] {
+          Meta::Widgets::TextCombo("List", chosen, static_cast<int>(names.size()),
+                                   [&names](int i) { return names[std::size_t(i)]; });
+          Meta::Widgets::TextCollapsingHeader(name);
+          return Meta::Widgets::TextButton(name);
+        });
+      };
+      frame();
+      frame();
+      const std::vector<int> vertices{
+        TestSupport::GuiItem::DrawnVertices("Fields"),
+        TestSupport::GuiItem("Fields", {"List"}).OpenListVertices(frame)};
+      // An entry is chosen by its index and its text.
+      EXPECT_TRUE(TestSupport::GuiItem("Fields", {"List"}).Click(frame));
+      EXPECT_TRUE(TestSupport::GuiItem(TestSupport::GuiItem::kListPopup, {2, "Torch"}).Click(frame));
+      EXPECT_EQ(chosen, 2);
+      return vertices;
+    };
+    const std::vector<int> plain = drawn(c.plain);
+    ASSERT_GT(plain.at(1), 0);
+    EXPECT_EQ(drawn(c.name), plain);
   }
 }
 

@@ -53,6 +53,19 @@ protected:
   {
     return Rooms().GetCurrentRoom() ? Rooms().GetCurrentRoom()->GetName() : "(none)";
   }
+  // Where the name field and the controls around it stand (the top of each).
+  static std::vector<float> ControlRows()
+  {
+    std::vector<float> rows;
+    for (const char* control : {"Rooms", "Name", "Load Room", "Rename", "New", "Play Level",
+                                "Biomes", "Show Lines", "Translate", "Select"})
+    {
+      ImRect rect;
+      EXPECT_TRUE(TestSupport::GuiItem("Room Editor", {control}).Find(Draw, rect)) << control;
+      rows.push_back(rect.Min.y);
+    }
+    return rows;
+  }
 };
 }
 
@@ -208,22 +221,42 @@ TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidInTheWindowWithoutAQuestion)
         SCOPED_TRACE(button);
         ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Name"}).Type(name, Draw));
         ASSERT_EQ(Window().GetRoomNameField(), name);
-        const TestSupport::GuiItem pressed("Room Editor", {button});
-        ImRect before;
-        ASSERT_TRUE(pressed.Find(Draw, before));
-        ASSERT_TRUE(pressed.Click(Draw));
+        const std::vector<float> before = ControlRows();
+        ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {button}).Click(Draw));
         EXPECT_FALSE(Dialog().IsRequested());
         EXPECT_EQ(Window().GetNameFault(), reason);
-        // The reason moves no button from under the pointer.
-        ImRect after;
-        ASSERT_TRUE(pressed.Find(Draw, after));
-        EXPECT_EQ(after.Min.y, before.Min.y);
+        // The reason moves no control: "Play Level" and the tool buttons
+        // moved down for it, and a click at Translate hit "Show Lines".
+        EXPECT_EQ(ControlRows(), before);
       }
     }
   });
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_EQ(files(), before);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+}
+
+// Reproducer: a room "Arena##2" showed as "Arena" in the Room Editor's
+// list, and a room "##" as an empty row that the editor opened on (the GUI
+// takes what follows "##" for a hidden id).  Each shows as its whole text,
+// in the list and closed on it: as many characters as a name of as many
+// plain ones.
+TEST_F(RoomEditorWindow, ARoomsNameShowsAsItsWholeTextInTheListAndClosedOnIt)
+{
+  PlaceWindow();
+  ASSERT_TRUE(Rooms().NewRoom("##"));
+  ASSERT_TRUE(Rooms().NewRoom("Arena##2"));
+  const auto drawn = [this](const std::string& shown) {
+    Window().ShowRoom(shown, static_cast<int>(Rooms().GetRoomIndex(shown)) - 1);
+    Draw();
+    Draw();
+    return std::vector<int>{TestSupport::GuiItem::DrawnVertices("Room Editor"),
+                            TestSupport::GuiItem("Room Editor", {"Rooms"}).OpenListVertices(Draw)};
+  };
+  const std::vector<int> odd = drawn("##");
+  ASSERT_TRUE(Rooms().RenameRoom("##", "XX"));
+  ASSERT_TRUE(Rooms().RenameRoom("Arena##2", "ArenaXX2"));
+  EXPECT_EQ(drawn("XX"), odd);
 }
 
 TEST_F(RoomEditorWindow, ANewRoomBecomesCurrentAndTheReloadReadsTheFileAgain)

@@ -95,8 +95,8 @@ void AddEditorSteps(Replay& replay)
   replay.Buttons(e + 30, FrameRecord::kWheelUp);
   replay.Click(e + 34, 120, 117);
   replay.Click(e + 42, 60, 88);
-  replay.Click(e + 52, 120, 226);
-  replay.Click(e + 60, 120, 249);
+  replay.Click(e + 52, 120, 269);
+  replay.Click(e + 60, 120, 292);
   replay.MoveMouse(e + 70, 500, 300);
   replay.Buttons(e + 72, FrameRecord::kRightDown);
   replay.Buttons(e + 74, FrameRecord::kRightUp);
@@ -104,8 +104,8 @@ void AddEditorSteps(Replay& replay)
   replay.Key(e + 100, kCtrl, 6);
   replay.Key(e + 102, kZ);
   replay.Drag(e + 110, {{460, 330}, {500, 330}, {540, 330}});
-  replay.Click(e + 130, 120, 226);
-  replay.Click(e + 138, 120, 267);
+  replay.Click(e + 130, 120, 269);
+  replay.Click(e + 138, 120, 310);
   replay.Key(e + 150, kShift, 10);
   replay.Drag(e + 150, {{578, 345}, {578, 300}, {578, 260}});
   replay.Key(e + 170, kDelete);

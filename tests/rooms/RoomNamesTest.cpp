@@ -45,6 +45,17 @@ protected:
     return files;
   }
   static Engine::ArchetypeManager& Archetypes() { return Engine::ArchetypeManager::Get(); }
+  // A new start of the archetypes and the rooms, its reports kept from the
+  // log.
+  void StartAgain()
+  {
+    RoomManager::Destroy();
+    Engine::ArchetypeManager::Destroy();
+    CaptureLog([this] {
+      Archetypes().LoadArchetypes();
+      Rooms().Initialize();
+    });
+  }
 };
 
 std::size_t LineOf(const std::string& text, std::size_t offset)
@@ -70,6 +81,58 @@ std::string RoomWithTwoOf(const std::string& name, std::size_t& at)
          "    " +
          name + "\n    {\n    }\n    Barrel\n    {\n    }\n  }\n}";
 }
+
+// A room of objects of the names, in order, each with an empty block.
+std::string RoomOf(const std::vector<std::string>& names)
+{
+  std::string text = "\n{\n  Difficulty 2\n  GridSize { 1 1 }\n  BiomeOverride \"\"\n"
+                     "  PitDepth 10\n  BossRoom false\n  RoomFloor \n  {\n    1 1\n  }\n"
+                     "  Objects \n  {\n";
+  for (const std::string& name : names)
+    text += "    " + name + "\n    {\n    }\n";
+  return text + "  }\n}";
+}
+}
+
+// The reports of objects a room keeps as its file gives them speak of one
+// object, or of several, and of one name or of several, as they are (the
+// report of one object said "it stays ... as the file gives them, take
+// no part").
+TEST_F(RoomNames, TheReportsOfKeptObjectsSpeakOfOneObjectOrOfSeveral)
+{
+  const std::string one = "stays in the room as the file gives it, takes no part in play or in "
+                          "the editor, and is written back unchanged";
+  const std::string many = "stay in the room as the file gives them, take no part in play or in "
+                           "the editor, and are written back unchanged";
+  const struct
+  {
+    std::vector<std::string> names;
+    std::string report;
+  } cases[] = {
+    {{"Gu}ard"}, "[ERROR] An object of the room has a name that no archetype can have; it " + one +
+                   ".\nGu}ard (1 object, the first at line 14): "},
+    {{"Gu}ard", "Crate", "Gu}ard"},
+     "[ERROR] Objects of the room have a name that no archetype can have; they " + many +
+       ".\nGu}ard (2 objects, the first at line 14): "},
+    {{"Gu}ard", "Big Crate"}, "[ERROR] Objects of the room have names that no archetype can "
+                              "have; they " +
+                                many + ".\nGu}ard (1 object, the first at line 14): "},
+    {{"Ghost"}, "[WARNING] Archetype with the name Ghost (1 object) does not exist! Its object " +
+                  one + "; it returns with the archetype.\nFile: "},
+    {{"Ghost", "Ghost"}, "[WARNING] Archetype with the name Ghost (2 objects) does not exist! "
+                         "Its objects " +
+                           many + "; they return with the archetype.\nFile: "},
+  };
+  const std::string path = RoomPath("Kept");
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.report);
+    WriteFile(path, RoomOf(c.names));
+    Room room;
+    const std::string log = CaptureLog([&] { EXPECT_TRUE(room.LoadFromFile(path)); });
+    EXPECT_NE(log.find(c.report), std::string::npos) << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "["), 1u) << log;
+  }
 }
 
 // Reproducer: a room written with an object of the archetype Gu}ard (a
@@ -106,7 +169,7 @@ TEST_F(RoomNames, ARoomHoldingANameNoArchetypeCanHaveReadsTheRestAndKeepsItByteF
     EXPECT_EQ(room.GetUnknownObjects()[1].position, 2u);
 
     const std::size_t line = LineOf(text, at);
-    EXPECT_NE(log.find("[ERROR] Objects of the room have names that no archetype can have; they "
+    EXPECT_NE(log.find("[ERROR] Objects of the room have a name that no archetype can have; they "
                        "stay in the room as the file gives them, take no part in play or in the "
                        "editor, and are written back unchanged.\n" +
                        name + " (2 objects, the first at line " + std::to_string(line) +
@@ -189,47 +252,114 @@ TEST_F(RoomNames, TheWriterRefusesANameItsReaderWouldTakeApartAndLeavesTheFile)
   }
 }
 
-TEST_F(RoomNames, RoomAndArchetypeFilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
+// An archetype file whose name the rule refuses (a brace, a blank, bytes
+// that are no UTF-8, an invisible character) is one ERROR that names it as
+// a person can read it and says how to bring it back, and is left out; the
+// rooms keep their objects of that name.
+TEST_F(RoomNames, ArchetypeFilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
 {
-  WriteFile(ArchetypePath("Gu}ard"), "Transform\n{\n}\n");
-  WriteFile(ArchetypePath("Big Crate"), "Transform\n{\n}\n");
-  const std::string alpha = ReadFile(RoomPath("Alpha"));
-  WriteFile(RoomPath("Big Room"), alpha);
-  WriteFile(RoomPath("Ro}om"), alpha);
+  const struct
+  {
+    std::string name;
+    std::string shown;
+  } refused[] = {
+    {"Gu}ard", "Gu}ard"},
+    {"Big Crate", "Big Crate"},
+    {"Caf\xE9", "Caf\\xE9"},
+    {"Guard\xE2\x80\x8B", "Guard\xE2\x80\x8B"},
+  };
+  for (const auto& r : refused)
+    WriteFile(ArchetypePath(r.name), "Transform\n{\n}\n");
   std::size_t at = 0;
   WriteFile(RoomPath("Delta"), RoomWithTwoOf("Gu}ard", at));
 
   Engine::ArchetypeManager::Destroy();
   const std::string loaded = CaptureLog([] { Engine::ArchetypeManager::Get().LoadArchetypes(); });
-  for (const char* name : {"Gu}ard", "Big Crate"})
+  for (const auto& r : refused)
   {
+    SCOPED_TRACE(r.shown);
     EXPECT_NE(loaded.find("[ERROR] The archetype file is left out: no archetype can have its "
                           "name, " +
-                          std::string(name) + ". " + Util::NameRefusal(name) +
+                          r.shown + ". " + Util::NameRefusal(r.name) +
                           " The rooms keep their objects of that name as the room files give "
-                          "them.\nFile: " +
-                          ArchetypePath(name)),
+                          "them. Rename the file to a name an archetype can have and start the "
+                          "game again to bring the archetype back.\nFile: " +
+                          Data() + "Archetypes/" + r.shown + ".txt"),
               std::string::npos)
       << loaded;
-    EXPECT_EQ(Engine::ArchetypeManager::Find(name), 0u);
-    EXPECT_FALSE(FileWatcher::Get().IsWatched(ArchetypePath(name)));
+    EXPECT_EQ(Engine::ArchetypeManager::Find(r.name), 0u);
+    EXPECT_FALSE(FileWatcher::Get().IsWatched(ArchetypePath(r.name)));
   }
-  EXPECT_EQ(TestSupport::Occurrences(loaded, "[ERROR]"), 2u) << loaded;
+  EXPECT_EQ(TestSupport::Occurrences(loaded, "[ERROR]"), 4u) << loaded;
   EXPECT_NE(Engine::ArchetypeManager::Find("Crate"), 0u);
 
-  const std::string started = CaptureLog([&] { Rooms().Initialize(); });
-  for (const char* name : {"Big Room", "Ro}om"})
-    EXPECT_NE(started.find("[ERROR] The room file is left out: no room can have its name, " +
-                           std::string(name) + ". " + Util::NameRefusal(name) +
-                           "\nFile: " + RoomPath(name)),
-              std::string::npos)
-      << started;
   // Delta's objects of the archetype left out are kept, with one report.
-  EXPECT_EQ(TestSupport::Occurrences(started, "[ERROR]"), 3u) << started;
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+  const std::string started = CaptureLog([&] { Rooms().Initialize(); });
+  EXPECT_EQ(TestSupport::Occurrences(started, "[ERROR]"), 1u) << started;
   ASSERT_NE(Rooms().GetRoom("Delta"), nullptr);
   EXPECT_EQ(Rooms().GetRoom("Delta")->GetUnknownObjects().size(), 2u);
   EXPECT_EQ(Rooms().GetRoom("Delta")->GetPrototypes().size(), 3u);
+}
+
+// Reproducer: since the name rule, a room file whose name held a blank or
+// another character the rule refuses was left out at every start, among
+// them "Pit, Crossing" (which played, its name quoted in the statistics)
+// and "De lta" (made by an older New).  A room's name is its file's name
+// and no word of any data file: every such room plays again, and can be
+// renamed to a name the rule allows.  Only a name that is not UTF-8, which
+// the editor cannot show, leaves its room out, with one ERROR that names
+// it as a person can read it and says how to bring it back.
+TEST_F(RoomNames, RoomFilesOfAnyUtf8NamePlayAndCanBeRenamedToAnAllowedName)
+{
+  const std::string alpha = ReadFile(RoomPath("Alpha"));
+  const std::string odd[] = {"Pit, Crossing", "De lta", "Ro}om", "Arena##2", "##", "Ro\"om"};
+  for (const std::string& name : odd)
+    WriteFile(RoomPath(name), alpha);
+  WriteFile(RoomPath("Caf\xE9"), alpha);
+
+  const std::string started = CaptureLog([&] { Rooms().Initialize(); });
+  EXPECT_NE(started.find("[ERROR] The room file is left out: its name is not UTF-8 text "
+                         "(written in another code page), which the editor cannot show. Rename "
+                         "the file to a name of UTF-8 text and start the game again to bring "
+                         "the room back.\nFile: " +
+                         Data() + "Rooms/Caf\\xE9.txt"),
+            std::string::npos)
+    << started;
+  EXPECT_EQ(TestSupport::Occurrences(started, "[ERROR]"), 1u) << started;
+  EXPECT_EQ(started.find("[WARNING]"), std::string::npos) << started;
+  const std::vector<std::string> names = Names();
+  for (const std::string& name : odd)
+  {
+    SCOPED_TRACE(name);
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end());
+    ASSERT_NE(Rooms().GetRoom(name), nullptr);
+    EXPECT_EQ(Rooms().GetRoomPath(name), RoomPath(name));
+    Rooms().SetCurrentRoom(name);
+    ASSERT_EQ(Rooms().GetCurrentRoom(), Rooms().GetRoom(name));
+    EXPECT_EQ(Rooms().GetCurrentRoom()->GetPrototypes().size(),
+              Rooms().GetRoom("Alpha")->GetPrototypes().size());
+  }
+  EXPECT_EQ(Rooms().GetRoom("Caf\xE9"), nullptr);
+
+  // Renamed to an allowed name, each keeps its room and its file's bytes.
+  const std::map<std::string, std::string> renames = {
+    {"Pit, Crossing", "PitCrossing"}, {"De lta", "Delta"},      {"Ro}om", "Room"},
+    {"Arena##2", "Arena2"},           {"##", "Hashes"},         {"Ro\"om", "Rooms"}};
+  for (const auto& [from, to] : renames)
+  {
+    SCOPED_TRACE(from);
+    Room* room = Rooms().GetRoom(from);
+    std::string why;
+    ASSERT_TRUE(Rooms().RenameRoom(from, to, &why)) << why;
+    EXPECT_EQ(Rooms().GetRoom(to), room);
+    EXPECT_EQ(Rooms().GetRoom(from), nullptr);
+    EXPECT_FALSE(fs::exists(RoomPath(from)));
+    EXPECT_EQ(ReadFile(RoomPath(to)), alpha);
+  }
+  // An allowed name cannot be turned back into a refused one.
+  std::string why;
+  EXPECT_FALSE(Rooms().RenameRoom("Delta", "De lta", &why));
+  EXPECT_EQ(why, Util::NameRefusal("De lta"));
 }
 
 TEST_F(RoomNames, NewCopyAndRenameSayWhyANameIsRefusedAndWriteNothing)
@@ -370,12 +500,7 @@ TEST_F(RoomNames, AFilePutBackUnderADeletedArchetypesNameBringsItsObjectsBackAtO
   // Missing when the rooms were read: Alpha keeps the Crate as its file
   // gives it, and the file put back makes it an object again.
   fs::remove(ArchetypePath("Crate"));
-  RoomManager::Destroy();
-  Engine::ArchetypeManager::Destroy();
-  CaptureLog([this] {
-    Archetypes().LoadArchetypes();
-    Rooms().Initialize();
-  });
+  StartAgain();
   Room& again = *Rooms().GetRoom("Alpha");
   ASSERT_EQ(again.GetUnknownObjects().size(), 1u);
   EXPECT_TRUE(again.GetPrototypes().empty());
@@ -386,6 +511,31 @@ TEST_F(RoomNames, AFilePutBackUnderADeletedArchetypesNameBringsItsObjectsBackAtO
   EXPECT_TRUE(again.GetUnknownObjects().empty());
   EXPECT_FALSE(again.HasUnsavedChanges());
   EXPECT_EQ(WriteToText(again), alphaText);
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")), alphaText);
+}
+// Reproducer: after a new start without an archetype whose file had been in
+// a sub-folder, the file put back there brought the objects the rooms kept
+// of its name back only at the next start (the top folder alone was
+// awaited).  A file put back into any folder of the archetypes brings them
+// back at once.
+TEST_F(RoomNames, AFilePutBackIntoItsSubFolderAfterANewStartBringsItsObjectsBack)
+{
+  const std::string crate = ReadFile(ArchetypePath("Crate"));
+  fs::remove(ArchetypePath("Crate"));
+  WriteFile(Data() + "Archetypes/Props/Lamp.txt", ReadFile(ArchetypePath("Torch")));
+  StartAgain();
+  Room& alpha = *Rooms().GetRoom("Alpha");
+  ASSERT_EQ(alpha.GetUnknownObjects().size(), 1u);
+  const std::string alphaText = ReadFile(RoomPath("Alpha"));
+
+  WriteFile(Data() + "Archetypes/Props/Crate.txt", crate);
+  ASSERT_TRUE(UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Crate") != 0; },
+                                 milliseconds(5000)));
+  EXPECT_EQ(Archetypes().GetArchetypePath("Crate"), Data() + "Archetypes/Props/Crate.txt");
+  ASSERT_EQ(alpha.GetPrototypes().size(), 1u);
+  EXPECT_EQ(alpha.GetGameObject(0)->GetArchetype(), Engine::ArchetypeManager::Find("Crate"));
+  EXPECT_TRUE(alpha.GetUnknownObjects().empty());
+  EXPECT_FALSE(alpha.HasUnsavedChanges());
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), alphaText);
 }
 }

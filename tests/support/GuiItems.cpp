@@ -74,6 +74,18 @@ bool GuiItem::Click(const std::function<void()>& frame) const
   return true;
 }
 
+int GuiItem::OpenListVertices(const std::function<void()>& frame) const
+{
+  if (!Click(frame))
+    return -1;
+  // A popup shows from its second frame on.
+  frame();
+  const int vertices = DrawnVertices(kListPopup);
+  ImGui::ClosePopupsOverWindow(nullptr, false);
+  frame();
+  return vertices;
+}
+
 bool GuiItem::Enter(const std::function<void()>& frame) const
 {
   ImRect rect;
@@ -121,6 +133,17 @@ bool GuiItem::TypeKeys(const std::string& text, const std::function<void()>& fra
     frame();
   }
   return GImGui->ActiveId == m_Id;
+}
+
+int GuiItem::DrawnVertices(const std::string& window)
+{
+  const ImGuiWindow* found = ImGui::FindWindowByName(window.c_str());
+  if (!found || !found->DrawList)
+    return 0;
+  int shown = 0;
+  for (const ImDrawVert& vertex : found->DrawList->VtxBuffer)
+    shown += (vertex.col & IM_COL32_A_MASK) != 0 ? 1 : 0;
+  return shown;
 }
 
 void GuiItem::OpenHeader(const std::string& window, const char* label)

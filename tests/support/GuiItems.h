@@ -42,6 +42,10 @@ public:
   // A click at its centre: a frame with the pointer there, one with the left
   // button down, one with it up.  False when it was not found.
   bool Click(const std::function<void()>& frame) const;
+  // Opens the drop-down list that it is with a click, and gives what its
+  // popup drew once shown (DrawnVertices; -1 when the list was not found);
+  // the list is closed again.
+  int OpenListVertices(const std::function<void()>& frame) const;
   // Clicks into the field, selects its whole text (Ctrl+A), types the text
   // in one frame and leaves the field.  False when it was not found or did
   // not take the keyboard.
@@ -59,6 +63,12 @@ public:
   // Opens a collapsing header of the window (by its label) for the frames
   // to come.
   static void OpenHeader(const std::string& window, const char* label);
+
+  // How many vertices that show (not wholly transparent) the window drew in
+  // the last frame (0 when it was not drawn): a text draws four for each
+  // character that shows, so that two frames that differ in a text alone
+  // differ in them by four a character.
+  static int DrawnVertices(const std::string& window);
 
 private:
   // Clicks into the field and selects its whole text; false when it did not

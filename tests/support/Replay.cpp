@@ -21,6 +21,13 @@ void Replay::Key(unsigned down, std::uint8_t key, unsigned frames)
   Put(At(down + frames).keyUps, key);
 }
 
+void Replay::Type(unsigned frame, char16_t character)
+{
+  // The list of a frame's characters ends at its first 0.
+  auto& characters = At(frame).characters;
+  *std::find(characters.begin(), characters.end() - 1, 0) = character;
+}
+
 void Replay::MoveMouse(unsigned frame, int x, int y)
 {
   At(frame).mousePosition = static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 16;

@@ -15,6 +15,8 @@ class Replay
 public:
   // A key down in frame `down` and up `frames` frames later.
   void Key(unsigned down, std::uint8_t key, unsigned frames = 2);
+  // A character typed in the frame (a UTF-16 unit, as the window gives it).
+  void Type(unsigned frame, char16_t character);
   // The cursor moved to (x, y) in the frame.
   void MoveMouse(unsigned frame, int x, int y);
   // Mouse flags (FrameRecord::kLeftDown, kWheelUp, ...) added to the frame.

@@ -10,6 +10,7 @@
 #include "components/Mesh.h"
 #include "core/NameRule.h"
 #include "core/Random.h"
+#include "core/Utf8.h"
 #include "editor/ConfirmationDialog.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -366,8 +368,8 @@ TEST_F(RandomWindowTest, UpperCaseNamesSortFirstAndANameGivenTwiceIsOnePreset)
 
 // A comment line (which read as a preset named "//" holding the first
 // preset's block, so that the first name was gone after a save) stays above
-// the preset that followed it; the one after the last preset stays last.
-// Each save that writes backs the file up first.
+// the preset that followed it, as it was written; the one after the last
+// preset stays last.  Each save that writes backs the file up first.
 TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachWriteIsBackedUp)
 {
   const std::size_t second = kTwoPresets.find("}\na \n") + 2;
@@ -384,9 +386,9 @@ TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachWriteIsBackedUp
   window.GetCurrentPreset().m_Rotation.mode = kRandomBoth;
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(path);
-  EXPECT_EQ(saved.rfind("// about a, indented\na \n{\n", 0), 0u) << saved;
+  EXPECT_EQ(saved.rfind("  // about a, indented\na \n{\n", 0), 0u) << saved;
   EXPECT_NE(saved.find("}\n// Presets for the caves\nb \n{\n"), std::string::npos) << saved;
-  EXPECT_EQ(saved.substr(saved.size() - 13), "}\n// the end\n");
+  EXPECT_EQ(saved.substr(saved.size() - 15), "}\n// the end  \n");
   std::vector<std::string> backups = TestSupport::BackupsOf(path);
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(TestSupport::ReadFile(backups.front()), text);
@@ -503,10 +505,12 @@ TEST_F(RandomWindowTest, AFileThatDoesNotReadWholeIsReportedAndNeverRewritten)
   }
 }
 
-// A name holding a NUL byte is one preset under its whole name: saving what
-// was read writes the same presets, and saving again changes no byte (it
-// used to add a preset cut at the NUL byte).
-TEST_F(RandomWindowTest, ANameHoldingANulByteRoundTripsWithoutGrowing)
+// A name holding a NUL byte is one preset under its whole name: the text
+// of what was read reads back as the same presets, and gives the same text
+// again (it used to add a preset cut at the NUL byte).  No data file holds
+// a zero byte, though: "Save" says which name holds one and leaves the file
+// as it was, until the preset is renamed.
+TEST_F(RandomWindowTest, ANameHoldingANulByteRoundTripsWithoutGrowingAndIsNeverSaved)
 {
   const std::string odd("x\0y", 3);
   const std::string text = odd + " \n{\n}\nz \n{\n}\n";
@@ -522,23 +526,39 @@ TEST_F(RandomWindowTest, ANameHoldingANulByteRoundTripsWithoutGrowing)
   EXPECT_EQ(window.GetPresets().size(), 2u);
 
   const std::string path = PathOf("RandomPresets.txt");
-  ASSERT_TRUE(window.SavePresets());
-  const std::string saved = TestSupport::ReadFile(path);
-  EXPECT_EQ(saved.find(odd + " \n{\n"), 0u);
+  const std::string written = window.GetPresetsText();
+  EXPECT_EQ(written.find(odd + " \n{\n"), 0u);
   for (int round = 0; round < 3; ++round)
   {
+    TestSupport::WriteFile(path, written);
     RandomWindow again;
     again.LoadPresets(path);
     EXPECT_EQ(again.GetPresets().size(), 2u) << round;
-    ASSERT_TRUE(again.SavePresets());
-    EXPECT_EQ(TestSupport::ReadFile(path), saved) << round;
+    EXPECT_EQ(again.GetPresetsText(), written) << round;
   }
+
+  TestSupport::WriteFile(path, text);
+  bool saved = true;
+  const std::string log = TestSupport::CaptureLog([&] { saved = window.SavePresets(); });
+  EXPECT_FALSE(saved);
+  EXPECT_NE(log.find("[ERROR] The random presets are not saved: the preset name \"x\\x00y\" "
+                     "holds a zero byte, which the file cannot hold. Rename the preset and save "
+                     "again."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+  EXPECT_EQ(TestSupport::ReadFile(path), text);
+  EXPECT_TRUE(TestSupport::BackupsOf(path).empty());
+  window.RenamePreset(odd, 0, "xy");
+  ASSERT_TRUE(window.SavePresets());
+  EXPECT_EQ(TestSupport::ReadFile(path).find("xy \n{\n"), 0u);
 }
 
 // A file with Windows line ends, one of them after a stray carriage return:
 // the block kept as read gave a line end of two bytes to the saved file,
 // whose next read took it as one, so each save wrote another text.  What a
-// save writes now reads back whole and saves again byte for byte.
+// save writes now reads back whole and saves again byte for byte, every
+// line ending as the file's lines do.
 TEST_F(RandomWindowTest, ACarriageReturnBeforeALineEndIsSavedOnceAndForAll)
 {
   const std::string text = "Stones \r\r\n{\r\n  Scale { 1 { 0.5 0.5 0.5 } { } }\r\r\r\n}\r\n";
@@ -549,13 +569,96 @@ TEST_F(RandomWindowTest, ACarriageReturnBeforeALineEndIsSavedOnceAndForAll)
   const std::string path = PathOf("RandomPresets.txt");
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(path);
-  EXPECT_EQ(saved.find('\r'), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("\r\r"), std::string::npos) << saved;
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\r'),
+            std::count(saved.begin(), saved.end(), '\n'))
+    << saved;
   RandomWindow again;
   again.LoadPresets(path);
   ASSERT_TRUE(again.IsReadWhole());
   EXPECT_EQ(again.GetPresets().at("Stones").m_Scale.mode, kRandomRange);
   EXPECT_EQ(again.GetPresets().at("Stones").m_Rotation.mode, kRandomRange);
   EXPECT_EQ(again.GetPresetsText(), saved);
+}
+
+// Reproducer: a presets file with Windows line ends lost every carriage
+// return and the blank lines between its presets at the first save after
+// a change.  A changed save now writes the file as it was, line ends,
+// blank lines and comments included, but for the entry that changed.
+TEST_F(RandomWindowTest, AChangedSaveKeepsTheFilesLineEndsAndLayout)
+{
+  const std::string layout = "// Presets of the caves\n"
+                             "\n"
+                             "Moss \n"
+                             "{\n"
+                             "  Scale { 1 { 0.5 0.5 0.5 } { } }\n"
+                             "} // green\n"
+                             "\n"
+                             "\n"
+                             "   // stones, indented  \n"
+                             "Stones \n"
+                             "{\n"
+                             "  Rotation\n"
+                             "  {\n"
+                             "    0\n"
+                             "    { 0 0 0 }    \n"
+                             "    {\n"
+                             "    }\n"
+                             "  }\n"
+                             "}\n"
+                             "\n"
+                             "// the end\n";
+  const auto crLf = [](const std::string& text) {
+    std::string withReturns;
+    for (const char c : text)
+      withReturns += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return withReturns;
+  };
+  const std::string path = PathOf("RandomPresets.txt");
+  for (const bool windows : {true, false})
+  {
+    SCOPED_TRACE(windows ? "CR LF" : "LF");
+    const std::string text = windows ? crLf(layout) : layout;
+    RandomWindow window;
+    Load(window, &text);
+    ASSERT_TRUE(window.IsReadWhole());
+    window.SetCurrentPreset("Stones");
+    window.GetCurrentPreset().m_Rotation.mode = kRandomGroup;
+    ASSERT_TRUE(window.SavePresets());
+    std::string expected = layout;
+    expected.replace(expected.find("    0\n    { 0 0 0 }"), 5, "    2");
+    EXPECT_EQ(TestSupport::ReadFile(path), windows ? crLf(expected) : expected);
+
+    // Read again: the same presets, and nothing more to write.
+    RandomWindow again;
+    again.LoadPresets(path);
+    ASSERT_TRUE(again.IsReadWhole());
+    EXPECT_EQ(again.GetPresets().at("Stones").m_Rotation.mode, kRandomGroup);
+    EXPECT_EQ(again.GetPresets().at("Moss").m_Scale.mode, kRandomRange);
+    EXPECT_EQ(again.GetPresetsText(), TestSupport::ReadFile(path));
+
+    // A renamed preset takes its lines along, a deleted one drops them, a
+    // new one stands on lines of its own.
+    again.RenamePreset("Moss", 0, "Lichen");
+    again.DeletePreset("Stones", 1);
+    again.NewPreset("Ash");
+    ASSERT_TRUE(again.SavePresets());
+    const std::string renamed = "}\n"
+                                "// Presets of the caves\n"
+                                "\n"
+                                "Lichen \n"
+                                "{\n"
+                                "  Scale { 1 { 0.5 0.5 0.5 } { } }\n"
+                                "} // green\n"
+                                "\n"
+                                "// the end\n";
+    const std::string saved = TestSupport::ReadFile(path);
+    EXPECT_EQ(saved.rfind(windows ? "Ash \r\n{\r\n" : "Ash \n{\n", 0), 0u) << saved;
+    const std::string tail = windows ? crLf(renamed) : renamed;
+    ASSERT_GT(saved.size(), tail.size());
+    EXPECT_EQ(saved.substr(saved.size() - tail.size()), tail);
+    EXPECT_EQ(saved.find("Stones"), std::string::npos);
+  }
 }
 
 // A typed name that would not read back as its own preset (a first word
@@ -572,8 +675,8 @@ TEST_F(RandomWindowTest, ATypedNameThatWouldNotReadBackStopsTheSave)
     window.LoadPresets(path);
     window.NewPreset(name);
     const std::string log = TestSupport::CaptureLog([&] { EXPECT_FALSE(window.SavePresets()); });
-    EXPECT_NE(log.find("[ERROR] The random presets are not saved: the preset name \"" + name +
-                       "\" would not read back"),
+    EXPECT_NE(log.find("[ERROR] The random presets are not saved: the preset name \"" +
+                       Util::ShownText(name) + "\" would not read back"),
               std::string::npos)
       << log;
     EXPECT_EQ(TestSupport::ReadFile(path), kTwoPresets);
@@ -672,7 +775,19 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
   const auto press = [&frame](const char* button) {
     return TestSupport::GuiItem("Random", {button}).Click(frame);
   };
+  // Where the field and the controls under it stand (the top of each).
+  const auto rows = [&frame] {
+    std::vector<float> tops;
+    for (const char* control : {"Preset Name", "New", "Delete", "Active", "Rotation", "Scale"})
+    {
+      ImRect rect;
+      EXPECT_TRUE(TestSupport::GuiItem("Random", {control}).Find(frame, rect)) << control;
+      tops.push_back(rect.Min.y);
+    }
+    return tops;
+  };
   frame();
+  const std::vector<float> placed = rows();
   const std::string names[] = {
     "",         " p",  "p ",   "two words", "Tab\there",           "Pre}set", "{",
     "Pre\"set", "a/b", "a\\b", "x.y",       std::string(260, 'p'), "a"};
@@ -694,6 +809,9 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
       EXPECT_FALSE(dialog.IsRequested());
       EXPECT_EQ(window.GetNameFault(), reason);
       EXPECT_EQ(window.NameRefusal(name), reason);
+      // The reason moves no control ("Active" and the sections under it
+      // moved down for it).
+      EXPECT_EQ(rows(), placed);
     }
   }
   EXPECT_EQ(window.GetListedNames(), listed);

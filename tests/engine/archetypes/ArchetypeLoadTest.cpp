@@ -4,6 +4,7 @@
 #include "ArchetypeTestSupport.h"
 
 #include "core/NameRule.h"
+#include "core/Utf8.h"
 #include "engine/GameObject.h"
 #include "engine/Hierarchy.h"
 #include "engine/Transform.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -326,13 +328,60 @@ TEST_F(ArchetypeLoad, CreateCopyRenameAndDeleteKeepIdsAndRefuseWhatWouldLoseData
   EXPECT_TRUE(std::filesystem::exists(ArchetypePath("Enemies/Deep/Worm.txt")));
 }
 
+// Reproducer: New "Worm" after Worm (in Enemies/Deep/) was deleted wrote
+// "Archetypes/Worm.txt" at the top, so that the deleted file put back later
+// was "not loaded" as a second file of the name at every start.  New, Copy
+// and Rename to a deleted archetype's name use its place; other names keep
+// theirs, and after a new start no place is remembered.
+TEST_F(ArchetypeLoad, NewCopyAndRenameToADeletedArchetypesNameUseItsPlace)
+{
+  Manager().LoadArchetypes();
+  const std::string worm = ArchetypePath("Enemies/Deep/Worm.txt");
+  const std::string armText = ReadFile(ArchetypePath("Arm.txt"));
+  const struct
+  {
+    const char* what;
+    std::function<bool()> make;
+    std::string text;
+  } cases[] = {
+    {"New", [this] { return Manager().CreateArchetype("Worm"); }, ""},
+    {"Copy", [this] { return Manager().CopyArchetype(ArchetypePath("Arm.txt"), "Worm"); },
+     armText},
+    {"Rename", [this] { return Manager().RenameArchetype("Arm", "Worm"); }, armText},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Manager().DeleteArchetype("Worm", true);
+    ASSERT_FALSE(std::filesystem::exists(worm));
+    EXPECT_EQ(Manager().NewArchetypePath("Worm"), worm);
+    EXPECT_EQ(Manager().CopiedPath(ArchetypePath("Arm.txt"), "Worm"), worm);
+    ASSERT_TRUE(c.make());
+    EXPECT_EQ(Manager().GetArchetypePath("Worm"), worm);
+    EXPECT_EQ(ReadFile(worm), c.text);
+    EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Worm.txt")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Arm.txt")));
+  // Taken again, the name has its own place: another's goes beside its
+  // source, or to the top.
+  EXPECT_EQ(Manager().CopiedPath(ArchetypePath("Leg.txt"), "Hand"), ArchetypePath("Hand.txt"));
+  EXPECT_EQ(Manager().NewArchetypePath("Hand"), ArchetypePath("Hand.txt"));
+
+  // A new start remembers no deleted file: New goes to the top.
+  Manager().DeleteArchetype("Worm", true);
+  Engine::ArchetypeManager::Destroy();
+  Manager().LoadArchetypes();
+  EXPECT_EQ(Manager().NewArchetypePath("Worm"), ArchetypePath("Worm.txt"));
+}
+
 // Reproducer: archetype files whose names a room file cannot hold (Gu}ard,
 // Big Crate, written by a rename or New that refused nothing) loaded, and
 // every room holding one of their objects was taken apart.  Each is now one
 // ERROR naming the file and why, and is left out; names of any script load.
 TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
 {
-  const std::string refused[] = {"Gu}ard", "Big Crate", "Cr\"ate", "{", "Crate{2}"};
+  const std::string refused[] = {"Gu}ard", "Big Crate", "Cr\"ate", "{", "Crate{2}", "Caf\xE9",
+                                 "Guard\xE2\x80\x8B"};
   for (const std::string& name : refused)
     WriteFile(ArchetypePath(name + ".txt"), "Transform\n{\n}\n");
   WriteFile(ArchetypePath("Enemies/Tr ap.Big.txt"), "Transform\n{\n}\n");
@@ -342,11 +391,14 @@ TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
     WriteFile(ArchetypePath(name + ".txt"), "Transform\n{\n  Position { 0 2 0 }\n}\n");
 
   const std::string log = CaptureLog([&] { Manager().LoadArchetypes(); });
+  // Named as a person can read them, with how to bring them back.
   const auto reported = [&log](const std::string& name, const std::string& path) {
     return log.find("[ERROR] The archetype file is left out: no archetype can have its name, " +
-                    name + ". " + Util::NameRefusal(name) +
+                    Util::ShownText(name) + ". " + Util::NameRefusal(name) +
                     " The rooms keep their objects of that name as the room files give them." +
-                    "\nFile: " + path) != std::string::npos;
+                    " Rename the file to a name an archetype can have and start the game again "
+                    "to bring the archetype back.\nFile: " +
+                    Util::ShownText(path)) != std::string::npos;
   };
   for (const std::string& name : refused)
   {
@@ -354,7 +406,7 @@ TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
     EXPECT_EQ(Engine::ArchetypeManager::Find(name), 0u) << name;
   }
   EXPECT_TRUE(reported("Tr ap", ArchetypePath("Enemies/Tr ap.Big.txt"))) << log;
-  EXPECT_EQ(Occurrences(log, "[ERROR]"), 6u) << log;
+  EXPECT_EQ(Occurrences(log, "[ERROR]"), 8u) << log;
   for (const std::string& name : allowed)
   {
     ASSERT_NE(TransformOf(name), nullptr) << name;
@@ -399,6 +451,8 @@ TEST_F(ArchetypeLoad, NamesGivenToArchetypesAreRefusedWithTheirReasonAndWriteNot
     {"a\\b", Util::NameRefusal("a\\b")},
     {"x.y", Util::NameRefusal("x.y")},
     {std::string(300, 'n'), Util::NameRefusal(std::string(300, 'n'))},
+    {"Caf\xE9", Util::NameRefusal("Caf\xE9")},
+    {"Arm\xE2\x80\x8B", Util::NameRefusal("Arm\xE2\x80\x8B")},
     {"Leg", "An archetype of the name Leg already exists."},
     {"Stray", "The file " + ArchetypePath("Stray.txt") + " is there already."},
   };
@@ -419,7 +473,10 @@ TEST_F(ArchetypeLoad, NamesGivenToArchetypesAreRefusedWithTheirReasonAndWriteNot
     });
     EXPECT_EQ(quiet, "");
     const std::string warned = CaptureLog([&] { EXPECT_FALSE(Manager().CreateArchetype(c.name)); });
-    EXPECT_NE(warned.find("[WARNING] No archetype is given the name " + c.name + ": " + c.reason),
+    // The name as a person can read it (a line break or an odd byte
+    // escaped).
+    EXPECT_NE(warned.find("[WARNING] No archetype is given the name " + Util::ShownText(c.name) +
+                          ": " + c.reason),
               std::string::npos)
       << warned;
     EXPECT_EQ(warned.find("[ERROR]"), std::string::npos) << warned;

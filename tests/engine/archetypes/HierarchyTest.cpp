@@ -6,8 +6,11 @@
 #include "engine/Hierarchy.h"
 #include "engine/Space.h"
 #include "engine/Transform.h"
+#include "support/GuiContext.h"
+#include "support/GuiItems.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 namespace
 {
@@ -197,6 +200,37 @@ TEST_F(HierarchyTest, NamesThatWouldBreakTheTreeAreReportedAndSkipped)
 
 namespace
 {
+// Reproducer: typing "2" after a child's name that began with an emoji
+// turned the emoji into U+FFFD and left a zero byte after the name, which a
+// save wrote into the file ("\uFFFDCrate2\0").  The Child field is the
+// editor's text field: what was not typed stays, and no zero byte comes.
+TEST(HierarchyPanel, TheChildFieldKeepsWhatWasNotTypedAndGivesNoZeroByte)
+{
+  const TestSupport::GuiContext gui;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_End] = 35;
+  Hierarchy hierarchy;
+  hierarchy.m_Children = {"Arm", "\xF0\x9F\x93\xA6" "Crate"};
+  bool changed = false;
+  const auto frame = [&] {
+    TestSupport::GuiContext::WindowFrame("Panel", 0, [&] {
+      changed |= hierarchy.DisplayToEditor();
+      return false;
+    });
+  };
+  frame();
+  // Into the second child's field, to its end, and "2" typed.
+  ASSERT_TRUE(TestSupport::GuiItem("Panel", {1, "Child"}).Click(frame));
+  io.KeysDown[35] = true;
+  frame();
+  io.KeysDown[35] = false;
+  io.AddInputCharacter('2');
+  frame();
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(hierarchy.m_Children,
+            (std::vector<std::string>{"Arm", "\xF0\x9F\x93\xA6" "Crate2"}));
+}
+
 TEST(TransformComponent, PlacesTheModelAtPositionPlusOffsetAndClonesExactly)
 {
   Transform transform;

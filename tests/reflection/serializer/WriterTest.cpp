@@ -168,11 +168,11 @@ TEST_F(Writer, AFileIsWrittenWholeOrNotAtAll)
   EXPECT_TRUE(serializer.stream.fail());
 }
 
-// A file whose reader refuses zero bytes (a room file) is not written with
-// one: the file stays as it was and the report names the entry that holds
-// it by the blocks around it and its line.  Other files keep such a string
-// whole, as their readers read it back.
-TEST_F(Writer, AFileThatMustHoldNoZeroByteIsNotWrittenWithOne)
+// No data file is written with a zero byte (a room file's reader takes it
+// for a binary file, an archetype's Hierarchy child ended at it): the file
+// stays as it was and the report names the entry that holds it by the
+// blocks around it and its line.
+TEST_F(Writer, NoFileIsWrittenWithAZeroByte)
 {
   const std::string path = TempPath("zero.txt");
   const std::string name("Gu\0ard", 6);
@@ -191,7 +191,6 @@ TEST_F(Writer, AFileThatMustHoldNoZeroByteIsNotWrittenWithOne)
     ReportCapture capture;
     Util::Serializer serializer;
     ASSERT_TRUE(serializer.OpenWrite(path));
-    serializer.RefuseZeroBytes();
     write(serializer);
     EXPECT_FALSE(serializer.Close());
     EXPECT_EQ(serializer.WriteError(), std::make_error_code(std::errc::illegal_byte_sequence));
@@ -213,7 +212,6 @@ TEST_F(Writer, AFileThatMustHoldNoZeroByteIsNotWrittenWithOne)
     ReportCapture capture;
     Util::Serializer serializer;
     ASSERT_TRUE(serializer.OpenWrite(path));
-    serializer.RefuseZeroBytes();
     serializer.Put("\n{\n  Objects \n  {\n    Guard\n    {\n");
     serializer.depth = 3;
     serializer.WriteVariable("Mover", static_cast<const Mover&>(mover));
@@ -223,20 +221,17 @@ TEST_F(Writer, AFileThatMustHoldNoZeroByteIsNotWrittenWithOne)
   }
   EXPECT_EQ(ReadFileBytes(path), "old content\n");
 
-  // Without the refusal the string is written whole and reads back.
+  // A file of one entry, outside every block (a settings file's).
   {
+    ReportCapture capture;
     Util::Serializer serializer;
     ASSERT_TRUE(serializer.OpenWrite(path));
-    serializer.WriteVariable("Mover", static_cast<const Mover&>(mover));
-    EXPECT_TRUE(serializer.Close());
+    serializer.WriteVariable("Child", std::string("Crate\0", 6));
+    EXPECT_FALSE(serializer.Close());
+    EXPECT_NE(capture.Take().find("the entry Child at line 1 holds a zero byte"),
+              std::string::npos);
   }
-  Mover read;
-  {
-    Util::Serializer serializer;
-    ASSERT_TRUE(serializer.OpenRead(path));
-    serializer.ReadObject(read);
-  }
-  EXPECT_EQ(read.m_Tags, mover.m_Tags);
+  EXPECT_EQ(ReadFileBytes(path), "old content\n");
   std::remove(path.c_str());
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Util
+{
+// What stands in a GUI text field for the characters it cannot hold, so
+// that they come back unchanged where the person did not edit them.  The
+// field holds UTF-8 text of characters up to U+FFFF, without a zero byte:
+// a character beyond U+FFFF (an emoji) would become U+FFFD at the first
+// edit, a byte that is no UTF-8 (a Latin-1 name) stops the GUI at an
+// assertion, and a zero byte ends the text.  Each of them is shown in the
+// field by a character of the private use area (U+E000 to U+F8FF) that the
+// text does not hold, one for each distinct character, and taken back from
+// it.  A stand-in keeps its meaning while the field is being edited: the
+// GUI holds the text it read until the edit ends, so the stand-ins of an
+// edit are kept (Entries) and given again each frame (the constructor).
+class FieldStandIns
+{
+public:
+  struct Entry
+  {
+    std::uint32_t standIn = 0;
+    // The character beyond U+FFFF by its code (and so a character of the
+    // text that is a stand-in already); an odd byte (or a zero byte) as
+    // kByte plus the byte.
+    std::uint32_t original = 0;
+  };
+  static constexpr std::uint32_t kByte = 0x110000;
+
+  FieldStandIns() = default;
+  explicit FieldStandIns(std::vector<Entry> entries) : m_Entries(std::move(entries)) {}
+
+  // The text as the field holds it, each character it cannot hold shown by
+  // its stand-in (new ones given as needed); false, with `field` empty,
+  // when the private use area has none left for a character.
+  bool ToField(std::string_view text, std::string& field);
+  // The text that the field's text stands for.
+  std::string FromField(std::string_view field) const;
+
+  const std::vector<Entry>& Entries() const { return m_Entries; }
+
+private:
+  // The stand-in of the original, a new one when it has none (0 when none
+  // is left); `text` is the text being shown, whose own characters are
+  // never stand-ins.
+  std::uint32_t StandInFor(std::uint32_t original, std::string_view text);
+
+  std::vector<Entry> m_Entries;
+};
+}

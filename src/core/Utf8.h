@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// UTF-8 text as the program meets it: names of files copied from other
+// systems (Latin-1 bytes), texts read from data files.  A byte that starts
+// no well-formed character is one odd byte: a byte that cannot begin a
+// character, a lead byte whose continuation bytes are missing, an overlong
+// form, a surrogate or a code beyond U+10FFFF.
+namespace Util
+{
+// One character of UTF-8 text: its code point and how many bytes it takes;
+// an odd byte is a character of one byte whose code is the byte itself,
+// with `valid` false.
+struct Utf8Character
+{
+  std::uint32_t code = 0;
+  std::size_t size = 1;
+  bool valid = true;
+};
+
+// The character that begins at `at` (before the text's end).
+Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at);
+// True when every byte of the text belongs to a well-formed character.
+bool IsUtf8(std::string_view text);
+// Appends the code point's UTF-8 bytes.
+void AppendUtf8(std::string& text, std::uint32_t code);
+// The text as a person is shown it in a list, a title or a message: valid
+// UTF-8 on one line, every odd byte and every control character (a zero
+// byte, a tab, a line break) written as "\x" and its two hex digits, the
+// rest as it is.  A message of several lines keeps its line breaks.
+enum class Lines
+{
+  One,
+  Kept
+};
+std::string ShownText(std::string_view text, Lines lines = Lines::One);
+}

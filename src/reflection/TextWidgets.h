@@ -1,0 +1,32 @@
+#pragma once
+// Widgets that show a name as its text (Dear ImGui; call inside a GUI
+// frame).  The GUI takes what follows "##" in a label for a hidden id and
+// shows only what comes before it: an archetype "Crate##2" would show as a
+// second "Crate", a room "##" as an empty row.  These widgets show the whole
+// text, its odd bytes and control characters escaped (Util::ShownText), and
+// keep the id the text gives as a label, so that they are found as before.
+#include <functional>
+#include <string>
+
+namespace Meta
+{
+namespace Widgets
+{
+// A drop-down list of `count` texts (`textOf` gives each by its index),
+// closed on the text at `selected` (nothing for an index out of range).
+// Each entry is known by its index and then its text; at most
+// `shownEntries` show without scrolling.  True when an entry was picked,
+// whose index `selected` then holds.
+bool TextCombo(const char* label, int& selected, int count,
+               const std::function<std::string(int)>& textOf, int shownEntries = 7);
+// An entry of a list that shows its text; true when it was clicked.
+bool TextSelectable(const std::string& text, bool selected);
+// A collapsing header that shows its text; true while it is open.
+bool TextCollapsingHeader(const std::string& text);
+// The same known by an id of its own (a header that keeps its state while
+// its text changes).
+bool TextCollapsingHeader(const char* id, const std::string& text);
+// A button that shows its text; true when it was pressed.
+bool TextButton(const std::string& text);
+}
+}

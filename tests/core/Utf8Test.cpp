@@ -1,0 +1,105 @@
+// UTF-8 text as the program meets it: which bytes are odd, how a text is
+// shown to a person (odd bytes and control characters escaped), and the
+// stand-ins by which a GUI field holds what it cannot.
+#include "core/FieldStandIns.h"
+#include "core/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(Utf8, OddBytesAndControlCharactersAreShownEscapedAndTheRestAsItIs)
+{
+  const struct
+  {
+    std::string text;
+    std::string shown;
+    bool utf8;
+  } cases[] = {
+    {"Crate", "Crate", true},
+    {"Arena##2", "Arena##2", true},
+    {"\xF0\x9F\x93\xA6" "Crate", "\xF0\x9F\x93\xA6" "Crate", true},
+    {"Caf\xC3\xA9", "Caf\xC3\xA9", true},
+    {"Caf\xE9", "Caf\\xE9", false},
+    {"\xC0\xAF", "\\xC0\\xAF", false},
+    {"\xED\xA0\x80", "\\xED\\xA0\\x80", false},
+    {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80", false},
+    {"cut \xF0\x9F\x93", "cut \\xF0\\x9F\\x93", false},
+    {std::string("a\0b", 3), "a\\x00b", true},
+    {"two\nlines\tand a tab", "two\\x0Alines\\x09and a tab", true},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(Util::ShownText(c.text), c.shown) << c.shown;
+    EXPECT_EQ(Util::IsUtf8(c.text), c.utf8) << c.shown;
+  }
+  // A message of several lines keeps them.
+  EXPECT_EQ(Util::ShownText("Rename Caf\xE9?\nIt is used.", Util::Lines::Kept),
+            "Rename Caf\\xE9?\nIt is used.");
+}
+
+// What the field holds is UTF-8 of characters up to U+FFFF without a zero
+// byte, and gives back the text it stands for byte for byte.
+TEST(FieldStandIns, TheFieldHoldsOnlyWhatItCanAndGivesBackTheTextWhole)
+{
+  const std::string texts[] = {
+    "Crate",
+    "Ember\xF0\x9F\x94\xA5hollow",
+    "\xF0\x9F\x93\xA6\xF0\x9F\x93\xA6\xF0\x9F\x94\xA5",
+    "Caf\xE9",
+    std::string("a\0b\0", 4),
+    "\xEE\x80\x80 a stand-in's own character \xF0\x9F\x93\xA6",
+    "\xC0\xAF\xFF\xFE",
+    "",
+  };
+  for (const std::string& text : texts)
+  {
+    SCOPED_TRACE(Util::ShownText(text));
+    Util::FieldStandIns standIns;
+    std::string field;
+    ASSERT_TRUE(standIns.ToField(text, field));
+    EXPECT_TRUE(Util::IsUtf8(field));
+    EXPECT_EQ(field.find('\0'), std::string::npos);
+    for (std::size_t at = 0; at < field.size(); at += Util::Utf8CharacterAt(field, at).size)
+      EXPECT_LE(Util::Utf8CharacterAt(field, at).code, 0xFFFFu);
+    EXPECT_EQ(standIns.FromField(field), text);
+  }
+}
+
+// While a field is edited its stand-ins keep their meaning: the text
+// typed around them gives the characters back, also after one of them was
+// deleted from the text, and a character of the text equal to a stand-in
+// given before is a character of its own.
+TEST(FieldStandIns, StandInsKeepTheirMeaningThroughAnEdit)
+{
+  const std::string box = "\xF0\x9F\x93\xA6";
+  const std::string fire = "\xF0\x9F\x94\xA5";
+  Util::FieldStandIns standIns;
+  std::string field;
+  ASSERT_TRUE(standIns.ToField(box + fire, field));
+  const std::string boxStandIn = field.substr(0, 3);
+  const std::string fireStandIn = field.substr(3);
+  ASSERT_NE(boxStandIn, fireStandIn);
+
+  // The box deleted, a letter typed: the fire stays the fire.
+  const Util::FieldStandIns kept(standIns.Entries());
+  EXPECT_EQ(kept.FromField(fireStandIn + "!"), fire + "!");
+  Util::FieldStandIns again(standIns.Entries());
+  ASSERT_TRUE(again.ToField(fire + "!", field));
+  EXPECT_EQ(field, fireStandIn + "!");
+
+  // The text comes to hold the character the box stands by, as a letter.
+  ASSERT_TRUE(again.ToField(boxStandIn + box, field));
+  EXPECT_EQ(again.FromField(field), boxStandIn + box);
+}
+
+TEST(FieldStandIns, ATextOfMoreCharactersThanThereAreStandInsIsNotHeld)
+{
+  std::string text;
+  for (std::uint32_t code = 0x1F000; code < 0x1F000 + 6401; ++code)
+    Util::AppendUtf8(text, code);
+  Util::FieldStandIns standIns;
+  std::string field = "before";
+  EXPECT_FALSE(standIns.ToField(text, field));
+  EXPECT_EQ(field, "");
+}
