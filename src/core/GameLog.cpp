@@ -139,6 +139,7 @@ GameLog::~GameLog()
 
 void GameLog::CloseFile()
 {
+  std::lock_guard<std::mutex> lock(m_FileMutex);
   if (m_File >= 0)
     ::close(m_File);
   m_File = -1;
@@ -349,19 +350,24 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
   switch (answer)
   {
   case ReportAnswer::Abort:
-    // Ending by a report is a failure: the log holds its entries already
-    // (each is written through); leave with a failure status.
-    std::cout.flush();
     // The process ends here, once: the lock is kept (an ERROR answered
-    // Abort takes it first).
+    // Abort takes it first).  Ending by a report is a failure.
     if (!fatalReport.owns_lock())
       fatalReport.lock();
     fatalReport.release();
-    std::exit(EXIT_FAILURE);
+    EndProgram(EXIT_FAILURE);
   case ReportAnswer::Retry: Platform::BreakIntoDebugger(); return kRetry;
   case ReportAnswer::Ignore: return kIgnore;
   default: return kRetry;
   }
+}
+
+void GameLog::EndProgram(int status)
+{
+  WriteRepeatCounts();
+  CloseFile();
+  std::cout.flush();
+  std::_Exit(status);
 }
 
 char* GameLog::AddReportFlag(char* flag)

@@ -66,10 +66,19 @@ public:
   void WriteToFile(const std::string& text);
 
   // Writes an "ERROR" or "FATAL" entry and asks the user.  Abort ends the
-  // program with a failure status after flushing the log; Retry traps into an
+  // program at once with a failure status (EndProgram); Retry traps into an
   // attached debugger and returns kRetry; Ignore returns kIgnore.
   int ReportError(const std::string& message, bool fatal, const char* function, const char* file,
                   unsigned line);
+
+  // Ends the program at once with the status, from any thread and with any
+  // lock held: the counts of repeated reports are written, the log's file
+  // is closed (an entry another thread makes after that goes to standard
+  // output only), standard output is flushed, and the process exits without
+  // running its exit handlers.  One of those may join a thread that waits
+  // on a lock the ending thread holds (the file watcher's poll waits on the
+  // lock of a save under way), which would hold the process for ever.
+  [[noreturn]] void EndProgram(int status);
 
   // Registers a report site's flag with the log, sets it to 1 and returns it.
   char* AddReportFlag(char* flag);
@@ -149,7 +158,8 @@ private:
                      const char* file, unsigned line);
   // Writes the count of every report repeated since it was last shown.
   void WriteRepeatCounts();
-  // Closes the file and gives up its lock.
+  // Closes the file and gives up its lock (under the file's mutex: another
+  // thread may be writing an entry).
   void CloseFile();
   // Makes the file again at its path when it was removed while open.
   void RemakeRemovedFile();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace
@@ -92,6 +93,9 @@ void FileWatcher::Stop()
 
 void FileWatcher::PollThread()
 {
+  // Named, so that a crash dump (and a look at the process) tells it from
+  // the other threads.
+  pthread_setname_np(pthread_self(), kThreadName);
   std::unique_lock<std::mutex> lock(m_StopMutex);
   while (!m_Stop)
   {

@@ -31,14 +31,17 @@
 // or reading without end.  Such a file is named once, and read again once
 // a change makes it a regular file again.
 //
-// The polling thread starts with the watcher and runs until Stop (the entry
-// point calls Shutdown before it returns) or the destructor.  When the
+// The polling thread ("FileWatcher", kThreadName) starts with the watcher
+// and runs until Stop (the entry point calls Shutdown before it returns) or
+// the destructor.  When the
 // system refuses that thread (a WARNING says so), Update looks itself, as
 // often as the thread would.
 class FileWatcher : public System
 {
 public:
   using Callback = std::function<void(const std::string& path)>;
+  // The name of the polling thread.
+  static constexpr const char* kThreadName = "FileWatcher";
   // A file's modification time; 0 for a file that does not exist or cannot
   // be read, so a missing file is one steady state rather than a change at
   // every poll.
