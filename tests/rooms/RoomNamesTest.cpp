@@ -3,7 +3,8 @@
 // writes a name its reader would take apart, files whose names the rule
 // refuses, the reasons New, Copy and Rename give, names of any script kept
 // through a save, a read and a rename, and the objects kept of a name that
-// take the archetype that comes under it.
+// take the archetype that comes under it (a room whose file is gone or cut
+// short staying unsaved then).
 #include "RoomsTestSupport.h"
 
 #include "core/NameRule.h"
@@ -361,5 +362,64 @@ TEST_F(RoomNames, AFilePutBackUnderADeletedArchetypesNameBringsItsObjectsBackAtO
   EXPECT_FALSE(again.HasUnsavedChanges());
   EXPECT_EQ(WriteToText(again), alphaText);
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), alphaText);
+}
+
+// Reproducer: a room whose file was deleted or cut short outside the game
+// counted as saved again once the objects it kept of a deleted archetype
+// took that archetype back (its file put back, or "New" of its name), so
+// that the quit question passed it over and its file stayed lost.  It stays
+// unsaved until it is written.
+TEST_F(RoomNames, ARoomWhoseFileIsGoneOrCutShortStaysUnsavedWhenKeptObjectsComeBack)
+{
+  const std::string alphaText = ReadFile(RoomPath("Alpha"));
+  const std::string crate = ReadFile(ArchetypePath("Crate"));
+  const struct
+  {
+    const char* what;
+    std::function<void()> change;
+  } fileChanges[] = {
+    {"deleted", [this] { fs::remove(RoomPath("Alpha")); }},
+    {"cut short",
+     [&] { WriteFile(RoomPath("Alpha"), alphaText.substr(0, alphaText.find("Objects"))); }},
+  };
+  const struct
+  {
+    const char* how;
+    std::function<void()> bringBack;
+  } comings[] = {
+    {"its file put back", [&] { WriteFile(ArchetypePath("Crate"), crate); }},
+    {"New", [] { ASSERT_TRUE(Archetypes().CreateArchetype("Crate")); }},
+  };
+  for (const auto& fileChange : fileChanges)
+    for (const auto& coming : comings)
+    {
+      SCOPED_TRACE(std::string(fileChange.what) + ", " + coming.how);
+      Rooms().Initialize();
+      Room* alpha = Rooms().GetRoom("Alpha");
+      ASSERT_NE(alpha, nullptr);
+      Archetypes().DeleteArchetype("Crate", true);
+      CaptureLog([&] {
+        fileChange.change();
+        ASSERT_TRUE(UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); },
+                                       milliseconds(5000)));
+      });
+
+      coming.bringBack();
+      ASSERT_TRUE(UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Crate") != 0; },
+                                     milliseconds(5000)));
+      ASSERT_TRUE(Rooms().RoomsKeepingObjectsOf("Crate").empty());
+      EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{alpha});
+
+      // Save writes it whole.
+      Rooms().SaveRoom(*alpha);
+      EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+      EXPECT_EQ(ReadFile(RoomPath("Alpha")).find("Objects"), alphaText.find("Objects"));
+
+      RoomManager::Destroy();
+      Engine::ArchetypeManager::Destroy();
+      WriteFile(RoomPath("Alpha"), alphaText);
+      WriteFile(ArchetypePath("Crate"), crate);
+      Archetypes().LoadArchetypes();
+    }
 }
 }
