@@ -234,6 +234,7 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_TrailingComments.clear();
   m_Blocks.clear();
   m_SavedText.reset();
+  m_ReadText.clear();
   m_ReadProblem.clear();
   m_CurrentPreset = nullptr;
   m_SelectedPreset = 0;
@@ -332,8 +333,14 @@ void RandomWindow::LoadPresets(const std::string& path)
   }
   // What the file holds as the window writes it: a save that would write
   // the same has nothing to take to the file.
+  m_ReadText = GetPresetsText();
   if (m_ReadProblem.empty())
-    m_SavedText = GetPresetsText();
+    m_SavedText = m_ReadText;
+}
+
+bool RandomWindow::HasUnsavedChanges() const
+{
+  return GetPresetsText() != (m_SavedText ? *m_SavedText : m_ReadText);
 }
 
 std::string RandomWindow::GetPresetsText() const

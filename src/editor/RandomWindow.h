@@ -49,6 +49,11 @@ public:
   // whole, when a preset's name would not read back, when the backup fails
   // or when the file cannot be written; the presets stay as they are.
   bool SavePresets();
+  // Whether the presets hold changes that their file does not: the text
+  // Save writes differs from the one the file holds as far as the window
+  // knows (as read or last written), or, where it knows none (no file, or
+  // one not read whole), from the text of the presets as they were read.
+  bool HasUnsavedChanges() const;
 
   // Applies the current preset to the object while "Active" is ticked.
   void RandomizeObject(GameObject* object) const;
@@ -132,6 +137,8 @@ private:
   // The text the file holds as far as the window knows: the presets as read
   // (when the file read whole) or as last written; none before either.
   std::optional<std::string> m_SavedText;
+  // The text of the presets as they were read (whole or not).
+  std::string m_ReadText;
   // Why the presets file did not read whole, with its file and line; empty
   // when it did (or when there was none).
   std::string m_ReadProblem;

@@ -7,7 +7,8 @@
 // editor's state left and entered again, on the same room and on another,
 // the Particle Editor across "Load Room" and starting from the shown
 // object's values; the question asked before the game ends with unsaved
-// room changes, and the one asked when the file of such a room changes; a
+// changes of archetypes, presets and rooms (naming each, saving them all),
+// and the one asked when the file of such a room changes; a
 // room file changed on disk while the room holds no change of its own, and
 // an archetype file changed on disk, shown without a question and written
 // nowhere; an archetype made with "New" given a component and saved into its
@@ -21,8 +22,10 @@
 #include "editor/ArchetypeEditor.h"
 #include "editor/ParticleEditor.h"
 #include "editor/QuitQuestion.h"
+#include "editor/RandomWindow.h"
 #include "editor/ReloadQuestion.h"
 #include "editor/RoomEditing.h"
+#include "editor/UnsavedEdits.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "engine/GameObjectHandle.h"
@@ -544,6 +547,77 @@ TEST_F(EditorInUse, QuittingWithUnsavedRoomChangesAsksFirst)
   EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
   EXPECT_NE(TestSupport::ReadFile(RoomPath("Entrance")), stored);
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_TRUE(question.MayQuit(true));
+  GameStateManager::Destroy();
+}
+
+// Reproducer: an archetype edited in the Object Editor and not saved (the
+// Guard's height set to 5), or a change in the Random window (the Varied
+// preset's scale), let the game end without a word, and the edit was lost.
+// The question names each unsaved thing, and Save writes them all; Discard
+// asks again when something became unsaved after it was asked.
+TEST_F(EditorInUse, QuittingAsksAboutUnsavedArchetypesPresetsAndRoomsAndSavesThemAll)
+{
+  QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
+  const EditorQuestion::CanAskScope canAsk(true);
+  GameStateManager::Destroy();
+  GameStateManager::Get().AddGameState("Level");
+  const std::string presetsPath = Data() + "RandomPresets.txt";
+  TestSupport::WriteFile(presetsPath, "Varied\n{\n}\n");
+  RandomWindow& presets = *EditorSystem::Get().GetRandomWindow();
+  presets.LoadPresets();
+  const std::string guardPath = Data() + "Archetypes/Guard.txt";
+  const std::string guard = TestSupport::ReadFile(guardPath);
+  EXPECT_TRUE(question.MayQuit(true));
+
+  // The Guard's height, typed in the Object Editor's panel.
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  ASSERT_NO_FATAL_FAILURE(PickFromTree({}, "Guard"));
+  ASSERT_TRUE(GuiItem(panel, {"Transform"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(panel, {"Transform", "Transform", "Scale", 1}).Type("5", Draw));
+  EXPECT_FALSE(question.MayQuit(true));
+  EXPECT_EQ(question.GetMessage(), "The archetype Guard has changes that were not saved.\n"
+                                   "Save them before the game ends?");
+  question.AnswerStay();
+
+  presets.GetCurrentPreset().m_Scale.mode = kRandomRange;
+  Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+  EXPECT_FALSE(question.MayQuit(true));
+  EXPECT_EQ(question.GetMessage(),
+            "The archetype Guard, the random presets and the room Entrance have changes that "
+            "were not saved.\nSave them before the game ends?");
+  // A stop signal cannot wait for an answer: the log names all three.
+  const std::string log = TestSupport::CaptureLog([&] { EXPECT_TRUE(question.MayQuit(false)); });
+  EXPECT_NE(log.find("[WARNING] The game ends without saving the changes of the archetype Guard, "
+                     "the random presets and the room Entrance.\n"),
+            std::string::npos)
+    << log;
+
+  // Save writes all three and the game ends.
+  Draw();
+  ASSERT_TRUE(GuiItem(QuitQuestion::kTitle, {"QuitQuestion", "Save"}).Click(Draw));
+  EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
+  EXPECT_NE(TestSupport::ReadFile(guardPath), guard);
+  EXPECT_NE(TestSupport::ReadFile(guardPath).find("Scale { 1.2 5 1.2 }"), std::string::npos)
+    << TestSupport::ReadFile(guardPath);
+  EXPECT_NE(TestSupport::ReadFile(presetsPath).find("  Scale\n  {\n    1\n"), std::string::npos)
+    << TestSupport::ReadFile(presetsPath);
+  EXPECT_TRUE(UnsavedEdits::Find().IsEmpty());
+  EXPECT_TRUE(question.MayQuit(true));
+
+  // A change made while the question waits is named before Discard ends
+  // the game.
+  GameStateManager::SetNext(GameStateManager::Get().GetCurrentIndex());
+  presets.GetCurrentPreset().m_Scale.mode = kRandomNone;
+  EXPECT_FALSE(question.MayQuit(true));
+  Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+  question.AnswerDiscard();
+  EXPECT_TRUE(question.IsOpen());
+  EXPECT_NE(GameStateManager::GetNext(), GameStateManager::Quit);
+  EXPECT_EQ(question.GetMessage(), "The random presets and the room Entrance have changes that "
+                                   "were not saved.\nSave them before the game ends?");
+  question.AnswerDiscard();
+  EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
   EXPECT_TRUE(question.MayQuit(true));
   GameStateManager::Destroy();
 }
