@@ -3,7 +3,8 @@
 // picked from its folder's list and placed into the room where the view
 // shows it, selected; a number typed into a field and undone in one step, a
 // value changed in the Particle Editor saved into the room file alone, and
-// one typed again as it stands there changing nothing; the
+// one typed again as it stands there changing nothing (nor the preview's
+// running countdown reaching the room), an edit there undone in one step; the
 // editor's state left and entered again, on the same room and on another,
 // the Particle Editor across "Load Room" and starting from the shown
 // object's values; the question asked before the game ends with unsaved
@@ -376,6 +377,77 @@ TEST_F(EditorInUse, AWeightTypedAgainInTheParticleEditorChangesNothing)
   EXPECT_EQ(emitter->GetStatedEntries(), stated);
   EXPECT_EQ(EditorSystem::Get().GetHistory().GetSize(), 0u);
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+}
+
+// Reproducer: the Brazier's particle speed and its most dependents typed
+// again as they stand in the Particle Editor (its archetype's values, 1.5
+// and 120) were stated as the object's own, the emitter's running
+// countdown with them, and saved into the room file; no edit made there
+// could be undone.  A value typed again states and records nothing; an edit
+// is one undo step, which Ctrl+Z takes back in the object and its preview.
+TEST_F(EditorInUse, AValueTypedAgainInTheParticleEditorStatesNothingAndItsEditsUndo)
+{
+  const std::string stored = TestSupport::ReadFile(RoomPath("Entrance"));
+  ASSERT_NO_FATAL_FAILURE(ShowTheBraziersEffect());
+  ImGui::SetWindowPos("Particle Editor", ImVec2(0, 0));
+  ImGui::SetWindowSize("Particle Editor", ImVec2(800, 780));
+  const ObjectEmitter& emitter = *Current().GetGameObject(2)->GetComponent<ObjectEmitter>();
+  const std::vector<std::string> stated = emitter.GetStatedEntries();
+  EditorHistory& history = EditorSystem::Get().GetHistory();
+  history.Clear();
+  // Frames in which the preview plays: its countdown runs.
+  const auto frameInPlay = [] {
+    Engine::Space::Level()->Update(1.0f / 60.0f);
+    Draw();
+  };
+  const auto playAWhile = [&frameInPlay] {
+    for (int frame = 0; frame < 20; ++frame)
+      frameInPlay();
+  };
+  const GuiItem speed("Particle Editor", {"Emitter", "Emitter", "Particle Speed", 0});
+  const GuiItem most("Particle Editor", {"Emitter", "Emitter", "Max Dependents"});
+  const GuiItem delay("Particle Editor", {"Emitter", "Emitter", "Emitter Delay"});
+
+  // Typed key by key, each field left for the next one.
+  playAWhile();
+  ASSERT_TRUE(speed.TypeKeys("1.5", frameInPlay));
+  ASSERT_TRUE(most.Click(frameInPlay));
+  ASSERT_TRUE(most.TypeKeys("120", frameInPlay));
+  ASSERT_TRUE(delay.Click(frameInPlay));
+  playAWhile();
+  EXPECT_EQ(emitter.m_pSpeed.x, 1.5f);
+  EXPECT_EQ(emitter.m_DependentParticleMax, 120u);
+  EXPECT_EQ(emitter.GetStatedEntries(), stated);
+  EXPECT_EQ(history.GetSize(), 0u);
+  // The preview's countdown is its own, and runs on.
+  const GameObject* preview = EditorSystem::Get().GetParticleEditor()->GetPreviewObject();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_NE(preview->GetComponent<ObjectEmitter>()->m_eDelay, emitter.m_eDelay);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  EXPECT_EQ(TestSupport::ReadFile(RoomPath("Entrance")), stored);
+
+  // An edit: one step, stating the speed alone; Ctrl+Z takes it back.
+  ASSERT_TRUE(speed.TypeKeys("2.5", frameInPlay));
+  ASSERT_TRUE(most.Click(frameInPlay));
+  EXPECT_EQ(emitter.m_pSpeed.x, 2.5f);
+  ASSERT_EQ(history.GetSize(), 1u);
+  ASSERT_NO_FATAL_FAILURE(Undo());
+  EXPECT_EQ(emitter.m_pSpeed.x, 1.5f);
+  EXPECT_EQ(emitter.GetStatedEntries(), stated);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  preview = EditorSystem::Get().GetParticleEditor()->GetPreviewObject();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetComponent<ObjectEmitter>()->m_pSpeed.x, 1.5f);
+
+  // Redone, the room saves the speed and nothing of the running preview.
+  ASSERT_TRUE(history.Redo());
+  Draw();
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  const std::string saved = TestSupport::ReadFile(RoomPath("Entrance"));
+  EXPECT_NE(saved.find("pSpeed { 2.5 3 }"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("eDelay"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("DependentParticleMax"), std::string::npos) << saved;
 }
 
 TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestionToTheFront)
