@@ -321,6 +321,12 @@ void RoomEditor::DrawRoomControls()
     SaveRoom();
   // Under the buttons that take the name, which it never moves.
   m_NameFault.Draw(m_RoomName);
+  m_RoomNotice.Draw(CurrentRoomName());
+}
+
+void RoomEditor::SayAboutRoom(const std::string& room, const std::string& text)
+{
+  m_RoomNotice.Show(room, text);
 }
 
 void RoomEditor::DrawPlayControls()

@@ -50,6 +50,12 @@ public:
   // Why the name in the "Name" field was refused, shown under the buttons that take it; empty
   // when nothing is shown.
   const std::string& GetNameFault() const { return m_NameFault.Reason(); }
+  // Says, under the buttons, what befell the room of the name that a
+  // person must know (why its undo history ended), for as long as that
+  // room is the current one.
+  void SayAboutRoom(const std::string& room, const std::string& text);
+  // What the window says about its room; empty when nothing.
+  const std::string& GetRoomNotice() const { return m_RoomNotice.Reason(); }
 
   // The buttons of the window, as pressed (for scripts and tests driving it
   // without the GUI).  Those that change files or the catalogue ask first;
@@ -87,4 +93,7 @@ private:
   int m_BiomeIndex = 0;
   bool m_ShowLines = true;
   NameFault m_NameFault;
+  // Kept with the room's name, as a refused name is with the field's text:
+  // it goes when another room is current.
+  NameFault m_RoomNotice;
 };

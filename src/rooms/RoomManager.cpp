@@ -950,6 +950,7 @@ void RoomManager::TakeKeptObjects(const std::string& name, unsigned archetypeId)
     // A file that no longer reads back (gone, unreadable, cut short) still
     // does not: nothing here wrote or read it.
     const bool ownChanges = room->HoldsOwnChanges();
+    const std::size_t keptAside = room->GetUnknownObjects().size();
     room->TakeKeptObjects(name, *archetype);
     if (!ownChanges)
       room->File().FormChanged(room->SavedForm());
@@ -958,7 +959,7 @@ void RoomManager::TakeKeptObjects(const std::string& name, unsigned archetypeId)
       // compared with before: the room counts as unsaved until it is saved.
       room->File().ChangedUnread();
     if (room == m_CurrentRoom)
-      Editor().CurrentRoomReadAgain();
+      Editor().KeptObjectsTookArchetype(name, room->GetUnknownObjects().size() != keptAside);
   }
 }
 

@@ -227,7 +227,8 @@ public:
   // which has come (Room::TakeKeptObjects).  A room that held no changes of
   // its own holds none after it; one whose file no longer reads back (gone,
   // unreadable, cut short) stays unsaved until it is written or read whole
-  // again.  The editor's view of the current room shows it as it is now.
+  // again.  The editor's view of the current room shows it as it is now
+  // (RoomEditorHooks::KeptObjectsTookArchetype).
   void TakeKeptObjects(const std::string& name, unsigned archetypeId);
 
   unsigned GetCamera() const { return m_CameraId; }

@@ -12,7 +12,9 @@
 // and the one asked when the file of such a room changes; a
 // room file changed on disk while the room holds no change of its own, and
 // an archetype file changed on disk, shown without a question and written
-// nowhere; an archetype made with "New" given a component and saved into its
+// nowhere; kept objects taking an archetype that came back keeping the undo
+// history (or the Room Editor saying why it ended); an archetype made with
+// "New" given a component and saved into its
 // own file alone, and the archetype reached with "Go to Archetype" shown and
 // saved by the Archetype window; an archetype's edit not saved reaching no
 // object placed with "Create Instance" or restored with "Restore".
@@ -448,6 +450,64 @@ TEST_F(EditorInUse, AValueTypedAgainInTheParticleEditorStatesNothingAndItsEditsU
   EXPECT_NE(saved.find("pSpeed { 2.5 3 }"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("eDelay"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("DependentParticleMax"), std::string::npos) << saved;
+}
+
+// Reproducer: the room's Lantern, kept while its archetype was deleted,
+// taking the archetype again when its file was put back ended the undo
+// history without a word: Ctrl+Z undid nothing.  Taken in its place it
+// keeps the history and its preview; read while the archetype was gone it
+// enters the object list, and the Room Editor says why the history ended.
+TEST_F(EditorInUse, KeptObjectsComingBackKeepTheUndoHistoryOrTheRoomEditorSaysWhyItEnded)
+{
+  RoomEditing& editing = EditorSystem::Get().GetRoomEditing();
+  editing.CreateEditableRoom(true);
+  EditorHistory& history = EditorSystem::Get().GetHistory();
+  const std::string lanternPath = Data() + "Archetypes/Props/Lantern.txt";
+  const std::string lantern = TestSupport::ReadFile(lanternPath);
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  const auto moveTheGuard = [&panel](const char* x) {
+    ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+    GuiItem::OpenHeader(panel, "Transform");
+    ASSERT_TRUE(GuiItem(panel, {"Transform", "Transform", "Position", 0}).Type(x, Draw));
+  };
+  const auto putTheLanternBack = [&] {
+    TestSupport::WriteFile(lanternPath, lantern);
+    ASSERT_TRUE(TestSupport::UpdateWatcherUntil(
+      [] { return Engine::ArchetypeManager::Find("Lantern") != 0; }, std::chrono::milliseconds(5000)));
+    Draw();
+  };
+
+  // Kept in its place: the edit made before is undone after.
+  ASSERT_NO_FATAL_FAILURE(moveTheGuard("5"));
+  ASSERT_EQ(history.GetSize(), 1u);
+  Archetypes().DeleteArchetype("Lantern");
+  ASSERT_EQ(Current().CountKeptObjects("Lantern"), 1u);
+  ASSERT_NO_FATAL_FAILURE(putTheLanternBack());
+  const unsigned lanternId = Engine::ArchetypeManager::Find("Lantern");
+  EXPECT_EQ(Current().GetGameObject(1)->GetArchetype(), lanternId);
+  EXPECT_EQ(View().GetEditorObject(1)->GetArchetype(), lanternId);
+  EXPECT_EQ(history.GetSize(), 1u);
+  ASSERT_NO_FATAL_FAILURE(Undo());
+  EXPECT_EQ(Place(Current().GetGameObject(0)).m_Position.x, 2.0f);
+  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetRoomNotice(), "");
+
+  // Read while it was gone: the Lantern enters the list and the history
+  // ends, said in the Room Editor; the edit itself stays.
+  Archetypes().DeleteArchetype("Lantern");
+  Rooms().LoadRoom(RoomPath("Entrance"));
+  ASSERT_EQ(Current().GetUnknownObjects().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(moveTheGuard("6"));
+  ASSERT_EQ(history.GetSize(), 1u);
+  ASSERT_NO_FATAL_FAILURE(putTheLanternBack());
+  ASSERT_EQ(Current().GetPrototypes().size(), 3u);
+  EXPECT_EQ(Current().GetGameObject(1)->GetArchetype(),
+            Engine::ArchetypeManager::Find("Lantern"));
+  EXPECT_EQ(history.GetSize(), 0u);
+  EXPECT_EQ(Place(Current().GetGameObject(0)).m_Position.x, 6.0f);
+  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetRoomNotice(),
+            "The undo history of the room Entrance ended: its objects of Lantern, kept aside "
+            "while that archetype was gone, entered its object list, where the history finds "
+            "objects by their places.");
 }
 
 TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestionToTheFront)
