@@ -1,5 +1,6 @@
 #include "core/GameLog.h"
 
+#include "core/CaughtReports.h"
 #include "core/Debugger.h"
 #include "core/Files.h"
 #include "core/Immortal.h"
@@ -333,9 +334,28 @@ std::recursive_mutex& FatalReports()
 }
 }
 
+bool GameLog::Caught(const std::string& message, const char* function, const char* file,
+                     unsigned line, bool asked)
+{
+  CaughtReports* caught = CaughtReports::OnThisThread();
+  if (!caught)
+    return false;
+  if (asked)
+  {
+    CountReport("ERROR", message, function, file, line, true);
+    Write("ERROR", message, function, file, line);
+  }
+  else
+    RecordSilentReport(message, false, function, file, line);
+  caught->Keep(CutLongText(message));
+  return true;
+}
+
 int GameLog::ReportError(const std::string& message, bool fatal, const char* function,
                          const char* file, unsigned line)
 {
+  if (!fatal && Caught(message, function, file, line, true))
+    return kCaught;
   std::unique_lock<std::recursive_mutex> fatalReport(FatalReports(), std::defer_lock);
   if (fatal)
     fatalReport.lock();
@@ -350,6 +370,8 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
   switch (answer)
   {
   case ReportAnswer::Abort:
+    // What the program holds unsaved is asked about first.
+    Core::AskBeforeEnd();
     // The process ends here, once: the lock is kept (an ERROR answered
     // Abort takes it first).  Ending by a report is a failure.
     if (!fatalReport.owns_lock())
@@ -380,6 +402,8 @@ char* GameLog::AddReportFlag(char* flag)
 int GameLog::ReportOnce(char* flag, const std::string& message, bool fatal, const char* function,
                         const char* file, unsigned line)
 {
+  if (!fatal && Caught(message, function, file, line, *flag == 1))
+    return kCaught;
   if (*flag != 1)
   {
     RecordSilentReport(message, fatal, function, file, line);

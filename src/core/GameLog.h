@@ -18,6 +18,9 @@ public:
   // Answers of ReportError.
   static constexpr int kRetry = 1;
   static constexpr int kIgnore = 2;
+  // An ERROR made while a CaughtReports scope lives on its thread: logged
+  // and kept there for the caller, nobody asked.
+  static constexpr int kCaught = 3;
 
   static GameLog& Get();
   // Destroys the single log (shutdown): writes the final count of every
@@ -66,8 +69,11 @@ public:
   void WriteToFile(const std::string& text);
 
   // Writes an "ERROR" or "FATAL" entry and asks the user.  Abort ends the
-  // program at once with a failure status (EndProgram); Retry traps into an
-  // attached debugger and returns kRetry; Ignore returns kIgnore.
+  // program at once with a failure status (EndProgram), after what the
+  // program must ask before it ends (Core::AskBeforeEnd); Retry traps into
+  // an attached debugger and returns kRetry; Ignore returns kIgnore.  An
+  // ERROR made while a CaughtReports scope lives on the thread asks nothing
+  // and returns kCaught.
   int ReportError(const std::string& message, bool fatal, const char* function, const char* file,
                   unsigned line);
 
@@ -85,7 +91,9 @@ public:
 
   // Reports while the site's flag is 1 and clears it when the user ignores.
   // Once cleared, the report only goes to the log (RecordSilentReport) and
-  // 0 is returned.
+  // 0 is returned.  An ERROR caught by a CaughtReports scope is kept there
+  // whatever the flag (and logged as the flag has it), and leaves the flag
+  // as it is.
   int ReportOnce(char* flag, const std::string& message, bool fatal, const char* function,
                  const char* file, unsigned line);
 
@@ -152,6 +160,10 @@ private:
   // a new text past its site's budget is only counted for the site (0).
   unsigned CountReport(const std::string& tag, const std::string& message, const char* function,
                        const char* file, unsigned line, bool asked);
+  // Keeps an ERROR in the CaughtReports scope of the thread, logged in full
+  // (`asked`) or as a silent report; false when no scope lives.
+  bool Caught(const std::string& message, const char* function, const char* file, unsigned line,
+              bool asked);
   // Writes the entry when it is new, or with its count at a count the log
   // shows (RecordSilentReport).
   void RecordCounted(const std::string& tag, const std::string& message, const char* function,

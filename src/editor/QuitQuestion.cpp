@@ -1,19 +1,9 @@
 #include "editor/QuitQuestion.h"
 
-#include "core/GameLog.h"
+#include "core/CaughtReports.h"
 #include "engine/GameStateManager.h"
 
 #include <imgui.h>
-
-namespace
-{
-std::string Capitalised(std::string text)
-{
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-    text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  return text;
-}
-}
 
 QuitQuestion::QuitQuestion() : EditorQuestion(kTitle, "QuitQuestion") {}
 
@@ -30,7 +20,7 @@ bool QuitQuestion::MayQuit(bool canWait)
     return true;
   if (!canWait || !CanAsk())
   {
-    EH_WARNING("The game ends without saving the changes of " + unsaved.Naming() + ".");
+    unsaved.WarnLost();
     return true;
   }
   Ask(unsaved);
@@ -40,8 +30,7 @@ bool QuitQuestion::MayQuit(bool canWait)
 void QuitQuestion::Ask(const UnsavedEdits& unsaved)
 {
   m_Named = unsaved;
-  Show(Capitalised(unsaved.Naming()) + (unsaved.IsOneThing() ? " has" : " have") +
-       " changes that were not saved.\nSave them before the game ends?");
+  Show(unsaved.Sentence() + "\nSave them before the game ends?");
   m_Open = true;
 }
 
@@ -56,14 +45,17 @@ void QuitQuestion::AnswerSave()
 {
   if (!m_Open)
     return;
+  // A save that cannot write asks nothing in a box of its own: why it
+  // could not (logged too) is said here, and the question stays open, so
+  // that nothing is lost without the user's word.
+  CaughtReports caught;
   UnsavedEdits::Find().SaveAll();
-  // What could not be written (its ERROR says why) keeps the question
-  // open, so that nothing is lost without the user's word.
   const UnsavedEdits left = UnsavedEdits::Find();
   if (!left.IsEmpty())
   {
     m_Named = left;
-    Show(Capitalised(left.Naming()) + " could not be saved.\nQuit without saving them?");
+    Show(left.Naming(true) + " could not be saved." + (caught.Any() ? "\n" + caught.Text() : "") +
+         "\nQuit without saving them?");
     return;
   }
   Quit();

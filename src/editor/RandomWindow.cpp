@@ -2,6 +2,7 @@
 
 #include "components/Light.h"
 #include "components/Mesh.h"
+#include "core/CaughtReports.h"
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
@@ -658,8 +659,19 @@ void RandomWindow::Draw()
   DrawButtons();
   // Under the buttons that take the name, which it never moves.
   m_NameFault.Draw(m_PresetName);
+  m_SaveFault.Draw(m_PresetsPath);
   ImGui::Checkbox("Active", &m_Active);
   DrawSettings();
+}
+
+void RandomWindow::SaveFromButton()
+{
+  // A file that refuses its write is said under the buttons, with its log
+  // entry, rather than in a box whose Abort would lose the other edits.
+  CaughtReports caught;
+  SavePresets();
+  if (!m_SaveFault.Show(m_PresetsPath, caught.Text()))
+    m_SaveFault.Clear();
 }
 
 std::string RandomWindow::NameRefusal(const std::string& name) const
@@ -687,7 +699,7 @@ void RandomWindow::DrawButtons()
     });
   ImGui::SameLine();
   if (ImGui::Button("Save"))
-    SavePresets();
+    SaveFromButton();
   ImGui::SameLine();
   if (ImGui::Button("Copy") && listed && !Refused(name))
     dialog.Request("Do you want to copy this preset and name it " + name + "?",

@@ -71,6 +71,10 @@ public:
   // Why the name in the "Preset Name" field was refused, shown under the buttons;
   // empty when nothing is shown.
   const std::string& GetNameFault() const { return m_NameFault.Reason(); }
+  // Why the last "Save" of the window's button left the file as it was (its
+  // ERROR, logged and said under the buttons instead of asked in a box);
+  // empty when nothing is shown.
+  const std::string& GetSaveFault() const { return m_SaveFault.Reason(); }
 
   // The button actions as "Yes" runs them, with the name typed and the
   // index selected when the button was pressed.  "New", "Copy" and "Rename"
@@ -118,6 +122,8 @@ private:
   void TakeSelection();
   void DrawButtons();
   void DrawSettings();
+  // "Save" as its button runs it: a refusal is said under the buttons.
+  void SaveFromButton();
   // Shows why the name is refused when it is; true then.
   bool Refused(const std::string& name);
 
@@ -143,4 +149,7 @@ private:
   // when it did (or when there was none).
   std::string m_ReadProblem;
   NameFault m_NameFault;
+  // Kept with the presets file's path, as a refused name is with the
+  // field's text.
+  NameFault m_SaveFault;
 };

@@ -1,5 +1,6 @@
 #include "editor/RoomEditor.h"
 
+#include "core/CaughtReports.h"
 #include "core/Files.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
@@ -276,8 +277,16 @@ void RoomEditor::ReloadRoom()
 void RoomEditor::SaveRoom()
 {
   RoomManager& manager = RoomManager::Get();
-  if (const Room* room = manager.GetCurrentRoom())
-    manager.SaveRoom(*room);
+  const Room* room = manager.GetCurrentRoom();
+  if (!room)
+    return;
+  // A save its file refuses (read-only, no regular file, a full disk) is
+  // said under the buttons, with its log entry, rather than in a box whose
+  // Abort would lose every other room's unsaved edits.
+  CaughtReports caught;
+  manager.SaveRoom(*room);
+  if (!m_SaveFault.Show(room->GetName(), caught.Text()))
+    m_SaveFault.Clear();
 }
 
 void RoomEditor::PlayLevel()
@@ -321,12 +330,14 @@ void RoomEditor::DrawRoomControls()
     SaveRoom();
   // Under the buttons that take the name, which it never moves.
   m_NameFault.Draw(m_RoomName);
-  m_RoomNotice.Draw(CurrentRoomName());
+  const std::string room = CurrentRoomName();
+  m_SaveFault.Draw(room);
+  m_RoomNotice.Draw(room);
 }
 
-void RoomEditor::SayAboutRoom(const std::string& room, const std::string& text)
+void RoomEditor::SayAboutCurrentRoom(const std::string& text)
 {
-  m_RoomNotice.Show(room, text);
+  m_RoomNotice.Show(CurrentRoomName(), text);
 }
 
 void RoomEditor::DrawPlayControls()

@@ -1,13 +1,18 @@
 #include "editor/UnsavedEdits.h"
 
+#include "core/CaughtReports.h"
+#include "core/GameLog.h"
+#include "core/ReportDialog.h"
 #include "core/Wording.h"
 #include "editor/EditorSystem.h"
 #include "editor/RandomWindow.h"
 #include "engine/ArchetypeManager.h"
+#include "platform/MessageBox.h"
 #include "rooms/Room.h"
 #include "rooms/RoomManager.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace
 {
@@ -45,7 +50,7 @@ UnsavedEdits UnsavedEdits::Find()
   return unsaved;
 }
 
-std::string UnsavedEdits::Naming() const
+std::string UnsavedEdits::Naming(bool sentenceStart) const
 {
   std::vector<std::string> groups;
   if (!archetypes.empty())
@@ -54,12 +59,22 @@ std::string UnsavedEdits::Naming() const
     groups.push_back("the random presets");
   if (!rooms.empty())
     groups.push_back(Group("room", rooms));
-  return Util::Listed(groups);
+  std::string naming = Util::Listed(groups);
+  if (sentenceStart && !naming.empty())
+    naming[0] = 'T';
+  return naming;
 }
 
-bool UnsavedEdits::IsOneThing() const
+std::string UnsavedEdits::Sentence() const
 {
-  return !presets && archetypes.size() + rooms.size() == 1;
+  const bool one = !presets && archetypes.size() + rooms.size() == 1;
+  return Naming(true) + (one ? " has" : " have") + " changes that were not saved.";
+}
+
+void UnsavedEdits::WarnLost(const std::string& why) const
+{
+  EH_WARNING("The game ends without saving the changes of " + Naming() +
+             (why.empty() ? "." : ": " + why));
 }
 
 void UnsavedEdits::SaveAll() const
@@ -75,6 +90,52 @@ void UnsavedEdits::SaveAll() const
   for (const std::string& name : this->rooms)
     if (const Room* room = rooms.GetRoom(name))
       rooms.SaveRoom(*room);
+}
+
+namespace
+{
+// The thread the editor runs on, which alone may save (set while an end
+// question is installed).
+std::thread::id g_EditorThread;
+
+void AskBeforeEnd()
+{
+  if (!EditorSystem::Exists())
+    return;
+  const UnsavedEdits unsaved = UnsavedEdits::Find();
+  if (unsaved.IsEmpty())
+    return;
+  if (std::this_thread::get_id() != g_EditorThread)
+  {
+    unsaved.WarnLost();
+    return;
+  }
+  const Platform::MessageBox::SaveAnswer answer = Platform::MessageBox::AskSave(
+    "Unsaved changes", unsaved.Sentence() + "\nThe game ends. Save them first?");
+  if (answer != Platform::MessageBox::SaveAnswer::Save)
+  {
+    unsaved.WarnLost();
+    return;
+  }
+  // A save that cannot write asks nothing more here: why goes with the
+  // warning of what stays unsaved.
+  CaughtReports caught;
+  unsaved.SaveAll();
+  const UnsavedEdits left = UnsavedEdits::Find();
+  if (!left.IsEmpty())
+    left.WarnLost(caught.Text());
+}
+}
+
+UnsavedEdits::EndQuestion::EndQuestion()
+{
+  g_EditorThread = std::this_thread::get_id();
+  Core::SetEndQuestion(&AskBeforeEnd);
+}
+
+UnsavedEdits::EndQuestion::~EndQuestion()
+{
+  Core::SetEndQuestion(nullptr);
 }
 
 bool UnsavedEdits::Within(const UnsavedEdits& named) const

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <strings.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -116,6 +117,41 @@ MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption, cons
   case 1: return Answer::Retry;
   case 2: return Answer::Ignore;
   default: return Answer::Other;
+  }
+}
+
+MessageBox::SaveAnswer MessageBox::AskSave(const std::string& caption, const std::string& text)
+{
+  if (const char* setting = std::getenv("EMBERHOLLOW_UNSAVED_ANSWER"))
+  {
+    if (strcasecmp(setting, "save") == 0)
+      return SaveAnswer::Save;
+    if (strcasecmp(setting, "discard") == 0)
+      return SaveAnswer::Discard;
+  }
+  if (!DisplayPresent() || StopSignal::Pending())
+    return SaveAnswer::NoOneAsked;
+  const SDL_MessageBoxButtonData buttons[] = {
+    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Save"},
+    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Discard"},
+  };
+  SDL_MessageBoxData data{};
+  data.flags = SDL_MESSAGEBOX_WARNING;
+  data.title = caption.c_str();
+  data.message = text.c_str();
+  data.numbuttons = 2;
+  data.buttons = buttons;
+  int pressed = -1;
+  {
+    const BoxCloser closer;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || StopSignal::Pending())
+      return SaveAnswer::NoOneAsked;
+  }
+  switch (pressed)
+  {
+  case 0: return SaveAnswer::Save;
+  case 1: return SaveAnswer::Discard;
+  default: return SaveAnswer::NoOneAsked;
   }
 }
 

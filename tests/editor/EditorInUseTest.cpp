@@ -510,6 +510,39 @@ TEST_F(EditorInUse, KeptObjectsComingBackKeepTheUndoHistoryOrTheRoomEditorSaysWh
             "objects by their places.");
 }
 
+// Reproducer: a room file changed on disk while the editor edits, holding
+// an object whose name no archetype can have, was read again with an ERROR
+// box, whose Abort lost the unsaved change of the room on screen.  The
+// report goes to the log and under the Room Editor's buttons, no box is
+// asked, and the room on screen keeps its change.
+TEST_F(EditorInUse, AFileReadAgainWhileEditingReportsInTheRoomEditorWithoutABox)
+{
+  EditorSystem::Get().SayReadAgainReports(true);
+  Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+  const std::string path = RoomPath("PitCrossing");
+  std::string text = TestSupport::ReadFile(path);
+  text.insert(text.find('{', text.find("Objects")) + 1, "\n    Gu}ard\n    {\n    }");
+  const CountedBoxes boxes;
+  const int asked = CountedBoxes::Asked();
+  const RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
+  const std::string log = TestSupport::CaptureLog([&] {
+    TestSupport::WriteFile(path, text);
+    EXPECT_TRUE(TestSupport::UpdateWatcherUntil([&] { return !window.GetRoomNotice().empty(); },
+                                                std::chrono::milliseconds(5000)));
+  });
+  EditorSystem::Get().SayReadAgainReports(false);
+
+  EXPECT_EQ(CountedBoxes::Asked(), asked);
+  const std::string said = "The file " + path +
+                           " was read again:\nAn object of the room has a name that no archetype "
+                           "can have";
+  EXPECT_EQ(window.GetRoomNotice().rfind(said, 0), 0u) << window.GetRoomNotice();
+  EXPECT_NE(log.find("[ERROR] An object of the room has a name that no archetype can have"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&Current()});
+}
+
 TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestionToTheFront)
 {
   ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
