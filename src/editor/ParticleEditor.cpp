@@ -107,8 +107,12 @@ std::vector<ParticleEditor::Snapshot> ParticleEditor::ShowValuesOf(const GameObj
     const Component* own = shown.GetComponent(part->GetId());
     if (!own)
       continue;
-    const GameObject::ComponentDiff differs = GameObject::MakeComponentDiff(*own, part);
-    if (differs.changedMembers.empty() && differs.changedProperties.empty())
+    // Members only: what a run changes is plain data (the countdown), and a
+    // property's setter may do more than keep a value (a mesh loads its
+    // model), which twice a frame would cost.
+    GameObject::ComponentDiff differs = GameObject::MakeComponentDiff(*own, part);
+    differs.changedProperties.clear();
+    if (differs.changedMembers.empty())
       continue;
     running.push_back({part, part->Clone()});
     GameObject::CopyComponentValues(*own, *part, differs);

@@ -50,9 +50,9 @@ private:
     std::unique_ptr<Component> values;
   };
   static std::vector<Snapshot> ParticleParts(GameObject& preview);
-  // The preview's parts take the shown object's values where their run made
-  // others of them (the emitter's countdown, what a finite emitter has
-  // left); the parts as the run left them are returned.
+  // The preview's parts take the shown object's member values where their
+  // run made others of them (the emitter's countdown, what a finite emitter
+  // has left); the parts as the run left them are returned.
   static std::vector<Snapshot> ShowValuesOf(const GameObject& shown, GameObject& preview);
   // Each part takes back what its run made of the values that the panels
   // left as they were shown (`before`); a value set in the panels stays.
