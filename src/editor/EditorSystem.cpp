@@ -195,7 +195,8 @@ void EditorSystem::SayReadAgainReports(bool editing)
     FileWatcher::Get().SetReadRunner(nullptr);
     return;
   }
-  FileWatcher::Get().SetReadRunner([this](const std::string& path, const std::function<void()>& read) {
+  FileWatcher::Get().SetReadRunner([this](const std::string& path,
+                                          const std::function<void()>& read) {
     CaughtReports caught;
     read();
     if (caught.Any() && m_RoomEditor)

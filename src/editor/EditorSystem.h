@@ -4,8 +4,8 @@
 #include "editor/EditorStateHooks.h"
 #include "editor/FieldEditRecorder.h"
 #include "editor/QuitQuestion.h"
-#include "editor/UnsavedEdits.h"
 #include "editor/ReloadQuestion.h"
+#include "editor/UnsavedEdits.h"
 #include "engine/System.h"
 #include "input/GuiInternals.h"
 

@@ -121,8 +121,7 @@ std::vector<ParticleEditor::Snapshot> ParticleEditor::ShowValuesOf(const GameObj
 }
 
 void ParticleEditor::TakeRunningStateBack(const std::vector<Snapshot>& running,
-                                          const std::vector<Snapshot>& before,
-                                          GameObject& preview)
+                                          const std::vector<Snapshot>& before, GameObject& preview)
 {
   const Util::PointerView<Component> now = preview.GetComponents();
   for (const Snapshot& state : running)

@@ -754,7 +754,8 @@ std::vector<std::string> ArchetypeManager::GetUnsavedArchetypes() const
   {
     const GameObject* archetype = GetArchetype(id);
     const GameObject* held = GetFileArchetype(id);
-    if (archetype && held && !GetArchetypePath(name).empty() && !archetype->HasSameComponents(*held))
+    if (archetype && held && !GetArchetypePath(name).empty() &&
+        !archetype->HasSameComponents(*held))
       unsaved.push_back(name);
   }
   return unsaved;

@@ -58,15 +58,16 @@ public:
   // Adds the new entries of the last frame to the watch list, then runs the
   // callback of every entry whose file changed (without holding the mutex).
   void Update(float dt) override;
+  const Meta::Data* GetType() const override;
 
   // How the reading of a changed file runs (its look at what stands there
   // and its callback): a higher library may run each in a scope of its own
   // (the editor, while it edits: what the reading reports is said in the
   // editor rather than asked in a box).  Main thread only.
-  using ReadRunner = std::function<void(const std::string& path, const std::function<void()>& read)>;
+  using ReadRunner =
+    std::function<void(const std::string& path, const std::function<void()>& read)>;
   // Installs the runner; an empty one lets each reading run as it is.
   void SetReadRunner(ReadRunner runner) { m_ReadRunner = std::move(runner); }
-  const Meta::Data* GetType() const override;
 
   // Watches a file.  Its current time is taken now; the entry is polled from
   // the next Update on.  With callNow the callback runs at once with the

@@ -472,8 +472,9 @@ TEST_F(EditorInUse, KeptObjectsComingBackKeepTheUndoHistoryOrTheRoomEditorSaysWh
   };
   const auto putTheLanternBack = [&] {
     TestSupport::WriteFile(lanternPath, lantern);
-    ASSERT_TRUE(TestSupport::UpdateWatcherUntil(
-      [] { return Engine::ArchetypeManager::Find("Lantern") != 0; }, std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(
+      TestSupport::UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Lantern") != 0; },
+                                      std::chrono::milliseconds(5000)));
     Draw();
   };
 
@@ -500,8 +501,7 @@ TEST_F(EditorInUse, KeptObjectsComingBackKeepTheUndoHistoryOrTheRoomEditorSaysWh
   ASSERT_EQ(history.GetSize(), 1u);
   ASSERT_NO_FATAL_FAILURE(putTheLanternBack());
   ASSERT_EQ(Current().GetPrototypes().size(), 3u);
-  EXPECT_EQ(Current().GetGameObject(1)->GetArchetype(),
-            Engine::ArchetypeManager::Find("Lantern"));
+  EXPECT_EQ(Current().GetGameObject(1)->GetArchetype(), Engine::ArchetypeManager::Find("Lantern"));
   EXPECT_EQ(history.GetSize(), 0u);
   EXPECT_EQ(Place(Current().GetGameObject(0)).m_Position.x, 6.0f);
   EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetRoomNotice(),

@@ -25,11 +25,10 @@ TEST(ReportAbort, AnAbortWhileTheFileWatcherWaitsOnTheLockOfASaveEndsTheGameAtOn
   folder.KeepAfterFailure();
   folder.CopySampleData();
   const std::string global = (folder.Data() / "LuaScripts" / "Globals" / "Global.lua").string();
-  TestSupport::WriteFile(global,
-                         TestSupport::ReadFile(global) +
-                           TestSupport::ReadFile((fs::path(EMBERHOLLOW_TEST_DIR) /
-                                                  "WatcherWaitsGlobal.lua")
-                                                   .string()));
+  TestSupport::WriteFile(
+    global,
+    TestSupport::ReadFile(global) +
+      TestSupport::ReadFile((fs::path(EMBERHOLLOW_TEST_DIR) / "WatcherWaitsGlobal.lua").string()));
   TestSupport::ProgramOptions options;
   options.reportAnswer = "abort";
   options.environment = TestSupport::GuardCommand();
