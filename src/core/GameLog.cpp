@@ -1,5 +1,6 @@
 #include "core/GameLog.h"
 
+#include "core/CaughtReports.h"
 #include "core/Debugger.h"
 #include "core/Files.h"
 #include "core/Immortal.h"
@@ -144,6 +145,7 @@ GameLog::~GameLog()
 
 void GameLog::CloseFile()
 {
+  std::lock_guard<std::mutex> lock(m_FileMutex);
   if (m_File >= 0)
     ::close(m_File);
   m_File = -1;
@@ -356,9 +358,28 @@ std::recursive_mutex& FatalReports()
 }
 }
 
+bool GameLog::Caught(const std::string& message, const char* function, const char* file,
+                     unsigned line, bool asked)
+{
+  CaughtReports* caught = CaughtReports::OnThisThread();
+  if (!caught)
+    return false;
+  if (asked)
+  {
+    CountReport("ERROR", message, function, file, line, true);
+    Write("ERROR", message, function, file, line);
+  }
+  else
+    RecordSilentReport(message, false, function, file, line);
+  caught->Keep(CutLongText(message));
+  return true;
+}
+
 int GameLog::ReportError(const std::string& message, bool fatal, const char* function,
                          const char* file, unsigned line)
 {
+  if (!fatal && Caught(message, function, file, line, true))
+    return kCaught;
   std::unique_lock<std::recursive_mutex> fatalReport(FatalReports(), std::defer_lock);
   if (fatal)
     fatalReport.lock();
@@ -373,19 +394,26 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
   switch (answer)
   {
   case ReportAnswer::Abort:
-    // Ending by a report is a failure: the log holds its entries already
-    // (each is written through); leave with a failure status.
-    std::cout.flush();
+    // What the program holds unsaved is asked about first.
+    Core::AskBeforeEnd();
     // The process ends here, once: the lock is kept (an ERROR answered
-    // Abort takes it first).
+    // Abort takes it first).  Ending by a report is a failure.
     if (!fatalReport.owns_lock())
       fatalReport.lock();
     fatalReport.release();
-    std::exit(EXIT_FAILURE);
+    EndProgram(EXIT_FAILURE);
   case ReportAnswer::Retry: Platform::BreakIntoDebugger(); return kRetry;
   case ReportAnswer::Ignore: return kIgnore;
   default: return kRetry;
   }
+}
+
+void GameLog::EndProgram(int status)
+{
+  WriteRepeatCounts();
+  CloseFile();
+  std::cout.flush();
+  std::_Exit(status);
 }
 
 char* GameLog::AddReportFlag(char* flag)
@@ -398,6 +426,8 @@ char* GameLog::AddReportFlag(char* flag)
 int GameLog::ReportOnce(char* flag, const std::string& message, bool fatal, const char* function,
                         const char* file, unsigned line)
 {
+  if (!fatal && Caught(message, function, file, line, *flag == 1))
+    return kCaught;
   if (*flag != 1)
   {
     RecordSilentReport(message, fatal, function, file, line);

@@ -19,6 +19,9 @@ public:
   // Answers of ReportError.
   static constexpr int kRetry = 1;
   static constexpr int kIgnore = 2;
+  // An ERROR made while a CaughtReports scope lives on its thread: logged
+  // and kept there for the caller, nobody asked.
+  static constexpr int kCaught = 3;
 
   static GameLog& Get();
   // Destroys the single log (shutdown): writes the final count of every
@@ -73,17 +76,31 @@ public:
   void WriteToFile(const std::string& text);
 
   // Writes an "ERROR" or "FATAL" entry and asks the user.  Abort ends the
-  // program with a failure status after flushing the log; Retry traps into an
-  // attached debugger and returns kRetry; Ignore returns kIgnore.
+  // program at once with a failure status (EndProgram), after what the
+  // program must ask before it ends (Core::AskBeforeEnd); Retry traps into
+  // an attached debugger and returns kRetry; Ignore returns kIgnore.  An
+  // ERROR made while a CaughtReports scope lives on the thread asks nothing
+  // and returns kCaught.
   int ReportError(const std::string& message, bool fatal, const char* function, const char* file,
                   unsigned line);
+
+  // Ends the program at once with the status, from any thread and with any
+  // lock held: the counts of repeated reports are written, the log's file
+  // is closed (an entry another thread makes after that goes to standard
+  // output only), standard output is flushed, and the process exits without
+  // running its exit handlers.  One of those may join a thread that waits
+  // on a lock the ending thread holds (the file watcher's poll waits on the
+  // lock of a save under way), which would hold the process for ever.
+  [[noreturn]] void EndProgram(int status);
 
   // Registers a report site's flag with the log, sets it to 1 and returns it.
   char* AddReportFlag(char* flag);
 
   // Reports while the site's flag is 1 and clears it when the user ignores.
   // Once cleared, the report only goes to the log (RecordSilentReport) and
-  // 0 is returned.
+  // 0 is returned.  An ERROR caught by a CaughtReports scope is kept there
+  // whatever the flag (and logged as the flag has it), and leaves the flag
+  // as it is.
   int ReportOnce(char* flag, const std::string& message, bool fatal, const char* function,
                  const char* file, unsigned line);
 
@@ -150,6 +167,10 @@ private:
   // a new text past its site's budget is only counted for the site (0).
   unsigned CountReport(const std::string& tag, const std::string& message, const char* function,
                        const char* file, unsigned line, bool asked);
+  // Keeps an ERROR in the CaughtReports scope of the thread, logged in full
+  // (`asked`) or as a silent report; false when no scope lives.
+  bool Caught(const std::string& message, const char* function, const char* file, unsigned line,
+              bool asked);
   // Writes the entry when it is new, or with its count at a count the log
   // shows (RecordSilentReport).
   void RecordCounted(const std::string& tag, const std::string& message, const char* function,
@@ -161,7 +182,8 @@ private:
   std::string AppendText(const std::string& text);
   // Writes the count of every report repeated since it was last shown.
   void WriteRepeatCounts();
-  // Closes the file and gives up its lock.
+  // Closes the file and gives up its lock (under the file's mutex: another
+  // thread may be writing an entry).
   void CloseFile();
   // Makes the file again at its path when it was removed while open.
   void RemakeRemovedFile();

@@ -9,6 +9,8 @@ namespace Core
 namespace
 {
 std::atomic<ReportDialog> g_Dialog{nullptr};
+std::atomic<EndQuestion> g_EndQuestion{nullptr};
+std::atomic<bool> g_EndAsked{false};
 }
 
 void SetReportDialog(ReportDialog dialog)
@@ -36,5 +38,17 @@ ReportAnswer ConfiguredReportAnswer()
   if (strcasecmp(setting, "ignore") == 0)
     return ReportAnswer::Ignore;
   return ReportAnswer::Other;
+}
+
+void SetEndQuestion(EndQuestion question)
+{
+  g_EndQuestion.store(question);
+}
+
+void AskBeforeEnd()
+{
+  const EndQuestion question = g_EndQuestion.load();
+  if (question && !g_EndAsked.exchange(true))
+    question();
 }
 }

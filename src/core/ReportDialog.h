@@ -29,4 +29,14 @@ ReportAnswer AskReport(const std::string& caption, const std::string& text, Repo
 // The answer taken from EMBERHOLLOW_REPORT_ANSWER ("abort", "retry" or
 // "ignore", in any case), or Other when it is not set or names none of them.
 ReportAnswer ConfiguredReportAnswer();
+
+// What the program asks before a report answered Abort ends it (the
+// editor: whether to save what it holds unsaved).  It runs on the reporting
+// thread, with whatever that thread holds; null for nothing.
+using EndQuestion = void (*)();
+// Installs the question; null removes it.
+void SetEndQuestion(EndQuestion question);
+// Asks the installed question, once in a run: a report made while it is
+// asked (by a save it starts) that is answered Abort ends without it.
+void AskBeforeEnd();
 }

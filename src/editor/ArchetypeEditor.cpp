@@ -1,5 +1,6 @@
 #include "editor/ArchetypeEditor.h"
 
+#include "core/CaughtReports.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/Replacement.h"
@@ -321,8 +322,13 @@ void ArchetypeEditor::SaveSelected()
   // The archetype manager writes the file (nothing when it holds the
   // archetype already), then the rooms follow the file as it now stands:
   // a room file is written against the archetype as saved, so it must not
-  // reach the disk before that archetype does.
-  Archetypes().SaveArchetype(Archetypes().GetNameById(m_SelectedArchetypeId));
+  // reach the disk before that archetype does.  A file that refuses its
+  // write is said under the button, with its log entry, not in a box.
+  const std::string name = Archetypes().GetNameById(m_SelectedArchetypeId);
+  CaughtReports caught;
+  Archetypes().SaveArchetype(name);
+  if (!m_SaveFault.Show(name, caught.Text()))
+    m_SaveFault.Clear();
 }
 
 // ------------------------------------------------------------------- window
@@ -341,6 +347,8 @@ void ArchetypeEditor::Draw()
   m_NameFault.DrawInRoom(m_ArchetypeName, reasonHeight);
   EditorGui::InputText("Name", m_ArchetypeName);
   DrawButtons();
+  // Under the last button, where it moves none.
+  m_SaveFault.DrawInRoom(SelectedName(), m_SaveFault.Height());
 }
 
 void ArchetypeEditor::DrawButtons()

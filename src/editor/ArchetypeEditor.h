@@ -42,6 +42,10 @@ public:
   // Why the name in the "Name" field was refused, shown under it; empty
   // when nothing is shown.
   const std::string& GetNameFault() const { return m_NameFault.Reason(); }
+  // Why the last "Save" left a file as it was (its ERROR, logged and said
+  // under the button instead of asked in a box), while the archetype it
+  // saved is selected; empty when nothing is shown.
+  const std::string& GetSaveFault() const { return m_SaveFault.Reason(); }
   void SetArchetypeName(const std::string& name) { m_ArchetypeName = name; }
   Engine::ArchetypeFolder& GetRootFolder() { return m_RootFolder; }
   Engine::ArchetypeFolder* GetCurrentFolder() const { return m_CurrentFolder; }
@@ -83,4 +87,7 @@ private:
   std::string m_ArchetypeName;
   Engine::ArchetypeFolder* m_CurrentFolder = &m_RootFolder;
   NameFault m_NameFault;
+  // Kept with the name of the archetype saved, as a refused name is with
+  // the field's text.
+  NameFault m_SaveFault;
 };

@@ -27,15 +27,6 @@ bool IsParticlePreview(const EditorSystem& editor, const GameObject& object)
   return particles && particles->GetPreviewObject() == &object;
 }
 
-// Whether an edit of the component of the object is an edit of what the
-// Object Editor shows.  The Particle Editor's preview stands in for the
-// shown object only with its particle parts (the ones copied back); its
-// other parts are its own.
-bool StandsIn(const EditorSystem& editor, const GameObject& object, const Component& component)
-{
-  return !IsParticlePreview(editor, object) ||
-         GameObject::IsParticleComponentType(component.GetType());
-}
 }
 
 EditorHooks::EditorHooks(EditorSystem& editor)
@@ -84,16 +75,18 @@ EditorHooks::EditorHooks(EditorSystem& editor)
       std::make_unique<ComponentRestoreEvent>(object, before, place, restored, isArchetype));
   };
   // Value edits become undo steps when their field is left (one per field
-  // edit, not one per keystroke).
+  // edit, not one per keystroke).  A particle preview's edits are its own:
+  // the Particle Editor copies them into the object shown, whose edits
+  // they are (ParticleEditor::CopyBack).
   hooks.instanceEdited = [&editor](GameObject& object, const GameObject::ComponentDiff&,
                                    Component& component, const Component& before) {
-    if (StandsIn(editor, object, component))
+    if (!IsParticlePreview(editor, object))
       editor.GetFieldEdits().InstanceEdited(object, component, before);
   };
   hooks.archetypeEdited = [&editor](GameObject& object, unsigned archetypeId,
                                     const GameObject::ComponentDiff&, Component& component,
                                     const Component& before) {
-    if (StandsIn(editor, object, component))
+    if (!IsParticlePreview(editor, object))
       editor.GetFieldEdits().ArchetypeEdited(object, archetypeId, component, before);
   };
   Engine::SetComponentPanelHooks(std::move(hooks));

@@ -14,13 +14,19 @@ bool IsEditorState(const GameState& state)
 void EditorStateHooks::StateBegins(GameState& state)
 {
   if (IsEditorState(state))
+  {
     m_Editor.ShowHiddenWindows();
+    m_Editor.SayReadAgainReports(true);
+  }
 }
 
 void EditorStateHooks::StateEnds(GameState& state)
 {
   if (IsEditorState(state))
+  {
+    m_Editor.SayReadAgainReports(false);
     m_Editor.LeaveEditorState();
+  }
 }
 
 bool EditorStateHooks::MayQuit(bool canWait)

@@ -8,7 +8,7 @@ class EditorSystem;
 // room editing's view and the Particle Editor's preview leave the level and
 // every editor window hides; when the state begins again, the windows that
 // were open come back.  Before the game ends, the quit question asks about
-// rooms with unsaved changes.
+// what holds unsaved changes (archetypes, the random presets, rooms).
 class EditorStateHooks final : public GameStateHooks
 {
 public:

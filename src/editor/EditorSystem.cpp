@@ -1,5 +1,6 @@
 #include "editor/EditorSystem.h"
 
+#include "core/CaughtReports.h"
 #include "core/SingleInstance.h"
 #include "editor/ArchetypeEditor.h"
 #include "editor/ComponentWindow.h"
@@ -11,6 +12,7 @@
 #include "editor/RandomWindow.h"
 #include "editor/RoomEditing.h"
 #include "editor/RoomEditor.h"
+#include "engine/FileWatcher.h"
 #include "engine/SpaceManager.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/GraphicsEngine.h"
@@ -46,7 +48,10 @@ EditorSystem::EditorSystem() : m_RoomEditing(std::make_unique<RoomEditing>(*this
   // An undo or redo comes after the edit still in progress.
   m_History.SetBeforeChange([this] { m_FieldEdits.Finish(); });
 }
-EditorSystem::~EditorSystem() = default;
+EditorSystem::~EditorSystem()
+{
+  SayReadAgainReports(false);
+}
 
 const Meta::Data* EditorSystem::GetType() const
 {
@@ -178,6 +183,25 @@ void EditorSystem::ShowHiddenWindows()
       windows[i]->Unhide();
   m_ActiveObjectList = m_ActiveObjectList || m_HiddenOpen[windows.size()];
   m_HiddenOpen.fill(false);
+}
+
+void EditorSystem::SayReadAgainReports(bool editing)
+{
+  if (editing == m_SaysReadAgainReports || !FileWatcher::Exists())
+    return;
+  m_SaysReadAgainReports = editing;
+  if (!editing)
+  {
+    FileWatcher::Get().SetReadRunner(nullptr);
+    return;
+  }
+  FileWatcher::Get().SetReadRunner([this](const std::string& path,
+                                          const std::function<void()>& read) {
+    CaughtReports caught;
+    read();
+    if (caught.Any() && m_RoomEditor)
+      m_RoomEditor->SayAboutCurrentRoom("The file " + path + " was read again:\n" + caught.Text());
+  });
 }
 
 void EditorSystem::AddEditorEvent(Event* event)

@@ -5,6 +5,7 @@
 #include "editor/FieldEditRecorder.h"
 #include "editor/QuitQuestion.h"
 #include "editor/ReloadQuestion.h"
+#include "editor/UnsavedEdits.h"
 #include "engine/System.h"
 #include "input/GuiInternals.h"
 
@@ -69,6 +70,11 @@ public:
   void LeaveEditorState();
   // The windows that LeaveEditorState hid open again.
   void ShowHiddenWindows();
+  // While the editor edits (its game state runs), a data file changed on
+  // disk and read again reports to the log and to the Room Editor, under
+  // its buttons, instead of asking in a box whose Abort would lose what
+  // was not saved (FileWatcher::SetReadRunner).
+  void SayReadAgainReports(bool editing);
 
   // The question asked before the game ends while rooms hold unsaved changes.
   QuitQuestion& GetQuitQuestion() { return m_QuitQuestion; }
@@ -143,6 +149,10 @@ private:
   FieldEditRecorder m_FieldEdits;
   QuitQuestion m_QuitQuestion;
   ReloadQuestion m_ReloadQuestion;
+  // What a report's Abort asks before it ends the game.
+  UnsavedEdits::EndQuestion m_EndQuestion;
+  // Whether the file watcher's readings run through the editor.
+  bool m_SaysReadAgainReports = false;
   std::unique_ptr<RoomEditing> m_RoomEditing;
   // Last, so that the hooks are taken out before anything else ends.
   EditorHooks m_Hooks{*this};

@@ -58,17 +58,25 @@ float NameFault::LinesHeight(int lines)
 
 void NameFault::DrawInRoom(const std::string& fieldText, float height)
 {
+  DrawInRoom({{*this, fieldText}}, height);
+}
+
+void NameFault::DrawInRoom(std::initializer_list<ForField> reasons, float height)
+{
   const float room = height - ImGui::GetStyle().ItemSpacing.y;
   if (room <= 0.0f)
     return;
   ImGui::BeginChild("##NameFault", ImVec2(0.0f, room), false, ImGuiWindowFlags_NoScrollbar);
-  if (Holds(fieldText))
-  {
-    const std::string shown = Shown();
-    DrawReason(shown);
-    if (ImGui::IsWindowHovered())
-      ImGui::SetTooltip("%s", shown.c_str());
-  }
+  std::string all;
+  for (const ForField& reason : reasons)
+    if (reason.fault.Holds(reason.fieldText))
+    {
+      const std::string shown = reason.fault.Shown();
+      DrawReason(shown);
+      all += (all.empty() ? "" : "\n") + shown;
+    }
+  if (!all.empty() && ImGui::IsWindowHovered())
+    ImGui::SetTooltip("%s", all.c_str());
   ImGui::EndChild();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 
 // Why a name typed into a window's field was refused (the name rule, a name
@@ -27,6 +28,16 @@ public:
   // frame.  A reason longer than its room scrolls in it and shows whole
   // while the pointer rests on it.
   void DrawInRoom(const std::string& fieldText, float height);
+  // A reason and the text of the field (or the name) it was found for.
+  struct ForField
+  {
+    NameFault& fault;
+    const std::string& fieldText;
+  };
+  // Draws the reasons that still hold, one under the other, in one room of
+  // the height as above (a name refused, a save refused, a notice: several
+  // reasons share the room that moves no control).
+  static void DrawInRoom(std::initializer_list<ForField> reasons, float height);
   void Clear();
   // The reason shown; empty when none.
   const std::string& Reason() const { return m_Reason; }

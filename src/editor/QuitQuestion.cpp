@@ -1,42 +1,11 @@
 #include "editor/QuitQuestion.h"
 
-#include "core/GameLog.h"
+#include "core/CaughtReports.h"
 #include "engine/GameStateManager.h"
-#include "rooms/Room.h"
-#include "rooms/RoomManager.h"
 
 #include <imgui.h>
 
-namespace
-{
-// "the room A" or "the rooms A, B".
-std::string RoomList(const std::vector<std::string>& names)
-{
-  std::string list = names.size() == 1 ? "the room " : "the rooms ";
-  for (std::size_t i = 0; i < names.size(); ++i)
-    list += (i ? ", " : "") + names[i];
-  return list;
-}
-
-std::string Capitalised(std::string text)
-{
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-    text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  return text;
-}
-}
-
 QuitQuestion::QuitQuestion() : EditorQuestion(kTitle, "QuitQuestion") {}
-
-std::vector<std::string> QuitQuestion::UnsavedRooms()
-{
-  std::vector<std::string> names;
-  if (!RoomManager::Exists())
-    return names;
-  for (const Room* room : RoomManager::Get().GetUnsavedRooms())
-    names.push_back(room->GetName());
-  return names;
-}
 
 bool QuitQuestion::MayQuit(bool canWait)
 {
@@ -46,19 +15,23 @@ bool QuitQuestion::MayQuit(bool canWait)
     m_Answered = false;
     return true;
   }
-  const std::vector<std::string> rooms = UnsavedRooms();
-  if (rooms.empty())
+  const UnsavedEdits unsaved = UnsavedEdits::Find();
+  if (unsaved.IsEmpty())
     return true;
   if (!canWait || !CanAsk())
   {
-    EH_WARNING("The game ends without saving the changes of " + RoomList(rooms) + ".");
+    unsaved.WarnLost();
     return true;
   }
-  m_Rooms = rooms;
-  Show(Capitalised(RoomList(rooms)) + (rooms.size() == 1 ? " has" : " have") +
-       " changes that were not saved.\nSave them before the game ends?");
-  m_Open = true;
+  Ask(unsaved);
   return false;
+}
+
+void QuitQuestion::Ask(const UnsavedEdits& unsaved)
+{
+  m_Named = unsaved;
+  Show(unsaved.Sentence() + "\nSave them before the game ends?");
+  m_Open = true;
 }
 
 void QuitQuestion::Quit()
@@ -72,17 +45,17 @@ void QuitQuestion::AnswerSave()
 {
   if (!m_Open)
     return;
-  RoomManager& manager = RoomManager::Get();
-  for (const std::string& name : m_Rooms)
-    if (const Room* room = manager.GetRoom(name))
-      manager.SaveRoom(*room);
-  // A room that could not be written (its ERROR says why) keeps the
-  // question open, so that nothing is lost without the user's word.
-  const std::vector<std::string> left = UnsavedRooms();
-  if (!left.empty())
+  // A save that cannot write asks nothing in a box of its own: why it
+  // could not (logged too) is said here, and the question stays open, so
+  // that nothing is lost without the user's word.
+  CaughtReports caught;
+  UnsavedEdits::Find().SaveAll();
+  const UnsavedEdits left = UnsavedEdits::Find();
+  if (!left.IsEmpty())
   {
-    m_Rooms = left;
-    Show(Capitalised(RoomList(left)) + " could not be saved.\nQuit without saving them?");
+    m_Named = left;
+    Show(left.Naming(true) + " could not be saved." + (caught.Any() ? "\n" + caught.Text() : "") +
+         "\nQuit without saving them?");
     return;
   }
   Quit();
@@ -90,8 +63,16 @@ void QuitQuestion::AnswerSave()
 
 void QuitQuestion::AnswerDiscard()
 {
-  if (m_Open)
-    Quit();
+  if (!m_Open)
+    return;
+  // What became unsaved since the question was asked is named first.
+  const UnsavedEdits unsaved = UnsavedEdits::Find();
+  if (!unsaved.Within(m_Named))
+  {
+    Ask(unsaved);
+    return;
+  }
+  Quit();
 }
 
 void QuitQuestion::AnswerStay()

@@ -1,14 +1,15 @@
 #pragma once
 #include "editor/EditorQuestion.h"
+#include "editor/UnsavedEdits.h"
 
 #include <string>
-#include <vector>
 
-// The question the editor asks before the game ends while rooms hold changes
-// that were not saved to their files: "Save" writes them and the game ends,
-// "Discard" ends it without them, "Stay" (or the close box) goes on.  When
-// no one can be asked (no display, or a stop signal ends the game) the game
-// ends as it would and a WARNING names the rooms whose changes are lost.
+// The question the editor asks before the game ends while it holds changes
+// that were not saved to their files (UnsavedEdits: archetypes, the random
+// presets, rooms): "Save" writes them all and the game ends, "Discard" ends
+// it without them, "Stay" (or the close box) goes on.  When no one can be
+// asked (no display, or a stop signal ends the game) the game ends as it
+// would and a WARNING names what is lost.
 class QuitQuestion final : public EditorQuestion
 {
 public:
@@ -24,19 +25,22 @@ public:
   void Draw();
 
   bool IsOpen() const { return m_Open; }
-  // Answer as the buttons do (for tests driving the editor).
+  // Answer as the buttons do (for tests driving the editor).  Discard asks
+  // again, naming everything, when more became unsaved since the question
+  // was asked.
   void AnswerSave();
   void AnswerDiscard();
   void AnswerStay();
 
 private:
-  // The names of the rooms with unsaved changes, in catalogue order.
-  static std::vector<std::string> UnsavedRooms();
+  // Asks about what is unsaved.
+  void Ask(const UnsavedEdits& unsaved);
   // Ends the game as it was asked before the question.
   void Quit();
 
   bool m_Open = false;
   // Save or Discard was answered: the game may end.
   bool m_Answered = false;
-  std::vector<std::string> m_Rooms;
+  // What the question names.
+  UnsavedEdits m_Named;
 };

@@ -2,6 +2,7 @@
 
 #include "components/Light.h"
 #include "components/Mesh.h"
+#include "core/CaughtReports.h"
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
@@ -291,6 +292,7 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_CrLf = false;
   m_Blocks.clear();
   m_SavedText.reset();
+  m_ReadText.clear();
   m_ReadProblem.clear();
   m_CurrentPreset = nullptr;
   m_SelectedPreset = 0;
@@ -402,8 +404,14 @@ void RandomWindow::LoadPresets(const std::string& path)
   }
   // What the file holds as the window writes it: a save that would write
   // the same has nothing to take to the file.
+  m_ReadText = GetPresetsText();
   if (m_ReadProblem.empty())
-    m_SavedText = GetPresetsText();
+    m_SavedText = m_ReadText;
+}
+
+bool RandomWindow::HasUnsavedChanges() const
+{
+  return GetPresetsText() != (m_SavedText ? *m_SavedText : m_ReadText);
 }
 
 std::string RandomWindow::GetPresetsText() const
@@ -741,8 +749,19 @@ void RandomWindow::Draw()
   ImGui::Checkbox("Active", &m_Active);
   // Under the buttons that take the name and "Active", in a room of its
   // own (the window is small: "Active" stays in view).
-  m_NameFault.DrawInRoom(m_PresetName, NameFault::LinesHeight(kReasonLines));
+  NameFault::DrawInRoom({{m_NameFault, m_PresetName}, {m_SaveFault, m_PresetsPath}},
+                        NameFault::LinesHeight(kReasonLines));
   DrawSettings();
+}
+
+void RandomWindow::SaveFromButton()
+{
+  // A file that refuses its write is said under the buttons, with its log
+  // entry, rather than in a box whose Abort would lose the other edits.
+  CaughtReports caught;
+  SavePresets();
+  if (!m_SaveFault.Show(m_PresetsPath, caught.Text()))
+    m_SaveFault.Clear();
 }
 
 std::string RandomWindow::NameRefusal(const std::string& name) const
@@ -770,7 +789,7 @@ void RandomWindow::DrawButtons()
     });
   ImGui::SameLine();
   if (ImGui::Button("Save"))
-    SavePresets();
+    SaveFromButton();
   ImGui::SameLine();
   if (ImGui::Button("Copy") && listed && !Refused(name))
     dialog.Request("Do you want to copy this preset and name it " + name + "?",

@@ -55,6 +55,11 @@ public:
   // whole, when a preset's name would not read back, when the backup fails
   // or when the file cannot be written; the presets stay as they are.
   bool SavePresets();
+  // Whether the presets hold changes that their file does not: the text
+  // Save writes differs from the one the file holds as far as the window
+  // knows (as read or last written), or, where it knows none (no file, or
+  // one not read whole), from the text of the presets as they were read.
+  bool HasUnsavedChanges() const;
 
   // Applies the current preset to the object while "Active" is ticked.
   void RandomizeObject(GameObject* object) const;
@@ -72,6 +77,10 @@ public:
   // Why the name in the "Preset Name" field was refused, shown under the buttons;
   // empty when nothing is shown.
   const std::string& GetNameFault() const { return m_NameFault.Reason(); }
+  // Why the last "Save" of the window's button left the file as it was (its
+  // ERROR, logged and said under the buttons instead of asked in a box);
+  // empty when nothing is shown.
+  const std::string& GetSaveFault() const { return m_SaveFault.Reason(); }
 
   // The button actions as "Yes" runs them, with the name typed and the
   // index selected when the button was pressed.  "New", "Copy" and "Rename"
@@ -119,6 +128,8 @@ private:
   void TakeSelection();
   void DrawButtons();
   void DrawSettings();
+  // "Save" as its button runs it: a refusal is said under the buttons.
+  void SaveFromButton();
   // Shows why the name is refused when it is; true then.
   bool Refused(const std::string& name);
 
@@ -148,8 +159,13 @@ private:
   // The text the file holds as far as the window knows: the presets as read
   // (when the file read whole) or as last written; none before either.
   std::optional<std::string> m_SavedText;
+  // The text of the presets as they were read (whole or not).
+  std::string m_ReadText;
   // Why the presets file did not read whole, with its file and line; empty
   // when it did (or when there was none).
   std::string m_ReadProblem;
   NameFault m_NameFault;
+  // Kept with the presets file's path, as a refused name is with the
+  // field's text.
+  NameFault m_SaveFault;
 };

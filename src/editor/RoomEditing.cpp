@@ -66,6 +66,10 @@ public:
   void ReleaseFocus() override { m_Editing.ReleaseFocus(); }
   void ShowRoom(const std::string& name, int index) override { m_Editing.ShowRoom(name, index); }
   void CurrentRoomReadAgain() override { m_Editing.CurrentRoomReadAgain(); }
+  void KeptObjectsTookArchetype(const std::string& name, bool entered) override
+  {
+    m_Editing.KeptObjectsTookArchetype(name, entered);
+  }
   void FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
                        const GameObject& before, const GameObject& after) override
   {
@@ -624,6 +628,26 @@ void RoomEditing::CurrentRoomReadAgain()
   // the object of that index.
   if (m_ShowsRoom)
     CreateEditableRoom(true);
+}
+
+void RoomEditing::KeptObjectsTookArchetype(const std::string& name, bool entered)
+{
+  const Room* room = RoomManager::Get().GetCurrentRoom();
+  if (!room)
+    return;
+  if (!entered)
+  {
+    if (m_ShowsRoom)
+      m_View.ShowPrototypesOf(*room);
+    return;
+  }
+  const bool heldEdits = m_Editor.GetHistory().GetSize() != 0;
+  CurrentRoomReadAgain();
+  if (RoomEditor* window = m_Editor.GetRoomEditor(); window && heldEdits)
+    window->SayAboutCurrentRoom("The undo history of the room " + room->GetName() +
+                                " ended: its objects of " + name +
+                                ", kept aside while that archetype was gone, entered its object "
+                                "list, where the history finds objects by their places.");
 }
 
 void RoomEditing::CreateCurrentEditableRoom()

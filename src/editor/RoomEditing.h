@@ -217,6 +217,13 @@ public:
   // be read): the history ends, and a view that showed the room shows the
   // room read, with new previews.
   void CurrentRoomReadAgain();
+  // The current room's kept objects of the name took the archetype that
+  // came.  Those that took it in their places keep the history (whose
+  // records find objects by place) and the previews, which show them as
+  // they are now.  Objects that entered the list move those after them: the
+  // history ends then, as for a room read again, and the Room Editor says
+  // why when it held edits.
+  void KeptObjectsTookArchetype(const std::string& name, bool entered);
   // The view of the current room with new previews.
   void CreateCurrentEditableRoom();
   // Lets every preview and editor object go.

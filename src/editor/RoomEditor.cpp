@@ -1,5 +1,6 @@
 #include "editor/RoomEditor.h"
 
+#include "core/CaughtReports.h"
 #include "core/Files.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
@@ -289,8 +290,16 @@ void RoomEditor::ReloadRoom()
 void RoomEditor::SaveRoom()
 {
   RoomManager& manager = RoomManager::Get();
-  if (const Room* room = manager.GetCurrentRoom())
-    manager.SaveRoom(*room);
+  const Room* room = manager.GetCurrentRoom();
+  if (!room)
+    return;
+  // A save its file refuses (read-only, no regular file, a full disk) is
+  // said under the buttons, with its log entry, rather than in a box whose
+  // Abort would lose every other room's unsaved edits.
+  CaughtReports caught;
+  manager.SaveRoom(*room);
+  if (!m_SaveFault.Show(room->GetName(), caught.Text()))
+    m_SaveFault.Clear();
 }
 
 void RoomEditor::PlayLevel()
@@ -332,8 +341,16 @@ void RoomEditor::DrawRoomControls()
   ImGui::SameLine();
   if (ImGui::Button("Save"))
     SaveRoom();
-  // Under the buttons that take the name, in a room of its own.
-  m_NameFault.DrawInRoom(m_RoomName, NameFault::LinesHeight(kReasonLines));
+  // Under the buttons that take the name, in a room of its own: why a name
+  // or a save was refused, and what the editor says about the room.
+  const std::string room = CurrentRoomName();
+  NameFault::DrawInRoom({{m_NameFault, m_RoomName}, {m_SaveFault, room}, {m_RoomNotice, room}},
+                        NameFault::LinesHeight(kReasonLines));
+}
+
+void RoomEditor::SayAboutCurrentRoom(const std::string& text)
+{
+  m_RoomNotice.Show(CurrentRoomName(), text);
 }
 
 void RoomEditor::DrawPlayControls()

@@ -50,6 +50,16 @@ public:
   // Why the name in the "Name" field was refused, shown under the buttons that take it; empty
   // when nothing is shown.
   const std::string& GetNameFault() const { return m_NameFault.Reason(); }
+  // Says, under the buttons, what a person must know of what befell the
+  // current room (why its undo history ended, what a file read again
+  // reported), for as long as that room is the current one.
+  void SayAboutCurrentRoom(const std::string& text);
+  // What the window says about its room; empty when nothing.
+  const std::string& GetRoomNotice() const { return m_RoomNotice.Reason(); }
+  // Why the last "Save" left the room's file as it was (its ERROR, logged
+  // and said under the buttons instead of asked in a box); empty when
+  // nothing is shown.
+  const std::string& GetSaveFault() const { return m_SaveFault.Reason(); }
 
   // The buttons of the window, as pressed (for scripts and tests driving it
   // without the GUI).  Those that change files or the catalogue ask first;
@@ -87,4 +97,9 @@ private:
   int m_BiomeIndex = 0;
   bool m_ShowLines = true;
   NameFault m_NameFault;
+  // Kept with the room's name, as a refused name is with the field's text:
+  // they go when another room is current (and the save's when a save goes
+  // through).
+  NameFault m_SaveFault;
+  NameFault m_RoomNotice;
 };

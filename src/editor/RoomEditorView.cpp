@@ -284,8 +284,13 @@ void RoomEditorView::ShowPrototypesOf(const Room& room)
   {
     GameObject* preview = entry.second.object.Get();
     const GameObject* prototype = room.GetGameObject(entry.second.index);
-    if (preview && prototype && !preview->HasSameComponents(*prototype))
+    if (!preview || !prototype)
+      continue;
+    if (!preview->HasSameComponents(*prototype))
       preview->TakeComponentsOf(*prototype->Clone());
+    // A kept object that took the archetype of its name is one of it now.
+    if (preview->GetArchetype() != prototype->GetArchetype())
+      preview->SetArchetype(prototype->GetArchetype());
   }
 }
 

@@ -88,8 +88,8 @@ public:
   void ApplyArchetypeChange(const std::vector<GameObject::ComponentDiff>& diffs,
                             const GameObject& before, const GameObject& after);
   // Every preview that differs from the room's prototype of its index takes
-  // that prototype's components (GameObject::TakeComponentsOf), staying the
-  // object that is selected or focused.
+  // that prototype's components (GameObject::TakeComponentsOf) and
+  // archetype, staying the object that is selected or focused.
   void ShowPrototypesOf(const Room& room);
   // Gives the editor and preview objects of the archetype its new name.
   void RenameArchetype(const std::string& newName, unsigned archetypeId);

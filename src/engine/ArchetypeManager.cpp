@@ -768,6 +768,20 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
   return true;
 }
 
+std::vector<std::string> ArchetypeManager::GetUnsavedArchetypes() const
+{
+  std::vector<std::string> unsaved;
+  for (const auto& [name, id] : m_NameToId)
+  {
+    const GameObject* archetype = GetArchetype(id);
+    const GameObject* held = GetFileArchetype(id);
+    if (archetype && held && !GetArchetypePath(name).empty() &&
+        !archetype->HasSameComponents(*held))
+      unsaved.push_back(name);
+  }
+  return unsaved;
+}
+
 void ArchetypeManager::TakeSavedPlaces(GameObject& archetype, const std::string& text,
                                        const std::string& path)
 {

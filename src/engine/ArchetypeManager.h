@@ -195,6 +195,10 @@ public:
   // held, the installed hooks (ArchetypeHooks) are told of the change, cause
   // Saved, once the file is written: the rooms follow the file.
   bool SaveArchetype(const std::string& name);
+  // The names (in name order) of the archetypes with a file that the editor
+  // changed in memory since their file was read or saved: what SaveArchetype
+  // would take to their files.
+  std::vector<std::string> GetUnsavedArchetypes() const;
 
   // Fills the editor's folder tree from the names and their files.
   void BuildFolderTree(ArchetypeFolder& root) const;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace
@@ -92,6 +93,9 @@ void FileWatcher::Stop()
 
 void FileWatcher::PollThread()
 {
+  // Named, so that a crash dump (and a look at the process) tells it from
+  // the other threads.
+  pthread_setname_np(pthread_self(), kThreadName);
   std::unique_lock<std::mutex> lock(m_StopMutex);
   while (!m_Stop)
   {
@@ -187,6 +191,8 @@ void FileWatcher::Update(float)
       due.push_back(Due{file.serial, file.path, file.callback});
     }
   }
+  // A reading may change the runner: this update keeps the one it began with.
+  const ReadRunner runner = m_ReadRunner;
   for (const Due& entry : due)
   {
     // An earlier callback may have ended this watch (its owner gone).
@@ -195,8 +201,14 @@ void FileWatcher::Update(float)
       if (!IsLive(entry.serial))
         continue;
     }
-    if (entry.callback && ReadableAgain(entry.path))
-      entry.callback(entry.path);
+    const auto read = [this, &entry] {
+      if (entry.callback && ReadableAgain(entry.path))
+        entry.callback(entry.path);
+    };
+    if (runner)
+      runner(entry.path, read);
+    else
+      read();
   }
 }
 

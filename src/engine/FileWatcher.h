@@ -31,14 +31,17 @@
 // or reading without end.  Such a file is named once, and read again once
 // a change makes it a regular file again.
 //
-// The polling thread starts with the watcher and runs until Stop (the entry
-// point calls Shutdown before it returns) or the destructor.  When the
+// The polling thread ("FileWatcher", kThreadName) starts with the watcher
+// and runs until Stop (the entry point calls Shutdown before it returns) or
+// the destructor.  When the
 // system refuses that thread (a WARNING says so), Update looks itself, as
 // often as the thread would.
 class FileWatcher : public System
 {
 public:
   using Callback = std::function<void(const std::string& path)>;
+  // The name of the polling thread.
+  static constexpr const char* kThreadName = "FileWatcher";
   // A file's modification time; 0 for a file that does not exist or cannot
   // be read, so a missing file is one steady state rather than a change at
   // every poll.
@@ -56,6 +59,15 @@ public:
   // callback of every entry whose file changed (without holding the mutex).
   void Update(float dt) override;
   const Meta::Data* GetType() const override;
+
+  // How the reading of a changed file runs (its look at what stands there
+  // and its callback): a higher library may run each in a scope of its own
+  // (the editor, while it edits: what the reading reports is said in the
+  // editor rather than asked in a box).  Main thread only.
+  using ReadRunner =
+    std::function<void(const std::string& path, const std::function<void()>& read)>;
+  // Installs the runner; an empty one lets each reading run as it is.
+  void SetReadRunner(ReadRunner runner) { m_ReadRunner = std::move(runner); }
 
   // Watches a file.  Its current time is taken now; the entry is polled from
   // the next Update on.  With callNow the callback runs at once with the
@@ -167,4 +179,5 @@ private:
   std::thread m_Thread;
   // When the next poll of a watcher without its thread is due.
   std::chrono::steady_clock::time_point m_NextPoll;
+  ReadRunner m_ReadRunner;
 };

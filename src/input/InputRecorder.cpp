@@ -69,8 +69,7 @@ void RunReplayOption(void (InputRecorder::*start)(const std::string&), const cha
     }
     GameLog::Get().Write("ERROR", message, nullptr, nullptr, 0);
     std::fprintf(stderr, "%s\n", message.c_str());
-    std::fflush(stdout);
-    std::exit(EXIT_FAILURE);
+    GameLog::Get().EndProgram(EXIT_FAILURE);
   }
 }
 }

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <strings.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -82,6 +84,29 @@ MessageBox::Answer MessageBox::ConfiguredAnswer()
   return Core::ConfiguredReportAnswer();
 }
 
+namespace
+{
+// Shows a box with the buttons (numbered by their place) and returns the
+// number of the one pressed (-1 when its window was closed without one);
+// none when the box could not be shown or a stop signal closed it.
+template <std::size_t Count>
+std::optional<int> PressedButton(Uint32 flags, const std::string& caption, const std::string& text,
+                                 const SDL_MessageBoxButtonData (&buttons)[Count])
+{
+  SDL_MessageBoxData data{};
+  data.flags = flags;
+  data.title = caption.c_str();
+  data.message = text.c_str();
+  data.numbuttons = static_cast<int>(Count);
+  data.buttons = buttons;
+  int pressed = -1;
+  const BoxCloser closer;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0 || StopSignal::Pending())
+    return std::nullopt;
+  return pressed;
+}
+}
+
 MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption, const std::string& text,
                                                 Answer fallback)
 {
@@ -98,24 +123,38 @@ MessageBox::Answer MessageBox::AbortRetryIgnore(const std::string& caption, cons
     {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2,
      "Ignore"},
   };
-  SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_ERROR;
-  data.title = caption.c_str();
-  data.message = text.c_str();
-  data.numbuttons = 3;
-  data.buttons = buttons;
-  int pressed = -1;
-  {
-    const BoxCloser closer;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || StopSignal::Pending())
-      return fallback;
-  }
-  switch (pressed)
+  const std::optional<int> pressed = PressedButton(SDL_MESSAGEBOX_ERROR, caption, text, buttons);
+  if (!pressed)
+    return fallback;
+  switch (*pressed)
   {
   case 0: return Answer::Abort;
   case 1: return Answer::Retry;
   case 2: return Answer::Ignore;
   default: return Answer::Other;
+  }
+}
+
+MessageBox::SaveAnswer MessageBox::AskSave(const std::string& caption, const std::string& text)
+{
+  if (const char* setting = std::getenv("EMBERHOLLOW_UNSAVED_ANSWER"))
+  {
+    if (strcasecmp(setting, "save") == 0)
+      return SaveAnswer::Save;
+    if (strcasecmp(setting, "discard") == 0)
+      return SaveAnswer::Discard;
+  }
+  if (!DisplayPresent() || StopSignal::Pending())
+    return SaveAnswer::NoOneAsked;
+  const SDL_MessageBoxButtonData buttons[] = {
+    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Save"},
+    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Discard"},
+  };
+  switch (PressedButton(SDL_MESSAGEBOX_WARNING, caption, text, buttons).value_or(-1))
+  {
+  case 0: return SaveAnswer::Save;
+  case 1: return SaveAnswer::Discard;
+  default: return SaveAnswer::NoOneAsked;
   }
 }
 

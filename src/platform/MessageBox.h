@@ -30,6 +30,20 @@ public:
   // An informational box with a single OK button; never blocks without a display.
   static void Show(const std::string& caption, const std::string& text);
 
+  // The answers of the question before an end that would lose unsaved work.
+  enum class SaveAnswer
+  {
+    Save,
+    Discard,
+    // No one could be asked: no display (or a stop signal pending), or the
+    // box could not be shown.
+    NoOneAsked,
+  };
+  // Asks "Save" or "Discard" in a box.  With EMBERHOLLOW_UNSAVED_ANSWER set
+  // ("save" or "discard", in any case) the answer comes from it without a
+  // box, as the report's answer does for tests.
+  static SaveAnswer AskSave(const std::string& caption, const std::string& text);
+
   // The answer taken from EMBERHOLLOW_REPORT_ANSWER, or Other when not set.
   static Answer ConfiguredAnswer();
   // True when a display is present to show a box on (not SDL's offscreen or

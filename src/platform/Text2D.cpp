@@ -108,7 +108,7 @@ void EndOnLibraryError(const gchar*, GLogLevelFlags, const gchar* message, gpoin
 {
   EH_FATAL(std::string("The text library cannot go on (GLib: ") + (message ? message : "") +
            "); the game ends.");
-  std::exit(EXIT_FAILURE);
+  GameLog::Get().EndProgram(EXIT_FAILURE);
 }
 }
 

@@ -53,6 +53,15 @@ public:
     static_cast<void>(before);
     static_cast<void>(after);
   }
+  // Objects that the current room kept of an archetype that was gone took
+  // it (an archetype of their name came): in their places in the room's
+  // list, or (`entered`) objects the room had kept aside, read while it was
+  // gone, entered the list.  A view of the room shows it as it is now.
+  virtual void KeptObjectsTookArchetype(const std::string& name, bool entered)
+  {
+    static_cast<void>(name);
+    static_cast<void>(entered);
+  }
   // The room of the name is current at the index of the catalogue's list.
   virtual void ShowRoom(const std::string& name, int index)
   {

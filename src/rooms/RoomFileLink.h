@@ -37,9 +37,11 @@ public:
   // writes its file, though it holds no change of its own.
   void DoesNotReadBack() { m_ReadsBack = false; }
 
-  // The file changed with the room in one step (an archetype's new name in
-  // both): the form it holds, when known, becomes `form`; nothing else
-  // changes.
+  // What the file holds changed with the room in one step (an archetype's
+  // new name in both, or kept objects taking the archetype that came, as
+  // the file read now gives them): the form it holds, when known, becomes
+  // `form`; nothing else changes (a file that does not read back still
+  // does not).
   void FormChanged(std::string form);
 
   // The form the file holds, when known; null otherwise.

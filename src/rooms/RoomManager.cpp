@@ -954,16 +954,19 @@ void RoomManager::TakeKeptObjects(const std::string& name, unsigned archetypeId)
       continue;
     // Asked before the objects change: a room that held what its file
     // holds holds it still (the file, read now, gives the objects taken).
+    // A file that no longer reads back (gone, unreadable, cut short) still
+    // does not: nothing here wrote or read it.
     const bool ownChanges = room->HoldsOwnChanges();
+    const std::size_t keptAside = room->GetUnknownObjects().size();
     room->TakeKeptObjects(name, *archetype);
     if (!ownChanges)
-      room->File().Holds(room->SavedForm());
+      room->File().FormChanged(room->SavedForm());
     else
       // What its file holds, read now, is another room than the one
       // compared with before: the room counts as unsaved until it is saved.
       room->File().ChangedUnread();
     if (room == m_CurrentRoom)
-      Editor().CurrentRoomReadAgain();
+      Editor().KeptObjectsTookArchetype(name, room->GetUnknownObjects().size() != keptAside);
   }
 }
 

@@ -226,9 +226,11 @@ public:
   std::vector<std::pair<const Room*, std::size_t>> RoomsKeepingObjectsOf(
     const std::string& name) const;
   // The objects the rooms keep of the name take the archetype of that id,
-  // which has come (Room::TakeKeptObjects).  A room that held no unsaved
-  // changes holds none after it; the editor's view of the current room
-  // shows it as it is now.
+  // which has come (Room::TakeKeptObjects).  A room that held no changes of
+  // its own holds none after it; one whose file no longer reads back (gone,
+  // unreadable, cut short) stays unsaved until it is written or read whole
+  // again.  The editor's view of the current room shows it as it is now
+  // (RoomEditorHooks::KeptObjectsTookArchetype).
   void TakeKeptObjects(const std::string& name, unsigned archetypeId);
 
   unsigned GetCamera() const { return m_CameraId; }

@@ -348,6 +348,28 @@ TEST_F(GameLogTest, AbortEndsWithAFailureStatusAndKeepsTheEntry)
     << LogText();
 }
 
+// Abort ends the process at once: no exit handler runs (one could wait for
+// a thread that waits on a lock the reporting thread holds), and the log is
+// closed first, with the count of a report repeated since its last entry.
+TEST_F(GameLogTest, AbortRunsNoExitHandlerAndClosesTheLogFirst)
+{
+  ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", "abort");
+  const std::string handlerRan = m_Folder / "exit-handler-ran";
+  const auto report = [&handlerRan] {
+    static std::string marker;
+    marker = handlerRan;
+    std::atexit([] { TestSupport::WriteFile(marker, "ran"); });
+    for (int i = 0; i < 3; ++i)
+      GameLog::Get().RecordSilentReport("Repeated", false, nullptr, nullptr, 0);
+    LogSites::FatalFromSite();
+  };
+  EXPECT_EXIT(report(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
+  EXPECT_FALSE(std::filesystem::exists(handlerRan));
+  const std::string log = LogText();
+  EXPECT_EQ(log.rfind("[ERROR] Repeated\n[FATAL] Cannot go on\n", 0), 0u) << log;
+  EXPECT_NE(log.find("\n[ERROR] (3 times in all) Repeated\n"), std::string::npos) << log;
+}
+
 // Threads that meet a FATAL at the same moment (all out of memory at once)
 // end the process once, with one entry: the others wait for that end
 // instead of running the exit handlers a second time alongside it.

@@ -3,14 +3,18 @@
 // picked from its folder's list and placed into the room where the view
 // shows it, selected; a number typed into a field and undone in one step, a
 // value changed in the Particle Editor saved into the room file alone, and
-// one typed again as it stands there changing nothing; the
+// one typed again as it stands there changing nothing (nor the preview's
+// running countdown reaching the room), an edit there undone in one step; the
 // editor's state left and entered again, on the same room and on another,
 // the Particle Editor across "Load Room" and starting from the shown
 // object's values; the question asked before the game ends with unsaved
-// room changes, and the one asked when the file of such a room changes; a
+// changes of archetypes, presets and rooms (naming each, saving them all),
+// and the one asked when the file of such a room changes; a
 // room file changed on disk while the room holds no change of its own, and
 // an archetype file changed on disk, shown without a question and written
-// nowhere; an archetype made with "New" given a component and saved into its
+// nowhere; kept objects taking an archetype that came back keeping the undo
+// history (or the Room Editor saying why it ended); an archetype made with
+// "New" given a component and saved into its
 // own file alone, and the archetype reached with "Go to Archetype" shown and
 // saved by the Archetype window; an archetype's edit not saved reaching no
 // object placed with "Create Instance" or restored with "Restore".
@@ -21,8 +25,10 @@
 #include "editor/ArchetypeEditor.h"
 #include "editor/ParticleEditor.h"
 #include "editor/QuitQuestion.h"
+#include "editor/RandomWindow.h"
 #include "editor/ReloadQuestion.h"
 #include "editor/RoomEditing.h"
+#include "editor/UnsavedEdits.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "engine/GameObjectHandle.h"
@@ -374,6 +380,166 @@ TEST_F(EditorInUse, AWeightTypedAgainInTheParticleEditorChangesNothing)
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
 }
 
+// Reproducer: the Brazier's particle speed and its most dependents typed
+// again as they stand in the Particle Editor (its archetype's values, 1.5
+// and 120) were stated as the object's own, the emitter's running
+// countdown with them, and saved into the room file; no edit made there
+// could be undone.  A value typed again states and records nothing; an edit
+// is one undo step, which Ctrl+Z takes back in the object and its preview.
+TEST_F(EditorInUse, AValueTypedAgainInTheParticleEditorStatesNothingAndItsEditsUndo)
+{
+  const std::string stored = TestSupport::ReadFile(RoomPath("Entrance"));
+  ASSERT_NO_FATAL_FAILURE(ShowTheBraziersEffect());
+  ImGui::SetWindowPos("Particle Editor", ImVec2(0, 0));
+  ImGui::SetWindowSize("Particle Editor", ImVec2(800, 780));
+  const ObjectEmitter& emitter = *Current().GetGameObject(2)->GetComponent<ObjectEmitter>();
+  const std::vector<std::string> stated = emitter.GetStatedEntries();
+  EditorHistory& history = EditorSystem::Get().GetHistory();
+  history.Clear();
+  // Frames in which the preview plays: its countdown runs.
+  const auto frameInPlay = [] {
+    Engine::Space::Level()->Update(1.0f / 60.0f);
+    Draw();
+  };
+  const auto playAWhile = [&frameInPlay] {
+    for (int frame = 0; frame < 20; ++frame)
+      frameInPlay();
+  };
+  const GuiItem speed("Particle Editor", {"Emitter", "Emitter", "Particle Speed", 0});
+  const GuiItem most("Particle Editor", {"Emitter", "Emitter", "Max Dependents"});
+  const GuiItem delay("Particle Editor", {"Emitter", "Emitter", "Emitter Delay"});
+
+  // Typed key by key, each field left for the next one.
+  playAWhile();
+  ASSERT_TRUE(speed.TypeKeys("1.5", frameInPlay));
+  ASSERT_TRUE(most.Click(frameInPlay));
+  ASSERT_TRUE(most.TypeKeys("120", frameInPlay));
+  ASSERT_TRUE(delay.Click(frameInPlay));
+  playAWhile();
+  EXPECT_EQ(emitter.m_pSpeed.x, 1.5f);
+  EXPECT_EQ(emitter.m_DependentParticleMax, 120u);
+  EXPECT_EQ(emitter.GetStatedEntries(), stated);
+  EXPECT_EQ(history.GetSize(), 0u);
+  // The preview's countdown is its own, and runs on.
+  const GameObject* preview = EditorSystem::Get().GetParticleEditor()->GetPreviewObject();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_NE(preview->GetComponent<ObjectEmitter>()->m_eDelay, emitter.m_eDelay);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  EXPECT_EQ(TestSupport::ReadFile(RoomPath("Entrance")), stored);
+
+  // An edit: one step, stating the speed alone; Ctrl+Z takes it back.
+  ASSERT_TRUE(speed.TypeKeys("2.5", frameInPlay));
+  ASSERT_TRUE(most.Click(frameInPlay));
+  EXPECT_EQ(emitter.m_pSpeed.x, 2.5f);
+  ASSERT_EQ(history.GetSize(), 1u);
+  ASSERT_NO_FATAL_FAILURE(Undo());
+  EXPECT_EQ(emitter.m_pSpeed.x, 1.5f);
+  EXPECT_EQ(emitter.GetStatedEntries(), stated);
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  preview = EditorSystem::Get().GetParticleEditor()->GetPreviewObject();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetComponent<ObjectEmitter>()->m_pSpeed.x, 1.5f);
+
+  // Redone, the room saves the speed and nothing of the running preview.
+  ASSERT_TRUE(history.Redo());
+  Draw();
+  ASSERT_TRUE(GuiItem("Room Editor", {"Save"}).Click(Draw));
+  const std::string saved = TestSupport::ReadFile(RoomPath("Entrance"));
+  EXPECT_NE(saved.find("pSpeed { 2.5 3 }"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("eDelay"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("DependentParticleMax"), std::string::npos) << saved;
+}
+
+// Reproducer: the room's Lantern, kept while its archetype was deleted,
+// taking the archetype again when its file was put back ended the undo
+// history without a word: Ctrl+Z undid nothing.  Taken in its place it
+// keeps the history and its preview; read while the archetype was gone it
+// enters the object list, and the Room Editor says why the history ended.
+TEST_F(EditorInUse, KeptObjectsComingBackKeepTheUndoHistoryOrTheRoomEditorSaysWhyItEnded)
+{
+  RoomEditing& editing = EditorSystem::Get().GetRoomEditing();
+  editing.CreateEditableRoom(true);
+  EditorHistory& history = EditorSystem::Get().GetHistory();
+  const std::string lanternPath = Data() + "Archetypes/Props/Lantern.txt";
+  const std::string lantern = TestSupport::ReadFile(lanternPath);
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  const auto moveTheGuard = [&panel](const char* x) {
+    ASSERT_NO_FATAL_FAILURE(PickFromRoomList(0, "Guard"));
+    GuiItem::OpenHeader(panel, "Transform");
+    ASSERT_TRUE(GuiItem(panel, {"Transform", "Transform", "Position", 0}).Type(x, Draw));
+  };
+  const auto putTheLanternBack = [&] {
+    TestSupport::WriteFile(lanternPath, lantern);
+    ASSERT_TRUE(
+      TestSupport::UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Lantern") != 0; }));
+    Draw();
+  };
+
+  // Kept in its place: the edit made before is undone after.
+  ASSERT_NO_FATAL_FAILURE(moveTheGuard("5"));
+  ASSERT_EQ(history.GetSize(), 1u);
+  Archetypes().DeleteArchetype("Lantern");
+  ASSERT_EQ(Current().CountKeptObjects("Lantern"), 1u);
+  ASSERT_NO_FATAL_FAILURE(putTheLanternBack());
+  const unsigned lanternId = Engine::ArchetypeManager::Find("Lantern");
+  EXPECT_EQ(Current().GetGameObject(1)->GetArchetype(), lanternId);
+  EXPECT_EQ(View().GetEditorObject(1)->GetArchetype(), lanternId);
+  EXPECT_EQ(history.GetSize(), 1u);
+  ASSERT_NO_FATAL_FAILURE(Undo());
+  EXPECT_EQ(Place(Current().GetGameObject(0)).m_Position.x, 2.0f);
+  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetRoomNotice(), "");
+
+  // Read while it was gone: the Lantern enters the list and the history
+  // ends, said in the Room Editor; the edit itself stays.
+  Archetypes().DeleteArchetype("Lantern");
+  Rooms().LoadRoom(RoomPath("Entrance"));
+  ASSERT_EQ(Current().GetUnknownObjects().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(moveTheGuard("6"));
+  ASSERT_EQ(history.GetSize(), 1u);
+  ASSERT_NO_FATAL_FAILURE(putTheLanternBack());
+  ASSERT_EQ(Current().GetPrototypes().size(), 3u);
+  EXPECT_EQ(Current().GetGameObject(1)->GetArchetype(), Engine::ArchetypeManager::Find("Lantern"));
+  EXPECT_EQ(history.GetSize(), 0u);
+  EXPECT_EQ(Place(Current().GetGameObject(0)).m_Position.x, 6.0f);
+  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetRoomNotice(),
+            "The undo history of the room Entrance ended: its objects of Lantern, kept aside "
+            "while that archetype was gone, entered its object list, where the history finds "
+            "objects by their places.");
+}
+
+// Reproducer: a room file changed on disk while the editor edits, holding
+// an object whose name no archetype can have, was read again with an ERROR
+// box, whose Abort lost the unsaved change of the room on screen.  The
+// report goes to the log and under the Room Editor's buttons, no box is
+// asked, and the room on screen keeps its change.
+TEST_F(EditorInUse, AFileReadAgainWhileEditingReportsInTheRoomEditorWithoutABox)
+{
+  EditorSystem::Get().SayReadAgainReports(true);
+  Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+  const std::string path = RoomPath("PitCrossing");
+  std::string text = TestSupport::ReadFile(path);
+  text.insert(text.find('{', text.find("Objects")) + 1, "\n    Gu}ard\n    {\n    }");
+  const CountedBoxes boxes;
+  const int asked = CountedBoxes::Asked();
+  const RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
+  const std::string log = TestSupport::CaptureLog([&] {
+    TestSupport::WriteFile(path, text);
+    EXPECT_TRUE(TestSupport::UpdateWatcherUntil([&] { return !window.GetRoomNotice().empty(); }));
+  });
+  EditorSystem::Get().SayReadAgainReports(false);
+
+  EXPECT_EQ(CountedBoxes::Asked(), asked);
+  const std::string said = "The file " + path +
+                           " was read again:\nAn object of the room has a name that no archetype "
+                           "can have";
+  EXPECT_EQ(window.GetRoomNotice().rfind(said, 0), 0u) << window.GetRoomNotice();
+  EXPECT_NE(log.find("[ERROR] An object of the room has a name that no archetype can have"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&Current()});
+}
+
 TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestionToTheFront)
 {
   ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
@@ -543,6 +709,77 @@ TEST_F(EditorInUse, QuittingWithUnsavedRoomChangesAsksFirst)
   EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
   EXPECT_NE(TestSupport::ReadFile(RoomPath("Entrance")), stored);
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_TRUE(question.MayQuit(true));
+  GameStateManager::Destroy();
+}
+
+// Reproducer: an archetype edited in the Object Editor and not saved (the
+// Guard's height set to 5), or a change in the Random window (the Varied
+// preset's scale), let the game end without a word, and the edit was lost.
+// The question names each unsaved thing, and Save writes them all; Discard
+// asks again when something became unsaved after it was asked.
+TEST_F(EditorInUse, QuittingAsksAboutUnsavedArchetypesPresetsAndRoomsAndSavesThemAll)
+{
+  QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
+  const EditorQuestion::CanAskScope canAsk(true);
+  GameStateManager::Destroy();
+  GameStateManager::Get().AddGameState("Level");
+  const std::string presetsPath = Data() + "RandomPresets.txt";
+  TestSupport::WriteFile(presetsPath, "Varied\n{\n}\n");
+  RandomWindow& presets = *EditorSystem::Get().GetRandomWindow();
+  presets.LoadPresets();
+  const std::string guardPath = Data() + "Archetypes/Guard.txt";
+  const std::string guard = TestSupport::ReadFile(guardPath);
+  EXPECT_TRUE(question.MayQuit(true));
+
+  // The Guard's height, typed in the Object Editor's panel.
+  const std::string panel = GuiItem::ChildWindow("Object Editor", "Object Viewer Sub");
+  ASSERT_NO_FATAL_FAILURE(PickFromTree({}, "Guard"));
+  ASSERT_TRUE(GuiItem(panel, {"Transform"}).Click(Draw));
+  ASSERT_TRUE(GuiItem(panel, {"Transform", "Transform", "Scale", 1}).Type("5", Draw));
+  EXPECT_FALSE(question.MayQuit(true));
+  EXPECT_EQ(question.GetMessage(), "The archetype Guard has changes that were not saved.\n"
+                                   "Save them before the game ends?");
+  question.AnswerStay();
+
+  presets.GetCurrentPreset().m_Scale.mode = kRandomRange;
+  Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+  EXPECT_FALSE(question.MayQuit(true));
+  EXPECT_EQ(question.GetMessage(),
+            "The archetype Guard, the random presets and the room Entrance have changes that "
+            "were not saved.\nSave them before the game ends?");
+  // A stop signal cannot wait for an answer: the log names all three.
+  const std::string log = TestSupport::CaptureLog([&] { EXPECT_TRUE(question.MayQuit(false)); });
+  EXPECT_NE(log.find("[WARNING] The game ends without saving the changes of the archetype Guard, "
+                     "the random presets and the room Entrance.\n"),
+            std::string::npos)
+    << log;
+
+  // Save writes all three and the game ends.
+  Draw();
+  ASSERT_TRUE(GuiItem(QuitQuestion::kTitle, {"QuitQuestion", "Save"}).Click(Draw));
+  EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
+  EXPECT_NE(TestSupport::ReadFile(guardPath), guard);
+  EXPECT_NE(TestSupport::ReadFile(guardPath).find("Scale { 1.2 5 1.2 }"), std::string::npos)
+    << TestSupport::ReadFile(guardPath);
+  EXPECT_NE(TestSupport::ReadFile(presetsPath).find("  Scale\n  {\n    1\n"), std::string::npos)
+    << TestSupport::ReadFile(presetsPath);
+  EXPECT_TRUE(UnsavedEdits::Find().IsEmpty());
+  EXPECT_TRUE(question.MayQuit(true));
+
+  // A change made while the question waits is named before Discard ends
+  // the game.
+  GameStateManager::SetNext(GameStateManager::Get().GetCurrentIndex());
+  presets.GetCurrentPreset().m_Scale.mode = kRandomNone;
+  EXPECT_FALSE(question.MayQuit(true));
+  Current().GetGameObject(0)->GetComponent<Transform>()->m_Position.x += 1.0f;
+  question.AnswerDiscard();
+  EXPECT_TRUE(question.IsOpen());
+  EXPECT_NE(GameStateManager::GetNext(), GameStateManager::Quit);
+  EXPECT_EQ(question.GetMessage(), "The random presets and the room Entrance have changes that "
+                                   "were not saved.\nSave them before the game ends?");
+  question.AnswerDiscard();
+  EXPECT_EQ(GameStateManager::GetNext(), GameStateManager::Quit);
   EXPECT_TRUE(question.MayQuit(true));
   GameStateManager::Destroy();
 }

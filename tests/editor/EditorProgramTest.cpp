@@ -9,19 +9,26 @@
 // while the room holds unsaved changes ends the game and names the room.
 // An object picked in one room is neither shown nor changed when the editor
 // comes back on another (after play and N, or the menu and Enter), and the
-// menu's particle systems do not follow the game into the editor.
+// menu's particle systems do not follow the game into the editor.  No box
+// that could end the game over a file: a room file read again while
+// editing, and a Save onto a read-only room file, report without one; a
+// report answered Abort asks first about the unsaved room.
 #include "editor/EditorLayout.h"
 #include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
+#include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/Replay.h"
 #include "support/TestFiles.h"
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -203,4 +210,120 @@ TEST(EditorProgram, AnObjectPickedInOneRoomIsNotShownNorChangedWhenTheEditorCome
   }
   EXPECT_EQ(TestSupport::ReadFile(arena), stored);
 }
+}
+
+// Reproducer: a room file changed on disk while the editor edits, holding
+// an object whose name no archetype can have, was read again with an ERROR
+// box, whose Abort ended the game at once and lost the unsaved change of
+// another room.  The report goes to the log (and the Room Editor) without a
+// box: answered Abort had it been asked, the game goes on, and its end
+// names the room not saved.
+TEST(EditorProgram, ARoomFileReadAgainWhileEditingReportsWithoutABox)
+{
+  TestSupport::ProgramFolder folder("editor-read-again");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            std::string(EMBERHOLLOW_TEST_DIR) + "/EditorUnsavedDrive.lua");
+  const fs::path log = folder.AppData() / "GameLog.log";
+  TestSupport::ProgramOptions options;
+  options.reportAnswer = "abort";
+  options.environment = "EH_WAY=read EH_LOG='" + log.string() + "' EH_CORRIDOR='" +
+                        (folder.Data() / "Rooms" / "Corridor.txt").string() + "' " +
+                        TestSupport::GuardCommand();
+  const TestSupport::ProgramRun run = folder.Run(options);
+
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("check Corridor read again"), std::string::npos)
+    << TestSupport::CheckLines(run.output);
+  const std::string text = TestSupport::ReadFile(log.string());
+  EXPECT_NE(text.find("[ERROR] An object of the room has a name that no archetype can have"),
+            std::string::npos)
+    << text;
+  EXPECT_NE(text.find("[WARNING] The game ends without saving the changes of the room Arena."),
+            std::string::npos)
+    << text;
+}
+
+// A report answered Abort while a room holds unsaved changes asks first
+// whether to save them (answered here by EMBERHOLLOW_UNSAVED_ANSWER, as a
+// box's answers are in tests): "save" writes the room before the game ends,
+// "discard" (or no one to ask) ends it without, and the log names the room.
+TEST(EditorProgram, AnAbortWithAnUnsavedRoomAsksToSaveItFirst)
+{
+  for (const std::string answer : {"save", "discard", ""})
+  {
+    SCOPED_TRACE(answer);
+    TestSupport::ProgramFolder folder("editor-abort-" + answer);
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript,
+                              std::string(EMBERHOLLOW_TEST_DIR) + "/EditorUnsavedDrive.lua");
+    const std::string arena = (folder.Data() / "Rooms" / "Arena.txt").string();
+    const std::string stored = TestSupport::ReadFile(arena);
+    TestSupport::ProgramOptions options;
+    options.reportAnswer = "abort";
+    options.environment = "EH_WAY=abort " +
+                          (answer.empty() ? "" : "EMBERHOLLOW_UNSAVED_ANSWER=" + answer + " ") +
+                          TestSupport::GuardCommand();
+    const TestSupport::ProgramRun run = folder.Run(options);
+
+    EXPECT_EQ(run.status, EXIT_FAILURE) << run.output;
+    EXPECT_NE(run.output.find("check moved in Arena"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("check the game went on"), std::string::npos) << run.output;
+    const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+    if (answer == "save")
+    {
+      EXPECT_NE(TestSupport::ReadFile(arena), stored);
+      EXPECT_EQ(log.find("without saving"), std::string::npos) << log;
+    }
+    else
+    {
+      EXPECT_EQ(TestSupport::ReadFile(arena), stored);
+      EXPECT_NE(log.find("[WARNING] The game ends without saving the changes of the room Arena."),
+                std::string::npos)
+        << log;
+    }
+  }
+}
+
+// Reproducer: "Save" of a room whose file is read-only raised an ERROR box,
+// whose Abort ended the game and lost the unsaved change of another room.
+// The refusal goes to the log and under the button, no box is asked
+// (answered Abort had it been), and the game's end still names both rooms
+// not saved.  The Room Editor stands where "imgui.ini" pins it, so that the
+// replay presses its "Save".
+TEST(EditorProgram, ASaveOntoAReadOnlyRoomFileIsSaidWithoutABoxAndTheOtherRoomsStayUnsaved)
+{
+  TestSupport::ProgramFolder folder("editor-read-only-save");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            std::string(EMBERHOLLOW_TEST_DIR) + "/EditorUnsavedDrive.lua");
+  folder.WriteWindowedSettings();
+  std::ofstream(folder.AppData() / "imgui.ini")
+    << "[Window][Room Editor]\nPos=20,6\nSize=300,564\nCollapsed=0\n";
+  const std::string arena = (folder.Data() / "Rooms" / "Arena.txt").string();
+  const std::string stored = TestSupport::ReadFile(arena);
+  ASSERT_EQ(::chmod(arena.c_str(), 0444), 0);
+  TestSupport::Replay replay;
+  replay.Click(60, 245, 134);
+  replay.Write(folder.Work() / "save.replay");
+
+  TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({70});
+  options.reportAnswer = "abort";
+  options.environment = "EH_WAY=save " + TestSupport::GuardCommand();
+  options.arguments = "--playback=save.replay";
+  const TestSupport::ProgramRun run = folder.Run(options);
+
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("check quits after the save"), std::string::npos)
+    << TestSupport::CheckLines(run.output);
+  const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+  EXPECT_NE(log.find("[ERROR] Could not write the file " + arena +
+                     ": The file is read-only; it was left as it was before."),
+            std::string::npos)
+    << log;
+  EXPECT_NE(
+    log.find("[WARNING] The game ends without saving the changes of the rooms Arena, Entrance."),
+    std::string::npos)
+    << log;
+  EXPECT_EQ(TestSupport::ReadFile(arena), stored);
 }

@@ -4,6 +4,7 @@
 // keyboard up; frames that age the raw input, press keys, draw the editor
 // and end the GUI frame as the renderer would.  The same over a copy of the
 // room tests' catalogue for the windows that change files.
+#include "core/ReportDialog.h"
 #include "editor/ArchetypeEditor.h"
 #include "editor/ComponentWindow.h"
 #include "editor/ConfirmationDialog.h"
@@ -48,6 +49,27 @@ void EndWindowInput();
 // the editor's state script calls it) and the end of the GUI frame; `dt`
 // long.
 void WindowEditorFrame(float dt = 1.0f / 60.0f);
+
+// While one lives, every Abort / Retry / Ignore box that would be shown is
+// counted (and answered as if none could be shown).
+class CountedBoxes
+{
+public:
+  CountedBoxes() { Core::SetReportDialog(&Count); }
+  ~CountedBoxes() { Core::SetReportDialog(nullptr); }
+  CountedBoxes(const CountedBoxes&) = delete;
+  CountedBoxes& operator=(const CountedBoxes&) = delete;
+  static int Asked() { return s_Asked; }
+
+private:
+  static Core::ReportAnswer Count(const std::string&, const std::string&,
+                                  Core::ReportAnswer fallback)
+  {
+    ++s_Asked;
+    return fallback;
+  }
+  static inline int s_Asked = 0;
+};
 
 // The editor over a fresh GUI context, its undo history empty.
 class EditorFixture : public ::testing::Test

@@ -12,6 +12,7 @@
 
 #include "core/Files.h"
 #include "editor/ArchetypeEditor.h"
+#include "editor/QuitQuestion.h"
 #include "editor/RandomWindow.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
@@ -438,7 +439,9 @@ using TestSupport::StatusOf;
 // without a word, a file of two names was cut in two (the other name kept
 // the old text), and a file of another owner became root's, without its
 // extended attributes.  Now a read-only file is one ERROR naming it, left
-// byte for byte and not backed up; a file of two names is written through
+// byte for byte and not backed up, said under the button that saved and
+// asked in no box (whose Abort lost every other unsaved edit); a file of
+// two names is written through
 // itself after its backup, so that both names lead to the new text; and a
 // file of another owner keeps its owner, group and attributes.
 TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
@@ -452,14 +455,18 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
     std::string path;
     std::string old;
     std::function<void()> save;
+    // What the window that saved says under its button.
+    std::function<std::string()> fault;
   } saves[] = {
     {"room Save", RoomPath("Alpha"), ReadFile(RoomPath("Alpha")) + "// an older Alpha\n",
      [] {
        Rooms().GetRoom("Alpha")->File().ChangedUnread();
        EditorSystem::Get().GetRoomEditor()->SaveRoom();
-     }},
+     },
+     [] { return EditorSystem::Get().GetRoomEditor()->GetSaveFault(); }},
     {"archetype Save", ArchetypePath("Crate"), "Transform\n{\n  Scale { 1 2 1 }\n}\n",
-     [&] { EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes)); }},
+     [&] { EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes)); },
+     [] { return Archetypes().GetSaveFault(); }},
     // The presets are read again and changed, since a Save without a change
     // writes nothing.
     {"presets Save", PresetsPath(), "// an older list\nStones\n{\n}\n",
@@ -467,7 +474,8 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
        Presets().LoadPresets();
        Presets().GetCurrentPreset().m_Scale.mode = kRandomRange;
        EXPECT_TRUE(TestSupport::GuiItem("Random", {"Save"}).Click(drawPresets));
-     }},
+     },
+     [] { return Presets().GetSaveFault(); }},
   };
   const TestSupport::TemporaryFolder elsewhere{"emberhollow-editor-names"};
   const auto otherName = [&elsewhere](const std::string& path) {
@@ -498,6 +506,8 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
       }
       const struct stat before = StatusOf(save.path);
       const std::size_t backups = BackupsOf(save.path).size();
+      const CountedBoxes boxes;
+      const int asked = CountedBoxes::Asked();
       const std::string log = TestSupport::CaptureLog(save.save);
       const struct stat after = StatusOf(save.path);
       const std::string text = ReadFile(save.path);
@@ -517,8 +527,16 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
           << log;
         EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
         EXPECT_EQ(BackupsOf(save.path).size(), backups);
+        // Said under the button that saved, not asked in a box whose
+        // Abort would end the game.
+        EXPECT_EQ(CountedBoxes::Asked(), asked);
+        EXPECT_EQ(save.fault(), "Could not write the file " + save.path +
+                                  ": The file is read-only; it was left as it was before.");
         continue;
       }
+      // A Save that goes through says nothing (and takes back what an
+      // earlier one said).
+      EXPECT_EQ(save.fault(), "");
       EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
       EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
       EXPECT_NE(text, save.old);
@@ -536,5 +554,39 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
       EXPECT_EQ(after.st_mode & 07777, 0664u);
       EXPECT_EQ(Attribute(save.path, "user.origin"), "shared");
     }
+}
+}
+
+namespace EditorTest
+{
+// Reproducer: the quit question's Save onto a read-only room file raised a
+// box, whose Abort ended the game and lost every other unsaved edit.  The
+// question says why the room could not be saved and stays open, asking
+// nothing in a box; the other room is saved.
+TEST_F(EditorFileSafety, TheQuitQuestionSaysWhyARoomCouldNotBeSaved)
+{
+  const EditorQuestion::CanAskScope canAsk(true);
+  QuitQuestion& question = EditorSystem::Get().GetQuitQuestion();
+  for (const char* name : {"Alpha", "Beta"})
+    Rooms().GetRoom(name)->File().ChangedUnread();
+  ::chmod(RoomPath("Alpha").c_str(), 0444);
+  const std::string alpha = ReadFile(RoomPath("Alpha"));
+  EXPECT_FALSE(question.MayQuit(true));
+  const CountedBoxes boxes;
+  const int asked = CountedBoxes::Asked();
+  const std::string log = TestSupport::CaptureLog([&] { question.AnswerSave(); });
+  ::chmod(RoomPath("Alpha").c_str(), 0644);
+
+  EXPECT_EQ(CountedBoxes::Asked(), asked);
+  EXPECT_TRUE(question.IsOpen());
+  EXPECT_EQ(question.GetMessage(), "The room Alpha could not be saved.\nCould not write the file " +
+                                     RoomPath("Alpha") +
+                                     ": The file is read-only; it was left as it was before.\n"
+                                     "Quit without saving them?");
+  EXPECT_NE(log.find("[ERROR] Could not write the file " + RoomPath("Alpha")), std::string::npos)
+    << log;
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")), alpha);
+  EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{Rooms().GetRoom("Alpha")});
+  question.AnswerStay();
 }
 }

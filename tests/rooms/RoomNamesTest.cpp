@@ -3,7 +3,8 @@
 // writes a name its reader would take apart, files whose names the rule
 // refuses, the reasons New, Copy and Rename give, names of any script kept
 // through a save, a read and a rename, and the objects kept of a name that
-// take the archetype that comes under it.
+// take the archetype that comes under it (a room whose file is gone or cut
+// short staying unsaved then).
 #include "RoomsTestSupport.h"
 
 #include "core/NameRule.h"
@@ -513,6 +514,7 @@ TEST_F(RoomNames, AFilePutBackUnderADeletedArchetypesNameBringsItsObjectsBackAtO
   EXPECT_EQ(WriteToText(again), alphaText);
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), alphaText);
 }
+
 // Reproducer: after a new start without an archetype whose file had been in
 // a sub-folder, the file put back there brought the objects the rooms kept
 // of its name back only at the next start (the top folder alone was
@@ -529,13 +531,69 @@ TEST_F(RoomNames, AFilePutBackIntoItsSubFolderAfterANewStartBringsItsObjectsBack
   const std::string alphaText = ReadFile(RoomPath("Alpha"));
 
   WriteFile(Data() + "Archetypes/Props/Crate.txt", crate);
-  ASSERT_TRUE(UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Crate") != 0; },
-                                 milliseconds(5000)));
+  ASSERT_TRUE(UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Crate") != 0; }));
   EXPECT_EQ(Archetypes().GetArchetypePath("Crate"), Data() + "Archetypes/Props/Crate.txt");
   ASSERT_EQ(alpha.GetPrototypes().size(), 1u);
   EXPECT_EQ(alpha.GetGameObject(0)->GetArchetype(), Engine::ArchetypeManager::Find("Crate"));
   EXPECT_TRUE(alpha.GetUnknownObjects().empty());
   EXPECT_FALSE(alpha.HasUnsavedChanges());
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), alphaText);
+}
+
+// Reproducer: a room whose file was deleted or cut short outside the game
+// counted as saved again once the objects it kept of a deleted archetype
+// took that archetype back (its file put back, or "New" of its name), so
+// that the quit question passed it over and its file stayed lost.  It stays
+// unsaved until it is written.
+TEST_F(RoomNames, ARoomWhoseFileIsGoneOrCutShortStaysUnsavedWhenKeptObjectsComeBack)
+{
+  const std::string alphaText = ReadFile(RoomPath("Alpha"));
+  const std::string crate = ReadFile(ArchetypePath("Crate"));
+  const struct
+  {
+    const char* what;
+    std::function<void()> change;
+  } fileChanges[] = {
+    {"deleted", [this] { fs::remove(RoomPath("Alpha")); }},
+    {"cut short",
+     [&] { WriteFile(RoomPath("Alpha"), alphaText.substr(0, alphaText.find("Objects"))); }},
+  };
+  const struct
+  {
+    const char* how;
+    std::function<void()> bringBack;
+  } comings[] = {
+    {"its file put back", [&] { WriteFile(ArchetypePath("Crate"), crate); }},
+    {"New", [] { ASSERT_TRUE(Archetypes().CreateArchetype("Crate")); }},
+  };
+  for (const auto& fileChange : fileChanges)
+    for (const auto& coming : comings)
+    {
+      SCOPED_TRACE(std::string(fileChange.what) + ", " + coming.how);
+      Rooms().Initialize();
+      Room* alpha = Rooms().GetRoom("Alpha");
+      ASSERT_NE(alpha, nullptr);
+      Archetypes().DeleteArchetype("Crate", true);
+      CaptureLog([&] {
+        fileChange.change();
+        ASSERT_TRUE(UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }));
+      });
+
+      coming.bringBack();
+      ASSERT_TRUE(UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Crate") != 0; }));
+      ASSERT_TRUE(Rooms().RoomsKeepingObjectsOf("Crate").empty());
+      EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{alpha});
+
+      // Save writes it whole.
+      Rooms().SaveRoom(*alpha);
+      EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+      EXPECT_EQ(ReadFile(RoomPath("Alpha")).find("Objects"), alphaText.find("Objects"));
+
+      RoomManager::Destroy();
+      Engine::ArchetypeManager::Destroy();
+      WriteFile(RoomPath("Alpha"), alphaText);
+      WriteFile(ArchetypePath("Crate"), crate);
+      Archetypes().LoadArchetypes();
+    }
 }
 }

@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// While one lives, the ERROR reports made on its thread are written to the
+// log as always but ask nothing: no Abort / Retry / Ignore box (whose Abort
+// would end the game and lose what was not saved), and the report site
+// stays on.  Their texts are kept here, for the caller to say them where
+// the person acted: beside the button that saved, in the editor that a
+// file read again belongs to.  Scopes may nest: the innermost one keeps
+// them.  FATAL reports are asked as ever: what cannot go on cannot wait.
+class CaughtReports
+{
+public:
+  CaughtReports();
+  ~CaughtReports();
+  CaughtReports(const CaughtReports&) = delete;
+  CaughtReports& operator=(const CaughtReports&) = delete;
+
+  // The innermost scope living on the calling thread; null when none does.
+  static CaughtReports* OnThisThread();
+
+  // Keeps the text of a report made on this thread.
+  void Keep(const std::string& text) { m_Texts.push_back(text); }
+  // The texts of the reports caught, in the order they were made.
+  const std::vector<std::string>& Texts() const { return m_Texts; }
+  bool Any() const { return !m_Texts.empty(); }
+  // The texts, one paragraph each.
+  std::string Text() const;
+
+private:
+  CaughtReports* m_Outer;
+  std::vector<std::string> m_Texts;
+};
