@@ -138,8 +138,8 @@ public:
       GameStateManager::SetNextState("EditorState");
     if (m_EditorFrames > kEditorFrames)
     {
-      Result.previews = static_cast<long>(
-        EditorSystem::Get().GetRoomEditing().View().GetPreviewMap().size());
+      Result.previews =
+        static_cast<long>(EditorSystem::Get().GetRoomEditing().View().GetPreviewMap().size());
       GameStateManager::SetNext(GameStateManager::Quit);
     }
   }
@@ -181,8 +181,8 @@ private:
   const int status = Startup::Run();
   const EditorOpen& r = timer.Result;
   std::ostringstream line;
-  line << r.longest << ' ' << r.longestCpu << ' ' << (r.longestState.empty() ? "-" : r.longestState) << ' '
-       << r.opening << ' ' << r.editorMean << ' ' << r.previews << '\n';
+  line << r.longest << ' ' << r.longestCpu << ' ' << (r.longestState.empty() ? "-" : r.longestState)
+       << ' ' << r.opening << ' ' << r.editorMean << ' ' << r.previews << '\n';
   const std::string text = line.str();
   if (status == 0)
     Util::WriteAll(result, text.data(), text.size());
@@ -254,7 +254,8 @@ EditorOpen RunProgram(const fs::path& data, const fs::path& home)
       WEXITSTATUS(status) != 0)
     return run;
   std::istringstream in(text);
-  if (!(in >> run.longest >> run.longestCpu >> run.longestState >> run.opening >> run.editorMean >> run.previews))
+  if (!(in >> run.longest >> run.longestCpu >> run.longestState >> run.opening >> run.editorMean >>
+        run.previews))
     run.previews = -1;
   return run;
 }

@@ -57,9 +57,9 @@ std::string FieldStandIns::FromField(std::string_view field) const
   for (std::size_t at = 0; at < field.size();)
   {
     const Utf8Character character = Utf8CharacterAt(field, at);
-    const auto entry =
-      std::find_if(m_Entries.begin(), m_Entries.end(),
-                   [&](const Entry& e) { return character.valid && e.standIn == character.code; });
+    const auto entry = std::find_if(m_Entries.begin(), m_Entries.end(), [&](const Entry& e) {
+      return character.valid && e.standIn == character.code;
+    });
     if (entry == m_Entries.end())
       text.append(field.substr(at, character.size));
     else if (entry->original >= kByte)

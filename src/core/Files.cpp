@@ -467,8 +467,7 @@ std::error_code CopyToTemporary(const std::string& from, int folder, const std::
 // Gives the file the new name unless a file of that name exists; both
 // names are taken from the open folder `folder` (or the working folder).
 // 0, or the error (EEXIST: the name is taken).
-int RenameWithoutReplacing(const std::string& from, const std::string& to,
-                           int folder = AT_FDCWD)
+int RenameWithoutReplacing(const std::string& from, const std::string& to, int folder = AT_FDCWD)
 {
   if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
@@ -677,8 +676,8 @@ bool BackupBeforeReplacing(const std::string& path)
 
 std::string CannotBackUp(const std::string& path, const std::error_code& reason)
 {
-  return "The file " + NormalizePath(path) + " could not be backed up to " +
-         GetAppDataDirectory() + "Backup/: " + reason.message() + "; it is left as it is.";
+  return "The file " + NormalizePath(path) + " could not be backed up to " + GetAppDataDirectory() +
+         "Backup/: " + reason.message() + "; it is left as it is.";
 }
 
 std::string CannotReplace(const std::string& path, const std::error_code& refusal)

@@ -37,9 +37,8 @@ bool IsPictographic(std::uint32_t code)
          code == 0x2139 || (code >= 0x2194 && code <= 0x21AA) ||
          (code >= 0x231A && code <= 0x23FF) || code == 0x24C2 ||
          (code >= 0x25AA && code <= 0x25FE) || (code >= 0x2600 && code <= 0x27BF) ||
-         code == 0x2934 || code == 0x2935 || (code >= 0x2B05 && code <= 0x2B55) ||
-         code == 0x3030 || code == 0x303D || code == 0x3297 || code == 0x3299 ||
-         (code >= 0x1F000 && code <= 0x1FAFF);
+         code == 0x2934 || code == 0x2935 || (code >= 0x2B05 && code <= 0x2B55) || code == 0x3030 ||
+         code == 0x303D || code == 0x3297 || code == 0x3299 || (code >= 0x1F000 && code <= 0x1FAFF);
 }
 
 // What ends an emoji before a joiner: the emoji, its variation selector

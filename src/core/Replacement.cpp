@@ -38,7 +38,8 @@ Replacement ReplaceDataFile(const std::string& path, const std::string& text, Ba
     writer.Commit();
   }
   if (writer.Error())
-    return leftAsItWas(Outcome::NotWritten, writer.Error(), CannotWrite(target.path, writer.Error()));
+    return leftAsItWas(Outcome::NotWritten, writer.Error(),
+                       CannotWrite(target.path, writer.Error()));
   return result;
 }
 }

@@ -129,7 +129,8 @@ bool PutBack(const std::string& notePath, const Note& note)
   if (!ReadFileBytes(note.backup, old, &failure))
   {
     EH_ERROR("A rewrite of the file " + note.file + " did not finish, and its backup " +
-             note.backup + " cannot be read (" + failure.Reason() + "); the file is left as it is.");
+             note.backup + " cannot be read (" + failure.Reason() +
+             "); the file is left as it is.");
     return true;
   }
   if (now == old)
@@ -147,12 +148,12 @@ bool PutBack(const std::string& notePath, const Note& note)
              " (" + error.message() + "); it is left as it is, and the next start tries again.");
     return false;
   }
-  EH_WARNING("A rewrite of the file " + note.file +
-             " did not finish (its process ended part of the way); the file is put back from its "
-             "backup " +
-             note.backup + ". What it held " +
-             (notKept ? "could not be kept (" + notKept.message() + ")."
-                      : "is kept in " + aside + "."));
+  EH_WARNING(
+    "A rewrite of the file " + note.file +
+    " did not finish (its process ended part of the way); the file is put back from its "
+    "backup " +
+    note.backup + ". What it held " +
+    (notKept ? "could not be kept (" + notKept.message() + ")." : "is kept in " + aside + "."));
   return true;
 }
 }

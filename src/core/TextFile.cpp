@@ -91,8 +91,7 @@ std::string CreateTemporaryBeside(const std::string& target, int& descriptor, in
   for (int attempt = 0; attempt < 100; ++attempt)
   {
     const std::string candidate = TemporaryName(stem, getpid(), counter.fetch_add(1));
-    descriptor =
-      ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    descriptor = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0)
       return candidate;
     if (errno != EEXIST)

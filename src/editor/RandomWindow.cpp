@@ -350,8 +350,7 @@ void RandomWindow::LoadPresets(const std::string& path)
     // first character and leaves the rest to the next name, so that the
     // block would not read the same before another name).
     const std::size_t blockEnd = serializer.ReadOffset();
-    std::string block =
-      WithoutReturnsBeforeLineEnds(serializer.TextBetween(blockStart, blockEnd));
+    std::string block = WithoutReturnsBeforeLineEnds(serializer.TextBetween(blockStart, blockEnd));
     if (again || block.empty() || block.back() != '}')
       m_Blocks.erase(name);
     else
@@ -471,11 +470,10 @@ bool RandomWindow::SavePresets()
       continue;
     // No data file holds a zero byte (Serializer::Close).
     const char* const fault =
-      name.find('\0') != std::string::npos
-        ? "holds a zero byte, which the file cannot hold"
-        : !NameReadsBack(name) ? "would not read back (its first word must not be empty or hold "
-                                 "\"//\", and no \"{\" may follow it)"
-                               : nullptr;
+      name.find('\0') != std::string::npos ? "holds a zero byte, which the file cannot hold"
+      : !NameReadsBack(name) ? "would not read back (its first word must not be empty or hold "
+                               "\"//\", and no \"{\" may follow it)"
+                             : nullptr;
     if (fault)
     {
       EH_ERROR("The random presets are not saved: the preset name \"" + Util::ShownText(name) +
@@ -502,8 +500,7 @@ bool RandomWindow::SavePresets()
     return false;
   // The file as it was goes to the backups first; without a backup the file
   // is left as it is (the replacement reports why).
-  const Util::Replacement written =
-    Util::ReplaceDataFile(m_PresetsPath, text, Util::Backup::Take);
+  const Util::Replacement written = Util::ReplaceDataFile(m_PresetsPath, text, Util::Backup::Take);
   if (written)
     m_SavedText = text;
   else if (written.outcome == Util::Replacement::Outcome::NotWritten)

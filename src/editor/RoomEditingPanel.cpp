@@ -12,8 +12,8 @@
 #include "engine/GameObject.h"
 #include "input/GuiInput.h"
 #include "input/RawInput.h"
-#include "reflection/ValueEdit.h"
 #include "reflection/TextWidgets.h"
+#include "reflection/ValueEdit.h"
 #include "rooms/Room.h"
 
 #include <algorithm>

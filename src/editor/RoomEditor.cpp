@@ -318,7 +318,7 @@ void RoomEditor::PlayLevel()
 void RoomEditor::DrawRoomControls()
 {
   if (Meta::Widgets::TextCombo("Rooms", m_RoomIndex, static_cast<int>(m_RoomNames.size()),
-                                ListedText(m_RoomNames), kListHeight) &&
+                               ListedText(m_RoomNames), kListHeight) &&
       !m_RoomNames.empty())
     m_RoomName = m_RoomNames[static_cast<std::size_t>(m_RoomIndex)];
   EditorGui::InputText("Name", m_RoomName);

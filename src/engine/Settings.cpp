@@ -494,8 +494,8 @@ void Settings::LoadSettings(const std::string& fileName)
   const Util::WriteTarget target = Util::WriteTarget::Of(path);
   if (target.refusal && !Util::IsReadOnlyRefusal(target.refusal))
   {
-    EH_ERROR("The settings file " + path + " is neither read nor written: " +
-             target.refusal.message() +
+    EH_ERROR("The settings file " + path +
+             " is neither read nor written: " + target.refusal.message() +
              "; the game runs on the default settings and leaves it as it is.");
     m_FileLeftAlone = true;
     return;

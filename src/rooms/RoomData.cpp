@@ -325,13 +325,14 @@ void ReportMissing(const NamesMet& missing, const std::string& file)
   }
   const bool oneName = missing.Names().size() == 1;
   const bool oneObject = missing.Objects() == 1;
-  EH_WARNING(
-    std::string(oneName ? "Archetype with the name " : "Archetypes with the names ") + names +
-    (oneName ? " does not exist! " : " do not exist! ") +
-    (oneObject ? "Its object " : oneName ? "Its objects " : "Their objects ") +
-    KeptAsGiven(missing.Objects()) + (oneObject ? "; it returns" : "; they return") +
-    (oneName ? " with the archetype." : " with their archetypes.") +
-    PlaceText(file, missing.Names().front().line));
+  EH_WARNING(std::string(oneName ? "Archetype with the name " : "Archetypes with the names ") +
+             names + (oneName ? " does not exist! " : " do not exist! ") +
+             (oneObject ? "Its object "
+              : oneName ? "Its objects "
+                        : "Their objects ") +
+             KeptAsGiven(missing.Objects()) + (oneObject ? "; it returns" : "; they return") +
+             (oneName ? " with the archetype." : " with their archetypes.") +
+             PlaceText(file, missing.Names().front().line));
 }
 
 // One ERROR names the objects whose names no archetype can have (written
@@ -341,11 +342,11 @@ void ReportRefused(const NamesMet& refused, const std::string& file)
   if (refused.Names().empty())
     return;
   const bool oneObject = refused.Objects() == 1;
-  std::string message =
-    oneObject ? "An object of the room has a name that no archetype can have; it "
-    : refused.Names().size() == 1
-      ? "Objects of the room have a name that no archetype can have; they "
-      : "Objects of the room have names that no archetype can have; they ";
+  std::string message = oneObject
+                          ? "An object of the room has a name that no archetype can have; it "
+                        : refused.Names().size() == 1
+                          ? "Objects of the room have a name that no archetype can have; they "
+                          : "Objects of the room have names that no archetype can have; they ";
   message += KeptAsGiven(refused.Objects()) + ".";
   for (const NamesMet::Name& entry : refused.Names())
     message += "\n" + ShownText(entry.name) + " (" + Util::Counted(entry.objects, "object") +

@@ -4,11 +4,11 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/NameRule.h"
-#include "core/Utf8.h"
 #include "core/ReadFailure.h"
 #include "core/Replacement.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
+#include "core/Utf8.h"
 #include "engine/ArchetypeHooks.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/FileWatcher.h"
@@ -97,9 +97,9 @@ void PutBack(const StoredFile& stored)
   if (stored.bytes)
   {
     // Its backup was taken before it was written.
-    error = Util::ReplaceDataFile(stored.path, *stored.bytes, Util::Backup::None,
-                                  Util::Reports::ToCaller)
-              .error;
+    error =
+      Util::ReplaceDataFile(stored.path, *stored.bytes, Util::Backup::None, Util::Reports::ToCaller)
+        .error;
     if (!error)
       return;
   }
@@ -1034,8 +1034,7 @@ bool RoomManager::RenameArchetype(const std::string& oldName, const std::string&
       continue;
     // The way back: the files written so far as they were.
     EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName + ": the file " +
-             stored.path + " could not be backed up or written (" + written.error.message() +
-             ").");
+             stored.path + " could not be backed up or written (" + written.error.message() + ").");
     for (std::size_t j = 0; j < i; ++j)
       PutBack(renamed[j].first);
     return false;

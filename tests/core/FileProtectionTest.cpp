@@ -120,9 +120,8 @@ TEST(FileProtection, AReadOnlyFileIsRefusedByNameAndLeftByteForByte)
     std::error_code reason;
     const bool written = Util::WriteFileAtomically(path, "new\n", &reason);
     bool replaced = false;
-    const std::string log = TestSupport::CaptureLog([&] {
-      replaced = Util::ReplaceDataFile(path, "new\n", Util::Backup::Take).Written();
-    });
+    const std::string log = TestSupport::CaptureLog(
+      [&] { replaced = Util::ReplaceDataFile(path, "new\n", Util::Backup::Take).Written(); });
     const mode_t mode = StatusOf(file).st_mode & 07777;
     ::chmod(file.c_str(), 0644);
 

@@ -629,7 +629,7 @@ TEST(Backup, ABackupFolderSwappedDuringBackupsIsLeftNoTemporaryFile)
     for (const auto& entry : fs::recursive_directory_iterator(folder))
       if (entry.path().filename().string().find(".tmp") != std::string::npos)
         temporaries.push_back(entry.path().string());
-  EXPECT_TRUE(temporaries.empty()) << temporaries.size() << " left, the first "
-                                   << temporaries.front();
+  EXPECT_TRUE(temporaries.empty())
+    << temporaries.size() << " left, the first " << temporaries.front();
   fs::remove_all(backups);
 }

@@ -92,26 +92,47 @@ TEST(NameRule, BytesThatAreNoUtf8AndInvisibleCharactersAreRefused)
     std::string reason;
   } cases[] = {
     {"a Latin-1 letter", "Caf\xE9", odd("\\xE9")},
-    {"a byte that only continues a character", "\x80" "Crate", odd("\\x80")},
+    {"a byte that only continues a character",
+     "\x80"
+     "Crate",
+     odd("\\x80")},
     {"a character cut short at the end", "Crate\xF0\x9F\x93", odd("\\xF0")},
-    {"an overlong form of a slash", "a\xC0\xAF" "b", odd("\\xC0")},
+    {"an overlong form of a slash",
+     "a\xC0\xAF"
+     "b",
+     odd("\\xC0")},
     {"an overlong form of three bytes", "\xE0\x80\xAF", odd("\\xE0")},
     {"a surrogate", "\xED\xA0\x80", odd("\\xED")},
     {"a code beyond U+10FFFF", "\xF4\x90\x80\x80", odd("\\xF4")},
     {"a byte that is never UTF-8", "Crate\xFF", odd("\\xFF")},
     {"a zero-width space at the end", "Guard\xE2\x80\x8B", invisible("U+200B, a zero-width space")},
-    {"a zero-width non-joiner", "Gu\xE2\x80\x8C" "ard", invisible("U+200C, a zero-width non-joiner")},
-    {"a zero-width joiner between letters", "Gu\xE2\x80\x8D" "ard", invisible("U+200D, a zero-width joiner")},
+    {"a zero-width non-joiner",
+     "Gu\xE2\x80\x8C"
+     "ard",
+     invisible("U+200C, a zero-width non-joiner")},
+    {"a zero-width joiner between letters",
+     "Gu\xE2\x80\x8D"
+     "ard",
+     invisible("U+200D, a zero-width joiner")},
     {"a zero-width joiner after an emoji, at the end", "\xF0\x9F\x93\xA6\xE2\x80\x8D",
      invisible("U+200D, a zero-width joiner")},
     {"a zero-width joiner before an emoji", "a\xE2\x80\x8D\xF0\x9F\x93\xA6",
      invisible("U+200D, a zero-width joiner")},
-    {"a word joiner", "Gu\xE2\x81\xA0" "ard", invisible("U+2060, a word joiner")},
+    {"a word joiner",
+     "Gu\xE2\x81\xA0"
+     "ard",
+     invisible("U+2060, a word joiner")},
     {"a byte-order mark before", "\xEF\xBB\xBFGuard", invisible("U+FEFF, a byte-order mark")},
     {"a right-to-left mark", "Guard\xE2\x80\x8F", invisible("U+200F, a direction control")},
     {"a right-to-left override", "\xE2\x80\xAEGuard", invisible("U+202E, a direction control")},
-    {"a left-to-right isolate", "Gu\xE2\x81\xA6" "ard", invisible("U+2066, a direction control")},
-    {"an Arabic letter mark", "\xD8\x9C" "Guard", invisible("U+061C, a direction control")},
+    {"a left-to-right isolate",
+     "Gu\xE2\x81\xA6"
+     "ard",
+     invisible("U+2066, a direction control")},
+    {"an Arabic letter mark",
+     "\xD8\x9C"
+     "Guard",
+     invisible("U+061C, a direction control")},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Util::NameRefusal(c.name), c.reason) << c.what;

@@ -67,9 +67,7 @@ const Refusal kRefusals[] = {
      return std::make_shared<TestSupport::SpecialFile>(path, TestSupport::SpecialKind::NamedPipe);
    },
    Outcome::Refused,
-   [](const std::string& path) {
-     return CannotReplace(path, "A named pipe, not a regular file");
-   }},
+   [](const std::string& path) { return CannotReplace(path, "A named pipe, not a regular file"); }},
   {"a link to a device",
    [](const std::string& path) {
      return std::make_shared<TestSupport::SpecialFile>(path, TestSupport::SpecialKind::LinkToNull);
@@ -163,8 +161,7 @@ TEST(Replacement, EachRefusalIsOneSentenceInTheLogAndInTheResult)
       EXPECT_TRUE(result.error);
       EXPECT_EQ(result.reason, refusal.reason(path));
       EXPECT_TRUE(result.backup.empty());
-      EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] " + result.reason), logged ? 1u : 0u)
-        << log;
+      EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR] " + result.reason), logged ? 1u : 0u) << log;
       EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), (logged ? 1u : 0u) + refusal.otherErrors)
         << log;
     }

@@ -1,8 +1,8 @@
 // UTF-8 text as the program meets it: which bytes are odd, how a text is
 // shown to a person (odd bytes and control characters escaped), and the
 // stand-ins by which a GUI field holds what it cannot.
-#include "core/FieldStandIns.h"
 #include "core/Utf8.h"
+#include "core/FieldStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,11 @@ TEST(Utf8, OddBytesAndControlCharactersAreShownEscapedAndTheRestAsItIs)
   } cases[] = {
     {"Crate", "Crate", true},
     {"Arena##2", "Arena##2", true},
-    {"\xF0\x9F\x93\xA6" "Crate", "\xF0\x9F\x93\xA6" "Crate", true},
+    {"\xF0\x9F\x93\xA6"
+     "Crate",
+     "\xF0\x9F\x93\xA6"
+     "Crate",
+     true},
     {"Caf\xC3\xA9", "Caf\xC3\xA9", true},
     {"Caf\xE9", "Caf\\xE9", false},
     {"\xC0\xAF", "\\xC0\\xAF", false},

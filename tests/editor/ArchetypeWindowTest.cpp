@@ -327,8 +327,8 @@ TEST_F(ArchetypeWindow, AnArchetypesNameShowsAsItsWholeTextInTheTree)
     Draw();
     const std::vector<int> vertices{
       TestSupport::GuiItem::DrawnVertices(tree),
-      TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel,
-                                  Engine::ArchetypeFolder::kListLabel})
+      TestSupport::GuiItem(
+        tree, {Engine::ArchetypeFolder::kRootLabel, Engine::ArchetypeFolder::kListLabel})
         .OpenListVertices(Draw)};
     // The tree closed again for the next look.
     EXPECT_TRUE(TestSupport::GuiItem(tree, {Engine::ArchetypeFolder::kRootLabel}).Click(Draw));

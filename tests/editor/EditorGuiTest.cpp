@@ -371,7 +371,8 @@ TEST(EditorFields, TypingBesideCharactersTheFieldCannotHoldKeepsThem)
   io.KeyMap[ImGuiKey_End] = 35;
   const std::string cases[] = {
     "Ember\xF0\x9F\x94\xA5hollow",
-    "\xF0\x9F\x93\xA6" "Crate",
+    "\xF0\x9F\x93\xA6"
+    "Crate",
     "Caf\xE9",
     "\xE9t\xE9\xFF",
     std::string("a\0b", 3),
@@ -455,7 +456,8 @@ TEST(EditorLists, ANameShowsAsItsWholeText)
         TestSupport::GuiItem("Fields", {"List"}).OpenListVertices(frame)};
       // An entry is chosen by its index and its text.
       EXPECT_TRUE(TestSupport::GuiItem("Fields", {"List"}).Click(frame));
-      EXPECT_TRUE(TestSupport::GuiItem(TestSupport::GuiItem::kListPopup, {2, "Torch"}).Click(frame));
+      EXPECT_TRUE(
+        TestSupport::GuiItem(TestSupport::GuiItem::kListPopup, {2, "Torch"}).Click(frame));
       EXPECT_EQ(chosen, 2);
       return vertices;
     };

@@ -157,7 +157,8 @@ protected:
   // Another program writes the file of the room Entrance: `stored` with the
   // difficulty given (as "Difficulty 4"); then the file watcher looks until
   // the question "Room file changed" opens (a failure when it does not).
-  ::testing::AssertionResult ChangeEntranceOnDisk(const std::string& stored, const char* difficulty) const
+  ::testing::AssertionResult ChangeEntranceOnDisk(const std::string& stored,
+                                                  const char* difficulty) const
   {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::string text = stored;
@@ -471,8 +472,8 @@ TEST_F(EditorInUse, KeptObjectsComingBackKeepTheUndoHistoryOrTheRoomEditorSaysWh
   };
   const auto putTheLanternBack = [&] {
     TestSupport::WriteFile(lanternPath, lantern);
-    ASSERT_TRUE(
-      TestSupport::UpdateWatcherUntil([] { return Engine::ArchetypeManager::Find("Lantern") != 0; }));
+    ASSERT_TRUE(TestSupport::UpdateWatcherUntil(
+      [] { return Engine::ArchetypeManager::Find("Lantern") != 0; }));
     Draw();
   };
 
@@ -1383,7 +1384,8 @@ TEST_F(EditorInUse, AnArchetypeBrokenAndMendedOnDiskLeavesTheRoomShownAsItsFileR
   entrance.replace(entrance.rfind(lastObject), lastObject.size(),
                    "    }\n    Guard\n    {\n    }\n  }\n}");
   WriteOutside(entrancePath, entrance);
-  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([] { return Current().GetPrototypes().size() == 4; }));
+  ASSERT_TRUE(
+    TestSupport::UpdateWatcherUntil([] { return Current().GetPrototypes().size() == 4; }));
   ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
   RoomManager::CreateCurrentEditableRoom();
   Draw();
@@ -1496,11 +1498,10 @@ TEST_F(EditorInUse, AComponentRemovedInTheEditorStaysRemovedWhenItsArchetypeIsBr
     for (const bool mesh : {false, true})
     {
       WriteOutside(guardPath, mesh ? text : text.substr(0, text.find("Mesh")));
-      ASSERT_TRUE(TestSupport::UpdateWatcherUntil(
-        [&] {
-          const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(guardId);
-          return (archetype->GetComponent<Mesh>() != nullptr) == mesh;
-        }));
+      ASSERT_TRUE(TestSupport::UpdateWatcherUntil([&] {
+        const GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetype(guardId);
+        return (archetype->GetComponent<Mesh>() != nullptr) == mesh;
+      }));
     }
     Draw();
   };

@@ -447,11 +447,10 @@ TEST_F(RoomEditingTest, AClickWhereAnObjectStoodBeforeItsFileMovedItFindsNothing
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   TestSupport::WriteFile(path, roomText("3 0 0"));
   const Math::Point3D moved(3.0f, 0.0f, 0.0f);
-  ASSERT_TRUE(TestSupport::UpdateWatcherUntil(
-    [&] {
-      const GameObject* unit = Current().GetGameObject(0);
-      return unit && unit->GetComponent<Transform>()->m_Position == moved;
-    }));
+  ASSERT_TRUE(TestSupport::UpdateWatcherUntil([&] {
+    const GameObject* unit = Current().GetGameObject(0);
+    return unit && unit->GetComponent<Transform>()->m_Position == moved;
+  }));
 
   // A click where it stood finds nothing there, and the unit keeps the
   // file's place: the room holds no change.

@@ -67,8 +67,8 @@ TEST(CutShortSave, TheNextStartPlaysTheRoomFromItsBackupWithOneWarning)
     SCOPED_TRACE(c.what);
     TestSupport::ProgramFolder folder("cut-short-save-" + std::to_string(&c - cases));
     folder.KeepAfterFailure();
-    folder.CopySampleDataWith(TestSupport::kDebugScript,
-                              std::string(EMBERHOLLOW_SOURCE_DIR) + "/tests/rooms/RoomInPlayQuit.lua");
+    folder.CopySampleDataWith(TestSupport::kDebugScript, std::string(EMBERHOLLOW_SOURCE_DIR) +
+                                                           "/tests/rooms/RoomInPlayQuit.lua");
     // The cave is the only room, so that the game plays it or none.
     fs::remove_all(folder.Data() / "Rooms");
     const std::string cave = (folder.Data() / "Rooms" / "Cave.txt").string();

@@ -63,8 +63,8 @@ TEST(NamesProgram, RoomsOfAnyFileNamePlayAndANameThatIsNotUtf8EndsNothing)
   // The first preset of the file is the one the window shows first.
   const fs::path presets = folder.Data() / "RandomPresets.txt";
   const std::string presetsText = ReadText(presets);
-  std::ofstream(presets, std::ios::binary | std::ios::trunc)
-    << latin1 << " \n{\n}\n" << presetsText;
+  std::ofstream(presets, std::ios::binary | std::ios::trunc) << latin1 << " \n{\n}\n"
+                                                             << presetsText;
 
   // F2 opens the editor from play; a click into "Preset Name", Ctrl+A and
   // a letter typed over the name; "New" and "Yes" make a preset of that

@@ -137,8 +137,8 @@ TEST_F(TemplateFolder, AHalfWrittenTemplateIsReportedAndAReloadKeepsTheBlocksRea
   FileWatcher::Get().Update(0.0f); // the new entry joins the watch list
 
   Write("TemplateShaders/Vortex.hlsl", cases[0].text);
-  const std::string log = TestSupport::CaptureLog(
-    [] { EXPECT_TRUE(TestSupport::UpdateWatcherUntilCaughtUp()); });
+  const std::string log =
+    TestSupport::CaptureLog([] { EXPECT_TRUE(TestSupport::UpdateWatcherUntilCaughtUp()); });
   EXPECT_NE(log.find("it was cut short"), std::string::npos) << log;
   EXPECT_NE(log.find("[WARNING] The attribute Vortex of no emitter keeps the template read "
                      "before: " +
@@ -149,7 +149,8 @@ TEST_F(TemplateFolder, AHalfWrittenTemplateIsReportedAndAReloadKeepsTheBlocksRea
   EXPECT_EQ(vortex.GetCode("Spawn"), "s");
 
   Write("TemplateShaders/Vortex.hlsl", "<<Update>>mended<<>>\n");
-  EXPECT_TRUE(TestSupport::UpdateWatcherUntil([&] { return vortex.GetCode("Update") == "mended"; }));
+  EXPECT_TRUE(
+    TestSupport::UpdateWatcherUntil([&] { return vortex.GetCode("Update") == "mended"; }));
   EXPECT_EQ(vortex.GetCode("Spawn"), "");
 }
 

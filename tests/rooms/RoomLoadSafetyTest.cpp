@@ -116,9 +116,9 @@ TEST_F(RoomLoadSafety, AFileThatDoesNotReadWholeNamesItsNewestBackup)
   const std::string log = CaptureLog([&] { Rooms().Initialize(); });
   const std::string report = "[ERROR] The room file could not be read whole; it is left out of the "
                              "rooms and not rewritten.\nFile: ";
-  EXPECT_EQ(TestSupport::Occurrences(log, report + whole + "\nLine: 6\nNewest backup: " + backup +
-                                            "\n"),
-            1u)
+  EXPECT_EQ(
+    TestSupport::Occurrences(log, report + whole + "\nLine: 6\nNewest backup: " + backup + "\n"),
+    1u)
     << log;
   EXPECT_EQ(TestSupport::Occurrences(log, report + RoomPath("Lair") + "\nLine: 6\n"), 1u) << log;
   EXPECT_EQ(TestSupport::Occurrences(log, "Newest backup: "), 1u) << log;

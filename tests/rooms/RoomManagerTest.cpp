@@ -468,7 +468,8 @@ TEST_F(RoomCatalogue, AnArchetypeReadAgainReachesWhatTheRoomsObjectsDoNotOverrid
   const auto position = [](const GameObject* object) {
     return object->GetComponent<Transform>()->m_Position;
   };
-  ASSERT_TRUE(UpdateWatcherUntil([&] { return position(archetypes.GetArchetype(crate)) == raised; }));
+  ASSERT_TRUE(
+    UpdateWatcherUntil([&] { return position(archetypes.GetArchetype(crate)) == raised; }));
 
   // The Crates that take the archetype's place take the new one; the one
   // with a place of its own keeps it.
@@ -669,8 +670,7 @@ TEST_F(RoomCatalogue, ARoomWhoseFileNoLongerReadsBackIsUnsavedAndSaveWritesIt)
     CaptureLog([&] {
       std::this_thread::sleep_for(milliseconds(20));
       change.change(RoomPath("Alpha"), text);
-      ASSERT_TRUE(
-        UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }));
+      ASSERT_TRUE(UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }));
     });
     EXPECT_EQ(Rooms().GetRoom("Alpha"), alpha);
     EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{alpha});
@@ -697,8 +697,7 @@ TEST_F(RoomCatalogue, ARoomWhoseFileNoLongerReadsBackIsUnsavedAndSaveWritesIt)
   CaptureLog([&] {
     std::this_thread::sleep_for(milliseconds(20));
     WriteFile(RoomPath("Alpha"), text.substr(0, text.find("Objects")));
-    ASSERT_TRUE(
-      UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }));
+    ASSERT_TRUE(UpdateWatcherUntil([&] { return !Rooms().GetUnsavedRooms().empty(); }));
   });
   std::this_thread::sleep_for(milliseconds(20));
   WriteFile(RoomPath("Alpha"), text.replace(text.find("Difficulty 1"), 12, "Difficulty 7"));

@@ -110,19 +110,23 @@ TEST_F(RoomNames, TheReportsOfKeptObjectsSpeakOfOneObjectOrOfSeveral)
     std::vector<std::string> names;
     std::string report;
   } cases[] = {
-    {{"Gu}ard"}, "[ERROR] An object of the room has a name that no archetype can have; it " + one +
-                   ".\nGu}ard (1 object, the first at line 14): "},
+    {{"Gu}ard"},
+     "[ERROR] An object of the room has a name that no archetype can have; it " + one +
+       ".\nGu}ard (1 object, the first at line 14): "},
     {{"Gu}ard", "Crate", "Gu}ard"},
      "[ERROR] Objects of the room have a name that no archetype can have; they " + many +
        ".\nGu}ard (2 objects, the first at line 14): "},
-    {{"Gu}ard", "Big Crate"}, "[ERROR] Objects of the room have names that no archetype can "
-                              "have; they " +
-                                many + ".\nGu}ard (1 object, the first at line 14): "},
-    {{"Ghost"}, "[WARNING] Archetype with the name Ghost (1 object) does not exist! Its object " +
-                  one + "; it returns with the archetype.\nFile: "},
-    {{"Ghost", "Ghost"}, "[WARNING] Archetype with the name Ghost (2 objects) does not exist! "
-                         "Its objects " +
-                           many + "; they return with the archetype.\nFile: "},
+    {{"Gu}ard", "Big Crate"},
+     "[ERROR] Objects of the room have names that no archetype can "
+     "have; they " +
+       many + ".\nGu}ard (1 object, the first at line 14): "},
+    {{"Ghost"},
+     "[WARNING] Archetype with the name Ghost (1 object) does not exist! Its object " + one +
+       "; it returns with the archetype.\nFile: "},
+    {{"Ghost", "Ghost"},
+     "[WARNING] Archetype with the name Ghost (2 objects) does not exist! "
+     "Its objects " +
+       many + "; they return with the archetype.\nFile: "},
   };
   const std::string path = RoomPath("Kept");
   for (const auto& c : cases)
@@ -344,8 +348,8 @@ TEST_F(RoomNames, RoomFilesOfAnyUtf8NamePlayAndCanBeRenamedToAnAllowedName)
 
   // Renamed to an allowed name, each keeps its room and its file's bytes.
   const std::map<std::string, std::string> renames = {
-    {"Pit, Crossing", "PitCrossing"}, {"De lta", "Delta"},      {"Ro}om", "Room"},
-    {"Arena##2", "Arena2"},           {"##", "Hashes"},         {"Ro\"om", "Rooms"}};
+    {"Pit, Crossing", "PitCrossing"}, {"De lta", "Delta"}, {"Ro}om", "Room"},
+    {"Arena##2", "Arena2"},           {"##", "Hashes"},    {"Ro\"om", "Rooms"}};
   for (const auto& [from, to] : renames)
   {
     SCOPED_TRACE(from);

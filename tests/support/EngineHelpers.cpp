@@ -112,7 +112,7 @@ std::string Seconds(std::chrono::milliseconds limit)
 }
 
 ::testing::AssertionResult UpdateWatcherUntil(const std::function<bool()>& done,
-                                             std::chrono::milliseconds limit)
+                                              std::chrono::milliseconds limit)
 {
   if (UpdateUntil(FileWatcher::Get(), done, limit))
     return ::testing::AssertionSuccess();
@@ -129,10 +129,12 @@ std::string Seconds(std::chrono::milliseconds limit)
       .string();
   WriteFile(path, "");
   bool seen = false;
-  watcher.AddFile(path, false, [&seen](const std::string&) { seen = true; }, &seen);
+  watcher.AddFile(
+    path, false, [&seen](const std::string&) { seen = true; }, &seen);
   // A new size: a change however coarse the clock of the file system.
   WriteFile(path, "changed");
-  const bool caughtUp = UpdateUntil(watcher, [&seen] { return seen; }, OutcomeDeadline());
+  const bool caughtUp = UpdateUntil(
+    watcher, [&seen] { return seen; }, OutcomeDeadline());
   watcher.RemoveOwner(&seen);
   std::error_code ignored;
   std::filesystem::remove(path, ignored);

@@ -64,7 +64,7 @@ size_t Occurrences(const std::string& text, const std::string& part);
 // Calls the file watcher's update (as the frame does) until `done` holds;
 // fails, saying so, when it still does not hold after the limit.
 ::testing::AssertionResult UpdateWatcherUntil(const std::function<bool()>& done,
-                                             std::chrono::milliseconds limit = OutcomeDeadline());
+                                              std::chrono::milliseconds limit = OutcomeDeadline());
 
 // Calls the watcher's update until it has seen every change made before the
 // call to the files it watches, and has run their callbacks: a test that

@@ -58,7 +58,9 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
     {
     case RewriteKill::AtTheCut: ending = EndAtSystemCall({SYS_ftruncate}); break;
     case RewriteKill::MidWrite: ending = EndPastFileSize(limit); break;
-    case RewriteKill::BeforeTheNoteGoes: ending = EndAtSystemCall({SYS_unlink, SYS_unlinkat}); break;
+    case RewriteKill::BeforeTheNoteGoes:
+      ending = EndAtSystemCall({SYS_unlink, SYS_unlinkat});
+      break;
     }
     if (!ending)
       return "the child's end could not be arranged";

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace
 {
 // The script with which fixture scripts have the game signalled.
-const std::string kSignalGame = std::string(EMBERHOLLOW_SOURCE_DIR) + "/tests/support/SignalGame.sh";
+const std::string kSignalGame =
+  std::string(EMBERHOLLOW_SOURCE_DIR) + "/tests/support/SignalGame.sh";
 
 // A word for the shell: the text in single quotes.
 std::string Quote(const std::string& text)

@@ -345,8 +345,7 @@ TEST_F(ArchetypeLoad, NewCopyAndRenameToADeletedArchetypesNameUseItsPlace)
     std::string text;
   } cases[] = {
     {"New", [this] { return Manager().CreateArchetype("Worm"); }, ""},
-    {"Copy", [this] { return Manager().CopyArchetype(ArchetypePath("Arm.txt"), "Worm"); },
-     armText},
+    {"Copy", [this] { return Manager().CopyArchetype(ArchetypePath("Arm.txt"), "Worm"); }, armText},
     {"Rename", [this] { return Manager().RenameArchetype("Arm", "Worm"); }, armText},
   };
   for (const auto& c : cases)
@@ -380,8 +379,8 @@ TEST_F(ArchetypeLoad, NewCopyAndRenameToADeletedArchetypesNameUseItsPlace)
 // ERROR naming the file and why, and is left out; names of any script load.
 TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
 {
-  const std::string refused[] = {"Gu}ard", "Big Crate", "Cr\"ate", "{", "Crate{2}", "Caf\xE9",
-                                 "Guard\xE2\x80\x8B"};
+  const std::string refused[] = {"Gu}ard",   "Big Crate", "Cr\"ate",          "{",
+                                 "Crate{2}", "Caf\xE9",   "Guard\xE2\x80\x8B"};
   for (const std::string& name : refused)
     WriteFile(ArchetypePath(name + ".txt"), "Transform\n{\n}\n");
   WriteFile(ArchetypePath("Enemies/Tr ap.Big.txt"), "Transform\n{\n}\n");
@@ -606,8 +605,8 @@ TEST_F(ArchetypeLoad, AReloadUnderRemoveFileErrorsNeverRewritesTheFile)
 
   Util::SetRemoveFileErrors(true);
   WriteFile(ArchetypePath("Arm.txt"), kMessy);
-  const bool reloaded = ArchetypeTest::UpdateWatcherUntil(
-    [&] { return Manager().GetArchetype(id) != before; });
+  const bool reloaded =
+    ArchetypeTest::UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; });
   Util::SetRemoveFileErrors(false);
   ASSERT_TRUE(reloaded);
   EXPECT_EQ(ReadFile(ArchetypePath("Arm.txt")), kMessy);

@@ -210,7 +210,8 @@ TEST(HierarchyPanel, TheChildFieldKeepsWhatWasNotTypedAndGivesNoZeroByte)
   ImGuiIO& io = ImGui::GetIO();
   io.KeyMap[ImGuiKey_End] = 35;
   Hierarchy hierarchy;
-  hierarchy.m_Children = {"Arm", "\xF0\x9F\x93\xA6" "Crate"};
+  hierarchy.m_Children = {"Arm", "\xF0\x9F\x93\xA6"
+                                 "Crate"};
   bool changed = false;
   const auto frame = [&] {
     TestSupport::GuiContext::WindowFrame("Panel", 0, [&] {
@@ -227,8 +228,8 @@ TEST(HierarchyPanel, TheChildFieldKeepsWhatWasNotTypedAndGivesNoZeroByte)
   io.AddInputCharacter('2');
   frame();
   EXPECT_TRUE(changed);
-  EXPECT_EQ(hierarchy.m_Children,
-            (std::vector<std::string>{"Arm", "\xF0\x9F\x93\xA6" "Crate2"}));
+  EXPECT_EQ(hierarchy.m_Children, (std::vector<std::string>{"Arm", "\xF0\x9F\x93\xA6"
+                                                                   "Crate2"}));
 }
 
 TEST(TransformComponent, PlacesTheModelAtPositionPlusOffsetAndClonesExactly)

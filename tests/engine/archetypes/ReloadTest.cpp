@@ -66,7 +66,8 @@ TEST_F(ArchetypeReload, AnOutsideEditReloadsOnceUnderTheSameIdAndOwnSavesDoNot)
   ASSERT_TRUE(UpdateWatcherUntil([&] {
     count();
     return reloads > 0;
-  })) << "no reload";
+  }))
+    << "no reload";
   ASSERT_EQ(reloads, 1);
   EXPECT_EQ(Engine::ArchetypeManager::Find("Arm"), id);
   EXPECT_EQ(Manager().GetArchetypeCount(), 6u);
@@ -275,8 +276,7 @@ TEST_F(ArchetypeReload, AFileCutAfterAComponentNameKeepsTheArchetypeReadBefore)
   ASSERT_NE(before, nullptr);
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n");
-  const std::string log =
-    CaptureLog([] { EXPECT_TRUE(UpdateWatcherUntilCaughtUp()); });
+  const std::string log = CaptureLog([] { EXPECT_TRUE(UpdateWatcherUntilCaughtUp()); });
   EXPECT_NE(log.find("[ERROR] The archetype file ends right after a component's name, without its "
                      "block: it was cut short.\nFile: " +
                      path + "\nLine: 5\n"),
@@ -290,8 +290,7 @@ TEST_F(ArchetypeReload, AFileCutAfterAComponentNameKeepsTheArchetypeReadBefore)
   EXPECT_NE(before->FindComponentByName("Hierarchy"), nullptr);
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\nHierarchy\n{\n}\n");
-  ASSERT_TRUE(
-    UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }));
   EXPECT_EQ(Manager().GetArchetype(id)->GetComponent<Transform>()->m_Position,
             Math::Point3D(7, 8, 9));
 }
@@ -400,8 +399,7 @@ TEST_F(ArchetypeReload, ANamedPipeInPlaceOfTheFileKeepsTheArchetypeReadBefore)
   EXPECT_EQ(Manager().GetArchetype(id), before);
 
   WriteFile(path, "Transform\n{\n  Position { 7 8 9 }\n}\n");
-  ASSERT_TRUE(
-    UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }));
+  ASSERT_TRUE(UpdateWatcherUntil([&] { return Manager().GetArchetype(id) != before; }));
   EXPECT_EQ(Manager().GetArchetype(id)->GetComponent<Transform>()->m_Position,
             Math::Point3D(7, 8, 9));
 }
