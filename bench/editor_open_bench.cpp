@@ -15,6 +15,7 @@
 #include "app/main.cpp"
 #undef EMBERHOLLOW_NO_MAIN
 
+#include "BenchScratch.h"
 #include "core/WriteAll.h"
 #include "editor/RoomEditing.h"
 #include "editor/RoomEditorView.h"
@@ -191,41 +192,18 @@ private:
 
 // ---- the parent: one process per room --------------------------------------------------
 
-class Scratch
+// A copy of the sample data whose only room holds the objects.
+fs::path RoomData(const BenchScratch& scratch, int objects)
 {
-public:
-  Scratch()
-    : m_Root(fs::temp_directory_path() / ("eh-editor-open-bench-" + std::to_string(::getpid())))
-  {
-    fs::remove_all(m_Root);
-    fs::create_directories(Home());
-  }
-  ~Scratch()
-  {
-    std::error_code ignored;
-    fs::remove_all(m_Root, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  fs::path Home() const { return m_Root / "home"; }
-
-  // A copy of the sample data whose only room holds the objects.
-  fs::path Data(int objects) const
-  {
-    const fs::path data = m_Root / ("data-" + std::to_string(objects));
-    if (fs::exists(data))
-      return data;
-    fs::copy(kSampleData, data, fs::copy_options::recursive);
-    fs::remove_all(data / "Rooms");
-    fs::create_directories(data / "Rooms");
-    std::ofstream(data / "Rooms" / "Crates.txt") << RoomText(objects);
+  const fs::path data = scratch.Root() / ("data-" + std::to_string(objects));
+  if (fs::exists(data))
     return data;
-  }
-
-private:
-  fs::path m_Root;
-};
+  fs::copy(kSampleData, data, fs::copy_options::recursive);
+  fs::remove_all(data / "Rooms");
+  fs::create_directories(data / "Rooms");
+  std::ofstream(data / "Rooms" / "Crates.txt") << RoomText(objects);
+  return data;
+}
 
 EditorOpen RunProgram(const fs::path& data, const fs::path& home)
 {
@@ -260,13 +238,13 @@ EditorOpen RunProgram(const fs::path& data, const fs::path& home)
   return run;
 }
 
-Scratch& TheScratch()
+BenchScratch& TheScratch()
 {
-  static Scratch scratch;
+  static BenchScratch scratch("editor-open-bench");
   // A first run fills the shader cache, as every start after a game's first
   // finds it.
   static const bool warm = [] {
-    RunProgram(scratch.Data(kReferenceObjects), scratch.Home());
+    RunProgram(RoomData(scratch, kReferenceObjects), scratch.Home());
     return true;
   }();
   (void)warm;
@@ -279,8 +257,8 @@ std::map<int, EditorOpen> g_Fastest;
 void EditorOpenOnRoom(benchmark::State& state)
 {
   const int objects = static_cast<int>(state.range(0));
-  Scratch& scratch = TheScratch();
-  const fs::path data = scratch.Data(objects);
+  BenchScratch& scratch = TheScratch();
+  const fs::path data = RoomData(scratch, objects);
   for (auto _ : state)
   {
     const EditorOpen run = RunProgram(data, scratch.Home());

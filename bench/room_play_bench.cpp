@@ -14,6 +14,8 @@
 // going from 20 x 20 to 100 x 100 (about 1 when it is linear in the cells,
 // 3 when it grows with their square).  The goal: a 200 x 200 room in play
 // within 2 s.
+#include "BenchScratch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -133,36 +135,9 @@ IntoPlay RunProgram(const fs::path& data, const fs::path& home)
   return run;
 }
 
-// The scratch folder of the benchmark: the data copies and the program's
-// home (whose shader cache a first run fills, as every start of the game
-// after its first finds it).
-class Scratch
+BenchScratch& TheScratch()
 {
-public:
-  Scratch()
-    : m_Root(fs::temp_directory_path() / ("eh-room-play-bench-" + std::to_string(::getpid())))
-  {
-    fs::remove_all(m_Root);
-    fs::create_directories(Home());
-  }
-  ~Scratch()
-  {
-    std::error_code ignored;
-    fs::remove_all(m_Root, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  const fs::path& Root() const { return m_Root; }
-  fs::path Home() const { return m_Root / "home"; }
-
-private:
-  fs::path m_Root;
-};
-
-Scratch& TheScratch()
-{
-  static Scratch scratch;
+  static BenchScratch scratch("room-play-bench");
   static const bool warm = [] {
     RunProgram(PlayData(scratch.Root(), kReferenceSide), scratch.Home());
     return true;
@@ -177,7 +152,7 @@ std::map<int, IntoPlay> g_Fastest;
 void RoomIntoPlay(benchmark::State& state)
 {
   const int side = static_cast<int>(state.range(0));
-  Scratch& scratch = TheScratch();
+  BenchScratch& scratch = TheScratch();
   const fs::path data = PlayData(scratch.Root(), side);
   for (auto _ : state)
   {
