@@ -104,4 +104,55 @@ std::string ShownText(std::string_view text, Lines lines)
   }
   return shown;
 }
+
+std::string WrappedLines(std::string_view text, std::size_t columns)
+{
+  std::string wrapped;
+  wrapped.reserve(text.size());
+  // The line being filled: where it begins in `wrapped`, how many
+  // characters it holds, and the place of its last blank (npos: none).
+  std::size_t lineStart = 0;
+  std::size_t characters = 0;
+  std::size_t lastBlank = std::string::npos;
+  for (std::size_t at = 0; at < text.size();)
+  {
+    const Utf8Character character = Utf8CharacterAt(text, at);
+    const std::string_view bytes = text.substr(at, character.size);
+    at += character.size;
+    // A line break, or a blank where the line is full, ends the line.
+    if (bytes == "\n" || (bytes == " " && columns > 0 && characters == columns))
+    {
+      wrapped += '\n';
+      lineStart = wrapped.size();
+      characters = 0;
+      lastBlank = std::string::npos;
+      continue;
+    }
+    if (columns > 0 && characters == columns)
+    {
+      if (lastBlank != std::string::npos)
+      {
+        // The blank ends the line; what followed it begins the next.
+        wrapped[lastBlank] = '\n';
+        lineStart = lastBlank + 1;
+        characters = 0;
+        for (std::size_t in = lineStart; in < wrapped.size();
+             in += Utf8CharacterAt(wrapped, in).size)
+          ++characters;
+      }
+      else
+      {
+        wrapped += '\n';
+        lineStart = wrapped.size();
+        characters = 0;
+      }
+      lastBlank = std::string::npos;
+    }
+    if (bytes == " ")
+      lastBlank = wrapped.size();
+    wrapped.append(bytes.data(), bytes.size());
+    ++characters;
+  }
+  return wrapped;
+}
 }

@@ -37,4 +37,10 @@ enum class Lines
   Kept
 };
 std::string ShownText(std::string_view text, Lines lines = Lines::One);
+// The text with every line longer than `columns` characters broken at its
+// last blank within them (the blank gives way to the line break); a word
+// longer than a line is broken inside, between two characters.  For texts
+// shown where nothing wraps them (a system message box sizes itself to its
+// longest line, and its buttons go off the screen).
+std::string WrappedLines(std::string_view text, std::size_t columns);
 }

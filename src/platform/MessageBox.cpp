@@ -1,10 +1,12 @@
 #include "platform/MessageBox.h"
 
 #include "core/ThreadStart.h"
+#include "core/Utf8.h"
 #include "platform/StopSignal.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -86,6 +88,18 @@ MessageBox::Answer MessageBox::ConfiguredAnswer()
 
 namespace
 {
+// How many characters a line of a box's text may hold: about three
+// quarters of the first display's width in the box's font (some ten pixels
+// a character), and never fewer than 40.
+std::size_t BoxColumns()
+{
+  constexpr int kCharacterWidth = 10;
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0)
+    bounds.w = 1024;
+  return static_cast<std::size_t>(std::max(40, bounds.w * 3 / 4 / kCharacterWidth));
+}
+
 // Shows a box with the buttons (numbered by their place) and returns the
 // number of the one pressed (-1 when its window was closed without one);
 // none when the box could not be shown or a stop signal closed it.
@@ -93,10 +107,13 @@ template <std::size_t Count>
 std::optional<int> PressedButton(Uint32 flags, const std::string& caption, const std::string& text,
                                  const SDL_MessageBoxButtonData (&buttons)[Count])
 {
+  // The box is as wide as its longest line: a long report would put its
+  // buttons beyond the screen's edge, out of the pointer's reach.
+  const std::string shown = Util::WrappedLines(text, BoxColumns());
   SDL_MessageBoxData data{};
   data.flags = flags;
   data.title = caption.c_str();
-  data.message = text.c_str();
+  data.message = shown.c_str();
   data.numbuttons = static_cast<int>(Count);
   data.buttons = buttons;
   int pressed = -1;

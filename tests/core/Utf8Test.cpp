@@ -107,3 +107,28 @@ TEST(FieldStandIns, ATextOfMoreCharactersThanThereAreStandInsIsNotHeld)
   EXPECT_FALSE(standIns.ToField(text, field));
   EXPECT_EQ(field, "");
 }
+
+// A message box's text: lines longer than the width break at their last
+// blank, a word longer than a line inside it (never inside a character), and
+// the line breaks the text holds stay.
+TEST(Utf8, LongLinesAreWrappedAtTheirLastBlankAndNoCharacterIsCut)
+{
+  const struct
+  {
+    const char* text;
+    std::size_t columns;
+    const char* wrapped;
+  } cases[] = {
+    {"short", 10, "short"},
+    {"one two three four", 9, "one two\nthree\nfour"},
+    {"one two\nthree four five", 10, "one two\nthree four\nfive"},
+    {"abcdefghij", 4, "abcd\nefgh\nij"},
+    {"a \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 b", 3, "a\n\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9 b"},
+    {"exactly10!", 10, "exactly10!"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Util::WrappedLines(c.text, c.columns), c.wrapped);
+  }
+}
