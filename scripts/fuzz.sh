@@ -66,10 +66,10 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
 mkdir -p "$build"
 (
   flock 9
-  if [ ! -f "$build/CMakeCache.txt" ]; then
-    CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DEMBERHOLLOW_FUZZ=ON >/dev/null
-  fi
+  # Configured each time: a build folder made before a target was added
+  # knows no rule for it (the build would stop at once).
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DEMBERHOLLOW_FUZZ=ON >/dev/null
   cmake --build "$build" -j "${FUZZ_JOBS:-4}" --target test_thread_start \
     $(printf 'fuzz_%s ' "${targets[@]}")
 ) 9>"$build/.build-lock"
