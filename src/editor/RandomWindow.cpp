@@ -358,9 +358,12 @@ void RandomWindow::LoadPresets(const std::string& path)
     ListName(name);
     // The lines above the name, and the rest of the block's last line when
     // nothing but blanks and a comment follow its "}" there (the line end
-    // is the writer's); a name given twice keeps the lines above both.
+    // is the writer's); a name given twice keeps the lines above both (a
+    // carriage return that ended the first and a line end that begins the
+    // second meet there, and go as one of the file's would).
     Surroundings& kept = m_Surroundings[name];
-    kept.above += WithoutReturnsBeforeLineEnds(serializer.TextBetween(above, nameStart));
+    kept.above =
+      WithoutReturnsBeforeLineEnds(kept.above + serializer.TextBetween(above, nameStart));
     const std::size_t restEnd = RestOfLineEnd(text, blockEnd);
     kept.lineEnd = restEnd == std::string::npos
                      ? std::string()
