@@ -109,47 +109,43 @@ std::string WrappedLines(std::string_view text, std::size_t columns)
 {
   std::string wrapped;
   wrapped.reserve(text.size());
-  // The line being filled: where it begins in `wrapped`, how many
-  // characters it holds, and the place of its last blank (npos: none).
-  std::size_t lineStart = 0;
+  // The characters of the line being filled, the place of its last blank
+  // (npos: none) and the characters after that blank.
   std::size_t characters = 0;
   std::size_t lastBlank = std::string::npos;
+  std::size_t afterBlank = 0;
   for (std::size_t at = 0; at < text.size();)
   {
     const Utf8Character character = Utf8CharacterAt(text, at);
     const std::string_view bytes = text.substr(at, character.size);
     at += character.size;
+    const bool full = columns > 0 && characters == columns;
     // A line break, or a blank where the line is full, ends the line.
-    if (bytes == "\n" || (bytes == " " && columns > 0 && characters == columns))
+    if (bytes == "\n" || (bytes == " " && full))
     {
       wrapped += '\n';
-      lineStart = wrapped.size();
       characters = 0;
       lastBlank = std::string::npos;
       continue;
     }
-    if (columns > 0 && characters == columns)
+    if (full)
     {
+      // The last blank ends the line, and what followed it begins the
+      // next; a line without one is broken here.
       if (lastBlank != std::string::npos)
-      {
-        // The blank ends the line; what followed it begins the next.
         wrapped[lastBlank] = '\n';
-        lineStart = lastBlank + 1;
-        characters = 0;
-        for (std::size_t in = lineStart; in < wrapped.size();
-             in += Utf8CharacterAt(wrapped, in).size)
-          ++characters;
-      }
       else
-      {
         wrapped += '\n';
-        lineStart = wrapped.size();
-        characters = 0;
-      }
+      characters = lastBlank != std::string::npos ? afterBlank : 0;
       lastBlank = std::string::npos;
     }
     if (bytes == " ")
+    {
       lastBlank = wrapped.size();
+      afterBlank = 0;
+    }
+    else
+      ++afterBlank;
     wrapped.append(bytes.data(), bytes.size());
     ++characters;
   }
