@@ -151,11 +151,11 @@ public:
   // name rule, a name the manager holds, a file there already; empty when
   // it can.
   std::string NameRefusal(const std::string& name, const std::string& path) const;
-  // Where the file of an archetype given a name goes: the place of the file
-  // of the archetype of that name deleted while the game runs (in its
-  // sub-folder, so that a file put back there later is the same archetype
-  // and not a second one of the name), else as below.
-
+  // Where the file of an archetype given a name goes (the three below): the
+  // place of the file of the archetype of that name deleted while the game
+  // runs (in its sub-folder, so that a file put back there later is the
+  // same archetype and not a second one of the name), else as each says.
+  //
   // The file of a new archetype of the name: "Archetypes/<name>.txt".
   std::string NewArchetypePath(const std::string& name) const;
   // The file of the archetype after a rename to the new name: beside the
