@@ -81,8 +81,9 @@ void ParticleEditor::Draw()
   const std::vector<Snapshot> before = ParticleParts(*preview);
   if (preview->DisplayToEditor() && GameObjectHandle(shown) == m_Source)
   {
-    CopyBack(before, *preview, *shown);
-    KeepShownParts(*shown);
+    // The shown parts change only by what is copied back.
+    if (CopyBack(before, *preview, *shown))
+      KeepShownParts(*shown);
   }
   TakeRunningStateBack(running, before, *preview);
 }
@@ -242,9 +243,10 @@ void ParticleEditor::TakeParticleParts(GameObject& preview, const GameObject& sh
       preview.AddComponentUninitialized(own->Clone());
 }
 
-void ParticleEditor::CopyBack(const std::vector<Snapshot>& before, const GameObject& preview,
+bool ParticleEditor::CopyBack(const std::vector<Snapshot>& before, const GameObject& preview,
                               GameObject& shown)
 {
+  bool copied = false;
   for (const Snapshot& part : before)
   {
     // A part removed in the panels has nothing to give.
@@ -259,6 +261,7 @@ void ParticleEditor::CopyBack(const std::vector<Snapshot>& before, const GameObj
       GameObject::MakeComponentDiff(*component, part.values.get());
     if (diff.changedMembers.empty() && diff.changedProperties.empty())
       continue;
+    copied = true;
     const std::unique_ptr<Component> shownBefore = counterpart->Clone();
     GameObject::CopyComponentValues(*component, *counterpart, diff);
     // The shown object's edit, as its own panel makes it: what a person
@@ -273,4 +276,5 @@ void ParticleEditor::CopyBack(const std::vector<Snapshot>& before, const GameObj
       edits.InstanceEdited(shown, *counterpart, *shownBefore);
     }
   }
+  return copied;
 }

@@ -61,8 +61,9 @@ private:
   // The members and properties that differ between a part and its copy
   // from before the panels go to the shown object's component of its type,
   // an edit of the shown object (of its archetype, when the Object Editor
-  // shows one) for the editor's field edits to record.
-  static void CopyBack(const std::vector<Snapshot>& before, const GameObject& preview,
+  // shows one) for the editor's field edits to record.  True when anything
+  // went.
+  static bool CopyBack(const std::vector<Snapshot>& before, const GameObject& preview,
                        GameObject& shown);
   // Whether the shown object's particle parts are no longer those the
   // preview was built from or last gave its edits to.
