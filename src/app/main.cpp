@@ -8,9 +8,9 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
-#include "core/RewriteNote.h"
 #include "core/StartupTimes.h"
 #include "core/TextFile.h"
+#include "core/UnfinishedRewrites.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
 #include "engine/ArchetypeManager.h"
@@ -153,7 +153,8 @@ bool DataFolderHoldsGameData()
 // from the data and application-data folders (and from the backup folder
 // where a link leads elsewhere), each named in the log.  A file of several
 // names whose rewrite through itself was cut short is put back from its
-// backup first, so that every data file is read whole.
+// backup first (only when it holds what that cut leaves), so that every
+// data file is read whole.
 void RemoveInterruptedSaves()
 {
   Util::PutBackUnfinishedRewrites();

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -46,26 +47,6 @@ std::error_code SystemError(int error)
 std::string Reason(int error)
 {
   return SystemError(error).message();
-}
-
-// Makes the file hold exactly the bytes, from its start, and makes that
-// reach the disk.  0, or the error of the step that failed.
-int WriteWhole(int descriptor, const std::string& bytes)
-{
-  if (::lseek(descriptor, 0, SEEK_SET) != 0)
-    return errno;
-  errno = 0;
-  if (!WriteAll(descriptor, bytes.data(), bytes.size()))
-    return errno != 0 ? errno : EIO;
-  int result = 0;
-  do
-    result = ::ftruncate(descriptor, static_cast<off_t>(bytes.size()));
-  while (result != 0 && errno == EINTR);
-  if (result != 0)
-    return errno;
-  if (::fsync(descriptor) != 0 && errno != EINVAL)
-    return errno;
-  return 0;
 }
 
 // The names of the file's extended attributes that this process may read;
@@ -263,6 +244,11 @@ std::error_code RewriteInPlace(const std::string& path, const std::string& text)
   const OpenFile closer(descriptor);
   if (refusal)
     return refusal;
+  struct stat status
+  {
+  };
+  if (::fstat(descriptor, &status) != 0)
+    return SystemError(errno);
   // Read from the start, where the descriptor stands after the open.
   std::string old;
   if (const int failure = ReadToEnd(descriptor, old))
@@ -281,20 +267,32 @@ std::error_code RewriteInPlace(const std::string& path, const std::string& text)
     if (backup.empty())
       return reason;
   }
-  RewriteNote note(file, backup, text);
+  RewriteRecord record;
+  std::error_code error;
+  record.file = std::filesystem::absolute(file, error).lexically_normal().string();
+  record.device = status.st_dev;
+  record.inode = status.st_ino;
+  record.backup = backup;
+  record.oldSize = old.size();
+  record.oldHash = TextHash(old);
+  record.text = text;
+  RewriteNote note(record);
   if (note.Error())
     return note.Error();
-  const int failure = WriteWhole(descriptor, text);
+  const int failure = WriteWholeThrough(descriptor, text);
   if (failure == 0)
   {
     note.Finish();
     return std::error_code();
   }
-  if (const int putBack = WriteWhole(descriptor, old); putBack != 0)
+  if (const int putBack = WriteWholeThrough(descriptor, old); putBack != 0)
   {
+    // The rewrite ends here, and its note with it: a later save, not the
+    // next start, puts the file right.
     EH_ERROR("The file " + file + " could not be written (" + Reason(failure) +
              ") nor put back as it was (" + Reason(putBack) + "); its backup " + backup +
              " holds what it held.");
+    note.Finish();
     return SystemError(failure);
   }
   note.Finish();
@@ -308,7 +306,7 @@ std::error_code OverwriteInPlace(const std::string& path, const std::string& byt
   const OpenFile closer(descriptor);
   if (refusal)
     return refusal;
-  const int failure = WriteWhole(descriptor, bytes);
+  const int failure = WriteWholeThrough(descriptor, bytes);
   return failure == 0 ? std::error_code() : SystemError(failure);
 }
 }

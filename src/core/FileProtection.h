@@ -49,8 +49,8 @@ std::string TakeProtection(const std::string& original, int descriptor);
 // leaves the file to be put back at the next start), and without the note
 // nothing is written either.  A write that fails (a full disk, the
 // file-size limit) puts the old bytes back; should that fail as well, an
-// ERROR says so and names the backup, and the note stays.  Empty, or why
-// the file has its old text.
+// ERROR says so and names the backup.  Either way the rewrite ends, and its
+// note goes.  Empty, or why the file has its old text.
 std::error_code RewriteInPlace(const std::string& path, const std::string& text);
 
 // Makes the regular file hold exactly `bytes`, written through the file

@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/TextFile.h"
+#include "core/UnfinishedRewrites.h"
 #include "core/WriteTarget.h"
 
 namespace Util
@@ -21,6 +22,10 @@ Replacement ReplaceDataFile(const std::string& path, const std::string& text, Ba
       EH_ERROR(result.reason);
     return result;
   };
+  // A note of an unfinished rewrite of this file, left by a process that
+  // ended (this game's or another's), is settled before the file changes,
+  // so that it never undoes this save later.
+  SettleRewritesOf(path);
   const WriteTarget target = WriteTarget::Of(path);
   if (target.refusal)
     return leftAsItWas(Outcome::Refused, target.refusal, target.RefusalText());

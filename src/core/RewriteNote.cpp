@@ -1,36 +1,33 @@
 #include "core/RewriteNote.h"
 
-#include "core/FileProtection.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/OpenFile.h"
 #include "core/TextFile.h"
+#include "core/WriteAll.h"
 
-#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/file.h>
 #include <unistd.h>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace Util
 {
 namespace
 {
-// The notes' folder in the player's folder.
-std::string NotesFolder()
-{
-  return GetAppDataDirectory() + "Rewrites/";
-}
-
 constexpr char kNotePrefix[] = "Rewrite-";
 constexpr char kNoteExtension[] = ".txt";
+constexpr char kTextKey[] = "Text:";
 
 // The opening line of every note, for a person who finds one.
 constexpr char kNoteHeading[] =
   "A rewrite in place of the file below has not finished; should its process end first, the "
-  "next start puts the file back from the backup below.";
+  "next start puts the file back from the backup below, when the file holds what the cut of "
+  "this rewrite leaves.";
 
 // A path on one line of the note: a line feed and a backslash in it are
 // written "\n" and "\\".
@@ -55,161 +52,252 @@ std::string FromOneLine(const std::string& line)
   return text;
 }
 
-// What a note holds.
-struct Note
+class RewriteNoteCategory : public std::error_category
 {
-  std::string file;
-  std::string backup;
-  std::size_t size = 0;
-  std::string hash;
-  long process = 0;
+public:
+  const char* name() const noexcept override { return "rewrite note"; }
+  std::string message(int error) const override
+  {
+    return "No note of the rewrite could be written in the folder " + RewriteNotesFolder() + " (" +
+           std::strerror(error) + ")";
+  }
 };
 
-std::string NoteText(const Note& note)
+const std::error_category& RewriteNoteErrors()
 {
-  return std::string(kNoteHeading) + "\nFile: " + OnOneLine(note.file) +
-         "\nBackup: " + OnOneLine(note.backup) + "\nWritten: " + std::to_string(note.size) + " " +
-         note.hash + "\nProcess: " + std::to_string(note.process) + "\n";
+  static const RewriteNoteCategory category;
+  return category;
 }
 
-// The note's entries; false for a text that is no whole note.
-bool ReadNote(const std::string& text, Note& note)
+std::error_code NoteError(int error)
 {
-  std::istringstream lines(text);
+  return std::error_code(error != 0 ? error : EIO, RewriteNoteErrors());
+}
+
+unsigned long long Now()
+{
+  return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count());
+}
+
+// Gives the temporary file the note's name, unless a file has that name
+// already.  0, or the system's error (EEXIST for a name that is taken).
+int NameWithoutReplacing(const std::string& temporary, const std::string& name)
+{
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS)
+    return errno;
+  // A file system that cannot rename so: a second name, then the first
+  // goes.
+  if (::link(temporary.c_str(), name.c_str()) != 0)
+    return errno;
+  ::unlink(temporary.c_str());
+  return 0;
+}
+
+std::string MarksFile()
+{
+  return GetAppDataDirectory() + "SettledRewrites.txt";
+}
+
+std::string MarkLine(const std::string& notePath, const RewriteRecord& record, NoteMark mark)
+{
+  return std::string(mark == NoteMark::Settled ? "Settled " : "Waiting ") +
+         std::to_string(record.made) + " " + OnOneLine(notePath) + "\n";
+}
+}
+
+std::string RewriteNotesFolder()
+{
+  return GetAppDataDirectory() + "Rewrites/";
+}
+
+bool IsRewriteNoteName(const std::string& name)
+{
+  const std::size_t prefix = sizeof kNotePrefix - 1;
+  const std::size_t extension = sizeof kNoteExtension - 1;
+  return name.size() > prefix + extension && name.compare(0, prefix, kNotePrefix) == 0 &&
+         name.compare(name.size() - extension, extension, kNoteExtension) == 0;
+}
+
+std::string RewriteNoteBytes(const RewriteRecord& record)
+{
+  return std::string(kNoteHeading) + "\nFile: " + OnOneLine(record.file) +
+         "\nInode: " + std::to_string(record.device) + " " + std::to_string(record.inode) +
+         "\nBackup: " + OnOneLine(record.backup) + "\nOld: " + std::to_string(record.oldSize) +
+         " " + record.oldHash + "\nProcess: " + record.writer.Text() +
+         "\nMade: " + std::to_string(record.made) + "\n" + kTextKey + " " +
+         std::to_string(record.text.size()) + "\n" + record.text;
+}
+
+bool ReadRewriteNote(const std::string& bytes, RewriteRecord& record)
+{
+  RewriteRecord read;
   unsigned seen = 0;
-  for (std::string line; std::getline(lines, line);)
+  std::size_t at = 0;
+  while (at < bytes.size())
   {
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string::npos)
+      return false;
+    const std::string line = bytes.substr(at, end - at);
+    at = end + 1;
     const std::size_t colon = line.find(": ");
     if (colon == std::string::npos)
       continue;
-    const std::string key = line.substr(0, colon);
+    const std::string key = line.substr(0, colon + 1);
     const std::string value = line.substr(colon + 2);
     std::istringstream words(value);
-    if (key == "File")
+    if (key == "File:")
     {
-      note.file = FromOneLine(value);
+      read.file = FromOneLine(value);
       seen |= 1;
     }
-    else if (key == "Backup")
-    {
-      note.backup = FromOneLine(value);
+    else if (key == "Inode:" && words >> read.device >> read.inode)
       seen |= 2;
-    }
-    else if (key == "Written" && words >> note.size >> note.hash)
+    else if (key == "Backup:")
+    {
+      read.backup = FromOneLine(value);
       seen |= 4;
-    else if (key == "Process" && words >> note.process)
+    }
+    else if (key == "Old:" && words >> read.oldSize >> read.oldHash)
       seen |= 8;
+    else if (key == "Process:" && ProcessIdentity::FromText(value, read.writer))
+      seen |= 16;
+    else if (key == "Made:" && words >> read.made)
+      seen |= 32;
+    else if (key == kTextKey)
+    {
+      std::size_t size = 0;
+      if (!(words >> size) || bytes.size() - at != size)
+        return false;
+      read.text = bytes.substr(at);
+      seen |= 64;
+      break;
+    }
   }
-  return seen == 15 && !note.file.empty() && !note.backup.empty() && note.process > 0;
-}
-
-// Puts right the file of a note whose process ended; false when the note
-// must stay for the next start (the file could not be read or put back).
-bool PutBack(const std::string& notePath, const Note& note)
-{
-  std::string now;
-  ReadFailure failure;
-  if (!ReadFileBytes(note.file, now, &failure))
-  {
-    // A file that has gone has nothing to put right.
-    if (failure.Missing())
-      return true;
-    EH_ERROR("A rewrite of the file " + note.file +
-             " did not finish, and the file cannot be read now (" + failure.Reason() +
-             "); it is left as it is, and the next start tries again. Its backup " + note.backup +
-             " holds its old text.");
+  if (seen != 127 || read.file.empty() || read.backup.empty())
     return false;
-  }
-  // Finished but for the note, or not begun.
-  if (now.size() == note.size && TextHash(now) == note.hash)
-    return true;
-  // Without its backup the file cannot be put back, at this start or a
-  // later one: it is left to the person the ERROR tells.
-  std::string old;
-  if (!ReadFileBytes(note.backup, old, &failure))
-  {
-    EH_ERROR("A rewrite of the file " + note.file + " did not finish, and its backup " +
-             note.backup + " cannot be read (" + failure.Reason() +
-             "); the file is left as it is.");
-    return true;
-  }
-  if (now == old)
-    return true;
-  // What the file holds now (the new text's beginning, the old text's end)
-  // is kept aside before the old text takes its place.
-  const std::string aside =
-    notePath.substr(0, notePath.size() - (sizeof kNoteExtension - 1)) + ".unfinished";
-  std::error_code notKept;
-  WriteFileAtomically(aside, now, &notKept);
-  if (const std::error_code error = OverwriteInPlace(note.file, old))
-  {
-    EH_ERROR("A rewrite of the file " + note.file +
-             " did not finish, and the file could not be put back from its backup " + note.backup +
-             " (" + error.message() + "); it is left as it is, and the next start tries again.");
-    return false;
-  }
-  EH_WARNING(
-    "A rewrite of the file " + note.file +
-    " did not finish (its process ended part of the way); the file is put back from its "
-    "backup " +
-    note.backup + ". What it held " +
-    (notKept ? "could not be kept (" + notKept.message() + ")." : "is kept in " + aside + "."));
+  record = std::move(read);
   return true;
 }
+
+bool IsRewriteNoteError(const std::error_code& error)
+{
+  return error.category() == RewriteNoteErrors();
 }
 
-RewriteNote::RewriteNote(const std::string& file, const std::string& backup,
-                         const std::string& text)
+RewriteNote::RewriteNote(const RewriteRecord& given)
 {
-  static std::atomic<unsigned> counter{0};
-  Note note;
-  std::error_code error;
-  note.file = fs::absolute(NormalizePath(file), error).lexically_normal().string();
-  note.backup = backup;
-  note.size = text.size();
-  note.hash = TextHash(text);
-  note.process = static_cast<long>(::getpid());
-  const std::string folder = NotesFolder();
+  RewriteRecord record = given;
+  record.writer = ProcessIdentity::OfThisProcess();
+  record.made = Now();
+  const std::string folder = RewriteNotesFolder();
   CreateDirectories(folder);
-  const std::string path = folder + kNotePrefix + std::to_string(note.process) + "-" +
-                           std::to_string(counter.fetch_add(1)) + kNoteExtension;
-  if (WriteFileAtomically(path, NoteText(note), &m_Error))
-    m_Path = path;
+  // The note is locked before it has its name, so that it is never seen
+  // unlocked while its writer runs.
+  const std::string stem = folder + kNotePrefix + std::to_string(record.writer.process) + "-";
+  int descriptor = -1;
+  const std::string temporary = CreateTemporaryBeside(stem + "0" + kNoteExtension, descriptor);
+  if (temporary.empty())
+  {
+    m_Error = NoteError(errno);
+    return;
+  }
+  m_Descriptor = descriptor;
+  const std::string bytes = RewriteNoteBytes(record);
+  int failure = 0;
+  if (::flock(descriptor, LOCK_EX) != 0 && errno != ENOLCK && errno != EINVAL)
+    failure = errno;
+  else if (!WriteAll(descriptor, bytes.data(), bytes.size()))
+    failure = errno != 0 ? errno : EIO;
+  else if (::fsync(descriptor) != 0 && errno != EINVAL)
+    failure = errno;
+  // A name no note has: one that its writer's process left (a process of
+  // the same id before) stays as it is.
+  for (unsigned n = 0; failure == 0 && m_Path.empty(); ++n)
+  {
+    const std::string name = stem + std::to_string(n) + kNoteExtension;
+    const int error = NameWithoutReplacing(temporary, name);
+    if (error == 0)
+      m_Path = name;
+    else if (error != EEXIST || n == 1000)
+      failure = error;
+  }
+  if (failure != 0)
+  {
+    ::unlink(temporary.c_str());
+    m_Error = NoteError(failure);
+    return;
+  }
+  // The note's name reaches the disk with its folder.
+  const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderDescriptor >= 0)
+  {
+    ::fsync(folderDescriptor);
+    ::close(folderDescriptor);
+  }
+}
+
+RewriteNote::~RewriteNote()
+{
+  if (m_Descriptor >= 0)
+    ::close(m_Descriptor);
 }
 
 void RewriteNote::Finish()
 {
-  if (!m_Path.empty())
-    std::remove(m_Path.c_str());
+  if (m_Path.empty())
+    return;
+  if (::unlink(m_Path.c_str()) != 0 && errno != ENOENT)
+  {
+    const std::error_code why(errno, std::generic_category());
+    std::string bytes;
+    RewriteRecord record;
+    if (ReadFileBytes(m_Path, bytes) && ReadRewriteNote(bytes, record))
+    {
+      MarkNote(m_Path, record, NoteMark::Settled);
+      EH_WARNING("The note " + m_Path + " of a finished rewrite of the file " + record.file +
+                 " could not be removed (" + why.message() + "); it is not acted on again.");
+    }
+  }
   m_Path.clear();
 }
 
-void PutBackUnfinishedRewrites()
+bool MarkNote(const std::string& notePath, const RewriteRecord& record, NoteMark mark)
 {
-  const std::string folder = NotesFolder();
-  std::vector<std::string> names;
-  GetFilesInDirectory(folder, names, false);
-  for (const std::string& name : names)
-  {
-    const std::size_t prefix = sizeof kNotePrefix - 1;
-    const std::size_t extension = sizeof kNoteExtension - 1;
-    if (name.size() <= prefix + extension || name.compare(0, prefix, kNotePrefix) != 0 ||
-        name.compare(name.size() - extension, extension, kNoteExtension) != 0)
-      continue;
-    const std::string path = folder + name;
-    std::string text;
-    Note note;
-    if (!ReadTextFile(path, text) || !ReadNote(text, note))
-    {
-      EH_WARNING("The note " + path +
-                 " of a rewrite in place could not be read; it is left as it is.");
-      continue;
-    }
-    if (note.process == static_cast<long>(::getpid()) ||
-        !ProcessHasEnded(static_cast<int>(note.process)))
-      continue;
-    if (PutBack(path, note))
-      std::remove(path.c_str());
-  }
+  return !AppendToFile(MarksFile(), MarkLine(notePath, record, mark));
+}
+
+bool IsNoteMarked(const std::string& notePath, const RewriteRecord& record, NoteMark mark)
+{
+  std::string marks;
+  if (!ReadFileBytes(MarksFile(), marks))
+    return false;
+  const std::string line = MarkLine(notePath, record, mark);
+  return marks.compare(0, line.size(), line) == 0 || marks.find("\n" + line) != std::string::npos;
+}
+}
+
+namespace Util
+{
+int WriteWholeThrough(int descriptor, const std::string& bytes)
+{
+  if (::lseek(descriptor, 0, SEEK_SET) != 0)
+    return errno;
+  errno = 0;
+  if (!WriteAll(descriptor, bytes.data(), bytes.size()))
+    return errno != 0 ? errno : EIO;
+  int result = 0;
+  do
+    result = ::ftruncate(descriptor, static_cast<off_t>(bytes.size()));
+  while (result != 0 && errno == EINTR);
+  if (result != 0)
+    return errno;
+  if (::fsync(descriptor) != 0 && errno != EINVAL)
+    return errno;
+  return 0;
 }
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include "core/ProcessIdentity.h"
+
+#include <cstddef>
 #include <string>
 #include <system_error>
 
@@ -6,42 +9,89 @@
 // its new text replaces the old where it stands, so a process killed
 // between the first write and the cut to the new length leaves the file
 // part new, part old, which no reader takes whole.  Before such a rewrite a
-// note in the player's folder ("<app data>/Rewrites/") names the file, the
-// backup that holds its old text and the new text's size and hash; it goes
-// once the file holds the new text whole and synced.  A note that a process
-// which has ended left behind names a rewrite that did not finish, which
-// the next start puts right before any data file is read.
+// note in the player's folder ("<app data>/Rewrites/") names the file (its
+// path, device and inode), the backup that holds its old text (with that
+// text's size and hash) and the process that writes it, and holds the new
+// text; it goes once the file holds the new text whole and synced, or its
+// old text again.  A note its writer left behind names a rewrite that did
+// not finish: UnfinishedRewrites settles it.
 namespace Util
 {
+// What a note holds.
+struct RewriteRecord
+{
+  // The rewritten file: its absolute path, device and inode.
+  std::string file;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  // The backup of the file's old text, and that text's size and hash.
+  std::string backup;
+  std::size_t oldSize = 0;
+  std::string oldHash;
+  // The process that writes the file, and when it made the note
+  // (nanoseconds of the system's clock): notes of one file are settled in
+  // the order they were made.
+  ProcessIdentity writer;
+  unsigned long long made = 0;
+  // The new text.
+  std::string text;
+};
+
+// The notes' folder: "<app data>/Rewrites/".
+std::string RewriteNotesFolder();
+// True for the file name of a note ("Rewrite-<process>-<n>.txt").
+bool IsRewriteNoteName(const std::string& name);
+// The note's bytes, and back: false for bytes that are no whole note.
+std::string RewriteNoteBytes(const RewriteRecord& record);
+bool ReadRewriteNote(const std::string& bytes, RewriteRecord& record);
+
+// True for the error of a note that could not be written: its message
+// names the notes' folder and why ("No note of the rewrite could be
+// written in the folder <folder> (Permission denied)").
+bool IsRewriteNoteError(const std::error_code& error);
+
 class RewriteNote
 {
 public:
-  // Writes the note (whole, through a temporary file, synced) for the
-  // rewrite of `file` with `text`, whose old text `backup` holds.
-  RewriteNote(const std::string& file, const std::string& backup, const std::string& text);
+  // Writes the note, whole (through a temporary file, synced) under a name
+  // no other note has, and holds it locked (flock) while this note lives,
+  // so that no one takes it for a note its writer left behind.
+  explicit RewriteNote(const RewriteRecord& record);
+  ~RewriteNote();
   RewriteNote(const RewriteNote&) = delete;
   RewriteNote& operator=(const RewriteNote&) = delete;
 
-  // Empty, or why the note could not be written: then the file is not
-  // rewritten.
+  // Empty, or why the note could not be written (IsRewriteNoteError): then
+  // the file is not rewritten.
   const std::error_code& Error() const { return m_Error; }
-  // The file holds the new text whole and synced (or its old text again):
-  // the note goes.  A note that is not finished stays, for the next start.
+  // The file holds the new text whole and synced, or its old text again:
+  // the note goes.  One that cannot be removed is recorded as settled
+  // (MarkNote) and said in one WARNING.
   void Finish();
 
 private:
   std::string m_Path;
+  int m_Descriptor = -1;
   std::error_code m_Error;
 };
 
-// At the start: every note of a rewrite whose process has ended.  A file
-// that holds the new text whole, or still its old text, only loses its
-// note.  Any other file was cut short: what it holds is kept aside beside
-// the note ("<note>.unfinished"), the backup's text is written back through
-// the file itself (every name of it leads to the old text again), and one
-// WARNING names the file, the backup and the kept text.  A file that
-// cannot be read or put back is an ERROR saying so, and its note stays for
-// the next start; a backup that cannot be read is an ERROR, and the note
-// goes.  Notes of running processes are left alone.
-void PutBackUnfinishedRewrites();
+// Marks that notes carry in "<app data>/SettledRewrites.txt", so that
+// what was said of a note is said once: a note that was settled but could
+// not be removed (never acted on again), a note that waits for its file.
+enum class NoteMark
+{
+  Settled,
+  Waiting,
+};
+// Marks the note; false when the mark could not be kept.
+bool MarkNote(const std::string& notePath, const RewriteRecord& record, NoteMark mark);
+bool IsNoteMarked(const std::string& notePath, const RewriteRecord& record, NoteMark mark);
+}
+
+namespace Util
+{
+// Makes the open regular file hold exactly the bytes, from its start, and
+// makes that reach the disk: how a file is rewritten through itself, and
+// put back.  0, or the error of the step that failed.
+int WriteWholeThrough(int descriptor, const std::string& bytes);
 }

@@ -6,14 +6,18 @@
 #include "CoreTestSupport.h"
 
 #include "core/Files.h"
-#include "core/RewriteNote.h"
+#include "core/Replacement.h"
+#include "core/UnfinishedRewrites.h"
 #include "support/EngineHelpers.h"
 #include "support/FileStatus.h"
 #include "support/KilledRewrite.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,4 +132,309 @@ TEST(UnfinishedRewrite, TheNextStartPutsACutShortFileBackFromItsBackupWithOneWar
     // Put back once: the next start finds nothing to do.
     EXPECT_EQ(TestSupport::CaptureLog([] { Util::PutBackUnfinishedRewrites(); }), "");
   }
+}
+
+namespace
+{
+// A file of two names in a folder of the test, its rewrite killed at the
+// cut: what the next start finds.
+struct CutShortFile
+{
+  TemporaryFolder root{"eh-core-left"};
+  std::string file = root / "Rooms/Cave.txt";
+  std::string other = root / "Cave of another name.txt";
+  std::string old = RoomText("1", 4096);
+  std::string text = RoomText("2", 1024);
+  std::string left;
+  std::string backup;
+
+  // The file with its old text and its second name.
+  void Make()
+  {
+    WriteFile(file, old);
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+  }
+  // Made, then rewritten by `with` in a child killed at the cut.
+  void KillAtTheCut(const std::string& with)
+  {
+    ASSERT_EQ(TestSupport::RewriteKilled(file, with, RewriteKill::AtTheCut),
+              TestSupport::EndedBy(RewriteKill::AtTheCut));
+    left = ReadFile(file);
+    backup = Util::NewestBackup(file);
+  }
+  void MakeAndKill()
+  {
+    Make();
+    KillAtTheCut(text);
+    ASSERT_NE(left, old);
+    ASSERT_EQ(Notes().size(), 1u);
+  }
+  // Writes the bytes through the file itself, as an editor that keeps the
+  // file's inode does.
+  void WriteThrough(const std::string& bytes) const
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::trunc);
+    out << bytes;
+  }
+};
+
+std::string PutBackLog()
+{
+  return TestSupport::CaptureLog([] { Util::PutBackUnfinishedRewrites(); });
+}
+
+// The WARNING of a file left as it is, up to its reason.
+std::string LeftWarning(const CutShortFile& cut)
+{
+  return "[WARNING] A rewrite of the file " + cut.file +
+         " did not finish, and the file is left as it is: ";
+}
+}
+
+TEST(UnfinishedRewrite, AFileItsRewriteDidNotLeaveIsLeftAsItIsWithOneWarningNamingTheBackup)
+{
+  const struct
+  {
+    const char* what;
+    // What is done to the file after the kill; what then stands there.
+    std::function<std::string(CutShortFile&)> change;
+    const char* reason;
+  } cases[] = {
+    {"mended by hand",
+     [](CutShortFile& cut) {
+       const std::string mended = RoomText("3", 4096);
+       cut.WriteThrough(mended);
+       return mended;
+     },
+     "it holds neither the text of that rewrite nor what its cut leaves (it was changed since)"},
+    {"another room's whole text in it",
+     [](CutShortFile& cut) {
+       const std::string room = "{\n  Difficulty 8\n}\n";
+       cut.WriteThrough(room);
+       return room;
+     },
+     "it holds neither the text of that rewrite nor what its cut leaves (it was changed since)"},
+    {"a link put at its place",
+     [](CutShortFile& cut) {
+       const std::string linked = cut.root / "Linked.txt";
+       WriteFile(linked, cut.left);
+       fs::remove(cut.file);
+       fs::create_symlink(linked, cut.file);
+       return cut.left;
+     },
+     "a link stands at its place now"},
+    {"a new copy of the folder at its place, the same bytes",
+     [](CutShortFile& cut) {
+       fs::remove(cut.file);
+       WriteFile(cut.file, cut.left);
+       return cut.left;
+     },
+     "another file stands at its place now"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    CutShortFile cut;
+    cut.MakeAndKill();
+    const std::string stands = c.change(cut);
+    const std::string log = PutBackLog();
+    EXPECT_EQ(ReadFile(cut.file), stands);
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_NE(log.find(LeftWarning(cut) + c.reason + ". The note's backup " + cut.backup +
+                       " holds the text from before that rewrite."),
+              std::string::npos)
+      << log;
+    EXPECT_TRUE(Notes().empty());
+    EXPECT_EQ(PutBackLog(), "");
+    EXPECT_EQ(ReadFile(cut.file), stands);
+  }
+}
+
+TEST(UnfinishedRewrite, ALaterSaveIsNeverUndoneByTheNoteOfAnEarlierOne)
+{
+  {
+    SCOPED_TRACE("a save after a killed one, in another process");
+    CutShortFile cut;
+    cut.MakeAndKill();
+    const std::string saved = RoomText("4", 2048);
+    const std::string log = TestSupport::CaptureLog(
+      [&] { EXPECT_TRUE(Util::ReplaceDataFile(cut.file, saved, Util::Backup::Take)); });
+    // The killed save's note is settled first: the save's backup holds the
+    // whole old text, not the torn one.
+    EXPECT_NE(log.find("is put back from its backup " + cut.backup), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(Util::NewestBackup(cut.file)), cut.old);
+    EXPECT_TRUE(Notes().empty());
+    EXPECT_EQ(PutBackLog(), "");
+    EXPECT_EQ(ReadFile(cut.file), saved);
+    EXPECT_EQ(ReadFile(cut.other), saved);
+  }
+  {
+    SCOPED_TRACE("a save whose write and put-back failed, then a save that succeeded");
+    CutShortFile cut;
+    cut.Make();
+    const std::string saved = RoomText("5", 2048);
+    EXPECT_EQ(TestSupport::SaveFailsThenSucceeds(cut.file, RoomText("2", 8192), saved),
+              "first failed, second written");
+    EXPECT_TRUE(Notes().empty());
+    EXPECT_EQ(PutBackLog(), "");
+    EXPECT_EQ(ReadFile(cut.file), saved);
+  }
+}
+
+TEST(UnfinishedRewrite, TwoNotesOfOneFileAreSettledOldestFirstAndATornBackupIsNeverPutBack)
+{
+  // One game is at work on the file at its cut when another saves it: the
+  // second game's backup holds the first one's torn text.  Both are killed.
+  CutShortFile cut;
+  cut.Make();
+  TestSupport::HeldRewrite first(cut.file, cut.text);
+  ASSERT_EQ(first.State(), "held at the cut");
+  const std::string torn = ReadFile(cut.file);
+  cut.KillAtTheCut(RoomText("3", 2048));
+  first.Kill();
+  ASSERT_EQ(Notes().size(), 2u);
+  ASSERT_EQ(ReadFile(cut.backup), torn);
+
+  const std::string log = PutBackLog();
+  EXPECT_EQ(ReadFile(cut.file), cut.old);
+  EXPECT_EQ(ReadFile(cut.other), cut.old);
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_EQ(log.find("from its backup " + cut.backup), std::string::npos) << log;
+  EXPECT_TRUE(Notes().empty());
+}
+
+TEST(UnfinishedRewrite, AnEmptyOrUnreadableBackupIsNeverPutBackAndTheErrorNamesIt)
+{
+  const struct
+  {
+    const char* what;
+    std::function<void(const std::string&)> spoil;
+    const char* problem;
+  } cases[] = {
+    {"emptied", [](const std::string& backup) { WriteFile(backup, ""); }, "is empty"},
+    {"removed", [](const std::string& backup) { fs::remove(backup); },
+     "cannot be read (No such file or directory)"},
+    {"changed", [](const std::string& backup) { WriteFile(backup, RoomText("7", 4096)); },
+     "no longer holds the text from before that rewrite"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    CutShortFile cut;
+    cut.MakeAndKill();
+    c.spoil(cut.backup);
+    const std::string log = PutBackLog();
+    EXPECT_EQ(ReadFile(cut.file), cut.left);
+    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+    EXPECT_NE(log.find("[ERROR] A rewrite of the file " + cut.file +
+                       " did not finish, and its backup " + cut.backup + " " + c.problem +
+                       "; it is never put back, and the file is left as it is."),
+              std::string::npos)
+      << log;
+  }
+}
+
+TEST(UnfinishedRewrite, AFileWhoseTextCannotBeKeptAsideIsLeftAndItsNoteStays)
+{
+  CutShortFile cut;
+  cut.MakeAndKill();
+  const std::string note = Notes().front();
+  const std::string aside = note.substr(0, note.size() - 4);
+  std::string log;
+  {
+    TestSupport::ReadOnlyFolder readOnly(Util::GetAppDataDirectory() + "Rewrites");
+    log = PutBackLog();
+  }
+  EXPECT_EQ(ReadFile(cut.file), cut.left);
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+  EXPECT_NE(log.find("what the file holds could not be kept aside in " + aside), std::string::npos)
+    << log;
+  EXPECT_EQ(Notes().size(), 1u);
+
+  const std::string next = PutBackLog();
+  EXPECT_NE(next.find("is put back from its backup " + cut.backup), std::string::npos) << next;
+  EXPECT_EQ(ReadFile(cut.file), cut.old);
+  EXPECT_EQ(ReadFile(KeptIn(next)), cut.left);
+  EXPECT_TRUE(Notes().empty());
+}
+
+TEST(UnfinishedRewrite, ANoteWhoseFileIsMissingWaitsForItAndSaysSoOnce)
+{
+  CutShortFile cut;
+  cut.MakeAndKill();
+  const std::string away = cut.root / "away.txt";
+  fs::rename(cut.file, away);
+  const std::string log = PutBackLog();
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+  EXPECT_NE(log.find("[WARNING] A rewrite of the file " + cut.file +
+                     " did not finish, and the file is missing; its note " + Notes().front() +
+                     " waits for it"),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(PutBackLog(), "");
+  EXPECT_EQ(Notes().size(), 1u);
+
+  fs::rename(away, cut.file);
+  const std::string back = PutBackLog();
+  EXPECT_NE(back.find("is put back from its backup " + cut.backup), std::string::npos) << back;
+  EXPECT_EQ(ReadFile(cut.file), cut.old);
+  EXPECT_TRUE(Notes().empty());
+}
+
+TEST(UnfinishedRewrite, ANoteOfAnotherProcessOfTheSameIdIsSettledAndKeepsItsName)
+{
+  CutShortFile cut;
+  cut.MakeAndKill();
+  // The note as a process of this one's id left it: another start of the
+  // game in its own process-id namespace, whose ids repeat.
+  const std::string note = Notes().front();
+  std::string bytes = ReadFile(note);
+  const std::size_t line = bytes.find("\nProcess: ") + 10;
+  const std::size_t idEnd = bytes.find_first_of(" \n", line);
+  bytes.replace(line, idEnd - line, std::to_string(::getpid()));
+  const std::string sameId =
+    Util::GetAppDataDirectory() + "Rewrites/Rewrite-" + std::to_string(::getpid()) + "-0.txt";
+  fs::remove(note);
+  WriteFile(sameId, bytes);
+
+  // A rewrite of this process makes its own note beside it, under another
+  // name.
+  CutShortFile another;
+  another.Make();
+  EXPECT_TRUE(Util::ReplaceDataFile(another.file, another.text, Util::Backup::Take));
+  ASSERT_EQ(ReadFile(sameId), bytes);
+
+  const std::string log = PutBackLog();
+  EXPECT_NE(log.find("is put back from its backup " + cut.backup), std::string::npos) << log;
+  EXPECT_EQ(ReadFile(cut.file), cut.old);
+  EXPECT_TRUE(Notes().empty());
+}
+
+TEST(UnfinishedRewrite, ANoteThatCannotBeRemovedIsSaidOnceAndNeverActedOnAgain)
+{
+  CutShortFile cut;
+  cut.MakeAndKill();
+  const std::string mended = RoomText("3", 4096);
+  cut.WriteThrough(mended);
+  std::string log;
+  {
+    TestSupport::ReadOnlyFolder readOnly(Util::GetAppDataDirectory() + "Rewrites");
+    log = PutBackLog();
+    EXPECT_EQ(PutBackLog(), "");
+    // A save of the file in the meantime is never undone either.
+    const std::string saved = RoomText("4", 4096);
+    cut.WriteThrough(saved);
+    EXPECT_EQ(PutBackLog(), "");
+    EXPECT_EQ(ReadFile(cut.file), saved);
+  }
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 2u) << log;
+  EXPECT_NE(log.find(LeftWarning(cut)), std::string::npos) << log;
+  EXPECT_NE(log.find("is settled but could not be removed (Permission denied); it is not acted "
+                     "on again."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(PutBackLog(), "");
+  EXPECT_TRUE(Notes().empty());
 }

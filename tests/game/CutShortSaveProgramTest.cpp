@@ -5,6 +5,7 @@
 // the file back from that backup, says so in one WARNING naming both, and
 // plays the room.
 #include "core/Files.h"
+#include "core/Replacement.h"
 #include "support/Guard.h"
 #include "support/KilledRewrite.h"
 #include "support/ProgramFolder.h"
@@ -12,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -35,6 +39,15 @@ std::string CaveText(int difficulty, std::size_t bytes)
   while (text.size() < bytes)
     text += line;
   return text + "\n";
+}
+
+// The application-data home of this test process: the children that are
+// killed write their notes and backups there, and the game runs on it.
+std::string DataHome()
+{
+  const std::string appData = Util::GetAppDataDirectory();
+  const std::string below = "Halvick/VornGame/";
+  return appData.substr(0, appData.size() - below.size());
 }
 
 // The lines of the output that hold the part.
@@ -103,4 +116,202 @@ TEST(CutShortSave, TheNextStartPlaysTheRoomFromItsBackupWithOneWarning)
     EXPECT_EQ(ReadFile(cave), old);
     EXPECT_EQ(ReadFile(otherName), old);
   }
+}
+
+namespace
+{
+// The cave of difficulty 4 with a second name in a run folder, and its
+// save of difficulty 6 killed at the cut by a child of the test.
+struct KilledCave
+{
+  explicit KilledCave(const std::string& name) : folder("cut-short-" + name)
+  {
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript, std::string(EMBERHOLLOW_SOURCE_DIR) +
+                                                           "/tests/rooms/RoomInPlayQuit.lua");
+    fs::remove_all(folder.Data() / "Rooms");
+    TestSupport::WriteFile(cave, old);
+    otherName = (folder.Root() / "Cave of another name.txt").string();
+    EXPECT_EQ(::link(cave.c_str(), otherName.c_str()), 0);
+  }
+  void Kill(const std::string& with)
+  {
+    ASSERT_EQ(TestSupport::RewriteKilled(cave, with, RewriteKill::AtTheCut),
+              TestSupport::EndedBy(RewriteKill::AtTheCut));
+    backup = Util::NewestBackup(cave);
+  }
+  // Writes the bytes through the file itself, as an editor that keeps the
+  // file's inode does.
+  void WriteThrough(const std::string& bytes) const
+  {
+    std::ofstream out(cave, std::ios::binary | std::ios::in | std::ios::trunc);
+    out << bytes;
+  }
+  TestSupport::ProgramRun Run(const std::string& before = std::string()) const
+  {
+    TestSupport::ProgramOptions options;
+    options.environment =
+      "XDG_DATA_HOME='" + DataHome() + "' " + TestSupport::GuardCommand() + before;
+    return folder.Run(options);
+  }
+
+  TestSupport::ProgramFolder folder;
+  std::string cave = (folder.Data() / "Rooms" / "Cave.txt").string();
+  std::string otherName;
+  std::string old = CaveText(4, 4096);
+  std::string backup;
+};
+
+std::string InPlay(int difficulty)
+{
+  return ", Cave (difficulty " + std::to_string(difficulty) + ")";
+}
+}
+
+// What a save that was killed did not leave in the room file is never
+// undone by the next start: a room mended by hand, a link put at the
+// room's place, a later save, and the notes of two games killed at the
+// cut of one room, which leave it whole.
+TEST(CutShortSave, TheNextStartUndoesOnlyWhatTheKilledSaveLeft)
+{
+  const struct
+  {
+    const char* what;
+    // After the kill: what the game must then find in the cave, and the
+    // difficulty it plays; the words that start the game.
+    std::function<std::string(KilledCave&)> then;
+    int plays;
+    const char* said;
+    const char* before;
+  } cases[] = {
+    {"mended by hand",
+     [](KilledCave& c) {
+       c.Kill(CaveText(6, 0));
+       const std::string mended = CaveText(7, 4096);
+       c.WriteThrough(mended);
+       return mended;
+     },
+     7, "it holds neither the text of that rewrite nor what its cut leaves (it was changed since)",
+     ""},
+    {"a link put at the room's place",
+     [](KilledCave& c) {
+       c.Kill(CaveText(6, 0));
+       const std::string linked = (c.folder.Root() / "Linked cave.txt").string();
+       TestSupport::WriteFile(linked, CaveText(8, 0));
+       fs::remove(c.cave);
+       fs::create_symlink(linked, c.cave);
+       return CaveText(8, 0);
+     },
+     8, "a link stands at its place now", ""},
+    {"a save after a save whose write and put-back failed",
+     [](KilledCave& c) {
+       const std::string saved = CaveText(9, 0);
+       EXPECT_EQ(TestSupport::SaveFailsThenSucceeds(c.cave, CaveText(6, 8192), saved),
+                 "first failed, second written");
+       return saved;
+     },
+     9, nullptr, ""},
+    {"two games killed at the cut",
+     [](KilledCave& c) {
+       TestSupport::HeldRewrite first(c.cave, CaveText(6, 0));
+       EXPECT_EQ(first.State(), "held at the cut");
+       c.Kill(CaveText(3, 1024));
+       first.Kill();
+       return c.old;
+     },
+     4, nullptr, ""},
+    {"the note of a process of the game's own id",
+     [](KilledCave& c) {
+       c.Kill(CaveText(6, 0));
+       // The game runs as the first process of a process-id namespace of
+       // its own, as launchers start it, and the note names the same id.
+       const std::string notes = Util::GetAppDataDirectory() + "Rewrites";
+       for (const auto& entry : fs::directory_iterator(notes))
+       {
+         std::string bytes = ReadFile(entry.path().string());
+         const std::size_t line = bytes.find("\nProcess: ");
+         if (line == std::string::npos)
+           continue;
+         const std::size_t id = line + 10;
+         bytes.replace(id, bytes.find_first_of(" \n", id) - id, "1");
+         TestSupport::WriteFile(entry.path().string(), bytes);
+       }
+       return c.old;
+     },
+     4, nullptr, " unshare --pid --fork --mount-proc"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.before).find("unshare") != std::string::npos &&
+        std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0)
+    {
+      std::cout << "Skipped: no process-id namespace can be made here\n";
+      continue;
+    }
+    KilledCave cave(std::to_string(&c - cases));
+    const std::string expected = c.then(cave);
+    const TestSupport::ProgramRun run = cave.Run(c.before);
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(run)) << run.output;
+    EXPECT_NE(run.output.find(InPlay(c.plays)), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(cave.cave), expected);
+    if (c.said)
+    {
+      EXPECT_NE(run.output.find("[WARNING] A rewrite of the file " + cave.cave +
+                                " did not finish, and the file is left as it is: " + c.said +
+                                ". The note's backup " + cave.backup +
+                                " holds the text from before that rewrite."),
+                std::string::npos)
+        << run.output;
+    }
+    EXPECT_FALSE(
+      fs::exists(Util::GetAppDataDirectory() + "Rewrites") &&
+      !fs::is_empty(Util::GetAppDataDirectory() + "Rewrites") &&
+      std::any_of(fs::directory_iterator(Util::GetAppDataDirectory() + "Rewrites"),
+                  fs::directory_iterator(),
+                  [](const fs::directory_entry& e) { return e.path().extension() == ".txt"; }))
+      << "a note is left";
+  }
+}
+
+// The notes' folder can no longer be written (its permission changed after
+// the kill), and the room was mended by hand: the game, run by a user
+// without root, keeps the mended room at two starts and says so once.
+TEST(CutShortSave, AMendedRoomIsKeptOverTwoStartsWithTheNotesFolderReadOnly)
+{
+  if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv"))
+    GTEST_SKIP() << "only root can run the game as another account (with setpriv)";
+  KilledCave cave("read-only-notes");
+  cave.Kill(CaveText(6, 0));
+  const std::string mended = CaveText(7, 4096);
+  cave.WriteThrough(mended);
+  // The test process's home, which holds its application-data home.
+  const std::string home = fs::path(DataHome()).parent_path().parent_path().parent_path().string();
+  ASSERT_EQ(
+    std::system(("chown -R nobody: '" + cave.folder.Root().string() + "' '" + home + "'").c_str()),
+    0);
+  const std::string notes = Util::GetAppDataDirectory() + "Rewrites";
+  fs::permissions(notes, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::string asNobody = " setpriv --reuid=nobody --regid=nogroup --clear-groups";
+  const TestSupport::ProgramRun first = cave.Run(asNobody);
+  const TestSupport::ProgramRun second = cave.Run(asNobody);
+  fs::permissions(notes, fs::perms::owner_all, fs::perm_options::add);
+  ASSERT_EQ(std::system(("chown -R root: '" + home + "'").c_str()), 0);
+
+  for (const TestSupport::ProgramRun* run : {&first, &second})
+  {
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(*run)) << run->output;
+    EXPECT_NE(run->output.find(InPlay(7)), std::string::npos) << run->output;
+  }
+  EXPECT_EQ(ReadFile(cave.cave), mended);
+  EXPECT_NE(first.output.find("[WARNING] A rewrite of the file " + cave.cave +
+                              " did not finish, and the file is left as it is: "),
+            std::string::npos)
+    << first.output;
+  EXPECT_NE(first.output.find("is settled but could not be removed (Permission denied)"),
+            std::string::npos)
+    << first.output;
+  EXPECT_EQ(LinesWith(second.output, cave.cave), "") << second.output;
+  EXPECT_EQ(LinesWith(second.output, "Rewrites/"), "") << second.output;
 }

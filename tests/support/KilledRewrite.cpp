@@ -3,15 +3,21 @@
 #include "core/CoreTestSupport.h"
 #include "core/Files.h"
 #include "core/Replacement.h"
+#include "core/TextFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
+#include <fstream>
 #include <initializer_list>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace TestSupport
@@ -36,28 +42,22 @@ bool EndAtSystemCall(std::initializer_list<unsigned> numbers)
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-// Files may grow to `bytes` only, and a write past that ends the process
-// (without a core file).
-bool EndPastFileSize(std::size_t bytes)
-{
-  const rlimit noCore{0, 0};
-  const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
-  return std::signal(SIGXFSZ, SIG_DFL) != SIG_ERR && ::setrlimit(RLIMIT_CORE, &noCore) == 0 &&
-         ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-}
 }
 
 std::string RewriteKilled(const std::string& path, const std::string& text, RewriteKill kill,
                           std::size_t limit)
 {
-  return CoreTest::InChild([&]() -> std::string {
+  std::string old;
+  if (kill == RewriteKill::MidWrite && !Util::ReadFileBytes(path, old))
+    return "no old text";
+  std::string ended = CoreTest::InChild([&]() -> std::string {
     if (Util::BackupFile(path).empty())
       return "no backup";
     bool ending = false;
     switch (kill)
     {
     case RewriteKill::AtTheCut: ending = EndAtSystemCall({SYS_ftruncate}); break;
-    case RewriteKill::MidWrite: ending = EndPastFileSize(limit); break;
+    case RewriteKill::MidWrite: ending = EndAtSystemCall({SYS_ftruncate}); break;
     case RewriteKill::BeforeTheNoteGoes:
       ending = EndAtSystemCall({SYS_unlink, SYS_unlinkat});
       break;
@@ -67,11 +67,132 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
     const Util::Replacement written = Util::ReplaceDataFile(path, text, Util::Backup::None);
     return "not ended: " + (written ? std::string("written") : written.reason);
   });
+  if (kill == RewriteKill::MidWrite && ended == EndedBy(kill))
+  {
+    // Through the file itself, as the write had left it.
+    std::ofstream file(path, std::ios::binary | std::ios::in);
+    file << text.substr(0, limit);
+    if (limit < old.size())
+      file << old.substr(limit);
+    file.close();
+    ::truncate(path.c_str(), static_cast<off_t>(std::max(limit, old.size())));
+  }
+  return ended;
+}
+
+std::string SaveFailsThenSucceeds(const std::string& path, const std::string& failing,
+                                  const std::string& saved)
+{
+  return CoreTest::InChild([&]() -> std::string {
+    std::string old;
+    if (Util::BackupFile(path).empty() || !Util::ReadFileBytes(path, old))
+      return "no backup";
+    // The cut to the failing text's length and the one back to the old
+    // text's fail; any other length is cut as usual.
+    std::vector<sock_filter> filter;
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 0, 4));
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])));
+    filter.push_back(
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(failing.size()), 1, 0));
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(old.size()), 0, 1));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      return "the failure could not be arranged";
+    const bool first = Util::ReplaceDataFile(path, failing, Util::Backup::None).Written();
+    const bool second = Util::ReplaceDataFile(path, saved, Util::Backup::None).Written();
+    return std::string(first ? "first written" : "first failed") +
+           (second ? ", second written" : ", second failed");
+  });
 }
 
 std::string EndedBy(RewriteKill kill)
 {
-  return kill == RewriteKill::MidWrite ? "ended by File size limit exceeded"
-                                       : "ended by Bad system call";
+  return "ended by Bad system call";
+}
+
+namespace
+{
+// The child's end of the pipe that tells the test it is held.
+int g_HeldSignal = -1;
+
+// At the trapped system call: says so and waits for the end.
+void HoldHere(int)
+{
+  const char held = 'h';
+  (void)!::write(g_HeldSignal, &held, 1);
+  for (;;)
+    ::pause();
+}
+
+// The calling process stops at its next call of the system call, in
+// HoldHere, rather than making it.
+bool HoldAtSystemCall(unsigned number)
+{
+  struct sigaction action
+  {
+  };
+  action.sa_handler = HoldHere;
+  if (::sigaction(SIGSYS, &action, nullptr) != 0)
+    return false;
+  std::vector<sock_filter> filter;
+  filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+  filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 1));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+}
+
+HeldRewrite::HeldRewrite(const std::string& path, const std::string& text)
+{
+  int ends[2];
+  if (::pipe(ends) != 0)
+  {
+    m_State = "no pipe";
+    return;
+  }
+  std::fflush(nullptr);
+  m_Child = ::fork();
+  if (m_Child == 0)
+  {
+    ::close(ends[0]);
+    g_HeldSignal = ends[1];
+    // Held for no longer than a test may wait.
+    ::alarm(120);
+    if (!Util::BackupFile(path).empty() && HoldAtSystemCall(SYS_ftruncate))
+      Util::ReplaceDataFile(path, text, Util::Backup::None);
+    ::_exit(1);
+  }
+  ::close(ends[1]);
+  char held = 0;
+  ssize_t got = 0;
+  do
+    got = ::read(ends[0], &held, 1);
+  while (got < 0 && errno == EINTR);
+  ::close(ends[0]);
+  m_State = m_Child < 0 ? "no child" : got == 1 ? "held at the cut" : "ended before its cut";
+}
+
+HeldRewrite::~HeldRewrite()
+{
+  Kill();
+}
+
+void HeldRewrite::Kill()
+{
+  if (m_Child <= 0)
+    return;
+  ::kill(m_Child, SIGKILL);
+  int status = 0;
+  while (::waitpid(m_Child, &status, 0) < 0 && errno == EINTR)
+  {
+  }
+  m_Child = -1;
 }
 }

@@ -4,6 +4,7 @@
 // that what the next start finds can be checked.
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 
 namespace TestSupport
 {
@@ -14,9 +15,12 @@ enum class RewriteKill
   // text's length (at its ftruncate): the new text, then the old text's
   // tail.
   AtTheCut,
-  // Part of the way through the write of the new text: files may grow to
-  // the limit only, and the limit's signal ends the child.  The file's
-  // backup is taken before the limit, which it would not pass.
+  // Part of the way through the write of the new text, `limit` bytes into
+  // it: the new text's beginning, then the old text's remainder.  A note
+  // holds the whole new text, so a file-size limit stops the save at its
+  // note, before the file is touched; what a kill in the middle of the
+  // write (a signal, the end of the machine's power) leaves is made from
+  // the kill at the cut, through the file itself.
   MidWrite,
   // With the new text whole and synced, before its note goes (at the first
   // removal of a file).
@@ -25,7 +29,7 @@ enum class RewriteKill
 
 // A rewrite ended at a step, for a table of cases: the step, the sizes of
 // the file's old text and of the new one (about; a text fills up to them),
-// and MidWrite's file-size limit, below the new text's size.
+// and how far MidWrite's write came, below the new text's size.
 struct CutShortRewrite
 {
   const char* what;
@@ -37,11 +41,40 @@ struct CutShortRewrite
 
 // Replaces the text of the file at the path by `text` (ReplaceDataFile,
 // after the file's backup) in a child process ended at the step; `limit`
-// is MidWrite's file-size limit.  What ended the child (EndedBy), or what
+// is how far MidWrite's write came.  What ended the child (EndedBy), or what
 // went wrong instead.
 std::string RewriteKilled(const std::string& path, const std::string& text, RewriteKill kill,
                           std::size_t limit = 0);
 // What RewriteKilled says of a child ended at the step: "ended by Bad
-// system call", or for MidWrite "ended by File size limit exceeded".
+// system call".
 std::string EndedBy(RewriteKill kill);
+
+// Two saves of the file at the path (ReplaceDataFile, after the file's
+// backup) in a child process: the first, of `failing` (longer than the
+// file's text), fails at its cut and at the cut of its put-back (an I/O
+// error), which leaves the file torn; the second, of `saved`, succeeds.
+// "first failed, second written", or what happened instead.
+std::string SaveFailsThenSucceeds(const std::string& path, const std::string& failing,
+                                  const std::string& saved);
+
+// A rewrite like RewriteKilled's AtTheCut whose child is held at the cut
+// rather than ended: a game at work on the file, its note held, until the
+// test ends it (Kill, or when the object goes).
+class HeldRewrite
+{
+public:
+  HeldRewrite(const std::string& path, const std::string& text);
+  ~HeldRewrite();
+  HeldRewrite(const HeldRewrite&) = delete;
+  HeldRewrite& operator=(const HeldRewrite&) = delete;
+
+  // "held at the cut" once the child is there, else what went wrong.
+  const std::string& State() const { return m_State; }
+  // Ends the child (SIGKILL) and waits for it.
+  void Kill();
+
+private:
+  pid_t m_Child = -1;
+  std::string m_State;
+};
 }

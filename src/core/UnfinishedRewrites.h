@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+// Settling the notes of rewrites in place (RewriteNote) whose writer is no
+// longer at work: a note locked by its writer, or naming a process that
+// still runs, is left alone.  The notes of one file are settled together,
+// oldest first.  A file is put back only when it is the very file its note
+// was written for (device and inode; a link or another file at its path is
+// left as it is) and it holds what the cut of a noted rewrite leaves: then
+// what it holds is kept aside beside the note ("<note>.unfinished") and the
+// text from before that rewrite is written back through the file itself
+// (every name of it leads to the old text again), with one WARNING naming
+// the file, the backup and the kept text.  A backup that holds a torn text
+// itself (what the cut of an older note of the file leaves) is never put
+// back: the older note's text is.  A file that holds the new text whole, or
+// still its old text, only loses its notes; any other text is left as it
+// is, with one WARNING naming the file, the note's backup and why.  A file
+// that cannot be read, or whose text cannot be kept aside or put back, is
+// an ERROR saying so, and its notes stay for the next start.  A backup that
+// is empty, unreadable or no longer holds the old text is never put back:
+// an ERROR names it, and the note goes.  A note whose file is missing stays,
+// and is said once.  A note that cannot be removed is said once and never
+// acted on again.
+namespace Util
+{
+// At the start, before any data file is read: every note.
+void PutBackUnfinishedRewrites();
+// Before a file is saved (in place or by a new file): the notes of that
+// file, so that none outlives the save and later undoes it.
+void SettleRewritesOf(const std::string& path);
+}
