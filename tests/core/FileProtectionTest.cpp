@@ -213,9 +213,9 @@ TEST(FileProtection, AFileOfTwoNamesIsRewrittenThroughItselfAfterItsBackup)
   }
 }
 
-// A rewrite in place that fails part of the way (the file-size limit stands
-// in for a full disk) puts the old text back under both names, and says
-// why.
+// A rewrite in place under a file-size limit (which stands in for a full
+// disk) leaves the old text under both names, and says why: the note that
+// holds the new text meets the limit before the file is touched.
 TEST(FileProtection, AFailedRewriteInPlaceLeavesTheOldText)
 {
   const struct
@@ -241,7 +241,7 @@ TEST(FileProtection, AFailedRewriteInPlaceLeavesTheOldText)
       written = Util::WriteFileAtomically(file, std::string(c.bytes, 'x'), &reason);
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(reason, std::errc::file_too_large) << reason.message();
+    EXPECT_EQ(reason.value(), EFBIG) << reason.message();
     EXPECT_EQ(ReadFile(file), old);
     EXPECT_EQ(ReadFile(other), old);
     EXPECT_EQ(StatusOf(file).st_ino, inode);
