@@ -651,9 +651,12 @@ bool RenameFile(const std::string& path, const std::string& newName)
   return MoveFile(path, GetDirectory(path) + newName);
 }
 
-bool MoveFile(const std::string& path, const std::string& newPath)
+bool MoveFile(const std::string& path, const std::string& newPath, std::error_code* reason)
 {
-  return RenameWithoutReplacing(NormalizePath(path), NormalizePath(newPath)) == 0;
+  const int failed = RenameWithoutReplacing(NormalizePath(path), NormalizePath(newPath));
+  if (reason)
+    *reason = failed == 0 ? std::error_code() : std::error_code(failed, std::generic_category());
+  return failed == 0;
 }
 
 bool BackupBeforeReplacing(const std::string& path)

@@ -106,8 +106,10 @@ void FilterFiles(std::vector<std::string>& input, const std::string& suffix,
 // existing file of the new name is never replaced; returns false when the
 // rename did not happen.
 bool RenameFile(const std::string& path, const std::string& newName);
-// The same to a new path, in another folder of the same file system too.
-bool MoveFile(const std::string& path, const std::string& newPath);
+// The same to a new path, in another folder of the same file system too;
+// `reason`, when given, says why the move did not happen.
+bool MoveFile(const std::string& path, const std::string& newPath,
+              std::error_code* reason = nullptr);
 
 // Where a backup of the file taken at the given time stamp goes: the
 // application-data folder, "Backup/", the path's folders without the

@@ -2,15 +2,12 @@
 
 #include "core/CaughtReports.h"
 #include "core/Files.h"
-#include "core/GameLog.h"
-#include "core/Replacement.h"
 #include "core/Wording.h"
 #include "editor/ConfirmationDialog.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
 #include "editor/ObjectEditor.h"
 #include "editor/RoomEditing.h"
-#include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "reflection/Registrar.h"
@@ -216,65 +213,53 @@ void ArchetypeEditor::CreateInstance()
 
 void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)
 {
-  // A name taken while the question was open is said; the archetype of
-  // that name is not written over.
+  // The archetype stands at the origin, in its file as in memory: what is
+  // written is the object with its position zeroed, and the archetype is
+  // read from that file.  The room object keeps its place.
+  const std::unique_ptr<GameObject> archetype = object.Clone();
+  if (Transform* transform = archetype->GetComponent<Transform>())
+    transform->m_Position = Math::Point3D(0.0f, 0.0f, 0.0f);
+  Util::Serializer serializer;
+  serializer.OpenWriteText(Archetypes().NewArchetypePath(name));
+  archetype->WriteStream(serializer, nullptr);
+  // A text that cannot be stored has reported itself; nothing is made.
+  if (!serializer.Storable())
+    return;
+  // The file is made holding the archetype's text, whole or not at all: no
+  // empty archetype of the name is left by a write that fails.  A name
+  // taken while the question was open is said; the archetype of that name
+  // is not written over.
   std::string refusal;
-  if (!Archetypes().CreateArchetype(name, &refusal))
+  if (!Archetypes().CreateArchetype(name, &refusal, serializer.GetText()))
   {
     m_NameFault.Show(name, refusal);
     return;
   }
+  // The copy is of the file as just written.
   const std::string path = Archetypes().GetArchetypePath(name);
   if (!path.empty())
-  {
-    // The archetype stands at the origin, in its file as in memory: what is
-    // written is the object with its position zeroed, and the archetype is
-    // read back from that file.  The room object keeps its place.
-    const std::unique_ptr<GameObject> archetype = object.Clone();
-    if (Transform* transform = archetype->GetComponent<Transform>())
-      transform->m_Position = Math::Point3D(0.0f, 0.0f, 0.0f);
-    // Under the watcher's lock, which takes the file's new time with it: the
-    // write is not read back later as a change made outside.
-    FileWatcher::WriteGuard guard(path);
-    Util::Serializer serializer;
-    serializer.OpenWriteText(path);
-    archetype->WriteStream(serializer, nullptr);
-    if (serializer.Storable() &&
-        Util::ReplaceDataFile(path, serializer.GetText(), Util::Backup::None))
-    {
-      // The copy is of the file as just written.
-      Util::BackupFile(path);
-      Archetypes().ReloadArchetype(path);
-    }
-  }
+    Util::BackupFile(path);
   RefreshTree(name);
 }
 
 void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::string& newName,
                                      unsigned archetypeId)
 {
-  // The archetype manager backs the file up before it renames it.
+  // The archetype's file and the room files that name it are renamed and
+  // rewritten whole or not at all; why not is said under the buttons, with
+  // its log entry, not in a box.
+  CaughtReports caught;
   std::string refusal;
-  if (!Archetypes().RenameArchetype(oldName, newName, &refusal))
+  if (!EditorSystem::Get().GetRoomEditing().RenameArchetype(oldName, newName, archetypeId,
+                                                            &refusal))
   {
-    m_NameFault.Show(newName, refusal);
-    return;
-  }
-  // The rooms follow the archetype whose name changed, whatever is selected
-  // now.  A room that cannot follow would name an archetype that is gone:
-  // the archetype then takes its old name back.
-  if (!EditorSystem::Get().GetRoomEditing().RenameArchetype(oldName, newName, archetypeId))
-  {
-    if (Archetypes().RenameArchetype(newName, oldName))
-      EH_ERROR("The archetype " + oldName + " is not renamed to " + newName +
-               ": not every room that uses it could be rewritten.");
+    if (!refusal.empty())
+      m_NameFault.Show(newName, refusal);
     else
-      EH_ERROR("The archetype " + oldName + " is renamed to " + newName +
-               ", but not every room that uses it could be rewritten, and the archetype could "
-               "not take its old name back: the rooms still name " +
-               oldName + ".");
+      ShowFileFault(oldName, caught);
     return;
   }
+  m_FileFault.Clear();
   RefreshTree(newName);
 }
 
@@ -287,14 +272,22 @@ void ArchetypeEditor::CopySelected(const std::string& path, const std::string& n
     m_NameFault.Show(newName, refusal);
 }
 
-void ArchetypeEditor::DeleteArchetype(const std::string& name)
+bool ArchetypeEditor::DeleteArchetype(const std::string& name)
 {
-  // The manager backs the file up before it deletes it.
-  Archetypes().DeleteArchetype(name, true);
+  // The manager backs the file up before it deletes it; a file it may not
+  // remove stays, and so does the archetype, said under the buttons.
+  CaughtReports caught;
+  if (!Archetypes().DeleteArchetype(name, true))
+  {
+    ShowFileFault(SelectedName(), caught);
+    return false;
+  }
+  m_FileFault.Clear();
   m_RootFolder.Clear();
   m_CurrentFolder = &m_RootFolder;
   Archetypes().BuildFolderTree(m_RootFolder);
   SelectArchetype(&m_RootFolder, 0);
+  return true;
 }
 
 void ArchetypeEditor::NewArchetype(const std::string& name)
@@ -327,8 +320,13 @@ void ArchetypeEditor::SaveSelected()
   const std::string name = Archetypes().GetNameById(m_SelectedArchetypeId);
   CaughtReports caught;
   Archetypes().SaveArchetype(name);
-  if (!m_SaveFault.Show(name, caught.Text()))
-    m_SaveFault.Clear();
+  ShowFileFault(name, caught);
+}
+
+void ArchetypeEditor::ShowFileFault(const std::string& name, const CaughtReports& caught)
+{
+  if (!m_FileFault.Show(name, caught.Text()))
+    m_FileFault.Clear();
 }
 
 // ------------------------------------------------------------------- window
@@ -348,7 +346,7 @@ void ArchetypeEditor::Draw()
   EditorGui::InputText("Name", m_ArchetypeName);
   DrawButtons();
   // Under the last button, where it moves none.
-  m_SaveFault.DrawInRoom(SelectedName(), m_SaveFault.Height());
+  m_FileFault.DrawInRoom(SelectedName(), m_FileFault.Height());
 }
 
 void ArchetypeEditor::DrawButtons()

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class CaughtReports;
 // The "Archetype" editor window: the folder tree of the archetype files,
 // where archetypes are picked (and shown in the Object Editor), created,
 // copied, renamed, deleted, reloaded and saved, an object of the room turned
@@ -42,10 +43,11 @@ public:
   // Why the name in the "Name" field was refused, shown under it; empty
   // when nothing is shown.
   const std::string& GetNameFault() const { return m_NameFault.Reason(); }
-  // Why the last "Save" left a file as it was (its ERROR, logged and said
-  // under the button instead of asked in a box), while the archetype it
-  // saved is selected; empty when nothing is shown.
-  const std::string& GetSaveFault() const { return m_SaveFault.Reason(); }
+  // Why the last "Save", "Rename" or "Delete" left every file as it was
+  // (its ERROR, logged and said under the buttons instead of asked in a
+  // box), while the archetype it was for is selected; empty when nothing is
+  // shown.
+  const std::string& GetFileFault() const { return m_FileFault.Reason(); }
   void SetArchetypeName(const std::string& name) { m_ArchetypeName = name; }
   Engine::ArchetypeFolder& GetRootFolder() { return m_RootFolder; }
   Engine::ArchetypeFolder* GetCurrentFolder() const { return m_CurrentFolder; }
@@ -58,11 +60,15 @@ public:
   // say in the window why one is refused (taken while a question was
   // open).
   void UploadToArchetype(const std::string& name, const GameObject& object);
-  // A rename that not every room using the archetype can follow renames
-  // nothing (an ERROR says why).
+  // The archetype's file and every room file that names it are renamed and
+  // rewritten whole or not at all: a file that may not be written renames
+  // nothing, and one that fails on the way has every file put back before
+  // the ERROR that says why (said under the buttons, not in a box).
   void RenameSelected(const std::string& oldName, const std::string& newName, unsigned archetypeId);
   void CopySelected(const std::string& path, const std::string& newName);
-  void DeleteArchetype(const std::string& name);
+  // True when the archetype and its file are gone; a file that may not be
+  // removed keeps both, said under the buttons.
+  bool DeleteArchetype(const std::string& name);
   void NewArchetype(const std::string& name);
   void ReloadSelected(const std::string& name, Engine::ArchetypeFolder* folder, int index);
   void SaveSelected();
@@ -81,13 +87,16 @@ private:
   // tree is built again).
   bool InTree(const Engine::ArchetypeFolder* folder) const;
   void DrawButtons();
+  // Says the reports caught (a file left as it was) under the buttons while
+  // the archetype of the name is selected; nothing when none was caught.
+  void ShowFileFault(const std::string& name, const CaughtReports& caught);
 
   Engine::ArchetypeFolder m_RootFolder;
   unsigned m_SelectedArchetypeId = 1;
   std::string m_ArchetypeName;
   Engine::ArchetypeFolder* m_CurrentFolder = &m_RootFolder;
   NameFault m_NameFault;
-  // Kept with the name of the archetype saved, as a refused name is with
-  // the field's text.
-  NameFault m_SaveFault;
+  // Kept with the name of the archetype saved, renamed or deleted, as a
+  // refused name is with the field's text.
+  NameFault m_FileFault;
 };

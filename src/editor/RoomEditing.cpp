@@ -577,9 +577,9 @@ void RoomEditing::FollowArchetype(const std::vector<GameObject::ComponentDiff>& 
 }
 
 bool RoomEditing::RenameArchetype(const std::string& oldName, const std::string& newName,
-                                  unsigned archetypeId)
+                                  unsigned archetypeId, std::string* refusal)
 {
-  if (!RoomManager::Get().RenameArchetype(oldName, newName, archetypeId))
+  if (!Engine::ArchetypeManager::Get().RenameArchetype(oldName, newName, refusal))
     return false;
   m_View.RenameArchetype(newName, archetypeId);
   return true;

@@ -193,10 +193,12 @@ public:
   // previews show their prototypes as they are now.
   void FollowArchetype(const std::vector<GameObject::ComponentDiff>& diffs,
                        const GameObject& before, const GameObject& after);
-  // Carries an archetype's new name into the rooms
-  // (RoomManager::RenameArchetype) and, when they took it, into the view.
-  bool RenameArchetype(const std::string& oldName, const std::string& newName,
-                       unsigned archetypeId);
+  // Renames the archetype of the id, its file and the room files that name
+  // it, whole or not at all (Engine::ArchetypeManager::RenameArchetype,
+  // whose `refusal` is for a refused name), and when that was done, the
+  // view's objects of it.
+  bool RenameArchetype(const std::string& oldName, const std::string& newName, unsigned archetypeId,
+                       std::string* refusal = nullptr);
 
   // ---- what the room manager asks through its hooks ----
 

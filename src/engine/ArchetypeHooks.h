@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace Util
+{
+class FileChange;
+}
+
 namespace Engine
 {
 // One change of an archetype as its file holds it: the archetype before
@@ -59,6 +64,28 @@ public:
   virtual void ArchetypeArrived(const std::string& name, unsigned id)
   {
     static_cast<void>(name);
+    static_cast<void>(id);
+  }
+
+  // The archetype of the id is to be renamed from oldName to newName: the
+  // files that name it (the rooms') add their rewrites to the change that
+  // moves its file, or refuse the change (a file that cannot be read).
+  // Nothing is written yet, and nothing may change in memory: the change
+  // is made whole or not at all.
+  virtual void ArchetypeRenaming(const std::string& oldName, const std::string& newName,
+                                 unsigned id, Util::FileChange& change)
+  {
+    static_cast<void>(oldName);
+    static_cast<void>(newName);
+    static_cast<void>(id);
+    static_cast<void>(change);
+  }
+  // The change was made: what names the archetype in memory takes the new
+  // name.
+  virtual void ArchetypeRenamed(const std::string& oldName, const std::string& newName, unsigned id)
+  {
+    static_cast<void>(oldName);
+    static_cast<void>(newName);
     static_cast<void>(id);
   }
 

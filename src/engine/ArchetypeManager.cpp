@@ -1,5 +1,6 @@
 #include "engine/ArchetypeManager.h"
 
+#include "core/FileChange.h"
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -608,7 +608,8 @@ bool ArchetypeManager::Refuses(const std::string& name, const std::string& path,
   return Util::IsRefused(NameRefusal(name, path), name, "archetype", refusal);
 }
 
-bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* refusal)
+bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* refusal,
+                                       const std::string& text)
 {
   const std::string path = NewArchetypePath(name);
   if (Refuses(name, path, refusal))
@@ -616,13 +617,10 @@ bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* ref
   Util::CreateDirectories(path);
   {
     // The file's new time is the watched one: its place may be awaited.
+    // Its text is written whole or not at all (a failure reports itself).
     FileWatcher::WriteGuard guard(path);
-    std::ofstream file(path);
-    if (!file)
-    {
-      EH_ERROR("The archetype file could not be created: " + path);
+    if (!Util::ReplaceDataFile(path, text, Util::Backup::None))
       return false;
-    }
   }
   Watch(path);
   return GetIdByName(name) != 0;
@@ -659,25 +657,36 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
   const std::string newPath = RenamedPath(oldName, newName);
   if (Refuses(newName, newPath, refusal))
     return false;
+  // One change: the file moves and every file that names the archetype
+  // (the rooms') is rewritten, or nothing is; a room would otherwise name
+  // an archetype that is gone.
+  Util::FileChange change;
+  change.Move(oldPath, newPath);
+  ArchetypeHooks& hooks = ArchetypeHooks::Installed();
+  hooks.ArchetypeRenaming(oldName, newName, id, change);
+  FileWatcher& watcher = FileWatcher::Get();
+  Util::FileChange::Result result;
   {
     // Under the watcher's lock, so that the thread never sees the old file gone.
-    FileWatcher& watcher = FileWatcher::Get();
     std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-    // No rename without a backup of the file (the backup reports why).
-    if (!Util::BackupBeforeReplacing(oldPath))
-      return false;
-    Util::CreateDirectories(newPath);
-    if (!Util::MoveFile(oldPath, newPath))
+    result = watcher.ApplyChange(change);
+    if (result)
     {
-      EH_ERROR("The archetype file could not be renamed: " + oldPath + " to " + newPath);
-      return false;
+      // The new place may have been awaited (a deleted archetype's): its
+      // watch goes, and the file's own moves there.
+      watcher.RemoveFile(newPath);
+      m_Watched.erase(std::remove(m_Watched.begin(), m_Watched.end(), newPath), m_Watched.end());
+      watcher.RenameFile(oldPath, newPath);
+      std::replace(m_Watched.begin(), m_Watched.end(), oldPath, newPath);
     }
-    // The new place may have been awaited (a deleted archetype's): its
-    // watch goes, and the file's own moves there.
-    watcher.RemoveFile(newPath);
-    m_Watched.erase(std::remove(m_Watched.begin(), m_Watched.end(), newPath), m_Watched.end());
-    watcher.RenameFile(oldPath, newPath);
-    std::replace(m_Watched.begin(), m_Watched.end(), oldPath, newPath);
+  }
+  if (!result)
+  {
+    // Said once every file is as it was before: an Abort of the report
+    // leaves nothing half renamed.
+    EH_ERROR("The archetype " + oldName + " is not renamed to " + newName + ": " + result.reason +
+             (result.refused ? " No file was changed." : ""));
+    return false;
   }
   m_NameToId.erase(oldName);
   m_NameToPath.erase(oldName);
@@ -687,35 +696,40 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
     archetype->SetName(newName);
   if (GameObject* held = m_FileArchetypes[id - 1].get())
     held->SetName(newName);
+  hooks.ArchetypeRenamed(oldName, newName, id);
   return true;
 }
 
-void ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
+bool ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
 {
-  auto id = m_NameToId.find(name);
+  const auto path = m_NameToPath.find(name);
+  if (deleteFile && path != m_NameToPath.end())
+  {
+    // The file goes (after a backup) or the archetype stays whole: one
+    // forgotten while its file stays would be back at the next start.  The
+    // place stays watched, its file's absence the last state seen: a file
+    // put back there is a change, which loads it.  An archetype given the
+    // name while the game runs has its file there too.
+    Util::FileChange change;
+    change.Remove(path->second);
+    const Util::FileChange::Result result = FileWatcher::Get().ApplyChange(change);
+    if (!result)
+    {
+      EH_ERROR("The archetype " + name + " is not deleted: " + result.reason);
+      return false;
+    }
+    m_DeletedPaths[name] = path->second;
+  }
+  const auto id = m_NameToId.find(name);
   if (id != m_NameToId.end())
   {
     if (deleteFile)
       RemoveArchetype(id->second);
     m_NameToId.erase(id);
   }
-  auto path = m_NameToPath.find(name);
   if (path != m_NameToPath.end())
-  {
-    if (deleteFile)
-    {
-      // The place stays watched, its file's absence the last state seen: a
-      // file put back there is a change, which loads it.  Without a backup
-      // the file stays on disk.  An archetype given the name while the game
-      // runs has its file there too.
-      FileWatcher::WriteGuard guard(path->second);
-      std::error_code error;
-      if (Util::BackupBeforeReplacing(path->second))
-        fs::remove(path->second, error);
-      m_DeletedPaths[name] = path->second;
-    }
     m_NameToPath.erase(path);
-  }
+  return true;
 }
 
 bool ArchetypeManager::SaveArchetype(const std::string& name)

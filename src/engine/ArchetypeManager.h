@@ -164,23 +164,34 @@ public:
   // The file of a copy under the new name: beside the source.
   std::string CopiedPath(const std::string& sourcePath, const std::string& newName) const;
 
-  // Creates the empty file of the name (NewArchetypePath) and loads it
-  // under a new id.  A refused name does nothing.
-  bool CreateArchetype(const std::string& name, std::string* refusal = nullptr);
+  // Creates the file of the name (NewArchetypePath) holding the text (empty
+  // by default), whole or not at all, and loads it under a new id.  A
+  // refused name does nothing.
+  bool CreateArchetype(const std::string& name, std::string* refusal = nullptr,
+                       const std::string& text = std::string());
   // Copies the file under the new name (CopiedPath, with the source's
   // extension) and loads the copy.  A refused name does nothing.
   bool CopyArchetype(const std::string& sourcePath, const std::string& newName,
                      std::string* refusal = nullptr);
   // Renames the archetype and its file (RenamedPath); the id stays.
-  // Refuses an unknown old name (silently) and a refused new name; the
-  // names change only when the file was renamed.
+  // Refuses an unknown old name (silently) and a refused new name.  The
+  // file moves (after a backup) in one change with the rewrites of every
+  // file that names the archetype, which the installed hooks add
+  // (ArchetypeHooks::ArchetypeRenaming: the rooms'), whole or not at all
+  // (Util::FileChange): a file that may not be written refuses the change
+  // with nothing written, a step that fails on the way has every file put
+  // back, and only then an ERROR says why; false then, and nothing changed.
+  // Once done, the names change and the hooks are told
+  // (ArchetypeHooks::ArchetypeRenamed).
   bool RenameArchetype(const std::string& oldName, const std::string& newName,
                        std::string* refusal = nullptr);
   // Forgets the name; with deleteFile also destroys the archetype (its id
   // stays taken) and deletes its file (after a backup).  The file's place
   // stays watched: a file put back there while the game runs loads as the
-  // archetype of its name again.
-  void DeleteArchetype(const std::string& name, bool deleteFile);
+  // archetype of its name again.  A file that may not be removed (read-only,
+  // in a folder that may not be written, no backup) keeps the archetype as
+  // it was, with an ERROR that says why: false then.
+  bool DeleteArchetype(const std::string& name, bool deleteFile);
   // Watches the files an archetype of the name would have in "Archetypes/"
   // and in each of its folders read at the start (a name the rule allows
   // and the manager does not hold), so that a file put in any of them while

@@ -308,6 +308,15 @@ void FileWatcher::ResetFileTimeLocked(const std::string& path)
   ResetFileTime(path);
 }
 
+Util::FileChange::Result FileWatcher::ApplyChange(const Util::FileChange& change)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+  Util::FileChange::Result result = change.Apply();
+  for (const std::string& path : change.Paths())
+    ResetFileTime(path);
+  return result;
+}
+
 bool FileWatcher::IsWatched(const std::string& path)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/FileChange.h"
 #include "engine/System.h"
 
 #include <chrono>
@@ -105,6 +106,12 @@ public:
   // whole poll interval) and may be called more than once.
   void Stop();
   bool IsRunning() const { return m_Thread.joinable(); }
+
+  // Makes the change of several files (Util::FileChange::Apply) under the
+  // watcher's lock, and takes the new time of every file it wrote, moved or
+  // removed (or put back) before letting go: the change, whole or undone,
+  // causes no reload.
+  Util::FileChange::Result ApplyChange(const Util::FileChange& change);
 
   // The watcher's lock; writers of watched files hold it while they write.
   std::recursive_mutex& GetMutex() { return m_Mutex; }

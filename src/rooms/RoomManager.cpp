@@ -1,5 +1,6 @@
 #include "rooms/RoomManager.h"
 
+#include "core/FileChange.h"
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
@@ -66,48 +67,6 @@ bool UsesArchetype(const Room& room, unsigned archetypeId)
     return object && object->GetArchetype() == archetypeId;
   });
 }
-
-// A file as it stood before the program wrote it: its bytes (line ends as
-// they were), or none when there was no file.
-struct StoredFile
-{
-  std::string path;
-  std::optional<std::string> bytes;
-};
-
-// Takes the file's bytes into `stored`; false when it is there but cannot
-// be read.
-bool Store(StoredFile& stored)
-{
-  std::error_code error;
-  if (!fs::exists(stored.path, error))
-    return !error;
-  std::string bytes;
-  if (!Util::ReadFileBytes(stored.path, bytes))
-    return false;
-  stored.bytes.emplace(std::move(bytes));
-  return true;
-}
-
-// Puts the file back as it stood (the watcher takes the write as its own).
-void PutBack(const StoredFile& stored)
-{
-  FileWatcher::WriteGuard guard(stored.path);
-  std::error_code error;
-  if (stored.bytes)
-  {
-    // Its backup was taken before it was written.
-    error =
-      Util::ReplaceDataFile(stored.path, *stored.bytes, Util::Backup::None, Util::Reports::ToCaller)
-        .error;
-    if (!error)
-      return;
-  }
-  else if (fs::remove(stored.path, error) || !error)
-    return;
-  EH_ERROR("The room file " + stored.path + " could not be put back as it was (" + error.message() +
-           "); its backup holds it.");
-}
 }
 
 RoomManager& RoomManager::Get()
@@ -143,6 +102,17 @@ public:
   void ArchetypeArrived(const std::string& name, unsigned id) override
   {
     m_Rooms.TakeKeptObjects(name, id);
+  }
+  void ArchetypeRenaming(const std::string& oldName, const std::string& newName, unsigned id,
+                         Util::FileChange& change) override
+  {
+    static_cast<void>(id);
+    m_Rooms.AddArchetypeRename(oldName, newName, change);
+  }
+  void ArchetypeRenamed(const std::string& oldName, const std::string& newName,
+                        unsigned id) override
+  {
+    m_Rooms.TakeArchetypeRename(oldName, newName, id);
   }
 
 private:
@@ -996,50 +966,36 @@ std::vector<std::pair<const Room*, std::size_t>> RoomManager::RoomsUsingArchetyp
   return users;
 }
 
-bool RoomManager::RenameArchetype(const std::string& oldName, const std::string& newName,
-                                  unsigned archetypeId)
+void RoomManager::AddArchetypeRename(const std::string& oldName, const std::string& newName,
+                                     Util::FileChange& change) const
 {
-  FileWatcher& watcher = FileWatcher::Get();
-  std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-
-  // The room files that name the archetype: unless every one of them is
-  // backed up and rewritten, a room would go on naming an archetype that is
-  // gone, so nothing may change then.  The other files are not touched.
-  std::vector<std::pair<StoredFile, std::string>> renamed;
+  // The room files that name the archetype are rewritten with that name
+  // changed and nothing else; the other files are not touched.  A file that
+  // cannot be read may name it: the change is refused then.
   for (const Room* room : GetRooms())
   {
     if (!room || room->File().Path().empty())
       continue;
-    StoredFile stored{room->File().Path(), std::nullopt};
-    if (!Store(stored))
-    {
-      EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName +
-               ": the file of the room " + room->GetName() + " (" + stored.path +
-               ") could not be read.");
-      return false;
-    }
+    const std::string& path = room->File().Path();
+    std::error_code error;
     // A file that is not there names nothing.
-    if (!stored.bytes || RoomObjectNames::Count(*stored.bytes, oldName) == 0)
+    if (!fs::exists(path, error) && !error)
       continue;
-    std::string text = RoomObjectNames::Rename(*stored.bytes, oldName, newName);
-    renamed.emplace_back(std::move(stored), std::move(text));
-  }
-
-  for (std::size_t i = 0; i < renamed.size(); ++i)
-  {
-    const auto& [stored, text] = renamed[i];
-    FileWatcher::WriteGuard guard(stored.path);
-    const Util::Replacement written = Util::ReplaceDataFile(stored.path, text, Util::Backup::Take);
-    if (written)
+    std::string bytes;
+    if (!Util::ReadFileBytes(path, bytes))
+    {
+      change.Refuse(path, "The file of the room " + room->GetName() + " (" + path +
+                            ") could not be read, and may name it.");
       continue;
-    // The way back: the files written so far as they were.
-    EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName + ": the file " +
-             stored.path + " could not be backed up or written (" + written.error.message() + ").");
-    for (std::size_t j = 0; j < i; ++j)
-      PutBack(renamed[j].first);
-    return false;
+    }
+    if (RoomObjectNames::Count(bytes, oldName) != 0)
+      change.Write(path, RoomObjectNames::Rename(bytes, oldName, newName));
   }
+}
 
+void RoomManager::TakeArchetypeRename(const std::string& oldName, const std::string& newName,
+                                      unsigned archetypeId)
+{
   // Every object of the archetype takes the new name, and every room the
   // name in the form its file holds; unsaved changes stay unsaved.
   for (Room* room : GetRooms())
@@ -1055,6 +1011,21 @@ bool RoomManager::RenameArchetype(const std::string& oldName, const std::string&
   // What the rooms kept of the new name (objects of an archetype of that
   // name deleted before) takes the archetype, as their files name it.
   TakeKeptObjects(newName, archetypeId);
+}
+
+bool RoomManager::RenameArchetype(const std::string& oldName, const std::string& newName,
+                                  unsigned archetypeId)
+{
+  Util::FileChange change;
+  AddArchetypeRename(oldName, newName, change);
+  const Util::FileChange::Result result = FileWatcher::Get().ApplyChange(change);
+  if (!result)
+  {
+    EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName + ": " +
+             result.reason);
+    return false;
+  }
+  TakeArchetypeRename(oldName, newName, archetypeId);
   return true;
 }
 

@@ -14,6 +14,10 @@
 #include <vector>
 
 class Room;
+namespace Util
+{
+class FileChange;
+}
 namespace Engine
 {
 struct ArchetypeChange;
@@ -206,14 +210,26 @@ public:
   // The editor's view follows last (RoomEditorHooks::FollowArchetype).
 
   // Carries an archetype's new name from `oldName` into the rooms: the room
-  // files that name it are rewritten (after a backup, without a reload) with
-  // that name changed and nothing else, the other files are not touched;
-  // the objects take the new name, and unsaved changes stay unsaved.  When a
-  // file that names it cannot be read, backed up or rewritten, an ERROR
-  // says which, the files written are put back and nothing changes: false
-  // then.
+  // files that name it are rewritten with that name changed and nothing
+  // else (AddArchetypeRename), the other files are not touched; then the
+  // objects take the new name (TakeArchetypeRename), and unsaved changes
+  // stay unsaved.  The files are written whole or not at all
+  // (Util::FileChange): one that cannot be read or written refuses them
+  // all, one that fails on the way has those written before put back, and
+  // an ERROR says why once they are as they were; nothing changes then:
+  // false.  The archetype manager's rename does the same within its own
+  // change (the file of the archetype moves with them).
   bool RenameArchetype(const std::string& oldName, const std::string& newName,
                        unsigned archetypeId);
+  // Adds to the change the rewrite of every room file that names the
+  // archetype (or refuses it for a room file that cannot be read).
+  void AddArchetypeRename(const std::string& oldName, const std::string& newName,
+                          Util::FileChange& change) const;
+  // The rename was made on disk: the rooms' objects of the archetype and
+  // the forms of their files take the new name, and what the rooms kept of
+  // the new name takes the archetype.
+  void TakeArchetypeRename(const std::string& oldName, const std::string& newName,
+                           unsigned archetypeId);
   // The rooms whose files name the archetype, in catalogue order (a
   // rename changes them).
   std::vector<const Room*> RoomsNamingArchetype(const std::string& name) const;

@@ -266,21 +266,42 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
   ASSERT_NO_FATAL_FAILURE(PickArchetype(window, "Crate"));
   ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Name"}).Type("Box", draw));
 
-  // Alpha holds a Crate.
+  // Alpha holds a Crate.  The archetype's file moves first, then Alpha's
+  // is rewritten: what is found before any write refuses the rename with no
+  // file written; what fails on the way has the archetype's file moved back
+  // before the ERROR is made.
+  const std::string notRenamed = "[ERROR] The archetype Crate is not renamed to Box: ";
+  const std::string putBack = " Every file changed before it was put back as it was.";
+  const std::string noFile = " No file was changed.";
   const Case cases[] = {
-    {"backups impossible", [] { return BlockBackups(); }, BackupReport("Archetypes/Crate.txt")},
+    {"backups impossible", [] { return BlockBackups(); },
+     notRenamed + BackupReport("Archetypes/Crate.txt").substr(8)},
     {"read-only data folder", [this] { return ReadOnly(Data()); },
-     "[ERROR] The archetype file could not be renamed: <data>Archetypes/Crate.txt to "
-     "<data>Archetypes/Box.txt"},
+     notRenamed +
+       "Could not move the file <data>Archetypes/Crate.txt to <data>Archetypes/Box.txt: "
+       "Permission denied (in its folder <data>Archetypes); it was left as it was before." +
+       noFile},
     {"room backups impossible", [this] { return BlockBackups(RoomPath("Alpha")); },
-     "[ERROR] The archetype Crate is not renamed to Box: not every room that uses it could be "
-     "rewritten."},
+     notRenamed + BackupReport("Rooms/Alpha.txt").substr(8) + putBack},
     {"read-only room folder", [this] { return ReadOnly(Data() + "Rooms"); },
-     "[ERROR] The rooms are not rewritten for the archetype's new name Box: the file "
-     "<data>Rooms/Alpha.txt could not be backed up or written (Permission denied)."},
+     notRenamed +
+       "Could not write the file <data>Rooms/Alpha.txt: Permission denied (in its folder "
+       "<data>Rooms); it was left as it was before." +
+       noFile},
+    {"read-only room file",
+     [this] {
+       ::chmod(RoomPath("Alpha").c_str(), 0444);
+       return Obstacle(nullptr, [this](void*) { ::chmod(RoomPath("Alpha").c_str(), 0644); });
+     },
+     notRenamed +
+       "Could not write the file <data>Rooms/Alpha.txt: The file is read-only; it was left as it "
+       "was before." +
+       noFile},
   };
   for (const Case& c : cases)
   {
+    const CountedBoxes boxes;
+    const int asked = CountedBoxes::Asked();
     ExpectRefused(c, [&] {
       ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Rename"}).Click(draw));
       EXPECT_EQ(Dialog().GetMessage(),
@@ -288,6 +309,10 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
                 "names it and is rewritten with the new name (after a backup).");
       Dialog().AnswerYes();
     });
+    // Said under the buttons, not asked in a box whose Abort would end the
+    // game.
+    EXPECT_EQ(CountedBoxes::Asked(), asked);
+    EXPECT_EQ(window.GetFileFault(), Expand(c.report).substr(8));
     EXPECT_EQ(Engine::ArchetypeManager::Get().GetIdByName("Crate"), crate);
     EXPECT_EQ(Engine::ArchetypeManager::Get().GetIdByName("Box"), 0u);
     EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Crate");
@@ -297,9 +322,65 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
 
   ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Rename"}).Click(draw));
   Dialog().AnswerYes();
+  EXPECT_EQ(window.GetFileFault(), "");
   EXPECT_TRUE(fs::exists(ArchetypePath("Box")));
   EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Box");
   EXPECT_NE(ReadFile(RoomPath("Alpha")).find("Box"), std::string::npos);
+}
+
+// Reproducer: "Delete" of an archetype whose file could not go (no backup)
+// forgot the archetype while its file stayed, so that the next start
+// brought it back; a read-only file went without a word.  A file that may
+// not be removed keeps the archetype whole, and why is said under the
+// buttons, asked in no box; once the obstacle is gone the Delete goes
+// through.
+TEST_F(EditorFileSafety, ADeleteWhoseFileCannotGoKeepsTheArchetypeAndSaysWhy)
+{
+  ArchetypeEditor& window = *EditorSystem::Get().GetArchetypeEditor();
+  const auto draw = [&window] { DrawOpen(window); };
+  draw();
+  ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
+  ImGui::SetWindowSize("Archetype", ImVec2(500, 560));
+  draw();
+  const unsigned crate = Engine::ArchetypeManager::Get().GetIdByName("Crate");
+  ASSERT_NO_FATAL_FAILURE(PickArchetype(window, "Crate"));
+
+  const std::string notDeleted = "[ERROR] The archetype Crate is not deleted: ";
+  const Case cases[] = {
+    {"backups impossible", [] { return BlockBackups(); },
+     notDeleted + BackupReport("Archetypes/Crate.txt").substr(8)},
+    {"read-only file",
+     [this] {
+       ::chmod(ArchetypePath("Crate").c_str(), 0444);
+       return Obstacle(nullptr, [this](void*) { ::chmod(ArchetypePath("Crate").c_str(), 0644); });
+     },
+     notDeleted + "Could not remove the file <data>Archetypes/Crate.txt: The file is read-only; it "
+                  "was left as it was before."},
+    {"read-only archetype folder", [this] { return ReadOnly(Data() + "Archetypes"); },
+     notDeleted + "Could not remove the file <data>Archetypes/Crate.txt: Permission denied (in "
+                  "its folder <data>Archetypes); it was left as it was before."},
+  };
+  for (const Case& c : cases)
+  {
+    const CountedBoxes boxes;
+    const int asked = CountedBoxes::Asked();
+    ExpectRefused(c, [&] {
+      ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Delete"}).Click(draw));
+      Dialog().AnswerYes();
+    });
+    EXPECT_EQ(CountedBoxes::Asked(), asked);
+    EXPECT_EQ(window.GetFileFault(), Expand(c.report).substr(8));
+    EXPECT_EQ(Engine::ArchetypeManager::Get().GetIdByName("Crate"), crate);
+    EXPECT_NE(Engine::ArchetypeManager::Get().GetArchetype(crate), nullptr);
+    EXPECT_EQ(Engine::ArchetypeManager::Get().GetArchetypePath("Crate"), ArchetypePath("Crate"));
+    draw();
+  }
+
+  ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Delete"}).Click(draw));
+  Dialog().AnswerYes();
+  EXPECT_EQ(window.GetFileFault(), "");
+  EXPECT_FALSE(fs::exists(ArchetypePath("Crate")));
+  EXPECT_EQ(Engine::ArchetypeManager::Get().GetIdByName("Crate"), 0u);
 }
 
 TEST_F(EditorFileSafety, AnArchetypeSaveWhoseFileCannotBeWrittenWritesNoRoom)
@@ -466,7 +547,7 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
      [] { return EditorSystem::Get().GetRoomEditor()->GetSaveFault(); }},
     {"archetype Save", ArchetypePath("Crate"), "Transform\n{\n  Scale { 1 2 1 }\n}\n",
      [&] { EXPECT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(drawArchetypes)); },
-     [] { return Archetypes().GetSaveFault(); }},
+     [] { return Archetypes().GetFileFault(); }},
     // The presets are read again and changed, since a Save without a change
     // writes nothing.
     {"presets Save", PresetsPath(), "// an older list\nStones\n{\n}\n",

@@ -904,12 +904,16 @@ TEST_F(RoomCatalogue, AnArchetypeRenameThatOneRoomCannotFollowChangesNoRoom)
     const TestSupport::ReadOnlyFolder readOnly(Data() + "Locked");
     log = CaptureLog([&] { EXPECT_FALSE(Rooms().RenameArchetype("Crate", "Box", crate)); });
   }
-  EXPECT_NE(log.find("[ERROR] The rooms are not rewritten for the archetype's new name Box: the "
-                     "file " +
-                     locked + " could not be backed up or written"),
+  // The folder is looked at before any file is written: Alpha, whose file
+  // comes first, is not even backed up.
+  EXPECT_NE(log.find("[ERROR] The rooms are not rewritten for the archetype's new name Box: Could "
+                     "not write the file " +
+                     locked + ": Permission denied (in its folder " + Data() +
+                     "Locked); it was left as it was before."),
             std::string::npos)
     << log;
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), alpha);
+  EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
   EXPECT_EQ(ReadFile(locked), lockedText);
   EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Crate");
   EXPECT_EQ(gamma->GetPrototypes().back()->GetName(), "Crate");
