@@ -157,7 +157,8 @@ bool DataFolderHoldsGameData()
 // data file is read whole.
 void RemoveInterruptedSaves()
 {
-  Util::PutBackUnfinishedRewrites();
+  for (const std::string& said : Util::PutBackUnfinishedRewrites())
+    EditorSystem::Get().SayAtFirstOpen(said);
   std::vector<std::string> removed;
   std::vector<std::string> failed;
   Util::RemoveStaleTemporaries(Util::File::GetDataDirectory(), removed, failed);

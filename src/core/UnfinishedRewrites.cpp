@@ -114,6 +114,32 @@ std::vector<TakenNote> TakeNotes(const std::function<bool(const RewriteRecord&)>
   return notes;
 }
 
+// Says what became of a file in the log, and keeps it for the Room Editor
+// when asked to.
+class Teller
+{
+public:
+  explicit Teller(std::vector<std::string>* said) : m_Said(said) {}
+  void Warning(const std::string& text) const
+  {
+    EH_WARNING(text);
+    Keep(text);
+  }
+  void Error(const std::string& text) const
+  {
+    EH_ERROR(text);
+    Keep(text);
+  }
+
+private:
+  void Keep(const std::string& text) const
+  {
+    if (m_Said)
+      m_Said->push_back(text);
+  }
+  std::vector<std::string>* m_Said;
+};
+
 // Removes a settled note; one that cannot be removed is marked as settled,
 // said once, and never acted on again.
 void RemoveNote(const TakenNote& note)
@@ -174,7 +200,7 @@ std::string AsidePath(const std::string& notePath)
 
 // Settles the notes of one file, oldest first.  `atStart`: a note whose
 // file is missing waits for it (at a save, the save makes a new file).
-void SettleFile(std::vector<TakenNote>& notes, bool atStart)
+void SettleFile(std::vector<TakenNote>& notes, bool atStart, const Teller& tell)
 {
   const RewriteRecord& newest = notes.back().record;
   const std::string& file = newest.file;
@@ -186,7 +212,7 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart)
     const int error = errno;
     if (error == ENOENT && !atStart)
     {
-      EH_WARNING(LeftAsItIs(newest, "nothing stands at its place, and it is saved anew"));
+      tell.Warning(LeftAsItIs(newest, "nothing stands at its place, and it is saved anew"));
       RemoveNotes(notes);
     }
     else if (error == ENOENT)
@@ -195,20 +221,20 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart)
         if (!IsNoteMarked(note.path, note.record, NoteMark::Waiting))
         {
           MarkNote(note.path, note.record, NoteMark::Waiting);
-          EH_WARNING("A rewrite of the file " + file +
-                     " did not finish, and the file is missing; "
-                     "its note " +
-                     note.path +
-                     " waits for it, and the start after it is back puts it right. The note's "
-                     "backup " +
-                     note.record.backup + " holds the text from before that rewrite.");
+          tell.Warning("A rewrite of the file " + file +
+                       " did not finish, and the file is missing; "
+                       "its note " +
+                       note.path +
+                       " waits for it, and the start after it is back puts it right. The note's "
+                       "backup " +
+                       note.record.backup + " holds the text from before that rewrite.");
         }
     }
     else
-      EH_ERROR("A rewrite of the file " + file +
-               " did not finish, and the file cannot be looked at now (" + Reason(error) +
-               "); it is left as it is, and the next start tries again. Its backup " +
-               newest.backup + " holds its old text.");
+      tell.Error("A rewrite of the file " + file +
+                 " did not finish, and the file cannot be looked at now (" + Reason(error) +
+                 "); it is left as it is, and the next start tries again. Its backup " +
+                 newest.backup + " holds its old text.");
     return;
   }
   const auto sameFile = [&](const struct stat& found) {
@@ -216,10 +242,10 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart)
   };
   if (!sameFile(status))
   {
-    EH_WARNING(LeftAsItIs(newest, S_ISLNK(status.st_mode) ? "a link stands at its place now"
-                                  : !S_ISREG(status.st_mode)
-                                    ? "what stands at its place is no regular file"
-                                    : "another file stands at its place now"));
+    tell.Warning(LeftAsItIs(newest, S_ISLNK(status.st_mode) ? "a link stands at its place now"
+                                    : !S_ISREG(status.st_mode)
+                                      ? "what stands at its place is no regular file"
+                                      : "another file stands at its place now"));
     RemoveNotes(notes);
     return;
   }
@@ -234,7 +260,7 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart)
   int readError = descriptor < 0 ? errno : 0;
   if (readError == 0 && (::fstat(descriptor, &status) != 0 || !sameFile(status)))
   {
-    EH_WARNING(LeftAsItIs(newest, "another file stands at its place now"));
+    tell.Warning(LeftAsItIs(newest, "another file stands at its place now"));
     RemoveNotes(notes);
     return;
   }
@@ -242,10 +268,10 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart)
     readError = ReadToEnd(descriptor, now, static_cast<std::size_t>(status.st_size));
   if (readError != 0)
   {
-    EH_ERROR("A rewrite of the file " + file +
-             " did not finish, and the file cannot be read now (" + Reason(readError) +
-             "); it is left as it is, and the next start tries again. Its backup " + newest.backup +
-             " holds its old text.");
+    tell.Error("A rewrite of the file " + file +
+               " did not finish, and the file cannot be read now (" + Reason(readError) +
+               "); it is left as it is, and the next start tries again. Its backup " +
+               newest.backup + " holds its old text.");
     return;
   }
 
@@ -276,9 +302,9 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart)
         break;
       if (!problem.empty())
       {
-        EH_ERROR("A rewrite of the file " + file + " did not finish, and its backup " +
-                 record.backup + " " + problem +
-                 "; it is never put back, and the file is left as it is.");
+        tell.Error("A rewrite of the file " + file + " did not finish, and its backup " +
+                   record.backup + " " + problem +
+                   "; it is never put back, and the file is left as it is.");
         RemoveNotes(notes);
         return;
       }
@@ -302,8 +328,8 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart)
     for (const TakenNote& note : notes)
       whole = whole || now == note.record.text;
     if (!whole)
-      EH_WARNING(LeftAsItIs(newest, "it holds neither the text of that rewrite nor what its cut "
-                                    "leaves (it was changed since)"));
+      tell.Warning(LeftAsItIs(newest, "it holds neither the text of that rewrite nor what its cut "
+                                      "leaves (it was changed since)"));
     RemoveNotes(notes);
     return;
   }
@@ -317,34 +343,34 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart)
   std::error_code notKept;
   if (!WriteFileAtomically(aside, now, &notKept))
   {
-    EH_ERROR("A rewrite of the file " + file +
-             " did not finish (its process ended part of the way), and what the file holds could "
-             "not be kept aside in " +
-             aside + " (" + notKept.message() +
-             "); the file is left as it is, and the next start tries again. Its backup " + backup +
-             " holds its old text.");
+    tell.Error("A rewrite of the file " + file +
+               " did not finish (its process ended part of the way), and what the file holds could "
+               "not be kept aside in " +
+               aside + " (" + notKept.message() +
+               "); the file is left as it is, and the next start tries again. Its backup " +
+               backup + " holds its old text.");
     return;
   }
   const int putBack = openError != 0 ? openError : WriteWholeThrough(descriptor, text);
   if (putBack != 0)
   {
-    EH_ERROR("A rewrite of the file " + file +
-             " did not finish, and the file could not be put back from its backup " + backup +
-             " (" + Reason(putBack) +
-             "); it is left as it is, and the next start tries again. "
-             "What it held is kept in " +
-             aside + ".");
+    tell.Error("A rewrite of the file " + file +
+               " did not finish, and the file could not be put back from its backup " + backup +
+               " (" + Reason(putBack) +
+               "); it is left as it is, and the next start tries again. "
+               "What it held is kept in " +
+               aside + ".");
     return;
   }
-  EH_WARNING("A rewrite of the file " + file +
-             " did not finish (its process ended part of the way); the file is put back from its "
-             "backup " +
-             backup + ". What it held is kept in " + aside + ".");
+  tell.Warning("A rewrite of the file " + file +
+               " did not finish (its process ended part of the way); the file is put back from its "
+               "backup " +
+               backup + ". What it held is kept in " + aside + ".");
   RemoveNotes(notes);
 }
 
 // Settles the taken notes, file by file.
-void Settle(std::vector<TakenNote> notes, bool atStart)
+void Settle(std::vector<TakenNote> notes, bool atStart, const Teller& tell)
 {
   while (!notes.empty())
   {
@@ -357,15 +383,17 @@ void Settle(std::vector<TakenNote> notes, bool atStart)
                         note.record.inode == first.inode;
       (same ? ofFile : others).push_back(std::move(note));
     }
-    SettleFile(ofFile, atStart);
+    SettleFile(ofFile, atStart, tell);
     notes = std::move(others);
   }
 }
 }
 
-void PutBackUnfinishedRewrites()
+std::vector<std::string> PutBackUnfinishedRewrites()
 {
-  Settle(TakeNotes([](const RewriteRecord&) { return true; }, true), true);
+  std::vector<std::string> said;
+  Settle(TakeNotes([](const RewriteRecord&) { return true; }, true), true, Teller(&said));
+  return said;
 }
 
 void SettleRewritesOf(const std::string& path)
@@ -396,6 +424,6 @@ void SettleRewritesOf(const std::string& path)
                     noted.st_ino == status.st_ino;
            },
            false),
-         false);
+         false, Teller(nullptr));
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Settling the notes of rewrites in place (RewriteNote) whose writer is no
 // longer at work: a note locked by its writer, or naming a process that
@@ -23,8 +24,10 @@
 // acted on again.
 namespace Util
 {
-// At the start, before any data file is read: every note.
-void PutBackUnfinishedRewrites();
+// At the start, before any data file is read: every note.  What was said
+// of files put back or left as they are (each WARNING's and ERROR's text),
+// for the Room Editor to say as well.
+std::vector<std::string> PutBackUnfinishedRewrites();
 // Before a file is saved (in place or by a new file): the notes of that
 // file, so that none outlives the save and later undoes it.
 void SettleRewritesOf(const std::string& path);

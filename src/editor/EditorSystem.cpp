@@ -131,6 +131,11 @@ void EditorSystem::Update(float dt)
     return;
   Graphics::GraphicsEngine::SetGuiFrameStarted(true);
 
+  if (!m_FirstOpenNotice.empty() && m_RoomEditor && m_RoomEditor->IsOpen())
+  {
+    m_RoomEditor->SayAboutCurrentRoom(m_FirstOpenNotice);
+    m_FirstOpenNotice.clear();
+  }
   for (EditorWindow* window : Windows())
     if (window)
       window->DrawFrame();
@@ -202,6 +207,11 @@ void EditorSystem::SayReadAgainReports(bool editing)
     if (caught.Any() && m_RoomEditor)
       m_RoomEditor->SayAboutCurrentRoom("The file " + path + " was read again:\n" + caught.Text());
   });
+}
+
+void EditorSystem::SayAtFirstOpen(const std::string& text)
+{
+  m_FirstOpenNotice += (m_FirstOpenNotice.empty() ? "" : "\n") + text;
 }
 
 void EditorSystem::AddEditorEvent(Event* event)

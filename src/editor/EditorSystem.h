@@ -75,6 +75,10 @@ public:
   // its buttons, instead of asking in a box whose Abort would lose what
   // was not saved (FileWatcher::SetReadRunner).
   void SayReadAgainReports(bool editing);
+  // Said under the Room Editor's buttons the first time it is open (what
+  // the start did to a data file whose save was cut short), as well as in
+  // the log.
+  void SayAtFirstOpen(const std::string& text);
 
   // The question asked before the game ends while rooms hold unsaved changes.
   QuitQuestion& GetQuitQuestion() { return m_QuitQuestion; }
@@ -134,6 +138,8 @@ private:
   static void ToggleWindow(EditorWindow* window);
   static void SetWindow(EditorWindow* window, bool open);
 
+  // What SayAtFirstOpen keeps until the Room Editor is open.
+  std::string m_FirstOpenNotice;
   std::unique_ptr<DebugWindow> m_DebugWindow;
   std::unique_ptr<ArchetypeEditor> m_ArchetypeEditor;
   std::unique_ptr<RoomEditor> m_RoomEditor;

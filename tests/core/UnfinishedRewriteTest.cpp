@@ -178,9 +178,15 @@ struct CutShortFile
   }
 };
 
-std::string PutBackLog()
+// What the start logs; `said`, when given, gets what it gives the Room
+// Editor to say.
+std::string PutBackLog(std::vector<std::string>* said = nullptr)
 {
-  return TestSupport::CaptureLog([] { Util::PutBackUnfinishedRewrites(); });
+  return TestSupport::CaptureLog([said] {
+    const std::vector<std::string> told = Util::PutBackUnfinishedRewrites();
+    if (said)
+      *said = told;
+  });
 }
 
 // The WARNING of a file left as it is, up to its reason.
@@ -237,7 +243,10 @@ TEST(UnfinishedRewrite, AFileItsRewriteDidNotLeaveIsLeftAsItIsWithOneWarningNami
     CutShortFile cut;
     cut.MakeAndKill();
     const std::string stands = c.change(cut);
-    const std::string log = PutBackLog();
+    std::vector<std::string> said;
+    const std::string log = PutBackLog(&said);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(log.find("[WARNING] " + said[0]), std::string::npos) << log;
     EXPECT_EQ(ReadFile(cut.file), stands);
     EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
@@ -437,4 +446,24 @@ TEST(UnfinishedRewrite, ANoteThatCannotBeRemovedIsSaidOnceAndNeverActedOnAgain)
     << log;
   EXPECT_EQ(PutBackLog(), "");
   EXPECT_TRUE(Notes().empty());
+}
+
+TEST(UnfinishedRewrite, ASaveRefusedForWantOfItsNoteNamesTheNotesFolderAndWhy)
+{
+  CutShortFile cut;
+  cut.Make();
+  const std::string folder = Util::GetAppDataDirectory() + "Rewrites";
+  const std::string aside = folder + ".aside";
+  fs::rename(folder, aside);
+  WriteFile(folder, "not a folder");
+  const Util::Replacement written =
+    Util::ReplaceDataFile(cut.file, cut.text, Util::Backup::Take, Util::Reports::ToCaller);
+  fs::remove(folder);
+  fs::rename(aside, folder);
+  EXPECT_FALSE(written);
+  EXPECT_NE(written.reason.find("No note of the rewrite could be written in the folder " + folder +
+                                "/ (Not a directory)"),
+            std::string::npos)
+    << written.reason;
+  EXPECT_EQ(ReadFile(cut.file), cut.old);
 }

@@ -541,6 +541,24 @@ TEST_F(EditorInUse, AFileReadAgainWhileEditingReportsInTheRoomEditorWithoutABox)
   EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{&Current()});
 }
 
+// What the start did to a data file whose save was cut short (put back, or
+// left as it is) was said in the log alone; the Room Editor says it under
+// its buttons the first time it is open.
+TEST_F(EditorInUse, WhatTheStartDidToACutShortFileIsSaidWhenTheRoomEditorFirstOpens)
+{
+  const RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
+  EditorSystem::SetRoomEditorWindow(false);
+  Draw();
+  const std::string said = "A rewrite of the file Rooms/Cave.txt did not finish (its process "
+                           "ended part of the way); the file is put back from its backup b.";
+  EditorSystem::Get().SayAtFirstOpen(said);
+  Draw();
+  EXPECT_EQ(window.GetRoomNotice(), "");
+  EditorSystem::SetRoomEditorWindow(true);
+  Draw();
+  EXPECT_EQ(window.GetRoomNotice(), said);
+}
+
 TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestionToTheFront)
 {
   ImGui::SetWindowSize("Room Editor", ImVec2(400.0f, 780.0f));
