@@ -21,23 +21,34 @@ bool Holds(std::string_view text, std::uint32_t code)
 
 bool FieldStandIns::ToField(std::string_view text, std::string& field)
 {
+  return Convert(text, text, field);
+}
+
+bool FieldStandIns::PastedToField(std::string_view pasted, std::string_view text,
+                                  std::string& field)
+{
+  return Convert(pasted, text, field);
+}
+
+bool FieldStandIns::Convert(std::string_view source, std::string_view text, std::string& field)
+{
   field.clear();
-  field.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();)
+  field.reserve(source.size());
+  for (std::size_t at = 0; at < source.size();)
   {
-    const Utf8Character character = Utf8CharacterAt(text, at);
+    const Utf8Character character = Utf8CharacterAt(source, at);
     std::uint32_t original = 0;
     if (!character.valid || character.code == 0)
-      original = kByte + static_cast<unsigned char>(text[at]);
+      original = kByte + static_cast<unsigned char>(source[at]);
     else if (character.code > 0xFFFF ||
              std::any_of(m_Entries.begin(), m_Entries.end(),
                          [&](const Entry& entry) { return entry.standIn == character.code; }))
       original = character.code;
     if (original == 0)
-      field.append(text.substr(at, character.size));
+      field.append(source.substr(at, character.size));
     else
     {
-      const std::uint32_t standIn = StandInFor(original, text);
+      const std::uint32_t standIn = StandInFor(original, text, source);
       if (standIn == 0)
       {
         field.clear();
@@ -71,7 +82,8 @@ std::string FieldStandIns::FromField(std::string_view field) const
   return text;
 }
 
-std::uint32_t FieldStandIns::StandInFor(std::uint32_t original, std::string_view text)
+std::uint32_t FieldStandIns::StandInFor(std::uint32_t original, std::string_view text,
+                                        std::string_view source)
 {
   const auto known = std::find_if(m_Entries.begin(), m_Entries.end(),
                                   [original](const Entry& e) { return e.original == original; });
@@ -80,7 +92,7 @@ std::uint32_t FieldStandIns::StandInFor(std::uint32_t original, std::string_view
   std::uint32_t next = kFirstStandIn;
   for (const Entry& entry : m_Entries)
     next = std::max(next, entry.standIn + 1);
-  while (next <= kLastStandIn && Holds(text, next))
+  while (next <= kLastStandIn && (Holds(text, next) || Holds(source, next)))
     ++next;
   if (next > kLastStandIn)
     return 0;

@@ -38,16 +38,25 @@ public:
   // its stand-in (new ones given as needed); false, with `field` empty,
   // when the private use area has none left for a character.
   bool ToField(std::string_view text, std::string& field);
-  // The text that the field's text stands for.
+  // Text pasted into the field while `text` is edited, as the field is to
+  // hold it: what the field cannot hold (and a character of the paste that
+  // is a stand-in already) shown by its stand-in, the one the edit gave it
+  // or a new one that neither the text nor the paste holds.  False, with
+  // `field` empty, when the private use area has none left.
+  bool PastedToField(std::string_view pasted, std::string_view text, std::string& field);
+  // The text that the field's text stands for (what a copy of it carries).
   std::string FromField(std::string_view field) const;
 
   const std::vector<Entry>& Entries() const { return m_Entries; }
 
 private:
+  // `source` as the field holds it; new stand-ins are characters that
+  // neither `text` nor `source` holds.
+  bool Convert(std::string_view source, std::string_view text, std::string& field);
   // The stand-in of the original, a new one when it has none (0 when none
-  // is left); `text` is the text being shown, whose own characters are
-  // never stand-ins.
-  std::uint32_t StandInFor(std::uint32_t original, std::string_view text);
+  // is left); the characters of `text` and `source` are never new
+  // stand-ins.
+  std::uint32_t StandInFor(std::uint32_t original, std::string_view text, std::string_view source);
 
   std::vector<Entry> m_Entries;
 };

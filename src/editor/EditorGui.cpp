@@ -7,6 +7,7 @@
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 #include "editor/EditorLayout.h"
+#include "input/GuiInput.h"
 #include "input/GuiInternals.h"
 #include "platform/StopSignal.h"
 #include "reflection/ValueEdit.h"
@@ -193,6 +194,7 @@ void InitImGui(int width, int height, float frameTime, float)
     ImGui::CreateContext();
     GuiInternals::HideFallbackWindow();
   }
+  GuiInput::UseDesktopClipboard();
   ImGuiIO& io = ImGui::GetIO();
   io.FontAllowUserScaling = true;
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));

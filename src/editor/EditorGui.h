@@ -14,7 +14,8 @@ namespace EditorGui
 // whole or not at all (a temporary file renamed over the old one), a few
 // seconds after a change and at shutdown.  A layout file that is there but
 // cannot be read is reported and never written over.  The pixel-centre
-// offset of the older GUI has no setting any more and is not used.
+// offset of the older GUI has no setting any more and is not used.  Its
+// text fields copy to and paste from the desktop's clipboard.
 void InitImGui(int width, int height, float frameTime, float pixelCenterOffset);
 // The layout file's path (empty before InitImGui).
 std::string LayoutPath();

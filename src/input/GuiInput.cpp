@@ -1,6 +1,7 @@
 #include "input/GuiInput.h"
 
 #include "input/GuiInternals.h"
+#include "platform/Window.h"
 #include "platform/WindowMessages.h"
 
 // The input subsystem reaches the GUI library through its packaged include folder.
@@ -13,6 +14,16 @@ namespace
 ImGuiIO* Io()
 {
   return ImGui::GetCurrentContext() ? &ImGui::GetIO() : nullptr;
+}
+
+const char* DesktopClipboardText(void*)
+{
+  return GuiInternals::KeepClipboardText(Platform::GetClipboardText().c_str());
+}
+
+void SetDesktopClipboardText(void*, const char* text)
+{
+  Platform::SetClipboardText(text ? text : "");
 }
 }
 
@@ -119,5 +130,15 @@ void SetKeyMap()
   io->KeyMap[ImGuiKey_X] = 'X';
   io->KeyMap[ImGuiKey_Y] = 'Y';
   io->KeyMap[ImGuiKey_Z] = 'Z';
+}
+
+void UseDesktopClipboard()
+{
+  ImGuiIO* io = Io();
+  if (!io)
+    return;
+  io->GetClipboardTextFn = &DesktopClipboardText;
+  io->SetClipboardTextFn = &SetDesktopClipboardText;
+  io->ClipboardUserData = nullptr;
 }
 }

@@ -30,4 +30,8 @@ void AddCharacter(std::uint16_t unit);
 void SetDisplaySize(float width, float height);
 // The GUI's navigation and editing keys as virtual-key codes.
 void SetKeyMap();
+// The GUI's copy and paste (Ctrl+C, Ctrl+X, Ctrl+V in a text field) use the
+// desktop's clipboard, so that text moves between the game and other
+// programs; without this the GUI keeps a clipboard of its own.
+void UseDesktopClipboard();
 }

@@ -12,6 +12,7 @@
 #include <imgui/imgui_internal.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace GuiInternals
 {
@@ -110,6 +111,19 @@ void KeepCurrentWindowInFront()
   hook.Type = ImGuiContextHookType_EndFramePost;
   hook.Callback = &BringKeptWindowsToFront;
   ImGui::AddContextHook(context, &hook);
+}
+
+const char* KeepClipboardText(const char* text)
+{
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context)
+    return nullptr;
+  ImVector<char>& kept = context->ClipboardHandlerData;
+  const std::size_t size = text ? std::strlen(text) : 0;
+  kept.resize(static_cast<int>(size + 1));
+  std::copy(text, text + size, kept.Data);
+  kept[static_cast<int>(size)] = '\0';
+  return kept.Data;
 }
 
 bool AnyPopupOpen()

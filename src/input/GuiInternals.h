@@ -30,6 +30,11 @@ void ReleaseActiveItem();
 // must stay in front asks for it every frame.
 void KeepCurrentWindowInFront();
 
+// Keeps the text in the GUI context (until the next call) and gives it as
+// the context holds it: for a clipboard handler, whose text the GUI reads
+// after the handler returned.  Null without a context.
+const char* KeepClipboardText(const char* text);
+
 // Whether a popup of the GUI is open.
 bool AnyPopupOpen();
 // Whether a popup that takes the mouse (a list that a click opened) was

@@ -95,6 +95,57 @@ private:
   ImGuiID m_Base = 0;
 };
 
+// While a text field is drawn, the GUI's copy and paste go through its
+// stand-ins: a copy carries the text the field stands for (an emoji, not
+// its stand-in), and a paste comes into the field as the field holds text,
+// so that what was copied is what the field's text then holds.  The
+// clipboard itself is whichever the GUI had (the desktop's, in the game).
+class FieldClipboard
+{
+public:
+  FieldClipboard(Util::FieldStandIns& standIns, const std::string& text)
+    : m_StandIns(standIns), m_Text(text), m_Io(ImGui::GetIO()), m_Get(m_Io.GetClipboardTextFn),
+      m_Set(m_Io.SetClipboardTextFn), m_UserData(m_Io.ClipboardUserData)
+  {
+    m_Io.GetClipboardTextFn = &Paste;
+    m_Io.SetClipboardTextFn = &Copy;
+    m_Io.ClipboardUserData = this;
+  }
+  ~FieldClipboard()
+  {
+    m_Io.GetClipboardTextFn = m_Get;
+    m_Io.SetClipboardTextFn = m_Set;
+    m_Io.ClipboardUserData = m_UserData;
+  }
+  FieldClipboard(const FieldClipboard&) = delete;
+  FieldClipboard& operator=(const FieldClipboard&) = delete;
+
+private:
+  static const char* Paste(void* data)
+  {
+    auto& self = *static_cast<FieldClipboard*>(data);
+    const char* pasted = self.m_Get ? self.m_Get(self.m_UserData) : nullptr;
+    // Nothing is pasted when the field has no stand-in left for it.
+    if (!self.m_StandIns.PastedToField(pasted ? pasted : "", self.m_Text, self.m_Pasted))
+      self.m_Pasted.clear();
+    return self.m_Pasted.c_str();
+  }
+  static void Copy(void* data, const char* copied)
+  {
+    auto& self = *static_cast<FieldClipboard*>(data);
+    if (self.m_Set)
+      self.m_Set(self.m_UserData, self.m_StandIns.FromField(copied ? copied : "").c_str());
+  }
+
+  Util::FieldStandIns& m_StandIns;
+  const std::string& m_Text;
+  ImGuiIO& m_Io;
+  const char* (*m_Get)(void*);
+  void (*m_Set)(void*, const char*);
+  void* m_UserData;
+  std::string m_Pasted;
+};
+
 bool EnumItemText(void* data, int index, const char** text)
 {
   const auto* names = static_cast<const EnumNames*>(data);
@@ -152,7 +203,11 @@ bool EditString(const char* label, std::string& value)
       ImGui::SetTooltip("This text holds more characters than the field can edit.");
     return false;
   }
-  const bool typed = ImGui::InputText(label, &field);
+  bool typed = false;
+  {
+    FieldClipboard clipboard(standIns, value);
+    typed = ImGui::InputText(label, &field);
+  }
   kept.Store(standIns, ImGui::IsItemActive());
   if (!typed)
     return false;

@@ -97,6 +97,48 @@ TEST(FieldStandIns, StandInsKeepTheirMeaningThroughAnEdit)
   EXPECT_EQ(again.FromField(field), boxStandIn + box);
 }
 
+// A paste comes into a field being edited as the field holds text: an
+// emoji gets a stand-in (its own, or the one the edit gave it), a character
+// of the paste equal to a stand-in of the edit is a character of its own,
+// and no new stand-in is a character the text or the paste holds; the
+// field then gives back the text with the paste as it was copied.
+TEST(FieldStandIns, APasteIsPutInAsCopied)
+{
+  const std::string fire = "\xF0\x9F\x94\xA5";
+  const std::string smile = "\xF0\x9F\x98\x80";
+  const std::string privateUse = "\xEE\x80\x80";     // U+E000
+  const std::string nextPrivateUse = "\xEE\x80\x81"; // U+E001
+  struct Case
+  {
+    std::string text;
+    std::string pasted;
+  };
+  const Case cases[] = {
+    {"Hi" + smile, "Ember" + fire + "hollow"},
+    {"Hi" + smile, smile + fire},
+    {"Hi" + smile, privateUse + fire},
+    {"Hi" + smile, nextPrivateUse + fire},
+    {nextPrivateUse + smile, fire},
+    {"", "Caf\xE9" + fire},
+    {"Plain", "plain"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(Util::ShownText(c.text) + " + " + Util::ShownText(c.pasted));
+    Util::FieldStandIns standIns;
+    std::string field;
+    ASSERT_TRUE(standIns.ToField(c.text, field));
+    std::string pasted;
+    ASSERT_TRUE(standIns.PastedToField(c.pasted, c.text, pasted));
+    EXPECT_TRUE(Util::IsUtf8(pasted));
+    for (std::size_t at = 0; at < pasted.size(); at += Util::Utf8CharacterAt(pasted, at).size)
+      EXPECT_LE(Util::Utf8CharacterAt(pasted, at).code, 0xFFFFu);
+    // Pasted at the field's end and between its characters' stand-ins.
+    EXPECT_EQ(standIns.FromField(field + pasted), c.text + c.pasted);
+    EXPECT_EQ(standIns.FromField(pasted + field + pasted), c.pasted + c.text + c.pasted);
+  }
+}
+
 TEST(FieldStandIns, ATextOfMoreCharactersThanThereAreStandInsIsNotHeld)
 {
   std::string text;

@@ -10,6 +10,7 @@
 #include "editor/EditorGui.h"
 #include "editor/EditorLayout.h"
 #include "platform/StopSignal.h"
+#include "platform/Window.h"
 #include "reflection/TextWidgets.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiContext.h"
@@ -23,6 +24,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 namespace EditorTest
 {
@@ -41,6 +43,38 @@ bool FieldFrame(Fields fields)
   ImGui::Render();
   return changed;
 }
+
+// Three fields, as an object's panel shows two signs' texts and a plain
+// text; the texts are the callers'.
+struct SignFields
+{
+  std::string signA;
+  std::string signB;
+  std::string plain;
+
+  void Frame()
+  {
+    FieldFrame([this] {
+      EditorGui::InputText("SignA", signA);
+      EditorGui::InputText("SignB", signB);
+      EditorGui::InputText("Plain", plain);
+      return false;
+    });
+  }
+  std::function<void()> Frames()
+  {
+    return [this] { Frame(); };
+  }
+  bool Copy(const char* field) { return TestSupport::GuiItem("Fields", {field}).Copy(Frames()); }
+  bool Paste(const char* field, bool atEnd = false)
+  {
+    return TestSupport::GuiItem("Fields", {field}).Paste(Frames(), atEnd);
+  }
+};
+
+const std::string kFire = "\xF0\x9F\x94\xA5";
+const std::string kSmile = "\xF0\x9F\x98\x80";
+const std::string kFirstStandIn = "\xEE\x80\x80"; // U+E000
 
 // A context made by the program's own set-up, destroyed at the end.
 class ProgramGui : public ::testing::Test
@@ -115,6 +149,23 @@ TEST_F(ProgramGui, TheGuisMemoryComesFromTheProgramsAllocator)
   block = nullptr;
 #endif
   ImGui::MemFree(block);
+}
+
+// The editor's fields copy to and paste from the desktop's clipboard (the
+// GUI kept a clipboard of its own, so text never left the game).
+TEST_F(ProgramGui, TheFieldsCopyToAndPasteFromTheDesktopsClipboard)
+{
+  // The video system (and with it the clipboard) lives while the window does.
+  const Platform::Window window{Platform::WindowDesc{}};
+  ASSERT_TRUE(EditorGui::NewFrame(1.0f / 60.0f));
+  ImGui::Render();
+  SignFields fields{"Ember" + kFire + "hollow", "Hi" + kSmile, "Plain"};
+  fields.Frame();
+  ASSERT_TRUE(fields.Copy("SignA"));
+  EXPECT_EQ(Platform::GetClipboardText(), fields.signA);
+  ASSERT_TRUE(Platform::SetClipboardText("from " + kSmile + " elsewhere"));
+  ASSERT_TRUE(fields.Paste("Plain"));
+  EXPECT_EQ(fields.plain, "from " + kSmile + " elsewhere");
 }
 
 TEST_F(ProgramGui, TheLayoutIsReadBackAndWrittenWholeInPlaceOfTheOldFile)
@@ -412,6 +463,40 @@ TEST(EditorFields, TypingBesideCharactersTheFieldCannotHoldKeepsThem)
     ASSERT_TRUE(TestSupport::GuiItem("Fields", {"Name"}).Type("Spare", frame));
     EXPECT_EQ(text, "Spare") << Util::ShownText(before);
   }
+}
+
+// Reproducer: a field holding emoji (shown by stand-ins while edited)
+// copied the stand-ins: SignA's text pasted over SignB's gave SignB's own
+// emoji in place of SignA's (both fields showed theirs by U+E000), and
+// pasted into a plain field it stored U+E000.  A copy carries the text as
+// written; a paste puts it in as copied, beside the field's own emoji and
+// beside a private-use character that text from elsewhere holds.
+TEST(EditorFields, CopyAndPasteCarryTheTextAsWritten)
+{
+  const TestSupport::GuiContext gui;
+  const std::string written = "Ember" + kFire + "hollow";
+  SignFields fields{written, "Hi" + kSmile, "Plain"};
+  fields.Frame();
+  ASSERT_TRUE(fields.Copy("SignA"));
+  EXPECT_EQ(std::string(ImGui::GetClipboardText()), written);
+  ASSERT_TRUE(fields.Paste("SignB", true));
+  EXPECT_EQ(fields.signB, "Hi" + kSmile + written);
+  ASSERT_TRUE(fields.Paste("SignB"));
+  EXPECT_EQ(fields.signB, written);
+  ASSERT_TRUE(fields.Paste("Plain"));
+  EXPECT_EQ(fields.plain, written);
+
+  // Text from elsewhere that holds the character of a stand-in.
+  const std::string elsewhere = "A" + kFirstStandIn + kSmile;
+  ImGui::SetClipboardText(elsewhere.c_str());
+  ASSERT_TRUE(fields.Paste("SignB", true));
+  EXPECT_EQ(fields.signB, written + elsewhere);
+  // Copied from there, it goes on as it was written.
+  ASSERT_TRUE(fields.Copy("SignB"));
+  EXPECT_EQ(std::string(ImGui::GetClipboardText()), written + elsewhere);
+  ASSERT_TRUE(fields.Paste("Plain", true));
+  EXPECT_EQ(fields.plain, written + written + elsewhere);
+  EXPECT_EQ(fields.signA, written);
 }
 
 // Reproducer: the GUI takes what follows "##" in a label for a hidden id,

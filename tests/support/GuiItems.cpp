@@ -4,6 +4,23 @@
 
 namespace TestSupport
 {
+namespace
+{
+// The game's virtual-key code of a key of the GUI that tests press.
+int GameKeyCode(int guiKey)
+{
+  switch (guiKey)
+  {
+  case ImGuiKey_End: return 0x23;
+  case ImGuiKey_A: return 'A';
+  case ImGuiKey_C: return 'C';
+  case ImGuiKey_V: return 'V';
+  case ImGuiKey_X: return 'X';
+  default: return 0;
+  }
+}
+}
+
 const char* GuiItem::kListPopup = "##Combo_00";
 
 ImGuiID GuiItem::Part::Under(ImGuiID seed) const
@@ -101,15 +118,22 @@ bool GuiItem::Enter(const std::function<void()>& frame) const
   if (GImGui->ActiveId != m_Id)
     return false;
   // Ctrl+A selects the whole text, so that the typing replaces it.
-  if (io.KeyMap[ImGuiKey_A] < 0)
-    io.KeyMap[ImGuiKey_A] = 'A';
-  const int keyA = io.KeyMap[ImGuiKey_A];
-  io.KeyCtrl = true;
-  io.KeysDown[keyA] = true;
+  PressKey(ImGuiKey_A, true, frame);
+  return true;
+}
+
+void GuiItem::PressKey(int guiKey, bool ctrl, const std::function<void()>& frame)
+{
+  ImGuiIO& io = ImGui::GetIO();
+  // A key the context has not mapped takes the game's code for it.
+  if (io.KeyMap[guiKey] < 0)
+    io.KeyMap[guiKey] = GameKeyCode(guiKey);
+  const int key = io.KeyMap[guiKey];
+  io.KeyCtrl = ctrl;
+  io.KeysDown[key] = true;
   frame();
   io.KeyCtrl = false;
-  io.KeysDown[keyA] = false;
-  return true;
+  io.KeysDown[key] = false;
 }
 
 bool GuiItem::Type(const std::string& text, const std::function<void()>& frame) const
@@ -133,6 +157,28 @@ bool GuiItem::TypeKeys(const std::string& text, const std::function<void()>& fra
     frame();
   }
   return GImGui->ActiveId == m_Id;
+}
+
+bool GuiItem::Copy(const std::function<void()>& frame) const
+{
+  if (!Enter(frame))
+    return false;
+  PressKey(ImGuiKey_C, true, frame);
+  ImGui::ClearActiveID();
+  frame();
+  return true;
+}
+
+bool GuiItem::Paste(const std::function<void()>& frame, bool atEnd) const
+{
+  if (!Enter(frame))
+    return false;
+  if (atEnd)
+    PressKey(ImGuiKey_End, false, frame);
+  PressKey(ImGuiKey_V, true, frame);
+  ImGui::ClearActiveID();
+  frame();
+  return true;
 }
 
 int GuiItem::DrawnVertices(const std::string& window)

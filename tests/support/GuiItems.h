@@ -53,6 +53,13 @@ public:
   // The same, typing one character a frame as a person does, and staying
   // in the field.
   bool TypeKeys(const std::string& text, const std::function<void()>& frame) const;
+  // Clicks into the field, selects its whole text, copies it (Ctrl+C) and
+  // leaves the field.  False when it was not found or did not take the
+  // keyboard.
+  bool Copy(const std::function<void()>& frame) const;
+  // Clicks into the field and pastes (Ctrl+V) over its whole text, or
+  // after it (End first) when `atEnd`, and leaves the field.
+  bool Paste(const std::function<void()>& frame, bool atEnd = false) const;
 
   // The name of a child window (BeginChild) of a window.
   static std::string ChildWindow(const std::string& window, const char* child);
@@ -74,6 +81,9 @@ private:
   // Clicks into the field and selects its whole text; false when it did not
   // take the keyboard.
   bool Enter(const std::function<void()>& frame) const;
+  // A frame with the GUI's key (ImGuiKey_...) down, Ctrl held with it when
+  // asked, and the key let go after it.
+  static void PressKey(int guiKey, bool ctrl, const std::function<void()>& frame);
 
   std::string m_Window;
   ImGuiID m_Id = 0;
