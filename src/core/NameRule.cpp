@@ -1,6 +1,7 @@
 #include "core/NameRule.h"
 
 #include "core/GameLog.h"
+#include "core/HiddenCharacters.h"
 #include "core/Utf8.h"
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace Util
 {
@@ -28,34 +30,13 @@ bool IsControl(std::uint32_t code)
   return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
-// The emoji a zero-width joiner joins into one picture (a woman and a
-// wrench, a mechanic): the pictographic blocks and the older symbols that
-// have an emoji form.
-bool IsPictographic(std::uint32_t code)
-{
-  return code == 0xA9 || code == 0xAE || code == 0x203C || code == 0x2049 || code == 0x2122 ||
-         code == 0x2139 || (code >= 0x2194 && code <= 0x21AA) ||
-         (code >= 0x231A && code <= 0x23FF) || code == 0x24C2 ||
-         (code >= 0x25AA && code <= 0x25FE) || (code >= 0x2600 && code <= 0x27BF) ||
-         code == 0x2934 || code == 0x2935 || (code >= 0x2B05 && code <= 0x2B55) || code == 0x3030 ||
-         code == 0x303D || code == 0x3297 || code == 0x3299 || (code >= 0x1F000 && code <= 0x1FAFF);
-}
-
-// What ends an emoji before a joiner: the emoji, its variation selector
-// (U+FE0F) or its tag characters (a flag's).
-bool EndsEmoji(std::uint32_t code)
-{
-  return IsPictographic(code) || code == 0xFE0F || (code >= 0xE0020 && code <= 0xE007F);
-}
-
-// The characters that show nothing, so that a name holding one looks like
-// a name without it ("Guard" and "Guard" with a zero-width space are two
-// names that look alike in every list): what each is, or null for a
-// character that shows.
-const char* InvisibleKind(std::uint32_t code)
+// What a hidden character is, in words (its name for the common ones).
+std::string HiddenName(std::uint32_t code, HiddenKind kind)
 {
   switch (code)
   {
+  case 0x00AD: return "a soft hyphen";
+  case 0x034F: return "a combining grapheme joiner";
   case 0x200B: return "a zero-width space";
   case 0x200C: return "a zero-width non-joiner";
   case 0x200D: return "a zero-width joiner";
@@ -73,8 +54,18 @@ const char* InvisibleKind(std::uint32_t code)
   case 0x2067:
   case 0x2068:
   case 0x2069: return "a direction control";
-  default: return nullptr;
+  case 0x115F:
+  case 0x1160:
+  case 0x3164:
+  case 0xFFA0: return "a Hangul filler";
+  default: break;
   }
+  if ((code >= 0xFE00 && code <= 0xFE0F) || (code >= 0x180B && code <= 0x180F && code != 0x180E) ||
+      (code >= 0xE0100 && code <= 0xE01EF))
+    return "a variation selector";
+  if (code >= 0xE0001 && code <= 0xE007F)
+    return "a tag character";
+  return kind == HiddenKind::Format ? "a format character" : "a character that shows nothing";
 }
 
 std::string CodeText(std::uint32_t code)
@@ -101,8 +92,8 @@ std::string NameRefusal(const std::string& name)
   if (name.size() > kLongestName)
     return "The name is " + std::to_string(name.size()) + " bytes long; a name may have at most " +
            std::to_string(kLongestName) + " (its file's name, with \".txt\", at most 255).";
-  std::uint32_t before = 0;
-  for (std::size_t at = 0; at < name.size();)
+  const std::vector<std::uint32_t> codes = CodePoints(name);
+  for (std::size_t at = 0, index = 0; at < name.size(); ++index)
   {
     const Utf8Character character = Utf8CharacterAt(name, at);
     const bool first = at == 0;
@@ -111,14 +102,15 @@ std::string NameRefusal(const std::string& name)
     if (!character.valid)
       return "The name holds the byte " + ShownText(std::string(1, static_cast<char>(code))) +
              ", which begins no UTF-8 character (a name written in another code page).";
-    // A joiner between two emoji makes them one picture, and shows; any
-    // other is invisible.
-    const bool joinsEmoji = code == 0x200D && EndsEmoji(before) && at < name.size() &&
-                            IsPictographic(Utf8CharacterAt(name, at).code);
-    if (const char* kind = InvisibleKind(code); kind && !joinsEmoji)
-      return "The name holds an invisible character (" + CodeText(code) + ", " + kind +
-             "): it would look like a name without it.";
-    before = code;
+    // A joiner between two emoji makes them one picture, and shows, as
+    // does an emoji's selector; any other hidden character does not.
+    const HiddenKind hidden = HiddenKindOf(code);
+    if (hidden == HiddenKind::PrivateUse)
+      return "The name holds a private-use character (" + CodeText(code) +
+             "), which has no letter of its own to show.";
+    if (hidden != HiddenKind::None && !ShowsWithEmoji(codes, index))
+      return "The name holds an invisible character (" + CodeText(code) + ", " +
+             HiddenName(code, hidden) + "): it would look like a name without it.";
     if (IsBlank(code))
       return first               ? "The name begins with a blank."
              : at == name.size() ? "The name ends with a blank."

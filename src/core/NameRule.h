@@ -8,11 +8,15 @@
 // characters would split it, "{", "}" and a double quote open or close a
 // block or a text), and a file's name ends at its first "." and may not lead
 // into another folder.  A name is UTF-8 text (the GUI shows and edits
-// nothing else), and holds no invisible character (a zero-width space or
-// joiner, a byte-order mark, a direction control), which would make it look
-// like another name; a zero-width joiner between two emoji, which joins them
-// into one picture, shows.  Letters of any script, emoji and the words the
-// files use themselves ("Transform", "Objects") are names like any other.
+// nothing else), and holds no hidden character (Util::HiddenKindOf: a
+// format character such as a zero-width space or joiner, a byte-order mark
+// or a direction control; a default-ignorable one such as a variation
+// selector or a filler; a private-use one, which the editor's fields use as
+// stand-ins), which would make it look like another name; a zero-width
+// joiner between two emoji, which joins them into one picture, an emoji's
+// variation selector and a flag's tags show.  Letters of any script, emoji
+// and the words the files use themselves ("Transform", "Objects") are
+// names like any other.
 namespace Util
 {
 // The longest name, in bytes of UTF-8: with the ".txt" of its file it makes

@@ -1,5 +1,9 @@
 #include "core/Utf8.h"
 
+#include "core/HiddenCharacters.h"
+
+#include <cstdio>
+
 namespace Util
 {
 Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at)
@@ -81,25 +85,44 @@ void AppendUtf8(std::string& text, std::uint32_t code)
   }
 }
 
+std::vector<std::uint32_t> CodePoints(std::string_view text)
+{
+  std::vector<std::uint32_t> codes;
+  for (std::size_t at = 0; at < text.size();)
+  {
+    const Utf8Character character = Utf8CharacterAt(text, at);
+    codes.push_back(character.code);
+    at += character.size;
+  }
+  return codes;
+}
+
 std::string ShownText(std::string_view text, Lines lines)
 {
   static const char kDigits[] = "0123456789ABCDEF";
+  const std::vector<std::uint32_t> codes = CodePoints(text);
   std::string shown;
   shown.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();)
+  for (std::size_t at = 0, index = 0; at < text.size(); ++index)
   {
     const Utf8Character character = Utf8CharacterAt(text, at);
     const bool control = (character.code < 0x20 || character.code == 0x7F) &&
                          !(character.code == '\n' && lines == Lines::Kept);
-    if (character.valid && !control)
-      shown.append(text.substr(at, character.size));
-    else
+    if (!character.valid || control)
     {
       const auto byte = static_cast<unsigned char>(text[at]);
       shown += "\\x";
       shown += kDigits[byte >> 4];
       shown += kDigits[byte & 0xF];
     }
+    else if (HiddenKindOf(character.code) != HiddenKind::None && !ShowsWithEmoji(codes, index))
+    {
+      char escaped[16];
+      std::snprintf(escaped, sizeof(escaped), "\\u{%04X}", static_cast<unsigned>(character.code));
+      shown += escaped;
+    }
+    else
+      shown.append(text.substr(at, character.size));
     at += character.size;
   }
   return shown;

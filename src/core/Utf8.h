@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // UTF-8 text as the program meets it: names of files copied from other
 // systems (Latin-1 bytes), texts read from data files.  A byte that starts
@@ -23,14 +24,19 @@ struct Utf8Character
 
 // The character that begins at `at` (before the text's end).
 Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at);
+// The code of each character of the text in order (an odd byte's is the
+// byte).
+std::vector<std::uint32_t> CodePoints(std::string_view text);
 // True when every byte of the text belongs to a well-formed character.
 bool IsUtf8(std::string_view text);
 // Appends the code point's UTF-8 bytes.
 void AppendUtf8(std::string& text, std::uint32_t code);
 // The text as a person is shown it in a list, a title or a message: valid
 // UTF-8 on one line, every odd byte and every control character (a zero
-// byte, a tab, a line break) written as "\x" and its two hex digits, the
-// rest as it is.  A message of several lines keeps its line breaks.
+// byte, a tab, a line break) written as "\x" and its two hex digits, every
+// hidden character that shows nothing (Util::HiddenKindOf; not the joiner
+// of two emoji) as "\u{" and its code's hex digits and "}", the rest as it
+// is.  A message of several lines keeps its line breaks.
 enum class Lines
 {
   One,

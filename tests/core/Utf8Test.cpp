@@ -1,6 +1,7 @@
 // UTF-8 text as the program meets it: which bytes are odd, how a text is
-// shown to a person (odd bytes and control characters escaped), and the
-// stand-ins by which a GUI field holds what it cannot.
+// shown to a person (odd bytes, control characters and characters that
+// show nothing escaped), and the stand-ins by which a GUI field holds what
+// it cannot.
 #include "core/Utf8.h"
 #include "core/FieldStandIns.h"
 
@@ -31,6 +32,16 @@ TEST(Utf8, OddBytesAndControlCharactersAreShownEscapedAndTheRestAsItIs)
     {"cut \xF0\x9F\x93", "cut \\xF0\\x9F\\x93", false},
     {std::string("a\0b", 3), "a\\x00b", true},
     {"two\nlines\tand a tab", "two\\x0Alines\\x09and a tab", true},
+    // Characters that show nothing are written out by their codes; the
+    // joiner and selector of an emoji show with it.
+    {"Guard\xE2\x81\xA3", "Guard\\u{2063}", true},
+    {"\xE2\x80\x8BGu\xC2\xAD"
+     "ard",
+     "\\u{200B}Gu\\u{00AD}ard", true},
+    {"Ember\xEE\x80\x80hollow", "Ember\\u{E000}hollow", true},
+    {"Guard\xF3\xA0\x81\x81", "Guard\\u{E0041}", true},
+    {"\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5",
+     "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5", true},
   };
   for (const auto& c : cases)
   {

@@ -657,6 +657,33 @@ TEST_F(ArchetypeWindow, NamesOfAnyScriptAreMadePlacedSavedReadBackAndRenamedBack
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
 }
 
+// Reproducer: a text with an emoji copied from a field carried the field's
+// stand-in (U+E000), which pasted into the name field made the file
+// Archetypes/Ember\xEE\x80\x80hollow.txt.  Pasted, the emoji is the name's,
+// and a stand-in's character pasted from elsewhere is refused.
+TEST_F(ArchetypeWindow, ANamePastedWithAnEmojiMakesTheArchetypeOfThatNameAndAStandInIsRefused)
+{
+  const std::string name = "Ember\xF0\x9F\x94\xA5hollow";
+  ImGui::SetClipboardText(name.c_str());
+  ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Name"}).Paste(Draw));
+  EXPECT_EQ(Window().GetArchetypeName(), name);
+  ASSERT_TRUE(Press("New"));
+  ASSERT_TRUE(Dialog().IsRequested()) << Window().GetNameFault();
+  Dialog().AnswerYes();
+  Draw();
+  EXPECT_NE(Archetypes().GetIdByName(name), 0u);
+  EXPECT_TRUE(std::filesystem::exists(ArchetypePath(name)));
+
+  const std::string standIn = "Ember\xEE\x80\x80hollow";
+  ImGui::SetClipboardText(standIn.c_str());
+  ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Name"}).Paste(Draw));
+  EXPECT_EQ(Window().GetArchetypeName(), standIn);
+  ASSERT_TRUE(Press("New"));
+  EXPECT_FALSE(Dialog().IsRequested());
+  EXPECT_EQ(Window().GetNameFault(), Util::NameRefusal(standIn));
+  EXPECT_FALSE(std::filesystem::exists(ArchetypePath(standIn)));
+}
+
 // Reproducer: a rename to a name another archetype has (Torch to Crate)
 // asked, then showed "An archetype of the name Crate already exists" in an
 // Abort/Retry/Ignore box, whose Abort ended the game.  Now it is said under

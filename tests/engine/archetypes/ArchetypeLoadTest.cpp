@@ -379,8 +379,12 @@ TEST_F(ArchetypeLoad, NewCopyAndRenameToADeletedArchetypesNameUseItsPlace)
 // ERROR naming the file and why, and is left out; names of any script load.
 TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
 {
-  const std::string refused[] = {"Gu}ard",   "Big Crate", "Cr\"ate",          "{",
-                                 "Crate{2}", "Caf\xE9",   "Guard\xE2\x80\x8B"};
+  // The last three hold characters that show nothing: an invisible
+  // separator, a zero-width space and a private-use character.
+  const std::string refused[] = {
+    "Gu}ard",           "Big Crate", "Cr\"ate",           "{",
+    "Crate{2}",         "Caf\xE9",   "Guard\xE2\x81\xA3", "Guard\xE2\x80\x8B",
+    "Guard\xEE\x80\x80"};
   for (const std::string& name : refused)
     WriteFile(ArchetypePath(name + ".txt"), "Transform\n{\n}\n");
   WriteFile(ArchetypePath("Enemies/Tr ap.Big.txt"), "Transform\n{\n}\n");
@@ -405,7 +409,13 @@ TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
     EXPECT_EQ(Engine::ArchetypeManager::Find(name), 0u) << name;
   }
   EXPECT_TRUE(reported("Tr ap", ArchetypePath("Enemies/Tr ap.Big.txt"))) << log;
-  EXPECT_EQ(Occurrences(log, "[ERROR]"), 8u) << log;
+  EXPECT_EQ(Occurrences(log, "[ERROR]"), 10u) << log;
+  // The characters that show nothing are written out, never put in raw.
+  for (const char* escaped : {"Guard\\u{2063}", "Guard\\u{200B}", "Guard\\u{E000}"})
+    EXPECT_NE(log.find(std::string("can have its name, ") + escaped + ". "), std::string::npos)
+      << escaped << log;
+  for (const char* raw : {"\xE2\x81\xA3", "\xE2\x80\x8B", "\xEE\x80\x80"})
+    EXPECT_EQ(log.find(raw), std::string::npos) << Util::ShownText(raw);
   for (const std::string& name : allowed)
   {
     ASSERT_NE(TransformOf(name), nullptr) << name;
