@@ -121,11 +121,10 @@ void ArchetypeFolder::Sort()
 bool ArchetypeFolder::Draw(ArchetypeFolder*& changed)
 {
   bool result = false;
-  // The node is known by its folder's name (unique among its siblings), so
-  // that it stays open when the tree is built again; the name is shown as
-  // it is.
-  const char* label = name.empty() ? kRootLabel : name.c_str();
-  if (!ImGui::TreeNode(label, "%s", Util::ShownText(label).c_str()))
+  // The node is known by its folder's whole name (unique among its
+  // siblings), so that it stays open when the tree is built again; the name
+  // is shown as it is.
+  if (!Meta::Widgets::TextTreeNode(name.empty() ? kRootLabel : name))
     return false;
   if (!names.empty())
   {

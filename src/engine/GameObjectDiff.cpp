@@ -426,7 +426,7 @@ bool GameObject::DisplayToEditor()
     const std::string typeName = component->GetTypeName();
     if (!Meta::Widgets::TextCollapsingHeader(typeName))
       continue;
-    ImGui::PushID(typeName.c_str());
+    ImGui::PushID(Meta::Widgets::TextId(typeName).c_str());
 
     if (ImGui::Button("Remove") && CanRemoveComponent(typeName))
     {

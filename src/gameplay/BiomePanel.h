@@ -35,7 +35,7 @@ bool EditEntries(std::vector<Info>& entries, const char* tab, Rows rows)
     {
       changed |= Meta::Widgets::EditString("Rename Biome", entry.m_Name);
       changed |= rows(entry);
-      ImGui::PushID(entry.m_Name.c_str());
+      ImGui::PushID(Meta::Widgets::TextId(entry.m_Name).c_str());
       if (ImGui::Button("Remove"))
       {
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));

@@ -25,6 +25,24 @@ void DrawText(ImDrawList& drawList, const ImVec2& at, const ImVec4& clip, const 
 }
 }
 
+std::string TextId(const std::string& text)
+{
+  std::string id;
+  id.reserve(text.size());
+  for (const char c : text)
+  {
+    id += c;
+    if (c == '#')
+      id += '_';
+  }
+  return id;
+}
+
+bool TextTreeNode(const std::string& text)
+{
+  return ImGui::TreeNode(TextId(text).c_str(), "%s", Util::ShownText(text).c_str());
+}
+
 bool TextCombo(const char* label, int& selected, int count,
                const std::function<std::string(int)>& textOf, int shownEntries)
 {
@@ -70,7 +88,7 @@ bool TextSelectable(const std::string& text, bool selected)
   // the list the width it needs.
   const ImVec2 at = ImGui::GetCursorPos();
   ImGui::PushStyleColor(ImGuiCol_Text, kUnseen);
-  const bool clicked = ImGui::Selectable(text.c_str(), selected);
+  const bool clicked = ImGui::Selectable(TextId(text).c_str(), selected);
   ImGui::PopStyleColor();
   ImGui::SetCursorPos(at);
   ImGui::TextUnformatted(Util::ShownText(text).c_str());
@@ -79,7 +97,7 @@ bool TextSelectable(const std::string& text, bool selected)
 
 bool TextCollapsingHeader(const std::string& text)
 {
-  return TextCollapsingHeader(text.c_str(), text);
+  return TextCollapsingHeader(TextId(text).c_str(), text);
 }
 
 bool TextCollapsingHeader(const char* id, const std::string& text)
@@ -104,7 +122,7 @@ bool TextButton(const std::string& text)
   const ImVec2 padding = ImGui::GetStyle().FramePadding;
   const ImVec2 size = ImGui::CalcTextSize(shown.c_str(), shown.c_str() + shown.size(), false);
   ImGui::PushStyleColor(ImGuiCol_Text, kUnseen);
-  const bool pressed = ImGui::Button(text.c_str(), ImVec2(size.x + padding.x * 2.0f, 0.0f));
+  const bool pressed = ImGui::Button(TextId(text).c_str(), ImVec2(size.x + padding.x * 2.0f, 0.0f));
   ImGui::PopStyleColor();
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();

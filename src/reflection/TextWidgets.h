@@ -1,10 +1,12 @@
 #pragma once
 // Widgets that show a name as its text (Dear ImGui; call inside a GUI
 // frame).  The GUI takes what follows "##" in a label for a hidden id and
-// shows only what comes before it: an archetype "Crate##2" would show as a
-// second "Crate", a room "##" as an empty row.  These widgets show the whole
-// text, its odd bytes and control characters escaped (Util::ShownText), and
-// keep the id the text gives as a label, so that they are found as before.
+// shows only what comes before it, and what follows "###" for the whole id:
+// an archetype "Crate##2" would show as a second "Crate", a room "##" as an
+// empty row, and two folders "A###1" and "B###1" would be one node.  These
+// widgets show the whole text, its odd bytes and control characters escaped
+// (Util::ShownText), and are known by an id their whole text gives
+// (TextId), so that no two texts share one and a plain text's is its own.
 #include <functional>
 #include <string>
 
@@ -12,9 +14,15 @@ namespace Meta
 {
 namespace Widgets
 {
+// The id label of a text: the text with a "_" after each "#", so that the
+// GUI reads no "##" in it and every text gives an id of its own (a text
+// without "#" is its own id label).
+std::string TextId(const std::string& text);
+// A tree node that shows its text; true while it is open (then TreePop).
+bool TextTreeNode(const std::string& text);
 // A drop-down list of `count` texts (`textOf` gives each by its index),
 // closed on the text at `selected` (nothing for an index out of range).
-// Each entry is known by its index and then its text; at most
+// Each entry is known by its index and then its text's id; at most
 // `shownEntries` show without scrolling.  True when an entry was picked,
 // whose index `selected` then holds.
 bool TextCombo(const char* label, int& selected, int count,

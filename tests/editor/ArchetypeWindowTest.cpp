@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "reflection/Serializer.h"
+#include "reflection/TextWidgets.h"
 #include "rooms/Room.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
@@ -67,6 +68,10 @@ FileStates FilesBelow(const std::string& folder)
 class ArchetypeWindow : public CatalogueFixture
 {
 protected:
+  // Over the fixture folder, the room tests' catalogue when none is named.
+  explicit ArchetypeWindow(const std::string& fixture = std::string()) : CatalogueFixture(fixture)
+  {
+  }
   void SetUp() override
   {
     ASSERT_NO_FATAL_FAILURE(CatalogueFixture::SetUp());
@@ -762,5 +767,80 @@ TEST_F(ArchetypeWindow, ANameTheRoomsKeepObjectsOfAsksNamingThemAndTheyTakeTheAr
   EXPECT_TRUE(Rooms().RoomsKeepingObjectsOf("Torch").empty());
   EXPECT_FALSE(beta.HasUnsavedChanges());
   EXPECT_EQ(ReadFile(RoomPath("Beta")), betaText);
+}
+}
+
+namespace EditorTest
+{
+namespace
+{
+// The Archetype window over two sub-folders whose names differ only before
+// "###": A###1 (Anvil, Axe) and B###1 (Bucket).
+class ArchetypeFolders : public ArchetypeWindow
+{
+protected:
+  ArchetypeFolders() : ArchetypeWindow(std::string(EMBERHOLLOW_TEST_DIR) + "/Folders") {}
+  static std::string Tree()
+  {
+    return TestSupport::GuiItem::ChildWindow("Archetype", "Archetype Sub");
+  }
+  static TestSupport::GuiItem Node(const std::string& folder)
+  {
+    return TestSupport::GuiItem(
+      Tree(), {Engine::ArchetypeFolder::kRootLabel, Meta::Widgets::TextId(folder).c_str()});
+  }
+  static TestSupport::GuiItem List(const std::string& folder)
+  {
+    return TestSupport::GuiItem(Tree(), {Engine::ArchetypeFolder::kRootLabel,
+                                         Meta::Widgets::TextId(folder).c_str(),
+                                         Engine::ArchetypeFolder::kListLabel});
+  }
+  static bool Shown(const TestSupport::GuiItem& item)
+  {
+    ImRect rect;
+    return item.Find(Draw, rect);
+  }
+  // Opens the folder's list and picks the entry at the index.
+  static bool PickFrom(const std::string& folder, int index, const std::string& name)
+  {
+    return List(folder).Click(Draw) &&
+           TestSupport::GuiItem(TestSupport::GuiItem::kListPopup,
+                                {index, Meta::Widgets::TextId(name).c_str()})
+             .Click(Draw);
+  }
+  static std::string Picked()
+  {
+    const unsigned id = EditorSystem::Get().GetArchetypeEditor()->GetSelectedArchetypeId();
+    return id == 0 ? std::string() : Engine::ArchetypeManager::Get().GetNameById(id);
+  }
+};
+}
+
+// Reproducer: the GUI took what follows "###" in a tree node's label for
+// its whole id, so that the folders A###1 and B###1 were one node: a click
+// on A###1 opened both, and B###1's archetypes could not be picked (its
+// list was A###1's).  Every node and entry is known by its whole name.
+TEST_F(ArchetypeFolders, TwoFoldersWhoseNamesEndAlikeOpenAndListTheirArchetypesApart)
+{
+  ASSERT_TRUE(TestSupport::GuiItem(Tree(), {Engine::ArchetypeFolder::kRootLabel}).Click(Draw));
+  ASSERT_TRUE(Shown(Node("A###1")));
+  ASSERT_TRUE(Shown(Node("B###1")));
+  EXPECT_FALSE(Shown(List("A###1")));
+  EXPECT_FALSE(Shown(List("B###1")));
+
+  ASSERT_TRUE(Node("A###1").Click(Draw));
+  EXPECT_TRUE(Shown(List("A###1")));
+  EXPECT_FALSE(Shown(List("B###1")));
+  ASSERT_TRUE(PickFrom("A###1", 1, "Axe"));
+  EXPECT_EQ(Picked(), "Axe");
+
+  ASSERT_TRUE(Node("B###1").Click(Draw));
+  EXPECT_TRUE(Shown(List("B###1")));
+  ASSERT_TRUE(PickFrom("B###1", 0, "Bucket"));
+  EXPECT_EQ(Picked(), "Bucket");
+  // A###1 closed again leaves B###1 open.
+  ASSERT_TRUE(Node("A###1").Click(Draw));
+  EXPECT_FALSE(Shown(List("A###1")));
+  EXPECT_TRUE(Shown(List("B###1")));
 }
 }

@@ -552,6 +552,42 @@ TEST(EditorLists, ANameShowsAsItsWholeText)
   }
 }
 
+// Reproducer: two names that end alike after "###" ("A###1", "B###1": the
+// GUI takes "###1" for the whole id) were one widget: a click on one header
+// opened both, a click on one button pressed the other's.  Each name's
+// header and button is its own.
+TEST(EditorLists, NamesThatEndAlikeAfterThreeHashesAreWidgetsOfTheirOwn)
+{
+  const TestSupport::GuiContext gui;
+  const std::string names[] = {"A###1", "B###1"};
+  bool open[2] = {false, false};
+  bool pressed[2] = {false, false};
+  const auto frame = [&] {
+    FieldFrame([&] {
+      for (int i = 0; i < 2; ++i)
+        open[i] = Meta::Widgets::TextCollapsingHeader(names[i]);
+      ImGui::PushID("Buttons");
+      for (int i = 0; i < 2; ++i)
+        pressed[i] |= Meta::Widgets::TextButton(names[i]);
+      ImGui::PopID();
+      return false;
+    });
+  };
+  frame();
+  const auto header = [](const std::string& name) {
+    return TestSupport::GuiItem("Fields", {Meta::Widgets::TextId(name).c_str()});
+  };
+  const auto button = [](const std::string& name) {
+    return TestSupport::GuiItem("Fields", {"Buttons", Meta::Widgets::TextId(name).c_str()});
+  };
+  ASSERT_TRUE(header(names[0]).Click(frame));
+  EXPECT_TRUE(open[0]);
+  EXPECT_FALSE(open[1]);
+  ASSERT_TRUE(button(names[1]).Click(frame));
+  EXPECT_FALSE(pressed[0]);
+  EXPECT_TRUE(pressed[1]);
+}
+
 TEST(EditorFields, TheFloatFieldShowsItsValueAndChangesItOnlyWhenEdited)
 {
   const TestSupport::GuiContext gui;
