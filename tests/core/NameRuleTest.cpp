@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -23,6 +24,20 @@ const std::string kBackslash =
 const std::string kDot = "The name holds \".\": the name of a file ends at its first \".\".";
 const std::string kControl = "The name holds a control character.";
 
+// A name, what it holds, and the reason the rule gives for it.
+struct Refused
+{
+  const char* what;
+  std::string name;
+  std::string reason;
+};
+
+void ExpectReasons(const std::vector<Refused>& cases)
+{
+  for (const Refused& c : cases)
+    EXPECT_EQ(Util::NameRefusal(c.name), c.reason) << c.what;
+}
+
 // The reason of a character that shows nothing: its code and what it is.
 std::string Invisible(const char* code, const char* what)
 {
@@ -33,12 +48,7 @@ std::string Invisible(const char* code, const char* what)
 
 TEST(NameRule, EveryRefusedKindIsRefusedWithItsReason)
 {
-  const struct
-  {
-    const char* what;
-    std::string name;
-    std::string reason;
-  } cases[] = {
+  ExpectReasons({
     {"empty", "", kEmptyReason},
     {"a blank before", " Crate", kBegins},
     {"a blank after", "Crate ", kEnds},
@@ -74,9 +84,7 @@ TEST(NameRule, EveryRefusedKindIsRefusedWithItsReason)
     {"252 bytes of two-byte letters", std::string(250, 'a') + "\xC3\xA9",
      "The name is 252 bytes long; a name may have at most 251 (its file's name, with \".txt\", "
      "at most 255)."},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(Util::NameRefusal(c.name), c.reason) << c.what;
+  });
 }
 
 // A name that is not UTF-8 (a file copied from a system of another code
@@ -88,12 +96,7 @@ TEST(NameRule, BytesThatAreNoUtf8AndInvisibleCharactersAreRefused)
     return std::string("The name holds the byte ") + byte +
            ", which begins no UTF-8 character (a name written in another code page).";
   };
-  const struct
-  {
-    const char* what;
-    std::string name;
-    std::string reason;
-  } cases[] = {
+  ExpectReasons({
     {"a Latin-1 letter", "Caf\xE9", odd("\\xE9")},
     {"a byte that only continues a character",
      "\x80"
@@ -137,9 +140,7 @@ TEST(NameRule, BytesThatAreNoUtf8AndInvisibleCharactersAreRefused)
      "\xD8\x9C"
      "Guard",
      Invisible("U+061C", "a direction control")},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(Util::NameRefusal(c.name), c.reason) << c.what;
+  });
 }
 
 // Reproducer: characters that show nothing passed the rule when it was not
@@ -154,12 +155,7 @@ TEST(NameRule, EveryCharacterThatShowsNothingIsRefusedByItsKind)
     return std::string("The name holds a private-use character (") + code +
            "), which has no letter of its own to show.";
   };
-  const struct
-  {
-    const char* what;
-    std::string name;
-    std::string reason;
-  } cases[] = {
+  ExpectReasons({
     {"an invisible separator",
      "Gu\xE2\x81\xA3"
      "ard",
@@ -193,9 +189,7 @@ TEST(NameRule, EveryCharacterThatShowsNothingIsRefusedByItsKind)
     {"the last of the private use area", "Guard\xEF\xA3\xBF", privateUse("U+F8FF")},
     {"a character of plane 15", "Guard\xF3\xB0\x80\x80", privateUse("U+F0000")},
     {"a character of plane 16", "Guard\xF4\x8F\xBF\xBD", privateUse("U+10FFFD")},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(Util::NameRefusal(c.name), c.reason) << c.what;
+  });
 }
 
 TEST(NameRule, LettersOfAnyScriptEmojiAndTheFilesOwnWordsAreAllowed)
