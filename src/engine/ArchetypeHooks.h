@@ -24,8 +24,9 @@ struct ArchetypeChange
     Saved,
   };
 
-  ArchetypeChange(const GameObject& before, const GameObject& after, Cause cause)
-    : before(before), after(after), diffs(after.Diff(before)), cause(cause)
+  ArchetypeChange(const GameObject& before, const GameObject& after, Cause cause,
+                  Util::FileChange* files = nullptr)
+    : before(before), after(after), diffs(after.Diff(before)), cause(cause), files(files)
   {
   }
 
@@ -36,6 +37,11 @@ struct ArchetypeChange
   // after.Diff(before).
   const std::vector<GameObject::ComponentDiff> diffs;
   const Cause cause;
+  // For a save: the change that writes the archetype's file, to which the
+  // files that follow it (the rooms') add their rewrites instead of writing
+  // them, so that all are written whole or not at all once the hooks have
+  // returned (ArchetypeSaveWritten tells how it went).
+  Util::FileChange* const files;
 };
 
 // What a higher library (the rooms, whose placed objects are made from
@@ -88,6 +94,11 @@ public:
     static_cast<void>(newName);
     static_cast<void>(id);
   }
+
+  // The files of a save (ArchetypeChange::files) were written whole
+  // (`written`), or none was: each file added to them holds its new text,
+  // or still the old one.
+  virtual void ArchetypeSaveWritten(bool written) { static_cast<void>(written); }
 
   // The hooks of the latest living installation; do-nothing hooks without one.
   static ArchetypeHooks& Installed();

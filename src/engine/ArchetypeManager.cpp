@@ -519,7 +519,8 @@ unsigned ArchetypeManager::Enter(const std::string& name, const std::string& pat
 }
 
 void ArchetypeManager::ChangeFileArchetype(unsigned id, std::unique_ptr<GameObject> after,
-                                           std::unique_ptr<GameObject> working, bool saved)
+                                           std::unique_ptr<GameObject> working, bool saved,
+                                           Util::FileChange* files)
 {
   std::unique_ptr<GameObject>& slot = m_FileArchetypes[id - 1];
   if (!slot)
@@ -534,7 +535,8 @@ void ArchetypeManager::ChangeFileArchetype(unsigned id, std::unique_ptr<GameObje
   // again once it holds the new one, the old one still alive.
   ArchetypeHooks& hooks = ArchetypeHooks::Installed();
   const ArchetypeChange change(
-    *slot, *after, saved ? ArchetypeChange::Cause::Saved : ArchetypeChange::Cause::ReadAgain);
+    *slot, *after, saved ? ArchetypeChange::Cause::Saved : ArchetypeChange::Cause::ReadAgain,
+    files);
   hooks.ArchetypeChanging(change);
   const std::unique_ptr<GameObject> before = std::exchange(slot, std::move(after));
   if (working)
@@ -756,28 +758,45 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
   const std::unique_ptr<GameObject> stored = LoadArchetype(path, false);
   if (stored && archetype->HasSameComponents(*stored))
     return true;
-  {
-    FileWatcher::WriteGuard guard(path);
-    // The text is made once: a file that holds it already is not written,
-    // nor backed up.
-    Util::Serializer form;
-    form.OpenWriteText(path);
-    archetype->WriteStream(form, nullptr);
-    if (!form.Storable())
-      return false;
-    const std::string text = form.GetText();
-    if (!Util::FileHoldsBytes(path, text))
-    {
-      if (!Util::ReplaceDataFile(path, text, Util::Backup::Take))
-        return false;
-      TakeSavedPlaces(*archetype, text, path);
-    }
-  }
-  // The file holds the archetype now: what was made from the archetype its
-  // file held follows, the file written first.
+  // The text is made once: a file that holds it already is not written,
+  // nor backed up.
+  Util::Serializer form;
+  form.OpenWriteText(path);
+  archetype->WriteStream(form, nullptr);
+  if (!form.Storable())
+    return false;
+  const std::string text = form.GetText();
+  Util::FileChange files;
+  const bool writesFile = !Util::FileHoldsBytes(path, text);
+  if (writesFile)
+    files.Write(path, text);
+  // What was made from the archetype its file held follows it (the rooms),
+  // adding the files it rewrites to the change: the archetype's file and
+  // theirs are written whole or not at all, the archetype's first.
   const GameObject* held = GetFileArchetype(id);
-  if (!held || !archetype->HasSameComponents(*held))
-    ChangeFileArchetype(id, archetype->Clone(), nullptr, true);
+  std::unique_ptr<GameObject> before;
+  const bool follows = !held || !archetype->HasSameComponents(*held);
+  if (follows)
+  {
+    before = held ? held->Clone() : nullptr;
+    ChangeFileArchetype(id, archetype->Clone(), nullptr, true, &files);
+  }
+  ArchetypeHooks& hooks = ArchetypeHooks::Installed();
+  const Util::FileChange::Result result = FileWatcher::Get().ApplyChange(files);
+  hooks.ArchetypeSaveWritten(result.made);
+  if (!result)
+  {
+    // Its file still holds the archetype it held.
+    if (follows)
+      m_FileArchetypes[id - 1] = std::move(before);
+    const bool others = files.Paths().size() > (writesFile ? 1u : 0u);
+    EH_ERROR(result.reason +
+             (others ? " The archetype " + name + " is not saved, nor any room that follows it."
+                     : std::string()));
+    return false;
+  }
+  if (writesFile)
+    TakeSavedPlaces(*archetype, text, path);
   return true;
 }
 

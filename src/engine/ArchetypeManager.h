@@ -13,6 +13,7 @@ class Data;
 }
 namespace Util
 {
+class FileChange;
 class Serializer;
 }
 class GameObject;
@@ -200,6 +201,11 @@ public:
   void AwaitArchetype(const std::string& name);
   // Writes the archetype of the name to its file (after a backup) without
   // causing a reload; false when the name is unknown or the write failed.
+  // The room files that follow the change (ArchetypeHooks) are written in
+  // one change with it, whole or not at all (Util::FileChange): a file that
+  // may not be written saves nothing, one that fails on the way has every
+  // file put back before the ERROR; the archetype then stays unsaved, and
+  // the rooms that followed it in memory count as unsaved.
   // The archetype's components then name their lines in the file as saved.
   // A file that reads as the archetype, or holds the text to be written
   // already, is left alone (no write, no backup).  When the archetype differs from the one its file
@@ -252,8 +258,11 @@ private:
   // the hooks before and after (ArchetypeHooks), for a file read again or
   // (`saved`) one the editor saved.  The archetype in memory becomes
   // `working` when one is given.
+  // For a save, `files` is the change of files that the hooks add their
+  // rewrites to (ArchetypeChange::files).
   void ChangeFileArchetype(unsigned id, std::unique_ptr<GameObject> after,
-                           std::unique_ptr<GameObject> working, bool saved);
+                           std::unique_ptr<GameObject> working, bool saved,
+                           Util::FileChange* files = nullptr);
   // Watches the file with ReloadArchetype as callback (once: an earlier
   // watch of the path ends), and loads it now when `load`.
   void Watch(const std::string& path, bool load = true);

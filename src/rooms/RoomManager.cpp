@@ -114,6 +114,7 @@ public:
   {
     m_Rooms.TakeArchetypeRename(oldName, newName, id);
   }
+  void ArchetypeSaveWritten(bool written) override { m_Rooms.SaveWritten(written); }
 
 private:
   RoomManager& m_Rooms;
@@ -858,7 +859,7 @@ void RoomManager::FollowArchetypeChange(ArchetypeUser& user, const Engine::Arche
     return;
   if (!user.holdsChanges)
   {
-    if (room.SavedForm() != user.form && !RewriteRoomFile(room))
+    if (room.SavedForm() != user.form && !WriteFollowing(change, room, room))
       room.File().DoesNotReadBack();
     return;
   }
@@ -874,12 +875,51 @@ void RoomManager::FollowArchetypeChange(ArchetypeUser& user, const Engine::Arche
   }
   user.file->FollowArchetype(change.diffs, change.before, change.after);
   std::string form = user.file->SavedForm();
-  if (form != user.fileForm && !WriteRoomFile(path, *user.file))
+  if (form != user.fileForm && !WriteFollowing(change, room, *user.file))
   {
     room.File().DoesNotReadBack();
     return;
   }
+  // Written with the save's other files, the room holds it once they are.
+  if (change.files && form != user.fileForm)
+    return;
   room.File().Holds(std::move(form));
+}
+
+bool RoomManager::WriteFollowing(const Engine::ArchetypeChange& change, Room& room,
+                                 const Room& content)
+{
+  const std::string& path = room.File().Path();
+  if (!change.files)
+    return WriteRoomFile(path, content);
+  // Added to the save's change: what the file will hold is the room's once
+  // every file of the change is written (SaveWritten).
+  Util::Serializer writer;
+  writer.OpenWriteText(path);
+  content.WriteStream(writer);
+  // A text that would hold a zero byte (a name a script gave) is not saved
+  // (Serializer::Storable), as the room's own write refuses it.
+  if (!writer.Storable())
+    return false;
+  // The text written is the form the file will hold.
+  change.files->Write(path, writer.GetText());
+  m_SavedWrites.emplace_back(&room, writer.GetText());
+  return true;
+}
+
+void RoomManager::SaveWritten(bool written)
+{
+  std::vector<std::pair<Room*, std::string>> writes = std::move(m_SavedWrites);
+  m_SavedWrites.clear();
+  for (auto& [room, form] : writes)
+  {
+    if (written)
+      room->File().Holds(std::move(form));
+    else
+      // Its file still holds the room as it was before the archetype
+      // changed, which its objects followed: the room counts as unsaved.
+      room->File().DoesNotReadBack();
+  }
 }
 
 void RoomManager::TakeObjectsFromForm(Room& room, const std::string& form, unsigned archetypeId)

@@ -334,6 +334,14 @@ private:
   // Writes the content (a room) to the file of the room of the name, after
   // a backup, without a reload; false when it was not written.
   bool WriteRoomFile(const std::string& path, const Room& content);
+  // The rewrite of a room's file with the content (the room itself, or
+  // its file's objects) as an archetype change has it: for a save, added
+  // to the save's change of files (the room holds it once they are written,
+  // SaveWritten); otherwise written now.  False when it cannot be.
+  bool WriteFollowing(const Engine::ArchetypeChange& change, Room& room, const Room& content);
+  // The files of a save were written (or none was): each room whose
+  // rewrite was added holds it, or counts as unsaved.
+  void SaveWritten(bool written);
 
   std::pair<int, int> m_FloorSize{0, 0};
   std::pair<int, int> m_GridSize{0, 0};
@@ -352,6 +360,9 @@ private:
   // The rooms taking part in the archetype change under way, between its
   // two steps.
   std::vector<ArchetypeUser> m_ArchetypeUsers;
+  // The rooms whose rewrites a save's change of files holds, each with the
+  // form its file will hold, until the change is made.
+  std::vector<std::pair<Room*, std::string>> m_SavedWrites;
   // The archetype hooks that carry archetype changes into the rooms,
   // installed for the manager's lifetime.
   std::unique_ptr<ArchetypeFollower> m_ArchetypeFollower;

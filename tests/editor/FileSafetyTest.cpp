@@ -411,8 +411,8 @@ TEST_F(EditorFileSafety, AnArchetypeSaveWhoseFileCannotBeWrittenWritesNoRoom)
   const Case cases[] = {
     {"backups impossible", [] { return BlockBackups(); }, BackupReport("Archetypes/Crate.txt")},
     {"read-only archetype folder", [this] { return ReadOnly(Data() + "Archetypes"); },
-     "[ERROR] Could not write the file <data>Archetypes/Crate.txt: Permission denied; it was "
-     "left as it was before."},
+     "[ERROR] Could not write the file <data>Archetypes/Crate.txt: Permission denied (in its "
+     "folder <data>Archetypes); it was left as it was before."},
   };
   for (const Case& c : cases)
   {
@@ -434,6 +434,65 @@ TEST_F(EditorFileSafety, AnArchetypeSaveWhoseFileCannotBeWrittenWritesNoRoom)
 
 namespace EditorTest
 {
+// Reproducer: a "Save" of an archetype whose change a room file must follow
+// wrote the archetype's file, then the room's refused (read-only) or failed
+// on the way, leaving the room written against an archetype its file did
+// not hold (or the archetype saved while the room was not).  The archetype's
+// file and the rooms' are one change: a room file that may not be written
+// saves nothing, one that fails on the way has the archetype's file put
+// back; either way no box is asked, why is said under the buttons, and the
+// archetype stays unsaved.  Once the room file may be written, the Save
+// writes both.
+TEST_F(EditorFileSafety, AnArchetypeSaveThatARoomCannotFollowWritesNoFile)
+{
+  TestSupport::WriteFile(ArchetypePath("Crate"), "Transform\n{\n  Scale { 1 2 1 }\n}\n");
+  Engine::ArchetypeManager::Get().ReloadArchetype(ArchetypePath("Crate"));
+  StateAlphasCratePlace();
+  ArchetypeEditor& window = *EditorSystem::Get().GetArchetypeEditor();
+  const auto draw = [&window] { DrawOpen(window); };
+  draw();
+  ImGui::SetWindowPos("Archetype", ImVec2(0, 0));
+  ImGui::SetWindowSize("Archetype", ImVec2(500, 560));
+  draw();
+  const unsigned crate = Engine::ArchetypeManager::Get().GetIdByName("Crate");
+  ASSERT_NO_FATAL_FAILURE(PickArchetype(window, "Crate"));
+  GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetypeForEdit(crate);
+  archetype->RemoveComponent(archetype->GetComponent<Transform>());
+  const std::string notSaved = " The archetype Crate is not saved, nor any room that follows it.";
+
+  const Case cases[] = {
+    {"read-only room file",
+     [this] {
+       ::chmod(RoomPath("Alpha").c_str(), 0444);
+       return Obstacle(nullptr, [this](void*) { ::chmod(RoomPath("Alpha").c_str(), 0644); });
+     },
+     "[ERROR] Could not write the file <data>Rooms/Alpha.txt: The file is read-only; it was left "
+     "as it was before." +
+       notSaved},
+    {"room backups impossible", [this] { return BlockBackups(RoomPath("Alpha")); },
+     BackupReport("Rooms/Alpha.txt") + " Every file changed before it was put back as it was." +
+       notSaved},
+  };
+  for (const Case& c : cases)
+  {
+    const CountedBoxes boxes;
+    const int asked = CountedBoxes::Asked();
+    ExpectRefused(c, [&] { ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(draw)); });
+    EXPECT_EQ(CountedBoxes::Asked(), asked);
+    EXPECT_EQ(window.GetFileFault(), Expand(c.report).substr(8));
+    EXPECT_EQ(Engine::ArchetypeManager::Get().GetUnsavedArchetypes(),
+              std::vector<std::string>{"Crate"});
+    draw();
+  }
+
+  ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(draw));
+  EXPECT_EQ(window.GetFileFault(), "");
+  EXPECT_EQ(ReadFile(ArchetypePath("Crate")).find("Transform"), std::string::npos);
+  EXPECT_NE(ReadFile(RoomPath("Alpha")).find("Scale { 1 2 1 }"), std::string::npos);
+  EXPECT_TRUE(Engine::ArchetypeManager::Get().GetUnsavedArchetypes().empty());
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+}
+
 // A named pipe, a socket, a folder or a link to a device in the place of a
 // room, archetype or presets file that the editor saves: the save (its
 // backup, its rewrite) waited at the pipe for ever, holding the frame,
