@@ -271,7 +271,7 @@ TEST_F(RoomNames, ArchetypeFilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOu
     {"Gu}ard", "Gu}ard"},
     {"Big Crate", "Big Crate"},
     {"Caf\xE9", "Caf\\xE9"},
-    {"Guard\xE2\x80\x8B", "Guard\xE2\x80\x8B"},
+    {"Guard\xE2\x80\x8B", "Guard\\u{200B}"},
   };
   for (const auto& r : refused)
     WriteFile(ArchetypePath(r.name), "Transform\n{\n}\n");
