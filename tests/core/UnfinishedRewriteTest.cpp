@@ -454,6 +454,7 @@ TEST(UnfinishedRewrite, ASaveRefusedForWantOfItsNoteNamesTheNotesFolderAndWhy)
   cut.Make();
   const std::string folder = Util::GetAppDataDirectory() + "Rewrites";
   const std::string aside = folder + ".aside";
+  fs::create_directories(folder); // a test run on its own has made no note yet
   fs::rename(folder, aside);
   WriteFile(folder, "not a folder");
   const Util::Replacement written =
