@@ -4,14 +4,12 @@
 #include "core/GameLog.h"
 #include "core/OpenFile.h"
 #include "core/ReadFailure.h"
-#include "core/RewriteNote.h"
 #include "core/TextFile.h"
 #include "core/Wording.h"
 #include "core/WriteAll.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -219,94 +217,4 @@ std::string TakeProtection(const std::string& original, int descriptor)
   return Listed(notGiven);
 }
 
-namespace
-{
-// Opens the regular file at the path for its rewrite through itself, in
-// `descriptor` (-1 when it fails).  Empty, or why not.
-std::error_code OpenToRewrite(const std::string& file, int& descriptor)
-{
-  // Without waiting: a named pipe that took the file's place fails the open
-  // (nothing reads it) or the check after it.
-  do
-    descriptor = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0)
-    return SystemError(errno);
-  return WriteRefusal(descriptor);
-}
-}
-
-std::error_code RewriteInPlace(const std::string& path, const std::string& text)
-{
-  const std::string file = NormalizePath(path);
-  int descriptor = -1;
-  const std::error_code refusal = OpenToRewrite(file, descriptor);
-  const OpenFile closer(descriptor);
-  if (refusal)
-    return refusal;
-  struct stat status
-  {
-  };
-  if (::fstat(descriptor, &status) != 0)
-    return SystemError(errno);
-  // Read from the start, where the descriptor stands after the open.
-  std::string old;
-  if (const int failure = ReadToEnd(descriptor, old))
-    return SystemError(failure);
-  if (old == text)
-    return std::error_code();
-  // The text is replaced where it stands, not all at once: the old text is
-  // in a backup first (the one the caller took, when it did), and a note
-  // names that backup until the new text is whole, so that a process
-  // killed in the middle leaves the old text kept and found.
-  std::string backup = NewestBackup(file);
-  if (backup.empty() || !FileHoldsBytes(backup, old))
-  {
-    std::error_code reason;
-    backup = BackupFile(file, &reason);
-    if (backup.empty())
-      return reason;
-  }
-  RewriteRecord record;
-  std::error_code error;
-  record.file = std::filesystem::absolute(file, error).lexically_normal().string();
-  record.device = status.st_dev;
-  record.inode = status.st_ino;
-  record.backup = backup;
-  record.oldSize = old.size();
-  record.oldHash = TextHash(old);
-  record.text = text;
-  RewriteNote note(record);
-  if (note.Error())
-    return note.Error();
-  const int failure = WriteWholeThrough(descriptor, text);
-  if (failure == 0)
-  {
-    note.Finish();
-    return std::error_code();
-  }
-  if (const int putBack = WriteWholeThrough(descriptor, old); putBack != 0)
-  {
-    // The rewrite ends here, and its note with it: a later save, not the
-    // next start, puts the file right.
-    EH_ERROR("The file " + file + " could not be written (" + Reason(failure) +
-             ") nor put back as it was (" + Reason(putBack) + "); its backup " + backup +
-             " holds what it held.");
-    note.Finish();
-    return SystemError(failure);
-  }
-  note.Finish();
-  return SystemError(failure);
-}
-
-std::error_code OverwriteInPlace(const std::string& path, const std::string& bytes)
-{
-  int descriptor = -1;
-  const std::error_code refusal = OpenToRewrite(NormalizePath(path), descriptor);
-  const OpenFile closer(descriptor);
-  if (refusal)
-    return refusal;
-  const int failure = WriteWholeThrough(descriptor, bytes);
-  return failure == 0 ? std::error_code() : SystemError(failure);
-}
 }

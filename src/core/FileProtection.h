@@ -38,23 +38,4 @@ bool HasOtherNames(const std::string& path);
 // for the writer's WARNING; empty when all was given or nothing stands at
 // `original`.
 std::string TakeProtection(const std::string& original, int descriptor);
-
-// Replaces the regular file's bytes by `text` through the file itself
-// rather than by a new file, keeping its inode and with it every name,
-// owner and attribute it has.  A file that holds the text already is left
-// untouched.  Otherwise a backup of the file (BackupFile) is made first,
-// unless its newest backup holds its bytes already, and without a backup
-// nothing is written; then a note names that backup until the file holds
-// the new text whole and synced (RewriteNote: a process killed in between
-// leaves the file to be put back at the next start), and without the note
-// nothing is written either.  A write that fails (a full disk, the
-// file-size limit) puts the old bytes back; should that fail as well, an
-// ERROR says so and names the backup.  Either way the rewrite ends, and its
-// note goes.  Empty, or why the file has its old text.
-std::error_code RewriteInPlace(const std::string& path, const std::string& text);
-
-// Makes the regular file hold exactly `bytes`, written through the file
-// itself and synced, with no backup and no note: how a file is put back
-// from its backup.  Empty, or why not.
-std::error_code OverwriteInPlace(const std::string& path, const std::string& bytes);
 }

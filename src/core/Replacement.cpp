@@ -3,15 +3,43 @@
 #include "core/FileProtection.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/HookInstallation.h"
 #include "core/TextFile.h"
 #include "core/UnfinishedRewrites.h"
 #include "core/WriteTarget.h"
 
 namespace Util
 {
+namespace
+{
+// The installed hooks, from before the replacement to after it.
+class ReplacingWithin
+{
+public:
+  explicit ReplacingWithin(const std::string& path)
+    : m_Hooks(HookInstallation<ReplacementHooks>::Latest()), m_Path(path)
+  {
+    if (m_Hooks)
+      m_Hooks->BeforeReplacing(m_Path);
+  }
+  ~ReplacingWithin()
+  {
+    if (m_Hooks)
+      m_Hooks->AfterReplacing(m_Path);
+  }
+  ReplacingWithin(const ReplacingWithin&) = delete;
+  ReplacingWithin& operator=(const ReplacingWithin&) = delete;
+
+private:
+  ReplacementHooks* m_Hooks;
+  const std::string& m_Path;
+};
+}
+
 Replacement ReplaceDataFile(const std::string& path, const std::string& text, Backup backup,
                             Reports reports)
 {
+  const ReplacingWithin within(path);
   Replacement result;
   using Outcome = Replacement::Outcome;
   const auto leftAsItWas = [&](Outcome outcome, const std::error_code& error, std::string reason) {
@@ -37,6 +65,7 @@ Replacement ReplaceDataFile(const std::string& path, const std::string& text, Ba
       return leftAsItWas(Outcome::NotBackedUp, error, CannotBackUp(target.path, error));
   }
   AtomicFileWriter writer(target);
+  writer.UseBackup(result.backup);
   if (writer.IsOpen())
   {
     writer.Stream() << text;

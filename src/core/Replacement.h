@@ -52,6 +52,21 @@ struct Replacement
   explicit operator bool() const { return Written(); }
 };
 
+// What a library above lends the replacement of a data file (through a
+// HookInstallation): the file watcher holds its lock from before the file
+// is looked at until its new time is taken as the watched one, so that the
+// program's own save never comes back as a change to read again.
+class ReplacementHooks
+{
+public:
+  virtual void BeforeReplacing(const std::string& path) = 0;
+  // After the replacement, whatever became of it.
+  virtual void AfterReplacing(const std::string& path) = 0;
+
+protected:
+  ~ReplacementHooks() = default;
+};
+
 // Replaces the text of the data file at the path by `text`: what stands
 // there and whether it may be written is looked at once (WriteTarget); a
 // named pipe, a device, a socket, a folder, a broken link or a loop of
@@ -68,7 +83,9 @@ struct Replacement
 // it is whole (RewriteNote).  A write that fails is "Could not write the
 // file <path>: <why>; it was left as it was before."  Refusals and failures
 // are each one ERROR unless Reports::ToCaller; either way the result says
-// why.
+// why.  The whole replacement runs within the installed ReplacementHooks,
+// and after any note of an unfinished rewrite of the file is settled
+// (SettleRewritesOf).
 Replacement ReplaceDataFile(const std::string& path, const std::string& text, Backup backup,
                             Reports reports = Reports::Logged);
 }

@@ -94,4 +94,19 @@ namespace Util
 // makes that reach the disk: how a file is rewritten through itself, and
 // put back.  0, or the error of the step that failed.
 int WriteWholeThrough(int descriptor, const std::string& bytes);
+
+// Replaces the regular file's bytes by `text` through the file itself
+// rather than by a new file, keeping its inode and with it every name,
+// owner and attribute it has.  A file that holds the text already is left
+// untouched.  Otherwise a backup of the file (BackupFile) is made first,
+// unless `backupTaken` (the one its writer took) holds its bytes, and
+// without a backup nothing is written; then a note names that backup until the file holds
+// the new text whole and synced (RewriteNote: a process killed in between
+// leaves the file to be put back at the next start), and without the note
+// nothing is written either.  A write that fails (a full disk, the
+// file-size limit) puts the old bytes back; should that fail as well, an
+// ERROR says so and names the backup.  Either way the rewrite ends, and its
+// note goes.  Empty, or why the file has its old text.
+std::error_code RewriteInPlace(const std::string& path, const std::string& text,
+                               const std::string& backupTaken = std::string());
 }

@@ -3,6 +3,7 @@
 #include "core/FileProtection.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/RewriteNote.h"
 
 #include <algorithm>
 #include <atomic>
@@ -264,7 +265,7 @@ bool AtomicFileWriter::Commit()
   if (m_InPlace)
   {
     m_Stream.flush();
-    m_Error = RewriteInPlace(m_Target, m_InPlaceText.str());
+    m_Error = RewriteInPlace(m_Target, m_InPlaceText.str(), m_Backup);
     Discard();
     m_Committed = !m_Error;
     return m_Committed;

@@ -101,6 +101,9 @@ public:
   // or the target is rewritten in place.
   const std::string& TemporaryPath() const { return m_Temporary; }
 
+  // The backup its writer took of the target: a target rewritten in place
+  // takes no other when this one holds its text (RewriteInPlace).
+  void UseBackup(const std::string& backup) { m_Backup = backup; }
   // Finishes the temporary file and renames it over the target (or
   // rewrites a target of several names in place).
   bool Commit();
@@ -121,6 +124,7 @@ private:
   // The text of a target rewritten in place, while m_InPlace.
   std::stringbuf m_InPlaceText;
   bool m_InPlace = false;
+  std::string m_Backup;
   std::ostream m_Stream{&m_Buffer};
   bool m_Committed = false;
   std::error_code m_Error;

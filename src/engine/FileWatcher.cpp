@@ -327,6 +327,17 @@ bool FileWatcher::IsWatched(const std::string& path)
   return false;
 }
 
+void FileWatcher::OwnWrites::BeforeReplacing(const std::string&)
+{
+  m_Watcher.m_Mutex.lock();
+}
+
+void FileWatcher::OwnWrites::AfterReplacing(const std::string& path)
+{
+  m_Watcher.ResetFileTime(path);
+  m_Watcher.m_Mutex.unlock();
+}
+
 FileWatcher::WriteGuard::WriteGuard(std::string path)
   : m_Watcher(FileWatcher::Get()), m_Path(std::move(path)), m_Lock(m_Watcher.GetMutex())
 {

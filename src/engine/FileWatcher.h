@@ -1,5 +1,7 @@
 #pragma once
 #include "core/FileChange.h"
+#include "core/HookInstallation.h"
+#include "core/Replacement.h"
 #include "engine/System.h"
 
 #include <chrono>
@@ -22,8 +24,10 @@
 //
 // The program's own writes of watched files must not come back as reloads:
 // a writer holds the watcher's mutex while it backs the file up and writes
-// it, and records the new modification time before it lets go (WriteGuard
-// does exactly that).  Since the thread polls under the same mutex, it never
+// it, and records the new modification time before it lets go.  Every
+// replacement of a data file (Util::ReplaceDataFile) does so through the
+// hooks the watcher installs; another write takes a WriteGuard, which does
+// exactly that.  Since the thread polls under the same mutex, it never
 // sees the time in between.
 //
 // A changed file is read again only when it is a regular file (or a
@@ -172,7 +176,23 @@ private:
   template <class Match>
   void EraseIf(Match match);
 
+  // Every replacement of a data file (Util::ReplaceDataFile) runs under
+  // the watcher's lock and takes the file's new time as its own, as a
+  // WriteGuard does.
+  class OwnWrites : public Util::ReplacementHooks
+  {
+  public:
+    explicit OwnWrites(FileWatcher& watcher) : m_Watcher(watcher) {}
+    void BeforeReplacing(const std::string& path) override;
+    void AfterReplacing(const std::string& path) override;
+
+  private:
+    FileWatcher& m_Watcher;
+  };
+
   std::recursive_mutex m_Mutex;
+  OwnWrites m_OwnWrites{*this};
+  Util::HookInstallation<Util::ReplacementHooks> m_OwnWritesInstalled{m_OwnWrites};
   std::vector<WatchedFile> m_Files;
   std::vector<WatchedFile> m_Pending;
   // The paths refused since their last change to a regular file.

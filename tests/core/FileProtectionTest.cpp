@@ -151,7 +151,8 @@ TEST(FileProtection, AReadOnlyFileIsRefusedByNameAndLeftByteForByte)
 
 // A file of two names is written through itself: both names lead to the
 // new text, it stays one file (its inode), and the old text is in a
-// backup first, one only when the save took one itself before.  No
+// backup first, one only: the save's own, when it took one before and
+// handed it to the writer.  No
 // temporary file is made beside it.
 TEST(FileProtection, AFileOfTwoNamesIsRewrittenThroughItselfAfterItsBackup)
 {
@@ -163,7 +164,7 @@ TEST(FileProtection, AFileOfTwoNamesIsRewrittenThroughItselfAfterItsBackup)
   } cases[] = {
     {"a whole text", false, false},
     {"a stream, then Commit", false, true},
-    {"a save that backs the file up first", true, false},
+    {"a save that backs the file up first and hands its backup to the writer", true, true},
   };
   for (const auto& c : cases)
   {
@@ -178,15 +179,18 @@ TEST(FileProtection, AFileOfTwoNamesIsRewrittenThroughItselfAfterItsBackup)
     const ino_t inode = StatusOf(file).st_ino;
     const std::vector<std::string> names = Names(root / "Rooms");
 
+    std::string backup;
     if (c.backupBefore)
     {
-      ASSERT_FALSE(Util::BackupFile(file).empty());
+      backup = Util::BackupFile(file);
+      ASSERT_FALSE(backup.empty());
     }
     const std::string text = "{\n  Difficulty 3\n}\n";
     if (c.throughStream)
     {
       Util::AtomicFileWriter writer(file);
       ASSERT_TRUE(writer.IsOpen());
+      writer.UseBackup(backup);
       writer.Stream() << text << std::flush;
       EXPECT_TRUE(writer.TemporaryPath().empty());
       EXPECT_EQ(Names(root / "Rooms"), names);
