@@ -20,6 +20,24 @@ CaughtReports* CaughtReports::OnThisThread()
   return t_Innermost;
 }
 
+void CaughtReports::Keep(const std::string& text)
+{
+  for (auto said = m_Said.begin(); said != m_Said.end(); ++said)
+    if (said->first == text)
+    {
+      m_Texts.push_back(std::move(said->second));
+      m_Said.erase(said);
+      return;
+    }
+  m_Texts.push_back(text);
+}
+
+void CaughtReports::Said(const std::string& logged, std::string said)
+{
+  if (CaughtReports* caught = OnThisThread())
+    caught->m_Said.emplace_back(logged, std::move(said));
+}
+
 std::string CaughtReports::Text() const
 {
   std::string text;

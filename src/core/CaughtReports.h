@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 // While one lives, the ERROR reports made on its thread are written to the
@@ -20,8 +21,14 @@ public:
   // The innermost scope living on the calling thread; null when none does.
   static CaughtReports* OnThisThread();
 
-  // Keeps the text of a report made on this thread.
-  void Keep(const std::string& text) { m_Texts.push_back(text); }
+  // Keeps the text of a report made on this thread: as the person is to be
+  // told it (Said), when a text of the report said so.
+  void Keep(const std::string& text);
+  // How the person is told a report whose log text is `logged`, when the
+  // innermost scope on this thread keeps it: a file's fault says its why
+  // first and the file after ("Permission denied: could not write the file
+  // ..."), as the log names the file first.  Nothing outside every scope.
+  static void Said(const std::string& logged, std::string said);
   // The texts of the reports caught, in the order they were made.
   const std::vector<std::string>& Texts() const { return m_Texts; }
   bool Any() const { return !m_Texts.empty(); }
@@ -31,4 +38,6 @@ public:
 private:
   CaughtReports* m_Outer;
   std::vector<std::string> m_Texts;
+  // Log texts and how each is said, of reports still to come.
+  std::vector<std::pair<std::string, std::string>> m_Said;
 };

@@ -1,5 +1,6 @@
 #include "core/FileProtection.h"
 
+#include "core/FileFault.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/OpenFile.h"
@@ -171,8 +172,9 @@ bool IsReadOnlyRefusal(const std::error_code& error)
 
 std::string CannotWrite(const std::string& path, const std::error_code& why)
 {
-  return "Could not write the file " + NormalizePath(path) + ": " + why.message() +
-         "; it was left as it was before.";
+  return FileFault{"Could not write the file " + NormalizePath(path), why.message(),
+                   "it was left as it was before"}
+    .Text();
 }
 
 bool HasOtherNames(const std::string& path)

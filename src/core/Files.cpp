@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include "core/FileFault.h"
 #include "core/Folders.h"
 #include "core/GameLog.h"
 #include "core/OpenFile.h"
@@ -679,14 +680,17 @@ bool BackupBeforeReplacing(const std::string& path)
 
 std::string CannotBackUp(const std::string& path, const std::error_code& reason)
 {
-  return "The file " + NormalizePath(path) + " could not be backed up to " + GetAppDataDirectory() +
-         "Backup/: " + reason.message() + "; it is left as it is.";
+  return FileFault{"The file " + NormalizePath(path) + " could not be backed up to " +
+                     GetAppDataDirectory() + "Backup/",
+                   reason.message(), "it is left as it is"}
+    .Text();
 }
 
 std::string CannotReplace(const std::string& path, const std::error_code& refusal)
 {
-  return "The file " + NormalizePath(path) + " is not written: " + refusal.message() +
-         "; it is left as it is.";
+  return FileFault{"The file " + NormalizePath(path) + " is not written", refusal.message(),
+                   "it is left as it is"}
+    .Text();
 }
 
 std::error_code AppendToFile(const std::string& path, const std::string& bytes,

@@ -1,5 +1,6 @@
 #include "editor/EditorStateHooks.h"
 
+#include "editor/EditorQuestion.h"
 #include "editor/EditorSystem.h"
 #include "engine/GameState.h"
 
@@ -32,4 +33,9 @@ void EditorStateHooks::StateEnds(GameState& state)
 bool EditorStateHooks::MayQuit(bool canWait)
 {
   return m_Editor.GetQuitQuestion().MayQuit(canWait);
+}
+
+bool EditorStateHooks::CanAskBeforeQuit() const
+{
+  return EditorQuestion::CanAsk();
 }

@@ -17,6 +17,7 @@ public:
   void StateBegins(GameState& state) override;
   void StateEnds(GameState& state) override;
   bool MayQuit(bool canWait) override;
+  bool CanAskBeforeQuit() const override;
 
 private:
   EditorSystem& m_Editor;

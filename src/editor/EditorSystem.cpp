@@ -43,6 +43,28 @@ EditorSystem* EditorSystem::GetInstance()
   return &Get();
 }
 
+std::string EditorSystem::QuitQuestionAsked()
+{
+  const QuitQuestion& question = Get().m_QuitQuestion;
+  return question.IsOpen() ? question.GetMessage() : std::string();
+}
+
+bool EditorSystem::AnswerQuitQuestion(const std::string& answer)
+{
+  QuitQuestion& question = Get().m_QuitQuestion;
+  if (!question.IsOpen())
+    return false;
+  if (answer == "Save")
+    question.AnswerSave();
+  else if (answer == "Discard")
+    question.AnswerDiscard();
+  else if (answer == "Stay")
+    question.AnswerStay();
+  else
+    return false;
+  return true;
+}
+
 EditorSystem::EditorSystem() : m_RoomEditing(std::make_unique<RoomEditing>(*this))
 {
   // An undo or redo comes after the edit still in progress.
@@ -200,13 +222,16 @@ void EditorSystem::SayReadAgainReports(bool editing)
     FileWatcher::Get().SetReadRunner(nullptr);
     return;
   }
-  FileWatcher::Get().SetReadRunner([this](const std::string& path,
-                                          const std::function<void()>& read) {
-    CaughtReports caught;
-    read();
-    if (caught.Any() && m_RoomEditor)
-      m_RoomEditor->SayAboutCurrentRoom("The file " + path + " was read again:\n" + caught.Text());
-  });
+  FileWatcher::Get().SetReadRunner(
+    [this](const std::string& path, const std::function<void()>& read) {
+      CaughtReports caught;
+      read();
+      // What the read found first, the file after it (a long path wraps
+      // over lines of its own).
+      if (caught.Any() && m_RoomEditor)
+        m_RoomEditor->SayAboutCurrentRoom(caught.Text() + "\n(The file " + path +
+                                          " was read again.)");
+    });
 }
 
 void EditorSystem::SayAtFirstOpen(const std::string& text)
@@ -349,5 +374,11 @@ void Meta::Register<EditorSystem>(Meta::Data& record)
   r.Comment("Deletes the undo and redo history of the editor.");
   r.AddStaticMethod("ClearEditorEvents", &EditorSystem::ScriptClearEditorEvents).SetExpose();
   r.AddStaticMethod("Get", &EditorSystem::GetInstance).SetExpose();
+  r.Comment("The text of the question asked before the game ends while edits are unsaved; "
+            "empty while it is not asked.");
+  r.AddStaticMethod("QuitQuestionAsked", &EditorSystem::QuitQuestionAsked).SetExpose();
+  r.Comment("Answers the question asked before the game ends: \"Save\", \"Discard\" or "
+            "\"Stay\".");
+  r.AddStaticMethod("AnswerQuitQuestion", &EditorSystem::AnswerQuitQuestion).SetExpose();
   r.HandOver(Meta::OrderKey::Default);
 }

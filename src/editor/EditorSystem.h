@@ -105,6 +105,11 @@ public:
   static bool WindowFocused();
   static bool WidgetFocused();
   static EditorSystem* GetInstance();
+  // The quit question as scripts see it: its text while it is asked, else
+  // empty; and an answer given as its buttons give it ("Save", "Discard",
+  // "Stay"), true when the question was asked and the answer is one of them.
+  static std::string QuitQuestionAsked();
+  static bool AnswerQuitQuestion(const std::string& answer);
 
   // The undo history's cursor (-1 when no edit is applied).
   int GetHistoryPosition() const { return m_History.GetCursor(); }

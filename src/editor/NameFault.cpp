@@ -4,9 +4,14 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace
 {
 const ImVec4 kWarning(1.0f, 0.45f, 0.35f, 1.0f);
+// The share of the game window's height that reasons under a window's
+// buttons take at most before they scroll.
+constexpr float kHighestShare = 0.5f;
 
 void DrawReason(const std::string& shown)
 {
@@ -61,12 +66,26 @@ void NameFault::DrawInRoom(const std::string& fieldText, float height)
   DrawInRoom({{*this, fieldText}}, height);
 }
 
+float NameFault::RoomFor(std::initializer_list<ForField> reasons, int lines)
+{
+  // Each reason's height holds the space after it, as the room's does.
+  float needed = 0.0f;
+  for (const ForField& reason : reasons)
+    if (reason.fault.Holds(reason.fieldText))
+      needed += reason.fault.Height();
+  const float least = LinesHeight(lines);
+  const float highest = ImGui::GetIO().DisplaySize.y * kHighestShare;
+  return std::max(least, std::min(needed, highest));
+}
+
 void NameFault::DrawInRoom(std::initializer_list<ForField> reasons, float height)
 {
   const float room = height - ImGui::GetStyle().ItemSpacing.y;
   if (room <= 0.0f)
     return;
-  ImGui::BeginChild("##NameFault", ImVec2(0.0f, room), false, ImGuiWindowFlags_NoScrollbar);
+  // A reason longer than the room scrolls in it: its scroll bar shows
+  // that there is more.
+  ImGui::BeginChild("##NameFault", ImVec2(0.0f, room), false);
   std::string all;
   for (const ForField& reason : reasons)
     if (reason.fault.Holds(reason.fieldText))

@@ -4,12 +4,15 @@
 
 // Why a name typed into a window's field was refused (the name rule, a name
 // taken), said in the window where it was typed, in the warning colour,
-// until the field holds another text.  It never moves a control (a click
-// meant for one would land on another, or on the reason): a window gives
-// it the room that something above the field lets go (a scrolling list
-// that shrinks by Height), or a room of its own that is always there,
-// empty while no name is refused.  A typed name's mistake is never a
-// report box, and the action it was for neither asks nor writes.
+// until the field holds another text.  It never moves a control above it
+// (a click meant for one would land on another, or on the reason): a
+// window gives it the room that something above the field lets go (a
+// scrolling list that shrinks by Height), or a room of its own under the
+// buttons that is always there, empty while no name is refused, and grows
+// for a reason longer than it (RoomFor).  A reason is always shown whole,
+// wrapped to the window's width: one longer than its room scrolls in it.
+// A typed name's mistake is never a report box, and the action it was for
+// neither asks nor writes.
 class NameFault
 {
 public:
@@ -38,6 +41,11 @@ public:
   // the height as above (a name refused, a save refused, a notice: several
   // reasons share the room that moves no control).
   static void DrawInRoom(std::initializer_list<ForField> reasons, float height);
+  // The height of the room under a window's buttons for the reasons that
+  // still hold: at least that many lines, so that a short reason moves
+  // nothing, and as high as they are wrapped to the window's width, up to
+  // about half the game's window (past it they scroll in their room).
+  static float RoomFor(std::initializer_list<ForField> reasons, int lines);
   void Clear();
   // The reason shown; empty when none.
   const std::string& Reason() const { return m_Reason; }

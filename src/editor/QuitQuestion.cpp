@@ -2,6 +2,7 @@
 
 #include "core/CaughtReports.h"
 #include "engine/GameStateManager.h"
+#include "platform/StopSignal.h"
 
 #include <imgui.h>
 
@@ -78,6 +79,8 @@ void QuitQuestion::AnswerDiscard()
 void QuitQuestion::AnswerStay()
 {
   m_Open = false;
+  // A Ctrl+C in the terminal that asked is over: the game goes on.
+  Platform::StopSignal::GoOnAfterPress();
 }
 
 void QuitQuestion::Draw()
@@ -94,4 +97,7 @@ void QuitQuestion::Draw()
   if (ImGui::Button("Stay"))
     AnswerStay();
   EndDraw();
+  // The close box is Stay.
+  if (!m_Open && !m_Answered)
+    AnswerStay();
 }

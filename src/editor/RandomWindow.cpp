@@ -31,8 +31,8 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // Scale candidates with a negative component are drawn again at most this
 // often; then the base is kept, so that a base no range can lift ends.
 constexpr int kScaleDraws = 100;
-// The lines of the room under the preset name's buttons where a refused
-// name's reason is shown.
+// The lines of the room under the preset name's buttons where the reasons
+// are shown, at least (it grows for longer ones).
 constexpr int kReasonLines = 3;
 
 // One uniform draw in [low, high).
@@ -749,8 +749,9 @@ void RandomWindow::Draw()
   ImGui::Checkbox("Active", &m_Active);
   // Under the buttons that take the name and "Active", in a room of its
   // own (the window is small: "Active" stays in view).
-  NameFault::DrawInRoom({{m_NameFault, m_PresetName}, {m_SaveFault, m_PresetsPath}},
-                        NameFault::LinesHeight(kReasonLines));
+  const std::initializer_list<NameFault::ForField> reasons = {{m_NameFault, m_PresetName},
+                                                              {m_SaveFault, m_PresetsPath}};
+  NameFault::DrawInRoom(reasons, NameFault::RoomFor(reasons, kReasonLines));
   DrawSettings();
 }
 

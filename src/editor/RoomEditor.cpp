@@ -26,8 +26,8 @@
 namespace
 {
 constexpr int kListHeight = 7;
-// The lines of the room under the name's buttons where a refused name's
-// reason is shown.
+// The lines of the room under the name's buttons where the reasons are
+// shown, at least (it grows for longer ones).
 constexpr int kReasonLines = 3;
 
 // The text of a list's entry by its index.
@@ -344,8 +344,9 @@ void RoomEditor::DrawRoomControls()
   // Under the buttons that take the name, in a room of its own: why a name
   // or a save was refused, and what the editor says about the room.
   const std::string room = CurrentRoomName();
-  NameFault::DrawInRoom({{m_NameFault, m_RoomName}, {m_SaveFault, room}, {m_RoomNotice, room}},
-                        NameFault::LinesHeight(kReasonLines));
+  const std::initializer_list<NameFault::ForField> reasons = {
+    {m_NameFault, m_RoomName}, {m_SaveFault, room}, {m_RoomNotice, room}};
+  NameFault::DrawInRoom(reasons, NameFault::RoomFor(reasons, kReasonLines));
 }
 
 void RoomEditor::SayAboutCurrentRoom(const std::string& text)

@@ -34,6 +34,11 @@ public:
     return true;
   }
 
+  // Whether MayQuit can ask someone now (a window to ask in): a person's
+  // Ctrl+C in the terminal then quits through the question instead of
+  // stopping the game.
+  virtual bool CanAskBeforeQuit() const { return false; }
+
   // The hooks of the latest living installation; do-nothing hooks without one.
   static GameStateHooks& Installed();
 

@@ -92,6 +92,11 @@ void Manager::RunFrame()
 
 void Manager::TakeStopSignal()
 {
+  // A person's Ctrl+C in the terminal, while the window can ask, ends the
+  // game as its other ways out do: asking first about what is unsaved.
+  Platform::StopSignal::SetPressMayAsk(GameStateHooks::Installed().CanAskBeforeQuit());
+  if (Platform::StopSignal::TakeAskingPress())
+    GameStateManager::SetNext(GameStateManager::Quit);
   if (!Platform::StopSignal::Pending())
     return;
   // Scripts run again from here on, for the shutdown.

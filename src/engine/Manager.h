@@ -85,7 +85,9 @@ public:
 
 private:
   // A stop signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) that arrived ends the game: the next
-  // game state is Quit, so the loop ends through the normal shutdown.
+  // game state is Quit, so the loop ends through the normal shutdown.  A
+  // person's key press that the window can ask about asks for Quit as the
+  // game's own ways out do (AskBeforeQuit may keep the game going).
   void TakeStopSignal();
   // When the next state is Quit, the game state hooks may keep the current
   // state running instead (GameStateHooks::MayQuit), unless a stop signal

@@ -43,7 +43,9 @@ std::atomic<ProcessDeadline*> g_Deadline{nullptr};
 // milliseconds of the monotonic clock, whether it still waits for the frame
 // loop, the signal of the first key a person pressed in the terminal for it
 // (SIGINT for Ctrl+C, SIGQUIT for Ctrl+\; 0 for none), whether the game is
-// in its shutdown, and its first signal (0 before any came).
+// in its shutdown, its first signal (0 before any came), and whether that
+// first signal was a key press that the game's window asks about instead
+// of stopping (see AskingPress).
 struct SignalStop
 {
   std::int64_t since = 0;
@@ -51,6 +53,7 @@ struct SignalStop
   int pressed = 0;
   bool ending = false;
   int signal = 0;
+  bool asks = false;
 
   // A stop is under way: the game stops, or its shutdown already runs.
   bool UnderWay() const { return signal != 0 || ending; }
@@ -65,13 +68,15 @@ constexpr std::uint64_t kPressedBit = kWaitsBit << 1;
 constexpr std::uint64_t kEndingBit = kWaitsBit << 2;
 // Set with kPressedBit when the first key pressed was Ctrl+\.
 constexpr std::uint64_t kQuitPressedBit = kWaitsBit << 3;
-constexpr unsigned kSinceShift = kSignalBits + 4;
+constexpr std::uint64_t kAsksBit = kWaitsBit << 4;
+constexpr unsigned kSinceShift = kSignalBits + 5;
 
 std::uint64_t Pack(const SignalStop& stop)
 {
   return static_cast<std::uint64_t>(stop.since) << kSinceShift | (stop.waits ? kWaitsBit : 0) |
          (stop.pressed != 0 ? kPressedBit : 0) | (stop.pressed == SIGQUIT ? kQuitPressedBit : 0) |
-         (stop.ending ? kEndingBit : 0) | (static_cast<std::uint64_t>(stop.signal) & kSignalMask);
+         (stop.ending ? kEndingBit : 0) | (stop.asks ? kAsksBit : 0) |
+         (static_cast<std::uint64_t>(stop.signal) & kSignalMask);
 }
 
 SignalStop Unpack(std::uint64_t word)
@@ -82,10 +87,16 @@ SignalStop Unpack(std::uint64_t word)
   stop.pressed = (word & kPressedBit) == 0 ? 0 : (word & kQuitPressedBit) != 0 ? SIGQUIT : SIGINT;
   stop.ending = (word & kEndingBit) != 0;
   stop.signal = static_cast<int>(word & kSignalMask);
+  stop.asks = (word & kAsksBit) != 0;
   return stop;
 }
 
 std::atomic<std::uint64_t> g_SignalStop{0};
+// Whether the game's window can ask before the game ends (SetPressMayAsk).
+std::atomic<bool> g_PressMayAsk{false};
+// A key press that the window is to ask about waits for the frame loop
+// (TakeAskingPress).
+std::atomic<bool> g_AskingPress{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the handler needs a lock-free time");
@@ -176,13 +187,17 @@ const char* KeyName(int signal)
 }
 
 // The first press of a stop says what a second one does, on standard error
-// and in the log: "[INFO] Ctrl+C: the game is stopping. ..."
-void AnnounceFirstPress(int signal)
+// and in the log: "[INFO] Ctrl+C: the game is stopping. ...", and, when
+// the game's window asks first, that it does.
+void AnnounceFirstPress(int signal, bool asks)
 {
   char line[kLineCapacity];
   std::size_t length = AppendBounded(line, sizeof line, 0, "[INFO] ");
   length = AppendBounded(line, sizeof line, length, KeyName(signal));
-  length = AppendBounded(line, sizeof line, length, ": the game is stopping. Press ");
+  length = AppendBounded(line, sizeof line, length,
+                         asks ? ": the game is stopping; if it holds unsaved edits, it first "
+                                "asks in its window whether to save them. Press "
+                              : ": the game is stopping. Press ");
   length = AppendBounded(line, sizeof line, length, KeyName(signal));
   length = AppendBounded(line, sizeof line, length, " again to end it at once, without saving.\n");
   Util::WriteAll(STDERR_FILENO, line, length);
@@ -233,6 +248,10 @@ void ArmDeadline(int signal)
 //   first of a stop says that a second one ends the game, and the second,
 //   however soon and wherever the game is held (its start, a frame, the
 //   shutdown), ends the process at once.
+// - A first key press while the game's window can ask (SetPressMayAsk)
+//   stops nothing yet: the frame loop takes it as a quit that asks about
+//   what is unsaved (TakeAskingPress).  A program's signal that comes
+//   meanwhile is the first of a stop as above.
 void OnStopSignal(int signal, siginfo_t* info, void*)
 {
   // The interrupted code may be about to read errno.
@@ -241,6 +260,7 @@ void OnStopSignal(int signal, siginfo_t* info, void*)
   const std::int64_t now = Now() / kNanosecondsPerMillisecond;
   std::uint64_t word = g_SignalStop.load();
   SignalStop latest;
+  SignalStop next;
   for (;;)
   {
     latest = Unpack(word);
@@ -251,9 +271,15 @@ void OnStopSignal(int signal, siginfo_t* info, void*)
     // A later signal while the stop still waits: a person insists.
     if (latest.waits && !together)
       EndBySecondSignal(signal, latest.signal);
-    SignalStop next = latest;
+    next = latest;
     if (!latest.UnderWay())
-      next = SignalStop{now, true, press ? signal : 0, false, signal};
+    {
+      const bool asks = press && g_PressMayAsk.load() && !g_InStart.load();
+      next = SignalStop{now, !asks, press ? signal : 0, false, signal, asks};
+    }
+    else if (latest.asks && !press)
+      // The window asks about a press, and a program stops the game.
+      next = SignalStop{now, true, latest.pressed, false, signal, false};
     else if (press)
       next.pressed = signal;
     else
@@ -265,13 +291,15 @@ void OnStopSignal(int signal, siginfo_t* info, void*)
     if (g_SignalStop.compare_exchange_weak(word, Pack(next)))
       break;
   }
-  if (!latest.UnderWay())
+  if (next.asks)
+    g_AskingPress.store(true);
+  else if (next.waits && !latest.waits)
   {
     ArmDeadline(signal);
     Request();
   }
   if (press)
-    AnnounceFirstPress(signal);
+    AnnounceFirstPress(signal, next.asks);
   errno = savedErrno;
 }
 
@@ -289,6 +317,8 @@ bool Install()
   // No stop is under way yet (a shutdown that a test ran before ended its
   // own).
   g_SignalStop.store(0);
+  g_PressMayAsk.store(false);
+  g_AskingPress.store(false);
   StopDeadline().SetCondition(&StopWaitsInStart);
   g_Deadline.store(&StopDeadline());
   struct sigaction action
@@ -327,6 +357,8 @@ void Uninstall()
     return;
   g_InStart.store(false);
   g_SignalStop.store(0);
+  g_PressMayAsk.store(false);
+  g_AskingPress.store(false);
   if (ProcessDeadline* deadline = g_Deadline.load())
     deadline->Disarm();
   for (int i = 0; i < kSignalCount; ++i)
@@ -369,8 +401,10 @@ void StartGoesOn()
 void ShutdownBegins()
 {
   // A stop that still waits is taken: the game ends anyway.
+  g_PressMayAsk.store(false);
+  g_AskingPress.store(false);
   std::uint64_t word = g_SignalStop.load();
-  while (!g_SignalStop.compare_exchange_weak(word, (word & ~kWaitsBit) | kEndingBit))
+  while (!g_SignalStop.compare_exchange_weak(word, (word & ~(kWaitsBit | kAsksBit)) | kEndingBit))
   {
   }
   g_InStart.store(false);
@@ -384,6 +418,29 @@ void StartEnds()
   g_InStart.store(false);
   if (ProcessDeadline* deadline = g_Deadline.load())
     deadline->Disarm();
+}
+
+void SetPressMayAsk(bool mayAsk)
+{
+  g_PressMayAsk.store(mayAsk);
+}
+
+bool TakeAskingPress()
+{
+  return g_AskingPress.exchange(false);
+}
+
+void GoOnAfterPress()
+{
+  // Only while the stop is the press the window asks about: a program's
+  // signal since, or the shutdown, keeps it.
+  std::uint64_t word = g_SignalStop.load();
+  while (Unpack(word).asks)
+    if (g_SignalStop.compare_exchange_weak(word, 0))
+    {
+      g_AskingPress.store(false);
+      break;
+    }
 }
 
 void SetSecondsWithoutProgress(unsigned seconds)

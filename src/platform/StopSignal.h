@@ -26,7 +26,12 @@
 // and the log, saying that the game is stopping and that a second press
 // ends it at once without saving; the second press, however soon, ends the
 // process at once wherever the game is held: in its start, in a frame, in
-// its shutdown.
+// its shutdown.  While the game's window can ask (SetPressMayAsk), a first
+// press is no stop signal yet: nothing is cut short or closed for it, and
+// the frame loop takes it (TakeAskingPress) as a quit that first asks in
+// the window whether to save what is unsaved; its line says so.  Answered
+// with "go on" (GoOnAfterPress), the press is forgotten.  A program's
+// signal meanwhile stops the game as ever.
 //
 // A stop the game cannot take ends the process at once, too: a signal that
 // comes later while the stop of an earlier one still waits to be taken (a
@@ -92,6 +97,17 @@ void StartEnds();
 // and from here on a program's stop signal changes nothing (the shutdown and
 // its scripts run whole); only a person's second key press ends the game.
 void ShutdownBegins();
+// Whether the game's window can ask before the game ends (a display, and
+// the editor's quit question): set by the frame loop while frames run.  A
+// first key press during the start or the shutdown stops the game as ever.
+void SetPressMayAsk(bool mayAsk);
+// True once for a first key press that the window is to ask about: the
+// frame loop then asks for the game's end, which asks about unsaved edits.
+bool TakeAskingPress();
+// The person chose to go on when the window asked about a key press: the
+// press is over, and the next one is a first press again.  Nothing once a
+// program's signal stopped the game or its shutdown began.
+void GoOnAfterPress();
 // Changes kSecondsWithoutProgress (tests).
 void SetSecondsWithoutProgress(unsigned seconds);
 

@@ -531,10 +531,13 @@ TEST_F(EditorInUse, AFileReadAgainWhileEditingReportsInTheRoomEditorWithoutABox)
   EditorSystem::Get().SayReadAgainReports(false);
 
   EXPECT_EQ(CountedBoxes::Asked(), asked);
-  const std::string said = "The file " + path +
-                           " was read again:\nAn object of the room has a name that no archetype "
-                           "can have";
-  EXPECT_EQ(window.GetRoomNotice().rfind(said, 0), 0u) << window.GetRoomNotice();
+  // Why first, the file after.
+  const std::string notice = window.GetRoomNotice();
+  EXPECT_EQ(notice.rfind("An object of the room has a name that no archetype can have", 0), 0u)
+    << notice;
+  const std::string after = "\n(The file " + path + " was read again.)";
+  ASSERT_GE(notice.size(), after.size()) << notice;
+  EXPECT_EQ(notice.substr(notice.size() - after.size()), after) << notice;
   EXPECT_NE(log.find("[ERROR] An object of the room has a name that no archetype can have"),
             std::string::npos)
     << log;

@@ -670,8 +670,9 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
         // Said under the button that saved, not asked in a box whose
         // Abort would end the game.
         EXPECT_EQ(CountedBoxes::Asked(), asked);
-        EXPECT_EQ(save.fault(), "Could not write the file " + save.path +
-                                  ": The file is read-only; it was left as it was before.");
+        // Why first, the file after (the log names the file first).
+        EXPECT_EQ(save.fault(), "The file is read-only: could not write the file " + save.path +
+                                  "; it was left as it was before.");
         continue;
       }
       // A Save that goes through says nothing (and takes back what an
@@ -719,10 +720,11 @@ TEST_F(EditorFileSafety, TheQuitQuestionSaysWhyARoomCouldNotBeSaved)
 
   EXPECT_EQ(CountedBoxes::Asked(), asked);
   EXPECT_TRUE(question.IsOpen());
-  EXPECT_EQ(question.GetMessage(), "The room Alpha could not be saved.\nCould not write the file " +
-                                     RoomPath("Alpha") +
-                                     ": The file is read-only; it was left as it was before.\n"
-                                     "Quit without saving them?");
+  EXPECT_EQ(question.GetMessage(),
+            "The room Alpha could not be saved.\nThe file is read-only: could not write the file " +
+              RoomPath("Alpha") +
+              "; it was left as it was before.\n"
+              "Quit without saving them?");
   EXPECT_NE(log.find("[ERROR] Could not write the file " + RoomPath("Alpha")), std::string::npos)
     << log;
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), alpha);

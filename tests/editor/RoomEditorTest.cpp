@@ -225,9 +225,23 @@ TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidInTheWindowWithoutAQuestion)
         ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {button}).Click(Draw));
         EXPECT_FALSE(Dialog().IsRequested());
         EXPECT_EQ(Window().GetNameFault(), reason);
-        // The reason moves no control: "Play Level" and the tool buttons
-        // moved down for it, and a click at Translate hit "Show Lines".
-        EXPECT_EQ(ControlRows(), before);
+        // The reason moves no control above it: "Play Level" and the tool
+        // buttons moved down for a short one, and a click at Translate hit
+        // "Show Lines".  Only a reason longer than its room's three lines
+        // (one that quotes a long name) grows the room, and the controls
+        // under it move down together, by that growth.
+        const std::vector<float> after = ControlRows();
+        const std::size_t firstBelow = 5; // "Play Level"
+        ASSERT_EQ(after.size(), before.size());
+        const float growth = after[firstBelow] - before[firstBelow];
+        for (std::size_t row = 0; row < after.size(); ++row)
+          EXPECT_EQ(after[row], before[row] + (row < firstBelow ? 0.0f : growth)) << row;
+        // (The reason of the button before stays while the field holds the
+        // same name.)
+        if (name.size() < 100)
+          EXPECT_EQ(growth, 0.0f);
+        else
+          EXPECT_GE(growth, 0.0f);
       }
     }
   });
@@ -390,5 +404,122 @@ TEST_F(RoomEditorWindow, ASideButtonThatWouldPassTheLargestGridGrowsNothingAndSa
   EXPECT_EQ(room->GetFloorSize(), std::make_pair(size.first + 1, limit));
   EXPECT_EQ(history.GetSize(), 2u);
   EXPECT_NE(log.find("so it can take 0 more rows."), std::string::npos) << log;
+}
+}
+
+namespace EditorTest
+{
+namespace
+{
+using TestSupport::GuiItem;
+
+// The characters of a text that draw something (a blank or a line break
+// draws nothing): a text shown whole draws four vertices for each.
+int DrawnCharacters(const std::string& text)
+{
+  int drawn = 0;
+  for (const char c : text)
+    drawn += c != ' ' && c != '\n' ? 1 : 0;
+  return drawn;
+}
+}
+
+// Reproducer: the reasons under the Room Editor's buttons stood in a room
+// of three lines: a read-only Save in the window as a person sizes it
+// showed "Could not write the file <path>:" and not why, a file read again
+// its path and nothing of what it reported, and the undo history's notice
+// was cut the same way.  Each reason is drawn whole, wrapped to the
+// window's width, in a room that grows with it (up to half the game's
+// window, where a longer one scrolls), the why first and the file after.
+TEST_F(RoomEditorWindow, EveryReasonUnderTheButtonsIsDrawnWhole)
+{
+  ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 display = io.DisplaySize;
+  io.DisplaySize = ImVec2(1024.0f, 576.0f);
+  Draw();
+  ImGui::SetWindowPos("Room Editor", ImVec2(20, 6));
+  ImGui::SetWindowSize("Room Editor", ImVec2(300, 564));
+  Draw();
+  const std::string room = GuiItem::ChildWindow("Room Editor", "##NameFault");
+  const std::string path = RoomPath("Alpha");
+  const std::string longPath =
+    Data() + "Rooms/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/Alpha.txt";
+
+  const struct
+  {
+    const char* what;
+    std::function<void()> say;
+    std::function<std::string()> said;
+    bool scrolls;
+  } cases[] = {
+    {"read-only Save",
+     [&] {
+       ::chmod(path.c_str(), 0444);
+       Rooms().GetRoom("Alpha")->File().ChangedUnread();
+       TestSupport::CaptureLog([] { Window().SaveRoom(); });
+       ::chmod(path.c_str(), 0644);
+     },
+     [&] {
+       // The why first, the file after.
+       EXPECT_EQ(Window().GetSaveFault(), "The file is read-only: could not write the file " +
+                                            path + "; it was left as it was before.");
+       return Window().GetSaveFault();
+     },
+     false},
+    {"file read again",
+     [&] {
+       Window().SayAboutCurrentRoom(
+         "An object of the room has a name that no archetype can have; it is kept as its file "
+         "gives it.\nGu}ard (1 object, the first at line 5): The name holds \"}\", which a "
+         "name may not hold.\n(The file " +
+         longPath + " was read again.)");
+     },
+     [] { return Window().GetRoomNotice(); }, false},
+    {"undo history",
+     [] {
+       Window().SayAboutCurrentRoom(
+         "The undo history of the room Alpha ended: its objects of Lantern, kept aside while "
+         "that archetype was gone, entered its object list, where the history finds objects by "
+         "their places.");
+     },
+     [] { return Window().GetRoomNotice(); }, false},
+    {"longer than half the window",
+     [] {
+       std::string notice;
+       for (int line = 0; line < 40; ++line)
+         notice += "Line " + std::to_string(line) + " of a notice that wraps in the window.\n";
+       Window().SayAboutCurrentRoom(notice + "Its last line.");
+     },
+     [] { return Window().GetRoomNotice(); }, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    c.say();
+    const std::string said = c.said();
+    ASSERT_NE(said, "");
+    Draw();
+    Draw();
+    const ImGuiWindow* child = ImGui::FindWindowByName(room.c_str());
+    ASSERT_NE(child, nullptr);
+    if (!c.scrolls)
+    {
+      // Every character of the reason drawn, nothing cut.
+      EXPECT_EQ(GuiItem::DrawnVertices(room), 4 * DrawnCharacters(said)) << said;
+      EXPECT_EQ(child->ScrollMax.y, 0.0f);
+    }
+    else
+    {
+      // At most half the game's window, and the rest reached by scrolling.
+      EXPECT_LE(child->Size.y, io.DisplaySize.y * 0.5f);
+      EXPECT_GT(child->ScrollMax.y, 0.0f);
+      EXPECT_TRUE(child->ScrollbarY);
+    }
+    // A Save that goes through takes the save's reason back.
+    Rooms().GetRoom("Alpha")->File().ChangedUnread();
+    Window().SaveRoom();
+    ASSERT_EQ(Window().GetSaveFault(), "");
+  }
+  io.DisplaySize = display;
 }
 }

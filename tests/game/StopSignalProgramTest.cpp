@@ -8,6 +8,7 @@
 #include "support/ProgramFolder.h"
 #include "support/TerminalRun.h"
 #include "support/TestFiles.h"
+#include "support/VirtualScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -314,5 +315,142 @@ TEST(StopSignals, ANamedPipeInPlaceOfTheLogHoldsNoKeyPress)
     EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the named pipe was replaced";
     const fs::path dumps = folder.AppData() / "MiniDumps";
     EXPECT_TRUE(!fs::exists(dumps) || fs::is_empty(dumps));
+  }
+}
+
+namespace
+{
+// What the first Ctrl+C writes when the game's window can ask first.
+const std::string kAskingPress =
+  "[INFO] Ctrl+C: the game is stopping; if it holds unsaved edits, it first asks in its window "
+  "whether to save them. Press Ctrl+C again to end it at once, without saving.";
+// The question's first line, naming every unsaved edit the drive made.
+const std::string kAsked =
+  "check asked: The rooms Arena, Entrance have changes that were not saved.";
+
+// The files the drive edits, as they stood before the run.
+struct EditedFiles
+{
+  explicit EditedFiles(const TestSupport::ProgramFolder& folder)
+    : paths{folder.Data() / "Rooms" / "Arena.txt", folder.Data() / "Rooms" / "Entrance.txt"}
+  {
+    for (const fs::path& path : paths)
+      stored.push_back(TestSupport::ReadFile(path.string()));
+  }
+  // How many of them hold another text now.
+  std::size_t Changed() const
+  {
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      changed += TestSupport::ReadFile(paths[i].string()) != stored[i];
+    return changed;
+  }
+
+  std::vector<fs::path> paths;
+  std::vector<std::string> stored;
+};
+}
+
+// Ctrl+C in the terminal of a game whose window can ask (a display and the
+// editor) asks there the question that quitting asks, naming every unsaved
+// edit: "Save" writes them and the game ends through its shutdown,
+// "Discard" ends it without them, "Stay" goes on (and the next Ctrl+C asks
+// again), and a second Ctrl+C while it asks ends the game at once without
+// saving, as the first press's line says.  Without unsaved edits the game
+// just stops.  It stopped at once, without saving, whatever it held.
+TEST(StopSignals, CtrlCWithAWindowAsksWhetherToSaveTheUnsavedEditsFirst)
+{
+  const TestSupport::VirtualScreen screen;
+  if (screen.Display().empty())
+    GTEST_SKIP() << "no X server (Xvfb) could be started";
+  const struct
+  {
+    const char* name;
+    const char* edits;
+    const char* answers;
+    // Presses after the first, each when the line before it came.
+    std::vector<std::string> pressAfter;
+    int status;
+    std::size_t questions;
+    std::size_t changed;
+  } cases[] = {
+    {"save", "", "Save", {}, 0, 1, 2},
+    {"stay, then discard", "", "Stay,Discard", {"check went on"}, 0, 2, 0},
+    {"pressed again", "", "", {kAsked}, 1, 1, 0},
+    {"nothing unsaved", "none", "", {}, 0, 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TestSupport::ProgramFolder folder("ctrl-c-asks");
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript,
+                              fs::path(EMBERHOLLOW_TEST_DIR) / "CtrlCAsksDrive.lua");
+    folder.WriteWindowedSettings();
+    const EditedFiles files(folder);
+    TestSupport::ProgramOptions options;
+    options.environment = "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display() +
+                          " EH_EDITS=" + c.edits + " EH_ANSWERS=" + c.answers;
+
+    TestSupport::TerminalRun game(folder.TerminalCommand(options));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.WaitFor("check ready", TestSupport::GuardSeconds())) << game.Output();
+    game.PressInterrupt();
+    for (const std::string& line : c.pressAfter)
+    {
+      ASSERT_TRUE(game.WaitFor(line, TestSupport::GuardSeconds())) << game.Output();
+      game.PressInterrupt();
+    }
+    const TestSupport::ProgramRun run = game.WaitForEnd();
+
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(CountOf(run.output, kAskingPress + "\n"), c.questions == 2 ? 2u : 1u) << run.output;
+    EXPECT_EQ(CountOf(run.output, "check asked: "), c.questions) << run.output;
+    EXPECT_EQ(CountOf(run.output, kAsked + "\n"), c.questions) << run.output;
+    EXPECT_EQ(files.Changed(), c.changed) << run.output;
+    const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+    EXPECT_EQ(log.find("without saving the changes"), std::string::npos) << log;
+    if (c.status == 1)
+    {
+      EXPECT_EQ(TestSupport::LastLine(log), kSecondPress) << log;
+    }
+    else
+    {
+      EXPECT_TRUE(fs::exists(folder.AppData() / "imgui.ini")) << "no whole shutdown";
+    }
+  }
+}
+
+// Where nothing can ask, also with a display: a program's stop signal ends
+// the game through its shutdown without a question, and the log names
+// every edit that is lost.
+TEST(StopSignals, AProgramsSignalWithAWindowEndsTheGameNamingTheUnsavedEdits)
+{
+  const TestSupport::VirtualScreen screen;
+  if (screen.Display().empty())
+    GTEST_SKIP() << "no X server (Xvfb) could be started";
+  for (const char* signal : {"TERM", "INT"})
+  {
+    SCOPED_TRACE(signal);
+    TestSupport::ProgramFolder folder("signal-with-window");
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript,
+                              fs::path(EMBERHOLLOW_TEST_DIR) / "CtrlCAsksDrive.lua");
+    folder.WriteWindowedSettings();
+    const EditedFiles files(folder);
+    TestSupport::ProgramOptions options;
+    options.environment = "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display() +
+                          " EH_STOP_SIGNAL=" + signal + " " + TestSupport::GuardCommand();
+    const TestSupport::ProgramRun run = folder.Run(options);
+
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+    EXPECT_NE(run.output.find("A stop signal ends the game."), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("check asked"), std::string::npos) << run.output;
+    EXPECT_EQ(files.Changed(), 0u);
+    const std::string log = TestSupport::ReadFile((folder.AppData() / "GameLog.log").string());
+    EXPECT_NE(log.find("[WARNING] The game ends without saving the changes of the rooms Arena, "
+                       "Entrance."),
+              std::string::npos)
+      << log;
   }
 }
