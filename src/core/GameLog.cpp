@@ -3,6 +3,7 @@
 #include "core/CaughtReports.h"
 #include "core/Debugger.h"
 #include "core/Files.h"
+#include "core/FinalWrite.h"
 #include "core/Immortal.h"
 #include "core/OpenForWriting.h"
 #include "core/ReadFailure.h"
@@ -410,6 +411,8 @@ int GameLog::ReportError(const std::string& message, bool fatal, const char* fun
 
 void GameLog::EndProgram(int status)
 {
+  // What the program keeps as a crash would (a recording's last frames).
+  Core::RunFinalWrite();
   WriteRepeatCounts();
   CloseFile();
   std::cout.flush();

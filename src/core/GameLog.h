@@ -85,7 +85,8 @@ public:
                   unsigned line);
 
   // Ends the program at once with the status, from any thread and with any
-  // lock held: the counts of repeated reports are written, the log's file
+  // lock held: the final write runs (Core::FinalWrite, as at a crash), the
+  // counts of repeated reports are written, the log's file
   // is closed (an entry another thread makes after that goes to standard
   // output only), standard output is flushed, and the process exits without
   // running its exit handlers.  One of those may join a thread that waits

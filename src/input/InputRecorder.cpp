@@ -1,11 +1,11 @@
 #include "input/InputRecorder.h"
 
 #include "core/CommandLineOptions.h"
+#include "core/FinalWrite.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
 #include "core/SingleInstance.h"
 #include "core/WriteAll.h"
-#include "platform/Crash.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +23,9 @@ namespace
 {
 Engine::SingleInstance<InputRecorder> g_Recorder;
 
-// The recorder whose recording a crash saves; null when none records.
-std::atomic<InputRecorder*> g_CrashSaved{nullptr};
+// The recorder whose recording an end at once (a crash, an Abort) saves;
+// null when none records.
+std::atomic<InputRecorder*> g_SavedAtEnd{nullptr};
 
 constexpr std::size_t kCharactersOffset = 2;
 constexpr std::size_t kKeyDownsOffset = 36;
@@ -190,11 +191,11 @@ void InputRecorder::StartRecording(const std::string& fileName)
   m_KeyDownCount = 0;
   m_KeyUpAndCharacterCount = 0;
   ClearRecords();
-  // A crash writes what the recording holds (when this recorder is the one
-  // recording: only one is).
+  // An end at once (a crash, a report answered Abort) writes what the
+  // recording holds (when this recorder is the one recording: only one is).
   InputRecorder* none = nullptr;
-  if (g_CrashSaved.compare_exchange_strong(none, this))
-    Platform::Crash::SetFinalWrite(&InputRecorder::WriteLastFramesAtCrash);
+  if (g_SavedAtEnd.compare_exchange_strong(none, this))
+    Core::SetFinalWrite(&InputRecorder::WriteLastFramesAtEnd);
 }
 
 void InputRecorder::Stop()
@@ -207,9 +208,9 @@ void InputRecorder::Stop()
 void InputRecorder::Close()
 {
   InputRecorder* self = this;
-  if (g_CrashSaved.compare_exchange_strong(self, nullptr))
-    Platform::Crash::SetFinalWrite(nullptr);
-  // Held for good: a crash from here on has nothing to write.
+  if (g_SavedAtEnd.compare_exchange_strong(self, nullptr))
+    Core::SetFinalWrite(nullptr);
+  // Held for good: an end at once from here on has nothing to write.
   m_Writing = true;
   if (m_RecordFile >= 0)
     ::close(m_RecordFile);
@@ -340,9 +341,9 @@ void InputRecorder::WriteBlock()
            std::to_string(frames) + " frames and the recording stops.");
 }
 
-void InputRecorder::WriteLastFramesAtCrash()
+void InputRecorder::WriteLastFramesAtEnd()
 {
-  InputRecorder* recorder = g_CrashSaved.load();
+  InputRecorder* recorder = g_SavedAtEnd.load();
   if (recorder && recorder->m_Mode == Recording && recorder->m_RecordFile >= 0 &&
       recorder->HoldsUnwrittenFrames())
     recorder->WriteBlockToFile();

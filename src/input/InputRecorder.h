@@ -49,7 +49,7 @@ struct FrameRecord
 // Replay file: no header; blocks of 300 frames, each frame a newline and its
 // 124-byte record, a newline after the block: 37,501 bytes a block.  Only
 // whole blocks are written: when the recording ends (the game's end, a stop
-// signal, a crash) its last frames are written as a block padded with empty
+// signal, a crash, a report answered Abort) its last frames are written as a block padded with empty
 // frames.
 class InputRecorder
 {
@@ -165,8 +165,9 @@ private:
   // could not be written whole (errno tells why), true when written or when
   // another write held the file.
   bool WriteBlockToFile();
-  // The crash handler's final write: the last frames of the recording.
-  static void WriteLastFramesAtCrash();
+  // The final write of an end at once (a crash, a report answered Abort):
+  // the last frames of the recording.
+  static void WriteLastFramesAtEnd();
 
   unsigned m_FrameIndex = 0;
   unsigned m_KeyDownCount = 0;

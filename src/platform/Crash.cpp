@@ -1,5 +1,6 @@
 #include "platform/Crash.h"
 
+#include "core/FinalWrite.h"
 #include "platform/AlternateSignalStack.h"
 #include "platform/LocalTimeTable.h"
 #include "platform/SignalSafeWriter.h"
@@ -38,7 +39,6 @@ constexpr int kStackSignalAboveFirst = 4;
 constexpr std::time_t kTimeTableSpan = 400 * 86400;
 
 static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler needs a lock-free flag");
-static_assert(std::atomic<FinalWrite>::is_always_lock_free, "the handler reads its hook lock-free");
 
 // Everything the handler reads, prepared by Install() in normal context.
 struct HandlerState
@@ -53,7 +53,6 @@ struct HandlerState
   std::atomic<pid_t> dumpingThread{0};
   char note[kNoteCapacity] = {};
   std::size_t noteLength = 0;
-  std::atomic<FinalWrite> finalWrite{nullptr};
   // The program's log, opened for appending (-1: none), and its path, by
   // which the handler finds the log made again after its folder was removed.
   std::atomic<int> logFd{-1};
@@ -637,8 +636,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context)
   if (state.dumpingThread.compare_exchange_strong(expected, thread))
   {
     WriteDump(state, signal, info, context, thread);
-    if (const FinalWrite write = state.finalWrite.load())
-      write();
+    Core::RunFinalWrite();
   }
   else if (expected != thread)
   {
@@ -755,15 +753,9 @@ std::string DumpPath(std::time_t when)
   return path;
 }
 
-void SetFinalWrite(FinalWrite write)
-{
-  State().finalWrite.store(write);
-}
-
 void FinishWithoutDump(const char* logLine)
 {
-  if (const FinalWrite write = State().finalWrite.load())
-    write();
+  Core::RunFinalWrite();
   WriteLogLine(logLine);
 }
 

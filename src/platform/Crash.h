@@ -9,8 +9,10 @@
 // address, the thread, its registers, a symbolised backtrace, every other
 // thread with its backtrace and the memory map) into
 // <folder><prefix><time stamp>.dmp, where the time stamp is the local time
-// as "--YYYY-MM-DD--hh-mm-ss".  Then the signal is raised again with its
-// default action, so the process still dies by it.  The other threads'
+// as "--YYYY-MM-DD--hh-mm-ss".  After the dump it runs the program's final
+// write (Core::FinalWrite: what a part of the program saves of its own,
+// such as the frames of a recording).  Then the signal is raised again with
+// its default action, so the process still dies by it.  The other threads'
 // stacks tell where each was, also when the signal came from another
 // program (a guard that ends a game which hangs sends SIGABRT).  Each
 // other thread writes its own, asked by a signal of its own; one that
@@ -52,18 +54,10 @@ void AppendNote(const char* text);
 // Appends the demangled form of a symbol or type name.
 void AppendDemangledNote(const char* mangledName);
 
-// What a part of the program saves of its own when the process crashes (for
-// example the frames of a recording not yet written): called by the handler
-// after the dump is written, before the process dies.  It runs inside the
-// signal handler, so it must be async-signal-safe (no allocation, no lock).
-// One at a time; null for none.
-using FinalWrite = void (*)();
-void SetFinalWrite(FinalWrite write);
-
 // For another signal handler that ends the process at once without a dump
-// (a stop that the game cannot take): runs the final write and appends the
-// line (a whole entry, ended by a line feed) at the end of the log, as a
-// crash does.  Async-signal-safe.
+// (a stop that the game cannot take): runs the final write (Core::FinalWrite)
+// and appends the line (a whole entry, ended by a line feed) at the end of
+// the log, as a crash does.  Async-signal-safe.
 void FinishWithoutDump(const char* logLine);
 // Appends the line (a whole entry, ended by a line feed) at the end of the
 // log, as the handler does, and goes on.  Async-signal-safe: for a signal

@@ -1,18 +1,20 @@
 // A recording made by the running program keeps its last frames: a run of
-// fewer than 300 frames, ended by the game or by a stop signal, leaves one
-// whole block (the frames padded with empty ones), which plays back.
+// fewer than 300 frames, ended by the game, by a stop signal or by a report
+// answered Abort (which dropped them), leaves one whole block (the frames
+// padded with empty ones), which plays back.
 #include "input/InputRecorder.h"
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-TEST(RecordingProgram, AShortRunEndedByTheGameOrByAStopSignalLeavesOneWholeBlock)
+TEST(RecordingProgram, AShortRunEndedByTheGameAStopSignalOrAnAbortLeavesOneWholeBlock)
 {
-  for (const std::string end : {"quit", "signal"})
+  for (const std::string end : {"quit", "signal", "abort"})
   {
     SCOPED_TRACE(end);
     TestSupport::ProgramFolder folder("record-" + end);
@@ -22,8 +24,16 @@ TEST(RecordingProgram, AShortRunEndedByTheGameOrByAStopSignalLeavesOneWholeBlock
     TestSupport::ProgramOptions options;
     options.environment = "EH_RECORD_END='" + end + "' " + TestSupport::GuardCommand();
     options.arguments = "--record=run.replay";
+    if (end == "abort")
+      options.reportAnswer = "abort";
     const TestSupport::ProgramRun recorded = folder.Run(options);
-    EXPECT_TRUE(TestSupport::EndedWithoutReports(recorded));
+    if (end == "abort")
+    {
+      EXPECT_EQ(recorded.status, EXIT_FAILURE) << recorded.output;
+      EXPECT_EQ(recorded.output.find("the game went on"), std::string::npos) << recorded.output;
+    }
+    else
+      EXPECT_TRUE(TestSupport::EndedWithoutReports(recorded));
     if (end == "signal")
       EXPECT_NE(recorded.output.find("[INFO] A stop signal ends the game."), std::string::npos)
         << recorded.output;
@@ -34,6 +44,7 @@ TEST(RecordingProgram, AShortRunEndedByTheGameOrByAStopSignalLeavesOneWholeBlock
     // The replay is accepted and played (the quitting script ends the run).
     options.environment = TestSupport::GuardCommand();
     options.arguments = "--playback=run.replay";
+    options.reportAnswer = "ignore";
     EXPECT_TRUE(TestSupport::EndedWithoutReports(folder.Run(options)));
   }
 }
