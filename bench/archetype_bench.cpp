@@ -1,6 +1,7 @@
 // Loading archetype files: 1,000 files of a few components each, in a
 // folder tree like the game's, read by the archetype manager (every file is
-// also entered in the file watcher, as at start-up).
+// also entered in the file watcher, as at start-up); and stopping the
+// file watcher.
 #include "BenchDataFolder.h"
 #include "app/TypeList.h"
 #include "core/Files.h"
@@ -10,8 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -61,6 +64,23 @@ void LoadArchetypes(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(LoadArchetypes)->Unit(benchmark::kMillisecond);
+
+// Stopping a file watcher whose thread waits between two looks at its
+// files: the stop wakes it (a thread left to sleep out its wait would take
+// up to a second).
+void StopWatcher(benchmark::State& state)
+{
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    FileWatcher watcher;
+    // Time for its thread to make its first look and start waiting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    state.ResumeTiming();
+    watcher.Stop();
+  }
+}
+BENCHMARK(StopWatcher)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)
