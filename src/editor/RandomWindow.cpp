@@ -24,6 +24,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -291,6 +292,7 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_Trailing.clear();
   m_CrLf = false;
   m_Blocks.clear();
+  m_FileOrder.clear();
   m_SavedText.reset();
   m_ReadText.clear();
   m_ReadProblem.clear();
@@ -356,6 +358,8 @@ void RandomWindow::LoadPresets(const std::string& path)
     else
       m_Blocks.emplace(name, PresetBlock(std::move(block), preset, entries));
     ListName(name);
+    if (!again)
+      m_FileOrder.push_back(name);
     // The lines above the name, and the rest of the block's last line when
     // nothing but blanks and a comment follow its "}" there (the line end
     // is the writer's); a name given twice keeps the lines above both (a
@@ -416,13 +420,32 @@ bool RandomWindow::HasUnsavedChanges() const
   return GetPresetsText() != (m_SavedText ? *m_SavedText : m_ReadText);
 }
 
+std::vector<std::string> RandomWindow::WrittenOrder() const
+{
+  std::vector<std::string> order;
+  std::set<std::string> placed;
+  for (const std::string& name : m_FileOrder)
+    if (!name.empty() && HasPreset(name) && placed.insert(name).second)
+      order.push_back(name);
+  // The others in ascending order, each after the last name before it.
+  for (const auto& entry : m_Presets)
+  {
+    const std::string& name = entry.first;
+    if (name.empty() || placed.count(name) != 0)
+      continue;
+    const auto before = std::find_if(order.rbegin(), order.rend(),
+                                     [&name](const std::string& other) { return other < name; });
+    order.insert(before.base(), name);
+  }
+  return order;
+}
+
 std::string RandomWindow::GetPresetsText() const
 {
   std::string text;
-  for (const auto& [name, preset] : m_Presets)
+  for (const std::string& name : WrittenOrder())
   {
-    if (name.empty())
-      continue;
+    const RandomPreset& preset = m_Presets.at(name);
     const auto around = m_Surroundings.find(name);
     const Surroundings none;
     const Surroundings& kept = around != m_Surroundings.end() ? around->second : none;
@@ -605,6 +628,11 @@ void RandomWindow::CopyPreset(const std::string& from, const std::string& name)
   if (HasPreset(name) || source == m_Presets.end())
     return;
   m_Presets.emplace(name, source->second);
+  // The copy is written as its source is, from the source's block: its
+  // entries in the same order and layout, what differs written anew.
+  const auto block = m_Blocks.find(from);
+  if (block != m_Blocks.end())
+    m_Blocks.emplace(name, block->second);
   ListName(name);
   m_SelectedPreset = static_cast<int>(m_PresetNames.size()) - 1;
   SetCurrentPreset(name);
@@ -626,6 +654,8 @@ void RandomWindow::RenamePreset(const std::string& from, int index, const std::s
   // read go with it.
   MoveEntry(m_Surroundings, from, name);
   MoveEntry(m_Blocks, from, name);
+  // And its place in the file.
+  std::replace(m_FileOrder.begin(), m_FileOrder.end(), from, name);
   m_PresetName = name;
 }
 
@@ -641,6 +671,7 @@ void RandomWindow::DeletePreset(const std::string& name, int index)
   m_Presets.erase(name);
   m_Surroundings.erase(name);
   m_Blocks.erase(name);
+  m_FileOrder.erase(std::remove(m_FileOrder.begin(), m_FileOrder.end(), name), m_FileOrder.end());
   TakeSelection();
 }
 

@@ -40,13 +40,16 @@ public:
   void LoadPresets(const std::string& path);
   // False when the presets file was there but did not read whole.
   bool IsReadWhole() const { return m_ReadProblem.empty(); }
-  // The text Save writes: every preset with a name, in ascending byte order
-  // of the names, each with the lines kept above it and the rest of its
-  // last line, then what followed the last preset, in the file's line ends.
-  // A preset read from the file keeps its block as the file holds it,
-  // entries in the file's order, with only what changed written anew
-  // (PresetBlock).  A file read in that order is written as it was but for
-  // what changed.
+  // The text Save writes: every preset with a name, each with the lines
+  // kept above it and the rest of its last line, then what followed the
+  // last preset, in the file's line ends.  The presets the file holds keep
+  // their places (one given a new name too); a preset made since takes its
+  // place in ascending byte order of the names, after the last preset whose
+  // name comes before its own (so a file in that order stays in it).  A
+  // preset read from the file keeps its block as the file holds it, entries
+  // in the file's order, with only what changed written anew (PresetBlock);
+  // a copy starts from the block of the preset it copies.  So a file is
+  // written as it was but for what changed.
   std::string GetPresetsText() const;
   // Writes the presets file after a backup of the one there.  Without a
   // change since the file was read or last written, and when the file
@@ -126,6 +129,8 @@ private:
   int Locate(const std::string& name, int index) const;
   // Keeps the selection within the list and makes its preset current.
   void TakeSelection();
+  // The names of the presets Save writes, in the order it writes them.
+  std::vector<std::string> WrittenOrder() const;
   void DrawButtons();
   void DrawSettings();
   // "Save" as its button runs it: a refusal is said under the buttons.
@@ -153,9 +158,12 @@ private:
   std::string m_Trailing;
   // The file's lines end in CR LF.
   bool m_CrLf = false;
-  // The blocks of the presets read from the file, by the presets' names (a
-  // name the file gives twice keeps none).
+  // The blocks of the presets read from the file, and of their copies, by
+  // the presets' names (a name the file gives twice keeps none).
   std::map<std::string, PresetBlock> m_Blocks;
+  // The names of the presets the file holds, in the file's order (one given
+  // a new name under its new name).
+  std::vector<std::string> m_FileOrder;
   // The text the file holds as far as the window knows: the presets as read
   // (when the file read whole) or as last written; none before either.
   std::optional<std::string> m_SavedText;

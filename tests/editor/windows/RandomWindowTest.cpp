@@ -204,6 +204,95 @@ TEST_F(SamplePresetsTest, ASaveAfterAChangeRewritesOnlyWhatChangedInTheFilesOrde
   EXPECT_TRUE(TestSupport::BackupsOf(m_Path).empty());
 }
 
+// A Save after a Copy, a New or a Rename changes only the lines of that
+// preset; every other line stays where it was, in the sample (whose presets
+// stand in ascending byte order of their names) as in a file a person
+// ordered by hand.  A copy is its source's block under the new name, its
+// entries in the source's order (they were written in the reverse order);
+// a new preset goes after the last preset whose name comes before its own
+// (a copy of Warm, `Warm🔥`, after the last one; a copy and a New did move
+// a hand-ordered file's presets into byte order, and their blank lines with
+// them); a renamed preset keeps its place.
+TEST_F(SamplePresetsTest, ASaveAfterACopyANewOrARenameChangesOnlyThatPresetsLines)
+{
+  // The text of the preset's block in the text: from after its name up to
+  // its "}".
+  const auto blockOf = [](const std::string& text, const std::string& name) {
+    const std::size_t at = text.rfind(name + " \n{\n");
+    EXPECT_NE(at, std::string::npos) << name;
+    const std::size_t start = at + name.size();
+    return text.substr(start, text.find("\n}\n", start) + 2 - start);
+  };
+  // The text with the lines inserted before the line that begins with the
+  // name (at the end for none).
+  const auto inserted = [](const std::string& text, const std::string& lines,
+                           const std::string& before) {
+    std::string result = text;
+    const std::size_t at = before.empty() ? text.size() : text.find("\n" + before + " \n") + 1;
+    return result.insert(at, lines);
+  };
+  const std::string fire = "Warm\xF0\x9F\x94\xA5";
+  // The issue's own file: `Warm🔥` at the top, a blank line before Varied.
+  const std::string handOrdered = fire + blockOf(m_Sample, "Warm") + "\n\n" + m_Sample;
+  const auto press = [this](const char* button, const std::string& name) {
+    m_Window.SetPresetName(name);
+    ASSERT_TRUE(Click({button}));
+    ConfirmationDialog& dialog = ConfirmationDialog::Get();
+    ASSERT_TRUE(dialog.IsRequested());
+    dialog.AnswerYes();
+    // The question goes with the next frame that draws it.
+    TestSupport::GuiContext::WindowFrame("Random", 0, [this] {
+      m_Window.Draw();
+      ConfirmationDialog::Get().Draw();
+      return false;
+    });
+    ASSERT_FALSE(dialog.IsRequested());
+  };
+  RandomWindow fresh;
+  fresh.LoadPresets(PathOf("None.txt"));
+  fresh.NewPreset("Zed");
+  const std::string newZed = fresh.GetPresetsText();
+  ASSERT_EQ(newZed.rfind("Zed \n{\n  LightSpecular\n", 0), 0u) << newZed;
+
+  const struct
+  {
+    const char* what;
+    std::string file;
+    int selected;
+    const char* button;
+    std::string name;
+    std::string expected;
+  } cases[] = {
+    {"Warm copied as Warm\xF0\x9F\x94\xA5", m_Sample, 1, "Copy", fire,
+     m_Sample + fire + blockOf(m_Sample, "Warm") + "\n"},
+    {"Varied of a hand-ordered file copied as Varied2", handOrdered, 1, "Copy", "Varied2",
+     inserted(handOrdered, "Varied2" + blockOf(m_Sample, "Varied") + "\n", "Warm")},
+    {"Warm of a hand-ordered file copied as Ash", handOrdered, 2, "Copy", "Ash",
+     "Ash" + blockOf(m_Sample, "Warm") + "\n" + handOrdered},
+    {"a new Zed in a hand-ordered file", handOrdered, 0, "New", "Zed", handOrdered + newZed},
+    {"Varied renamed Zed", m_Sample, 0, "Rename", "Zed",
+     "Zed" + m_Sample.substr(std::string("Varied").size())},
+    {"Warm\xF0\x9F\x94\xA5 of a hand-ordered file renamed Ash", handOrdered, 0, "Rename", "Ash",
+     "Ash" + handOrdered.substr(fire.size())},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    TestSupport::WriteFile(m_Path, c.file);
+    m_Window.LoadPresets(m_Path);
+    ASSERT_TRUE(m_Window.IsReadWhole());
+    Choose(c.selected);
+    ASSERT_NO_FATAL_FAILURE(press(c.button, c.name));
+    ASSERT_TRUE(Click({"Save"}));
+    EXPECT_EQ(TestSupport::ReadFile(m_Path), c.expected);
+    // Read again and saved again, it changes no byte.
+    RandomWindow again;
+    again.LoadPresets(m_Path);
+    EXPECT_EQ(again.GetPresetsText(), c.expected);
+  }
+}
+
 // A hand-written preset (entries in an order of its own, one left out, a
 // comment inside its block) keeps its block as written where it did not
 // change: a changed entry is written anew in its place, an entry it left
@@ -312,7 +401,11 @@ TEST_F(RandomWindowTest, AFileThatCannotBeReadIsNamedWithTheReasonAndNeverSavedO
   EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
-TEST_F(RandomWindowTest, PresetsAreListedInFileOrderAndSavedInByteOrder)
+// The presets are listed in the file's order and saved in it, though it is
+// not the byte order of their names; presets made in the window take their
+// places in that order ("B" before "a"), which the list shows after a
+// restart.
+TEST_F(RandomWindowTest, PresetsAreListedAndSavedInTheFilesOrderAndNewOnesInByteOrder)
 {
   RandomWindow window;
   Load(window, &kTwoPresets);
@@ -327,14 +420,27 @@ TEST_F(RandomWindowTest, PresetsAreListedInFileOrderAndSavedInByteOrder)
   window.GetCurrentPreset().m_Rotation.mode = kRandomBoth;
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(PathOf("RandomPresets.txt"));
-  EXPECT_LT(saved.find("a \n{\n"), saved.find("b \n{\n"));
+  const std::size_t aAt = saved.find("a \n{\n");
+  EXPECT_LT(saved.find("b \n{\n"), aAt);
+  EXPECT_EQ(saved.substr(aAt), kTwoPresets.substr(kTwoPresets.find("a \n{\n")));
 
   // Loading what was saved and saving again changes no byte.
   RandomWindow again;
   again.LoadPresets(PathOf("RandomPresets.txt"));
-  EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"b", "a"}));
   ASSERT_TRUE(again.SavePresets());
   EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")), saved);
+
+  // Presets made in the window: upper case sorts first.
+  RandomWindow made;
+  made.LoadPresets(PathOf("Made.txt"));
+  made.NewPreset("a");
+  made.NewPreset("B");
+  EXPECT_EQ(made.GetListedNames(), (std::vector<std::string>{"", "a", "B"}));
+  ASSERT_TRUE(made.SavePresets());
+  RandomWindow restarted;
+  restarted.LoadPresets(PathOf("Made.txt"));
+  EXPECT_EQ(restarted.GetListedNames(), (std::vector<std::string>{"B", "a"}));
 }
 
 TEST_F(RandomWindowTest, SavedPresetsMatchTheGoldenLayout)
@@ -350,7 +456,7 @@ TEST_F(RandomWindowTest, SavedPresetsMatchTheGoldenLayout)
             TestSupport::ReadFile(std::string(EMBERHOLLOW_TEST_DIR) + "/RandomPresets.golden"));
 }
 
-TEST_F(RandomWindowTest, UpperCaseNamesSortFirstAndANameGivenTwiceIsOnePreset)
+TEST_F(RandomWindowTest, ANameGivenTwiceIsOnePresetSavedWholeInItsFirstPlace)
 {
   const std::string text = "a\n{\n}\nB\n{\n}\na\n{\n  Scale\n  {\n    1\n    { 1 1 1 }\n"
                            "    {\n    }\n  }\n}\n";
@@ -362,8 +468,10 @@ TEST_F(RandomWindowTest, UpperCaseNamesSortFirstAndANameGivenTwiceIsOnePreset)
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(PathOf("RandomPresets.txt"));
   // B unchanged keeps its block as the file wrote it; a, given twice, is
-  // written whole.
-  EXPECT_LT(saved.find("B\n{\n}\n"), saved.find("a \n"));
+  // written whole where it came first.
+  EXPECT_EQ(saved.rfind("a \n{\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("}\nB\n{\n}\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("a \n", 1), std::string::npos) << saved;
 }
 
 // A comment line (which read as a preset named "//" holding the first
@@ -386,8 +494,8 @@ TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachWriteIsBackedUp
   window.GetCurrentPreset().m_Rotation.mode = kRandomBoth;
   ASSERT_TRUE(window.SavePresets());
   const std::string saved = TestSupport::ReadFile(path);
-  EXPECT_EQ(saved.rfind("  // about a, indented\na \n{\n", 0), 0u) << saved;
-  EXPECT_NE(saved.find("}\n// Presets for the caves\nb \n{\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.rfind("// Presets for the caves\nb \n{\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("}\n  // about a, indented\na \n{\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.substr(saved.size() - 15), "}\n// the end  \n");
   std::vector<std::string> backups = TestSupport::BackupsOf(path);
   ASSERT_EQ(backups.size(), 1u);
@@ -397,7 +505,7 @@ TEST_F(RandomWindowTest, CommentLinesStayAboveTheirPresetsAndEachWriteIsBackedUp
   // write and so no backup.
   RandomWindow again;
   again.LoadPresets(path);
-  EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"b", "a"}));
   ASSERT_TRUE(again.SavePresets());
   EXPECT_EQ(TestSupport::ReadFile(path), saved);
   EXPECT_EQ(TestSupport::BackupsOf(path).size(), 1u);
