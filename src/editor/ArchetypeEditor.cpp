@@ -141,16 +141,32 @@ bool ArchetypeEditor::InTree(const Engine::ArchetypeFolder* folder) const
   return folder && FolderInTree(m_RootFolder, folder);
 }
 
+void ArchetypeEditor::BuildTree()
+{
+  // Emptied first, so that a tree whose root holds no archetype of its own
+  // (all in sub-folders) is not filled twice.
+  m_RootFolder.Clear();
+  m_CurrentFolder = &m_RootFolder;
+  Archetypes().BuildFolderTree(m_RootFolder);
+  m_TreeVersion = Archetypes().GetNamesVersion();
+}
+
+void ArchetypeEditor::FollowNames()
+{
+  if (m_TreeVersion == Archetypes().GetNamesVersion())
+    return;
+  // An archetype came or went without an action of the window (its file
+  // put back while the game runs): the tree lists it at once, and the
+  // selection stays on the archetype shown.
+  BuildTree();
+  if (const GameObject* archetype = SelectedArchetype())
+    MarkInTree(archetype->GetName());
+}
+
 void ArchetypeEditor::OnOpen()
 {
   if (m_RootFolder.names.empty())
-  {
-    // Emptied first, so that a tree whose root holds no archetype of its
-    // own (all in sub-folders) is not filled twice.
-    m_RootFolder.Clear();
-    m_CurrentFolder = &m_RootFolder;
-    Archetypes().BuildFolderTree(m_RootFolder);
-  }
+    BuildTree();
   if (!InTree(m_CurrentFolder))
     m_CurrentFolder = &m_RootFolder;
   // The tree, built only now on the first opening, shows the archetype the
@@ -192,9 +208,7 @@ void ArchetypeEditor::SelectArchetype(Engine::ArchetypeFolder* folder, int index
 
 void ArchetypeEditor::RefreshTree(const std::string& name)
 {
-  m_RootFolder.Clear();
-  m_CurrentFolder = &m_RootFolder;
-  Archetypes().BuildFolderTree(m_RootFolder);
+  BuildTree();
   const auto [folder, index] = m_RootFolder.Find(name);
   if (folder && index >= 0)
     SelectArchetype(folder, index);
@@ -283,9 +297,7 @@ bool ArchetypeEditor::DeleteArchetype(const std::string& name)
     return false;
   }
   m_FileFault.Clear();
-  m_RootFolder.Clear();
-  m_CurrentFolder = &m_RootFolder;
-  Archetypes().BuildFolderTree(m_RootFolder);
+  BuildTree();
   SelectArchetype(&m_RootFolder, 0);
   return true;
 }
@@ -333,6 +345,7 @@ void ArchetypeEditor::ShowFileFault(const std::string& name, const CaughtReports
 
 void ArchetypeEditor::Draw()
 {
+  FollowNames();
   // Why a name was refused stands over the field, in the room the tree
   // lets go of: the field and the buttons under it stay where they were.
   const float reasonHeight = std::min(m_NameFault.Height(), kTreeHeight - kSmallestTree);

@@ -77,6 +77,12 @@ private:
   // The selected archetype when it still exists, else null.
   GameObject* SelectedArchetype() const;
   std::string SelectedName() const;
+  // Builds the tree from the archetype manager's names; the current folder
+  // is the root.
+  void BuildTree();
+  // Builds the tree again when the manager's names changed since it was
+  // built, keeping the selection on the archetype shown.
+  void FollowNames();
   // Builds the tree again and selects the name in it (the selection and the
   // Object Editor stay when the name is not found).
   void RefreshTree(const std::string& name);
@@ -95,6 +101,8 @@ private:
   unsigned m_SelectedArchetypeId = 1;
   std::string m_ArchetypeName;
   Engine::ArchetypeFolder* m_CurrentFolder = &m_RootFolder;
+  // The archetype manager's names version the tree was built at.
+  unsigned m_TreeVersion = 0;
   NameFault m_NameFault;
   // Kept with the name of the archetype saved, renamed or deleted, as a
   // refused name is with the field's text.

@@ -503,6 +503,7 @@ unsigned ArchetypeManager::Enter(const std::string& name, const std::string& pat
     const unsigned id = GetArchetypeCount();
     m_NameToId[name] = id;
     m_NameToPath[name] = path;
+    ++m_NamesVersion;
     m_DeletedPaths.erase(name);
     m_Archetypes.back()->SetArchetype(id);
     m_FileArchetypes.back()->SetArchetype(id);
@@ -693,6 +694,7 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
   m_NameToPath.erase(oldName);
   m_NameToId[newName] = id;
   m_NameToPath[newName] = newPath;
+  ++m_NamesVersion;
   if (GameObject* archetype = GetArchetypeForEdit(id))
     archetype->SetName(newName);
   if (GameObject* held = m_FileArchetypes[id - 1].get())
@@ -729,7 +731,10 @@ bool ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
     m_NameToId.erase(id);
   }
   if (path != m_NameToPath.end())
+  {
     m_NameToPath.erase(path);
+    ++m_NamesVersion;
+  }
   return true;
 }
 

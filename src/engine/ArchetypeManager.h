@@ -219,6 +219,10 @@ public:
 
   // Fills the editor's folder tree from the names and their files.
   void BuildFolderTree(ArchetypeFolder& root) const;
+  // Changes whenever what BuildFolderTree shows changes: a name with a file
+  // entered (loaded, made, or its file put back while the game runs),
+  // renamed or forgotten.  A tree built at another value is out of date.
+  unsigned GetNamesVersion() const { return m_NamesVersion; }
 
   // Adds an archetype made in memory and returns its id (1-based); a name
   // the manager does not hold yet is entered for it.
@@ -289,5 +293,7 @@ private:
   // The files of the archetypes deleted while the game runs, by name, until
   // an archetype takes the name again.
   std::unordered_map<std::string, std::string> m_DeletedPaths;
+  // Counts the changes of the names with files (GetNamesVersion).
+  unsigned m_NamesVersion = 0;
 };
 }

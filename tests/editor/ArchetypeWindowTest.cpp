@@ -316,6 +316,36 @@ TEST_F(ArchetypeWindow, AfterDeleteEveryActionWorksOnTheRootsFirstEntryShownOrDo
   EXPECT_FALSE(std::filesystem::exists(ArchetypePath("Fresh")));
 }
 
+// Reproducer: an archetype whose file was put back after Delete (its
+// objects came back) was missing from the tree until another action built
+// the tree again.  The next frame lists it; the archetype shown stays
+// selected.
+TEST_F(ArchetypeWindow, AnArchetypePutBackIsListedAtOnceAndTheSelectionStays)
+{
+  Pick("Crate");
+  const std::string crate = ReadFile(ArchetypePath("Crate"));
+  ASSERT_TRUE(Press("Delete"));
+  Dialog().AnswerYes();
+  Draw();
+  Engine::ArchetypeFolder& root = Window().GetRootFolder();
+  ASSERT_EQ(root.names, (std::vector<std::string>{"Barrel", "Torch"}));
+  Pick("Torch");
+  Draw();
+  const unsigned torch = Archetypes().GetIdByName("Torch");
+
+  TestSupport::WriteFile(ArchetypePath("Crate"), crate);
+  ASSERT_TRUE(
+    TestSupport::UpdateWatcherUntil([] { return Archetypes().GetIdByName("Crate") != 0; }));
+  Draw();
+  EXPECT_EQ(root.names, (std::vector<std::string>{"Barrel", "Crate", "Torch"}));
+  EXPECT_EQ(Window().GetCurrentFolder(), &root);
+  ASSERT_GE(root.selected, 0);
+  EXPECT_EQ(root.names.at(static_cast<std::size_t>(root.selected)), "Torch");
+  EXPECT_EQ(Window().GetSelectedArchetypeId(), torch);
+  EXPECT_EQ(Window().GetArchetypeName(), "Torch");
+  EXPECT_EQ(Objects().GetCurrentObject(), Archetypes().GetArchetype(torch));
+}
+
 // Reproducer: an archetype "Crate##2" showed as a second "Crate" in the
 // Archetype window's tree (the GUI takes what follows "##" for a hidden id).
 // It shows as its whole text, in the list and closed on it: as many
