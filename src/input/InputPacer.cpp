@@ -7,7 +7,8 @@ namespace
 // The messages of the keyboard and the mouse, which keep their order.
 bool IsInput(std::uint32_t message, int code)
 {
-  return code >= 0 || message == WM_CHAR || message == WM_MOUSEMOVE || message == WM_MOUSEWHEEL;
+  return code >= 0 || message == WM_CHAR || message == WM_MOUSEMOVE || message == WM_MOUSELEAVE ||
+         message == WM_MOUSEWHEEL;
 }
 }
 

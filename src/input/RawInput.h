@@ -66,6 +66,10 @@ public:
   void SetWheel(int delta) { m_Wheel = delta; }
   bool GetMouseMoved() const { return m_MouseMoved; }
   void SetMouseMoved(bool moved) { m_MouseMoved = moved; }
+  // Whether the pointer is over the window: it leaves it, and comes back
+  // with its next move there.
+  bool IsMouseInWindow() const { return m_MouseInWindow; }
+  void SetMouseInWindow(bool inside) { m_MouseInWindow = inside; }
   bool GetMouseVisible() const { return m_MouseVisible; }
   void SetMouseVisibleFlag(bool visible) { m_MouseVisible = visible; }
   bool GetForceMouseVisible() const { return m_ForceMouseVisible; }
@@ -98,6 +102,7 @@ private:
   std::multiset<std::string> m_HeldActions;
   int m_Wheel = 0;
   bool m_MouseMoved = false;
+  bool m_MouseInWindow = true;
   bool m_MouseVisible = true;
   bool m_ForceMouseVisible = false;
   Math::Point2D m_MousePosition;

@@ -36,6 +36,7 @@ bool IsUserInput(std::uint32_t message)
   case P::WM_KEYUP:
   case P::WM_CHAR:
   case P::WM_MOUSEMOVE:
+  case P::WM_MOUSELEAVE:
   case P::WM_LBUTTONDOWN:
   case P::WM_LBUTTONUP:
   case P::WM_RBUTTONDOWN:
@@ -390,6 +391,7 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
     const float y = HighWord(static_cast<WPARAM>(lParam));
     const Math::Point2D previous = raw.GetMousePosition();
     raw.SetMousePosition(Math::Point2D(x, y));
+    raw.SetMouseInWindow(true);
     const float width = static_cast<float>(GetWidth() > 0 ? GetWidth() : 1);
     const float height = static_cast<float>(GetHeight() > 0 ? GetHeight() : 1);
     raw.SetMousePercent(Math::Point2D(x / width * 100.0f, y / height * 100.0f));
@@ -399,6 +401,13 @@ Platform::LRESULT Window::MessageHandler(std::uint32_t message, Platform::WPARAM
       raw.SetMouseMoved(true);
     return 0;
   }
+
+  case WM_MOUSELEAVE:
+    // The pointer rests over nothing of the game now (its last position
+    // stays where it left): a change the widgets take as a move.
+    raw.SetMouseInWindow(false);
+    raw.SetMouseMoved(true);
+    return 0;
 
   case WM_LBUTTONDOWN:
   case WM_LBUTTONUP:

@@ -176,6 +176,11 @@ void InputInjector::PushWindowEvent(int kind, int data1, int data2)
   Push(event);
 }
 
+void InputInjector::MouseLeft()
+{
+  PushWindowEvent(SDL_WINDOWEVENT_LEAVE);
+}
+
 void InputInjector::FocusGained()
 {
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);

@@ -41,6 +41,8 @@ public:
   void MouseButtonUp(MouseButton button);
   // Wheel movement in notches: positive away from the user.
   void Wheel(float notches);
+  // The pointer leaves the window.
+  void MouseLeft();
 
   // Window events as the platform reports them.
   void FocusGained();

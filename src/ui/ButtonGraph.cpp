@@ -9,6 +9,7 @@
 #include "reflection/Registrar.h"
 #include "ui/Button.h"
 #include "ui/Form.h"
+#include "ui/Pointer.h"
 #include "ui/Slider.h"
 #include "ui/UIManager.h"
 
@@ -166,6 +167,8 @@ void ButtonGraph::SetActive(bool active)
         m_Current = m_Graph.front().From;
         SetSelection(m_Current, true, true);
       }
+      m_PointerChose = false;
+      m_CurrentDropped = false;
     }
     else if (m_Connected)
     {
@@ -238,6 +241,8 @@ void ButtonGraph::OnDPadPressed(Event* event, const std::string& eventName)
 void ButtonGraph::OnConfirmTriggered(Event*)
 {
   m_ConfirmHeld = true;
+  if (m_CurrentDropped)
+    return;
   Form* form = OwnerForm();
   GameObject* current = form ? form->GetGameObject(m_Current) : nullptr;
   if (Button* button = current ? current->GetComponent<Button>() : nullptr)
@@ -273,20 +278,38 @@ void ButtonGraph::OnButtonMouseOnto(Event* event)
     GameObject* widget = button ? button->GetOwnerWidget() : nullptr;
     if (!widget)
       return;
-    SetSelection(m_Current, false, false);
-    m_Current = widget->GetName();
-    SetSelection(m_Current, true, false);
+    ChooseByPointer(widget->GetName());
     return;
   }
-  if (hovered->m_ButtonName == m_Current)
+  if (hovered->m_ButtonName == m_Current && !m_CurrentDropped)
+    return;
+  ChooseByPointer(hovered->m_ButtonName);
+}
+
+void ButtonGraph::ChooseByPointer(const std::string& name)
+{
+  SetSelection(m_Current, false, false);
+  m_Current = name;
+  SetSelection(m_Current, true, false);
+  m_PointerChose = true;
+  m_CurrentDropped = false;
+}
+
+void ButtonGraph::DropWhatThePointerChoseOutside()
+{
+  // A pointer that left the window rests on nothing: the widget it chose is
+  // chosen no longer, so that the confirm button (Space) does not press
+  // what the person no longer points at.
+  if (!m_PointerChose || Graphics::PointerInWindow())
     return;
   SetSelection(m_Current, false, false);
-  m_Current = hovered->m_ButtonName;
-  SetSelection(m_Current, true, false);
+  m_PointerChose = false;
+  m_CurrentDropped = true;
 }
 
 void ButtonGraph::OnLogicUpdate(Event* event)
 {
+  DropWhatThePointerChoseOutside();
   const auto* logic = dynamic_cast<const GenericEvent::LogicUpdate*>(event);
   const float dt = logic ? logic->m_Dt : 0.0f;
   for (unsigned player = 0; player < kPlayers; ++player)
@@ -358,6 +381,8 @@ void ButtonGraph::Navigate(const Math::Vector2D& pushed, unsigned player)
       }
     }
     m_Current = link.Name;
+    m_PointerChose = false;
+    m_CurrentDropped = false;
     break;
   }
 

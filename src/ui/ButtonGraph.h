@@ -99,6 +99,11 @@ private:
   Engine::EventManager* SpaceEvents() const;
   void Connect(Engine::EventManager& events);
   void ClearTimers();
+  // The hovered widget of the name becomes the current one, selected.
+  void ChooseByPointer(const std::string& name);
+  // Deselects the current widget when the pointer chose it and has left the
+  // window since.
+  void DropWhatThePointerChoseOutside();
 
   std::array<Math::Vector2D, kPlayers> m_StickVectors{};
   std::array<Math::Vector2D, kPlayers> m_DPadVectors{};
@@ -106,6 +111,12 @@ private:
   bool m_Active = false;
   bool m_ConfirmHeld = false;
   std::string m_Current;
+  // The current widget was selected by the pointer hovering it.
+  bool m_PointerChose = false;
+  // The current widget lost its selection when the pointer that chose it
+  // left the window: it is where navigation goes on from, and the confirm
+  // button presses nothing, until a widget is chosen again.
+  bool m_CurrentDropped = false;
   std::map<std::string, std::vector<ButtonGraphLink>> m_Neighbours;
   // The event manager the handlers are connected to while active.
   Engine::EventManager* m_Connected = nullptr;

@@ -38,8 +38,13 @@ bool PointerMoved()
   return RawInput::Get().GetMouseMoved();
 }
 
+bool PointerInWindow()
+{
+  return RawInput::Get().IsMouseInWindow();
+}
+
 bool PointerOver(PivotTransform* element)
 {
-  return element && element->Contains(PointerPosition());
+  return element && PointerInWindow() && element->Contains(PointerPosition());
 }
 }

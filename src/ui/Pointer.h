@@ -17,7 +17,9 @@ bool PointerHeld();
 bool PointerPressed();
 // The pointer moved during this frame.
 bool PointerMoved();
+// The pointer is over the window (it has not left it since it last moved).
+bool PointerInWindow();
 // The pointer lies in the element's rectangle, edges included; false
-// without an element.
+// without an element, and while the pointer is outside the window.
 bool PointerOver(PivotTransform* element);
 }

@@ -11,6 +11,7 @@
 #include "engine/SpaceManager.h"
 #include "graphics/GraphicsSpace.h"
 #include "input/BoundInput.h"
+#include "input/RawInput.h"
 #include "reflection/Data.h"
 #include "reflection/Member.h"
 #include "reflection/Serializer.h"
@@ -351,6 +352,58 @@ TEST_F(ButtonGraphs, TheHoveredButtonOrTheSliderOfAHoveredKnobBecomesCurrent)
   hover.m_ButtonObject = nullptr;
   menu->GetEventManager().SendEvent("ButtonMouseOnto", &hover);
   EXPECT_EQ(graph->GetCurrent(), "NavVolume");
+}
+
+// Reproducer: Space on the menu pressed the button the pointer last rested
+// on, though the pointer had left the window.  The widget the pointer chose
+// is deselected once it leaves (keys go on from it; hovered again it is
+// chosen again); one the keys chose stays.
+TEST_F(ButtonGraphs, AWidgetThePointerChoseIsDroppedWhenThePointerLeavesTheWindow)
+{
+  ButtonGraph* graph = MakeGraph({"NavA", "NavB"}, {Link("NavA", "NavB", {1, 0})});
+  RawInput& input = RawInput::Get();
+  struct InWindowAgain
+  {
+    ~InWindowAgain() { RawInput::Get().SetMouseInWindow(true); }
+  } inWindowAgain;
+  const auto hover = [this](const std::string& name) {
+    ButtonEvent event;
+    event.m_ButtonName = name;
+    event.m_ButtonObject = form_->GetGameObject(name);
+    menu->GetEventManager().SendEvent("ButtonMouseOnto", &event);
+  };
+
+  // Chosen by the keys (the first widget): it stays.
+  input.SetMouseInWindow(false);
+  Frame({});
+  EXPECT_TRUE(ButtonOf("NavA")->IsSelected());
+  input.SetMouseInWindow(true);
+
+  hover("NavB");
+  Frame({});
+  ASSERT_TRUE(ButtonOf("NavB")->IsSelected());
+  input.SetMouseInWindow(false);
+  Frame({});
+  EXPECT_EQ(graph->GetCurrent(), "NavB");
+  EXPECT_FALSE(ButtonOf("NavB")->IsSelected());
+  EXPECT_EQ(ButtonOf("NavB")->GetCursorState(), OverState::Away);
+  Send("InputGamepadButtonATriggered", 4);
+  EXPECT_FALSE(ButtonOf("NavB")->GetControllerPressed());
+  Send("InputGamepadButtonAReleased", 4);
+
+  // Hovered again, it is chosen again; the keys go on from it.
+  input.SetMouseInWindow(true);
+  hover("NavB");
+  EXPECT_TRUE(ButtonOf("NavB")->IsSelected());
+  input.SetMouseInWindow(false);
+  Frame({});
+  ASSERT_FALSE(ButtonOf("NavB")->IsSelected());
+  Frame({-0.6f, 0});
+  EXPECT_EQ(graph->GetCurrent(), "NavA");
+  EXPECT_TRUE(ButtonOf("NavA")->IsSelected());
+  Send("InputGamepadButtonATriggered", 4);
+  EXPECT_TRUE(ButtonOf("NavA")->GetControllerPressed());
+  Send("InputGamepadButtonAReleased", 4);
 }
 
 TEST_F(ButtonGraphs, PushingSidewaysOnASliderStepsItAfterTheMove)

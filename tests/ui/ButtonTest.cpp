@@ -382,6 +382,39 @@ TEST_F(Buttons, EveryPressOnAShownButtonClicksItWhereverThePointerCameFrom)
   ::Window::Get().FlushPacedInput();
 }
 
+// Reproducer: the button the pointer rested on stayed hovered after the
+// pointer left the window (its last position lay on it), and a controller's
+// confirm (Space on the menu) pressed it.  A pointer that leaves the window
+// hovers nothing: the button goes away and off, and the confirm presses
+// nothing; the pointer's next move there hovers it again.
+TEST_F(Buttons, APointerThatLeavesTheWindowHoversNothing)
+{
+  Platform::InputInjector inject = WindowInput();
+  const auto frame = [this] { WindowFrame(); };
+  inject.MouseMove(static_cast<int>(kInside.x), static_cast<int>(kInside.y));
+  frame();
+  frame();
+  ASSERT_EQ(button->GetCursorState(), OverState::On);
+
+  inject.MouseLeft();
+  frame();
+  EXPECT_EQ(JournalNames(), (Names{"PlayMouseAway", "PlayStateUp"}));
+  frame();
+  EXPECT_EQ(JournalNames(), (Names{"PlayMouseOff", "PlayStateUp"}));
+  EXPECT_EQ(Look(), "Up");
+  button->SetControllerPressed(true);
+  frame();
+  frame();
+  EXPECT_EQ(JournalNames(), (Names{"PlayMouseOff", "PlayStateUp"}));
+  button->SetControllerPressed(false);
+
+  inject.MouseMove(static_cast<int>(kInsideToo.x), static_cast<int>(kInsideToo.y));
+  frame();
+  frame();
+  EXPECT_EQ(button->GetCursorState(), OverState::On);
+  ::Window::Get().FlushPacedInput();
+}
+
 TEST_F(Buttons, AwayGoesOffOrBackOntoWithoutAnEvent)
 {
   Frame(kOutside, true, false);
