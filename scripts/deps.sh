@@ -23,6 +23,8 @@ PACKAGES=(
   # headless rendering (EGL on Mesa llvmpipe) and screenshots of a real window;
   # xdotool acts on that window from outside in the tests
   libgl1-mesa-dri libegl-mesa0 libegl-dev xvfb xdotool
+  # the desktop clipboard test copies and pastes through another program
+  xclip
 )
 
 missing=()
