@@ -25,6 +25,9 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl-dev xvfb xdotool
   # the desktop clipboard test copies and pastes through another program
   xclip
+  # a window manager, which minimising a window needs, and the X tools that
+  # tell whether a window is shown
+  openbox x11-utils
 )
 
 missing=()

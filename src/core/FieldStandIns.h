@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,6 +8,31 @@
 
 namespace Util
 {
+// Why a text field takes nothing of a paste.
+struct PasteRefusal
+{
+  enum class Reason
+  {
+    // The paste is taken.
+    None,
+    // More bytes than the field takes.
+    TooLong,
+    // More different characters to stand in for (FieldStandIns) than the
+    // field has stand-ins.
+    TooManyStandIns,
+  };
+  Reason reason = Reason::None;
+  // The paste's bytes (TooLong) or its different characters to stand in
+  // for (TooManyStandIns), and the most the field takes of them.
+  std::size_t found = 0;
+  std::size_t most = 0;
+
+  bool Refused() const { return reason != Reason::None; }
+  // In words a person reads beside the field ("Nothing was pasted: ...");
+  // empty when the paste is taken.
+  std::string Text() const;
+};
+
 // What stands in a GUI text field for the characters it cannot hold, so
 // that they come back unchanged where the person did not edit them.  The
 // field holds UTF-8 text of characters up to U+FFFF, without a zero byte:
@@ -30,6 +56,8 @@ public:
     std::uint32_t original = 0;
   };
   static constexpr std::uint32_t kByte = 0x110000;
+  // How many stand-ins there are: the characters of the private use area.
+  static constexpr std::size_t kStandIns = 0xF8FF - 0xE000 + 1;
 
   FieldStandIns() = default;
   explicit FieldStandIns(std::vector<Entry> entries) : m_Entries(std::move(entries)) {}
@@ -44,6 +72,12 @@ public:
   // or a new one that neither the text nor the paste holds.  False, with
   // `field` empty, when the private use area has none left.
   bool PastedToField(std::string_view pasted, std::string_view text, std::string& field);
+  // The same for a field that takes a paste of at most `longest` bytes (0:
+  // of any length): a paste it does not take, too long or with more
+  // different characters to stand in for than it has stand-ins, leaves
+  // `field` empty and the entries as they were, and says why.
+  PasteRefusal TakePaste(std::string_view pasted, std::string_view text, std::size_t longest,
+                         std::string& field);
   // The text that the field's text stands for (what a copy of it carries).
   std::string FromField(std::string_view field) const;
 
@@ -53,10 +87,6 @@ private:
   // `source` as the field holds it; new stand-ins are characters that
   // neither `text` nor `source` holds.
   bool Convert(std::string_view source, std::string_view text, std::string& field);
-  // The stand-in of the original, a new one when it has none (0 when none
-  // is left); the characters of `text` and `source` are never new
-  // stand-ins.
-  std::uint32_t StandInFor(std::uint32_t original, std::string_view text, std::string_view source);
 
   std::vector<Entry> m_Entries;
 };

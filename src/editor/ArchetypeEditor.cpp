@@ -356,7 +356,7 @@ void ArchetypeEditor::Draw()
   if (picked && changed)
     SelectArchetype(changed, changed->selected);
   m_NameFault.DrawInRoom(m_ArchetypeName, reasonHeight);
-  EditorGui::InputText("Name", m_ArchetypeName);
+  EditorGui::InputName("Name", m_ArchetypeName, m_NameFault);
   DrawButtons();
   // Under the last button, where it moves none.
   m_FileFault.DrawInRoom(SelectedName(), m_FileFault.Height());

@@ -2,11 +2,13 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NameRule.h"
 #include "core/ReadFailure.h"
 #include "core/Replacement.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 #include "editor/EditorLayout.h"
+#include "editor/NameFault.h"
 #include "input/GuiInput.h"
 #include "input/GuiInternals.h"
 #include "platform/StopSignal.h"
@@ -253,6 +255,14 @@ bool InputFloat(const std::string& label, float* value)
 bool InputText(const std::string& label, std::string& text)
 {
   return Meta::Widgets::EditString(label.c_str(), text);
+}
+
+bool InputName(const std::string& label, std::string& name, NameFault& fault)
+{
+  std::string refused;
+  const bool changed = Meta::Widgets::EditString(label.c_str(), name, Util::kLongestName, refused);
+  fault.Show(name, refused);
+  return changed;
 }
 
 void BeginQuestion(const char* title, bool* open, bool toFront, const std::string& message)

@@ -3,6 +3,8 @@
 
 #include <string>
 
+class NameFault;
+
 // Set-up and shutdown of the GUI library for the editor, the frame it starts,
 // and the text and float fields of the editor panels.
 namespace EditorGui
@@ -40,6 +42,10 @@ bool InputFloat(const std::string& label, float* value);
 // A one-line text field over the string, of any length; the string changes
 // only when the user edits it.  True when it changed.
 bool InputText(const std::string& label, std::string& text);
+// The field of a name (as InputText): a paste longer than a name may be
+// (Util::kLongestName bytes) or one that the field has no stand-ins for
+// is not taken, and `fault` says why where the window says a refused name.
+bool InputName(const std::string& label, std::string& name, NameFault& fault);
 
 // Begins a question window of the title with its message (shown as it is,
 // wrapped): it first opens in the middle of the display and then where the

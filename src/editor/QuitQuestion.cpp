@@ -2,6 +2,7 @@
 
 #include "core/CaughtReports.h"
 #include "engine/GameStateManager.h"
+#include "input/Window.h"
 #include "platform/StopSignal.h"
 
 #include <imgui.h>
@@ -33,6 +34,10 @@ void QuitQuestion::Ask(const UnsavedEdits& unsaved)
   m_Named = unsaved;
   Show(unsaved.Sentence() + "\nSave them before the game ends?");
   m_Open = true;
+  // The question waits in the game's window: a window minimised or hidden
+  // (the person pressed Ctrl+C in the terminal) comes back to show it.
+  if (Window::Exists())
+    Window::Get().BringToView();
 }
 
 void QuitQuestion::Quit()

@@ -775,7 +775,7 @@ void RandomWindow::Draw()
         selected != m_SelectedPreset)
       SelectPreset(selected);
   }
-  EditorGui::InputText("Preset Name", m_PresetName);
+  EditorGui::InputName("Preset Name", m_PresetName, m_NameFault);
   DrawButtons();
   ImGui::Checkbox("Active", &m_Active);
   // Under the buttons that take the name and "Active", in a room of its

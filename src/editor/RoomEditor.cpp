@@ -321,7 +321,7 @@ void RoomEditor::DrawRoomControls()
                                ListedText(m_RoomNames), kListHeight) &&
       !m_RoomNames.empty())
     m_RoomName = m_RoomNames[static_cast<std::size_t>(m_RoomIndex)];
-  EditorGui::InputText("Name", m_RoomName);
+  EditorGui::InputName("Name", m_RoomName, m_NameFault);
 
   if (ImGui::Button("Load Room"))
     LoadRoom();

@@ -177,6 +177,12 @@ void Window::Show()
     m_PlatformWindow->Show(true);
 }
 
+void Window::BringToView()
+{
+  if (m_PlatformWindow)
+    m_PlatformWindow->BringToView();
+}
+
 int Window::ShowCursor(bool show)
 {
   m_CursorCounter += show ? 1 : -1;

@@ -45,6 +45,9 @@ public:
 
   // Shows the window and brings it to the front.
   void Show();
+  // Brings the window before the person when something in it waits for an
+  // answer (Platform::Window::BringToView): also a minimised one.
+  void BringToView();
 
   // The client size divided by the display scale.
   int GetWidth() const;

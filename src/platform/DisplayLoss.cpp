@@ -2,12 +2,12 @@
 
 #include "core/GameLog.h"
 #include "platform/StopSignal.h"
+#include "platform/XlibFunction.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <atomic>
-#include <dlfcn.h>
 #include <string>
 
 namespace Platform::DisplayLoss
@@ -45,20 +45,6 @@ void OnDisplayLost(Display* display, void*)
                          "shutdown.",
                        nullptr, nullptr, 0);
   StopSignal::Request();
-}
-
-// A function of the Xlib the windowing library loaded; null when it loaded
-// none, or one without the function.
-template <class Function>
-Function XlibFunction(const char* name)
-{
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib)
-    return nullptr;
-  const auto function = reinterpret_cast<Function>(dlsym(xlib, name));
-  // The library stays loaded: the windowing library holds it too.
-  dlclose(xlib);
-  return function;
 }
 
 GetErrorText g_GetErrorText = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/Window.h"
 
+#include "core/GameLog.h"
 #include "platform/DisplayLoss.h"
+#include "platform/X11Clipboard.h"
 #include "platform/WindowCursor.h"
 
 #include <SDL.h>
@@ -111,6 +113,16 @@ void Window::Show(bool activate)
 void Window::Hide()
 {
   SDL_HideWindow(Native(m_Handle));
+}
+
+void Window::BringToView()
+{
+  SDL_Window* window = Native(m_Handle);
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0)
+    SDL_RestoreWindow(window);
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0)
+    SDL_ShowWindow(window);
+  SDL_RaiseWindow(window);
 }
 
 bool Window::IsVisible() const
@@ -307,15 +319,26 @@ bool SetClipboardText(const std::string& utf8)
 std::string GetClipboardText()
 {
   VideoSession video;
-  char* text = SDL_GetClipboardText();
-  std::string result = text ? text : "";
-  SDL_free(text);
-  return result;
+  // On X the text is read by the game itself, whole however long it is
+  // (and a holder that does not answer leaves the clipboard as it is).
+  std::string text;
+  std::string why;
+  switch (X11Clipboard::ReadText(text, why))
+  {
+  case X11Clipboard::Outcome::Read: return text;
+  case X11Clipboard::Outcome::Failed:
+    EH_WARNING("Nothing was pasted: " + why);
+    return std::string();
+  case X11Clipboard::Outcome::NotX11: break;
+  }
+  char* held = SDL_GetClipboardText();
+  text = held ? held : "";
+  SDL_free(held);
+  return text;
 }
 
 bool HasClipboardText()
 {
-  VideoSession video;
-  return SDL_HasClipboardText() == SDL_TRUE;
+  return !GetClipboardText().empty();
 }
 }

@@ -70,6 +70,10 @@ public:
   // Shows the window; with `activate` it is also raised and given the focus.
   void Show(bool activate = true);
   void Hide();
+  // Brings the window before the person, for something that waits in it
+  // for an answer: restored when minimised, shown when hidden, and raised
+  // with the focus.
+  void BringToView();
   bool IsVisible() const;
   void Minimize();
   void Maximize();
@@ -139,6 +143,8 @@ MonitorInfo PrimaryMonitor();
 
 // The system clipboard (UTF-8 text).
 bool SetClipboardText(const std::string& utf8);
+// The clipboard's text, whole however long it is; empty when it holds none,
+// and when its holder gave none in time (a WARNING in the log says so).
 std::string GetClipboardText();
 bool HasClipboardText();
 }

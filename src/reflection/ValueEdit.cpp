@@ -8,6 +8,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -100,12 +102,15 @@ private:
 // its stand-in), and a paste comes into the field as the field holds text,
 // so that what was copied is what the field's text then holds.  The
 // clipboard itself is whichever the GUI had (the desktop's, in the game).
+// A paste the field does not take (Util::FieldStandIns::TakePaste) brings
+// nothing, and why is kept.
 class FieldClipboard
 {
 public:
-  FieldClipboard(Util::FieldStandIns& standIns, const std::string& text)
-    : m_StandIns(standIns), m_Text(text), m_Io(ImGui::GetIO()), m_Get(m_Io.GetClipboardTextFn),
-      m_Set(m_Io.SetClipboardTextFn), m_UserData(m_Io.ClipboardUserData)
+  FieldClipboard(Util::FieldStandIns& standIns, const std::string& text, std::size_t longest)
+    : m_StandIns(standIns), m_Text(text), m_Longest(longest), m_Io(ImGui::GetIO()),
+      m_Get(m_Io.GetClipboardTextFn), m_Set(m_Io.SetClipboardTextFn),
+      m_UserData(m_Io.ClipboardUserData)
   {
     m_Io.GetClipboardTextFn = &Paste;
     m_Io.SetClipboardTextFn = &Copy;
@@ -120,14 +125,16 @@ public:
   FieldClipboard(const FieldClipboard&) = delete;
   FieldClipboard& operator=(const FieldClipboard&) = delete;
 
+  // Why the paste of this frame was not taken (Reason::None: none was).
+  const Util::PasteRefusal& Refusal() const { return m_Refusal; }
+
 private:
   static const char* Paste(void* data)
   {
     auto& self = *static_cast<FieldClipboard*>(data);
     const char* pasted = self.m_Get ? self.m_Get(self.m_UserData) : nullptr;
-    // Nothing is pasted when the field has no stand-in left for it.
-    if (!self.m_StandIns.PastedToField(pasted ? pasted : "", self.m_Text, self.m_Pasted))
-      self.m_Pasted.clear();
+    self.m_Refusal =
+      self.m_StandIns.TakePaste(pasted ? pasted : "", self.m_Text, self.m_Longest, self.m_Pasted);
     return self.m_Pasted.c_str();
   }
   static void Copy(void* data, const char* copied)
@@ -139,12 +146,119 @@ private:
 
   Util::FieldStandIns& m_StandIns;
   const std::string& m_Text;
+  std::size_t m_Longest;
+  Util::PasteRefusal m_Refusal;
   ImGuiIO& m_Io;
   const char* (*m_Get)(void*);
   void (*m_Set)(void*, const char*);
   void* m_UserData;
   std::string m_Pasted;
 };
+
+// Why a paste into a field was not taken, said under the field while it
+// keeps the keyboard and the text it had, for a field whose window has no
+// place of its own for the field's refusals.  Kept (as the reason and its
+// numbers) in the window's storage under the field's id; drawn as a
+// tooltip under the field, which moves no control.
+class PasteNote
+{
+public:
+  explicit PasteNote(const char* label) : m_Storage(*ImGui::GetStateStorage())
+  {
+    ImGui::PushID(label);
+    ImGui::PushID("##PasteNote");
+    m_Reason = ImGui::GetID("Reason");
+    m_Found = ImGui::GetID("Found");
+    m_Most = ImGui::GetID("Most");
+    ImGui::PopID();
+    ImGui::PopID();
+  }
+
+  void Keep(const Util::PasteRefusal& refusal)
+  {
+    m_Storage.SetInt(m_Reason, static_cast<int>(refusal.reason));
+    m_Storage.SetInt(m_Found, Stored(refusal.found));
+    m_Storage.SetInt(m_Most, Stored(refusal.most));
+  }
+
+  // Draws the note under the last item (the field) while `holds`, and
+  // forgets it otherwise.
+  void Draw(bool holds)
+  {
+    Util::PasteRefusal refusal;
+    refusal.reason = static_cast<Util::PasteRefusal::Reason>(m_Storage.GetInt(m_Reason));
+    if (!refusal.Refused())
+      return;
+    if (!holds)
+    {
+      m_Storage.SetInt(m_Reason, 0);
+      return;
+    }
+    refusal.found = static_cast<std::size_t>(m_Storage.GetInt(m_Found));
+    refusal.most = static_cast<std::size_t>(m_Storage.GetInt(m_Most));
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * kNoteWidth);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.35f, 1.0f)); // the editor's warning colour
+    ImGui::TextUnformatted(refusal.Text().c_str());
+    ImGui::PopStyleColor();
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+  }
+
+private:
+  // The note's widest line, in font heights.
+  static constexpr float kNoteWidth = 30.0f;
+
+  static int Stored(std::size_t number)
+  {
+    return static_cast<int>(std::min<std::size_t>(number, INT_MAX));
+  }
+
+  ImGuiStorage& m_Storage;
+  ImGuiID m_Reason = 0;
+  ImGuiID m_Found = 0;
+  ImGuiID m_Most = 0;
+};
+
+// The text field of EditString; a paste it did not take leaves its reason
+// in `refusal`.
+bool EditTextField(const char* label, std::string& value, std::size_t longest,
+                   Util::PasteRefusal& refusal)
+{
+  // The field edits a copy, with stand-ins for what it cannot hold, so the
+  // string changes only where the user typed.
+  KeptStandIns kept(label);
+  Util::FieldStandIns standIns = kept.Load();
+  std::string field;
+  if (!standIns.ToField(value, field))
+  {
+    // More distinct characters than there are stand-ins: the text is shown
+    // as a person reads it, and not edited.
+    field = Util::ShownText(value);
+    ImGui::InputText(label, &field, ImGuiInputTextFlags_ReadOnly);
+    if (ImGui::IsItemHovered())
+      ImGui::SetTooltip("This text holds more characters than the field can edit.");
+    return false;
+  }
+  bool typed = false;
+  {
+    FieldClipboard clipboard(standIns, value, longest);
+    typed = ImGui::InputText(label, &field);
+    refusal = clipboard.Refusal();
+  }
+  kept.Store(standIns, ImGui::IsItemActive());
+  if (!typed)
+    return false;
+  // What was typed ends at the field's first zero byte (the text holds
+  // none): the GUI may leave the string longer than the text it typed.
+  field.resize(std::strlen(field.c_str()));
+  std::string edited = standIns.FromField(field);
+  if (edited == value)
+    return false;
+  value.swap(edited);
+  return true;
+}
 
 bool EnumItemText(void* data, int index, const char** text)
 {
@@ -188,37 +302,22 @@ bool EditBool(const char* label, bool& value)
 
 bool EditString(const char* label, std::string& value)
 {
-  // The field edits a copy, with stand-ins for what it cannot hold, so the
-  // string changes only where the user typed.
-  KeptStandIns kept(label);
-  Util::FieldStandIns standIns = kept.Load();
-  std::string field;
-  if (!standIns.ToField(value, field))
-  {
-    // More distinct characters than there are stand-ins: the text is shown
-    // as a person reads it, and not edited.
-    field = Util::ShownText(value);
-    ImGui::InputText(label, &field, ImGuiInputTextFlags_ReadOnly);
-    if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("This text holds more characters than the field can edit.");
-    return false;
-  }
-  bool typed = false;
-  {
-    FieldClipboard clipboard(standIns, value);
-    typed = ImGui::InputText(label, &field);
-  }
-  kept.Store(standIns, ImGui::IsItemActive());
-  if (!typed)
-    return false;
-  // What was typed ends at the field's first zero byte (the text holds
-  // none): the GUI may leave the string longer than the text it typed.
-  field.resize(std::strlen(field.c_str()));
-  std::string edited = standIns.FromField(field);
-  if (edited == value)
-    return false;
-  value.swap(edited);
-  return true;
+  Util::PasteRefusal refusal;
+  const bool changed = EditTextField(label, value, 0, refusal);
+  PasteNote note(label);
+  if (refusal.Refused())
+    note.Keep(refusal);
+  note.Draw(ImGui::IsItemActive() && !changed);
+  return changed;
+}
+
+bool EditString(const char* label, std::string& value, std::size_t longest, std::string& refused)
+{
+  Util::PasteRefusal refusal;
+  const bool changed = EditTextField(label, value, longest, refusal);
+  if (refusal.Refused())
+    refused = refusal.Text();
+  return changed;
 }
 
 bool EditEnum(const char* label, const std::string& enumName, int& value)

@@ -37,7 +37,16 @@ bool EditBool(const char* label, bool& value);
 // field cannot hold (a character beyond U+FFFF, a byte that is no UTF-8, a
 // zero byte) it shows by a stand-in and gives back unchanged where the user
 // did not edit it (Util::FieldStandIns); it never yields a zero byte.
+//
+// A paste that the field does not take (more different characters to
+// stand in for than it has stand-ins) leaves the text as it is, and why is
+// said under the field while it keeps the keyboard and its text.
 bool EditString(const char* label, std::string& value);
+// The same for a field that takes a paste of at most `longest` bytes (0:
+// of any length) and whose window says why a paste was not taken where it
+// says the field's other refusals: that reason goes to `refused` (left as
+// it is when nothing was refused), and nothing is said under the field.
+bool EditString(const char* label, std::string& value, std::size_t longest, std::string& refused);
 // A list of the enumeration's scoped value names in ascending order.
 bool EditEnum(const char* label, const std::string& enumName, int& value);
 // Two, three or four float fields.

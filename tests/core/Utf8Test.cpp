@@ -161,6 +161,86 @@ TEST(FieldStandIns, ATextOfMoreCharactersThanThereAreStandInsIsNotHeld)
   EXPECT_EQ(field, "");
 }
 
+namespace
+{
+// A text of `count` different characters beyond U+FFFF, from U+20000 on.
+std::string DistinctBeyondFFFF(std::uint32_t count)
+{
+  std::string text;
+  for (std::uint32_t code = 0x20000; code < 0x20000 + count; ++code)
+    Util::AppendUtf8(text, code);
+  return text;
+}
+}
+
+// Reproducer: a paste of a megabyte into a name field, and one of 7000
+// different emoji into any field, brought nothing and said nothing.  A
+// field takes a paste whole, however long, unless it is longer than the
+// field takes or holds more different characters to stand in for than
+// there are stand-ins; then nothing is pasted, the stand-ins of the edit
+// keep their meaning, and the refusal says why with the sizes.
+TEST(FieldStandIns, APasteIsTakenWholeOrRefusedWithWhy)
+{
+  using Reason = Util::PasteRefusal::Reason;
+  const std::string fire = "\xF0\x9F\x94\xA5";
+  const std::string megabytes(7 * 1000 * 1000, 'e');
+  const struct
+  {
+    const char* name;
+    std::string pasted;
+    std::size_t longest;
+    Reason reason;
+    std::size_t found;
+    std::size_t most;
+  } cases[] = {
+    {"seven megabytes, any length", megabytes, 0, Reason::None, 0, 0},
+    {"seven megabytes of emoji", megabytes.substr(0, 100) + fire + megabytes, 0, Reason::None, 0,
+     0},
+    {"as long as a name may be", std::string(251, 'n'), 251, Reason::None, 0, 0},
+    {"longer than a name", std::string(252, 'n'), 251, Reason::TooLong, 252, 251},
+    {"a megabyte into a name", std::string(1 << 20, 'n'), 251, Reason::TooLong, 1u << 20, 251},
+    {"as many emoji as stand-ins with the field's own", DistinctBeyondFFFF(6400 - 1), 0,
+     Reason::None, 0, 0},
+    {"one more", DistinctBeyondFFFF(6400), 0, Reason::TooManyStandIns, 6400, 6400},
+    {"7000 different emoji", DistinctBeyondFFFF(7000), 0, Reason::TooManyStandIns, 7000, 6400},
+    {"7000 different emoji into a name", DistinctBeyondFFFF(7000), 251, Reason::TooLong, 28000,
+     251},
+    {"odd bytes and emoji", "\xE9\xFF" + DistinctBeyondFFFF(6400), 0, Reason::TooManyStandIns,
+     6402, 6400},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // The field's text holds an emoji already, whose stand-in the edit gave.
+    const std::string text = "Hi" + fire;
+    Util::FieldStandIns standIns;
+    std::string field;
+    ASSERT_TRUE(standIns.ToField(text, field));
+    const auto given = standIns.Entries().size();
+    std::string pasted = "before";
+    const Util::PasteRefusal refusal = standIns.TakePaste(c.pasted, text, c.longest, pasted);
+    EXPECT_EQ(refusal.reason, c.reason);
+    if (c.reason == Reason::None)
+    {
+      EXPECT_TRUE(refusal.Text().empty());
+      EXPECT_EQ(standIns.FromField(field + pasted), text + c.pasted);
+      continue;
+    }
+    EXPECT_EQ(pasted, "");
+    EXPECT_EQ(refusal.found, c.found);
+    EXPECT_EQ(refusal.most, c.most);
+    EXPECT_EQ(standIns.Entries().size(), given);
+    EXPECT_EQ(standIns.FromField(field), text);
+    // Said with both sizes.
+    const std::string said = refusal.Text();
+    EXPECT_EQ(said.rfind("Nothing was pasted: ", 0), 0u) << said;
+    EXPECT_NE(said.find(" " + std::to_string(c.found) + " "), std::string::npos) << said;
+    EXPECT_NE(said.find(" " + std::to_string(c.most) + (c.reason == Reason::TooLong ? "." : " ")),
+              std::string::npos)
+      << said;
+  }
+}
+
 // A message box's text: lines longer than the width break at their last
 // blank, a word longer than a line inside it (never inside a character), and
 // the line breaks the text holds stay.
