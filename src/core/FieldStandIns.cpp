@@ -94,6 +94,9 @@ std::string PasteRefusal::Text() const
   case Reason::TooLong:
     return "Nothing was pasted: the clipboard's text is " + std::to_string(found) +
            " bytes long, and this field takes at most " + std::to_string(most) + ".";
+  case Reason::TooLongToShow:
+    return "Nothing was pasted: with it, the field's text would be " + std::to_string(found) +
+           " bytes long, and this field shows at most " + std::to_string(most) + ".";
   case Reason::TooManyStandIns:
     return "Nothing was pasted: the clipboard's text holds " + std::to_string(found) +
            " different characters beyond U+FFFF (emoji and the like) or bytes that are no "
@@ -104,14 +107,23 @@ std::string PasteRefusal::Text() const
 }
 
 PasteRefusal FieldStandIns::TakePaste(std::string_view pasted, std::string_view text,
-                                      std::size_t longest, std::string& field)
+                                      std::size_t longest, std::size_t fieldBytes,
+                                      std::string& field)
 {
   field.clear();
   if (longest != 0 && pasted.size() > longest)
     return {PasteRefusal::Reason::TooLong, pasted.size(), longest};
   const std::vector<Entry> before = m_Entries;
   if (PastedToField(pasted, text, field))
-    return {};
+  {
+    if (fieldBytes + field.size() <= kShownBytes)
+      return {};
+    const PasteRefusal refusal{PasteRefusal::Reason::TooLongToShow, fieldBytes + field.size(),
+                               kShownBytes};
+    field.clear();
+    m_Entries = before;
+    return refusal;
+  }
   m_Entries = before;
   std::unordered_set<std::uint32_t> distinct;
   for (std::size_t at = 0; at < pasted.size();)

@@ -17,12 +17,15 @@ struct PasteRefusal
     None,
     // More bytes than the field takes.
     TooLong,
+    // The field's text would be longer than the field shows.
+    TooLongToShow,
     // More different characters to stand in for (FieldStandIns) than the
     // field has stand-ins.
     TooManyStandIns,
   };
   Reason reason = Reason::None;
-  // The paste's bytes (TooLong) or its different characters to stand in
+  // The paste's bytes (TooLong), the bytes of the field's text with the
+  // paste (TooLongToShow) or the paste's different characters to stand in
   // for (TooManyStandIns), and the most the field takes of them.
   std::size_t found = 0;
   std::size_t most = 0;
@@ -58,6 +61,10 @@ public:
   static constexpr std::uint32_t kByte = 0x110000;
   // How many stand-ins there are: the characters of the private use area.
   static constexpr std::size_t kStandIns = 0xF8FF - 0xE000 + 1;
+  // The longest text, in bytes of UTF-8 as the field holds it, that the
+  // GUI shows in a one-line field: it draws none of a text of 2 MiB or
+  // more, so that a longer one looks empty.
+  static constexpr std::size_t kShownBytes = 2 * 1024 * 1024 - 1;
 
   FieldStandIns() = default;
   explicit FieldStandIns(std::vector<Entry> entries) : m_Entries(std::move(entries)) {}
@@ -73,11 +80,15 @@ public:
   // `field` empty, when the private use area has none left.
   bool PastedToField(std::string_view pasted, std::string_view text, std::string& field);
   // The same for a field that takes a paste of at most `longest` bytes (0:
-  // of any length): a paste it does not take, too long or with more
-  // different characters to stand in for than it has stand-ins, leaves
-  // `field` empty and the entries as they were, and says why.
+  // of any length) and holds `fieldBytes` bytes now (as it holds its text).
+  // A paste it does not take leaves `field` empty and the entries as they
+  // were, and says why: it is longer than `longest`, or it holds more
+  // different characters to stand in for than the field has stand-ins, or
+  // the field's text with it would be longer than the field shows
+  // (kShownBytes; the field's whole text counts, also what the paste is to
+  // replace).
   PasteRefusal TakePaste(std::string_view pasted, std::string_view text, std::size_t longest,
-                         std::string& field);
+                         std::size_t fieldBytes, std::string& field);
   // The text that the field's text stands for (what a copy of it carries).
   std::string FromField(std::string_view field) const;
 

@@ -211,7 +211,9 @@ Outcome ReadText(std::string& text, std::string& why)
     return Outcome::Read;
   }
   // In increments: the deleted property asked for the first; each new
-  // value is the next, until an empty one ends the text.
+  // value is the next, until an empty one ends the text.  A property that
+  // is gone already was announced before the transfer began (the holder's
+  // INCR itself).
   for (;;)
   {
     if (!connection.WaitFor(PropertyNotify, event) || !connection.Take(type, part))
@@ -220,6 +222,8 @@ Outcome ReadText(std::string& text, std::string& why)
       why = NoAnswer();
       return Outcome::Failed;
     }
+    if (type == None)
+      continue;
     if (part.empty())
       return Outcome::Read;
     text += part;

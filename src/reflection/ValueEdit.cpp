@@ -107,8 +107,9 @@ private:
 class FieldClipboard
 {
 public:
-  FieldClipboard(Util::FieldStandIns& standIns, const std::string& text, std::size_t longest)
-    : m_StandIns(standIns), m_Text(text), m_Longest(longest), m_Io(ImGui::GetIO()),
+  FieldClipboard(Util::FieldStandIns& standIns, const std::string& text,
+                 const std::string& field, std::size_t longest)
+    : m_StandIns(standIns), m_Text(text), m_Field(field), m_Longest(longest), m_Io(ImGui::GetIO()),
       m_Get(m_Io.GetClipboardTextFn), m_Set(m_Io.SetClipboardTextFn),
       m_UserData(m_Io.ClipboardUserData)
   {
@@ -133,8 +134,9 @@ private:
   {
     auto& self = *static_cast<FieldClipboard*>(data);
     const char* pasted = self.m_Get ? self.m_Get(self.m_UserData) : nullptr;
-    self.m_Refusal =
-      self.m_StandIns.TakePaste(pasted ? pasted : "", self.m_Text, self.m_Longest, self.m_Pasted);
+    // The field's whole text counts, as the frame began with it.
+    self.m_Refusal = self.m_StandIns.TakePaste(pasted ? pasted : "", self.m_Text, self.m_Longest,
+                                               self.m_Field.size(), self.m_Pasted);
     return self.m_Pasted.c_str();
   }
   static void Copy(void* data, const char* copied)
@@ -146,6 +148,7 @@ private:
 
   Util::FieldStandIns& m_StandIns;
   const std::string& m_Text;
+  const std::string& m_Field;
   std::size_t m_Longest;
   Util::PasteRefusal m_Refusal;
   ImGuiIO& m_Io;
@@ -243,7 +246,7 @@ bool EditTextField(const char* label, std::string& value, std::size_t longest,
   }
   bool typed = false;
   {
-    FieldClipboard clipboard(standIns, value, longest);
+    FieldClipboard clipboard(standIns, value, field, longest);
     typed = ImGui::InputText(label, &field);
     refusal = clipboard.Refusal();
   }

@@ -175,15 +175,18 @@ std::string DistinctBeyondFFFF(std::uint32_t count)
 
 // Reproducer: a paste of a megabyte into a name field, and one of 7000
 // different emoji into any field, brought nothing and said nothing.  A
-// field takes a paste whole, however long, unless it is longer than the
-// field takes or holds more different characters to stand in for than
-// there are stand-ins; then nothing is pasted, the stand-ins of the edit
+// field takes a paste whole unless it is longer than the field takes,
+// holds more different characters to stand in for than there are
+// stand-ins, or would make the field's text longer than the field shows
+// (it would look empty); then nothing is pasted, the stand-ins of the edit
 // keep their meaning, and the refusal says why with the sizes.
 TEST(FieldStandIns, APasteIsTakenWholeOrRefusedWithWhy)
 {
   using Reason = Util::PasteRefusal::Reason;
   const std::string fire = "\xF0\x9F\x94\xA5";
-  const std::string megabytes(7 * 1000 * 1000, 'e');
+  const std::size_t shown = Util::FieldStandIns::kShownBytes;
+  // The field's text below: "Hi" and an emoji's stand-in.
+  const std::size_t own = 2 + 3;
   const struct
   {
     const char* name;
@@ -193,9 +196,14 @@ TEST(FieldStandIns, APasteIsTakenWholeOrRefusedWithWhy)
     std::size_t found;
     std::size_t most;
   } cases[] = {
-    {"seven megabytes, any length", megabytes, 0, Reason::None, 0, 0},
-    {"seven megabytes of emoji", megabytes.substr(0, 100) + fire + megabytes, 0, Reason::None, 0,
+    {"as long as the field shows, any length", std::string(shown - own, 'e'), 0, Reason::None, 0,
      0},
+    {"an emoji of it shown by its stand-in", std::string(shown - own - 3, 'e') + fire, 0,
+     Reason::None, 0, 0},
+    {"longer than the field shows", std::string(shown - own + 1, 'e'), 0, Reason::TooLongToShow,
+     shown + 1, shown},
+    {"seven megabytes", std::string(7 * 1000 * 1000, 'e'), 0, Reason::TooLongToShow,
+     own + 7 * 1000 * 1000, shown},
     {"as long as a name may be", std::string(251, 'n'), 251, Reason::None, 0, 0},
     {"longer than a name", std::string(252, 'n'), 251, Reason::TooLong, 252, 251},
     {"a megabyte into a name", std::string(1 << 20, 'n'), 251, Reason::TooLong, 1u << 20, 251},
@@ -218,7 +226,8 @@ TEST(FieldStandIns, APasteIsTakenWholeOrRefusedWithWhy)
     ASSERT_TRUE(standIns.ToField(text, field));
     const auto given = standIns.Entries().size();
     std::string pasted = "before";
-    const Util::PasteRefusal refusal = standIns.TakePaste(c.pasted, text, c.longest, pasted);
+    const Util::PasteRefusal refusal =
+      standIns.TakePaste(c.pasted, text, c.longest, field.size(), pasted);
     EXPECT_EQ(refusal.reason, c.reason);
     if (c.reason == Reason::None)
     {
@@ -235,7 +244,8 @@ TEST(FieldStandIns, APasteIsTakenWholeOrRefusedWithWhy)
     const std::string said = refusal.Text();
     EXPECT_EQ(said.rfind("Nothing was pasted: ", 0), 0u) << said;
     EXPECT_NE(said.find(" " + std::to_string(c.found) + " "), std::string::npos) << said;
-    EXPECT_NE(said.find(" " + std::to_string(c.most) + (c.reason == Reason::TooLong ? "." : " ")),
+    EXPECT_NE(said.find(" " + std::to_string(c.most) +
+                        (c.reason == Reason::TooManyStandIns ? " " : ".")),
               std::string::npos)
       << said;
   }

@@ -2,7 +2,11 @@
 // the test's own: text another program (xclip) put there is pasted into a
 // field as it was written, emoji and all, and a field's text copied is what
 // another program then reads from the clipboard.
+#include "core/FieldStandIns.h"
+#include "core/NameRule.h"
+#include "core/Utf8.h"
 #include "editor/EditorGui.h"
+#include "editor/NameFault.h"
 #include "platform/Window.h"
 #include "support/Guard.h"
 #include "support/GuiItems.h"
@@ -12,11 +16,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -62,22 +68,54 @@ protected:
     ImGui::SetNextWindowSize(ImVec2(600, 300));
     ImGui::Begin("Fields");
     EditorGui::InputText("Sign", m_Text);
+    EditorGui::InputName("Name", m_Name, m_NameFault);
+    EditorGui::InputText("Other", m_Other);
     ImGui::End();
     ImGui::Render();
+    // Where a note under a field was drawn in this frame.
+    const ImGuiWindow* note = ImGui::FindWindowByName("##Tooltip_00");
+    m_Note = note && note->Active ? std::optional<ImVec2>(note->Pos) : std::nullopt;
+    if (m_Note)
+      m_NoteSeen = m_Note;
   }
   std::function<void()> Frames()
   {
     return [this] { Frame(); };
   }
   TestSupport::GuiItem Sign() const { return TestSupport::GuiItem("Fields", {"Sign"}); }
+  TestSupport::GuiItem Name() const { return TestSupport::GuiItem("Fields", {"Name"}); }
+  TestSupport::GuiItem Other() const { return TestSupport::GuiItem("Fields", {"Other"}); }
   std::string XClip(const std::string& arguments) const
   {
     return "DISPLAY=" + m_Screen->Display() + " xclip -selection clipboard " + arguments;
+  }
+  // Another program (xclip) holds the text on the clipboard, once xclip
+  // reads it back from there.
+  bool Hold(const TestSupport::TemporaryFolder& folder, const std::string& text) const
+  {
+    // xclip stays (in the background) to give the text to whoever asks,
+    // once it holds the clipboard.
+    if (std::system(XClip("-i " + folder.Write("in.txt", text) + " >/dev/null 2>&1").c_str()) != 0)
+      return false;
+    const std::string held = folder / "held.txt";
+    const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+    while (TestSupport::ReadFile(held) != text && std::chrono::steady_clock::now() < deadline)
+    {
+      if (std::system(XClip("-o > " + held + " 2>/dev/null").c_str()) != 0)
+        SDL_Delay(10);
+    }
+    return TestSupport::ReadFile(held) == text;
   }
 
   std::unique_ptr<TestSupport::VirtualScreen> m_Screen;
   std::unique_ptr<Platform::Window> m_Window;
   std::string m_Text;
+  std::string m_Name;
+  NameFault m_NameFault;
+  std::string m_Other;
+  // Where a note under a field was drawn in the last frame, and last seen.
+  std::optional<ImVec2> m_Note;
+  std::optional<ImVec2> m_NoteSeen;
 };
 }
 
@@ -88,18 +126,7 @@ TEST_F(DesktopClipboard, AFieldPastesWhatAnotherProgramCopiedAndCopiesForIt)
 {
   const TestSupport::TemporaryFolder folder("emberhollow-clipboard");
   const std::string written = "Ember" + kFire + "hollow";
-  // xclip stays (in the background) to give the text to whoever asks,
-  // once it holds the clipboard.
-  ASSERT_EQ(
-    std::system(XClip("-i " + folder.Write("in.txt", written) + " >/dev/null 2>&1").c_str()), 0);
-  const std::string held = folder / "held.txt";
-  const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
-  while (TestSupport::ReadFile(held) != written && std::chrono::steady_clock::now() < deadline)
-  {
-    if (std::system(XClip("-o > " + held + " 2>/dev/null").c_str()) != 0)
-      SDL_Delay(10);
-  }
-  ASSERT_EQ(TestSupport::ReadFile(held), written);
+  ASSERT_TRUE(Hold(folder, written));
   m_Text = "Hi" + kSmile;
   Frame();
   ASSERT_TRUE(Sign().Paste(Frames(), true));
@@ -117,4 +144,73 @@ TEST_F(DesktopClipboard, AFieldPastesWhatAnotherProgramCopiedAndCopiesForIt)
     SDL_Delay(10);
   }
   EXPECT_EQ(TestSupport::ReadFile(out), "Hi" + kSmile + written);
+}
+
+// Reproducer: a clipboard of megabytes, which its holder hands over in
+// increments, pasted nothing into any field, and a clipboard of 7000
+// different emoji pasted nothing either, both without a word.  A text of
+// two megabytes is pasted whole (also when the game copied it itself); a
+// field says why it takes no paste of seven megabytes (it could not show
+// its text) or of the emoji (it has no stand-ins enough) right under
+// itself while it keeps the keyboard, and a name's field, which takes no
+// paste longer than a name may be, says why where it says a refused name,
+// with the clipboard's whole size.
+TEST_F(DesktopClipboard, ALargeClipboardIsPastedWholeOrTheFieldSaysWhyNot)
+{
+  using Reason = Util::PasteRefusal::Reason;
+  const TestSupport::TemporaryFolder folder("emberhollow-clipboard");
+  const auto text = [](std::size_t size) {
+    std::string made;
+    while (made.size() + 20 < size)
+      made += "Ember" + kFire + "hollow ";
+    return made + std::string(size - made.size(), 'e');
+  };
+  std::string many;
+  for (std::uint32_t code = 0x20000; code < 0x20000 + 7000; ++code)
+    Util::AppendUtf8(many, code);
+  const struct
+  {
+    const char* name;
+    std::string held;
+    bool taken;
+  } cases[] = {
+    {"two megabytes", text(2 * 1000 * 1000), true},
+    {"seven megabytes", text(7 * 1000 * 1000), false},
+    {"7000 different emoji", many, false},
+  };
+  m_Name = "Crate";
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Hold(folder, c.held));
+    m_Text = "Hi";
+    m_NoteSeen.reset();
+    Frame();
+    ImRect sign;
+    ASSERT_TRUE(Sign().Find(Frames(), sign));
+    ASSERT_TRUE(Sign().Paste(Frames(), true));
+    EXPECT_EQ(m_Text.size(), c.taken ? 2 + c.held.size() : 2);
+    EXPECT_TRUE(m_Text == (c.taken ? "Hi" + c.held : "Hi"));
+    EXPECT_EQ(m_NoteSeen.has_value(), !c.taken);
+    if (m_NoteSeen)
+    {
+      EXPECT_FLOAT_EQ(m_NoteSeen->x, sign.Min.x);
+      EXPECT_FLOAT_EQ(m_NoteSeen->y, sign.Max.y);
+    }
+    // Left, the field says nothing any more.
+    EXPECT_FALSE(m_Note);
+
+    ASSERT_TRUE(Name().Paste(Frames()));
+    EXPECT_EQ(m_Name, "Crate");
+    EXPECT_EQ(m_NameFault.Reason(),
+              (Util::PasteRefusal{Reason::TooLong, c.held.size(), Util::kLongestName}.Text()));
+  }
+
+  // Copied in the game and pasted there: the game gives the text itself.
+  m_Text = text(2 * 1000 * 1000);
+  m_Other.clear();
+  ASSERT_TRUE(Sign().Copy(Frames()));
+  ASSERT_TRUE(Other().Paste(Frames()));
+  EXPECT_EQ(m_Other.size(), m_Text.size());
+  EXPECT_TRUE(m_Other == m_Text);
 }

@@ -4,6 +4,7 @@
 // window) and the editor's text and float fields.
 #include "EditorTestSupport.h"
 
+#include "core/FieldStandIns.h"
 #include "core/Files.h"
 #include "core/MemoryManager.h"
 #include "core/Utf8.h"
@@ -25,6 +26,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace EditorTest
 {
@@ -497,6 +499,74 @@ TEST(EditorFields, CopyAndPasteCarryTheTextAsWritten)
   ASSERT_TRUE(fields.Paste("Plain", true));
   EXPECT_EQ(fields.plain, written + written + elsewhere);
   EXPECT_EQ(fields.signA, written);
+}
+
+// Reproducer: a clipboard of megabytes or of 7000 different emoji pasted
+// nothing into a field and said nothing.  A field takes a paste whole
+// while it can show its text with it (the GUI draws nothing of a text of
+// 2 MiB or more), and has stand-ins for its emoji; a paste it does not
+// take leaves its text as it was and says why right under it while the
+// field keeps the keyboard.
+TEST(EditorFields, APasteIsTakenWholeWhileTheFieldShowsItElseTheFieldSaysWhy)
+{
+  const TestSupport::GuiContext gui;
+  const std::size_t shown = Util::FieldStandIns::kShownBytes;
+  std::string text;
+  std::optional<ImVec2> note;
+  std::optional<ImVec2> noteSeen;
+  const auto frame = [&] {
+    FieldFrame([&text] { return EditorGui::InputText("Plain", text); });
+    const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+    note = tooltip && tooltip->Active ? std::optional<ImVec2>(tooltip->Pos) : std::nullopt;
+    if (note)
+      noteSeen = note;
+  };
+  const TestSupport::GuiItem plain("Fields", {"Plain"});
+  // The window's first frame draws less than the next.
+  frame();
+  frame();
+  const int empty = TestSupport::GuiItem::DrawnVertices("Fields");
+  // The GUI's own limit: a text one byte longer than the field shows
+  // draws as an empty field.
+  text.assign(shown + 1, 'e');
+  frame();
+  EXPECT_EQ(TestSupport::GuiItem::DrawnVertices("Fields"), empty);
+  text.clear();
+  frame();
+  ImRect rect;
+  ASSERT_TRUE(plain.Find(frame, rect));
+
+  std::string many;
+  for (std::uint32_t code = 0x20000; code < 0x20000 + 7000; ++code)
+    Util::AppendUtf8(many, code);
+  const struct
+  {
+    const char* name;
+    std::string pasted;
+    bool taken;
+  } cases[] = {
+    {"as long as the field shows", std::string(shown, 'e'), true},
+    {"a byte more", "e", false},
+    {"7000 different emoji", many, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string before = text;
+    noteSeen.reset();
+    ImGui::SetClipboardText(c.pasted.c_str());
+    ASSERT_TRUE(plain.Paste(frame, true));
+    EXPECT_TRUE(text == (c.taken ? before + c.pasted : before)) << text.size();
+    EXPECT_GT(TestSupport::GuiItem::DrawnVertices("Fields"), empty);
+    EXPECT_EQ(noteSeen.has_value(), !c.taken);
+    if (noteSeen)
+    {
+      EXPECT_FLOAT_EQ(noteSeen->x, rect.Min.x);
+      EXPECT_FLOAT_EQ(noteSeen->y, rect.Max.y);
+    }
+    // Left, the field says nothing.
+    EXPECT_FALSE(note);
+  }
 }
 
 // Reproducer: the GUI takes what follows "##" in a label for a hidden id,

@@ -952,6 +952,48 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
   }
 }
 
+// Reproducer: a megabyte pasted into "Preset Name" brought nothing and
+// said nothing.  A paste longer than a name may be leaves the field as it
+// was and is said where a refused name is, with its size, moving no
+// control; a paste a name may hold is taken.
+TEST_F(RandomWindowTest, APasteLongerThanANameIsSaidUnderTheButtons)
+{
+  TestSupport::GuiContext gui;
+  RandomWindow window;
+  Load(window, &kTwoPresets);
+  const auto frame = [&window] {
+    TestSupport::GuiContext::WindowFrame("Random", 0, [&window] {
+      window.Draw();
+      return false;
+    });
+  };
+  const TestSupport::GuiItem field("Random", {"Preset Name"});
+  const auto activeTop = [&frame] {
+    ImRect rect;
+    EXPECT_TRUE(TestSupport::GuiItem("Random", {"Active"}).Find(frame, rect));
+    return rect.Min.y;
+  };
+  window.SetPresetName("Crate");
+  frame();
+  const float placed = activeTop();
+  for (const std::size_t size : {std::size_t(1) << 20, Util::kLongestName + 1})
+  {
+    SCOPED_TRACE(size);
+    ImGui::SetClipboardText(std::string(size, 'p').c_str());
+    ASSERT_TRUE(field.Paste(frame));
+    EXPECT_EQ(window.GetPresetName(), "Crate");
+    EXPECT_EQ(window.GetNameFault(), "Nothing was pasted: the clipboard's text is " +
+                                       std::to_string(size) +
+                                       " bytes long, and this field takes at most 251.");
+    EXPECT_EQ(activeTop(), placed);
+  }
+  const std::string name = "Ember\xF0\x9F\x94\xA5";
+  ImGui::SetClipboardText(name.c_str());
+  ASSERT_TRUE(field.Paste(frame));
+  EXPECT_EQ(window.GetPresetName(), name);
+  EXPECT_EQ(window.GetNameFault(), "");
+}
+
 TEST(RandomDraws, ModeNoneOnlyNormalisesAndClamps)
 {
   RandomPreset preset;
