@@ -40,7 +40,8 @@ bool NewFrame(float dt, const GuiInternals::FirstPlace& firstPlace = nullptr);
 // A float field without step buttons; true when the value changed.
 bool InputFloat(const std::string& label, float* value);
 // A one-line text field over the string, of any length; the string changes
-// only when the user edits it.  True when it changed.
+// only when the user edits it.  True when it changed.  A paste it does not
+// take is said under it (Meta::Widgets::EditString).
 bool InputText(const std::string& label, std::string& text);
 // The field of a name (as InputText): a paste longer than a name may be
 // (Util::kLongestName bytes) or one that the field has no stand-ins for

@@ -64,13 +64,12 @@ int OnProtocolError(Display* display, XErrorEvent* error)
   if (g_GetErrorText)
     g_GetErrorText(display, error->error_code, text, sizeof(text));
   const char* name = display ? DisplayString(display) : nullptr;
-  GameLog::Get().Write("WARNING",
-                       std::string("The display ") + (name ? name : "") +
-                         " refused a request of the game (" + text + ", request " +
-                         std::to_string(error->request_code) + "." +
-                         std::to_string(error->minor_code) +
-                         "); the game ends through its shutdown.",
-                       nullptr, nullptr, 0);
+  GameLog::Get().Write(
+    "WARNING",
+    std::string("The display ") + (name ? name : "") + " refused a request of the game (" + text +
+      ", request " + std::to_string(error->request_code) + "." + std::to_string(error->minor_code) +
+      "); the game ends through its shutdown.",
+    nullptr, nullptr, 0);
   StopSignal::Request();
   return 0;
 }

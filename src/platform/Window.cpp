@@ -2,8 +2,8 @@
 
 #include "core/GameLog.h"
 #include "platform/DisplayLoss.h"
-#include "platform/X11Clipboard.h"
 #include "platform/WindowCursor.h"
+#include "platform/X11Clipboard.h"
 
 #include <SDL.h>
 
@@ -327,7 +327,7 @@ std::string GetClipboardText()
   {
   case X11Clipboard::Outcome::Read: return text;
   case X11Clipboard::Outcome::Failed:
-    EH_WARNING("Nothing was pasted: " + why);
+    EH_WARNING("The clipboard's text could not be read: " + why + "; nothing was pasted.");
     return std::string();
   case X11Clipboard::Outcome::NotX11: break;
   }

@@ -80,7 +80,8 @@ public:
     if (!m_Display)
       return;
     m_Xlib.XSetIOErrorExitHandler(m_Display, &OnConnectionLost, &m_Lost);
-    m_Window = m_Xlib.XCreateSimpleWindow(m_Display, DefaultRootWindow(m_Display), 0, 0, 1, 1, 0, 0, 0);
+    m_Window =
+      m_Xlib.XCreateSimpleWindow(m_Display, DefaultRootWindow(m_Display), 0, 0, 1, 1, 0, 0, 0);
     m_Xlib.XSelectInput(m_Display, m_Window, PropertyChangeMask);
     m_Property = Intern("EMBERHOLLOW_CLIPBOARD");
   }
@@ -97,10 +98,7 @@ public:
 
   bool Open() const { return m_Display != nullptr && !m_Lost; }
   ::Atom Intern(const char* name) const { return m_Xlib.XInternAtom(m_Display, name, False); }
-  ::Window Owner(::Atom selection) const
-  {
-    return m_Xlib.XGetSelectionOwner(m_Display, selection);
-  }
+  ::Window Owner(::Atom selection) const { return m_Xlib.XGetSelectionOwner(m_Display, selection); }
 
   // Asks the holder of the selection for its text as `target`, into the
   // window's property.
@@ -141,8 +139,8 @@ public:
     unsigned char* data = nullptr;
     // The length is counted in 32-bit units: as much as there is.
     if (m_Xlib.XGetWindowProperty(m_Display, m_Window, m_Property, 0, 0x1FFFFFFF, True,
-                                 AnyPropertyType, &type, &format, &items, &after,
-                                 &data) != Success)
+                                  AnyPropertyType, &type, &format, &items, &after,
+                                  &data) != Success)
       return false;
     value.clear();
     if (data && format == 8)
@@ -162,8 +160,8 @@ private:
 
 std::string NoAnswer()
 {
-  return "The program that holds the clipboard did not hand over its text within " +
-         std::to_string(kSecondsWithoutAnswer) + " seconds.";
+  return "the program that holds it did not hand it over within " +
+         std::to_string(kSecondsWithoutAnswer) + " seconds";
 }
 }
 
@@ -182,7 +180,7 @@ Outcome ReadText(std::string& text, std::string& why)
   Connection connection(xlib);
   if (!connection.Open())
   {
-    why = "The display could not be reached for the clipboard's text.";
+    why = "its display could not be reached";
     return Outcome::Failed;
   }
   const Atom clipboard = connection.Intern("CLIPBOARD");

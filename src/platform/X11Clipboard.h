@@ -20,7 +20,8 @@ enum class Outcome
   // library reads the clipboard.
   NotX11,
   // The holder gave no text in time, or the display could not be reached;
-  // `why` says so in words.
+  // `why` says so in words that follow "the clipboard's text could not be
+  // read: ".
   Failed,
 };
 

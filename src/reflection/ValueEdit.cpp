@@ -107,8 +107,8 @@ private:
 class FieldClipboard
 {
 public:
-  FieldClipboard(Util::FieldStandIns& standIns, const std::string& text,
-                 const std::string& field, std::size_t longest)
+  FieldClipboard(Util::FieldStandIns& standIns, const std::string& text, const std::string& field,
+                 std::size_t longest)
     : m_StandIns(standIns), m_Text(text), m_Field(field), m_Longest(longest), m_Io(ImGui::GetIO()),
       m_Get(m_Io.GetClipboardTextFn), m_Set(m_Io.SetClipboardTextFn),
       m_UserData(m_Io.ClipboardUserData)
@@ -202,7 +202,8 @@ public:
     ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * kNoteWidth);
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.35f, 1.0f)); // the editor's warning colour
+    ImGui::PushStyleColor(ImGuiCol_Text,
+                          ImVec4(1.0f, 0.45f, 0.35f, 1.0f)); // the editor's warning colour
     ImGui::TextUnformatted(refusal.Text().c_str());
     ImGui::PopStyleColor();
     ImGui::PopTextWrapPos();

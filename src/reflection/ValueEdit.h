@@ -38,9 +38,11 @@ bool EditBool(const char* label, bool& value);
 // zero byte) it shows by a stand-in and gives back unchanged where the user
 // did not edit it (Util::FieldStandIns); it never yields a zero byte.
 //
-// A paste that the field does not take (more different characters to
-// stand in for than it has stand-ins) leaves the text as it is, and why is
-// said under the field while it keeps the keyboard and its text.
+// A paste that the field does not take (its text would be longer than the
+// field shows, or the paste holds more different characters to stand in
+// for than it has stand-ins: Util::FieldStandIns::TakePaste) leaves the
+// text as it is, and why is said under the field while it keeps the
+// keyboard and its text.
 bool EditString(const char* label, std::string& value);
 // The same for a field that takes a paste of at most `longest` bytes (0:
 // of any length) and whose window says why a paste was not taken where it

@@ -213,8 +213,8 @@ TEST(FieldStandIns, APasteIsTakenWholeOrRefusedWithWhy)
     {"7000 different emoji", DistinctBeyondFFFF(7000), 0, Reason::TooManyStandIns, 7000, 6400},
     {"7000 different emoji into a name", DistinctBeyondFFFF(7000), 251, Reason::TooLong, 28000,
      251},
-    {"odd bytes and emoji", "\xE9\xFF" + DistinctBeyondFFFF(6400), 0, Reason::TooManyStandIns,
-     6402, 6400},
+    {"odd bytes and emoji", "\xE9\xFF" + DistinctBeyondFFFF(6400), 0, Reason::TooManyStandIns, 6402,
+     6400},
   };
   for (const auto& c : cases)
   {
@@ -244,9 +244,9 @@ TEST(FieldStandIns, APasteIsTakenWholeOrRefusedWithWhy)
     const std::string said = refusal.Text();
     EXPECT_EQ(said.rfind("Nothing was pasted: ", 0), 0u) << said;
     EXPECT_NE(said.find(" " + std::to_string(c.found) + " "), std::string::npos) << said;
-    EXPECT_NE(said.find(" " + std::to_string(c.most) +
-                        (c.reason == Reason::TooManyStandIns ? " " : ".")),
-              std::string::npos)
+    EXPECT_NE(
+      said.find(" " + std::to_string(c.most) + (c.reason == Reason::TooManyStandIns ? " " : ".")),
+      std::string::npos)
       << said;
   }
 }

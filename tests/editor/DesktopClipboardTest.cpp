@@ -8,17 +8,23 @@
 #include "editor/EditorGui.h"
 #include "editor/NameFault.h"
 #include "platform/Window.h"
+#include "platform/X11Clipboard.h"
+#include "platform/XlibFunction.h"
+#include "support/EngineHelpers.h"
 #include "support/Guard.h"
 #include "support/GuiItems.h"
 #include "support/TestFiles.h"
 #include "support/VirtualScreen.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -213,4 +219,62 @@ TEST_F(DesktopClipboard, ALargeClipboardIsPastedWholeOrTheFieldSaysWhyNot)
   ASSERT_TRUE(Other().Paste(Frames()));
   EXPECT_EQ(m_Other.size(), m_Text.size());
   EXPECT_TRUE(m_Other == m_Text);
+}
+
+// Reproducer: the windowing library's read of the clipboard gave up on a
+// holder that did not answer within a second and then made the game the
+// clipboard's holder, with an empty text: what the other program had
+// copied was lost.  A paste from a holder that does not answer brings
+// nothing, a WARNING says why, and the clipboard stays the other
+// program's.
+TEST_F(DesktopClipboard, AHolderThatDoesNotAnswerKeepsTheClipboard)
+{
+  const TestSupport::TemporaryFolder folder("emberhollow-clipboard");
+  const std::string written = "Ember" + kFire + "hollow";
+  // xclip in the foreground of a shell of its own, so that its process is
+  // known and can be held.
+  FILE* started = ::popen(
+    XClip("-quiet -i " + folder.Write("in.txt", written) + " >/dev/null 2>&1 & echo $!").c_str(),
+    "r");
+  ASSERT_NE(started, nullptr);
+  char line[32] = {};
+  const bool read = std::fgets(line, sizeof(line), started) != nullptr;
+  ::pclose(started);
+  ASSERT_TRUE(read);
+  const pid_t holder = static_cast<pid_t>(std::atol(line));
+  ASSERT_GT(holder, 0);
+  const std::string held = folder / "held.txt";
+  const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+  while (TestSupport::ReadFile(held) != written && std::chrono::steady_clock::now() < deadline)
+    if (std::system(XClip("-o > " + held + " 2>/dev/null").c_str()) != 0)
+      SDL_Delay(10);
+  ASSERT_EQ(TestSupport::ReadFile(held), written);
+
+  // The clipboard's holder, as the X server tells it.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(m_Window->NativeHandle()), &info));
+  const auto owner = Platform::XlibFunction<decltype(&XGetSelectionOwner)>("XGetSelectionOwner");
+  const auto intern = Platform::XlibFunction<decltype(&XInternAtom)>("XInternAtom");
+  ASSERT_TRUE(owner && intern);
+  const auto holderWindow = [&] {
+    return owner(info.info.x11.display, intern(info.info.x11.display, "CLIPBOARD", False));
+  };
+  const Window xclipWindow = holderWindow();
+  ASSERT_NE(xclipWindow, static_cast<Window>(None));
+
+  m_Text = "Hi";
+  Frame();
+  ASSERT_EQ(::kill(holder, SIGSTOP), 0);
+  const std::string log =
+    TestSupport::CaptureLog([&] { ASSERT_TRUE(Sign().Paste(Frames(), true)); });
+  EXPECT_EQ(m_Text, "Hi");
+  EXPECT_NE(log.find("[WARNING] The clipboard's text could not be read: the program that holds "
+                     "it did not hand it over within " +
+                     std::to_string(Platform::X11Clipboard::kSecondsWithoutAnswer) +
+                     " seconds; nothing was pasted."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(holderWindow(), xclipWindow);
+  ::kill(holder, SIGKILL);
 }
