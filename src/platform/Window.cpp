@@ -118,6 +118,9 @@ void Window::Hide()
 void Window::BringToView()
 {
   SDL_Window* window = Native(m_Handle);
+  // The window's state as it is now, also when it was minimised since the
+  // frame took its messages (they stay queued for the next frame).
+  SDL_PumpEvents();
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0)
     SDL_RestoreWindow(window);
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0)

@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -419,6 +422,93 @@ TEST(StopSignals, CtrlCWithAWindowAsksWhetherToSaveTheUnsavedEditsFirst)
       EXPECT_TRUE(fs::exists(folder.AppData() / "imgui.ini")) << "no whole shutdown";
     }
   }
+}
+
+namespace
+{
+// What a shell command printed (its standard output).
+std::string OutputOf(const std::string& command)
+{
+  std::string said;
+  if (FILE* output = ::popen(command.c_str(), "r"))
+  {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), output))
+      said += buffer;
+    ::pclose(output);
+  }
+  return said;
+}
+
+// Whether the X window is shown on the screen: mapped, its frame too, and
+// not minimised.
+bool Shown(const std::string& display, const std::string& window)
+{
+  const std::string on = " -display " + display + " -id " + window;
+  return OutputOf("xwininfo" + on + " 2>/dev/null").find("Map State: IsViewable") !=
+           std::string::npos &&
+         OutputOf("xprop" + on + " _NET_WM_STATE 2>/dev/null").find("_NET_WM_STATE_HIDDEN") ==
+           std::string::npos;
+}
+
+// Waits until the window is shown (or is not), at most OutcomeDeadline();
+// whether it came to that.
+bool WaitUntilShown(const std::string& display, const std::string& window, bool shown)
+{
+  const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+  while (Shown(display, window) != shown)
+  {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    ::usleep(10 * 1000);
+  }
+  return true;
+}
+}
+
+// Reproducer: with the game's window minimised, Ctrl+C in the terminal
+// asked its question in the hidden window, and the game went on waiting
+// for an answer nobody could see.  The window comes back with the
+// question; a second Ctrl+C still ends the game at once.
+TEST(StopSignals, CtrlCWithAMinimisedWindowBringsItBackWithTheQuestion)
+{
+  for (const char* tool : {"xdotool", "xwininfo", "xprop", "openbox"})
+    if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << "no " << tool << " to minimise the window and look at it";
+  TestSupport::VirtualScreen screen;
+  if (screen.Display().empty())
+    GTEST_SKIP() << "no X server (Xvfb) could be started";
+  ASSERT_TRUE(screen.StartWindowManager());
+  TestSupport::ProgramFolder folder("ctrl-c-minimised");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            fs::path(EMBERHOLLOW_TEST_DIR) / "CtrlCAsksDrive.lua");
+  folder.WriteWindowedSettings();
+  const EditedFiles files(folder);
+  TestSupport::ProgramOptions options;
+  options.environment = "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display();
+
+  TestSupport::TerminalRun game(folder.TerminalCommand(options));
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.WaitFor("check ready", TestSupport::GuardSeconds())) << game.Output();
+  const std::string display = "DISPLAY=" + screen.Display() + " ";
+  const std::string found =
+    OutputOf(display + "xdotool search --name '^Emberhollow$' 2>/dev/null | head -n 1");
+  const std::string window = found.substr(0, found.find('\n'));
+  ASSERT_FALSE(window.empty()) << game.Output();
+  ASSERT_TRUE(WaitUntilShown(screen.Display(), window, true));
+  ASSERT_EQ(std::system((display + "xdotool windowminimize " + window).c_str()), 0);
+  ASSERT_TRUE(WaitUntilShown(screen.Display(), window, false));
+
+  game.PressInterrupt();
+  ASSERT_TRUE(game.WaitFor(kAsked, TestSupport::GuardSeconds())) << game.Output();
+  EXPECT_TRUE(WaitUntilShown(screen.Display(), window, true));
+  // Nobody answers here: the second press ends the game at once.
+  game.PressInterrupt();
+  const TestSupport::ProgramRun run = game.WaitForEnd();
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(CountOf(run.output, kAsked + "\n"), 1u) << run.output;
+  EXPECT_EQ(files.Changed(), 0u);
 }
 
 // Where nothing can ask, also with a display: a program's stop signal ends

@@ -1,9 +1,15 @@
 #include "support/VirtualScreen.h"
 
+#include "support/Guard.h"
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace TestSupport
 {
@@ -58,11 +64,62 @@ VirtualScreen::VirtualScreen()
 
 VirtualScreen::~VirtualScreen()
 {
-  if (m_Server > 0)
+  for (const pid_t process : {m_WindowManager, m_Server})
+    if (process > 0)
+    {
+      ::kill(process, SIGTERM);
+      while (::waitpid(process, nullptr, 0) < 0 && errno == EINTR)
+        continue;
+    }
+}
+
+bool VirtualScreen::StartWindowManager()
+{
+  if (m_Display.empty() || m_WindowManager > 0)
+    return m_WindowManager > 0;
+  const std::string display = m_Display;
+  // Its environment, made before the fork: this one's, on the screen.
+  std::vector<std::string> environment{"DISPLAY=" + display};
+  for (char** variable = environ; *variable; ++variable)
+    if (std::strncmp(*variable, "DISPLAY=", 8) != 0)
+      environment.emplace_back(*variable);
+  std::vector<char*> variables;
+  for (std::string& variable : environment)
+    variables.push_back(variable.data());
+  variables.push_back(nullptr);
+  char* const arguments[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"),
+                             nullptr};
+  m_WindowManager = ::fork();
+  if (m_WindowManager == 0)
   {
-    ::kill(m_Server, SIGTERM);
-    while (::waitpid(m_Server, nullptr, 0) < 0 && errno == EINTR)
-      continue;
+    ::execvpe("openbox", arguments, variables.data());
+    ::_exit(127);
   }
+  if (m_WindowManager < 0)
+    return false;
+  // A window manager that runs names its check window on the root window.
+  const std::string check =
+    "xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+  const auto deadline = std::chrono::steady_clock::now() + OutcomeDeadline();
+  while (std::chrono::steady_clock::now() < deadline)
+  {
+    if (::waitpid(m_WindowManager, nullptr, WNOHANG) == m_WindowManager)
+    {
+      m_WindowManager = -1;
+      return false;
+    }
+    std::string said;
+    if (FILE* output = ::popen(check.c_str(), "r"))
+    {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof(buffer), output))
+        said += buffer;
+      ::pclose(output);
+    }
+    if (said.find("window id") != std::string::npos)
+      return true;
+    ::usleep(10 * 1000);
+  }
+  return false;
 }
 }

@@ -20,9 +20,15 @@ public:
   const std::string& Display() const { return m_Display; }
   // The server's process, for a test that ends it under its clients.
   pid_t Server() const { return m_Server; }
+  // Starts a window manager (openbox) on the screen for as long as the
+  // screen lives, as a desktop has one (minimising a window needs it), and
+  // waits until it manages the screen; false when none could be started
+  // or it did not take the screen within OutcomeDeadline().
+  bool StartWindowManager();
 
 private:
   pid_t m_Server = -1;
+  pid_t m_WindowManager = -1;
   std::string m_Display;
 };
 }
