@@ -17,6 +17,7 @@
 #include "rooms/Room.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
+#include "support/ShapedWords.h"
 #include "support/TestFiles.h"
 
 #include <imgui_internal.h>
@@ -599,12 +600,15 @@ TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWrit
                                "Caf\xE9",
                                "Guard\xE2\x80\x8B",
                                "Crate"};
+  std::vector<std::string> refused(std::begin(names), std::end(names));
+  for (const std::string& unshaped : TestSupport::UnshapedJoinersAndSelectors())
+    refused.push_back(unshaped);
   Pick("Torch");
   EditorSystem::Get().GetRoomEditor()->SetObjectIndex(0);
   ASSERT_EQ(Objects().GetObjectType(), ObjectType::ObjectInstance);
   const FileStates files = FilesBelow(Data());
   const std::string log = TestSupport::CaptureLog([&] {
-    for (const std::string& name : names)
+    for (const std::string& name : refused)
     {
       SCOPED_TRACE(name);
       const std::string reason = name == "Crate" ? "An archetype of the name Crate already exists."
@@ -634,12 +638,13 @@ TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWrit
   EXPECT_EQ(Archetypes().GetNameMap().size(), 3u);
 }
 
-// Letters of several scripts, an emoji and a word of the format: an
-// archetype made with New under each, placed, saved with its room, read
-// back and renamed back.
+// Letters of several scripts, an emoji, a word of the format and words
+// shaped by a joiner or a variation selector (reproducer: these were
+// refused as holding an invisible character): an archetype made with New
+// under each, placed, saved with its room, read back and renamed back.
 TEST_F(ArchetypeWindow, NamesOfAnyScriptAreMadePlacedSavedReadBackAndRenamedBack)
 {
-  const std::string names[] = {
+  std::vector<std::string> names = {
     "\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA",                         // Cyrillic
     "\xE7\xAE\xB1\xE5\xAD\x90",                                 // Chinese
     "\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82",                 // Arabic
@@ -647,6 +652,8 @@ TEST_F(ArchetypeWindow, NamesOfAnyScriptAreMadePlacedSavedReadBackAndRenamedBack
     "\xF0\x9F\x93\xA6",                                         // an emoji
     "Transform",
   };
+  for (const std::string& word : TestSupport::ShapedWords())
+    names.push_back(word);
   const std::string log = TestSupport::CaptureLog([&] {
     for (const std::string& name : names)
     {
