@@ -40,8 +40,9 @@ constexpr std::uint32_t kJoiner = 0x200D;
 template <typename Range, std::size_t Size>
 const Range* RangeOf(const Range (&table)[Size], std::uint32_t code)
 {
-  const Range* after = std::upper_bound(std::begin(table), std::end(table), code,
-                                        [](std::uint32_t c, const Range& r) { return c < r.first; });
+  const Range* after =
+    std::upper_bound(std::begin(table), std::end(table), code,
+                     [](std::uint32_t c, const Range& r) { return c < r.first; });
   if (after == std::begin(table))
     return nullptr;
   const Range* range = std::prev(after);

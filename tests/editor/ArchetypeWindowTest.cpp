@@ -22,7 +22,9 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -560,12 +562,15 @@ namespace EditorTest
 namespace
 {
 // A name as a person gives it in the window: typed into the field, or, for
-// what the field does not take from the keyboard (a tab, an emoji, bytes
-// that are no UTF-8, nothing at all), put there as a paste would.
+// what the field does not take from the keyboard (a tab, a character beyond
+// U+FFFF such as an emoji or an ideographic variation selector, bytes that
+// are no UTF-8, nothing at all), put there as a paste would.
 bool GiveName(const std::string& name, const std::function<bool(const std::string&)>& type)
 {
-  const bool typeable = !name.empty() && name.find_first_of("\t\x01") == std::string::npos &&
-                        name.find("\xF0") == std::string::npos && Util::IsUtf8(name);
+  const std::vector<std::uint32_t> codes = Util::CodePoints(name);
+  const bool typeable =
+    !name.empty() && name.find_first_of("\t\x01") == std::string::npos && Util::IsUtf8(name) &&
+    std::all_of(codes.begin(), codes.end(), [](std::uint32_t code) { return code <= 0xFFFF; });
   if (typeable)
     return type(name);
   EditorSystem::Get().GetArchetypeEditor()->SetArchetypeName(name);

@@ -28,6 +28,7 @@ std::vector<std::string> UnshapedJoinersAndSelectors()
   return {
     TextOf({0x06A9, 0x062A, 0x0627, 0x0628, 0x200C}),
     TextOf({'G', 'u', 0x200D, 'a', 'r', 'd'}),
+    TextOf({0x06A9, 0x062A, 0x0627, 0x0628, 0x200D}),
     TextOf({'G', 'u', 'a', 'r', 'd', 0xFE00}),
   };
 }

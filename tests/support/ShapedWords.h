@@ -21,6 +21,8 @@ std::string TextOf(std::initializer_list<std::uint32_t> codes);
 std::vector<std::string> ShapedWords();
 // The same characters where they shape nothing (all up to U+FFFF, so that
 // a field takes them typed): a non-joiner at the end of the Persian word, a
-// joiner between Latin letters, a variation selector after a Latin letter.
+// joiner between Latin letters and one after the Persian word's last letter
+// (which it would show joined to nothing), a variation selector after a
+// Latin letter.
 std::vector<std::string> UnshapedJoinersAndSelectors();
 }
