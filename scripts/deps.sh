@@ -25,6 +25,8 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl-dev xvfb xdotool
   # the desktop clipboard test copies and pastes through another program
   xclip
+  # the character data tools/unicode_tables.py makes the name rule's tables from
+  unicode-data
 )
 
 missing=()

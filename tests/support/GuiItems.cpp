@@ -181,6 +181,12 @@ bool GuiItem::Paste(const std::function<void()>& frame, bool atEnd) const
   return true;
 }
 
+bool GuiItem::PasteText(const std::string& text, const std::function<void()>& frame) const
+{
+  ImGui::SetClipboardText(text.c_str());
+  return Paste(frame);
+}
+
 int GuiItem::DrawnVertices(const std::string& window)
 {
   const ImGuiWindow* found = ImGui::FindWindowByName(window.c_str());

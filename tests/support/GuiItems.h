@@ -60,6 +60,10 @@ public:
   // Clicks into the field and pastes (Ctrl+V) over its whole text, or
   // after it (End first) when `atEnd`, and leaves the field.
   bool Paste(const std::function<void()>& frame, bool atEnd = false) const;
+  // Puts the text on the clipboard and pastes it over the field's whole
+  // text, as a person gives a name of characters beyond U+FFFF (which the
+  // field cannot take typed) or of several scripts.
+  bool PasteText(const std::string& text, const std::function<void()>& frame) const;
 
   // The name of a child window (BeginChild) of a window.
   static std::string ChildWindow(const std::string& window, const char* child);

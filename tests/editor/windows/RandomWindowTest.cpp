@@ -18,6 +18,7 @@
 #include "support/EngineHelpers.h"
 #include "support/GuiContext.h"
 #include "support/GuiItems.h"
+#include "support/ShapedWords.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -1130,9 +1131,11 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
   };
   frame();
   const std::vector<float> placed = rows();
-  const std::string names[] = {
+  std::vector<std::string> names = {
     "",         " p",  "p ",   "two words", "Tab\there",           "Pre}set", "{",
     "Pre\"set", "a/b", "a\\b", "x.y",       std::string(260, 'p'), "a"};
+  for (const std::string& unshaped : TestSupport::UnshapedJoinersAndSelectors())
+    names.push_back(unshaped);
   const std::vector<std::string> listed = window.GetListedNames();
   for (const std::string& name : names)
   {
@@ -1159,11 +1162,26 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
   EXPECT_EQ(window.GetListedNames(), listed);
   EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")), kTwoPresets);
 
-  // Allowed names: made, saved, read back and renamed back.
-  for (const std::string name : {"\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA", "\xE7\xAE\xB1", "Transform"})
+  // Allowed names: made, saved, read back and renamed back; among them words
+  // a joiner or a variation selector shapes (reproducer: refused as holding
+  // an invisible character), pasted as a person gives a name the field does
+  // not take typed.
+  std::vector<std::string> allowed = {"\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA", "\xE7\xAE\xB1",
+                                      "Transform"};
+  const std::size_t typed = allowed.size();
+  for (const std::string& word : TestSupport::ShapedWords())
+    allowed.push_back(word);
+  for (std::size_t index = 0; index < allowed.size(); ++index)
   {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(type(name));
+    const std::string& name = allowed[index];
+    SCOPED_TRACE(Util::ShownText(name));
+    const auto give = [&](const std::string& text) {
+      return index < typed || text == "Spare"
+               ? type(text)
+               : TestSupport::GuiItem("Random", {"Preset Name"}).PasteText(text, frame);
+    };
+    ASSERT_TRUE(give(name));
+    ASSERT_EQ(window.GetPresetName(), name);
     ASSERT_TRUE(press("New"));
     ASSERT_TRUE(dialog.IsRequested());
     EXPECT_EQ(window.GetNameFault(), "");
@@ -1175,7 +1193,8 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
     EXPECT_EQ(again.GetPresets().count(name), 1u);
     for (const std::string& to : {std::string("Spare"), name})
     {
-      ASSERT_TRUE(type(to));
+      ASSERT_TRUE(give(to));
+      ASSERT_EQ(window.GetPresetName(), to);
       ASSERT_TRUE(press("Rename"));
       ASSERT_TRUE(dialog.IsRequested());
       dialog.AnswerYes();
