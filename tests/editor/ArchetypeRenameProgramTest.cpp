@@ -5,12 +5,16 @@
 // rooms and the archetype file stayed renamed, and at the next start
 // PitCrossing's guard was an object of an archetype that did not exist.
 // In the running sample, the rename is pressed as a person does (the
-// Archetype window pinned by "imgui.ini", the clicks and keys replayed)
-// and reports are answered Abort: a room file read-only before the rename
-// renames nothing, one made read-only after the rename looked at every file
-// (the test switch holds the rename there) has every file written put back;
-// either way the reason is said under the buttons, no box is asked, every
-// data file is as it was and the next start holds every room as before.
+// Archetype window where it first appears in the game's window of 1024 x
+// 576, the clicks and keys replayed) and reports are answered Abort: a room
+// file read-only before the rename renames nothing, one made read-only
+// after the rename looked at every file (the test switch holds the rename
+// there) has every file written put back; either way no box is asked,
+// every data file is as it was and the next start holds every room as
+// before.  And the reason is seen where the window stands: it was said
+// under the window's last button, below what its place shows, so that
+// after "Yes" the window looked as before; it stands over the "Name" field,
+// in the room the tree lets go of.
 #include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
@@ -56,15 +60,17 @@ std::string RoomLines(const std::string& output, const std::string& when)
   return lines;
 }
 
-// How many pixels of the warning colour of a reason (NameFault) stand in
-// the room under the Archetype window's buttons, where the window says why
-// a file was left as it was.
-int ReasonPixelsUnderTheButtons(const fs::path& frame)
+// The pixels of the warning colour of a reason (NameFault) in the rows
+// given of the Archetype window where it first appears in the game's window
+// of 1024 x 576 (from x 6 to 282, y 319 to 570).
+int ReasonPixels(const fs::path& frame, int fromY, int toY)
 {
   const TestSupport::CapturedFrame picture(frame);
+  EXPECT_EQ(picture.Width(), 1024);
+  EXPECT_EQ(picture.Height(), 576);
   int count = 0;
-  for (int y = 340; y < 430; ++y)
-    for (int x = 305; x < 715; ++x)
+  for (int y = fromY; y < toY; ++y)
+    for (int x = 6; x < 282; ++x)
     {
       const TestSupport::Rgba pixel = picture.Pixel(x, y);
       count += std::abs(pixel.r - 255) <= 12 && std::abs(pixel.g - 115) <= 12 &&
@@ -82,8 +88,6 @@ protected:
     m_Folder.CopySampleDataWith(TestSupport::kDebugScript,
                                 std::string(EMBERHOLLOW_TEST_DIR) + "/EditorRenameDrive.lua");
     m_Folder.WriteWindowedSettings();
-    std::ofstream(m_Folder.AppData() / "imgui.ini")
-      << "[Window][Archetype]\nPos=300,20\nSize=420,420\nCollapsed=0\n";
   }
 
   std::string Room(const std::string& name) const
@@ -96,13 +100,13 @@ protected:
   TestSupport::ProgramRun RenameGuard(const std::string& environment)
   {
     TestSupport::Replay replay;
-    replay.Click(40, 372, 62);   // the tree's root, "Archetypes", opens
-    replay.Click(60, 400, 85);   // its list of names
-    replay.Click(80, 400, 126);  // Guard
-    replay.Click(100, 560, 211); // the "Name" field, after its text
+    replay.Click(40, 78, 360);   // the tree's root, "Archetypes", opens
+    replay.Click(60, 106, 383);  // its list of names
+    replay.Click(80, 106, 424);  // Guard
+    replay.Click(100, 180, 508); // the "Name" field, after its text
     replay.Key(106, kEnd);
     replay.Type(110, u'2');
-    replay.Click(120, 335, 257); // "Rename"
+    replay.Click(120, 38, 554);  // "Rename"
     replay.Click(150, 231, 318); // "Yes"
     replay.Write(m_Folder.Work() / "rename.replay");
     TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({115, 200});
@@ -127,9 +131,12 @@ protected:
               1u)
       << log;
     EXPECT_EQ(Snapshot(m_Folder.Data()), before);
-    // Said under the buttons once "Yes" was answered, and not before.
-    EXPECT_EQ(ReasonPixelsUnderTheButtons(m_Folder.Frame(115)), 0);
-    EXPECT_GT(ReasonPixelsUnderTheButtons(m_Folder.Frame(200)), 50);
+    // Said once "Yes" was answered, and not before, in what the window
+    // shows: over the "Name" field (its top at y 498), in the tree's room.
+    EXPECT_EQ(ReasonPixels(m_Folder.Frame(115), 319, 570), 0);
+    const int said = ReasonPixels(m_Folder.Frame(200), 319, 570);
+    EXPECT_GT(said, 300);
+    EXPECT_EQ(ReasonPixels(m_Folder.Frame(200), 400, 498), said);
     const std::string rooms = RoomLines(run.output, "before");
     EXPECT_NE(rooms.find("PitCrossing: Guard"), std::string::npos) << run.output;
     EXPECT_EQ(rooms.find("Guard 0"), std::string::npos) << run.output;

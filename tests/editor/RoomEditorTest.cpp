@@ -451,20 +451,7 @@ TEST_F(RoomEditorWindow, ASideButtonThatWouldPassTheLargestGridGrowsNothingAndSa
 
 namespace EditorTest
 {
-namespace
-{
 using TestSupport::GuiItem;
-
-// The characters of a text that draw something (a blank or a line break
-// draws nothing): a text shown whole draws four vertices for each.
-int DrawnCharacters(const std::string& text)
-{
-  int drawn = 0;
-  for (const char c : text)
-    drawn += c != ' ' && c != '\n' ? 1 : 0;
-  return drawn;
-}
-}
 
 // Reproducer: the reasons under the Room Editor's buttons stood in a room
 // of three lines: a read-only Save in the window as a person sizes it
@@ -547,7 +534,7 @@ TEST_F(RoomEditorWindow, EveryReasonUnderTheButtonsIsDrawnWhole)
     if (!c.scrolls)
     {
       // Every character of the reason drawn, nothing cut.
-      EXPECT_EQ(GuiItem::DrawnVertices(room), 4 * DrawnCharacters(said)) << said;
+      EXPECT_EQ(GuiItem::DrawnVertices(room), GuiItem::VerticesOfText(said)) << said;
       EXPECT_EQ(child->ScrollMax.y, 0.0f);
     }
     else

@@ -198,6 +198,14 @@ int GuiItem::DrawnVertices(const std::string& window)
   return shown;
 }
 
+int GuiItem::VerticesOfText(const std::string& text)
+{
+  int drawn = 0;
+  for (const char c : text)
+    drawn += c != ' ' && c != '\n' ? 4 : 0;
+  return drawn;
+}
+
 void GuiItem::OpenHeader(const std::string& window, const char* label)
 {
   ImGuiWindow* found = ImGui::FindWindowByName(window.c_str());

@@ -80,6 +80,9 @@ public:
   // character that shows, so that two frames that differ in a text alone
   // differ in them by four a character.
   static int DrawnVertices(const std::string& window);
+  // The vertices a text drawn whole takes: four for each character that
+  // draws something (a blank or a line break draws nothing).
+  static int VerticesOfText(const std::string& text);
 
 private:
   // Clicks into the field and selects its whole text; false when it did not
