@@ -636,8 +636,11 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
     {
       SCOPED_TRACE(std::string(protection.what) + ", " + save.what);
       {
-        FileWatcher::WriteGuard guard(save.path);
+        // Written as the game's own write: no reload follows.
+        FileWatcher& watcher = FileWatcher::Get();
+        std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
         TestSupport::WriteFile(save.path, save.old);
+        watcher.ResetFileTime(save.path);
       }
       if (!protection.put(save.path))
       {
