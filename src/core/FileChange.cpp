@@ -350,7 +350,13 @@ FileChange::Result FileChange::Apply() const
   std::set<std::string> notOwn;
   const ChangingWithin within(Paths(), notOwn);
   std::vector<Step> steps = m_Steps;
-  return ApplyWithin(steps, notOwn);
+  Result result = ApplyWithin(steps, notOwn);
+  // What settling an unfinished change of its files said is said where the
+  // person asked for this change, as its own reports are.
+  if (CaughtReports* caught = CaughtReports::OnThisThread())
+    for (const std::string& text : result.said)
+      caught->Keep(text);
+  return result;
 }
 
 FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
@@ -366,7 +372,12 @@ FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
   };
   // A change of these files that a process left unfinished is made whole
   // first, so that it never undoes this one later.
-  SettleChangesOf(Paths(), result.said);
+  {
+    // Said in the log and with the result; no box may end the program
+    // with a change of files half settled.
+    const CaughtReports settling;
+    SettleChangesOf(Paths(), result.said);
+  }
   for (Step& step : steps)
     if (step.maker)
     {

@@ -94,7 +94,7 @@ protected:
 
   // Picks Guard in the tree, adds "2" to the "Name" field, presses "Rename"
   // and answers "Yes".
-  TestSupport::ProgramRun RenameGuard(const std::string& environment)
+  TestSupport::ProgramRun RenameGuard(const std::string& environment, bool killed = false)
   {
     TestSupport::Replay replay;
     replay.Click(40, 372, 62);   // the tree's root, "Archetypes", opens
@@ -111,6 +111,7 @@ protected:
     options.environment =
       "EH_QUIT_AT=" + std::to_string(kQuitAt) + " " + environment + TestSupport::GuardCommand();
     options.arguments = "--playback=rename.replay";
+    options.killedByTest = killed;
     return m_Folder.Run(options);
   }
 
@@ -245,12 +246,11 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
           ::kill(std::stoi(name.substr(7)), SIGKILL);
       }
     });
-    const TestSupport::ProgramRun run =
-      RenameGuard("EMBERHOLLOW_PAUSE_AFTER_STEP='" + std::to_string(step) + ":" + go.string() +
-                  "' ");
+    const TestSupport::ProgramRun run = RenameGuard(
+      "EMBERHOLLOW_PAUSE_AFTER_STEP='" + std::to_string(step) + ":" + go.string() + "' ", true);
     killer.join();
     ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
-    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
     fs::remove(go.string() + ".paused");
 
     TestSupport::ProgramOptions again;
