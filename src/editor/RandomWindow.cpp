@@ -4,12 +4,12 @@
 #include "components/Mesh.h"
 #include "core/CaughtReports.h"
 #include "core/FilePlace.h"
+#include "core/FileChange.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/NameRule.h"
 #include "core/Random.h"
 #include "core/ReadFailure.h"
-#include "core/Replacement.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 #include "editor/ConfirmationDialog.h"
@@ -555,23 +555,26 @@ bool RandomWindow::SavePresets()
     m_SavedText = text;
     return true;
   }
-  // A text that holds a zero byte (in a comment kept) is not stored; the
-  // writer's check says which entry holds it.
-  Util::Serializer check;
-  check.OpenWriteText(m_PresetsPath);
-  check.Put(text);
-  if (!check.Storable())
-    return false;
   // The file as it was goes to the backups first; without a backup the file
-  // is left as it is (the replacement reports why).
-  const Util::Replacement written = Util::ReplaceDataFile(m_PresetsPath, text, Util::Backup::Take);
+  // is left as it is.  A text that holds a zero byte (in a comment kept) is
+  // not stored; the writer's check says which entry holds it.
+  Util::FileChange change("the save of the random presets");
+  change.Write(m_PresetsPath, [&] {
+    Util::Serializer check;
+    check.OpenWriteText(m_PresetsPath);
+    check.Put(text);
+    return check.Made();
+  });
+  const Util::FileChange::Result written = change.Apply();
   if (written)
     m_SavedText = text;
   else if (written.outcome == Util::Replacement::Outcome::NotWritten)
     EH_ERROR("The random presets could not be saved: the file " + m_PresetsPath +
              " could not be written (" + written.error.message() +
              "). It is left as it was; the presets stay in the editor.");
-  return written.Written();
+  else
+    EH_ERROR(written.reason);
+  return written.made;
 }
 
 void RandomWindow::ListName(const std::string& name)

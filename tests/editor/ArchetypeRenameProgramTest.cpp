@@ -23,6 +23,7 @@
 #include "support/TestFiles.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,7 +98,7 @@ protected:
 
   // Picks Guard in the tree, adds "2" to the "Name" field, presses "Rename"
   // and answers "Yes".
-  TestSupport::ProgramRun RenameGuard(const std::string& environment)
+  TestSupport::ProgramRun RenameGuard(const std::string& environment, bool killed = false)
   {
     TestSupport::Replay replay;
     replay.Click(40, 78, 360);   // the tree's root, "Archetypes", opens
@@ -114,6 +115,7 @@ protected:
     options.environment =
       "EH_QUIT_AT=" + std::to_string(kQuitAt) + " " + environment + TestSupport::GuardCommand();
     options.arguments = "--playback=rename.replay";
+    options.killedByTest = killed;
     return m_Folder.Run(options);
   }
 
@@ -188,4 +190,102 @@ TEST_F(ArchetypeRenameProgram, ARoomFileMadeReadOnlyDuringTheRenameHasEveryFileP
                          ": The file is read-only; it was left as it was before. Every file "
                          "changed before it was put back as it was.",
                        before);
+}
+
+// A room saved by another program while the rename waits after its look
+// (here PitCrossing, the last room it rewrites, given a comment) was
+// replaced by the rename's text, made from what the room held before.  Now
+// the rename compares each file with what it read right before its step:
+// it is refused, every file it wrote is put back, and the other program's
+// save stays.
+TEST_F(ArchetypeRenameProgram, ARoomSavedByAnotherProgramDuringTheRenameRefusesIt)
+{
+  const fs::path go = m_Folder.Root() / "go";
+  const std::string saved = TestSupport::ReadFile(Room("PitCrossing")) + "// saved elsewhere\n";
+  std::thread other([&] {
+    const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+    while (!fs::exists(go.string() + ".paused") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    TestSupport::WriteFile(Room("PitCrossing"), saved);
+    std::ofstream(go.string()) << "go\n";
+  });
+  auto before = Snapshot(m_Folder.Data());
+  before[Room("PitCrossing")] = saved;
+  const TestSupport::ProgramRun run =
+    RenameGuard("EMBERHOLLOW_PAUSE_AFTER_CHECK='" + go.string() + "' ");
+  other.join();
+  ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
+  ExpectNothingRenamed(run,
+                       "Could not write the file " + Room("PitCrossing") +
+                         ": It was changed since it was read (another program or game saved it); "
+                         "it was left as it is. Every file changed before it was put back as it "
+                         "was.",
+                       before);
+}
+
+// The rename moves Guard.txt, then rewrites the six rooms that name Guard,
+// one after another.  Killed after the move or after any room's write, it
+// left the rooms not yet rewritten naming an archetype that no longer
+// existed.  Now the next start completes it from its note: every room
+// names Guard2, and one WARNING names the change (none when only the note
+// was left).
+TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart)
+{
+  const fs::path go = m_Folder.Root() / "go";
+  const fs::path notes = m_Folder.AppData() / "Rewrites";
+  const auto before = Snapshot(m_Folder.Data());
+  // The rooms as the first start holds them, named as the whole rename
+  // leaves them.
+  std::string renamed;
+  for (int step = 1; step <= 7; ++step)
+  {
+    SCOPED_TRACE("killed after step " + std::to_string(step));
+    // When the change waits after the step, its note names its process.
+    std::thread killer([&] {
+      const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+      while (!fs::exists(go.string() + ".paused") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(notes, error))
+      {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Change-", 0) == 0)
+          ::kill(std::stoi(name.substr(7)), SIGKILL);
+      }
+    });
+    const TestSupport::ProgramRun run = RenameGuard(
+      "EMBERHOLLOW_PAUSE_AFTER_STEP='" + std::to_string(step) + ":" + go.string() + "' ", true);
+    killer.join();
+    ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
+    EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
+    fs::remove(go.string() + ".paused");
+
+    TestSupport::ProgramOptions again;
+    again.environment = TestSupport::GuardCommand();
+    const TestSupport::ProgramRun next = m_Folder.Run(again);
+    const std::string rooms = RoomLines(next.output, "before");
+    EXPECT_NE(rooms.find("Guard 0 Guard2 "), std::string::npos) << next.output;
+    EXPECT_NE(rooms.find("PitCrossing: Guard2"), std::string::npos) << next.output;
+    EXPECT_EQ(rooms.find(" Guard "), std::string::npos) << next.output;
+    EXPECT_EQ(rooms.find(" Guard\n"), std::string::npos) << next.output;
+    if (renamed.empty())
+      renamed = rooms;
+    EXPECT_EQ(rooms, renamed);
+    const std::string log = TestSupport::ReadFile((m_Folder.AppData() / "GameLog.log").string());
+    // Killed after its last step, before its note went, the rename is
+    // whole: nothing to say.
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] A change of several files did not finish "
+                                            "(the rename of the archetype Guard to Guard2; its "
+                                            "process ended part of the way): it is completed"),
+              step < 7 ? 1u : 0u)
+      << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "does not exist!"), 0u) << log;
+    EXPECT_FALSE(fs::exists(m_Folder.Data() / "Archetypes" / "Guard.txt"));
+
+    // Back to the sample as it was, for the next kill.
+    for (const auto& [path, bytes] : before)
+      TestSupport::WriteFile(path, bytes);
+    fs::remove(m_Folder.Data() / "Archetypes" / "Guard2.txt");
+    fs::remove_all(notes);
+  }
 }

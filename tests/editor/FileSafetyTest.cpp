@@ -108,6 +108,12 @@ protected:
       text.replace(at, data.size(), Data());
     return text;
   }
+  // A report of the log within another, which says what was not done.
+  static std::string Within(const std::string& lead, const std::string& report)
+  {
+    const std::string tag = "[ERROR] ";
+    return tag + lead + report.substr(tag.size());
+  }
   static std::string BackupReport(const std::string& file,
                                   const std::string& reason = "Not a directory")
   {
@@ -174,10 +180,19 @@ TEST_F(EditorFileSafety, DeleteLevelKeepsTheRoomWithoutABackupOrWhenTheFileCanno
   Room* alpha = Rooms().GetRoom("Alpha");
   ASSERT_EQ(Rooms().GetCurrentRoom(), alpha);
   const Case cases[] = {
-    {"backups impossible", [] { return BlockBackups(); }, BackupReport("Rooms/Alpha.txt")},
+    {"backups impossible", [] { return BlockBackups(); },
+     Within("The room Alpha is not deleted: ", BackupReport("Rooms/Alpha.txt"))},
     {"read-only data folder", [this] { return ReadOnly(Data()); },
-     "[ERROR] The room Alpha is not deleted: its file <data>Rooms/Alpha.txt could not be "
-     "removed (Permission denied)."},
+     "[ERROR] The room Alpha is not deleted: Could not remove the file <data>Rooms/Alpha.txt: "
+     "Permission denied (in its folder <data>Rooms); it was left as it was before."},
+    {"read-only room file",
+     [this] {
+       const std::string path = RoomPath("Alpha");
+       ::chmod(path.c_str(), 0444);
+       return Obstacle(nullptr, [path](void*) { ::chmod(path.c_str(), 0644); });
+     },
+     "[ERROR] The room Alpha is not deleted: Could not remove the file <data>Rooms/Alpha.txt: The "
+     "file is read-only; it was left as it was before."},
   };
   for (const Case& c : cases)
   {
@@ -199,21 +214,37 @@ TEST_F(EditorFileSafety, DeleteLevelKeepsTheRoomWithoutABackupOrWhenTheFileCanno
   EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Beta", "Gamma"}));
 }
 
-// The Room Editor's "Rename" is held to the same rule: no backup, no rename.
+// The Room Editor's "Rename" is held to the same rule: no backup, no rename,
+// and a read-only room file is not renamed either.
 TEST_F(EditorFileSafety, RenameRoomWithoutABackupRenamesNothing)
 {
   RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
   DrawOpen(window);
-  const Case backups{"backups impossible", [] { return BlockBackups(); },
-                     BackupReport("Rooms/Alpha.txt")};
-  ExpectRefused(backups, [&] {
-    window.ShowRoom("Delta", 0);
-    window.RenameRoom();
-    Dialog().AnswerYes();
-  });
-  EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
-  EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
-  EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 0u);
+  const Case cases[] = {
+    {"backups impossible", [] { return BlockBackups(); },
+     Within("The room Alpha is not renamed to Delta: ", BackupReport("Rooms/Alpha.txt"))},
+    {"read-only room file",
+     [this] {
+       const std::string path = RoomPath("Alpha");
+       ::chmod(path.c_str(), 0444);
+       return Obstacle(nullptr, [path](void*) { ::chmod(path.c_str(), 0644); });
+     },
+     "[ERROR] The room Alpha is not renamed to Delta: Could not move the file "
+     "<data>Rooms/Alpha.txt to <data>Rooms/Delta.txt: The file is read-only; it was left as it "
+     "was before."},
+  };
+  for (const Case& c : cases)
+  {
+    ExpectRefused(c, [&] {
+      window.ShowRoom("Delta", 0);
+      window.RenameRoom();
+      Dialog().AnswerYes();
+    });
+    EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
+    EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 0u);
+    DrawOpen(window);
+  }
 
   DrawOpen(window);
   window.ShowRoom("Delta", 0);
@@ -243,8 +274,8 @@ TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFol
   const Case cases[] = {
     {"backups impossible", [] { return BlockBackups(); }, BackupReport("RandomPresets.txt")},
     {"read-only data folder", [this] { return ReadOnly(Data()); },
-     "[ERROR] The random presets could not be saved: the file <data>RandomPresets.txt could not "
-     "be written (Permission denied). It is left as it was; the presets stay in the editor."},
+     "[ERROR] Could not write the file <data>RandomPresets.txt: Permission denied (in its folder " +
+       Data().substr(0, Data().size() - 1) + "); it was left as it was before."},
     {"past the file-size limit", [] { return FileSizeLimit(64 << 10); },
      BackupReport("RandomPresets.txt", "File too large")},
   };
@@ -663,8 +694,11 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
     {
       SCOPED_TRACE(std::string(protection.what) + ", " + save.what);
       {
-        FileWatcher::WriteGuard guard(save.path);
+        // Written as the game's own write: no reload follows.
+        FileWatcher& watcher = FileWatcher::Get();
+        std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
         TestSupport::WriteFile(save.path, save.old);
+        watcher.ResetFileTime(save.path);
       }
       if (!protection.put(save.path))
       {
