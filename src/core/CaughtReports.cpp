@@ -13,11 +13,6 @@ CaughtReports::CaughtReports() : m_Outer(t_Innermost)
 CaughtReports::~CaughtReports()
 {
   t_Innermost = m_Outer;
-  // How reports still to come are said holds beyond this scope: a text
-  // made within it (a file's fault) may be reported by its caller after it.
-  if (m_Outer)
-    for (auto& said : m_Said)
-      m_Outer->m_Said.push_back(std::move(said));
 }
 
 CaughtReports* CaughtReports::OnThisThread()
