@@ -13,15 +13,47 @@ namespace Util
 namespace
 {
 // The path with every link followed and every "." and ".." taken, as far
-// as it exists (the rest taken as written); empty for a relative path.
+// as it exists (the rest taken as written); empty for a relative path and
+// for one through a link that leads nowhere (where it leads cannot be told).
 fs::path Resolved(const std::string& path)
 {
   const fs::path given(NormalizePath(path));
   if (!given.is_absolute())
     return fs::path();
-  std::error_code error;
-  fs::path resolved = fs::weakly_canonical(given, error);
-  return error ? fs::path() : resolved;
+  fs::path done = given.root_path();
+  const fs::path parts = given.relative_path();
+  for (auto part = parts.begin(), end = parts.end(); part != end; ++part)
+  {
+    if (part->empty() || *part == ".")
+      continue;
+    if (*part == "..")
+    {
+      done = done.parent_path();
+      continue;
+    }
+    const fs::path next = done / *part;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(next, error);
+    if (status.type() == fs::file_type::not_found)
+    {
+      // Nothing stands there (yet): the rest as written.
+      fs::path rest = next;
+      for (++part; part != end; ++part)
+        rest /= *part;
+      return rest.lexically_normal();
+    }
+    if (error)
+      return fs::path();
+    if (fs::is_symlink(status))
+    {
+      done = fs::canonical(next, error);
+      if (error)
+        return fs::path();
+    }
+    else
+      done = next;
+  }
+  return done;
 }
 
 // True when `path` (resolved) lies below one of the folders.

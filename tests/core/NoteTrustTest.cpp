@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -35,6 +36,8 @@ TEST(NoteTrust, OnlyPathsThatResolveIntoTheGamesFoldersAreTrusted)
   fs::create_directory_symlink(data + "Rooms", data + "Linked in");
   fs::create_directory_symlink(outside, appData + "Backup/Linked out");
   fs::create_symlink(outside + "Target.txt", data + "Rooms/Link to outside.txt");
+  fs::create_symlink(outside + "Gone.txt", data + "Rooms/Link to nowhere outside.txt");
+  std::ofstream(outside + "Target.txt") << "Not the game's\n";
   const std::string formerData = Util::File::GetDataDirectory();
   Util::File::SetDataDirectory(data);
 
@@ -61,6 +64,8 @@ TEST(NoteTrust, OnlyPathsThatResolveIntoTheGamesFoldersAreTrusted)
     {"a folder link of the data folder that leads out", data + "Linked out/Cave.txt", false,
      false},
     {"a file link that leads out", data + "Rooms/Link to outside.txt", false, false},
+    {"a file link that leads nowhere outside", data + "Rooms/Link to nowhere outside.txt", false,
+     false},
     {"a folder link of the backups that leads out", appData + "Backup/Linked out/Cave.txt", false,
      false},
     {"the data folder itself", data, false, false},

@@ -447,9 +447,10 @@ TEST(UnfinishedRewrite, ANoteOfAnotherProcessOfTheSameIdIsSettledAndKeepsItsName
 
   // A rewrite of this process makes its own note beside it, under another
   // name.
-  CutShortFile another;
-  another.Make();
-  EXPECT_TRUE(Util::ReplaceDataFile(another.file, another.text, Util::Backup::Take));
+  const std::string another = cut.root / "Rooms/Lair.txt";
+  WriteFile(another, cut.old);
+  ASSERT_EQ(::link(another.c_str(), (another + " linked").c_str()), 0);
+  EXPECT_TRUE(Util::ReplaceDataFile(another, cut.text, Util::Backup::Take));
   ASSERT_EQ(ReadFile(sameId), bytes);
 
   const std::string log = PutBackLog();
@@ -546,7 +547,7 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
     std::unique_ptr<DataFolderAt> data;
     const std::string named = c.make(cut, data);
     const std::string log = PutBackLog();
-    EXPECT_EQ(ReadFile(cut.file), cut.left);
+    EXPECT_TRUE(ReadFile(cut.file) == cut.left);
     EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
     EXPECT_NE(log.find("[WARNING] The note " + note + " of a rewrite in place names the file " +
@@ -558,7 +559,8 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
     // Said once; the note stays, unused.
     EXPECT_EQ(PutBackLog(), "");
     EXPECT_EQ(Notes(), std::vector<std::string>{note});
-    EXPECT_EQ(ReadFile(cut.file), cut.left);
+    EXPECT_TRUE(ReadFile(cut.file) == cut.left);
+    fs::remove(note);
   }
   {
     SCOPED_TRACE("a backup outside the player's Backup/ and Rewrites/");
@@ -569,7 +571,7 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
     WriteFile(copy, cut.old);
     TestSupport::SetNoteLine(note, "Backup:", copy);
     const std::string log = PutBackLog();
-    EXPECT_EQ(ReadFile(cut.file), cut.left);
+    EXPECT_TRUE(ReadFile(cut.file) == cut.left);
     EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
     EXPECT_NE(log.find("[WARNING] The note " + note + " of a rewrite in place of the file " +
                        cut.file + " names its backup " + copy +
@@ -577,7 +579,8 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
               std::string::npos)
       << log;
     EXPECT_EQ(PutBackLog(), "");
-    EXPECT_EQ(ReadFile(cut.file), cut.left);
+    EXPECT_TRUE(ReadFile(cut.file) == cut.left);
+    fs::remove(note);
   }
 }
 
@@ -602,12 +605,12 @@ TEST(UnfinishedRewrite, ANoteWrittenWithoutProcOrByTheEarlierVersionIsPutBack)
     cut.MakeAndKill();
     c.rewrite(Notes().front());
     const std::string log = PutBackLog();
-    EXPECT_EQ(ReadFile(cut.file), cut.old);
-    EXPECT_EQ(ReadFile(cut.other), cut.old);
+    EXPECT_TRUE(ReadFile(cut.file) == cut.old);
+    EXPECT_TRUE(ReadFile(cut.other) == cut.old);
     EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
     EXPECT_NE(log.find("is put back from its backup " + cut.backup + "."), std::string::npos)
       << log;
-    EXPECT_EQ(ReadFile(KeptIn(log)), cut.left) << log;
+    EXPECT_TRUE(ReadFile(KeptIn(log)) == cut.left) << log;
     EXPECT_TRUE(Notes().empty());
   }
 }
@@ -626,7 +629,7 @@ TEST(UnfinishedRewrite, AnEarlierVersionsNoteThatCannotTellIsKeptAndSaidOnceNami
   cut.backup = Util::NewestBackup(cut.file);
   const std::string note = TestSupport::AsEarlierVersionsNote(Notes().front());
   const std::string log = PutBackLog();
-  EXPECT_EQ(ReadFile(cut.file), cut.left);
+  EXPECT_TRUE(ReadFile(cut.file) == cut.left);
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
   EXPECT_NE(log.find("[WARNING] A rewrite of the file " + cut.file +
                      " by an earlier version of the game did not finish, and its note " + note +
@@ -642,7 +645,7 @@ TEST(UnfinishedRewrite, AnEarlierVersionsNoteThatCannotTellIsKeptAndSaidOnceNami
   const std::string saved = RoomText("4", 2048);
   EXPECT_TRUE(Util::ReplaceDataFile(cut.file, saved, Util::Backup::Take));
   EXPECT_TRUE(Notes().empty());
-  EXPECT_EQ(ReadFile(cut.other), saved);
+  EXPECT_TRUE(ReadFile(cut.other) == saved);
 }
 
 TEST(UnfinishedRewrite, APutBackKilledAtItsCutIsFinishedAtTheNextStart)
@@ -660,16 +663,16 @@ TEST(UnfinishedRewrite, APutBackKilledAtItsCutIsFinishedAtTheNextStart)
   ASSERT_EQ(TestSupport::PutBackKilledAtItsCut(cut.old.size()),
             TestSupport::EndedBy(RewriteKill::AtTheCut));
   const std::string halfBack = ReadFile(cut.file);
-  ASSERT_EQ(halfBack, cut.old + cut.left.substr(cut.old.size()));
+  ASSERT_TRUE(halfBack == cut.old + cut.left.substr(cut.old.size()));
 
   const std::string log = PutBackLog();
-  EXPECT_EQ(ReadFile(cut.file), cut.old);
-  EXPECT_EQ(ReadFile(cut.other), cut.old);
+  EXPECT_TRUE(ReadFile(cut.file) == cut.old);
+  EXPECT_TRUE(ReadFile(cut.other) == cut.old);
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
   EXPECT_NE(log.find("is put back from its backup " + cut.backup + "."), std::string::npos) << log;
   // What is kept aside is the text the killed save left.
-  EXPECT_EQ(ReadFile(KeptIn(log)), cut.left) << log;
+  EXPECT_TRUE(ReadFile(KeptIn(log)) == cut.left) << log;
   EXPECT_TRUE(Notes().empty());
   EXPECT_EQ(PutBackLog(), "");
 }
@@ -687,7 +690,7 @@ TEST(UnfinishedRewrite, ASaveWhoseWriteAndPutBackFailSaysOneErrorNamingTheBackup
             std::string::npos)
     << log;
   EXPECT_EQ(log.find("it was left as it was before"), std::string::npos) << log;
-  EXPECT_EQ(ReadFile(Util::NewestBackup(cut.file)), cut.old);
+  EXPECT_TRUE(ReadFile(Util::NewestBackup(cut.file)) == cut.old);
 }
 
 namespace
@@ -739,8 +742,8 @@ TEST(UnfinishedRewrite, TheMarksAreReadOnceAndKeepOnlyThoseOfTheNotesThatStand)
   {
     std::ofstream marks(marksFile, std::ios::binary | std::ios::app);
     for (int i = 0; i < 60000; ++i)
-      marks << "Settled " << i << " " << Util::RewriteNotesFolder() << "Rewrite-" << i
-            << "-0.txt\n";
+      marks << "Settled " << i << " " << Util::RewriteNotesFolder() << "Rewrite-gone-" << i
+            << ".txt\n";
   }
   const std::size_t grown = static_cast<std::size_t>(fs::file_size(marksFile));
   ASSERT_GT(grown, 2u << 20);
