@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -15,7 +16,8 @@ namespace
 // The path with every link followed and every "." and ".." taken, as far
 // as it exists (the rest taken as written); empty for a relative path and
 // for one through a link that leads nowhere (where it leads cannot be told).
-fs::path Resolved(const std::string& path)
+// A link at the path's own place is followed only with `followLast`.
+fs::path Resolved(const std::string& path, bool followLast)
 {
   const fs::path given(NormalizePath(path));
   if (!given.is_absolute())
@@ -44,7 +46,7 @@ fs::path Resolved(const std::string& path)
     }
     if (error)
       return fs::path();
-    if (fs::is_symlink(status))
+    if (fs::is_symlink(status) && (followLast || std::next(part) != end))
     {
       done = fs::canonical(next, error);
       if (error)
@@ -81,12 +83,12 @@ bool LiesBelow(const fs::path& path, std::initializer_list<std::string> folders)
 
 bool IsGameFile(const std::string& path)
 {
-  return LiesBelow(Resolved(path), {File::GetDataDirectory(), GetAppDataDirectory()});
+  return LiesBelow(Resolved(path, false), {File::GetDataDirectory(), GetAppDataDirectory()});
 }
 
 bool IsNoteKeptText(const std::string& path)
 {
   const std::string& appData = GetAppDataDirectory();
-  return LiesBelow(Resolved(path), {appData + "Backup", appData + "Rewrites"});
+  return LiesBelow(Resolved(path, true), {appData + "Backup", appData + "Rewrites"});
 }
 }

@@ -11,9 +11,13 @@
 namespace Util
 {
 // True when the file at the absolute path lies below the data folder
-// (File::GetDataDirectory()) or the player's folder (GetAppDataDirectory()).
+// (File::GetDataDirectory()) or the player's folder (GetAppDataDirectory()),
+// its folders resolved.  A link at the file's own place is taken as it
+// stands, not followed: it is the game's, and what it leads to is never
+// written through it.
 bool IsGameFile(const std::string& path);
-// True when the file at the absolute path lies below the player's backups
-// ("<app data>/Backup/") or notes' folder ("<app data>/Rewrites/").
+// True when the file at the absolute path, every link followed, lies below
+// the player's backups ("<app data>/Backup/") or notes' folder
+// ("<app data>/Rewrites/"): a text that is read to be put back.
 bool IsNoteKeptText(const std::string& path);
 }

@@ -38,6 +38,8 @@ TEST(NoteTrust, OnlyPathsThatResolveIntoTheGamesFoldersAreTrusted)
   fs::create_symlink(outside + "Target.txt", data + "Rooms/Link to outside.txt");
   fs::create_symlink(outside + "Gone.txt", data + "Rooms/Link to nowhere outside.txt");
   std::ofstream(outside + "Target.txt") << "Not the game's\n";
+  fs::create_symlink(outside + "Target.txt", appData + "Backup/Rooms/Link to outside.txt");
+  fs::create_directory_symlink(outside + "Gone", data + "Link to nowhere");
   const std::string formerData = Util::File::GetDataDirectory();
   Util::File::SetDataDirectory(data);
 
@@ -63,9 +65,14 @@ TEST(NoteTrust, OnlyPathsThatResolveIntoTheGamesFoldersAreTrusted)
     {"a \"..\" that climbs out of the backups", appData + "Backup/../Settings.txt", true, false},
     {"a folder link of the data folder that leads out", data + "Linked out/Cave.txt", false,
      false},
-    {"a file link that leads out", data + "Rooms/Link to outside.txt", false, false},
-    {"a file link that leads nowhere outside", data + "Rooms/Link to nowhere outside.txt", false,
+    // The link is the game's file: what it leads to is never written
+    // through it, nor read as a kept text.
+    {"a file link that leads out", data + "Rooms/Link to outside.txt", true, false},
+    {"a file link that leads nowhere", data + "Rooms/Link to nowhere outside.txt", true, false},
+    {"a backup that is a link leading out", appData + "Backup/Rooms/Link to outside.txt", true,
      false},
+    {"a file in a folder reached through a link that leads nowhere",
+     data + "Link to nowhere/Cave.txt", false, false},
     {"a folder link of the backups that leads out", appData + "Backup/Linked out/Cave.txt", false,
      false},
     {"the data folder itself", data, false, false},
@@ -79,4 +86,5 @@ TEST(NoteTrust, OnlyPathsThatResolveIntoTheGamesFoldersAreTrusted)
   }
   Util::File::SetDataDirectory(formerData);
   fs::remove(appData + "Backup/Linked out");
+  fs::remove(appData + "Backup/Rooms/Link to outside.txt");
 }

@@ -440,8 +440,12 @@ TEST(CutShortSave, APutBackKilledAtItsCutIsFinishedByTheNextStart)
             TestSupport::EndedBy(RewriteKill::MidWrite));
   cave.backup = Util::NewestBackup(cave.cave);
   const std::string left = ReadFile(cave.cave);
-  ASSERT_EQ(TestSupport::PutBackKilledAtItsCut(cave.old.size()),
-            TestSupport::EndedBy(RewriteKill::AtTheCut));
+  // The start's put-back, with the game's data folder, killed at its cut.
+  const std::string formerData = Util::File::GetDataDirectory();
+  Util::File::SetDataDirectory(cave.folder.Data().string());
+  const std::string putBack = TestSupport::PutBackKilledAtItsCut(cave.old.size());
+  Util::File::SetDataDirectory(formerData);
+  ASSERT_EQ(putBack, TestSupport::EndedBy(RewriteKill::AtTheCut));
   ASSERT_EQ(ReadFile(cave.cave), cave.old + left.substr(cave.old.size()));
 
   const TestSupport::ProgramRun run = cave.Run();
