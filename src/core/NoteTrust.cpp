@@ -71,8 +71,7 @@ bool LiesBelow(const fs::path& path, std::initializer_list<std::string> folders)
       continue;
     // Below: the folder's parts are a beginning of the path's, and the path
     // has a part more that is a name.
-    const auto mismatch =
-      std::mismatch(resolved.begin(), resolved.end(), path.begin(), path.end());
+    const auto mismatch = std::mismatch(resolved.begin(), resolved.end(), path.begin(), path.end());
     if (mismatch.first == resolved.end() && mismatch.second != path.end() &&
         !mismatch.second->empty())
       return true;

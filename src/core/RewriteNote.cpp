@@ -145,9 +145,8 @@ std::string RewriteNoteBytes(const RewriteRecord& record)
          "\nBackup: " + OnOneLine(record.backup) + "\nOld: " + std::to_string(record.oldSize) +
          " " + record.oldHash + "\nProcess: " + record.writer.Text() +
          "\nMade: " + std::to_string(record.made) + "\n" +
-         (record.putBack ? std::string("Kind: ") + kPutBackKind + "\n" : std::string()) +
-         kTextKey + " " +
-         std::to_string(record.text.size()) + "\n" + record.text;
+         (record.putBack ? std::string("Kind: ") + kPutBackKind + "\n" : std::string()) + kTextKey +
+         " " + std::to_string(record.text.size()) + "\n" + record.text;
 }
 
 bool ReadRewriteNote(const std::string& bytes, RewriteRecord& record)

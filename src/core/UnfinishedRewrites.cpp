@@ -174,10 +174,9 @@ Round TakeNotes(const std::vector<std::string>& paths,
     if (wanted(note.record) && Trusted(note, marks))
       round.notes.push_back(std::move(note));
   }
-  std::stable_sort(round.notes.begin(), round.notes.end(),
-                   [](const TakenNote& a, const TakenNote& b) {
-                     return a.record.made < b.record.made;
-                   });
+  std::stable_sort(
+    round.notes.begin(), round.notes.end(),
+    [](const TakenNote& a, const TakenNote& b) { return a.record.made < b.record.made; });
   return round;
 }
 
@@ -331,11 +330,12 @@ bool CompleteEarlierNotes(std::vector<TakenNote>& notes, const std::string& now,
     else if (!marks.Has(note.path, record.made, NoteMark::Unsettled))
     {
       marks.Add(note.path, record.made, NoteMark::Unsettled);
-      tell.Warning("A rewrite of the file " + record.file +
-                   " by an earlier version of the game did not finish, and its note " + note.path +
-                   " cannot tell whether the file holds what that rewrite's cut leaves; the file is "
-                   "left as it is, and the note stays. The note's backup " +
-                   record.backup + " holds the text from before that rewrite.");
+      tell.Warning(
+        "A rewrite of the file " + record.file +
+        " by an earlier version of the game did not finish, and its note " + note.path +
+        " cannot tell whether the file holds what that rewrite's cut leaves; the file is "
+        "left as it is, and the note stays. The note's backup " +
+        record.backup + " holds the text from before that rewrite.");
     }
   }
   notes = std::move(left);
@@ -345,8 +345,8 @@ bool CompleteEarlierNotes(std::vector<TakenNote>& notes, const std::string& now,
 // Settles the notes of one file, oldest first.  `atStart`: a note whose
 // file is missing waits for it (at a save, the save makes a new file).
 // `held`: the file open and locked by its rewrite in place, or -1.
-void SettleFile(std::vector<TakenNote>& notes, bool atStart, const Teller& tell,
-                NoteMarks& marks, int held)
+void SettleFile(std::vector<TakenNote>& notes, bool atStart, const Teller& tell, NoteMarks& marks,
+                int held)
 {
   const std::string file = notes.back().record.file;
   struct stat status
@@ -398,10 +398,11 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart, const Teller& tell,
   };
   if (!sameFile(status))
   {
-    tell.Warning(LeftAsItIs(notes.back().record, S_ISLNK(status.st_mode) ? "a link stands at its place now"
-                                    : !S_ISREG(status.st_mode)
-                                      ? "what stands at its place is no regular file"
-                                      : "another file stands at its place now"));
+    tell.Warning(LeftAsItIs(notes.back().record, S_ISLNK(status.st_mode)
+                                                   ? "a link stands at its place now"
+                                                 : !S_ISREG(status.st_mode)
+                                                   ? "what stands at its place is no regular file"
+                                                   : "another file stands at its place now"));
     RemoveNotes(notes, marks);
     return;
   }
@@ -420,8 +421,7 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart, const Teller& tell,
     descriptor = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     openError = descriptor < 0 ? errno : 0;
     if (descriptor < 0)
-      descriptor =
-        ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+      descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     closer = std::make_unique<OpenFile>(descriptor);
   }
   std::string now;
@@ -509,8 +509,9 @@ void SettleFile(std::vector<TakenNote>& notes, bool atStart, const Teller& tell,
     for (const TakenNote& note : notes)
       whole = whole || now == note.record.text;
     if (!whole)
-      tell.Warning(LeftAsItIs(notes.back().record, "it holds neither the text of that rewrite nor what its cut "
-                                      "leaves (it was changed since)"));
+      tell.Warning(LeftAsItIs(notes.back().record,
+                              "it holds neither the text of that rewrite nor what its cut "
+                              "leaves (it was changed since)"));
     RemoveNotes(notes, marks);
     return;
   }

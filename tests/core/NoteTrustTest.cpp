@@ -63,8 +63,7 @@ TEST(NoteTrust, OnlyPathsThatResolveIntoTheGamesFoldersAreTrusted)
     {"a \"..\" that climbs out of the data folder", data + "Rooms/../../Outside/Cave.txt", false,
      false},
     {"a \"..\" that climbs out of the backups", appData + "Backup/../Settings.txt", true, false},
-    {"a folder link of the data folder that leads out", data + "Linked out/Cave.txt", false,
-     false},
+    {"a folder link of the data folder that leads out", data + "Linked out/Cave.txt", false, false},
     // The link is the game's file: what it leads to is never written
     // through it, nor read as a kept text.
     {"a file link that leads out", data + "Rooms/Link to outside.txt", true, false},

@@ -332,8 +332,8 @@ TEST(UnfinishedRewrite, TwoRewritesOfOneFileNeverRunAtOnceAndTheLaterStartsFromT
   const std::string saved = RoomText("3", 2048);
   auto second = std::async(std::launch::async, [&] {
     return CoreTest::InChild([&]() -> std::string {
-      const Util::Replacement written = Util::ReplaceDataFile(
-        cut.file, saved, Util::Backup::Take, Util::Reports::ToCaller);
+      const Util::Replacement written =
+        Util::ReplaceDataFile(cut.file, saved, Util::Backup::Take, Util::Reports::ToCaller);
       return written ? "written" : written.reason;
     });
   });
@@ -596,7 +596,8 @@ TEST(UnfinishedRewrite, ANoteWrittenWithoutProcOrByTheEarlierVersionIsPutBack)
        TestSupport::SetNoteLine(note, "Process:", "0 0 -");
        fs::rename(note, Util::RewriteNotesFolder() + "Rewrite-0-0.txt");
      }},
-    {"in the earlier version's form", [](const std::string& note) { TestSupport::AsEarlierVersionsNote(note); }},
+    {"in the earlier version's form",
+     [](const std::string& note) { TestSupport::AsEarlierVersionsNote(note); }},
   };
   for (const auto& c : cases)
   {
@@ -622,9 +623,9 @@ TEST(UnfinishedRewrite, AnEarlierVersionsNoteThatCannotTellIsKeptAndSaidOnceNami
   CutShortFile cut;
   cut.old = RoomText("1", 8192);
   cut.Make();
-  ASSERT_EQ(TestSupport::RewriteKilled(cut.file, RoomText("2", 8192 + 512), RewriteKill::MidWrite,
-                                       3000),
-            TestSupport::EndedBy(RewriteKill::MidWrite));
+  ASSERT_EQ(
+    TestSupport::RewriteKilled(cut.file, RoomText("2", 8192 + 512), RewriteKill::MidWrite, 3000),
+    TestSupport::EndedBy(RewriteKill::MidWrite));
   cut.left = ReadFile(cut.file);
   cut.backup = Util::NewestBackup(cut.file);
   const std::string note = TestSupport::AsEarlierVersionsNote(Notes().front());

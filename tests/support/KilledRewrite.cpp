@@ -181,13 +181,12 @@ std::string AsEarlierVersionsNote(const std::string& note)
     return note;
   }
   std::filesystem::remove(note);
-  const std::string earlier = Util::RewriteNotesFolder() + "Rewrite-" +
-                              std::to_string(record.writer.process) + "-0.txt";
+  const std::string earlier =
+    Util::RewriteNotesFolder() + "Rewrite-" + std::to_string(record.writer.process) + "-0.txt";
   WriteFile(earlier, "A rewrite in place of the file below has not finished; should its process "
                      "end first, the next start puts the file back from the backup below.\nFile: " +
-                       record.file + "\nBackup: " + record.backup +
-                       "\nWritten: " + std::to_string(record.text.size()) + " " +
-                       Util::TextHash(record.text) +
+                       record.file + "\nBackup: " + record.backup + "\nWritten: " +
+                       std::to_string(record.text.size()) + " " + Util::TextHash(record.text) +
                        "\nProcess: " + std::to_string(record.writer.process) + "\n");
   return earlier;
 }
