@@ -7,11 +7,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace Util
 {
@@ -94,7 +97,10 @@ NoteMarks::NoteMarks(const std::vector<std::string>& notes)
 {
   if (notes.empty())
     return;
-  const std::set<std::string> wanted(notes.begin(), notes.end());
+  // The notes' paths as their marks write them.
+  std::set<std::string, std::less<>> wanted;
+  for (const std::string& note : notes)
+    wanted.insert(OnOneLine(note));
   const int descriptor = ::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   const OpenFile closer(descriptor);
   struct stat status
@@ -103,30 +109,46 @@ NoteMarks::NoteMarks(const std::vector<std::string>& notes)
   if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     return;
   // Read in pieces, keeping only the marks of the notes asked for: a marks
-  // file grown large takes no more memory than those.
-  std::string line;
+  // file grown large takes no more memory than those.  A line longer than
+  // any mark is no mark.
+  const auto take = [&](std::string_view line) {
+    const std::size_t kindEnd = line.find(' ');
+    const std::size_t madeEnd =
+      kindEnd == std::string_view::npos ? kindEnd : line.find(' ', kindEnd + 1);
+    if (madeEnd != std::string_view::npos && wanted.count(line.substr(madeEnd + 1)) != 0)
+      m_Lines.emplace(line);
+  };
+  std::string carried;
   bool tooLong = false;
-  char piece[65536];
+  std::vector<char> piece(1 << 20);
   for (;;)
   {
-    const ssize_t got = ::read(descriptor, piece, sizeof piece);
+    const ssize_t got = ::read(descriptor, piece.data(), piece.size());
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
       break;
-    for (ssize_t i = 0; i < got; ++i)
+    const char* at = piece.data();
+    const char* const end = at + got;
+    while (at < end)
     {
-      if (piece[i] != '\n')
+      const char* feed = static_cast<const char*>(std::memchr(at, '\n', end - at));
+      const char* const stop = feed ? feed : end;
+      const std::string_view part(at, static_cast<std::size_t>(stop - at));
+      at = feed ? feed + 1 : end;
+      // A line that goes on in the next piece is carried over to it.
+      if (carried.size() + part.size() > kLongestLine)
       {
-        if (line.size() < kLongestLine)
-          line += piece[i];
-        else
-          tooLong = true;
-        continue;
+        tooLong = true;
+        carried.clear();
       }
-      if (!tooLong && wanted.count(NoteOf(line)) != 0)
-        m_Lines.insert(line);
-      line.clear();
+      else if (!feed || !carried.empty())
+        carried.append(part);
+      if (!feed)
+        continue;
+      if (!tooLong)
+        take(carried.empty() ? part : std::string_view(carried));
+      carried.clear();
       tooLong = false;
     }
   }

@@ -738,25 +738,48 @@ TEST(UnfinishedRewrite, TheMarksAreReadOnceAndKeepOnlyThoseOfTheNotesThatStand)
 {
   WaitingNotes waiting;
   waiting.Make();
-  // Marks of many notes that are gone.
+  // The waiting notes said once, then marks of many notes that are gone,
+  // with the waiting notes' marks among them again (each across a MiB's
+  // boundary, where a reader in pieces meets it in two).
   const std::string marksFile = Util::GetAppDataDirectory() + "SettledRewrites.txt";
+  EXPECT_EQ(TestSupport::Occurrences(PutBackLog(), "waits for it"), 3u);
+  std::string kept = ReadFile(marksFile);
+  ASSERT_EQ(TestSupport::Occurrences(kept, "Waiting "), 3u) << kept;
+  std::string grown;
+  const auto gone = [](int i, std::size_t padding) {
+    return "Settled " + std::to_string(i) + " " + Util::RewriteNotesFolder() + "Rewrite-gone-" +
+           std::to_string(i) + std::string(padding, 'x') + ".txt\n";
+  };
+  for (int i = 0; grown.size() < (4u << 20); ++i)
   {
-    std::ofstream marks(marksFile, std::ios::binary | std::ios::app);
-    for (int i = 0; i < 60000; ++i)
-      marks << "Settled " << i << " " << Util::RewriteNotesFolder() << "Rewrite-gone-" << i
-            << ".txt\n";
+    const std::size_t feed = kept.find('\n');
+    const std::size_t boundary = (grown.size() >> 20 << 20) + (1u << 20);
+    // Where the next waiting note's mark begins: half of it before the
+    // boundary.
+    const std::size_t markAt = feed == std::string::npos ? 0 : boundary - feed / 2;
+    if (feed == std::string::npos || grown.size() + 2 * gone(i, 0).size() < markAt)
+    {
+      grown += gone(i, 0);
+      continue;
+    }
+    grown += gone(i, markAt - grown.size() - gone(i, 0).size());
+    grown += kept.substr(0, feed + 1);
+    kept.erase(0, feed + 1);
   }
-  const std::size_t grown = static_cast<std::size_t>(fs::file_size(marksFile));
-  ASSERT_GT(grown, 2u << 20);
+  ASSERT_TRUE(kept.empty());
+  for (std::size_t at = grown.find("Waiting "); at != std::string::npos;
+       at = grown.find("Waiting ", at + 1))
+    ASSERT_NE(at >> 20, grown.find('\n', at) >> 20) << "a waiting note's mark within a MiB";
+  WriteFile(marksFile, grown);
 
   const unsigned long long before = BytesRead();
   const std::string log = PutBackLog();
   const unsigned long long read = BytesRead() - before;
-  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 3u) << log;
-  EXPECT_LT(read, grown + grown / 2);
+  EXPECT_EQ(log, "");
+  EXPECT_LT(read, grown.size() + grown.size() / 2);
   const std::string marks = ReadFile(marksFile);
   EXPECT_LT(marks.size(), 4096u) << marks.substr(0, 4096);
-  EXPECT_EQ(TestSupport::Occurrences(marks, "Waiting "), 3u) << marks;
+  EXPECT_EQ(TestSupport::Occurrences(marks, "Waiting "), 3u) << marks.substr(0, 4096);
   EXPECT_EQ(TestSupport::Occurrences(marks, "Settled "), 0u) << marks.substr(0, 4096);
 
   // Said once still; once the files are back, no mark is left.
