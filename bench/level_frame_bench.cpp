@@ -7,7 +7,7 @@
 // same window in the same run.  The level's frames and the empty scene's
 // take turns in rounds, so that a change of the machine's load during the
 // run weighs on both alike; the ratio of each round shows how far they
-// agree.
+// agree, and their median is the figure a burst of load moves least.
 #define EMBERHOLLOW_NO_MAIN
 #include "app/main.cpp"
 #undef EMBERHOLLOW_NO_MAIN
@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -38,9 +39,9 @@ using Clock = std::chrono::steady_clock;
 // frames with the per-pass timing.  A brief run (a minimum time below a
 // second, as the test suite asks) takes a tenth of each count.
 int kWarmUpFrames = 60;
-constexpr int kRounds = 4;
-int kLevelFramesPerRound = 60;
-int kEmptyFramesPerRound = 30;
+constexpr int kRounds = 8;
+int kLevelFramesPerRound = 30;
+int kEmptyFramesPerRound = 15;
 int kPassFrames = 60;
 
 // Options handed on to the game.
@@ -199,10 +200,13 @@ void BM_SampleLevelFrame(benchmark::State& state)
               "(%.2f ms a frame); ratio %.2f\n",
               1000.0 / watcher.LevelMs, watcher.LevelMs, 1000.0 / watcher.EmptyMs, watcher.EmptyMs,
               watcher.LevelMs / watcher.EmptyMs);
+  std::array<double, kRounds> rounds = watcher.RoundRatios;
   std::printf("ratio of each round:");
-  for (const double ratio : watcher.RoundRatios)
+  for (const double ratio : rounds)
     std::printf(" %.2f", ratio);
-  std::printf("\n");
+  std::sort(rounds.begin(), rounds.end());
+  const double median = (rounds[(kRounds - 1) / 2] + rounds[kRounds / 2]) / 2.0;
+  std::printf("; median %.2f\n", median);
   std::printf("passes (each waiting for its GPU work): geometry %.2f ms, lighting %.2f ms, "
               "forward %.2f ms, particles %.2f ms, debug %.2f ms, post %.2f ms\n",
               p.Geometry, p.Lighting, p.Forward, p.Particles, p.Debug, p.Post);
@@ -210,6 +214,7 @@ void BM_SampleLevelFrame(benchmark::State& state)
   state.counters["frame_ms"] = watcher.LevelMs;
   state.counters["empty_scene_ms"] = watcher.EmptyMs;
   state.counters["x_empty_scene"] = watcher.LevelMs / watcher.EmptyMs;
+  state.counters["x_empty_scene_median"] = median;
   state.counters["geometry_ms"] = p.Geometry;
   state.counters["lighting_ms"] = p.Lighting;
   state.counters["forward_ms"] = p.Forward;
