@@ -2,22 +2,29 @@
 // 1024 x 576 (render size 1024 x 576), frames as fast as they come.  Prints
 // the frames per second, the milliseconds of each pass of the renderer (in
 // frames where each pass waits for its GPU work, so that the costly pass is
-// plain), and the ratio of a frame to an empty frame (the back buffer
-// cleared and presented) measured on the same window in the same run.
+// plain), and the ratio of a frame to a frame of the empty scene (the
+// level's lights over nothing drawn, through every pass, presented) on the
+// same window in the same run.  The level's frames and the empty scene's
+// take turns in rounds, so that a change of the machine's load during the
+// run weighs on both alike; the ratio of each round shows how far they
+// agree, and their median is the figure a burst of load moves least.
 #define EMBERHOLLOW_NO_MAIN
 #include "app/main.cpp"
 #undef EMBERHOLLOW_NO_MAIN
 
 #include "engine/GenericEvents.h"
 #include "graphics/DeferredRenderer.h"
+#include "graphics/RenderLists.h"
 #include "platform/gpu/DeviceContext.h"
 #include "platform/gpu/SwapChain.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -27,13 +34,15 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// Frames before the measurement (loading, shader warm-up), measured frames,
-// frames with the per-pass timing, and empty frames; a brief run (a minimum
-// time below a second, as the test suite asks) takes a tenth of each.
+// Frames before the measurement (loading, shader warm-up); rounds of the
+// level's measured frames, each followed by frames of the empty scene; and
+// frames with the per-pass timing.  A brief run (a minimum time below a
+// second, as the test suite asks) takes a tenth of each count.
 int kWarmUpFrames = 60;
-int kMeasuredFrames = 240;
+constexpr int kRounds = 8;
+int kLevelFramesPerRound = 30;
+int kEmptyFramesPerRound = 15;
 int kPassFrames = 60;
-int kEmptyFrames = 120;
 
 // Options handed on to the game.
 std::vector<std::string> g_GameOptions;
@@ -43,8 +52,16 @@ double Milliseconds(Clock::duration duration)
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-// Runs in the program's own frames (at the end of each): counts and times
-// them, then times empty frames on the same swap chain and ends the game.
+// Waits for the GPU work handed over so far.
+void FinishGpuWork()
+{
+  if (const auto context = Graphics::GraphicsEngine::Get().GetDeviceContext())
+    context->Finish();
+}
+
+// Runs in the program's own frames (at the end of each): counts them, times
+// rounds of them, each followed by frames of the empty scene on the same
+// swap chain, then times the passes and ends the game.
 class LevelWatcher : public Startup::StepObserver
 {
 public:
@@ -58,57 +75,84 @@ public:
   void OnEndOfFrame(Event*)
   {
     const int frame = ++m_Frames;
-    Graphics::DeferredRenderer& renderer = Graphics::GraphicsEngine::Get().GetRenderer();
+    if (frame < kWarmUpFrames)
+      return;
     if (frame == kWarmUpFrames)
-      m_Start = Clock::now();
-    else if (frame == kWarmUpFrames + kMeasuredFrames)
     {
-      FrameMs = Milliseconds(Clock::now() - m_Start) / kMeasuredFrames;
-      renderer.SetStageSync(true);
+      StartRound();
+      return;
     }
-    else if (frame > kWarmUpFrames + kMeasuredFrames)
+    if (m_Round < kRounds)
     {
-      const Graphics::StageTimes& times = renderer.GetStageTimes();
-      Passes.Geometry += times.Geometry / kPassFrames;
-      Passes.Lighting += times.Lighting / kPassFrames;
-      Passes.Forward += times.Forward / kPassFrames;
-      Passes.Particles += times.Particles / kPassFrames;
-      Passes.Debug += times.Debug / kPassFrames;
-      Passes.Post += times.Post / kPassFrames;
-      if (frame == kWarmUpFrames + kMeasuredFrames + kPassFrames)
-      {
-        renderer.SetStageSync(false);
-        EmptyMs = EmptyFrames();
-        GameStateManager::SetNext(GameStateManager::Quit);
-      }
+      if (++m_RoundFrames < kLevelFramesPerRound)
+        return;
+      // The GPU work of the round's frames belongs to the round.
+      FinishGpuWork();
+      const double level = Milliseconds(Clock::now() - m_Start) / kLevelFramesPerRound;
+      const double empty = EmptySceneFrames();
+      LevelMs += level / kRounds;
+      EmptyMs += empty / kRounds;
+      RoundRatios[static_cast<std::size_t>(m_Round)] = empty > 0.0 ? level / empty : 0.0;
+      if (++m_Round < kRounds)
+        StartRound();
+      else
+        Graphics::GraphicsEngine::Get().GetRenderer().SetStageSync(true);
+      return;
+    }
+    Graphics::DeferredRenderer& renderer = Graphics::GraphicsEngine::Get().GetRenderer();
+    const Graphics::StageTimes& times = renderer.GetStageTimes();
+    Passes.Geometry += times.Geometry / kPassFrames;
+    Passes.Lighting += times.Lighting / kPassFrames;
+    Passes.Forward += times.Forward / kPassFrames;
+    Passes.Particles += times.Particles / kPassFrames;
+    Passes.Debug += times.Debug / kPassFrames;
+    Passes.Post += times.Post / kPassFrames;
+    if (++m_PassFrames == kPassFrames)
+    {
+      renderer.SetStageSync(false);
+      GameStateManager::SetNext(GameStateManager::Quit);
     }
   }
 
-  double FrameMs = 0.0;
+  double LevelMs = 0.0;
   double EmptyMs = 0.0;
+  std::array<double, kRounds> RoundRatios{};
   Graphics::StageTimes Passes;
 
 private:
-  static double EmptyFrames()
+  void StartRound()
+  {
+    FinishGpuWork();
+    m_RoundFrames = 0;
+    m_Start = Clock::now();
+  }
+
+  // Milliseconds a frame of the empty scene: the renderer's frame of the
+  // level's lights with no drawable, no particle and no debug primitive
+  // (every pass runs over an empty G-buffer), presented.
+  static double EmptySceneFrames()
   {
     Graphics::GraphicsEngine& engine = Graphics::GraphicsEngine::Get();
-    const auto context = engine.GetDeviceContext();
     const auto swapChain = engine.GetSwapChain();
-    if (!context || !swapChain)
+    if (!engine.GetDeviceContext() || !swapChain)
       return 0.0;
-    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    context->Finish();
+    Graphics::DeferredRenderer& renderer = engine.GetRenderer();
+    const Graphics::FrameLists nothing;
+    FinishGpuWork();
     const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kEmptyFrames; ++i)
+    for (int i = 0; i < kEmptyFramesPerRound; ++i)
     {
-      context->ClearRenderTargetView(engine.GetBackBuffer().GetRenderTargetView(), black);
+      renderer.Render(nothing, &engine.GetLightSource(), engine.GetBackBuffer());
       swapChain->Present(0, 0);
     }
-    context->Finish();
-    return Milliseconds(Clock::now() - start) / kEmptyFrames;
+    FinishGpuWork();
+    return Milliseconds(Clock::now() - start) / kEmptyFramesPerRound;
   }
 
   int m_Frames = 0;
+  int m_Round = 0;
+  int m_RoundFrames = 0;
+  int m_PassFrames = 0;
   Clock::time_point m_Start;
 };
 
@@ -146,23 +190,31 @@ void BM_SampleLevelFrame(benchmark::State& state)
   Startup::g_Observer = nullptr;
   std::filesystem::remove_all(home);
 
-  if (watcher.FrameMs <= 0.0 || watcher.EmptyMs <= 0.0)
+  if (watcher.LevelMs <= 0.0 || watcher.EmptyMs <= 0.0)
   {
     state.SkipWithError("the level did not run its frames");
     return;
   }
   const Graphics::StageTimes& p = watcher.Passes;
-  std::printf("sample level at 1024 x 576: %.1f fps (%.2f ms a frame); empty frame %.2f ms; "
-              "ratio %.2f\n",
-              1000.0 / watcher.FrameMs, watcher.FrameMs, watcher.EmptyMs,
-              watcher.FrameMs / watcher.EmptyMs);
+  std::printf("sample level at 1024 x 576: %.1f fps (%.2f ms a frame); empty scene %.1f fps "
+              "(%.2f ms a frame); ratio %.2f\n",
+              1000.0 / watcher.LevelMs, watcher.LevelMs, 1000.0 / watcher.EmptyMs, watcher.EmptyMs,
+              watcher.LevelMs / watcher.EmptyMs);
+  std::array<double, kRounds> rounds = watcher.RoundRatios;
+  std::printf("ratio of each round:");
+  for (const double ratio : rounds)
+    std::printf(" %.2f", ratio);
+  std::sort(rounds.begin(), rounds.end());
+  const double median = (rounds[(kRounds - 1) / 2] + rounds[kRounds / 2]) / 2.0;
+  std::printf("; median %.2f\n", median);
   std::printf("passes (each waiting for its GPU work): geometry %.2f ms, lighting %.2f ms, "
               "forward %.2f ms, particles %.2f ms, debug %.2f ms, post %.2f ms\n",
               p.Geometry, p.Lighting, p.Forward, p.Particles, p.Debug, p.Post);
-  state.counters["fps"] = 1000.0 / watcher.FrameMs;
-  state.counters["frame_ms"] = watcher.FrameMs;
-  state.counters["empty_frame_ms"] = watcher.EmptyMs;
-  state.counters["x_empty_frame"] = watcher.FrameMs / watcher.EmptyMs;
+  state.counters["fps"] = 1000.0 / watcher.LevelMs;
+  state.counters["frame_ms"] = watcher.LevelMs;
+  state.counters["empty_scene_ms"] = watcher.EmptyMs;
+  state.counters["x_empty_scene"] = watcher.LevelMs / watcher.EmptyMs;
+  state.counters["x_empty_scene_median"] = median;
   state.counters["geometry_ms"] = p.Geometry;
   state.counters["lighting_ms"] = p.Lighting;
   state.counters["forward_ms"] = p.Forward;
@@ -183,9 +235,9 @@ int main(int argc, char** argv)
         std::atof(argument.c_str() + minTime.size()) < 1.0)
     {
       kWarmUpFrames /= 10;
-      kMeasuredFrames /= 10;
+      kLevelFramesPerRound /= 10;
+      kEmptyFramesPerRound /= 10;
       kPassFrames /= 10;
-      kEmptyFrames /= 10;
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -28,6 +28,8 @@ PACKAGES=(
   # a window manager, which minimising a window needs, and the X tools that
   # tell whether a window is shown
   openbox x11-utils
+  # the character data tools/unicode_tables.py makes the name rule's tables from
+  unicode-data
 )
 
 missing=()

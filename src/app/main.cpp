@@ -10,6 +10,7 @@
 #include "core/ReportDialog.h"
 #include "core/StartupTimes.h"
 #include "core/TextFile.h"
+#include "core/UnfinishedChanges.h"
 #include "core/UnfinishedRewrites.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
@@ -153,11 +154,14 @@ bool DataFolderHoldsGameData()
 // from the data and application-data folders (and from the backup folder
 // where a link leads elsewhere), each named in the log.  A file of several
 // names whose rewrite through itself was cut short is put back from its
-// backup first (only when it holds what that cut leaves), so that every
-// data file is read whole.
+// backup first (only when it holds what that cut leaves), and a change of
+// several files cut short is made whole, so that every data file is read
+// whole and every room names the archetypes as they are.
 void RemoveInterruptedSaves()
 {
   for (const std::string& said : Util::PutBackUnfinishedRewrites())
+    EditorSystem::Get().SayAtFirstOpen(said);
+  for (const std::string& said : Util::CompleteUnfinishedChanges())
     EditorSystem::Get().SayAtFirstOpen(said);
   std::vector<std::string> removed;
   std::vector<std::string> failed;

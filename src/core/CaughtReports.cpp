@@ -34,8 +34,24 @@ void CaughtReports::Keep(const std::string& text)
 
 void CaughtReports::Said(const std::string& logged, std::string said)
 {
-  if (CaughtReports* caught = OnThisThread())
-    caught->m_Said.emplace_back(logged, std::move(said));
+  for (CaughtReports* caught = OnThisThread(); caught; caught = caught->m_Outer)
+    caught->m_Said.emplace_back(logged, said);
+}
+
+std::string CaughtReports::SaidOf(std::string text)
+{
+  const CaughtReports* caught = OnThisThread();
+  if (!caught)
+    return text;
+  for (const auto& [logged, said] : caught->m_Said)
+  {
+    if (logged.empty())
+      continue;
+    for (std::size_t at = text.find(logged); at != std::string::npos;
+         at = text.find(logged, at + said.size()))
+      text.replace(at, logged.size(), said);
+  }
+  return text;
 }
 
 std::string CaughtReports::Text() const

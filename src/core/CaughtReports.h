@@ -24,11 +24,18 @@ public:
   // Keeps the text of a report made on this thread: as the person is to be
   // told it (Said), when a text of the report said so.
   void Keep(const std::string& text);
-  // How the person is told a report whose log text is `logged`, when the
-  // innermost scope on this thread keeps it: a file's fault says its why
-  // first and the file after ("Permission denied: could not write the file
-  // ..."), as the log names the file first.  Nothing outside every scope.
+  // How the person is told a report whose log text is `logged`, when a
+  // scope on this thread keeps it: a file's fault says its why first and
+  // the file after ("Permission denied: could not write the file ..."), as
+  // the log names the file first.  Every scope living on the thread learns
+  // it, since a text made within an inner scope may be reported by the
+  // code around it once that scope has ended.  Nothing outside every scope.
   static void Said(const std::string& logged, std::string said);
+  // The text as the person is told it: every text that the innermost scope
+  // learnt how to say (Said), where it stands within the text, said so;
+  // the text as it is outside every scope.  For a report that gives such a
+  // text as its reason, to be said in the window with the why first.
+  static std::string SaidOf(std::string text);
   // The texts of the reports caught, in the order they were made.
   const std::vector<std::string>& Texts() const { return m_Texts; }
   bool Any() const { return !m_Texts.empty(); }

@@ -1,28 +1,64 @@
 #pragma once
+#include "core/ChangeNote.h"
+#include "core/MadeText.h"
+#include "core/Replacement.h"
+
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace Util
 {
-// A change of several data files that is made whole or not at all: a
-// rename of an archetype (its file moved, the rooms that name it
-// rewritten), an archetype's save (its file and the rooms that follow it),
-// a delete.  The steps are gathered first; Check then makes sure that every
-// file the change writes, moves or removes may be written (nothing is
-// written when one may not), and Apply makes the steps in order.  A step
-// that fails on the way (the disk, a file made read-only since the check)
-// puts back every file the steps before it changed, newest first, before
-// Apply returns: what is reported in between goes to the log only
+// A change of one or several data files that is made whole or not at all,
+// and the one way a data file of the game is written, moved or removed (a
+// room's save, new room, copy, rename and delete, an archetype's save, new
+// archetype, copy, rename and delete, the random presets, the settings, the
+// editor's layout).
+//
+// The steps are gathered first.  Apply then runs within the installed
+// ReplacementHooks (the file watcher's lock, so that the program's own
+// change never comes back as a change to read again), and makes each
+// step's text there (its maker), reads every file the change touches and
+// makes sure that each may be written (nothing is written when one may
+// not, or when a file no longer holds the bytes a step was made from).
+// Right before each step the file's bytes are compared with those read:
+// a file changed since by another program fails the step.  A step that
+// fails on the way (the disk, a file made read-only or changed since the
+// look) puts back every file the steps before it changed, newest first,
+// before Apply returns: what is reported in between goes to the log only
 // (CaughtReports), so that no report box can end the program with the
-// change half made.  Each file is written as every
-// data file is (ReplaceDataFile: its backup first, the text whole), and a
-// file moved or removed is backed up first too.
+// change half made.  Each file is written as every data file is
+// (ReplaceDataFile: its backup first, the text whole), and a file moved or
+// removed is backed up first too.
+//
+// A change of several steps is noted before its first step, in the
+// player's folder (ChangeNote), with every step, what each file held and
+// what it is to hold; the note goes once the change is whole or undone.  A
+// process killed part of the way leaves the note, and the next start makes
+// the change whole (UnfinishedChanges).
 class FileChange
 {
 public:
+  // `what` names the change for a person, in the notes and what is said of
+  // them ("the rename of the archetype Guard to Guard2").
+  explicit FileChange(std::string what = std::string());
+
   // The file at the path is to hold the text (made when it is not there).
-  void Write(const std::string& path, const std::string& text);
+  void Write(const std::string& path, const std::string& text, Backup backup = Backup::Take);
+  // The same, with the text made when the change is applied, within its
+  // hooks; a text refused by its maker refuses the whole change.
+  void Write(const std::string& path, TextMaker maker, Backup backup = Backup::Take);
+  // The file is to hold `text`, made from the bytes `read` that it held
+  // when they were read: a file that holds other bytes by then refuses the
+  // change (another program saved it since), rather than lose that save.
+  void Rewrite(const std::string& path, const std::string& read, const std::string& text);
+  // The last step is made only while its file holds these bytes (none: no
+  // file stands there); otherwise the change is refused, as for Rewrite.
+  void Expect(const std::optional<std::string>& bytes);
+  // The change writes no note of itself (ChangeNote): for the change that
+  // makes an unfinished one whole, whose own note stands for it.
+  void WithoutNote() { m_Noted = false; }
   // The file is to move to the new path, where nothing may stand.
   void Move(const std::string& from, const std::string& to);
   // The file is to go.
@@ -32,6 +68,7 @@ public:
   void Refuse(const std::string& path, const std::string& reason);
 
   bool Empty() const { return m_Steps.empty(); }
+  const std::string& What() const { return m_What; }
   // Every path that the change writes, removes, or moves from or to, in the
   // order of its steps.
   std::vector<std::string> Paths() const;
@@ -39,28 +76,42 @@ public:
   // Why the change may not be made: the first step whose file may not be
   // written (read-only, no regular file, a folder where it cannot be
   // written or made, a file already where one is to move), or a refused
-  // step; empty when every step may be made.
+  // step; empty when every step may be made.  Makes no text.
   std::string Check() const;
 
   struct Result
   {
     // Every step was made.
     bool made = false;
-    // Nothing was written: the check refused the change.
+    // Nothing was written: the check (or a maker) refused the change.
     bool refused = false;
     // Empty when made; otherwise why not (the refusal or the step that
     // failed), then, for a step that failed, what was put back, and every
     // file that could not be put back with the backup that holds it.
     std::string reason;
+    // The error of the step that failed or was refused (the system's, or
+    // ReadOnlyRefusal's); empty when made or refused for another reason.
+    std::error_code error;
+    // What became of the write that failed or was refused (Refused for a
+    // refusal of the check, NotBackedUp for a step whose backup could not
+    // be taken); Written when made.
+    Replacement::Outcome outcome = Replacement::Outcome::Written;
+    // The backups the steps took of the files as they stood, in step order.
+    std::vector<std::string> backups;
+    // What was said of notes of unfinished changes of its files, left by a
+    // process that ended, which the change settled before its first step
+    // (each also a WARNING or ERROR in the log).
+    std::vector<std::string> said;
     explicit operator bool() const { return made; }
   };
   // Checks the change, then makes its steps in order (see above).  With
   // the test switch EMBERHOLLOW_PAUSE_AFTER_CHECK=<file>, a change of
   // several files waits after its check until that file exists, having
-  // written "<file>.paused" to say it waits.
+  // written "<file>.paused" to say it waits; with
+  // EMBERHOLLOW_PAUSE_AFTER_STEP=<n>:<file> it waits so after its n-th
+  // step (its note written), for a test that ends the process there.
   Result Apply() const;
 
-private:
   enum class Kind
   {
     Write,
@@ -74,24 +125,42 @@ private:
     std::string path;
     // The text written, the path moved to, or the reason of a refusal.
     std::string text;
+    Backup backup = Backup::Take;
+    // The maker of the text written, when it is made at Apply.
+    TextMaker maker;
+    // The bytes the step was made from (none: no file), when the caller
+    // read them: the step is made only while its file holds them.
+    bool expects = false;
+    std::optional<std::string> read;
   };
-  // What a step that was made changed, for the way back.
+
+private:
+  // What a step found and changed, for the comparison before it and the
+  // way back.
   struct Done
   {
     const Step* step;
-    // The bytes of the file before it was written or removed; none when no
+    // The bytes of the file when the change looked at it; none when no
     // file stood there.
     std::optional<std::string> bytes;
   };
 
   static std::string CheckStep(const Step& step);
   // Makes the step; empty, or why it failed (nothing of it made then).
-  static std::string Make(const Step& step, Done& done);
+  static std::string Make(const Step& step, const Done& found, Result& result);
   // Puts back what the step changed; empty, or why not.
   static std::string PutBack(const Done& done);
-  // The test switch's wait (see Apply).
-  void PauseAfterCheck() const;
+  // The test switches' waits (see Apply): after the check (step 0) or
+  // after the step of that number.
+  static void PauseAfter(std::size_t step);
+  // Apply within the hooks.
+  // `notOwn` gets the files left as another program saved them.
+  Result ApplyWithin(std::vector<Step>& steps, std::set<std::string>& notOwn) const;
+  // The note of the change, from what each file held.
+  ChangeRecord Noted(const std::vector<Done>& found) const;
 
+  std::string m_What;
   std::vector<Step> m_Steps;
+  bool m_Noted = true;
 };
 }

@@ -5,6 +5,7 @@
 #include "core/GameLog.h"
 #include "core/OpenFile.h"
 #include "core/ReadFailure.h"
+#include "core/RewriteNote.h"
 #include "core/TextFile.h"
 #include "core/Wording.h"
 #include "core/WriteAll.h"
@@ -172,7 +173,14 @@ bool IsReadOnlyRefusal(const std::error_code& error)
 
 std::string CannotWrite(const std::string& path, const std::error_code& why)
 {
-  return FileFault{"Could not write the file " + NormalizePath(path), why.message(),
+  const std::string file = NormalizePath(path);
+  // A rewrite in place whose old text could not be put back either left
+  // the file torn: its backup, the newest, holds what it held.
+  if (IsLeftTorn(why))
+    return FileFault{"Could not write the file " + file, why.message(),
+                     "its backup " + NewestBackup(file) + " holds what it held"}
+      .Text();
+  return FileFault{"Could not write the file " + file, why.message(),
                    "it was left as it was before"}
     .Text();
 }

@@ -23,7 +23,10 @@ std::error_code ReadOnlyRefusal(const std::string& path);
 bool IsReadOnlyRefusal(const std::error_code& error);
 
 // "Could not write the file <path>: <why>; it was left as it was before.":
-// how a save that wrote nothing names its file and the reason.
+// how a save that wrote nothing names its file and the reason.  A rewrite
+// in place left torn (IsLeftTorn) is "Could not write the file <path>:
+// <why>, and it could not be put back as it was either (<why>); its backup
+// <backup> holds what it held."
 std::string CannotWrite(const std::string& path, const std::error_code& why);
 
 // True when the regular file at the path (links followed) has more than one

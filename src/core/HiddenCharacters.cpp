@@ -1,5 +1,7 @@
 #include "core/HiddenCharacters.h"
 
+#include "core/ShapingCharacters.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -120,6 +122,11 @@ bool ShowsWithEmoji(const std::vector<std::uint32_t>& codes, std::size_t index)
   if (IsTag(code))
     return InFlagTags(codes, index);
   return false;
+}
+
+bool ShowsWhereItStands(const std::vector<std::uint32_t>& codes, std::size_t index)
+{
+  return ShowsWithEmoji(codes, index) || ShapesWord(codes, index);
 }
 
 bool IsPictographic(std::uint32_t code)

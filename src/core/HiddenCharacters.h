@@ -31,6 +31,11 @@ HiddenKind HiddenKindOf(std::uint32_t code);
 // picture), a variation selector after an emoji or in a keycap, a tag of a
 // flag's tag sequence (a black flag, tags, a cancel tag).
 bool ShowsWithEmoji(const std::vector<std::uint32_t>& codes, std::size_t index);
+// Whether the hidden character at `index` shows where it stands: with an
+// emoji (ShowsWithEmoji), or as a joiner or a variation selector that shapes
+// the word it stands in (Util::ShapesWord: after a virama, between two
+// letters of a cursive script, in a registered variation sequence).
+bool ShowsWhereItStands(const std::vector<std::uint32_t>& codes, std::size_t index);
 
 // The emoji a zero-width joiner joins into one picture (a woman and a
 // wrench, a mechanic): the pictographic blocks and the older symbols that

@@ -2,6 +2,7 @@
 
 #include "core/GameLog.h"
 #include "core/HiddenCharacters.h"
+#include "core/ShapingCharacters.h"
 #include "core/Utf8.h"
 
 #include <cstdint>
@@ -75,6 +76,53 @@ std::string CodeText(std::uint32_t code)
   return text;
 }
 
+constexpr std::uint32_t kNonJoiner = 0x200C;
+constexpr std::uint32_t kJoiner = 0x200D;
+
+bool IsJoinerOrNonJoiner(std::uint32_t code)
+{
+  return code == kNonJoiner || code == kJoiner;
+}
+
+// Whether the joiner or non-joiner at `index`, which shapes no word there by
+// the rules names follow, may still change how its neighbours look: before
+// a virama, beside another joiner, or (a joiner) beside a letter of a
+// cursive script that would join towards it.  Anywhere else it shows
+// nothing.
+bool MayShape(const std::vector<std::uint32_t>& codes, std::size_t index)
+{
+  const std::uint32_t code = codes[index];
+  const std::uint32_t before = index > 0 ? codes[index - 1] : 0;
+  const std::uint32_t next = index + 1 < codes.size() ? codes[index + 1] : 0;
+  if (IsVirama(next))
+    return true;
+  if (code == kNonJoiner)
+    return before == kJoiner || next == kJoiner;
+  if (IsJoinerOrNonJoiner(before) || IsJoinerOrNonJoiner(next))
+    return true;
+  const JoiningType left = JoiningBefore(codes, index);
+  const JoiningType right = JoiningAfter(codes, index);
+  return left == JoiningType::Left || left == JoiningType::Dual || right == JoiningType::Right ||
+         right == JoiningType::Dual;
+}
+
+// Why a hidden character that does not show where it stands is refused:
+// a joiner that may change its neighbours' look by where a name takes one,
+// any other because the name would look like one without it.
+std::string HiddenRefusal(const std::vector<std::uint32_t>& codes, std::size_t index,
+                          HiddenKind kind)
+{
+  const std::uint32_t code = codes[index];
+  if (IsJoinerOrNonJoiner(code) && MayShape(codes, index))
+    return "The name holds " + HiddenName(code, kind) + " (" + CodeText(code) +
+           ") where a name does not take one: only right after a virama, or " +
+           (code == kNonJoiner ? "between two letters of a cursive script that would join "
+                                 "without it."
+                               : "between two emoji.");
+  return "The name holds an invisible character (" + CodeText(code) + ", " +
+         HiddenName(code, kind) + "): it would look like a name without it.";
+}
+
 std::string ControlRefusal(std::uint32_t code)
 {
   if (code == '\t')
@@ -103,14 +151,15 @@ std::string NameRefusal(const std::string& name)
       return "The name holds the byte " + ShownText(std::string(1, static_cast<char>(code))) +
              ", which begins no UTF-8 character (a name written in another code page).";
     // A joiner between two emoji makes them one picture, and shows, as
-    // does an emoji's selector; any other hidden character does not.
+    // does an emoji's selector, a joiner after a virama or between the
+    // letters of a cursive script and a selector of a registered variation
+    // sequence; any other hidden character does not.
     const HiddenKind hidden = HiddenKindOf(code);
     if (hidden == HiddenKind::PrivateUse)
       return "The name holds a private-use character (" + CodeText(code) +
              "), which has no letter of its own to show.";
-    if (hidden != HiddenKind::None && !ShowsWithEmoji(codes, index))
-      return "The name holds an invisible character (" + CodeText(code) + ", " +
-             HiddenName(code, hidden) + "): it would look like a name without it.";
+    if (hidden != HiddenKind::None && !ShowsWhereItStands(codes, index))
+      return HiddenRefusal(codes, index, hidden);
     if (IsBlank(code))
       return first               ? "The name begins with a blank."
              : at == name.size() ? "The name ends with a blank."

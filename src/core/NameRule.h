@@ -14,9 +14,12 @@
 // selector or a filler; a private-use one, which the editor's fields use as
 // stand-ins), which would make it look like another name; a zero-width
 // joiner between two emoji, which joins them into one picture, an emoji's
-// variation selector and a flag's tags show.  Letters of any script, emoji
-// and the words the files use themselves ("Transform", "Objects") are
-// names like any other.
+// variation selector and a flag's tags show, and so do the joiners and
+// selectors that shape the word they stand in (Util::ShapesWord: a joiner
+// or non-joiner after a virama, a non-joiner between two letters of a
+// cursive script, a selector of a registered variation sequence).  Letters
+// of any script, emoji and the words the files use themselves ("Transform",
+// "Objects") are names like any other.
 namespace Util
 {
 // The longest name, in bytes of UTF-8: with the ".txt" of its file it makes

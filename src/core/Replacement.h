@@ -60,8 +60,10 @@ class ReplacementHooks
 {
 public:
   virtual void BeforeReplacing(const std::string& path) = 0;
-  // After the replacement, whatever became of it.
-  virtual void AfterReplacing(const std::string& path) = 0;
+  // After the replacement, whatever became of it.  `own` is false for a
+  // file left as another program saved it (a change that found it changed
+  // since it read it): that save is a change to read.
+  virtual void AfterReplacing(const std::string& path, bool own = true) = 0;
 
 protected:
   ~ReplacementHooks() = default;

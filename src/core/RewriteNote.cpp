@@ -2,9 +2,11 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NoteMarks.h"
 #include "core/OpenFile.h"
 #include "core/ReadFailure.h"
 #include "core/TextFile.h"
+#include "core/UnfinishedRewrites.h"
 #include "core/WriteAll.h"
 
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Util
@@ -25,6 +28,7 @@ namespace
 constexpr char kNotePrefix[] = "Rewrite-";
 constexpr char kNoteExtension[] = ".txt";
 constexpr char kTextKey[] = "Text:";
+constexpr char kPutBackKind[] = "put-back";
 
 // The opening line of every note, for a person who finds one.
 constexpr char kNoteHeading[] =
@@ -100,15 +104,24 @@ int NameWithoutReplacing(const std::string& temporary, const std::string& name)
   return 0;
 }
 
-std::string MarksFile()
+// The writer as a note names it: "<id> <start> <boot id>", where an id
+// of 0 (a writer that could not name itself) and an id alone (a note of an
+// earlier version) are read as well.
+bool ReadWriter(const std::string& value, ProcessIdentity& writer)
 {
-  return GetAppDataDirectory() + "SettledRewrites.txt";
-}
-
-std::string MarkLine(const std::string& notePath, const RewriteRecord& record, NoteMark mark)
-{
-  return std::string(mark == NoteMark::Settled ? "Settled " : "Waiting ") +
-         std::to_string(record.made) + " " + OnOneLine(notePath) + "\n";
+  std::istringstream words(value);
+  ProcessIdentity read;
+  if (!(words >> read.process) || read.process < 0)
+    return false;
+  if (words >> read.started)
+  {
+    if (!(words >> read.boot))
+      return false;
+    if (read.boot == "-")
+      read.boot.clear();
+  }
+  writer = read;
+  return true;
 }
 }
 
@@ -131,8 +144,9 @@ std::string RewriteNoteBytes(const RewriteRecord& record)
          "\nInode: " + std::to_string(record.device) + " " + std::to_string(record.inode) +
          "\nBackup: " + OnOneLine(record.backup) + "\nOld: " + std::to_string(record.oldSize) +
          " " + record.oldHash + "\nProcess: " + record.writer.Text() +
-         "\nMade: " + std::to_string(record.made) + "\n" + kTextKey + " " +
-         std::to_string(record.text.size()) + "\n" + record.text;
+         "\nMade: " + std::to_string(record.made) + "\n" +
+         (record.putBack ? std::string("Kind: ") + kPutBackKind + "\n" : std::string()) + kTextKey +
+         " " + std::to_string(record.text.size()) + "\n" + record.text;
 }
 
 bool ReadRewriteNote(const std::string& bytes, RewriteRecord& record)
@@ -167,10 +181,14 @@ bool ReadRewriteNote(const std::string& bytes, RewriteRecord& record)
     }
     else if (key == "Old:" && words >> read.oldSize >> read.oldHash)
       seen |= 8;
-    else if (key == "Process:" && ProcessIdentity::FromText(value, read.writer))
+    else if (key == "Process:" && ReadWriter(value, read.writer))
       seen |= 16;
     else if (key == "Made:" && words >> read.made)
       seen |= 32;
+    else if (key == "Written:" && words >> read.newSize >> read.newHash)
+      seen |= 128;
+    else if (key == "Kind:")
+      read.putBack = value == kPutBackKind;
     else if (key == kTextKey)
     {
       std::size_t size = 0;
@@ -181,7 +199,12 @@ bool ReadRewriteNote(const std::string& bytes, RewriteRecord& record)
       break;
     }
   }
-  if (seen != 127 || read.file.empty() || read.backup.empty())
+  // The earlier version's note: its file, backup, new text's size and hash
+  // and its writer's id.
+  constexpr unsigned kCurrent = 127;
+  constexpr unsigned kEarlier = 1 | 4 | 16 | 128;
+  read.earlierForm = seen == kEarlier;
+  if ((seen != kCurrent && !read.earlierForm) || read.file.empty() || read.backup.empty())
     return false;
   record = std::move(read);
   return true;
@@ -196,12 +219,17 @@ RewriteNote::RewriteNote(const RewriteRecord& given)
 {
   RewriteRecord record = given;
   record.writer = ProcessIdentity::OfThisProcess();
+  // Where the system does not tell more of a process (no /proc), its id.
+  const long process = static_cast<long>(::getpid());
+  if (record.writer.process != process)
+    record.writer = ProcessIdentity{process, 0, std::string()};
   record.made = Now();
   const std::string folder = RewriteNotesFolder();
   CreateDirectories(folder);
   // The note is locked before it has its name, so that it is never seen
-  // unlocked while its writer runs.
-  const std::string stem = folder + kNotePrefix + std::to_string(record.writer.process) + "-";
+  // unlocked while its writer runs; a note that cannot be locked would be
+  // taken for one its writer left, and is not written.
+  const std::string stem = folder + kNotePrefix + std::to_string(process) + "-";
   int descriptor = -1;
   const std::string temporary = CreateTemporaryBeside(stem + "0" + kNoteExtension, descriptor);
   if (temporary.empty())
@@ -212,7 +240,7 @@ RewriteNote::RewriteNote(const RewriteRecord& given)
   m_Descriptor = descriptor;
   const std::string bytes = RewriteNoteBytes(record);
   int failure = 0;
-  if (::flock(descriptor, LOCK_EX) != 0 && errno != ENOLCK && errno != EINVAL)
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
     failure = errno;
   else if (!WriteAll(descriptor, bytes.data(), bytes.size()))
     failure = errno != 0 ? errno : EIO;
@@ -261,7 +289,7 @@ void RewriteNote::Finish()
     RewriteRecord record;
     if (ReadFileBytes(m_Path, bytes) && ReadRewriteNote(bytes, record))
     {
-      MarkNote(m_Path, record, NoteMark::Settled);
+      NoteMarks().Add(m_Path, record.made, NoteMark::Settled);
       EH_WARNING("The note " + m_Path + " of a finished rewrite of the file " + record.file +
                  " could not be removed (" + why.message() + "); it is not acted on again.");
     }
@@ -269,19 +297,6 @@ void RewriteNote::Finish()
   m_Path.clear();
 }
 
-bool MarkNote(const std::string& notePath, const RewriteRecord& record, NoteMark mark)
-{
-  return !AppendToFile(MarksFile(), MarkLine(notePath, record, mark));
-}
-
-bool IsNoteMarked(const std::string& notePath, const RewriteRecord& record, NoteMark mark)
-{
-  std::string marks;
-  if (!ReadFileBytes(MarksFile(), marks))
-    return false;
-  const std::string line = MarkLine(notePath, record, mark);
-  return marks.compare(0, line.size(), line) == 0 || marks.find("\n" + line) != std::string::npos;
-}
 }
 
 namespace Util
@@ -316,6 +331,42 @@ std::string Reason(int error)
   return SystemError(error).message();
 }
 
+// The errors of a rewrite in place beside the system's: a file another
+// process rewrites, one that cannot be locked (with the system's error),
+// and one left torn (with the errors of the write and of the put-back).
+constexpr int kBusy = 1;
+constexpr int kNoLock = 0x100;
+constexpr int kTorn = 0x10000;
+
+class InPlaceCategory : public std::error_category
+{
+public:
+  const char* name() const noexcept override { return "rewrite in place"; }
+  std::string message(int error) const override
+  {
+    if (error == kBusy)
+      return "Another process is rewriting the file";
+    if ((error & ~0xff) == kNoLock)
+      return "The file cannot be locked for its rewrite (" + Reason(error & 0xff) + ")";
+    if ((error & kTorn) != 0)
+      return Reason(error & 0xff) + ", and it could not be put back as it was either (" +
+             Reason((error >> 8) & 0xff) + ")";
+    return Reason(error);
+  }
+};
+
+const std::error_category& InPlaceErrors()
+{
+  static const InPlaceCategory category;
+  return category;
+}
+
+// An error number as one byte of the errors above.
+int OneByte(int error)
+{
+  return error > 0 && error < 0x100 ? error : EIO;
+}
+
 // Opens the regular file at the path for its rewrite through itself, in
 // `descriptor` (-1 when it fails).  Empty, or why not.
 std::error_code OpenToRewrite(const std::string& file, int& descriptor)
@@ -331,6 +382,33 @@ std::error_code OpenToRewrite(const std::string& file, int& descriptor)
 }
 }
 
+std::error_code LockForRewrite(int descriptor, int milliseconds)
+{
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;)
+  {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+      return std::error_code();
+    if (errno == EINTR)
+      continue;
+    if (errno != EWOULDBLOCK)
+      return std::error_code(kNoLock | OneByte(errno), InPlaceErrors());
+    if (std::chrono::steady_clock::now() >= until)
+      return std::error_code(kBusy, InPlaceErrors());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool IsRewriteBusy(const std::error_code& error)
+{
+  return error.category() == InPlaceErrors() && error.value() == kBusy;
+}
+
+bool IsLeftTorn(const std::error_code& error)
+{
+  return error.category() == InPlaceErrors() && (error.value() & kTorn) != 0;
+}
+
 std::error_code RewriteInPlace(const std::string& path, const std::string& text,
                                const std::string& backupTaken)
 {
@@ -340,12 +418,17 @@ std::error_code RewriteInPlace(const std::string& path, const std::string& text,
   const OpenFile closer(descriptor);
   if (refusal)
     return refusal;
+  // One rewrite of the file at a time: another one's note, left by a
+  // process that ended while this one waited, is settled first, under the
+  // same lock, so that this rewrite starts from a whole text.
+  if (const std::error_code notLocked = LockForRewrite(descriptor, kRewriteLockWaitMilliseconds))
+    return notLocked;
+  SettleRewritesOfLockedFile(file, descriptor);
   struct stat status
   {
   };
-  if (::fstat(descriptor, &status) != 0)
+  if (::fstat(descriptor, &status) != 0 || ::lseek(descriptor, 0, SEEK_SET) != 0)
     return SystemError(errno);
-  // Read from the start, where the descriptor stands after the open.
   std::string old;
   if (const int failure = ReadToEnd(descriptor, old))
     return SystemError(failure);
@@ -381,17 +464,13 @@ std::error_code RewriteInPlace(const std::string& path, const std::string& text,
     note.Finish();
     return std::error_code();
   }
-  if (const int putBack = WriteWholeThrough(descriptor, old); putBack != 0)
-  {
-    // The rewrite ends here, and its note with it: a later save, not the
-    // next start, puts the file right.
-    EH_ERROR("The file " + file + " could not be written (" + Reason(failure) +
-             ") nor put back as it was (" + Reason(putBack) + "); its backup " + backup +
-             " holds what it held.");
-    note.Finish();
-    return SystemError(failure);
-  }
+  const int putBack = WriteWholeThrough(descriptor, old);
+  // The rewrite ends here, and its note with it: a later save, not the
+  // next start, puts the file right.  A file left torn is said by the
+  // caller, in one ERROR that names its backup (CannotWrite).
   note.Finish();
+  if (putBack != 0)
+    return std::error_code(kTorn | OneByte(failure) | OneByte(putBack) << 8, InPlaceErrors());
   return SystemError(failure);
 }
 }

@@ -115,7 +115,7 @@ std::string ShownText(std::string_view text, Lines lines)
       shown += kDigits[byte >> 4];
       shown += kDigits[byte & 0xF];
     }
-    else if (HiddenKindOf(character.code) != HiddenKind::None && !ShowsWithEmoji(codes, index))
+    else if (HiddenKindOf(character.code) != HiddenKind::None && !ShowsWhereItStands(codes, index))
     {
       char escaped[16];
       std::snprintf(escaped, sizeof(escaped), "\\u{%04X}", static_cast<unsigned>(character.code));

@@ -34,9 +34,10 @@ void AppendUtf8(std::string& text, std::uint32_t code);
 // The text as a person is shown it in a list, a title or a message: valid
 // UTF-8 on one line, every odd byte and every control character (a zero
 // byte, a tab, a line break) written as "\x" and its two hex digits, every
-// hidden character that shows nothing (Util::HiddenKindOf; not the joiner
-// of two emoji) as "\u{" and its code's hex digits and "}", the rest as it
-// is.  A message of several lines keeps its line breaks.
+// hidden character that shows nothing (Util::HiddenKindOf; not one that
+// shows where it stands, Util::ShowsWhereItStands, such as the joiner of two
+// emoji) as "\u{" and its code's hex digits and "}", the rest as it is.  A
+// message of several lines keeps its line breaks.
 enum class Lines
 {
   One,

@@ -18,11 +18,13 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace
 {
 // The height of the folder tree, and the least it keeps while it gives room
-// to why a name was refused.
+// to what the window refused (a name, a file action).
 constexpr float kTreeHeight = 150.0f;
 constexpr float kSmallestTree = 60.0f;
 
@@ -220,6 +222,7 @@ void ArchetypeEditor::RefreshTree(const std::string& name)
 
 void ArchetypeEditor::CreateInstance()
 {
+  StartAction();
   if (!SelectedArchetype())
     return;
   EditorSystem::Get().GetRoomEditing().AddArchetypeInstanceInView(m_SelectedArchetypeId);
@@ -227,6 +230,10 @@ void ArchetypeEditor::CreateInstance()
 
 void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObject& object)
 {
+  StartAction();
+  // What cannot be written (the text, the file) is said in the window, not
+  // asked in a box.
+  CaughtReports caught;
   // The archetype stands at the origin, in its file as in memory: what is
   // written is the object with its position zeroed, and the archetype is
   // read from that file.  The room object keeps its place.
@@ -238,7 +245,10 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
   archetype->WriteStream(serializer, nullptr);
   // A text that cannot be stored has reported itself; nothing is made.
   if (!serializer.Storable())
+  {
+    ShowFileFault(SelectedName(), caught);
     return;
+  }
   // The file is made holding the archetype's text, whole or not at all: no
   // empty archetype of the name is left by a write that fails.  A name
   // taken while the question was open is said; the archetype of that name
@@ -246,7 +256,8 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
   std::string refusal;
   if (!Archetypes().CreateArchetype(name, &refusal, serializer.GetText()))
   {
-    m_NameFault.Show(name, refusal);
+    RefuseName(name, refusal);
+    ShowFileFault(SelectedName(), caught);
     return;
   }
   // The copy is of the file as just written.
@@ -259,44 +270,45 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
 void ArchetypeEditor::RenameSelected(const std::string& oldName, const std::string& newName,
                                      unsigned archetypeId)
 {
+  StartAction();
   // The archetype's file and the room files that name it are renamed and
-  // rewritten whole or not at all; why not is said under the buttons, with
-  // its log entry, not in a box.
+  // rewritten whole or not at all; why not is said in the window, with its
+  // log entry, not in a box.
   CaughtReports caught;
   std::string refusal;
   if (!EditorSystem::Get().GetRoomEditing().RenameArchetype(oldName, newName, archetypeId,
                                                             &refusal))
   {
     if (!refusal.empty())
-      m_NameFault.Show(newName, refusal);
+      RefuseName(newName, refusal);
     else
       ShowFileFault(oldName, caught);
     return;
   }
-  m_FileFault.Clear();
   RefreshTree(newName);
 }
 
 void ArchetypeEditor::CopySelected(const std::string& path, const std::string& newName)
 {
+  StartAction();
   std::string refusal;
   if (Archetypes().CopyArchetype(path, newName, &refusal))
     RefreshTree(newName);
   else
-    m_NameFault.Show(newName, refusal);
+    RefuseName(newName, refusal);
 }
 
 bool ArchetypeEditor::DeleteArchetype(const std::string& name)
 {
+  StartAction();
   // The manager backs the file up before it deletes it; a file it may not
-  // remove stays, and so does the archetype, said under the buttons.
+  // remove stays, and so does the archetype, said in the window.
   CaughtReports caught;
   if (!Archetypes().DeleteArchetype(name, true))
   {
     ShowFileFault(SelectedName(), caught);
     return false;
   }
-  m_FileFault.Clear();
   BuildTree();
   SelectArchetype(&m_RootFolder, 0);
   return true;
@@ -304,16 +316,23 @@ bool ArchetypeEditor::DeleteArchetype(const std::string& name)
 
 void ArchetypeEditor::NewArchetype(const std::string& name)
 {
+  StartAction();
+  // A file that cannot be made is said in the window, not asked in a box.
+  CaughtReports caught;
   std::string refusal;
   if (Archetypes().CreateArchetype(name, &refusal))
+  {
     RefreshTree(name);
-  else
-    m_NameFault.Show(name, refusal);
+    return;
+  }
+  RefuseName(name, refusal);
+  ShowFileFault(SelectedName(), caught);
 }
 
 void ArchetypeEditor::ReloadSelected(const std::string& name, Engine::ArchetypeFolder* folder,
                                      int index)
 {
+  StartAction();
   const std::string path = Archetypes().GetArchetypePath(name);
   if (!path.empty())
     Archetypes().ReloadArchetype(path);
@@ -322,13 +341,14 @@ void ArchetypeEditor::ReloadSelected(const std::string& name, Engine::ArchetypeF
 
 void ArchetypeEditor::SaveSelected()
 {
+  StartAction();
   if (!SelectedArchetype())
     return;
   // The archetype manager writes the file (nothing when it holds the
   // archetype already), then the rooms follow the file as it now stands:
   // a room file is written against the archetype as saved, so it must not
   // reach the disk before that archetype does.  A file that refuses its
-  // write is said under the button, with its log entry, not in a box.
+  // write is said in the window, with its log entry, not in a box.
   const std::string name = Archetypes().GetNameById(m_SelectedArchetypeId);
   CaughtReports caught;
   Archetypes().SaveArchetype(name);
@@ -337,8 +357,22 @@ void ArchetypeEditor::SaveSelected()
 
 void ArchetypeEditor::ShowFileFault(const std::string& name, const CaughtReports& caught)
 {
-  if (!m_FileFault.Show(name, caught.Text()))
-    m_FileFault.Clear();
+  if (m_FileFault.Show(name, caught.Text()))
+    m_RevealFault = true;
+}
+
+bool ArchetypeEditor::RefuseName(const std::string& name, const std::string& reason)
+{
+  if (!m_NameFault.Show(name, reason))
+    return false;
+  m_RevealFault = true;
+  return true;
+}
+
+void ArchetypeEditor::StartAction()
+{
+  m_FileFault.Clear();
+  m_NameFault.Clear();
 }
 
 // ------------------------------------------------------------------- window
@@ -346,20 +380,29 @@ void ArchetypeEditor::ShowFileFault(const std::string& name, const CaughtReports
 void ArchetypeEditor::Draw()
 {
   FollowNames();
-  // Why a name was refused stands over the field, in the room the tree
-  // lets go of: the field and the buttons under it stay where they were.
-  const float reasonHeight = std::min(m_NameFault.Height(), kTreeHeight - kSmallestTree);
+  // What the window refused (a name, a file action) stands over the
+  // "Name" field, in the room the tree lets go of: seen where the window
+  // opens, in every layout, while the field and the buttons under it stay
+  // where they were.
+  const std::string selected = SelectedName();
+  const std::initializer_list<NameFault::ForField> reasons = {{m_NameFault, m_ArchetypeName},
+                                                              {m_FileFault, selected}};
+  const float reasonHeight = std::min(NameFault::Height(reasons), kTreeHeight - kSmallestTree);
   ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, kTreeHeight - reasonHeight), true);
   Engine::ArchetypeFolder* changed = nullptr;
   const bool picked = m_RootFolder.Draw(changed);
   ImGui::EndChild();
   if (picked && changed)
     SelectArchetype(changed, changed->selected);
-  m_NameFault.DrawInRoom(m_ArchetypeName, reasonHeight);
+  NameFault::DrawInRoom(reasons, reasonHeight);
+  if (std::exchange(m_RevealFault, false) && reasonHeight > 0.0f)
+    NameFault::RevealRoom();
+  const std::string said = m_NameFault.Reason();
   EditorGui::InputName("Name", m_ArchetypeName, m_NameFault);
+  // A paste the field did not take is seen as a refused name is.
+  if (!m_NameFault.Reason().empty() && m_NameFault.Reason() != said)
+    m_RevealFault = true;
   DrawButtons();
-  // Under the last button, where it moves none.
-  m_FileFault.DrawInRoom(SelectedName(), m_FileFault.Height());
 }
 
 void ArchetypeEditor::DrawButtons()
@@ -369,16 +412,24 @@ void ArchetypeEditor::DrawButtons()
   const std::string name = m_ArchetypeName;
   const bool selected = SelectedArchetype() != nullptr;
   const std::string old = SelectedName();
+  // A button pressed is the next action: what the window refused before
+  // goes.
+  const auto pressed = [this](const char* label) {
+    if (!ImGui::Button(label))
+      return false;
+    StartAction();
+    return true;
+  };
 
-  if (ImGui::Button("Create Instance"))
+  if (pressed("Create Instance"))
     CreateInstance();
   ImGui::SameLine();
-  if (ImGui::Button("Upload to Archetype"))
+  if (pressed("Upload to Archetype"))
   {
     ObjectEditor* objectEditor = TheObjectEditor();
     GameObject* shown = objectEditor ? objectEditor->GetCurrentObject() : nullptr;
     if (shown && objectEditor->GetObjectType() == ObjectType::ObjectInstance &&
-        !m_NameFault.Show(name, archetypes.NameRefusal(name, archetypes.NewArchetypePath(name))))
+        !RefuseName(name, archetypes.NameRefusal(name, archetypes.NewArchetypePath(name))))
       dialog.Request("Are you sure you want to upload this object instance to an Archetype?" +
                        KeptObjectsTaking(name),
                      [this, name, objectEditor, shown = shown->GetHandle()] {
@@ -390,8 +441,8 @@ void ArchetypeEditor::DrawButtons()
                      });
   }
 
-  if (ImGui::Button("Rename") && selected &&
-      !m_NameFault.Show(name, archetypes.NameRefusal(name, archetypes.RenamedPath(old, name))))
+  if (pressed("Rename") && selected &&
+      !RefuseName(name, archetypes.NameRefusal(name, archetypes.RenamedPath(old, name))))
   {
     const unsigned id = m_SelectedArchetypeId;
     dialog.Request("Are you sure you want to rename archetype " + old + " to " + name + "?" +
@@ -399,16 +450,16 @@ void ArchetypeEditor::DrawButtons()
                    [this, old, name, id] { RenameSelected(old, name, id); });
   }
   ImGui::SameLine();
-  if (ImGui::Button("Copy") && selected)
+  if (pressed("Copy") && selected)
   {
     const std::string path = archetypes.GetArchetypePath(old);
-    if (!m_NameFault.Show(name, archetypes.NameRefusal(name, archetypes.CopiedPath(path, name))))
+    if (!RefuseName(name, archetypes.NameRefusal(name, archetypes.CopiedPath(path, name))))
       dialog.Request("Are you sure you want to copy archetype " + old + " and call it " + name +
                        "?" + KeptObjectsTaking(name),
                      [this, path, name] { CopySelected(path, name); });
   }
   ImGui::SameLine();
-  if (ImGui::Button("Delete"))
+  if (pressed("Delete"))
   {
     const int index = m_CurrentFolder->selected;
     if (index >= 0 && index < static_cast<int>(m_CurrentFolder->names.size()))
@@ -420,13 +471,13 @@ void ArchetypeEditor::DrawButtons()
     }
   }
 
-  if (ImGui::Button("New") &&
-      !m_NameFault.Show(name, archetypes.NameRefusal(name, archetypes.NewArchetypePath(name))))
+  if (pressed("New") &&
+      !RefuseName(name, archetypes.NameRefusal(name, archetypes.NewArchetypePath(name))))
     dialog.Request("Are you sure you want to create a new archetype with the name " + name + "?" +
                      KeptObjectsTaking(name),
                    [this, name] { NewArchetype(name); });
 
-  if (ImGui::Button("Reload Archetype") && selected)
+  if (pressed("Reload Archetype") && selected)
   {
     Engine::ArchetypeFolder* folder = m_CurrentFolder;
     const int index = folder->selected;
@@ -434,6 +485,6 @@ void ArchetypeEditor::DrawButtons()
                    [this, old, folder, index] { ReloadSelected(old, folder, index); });
   }
 
-  if (ImGui::Button("Save"))
+  if (pressed("Save"))
     SaveSelected();
 }

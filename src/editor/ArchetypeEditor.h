@@ -11,9 +11,12 @@ class CaughtReports;
 // copied, renamed, deleted, reloaded and saved, an object of the room turned
 // into a new archetype, or an archetype placed into the current room.  Every
 // action that changes files asks first, and only for an action that will
-// happen: a name refused (the name rule, a name taken) is said under the
+// happen: a name refused (the name rule, a name taken) is said over the
 // "Name" field instead (the folder tree gives it room, so that no button
-// moves), and nothing is asked or written.  An archetype that
+// moves), and nothing is asked or written.  A file action refused (a file
+// that may not be written, moved or removed) is said in the same place,
+// why first, and writes nothing.  What the window refused stays said until
+// its next action.  An archetype that
 // takes a name the rooms keep objects of (its archetype deleted, or missing
 // when they were read) asks naming those rooms and objects, which take it.
 class ArchetypeEditor : public EditorWindow
@@ -40,20 +43,21 @@ public:
   // field to it (the caller shows it in the Object Editor).
   void SetSelectedArchetypeId(unsigned id);
   const std::string& GetArchetypeName() const { return m_ArchetypeName; }
-  // Why the name in the "Name" field was refused, shown under it; empty
+  // Why the name in the "Name" field was refused, shown over it; empty
   // when nothing is shown.
   const std::string& GetNameFault() const { return m_NameFault.Reason(); }
-  // Why the last "Save", "Rename" or "Delete" left every file as it was
-  // (its ERROR, logged and said under the buttons instead of asked in a
-  // box), while the archetype it was for is selected; empty when nothing is
-  // shown.
+  // Why the last "Rename", "Delete", "Upload to Archetype", "Save" or "New"
+  // left every file as it was (its ERROR, logged and said over the "Name"
+  // field, why first, instead of asked in a box), while the archetype
+  // selected then stays selected; empty when nothing is shown.
   const std::string& GetFileFault() const { return m_FileFault.Reason(); }
   void SetArchetypeName(const std::string& name) { m_ArchetypeName = name; }
   Engine::ArchetypeFolder& GetRootFolder() { return m_RootFolder; }
   Engine::ArchetypeFolder* GetCurrentFolder() const { return m_CurrentFolder; }
 
   // The actions as the buttons run them ("Yes" answered where they ask),
-  // with the names, ids and paths taken when the button was pressed.
+  // with the names, ids and paths taken when the button was pressed.  Each
+  // (and each button pressed) ends what the window said it refused before.
   void CreateInstance();
   // A new archetype of the name made from the object, standing at the
   // origin in memory and in its file alike.  The actions that give a name
@@ -63,11 +67,11 @@ public:
   // The archetype's file and every room file that names it are renamed and
   // rewritten whole or not at all: a file that may not be written renames
   // nothing, and one that fails on the way has every file put back before
-  // the ERROR that says why (said under the buttons, not in a box).
+  // the ERROR that says why (said in the window, not in a box).
   void RenameSelected(const std::string& oldName, const std::string& newName, unsigned archetypeId);
   void CopySelected(const std::string& path, const std::string& newName);
   // True when the archetype and its file are gone; a file that may not be
-  // removed keeps both, said under the buttons.
+  // removed keeps both, said in the window.
   bool DeleteArchetype(const std::string& name);
   void NewArchetype(const std::string& name);
   void ReloadSelected(const std::string& name, Engine::ArchetypeFolder* folder, int index);
@@ -93,9 +97,15 @@ private:
   // tree is built again).
   bool InTree(const Engine::ArchetypeFolder* folder) const;
   void DrawButtons();
-  // Says the reports caught (a file left as it was) under the buttons while
-  // the archetype of the name is selected; nothing when none was caught.
+  // Says the reports caught (why an action left its files as they were) in
+  // the window while the archetype of the name is selected; nothing when
+  // none was caught.  Every file action's outcome is said through here.
   void ShowFileFault(const std::string& name, const CaughtReports& caught);
+  // Says why the name was refused; true when it was.
+  bool RefuseName(const std::string& name, const std::string& reason);
+  // The next action starts: what the window refused before is no longer
+  // said.
+  void StartAction();
 
   Engine::ArchetypeFolder m_RootFolder;
   unsigned m_SelectedArchetypeId = 1;
@@ -104,7 +114,10 @@ private:
   // The archetype manager's names version the tree was built at.
   unsigned m_TreeVersion = 0;
   NameFault m_NameFault;
-  // Kept with the name of the archetype saved, renamed or deleted, as a
-  // refused name is with the field's text.
+  // Kept with the name of the archetype selected when the action was
+  // refused, as a refused name is with the field's text.
   NameFault m_FileFault;
+  // A refusal was just said: the window scrolls to it, should it stand out
+  // of view, when it is drawn next.
+  bool m_RevealFault = false;
 };

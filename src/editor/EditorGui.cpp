@@ -1,10 +1,10 @@
 #include "editor/EditorGui.h"
 
+#include "core/FileChange.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/NameRule.h"
 #include "core/ReadFailure.h"
-#include "core/Replacement.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 #include "editor/EditorLayout.h"
@@ -135,10 +135,16 @@ void SaveLayout()
   // Asking for the folder makes it again when it was removed while the
   // game ran.
   layout.path = Util::GetAppDataDirectory() + kLayoutFileName;
-  std::size_t size = 0;
-  const char* text = ImGui::SaveIniSettingsToMemory(&size);
-  const Util::Replacement written = Util::ReplaceDataFile(
-    layout.path, std::string(text, size), Util::Backup::None, Util::Reports::ToCaller);
+  Util::FileChange change("the save of the editor's layout");
+  change.Write(
+    layout.path,
+    [] {
+      std::size_t size = 0;
+      const char* text = ImGui::SaveIniSettingsToMemory(&size);
+      return Util::MadeText{std::string(text, size), std::string()};
+    },
+    Util::Backup::None);
+  const Util::FileChange::Result written = change.Apply();
   if (written)
   {
     layout.writeFailed = false;

@@ -66,13 +66,19 @@ void NameFault::DrawInRoom(const std::string& fieldText, float height)
   DrawInRoom({{*this, fieldText}}, height);
 }
 
-float NameFault::RoomFor(std::initializer_list<ForField> reasons, int lines)
+float NameFault::Height(std::initializer_list<ForField> reasons)
 {
   // Each reason's height holds the space after it, as the room's does.
   float needed = 0.0f;
   for (const ForField& reason : reasons)
     if (reason.fault.Holds(reason.fieldText))
       needed += reason.fault.Height();
+  return needed;
+}
+
+float NameFault::RoomFor(std::initializer_list<ForField> reasons, int lines)
+{
+  const float needed = Height(reasons);
   const float least = LinesHeight(lines);
   const float highest = ImGui::GetIO().DisplaySize.y * kHighestShare;
   return std::max(least, std::min(needed, highest));
@@ -97,6 +103,17 @@ void NameFault::DrawInRoom(std::initializer_list<ForField> reasons, float height
   if (!all.empty() && ImGui::IsWindowHovered())
     ImGui::SetTooltip("%s", all.c_str());
   ImGui::EndChild();
+}
+
+void NameFault::RevealRoom()
+{
+  // The room's first and last rows of pixels, each within the view.
+  const ImVec2 top = ImGui::GetItemRectMin();
+  const ImVec2 bottom = ImGui::GetItemRectMax();
+  const bool seen = ImGui::IsRectVisible(top, ImVec2(bottom.x, top.y + 1.0f)) &&
+                    ImGui::IsRectVisible(ImVec2(top.x, bottom.y - 1.0f), bottom);
+  if (!seen)
+    ImGui::SetScrollHereY(0.0f);
 }
 
 void NameFault::Clear()

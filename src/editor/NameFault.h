@@ -41,11 +41,19 @@ public:
   // the height as above (a name refused, a save refused, a notice: several
   // reasons share the room that moves no control).
   static void DrawInRoom(std::initializer_list<ForField> reasons, float height);
+  // The height that the reasons that still hold take in the window being
+  // drawn, one under the other (see Height above); 0 when none holds.
+  static float Height(std::initializer_list<ForField> reasons);
   // The height of the room under a window's buttons for the reasons that
   // still hold: at least that many lines, so that a short reason moves
   // nothing, and as high as they are wrapped to the window's width, up to
   // about half the game's window (past it they scroll in their room).
   static float RoomFor(std::initializer_list<ForField> reasons, int lines);
+  // Scrolls the window being drawn, when the room drawn last (DrawInRoom)
+  // stands wholly or partly out of its view, so that the room's top is at
+  // the view's top: a reason just given is seen, however the window was
+  // scrolled.
+  static void RevealRoom();
   void Clear();
   // The reason shown; empty when none.
   const std::string& Reason() const { return m_Reason; }

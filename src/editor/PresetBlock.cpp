@@ -136,30 +136,52 @@ bool PresetBlock::Holds(const Meta::Member& member) const
                      [&member](const Entry& entry) { return entry.member == &member; });
 }
 
-bool PresetBlock::Compose(const RandomPreset& now, std::string& text) const
+bool PresetBlock::Compose(const std::vector<const PresetBlock*>& blocks, const RandomPreset& now,
+                          std::vector<std::string>& texts)
 {
-  std::vector<const Meta::Member*> changed;
-  for (const auto& entry : PresetType().GetMembers())
-    if (entry.second->IsSerialized() && !entry.second->Compare(Address(now), Address(m_Read)))
-      changed.push_back(entry.second.get());
-  if (changed.empty())
-  {
-    text = m_Text;
-    return true;
-  }
-  if (!m_Placed)
+  texts.clear();
+  if (blocks.empty())
     return false;
-  const auto isChanged = [&changed](const Meta::Member* member) {
-    return std::find(changed.begin(), changed.end(), member) != changed.end();
+  // What each block writes anew.
+  std::vector<std::vector<const Meta::Member*>> written(blocks.size());
+  const RandomPreset& read = blocks.back()->m_Read;
+  for (const auto& entry : PresetType().GetMembers())
+  {
+    const Meta::Member* member = entry.second.get();
+    if (!member->IsSerialized() || member->Compare(Address(now), Address(read)))
+      continue;
+    // The last block that gives it, else the last block.
+    std::size_t holder = blocks.size() - 1;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+      if (!blocks[i]->m_Placed)
+        return false;
+      if (blocks[i]->Holds(*member))
+        holder = i;
+    }
+    written[holder].push_back(member);
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    texts.push_back(blocks[i]->Rewritten(now, written[i]));
+  return true;
+}
+
+std::string PresetBlock::Rewritten(const RandomPreset& now,
+                                   const std::vector<const Meta::Member*>& members) const
+{
+  std::string text = m_Text;
+  if (members.empty())
+    return text;
+  const auto isWritten = [&members](const Meta::Member* member) {
+    return std::find(members.begin(), members.end(), member) != members.end();
   };
-  text = m_Text;
   // From the last entry back, so that the places of those before it hold.
   for (auto entry = m_Entries.rbegin(); entry != m_Entries.rend(); ++entry)
-    if (isChanged(entry->member))
+    if (isWritten(entry->member))
       text.replace(entry->offset, entry->size, EntryInPlace(*entry->member, now));
   // What the block did not hold goes on lines of its own before its "}".
   std::string added;
-  for (const Meta::Member* member : changed)
+  for (const Meta::Member* member : members)
     if (!Holds(*member))
       added += EntryText(*member, now);
   if (!added.empty())
@@ -171,5 +193,5 @@ bool PresetBlock::Compose(const RandomPreset& now, std::string& text) const
     else
       text.insert(close, "\n" + added);
   }
-  return true;
+  return text;
 }

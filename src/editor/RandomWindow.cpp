@@ -4,12 +4,12 @@
 #include "components/Mesh.h"
 #include "core/CaughtReports.h"
 #include "core/FilePlace.h"
+#include "core/FileChange.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/NameRule.h"
 #include "core/Random.h"
 #include "core/ReadFailure.h"
-#include "core/Replacement.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 #include "editor/ConfirmationDialog.h"
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -288,10 +289,10 @@ void RandomWindow::LoadPresets(const std::string& path)
   m_PresetsPath = path;
   m_PresetNames.clear();
   m_Presets.clear();
-  m_Surroundings.clear();
+  m_Kept.clear();
+  m_Head.clear();
   m_Trailing.clear();
   m_CrLf = false;
-  m_Blocks.clear();
   m_FileOrder.clear();
   m_SavedText.reset();
   m_ReadText.clear();
@@ -325,9 +326,11 @@ void RandomWindow::LoadPresets(const std::string& path)
   serializer.NotePlaces(false);
 
   // A name is the next blank-delimited word, its block follows; a name given
-  // twice reads its second block into the same preset, listed once.  A word
-  // holding "//" starts a comment, kept with the lines above the preset
-  // that follows it.
+  // twice reads its second block into the same preset, listed once: each
+  // setting the second block gives is read whole over the first's, so that
+  // a setting is as the last block that gives it has it.  A word holding
+  // "//" starts a comment, kept with the lines above the preset that
+  // follows it.
   std::size_t above = 0;
   std::string name;
   while (serializer.ReadWord(name))
@@ -341,33 +344,34 @@ void RandomWindow::LoadPresets(const std::string& path)
     const std::size_t nameStart = serializer.ReadOffset() - name.size();
     const std::size_t line = serializer.ReadLineNumber();
     const unsigned errors = serializer.ReadErrors();
-    const bool again = HasPreset(name);
     RandomPreset& preset = m_Presets[name];
     const std::size_t blockStart = serializer.ReadOffset();
     std::vector<std::string> entries;
     serializer.ReadNotedObject(&preset, Meta::TypeOf<RandomPreset>(), Util::BlockPlace(), &entries);
     // A preset's block is kept as the file holds it, so that a save writes
-    // anew only what changed.  A preset given twice is written whole, and so
-    // is one whose block ended within a word ("5}": the reader takes its
-    // first character and leaves the rest to the next name, so that the
-    // block would not read the same before another name).
+    // anew only what changed; each block of a name given twice in its place.
+    // A preset with a block that ended within a word ("5}": the reader takes
+    // its first character and leaves the rest to the next name, so that the
+    // block would not read the same before another name) is written whole.
     const std::size_t blockEnd = serializer.ReadOffset();
     std::string block = WithoutReturnsBeforeLineEnds(serializer.TextBetween(blockStart, blockEnd));
-    if (again || block.empty() || block.back() != '}')
-      m_Blocks.erase(name);
-    else
-      m_Blocks.emplace(name, PresetBlock(std::move(block), preset, entries));
+    KeptBlock& kept = m_Kept[name].emplace_back();
+    if (!block.empty() && block.back() == '}')
+      kept.block.emplace(std::move(block), preset, entries);
     ListName(name);
-    if (!again)
-      m_FileOrder.push_back(name);
     // The lines above the name, and the rest of the block's last line when
     // nothing but blanks and a comment follow its "}" there (the line end
-    // is the writer's); a name given twice keeps the lines above both (a
-    // carriage return that ended the first and a line end that begins the
-    // second meet there, and go as one of the file's would).
-    Surroundings& kept = m_Surroundings[name];
-    kept.above =
-      WithoutReturnsBeforeLineEnds(kept.above + serializer.TextBetween(above, nameStart));
+    // is the writer's).  Above the first name, the whole lines are the
+    // file's own.
+    kept.above = WithoutReturnsBeforeLineEnds(serializer.TextBetween(above, nameStart));
+    if (m_FileOrder.empty())
+    {
+      const std::size_t lineEnd = kept.above.rfind('\n');
+      const std::size_t split = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+      m_Head = kept.above.substr(0, split);
+      kept.above.erase(0, split);
+    }
+    m_FileOrder.push_back(name);
     const std::size_t restEnd = RestOfLineEnd(text, blockEnd);
     kept.lineEnd = restEnd == std::string::npos
                      ? std::string()
@@ -393,6 +397,9 @@ void RandomWindow::LoadPresets(const std::string& path)
     m_Trailing = WithoutReturnsBeforeLineEnds(text.substr(above));
     m_Trailing.pop_back();
   }
+  // A file without a preset is all leading lines: presets made go below.
+  if (m_FileOrder.empty())
+    m_Head = std::exchange(m_Trailing, std::string());
   if (!m_ReadProblem.empty())
     EH_ERROR("The random presets file was not read whole: " + m_ReadProblem +
              "\nThe presets read are kept, and \"Save\" leaves the file as it is." +
@@ -425,8 +432,11 @@ std::vector<std::string> RandomWindow::WrittenOrder() const
   std::vector<std::string> order;
   std::set<std::string> placed;
   for (const std::string& name : m_FileOrder)
-    if (!name.empty() && HasPreset(name) && placed.insert(name).second)
+    if (!name.empty() && HasPreset(name))
+    {
       order.push_back(name);
+      placed.insert(name);
+    }
   // The others in ascending order, each after the last name before it.
   for (const auto& entry : m_Presets)
   {
@@ -440,32 +450,60 @@ std::vector<std::string> RandomWindow::WrittenOrder() const
   return order;
 }
 
+std::vector<std::string> RandomWindow::WrittenPreset(const std::string& name) const
+{
+  const RandomPreset& preset = m_Presets.at(name);
+  const auto found = m_Kept.find(name);
+  const std::vector<KeptBlock> none;
+  const std::vector<KeptBlock>& kept = found != m_Kept.end() ? found->second : none;
+  std::vector<const PresetBlock*> blocks;
+  for (const KeptBlock& each : kept)
+    if (each.block)
+      blocks.push_back(&*each.block);
+  std::vector<std::string> texts;
+  std::vector<std::string> places;
+  if (!kept.empty() && blocks.size() == kept.size() && PresetBlock::Compose(blocks, preset, texts))
+  {
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      places.push_back(kept[i].above + name + texts[i] + kept[i].lineEnd + '\n');
+    return places;
+  }
+  // The whole preset, its last line without its line end, in its first
+  // place; the lines above all its blocks go above it (a carriage return
+  // that ended one and a line end that begins the next meet there, and go
+  // as one of the file's would).
+  std::string above;
+  for (const KeptBlock& each : kept)
+    above += each.above;
+  Util::Serializer writer;
+  writer.OpenWriteText(m_PresetsPath);
+  writer.WriteVariable(name, preset);
+  std::string block = writer.GetText();
+  if (!block.empty() && block.back() == '\n')
+    block.pop_back();
+  const std::string lineEnd = kept.empty() ? std::string() : kept.back().lineEnd;
+  places.push_back(WithoutReturnsBeforeLineEnds(above) + block + lineEnd + '\n');
+  return places;
+}
+
 std::string RandomWindow::GetPresetsText() const
 {
-  std::string text;
+  std::string text = m_Head;
+  std::map<std::string, std::vector<std::string>> written;
+  std::map<std::string, std::size_t> placed;
   for (const std::string& name : WrittenOrder())
   {
-    const RandomPreset& preset = m_Presets.at(name);
-    const auto around = m_Surroundings.find(name);
-    const Surroundings none;
-    const Surroundings& kept = around != m_Surroundings.end() ? around->second : none;
-    text += kept.above;
-    const auto keptBlock = m_Blocks.find(name);
-    std::string block;
-    if (keptBlock != m_Blocks.end() && keptBlock->second.Compose(preset, block))
-      text += name + block;
-    else
-    {
-      // The whole preset, its last line without its line end.
-      Util::Serializer writer;
-      writer.OpenWriteText(m_PresetsPath);
-      writer.WriteVariable(name, preset);
-      block = writer.GetText();
-      if (!block.empty() && block.back() == '\n')
-        block.pop_back();
-      text += block;
-    }
-    text += kept.lineEnd + '\n';
+    auto places = written.find(name);
+    if (places == written.end())
+      places = written.emplace(name, WrittenPreset(name)).first;
+    const std::size_t place = placed[name]++;
+    if (place >= places->second.size())
+      continue;
+    // The leading lines of a file without a preset may end without a line
+    // end: a preset stands on lines of its own.
+    if (!text.empty() && text.back() != '\n')
+      text += '\n';
+    text += places->second[place];
   }
   text += m_Trailing;
   // A text that begins with the bytes of a byte-order mark (a preset's name
@@ -517,23 +555,26 @@ bool RandomWindow::SavePresets()
     m_SavedText = text;
     return true;
   }
-  // A text that holds a zero byte (in a comment kept) is not stored; the
-  // writer's check says which entry holds it.
-  Util::Serializer check;
-  check.OpenWriteText(m_PresetsPath);
-  check.Put(text);
-  if (!check.Storable())
-    return false;
   // The file as it was goes to the backups first; without a backup the file
-  // is left as it is (the replacement reports why).
-  const Util::Replacement written = Util::ReplaceDataFile(m_PresetsPath, text, Util::Backup::Take);
+  // is left as it is.  A text that holds a zero byte (in a comment kept) is
+  // not stored; the writer's check says which entry holds it.
+  Util::FileChange change("the save of the random presets");
+  change.Write(m_PresetsPath, [&] {
+    Util::Serializer check;
+    check.OpenWriteText(m_PresetsPath);
+    check.Put(text);
+    return check.Made();
+  });
+  const Util::FileChange::Result written = change.Apply();
   if (written)
     m_SavedText = text;
   else if (written.outcome == Util::Replacement::Outcome::NotWritten)
     EH_ERROR("The random presets could not be saved: the file " + m_PresetsPath +
              " could not be written (" + written.error.message() +
              "). It is left as it was; the presets stay in the editor.");
-  return written.Written();
+  else
+    EH_ERROR(written.reason);
+  return written.made;
 }
 
 void RandomWindow::ListName(const std::string& name)
@@ -629,10 +670,12 @@ void RandomWindow::CopyPreset(const std::string& from, const std::string& name)
     return;
   m_Presets.emplace(name, source->second);
   // The copy is written as its source is, from the source's block: its
-  // entries in the same order and layout, what differs written anew.
-  const auto block = m_Blocks.find(from);
-  if (block != m_Blocks.end())
-    m_Blocks.emplace(name, block->second);
+  // entries in the same order and layout, what differs written anew.  A
+  // source the file gives in two blocks has no one block that is the
+  // preset: its copy is written whole.
+  const auto kept = m_Kept.find(from);
+  if (kept != m_Kept.end() && kept->second.size() == 1 && kept->second.front().block)
+    m_Kept[name] = {KeptBlock{std::string(), kept->second.front().block, std::string()}};
   ListName(name);
   m_SelectedPreset = static_cast<int>(m_PresetNames.size()) - 1;
   SetCurrentPreset(name);
@@ -650,11 +693,10 @@ void RandomWindow::RenamePreset(const std::string& from, int index, const std::s
   m_PresetNames[static_cast<std::size_t>(place)] = added->first.c_str();
   m_CurrentPreset = &added->second;
   m_Presets.erase(from);
-  // The lines above the preset, the rest of its last line and its block as
+  // The lines above the preset, the rest of its last line and its blocks as
   // read go with it.
-  MoveEntry(m_Surroundings, from, name);
-  MoveEntry(m_Blocks, from, name);
-  // And its place in the file.
+  MoveEntry(m_Kept, from, name);
+  // And its places in the file.
   std::replace(m_FileOrder.begin(), m_FileOrder.end(), from, name);
   m_PresetName = name;
 }
@@ -669,8 +711,7 @@ void RandomWindow::DeletePreset(const std::string& name, int index)
   if (wasLast && place != 0)
     m_SelectedPreset = place - 1;
   m_Presets.erase(name);
-  m_Surroundings.erase(name);
-  m_Blocks.erase(name);
+  m_Kept.erase(name);
   m_FileOrder.erase(std::remove(m_FileOrder.begin(), m_FileOrder.end(), name), m_FileOrder.end());
   TakeSelection();
 }

@@ -27,11 +27,15 @@ public:
   // Reads the presets file of the data folder (kept as the path "Save"
   // writes); without a readable file, or with no preset in it, the list
   // holds one default preset under the empty name.  What stands between
-  // the presets is kept as the file holds it: the lines above a preset
-  // (blank lines, comment lines: "//" in a word starts one, to the end of
-  // its line) with that preset, the rest of the line of its block's "}"
-  // (blanks, a comment) with it too, and what follows the last preset; so
-  // are the file's line ends (CR LF when most of its lines end so).  A file
+  // the presets is kept as the file holds it: the lines above the first
+  // preset (the whole of a file without one) as the file's own, the lines
+  // above each other preset (blank lines, comment lines: "//" in a word
+  // starts one, to the end of its line) with that preset, the rest of the
+  // line of its block's "}" (blanks, a comment) with it too, and what
+  // follows the last preset; so are the file's line ends (CR LF when most
+  // of its lines end so).  A name the file gives twice is one preset, listed
+  // once: the reader reads its second block into the preset the first gave
+  // (PresetBlock::Compose), and each block is kept in its place.  A file
   // that does not read whole (an entry the reader reported, a block cut
   // short) is reported with its file and line; the presets read so far are
   // kept, and Save leaves the file alone.
@@ -40,15 +44,19 @@ public:
   void LoadPresets(const std::string& path);
   // False when the presets file was there but did not read whole.
   bool IsReadWhole() const { return m_ReadProblem.empty(); }
-  // The text Save writes: every preset with a name, each with the lines
-  // kept above it and the rest of its last line, then what followed the
-  // last preset, in the file's line ends.  The presets the file holds keep
-  // their places (one given a new name too); a preset made since takes its
-  // place in ascending byte order of the names, after the last preset whose
-  // name comes before its own (so a file in that order stays in it).  A
-  // preset read from the file keeps its block as the file holds it, entries
-  // in the file's order, with only what changed written anew (PresetBlock);
-  // a copy starts from the block of the preset it copies.  So a file is
+  // The text Save writes: the lines above the file's first preset, every
+  // preset with a name, each with the lines kept above it and the rest of
+  // its last line, then what followed the last preset, in the file's line
+  // ends.  The presets the file holds keep their places (one given a new
+  // name too); a preset made since takes its place in ascending byte order
+  // of the names, after the last preset whose name comes before its own (so
+  // a file in that order stays in it), below the file's leading lines.  A
+  // preset read from the file keeps its blocks as the file holds them,
+  // entries in the file's order, with only what changed written anew where
+  // the reader takes it from (PresetBlock::Compose); where a change cannot
+  // be written so, the preset is written whole in its first place, the
+  // lines above all its blocks above it.  A copy starts from the block of
+  // the preset it copies when the file gives that one block.  So a file is
   // written as it was but for what changed.
   std::string GetPresetsText() const;
   // Writes the presets file after a backup of the one there.  Without a
@@ -129,8 +137,13 @@ private:
   int Locate(const std::string& name, int index) const;
   // Keeps the selection within the list and makes its preset current.
   void TakeSelection();
-  // The names of the presets Save writes, in the order it writes them.
+  // The names of the presets Save writes, in the order it writes them: a
+  // name the file gives twice stands there twice.
   std::vector<std::string> WrittenOrder() const;
+  // The text of the preset in each of its places in that order (the lines
+  // above, the name, the block, the rest of the last line and its end); a
+  // preset written whole has it all in its first place.
+  std::vector<std::string> WrittenPreset(const std::string& name) const;
   void DrawButtons();
   void DrawSettings();
   // "Save" as its button runs it: a refusal is said under the buttons.
@@ -145,24 +158,28 @@ private:
   RandomPreset* m_CurrentPreset = nullptr;
   std::map<std::string, RandomPreset> m_Presets;
   std::string m_PresetsPath;
-  // What the file holds around a preset's name and block: the lines above
-  // it, and the rest of the line of its block's "}" (without the line end).
-  struct Surroundings
+  // One block of a preset as the file holds it: the lines above its name,
+  // the block as read (none for a block that would not read the same before
+  // another name), and the rest of the line of its "}" (without the line
+  // end).
+  struct KeptBlock
   {
     std::string above;
+    std::optional<PresetBlock> block;
     std::string lineEnd;
   };
-  // By the presets' names, for those read from the file.
-  std::map<std::string, Surroundings> m_Surroundings;
+  // By the presets' names: the blocks the file gives each, in the file's
+  // order, and for a copy its source's block.
+  std::map<std::string, std::vector<KeptBlock>> m_Kept;
+  // The lines above the file's first preset, to its last line end (the
+  // whole text of a file without a preset): they stay at the top.
+  std::string m_Head;
   // What follows the last preset's line in the file.
   std::string m_Trailing;
   // The file's lines end in CR LF.
   bool m_CrLf = false;
-  // The blocks of the presets read from the file, and of their copies, by
-  // the presets' names (a name the file gives twice keeps none).
-  std::map<std::string, PresetBlock> m_Blocks;
-  // The names of the presets the file holds, in the file's order (one given
-  // a new name under its new name).
+  // The names of the presets the file holds, in the file's order, once
+  // for each block (one given a new name under its new name).
   std::vector<std::string> m_FileOrder;
   // The text the file holds as far as the window knows: the presets as read
   // (when the file read whole) or as last written; none before either.

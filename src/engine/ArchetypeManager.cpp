@@ -1,12 +1,12 @@
 #include "engine/ArchetypeManager.h"
 
+#include "core/CaughtReports.h"
 #include "core/FileChange.h"
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/NameRule.h"
 #include "core/ReadFailure.h"
-#include "core/Replacement.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
@@ -53,6 +53,24 @@ std::vector<std::string> FolderParts(const std::string& path)
       part += c;
   }
   return parts;
+}
+
+// The report of a change of files that was not made, every file being as
+// it was: the log says what was not done, then the change's reason, which
+// names the file first, then what follows from it ("The archetype Guard is
+// not renamed to Guard2: Could not write the file <path>: The file is
+// read-only; it was left as it was before. No file was changed."); the
+// window where the person acted, which knows what was not done, is told
+// the reason why first and what follows ("The file is read-only: could not
+// write the file <path>; it was left as it was before. No file was
+// changed.", CaughtReports).  Every change of the archetypes' files left
+// unmade is reported with this text.
+std::string NotMade(const std::string& notDone, const Util::FileChange::Result& result,
+                    const std::string& follows)
+{
+  const std::string logged = notDone + result.reason + follows;
+  CaughtReports::Said(logged, CaughtReports::SaidOf(result.reason + follows));
+  return logged;
 }
 
 // Skips the rest of the current line.
@@ -438,13 +456,15 @@ std::unique_ptr<GameObject> ArchetypeManager::LoadArchetype(const std::string& p
     // members, default values and repeated blocks are dropped.  The old text
     // goes to the backups first, since the rewrite can drop what was unknown;
     // without a backup there is no rewrite.
-    FileWatcher::WriteGuard guard(path);
-    Util::Serializer writer;
-    writer.OpenWriteText(path);
-    object->WriteStream(writer, nullptr);
-    // A text refused or a failed write has reported itself, with the reason.
-    if (writer.Storable())
-      Util::ReplaceDataFile(path, writer.GetText(), Util::Backup::Take);
+    Util::FileChange change("the rewrite of the archetype file " + path);
+    change.Write(path, [&] {
+      Util::Serializer writer;
+      writer.OpenWriteText(path);
+      object->WriteStream(writer, nullptr);
+      return writer.Made();
+    });
+    if (const Util::FileChange::Result result = change.Apply(); !result)
+      EH_ERROR(result.reason);
   }
   return object;
 }
@@ -617,12 +637,14 @@ bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* ref
   if (Refuses(name, path, refusal))
     return false;
   Util::CreateDirectories(path);
+  // The file's new time is the watched one: its place may be awaited.
+  // Its text is written whole or not at all.
+  Util::FileChange change("the new archetype " + name);
+  change.Write(path, text, Util::Backup::None);
+  if (const Util::FileChange::Result result = change.Apply(); !result)
   {
-    // The file's new time is the watched one: its place may be awaited.
-    // Its text is written whole or not at all (a failure reports itself).
-    FileWatcher::WriteGuard guard(path);
-    if (!Util::ReplaceDataFile(path, text, Util::Backup::None))
-      return false;
+    EH_ERROR(result.reason);
+    return false;
   }
   Watch(path);
   return GetIdByName(name) != 0;
@@ -635,15 +657,23 @@ bool ArchetypeManager::CopyArchetype(const std::string& sourcePath, const std::s
   if (Refuses(newName, target, refusal))
     return false;
   Util::CreateDirectories(target);
+  // The copy is a new file holding the archetype file's bytes, written
+  // whole or not at all.
+  std::string bytes;
+  Util::ReadFailure failure;
+  if (!Util::ReadFileBytes(sourcePath, bytes, &failure))
   {
-    FileWatcher::WriteGuard guard(target);
-    std::error_code error;
-    fs::copy_file(sourcePath, target, fs::copy_options::none, error);
-    if (error)
-    {
-      EH_ERROR("The archetype file could not be copied: " + sourcePath + " to " + target);
-      return false;
-    }
+    EH_ERROR("The archetype file could not be copied: " + sourcePath + " to " + target + " (" +
+             failure.Reason() + ")");
+    return false;
+  }
+  Util::FileChange change("the copy of the archetype file " + sourcePath + " to " + target);
+  change.Write(target, bytes, Util::Backup::None);
+  if (const Util::FileChange::Result result = change.Apply(); !result)
+  {
+    EH_ERROR("The archetype file could not be copied: " + sourcePath + " to " + target + ": " +
+             result.reason);
+    return false;
   }
   Watch(target);
   return GetIdByName(newName) != 0;
@@ -662,32 +692,30 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
   // One change: the file moves and every file that names the archetype
   // (the rooms') is rewritten, or nothing is; a room would otherwise name
   // an archetype that is gone.
-  Util::FileChange change;
+  Util::FileChange change("the rename of the archetype " + oldName + " to " + newName);
   change.Move(oldPath, newPath);
   ArchetypeHooks& hooks = ArchetypeHooks::Installed();
   hooks.ArchetypeRenaming(oldName, newName, id, change);
-  FileWatcher& watcher = FileWatcher::Get();
-  Util::FileChange::Result result;
+  // The change ends with the times of its files taken as the watched ones,
+  // so that the watcher's thread sees neither the old file gone nor the new
+  // one come.
+  const Util::FileChange::Result result = change.Apply();
+  if (result)
   {
-    // Under the watcher's lock, so that the thread never sees the old file gone.
-    std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-    result = watcher.ApplyChange(change);
-    if (result)
-    {
-      // The new place may have been awaited (a deleted archetype's): its
-      // watch goes, and the file's own moves there.
-      watcher.RemoveFile(newPath);
-      m_Watched.erase(std::remove(m_Watched.begin(), m_Watched.end(), newPath), m_Watched.end());
-      watcher.RenameFile(oldPath, newPath);
-      std::replace(m_Watched.begin(), m_Watched.end(), oldPath, newPath);
-    }
+    // The new place may have been awaited (a deleted archetype's): its
+    // watch goes, and the file's own moves there.
+    FileWatcher& watcher = FileWatcher::Get();
+    watcher.RemoveFile(newPath);
+    m_Watched.erase(std::remove(m_Watched.begin(), m_Watched.end(), newPath), m_Watched.end());
+    watcher.RenameFile(oldPath, newPath);
+    std::replace(m_Watched.begin(), m_Watched.end(), oldPath, newPath);
   }
   if (!result)
   {
     // Said once every file is as it was before: an Abort of the report
     // leaves nothing half renamed.
-    EH_ERROR("The archetype " + oldName + " is not renamed to " + newName + ": " + result.reason +
-             (result.refused ? " No file was changed." : ""));
+    EH_ERROR(NotMade("The archetype " + oldName + " is not renamed to " + newName + ": ", result,
+                     result.refused ? " No file was changed." : ""));
     return false;
   }
   m_NameToId.erase(oldName);
@@ -713,12 +741,12 @@ bool ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
     // place stays watched, its file's absence the last state seen: a file
     // put back there is a change, which loads it.  An archetype given the
     // name while the game runs has its file there too.
-    Util::FileChange change;
+    Util::FileChange change("the delete of the archetype " + name);
     change.Remove(path->second);
-    const Util::FileChange::Result result = FileWatcher::Get().ApplyChange(change);
+    const Util::FileChange::Result result = change.Apply();
     if (!result)
     {
-      EH_ERROR("The archetype " + name + " is not deleted: " + result.reason);
+      EH_ERROR(NotMade("The archetype " + name + " is not deleted: ", result, ""));
       return false;
     }
     m_DeletedPaths[name] = path->second;
@@ -771,7 +799,7 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
   if (!form.Storable())
     return false;
   const std::string text = form.GetText();
-  Util::FileChange files;
+  Util::FileChange files("the save of the archetype " + name);
   const bool writesFile = !Util::FileHoldsBytes(path, text);
   if (writesFile)
     files.Write(path, text);
@@ -787,7 +815,7 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
     ChangeFileArchetype(id, archetype->Clone(), nullptr, true, &files);
   }
   ArchetypeHooks& hooks = ArchetypeHooks::Installed();
-  const Util::FileChange::Result result = FileWatcher::Get().ApplyChange(files);
+  const Util::FileChange::Result result = files.Apply();
   hooks.ArchetypeSaveWritten(result.made);
   if (!result)
   {
@@ -795,9 +823,10 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
     if (follows)
       m_FileArchetypes[id - 1] = std::move(before);
     const bool others = files.Paths().size() > (writesFile ? 1u : 0u);
-    EH_ERROR(result.reason +
-             (others ? " The archetype " + name + " is not saved, nor any room that follows it."
-                     : std::string()));
+    EH_ERROR(NotMade("", result,
+                     others
+                       ? " The archetype " + name + " is not saved, nor any room that follows it."
+                       : std::string()));
     return false;
   }
   if (writesFile)

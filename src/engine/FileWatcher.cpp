@@ -308,15 +308,6 @@ void FileWatcher::ResetFileTimeLocked(const std::string& path)
   ResetFileTime(path);
 }
 
-Util::FileChange::Result FileWatcher::ApplyChange(const Util::FileChange& change)
-{
-  std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-  Util::FileChange::Result result = change.Apply();
-  for (const std::string& path : change.Paths())
-    ResetFileTime(path);
-  return result;
-}
-
 bool FileWatcher::IsWatched(const std::string& path)
 {
   std::lock_guard<std::recursive_mutex> lock(m_Mutex);
@@ -332,18 +323,10 @@ void FileWatcher::OwnWrites::BeforeReplacing(const std::string&)
   m_Watcher.m_Mutex.lock();
 }
 
-void FileWatcher::OwnWrites::AfterReplacing(const std::string& path)
+void FileWatcher::OwnWrites::AfterReplacing(const std::string& path, bool own)
 {
-  m_Watcher.ResetFileTime(path);
+  if (own)
+    m_Watcher.ResetFileTime(path);
   m_Watcher.m_Mutex.unlock();
 }
 
-FileWatcher::WriteGuard::WriteGuard(std::string path)
-  : m_Watcher(FileWatcher::Get()), m_Path(std::move(path)), m_Lock(m_Watcher.GetMutex())
-{
-}
-
-FileWatcher::WriteGuard::~WriteGuard()
-{
-  m_Watcher.ResetFileTime(m_Path);
-}

@@ -1,5 +1,4 @@
 #pragma once
-#include "core/FileChange.h"
 #include "core/HookInstallation.h"
 #include "core/Replacement.h"
 #include "engine/System.h"
@@ -23,12 +22,12 @@
 // editor is still writing is not read half-written.
 //
 // The program's own writes of watched files must not come back as reloads:
-// a writer holds the watcher's mutex while it backs the file up and writes
-// it, and records the new modification time before it lets go.  Every
-// replacement of a data file (Util::ReplaceDataFile) does so through the
-// hooks the watcher installs; another write takes a WriteGuard, which does
-// exactly that.  Since the thread polls under the same mutex, it never
-// sees the time in between.
+// every change of data files (Util::FileChange, whose write steps are
+// replacements, Util::ReplaceDataFile) holds the watcher's mutex through
+// the hooks the watcher installs, from before it makes its texts until
+// after its last step, and records the new modification time of every
+// file it touched before it lets go.  Since the thread polls under the same
+// mutex, it never sees the time in between.
 //
 // A changed file is read again only when it is a regular file (or a
 // folder, or gone: its reader tells those apart): a named pipe or a device
@@ -92,7 +91,7 @@ public:
   // new path and its time, and do not count as changed.
   void RenameFile(const std::string& oldPath, const std::string& newPath);
   // Takes the file's current time as the last seen time of its entries and
-  // clears their change.  The caller holds the mutex (see WriteGuard).
+  // clears their change.  The caller holds the mutex.
   void ResetFileTime(const std::string& path);
   // The same, taking the mutex itself.
   void ResetFileTimeLocked(const std::string& path);
@@ -111,34 +110,12 @@ public:
   void Stop();
   bool IsRunning() const { return m_Thread.joinable(); }
 
-  // Makes the change of several files (Util::FileChange::Apply) under the
-  // watcher's lock, and takes the new time of every file it wrote, moved or
-  // removed (or put back) before letting go: the change, whole or undone,
-  // causes no reload.
-  Util::FileChange::Result ApplyChange(const Util::FileChange& change);
-
-  // The watcher's lock; writers of watched files hold it while they write.
+  // The watcher's lock, which every change of data files holds from its
+  // first look to its end (through the hooks below).
   std::recursive_mutex& GetMutex() { return m_Mutex; }
 
   // The modification time of a file as the watcher sees it.
   static FileTime QueryFileTime(const std::string& path);
-
-  // Holds the watcher's mutex for a write of a watched file; on release the
-  // file's new time becomes its last seen time, so the write causes no reload.
-  //   { FileWatcher::WriteGuard guard(path); Util::BackupFile(path); write... }
-  class WriteGuard
-  {
-  public:
-    explicit WriteGuard(std::string path);
-    ~WriteGuard();
-    WriteGuard(const WriteGuard&) = delete;
-    WriteGuard& operator=(const WriteGuard&) = delete;
-
-  private:
-    FileWatcher& m_Watcher;
-    std::string m_Path;
-    std::unique_lock<std::recursive_mutex> m_Lock;
-  };
 
 private:
   struct WatchedFile
@@ -176,15 +153,15 @@ private:
   template <class Match>
   void EraseIf(Match match);
 
-  // Every replacement of a data file (Util::ReplaceDataFile) runs under
-  // the watcher's lock and takes the file's new time as its own, as a
-  // WriteGuard does.
+  // Every change of data files (Util::FileChange) and every replacement of
+  // one (Util::ReplaceDataFile) runs under the watcher's lock and takes the
+  // new time of each file it touched as its own.
   class OwnWrites : public Util::ReplacementHooks
   {
   public:
     explicit OwnWrites(FileWatcher& watcher) : m_Watcher(watcher) {}
     void BeforeReplacing(const std::string& path) override;
-    void AfterReplacing(const std::string& path) override;
+    void AfterReplacing(const std::string& path, bool own) override;
 
   private:
     FileWatcher& m_Watcher;

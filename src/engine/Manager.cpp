@@ -94,7 +94,6 @@ void Manager::TakeStopSignal()
 {
   // A person's Ctrl+C in the terminal, while the window can ask, ends the
   // game as its other ways out do: asking first about what is unsaved.
-  Platform::StopSignal::SetPressMayAsk(GameStateHooks::Installed().CanAskBeforeQuit());
   if (Platform::StopSignal::TakeAskingPress())
     GameStateManager::SetNext(GameStateManager::Quit);
   if (!Platform::StopSignal::Pending())
@@ -146,6 +145,10 @@ void Manager::Run()
         GameStateHooks::Installed().StateBegins(*state);
         state->Initialize();
       }
+      // Whether the window can ask before the game ends (a display, and
+      // hooks that ask) holds for the state's frames: it is looked up once
+      // here, not in every frame.
+      Platform::StopSignal::SetPressMayAsk(GameStateHooks::Installed().CanAskBeforeQuit());
     }
 
     while (states.GetCurrentIndex() == states.GetNextIndex())

@@ -1,11 +1,11 @@
 #include "engine/Settings.h"
 
+#include "core/FileChange.h"
 #include "core/FilePlace.h"
 #include "core/FileProtection.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/ReadFailure.h"
-#include "core/Replacement.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
 #include "core/WriteTarget.h"
@@ -529,24 +529,27 @@ void Settings::LoadSettings(const std::string& fileName)
   {
     // The rewrite drops what could not be read: its old text goes to the
     // backups first, and when no copy can be made the file is left alone.
-    std::error_code reason;
-    const std::string backup = Util::BackupFile(path, &reason);
-    if (backup.empty())
+    const Util::FileChange::Result written = WriteFile(path, Util::Backup::Take);
+    if (written.outcome == Util::Replacement::Outcome::NotBackedUp)
     {
       EH_ERROR("The settings file could not be read to its end and could not be backed up (" +
-               reason.message() + "); it is left as it is." + Util::PlaceText(path));
+               written.error.message() + "); it is left as it is." + Util::PlaceText(path));
       m_FileLeftAlone = true;
       return;
     }
-    if (leftOut > 0)
+    const std::string backup = written.backups.empty() ? std::string() : written.backups.front();
+    if (!backup.empty() && leftOut > 0)
       EH_WARNING("The settings file holds more than " + std::to_string(kMostKeptTexts) +
                  " entries and comments this build does not know; the " + std::to_string(leftOut) +
                  " after them are left out of its rewrite, and the old file was backed up." +
                  Util::PlaceText(path) + "\nBackup: " + backup);
-    else
+    else if (!backup.empty())
       EH_WARNING("The settings file could not be read to its end; it is rewritten with the "
                  "settings read and the defaults, and the old file was backed up." +
                  Util::PlaceText(path) + "\nBackup: " + backup);
+    if (!written)
+      EH_ERROR(written.reason);
+    return;
   }
   SaveSettings(fileName);
 }
@@ -559,13 +562,31 @@ std::string Settings::FileText() const
   return serializer.GetText();
 }
 
+Util::FileChange::Result Settings::WriteFile(const std::string& path, Util::Backup backup)
+{
+  std::string text;
+  Util::FileChange change("the save of the settings");
+  change.Write(
+    path,
+    [&] {
+      text = FileText();
+      return Util::MadeText{text, std::string()};
+    },
+    backup);
+  const Util::FileChange::Result written = change.Apply();
+  if (written)
+    m_SavedText = std::move(text);
+  return written;
+}
+
 void Settings::SaveSettings(const std::string& fileName)
 {
   if (m_FileLeftAlone)
     return;
-  const std::string text = FileText();
-  if (Util::ReplaceDataFile(Util::GetAppDataDirectory() + fileName, text, Util::Backup::None))
-    m_SavedText = text;
+  if (const Util::FileChange::Result written =
+        WriteFile(Util::GetAppDataDirectory() + fileName, Util::Backup::None);
+      !written)
+    EH_ERROR(written.reason);
 }
 
 void Settings::SaveChangedSettings(const std::string& fileName)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/FileChange.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -141,6 +143,9 @@ private:
                           std::size_t& leftOut);
   // The file's text for the settings' present values.
   std::string FileText() const;
+  // Writes the file at the path with that text (its old text backed up
+  // first with Backup::Take), whole or not at all; says nothing.
+  Util::FileChange::Result WriteFile(const std::string& path, Util::Backup backup);
 
   std::vector<Entry> m_Entries;
   std::vector<FileItem> m_FileItems;

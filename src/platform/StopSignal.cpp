@@ -427,7 +427,9 @@ void SetPressMayAsk(bool mayAsk)
 
 bool TakeAskingPress()
 {
-  return g_AskingPress.exchange(false);
+  // Read first: the frame loop asks every frame, and a plain read is all
+  // that a frame without a press costs.
+  return g_AskingPress.load(std::memory_order_relaxed) && g_AskingPress.exchange(false);
 }
 
 void GoOnAfterPress()

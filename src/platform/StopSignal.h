@@ -98,8 +98,9 @@ void StartEnds();
 // its scripts run whole); only a person's second key press ends the game.
 void ShutdownBegins();
 // Whether the game's window can ask before the game ends (a display, and
-// the editor's quit question): set by the frame loop while frames run.  A
-// first key press during the start or the shutdown stops the game as ever.
+// the editor's quit question): set by the frame loop as each game state
+// begins.  A first key press during the start or the shutdown stops the
+// game as ever.
 void SetPressMayAsk(bool mayAsk);
 // True once for a first key press that the window is to ask about: the
 // frame loop then asks for the game's end, which asks about unsaved edits.

@@ -202,15 +202,23 @@ void Serializer::Pass(std::size_t count)
 
 bool Serializer::Storable()
 {
+  const Util::MadeText made = Made();
+  if (made.refusal.empty())
+    return true;
+  EH_ERROR(made.refusal);
+  return false;
+}
+
+Util::MadeText Serializer::Made()
+{
   const std::size_t zeroByte = m_Text.Text().find('\0');
   if (m_Refusal.empty() && zeroByte != std::string::npos)
     m_Refusal = "the entry " + BraceScan::PlaceOf(m_Text.Text(), zeroByte) +
                 " holds a zero byte, which the file cannot hold (it would not read back).";
-  if (m_Refusal.empty())
-    return true;
-  EH_ERROR("The file " + fileName + " is not saved: " + m_Refusal +
-           " The file was left as it was; change the entry and save again.");
-  return false;
+  if (!m_Refusal.empty())
+    return {std::string(), "The file " + fileName + " is not saved: " + m_Refusal +
+                             " The file was left as it was; change the entry and save again."};
+  return {m_Text.Text(), std::string()};
 }
 
 void Serializer::RefuseText(const std::string& reason)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/FilePlace.h"
+#include "core/MadeText.h"
 #include "core/ReadFailure.h"
 #include "core/TextPlaces.h"
 #include "reflection/FaultTally.h"
@@ -97,6 +98,11 @@ public:
   // writer that writes into memory (OpenWriteText, with the file's name)
   // and hands the text to the file's replacement itself.
   bool Storable();
+  // The text written so far, as the maker of a data file's text gives it to
+  // the file's change (Util::FileChange): the text, or, for a text refused
+  // as above, why it is not stored (Storable's sentence, not reported here:
+  // the change's caller reports it).
+  Util::MadeText Made();
   bool IsOpen() const { return m_Mode != Mode::Closed; }
   // Why the file being written could not be written (OpenWrite or Close
   // failed); empty otherwise.

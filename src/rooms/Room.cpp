@@ -1,11 +1,11 @@
 #include "rooms/Room.h"
 
+#include "core/FileChange.h"
 #include "core/FilePlace.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
 #include "core/TextFile.h"
 #include "engine/ArchetypeManager.h"
-#include "engine/FileWatcher.h"
 #include "engine/GameObject.h"
 #include "math/MathText.h"
 #include "reflection/Registrar.h"
@@ -98,7 +98,6 @@ bool Room::LoadFromFile(const std::string& path, bool mayRewrite, std::size_t* s
     // The normalised rewrite drops what the reader skipped; the old text goes
     // to the backups first, and without a backup there is no rewrite.  A
     // failed write has reported itself, with the reason.
-    FileWatcher::WriteGuard guard(path);
     WriteToFile(path, Util::Backup::Take);
   }
   return complete;
@@ -169,17 +168,28 @@ void Room::WriteStream(Util::Serializer& serializer) const
 
 bool Room::WriteToFile(const std::string& path, Util::Backup backup) const
 {
-  Util::Serializer writer;
-  writer.OpenWriteText(path);
-  // A room whose text would hold a zero byte (a name a script gave) is not
-  // saved (Serializer::Storable).
-  WriteStream(writer);
-  if (!writer.Storable())
+  // The text written is the saved form: kept here rather than written
+  // again.  A room whose text would hold a zero byte (a name a script gave)
+  // is not saved (Serializer::Made).
+  std::string written;
+  Util::FileChange change("the save of the room " + m_Name);
+  change.Write(
+    path,
+    [&] {
+      Util::Serializer writer;
+      writer.OpenWriteText(path);
+      WriteStream(writer);
+      Util::MadeText made = writer.Made();
+      written = made.text;
+      return made;
+    },
+    backup);
+  const Util::FileChange::Result result = change.Apply();
+  if (!result)
+  {
+    EH_ERROR(result.reason);
     return false;
-  // The text written is the saved form: taken here rather than written again.
-  std::string written = writer.GetText();
-  if (!Util::ReplaceDataFile(path, written, backup))
-    return false;
+  }
   m_File.Holds(std::move(written));
   return true;
 }

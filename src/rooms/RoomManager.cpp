@@ -6,7 +6,6 @@
 #include "core/GameLog.h"
 #include "core/NameRule.h"
 #include "core/ReadFailure.h"
-#include "core/Replacement.h"
 #include "core/SingleInstance.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
@@ -418,13 +417,10 @@ bool RoomManager::NewRoom(const std::string& name, std::string* refusal)
   if (Refuses(name, path, refusal))
     return false;
   Util::CreateDirectories(path);
+  if (!Room().WriteToFile(path))
   {
-    FileWatcher::WriteGuard guard(path);
-    if (!Room().WriteToFile(path))
-    {
-      EH_WARNING("New room: the file " + path + " could not be written");
-      return false;
-    }
+    EH_WARNING("New room: the file " + path + " could not be written");
+    return false;
   }
   FileWatcher::Get().AddFile(
     path, true, [this](const std::string& file) { FileChanged(file); }, this);
@@ -437,11 +433,23 @@ bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& new
   const std::string target = Util::PathBeside(sourcePath, newName);
   if (Refuses(newName, target, refusal))
     return false;
-  std::error_code error;
-  fs::copy_file(sourcePath, target, fs::copy_options::none, error);
-  if (error)
+  // The copy is a new file holding the room file's bytes, written whole or
+  // not at all.
+  std::string bytes;
+  Util::ReadFailure failure;
+  if (!Util::ReadFileBytes(sourcePath, bytes, &failure))
   {
-    EH_WARNING("Copy room: " + sourcePath + " could not be copied to " + target);
+    EH_WARNING("Copy room: " + sourcePath + " could not be copied to " + target + " (" +
+               failure.Reason() + ")");
+    return false;
+  }
+  Util::FileChange change("the copy of the room file " + sourcePath + " to " + target);
+  change.Write(target, bytes, Util::Backup::None);
+  const Util::FileChange::Result result = change.Apply();
+  if (!result)
+  {
+    EH_WARNING("Copy room: " + sourcePath + " could not be copied to " + target + ": " +
+               result.reason);
     return false;
   }
   FileWatcher::Get().AddFile(
@@ -457,24 +465,24 @@ bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newN
     return false;
   const unsigned index = known->second;
   const std::string oldPath = GetRoomPath(oldName);
-  const std::string extension = Util::GetExtension(oldPath);
   const std::string newPath = Util::PathBeside(oldPath, newName);
   if (Refuses(newName, newPath, refusal))
     return false;
 
-  FileWatcher& watcher = FileWatcher::Get();
-  std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-  // No rename without a backup of the file (the backup reports why).
-  if (!Util::BackupBeforeReplacing(oldPath))
-    return false;
-  if (!Util::RenameFile(oldPath, newName + extension))
+  // The file moves after its backup, or stays as it is: a read-only file,
+  // a folder that may not be written or a backup that cannot be taken
+  // renames nothing, and an ERROR says why.
+  Util::FileChange change("the rename of the room " + oldName + " to " + newName);
+  change.Move(oldPath, newPath);
+  const Util::FileChange::Result result = change.Apply();
+  if (!result)
   {
-    EH_WARNING("Rename room: " + oldPath + " could not be renamed to " + newPath);
+    EH_ERROR("The room " + oldName + " is not renamed to " + newName + ": " + result.reason);
     return false;
   }
   DeleteRoom(oldName, false);
   m_RoomIndex[newName] = index;
-  watcher.RenameFile(oldPath, newPath);
+  FileWatcher::Get().RenameFile(oldPath, newPath);
   if (Room* room = m_Rooms[index - 1].get())
   {
     room->SetName(newName);
@@ -491,19 +499,15 @@ bool RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
   {
     // The file goes only after its backup, and the room only with its file:
     // without either the room stays as it is, watched and listed.
-    FileWatcher& watcher = FileWatcher::Get();
-    std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
-    if (!Util::BackupBeforeReplacing(path))
-      return false;
-    std::error_code error;
-    fs::remove(path, error);
-    if (error)
+    Util::FileChange change("the delete of the room " + name);
+    change.Remove(path);
+    const Util::FileChange::Result result = change.Apply();
+    if (!result)
     {
-      EH_ERROR("The room " + name + " is not deleted: its file " + path +
-               " could not be removed (" + error.message() + ").");
+      EH_ERROR("The room " + name + " is not deleted: " + result.reason);
       return false;
     }
-    watcher.RemoveFile(path);
+    FileWatcher::Get().RemoveFile(path);
   }
 
   auto known = m_RoomIndex.find(name);
@@ -725,7 +729,6 @@ bool RoomManager::WriteRoomFile(const std::string& path, const Room& content)
 {
   if (path.empty())
     return false;
-  FileWatcher::WriteGuard guard(path);
   // A failed or refused write has reported itself, with the reason.
   return content.WriteToFile(path, Util::Backup::Take);
 }
@@ -810,12 +813,10 @@ void RoomManager::CarryArchetypeChange(const Engine::ArchetypeChange& change)
 {
   std::vector<ArchetypeUser> users = std::move(m_ArchetypeUsers);
   m_ArchetypeUsers.clear();
-  {
-    // The room files this writes are not read back as changes made outside.
-    std::lock_guard<std::recursive_mutex> lock(FileWatcher::Get().GetMutex());
-    for (ArchetypeUser& user : users)
-      FollowArchetypeChange(user, change);
-  }
+  // Each room file this writes is a change of its own, or a step of the
+  // save's change: neither is read back as a change made outside.
+  for (ArchetypeUser& user : users)
+    FollowArchetypeChange(user, change);
   Editor().FollowArchetype(change.diffs, change.before, change.after);
 }
 
@@ -897,13 +898,17 @@ bool RoomManager::WriteFollowing(const Engine::ArchetypeChange& change, Room& ro
   Util::Serializer writer;
   writer.OpenWriteText(path);
   content.WriteStream(writer);
-  // A text that would hold a zero byte (a name a script gave) is not saved
-  // (Serializer::Storable), as the room's own write refuses it.
-  if (!writer.Storable())
+  // A text that would hold a zero byte (a name a script gave) is not saved,
+  // as the room's own write refuses it: the room counts as unsaved.
+  Util::MadeText made = writer.Made();
+  if (!made.refusal.empty())
+  {
+    EH_ERROR(made.refusal);
     return false;
+  }
   // The text written is the form the file will hold.
-  change.files->Write(path, writer.GetText());
-  m_SavedWrites.emplace_back(&room, writer.GetText());
+  change.files->Write(path, made.text);
+  m_SavedWrites.emplace_back(&room, std::move(made.text));
   return true;
 }
 
@@ -1028,8 +1033,41 @@ void RoomManager::AddArchetypeRename(const std::string& oldName, const std::stri
                             ") could not be read, and may name it.");
       continue;
     }
+    // Written only while the file holds the bytes read here: a save made
+    // by another program meanwhile refuses the rename rather than be lost.
     if (RoomObjectNames::Count(bytes, oldName) != 0)
-      change.Write(path, RoomObjectNames::Rename(bytes, oldName, newName));
+      change.Rewrite(path, bytes, RoomObjectNames::Rename(bytes, oldName, newName));
+  }
+  RefuseForLeftOutRooms(oldName, change);
+}
+
+void RoomManager::RefuseForLeftOutRooms(const std::string& oldName, Util::FileChange& change) const
+{
+  // A room file left out of the rooms (it did not read whole, it could not
+  // be read, another file holds its room) is not rewritten: mended later,
+  // it would name an archetype that is gone.  One that may name the
+  // archetype refuses the rename, naming it.
+  std::vector<std::string> files;
+  Util::GetDataFiles(Util::File::GetDataDirectory() + kRoomFolder, files, true, "room file",
+                     kRoomExtension);
+  for (const std::string& path : files)
+  {
+    const Room* room = GetRoom(Util::GetFileName(path));
+    if (room && room->File().Path() == path)
+      continue;
+    std::string bytes;
+    if (!Util::ReadFileBytes(path, bytes))
+      change.Refuse(path, "The room file " + path +
+                            " is left out of the rooms and could not be read: it may name the "
+                            "archetype " +
+                            oldName + ". Mend it, or move it out of the rooms' folder, and rename "
+                                      "the archetype again.");
+    else if (RoomObjectNames::Count(bytes, oldName) != 0)
+      change.Refuse(path, "The room file " + path +
+                            " is left out of the rooms (it does not read whole, or another file "
+                            "holds its room) and names the archetype " +
+                            oldName + ". Mend it, or move it out of the rooms' folder, and rename "
+                                      "the archetype again.");
   }
 }
 
@@ -1051,22 +1089,6 @@ void RoomManager::TakeArchetypeRename(const std::string& oldName, const std::str
   // What the rooms kept of the new name (objects of an archetype of that
   // name deleted before) takes the archetype, as their files name it.
   TakeKeptObjects(newName, archetypeId);
-}
-
-bool RoomManager::RenameArchetype(const std::string& oldName, const std::string& newName,
-                                  unsigned archetypeId)
-{
-  Util::FileChange change;
-  AddArchetypeRename(oldName, newName, change);
-  const Util::FileChange::Result result = FileWatcher::Get().ApplyChange(change);
-  if (!result)
-  {
-    EH_ERROR("The rooms are not rewritten for the archetype's new name " + newName + ": " +
-             result.reason);
-    return false;
-  }
-  TakeArchetypeRename(oldName, newName, archetypeId);
-  return true;
 }
 
 // ---- the editor's view of the current room --------------------------------------------

@@ -102,14 +102,16 @@ public:
                 std::string* refusal = nullptr);
   // Renames a room's file (after a backup) and its catalogue entries (the
   // room keeps its place and takes the new name).  Refuses an unknown old
-  // name (silently) and a refused new name; a failed backup or rename
-  // registers nothing.
+  // name (silently) and a refused new name; a file that may not be moved
+  // (read-only, in a folder that may not be written), a failed backup or a
+  // failed rename registers nothing, and an ERROR says why.
   bool RenameRoom(const std::string& oldName, const std::string& newName,
                   std::string* refusal = nullptr);
   // Forgets the name.  With deleteFile the room's file is backed up and
   // deleted, it stops being watched, the room is destroyed and the rooms
   // after it move down one place; a deleted current room leaves none
-  // current.  When the backup fails or the file cannot be removed, an ERROR
+  // current.  When the file may not be removed (read-only, in a folder that
+  // may not be written), the backup fails or the removal does, an ERROR
   // says why and nothing changes: false then.
   bool DeleteRoom(const std::string& name, bool deleteFile);
 
@@ -209,20 +211,9 @@ public:
   //   unsaved.
   // The editor's view follows last (RoomEditorHooks::FollowArchetype).
 
-  // Carries an archetype's new name from `oldName` into the rooms: the room
-  // files that name it are rewritten with that name changed and nothing
-  // else (AddArchetypeRename), the other files are not touched; then the
-  // objects take the new name (TakeArchetypeRename), and unsaved changes
-  // stay unsaved.  The files are written whole or not at all
-  // (Util::FileChange): one that cannot be read or written refuses them
-  // all, one that fails on the way has those written before put back, and
-  // an ERROR says why once they are as they were; nothing changes then:
-  // false.  The archetype manager's rename does the same within its own
-  // change (the file of the archetype moves with them).
-  bool RenameArchetype(const std::string& oldName, const std::string& newName,
-                       unsigned archetypeId);
   // Adds to the change the rewrite of every room file that names the
-  // archetype (or refuses it for a room file that cannot be read).
+  // archetype (or refuses it for a room file that cannot be read, and for
+  // a room file left out of the rooms that may name it).
   void AddArchetypeRename(const std::string& oldName, const std::string& newName,
                           Util::FileChange& change) const;
   // The rename was made on disk: the rooms' objects of the archetype and
@@ -230,6 +221,9 @@ public:
   // the new name takes the archetype.
   void TakeArchetypeRename(const std::string& oldName, const std::string& newName,
                            unsigned archetypeId);
+  // Refuses the change for each room file of the rooms' folder that is
+  // left out of the rooms and may name the archetype.
+  void RefuseForLeftOutRooms(const std::string& oldName, Util::FileChange& change) const;
   // The rooms whose files name the archetype, in catalogue order (a
   // rename changes them).
   std::vector<const Room*> RoomsNamingArchetype(const std::string& name) const;

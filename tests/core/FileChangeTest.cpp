@@ -8,11 +8,14 @@
 
 #include "core/FileChange.h"
 #include "core/Files.h"
+#include "core/HookInstallation.h"
+#include "support/Guard.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -235,4 +238,82 @@ TEST_F(FileChangeTest, AStepThatFailsOnTheWayPutsBackEveryFileChangedBeforeIt)
     fs::remove_all(Util::GetAppDataDirectory() + "Backup");
   }
   ::unsetenv("EMBERHOLLOW_PAUSE_AFTER_CHECK");
+}
+
+// A change writes only what it checked: a file that another program saved
+// between the change's look and its step (or between the read its text was
+// made from and the look) refuses the change, every step made before it
+// put back, and the reason names the file.
+TEST_F(FileChangeTest, AFileChangedSinceItWasReadRefusesTheChangeAndKeepsThatSave)
+{
+  const std::string changedSince =
+    "Could not write the file " + At("Rooms/Pit.txt") +
+    ": It was changed since it was read (another program or game saved it); it was left as it is.";
+  // Saved by another program after the rename's text was made from it.
+  {
+    Util::FileChange change = EveryKind();
+    change.Rewrite(At("Rooms/Old2.txt"), "old2\n", "new2\n");
+    WriteFile(At("Rooms/Old2.txt"), "saved by another program\n");
+    const auto before = Snapshot(m_Folder.Path());
+    const Util::FileChange::Result result = change.Apply();
+    EXPECT_TRUE(result.refused);
+    EXPECT_EQ(result.reason, "Could not write the file " + At("Rooms/Old2.txt") +
+                               ": It was changed since it was read (another program or game "
+                               "saved it); it was left as it is.");
+    EXPECT_EQ(Snapshot(m_Folder.Path()), before);
+  }
+  // Saved by another program while the change waits after its look.
+  const std::string go = m_Folder / "go";
+  const CoreTest::ScopedEnvironment pause("EMBERHOLLOW_PAUSE_AFTER_CHECK", go.c_str());
+  const auto before = Snapshot(m_Folder.Path());
+  std::thread other([&] {
+    const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+    while (!fs::exists(go + ".paused") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WriteFile(At("Rooms/Pit.txt"), "saved by another program\n");
+    WriteFile(go, "");
+  });
+  const Util::FileChange::Result result = EveryKind().Apply();
+  other.join();
+  fs::remove(go);
+  fs::remove(go + ".paused");
+  EXPECT_FALSE(result.made);
+  EXPECT_EQ(result.reason, changedSince + " Every file changed before it was put back as it was.");
+  auto expected = before;
+  expected[At("Rooms/Pit.txt")] = "saved by another program\n";
+  EXPECT_EQ(Snapshot(m_Folder.Path()), expected);
+}
+
+// Each text is made within the change's hooks (the file watcher's lock),
+// after the files it settles; a text its maker refuses (a zero byte)
+// refuses the whole change, with nothing written.
+TEST_F(FileChangeTest, TextsAreMadeWithinTheHooksAndARefusedOneWritesNothing)
+{
+  struct Hooks : Util::ReplacementHooks
+  {
+    void BeforeReplacing(const std::string&) override { ++depth; }
+    void AfterReplacing(const std::string&, bool) override { --depth; }
+    int depth = 0;
+  } hooks;
+  const Util::HookInstallation<Util::ReplacementHooks> installed(hooks);
+  int depthWhileMade = 0;
+  Util::FileChange change = EveryKind();
+  change.Write(At("Rooms/Made.txt"), [&] {
+    depthWhileMade = hooks.depth;
+    return Util::MadeText{"made\n", std::string()};
+  });
+  ASSERT_TRUE(change.Apply().made);
+  EXPECT_GT(depthWhileMade, 0);
+  EXPECT_EQ(hooks.depth, 0);
+  EXPECT_EQ(ReadFile(At("Rooms/Made.txt")), "made\n");
+
+  const auto before = Snapshot(m_Folder.Path());
+  Util::FileChange refused;
+  refused.Write(At("Rooms/Arena.txt"), "Guard3\n");
+  refused.Write(At("Rooms/Made.txt"),
+                [] { return Util::MadeText{std::string(), "The file is not saved: a zero byte."}; });
+  const Util::FileChange::Result result = refused.Apply();
+  EXPECT_TRUE(result.refused);
+  EXPECT_EQ(result.reason, "The file is not saved: a zero byte.");
+  EXPECT_EQ(Snapshot(m_Folder.Path()), before);
 }

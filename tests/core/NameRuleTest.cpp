@@ -3,6 +3,9 @@
 // allows (letters of any script, emoji, the words the files use).
 #include "core/NameRule.h"
 
+#include "core/Utf8.h"
+#include "support/ShapedWords.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +40,8 @@ void ExpectReasons(const std::vector<Refused>& cases)
   for (const Refused& c : cases)
     EXPECT_EQ(Util::NameRefusal(c.name), c.reason) << c.what;
 }
+
+using TestSupport::TextOf;
 
 // The reason of a character that shows nothing: its code and what it is.
 std::string Invisible(const char* code, const char* what)
@@ -176,7 +181,7 @@ TEST(NameRule, EveryCharacterThatShowsNothingIsRefusedByItsKind)
     {"a tag alone", "Guard\xF3\xA0\x81\x81", Invisible("U+E0041", "a tag character")},
     {"a flag's tags without their flag", "Guard\xF3\xA0\x81\xA7\xF3\xA0\x81\xA2\xF3\xA0\x81\xBF",
      Invisible("U+E0067", "a tag character")},
-    {"a variation selector of the supplement", "\xE7\xAE\xB1\xF3\xA0\x84\x80",
+    {"a variation selector of the supplement after a letter", "Guard\xF3\xA0\x84\x80",
      Invisible("U+E0100", "a variation selector")},
     {"a musical beam control", "Guard\xF0\x9D\x85\xB3", Invisible("U+1D173", "a format character")},
     {"an interlinear annotation", "Guard\xEF\xBF\xB9", Invisible("U+FFF9", "a format character")},
@@ -220,4 +225,111 @@ TEST(NameRule, LettersOfAnyScriptEmojiAndTheFilesOwnWordsAreAllowed)
   };
   for (const std::string& name : allowed)
     EXPECT_EQ(Util::NameRefusal(name), "") << name;
+}
+
+// Reproducer: ordinary words of several scripts were refused as holding an
+// invisible character that "would look like a name without it", which is
+// not true of them: the Persian word for a library, whose non-joiner keeps
+// its two parts from joining; Devanagari KA, VIRAMA, SSA with a joiner
+// (a half KA) or a non-joiner (KA with its virama shown) after the virama;
+// Sinhala SHRI, whose joiner after the virama makes the RA a sign; a
+// Japanese place name whose first ideograph takes its variant by an
+// ideographic selector.  A joiner or a selector that shapes the word where
+// it stands is the name's, as the rules for identifiers take it.
+TEST(NameRule, JoinersAndSelectorsThatShapeTheWordAreAllowed)
+{
+  const struct
+  {
+    const char* what;
+    std::string name;
+  } allowed[] = {
+    {"Persian: a non-joiner between two letters that join",
+     TextOf({0x06A9, 0x062A, 0x0627, 0x0628, 0x200C, 0x062E, 0x0627, 0x0646, 0x0647})},
+    {"Devanagari: a joiner after a virama", TextOf({0x0915, 0x094D, 0x200D, 0x0937})},
+    {"Devanagari: a non-joiner after a virama", TextOf({0x0915, 0x094D, 0x200C, 0x0937})},
+    {"Sinhala: a joiner after a virama", TextOf({0x0DC1, 0x0DCA, 0x200D, 0x0DBB, 0x0DD3})},
+    {"Japanese: an ideographic selector after an ideograph", TextOf({0x845B, 0xE0100, 0x57CE})},
+    // Marks between the letters leave their joining as it is.
+    {"Arabic: a mark before the non-joiner", TextOf({0x0628, 0x064E, 0x200C, 0x062A})},
+    {"Arabic: a mark after the non-joiner", TextOf({0x0628, 0x200C, 0x0651, 0x062A})},
+    {"Persian: a non-joiner before a letter that joins only backwards",
+     TextOf({0x0645, 0x06CC, 0x200C, 0x0627})},
+    {"Syriac: a non-joiner between two letters that join", TextOf({0x0712, 0x200C, 0x0713})},
+    {"N'Ko: a non-joiner between two letters that join", TextOf({0x07CA, 0x200C, 0x07D3})},
+    {"Mongolian: a non-joiner between two letters that join", TextOf({0x1820, 0x200C, 0x1828})},
+    {"Malayalam: a joiner after the virama at the end", TextOf({0x0D28, 0x0D4D, 0x200D})},
+    {"Bengali: a non-joiner after a virama", TextOf({0x0995, 0x09CD, 0x200C, 0x09B7})},
+    {"an ideographic selector after an ideograph of extension B", TextOf({0x20000, 0xE0101})},
+    {"a standardized sequence of an ideograph", TextOf({0x6F22, 0xFE00, 0x5B57})},
+    {"a standardized sequence of a mathematical sign", TextOf({0x2269, 0xFE00})},
+    {"a standardized sequence of a Mongolian letter", TextOf({0x1820, 0x180B, 0x1828})},
+    {"a digit in its emoji form", TextOf({'R', 'o', 'o', 'm', '1', 0xFE0F})},
+  };
+  for (const auto& c : allowed)
+  {
+    EXPECT_EQ(Util::NameRefusal(c.name), "") << c.what;
+    // Shown as it is, in lists and reports alike.
+    EXPECT_EQ(Util::ShownText(c.name), c.name) << c.what;
+  }
+}
+
+// The same joiners and selectors anywhere else shape nothing, and stay
+// refused with a reason that is true of the name: one that shows nothing
+// there would look like a name without it; a joiner that may still change
+// its neighbours (beside a letter of a cursive script, before a virama,
+// beside another joiner) is refused by where a name takes one.
+TEST(NameRule, JoinersAndSelectorsElsewhereAreRefusedWithAReasonTrueOfTheName)
+{
+  const std::string nonJoiner = Invisible("U+200C", "a zero-width non-joiner");
+  const std::string joiner = Invisible("U+200D", "a zero-width joiner");
+  const std::string nonJoinerPlace =
+    "The name holds a zero-width non-joiner (U+200C) where a name does not take one: only right "
+    "after a virama, or between two letters of a cursive script that would join without it.";
+  const std::string joinerPlace =
+    "The name holds a zero-width joiner (U+200D) where a name does not take one: only right "
+    "after a virama, or between two emoji.";
+  const auto selector = [](const char* code) { return Invisible(code, "a variation selector"); };
+  ExpectReasons({
+    {"a non-joiner at the start", TextOf({0x200C, 0x06A9, 0x062A, 0x0627, 0x0628}), nonJoiner},
+    {"a non-joiner at the end", TextOf({0x06A9, 0x062A, 0x0627, 0x0628, 0x200C}), nonJoiner},
+    {"a non-joiner after a letter that joins only backwards",
+     TextOf({0x06A9, 0x062A, 0x0627, 0x200C, 0x0628}), nonJoiner},
+    {"a non-joiner before a Latin letter", TextOf({0x0628, 0x200C, 'a'}), nonJoiner},
+    {"a non-joiner between Latin letters", TextOf({'G', 'u', 0x200C, 'a', 'r', 'd'}), nonJoiner},
+    {"a non-joiner between consonants without a virama", TextOf({0x0915, 0x200C, 0x0937}),
+     nonJoiner},
+    {"two non-joiners between letters that join", TextOf({0x0628, 0x200C, 0x200C, 0x062A}),
+     nonJoiner},
+    {"a non-joiner between two blanks", TextOf({'a', ' ', 0x200C, ' ', 'b'}),
+     "The name holds a blank."},
+    {"a non-joiner before a virama", TextOf({0x0915, 0x200C, 0x094D, 0x0937}), nonJoinerPlace},
+    {"a non-joiner beside a joiner", TextOf({0x0628, 0x200C, 0x200D, 0x062A}), nonJoinerPlace},
+    {"a joiner between Latin letters", TextOf({'G', 'u', 0x200D, 'a', 'r', 'd'}), joiner},
+    {"a joiner between consonants without a virama", TextOf({0x0915, 0x200D, 0x0937}), joiner},
+    {"a joiner at the start of a Devanagari word", TextOf({0x200D, 0x0915, 0x094D, 0x0937}),
+     joiner},
+    {"a joiner after a letter that joins forwards, at the end", TextOf({0x0628, 0x200D}),
+     joinerPlace},
+    {"a joiner before a letter that joins backwards, at the start", TextOf({0x200D, 0x0627}),
+     joinerPlace},
+    {"a joiner between letters that join", TextOf({0x0628, 0x200D, 0x062A}), joinerPlace},
+    {"a joiner before a virama", TextOf({0x09B0, 0x200D, 0x09CD, 0x09AF}), joinerPlace},
+    {"a second joiner after a virama", TextOf({0x0915, 0x094D, 0x200D, 0x200D, 0x0937}),
+     joinerPlace},
+    {"an ideographic selector after a Latin letter", TextOf({'G', 'u', 'a', 'r', 'd', 0xE0100}),
+     selector("U+E0100")},
+    {"an ideographic selector at the start", TextOf({0xE0100, 0x845B}), selector("U+E0100")},
+    {"a second ideographic selector", TextOf({0x845B, 0xE0100, 0xE0101, 0x57CE}),
+     selector("U+E0101")},
+    {"an ideographic selector after a compatibility ideograph", TextOf({0xF900, 0xE0100}),
+     selector("U+E0100")},
+    {"a selector that no sequence of the ideograph names", TextOf({0x6F22, 0xFE02}),
+     selector("U+FE02")},
+    {"a standardized selector after a Latin letter", TextOf({'G', 'u', 'a', 'r', 'd', 0xFE00}),
+     selector("U+FE00")},
+    {"a standardized selector of a mathematical sign after another",
+     TextOf({0x2269, 0xFE00, 0xFE00}), selector("U+FE00")},
+    {"a Mongolian selector after a Latin letter", TextOf({'G', 'u', 'a', 'r', 'd', 0x180B}),
+     selector("U+180B")},
+  });
 }

@@ -7,18 +7,26 @@
 
 #include "core/Files.h"
 #include "core/Replacement.h"
+#include "core/RewriteNote.h"
+#include "core/TextFile.h"
 #include "core/UnfinishedRewrites.h"
 #include "support/EngineHelpers.h"
 #include "support/FileStatus.h"
+#include "support/Guard.h"
 #include "support/KilledRewrite.h"
 #include "support/ReadOnlyFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -31,6 +39,23 @@ using TestSupport::TemporaryFolder;
 using TestSupport::WriteFile;
 
 const bool g_DataHomeIsTemporary = (CoreTest::TestDataHome(), true);
+
+// While it lives, the folder is the game's data folder: a note is acted on
+// only for a file of the game's.
+class DataFolderAt
+{
+public:
+  explicit DataFolderAt(const std::string& folder) : m_Former(Util::File::GetDataDirectory())
+  {
+    Util::File::SetDataDirectory(folder);
+  }
+  ~DataFolderAt() { Util::File::SetDataDirectory(m_Former); }
+  DataFolderAt(const DataFolderAt&) = delete;
+  DataFolderAt& operator=(const DataFolderAt&) = delete;
+
+private:
+  std::string m_Former;
+};
 
 // The notes of rewrites that stand in the player's folder.
 std::vector<std::string> Notes()
@@ -81,6 +106,7 @@ TEST(UnfinishedRewrite, TheNextStartPutsACutShortFileBackFromItsBackupWithOneWar
   {
     SCOPED_TRACE(c.what);
     TemporaryFolder root{"eh-core-rewrite"};
+    const DataFolderAt data(root.Path());
     const std::string file = root / "Rooms/Cave.txt";
     const std::string other = root / "Shared/Cave of another name.txt";
     const std::string old = RoomText("1", c.oldBytes);
@@ -141,6 +167,7 @@ namespace
 struct CutShortFile
 {
   TemporaryFolder root{"eh-core-left"};
+  DataFolderAt data{root.Path()};
   std::string file = root / "Rooms/Cave.txt";
   std::string other = root / "Cave of another name.txt";
   std::string old = RoomText("1", 4096);
@@ -291,27 +318,37 @@ TEST(UnfinishedRewrite, ALaterSaveIsNeverUndoneByTheNoteOfAnEarlierOne)
   }
 }
 
-TEST(UnfinishedRewrite, TwoNotesOfOneFileAreSettledOldestFirstAndATornBackupIsNeverPutBack)
+TEST(UnfinishedRewrite, TwoRewritesOfOneFileNeverRunAtOnceAndTheLaterStartsFromTheWholeText)
 {
-  // One game is at work on the file at its cut when another saves it: the
-  // second game's backup holds the first one's torn text.  Both are killed.
+  // One game is held at the cut of its rewrite when another saves the
+  // file: the second waits for the first, and once the first is killed it
+  // puts the file back before it writes, so that its backup holds the whole
+  // old text and nothing is left for the next start.
   CutShortFile cut;
   cut.Make();
   TestSupport::HeldRewrite first(cut.file, cut.text);
   ASSERT_EQ(first.State(), "held at the cut");
-  const std::string torn = ReadFile(cut.file);
-  cut.KillAtTheCut(RoomText("3", 2048));
+  const std::size_t backups = TestSupport::BackupsOf(cut.file).size();
+  const std::string saved = RoomText("3", 2048);
+  auto second = std::async(std::launch::async, [&] {
+    return CoreTest::InChild([&]() -> std::string {
+      const Util::Replacement written =
+        Util::ReplaceDataFile(cut.file, saved, Util::Backup::Take, Util::Reports::ToCaller);
+      return written ? "written" : written.reason;
+    });
+  });
+  // The second save has taken its backup (of the first one's torn text).
+  const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+  while (TestSupport::BackupsOf(cut.file).size() == backups &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   first.Kill();
-  ASSERT_EQ(Notes().size(), 2u);
-  ASSERT_EQ(ReadFile(cut.backup), torn);
-
-  const std::string log = PutBackLog();
-  EXPECT_EQ(ReadFile(cut.file), cut.old);
-  EXPECT_EQ(ReadFile(cut.other), cut.old);
-  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
-  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
-  EXPECT_EQ(log.find("from its backup " + cut.backup), std::string::npos) << log;
+  EXPECT_EQ(second.get(), "written");
+  EXPECT_EQ(ReadFile(cut.file), saved);
+  EXPECT_EQ(ReadFile(cut.other), saved);
+  EXPECT_EQ(ReadFile(Util::NewestBackup(cut.file)), cut.old);
   EXPECT_TRUE(Notes().empty());
+  EXPECT_EQ(PutBackLog(), "");
 }
 
 TEST(UnfinishedRewrite, AnEmptyOrUnreadableBackupIsNeverPutBackAndTheErrorNamesIt)
@@ -410,9 +447,10 @@ TEST(UnfinishedRewrite, ANoteOfAnotherProcessOfTheSameIdIsSettledAndKeepsItsName
 
   // A rewrite of this process makes its own note beside it, under another
   // name.
-  CutShortFile another;
-  another.Make();
-  EXPECT_TRUE(Util::ReplaceDataFile(another.file, another.text, Util::Backup::Take));
+  const std::string another = cut.root / "Rooms/Lair.txt";
+  WriteFile(another, cut.old);
+  ASSERT_EQ(::link(another.c_str(), (another + " linked").c_str()), 0);
+  EXPECT_TRUE(Util::ReplaceDataFile(another, cut.text, Util::Backup::Take));
   ASSERT_EQ(ReadFile(sameId), bytes);
 
   const std::string log = PutBackLog();
@@ -467,4 +505,309 @@ TEST(UnfinishedRewrite, ASaveRefusedForWantOfItsNoteNamesTheNotesFolderAndWhy)
             std::string::npos)
     << written.reason;
   EXPECT_EQ(ReadFile(cut.file), cut.old);
+}
+
+TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwise)
+{
+  const struct
+  {
+    const char* what;
+    // After the kill: makes the note name what the case needs; the file
+    // the WARNING names.
+    std::function<std::string(CutShortFile&, std::unique_ptr<DataFolderAt>&)> make;
+  } cases[] = {
+    {"a file outside the data folder and the player's folder",
+     [](CutShortFile& cut, std::unique_ptr<DataFolderAt>& data) {
+       data = std::make_unique<DataFolderAt>(cut.root / "Elsewhere");
+       fs::create_directories(cut.root / "Elsewhere");
+       return cut.file;
+     }},
+    {"a path into the data folder that climbs out of it",
+     [](CutShortFile& cut, std::unique_ptr<DataFolderAt>& data) {
+       data = std::make_unique<DataFolderAt>(cut.root / "Rooms");
+       const std::string climbing = cut.root / "Rooms/../Cave of another name.txt";
+       TestSupport::SetNoteLine(Notes().front(), "File:", climbing);
+       return climbing;
+     }},
+    {"a path through a folder link that leads out of the data folder",
+     [](CutShortFile& cut, std::unique_ptr<DataFolderAt>& data) {
+       data = std::make_unique<DataFolderAt>(cut.root / "Rooms");
+       fs::create_directory_symlink(cut.root.Path(), cut.root / "Rooms/Linked");
+       const std::string linked = cut.root / "Rooms/Linked/Cave of another name.txt";
+       TestSupport::SetNoteLine(Notes().front(), "File:", linked);
+       return linked;
+     }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    CutShortFile cut;
+    cut.MakeAndKill();
+    const std::string note = Notes().front();
+    std::unique_ptr<DataFolderAt> data;
+    const std::string named = c.make(cut, data);
+    const std::string log = PutBackLog();
+    EXPECT_TRUE(ReadFile(cut.file) == cut.left);
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_NE(log.find("[WARNING] The note " + note + " of a rewrite in place names the file " +
+                       named + ", which is none of the game's files"),
+              std::string::npos)
+      << log;
+    EXPECT_NE(log.find("the note is left unused, and nothing is written."), std::string::npos)
+      << log;
+    // Said once; the note stays, unused.
+    EXPECT_EQ(PutBackLog(), "");
+    EXPECT_EQ(Notes(), std::vector<std::string>{note});
+    EXPECT_TRUE(ReadFile(cut.file) == cut.left);
+    fs::remove(note);
+  }
+  {
+    SCOPED_TRACE("a backup outside the player's Backup/ and Rewrites/");
+    CutShortFile cut;
+    cut.MakeAndKill();
+    const std::string note = Notes().front();
+    const std::string copy = cut.root / "Backup of the cave.txt";
+    WriteFile(copy, cut.old);
+    TestSupport::SetNoteLine(note, "Backup:", copy);
+    const std::string log = PutBackLog();
+    EXPECT_TRUE(ReadFile(cut.file) == cut.left);
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+    EXPECT_NE(log.find("[WARNING] The note " + note + " of a rewrite in place of the file " +
+                       cut.file + " names its backup " + copy +
+                       ", which lies outside the player's folders "),
+              std::string::npos)
+      << log;
+    EXPECT_EQ(PutBackLog(), "");
+    EXPECT_TRUE(ReadFile(cut.file) == cut.left);
+    fs::remove(note);
+  }
+}
+
+TEST(UnfinishedRewrite, ANoteWrittenWithoutProcOrByTheEarlierVersionIsPutBack)
+{
+  const struct
+  {
+    const char* what;
+    std::function<void(const std::string& note)> rewrite;
+  } cases[] = {
+    {"its writer not named (no /proc), under the name it then had",
+     [](const std::string& note) {
+       TestSupport::SetNoteLine(note, "Process:", "0 0 -");
+       fs::rename(note, Util::RewriteNotesFolder() + "Rewrite-0-0.txt");
+     }},
+    {"in the earlier version's form",
+     [](const std::string& note) { TestSupport::AsEarlierVersionsNote(note); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    CutShortFile cut;
+    cut.MakeAndKill();
+    c.rewrite(Notes().front());
+    const std::string log = PutBackLog();
+    EXPECT_TRUE(ReadFile(cut.file) == cut.old);
+    EXPECT_TRUE(ReadFile(cut.other) == cut.old);
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+    EXPECT_NE(log.find("is put back from its backup " + cut.backup + "."), std::string::npos)
+      << log;
+    EXPECT_TRUE(ReadFile(KeptIn(log)) == cut.left) << log;
+    EXPECT_TRUE(Notes().empty());
+  }
+}
+
+TEST(UnfinishedRewrite, AnEarlierVersionsNoteThatCannotTellIsKeptAndSaidOnceNamingTheBackup)
+{
+  // Killed in the middle of its write, the earlier version's note (which
+  // kept the new text's hash only) cannot tell the file's cut.
+  CutShortFile cut;
+  cut.old = RoomText("1", 8192);
+  cut.Make();
+  ASSERT_EQ(
+    TestSupport::RewriteKilled(cut.file, RoomText("2", 8192 + 512), RewriteKill::MidWrite, 3000),
+    TestSupport::EndedBy(RewriteKill::MidWrite));
+  cut.left = ReadFile(cut.file);
+  cut.backup = Util::NewestBackup(cut.file);
+  const std::string note = TestSupport::AsEarlierVersionsNote(Notes().front());
+  const std::string log = PutBackLog();
+  EXPECT_TRUE(ReadFile(cut.file) == cut.left);
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+  EXPECT_NE(log.find("[WARNING] A rewrite of the file " + cut.file +
+                     " by an earlier version of the game did not finish, and its note " + note +
+                     " cannot tell whether the file holds what that rewrite's cut leaves; the "
+                     "file is left as it is, and the note stays. The note's backup " +
+                     cut.backup + " holds the text from before that rewrite."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(PutBackLog(), "");
+  EXPECT_EQ(Notes(), std::vector<std::string>{note});
+
+  // A save of the file ends the note.
+  const std::string saved = RoomText("4", 2048);
+  EXPECT_TRUE(Util::ReplaceDataFile(cut.file, saved, Util::Backup::Take));
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(ReadFile(cut.other) == saved);
+}
+
+TEST(UnfinishedRewrite, APutBackKilledAtItsCutIsFinishedAtTheNextStart)
+{
+  // The save of a longer text, killed part of the way: the put-back of the
+  // shorter old text is killed at its cut in turn, which leaves the old
+  // text over the torn text's tail.
+  CutShortFile cut;
+  cut.old = RoomText("1", 1024);
+  cut.Make();
+  ASSERT_EQ(TestSupport::RewriteKilled(cut.file, RoomText("2", 8192), RewriteKill::MidWrite, 3000),
+            TestSupport::EndedBy(RewriteKill::MidWrite));
+  cut.left = ReadFile(cut.file);
+  cut.backup = Util::NewestBackup(cut.file);
+  ASSERT_EQ(TestSupport::PutBackKilledAtItsCut(cut.old.size()),
+            TestSupport::EndedBy(RewriteKill::AtTheCut));
+  const std::string halfBack = ReadFile(cut.file);
+  ASSERT_TRUE(halfBack == cut.old + cut.left.substr(cut.old.size()));
+
+  const std::string log = PutBackLog();
+  EXPECT_TRUE(ReadFile(cut.file) == cut.old);
+  EXPECT_TRUE(ReadFile(cut.other) == cut.old);
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+  EXPECT_NE(log.find("is put back from its backup " + cut.backup + "."), std::string::npos) << log;
+  // What is kept aside is the text the killed save left.
+  EXPECT_TRUE(ReadFile(KeptIn(log)) == cut.left) << log;
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_EQ(PutBackLog(), "");
+}
+
+TEST(UnfinishedRewrite, ASaveWhoseWriteAndPutBackFailSaysOneErrorNamingTheBackup)
+{
+  CutShortFile cut;
+  cut.Make();
+  const std::string log = TestSupport::SavedTwiceFailingLog(cut.file, RoomText("2", 8192));
+  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+  EXPECT_NE(log.find("[ERROR] Could not write the file " + cut.file +
+                     ": Input/output error, and it could not be put back as it was either "
+                     "(Input/output error); its backup " +
+                     Util::NewestBackup(cut.file) + " holds what it held."),
+            std::string::npos)
+    << log;
+  EXPECT_EQ(log.find("it was left as it was before"), std::string::npos) << log;
+  EXPECT_TRUE(ReadFile(Util::NewestBackup(cut.file)) == cut.old);
+}
+
+namespace
+{
+// The bytes this process has read so far (read and pread, of any file).
+unsigned long long BytesRead()
+{
+  std::istringstream io(ReadFile("/proc/self/io"));
+  for (std::string key; io >> key;)
+  {
+    unsigned long long value = 0;
+    io >> value;
+    if (key == "rchar:")
+      return value;
+  }
+  return 0;
+}
+
+// Three files of one data folder whose rewrites were killed at the cut,
+// then moved away: their notes wait for them.
+struct WaitingNotes
+{
+  CutShortFile cut;
+  std::vector<std::string> files;
+
+  void Make()
+  {
+    for (int i = 0; i < 3; ++i)
+    {
+      const std::string file = cut.root / ("Rooms/Cave " + std::to_string(i) + ".txt");
+      WriteFile(file, cut.old);
+      ASSERT_EQ(::link(file.c_str(), (file + " linked").c_str()), 0);
+      ASSERT_EQ(TestSupport::RewriteKilled(file, cut.text, RewriteKill::AtTheCut),
+                TestSupport::EndedBy(RewriteKill::AtTheCut));
+      fs::rename(file, file + " away");
+      files.push_back(file);
+    }
+    ASSERT_EQ(Notes().size(), 3u);
+  }
+};
+}
+
+TEST(UnfinishedRewrite, TheMarksAreReadOnceAndKeepOnlyThoseOfTheNotesThatStand)
+{
+  WaitingNotes waiting;
+  waiting.Make();
+  // The waiting notes said once, then marks of many notes that are gone,
+  // with the waiting notes' marks among them again (each across a MiB's
+  // boundary, where a reader in pieces meets it in two).
+  const std::string marksFile = Util::GetAppDataDirectory() + "SettledRewrites.txt";
+  EXPECT_EQ(TestSupport::Occurrences(PutBackLog(), "waits for it"), 3u);
+  std::string kept = ReadFile(marksFile);
+  ASSERT_EQ(TestSupport::Occurrences(kept, "Waiting "), 3u) << kept;
+  std::string grown;
+  const auto gone = [](int i, std::size_t padding) {
+    return "Settled " + std::to_string(i) + " " + Util::RewriteNotesFolder() + "Rewrite-gone-" +
+           std::to_string(i) + std::string(padding, 'x') + ".txt\n";
+  };
+  for (int i = 0; grown.size() < (4u << 20); ++i)
+  {
+    const std::size_t feed = kept.find('\n');
+    const std::size_t boundary = (grown.size() >> 20 << 20) + (1u << 20);
+    // Where the next waiting note's mark begins: half of it before the
+    // boundary.
+    const std::size_t markAt = feed == std::string::npos ? 0 : boundary - feed / 2;
+    if (feed == std::string::npos || grown.size() + 2 * gone(i, 0).size() < markAt)
+    {
+      grown += gone(i, 0);
+      continue;
+    }
+    grown += gone(i, markAt - grown.size() - gone(i, 0).size());
+    grown += kept.substr(0, feed + 1);
+    kept.erase(0, feed + 1);
+  }
+  ASSERT_TRUE(kept.empty());
+  for (std::size_t at = grown.find("Waiting "); at != std::string::npos;
+       at = grown.find("Waiting ", at + 1))
+    ASSERT_NE(at >> 20, grown.find('\n', at) >> 20) << "a waiting note's mark within a MiB";
+  WriteFile(marksFile, grown);
+
+  const unsigned long long before = BytesRead();
+  const std::string log = PutBackLog();
+  const unsigned long long read = BytesRead() - before;
+  EXPECT_EQ(log, "");
+  EXPECT_LT(read, grown.size() + grown.size() / 2);
+  const std::string marks = ReadFile(marksFile);
+  EXPECT_LT(marks.size(), 4096u) << marks.substr(0, 4096);
+  EXPECT_EQ(TestSupport::Occurrences(marks, "Waiting "), 3u) << marks.substr(0, 4096);
+  EXPECT_EQ(TestSupport::Occurrences(marks, "Settled "), 0u) << marks.substr(0, 4096);
+
+  // Said once still; once the files are back, no mark is left.
+  EXPECT_EQ(PutBackLog(), "");
+  for (const std::string& file : waiting.files)
+    fs::rename(file + " away", file);
+  const std::string back = PutBackLog();
+  EXPECT_EQ(TestSupport::Occurrences(back, "is put back from its backup"), 3u) << back;
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_FALSE(fs::exists(marksFile));
+}
+
+TEST(UnfinishedRewrite, AMarkThatCannotBeKeptIsSaidOncePerRun)
+{
+  WaitingNotes waiting;
+  waiting.Make();
+  const std::string marksFile = Util::GetAppDataDirectory() + "SettledRewrites.txt";
+  fs::remove(marksFile);
+  fs::create_directory(marksFile);
+  // Two starts' settling in one run, in a child: what is said once a run is
+  // said once there, whatever the test program said before.
+  const std::string logs = CoreTest::InChild([] { return PutBackLog() + PutBackLog(); });
+  fs::remove_all(marksFile);
+  EXPECT_EQ(TestSupport::Occurrences(logs, "[WARNING] The marks of settled rewrites could not be "
+                                           "kept in the file " +
+                                             marksFile),
+            1u)
+    << logs;
+  // Without its marks, what waits is said at each start.
+  EXPECT_EQ(TestSupport::Occurrences(logs, "waits for it"), 6u) << logs;
 }

@@ -5,12 +5,16 @@
 // rooms and the archetype file stayed renamed, and at the next start
 // PitCrossing's guard was an object of an archetype that did not exist.
 // In the running sample, the rename is pressed as a person does (the
-// Archetype window pinned by "imgui.ini", the clicks and keys replayed)
-// and reports are answered Abort: a room file read-only before the rename
-// renames nothing, one made read-only after the rename looked at every file
-// (the test switch holds the rename there) has every file written put back;
-// either way the reason is said under the buttons, no box is asked, every
-// data file is as it was and the next start holds every room as before.
+// Archetype window where it first appears in the game's window of 1024 x
+// 576, the clicks and keys replayed) and reports are answered Abort: a room
+// file read-only before the rename renames nothing, one made read-only
+// after the rename looked at every file (the test switch holds the rename
+// there) has every file written put back; either way no box is asked,
+// every data file is as it was and the next start holds every room as
+// before.  And the reason is seen where the window stands: it was said
+// under the window's last button, below what its place shows, so that
+// after "Yes" the window looked as before; it stands over the "Name" field,
+// in the room the tree lets go of.
 #include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
@@ -19,6 +23,7 @@
 #include "support/TestFiles.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,15 +61,17 @@ std::string RoomLines(const std::string& output, const std::string& when)
   return lines;
 }
 
-// How many pixels of the warning colour of a reason (NameFault) stand in
-// the room under the Archetype window's buttons, where the window says why
-// a file was left as it was.
-int ReasonPixelsUnderTheButtons(const fs::path& frame)
+// The pixels of the warning colour of a reason (NameFault) in the rows
+// given of the Archetype window where it first appears in the game's window
+// of 1024 x 576 (from x 6 to 282, y 319 to 570).
+int ReasonPixels(const fs::path& frame, int fromY, int toY)
 {
   const TestSupport::CapturedFrame picture(frame);
+  EXPECT_EQ(picture.Width(), 1024);
+  EXPECT_EQ(picture.Height(), 576);
   int count = 0;
-  for (int y = 340; y < 430; ++y)
-    for (int x = 305; x < 715; ++x)
+  for (int y = fromY; y < toY; ++y)
+    for (int x = 6; x < 282; ++x)
     {
       const TestSupport::Rgba pixel = picture.Pixel(x, y);
       count += std::abs(pixel.r - 255) <= 12 && std::abs(pixel.g - 115) <= 12 &&
@@ -82,8 +89,6 @@ protected:
     m_Folder.CopySampleDataWith(TestSupport::kDebugScript,
                                 std::string(EMBERHOLLOW_TEST_DIR) + "/EditorRenameDrive.lua");
     m_Folder.WriteWindowedSettings();
-    std::ofstream(m_Folder.AppData() / "imgui.ini")
-      << "[Window][Archetype]\nPos=300,20\nSize=420,420\nCollapsed=0\n";
   }
 
   std::string Room(const std::string& name) const
@@ -93,16 +98,16 @@ protected:
 
   // Picks Guard in the tree, adds "2" to the "Name" field, presses "Rename"
   // and answers "Yes".
-  TestSupport::ProgramRun RenameGuard(const std::string& environment)
+  TestSupport::ProgramRun RenameGuard(const std::string& environment, bool killed = false)
   {
     TestSupport::Replay replay;
-    replay.Click(40, 372, 62);   // the tree's root, "Archetypes", opens
-    replay.Click(60, 400, 85);   // its list of names
-    replay.Click(80, 400, 126);  // Guard
-    replay.Click(100, 560, 211); // the "Name" field, after its text
+    replay.Click(40, 78, 360);   // the tree's root, "Archetypes", opens
+    replay.Click(60, 106, 383);  // its list of names
+    replay.Click(80, 106, 424);  // Guard
+    replay.Click(100, 180, 508); // the "Name" field, after its text
     replay.Key(106, kEnd);
     replay.Type(110, u'2');
-    replay.Click(120, 335, 257); // "Rename"
+    replay.Click(120, 38, 554);  // "Rename"
     replay.Click(150, 231, 318); // "Yes"
     replay.Write(m_Folder.Work() / "rename.replay");
     TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({115, 200});
@@ -110,6 +115,7 @@ protected:
     options.environment =
       "EH_QUIT_AT=" + std::to_string(kQuitAt) + " " + environment + TestSupport::GuardCommand();
     options.arguments = "--playback=rename.replay";
+    options.killedByTest = killed;
     return m_Folder.Run(options);
   }
 
@@ -127,9 +133,12 @@ protected:
               1u)
       << log;
     EXPECT_EQ(Snapshot(m_Folder.Data()), before);
-    // Said under the buttons once "Yes" was answered, and not before.
-    EXPECT_EQ(ReasonPixelsUnderTheButtons(m_Folder.Frame(115)), 0);
-    EXPECT_GT(ReasonPixelsUnderTheButtons(m_Folder.Frame(200)), 50);
+    // Said once "Yes" was answered, and not before, in what the window
+    // shows: over the "Name" field (its top at y 498), in the tree's room.
+    EXPECT_EQ(ReasonPixels(m_Folder.Frame(115), 319, 570), 0);
+    const int said = ReasonPixels(m_Folder.Frame(200), 319, 570);
+    EXPECT_GT(said, 300);
+    EXPECT_EQ(ReasonPixels(m_Folder.Frame(200), 400, 498), said);
     const std::string rooms = RoomLines(run.output, "before");
     EXPECT_NE(rooms.find("PitCrossing: Guard"), std::string::npos) << run.output;
     EXPECT_EQ(rooms.find("Guard 0"), std::string::npos) << run.output;
@@ -181,4 +190,102 @@ TEST_F(ArchetypeRenameProgram, ARoomFileMadeReadOnlyDuringTheRenameHasEveryFileP
                          ": The file is read-only; it was left as it was before. Every file "
                          "changed before it was put back as it was.",
                        before);
+}
+
+// A room saved by another program while the rename waits after its look
+// (here PitCrossing, the last room it rewrites, given a comment) was
+// replaced by the rename's text, made from what the room held before.  Now
+// the rename compares each file with what it read right before its step:
+// it is refused, every file it wrote is put back, and the other program's
+// save stays.
+TEST_F(ArchetypeRenameProgram, ARoomSavedByAnotherProgramDuringTheRenameRefusesIt)
+{
+  const fs::path go = m_Folder.Root() / "go";
+  const std::string saved = TestSupport::ReadFile(Room("PitCrossing")) + "// saved elsewhere\n";
+  std::thread other([&] {
+    const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+    while (!fs::exists(go.string() + ".paused") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    TestSupport::WriteFile(Room("PitCrossing"), saved);
+    std::ofstream(go.string()) << "go\n";
+  });
+  auto before = Snapshot(m_Folder.Data());
+  before[Room("PitCrossing")] = saved;
+  const TestSupport::ProgramRun run =
+    RenameGuard("EMBERHOLLOW_PAUSE_AFTER_CHECK='" + go.string() + "' ");
+  other.join();
+  ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
+  ExpectNothingRenamed(run,
+                       "Could not write the file " + Room("PitCrossing") +
+                         ": It was changed since it was read (another program or game saved it); "
+                         "it was left as it is. Every file changed before it was put back as it "
+                         "was.",
+                       before);
+}
+
+// The rename moves Guard.txt, then rewrites the six rooms that name Guard,
+// one after another.  Killed after the move or after any room's write, it
+// left the rooms not yet rewritten naming an archetype that no longer
+// existed.  Now the next start completes it from its note: every room
+// names Guard2, and one WARNING names the change (none when only the note
+// was left).
+TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart)
+{
+  const fs::path go = m_Folder.Root() / "go";
+  const fs::path notes = m_Folder.AppData() / "Rewrites";
+  const auto before = Snapshot(m_Folder.Data());
+  // The rooms as the first start holds them, named as the whole rename
+  // leaves them.
+  std::string renamed;
+  for (int step = 1; step <= 7; ++step)
+  {
+    SCOPED_TRACE("killed after step " + std::to_string(step));
+    // When the change waits after the step, its note names its process.
+    std::thread killer([&] {
+      const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+      while (!fs::exists(go.string() + ".paused") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(notes, error))
+      {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Change-", 0) == 0)
+          ::kill(std::stoi(name.substr(7)), SIGKILL);
+      }
+    });
+    const TestSupport::ProgramRun run = RenameGuard(
+      "EMBERHOLLOW_PAUSE_AFTER_STEP='" + std::to_string(step) + ":" + go.string() + "' ", true);
+    killer.join();
+    ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
+    EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
+    fs::remove(go.string() + ".paused");
+
+    TestSupport::ProgramOptions again;
+    again.environment = TestSupport::GuardCommand();
+    const TestSupport::ProgramRun next = m_Folder.Run(again);
+    const std::string rooms = RoomLines(next.output, "before");
+    EXPECT_NE(rooms.find("Guard 0 Guard2 "), std::string::npos) << next.output;
+    EXPECT_NE(rooms.find("PitCrossing: Guard2"), std::string::npos) << next.output;
+    EXPECT_EQ(rooms.find(" Guard "), std::string::npos) << next.output;
+    EXPECT_EQ(rooms.find(" Guard\n"), std::string::npos) << next.output;
+    if (renamed.empty())
+      renamed = rooms;
+    EXPECT_EQ(rooms, renamed);
+    const std::string log = TestSupport::ReadFile((m_Folder.AppData() / "GameLog.log").string());
+    // Killed after its last step, before its note went, the rename is
+    // whole: nothing to say.
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] A change of several files did not finish "
+                                            "(the rename of the archetype Guard to Guard2; its "
+                                            "process ended part of the way): it is completed"),
+              step < 7 ? 1u : 0u)
+      << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "does not exist!"), 0u) << log;
+    EXPECT_FALSE(fs::exists(m_Folder.Data() / "Archetypes" / "Guard.txt"));
+
+    // Back to the sample as it was, for the next kill.
+    for (const auto& [path, bytes] : before)
+      TestSupport::WriteFile(path, bytes);
+    fs::remove(m_Folder.Data() / "Archetypes" / "Guard2.txt");
+    fs::remove_all(notes);
+  }
 }

@@ -17,11 +17,14 @@
 #include "rooms/Room.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
+#include "support/ShapedWords.h"
 #include "support/TestFiles.h"
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -559,12 +562,15 @@ namespace EditorTest
 namespace
 {
 // A name as a person gives it in the window: typed into the field, or, for
-// what the field does not take from the keyboard (a tab, an emoji, bytes
-// that are no UTF-8, nothing at all), put there as a paste would.
+// what the field does not take from the keyboard (a tab, a character beyond
+// U+FFFF such as an emoji or an ideographic variation selector, bytes that
+// are no UTF-8, nothing at all), put there as a paste would.
 bool GiveName(const std::string& name, const std::function<bool(const std::string&)>& type)
 {
-  const bool typeable = !name.empty() && name.find_first_of("\t\x01") == std::string::npos &&
-                        name.find("\xF0") == std::string::npos && Util::IsUtf8(name);
+  const std::vector<std::uint32_t> codes = Util::CodePoints(name);
+  const bool typeable =
+    !name.empty() && name.find_first_of("\t\x01") == std::string::npos && Util::IsUtf8(name) &&
+    std::all_of(codes.begin(), codes.end(), [](std::uint32_t code) { return code <= 0xFFFF; });
   if (typeable)
     return type(name);
   EditorSystem::Get().GetArchetypeEditor()->SetArchetypeName(name);
@@ -599,12 +605,15 @@ TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWrit
                                "Caf\xE9",
                                "Guard\xE2\x80\x8B",
                                "Crate"};
+  std::vector<std::string> refused(std::begin(names), std::end(names));
+  for (const std::string& unshaped : TestSupport::UnshapedJoinersAndSelectors())
+    refused.push_back(unshaped);
   Pick("Torch");
   EditorSystem::Get().GetRoomEditor()->SetObjectIndex(0);
   ASSERT_EQ(Objects().GetObjectType(), ObjectType::ObjectInstance);
   const FileStates files = FilesBelow(Data());
   const std::string log = TestSupport::CaptureLog([&] {
-    for (const std::string& name : names)
+    for (const std::string& name : refused)
     {
       SCOPED_TRACE(name);
       const std::string reason = name == "Crate" ? "An archetype of the name Crate already exists."
@@ -634,12 +643,13 @@ TEST_F(ArchetypeWindow, EveryRefusedNameIsSaidInTheWindowWithoutAQuestionAndWrit
   EXPECT_EQ(Archetypes().GetNameMap().size(), 3u);
 }
 
-// Letters of several scripts, an emoji and a word of the format: an
-// archetype made with New under each, placed, saved with its room, read
-// back and renamed back.
+// Letters of several scripts, an emoji, a word of the format and words
+// shaped by a joiner or a variation selector (reproducer: these were
+// refused as holding an invisible character): an archetype made with New
+// under each, placed, saved with its room, read back and renamed back.
 TEST_F(ArchetypeWindow, NamesOfAnyScriptAreMadePlacedSavedReadBackAndRenamedBack)
 {
-  const std::string names[] = {
+  std::vector<std::string> names = {
     "\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA",                         // Cyrillic
     "\xE7\xAE\xB1\xE5\xAD\x90",                                 // Chinese
     "\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82",                 // Arabic
@@ -647,6 +657,8 @@ TEST_F(ArchetypeWindow, NamesOfAnyScriptAreMadePlacedSavedReadBackAndRenamedBack
     "\xF0\x9F\x93\xA6",                                         // an emoji
     "Transform",
   };
+  for (const std::string& word : TestSupport::ShapedWords())
+    names.push_back(word);
   const std::string log = TestSupport::CaptureLog([&] {
     for (const std::string& name : names)
     {

@@ -150,8 +150,10 @@ std::string CatalogueFixture::StateAlphasCratePlace() const
                 "      }\n    }");
   {
     // The watcher takes the write as its own: the room is read here, once.
-    FileWatcher::WriteGuard guard(RoomPath("Alpha"));
+    FileWatcher& watcher = FileWatcher::Get();
+    std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
     TestSupport::WriteFile(RoomPath("Alpha"), alpha);
+    watcher.ResetFileTime(RoomPath("Alpha"));
   }
   Rooms().LoadRoom(RoomPath("Alpha"));
   return alpha;

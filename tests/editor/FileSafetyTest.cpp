@@ -12,6 +12,7 @@
 
 #include "core/Files.h"
 #include "editor/ArchetypeEditor.h"
+#include "editor/EditorLayout.h"
 #include "editor/QuitQuestion.h"
 #include "editor/RandomWindow.h"
 #include "engine/ArchetypeManager.h"
@@ -25,6 +26,8 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/SpecialFile.h"
 #include "support/TestFiles.h"
+
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +96,9 @@ protected:
     std::function<Obstacle()> obstacle;
     // What the log must say (the data folder's path replaces "<data>").
     std::string report;
+    // What the window where the action was taken says, for the cases that
+    // check it.
+    std::string said = std::string();
   };
 
   std::string Expand(std::string text) const
@@ -102,11 +108,23 @@ protected:
       text.replace(at, data.size(), Data());
     return text;
   }
+  // A report of the log within another, which says what was not done.
+  static std::string Within(const std::string& lead, const std::string& report)
+  {
+    const std::string tag = "[ERROR] ";
+    return tag + lead + report.substr(tag.size());
+  }
   static std::string BackupReport(const std::string& file,
                                   const std::string& reason = "Not a directory")
   {
     return "[ERROR] The file <data>" + file + " could not be backed up to " +
            Util::GetAppDataDirectory() + "Backup/: " + reason + "; it is left as it is.";
+  }
+  // The same as a window says it: why first.
+  static std::string BackupSaid(const std::string& file)
+  {
+    return "Not a directory: the file <data>" + file + " could not be backed up to " +
+           Util::GetAppDataDirectory() + "Backup/; it is left as it is.";
   }
   // Runs the action with the obstacle in place; every file of the data
   // folder is as it was afterwards, and the log says what the case expects.
@@ -162,10 +180,19 @@ TEST_F(EditorFileSafety, DeleteLevelKeepsTheRoomWithoutABackupOrWhenTheFileCanno
   Room* alpha = Rooms().GetRoom("Alpha");
   ASSERT_EQ(Rooms().GetCurrentRoom(), alpha);
   const Case cases[] = {
-    {"backups impossible", [] { return BlockBackups(); }, BackupReport("Rooms/Alpha.txt")},
+    {"backups impossible", [] { return BlockBackups(); },
+     Within("The room Alpha is not deleted: ", BackupReport("Rooms/Alpha.txt"))},
     {"read-only data folder", [this] { return ReadOnly(Data()); },
-     "[ERROR] The room Alpha is not deleted: its file <data>Rooms/Alpha.txt could not be "
-     "removed (Permission denied)."},
+     "[ERROR] The room Alpha is not deleted: Could not remove the file <data>Rooms/Alpha.txt: "
+     "Permission denied (in its folder <data>Rooms); it was left as it was before."},
+    {"read-only room file",
+     [this] {
+       const std::string path = RoomPath("Alpha");
+       ::chmod(path.c_str(), 0444);
+       return Obstacle(nullptr, [path](void*) { ::chmod(path.c_str(), 0644); });
+     },
+     "[ERROR] The room Alpha is not deleted: Could not remove the file <data>Rooms/Alpha.txt: The "
+     "file is read-only; it was left as it was before."},
   };
   for (const Case& c : cases)
   {
@@ -187,21 +214,37 @@ TEST_F(EditorFileSafety, DeleteLevelKeepsTheRoomWithoutABackupOrWhenTheFileCanno
   EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Beta", "Gamma"}));
 }
 
-// The Room Editor's "Rename" is held to the same rule: no backup, no rename.
+// The Room Editor's "Rename" is held to the same rule: no backup, no rename,
+// and a read-only room file is not renamed either.
 TEST_F(EditorFileSafety, RenameRoomWithoutABackupRenamesNothing)
 {
   RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
   DrawOpen(window);
-  const Case backups{"backups impossible", [] { return BlockBackups(); },
-                     BackupReport("Rooms/Alpha.txt")};
-  ExpectRefused(backups, [&] {
-    window.ShowRoom("Delta", 0);
-    window.RenameRoom();
-    Dialog().AnswerYes();
-  });
-  EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
-  EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
-  EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 0u);
+  const Case cases[] = {
+    {"backups impossible", [] { return BlockBackups(); },
+     Within("The room Alpha is not renamed to Delta: ", BackupReport("Rooms/Alpha.txt"))},
+    {"read-only room file",
+     [this] {
+       const std::string path = RoomPath("Alpha");
+       ::chmod(path.c_str(), 0444);
+       return Obstacle(nullptr, [path](void*) { ::chmod(path.c_str(), 0644); });
+     },
+     "[ERROR] The room Alpha is not renamed to Delta: Could not move the file "
+     "<data>Rooms/Alpha.txt to <data>Rooms/Delta.txt: The file is read-only; it was left as it "
+     "was before."},
+  };
+  for (const Case& c : cases)
+  {
+    ExpectRefused(c, [&] {
+      window.ShowRoom("Delta", 0);
+      window.RenameRoom();
+      Dialog().AnswerYes();
+    });
+    EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
+    EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 0u);
+    DrawOpen(window);
+  }
 
   DrawOpen(window);
   window.ShowRoom("Delta", 0);
@@ -231,8 +274,8 @@ TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFol
   const Case cases[] = {
     {"backups impossible", [] { return BlockBackups(); }, BackupReport("RandomPresets.txt")},
     {"read-only data folder", [this] { return ReadOnly(Data()); },
-     "[ERROR] The random presets could not be saved: the file <data>RandomPresets.txt could not "
-     "be written (Permission denied). It is left as it was; the presets stay in the editor."},
+     "[ERROR] Could not write the file <data>RandomPresets.txt: Permission denied (in its folder " +
+       Data().substr(0, Data().size() - 1) + "); it was left as it was before."},
     {"past the file-size limit", [] { return FileSizeLimit(64 << 10); },
      BackupReport("RandomPresets.txt", "File too large")},
   };
@@ -273,21 +316,25 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
   const std::string notRenamed = "[ERROR] The archetype Crate is not renamed to Box: ";
   const std::string putBack = " Every file changed before it was put back as it was.";
   const std::string noFile = " No file was changed.";
+  const std::string moveRefused =
+    "Could not move the file <data>Archetypes/Crate.txt to <data>Archetypes/Box.txt: "
+    "Permission denied (in its folder <data>Archetypes); it was left as it was before." +
+    noFile;
+  const std::string folderRefused = "Could not write the file <data>Rooms/Alpha.txt: Permission "
+                                    "denied (in its folder <data>Rooms); it was left as it was "
+                                    "before." +
+                                    noFile;
   const Case cases[] = {
     {"backups impossible", [] { return BlockBackups(); },
-     notRenamed + BackupReport("Archetypes/Crate.txt").substr(8)},
-    {"read-only data folder", [this] { return ReadOnly(Data()); },
-     notRenamed +
-       "Could not move the file <data>Archetypes/Crate.txt to <data>Archetypes/Box.txt: "
-       "Permission denied (in its folder <data>Archetypes); it was left as it was before." +
-       noFile},
+     notRenamed + BackupReport("Archetypes/Crate.txt").substr(8),
+     BackupSaid("Archetypes/Crate.txt")},
+    {"read-only data folder", [this] { return ReadOnly(Data()); }, notRenamed + moveRefused,
+     moveRefused},
     {"room backups impossible", [this] { return BlockBackups(RoomPath("Alpha")); },
-     notRenamed + BackupReport("Rooms/Alpha.txt").substr(8) + putBack},
+     notRenamed + BackupReport("Rooms/Alpha.txt").substr(8) + putBack,
+     BackupSaid("Rooms/Alpha.txt") + putBack},
     {"read-only room folder", [this] { return ReadOnly(Data() + "Rooms"); },
-     notRenamed +
-       "Could not write the file <data>Rooms/Alpha.txt: Permission denied (in its folder "
-       "<data>Rooms); it was left as it was before." +
-       noFile},
+     notRenamed + folderRefused, folderRefused},
     {"read-only room file",
      [this] {
        ::chmod(RoomPath("Alpha").c_str(), 0444);
@@ -296,6 +343,9 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
      notRenamed +
        "Could not write the file <data>Rooms/Alpha.txt: The file is read-only; it was left as it "
        "was before." +
+       noFile,
+     "The file is read-only: could not write the file <data>Rooms/Alpha.txt; it was left as it "
+     "was before." +
        noFile},
   };
   for (const Case& c : cases)
@@ -309,10 +359,10 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
                 "names it and is rewritten with the new name (after a backup).");
       Dialog().AnswerYes();
     });
-    // Said under the buttons, not asked in a box whose Abort would end the
+    // Said in the window, not asked in a box whose Abort would end the
     // game.
     EXPECT_EQ(CountedBoxes::Asked(), asked);
-    EXPECT_EQ(window.GetFileFault(), Expand(c.report).substr(8));
+    EXPECT_EQ(window.GetFileFault(), Expand(c.said));
     EXPECT_EQ(Engine::ArchetypeManager::Get().GetIdByName("Crate"), crate);
     EXPECT_EQ(Engine::ArchetypeManager::Get().GetIdByName("Box"), 0u);
     EXPECT_EQ(Rooms().GetRoom("Alpha")->GetGameObject(0)->GetName(), "Crate");
@@ -346,19 +396,23 @@ TEST_F(EditorFileSafety, ADeleteWhoseFileCannotGoKeepsTheArchetypeAndSaysWhy)
   ASSERT_NO_FATAL_FAILURE(PickArchetype(window, "Crate"));
 
   const std::string notDeleted = "[ERROR] The archetype Crate is not deleted: ";
+  const std::string readOnlyFile = "Could not remove the file <data>Archetypes/Crate.txt: The "
+                                   "file is read-only; it was left as it was before.";
+  const std::string readOnlyFolder = "Could not remove the file <data>Archetypes/Crate.txt: "
+                                     "Permission denied (in its folder <data>Archetypes); it "
+                                     "was left as it was before.";
   const Case cases[] = {
     {"backups impossible", [] { return BlockBackups(); },
-     notDeleted + BackupReport("Archetypes/Crate.txt").substr(8)},
+     notDeleted + BackupReport("Archetypes/Crate.txt").substr(8),
+     BackupSaid("Archetypes/Crate.txt")},
     {"read-only file",
      [this] {
        ::chmod(ArchetypePath("Crate").c_str(), 0444);
        return Obstacle(nullptr, [this](void*) { ::chmod(ArchetypePath("Crate").c_str(), 0644); });
      },
-     notDeleted + "Could not remove the file <data>Archetypes/Crate.txt: The file is read-only; it "
-                  "was left as it was before."},
+     notDeleted + readOnlyFile, readOnlyFile},
     {"read-only archetype folder", [this] { return ReadOnly(Data() + "Archetypes"); },
-     notDeleted + "Could not remove the file <data>Archetypes/Crate.txt: Permission denied (in "
-                  "its folder <data>Archetypes); it was left as it was before."},
+     notDeleted + readOnlyFolder, readOnlyFolder},
   };
   for (const Case& c : cases)
   {
@@ -369,7 +423,7 @@ TEST_F(EditorFileSafety, ADeleteWhoseFileCannotGoKeepsTheArchetypeAndSaysWhy)
       Dialog().AnswerYes();
     });
     EXPECT_EQ(CountedBoxes::Asked(), asked);
-    EXPECT_EQ(window.GetFileFault(), Expand(c.report).substr(8));
+    EXPECT_EQ(window.GetFileFault(), Expand(c.said));
     EXPECT_EQ(Engine::ArchetypeManager::Get().GetIdByName("Crate"), crate);
     EXPECT_NE(Engine::ArchetypeManager::Get().GetArchetype(crate), nullptr);
     EXPECT_EQ(Engine::ArchetypeManager::Get().GetArchetypePath("Crate"), ArchetypePath("Crate"));
@@ -459,6 +513,7 @@ TEST_F(EditorFileSafety, AnArchetypeSaveThatARoomCannotFollowWritesNoFile)
   GameObject* archetype = Engine::ArchetypeManager::Get().GetArchetypeForEdit(crate);
   archetype->RemoveComponent(archetype->GetComponent<Transform>());
   const std::string notSaved = " The archetype Crate is not saved, nor any room that follows it.";
+  const std::string putBack = " Every file changed before it was put back as it was.";
 
   const Case cases[] = {
     {"read-only room file",
@@ -468,10 +523,13 @@ TEST_F(EditorFileSafety, AnArchetypeSaveThatARoomCannotFollowWritesNoFile)
      },
      "[ERROR] Could not write the file <data>Rooms/Alpha.txt: The file is read-only; it was left "
      "as it was before." +
+       notSaved,
+     "The file is read-only: could not write the file <data>Rooms/Alpha.txt; it was left as it "
+     "was before." +
        notSaved},
     {"room backups impossible", [this] { return BlockBackups(RoomPath("Alpha")); },
-     BackupReport("Rooms/Alpha.txt") + " Every file changed before it was put back as it was." +
-       notSaved},
+     BackupReport("Rooms/Alpha.txt") + putBack + notSaved,
+     BackupSaid("Rooms/Alpha.txt") + putBack + notSaved},
   };
   for (const Case& c : cases)
   {
@@ -479,7 +537,7 @@ TEST_F(EditorFileSafety, AnArchetypeSaveThatARoomCannotFollowWritesNoFile)
     const int asked = CountedBoxes::Asked();
     ExpectRefused(c, [&] { ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Save"}).Click(draw)); });
     EXPECT_EQ(CountedBoxes::Asked(), asked);
-    EXPECT_EQ(window.GetFileFault(), Expand(c.report).substr(8));
+    EXPECT_EQ(window.GetFileFault(), Expand(c.said));
     EXPECT_EQ(Engine::ArchetypeManager::Get().GetUnsavedArchetypes(),
               std::vector<std::string>{"Crate"});
     draw();
@@ -636,8 +694,11 @@ TEST_F(EditorFileSafety, ASaveKeepsWhatProtectsItsFile)
     {
       SCOPED_TRACE(std::string(protection.what) + ", " + save.what);
       {
-        FileWatcher::WriteGuard guard(save.path);
+        // Written as the game's own write: no reload follows.
+        FileWatcher& watcher = FileWatcher::Get();
+        std::lock_guard<std::recursive_mutex> lock(watcher.GetMutex());
         TestSupport::WriteFile(save.path, save.old);
+        watcher.ResetFileTime(save.path);
       }
       if (!protection.put(save.path))
       {
@@ -730,5 +791,178 @@ TEST_F(EditorFileSafety, TheQuitQuestionSaysWhyARoomCouldNotBeSaved)
   EXPECT_EQ(ReadFile(RoomPath("Alpha")), alpha);
   EXPECT_EQ(Rooms().GetUnsavedRooms(), std::vector<const Room*>{Rooms().GetRoom("Alpha")});
   question.AnswerStay();
+}
+}
+
+namespace EditorTest
+{
+// Reproducer: a refused "Rename" or "Delete" of the Archetype window was
+// said under its last button ("Save"), below what the window shows where
+// it first appears: after "Yes" the window looked as before, and only
+// scrolling it down showed why, named in the log's order ("Could not write
+// the file <path>: The file is read-only").  What each of its file actions
+// refused is said over the "Name" field, in the room the tree lets go of,
+// seen whole in the window's default place in a 1024 x 576 game window
+// (scrolled to, when the window was scrolled down to reach the button),
+// the why first; it stays while the person reads it and goes with the
+// next action.
+TEST_F(EditorFileSafety,
+       EveryRefusalOfTheArchetypeWindowIsSeenWhereItOpensWhyFirstUntilTheNextAction)
+{
+  ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 display = io.DisplaySize;
+  io.DisplaySize = ImVec2(1024.0f, 576.0f);
+  // The Crate's Transform has a scale of its own, and Alpha's Crate states
+  // its place: a save of the Crate without its Transform must rewrite Alpha.
+  TestSupport::WriteFile(ArchetypePath("Crate"), "Transform\n{\n  Scale { 1 2 1 }\n}\n");
+  Engine::ArchetypeManager::Get().ReloadArchetype(ArchetypePath("Crate"));
+  StateAlphasCratePlace();
+  ArchetypeEditor& window = Archetypes();
+  drawArchetypes();
+  const EditorLayout::Place place = EditorLayout::Archetype(1024.0f, 576.0f);
+  ImGui::SetWindowPos("Archetype", ImVec2(place.x, place.y));
+  ImGui::SetWindowSize("Archetype", ImVec2(place.width, place.height));
+  drawArchetypes();
+  ImGuiWindow* const shown = ImGui::FindWindowByName("Archetype");
+  ASSERT_NE(shown, nullptr);
+  const std::string room = TestSupport::GuiItem::ChildWindow("Archetype", "##NameFault");
+  // The vertices the room of reasons drew in the last frame; none when it
+  // was not drawn.
+  const auto drawnInRoom = [&room] {
+    const ImGuiWindow* reasons = ImGui::FindWindowByName(room.c_str());
+    return reasons && reasons->Active ? TestSupport::GuiItem::DrawnVertices(room) : 0;
+  };
+  const auto press = [this](const char* button) {
+    EXPECT_TRUE(TestSupport::GuiItem("Archetype", {button}).Click(drawArchetypes)) << button;
+  };
+  const auto pressAndAnswerYes = [&](const char* button) {
+    press(button);
+    ASSERT_TRUE(Dialog().IsRequested()) << button;
+    Dialog().AnswerYes();
+  };
+  const auto typeName = [this](const char* name) {
+    ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Name"}).Type(name, drawArchetypes));
+  };
+  const auto readOnlyFile = [](const std::string& path) {
+    ::chmod(path.c_str(), 0444);
+    return Obstacle(nullptr, [path](void*) { ::chmod(path.c_str(), 0644); });
+  };
+  const std::string readOnly = "The file is read-only: could not write the file ";
+  const std::string leftAsItWas = "; it was left as it was before.";
+
+  const struct
+  {
+    const char* action;
+    std::function<Obstacle()> obstacle;
+    std::function<void()> act;
+    std::string said;
+    // Pressed with the window scrolled to its end, as its button stands
+    // below the default place's view.
+    bool scrolledDown;
+    // The window's height: its default place's, or one a person made
+    // smaller.
+    float height;
+  } cases[] = {
+    {"Rename", [&] { return readOnlyFile(RoomPath("Alpha")); },
+     [&] {
+       typeName("Box");
+       pressAndAnswerYes("Rename");
+     },
+     readOnly + RoomPath("Alpha") + leftAsItWas + " No file was changed.", false, place.height},
+    {"Delete", [] { return BlockBackups(); }, [&] { pressAndAnswerYes("Delete"); },
+     "Not a directory: the file " + ArchetypePath("Crate") + " could not be backed up to " +
+       Util::GetAppDataDirectory() + "Backup/; it is left as it is.",
+     false, place.height},
+    {"Upload to Archetype", [this] { return ReadOnly(Data() + "Archetypes"); },
+     [&] {
+       EditorSystem::Get().GetRoomEditor()->SetObjectIndex(0);
+       ASSERT_EQ(EditorSystem::Get().GetObjectEditor()->GetObjectType(),
+                 ObjectType::ObjectInstance);
+       typeName("Stool");
+       pressAndAnswerYes("Upload to Archetype");
+     },
+     "Permission denied: could not write the file " + ArchetypePath("Stool") + leftAsItWas, false,
+     place.height},
+    {"Save", [&] { return readOnlyFile(RoomPath("Alpha")); },
+     [&] {
+       Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+       GameObject* crate = archetypes.GetArchetypeForEdit(archetypes.GetIdByName("Crate"));
+       crate->RemoveComponent(crate->GetComponent<Transform>());
+       press("Save");
+     },
+     readOnly + RoomPath("Alpha") + leftAsItWas +
+       " The archetype Crate is not saved, nor any room that follows it.",
+     true, place.height},
+    {"New", [this] { return ReadOnly(Data() + "Archetypes"); },
+     [&] {
+       typeName("Stool");
+       pressAndAnswerYes("New");
+     },
+     "Permission denied: could not write the file " + ArchetypePath("Stool") + leftAsItWas, true,
+     place.height},
+    // The Crate still lacks its Transform: the Save writes its file first.
+    {"Save, in a window made smaller", [&] { return readOnlyFile(ArchetypePath("Crate")); },
+     [&] { press("Save"); },
+     readOnly + ArchetypePath("Crate") + leftAsItWas +
+       " The archetype Crate is not saved, nor any room that follows it.",
+     true, 180.0f},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.action);
+    ASSERT_NO_FATAL_FAILURE(PickArchetype(window, "Crate"));
+    ImGui::SetWindowSize("Archetype", ImVec2(place.width, c.height));
+    drawArchetypes();
+    if (c.scrolledDown)
+    {
+      ImGui::SetScrollY(shown, shown->ScrollMax.y);
+      drawArchetypes();
+      ASSERT_GT(shown->Scroll.y, 0.0f);
+    }
+    const CountedBoxes boxes;
+    const int asked = CountedBoxes::Asked();
+    const auto before = Snapshot(Data());
+    {
+      const Obstacle obstacle = c.obstacle();
+      TestSupport::CaptureLog(c.act);
+    }
+    EXPECT_EQ(Snapshot(Data()), before);
+    EXPECT_EQ(CountedBoxes::Asked(), asked);
+    // Said why first, and drawn whole over the "Name" field, within what
+    // the window shows; it stays while frames go by.
+    EXPECT_EQ(window.GetFileFault(), c.said);
+    drawArchetypes();
+    drawArchetypes();
+    ImRect name;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+      ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Name"}).Find(drawArchetypes, name));
+      const ImGuiWindow* reasons = ImGui::FindWindowByName(room.c_str());
+      ASSERT_NE(reasons, nullptr);
+      const ImRect said = reasons->Rect();
+      EXPECT_TRUE(shown->InnerRect.Contains(said))
+        << said.Min.y << " to " << said.Max.y << " not within " << shown->InnerRect.Min.y << " to "
+        << shown->InnerRect.Max.y;
+      EXPECT_LE(said.Max.y, name.Min.y);
+      // Whole, or (longer than the room the tree lets go of) from its
+      // start, the rest a scroll away.
+      if (reasons->ScrollMax.y == 0.0f)
+        EXPECT_EQ(drawnInRoom(), TestSupport::GuiItem::VerticesOfText(c.said));
+      else
+      {
+        EXPECT_EQ(reasons->Scroll.y, 0.0f);
+        EXPECT_GT(drawnInRoom(), TestSupport::GuiItem::VerticesOfText(c.said) / 2);
+      }
+      EXPECT_EQ(window.GetFileFault(), c.said);
+    }
+    // The next action ends it.
+    press("Create Instance");
+    drawArchetypes();
+    EXPECT_EQ(window.GetFileFault(), "");
+    EXPECT_EQ(drawnInRoom(), 0);
+    ImGui::SetScrollY(shown, 0.0f);
+    drawArchetypes();
+  }
+  io.DisplaySize = display;
 }
 }

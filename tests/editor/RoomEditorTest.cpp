@@ -6,6 +6,7 @@
 #include "EditorTestSupport.h"
 
 #include "core/NameRule.h"
+#include "core/Utf8.h"
 #include "editor/RoomEditing.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/ComponentPanel.h"
@@ -14,10 +15,12 @@
 #include "rooms/RoomManager.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiItems.h"
+#include "support/ShapedWords.h"
 #include "support/TestFiles.h"
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -199,9 +202,11 @@ TEST_F(RoomEditorWindow, TheQuestionsNameTheRoomsAndTheReloadOneHasNoQuestionMar
 TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidInTheWindowWithoutAQuestion)
 {
   PlaceWindow();
-  const std::string names[] = {" Delta", "Delta ", "De lta", "Ro}om", "{",
-                               "Ro\"om", "a/b",    "a\\b",   "x.y",   std::string(260, 'r'),
-                               "Beta"};
+  std::vector<std::string> names = {" Delta", "Delta ", "De lta", "Ro}om", "{",
+                                    "Ro\"om", "a/b",    "a\\b",   "x.y",   std::string(260, 'r'),
+                                    "Beta"};
+  for (const std::string& unshaped : TestSupport::UnshapedJoinersAndSelectors())
+    names.push_back(unshaped);
   const auto files = [this] {
     std::vector<std::pair<std::string, std::string>> all;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Data()))
@@ -228,8 +233,9 @@ TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidInTheWindowWithoutAQuestion)
         // The reason moves no control above it: "Play Level" and the tool
         // buttons moved down for a short one, and a click at Translate hit
         // "Show Lines".  Only a reason longer than its room's three lines
-        // (one that quotes a long name) grows the room, and the controls
-        // under it move down together, by that growth.
+        // (one that quotes a long name, or names an invisible character and
+        // why it is refused) grows the room, and the controls under it move
+        // down together, by that growth.
         const std::vector<float> after = ControlRows();
         const std::size_t firstBelow = 5; // "Play Level"
         ASSERT_EQ(after.size(), before.size());
@@ -238,7 +244,7 @@ TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidInTheWindowWithoutAQuestion)
           EXPECT_EQ(after[row], before[row] + (row < firstBelow ? 0.0f : growth)) << row;
         // (The reason of the button before stays while the field holds the
         // same name.)
-        if (name.size() < 100)
+        if (reason.size() < 90)
           EXPECT_EQ(growth, 0.0f);
         else
           EXPECT_GE(growth, 0.0f);
@@ -248,6 +254,42 @@ TEST_F(RoomEditorWindow, EveryRefusedRoomNameIsSaidInTheWindowWithoutAQuestion)
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_EQ(files(), before);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+}
+
+// Reproducer: no room could be named by a word that a joiner or a variation
+// selector shapes (the Persian word for a library, Devanagari and Sinhala
+// conjuncts, a Japanese place name with an ideographic selector): New said
+// it held an invisible character that would look like a name without it.
+// Pasted into the Name field, each makes its room, which is written, listed
+// and made current.
+TEST_F(RoomEditorWindow, WordsShapedByAJoinerOrASelectorMakeTheirRooms)
+{
+  PlaceWindow();
+  std::vector<std::string> expected = Names();
+  // (The catalogue's rooms lack the archetypes of their walls, which each
+  // new room reports.)
+  TestSupport::CaptureLog([&] {
+    for (const std::string& word : TestSupport::ShapedWords())
+    {
+      SCOPED_TRACE(Util::ShownText(word));
+      ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"Name"}).PasteText(word, Draw));
+      ASSERT_EQ(Window().GetRoomNameField(), word);
+      ASSERT_TRUE(TestSupport::GuiItem("Room Editor", {"New"}).Click(Draw));
+      ASSERT_TRUE(Dialog().IsRequested()) << Window().GetNameFault();
+      EXPECT_EQ(Dialog().GetMessage(),
+                "Are you sure you want to create a new room with the name " + word + "?");
+      Dialog().AnswerYes();
+      Draw();
+      EXPECT_EQ(Window().GetNameFault(), "");
+      EXPECT_EQ(Current(), word);
+      EXPECT_TRUE(std::filesystem::exists(RoomPath(word)));
+      expected.push_back(word);
+    }
+  });
+  std::vector<std::string> listed = Names();
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
 }
 
 // Reproducer: a room "Arena##2" showed as "Arena" in the Room Editor's
@@ -409,20 +451,7 @@ TEST_F(RoomEditorWindow, ASideButtonThatWouldPassTheLargestGridGrowsNothingAndSa
 
 namespace EditorTest
 {
-namespace
-{
 using TestSupport::GuiItem;
-
-// The characters of a text that draw something (a blank or a line break
-// draws nothing): a text shown whole draws four vertices for each.
-int DrawnCharacters(const std::string& text)
-{
-  int drawn = 0;
-  for (const char c : text)
-    drawn += c != ' ' && c != '\n' ? 1 : 0;
-  return drawn;
-}
-}
 
 // Reproducer: the reasons under the Room Editor's buttons stood in a room
 // of three lines: a read-only Save in the window as a person sizes it
@@ -505,7 +534,7 @@ TEST_F(RoomEditorWindow, EveryReasonUnderTheButtonsIsDrawnWhole)
     if (!c.scrolls)
     {
       // Every character of the reason drawn, nothing cut.
-      EXPECT_EQ(GuiItem::DrawnVertices(room), 4 * DrawnCharacters(said)) << said;
+      EXPECT_EQ(GuiItem::DrawnVertices(room), GuiItem::VerticesOfText(said)) << said;
       EXPECT_EQ(child->ScrollMax.y, 0.0f);
     }
     else

@@ -6,6 +6,7 @@
 // plays the room.
 #include "core/Files.h"
 #include "core/Replacement.h"
+#include "core/RewriteNote.h"
 #include "support/Guard.h"
 #include "support/KilledRewrite.h"
 #include "support/ProgramFolder.h"
@@ -14,13 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -211,12 +216,20 @@ TEST(CutShortSave, TheNextStartUndoesOnlyWhatTheKilledSaveLeft)
        return saved;
      },
      9, nullptr, ""},
-    {"two games killed at the cut",
+    {"two games at the cut of the room, one waiting for the other, both killed",
      [](KilledCave& c) {
        TestSupport::HeldRewrite first(c.cave, CaveText(6, 0));
        EXPECT_EQ(first.State(), "held at the cut");
-       c.Kill(CaveText(3, 1024));
+       const std::size_t backups = TestSupport::BackupsOf(c.cave).size();
+       auto second = std::async(std::launch::async, [&] {
+         return TestSupport::RewriteKilled(c.cave, CaveText(3, 1024), RewriteKill::AtTheCut);
+       });
+       const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+       while (TestSupport::BackupsOf(c.cave).size() == backups &&
+              std::chrono::steady_clock::now() < deadline)
+         std::this_thread::sleep_for(std::chrono::milliseconds(5));
        first.Kill();
+       EXPECT_EQ(second.get(), TestSupport::EndedBy(RewriteKill::AtTheCut));
        return c.old;
      },
      4, nullptr, ""},
@@ -314,4 +327,141 @@ TEST(CutShortSave, AMendedRoomIsKeptOverTwoStartsWithTheNotesFolderReadOnly)
     << first.output;
   EXPECT_EQ(LinesWith(second.output, cave.cave), "") << second.output;
   EXPECT_EQ(LinesWith(second.output, "Rewrites/"), "") << second.output;
+}
+
+namespace
+{
+// The notes that stand in the notes' folder.
+std::vector<std::string> Notes()
+{
+  std::vector<std::string> notes;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(Util::RewriteNotesFolder(), error))
+    if (Util::IsRewriteNoteName(entry.path().filename().string()))
+      notes.push_back(entry.path().string());
+  return notes;
+}
+}
+
+// A note in the player's folder that names a file outside the data folder
+// and the player's folder, with its real device and inode and a new text of
+// which the file reads as a cut: the start wrote the note's backup over
+// that file.  Now the file is left byte for byte, and one WARNING names the
+// note and the file.
+TEST(CutShortSave, ANoteOfAFileOutsideTheGamesFoldersLeavesThatFileAsItIs)
+{
+  KilledCave cave("outside");
+  const std::string outside = (cave.folder.Root() / "Not the game's.txt").string();
+  TestSupport::WriteFile(outside, CaveText(4, 4096));
+  const std::string outsideName = (cave.folder.Root() / "Its other name.txt").string();
+  ASSERT_EQ(::link(outside.c_str(), outsideName.c_str()), 0);
+  ASSERT_EQ(TestSupport::RewriteKilled(outside, CaveText(6, 0), RewriteKill::AtTheCut),
+            TestSupport::EndedBy(RewriteKill::AtTheCut));
+  const std::string left = ReadFile(outside);
+  ASSERT_EQ(Notes().size(), 1u);
+  const std::string note = Notes().front();
+
+  for (int start = 0; start < 2; ++start)
+  {
+    SCOPED_TRACE(start == 0 ? "the first start" : "the start after it");
+    const TestSupport::ProgramRun run = cave.Run();
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(run)) << run.output;
+    EXPECT_NE(run.output.find(InPlay(4)), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(outside), left);
+    const std::string named = LinesWith(run.output, outside);
+    if (start == 0)
+    {
+      EXPECT_EQ(named.find("[WARNING] The note " + note + " of a rewrite in place names the file " +
+                           outside + ", which is none of the game's files"),
+                0u)
+        << run.output;
+    }
+    EXPECT_EQ(std::count(named.begin(), named.end(), '\n'), start == 0 ? 1 : 0) << run.output;
+  }
+  fs::remove(note);
+}
+
+// A Save made where /proc could not be read wrote "Process: 0 0 -" under
+// the name "Rewrite-0-0.txt", and a note of the previous version held its
+// file, backup, the new text's size and hash and its writer's id: no later
+// start read either, and the torn room stayed out of play for good.  Now
+// both are read, and the room is put back from its backup.
+TEST(CutShortSave, ANoteWithoutProcOrOfTheEarlierVersionPutsTheRoomBack)
+{
+  const struct
+  {
+    const char* what;
+    std::function<void(const std::string& note)> rewrite;
+  } cases[] = {
+    {"written without /proc",
+     [](const std::string& note) {
+       TestSupport::SetNoteLine(note, "Process:", "0 0 -");
+       fs::rename(note, Util::RewriteNotesFolder() + "Rewrite-0-0.txt");
+     }},
+    {"in the earlier version's form",
+     [](const std::string& note) { TestSupport::AsEarlierVersionsNote(note); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KilledCave cave(std::string("note-") + std::to_string(&c - cases));
+    cave.Kill(CaveText(6, 0));
+    ASSERT_EQ(Notes().size(), 1u);
+    c.rewrite(Notes().front());
+    const TestSupport::ProgramRun run = cave.Run();
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(run)) << run.output;
+    EXPECT_NE(run.output.find(InPlay(4)), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(cave.cave), cave.old);
+    EXPECT_EQ(ReadFile(cave.otherName), cave.old);
+    EXPECT_EQ(LinesWith(run.output, cave.cave)
+                .find("[WARNING] A rewrite of the file " + cave.cave +
+                      " did not finish (its process ended part of the way); the file is put back "
+                      "from its backup " +
+                      cave.backup + "."),
+              0u)
+      << run.output;
+    EXPECT_TRUE(Notes().empty());
+  }
+}
+
+// The start puts a cut-short room back through the file itself; killed at
+// that put-back's own cut, it left the old text over the torn text's tail,
+// which the next start called changed since, leaving the room out.  Now the
+// put-back's own note tells the next start, which finishes it.
+TEST(CutShortSave, APutBackKilledAtItsCutIsFinishedByTheNextStart)
+{
+  KilledCave cave("put-back");
+  // A short room, saved longer and killed part of the way.
+  cave.old = CaveText(4, 0);
+  TestSupport::WriteFile(cave.cave, cave.old);
+  ASSERT_EQ(TestSupport::RewriteKilled(cave.cave, CaveText(6, 8192), RewriteKill::MidWrite,
+                                       cave.old.size() + 1024),
+            TestSupport::EndedBy(RewriteKill::MidWrite));
+  cave.backup = Util::NewestBackup(cave.cave);
+  const std::string left = ReadFile(cave.cave);
+  // The start's put-back, with the game's data folder, killed at its cut.
+  const std::string formerData = Util::File::GetDataDirectory();
+  Util::File::SetDataDirectory(cave.folder.Data().string());
+  const std::string putBack = TestSupport::PutBackKilledAtItsCut(cave.old.size());
+  Util::File::SetDataDirectory(formerData);
+  ASSERT_EQ(putBack, TestSupport::EndedBy(RewriteKill::AtTheCut));
+  ASSERT_EQ(ReadFile(cave.cave), cave.old + left.substr(cave.old.size()));
+
+  const TestSupport::ProgramRun run = cave.Run();
+  EXPECT_TRUE(TestSupport::EndedWithoutReports(run)) << run.output;
+  EXPECT_NE(run.output.find(InPlay(4)), std::string::npos) << run.output;
+  EXPECT_EQ(ReadFile(cave.cave), cave.old);
+  EXPECT_EQ(ReadFile(cave.otherName), cave.old);
+  const std::string named = LinesWith(run.output, cave.cave);
+  const std::string kept = "What it held is kept in ";
+  ASSERT_NE(named.find(kept), std::string::npos) << run.output;
+  EXPECT_EQ(named.find("[WARNING] A rewrite of the file " + cave.cave +
+                       " did not finish (its process ended part of the way); the file is put "
+                       "back from its backup " +
+                       cave.backup + "."),
+            0u)
+    << run.output;
+  const std::size_t at = named.find(kept) + kept.size();
+  EXPECT_EQ(ReadFile(named.substr(at, named.find(".\n", at) - at)), left) << named;
+  EXPECT_TRUE(Notes().empty());
 }

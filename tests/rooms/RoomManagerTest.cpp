@@ -408,7 +408,6 @@ TEST_F(RoomCatalogue, ARenameRewritesOnlyTheRoomFilesNamingTheArchetypeAndOnlyIt
   EXPECT_EQ(Rooms().RoomsNamingArchetype("Crate"),
             std::vector<const Room*>{Rooms().GetRoom("Alpha")});
   ASSERT_TRUE(archetypes.RenameArchetype("Crate", "Box"));
-  ASSERT_TRUE(Rooms().RenameArchetype("Crate", "Box", crate));
 
   // Alpha's file changes in that name alone, after a backup; the others are
   // not touched.
@@ -902,11 +901,13 @@ TEST_F(RoomCatalogue, AnArchetypeRenameThatOneRoomCannotFollowChangesNoRoom)
   std::string log;
   {
     const TestSupport::ReadOnlyFolder readOnly(Data() + "Locked");
-    log = CaptureLog([&] { EXPECT_FALSE(Rooms().RenameArchetype("Crate", "Box", crate)); });
+    log = CaptureLog(
+      [&] { EXPECT_FALSE(Engine::ArchetypeManager::Get().RenameArchetype("Crate", "Box")); });
   }
   // The folder is looked at before any file is written: Alpha, whose file
-  // comes first, is not even backed up.
-  EXPECT_NE(log.find("[ERROR] The rooms are not rewritten for the archetype's new name Box: Could "
+  // comes first, is not even backed up, and the archetype's file stays.
+  EXPECT_TRUE(Engine::ArchetypeManager::Get().GetIdByName("Crate") == crate);
+  EXPECT_NE(log.find("[ERROR] The archetype Crate is not renamed to Box: Could "
                      "not write the file " +
                      locked + ": Permission denied (in its folder " + Data() +
                      "Locked); it was left as it was before."),

@@ -457,10 +457,8 @@ TEST_F(RoomNames, NamesOfAnyScriptAreSavedReadBackAndRenamedBack)
 
       // The archetype renamed and back: the room file names each in turn.
       ASSERT_TRUE(Archetypes().RenameArchetype(name, "Spare"));
-      ASSERT_TRUE(Rooms().RenameArchetype(name, "Spare", id));
       EXPECT_EQ(RoomObjectNames::Count(ReadFile(RoomPath(name)), "Spare"), 1u);
       ASSERT_TRUE(Archetypes().RenameArchetype("Spare", name));
-      ASSERT_TRUE(Rooms().RenameArchetype("Spare", name, id));
       EXPECT_EQ(ReadFile(RoomPath(name)), saved);
 
       // The room renamed and back.

@@ -181,6 +181,12 @@ bool GuiItem::Paste(const std::function<void()>& frame, bool atEnd) const
   return true;
 }
 
+bool GuiItem::PasteText(const std::string& text, const std::function<void()>& frame) const
+{
+  ImGui::SetClipboardText(text.c_str());
+  return Paste(frame);
+}
+
 int GuiItem::DrawnVertices(const std::string& window)
 {
   const ImGuiWindow* found = ImGui::FindWindowByName(window.c_str());
@@ -190,6 +196,14 @@ int GuiItem::DrawnVertices(const std::string& window)
   for (const ImDrawVert& vertex : found->DrawList->VtxBuffer)
     shown += (vertex.col & IM_COL32_A_MASK) != 0 ? 1 : 0;
   return shown;
+}
+
+int GuiItem::VerticesOfText(const std::string& text)
+{
+  int drawn = 0;
+  for (const char c : text)
+    drawn += c != ' ' && c != '\n' ? 4 : 0;
+  return drawn;
 }
 
 void GuiItem::OpenHeader(const std::string& window, const char* label)

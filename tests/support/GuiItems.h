@@ -60,6 +60,10 @@ public:
   // Clicks into the field and pastes (Ctrl+V) over its whole text, or
   // after it (End first) when `atEnd`, and leaves the field.
   bool Paste(const std::function<void()>& frame, bool atEnd = false) const;
+  // Puts the text on the clipboard and pastes it over the field's whole
+  // text, as a person gives a name of characters beyond U+FFFF (which the
+  // field cannot take typed) or of several scripts.
+  bool PasteText(const std::string& text, const std::function<void()>& frame) const;
 
   // The name of a child window (BeginChild) of a window.
   static std::string ChildWindow(const std::string& window, const char* child);
@@ -76,6 +80,9 @@ public:
   // character that shows, so that two frames that differ in a text alone
   // differ in them by four a character.
   static int DrawnVertices(const std::string& window);
+  // The vertices a text drawn whole takes: four for each character that
+  // draws something (a blank or a line break draws nothing).
+  static int VerticesOfText(const std::string& text);
 
 private:
   // Clicks into the field and selects its whole text; false when it did not

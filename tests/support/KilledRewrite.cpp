@@ -3,14 +3,19 @@
 #include "core/CoreTestSupport.h"
 #include "core/Files.h"
 #include "core/Replacement.h"
+#include "core/RewriteNote.h"
 #include "core/TextFile.h"
+#include "core/UnfinishedRewrites.h"
+#include "support/EngineHelpers.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -42,6 +47,39 @@ bool EndAtSystemCall(std::initializer_list<unsigned> numbers)
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// From now on the calling process is ended by SIGSYS at its next cut of a
+// file to `length` bytes (ftruncate): the cut of one rewrite, not of a
+// put-back that comes before it.
+bool EndAtTheCutTo(std::size_t length)
+{
+  std::vector<sock_filter> filter;
+  filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+  filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 0, 3));
+  filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])));
+  filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(length), 0, 1));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// From now on the calling process's cuts of a file to either length fail
+// with an I/O error; any other length is cut as usual.
+bool FailTheCuts(std::size_t length, std::size_t other)
+{
+  std::vector<sock_filter> filter;
+  filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+  filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 0, 4));
+  filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])));
+  filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(length), 1, 0));
+  filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(other), 0, 1));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 }
 
 std::string RewriteKilled(const std::string& path, const std::string& text, RewriteKill kill,
@@ -56,8 +94,8 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
     bool ending = false;
     switch (kill)
     {
-    case RewriteKill::AtTheCut: ending = EndAtSystemCall({SYS_ftruncate}); break;
-    case RewriteKill::MidWrite: ending = EndAtSystemCall({SYS_ftruncate}); break;
+    case RewriteKill::AtTheCut: ending = EndAtTheCutTo(text.size()); break;
+    case RewriteKill::MidWrite: ending = EndAtTheCutTo(text.size()); break;
     case RewriteKill::BeforeTheNoteGoes:
       ending = EndAtSystemCall({SYS_unlink, SYS_unlinkat});
       break;
@@ -88,25 +126,69 @@ std::string SaveFailsThenSucceeds(const std::string& path, const std::string& fa
     if (Util::BackupFile(path).empty() || !Util::ReadFileBytes(path, old))
       return "no backup";
     // The cut to the failing text's length and the one back to the old
-    // text's fail; any other length is cut as usual.
-    std::vector<sock_filter> filter;
-    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
-    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 0, 4));
-    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])));
-    filter.push_back(
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(failing.size()), 1, 0));
-    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(old.size()), 0, 1));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    // text's fail.
+    if (!FailTheCuts(failing.size(), old.size()))
       return "the failure could not be arranged";
     const bool first = Util::ReplaceDataFile(path, failing, Util::Backup::None).Written();
     const bool second = Util::ReplaceDataFile(path, saved, Util::Backup::None).Written();
     return std::string(first ? "first written" : "first failed") +
            (second ? ", second written" : ", second failed");
   });
+}
+
+std::string PutBackKilledAtItsCut(std::size_t length)
+{
+  return CoreTest::InChild([&]() -> std::string {
+    if (!EndAtTheCutTo(length))
+      return "the child's end could not be arranged";
+    Util::PutBackUnfinishedRewrites();
+    return "not ended";
+  });
+}
+
+std::string SavedTwiceFailingLog(const std::string& path, const std::string& failing)
+{
+  return CoreTest::InChild([&]() -> std::string {
+    std::string old;
+    if (!Util::ReadFileBytes(path, old))
+      return "no old text";
+    if (!FailTheCuts(failing.size(), old.size()))
+      return "the failure could not be arranged";
+    return CaptureLog([&] { Util::ReplaceDataFile(path, failing, Util::Backup::Take); });
+  });
+}
+
+void SetNoteLine(const std::string& note, const std::string& key, const std::string& value)
+{
+  std::string bytes = ReadFile(note);
+  const std::size_t line = bytes.find("\n" + key + " ");
+  if (line == std::string::npos)
+  {
+    ADD_FAILURE() << "no line " << key << " in the note " << note;
+    return;
+  }
+  const std::size_t end = bytes.find('\n', line + 1);
+  bytes.replace(line + 1, end - line - 1, key + " " + value);
+  WriteFile(note, bytes);
+}
+
+std::string AsEarlierVersionsNote(const std::string& note)
+{
+  Util::RewriteRecord record;
+  if (!Util::ReadRewriteNote(ReadFile(note), record))
+  {
+    ADD_FAILURE() << "the note " << note << " cannot be read";
+    return note;
+  }
+  std::filesystem::remove(note);
+  const std::string earlier =
+    Util::RewriteNotesFolder() + "Rewrite-" + std::to_string(record.writer.process) + "-0.txt";
+  WriteFile(earlier, "A rewrite in place of the file below has not finished; should its process "
+                     "end first, the next start puts the file back from the backup below.\nFile: " +
+                       record.file + "\nBackup: " + record.backup + "\nWritten: " +
+                       std::to_string(record.text.size()) + " " + Util::TextHash(record.text) +
+                       "\nProcess: " + std::to_string(record.writer.process) + "\n");
+  return earlier;
 }
 
 std::string EndedBy(RewriteKill kill)

@@ -12,8 +12,8 @@ namespace TestSupport
 enum class RewriteKill
 {
   // Between the write of the new text and the cut of the file to the new
-  // text's length (at its ftruncate): the new text, then the old text's
-  // tail.
+  // text's length (at its ftruncate to that length, so that a put-back the
+  // save makes first is made): the new text, then the old text's tail.
   AtTheCut,
   // Part of the way through the write of the new text, `limit` bytes into
   // it: the new text's beginning, then the old text's remainder.  A note
@@ -45,6 +45,12 @@ struct CutShortRewrite
 // went wrong instead.
 std::string RewriteKilled(const std::string& path, const std::string& text, RewriteKill kill,
                           std::size_t limit = 0);
+// The start's put-back of cut-short rewrites (PutBackUnfinishedRewrites)
+// in a child process ended at the put-back's cut of a file to `length`
+// bytes (the old text's length): the old text, then the torn text's tail.
+// What ended the child (EndedBy(RewriteKill::AtTheCut)), or what went
+// wrong instead.
+std::string PutBackKilledAtItsCut(std::size_t length);
 // What RewriteKilled says of a child ended at the step: "ended by Bad
 // system call".
 std::string EndedBy(RewriteKill kill);
@@ -56,6 +62,19 @@ std::string EndedBy(RewriteKill kill);
 // "first failed, second written", or what happened instead.
 std::string SaveFailsThenSucceeds(const std::string& path, const std::string& failing,
                                   const std::string& saved);
+
+// What the log says of a save of the file at the path (ReplaceDataFile,
+// with its backup) in a child process whose write of `failing` (longer
+// than the file's text) fails at its cut and at the cut of its put-back
+// (an I/O error), which leaves the file torn; or what went wrong instead.
+std::string SavedTwiceFailingLog(const std::string& path, const std::string& failing);
+
+// Gives the line of the key ("Process:") of the note at the path the value.
+void SetNoteLine(const std::string& note, const std::string& key, const std::string& value);
+// Writes the note at the path anew as the earlier version of the game wrote
+// it, of the rewrite the note names (its file and backup, the new text's
+// size and hash, the writer's id), under that version's name.  Its path.
+std::string AsEarlierVersionsNote(const std::string& note);
 
 // A rewrite like RewriteKilled's AtTheCut whose child is held at the cut
 // rather than ended: a game at work on the file, its note held, until the

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -124,7 +125,8 @@ ProgramRun ProgramFolder::Run(const ProgramOptions& options) const
   if (options.outputClosed)
     run.status = run.output.rfind("status ", 0) == 0 ? std::atoi(run.output.c_str() + 7) : -1;
   // A run that its guard ended fails the test, saying where the program was.
-  if (EndedByGuard(run.status))
+  const bool killedByTest = options.killedByTest && run.status == 128 + SIGKILL;
+  if (EndedByGuard(run.status) && !killedByTest)
     ADD_FAILURE() << GuardReport(run.output, (AppData() / "MiniDumps").string());
   return run;
 }

@@ -38,6 +38,9 @@ struct ProgramOptions
   // Standard output and error go into a pipe whose reader leaves at once
   // (as "| head" does): nothing the program prints is kept.
   bool outputClosed = false;
+  // The test ends the program itself with SIGKILL (a kill in the middle of
+  // a save): a run that ends so is no run its guard ended.
+  bool killedByTest = false;
 
   // Options that capture the given frames, the others as they are by
   // default.

@@ -14,9 +14,11 @@
 #include "editor/ConfirmationDialog.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "reflection/Serializer.h"
 #include "support/EngineHelpers.h"
 #include "support/GuiContext.h"
 #include "support/GuiItems.h"
+#include "support/ShapedWords.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -456,22 +458,256 @@ TEST_F(RandomWindowTest, SavedPresetsMatchTheGoldenLayout)
             TestSupport::ReadFile(std::string(EMBERHOLLOW_TEST_DIR) + "/RandomPresets.golden"));
 }
 
-TEST_F(RandomWindowTest, ANameGivenTwiceIsOnePresetSavedWholeInItsFirstPlace)
+// The text with every line end written as CR LF.
+std::string WithCrLf(const std::string& text)
 {
-  const std::string text = "a\n{\n}\nB\n{\n}\na\n{\n  Scale\n  {\n    1\n    { 1 1 1 }\n"
-                           "    {\n    }\n  }\n}\n";
+  std::string withReturns;
+  for (const char c : text)
+    withReturns += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return withReturns;
+}
+
+// The preset written whole under the name, as the writer writes it.
+std::string Whole(const std::string& name, const RandomPreset& preset)
+{
+  Util::Serializer writer;
+  writer.OpenWriteText();
+  writer.WriteVariable(name, preset);
+  return writer.GetText();
+}
+
+// The text with the first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A hand-written file under a leading comment that names Moss twice: its
+// first block gives the scale, its second the mesh colour, both the
+// rotation (the reader takes the second's whole, group included).
+const std::string kHead = "// Presets of the caves\n// (hand-written)\n\n";
+const std::string kMoss = "Moss \n"
+                          "{\n"
+                          "  Scale\n"
+                          "  {\n"
+                          "    1\n"
+                          "    { 0.5 0.5 0.5 }    \n"
+                          "    {\n"
+                          "    }\n"
+                          "  }\n"
+                          "  Rotation { 2 { 0 0 0 } { { 0 90 0 } } }\n"
+                          "}\n";
+const std::string kStones = "\n"
+                            "Stones \n"
+                            "{\n"
+                            "  Rotation { 0 { 0 0 0 } { } }\n"
+                            "}\n";
+const std::string kMossAgain = "\n"
+                               "// Moss again: its colour\n"
+                               "Moss \n"
+                               "{\n"
+                               "  MeshDiffuse\n"
+                               "  {\n"
+                               "    2\n"
+                               "    { 0 0 0 255 }    \n"
+                               "    {\n"
+                               "      { 255 0 0 255 }\n"
+                               "    }\n"
+                               "  }\n"
+                               "  Rotation { 1 { 0 0 0 } { } }\n"
+                               "} // red\n";
+const std::string kEnd = "// the end\n";
+const std::string kMossTwice = kHead + kMoss + kStones + kMossAgain + kEnd;
+
+// A Save after a Copy, a Rename, a Delete or a New of another preset
+// leaves a preset the file names twice as the file holds it, both blocks
+// and the lines above each (it was written once, merged, in the writer's
+// order, the lines above both gathered above it); a preset made in the
+// window whose name sorts first stands below the file's leading comment
+// (it went above it).  With the file's LF or CR LF line ends.
+TEST_F(RandomWindowTest, APresetNamedTwiceKeepsBothBlocksWhenAnotherPresetChanges)
+{
+  RandomWindow fresh;
+  fresh.LoadPresets(PathOf("None.txt"));
+  fresh.NewPreset("Ash");
+  const std::string newAsh = fresh.GetPresetsText();
+  const std::string stonesCopy = "Ash" + kStones.substr(std::string("\nStones").size());
+  const struct
+  {
+    const char* what;
+    std::function<void(RandomWindow&)> change;
+    std::string expected;
+  } cases[] = {
+    {"Stones copied as Ash", [](RandomWindow& w) { w.CopyPreset("Stones", "Ash"); },
+     kHead + stonesCopy + kMoss + kStones + kMossAgain + kEnd},
+    {"a new Ash", [](RandomWindow& w) { w.NewPreset("Ash"); },
+     kHead + newAsh + kMoss + kStones + kMossAgain + kEnd},
+    {"Stones renamed Slate", [](RandomWindow& w) { w.RenamePreset("Stones", 1, "Slate"); },
+     kHead + kMoss + Replaced(kStones, "Stones", "Slate") + kMossAgain + kEnd},
+    {"Stones deleted", [](RandomWindow& w) { w.DeletePreset("Stones", 1); },
+     kHead + kMoss + kMossAgain + kEnd},
+  };
+  const std::string path = PathOf("RandomPresets.txt");
+  for (const bool windows : {false, true})
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(std::string(c.what) + (windows ? ", CR LF" : ", LF"));
+      const std::string file = windows ? WithCrLf(kMossTwice) : kMossTwice;
+      RandomWindow window;
+      Load(window, &file);
+      ASSERT_TRUE(window.IsReadWhole());
+      EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"Moss", "Stones"}));
+      EXPECT_EQ(window.GetPresetsText(), file);
+      const std::string moss = Whole("Moss", window.GetPresets().at("Moss"));
+      c.change(window);
+      ASSERT_TRUE(window.SavePresets());
+      EXPECT_EQ(TestSupport::ReadFile(path), windows ? WithCrLf(c.expected) : c.expected);
+
+      // Read again: Moss as it was, and nothing more to write.
+      RandomWindow again;
+      again.LoadPresets(path);
+      ASSERT_TRUE(again.IsReadWhole());
+      EXPECT_EQ(Whole("Moss", again.GetPresets().at("Moss")), moss);
+      EXPECT_EQ(again.GetPresetsText(), TestSupport::ReadFile(path));
+    }
+}
+
+// An edit of a preset the file names twice is written where the reader
+// takes it from, the rest of both blocks as the file holds them: a setting
+// in the last block that gives it (what the first gives of a setting both
+// give stays as written), a setting neither gives at the end of the last.
+// A Rename renames both blocks; a Delete drops both with their lines, the
+// file's leading comment staying; a Copy is written whole.  A block whose entries cannot be told
+// apart (one given twice) takes no edit: the preset is written whole once,
+// in its first place, the lines above both blocks above it.
+TEST_F(RandomWindowTest, AnEditOfAPresetNamedTwiceIsWrittenWhereTheReaderTakesIt)
+{
+  const std::string path = PathOf("RandomPresets.txt");
+  RandomWindow read;
+  Load(read, &kMossTwice);
+  ASSERT_TRUE(read.IsReadWhole());
+  const RandomPreset& moss = read.GetPresets().at("Moss");
+  EXPECT_EQ(moss.m_Scale.mode, kRandomRange);
+  EXPECT_EQ(moss.m_MeshDiffuse.mode, kRandomGroup);
+  EXPECT_EQ(moss.m_Rotation.mode, kRandomRange);
+  EXPECT_TRUE(moss.m_Rotation.group.empty());
+
+  const struct
+  {
+    const char* what;
+    std::function<void(RandomWindow&)> change;
+    std::string expected;
+    // The name of the edited preset afterwards; none when it is gone.
+    std::string name;
+  } cases[] = {
+    {"the scale, given by the first block, set to Both",
+     [](RandomWindow& w) { w.GetCurrentPreset().m_Scale.mode = kRandomBoth; },
+     kHead + Replaced(kMoss, "    1\n", "    3\n") + kStones + kMossAgain + kEnd, "Moss"},
+    {"the mesh colour, given by the second block, set to Range",
+     [](RandomWindow& w) { w.GetCurrentPreset().m_MeshDiffuse.mode = kRandomRange; },
+     kHead + kMoss + kStones + Replaced(kMossAgain, "    2\n", "    1\n") + kEnd, "Moss"},
+    {"the light colour, given by neither block, set to Range",
+     [](RandomWindow& w) { w.GetCurrentPreset().m_LightDiffuse.mode = kRandomRange; },
+     kHead + kMoss + kStones +
+       Replaced(kMossAgain, "} // red",
+                "  LightDiffuse\n  {\n    1\n    { 0 0 0 255 }    \n    {\n    }\n  }\n} // red") +
+       kEnd,
+     "Moss"},
+    {"the rotation, given by both blocks, set to None",
+     [](RandomWindow& w) { w.GetCurrentPreset().m_Rotation.mode = kRandomNone; },
+     kHead + kMoss + kStones +
+       Replaced(kMossAgain, "Rotation { 1 { 0 0 0 } { } }",
+                "Rotation\n  {\n    0\n    { 0 0 0 }    \n    {\n    }\n  }") +
+       kEnd,
+     "Moss"},
+    {"renamed Lichen", [](RandomWindow& w) { w.RenamePreset("Moss", 0, "Lichen"); },
+     kHead + Replaced(kMoss, "Moss", "Lichen") + kStones +
+       Replaced(kMossAgain, "Moss \n", "Lichen \n") + kEnd,
+     "Lichen"},
+    {"deleted", [](RandomWindow& w) { w.DeletePreset("Moss", 0); }, kHead + kStones + kEnd, ""},
+    {"copied as Mud, written whole after the last Moss (neither block alone is the preset)",
+     [](RandomWindow& w) { w.CopyPreset("Moss", "Mud"); },
+     kHead + kMoss + kStones + kMossAgain + Whole("Mud", moss) + kEnd, "Mud"},
+  };
+  for (const bool windows : {false, true})
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(std::string(c.what) + (windows ? ", CR LF" : ", LF"));
+      const std::string file = windows ? WithCrLf(kMossTwice) : kMossTwice;
+      RandomWindow window;
+      Load(window, &file);
+      ASSERT_TRUE(window.IsReadWhole());
+      c.change(window);
+      ASSERT_TRUE(window.SavePresets());
+      EXPECT_EQ(TestSupport::ReadFile(path), windows ? WithCrLf(c.expected) : c.expected);
+
+      // Read again: the preset as edited, and nothing more to write.
+      RandomWindow again;
+      again.LoadPresets(path);
+      ASSERT_TRUE(again.IsReadWhole());
+      if (!c.name.empty())
+      {
+        EXPECT_EQ(Whole(c.name, again.GetPresets().at(c.name)),
+                  Whole(c.name, window.GetPresets().at(c.name)));
+      }
+      EXPECT_EQ(again.GetListedNames(), window.GetListedNames());
+      EXPECT_EQ(again.GetPresetsText(), TestSupport::ReadFile(path));
+    }
+
+  const std::string rotationTwice =
+    Replaced(kMossAgain, "  Rotation", "  Rotation { 0 { 0 0 0 } { } }\n  Rotation");
+  const std::string file = kHead + kMoss + kStones + rotationTwice + kEnd;
   RandomWindow window;
-  Load(window, &text);
-  EXPECT_EQ(window.GetListedNames(), (std::vector<std::string>{"a", "B"}));
-  EXPECT_EQ(window.GetPresets().at("a").m_Scale.mode, kRandomRange);
-  window.GetCurrentPreset().m_Rotation.mode = kRandomBoth;
+  Load(window, &file);
+  ASSERT_TRUE(window.IsReadWhole());
+  EXPECT_EQ(window.GetPresetsText(), file);
+  window.GetCurrentPreset().m_LightDiffuse.mode = kRandomRange;
   ASSERT_TRUE(window.SavePresets());
-  const std::string saved = TestSupport::ReadFile(PathOf("RandomPresets.txt"));
-  // B unchanged keeps its block as the file wrote it; a, given twice, is
-  // written whole where it came first.
-  EXPECT_EQ(saved.rfind("a \n{\n", 0), 0u) << saved;
-  EXPECT_NE(saved.find("}\nB\n{\n}\n"), std::string::npos) << saved;
-  EXPECT_EQ(saved.find("a \n", 1), std::string::npos) << saved;
+  std::string whole = Whole("Moss", window.GetPresets().at("Moss"));
+  whole.pop_back();
+  EXPECT_EQ(TestSupport::ReadFile(path),
+            kHead + "\n// Moss again: its colour\n" + whole + " // red\n" + kStones + kEnd);
+}
+
+// The lines above a file's first preset are the file's own: a preset made
+// in the window goes below them, in a file of comments only too (which
+// may end without a line end), and they stay when that preset is deleted.
+TEST_F(RandomWindowTest, TheFilesLeadingCommentStaysAtTheTop)
+{
+  RandomWindow fresh;
+  fresh.LoadPresets(PathOf("None.txt"));
+  fresh.NewPreset("Ash");
+  const std::string newAsh = fresh.GetPresetsText();
+  const struct
+  {
+    const char* what;
+    std::string file;
+    std::function<void(RandomWindow&)> change;
+    std::string expected;
+  } cases[] = {
+    {"a new Ash in a file of comments", "// none yet\n\n",
+     [](RandomWindow& w) { w.NewPreset("Ash"); }, "// none yet\n\n" + newAsh},
+    {"a new Ash in a file of a comment without a line end", "// none yet",
+     [](RandomWindow& w) { w.NewPreset("Ash"); }, "// none yet\n" + newAsh},
+    {"the first preset deleted", "// caves\nb \n{\n}\n\na \n{\n}\n",
+     [](RandomWindow& w) { w.DeletePreset("b", 0); }, "// caves\n\na \n{\n}\n"},
+  };
+  const std::string path = PathOf("RandomPresets.txt");
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    RandomWindow window;
+    Load(window, &c.file);
+    ASSERT_TRUE(window.IsReadWhole());
+    c.change(window);
+    ASSERT_TRUE(window.SavePresets());
+    EXPECT_EQ(TestSupport::ReadFile(path), c.expected);
+    RandomWindow again;
+    again.LoadPresets(path);
+    EXPECT_EQ(again.GetPresetsText(), c.expected);
+  }
 }
 
 // A comment line (which read as a preset named "//" holding the first
@@ -746,14 +982,12 @@ TEST_F(RandomWindowTest, AChangedSaveKeepsTheFilesLineEndsAndLayout)
     EXPECT_EQ(again.GetPresetsText(), TestSupport::ReadFile(path));
 
     // A renamed preset takes its lines along, a deleted one drops them, a
-    // new one stands on lines of its own.
+    // new one stands on lines of its own, below the file's leading comment.
     again.RenamePreset("Moss", 0, "Lichen");
     again.DeletePreset("Stones", 1);
     again.NewPreset("Ash");
     ASSERT_TRUE(again.SavePresets());
     const std::string renamed = "}\n"
-                                "// Presets of the caves\n"
-                                "\n"
                                 "Lichen \n"
                                 "{\n"
                                 "  Scale { 1 { 0.5 0.5 0.5 } { } }\n"
@@ -761,7 +995,8 @@ TEST_F(RandomWindowTest, AChangedSaveKeepsTheFilesLineEndsAndLayout)
                                 "\n"
                                 "// the end\n";
     const std::string saved = TestSupport::ReadFile(path);
-    EXPECT_EQ(saved.rfind(windows ? "Ash \r\n{\r\n" : "Ash \n{\n", 0), 0u) << saved;
+    const std::string head = "// Presets of the caves\n\nAsh \n{\n";
+    EXPECT_EQ(saved.rfind(windows ? crLf(head) : head, 0), 0u) << saved;
     const std::string tail = windows ? crLf(renamed) : renamed;
     ASSERT_GT(saved.size(), tail.size());
     EXPECT_EQ(saved.substr(saved.size() - tail.size()), tail);
@@ -896,9 +1131,11 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
   };
   frame();
   const std::vector<float> placed = rows();
-  const std::string names[] = {
+  std::vector<std::string> names = {
     "",         " p",  "p ",   "two words", "Tab\there",           "Pre}set", "{",
     "Pre\"set", "a/b", "a\\b", "x.y",       std::string(260, 'p'), "a"};
+  for (const std::string& unshaped : TestSupport::UnshapedJoinersAndSelectors())
+    names.push_back(unshaped);
   const std::vector<std::string> listed = window.GetListedNames();
   for (const std::string& name : names)
   {
@@ -925,11 +1162,26 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
   EXPECT_EQ(window.GetListedNames(), listed);
   EXPECT_EQ(TestSupport::ReadFile(PathOf("RandomPresets.txt")), kTwoPresets);
 
-  // Allowed names: made, saved, read back and renamed back.
-  for (const std::string name : {"\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA", "\xE7\xAE\xB1", "Transform"})
+  // Allowed names: made, saved, read back and renamed back; among them words
+  // a joiner or a variation selector shapes (reproducer: refused as holding
+  // an invisible character), pasted as a person gives a name the field does
+  // not take typed.
+  std::vector<std::string> allowed = {"\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA", "\xE7\xAE\xB1",
+                                      "Transform"};
+  const std::size_t typed = allowed.size();
+  for (const std::string& word : TestSupport::ShapedWords())
+    allowed.push_back(word);
+  for (std::size_t index = 0; index < allowed.size(); ++index)
   {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(type(name));
+    const std::string& name = allowed[index];
+    SCOPED_TRACE(Util::ShownText(name));
+    const auto give = [&](const std::string& text) {
+      return index < typed || text == "Spare"
+               ? type(text)
+               : TestSupport::GuiItem("Random", {"Preset Name"}).PasteText(text, frame);
+    };
+    ASSERT_TRUE(give(name));
+    ASSERT_EQ(window.GetPresetName(), name);
     ASSERT_TRUE(press("New"));
     ASSERT_TRUE(dialog.IsRequested());
     EXPECT_EQ(window.GetNameFault(), "");
@@ -941,7 +1193,8 @@ TEST_F(RandomWindowTest, EveryRefusedPresetNameIsSaidInTheWindowWithoutAQuestion
     EXPECT_EQ(again.GetPresets().count(name), 1u);
     for (const std::string& to : {std::string("Spare"), name})
     {
-      ASSERT_TRUE(type(to));
+      ASSERT_TRUE(give(to));
+      ASSERT_EQ(window.GetPresetName(), to);
       ASSERT_TRUE(press("Rename"));
       ASSERT_TRUE(dialog.IsRequested());
       dialog.AnswerYes();

@@ -10,6 +10,7 @@
 #include "engine/Transform.h"
 #include "reflection/Serializer.h"
 #include "script/LuaSystem.h"
+#include "support/ShapedWords.h"
 #include "support/UnreadablePath.h"
 
 #include <gtest/gtest.h>
@@ -376,20 +377,27 @@ TEST_F(ArchetypeLoad, NewCopyAndRenameToADeletedArchetypesNameUseItsPlace)
 // Reproducer: archetype files whose names a room file cannot hold (Gu}ard,
 // Big Crate, written by a rename or New that refused nothing) loaded, and
 // every room holding one of their objects was taken apart.  Each is now one
-// ERROR naming the file and why, and is left out; names of any script load.
+// ERROR naming the file and why, and is left out; names of any script load,
+// words a joiner or a variation selector shapes among them (reproducer:
+// those files were left out at every start).
 TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
 {
   // The last three hold characters that show nothing: an invisible
-  // separator, a zero-width space and a private-use character.
-  const std::string refused[] = {
+  // separator, a zero-width space and a private-use character; then the
+  // joiners and selectors that shape nothing where they stand.
+  std::vector<std::string> refused = {
     "Gu}ard",           "Big Crate", "Cr\"ate",           "{",
     "Crate{2}",         "Caf\xE9",   "Guard\xE2\x81\xA3", "Guard\xE2\x80\x8B",
     "Guard\xEE\x80\x80"};
+  for (const std::string& unshaped : TestSupport::UnshapedJoinersAndSelectors())
+    refused.push_back(unshaped);
   for (const std::string& name : refused)
     WriteFile(ArchetypePath(name + ".txt"), "Transform\n{\n}\n");
   WriteFile(ArchetypePath("Enemies/Tr ap.Big.txt"), "Transform\n{\n}\n");
-  const std::string allowed[] = {"\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA", "\xF0\x9F\x93\xA6",
-                                 "Transform", "Objects"};
+  std::vector<std::string> allowed = {"\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA", "\xF0\x9F\x93\xA6",
+                                      "Transform", "Objects"};
+  for (const std::string& word : TestSupport::ShapedWords())
+    allowed.push_back(word);
   for (const std::string& name : allowed)
     WriteFile(ArchetypePath(name + ".txt"), "Transform\n{\n  Position { 0 2 0 }\n}\n");
 
@@ -409,7 +417,7 @@ TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
     EXPECT_EQ(Engine::ArchetypeManager::Find(name), 0u) << name;
   }
   EXPECT_TRUE(reported("Tr ap", ArchetypePath("Enemies/Tr ap.Big.txt"))) << log;
-  EXPECT_EQ(Occurrences(log, "[ERROR]"), 10u) << log;
+  EXPECT_EQ(Occurrences(log, "[ERROR]"), refused.size() + 1) << log;
   // The characters that show nothing are written out, never put in raw.
   for (const char* escaped : {"Guard\\u{2063}", "Guard\\u{200B}", "Guard\\u{E000}"})
     EXPECT_NE(log.find(std::string("can have its name, ") + escaped + ". "), std::string::npos)
@@ -421,7 +429,8 @@ TEST_F(ArchetypeLoad, FilesWhoseNamesTheRuleRefusesAreOneErrorEachAndLeftOut)
     ASSERT_NE(TransformOf(name), nullptr) << name;
     EXPECT_EQ(TransformOf(name)->m_Position, Math::Point3D(0, 2, 0)) << name;
   }
-  EXPECT_EQ(Manager().GetArchetypeCount(), 10u);
+  // The fixture's six and the allowed.
+  EXPECT_EQ(Manager().GetArchetypeCount(), 6u + allowed.size());
 }
 
 // New, Copy and Rename (and Upload, which makes its archetype as New does)

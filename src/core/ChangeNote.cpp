@@ -1,0 +1,314 @@
+#include "core/ChangeNote.h"
+
+#include "core/Files.h"
+#include "core/GameLog.h"
+#include "core/TextFile.h"
+#include "core/WriteAll.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace Util
+{
+namespace
+{
+constexpr char kNotePrefix[] = "Change-";
+constexpr char kNoteExtension[] = ".txt";
+
+// The opening line of every note, for a person who finds one.
+constexpr char kNoteHeading[] =
+  "A change of several files below has not finished; should its process end first, the next "
+  "start makes it whole (completes it, or puts every file back), when each file holds what "
+  "the change found or left.";
+
+const char* KindName(NotedStep::Kind kind)
+{
+  switch (kind)
+  {
+  case NotedStep::Kind::Write: return "Write";
+  case NotedStep::Kind::Move: return "Move";
+  case NotedStep::Kind::Remove: return "Remove";
+  }
+  return "Write";
+}
+
+bool KindOf(const std::string& name, NotedStep::Kind& kind)
+{
+  for (const NotedStep::Kind each :
+       {NotedStep::Kind::Write, NotedStep::Kind::Move, NotedStep::Kind::Remove})
+    if (name == KindName(each))
+    {
+      kind = each;
+      return true;
+    }
+  return false;
+}
+
+// A path or a name on one line of the note: a line feed and a backslash in
+// it are written "\n" and "\\".
+std::string OnOneLine(const std::string& text)
+{
+  std::string line;
+  for (const char c : text)
+    line += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return line;
+}
+
+std::string FromOneLine(const std::string& line)
+{
+  std::string text;
+  for (std::size_t i = 0; i < line.size(); ++i)
+  {
+    if (line[i] == '\\' && i + 1 < line.size())
+      text += line[++i] == 'n' ? '\n' : line[i];
+    else
+      text += line[i];
+  }
+  return text;
+}
+
+// "<key> none", or "<key> <size>" with the bytes on the lines after it and
+// a line end after them.
+std::string Block(const char* key, const std::optional<std::string>& bytes)
+{
+  if (!bytes)
+    return std::string(key) + " none\n";
+  return std::string(key) + " " + std::to_string(bytes->size()) + "\n" + *bytes + "\n";
+}
+
+// Reads the note's lines and blocks in order.
+class NoteReader
+{
+public:
+  explicit NoteReader(const std::string& bytes) : m_Bytes(bytes) {}
+
+  // The next line's key and value ("File: x" gives "File:" and "x").
+  bool Line(std::string& key, std::string& value)
+  {
+    const std::size_t end = m_Bytes.find('\n', m_At);
+    if (end == std::string::npos)
+      return false;
+    const std::string line = m_Bytes.substr(m_At, end - m_At);
+    m_At = end + 1;
+    const std::size_t space = line.find(' ');
+    key = line.substr(0, space);
+    value = space == std::string::npos ? std::string() : line.substr(space + 1);
+    return true;
+  }
+  // The line of the key, with its value.
+  bool Expect(const std::string& wanted, std::string& value)
+  {
+    std::string key;
+    return Line(key, value) && key == wanted;
+  }
+  // A block written by Block.
+  bool Bytes(const std::string& wanted, std::optional<std::string>& bytes)
+  {
+    std::string value;
+    if (!Expect(wanted, value))
+      return false;
+    if (value == "none")
+    {
+      bytes.reset();
+      return true;
+    }
+    std::size_t size = 0;
+    std::istringstream words(value);
+    if (!(words >> size) || m_Bytes.size() - m_At < size + 1 || m_Bytes[m_At + size] != '\n')
+      return false;
+    bytes.emplace(m_Bytes.substr(m_At, size));
+    m_At += size + 1;
+    return true;
+  }
+  bool AtEnd() const { return m_At == m_Bytes.size(); }
+
+private:
+  const std::string& m_Bytes;
+  std::size_t m_At = 0;
+};
+
+unsigned long long Now()
+{
+  return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count());
+}
+
+// Gives the temporary file the note's name, unless a file has that name
+// already.  0, or the system's error (EEXIST for a name that is taken).
+int NameWithoutReplacing(const std::string& temporary, const std::string& name)
+{
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS)
+    return errno;
+  if (::link(temporary.c_str(), name.c_str()) != 0)
+    return errno;
+  ::unlink(temporary.c_str());
+  return 0;
+}
+
+std::string NoteError(const std::string& folder, int error)
+{
+  return "No note of the change could be written in the folder " + folder + " (" +
+         std::strerror(error != 0 ? error : EIO) + ")";
+}
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+  std::error_code error;
+  return std::filesystem::absolute(NormalizePath(path), error).lexically_normal().string();
+}
+
+bool IsChangeNoteName(const std::string& name)
+{
+  const std::size_t prefix = sizeof kNotePrefix - 1;
+  const std::size_t extension = sizeof kNoteExtension - 1;
+  return name.size() > prefix + extension && name.compare(0, prefix, kNotePrefix) == 0 &&
+         name.compare(name.size() - extension, extension, kNoteExtension) == 0;
+}
+
+std::string ChangeNoteBytes(const ChangeRecord& record)
+{
+  std::string bytes = std::string(kNoteHeading) + "\nChange: " + OnOneLine(record.what) +
+                      "\nProcess: " + record.writer.Text() +
+                      "\nMade: " + std::to_string(record.made) +
+                      "\nSteps: " + std::to_string(record.steps.size()) + "\n";
+  for (const NotedStep& step : record.steps)
+  {
+    bytes += std::string("Step: ") + KindName(step.kind) + "\nFile: " + OnOneLine(step.path) + "\n";
+    if (step.kind == NotedStep::Kind::Move)
+      bytes += "To: " + OnOneLine(step.to) + "\n";
+    bytes += Block("Before:", step.before);
+    if (step.kind == NotedStep::Kind::Write)
+      bytes += Block("After:", step.after);
+  }
+  return bytes + "End\n";
+}
+
+bool ReadChangeNote(const std::string& bytes, ChangeRecord& record)
+{
+  NoteReader reader(bytes);
+  ChangeRecord read;
+  std::string key;
+  std::string value;
+  // The heading, for a person.
+  if (!reader.Line(key, value) || !reader.Expect("Change:", value))
+    return false;
+  read.what = FromOneLine(value);
+  // A writer that could not be named is read too: the note's lock tells
+  // whether it still runs.
+  if (!reader.Expect("Process:", value))
+    return false;
+  ProcessIdentity::FromText(value, read.writer);
+  std::size_t steps = 0;
+  if (!reader.Expect("Made:", value) || !(std::istringstream(value) >> read.made) ||
+      !reader.Expect("Steps:", value) || !(std::istringstream(value) >> steps))
+    return false;
+  for (std::size_t i = 0; i < steps; ++i)
+  {
+    NotedStep step;
+    if (!reader.Expect("Step:", value) || !KindOf(value, step.kind) ||
+        !reader.Expect("File:", value))
+      return false;
+    step.path = FromOneLine(value);
+    if (step.kind == NotedStep::Kind::Move)
+    {
+      if (!reader.Expect("To:", value))
+        return false;
+      step.to = FromOneLine(value);
+    }
+    if (!reader.Bytes("Before:", step.before))
+      return false;
+    if (step.kind == NotedStep::Kind::Write)
+    {
+      std::optional<std::string> after;
+      if (!reader.Bytes("After:", after) || !after)
+        return false;
+      step.after = std::move(*after);
+    }
+    if (step.path.empty() || (step.kind == NotedStep::Kind::Move && step.to.empty()))
+      return false;
+    read.steps.push_back(std::move(step));
+  }
+  if (!reader.Expect("End", value) || !reader.AtEnd() || read.steps.empty())
+    return false;
+  record = std::move(read);
+  return true;
+}
+
+ChangeNote::ChangeNote(const ChangeRecord& given)
+{
+  ChangeRecord record = given;
+  record.writer = ProcessIdentity::OfThisProcess();
+  record.made = Now();
+  const std::string folder = GetAppDataDirectory() + "Rewrites/";
+  CreateDirectories(folder);
+  // Locked before it has its name, so that it is never seen unlocked while
+  // its writer runs.  Without a lock no one could tell it from a note its
+  // writer left behind: the change is not made then.
+  const std::string stem = folder + kNotePrefix + std::to_string(::getpid()) + "-";
+  int descriptor = -1;
+  const std::string temporary = CreateTemporaryBeside(stem + "0" + kNoteExtension, descriptor);
+  if (temporary.empty())
+  {
+    m_Error = NoteError(folder, errno);
+    return;
+  }
+  m_Descriptor = descriptor;
+  const std::string bytes = ChangeNoteBytes(record);
+  int failure = 0;
+  if (::flock(descriptor, LOCK_EX) != 0)
+    failure = errno;
+  else if (!WriteAll(descriptor, bytes.data(), bytes.size()))
+    failure = errno != 0 ? errno : EIO;
+  else if (::fsync(descriptor) != 0 && errno != EINVAL)
+    failure = errno;
+  for (unsigned n = 0; failure == 0 && m_Path.empty(); ++n)
+  {
+    const std::string name = stem + std::to_string(n) + kNoteExtension;
+    const int error = NameWithoutReplacing(temporary, name);
+    if (error == 0)
+      m_Path = name;
+    else if (error != EEXIST || n == 1000)
+      failure = error;
+  }
+  if (failure != 0)
+  {
+    ::unlink(temporary.c_str());
+    m_Error = NoteError(folder, failure);
+    return;
+  }
+  // The note's name reaches the disk with its folder.
+  const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderDescriptor >= 0)
+  {
+    ::fsync(folderDescriptor);
+    ::close(folderDescriptor);
+  }
+}
+
+ChangeNote::~ChangeNote()
+{
+  if (m_Descriptor >= 0)
+    ::close(m_Descriptor);
+}
+
+void ChangeNote::Finish()
+{
+  if (m_Path.empty())
+    return;
+  if (::unlink(m_Path.c_str()) != 0 && errno != ENOENT)
+    EH_WARNING("The note " + m_Path + " of a finished change of several files could not be "
+               "removed (" + std::strerror(errno) + "); it is not acted on again.");
+  m_Path.clear();
+}
+}

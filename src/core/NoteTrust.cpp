@@ -1,0 +1,93 @@
+#include "core/NoteTrust.h"
+
+#include "core/Files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace Util
+{
+namespace
+{
+// The path with every link followed and every "." and ".." taken, as far
+// as it exists (the rest taken as written); empty for a relative path and
+// for one through a link that leads nowhere (where it leads cannot be told).
+// A link at the path's own place is followed only with `followLast`.
+fs::path Resolved(const std::string& path, bool followLast)
+{
+  const fs::path given(NormalizePath(path));
+  if (!given.is_absolute())
+    return fs::path();
+  fs::path done = given.root_path();
+  const fs::path parts = given.relative_path();
+  for (auto part = parts.begin(), end = parts.end(); part != end; ++part)
+  {
+    if (part->empty() || *part == ".")
+      continue;
+    if (*part == "..")
+    {
+      done = done.parent_path();
+      continue;
+    }
+    const fs::path next = done / *part;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(next, error);
+    if (status.type() == fs::file_type::not_found)
+    {
+      // Nothing stands there (yet): the rest as written.
+      fs::path rest = next;
+      for (++part; part != end; ++part)
+        rest /= *part;
+      return rest.lexically_normal();
+    }
+    if (error)
+      return fs::path();
+    if (fs::is_symlink(status) && (followLast || std::next(part) != end))
+    {
+      done = fs::canonical(next, error);
+      if (error)
+        return fs::path();
+    }
+    else
+      done = next;
+  }
+  return done;
+}
+
+// True when `path` (resolved) lies below one of the folders.
+bool LiesBelow(const fs::path& path, std::initializer_list<std::string> folders)
+{
+  if (path.empty())
+    return false;
+  for (const std::string& folder : folders)
+  {
+    std::error_code error;
+    const fs::path resolved = fs::canonical(NormalizePath(folder), error);
+    if (error || resolved.empty())
+      continue;
+    // Below: the folder's parts are a beginning of the path's, and the path
+    // has a part more that is a name.
+    const auto mismatch = std::mismatch(resolved.begin(), resolved.end(), path.begin(), path.end());
+    if (mismatch.first == resolved.end() && mismatch.second != path.end() &&
+        !mismatch.second->empty())
+      return true;
+  }
+  return false;
+}
+}
+
+bool IsGameFile(const std::string& path)
+{
+  return LiesBelow(Resolved(path, false), {File::GetDataDirectory(), GetAppDataDirectory()});
+}
+
+bool IsNoteKeptText(const std::string& path)
+{
+  const std::string& appData = GetAppDataDirectory();
+  return LiesBelow(Resolved(path, true), {appData + "Backup", appData + "Rewrites"});
+}
+}
