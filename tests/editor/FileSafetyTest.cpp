@@ -291,11 +291,11 @@ TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFol
   RandomWindow again;
   again.LoadPresets(path);
   EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"Pebbles", "Stones"}));
-  // The comment stays above its preset, which keeps its block as the file
-  // wrote it.
+  // The file's leading comment stays at its top, the new preset below it,
+  // and the preset read keeps its block as the file wrote it.
   const std::string saved = ReadFile(path);
-  EXPECT_EQ(saved.rfind("Pebbles \n{\n", 0), 0u) << saved;
-  EXPECT_NE(saved.find("}\n// kept\nStones\n{\n}\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.rfind("// kept\nPebbles \n{\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("}\nStones\n{\n}\n"), std::string::npos) << saved;
 }
 
 TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
@@ -324,17 +324,24 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
                                     "denied (in its folder <data>Rooms); it was left as it was "
                                     "before." +
                                     noFile;
+  const std::string moveSaid =
+    "Permission denied (in its folder <data>Archetypes): could not move the file "
+    "<data>Archetypes/Crate.txt to <data>Archetypes/Box.txt; it was left as it was before." +
+    noFile;
+  const std::string folderSaid = "Permission denied (in its folder <data>Rooms): could not write "
+                                 "the file <data>Rooms/Alpha.txt; it was left as it was before." +
+                                 noFile;
   const Case cases[] = {
     {"backups impossible", [] { return BlockBackups(); },
      notRenamed + BackupReport("Archetypes/Crate.txt").substr(8),
      BackupSaid("Archetypes/Crate.txt")},
     {"read-only data folder", [this] { return ReadOnly(Data()); }, notRenamed + moveRefused,
-     moveRefused},
+     moveSaid},
     {"room backups impossible", [this] { return BlockBackups(RoomPath("Alpha")); },
      notRenamed + BackupReport("Rooms/Alpha.txt").substr(8) + putBack,
      BackupSaid("Rooms/Alpha.txt") + putBack},
     {"read-only room folder", [this] { return ReadOnly(Data() + "Rooms"); },
-     notRenamed + folderRefused, folderRefused},
+     notRenamed + folderRefused, folderSaid},
     {"read-only room file",
      [this] {
        ::chmod(RoomPath("Alpha").c_str(), 0444);
@@ -410,9 +417,13 @@ TEST_F(EditorFileSafety, ADeleteWhoseFileCannotGoKeepsTheArchetypeAndSaysWhy)
        ::chmod(ArchetypePath("Crate").c_str(), 0444);
        return Obstacle(nullptr, [this](void*) { ::chmod(ArchetypePath("Crate").c_str(), 0644); });
      },
-     notDeleted + readOnlyFile, readOnlyFile},
+     notDeleted + readOnlyFile,
+     "The file is read-only: could not remove the file <data>Archetypes/Crate.txt; it was left "
+     "as it was before."},
     {"read-only archetype folder", [this] { return ReadOnly(Data() + "Archetypes"); },
-     notDeleted + readOnlyFolder, readOnlyFolder},
+     notDeleted + readOnlyFolder,
+     "Permission denied (in its folder <data>Archetypes): could not remove the file "
+     "<data>Archetypes/Crate.txt; it was left as it was before."},
   };
   for (const Case& c : cases)
   {
@@ -881,8 +892,9 @@ TEST_F(EditorFileSafety,
        typeName("Stool");
        pressAndAnswerYes("Upload to Archetype");
      },
-     "Permission denied: could not write the file " + ArchetypePath("Stool") + leftAsItWas, false,
-     place.height},
+     "Permission denied (in its folder " + Data() + "Archetypes): could not write the file " +
+       ArchetypePath("Stool") + leftAsItWas,
+     false, place.height},
     {"Save", [&] { return readOnlyFile(RoomPath("Alpha")); },
      [&] {
        Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
@@ -898,8 +910,9 @@ TEST_F(EditorFileSafety,
        typeName("Stool");
        pressAndAnswerYes("New");
      },
-     "Permission denied: could not write the file " + ArchetypePath("Stool") + leftAsItWas, true,
-     place.height},
+     "Permission denied (in its folder " + Data() + "Archetypes): could not write the file " +
+       ArchetypePath("Stool") + leftAsItWas,
+     true, place.height},
     // The Crate still lacks its Transform: the Save writes its file first.
     {"Save, in a window made smaller", [&] { return readOnlyFile(ArchetypePath("Crate")); },
      [&] { press("Save"); },
