@@ -662,13 +662,13 @@ std::vector<std::string> PutBackUnfinishedRewrites()
   return said;
 }
 
-void SettleRewritesOf(const std::string& path)
+void SettleRewritesOf(const std::string& path, std::vector<std::string>* said)
 {
   const std::vector<std::string> paths = NotePaths();
   if (paths.empty())
     return;
   NoteMarks marks(paths);
-  Settle(TakeNotes(paths, NotesOf(path), marks, false).notes, false, Teller(nullptr), marks);
+  Settle(TakeNotes(paths, NotesOf(path), marks, false).notes, false, Teller(said), marks);
 }
 
 void SettleRewritesOfLockedFile(const std::string& path, int descriptor)

@@ -10,6 +10,7 @@
 // read-only mode, its other names, its owner and its attributes.
 #include "EditorTestSupport.h"
 
+#include "core/ChangeNote.h"
 #include "core/Files.h"
 #include "editor/ArchetypeEditor.h"
 #include "editor/EditorLayout.h"
@@ -776,6 +777,50 @@ namespace EditorTest
 // box, whose Abort ended the game and lost every other unsaved edit.  The
 // question says why the room could not be saved and stays open, asking
 // nothing in a box; the other room is saved.
+// A save of a room whose file a killed game left in the middle of a change
+// of several files (here Alpha written, Beta not yet) makes that change
+// whole first; what it did was said in the log alone, and is said under
+// the Room Editor's buttons too.
+TEST_F(EditorFileSafety, ASaveThatSettlesAnUnfinishedChangeSaysSoUnderTheButton)
+{
+  RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
+  DrawOpen(window);
+  const std::string alpha = ReadFile(RoomPath("Alpha"));
+  const std::string beta = ReadFile(RoomPath("Beta"));
+  Util::ChangeRecord record;
+  record.what = "the save of the archetype Crate";
+  record.made = 1;
+  for (const auto& [path, before] :
+       {std::pair<std::string, std::string>{RoomPath("Alpha"), alpha}, {RoomPath("Beta"), beta}})
+  {
+    Util::NotedStep step;
+    step.path = path;
+    step.before = before;
+    step.after = before + "// followed\n";
+    record.steps.push_back(step);
+  }
+  const std::string notes = Util::GetAppDataDirectory() + "Rewrites/";
+  fs::create_directories(notes);
+  TestSupport::WriteFile(notes + "Change-999999-0.txt", Util::ChangeNoteBytes(record));
+  TestSupport::WriteFile(RoomPath("Alpha"), alpha + "// followed\n");
+
+  ASSERT_TRUE(Rooms().GetRoom("Alpha")->SetTile(0, 0, 1));
+  const CountedBoxes boxes;
+  const int asked = CountedBoxes::Asked();
+  ASSERT_EQ(Rooms().GetCurrentRoom(), Rooms().GetRoom("Alpha"));
+  window.SaveRoom();
+  EXPECT_EQ(CountedBoxes::Asked(), asked);
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), beta + "// followed\n");
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_FALSE(fs::exists(notes + "Change-999999-0.txt"));
+  EXPECT_EQ(window.GetSaveFault().rfind("A change of several files did not finish (the save of "
+                                        "the archetype Crate; its process ended part of the "
+                                        "way): it is completed",
+                                        0),
+            0u)
+    << window.GetSaveFault();
+}
+
 TEST_F(EditorFileSafety, TheQuitQuestionSaysWhyARoomCouldNotBeSaved)
 {
   const EditorQuestion::CanAskScope canAsk(true);
