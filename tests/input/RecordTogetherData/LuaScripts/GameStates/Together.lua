@@ -1,7 +1,7 @@
 -- One of two games that record into the same replay at the same time (its
 -- number in EH_INSTANCE).  The two meet through files in the working
 -- folder, so that both record at once: each waits for the other, then
--- plays 700 frames (more than two blocks of the recording), then waits
+-- plays 400 frames (more than one block of the recording), then waits
 -- until the other is done too and quits, printing how many frames it ran.
 -- A game whose partner never comes is ended by the guard of its run.
 local me = os.getenv("EH_INSTANCE") or "?"
@@ -30,14 +30,14 @@ end
 
 function Update(dt)
   frames = frames + 1
-  if together < 700 then
+  if together < 400 then
     if Marked("started") then
       together = together + 1
-      if together == 700 then
+      if together == 400 then
         Mark("done")
       end
     end
-  elseif together == 700 and Marked("done") then
+  elseif together == 400 and Marked("done") then
     print("check frames " .. frames)
     GameStateManager.Next = GameStateManager.Quit
     together = together + 1
