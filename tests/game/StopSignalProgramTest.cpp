@@ -367,7 +367,7 @@ TEST(StopSignals, CtrlCWithAWindowAsksWhetherToSaveTheUnsavedEditsFirst)
 {
   const TestSupport::VirtualScreen screen;
   if (screen.Display().empty())
-    GTEST_SKIP() << "no X server (Xvfb) could be started";
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
   const struct
   {
     const char* name;
@@ -433,7 +433,7 @@ TEST(StopSignals, AProgramsSignalWithAWindowEndsTheGameNamingTheUnsavedEdits)
 {
   const TestSupport::VirtualScreen screen;
   if (screen.Display().empty())
-    GTEST_SKIP() << "no X server (Xvfb) could be started";
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
   for (const char* signal : {"TERM", "INT"})
   {
     SCOPED_TRACE(signal);
