@@ -22,6 +22,7 @@
 #include "support/Replay.h"
 #include "support/TestFiles.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -173,16 +174,20 @@ TEST_F(ArchetypeRenameProgram, ARoomFileMadeReadOnlyDuringTheRenameHasEveryFileP
   const auto before = Snapshot(m_Folder.Data());
   // The rename waits after its look at every file until "go" is there;
   // meanwhile PitCrossing, the last room it rewrites, becomes read-only.
+  // The pause is waited for as long as the game runs: a loaded machine may
+  // take long to get there, and a game that never does is ended by the
+  // guard of its run.
   const fs::path go = m_Folder.Root() / "go";
+  std::atomic<bool> ended{false};
   std::thread obstacle([&] {
-    const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
-    while (!fs::exists(go.string() + ".paused") && std::chrono::steady_clock::now() < deadline)
+    while (!fs::exists(go.string() + ".paused") && !ended.load())
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::chmod(Room("PitCrossing").c_str(), 0444);
     std::ofstream(go.string()) << "go\n";
   });
   const TestSupport::ProgramRun run =
     RenameGuard("EMBERHOLLOW_PAUSE_AFTER_CHECK='" + go.string() + "' ");
+  ended.store(true);
   obstacle.join();
   ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
   ExpectNothingRenamed(run,
