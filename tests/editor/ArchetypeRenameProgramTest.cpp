@@ -207,9 +207,11 @@ TEST_F(ArchetypeRenameProgram, ARoomSavedByAnotherProgramDuringTheRenameRefusesI
 {
   const fs::path go = m_Folder.Root() / "go";
   const std::string saved = TestSupport::ReadFile(Room("PitCrossing")) + "// saved elsewhere\n";
+  // The pause is waited for as long as the game runs (its guard ends one
+  // that never gets there).
+  std::atomic<bool> ended{false};
   std::thread other([&] {
-    const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
-    while (!fs::exists(go.string() + ".paused") && std::chrono::steady_clock::now() < deadline)
+    while (!fs::exists(go.string() + ".paused") && !ended.load())
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     TestSupport::WriteFile(Room("PitCrossing"), saved);
     std::ofstream(go.string()) << "go\n";
@@ -218,6 +220,7 @@ TEST_F(ArchetypeRenameProgram, ARoomSavedByAnotherProgramDuringTheRenameRefusesI
   before[Room("PitCrossing")] = saved;
   const TestSupport::ProgramRun run =
     RenameGuard("EMBERHOLLOW_PAUSE_AFTER_CHECK='" + go.string() + "' ");
+  ended.store(true);
   other.join();
   ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
   ExpectNothingRenamed(run,
@@ -246,9 +249,10 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
   {
     SCOPED_TRACE("killed after step " + std::to_string(step));
     // When the change waits after the step, its note names its process.
+    // The pause is waited for as long as the game runs.
+    std::atomic<bool> ended{false};
     std::thread killer([&] {
-      const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
-      while (!fs::exists(go.string() + ".paused") && std::chrono::steady_clock::now() < deadline)
+      while (!fs::exists(go.string() + ".paused") && !ended.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       std::error_code error;
       for (const auto& entry : fs::directory_iterator(notes, error))
@@ -260,6 +264,7 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
     });
     const TestSupport::ProgramRun run = RenameGuard(
       "EMBERHOLLOW_PAUSE_AFTER_STEP='" + std::to_string(step) + ":" + go.string() + "' ", true);
+    ended.store(true);
     killer.join();
     ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
     EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
