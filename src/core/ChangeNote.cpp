@@ -2,9 +2,11 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NoteMarks.h"
 #include "core/TextFile.h"
 #include "core/WriteAll.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -176,6 +178,19 @@ bool IsChangeNoteName(const std::string& name)
          name.compare(name.size() - extension, extension, kNoteExtension) == 0;
 }
 
+std::vector<std::string> ChangeNotePaths()
+{
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entries(GetAppDataDirectory() + "Rewrites/", error),
+       end;
+       !error && entries != end; entries.increment(error))
+    if (IsChangeNoteName(entries->path().filename().string()))
+      paths.push_back(entries->path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
 std::string ChangeNoteBytes(const ChangeRecord& record)
 {
   std::string bytes = std::string(kNoteHeading) + "\nChange: " + OnOneLine(record.what) +
@@ -250,6 +265,7 @@ ChangeNote::ChangeNote(const ChangeRecord& given)
   ChangeRecord record = given;
   record.writer = ProcessIdentity::OfThisProcess();
   record.made = Now();
+  m_Made = record.made;
   const std::string folder = GetAppDataDirectory() + "Rewrites/";
   CreateDirectories(folder);
   // Locked before it has its name, so that it is never seen unlocked while
@@ -307,8 +323,12 @@ void ChangeNote::Finish()
   if (m_Path.empty())
     return;
   if (::unlink(m_Path.c_str()) != 0 && errno != ENOENT)
+  {
+    const std::string why = std::strerror(errno);
+    NoteMarks().Add(m_Path, m_Made, NoteMark::Settled);
     EH_WARNING("The note " + m_Path + " of a finished change of several files could not be "
-               "removed (" + std::strerror(errno) + "); it is not acted on again.");
+               "removed (" + why + "); it is not acted on again.");
+  }
   m_Path.clear();
 }
 }

@@ -54,6 +54,9 @@ std::string AbsolutePath(const std::string& path);
 
 // True for the file name of a note of a change ("Change-<process>-<n>.txt").
 bool IsChangeNoteName(const std::string& name);
+// The paths of the notes of changes in the notes' folder, in order of
+// their names.
+std::vector<std::string> ChangeNotePaths();
 // The note's bytes, and back: false for bytes that are no whole note.
 std::string ChangeNoteBytes(const ChangeRecord& record);
 bool ReadChangeNote(const std::string& bytes, ChangeRecord& record);
@@ -73,12 +76,15 @@ public:
   // could be written in the folder <folder> (<why>)"): then no step is made.
   const std::string& Error() const { return m_Error; }
   // The change is whole or put back: the note goes.  One that cannot be
-  // removed is said in one WARNING and never acted on again.
+  // removed is marked as settled (NoteMarks), said in one WARNING and never
+  // acted on again.
   void Finish();
 
 private:
   std::string m_Path;
   int m_Descriptor = -1;
   std::string m_Error;
+  // When the note was made, which its mark names.
+  unsigned long long m_Made = 0;
 };
 }

@@ -10,6 +10,7 @@
 #include "core/Replacement.h"
 #include "core/TextFile.h"
 #include "core/UnfinishedChanges.h"
+#include "core/UnfinishedRewrites.h"
 #include "core/WriteTarget.h"
 
 #include <chrono>
@@ -370,13 +371,16 @@ FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
     result.outcome = Replacement::Outcome::Refused;
     return result;
   };
-  // A change of these files that a process left unfinished is made whole
-  // first, so that it never undoes this one later.
+  // A change of these files, or a rewrite in place of one, that a process
+  // left unfinished is made whole first, so that it never undoes this one
+  // later.
   {
     // Said in the log and with the result; no box may end the program
     // with a change of files half settled.
     const CaughtReports settling;
     SettleChangesOf(Paths(), result.said);
+    for (const std::string& path : Paths())
+      SettleRewritesOf(path, &result.said);
   }
   for (Step& step : steps)
     if (step.maker)

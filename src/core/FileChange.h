@@ -98,9 +98,11 @@ public:
     Replacement::Outcome outcome = Replacement::Outcome::Written;
     // The backups the steps took of the files as they stood, in step order.
     std::vector<std::string> backups;
-    // What was said of notes of unfinished changes of its files, left by a
-    // process that ended, which the change settled before its first step
-    // (each also a WARNING or ERROR in the log).
+    // What was said of notes of unfinished changes and rewrites of its
+    // files, left by a process that ended, which the change settled before
+    // its first step (each also a WARNING or ERROR in the log, and kept by
+    // the caller's CaughtReports, so that the window that asked for the
+    // change says it too).
     std::vector<std::string> said;
     explicit operator bool() const { return made; }
   };

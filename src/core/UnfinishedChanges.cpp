@@ -4,6 +4,8 @@
 #include "core/FileChange.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NoteMarks.h"
+#include "core/NoteTrust.h"
 #include "core/OpenFile.h"
 #include "core/TextFile.h"
 
@@ -32,11 +34,6 @@ struct TakenChange
   ChangeRecord record;
   std::shared_ptr<OpenFile> lock;
 };
-
-std::string NotesFolder()
-{
-  return GetAppDataDirectory() + "Rewrites/";
-}
 
 // Opens and locks the note at the path.  False when it is gone, or its
 // writer (or another settler) holds it, or, where it cannot be locked, it
@@ -74,27 +71,45 @@ bool TakeChange(const std::string& path, TakenChange& note, bool& unreadable)
   return true;
 }
 
+// True when the note may be acted on: every file it names is one of the
+// game's.  Otherwise it is left unused, and said once.
+bool Trusted(const TakenChange& note, NoteMarks& marks)
+{
+  const ChangeRecord& record = note.record;
+  std::string foreign;
+  for (const NotedStep& step : record.steps)
+    for (const std::string* path : {&step.path, &step.to})
+      if (!path->empty() && !IsGameFile(*path) && foreign.empty())
+        foreign = *path;
+  if (foreign.empty())
+    return true;
+  if (marks.Has(note.path, record.made, NoteMark::Untrusted))
+    return false;
+  marks.Add(note.path, record.made, NoteMark::Untrusted);
+  EH_WARNING("The note " + note.path + " of a change of several files names the file " + foreign +
+             ", which is none of the game's files (it lies outside the data folder " +
+             File::GetDataDirectory() + " and the player's folder " + GetAppDataDirectory() +
+             "); the note is left unused, and nothing is written.");
+  return false;
+}
+
 // The notes whose writer is no longer at work and that `wanted` takes,
-// locked, oldest first.
+// locked, trusted, oldest first.  A note marked as settled is removed once
+// more, without a word, and never taken; one that cannot be read is said
+// once (when `said` is given) and left as it is.
 std::vector<TakenChange> TakeChanges(const std::function<bool(const ChangeRecord&)>& wanted,
-                                     std::vector<std::string>* said)
+                                     NoteMarks& marks, std::vector<std::string>* said)
 {
   std::vector<TakenChange> notes;
-  std::error_code error;
-  std::vector<std::string> paths;
-  for (fs::directory_iterator entries(NotesFolder(), error), end; !error && entries != end;
-       entries.increment(error))
-    if (IsChangeNoteName(entries->path().filename().string()))
-      paths.push_back(entries->path().string());
-  std::sort(paths.begin(), paths.end());
-  for (const std::string& path : paths)
+  for (const std::string& path : ChangeNotePaths())
   {
     TakenChange note;
     bool unreadable = false;
     if (!TakeChange(path, note, unreadable))
     {
-      if (unreadable && said)
+      if (unreadable && said && !marks.Has(path, 0, NoteMark::Unsettled))
       {
+        marks.Add(path, 0, NoteMark::Unsettled);
         const std::string text = "The note " + path +
                                  " of a change of several files could not be read; it is left "
                                  "as it is.";
@@ -103,7 +118,12 @@ std::vector<TakenChange> TakeChanges(const std::function<bool(const ChangeRecord
       }
       continue;
     }
-    if (wanted(note.record))
+    if (marks.Has(path, note.record.made, NoteMark::Settled))
+    {
+      ::unlink(path.c_str());
+      continue;
+    }
+    if (wanted(note.record) && Trusted(note, marks))
       notes.push_back(std::move(note));
   }
   std::stable_sort(notes.begin(), notes.end(), [](const TakenChange& a, const TakenChange& b) {
@@ -244,13 +264,16 @@ FileChange Undoing(const ChangeRecord& record, const std::vector<Stand>& stands)
   return change;
 }
 
-// Removes a settled note; one that cannot be removed is said.
-void RemoveNote(const TakenChange& note)
+// Removes a settled note; one that cannot be removed is marked as settled,
+// said once, and never acted on again.
+void RemoveNote(const TakenChange& note, NoteMarks& marks)
 {
   if (::unlink(note.path.c_str()) == 0 || errno == ENOENT)
     return;
+  const std::string why = std::strerror(errno);
+  marks.Add(note.path, note.record.made, NoteMark::Settled);
   EH_WARNING("The note " + note.path + " of a change of several files (" + note.record.what +
-             ") is settled but could not be removed (" + std::strerror(errno) + ").");
+             ") is settled but could not be removed (" + why + "); it is not acted on again.");
 }
 
 void Say(bool error, const std::string& text, std::vector<std::string>& said)
@@ -264,7 +287,7 @@ void Say(bool error, const std::string& text, std::vector<std::string>& said)
 
 // Makes the noted change whole, or leaves it as it is when a file of it
 // was changed since.
-void Settle(const TakenChange& note, std::vector<std::string>& said)
+void Settle(const TakenChange& note, NoteMarks& marks, std::vector<std::string>& said)
 {
   const ChangeRecord& record = note.record;
   std::vector<Stand> stands;
@@ -275,7 +298,7 @@ void Settle(const TakenChange& note, std::vector<std::string>& said)
   };
   if (count(Stand::After) == stands.size())
   {
-    RemoveNote(note);
+    RemoveNote(note, marks);
     return;
   }
   const std::string opening = "A change of several files did not finish (" + record.what +
@@ -289,7 +312,7 @@ void Settle(const TakenChange& note, std::vector<std::string>& said)
           "a file of it was changed since, so no file of the change is touched. Its files: " +
           FilesSaid(record, stands) + "." + backups,
         said);
-    RemoveNote(note);
+    RemoveNote(note, marks);
     return;
   }
   const std::string filesBefore = FilesSaid(record, stands);
@@ -301,7 +324,7 @@ void Settle(const TakenChange& note, std::vector<std::string>& said)
                   "change was asked for. Its files were: " +
           filesBefore + "; each holds what the change gives it now." + backups,
         said);
-    RemoveNote(note);
+    RemoveNote(note, marks);
     return;
   }
   const FileChange::Result undone = Undoing(record, stands).Apply();
@@ -312,7 +335,7 @@ void Settle(const TakenChange& note, std::vector<std::string>& said)
           "), so it is undone: every file holds what it held before the change. Its files were: " +
           filesBefore + "." + backups,
         said);
-    RemoveNote(note);
+    RemoveNote(note, marks);
     return;
   }
   Say(true,
@@ -335,21 +358,28 @@ bool NamesAny(const ChangeRecord& record, const std::vector<std::string>& paths)
 std::vector<std::string> CompleteUnfinishedChanges()
 {
   std::vector<std::string> said;
-  for (const TakenChange& note : TakeChanges([](const ChangeRecord&) { return true; }, &said))
-    Settle(note, said);
+  NoteMarks marks(ChangeNotePaths());
+  for (const TakenChange& note :
+       TakeChanges([](const ChangeRecord&) { return true; }, marks, &said))
+    Settle(note, marks, said);
   return said;
 }
 
 void SettleChangesOf(const std::vector<std::string>& paths, std::vector<std::string>& said)
 {
   std::error_code error;
-  if (paths.empty() || !fs::is_directory(NotesFolder(), error))
+  if (paths.empty() || !fs::is_directory(GetAppDataDirectory() + "Rewrites/", error))
     return;
   std::vector<std::string> absolute;
   for (const std::string& path : paths)
     absolute.push_back(AbsolutePath(path));
+  const std::vector<std::string> notes = ChangeNotePaths();
+  if (notes.empty())
+    return;
+  NoteMarks marks(notes);
   for (const TakenChange& note : TakeChanges(
-         [&absolute](const ChangeRecord& record) { return NamesAny(record, absolute); }, nullptr))
-    Settle(note, said);
+         [&absolute](const ChangeRecord& record) { return NamesAny(record, absolute); }, marks,
+         nullptr))
+    Settle(note, marks, said);
 }
 }

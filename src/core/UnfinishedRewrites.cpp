@@ -1,5 +1,6 @@
 #include "core/UnfinishedRewrites.h"
 
+#include "core/ChangeNote.h"
 #include "core/CutShortRewrite.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
@@ -647,7 +648,12 @@ std::vector<std::string> PutBackUnfinishedRewrites()
 {
   std::vector<std::string> said;
   const std::vector<std::string> paths = NotePaths();
-  NoteMarks marks(paths);
+  // The marks of the notes of changes of several files (ChangeNote) share
+  // the marks file: they are kept through its rewrite here.
+  std::vector<std::string> standing = paths;
+  for (const std::string& change : ChangeNotePaths())
+    standing.push_back(change);
+  NoteMarks marks(standing);
   Settle(TakeNotes(
            paths, [](const RewriteRecord&) { return true; }, marks, true)
            .notes,
@@ -656,13 +662,13 @@ std::vector<std::string> PutBackUnfinishedRewrites()
   return said;
 }
 
-void SettleRewritesOf(const std::string& path)
+void SettleRewritesOf(const std::string& path, std::vector<std::string>* said)
 {
   const std::vector<std::string> paths = NotePaths();
   if (paths.empty())
     return;
   NoteMarks marks(paths);
-  Settle(TakeNotes(paths, NotesOf(path), marks, false).notes, false, Teller(nullptr), marks);
+  Settle(TakeNotes(paths, NotesOf(path), marks, false).notes, false, Teller(said), marks);
 }
 
 void SettleRewritesOfLockedFile(const std::string& path, int descriptor)

@@ -40,8 +40,9 @@ namespace Util
 // for the Room Editor to say as well.
 std::vector<std::string> PutBackUnfinishedRewrites();
 // Before a file is saved (in place or by a new file): the notes of that
-// file, so that none outlives the save and later undoes it.
-void SettleRewritesOf(const std::string& path);
+// file, so that none outlives the save and later undoes it.  What was said
+// of the file is added to `said`, when given, for the person who saved.
+void SettleRewritesOf(const std::string& path, std::vector<std::string>* said = nullptr);
 // Within a rewrite in place of the file at the path, open in `descriptor`
 // and held locked by the caller (LockForRewrite): the notes of that file,
 // settled through that descriptor.  A note of the file held by another

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -26,6 +28,9 @@ Engine::SingleInstance<InputRecorder> g_Recorder;
 // The recorder whose recording an end at once (a crash, an Abort) saves;
 // null when none records.
 std::atomic<InputRecorder*> g_SavedAtEnd{nullptr};
+
+// How many games recording into one replay path get a file of their own.
+constexpr unsigned kMostRecordings = 100;
 
 constexpr std::size_t kCharactersOffset = 2;
 constexpr std::size_t kKeyDownsOffset = 36;
@@ -45,6 +50,43 @@ std::string WholePath(const std::string& fileName)
   std::error_code error;
   const std::filesystem::path whole = std::filesystem::absolute(NormalizedPath(fileName), error);
   return error ? fileName : whole.string();
+}
+
+// Opens the replay for a recording, without waiting: a named pipe that no
+// program reads is refused ("No such device or address") rather than
+// waited for; the writes then wait as usual.  A regular file becomes this
+// process's own, locked for as long as it records, and is emptied; one that
+// another process holds locked (a second game given the same file) is left
+// alone: -1 with `busy` set.  Otherwise -1 with errno saying why the open
+// failed.  A file system without locks leaves the file taken.
+int ClaimRecordFile(const std::string& path, bool& busy)
+{
+  busy = false;
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (descriptor < 0)
+    return -1;
+  struct stat info
+  {
+  };
+  if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
+  {
+    int locked = 0;
+    do
+      locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    busy = locked != 0 && errno == EWOULDBLOCK;
+    // Emptied only once it is this process's own: another game's
+    // recording goes on untouched.
+    if (busy || ::ftruncate(descriptor, 0) != 0)
+    {
+      const int failure = errno;
+      ::close(descriptor);
+      errno = failure;
+      return -1;
+    }
+  }
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
 }
 
 // A replay option that fails on a file it refuses (with the reason) is an
@@ -175,15 +217,31 @@ void InputRecorder::StartPlayback(const std::string& fileName)
 void InputRecorder::StartRecording(const std::string& fileName)
 {
   RequireOff();
-  // Opened without waiting: a named pipe that no program reads is refused
-  // ("No such device or address") rather than waited for; the writes then
-  // wait as usual.
-  m_RecordFile = ::open(NormalizedPath(fileName).c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+  // Each game records into a file of its own, so that two games given the
+  // same file never empty or mix each other's recordings: while another
+  // holds it, this one takes the first free "<name>-2<extension>",
+  // "<name>-3<extension>", ... beside it, named as the log names its
+  // instances' files.
+  const std::string path = NormalizedPath(fileName);
+  std::string taken;
+  for (unsigned instance = 1; instance <= kMostRecordings && m_RecordFile < 0; ++instance)
+  {
+    taken = GameLog::InstanceLogPath(path, instance);
+    bool busy = false;
+    m_RecordFile = ClaimRecordFile(taken, busy);
+    if (m_RecordFile >= 0 || busy)
+      continue;
+    std::string reason = std::strerror(errno);
+    if (instance > 1)
+      reason = "another instance of the game is recording into it, and " + WholePath(taken) +
+               " beside it cannot be opened: " + reason;
+    throw ReplayError("Record file could not be opened", reason);
+  }
   if (m_RecordFile < 0)
-    throw ReplayError("Record file could not be opened", std::strerror(errno));
-  ::fcntl(m_RecordFile, F_SETFL, ::fcntl(m_RecordFile, F_GETFL) & ~O_NONBLOCK);
-  m_RecordPath = WholePath(fileName);
+    throw ReplayError("Record file could not be opened",
+                      "other instances of the game are recording into it and into the " +
+                        std::to_string(kMostRecordings - 1) + " files beside it");
+  m_RecordPath = WholePath(taken);
   m_BlocksWritten = 0;
   m_Writing = false;
   m_Mode = Recording;
@@ -196,6 +254,9 @@ void InputRecorder::StartRecording(const std::string& fileName)
   InputRecorder* none = nullptr;
   if (g_SavedAtEnd.compare_exchange_strong(none, this))
     Core::SetFinalWrite(&InputRecorder::WriteLastFramesAtEnd);
+  if (taken != path)
+    EH_WARNING("Another instance of the game is recording into the replay " + WholePath(path) +
+               "; this one records into " + m_RecordPath + ".");
 }
 
 void InputRecorder::Stop()

@@ -106,10 +106,15 @@ public:
   // report them with the file's path.  Bytes after the last whole block are
   // a WARNING: they are not played.
   void StartPlayback(const std::string& fileName);
-  // Creates (or empties) the replay and turns recording on.  Throws ReplayError
-  // "Record file could not be opened" with the system's reason (a named pipe
-  // that no program reads is refused rather than waited for), or the
-  // message above.
+  // Creates (or empties) the replay and turns recording on.  The file stays
+  // locked as this process's own while it records: when another process (a
+  // second game given the same file) holds it, that recording is left alone
+  // and this one goes to the first free "<name>-2<extension>",
+  // "<name>-3<extension>", ... beside it, which a WARNING names.  Throws
+  // ReplayError "Record file could not be opened" with the system's reason
+  // (a named pipe that no program reads is refused rather than waited for;
+  // the reason names the file beside it that could not be opened, or says
+  // that every one is taken), or the message above.
   void StartRecording(const std::string& fileName);
   // Turns the recorder off and closes the file.  A recording first writes
   // the frames of its current block, padded with empty frames to a whole

@@ -311,7 +311,8 @@ std::string KeptAsGiven(std::size_t objects)
                         "the editor, and are written back unchanged";
 }
 
-// One WARNING names the archetypes that do not exist.
+// One WARNING names the archetypes that do not exist, and the room file in
+// its first line, which tells the WARNINGs of several rooms apart.
 void ReportMissing(const NamesMet& missing, const std::string& file)
 {
   if (missing.Names().empty())
@@ -327,6 +328,7 @@ void ReportMissing(const NamesMet& missing, const std::string& file)
   const bool oneObject = missing.Objects() == 1;
   EH_WARNING(std::string(oneName ? "Archetype with the name " : "Archetypes with the names ") +
              names + (oneName ? " does not exist! " : " do not exist! ") +
+             (file.empty() ? "" : "(in the room file " + file + ") ") +
              (oneObject ? "Its object "
               : oneName ? "Its objects "
                         : "Their objects ") +

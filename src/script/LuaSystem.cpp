@@ -36,7 +36,9 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -232,6 +234,16 @@ void LuaSystem::RegisterGlobals()
   lua_pop(m_State, 1);
 }
 
+double LuaSystem::ClosingSeconds()
+{
+  const char* const given = std::getenv("EMBERHOLLOW_CLOSING_SECONDS");
+  if (!given || !*given)
+    return kClosingSeconds;
+  char* end = nullptr;
+  const double seconds = std::strtod(given, &end);
+  return *end == '\0' && std::isfinite(seconds) && seconds > 0.0 ? seconds : kClosingSeconds;
+}
+
 void LuaSystem::CloseState()
 {
   if (!m_State)
@@ -239,7 +251,7 @@ void LuaSystem::CloseState()
   if (const LuaScriptFile* closing = GetScriptFile(m_ClosingFile))
   {
     // A closing script that never ends must not keep the game from ending.
-    const ScriptInterrupt::TimeLimit limit(kClosingSeconds, closing->GetPath());
+    const ScriptInterrupt::TimeLimit limit(ClosingSeconds(), closing->GetPath());
     RunCachedChunk(m_ClosingFile);
   }
   for (const std::unique_ptr<LuaScriptFile>& file : m_Files)

@@ -237,6 +237,10 @@ public:
   // How long the closing script ("LuaScripts/Globals/Closing.lua") may run
   // before it is ended and the shutdown goes on, in seconds.
   static constexpr double kClosingSeconds = 5.0;
+  // That limit: kClosingSeconds, or the seconds (a number above 0) of the
+  // test switch EMBERHOLLOW_CLOSING_SECONDS, with which a test whose closing
+  // script must run whole on a loaded machine gives it its guard's time.
+  static double ClosingSeconds();
 
 private:
   LuaSystem();

@@ -61,7 +61,7 @@ TEST(MessageBox, AStopSignalClosesTheBoxWithTheFallbackAnswer)
 {
   const TestSupport::VirtualScreen screen;
   if (screen.Display().empty())
-    GTEST_SKIP() << "no X server (Xvfb) could be started";
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
   ScopedEnvironment answer("EMBERHOLLOW_REPORT_ANSWER", nullptr);
   ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
   ScopedEnvironment display("DISPLAY", screen.Display().c_str());

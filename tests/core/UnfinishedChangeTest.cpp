@@ -374,3 +374,39 @@ TEST_F(UnfinishedChange, AChangeOfSeveralFilesIsNotedUntilItsEnd)
   ExpectRenamed();
   EXPECT_TRUE(ChangeNotes().empty());
 }
+
+// A note in the player's folder may have come from anywhere (a copied
+// profile, another program): one that names a file outside the data folder
+// and the player's folder is left unused, that file untouched, and said
+// once.
+TEST_F(UnfinishedChange, ANoteNamingAFileOutsideTheGamesFoldersTouchesNothing)
+{
+  const TestSupport::TemporaryFolder outside("eh-outside-the-game");
+  const std::string foreign = outside / "precious.txt";
+  WriteFile(foreign, "the player's own text\n");
+  Util::ChangeRecord record = Rename();
+  Util::NotedStep write;
+  write.path = foreign;
+  write.before = "the player's own text\n";
+  write.after = "overwritten\n";
+  record.steps.push_back(write);
+  fs::create_directories(NotesFolder());
+  WriteFile(NotesFolder() + "Change-999999-0.txt", Util::ChangeNoteBytes(record));
+  const auto before = Snapshot(m_Folder.Path());
+
+  std::vector<std::string> said;
+  const std::string log = TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
+  EXPECT_EQ(ReadFile(foreign), "the player's own text\n");
+  EXPECT_EQ(Snapshot(m_Folder.Path()), before);
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The note " + NotesFolder() +
+                                            "Change-999999-0.txt of a change of several files "
+                                            "names the file " +
+                                            foreign + ", which is none of the game's files"),
+            1u)
+    << log;
+  EXPECT_EQ(ChangeNotes().size(), 1u);
+  // Said once: the next start leaves it without a word.
+  const std::string again = TestSupport::CaptureLog([] { Util::CompleteUnfinishedChanges(); });
+  EXPECT_EQ(again.find("[WARNING]"), std::string::npos) << again;
+  EXPECT_EQ(ReadFile(foreign), "the player's own text\n");
+}

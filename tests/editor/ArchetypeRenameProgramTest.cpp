@@ -22,6 +22,7 @@
 #include "support/Replay.h"
 #include "support/TestFiles.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -173,16 +174,20 @@ TEST_F(ArchetypeRenameProgram, ARoomFileMadeReadOnlyDuringTheRenameHasEveryFileP
   const auto before = Snapshot(m_Folder.Data());
   // The rename waits after its look at every file until "go" is there;
   // meanwhile PitCrossing, the last room it rewrites, becomes read-only.
+  // The pause is waited for as long as the game runs: a loaded machine may
+  // take long to get there, and a game that never does is ended by the
+  // guard of its run.
   const fs::path go = m_Folder.Root() / "go";
+  std::atomic<bool> ended{false};
   std::thread obstacle([&] {
-    const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
-    while (!fs::exists(go.string() + ".paused") && std::chrono::steady_clock::now() < deadline)
+    while (!fs::exists(go.string() + ".paused") && !ended.load())
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::chmod(Room("PitCrossing").c_str(), 0444);
     std::ofstream(go.string()) << "go\n";
   });
   const TestSupport::ProgramRun run =
     RenameGuard("EMBERHOLLOW_PAUSE_AFTER_CHECK='" + go.string() + "' ");
+  ended.store(true);
   obstacle.join();
   ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
   ExpectNothingRenamed(run,
@@ -202,9 +207,11 @@ TEST_F(ArchetypeRenameProgram, ARoomSavedByAnotherProgramDuringTheRenameRefusesI
 {
   const fs::path go = m_Folder.Root() / "go";
   const std::string saved = TestSupport::ReadFile(Room("PitCrossing")) + "// saved elsewhere\n";
+  // The pause is waited for as long as the game runs (its guard ends one
+  // that never gets there).
+  std::atomic<bool> ended{false};
   std::thread other([&] {
-    const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
-    while (!fs::exists(go.string() + ".paused") && std::chrono::steady_clock::now() < deadline)
+    while (!fs::exists(go.string() + ".paused") && !ended.load())
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     TestSupport::WriteFile(Room("PitCrossing"), saved);
     std::ofstream(go.string()) << "go\n";
@@ -213,6 +220,7 @@ TEST_F(ArchetypeRenameProgram, ARoomSavedByAnotherProgramDuringTheRenameRefusesI
   before[Room("PitCrossing")] = saved;
   const TestSupport::ProgramRun run =
     RenameGuard("EMBERHOLLOW_PAUSE_AFTER_CHECK='" + go.string() + "' ");
+  ended.store(true);
   other.join();
   ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
   ExpectNothingRenamed(run,
@@ -241,9 +249,10 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
   {
     SCOPED_TRACE("killed after step " + std::to_string(step));
     // When the change waits after the step, its note names its process.
+    // The pause is waited for as long as the game runs.
+    std::atomic<bool> ended{false};
     std::thread killer([&] {
-      const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
-      while (!fs::exists(go.string() + ".paused") && std::chrono::steady_clock::now() < deadline)
+      while (!fs::exists(go.string() + ".paused") && !ended.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       std::error_code error;
       for (const auto& entry : fs::directory_iterator(notes, error))
@@ -255,6 +264,7 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
     });
     const TestSupport::ProgramRun run = RenameGuard(
       "EMBERHOLLOW_PAUSE_AFTER_STEP='" + std::to_string(step) + ":" + go.string() + "' ", true);
+    ended.store(true);
     killer.join();
     ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
     EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;

@@ -43,13 +43,14 @@ protected:
   void SetUp() override
   {
     if (std::system("command -v xclip >/dev/null 2>&1") != 0)
-      GTEST_SKIP() << "no xclip to read and write the desktop's clipboard";
+      GTEST_FAIL()
+        << "no xclip to read and write the desktop's clipboard; scripts/deps.sh installs it";
     // SDL takes its video driver once, when its video starts.
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
       GTEST_SKIP() << "the video system runs already (run this test in a program of its own)";
     m_Screen = std::make_unique<TestSupport::VirtualScreen>();
     if (m_Screen->Display().empty())
-      GTEST_SKIP() << "no X server (Xvfb) could be started";
+      GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("DISPLAY", m_Screen->Display().c_str(), 1);
     m_Window = std::make_unique<Platform::Window>(Platform::WindowDesc{});

@@ -10,6 +10,7 @@
 // read-only mode, its other names, its owner and its attributes.
 #include "EditorTestSupport.h"
 
+#include "core/ChangeNote.h"
 #include "core/Files.h"
 #include "editor/ArchetypeEditor.h"
 #include "editor/EditorLayout.h"
@@ -291,11 +292,11 @@ TEST_F(EditorFileSafety, RandomSaveWritesNothingWithoutABackupOrIntoAReadOnlyFol
   RandomWindow again;
   again.LoadPresets(path);
   EXPECT_EQ(again.GetListedNames(), (std::vector<std::string>{"Pebbles", "Stones"}));
-  // The comment stays above its preset, which keeps its block as the file
-  // wrote it.
+  // The file's leading comment stays at its top, the new preset below it,
+  // and the preset read keeps its block as the file wrote it.
   const std::string saved = ReadFile(path);
-  EXPECT_EQ(saved.rfind("Pebbles \n{\n", 0), 0u) << saved;
-  EXPECT_NE(saved.find("}\n// kept\nStones\n{\n}\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.rfind("// kept\nPebbles \n{\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("}\nStones\n{\n}\n"), std::string::npos) << saved;
 }
 
 TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
@@ -324,17 +325,24 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
                                     "denied (in its folder <data>Rooms); it was left as it was "
                                     "before." +
                                     noFile;
+  const std::string moveSaid =
+    "Permission denied (in its folder <data>Archetypes): could not move the file "
+    "<data>Archetypes/Crate.txt to <data>Archetypes/Box.txt; it was left as it was before." +
+    noFile;
+  const std::string folderSaid = "Permission denied (in its folder <data>Rooms): could not write "
+                                 "the file <data>Rooms/Alpha.txt; it was left as it was before." +
+                                 noFile;
   const Case cases[] = {
     {"backups impossible", [] { return BlockBackups(); },
      notRenamed + BackupReport("Archetypes/Crate.txt").substr(8),
      BackupSaid("Archetypes/Crate.txt")},
     {"read-only data folder", [this] { return ReadOnly(Data()); }, notRenamed + moveRefused,
-     moveRefused},
+     moveSaid},
     {"room backups impossible", [this] { return BlockBackups(RoomPath("Alpha")); },
      notRenamed + BackupReport("Rooms/Alpha.txt").substr(8) + putBack,
      BackupSaid("Rooms/Alpha.txt") + putBack},
     {"read-only room folder", [this] { return ReadOnly(Data() + "Rooms"); },
-     notRenamed + folderRefused, folderRefused},
+     notRenamed + folderRefused, folderSaid},
     {"read-only room file",
      [this] {
        ::chmod(RoomPath("Alpha").c_str(), 0444);
@@ -410,9 +418,13 @@ TEST_F(EditorFileSafety, ADeleteWhoseFileCannotGoKeepsTheArchetypeAndSaysWhy)
        ::chmod(ArchetypePath("Crate").c_str(), 0444);
        return Obstacle(nullptr, [this](void*) { ::chmod(ArchetypePath("Crate").c_str(), 0644); });
      },
-     notDeleted + readOnlyFile, readOnlyFile},
+     notDeleted + readOnlyFile,
+     "The file is read-only: could not remove the file <data>Archetypes/Crate.txt; it was left "
+     "as it was before."},
     {"read-only archetype folder", [this] { return ReadOnly(Data() + "Archetypes"); },
-     notDeleted + readOnlyFolder, readOnlyFolder},
+     notDeleted + readOnlyFolder,
+     "Permission denied (in its folder <data>Archetypes): could not remove the file "
+     "<data>Archetypes/Crate.txt; it was left as it was before."},
   };
   for (const Case& c : cases)
   {
@@ -765,6 +777,50 @@ namespace EditorTest
 // box, whose Abort ended the game and lost every other unsaved edit.  The
 // question says why the room could not be saved and stays open, asking
 // nothing in a box; the other room is saved.
+// A save of a room whose file a killed game left in the middle of a change
+// of several files (here Alpha written, Beta not yet) makes that change
+// whole first; what it did was said in the log alone, and is said under
+// the Room Editor's buttons too.
+TEST_F(EditorFileSafety, ASaveThatSettlesAnUnfinishedChangeSaysSoUnderTheButton)
+{
+  RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
+  DrawOpen(window);
+  const std::string alpha = ReadFile(RoomPath("Alpha"));
+  const std::string beta = ReadFile(RoomPath("Beta"));
+  Util::ChangeRecord record;
+  record.what = "the save of the archetype Crate";
+  record.made = 1;
+  for (const auto& [path, before] :
+       {std::pair<std::string, std::string>{RoomPath("Alpha"), alpha}, {RoomPath("Beta"), beta}})
+  {
+    Util::NotedStep step;
+    step.path = path;
+    step.before = before;
+    step.after = before + "// followed\n";
+    record.steps.push_back(step);
+  }
+  const std::string notes = Util::GetAppDataDirectory() + "Rewrites/";
+  fs::create_directories(notes);
+  TestSupport::WriteFile(notes + "Change-999999-0.txt", Util::ChangeNoteBytes(record));
+  TestSupport::WriteFile(RoomPath("Alpha"), alpha + "// followed\n");
+
+  ASSERT_TRUE(Rooms().GetRoom("Alpha")->SetTile(0, 0, 1));
+  const CountedBoxes boxes;
+  const int asked = CountedBoxes::Asked();
+  ASSERT_EQ(Rooms().GetCurrentRoom(), Rooms().GetRoom("Alpha"));
+  window.SaveRoom();
+  EXPECT_EQ(CountedBoxes::Asked(), asked);
+  EXPECT_EQ(ReadFile(RoomPath("Beta")), beta + "// followed\n");
+  EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
+  EXPECT_FALSE(fs::exists(notes + "Change-999999-0.txt"));
+  EXPECT_EQ(window.GetSaveFault().rfind("A change of several files did not finish (the save of "
+                                        "the archetype Crate; its process ended part of the "
+                                        "way): it is completed",
+                                        0),
+            0u)
+    << window.GetSaveFault();
+}
+
 TEST_F(EditorFileSafety, TheQuitQuestionSaysWhyARoomCouldNotBeSaved)
 {
   const EditorQuestion::CanAskScope canAsk(true);
@@ -881,8 +937,9 @@ TEST_F(EditorFileSafety,
        typeName("Stool");
        pressAndAnswerYes("Upload to Archetype");
      },
-     "Permission denied: could not write the file " + ArchetypePath("Stool") + leftAsItWas, false,
-     place.height},
+     "Permission denied (in its folder " + Data() + "Archetypes): could not write the file " +
+       ArchetypePath("Stool") + leftAsItWas,
+     false, place.height},
     {"Save", [&] { return readOnlyFile(RoomPath("Alpha")); },
      [&] {
        Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
@@ -898,8 +955,9 @@ TEST_F(EditorFileSafety,
        typeName("Stool");
        pressAndAnswerYes("New");
      },
-     "Permission denied: could not write the file " + ArchetypePath("Stool") + leftAsItWas, true,
-     place.height},
+     "Permission denied (in its folder " + Data() + "Archetypes): could not write the file " +
+       ArchetypePath("Stool") + leftAsItWas,
+     true, place.height},
     // The Crate still lacks its Transform: the Save writes its file first.
     {"Save, in a window made smaller", [&] { return readOnlyFile(ArchetypePath("Crate")); },
      [&] { press("Save"); },

@@ -1,5 +1,5 @@
 -- Stands in for the sample's closing script: runs script code for about
--- 3.6 s of its 5 s.  After 2.1 s (so more than 2 s after the stop signal
+-- 3.6 s, within the limit the test gives it.  After 2.1 s (so more than 2 s after the stop signal
 -- that ended play, which came before the shutdown began) a program sends
 -- the game SIGINT, as `kill -INT` does; the script goes on until that
 -- program has sent it, and 1.5 s more, to its end.

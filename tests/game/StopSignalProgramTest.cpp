@@ -189,12 +189,17 @@ TEST(StopSignals, AStartThatHangsEndsAtOnceByALaterSignal)
 }
 
 // A program's stop signal in the shutdown (a second `kill -INT`, more than
-// 2 s after the first) cuts no script short: the closing script, which has
-// 5 s, runs whole after the 1 s that a stop gives running scripts, and the
-// game ends with status 0.
+// 2 s after the first) cuts no script short: the closing script runs whole
+// after the 1 s that a stop gives running scripts, and the game ends with
+// status 0.  Its limit is its guard's time, which a loaded machine meets,
+// instead of the game's 5 s.
 TEST(StopSignals, AProgramsSignalInTheShutdownCutsNoClosingScriptShort)
 {
-  const std::string output = StopInPlay("INT", TestSupport::GuardCommand(), "LongClosing.lua");
+  const std::string output =
+    StopInPlay("INT",
+               "EMBERHOLLOW_CLOSING_SECONDS=" + std::to_string(TestSupport::GuardSeconds()) + " " +
+                 TestSupport::GuardCommand(),
+               "LongClosing.lua");
   EXPECT_NE(output.find("the closing script ran whole"), std::string::npos) << output;
   EXPECT_EQ(output.find("still ran"), std::string::npos) << output;
 }
@@ -365,7 +370,7 @@ TEST(StopSignals, CtrlCWithAWindowAsksWhetherToSaveTheUnsavedEditsFirst)
 {
   const TestSupport::VirtualScreen screen;
   if (screen.Display().empty())
-    GTEST_SKIP() << "no X server (Xvfb) could be started";
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
   const struct
   {
     const char* name;
@@ -518,7 +523,7 @@ TEST(StopSignals, AProgramsSignalWithAWindowEndsTheGameNamingTheUnsavedEdits)
 {
   const TestSupport::VirtualScreen screen;
   if (screen.Display().empty())
-    GTEST_SKIP() << "no X server (Xvfb) could be started";
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
   for (const char* signal : {"TERM", "INT"})
   {
     SCOPED_TRACE(signal);

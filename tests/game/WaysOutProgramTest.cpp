@@ -95,7 +95,7 @@ TEST(WaysOut, ADisplayThatGoesAwayEndsTheGameThroughItsShutdown)
 {
   const TestSupport::VirtualScreen screen;
   if (screen.Display().empty())
-    GTEST_SKIP() << "no X server (Xvfb) could be started";
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
   TestSupport::ProgramOptions options;
   options.environment = "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display() +
                         " EH_X_SERVER=" + std::to_string(screen.Server());
@@ -112,10 +112,10 @@ TEST(WaysOut, ADisplayThatGoesAwayEndsTheGameThroughItsShutdown)
 TEST(WaysOut, AWindowDestroyedByAnotherProgramEndsTheGameThroughItsShutdown)
 {
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no xdotool to destroy the window with";
+    GTEST_FAIL() << "no xdotool to destroy the window with; scripts/deps.sh installs it";
   const TestSupport::VirtualScreen screen;
   if (screen.Display().empty())
-    GTEST_SKIP() << "no X server (Xvfb) could be started";
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
   TestSupport::ProgramOptions options;
   options.environment = "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display();
   const TestSupport::ProgramRun run = RunToTheEnd("window", options, "window");

@@ -5,11 +5,13 @@
 #include "input/InputRecorder.h"
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 
 TEST(RecordingProgram, AShortRunEndedByTheGameAStopSignalOrAnAbortLeavesOneWholeBlock)
@@ -46,5 +48,71 @@ TEST(RecordingProgram, AShortRunEndedByTheGameAStopSignalOrAnAbortLeavesOneWhole
     options.arguments = "--playback=run.replay";
     options.reportAnswer = "ignore";
     EXPECT_TRUE(TestSupport::EndedWithoutReports(folder.Run(options)));
+  }
+}
+
+// Reproducer: two games given the same "--record" file both emptied it and
+// wrote their blocks into it, each at its own offset, so that it held one
+// game's blocks over the other's (or a run of zero bytes where the first
+// game's first blocks had been), and neither said so.  Two games recording
+// at the same time (their scripts wait for each other) keep one whole
+// recording each: one in "run.replay", the other in "run-2.replay" beside
+// it, which its WARNING names; each file holds every frame of its own game
+// in whole blocks.
+TEST(RecordingProgram, TwoGamesGivenOneRecordFileKeepOneWholeRecordingEach)
+{
+  TestSupport::ProgramFolder folder("record-together");
+  folder.KeepAfterFailure();
+  std::filesystem::create_directories(folder.Work());
+  const auto record = [&folder](const char* instance) {
+    TestSupport::ProgramOptions options;
+    options.dataFolder = std::string(EMBERHOLLOW_TEST_DIR) + "/RecordTogetherData";
+    options.environment =
+      std::string("EH_INSTANCE=") + instance + " " + TestSupport::GuardCommand();
+    options.arguments = "--fps=240 --record=run.replay";
+    return folder.Run(options);
+  };
+  auto first = std::async(std::launch::async, record, "1");
+  auto second = std::async(std::launch::async, record, "2");
+  const TestSupport::ProgramRun runs[] = {first.get(), second.get()};
+
+  const std::string replay = (folder.Work() / "run.replay").string();
+  const std::string beside = (folder.Work() / "run-2.replay").string();
+  const std::string warning = "[WARNING] Another instance of the game is recording into the "
+                              "replay " +
+                              replay + "; this one records into " + beside + ".";
+  // Which game opened the file first decides which one it got.
+  const bool firstBeside = runs[0].output.find(warning) != std::string::npos;
+  const TestSupport::ProgramRun& inReplay = runs[firstBeside ? 1 : 0];
+  const TestSupport::ProgramRun& inBeside = runs[firstBeside ? 0 : 1];
+  EXPECT_NE(inBeside.output.find(warning), std::string::npos) << inBeside.output;
+  EXPECT_EQ(inReplay.output.find("[WARNING] Another instance"), std::string::npos)
+    << inReplay.output;
+  const std::pair<const TestSupport::ProgramRun*, std::string> recordings[] = {{&inReplay, replay},
+                                                                               {&inBeside, beside}};
+  for (const auto& [run, file] : recordings)
+  {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(run->status, 0) << run->output;
+    const std::string frames = TestSupport::CheckLine(run->output, "check frames ");
+    ASSERT_FALSE(frames.empty()) << run->output;
+    const std::size_t played = std::stoul(frames.substr(frames.rfind(' ') + 1));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    // Every frame the game ran, in whole blocks: the last one padded.
+    const std::string bytes = TestSupport::ReadFile(file);
+    EXPECT_EQ(bytes.size() % InputRecorder::kBlockSize, 0u);
+    EXPECT_EQ(bytes.size() / InputRecorder::kBlockSize,
+              (played + InputRecorder::kFramesPerBlock - 1) / InputRecorder::kFramesPerBlock)
+      << played << " frames";
+    // A newline stands before each frame and at each block's end, where
+    // zero bytes stood in the place of lost blocks.
+    std::size_t broken = 0;
+    for (std::size_t block = 0; block < bytes.size() / InputRecorder::kBlockSize; ++block)
+    {
+      const std::size_t start = block * InputRecorder::kBlockSize;
+      for (unsigned frame = 0; frame <= InputRecorder::kFramesPerBlock; ++frame)
+        broken += bytes[start + frame * (FrameRecord::kSize + 1)] != '\n';
+    }
+    EXPECT_EQ(broken, 0u);
   }
 }

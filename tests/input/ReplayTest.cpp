@@ -12,13 +12,16 @@
 #include "platform/WindowMessages.h"
 #include "support/EngineHelpers.h"
 #include "support/NamedPipe.h"
+#include "support/TestFiles.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -56,6 +59,25 @@ std::string FrameSnapshot(const InputTest::EventLog& log, int frame)
   text << "wheel " << InputManager::MouseScroll() << " mouse " << mouse.x << "," << mouse.y;
   return text.str();
 }
+
+// The lock that a game recording into the file holds on it, taken as
+// another process would (a lock of its own open file), while the object
+// lives.
+class HeldRecordLock
+{
+public:
+  explicit HeldRecordLock(const std::string& path)
+    : m_File(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+  {
+    EXPECT_EQ(::flock(m_File, LOCK_EX | LOCK_NB), 0) << path;
+  }
+  ~HeldRecordLock() { ::close(m_File); }
+  HeldRecordLock(const HeldRecordLock&) = delete;
+  HeldRecordLock& operator=(const HeldRecordLock&) = delete;
+
+private:
+  int m_File;
+};
 
 const std::vector<std::string> kEvents = {
   "InputRawKeyDown",
@@ -315,6 +337,42 @@ TEST(ReplayEnd, ARecorderThatEndsKeepsItsFramesToo)
   std::remove(path.c_str());
 }
 
+// A replay that another game records into (it holds the file's lock) is
+// left as it is: this recording goes into "<name>-2<extension>" beside it,
+// emptied first, and a WARNING names both.
+TEST(ReplayRecordFile, AReplayAnotherGameRecordsIntoIsLeftAloneAndTheRecordingGoesBesideIt)
+{
+  const std::string path = TempPath("held.replay");
+  const std::string beside = TempPath("held-2.replay");
+  const std::string theirs = "frames of the other game\n";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
+  std::ofstream(beside, std::ios::binary | std::ios::trunc) << "an earlier run's recording\n";
+  {
+    const HeldRecordLock other(path);
+    InputRecorder recorder;
+    const std::string log = TestSupport::CaptureLog([&] { recorder.StartRecording(path); });
+    EXPECT_NE(log.find("[WARNING] Another instance of the game is recording into the replay " +
+                       path + "; this one records into " + beside + "."),
+              std::string::npos)
+      << log;
+    EXPECT_TRUE(recorder.IsRecording());
+    recorder.CurrentRecord().keyDowns[0] = 'Q';
+    recorder.Stop();
+  }
+  EXPECT_EQ(TestSupport::ReadFile(path), theirs);
+  EXPECT_EQ(std::filesystem::file_size(beside), InputRecorder::kBlockSize);
+  // Given up, the file is the next game's own again.
+  {
+    InputRecorder recorder;
+    const std::string log = TestSupport::CaptureLog([&] { recorder.StartRecording(path); });
+    EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
+    recorder.Stop();
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  std::remove(path.c_str());
+  std::remove(beside.c_str());
+}
+
 TEST(ReplayWriteFailures, AFullDiskIsAnErrorNamingTheReplayAndEndsTheRecording)
 {
   InputRecorder recorder;
@@ -521,6 +579,11 @@ TEST(ReplayOptions, AFileRefusedWithItsReasonIsAnErrorAndTheStartGoesOn)
   const std::string folder = TempPath("replays");
   std::filesystem::create_directories(folder);
   const TestSupport::NamedPipe pipe(TempPath("option-pipe.replay"));
+  // Another game records into "taken.replay", and a folder stands where the
+  // file beside it would go.
+  const std::string taken = TempPath("taken.replay");
+  const HeldRecordLock other(taken);
+  std::filesystem::create_directories(TempPath("taken-2.replay"));
   const struct
   {
     std::string option;
@@ -531,6 +594,11 @@ TEST(ReplayOptions, AFileRefusedWithItsReasonIsAnErrorAndTheStartGoesOn)
     {"--record=/nonexistent-folder/x.replay",
      "[ERROR] Record file could not be opened: /nonexistent-folder/x.replay (No such file or "
      "directory); the game starts without recording."},
+    {"--record=" + taken, "[ERROR] Record file could not be opened: " + taken +
+                            " (another instance of the game is recording into it, and " +
+                            TempPath("taken-2.replay") +
+                            " beside it cannot be opened: Is a directory); the game starts "
+                            "without recording."},
     {"--playback=" + pipe.Path(), "[ERROR] Playback file is not a regular file: " + pipe.Path() +
                                     " (it is a named pipe); the game starts without playback."},
   };
@@ -545,6 +613,8 @@ TEST(ReplayOptions, AFileRefusedWithItsReasonIsAnErrorAndTheStartGoesOn)
     EXPECT_EQ(InputRecorder::Get().GetMode(), InputRecorder::Off) << c.option;
   }
   std::filesystem::remove_all(folder);
+  std::filesystem::remove(taken);
+  std::filesystem::remove(TempPath("taken-2.replay"));
 }
 
 TEST(ReplayOptions, PlaybackWithoutANamePlaysUntitledReplayFromTheWorkingFolder)

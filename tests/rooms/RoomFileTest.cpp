@@ -331,9 +331,11 @@ TEST_F(RoomFile, AnObjectOfAnUnknownArchetypeIsOneWarningAndKeptAsItsFileGivesIt
   const std::string log = CaptureLog([&] { whole = room.LoadFromFile(path); });
   EXPECT_TRUE(whole);
   EXPECT_NE(log.find("[WARNING] Archetypes with the names Ghost (2 objects), Wisp (1 object) do "
-                     "not exist! Their objects stay in the room as the file gives them, take no "
-                     "part in play or in the editor, and are written back unchanged; they return "
-                     "with their archetypes.\nFile: " +
+                     "not exist! (in the room file " +
+                     path +
+                     ") Their objects stay in the room as the file gives them, take no part in "
+                     "play or in the editor, and are written back unchanged; they return with "
+                     "their archetypes.\nFile: " +
                      path + "\nLine: 10"),
             std::string::npos)
     << log;

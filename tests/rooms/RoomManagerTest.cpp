@@ -922,3 +922,37 @@ TEST_F(RoomCatalogue, AnArchetypeRenameThatOneRoomCannotFollowChangesNoRoom)
   EXPECT_TRUE(BackupsOf(RoomPath("Beta")).empty());
 }
 }
+
+namespace RoomsTest
+{
+// A room file left out at the start (it did not read whole) was not
+// rewritten by an archetype's rename: mended later, it named an archetype
+// that no longer existed.  A rename is refused while such a file may name
+// the archetype, naming it; one that names another archetype stays out of
+// the way.
+TEST_F(RoomCatalogue, ARenameIsRefusedWhileALeftOutRoomFileMayNameTheArchetype)
+{
+  const std::string torn = Data() + "Rooms/Torn.txt";
+  WriteFile(torn, "{\n  Objects\n  {\n    Crate\n    {\n    }\n");
+  Rooms().Initialize();
+  ASSERT_EQ(Rooms().GetRoom("Torn"), nullptr);
+  Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
+  const std::string alpha = ReadFile(RoomPath("Alpha"));
+  std::string log =
+    CaptureLog([&] { EXPECT_FALSE(archetypes.RenameArchetype("Crate", "Box")); });
+  EXPECT_NE(log.find("[ERROR] The archetype Crate is not renamed to Box: The room file " + torn +
+                     " is left out of the rooms (it does not read whole, or another file holds "
+                     "its room) and names the archetype Crate."),
+            std::string::npos)
+    << log;
+  EXPECT_NE(archetypes.GetIdByName("Crate"), 0u);
+  EXPECT_EQ(ReadFile(RoomPath("Alpha")), alpha);
+  EXPECT_TRUE(BackupsOf(RoomPath("Alpha")).empty());
+
+  // Torn in a place that names no Crate: the rename goes through.
+  WriteFile(torn, "{\n  Objects\n  {\n    Lantern\n    {\n    }\n");
+  log = CaptureLog([&] { EXPECT_TRUE(archetypes.RenameArchetype("Crate", "Box")); });
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_NE(ReadFile(RoomPath("Alpha")).find("Box"), std::string::npos);
+}
+}

@@ -105,6 +105,7 @@ TEST_F(RoomNames, TheReportsOfKeptObjectsSpeakOfOneObjectOrOfSeveral)
                           "the editor, and is written back unchanged";
   const std::string many = "stay in the room as the file gives them, take no part in play or in "
                            "the editor, and are written back unchanged";
+  const std::string path = RoomPath("Kept");
   const struct
   {
     std::vector<std::string> names;
@@ -121,14 +122,12 @@ TEST_F(RoomNames, TheReportsOfKeptObjectsSpeakOfOneObjectOrOfSeveral)
      "have; they " +
        many + ".\nGu}ard (1 object, the first at line 14): "},
     {{"Ghost"},
-     "[WARNING] Archetype with the name Ghost (1 object) does not exist! Its object " + one +
-       "; it returns with the archetype.\nFile: "},
+     "[WARNING] Archetype with the name Ghost (1 object) does not exist! (in the room file " +
+       path + ") Its object " + one + "; it returns with the archetype.\nFile: "},
     {{"Ghost", "Ghost"},
-     "[WARNING] Archetype with the name Ghost (2 objects) does not exist! "
-     "Its objects " +
-       many + "; they return with the archetype.\nFile: "},
+     "[WARNING] Archetype with the name Ghost (2 objects) does not exist! (in the room file " +
+       path + ") Its objects " + many + "; they return with the archetype.\nFile: "},
   };
-  const std::string path = RoomPath("Kept");
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.report);

@@ -19,6 +19,8 @@ CapturedFrame::CapturedFrame(const std::filesystem::path& file)
 
 Rgba CapturedFrame::Pixel(int x, int y) const
 {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height())
+    return Rgba{-1, -1, -1, -1};
   const std::uint8_t* p =
     m_Image.GetPixels().data() + (static_cast<std::size_t>(y) * m_Image.GetWidth() + x) * 4;
   return Rgba{p[0], p[1], p[2], p[3]};

@@ -25,7 +25,10 @@ public:
   bool Loaded() const { return !m_Image.IsEmpty(); }
   int Width() const { return static_cast<int>(m_Image.GetWidth()); }
   int Height() const { return static_cast<int>(m_Image.GetHeight()); }
-  // The pixel in column `x` of row `y`, rows counted from the top.
+  // The pixel in column `x` of row `y`, rows counted from the top; every
+  // channel -1 outside the picture (and for a picture that did not load),
+  // so that a frame the program never wrote fails its checks instead of
+  // ending the test program.
   Rgba Pixel(int x, int y) const;
   // The pixel under the point (x, y) of a window of the given client size,
   // whatever the picture's own size.

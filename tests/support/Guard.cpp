@@ -12,9 +12,11 @@ namespace TestSupport
 {
 namespace
 {
-// A whole run takes seconds in the Release build, and at most a few
-// minutes in the sanitizer build on a machine loaded several times over.
-constexpr unsigned kGuardSeconds = 300;
+// A whole run takes seconds in the Release build on an idle machine.  At a
+// load of 100 on 8 cores (each thread gets a twelfth of a core) a run of
+// the sample's editor takes five minutes and more, and the sanitizer
+// build's program runs several times slower still.
+constexpr unsigned kGuardSeconds = 900;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr unsigned kBuildSlowness = 3;
 #else

@@ -166,7 +166,7 @@ TEST(MainMenuProgram, OnAnXServerWithoutWindowManagerTheMenuFitsTheWindowToo)
 {
   const TestSupport::VirtualScreen screen;
   if (screen.Display().empty())
-    GTEST_SKIP() << "no X server (Xvfb) could be started";
+    GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
   ExpectTheMenuFitsTheWindowAndPlayStarts("ui-refused-x11",
                                           "SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display());
 }

@@ -2,12 +2,11 @@
 -- number in EH_INSTANCE).  The two meet through files in the working folder,
 -- so that both run at once: each waits for the other, then writes twenty log
 -- entries of its own (script errors, which the log keeps), one a frame, then
--- waits until the other is done too and quits.  Either gives up after four
--- minutes alone (the other's start may take long on a busy machine), before
--- the guard of its run would end it.
+-- waits until the other is done too and quits.  The other's start may take
+-- long on a busy machine: a game whose partner never comes is ended by the
+-- guard of its run.
 local me = os.getenv("EH_INSTANCE") or "?"
 local other = me == "1" and "2" or "1"
-local giveUpAt = os.time() + 240
 local written = 0
 
 local function Mark(name)
@@ -30,10 +29,7 @@ function Initialize()
 end
 
 function Update(dt)
-  if os.time() > giveUpAt then
-    print("instance " .. me .. " gave up waiting")
-    GameStateManager.Next = GameStateManager.Quit
-  elseif written < 20 then
+  if written < 20 then
     if Marked("started") then
       written = written + 1
       if written == 20 then

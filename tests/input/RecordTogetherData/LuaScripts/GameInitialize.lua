@@ -1,0 +1,3 @@
+function InitializeGame()
+  GameStateManager.SetInitialState("Together")
+end
