@@ -2,19 +2,13 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NoteFile.h"
 #include "core/NoteMarks.h"
-#include "core/TextFile.h"
-#include "core/WriteAll.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace Util
@@ -51,29 +45,6 @@ bool KindOf(const std::string& name, NotedStep::Kind& kind)
       return true;
     }
   return false;
-}
-
-// A path or a name on one line of the note: a line feed and a backslash in
-// it are written "\n" and "\\".
-std::string OnOneLine(const std::string& text)
-{
-  std::string line;
-  for (const char c : text)
-    line += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return line;
-}
-
-std::string FromOneLine(const std::string& line)
-{
-  std::string text;
-  for (std::size_t i = 0; i < line.size(); ++i)
-  {
-    if (line[i] == '\\' && i + 1 < line.size())
-      text += line[++i] == 'n' ? '\n' : line[i];
-    else
-      text += line[i];
-  }
-  return text;
 }
 
 // "<key> none", or "<key> <size>" with the bytes on the lines after it and
@@ -136,27 +107,6 @@ private:
   std::size_t m_At = 0;
 };
 
-unsigned long long Now()
-{
-  return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count());
-}
-
-// Gives the temporary file the note's name, unless a file has that name
-// already.  0, or the system's error (EEXIST for a name that is taken).
-int NameWithoutReplacing(const std::string& temporary, const std::string& name)
-{
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  if (errno != EINVAL && errno != ENOSYS)
-    return errno;
-  if (::link(temporary.c_str(), name.c_str()) != 0)
-    return errno;
-  ::unlink(temporary.c_str());
-  return 0;
-}
-
 std::string NoteError(const std::string& folder, int error)
 {
   return "No note of the change could be written in the folder " + folder + " (" +
@@ -182,8 +132,7 @@ std::vector<std::string> ChangeNotePaths()
 {
   std::vector<std::string> paths;
   std::error_code error;
-  for (std::filesystem::directory_iterator entries(GetAppDataDirectory() + "Rewrites/", error),
-       end;
+  for (std::filesystem::directory_iterator entries(GetAppDataDirectory() + "Rewrites/", error), end;
        !error && entries != end; entries.increment(error))
     if (IsChangeNoteName(entries->path().filename().string()))
       paths.push_back(entries->path().string());
@@ -264,71 +213,29 @@ ChangeNote::ChangeNote(const ChangeRecord& given)
 {
   ChangeRecord record = given;
   record.writer = ProcessIdentity::OfThisProcess();
-  record.made = Now();
+  record.made = NoteTime();
   m_Made = record.made;
   const std::string folder = GetAppDataDirectory() + "Rewrites/";
   CreateDirectories(folder);
-  // Locked before it has its name, so that it is never seen unlocked while
-  // its writer runs.  Without a lock no one could tell it from a note its
-  // writer left behind: the change is not made then.
+  // Without a lock no one could tell the note from one its writer left
+  // behind: the change is not made then.
   const std::string stem = folder + kNotePrefix + std::to_string(::getpid()) + "-";
-  int descriptor = -1;
-  const std::string temporary = CreateTemporaryBeside(stem + "0" + kNoteExtension, descriptor);
-  if (temporary.empty())
-  {
-    m_Error = NoteError(folder, errno);
-    return;
-  }
-  m_Descriptor = descriptor;
-  const std::string bytes = ChangeNoteBytes(record);
-  int failure = 0;
-  if (::flock(descriptor, LOCK_EX) != 0)
-    failure = errno;
-  else if (!WriteAll(descriptor, bytes.data(), bytes.size()))
-    failure = errno != 0 ? errno : EIO;
-  else if (::fsync(descriptor) != 0 && errno != EINVAL)
-    failure = errno;
-  for (unsigned n = 0; failure == 0 && m_Path.empty(); ++n)
-  {
-    const std::string name = stem + std::to_string(n) + kNoteExtension;
-    const int error = NameWithoutReplacing(temporary, name);
-    if (error == 0)
-      m_Path = name;
-    else if (error != EEXIST || n == 1000)
-      failure = error;
-  }
-  if (failure != 0)
-  {
-    ::unlink(temporary.c_str());
+  if (const int failure = m_File.Write(folder, stem, kNoteExtension, ChangeNoteBytes(record)))
     m_Error = NoteError(folder, failure);
-    return;
-  }
-  // The note's name reaches the disk with its folder.
-  const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderDescriptor >= 0)
-  {
-    ::fsync(folderDescriptor);
-    ::close(folderDescriptor);
-  }
 }
 
-ChangeNote::~ChangeNote()
-{
-  if (m_Descriptor >= 0)
-    ::close(m_Descriptor);
-}
+ChangeNote::~ChangeNote() = default;
 
 void ChangeNote::Finish()
 {
-  if (m_Path.empty())
-    return;
-  if (::unlink(m_Path.c_str()) != 0 && errno != ENOENT)
+  const std::string path = m_File.Path();
+  if (const int failure = m_File.Remove())
   {
-    const std::string why = std::strerror(errno);
-    NoteMarks().Add(m_Path, m_Made, NoteMark::Settled);
-    EH_WARNING("The note " + m_Path + " of a finished change of several files could not be "
-               "removed (" + why + "); it is not acted on again.");
+    NoteMarks().Add(path, m_Made, NoteMark::Settled);
+    EH_WARNING("The note " + path +
+               " of a finished change of several files could not be "
+               "removed (" +
+               std::strerror(failure) + "); it is not acted on again.");
   }
-  m_Path.clear();
 }
 }

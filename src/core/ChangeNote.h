@@ -1,4 +1,5 @@
 #pragma once
+#include "core/NoteFile.h"
 #include "core/ProcessIdentity.h"
 
 #include <optional>
@@ -81,8 +82,7 @@ public:
   void Finish();
 
 private:
-  std::string m_Path;
-  int m_Descriptor = -1;
+  LockedNoteFile m_File;
   std::string m_Error;
   // When the note was made, which its mark names.
   unsigned long long m_Made = 0;

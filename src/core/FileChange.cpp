@@ -15,11 +15,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <memory>
-#include <set>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -503,7 +503,8 @@ void FileChange::PauseAfter(std::size_t step)
   }
   if (file.empty())
     return;
-  std::ofstream(file + ".paused") << (step == 0 ? "checked\n" : "step " + std::to_string(step) + "\n");
+  std::ofstream(file + ".paused") << (step == 0 ? "checked\n"
+                                                : "step " + std::to_string(step) + "\n");
   std::error_code error;
   while (!fs::exists(file, error))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

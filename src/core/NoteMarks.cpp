@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NoteFile.h"
 #include "core/OpenFile.h"
 #include "core/TextFile.h"
 
@@ -22,29 +23,6 @@ namespace
 {
 // The longest line a mark may have: its kind, a number and a path.
 constexpr std::size_t kLongestLine = 16384;
-
-// A path on one line: a line feed and a backslash in it are written "\n"
-// and "\\".
-std::string OnOneLine(const std::string& text)
-{
-  std::string line;
-  for (const char c : text)
-    line += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return line;
-}
-
-std::string FromOneLine(const std::string& line)
-{
-  std::string text;
-  for (std::size_t i = 0; i < line.size(); ++i)
-  {
-    if (line[i] == '\\' && i + 1 < line.size())
-      text += line[++i] == 'n' ? '\n' : line[i];
-    else
-      text += line[i];
-  }
-  return text;
-}
 
 const char* KindWord(NoteMark mark)
 {

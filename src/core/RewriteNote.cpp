@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/NoteFile.h"
 #include "core/NoteMarks.h"
 #include "core/OpenFile.h"
 #include "core/ReadFailure.h"
@@ -36,29 +37,6 @@ constexpr char kNoteHeading[] =
   "next start puts the file back from the backup below, when the file holds what the cut of "
   "this rewrite leaves.";
 
-// A path on one line of the note: a line feed and a backslash in it are
-// written "\n" and "\\".
-std::string OnOneLine(const std::string& text)
-{
-  std::string line;
-  for (const char c : text)
-    line += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return line;
-}
-
-std::string FromOneLine(const std::string& line)
-{
-  std::string text;
-  for (std::size_t i = 0; i < line.size(); ++i)
-  {
-    if (line[i] == '\\' && i + 1 < line.size())
-      text += line[++i] == 'n' ? '\n' : line[i];
-    else
-      text += line[i];
-  }
-  return text;
-}
-
 class RewriteNoteCategory : public std::error_category
 {
 public:
@@ -79,29 +57,6 @@ const std::error_category& RewriteNoteErrors()
 std::error_code NoteError(int error)
 {
   return std::error_code(error != 0 ? error : EIO, RewriteNoteErrors());
-}
-
-unsigned long long Now()
-{
-  return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count());
-}
-
-// Gives the temporary file the note's name, unless a file has that name
-// already.  0, or the system's error (EEXIST for a name that is taken).
-int NameWithoutReplacing(const std::string& temporary, const std::string& name)
-{
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  if (errno != EINVAL && errno != ENOSYS)
-    return errno;
-  // A file system that cannot rename so: a second name, then the first
-  // goes.
-  if (::link(temporary.c_str(), name.c_str()) != 0)
-    return errno;
-  ::unlink(temporary.c_str());
-  return 0;
 }
 
 // The writer as a note names it: "<id> <start> <boot id>", where an id
@@ -223,78 +178,33 @@ RewriteNote::RewriteNote(const RewriteRecord& given)
   const long process = static_cast<long>(::getpid());
   if (record.writer.process != process)
     record.writer = ProcessIdentity{process, 0, std::string()};
-  record.made = Now();
+  record.made = NoteTime();
   const std::string folder = RewriteNotesFolder();
   CreateDirectories(folder);
-  // The note is locked before it has its name, so that it is never seen
-  // unlocked while its writer runs; a note that cannot be locked would be
-  // taken for one its writer left, and is not written.
+  // A note that cannot be locked would be taken for one its writer left,
+  // and is not written.
   const std::string stem = folder + kNotePrefix + std::to_string(process) + "-";
-  int descriptor = -1;
-  const std::string temporary = CreateTemporaryBeside(stem + "0" + kNoteExtension, descriptor);
-  if (temporary.empty())
-  {
-    m_Error = NoteError(errno);
-    return;
-  }
-  m_Descriptor = descriptor;
-  const std::string bytes = RewriteNoteBytes(record);
-  int failure = 0;
-  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
-    failure = errno;
-  else if (!WriteAll(descriptor, bytes.data(), bytes.size()))
-    failure = errno != 0 ? errno : EIO;
-  else if (::fsync(descriptor) != 0 && errno != EINVAL)
-    failure = errno;
-  // A name no note has: one that its writer's process left (a process of
-  // the same id before) stays as it is.
-  for (unsigned n = 0; failure == 0 && m_Path.empty(); ++n)
-  {
-    const std::string name = stem + std::to_string(n) + kNoteExtension;
-    const int error = NameWithoutReplacing(temporary, name);
-    if (error == 0)
-      m_Path = name;
-    else if (error != EEXIST || n == 1000)
-      failure = error;
-  }
-  if (failure != 0)
-  {
-    ::unlink(temporary.c_str());
+  if (const int failure = m_File.Write(folder, stem, kNoteExtension, RewriteNoteBytes(record)))
     m_Error = NoteError(failure);
-    return;
-  }
-  // The note's name reaches the disk with its folder.
-  const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderDescriptor >= 0)
-  {
-    ::fsync(folderDescriptor);
-    ::close(folderDescriptor);
-  }
 }
 
-RewriteNote::~RewriteNote()
-{
-  if (m_Descriptor >= 0)
-    ::close(m_Descriptor);
-}
+RewriteNote::~RewriteNote() = default;
 
 void RewriteNote::Finish()
 {
-  if (m_Path.empty())
-    return;
-  if (::unlink(m_Path.c_str()) != 0 && errno != ENOENT)
+  const std::string path = m_File.Path();
+  if (const int failure = m_File.Remove())
   {
-    const std::error_code why(errno, std::generic_category());
+    const std::error_code why(failure, std::generic_category());
     std::string bytes;
     RewriteRecord record;
-    if (ReadFileBytes(m_Path, bytes) && ReadRewriteNote(bytes, record))
+    if (ReadFileBytes(path, bytes) && ReadRewriteNote(bytes, record))
     {
-      NoteMarks().Add(m_Path, record.made, NoteMark::Settled);
-      EH_WARNING("The note " + m_Path + " of a finished rewrite of the file " + record.file +
+      NoteMarks().Add(path, record.made, NoteMark::Settled);
+      EH_WARNING("The note " + path + " of a finished rewrite of the file " + record.file +
                  " could not be removed (" + why.message() + "); it is not acted on again.");
     }
   }
-  m_Path.clear();
 }
 
 }

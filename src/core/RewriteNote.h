@@ -1,4 +1,5 @@
 #pragma once
+#include "core/NoteFile.h"
 #include "core/ProcessIdentity.h"
 
 #include <cstddef>
@@ -90,11 +91,10 @@ public:
   // (NoteMarks) and said in one WARNING.
   void Finish();
   // The note's path; empty when it was not written, or is finished.
-  const std::string& Path() const { return m_Path; }
+  const std::string& Path() const { return m_File.Path(); }
 
 private:
-  std::string m_Path;
-  int m_Descriptor = -1;
+  LockedNoteFile m_File;
   std::error_code m_Error;
 };
 

@@ -320,8 +320,9 @@ void Settle(const TakenChange& note, NoteMarks& marks, std::vector<std::string>&
   if (completed)
   {
     Say(false,
-        opening + "it is completed, since every file held what the change found or left and the "
-                  "change was asked for. Its files were: " +
+        opening +
+          "it is completed, since every file held what the change found or left and the "
+          "change was asked for. Its files were: " +
           filesBefore + "; each holds what the change gives it now." + backups,
         said);
     RemoveNote(note, marks);
@@ -377,9 +378,9 @@ void SettleChangesOf(const std::vector<std::string>& paths, std::vector<std::str
   if (notes.empty())
     return;
   NoteMarks marks(notes);
-  for (const TakenChange& note : TakeChanges(
-         [&absolute](const ChangeRecord& record) { return NamesAny(record, absolute); }, marks,
-         nullptr))
+  for (const TakenChange& note :
+       TakeChanges([&absolute](const ChangeRecord& record) { return NamesAny(record, absolute); },
+                   marks, nullptr))
     Settle(note, marks, said);
 }
 }

@@ -329,4 +329,3 @@ void FileWatcher::OwnWrites::AfterReplacing(const std::string& path, bool own)
     m_Watcher.ResetFileTime(path);
   m_Watcher.m_Mutex.unlock();
 }
-

@@ -1060,14 +1060,16 @@ void RoomManager::RefuseForLeftOutRooms(const std::string& oldName, Util::FileCh
       change.Refuse(path, "The room file " + path +
                             " is left out of the rooms and could not be read: it may name the "
                             "archetype " +
-                            oldName + ". Mend it, or move it out of the rooms' folder, and rename "
-                                      "the archetype again.");
+                            oldName +
+                            ". Mend it, or move it out of the rooms' folder, and rename "
+                            "the archetype again.");
     else if (RoomObjectNames::Count(bytes, oldName) != 0)
       change.Refuse(path, "The room file " + path +
                             " is left out of the rooms (it does not read whole, or another file "
                             "holds its room) and names the archetype " +
-                            oldName + ". Mend it, or move it out of the rooms' folder, and rename "
-                                      "the archetype again.");
+                            oldName +
+                            ". Mend it, or move it out of the rooms' folder, and rename "
+                            "the archetype again.");
   }
 }
 

@@ -36,11 +36,7 @@ const bool g_DataHomeIsTemporary = (CoreTest::TestDataHome(), true);
 // Every file below the folder with its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& folder)
 {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[entry.path().string()] = ReadFile(entry.path().string());
-  return files;
+  return TestSupport::FilesBelow(folder);
 }
 
 class FileChangeTest : public ::testing::Test
@@ -310,8 +306,9 @@ TEST_F(FileChangeTest, TextsAreMadeWithinTheHooksAndARefusedOneWritesNothing)
   const auto before = Snapshot(m_Folder.Path());
   Util::FileChange refused;
   refused.Write(At("Rooms/Arena.txt"), "Guard3\n");
-  refused.Write(At("Rooms/Made.txt"),
-                [] { return Util::MadeText{std::string(), "The file is not saved: a zero byte."}; });
+  refused.Write(At("Rooms/Made.txt"), [] {
+    return Util::MadeText{std::string(), "The file is not saved: a zero byte."};
+  });
   const Util::FileChange::Result result = refused.Apply();
   EXPECT_TRUE(result.refused);
   EXPECT_EQ(result.reason, "The file is not saved: a zero byte.");

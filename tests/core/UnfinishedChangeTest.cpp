@@ -38,11 +38,7 @@ const bool g_DataHomeIsTemporary = (CoreTest::TestDataHome(), true);
 // Every file below the folder with its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& folder)
 {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[entry.path().string()] = ReadFile(entry.path().string());
-  return files;
+  return TestSupport::FilesBelow(folder);
 }
 
 std::string NotesFolder()
@@ -83,10 +79,7 @@ protected:
   std::string At(const std::string& relative) const { return m_Folder / relative; }
   std::string Room(const std::string& name) const { return At("Rooms/" + name + ".txt"); }
   static std::string Old(const std::string& room) { return "{\n  // " + room + "\n  Guard\n}\n"; }
-  static std::string New(const std::string& room)
-  {
-    return "{\n  // " + room + "\n  Guard2\n}\n";
-  }
+  static std::string New(const std::string& room) { return "{\n  // " + room + "\n  Guard2\n}\n"; }
 
   // The rename of Guard to Guard2 as the game notes it: the file moves,
   // then the three rooms are rewritten.
@@ -150,7 +143,8 @@ TEST_F(UnfinishedChange, TheNextStartCompletesARenameKilledAfterAnyStep)
     SCOPED_TRACE("killed after step " + std::to_string(made));
     KilledAfter(made);
     std::vector<std::string> said;
-    const std::string log = TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
+    const std::string log =
+      TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
     ExpectRenamed();
     EXPECT_TRUE(ChangeNotes().empty());
     if (made == 4)
@@ -215,7 +209,8 @@ TEST_F(UnfinishedChange, AFileChangedSinceLeavesEveryFileOfTheChangeAsItIs)
     c.change();
     const auto before = Snapshot(m_Folder.Path());
     std::vector<std::string> said;
-    const std::string log = TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
+    const std::string log =
+      TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
     EXPECT_EQ(Snapshot(m_Folder.Path()), before);
     ASSERT_EQ(said.size(), 1u) << log;
     EXPECT_NE(said.front().find("a file of it was changed since, so no file of the change is "
@@ -244,8 +239,8 @@ TEST_F(UnfinishedChange, AChangeThatCannotBeCompletedIsUndoneOrKeptForTheNextSta
   ::chmod(Room("Pit").c_str(), 0444);
   std::vector<std::string> said = Util::CompleteUnfinishedChanges();
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said.front().find("it could not be completed (Could not write the file " +
-                              Room("Pit") + ": The file is read-only"),
+  EXPECT_NE(said.front().find("it could not be completed (Could not write the file " + Room("Pit") +
+                              ": The file is read-only"),
             std::string::npos)
     << said.front();
   EXPECT_NE(said.front().find("so it is undone"), std::string::npos) << said.front();
@@ -395,7 +390,8 @@ TEST_F(UnfinishedChange, ANoteNamingAFileOutsideTheGamesFoldersTouchesNothing)
   const auto before = Snapshot(m_Folder.Path());
 
   std::vector<std::string> said;
-  const std::string log = TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
+  const std::string log =
+    TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
   EXPECT_EQ(ReadFile(foreign), "the player's own text\n");
   EXPECT_EQ(Snapshot(m_Folder.Path()), before);
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The note " + NotesFolder() +

@@ -43,11 +43,7 @@ constexpr int kQuitAt = 260;
 // Every file below the folder with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& folder)
 {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[entry.path().string()] = TestSupport::ReadFile(entry.path().string());
-  return files;
+  return TestSupport::FilesBelow(folder.string());
 }
 
 // The lines a run of EditorRenameDrive.lua printed for the moment given

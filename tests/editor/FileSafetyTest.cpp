@@ -50,11 +50,7 @@ using TestSupport::ReadFile;
 // Every file below the folder with its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& folder)
 {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[entry.path().string()] = ReadFile(entry.path().string());
-  return files;
+  return TestSupport::FilesBelow(folder);
 }
 
 // Something in the way of a safe file action, in place while it lives.

@@ -938,8 +938,7 @@ TEST_F(RoomCatalogue, ARenameIsRefusedWhileALeftOutRoomFileMayNameTheArchetype)
   ASSERT_EQ(Rooms().GetRoom("Torn"), nullptr);
   Engine::ArchetypeManager& archetypes = Engine::ArchetypeManager::Get();
   const std::string alpha = ReadFile(RoomPath("Alpha"));
-  std::string log =
-    CaptureLog([&] { EXPECT_FALSE(archetypes.RenameArchetype("Crate", "Box")); });
+  std::string log = CaptureLog([&] { EXPECT_FALSE(archetypes.RenameArchetype("Crate", "Box")); });
   EXPECT_NE(log.find("[ERROR] The archetype Crate is not renamed to Box: The room file " + torn +
                      " is left out of the rooms (it does not read whole, or another file holds "
                      "its room) and names the archetype Crate."),

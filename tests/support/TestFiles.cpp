@@ -107,3 +107,15 @@ std::vector<std::string> BackupsOf(const std::string& path)
   return found;
 }
 }
+
+namespace TestSupport
+{
+std::map<std::string, std::string> FilesBelow(const std::string& folder)
+{
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[entry.path().string()] = ReadFile(entry.path().string());
+  return files;
+}
+}

@@ -3,6 +3,7 @@
 // written, and the application-data home of a test program.
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,4 +72,7 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 // The backups made of a file so far (in the application-data folder).
 std::vector<std::string> BackupsOf(const std::string& path);
+// Every regular file below the folder, with its bytes: what a test compares
+// before and after an action that must leave every file as it was.
+std::map<std::string, std::string> FilesBelow(const std::string& folder);
 }

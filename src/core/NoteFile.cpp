@@ -1,0 +1,115 @@
+#include "core/NoteFile.h"
+
+#include "core/TextFile.h"
+#include "core/WriteAll.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace Util
+{
+namespace
+{
+// Gives the temporary file the note's name, unless a file has that name
+// already.  0, or the system's error (EEXIST for a name that is taken).
+int NameWithoutReplacing(const std::string& temporary, const std::string& name)
+{
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS)
+    return errno;
+  // A file system that cannot rename so: a second name, then the first
+  // goes.
+  if (::link(temporary.c_str(), name.c_str()) != 0)
+    return errno;
+  ::unlink(temporary.c_str());
+  return 0;
+}
+}
+
+std::string OnOneLine(const std::string& text)
+{
+  std::string line;
+  for (const char c : text)
+    line += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return line;
+}
+
+std::string FromOneLine(const std::string& line)
+{
+  std::string text;
+  for (std::size_t i = 0; i < line.size(); ++i)
+  {
+    if (line[i] == '\\' && i + 1 < line.size())
+      text += line[++i] == 'n' ? '\n' : line[i];
+    else
+      text += line[i];
+  }
+  return text;
+}
+
+unsigned long long NoteTime()
+{
+  return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count());
+}
+
+LockedNoteFile::~LockedNoteFile()
+{
+  if (m_Descriptor >= 0)
+    ::close(m_Descriptor);
+}
+
+int LockedNoteFile::Write(const std::string& folder, const std::string& stem,
+                          const std::string& extension, const std::string& bytes)
+{
+  int descriptor = -1;
+  const std::string temporary = CreateTemporaryBeside(stem + "0" + extension, descriptor);
+  if (temporary.empty())
+    return errno != 0 ? errno : EIO;
+  m_Descriptor = descriptor;
+  int failure = 0;
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+    failure = errno;
+  else if (!WriteAll(descriptor, bytes.data(), bytes.size()))
+    failure = errno != 0 ? errno : EIO;
+  else if (::fsync(descriptor) != 0 && errno != EINVAL)
+    failure = errno;
+  for (unsigned n = 0; failure == 0 && m_Path.empty(); ++n)
+  {
+    const std::string name = stem + std::to_string(n) + extension;
+    const int error = NameWithoutReplacing(temporary, name);
+    if (error == 0)
+      m_Path = name;
+    else if (error != EEXIST || n == 1000)
+      failure = error;
+  }
+  if (failure != 0)
+  {
+    ::unlink(temporary.c_str());
+    return failure;
+  }
+  // The note's name reaches the disk with its folder.
+  const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderDescriptor >= 0)
+  {
+    ::fsync(folderDescriptor);
+    ::close(folderDescriptor);
+  }
+  return 0;
+}
+
+int LockedNoteFile::Remove()
+{
+  if (m_Path.empty())
+    return 0;
+  const int error = ::unlink(m_Path.c_str()) != 0 && errno != ENOENT ? errno : 0;
+  m_Path.clear();
+  return error;
+}
+}
