@@ -509,4 +509,12 @@ void FileChange::PauseAfter(std::size_t step)
   while (!fs::exists(file, error))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
+
+std::string NotMadeText(const std::string& notDone, const FileChange::Result& result,
+                        const std::string& follows)
+{
+  const std::string logged = notDone + result.reason + follows;
+  CaughtReports::Said(logged, CaughtReports::SaidOf(result.reason + follows));
+  return logged;
+}
 }

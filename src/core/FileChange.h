@@ -165,4 +165,17 @@ private:
   std::vector<Step> m_Steps;
   bool m_Noted = true;
 };
+
+// The report of a change of files that was not made: the log says what was
+// not done (`notDone`), then the change's reason, which names the file
+// first, then what follows from it ("The archetype Guard is not renamed to
+// Guard2: Could not write the file <path>: The file is read-only; it was
+// left as it was before. No file was changed."); the window where the
+// person acted, which knows what was not done, is told the reason why first
+// and what follows ("The file is read-only: could not write the file
+// <path>; it was left as it was before. No file was changed.",
+// CaughtReports).  Every change of data files left unmade that a window
+// reports is reported with this text.
+std::string NotMadeText(const std::string& notDone, const FileChange::Result& result,
+                        const std::string& follows = std::string());
 }

@@ -175,13 +175,21 @@ void RoomEditor::RenameRoom()
   Ask("Are you sure you want to rename the room " + oldName + " to " + newName + "?",
       [this, oldName, newName] {
         RoomManager& manager = RoomManager::Get();
-        // The catalogue may have changed while the question was open.
+        // The catalogue may have changed while the question was open.  A
+        // file that refuses its move is said under the buttons, with its
+        // log entry, rather than in a box whose Abort would lose every
+        // room's unsaved edits.
         std::string refusal;
+        CaughtReports caught;
         if (!manager.GetRoom(oldName) || !manager.RenameRoom(oldName, newName, &refusal))
         {
-          m_NameFault.Show(newName, refusal);
+          if (!refusal.empty())
+            m_NameFault.Show(newName, refusal);
+          else if (!m_SaveFault.Show(oldName, caught.Text()))
+            m_SaveFault.Clear();
           return;
         }
+        m_SaveFault.Clear();
         RebuildRoomNames();
         const int position = RoomPosition(newName);
         if (position >= 0)
@@ -222,9 +230,16 @@ void RoomEditor::DeleteRoom()
     // The room's objects go with it: nothing may go on showing them.
     DropShownInstance();
     // Without a backup of its file, or when the file stays, the room stays
-    // as it is (the manager says why).
+    // as it is; why is said under the buttons, with its log entry, not in a
+    // box.
+    CaughtReports caught;
     if (!manager.DeleteRoom(name, true))
+    {
+      if (!m_SaveFault.Show(name, caught.Text()))
+        m_SaveFault.Clear();
       return;
+    }
+    m_SaveFault.Clear();
     Editing().View().ClearEditorObjects();
     m_RoomIndex = 0;
     const Util::PointerView<Room> rooms = manager.GetRooms();

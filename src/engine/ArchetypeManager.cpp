@@ -55,24 +55,6 @@ std::vector<std::string> FolderParts(const std::string& path)
   return parts;
 }
 
-// The report of a change of files that was not made, every file being as
-// it was: the log says what was not done, then the change's reason, which
-// names the file first, then what follows from it ("The archetype Guard is
-// not renamed to Guard2: Could not write the file <path>: The file is
-// read-only; it was left as it was before. No file was changed."); the
-// window where the person acted, which knows what was not done, is told
-// the reason why first and what follows ("The file is read-only: could not
-// write the file <path>; it was left as it was before. No file was
-// changed.", CaughtReports).  Every change of the archetypes' files left
-// unmade is reported with this text.
-std::string NotMade(const std::string& notDone, const Util::FileChange::Result& result,
-                    const std::string& follows)
-{
-  const std::string logged = notDone + result.reason + follows;
-  CaughtReports::Said(logged, CaughtReports::SaidOf(result.reason + follows));
-  return logged;
-}
-
 // Skips the rest of the current line.
 void SkipLine(std::istream& stream)
 {
@@ -714,8 +696,8 @@ bool ArchetypeManager::RenameArchetype(const std::string& oldName, const std::st
   {
     // Said once every file is as it was before: an Abort of the report
     // leaves nothing half renamed.
-    EH_ERROR(NotMade("The archetype " + oldName + " is not renamed to " + newName + ": ", result,
-                     result.refused ? " No file was changed." : ""));
+    EH_ERROR(Util::NotMadeText("The archetype " + oldName + " is not renamed to " + newName + ": ",
+                               result, result.refused ? " No file was changed." : ""));
     return false;
   }
   m_NameToId.erase(oldName);
@@ -746,7 +728,7 @@ bool ArchetypeManager::DeleteArchetype(const std::string& name, bool deleteFile)
     const Util::FileChange::Result result = change.Apply();
     if (!result)
     {
-      EH_ERROR(NotMade("The archetype " + name + " is not deleted: ", result, ""));
+      EH_ERROR(Util::NotMadeText("The archetype " + name + " is not deleted: ", result, ""));
       return false;
     }
     m_DeletedPaths[name] = path->second;
@@ -823,10 +805,10 @@ bool ArchetypeManager::SaveArchetype(const std::string& name)
     if (follows)
       m_FileArchetypes[id - 1] = std::move(before);
     const bool others = files.Paths().size() > (writesFile ? 1u : 0u);
-    EH_ERROR(NotMade("", result,
-                     others
-                       ? " The archetype " + name + " is not saved, nor any room that follows it."
-                       : std::string()));
+    EH_ERROR(Util::NotMadeText("", result,
+                               others ? " The archetype " + name +
+                                          " is not saved, nor any room that follows it."
+                                      : std::string()));
     return false;
   }
   if (writesFile)

@@ -477,7 +477,8 @@ bool RoomManager::RenameRoom(const std::string& oldName, const std::string& newN
   const Util::FileChange::Result result = change.Apply();
   if (!result)
   {
-    EH_ERROR("The room " + oldName + " is not renamed to " + newName + ": " + result.reason);
+    EH_ERROR(
+      Util::NotMadeText("The room " + oldName + " is not renamed to " + newName + ": ", result));
     return false;
   }
   DeleteRoom(oldName, false);
@@ -504,7 +505,7 @@ bool RoomManager::DeleteRoom(const std::string& name, bool deleteFile)
     const Util::FileChange::Result result = change.Apply();
     if (!result)
     {
-      EH_ERROR("The room " + name + " is not deleted: " + result.reason);
+      EH_ERROR(Util::NotMadeText("The room " + name + " is not deleted: ", result));
       return false;
     }
     FileWatcher::Get().RemoveFile(path);

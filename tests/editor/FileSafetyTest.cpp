@@ -181,7 +181,9 @@ TEST_F(EditorFileSafety, DeleteLevelKeepsTheRoomWithoutABackupOrWhenTheFileCanno
      Within("The room Alpha is not deleted: ", BackupReport("Rooms/Alpha.txt"))},
     {"read-only data folder", [this] { return ReadOnly(Data()); },
      "[ERROR] The room Alpha is not deleted: Could not remove the file <data>Rooms/Alpha.txt: "
-     "Permission denied (in its folder <data>Rooms); it was left as it was before."},
+     "Permission denied (in its folder <data>Rooms); it was left as it was before.",
+     "Permission denied (in its folder <data>Rooms): could not remove the file "
+     "<data>Rooms/Alpha.txt; it was left as it was before."},
     {"read-only room file",
      [this] {
        const std::string path = RoomPath("Alpha");
@@ -189,15 +191,24 @@ TEST_F(EditorFileSafety, DeleteLevelKeepsTheRoomWithoutABackupOrWhenTheFileCanno
        return Obstacle(nullptr, [path](void*) { ::chmod(path.c_str(), 0644); });
      },
      "[ERROR] The room Alpha is not deleted: Could not remove the file <data>Rooms/Alpha.txt: The "
-     "file is read-only; it was left as it was before."},
+     "file is read-only; it was left as it was before.",
+     "The file is read-only: could not remove the file <data>Rooms/Alpha.txt; it was left as it "
+     "was before."},
   };
   for (const Case& c : cases)
   {
+    // Said under the buttons, not asked in a box whose Abort would end the
+    // game.
+    const CountedBoxes boxes;
+    const int asked = CountedBoxes::Asked();
     ExpectRefused(c, [&] {
       window.DeleteRoom();
       EXPECT_EQ(Dialog().GetMessage(), "Are you sure you want to delete the room Alpha?");
       Dialog().AnswerYes();
     });
+    EXPECT_EQ(CountedBoxes::Asked(), asked);
+    if (!c.said.empty())
+      EXPECT_EQ(window.GetSaveFault(), Expand(c.said));
     EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(Rooms().GetCurrentRoom(), alpha);
     EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
@@ -228,15 +239,22 @@ TEST_F(EditorFileSafety, RenameRoomWithoutABackupRenamesNothing)
      },
      "[ERROR] The room Alpha is not renamed to Delta: Could not move the file "
      "<data>Rooms/Alpha.txt to <data>Rooms/Delta.txt: The file is read-only; it was left as it "
-     "was before."},
+     "was before.",
+     "The file is read-only: could not move the file <data>Rooms/Alpha.txt to "
+     "<data>Rooms/Delta.txt; it was left as it was before."},
   };
   for (const Case& c : cases)
   {
+    const CountedBoxes boxes;
+    const int asked = CountedBoxes::Asked();
     ExpectRefused(c, [&] {
       window.ShowRoom("Delta", 0);
       window.RenameRoom();
       Dialog().AnswerYes();
     });
+    EXPECT_EQ(CountedBoxes::Asked(), asked);
+    if (!c.said.empty())
+      EXPECT_EQ(window.GetSaveFault(), Expand(c.said));
     EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
     EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 0u);
