@@ -153,9 +153,9 @@ private:
   template <class Match>
   void EraseIf(Match match);
 
-  // Every change of data files (Util::FileChange) and every replacement of
-  // one (Util::ReplaceDataFile) runs under the watcher's lock and takes the
-  // new time of each file it touched as its own.
+  // Every change of data files (Util::FileChange, whose write steps are
+  // replacements) runs under the watcher's lock and takes the new time of
+  // each file it touched as its own.
   class OwnWrites : public Util::ReplacementHooks
   {
   public:

@@ -65,11 +65,11 @@ public:
                     std::size_t* stopLine = nullptr);
   // Writes the room as one block, in the order of the room file format.
   void WriteStream(Util::Serializer& serializer) const;
-  // Writes the room file (Util::ReplaceDataFile), after a backup of the
-  // file as it stands with Backup::Take; the caller takes care of the file
-  // watcher.  False when the file could not be written (the old file then
-  // stays as it was; an ERROR says why); after a write the text written is
-  // what the file holds (RoomFileLink::Holds).
+  // Writes the room file as a change of one step (Util::FileChange, which
+  // holds the file watcher off while it writes), after a backup of the file
+  // as it stands with Backup::Take.  False when the file could not be
+  // written (the old file then stays as it was; an ERROR says why); after
+  // a write the text written is what the file holds (RoomFileLink::Holds).
   bool WriteToFile(const std::string& path, Util::Backup backup = Util::Backup::None) const;
   // The room as WriteStream writes it, as text.
   std::string SavedForm() const;

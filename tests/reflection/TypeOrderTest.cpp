@@ -119,13 +119,12 @@ TEST(TypeOrder, InitializeTypesRunsOnlyOnce)
   EXPECT_EQ(Meta::Data::PeekTypeId(), counter);
 }
 
-// Writes the type ids to the file named by EMBERHOLLOW_TYPE_ID_DUMP (used by
+// Writes the type ids to the file named by EMBERHOLLOW_TYPE_ID_DUMP (run by
 // the next test, which runs this program again).
-TEST(TypeOrder, DumpForSecondRun)
+TEST(TypeOrder, DISABLED_DumpForSecondRun)
 {
   const char* path = std::getenv("EMBERHOLLOW_TYPE_ID_DUMP");
-  if (!path)
-    GTEST_SKIP() << "only runs inside TypeOrder.SameIdsOnEveryRun";
+  ASSERT_NE(path, nullptr);
   std::ofstream(path) << DescribeTypeIds();
 }
 
@@ -136,7 +135,8 @@ TEST(TypeOrder, SameIdsOnEveryRun)
   char program[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", program, sizeof(program) - 1), 0);
   const std::string command = "EMBERHOLLOW_TYPE_ID_DUMP='" + path + "' '" + program +
-                              "' --gtest_filter=TypeOrder.DumpForSecondRun > /dev/null 2>&1";
+                              "' --gtest_also_run_disabled_tests "
+                              "--gtest_filter=TypeOrder.DISABLED_DumpForSecondRun > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream dump(path);
   ASSERT_TRUE(dump.good());
