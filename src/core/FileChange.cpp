@@ -517,4 +517,16 @@ std::string NotMadeText(const std::string& notDone, const FileChange::Result& re
   CaughtReports::Said(logged, CaughtReports::SaidOf(result.reason + follows));
   return logged;
 }
+
+std::string CopyWhole(const std::string& source, const std::string& target, const std::string& what)
+{
+  std::string bytes;
+  ReadFailure failure;
+  if (!ReadFileBytes(source, bytes, &failure))
+    return " (" + failure.Reason() + ")";
+  FileChange change(what);
+  change.Write(target, bytes, Backup::None);
+  const FileChange::Result result = change.Apply();
+  return result ? std::string() : ": " + result.reason;
+}
 }

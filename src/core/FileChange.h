@@ -178,4 +178,11 @@ private:
 // reports is reported with this text.
 std::string NotMadeText(const std::string& notDone, const FileChange::Result& result,
                         const std::string& follows = std::string());
+
+// Copies the source's bytes to a new file at the target, written whole or
+// not at all, as one change (`what` names it in the change's note).  Empty
+// when copied, else why not: " (<reason>)" when the source could not be
+// read, ": <reason>" when the copy was not made.
+std::string CopyWhole(const std::string& source, const std::string& target,
+                      const std::string& what);
 }

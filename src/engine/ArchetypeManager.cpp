@@ -641,20 +641,11 @@ bool ArchetypeManager::CopyArchetype(const std::string& sourcePath, const std::s
   Util::CreateDirectories(target);
   // The copy is a new file holding the archetype file's bytes, written
   // whole or not at all.
-  std::string bytes;
-  Util::ReadFailure failure;
-  if (!Util::ReadFileBytes(sourcePath, bytes, &failure))
+  if (const std::string fault = Util::CopyWhole(
+        sourcePath, target, "the copy of the archetype file " + sourcePath + " to " + target);
+      !fault.empty())
   {
-    EH_ERROR("The archetype file could not be copied: " + sourcePath + " to " + target + " (" +
-             failure.Reason() + ")");
-    return false;
-  }
-  Util::FileChange change("the copy of the archetype file " + sourcePath + " to " + target);
-  change.Write(target, bytes, Util::Backup::None);
-  if (const Util::FileChange::Result result = change.Apply(); !result)
-  {
-    EH_ERROR("The archetype file could not be copied: " + sourcePath + " to " + target + ": " +
-             result.reason);
+    EH_ERROR("The archetype file could not be copied: " + sourcePath + " to " + target + fault);
     return false;
   }
   Watch(target);

@@ -435,21 +435,11 @@ bool RoomManager::CopyRoom(const std::string& sourcePath, const std::string& new
     return false;
   // The copy is a new file holding the room file's bytes, written whole or
   // not at all.
-  std::string bytes;
-  Util::ReadFailure failure;
-  if (!Util::ReadFileBytes(sourcePath, bytes, &failure))
+  if (const std::string fault = Util::CopyWhole(
+        sourcePath, target, "the copy of the room file " + sourcePath + " to " + target);
+      !fault.empty())
   {
-    EH_WARNING("Copy room: " + sourcePath + " could not be copied to " + target + " (" +
-               failure.Reason() + ")");
-    return false;
-  }
-  Util::FileChange change("the copy of the room file " + sourcePath + " to " + target);
-  change.Write(target, bytes, Util::Backup::None);
-  const Util::FileChange::Result result = change.Apply();
-  if (!result)
-  {
-    EH_WARNING("Copy room: " + sourcePath + " could not be copied to " + target + ": " +
-               result.reason);
+    EH_WARNING("Copy room: " + sourcePath + " could not be copied to " + target + fault);
     return false;
   }
   FileWatcher::Get().AddFile(

@@ -586,20 +586,7 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
 
 TEST(UnfinishedRewrite, ANoteWrittenWithoutProcOrByTheEarlierVersionIsPutBack)
 {
-  const struct
-  {
-    const char* what;
-    std::function<void(const std::string& note)> rewrite;
-  } cases[] = {
-    {"its writer not named (no /proc), under the name it then had",
-     [](const std::string& note) {
-       TestSupport::SetNoteLine(note, "Process:", "0 0 -");
-       fs::rename(note, Util::RewriteNotesFolder() + "Rewrite-0-0.txt");
-     }},
-    {"in the earlier version's form",
-     [](const std::string& note) { TestSupport::AsEarlierVersionsNote(note); }},
-  };
-  for (const auto& c : cases)
+  for (const TestSupport::NoteForm& c : TestSupport::NoteFormsOnceUnread())
   {
     SCOPED_TRACE(c.what);
     CutShortFile cut;

@@ -388,23 +388,11 @@ TEST(CutShortSave, ANoteOfAFileOutsideTheGamesFoldersLeavesThatFileAsItIs)
 // both are read, and the room is put back from its backup.
 TEST(CutShortSave, ANoteWithoutProcOrOfTheEarlierVersionPutsTheRoomBack)
 {
-  const struct
-  {
-    const char* what;
-    std::function<void(const std::string& note)> rewrite;
-  } cases[] = {
-    {"written without /proc",
-     [](const std::string& note) {
-       TestSupport::SetNoteLine(note, "Process:", "0 0 -");
-       fs::rename(note, Util::RewriteNotesFolder() + "Rewrite-0-0.txt");
-     }},
-    {"in the earlier version's form",
-     [](const std::string& note) { TestSupport::AsEarlierVersionsNote(note); }},
-  };
-  for (const auto& c : cases)
+  int form = 0;
+  for (const TestSupport::NoteForm& c : TestSupport::NoteFormsOnceUnread())
   {
     SCOPED_TRACE(c.what);
-    KilledCave cave(std::string("note-") + std::to_string(&c - cases));
+    KilledCave cave("note-" + std::to_string(form++));
     cave.Kill(CaveText(6, 0));
     ASSERT_EQ(Notes().size(), 1u);
     c.rewrite(Notes().front());

@@ -30,7 +30,9 @@ protected:
   static void SetUpTestSuite()
   {
     if (!Graphics::GraphicsEngine::Get().GetDevice())
+    {
       ASSERT_TRUE(Graphics::GraphicsEngine::Get().CreateDevice(nullptr));
+    }
   }
 
   void SetUp() override

@@ -191,6 +191,18 @@ std::string AsEarlierVersionsNote(const std::string& note)
   return earlier;
 }
 
+std::vector<NoteForm> NoteFormsOnceUnread()
+{
+  return {
+    {"its writer not named (no /proc), under the name it then had",
+     [](const std::string& note) {
+       SetNoteLine(note, "Process:", "0 0 -");
+       std::filesystem::rename(note, Util::RewriteNotesFolder() + "Rewrite-0-0.txt");
+     }},
+    {"in the earlier version's form", [](const std::string& note) { AsEarlierVersionsNote(note); }},
+  };
+}
+
 std::string EndedBy(RewriteKill kill)
 {
   return "ended by Bad system call";

@@ -3,8 +3,10 @@
 // process is ended at one exact step, in a child process of the test, so
 // that what the next start finds can be checked.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace TestSupport
 {
@@ -75,6 +77,16 @@ void SetNoteLine(const std::string& note, const std::string& key, const std::str
 // it, of the rewrite the note names (its file and backup, the new text's
 // size and hash, the writer's id), under that version's name.  Its path.
 std::string AsEarlierVersionsNote(const std::string& note);
+
+// The forms of a note that earlier starts could not read, each a rewrite of
+// a note just written: its writer not named (written where /proc could not
+// be read, under the name it then had) and the earlier version's form.
+struct NoteForm
+{
+  const char* what;
+  std::function<void(const std::string& note)> rewrite;
+};
+std::vector<NoteForm> NoteFormsOnceUnread();
 
 // A rewrite like RewriteKilled's AtTheCut whose child is held at the cut
 // rather than ended: a game at work on the file, its note held, until the
