@@ -23,6 +23,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -320,10 +321,10 @@ private:
 };
 
 // Runs the entry point on the sample data with stop signals coming before
-// the steps, and exits with 0 when the game ended through its shutdown with
-// status 0 and without an error report (the stages and update shaders it
-// did not compile are no failures), else with 1 and what was wrong.
-void StopTheStartAt(std::vector<int> steps, std::vector<Hold> holds = {})
+// the steps; 0 when the game ended through its shutdown with status 0 and
+// without an error report (the stages and update shaders it did not compile
+// are no failures), else 1, with what was wrong said.
+int StoppedStartStatus(std::vector<int> steps, std::vector<Hold> holds)
 {
   const TestSupport::ScopedDataHome home("emberhollow-stopped-start");
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -351,7 +352,15 @@ void StopTheStartAt(std::vector<int> steps, std::vector<Hold> holds = {})
   if (!failures.empty())
     std::fprintf(stderr, "%s\n", log.c_str());
   std::fflush(stderr);
-  _exit(failures.empty() ? 0 : 1);
+  return failures.empty() ? 0 : 1;
+}
+
+// StoppedStartStatus's status is the process's, which ends without its
+// static destructors (the engine's services already shut down); its data
+// home is gone by then.
+void StopTheStartAt(std::vector<int> steps, std::vector<Hold> holds = {})
+{
+  _exit(StoppedStartStatus(std::move(steps), std::move(holds)));
 }
 }
 

@@ -58,11 +58,38 @@ ScopedDataHome::~ScopedDataHome()
     unsetenv("XDG_DATA_HOME");
 }
 
+namespace
+{
+// The variable that names the application-data home a test program made
+// for itself (ProcessDataHome).
+constexpr char kProcessDataHome[] = "EMBERHOLLOW_TEST_DATA_HOME";
+
+// The application-data home of the test program that started this one, when
+// XDG_DATA_HOME still is that home; empty otherwise.
+std::string InheritedDataHome()
+{
+  const char* made = std::getenv(kProcessDataHome);
+  const char* home = std::getenv("XDG_DATA_HOME");
+  std::error_code error;
+  if (made && *made && home && std::string(made) == home &&
+      std::filesystem::is_directory(made, error))
+    return made;
+  return std::string();
+}
+}
+
 const std::string& ProcessDataHome(const std::string& prefix)
 {
-  static const TemporaryFolder folder(prefix);
-  static const std::string home = [] {
+  // A program this one starts anew (a death test run in a program of its
+  // own) keeps the home it finds and leaves it to its maker, as the scratch
+  // home does: it ends without its static destructors, so a folder of its
+  // own would stay behind.
+  static const std::string home = [&prefix] {
+    if (const std::string inherited = InheritedDataHome(); !inherited.empty())
+      return inherited + "/";
+    static const TemporaryFolder folder(prefix);
     setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+    setenv(kProcessDataHome, folder.Path().c_str(), 1);
     return folder.Slash();
   }();
   return home;

@@ -59,8 +59,9 @@ private:
 };
 // The application-data home of a test program: on the first call a new
 // temporary folder "<prefix>-XXXXXX" becomes the application-data home
-// (XDG_DATA_HOME) of the process, removed when the process ends.  That
-// folder's path, ending in "/"; later calls return the same.
+// (XDG_DATA_HOME) of the process, removed when the process ends; a program
+// it starts anew (a death test in a program of its own) keeps that home.
+// That folder's path, ending in "/"; later calls return the same.
 const std::string& ProcessDataHome(const std::string& prefix);
 // ProcessDataHome of a test program whose reports stay on: from the first
 // call on, every report is answered Retry (the site stays on).
