@@ -22,7 +22,7 @@ constexpr std::size_t kMarksBytes = 64u << 20;
 // Three notes of files of the data folder that are missing.
 void WriteWaitingNotes(const std::string& data)
 {
-  const std::string folder = Util::RewriteNotesFolder();
+  const std::string folder = Util::NotesFolder();
   std::filesystem::create_directories(folder);
   std::filesystem::create_directories(Util::GetAppDataDirectory() + "Backup");
   for (int i = 0; i < 3; ++i)
@@ -46,7 +46,7 @@ void WriteWaitingNotes(const std::string& data)
 void WriteGrownMarks()
 {
   std::ofstream marks(Util::GetAppDataDirectory() + "SettledRewrites.txt", std::ios::binary);
-  const std::string folder = Util::RewriteNotesFolder();
+  const std::string folder = Util::NotesFolder();
   std::size_t written = 0;
   for (unsigned long long i = 0; written < kMarksBytes; ++i)
   {
@@ -71,7 +71,7 @@ void BM_StartWithGrownMarks(benchmark::State& state)
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(kMarksBytes));
-  std::filesystem::remove_all(Util::RewriteNotesFolder());
+  std::filesystem::remove_all(Util::NotesFolder());
 }
 BENCHMARK(BM_StartWithGrownMarks)->Unit(benchmark::kMillisecond);
 }

@@ -5,7 +5,6 @@
 #include "core/NoteFile.h"
 #include "core/NoteMarks.h"
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -16,7 +15,6 @@ namespace Util
 namespace
 {
 constexpr char kNotePrefix[] = "Change-";
-constexpr char kNoteExtension[] = ".txt";
 
 // The opening line of every note, for a person who finds one.
 constexpr char kNoteHeading[] =
@@ -122,22 +120,12 @@ std::string AbsolutePath(const std::string& path)
 
 bool IsChangeNoteName(const std::string& name)
 {
-  const std::size_t prefix = sizeof kNotePrefix - 1;
-  const std::size_t extension = sizeof kNoteExtension - 1;
-  return name.size() > prefix + extension && name.compare(0, prefix, kNotePrefix) == 0 &&
-         name.compare(name.size() - extension, extension, kNoteExtension) == 0;
+  return IsNoteName(name, kNotePrefix);
 }
 
 std::vector<std::string> ChangeNotePaths()
 {
-  std::vector<std::string> paths;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entries(GetAppDataDirectory() + "Rewrites/", error), end;
-       !error && entries != end; entries.increment(error))
-    if (IsChangeNoteName(entries->path().filename().string()))
-      paths.push_back(entries->path().string());
-  std::sort(paths.begin(), paths.end());
-  return paths;
+  return NotePaths(kNotePrefix);
 }
 
 std::string ChangeNoteBytes(const ChangeRecord& record)
@@ -215,12 +203,12 @@ ChangeNote::ChangeNote(const ChangeRecord& given)
   record.writer = ProcessIdentity::OfThisProcess();
   record.made = NoteTime();
   m_Made = record.made;
-  const std::string folder = GetAppDataDirectory() + "Rewrites/";
+  const std::string folder = NotesFolder();
   CreateDirectories(folder);
   // Without a lock no one could tell the note from one its writer left
   // behind: the change is not made then.
   const std::string stem = folder + kNotePrefix + std::to_string(::getpid()) + "-";
-  if (const int failure = m_File.Write(folder, stem, kNoteExtension, ChangeNoteBytes(record)))
+  if (const int failure = m_File.Write(folder, stem, ChangeNoteBytes(record)))
     m_Error = NoteError(folder, failure);
 }
 

@@ -1,12 +1,15 @@
 #include "core/NoteFile.h"
 
+#include "core/Files.h"
 #include "core/TextFile.h"
 #include "core/WriteAll.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -14,6 +17,8 @@ namespace Util
 {
 namespace
 {
+constexpr char kNoteExtension[] = ".txt";
+
 // Gives the temporary file the note's name, unless a file has that name
 // already.  0, or the system's error (EEXIST for a name that is taken).
 int NameWithoutReplacing(const std::string& temporary, const std::string& name)
@@ -29,6 +34,30 @@ int NameWithoutReplacing(const std::string& temporary, const std::string& name)
   ::unlink(temporary.c_str());
   return 0;
 }
+}
+
+std::string NotesFolder()
+{
+  return GetAppDataDirectory() + "Rewrites/";
+}
+
+bool IsNoteName(const std::string& name, const std::string& prefix)
+{
+  const std::size_t extension = sizeof kNoteExtension - 1;
+  return name.size() > prefix.size() + extension && name.compare(0, prefix.size(), prefix) == 0 &&
+         name.compare(name.size() - extension, extension, kNoteExtension) == 0;
+}
+
+std::vector<std::string> NotePaths(const std::string& prefix)
+{
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entries(NotesFolder(), error), end;
+       !error && entries != end; entries.increment(error))
+    if (IsNoteName(entries->path().filename().string(), prefix))
+      paths.push_back(entries->path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }
 
 std::string OnOneLine(const std::string& text)
@@ -66,8 +95,9 @@ LockedNoteFile::~LockedNoteFile()
 }
 
 int LockedNoteFile::Write(const std::string& folder, const std::string& stem,
-                          const std::string& extension, const std::string& bytes)
+                          const std::string& bytes)
 {
+  const std::string extension = kNoteExtension;
   int descriptor = -1;
   const std::string temporary = CreateTemporaryBeside(stem + "0" + extension, descriptor);
   if (temporary.empty())

@@ -27,7 +27,6 @@ namespace Util
 namespace
 {
 constexpr char kNotePrefix[] = "Rewrite-";
-constexpr char kNoteExtension[] = ".txt";
 constexpr char kTextKey[] = "Text:";
 constexpr char kPutBackKind[] = "put-back";
 
@@ -43,7 +42,7 @@ public:
   const char* name() const noexcept override { return "rewrite note"; }
   std::string message(int error) const override
   {
-    return "No note of the rewrite could be written in the folder " + RewriteNotesFolder() + " (" +
+    return "No note of the rewrite could be written in the folder " + NotesFolder() + " (" +
            std::strerror(error) + ")";
   }
 };
@@ -80,17 +79,14 @@ bool ReadWriter(const std::string& value, ProcessIdentity& writer)
 }
 }
 
-std::string RewriteNotesFolder()
-{
-  return GetAppDataDirectory() + "Rewrites/";
-}
-
 bool IsRewriteNoteName(const std::string& name)
 {
-  const std::size_t prefix = sizeof kNotePrefix - 1;
-  const std::size_t extension = sizeof kNoteExtension - 1;
-  return name.size() > prefix + extension && name.compare(0, prefix, kNotePrefix) == 0 &&
-         name.compare(name.size() - extension, extension, kNoteExtension) == 0;
+  return IsNoteName(name, kNotePrefix);
+}
+
+std::vector<std::string> RewriteNotePaths()
+{
+  return NotePaths(kNotePrefix);
 }
 
 std::string RewriteNoteBytes(const RewriteRecord& record)
@@ -179,12 +175,12 @@ RewriteNote::RewriteNote(const RewriteRecord& given)
   if (record.writer.process != process)
     record.writer = ProcessIdentity{process, 0, std::string()};
   record.made = NoteTime();
-  const std::string folder = RewriteNotesFolder();
+  const std::string folder = NotesFolder();
   CreateDirectories(folder);
   // A note that cannot be locked would be taken for one its writer left,
   // and is not written.
   const std::string stem = folder + kNotePrefix + std::to_string(process) + "-";
-  if (const int failure = m_File.Write(folder, stem, kNoteExtension, RewriteNoteBytes(record)))
+  if (const int failure = m_File.Write(folder, stem, RewriteNoteBytes(record)))
     m_Error = NoteError(failure);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <system_error>
+#include <vector>
 
 // A file of several names is rewritten through itself (RewriteInPlace):
 // its new text replaces the old where it stands, so a process killed
@@ -55,10 +56,11 @@ struct RewriteRecord
   std::string newHash;
 };
 
-// The notes' folder: "<app data>/Rewrites/".
-std::string RewriteNotesFolder();
 // True for the file name of a note ("Rewrite-<process>-<n>.txt").
 bool IsRewriteNoteName(const std::string& name);
+// The paths of the notes of rewrites in the notes' folder (NotesFolder),
+// in order of their names.
+std::vector<std::string> RewriteNotePaths();
 // The note's bytes, and back: false for bytes that are no whole note.  A
 // note of an earlier version ("File:", "Backup:", "Written: <size> <hash>",
 // "Process: <id>") is read with `earlierForm` set.

@@ -369,7 +369,7 @@ std::vector<std::string> CompleteUnfinishedChanges()
 void SettleChangesOf(const std::vector<std::string>& paths, std::vector<std::string>& said)
 {
   std::error_code error;
-  if (paths.empty() || !fs::is_directory(GetAppDataDirectory() + "Rewrites/", error))
+  if (paths.empty() || !fs::is_directory(NotesFolder(), error))
     return;
   std::vector<std::string> absolute;
   for (const std::string& path : paths)

@@ -94,19 +94,6 @@ Taking TakeNote(const std::string& path, TakenNote& note)
   return Taking::Taken;
 }
 
-// The paths of the notes in the notes' folder, in order of their names.
-std::vector<std::string> NotePaths()
-{
-  std::vector<std::string> paths;
-  std::error_code error;
-  for (fs::directory_iterator entries(RewriteNotesFolder(), error), end; !error && entries != end;
-       entries.increment(error))
-    if (IsRewriteNoteName(entries->path().filename().string()))
-      paths.push_back(entries->path().string());
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
 // True when the note may be acted on: its file is one of the game's, and
 // its backup lies in the player's folders for it.  Otherwise the note is
 // left unused, and said once.
@@ -647,7 +634,7 @@ std::function<bool(const RewriteRecord&)> NotesOf(const std::string& path)
 std::vector<std::string> PutBackUnfinishedRewrites()
 {
   std::vector<std::string> said;
-  const std::vector<std::string> paths = NotePaths();
+  const std::vector<std::string> paths = RewriteNotePaths();
   // The marks of the notes of changes of several files (ChangeNote) share
   // the marks file: they are kept through its rewrite here.
   std::vector<std::string> standing = paths;
@@ -664,7 +651,7 @@ std::vector<std::string> PutBackUnfinishedRewrites()
 
 void SettleRewritesOf(const std::string& path, std::vector<std::string>* said)
 {
-  const std::vector<std::string> paths = NotePaths();
+  const std::vector<std::string> paths = RewriteNotePaths();
   if (paths.empty())
     return;
   NoteMarks marks(paths);
@@ -678,7 +665,7 @@ void SettleRewritesOfLockedFile(const std::string& path, int descriptor)
     std::chrono::steady_clock::now() + std::chrono::milliseconds(kRewriteLockWaitMilliseconds);
   for (;;)
   {
-    const std::vector<std::string> paths = NotePaths();
+    const std::vector<std::string> paths = RewriteNotePaths();
     if (paths.empty())
       return;
     NoteMarks marks(paths);

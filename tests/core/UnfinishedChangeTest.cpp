@@ -41,22 +41,6 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
   return TestSupport::FilesBelow(folder);
 }
 
-std::string NotesFolder()
-{
-  return Util::GetAppDataDirectory() + "Rewrites/";
-}
-
-// The notes of changes that stand in the player's folder.
-std::vector<std::string> ChangeNotes()
-{
-  std::vector<std::string> notes;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(NotesFolder(), error))
-    if (Util::IsChangeNoteName(entry.path().filename().string()))
-      notes.push_back(entry.path().string());
-  return notes;
-}
-
 class UnfinishedChange : public ::testing::Test
 {
 protected:
@@ -64,7 +48,7 @@ protected:
   {
     m_DataFolder = Util::File::GetDataDirectory();
     Util::File::SetDataDirectory(m_Folder.Path());
-    fs::remove_all(NotesFolder());
+    fs::remove_all(Util::NotesFolder());
     fs::remove_all(Util::GetAppDataDirectory() + "Backup");
     WriteFile(At("Archetypes/Guard.txt"), "Transform\n{\n}\n");
     for (const char* room : {"Arena", "Corridor", "Pit"})
@@ -72,7 +56,7 @@ protected:
   }
   ~UnfinishedChange() override
   {
-    fs::remove_all(NotesFolder());
+    fs::remove_all(Util::NotesFolder());
     Util::File::SetDataDirectory(m_DataFolder);
   }
 
@@ -109,8 +93,8 @@ protected:
   // note (no process holds it), and the files as those steps left them.
   void KilledAfter(std::size_t made) const
   {
-    fs::create_directories(NotesFolder());
-    WriteFile(NotesFolder() + "Change-999999-0.txt", Util::ChangeNoteBytes(Rename()));
+    fs::create_directories(Util::NotesFolder());
+    WriteFile(Util::NotesFolder() + "Change-999999-0.txt", Util::ChangeNoteBytes(Rename()));
     if (made >= 1)
       fs::rename(At("Archetypes/Guard.txt"), At("Archetypes/Guard2.txt"));
     const char* rooms[] = {"Arena", "Corridor", "Pit"};
@@ -146,7 +130,7 @@ TEST_F(UnfinishedChange, TheNextStartCompletesARenameKilledAfterAnyStep)
     const std::string log =
       TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
     ExpectRenamed();
-    EXPECT_TRUE(ChangeNotes().empty());
+    EXPECT_TRUE(Util::ChangeNotePaths().empty());
     if (made == 4)
     {
       EXPECT_TRUE(said.empty()) << log;
@@ -218,7 +202,7 @@ TEST_F(UnfinishedChange, AFileChangedSinceLeavesEveryFileOfTheChangeAsItIs)
               std::string::npos)
       << said.front();
     EXPECT_NE(said.front().find(c.named), std::string::npos) << said.front();
-    EXPECT_TRUE(ChangeNotes().empty());
+    EXPECT_TRUE(Util::ChangeNotePaths().empty());
     // Said once: the next start finds nothing to say.
     EXPECT_TRUE(Util::CompleteUnfinishedChanges().empty());
 
@@ -248,7 +232,7 @@ TEST_F(UnfinishedChange, AChangeThatCannotBeCompletedIsUndoneOrKeptForTheNextSta
   EXPECT_FALSE(fs::exists(At("Archetypes/Guard2.txt")));
   for (const char* room : {"Arena", "Corridor", "Pit"})
     EXPECT_EQ(ReadFile(Room(room)), Old(room)) << room;
-  EXPECT_TRUE(ChangeNotes().empty());
+  EXPECT_TRUE(Util::ChangeNotePaths().empty());
 
   // Arena rewritten and read-only, Pit still to rewrite and read-only.
   ::chmod(Room("Pit").c_str(), 0644);
@@ -263,7 +247,7 @@ TEST_F(UnfinishedChange, AChangeThatCannotBeCompletedIsUndoneOrKeptForTheNextSta
   EXPECT_NE(said.front().find("stays, and the next start tries again"), std::string::npos)
     << said.front();
   EXPECT_EQ(Snapshot(m_Folder.Path()), before);
-  EXPECT_EQ(ChangeNotes().size(), 1u);
+  EXPECT_EQ(Util::ChangeNotePaths().size(), 1u);
 
   // With the obstacles gone, the next start completes it.
   ::chmod(Room("Pit").c_str(), 0644);
@@ -271,7 +255,7 @@ TEST_F(UnfinishedChange, AChangeThatCannotBeCompletedIsUndoneOrKeptForTheNextSta
   said = Util::CompleteUnfinishedChanges();
   ASSERT_EQ(said.size(), 1u);
   ExpectRenamed();
-  EXPECT_TRUE(ChangeNotes().empty());
+  EXPECT_TRUE(Util::ChangeNotePaths().empty());
 }
 
 // A later save of any file of an unfinished change settles the change
@@ -288,7 +272,7 @@ TEST_F(UnfinishedChange, ASaveOfAFileOfTheChangeSettlesItFirstAndSaysSo)
   EXPECT_EQ(ReadFile(Room("Corridor")), "{\n  Guard2 Guard2\n}\n");
   EXPECT_EQ(ReadFile(Room("Arena")), New("Arena"));
   EXPECT_EQ(ReadFile(Room("Pit")), New("Pit"));
-  EXPECT_TRUE(ChangeNotes().empty());
+  EXPECT_TRUE(Util::ChangeNotePaths().empty());
 }
 
 // The note holds every step with what each file held and is to hold, read
@@ -351,7 +335,7 @@ TEST_F(UnfinishedChange, AChangeOfSeveralFilesIsNotedUntilItsEnd)
   while (!fs::exists(go + ".paused") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(ReadFile(go + ".paused"), "step 2\n");
-  const std::vector<std::string> notes = ChangeNotes();
+  const std::vector<std::string> notes = Util::ChangeNotePaths();
   ASSERT_EQ(notes.size(), 1u);
   Util::ChangeRecord noted;
   ASSERT_TRUE(Util::ReadChangeNote(ReadFile(notes.front()), noted));
@@ -367,7 +351,7 @@ TEST_F(UnfinishedChange, AChangeOfSeveralFilesIsNotedUntilItsEnd)
   change.join();
   ASSERT_TRUE(result.made) << result.reason;
   ExpectRenamed();
-  EXPECT_TRUE(ChangeNotes().empty());
+  EXPECT_TRUE(Util::ChangeNotePaths().empty());
 }
 
 // A note in the player's folder may have come from anywhere (a copied
@@ -385,8 +369,8 @@ TEST_F(UnfinishedChange, ANoteNamingAFileOutsideTheGamesFoldersTouchesNothing)
   write.before = "the player's own text\n";
   write.after = "overwritten\n";
   record.steps.push_back(write);
-  fs::create_directories(NotesFolder());
-  WriteFile(NotesFolder() + "Change-999999-0.txt", Util::ChangeNoteBytes(record));
+  fs::create_directories(Util::NotesFolder());
+  WriteFile(Util::NotesFolder() + "Change-999999-0.txt", Util::ChangeNoteBytes(record));
   const auto before = Snapshot(m_Folder.Path());
 
   std::vector<std::string> said;
@@ -394,13 +378,13 @@ TEST_F(UnfinishedChange, ANoteNamingAFileOutsideTheGamesFoldersTouchesNothing)
     TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
   EXPECT_EQ(ReadFile(foreign), "the player's own text\n");
   EXPECT_EQ(Snapshot(m_Folder.Path()), before);
-  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The note " + NotesFolder() +
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The note " + Util::NotesFolder() +
                                             "Change-999999-0.txt of a change of several files "
                                             "names the file " +
                                             foreign + ", which is none of the game's files"),
             1u)
     << log;
-  EXPECT_EQ(ChangeNotes().size(), 1u);
+  EXPECT_EQ(Util::ChangeNotePaths().size(), 1u);
   // Said once: the next start leaves it without a word.
   const std::string again = TestSupport::CaptureLog([] { Util::CompleteUnfinishedChanges(); });
   EXPECT_EQ(again.find("[WARNING]"), std::string::npos) << again;

@@ -57,20 +57,6 @@ private:
   std::string m_Former;
 };
 
-// The notes of rewrites that stand in the player's folder.
-std::vector<std::string> Notes()
-{
-  std::vector<std::string> notes;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(Util::GetAppDataDirectory() + "Rewrites", error))
-  {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("Rewrite-", 0) == 0 && entry.path().extension() == ".txt")
-      notes.push_back(entry.path().string());
-  }
-  return notes;
-}
-
 // A room's text of about `bytes` bytes: a block and a comment that fills it
 // up, each line marked with `mark`.
 std::string RoomText(const std::string& mark, std::size_t bytes)
@@ -119,7 +105,7 @@ TEST(UnfinishedRewrite, TheNextStartPutsACutShortFileBackFromItsBackupWithOneWar
     ASSERT_EQ(TestSupport::RewriteKilled(file, text, c.kill, c.limit),
               TestSupport::EndedBy(c.kill));
     const std::string left = ReadFile(file);
-    ASSERT_EQ(Notes().size(), 1u);
+    ASSERT_EQ(Util::RewriteNotePaths().size(), 1u);
     // Ended before the file held the new text whole, it is cut short.
     const bool cutShort = c.kill != RewriteKill::BeforeTheNoteGoes;
     const std::string backup = Util::NewestBackup(file);
@@ -133,7 +119,7 @@ TEST(UnfinishedRewrite, TheNextStartPutsACutShortFileBackFromItsBackupWithOneWar
       EXPECT_EQ(left, text);
 
     const std::string log = TestSupport::CaptureLog([] { Util::PutBackUnfinishedRewrites(); });
-    EXPECT_TRUE(Notes().empty());
+    EXPECT_TRUE(Util::RewriteNotePaths().empty());
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
     EXPECT_EQ(StatusOf(file).st_ino, inode);
     EXPECT_EQ(StatusOf(file).st_nlink, 2u);
@@ -194,7 +180,7 @@ struct CutShortFile
     Make();
     KillAtTheCut(text);
     ASSERT_NE(left, old);
-    ASSERT_EQ(Notes().size(), 1u);
+    ASSERT_EQ(Util::RewriteNotePaths().size(), 1u);
   }
   // Writes the bytes through the file itself, as an editor that keeps the
   // file's inode does.
@@ -281,7 +267,7 @@ TEST(UnfinishedRewrite, AFileItsRewriteDidNotLeaveIsLeftAsItIsWithOneWarningNami
                        " holds the text from before that rewrite."),
               std::string::npos)
       << log;
-    EXPECT_TRUE(Notes().empty());
+    EXPECT_TRUE(Util::RewriteNotePaths().empty());
     EXPECT_EQ(PutBackLog(), "");
     EXPECT_EQ(ReadFile(cut.file), stands);
   }
@@ -300,7 +286,7 @@ TEST(UnfinishedRewrite, ALaterSaveIsNeverUndoneByTheNoteOfAnEarlierOne)
     // whole old text, not the torn one.
     EXPECT_NE(log.find("is put back from its backup " + cut.backup), std::string::npos) << log;
     EXPECT_EQ(ReadFile(Util::NewestBackup(cut.file)), cut.old);
-    EXPECT_TRUE(Notes().empty());
+    EXPECT_TRUE(Util::RewriteNotePaths().empty());
     EXPECT_EQ(PutBackLog(), "");
     EXPECT_EQ(ReadFile(cut.file), saved);
     EXPECT_EQ(ReadFile(cut.other), saved);
@@ -312,7 +298,7 @@ TEST(UnfinishedRewrite, ALaterSaveIsNeverUndoneByTheNoteOfAnEarlierOne)
     const std::string saved = RoomText("5", 2048);
     EXPECT_EQ(TestSupport::SaveFailsThenSucceeds(cut.file, RoomText("2", 8192), saved),
               "first failed, second written");
-    EXPECT_TRUE(Notes().empty());
+    EXPECT_TRUE(Util::RewriteNotePaths().empty());
     EXPECT_EQ(PutBackLog(), "");
     EXPECT_EQ(ReadFile(cut.file), saved);
   }
@@ -347,7 +333,7 @@ TEST(UnfinishedRewrite, TwoRewritesOfOneFileNeverRunAtOnceAndTheLaterStartsFromT
   EXPECT_EQ(ReadFile(cut.file), saved);
   EXPECT_EQ(ReadFile(cut.other), saved);
   EXPECT_EQ(ReadFile(Util::NewestBackup(cut.file)), cut.old);
-  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Util::RewriteNotePaths().empty());
   EXPECT_EQ(PutBackLog(), "");
 }
 
@@ -386,7 +372,7 @@ TEST(UnfinishedRewrite, AFileWhoseTextCannotBeKeptAsideIsLeftAndItsNoteStays)
 {
   CutShortFile cut;
   cut.MakeAndKill();
-  const std::string note = Notes().front();
+  const std::string note = Util::RewriteNotePaths().front();
   const std::string aside = note.substr(0, note.size() - 4);
   std::string log;
   {
@@ -397,13 +383,13 @@ TEST(UnfinishedRewrite, AFileWhoseTextCannotBeKeptAsideIsLeftAndItsNoteStays)
   EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
   EXPECT_NE(log.find("what the file holds could not be kept aside in " + aside), std::string::npos)
     << log;
-  EXPECT_EQ(Notes().size(), 1u);
+  EXPECT_EQ(Util::RewriteNotePaths().size(), 1u);
 
   const std::string next = PutBackLog();
   EXPECT_NE(next.find("is put back from its backup " + cut.backup), std::string::npos) << next;
   EXPECT_EQ(ReadFile(cut.file), cut.old);
   EXPECT_EQ(ReadFile(KeptIn(next)), cut.left);
-  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Util::RewriteNotePaths().empty());
 }
 
 TEST(UnfinishedRewrite, ANoteWhoseFileIsMissingWaitsForItAndSaysSoOnce)
@@ -415,18 +401,18 @@ TEST(UnfinishedRewrite, ANoteWhoseFileIsMissingWaitsForItAndSaysSoOnce)
   const std::string log = PutBackLog();
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
   EXPECT_NE(log.find("[WARNING] A rewrite of the file " + cut.file +
-                     " did not finish, and the file is missing; its note " + Notes().front() +
-                     " waits for it"),
+                     " did not finish, and the file is missing; its note " +
+                     Util::RewriteNotePaths().front() + " waits for it"),
             std::string::npos)
     << log;
   EXPECT_EQ(PutBackLog(), "");
-  EXPECT_EQ(Notes().size(), 1u);
+  EXPECT_EQ(Util::RewriteNotePaths().size(), 1u);
 
   fs::rename(away, cut.file);
   const std::string back = PutBackLog();
   EXPECT_NE(back.find("is put back from its backup " + cut.backup), std::string::npos) << back;
   EXPECT_EQ(ReadFile(cut.file), cut.old);
-  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Util::RewriteNotePaths().empty());
 }
 
 TEST(UnfinishedRewrite, ANoteOfAnotherProcessOfTheSameIdIsSettledAndKeepsItsName)
@@ -435,7 +421,7 @@ TEST(UnfinishedRewrite, ANoteOfAnotherProcessOfTheSameIdIsSettledAndKeepsItsName
   cut.MakeAndKill();
   // The note as a process of this one's id left it: another start of the
   // game in its own process-id namespace, whose ids repeat.
-  const std::string note = Notes().front();
+  const std::string note = Util::RewriteNotePaths().front();
   std::string bytes = ReadFile(note);
   const std::size_t line = bytes.find("\nProcess: ") + 10;
   const std::size_t idEnd = bytes.find_first_of(" \n", line);
@@ -456,7 +442,7 @@ TEST(UnfinishedRewrite, ANoteOfAnotherProcessOfTheSameIdIsSettledAndKeepsItsName
   const std::string log = PutBackLog();
   EXPECT_NE(log.find("is put back from its backup " + cut.backup), std::string::npos) << log;
   EXPECT_EQ(ReadFile(cut.file), cut.old);
-  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Util::RewriteNotePaths().empty());
 }
 
 TEST(UnfinishedRewrite, ANoteThatCannotBeRemovedIsSaidOnceAndNeverActedOnAgain)
@@ -483,7 +469,7 @@ TEST(UnfinishedRewrite, ANoteThatCannotBeRemovedIsSaidOnceAndNeverActedOnAgain)
             std::string::npos)
     << log;
   EXPECT_EQ(PutBackLog(), "");
-  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Util::RewriteNotePaths().empty());
 }
 
 TEST(UnfinishedRewrite, ASaveRefusedForWantOfItsNoteNamesTheNotesFolderAndWhy)
@@ -526,7 +512,7 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
      [](CutShortFile& cut, std::unique_ptr<DataFolderAt>& data) {
        data = std::make_unique<DataFolderAt>(cut.root / "Rooms");
        const std::string climbing = cut.root / "Rooms/../Cave of another name.txt";
-       TestSupport::SetNoteLine(Notes().front(), "File:", climbing);
+       TestSupport::SetNoteLine(Util::RewriteNotePaths().front(), "File:", climbing);
        return climbing;
      }},
     {"a path through a folder link that leads out of the data folder",
@@ -534,7 +520,7 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
        data = std::make_unique<DataFolderAt>(cut.root / "Rooms");
        fs::create_directory_symlink(cut.root.Path(), cut.root / "Rooms/Linked");
        const std::string linked = cut.root / "Rooms/Linked/Cave of another name.txt";
-       TestSupport::SetNoteLine(Notes().front(), "File:", linked);
+       TestSupport::SetNoteLine(Util::RewriteNotePaths().front(), "File:", linked);
        return linked;
      }},
   };
@@ -543,7 +529,7 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
     SCOPED_TRACE(c.what);
     CutShortFile cut;
     cut.MakeAndKill();
-    const std::string note = Notes().front();
+    const std::string note = Util::RewriteNotePaths().front();
     std::unique_ptr<DataFolderAt> data;
     const std::string named = c.make(cut, data);
     const std::string log = PutBackLog();
@@ -558,7 +544,7 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
       << log;
     // Said once; the note stays, unused.
     EXPECT_EQ(PutBackLog(), "");
-    EXPECT_EQ(Notes(), std::vector<std::string>{note});
+    EXPECT_EQ(Util::RewriteNotePaths(), std::vector<std::string>{note});
     EXPECT_TRUE(ReadFile(cut.file) == cut.left);
     fs::remove(note);
   }
@@ -566,7 +552,7 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
     SCOPED_TRACE("a backup outside the player's Backup/ and Rewrites/");
     CutShortFile cut;
     cut.MakeAndKill();
-    const std::string note = Notes().front();
+    const std::string note = Util::RewriteNotePaths().front();
     const std::string copy = cut.root / "Backup of the cave.txt";
     WriteFile(copy, cut.old);
     TestSupport::SetNoteLine(note, "Backup:", copy);
@@ -591,7 +577,7 @@ TEST(UnfinishedRewrite, ANoteWrittenWithoutProcOrByTheEarlierVersionIsPutBack)
     SCOPED_TRACE(c.what);
     CutShortFile cut;
     cut.MakeAndKill();
-    c.rewrite(Notes().front());
+    c.rewrite(Util::RewriteNotePaths().front());
     const std::string log = PutBackLog();
     EXPECT_TRUE(ReadFile(cut.file) == cut.old);
     EXPECT_TRUE(ReadFile(cut.other) == cut.old);
@@ -599,7 +585,7 @@ TEST(UnfinishedRewrite, ANoteWrittenWithoutProcOrByTheEarlierVersionIsPutBack)
     EXPECT_NE(log.find("is put back from its backup " + cut.backup + "."), std::string::npos)
       << log;
     EXPECT_TRUE(ReadFile(KeptIn(log)) == cut.left) << log;
-    EXPECT_TRUE(Notes().empty());
+    EXPECT_TRUE(Util::RewriteNotePaths().empty());
   }
 }
 
@@ -615,7 +601,7 @@ TEST(UnfinishedRewrite, AnEarlierVersionsNoteThatCannotTellIsKeptAndSaidOnceNami
     TestSupport::EndedBy(RewriteKill::MidWrite));
   cut.left = ReadFile(cut.file);
   cut.backup = Util::NewestBackup(cut.file);
-  const std::string note = TestSupport::AsEarlierVersionsNote(Notes().front());
+  const std::string note = TestSupport::AsEarlierVersionsNote(Util::RewriteNotePaths().front());
   const std::string log = PutBackLog();
   EXPECT_TRUE(ReadFile(cut.file) == cut.left);
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
@@ -627,12 +613,12 @@ TEST(UnfinishedRewrite, AnEarlierVersionsNoteThatCannotTellIsKeptAndSaidOnceNami
             std::string::npos)
     << log;
   EXPECT_EQ(PutBackLog(), "");
-  EXPECT_EQ(Notes(), std::vector<std::string>{note});
+  EXPECT_EQ(Util::RewriteNotePaths(), std::vector<std::string>{note});
 
   // A save of the file ends the note.
   const std::string saved = RoomText("4", 2048);
   EXPECT_TRUE(Util::ReplaceDataFile(cut.file, saved, Util::Backup::Take));
-  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Util::RewriteNotePaths().empty());
   EXPECT_TRUE(ReadFile(cut.other) == saved);
 }
 
@@ -661,7 +647,7 @@ TEST(UnfinishedRewrite, APutBackKilledAtItsCutIsFinishedAtTheNextStart)
   EXPECT_NE(log.find("is put back from its backup " + cut.backup + "."), std::string::npos) << log;
   // What is kept aside is the text the killed save left.
   EXPECT_TRUE(ReadFile(KeptIn(log)) == cut.left) << log;
-  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Util::RewriteNotePaths().empty());
   EXPECT_EQ(PutBackLog(), "");
 }
 
@@ -716,7 +702,7 @@ struct WaitingNotes
       fs::rename(file, file + " away");
       files.push_back(file);
     }
-    ASSERT_EQ(Notes().size(), 3u);
+    ASSERT_EQ(Util::RewriteNotePaths().size(), 3u);
   }
 };
 }
@@ -734,7 +720,7 @@ TEST(UnfinishedRewrite, TheMarksAreReadOnceAndKeepOnlyThoseOfTheNotesThatStand)
   ASSERT_EQ(TestSupport::Occurrences(kept, "Waiting "), 3u) << kept;
   std::string grown;
   const auto gone = [](int i, std::size_t padding) {
-    return "Settled " + std::to_string(i) + " " + Util::RewriteNotesFolder() + "Rewrite-gone-" +
+    return "Settled " + std::to_string(i) + " " + Util::NotesFolder() + "Rewrite-gone-" +
            std::to_string(i) + std::string(padding, 'x') + ".txt\n";
   };
   for (int i = 0; grown.size() < (4u << 20); ++i)
@@ -775,7 +761,7 @@ TEST(UnfinishedRewrite, TheMarksAreReadOnceAndKeepOnlyThoseOfTheNotesThatStand)
     fs::rename(file + " away", file);
   const std::string back = PutBackLog();
   EXPECT_EQ(TestSupport::Occurrences(back, "is put back from its backup"), 3u) << back;
-  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Util::RewriteNotePaths().empty());
   EXPECT_FALSE(fs::exists(marksFile));
 }
 

@@ -329,20 +329,6 @@ TEST(CutShortSave, AMendedRoomIsKeptOverTwoStartsWithTheNotesFolderReadOnly)
   EXPECT_EQ(LinesWith(second.output, "Rewrites/"), "") << second.output;
 }
 
-namespace
-{
-// The notes that stand in the notes' folder.
-std::vector<std::string> Notes()
-{
-  std::vector<std::string> notes;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(Util::RewriteNotesFolder(), error))
-    if (Util::IsRewriteNoteName(entry.path().filename().string()))
-      notes.push_back(entry.path().string());
-  return notes;
-}
-}
-
 // A note in the player's folder that names a file outside the data folder
 // and the player's folder, with its real device and inode and a new text of
 // which the file reads as a cut: the start wrote the note's backup over
@@ -358,8 +344,8 @@ TEST(CutShortSave, ANoteOfAFileOutsideTheGamesFoldersLeavesThatFileAsItIs)
   ASSERT_EQ(TestSupport::RewriteKilled(outside, CaveText(6, 0), RewriteKill::AtTheCut),
             TestSupport::EndedBy(RewriteKill::AtTheCut));
   const std::string left = ReadFile(outside);
-  ASSERT_EQ(Notes().size(), 1u);
-  const std::string note = Notes().front();
+  ASSERT_EQ(Util::RewriteNotePaths().size(), 1u);
+  const std::string note = Util::RewriteNotePaths().front();
 
   for (int start = 0; start < 2; ++start)
   {
@@ -394,8 +380,8 @@ TEST(CutShortSave, ANoteWithoutProcOrOfTheEarlierVersionPutsTheRoomBack)
     SCOPED_TRACE(c.what);
     KilledCave cave("note-" + std::to_string(form++));
     cave.Kill(CaveText(6, 0));
-    ASSERT_EQ(Notes().size(), 1u);
-    c.rewrite(Notes().front());
+    ASSERT_EQ(Util::RewriteNotePaths().size(), 1u);
+    c.rewrite(Util::RewriteNotePaths().front());
     const TestSupport::ProgramRun run = cave.Run();
     EXPECT_TRUE(TestSupport::EndedWithoutReports(run)) << run.output;
     EXPECT_NE(run.output.find(InPlay(4)), std::string::npos) << run.output;
@@ -408,7 +394,7 @@ TEST(CutShortSave, ANoteWithoutProcOrOfTheEarlierVersionPutsTheRoomBack)
                       cave.backup + "."),
               0u)
       << run.output;
-    EXPECT_TRUE(Notes().empty());
+    EXPECT_TRUE(Util::RewriteNotePaths().empty());
   }
 }
 
@@ -451,5 +437,5 @@ TEST(CutShortSave, APutBackKilledAtItsCutIsFinishedByTheNextStart)
     << run.output;
   const std::size_t at = named.find(kept) + kept.size();
   EXPECT_EQ(ReadFile(named.substr(at, named.find(".\n", at) - at)), left) << named;
-  EXPECT_TRUE(Notes().empty());
+  EXPECT_TRUE(Util::RewriteNotePaths().empty());
 }

@@ -182,7 +182,7 @@ std::string AsEarlierVersionsNote(const std::string& note)
   }
   std::filesystem::remove(note);
   const std::string earlier =
-    Util::RewriteNotesFolder() + "Rewrite-" + std::to_string(record.writer.process) + "-0.txt";
+    Util::NotesFolder() + "Rewrite-" + std::to_string(record.writer.process) + "-0.txt";
   WriteFile(earlier, "A rewrite in place of the file below has not finished; should its process "
                      "end first, the next start puts the file back from the backup below.\nFile: " +
                        record.file + "\nBackup: " + record.backup + "\nWritten: " +
@@ -197,7 +197,7 @@ std::vector<NoteForm> NoteFormsOnceUnread()
     {"its writer not named (no /proc), under the name it then had",
      [](const std::string& note) {
        SetNoteLine(note, "Process:", "0 0 -");
-       std::filesystem::rename(note, Util::RewriteNotesFolder() + "Rewrite-0-0.txt");
+       std::filesystem::rename(note, Util::NotesFolder() + "Rewrite-0-0.txt");
      }},
     {"in the earlier version's form", [](const std::string& note) { AsEarlierVersionsNote(note); }},
   };
