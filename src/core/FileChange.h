@@ -114,6 +114,7 @@ public:
   // step (its note written), for a test that ends the process there.
   Result Apply() const;
 
+private:
   enum class Kind
   {
     Write,
@@ -135,8 +136,6 @@ public:
     bool expects = false;
     std::optional<std::string> read;
   };
-
-private:
   // What a step found and changed, for the comparison before it and the
   // way back.
   struct Done

@@ -221,9 +221,6 @@ public:
   // the new name takes the archetype.
   void TakeArchetypeRename(const std::string& oldName, const std::string& newName,
                            unsigned archetypeId);
-  // Refuses the change for each room file of the rooms' folder that is
-  // left out of the rooms and may name the archetype.
-  void RefuseForLeftOutRooms(const std::string& oldName, Util::FileChange& change) const;
   // The rooms whose files name the archetype, in catalogue order (a
   // rename changes them).
   std::vector<const Room*> RoomsNamingArchetype(const std::string& name) const;
@@ -293,6 +290,9 @@ private:
   // Makes a picked room current; the editor lets go of what it showed of
   // the room before (its undo history, the object shown, the selection).
   void MakePickedRoomCurrent(Room* room);
+  // Refuses the rename's change for each room file of the rooms' folder
+  // that is left out of the rooms and may name the archetype.
+  void RefuseForLeftOutRooms(const std::string& oldName, Util::FileChange& change) const;
   // The rooms (boss rooms or the others) nearest the target difficulty, in
   // catalogue order: a room opens a new list when its distance lies at
   // least 1.5 from the best so far, joins it when within that and not above.
