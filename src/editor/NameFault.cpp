@@ -1,6 +1,7 @@
 #include "editor/NameFault.h"
 
 #include "core/Utf8.h"
+#include "reflection/ValueEdit.h"
 
 #include <imgui.h>
 
@@ -8,17 +9,9 @@
 
 namespace
 {
-const ImVec4 kWarning(1.0f, 0.45f, 0.35f, 1.0f);
 // The share of the game window's height that reasons under a window's
 // buttons take at most before they scroll.
 constexpr float kHighestShare = 0.5f;
-
-void DrawReason(const std::string& shown)
-{
-  ImGui::PushStyleColor(ImGuiCol_Text, kWarning);
-  ImGui::TextWrapped("%s", shown.c_str());
-  ImGui::PopStyleColor();
-}
 }
 
 bool NameFault::Show(const std::string& name, const std::string& reason)
@@ -97,7 +90,7 @@ void NameFault::DrawInRoom(std::initializer_list<ForField> reasons, float height
     if (reason.fault.Holds(reason.fieldText))
     {
       const std::string shown = reason.fault.Shown();
-      DrawReason(shown);
+      Meta::Widgets::WarningText(shown);
       all += (all.empty() ? "" : "\n") + shown;
     }
   if (!all.empty() && ImGui::IsWindowHovered())

@@ -202,10 +202,7 @@ public:
     ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * kNoteWidth);
-    ImGui::PushStyleColor(ImGuiCol_Text,
-                          ImVec4(1.0f, 0.45f, 0.35f, 1.0f)); // the editor's warning colour
-    ImGui::TextUnformatted(refusal.Text().c_str());
-    ImGui::PopStyleColor();
+    WarningText(refusal.Text());
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
   }
@@ -302,6 +299,13 @@ bool EditUnsigned(const char* label, unsigned& value)
 bool EditBool(const char* label, bool& value)
 {
   return ImGui::Checkbox(label, &value);
+}
+
+void WarningText(const std::string& text)
+{
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.35f, 1.0f));
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
 }
 
 bool EditString(const char* label, std::string& value)

@@ -63,6 +63,10 @@ bool EditPair(const char* label, std::pair<int, std::string>& value);
 // A string field (identifier 0) and a float field (identifier 1).
 bool EditNamedValue(const char* label, std::pair<std::string, float>& value);
 
+// A text the editor warns with (a refusal and why), wrapped, in the
+// editor's warning colour.
+void WarningText(const std::string& text);
+
 // The identifier scope of one list element, and its "Remove" button.
 void PushIndex(int index);
 void PopIndex();
