@@ -33,12 +33,6 @@ using TestSupport::WriteFile;
 
 const bool g_DataHomeIsTemporary = (CoreTest::TestDataHome(), true);
 
-// Every file below the folder with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& folder)
-{
-  return TestSupport::FilesBelow(folder);
-}
-
 class FileChangeTest : public ::testing::Test
 {
 protected:
@@ -149,7 +143,7 @@ TEST_F(FileChangeTest, AFileThatMayNotBeWrittenRefusesTheWholeChangeBeforeAnyWri
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.what);
-    const auto before = Snapshot(m_Folder.Path());
+    const auto before = TestSupport::FilesBelow(m_Folder.Path());
     Util::FileChange change = EveryKind();
     c.step(change);
     Util::FileChange::Result result;
@@ -171,7 +165,7 @@ TEST_F(FileChangeTest, AFileThatMayNotBeWrittenRefusesTheWholeChangeBeforeAnyWri
       fs::remove(At("Rooms/Pit.txt"));
       WriteFile(At("Rooms/Pit.txt"), "Guard Guard\n");
     }
-    EXPECT_EQ(Snapshot(m_Folder.Path()), before);
+    EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
     for (const char* file :
          {"Rooms/Arena.txt", "Rooms/Pit.txt", "Archetypes/Guard.txt", "Rooms/Old.txt"})
       EXPECT_TRUE(BackupsOf(At(file)).empty()) << file;
@@ -214,7 +208,7 @@ TEST_F(FileChangeTest, AStepThatFailsOnTheWayPutsBackEveryFileChangedBeforeIt)
     SCOPED_TRACE(c.what);
     fs::remove(go);
     fs::remove(go + ".paused");
-    const auto before = Snapshot(m_Folder.Path());
+    const auto before = TestSupport::FilesBelow(m_Folder.Path());
     // The change waits after its look until the file "go" is there.
     std::thread obstacle([&] {
       while (!fs::exists(go + ".paused"))
@@ -229,7 +223,7 @@ TEST_F(FileChangeTest, AStepThatFailsOnTheWayPutsBackEveryFileChangedBeforeIt)
     EXPECT_EQ(result.reason, c.reason);
     fs::remove(go);
     fs::remove(go + ".paused");
-    EXPECT_EQ(Snapshot(m_Folder.Path()), before);
+    EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
     ::chmod(At("Rooms/Pit.txt").c_str(), 0644);
     fs::remove_all(Util::GetAppDataDirectory() + "Backup");
   }
@@ -250,18 +244,18 @@ TEST_F(FileChangeTest, AFileChangedSinceItWasReadRefusesTheChangeAndKeepsThatSav
     Util::FileChange change = EveryKind();
     change.Rewrite(At("Rooms/Old2.txt"), "old2\n", "new2\n");
     WriteFile(At("Rooms/Old2.txt"), "saved by another program\n");
-    const auto before = Snapshot(m_Folder.Path());
+    const auto before = TestSupport::FilesBelow(m_Folder.Path());
     const Util::FileChange::Result result = change.Apply();
     EXPECT_TRUE(result.refused);
     EXPECT_EQ(result.reason, "Could not write the file " + At("Rooms/Old2.txt") +
                                ": It was changed since it was read (another program or game "
                                "saved it); it was left as it is.");
-    EXPECT_EQ(Snapshot(m_Folder.Path()), before);
+    EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
   }
   // Saved by another program while the change waits after its look.
   const std::string go = m_Folder / "go";
   const CoreTest::ScopedEnvironment pause("EMBERHOLLOW_PAUSE_AFTER_CHECK", go.c_str());
-  const auto before = Snapshot(m_Folder.Path());
+  const auto before = TestSupport::FilesBelow(m_Folder.Path());
   std::thread other([&] {
     const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
     while (!fs::exists(go + ".paused") && std::chrono::steady_clock::now() < deadline)
@@ -277,7 +271,7 @@ TEST_F(FileChangeTest, AFileChangedSinceItWasReadRefusesTheChangeAndKeepsThatSav
   EXPECT_EQ(result.reason, changedSince + " Every file changed before it was put back as it was.");
   auto expected = before;
   expected[At("Rooms/Pit.txt")] = "saved by another program\n";
-  EXPECT_EQ(Snapshot(m_Folder.Path()), expected);
+  EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), expected);
 }
 
 // Each text is made within the change's hooks (the file watcher's lock),
@@ -303,7 +297,7 @@ TEST_F(FileChangeTest, TextsAreMadeWithinTheHooksAndARefusedOneWritesNothing)
   EXPECT_EQ(hooks.depth, 0);
   EXPECT_EQ(ReadFile(At("Rooms/Made.txt")), "made\n");
 
-  const auto before = Snapshot(m_Folder.Path());
+  const auto before = TestSupport::FilesBelow(m_Folder.Path());
   Util::FileChange refused;
   refused.Write(At("Rooms/Arena.txt"), "Guard3\n");
   refused.Write(At("Rooms/Made.txt"), [] {
@@ -312,5 +306,5 @@ TEST_F(FileChangeTest, TextsAreMadeWithinTheHooksAndARefusedOneWritesNothing)
   const Util::FileChange::Result result = refused.Apply();
   EXPECT_TRUE(result.refused);
   EXPECT_EQ(result.reason, "The file is not saved: a zero byte.");
-  EXPECT_EQ(Snapshot(m_Folder.Path()), before);
+  EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
 }

@@ -35,12 +35,6 @@ using TestSupport::WriteFile;
 
 const bool g_DataHomeIsTemporary = (CoreTest::TestDataHome(), true);
 
-// Every file below the folder with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& folder)
-{
-  return TestSupport::FilesBelow(folder);
-}
-
 class UnfinishedChange : public ::testing::Test
 {
 protected:
@@ -191,11 +185,11 @@ TEST_F(UnfinishedChange, AFileChangedSinceLeavesEveryFileOfTheChangeAsItIs)
     SCOPED_TRACE(c.what);
     KilledAfter(2);
     c.change();
-    const auto before = Snapshot(m_Folder.Path());
+    const auto before = TestSupport::FilesBelow(m_Folder.Path());
     std::vector<std::string> said;
     const std::string log =
       TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
-    EXPECT_EQ(Snapshot(m_Folder.Path()), before);
+    EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
     ASSERT_EQ(said.size(), 1u) << log;
     EXPECT_NE(said.front().find("a file of it was changed since, so no file of the change is "
                                 "touched"),
@@ -239,14 +233,14 @@ TEST_F(UnfinishedChange, AChangeThatCannotBeCompletedIsUndoneOrKeptForTheNextSta
   KilledAfter(2);
   ::chmod(Room("Pit").c_str(), 0444);
   ::chmod(Room("Arena").c_str(), 0444);
-  const auto before = Snapshot(m_Folder.Path());
+  const auto before = TestSupport::FilesBelow(m_Folder.Path());
   std::string log;
   log = TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
   ASSERT_EQ(said.size(), 1u) << log;
   EXPECT_NE(log.find("[ERROR] A change of several files did not finish"), std::string::npos) << log;
   EXPECT_NE(said.front().find("stays, and the next start tries again"), std::string::npos)
     << said.front();
-  EXPECT_EQ(Snapshot(m_Folder.Path()), before);
+  EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
   EXPECT_EQ(Util::ChangeNotePaths().size(), 1u);
 
   // With the obstacles gone, the next start completes it.
@@ -371,13 +365,13 @@ TEST_F(UnfinishedChange, ANoteNamingAFileOutsideTheGamesFoldersTouchesNothing)
   record.steps.push_back(write);
   fs::create_directories(Util::NotesFolder());
   WriteFile(Util::NotesFolder() + "Change-999999-0.txt", Util::ChangeNoteBytes(record));
-  const auto before = Snapshot(m_Folder.Path());
+  const auto before = TestSupport::FilesBelow(m_Folder.Path());
 
   std::vector<std::string> said;
   const std::string log =
     TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
   EXPECT_EQ(ReadFile(foreign), "the player's own text\n");
-  EXPECT_EQ(Snapshot(m_Folder.Path()), before);
+  EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The note " + Util::NotesFolder() +
                                             "Change-999999-0.txt of a change of several files "
                                             "names the file " +

@@ -40,12 +40,6 @@ namespace fs = std::filesystem;
 constexpr std::uint8_t kEnd = 35;
 constexpr int kQuitAt = 260;
 
-// Every file below the folder with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& folder)
-{
-  return TestSupport::FilesBelow(folder.string());
-}
-
 // The lines a run of EditorRenameDrive.lua printed for the moment given
 // ("before", "after"), without that word.
 std::string RoomLines(const std::string& output, const std::string& when)
@@ -129,7 +123,7 @@ protected:
                 log, "[ERROR] The archetype Guard is not renamed to Guard2: " + reason),
               1u)
       << log;
-    EXPECT_EQ(Snapshot(m_Folder.Data()), before);
+    EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Data().string()), before);
     // Said once "Yes" was answered, and not before, in what the window
     // shows: over the "Name" field (its top at y 498), in the tree's room.
     EXPECT_EQ(ReasonPixels(m_Folder.Frame(115), 319, 570), 0);
@@ -156,7 +150,7 @@ protected:
 TEST_F(ArchetypeRenameProgram, ARoomFileReadOnlyBeforeTheRenameRenamesNothingAndSaysWhy)
 {
   ASSERT_EQ(::chmod(Room("PitCrossing").c_str(), 0444), 0);
-  const auto before = Snapshot(m_Folder.Data());
+  const auto before = TestSupport::FilesBelow(m_Folder.Data().string());
   const TestSupport::ProgramRun run = RenameGuard("");
   ExpectNothingRenamed(run,
                        "Could not write the file " + Room("PitCrossing") +
@@ -167,7 +161,7 @@ TEST_F(ArchetypeRenameProgram, ARoomFileReadOnlyBeforeTheRenameRenamesNothingAnd
 
 TEST_F(ArchetypeRenameProgram, ARoomFileMadeReadOnlyDuringTheRenameHasEveryFilePutBack)
 {
-  const auto before = Snapshot(m_Folder.Data());
+  const auto before = TestSupport::FilesBelow(m_Folder.Data().string());
   // The rename waits after its look at every file until "go" is there;
   // meanwhile PitCrossing, the last room it rewrites, becomes read-only.
   // The pause is waited for as long as the game runs: a loaded machine may
@@ -212,7 +206,7 @@ TEST_F(ArchetypeRenameProgram, ARoomSavedByAnotherProgramDuringTheRenameRefusesI
     TestSupport::WriteFile(Room("PitCrossing"), saved);
     std::ofstream(go.string()) << "go\n";
   });
-  auto before = Snapshot(m_Folder.Data());
+  auto before = TestSupport::FilesBelow(m_Folder.Data().string());
   before[Room("PitCrossing")] = saved;
   const TestSupport::ProgramRun run =
     RenameGuard("EMBERHOLLOW_PAUSE_AFTER_CHECK='" + go.string() + "' ");
@@ -237,7 +231,7 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
 {
   const fs::path go = m_Folder.Root() / "go";
   const fs::path notes = m_Folder.AppData() / "Rewrites";
-  const auto before = Snapshot(m_Folder.Data());
+  const auto before = TestSupport::FilesBelow(m_Folder.Data().string());
   // The rooms as the first start holds them, named as the whole rename
   // leaves them.
   std::string renamed;

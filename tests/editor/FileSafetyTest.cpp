@@ -47,12 +47,6 @@ namespace fs = std::filesystem;
 using TestSupport::BackupsOf;
 using TestSupport::ReadFile;
 
-// Every file below the folder with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& folder)
-{
-  return TestSupport::FilesBelow(folder);
-}
-
 // Something in the way of a safe file action, in place while it lives.
 using Obstacle = std::shared_ptr<void>;
 
@@ -128,13 +122,13 @@ protected:
   void ExpectRefused(const Case& c, const std::function<void()>& action)
   {
     SCOPED_TRACE(c.what);
-    const auto before = Snapshot(Data());
+    const auto before = TestSupport::FilesBelow(Data());
     std::string log;
     {
       const Obstacle obstacle = c.obstacle();
       log = TestSupport::CaptureLog(action);
     }
-    EXPECT_EQ(Snapshot(Data()), before);
+    EXPECT_EQ(TestSupport::FilesBelow(Data()), before);
     EXPECT_NE(log.find(Expand(c.report)), std::string::npos) << log;
   }
 
@@ -208,7 +202,9 @@ TEST_F(EditorFileSafety, DeleteLevelKeepsTheRoomWithoutABackupOrWhenTheFileCanno
     });
     EXPECT_EQ(CountedBoxes::Asked(), asked);
     if (!c.said.empty())
+    {
       EXPECT_EQ(window.GetSaveFault(), Expand(c.said));
+    }
     EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(Rooms().GetCurrentRoom(), alpha);
     EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
@@ -254,7 +250,9 @@ TEST_F(EditorFileSafety, RenameRoomWithoutABackupRenamesNothing)
     });
     EXPECT_EQ(CountedBoxes::Asked(), asked);
     if (!c.said.empty())
+    {
       EXPECT_EQ(window.GetSaveFault(), Expand(c.said));
+    }
     EXPECT_EQ(RoomNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(Rooms().GetRoomPath("Alpha"), RoomPath("Alpha"));
     EXPECT_EQ(Rooms().GetRoomIndex("Delta"), 0u);
@@ -993,12 +991,12 @@ TEST_F(EditorFileSafety,
     }
     const CountedBoxes boxes;
     const int asked = CountedBoxes::Asked();
-    const auto before = Snapshot(Data());
+    const auto before = TestSupport::FilesBelow(Data());
     {
       const Obstacle obstacle = c.obstacle();
       TestSupport::CaptureLog(c.act);
     }
-    EXPECT_EQ(Snapshot(Data()), before);
+    EXPECT_EQ(TestSupport::FilesBelow(Data()), before);
     EXPECT_EQ(CountedBoxes::Asked(), asked);
     // Said why first, and drawn whole over the "Name" field, within what
     // the window shows; it stays while frames go by.
