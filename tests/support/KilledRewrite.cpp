@@ -7,6 +7,7 @@
 #include "core/TextFile.h"
 #include "core/UnfinishedRewrites.h"
 #include "support/EngineHelpers.h"
+#include "support/Guard.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -88,23 +89,28 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
   std::string old;
   if (kill == RewriteKill::MidWrite && !Util::ReadFileBytes(path, old))
     return "no old text";
-  std::string ended = CoreTest::InChild([&]() -> std::string {
-    if (Util::BackupFile(path).empty())
-      return "no backup";
-    bool ending = false;
-    switch (kill)
-    {
-    case RewriteKill::AtTheCut: ending = EndAtTheCutTo(text.size()); break;
-    case RewriteKill::MidWrite: ending = EndAtTheCutTo(text.size()); break;
-    case RewriteKill::BeforeTheNoteGoes:
-      ending = EndAtSystemCall({SYS_unlink, SYS_unlinkat});
-      break;
-    }
-    if (!ending)
-      return "the child's end could not be arranged";
-    const Util::Replacement written = Util::ReplaceDataFile(path, text, Util::Backup::None);
-    return "not ended: " + (written ? std::string("written") : written.reason);
-  });
+  std::string ended = CoreTest::InChild(
+    [&]() -> std::string {
+      if (Util::BackupFile(path).empty())
+        return "no backup";
+      bool ending = false;
+      switch (kill)
+      {
+      case RewriteKill::AtTheCut: ending = EndAtTheCutTo(text.size()); break;
+      case RewriteKill::MidWrite: ending = EndAtTheCutTo(text.size()); break;
+      case RewriteKill::BeforeTheNoteGoes:
+        ending = EndAtSystemCall({SYS_unlink, SYS_unlinkat});
+        break;
+      }
+      if (!ending)
+        return "the child's end could not be arranged";
+      const Util::Replacement written = Util::ReplaceDataFile(path, text, Util::Backup::None);
+      return "not ended: " + (written ? std::string("written") : written.reason);
+    },
+    // The child may wait for another game's rewrite of the file (its lock)
+    // on a loaded machine: it is ended by the guard's deadline, not a
+    // shorter one of its own.
+    TestSupport::GuardSeconds());
   if (kill == RewriteKill::MidWrite && ended == EndedBy(kill))
   {
     // Through the file itself, as the write had left it.
@@ -258,7 +264,7 @@ HeldRewrite::HeldRewrite(const std::string& path, const std::string& text)
     ::close(ends[0]);
     g_HeldSignal = ends[1];
     // Held for no longer than a test may wait.
-    ::alarm(120);
+    ::alarm(TestSupport::GuardSeconds());
     if (!Util::BackupFile(path).empty() && HoldAtSystemCall(SYS_ftruncate))
       Util::ReplaceDataFile(path, text, Util::Backup::None);
     ::_exit(1);
