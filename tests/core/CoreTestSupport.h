@@ -2,6 +2,7 @@
 // Helpers shared by the tests of the core library: an application-data folder inside
 // a temporary folder, and environment variables set for a while.
 #include "core/WriteAll.h"
+#include "support/Guard.h"
 #include "support/TestFiles.h"
 
 #include <cerrno>
@@ -28,8 +29,11 @@ inline const std::string& TestDataHome()
 // description instead ("ended by File size limit exceeded").  After
 // `seconds` the child is ended by its alarm ("ended by Alarm clock"): for
 // work that may crash, wait for ever or be cut short by a limit of its
-// process, none of which may reach the test program itself.
-inline std::string InChild(const std::function<std::string()>& work, unsigned seconds = 20)
+// process, none of which may reach the test program itself.  By default
+// that is the guard's deadline, which a loaded machine meets: a child may
+// wait for another process (another game's rewrite of its file).
+inline std::string InChild(const std::function<std::string()>& work,
+                           unsigned seconds = TestSupport::GuardSeconds())
 {
   int ends[2];
   if (::pipe(ends) != 0)

@@ -89,28 +89,23 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
   std::string old;
   if (kill == RewriteKill::MidWrite && !Util::ReadFileBytes(path, old))
     return "no old text";
-  std::string ended = CoreTest::InChild(
-    [&]() -> std::string {
-      if (Util::BackupFile(path).empty())
-        return "no backup";
-      bool ending = false;
-      switch (kill)
-      {
-      case RewriteKill::AtTheCut: ending = EndAtTheCutTo(text.size()); break;
-      case RewriteKill::MidWrite: ending = EndAtTheCutTo(text.size()); break;
-      case RewriteKill::BeforeTheNoteGoes:
-        ending = EndAtSystemCall({SYS_unlink, SYS_unlinkat});
-        break;
-      }
-      if (!ending)
-        return "the child's end could not be arranged";
-      const Util::Replacement written = Util::ReplaceDataFile(path, text, Util::Backup::None);
-      return "not ended: " + (written ? std::string("written") : written.reason);
-    },
-    // The child may wait for another game's rewrite of the file (its lock)
-    // on a loaded machine: it is ended by the guard's deadline, not a
-    // shorter one of its own.
-    TestSupport::GuardSeconds());
+  std::string ended = CoreTest::InChild([&]() -> std::string {
+    if (Util::BackupFile(path).empty())
+      return "no backup";
+    bool ending = false;
+    switch (kill)
+    {
+    case RewriteKill::AtTheCut: ending = EndAtTheCutTo(text.size()); break;
+    case RewriteKill::MidWrite: ending = EndAtTheCutTo(text.size()); break;
+    case RewriteKill::BeforeTheNoteGoes:
+      ending = EndAtSystemCall({SYS_unlink, SYS_unlinkat});
+      break;
+    }
+    if (!ending)
+      return "the child's end could not be arranged";
+    const Util::Replacement written = Util::ReplaceDataFile(path, text, Util::Backup::None);
+    return "not ended: " + (written ? std::string("written") : written.reason);
+  });
   if (kill == RewriteKill::MidWrite && ended == EndedBy(kill))
   {
     // Through the file itself, as the write had left it.
