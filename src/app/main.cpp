@@ -11,7 +11,6 @@
 #include "core/StartupTimes.h"
 #include "core/TextFile.h"
 #include "core/UnfinishedChanges.h"
-#include "core/UnfinishedRewrites.h"
 #include "editor/EditorGui.h"
 #include "editor/EditorSystem.h"
 #include "engine/ArchetypeManager.h"
@@ -152,16 +151,14 @@ bool DataFolderHoldsGameData()
 // file replaced the file) leaves the temporary file in the folder; the file
 // it was to replace is whole.  Such leftovers of ended processes are removed
 // from the data and application-data folders (and from the backup folder
-// where a link leads elsewhere), each named in the log.  A file of several
-// names whose rewrite through itself was cut short is put back from its
-// backup first (only when it holds what that cut leaves), and a change of
-// several files cut short is made whole, so that every data file is read
-// whole and every room names the archetypes as they are.
+// where a link leads elsewhere), each named in the log.  A change of data
+// files cut short (a file of several names written part of the way through
+// itself, several files changed one after another) is made whole first,
+// from its note, so that every data file is read whole and every room
+// names the archetypes as they are.
 void RemoveInterruptedSaves()
 {
-  for (const std::string& said : Util::PutBackUnfinishedRewrites())
-    EditorSystem::Get().SayAtFirstOpen(said);
-  for (const std::string& said : Util::CompleteUnfinishedChanges())
+  for (const std::string& said : Util::SettleUnfinishedChanges())
     EditorSystem::Get().SayAtFirstOpen(said);
   std::vector<std::string> removed;
   std::vector<std::string> failed;

@@ -1,16 +1,15 @@
 #include "core/FileChange.h"
 
 #include "core/CaughtReports.h"
-#include "core/ChangeNote.h"
-#include "core/FileFault.h"
 #include "core/FileProtection.h"
+#include "core/FileSteps.h"
 #include "core/Files.h"
 #include "core/HookInstallation.h"
+#include "core/JournalNote.h"
 #include "core/ReadFailure.h"
 #include "core/Replacement.h"
 #include "core/TextFile.h"
 #include "core/UnfinishedChanges.h"
-#include "core/UnfinishedRewrites.h"
 #include "core/WriteTarget.h"
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -46,75 +46,6 @@ std::string FolderRefusal(const std::string& file)
     return std::string();
   return std::error_code(errno, std::generic_category()).message() + " (in its folder " +
          folder.string() + ")";
-}
-
-std::string CannotMove(const std::string& from, const std::string& to, const std::string& why)
-{
-  return FileFault{"Could not move the file " + NormalizePath(from) + " to " + NormalizePath(to),
-                   why, "it was left as it was before"}
-    .Text();
-}
-
-std::string CannotRemove(const std::string& path, const std::string& why)
-{
-  return FileFault{"Could not remove the file " + NormalizePath(path), why,
-                   "it was left as it was before"}
-    .Text();
-}
-
-std::string CannotWriteBecause(const std::string& path, const std::string& why)
-{
-  return FileFault{"Could not write the file " + NormalizePath(path), why,
-                   "it was left as it was before"}
-    .Text();
-}
-
-// A file that holds other bytes than those the change read (or was made
-// from): another program or game saved it since, and its save is kept.
-std::string ChangedSince(const std::string& path)
-{
-  return FileFault{"Could not write the file " + NormalizePath(path),
-                   "It was changed since it was read (another program or game saved it)",
-                   "it was left as it is"}
-    .Text();
-}
-
-std::string CannotPutBack(const std::string& path, const std::string& why)
-{
-  const std::string backup = NewestBackup(path);
-  return "The file " + NormalizePath(path) + " could not be put back as it was (" + why + ")" +
-         (backup.empty() ? std::string(".") : "; its backup " + backup + " holds it.");
-}
-
-// The file's bytes, none when nothing stands there; false when it cannot
-// be read.
-bool TakeBytes(const std::string& path, std::optional<std::string>& bytes)
-{
-  bytes.reset();
-  std::error_code error;
-  if (!fs::exists(NormalizePath(path), error))
-    return !error;
-  std::string read;
-  if (!ReadFileBytes(path, read))
-    return false;
-  bytes.emplace(std::move(read));
-  return true;
-}
-
-// Whether the file holds what the change found there (nothing, or those
-// bytes); false, with `why`, when it does not or cannot be read.
-bool HoldsStill(const std::string& path, const std::optional<std::string>& found, std::string& why)
-{
-  std::optional<std::string> now;
-  if (!TakeBytes(path, now))
-  {
-    why = CannotWriteBecause(path, "It could not be read again right before it was changed");
-    return false;
-  }
-  if (now == found)
-    return true;
-  why = ChangedSince(path);
-  return false;
 }
 
 // The installed hooks, from before the change to after it: taken once for
@@ -219,9 +150,9 @@ std::string FileChange::CheckStep(const Step& step)
     return step.text;
   const WriteTarget target = WriteTarget::Of(step.path);
   if (target.refusal && step.kind == Kind::Move)
-    return CannotMove(step.path, step.text, target.refusal.message());
+    return CannotMoveText(step.path, step.text, target.refusal.message());
   if (target.refusal && step.kind == Kind::Remove && IsReadOnlyRefusal(target.refusal))
-    return CannotRemove(step.path, target.refusal.message());
+    return CannotRemoveText(step.path, target.refusal.message());
   if (target.refusal)
     return target.RefusalText();
   switch (step.kind)
@@ -232,116 +163,30 @@ std::string FileChange::CheckStep(const Step& step)
     if (target.exists && target.otherNames)
       return std::string();
     const std::string folder = FolderRefusal(target.file);
-    return folder.empty() ? std::string() : CannotWriteBecause(step.path, folder);
+    return folder.empty() ? std::string() : CannotWriteText(step.path, folder);
   }
   case Kind::Move: {
     if (!target.exists)
-      return CannotMove(step.path, step.text,
+      return CannotMoveText(step.path, step.text,
                         std::error_code(ENOENT, std::generic_category()).message());
     std::error_code error;
     if (fs::exists(fs::symlink_status(NormalizePath(step.text), error)))
-      return CannotMove(step.path, step.text,
+      return CannotMoveText(step.path, step.text,
                         std::error_code(EEXIST, std::generic_category()).message());
     std::string folder = FolderRefusal(step.path);
     if (folder.empty())
       folder = FolderRefusal(step.text);
-    return folder.empty() ? std::string() : CannotMove(step.path, step.text, folder);
+    return folder.empty() ? std::string() : CannotMoveText(step.path, step.text, folder);
   }
   case Kind::Remove: {
     if (!target.exists)
       return std::string();
     const std::string folder = FolderRefusal(step.path);
-    return folder.empty() ? std::string() : CannotRemove(step.path, folder);
+    return folder.empty() ? std::string() : CannotRemoveText(step.path, folder);
   }
   case Kind::Refuse: break;
   }
   return std::string();
-}
-
-std::string FileChange::Make(const Step& step, const Done& found, Result& result)
-{
-  using Outcome = Replacement::Outcome;
-  // Right before the step: the file holds what the change read, and
-  // nothing has taken the place a file moves to.
-  std::string changed;
-  if (!HoldsStill(step.path, found.bytes, changed))
-  {
-    result.outcome = Outcome::Refused;
-    return changed;
-  }
-  std::error_code& error = result.error;
-  const auto backUp = [&]() {
-    const std::string backup = BackupFile(step.path, &error);
-    if (backup.empty())
-      result.outcome = Outcome::NotBackedUp;
-    else
-      result.backups.push_back(backup);
-    return !backup.empty();
-  };
-  result.outcome = Outcome::NotWritten;
-  switch (step.kind)
-  {
-  case Kind::Write: {
-    const Replacement written =
-      ReplaceDataFile(step.path, step.text, step.backup, Reports::ToCaller);
-    error = written.error;
-    result.outcome = written.outcome;
-    if (!written.backup.empty())
-      result.backups.push_back(written.backup);
-    return written ? std::string() : written.reason;
-  }
-  case Kind::Move: {
-    std::error_code standing;
-    if (fs::exists(fs::symlink_status(NormalizePath(step.text), standing)))
-    {
-      error = std::error_code(EEXIST, std::generic_category());
-      return CannotMove(step.path, step.text, error.message());
-    }
-    if (!backUp())
-      return CannotBackUp(step.path, error);
-    CreateDirectories(step.text);
-    if (!MoveFile(step.path, step.text, &error))
-      return CannotMove(step.path, step.text, error.message());
-    break;
-  }
-  case Kind::Remove: {
-    if (!found.bytes)
-      break;
-    if (!backUp())
-      return CannotBackUp(step.path, error);
-    if (!fs::remove(NormalizePath(step.path), error) && error)
-      return CannotRemove(step.path, error.message());
-    break;
-  }
-  case Kind::Refuse: return step.text;
-  }
-  result.outcome = Outcome::Written;
-  error.clear();
-  return std::string();
-}
-
-std::string FileChange::PutBack(const Done& done)
-{
-  const Step& step = *done.step;
-  std::error_code error;
-  if (step.kind == Kind::Move)
-  {
-    if (MoveFile(step.text, step.path, &error))
-      return std::string();
-    return "The file " + NormalizePath(step.text) + " could not be moved back to " +
-           NormalizePath(step.path) + " (" + error.message() + ").";
-  }
-  if (done.bytes)
-  {
-    // Its backup was taken before it was changed.
-    const Replacement written =
-      ReplaceDataFile(step.path, *done.bytes, Backup::None, Reports::ToCaller);
-    return written ? std::string() : CannotPutBack(step.path, written.error.message());
-  }
-  // A file the change made goes again.
-  if (fs::remove(NormalizePath(step.path), error) || !error)
-    return std::string();
-  return CannotPutBack(step.path, error.message());
 }
 
 FileChange::Result FileChange::Apply() const
@@ -360,6 +205,101 @@ FileChange::Result FileChange::Apply() const
   return result;
 }
 
+bool FileChange::Plan(const std::vector<Step>& steps, std::vector<FileStep>& plan, Result& result,
+                      std::set<std::string>& notOwn) const
+{
+  for (const Step& step : steps)
+  {
+    FileStep made;
+    made.path = step.path;
+    made.backup = step.backup;
+    switch (step.kind)
+    {
+    case Kind::Write: {
+      made.text = step.text;
+      // A file of several names is written through itself, so that every
+      // name leads to the new text: the file a link leads to, told by its
+      // device and inode.
+      const WriteTarget target = WriteTarget::Of(step.path);
+      struct stat status
+      {
+      };
+      if (target.exists && target.otherNames && ::stat(target.file.c_str(), &status) == 0)
+      {
+        made.kind = FileStep::Kind::Through;
+        made.path = target.file;
+        made.device = status.st_dev;
+        made.inode = status.st_ino;
+      }
+      break;
+    }
+    case Kind::Move:
+      made.kind = FileStep::Kind::Move;
+      made.to = step.text;
+      break;
+    case Kind::Remove: made.kind = FileStep::Kind::Remove; break;
+    case Kind::Refuse: break;
+    }
+    std::string why;
+    if (!BytesOfFile(step.path, made.found, &why))
+    {
+      result.reason = CannotWriteText(step.path, "It could not be read first, to be put back "
+                                                 "should the change fail (" +
+                                                   why + ")");
+      return false;
+    }
+    if (step.expects && made.found != step.read)
+    {
+      notOwn.insert(step.path);
+      result.reason = ChangedSinceText(step.path);
+      return false;
+    }
+    plan.push_back(std::move(made));
+  }
+  return true;
+}
+
+namespace
+{
+// The note of the planned change.
+JournalRecord Noted(const std::string& what, const std::vector<FileStep>& plan)
+{
+  JournalRecord record;
+  record.what = what;
+  for (const FileStep& step : plan)
+  {
+    JournalStep noted;
+    switch (step.kind)
+    {
+    case FileStep::Kind::Write: noted.kind = JournalStep::Kind::Write; break;
+    case FileStep::Kind::Through: noted.kind = JournalStep::Kind::Through; break;
+    case FileStep::Kind::Move: noted.kind = JournalStep::Kind::Move; break;
+    case FileStep::Kind::Remove: noted.kind = JournalStep::Kind::Remove; break;
+    }
+    noted.path = AbsolutePath(step.path);
+    if (step.kind == FileStep::Kind::Move)
+      noted.to = AbsolutePath(step.to);
+    noted.device = step.device;
+    noted.inode = step.inode;
+    noted.before = step.found;
+    if (step.kind == FileStep::Kind::Write || step.kind == FileStep::Kind::Through)
+      noted.after = step.text;
+    record.steps.push_back(std::move(noted));
+  }
+  return record;
+}
+
+// What each file of the change holds now: "<file> (<what it holds>)".
+std::string FilesNow(const std::vector<FileStep>& plan)
+{
+  std::string text;
+  for (const FileStep& step : plan)
+    text += (text.empty() ? "" : ", ") + NormalizePath(step.path) + " (" + StepStandsNow(step) +
+            ")";
+  return text;
+}
+}
+
 FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
                                            std::set<std::string>& notOwn) const
 {
@@ -371,16 +311,22 @@ FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
     result.outcome = Replacement::Outcome::Refused;
     return result;
   };
-  // A change of these files, or a rewrite in place of one, that a process
-  // left unfinished is made whole first, so that it never undoes this one
-  // later.
+  // A change of these files that a process left unfinished is made whole
+  // first, so that it never undoes this one later.  Should that change a
+  // file of this change, this change was made from what the file held
+  // before: it is refused for that file, and the person is told both.
   {
     // Said in the log and with the result; no box may end the program
     // with a change of files half settled.
     const CaughtReports settling;
-    SettleChangesOf(Paths(), result.said);
+    Settling settled = SettleChangesOf(Paths());
+    result.said = std::move(settled.said);
     for (const std::string& path : Paths())
-      SettleRewritesOf(path, &result.said);
+      if (settled.changed.count(AbsolutePath(path)) != 0)
+      {
+        notOwn.insert(path);
+        return refuse(ChangedSinceText(path));
+      }
   }
   for (Step& step : steps)
     if (step.maker)
@@ -398,91 +344,67 @@ FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
   }
   // What each file holds now: what the steps are made from, and what is put
   // back should a later step fail.
-  std::vector<Done> found;
-  for (const Step& step : steps)
-  {
-    Done look{&step, std::nullopt};
-    if (!TakeBytes(step.path, look.bytes))
-      return refuse(CannotWriteBecause(step.path, "It could not be read first, to be put back "
-                                                  "should the change fail"));
-    if (step.expects && look.bytes != step.read)
-    {
-      notOwn.insert(step.path);
-      return refuse(ChangedSince(step.path));
-    }
-    found.push_back(std::move(look));
-  }
-  if (steps.size() > 1)
+  std::vector<FileStep> plan;
+  if (!Plan(steps, plan, result, notOwn))
+    return refuse(result.reason);
+  if (plan.size() > 1)
     PauseAfter(0);
-  // A change of several files is noted before its first step, so that a
-  // process killed part of the way leaves what makes it whole at the next
-  // start; without the note no step is made.
-  std::unique_ptr<ChangeNote> note;
-  if (m_Noted && steps.size() > 1)
+  // A change of several files, or one that writes a file through itself,
+  // is noted before its first step, so that a process killed part of the
+  // way leaves what makes it whole at the next start; without the note no
+  // step is made.
+  bool noted = plan.size() > 1;
+  for (const FileStep& step : plan)
+    noted = noted || step.kind == FileStep::Kind::Through;
+  std::unique_ptr<JournalNote> note;
+  if (noted)
   {
-    note = std::make_unique<ChangeNote>(Noted(found));
-    if (!note->Error().empty())
-      return refuse(note->Error() + "; no file of the change was written.");
+    note = std::make_unique<JournalNote>(Noted(m_What, plan));
+    if (note->Error())
+      return refuse(note->Error().message() + "; no file of the change was written.",
+                    note->Error());
   }
   // What the steps report on the way (a backup folder that cannot be
   // listed) goes to the log and asks nothing: no box may end the program
   // before the way back has run.
   const CaughtReports onTheWay;
-  std::vector<const Done*> done;
-  for (const Done& step : found)
+  const StepsMade made = MakeSteps(plan, true, [&plan](std::size_t count) {
+    if (plan.size() > 1)
+      PauseAfter(count);
+  });
+  result.backups = made.backups;
+  notOwn.insert(made.notOwn.begin(), made.notOwn.end());
+  std::vector<std::string> folders = made.folders;
+  folders.insert(folders.end(), made.wayBack.folders.begin(), made.wayBack.folders.end());
+  if (made.made == plan.size())
   {
-    const std::string failed = Make(*step.step, step, result);
-    if (result.outcome == Replacement::Outcome::Refused)
-      notOwn.insert(step.step->path);
-    if (failed.empty())
-    {
-      done.push_back(&step);
-      if (steps.size() > 1)
-        PauseAfter(done.size());
-      continue;
-    }
-    // The way back, newest first, before anyone hears of the failure.
-    std::string notPutBack;
-    for (auto it = done.rbegin(); it != done.rend(); ++it)
-    {
-      const std::string why = PutBack(**it);
-      if (!why.empty())
-        notPutBack += " " + why;
-    }
     if (note)
-      note->Finish();
-    result.reason = failed;
-    if (!done.empty())
-      result.reason +=
-        notPutBack.empty() ? " Every file changed before it was put back as it was." : notPutBack;
+      note->Finish(folders);
+    result.made = true;
     return result;
   }
-  if (note)
-    note->Finish();
-  result.made = true;
-  return result;
-}
-
-ChangeRecord FileChange::Noted(const std::vector<Done>& found) const
-{
-  ChangeRecord record;
-  record.what = m_What;
-  for (const Done& look : found)
+  result.reason = made.reason;
+  result.error = made.error;
+  result.outcome = made.outcome;
+  if (made.made > 0 || !made.wayBack.failed.empty())
+    result.reason += made.wayBack.Text();
+  if (made.wayBack.Whole())
   {
-    const Step& step = *look.step;
-    NotedStep noted;
-    noted.kind = step.kind == Kind::Move     ? NotedStep::Kind::Move
-                 : step.kind == Kind::Remove ? NotedStep::Kind::Remove
-                                             : NotedStep::Kind::Write;
-    noted.path = AbsolutePath(step.path);
-    if (step.kind == Kind::Move)
-      noted.to = AbsolutePath(step.text);
-    noted.before = look.bytes;
-    if (step.kind == Kind::Write)
-      noted.after = step.text;
-    record.steps.push_back(std::move(noted));
+    if (note)
+      note->Finish(folders);
+    return result;
   }
-  return record;
+  // A way back that could not put every file back leaves the note: the
+  // next start makes the change whole from it.
+  if (note)
+  {
+    result.reason += " The note " + note->Path() +
+                     " of the change stays, and the next start makes the change whole. Its "
+                     "files now: " +
+                     FilesNow(plan) + ".";
+    note->Leave();
+  }
+  return result;
 }
 
 void FileChange::PauseAfter(std::size_t step)

@@ -1,5 +1,4 @@
 #pragma once
-#include "core/ChangeNote.h"
 #include "core/MadeText.h"
 #include "core/Replacement.h"
 
@@ -10,33 +9,40 @@
 
 namespace Util
 {
+struct FileStep;
+
 // A change of one or several data files that is made whole or not at all,
 // and the one way a data file of the game is written, moved or removed (a
 // room's save, new room, copy, rename and delete, an archetype's save, new
 // archetype, copy, rename and delete, the random presets, the settings, the
-// editor's layout).
+// editor's layout, the autocompletion file).
 //
 // The steps are gathered first.  Apply then runs within the installed
 // ReplacementHooks (the file watcher's lock, so that the program's own
-// change never comes back as a change to read again), and makes each
-// step's text there (its maker), reads every file the change touches and
-// makes sure that each may be written (nothing is written when one may
-// not, or when a file no longer holds the bytes a step was made from).
-// Right before each step the file's bytes are compared with those read:
-// a file changed since by another program fails the step.  A step that
-// fails on the way (the disk, a file made read-only or changed since the
-// look) puts back every file the steps before it changed, newest first,
-// before Apply returns: what is reported in between goes to the log only
-// (CaughtReports), so that no report box can end the program with the
-// change half made.  Each file is written as every data file is
-// (ReplaceDataFile: its backup first, the text whole), and a file moved or
-// removed is backed up first too.
+// change never comes back as a change to read again).  A change of these
+// files that a process left unfinished is made whole first
+// (SettleChangesOf); should that change a file this change writes, this
+// change is refused for it as changed since, so that it never writes over
+// what it did not read.  Then each step's text is made (its maker), every
+// file the change touches is read and checked (nothing is written when one
+// may not be, or when a file no longer holds the bytes a step was made
+// from), and the steps are made in order (FileSteps): right before each,
+// the file's bytes are compared with those read, and a file changed since
+// by another program fails the step.  A step that fails on the way puts
+// back every file the steps before it changed, newest first, each only
+// while it holds what its step left, before Apply returns: what is
+// reported in between goes to the log only (CaughtReports), so that no
+// report box can end the program with the change half made.  Each file is
+// backed up before it is changed.  A file of several names is written
+// through itself, so that every name leads to the new text.
 //
-// A change of several steps is noted before its first step, in the
-// player's folder (ChangeNote), with every step, what each file held and
-// what it is to hold; the note goes once the change is whole or undone.  A
-// process killed part of the way leaves the note, and the next start makes
-// the change whole (UnfinishedChanges).
+// A change of several steps, or with a file written through itself, is
+// noted before its first step (JournalNote), with every step, what each
+// file held and what it is to hold.  The note goes once the change is whole
+// or put back, after what it wrote reached the disk.  A process killed part
+// of the way leaves the note, and the next start makes the change whole
+// (UnfinishedChanges); so does a way back that could not put every file
+// back: its note stays.
 class FileChange
 {
 public:
@@ -56,9 +62,6 @@ public:
   // The last step is made only while its file holds these bytes (none: no
   // file stands there); otherwise the change is refused, as for Rewrite.
   void Expect(const std::optional<std::string>& bytes);
-  // The change writes no note of itself (ChangeNote): for the change that
-  // makes an unfinished one whole, whose own note stands for it.
-  void WithoutNote() { m_Noted = false; }
   // The file is to move to the new path, where nothing may stand.
   void Move(const std::string& from, const std::string& to);
   // The file is to go.
@@ -98,17 +101,16 @@ public:
     Replacement::Outcome outcome = Replacement::Outcome::Written;
     // The backups the steps took of the files as they stood, in step order.
     std::vector<std::string> backups;
-    // What was said of notes of unfinished changes and rewrites of its
-    // files, left by a process that ended, which the change settled before
-    // its first step (each also a WARNING or ERROR in the log, and kept by
+    // What was said of notes of unfinished changes of its files, left by a
+    // process that ended, which the change settled before its first step (each also a WARNING or ERROR in the log, and kept by
     // the caller's CaughtReports, so that the window that asked for the
     // change says it too).
     std::vector<std::string> said;
     explicit operator bool() const { return made; }
   };
-  // Checks the change, then makes its steps in order (see above).  With
-  // the test switch EMBERHOLLOW_PAUSE_AFTER_CHECK=<file>, a change of
-  // several files waits after its check until that file exists, having
+  // Settles, checks and makes the change (see above).  With the test
+  // switch EMBERHOLLOW_PAUSE_AFTER_CHECK=<file>, a change of several files
+  // waits after its check until that file exists, having
   // written "<file>.paused" to say it waits; with
   // EMBERHOLLOW_PAUSE_AFTER_STEP=<n>:<file> it waits so after its n-th
   // step (its note written), for a test that ends the process there.
@@ -136,33 +138,22 @@ private:
     bool expects = false;
     std::optional<std::string> read;
   };
-  // What a step found and changed, for the comparison before it and the
-  // way back.
-  struct Done
-  {
-    const Step* step;
-    // The bytes of the file when the change looked at it; none when no
-    // file stood there.
-    std::optional<std::string> bytes;
-  };
 
   static std::string CheckStep(const Step& step);
-  // Makes the step; empty, or why it failed (nothing of it made then).
-  static std::string Make(const Step& step, const Done& found, Result& result);
-  // Puts back what the step changed; empty, or why not.
-  static std::string PutBack(const Done& done);
   // The test switches' waits (see Apply): after the check (step 0) or
   // after the step of that number.
   static void PauseAfter(std::size_t step);
-  // Apply within the hooks.
-  // `notOwn` gets the files left as another program saved them.
+  // Apply within the hooks.  `notOwn` gets the files left as another
+  // program saved them.
   Result ApplyWithin(std::vector<Step>& steps, std::set<std::string>& notOwn) const;
-  // The note of the change, from what each file held.
-  ChangeRecord Noted(const std::vector<Done>& found) const;
+  // The steps as they are made, with what each file holds now; false, with
+  // the refusal in `result`, when a file cannot be read or no longer holds
+  // what its step was made from.
+  bool Plan(const std::vector<Step>& steps, std::vector<FileStep>& plan, Result& result,
+            std::set<std::string>& notOwn) const;
 
   std::string m_What;
   std::vector<Step> m_Steps;
-  bool m_Noted = true;
 };
 
 // The report of a change of files that was not made: the log says what was

@@ -5,10 +5,10 @@
 #include "core/GameLog.h"
 #include "core/OpenFile.h"
 #include "core/ReadFailure.h"
-#include "core/RewriteNote.h"
 #include "core/TextFile.h"
 #include "core/Wording.h"
 #include "core/WriteAll.h"
+#include "core/WriteThrough.h"
 
 #include <cerrno>
 #include <fcntl.h>

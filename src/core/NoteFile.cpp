@@ -18,6 +18,15 @@ namespace Util
 namespace
 {
 constexpr char kNoteExtension[] = ".txt";
+constexpr char kChangePrefix[] = "Change-";
+constexpr char kRewritePrefix[] = "Rewrite-";
+
+bool IsNoteName(const std::string& name, const std::string& prefix)
+{
+  const std::size_t extension = sizeof kNoteExtension - 1;
+  return name.size() > prefix.size() + extension && name.compare(0, prefix.size(), prefix) == 0 &&
+         name.compare(name.size() - extension, extension, kNoteExtension) == 0;
+}
 
 // Gives the temporary file the note's name, unless a file has that name
 // already.  0, or the system's error (EEXIST for a name that is taken).
@@ -41,21 +50,32 @@ std::string NotesFolder()
   return GetAppDataDirectory() + "Rewrites/";
 }
 
-bool IsNoteName(const std::string& name, const std::string& prefix)
+bool IsChangeNoteName(const std::string& name)
 {
-  const std::size_t extension = sizeof kNoteExtension - 1;
-  return name.size() > prefix.size() + extension && name.compare(0, prefix.size(), prefix) == 0 &&
-         name.compare(name.size() - extension, extension, kNoteExtension) == 0;
+  return IsNoteName(name, kChangePrefix);
 }
 
-std::vector<std::string> NotePaths(const std::string& prefix)
+bool IsRewriteNoteName(const std::string& name)
+{
+  return IsNoteName(name, kRewritePrefix);
+}
+
+std::string ChangeNoteStem()
+{
+  return NotesFolder() + kChangePrefix + std::to_string(::getpid()) + "-";
+}
+
+std::vector<std::string> NotePaths()
 {
   std::vector<std::string> paths;
   std::error_code error;
   for (std::filesystem::directory_iterator entries(NotesFolder(), error), end;
        !error && entries != end; entries.increment(error))
-    if (IsNoteName(entries->path().filename().string(), prefix))
+  {
+    const std::string name = entries->path().filename().string();
+    if (IsChangeNoteName(name) || IsRewriteNoteName(name))
       paths.push_back(entries->path().string());
+  }
   std::sort(paths.begin(), paths.end());
   return paths;
 }
@@ -125,12 +145,7 @@ int LockedNoteFile::Write(const std::string& folder, const std::string& stem,
     return failure;
   }
   // The note's name reaches the disk with its folder.
-  const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderDescriptor >= 0)
-  {
-    ::fsync(folderDescriptor);
-    ::close(folderDescriptor);
-  }
+  SyncFolders({folder});
   return 0;
 }
 
@@ -141,5 +156,29 @@ int LockedNoteFile::Remove()
   const int error = ::unlink(m_Path.c_str()) != 0 && errno != ENOENT ? errno : 0;
   m_Path.clear();
   return error;
+}
+
+void LockedNoteFile::Leave()
+{
+  m_Path.clear();
+  if (m_Descriptor >= 0)
+    ::close(m_Descriptor);
+  m_Descriptor = -1;
+}
+
+void SyncFolders(const std::vector<std::string>& folders)
+{
+  std::vector<std::string> synced;
+  for (const std::string& folder : folders)
+  {
+    if (folder.empty() || std::find(synced.begin(), synced.end(), folder) != synced.end())
+      continue;
+    synced.push_back(folder);
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+      continue;
+    ::fsync(descriptor);
+    ::close(descriptor);
+  }
 }
 }

@@ -1,19 +1,35 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
-// What the notes of unfinished writes (a rewrite in place, a change of
-// several files) share: their texts on one line, the time they were made,
-// and their files, written whole and held locked by their writer.
+// The files of the notes of unfinished changes of data files: their
+// folder and names, their texts on one line, the time they were made, their
+// bound, and their writing, whole and held locked by their writer.
 namespace Util
 {
 // The folder of every note, in the player's folder ("<app data>/Rewrites/").
 std::string NotesFolder();
-// True for the file name of a note of that kind ("<prefix><...>.txt").
-bool IsNoteName(const std::string& name, const std::string& prefix);
-// The paths of the notes of that kind in the notes' folder, in order of
-// their names.
-std::vector<std::string> NotePaths(const std::string& prefix);
+// True for the file name of a note of a change ("Change-<process>-<n>.txt").
+bool IsChangeNoteName(const std::string& name);
+// True for the file name of a note an earlier version of the game wrote
+// for a rewrite in place ("Rewrite-<process>-<n>.txt").
+bool IsRewriteNoteName(const std::string& name);
+// The beginning of the names of this process's notes of changes
+// ("<notes' folder>/Change-<process>-"), for LockedNoteFile.
+std::string ChangeNoteStem();
+// The paths of every note in the notes' folder, of either name, in order of
+// their names; listed once for a round of settling.
+std::vector<std::string> NotePaths();
+
+// The largest note the game writes.  A note holds every text its change
+// finds and leaves, so that the next start can make the change whole from
+// it; 256 MiB holds the change of many dozens of the largest rooms (a room
+// of the largest grid, full of objects, takes about 5 MB) and of thousands
+// of ordinary ones.  A change whose note would be larger is refused before
+// its first step, so that a larger file in the notes' folder is none of the
+// game's: it is never read, only said.
+constexpr std::size_t kLargestNote = std::size_t(256) << 20;
 
 // A path or a name on one line of a note: a line feed and a backslash in
 // it are written "\n" and "\\"; and back.
@@ -46,9 +62,17 @@ public:
   const std::string& Path() const { return m_Path; }
   // The note goes: 0, or the error number of its removal.
   int Remove();
+  // The note stays for the next start, unlocked (its change could not be
+  // made whole here).
+  void Leave();
 
 private:
   std::string m_Path;
   int m_Descriptor = -1;
 };
+
+// Makes the names of the files in the folders reach the disk (fsync of
+// each folder): what a change made, moved or removed there, and its
+// backups, before the note that stands for them goes.
+void SyncFolders(const std::vector<std::string>& folders);
 }

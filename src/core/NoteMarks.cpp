@@ -8,22 +8,18 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace Util
 {
 namespace
 {
-// The longest line a mark may have: its kind, a number and a path.
-constexpr std::size_t kLongestLine = 16384;
-
 const char* KindWord(NoteMark mark)
 {
   switch (mark)
@@ -32,6 +28,7 @@ const char* KindWord(NoteMark mark)
   case NoteMark::Waiting: return "Waiting";
   case NoteMark::Untrusted: return "Untrusted";
   case NoteMark::Unsettled: return "Unsettled";
+  case NoteMark::TooLarge: return "TooLarge";
   }
   return "Settled";
 }
@@ -42,13 +39,21 @@ std::string MarkLine(const std::string& note, unsigned long long made, NoteMark 
   return std::string(KindWord(mark)) + " " + std::to_string(made) + " " + OnOneLine(note);
 }
 
-// The note's path on a mark's line; empty for a line that is no mark.
-std::string NoteOf(const std::string& line)
+// Where the note's path begins on a mark's line; npos for a line that is
+// no mark.
+std::size_t NoteStart(std::string_view line)
 {
   const std::size_t kindEnd = line.find(' ');
   const std::size_t madeEnd =
-    kindEnd == std::string::npos ? std::string::npos : line.find(' ', kindEnd + 1);
-  return madeEnd == std::string::npos ? std::string() : FromOneLine(line.substr(madeEnd + 1));
+    kindEnd == std::string_view::npos ? kindEnd : line.find(' ', kindEnd + 1);
+  return madeEnd == std::string_view::npos ? madeEnd : madeEnd + 1;
+}
+
+// The note's path on a mark's line; empty for a line that is no mark.
+std::string NoteOf(const std::string& line)
+{
+  const std::size_t start = NoteStart(line);
+  return start == std::string::npos ? std::string() : FromOneLine(line.substr(start));
 }
 
 bool NoteStands(const std::string& note)
@@ -60,15 +65,58 @@ bool NoteStands(const std::string& note)
 }
 
 // Says, once a run, that a mark could not be kept.
-void SayNotKept(const std::error_code& why)
+void SayNotKept(const std::string& why)
 {
   static std::atomic<bool> said{false};
   if (said.exchange(true))
     return;
-  EH_WARNING("The marks of settled rewrites could not be kept in the file " +
-             NoteMarks::FilePath() + " (" + why.message() +
-             "); what is said of a note once may be said again at the next start.");
+  EH_WARNING("The marks of settled notes could not be kept in the file " + NoteMarks::FilePath() +
+             " (" + why + "); what is said of a note once may be said again at the next start.");
 }
+
+// Moves a marks file larger than any the game writes aside, unread, and
+// says so; it is then said no more.
+void MoveAside(const std::string& path, std::size_t size)
+{
+  const std::string stem = path.substr(0, path.size() - std::string(".txt").size());
+  for (int n = 1; n <= 1000; ++n)
+  {
+    const std::string aside = stem + "-unused-" + std::to_string(n) + ".txt";
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+    {
+      EH_WARNING("The file " + path + " of the marks of settled notes holds " +
+                 std::to_string(size) + " bytes, more than any the game writes (" +
+                 std::to_string(NoteMarks::kLargestFile) +
+                 "); it is left unused, moved aside unread to " + aside + ".");
+      return;
+    }
+    if (errno != EEXIST)
+      break;
+  }
+  EH_WARNING("The file " + path + " of the marks of settled notes holds " + std::to_string(size) +
+             " bytes, more than any the game writes (" + std::to_string(NoteMarks::kLargestFile) +
+             "); it is left unused (" + std::strerror(errno) + ").");
+}
+}
+
+std::set<std::string> NoteMarks::MarksOf(std::string_view bytes,
+                                         const std::set<std::string, std::less<>>& wanted)
+{
+  std::set<std::string> marks;
+  while (!bytes.empty())
+  {
+    const std::size_t feed = bytes.find('\n');
+    // A line cut short by the file's end is no whole mark.
+    if (feed == std::string_view::npos)
+      break;
+    const std::string_view line = bytes.substr(0, feed);
+    bytes.remove_prefix(feed + 1);
+    const std::size_t start = NoteStart(line);
+    if (line.size() <= kLongestMark && start != std::string_view::npos &&
+        wanted.count(line.substr(start)) != 0)
+      marks.emplace(line);
+  }
+  return marks;
 }
 
 NoteMarks::NoteMarks(const std::vector<std::string>& notes)
@@ -79,57 +127,21 @@ NoteMarks::NoteMarks(const std::vector<std::string>& notes)
   std::set<std::string, std::less<>> wanted;
   for (const std::string& note : notes)
     wanted.insert(OnOneLine(note));
-  const int descriptor = ::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const std::string path = FilePath();
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   const OpenFile closer(descriptor);
   struct stat status
   {
   };
   if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     return;
-  // Read in pieces, keeping only the marks of the notes asked for: a marks
-  // file grown large takes no more memory than those.  A line longer than
-  // any mark is no mark.
-  const auto take = [&](std::string_view line) {
-    const std::size_t kindEnd = line.find(' ');
-    const std::size_t madeEnd =
-      kindEnd == std::string_view::npos ? kindEnd : line.find(' ', kindEnd + 1);
-    if (madeEnd != std::string_view::npos && wanted.count(line.substr(madeEnd + 1)) != 0)
-      m_Lines.emplace(line);
-  };
-  std::string carried;
-  bool tooLong = false;
-  std::vector<char> piece(1 << 20);
-  for (;;)
-  {
-    const ssize_t got = ::read(descriptor, piece.data(), piece.size());
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;
-    const char* at = piece.data();
-    const char* const end = at + got;
-    while (at < end)
-    {
-      const char* feed = static_cast<const char*>(std::memchr(at, '\n', end - at));
-      const char* const stop = feed ? feed : end;
-      const std::string_view part(at, static_cast<std::size_t>(stop - at));
-      at = feed ? feed + 1 : end;
-      // A line that goes on in the next piece is carried over to it.
-      if (carried.size() + part.size() > kLongestLine)
-      {
-        tooLong = true;
-        carried.clear();
-      }
-      else if (!feed || !carried.empty())
-        carried.append(part);
-      if (!feed)
-        continue;
-      if (!tooLong)
-        take(carried.empty() ? part : std::string_view(carried));
-      carried.clear();
-      tooLong = false;
-    }
-  }
+  std::string bytes;
+  const int failure =
+    ReadToEnd(descriptor, bytes, static_cast<std::size_t>(status.st_size), kLargestFile);
+  if (failure == EFBIG)
+    MoveAside(path, static_cast<std::size_t>(status.st_size));
+  if (failure == 0)
+    m_Lines = MarksOf(bytes, wanted);
 }
 
 bool NoteMarks::Has(const std::string& note, unsigned long long made, NoteMark mark) const
@@ -141,9 +153,23 @@ bool NoteMarks::Add(const std::string& note, unsigned long long made, NoteMark m
 {
   const std::string line = MarkLine(note, made, mark);
   m_Lines.insert(line);
+  if (line.size() > kLongestMark)
+  {
+    SayNotKept("the note's path is too long for a mark");
+    return false;
+  }
+  struct stat status
+  {
+  };
+  if (::stat(FilePath().c_str(), &status) == 0 &&
+      static_cast<std::size_t>(status.st_size) + line.size() + 1 > kLargestFile)
+  {
+    SayNotKept("it holds as many marks as it may");
+    return false;
+  }
   if (const std::error_code error = AppendToFile(FilePath(), line + "\n"))
   {
-    SayNotKept(error);
+    SayNotKept(error.message());
     return false;
   }
   return true;
@@ -171,11 +197,11 @@ void NoteMarks::DropGone() const
   if (kept.empty())
   {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-      SayNotKept(std::error_code(errno, std::generic_category()));
+      SayNotKept(std::strerror(errno));
     return;
   }
   if (!WriteFileAtomically(path, kept, &error))
-    SayNotKept(error);
+    SayNotKept(error.message());
 }
 
 std::string NoteMarks::FilePath()

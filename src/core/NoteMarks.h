@@ -1,9 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Marks that notes of unfinished writes carry in "<app data>/SettledRewrites.txt",
+// Marks that notes of unfinished changes carry in "<app data>/SettledRewrites.txt",
 // so that what is said of a note is said once, and what was done to it is
 // not done again: one mark a line, "<kind> <made> <note's path>", the note
 // told from a later one of the same name by when it was made.  The file is
@@ -15,7 +17,8 @@ enum class NoteMark
 {
   // Settled, but the note could not be removed: never acted on again.
   Settled,
-  // The note's file is missing: said once, the note waits for it.
+  // A file of the note's change is missing: said once, the note waits for
+  // it.
   Waiting,
   // The note names a file that is not the game's, or keeps its text
   // outside the player's folders for it: said once, left unused.
@@ -23,11 +26,24 @@ enum class NoteMark
   // The note cannot be read, or what became of its file cannot be told
   // from it: said once, kept.
   Unsettled,
+  // The note is larger than any the game writes (kLargestNote): said once,
+  // never read.
+  TooLarge,
 };
 
 class NoteMarks
 {
 public:
+  // The largest marks file that is read: a mark takes a line of at most
+  // kLongestMark bytes, and marks are kept only for the notes that stand,
+  // so that 4 MiB hold hundreds of marks of the longest paths and tens of
+  // thousands of ordinary ones.  A mark that would make the file larger is
+  // not kept (said once a run); a larger file is none the game wrote: it is
+  // moved aside unread ("SettledRewrites-unused-<n>.txt") and said once.
+  static constexpr std::size_t kLargestFile = std::size_t(4) << 20;
+  // The longest line a mark may have: its kind, a number and a path.
+  static constexpr std::size_t kLongestMark = 16384;
+
   // No marks read: for a writer that only adds one.
   NoteMarks() = default;
   // The marks of the notes at the paths, read from the marks file once;
@@ -46,6 +62,11 @@ public:
 
   // "<app data>/SettledRewrites.txt".
   static std::string FilePath();
+  // The marks among the bytes of a marks file that are of the notes
+  // `wanted` names (each path as a mark writes it, OnOneLine); a line
+  // longer than a mark, and one of another note, is left out.
+  static std::set<std::string> MarksOf(std::string_view bytes,
+                                       const std::set<std::string, std::less<>>& wanted);
 
 private:
   std::set<std::string> m_Lines;

@@ -13,26 +13,28 @@ namespace Util
 {
 namespace
 {
-// The path with every link followed and every "." and ".." taken, as far
-// as it exists (the rest taken as written); empty for a relative path and
-// for one through a link that leads nowhere (where it leads cannot be told).
-// A link at the path's own place is followed only with `followLast`.
+// The path as the system follows it: every link on the way followed as far
+// as the path exists, the rest (folders a step makes, the file itself)
+// taken as written.  Empty for a path that is not absolute, that has a "."
+// or ".." part (the game names its files with absolute, normal paths: such
+// a part would be taken after whatever a step makes, and could climb out
+// of a link), and for one through a link that leads nowhere (where it
+// leads cannot be told).  A link at the path's own place is followed only
+// with `followLast`.
 fs::path Resolved(const std::string& path, bool followLast)
 {
   const fs::path given(NormalizePath(path));
   if (!given.is_absolute())
     return fs::path();
-  fs::path done = given.root_path();
   const fs::path parts = given.relative_path();
+  for (const fs::path& part : parts)
+    if (part == "." || part == "..")
+      return fs::path();
+  fs::path done = given.root_path();
   for (auto part = parts.begin(), end = parts.end(); part != end; ++part)
   {
-    if (part->empty() || *part == ".")
+    if (part->empty())
       continue;
-    if (*part == "..")
-    {
-      done = done.parent_path();
-      continue;
-    }
     const fs::path next = done / *part;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(next, error);

@@ -6,8 +6,9 @@
 // copied or synced profile, another program) can put one: it is acted on
 // only when the file it names is one of the game's own, and the text it
 // would put back or keep lies in the player's folders for such texts.
-// Paths are compared as they resolve, every link followed: a ".." that
-// climbs out, or a link of a folder that leads out, lies outside.
+// Paths are compared as the system follows them, every link of a folder
+// followed: a folder link that leads out lies outside, and a path with a
+// "." or ".." part (which the game never writes) is none of the game's.
 namespace Util
 {
 // True when the file at the absolute path lies below the data folder

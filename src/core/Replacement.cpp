@@ -5,7 +5,6 @@
 #include "core/GameLog.h"
 #include "core/HookInstallation.h"
 #include "core/TextFile.h"
-#include "core/UnfinishedRewrites.h"
 #include "core/WriteTarget.h"
 
 namespace Util
@@ -50,10 +49,6 @@ Replacement ReplaceDataFile(const std::string& path, const std::string& text, Ba
       EH_ERROR(result.reason);
     return result;
   };
-  // A note of an unfinished rewrite of this file, left by a process that
-  // ended (this game's or another's), is settled before the file changes,
-  // so that it never undoes this save later.
-  SettleRewritesOf(path);
   const WriteTarget target = WriteTarget::Of(path);
   if (target.refusal)
     return leftAsItWas(Outcome::Refused, target.refusal, target.RefusalText());

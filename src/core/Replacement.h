@@ -81,13 +81,12 @@ protected:
 // <app data>/Backup/: <why>; it is left as it is.").  Then the text is
 // written whole or not at all, keeping what protects the file
 // (AtomicFileWriter): by a new file renamed over it, or for a file of
-// several names through itself, with the note that names its backup until
-// it is whole (RewriteNote).  A write that fails is "Could not write the
+// several names through itself, noted until it is whole (RewriteInPlace).  A write that fails is "Could not write the
 // file <path>: <why>; it was left as it was before."  Refusals and failures
 // are each one ERROR unless Reports::ToCaller; either way the result says
-// why.  The whole replacement runs within the installed ReplacementHooks,
-// and after any note of an unfinished rewrite of the file is settled
-// (SettleRewritesOf).
+// why.  The whole replacement runs within the installed ReplacementHooks.
+// It is a step of a change of data files (FileChange), which settles what
+// a process left unfinished of the file first.
 Replacement ReplaceDataFile(const std::string& path, const std::string& text, Backup backup,
                             Reports reports = Reports::Logged);
 }

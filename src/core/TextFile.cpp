@@ -3,7 +3,7 @@
 #include "core/FileProtection.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
-#include "core/RewriteNote.h"
+#include "core/RewriteInPlace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -148,23 +148,32 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* fai
   return !failed.Failed();
 }
 
-int ReadToEnd(int descriptor, std::string& bytes, std::size_t expected)
+int ReadToEnd(int descriptor, std::string& bytes, std::size_t expected, std::size_t limit)
 {
   // Read straight into the result, one byte more than the expected size so
-  // that the read that finds the end needs no more room.
-  bytes.resize(expected + 1);
+  // that the read that finds the end needs no more room; never more than
+  // one byte past the limit, which tells a file that holds more.
+  const std::size_t most = limit == static_cast<std::size_t>(-1) ? limit : limit + 1;
+  bytes.resize(std::min(expected, limit) + 1);
   std::size_t used = 0;
   int error = 0;
   for (;;)
   {
     if (used == bytes.size())
-      bytes.resize(bytes.size() + std::max<std::size_t>(bytes.size() / 2, 1 << 16));
+      bytes.resize(std::min(most, bytes.size() + std::max<std::size_t>(bytes.size() / 2, 1 << 16)));
     const ssize_t got = ::read(descriptor, &bytes[used], bytes.size() - used);
     if (got > 0)
       used += static_cast<std::size_t>(got);
-    else if (got == 0)
+    if (used > limit)
+    {
+      bytes.clear();
+      return EFBIG;
+    }
+    if (got > 0)
+      continue;
+    if (got == 0)
       break;
-    else if (errno != EINTR)
+    if (errno != EINTR)
     {
       error = errno;
       break;

@@ -34,8 +34,10 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, ReadFailure* fai
 // Reads the open file's bytes from where the descriptor stands to its end
 // into `bytes` (`expected`: its size, when known, so that one read takes
 // it).  0, or the error of the read that failed (`bytes` then holds what
-// came before it).
-int ReadToEnd(int descriptor, std::string& bytes, std::size_t expected = 0);
+// came before it).  A file that holds more than `limit` bytes is read no
+// further: EFBIG, with `bytes` empty.
+int ReadToEnd(int descriptor, std::string& bytes, std::size_t expected = 0,
+              std::size_t limit = static_cast<std::size_t>(-1));
 
 // True when the file can be read and holds exactly these bytes: a writer
 // that finds it so has nothing to write (and nothing to back up).

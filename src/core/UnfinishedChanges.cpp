@@ -1,9 +1,11 @@
 #include "core/UnfinishedChanges.h"
 
-#include "core/ChangeNote.h"
-#include "core/FileChange.h"
+#include "core/CutShortRewrite.h"
+#include "core/FileSteps.h"
 #include "core/Files.h"
 #include "core/GameLog.h"
+#include "core/JournalRecord.h"
+#include "core/NoteFile.h"
 #include "core/NoteMarks.h"
 #include "core/NoteTrust.h"
 #include "core/OpenFile.h"
@@ -27,360 +29,746 @@ namespace Util
 {
 namespace
 {
+std::string Reason(int error)
+{
+  return std::error_code(error != 0 ? error : EIO, std::generic_category()).message();
+}
+
+unsigned long long Stamp(const struct stat& status)
+{
+  return static_cast<unsigned long long>(status.st_mtim.tv_sec) * 1000000000ull +
+         static_cast<unsigned long long>(status.st_mtim.tv_nsec);
+}
+
 // A note taken for settling: held locked until it is settled.
-struct TakenChange
+struct TakenNote
 {
   std::string path;
-  ChangeRecord record;
+  JournalRecord record;
   std::shared_ptr<OpenFile> lock;
 };
 
-// Opens and locks the note at the path.  False when it is gone, or its
-// writer (or another settler) holds it, or, where it cannot be locked, it
-// names a process that runs.
-bool TakeChange(const std::string& path, TakenChange& note, bool& unreadable)
+enum class Taking
 {
-  unreadable = false;
+  // Read and locked for settling.
+  Taken,
+  // No note stands there (any more).
+  Gone,
+  // Its writer still runs, or another settling holds it.
+  Busy,
+  // No note can be read from it.
+  Unreadable,
+  // Larger than any note the game writes: never read.
+  TooLarge,
+};
+
+// What was found at a note's path besides the note: when its file last
+// changed (which tells one note of a name from a later one where it cannot
+// be read), its size, and why it cannot be read.
+struct NoteLook
+{
+  unsigned long long stamp = 0;
+  unsigned long long size = 0;
+  std::string why;
+};
+
+// True when the note was written by this very process.
+bool ByThisProcess(const ProcessIdentity& writer)
+{
+  const ProcessIdentity self = ProcessIdentity::OfThisProcess();
+  return writer.process == static_cast<long>(::getpid()) && writer.started == self.started &&
+         writer.boot == self.boot;
+}
+
+// Opens, reads (no more than kLargestNote bytes) and locks the note at the
+// path, unless its writer still runs.
+Taking TakeNote(const std::string& path, TakenNote& note, NoteLook& look)
+{
+  note.path = path;
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (descriptor < 0)
-    return false;
+    return Taking::Gone;
   auto lock = std::make_shared<OpenFile>(descriptor);
-  bool locked = true;
-  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
-  {
-    if (errno == EWOULDBLOCK || errno == EINTR)
-      return false;
-    locked = false;
-  }
   struct stat status
   {
   };
-  if (::fstat(descriptor, &status) != 0 || status.st_nlink == 0 || !S_ISREG(status.st_mode))
-    return false;
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    return Taking::Gone;
+  look.stamp = Stamp(status);
+  look.size = static_cast<unsigned long long>(status.st_size);
+  if (look.size > kLargestNote)
+    return Taking::TooLarge;
   std::string bytes;
-  if (ReadToEnd(descriptor, bytes, static_cast<std::size_t>(status.st_size)) != 0 ||
-      !ReadChangeNote(bytes, note.record))
+  const int failure =
+    ReadToEnd(descriptor, bytes, static_cast<std::size_t>(status.st_size), kLargestNote);
+  if (failure == EFBIG)
+    return Taking::TooLarge;
+  if (failure != 0)
   {
-    unreadable = true;
-    return false;
+    look.why = Reason(failure);
+    return Taking::Unreadable;
   }
-  if (!locked && (note.record.writer.process == 0 || note.record.writer.IsRunning()))
-    return false;
-  note.path = path;
+  if (!ReadJournal(bytes, note.record))
+  {
+    look.why = "it holds no whole note";
+    return Taking::Unreadable;
+  }
+  // A writer the note names, started when it says, that runs still is at
+  // work on its change: its note is never acted on, whether or not its
+  // lock can be taken (a copy of the note is not locked).  This process's
+  // own notes are told by their lock alone: one it left (its change could
+  // not be made whole) is unlocked.
+  const ProcessIdentity& writer = note.record.writer;
+  const bool named = writer.process > 0 && writer.started != 0 && !ByThisProcess(writer);
+  if (named && writer.IsRunning())
+    return Taking::Busy;
+  // The lock keeps two settlings of one note apart; where the writer
+  // cannot be named it also tells whether the writer still holds it.
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+  {
+    if (errno == EWOULDBLOCK || errno == EINTR)
+      return Taking::Busy;
+    // A file system without locks: a writer that cannot be named is taken
+    // for one at work unless its process is gone.
+    if (!named && !ByThisProcess(writer) &&
+        (writer.process <= 0 || !ProcessHasEnded(static_cast<int>(writer.process))))
+      return Taking::Busy;
+  }
+  // Settled and removed by another process between the open and the lock.
+  if (::fstat(descriptor, &status) != 0 || status.st_nlink == 0)
+    return Taking::Gone;
   note.lock = std::move(lock);
-  return true;
+  return Taking::Taken;
+}
+
+// Says a text in the log and keeps it with what the round said.
+void Say(bool error, const std::string& text, Settling& settling)
+{
+  if (error)
+    EH_ERROR(text);
+  else
+    EH_WARNING(text);
+  settling.said.push_back(text);
+}
+
+// Says the text once for the note (NoteMarks).
+void SayOnce(const std::string& note, unsigned long long made, NoteMark mark,
+             const std::string& text, NoteMarks& marks, Settling& settling)
+{
+  if (marks.Has(note, made, mark))
+    return;
+  marks.Add(note, made, mark);
+  Say(false, text, settling);
 }
 
 // True when the note may be acted on: every file it names is one of the
-// game's.  Otherwise it is left unused, and said once.
-bool Trusted(const TakenChange& note, NoteMarks& marks)
+// game's, and every text it keeps elsewhere lies in the player's folders
+// for it.  Otherwise it is left unused, and said once.
+bool Trusted(const TakenNote& note, NoteMarks& marks, Settling& settling)
 {
-  const ChangeRecord& record = note.record;
-  std::string foreign;
-  for (const NotedStep& step : record.steps)
-    for (const std::string* path : {&step.path, &step.to})
-      if (!path->empty() && !IsGameFile(*path) && foreign.empty())
-        foreign = *path;
-  if (foreign.empty())
-    return true;
-  if (marks.Has(note.path, record.made, NoteMark::Untrusted))
-    return false;
-  marks.Add(note.path, record.made, NoteMark::Untrusted);
-  EH_WARNING("The note " + note.path + " of a change of several files names the file " + foreign +
-             ", which is none of the game's files (it lies outside the data folder " +
-             File::GetDataDirectory() + " and the player's folder " + GetAppDataDirectory() +
-             "); the note is left unused, and nothing is written.");
-  return false;
-}
-
-// The notes whose writer is no longer at work and that `wanted` takes,
-// locked, trusted, oldest first.  A note marked as settled is removed once
-// more, without a word, and never taken; one that cannot be read is said
-// once (when `said` is given) and left as it is.
-std::vector<TakenChange> TakeChanges(const std::function<bool(const ChangeRecord&)>& wanted,
-                                     NoteMarks& marks, std::vector<std::string>* said)
-{
-  std::vector<TakenChange> notes;
-  for (const std::string& path : ChangeNotePaths())
+  const JournalRecord& record = note.record;
+  const std::string& appData = GetAppDataDirectory();
+  for (const JournalStep& step : record.steps)
   {
-    TakenChange note;
-    bool unreadable = false;
-    if (!TakeChange(path, note, unreadable))
-    {
-      if (unreadable && said && !marks.Has(path, 0, NoteMark::Unsettled))
+    for (const std::string* path : {&step.path, &step.to})
+      if (!path->empty() && !IsGameFile(*path))
       {
-        marks.Add(path, 0, NoteMark::Unsettled);
-        const std::string text = "The note " + path +
-                                 " of a change of several files could not be read; it is left "
-                                 "as it is.";
-        EH_WARNING(text);
-        said->push_back(text);
+        SayOnce(note.path, record.made, NoteMark::Untrusted,
+                "The note " + note.path + " of a change of data files names the file " + *path +
+                  ", which is none of the game's files (it lies outside the data folder " +
+                  File::GetDataDirectory() + " and the player's folder " + appData +
+                  ", or is not named as the game names its files); the note is left unused, and "
+                  "nothing is written.",
+                marks, settling);
+        return false;
       }
-      continue;
-    }
-    if (marks.Has(path, note.record.made, NoteMark::Settled))
+    if (!step.kept.path.empty() && !IsNoteKeptText(step.kept.path))
     {
-      ::unlink(path.c_str());
-      continue;
+      SayOnce(note.path, record.made, NoteMark::Untrusted,
+              "The note " + note.path + " of a change of the file " + step.path +
+                " names its text from before, kept in " + step.kept.path +
+                ", which lies outside the player's folders " + appData + "Backup/ and " + appData +
+                "Rewrites/; the note is left unused, and nothing is written.",
+              marks, settling);
+      return false;
     }
-    if (wanted(note.record) && Trusted(note, marks))
-      notes.push_back(std::move(note));
   }
-  std::stable_sort(notes.begin(), notes.end(), [](const TakenChange& a, const TakenChange& b) {
-    return a.record.made < b.record.made;
-  });
-  return notes;
+  return true;
 }
 
-// The file's bytes now: none when nothing stands there; false when it
-// cannot be read.
-bool BytesNow(const std::string& path, std::optional<std::string>& bytes)
+// Where a step's file stands.
+enum class Stand
+{
+  // As the change found it: the step was not made.
+  Before,
+  // As the step left it.
+  After,
+  // Written through itself part of the way: part new, part old.
+  Torn,
+  // Neither: changed since (`word` says how).
+  Other,
+  // It could not be read (`word` says why).
+  Unreadable,
+  // A file written through itself is missing.
+  Missing,
+  // A note of the earliest form cannot tell what the file holds.
+  Unknown,
+  // Another process writes it through itself now.
+  Busy,
+  // The text from before an earlier version's rewrite is lost (`word`
+  // says how).
+  BeforeLost,
+};
+
+struct Judged
+{
+  Stand stand = Stand::Other;
+  std::string word;
+  // What the file holds, for a write.
+  std::optional<std::string> now;
+};
+
+// The bytes of the file at the path that is no larger than `most` bytes:
+// none when nothing stands there.  Stand::Other for anything but a regular
+// file (`word` says what) and for a larger one, which is none of the texts
+// looked for; Stand::Unreadable when it cannot be read.
+bool BytesNow(const std::string& path, std::size_t most, std::optional<std::string>& bytes,
+              Judged& judged)
 {
   bytes.reset();
   struct stat status
   {
   };
   if (::lstat(path.c_str(), &status) != 0)
-    return errno == ENOENT;
-  std::string read;
-  if (!S_ISREG(status.st_mode) || !ReadFileBytes(path, read))
+  {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return true;
+    judged = {Stand::Unreadable, Reason(errno), std::nullopt};
     return false;
+  }
+  if (S_ISLNK(status.st_mode))
+  {
+    judged = {Stand::Other, "a link stands at its place now", std::nullopt};
+    return false;
+  }
+  if (!S_ISREG(status.st_mode))
+  {
+    judged = {Stand::Other, "what stands at its place is no regular file", std::nullopt};
+    return false;
+  }
+  if (static_cast<std::size_t>(status.st_size) > most)
+  {
+    judged = {Stand::Other, "changed since", std::nullopt};
+    return false;
+  }
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const OpenFile closer(descriptor);
+  std::string read;
+  const int failure = descriptor < 0 ? errno : ReadToEnd(descriptor, read, 0, most);
+  if (failure == EFBIG)
+  {
+    judged = {Stand::Other, "changed since", std::nullopt};
+    return false;
+  }
+  if (failure != 0)
+  {
+    judged = {Stand::Unreadable, Reason(failure), std::nullopt};
+    return false;
+  }
   bytes.emplace(std::move(read));
   return true;
 }
 
-// Where a step's files stand.
-enum class Stand
+std::size_t LargestOf(const JournalStep& step)
 {
-  // As the change found them: the step was not made.
-  Before,
-  // As the step left them.
-  After,
-  // Neither: changed since, or unreadable.
-  Other,
-};
+  std::size_t most = std::max(step.before ? step.before->size() : 0, step.after.size());
+  return std::max(most, step.afterSize);
+}
 
-Stand StandOf(const NotedStep& step)
+// The text from before an earlier version's rewrite, from the file that
+// keeps it; empty, with `problem` saying why, for a file that is empty,
+// unreadable or holds something else.
+std::string KeptBefore(const KeptText& kept, std::string& problem)
 {
+  const int descriptor = ::open(kept.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const OpenFile closer(descriptor);
+  struct stat status
+  {
+  };
+  std::string text;
+  if (descriptor < 0 || ::fstat(descriptor, &status) != 0)
+    problem = "cannot be read (" + Reason(errno) + ")";
+  else if (!S_ISREG(status.st_mode))
+    problem = "is no regular file";
+  else if (kept.sized && static_cast<std::size_t>(status.st_size) != kept.size)
+    problem = "no longer holds the text from before that rewrite";
+  else if (const int failure = ReadToEnd(descriptor, text, 0, kLargestNote))
+    problem = failure == EFBIG ? "is larger than any text a note keeps"
+                               : "cannot be read (" + Reason(failure) + ")";
+  else if (text.empty())
+    problem = "is empty";
+  else if (kept.sized && TextHash(text) != kept.hash)
+    problem = "no longer holds the text from before that rewrite";
+  if (!problem.empty())
+    text.clear();
+  return text;
+}
+
+// Where the file of a step written through itself stands.  The file is
+// locked while it is read, so that a write through it at work elsewhere is
+// never read half made.
+Judged JudgeThrough(JournalStep& step, bool atStart)
+{
+  Judged judged;
+  struct stat status
+  {
+  };
+  if (::lstat(step.path.c_str(), &status) != 0)
+  {
+    if (errno == ENOENT)
+      return atStart ? Judged{Stand::Missing, "missing", std::nullopt}
+                     : Judged{Stand::Other, "nothing stands at its place now", std::nullopt};
+    return {Stand::Unreadable, Reason(errno), std::nullopt};
+  }
+  if (S_ISLNK(status.st_mode))
+    return {Stand::Other, "a link stands at its place now", std::nullopt};
+  if (!S_ISREG(status.st_mode))
+    return {Stand::Other, "what stands at its place is no regular file", std::nullopt};
+  // A note of the earliest form names no inode: the regular file at its
+  // place is the one.
+  if (step.inode == 0)
+  {
+    step.device = status.st_dev;
+    step.inode = status.st_ino;
+  }
+  const auto sameFile = [&step](const struct stat& found) {
+    return found.st_dev == step.device && found.st_ino == step.inode;
+  };
+  if (!sameFile(status))
+    return {Stand::Other, "another file stands at its place now", std::nullopt};
+  const int descriptor = ::open(step.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const OpenFile closer(descriptor);
+  if (descriptor < 0)
+    return {Stand::Unreadable, Reason(errno), std::nullopt};
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    return {Stand::Busy, std::string(), std::nullopt};
+  if (::fstat(descriptor, &status) != 0 || !sameFile(status))
+    return {Stand::Other, "another file stands at its place now", std::nullopt};
+  std::string now;
+  const std::size_t most = LargestOf(step);
+  const int failure = ReadToEnd(descriptor, now, 0, most);
+  if (failure == EFBIG)
+    return {Stand::Other, "changed since", std::nullopt};
+  if (failure != 0)
+    return {Stand::Unreadable, Reason(failure), std::nullopt};
+  judged.now = now;
+  // The earliest form knew the new text by its size and hash: the file
+  // tells it where it holds its beginning whole.
+  if (step.afterByHash && now.size() >= step.afterSize &&
+      TextHash(now.substr(0, step.afterSize)) == step.afterHash)
+  {
+    step.after = now.substr(0, step.afterSize);
+    step.afterByHash = false;
+  }
+  if (!step.afterByHash && now == step.after)
+    judged.stand = Stand::After;
+  else if (!step.before)
+    judged.stand = Stand::BeforeLost;
+  else if (now == *step.before)
+    judged.stand = Stand::Before;
+  else if (step.afterByHash)
+    judged.stand = atStart ? Stand::Unknown : Stand::Other;
+  else if (WhatTheRewriteLeft(now, *step.before, step.after) == RewriteLeft::CutShort)
+    judged.stand = Stand::Torn;
+  if (judged.stand == Stand::Other && judged.word.empty())
+    judged.word = step.afterByHash ? "its note, of an earlier version of the game, cannot tell "
+                                     "what that rewrite left"
+                                   : "changed since";
+  return judged;
+}
+
+Judged JudgeStep(JournalStep& step, bool atStart)
+{
+  if (step.kind == JournalStep::Kind::Through)
+    return JudgeThrough(step, atStart);
+  Judged judged;
   std::optional<std::string> now;
-  if (!BytesNow(step.path, now))
-    return Stand::Other;
+  if (!BytesNow(step.path, LargestOf(step), now, judged))
+    return judged;
+  judged.now = now;
+  judged.word = "changed since";
   switch (step.kind)
   {
-  case NotedStep::Kind::Write:
-    if (now && *now == step.after)
-      return Stand::After;
-    return now == step.before ? Stand::Before : Stand::Other;
-  case NotedStep::Kind::Remove:
-    if (!now)
-      return Stand::After;
-    return now == step.before ? Stand::Before : Stand::Other;
-  case NotedStep::Kind::Move: {
+  case JournalStep::Kind::Write:
+    judged.stand = now && *now == step.after ? Stand::After
+                   : now == step.before      ? Stand::Before
+                                             : Stand::Other;
+    break;
+  case JournalStep::Kind::Remove:
+    judged.stand = !now ? Stand::After : now == step.before ? Stand::Before : Stand::Other;
+    break;
+  case JournalStep::Kind::Move: {
     std::optional<std::string> there;
-    if (!BytesNow(step.to, there))
-      return Stand::Other;
-    if (!now && there && there == step.before)
-      return Stand::After;
-    return now == step.before && !there ? Stand::Before : Stand::Other;
+    if (!BytesNow(step.to, LargestOf(step), there, judged))
+      return judged;
+    judged.stand = !now && there && there == step.before ? Stand::After
+                   : now == step.before && !there        ? Stand::Before
+                                                         : Stand::Other;
+    break;
   }
+  case JournalStep::Kind::Through: break;
   }
-  return Stand::Other;
+  return judged;
+}
+
+// The step as it is made, or put back: `now` what its file holds.
+FileStep AsFileStep(const JournalStep& step)
+{
+  FileStep made;
+  switch (step.kind)
+  {
+  case JournalStep::Kind::Write: made.kind = FileStep::Kind::Write; break;
+  case JournalStep::Kind::Through: made.kind = FileStep::Kind::Through; break;
+  case JournalStep::Kind::Move: made.kind = FileStep::Kind::Move; break;
+  case JournalStep::Kind::Remove: made.kind = FileStep::Kind::Remove; break;
+  }
+  made.path = step.path;
+  made.to = step.to;
+  made.text = step.after;
+  made.device = step.device;
+  made.inode = step.inode;
+  made.found = step.before;
+  return made;
 }
 
 // "<file> (what it holds)", for each file of the change.
-std::string FilesSaid(const ChangeRecord& record, const std::vector<Stand>& stands)
+std::string FilesSaid(const JournalRecord& record, const std::vector<Judged>& judged)
 {
   std::string text;
   for (std::size_t i = 0; i < record.steps.size(); ++i)
   {
-    const NotedStep& step = record.steps[i];
-    const Stand stand = stands[i];
+    const JournalStep& step = record.steps[i];
+    const bool after = judged[i].stand == Stand::After;
     std::string said;
-    if (stand == Stand::Other)
-      said = "changed since";
-    else if (step.kind == NotedStep::Kind::Move)
-      said = stand == Stand::After ? "moved to " + step.to : "not yet moved to " + step.to;
-    else if (step.kind == NotedStep::Kind::Remove)
-      said = stand == Stand::After ? "removed" : "not yet removed";
-    else
-      said = stand == Stand::After ? "its new text" : "its text from before";
+    switch (judged[i].stand)
+    {
+    case Stand::Before:
+    case Stand::After:
+      if (step.kind == JournalStep::Kind::Move)
+        said = after ? "moved to " + step.to : "not yet moved to " + step.to;
+      else if (step.kind == JournalStep::Kind::Remove)
+        said = after ? "removed" : "not yet removed";
+      else
+        said = after ? "its new text" : "its text from before";
+      break;
+    case Stand::Torn: said = "part new, part old: its write through itself was cut short"; break;
+    default: said = judged[i].word; break;
+    }
+    if (!step.kept.path.empty())
+      said += "; its text from before is kept in " + step.kept.path;
     text += (text.empty() ? "" : ", ") + step.path + " (" + said + ")";
   }
   return text;
 }
 
-// The steps of the change not made yet, each made only while its file
-// holds what the change found.
-FileChange Completion(const ChangeRecord& record, const std::vector<Stand>& stands)
-{
-  FileChange change(record.what);
-  change.WithoutNote();
-  for (std::size_t i = 0; i < record.steps.size(); ++i)
-  {
-    if (stands[i] != Stand::Before)
-      continue;
-    const NotedStep& step = record.steps[i];
-    switch (step.kind)
-    {
-    case NotedStep::Kind::Write: change.Write(step.path, step.after); break;
-    case NotedStep::Kind::Move: change.Move(step.path, step.to); break;
-    case NotedStep::Kind::Remove: change.Remove(step.path); break;
-    }
-    change.Expect(step.before);
-  }
-  return change;
-}
-
-// The steps of the change that were made, undone newest first, each only
-// while its file holds what the step left.
-FileChange Undoing(const ChangeRecord& record, const std::vector<Stand>& stands)
-{
-  FileChange change(record.what);
-  change.WithoutNote();
-  for (std::size_t i = record.steps.size(); i-- > 0;)
-  {
-    if (stands[i] != Stand::After)
-      continue;
-    const NotedStep& step = record.steps[i];
-    switch (step.kind)
-    {
-    case NotedStep::Kind::Write:
-      if (step.before)
-        change.Write(step.path, *step.before);
-      else
-        change.Remove(step.path);
-      change.Expect(step.after);
-      break;
-    case NotedStep::Kind::Move:
-      change.Move(step.to, step.path);
-      change.Expect(step.before);
-      break;
-    case NotedStep::Kind::Remove:
-      change.Write(step.path, step.before.value_or(std::string()));
-      change.Expect(std::nullopt);
-      break;
-    }
-  }
-  return change;
-}
-
 // Removes a settled note; one that cannot be removed is marked as settled,
 // said once, and never acted on again.
-void RemoveNote(const TakenChange& note, NoteMarks& marks)
+void RemoveNote(const TakenNote& note, NoteMarks& marks)
 {
   if (::unlink(note.path.c_str()) == 0 || errno == ENOENT)
     return;
   const std::string why = std::strerror(errno);
   marks.Add(note.path, note.record.made, NoteMark::Settled);
-  EH_WARNING("The note " + note.path + " of a change of several files (" + note.record.what +
+  EH_WARNING("The note " + note.path + " of a change of data files (" + note.record.what +
              ") is settled but could not be removed (" + why + "); it is not acted on again.");
 }
 
-void Say(bool error, const std::string& text, std::vector<std::string>& said)
+// The first step that stands so, or npos.
+std::size_t FirstOf(const std::vector<Judged>& judged, Stand stand)
 {
-  if (error)
-    EH_ERROR(text);
-  else
-    EH_WARNING(text);
-  said.push_back(text);
+  for (std::size_t i = 0; i < judged.size(); ++i)
+    if (judged[i].stand == stand)
+      return i;
+  return std::string::npos;
 }
 
 // Makes the noted change whole, or leaves it as it is when a file of it
-// was changed since.
-void Settle(const TakenChange& note, NoteMarks& marks, std::vector<std::string>& said)
+// was changed since.  True when the note went.
+bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
 {
-  const ChangeRecord& record = note.record;
-  std::vector<Stand> stands;
-  for (const NotedStep& step : record.steps)
-    stands.push_back(StandOf(step));
-  const auto count = [&stands](Stand stand) {
-    return static_cast<std::size_t>(std::count(stands.begin(), stands.end(), stand));
-  };
-  if (count(Stand::After) == stands.size())
-  {
-    RemoveNote(note, marks);
-    return;
-  }
-  const std::string opening = "A change of several files did not finish (" + record.what +
-                              "; its process ended part of the way): ";
+  JournalRecord& record = note.record;
+  // The texts an earlier version kept in a file of their own.
+  std::vector<std::string> lost(record.steps.size());
+  for (std::size_t i = 0; i < record.steps.size(); ++i)
+    if (!record.steps[i].kept.path.empty())
+    {
+      const std::string text = KeptBefore(record.steps[i].kept, lost[i]);
+      if (lost[i].empty())
+        record.steps[i].before = text;
+    }
+  std::vector<Judged> judged;
+  for (JournalStep& step : record.steps)
+    judged.push_back(JudgeStep(step, atStart));
+  const std::string opening =
+    "A change of data files did not finish (" + record.what + "; its process ended part of the way): ";
   const std::string backups =
     " The backups of the files it changed are in " + GetAppDataDirectory() + "Backup/.";
+  // Another process writes a file of it through itself: that process
+  // settles it, or a later round does.
+  if (FirstOf(judged, Stand::Busy) != std::string::npos)
+    return false;
+  if (const std::size_t i = FirstOf(judged, Stand::Unreadable); i != std::string::npos)
+  {
+    Say(true,
+        opening + "the file " + record.steps[i].path + " could not be read (" + judged[i].word +
+          "), so no file of the change is touched; its note " + note.path +
+          " stays, and the next start tries again.",
+        settling);
+    return false;
+  }
+  if (const std::size_t i = FirstOf(judged, Stand::Missing); i != std::string::npos)
+  {
+    SayOnce(note.path, record.made, NoteMark::Waiting,
+            opening + "the file " + record.steps[i].path + " is missing; its note " + note.path +
+              " waits for it, and the start after it is back makes the change whole." + backups,
+            marks, settling);
+    return false;
+  }
+  if (const std::size_t i = FirstOf(judged, Stand::Unknown); i != std::string::npos)
+  {
+    SayOnce(note.path, record.made, NoteMark::Unsettled,
+            opening + "its note " + note.path +
+              ", of an earlier version of the game, cannot tell whether the file " +
+              record.steps[i].path +
+              " holds what the cut of that rewrite leaves; the file is left as it is, and the "
+              "note stays. Its text from before is kept in " +
+              record.steps[i].kept.path + ".",
+            marks, settling);
+    return false;
+  }
+  const auto count = [&judged](Stand stand) {
+    return static_cast<std::size_t>(std::count_if(
+      judged.begin(), judged.end(), [stand](const Judged& each) { return each.stand == stand; }));
+  };
+  if (count(Stand::After) == judged.size())
+  {
+    RemoveNote(note, marks);
+    return true;
+  }
+  if (const std::size_t i = FirstOf(judged, Stand::BeforeLost); i != std::string::npos)
+  {
+    Say(true,
+        opening + "the text the file " + record.steps[i].path + " held before it, kept in " +
+          record.steps[i].kept.path + ", " + lost[i] +
+          "; it is never put back, and no file of the change is touched.",
+        settling);
+    RemoveNote(note, marks);
+    return true;
+  }
   if (count(Stand::Other) != 0)
   {
     Say(false,
         opening +
           "a file of it was changed since, so no file of the change is touched. Its files: " +
-          FilesSaid(record, stands) + "." + backups,
-        said);
+          FilesSaid(record, judged) + "." + backups,
+        settling);
     RemoveNote(note, marks);
-    return;
+    return true;
   }
-  const std::string filesBefore = FilesSaid(record, stands);
-  const FileChange::Result completed = Completion(record, stands).Apply();
-  if (completed)
+  // Every file holds what the change found or left, or part of it: the
+  // person asked for the change, so it is completed.
+  const std::string filesBefore = FilesSaid(record, judged);
+  std::vector<FileStep> completion;
+  for (std::size_t i = 0; i < record.steps.size(); ++i)
+    if (judged[i].stand != Stand::After)
+    {
+      FileStep step = AsFileStep(record.steps[i]);
+      if (judged[i].stand == Stand::Torn)
+        step.found = judged[i].now;
+      completion.push_back(std::move(step));
+    }
+  const StepsMade made = MakeSteps(completion, false);
+  for (std::size_t i = 0; i < made.made; ++i)
+    for (const std::string* path : {&completion[i].path, &completion[i].to})
+      if (!path->empty())
+        settling.changed.insert(*path);
+  if (made.made == completion.size())
   {
+    SyncFolders(made.folders);
     Say(false,
         opening +
           "it is completed, since every file held what the change found or left and the "
           "change was asked for. Its files were: " +
           filesBefore + "; each holds what the change gives it now." + backups,
-        said);
+        settling);
     RemoveNote(note, marks);
-    return;
+    return true;
   }
-  const FileChange::Result undone = Undoing(record, stands).Apply();
-  if (undone)
+  // It could not be completed: every step made (by its process, or by the
+  // completion) is undone, each file only while it holds what the change
+  // left there.
+  std::vector<FileStep> undoing;
+  for (JournalStep& step : record.steps)
+  {
+    const Judged now = JudgeStep(step, atStart);
+    if (now.stand != Stand::After && now.stand != Stand::Torn)
+      continue;
+    FileStep back = AsFileStep(step);
+    if (now.now && step.kind != JournalStep::Kind::Remove)
+      back.text = *now.now;
+    undoing.push_back(std::move(back));
+  }
+  const WayBack back = PutBackSteps(undoing);
+  settling.changed.insert(back.putBack.begin(), back.putBack.end());
+  std::vector<std::string> folders = made.folders;
+  folders.insert(folders.end(), back.folders.begin(), back.folders.end());
+  SyncFolders(folders);
+  if (back.Whole())
   {
     Say(false,
-        opening + "it could not be completed (" + completed.reason +
-          "), so it is undone: every file holds what it held before the change. Its files were: " +
-          filesBefore + "." + backups,
-        said);
+        opening + "it could not be completed (" + made.reason +
+          "), so it is undone: every file holds what it held before the change" +
+          (back.changedSince.empty() ? std::string()
+                                     : " but those another program changed since, which keep "
+                                       "their text") +
+          ". Its files were: " + filesBefore + "." + backups,
+        settling);
     RemoveNote(note, marks);
-    return;
+    return true;
   }
+  std::vector<Judged> left;
+  for (JournalStep& step : record.steps)
+    left.push_back(JudgeStep(step, atStart));
+  std::string notPutBack;
+  for (const std::string& why : back.failed)
+    notPutBack += (notPutBack.empty() ? "" : " ") + why;
   Say(true,
-      opening + "it could be neither completed (" + completed.reason + ") nor undone (" +
-        undone.reason + "); its files are left as they are: " + filesBefore + "." + backups +
+      opening + "it could be neither completed (" + made.reason + ") nor undone (" + notPutBack +
+        "); its files are left as they are: " + FilesSaid(record, left) + "." + backups +
         " Its note " + note.path + " stays, and the next start tries again.",
-      said);
-}
-
-bool NamesAny(const ChangeRecord& record, const std::vector<std::string>& paths)
-{
-  for (const NotedStep& step : record.steps)
-    for (const std::string& path : paths)
-      if (step.path == path || step.to == path)
-        return true;
+      settling);
   return false;
 }
-}
 
-std::vector<std::string> CompleteUnfinishedChanges()
+// Which files' notes a round settles.
+using Wanted = std::function<bool(const JournalRecord&)>;
+
+// The notes an earlier version's start wrote to put a file back are
+// settled before the notes of the rewrites they put back, which go with
+// them.
+bool SettledByPutBack(const TakenNote& note, const std::vector<TakenNote>& notes)
 {
-  std::vector<std::string> said;
-  NoteMarks marks(ChangeNotePaths());
-  for (const TakenChange& note :
-       TakeChanges([](const ChangeRecord&) { return true; }, marks, &said))
-    Settle(note, marks, said);
-  return said;
+  if (note.record.putBack || note.record.steps.size() != 1 ||
+      note.record.steps.front().kept.path.empty())
+    return false;
+  for (const TakenNote& other : notes)
+    if (other.record.putBack && other.record.made > note.record.made &&
+        other.record.steps.front().path == note.record.steps.front().path)
+      return true;
+  return false;
 }
 
-void SettleChangesOf(const std::vector<std::string>& paths, std::vector<std::string>& said)
+Settling SettleRound(const Wanted& wanted, bool atStart)
+{
+  Settling settling;
+  const std::vector<std::string> paths = NotePaths();
+  if (paths.empty())
+    return settling;
+  NoteMarks marks(paths);
+  std::vector<TakenNote> notes;
+  for (const std::string& path : paths)
+  {
+    TakenNote note;
+    NoteLook look;
+    switch (TakeNote(path, note, look))
+    {
+    case Taking::Gone:
+    case Taking::Busy: continue;
+    case Taking::TooLarge:
+      SayOnce(path, look.stamp, NoteMark::TooLarge,
+              "The file " + path + " in the folder of the notes of changes holds " +
+                std::to_string(look.size) + " bytes, more than any note the game writes (" +
+                std::to_string(kLargestNote >> 20) + " MiB); it is left unused, unread.",
+              marks, settling);
+      continue;
+    case Taking::Unreadable:
+      SayOnce(path, look.stamp, NoteMark::Unsettled,
+              "The note " + path + " of a change of data files could not be read (" + look.why +
+                "); it is left as it is.",
+              marks, settling);
+      continue;
+    case Taking::Taken: break;
+    }
+    if (marks.Has(path, note.record.made, NoteMark::Settled))
+    {
+      ::unlink(path.c_str());
+      continue;
+    }
+    if (wanted(note.record) && Trusted(note, marks, settling))
+      notes.push_back(std::move(note));
+  }
+  std::stable_sort(notes.begin(), notes.end(), [](const TakenNote& a, const TakenNote& b) {
+    return a.record.made < b.record.made;
+  });
+  for (TakenNote& note : notes)
+    if (!SettledByPutBack(note, notes) && Settle(note, atStart, marks, settling) &&
+        note.record.putBack)
+      // The rewrites this put-back put back go with it.
+      for (const TakenNote& earlier : notes)
+        if (SettledByPutBack(earlier, notes) &&
+            earlier.record.steps.front().path == note.record.steps.front().path)
+          ::unlink(earlier.path.c_str());
+  if (atStart)
+    marks.DropGone();
+  return settling;
+}
+
+// Whether the note names the file at any of the paths: by its absolute
+// path, its real path, or (for a file written through itself) its device
+// and inode, which every name of it shares.
+Wanted NamesAny(const std::vector<std::string>& paths)
+{
+  std::vector<std::string> names;
+  std::vector<std::pair<unsigned long long, unsigned long long>> files;
+  for (const std::string& path : paths)
+  {
+    names.push_back(AbsolutePath(path));
+    std::error_code error;
+    const fs::path real = fs::canonical(NormalizePath(path), error);
+    if (!error)
+      names.push_back(real.string());
+    struct stat status
+    {
+    };
+    if (::stat(NormalizePath(path).c_str(), &status) == 0)
+      files.emplace_back(status.st_dev, status.st_ino);
+  }
+  return [names, files](const JournalRecord& record) {
+    for (const JournalStep& step : record.steps)
+    {
+      for (const std::string& name : names)
+        if (step.path == name || step.to == name)
+          return true;
+      if (step.kind == JournalStep::Kind::Through && step.inode != 0)
+        for (const auto& [device, inode] : files)
+          if (step.device == device && step.inode == inode)
+            return true;
+    }
+    return false;
+  };
+}
+}
+
+std::vector<std::string> SettleUnfinishedChanges()
+{
+  return SettleRound([](const JournalRecord&) { return true; }, true).said;
+}
+
+Settling SettleChangesOf(const std::vector<std::string>& paths)
 {
   std::error_code error;
   if (paths.empty() || !fs::is_directory(NotesFolder(), error))
-    return;
-  std::vector<std::string> absolute;
-  for (const std::string& path : paths)
-    absolute.push_back(AbsolutePath(path));
-  const std::vector<std::string> notes = ChangeNotePaths();
-  if (notes.empty())
-    return;
-  NoteMarks marks(notes);
-  for (const TakenChange& note :
-       TakeChanges([&absolute](const ChangeRecord& record) { return NamesAny(record, absolute); },
-                   marks, nullptr))
-    Settle(note, marks, said);
+    return Settling();
+  return SettleRound(NamesAny(paths), false);
 }
 }

@@ -1,31 +1,52 @@
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
-// Settling the notes of changes of several files (ChangeNote) whose writer
-// is no longer at work: a note locked by its writer (or, where the note
-// cannot be locked, naming a process that still runs) is left alone.
+// Settling the notes of changes of data files (JournalNote, and the notes
+// earlier versions wrote) whose process ended part of the way.
+//
+// A note is acted on only when its writer has ended: a writer the note
+// names (its process, start time and machine start) that still runs is
+// left alone, whatever the note's lock; where the writer cannot be named,
+// a note its writer holds locked is.  A note is acted on only when every
+// file it names is one of the game's (IsGameFile), and a text it keeps
+// elsewhere lies in the player's folders for it (IsNoteKeptText); any
+// other is left unused, said once.  A file in the notes' folder larger
+// than any note the game writes (kLargestNote) is never read, said once;
+// so is a note that cannot be read.
 //
 // Each file of the change holds what the change found there, what it
-// left, or something else.  When every file holds one of the first two,
-// the change is completed: the steps not made yet are made (each file
-// backed up first, and written only while it holds what the note found),
-// since the person asked for the change and every file the change still
-// writes is as the change found it.  Should a step fail, every step of the
-// change is undone instead, each file given back what it held before.  A
-// file changed since (a hand edit, another save) leaves every file of the
-// change as it is.  Either way one WARNING names the change, every file and
-// what was done; a change found whole (its process ended after its last
-// step) only loses its note.  A change that could neither be completed nor
-// undone is an ERROR naming its files, and its note stays for the next
-// start.  A note that cannot be read is said once and left as it is.
+// left, a text written through it part of the way (part new, part old), or
+// something else.  When every file holds one of the first three, the
+// change is completed: the steps not made yet are made (each file backed
+// up first, and changed only while it holds what was found), since the
+// person asked for the change.  Should a step fail, every step of the
+// change is undone instead, each file given back what it held before, only
+// while it holds what the change left.  A file changed since (a hand edit,
+// another save, another file at its place) leaves every file of the change
+// as it is.  Either way one WARNING names the change, every file and what
+// was done; a change found whole only loses its note.  A file that cannot
+// be read, and a change that could neither be completed nor undone, are an
+// ERROR, and the note stays for the next start.  A note goes only after
+// what its settling wrote reached the disk.
 namespace Util
 {
-// At the start, after the rewrites in place were put back and before any
-// data file is read: every note.  What was said (each WARNING's and
-// ERROR's text), for the Room Editor to say as well.
-std::vector<std::string> CompleteUnfinishedChanges();
+// What a round of settling did.
+struct Settling
+{
+  // What was said (each WARNING's and ERROR's text), for the window where
+  // the person acted, or the Room Editor at the start.
+  std::vector<std::string> said;
+  // Every file (absolute path, as notes name them) that the round wrote,
+  // moved or removed: a change of the round's own files was made from
+  // what they held before.
+  std::set<std::string> changed;
+};
+
+// At the start, before any data file is read: every note.  What was said.
+std::vector<std::string> SettleUnfinishedChanges();
 // Before a change writes, moves or removes the files at the paths: the
-// notes that name any of them.  What was said is added to `said`.
-void SettleChangesOf(const std::vector<std::string>& paths, std::vector<std::string>& said);
+// notes that name any of them.
+Settling SettleChangesOf(const std::vector<std::string>& paths);
 }

@@ -1,0 +1,434 @@
+#include "core/FileSteps.h"
+
+#include "core/CutShortRewrite.h"
+#include "core/FileFault.h"
+#include "core/FileProtection.h"
+#include "core/Files.h"
+#include "core/OpenFile.h"
+#include "core/ReadFailure.h"
+#include "core/TextFile.h"
+#include "core/WriteThrough.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace Util
+{
+namespace
+{
+std::string FolderOf(const std::string& path)
+{
+  return fs::path(NormalizePath(path)).parent_path().string();
+}
+
+std::string CannotPutBack(const std::string& path, const std::string& why)
+{
+  const std::string backup = NewestBackup(path);
+  return "The file " + NormalizePath(path) + " could not be put back as it was (" + why + ")" +
+         (backup.empty() ? std::string(".") : "; its backup " + backup + " holds it.");
+}
+
+// The file of a step written through itself, open, locked and checked to
+// be the very file the step names: what a step through it reads and
+// writes.  `error` says why not (the file is no longer the step's: the
+// text ChangedSinceText, with an empty error).
+struct ThroughFile
+{
+  int descriptor = -1;
+  std::error_code error;
+  bool other = false;
+  std::string bytes;
+};
+
+// Opens, locks and reads the file of the step.  The descriptor is closed by
+// the caller's OpenFile.
+ThroughFile OpenThrough(const FileStep& step)
+{
+  ThroughFile file;
+  file.error = OpenToWriteThrough(NormalizePath(step.path), file.descriptor);
+  if (file.error)
+    return file;
+  if ((file.error = LockForRewrite(file.descriptor, kRewriteLockWaitMilliseconds)))
+    return file;
+  struct stat status
+  {
+  };
+  if (::fstat(file.descriptor, &status) != 0)
+  {
+    file.error = std::error_code(errno, std::generic_category());
+    return file;
+  }
+  if (status.st_dev != step.device || status.st_ino != step.inode)
+  {
+    file.other = true;
+    return file;
+  }
+  if (::lseek(file.descriptor, 0, SEEK_SET) != 0)
+    file.error = std::error_code(errno, std::generic_category());
+  else if (const int failure =
+             ReadToEnd(file.descriptor, file.bytes, static_cast<std::size_t>(status.st_size)))
+    file.error = std::error_code(failure, std::generic_category());
+  return file;
+}
+
+// Makes one step; empty, or why it failed (nothing of it made then, unless
+// a write through the file could not put its old text back: that goes to
+// `wayBack`).
+std::string MakeStep(const FileStep& step, StepsMade& result)
+{
+  using Outcome = Replacement::Outcome;
+  std::error_code& error = result.error;
+  const auto changedSince = [&]() {
+    result.outcome = Outcome::Refused;
+    result.notOwn.push_back(step.path);
+    return ChangedSinceText(step.path);
+  };
+  const auto backUp = [&]() {
+    const std::string backup = BackupFile(step.path, &error);
+    if (backup.empty())
+      result.outcome = Outcome::NotBackedUp;
+    else
+    {
+      result.backups.push_back(backup);
+      result.folders.push_back(FolderOf(backup));
+    }
+    return !backup.empty();
+  };
+  result.outcome = Outcome::NotWritten;
+  if (step.kind == FileStep::Kind::Through)
+  {
+    ThroughFile file = OpenThrough(step);
+    const OpenFile closer(file.descriptor);
+    if (file.other)
+      return changedSince();
+    if (file.error)
+    {
+      error = file.error;
+      return CannotWriteText(step.path, error.message());
+    }
+    if (!step.found || file.bytes != *step.found)
+      return changedSince();
+    if (step.backup == Backup::Take && !backUp())
+      return CannotBackUp(step.path, error);
+    if (const int failure = WriteWholeThrough(file.descriptor, step.text))
+    {
+      if (const int putBack = WriteWholeThrough(file.descriptor, file.bytes))
+      {
+        error = LeftTorn(failure, putBack);
+        result.wayBack.failed.push_back(CannotPutBack(step.path, error.message()));
+        return CannotWrite(step.path, error);
+      }
+      error = std::error_code(failure, std::generic_category());
+      return CannotWrite(step.path, error);
+    }
+    result.outcome = Outcome::Written;
+    error.clear();
+    return std::string();
+  }
+  // Right before the step: the file holds what the change found, and
+  // nothing has taken the place a file moves to.
+  std::optional<std::string> now;
+  std::string why;
+  if (!BytesOfFile(step.path, now, &why))
+  {
+    result.outcome = Outcome::Refused;
+    return CannotWriteText(step.path, "It could not be read again right before it was changed (" +
+                                        why + ")");
+  }
+  if (now != step.found)
+    return changedSince();
+  switch (step.kind)
+  {
+  case FileStep::Kind::Write: {
+    const Replacement written =
+      ReplaceDataFile(step.path, step.text, step.backup, Reports::ToCaller);
+    error = written.error;
+    result.outcome = written.outcome;
+    if (!written.backup.empty())
+    {
+      result.backups.push_back(written.backup);
+      result.folders.push_back(FolderOf(written.backup));
+    }
+    result.folders.push_back(FolderOf(step.path));
+    return written ? std::string() : written.reason;
+  }
+  case FileStep::Kind::Move: {
+    std::error_code standing;
+    if (fs::exists(fs::symlink_status(NormalizePath(step.to), standing)))
+    {
+      error = std::error_code(EEXIST, std::generic_category());
+      return CannotMoveText(step.path, step.to, error.message());
+    }
+    if (!backUp())
+      return CannotBackUp(step.path, error);
+    CreateDirectories(step.to);
+    if (!MoveFile(step.path, step.to, &error))
+      return CannotMoveText(step.path, step.to, error.message());
+    result.folders.push_back(FolderOf(step.path));
+    result.folders.push_back(FolderOf(step.to));
+    break;
+  }
+  case FileStep::Kind::Remove: {
+    if (!step.found)
+      break;
+    if (!backUp())
+      return CannotBackUp(step.path, error);
+    if (!fs::remove(NormalizePath(step.path), error) && error)
+      return CannotRemoveText(step.path, error.message());
+    result.folders.push_back(FolderOf(step.path));
+    break;
+  }
+  case FileStep::Kind::Through: break;
+  }
+  result.outcome = Outcome::Written;
+  error.clear();
+  return std::string();
+}
+
+// How putting one step back went.
+enum class Back
+{
+  Done,
+  AsFound,
+  ChangedSince,
+  Failed,
+};
+
+// Writes the text the step found back over the file, or removes the file
+// the step made.  Empty, or why not.
+std::string GiveBack(const FileStep& step)
+{
+  std::error_code error;
+  if (!step.found)
+  {
+    if (fs::remove(NormalizePath(step.path), error) || !error)
+      return std::string();
+    return CannotPutBack(step.path, error.message());
+  }
+  // Its backup was taken before it was changed.
+  const Replacement written =
+    ReplaceDataFile(step.path, *step.found, Backup::None, Reports::ToCaller);
+  return written ? std::string() : CannotPutBack(step.path, written.error.message());
+}
+
+Back PutBackStep(const FileStep& step, WayBack& wayBack)
+{
+  const auto failed = [&wayBack](std::string why) {
+    wayBack.failed.push_back(std::move(why));
+    return Back::Failed;
+  };
+  if (step.kind == FileStep::Kind::Through)
+  {
+    ThroughFile file = OpenThrough(step);
+    const OpenFile closer(file.descriptor);
+    if (file.other)
+      return Back::ChangedSince;
+    if (file.error)
+      return failed(CannotPutBack(step.path, file.error.message()));
+    if (step.found && file.bytes == *step.found)
+      return Back::AsFound;
+    if (file.bytes != step.text || !step.found)
+      return Back::ChangedSince;
+    if (const int failure = WriteWholeThrough(file.descriptor, *step.found))
+      return failed(CannotPutBack(step.path, std::error_code(failure, std::generic_category())
+                                               .message()));
+    return Back::Done;
+  }
+  std::optional<std::string> now;
+  std::string why;
+  if (!BytesOfFile(step.path, now, &why))
+    return failed(CannotPutBack(step.path, why));
+  if (step.kind == FileStep::Kind::Move)
+  {
+    std::optional<std::string> there;
+    if (!BytesOfFile(step.to, there, &why))
+      return failed(CannotPutBack(step.to, why));
+    if (now == step.found && !there)
+      return Back::AsFound;
+    if (now || there != step.found)
+      return Back::ChangedSince;
+    std::error_code error;
+    if (MoveFile(step.to, step.path, &error))
+      return Back::Done;
+    return failed("The file " + NormalizePath(step.to) + " could not be moved back to " +
+                  NormalizePath(step.path) + " (" + error.message() + ").");
+  }
+  if (now == step.found)
+    return Back::AsFound;
+  const bool left = step.kind == FileStep::Kind::Remove ? !now : now && *now == step.text;
+  if (!left)
+    return Back::ChangedSince;
+  const std::string notGiven = GiveBack(step);
+  return notGiven.empty() ? Back::Done : failed(notGiven);
+}
+}
+
+std::string CannotMoveText(const std::string& from, const std::string& to, const std::string& why)
+{
+  return FileFault{"Could not move the file " + NormalizePath(from) + " to " + NormalizePath(to),
+                   why, "it was left as it was before"}
+    .Text();
+}
+
+std::string CannotRemoveText(const std::string& path, const std::string& why)
+{
+  return FileFault{"Could not remove the file " + NormalizePath(path), why,
+                   "it was left as it was before"}
+    .Text();
+}
+
+std::string CannotWriteText(const std::string& path, const std::string& why)
+{
+  return FileFault{"Could not write the file " + NormalizePath(path), why,
+                   "it was left as it was before"}
+    .Text();
+}
+
+std::string ChangedSinceText(const std::string& path)
+{
+  return FileFault{"Could not write the file " + NormalizePath(path),
+                   "It was changed since it was read (another program or game saved it)",
+                   "it was left as it is"}
+    .Text();
+}
+
+bool BytesOfFile(const std::string& path, std::optional<std::string>& bytes, std::string* why)
+{
+  bytes.reset();
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(NormalizePath(path), error)))
+  {
+    if (error && why)
+      *why = error.message();
+    return !error;
+  }
+  std::string read;
+  ReadFailure failure;
+  if (!ReadFileBytes(path, read, &failure))
+  {
+    if (why)
+      *why = failure.Reason();
+    return false;
+  }
+  bytes.emplace(std::move(read));
+  return true;
+}
+
+std::string WayBack::Text() const
+{
+  std::string text;
+  if (changedSince.empty())
+    text = failed.empty() ? " Every file changed before it was put back as it was."
+                          : " Every other file changed before it was put back as it was.";
+  else
+  {
+    std::string files;
+    for (std::size_t i = 0; i < changedSince.size(); ++i)
+      files += (i == 0 ? "" : i + 1 == changedSince.size() ? " and " : ", ") +
+               NormalizePath(changedSince[i]);
+    text = " " + std::string(changedSince.size() == 1 ? "The file " : "The files ") + files +
+           (changedSince.size() == 1 ? " was" : " were") +
+           " changed since the change wrote it (another program or game saved it) and "
+           "keep" +
+           (changedSince.size() == 1 ? "s" : "") +
+           " that text; every other file changed before it was put back as it was.";
+  }
+  for (const std::string& sentence : failed)
+    text += " " + sentence;
+  return text;
+}
+
+StepsMade MakeSteps(const std::vector<FileStep>& steps, bool putBack,
+                    const std::function<void(std::size_t)>& afterEach)
+{
+  StepsMade result;
+  for (const FileStep& step : steps)
+  {
+    const std::string failed = MakeStep(step, result);
+    if (failed.empty())
+    {
+      ++result.made;
+      if (afterEach)
+        afterEach(result.made);
+      continue;
+    }
+    result.reason = failed;
+    if (putBack)
+    {
+      const std::vector<FileStep> made(steps.begin(),
+                                       steps.begin() + static_cast<std::ptrdiff_t>(result.made));
+      WayBack back = PutBackSteps(made);
+      for (std::string& sentence : result.wayBack.failed)
+        back.failed.push_back(std::move(sentence));
+      result.wayBack = std::move(back);
+    }
+    return result;
+  }
+  result.outcome = Replacement::Outcome::Written;
+  result.error.clear();
+  return result;
+}
+
+WayBack PutBackSteps(const std::vector<FileStep>& made)
+{
+  WayBack wayBack;
+  for (auto step = made.rbegin(); step != made.rend(); ++step)
+  {
+    switch (PutBackStep(*step, wayBack))
+    {
+    case Back::ChangedSince:
+      wayBack.changedSince.push_back(step->kind == FileStep::Kind::Move ? step->to : step->path);
+      break;
+    case Back::Done:
+      wayBack.putBack.push_back(step->path);
+      wayBack.folders.push_back(FolderOf(step->path));
+      if (step->kind == FileStep::Kind::Move)
+      {
+        wayBack.putBack.push_back(step->to);
+        wayBack.folders.push_back(FolderOf(step->to));
+      }
+      break;
+    case Back::AsFound:
+    case Back::Failed: break;
+    }
+  }
+  return wayBack;
+}
+
+std::string StepStandsNow(const FileStep& step)
+{
+  std::optional<std::string> now;
+  if (!BytesOfFile(step.path, now))
+    return "could not be read";
+  switch (step.kind)
+  {
+  case FileStep::Kind::Move: {
+    std::optional<std::string> there;
+    if (!BytesOfFile(step.to, there))
+      return "could not be read";
+    if (!now && there == step.found)
+      return "moved to " + step.to;
+    return now == step.found && !there ? "not yet moved to " + step.to : "changed since";
+  }
+  case FileStep::Kind::Remove:
+    if (!now)
+      return step.found ? "removed" : "not there";
+    return now == step.found ? "not yet removed" : "changed since";
+  case FileStep::Kind::Write:
+  case FileStep::Kind::Through:
+    if (now && *now == step.text)
+      return "its new text";
+    if (now == step.found)
+      return "its text from before";
+    if (now && step.found &&
+        WhatTheRewriteLeft(*now, *step.found, step.text) == RewriteLeft::CutShort)
+      return "part new, part old";
+    return "changed since";
+  }
+  return "changed since";
+}
+}

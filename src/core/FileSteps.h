@@ -1,0 +1,131 @@
+#pragma once
+#include "core/Replacement.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// The steps of a change of data files as they are made and put back: by the
+// door every change goes through (FileChange) and by the settling of a
+// change that a process left unfinished (UnfinishedChanges).  Each step is
+// made only while its file holds what the change found there, and put back
+// only while it holds what the step left, so that neither ever writes over
+// what another program saved in between.
+namespace Util
+{
+struct FileStep
+{
+  enum class Kind
+  {
+    // The file is replaced by a new file that holds `text` (made where
+    // none stood), as every data file is written (ReplaceDataFile).
+    Write,
+    // The file of several names, `device` and `inode`, is written through
+    // itself to hold `text` (WriteThrough), locked throughout.
+    Through,
+    // The file moves to `to`, where nothing may stand.
+    Move,
+    // The file goes.
+    Remove,
+  };
+  Kind kind = Kind::Write;
+  std::string path;
+  std::string to;
+  // What a write makes the file hold.
+  std::string text;
+  // Whether the file as it stands goes to the backups first (a move and a
+  // removal always back the file up).
+  Backup backup = Backup::Take;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  // What the file holds right before the step (none: no file stands
+  // there); for a move, nothing stands at `to` either.
+  std::optional<std::string> found;
+};
+
+// What a way back did.
+struct WayBack
+{
+  // Files that held neither what their step left nor what it found: another
+  // program changed them since, and they keep their text.
+  std::vector<std::string> changedSince;
+  // A sentence for each file that could not be put back, naming the file,
+  // why, and the backup that holds its text.
+  std::vector<std::string> failed;
+  // The files it put back (for a move, both paths), and their folders.
+  std::vector<std::string> putBack;
+  std::vector<std::string> folders;
+
+  bool Whole() const { return failed.empty(); }
+  // What a person is told of it after the reason of the failure: " Every
+  // file changed before it was put back as it was." and, where it was not
+  // whole, the files changed since and those that could not be put back.
+  std::string Text() const;
+};
+
+// What making the steps did.
+struct StepsMade
+{
+  // How many steps were made, from the first: all of them, or those before
+  // the step that failed or was refused.
+  std::size_t made = 0;
+  // Why the step that failed was not made (the file named first); empty
+  // when every step was made.
+  std::string reason;
+  // The error of that step (the system's, or ReadOnlyRefusal's).
+  std::error_code error;
+  // What became of it (Refused for a file changed since, or that may not
+  // be written).
+  Replacement::Outcome outcome = Replacement::Outcome::Written;
+  // The backups the steps took, in step order.
+  std::vector<std::string> backups;
+  // Files found as another program saved them.
+  std::vector<std::string> notOwn;
+  // The folders whose files the steps moved, made, removed or backed up.
+  std::vector<std::string> folders;
+  // The way back of the steps made before the one that failed.
+  WayBack wayBack;
+};
+
+// Makes the steps in order, each only while its file holds what it found
+// (otherwise the step is refused: "It was changed since it was read").  A
+// step that fails or is refused ends the run; with `putBack` the steps
+// made before it are put back, newest first (PutBackSteps), before this
+// returns.  `afterEach`, when given, is called with the number of steps
+// made after each one (the test switches' pauses).
+StepsMade MakeSteps(const std::vector<FileStep>& steps, bool putBack,
+                    const std::function<void(std::size_t)>& afterEach = {});
+
+// Puts back steps that were made (given in the order they were made),
+// newest first: each file is given back what the step found, only while
+// it holds what the step left (`text` for a write; for a move, the file at
+// `to` holds `found` and nothing stands at `path`; for a removal, nothing
+// stands at `path`).  A file that holds what its step found already is
+// left; one that holds anything else was changed since and keeps its
+// text; the way back goes on either way.
+WayBack PutBackSteps(const std::vector<FileStep>& made);
+
+// What the file of the step holds now, in words for what is said of a
+// change ("its new text", "its text from before", "part new, part old",
+// "moved to <to>", "not yet moved to <to>", "removed", "changed since").
+std::string StepStandsNow(const FileStep& step);
+
+// The sentences that name a file a step left as it was, the file first,
+// then why, then what became of it ("Could not move the file <from> to
+// <to>: <why>; it was left as it was before.").
+std::string CannotMoveText(const std::string& from, const std::string& to, const std::string& why);
+std::string CannotRemoveText(const std::string& path, const std::string& why);
+std::string CannotWriteText(const std::string& path, const std::string& why);
+// "Could not write the file <path>: It was changed since it was read
+// (another program or game saved it); it was left as it is.": a file that
+// holds other bytes than the change read, whose other save is kept.
+std::string ChangedSinceText(const std::string& path);
+
+// The file's bytes: none when nothing stands there.  False when it cannot
+// be read (`why`, when given, says why).
+bool BytesOfFile(const std::string& path, std::optional<std::string>& bytes,
+                 std::string* why = nullptr);
+}
