@@ -1,13 +1,16 @@
-// The start's settling of unfinished rewrites when the marks file of settled
-// notes ("<app data>/SettledRewrites.txt") has grown large with marks of
-// notes long gone, and three notes wait for their missing files: the file
-// is read once, and only the marks of the notes that stand are kept.
-// Reported: milliseconds per start for a marks file of 64 MiB (written anew
-// before each start, outside the time taken), and the bytes read per second.
+// The start's settling of unfinished changes when the marks file of settled
+// notes ("<app data>/SettledRewrites.txt") has grown as large as it may
+// with marks of notes long gone, and three notes wait for their missing
+// files: the file is read once, and only the marks of the notes that stand
+// are kept.  Reported: milliseconds per start for a marks file just below
+// its bound (written anew before each start, outside the time taken), and
+// the bytes read per second.
 #include "BenchDataFolder.h"
 #include "core/Files.h"
-#include "core/RewriteNote.h"
-#include "core/UnfinishedRewrites.h"
+#include "core/JournalRecord.h"
+#include "core/NoteFile.h"
+#include "core/NoteMarks.h"
+#include "core/UnfinishedChanges.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +20,7 @@
 
 namespace
 {
-constexpr std::size_t kMarksBytes = 64u << 20;
+constexpr std::size_t kMarksBytes = Util::NoteMarks::kLargestFile - (64u << 10);
 
 // Three notes of files of the data folder that are missing.
 void WriteWaitingNotes(const std::string& data)
@@ -27,18 +30,20 @@ void WriteWaitingNotes(const std::string& data)
   std::filesystem::create_directories(Util::GetAppDataDirectory() + "Backup");
   for (int i = 0; i < 3; ++i)
   {
-    Util::RewriteRecord record;
-    record.file = data + "Rooms/Missing" + std::to_string(i) + ".txt";
-    record.device = 1;
-    record.inode = 1;
-    record.backup = Util::GetAppDataDirectory() + "Backup/Missing" + std::to_string(i) + ".txt";
-    record.oldSize = 4;
-    record.oldHash = Util::TextHash("old\n");
+    Util::JournalRecord record;
+    record.what = "the save of a missing room";
     record.writer.process = 1;
     record.made = static_cast<unsigned long long>(i + 1);
-    record.text = "new\n";
-    std::ofstream(folder + "Rewrite-bench-" + std::to_string(i) + ".txt", std::ios::binary)
-      << Util::RewriteNoteBytes(record);
+    Util::JournalStep step;
+    step.kind = Util::JournalStep::Kind::Through;
+    step.path = data + "Rooms/Missing" + std::to_string(i) + ".txt";
+    step.device = 1;
+    step.inode = 1;
+    step.before = "old\n";
+    step.after = "new\n";
+    record.steps.push_back(step);
+    std::ofstream(folder + "Change-bench-" + std::to_string(i) + ".txt", std::ios::binary)
+      << Util::JournalBytes(record);
   }
 }
 
@@ -50,7 +55,7 @@ void WriteGrownMarks()
   std::size_t written = 0;
   for (unsigned long long i = 0; written < kMarksBytes; ++i)
   {
-    const std::string line = "Settled " + std::to_string(i) + " " + folder + "Rewrite-gone-" +
+    const std::string line = "Settled " + std::to_string(i) + " " + folder + "Change-gone-" +
                              std::to_string(i) + ".txt\n";
     marks << line;
     written += line.size();
@@ -67,7 +72,7 @@ void BM_StartWithGrownMarks(benchmark::State& state)
     state.PauseTiming();
     WriteGrownMarks();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(Util::PutBackUnfinishedRewrites());
+    benchmark::DoNotOptimize(Util::SettleUnfinishedChanges());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(kMarksBytes));

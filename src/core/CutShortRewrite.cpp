@@ -1,7 +1,5 @@
 #include "core/CutShortRewrite.h"
 
-#include <algorithm>
-
 namespace Util
 {
 RewriteLeft WhatTheRewriteLeft(const std::string& now, const std::string& old,
@@ -11,22 +9,18 @@ RewriteLeft WhatTheRewriteLeft(const std::string& now, const std::string& old,
     return RewriteLeft::NewText;
   if (now == old)
     return RewriteLeft::OldText;
-  // The rewrite had written `k` bytes: the file is written[0, k) followed
-  // by old[k, end), or written[0, k) alone once k reached the old text's
-  // end.  The bytes from the start that agree with the new text bound k
-  // from above; the bytes from the end that agree with the old text, when
-  // the file has the old text's length, bound it from below.
-  const std::size_t writtenAgrees = static_cast<std::size_t>(
-    std::mismatch(now.begin(), now.begin() + std::min(now.size(), written.size()), written.begin())
-      .first -
-    now.begin());
-  if (now.size() > old.size())
-    return writtenAgrees == now.size() ? RewriteLeft::CutShort : RewriteLeft::SomethingElse;
-  if (now.size() < old.size())
+  // Each write goes from the file's start: at each place the file holds a
+  // byte of the new text or of the old one.  Its length is the old text's
+  // until the cut to the new text's, or grows past the old text's end
+  // while a longer text is written; a put-back cut short leaves the length
+  // its write reached.
+  const bool length = now.size() == old.size() || now.size() == written.size() ||
+                      (now.size() > old.size() && now.size() < written.size());
+  if (!length)
     return RewriteLeft::SomethingElse;
-  const std::size_t oldAgrees = static_cast<std::size_t>(
-    std::mismatch(now.rbegin(), now.rend(), old.rbegin()).first - now.rbegin());
-  return now.size() - oldAgrees <= writtenAgrees ? RewriteLeft::CutShort
-                                                 : RewriteLeft::SomethingElse;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (!(i < old.size() && now[i] == old[i]) && !(i < written.size() && now[i] == written[i]))
+      return RewriteLeft::SomethingElse;
+  return RewriteLeft::CutShort;
 }
 }

@@ -5,8 +5,12 @@
 // somewhere in the rewrite: the rewrite writes its new text from the
 // file's start over the old text and then cuts the file to the new text's
 // length, so that until the cut the file holds the new text (or its
-// beginning) with the old text's remainder after it.  Only such a file was
-// left by that rewrite; any other text was put there by someone else.
+// beginning) with the old text's remainder after it.  A rewrite whose
+// write fails puts the old text back the same way, and that put-back may be
+// cut short in turn: the file then holds at each place a byte of one text
+// or the other, at the length of one of them or of the longer.  Only such
+// a file was left by that rewrite; any other text was put there by someone
+// else.
 namespace Util
 {
 enum class RewriteLeft
@@ -16,7 +20,8 @@ enum class RewriteLeft
   // The old text whole: the rewrite had not begun.
   OldText,
   // The new text's beginning over the old text, the old text's remainder
-  // after it: the rewrite was cut short.
+  // after it (or the old text's beginning over that again): the rewrite was
+  // cut short.
   CutShort,
   // Anything else: the file was changed since (a hand edit, a checkout,
   // another save).

@@ -4,13 +4,16 @@
 #include "core/FileProtection.h"
 #include "core/FileSteps.h"
 #include "core/Files.h"
+#include "core/GameLog.h"
 #include "core/HookInstallation.h"
 #include "core/JournalNote.h"
+#include "core/OpenFile.h"
 #include "core/ReadFailure.h"
 #include "core/Replacement.h"
 #include "core/TextFile.h"
 #include "core/UnfinishedChanges.h"
 #include "core/WriteTarget.h"
+#include "core/WriteThrough.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -29,25 +32,6 @@ namespace Util
 {
 namespace
 {
-// Why no file may be made in the folder of the file (where a new file is
-// made, or the temporary file that replaces it, or a file is renamed or
-// removed): the nearest folder on its way that exists, since the missing
-// ones are made in it.  Empty when one may.
-std::string FolderRefusal(const std::string& file)
-{
-  fs::path folder = fs::path(NormalizePath(file)).parent_path();
-  if (folder.empty())
-    folder = ".";
-  std::error_code error;
-  while (!fs::exists(folder, error) && folder.has_parent_path() && folder != folder.parent_path())
-    folder = folder.parent_path();
-  // With the effective ids and capabilities, as the write will have them.
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
-    return std::string();
-  return std::error_code(errno, std::generic_category()).message() + " (in its folder " +
-         folder.string() + ")";
-}
-
 // The installed hooks, from before the change to after it: taken once for
 // every path the change touches, so that each is told its end.
 class ChangingWithin
@@ -76,6 +60,26 @@ private:
   // The files left as another program saved them.
   const std::set<std::string>& m_NotOwn;
 };
+}
+
+namespace
+{
+// A file of several names that another process writes through itself now
+// is waited for (no longer than such a write waits for another) before the
+// notes of the change's files are settled: one killed meanwhile leaves a
+// note that is settled then, before this change reads the file.
+void AwaitWritesThrough(const std::vector<std::string>& paths)
+{
+  for (const std::string& path : paths)
+  {
+    if (!HasOtherNames(path))
+      continue;
+    const int descriptor = ::open(NormalizePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const OpenFile closer(descriptor);
+    if (descriptor >= 0)
+      LockForRewrite(descriptor, kRewriteLockWaitMilliseconds);
+  }
+}
 }
 
 FileChange::FileChange(std::string what) : m_What(std::move(what)) {}
@@ -148,45 +152,16 @@ std::string FileChange::CheckStep(const Step& step)
 {
   if (step.kind == Kind::Refuse)
     return step.text;
-  const WriteTarget target = WriteTarget::Of(step.path);
-  if (target.refusal && step.kind == Kind::Move)
-    return CannotMoveText(step.path, step.text, target.refusal.message());
-  if (target.refusal && step.kind == Kind::Remove && IsReadOnlyRefusal(target.refusal))
-    return CannotRemoveText(step.path, target.refusal.message());
-  if (target.refusal)
-    return target.RefusalText();
-  switch (step.kind)
+  FileStep made;
+  made.path = step.path;
+  if (step.kind == Kind::Move)
   {
-  case Kind::Write: {
-    // A file of several names is rewritten through itself; any other is
-    // replaced by a new file made beside it.
-    if (target.exists && target.otherNames)
-      return std::string();
-    const std::string folder = FolderRefusal(target.file);
-    return folder.empty() ? std::string() : CannotWriteText(step.path, folder);
+    made.kind = FileStep::Kind::Move;
+    made.to = step.text;
   }
-  case Kind::Move: {
-    if (!target.exists)
-      return CannotMoveText(step.path, step.text,
-                        std::error_code(ENOENT, std::generic_category()).message());
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(NormalizePath(step.text), error)))
-      return CannotMoveText(step.path, step.text,
-                        std::error_code(EEXIST, std::generic_category()).message());
-    std::string folder = FolderRefusal(step.path);
-    if (folder.empty())
-      folder = FolderRefusal(step.text);
-    return folder.empty() ? std::string() : CannotMoveText(step.path, step.text, folder);
-  }
-  case Kind::Remove: {
-    if (!target.exists)
-      return std::string();
-    const std::string folder = FolderRefusal(step.path);
-    return folder.empty() ? std::string() : CannotRemoveText(step.path, folder);
-  }
-  case Kind::Refuse: break;
-  }
-  return std::string();
+  else if (step.kind == Kind::Remove)
+    made.kind = FileStep::Kind::Remove;
+  return CheckFileStep(made);
 }
 
 FileChange::Result FileChange::Apply() const
@@ -300,10 +275,36 @@ std::string FilesNow(const std::vector<FileStep>& plan)
 }
 }
 
+namespace
+{
+// A change of files that could not be settled before this change, of
+// files this change has written whole and nothing else, is settled by it.
+void SettleLeftBy(const Settling& settled, const std::vector<FileStep>& plan)
+{
+  std::set<std::string> written;
+  for (const FileStep& step : plan)
+    if (step.kind == FileStep::Kind::Write || step.kind == FileStep::Kind::Through)
+      written.insert(AbsolutePath(step.path));
+  for (const Settling::Left& left : settled.left)
+  {
+    if (left.written.empty())
+      continue;
+    bool all = true;
+    for (const std::string& file : left.written)
+      all = all && written.count(file) != 0;
+    if (all && ::unlink(left.note.c_str()) == 0)
+      EH_WARNING("The note " + left.note +
+                 " of an unfinished change of data files is settled: each of its files is "
+                 "written whole anew.");
+  }
+}
+}
+
 FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
                                            std::set<std::string>& notOwn) const
 {
   Result result;
+  Settling settled;
   const auto refuse = [&result](std::string reason, std::error_code error = {}) {
     result.refused = true;
     result.reason = std::move(reason);
@@ -319,8 +320,9 @@ FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
     // Said in the log and with the result; no box may end the program
     // with a change of files half settled.
     const CaughtReports settling;
-    Settling settled = SettleChangesOf(Paths());
-    result.said = std::move(settled.said);
+    AwaitWritesThrough(Paths());
+    settled = SettleChangesOf(Paths());
+    result.said = settled.said;
     for (const std::string& path : Paths())
       if (settled.changed.count(AbsolutePath(path)) != 0)
       {
@@ -381,6 +383,7 @@ FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
     if (note)
       note->Finish(folders);
     result.made = true;
+    SettleLeftBy(settled, plan);
     return result;
   }
   result.reason = made.reason;

@@ -7,9 +7,11 @@
 #include "core/OpenFile.h"
 #include "core/ReadFailure.h"
 #include "core/TextFile.h"
+#include "core/WriteTarget.h"
 #include "core/WriteThrough.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +25,25 @@ namespace
 std::string FolderOf(const std::string& path)
 {
   return fs::path(NormalizePath(path)).parent_path().string();
+}
+
+// Why no file may be made in the folder of the file (where a new file is
+// made, or the temporary file that replaces it, or a file is renamed or
+// removed): the nearest folder on its way that exists, since the missing
+// ones are made in it.  Empty when one may.
+std::string FolderRefusal(const std::string& file)
+{
+  fs::path folder = fs::path(NormalizePath(file)).parent_path();
+  if (folder.empty())
+    folder = ".";
+  std::error_code error;
+  while (!fs::exists(folder, error) && folder.has_parent_path() && folder != folder.parent_path())
+    folder = folder.parent_path();
+  // With the effective ids and capabilities, as the write will have them.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+    return std::string();
+  return std::error_code(errno, std::generic_category()).message() + " (in its folder " +
+         folder.string() + ")";
 }
 
 std::string CannotPutBack(const std::string& path, const std::string& why)
@@ -267,6 +288,49 @@ Back PutBackStep(const FileStep& step, WayBack& wayBack)
 }
 }
 
+std::string CheckFileStep(const FileStep& step)
+{
+  const WriteTarget target = WriteTarget::Of(step.path);
+  if (target.refusal && step.kind == FileStep::Kind::Move)
+    return CannotMoveText(step.path, step.to, target.refusal.message());
+  if (target.refusal && step.kind == FileStep::Kind::Remove && IsReadOnlyRefusal(target.refusal))
+    return CannotRemoveText(step.path, target.refusal.message());
+  if (target.refusal)
+    return target.RefusalText();
+  switch (step.kind)
+  {
+  case FileStep::Kind::Write:
+  case FileStep::Kind::Through: {
+    // A file of several names is rewritten through itself; any other is
+    // replaced by a new file made beside it.
+    if (target.exists && target.otherNames)
+      return std::string();
+    const std::string folder = FolderRefusal(target.file);
+    return folder.empty() ? std::string() : CannotWriteText(step.path, folder);
+  }
+  case FileStep::Kind::Move: {
+    if (!target.exists)
+      return CannotMoveText(step.path, step.to,
+                            std::error_code(ENOENT, std::generic_category()).message());
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(NormalizePath(step.to), error)))
+      return CannotMoveText(step.path, step.to,
+                            std::error_code(EEXIST, std::generic_category()).message());
+    std::string folder = FolderRefusal(step.path);
+    if (folder.empty())
+      folder = FolderRefusal(step.to);
+    return folder.empty() ? std::string() : CannotMoveText(step.path, step.to, folder);
+  }
+  case FileStep::Kind::Remove: {
+    if (!target.exists)
+      return std::string();
+    const std::string folder = FolderRefusal(step.path);
+    return folder.empty() ? std::string() : CannotRemoveText(step.path, folder);
+  }
+  }
+  return std::string();
+}
+
 std::string CannotMoveText(const std::string& from, const std::string& to, const std::string& why)
 {
   return FileFault{"Could not move the file " + NormalizePath(from) + " to " + NormalizePath(to),
@@ -299,12 +363,17 @@ std::string ChangedSinceText(const std::string& path)
 bool BytesOfFile(const std::string& path, std::optional<std::string>& bytes, std::string* why)
 {
   bytes.reset();
+  // Through a link, the file it leads to; one that leads nowhere holds
+  // nothing.
   std::error_code error;
-  if (!fs::exists(fs::symlink_status(NormalizePath(path), error)))
+  const fs::file_status status = fs::status(NormalizePath(path), error);
+  if (status.type() == fs::file_type::not_found)
+    return true;
+  if (error)
   {
-    if (error && why)
+    if (why)
       *why = error.message();
-    return !error;
+    return false;
   }
   std::string read;
   ReadFailure failure;

@@ -90,6 +90,12 @@ struct StepsMade
   WayBack wayBack;
 };
 
+// Why the step may not be made, looked at without reading its file: what
+// stands at its place may not be written (read-only, no regular file, a
+// loop of links), no file may be made in its folder, a file stands where
+// one is to move, or none where one is to move from.  Empty when it may.
+std::string CheckFileStep(const FileStep& step);
+
 // Makes the steps in order, each only while its file holds what it found
 // (otherwise the step is refused: "It was changed since it was read").  A
 // step that fails or is refused ends the run; with `putBack` the steps

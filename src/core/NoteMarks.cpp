@@ -135,11 +135,11 @@ NoteMarks::NoteMarks(const std::vector<std::string>& notes)
   };
   if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     return;
+  const std::size_t size = static_cast<std::size_t>(status.st_size);
   std::string bytes;
-  const int failure =
-    ReadToEnd(descriptor, bytes, static_cast<std::size_t>(status.st_size), kLargestFile);
+  const int failure = size > kLargestFile ? EFBIG : ReadToEnd(descriptor, bytes, size, kLargestFile);
   if (failure == EFBIG)
-    MoveAside(path, static_cast<std::size_t>(status.st_size));
+    MoveAside(path, size);
   if (failure == 0)
     m_Lines = MarksOf(bytes, wanted);
 }

@@ -40,8 +40,16 @@ std::string StatusValue(const std::string& status, const std::string& key)
 
 ProcessIdentity ProcessIdentity::OfThisProcess()
 {
-  static const ProcessIdentity self = Running(static_cast<long>(::getpid()));
-  return self;
+  // Looked up once a process: a child made by fork() is a process of its
+  // own, and looks itself up.  Where the system tells nothing more (no
+  // /proc), the id alone.
+  const auto lookUp = [] {
+    const long id = static_cast<long>(::getpid());
+    const ProcessIdentity found = Running(id);
+    return found.process == id ? found : ProcessIdentity{id, 0, std::string()};
+  };
+  static const ProcessIdentity first = lookUp();
+  return first.process == static_cast<long>(::getpid()) ? first : lookUp();
 }
 
 ProcessIdentity ProcessIdentity::Running(long process)

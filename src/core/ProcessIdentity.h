@@ -14,7 +14,7 @@ struct ProcessIdentity
   unsigned long long started = 0;
   std::string boot;
 
-  // This process.
+  // This process (its id alone where the system tells nothing more).
   static ProcessIdentity OfThisProcess();
   // The process of the id as it runs now; a `process` of 0 when no process
   // of that id runs (a thread's id is no process's).

@@ -354,6 +354,10 @@ Judged JudgeThrough(JournalStep& step, bool atStart)
     return {Stand::Busy, std::string(), std::nullopt};
   if (::fstat(descriptor, &status) != 0 || !sameFile(status))
     return {Stand::Other, "another file stands at its place now", std::nullopt};
+  // The text from before an earlier version's rewrite, lost with the file
+  // that kept it: only the new text whole tells the file.
+  if (!step.before && status.st_size != static_cast<off_t>(step.after.size()))
+    return {Stand::BeforeLost, std::string(), std::nullopt};
   std::string now;
   const std::size_t most = LargestOf(step);
   const int failure = ReadToEnd(descriptor, now, 0, most);
@@ -439,6 +443,21 @@ FileStep AsFileStep(const JournalStep& step)
   made.inode = step.inode;
   made.found = step.before;
   return made;
+}
+
+// The step that puts the step back, for its check (CheckFileStep): a write
+// of its file, or the move back.
+FileStep Reversed(const FileStep& step)
+{
+  FileStep back = step;
+  if (step.kind == FileStep::Kind::Move)
+  {
+    back.path = step.to;
+    back.to = step.path;
+  }
+  else if (step.kind == FileStep::Kind::Remove)
+    back.kind = FileStep::Kind::Write;
+  return back;
 }
 
 // "<file> (what it holds)", for each file of the change.
@@ -587,12 +606,22 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
         step.found = judged[i].now;
       completion.push_back(std::move(step));
     }
-  const StepsMade made = MakeSteps(completion, false);
+  // Checked whole first, so that a change that cannot be completed is not
+  // completed in part.
+  std::string refused;
+  for (const FileStep& step : completion)
+    if (refused.empty())
+      refused = CheckFileStep(step);
+  StepsMade made;
+  if (refused.empty())
+    made = MakeSteps(completion, false);
+  else
+    made.reason = refused;
   for (std::size_t i = 0; i < made.made; ++i)
     for (const std::string* path : {&completion[i].path, &completion[i].to})
       if (!path->empty())
         settling.changed.insert(*path);
-  if (made.made == completion.size())
+  if (refused.empty() && made.made == completion.size())
   {
     SyncFolders(made.folders);
     Say(false,
@@ -618,7 +647,15 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
       back.text = *now.now;
     undoing.push_back(std::move(back));
   }
-  const WayBack back = PutBackSteps(undoing);
+  std::string backRefused;
+  for (const FileStep& step : undoing)
+    if (backRefused.empty())
+      backRefused = CheckFileStep(Reversed(step));
+  WayBack back;
+  if (backRefused.empty())
+    back = PutBackSteps(undoing);
+  else
+    back.failed.push_back(backRefused);
   settling.changed.insert(back.putBack.begin(), back.putBack.end());
   std::vector<std::string> folders = made.folders;
   folders.insert(folders.end(), back.folders.begin(), back.folders.end());
@@ -653,19 +690,43 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
 // Which files' notes a round settles.
 using Wanted = std::function<bool(const JournalRecord&)>;
 
-// The notes an earlier version's start wrote to put a file back are
-// settled before the notes of the rewrites they put back, which go with
-// them.
-bool SettledByPutBack(const TakenNote& note, const std::vector<TakenNote>& notes)
+// Whether the later step writes the same file through itself.
+bool SameFileThrough(const JournalStep& step, const JournalStep& later)
 {
-  if (note.record.putBack || note.record.steps.size() != 1 ||
-      note.record.steps.front().kept.path.empty())
+  return later.kind == JournalStep::Kind::Through &&
+         (later.path == step.path ||
+          (later.inode != 0 && later.device == step.device && later.inode == step.inode));
+}
+
+// A note of one file written through itself is settled by a later note of
+// the same file (a later write through it, which started from what the
+// earlier one left, or an earlier version's put-back of it): it goes with
+// that note.
+bool Superseded(const TakenNote& note, const std::vector<TakenNote>& notes)
+{
+  if (note.record.steps.size() != 1 ||
+      note.record.steps.front().kind != JournalStep::Kind::Through)
     return false;
   for (const TakenNote& other : notes)
-    if (other.record.putBack && other.record.made > note.record.made &&
-        other.record.steps.front().path == note.record.steps.front().path)
-      return true;
+    if (other.record.made > note.record.made)
+      for (const JournalStep& later : other.record.steps)
+        if (SameFileThrough(note.record.steps.front(), later))
+          return true;
   return false;
+}
+
+// The files a note writes whole, when it does nothing else (no move nor
+// removal): a later change that writes each of them whole settles it.
+std::vector<std::string> WrittenOnly(const JournalRecord& record)
+{
+  std::vector<std::string> files;
+  for (const JournalStep& step : record.steps)
+  {
+    if (step.kind != JournalStep::Kind::Write && step.kind != JournalStep::Kind::Through)
+      return {};
+    files.push_back(step.path);
+  }
+  return files;
 }
 
 Settling SettleRound(const Wanted& wanted, bool atStart)
@@ -711,13 +772,21 @@ Settling SettleRound(const Wanted& wanted, bool atStart)
     return a.record.made < b.record.made;
   });
   for (TakenNote& note : notes)
-    if (!SettledByPutBack(note, notes) && Settle(note, atStart, marks, settling) &&
-        note.record.putBack)
-      // The rewrites this put-back put back go with it.
-      for (const TakenNote& earlier : notes)
-        if (SettledByPutBack(earlier, notes) &&
-            earlier.record.steps.front().path == note.record.steps.front().path)
-          ::unlink(earlier.path.c_str());
+  {
+    if (Superseded(note, notes))
+      continue;
+    if (!Settle(note, atStart, marks, settling))
+    {
+      settling.left.push_back({note.path, WrittenOnly(note.record)});
+      continue;
+    }
+    // The earlier writes through its files go with it.
+    for (const TakenNote& earlier : notes)
+      if (Superseded(earlier, notes) && earlier.record.made < note.record.made)
+        for (const JournalStep& step : note.record.steps)
+          if (SameFileThrough(earlier.record.steps.front(), step))
+            ::unlink(earlier.path.c_str());
+  }
   if (atStart)
     marks.DropGone();
   return settling;

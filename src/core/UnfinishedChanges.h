@@ -42,6 +42,15 @@ struct Settling
   // moved or removed: a change of the round's own files was made from
   // what they held before.
   std::set<std::string> changed;
+  // A note the round took but had to leave (it could not be settled now).
+  struct Left
+  {
+    std::string note;
+    // The files it writes whole, when it does nothing else; empty
+    // otherwise.
+    std::vector<std::string> written;
+  };
+  std::vector<Left> left;
 };
 
 // At the start, before any data file is read: every note.  What was said.

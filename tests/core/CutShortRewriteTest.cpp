@@ -22,6 +22,7 @@ TEST(CutShortRewrite, OnlyWhatTheCutOfTheRewriteLeavesIsCutShort)
   const std::string old = "{\n  Difficulty 4\n}\n// 4444444444444444\n";
   const std::string shorter = "{\n  Difficulty 6\n}\n";
   const std::string longer = old + "// 6666666666666666666666666\n";
+  const std::string other = "{\n  Difficulty 7\n}\n// 77777777777777777777777777777777777\n";
   const struct
   {
     const char* what;
@@ -38,6 +39,11 @@ TEST(CutShortRewrite, OnlyWhatTheCutOfTheRewriteLeavesIsCutShort)
     {"nothing written but the first byte that differs", shorter.substr(0, 16) + old.substr(16),
      shorter, RewriteLeft::CutShort},
     {"a longer text, past the old text's end", longer.substr(0, old.size() + 7), longer,
+     RewriteLeft::CutShort},
+    {"another longer text written part of the way, the old text put back over it",
+     old + other.substr(old.size(), 9), other, RewriteLeft::CutShort},
+    {"a shorter text whole, the old text put back over part of it",
+     old.substr(0, 5) + shorter.substr(5) + old.substr(shorter.size()), shorter,
      RewriteLeft::CutShort},
     {"a hand edit of the same length", "{\n  Difficulty 9\n}\n// 4444444444444444\n", shorter,
      RewriteLeft::SomethingElse},

@@ -62,7 +62,12 @@ TEST(NoteTrust, OnlyPathsThatResolveIntoTheGamesFoldersAreTrusted)
     {"a system file", "/etc/passwd", false, false},
     {"a \"..\" that climbs out of the data folder", data + "Rooms/../../Outside/Cave.txt", false,
      false},
-    {"a \"..\" that climbs out of the backups", appData + "Backup/../Settings.txt", true, false},
+    // The game names its files with normal paths: a ".." is none of its.
+    {"a \"..\" that stays in the player's folder", appData + "Backup/../Settings.txt", false,
+     false},
+    {"a \"..\" over a folder that is not there, then a link that leads out",
+     data + "nothere/../Linked out/Cave.txt", false, false},
+    {"a \".\" in the path", data + "Rooms/./Cave.txt", false, false},
     {"a folder link of the data folder that leads out", data + "Linked out/Cave.txt", false, false},
     // The link is the game's file: what it leads to is never written
     // through it, nor read as a kept text.

@@ -7,23 +7,33 @@
 // holds what the change found or left, saying so once.
 #include "CoreTestSupport.h"
 
-#include "core/ChangeNote.h"
 #include "core/FileChange.h"
+#include "core/FileSteps.h"
 #include "core/Files.h"
+#include "core/JournalRecord.h"
+#include "core/NoteFile.h"
+#include "core/NoteMarks.h"
+#include "core/ProcessIdentity.h"
 #include "core/UnfinishedChanges.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
 #include "support/TestFiles.h"
+#include "support/UnreadablePath.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -61,20 +71,20 @@ protected:
 
   // The rename of Guard to Guard2 as the game notes it: the file moves,
   // then the three rooms are rewritten.
-  Util::ChangeRecord Rename() const
+  Util::JournalRecord Rename() const
   {
-    Util::ChangeRecord record;
+    Util::JournalRecord record;
     record.what = "the rename of the archetype Guard to Guard2";
     record.made = 1;
-    Util::NotedStep move;
-    move.kind = Util::NotedStep::Kind::Move;
+    Util::JournalStep move;
+    move.kind = Util::JournalStep::Kind::Move;
     move.path = At("Archetypes/Guard.txt");
     move.to = At("Archetypes/Guard2.txt");
     move.before = "Transform\n{\n}\n";
     record.steps.push_back(move);
     for (const char* room : {"Arena", "Corridor", "Pit"})
     {
-      Util::NotedStep write;
+      Util::JournalStep write;
       write.path = Room(room);
       write.before = Old(room);
       write.after = New(room);
@@ -88,12 +98,44 @@ protected:
   void KilledAfter(std::size_t made) const
   {
     fs::create_directories(Util::NotesFolder());
-    WriteFile(Util::NotesFolder() + "Change-999999-0.txt", Util::ChangeNoteBytes(Rename()));
+    WriteFile(Util::NotesFolder() + "Change-999999-0.txt", Util::JournalBytes(Rename()));
     if (made >= 1)
       fs::rename(At("Archetypes/Guard.txt"), At("Archetypes/Guard2.txt"));
     const char* rooms[] = {"Arena", "Corridor", "Pit"};
     for (std::size_t i = 1; i < made && i <= 3; ++i)
       WriteFile(Room(rooms[i - 1]), New(rooms[i - 1]));
+  }
+
+  // The rename as the game makes it.
+  Util::FileChange RenameChange() const
+  {
+    Util::FileChange rename("the rename of the archetype Guard to Guard2");
+    rename.Move(At("Archetypes/Guard.txt"), At("Archetypes/Guard2.txt"));
+    for (const char* room : {"Arena", "Corridor", "Pit"})
+      rename.Rewrite(Room(room), Old(room), New(room));
+    return rename;
+  }
+
+  // Applies the change in a thread that waits after its step `step` until
+  // `meanwhile` has run (the test switch EMBERHOLLOW_PAUSE_AFTER_STEP).
+  Util::FileChange::Result ApplyPausedAfter(const Util::FileChange& change, std::size_t step,
+                                            const std::function<void()>& meanwhile) const
+  {
+    const std::string go = m_Folder / "go";
+    const CoreTest::ScopedEnvironment pause("EMBERHOLLOW_PAUSE_AFTER_STEP",
+                                            (std::to_string(step) + ":" + go).c_str());
+    Util::FileChange::Result result;
+    std::thread applying([&] { result = change.Apply(); });
+    const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+    while (!fs::exists(go + ".paused") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fs::exists(go + ".paused"));
+    meanwhile();
+    WriteFile(go, "");
+    applying.join();
+    fs::remove(go);
+    fs::remove(go + ".paused");
+    return result;
   }
 
   // Every file as the whole rename leaves it.
@@ -122,9 +164,9 @@ TEST_F(UnfinishedChange, TheNextStartCompletesARenameKilledAfterAnyStep)
     KilledAfter(made);
     std::vector<std::string> said;
     const std::string log =
-      TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
+      TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
     ExpectRenamed();
-    EXPECT_TRUE(Util::ChangeNotePaths().empty());
+    EXPECT_TRUE(Util::NotePaths().empty());
     if (made == 4)
     {
       EXPECT_TRUE(said.empty()) << log;
@@ -134,7 +176,7 @@ TEST_F(UnfinishedChange, TheNextStartCompletesARenameKilledAfterAnyStep)
     EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
     EXPECT_NE(log.find(said.front()), std::string::npos);
     const std::string& text = said.front();
-    EXPECT_EQ(text.rfind("A change of several files did not finish (the rename of the archetype "
+    EXPECT_EQ(text.rfind("A change of data files did not finish (the rename of the archetype "
                          "Guard to Guard2; its process ended part of the way): it is completed",
                          0),
               0u)
@@ -188,7 +230,7 @@ TEST_F(UnfinishedChange, AFileChangedSinceLeavesEveryFileOfTheChangeAsItIs)
     const auto before = TestSupport::FilesBelow(m_Folder.Path());
     std::vector<std::string> said;
     const std::string log =
-      TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
+      TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
     EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
     ASSERT_EQ(said.size(), 1u) << log;
     EXPECT_NE(said.front().find("a file of it was changed since, so no file of the change is "
@@ -196,9 +238,9 @@ TEST_F(UnfinishedChange, AFileChangedSinceLeavesEveryFileOfTheChangeAsItIs)
               std::string::npos)
       << said.front();
     EXPECT_NE(said.front().find(c.named), std::string::npos) << said.front();
-    EXPECT_TRUE(Util::ChangeNotePaths().empty());
+    EXPECT_TRUE(Util::NotePaths().empty());
     // Said once: the next start finds nothing to say.
-    EXPECT_TRUE(Util::CompleteUnfinishedChanges().empty());
+    EXPECT_TRUE(Util::SettleUnfinishedChanges().empty());
 
     fs::remove_all(m_Folder.Path());
     WriteFile(At("Archetypes/Guard.txt"), "Transform\n{\n}\n");
@@ -215,7 +257,7 @@ TEST_F(UnfinishedChange, AChangeThatCannotBeCompletedIsUndoneOrKeptForTheNextSta
 {
   KilledAfter(2);
   ::chmod(Room("Pit").c_str(), 0444);
-  std::vector<std::string> said = Util::CompleteUnfinishedChanges();
+  std::vector<std::string> said = Util::SettleUnfinishedChanges();
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said.front().find("it could not be completed (Could not write the file " + Room("Pit") +
                               ": The file is read-only"),
@@ -226,7 +268,7 @@ TEST_F(UnfinishedChange, AChangeThatCannotBeCompletedIsUndoneOrKeptForTheNextSta
   EXPECT_FALSE(fs::exists(At("Archetypes/Guard2.txt")));
   for (const char* room : {"Arena", "Corridor", "Pit"})
     EXPECT_EQ(ReadFile(Room(room)), Old(room)) << room;
-  EXPECT_TRUE(Util::ChangeNotePaths().empty());
+  EXPECT_TRUE(Util::NotePaths().empty());
 
   // Arena rewritten and read-only, Pit still to rewrite and read-only.
   ::chmod(Room("Pit").c_str(), 0644);
@@ -235,38 +277,39 @@ TEST_F(UnfinishedChange, AChangeThatCannotBeCompletedIsUndoneOrKeptForTheNextSta
   ::chmod(Room("Arena").c_str(), 0444);
   const auto before = TestSupport::FilesBelow(m_Folder.Path());
   std::string log;
-  log = TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
+  log = TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
   ASSERT_EQ(said.size(), 1u) << log;
-  EXPECT_NE(log.find("[ERROR] A change of several files did not finish"), std::string::npos) << log;
+  EXPECT_NE(log.find("[ERROR] A change of data files did not finish"), std::string::npos) << log;
   EXPECT_NE(said.front().find("stays, and the next start tries again"), std::string::npos)
     << said.front();
   EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
-  EXPECT_EQ(Util::ChangeNotePaths().size(), 1u);
+  EXPECT_EQ(Util::NotePaths().size(), 1u);
 
   // With the obstacles gone, the next start completes it.
   ::chmod(Room("Pit").c_str(), 0644);
   ::chmod(Room("Arena").c_str(), 0644);
-  said = Util::CompleteUnfinishedChanges();
+  said = Util::SettleUnfinishedChanges();
   ASSERT_EQ(said.size(), 1u);
   ExpectRenamed();
-  EXPECT_TRUE(Util::ChangeNotePaths().empty());
+  EXPECT_TRUE(Util::NotePaths().empty());
 }
 
 // A later save of any file of an unfinished change settles the change
-// first, and says so with its result.
+// first, and says so with its result; a file the settling did not change
+// is saved.
 TEST_F(UnfinishedChange, ASaveOfAFileOfTheChangeSettlesItFirstAndSaysSo)
 {
-  KilledAfter(1);
-  Util::FileChange save("the save of the room Corridor");
-  save.Write(Room("Corridor"), "{\n  Guard2 Guard2\n}\n");
+  KilledAfter(2);
+  Util::FileChange save("the save of the room Arena");
+  save.Write(Room("Arena"), "{\n  Guard2 Guard2\n}\n");
   const Util::FileChange::Result result = save.Apply();
   ASSERT_TRUE(result.made) << result.reason;
   ASSERT_EQ(result.said.size(), 1u);
   EXPECT_NE(result.said.front().find("it is completed"), std::string::npos);
-  EXPECT_EQ(ReadFile(Room("Corridor")), "{\n  Guard2 Guard2\n}\n");
-  EXPECT_EQ(ReadFile(Room("Arena")), New("Arena"));
+  EXPECT_EQ(ReadFile(Room("Arena")), "{\n  Guard2 Guard2\n}\n");
+  EXPECT_EQ(ReadFile(Room("Corridor")), New("Corridor"));
   EXPECT_EQ(ReadFile(Room("Pit")), New("Pit"));
-  EXPECT_TRUE(Util::ChangeNotePaths().empty());
+  EXPECT_TRUE(Util::NotePaths().empty());
 }
 
 // The note holds every step with what each file held and is to hold, read
@@ -274,19 +317,19 @@ TEST_F(UnfinishedChange, ASaveOfAFileOfTheChangeSettlesItFirstAndSaysSo)
 // cut short or otherwise broken is no note.
 TEST_F(UnfinishedChange, ANoteReadsBackWholeAndABrokenOneIsNone)
 {
-  Util::ChangeRecord record = Rename();
+  Util::JournalRecord record = Rename();
   record.what = "a name with a line\nand a \\ backslash";
   record.steps[1].after = "";
   record.steps[2].before.reset();
   record.steps[3].after = std::string("\r\n\0 zero", 8);
-  Util::NotedStep remove;
-  remove.kind = Util::NotedStep::Kind::Remove;
+  Util::JournalStep remove;
+  remove.kind = Util::JournalStep::Kind::Remove;
   remove.path = At("Rooms/Old\\one.txt");
   remove.before = "old\n";
   record.steps.push_back(remove);
-  const std::string bytes = Util::ChangeNoteBytes(record);
-  Util::ChangeRecord read;
-  ASSERT_TRUE(Util::ReadChangeNote(bytes, read));
+  const std::string bytes = Util::JournalBytes(record);
+  Util::JournalRecord read;
+  ASSERT_TRUE(Util::ReadJournal(bytes, read));
   EXPECT_EQ(read.what, record.what);
   ASSERT_EQ(read.steps.size(), record.steps.size());
   for (std::size_t i = 0; i < record.steps.size(); ++i)
@@ -309,7 +352,7 @@ TEST_F(UnfinishedChange, ANoteReadsBackWholeAndABrokenOneIsNone)
     }(),
   };
   for (const std::string& note : broken)
-    EXPECT_FALSE(Util::ReadChangeNote(note, read)) << note;
+    EXPECT_FALSE(Util::ReadJournal(note, read)) << note;
 }
 
 // While a change of several files runs, its note stands, locked by it: a
@@ -329,23 +372,23 @@ TEST_F(UnfinishedChange, AChangeOfSeveralFilesIsNotedUntilItsEnd)
   while (!fs::exists(go + ".paused") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(ReadFile(go + ".paused"), "step 2\n");
-  const std::vector<std::string> notes = Util::ChangeNotePaths();
+  const std::vector<std::string> notes = Util::NotePaths();
   ASSERT_EQ(notes.size(), 1u);
-  Util::ChangeRecord noted;
-  ASSERT_TRUE(Util::ReadChangeNote(ReadFile(notes.front()), noted));
+  Util::JournalRecord noted;
+  ASSERT_TRUE(Util::ReadJournal(ReadFile(notes.front()), noted));
   EXPECT_EQ(noted.what, "the rename of the archetype Guard to Guard2");
   ASSERT_EQ(noted.steps.size(), 4u);
   EXPECT_EQ(noted.steps[0].path, At("Archetypes/Guard.txt"));
   EXPECT_EQ(noted.steps[2].before, Old("Corridor"));
   EXPECT_EQ(noted.steps[2].after, New("Corridor"));
   // Locked by its writer: not settled, and nothing said.
-  EXPECT_TRUE(Util::CompleteUnfinishedChanges().empty());
+  EXPECT_TRUE(Util::SettleUnfinishedChanges().empty());
   EXPECT_EQ(ReadFile(Room("Corridor")), Old("Corridor"));
   WriteFile(go, "");
   change.join();
   ASSERT_TRUE(result.made) << result.reason;
   ExpectRenamed();
-  EXPECT_TRUE(Util::ChangeNotePaths().empty());
+  EXPECT_TRUE(Util::NotePaths().empty());
 }
 
 // A note in the player's folder may have come from anywhere (a copied
@@ -357,30 +400,319 @@ TEST_F(UnfinishedChange, ANoteNamingAFileOutsideTheGamesFoldersTouchesNothing)
   const TestSupport::TemporaryFolder outside("eh-outside-the-game");
   const std::string foreign = outside / "precious.txt";
   WriteFile(foreign, "the player's own text\n");
-  Util::ChangeRecord record = Rename();
-  Util::NotedStep write;
+  Util::JournalRecord record = Rename();
+  Util::JournalStep write;
   write.path = foreign;
   write.before = "the player's own text\n";
   write.after = "overwritten\n";
   record.steps.push_back(write);
   fs::create_directories(Util::NotesFolder());
-  WriteFile(Util::NotesFolder() + "Change-999999-0.txt", Util::ChangeNoteBytes(record));
+  WriteFile(Util::NotesFolder() + "Change-999999-0.txt", Util::JournalBytes(record));
   const auto before = TestSupport::FilesBelow(m_Folder.Path());
 
   std::vector<std::string> said;
   const std::string log =
-    TestSupport::CaptureLog([&] { said = Util::CompleteUnfinishedChanges(); });
+    TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
   EXPECT_EQ(ReadFile(foreign), "the player's own text\n");
   EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The note " + Util::NotesFolder() +
-                                            "Change-999999-0.txt of a change of several files "
+                                            "Change-999999-0.txt of a change of data files "
                                             "names the file " +
                                             foreign + ", which is none of the game's files"),
             1u)
     << log;
-  EXPECT_EQ(Util::ChangeNotePaths().size(), 1u);
+  EXPECT_EQ(Util::NotePaths().size(), 1u);
   // Said once: the next start leaves it without a word.
-  const std::string again = TestSupport::CaptureLog([] { Util::CompleteUnfinishedChanges(); });
+  const std::string again = TestSupport::CaptureLog([] { Util::SettleUnfinishedChanges(); });
   EXPECT_EQ(again.find("[WARNING]"), std::string::npos) << again;
   EXPECT_EQ(ReadFile(foreign), "the player's own text\n");
+}
+
+namespace
+{
+// The bytes this process has read so far (read and pread, of any file).
+unsigned long long BytesRead()
+{
+  std::istringstream io(ReadFile("/proc/self/io"));
+  for (std::string key; io >> key;)
+  {
+    unsigned long long value = 0;
+    io >> value;
+    if (key == "rchar:")
+      return value;
+  }
+  return 0;
+}
+
+// A file of the size that takes no room on the disk (sparse).
+void MakeHuge(const std::string& path, unsigned long long size)
+{
+  std::ofstream(path, std::ios::binary) << "A change of the data files below has not finished\n";
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+}
+}
+
+// A sparse file of 64 GiB in the notes' folder ended every start with
+// std::bad_alloc, and a large one was read whole several times at every
+// start.  Now a file larger than any note the game writes is never read:
+// said once with its path and size, left as it is; a save reads it no
+// more than the start.
+TEST_F(UnfinishedChange, AFileLargerThanAnyNoteIsLeftUnreadAndSaidOnce)
+{
+  fs::create_directories(Util::NotesFolder());
+  const unsigned long long huge = 64ull << 30;
+  const std::string notes[] = {Util::NotesFolder() + "Change-1-0.txt",
+                               Util::NotesFolder() + "Rewrite-1-0.txt"};
+  for (const std::string& note : notes)
+    MakeHuge(note, huge);
+  MakeHuge(Util::NoteMarks::FilePath(), huge);
+  KilledAfter(2);
+
+  const unsigned long long before = BytesRead();
+  std::vector<std::string> said;
+  const std::string log = TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
+  EXPECT_LT(BytesRead() - before, 1u << 20);
+  // The rename beside them is made whole.
+  ExpectRenamed();
+  for (const std::string& note : notes)
+  {
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The file " + note +
+                                              " in the folder of the notes of changes holds " +
+                                              std::to_string(huge) +
+                                              " bytes, more than any note the game writes (256 "
+                                              "MiB); it is left unused, unread."),
+              1u)
+      << log;
+    EXPECT_EQ(fs::file_size(note), huge);
+  }
+  // The marks file is moved aside unread, and said.
+  EXPECT_EQ(TestSupport::Occurrences(log, "of the marks of settled notes holds " +
+                                            std::to_string(huge) + " bytes"),
+            1u)
+    << log;
+  EXPECT_FALSE(fs::exists(Util::NoteMarks::FilePath()) &&
+               fs::file_size(Util::NoteMarks::FilePath()) == huge);
+
+  // Said once: the next start and a save say nothing and read none of it.
+  const unsigned long long again = BytesRead();
+  EXPECT_EQ(TestSupport::CaptureLog([] { Util::SettleUnfinishedChanges(); }), "");
+  Util::FileChange save("the save of the room Arena");
+  save.Write(Room("Arena"), "{\n}\n");
+  EXPECT_TRUE(save.Apply().made);
+  EXPECT_LT(BytesRead() - again, 1u << 20);
+  for (const auto& entry : fs::directory_iterator(Util::GetAppDataDirectory()))
+    if (entry.path().filename().string().rfind("SettledRewrites-unused-", 0) == 0)
+      fs::remove(entry.path());
+}
+
+// A note's path with a ".." part was taken as written from its first
+// folder that was not there, so that "<folder>/nothere/../Out/..." where
+// Out is a link to a folder outside passed as the game's, and the step made
+// "nothere" and followed the link out.  Now a path with a "." or ".." part
+// is none of the game's: nothing outside is made, moved or written, and it
+// is said once.
+TEST_F(UnfinishedChange, ANoteReachingOutThroughADotDotAndALinkMakesNothingOutside)
+{
+  const TestSupport::TemporaryFolder outside("eh-outside-the-game");
+  const std::string inPlayers = Util::GetAppDataDirectory() + "Out";
+  const std::string inData = At("Out");
+  fs::create_directory_symlink(outside.Path(), inPlayers);
+  fs::create_directory_symlink(outside.Path(), inData);
+  const struct
+  {
+    const char* what;
+    std::string to;
+    bool thenWrite;
+  } cases[] = {
+    {"a move through the player's folder", Util::GetAppDataDirectory() + "nothere/../Out/sub/evil.txt",
+     false},
+    {"a move through the data folder", At("nothere/../Out/sub/evil.txt"), false},
+    {"a move, then a write of the moved file", At("nothere/../Out/sub/evil.txt"), true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Util::JournalRecord record;
+    record.what = "the rename of the archetype Guard to Guard2";
+    record.made = static_cast<unsigned long long>(7 + (&c - cases));
+    Util::JournalStep move;
+    move.kind = Util::JournalStep::Kind::Move;
+    move.path = Room("Pit");
+    move.to = c.to;
+    move.before = Old("Pit");
+    record.steps.push_back(move);
+    if (c.thenWrite)
+    {
+      Util::JournalStep write;
+      write.path = c.to;
+      write.after = "evil\n";
+      record.steps.push_back(write);
+    }
+    fs::create_directories(Util::NotesFolder());
+    const std::string note = Util::NotesFolder() + "Change-999999-0.txt";
+    WriteFile(note, Util::JournalBytes(record));
+    const std::string log = TestSupport::CaptureLog([] { Util::SettleUnfinishedChanges(); });
+    EXPECT_TRUE(TestSupport::FilesBelow(outside.Path()).empty());
+    EXPECT_FALSE(fs::exists(Util::GetAppDataDirectory() + "nothere"));
+    EXPECT_FALSE(fs::exists(At("nothere")));
+    EXPECT_EQ(ReadFile(Room("Pit")), Old("Pit"));
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The note " + note +
+                                              " of a change of data files names the file " + c.to +
+                                              ", which is none of the game's files"),
+              1u)
+      << log;
+    EXPECT_EQ(TestSupport::CaptureLog([] { Util::SettleUnfinishedChanges(); }), "");
+    fs::remove(note);
+  }
+  fs::remove(inPlayers);
+}
+
+// A change refused at a step (its file saved by another program) wrote its
+// earlier steps back without a look, over what another program had saved
+// there since.  Now each file is put back only while it holds what the
+// change wrote: the other saves stay, and are named.
+TEST_F(UnfinishedChange, AWayBackNeverWritesOverWhatAnotherProgramSaved)
+{
+  const std::string otherArena = "{\n  // Arena, saved elsewhere\n}\n";
+  const std::string otherCorridor = "{\n  // Corridor, saved elsewhere\n}\n";
+  const std::string otherPit = "{\n  // Pit, saved elsewhere\n}\n";
+  const Util::FileChange::Result result = ApplyPausedAfter(RenameChange(), 3, [&] {
+    WriteFile(Room("Arena"), otherArena);
+    WriteFile(Room("Corridor"), otherCorridor);
+    WriteFile(Room("Pit"), otherPit);
+  });
+  EXPECT_FALSE(result.made);
+  EXPECT_EQ(ReadFile(Room("Arena")), otherArena);
+  EXPECT_EQ(ReadFile(Room("Corridor")), otherCorridor);
+  EXPECT_EQ(ReadFile(Room("Pit")), otherPit);
+  EXPECT_EQ(ReadFile(At("Archetypes/Guard.txt")), "Transform\n{\n}\n");
+  EXPECT_FALSE(fs::exists(At("Archetypes/Guard2.txt")));
+  EXPECT_EQ(result.reason, Util::ChangedSinceText(Room("Pit")) + " The files " + Room("Corridor") +
+                             " and " + Room("Arena") +
+                             " were changed since the change wrote it (another program or game "
+                             "saved it) and keep that text; every other file changed before it "
+                             "was put back as it was.");
+  EXPECT_TRUE(Util::NotePaths().empty());
+}
+
+// A way back that failed (a file it could not write) removed the change's
+// note all the same, and the change stayed half made for good.  Now the
+// note stays, the reason names every file and what it holds, and the next
+// start makes the change whole.
+TEST_F(UnfinishedChange, AWayBackThatFailsKeepsTheNoteForTheNextStart)
+{
+  const Util::FileChange::Result result = ApplyPausedAfter(RenameChange(), 3, [&] {
+    ::chmod(Room("Corridor").c_str(), 0444);
+    ::chmod(Room("Pit").c_str(), 0444);
+  });
+  EXPECT_FALSE(result.made);
+  ASSERT_EQ(Util::NotePaths().size(), 1u);
+  const std::string note = Util::NotePaths().front();
+  EXPECT_NE(result.reason.find("The file " + Room("Corridor") + " could not be put back as it was"),
+            std::string::npos)
+    << result.reason;
+  EXPECT_NE(result.reason.find("The note " + note +
+                               " of the change stays, and the next start makes the change whole. "
+                               "Its files now: " +
+                               At("Archetypes/Guard.txt") + " (not yet moved to " +
+                               At("Archetypes/Guard2.txt") + "), " +
+                               Room("Arena") + " (its text from before), " + Room("Corridor") +
+                               " (its new text), " + Room("Pit") + " (its text from before)."),
+            std::string::npos)
+    << result.reason;
+
+  ::chmod(Room("Corridor").c_str(), 0644);
+  ::chmod(Room("Pit").c_str(), 0644);
+  const std::vector<std::string> said = Util::SettleUnfinishedChanges();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said.front().find("it is completed"), std::string::npos) << said.front();
+  ExpectRenamed();
+  EXPECT_TRUE(Util::NotePaths().empty());
+}
+
+// A copy of a note whose writer still runs (another game of the same data,
+// its note copied into this player's folder) was taken when its lock
+// could be taken, and its change made under the running game.  Now a
+// writer the note names that runs is never acted on.
+TEST_F(UnfinishedChange, ACopyOfTheNoteOfAGameThatRunsIsLeftUntilItEnds)
+{
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0)
+  {
+    ::close(ends[1]);
+    char byte = 0;
+    (void)!::read(ends[0], &byte, 1);
+    ::_exit(0);
+  }
+  ::close(ends[0]);
+  Util::JournalRecord record = Rename();
+  record.writer = Util::ProcessIdentity::Running(writer);
+  ASSERT_TRUE(record.writer.IsRunning());
+  KilledAfter(2);
+  WriteFile(Util::NotesFolder() + "Change-999999-0.txt", Util::JournalBytes(record));
+  EXPECT_TRUE(Util::SettleUnfinishedChanges().empty());
+  Util::FileChange save("the save of the room Pit");
+  save.Write(Room("Pit"), New("Pit"));
+  EXPECT_TRUE(save.Apply().said.empty());
+  EXPECT_EQ(ReadFile(Room("Corridor")), Old("Corridor"));
+  EXPECT_EQ(Util::NotePaths().size(), 1u);
+
+  ::close(ends[1]);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  const std::vector<std::string> said = Util::SettleUnfinishedChanges();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said.front().find("it is completed"), std::string::npos) << said.front();
+  ExpectRenamed();
+}
+
+// A save of a file of a change that another game left unfinished completed
+// that change, then wrote its own text, made from what the file held
+// before, over it.  Now the save is refused for that file as changed
+// since, and says both.
+TEST_F(UnfinishedChange, ASaveThatSettlesAChangeOfItsFileIsRefusedForIt)
+{
+  KilledAfter(2);
+  Util::FileChange save("the save of the room Pit");
+  save.Write(Room("Pit"), "{\n  // Pit, moved a guard\n  Guard\n}\n");
+  const Util::FileChange::Result result = save.Apply();
+  EXPECT_FALSE(result.made);
+  EXPECT_EQ(result.reason, Util::ChangedSinceText(Room("Pit")));
+  ASSERT_EQ(result.said.size(), 1u);
+  EXPECT_NE(result.said.front().find("it is completed"), std::string::npos);
+  ExpectRenamed();
+  // Saved again, knowing what the file holds now: written.
+  EXPECT_TRUE(save.Apply().made);
+}
+
+// A file of the change that could not be read at the start was taken for a
+// person's edit: the note went and the change stayed half made.  Now the
+// note stays, said with the reason, and the start after it makes the
+// change whole.
+TEST_F(UnfinishedChange, AFileThatCannotBeReadKeepsTheNoteForTheNextStart)
+{
+  KilledAfter(2);
+  std::vector<std::string> said;
+  {
+    const TestSupport::UnreadablePath unreadable(Room("Corridor"));
+    if (!unreadable.IsUnreadable())
+      GTEST_SKIP() << "this process reads files of mode 000";
+    said = Util::SettleUnfinishedChanges();
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said.front().find("the file " + Room("Corridor") +
+                              " could not be read (Permission denied), so no file of the change "
+                              "is touched; its note " +
+                              Util::NotesFolder() +
+                              "Change-999999-0.txt stays, and the next start tries again."),
+            std::string::npos)
+    << said.front();
+  EXPECT_EQ(ReadFile(Room("Corridor")), Old("Corridor"));
+  EXPECT_EQ(Util::NotePaths().size(), 1u);
+  said = Util::SettleUnfinishedChanges();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said.front().find("it is completed"), std::string::npos) << said.front();
+  ExpectRenamed();
 }

@@ -1,15 +1,19 @@
 // A file of two names is rewritten through itself; a process killed part
-// of the way left it part new, part old (no reader took it whole), and
-// nothing named the backup that held its old text.  Now a note names that
-// backup until the file is whole, and the next start puts the file back
-// from it with one WARNING, keeping aside what the file held.
+// of the way left it part new, part old (no reader took it whole).  Now the
+// write is a noted step of a change of data files (its note holds the text
+// from before and the new one until the file is whole), and the next start
+// completes it from the note with one WARNING.
 #include "CoreTestSupport.h"
 
+#include "core/FileChange.h"
+#include "core/FileSteps.h"
 #include "core/Files.h"
+#include "core/JournalRecord.h"
+#include "core/NoteFile.h"
+#include "core/NoteMarks.h"
 #include "core/Replacement.h"
-#include "core/RewriteNote.h"
 #include "core/TextFile.h"
-#include "core/UnfinishedRewrites.h"
+#include "core/UnfinishedChanges.h"
 #include "support/EngineHelpers.h"
 #include "support/FileStatus.h"
 #include "support/Guard.h"
@@ -68,86 +72,17 @@ std::string RoomText(const std::string& mark, std::size_t bytes)
   return text;
 }
 
-// What the WARNING says after "is kept in ": the file that holds what the
-// cut-short file held.
-std::string KeptIn(const std::string& log)
-{
-  const std::string mark = "is kept in ";
-  const std::size_t at = log.find(mark);
-  if (at == std::string::npos)
-    return std::string();
-  const std::size_t end = log.find(".\n", at);
-  return log.substr(at + mark.size(), end - at - mark.size());
-}
-}
-
-TEST(UnfinishedRewrite, TheNextStartPutsACutShortFileBackFromItsBackupWithOneWarning)
-{
-  const TestSupport::CutShortRewrite cases[] = {
-    {"between the write and the cut", RewriteKill::AtTheCut, 4096, 1024, 0},
-    {"mid-write in a large file", RewriteKill::MidWrite, 6 << 20, 8 << 20, 3 << 20},
-    {"with the file whole, before its note goes", RewriteKill::BeforeTheNoteGoes, 4096, 1024, 0},
-  };
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.what);
-    TemporaryFolder root{"eh-core-rewrite"};
-    const DataFolderAt data(root.Path());
-    const std::string file = root / "Rooms/Cave.txt";
-    const std::string other = root / "Shared/Cave of another name.txt";
-    const std::string old = RoomText("1", c.oldBytes);
-    const std::string text = RoomText("2", c.newBytes);
-    WriteFile(file, old);
-    fs::create_directories(root / "Shared");
-    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
-    const ino_t inode = StatusOf(file).st_ino;
-
-    ASSERT_EQ(TestSupport::RewriteKilled(file, text, c.kill, c.limit),
-              TestSupport::EndedBy(c.kill));
-    const std::string left = ReadFile(file);
-    ASSERT_EQ(Util::RewriteNotePaths().size(), 1u);
-    // Ended before the file held the new text whole, it is cut short.
-    const bool cutShort = c.kill != RewriteKill::BeforeTheNoteGoes;
-    const std::string backup = Util::NewestBackup(file);
-    ASSERT_EQ(ReadFile(backup), old);
-    if (cutShort)
-    {
-      EXPECT_NE(left, old);
-      EXPECT_NE(left, text);
-    }
-    else
-      EXPECT_EQ(left, text);
-
-    const std::string log = TestSupport::CaptureLog([] { Util::PutBackUnfinishedRewrites(); });
-    EXPECT_TRUE(Util::RewriteNotePaths().empty());
-    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
-    EXPECT_EQ(StatusOf(file).st_ino, inode);
-    EXPECT_EQ(StatusOf(file).st_nlink, 2u);
-    if (!cutShort)
-    {
-      EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
-      EXPECT_EQ(ReadFile(file), text);
-      EXPECT_EQ(ReadFile(other), text);
-      continue;
-    }
-    EXPECT_EQ(ReadFile(file), old);
-    EXPECT_EQ(ReadFile(other), old);
-    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
-    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] A rewrite of the file " + file +
-                                              " did not finish (its process ended part of the "
-                                              "way); the file is put back from its backup " +
-                                              backup + "."),
-              1u)
-      << log;
-    EXPECT_EQ(ReadFile(KeptIn(log)), left) << log;
-
-    // Put back once: the next start finds nothing to do.
-    EXPECT_EQ(TestSupport::CaptureLog([] { Util::PutBackUnfinishedRewrites(); }), "");
-  }
 }
 
 namespace
 {
+// The opening of what is said of a change of the file left unfinished.
+std::string Opening(const std::string& file)
+{
+  return "A change of data files did not finish (the rewrite of the file " + file +
+         "; its process ended part of the way): ";
+}
+
 // A file of two names in a folder of the test, its rewrite killed at the
 // cut: what the next start finds.
 struct CutShortFile
@@ -180,7 +115,7 @@ struct CutShortFile
     Make();
     KillAtTheCut(text);
     ASSERT_NE(left, old);
-    ASSERT_EQ(Util::RewriteNotePaths().size(), 1u);
+    ASSERT_EQ(Util::NotePaths().size(), 1u);
   }
   // Writes the bytes through the file itself, as an editor that keeps the
   // file's inode does.
@@ -193,24 +128,87 @@ struct CutShortFile
 
 // What the start logs; `said`, when given, gets what it gives the Room
 // Editor to say.
-std::string PutBackLog(std::vector<std::string>* said = nullptr)
+std::string SettleLog(std::vector<std::string>* said = nullptr)
 {
   return TestSupport::CaptureLog([said] {
-    const std::vector<std::string> told = Util::PutBackUnfinishedRewrites();
+    const std::vector<std::string> told = Util::SettleUnfinishedChanges();
     if (said)
       *said = told;
   });
 }
 
-// The WARNING of a file left as it is, up to its reason.
-std::string LeftWarning(const CutShortFile& cut)
+// A save of the file as the game makes one (through the door every data
+// file goes through).
+Util::FileChange::Result Save(const std::string& file, const std::string& text)
 {
-  return "[WARNING] A rewrite of the file " + cut.file +
-         " did not finish, and the file is left as it is: ";
+  Util::FileChange change("the save of the room Cave");
+  change.Write(file, text);
+  return change.Apply();
 }
 }
 
-TEST(UnfinishedRewrite, AFileItsRewriteDidNotLeaveIsLeftAsItIsWithOneWarningNamingTheBackup)
+TEST(UnfinishedRewrite, TheNextStartCompletesACutShortFileFromItsNoteWithOneWarning)
+{
+  const TestSupport::CutShortRewrite cases[] = {
+    {"between the write and the cut", RewriteKill::AtTheCut, 4096, 1024, 0},
+    {"mid-write in a large file", RewriteKill::MidWrite, 6 << 20, 8 << 20, 3 << 20},
+    {"with the file whole, before its note goes", RewriteKill::BeforeTheNoteGoes, 4096, 1024, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder root{"eh-core-rewrite"};
+    const DataFolderAt data(root.Path());
+    const std::string file = root / "Rooms/Cave.txt";
+    const std::string other = root / "Shared/Cave of another name.txt";
+    const std::string old = RoomText("1", c.oldBytes);
+    const std::string text = RoomText("2", c.newBytes);
+    WriteFile(file, old);
+    fs::create_directories(root / "Shared");
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    const ino_t inode = StatusOf(file).st_ino;
+
+    ASSERT_EQ(TestSupport::RewriteKilled(file, text, c.kill, c.limit),
+              TestSupport::EndedBy(c.kill));
+    const std::string left = ReadFile(file);
+    ASSERT_EQ(Util::NotePaths().size(), 1u);
+    // Ended before the file held the new text whole, it is cut short.
+    const bool cutShort = c.kill != RewriteKill::BeforeTheNoteGoes;
+    ASSERT_EQ(ReadFile(Util::NewestBackup(file)), old);
+    if (cutShort)
+    {
+      EXPECT_NE(left, old);
+      EXPECT_NE(left, text);
+    }
+    else
+      EXPECT_EQ(left, text);
+
+    std::vector<std::string> said;
+    const std::string log = SettleLog(&said);
+    EXPECT_TRUE(Util::NotePaths().empty());
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_EQ(StatusOf(file).st_ino, inode);
+    EXPECT_EQ(StatusOf(file).st_nlink, 2u);
+    EXPECT_TRUE(ReadFile(file) == text);
+    EXPECT_TRUE(ReadFile(other) == text);
+    if (!cutShort)
+    {
+      EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
+      continue;
+    }
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind(Opening(file) + "it is completed", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find(file + " (part new, part old"), std::string::npos) << said[0];
+    // What the file held is in a backup.
+    EXPECT_TRUE(ReadFile(Util::NewestBackup(file)) == left);
+
+    // Completed once: the next start finds nothing to do.
+    EXPECT_EQ(SettleLog(), "");
+  }
+}
+
+TEST(UnfinishedRewrite, AFileItsRewriteDidNotLeaveIsLeftAsItIsWithOneWarning)
 {
   const struct
   {
@@ -225,14 +223,14 @@ TEST(UnfinishedRewrite, AFileItsRewriteDidNotLeaveIsLeftAsItIsWithOneWarningNami
        cut.WriteThrough(mended);
        return mended;
      },
-     "it holds neither the text of that rewrite nor what its cut leaves (it was changed since)"},
+     "changed since"},
     {"another room's whole text in it",
      [](CutShortFile& cut) {
        const std::string room = "{\n  Difficulty 8\n}\n";
        cut.WriteThrough(room);
        return room;
      },
-     "it holds neither the text of that rewrite nor what its cut leaves (it was changed since)"},
+     "changed since"},
     {"a link put at its place",
      [](CutShortFile& cut) {
        const std::string linked = cut.root / "Linked.txt";
@@ -257,39 +255,47 @@ TEST(UnfinishedRewrite, AFileItsRewriteDidNotLeaveIsLeftAsItIsWithOneWarningNami
     cut.MakeAndKill();
     const std::string stands = c.change(cut);
     std::vector<std::string> said;
-    const std::string log = PutBackLog(&said);
+    const std::string log = SettleLog(&said);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(log.find("[WARNING] " + said[0]), std::string::npos) << log;
-    EXPECT_EQ(ReadFile(cut.file), stands);
+    EXPECT_TRUE(ReadFile(cut.file) == stands);
     EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
-    EXPECT_NE(log.find(LeftWarning(cut) + c.reason + ". The note's backup " + cut.backup +
-                       " holds the text from before that rewrite."),
-              std::string::npos)
-      << log;
-    EXPECT_TRUE(Util::RewriteNotePaths().empty());
-    EXPECT_EQ(PutBackLog(), "");
-    EXPECT_EQ(ReadFile(cut.file), stands);
+    EXPECT_EQ(said[0], Opening(cut.file) +
+                         "a file of it was changed since, so no file of the change is touched. Its "
+                         "files: " +
+                         cut.file + " (" + c.reason + "). The backups of the files it changed are "
+                                                      "in " +
+                         Util::GetAppDataDirectory() + "Backup/.");
+    EXPECT_TRUE(Util::NotePaths().empty());
+    EXPECT_EQ(SettleLog(), "");
+    EXPECT_TRUE(ReadFile(cut.file) == stands);
   }
 }
 
-TEST(UnfinishedRewrite, ALaterSaveIsNeverUndoneByTheNoteOfAnEarlierOne)
+// A save of the file after a killed one completes the killed one first,
+// and is refused then as changed since: it was made from what the file
+// held before, and the person sees both.  A save whose write and put-back
+// failed leaves its note, which the next save of the file settles.
+TEST(UnfinishedRewrite, ALaterSaveNeverWritesOverTheCompletionOfAnEarlierOne)
 {
   {
     SCOPED_TRACE("a save after a killed one, in another process");
     CutShortFile cut;
     cut.MakeAndKill();
     const std::string saved = RoomText("4", 2048);
-    const std::string log = TestSupport::CaptureLog(
-      [&] { EXPECT_TRUE(Util::ReplaceDataFile(cut.file, saved, Util::Backup::Take)); });
-    // The killed save's note is settled first: the save's backup holds the
-    // whole old text, not the torn one.
-    EXPECT_NE(log.find("is put back from its backup " + cut.backup), std::string::npos) << log;
-    EXPECT_EQ(ReadFile(Util::NewestBackup(cut.file)), cut.old);
-    EXPECT_TRUE(Util::RewriteNotePaths().empty());
-    EXPECT_EQ(PutBackLog(), "");
-    EXPECT_EQ(ReadFile(cut.file), saved);
-    EXPECT_EQ(ReadFile(cut.other), saved);
+    const Util::FileChange::Result refused = Save(cut.file, saved);
+    EXPECT_FALSE(refused.made);
+    EXPECT_EQ(refused.reason, Util::ChangedSinceText(cut.file));
+    ASSERT_EQ(refused.said.size(), 1u);
+    EXPECT_EQ(refused.said[0].rfind(Opening(cut.file) + "it is completed", 0), 0u)
+      << refused.said[0];
+    EXPECT_TRUE(ReadFile(cut.file) == cut.text);
+    EXPECT_TRUE(Util::NotePaths().empty());
+    // Saved again, knowing: written.
+    EXPECT_TRUE(Save(cut.file, saved).made);
+    EXPECT_TRUE(ReadFile(cut.other) == saved);
+    EXPECT_EQ(SettleLog(), "");
   }
   {
     SCOPED_TRACE("a save whose write and put-back failed, then a save that succeeded");
@@ -298,121 +304,61 @@ TEST(UnfinishedRewrite, ALaterSaveIsNeverUndoneByTheNoteOfAnEarlierOne)
     const std::string saved = RoomText("5", 2048);
     EXPECT_EQ(TestSupport::SaveFailsThenSucceeds(cut.file, RoomText("2", 8192), saved),
               "first failed, second written");
-    EXPECT_TRUE(Util::RewriteNotePaths().empty());
-    EXPECT_EQ(PutBackLog(), "");
-    EXPECT_EQ(ReadFile(cut.file), saved);
+    EXPECT_TRUE(Util::NotePaths().empty());
+    EXPECT_EQ(SettleLog(), "");
+    EXPECT_TRUE(ReadFile(cut.file) == saved);
   }
 }
 
-TEST(UnfinishedRewrite, TwoRewritesOfOneFileNeverRunAtOnceAndTheLaterStartsFromTheWholeText)
+TEST(UnfinishedRewrite, TwoWritesOfOneFileNeverRunAtOnce)
 {
   // One game is held at the cut of its rewrite when another saves the
   // file: the second waits for the first, and once the first is killed it
-  // puts the file back before it writes, so that its backup holds the whole
-  // old text and nothing is left for the next start.
+  // completes the first's change before it looks at the file, so that it
+  // is refused rather than write over the completed text.
   CutShortFile cut;
   cut.Make();
   TestSupport::HeldRewrite first(cut.file, cut.text);
   ASSERT_EQ(first.State(), "held at the cut");
-  const std::size_t backups = TestSupport::BackupsOf(cut.file).size();
   const std::string saved = RoomText("3", 2048);
   auto second = std::async(std::launch::async, [&] {
     return CoreTest::InChild([&]() -> std::string {
-      const Util::Replacement written =
-        Util::ReplaceDataFile(cut.file, saved, Util::Backup::Take, Util::Reports::ToCaller);
-      return written ? "written" : written.reason;
+      const Util::FileChange::Result result = Save(cut.file, saved);
+      return result ? "written" : result.reason;
     });
   });
-  // The second save has taken its backup (of the first one's torn text).
-  const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
-  while (TestSupport::BackupsOf(cut.file).size() == backups &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // While the first holds the file the second writes nothing.
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  EXPECT_TRUE(ReadFile(cut.file) != saved);
   first.Kill();
-  EXPECT_EQ(second.get(), "written");
-  EXPECT_EQ(ReadFile(cut.file), saved);
-  EXPECT_EQ(ReadFile(cut.other), saved);
-  EXPECT_EQ(ReadFile(Util::NewestBackup(cut.file)), cut.old);
-  EXPECT_TRUE(Util::RewriteNotePaths().empty());
-  EXPECT_EQ(PutBackLog(), "");
-}
-
-TEST(UnfinishedRewrite, AnEmptyOrUnreadableBackupIsNeverPutBackAndTheErrorNamesIt)
-{
-  const struct
-  {
-    const char* what;
-    std::function<void(const std::string&)> spoil;
-    const char* problem;
-  } cases[] = {
-    {"emptied", [](const std::string& backup) { WriteFile(backup, ""); }, "is empty"},
-    {"removed", [](const std::string& backup) { fs::remove(backup); },
-     "cannot be read (No such file or directory)"},
-    {"changed", [](const std::string& backup) { WriteFile(backup, RoomText("7", 4096)); },
-     "no longer holds the text from before that rewrite"},
-  };
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.what);
-    CutShortFile cut;
-    cut.MakeAndKill();
-    c.spoil(cut.backup);
-    const std::string log = PutBackLog();
-    EXPECT_EQ(ReadFile(cut.file), cut.left);
-    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
-    EXPECT_NE(log.find("[ERROR] A rewrite of the file " + cut.file +
-                       " did not finish, and its backup " + cut.backup + " " + c.problem +
-                       "; it is never put back, and the file is left as it is."),
-              std::string::npos)
-      << log;
-  }
-}
-
-TEST(UnfinishedRewrite, AFileWhoseTextCannotBeKeptAsideIsLeftAndItsNoteStays)
-{
-  CutShortFile cut;
-  cut.MakeAndKill();
-  const std::string note = Util::RewriteNotePaths().front();
-  const std::string aside = note.substr(0, note.size() - 4);
-  std::string log;
-  {
-    TestSupport::ReadOnlyFolder readOnly(Util::GetAppDataDirectory() + "Rewrites");
-    log = PutBackLog();
-  }
-  EXPECT_EQ(ReadFile(cut.file), cut.left);
-  EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
-  EXPECT_NE(log.find("what the file holds could not be kept aside in " + aside), std::string::npos)
-    << log;
-  EXPECT_EQ(Util::RewriteNotePaths().size(), 1u);
-
-  const std::string next = PutBackLog();
-  EXPECT_NE(next.find("is put back from its backup " + cut.backup), std::string::npos) << next;
-  EXPECT_EQ(ReadFile(cut.file), cut.old);
-  EXPECT_EQ(ReadFile(KeptIn(next)), cut.left);
-  EXPECT_TRUE(Util::RewriteNotePaths().empty());
+  EXPECT_EQ(second.get(), Util::ChangedSinceText(cut.file));
+  EXPECT_TRUE(ReadFile(cut.file) == cut.text);
+  EXPECT_TRUE(ReadFile(cut.other) == cut.text);
+  EXPECT_TRUE(Util::NotePaths().empty());
+  EXPECT_EQ(SettleLog(), "");
 }
 
 TEST(UnfinishedRewrite, ANoteWhoseFileIsMissingWaitsForItAndSaysSoOnce)
 {
   CutShortFile cut;
   cut.MakeAndKill();
+  const std::string note = Util::NotePaths().front();
   const std::string away = cut.root / "away.txt";
   fs::rename(cut.file, away);
-  const std::string log = PutBackLog();
+  const std::string log = SettleLog();
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
-  EXPECT_NE(log.find("[WARNING] A rewrite of the file " + cut.file +
-                     " did not finish, and the file is missing; its note " +
-                     Util::RewriteNotePaths().front() + " waits for it"),
+  EXPECT_NE(log.find("[WARNING] " + Opening(cut.file) + "the file " + cut.file +
+                     " is missing; its note " + note + " waits for it"),
             std::string::npos)
     << log;
-  EXPECT_EQ(PutBackLog(), "");
-  EXPECT_EQ(Util::RewriteNotePaths().size(), 1u);
+  EXPECT_EQ(SettleLog(), "");
+  EXPECT_EQ(Util::NotePaths().size(), 1u);
 
   fs::rename(away, cut.file);
-  const std::string back = PutBackLog();
-  EXPECT_NE(back.find("is put back from its backup " + cut.backup), std::string::npos) << back;
-  EXPECT_EQ(ReadFile(cut.file), cut.old);
-  EXPECT_TRUE(Util::RewriteNotePaths().empty());
+  const std::string back = SettleLog();
+  EXPECT_NE(back.find("it is completed"), std::string::npos) << back;
+  EXPECT_TRUE(ReadFile(cut.file) == cut.text);
+  EXPECT_TRUE(Util::NotePaths().empty());
 }
 
 TEST(UnfinishedRewrite, ANoteOfAnotherProcessOfTheSameIdIsSettledAndKeepsItsName)
@@ -421,13 +367,11 @@ TEST(UnfinishedRewrite, ANoteOfAnotherProcessOfTheSameIdIsSettledAndKeepsItsName
   cut.MakeAndKill();
   // The note as a process of this one's id left it: another start of the
   // game in its own process-id namespace, whose ids repeat.
-  const std::string note = Util::RewriteNotePaths().front();
-  std::string bytes = ReadFile(note);
-  const std::size_t line = bytes.find("\nProcess: ") + 10;
-  const std::size_t idEnd = bytes.find_first_of(" \n", line);
-  bytes.replace(line, idEnd - line, std::to_string(::getpid()));
+  const std::string note = Util::NotePaths().front();
+  TestSupport::SetNoteLine(note, "Process:", std::to_string(::getpid()) + " 1 another-boot");
+  const std::string bytes = ReadFile(note);
   const std::string sameId =
-    Util::GetAppDataDirectory() + "Rewrites/Rewrite-" + std::to_string(::getpid()) + "-0.txt";
+    Util::NotesFolder() + "Change-" + std::to_string(::getpid()) + "-0.txt";
   fs::remove(note);
   WriteFile(sameId, bytes);
 
@@ -439,10 +383,10 @@ TEST(UnfinishedRewrite, ANoteOfAnotherProcessOfTheSameIdIsSettledAndKeepsItsName
   EXPECT_TRUE(Util::ReplaceDataFile(another, cut.text, Util::Backup::Take));
   ASSERT_EQ(ReadFile(sameId), bytes);
 
-  const std::string log = PutBackLog();
-  EXPECT_NE(log.find("is put back from its backup " + cut.backup), std::string::npos) << log;
-  EXPECT_EQ(ReadFile(cut.file), cut.old);
-  EXPECT_TRUE(Util::RewriteNotePaths().empty());
+  const std::string log = SettleLog();
+  EXPECT_NE(log.find("it is completed"), std::string::npos) << log;
+  EXPECT_TRUE(ReadFile(cut.file) == cut.text);
+  EXPECT_TRUE(Util::NotePaths().empty());
 }
 
 TEST(UnfinishedRewrite, ANoteThatCannotBeRemovedIsSaidOnceAndNeverActedOnAgain)
@@ -453,23 +397,24 @@ TEST(UnfinishedRewrite, ANoteThatCannotBeRemovedIsSaidOnceAndNeverActedOnAgain)
   cut.WriteThrough(mended);
   std::string log;
   {
-    TestSupport::ReadOnlyFolder readOnly(Util::GetAppDataDirectory() + "Rewrites");
-    log = PutBackLog();
-    EXPECT_EQ(PutBackLog(), "");
+    TestSupport::ReadOnlyFolder readOnly(Util::NotesFolder());
+    log = SettleLog();
+    EXPECT_EQ(SettleLog(), "");
     // A save of the file in the meantime is never undone either.
     const std::string saved = RoomText("4", 4096);
     cut.WriteThrough(saved);
-    EXPECT_EQ(PutBackLog(), "");
-    EXPECT_EQ(ReadFile(cut.file), saved);
+    EXPECT_EQ(SettleLog(), "");
+    EXPECT_TRUE(ReadFile(cut.file) == saved);
   }
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 2u) << log;
-  EXPECT_NE(log.find(LeftWarning(cut)), std::string::npos) << log;
+  EXPECT_NE(log.find(Opening(cut.file) + "a file of it was changed since"), std::string::npos)
+    << log;
   EXPECT_NE(log.find("is settled but could not be removed (Permission denied); it is not acted "
                      "on again."),
             std::string::npos)
     << log;
-  EXPECT_EQ(PutBackLog(), "");
-  EXPECT_TRUE(Util::RewriteNotePaths().empty());
+  EXPECT_EQ(SettleLog(), "");
+  EXPECT_TRUE(Util::NotePaths().empty());
 }
 
 TEST(UnfinishedRewrite, ASaveRefusedForWantOfItsNoteNamesTheNotesFolderAndWhy)
@@ -483,13 +428,16 @@ TEST(UnfinishedRewrite, ASaveRefusedForWantOfItsNoteNamesTheNotesFolderAndWhy)
   WriteFile(folder, "not a folder");
   const Util::Replacement written =
     Util::ReplaceDataFile(cut.file, cut.text, Util::Backup::Take, Util::Reports::ToCaller);
+  const Util::FileChange::Result saved = Save(cut.file, cut.text);
   fs::remove(folder);
   fs::rename(aside, folder);
   EXPECT_FALSE(written);
-  EXPECT_NE(written.reason.find("No note of the rewrite could be written in the folder " + folder +
-                                "/ (Not a directory)"),
-            std::string::npos)
-    << written.reason;
+  const std::string why =
+    "No note of the change could be written in the folder " + folder + "/ (Not a directory)";
+  EXPECT_NE(written.reason.find(why), std::string::npos) << written.reason;
+  EXPECT_FALSE(saved.made);
+  EXPECT_EQ(saved.reason.rfind(why + "; no file of the change was written.", 0), 0u)
+    << saved.reason;
   EXPECT_EQ(ReadFile(cut.file), cut.old);
 }
 
@@ -512,7 +460,7 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
      [](CutShortFile& cut, std::unique_ptr<DataFolderAt>& data) {
        data = std::make_unique<DataFolderAt>(cut.root / "Rooms");
        const std::string climbing = cut.root / "Rooms/../Cave of another name.txt";
-       TestSupport::SetNoteLine(Util::RewriteNotePaths().front(), "File:", climbing);
+       TestSupport::SetNoteLine(Util::NotePaths().front(), "File:", climbing);
        return climbing;
      }},
     {"a path through a folder link that leads out of the data folder",
@@ -520,8 +468,16 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
        data = std::make_unique<DataFolderAt>(cut.root / "Rooms");
        fs::create_directory_symlink(cut.root.Path(), cut.root / "Rooms/Linked");
        const std::string linked = cut.root / "Rooms/Linked/Cave of another name.txt";
-       TestSupport::SetNoteLine(Util::RewriteNotePaths().front(), "File:", linked);
+       TestSupport::SetNoteLine(Util::NotePaths().front(), "File:", linked);
        return linked;
+     }},
+    {"a \"..\" over a folder that is not there, then a link that leads out",
+     [](CutShortFile& cut, std::unique_ptr<DataFolderAt>& data) {
+       data = std::make_unique<DataFolderAt>(cut.root / "Rooms");
+       fs::create_directory_symlink(cut.root.Path(), cut.root / "Rooms/Out");
+       const std::string through = cut.root / "Rooms/nothere/../Out/Cave of another name.txt";
+       TestSupport::SetNoteLine(Util::NotePaths().front(), "File:", through);
+       return through;
      }},
   };
   for (const auto& c : cases)
@@ -529,22 +485,23 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
     SCOPED_TRACE(c.what);
     CutShortFile cut;
     cut.MakeAndKill();
-    const std::string note = Util::RewriteNotePaths().front();
+    const std::string note = Util::NotePaths().front();
     std::unique_ptr<DataFolderAt> data;
     const std::string named = c.make(cut, data);
-    const std::string log = PutBackLog();
+    const std::string log = SettleLog();
     EXPECT_TRUE(ReadFile(cut.file) == cut.left);
     EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
-    EXPECT_NE(log.find("[WARNING] The note " + note + " of a rewrite in place names the file " +
+    EXPECT_NE(log.find("[WARNING] The note " + note + " of a change of data files names the file " +
                        named + ", which is none of the game's files"),
               std::string::npos)
       << log;
     EXPECT_NE(log.find("the note is left unused, and nothing is written."), std::string::npos)
       << log;
+    EXPECT_FALSE(fs::exists(cut.root / "Rooms/nothere"));
     // Said once; the note stays, unused.
-    EXPECT_EQ(PutBackLog(), "");
-    EXPECT_EQ(Util::RewriteNotePaths(), std::vector<std::string>{note});
+    EXPECT_EQ(SettleLog(), "");
+    EXPECT_EQ(Util::NotePaths(), std::vector<std::string>{note});
     EXPECT_TRUE(ReadFile(cut.file) == cut.left);
     fs::remove(note);
   }
@@ -552,40 +509,39 @@ TEST(UnfinishedRewrite, ANoteIsActedOnOnlyForTheGamesOwnFilesAndSaidOnceOtherwis
     SCOPED_TRACE("a backup outside the player's Backup/ and Rewrites/");
     CutShortFile cut;
     cut.MakeAndKill();
-    const std::string note = Util::RewriteNotePaths().front();
+    const std::string note =
+      TestSupport::AsRewriteNoteOfTheVersionBefore(Util::NotePaths().front(), false);
     const std::string copy = cut.root / "Backup of the cave.txt";
     WriteFile(copy, cut.old);
     TestSupport::SetNoteLine(note, "Backup:", copy);
-    const std::string log = PutBackLog();
+    const std::string log = SettleLog();
     EXPECT_TRUE(ReadFile(cut.file) == cut.left);
     EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
-    EXPECT_NE(log.find("[WARNING] The note " + note + " of a rewrite in place of the file " +
-                       cut.file + " names its backup " + copy +
+    EXPECT_NE(log.find("[WARNING] The note " + note + " of a change of the file " + cut.file +
+                       " names its text from before, kept in " + copy +
                        ", which lies outside the player's folders "),
               std::string::npos)
       << log;
-    EXPECT_EQ(PutBackLog(), "");
+    EXPECT_EQ(SettleLog(), "");
     EXPECT_TRUE(ReadFile(cut.file) == cut.left);
     fs::remove(note);
   }
 }
 
-TEST(UnfinishedRewrite, ANoteWrittenWithoutProcOrByTheEarlierVersionIsPutBack)
+TEST(UnfinishedRewrite, NotesOfEveryFormAreSettled)
 {
   for (const TestSupport::NoteForm& c : TestSupport::NoteFormsOnceUnread())
   {
     SCOPED_TRACE(c.what);
     CutShortFile cut;
     cut.MakeAndKill();
-    c.rewrite(Util::RewriteNotePaths().front());
-    const std::string log = PutBackLog();
-    EXPECT_TRUE(ReadFile(cut.file) == cut.old);
-    EXPECT_TRUE(ReadFile(cut.other) == cut.old);
+    c.rewrite(Util::NotePaths().front());
+    const std::string log = SettleLog();
+    EXPECT_TRUE(ReadFile(cut.file) == cut.text);
+    EXPECT_TRUE(ReadFile(cut.other) == cut.text);
     EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
-    EXPECT_NE(log.find("is put back from its backup " + cut.backup + "."), std::string::npos)
-      << log;
-    EXPECT_TRUE(ReadFile(KeptIn(log)) == cut.left) << log;
-    EXPECT_TRUE(Util::RewriteNotePaths().empty());
+    EXPECT_NE(log.find("it is completed"), std::string::npos) << log;
+    EXPECT_TRUE(Util::NotePaths().empty());
   }
 }
 
@@ -601,61 +557,128 @@ TEST(UnfinishedRewrite, AnEarlierVersionsNoteThatCannotTellIsKeptAndSaidOnceNami
     TestSupport::EndedBy(RewriteKill::MidWrite));
   cut.left = ReadFile(cut.file);
   cut.backup = Util::NewestBackup(cut.file);
-  const std::string note = TestSupport::AsEarlierVersionsNote(Util::RewriteNotePaths().front());
-  const std::string log = PutBackLog();
+  const std::string note = TestSupport::AsEarlierVersionsNote(Util::NotePaths().front());
+  const std::string log = SettleLog();
   EXPECT_TRUE(ReadFile(cut.file) == cut.left);
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
-  EXPECT_NE(log.find("[WARNING] A rewrite of the file " + cut.file +
-                     " by an earlier version of the game did not finish, and its note " + note +
-                     " cannot tell whether the file holds what that rewrite's cut leaves; the "
-                     "file is left as it is, and the note stays. The note's backup " +
-                     cut.backup + " holds the text from before that rewrite."),
+  EXPECT_NE(log.find("[WARNING] " + Opening(cut.file) + "its note " + note +
+                     ", of an earlier version of the game, cannot tell whether the file " +
+                     cut.file +
+                     " holds what the cut of that rewrite leaves; the file is left as it is, and "
+                     "the note stays. Its text from before is kept in " +
+                     cut.backup + "."),
             std::string::npos)
     << log;
-  EXPECT_EQ(PutBackLog(), "");
-  EXPECT_EQ(Util::RewriteNotePaths(), std::vector<std::string>{note});
+  EXPECT_EQ(SettleLog(), "");
+  EXPECT_EQ(Util::NotePaths(), std::vector<std::string>{note});
 
   // A save of the file ends the note.
   const std::string saved = RoomText("4", 2048);
-  EXPECT_TRUE(Util::ReplaceDataFile(cut.file, saved, Util::Backup::Take));
-  EXPECT_TRUE(Util::RewriteNotePaths().empty());
+  EXPECT_TRUE(Save(cut.file, saved).made);
+  EXPECT_TRUE(Util::NotePaths().empty());
   EXPECT_TRUE(ReadFile(cut.other) == saved);
 }
 
-TEST(UnfinishedRewrite, APutBackKilledAtItsCutIsFinishedAtTheNextStart)
+TEST(UnfinishedRewrite, AnEarlierVersionsBackupThatIsEmptyOrGoneIsNeverPutBack)
 {
-  // The save of a longer text, killed part of the way: the put-back of the
-  // shorter old text is killed at its cut in turn, which leaves the old
-  // text over the torn text's tail.
+  const struct
+  {
+    const char* what;
+    std::function<void(const std::string&)> spoil;
+    const char* problem;
+  } cases[] = {
+    {"emptied", [](const std::string& backup) { WriteFile(backup, ""); },
+     "no longer holds the text from before that rewrite"},
+    {"removed", [](const std::string& backup) { fs::remove(backup); },
+     "cannot be read (No such file or directory)"},
+    {"changed", [](const std::string& backup) { WriteFile(backup, RoomText("7", 4096)); },
+     "no longer holds the text from before that rewrite"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    CutShortFile cut;
+    cut.MakeAndKill();
+    TestSupport::AsRewriteNoteOfTheVersionBefore(Util::NotePaths().front(), false);
+    c.spoil(cut.backup);
+    const std::string log = SettleLog();
+    EXPECT_TRUE(ReadFile(cut.file) == cut.left);
+    EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
+    EXPECT_NE(log.find("[ERROR] " + Opening(cut.file) + "the text the file " + cut.file +
+                       " held before it, kept in " + cut.backup + ", " + c.problem +
+                       "; it is never put back, and no file of the change is touched."),
+              std::string::npos)
+      << log;
+    EXPECT_TRUE(Util::NotePaths().empty());
+  }
+}
+
+TEST(UnfinishedRewrite, ACompletionKilledAtItsCutIsFinishedAtTheNextStart)
+{
+  CutShortFile cut;
+  cut.MakeAndKill();
+  ASSERT_EQ(TestSupport::SettleKilledAtItsCut(cut.text.size()),
+            TestSupport::EndedBy(RewriteKill::AtTheCut));
+  ASSERT_EQ(Util::NotePaths().size(), 1u);
+  const std::string log = SettleLog();
+  EXPECT_TRUE(ReadFile(cut.file) == cut.text);
+  EXPECT_TRUE(ReadFile(cut.other) == cut.text);
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "it is completed"), 1u) << log;
+  EXPECT_TRUE(Util::NotePaths().empty());
+  EXPECT_EQ(SettleLog(), "");
+}
+
+TEST(UnfinishedRewrite, AnEarlierVersionsPutBackKilledAtItsCutIsFinished)
+{
+  // The save of a longer text, killed part of the way; that version's start
+  // put the shorter old text back through the file, under a note of its
+  // own whose backup kept the torn text aside, and was killed at its cut:
+  // the old text over the torn text's tail, two notes left.
   CutShortFile cut;
   cut.old = RoomText("1", 1024);
   cut.Make();
   ASSERT_EQ(TestSupport::RewriteKilled(cut.file, RoomText("2", 8192), RewriteKill::MidWrite, 3000),
             TestSupport::EndedBy(RewriteKill::MidWrite));
   cut.left = ReadFile(cut.file);
-  cut.backup = Util::NewestBackup(cut.file);
-  ASSERT_EQ(TestSupport::PutBackKilledAtItsCut(cut.old.size()),
-            TestSupport::EndedBy(RewriteKill::AtTheCut));
-  const std::string halfBack = ReadFile(cut.file);
-  ASSERT_TRUE(halfBack == cut.old + cut.left.substr(cut.old.size()));
+  TestSupport::AsRewriteNoteOfTheVersionBefore(Util::NotePaths().front(), false);
+  const std::string aside = Util::NotesFolder() + "Rewrite-1-0.unfinished";
+  WriteFile(aside, cut.left);
+  Util::JournalRecord putBack;
+  putBack.what = "the put-back";
+  putBack.writer.process = 1;
+  putBack.made = Util::NoteTime();
+  Util::JournalStep step;
+  step.kind = Util::JournalStep::Kind::Through;
+  step.path = cut.file;
+  step.device = StatusOf(cut.file).st_dev;
+  step.inode = StatusOf(cut.file).st_ino;
+  step.before = cut.left;
+  step.after = cut.old;
+  putBack.steps.push_back(step);
+  const std::string current = Util::NotesFolder() + "Change-1-9.txt";
+  WriteFile(current, Util::JournalBytes(putBack));
+  TestSupport::AsRewriteNoteOfTheVersionBefore(current, true, aside);
+  WriteFile(cut.file, cut.old + cut.left.substr(cut.old.size()));
+  ASSERT_EQ(Util::NotePaths().size(), 2u);
 
-  const std::string log = PutBackLog();
+  const std::string log = SettleLog();
   EXPECT_TRUE(ReadFile(cut.file) == cut.old);
   EXPECT_TRUE(ReadFile(cut.other) == cut.old);
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
-  EXPECT_NE(log.find("is put back from its backup " + cut.backup + "."), std::string::npos) << log;
-  // What is kept aside is the text the killed save left.
-  EXPECT_TRUE(ReadFile(KeptIn(log)) == cut.left) << log;
-  EXPECT_TRUE(Util::RewriteNotePaths().empty());
-  EXPECT_EQ(PutBackLog(), "");
+  EXPECT_NE(log.find("(the put-back of the file " + cut.file), std::string::npos) << log;
+  EXPECT_NE(log.find("it is completed"), std::string::npos) << log;
+  EXPECT_TRUE(Util::NotePaths().empty());
+  EXPECT_EQ(SettleLog(), "");
 }
 
-TEST(UnfinishedRewrite, ASaveWhoseWriteAndPutBackFailSaysOneErrorNamingTheBackup)
+TEST(UnfinishedRewrite, ASaveWhoseWriteAndPutBackFailSaysOneErrorAndKeepsItsNote)
 {
   CutShortFile cut;
   cut.Make();
-  const std::string log = TestSupport::SavedTwiceFailingLog(cut.file, RoomText("2", 8192));
+  const std::string failing = RoomText("2", 8192);
+  const std::string log = TestSupport::SavedTwiceFailingLog(cut.file, failing);
   EXPECT_EQ(TestSupport::Occurrences(log, "[ERROR]"), 1u) << log;
   EXPECT_NE(log.find("[ERROR] Could not write the file " + cut.file +
                      ": Input/output error, and it could not be put back as it was either "
@@ -665,6 +688,12 @@ TEST(UnfinishedRewrite, ASaveWhoseWriteAndPutBackFailSaysOneErrorNamingTheBackup
     << log;
   EXPECT_EQ(log.find("it was left as it was before"), std::string::npos) << log;
   EXPECT_TRUE(ReadFile(Util::NewestBackup(cut.file)) == cut.old);
+  // The file is torn, and its note stays: the next start completes it.
+  ASSERT_EQ(Util::NotePaths().size(), 1u);
+  const std::string next = SettleLog();
+  EXPECT_NE(next.find("it is completed"), std::string::npos) << next;
+  EXPECT_TRUE(ReadFile(cut.file) == failing);
+  EXPECT_TRUE(Util::NotePaths().empty());
 }
 
 namespace
@@ -702,7 +731,7 @@ struct WaitingNotes
       fs::rename(file, file + " away");
       files.push_back(file);
     }
-    ASSERT_EQ(Util::RewriteNotePaths().size(), 3u);
+    ASSERT_EQ(Util::NotePaths().size(), 3u);
   }
 };
 }
@@ -712,41 +741,27 @@ TEST(UnfinishedRewrite, TheMarksAreReadOnceAndKeepOnlyThoseOfTheNotesThatStand)
   WaitingNotes waiting;
   waiting.Make();
   // The waiting notes said once, then marks of many notes that are gone,
-  // with the waiting notes' marks among them again (each across a MiB's
-  // boundary, where a reader in pieces meets it in two).
-  const std::string marksFile = Util::GetAppDataDirectory() + "SettledRewrites.txt";
-  EXPECT_EQ(TestSupport::Occurrences(PutBackLog(), "waits for it"), 3u);
+  // with the waiting notes' marks among them again.
+  const std::string marksFile = Util::NoteMarks::FilePath();
+  EXPECT_EQ(TestSupport::Occurrences(SettleLog(), "waits for it"), 3u);
   std::string kept = ReadFile(marksFile);
   ASSERT_EQ(TestSupport::Occurrences(kept, "Waiting "), 3u) << kept;
   std::string grown;
-  const auto gone = [](int i, std::size_t padding) {
-    return "Settled " + std::to_string(i) + " " + Util::NotesFolder() + "Rewrite-gone-" +
-           std::to_string(i) + std::string(padding, 'x') + ".txt\n";
-  };
-  for (int i = 0; grown.size() < (4u << 20); ++i)
+  for (int i = 0; grown.size() < (3u << 20); ++i)
   {
-    const std::size_t feed = kept.find('\n');
-    const std::size_t boundary = (grown.size() >> 20 << 20) + (1u << 20);
-    // Where the next waiting note's mark begins: half of it before the
-    // boundary.
-    const std::size_t markAt = feed == std::string::npos ? 0 : boundary - feed / 2;
-    if (feed == std::string::npos || grown.size() + 2 * gone(i, 0).size() < markAt)
+    grown += "Settled " + std::to_string(i) + " " + Util::NotesFolder() + "Change-gone-" +
+             std::to_string(i) + ".txt\n";
+    if (i % 10000 == 0 && !kept.empty())
     {
-      grown += gone(i, 0);
-      continue;
+      grown += kept.substr(0, kept.find('\n') + 1);
+      kept.erase(0, kept.find('\n') + 1);
     }
-    grown += gone(i, markAt - grown.size() - gone(i, 0).size());
-    grown += kept.substr(0, feed + 1);
-    kept.erase(0, feed + 1);
   }
   ASSERT_TRUE(kept.empty());
-  for (std::size_t at = grown.find("Waiting "); at != std::string::npos;
-       at = grown.find("Waiting ", at + 1))
-    ASSERT_NE(at >> 20, grown.find('\n', at) >> 20) << "a waiting note's mark within a MiB";
   WriteFile(marksFile, grown);
 
   const unsigned long long before = BytesRead();
-  const std::string log = PutBackLog();
+  const std::string log = SettleLog();
   const unsigned long long read = BytesRead() - before;
   EXPECT_EQ(log, "");
   EXPECT_LT(read, grown.size() + grown.size() / 2);
@@ -756,12 +771,12 @@ TEST(UnfinishedRewrite, TheMarksAreReadOnceAndKeepOnlyThoseOfTheNotesThatStand)
   EXPECT_EQ(TestSupport::Occurrences(marks, "Settled "), 0u) << marks.substr(0, 4096);
 
   // Said once still; once the files are back, no mark is left.
-  EXPECT_EQ(PutBackLog(), "");
+  EXPECT_EQ(SettleLog(), "");
   for (const std::string& file : waiting.files)
     fs::rename(file + " away", file);
-  const std::string back = PutBackLog();
-  EXPECT_EQ(TestSupport::Occurrences(back, "is put back from its backup"), 3u) << back;
-  EXPECT_TRUE(Util::RewriteNotePaths().empty());
+  const std::string back = SettleLog();
+  EXPECT_EQ(TestSupport::Occurrences(back, "it is completed"), 3u) << back;
+  EXPECT_TRUE(Util::NotePaths().empty());
   EXPECT_FALSE(fs::exists(marksFile));
 }
 
@@ -769,14 +784,14 @@ TEST(UnfinishedRewrite, AMarkThatCannotBeKeptIsSaidOncePerRun)
 {
   WaitingNotes waiting;
   waiting.Make();
-  const std::string marksFile = Util::GetAppDataDirectory() + "SettledRewrites.txt";
+  const std::string marksFile = Util::NoteMarks::FilePath();
   fs::remove(marksFile);
   fs::create_directory(marksFile);
   // Two starts' settling in one run, in a child: what is said once a run is
   // said once there, whatever the test program said before.
-  const std::string logs = CoreTest::InChild([] { return PutBackLog() + PutBackLog(); });
+  const std::string logs = CoreTest::InChild([] { return SettleLog() + SettleLog(); });
   fs::remove_all(marksFile);
-  EXPECT_EQ(TestSupport::Occurrences(logs, "[WARNING] The marks of settled rewrites could not be "
+  EXPECT_EQ(TestSupport::Occurrences(logs, "[WARNING] The marks of settled notes could not be "
                                            "kept in the file " +
                                              marksFile),
             1u)

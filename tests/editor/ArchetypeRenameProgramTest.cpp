@@ -274,7 +274,7 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
     const std::string log = TestSupport::ReadFile((m_Folder.AppData() / "GameLog.log").string());
     // Killed after its last step, before its note went, the rename is
     // whole: nothing to say.
-    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] A change of several files did not finish "
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] A change of data files did not finish "
                                             "(the rename of the archetype Guard to Guard2; its "
                                             "process ended part of the way): it is completed"),
               step < 7 ? 1u : 0u)

@@ -552,8 +552,8 @@ TEST_F(EditorInUse, WhatTheStartDidToACutShortFileIsSaidWhenTheRoomEditorFirstOp
   const RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
   EditorSystem::SetRoomEditorWindow(false);
   Draw();
-  const std::string said = "A rewrite of the file Rooms/Cave.txt did not finish (its process "
-                           "ended part of the way); the file is put back from its backup b.";
+  const std::string said = "A change of data files did not finish (the save of the room Cave; its "
+                           "process ended part of the way): it is completed.";
   EditorSystem::Get().SayAtFirstOpen(said);
   Draw();
   EXPECT_EQ(window.GetRoomNotice(), "");

@@ -10,7 +10,7 @@
 // read-only mode, its other names, its owner and its attributes.
 #include "EditorTestSupport.h"
 
-#include "core/ChangeNote.h"
+#include "core/JournalRecord.h"
 #include "core/Files.h"
 #include "editor/ArchetypeEditor.h"
 #include "editor/EditorLayout.h"
@@ -799,13 +799,13 @@ TEST_F(EditorFileSafety, ASaveThatSettlesAnUnfinishedChangeSaysSoUnderTheButton)
   DrawOpen(window);
   const std::string alpha = ReadFile(RoomPath("Alpha"));
   const std::string beta = ReadFile(RoomPath("Beta"));
-  Util::ChangeRecord record;
+  Util::JournalRecord record;
   record.what = "the save of the archetype Crate";
   record.made = 1;
   for (const auto& [path, before] :
        {std::pair<std::string, std::string>{RoomPath("Alpha"), alpha}, {RoomPath("Beta"), beta}})
   {
-    Util::NotedStep step;
+    Util::JournalStep step;
     step.path = path;
     step.before = before;
     step.after = before + "// followed\n";
@@ -813,7 +813,7 @@ TEST_F(EditorFileSafety, ASaveThatSettlesAnUnfinishedChangeSaysSoUnderTheButton)
   }
   const std::string notes = Util::GetAppDataDirectory() + "Rewrites/";
   fs::create_directories(notes);
-  TestSupport::WriteFile(notes + "Change-999999-0.txt", Util::ChangeNoteBytes(record));
+  TestSupport::WriteFile(notes + "Change-999999-0.txt", Util::JournalBytes(record));
   TestSupport::WriteFile(RoomPath("Alpha"), alpha + "// followed\n");
 
   ASSERT_TRUE(Rooms().GetRoom("Alpha")->SetTile(0, 0, 1));
@@ -825,7 +825,7 @@ TEST_F(EditorFileSafety, ASaveThatSettlesAnUnfinishedChangeSaysSoUnderTheButton)
   EXPECT_EQ(ReadFile(RoomPath("Beta")), beta + "// followed\n");
   EXPECT_TRUE(Rooms().GetUnsavedRooms().empty());
   EXPECT_FALSE(fs::exists(notes + "Change-999999-0.txt"));
-  EXPECT_EQ(window.GetSaveFault().rfind("A change of several files did not finish (the save of "
+  EXPECT_EQ(window.GetSaveFault().rfind("A change of data files did not finish (the save of "
                                         "the archetype Crate; its process ended part of the "
                                         "way): it is completed",
                                         0),

@@ -1,12 +1,11 @@
 // A room file of two names is saved through itself; a save whose process
 // was killed part of the way left it part new, part old, and the next start
-// left the room out ("left out of the rooms"), with no room to play and no
-// word of the backup that held the old text whole.  Now the next start puts
-// the file back from that backup, says so in one WARNING naming both, and
-// plays the room.
+// left the room out ("left out of the rooms"), with no room to play.  Now
+// the save is a noted change, and the next start completes it from its
+// note, says so in one WARNING naming the file, and plays the room.
 #include "core/Files.h"
+#include "core/NoteFile.h"
 #include "core/Replacement.h"
-#include "core/RewriteNote.h"
 #include "support/Guard.h"
 #include "support/KilledRewrite.h"
 #include "support/ProgramFolder.h"
@@ -67,7 +66,15 @@ std::string LinesWith(const std::string& output, const std::string& part)
 }
 }
 
-TEST(CutShortSave, TheNextStartPlaysTheRoomFromItsBackupWithOneWarning)
+// What the start says of a save of the cave through itself that it made
+// whole, up to what it did.
+std::string Settled(const std::string& cave)
+{
+  return "[WARNING] A change of data files did not finish (the rewrite of the file " + cave +
+         "; its process ended part of the way): ";
+}
+
+TEST(CutShortSave, TheNextStartCompletesTheSaveAndPlaysTheRoomWithOneWarning)
 {
   // The application-data folder of this test process is the game's as
   // well: the child that is killed writes its note and backup there.
@@ -108,18 +115,13 @@ TEST(CutShortSave, TheNextStartPlaysTheRoomFromItsBackupWithOneWarning)
     options.environment = "XDG_DATA_HOME='" + dataHome + "' " + TestSupport::GuardCommand();
     const TestSupport::ProgramRun run = folder.Run(options);
     EXPECT_TRUE(TestSupport::EndedWithoutReports(run)) << run.output;
-    // One line names the cave: the WARNING that it was put back.
+    // One line names the cave: the WARNING that its save was completed.
     const std::string named = LinesWith(run.output, cave);
-    EXPECT_EQ(named.find("[WARNING] A rewrite of the file " + cave +
-                         " did not finish (its process ended part of the way); the file is put "
-                         "back from its backup " +
-                         backup + ". What it held is kept in "),
-              0u)
-      << run.output;
+    EXPECT_EQ(named.find(Settled(cave) + "it is completed"), 0u) << run.output;
     EXPECT_EQ(named.find('\n'), named.size() - 1) << named;
-    EXPECT_NE(run.output.find(", Cave (difficulty 4)"), std::string::npos) << run.output;
-    EXPECT_EQ(ReadFile(cave), old);
-    EXPECT_EQ(ReadFile(otherName), old);
+    EXPECT_NE(run.output.find(", Cave (difficulty 6)"), std::string::npos) << run.output;
+    EXPECT_TRUE(ReadFile(cave) == text);
+    EXPECT_TRUE(ReadFile(otherName) == text);
   }
 }
 
@@ -174,10 +176,10 @@ std::string InPlay(int difficulty)
 }
 
 // What a save that was killed did not leave in the room file is never
-// undone by the next start: a room mended by hand, a link put at the
-// room's place, a later save, and the notes of two games killed at the
-// cut of one room, which leave it whole.
-TEST(CutShortSave, TheNextStartUndoesOnlyWhatTheKilledSaveLeft)
+// written over by the next start: a room mended by hand, a link put at the
+// room's place, a later save; and the notes of two games killed at the cut
+// of one room are made whole as the later one left it.
+TEST(CutShortSave, TheNextStartMakesWholeOnlyWhatTheKilledSaveLeft)
 {
   const struct
   {
@@ -196,8 +198,7 @@ TEST(CutShortSave, TheNextStartUndoesOnlyWhatTheKilledSaveLeft)
        c.WriteThrough(mended);
        return mended;
      },
-     7, "it holds neither the text of that rewrite nor what its cut leaves (it was changed since)",
-     ""},
+     7, "changed since", ""},
     {"a link put at the room's place",
      [](KilledCave& c) {
        c.Kill(CaveText(6, 0));
@@ -220,19 +221,16 @@ TEST(CutShortSave, TheNextStartUndoesOnlyWhatTheKilledSaveLeft)
      [](KilledCave& c) {
        TestSupport::HeldRewrite first(c.cave, CaveText(6, 0));
        EXPECT_EQ(first.State(), "held at the cut");
-       const std::size_t backups = TestSupport::BackupsOf(c.cave).size();
        auto second = std::async(std::launch::async, [&] {
          return TestSupport::RewriteKilled(c.cave, CaveText(3, 1024), RewriteKill::AtTheCut);
        });
-       const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
-       while (TestSupport::BackupsOf(c.cave).size() == backups &&
-              std::chrono::steady_clock::now() < deadline)
-         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+       // The second waits for the first's lock whenever it comes to it.
+       EXPECT_EQ(second.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
        first.Kill();
        EXPECT_EQ(second.get(), TestSupport::EndedBy(RewriteKill::AtTheCut));
-       return c.old;
+       return CaveText(3, 1024);
      },
-     4, nullptr, ""},
+     3, nullptr, ""},
     {"the note of a process of the game's own id",
      [](KilledCave& c) {
        c.Kill(CaveText(6, 0));
@@ -249,9 +247,9 @@ TEST(CutShortSave, TheNextStartUndoesOnlyWhatTheKilledSaveLeft)
          bytes.replace(id, bytes.find_first_of(" \n", id) - id, "1");
          TestSupport::WriteFile(entry.path().string(), bytes);
        }
-       return c.old;
+       return CaveText(6, 0);
      },
-     4, nullptr, " unshare --pid --fork --mount-proc"},
+     6, nullptr, " unshare --pid --fork --mount-proc"},
   };
   for (const auto& c : cases)
   {
@@ -270,10 +268,10 @@ TEST(CutShortSave, TheNextStartUndoesOnlyWhatTheKilledSaveLeft)
     EXPECT_EQ(ReadFile(cave.cave), expected);
     if (c.said)
     {
-      EXPECT_NE(run.output.find("[WARNING] A rewrite of the file " + cave.cave +
-                                " did not finish, and the file is left as it is: " + c.said +
-                                ". The note's backup " + cave.backup +
-                                " holds the text from before that rewrite."),
+      EXPECT_NE(run.output.find(Settled(cave.cave) +
+                                "a file of it was changed since, so no file of the change is "
+                                "touched. Its files: " +
+                                cave.cave + " (" + c.said + ")."),
                 std::string::npos)
         << run.output;
     }
@@ -318,8 +316,7 @@ TEST(CutShortSave, AMendedRoomIsKeptOverTwoStartsWithTheNotesFolderReadOnly)
     EXPECT_NE(run->output.find(InPlay(7)), std::string::npos) << run->output;
   }
   EXPECT_EQ(ReadFile(cave.cave), mended);
-  EXPECT_NE(first.output.find("[WARNING] A rewrite of the file " + cave.cave +
-                              " did not finish, and the file is left as it is: "),
+  EXPECT_NE(first.output.find(Settled(cave.cave) + "a file of it was changed since"),
             std::string::npos)
     << first.output;
   EXPECT_NE(first.output.find("is settled but could not be removed (Permission denied)"),
@@ -344,8 +341,8 @@ TEST(CutShortSave, ANoteOfAFileOutsideTheGamesFoldersLeavesThatFileAsItIs)
   ASSERT_EQ(TestSupport::RewriteKilled(outside, CaveText(6, 0), RewriteKill::AtTheCut),
             TestSupport::EndedBy(RewriteKill::AtTheCut));
   const std::string left = ReadFile(outside);
-  ASSERT_EQ(Util::RewriteNotePaths().size(), 1u);
-  const std::string note = Util::RewriteNotePaths().front();
+  ASSERT_EQ(Util::NotePaths().size(), 1u);
+  const std::string note = Util::NotePaths().front();
 
   for (int start = 0; start < 2; ++start)
   {
@@ -357,7 +354,8 @@ TEST(CutShortSave, ANoteOfAFileOutsideTheGamesFoldersLeavesThatFileAsItIs)
     const std::string named = LinesWith(run.output, outside);
     if (start == 0)
     {
-      EXPECT_EQ(named.find("[WARNING] The note " + note + " of a rewrite in place names the file " +
+      EXPECT_EQ(named.find("[WARNING] The note " + note + " of a change of data files names the "
+                           "file " +
                            outside + ", which is none of the game's files"),
                 0u)
         << run.output;
@@ -368,11 +366,10 @@ TEST(CutShortSave, ANoteOfAFileOutsideTheGamesFoldersLeavesThatFileAsItIs)
 }
 
 // A Save made where /proc could not be read wrote "Process: 0 0 -" under
-// the name "Rewrite-0-0.txt", and a note of the previous version held its
-// file, backup, the new text's size and hash and its writer's id: no later
-// start read either, and the torn room stayed out of play for good.  Now
-// both are read, and the room is put back from its backup.
-TEST(CutShortSave, ANoteWithoutProcOrOfTheEarlierVersionPutsTheRoomBack)
+// the name "Rewrite-0-0.txt", and notes of earlier versions held the file,
+// its backup and the new text (or only its size and hash): each is read,
+// and the room's save is completed from it.
+TEST(CutShortSave, ANoteWithoutProcOrOfAnEarlierVersionCompletesTheSave)
 {
   int form = 0;
   for (const TestSupport::NoteForm& c : TestSupport::NoteFormsOnceUnread())
@@ -380,62 +377,43 @@ TEST(CutShortSave, ANoteWithoutProcOrOfTheEarlierVersionPutsTheRoomBack)
     SCOPED_TRACE(c.what);
     KilledCave cave("note-" + std::to_string(form++));
     cave.Kill(CaveText(6, 0));
-    ASSERT_EQ(Util::RewriteNotePaths().size(), 1u);
-    c.rewrite(Util::RewriteNotePaths().front());
+    ASSERT_EQ(Util::NotePaths().size(), 1u);
+    c.rewrite(Util::NotePaths().front());
     const TestSupport::ProgramRun run = cave.Run();
     EXPECT_TRUE(TestSupport::EndedWithoutReports(run)) << run.output;
-    EXPECT_NE(run.output.find(InPlay(4)), std::string::npos) << run.output;
-    EXPECT_EQ(ReadFile(cave.cave), cave.old);
-    EXPECT_EQ(ReadFile(cave.otherName), cave.old);
-    EXPECT_EQ(LinesWith(run.output, cave.cave)
-                .find("[WARNING] A rewrite of the file " + cave.cave +
-                      " did not finish (its process ended part of the way); the file is put back "
-                      "from its backup " +
-                      cave.backup + "."),
-              0u)
+    EXPECT_NE(run.output.find(InPlay(6)), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(cave.cave), CaveText(6, 0));
+    EXPECT_EQ(ReadFile(cave.otherName), CaveText(6, 0));
+    EXPECT_NE(LinesWith(run.output, cave.cave).find("it is completed"), std::string::npos)
       << run.output;
-    EXPECT_TRUE(Util::RewriteNotePaths().empty());
+    EXPECT_TRUE(Util::NotePaths().empty());
   }
 }
 
-// The start puts a cut-short room back through the file itself; killed at
-// that put-back's own cut, it left the old text over the torn text's tail,
-// which the next start called changed since, leaving the room out.  Now the
-// put-back's own note tells the next start, which finishes it.
-TEST(CutShortSave, APutBackKilledAtItsCutIsFinishedByTheNextStart)
+// The start completes a cut-short room through the file itself; killed at
+// that completion's own cut, it leaves the room as torn as before, and the
+// note stays: the next start finishes it.
+TEST(CutShortSave, ACompletionKilledAtItsCutIsFinishedByTheNextStart)
 {
-  KilledCave cave("put-back");
-  // A short room, saved longer and killed part of the way.
-  cave.old = CaveText(4, 0);
-  TestSupport::WriteFile(cave.cave, cave.old);
-  ASSERT_EQ(TestSupport::RewriteKilled(cave.cave, CaveText(6, 8192), RewriteKill::MidWrite,
-                                       cave.old.size() + 1024),
-            TestSupport::EndedBy(RewriteKill::MidWrite));
-  cave.backup = Util::NewestBackup(cave.cave);
+  KilledCave cave("completion");
+  const std::string text = CaveText(6, 0);
+  cave.Kill(text);
   const std::string left = ReadFile(cave.cave);
-  // The start's put-back, with the game's data folder, killed at its cut.
+  // The start's completion, with the game's data folder, killed at its cut.
   const std::string formerData = Util::File::GetDataDirectory();
   Util::File::SetDataDirectory(cave.folder.Data().string());
-  const std::string putBack = TestSupport::PutBackKilledAtItsCut(cave.old.size());
+  const std::string completion = TestSupport::SettleKilledAtItsCut(text.size());
   Util::File::SetDataDirectory(formerData);
-  ASSERT_EQ(putBack, TestSupport::EndedBy(RewriteKill::AtTheCut));
-  ASSERT_EQ(ReadFile(cave.cave), cave.old + left.substr(cave.old.size()));
+  ASSERT_EQ(completion, TestSupport::EndedBy(RewriteKill::AtTheCut));
+  ASSERT_TRUE(ReadFile(cave.cave) == left);
+  ASSERT_EQ(Util::NotePaths().size(), 1u);
 
   const TestSupport::ProgramRun run = cave.Run();
   EXPECT_TRUE(TestSupport::EndedWithoutReports(run)) << run.output;
-  EXPECT_NE(run.output.find(InPlay(4)), std::string::npos) << run.output;
-  EXPECT_EQ(ReadFile(cave.cave), cave.old);
-  EXPECT_EQ(ReadFile(cave.otherName), cave.old);
-  const std::string named = LinesWith(run.output, cave.cave);
-  const std::string kept = "What it held is kept in ";
-  ASSERT_NE(named.find(kept), std::string::npos) << run.output;
-  EXPECT_EQ(named.find("[WARNING] A rewrite of the file " + cave.cave +
-                       " did not finish (its process ended part of the way); the file is put "
-                       "back from its backup " +
-                       cave.backup + "."),
-            0u)
+  EXPECT_NE(run.output.find(InPlay(6)), std::string::npos) << run.output;
+  EXPECT_EQ(ReadFile(cave.cave), text);
+  EXPECT_EQ(ReadFile(cave.otherName), text);
+  EXPECT_EQ(LinesWith(run.output, cave.cave).find(Settled(cave.cave) + "it is completed"), 0u)
     << run.output;
-  const std::size_t at = named.find(kept) + kept.size();
-  EXPECT_EQ(ReadFile(named.substr(at, named.find(".\n", at) - at)), left) << named;
-  EXPECT_TRUE(Util::RewriteNotePaths().empty());
+  EXPECT_TRUE(Util::NotePaths().empty());
 }

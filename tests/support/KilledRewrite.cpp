@@ -1,11 +1,13 @@
 #include "support/KilledRewrite.h"
 
 #include "core/CoreTestSupport.h"
+#include "core/FileChange.h"
 #include "core/Files.h"
+#include "core/JournalRecord.h"
+#include "core/NoteFile.h"
 #include "core/Replacement.h"
-#include "core/RewriteNote.h"
 #include "core/TextFile.h"
-#include "core/UnfinishedRewrites.h"
+#include "core/UnfinishedChanges.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
 
@@ -130,20 +132,24 @@ std::string SaveFailsThenSucceeds(const std::string& path, const std::string& fa
     // text's fail.
     if (!FailTheCuts(failing.size(), old.size()))
       return "the failure could not be arranged";
-    const bool first = Util::ReplaceDataFile(path, failing, Util::Backup::None).Written();
-    const bool second = Util::ReplaceDataFile(path, saved, Util::Backup::None).Written();
+    const auto save = [&path](const std::string& text) {
+      Util::FileChange change("the save of the file " + path);
+      change.Write(path, text, Util::Backup::None);
+      return change.Apply().made;
+    };
+    const bool first = save(failing);
+    const bool second = save(saved);
     return std::string(first ? "first written" : "first failed") +
            (second ? ", second written" : ", second failed");
   });
 }
 
-std::string PutBackKilledAtItsCut(std::size_t length)
+std::string SettleKilledAtItsCut(std::size_t length)
 {
   return CoreTest::InChild([&]() -> std::string {
     if (!EndAtTheCutTo(length))
       return "the child's end could not be arranged";
-    Util::PutBackUnfinishedRewrites();
-    return "not ended";
+    return "not ended: " + CaptureLog([] { Util::SettleUnfinishedChanges(); });
   });
 }
 
@@ -173,23 +179,61 @@ void SetNoteLine(const std::string& note, const std::string& key, const std::str
   WriteFile(note, bytes);
 }
 
+namespace
+{
+// The note's one step written through its file, read from the note.
+bool ThroughStepOf(const std::string& note, Util::JournalRecord& record)
+{
+  if (!Util::ReadJournal(ReadFile(note), record) || record.steps.size() != 1 ||
+      record.steps.front().kind != Util::JournalStep::Kind::Through)
+  {
+    ADD_FAILURE() << "the note " << note << " holds no change of one file written through itself";
+    return false;
+  }
+  return true;
+}
+}
+
 std::string AsEarlierVersionsNote(const std::string& note)
 {
-  Util::RewriteRecord record;
-  if (!Util::ReadRewriteNote(ReadFile(note), record))
-  {
-    ADD_FAILURE() << "the note " << note << " cannot be read";
+  Util::JournalRecord record;
+  if (!ThroughStepOf(note, record))
     return note;
-  }
+  const Util::JournalStep& step = record.steps.front();
   std::filesystem::remove(note);
   const std::string earlier =
     Util::NotesFolder() + "Rewrite-" + std::to_string(record.writer.process) + "-0.txt";
   WriteFile(earlier, "A rewrite in place of the file below has not finished; should its process "
                      "end first, the next start puts the file back from the backup below.\nFile: " +
-                       record.file + "\nBackup: " + record.backup + "\nWritten: " +
-                       std::to_string(record.text.size()) + " " + Util::TextHash(record.text) +
+                       step.path + "\nBackup: " + Util::NewestBackup(step.path) + "\nWritten: " +
+                       std::to_string(step.after.size()) + " " + Util::TextHash(step.after) +
                        "\nProcess: " + std::to_string(record.writer.process) + "\n");
   return earlier;
+}
+
+std::string AsRewriteNoteOfTheVersionBefore(const std::string& note, bool putBack,
+                                            const std::string& backup)
+{
+  Util::JournalRecord record;
+  if (!ThroughStepOf(note, record))
+    return note;
+  const Util::JournalStep& step = record.steps.front();
+  std::filesystem::remove(note);
+  const std::string before =
+    Util::NotesFolder() + "Rewrite-" + std::to_string(record.writer.process) + "-" +
+    std::to_string(putBack ? 1 : 0) + ".txt";
+  const std::string old = step.before.value_or(std::string());
+  WriteFile(before,
+            "A rewrite in place of the file below has not finished; should its process end "
+            "first, the next start puts the file back from the backup below, when the file "
+            "holds what the cut of this rewrite leaves.\nFile: " +
+              step.path + "\nInode: " + std::to_string(step.device) + " " +
+              std::to_string(step.inode) + "\nBackup: " + (backup.empty() ? Util::NewestBackup(step.path) : backup) +
+              "\nOld: " + std::to_string(old.size()) + " " + Util::TextHash(old) +
+              "\nProcess: " + record.writer.Text() + "\nMade: " + std::to_string(record.made) +
+              "\n" + (putBack ? "Kind: put-back\n" : "") + "Text: " +
+              std::to_string(step.after.size()) + "\n" + step.after);
+  return before;
 }
 
 std::vector<NoteForm> NoteFormsOnceUnread()
@@ -198,8 +242,10 @@ std::vector<NoteForm> NoteFormsOnceUnread()
     {"its writer not named (no /proc), under the name it then had",
      [](const std::string& note) {
        SetNoteLine(note, "Process:", "0 0 -");
-       std::filesystem::rename(note, Util::NotesFolder() + "Rewrite-0-0.txt");
+       std::filesystem::rename(note, Util::NotesFolder() + "Change-0-0.txt");
      }},
+    {"in the form of the version before, a rewrite's own note",
+     [](const std::string& note) { AsRewriteNoteOfTheVersionBefore(note, false); }},
     {"in the earlier version's form", [](const std::string& note) { AsEarlierVersionsNote(note); }},
   };
 }

@@ -42,26 +42,27 @@ struct CutShortRewrite
 };
 
 // Replaces the text of the file at the path by `text` (ReplaceDataFile,
-// after the file's backup) in a child process ended at the step; `limit`
-// is how far MidWrite's write came.  What ended the child (EndedBy), or what
-// went wrong instead.
+// after the file's backup: a file of several names is written through
+// itself, noted) in a child process ended at the step; `limit` is how far
+// MidWrite's write came.  What ended the child (EndedBy), or what went
+// wrong instead.
 std::string RewriteKilled(const std::string& path, const std::string& text, RewriteKill kill,
                           std::size_t limit = 0);
-// The start's put-back of cut-short rewrites (PutBackUnfinishedRewrites)
-// in a child process ended at the put-back's cut of a file to `length`
-// bytes (the old text's length): the old text, then the torn text's tail.
-// What ended the child (EndedBy(RewriteKill::AtTheCut)), or what went
-// wrong instead.
-std::string PutBackKilledAtItsCut(std::size_t length);
+// The start's settling of unfinished changes (SettleUnfinishedChanges) in
+// a child process ended at its cut of a file to `length` bytes (a write
+// through the file of that length).  What ended the child
+// (EndedBy(RewriteKill::AtTheCut)), or what went wrong instead.
+std::string SettleKilledAtItsCut(std::size_t length);
 // What RewriteKilled says of a child ended at the step: "ended by Bad
 // system call".
 std::string EndedBy(RewriteKill kill);
 
-// Two saves of the file at the path (ReplaceDataFile, after the file's
-// backup) in a child process: the first, of `failing` (longer than the
-// file's text), fails at its cut and at the cut of its put-back (an I/O
-// error), which leaves the file torn; the second, of `saved`, succeeds.
-// "first failed, second written", or what happened instead.
+// Two saves of the file at the path (each a change of data files,
+// FileChange, after the file's backup) in a child process: the first, of
+// `failing` (longer than the file's text), fails at its cut and at the cut
+// of its put-back (an I/O error), which leaves the file torn and its note
+// standing; the second, of `saved`, succeeds.  "first failed, second
+// written", or what happened instead.
 std::string SaveFailsThenSucceeds(const std::string& path, const std::string& failing,
                                   const std::string& saved);
 
@@ -73,14 +74,24 @@ std::string SavedTwiceFailingLog(const std::string& path, const std::string& fai
 
 // Gives the line of the key ("Process:") of the note at the path the value.
 void SetNoteLine(const std::string& note, const std::string& key, const std::string& value);
-// Writes the note at the path anew as the earlier version of the game wrote
-// it, of the rewrite the note names (its file and backup, the new text's
-// size and hash, the writer's id), under that version's name.  Its path.
+// Writes the note of a change of one file written through itself (at the
+// path) anew as the earliest version of the game wrote it, a rewrite's
+// own note (its file and backup, the newest backup of the file, the new
+// text's size and hash, the writer's id), under that version's name.  Its
+// path.
 std::string AsEarlierVersionsNote(const std::string& note);
+// The same in the form of the version before this one's notes: the file,
+// its inode, its backup, the old text's size and hash, the writer, when it
+// was made and the new text; with `putBack`, as that version's start wrote
+// the put-back of a rewrite cut short.  `backup` names the file that keeps
+// the text from before (empty: the file's newest backup).  Its path.
+std::string AsRewriteNoteOfTheVersionBefore(const std::string& note, bool putBack,
+                                            const std::string& backup = std::string());
 
-// The forms of a note that earlier starts could not read, each a rewrite of
-// a note just written: its writer not named (written where /proc could not
-// be read, under the name it then had) and the earlier version's form.
+// The forms of a note that earlier starts could not read, or earlier
+// versions wrote, each a rewrite of a note just written: its writer not
+// named (written where /proc could not be read, under the name it then
+// had), and the forms of the two versions before.
 struct NoteForm
 {
   const char* what;
