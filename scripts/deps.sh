@@ -30,6 +30,9 @@ PACKAGES=(
   openbox x11-utils
   # the character data tools/unicode_tables.py makes the name rule's tables from
   unicode-data
+  # a test follows the system calls of a change of files (what reaches the
+  # disk before its note goes)
+  strace
 )
 
 missing=()

@@ -716,3 +716,67 @@ TEST_F(UnfinishedChange, AFileThatCannotBeReadKeepsTheNoteForTheNextStart)
   EXPECT_NE(said.front().find("it is completed"), std::string::npos) << said.front();
   ExpectRenamed();
 }
+
+namespace
+{
+const char* const kSyncedFolder = "EMBERHOLLOW_SYNCED_CHANGE_FOLDER";
+}
+
+// Run by the test below in a process of its own, under strace: a rename
+// of Guard to Guard2 over two rooms, in the folder the variable names.
+TEST(UnfinishedChangeSync, DISABLED_RenameFollowed)
+{
+  const char* folder = std::getenv(kSyncedFolder);
+  ASSERT_NE(folder, nullptr);
+  const std::string root = folder;
+  Util::File::SetDataDirectory(root);
+  Util::FileChange rename("the rename of the archetype Guard to Guard2");
+  rename.Move(root + "/Archetypes/Guard.txt", root + "/Archetypes/Guard2.txt");
+  rename.Write(root + "/Rooms/Arena.txt", "{\n  Guard2\n}\n");
+  rename.Write(root + "/Rooms/Pit.txt", "{\n  Guard2\n}\n");
+  ASSERT_TRUE(rename.Apply().made);
+}
+
+// The note of a change went right after its last step's rename, with no
+// sync of the rooms' folder or of the backups between: after a power cut
+// the note could be gone while a step was not on the disk.  Now every
+// folder the change made, moved or removed a file in, and its backups'
+// folders, are synced before the note goes.
+TEST(UnfinishedChangeSync, TheFoldersReachTheDiskBeforeTheNoteGoes)
+{
+  const TestSupport::TemporaryFolder folder("eh-synced-change");
+  WriteFile(folder / "Archetypes/Guard.txt", "Transform\n{\n}\n");
+  WriteFile(folder / "Rooms/Arena.txt", "{\n  Guard\n}\n");
+  WriteFile(folder / "Rooms/Pit.txt", "{\n  Guard\n}\n");
+  const std::string trace = folder / "trace.txt";
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string command = std::string(kSyncedFolder) + "='" + folder.Path() +
+                              "' strace -f -y -o '" + trace +
+                              "' -e trace=fsync,unlink,unlinkat '" + self +
+                              "' --gtest_also_run_disabled_tests "
+                              "--gtest_filter=UnfinishedChangeSync.DISABLED_RenameFollowed "
+                              ">/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadFile(trace);
+  EXPECT_EQ(ReadFile(folder / "Rooms/Pit.txt"), "{\n  Guard2\n}\n");
+  std::vector<std::string> calls;
+  std::istringstream lines(ReadFile(trace));
+  for (std::string line; std::getline(lines, line);)
+    calls.push_back(line);
+  // The first call of the system call whose line holds every part.
+  const auto first = [&calls](const std::string& call, const std::vector<std::string>& parts) {
+    for (std::size_t i = 0; i < calls.size(); ++i)
+    {
+      bool all = calls[i].find(call + "(") != std::string::npos;
+      for (const std::string& part : parts)
+        all = all && calls[i].find(part) != std::string::npos;
+      if (all)
+        return i;
+    }
+    return calls.size();
+  };
+  const std::size_t noteGoes = first("unlink", {"/Rewrites/Change-", ".txt\")"});
+  ASSERT_LT(noteGoes, calls.size()) << ReadFile(trace);
+  EXPECT_LT(first("fsync", {"<" + (folder / "Rooms") + ">"}), noteGoes) << ReadFile(trace);
+  EXPECT_LT(first("fsync", {"<" + (folder / "Archetypes") + ">"}), noteGoes) << ReadFile(trace);
+  EXPECT_LT(first("fsync", {"/Backup/", "/Rooms>"}), noteGoes) << ReadFile(trace);
+}
