@@ -191,7 +191,7 @@ bool FileChange::Plan(const std::vector<Step>& steps, std::vector<FileStep>& pla
     switch (step.kind)
     {
     case Kind::Write: {
-      made.text = step.text;
+      made.after = step.text;
       // A file of several names is written through itself, so that every
       // name leads to the new text: the file a link leads to, told by its
       // device and inode.
@@ -216,14 +216,14 @@ bool FileChange::Plan(const std::vector<Step>& steps, std::vector<FileStep>& pla
     case Kind::Refuse: break;
     }
     std::string why;
-    if (!BytesOfFile(step.path, made.found, &why))
+    if (!BytesOfFile(step.path, made.before, &why))
     {
       result.reason = CannotWriteText(step.path, "It could not be read first, to be put back "
                                                  "should the change fail (" +
                                                    why + ")");
       return false;
     }
-    if (step.expects && made.found != step.read)
+    if (step.expects && made.before != step.read)
     {
       notOwn.insert(step.path);
       result.reason = ChangedSinceText(step.path);
@@ -241,24 +241,12 @@ JournalRecord Noted(const std::string& what, const std::vector<FileStep>& plan)
 {
   JournalRecord record;
   record.what = what;
-  for (const FileStep& step : plan)
+  for (const JournalStep& step : plan)
   {
-    JournalStep noted;
-    switch (step.kind)
-    {
-    case FileStep::Kind::Write: noted.kind = JournalStep::Kind::Write; break;
-    case FileStep::Kind::Through: noted.kind = JournalStep::Kind::Through; break;
-    case FileStep::Kind::Move: noted.kind = JournalStep::Kind::Move; break;
-    case FileStep::Kind::Remove: noted.kind = JournalStep::Kind::Remove; break;
-    }
+    JournalStep noted = step;
     noted.path = AbsolutePath(step.path);
-    if (step.kind == FileStep::Kind::Move)
+    if (!step.to.empty())
       noted.to = AbsolutePath(step.to);
-    noted.device = step.device;
-    noted.inode = step.inode;
-    noted.before = step.found;
-    if (step.kind == FileStep::Kind::Write || step.kind == FileStep::Kind::Through)
-      noted.after = step.text;
     record.steps.push_back(std::move(noted));
   }
   return record;

@@ -131,11 +131,11 @@ std::string MakeStep(const FileStep& step, StepsMade& result)
       error = file.error;
       return CannotWriteText(step.path, error.message());
     }
-    if (!step.found || file.bytes != *step.found)
+    if (!step.before || file.bytes != *step.before)
       return changedSince();
     if (step.backup == Backup::Take && !backUp())
       return CannotBackUp(step.path, error);
-    if (const int failure = WriteWholeThrough(file.descriptor, step.text))
+    if (const int failure = WriteWholeThrough(file.descriptor, step.after))
     {
       if (const int putBack = WriteWholeThrough(file.descriptor, file.bytes))
       {
@@ -160,13 +160,13 @@ std::string MakeStep(const FileStep& step, StepsMade& result)
     return CannotWriteText(step.path, "It could not be read again right before it was changed (" +
                                         why + ")");
   }
-  if (now != step.found)
+  if (now != step.before)
     return changedSince();
   switch (step.kind)
   {
   case FileStep::Kind::Write: {
     const Replacement written =
-      ReplaceDataFile(step.path, step.text, step.backup, Reports::ToCaller);
+      ReplaceDataFile(step.path, step.after, step.backup, Reports::ToCaller);
     error = written.error;
     result.outcome = written.outcome;
     if (!written.backup.empty())
@@ -194,7 +194,7 @@ std::string MakeStep(const FileStep& step, StepsMade& result)
     break;
   }
   case FileStep::Kind::Remove: {
-    if (!step.found)
+    if (!step.before)
       break;
     if (!backUp())
       return CannotBackUp(step.path, error);
@@ -224,7 +224,7 @@ enum class Back
 std::string GiveBack(const FileStep& step)
 {
   std::error_code error;
-  if (!step.found)
+  if (!step.before)
   {
     if (fs::remove(NormalizePath(step.path), error) || !error)
       return std::string();
@@ -232,7 +232,7 @@ std::string GiveBack(const FileStep& step)
   }
   // Its backup was taken before it was changed.
   const Replacement written =
-    ReplaceDataFile(step.path, *step.found, Backup::None, Reports::ToCaller);
+    ReplaceDataFile(step.path, *step.before, Backup::None, Reports::ToCaller);
   return written ? std::string() : CannotPutBack(step.path, written.error.message());
 }
 
@@ -250,11 +250,11 @@ Back PutBackStep(const FileStep& step, WayBack& wayBack)
       return Back::ChangedSince;
     if (file.error)
       return failed(CannotPutBack(step.path, file.error.message()));
-    if (step.found && file.bytes == *step.found)
+    if (step.before && file.bytes == *step.before)
       return Back::AsFound;
-    if (file.bytes != step.text || !step.found)
+    if (file.bytes != step.after || !step.before)
       return Back::ChangedSince;
-    if (const int failure = WriteWholeThrough(file.descriptor, *step.found))
+    if (const int failure = WriteWholeThrough(file.descriptor, *step.before))
       return failed(CannotPutBack(step.path, std::error_code(failure, std::generic_category())
                                                .message()));
     return Back::Done;
@@ -268,9 +268,9 @@ Back PutBackStep(const FileStep& step, WayBack& wayBack)
     std::optional<std::string> there;
     if (!BytesOfFile(step.to, there, &why))
       return failed(CannotPutBack(step.to, why));
-    if (now == step.found && !there)
+    if (now == step.before && !there)
       return Back::AsFound;
-    if (now || there != step.found)
+    if (now || there != step.before)
       return Back::ChangedSince;
     std::error_code error;
     if (MoveFile(step.to, step.path, &error))
@@ -278,9 +278,9 @@ Back PutBackStep(const FileStep& step, WayBack& wayBack)
     return failed("The file " + NormalizePath(step.to) + " could not be moved back to " +
                   NormalizePath(step.path) + " (" + error.message() + ").");
   }
-  if (now == step.found)
+  if (now == step.before)
     return Back::AsFound;
-  const bool left = step.kind == FileStep::Kind::Remove ? !now : now && *now == step.text;
+  const bool left = step.kind == FileStep::Kind::Remove ? !now : now && *now == step.after;
   if (!left)
     return Back::ChangedSince;
   const std::string notGiven = GiveBack(step);
@@ -479,22 +479,22 @@ std::string StepStandsNow(const FileStep& step)
     std::optional<std::string> there;
     if (!BytesOfFile(step.to, there))
       return "could not be read";
-    if (!now && there == step.found)
+    if (!now && there == step.before)
       return "moved to " + step.to;
-    return now == step.found && !there ? "not yet moved to " + step.to : "changed since";
+    return now == step.before && !there ? "not yet moved to " + step.to : "changed since";
   }
   case FileStep::Kind::Remove:
     if (!now)
-      return step.found ? "removed" : "not there";
-    return now == step.found ? "not yet removed" : "changed since";
+      return step.before ? "removed" : "not there";
+    return now == step.before ? "not yet removed" : "changed since";
   case FileStep::Kind::Write:
   case FileStep::Kind::Through:
-    if (now && *now == step.text)
+    if (now && *now == step.after)
       return "its new text";
-    if (now == step.found)
+    if (now == step.before)
       return "its text from before";
-    if (now && step.found &&
-        WhatTheRewriteLeft(*now, *step.found, step.text) == RewriteLeft::CutShort)
+    if (now && step.before &&
+        WhatTheRewriteLeft(*now, *step.before, step.after) == RewriteLeft::CutShort)
       return "part new, part old";
     return "changed since";
   }

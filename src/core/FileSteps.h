@@ -1,4 +1,5 @@
 #pragma once
+#include "core/JournalRecord.h"
 #include "core/Replacement.h"
 
 #include <cstddef>
@@ -16,34 +17,17 @@
 // what another program saved in between.
 namespace Util
 {
-struct FileStep
+// A step as the note names it (the file's path, where it moves, the file
+// written through itself, what it held before and what it is to hold),
+// and whether the file as it stands goes to the backups first (a move and
+// a removal always back the file up).  A step is made only while its file
+// holds `before` (none: no file stands there; for a move, nothing stands
+// at `to` either).
+struct FileStep : JournalStep
 {
-  enum class Kind
-  {
-    // The file is replaced by a new file that holds `text` (made where
-    // none stood), as every data file is written (ReplaceDataFile).
-    Write,
-    // The file of several names, `device` and `inode`, is written through
-    // itself to hold `text` (WriteThrough), locked throughout.
-    Through,
-    // The file moves to `to`, where nothing may stand.
-    Move,
-    // The file goes.
-    Remove,
-  };
-  Kind kind = Kind::Write;
-  std::string path;
-  std::string to;
-  // What a write makes the file hold.
-  std::string text;
-  // Whether the file as it stands goes to the backups first (a move and a
-  // removal always back the file up).
+  FileStep() = default;
+  explicit FileStep(const JournalStep& step) : JournalStep(step) {}
   Backup backup = Backup::Take;
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-  // What the file holds right before the step (none: no file stands
-  // there); for a move, nothing stands at `to` either.
-  std::optional<std::string> found;
 };
 
 // What a way back did.
@@ -96,7 +80,7 @@ struct StepsMade
 // one is to move, or none where one is to move from.  Empty when it may.
 std::string CheckFileStep(const FileStep& step);
 
-// Makes the steps in order, each only while its file holds what it found
+// Makes the steps in order, each only while its file holds `before`
 // (otherwise the step is refused: "It was changed since it was read").  A
 // step that fails or is refused ends the run; with `putBack` the steps
 // made before it are put back, newest first (PutBackSteps), before this
@@ -106,9 +90,9 @@ StepsMade MakeSteps(const std::vector<FileStep>& steps, bool putBack,
                     const std::function<void(std::size_t)>& afterEach = {});
 
 // Puts back steps that were made (given in the order they were made),
-// newest first: each file is given back what the step found, only while
-// it holds what the step left (`text` for a write; for a move, the file at
-// `to` holds `found` and nothing stands at `path`; for a removal, nothing
+// newest first: each file is given back what it held before, only while
+// it holds what the step left (`after` for a write; for a move, the file at
+// `to` holds `before` and nothing stands at `path`; for a removal, nothing
 // stands at `path`).  A file that holds what its step found already is
 // left; one that holds anything else was changed since and keeps its
 // text; the way back goes on either way.

@@ -425,26 +425,6 @@ Judged JudgeStep(JournalStep& step, bool atStart)
   return judged;
 }
 
-// The step as it is made, or put back: `now` what its file holds.
-FileStep AsFileStep(const JournalStep& step)
-{
-  FileStep made;
-  switch (step.kind)
-  {
-  case JournalStep::Kind::Write: made.kind = FileStep::Kind::Write; break;
-  case JournalStep::Kind::Through: made.kind = FileStep::Kind::Through; break;
-  case JournalStep::Kind::Move: made.kind = FileStep::Kind::Move; break;
-  case JournalStep::Kind::Remove: made.kind = FileStep::Kind::Remove; break;
-  }
-  made.path = step.path;
-  made.to = step.to;
-  made.text = step.after;
-  made.device = step.device;
-  made.inode = step.inode;
-  made.found = step.before;
-  return made;
-}
-
 // The step that puts the step back, for its check (CheckFileStep): a write
 // of its file, or the move back.
 FileStep Reversed(const FileStep& step)
@@ -601,9 +581,9 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
   for (std::size_t i = 0; i < record.steps.size(); ++i)
     if (judged[i].stand != Stand::After)
     {
-      FileStep step = AsFileStep(record.steps[i]);
+      FileStep step = FileStep(record.steps[i]);
       if (judged[i].stand == Stand::Torn)
-        step.found = judged[i].now;
+        step.before = judged[i].now;
       completion.push_back(std::move(step));
     }
   // Checked whole first, so that a change that cannot be completed is not
@@ -642,9 +622,9 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
     const Judged now = JudgeStep(step, atStart);
     if (now.stand != Stand::After && now.stand != Stand::Torn)
       continue;
-    FileStep back = AsFileStep(step);
+    FileStep back(step);
     if (now.now && step.kind != JournalStep::Kind::Remove)
-      back.text = *now.now;
+      back.after = *now.now;
     undoing.push_back(std::move(back));
   }
   std::string backRefused;
