@@ -55,8 +55,8 @@ void WriteGrownMarks()
   std::size_t written = 0;
   for (unsigned long long i = 0; written < kMarksBytes; ++i)
   {
-    const std::string line = "Settled " + std::to_string(i) + " " + folder + "Change-gone-" +
-                             std::to_string(i) + ".txt\n";
+    const std::string line =
+      "Settled " + std::to_string(i) + " " + folder + "Change-gone-" + std::to_string(i) + ".txt\n";
     marks << line;
     written += line.size();
   }

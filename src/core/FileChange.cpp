@@ -257,14 +257,23 @@ std::string FilesNow(const std::vector<FileStep>& plan)
 {
   std::string text;
   for (const FileStep& step : plan)
-    text += (text.empty() ? "" : ", ") + NormalizePath(step.path) + " (" + StepStandsNow(step) +
-            ")";
+    text +=
+      (text.empty() ? "" : ", ") + NormalizePath(step.path) + " (" + StepStandsNow(step) + ")";
   return text;
 }
 }
 
 namespace
 {
+// The path as the system resolves it, every link followed; empty where
+// nothing stands.
+std::string RealPath(const std::string& path)
+{
+  std::error_code error;
+  const fs::path real = fs::canonical(NormalizePath(path), error);
+  return error ? std::string() : real.string();
+}
+
 // A change of files that could not be settled before this change, of
 // files this change has written whole and nothing else, is settled by it.
 void SettleLeftBy(const Settling& settled, const std::vector<FileStep>& plan)
@@ -312,7 +321,8 @@ FileChange::Result FileChange::ApplyWithin(std::vector<Step>& steps,
     settled = SettleChangesOf(Paths());
     result.said = settled.said;
     for (const std::string& path : Paths())
-      if (settled.changed.count(AbsolutePath(path)) != 0)
+      if (settled.changed.count(AbsolutePath(path)) != 0 ||
+          settled.changed.count(RealPath(path)) != 0)
       {
         notOwn.insert(path);
         return refuse(ChangedSinceText(path));

@@ -157,8 +157,8 @@ std::string MakeStep(const FileStep& step, StepsMade& result)
   if (!BytesOfFile(step.path, now, &why))
   {
     result.outcome = Outcome::Refused;
-    return CannotWriteText(step.path, "It could not be read again right before it was changed (" +
-                                        why + ")");
+    return CannotWriteText(step.path,
+                           "It could not be read again right before it was changed (" + why + ")");
   }
   if (now != step.before)
     return changedSince();
@@ -255,8 +255,8 @@ Back PutBackStep(const FileStep& step, WayBack& wayBack)
     if (file.bytes != step.after || !step.before)
       return Back::ChangedSince;
     if (const int failure = WriteWholeThrough(file.descriptor, *step.before))
-      return failed(CannotPutBack(step.path, std::error_code(failure, std::generic_category())
-                                               .message()));
+      return failed(
+        CannotPutBack(step.path, std::error_code(failure, std::generic_category()).message()));
     return Back::Done;
   }
   std::optional<std::string> now;
@@ -397,7 +397,9 @@ std::string WayBack::Text() const
   {
     std::string files;
     for (std::size_t i = 0; i < changedSince.size(); ++i)
-      files += (i == 0 ? "" : i + 1 == changedSince.size() ? " and " : ", ") +
+      files += (i == 0                         ? ""
+                : i + 1 == changedSince.size() ? " and "
+                                               : ", ") +
                NormalizePath(changedSince[i]);
     text = " " + std::string(changedSince.size() == 1 ? "The file " : "The files ") + files +
            (changedSince.size() == 1 ? " was" : " were") +

@@ -17,10 +17,10 @@ public:
   const char* name() const noexcept override { return "note of a change"; }
   std::string message(int error) const override
   {
-    const std::string why =
-      error == EFBIG ? "it would take more than the " + std::to_string(kLargestNote >> 20) +
-                         " MiB a note may take"
-                     : std::strerror(error);
+    const std::string why = error == EFBIG
+                              ? "it would take more than the " +
+                                  std::to_string(kLargestNote >> 20) + " MiB a note may take"
+                              : std::strerror(error);
     return "No note of the change could be written in the folder " + NotesFolder() + " (" + why +
            ")";
   }

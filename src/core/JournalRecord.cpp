@@ -116,8 +116,7 @@ private:
 bool ReadStep(NoteReader& reader, JournalStep& step)
 {
   std::string value;
-  if (!reader.Expect("Step:", value) || !KindOf(value, step.kind) ||
-      !reader.Expect("File:", value))
+  if (!reader.Expect("Step:", value) || !KindOf(value, step.kind) || !reader.Expect("File:", value))
     return false;
   step.path = FromOneLine(value);
   if (step.kind == JournalStep::Kind::Move)
@@ -278,8 +277,8 @@ bool ReadRewriteForm(const std::string& bytes, JournalRecord& record)
     return false;
   step.kept.sized = seen == kLater;
   step.afterByHash = seen == kEarliest;
-  read.what = std::string(read.putBack ? "the put-back" : "the rewrite") + " of the file " +
-              step.path;
+  read.what =
+    std::string(read.putBack ? "the put-back" : "the rewrite") + " of the file " + step.path;
   read.steps.push_back(std::move(step));
   record = std::move(read);
   return true;

@@ -137,7 +137,8 @@ NoteMarks::NoteMarks(const std::vector<std::string>& notes)
     return;
   const std::size_t size = static_cast<std::size_t>(status.st_size);
   std::string bytes;
-  const int failure = size > kLargestFile ? EFBIG : ReadToEnd(descriptor, bytes, size, kLargestFile);
+  const int failure =
+    size > kLargestFile ? EFBIG : ReadToEnd(descriptor, bytes, size, kLargestFile);
   if (failure == EFBIG)
     MoveAside(path, size);
   if (failure == 0)

@@ -60,6 +60,9 @@ enum class Taking
   Unreadable,
   // Larger than any note the game writes: never read.
   TooLarge,
+  // Left unused before (unreadable, larger than any note, or none of the
+  // game's), and unchanged since: not read again.
+  Unused,
 };
 
 // What was found at a note's path besides the note: when its file last
@@ -82,7 +85,7 @@ bool ByThisProcess(const ProcessIdentity& writer)
 
 // Opens, reads (no more than kLargestNote bytes) and locks the note at the
 // path, unless its writer still runs.
-Taking TakeNote(const std::string& path, TakenNote& note, NoteLook& look)
+Taking TakeNote(const std::string& path, TakenNote& note, NoteLook& look, const NoteMarks& marks)
 {
   note.path = path;
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -96,6 +99,9 @@ Taking TakeNote(const std::string& path, TakenNote& note, NoteLook& look)
     return Taking::Gone;
   look.stamp = Stamp(status);
   look.size = static_cast<unsigned long long>(status.st_size);
+  for (const NoteMark mark : {NoteMark::TooLarge, NoteMark::Unsettled, NoteMark::Untrusted})
+    if (marks.Has(path, look.stamp, mark))
+      return Taking::Unused;
   if (look.size > kLargestNote)
     return Taking::TooLarge;
   std::string bytes;
@@ -163,8 +169,9 @@ void SayOnce(const std::string& note, unsigned long long made, NoteMark mark,
 
 // True when the note may be acted on: every file it names is one of the
 // game's, and every text it keeps elsewhere lies in the player's folders
-// for it.  Otherwise it is left unused, and said once.
-bool Trusted(const TakenNote& note, NoteMarks& marks, Settling& settling)
+// for it.  Otherwise it is left unused, and said once (marked by when its
+// file last changed: a note left unused is not read again).
+bool Trusted(const TakenNote& note, unsigned long long stamp, NoteMarks& marks, Settling& settling)
 {
   const JournalRecord& record = note.record;
   const std::string& appData = GetAppDataDirectory();
@@ -173,7 +180,7 @@ bool Trusted(const TakenNote& note, NoteMarks& marks, Settling& settling)
     for (const std::string* path : {&step.path, &step.to})
       if (!path->empty() && !IsGameFile(*path))
       {
-        SayOnce(note.path, record.made, NoteMark::Untrusted,
+        SayOnce(note.path, stamp, NoteMark::Untrusted,
                 "The note " + note.path + " of a change of data files names the file " + *path +
                   ", which is none of the game's files (it lies outside the data folder " +
                   File::GetDataDirectory() + " and the player's folder " + appData +
@@ -184,7 +191,7 @@ bool Trusted(const TakenNote& note, NoteMarks& marks, Settling& settling)
       }
     if (!step.kept.path.empty() && !IsNoteKeptText(step.kept.path))
     {
-      SayOnce(note.path, record.made, NoteMark::Untrusted,
+      SayOnce(note.path, stamp, NoteMark::Untrusted,
               "The note " + note.path + " of a change of the file " + step.path +
                 " names its text from before, kept in " + step.kept.path +
                 ", which lies outside the player's folders " + appData + "Backup/ and " + appData +
@@ -470,6 +477,17 @@ std::string FilesSaid(const JournalRecord& record, const std::vector<Judged>& ju
   return text;
 }
 
+// The folders of every file the change writes, moves or removes.
+std::vector<std::string> FoldersOf(const JournalRecord& record)
+{
+  std::vector<std::string> folders;
+  for (const JournalStep& step : record.steps)
+    for (const std::string* path : {&step.path, &step.to})
+      if (!path->empty())
+        folders.push_back(fs::path(*path).parent_path().string());
+  return folders;
+}
+
 // Removes a settled note; one that cannot be removed is marked as settled,
 // said once, and never acted on again.
 void RemoveNote(const TakenNote& note, NoteMarks& marks)
@@ -508,8 +526,8 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
   std::vector<Judged> judged;
   for (JournalStep& step : record.steps)
     judged.push_back(JudgeStep(step, atStart));
-  const std::string opening =
-    "A change of data files did not finish (" + record.what + "; its process ended part of the way): ";
+  const std::string opening = "A change of data files did not finish (" + record.what +
+                              "; its process ended part of the way): ";
   const std::string backups =
     " The backups of the files it changed are in " + GetAppDataDirectory() + "Backup/.";
   // Another process writes a file of it through itself: that process
@@ -551,6 +569,9 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
   };
   if (count(Stand::After) == judged.size())
   {
+    // Its process ended before the note went: what it made reaches the
+    // disk before the note goes.
+    SyncFolders(FoldersOf(record));
     RemoveNote(note, marks);
     return true;
   }
@@ -603,7 +624,9 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
         settling.changed.insert(*path);
   if (refused.empty() && made.made == completion.size())
   {
-    SyncFolders(made.folders);
+    std::vector<std::string> folders = FoldersOf(record);
+    folders.insert(folders.end(), made.folders.begin(), made.folders.end());
+    SyncFolders(folders);
     Say(false,
         opening +
           "it is completed, since every file held what the change found or left and the "
@@ -684,8 +707,7 @@ bool SameFileThrough(const JournalStep& step, const JournalStep& later)
 // that note.
 bool Superseded(const TakenNote& note, const std::vector<TakenNote>& notes)
 {
-  if (note.record.steps.size() != 1 ||
-      note.record.steps.front().kind != JournalStep::Kind::Through)
+  if (note.record.steps.size() != 1 || note.record.steps.front().kind != JournalStep::Kind::Through)
     return false;
   for (const TakenNote& other : notes)
     if (other.record.made > note.record.made)
@@ -721,10 +743,11 @@ Settling SettleRound(const Wanted& wanted, bool atStart)
   {
     TakenNote note;
     NoteLook look;
-    switch (TakeNote(path, note, look))
+    switch (TakeNote(path, note, look, marks))
     {
     case Taking::Gone:
-    case Taking::Busy: continue;
+    case Taking::Busy:
+    case Taking::Unused: continue;
     case Taking::TooLarge:
       SayOnce(path, look.stamp, NoteMark::TooLarge,
               "The file " + path + " in the folder of the notes of changes holds " +
@@ -745,7 +768,7 @@ Settling SettleRound(const Wanted& wanted, bool atStart)
       ::unlink(path.c_str());
       continue;
     }
-    if (wanted(note.record) && Trusted(note, marks, settling))
+    if (wanted(note.record) && Trusted(note, look.stamp, marks, settling))
       notes.push_back(std::move(note));
   }
   std::stable_sort(notes.begin(), notes.end(), [](const TakenNote& a, const TakenNote& b) {

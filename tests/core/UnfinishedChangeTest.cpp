@@ -411,8 +411,7 @@ TEST_F(UnfinishedChange, ANoteNamingAFileOutsideTheGamesFoldersTouchesNothing)
   const auto before = TestSupport::FilesBelow(m_Folder.Path());
 
   std::vector<std::string> said;
-  const std::string log =
-    TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
+  const std::string log = TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
   EXPECT_EQ(ReadFile(foreign), "the player's own text\n");
   EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
   EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The note " + Util::NotesFolder() +
@@ -524,8 +523,8 @@ TEST_F(UnfinishedChange, ANoteReachingOutThroughADotDotAndALinkMakesNothingOutsi
     std::string to;
     bool thenWrite;
   } cases[] = {
-    {"a move through the player's folder", Util::GetAppDataDirectory() + "nothere/../Out/sub/evil.txt",
-     false},
+    {"a move through the player's folder",
+     Util::GetAppDataDirectory() + "nothere/../Out/sub/evil.txt", false},
     {"a move through the data folder", At("nothere/../Out/sub/evil.txt"), false},
     {"a move, then a write of the moved file", At("nothere/../Out/sub/evil.txt"), true},
   };
@@ -615,8 +614,8 @@ TEST_F(UnfinishedChange, AWayBackThatFailsKeepsTheNoteForTheNextStart)
                                " of the change stays, and the next start makes the change whole. "
                                "Its files now: " +
                                At("Archetypes/Guard.txt") + " (not yet moved to " +
-                               At("Archetypes/Guard2.txt") + "), " +
-                               Room("Arena") + " (its text from before), " + Room("Corridor") +
+                               At("Archetypes/Guard2.txt") + "), " + Room("Arena") +
+                               " (its text from before), " + Room("Corridor") +
                                " (its new text), " + Room("Pit") + " (its text from before)."),
             std::string::npos)
     << result.reason;
@@ -751,8 +750,8 @@ TEST(UnfinishedChangeSync, TheFoldersReachTheDiskBeforeTheNoteGoes)
   const std::string trace = folder / "trace.txt";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string command = std::string(kSyncedFolder) + "='" + folder.Path() +
-                              "' strace -f -y -o '" + trace +
-                              "' -e trace=fsync,unlink,unlinkat '" + self +
+                              "' strace -f -y -o '" + trace + "' -e trace=fsync,unlink,unlinkat '" +
+                              self +
                               "' --gtest_also_run_disabled_tests "
                               "--gtest_filter=UnfinishedChangeSync.DISABLED_RenameFollowed "
                               ">/dev/null 2>&1";

@@ -264,8 +264,9 @@ TEST(UnfinishedRewrite, AFileItsRewriteDidNotLeaveIsLeftAsItIsWithOneWarning)
     EXPECT_EQ(said[0], Opening(cut.file) +
                          "a file of it was changed since, so no file of the change is touched. Its "
                          "files: " +
-                         cut.file + " (" + c.reason + "). The backups of the files it changed are "
-                                                      "in " +
+                         cut.file + " (" + c.reason +
+                         "). The backups of the files it changed are "
+                         "in " +
                          Util::GetAppDataDirectory() + "Backup/.");
     EXPECT_TRUE(Util::NotePaths().empty());
     EXPECT_EQ(SettleLog(), "");

@@ -10,8 +10,8 @@
 // read-only mode, its other names, its owner and its attributes.
 #include "EditorTestSupport.h"
 
-#include "core/JournalRecord.h"
 #include "core/Files.h"
+#include "core/JournalRecord.h"
 #include "editor/ArchetypeEditor.h"
 #include "editor/EditorLayout.h"
 #include "editor/QuitQuestion.h"

@@ -354,7 +354,8 @@ TEST(CutShortSave, ANoteOfAFileOutsideTheGamesFoldersLeavesThatFileAsItIs)
     const std::string named = LinesWith(run.output, outside);
     if (start == 0)
     {
-      EXPECT_EQ(named.find("[WARNING] The note " + note + " of a change of data files names the "
+      EXPECT_EQ(named.find("[WARNING] The note " + note +
+                           " of a change of data files names the "
                            "file " +
                            outside + ", which is none of the game's files"),
                 0u)

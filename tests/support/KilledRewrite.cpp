@@ -219,20 +219,20 @@ std::string AsRewriteNoteOfTheVersionBefore(const std::string& note, bool putBac
     return note;
   const Util::JournalStep& step = record.steps.front();
   std::filesystem::remove(note);
-  const std::string before =
-    Util::NotesFolder() + "Rewrite-" + std::to_string(record.writer.process) + "-" +
-    std::to_string(putBack ? 1 : 0) + ".txt";
+  const std::string before = Util::NotesFolder() + "Rewrite-" +
+                             std::to_string(record.writer.process) + "-" +
+                             std::to_string(putBack ? 1 : 0) + ".txt";
   const std::string old = step.before.value_or(std::string());
-  WriteFile(before,
-            "A rewrite in place of the file below has not finished; should its process end "
-            "first, the next start puts the file back from the backup below, when the file "
-            "holds what the cut of this rewrite leaves.\nFile: " +
-              step.path + "\nInode: " + std::to_string(step.device) + " " +
-              std::to_string(step.inode) + "\nBackup: " + (backup.empty() ? Util::NewestBackup(step.path) : backup) +
-              "\nOld: " + std::to_string(old.size()) + " " + Util::TextHash(old) +
-              "\nProcess: " + record.writer.Text() + "\nMade: " + std::to_string(record.made) +
-              "\n" + (putBack ? "Kind: put-back\n" : "") + "Text: " +
-              std::to_string(step.after.size()) + "\n" + step.after);
+  WriteFile(before, "A rewrite in place of the file below has not finished; should its process end "
+                    "first, the next start puts the file back from the backup below, when the file "
+                    "holds what the cut of this rewrite leaves.\nFile: " +
+                      step.path + "\nInode: " + std::to_string(step.device) + " " +
+                      std::to_string(step.inode) +
+                      "\nBackup: " + (backup.empty() ? Util::NewestBackup(step.path) : backup) +
+                      "\nOld: " + std::to_string(old.size()) + " " + Util::TextHash(old) +
+                      "\nProcess: " + record.writer.Text() + "\nMade: " +
+                      std::to_string(record.made) + "\n" + (putBack ? "Kind: put-back\n" : "") +
+                      "Text: " + std::to_string(step.after.size()) + "\n" + step.after);
   return before;
 }
 

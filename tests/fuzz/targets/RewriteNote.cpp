@@ -16,8 +16,6 @@ EH_FUZZ_TARGET(rewrite_note)
   const Util::JournalStep& step = record.steps.front();
   FUZZ_CHECK(step.kind == Util::JournalStep::Kind::Through && !step.path.empty() && !step.before,
              "a rewrite's note read as another step");
-  FUZZ_CHECK(step.afterByHash != step.kept.sized,
-             "a rewrite's note read as neither of its forms");
-  FUZZ_CHECK(!step.afterByHash || step.after.empty(),
-             "the earliest form read with a new text");
+  FUZZ_CHECK(step.afterByHash != step.kept.sized, "a rewrite's note read as neither of its forms");
+  FUZZ_CHECK(!step.afterByHash || step.after.empty(), "the earliest form read with a new text");
 }
