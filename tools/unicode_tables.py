@@ -11,6 +11,9 @@ scripts/deps.sh):
   PropList.txt                          the unified ideographs
   StandardizedVariants.txt              the standardized variation sequences
   emoji/emoji-variation-sequences.txt   the emoji's text and emoji forms
+  emoji/emoji-zwj-sequences.txt         the emoji that a zero-width joiner joins
+                                        into one picture
+  emoji/emoji-data.txt                  the pictographs (Extended_Pictographic)
 
 Running it again on the same data gives the same file.
 
@@ -91,6 +94,13 @@ def main():
             ideographs.append((first, last, 1))
     ideographs = merged(ideographs)
 
+    pictographs = []
+    for fields in records(os.path.join(folder, "emoji", "emoji-data.txt")):
+        if fields[1] == "Extended_Pictographic":
+            first, last = code_range(fields[0])
+            pictographs.append((first, last, 1))
+    pictographs = merged(pictographs)
+
     sequences = set()
     for name in ("StandardizedVariants.txt",
                  os.path.join("emoji", "emoji-variation-sequences.txt")):
@@ -100,6 +110,20 @@ def main():
                 raise SystemExit("%s: a sequence of %d characters" % (name, len(codes)))
             sequences.add(tuple(codes))
     sequences = sorted(sequences)
+
+    # The emoji ZWJ sequences without their emoji selectors (U+FE0F): a
+    # sequence written without one (minimally qualified, as a keyboard may
+    # give it) joins as well, and each selector is looked up in the variation
+    # sequences above on its own.
+    joins = {}
+    for fields in records(os.path.join(folder, "emoji", "emoji-zwj-sequences.txt")):
+        codes = [int(code, 16) for code in fields[0].split()]
+        for at, code in enumerate(codes):
+            if code == 0xFE0F and (codes[at - 1], code) not in sequences:
+                raise SystemExit("emoji-zwj-sequences.txt: %s holds a selector of no variation "
+                                 "sequence" % fields[0])
+        joined = tuple(code for code in codes if code != 0xFE0F)
+        joins.setdefault(joined, fields[2])
 
     lines = [
         "// Made by tools/unicode_tables.py from the character data of Unicode %s;"
@@ -118,18 +142,29 @@ def main():
     lines += ["};", "", "// The unified ideographs, the base characters of ideographic variation",
               "// sequences.", "constexpr CodeRange kIdeographs[] = {"]
     lines += ["  {0x%04X, 0x%04X}," % (f, l) for f, l, _ in ideographs]
+    lines += ["};", "", "// The pictographs: the emoji and the symbols kept for emoji to come.",
+              "constexpr CodeRange kPictographs[] = {"]
+    lines += ["  {0x%04X, 0x%04X}," % (f, l) for f, l, _ in pictographs]
     lines += ["};", "",
               "// The standardized and the emoji variation sequences: a base character and",
               "// its variation selector.", "constexpr VariationSequence kSequences[] = {"]
     for at in range(0, len(sequences), 4):
         lines.append("  " + " ".join("{0x%04X, 0x%04X}," % pair for pair in sequences[at:at + 4]))
+    lines += ["};", "",
+              "// The emoji ZWJ sequences, their emoji selectors (U+FE0F) left out: the",
+              "// emoji that a zero-width joiner joins into one picture.",
+              "constexpr std::u32string_view kEmojiJoins[] = {"]
+    for codes in sorted(joins):
+        lines.append('  U"%s", // %s' % ("".join("\\U%08X" % code for code in codes),
+                                         joins[codes]))
     lines.append("};")
 
     with open(target, "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
-    print("%s: %d joining ranges, %d virama ranges, %d ideograph ranges, %d sequences"
+    print("%s: %d joining ranges, %d virama ranges, %d ideograph ranges, %d pictograph "
+          "ranges, %d sequences, %d emoji ZWJ sequences"
           % (os.path.relpath(target), len(joining), len(viramas), len(ideographs),
-             len(sequences)))
+             len(pictographs), len(sequences), len(joins)))
 
 
 if __name__ == "__main__":
