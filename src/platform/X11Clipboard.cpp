@@ -7,6 +7,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -14,6 +15,9 @@ namespace Platform::X11Clipboard
 {
 namespace
 {
+using Clock = std::chrono::steady_clock;
+using Outcome = ClipboardRead::Outcome;
+
 // The Xlib functions the read uses, from the Xlib the windowing library
 // loaded.
 struct Xlib
@@ -32,6 +36,7 @@ struct Xlib
   EH_XLIB_FUNCTION(XFlush);
   EH_XLIB_FUNCTION(XCheckIfEvent);
   EH_XLIB_FUNCTION(XGetWindowProperty);
+  EH_XLIB_FUNCTION(XDeleteProperty);
   EH_XLIB_FUNCTION(XFree);
 #undef EH_XLIB_FUNCTION
 
@@ -39,7 +44,8 @@ struct Xlib
   {
     return XOpenDisplay && XCloseDisplay && XSetIOErrorExitHandler && XInternAtom &&
            XGetSelectionOwner && XCreateSimpleWindow && XDestroyWindow && XSelectInput &&
-           XConvertSelection && XFlush && XCheckIfEvent && XGetWindowProperty && XFree;
+           XConvertSelection && XFlush && XCheckIfEvent && XGetWindowProperty && XDeleteProperty &&
+           XFree;
   }
 };
 
@@ -51,23 +57,27 @@ void OnConnectionLost(Display*, void* lost)
   *static_cast<bool*>(lost) = true;
 }
 
-// The event a wait looks for: of the window, of the type, and for a
+// The event of the window a wait looks for: of the type, and for a
 // property change, the new value of the property.
 struct Wanted
 {
-  Window window;
   int type;
-  Atom property;
+  ::Atom property;
 };
 
-Bool IsWanted(Display*, XEvent* event, XPointer data)
+bool IsWanted(const XEvent& event, const Wanted& wanted)
 {
-  const Wanted& wanted = *reinterpret_cast<const Wanted*>(data);
-  if (event->xany.window != wanted.window || event->type != wanted.type)
-    return False;
-  if (event->type == PropertyNotify)
-    return event->xproperty.atom == wanted.property && event->xproperty.state == PropertyNewValue;
-  return True;
+  if (event.type != wanted.type)
+    return false;
+  if (event.type == PropertyNotify)
+    return event.xproperty.atom == wanted.property && event.xproperty.state == PropertyNewValue;
+  return true;
+}
+
+// Every event of the window.
+Bool OfWindow(Display*, XEvent* event, XPointer window)
+{
+  return event->xany.window == *reinterpret_cast<const ::Window*>(window) ? True : False;
 }
 
 // A connection of its own to the display, with a window of its own that
@@ -109,18 +119,28 @@ public:
   }
 
   // Waits for an event of the window of the type (for a property change,
-  // a new value of the property); false when none came in time.
-  bool WaitFor(int type, XEvent& event)
+  // a new value of the property) until the holder's answer is late or the
+  // read's end comes; Outcome::Whole when it came.
+  Outcome WaitFor(int type, XEvent& event, Clock::time_point readEnd)
   {
-    Wanted wanted{m_Window, type, m_Property};
-    const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsWithoutAnswer);
+    const Wanted wanted{type, m_Property};
+    const auto answerEnd = Clock::now() + std::chrono::seconds(kClipboardAnswerSeconds);
     for (;;)
     {
-      if (m_Xlib.XCheckIfEvent(m_Display, &event, &IsWanted, reinterpret_cast<XPointer>(&wanted)))
-        return true;
-      if (m_Lost || std::chrono::steady_clock::now() >= deadline)
-        return false;
+      if (Clock::now() >= readEnd)
+        return Outcome::TooSlow;
+      // Every event of the window leaves the queue, those not waited for
+      // (the read's own deletions, a holder's needless changes) dropped,
+      // so that a holder that changes the property without end does not
+      // fill the queue.
+      while (
+        m_Xlib.XCheckIfEvent(m_Display, &event, &OfWindow, reinterpret_cast<XPointer>(&m_Window)))
+        if (IsWanted(event, wanted))
+          return Outcome::Whole;
+      if (m_Lost)
+        return Outcome::Unreachable;
+      if (Clock::now() >= answerEnd)
+        return Outcome::NoAnswer;
       // The game holds the clipboard itself after a copy: the windowing
       // library answers for it from its own events.
       SDL_PumpEvents();
@@ -129,25 +149,56 @@ public:
     }
   }
 
-  // Takes the property's value and deletes it (which asks an increment's
-  // holder for the next one); false when it could not be read.
-  bool Take(::Atom& type, std::string& value)
+  // Takes the property's value when it is at most `most` bytes long, and
+  // deletes it (which asks an increment's holder for the next one); a
+  // longer value is left, and only its length is learnt.  `size` is the
+  // value's length in bytes; false when it could not be read.
+  bool Take(::Atom& type, std::string& value, std::size_t most, std::size_t& size)
+  {
+    value.clear();
+    // The length is counted in 32-bit units: a unit more than `most`
+    // tells a longer value.
+    const long units = static_cast<long>(std::min<std::size_t>(most / 4 + 1, 0x1FFFFFFF));
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (m_Xlib.XGetWindowProperty(m_Display, m_Window, m_Property, 0, units, False, AnyPropertyType,
+                                  &type, &format, &items, &after, &data) != Success)
+      return false;
+    size = items * static_cast<unsigned long>(format / 8) + after;
+    if (data && format == 8 && size <= most)
+      value.assign(reinterpret_cast<const char*>(data), items);
+    if (data)
+      m_Xlib.XFree(data);
+    if (type != None && size <= most)
+      Delete();
+    return true;
+  }
+
+  // Learns the property's length in bytes and deletes it unread; false when
+  // it could not be read.
+  bool Drop(::Atom& type, std::size_t& size)
   {
     int format = 0;
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    // The length is counted in 32-bit units: as much as there is.
-    if (m_Xlib.XGetWindowProperty(m_Display, m_Window, m_Property, 0, 0x1FFFFFFF, True,
-                                  AnyPropertyType, &type, &format, &items, &after,
-                                  &data) != Success)
+    if (m_Xlib.XGetWindowProperty(m_Display, m_Window, m_Property, 0, 0, False, AnyPropertyType,
+                                  &type, &format, &items, &after, &data) != Success)
       return false;
-    value.clear();
-    if (data && format == 8)
-      value.assign(reinterpret_cast<const char*>(data), items);
     if (data)
       m_Xlib.XFree(data);
+    size = after;
+    if (type != None)
+      Delete();
     return true;
+  }
+
+  void Delete()
+  {
+    m_Xlib.XDeleteProperty(m_Display, m_Window, m_Property);
+    m_Xlib.XFlush(m_Display);
   }
 
 private:
@@ -158,73 +209,108 @@ private:
   ::Atom m_Property = 0;
 };
 
-std::string NoAnswer()
+// The bytes the text may still take before it is longer than `most`.
+std::size_t Left(const std::string& text, std::size_t most)
 {
-  return "the program that holds it did not hand it over within " +
-         std::to_string(kSecondsWithoutAnswer) + " seconds";
+  return most - std::min(most, text.size());
 }
 }
 
-Outcome ReadText(std::string& text, std::string& why)
+bool Read(std::size_t mostBytes, ClipboardRead& read)
 {
-  text.clear();
-  why.clear();
+  read = ClipboardRead();
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0)
-    return Outcome::NotX11;
+    return false;
   // Looked up at each read: the windowing library loads Xlib anew when its
   // video starts again.
   const Xlib xlib;
   if (!xlib.Complete())
-    return Outcome::NotX11;
+    return false;
+  const auto readEnd = Clock::now() + std::chrono::seconds(kClipboardReadSeconds);
   Connection connection(xlib);
   if (!connection.Open())
   {
-    why = "its display could not be reached";
-    return Outcome::Failed;
+    read.outcome = Outcome::Unreachable;
+    return true;
   }
-  const Atom clipboard = connection.Intern("CLIPBOARD");
+  const ::Atom clipboard = connection.Intern("CLIPBOARD");
   if (connection.Owner(clipboard) == None)
-    return Outcome::Read;
+    return true;
   connection.Ask(clipboard, connection.Intern("UTF8_STRING"));
   XEvent event;
-  if (!connection.WaitFor(SelectionNotify, event))
-  {
-    why = NoAnswer();
-    return Outcome::Failed;
-  }
+  read.outcome = connection.WaitFor(SelectionNotify, event, readEnd);
   // No property: the holder has no text to give (an image, say).
-  if (event.xselection.property == None)
-    return Outcome::Read;
-  Atom type = None;
+  if (read.outcome != Outcome::Whole || event.xselection.property == None)
+    return true;
+  ::Atom type = None;
   std::string part;
-  if (!connection.Take(type, part))
+  std::size_t size = 0;
+  if (!connection.Take(type, part, mostBytes, size))
   {
-    why = NoAnswer();
-    return Outcome::Failed;
+    read.outcome = Outcome::Unreachable;
+    return true;
   }
   if (type != connection.Intern("INCR"))
   {
-    text.swap(part);
-    return Outcome::Read;
+    if (size > mostBytes)
+    {
+      read.outcome = Outcome::TooLong;
+      read.bytes = size;
+    }
+    else
+      read.text.swap(part);
+    return true;
   }
-  // In increments: the deleted property asked for the first; each new
-  // value is the next, until an empty one ends the text.  A property that
+  // The announcement deleted asks for the first piece (Take deleted it
+  // unless it was longer than the read takes).
+  if (size > mostBytes)
+    connection.Delete();
+  // In increments: each new value is the next piece, until an empty one ends the text.  A property that
   // is gone already was announced before the transfer began (the holder's
-  // INCR itself).
+  // INCR itself).  The text grows by no piece that would make it longer
+  // than it may be: from there on the pieces are deleted unread, so that
+  // the holder finishes its transfer (a holder left in the middle of one
+  // may answer nobody else) and the text's whole length is known, until
+  // the read's end comes.
+  std::size_t handed = 0;
+  bool over = false;
   for (;;)
   {
-    if (!connection.WaitFor(PropertyNotify, event) || !connection.Take(type, part))
+    read.outcome = connection.WaitFor(PropertyNotify, event, readEnd);
+    if (read.outcome == Outcome::Whole &&
+        !(over ? connection.Drop(type, size)
+               : connection.Take(type, part, Left(read.text, mostBytes), size)))
+      read.outcome = Outcome::Unreachable;
+    if (read.outcome != Outcome::Whole)
     {
-      text.clear();
-      why = NoAnswer();
-      return Outcome::Failed;
+      // Nothing of a text cut short is kept; one known to be too long stays
+      // so when its holder does not finish in time.
+      std::string().swap(read.text);
+      if (over && read.outcome != Outcome::Unreachable)
+        read.outcome = Outcome::TooLong;
+      return true;
     }
     if (type == None)
       continue;
-    if (part.empty())
-      return Outcome::Read;
-    text += part;
+    if (size == 0)
+    {
+      if (over)
+      {
+        read.outcome = Outcome::TooLong;
+        read.bytes = handed;
+      }
+      return true;
+    }
+    handed += size;
+    if (!over && size > Left(read.text, mostBytes))
+    {
+      over = true;
+      std::string().swap(read.text);
+      connection.Delete();
+    }
+    else if (!over)
+      read.text += part;
   }
 }
 }
