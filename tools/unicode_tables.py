@@ -58,6 +58,17 @@ def merged(ranges):
     return out
 
 
+def ranges_of(path, value):
+    """The merged ranges (first, last, 1) of the code points whose second
+    field in the data file is the value."""
+    found = []
+    for fields in records(path):
+        if fields[1] == value:
+            first, last = code_range(fields[0])
+            found.append((first, last, 1))
+    return merged(found)
+
+
 def read_version(folder):
     """The version of Unicode the data is of ("15.0.0")."""
     with open(os.path.join(folder, "ReadMe.txt"), encoding="utf-8") as readme:
@@ -80,26 +91,10 @@ def main():
             joining.append((first, last, fields[1]))
     joining = merged(joining)
 
-    viramas = []
-    for fields in records(os.path.join(folder, "extracted", "DerivedCombiningClass.txt")):
-        if fields[1] == "9":
-            first, last = code_range(fields[0])
-            viramas.append((first, last, 9))
-    viramas = merged(viramas)
-
-    ideographs = []
-    for fields in records(os.path.join(folder, "PropList.txt")):
-        if fields[1] == "Unified_Ideograph":
-            first, last = code_range(fields[0])
-            ideographs.append((first, last, 1))
-    ideographs = merged(ideographs)
-
-    pictographs = []
-    for fields in records(os.path.join(folder, "emoji", "emoji-data.txt")):
-        if fields[1] == "Extended_Pictographic":
-            first, last = code_range(fields[0])
-            pictographs.append((first, last, 1))
-    pictographs = merged(pictographs)
+    viramas = ranges_of(os.path.join(folder, "extracted", "DerivedCombiningClass.txt"), "9")
+    ideographs = ranges_of(os.path.join(folder, "PropList.txt"), "Unified_Ideograph")
+    pictographs = ranges_of(os.path.join(folder, "emoji", "emoji-data.txt"),
+                            "Extended_Pictographic")
 
     sequences = set()
     for name in ("StandardizedVariants.txt",

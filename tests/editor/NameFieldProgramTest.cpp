@@ -4,6 +4,7 @@
 // program there): the clicks and keys are replayed, and what the window
 // showed is read from captured frames.
 #include "platform/Window.h"
+#include "platform/WindowMessages.h"
 #include "support/CapturedFrame.h"
 #include "support/ClipboardHolder.h"
 #include "support/EngineHelpers.h"
@@ -30,13 +31,6 @@ namespace
 namespace fs = std::filesystem;
 using TestSupport::TextOf;
 
-constexpr std::uint8_t kControl = 0x11;
-constexpr std::uint8_t kBack = 0x08;
-constexpr std::uint8_t kEnd = 0x23;
-constexpr std::uint8_t kHome = 0x24;
-constexpr std::uint8_t kRight = 0x27;
-constexpr std::uint8_t kDelete = 0x2E;
-
 // The "Name" field and "Copy" of the Archetype window where it first
 // appears in the game's window of 1024 x 576.
 constexpr int kNameX = 100;
@@ -44,27 +38,33 @@ constexpr int kNameY = 508;
 constexpr int kCopyX = 89;
 constexpr int kCopyY = 554;
 
+// A key pressed in the frame (a virtual-key code).
+void Press(TestSupport::Replay& replay, unsigned frame, int key)
+{
+  replay.Key(frame, static_cast<std::uint8_t>(key));
+}
+
 // Ctrl held over a key pressed in the frame.
 void ControlKey(TestSupport::Replay& replay, unsigned frame, std::uint8_t key)
 {
-  replay.Key(frame - 2, kControl, 6);
+  replay.Key(frame - 2, static_cast<std::uint8_t>(Platform::VK_CONTROL), 6);
   replay.Key(frame, key);
+}
+
+// A click into the "Name" field, its text selected (Ctrl+A) and the
+// clipboard pasted over it (Ctrl+V), from the frame on for 24 frames.
+void PasteIntoName(TestSupport::Replay& replay, unsigned frame)
+{
+  replay.Click(frame, kNameX, kNameY);
+  ControlKey(replay, frame + 10, 'A');
+  ControlKey(replay, frame + 20, 'V');
 }
 
 // The pixels of the warning colour of a reason in the rows over the "Name"
 // field of the Archetype window (x 6 to 282, y 319 to 498).
 int ReasonPixels(const fs::path& frame)
 {
-  const TestSupport::CapturedFrame picture(frame);
-  int count = 0;
-  for (int y = 319; y < 498; ++y)
-    for (int x = 6; x < 282; ++x)
-    {
-      const TestSupport::Rgba pixel = picture.Pixel(x, y);
-      count += std::abs(pixel.r - 255) <= 12 && std::abs(pixel.g - 115) <= 12 &&
-               std::abs(pixel.b - 89) <= 12;
-    }
-  return count;
+  return TestSupport::CapturedFrame(frame).PixelsNear({255, 115, 89, 255}, 12, 6, 319, 282, 498);
 }
 
 // The sample with tests/editor/EditorPasteDrive.lua for its debug script,
@@ -164,20 +164,16 @@ TEST_F(NameFieldProgram, TheBengaliWordIsTakenAndEmojiThatNoSequenceJoinsAreRefu
   replay.Click(60, kCopyX, kCopyY);
   replay.Click(80, 297, 305);
   // The fire and its selector pasted, the rest taken away, "Copy".
-  replay.Click(110, kNameX, kNameY);
-  ControlKey(replay, 120, 'A');
-  ControlKey(replay, 130, 'V');
-  replay.Key(136, kEnd);
-  replay.Key(140, kBack);
-  replay.Key(144, kBack);
+  PasteIntoName(replay, 110);
+  Press(replay, 136, Platform::VK_END);
+  Press(replay, 140, Platform::VK_BACK);
+  Press(replay, 144, Platform::VK_BACK);
   replay.Click(150, kCopyX, kCopyY);
   // The fire, the joiner and the fire: pasted, the selector taken away.
-  replay.Click(180, kNameX, kNameY);
-  ControlKey(replay, 190, 'A');
-  ControlKey(replay, 200, 'V');
-  replay.Key(206, kHome);
-  replay.Key(210, kRight);
-  replay.Key(214, kDelete);
+  PasteIntoName(replay, 180);
+  Press(replay, 206, Platform::VK_HOME);
+  Press(replay, 210, Platform::VK_RIGHT);
+  Press(replay, 214, Platform::VK_DELETE);
   replay.Click(220, kCopyX, kCopyY);
   const TestSupport::ProgramRun run = Run(replay, 250, {148, 165, 218, 235});
   EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
@@ -222,9 +218,7 @@ TEST_F(NameFieldProgram, AHolderThatTricklesOrFloodsLeavesTheGameDrawingFramesAn
     const ClipboardHolder holder(m_Screen->Display(), h.how, scratch / "holder.txt");
     ASSERT_TRUE(holder.WaitUntilHolding());
     TestSupport::Replay replay;
-    replay.Click(30, kNameX, kNameY);
-    ControlKey(replay, 40, 'A');
-    ControlKey(replay, 50, 'V');
+    PasteIntoName(replay, 30);
     const TestSupport::ProgramRun run = Run(replay, 110, {46, 100}, 46);
     EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
     const std::string log = TestSupport::ReadFile((m_Folder.AppData() / "GameLog.log").string());
