@@ -149,49 +149,41 @@ public:
     }
   }
 
-  // Takes the property's value when it is at most `most` bytes long, and
-  // deletes it (which asks an increment's holder for the next one); a
-  // longer value is left, and only its length is learnt.  `size` is the
-  // value's length in bytes; false when it could not be read.
-  bool Take(::Atom& type, std::string& value, std::size_t most, std::size_t& size)
+  // What the window's property held when it was looked at.
+  struct Piece
+  {
+    // None when there was no property (it was deleted already).
+    ::Atom type = None;
+    // Its length in bytes.
+    std::size_t size = 0;
+    // Whether it is gone: read whole and deleted in one request, which
+    // asks an increment's holder for the next one.
+    bool deleted = false;
+  };
+
+  // Takes the property's value, when it is at most `most` bytes long, and
+  // deletes it; of a longer value only its length is learnt, and it stays
+  // (unless it ends within the 32-bit unit that tells it is longer).
+  // False when it could not be read.
+  bool Take(std::string& value, std::size_t most, Piece& piece)
   {
     value.clear();
     // The length is counted in 32-bit units: a unit more than `most`
     // tells a longer value.
-    const long units = static_cast<long>(std::min<std::size_t>(most / 4 + 1, 0x1FFFFFFF));
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (m_Xlib.XGetWindowProperty(m_Display, m_Window, m_Property, 0, units, False, AnyPropertyType,
-                                  &type, &format, &items, &after, &data) != Success)
-      return false;
-    size = items * static_cast<unsigned long>(format / 8) + after;
-    if (data && format == 8 && size <= most)
-      value.assign(reinterpret_cast<const char*>(data), items);
-    if (data)
-      m_Xlib.XFree(data);
-    if (type != None && size <= most)
-      Delete();
-    return true;
+    return Look(static_cast<long>(std::min<std::size_t>(most / 4 + 1, 0x1FFFFFFF)), most, value,
+                piece);
   }
 
-  // Learns the property's length in bytes and deletes it unread; false when
-  // it could not be read.
-  bool Drop(::Atom& type, std::size_t& size)
+  // Learns the property's length and deletes it unread; false when it
+  // could not be read.
+  bool Drop(Piece& piece)
   {
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (m_Xlib.XGetWindowProperty(m_Display, m_Window, m_Property, 0, 0, False, AnyPropertyType,
-                                  &type, &format, &items, &after, &data) != Success)
+    std::string none;
+    if (!Look(0, 0, none, piece))
       return false;
-    if (data)
-      m_Xlib.XFree(data);
-    size = after;
-    if (type != None)
+    if (piece.type != None && !piece.deleted)
       Delete();
+    piece.deleted = piece.type != None;
     return true;
   }
 
@@ -202,6 +194,28 @@ public:
   }
 
 private:
+  // Reads `units` 32-bit units of the property's value (deleting it when
+  // they hold it whole) and keeps its 8-bit text when it is at most `most`
+  // bytes long.
+  bool Look(long units, std::size_t most, std::string& value, Piece& piece)
+  {
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    piece = Piece();
+    if (m_Xlib.XGetWindowProperty(m_Display, m_Window, m_Property, 0, units, True, AnyPropertyType,
+                                  &piece.type, &format, &items, &after, &data) != Success)
+      return false;
+    piece.size = items * static_cast<unsigned long>(format / 8) + after;
+    piece.deleted = piece.type != None && after == 0;
+    if (data && format == 8 && piece.size <= most)
+      value.assign(reinterpret_cast<const char*>(data), items);
+    if (data)
+      m_Xlib.XFree(data);
+    return true;
+  }
+
   const Xlib& m_Xlib;
   Display* m_Display;
   bool m_Lost = false;
@@ -243,44 +257,41 @@ bool Read(std::size_t mostBytes, ClipboardRead& read)
   // No property: the holder has no text to give (an image, say).
   if (read.outcome != Outcome::Whole || event.xselection.property == None)
     return true;
-  ::Atom type = None;
   std::string part;
-  std::size_t size = 0;
-  if (!connection.Take(type, part, mostBytes, size))
+  Connection::Piece piece;
+  if (!connection.Take(part, mostBytes, piece))
   {
     read.outcome = Outcome::Unreachable;
     return true;
   }
-  if (type != connection.Intern("INCR"))
+  if (piece.type != connection.Intern("INCR"))
   {
-    if (size > mostBytes)
+    if (piece.size > mostBytes)
     {
       read.outcome = Outcome::TooLong;
-      read.bytes = size;
+      read.bytes = piece.size;
     }
     else
       read.text.swap(part);
     return true;
   }
-  // The announcement deleted asks for the first piece (Take deleted it
-  // unless it was longer than the read takes).
-  if (size > mostBytes)
+  // The announcement deleted asks for the first piece.
+  if (!piece.deleted)
     connection.Delete();
-  // In increments: each new value is the next piece, until an empty one ends the text.  A property that
-  // is gone already was announced before the transfer began (the holder's
-  // INCR itself).  The text grows by no piece that would make it longer
-  // than it may be: from there on the pieces are deleted unread, so that
-  // the holder finishes its transfer (a holder left in the middle of one
-  // may answer nobody else) and the text's whole length is known, until
-  // the read's end comes.
+  // In increments: each new value is the next piece, until an empty one
+  // ends the text.  A property that is gone already was announced before
+  // the transfer began (the holder's INCR itself).  The text grows by no
+  // piece that would make it longer than it may be: from there on the
+  // pieces are deleted unread, so that the holder finishes its transfer (a
+  // holder left in the middle of one may answer nobody else) and the
+  // text's whole length is known, until the read's end comes.
   std::size_t handed = 0;
   bool over = false;
   for (;;)
   {
     read.outcome = connection.WaitFor(PropertyNotify, event, readEnd);
     if (read.outcome == Outcome::Whole &&
-        !(over ? connection.Drop(type, size)
-               : connection.Take(type, part, Left(read.text, mostBytes), size)))
+        !(over ? connection.Drop(piece) : connection.Take(part, Left(read.text, mostBytes), piece)))
       read.outcome = Outcome::Unreachable;
     if (read.outcome != Outcome::Whole)
     {
@@ -291,9 +302,9 @@ bool Read(std::size_t mostBytes, ClipboardRead& read)
         read.outcome = Outcome::TooLong;
       return true;
     }
-    if (type == None)
+    if (piece.type == None)
       continue;
-    if (size == 0)
+    if (piece.size == 0)
     {
       if (over)
       {
@@ -302,12 +313,13 @@ bool Read(std::size_t mostBytes, ClipboardRead& read)
       }
       return true;
     }
-    handed += size;
-    if (!over && size > Left(read.text, mostBytes))
+    handed += piece.size;
+    if (!over && piece.size > Left(read.text, mostBytes))
     {
       over = true;
       std::string().swap(read.text);
-      connection.Delete();
+      if (!piece.deleted)
+        connection.Delete();
     }
     else if (!over)
       read.text += part;
