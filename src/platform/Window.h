@@ -153,8 +153,7 @@ struct ClipboardRead
     // `text` holds the clipboard's whole text (empty when it holds none).
     Whole,
     // The text is longer than the read takes; `bytes` is its length when
-    // its holder told it, else 0 (the read stopped once the text passed
-    // what it takes).
+    // its holder handed it over within the read's seconds, else 0.
     TooLong,
     // Its holder did not hand the whole text over within
     // kClipboardReadSeconds.
@@ -175,11 +174,12 @@ constexpr unsigned kClipboardAnswerSeconds = 3;
 constexpr unsigned kClipboardReadSeconds = 5;
 
 // The clipboard's text, whole when it is at most `mostBytes` bytes long.
-// The read stops (and takes nothing) once the text passes them, or once it
-// has taken kClipboardReadSeconds, whatever the program that holds the
+// The read keeps nothing more once the text passes them (it only learns
+// the length of what its holder still hands over), and ends once it has
+// taken kClipboardReadSeconds, whatever the program that holds the
 // clipboard does: a holder that hands its text over slowly or endlessly
 // never holds the frame longer, and what the read keeps never grows past
-// `mostBytes` and the holder's last piece.  A read that its holder or
-// display cut short is a WARNING in the log.
+// `mostBytes` (and a 32-bit unit).  A read that its holder or display cut
+// short is a WARNING in the log.
 ClipboardRead ReadClipboardText(std::size_t mostBytes);
 }
