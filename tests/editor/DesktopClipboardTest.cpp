@@ -281,8 +281,8 @@ TEST_F(DesktopClipboard, ALargeClipboardIsPastedWholeOrTheFieldSaysWhyNot)
 // holder that did not answer within a second and then made the game the
 // clipboard's holder, with an empty text: what the other program had
 // copied was lost.  A paste from a holder that does not answer brings
-// nothing, a WARNING says why, and the clipboard stays the other
-// program's.
+// nothing, the field and a WARNING say why, and the clipboard stays the
+// other program's.
 TEST_F(DesktopClipboard, AHolderThatDoesNotAnswerKeepsTheClipboard)
 {
   const TestSupport::TemporaryFolder folder("emberhollow-clipboard");
@@ -325,6 +325,10 @@ TEST_F(DesktopClipboard, AHolderThatDoesNotAnswerKeepsTheClipboard)
   const std::string log =
     TestSupport::CaptureLog([&] { ASSERT_TRUE(Sign().Paste(Frames(), true)); });
   EXPECT_EQ(m_Text, "Hi");
+  // Said under the field too.
+  EXPECT_EQ(m_NoteSaid.Text(), (Util::PasteRefusal{Util::PasteRefusal::Reason::NoAnswer,
+                                                   Platform::kClipboardAnswerSeconds, 0}
+                                  .Text()));
   EXPECT_NE(log.find("[WARNING] The clipboard's text could not be read: the program that holds "
                      "it did not hand it over within " +
                      std::to_string(Platform::kClipboardAnswerSeconds) +
