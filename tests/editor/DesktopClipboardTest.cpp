@@ -356,35 +356,43 @@ TEST_F(DesktopClipboard, AHolderThatTricklesOrFloodsHoldsTheFrameNoLongerThanThe
   const TestSupport::TemporaryFolder folder("emberhollow-clipboard");
   constexpr unsigned long long kPiece = 1ull << 20;
   constexpr unsigned long long kGibibyte = 1ull << 30;
-  constexpr unsigned long long kWhole = 32ull << 20;
-  // What the memory may grow by in a paste: the most a text field takes
-  // (under 3 MB), the GUI's copy of it and a piece of the holder's.
-  constexpr std::size_t kGrowth = 16u << 20;
+  // One property the server takes in one request, which the read took
+  // whole before.
+  constexpr unsigned long long kWhole = 8ull << 20;
   const std::string text = "Hi";
   // What a text field holding "Hi" takes of a paste.
   const std::size_t textMost = Util::FieldStandIns::LongestPaste(0, text.size());
   const Util::PasteRefusal slow{Reason::TooSlow, Platform::kClipboardReadSeconds, 0};
+  // What the memory may grow by in a paste: the most a text field takes
+  // (under 3 MB), the pieces of it on their way and what the sanitizer's
+  // build keeps of freed memory; less than the holder's whole text.
   const struct
   {
     const char* name;
     std::string how;
     bool nameField;
     Util::PasteRefusal said;
+    std::size_t growth;
   } cases[] = {
-    {"a byte every two seconds into a text field", ClipboardHolder::Trickle(2000), false, slow},
-    {"a byte every two seconds into a name's field", ClipboardHolder::Trickle(2000), true, slow},
+    {"a byte every two seconds into a text field", ClipboardHolder::Trickle(2000), false, slow,
+     16u << 20},
+    {"a byte every two seconds into a name's field", ClipboardHolder::Trickle(2000), true, slow,
+     16u << 20},
     {"a gibibyte in pieces into a text field",
      ClipboardHolder::Flood(kGibibyte, kPiece),
      false,
-     {Reason::LongerThanTaken, 0, textMost}},
+     {Reason::LongerThanTaken, 0, textMost},
+     64u << 20},
     {"a gibibyte in pieces into a name's field",
      ClipboardHolder::Flood(kGibibyte, kPiece),
      true,
-     {Reason::LongerThanTaken, 0, Util::kLongestName}},
-    {"32 mebibytes at once into a text field",
+     {Reason::LongerThanTaken, 0, Util::kLongestName},
+     64u << 20},
+    {"8 mebibytes at once into a text field",
      ClipboardHolder::Whole(kWhole),
      false,
-     {Reason::TooLong, kWhole, textMost}},
+     {Reason::TooLong, kWhole, textMost},
+     kWhole},
   };
   m_Name = "Crate";
   for (const auto& c : cases)
@@ -420,8 +428,8 @@ TEST_F(DesktopClipboard, AHolderThatTricklesOrFloodsHoldsTheFrameNoLongerThanThe
     // machine adds to a frame), where it waited for minutes before.
     EXPECT_LT(m_LongestFrame, std::chrono::seconds(2 * Platform::kClipboardReadSeconds));
     // The game's memory grew by what the field takes and a piece at most,
-    // where it grew by the holder's gibibyte before.
-    EXPECT_LT(ProcessMemory("VmHWM"), resident + kGrowth);
+    // where it grew by the holder's whole text before.
+    EXPECT_LT(ProcessMemory("VmHWM"), resident + c.growth);
     // The holder was asked once and let go (the read's window went away).
     EXPECT_EQ(holder.Asked(), 1u);
     if (c.how != ClipboardHolder::Whole(kWhole))

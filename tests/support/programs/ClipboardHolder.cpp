@@ -89,6 +89,15 @@ public:
     m_Utf8 = XInternAtom(display, "UTF8_STRING", False);
     m_Incr = XInternAtom(display, "INCR", False);
     m_Targets = XInternAtom(display, "TARGETS", False);
+    if (m_Mode == "whole")
+    {
+      long units = XExtendedMaxRequestSize(display);
+      if (units == 0)
+        units = XMaxRequestSize(display);
+      m_Buffer.assign(
+        std::min<unsigned long long>(static_cast<unsigned long long>(units) * 4 - 1024, m_Bytes),
+        'e');
+    }
     XSetSelectionOwner(display, m_Clipboard, m_Window, CurrentTime);
     XSync(display, False);
   }
@@ -149,20 +158,16 @@ private:
     ++m_Report.asked;
     if (m_Mode == "whole")
     {
-      // In the largest requests the server takes, appended.
-      long units = XExtendedMaxRequestSize(m_Display);
-      if (units == 0)
-        units = XMaxRequestSize(m_Display);
-      const std::vector<unsigned char> piece(
-        std::min<unsigned long long>(static_cast<unsigned long long>(units) * 4 - 1024, m_Bytes),
-        'e');
+      // In the largest requests the server takes (made before the holder
+      // was asked), appended.
       XChangeProperty(m_Display, request.requestor, request.property, m_Utf8, 8, PropModeReplace,
-                      piece.data(), 0);
+                      m_Buffer.data(), 0);
       for (unsigned long long put = 0; put < m_Bytes;)
       {
-        const unsigned long long size = std::min<unsigned long long>(piece.size(), m_Bytes - put);
+        const unsigned long long size =
+          std::min<unsigned long long>(m_Buffer.size(), m_Bytes - put);
         XChangeProperty(m_Display, request.requestor, request.property, m_Utf8, 8, PropModeAppend,
-                        piece.data(), static_cast<int>(size));
+                        m_Buffer.data(), static_cast<int>(size));
         put += size;
       }
       m_Report.handed += m_Bytes;
