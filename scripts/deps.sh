@@ -23,8 +23,9 @@ PACKAGES=(
   # headless rendering (EGL on Mesa llvmpipe) and screenshots of a real window;
   # xdotool acts on that window from outside in the tests
   libgl1-mesa-dri libegl-mesa0 libegl-dev xvfb xdotool
-  # the desktop clipboard test copies and pastes through another program
-  xclip
+  # the desktop clipboard test copies and pastes through another program,
+  # and through a holder of its own that links Xlib
+  xclip libx11-dev
   # a window manager, which minimising a window needs, and the X tools that
   # tell whether a window is shown
   openbox x11-utils

@@ -11,6 +11,9 @@ scripts/deps.sh):
   PropList.txt                          the unified ideographs
   StandardizedVariants.txt              the standardized variation sequences
   emoji/emoji-variation-sequences.txt   the emoji's text and emoji forms
+  emoji/emoji-zwj-sequences.txt         the emoji that a zero-width joiner joins
+                                        into one picture
+  emoji/emoji-data.txt                  the pictographs (Extended_Pictographic)
 
 Running it again on the same data gives the same file.
 
@@ -55,6 +58,17 @@ def merged(ranges):
     return out
 
 
+def ranges_of(path, value):
+    """The merged ranges (first, last, 1) of the code points whose second
+    field in the data file is the value."""
+    found = []
+    for fields in records(path):
+        if fields[1] == value:
+            first, last = code_range(fields[0])
+            found.append((first, last, 1))
+    return merged(found)
+
+
 def read_version(folder):
     """The version of Unicode the data is of ("15.0.0")."""
     with open(os.path.join(folder, "ReadMe.txt"), encoding="utf-8") as readme:
@@ -77,19 +91,10 @@ def main():
             joining.append((first, last, fields[1]))
     joining = merged(joining)
 
-    viramas = []
-    for fields in records(os.path.join(folder, "extracted", "DerivedCombiningClass.txt")):
-        if fields[1] == "9":
-            first, last = code_range(fields[0])
-            viramas.append((first, last, 9))
-    viramas = merged(viramas)
-
-    ideographs = []
-    for fields in records(os.path.join(folder, "PropList.txt")):
-        if fields[1] == "Unified_Ideograph":
-            first, last = code_range(fields[0])
-            ideographs.append((first, last, 1))
-    ideographs = merged(ideographs)
+    viramas = ranges_of(os.path.join(folder, "extracted", "DerivedCombiningClass.txt"), "9")
+    ideographs = ranges_of(os.path.join(folder, "PropList.txt"), "Unified_Ideograph")
+    pictographs = ranges_of(os.path.join(folder, "emoji", "emoji-data.txt"),
+                            "Extended_Pictographic")
 
     sequences = set()
     for name in ("StandardizedVariants.txt",
@@ -100,6 +105,20 @@ def main():
                 raise SystemExit("%s: a sequence of %d characters" % (name, len(codes)))
             sequences.add(tuple(codes))
     sequences = sorted(sequences)
+
+    # The emoji ZWJ sequences without their emoji selectors (U+FE0F): a
+    # sequence written without one (minimally qualified, as a keyboard may
+    # give it) joins as well, and each selector is looked up in the variation
+    # sequences above on its own.
+    joins = {}
+    for fields in records(os.path.join(folder, "emoji", "emoji-zwj-sequences.txt")):
+        codes = [int(code, 16) for code in fields[0].split()]
+        for at, code in enumerate(codes):
+            if code == 0xFE0F and (codes[at - 1], code) not in sequences:
+                raise SystemExit("emoji-zwj-sequences.txt: %s holds a selector of no variation "
+                                 "sequence" % fields[0])
+        joined = tuple(code for code in codes if code != 0xFE0F)
+        joins.setdefault(joined, fields[2])
 
     lines = [
         "// Made by tools/unicode_tables.py from the character data of Unicode %s;"
@@ -118,18 +137,29 @@ def main():
     lines += ["};", "", "// The unified ideographs, the base characters of ideographic variation",
               "// sequences.", "constexpr CodeRange kIdeographs[] = {"]
     lines += ["  {0x%04X, 0x%04X}," % (f, l) for f, l, _ in ideographs]
+    lines += ["};", "", "// The pictographs: the emoji and the symbols kept for emoji to come.",
+              "constexpr CodeRange kPictographs[] = {"]
+    lines += ["  {0x%04X, 0x%04X}," % (f, l) for f, l, _ in pictographs]
     lines += ["};", "",
               "// The standardized and the emoji variation sequences: a base character and",
               "// its variation selector.", "constexpr VariationSequence kSequences[] = {"]
     for at in range(0, len(sequences), 4):
         lines.append("  " + " ".join("{0x%04X, 0x%04X}," % pair for pair in sequences[at:at + 4]))
+    lines += ["};", "",
+              "// The emoji ZWJ sequences, their emoji selectors (U+FE0F) left out: the",
+              "// emoji that a zero-width joiner joins into one picture.",
+              "constexpr std::u32string_view kEmojiJoins[] = {"]
+    for codes in sorted(joins):
+        lines.append('  U"%s", // %s' % ("".join("\\U%08X" % code for code in codes),
+                                         joins[codes]))
     lines.append("};")
 
     with open(target, "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
-    print("%s: %d joining ranges, %d virama ranges, %d ideograph ranges, %d sequences"
+    print("%s: %d joining ranges, %d virama ranges, %d ideograph ranges, %d pictograph "
+          "ranges, %d sequences, %d emoji ZWJ sequences"
           % (os.path.relpath(target), len(joining), len(viramas), len(ideographs),
-             len(sequences)))
+             len(pictographs), len(sequences), len(joins)))
 
 
 if __name__ == "__main__":

@@ -102,8 +102,28 @@ std::string PasteRefusal::Text() const
            " different characters beyond U+FFFF (emoji and the like) or bytes that are no "
            "UTF-8; with the field's own, that is more than this field can hold (at most " +
            std::to_string(most) + " different ones).";
+  case Reason::LongerThanTaken:
+    return "Nothing was pasted: the clipboard's text is longer than " + std::to_string(most) +
+           " bytes, the most this field takes; its read stopped there.";
+  case Reason::TooSlow:
+    return "Nothing was pasted: the program that holds the clipboard did not hand its whole text "
+           "over within " +
+           std::to_string(found) + " seconds; its read stopped there.";
+  case Reason::NoAnswer:
+    return "Nothing was pasted: the program that holds the clipboard did not answer within " +
+           std::to_string(found) + " seconds.";
+  case Reason::Unreachable:
+    return "Nothing was pasted: the clipboard's display could not be reached.";
   }
   return std::string();
+}
+
+std::size_t FieldStandIns::LongestPaste(std::size_t longest, std::size_t fieldBytes)
+{
+  if (longest != 0)
+    return longest;
+  const std::size_t room = fieldBytes < kShownBytes ? kShownBytes - fieldBytes : 0;
+  return room / 3 * 4 + room % 3 * 4 / 3;
 }
 
 PasteRefusal FieldStandIns::TakePaste(std::string_view pasted, std::string_view text,

@@ -22,11 +22,24 @@ struct PasteRefusal
     // More different characters to stand in for (FieldStandIns) than the
     // field has stand-ins.
     TooManyStandIns,
+    // The clipboard's text passed the most bytes the field takes while it
+    // was read (its whole length untold), and its read stopped there.
+    LongerThanTaken,
+    // The program that holds the clipboard did not hand its whole text
+    // over within the read's seconds.
+    TooSlow,
+    // The program that holds the clipboard did not answer within the
+    // seconds a read waits for an answer.
+    NoAnswer,
+    // The clipboard's display could not be reached.
+    Unreachable,
   };
   Reason reason = Reason::None;
   // The paste's bytes (TooLong), the bytes of the field's text with the
-  // paste (TooLongToShow) or the paste's different characters to stand in
-  // for (TooManyStandIns), and the most the field takes of them.
+  // paste (TooLongToShow), the paste's different characters to stand in
+  // for (TooManyStandIns) or the seconds waited (TooSlow, NoAnswer), and
+  // the most the field takes of them (TooLong, TooLongToShow,
+  // TooManyStandIns, LongerThanTaken).
   std::size_t found = 0;
   std::size_t most = 0;
 
@@ -65,6 +78,14 @@ public:
   // GUI shows in a one-line field: it draws none of a text of 2 MiB or
   // more, so that a longer one looks empty.
   static constexpr std::size_t kShownBytes = 2 * 1024 * 1024 - 1;
+
+  // The most bytes of a paste that a field taking pastes of at most
+  // `longest` bytes (0: of any length) and holding `fieldBytes` bytes now
+  // may take (TakePaste): a longer paste is refused whatever it holds, so
+  // that its read can stop there.  A character of a paste takes at least
+  // three quarters of its bytes in the field (an emoji's four bytes become
+  // a stand-in's three).
+  static std::size_t LongestPaste(std::size_t longest, std::size_t fieldBytes);
 
   FieldStandIns() = default;
   explicit FieldStandIns(std::vector<Entry> entries) : m_Entries(std::move(entries)) {}

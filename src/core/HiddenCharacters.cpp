@@ -59,9 +59,6 @@ constexpr HiddenRange kHidden[] = {
 };
 
 constexpr std::uint32_t kJoiner = 0x200D;
-constexpr std::uint32_t kTextSelector = 0xFE0E;
-constexpr std::uint32_t kEmojiSelector = 0xFE0F;
-constexpr std::uint32_t kKeycap = 0x20E3;
 constexpr std::uint32_t kBlackFlag = 0x1F3F4;
 constexpr std::uint32_t kFirstTag = 0xE0020;
 constexpr std::uint32_t kCancelTag = 0xE007F;
@@ -69,18 +66,6 @@ constexpr std::uint32_t kCancelTag = 0xE007F;
 bool IsTag(std::uint32_t code)
 {
   return code >= kFirstTag && code <= kCancelTag;
-}
-
-bool IsKeycapBase(std::uint32_t code)
-{
-  return (code >= '0' && code <= '9') || code == '#' || code == '*';
-}
-
-// What ends an emoji before a joiner: the emoji, its emoji selector or the
-// cancel tag that ends a flag's tags.
-bool EndsEmoji(std::uint32_t code)
-{
-  return IsPictographic(code) || code == kEmojiSelector || code == kCancelTag;
 }
 
 // The tag at `index` lies in a run of tags that follows a black flag and
@@ -113,12 +98,8 @@ bool ShowsWithEmoji(const std::vector<std::uint32_t>& codes, std::size_t index)
   if (index >= codes.size())
     return false;
   const std::uint32_t code = codes[index];
-  const std::uint32_t before = index > 0 ? codes[index - 1] : 0;
-  const std::uint32_t next = index + 1 < codes.size() ? codes[index + 1] : 0;
   if (code == kJoiner)
-    return EndsEmoji(before) && IsPictographic(next);
-  if (code == kTextSelector || code == kEmojiSelector)
-    return IsPictographic(before) || (IsKeycapBase(before) && next == kKeycap);
+    return JoinsEmoji(codes, index);
   if (IsTag(code))
     return InFlagTags(codes, index);
   return false;
@@ -127,15 +108,5 @@ bool ShowsWithEmoji(const std::vector<std::uint32_t>& codes, std::size_t index)
 bool ShowsWhereItStands(const std::vector<std::uint32_t>& codes, std::size_t index)
 {
   return ShowsWithEmoji(codes, index) || ShapesWord(codes, index);
-}
-
-bool IsPictographic(std::uint32_t code)
-{
-  return code == 0xA9 || code == 0xAE || code == 0x203C || code == 0x2049 || code == 0x2122 ||
-         code == 0x2139 || (code >= 0x2194 && code <= 0x21AA) ||
-         (code >= 0x231A && code <= 0x23FF) || code == 0x24C2 ||
-         (code >= 0x25AA && code <= 0x25FE) || (code >= 0x2600 && code <= 0x27BF) ||
-         code == 0x2934 || code == 0x2935 || (code >= 0x2B05 && code <= 0x2B55) || code == 0x3030 ||
-         code == 0x303D || code == 0x3297 || code == 0x3299 || (code >= 0x1F000 && code <= 0x1FAFF);
 }
 }

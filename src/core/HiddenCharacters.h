@@ -27,18 +27,16 @@ enum class HiddenKind
 HiddenKind HiddenKindOf(std::uint32_t code);
 
 // Whether the hidden character at `index` of the code points shows as part
-// of an emoji: a zero-width joiner between two emoji (it makes them one
-// picture), a variation selector after an emoji or in a keycap, a tag of a
-// flag's tag sequence (a black flag, tags, a cancel tag).
+// of an emoji: a zero-width joiner of a registered emoji ZWJ sequence (it
+// makes its emoji one picture: a woman and a wrench, a mechanic;
+// Util::JoinsEmoji), a tag of a flag's tag sequence (a black flag, tags, a
+// cancel tag).  An emoji's variation selector shows where its sequence is
+// registered (Util::ShapesWord).
 bool ShowsWithEmoji(const std::vector<std::uint32_t>& codes, std::size_t index);
 // Whether the hidden character at `index` shows where it stands: with an
-// emoji (ShowsWithEmoji), or as a joiner or a variation selector that shapes
-// the word it stands in (Util::ShapesWord: after a virama, between two
-// letters of a cursive script, in a registered variation sequence).
+// emoji (ShowsWithEmoji), or as a joiner, separator or variation selector
+// that shapes the word it stands in (Util::ShapesWord: after a virama,
+// between two letters of a cursive script, in a registered variation
+// sequence, ...).
 bool ShowsWhereItStands(const std::vector<std::uint32_t>& codes, std::size_t index);
-
-// The emoji a zero-width joiner joins into one picture (a woman and a
-// wrench, a mechanic): the pictographic blocks and the older symbols that
-// have an emoji form.
-bool IsPictographic(std::uint32_t code);
 }

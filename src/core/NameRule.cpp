@@ -38,6 +38,7 @@ std::string HiddenName(std::uint32_t code, HiddenKind kind)
   {
   case 0x00AD: return "a soft hyphen";
   case 0x034F: return "a combining grapheme joiner";
+  case 0x180E: return "a Mongolian vowel separator";
   case 0x200B: return "a zero-width space";
   case 0x200C: return "a zero-width non-joiner";
   case 0x200D: return "a zero-width joiner";
@@ -78,6 +79,7 @@ std::string CodeText(std::uint32_t code)
 
 constexpr std::uint32_t kNonJoiner = 0x200C;
 constexpr std::uint32_t kJoiner = 0x200D;
+constexpr std::uint32_t kVowelSeparator = 0x180E;
 
 bool IsJoinerOrNonJoiner(std::uint32_t code)
 {
@@ -106,19 +108,72 @@ bool MayShape(const std::vector<std::uint32_t>& codes, std::size_t index)
          right == JoiningType::Dual;
 }
 
-// Why a hidden character that does not show where it stands is refused:
-// a joiner that may change its neighbours' look by where a name takes one,
-// any other because the name would look like one without it.
+bool IsDirectionControl(std::uint32_t code)
+{
+  return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+// The format characters that are written over the digits after them (the
+// Arabic number signs, the end of an ayah, the Syriac abbreviation mark,
+// the Kaithi number signs).
+bool SpansDigits(std::uint32_t code)
+{
+  return (code >= 0x0600 && code <= 0x0605) || code == 0x06DD || code == 0x070F || code == 0x0890 ||
+         code == 0x0891 || code == 0x08E2 || code == 0x110BD || code == 0x110CD;
+}
+
+// The format controls that arrange the signs beside them: the Egyptian
+// hieroglyphs' joiners and insertions, the shorthand's overlaps and steps,
+// the musical beams and phrases.
+bool ArrangesSigns(std::uint32_t code)
+{
+  return (code >= 0x13430 && code <= 0x1343F) || (code >= 0x1BCA0 && code <= 0x1BCA3) ||
+         (code >= 0x1D173 && code <= 0x1D17A);
+}
+
+bool IsHangulFiller(std::uint32_t code)
+{
+  return code == 0x115F || code == 0x1160 || code == 0x3164 || code == 0xFFA0;
+}
+
+// Why a hidden character that does not show where it stands is refused, in
+// words true of the name: a direction control may reorder what is shown; a
+// character that would change its neighbours' look somewhere else is
+// refused by where a name takes one; a sign or control that shows or
+// arranges its neighbours, and a filler that may show as a gap, are named
+// for what they do; any other character would look like the name without it.
 std::string HiddenRefusal(const std::vector<std::uint32_t>& codes, std::size_t index,
                           HiddenKind kind)
 {
   const std::uint32_t code = codes[index];
+  const std::string what = HiddenName(code, kind) + " (" + CodeText(code) + ")";
+  if (IsDirectionControl(code))
+    return "The name holds " + what +
+           ", which shows nothing of its own but can change the order in which the name's "
+           "letters are shown.";
+  if (code == kVowelSeparator)
+    return "The name holds " + what +
+           " where a name does not take one: only between a Mongolian letter and the A or E "
+           "that ends the word, whose shapes it changes.";
   if (IsJoinerOrNonJoiner(code) && MayShape(codes, index))
-    return "The name holds " + HiddenName(code, kind) + " (" + CodeText(code) +
-           ") where a name does not take one: only right after a virama, or " +
-           (code == kNonJoiner ? "between two letters of a cursive script that would join "
-                                 "without it."
-                               : "between two emoji.");
+    return "The name holds " + what + " where a name does not take one: only right after a " +
+           (code == kNonJoiner
+              ? "virama, or between two letters of a cursive script that would join without it."
+              : "virama, between a Bengali RA and the virama before a consonant, or between the "
+                "emoji of a registered emoji sequence.");
+  if (code == kJoiner && BetweenEmoji(codes, index))
+    return "The name holds " + what +
+           " between two emoji that no registered emoji sequence joins into one picture.";
+  if (SpansDigits(code))
+    return "The name holds a sign written over the digits after it (" + CodeText(code) +
+           "), a format character; a name takes none.";
+  if (ArrangesSigns(code))
+    return "The name holds a control that arranges the signs beside it (" + CodeText(code) +
+           "), a format character; a name takes none.";
+  if (IsHangulFiller(code))
+    return "The name holds " + what +
+           ", which has no letter of its own: it shows as a gap, or as nothing.";
   return "The name holds an invisible character (" + CodeText(code) + ", " +
          HiddenName(code, kind) + "): it would look like a name without it.";
 }

@@ -13,11 +13,15 @@
 // or a direction control; a default-ignorable one such as a variation
 // selector or a filler; a private-use one, which the editor's fields use as
 // stand-ins), which would make it look like another name; a zero-width
-// joiner between two emoji, which joins them into one picture, an emoji's
-// variation selector and a flag's tags show, and so do the joiners and
-// selectors that shape the word they stand in (Util::ShapesWord: a joiner
-// or non-joiner after a virama, a non-joiner between two letters of a
-// cursive script, a selector of a registered variation sequence).  Letters
+// joiner inside a registered emoji ZWJ sequence, which joins its emoji into
+// one picture (Util::JoinsEmoji), and a flag's tags show, and so do the
+// joiners, separators and selectors that shape the word they stand in
+// (Util::ShapesWord: a joiner or non-joiner after a virama, a joiner
+// between a Bengali RA and its virama, a non-joiner between two letters of
+// a cursive script, the Mongolian vowel separator before a word's last A or
+// E, a selector of a registered variation sequence, an emoji's among them).
+// A character refused is named by its code, with a reason true of the name
+// (a direction control may reorder what is shown, say).  Letters
 // of any script, emoji and the words the files use themselves ("Transform",
 // "Objects") are names like any other.
 namespace Util

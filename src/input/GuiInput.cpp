@@ -1,5 +1,7 @@
 #include "input/GuiInput.h"
 
+#include "core/FieldStandIns.h"
+#include "core/PasteRead.h"
 #include "input/GuiInternals.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
@@ -16,9 +18,36 @@ ImGuiIO* Io()
   return ImGui::GetCurrentContext() ? &ImGui::GetIO() : nullptr;
 }
 
+// Why a field takes nothing of the clipboard's text, as its read ended
+// (`most`: the bytes the read took at most).
+Util::PasteRefusal RefusalOf(const Platform::ClipboardRead& read, std::size_t most)
+{
+  using Reason = Util::PasteRefusal::Reason;
+  using Outcome = Platform::ClipboardRead::Outcome;
+  switch (read.outcome)
+  {
+  case Outcome::Whole: break;
+  case Outcome::TooLong:
+    if (read.bytes > most)
+      return {Reason::TooLong, read.bytes, most};
+    return {Reason::LongerThanTaken, 0, most};
+  case Outcome::TooSlow: return {Reason::TooSlow, Platform::kClipboardReadSeconds, 0};
+  case Outcome::NoAnswer: return {Reason::NoAnswer, Platform::kClipboardAnswerSeconds, 0};
+  case Outcome::Unreachable: return {Reason::Unreachable, 0, 0};
+  }
+  return {};
+}
+
+// The clipboard's text as much of it as the field that pastes takes (any
+// field's most without one); a read that took nothing tells the field why.
 const char* DesktopClipboardText(void*)
 {
-  return GuiInternals::KeepClipboardText(Platform::GetClipboardText().c_str());
+  Util::PasteRead* paste = Util::PasteRead::OnThisThread();
+  const std::size_t most = paste ? paste->MostBytes() : Util::FieldStandIns::LongestPaste(0, 0);
+  const Platform::ClipboardRead read = Platform::ReadClipboardText(most);
+  if (paste)
+    paste->Refuse(RefusalOf(read, most));
+  return GuiInternals::KeepClipboardText(read.text.c_str());
 }
 
 void SetDesktopClipboardText(void*, const char* text)

@@ -33,6 +33,26 @@ Rect ToRect(const SDL_Rect& r)
 {
   return Rect{r.x, r.y, r.w, r.h};
 }
+
+// Why the clipboard's text could not be read, in words that follow "the
+// clipboard's text could not be read: "; empty when it was read, or is
+// longer than the read takes.
+std::string WhyNotRead(ClipboardRead::Outcome outcome)
+{
+  switch (outcome)
+  {
+  case ClipboardRead::Outcome::Whole:
+  case ClipboardRead::Outcome::TooLong: break;
+  case ClipboardRead::Outcome::TooSlow:
+    return "the program that holds it did not hand all of it over within " +
+           std::to_string(kClipboardReadSeconds) + " seconds";
+  case ClipboardRead::Outcome::NoAnswer:
+    return "the program that holds it did not hand it over within " +
+           std::to_string(kClipboardAnswerSeconds) + " seconds";
+  case ClipboardRead::Outcome::Unreachable: return "its display could not be reached";
+  }
+  return std::string();
+}
 }
 
 VideoSession::VideoSession()
@@ -319,29 +339,28 @@ bool SetClipboardText(const std::string& utf8)
   return SDL_SetClipboardText(utf8.c_str()) == 0;
 }
 
-std::string GetClipboardText()
+ClipboardRead ReadClipboardText(std::size_t mostBytes)
 {
   VideoSession video;
-  // On X the text is read by the game itself, whole however long it is
-  // (and a holder that does not answer leaves the clipboard as it is).
-  std::string text;
-  std::string why;
-  switch (X11Clipboard::ReadText(text, why))
+  // On X the text is read by the game itself, within its bounds (and a
+  // holder that does not answer leaves the clipboard as it is).
+  ClipboardRead read;
+  if (X11Clipboard::Read(mostBytes, read))
   {
-  case X11Clipboard::Outcome::Read: return text;
-  case X11Clipboard::Outcome::Failed:
-    EH_WARNING("The clipboard's text could not be read: " + why + "; nothing was pasted.");
-    return std::string();
-  case X11Clipboard::Outcome::NotX11: break;
+    const std::string why = WhyNotRead(read.outcome);
+    if (!why.empty())
+      EH_WARNING("The clipboard's text could not be read: " + why + "; nothing was pasted.");
+    return read;
   }
   char* held = SDL_GetClipboardText();
-  text = held ? held : "";
+  read.text = held ? held : "";
   SDL_free(held);
-  return text;
-}
-
-bool HasClipboardText()
-{
-  return !GetClipboardText().empty();
+  if (read.text.size() > mostBytes)
+  {
+    read.outcome = ClipboardRead::Outcome::TooLong;
+    read.bytes = read.text.size();
+    read.text.clear();
+  }
+  return read;
 }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -143,8 +144,42 @@ MonitorInfo PrimaryMonitor();
 
 // The system clipboard (UTF-8 text).
 bool SetClipboardText(const std::string& utf8);
-// The clipboard's text, whole however long it is; empty when it holds none,
-// and when its holder gave none in time (a WARNING in the log says so).
-std::string GetClipboardText();
-bool HasClipboardText();
+
+// What a read of the clipboard's text brought.
+struct ClipboardRead
+{
+  enum class Outcome
+  {
+    // `text` holds the clipboard's whole text (empty when it holds none).
+    Whole,
+    // The text is longer than the read takes; `bytes` is its length when
+    // its holder handed it over within the read's seconds, else 0.
+    TooLong,
+    // Its holder did not hand the whole text over within
+    // kClipboardReadSeconds.
+    TooSlow,
+    // Its holder did not answer within kClipboardAnswerSeconds.
+    NoAnswer,
+    // The clipboard's display could not be reached.
+    Unreachable,
+  };
+  Outcome outcome = Outcome::Whole;
+  std::string text;
+  std::size_t bytes = 0;
+};
+
+// How long a read of the clipboard waits for its holder's next answer, and
+// how long the whole read may take: the frame that pastes waits for it.
+constexpr unsigned kClipboardAnswerSeconds = 3;
+constexpr unsigned kClipboardReadSeconds = 5;
+
+// The clipboard's text, whole when it is at most `mostBytes` bytes long.
+// The read keeps nothing more once the text passes them (it only learns
+// the length of what its holder still hands over), and ends once it has
+// taken kClipboardReadSeconds, whatever the program that holds the
+// clipboard does: a holder that hands its text over slowly or endlessly
+// never holds the frame longer, and what the read keeps never grows past
+// `mostBytes` (and a 32-bit unit).  A read that its holder or display cut
+// short is a WARNING in the log.
+ClipboardRead ReadClipboardText(std::size_t mostBytes);
 }

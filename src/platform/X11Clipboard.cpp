@@ -7,6 +7,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -14,6 +15,9 @@ namespace Platform::X11Clipboard
 {
 namespace
 {
+using Clock = std::chrono::steady_clock;
+using Outcome = ClipboardRead::Outcome;
+
 // The Xlib functions the read uses, from the Xlib the windowing library
 // loaded.
 struct Xlib
@@ -32,6 +36,7 @@ struct Xlib
   EH_XLIB_FUNCTION(XFlush);
   EH_XLIB_FUNCTION(XCheckIfEvent);
   EH_XLIB_FUNCTION(XGetWindowProperty);
+  EH_XLIB_FUNCTION(XDeleteProperty);
   EH_XLIB_FUNCTION(XFree);
 #undef EH_XLIB_FUNCTION
 
@@ -39,7 +44,8 @@ struct Xlib
   {
     return XOpenDisplay && XCloseDisplay && XSetIOErrorExitHandler && XInternAtom &&
            XGetSelectionOwner && XCreateSimpleWindow && XDestroyWindow && XSelectInput &&
-           XConvertSelection && XFlush && XCheckIfEvent && XGetWindowProperty && XFree;
+           XConvertSelection && XFlush && XCheckIfEvent && XGetWindowProperty && XDeleteProperty &&
+           XFree;
   }
 };
 
@@ -51,23 +57,27 @@ void OnConnectionLost(Display*, void* lost)
   *static_cast<bool*>(lost) = true;
 }
 
-// The event a wait looks for: of the window, of the type, and for a
+// The event of the window a wait looks for: of the type, and for a
 // property change, the new value of the property.
 struct Wanted
 {
-  Window window;
   int type;
-  Atom property;
+  ::Atom property;
 };
 
-Bool IsWanted(Display*, XEvent* event, XPointer data)
+bool IsWanted(const XEvent& event, const Wanted& wanted)
 {
-  const Wanted& wanted = *reinterpret_cast<const Wanted*>(data);
-  if (event->xany.window != wanted.window || event->type != wanted.type)
-    return False;
-  if (event->type == PropertyNotify)
-    return event->xproperty.atom == wanted.property && event->xproperty.state == PropertyNewValue;
-  return True;
+  if (event.type != wanted.type)
+    return false;
+  if (event.type == PropertyNotify)
+    return event.xproperty.atom == wanted.property && event.xproperty.state == PropertyNewValue;
+  return true;
+}
+
+// Every event of the window.
+Bool OfWindow(Display*, XEvent* event, XPointer window)
+{
+  return event->xany.window == *reinterpret_cast<const ::Window*>(window) ? True : False;
 }
 
 // A connection of its own to the display, with a window of its own that
@@ -109,18 +119,28 @@ public:
   }
 
   // Waits for an event of the window of the type (for a property change,
-  // a new value of the property); false when none came in time.
-  bool WaitFor(int type, XEvent& event)
+  // a new value of the property) until the holder's answer is late or the
+  // read's end comes; Outcome::Whole when it came.
+  Outcome WaitFor(int type, XEvent& event, Clock::time_point readEnd)
   {
-    Wanted wanted{m_Window, type, m_Property};
-    const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsWithoutAnswer);
+    const Wanted wanted{type, m_Property};
+    const auto answerEnd = Clock::now() + std::chrono::seconds(kClipboardAnswerSeconds);
     for (;;)
     {
-      if (m_Xlib.XCheckIfEvent(m_Display, &event, &IsWanted, reinterpret_cast<XPointer>(&wanted)))
-        return true;
-      if (m_Lost || std::chrono::steady_clock::now() >= deadline)
-        return false;
+      if (Clock::now() >= readEnd)
+        return Outcome::TooSlow;
+      // Every event of the window leaves the queue, those not waited for
+      // (the read's own deletions, a holder's needless changes) dropped,
+      // so that a holder that changes the property without end does not
+      // fill the queue.
+      while (
+        m_Xlib.XCheckIfEvent(m_Display, &event, &OfWindow, reinterpret_cast<XPointer>(&m_Window)))
+        if (IsWanted(event, wanted))
+          return Outcome::Whole;
+      if (m_Lost)
+        return Outcome::Unreachable;
+      if (Clock::now() >= answerEnd)
+        return Outcome::NoAnswer;
       // The game holds the clipboard itself after a copy: the windowing
       // library answers for it from its own events.
       SDL_PumpEvents();
@@ -129,28 +149,73 @@ public:
     }
   }
 
-  // Takes the property's value and deletes it (which asks an increment's
-  // holder for the next one); false when it could not be read.
-  bool Take(::Atom& type, std::string& value)
+  // What the window's property held when it was looked at.
+  struct Piece
+  {
+    // None when there was no property (it was deleted already).
+    ::Atom type = None;
+    // Its length in bytes.
+    std::size_t size = 0;
+    // Whether it is gone: read whole and deleted in one request, which
+    // asks an increment's holder for the next one.
+    bool deleted = false;
+  };
+
+  // Takes the property's value, when it is at most `most` bytes long, and
+  // deletes it; of a longer value only its length is learnt, and it stays
+  // (unless it ends within the 32-bit unit that tells it is longer).
+  // False when it could not be read.
+  bool Take(std::string& value, std::size_t most, Piece& piece)
+  {
+    value.clear();
+    // The length is counted in 32-bit units: a unit more than `most`
+    // tells a longer value.
+    return Look(static_cast<long>(std::min<std::size_t>(most / 4 + 1, 0x1FFFFFFF)), most, value,
+                piece);
+  }
+
+  // Learns the property's length and deletes it unread; false when it
+  // could not be read.
+  bool Drop(Piece& piece)
+  {
+    std::string none;
+    if (!Look(0, 0, none, piece))
+      return false;
+    if (piece.type != None && !piece.deleted)
+      Delete();
+    piece.deleted = piece.type != None;
+    return true;
+  }
+
+  void Delete()
+  {
+    m_Xlib.XDeleteProperty(m_Display, m_Window, m_Property);
+    m_Xlib.XFlush(m_Display);
+  }
+
+private:
+  // Reads `units` 32-bit units of the property's value (deleting it when
+  // they hold it whole) and keeps its 8-bit text when it is at most `most`
+  // bytes long.
+  bool Look(long units, std::size_t most, std::string& value, Piece& piece)
   {
     int format = 0;
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    // The length is counted in 32-bit units: as much as there is.
-    if (m_Xlib.XGetWindowProperty(m_Display, m_Window, m_Property, 0, 0x1FFFFFFF, True,
-                                  AnyPropertyType, &type, &format, &items, &after,
-                                  &data) != Success)
+    piece = Piece();
+    if (m_Xlib.XGetWindowProperty(m_Display, m_Window, m_Property, 0, units, True, AnyPropertyType,
+                                  &piece.type, &format, &items, &after, &data) != Success)
       return false;
-    value.clear();
-    if (data && format == 8)
+    piece.size = items * static_cast<unsigned long>(format / 8) + after;
+    piece.deleted = piece.type != None && after == 0;
+    if (data && format == 8 && piece.size <= most)
       value.assign(reinterpret_cast<const char*>(data), items);
     if (data)
       m_Xlib.XFree(data);
     return true;
   }
 
-private:
   const Xlib& m_Xlib;
   Display* m_Display;
   bool m_Lost = false;
@@ -158,73 +223,106 @@ private:
   ::Atom m_Property = 0;
 };
 
-std::string NoAnswer()
+// The bytes the text may still take before it is longer than `most`.
+std::size_t Left(const std::string& text, std::size_t most)
 {
-  return "the program that holds it did not hand it over within " +
-         std::to_string(kSecondsWithoutAnswer) + " seconds";
+  return most - std::min(most, text.size());
 }
 }
 
-Outcome ReadText(std::string& text, std::string& why)
+bool Read(std::size_t mostBytes, ClipboardRead& read)
 {
-  text.clear();
-  why.clear();
+  read = ClipboardRead();
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0)
-    return Outcome::NotX11;
+    return false;
   // Looked up at each read: the windowing library loads Xlib anew when its
   // video starts again.
   const Xlib xlib;
   if (!xlib.Complete())
-    return Outcome::NotX11;
+    return false;
+  const auto readEnd = Clock::now() + std::chrono::seconds(kClipboardReadSeconds);
   Connection connection(xlib);
   if (!connection.Open())
   {
-    why = "its display could not be reached";
-    return Outcome::Failed;
+    read.outcome = Outcome::Unreachable;
+    return true;
   }
-  const Atom clipboard = connection.Intern("CLIPBOARD");
+  const ::Atom clipboard = connection.Intern("CLIPBOARD");
   if (connection.Owner(clipboard) == None)
-    return Outcome::Read;
+    return true;
   connection.Ask(clipboard, connection.Intern("UTF8_STRING"));
   XEvent event;
-  if (!connection.WaitFor(SelectionNotify, event))
-  {
-    why = NoAnswer();
-    return Outcome::Failed;
-  }
+  read.outcome = connection.WaitFor(SelectionNotify, event, readEnd);
   // No property: the holder has no text to give (an image, say).
-  if (event.xselection.property == None)
-    return Outcome::Read;
-  Atom type = None;
+  if (read.outcome != Outcome::Whole || event.xselection.property == None)
+    return true;
   std::string part;
-  if (!connection.Take(type, part))
+  Connection::Piece piece;
+  if (!connection.Take(part, mostBytes, piece))
   {
-    why = NoAnswer();
-    return Outcome::Failed;
+    read.outcome = Outcome::Unreachable;
+    return true;
   }
-  if (type != connection.Intern("INCR"))
+  if (piece.type != connection.Intern("INCR"))
   {
-    text.swap(part);
-    return Outcome::Read;
+    if (piece.size > mostBytes)
+    {
+      read.outcome = Outcome::TooLong;
+      read.bytes = piece.size;
+    }
+    else
+      read.text.swap(part);
+    return true;
   }
-  // In increments: the deleted property asked for the first; each new
-  // value is the next, until an empty one ends the text.  A property that
-  // is gone already was announced before the transfer began (the holder's
-  // INCR itself).
+  // The announcement deleted asks for the first piece.
+  if (!piece.deleted)
+    connection.Delete();
+  // In increments: each new value is the next piece, until an empty one
+  // ends the text.  A property that is gone already was announced before
+  // the transfer began (the holder's INCR itself).  The text grows by no
+  // piece that would make it longer than it may be: from there on the
+  // pieces are deleted unread, so that the holder finishes its transfer (a
+  // holder left in the middle of one may answer nobody else) and the
+  // text's whole length is known, until the read's end comes.
+  std::size_t handed = 0;
+  bool over = false;
   for (;;)
   {
-    if (!connection.WaitFor(PropertyNotify, event) || !connection.Take(type, part))
+    read.outcome = connection.WaitFor(PropertyNotify, event, readEnd);
+    if (read.outcome == Outcome::Whole &&
+        !(over ? connection.Drop(piece) : connection.Take(part, Left(read.text, mostBytes), piece)))
+      read.outcome = Outcome::Unreachable;
+    if (read.outcome != Outcome::Whole)
     {
-      text.clear();
-      why = NoAnswer();
-      return Outcome::Failed;
+      // Nothing of a text cut short is kept; one known to be too long stays
+      // so when its holder does not finish in time.
+      std::string().swap(read.text);
+      if (over && read.outcome != Outcome::Unreachable)
+        read.outcome = Outcome::TooLong;
+      return true;
     }
-    if (type == None)
+    if (piece.type == None)
       continue;
-    if (part.empty())
-      return Outcome::Read;
-    text += part;
+    if (piece.size == 0)
+    {
+      if (over)
+      {
+        read.outcome = Outcome::TooLong;
+        read.bytes = handed;
+      }
+      return true;
+    }
+    handed += piece.size;
+    if (!over && piece.size > Left(read.text, mostBytes))
+    {
+      over = true;
+      std::string().swap(read.text);
+      if (!piece.deleted)
+        connection.Delete();
+    }
+    else if (!over)
+      read.text += part;
   }
 }
 }

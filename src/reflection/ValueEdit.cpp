@@ -1,6 +1,7 @@
 #include "reflection/ValueEdit.h"
 
 #include "core/FieldStandIns.h"
+#include "core/PasteRead.h"
 #include "core/Utf8.h"
 #include "math/MathEdit.h"
 #include "reflection/EnumMeta.h"
@@ -101,9 +102,10 @@ private:
 // stand-ins: a copy carries the text the field stands for (an emoji, not
 // its stand-in), and a paste comes into the field as the field holds text,
 // so that what was copied is what the field's text then holds.  The
-// clipboard itself is whichever the GUI had (the desktop's, in the game).
-// A paste the field does not take (Util::FieldStandIns::TakePaste) brings
-// nothing, and why is kept.
+// clipboard itself is whichever the GUI had (the desktop's, in the game),
+// read for at most the bytes the field may take (Util::PasteRead).  A paste
+// the field does not take (Util::FieldStandIns::TakePaste), or whose read
+// stopped, brings nothing, and why is kept.
 class FieldClipboard
 {
 public:
@@ -133,10 +135,17 @@ private:
   static const char* Paste(void* data)
   {
     auto& self = *static_cast<FieldClipboard*>(data);
-    const char* pasted = self.m_Get ? self.m_Get(self.m_UserData) : nullptr;
     // The field's whole text counts, as the frame began with it.
-    self.m_Refusal = self.m_StandIns.TakePaste(pasted ? pasted : "", self.m_Text, self.m_Longest,
-                                               self.m_Field.size(), self.m_Pasted);
+    Util::PasteRead read(Util::FieldStandIns::LongestPaste(self.m_Longest, self.m_Field.size()));
+    const char* pasted = self.m_Get ? self.m_Get(self.m_UserData) : nullptr;
+    if (read.Refusal().Refused())
+    {
+      self.m_Refusal = read.Refusal();
+      self.m_Pasted.clear();
+    }
+    else
+      self.m_Refusal = self.m_StandIns.TakePaste(pasted ? pasted : "", self.m_Text, self.m_Longest,
+                                                 self.m_Field.size(), self.m_Pasted);
     return self.m_Pasted.c_str();
   }
   static void Copy(void* data, const char* copied)

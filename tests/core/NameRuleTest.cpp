@@ -49,6 +49,22 @@ std::string Invisible(const char* code, const char* what)
   return std::string("The name holds an invisible character (") + code + ", " + what +
          "): it would look like a name without it.";
 }
+
+// The reason of a direction control, which may reorder what is shown.
+std::string Direction(const char* code)
+{
+  return std::string("The name holds a direction control (") + code +
+         "), which shows nothing of its own but can change the order in which the name's "
+         "letters are shown.";
+}
+
+const std::string kVowelSeparatorPlace =
+  "The name holds a Mongolian vowel separator (U+180E) where a name does not take one: only "
+  "between a Mongolian letter and the A or E that ends the word, whose shapes it changes.";
+const std::string kJoinerPlace =
+  "The name holds a zero-width joiner (U+200D) where a name does not take one: only right after "
+  "a virama, between a Bengali RA and the virama before a consonant, or between the emoji of a "
+  "registered emoji sequence.";
 }
 
 TEST(NameRule, EveryRefusedKindIsRefusedWithItsReason)
@@ -135,16 +151,20 @@ TEST(NameRule, BytesThatAreNoUtf8AndInvisibleCharactersAreRefused)
      "ard",
      Invisible("U+2060", "a word joiner")},
     {"a byte-order mark before", "\xEF\xBB\xBFGuard", Invisible("U+FEFF", "a byte-order mark")},
-    {"a right-to-left mark", "Guard\xE2\x80\x8F", Invisible("U+200F", "a direction control")},
-    {"a right-to-left override", "\xE2\x80\xAEGuard", Invisible("U+202E", "a direction control")},
+    // Reproducer: a direction control was said to make the name look like
+    // one without it, which an override does not: it reverses what follows.
+    {"a right-to-left mark", "Guard\xE2\x80\x8F", Direction("U+200F")},
+    {"a right-to-left override", "\xE2\x80\xAEGuard", Direction("U+202E")},
+    {"a right-to-left override inside", TextOf({'G', 'u', 0x202E, 'a', 'r', 'd'}),
+     Direction("U+202E")},
     {"a left-to-right isolate",
      "Gu\xE2\x81\xA6"
      "ard",
-     Invisible("U+2066", "a direction control")},
+     Direction("U+2066")},
     {"an Arabic letter mark",
      "\xD8\x9C"
      "Guard",
-     Invisible("U+061C", "a direction control")},
+     Direction("U+061C")},
   });
 }
 
@@ -173,8 +193,18 @@ TEST(NameRule, EveryCharacterThatShowsNothingIsRefusedByItsKind)
      "Gu\xCD\x8F"
      "ard",
      Invisible("U+034F", "a combining grapheme joiner")},
-    {"a Hangul filler", "\xE3\x85\xA4", Invisible("U+3164", "a Hangul filler")},
-    {"a Mongolian vowel separator", "Guard\xE1\xA0\x8E", Invisible("U+180E", "a format character")},
+    // A filler may show as a gap; signs and controls of the format category
+    // that show, or arrange what is beside them, are said to do so.
+    {"a Hangul filler", "\xE3\x85\xA4",
+     "The name holds a Hangul filler (U+3164), which has no letter of its own: it shows as a "
+     "gap, or as nothing."},
+    {"an Arabic number sign before digits", TextOf({0x0600, 0x0661, 0x0662}),
+     "The name holds a sign written over the digits after it (U+0600), a format character; a "
+     "name takes none."},
+    {"an Egyptian hieroglyph joiner", TextOf({0x13000, 0x13430, 0x13001}),
+     "The name holds a control that arranges the signs beside it (U+13430), a format "
+     "character; a name takes none."},
+    {"a Mongolian vowel separator after a Latin letter", "Guard\xE1\xA0\x8E", kVowelSeparatorPlace},
     {"an emoji selector alone", "Guard\xEF\xB8\x8F", Invisible("U+FE0F", "a variation selector")},
     {"an emoji selector at the start", "\xEF\xB8\x8F\xF0\x9F\x93\xA6",
      Invisible("U+FE0F", "a variation selector")},
@@ -183,7 +213,9 @@ TEST(NameRule, EveryCharacterThatShowsNothingIsRefusedByItsKind)
      Invisible("U+E0067", "a tag character")},
     {"a variation selector of the supplement after a letter", "Guard\xF3\xA0\x84\x80",
      Invisible("U+E0100", "a variation selector")},
-    {"a musical beam control", "Guard\xF0\x9D\x85\xB3", Invisible("U+1D173", "a format character")},
+    {"a musical beam control", "Guard\xF0\x9D\x85\xB3",
+     "The name holds a control that arranges the signs beside it (U+1D173), a format "
+     "character; a name takes none."},
     {"an interlinear annotation", "Guard\xEF\xBF\xB9", Invisible("U+FFF9", "a format character")},
     {"an unassigned default-ignorable", "Guard\xE2\x81\xA5",
      Invisible("U+2065", "a character that shows nothing")},
@@ -235,7 +267,12 @@ TEST(NameRule, LettersOfAnyScriptEmojiAndTheFilesOwnWordsAreAllowed)
 // Sinhala SHRI, whose joiner after the virama makes the RA a sign; a
 // Japanese place name whose first ideograph takes its variant by an
 // ideographic selector.  A joiner or a selector that shapes the word where
-// it stands is the name's, as the rules for identifiers take it.
+// it stands is the name's, as the rules for identifiers take it.  And
+// Bengali RA, a joiner, the virama and YA (RA with ya-phala: without the
+// joiner the RA would be a reph over the YA), the ordinary spelling of a
+// word such as "rally", was refused; so was a Mongolian word whose vowel
+// separator gives its last vowel the separated form, with a reason untrue
+// of it.  Both shape the word where they stand.
 TEST(NameRule, JoinersAndSelectorsThatShapeTheWordAreAllowed)
 {
   const struct
@@ -264,6 +301,16 @@ TEST(NameRule, JoinersAndSelectorsThatShapeTheWordAreAllowed)
     {"a standardized sequence of a mathematical sign", TextOf({0x2269, 0xFE00})},
     {"a standardized sequence of a Mongolian letter", TextOf({0x1820, 0x180B, 0x1828})},
     {"a digit in its emoji form", TextOf({'R', 'o', 'o', 'm', '1', 0xFE0F})},
+    {"Bengali: RA, a joiner and the virama before YA",
+     TextOf({0x09B0, 0x200D, 0x09CD, 0x09AF, 0x09BE, 0x09B2, 0x09BF})},
+    {"Assamese: its RA, a joiner and the virama before YA",
+     TextOf({0x09F0, 0x200D, 0x09CD, 0x09AF})},
+    {"Mongolian: a vowel separator before the last E",
+     TextOf({0x1832, 0x1821, 0x1837, 0x182D, 0x1821, 0x180E, 0x1821})},
+    {"Mongolian: a vowel separator before the last A, a selector after it",
+     TextOf({0x182D, 0x1820, 0x1837, 0x180E, 0x1820, 0x180B})},
+    {"Mongolian: a vowel separator before the last A of the first word",
+     TextOf({0x182D, 0x1820, 0x1837, 0x180E, 0x1820, '_', 0x1832, 0x1821})},
   };
   for (const auto& c : allowed)
   {
@@ -285,9 +332,7 @@ TEST(NameRule, JoinersAndSelectorsElsewhereAreRefusedWithAReasonTrueOfTheName)
   const std::string nonJoinerPlace =
     "The name holds a zero-width non-joiner (U+200C) where a name does not take one: only right "
     "after a virama, or between two letters of a cursive script that would join without it.";
-  const std::string joinerPlace =
-    "The name holds a zero-width joiner (U+200D) where a name does not take one: only right "
-    "after a virama, or between two emoji.";
+  const std::string& joinerPlace = kJoinerPlace;
   const auto selector = [](const char* code) { return Invisible(code, "a variation selector"); };
   ExpectReasons({
     {"a non-joiner at the start", TextOf({0x200C, 0x06A9, 0x062A, 0x0627, 0x0628}), nonJoiner},
@@ -313,7 +358,14 @@ TEST(NameRule, JoinersAndSelectorsElsewhereAreRefusedWithAReasonTrueOfTheName)
     {"a joiner before a letter that joins backwards, at the start", TextOf({0x200D, 0x0627}),
      joinerPlace},
     {"a joiner between letters that join", TextOf({0x0628, 0x200D, 0x062A}), joinerPlace},
-    {"a joiner before a virama", TextOf({0x09B0, 0x200D, 0x09CD, 0x09AF}), joinerPlace},
+    {"a joiner between a Bengali KA and the virama", TextOf({0x0995, 0x200D, 0x09CD, 0x09AF}),
+     joinerPlace},
+    {"a joiner between a Bengali RA and the virama at the end", TextOf({0x09B0, 0x200D, 0x09CD}),
+     joinerPlace},
+    {"a joiner between a Devanagari RA and the virama", TextOf({0x0930, 0x200D, 0x094D, 0x092F}),
+     joinerPlace},
+    {"a joiner after a Bengali RA before YA, without the virama", TextOf({0x09B0, 0x200D, 0x09AF}),
+     joiner},
     {"a second joiner after a virama", TextOf({0x0915, 0x094D, 0x200D, 0x200D, 0x0937}),
      joinerPlace},
     {"an ideographic selector after a Latin letter", TextOf({'G', 'u', 'a', 'r', 'd', 0xE0100}),
@@ -331,5 +383,57 @@ TEST(NameRule, JoinersAndSelectorsElsewhereAreRefusedWithAReasonTrueOfTheName)
      TextOf({0x2269, 0xFE00, 0xFE00}), selector("U+FE00")},
     {"a Mongolian selector after a Latin letter", TextOf({'G', 'u', 'a', 'r', 'd', 0x180B}),
      selector("U+180B")},
+    {"a Mongolian vowel separator before a vowel inside the word",
+     TextOf({0x1832, 0x180E, 0x1821, 0x1837}), kVowelSeparatorPlace},
+    {"a Mongolian vowel separator before a consonant", TextOf({0x1832, 0x1821, 0x180E, 0x1837}),
+     kVowelSeparatorPlace},
+    {"a Mongolian vowel separator at the end", TextOf({0x1832, 0x1821, 0x180E}),
+     kVowelSeparatorPlace},
+    {"a Mongolian vowel separator at the start", TextOf({0x180E, 0x1821}), kVowelSeparatorPlace},
+  });
+}
+
+// Reproducer: any joiner between two emoji was taken, and any selector after
+// an emoji, so that a fire, a joiner and a fire (which shows as two fires)
+// and a fire with an emoji selector (a fire either way) were names beside
+// the names without them.  A joiner is taken only inside a sequence of the
+// registered emoji ZWJ sequences, written with its emoji selectors or
+// without them, and a selector only in a registered variation sequence.
+TEST(NameRule, EmojiJoinersAndSelectorsAreTakenOnlyInRegisteredSequences)
+{
+  const std::uint32_t fire = 0x1F525;
+  const std::uint32_t woman = 0x1F469;
+  const std::uint32_t man = 0x1F468;
+  const std::uint32_t girl = 0x1F467;
+  const std::uint32_t boy = 0x1F466;
+  const std::uint32_t wrench = 0x1F527;
+  const std::string unjoined =
+    "The name holds a zero-width joiner (U+200D) between two emoji that no registered emoji "
+    "sequence joins into one picture.";
+  ExpectReasons({
+    {"a woman and a wrench: a mechanic", TextOf({woman, 0x200D, wrench}), ""},
+    {"a mechanic with a skin tone", TextOf({woman, 0x1F3FD, 0x200D, wrench}), ""},
+    {"a family of four", TextOf({man, 0x200D, woman, 0x200D, girl, 0x200D, boy}), ""},
+    {"a rainbow flag", TextOf({0x1F3F3, 0xFE0F, 0x200D, 0x1F308}), ""},
+    {"a rainbow flag without its selector", TextOf({0x1F3F3, 0x200D, 0x1F308}), ""},
+    {"a heart on fire", TextOf({0x2764, 0xFE0F, 0x200D, fire}), ""},
+    {"two sequences side by side, among letters",
+     TextOf({'C', 'r', 'e', 'w', woman, 0x200D, wrench, 0x2764, 0xFE0F, 0x200D, fire, '2'}), ""},
+    {"a heart in its text form", TextOf({0x2764, 0xFE0E}), ""},
+    {"a keycap", TextOf({'1', 0xFE0F, 0x20E3}), ""},
+    {"a fire, a joiner and a fire", TextOf({fire, 0x200D, fire}), unjoined},
+    {"a woman and a fire", TextOf({woman, 0x200D, fire}), unjoined},
+    {"a family of five", TextOf({man, 0x200D, woman, 0x200D, girl, 0x200D, boy, 0x200D, boy}),
+     unjoined},
+    {"a mechanic joined to a heart on fire",
+     TextOf({woman, 0x200D, wrench, 0x200D, 0x2764, 0xFE0F, 0x200D, fire}), unjoined},
+    {"a joiner between a skin tone and an emoji", TextOf({0x1F3FD, 0x200D, wrench}),
+     Invisible("U+200D", "a zero-width joiner")},
+    {"a fire with an emoji selector", TextOf({fire, 0xFE0F}),
+     Invisible("U+FE0F", "a variation selector")},
+    {"a fire with a text selector", TextOf({fire, 0xFE0E}),
+     Invisible("U+FE0E", "a variation selector")},
+    {"a mechanic whose wrench has an emoji selector", TextOf({woman, 0x200D, wrench, 0xFE0F}),
+     Invisible("U+FE0F", "a variation selector")},
   });
 }

@@ -256,6 +256,35 @@ TEST(FieldStandIns, APasteIsTakenWholeOrRefusedWithWhy)
   }
 }
 
+// The read of a paste stops at the most bytes the field may take of it
+// (LongestPaste): a paste one byte longer is refused whatever it holds, even
+// the text the field holds in the fewest bytes (an emoji, whose four bytes
+// its stand-in's three show), and one of that length is taken when it is.
+TEST(FieldStandIns, NoPasteLongerThanTheLongestPasteIsTaken)
+{
+  const std::string fire = "\xF0\x9F\x94\xA5";
+  // The same emoji as often as it fits, the rest in letters.
+  const auto densest = [&](std::size_t bytes) {
+    std::string made;
+    made.reserve(bytes);
+    while (made.size() + fire.size() <= bytes)
+      made += fire;
+    return made + std::string(bytes - made.size(), 'e');
+  };
+  for (const std::string& text : {std::string(), std::string("Hi"), std::string(1000, 'a')})
+  {
+    SCOPED_TRACE(text.size());
+    const std::size_t most = Util::FieldStandIns::LongestPaste(0, text.size());
+    std::string pasted;
+    Util::FieldStandIns standIns;
+    EXPECT_FALSE(standIns.TakePaste(densest(most), text, 0, text.size(), pasted).Refused());
+    EXPECT_EQ(standIns.TakePaste(densest(most + 1), text, 0, text.size(), pasted).reason,
+              Util::PasteRefusal::Reason::TooLongToShow);
+  }
+  EXPECT_EQ(Util::FieldStandIns::LongestPaste(251, 3), 251u);
+  EXPECT_EQ(Util::FieldStandIns::LongestPaste(0, Util::FieldStandIns::kShownBytes), 0u);
+}
+
 // A message box's text: lines longer than the width break at their last
 // blank, a word longer than a line inside it (never inside a character), and
 // the line breaks the text holds stay.

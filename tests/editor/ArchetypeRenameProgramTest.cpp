@@ -60,15 +60,7 @@ int ReasonPixels(const fs::path& frame, int fromY, int toY)
   const TestSupport::CapturedFrame picture(frame);
   EXPECT_EQ(picture.Width(), 1024);
   EXPECT_EQ(picture.Height(), 576);
-  int count = 0;
-  for (int y = fromY; y < toY; ++y)
-    for (int x = 6; x < 282; ++x)
-    {
-      const TestSupport::Rgba pixel = picture.Pixel(x, y);
-      count += std::abs(pixel.r - 255) <= 12 && std::abs(pixel.g - 115) <= 12 &&
-               std::abs(pixel.b - 89) <= 12;
-    }
-  return count;
+  return picture.PixelsNear({255, 115, 89, 255}, 12, 6, fromY, 282, toY);
 }
 
 class ArchetypeRenameProgram : public ::testing::Test

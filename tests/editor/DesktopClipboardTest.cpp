@@ -1,7 +1,9 @@
 // The editor's text fields and the desktop's clipboard, on an X server of
 // the test's own: text another program (xclip) put there is pasted into a
 // field as it was written, emoji and all, and a field's text copied is what
-// another program then reads from the clipboard.
+// another program then reads from the clipboard; a holder that hands its
+// text over slowly or without end holds no frame longer than a paste's
+// read may take, nor fills the memory.
 #include "core/FieldStandIns.h"
 #include "core/NameRule.h"
 #include "core/Utf8.h"
@@ -10,6 +12,7 @@
 #include "platform/Window.h"
 #include "platform/X11Clipboard.h"
 #include "platform/XlibFunction.h"
+#include "support/ClipboardHolder.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
 #include "support/GuiItems.h"
@@ -22,19 +25,47 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace
 {
 const std::string kFire = "\xF0\x9F\x94\xA5";
 const std::string kSmile = "\xF0\x9F\x98\x80";
+
+// A size of this process's memory from /proc (VmRSS: resident now; VmHWM:
+// the most resident since the last ResetPeakMemory), in bytes.
+std::size_t ProcessMemory(const std::string& field)
+{
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field + ":", 0) == 0)
+    {
+      std::istringstream value(line.substr(field.size() + 1));
+      std::size_t kilobytes = 0;
+      value >> kilobytes;
+      return kilobytes * 1024;
+    }
+  return 0;
+}
+
+// The peak of the resident memory starts again from what is resident now.
+bool ResetPeakMemory()
+{
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
 
 // The game's GUI on a window of the X server, the fields of one window.
 class DesktopClipboard : public ::testing::Test
@@ -69,6 +100,12 @@ protected:
   // events (another program asking for the clipboard) are answered.
   void Frame()
   {
+    const auto start = std::chrono::steady_clock::now();
+    FrameWithoutTiming();
+    m_LongestFrame = std::max(m_LongestFrame, std::chrono::steady_clock::now() - start);
+  }
+  void FrameWithoutTiming()
+  {
     SDL_PumpEvents();
     ASSERT_TRUE(EditorGui::NewFrame(1.0f / 60.0f));
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -83,7 +120,21 @@ protected:
     const ImGuiWindow* note = ImGui::FindWindowByName("##Tooltip_00");
     m_Note = note && note->Active ? std::optional<ImVec2>(note->Pos) : std::nullopt;
     if (m_Note)
+    {
       m_NoteSeen = m_Note;
+      m_NoteSaid = SignNote();
+    }
+  }
+  // The note of the field "Sign" as the window keeps it while it is shown.
+  Util::PasteRefusal SignNote() const
+  {
+    const ImGuiWindow* fields = ImGui::FindWindowByName("Fields");
+    const auto kept = [&](const char* what) {
+      return fields->StateStorage.GetInt(
+        TestSupport::GuiItem("Fields", {"Sign", "##PasteNote", what}).Id());
+    };
+    return {static_cast<Util::PasteRefusal::Reason>(kept("Reason")),
+            static_cast<std::size_t>(kept("Found")), static_cast<std::size_t>(kept("Most"))};
   }
   std::function<void()> Frames()
   {
@@ -120,9 +171,13 @@ protected:
   std::string m_Name;
   NameFault m_NameFault;
   std::string m_Other;
-  // Where a note under a field was drawn in the last frame, and last seen.
+  // Where a note under a field was drawn in the last frame, and last seen,
+  // with what the note of "Sign" said then.
   std::optional<ImVec2> m_Note;
   std::optional<ImVec2> m_NoteSeen;
+  Util::PasteRefusal m_NoteSaid;
+  // The longest frame so far.
+  std::chrono::steady_clock::duration m_LongestFrame{};
 };
 }
 
@@ -226,8 +281,8 @@ TEST_F(DesktopClipboard, ALargeClipboardIsPastedWholeOrTheFieldSaysWhyNot)
 // holder that did not answer within a second and then made the game the
 // clipboard's holder, with an empty text: what the other program had
 // copied was lost.  A paste from a holder that does not answer brings
-// nothing, a WARNING says why, and the clipboard stays the other
-// program's.
+// nothing, the field and a WARNING say why, and the clipboard stays the
+// other program's.
 TEST_F(DesktopClipboard, AHolderThatDoesNotAnswerKeepsTheClipboard)
 {
   const TestSupport::TemporaryFolder folder("emberhollow-clipboard");
@@ -270,12 +325,114 @@ TEST_F(DesktopClipboard, AHolderThatDoesNotAnswerKeepsTheClipboard)
   const std::string log =
     TestSupport::CaptureLog([&] { ASSERT_TRUE(Sign().Paste(Frames(), true)); });
   EXPECT_EQ(m_Text, "Hi");
+  // Said under the field too.
+  EXPECT_EQ(m_NoteSaid.Text(), (Util::PasteRefusal{Util::PasteRefusal::Reason::NoAnswer,
+                                                   Platform::kClipboardAnswerSeconds, 0}
+                                  .Text()));
   EXPECT_NE(log.find("[WARNING] The clipboard's text could not be read: the program that holds "
                      "it did not hand it over within " +
-                     std::to_string(Platform::X11Clipboard::kSecondsWithoutAnswer) +
+                     std::to_string(Platform::kClipboardAnswerSeconds) +
                      " seconds; nothing was pasted."),
             std::string::npos)
     << log;
   EXPECT_EQ(holderWindow(), xclipWindow);
   ::kill(holder, SIGKILL);
+}
+
+// Reproducer: the clipboard was read on the frame's thread without a bound:
+// a holder that handed its text over a byte every two seconds held the
+// game without a frame for minutes, and one that handed over a gibibyte as
+// fast as it was asked grew the game by as much (and ended it under a
+// memory limit).  A paste's read keeps no more of the text than the field
+// takes, and ends once the read has taken kClipboardReadSeconds, whatever
+// the holder does: the frame is held no longer, the memory grows by no more
+// than the field takes and the holder's last piece, the holder is let go,
+// and the field says why nothing was pasted (a text field under itself, a
+// name's field where it says a refused name).
+TEST_F(DesktopClipboard, AHolderThatTricklesOrFloodsHoldsTheFrameNoLongerThanTheReadsBound)
+{
+  using Reason = Util::PasteRefusal::Reason;
+  using TestSupport::ClipboardHolder;
+  const TestSupport::TemporaryFolder folder("emberhollow-clipboard");
+  constexpr unsigned long long kPiece = 1ull << 20;
+  constexpr unsigned long long kGibibyte = 1ull << 30;
+  // One property the server takes in one request, which the read took
+  // whole before.
+  constexpr unsigned long long kWhole = 8ull << 20;
+  const std::string text = "Hi";
+  // What a text field holding "Hi" takes of a paste.
+  const std::size_t textMost = Util::FieldStandIns::LongestPaste(0, text.size());
+  const Util::PasteRefusal slow{Reason::TooSlow, Platform::kClipboardReadSeconds, 0};
+  // What the memory may grow by in a paste: the most a text field takes
+  // (under 3 MB), the pieces of it on their way and what the sanitizer's
+  // build keeps of freed memory; less than the holder's whole text.
+  const struct
+  {
+    const char* name;
+    std::string how;
+    bool nameField;
+    Util::PasteRefusal said;
+    std::size_t growth;
+  } cases[] = {
+    {"a byte every two seconds into a text field", ClipboardHolder::Trickle(2000), false, slow,
+     16u << 20},
+    {"a byte every two seconds into a name's field", ClipboardHolder::Trickle(2000), true, slow,
+     16u << 20},
+    {"a gibibyte in pieces into a text field",
+     ClipboardHolder::Flood(kGibibyte, kPiece),
+     false,
+     {Reason::LongerThanTaken, 0, textMost},
+     64u << 20},
+    {"a gibibyte in pieces into a name's field",
+     ClipboardHolder::Flood(kGibibyte, kPiece),
+     true,
+     {Reason::LongerThanTaken, 0, Util::kLongestName},
+     64u << 20},
+    {"8 mebibytes at once into a text field",
+     ClipboardHolder::Whole(kWhole),
+     false,
+     {Reason::TooLong, kWhole, textMost},
+     kWhole},
+  };
+  m_Name = "Crate";
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const ClipboardHolder holder(m_Screen->Display(), c.how, folder / "holder.txt");
+    ASSERT_TRUE(holder.WaitUntilHolding());
+    m_Text = text;
+    m_NoteSeen.reset();
+    Frame();
+    ASSERT_TRUE(ResetPeakMemory());
+    const std::size_t resident = ProcessMemory("VmRSS");
+    m_LongestFrame = {};
+    const std::string log = TestSupport::CaptureLog(
+      [&] { ASSERT_TRUE((c.nameField ? Name() : Sign()).Paste(Frames(), true)); });
+    EXPECT_EQ(m_Text, text);
+    EXPECT_EQ(m_Name, "Crate");
+    if (c.nameField)
+      EXPECT_EQ(m_NameFault.Reason(), c.said.Text());
+    else
+    {
+      ASSERT_TRUE(m_NoteSeen.has_value());
+      EXPECT_EQ(m_NoteSaid.Text(), c.said.Text());
+    }
+    EXPECT_EQ(log.find("[WARNING] The clipboard's text could not be read: the program that "
+                       "holds it did not hand all of it over within " +
+                       std::to_string(Platform::kClipboardReadSeconds) +
+                       " seconds; nothing was pasted.") != std::string::npos,
+              c.said.reason == Reason::TooSlow)
+      << log;
+
+    // The frame waited no longer than the read's bound (and what a loaded
+    // machine adds to a frame), where it waited for minutes before.
+    EXPECT_LT(m_LongestFrame, std::chrono::seconds(2 * Platform::kClipboardReadSeconds));
+    // The game's memory grew by what the field takes and a piece at most,
+    // where it grew by the holder's whole text before.
+    EXPECT_LT(ProcessMemory("VmHWM"), resident + c.growth);
+    // The holder was asked once and let go (the read's window went away).
+    EXPECT_EQ(holder.Asked(), 1u);
+    if (c.how != ClipboardHolder::Whole(kWhole))
+      EXPECT_TRUE(holder.WaitUntilEnded(1));
+  }
 }

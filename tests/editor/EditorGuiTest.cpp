@@ -164,7 +164,7 @@ TEST_F(ProgramGui, TheFieldsCopyToAndPasteFromTheDesktopsClipboard)
   SignFields fields{"Ember" + kFire + "hollow", "Hi" + kSmile, "Plain"};
   fields.Frame();
   ASSERT_TRUE(fields.Copy("SignA"));
-  EXPECT_EQ(Platform::GetClipboardText(), fields.signA);
+  EXPECT_EQ(Platform::ReadClipboardText(fields.signA.size()).text, fields.signA);
   ASSERT_TRUE(Platform::SetClipboardText("from " + kSmile + " elsewhere"));
   ASSERT_TRUE(fields.Paste("Plain"));
   EXPECT_EQ(fields.plain, "from " + kSmile + " elsewhere");

@@ -76,12 +76,20 @@ TEST(PlatformDisplay, MonitorsListThePrimaryFirst)
   EXPECT_EQ(PrimaryMonitor().bounds.width, monitors.front().bounds.width);
 }
 
-TEST(PlatformDisplay, ClipboardRoundTripsText)
+// The text comes back whole when the read takes all its bytes, and not at
+// all, with its length, when it takes fewer.
+TEST(PlatformDisplay, ClipboardRoundTripsTextWithinTheBytesTheReadTakes)
 {
   Window window(WindowDesc{}); // keeps the video system alive between the calls
-  ASSERT_TRUE(SetClipboardText("Ember \xC3\xA9"));
-  EXPECT_TRUE(HasClipboardText());
-  EXPECT_EQ(GetClipboardText(), "Ember \xC3\xA9");
+  const std::string text = "Ember \xC3\xA9";
+  ASSERT_TRUE(SetClipboardText(text));
+  const ClipboardRead whole = ReadClipboardText(text.size());
+  EXPECT_EQ(whole.outcome, ClipboardRead::Outcome::Whole);
+  EXPECT_EQ(whole.text, text);
+  const ClipboardRead cut = ReadClipboardText(text.size() - 1);
+  EXPECT_EQ(cut.outcome, ClipboardRead::Outcome::TooLong);
+  EXPECT_EQ(cut.bytes, text.size());
+  EXPECT_EQ(cut.text, "");
 }
 
 namespace

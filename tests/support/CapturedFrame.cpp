@@ -1,5 +1,7 @@
 #include "support/CapturedFrame.h"
 
+#include <cstdlib>
+
 namespace TestSupport
 {
 bool operator==(const Rgba& x, const Rgba& y)
@@ -30,5 +32,20 @@ Rgba CapturedFrame::AtWindowPoint(float x, float y, int windowWidth, int windowH
 {
   return Pixel(static_cast<int>(x * Width() / windowWidth),
                static_cast<int>(y * Height() / windowHeight));
+}
+
+int CapturedFrame::PixelsNear(const Rgba& colour, int tolerance, int left, int top, int right,
+                              int bottom) const
+{
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+    {
+      const Rgba pixel = Pixel(x, y);
+      count += std::abs(pixel.r - colour.r) <= tolerance &&
+               std::abs(pixel.g - colour.g) <= tolerance &&
+               std::abs(pixel.b - colour.b) <= tolerance;
+    }
+  return count;
 }
 }

@@ -33,6 +33,10 @@ public:
   // The pixel under the point (x, y) of a window of the given client size,
   // whatever the picture's own size.
   Rgba AtWindowPoint(float x, float y, int windowWidth, int windowHeight) const;
+  // How many pixels of the rectangle (columns `left` to before `right`,
+  // rows `top` to before `bottom`) are of the colour, each of red, green
+  // and blue within `tolerance` of it (a text drawn in it, say).
+  int PixelsNear(const Rgba& colour, int tolerance, int left, int top, int right, int bottom) const;
 
 private:
   Platform::Image m_Image;
