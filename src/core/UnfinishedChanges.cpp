@@ -60,8 +60,8 @@ enum class Taking
   Unreadable,
   // Larger than any note the game writes: never read.
   TooLarge,
-  // Left unused before (unreadable, larger than any note, or none of the
-  // game's), and unchanged since: not read again.
+  // Left unused before (unreadable, or larger than any note), and
+  // unchanged since: not read again.
   Unused,
 };
 
@@ -99,7 +99,9 @@ Taking TakeNote(const std::string& path, TakenNote& note, NoteLook& look, const 
     return Taking::Gone;
   look.stamp = Stamp(status);
   look.size = static_cast<unsigned long long>(status.st_size);
-  for (const NoteMark mark : {NoteMark::TooLarge, NoteMark::Unsettled, NoteMark::Untrusted})
+  // (A note of files that are none of the game's is read again: another
+  // start may have another data folder.)
+  for (const NoteMark mark : {NoteMark::TooLarge, NoteMark::Unsettled})
     if (marks.Has(path, look.stamp, mark))
       return Taking::Unused;
   if (look.size > kLargestNote)
@@ -170,7 +172,7 @@ void SayOnce(const std::string& note, unsigned long long made, NoteMark mark,
 // True when the note may be acted on: every file it names is one of the
 // game's, and every text it keeps elsewhere lies in the player's folders
 // for it.  Otherwise it is left unused, and said once (marked by when its
-// file last changed: a note left unused is not read again).
+// file last changed).
 bool Trusted(const TakenNote& note, unsigned long long stamp, NoteMarks& marks, Settling& settling)
 {
   const JournalRecord& record = note.record;
