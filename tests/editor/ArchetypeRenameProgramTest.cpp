@@ -160,10 +160,7 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
 
     const TestSupport::ProgramRun next = Start();
     const std::string rooms = RoomLines(next.output, "before");
-    EXPECT_NE(rooms.find("Guard 0 Guard2 "), std::string::npos) << next.output;
-    EXPECT_NE(rooms.find("PitCrossing: Guard2"), std::string::npos) << next.output;
-    EXPECT_EQ(rooms.find(" Guard "), std::string::npos) << next.output;
-    EXPECT_EQ(rooms.find(" Guard\n"), std::string::npos) << next.output;
+    ExpectEveryRoomRenamed(rooms, next.output);
     if (renamed.empty())
       renamed = rooms;
     EXPECT_EQ(rooms, renamed);

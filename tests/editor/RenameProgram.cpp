@@ -31,6 +31,14 @@ std::string RoomLines(const std::string& output, const std::string& when)
   return lines;
 }
 
+void ExpectEveryRoomRenamed(const std::string& rooms, const std::string& output)
+{
+  EXPECT_NE(rooms.find("Guard 0 Guard2 "), std::string::npos) << output;
+  EXPECT_NE(rooms.find("PitCrossing: Guard2"), std::string::npos) << output;
+  EXPECT_EQ(rooms.find(" Guard "), std::string::npos) << output;
+  EXPECT_EQ(rooms.find(" Guard\n"), std::string::npos) << output;
+}
+
 RenameProgram::RenameProgram()
 {
   m_Folder.KeepAfterFailure();

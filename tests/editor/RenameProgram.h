@@ -15,6 +15,9 @@ namespace EditorTest
 // The lines a run of EditorRenameDrive.lua printed for the moment given
 // ("before", "after"), without that word.
 std::string RoomLines(const std::string& output, const std::string& when);
+// Those lines, of a start after the rename made whole: Guard2 is an
+// archetype, every room names it and none names Guard.
+void ExpectEveryRoomRenamed(const std::string& rooms, const std::string& output);
 
 class RenameProgram : public ::testing::Test
 {

@@ -123,10 +123,7 @@ protected:
   void ExpectWhole(const TestSupport::ProgramRun& start, std::size_t completed = 1) const
   {
     const std::string rooms = RoomLines(start.output, "before");
-    EXPECT_NE(rooms.find("Guard 0 Guard2 "), std::string::npos) << start.output;
-    EXPECT_NE(rooms.find("PitCrossing: Guard2"), std::string::npos) << start.output;
-    EXPECT_EQ(rooms.find(" Guard "), std::string::npos) << start.output;
-    EXPECT_EQ(rooms.find(" Guard\n"), std::string::npos) << start.output;
+    ExpectEveryRoomRenamed(rooms, start.output);
     EXPECT_EQ(
       TestSupport::Occurrences(start.output, "[WARNING] " + kUnfinished + "it is completed"),
       completed)
@@ -334,9 +331,7 @@ TEST_F(UnfinishedRenameProgram,
   EXPECT_TRUE(fs::exists(copy));
   // A made its rename whole.
   EXPECT_EQ(run.status, 0) << run.output;
-  const std::string after = RoomLines(run.output, "after");
-  EXPECT_NE(after.find("Guard 0 Guard2 "), std::string::npos) << run.output;
-  EXPECT_EQ(after.find(" Guard\n"), std::string::npos) << run.output;
+  ExpectEveryRoomRenamed(RoomLines(run.output, "after"), run.output);
 
   const TestSupport::ProgramRun next = Start(otherPlayer);
   EXPECT_TRUE(TestSupport::EndedWithoutReports(next));
