@@ -15,42 +15,26 @@
 // under the window's last button, below what its place shows, so that
 // after "Yes" the window looked as before; it stands over the "Name" field,
 // in the room the tree lets go of.
+#include "RenameProgram.h"
+
 #include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
-#include "support/Replay.h"
 #include "support/TestFiles.h"
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 
+namespace EditorTest
+{
 namespace
 {
 namespace fs = std::filesystem;
-
-constexpr std::uint8_t kEnd = 35;
-constexpr int kQuitAt = 260;
-
-// The lines a run of EditorRenameDrive.lua printed for the moment given
-// ("before", "after"), without that word.
-std::string RoomLines(const std::string& output, const std::string& when)
-{
-  std::string lines;
-  const std::string start = "check " + when + " ";
-  for (std::size_t at = output.find(start); at != std::string::npos;
-       at = output.find(start, at + 1))
-    lines += output.substr(at + start.size(), output.find('\n', at) - at - start.size()) + "\n";
-  return lines;
-}
 
 // The pixels of the warning colour of a reason (NameFault) in the rows
 // given of the Archetype window where it first appears in the game's window
@@ -63,45 +47,9 @@ int ReasonPixels(const fs::path& frame, int fromY, int toY)
   return picture.PixelsNear({255, 115, 89, 255}, 12, 6, fromY, 282, toY);
 }
 
-class ArchetypeRenameProgram : public ::testing::Test
+class ArchetypeRenameProgram : public RenameProgram
 {
 protected:
-  ArchetypeRenameProgram()
-  {
-    m_Folder.KeepAfterFailure();
-    m_Folder.CopySampleDataWith(TestSupport::kDebugScript,
-                                std::string(EMBERHOLLOW_TEST_DIR) + "/EditorRenameDrive.lua");
-    m_Folder.WriteWindowedSettings();
-  }
-
-  std::string Room(const std::string& name) const
-  {
-    return (m_Folder.Data() / "Rooms" / (name + ".txt")).string();
-  }
-
-  // Picks Guard in the tree, adds "2" to the "Name" field, presses "Rename"
-  // and answers "Yes".
-  TestSupport::ProgramRun RenameGuard(const std::string& environment, bool killed = false)
-  {
-    TestSupport::Replay replay;
-    replay.Click(40, 78, 360);   // the tree's root, "Archetypes", opens
-    replay.Click(60, 106, 383);  // its list of names
-    replay.Click(80, 106, 424);  // Guard
-    replay.Click(100, 180, 508); // the "Name" field, after its text
-    replay.Key(106, kEnd);
-    replay.Type(110, u'2');
-    replay.Click(120, 38, 554);  // "Rename"
-    replay.Click(150, 231, 318); // "Yes"
-    replay.Write(m_Folder.Work() / "rename.replay");
-    TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({115, 200});
-    options.reportAnswer = "abort";
-    options.environment =
-      "EH_QUIT_AT=" + std::to_string(kQuitAt) + " " + environment + TestSupport::GuardCommand();
-    options.arguments = "--playback=rename.replay";
-    options.killedByTest = killed;
-    return m_Folder.Run(options);
-  }
-
   // What nothing renamed leaves: the run ended of itself (no box answered
   // Abort), the log's ERROR is the reason given, every data file is as it
   // was, the rooms named Guard before and after, and a new start holds
@@ -128,14 +76,10 @@ protected:
     EXPECT_EQ(RoomLines(run.output, "after"), rooms) << run.output;
 
     ::chmod(Room("PitCrossing").c_str(), 0644);
-    TestSupport::ProgramOptions again;
-    again.environment = TestSupport::GuardCommand();
-    const TestSupport::ProgramRun next = m_Folder.Run(again);
+    const TestSupport::ProgramRun next = Start();
     EXPECT_TRUE(TestSupport::EndedWithoutReports(next));
     EXPECT_EQ(RoomLines(next.output, "before"), rooms) << next.output;
   }
-
-  TestSupport::ProgramFolder m_Folder{"archetype-rename"};
 };
 }
 
@@ -154,24 +98,10 @@ TEST_F(ArchetypeRenameProgram, ARoomFileReadOnlyBeforeTheRenameRenamesNothingAnd
 TEST_F(ArchetypeRenameProgram, ARoomFileMadeReadOnlyDuringTheRenameHasEveryFilePutBack)
 {
   const auto before = TestSupport::FilesBelow(m_Folder.Data().string());
-  // The rename waits after its look at every file until "go" is there;
-  // meanwhile PitCrossing, the last room it rewrites, becomes read-only.
-  // The pause is waited for as long as the game runs: a loaded machine may
-  // take long to get there, and a game that never does is ended by the
-  // guard of its run.
-  const fs::path go = m_Folder.Root() / "go";
-  std::atomic<bool> ended{false};
-  std::thread obstacle([&] {
-    while (!fs::exists(go.string() + ".paused") && !ended.load())
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::chmod(Room("PitCrossing").c_str(), 0444);
-    std::ofstream(go.string()) << "go\n";
-  });
-  const TestSupport::ProgramRun run =
-    RenameGuard("EMBERHOLLOW_PAUSE_AFTER_CHECK='" + go.string() + "' ");
-  ended.store(true);
-  obstacle.join();
-  ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
+  // The rename waits after its look at every file; meanwhile PitCrossing,
+  // the last room it rewrites, becomes read-only.
+  const TestSupport::ProgramRun run = RenameHeld(
+    0, [this] { ::chmod(Room("PitCrossing").c_str(), 0444); }, Then::GoesOn);
   ExpectNothingRenamed(run,
                        "Could not write the file " + Room("PitCrossing") +
                          ": The file is read-only; it was left as it was before. Every file "
@@ -187,24 +117,11 @@ TEST_F(ArchetypeRenameProgram, ARoomFileMadeReadOnlyDuringTheRenameHasEveryFileP
 // save stays.
 TEST_F(ArchetypeRenameProgram, ARoomSavedByAnotherProgramDuringTheRenameRefusesIt)
 {
-  const fs::path go = m_Folder.Root() / "go";
   const std::string saved = TestSupport::ReadFile(Room("PitCrossing")) + "// saved elsewhere\n";
-  // The pause is waited for as long as the game runs (its guard ends one
-  // that never gets there).
-  std::atomic<bool> ended{false};
-  std::thread other([&] {
-    while (!fs::exists(go.string() + ".paused") && !ended.load())
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    TestSupport::WriteFile(Room("PitCrossing"), saved);
-    std::ofstream(go.string()) << "go\n";
-  });
   auto before = TestSupport::FilesBelow(m_Folder.Data().string());
   before[Room("PitCrossing")] = saved;
-  const TestSupport::ProgramRun run =
-    RenameGuard("EMBERHOLLOW_PAUSE_AFTER_CHECK='" + go.string() + "' ");
-  ended.store(true);
-  other.join();
-  ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
+  const TestSupport::ProgramRun run = RenameHeld(
+    0, [&] { TestSupport::WriteFile(Room("PitCrossing"), saved); }, Then::GoesOn);
   ExpectNothingRenamed(run,
                        "Could not write the file " + Room("PitCrossing") +
                          ": It was changed since it was read (another program or game saved it); "
@@ -221,7 +138,6 @@ TEST_F(ArchetypeRenameProgram, ARoomSavedByAnotherProgramDuringTheRenameRefusesI
 // was left).
 TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart)
 {
-  const fs::path go = m_Folder.Root() / "go";
   const fs::path notes = m_Folder.AppData() / "Rewrites";
   const auto before = TestSupport::FilesBelow(m_Folder.Data().string());
   // The rooms as the first start holds them, named as the whole rename
@@ -230,36 +146,13 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
   for (int step = 1; step <= 7; ++step)
   {
     SCOPED_TRACE("killed after step " + std::to_string(step));
-    // When the change waits after the step, its note names its process.
-    // The pause is waited for as long as the game runs.
-    std::atomic<bool> ended{false};
-    std::thread killer([&] {
-      while (!fs::exists(go.string() + ".paused") && !ended.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::error_code error;
-      for (const auto& entry : fs::directory_iterator(notes, error))
-      {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Change-", 0) == 0)
-          ::kill(std::stoi(name.substr(7)), SIGKILL);
-      }
-    });
-    const TestSupport::ProgramRun run = RenameGuard(
-      "EMBERHOLLOW_PAUSE_AFTER_STEP='" + std::to_string(step) + ":" + go.string() + "' ", true);
-    ended.store(true);
-    killer.join();
-    ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
+    const TestSupport::ProgramRun run = RenameHeld(
+      step, [] {}, Then::Killed);
     EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
-    fs::remove(go.string() + ".paused");
 
-    TestSupport::ProgramOptions again;
-    again.environment = TestSupport::GuardCommand();
-    const TestSupport::ProgramRun next = m_Folder.Run(again);
+    const TestSupport::ProgramRun next = Start();
     const std::string rooms = RoomLines(next.output, "before");
-    EXPECT_NE(rooms.find("Guard 0 Guard2 "), std::string::npos) << next.output;
-    EXPECT_NE(rooms.find("PitCrossing: Guard2"), std::string::npos) << next.output;
-    EXPECT_EQ(rooms.find(" Guard "), std::string::npos) << next.output;
-    EXPECT_EQ(rooms.find(" Guard\n"), std::string::npos) << next.output;
+    ExpectEveryRoomRenamed(rooms, next.output);
     if (renamed.empty())
       renamed = rooms;
     EXPECT_EQ(rooms, renamed);
@@ -280,4 +173,5 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
     fs::remove(m_Folder.Data() / "Archetypes" / "Guard2.txt");
     fs::remove_all(notes);
   }
+}
 }
