@@ -15,6 +15,8 @@
 // under the window's last button, below what its place shows, so that
 // after "Yes" the window looked as before; it stands over the "Name" field,
 // in the room the tree lets go of.
+#include "EditorFrames.h"
+
 #include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
@@ -63,11 +65,7 @@ int ReasonPixels(const fs::path& frame, int fromY, int toY)
   int count = 0;
   for (int y = fromY; y < toY; ++y)
     for (int x = 6; x < 282; ++x)
-    {
-      const TestSupport::Rgba pixel = picture.Pixel(x, y);
-      count += std::abs(pixel.r - 255) <= 12 && std::abs(pixel.g - 115) <= 12 &&
-               std::abs(pixel.b - 89) <= 12;
-    }
+      count += EditorTest::WarningPixel(picture.Pixel(x, y));
   return count;
 }
 
