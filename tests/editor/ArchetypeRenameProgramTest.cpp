@@ -17,6 +17,7 @@
 // in the room the tree lets go of.
 #include "EditorFrames.h"
 
+#include "editor/EditorLayout.h"
 #include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
@@ -67,6 +68,19 @@ int ReasonPixels(const fs::path& frame, int fromY, int toY)
     for (int x = 6; x < 282; ++x)
       count += EditorTest::WarningPixel(picture.Pixel(x, y));
   return count;
+}
+
+// The first row, from `fromY` to before `toY`, in which the column `x`
+// shows a button's face (over a window); -1 when none does.
+int ButtonTop(const TestSupport::CapturedFrame& frame, int x, int fromY, int toY)
+{
+  for (int y = fromY; y < toY; ++y)
+  {
+    const TestSupport::Rgba pixel = frame.Pixel(x, y);
+    if (std::abs(pixel.r - 34) <= 8 && std::abs(pixel.g - 71) <= 8 && std::abs(pixel.b - 108) <= 8)
+      return y;
+  }
+  return -1;
 }
 
 class ArchetypeRenameProgram : public ::testing::Test
@@ -139,6 +153,35 @@ protected:
     const TestSupport::ProgramRun next = m_Folder.Run(again);
     EXPECT_TRUE(TestSupport::EndedWithoutReports(next));
     EXPECT_EQ(RoomLines(next.output, "before"), rooms) << next.output;
+  }
+
+  // Runs the rename until its note names the step done, and ends the game
+  // there with SIGKILL, as a crash or a power cut would.
+  void KillRenameAfterStep(int step)
+  {
+    const fs::path go = m_Folder.Root() / "go";
+    const fs::path notes = m_Folder.AppData() / "Rewrites";
+    // When the change waits after the step, its note names its process.
+    // The pause is waited for as long as the game runs.
+    std::atomic<bool> ended{false};
+    std::thread killer([&] {
+      while (!fs::exists(go.string() + ".paused") && !ended.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(notes, error))
+      {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Change-", 0) == 0)
+          ::kill(std::stoi(name.substr(7)), SIGKILL);
+      }
+    });
+    const TestSupport::ProgramRun run = RenameGuard(
+      "EMBERHOLLOW_PAUSE_AFTER_STEP='" + std::to_string(step) + ":" + go.string() + "' ", true);
+    ended.store(true);
+    killer.join();
+    ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
+    EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
+    fs::remove(go.string() + ".paused");
   }
 
   TestSupport::ProgramFolder m_Folder{"archetype-rename"};
@@ -227,7 +270,6 @@ TEST_F(ArchetypeRenameProgram, ARoomSavedByAnotherProgramDuringTheRenameRefusesI
 // was left).
 TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart)
 {
-  const fs::path go = m_Folder.Root() / "go";
   const fs::path notes = m_Folder.AppData() / "Rewrites";
   const auto before = TestSupport::FilesBelow(m_Folder.Data().string());
   // The rooms as the first start holds them, named as the whole rename
@@ -236,27 +278,7 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
   for (int step = 1; step <= 7; ++step)
   {
     SCOPED_TRACE("killed after step " + std::to_string(step));
-    // When the change waits after the step, its note names its process.
-    // The pause is waited for as long as the game runs.
-    std::atomic<bool> ended{false};
-    std::thread killer([&] {
-      while (!fs::exists(go.string() + ".paused") && !ended.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::error_code error;
-      for (const auto& entry : fs::directory_iterator(notes, error))
-      {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Change-", 0) == 0)
-          ::kill(std::stoi(name.substr(7)), SIGKILL);
-      }
-    });
-    const TestSupport::ProgramRun run = RenameGuard(
-      "EMBERHOLLOW_PAUSE_AFTER_STEP='" + std::to_string(step) + ":" + go.string() + "' ", true);
-    ended.store(true);
-    killer.join();
-    ASSERT_TRUE(fs::exists(go.string() + ".paused")) << run.output;
-    EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
-    fs::remove(go.string() + ".paused");
+    ASSERT_NO_FATAL_FAILURE(KillRenameAfterStep(step));
 
     TestSupport::ProgramOptions again;
     again.environment = TestSupport::GuardCommand();
@@ -286,4 +308,66 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
     fs::remove(m_Folder.Data() / "Archetypes" / "Guard2.txt");
     fs::remove_all(notes);
   }
+}
+
+// Reproducer: what the start said of the rename it completed stood under
+// the Room Editor's buttons, in the room of the window's reasons: it pushed
+// "Play Level", "Biomes" and the mode controls out of the window's view,
+// and it was there again after the editor was left and entered again.  It
+// is said whole in the Room Editor's notice, beside the window, which
+// looks as it does without it; read, and the editor left (F2) and entered
+// again (F2), the notice is gone.
+TEST_F(ArchetypeRenameProgram, TheNoticeOfARenameCompletedAtTheStartIsSeenWholeAndGoesOnceRead)
+{
+  ASSERT_NO_FATAL_FAILURE(KillRenameAfterStep(3));
+  constexpr std::uint8_t kF2 = 113;
+  TestSupport::Replay replay;
+  replay.Key(100, kF2, 3); // the editor -> the menu
+  replay.Key(140, kF2, 3); // the menu -> the editor
+  replay.Write(m_Folder.Work() / "again.replay");
+  TestSupport::ProgramOptions again = TestSupport::ProgramOptions::Capturing({60, 200});
+  again.environment = "EH_QUIT_AT=220 " + TestSupport::GuardCommand();
+  again.arguments = "--playback=again.replay";
+  const TestSupport::ProgramRun run = m_Folder.Run(again);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("[WARNING] A change of several files did not finish"),
+            std::string::npos)
+    << run.output;
+
+  const TestSupport::CapturedFrame said(m_Folder.Frame(60));
+  const TestSupport::CapturedFrame reopened(m_Folder.Frame(200));
+  ASSERT_TRUE(said.Loaded() && reopened.Loaded()) << run.output;
+  // The notice's "Close" button comes after its texts: seen, it shows that
+  // every line of them is in view above it.
+  const EditorLayout::Place notice = EditorLayout::Notice(1024.0f, 576.0f);
+  const int left = static_cast<int>(notice.x);
+  const int right = static_cast<int>(notice.x + notice.width);
+  const int titleBottom = static_cast<int>(notice.y) + 20;
+  const int close = ButtonTop(said, left + 12, titleBottom, 576);
+  ASSERT_GT(close, 0) << "no \"Close\" button in the notice's place";
+  const auto lines = EditorTest::WarningLines(said, left, right, titleBottom, close);
+  EXPECT_GE(lines.size(), 10u);
+  // None of it in the Room Editor, whose controls stand where they stand
+  // without a notice.
+  const EditorLayout::Place roomEditor = EditorLayout::RoomEditor(1024.0f, 576.0f);
+  const int roomLeft = static_cast<int>(roomEditor.x) + 2;
+  const int roomRight = static_cast<int>(roomEditor.x + roomEditor.width) - 16;
+  const int roomBottom = static_cast<int>(roomEditor.y + roomEditor.height) - 2;
+  EXPECT_TRUE(EditorTest::WarningLines(said, roomLeft, roomRight, titleBottom, roomBottom).empty());
+  // Gone once the editor was left and entered again.
+  EXPECT_LT(ButtonTop(reopened, left + 12, titleBottom, 576), 0);
+  EXPECT_TRUE(
+    EditorTest::WarningLines(reopened, roomLeft, roomRight, titleBottom, roomBottom).empty());
+  // From "Play Level" down (the room's name above it differs: the editor
+  // came back on the room the script made current), the Room Editor shows
+  // the same with the notice and without it.
+  int differ = 0;
+  for (int y = 150; y < roomBottom; ++y)
+    for (int x = roomLeft; x < roomRight; ++x)
+    {
+      const TestSupport::Rgba a = said.Pixel(x, y);
+      const TestSupport::Rgba b = reopened.Pixel(x, y);
+      differ += std::abs(a.r - b.r) > 40 || std::abs(a.g - b.g) > 40 || std::abs(a.b - b.b) > 40;
+    }
+  EXPECT_EQ(differ, 0);
 }
