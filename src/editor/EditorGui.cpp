@@ -171,8 +171,8 @@ void KeepWindowsInside(const GuiInternals::FirstPlace& firstPlace)
       display.y == layout.keptHeight)
     return;
   if (context == layout.keptContext)
-    GuiInternals::FollowDisplaySize({layout.keptWidth, layout.keptHeight},
-                                    {display.x, display.y}, firstPlace);
+    GuiInternals::FollowDisplaySize({layout.keptWidth, layout.keptHeight}, {display.x, display.y},
+                                    firstPlace);
   layout.keptContext = context;
   layout.keptWidth = display.x;
   layout.keptHeight = display.y;

@@ -40,7 +40,7 @@ public:
     const std::string& fieldText;
   };
   // Draws the reasons that still hold, one under the other, in one room of
-  // the height as above (a name refused, a save refused, a notice: several
+  // the height as above (a name refused, a save refused: several
   // reasons share the room that moves no control).
   static void DrawInRoom(std::initializer_list<ForField> reasons, float height);
   // The height that the reasons that still hold take in the window being

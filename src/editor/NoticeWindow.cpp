@@ -25,14 +25,13 @@ void NoticeWindow::Draw()
   // Its width stays that of its place, so that its texts wrap there; its
   // height follows them, no higher than the place.
   ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Appearing);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(place.width, 0.0f),
-                                      ImVec2(place.width, place.height));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(place.width, 0.0f), ImVec2(place.width, place.height));
   ImGui::SetNextWindowCollapsed(false, ImGuiCond_Appearing);
   bool open = true;
-  const bool shown = ImGui::Begin(kTitle, &open,
-                                  ImGuiWindowFlags_AlwaysAutoResize |
-                                    ImGuiWindowFlags_NoSavedSettings |
-                                    ImGuiWindowFlags_NoFocusOnAppearing);
+  const bool shown =
+    ImGui::Begin(kTitle, &open,
+                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing);
   // Seen over any window that stands where it appears, while the keyboard
   // stays with the field being typed in.
   const bool appearing = ImGui::IsWindowAppearing();

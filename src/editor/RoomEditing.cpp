@@ -645,9 +645,9 @@ void RoomEditing::KeptObjectsTookArchetype(const std::string& name, bool entered
   CurrentRoomReadAgain();
   if (RoomEditor* window = m_Editor.GetRoomEditor(); window && heldEdits)
     window->SayNotice("The undo history of the room " + room->GetName() +
-                                " ended: its objects of " + name +
-                                ", kept aside while that archetype was gone, entered its object "
-                                "list, where the history finds objects by their places.");
+                      " ended: its objects of " + name +
+                      ", kept aside while that archetype was gone, entered its object "
+                      "list, where the history finds objects by their places.");
 }
 
 void RoomEditing::CreateCurrentEditableRoom()

@@ -209,7 +209,8 @@ public:
     const float font = ImGui::GetFontSize();
     const float widest =
       std::max(std::min(font * kNoteWidth, right - left - 2.0f * padding), font * kNarrowestNote);
-    const float x = std::max(left, std::min(ImGui::GetItemRectMin().x, right - widest - 2.0f * padding));
+    const float x =
+      std::max(left, std::min(ImGui::GetItemRectMin().x, right - widest - 2.0f * padding));
     ImGui::SetNextWindowPos(ImVec2(x, ImGui::GetItemRectMax().y));
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(padding + widest);

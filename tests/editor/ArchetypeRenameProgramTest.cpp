@@ -330,8 +330,7 @@ TEST_F(ArchetypeRenameProgram, TheNoticeOfARenameCompletedAtTheStartIsSeenWholeA
   again.arguments = "--playback=again.replay";
   const TestSupport::ProgramRun run = m_Folder.Run(again);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("[WARNING] A change of several files did not finish"),
-            std::string::npos)
+  EXPECT_NE(run.output.find("[WARNING] A change of several files did not finish"), std::string::npos)
     << run.output;
 
   const TestSupport::CapturedFrame said(m_Folder.Frame(60));

@@ -38,8 +38,8 @@ std::vector<std::pair<int, int>> WarningLines(const TestSupport::CapturedFrame& 
 
 bool ShowsTitleBar(const TestSupport::CapturedFrame& frame, const EditorLayout::Place& place)
 {
-  const TestSupport::Rgba title = frame.Pixel(static_cast<int>(place.x + place.width / 2),
-                                              static_cast<int>(place.y + 8));
+  const TestSupport::Rgba title =
+    frame.Pixel(static_cast<int>(place.x + place.width / 2), static_cast<int>(place.y + 8));
   return Near(title, 41, 74, 122, 4) || Near(title, 10, 10, 10, 4);
 }
 }

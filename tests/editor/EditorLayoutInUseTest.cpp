@@ -221,7 +221,7 @@ TEST_F(LayoutFromAnotherDisplay, AChangeOfTheWindowsSizeTakesTheWindowsWithIt)
   const auto rectOf = [](const std::string& title) {
     const ImGuiWindow* window = ImGui::FindWindowByName(title.c_str());
     return window ? ImRect(window->Pos.x, window->Pos.y, window->Pos.x + window->SizeFull.x,
-                                 window->Pos.y + window->SizeFull.y)
+                           window->Pos.y + window->SizeFull.y)
                   : ImRect();
   };
   // The windows the editor placed stand at their first places for the

@@ -476,8 +476,8 @@ TEST_F(RoomEditorWindow, AReasonUnderTheButtonsIsDrawnWhole)
   TestSupport::CaptureLog([] { Window().SaveRoom(); });
   ::chmod(path.c_str(), 0644);
   // The why first, the file after.
-  const std::string said = "The file is read-only: could not write the file " + path +
-                           "; it was left as it was before.";
+  const std::string said =
+    "The file is read-only: could not write the file " + path + "; it was left as it was before.";
   EXPECT_EQ(Window().GetSaveFault(), said);
   Draw();
   Draw();

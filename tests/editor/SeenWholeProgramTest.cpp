@@ -118,10 +118,11 @@ TEST_F(SeenWholeProgram, AReasonOfSevenLinesOverTheArchetypeNameIsDrawnWhole)
   const TestSupport::ProgramRun run = Run(replay, {90, 130}, 140, override);
   ::chmod((m_Folder->Data() / "Archetypes").c_str(), 0755);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("[ERROR] Could not write the file " +
-                            (m_Folder->Data() / "Archetypes" / "BossStoolOfTheWatchtower.txt").string() +
-                            ": Permission denied (in its folder "),
-            std::string::npos)
+  EXPECT_NE(
+    run.output.find("[ERROR] Could not write the file " +
+                    (m_Folder->Data() / "Archetypes" / "BossStoolOfTheWatchtower.txt").string() +
+                    ": Permission denied (in its folder "),
+    std::string::npos)
     << run.output;
   EXPECT_EQ(TestSupport::FilesBelow(m_Folder->Data().string()), before);
 
@@ -134,14 +135,15 @@ TEST_F(SeenWholeProgram, AReasonOfSevenLinesOverTheArchetypeNameIsDrawnWhole)
   EXPECT_TRUE(EditorTest::WarningLines(asked, kArchetypeLeft, kArchetypeRight, kArchetypeTop,
                                        kArchetypeBottom)
                 .empty());
-  const auto lines = EditorTest::WarningLines(said, kArchetypeLeft, kArchetypeRight,
-                                              kArchetypeTop, kArchetypeBottom);
+  const auto lines = EditorTest::WarningLines(said, kArchetypeLeft, kArchetypeRight, kArchetypeTop,
+                                              kArchetypeBottom);
   ASSERT_GE(lines.size(), 7u);
   int tallest = 0;
   for (const auto& [first, last] : lines)
     tallest = std::max(tallest, last - first + 1);
   for (const auto& [first, last] : lines)
-    EXPECT_GE(3 * (last - first + 1), 2 * tallest) << "the line of rows " << first << " to " << last;
+    EXPECT_GE(3 * (last - first + 1), 2 * tallest)
+      << "the line of rows " << first << " to " << last;
   int grey = 0;
   for (int y = lines.front().first; y <= lines.back().second; ++y)
     for (int x = kArchetypeLeft; x < kArchetypeRight; ++x)
@@ -210,7 +212,8 @@ TEST_F(SeenWholeProgram, TheEditorsWindowsFollowTheWindowIntoFullScreenAndBack)
   EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
   // The window took each size before the frame captured in it.
   std::istringstream lines(TestSupport::CheckLines(run.output));
-  const std::pair<std::string, int> sizes[] = {{"1024 576", 50}, {"1280 800", 100}, {"1024 576", 180}};
+  const std::pair<std::string, int> sizes[] = {
+    {"1024 576", 50}, {"1280 800", 100}, {"1024 576", 180}};
   for (const auto& [size, before] : sizes)
   {
     std::string line;
@@ -233,9 +236,8 @@ TEST_F(SeenWholeProgram, TheEditorsWindowsFollowTheWindowIntoFullScreenAndBack)
     ASSERT_TRUE(frame.Loaded()) << run.output;
     EXPECT_EQ(frame.Width(), s.width);
     EXPECT_EQ(frame.Height(), s.height);
-    for (const EditorLayout::Placement place :
-         {&EditorLayout::RoomEditor, &EditorLayout::Archetype, &EditorLayout::ObjectEditor,
-          &EditorLayout::Random})
+    for (const EditorLayout::Placement place : {&EditorLayout::RoomEditor, &EditorLayout::Archetype,
+                                                &EditorLayout::ObjectEditor, &EditorLayout::Random})
     {
       const EditorLayout::Place window =
         place(static_cast<float>(s.width), static_cast<float>(s.height));
