@@ -24,10 +24,11 @@
 namespace
 {
 // The height of the folder tree, and the least it keeps while it gives room
-// to what the window refused (a name, a file action); a reason longer than
-// the room the tree lets go of takes more below it.
+// to what the window refused (a name, a file action): one row of the tree,
+// so that the field and the buttons under it stay where they are for a
+// reason of up to nine lines; a longer one takes more room below it.
 constexpr float kTreeHeight = 150.0f;
-constexpr float kSmallestTree = 60.0f;
+constexpr float kSmallestTree = 30.0f;
 
 Engine::ArchetypeManager& Archetypes()
 {

@@ -105,8 +105,8 @@ private:
   bool m_ShowLines = true;
   NameFault m_NameFault;
   // Kept with the room's name, as a refused name is with the field's text:
-  // they go when another room is current (and the save's when a save goes
-  // through).
+  // it goes when another room is current, or when a save goes through.
   NameFault m_SaveFault;
+  // What befell the files and rooms, said beside the window until read.
   NoticeWindow m_Notice;
 };

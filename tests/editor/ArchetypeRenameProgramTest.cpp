@@ -70,6 +70,21 @@ int ReasonPixels(const fs::path& frame, int fromY, int toY)
   return count;
 }
 
+// The top row of the Archetype window's "Name" field where the window
+// first appears (the first row from y 400 down in which the field's face
+// shows left of its text); -1 when it is not seen.
+int NameFieldTop(const fs::path& frame)
+{
+  const TestSupport::CapturedFrame picture(frame);
+  for (int y = 400; y < picture.Height(); ++y)
+  {
+    const TestSupport::Rgba pixel = picture.Pixel(16, y);
+    if (std::abs(pixel.r - 29) <= 6 && std::abs(pixel.g - 46) <= 6 && std::abs(pixel.b - 72) <= 6)
+      return y;
+  }
+  return -1;
+}
+
 // The first row, from `fromY` to before `toY`, in which the column `x`
 // shows a button's face (over a window); -1 when none does.
 int ButtonTop(const TestSupport::CapturedFrame& frame, int x, int fromY, int toY)
@@ -137,11 +152,14 @@ protected:
       << log;
     EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Data().string()), before);
     // Said once "Yes" was answered, and not before, in what the window
-    // shows: over the "Name" field (its top at y 498), in the tree's room.
+    // shows: over the "Name" field (its top at y 498, or lower where a
+    // reason longer than the tree's room moves it down), in the tree's room.
     EXPECT_EQ(ReasonPixels(m_Folder.Frame(115), 319, 570), 0);
     const int said = ReasonPixels(m_Folder.Frame(200), 319, 570);
     EXPECT_GT(said, 300);
-    EXPECT_EQ(ReasonPixels(m_Folder.Frame(200), 400, 498), said);
+    const int nameTop = NameFieldTop(m_Folder.Frame(200));
+    EXPECT_GE(nameTop, 498);
+    EXPECT_EQ(ReasonPixels(m_Folder.Frame(200), 400, nameTop), said);
     const std::string rooms = RoomLines(run.output, "before");
     EXPECT_NE(rooms.find("PitCrossing: Guard"), std::string::npos) << run.output;
     EXPECT_EQ(rooms.find("Guard 0"), std::string::npos) << run.output;

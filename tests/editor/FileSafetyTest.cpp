@@ -368,10 +368,19 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
      "was before." +
        noFile},
   };
+  // What the last case refused is said whole over the "Name" field, and a
+  // long reason moves the buttons below the window's view: the window is
+  // scrolled to its end, where "Rename" is seen, as a person scrolls to it.
+  const auto scrollToEnd = [&draw] {
+    ImGuiWindow* shown = ImGui::FindWindowByName("Archetype");
+    ImGui::SetScrollY(shown, shown->ScrollMax.y);
+    draw();
+  };
   for (const Case& c : cases)
   {
     const CountedBoxes boxes;
     const int asked = CountedBoxes::Asked();
+    scrollToEnd();
     ExpectRefused(c, [&] {
       ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Rename"}).Click(draw));
       EXPECT_EQ(Dialog().GetMessage(),
@@ -390,6 +399,7 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
     draw();
   }
 
+  scrollToEnd();
   ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Rename"}).Click(draw));
   Dialog().AnswerYes();
   EXPECT_EQ(window.GetFileFault(), "");
