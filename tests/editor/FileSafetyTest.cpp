@@ -1024,15 +1024,10 @@ TEST_F(EditorFileSafety,
         << said.Min.y << " to " << said.Max.y << " not within " << shown->InnerRect.Min.y << " to "
         << shown->InnerRect.Max.y;
       EXPECT_LE(said.Max.y, name.Min.y);
-      // Whole, or (longer than the room the tree lets go of) from its
-      // start, the rest a scroll away.
-      if (reasons->ScrollMax.y == 0.0f)
-        EXPECT_EQ(drawnInRoom(), TestSupport::GuiItem::VerticesOfText(c.said));
-      else
-      {
-        EXPECT_EQ(reasons->Scroll.y, 0.0f);
-        EXPECT_GT(drawnInRoom(), TestSupport::GuiItem::VerticesOfText(c.said) / 2);
-      }
+      // Whole, in the room the tree lets go of and, for a reason longer
+      // than that, the room below it that moves the field down.
+      EXPECT_EQ(reasons->ScrollMax.y, 0.0f);
+      EXPECT_EQ(drawnInRoom(), TestSupport::GuiItem::VerticesOfText(c.said));
       EXPECT_EQ(window.GetFileFault(), c.said);
     }
     // The next action ends it.

@@ -2,8 +2,8 @@
 // it: the editor's windows where they first appear in a game's window of
 // 1024 x 576, the clicks and keys replayed, the presented frames captured.
 // A reason over the Archetype window's "Name" field that names a folder
-// and a file takes seven lines, one more than the room the folder tree
-// lets go of: its last line was cut; a paste note under a text field of
+// and a file takes seven lines, one more than the folder tree let go of:
+// its last line was cut; a paste note under a text field of
 // the Object Editor ran off the window's right edge; and in full screen
 // the editor's windows kept their places of the smaller window.
 #include "EditorFrames.h"
