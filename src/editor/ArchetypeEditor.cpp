@@ -24,9 +24,11 @@
 namespace
 {
 // The height of the folder tree, and the least it keeps while it gives room
-// to what the window refused (a name, a file action).
+// to what the window refused (a name, a file action): one row of the tree,
+// so that the field and the buttons under it stay where they are for a
+// reason of up to nine lines; a longer one takes more room below it.
 constexpr float kTreeHeight = 150.0f;
-constexpr float kSmallestTree = 60.0f;
+constexpr float kSmallestTree = 30.0f;
 
 Engine::ArchetypeManager& Archetypes()
 {
@@ -381,14 +383,16 @@ void ArchetypeEditor::Draw()
 {
   FollowNames();
   // What the window refused (a name, a file action) stands over the
-  // "Name" field, in the room the tree lets go of: seen where the window
-  // opens, in every layout, while the field and the buttons under it stay
-  // where they were.
+  // "Name" field, whole, in the room the tree lets go of: seen where the
+  // window opens, in every layout.  The field and the buttons under it stay
+  // where they were unless the reason needs more room than the tree can
+  // give (a long path and file name), which moves them down by the rest.
   const std::string selected = SelectedName();
   const std::initializer_list<NameFault::ForField> reasons = {{m_NameFault, m_ArchetypeName},
                                                               {m_FileFault, selected}};
-  const float reasonHeight = std::min(NameFault::Height(reasons), kTreeHeight - kSmallestTree);
-  ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, kTreeHeight - reasonHeight), true);
+  const float reasonHeight = NameFault::WholeRoomFor(reasons);
+  const float treeHeight = kTreeHeight - std::min(reasonHeight, kTreeHeight - kSmallestTree);
+  ImGui::BeginChild("Archetype Sub", ImVec2(0.0f, treeHeight), true);
   Engine::ArchetypeFolder* changed = nullptr;
   const bool picked = m_RootFolder.Draw(changed);
   ImGui::EndChild();

@@ -12,8 +12,10 @@ class CaughtReports;
 // into a new archetype, or an archetype placed into the current room.  Every
 // action that changes files asks first, and only for an action that will
 // happen: a name refused (the name rule, a name taken) is said over the
-// "Name" field instead (the folder tree gives it room, so that no button
-// moves), and nothing is asked or written.  A file action refused (a file
+// "Name" field instead, whole (the folder tree gives it room, so that no
+// button moves, down to the least the tree keeps; a longer reason moves the
+// field and the buttons down by the rest), and nothing is asked or
+// written.  A file action refused (a file
 // that may not be written, moved or removed) is said in the same place,
 // why first, and writes nothing.  What the window refused stays said until
 // its next action.  An archetype that

@@ -156,9 +156,12 @@ void SaveLayout()
   layout.writeFailed = true;
 }
 
-// A layout kept from a larger display, or a display made smaller, would put
-// windows where their title bars cannot be reached: each is moved in, once
-// at start and again after every change of the display's size.
+// A change of the display's size (full screen entered or left, the game's
+// window resized) takes the windows with it, so that they fill the new
+// display as they filled the old one.  A layout kept from a larger display,
+// or a display made smaller, would put windows where their title bars
+// cannot be reached: each is moved in, once at start and again after every
+// change of the display's size.
 void KeepWindowsInside(const GuiInternals::FirstPlace& firstPlace)
 {
   LayoutFile& layout = Layout();
@@ -167,6 +170,9 @@ void KeepWindowsInside(const GuiInternals::FirstPlace& firstPlace)
   if (context == layout.keptContext && display.x == layout.keptWidth &&
       display.y == layout.keptHeight)
     return;
+  if (context == layout.keptContext)
+    GuiInternals::FollowDisplaySize({layout.keptWidth, layout.keptHeight}, {display.x, display.y},
+                                    firstPlace);
   layout.keptContext = context;
   layout.keptWidth = display.x;
   layout.keptHeight = display.y;

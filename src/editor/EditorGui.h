@@ -30,11 +30,14 @@ void WriteLayout();
 void Shutdown();
 
 // Starts a GUI frame of `dt` seconds.  A frame that was started but never
-// rendered is ended first, so frames never nest.  In the first frame and
-// whenever the display's size has changed, every window whose title bar
-// lies outside the display is brought back into view (to its first place
-// where `firstPlace` gives one), and the layout is saved from then on as it
-// is shown.  False without a context.
+// rendered is ended first, so frames never nest.  Whenever the display's
+// size has changed (full screen entered or left), the windows follow it:
+// each at its first place for the old size (where `firstPlace` gives one)
+// goes to its first place for the new size, any other keeps its place and
+// size in proportion.  In the first frame and after every such change,
+// every window whose title bar lies outside the display is brought back
+// into view (to its first place where `firstPlace` gives one), and the
+// layout is saved from then on as it is shown.  False without a context.
 bool NewFrame(float dt, const GuiInternals::FirstPlace& firstPlace = nullptr);
 
 // A float field without step buttons; true when the value changed.

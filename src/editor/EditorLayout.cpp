@@ -126,6 +126,12 @@ Place ParticleEditor(float width, float height)
   return {c.middle, y, c.middleWidth, std::max(c.top + c.height - y, 0.0f)};
 }
 
+Place Notice(float width, float height)
+{
+  const Columns c = ColumnsOf(width, height);
+  return {c.middle, c.top, std::max(std::min(c.middleWidth, kNoticeWidth), 0.0f), c.height};
+}
+
 std::string SectionsToRead(const std::string& text, const std::string& path)
 {
   std::string kept;

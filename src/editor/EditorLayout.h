@@ -8,7 +8,8 @@
 // the left, the Object Editor above the Random window on the right, and in
 // the middle Debug Info above the Active Object List beside the "Add
 // Component" window, with the Particle Editor below them.  The middle stays
-// free for the level until those windows are opened.
+// free for the level until those windows are opened.  The Room Editor's
+// notice, while it says something, stands at the top of the middle.
 namespace EditorLayout
 {
 // A window's rectangle in display coordinates.
@@ -31,6 +32,8 @@ Place AddComponent(float displayWidth, float displayHeight);
 Place DebugInfo(float displayWidth, float displayHeight);
 Place ActiveObjectList(float displayWidth, float displayHeight);
 Place ParticleEditor(float displayWidth, float displayHeight);
+// The notice's place: its width, and the most height it takes.
+Place Notice(float displayWidth, float displayHeight);
 
 // The gap kept between windows and along the display's edges.
 constexpr float kGap = 6.0f;
@@ -39,6 +42,8 @@ constexpr float kGap = 6.0f;
 constexpr float kAddComponentWidth = 230.0f;
 constexpr float kAddComponentHeight = 400.0f;
 float AddComponentHeight(float displayHeight);
+// The notice is no wider than this, so that its lines stay easy to read.
+constexpr float kNoticeWidth = 480.0f;
 
 // The most sections ("[Window][Room Editor]" and the lines after it) of
 // different headers that the layout file hands the GUI library, which

@@ -7,6 +7,7 @@
 #include "editor/ConfirmationDialog.h"
 #include "editor/DebugWindow.h"
 #include "editor/EditorGui.h"
+#include "editor/NoticeWindow.h"
 #include "editor/ObjectEditor.h"
 #include "editor/ParticleEditor.h"
 #include "editor/RandomWindow.h"
@@ -131,6 +132,8 @@ bool EditorSystem::FirstPlace(const char* title, float displayWidth, float displ
   EditorLayout::Placement placement = nullptr;
   if (std::strcmp(title, kActiveObjectList) == 0)
     placement = &EditorLayout::ActiveObjectList;
+  if (std::strcmp(title, NoticeWindow::kTitle) == 0)
+    placement = &EditorLayout::Notice;
   for (const EditorWindow* window : Windows())
     if (window && window->GetTitle() == title)
       placement = window->GetFirstUsePlacement();
@@ -155,12 +158,14 @@ void EditorSystem::Update(float dt)
 
   if (!m_FirstOpenNotice.empty() && m_RoomEditor && m_RoomEditor->IsOpen())
   {
-    m_RoomEditor->SayAboutCurrentRoom(m_FirstOpenNotice);
+    m_RoomEditor->SayNotice(m_FirstOpenNotice);
     m_FirstOpenNotice.clear();
   }
   for (EditorWindow* window : Windows())
     if (window)
       window->DrawFrame();
+  if (m_RoomEditor)
+    m_RoomEditor->DrawNotice();
 
   if (m_ActiveObjectList)
   {
@@ -229,8 +234,7 @@ void EditorSystem::SayReadAgainReports(bool editing)
       // What the read found first, the file after it (a long path wraps
       // over lines of its own).
       if (caught.Any() && m_RoomEditor)
-        m_RoomEditor->SayAboutCurrentRoom(caught.Text() + "\n(The file " + path +
-                                          " was read again.)");
+        m_RoomEditor->SayNotice(caught.Text() + "\n(The file " + path + " was read again.)");
     });
 }
 

@@ -71,13 +71,13 @@ public:
   // The windows that LeaveEditorState hid open again.
   void ShowHiddenWindows();
   // While the editor edits (its game state runs), a data file changed on
-  // disk and read again reports to the log and to the Room Editor, under
-  // its buttons, instead of asking in a box whose Abort would lose what
-  // was not saved (FileWatcher::SetReadRunner).
+  // disk and read again reports to the log and to the Room Editor's
+  // notice, instead of asking in a box whose Abort would lose what was not
+  // saved (FileWatcher::SetReadRunner).
   void SayReadAgainReports(bool editing);
-  // Said under the Room Editor's buttons the first time it is open (what
-  // the start did to a data file whose save was cut short), as well as in
-  // the log.
+  // Said in the Room Editor's notice once it is open (what the start did
+  // to a data file whose save or change was cut short), as well as in the
+  // log.
   void SayAtFirstOpen(const std::string& text);
 
   // The question asked before the game ends while rooms hold unsaved changes.

@@ -69,12 +69,15 @@ float NameFault::Height(std::initializer_list<ForField> reasons)
   return needed;
 }
 
+float NameFault::WholeRoomFor(std::initializer_list<ForField> reasons)
+{
+  const float highest = ImGui::GetIO().DisplaySize.y * kHighestShare;
+  return std::min(Height(reasons), highest);
+}
+
 float NameFault::RoomFor(std::initializer_list<ForField> reasons, int lines)
 {
-  const float needed = Height(reasons);
-  const float least = LinesHeight(lines);
-  const float highest = ImGui::GetIO().DisplaySize.y * kHighestShare;
-  return std::max(least, std::min(needed, highest));
+  return std::max(LinesHeight(lines), WholeRoomFor(reasons));
 }
 
 void NameFault::DrawInRoom(std::initializer_list<ForField> reasons, float height)

@@ -7,10 +7,12 @@
 // until the field holds another text.  It never moves a control above it
 // (a click meant for one would land on another, or on the reason): a
 // window gives it the room that something above the field lets go (a
-// scrolling list that shrinks by Height), or a room of its own under the
-// buttons that is always there, empty while no name is refused, and grows
-// for a reason longer than it (RoomFor).  A reason is always shown whole,
-// wrapped to the window's width: one longer than its room scrolls in it.
+// scrolling list that shrinks by Height, down to the least it keeps, and
+// past that a room that grows to hold the reason whole, WholeRoomFor), or
+// a room of its own under the buttons that is always there, empty while no
+// name is refused, and grows for a reason longer than it (RoomFor).  A
+// reason is always shown whole, wrapped to the window's width: only one
+// longer than about half the game's window scrolls in its room.
 // A typed name's mistake is never a report box, and the action it was for
 // neither asks nor writes.
 class NameFault
@@ -38,16 +40,19 @@ public:
     const std::string& fieldText;
   };
   // Draws the reasons that still hold, one under the other, in one room of
-  // the height as above (a name refused, a save refused, a notice: several
+  // the height as above (a name refused, a save refused: several
   // reasons share the room that moves no control).
   static void DrawInRoom(std::initializer_list<ForField> reasons, float height);
   // The height that the reasons that still hold take in the window being
   // drawn, one under the other (see Height above); 0 when none holds.
   static float Height(std::initializer_list<ForField> reasons);
+  // The height of a room that holds the reasons that still hold whole: as
+  // high as they are wrapped to the window's width, up to about half the
+  // game's window (past it they scroll in their room); 0 when none holds.
+  static float WholeRoomFor(std::initializer_list<ForField> reasons);
   // The height of the room under a window's buttons for the reasons that
   // still hold: at least that many lines, so that a short reason moves
-  // nothing, and as high as they are wrapped to the window's width, up to
-  // about half the game's window (past it they scroll in their room).
+  // nothing, and else as WholeRoomFor.
   static float RoomFor(std::initializer_list<ForField> reasons, int lines);
   // Scrolls the window being drawn, when the room drawn last (DrawInRoom)
   // stands wholly or partly out of its view, so that the room's top is at

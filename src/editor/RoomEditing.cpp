@@ -644,10 +644,10 @@ void RoomEditing::KeptObjectsTookArchetype(const std::string& name, bool entered
   const bool heldEdits = m_Editor.GetHistory().GetSize() != 0;
   CurrentRoomReadAgain();
   if (RoomEditor* window = m_Editor.GetRoomEditor(); window && heldEdits)
-    window->SayAboutCurrentRoom("The undo history of the room " + room->GetName() +
-                                " ended: its objects of " + name +
-                                ", kept aside while that archetype was gone, entered its object "
-                                "list, where the history finds objects by their places.");
+    window->SayNotice("The undo history of the room " + room->GetName() +
+                      " ended: its objects of " + name +
+                      ", kept aside while that archetype was gone, entered its object "
+                      "list, where the history finds objects by their places.");
 }
 
 void RoomEditing::CreateCurrentEditableRoom()

@@ -357,16 +357,26 @@ void RoomEditor::DrawRoomControls()
   if (ImGui::Button("Save"))
     SaveRoom();
   // Under the buttons that take the name, in a room of its own: why a name
-  // or a save was refused, and what the editor says about the room.
-  const std::string room = CurrentRoomName();
-  const std::initializer_list<NameFault::ForField> reasons = {
-    {m_NameFault, m_RoomName}, {m_SaveFault, room}, {m_RoomNotice, room}};
+  // or a save was refused.
+  const std::initializer_list<NameFault::ForField> reasons = {{m_NameFault, m_RoomName},
+                                                              {m_SaveFault, CurrentRoomName()}};
   NameFault::DrawInRoom(reasons, NameFault::RoomFor(reasons, kReasonLines));
 }
 
-void RoomEditor::SayAboutCurrentRoom(const std::string& text)
+void RoomEditor::SayNotice(const std::string& text)
 {
-  m_RoomNotice.Show(CurrentRoomName(), text);
+  m_Notice.Say(text);
+}
+
+void RoomEditor::DrawNotice()
+{
+  if (IsOpen())
+    m_Notice.Draw();
+}
+
+void RoomEditor::OnClose()
+{
+  m_Notice.OwnerHidden();
 }
 
 void RoomEditor::DrawPlayControls()

@@ -2,6 +2,7 @@
 #include "editor/EditorModes.h"
 #include "editor/EditorWindow.h"
 #include "editor/NameFault.h"
+#include "editor/NoticeWindow.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ public:
   RoomEditor();
 
   void Draw() override;
+  // A notice read is gone with the window.
+  void OnClose() override;
   const Meta::Data* GetType() const override;
 
   // The room editing's modes.
@@ -50,12 +53,16 @@ public:
   // Why the name in the "Name" field was refused, shown under the buttons that take it; empty
   // when nothing is shown.
   const std::string& GetNameFault() const { return m_NameFault.Reason(); }
-  // Says, under the buttons, what a person must know of what befell the
-  // current room (why its undo history ended, what a file read again
-  // reported), for as long as that room is the current one.
-  void SayAboutCurrentRoom(const std::string& text);
-  // What the window says about its room; empty when nothing.
-  const std::string& GetRoomNotice() const { return m_RoomNotice.Reason(); }
+  // Says in the window's notice (NoticeWindow, beside the window) what a
+  // person must know of what befell the data files and the rooms without
+  // an action of theirs: what the start did to files cut short, what a
+  // file read again reported, why an undo history ended.
+  void SayNotice(const std::string& text);
+  // What the notice says; empty while it is closed.
+  std::string GetNotice() const { return m_Notice.Text(); }
+  NoticeWindow& GetNoticeWindow() { return m_Notice; }
+  // Draws the notice for this frame while the window is open.
+  void DrawNotice();
   // Why the last "Save" left the room's file as it was (its ERROR, logged
   // and said under the buttons instead of asked in a box); empty when
   // nothing is shown.
@@ -98,8 +105,8 @@ private:
   bool m_ShowLines = true;
   NameFault m_NameFault;
   // Kept with the room's name, as a refused name is with the field's text:
-  // they go when another room is current (and the save's when a save goes
-  // through).
+  // it goes when another room is current, or when a save goes through.
   NameFault m_SaveFault;
-  NameFault m_RoomNotice;
+  // What befell the files and rooms, said beside the window until read.
+  NoticeWindow m_Notice;
 };

@@ -12,6 +12,7 @@
 #include <imgui/imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace GuiInternals
@@ -216,6 +217,66 @@ bool KeepTitleBarsInside(float width, float height, const FirstPlace& firstPlace
                      ImVec2(settings->Size.x, settings->Size.y), titleHeight, place, size))
       continue;
     settings->Pos = ImVec2ih(place);
+    settings->Size = ImVec2ih(size);
+    moved = true;
+  }
+  if (moved)
+    ImGui::MarkIniSettingsDirty();
+  return moved;
+}
+
+bool FollowDisplaySize(const DisplaySize& from, const DisplaySize& to, const FirstPlace& firstPlace)
+{
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context || from.width <= 0.0f || from.height <= 0.0f || to.width <= 0.0f ||
+      to.height <= 0.0f || (from.width == to.width && from.height == to.height))
+    return false;
+  const ImVec2 scale(to.width / from.width, to.height / from.height);
+  // Where a window goes and its size: its first place for the new size
+  // when it stood at the old one, else its place and size scaled (whole
+  // pixels, as the GUI keeps them).
+  const auto follow = [&](const char* title, bool sizesItself, ImVec2& position, ImVec2& size) {
+    WindowPlace before;
+    WindowPlace after;
+    const auto near = [](float a, float b) { return std::abs(a - b) <= 1.0f; };
+    if (firstPlace && firstPlace(title, from.width, from.height, before) &&
+        firstPlace(title, to.width, to.height, after) && near(position.x, before.x) &&
+        near(position.y, before.y) &&
+        (sizesItself || (near(size.x, before.width) && near(size.y, before.height))))
+    {
+      position = ImVec2(after.x, after.y);
+      if (!sizesItself)
+        size = ImVec2(after.width, after.height);
+      return;
+    }
+    position = ImVec2(std::round(position.x * scale.x), std::round(position.y * scale.y));
+    if (!sizesItself)
+      size = ImVec2(std::round(size.x * scale.x), std::round(size.y * scale.y));
+  };
+
+  bool moved = false;
+  for (ImGuiWindow* window : context->Windows)
+  {
+    if (PlacedByTheGui(*window))
+      continue;
+    const bool sizesItself = (window->Flags & ImGuiWindowFlags_AlwaysAutoResize) != 0;
+    ImVec2 position = window->Pos;
+    ImVec2 size = window->SizeFull;
+    follow(window->Name, sizesItself, position, size);
+    ImGui::SetWindowPos(window, position, ImGuiCond_Always);
+    if (!sizesItself)
+      ImGui::SetWindowSize(window, size, ImGuiCond_Always);
+    moved = true;
+  }
+  for (ImGuiWindowSettings* settings = context->SettingsWindows.begin(); settings;
+       settings = context->SettingsWindows.next_chunk(settings))
+  {
+    if (ImGui::FindWindowByID(settings->ID))
+      continue;
+    ImVec2 position(settings->Pos.x, settings->Pos.y);
+    ImVec2 size(settings->Size.x, settings->Size.y);
+    follow(settings->GetName(), false, position, size);
+    settings->Pos = ImVec2ih(position);
     settings->Size = ImVec2ih(size);
     moved = true;
   }

@@ -65,4 +65,20 @@ using FirstPlace = std::function<bool(const char* title, float displayWidth, flo
 // wider than the display to its left edge).  The layout is marked for
 // saving when a window moved.  True when one did.
 bool KeepTitleBarsInside(float width, float height, const FirstPlace& firstPlace = nullptr);
+
+// A display's size.
+struct DisplaySize
+{
+  float width = 0.0f;
+  float height = 0.0f;
+};
+// Moves the windows with a change of the display's size (full screen
+// entered or left, the game's window resized): the windows in use and those
+// only known from the layout.  A window that stands at its first place for
+// the old size (and has its size, unless it sizes itself to its contents)
+// goes to its first place for the new size; any other keeps its place and
+// size in proportion to the display's.  The layout is marked for saving
+// when a window moved.  True when one did.
+bool FollowDisplaySize(const DisplaySize& from, const DisplaySize& to,
+                       const FirstPlace& firstPlace = nullptr);
 }

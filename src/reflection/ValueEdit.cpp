@@ -171,7 +171,8 @@ private:
 // keeps the keyboard and the text it had, for a field whose window has no
 // place of its own for the field's refusals.  Kept (as the reason and its
 // numbers) in the window's storage under the field's id; drawn as a
-// tooltip under the field, which moves no control.
+// tooltip under the field, which moves no control, wrapped within the
+// field's window so that none of it runs past the window's right edge.
 class PasteNote
 {
 public:
@@ -208,17 +209,31 @@ public:
     }
     refusal.found = static_cast<std::size_t>(m_Storage.GetInt(m_Found));
     refusal.most = static_cast<std::size_t>(m_Storage.GetInt(m_Most));
-    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    // The note wraps inside the window of the field: from the field's left
+    // edge (further left only when the window's right edge is closer than
+    // the narrowest note) to the window's right edge, within its padding.
+    const float left = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMin().x;
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    const float padding = ImGui::GetStyle().WindowPadding.x;
+    const float font = ImGui::GetFontSize();
+    const float widest =
+      std::max(std::min(font * kNoteWidth, right - left - 2.0f * padding), font * kNarrowestNote);
+    const float x =
+      std::max(left, std::min(ImGui::GetItemRectMin().x, right - widest - 2.0f * padding));
+    ImGui::SetNextWindowPos(ImVec2(x, ImGui::GetItemRectMax().y));
     ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * kNoteWidth);
+    ImGui::PushTextWrapPos(padding + widest);
     WarningText(refusal.Text());
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
   }
 
 private:
-  // The note's widest line, in font heights.
+  // The note's widest and narrowest lines, in font heights: it is never
+  // wider than its window has room for, unless that is less than the
+  // narrowest.
   static constexpr float kNoteWidth = 30.0f;
+  static constexpr float kNarrowestNote = 8.0f;
 
   static int Stored(std::size_t number)
   {

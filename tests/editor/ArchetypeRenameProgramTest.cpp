@@ -15,8 +15,10 @@
 // under the window's last button, below what its place shows, so that
 // after "Yes" the window looked as before; it stands over the "Name" field,
 // in the room the tree lets go of.
+#include "EditorFrames.h"
 #include "RenameProgram.h"
 
+#include "editor/EditorLayout.h"
 #include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
@@ -47,6 +49,34 @@ int ReasonPixels(const fs::path& frame, int fromY, int toY)
   return picture.PixelsNear({255, 115, 89, 255}, 12, 6, fromY, 282, toY);
 }
 
+// The top row of the Archetype window's "Name" field where the window
+// first appears (the first row from y 400 down in which the field's face
+// shows left of its text); -1 when it is not seen.
+int NameFieldTop(const fs::path& frame)
+{
+  const TestSupport::CapturedFrame picture(frame);
+  for (int y = 400; y < picture.Height(); ++y)
+  {
+    const TestSupport::Rgba pixel = picture.Pixel(16, y);
+    if (std::abs(pixel.r - 29) <= 6 && std::abs(pixel.g - 46) <= 6 && std::abs(pixel.b - 72) <= 6)
+      return y;
+  }
+  return -1;
+}
+
+// The first row, from `fromY` to before `toY`, in which the column `x`
+// shows a button's face (over a window); -1 when none does.
+int ButtonTop(const TestSupport::CapturedFrame& frame, int x, int fromY, int toY)
+{
+  for (int y = fromY; y < toY; ++y)
+  {
+    const TestSupport::Rgba pixel = frame.Pixel(x, y);
+    if (std::abs(pixel.r - 34) <= 8 && std::abs(pixel.g - 71) <= 8 && std::abs(pixel.b - 108) <= 8)
+      return y;
+  }
+  return -1;
+}
+
 class ArchetypeRenameProgram : public RenameProgram
 {
 protected:
@@ -65,11 +95,14 @@ protected:
       << log;
     EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Data().string()), before);
     // Said once "Yes" was answered, and not before, in what the window
-    // shows: over the "Name" field (its top at y 498), in the tree's room.
+    // shows: over the "Name" field (its top at y 498, or lower where a
+    // reason longer than the tree's room moves it down), in the tree's room.
     EXPECT_EQ(ReasonPixels(m_Folder.Frame(115), 319, 570), 0);
     const int said = ReasonPixels(m_Folder.Frame(200), 319, 570);
     EXPECT_GT(said, 300);
-    EXPECT_EQ(ReasonPixels(m_Folder.Frame(200), 400, 498), said);
+    const int nameTop = NameFieldTop(m_Folder.Frame(200));
+    EXPECT_GE(nameTop, 498);
+    EXPECT_EQ(ReasonPixels(m_Folder.Frame(200), 400, nameTop), said);
     const std::string rooms = RoomLines(run.output, "before");
     EXPECT_NE(rooms.find("PitCrossing: Guard"), std::string::npos) << run.output;
     EXPECT_EQ(rooms.find("Guard 0"), std::string::npos) << run.output;
@@ -173,5 +206,68 @@ TEST_F(ArchetypeRenameProgram, ARenameKilledAfterAnyStepIsWholeAfterTheNextStart
     fs::remove(m_Folder.Data() / "Archetypes" / "Guard2.txt");
     fs::remove_all(notes);
   }
+}
+
+// Reproducer: what the start said of the rename it completed stood under
+// the Room Editor's buttons, in the room of the window's reasons: it pushed
+// "Play Level", "Biomes" and the mode controls out of the window's view,
+// and it was there again after the editor was left and entered again.  It
+// is said whole in the Room Editor's notice, beside the window, which
+// looks as it does without it; read, and the editor left (F2) and entered
+// again (F2), the notice is gone.
+TEST_F(ArchetypeRenameProgram, TheNoticeOfARenameCompletedAtTheStartIsSeenWholeAndGoesOnceRead)
+{
+  const TestSupport::ProgramRun killed = RenameHeld(
+    3, [] {}, Then::Killed);
+  ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.output;
+  constexpr std::uint8_t kF2 = 113;
+  TestSupport::Replay replay;
+  replay.Key(100, kF2, 3); // the editor -> the menu
+  replay.Key(140, kF2, 3); // the menu -> the editor
+  replay.Write(m_Folder.Work() / "again.replay");
+  TestSupport::ProgramOptions again = TestSupport::ProgramOptions::Capturing({60, 200});
+  again.environment = "EH_QUIT_AT=220 " + TestSupport::GuardCommand();
+  again.arguments = "--playback=again.replay";
+  const TestSupport::ProgramRun run = m_Folder.Run(again);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("[WARNING] A change of data files did not finish"), std::string::npos)
+    << run.output;
+
+  const TestSupport::CapturedFrame said(m_Folder.Frame(60));
+  const TestSupport::CapturedFrame reopened(m_Folder.Frame(200));
+  ASSERT_TRUE(said.Loaded() && reopened.Loaded()) << run.output;
+  // The notice's "Close" button comes after its texts: seen, it shows that
+  // every line of them is in view above it.
+  const EditorLayout::Place notice = EditorLayout::Notice(1024.0f, 576.0f);
+  const int left = static_cast<int>(notice.x);
+  const int right = static_cast<int>(notice.x + notice.width);
+  const int titleBottom = static_cast<int>(notice.y) + 20;
+  const int close = ButtonTop(said, left + 12, titleBottom, 576);
+  ASSERT_GT(close, 0) << "no \"Close\" button in the notice's place";
+  const auto lines = EditorTest::WarningLines(said, left, right, titleBottom, close);
+  EXPECT_GE(lines.size(), 10u);
+  // None of it in the Room Editor, whose controls stand where they stand
+  // without a notice.
+  const EditorLayout::Place roomEditor = EditorLayout::RoomEditor(1024.0f, 576.0f);
+  const int roomLeft = static_cast<int>(roomEditor.x) + 2;
+  const int roomRight = static_cast<int>(roomEditor.x + roomEditor.width) - 16;
+  const int roomBottom = static_cast<int>(roomEditor.y + roomEditor.height) - 2;
+  EXPECT_TRUE(EditorTest::WarningLines(said, roomLeft, roomRight, titleBottom, roomBottom).empty());
+  // Gone once the editor was left and entered again.
+  EXPECT_LT(ButtonTop(reopened, left + 12, titleBottom, 576), 0);
+  EXPECT_TRUE(
+    EditorTest::WarningLines(reopened, roomLeft, roomRight, titleBottom, roomBottom).empty());
+  // From "Play Level" down (the room's name above it differs: the editor
+  // came back on the room the script made current), the Room Editor shows
+  // the same with the notice and without it.
+  int differ = 0;
+  for (int y = 150; y < roomBottom; ++y)
+    for (int x = roomLeft; x < roomRight; ++x)
+    {
+      const TestSupport::Rgba a = said.Pixel(x, y);
+      const TestSupport::Rgba b = reopened.Pixel(x, y);
+      differ += std::abs(a.r - b.r) > 40 || std::abs(a.g - b.g) > 40 || std::abs(a.b - b.b) > 40;
+    }
+  EXPECT_EQ(differ, 0);
 }
 }

@@ -489,7 +489,7 @@ TEST_F(EditorInUse, KeptObjectsComingBackKeepTheUndoHistoryOrTheRoomEditorSaysWh
   EXPECT_EQ(history.GetSize(), 1u);
   ASSERT_NO_FATAL_FAILURE(Undo());
   EXPECT_EQ(Place(Current().GetGameObject(0)).m_Position.x, 2.0f);
-  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetRoomNotice(), "");
+  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetNotice(), "");
 
   // Read while it was gone: the Lantern enters the list and the history
   // ends, said in the Room Editor; the edit itself stays.
@@ -503,7 +503,7 @@ TEST_F(EditorInUse, KeptObjectsComingBackKeepTheUndoHistoryOrTheRoomEditorSaysWh
   EXPECT_EQ(Current().GetGameObject(1)->GetArchetype(), Engine::ArchetypeManager::Find("Lantern"));
   EXPECT_EQ(history.GetSize(), 0u);
   EXPECT_EQ(Place(Current().GetGameObject(0)).m_Position.x, 6.0f);
-  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetRoomNotice(),
+  EXPECT_EQ(EditorSystem::Get().GetRoomEditor()->GetNotice(),
             "The undo history of the room Entrance ended: its objects of Lantern, kept aside "
             "while that archetype was gone, entered its object list, where the history finds "
             "objects by their places.");
@@ -512,8 +512,8 @@ TEST_F(EditorInUse, KeptObjectsComingBackKeepTheUndoHistoryOrTheRoomEditorSaysWh
 // Reproducer: a room file changed on disk while the editor edits, holding
 // an object whose name no archetype can have, was read again with an ERROR
 // box, whose Abort lost the unsaved change of the room on screen.  The
-// report goes to the log and under the Room Editor's buttons, no box is
-// asked, and the room on screen keeps its change.
+// report goes to the log and to the Room Editor's notice, no box is asked,
+// and the room on screen keeps its change.
 TEST_F(EditorInUse, AFileReadAgainWhileEditingReportsInTheRoomEditorWithoutABox)
 {
   EditorSystem::Get().SayReadAgainReports(true);
@@ -526,13 +526,13 @@ TEST_F(EditorInUse, AFileReadAgainWhileEditingReportsInTheRoomEditorWithoutABox)
   const RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
   const std::string log = TestSupport::CaptureLog([&] {
     TestSupport::WriteFile(path, text);
-    EXPECT_TRUE(TestSupport::UpdateWatcherUntil([&] { return !window.GetRoomNotice().empty(); }));
+    EXPECT_TRUE(TestSupport::UpdateWatcherUntil([&] { return !window.GetNotice().empty(); }));
   });
   EditorSystem::Get().SayReadAgainReports(false);
 
   EXPECT_EQ(CountedBoxes::Asked(), asked);
   // Why first, the file after.
-  const std::string notice = window.GetRoomNotice();
+  const std::string notice = window.GetNotice();
   EXPECT_EQ(notice.rfind("An object of the room has a name that no archetype can have", 0), 0u)
     << notice;
   const std::string after = "\n(The file " + path + " was read again.)";
@@ -545,8 +545,8 @@ TEST_F(EditorInUse, AFileReadAgainWhileEditingReportsInTheRoomEditorWithoutABox)
 }
 
 // What the start did to a data file whose save was cut short (put back, or
-// left as it is) was said in the log alone; the Room Editor says it under
-// its buttons the first time it is open.
+// left as it is) was said in the log alone; the Room Editor's notice says
+// it once the Room Editor is open.
 TEST_F(EditorInUse, WhatTheStartDidToACutShortFileIsSaidWhenTheRoomEditorFirstOpens)
 {
   const RoomEditor& window = *EditorSystem::Get().GetRoomEditor();
@@ -556,10 +556,10 @@ TEST_F(EditorInUse, WhatTheStartDidToACutShortFileIsSaidWhenTheRoomEditorFirstOp
                            "process ended part of the way): it is completed.";
   EditorSystem::Get().SayAtFirstOpen(said);
   Draw();
-  EXPECT_EQ(window.GetRoomNotice(), "");
+  EXPECT_EQ(window.GetNotice(), "");
   EditorSystem::SetRoomEditorWindow(true);
   Draw();
-  EXPECT_EQ(window.GetRoomNotice(), said);
+  EXPECT_EQ(window.GetNotice(), said);
 }
 
 TEST_F(EditorInUse, AnAskFirstButtonRefusedWhileAQuestionWaitsBringsThatQuestionToTheFront)

@@ -1,13 +1,15 @@
 // The editor's windows where a layout from another display puts them: a
 // layout left by a larger monitor opens with every title bar inside the
 // game's window (each window the editor places where it first appears), a
-// change of the window's size brings back the windows it left outside, and
-// what is saved is what is shown.
+// change of the window's size (full screen entered and left) takes the
+// windows with it and brings back any it left outside, and what is saved
+// is what is shown.
 #include "EditorTestSupport.h"
 
 #include "core/Files.h"
 #include "editor/DebugWindow.h"
 #include "editor/EditorGui.h"
+#include "editor/EditorLayout.h"
 #include "input/Window.h"
 #include "platform/WindowMessages.h"
 #include "rooms/Room.h"
@@ -200,44 +202,105 @@ TEST_F(LayoutFromAnotherDisplay, ALargerMonitorsLayoutOpensWithEveryTitleBarInTh
   }
 }
 
-TEST_F(LayoutFromAnotherDisplay, AChangeOfTheWindowsSizeMovesInTheWindowsItLeftOutside)
+// Reproducer: in full screen (Alt+Enter) the editor's windows kept their
+// places of the 1024 x 576 window, with empty bands right and below.  A
+// change of the window's size takes them with it: each window where the
+// editor first placed it goes to its first place for the new size, one a
+// person moved keeps its place in proportion, and leaving full screen
+// brings every one back; a window closed meanwhile follows too.
+TEST_F(LayoutFromAnotherDisplay, AChangeOfTheWindowsSizeTakesTheWindowsWithIt)
 {
-  Resize(1920, 1080);
+  const std::map<std::string, EditorLayout::Placement> placed = {
+    {"Debug Info", &EditorLayout::DebugInfo},
+    {"Archetype", &EditorLayout::Archetype},
+    {"Room Editor", &EditorLayout::RoomEditor},
+    {"Object Editor", &EditorLayout::ObjectEditor},
+    {"Random", &EditorLayout::Random},
+    {"Particle Editor", &EditorLayout::ParticleEditor},
+    {"Active Object List", &EditorLayout::ActiveObjectList}};
+  const auto rectOf = [](const std::string& title) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(title.c_str());
+    return window ? ImRect(window->Pos.x, window->Pos.y, window->Pos.x + window->SizeFull.x,
+                           window->Pos.y + window->SizeFull.y)
+                  : ImRect();
+  };
+  // The windows the editor placed stand at their first places for the
+  // size, each with its size.
+  const auto expectFirstPlaces = [&](float width, float height) {
+    for (const auto& [title, placement] : placed)
+    {
+      const EditorLayout::Place first = placement(width, height);
+      const ImRect rect = rectOf(title);
+      EXPECT_NEAR(rect.Min.x, first.x, 1.0f) << title << " in " << width;
+      EXPECT_NEAR(rect.Min.y, first.y, 1.0f) << title << " in " << width;
+      EXPECT_NEAR(rect.GetWidth(), first.width, 1.0f) << title << " in " << width;
+      EXPECT_NEAR(rect.GetHeight(), first.height, 1.0f) << title << " in " << width;
+    }
+  };
   OpenAll();
-  // Placed in the larger window, one near its far corner, one near its top
-  // left, the other as the layout put them in.
-  ImGui::SetWindowPos("Room Editor", ImVec2(1400.0f, 900.0f));
-  ImGui::SetWindowPos("Archetype", ImVec2(40.0f, 30.0f));
+  expectFirstPlaces(1024.0f, 576.0f);
+  // A person moves the Archetype window (it keeps its size).
+  ImGui::SetWindowPos("Archetype", ImVec2(300.0f, 200.0f));
   Draw();
-  const ImVec2 archetype = ImGui::FindWindowByName("Archetype")->Pos;
-  ASSERT_EQ(archetype.x, 40.0f);
+  const ImRect moved = rectOf("Archetype");
+  std::map<std::string, EditorLayout::Placement> others = placed;
+  others.erase("Archetype");
 
-  // Made smaller: every title bar is in view; one that was already stays,
-  // one that was out of view is back where it first appears.
-  Resize(1024, 576);
+  // Full screen: the windows fill it as they filled the window.
+  Resize(1920, 1080);
   Draw();
+  Draw();
+  for (const auto& [title, placement] : others)
+  {
+    const EditorLayout::Place first = placement(1920.0f, 1080.0f);
+    const ImRect rect = rectOf(title);
+    EXPECT_NEAR(rect.Min.x, first.x, 1.0f) << title;
+    EXPECT_NEAR(rect.Max.y, first.y + first.height, 1.0f) << title;
+  }
+  const ImRect scaled = rectOf("Archetype");
+  EXPECT_NEAR(scaled.Min.x, moved.Min.x * 1920.0f / 1024.0f, 1.0f);
+  EXPECT_NEAR(scaled.Min.y, moved.Min.y * 1080.0f / 576.0f, 1.0f);
+  EXPECT_NEAR(scaled.GetWidth(), moved.GetWidth() * 1920.0f / 1024.0f, 1.0f);
+  EXPECT_NEAR(scaled.GetHeight(), moved.GetHeight() * 1080.0f / 576.0f, 1.0f);
   EXPECT_EQ(TitleBarsOutside(), std::vector<std::string>());
-  EXPECT_EQ(ImGui::FindWindowByName("Archetype")->Pos.x, archetype.x);
-  EXPECT_EQ(ImGui::FindWindowByName("Archetype")->Pos.y, archetype.y);
-  const ImVec2 roomEditor = ImGui::FindWindowByName("Room Editor")->Pos;
-  const EditorLayout::Place first = EditorLayout::RoomEditor(1024.0f, 576.0f);
-  EXPECT_EQ(roomEditor.x, first.x);
-  EXPECT_EQ(roomEditor.y, first.y);
 
-  // Made larger again: nothing moves.
-  Resize(1280, 800);
-  Draw();
-  EXPECT_EQ(ImGui::FindWindowByName("Room Editor")->Pos.x, roomEditor.x);
-  EXPECT_EQ(ImGui::FindWindowByName("Room Editor")->Pos.y, roomEditor.y);
-
-  // A window closed while the size changed is in view when it opens again.
+  // The Room Editor closed in full screen, then full screen left: every
+  // window is back where it was, the closed one too when it opens again.
   EditorSystem::SetRoomEditorWindow(false);
   Draw();
-  ImGui::SetWindowPos("Room Editor", ImVec2(1200.0f, 760.0f));
   Resize(1024, 576);
   Draw();
   EditorSystem::SetRoomEditorWindow(true);
   Draw();
+  Draw();
+  for (const auto& [title, placement] : others)
+  {
+    const EditorLayout::Place first = placement(1024.0f, 576.0f);
+    const ImRect rect = rectOf(title);
+    EXPECT_NEAR(rect.Min.x, first.x, 1.0f) << title;
+    EXPECT_NEAR(rect.Min.y, first.y, 1.0f) << title;
+    EXPECT_NEAR(rect.GetWidth(), first.width, 1.0f) << title;
+    EXPECT_NEAR(rect.GetHeight(), first.height, 1.0f) << title;
+  }
+  const ImRect back = rectOf("Archetype");
+  EXPECT_NEAR(back.Min.x, moved.Min.x, 1.0f);
+  EXPECT_NEAR(back.Min.y, moved.Min.y, 1.0f);
+  EXPECT_NEAR(back.GetWidth(), moved.GetWidth(), 1.0f);
+  EXPECT_NEAR(back.GetHeight(), moved.GetHeight(), 1.0f);
+  EXPECT_EQ(TitleBarsOutside(), std::vector<std::string>());
+}
+
+// Kept in proportion, a title bar at the bottom edge of the full screen
+// would stand partly below a smaller window (the bar keeps its height):
+// it is moved into view.
+TEST_F(LayoutFromAnotherDisplay, ATitleBarAtTheBottomEdgeStaysInViewWhenTheWindowShrinks)
+{
+  Resize(1920, 1080);
+  OpenAll();
+  ImGui::SetWindowPos("Room Editor", ImVec2(1400.0f, 1080.0f - ImGui::GetFrameHeight()));
+  Draw();
+  ASSERT_EQ(TitleBarsOutside(), std::vector<std::string>());
+  Resize(1024, 576);
   Draw();
   EXPECT_EQ(TitleBarsOutside(), std::vector<std::string>());
 }

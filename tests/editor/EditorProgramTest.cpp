@@ -13,6 +13,8 @@
 // that could end the game over a file: a room file read again while
 // editing, and a Save onto a read-only room file, report without one; a
 // report answered Abort asks first about the unsaved room.
+#include "EditorFrames.h"
+
 #include "editor/EditorLayout.h"
 #include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
@@ -35,11 +37,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr std::uint8_t kF2 = 113;
-
-bool Near(const TestSupport::Rgba& pixel, int r, int g, int b)
-{
-  return std::abs(pixel.r - r) <= 4 && std::abs(pixel.g - g) <= 4 && std::abs(pixel.b - b) <= 4;
-}
 
 TEST(EditorProgram, F2OpensTheEditorWindowsAndPlayLevelStartsPlay)
 {
@@ -83,11 +80,7 @@ TEST(EditorProgram, F2OpensTheEditorWindowsAndPlayLevelStartsPlay)
                                               &EditorLayout::ObjectEditor, &EditorLayout::Random})
   {
     const EditorLayout::Place window = place(1024.0f, 576.0f);
-    const int x = static_cast<int>(window.x + window.width / 2);
-    const int y = static_cast<int>(window.y + 8);
-    const TestSupport::Rgba title = frame.Pixel(x, y);
-    EXPECT_TRUE(Near(title, 41, 74, 122) || Near(title, 10, 10, 10))
-      << x << ", " << y << ": " << title;
+    EXPECT_TRUE(EditorTest::ShowsTitleBar(frame, window)) << window.x << ", " << window.y;
   }
 }
 

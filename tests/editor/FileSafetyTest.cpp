@@ -368,10 +368,19 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
      "was before." +
        noFile},
   };
+  // What the last case refused is said whole over the "Name" field, and a
+  // long reason moves the buttons below the window's view: the window is
+  // scrolled to its end, where "Rename" is seen, as a person scrolls to it.
+  const auto scrollToEnd = [&draw] {
+    ImGuiWindow* shown = ImGui::FindWindowByName("Archetype");
+    ImGui::SetScrollY(shown, shown->ScrollMax.y);
+    draw();
+  };
   for (const Case& c : cases)
   {
     const CountedBoxes boxes;
     const int asked = CountedBoxes::Asked();
+    scrollToEnd();
     ExpectRefused(c, [&] {
       ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Rename"}).Click(draw));
       EXPECT_EQ(Dialog().GetMessage(),
@@ -390,6 +399,7 @@ TEST_F(EditorFileSafety, ARenameThatNotEveryRoomCanFollowRenamesNothing)
     draw();
   }
 
+  scrollToEnd();
   ASSERT_TRUE(TestSupport::GuiItem("Archetype", {"Rename"}).Click(draw));
   Dialog().AnswerYes();
   EXPECT_EQ(window.GetFileFault(), "");
@@ -1014,15 +1024,10 @@ TEST_F(EditorFileSafety,
         << said.Min.y << " to " << said.Max.y << " not within " << shown->InnerRect.Min.y << " to "
         << shown->InnerRect.Max.y;
       EXPECT_LE(said.Max.y, name.Min.y);
-      // Whole, or (longer than the room the tree lets go of) from its
-      // start, the rest a scroll away.
-      if (reasons->ScrollMax.y == 0.0f)
-        EXPECT_EQ(drawnInRoom(), TestSupport::GuiItem::VerticesOfText(c.said));
-      else
-      {
-        EXPECT_EQ(reasons->Scroll.y, 0.0f);
-        EXPECT_GT(drawnInRoom(), TestSupport::GuiItem::VerticesOfText(c.said) / 2);
-      }
+      // Whole, in the room the tree lets go of and, for a reason longer
+      // than that, the room below it that moves the field down.
+      EXPECT_EQ(reasons->ScrollMax.y, 0.0f);
+      EXPECT_EQ(drawnInRoom(), TestSupport::GuiItem::VerticesOfText(c.said));
       EXPECT_EQ(window.GetFileFault(), c.said);
     }
     // The next action ends it.

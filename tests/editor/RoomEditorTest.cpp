@@ -7,6 +7,8 @@
 
 #include "core/NameRule.h"
 #include "core/Utf8.h"
+#include "editor/EditorLayout.h"
+#include "editor/NoticeWindow.h"
 #include "editor/RoomEditing.h"
 #include "engine/ArchetypeManager.h"
 #include "engine/ComponentPanel.h"
@@ -455,12 +457,10 @@ using TestSupport::GuiItem;
 
 // Reproducer: the reasons under the Room Editor's buttons stood in a room
 // of three lines: a read-only Save in the window as a person sizes it
-// showed "Could not write the file <path>:" and not why, a file read again
-// its path and nothing of what it reported, and the undo history's notice
-// was cut the same way.  Each reason is drawn whole, wrapped to the
-// window's width, in a room that grows with it (up to half the game's
-// window, where a longer one scrolls), the why first and the file after.
-TEST_F(RoomEditorWindow, EveryReasonUnderTheButtonsIsDrawnWhole)
+// showed "Could not write the file <path>:" and not why.  The reason is
+// drawn whole, wrapped to the window's width, in a room that grows with
+// it, the why first and the file after.
+TEST_F(RoomEditorWindow, AReasonUnderTheButtonsIsDrawnWhole)
 {
   ImGuiIO& io = ImGui::GetIO();
   const ImVec2 display = io.DisplaySize;
@@ -471,84 +471,152 @@ TEST_F(RoomEditorWindow, EveryReasonUnderTheButtonsIsDrawnWhole)
   Draw();
   const std::string room = GuiItem::ChildWindow("Room Editor", "##NameFault");
   const std::string path = RoomPath("Alpha");
+  ::chmod(path.c_str(), 0444);
+  Rooms().GetRoom("Alpha")->File().ChangedUnread();
+  TestSupport::CaptureLog([] { Window().SaveRoom(); });
+  ::chmod(path.c_str(), 0644);
+  // The why first, the file after.
+  const std::string said =
+    "The file is read-only: could not write the file " + path + "; it was left as it was before.";
+  EXPECT_EQ(Window().GetSaveFault(), said);
+  Draw();
+  Draw();
+  const ImGuiWindow* child = ImGui::FindWindowByName(room.c_str());
+  ASSERT_NE(child, nullptr);
+  // Every character of the reason drawn, nothing cut.
+  EXPECT_EQ(GuiItem::DrawnVertices(room), GuiItem::VerticesOfText(said)) << said;
+  EXPECT_EQ(child->ScrollMax.y, 0.0f);
+  io.DisplaySize = display;
+}
+
+// Reproducer: what the editor said about the current room (a file read
+// again, an undo history that ended, what the start did to files cut
+// short) stood under the Room Editor's buttons, in a room that grew with
+// it: in the window's first place in a game's window of 1024 x 576 it
+// pushed "Play Level", "Biomes" and the mode controls out of view, and
+// it stayed there for as long as the room was current.  It is said in a
+// notice window of its own beside the Room Editor, whole, wrapped to the
+// notice's width (a notice taller than the display scrolls in it), and no
+// control of the Room Editor moves.
+TEST_F(RoomEditorWindow, ANoticeIsSaidWholeBesideTheWindowAndMovesNoControl)
+{
+  ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 display = io.DisplaySize;
+  io.DisplaySize = ImVec2(1024.0f, 576.0f);
+  Draw();
+  const EditorLayout::Place first = EditorLayout::RoomEditor(1024.0f, 576.0f);
+  ImGui::SetWindowPos("Room Editor", ImVec2(first.x, first.y));
+  ImGui::SetWindowSize("Room Editor", ImVec2(first.width, first.height));
+  Draw();
+  const std::vector<float> rows = ControlRows();
+  const ImGuiWindow* editor = ImGui::FindWindowByName("Room Editor");
+  ASSERT_NE(editor, nullptr);
+  // Where the window shows them before anything is said.
+  ASSERT_LT(rows.back(), editor->InnerRect.Max.y);
   const std::string longPath =
     Data() + "Rooms/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/Alpha.txt";
+  std::string forty;
+  for (int line = 0; line < 40; ++line)
+    forty += "Line " + std::to_string(line) + " of a notice that wraps in the window.\n";
 
   const struct
   {
     const char* what;
-    std::function<void()> say;
-    std::function<std::string()> said;
+    std::string said;
     bool scrolls;
   } cases[] = {
-    {"read-only Save",
-     [&] {
-       ::chmod(path.c_str(), 0444);
-       Rooms().GetRoom("Alpha")->File().ChangedUnread();
-       TestSupport::CaptureLog([] { Window().SaveRoom(); });
-       ::chmod(path.c_str(), 0644);
-     },
-     [&] {
-       // The why first, the file after.
-       EXPECT_EQ(Window().GetSaveFault(), "The file is read-only: could not write the file " +
-                                            path + "; it was left as it was before.");
-       return Window().GetSaveFault();
-     },
-     false},
     {"file read again",
-     [&] {
-       Window().SayAboutCurrentRoom(
-         "An object of the room has a name that no archetype can have; it is kept as its file "
-         "gives it.\nGu}ard (1 object, the first at line 5): The name holds \"}\", which a "
-         "name may not hold.\n(The file " +
-         longPath + " was read again.)");
-     },
-     [] { return Window().GetRoomNotice(); }, false},
+     "An object of the room has a name that no archetype can have; it is kept as its file "
+     "gives it.\nGu}ard (1 object, the first at line 5): The name holds \"}\", which a "
+     "name may not hold.\n(The file " +
+       longPath + " was read again.)",
+     false},
     {"undo history",
-     [] {
-       Window().SayAboutCurrentRoom(
-         "The undo history of the room Alpha ended: its objects of Lantern, kept aside while "
-         "that archetype was gone, entered its object list, where the history finds objects by "
-         "their places.");
-     },
-     [] { return Window().GetRoomNotice(); }, false},
-    {"longer than half the window",
-     [] {
-       std::string notice;
-       for (int line = 0; line < 40; ++line)
-         notice += "Line " + std::to_string(line) + " of a notice that wraps in the window.\n";
-       Window().SayAboutCurrentRoom(notice + "Its last line.");
-     },
-     [] { return Window().GetRoomNotice(); }, true},
+     "The undo history of the room Alpha ended: its objects of Lantern, kept aside while "
+     "that archetype was gone, entered its object list, where the history finds objects by "
+     "their places.",
+     false},
+    {"longer than the display", forty + "Its last line.", true},
   };
+  const EditorLayout::Place place = EditorLayout::Notice(1024.0f, 576.0f);
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.what);
-    c.say();
-    const std::string said = c.said();
-    ASSERT_NE(said, "");
+    Window().SayNotice(c.said);
+    EXPECT_EQ(Window().GetNotice(), c.said);
     Draw();
     Draw();
-    const ImGuiWindow* child = ImGui::FindWindowByName(room.c_str());
-    ASSERT_NE(child, nullptr);
-    if (!c.scrolls)
+    const ImGuiWindow* notice = ImGui::FindWindowByName(NoticeWindow::kTitle);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->Active);
+    // In its place beside the Room Editor, as wide as the place, within
+    // the display.
+    EXPECT_NEAR(notice->Pos.x, place.x, 1.0f);
+    EXPECT_NEAR(notice->Pos.y, place.y, 1.0f);
+    EXPECT_NEAR(notice->Size.x, place.width, 1.0f);
+    EXPECT_LE(notice->Pos.y + notice->Size.y, place.y + place.height);
+    if (c.scrolls)
     {
-      // Every character of the reason drawn, nothing cut.
-      EXPECT_EQ(GuiItem::DrawnVertices(room), GuiItem::VerticesOfText(said)) << said;
-      EXPECT_EQ(child->ScrollMax.y, 0.0f);
+      EXPECT_GT(notice->ScrollMax.y, 0.0f);
     }
     else
     {
-      // At most half the game's window, and the rest reached by scrolling.
-      EXPECT_LE(child->Size.y, io.DisplaySize.y * 0.5f);
-      EXPECT_GT(child->ScrollMax.y, 0.0f);
-      EXPECT_TRUE(child->ScrollbarY);
+      // Every line of it in view, nothing cut.
+      EXPECT_EQ(notice->ScrollMax.y, 0.0f);
+      EXPECT_GT(notice->Size.y, ImGui::GetTextLineHeight() * 3.0f);
     }
-    // A Save that goes through takes the save's reason back.
-    Rooms().GetRoom("Alpha")->File().ChangedUnread();
-    Window().SaveRoom();
-    ASSERT_EQ(Window().GetSaveFault(), "");
+    EXPECT_EQ(ControlRows(), rows);
+    // Closed, it is gone.
+    Window().GetNoticeWindow().Close();
+    Draw();
+    EXPECT_EQ(Window().GetNotice(), "");
+    EXPECT_FALSE(ImGui::FindWindowByName(NoticeWindow::kTitle)->Active);
   }
   io.DisplaySize = display;
+}
+
+// Reproducer: the notice of what the start did to files stayed after the
+// editor was closed and opened again.  A notice is closed by its button
+// and is gone for good once read: after it was shown, the Room Editor
+// closed (its close box, the editor left) takes it away.  One not yet
+// shown waits; a text said afterwards opens it again with that text
+// alone.
+TEST_F(RoomEditorWindow, ANoticeClosesForGoodOnceReadAndOpensAgainForWhatIsNew)
+{
+  const auto noticeShown = [] {
+    const ImGuiWindow* notice = ImGui::FindWindowByName(NoticeWindow::kTitle);
+    return notice && notice->Active && !notice->Hidden;
+  };
+  // The Room Editor closed before the notice was shown: it waits, unseen
+  // while the window is closed, and shows once the window is open.
+  Draw();
+  Window().SayNotice("First.");
+  EditorSystem::SetRoomEditorWindow(false);
+  DrawOpen(*EditorSystem::Get().GetObjectEditor());
+  EXPECT_FALSE(noticeShown());
+  EXPECT_EQ(Window().GetNotice(), "First.");
+  Draw();
+  Draw();
+  EXPECT_TRUE(noticeShown());
+
+  // Read, then the editor left and entered again: gone.
+  EditorSystem::Get().LeaveEditorState();
+  EditorSystem::Get().ShowHiddenWindows();
+  EXPECT_EQ(Window().GetNotice(), "");
+  Draw();
+  EXPECT_FALSE(noticeShown());
+
+  // Something new: only that is said; its "Close" button ends it.
+  Window().SayNotice("Second.");
+  Draw();
+  Draw();
+  EXPECT_TRUE(noticeShown());
+  EXPECT_EQ(Window().GetNotice(), "Second.");
+  Window().SayNotice("Third.");
+  EXPECT_EQ(Window().GetNotice(), "Second.\nThird.");
+  EXPECT_TRUE(GuiItem(NoticeWindow::kTitle, {"Close"}).Click(Draw));
+  EXPECT_EQ(Window().GetNotice(), "");
+  Draw();
+  EXPECT_FALSE(noticeShown());
 }
 }

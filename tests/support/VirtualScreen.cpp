@@ -1,11 +1,13 @@
 #include "support/VirtualScreen.h"
 
 #include "support/Guard.h"
+#include "support/TestFiles.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,5 +123,23 @@ bool VirtualScreen::StartWindowManager()
     ::usleep(10 * 1000);
   }
   return false;
+}
+
+bool VirtualScreen::HoldClipboard(const std::string& file) const
+{
+  if (m_Display.empty())
+    return false;
+  const std::string xclip = "DISPLAY=" + m_Display + " xclip -selection clipboard ";
+  // xclip stays in the background to give the text to whoever asks, once
+  // it holds the clipboard.
+  if (std::system((xclip + "-i '" + file + "' >/dev/null 2>&1").c_str()) != 0)
+    return false;
+  const std::string text = ReadFile(file);
+  const std::string held = file + ".held";
+  const auto deadline = std::chrono::steady_clock::now() + OutcomeDeadline();
+  while (ReadFile(held) != text && std::chrono::steady_clock::now() < deadline)
+    if (std::system((xclip + "-o > '" + held + "' 2>/dev/null").c_str()) != 0)
+      ::usleep(10 * 1000);
+  return ReadFile(held) == text;
 }
 }

@@ -25,6 +25,11 @@ public:
   // waits until it manages the screen; false when none could be started
   // or it did not take the screen within OutcomeDeadline().
   bool StartWindowManager();
+  // Another program (xclip, left running) holds the text of the file on
+  // the screen's clipboard, as when a person copied it there; waits until
+  // the clipboard gives that text back, for up to OutcomeDeadline().  False
+  // when it does not.
+  bool HoldClipboard(const std::string& file) const;
 
 private:
   pid_t m_Server = -1;
