@@ -227,6 +227,46 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
   return factory;
 }
 
+TextFactory2D::FontFace TextFactory2D::OutlineFaceFor(const std::string& family,
+                                                      char32_t character) const
+{
+  FcConfig* config = static_cast<FcConfig*>(m_OwnConfig);
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern)
+    return FontFace();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  FontFace found;
+  for (int i = 0; fonts && i < fonts->nfont && found.file.empty(); ++i)
+  {
+    const FcPattern* font = fonts->fonts[i];
+    FcCharSet* characters = nullptr;
+    FcBool outline = FcFalse;
+    FcBool colour = FcFalse;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
+        !FcCharSetHasChar(characters, character))
+      continue;
+    if (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline)
+      continue;
+    if (FcPatternGetBool(font, FC_COLOR, 0, &colour) == FcResultMatch && colour)
+      continue;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+      continue;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    found.file = reinterpret_cast<const char*>(file);
+    found.index = index;
+  }
+  if (fonts)
+    FcFontSetDestroy(fonts);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
 // ---- formats --------------------------------------------------------------------
 
 TextFormat2D::TextFormat2D(const std::string& family, int weight, bool italic, float size)
@@ -323,6 +363,12 @@ Rect2D TextLayout2D::GetInkBounds() const
 int TextLayout2D::GetLineCount() const
 {
   return pango_layout_get_line_count(Layout(m_Layout));
+}
+
+float TextLayout2D::GetBaseline() const
+{
+  return static_cast<float>(pango_layout_get_baseline(Layout(m_Layout))) / PANGO_SCALE +
+         ParagraphShift();
 }
 
 int TextLayout2D::GetUnknownGlyphCount() const

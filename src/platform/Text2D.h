@@ -44,6 +44,17 @@ public:
   // Whether the factory uses the folder's own configuration.
   bool UsesOwnFonts() const { return m_OwnConfig != nullptr; }
 
+  // A face of a font file: the file and the face's index in it.
+  struct FontFace
+  {
+    std::string file;
+    int index = 0;
+  };
+  // The face that text of the family draws the character with, among the
+  // faces of outlines (no bitmaps, no colour glyphs): the first of the
+  // family's fallback list that has a glyph for it.  No file when none has.
+  FontFace OutlineFaceFor(const std::string& family, char32_t character) const;
+
   void* NativeContext() const { return m_Context; }
 
 private:
@@ -106,6 +117,8 @@ public:
   // The same for the glyphs' ink (what drawing may touch).
   Rect2D GetInkBounds() const;
   int GetLineCount() const;
+  // The distance from the box's top to the first line's baseline.
+  float GetBaseline() const;
   // How many characters no font of the factory has a glyph for (they draw
   // as boxes).
   int GetUnknownGlyphCount() const;

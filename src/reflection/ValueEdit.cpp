@@ -4,6 +4,8 @@
 #include "core/Utf8.h"
 #include "math/MathEdit.h"
 #include "reflection/EnumMeta.h"
+#include "reflection/TextPainter.h"
+#include "reflection/TextWidgets.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -242,6 +244,10 @@ bool EditTextField(const char* label, std::string& value, std::size_t longest,
       ImGui::SetTooltip("This text holds more characters than the field can edit.");
     return false;
   }
+  // The field shows its characters one by one in the GUI's font, which
+  // gets glyphs for those it lacks.
+  if (TextPainter* painter = TextPainter::Installation::Latest())
+    painter->NoteFontText(field);
   bool typed = false;
   {
     FieldClipboard clipboard(standIns, value, field, longest);
@@ -304,7 +310,12 @@ bool EditBool(const char* label, bool& value)
 void WarningText(const std::string& text)
 {
   ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.35f, 1.0f));
-  ImGui::TextWrapped("%s", text.c_str());
+  if (ShapedText(text))
+    // A name of another script in it: drawn by the shaping text path,
+    // wrapped at the window's edge.
+    ShownTextItem(text, std::max(ImGui::GetContentRegionAvail().x, ImGui::GetFontSize()));
+  else
+    ImGui::TextWrapped("%s", text.c_str());
   ImGui::PopStyleColor();
 }
 
