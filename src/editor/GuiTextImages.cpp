@@ -1,7 +1,6 @@
 #include "editor/GuiTextImages.h"
 
 #include "input/Window.h"
-#include "platform/Canvas2D.h"
 #include "platform/Image.h"
 #include "platform/Text2D.h"
 
@@ -108,7 +107,8 @@ GuiTextImages::Laid& GuiTextImages::LaidOut(const std::string& text, float wrapW
       laid->LayOut(m_Factory, text, fontSize * fit, 0.0f);
       baseline = laid->layout->GetBaseline();
     }
-    laid->top = ascent - baseline;
+    // On whole pixels, as the picture's are.
+    laid->top = std::round((ascent - baseline) * scale) / scale;
     laid->size = ImVec2(std::max(0.0f, laid->layout->GetTextBounds().right), fontSize);
   }
   return *m_Texts.emplace(key, std::move(laid)).first->second;
@@ -121,45 +121,13 @@ ImVec2 GuiTextImages::Size(const std::string& text, float wrapWidth)
 
 bool GuiTextImages::Paint(const Laid& laid, Picture& picture) const
 {
-  const Platform::Rect2D ink = laid.layout->GetInkBounds();
-  if (!(ink.right > ink.left) || !(ink.bottom > ink.top))
+  Platform::TextLayout2D::Picture drawn = laid.layout->DrawPicture(laid.scale, kLongestSide);
+  if (drawn.rgba.empty())
     return false;
-  // The ink's pixels and one more on each side (the edges' smoothing).
-  const float scale = laid.scale;
-  const int left = static_cast<int>(std::floor(ink.left * scale)) - 1;
-  const int top = static_cast<int>(std::floor((ink.top + laid.top) * scale)) - 1;
-  const int right = static_cast<int>(std::ceil(ink.right * scale)) + 1;
-  const int bottom = static_cast<int>(std::ceil((ink.bottom + laid.top) * scale)) + 1;
-  picture.width = std::min(right - left, kLongestSide);
-  picture.height = std::min(bottom - top, kLongestSide);
-  Platform::Canvas2D canvas;
-  if (!canvas.Resize(picture.width, picture.height, scale, scale))
-    return false;
-  canvas.BeginDraw();
-  const Platform::SolidBrush2D white(Platform::Color2D{1.0f, 1.0f, 1.0f, 1.0f});
-  laid.layout->Draw(canvas, -static_cast<float>(left) / scale,
-                    laid.top - static_cast<float>(top) / scale, white);
-  canvas.EndDraw();
-  // The canvas's premultiplied BGRA as straight RGBA.
-  picture.rgba.assign(std::size_t(picture.width) * std::size_t(picture.height) * 4, 0);
-  const std::uint8_t* pixels = canvas.GetPixels();
-  for (int y = 0; y < picture.height; ++y)
-  {
-    const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(canvas.GetStride());
-    for (int x = 0; x < picture.width; ++x)
-    {
-      const std::uint8_t* in = row + x * 4;
-      std::uint8_t* out = &picture.rgba[(std::size_t(y) * std::size_t(picture.width) + x) * 4];
-      const int alpha = in[3];
-      if (alpha == 0)
-        continue;
-      out[0] = static_cast<std::uint8_t>(std::min(255, in[2] * 255 / alpha));
-      out[1] = static_cast<std::uint8_t>(std::min(255, in[1] * 255 / alpha));
-      out[2] = static_cast<std::uint8_t>(std::min(255, in[0] * 255 / alpha));
-      out[3] = static_cast<std::uint8_t>(alpha);
-    }
-  }
-  picture.offset = ImVec2(static_cast<float>(left) / scale, static_cast<float>(top) / scale);
+  picture.width = drawn.width;
+  picture.height = drawn.height;
+  picture.rgba = std::move(drawn.rgba);
+  picture.offset = ImVec2(drawn.left, drawn.top + laid.top);
   return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include "platform/Canvas2D.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Platform
 {
@@ -126,6 +128,22 @@ public:
   // Draws the text with its box's top-left corner at (x, y) under the
   // canvas's current transform, with the brush's colour.
   void Draw(Canvas2D& canvas, float x, float y, const SolidBrush2D& brush) const;
+
+  // The text's ink drawn alone in white (colour glyphs in their colours),
+  // as straight RGBA pixels, row after row, at `scale` pixels a
+  // device-independent pixel, with a clear pixel around it; `left` and
+  // `top` tell where its top-left pixel lies from the box's top-left corner
+  // (where Draw puts it; in device-independent pixels).  At most `longestSide` pixels a side (the
+  // rest is cut); empty when nothing shows.
+  struct Picture
+  {
+    int width = 0;
+    int height = 0;
+    float left = 0.0f;
+    float top = 0.0f;
+    std::vector<std::uint8_t> rgba;
+  };
+  Picture DrawPicture(float scale, int longestSide) const;
 
 private:
   // Vertical shift of the lines inside the box by the paragraph alignment.

@@ -40,7 +40,7 @@ struct Xlib
   EH_XLIB_FUNCTION(XSetWMProtocols);
   EH_XLIB_FUNCTION(XSetWMNormalHints);
   EH_XLIB_FUNCTION(XMapRaised);
-  EH_XLIB_FUNCTION(XSetInputFocus);
+  EH_XLIB_FUNCTION(XSetWMHints);
   EH_XLIB_FUNCTION(XPending);
   EH_XLIB_FUNCTION(XNextEvent);
   EH_XLIB_FUNCTION(XLookupKeysym);
@@ -51,7 +51,7 @@ struct Xlib
   {
     return XOpenDisplay && XCloseDisplay && XSetIOErrorExitHandler && XInternAtom &&
            XCreateSimpleWindow && XDestroyWindow && XSelectInput && XChangeProperty &&
-           XSetWMProtocols && XSetWMNormalHints && XMapRaised && XSetInputFocus && XPending &&
+           XSetWMProtocols && XSetWMNormalHints && XMapRaised && XSetWMHints && XPending &&
            XNextEvent && XLookupKeysym && XFlush;
   }
 };
@@ -103,8 +103,8 @@ public:
                                           BlackPixel(m_Display, screen),
                                           WhitePixel(m_Display, screen));
     m_Xlib.XSelectInput(m_Display, m_Window,
-                        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                          StructureNotifyMask);
+                        ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                          ButtonReleaseMask);
     // The title as written (UTF-8), the window a dialog of fixed size.
     const ::Atom utf8 = Intern("UTF8_STRING");
     const auto* title = reinterpret_cast<const unsigned char*>(caption.data());
@@ -125,6 +125,11 @@ public:
     hints.min_width = hints.max_width = view.Width();
     hints.min_height = hints.max_height = view.Height();
     m_Xlib.XSetWMNormalHints(m_Display, m_Window, &hints);
+    // The window manager gives the box the keyboard.
+    XWMHints input{};
+    input.flags = InputHint;
+    input.input = True;
+    m_Xlib.XSetWMHints(m_Display, m_Window, &input);
     m_Surface = cairo_xlib_surface_create(m_Display, m_Window, DefaultVisual(m_Display, screen),
                                           view.Width(), view.Height());
     m_Xlib.XMapRaised(m_Display, m_Window);
@@ -183,14 +188,16 @@ private:
       if (event.xexpose.count == 0)
         Draw();
       break;
-    case MapNotify:
-      // Keys reach the box without a click into it, also where no window
-      // manager gives the focus.
-      m_Xlib.XSetInputFocus(m_Display, m_Window, RevertToParent, CurrentTime);
-      break;
     case KeyPress:
+      m_KeyPressed = m_Xlib.XLookupKeysym(&event.xkey, 0);
+      break;
+    case KeyRelease:
     {
+      // A key answers when it is let go, once it went down in this box: a
+      // key held from the box before does not answer this one.
       const KeySym key = m_Xlib.XLookupKeysym(&event.xkey, 0);
+      if (key != m_KeyPressed)
+        break;
       for (std::size_t i = 0; i < buttons.size(); ++i)
         if (((key == XK_Return || key == XK_KP_Enter) && buttons[i].returnKey) ||
             (key == XK_Escape && buttons[i].escapeKey))
@@ -230,6 +237,7 @@ private:
   ::Atom m_Close = 0;
   cairo_surface_t* m_Surface = nullptr;
   int m_Pressed = -1;
+  KeySym m_KeyPressed = NoSymbol;
   bool m_Lost = false;
 };
 }

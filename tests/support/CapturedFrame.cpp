@@ -45,15 +45,16 @@ std::optional<std::pair<int, int>> CapturedFrame::FindInk(const InkPicture& pict
   if (picture.width <= 0 || picture.height <= 0 || !Loaded())
     return std::nullopt;
   // The most covered pixels first: a place that is not the picture's fails
-  // at once.
+  // at once.  The clear ring around the ink is not compared (the ink of
+  // another line may reach into it); its top-left pixel gives the ground.
   struct Point
   {
     int x, y;
     int r, g, b, a;
   };
   std::vector<Point> points;
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
+  for (int y = 1; y + 1 < picture.height; ++y)
+    for (int x = 1; x + 1 < picture.width; ++x)
     {
       const std::uint8_t* p = &picture.rgba[(std::size_t(y) * picture.width + x) * 4];
       points.push_back(Point{x, y, p[0] * ink.r / 255, p[1] * ink.g / 255, p[2] * ink.b / 255, p[3]});

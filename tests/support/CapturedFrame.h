@@ -54,8 +54,8 @@ public:
   // ground (the frame's pixel under the picture's top-left one, which the
   // picture leaves clear): the top-left corner of the first such place
   // whose corner lies within the rectangle from (left, top) to (right,
-  // bottom), every pixel within `tolerance` in each channel; none when
-  // nowhere.  A text drawn with stand-ins for its letters ("?", boxes) is
+  // bottom), every pixel inside the picture's clear ring within
+  // `tolerance` in each channel; none when nowhere.  A text drawn with stand-ins for its letters ("?", boxes) is
   // not found as it is written.
   std::optional<std::pair<int, int>> FindInk(const InkPicture& picture, const Rgba& ink, int left,
                                              int top, int right, int bottom,
