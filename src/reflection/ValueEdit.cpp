@@ -224,6 +224,14 @@ private:
   ImGuiID m_Most = 0;
 };
 
+// A field shows its characters one by one in the GUI's font, which gets
+// glyphs for those it lacks.
+void NoteFieldText(const std::string& field)
+{
+  if (TextPainter* painter = TextPainter::Installation::Latest())
+    painter->NoteFontText(field);
+}
+
 // The text field of EditString; a paste it did not take leaves its reason
 // in `refusal`.
 bool EditTextField(const char* label, std::string& value, std::size_t longest,
@@ -239,15 +247,13 @@ bool EditTextField(const char* label, std::string& value, std::size_t longest,
     // More distinct characters than there are stand-ins: the text is shown
     // as a person reads it, and not edited.
     field = Util::ShownText(value);
+    NoteFieldText(field);
     ImGui::InputText(label, &field, ImGuiInputTextFlags_ReadOnly);
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip("This text holds more characters than the field can edit.");
     return false;
   }
-  // The field shows its characters one by one in the GUI's font, which
-  // gets glyphs for those it lacks.
-  if (TextPainter* painter = TextPainter::Installation::Latest())
-    painter->NoteFontText(field);
+  NoteFieldText(field);
   bool typed = false;
   {
     FieldClipboard clipboard(standIns, value, field, longest);
