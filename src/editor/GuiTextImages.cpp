@@ -56,8 +56,7 @@ struct GuiTextImages::Laid
     layout.reset();
     format = std::make_unique<Platform::TextFormat2D>(kFamily, 400, false, fontSize);
     layout = std::make_unique<Platform::TextLayout2D>(
-      factory, text, *format,
-      wrapWidth > 0.0f ? wrapWidth : std::numeric_limits<float>::infinity(),
+      factory, text, *format, wrapWidth > 0.0f ? wrapWidth : std::numeric_limits<float>::infinity(),
       std::numeric_limits<float>::infinity());
   }
 };
@@ -156,8 +155,8 @@ void GuiTextImages::Draw(ImDrawList& drawList, const ImVec2& at, ImU32 colour, c
       image.Assign(width, height, std::move(picture.rgba));
       laid.texture = Graphics::TextureManager::CreateSingleLevelTexture(image);
       laid.pictureOffset = picture.offset;
-      laid.pictureSize = ImVec2(static_cast<float>(width) / laid.scale,
-                                static_cast<float>(height) / laid.scale);
+      laid.pictureSize =
+        ImVec2(static_cast<float>(width) / laid.scale, static_cast<float>(height) / laid.scale);
       if (laid.texture.View)
         m_PictureBytes += laid.bytes;
       else

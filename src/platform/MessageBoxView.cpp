@@ -67,8 +67,8 @@ MessageBoxView::MessageBoxView(const TextFactory2D& factory, const std::string& 
   m_Text = layout;
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_width(layout, std::max(kNarrowest, widest - 2 * kMargin) * PANGO_SCALE);
-  const int textHighest = std::max(kButtonHeight, highest - 2 * kMargin - kTextToButtons -
-                                                    kButtonHeight);
+  const int textHighest =
+    std::max(kButtonHeight, highest - 2 * kMargin - kTextToButtons - kButtonHeight);
   pango_layout_set_height(layout, textHighest * PANGO_SCALE);
   pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   int textWidth = 0;

@@ -97,11 +97,10 @@ public:
     const int screen = DefaultScreen(m_Display);
     const int left = std::max(0, (DisplayWidth(m_Display, screen) - view.Width()) / 2);
     const int top = std::max(0, (DisplayHeight(m_Display, screen) - view.Height()) / 2);
-    m_Window = m_Xlib.XCreateSimpleWindow(m_Display, RootWindow(m_Display, screen), left, top,
-                                          static_cast<unsigned>(view.Width()),
-                                          static_cast<unsigned>(view.Height()), 0,
-                                          BlackPixel(m_Display, screen),
-                                          WhitePixel(m_Display, screen));
+    m_Window = m_Xlib.XCreateSimpleWindow(
+      m_Display, RootWindow(m_Display, screen), left, top, static_cast<unsigned>(view.Width()),
+      static_cast<unsigned>(view.Height()), 0, BlackPixel(m_Display, screen),
+      WhitePixel(m_Display, screen));
     m_Xlib.XSelectInput(m_Display, m_Window,
                         ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                           ButtonReleaseMask);
@@ -188,11 +187,8 @@ private:
       if (event.xexpose.count == 0)
         Draw();
       break;
-    case KeyPress:
-      m_KeyPressed = m_Xlib.XLookupKeysym(&event.xkey, 0);
-      break;
-    case KeyRelease:
-    {
+    case KeyPress: m_KeyPressed = m_Xlib.XLookupKeysym(&event.xkey, 0); break;
+    case KeyRelease: {
       // A key answers when it is let go, once it went down in this box: a
       // key held from the box before does not answer this one.
       const KeySym key = m_Xlib.XLookupKeysym(&event.xkey, 0);

@@ -67,6 +67,9 @@ public:
     return Util::FieldStandIns(std::move(entries));
   }
 
+  // Whether the field was being edited in the frame before.
+  bool Editing() const { return m_Storage.GetBool(m_Editing); }
+
   // After the field: while it is being edited its stand-ins are kept.
   void Store(const Util::FieldStandIns& standIns, bool editing)
   {
@@ -224,6 +227,51 @@ private:
   ImGuiID m_Most = 0;
 };
 
+// A field that is not being edited shows its text as written, as the
+// lists show it (the text painter joins and orders the letters of a
+// script that needs it); while it is edited the GUI's font draws it
+// character by character.  The field draws its text unseen, and the text
+// and the field's label are drawn over it.
+class FieldTextShown
+{
+public:
+  FieldTextShown(const std::string& value, bool editing)
+    : m_Shown(editing ? std::string() : Util::ShownText(value)),
+      m_Over(!m_Shown.empty() && ShapedText(m_Shown))
+  {
+    if (m_Over)
+      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+  }
+  FieldTextShown(const FieldTextShown&) = delete;
+  FieldTextShown& operator=(const FieldTextShown&) = delete;
+
+  // After the field (the last item): its text and its label, where the
+  // GUI draws them (its own offsets, of version 1.86).
+  void Draw(const char* label)
+  {
+    if (!m_Over)
+      return;
+    ImGui::PopStyleColor();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 frameMax(min.x + ImGui::CalcItemWidth(), min.y + ImGui::GetFrameHeight());
+    ImDrawList& drawList = *ImGui::GetWindowDrawList();
+    DrawShownText(
+      drawList, ImVec2(min.x + style.FramePadding.x, min.y + style.FramePadding.y),
+      ImVec4(min.x + style.FramePadding.x, min.y, frameMax.x - style.FramePadding.x, frameMax.y),
+      m_Shown);
+    const char* hidden = std::strstr(label, "##");
+    const char* end = hidden ? hidden : label + std::strlen(label);
+    if (end != label)
+      drawList.AddText(ImVec2(frameMax.x + style.ItemInnerSpacing.x, min.y + style.FramePadding.y),
+                       ImGui::GetColorU32(ImGuiCol_Text), label, end);
+  }
+
+private:
+  const std::string m_Shown;
+  const bool m_Over;
+};
+
 // A field shows its characters one by one in the GUI's font, which gets
 // glyphs for those it lacks.
 void NoteFieldText(const std::string& field)
@@ -256,9 +304,11 @@ bool EditTextField(const char* label, std::string& value, std::size_t longest,
   NoteFieldText(field);
   bool typed = false;
   {
+    FieldTextShown shown(value, kept.Editing());
     FieldClipboard clipboard(standIns, value, field, longest);
     typed = ImGui::InputText(label, &field);
     refusal = clipboard.Refusal();
+    shown.Draw(label);
   }
   kept.Store(standIns, ImGui::IsItemActive());
   if (!typed)

@@ -110,10 +110,8 @@ TEST(MessageBoxWindow, TheBoxShowsItsTextAsWrittenAndItsButtonsAndKeysAnswer)
     const char* press;
     MessageBox::Answer answer;
   } cases[] = {
-    {"key", "Return", MessageBox::Answer::Ignore},
-    {"key", "Escape", MessageBox::Answer::Ignore},
-    {"click", "Abort", MessageBox::Answer::Abort},
-    {"click", "Retry", MessageBox::Answer::Retry},
+    {"key", "Return", MessageBox::Answer::Ignore},   {"key", "Escape", MessageBox::Answer::Ignore},
+    {"click", "Abort", MessageBox::Answer::Abort},   {"click", "Retry", MessageBox::Answer::Retry},
     {"click", "Ignore", MessageBox::Answer::Ignore},
   };
   for (const auto& c : cases)
@@ -124,8 +122,7 @@ TEST(MessageBoxWindow, TheBoxShowsItsTextAsWrittenAndItsButtonsAndKeysAnswer)
     });
     const unsigned long window = TestSupport::WaitForWindow(screen.Display(), "ERROR");
     ASSERT_NE(window, 0u) << "no box shown";
-    const TestSupport::CapturedFrame box(
-      TestSupport::DrawnWindowPicture(screen.Display(), window));
+    const TestSupport::CapturedFrame box(TestSupport::DrawnWindowPicture(screen.Display(), window));
     ASSERT_TRUE(box.Loaded());
     // The lines as written, each once and apart.
     const auto nameAt = FindLine(box, lines[0]);
@@ -135,8 +132,8 @@ TEST(MessageBoxWindow, TheBoxShowsItsTextAsWrittenAndItsButtonsAndKeysAnswer)
     if (nameAt && fileAt)
       EXPECT_LT(nameAt->second, fileAt->second);
     if (std::string(c.how) == "key")
-      EXPECT_TRUE(TestSupport::XdoTool(screen.Display(), "key --window " +
-                                                           std::to_string(window) + " " + c.press));
+      EXPECT_TRUE(TestSupport::XdoTool(screen.Display(),
+                                       "key --window " + std::to_string(window) + " " + c.press));
     else
       EXPECT_TRUE(ClickLabel(screen.Display(), window, box, LinePicture(data, c.press)));
     ASSERT_EQ(asked.wait_for(TestSupport::OutcomeDeadline()), std::future_status::ready)
@@ -185,8 +182,8 @@ TEST(MessageBoxWindow, TheStartsErrorBoxNamesARoomFileAsWritten)
     const TestSupport::CapturedFrame box(std::move(picture));
     EXPECT_TRUE(FindLine(box, fileLine).has_value()) << "box " << boxes;
     ++boxes;
-    EXPECT_TRUE(TestSupport::XdoTool(screen.Display(),
-                                     "key --window " + std::to_string(window) + " Return"));
+    EXPECT_TRUE(
+      TestSupport::XdoTool(screen.Display(), "key --window " + std::to_string(window) + " Return"));
   }
   const TestSupport::ProgramRun ended = run.get();
   EXPECT_EQ(ended.status, 0) << ended.output;

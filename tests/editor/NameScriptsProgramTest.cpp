@@ -1,7 +1,7 @@
-// Names of every script in the editor's lists and questions, as a person
-// sees them in the game's window of 1024 x 576: archetypes named ذمہ‌داری
-// and نمی‌دانم, random presets named അവന്‍ and ශ්‍රී, and the question of
-// the Archetype window's "New".  The GUI's built-in font holds Latin-1
+// Names of every script in the editor's lists, fields and questions, as a
+// person sees them in the game's window of 1024 x 576: archetypes named
+// ذمہ‌داری and نمی‌دانم, random presets named അവന്‍ and ශ්‍රී, and the
+// question of the Archetype window's "New" with its "Name" field.  The GUI's built-in font holds Latin-1
 // alone: it drew "????????" for both archetypes and "?????" for both
 // presets, and the question asked about "the name ?????".  Each name is
 // found in the captured frame as the game's text path draws it (joined,
@@ -10,8 +10,8 @@
 #include "editor/GuiTextImages.h"
 #include "platform/Text2D.h"
 #include "support/CapturedFrame.h"
-#include "support/GuiContext.h"
 #include "support/Guard.h"
+#include "support/GuiContext.h"
 #include "support/ProgramFolder.h"
 #include "support/Replay.h"
 #include "support/TestFiles.h"
@@ -164,7 +164,7 @@ protected:
 };
 }
 
-TEST_F(NameScriptsProgram, NamesOfOtherScriptsAreDrawnAsWrittenInTheListsAndTheNewQuestion)
+TEST_F(NameScriptsProgram, NamesOfOtherScriptsAreDrawnAsWrittenInTheListsTheFieldAndTheNewQuestion)
 {
   // The archetype list (the tree's root opened, its list opened), the
   // presets list, and "New" asked for a Malayalam name, then, after "No",
@@ -217,13 +217,16 @@ TEST_F(NameScriptsProgram, NamesOfOtherScriptsAreDrawnAsWrittenInTheListsAndTheN
     {"presets list", presetsList, kPresetsList, kMalayalam, pictures.Shaped(kMalayalam)},
     {"presets list", presetsList, kPresetsList, kSinhala, pictures.Shaped(kSinhala)},
     {"New question", questions[0], kWholeFrame, kMalayalam,
-     pictures.Shaped(
-       "Are you sure you want to create a new archetype with the name " + kMalayalam + "?",
-       kQuestionWrap)},
+     pictures.Shaped("Are you sure you want to create a new archetype with the name " + kMalayalam +
+                       "?",
+                     kQuestionWrap)},
     {"New question", questions[1], kWholeFrame, kSinhala,
-     pictures.Shaped(
-       "Are you sure you want to create a new archetype with the name " + kSinhala + "?",
-       kQuestionWrap)},
+     pictures.Shaped("Are you sure you want to create a new archetype with the name " + kSinhala +
+                       "?",
+                     kQuestionWrap)},
+    // The "Name" field, left for "New", shows the name as the lists do.
+    {"Name field", questions[0], kArchetypeWindow, kMalayalam, pictures.Shaped(kMalayalam)},
+    {"Name field", questions[1], kArchetypeWindow, kSinhala, pictures.Shaped(kSinhala)},
   };
   std::map<int, std::set<std::pair<int, int>>> places;
   for (const auto& c : cases)

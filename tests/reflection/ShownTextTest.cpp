@@ -59,12 +59,14 @@ TEST(ShownText, TextsBeyondLatin1GoThroughThePainterInEveryWidget)
     const char* widget;
     std::function<void(const std::string&)> show;
   } widgets[] = {
-    {"list", [](const std::string& name) {
+    {"list",
+     [](const std::string& name) {
        int chosen = 0;
        Meta::Widgets::TextCombo("List", chosen, 1, [&name](int) { return name; });
      }},
     {"entry", [](const std::string& name) { Meta::Widgets::TextSelectable(name, false); }},
-    {"tree node", [](const std::string& name) {
+    {"tree node",
+     [](const std::string& name) {
        if (Meta::Widgets::TextTreeNode(name))
          ImGui::TreePop();
      }},

@@ -57,7 +57,8 @@ std::optional<std::pair<int, int>> CapturedFrame::FindInk(const InkPicture& pict
     for (int x = 1; x + 1 < picture.width; ++x)
     {
       const std::uint8_t* p = &picture.rgba[(std::size_t(y) * picture.width + x) * 4];
-      points.push_back(Point{x, y, p[0] * ink.r / 255, p[1] * ink.g / 255, p[2] * ink.b / 255, p[3]});
+      points.push_back(
+        Point{x, y, p[0] * ink.r / 255, p[1] * ink.g / 255, p[2] * ink.b / 255, p[3]});
     }
   std::stable_sort(points.begin(), points.end(),
                    [](const Point& a, const Point& b) { return a.a > b.a; });
@@ -73,7 +74,8 @@ std::optional<std::pair<int, int>> CapturedFrame::FindInk(const InkPicture& pict
       for (const Point& point : points)
       {
         const Rgba seen = Pixel(x0 + point.x, y0 + point.y);
-        if (!close(seen.r, ground.r, point.r, point.a) || !close(seen.g, ground.g, point.g, point.a) ||
+        if (!close(seen.r, ground.r, point.r, point.a) ||
+            !close(seen.g, ground.g, point.g, point.a) ||
             !close(seen.b, ground.b, point.b, point.a))
         {
           shown = false;

@@ -60,7 +60,7 @@ bool WaitUntil(Condition condition)
 // loaded with its drawing library).
 struct Xlib
 {
-#define EH_XLIB_FUNCTION(name) \
+#define EH_XLIB_FUNCTION(name)                                                                     \
   decltype(&::name) name = Platform::XlibFunction<decltype(&::name)>(#name)
   EH_XLIB_FUNCTION(XOpenDisplay);
   EH_XLIB_FUNCTION(XCloseDisplay);
