@@ -11,12 +11,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 #include <cairo.h>
 
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace Platform::X11MessageBox
@@ -45,6 +45,10 @@ struct Xlib
   EH_XLIB_FUNCTION(XNextEvent);
   EH_XLIB_FUNCTION(XLookupKeysym);
   EH_XLIB_FUNCTION(XFlush);
+  EH_XLIB_FUNCTION(XCreateGC);
+  EH_XLIB_FUNCTION(XFreeGC);
+  EH_XLIB_FUNCTION(XCreateImage);
+  EH_XLIB_FUNCTION(XPutImage);
 #undef EH_XLIB_FUNCTION
 
   bool Complete() const
@@ -52,7 +56,8 @@ struct Xlib
     return XOpenDisplay && XCloseDisplay && XSetIOErrorExitHandler && XInternAtom &&
            XCreateSimpleWindow && XDestroyWindow && XSelectInput && XChangeProperty &&
            XSetWMProtocols && XSetWMNormalHints && XMapRaised && XSetWMHints && XPending &&
-           XNextEvent && XLookupKeysym && XFlush;
+           XNextEvent && XLookupKeysym && XFlush && XCreateGC && XFreeGC && XCreateImage &&
+           XPutImage;
   }
 };
 
@@ -62,6 +67,16 @@ struct Xlib
 void OnConnectionLost(Display*, void* lost)
 {
   *static_cast<bool*>(lost) = true;
+}
+
+// Whether the box's pixels (cairo's, 32 bits each: 8 of red, green and
+// blue from the highest) go to the screen as they are.
+bool TakesCairoPixels(Display* display)
+{
+  const int screen = DefaultScreen(display);
+  const Visual* visual = DefaultVisual(display, screen);
+  return DefaultDepth(display, screen) >= 24 && visual->red_mask == 0xFF0000 &&
+         visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 }
 
 // The share of the screen the box may take at most.
@@ -129,8 +144,9 @@ public:
     input.flags = InputHint;
     input.input = True;
     m_Xlib.XSetWMHints(m_Display, m_Window, &input);
-    m_Surface = cairo_xlib_surface_create(m_Display, m_Window, DefaultVisual(m_Display, screen),
-                                          view.Width(), view.Height());
+    // Drawn in the program's memory, then put onto the window.
+    m_Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, view.Width(), view.Height());
+    m_Gc = m_Xlib.XCreateGC(m_Display, m_Window, 0, nullptr);
     m_Xlib.XMapRaised(m_Display, m_Window);
     m_Xlib.XFlush(m_Display);
   }
@@ -139,6 +155,7 @@ public:
     cairo_surface_destroy(m_Surface);
     if (!m_Lost)
     {
+      m_Xlib.XFreeGC(m_Display, m_Gc);
       m_Xlib.XDestroyWindow(m_Display, m_Window);
       m_Xlib.XFlush(m_Display);
     }
@@ -175,6 +192,26 @@ private:
     m_View.Draw(cr, m_Pressed);
     cairo_destroy(cr);
     cairo_surface_flush(m_Surface);
+    const int screen = DefaultScreen(m_Display);
+    const int width = cairo_image_surface_get_width(m_Surface);
+    const int height = cairo_image_surface_get_height(m_Surface);
+    XImage* image =
+      m_Xlib.XCreateImage(m_Display, DefaultVisual(m_Display, screen),
+                          static_cast<unsigned>(DefaultDepth(m_Display, screen)), ZPixmap, 0,
+                          reinterpret_cast<char*>(cairo_image_surface_get_data(m_Surface)),
+                          static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                          cairo_image_surface_get_stride(m_Surface));
+    if (!image)
+      return;
+    // The pixels are words of this machine's byte order; Xlib turns them
+    // into the server's.
+    const std::uint32_t one = 1;
+    image->byte_order = *reinterpret_cast<const unsigned char*>(&one) == 1 ? LSBFirst : MSBFirst;
+    m_Xlib.XPutImage(m_Display, m_Window, m_Gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+                     static_cast<unsigned>(height));
+    // The pixels stay the surface's.
+    image->data = nullptr;
+    image->f.destroy_image(image);
     m_Xlib.XFlush(m_Display);
   }
 
@@ -232,6 +269,7 @@ private:
   ::Window m_Window = 0;
   ::Atom m_Close = 0;
   cairo_surface_t* m_Surface = nullptr;
+  GC m_Gc = nullptr;
   int m_Pressed = -1;
   KeySym m_KeyPressed = NoSymbol;
   bool m_Lost = false;
@@ -250,6 +288,11 @@ std::optional<int> Ask(const std::string& caption, const std::string& text,
   if (!display)
     return std::nullopt;
   std::optional<int> answer;
+  if (!TakesCairoPixels(display))
+  {
+    xlib.XCloseDisplay(display);
+    return answer;
+  }
   if (const std::unique_ptr<TextFactory2D> fonts = BoxFonts())
   {
     const int screen = DefaultScreen(display);
