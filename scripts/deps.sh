@@ -11,8 +11,10 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev
   libshaderc-dev glslang-dev libspirv-cross-c-shared-dev spirv-cross
   libcairo2-dev libpango1.0-dev libfontconfig-dev fontconfig fonts-dejavu-core
-  # fallbacks of the game's font (Data/Fonts/fonts.conf) for CJK and emoji
-  fonts-wqy-microhei fonts-noto-color-emoji
+  # fallbacks of the game's font (Data/Fonts/fonts.conf): CJK, emoji, and the
+  # Noto families of the other scripts a name may be written in (Arabic,
+  # Indic, Sinhala, Khmer, Myanmar, Mongolian...)
+  fonts-wqy-microhei fonts-noto-color-emoji fonts-noto-core
   libstb-dev libglm-dev libsndfile1-dev
   # crash dumps: a demangler that does not allocate
   libiberty-dev

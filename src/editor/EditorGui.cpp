@@ -8,10 +8,12 @@
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 #include "editor/EditorLayout.h"
+#include "editor/GuiFonts.h"
 #include "editor/NameFault.h"
 #include "input/GuiInput.h"
 #include "input/GuiInternals.h"
 #include "platform/StopSignal.h"
+#include "reflection/TextWidgets.h"
 #include "reflection/ValueEdit.h"
 
 #include <imgui.h>
@@ -53,6 +55,13 @@ LayoutFile& Layout()
 {
   static LayoutFile layout;
   return layout;
+}
+
+// The fonts of the GUI while its context lives.
+std::unique_ptr<GuiFonts>& Fonts()
+{
+  static std::unique_ptr<GuiFonts> fonts;
+  return fonts;
 }
 
 // The GUI library's memory comes from the program's allocator, the global
@@ -209,6 +218,8 @@ void InitImGui(int width, int height, float frameTime, float)
     GuiInternals::HideFallbackWindow();
   }
   GuiInput::UseDesktopClipboard();
+  if (!Fonts())
+    Fonts() = std::make_unique<GuiFonts>();
   ImGuiIO& io = ImGui::GetIO();
   io.FontAllowUserScaling = true;
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
@@ -237,6 +248,7 @@ void Shutdown()
   if (!Layout().writtenAfterFrames)
     SaveLayout();
   Layout() = LayoutFile();
+  Fonts().reset();
   ImGui::DestroyContext();
 }
 
@@ -247,6 +259,9 @@ bool NewFrame(float dt, const GuiInternals::FirstPlace& firstPlace)
   if (GuiInternals::WithinFrame())
     ImGui::EndFrame();
   ImGuiIO& io = ImGui::GetIO();
+  // Between frames the font may be built again with new glyphs.
+  if (Fonts())
+    Fonts()->BetweenFrames();
   if (!io.Fonts->IsBuilt())
     io.Fonts->Build();
   io.DeltaTime = dt > 0.0f ? dt : 1.0f / 60.0f;
@@ -291,10 +306,8 @@ void BeginQuestion(const char* title, bool* open, bool toFront, const std::strin
   GuiInternals::KeepCurrentWindowInFront();
   KeepInside(display);
   const float wrapWidth = std::max(display.x * kWidestShare, kNarrowestWrap);
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrapWidth);
   // The message is text, never a format, shown as it is (the names in it
   // too).
-  ImGui::TextUnformatted(Util::ShownText(message, Util::Lines::Kept).c_str());
-  ImGui::PopTextWrapPos();
+  Meta::Widgets::ShownTextItem(Util::ShownText(message, Util::Lines::Kept), wrapWidth);
 }
 }

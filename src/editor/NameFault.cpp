@@ -1,6 +1,7 @@
 #include "editor/NameFault.h"
 
 #include "core/Utf8.h"
+#include "reflection/TextWidgets.h"
 #include "reflection/ValueEdit.h"
 
 #include <imgui.h>
@@ -44,8 +45,7 @@ float NameFault::Height() const
     return 0.0f;
   const float width = ImGui::GetContentRegionAvail().x;
   const std::string shown = Shown();
-  return ImGui::CalcTextSize(shown.c_str(), nullptr, false, width).y +
-         ImGui::GetStyle().ItemSpacing.y;
+  return Meta::Widgets::ShownTextSize(shown, width).y + ImGui::GetStyle().ItemSpacing.y;
 }
 
 float NameFault::LinesHeight(int lines)
@@ -97,7 +97,11 @@ void NameFault::DrawInRoom(std::initializer_list<ForField> reasons, float height
       all += (all.empty() ? "" : "\n") + shown;
     }
   if (!all.empty() && ImGui::IsWindowHovered())
-    ImGui::SetTooltip("%s", all.c_str());
+  {
+    ImGui::BeginTooltip();
+    Meta::Widgets::ShownTextItem(all);
+    ImGui::EndTooltip();
+  }
   ImGui::EndChild();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ArchetypeManager.h"
 #include "engine/GameObject.h"
 #include "reflection/Registrar.h"
+#include "reflection/TextWidgets.h"
 #include "rooms/Room.h"
 #include "rooms/RoomManager.h"
 
@@ -128,7 +129,9 @@ void ObjectEditor::Draw()
     ImGui::Columns(1);
     return;
   }
-  ImGui::Text("Name: %s", Util::ShownText(shown->GetName()).c_str());
+  ImGui::TextUnformatted("Name: ");
+  ImGui::SameLine(0.0f, 0.0f);
+  Meta::Widgets::ShownTextItem(Util::ShownText(shown->GetName()));
   ImGui::NextColumn();
   // After the button the rest of the frame already works on the archetype.
   if (m_Type == ObjectType::ObjectInstance && ImGui::Button("Go to Archetype"))

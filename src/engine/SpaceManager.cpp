@@ -89,7 +89,7 @@ void SpaceManager::DrawObjectList()
       ImGui::Columns(2);
       ImGui::Text("%u", object.GetId());
       ImGui::NextColumn();
-      ImGui::TextUnformatted(Util::ShownText(object.GetName()).c_str());
+      Meta::Widgets::ShownTextItem(Util::ShownText(object.GetName()));
       ImGui::NextColumn();
       ImGui::Columns(1);
       if (const Component* transform = object.FindComponentByName("Transform"))

@@ -5,6 +5,7 @@
 #include "graphics/ShaderProgram.h"
 #include "graphics/TextureManager.h"
 #include "math/Matrix4x4.h"
+#include "platform/Image.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 
@@ -73,6 +74,30 @@ void ImGuiStage::CreateImGuiBuffer()
   }
 }
 
+const Texture* ImGuiStage::FontTexture()
+{
+  if (!ImGui::GetCurrentContext())
+    return m_Font;
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (atlas.TexID == &m_Atlas && m_Atlas.View)
+    return &m_Atlas;
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+  if (!pixels || width <= 0 || height <= 0)
+    return m_Font;
+  Platform::Image image;
+  image.Assign(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+               std::vector<uint8_t>(pixels, pixels + std::size_t(width) * height * 4));
+  Texture texture = TextureManager::CreateSingleLevelTexture(image);
+  if (!texture.View)
+    return m_Font;
+  m_Atlas = texture;
+  atlas.SetTexID(&m_Atlas);
+  return &m_Atlas;
+}
+
 // The lists are indexed; each is written out as plain vertices in index
 // order, so that every command draws its element count from its start.
 void ImGuiStage::RenderDrawLists(const ImDrawData* data)
@@ -86,12 +111,15 @@ void ImGuiStage::RenderDrawLists(const ImDrawData* data)
   const Math::Matrix4x4 projection =
     Math::MatrixOrthographicOffCenter(0.0f, display.x, display.y, 0.0f, -1.0f, 1.0f);
   const bool valid = m_Program && m_Program->IsValid();
+  const Texture* font = FontTexture();
+  const ImTextureID fontId = ImGui::GetCurrentContext() ? ImGui::GetIO().Fonts->TexID : nullptr;
+  // The texture the program reads (set at every draw: a reloaded GUI shader
+  // relinks the program, which forgets the views set on it before).
+  const Texture* bound = font;
   if (valid)
   {
-    // Set at every draw: a reloaded GUI shader relinks the program, which
-    // forgets the views set on it before.
-    if (m_Font)
-      m_Program->SetTexture("t_Font", *m_Font);
+    if (font)
+      m_Program->SetTexture("t_Font", *font);
     m_Program->Bind();
     const Math::Matrix4x4 shaderMatrix = Math::MatrixTranspose(projection);
     if (ProgramVariable* variable = m_Program->FindVariable("m_OView"))
@@ -149,6 +177,15 @@ void ImGuiStage::RenderDrawLists(const ImDrawData* data)
                            static_cast<int32_t>(cmd.ClipRect.z - data->DisplayPos.x),
                            static_cast<int32_t>(cmd.ClipRect.w - data->DisplayPos.y)};
       context->RSSetScissorRects(1, &clip);
+      const Texture* texture = cmd.TextureId && cmd.TextureId != fontId
+                                 ? static_cast<const Texture*>(cmd.TextureId)
+                                 : font;
+      if (valid && texture && texture != bound)
+      {
+        m_Program->SetTexture("t_Font", *texture);
+        m_Program->Update();
+        bound = texture;
+      }
       if (valid)
         context->Draw(cmd.ElemCount, cmd.IdxOffset);
     }

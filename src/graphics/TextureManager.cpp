@@ -137,8 +137,11 @@ Texture TextureManager::CreateTexture(const Platform::Image& image)
   return CreateTexture(image, SmallerLevels(image));
 }
 
-Texture TextureManager::CreateTexture(const Platform::Image& image,
-                                      const std::vector<Platform::Image>& smallerLevels)
+namespace
+{
+// A texture of the picture's size on the engine's device, its first level
+// holding the picture: with the full mip chain, or that level alone.
+Texture NewTexture(const Platform::Image& image, bool mipChain)
 {
   Texture texture;
   if (image.IsEmpty() || !GraphicsEngine::Exists())
@@ -148,15 +151,17 @@ Texture TextureManager::CreateTexture(const Platform::Image& image,
     GraphicsEngine::Get().GetDeviceContext();
   if (!device || !context)
     return texture;
-
-  // The full mip chain.
   Platform::Gpu::Texture2DDesc desc;
   desc.Width = image.GetWidth();
   desc.Height = image.GetHeight();
-  desc.MipLevels = 0;
+  desc.MipLevels = mipChain ? 0 : 1;
   desc.Format = Platform::Gpu::Format::R8G8B8A8_UNorm;
-  desc.BindFlags = Platform::Gpu::BindFlag::ShaderResource | Platform::Gpu::BindFlag::RenderTarget;
-  desc.MiscFlags = Platform::Gpu::ResourceMisc::GenerateMips;
+  desc.BindFlags = Platform::Gpu::BindFlag::ShaderResource;
+  if (mipChain)
+  {
+    desc.BindFlags = desc.BindFlags | Platform::Gpu::BindFlag::RenderTarget;
+    desc.MiscFlags = Platform::Gpu::ResourceMisc::GenerateMips;
+  }
   Platform::Gpu::Texture2DPtr resource = device->CreateTexture2D(desc, nullptr);
   if (!resource)
     return texture;
@@ -165,6 +170,28 @@ Texture TextureManager::CreateTexture(const Platform::Image& image,
     return texture;
   context->UpdateSubresource(resource, 0, nullptr, image.GetPixels().data(), image.GetRowPitch(),
                              0);
+  texture.Resource = resource;
+  texture.View = view;
+  return texture;
+}
+}
+
+Texture TextureManager::CreateSingleLevelTexture(const Platform::Image& image)
+{
+  return NewTexture(image, false);
+}
+
+Texture TextureManager::CreateTexture(const Platform::Image& image,
+                                      const std::vector<Platform::Image>& smallerLevels)
+{
+  // The full mip chain.
+  Texture texture = NewTexture(image, true);
+  if (!texture.View)
+    return Texture();
+  const std::shared_ptr<Platform::Gpu::DeviceContext> context =
+    GraphicsEngine::Get().GetDeviceContext();
+  const Platform::Gpu::Texture2DPtr& resource = texture.Resource;
+  const Platform::Gpu::ShaderResourceViewPtr& view = texture.View;
   // Levels made ahead go up as they are: the device's own generation gives
   // the same levels, but on the software rasteriser it first compiles its
   // filter program, which costs more than the levels of all pictures
@@ -180,8 +207,6 @@ Texture TextureManager::CreateTexture(const Platform::Image& image,
   }
   else
     context->GenerateMips(view);
-  texture.Resource = resource;
-  texture.View = view;
   return texture;
 }
 

@@ -66,6 +66,9 @@ public:
   static Texture CreateTexture(const Platform::Image& image);
   static Texture CreateTexture(const Platform::Image& image,
                                const std::vector<Platform::Image>& smallerLevels);
+  // A texture of one level only, the picture (for pictures drawn pixel for
+  // pixel, such as the GUI's).
+  static Texture CreateSingleLevelTexture(const Platform::Image& image);
   // The levels after the first of a picture's mip chain, each a box-filtered
   // half of the one before, down to 1 x 1; none for a picture whose sides
   // are not both powers of two (whose levels the device filters itself).

@@ -3,6 +3,7 @@
 #include "core/ThreadStart.h"
 #include "core/Utf8.h"
 #include "platform/StopSignal.h"
+#include "platform/X11MessageBox.h"
 
 #include <SDL.h>
 
@@ -19,6 +20,7 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform
 {
@@ -102,11 +104,23 @@ std::size_t BoxColumns()
 
 // Shows a box with the buttons (numbered by their place) and returns the
 // number of the one pressed (-1 when its window was closed without one);
-// none when the box could not be shown or a stop signal closed it.
+// none when the box could not be shown or a stop signal closed it.  The
+// box is the game's own, which draws its text as written in every script
+// the fonts hold; the windowing library's box, which draws each character
+// beyond Latin-1 as the Latin-1 character of its code's low byte, stands
+// in only where the game's cannot be shown (no X display).
 template <std::size_t Count>
 std::optional<int> PressedButton(Uint32 flags, const std::string& caption, const std::string& text,
                                  const SDL_MessageBoxButtonData (&buttons)[Count])
 {
+  std::vector<X11MessageBox::Button> own;
+  for (const SDL_MessageBoxButtonData& button : buttons)
+    own.push_back({button.text, (button.flags & SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) != 0,
+                   (button.flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) != 0});
+  if (const std::optional<int> place = X11MessageBox::Ask(caption, text, own))
+    return *place < 0 ? -1 : buttons[*place].buttonid;
+  if (StopSignal::Pending())
+    return std::nullopt;
   // The box is as wide as its longest line: a long report would put its
   // buttons beyond the screen's edge, out of the pointer's reach.
   const std::string shown = Util::WrappedLines(text, BoxColumns());
@@ -179,7 +193,9 @@ void MessageBox::Show(const std::string& caption, const std::string& text)
 {
   if (ConfiguredAnswer() != Answer::Other || !DisplayPresent() || StopSignal::Pending())
     return;
-  const BoxCloser closer;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr);
+  const SDL_MessageBoxButtonData buttons[] = {
+    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"},
+  };
+  PressedButton(SDL_MESSAGEBOX_INFORMATION, caption, text, buttons);
 }
 }

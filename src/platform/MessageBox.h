@@ -6,7 +6,11 @@
 namespace Platform
 {
 // Modal message boxes with Abort / Retry / Ignore, as error reports use them.
-// With a display the box is an SDL message box.  Without one, and whenever
+// With a display the box is a window of the game's own (X11MessageBox),
+// which draws its text as written in every script the fonts hold; the
+// windowing library's box stands in where no X display can be reached.
+// Return and Escape press the buttons they pressed in the windowing
+// library's box, each when let go in the box.  Without one, and whenever
 // EMBERHOLLOW_REPORT_ANSWER is set (tests, CI), the answer comes from that
 // setting without blocking: "abort", "retry" or "ignore".  A stop signal
 // (pending before the box, or coming while it waits) closes it with the

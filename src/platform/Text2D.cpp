@@ -227,6 +227,46 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
   return factory;
 }
 
+TextFactory2D::FontFace TextFactory2D::OutlineFaceFor(const std::string& family,
+                                                      char32_t character) const
+{
+  FcConfig* config = static_cast<FcConfig*>(m_OwnConfig);
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern)
+    return FontFace();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  FontFace found;
+  for (int i = 0; fonts && i < fonts->nfont && found.file.empty(); ++i)
+  {
+    const FcPattern* font = fonts->fonts[i];
+    FcCharSet* characters = nullptr;
+    FcBool outline = FcFalse;
+    FcBool colour = FcFalse;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
+        !FcCharSetHasChar(characters, character))
+      continue;
+    if (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline)
+      continue;
+    if (FcPatternGetBool(font, FC_COLOR, 0, &colour) == FcResultMatch && colour)
+      continue;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+      continue;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    found.file = reinterpret_cast<const char*>(file);
+    found.index = index;
+  }
+  if (fonts)
+    FcFontSetDestroy(fonts);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
 // ---- formats --------------------------------------------------------------------
 
 TextFormat2D::TextFormat2D(const std::string& family, int weight, bool italic, float size)
@@ -325,6 +365,12 @@ int TextLayout2D::GetLineCount() const
   return pango_layout_get_line_count(Layout(m_Layout));
 }
 
+float TextLayout2D::GetBaseline() const
+{
+  return static_cast<float>(pango_layout_get_baseline(Layout(m_Layout))) / PANGO_SCALE +
+         ParagraphShift();
+}
+
 int TextLayout2D::GetUnknownGlyphCount() const
 {
   return pango_layout_get_unknown_glyphs_count(Layout(m_Layout));
@@ -346,5 +392,49 @@ void TextLayout2D::Draw(Canvas2D& canvas, float x, float y, const SolidBrush2D& 
   pango_cairo_show_layout(cr, Layout(m_Layout));
   cairo_restore(cr);
   canvas.FinishNativeDrawing();
+}
+
+TextLayout2D::Picture TextLayout2D::DrawPicture(float scale, int longestSide) const
+{
+  Picture picture;
+  const Rect2D ink = GetInkBounds();
+  if (!(ink.right > ink.left) || !(ink.bottom > ink.top) || !Finite(scale) || !(scale > 0.0f))
+    return picture;
+  // The ink's pixels and one more on each side (the edges' smoothing).
+  const int left = static_cast<int>(std::floor(ink.left * scale)) - 1;
+  const int top = static_cast<int>(std::floor(ink.top * scale)) - 1;
+  const int right = static_cast<int>(std::ceil(ink.right * scale)) + 1;
+  const int bottom = static_cast<int>(std::ceil(ink.bottom * scale)) + 1;
+  Canvas2D canvas;
+  if (!canvas.Resize(std::min(right - left, longestSide), std::min(bottom - top, longestSide),
+                     scale, scale))
+    return picture;
+  picture.width = canvas.GetWidth();
+  picture.height = canvas.GetHeight();
+  picture.left = static_cast<float>(left) / scale;
+  picture.top = static_cast<float>(top) / scale;
+  canvas.BeginDraw();
+  Draw(canvas, -picture.left, -picture.top, SolidBrush2D(Color2D{1.0f, 1.0f, 1.0f, 1.0f}));
+  canvas.EndDraw();
+  // The canvas's premultiplied BGRA as straight RGBA.
+  picture.rgba.assign(std::size_t(picture.width) * std::size_t(picture.height) * 4, 0);
+  const std::uint8_t* pixels = canvas.GetPixels();
+  for (int y = 0; y < picture.height; ++y)
+  {
+    const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(canvas.GetStride());
+    for (int x = 0; x < picture.width; ++x)
+    {
+      const std::uint8_t* in = row + x * 4;
+      std::uint8_t* out = &picture.rgba[(std::size_t(y) * std::size_t(picture.width) + x) * 4];
+      const int alpha = in[3];
+      if (alpha == 0)
+        continue;
+      out[0] = static_cast<std::uint8_t>(std::min(255, in[2] * 255 / alpha));
+      out[1] = static_cast<std::uint8_t>(std::min(255, in[1] * 255 / alpha));
+      out[2] = static_cast<std::uint8_t>(std::min(255, in[0] * 255 / alpha));
+      out[3] = static_cast<std::uint8_t>(alpha);
+    }
+  }
+  return picture;
 }
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "platform/Canvas2D.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Platform
 {
@@ -43,6 +45,17 @@ public:
                                                const std::string& cacheFolder, std::string* error);
   // Whether the factory uses the folder's own configuration.
   bool UsesOwnFonts() const { return m_OwnConfig != nullptr; }
+
+  // A face of a font file: the file and the face's index in it.
+  struct FontFace
+  {
+    std::string file;
+    int index = 0;
+  };
+  // The face that text of the family draws the character with, among the
+  // faces of outlines (no bitmaps, no colour glyphs): the first of the
+  // family's fallback list that has a glyph for it.  No file when none has.
+  FontFace OutlineFaceFor(const std::string& family, char32_t character) const;
 
   void* NativeContext() const { return m_Context; }
 
@@ -106,6 +119,8 @@ public:
   // The same for the glyphs' ink (what drawing may touch).
   Rect2D GetInkBounds() const;
   int GetLineCount() const;
+  // The distance from the box's top to the first line's baseline.
+  float GetBaseline() const;
   // How many characters no font of the factory has a glyph for (they draw
   // as boxes).
   int GetUnknownGlyphCount() const;
@@ -113,6 +128,22 @@ public:
   // Draws the text with its box's top-left corner at (x, y) under the
   // canvas's current transform, with the brush's colour.
   void Draw(Canvas2D& canvas, float x, float y, const SolidBrush2D& brush) const;
+
+  // The text's ink drawn alone in white (colour glyphs in their colours),
+  // as straight RGBA pixels, row after row, at `scale` pixels a
+  // device-independent pixel, with a clear pixel around it; `left` and
+  // `top` tell where its top-left pixel lies from the box's top-left corner
+  // (where Draw puts it; in device-independent pixels).  At most `longestSide` pixels a side (the
+  // rest is cut); empty when nothing shows.
+  struct Picture
+  {
+    int width = 0;
+    int height = 0;
+    float left = 0.0f;
+    float top = 0.0f;
+    std::vector<std::uint8_t> rgba;
+  };
+  Picture DrawPicture(float scale, int longestSide) const;
 
 private:
   // Vertical shift of the lines inside the box by the paragraph alignment.

@@ -7,6 +7,8 @@
 // widgets show the whole text, its odd bytes and control characters escaped
 // (Util::ShownText), and are known by an id their whole text gives
 // (TextId), so that no two texts share one and a plain text's is its own.
+#include <imgui.h>
+
 #include <functional>
 #include <string>
 
@@ -36,5 +38,21 @@ bool TextCollapsingHeader(const std::string& text);
 bool TextCollapsingHeader(const char* id, const std::string& text);
 // A button that shows its text; true when it was pressed.
 bool TextButton(const std::string& text);
+
+// Texts shown as written (what Util::ShownText gives), by the GUI's font
+// where it holds every character (Latin-1), else by the installed
+// TextPainter, which shapes them.
+// Whether the painter draws the text.
+bool ShapedText(const std::string& shown);
+// The size the text takes: one line, or its lines broken at `wrapWidth`
+// when that is above 0.
+ImVec2 ShownTextSize(const std::string& shown, float wrapWidth = 0.0f);
+// Draws the text with its top-left corner at `at` (screen space) on the
+// draw list, in the current text colour, clipped to `clip`.
+void DrawShownText(ImDrawList& drawList, const ImVec2& at, const ImVec4& clip,
+                   const std::string& shown, float wrapWidth = 0.0f);
+// The text as an item of the current window, as ImGui::TextUnformatted
+// lays it out; its lines broken at `wrapWidth` when that is above 0.
+void ShownTextItem(const std::string& shown, float wrapWidth = 0.0f);
 }
 }

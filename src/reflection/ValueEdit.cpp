@@ -5,6 +5,8 @@
 #include "core/Utf8.h"
 #include "math/MathEdit.h"
 #include "reflection/EnumMeta.h"
+#include "reflection/TextPainter.h"
+#include "reflection/TextWidgets.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -65,6 +67,9 @@ public:
         entries.push_back({Get(2 * i), Get(2 * i + 1)});
     return Util::FieldStandIns(std::move(entries));
   }
+
+  // Whether the field was being edited in the frame before.
+  bool Editing() const { return m_Storage.GetBool(m_Editing); }
 
   // After the field: while it is being edited its stand-ins are kept.
   void Store(const Util::FieldStandIns& standIns, bool editing)
@@ -246,6 +251,59 @@ private:
   ImGuiID m_Most = 0;
 };
 
+// A field that is not being edited shows its text as written, as the
+// lists show it (the text painter joins and orders the letters of a
+// script that needs it); while it is edited the GUI's font draws it
+// character by character.  The field draws its text unseen, and the text
+// and the field's label are drawn over it.
+class FieldTextShown
+{
+public:
+  FieldTextShown(const std::string& value, bool editing)
+    : m_Shown(editing ? std::string() : Util::ShownText(value)),
+      m_Over(!m_Shown.empty() && ShapedText(m_Shown))
+  {
+    if (m_Over)
+      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+  }
+  FieldTextShown(const FieldTextShown&) = delete;
+  FieldTextShown& operator=(const FieldTextShown&) = delete;
+
+  // After the field (the last item): its text and its label, where the
+  // GUI draws them (its own offsets, of version 1.86).
+  void Draw(const char* label)
+  {
+    if (!m_Over)
+      return;
+    ImGui::PopStyleColor();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 frameMax(min.x + ImGui::CalcItemWidth(), min.y + ImGui::GetFrameHeight());
+    ImDrawList& drawList = *ImGui::GetWindowDrawList();
+    DrawShownText(
+      drawList, ImVec2(min.x + style.FramePadding.x, min.y + style.FramePadding.y),
+      ImVec4(min.x + style.FramePadding.x, min.y, frameMax.x - style.FramePadding.x, frameMax.y),
+      m_Shown);
+    const char* hidden = std::strstr(label, "##");
+    const char* end = hidden ? hidden : label + std::strlen(label);
+    if (end != label)
+      drawList.AddText(ImVec2(frameMax.x + style.ItemInnerSpacing.x, min.y + style.FramePadding.y),
+                       ImGui::GetColorU32(ImGuiCol_Text), label, end);
+  }
+
+private:
+  const std::string m_Shown;
+  const bool m_Over;
+};
+
+// A field shows its characters one by one in the GUI's font, which gets
+// glyphs for those it lacks.
+void NoteFieldText(const std::string& field)
+{
+  if (TextPainter* painter = TextPainter::Installation::Latest())
+    painter->NoteFontText(field);
+}
+
 // The text field of EditString; a paste it did not take leaves its reason
 // in `refusal`.
 bool EditTextField(const char* label, std::string& value, std::size_t longest,
@@ -261,16 +319,20 @@ bool EditTextField(const char* label, std::string& value, std::size_t longest,
     // More distinct characters than there are stand-ins: the text is shown
     // as a person reads it, and not edited.
     field = Util::ShownText(value);
+    NoteFieldText(field);
     ImGui::InputText(label, &field, ImGuiInputTextFlags_ReadOnly);
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip("This text holds more characters than the field can edit.");
     return false;
   }
+  NoteFieldText(field);
   bool typed = false;
   {
+    FieldTextShown shown(value, kept.Editing());
     FieldClipboard clipboard(standIns, value, field, longest);
     typed = ImGui::InputText(label, &field);
     refusal = clipboard.Refusal();
+    shown.Draw(label);
   }
   kept.Store(standIns, ImGui::IsItemActive());
   if (!typed)
@@ -328,7 +390,12 @@ bool EditBool(const char* label, bool& value)
 void WarningText(const std::string& text)
 {
   ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.35f, 1.0f));
-  ImGui::TextWrapped("%s", text.c_str());
+  if (ShapedText(text))
+    // A name of another script in it: drawn by the shaping text path,
+    // wrapped at the window's edge.
+    ShownTextItem(text, std::max(ImGui::GetContentRegionAvail().x, ImGui::GetFontSize()));
+  else
+    ImGui::TextWrapped("%s", text.c_str());
   ImGui::PopStyleColor();
 }
 

@@ -5,7 +5,9 @@
 #include "graphics/GraphicsEngine.h"
 #include "graphics/Model.h"
 #include "graphics/ShaderProgram.h"
+#include "graphics/TextureManager.h"
 #include "math/Vector3D.h"
+#include "platform/Image.h"
 #include "platform/gpu/DeviceContext.h"
 
 #include <imgui.h>
@@ -332,5 +334,70 @@ TEST_F(Stages, AGuiWindowIsClippedByItsScissorRectangle)
   EXPECT_EQ(At(pixels, 24, 56).g, 0) << "below the window";
   EXPECT_EQ(At(pixels, 56, 24).g, 0) << "right of the window";
   EXPECT_GT(capacity, 0u);
+}
+}
+
+namespace FrameTest
+{
+// An image of the GUI (a text the game's text path drew) is drawn with its
+// own texture, the commands after it with the font's picture again; and
+// when the GUI's atlas is built again (new glyphs, so that everything in it
+// moved), the stage takes its new picture before it draws.
+TEST_F(Stages, AGuiImageHasItsOwnTextureAndTheFontPictureFollowsItsAtlas)
+{
+  MakeRenderer(true, false);
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(kSize), static_cast<float>(kSize));
+  io.IniFilename = nullptr;
+  io.Fonts->Build();
+  std::vector<uint8_t> redPixels;
+  for (int i = 0; i < 16; ++i)
+    redPixels.insert(redPixels.end(), {255, 0, 0, 255});
+  Platform::Image red;
+  red.Assign(4, 4, std::move(redPixels));
+  Graphics::Texture image = Graphics::TextureManager::CreateSingleLevelTexture(red);
+  ASSERT_TRUE(image.View);
+
+  const auto draw = [&] {
+    ImGui::NewFrame();
+    ImDrawList& list = *ImGui::GetForegroundDrawList();
+    list.AddRectFilled(ImVec2(0.0f, 0.0f), ImVec2(16.0f, 16.0f), IM_COL32(0, 255, 0, 255));
+    list.AddImage(static_cast<ImTextureID>(&image), ImVec2(16.0f, 16.0f), ImVec2(40.0f, 40.0f));
+    list.AddRectFilled(ImVec2(48.0f, 48.0f), ImVec2(64.0f, 64.0f), IM_COL32(0, 0, 255, 255));
+    ImGui::Render();
+    FillTarget(m_BackBuffer, {0, 0, 0, 255});
+    const Platform::Gpu::RenderTargetViewPtr target = m_BackBuffer.GetRenderTargetView();
+    Graphics::GraphicsEngine::Get().GetDeviceContext()->OMSetRenderTargets(1, &target, nullptr);
+    const Platform::Gpu::Viewport viewport = m_BackBuffer.GetViewport();
+    Graphics::GraphicsEngine::Get().GetDeviceContext()->RSSetViewports(1, &viewport);
+    m_Renderer->RenderGui(ImGui::GetDrawData());
+    return ReadBackBuffer();
+  };
+  const auto expectDrawn = [](const std::vector<Rgba>& pixels) {
+    const auto colour = [&pixels](uint32_t x, uint32_t y) {
+      const Rgba pixel = At(pixels, x, y);
+      return std::vector<int>{pixel.r, pixel.g, pixel.b};
+    };
+    EXPECT_EQ(colour(8, 8), (std::vector<int>{0, 255, 0})) << "the font's white pixel, in green";
+    EXPECT_EQ(colour(28, 28), (std::vector<int>{255, 0, 0})) << "the image's texture";
+    EXPECT_EQ(colour(56, 56), (std::vector<int>{0, 0, 255})) << "the font's again, in blue";
+  };
+  expectDrawn(draw());
+  EXPECT_NE(io.Fonts->TexID, nullptr) << "the stage's picture of the atlas";
+
+  // Built again, larger: the white pixel lies elsewhere in the new picture.
+  io.Fonts->Clear();
+  ImFontConfig large;
+  large.SizePixels = 60.0f;
+  io.Fonts->AddFontDefault(&large);
+  io.Fonts->Build();
+  io.Fonts->SetTexID(nullptr);
+  expectDrawn(draw());
+
+  ImGui::DestroyContext(context);
+  ImGui::SetCurrentContext(previous);
 }
 }
