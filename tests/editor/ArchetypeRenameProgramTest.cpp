@@ -23,6 +23,7 @@
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
+#include "support/Replay.h"
 #include "support/TestFiles.h"
 
 #include <csignal>
