@@ -69,6 +69,16 @@ Replacement ReplaceDataFile(const std::string& path, const std::string& text, Ba
   if (writer.Error())
     return leftAsItWas(Outcome::NotWritten, writer.Error(),
                        CannotWrite(target.path, writer.Error()));
+  if (backup == Backup::AsWritten)
+  {
+    // The text is written whatever becomes of its copy; a copy that could
+    // not be kept is said, and the change stands.
+    std::error_code error;
+    result.backup = BackupFile(target.path, &error);
+    if (result.backup.empty())
+      EH_WARNING("The file " + target.path + " is written, but its copy could not be kept in " +
+                 GetAppDataDirectory() + "Backup/: " + error.message());
+  }
   return result;
 }
 }

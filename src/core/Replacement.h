@@ -6,11 +6,15 @@
 // random presets, the settings, the editor's layout).
 namespace Util
 {
-// Whether the file as it stands goes to the backups before it is written.
+// Whether the file as it stands goes to the backups before it is written
+// (Take), nothing does (None), or the file as written does once it is
+// written (AsWritten: a new file's first text, which no backup before it
+// holds).
 enum class Backup
 {
   Take,
   None,
+  AsWritten,
 };
 
 // Whether a refusal or a failure is an ERROR in the log, or only given

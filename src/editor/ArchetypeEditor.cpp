@@ -256,16 +256,13 @@ void ArchetypeEditor::UploadToArchetype(const std::string& name, const GameObjec
   // taken while the question was open is said; the archetype of that name
   // is not written over.
   std::string refusal;
-  if (!Archetypes().CreateArchetype(name, &refusal, serializer.GetText()))
+  // The backups keep the file as written, the archetype's first text.
+  if (!Archetypes().CreateArchetype(name, &refusal, serializer.GetText(), Util::Backup::AsWritten))
   {
     RefuseName(name, refusal);
     ShowFileFault(SelectedName(), caught);
     return;
   }
-  // The copy is of the file as just written.
-  const std::string path = Archetypes().GetArchetypePath(name);
-  if (!path.empty())
-    Util::BackupFile(path);
   RefreshTree(name);
 }
 

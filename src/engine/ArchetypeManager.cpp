@@ -613,7 +613,7 @@ bool ArchetypeManager::Refuses(const std::string& name, const std::string& path,
 }
 
 bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* refusal,
-                                       const std::string& text)
+                                       const std::string& text, Util::Backup backup)
 {
   const std::string path = NewArchetypePath(name);
   if (Refuses(name, path, refusal))
@@ -622,7 +622,7 @@ bool ArchetypeManager::CreateArchetype(const std::string& name, std::string* ref
   // The file's new time is the watched one: its place may be awaited.
   // Its text is written whole or not at all.
   Util::FileChange change("the new archetype " + name);
-  change.Write(path, text, Util::Backup::None);
+  change.Write(path, text, backup);
   if (const Util::FileChange::Result result = change.Apply(); !result)
   {
     EH_ERROR(result.reason);

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Replacement.h"
+
 #include <map>
 #include <memory>
 #include <set>
@@ -166,10 +168,12 @@ public:
   std::string CopiedPath(const std::string& sourcePath, const std::string& newName) const;
 
   // Creates the file of the name (NewArchetypePath) holding the text (empty
-  // by default), whole or not at all, and loads it under a new id.  A
+  // by default), whole or not at all, and loads it under a new id; with
+  // Backup::AsWritten the file as written goes to the backups too.  A
   // refused name does nothing.
   bool CreateArchetype(const std::string& name, std::string* refusal = nullptr,
-                       const std::string& text = std::string());
+                       const std::string& text = std::string(),
+                       Util::Backup backup = Util::Backup::None);
   // Copies the file under the new name (CopiedPath, with the source's
   // extension) and loads the copy.  A refused name does nothing.
   bool CopyArchetype(const std::string& sourcePath, const std::string& newName,

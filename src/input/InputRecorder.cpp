@@ -57,14 +57,22 @@ std::string WholePath(const std::string& fileName)
 // waited for; the writes then wait as usual.  A regular file becomes this
 // process's own, locked for as long as it records, and is emptied; one that
 // another process holds locked (a second game given the same file) is left
-// alone: -1 with `busy` set.  Otherwise -1 with errno saying why the open
-// failed.  A file system without locks leaves the file taken.
-int ClaimRecordFile(const std::string& path, bool& busy)
+// alone: -1 with `busy` set.  With `fresh` (a name the game chose, not the
+// person) only a name that holds nothing is taken, the file made there
+// anew: an older recording, a link or anything else standing there is left
+// as it is, -1 with `busy` set too.  Otherwise -1 with errno saying why the
+// open failed.  A file system without locks leaves the file taken.
+int ClaimRecordFile(const std::string& path, bool fresh, bool& busy)
 {
   busy = false;
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  const int made = fresh ? O_EXCL | O_NOFOLLOW : 0;
+  const int descriptor =
+    ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | made, 0644);
   if (descriptor < 0)
+  {
+    busy = fresh && errno == EEXIST;
     return -1;
+  }
   struct stat info
   {
   };
@@ -219,16 +227,17 @@ void InputRecorder::StartRecording(const std::string& fileName)
   RequireOff();
   // Each game records into a file of its own, so that two games given the
   // same file never empty or mix each other's recordings: while another
-  // holds it, this one takes the first free "<name>-2<extension>",
+  // holds it, this one takes the first of "<name>-2<extension>",
   // "<name>-3<extension>", ... beside it, named as the log names its
-  // instances' files.
+  // instances' files, that holds no file (an earlier game's recording
+  // there is kept, and a link there is not followed).
   const std::string path = NormalizedPath(fileName);
   std::string taken;
   for (unsigned instance = 1; instance <= kMostRecordings && m_RecordFile < 0; ++instance)
   {
     taken = GameLog::InstanceLogPath(path, instance);
     bool busy = false;
-    m_RecordFile = ClaimRecordFile(taken, busy);
+    m_RecordFile = ClaimRecordFile(taken, instance > 1, busy);
     if (m_RecordFile >= 0 || busy)
       continue;
     std::string reason = std::strerror(errno);
@@ -239,8 +248,9 @@ void InputRecorder::StartRecording(const std::string& fileName)
   }
   if (m_RecordFile < 0)
     throw ReplayError("Record file could not be opened",
-                      "other instances of the game are recording into it and into the " +
-                        std::to_string(kMostRecordings - 1) + " files beside it");
+                      "another instance of the game is recording into it, and the " +
+                        std::to_string(kMostRecordings - 1) +
+                        " names beside it that it may take hold files already");
   m_RecordPath = WholePath(taken);
   m_BlocksWritten = 0;
   m_Writing = false;

@@ -10,8 +10,8 @@
 // the same registrations write the same file.
 #include "script/LuaSystem.h"
 
+#include "core/FileChange.h"
 #include "core/GameLog.h"
-#include "core/TextFile.h"
 #include "reflection/Data.h"
 #include "reflection/Member.h"
 #include "reflection/Method.h"
@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace
@@ -65,13 +65,6 @@ std::string Key(const std::string& name)
   return key + "\"]";
 }
 
-// The file could not be written: an ERROR names it and the system's reason.
-void ReportUnwritten(const Util::AtomicFileWriter& writer)
-{
-  EH_ERROR("The autocompletion file " + writer.TargetPath() +
-           " could not be written: " + writer.Error().message() + ".");
-}
-
 void WriteEntry(std::ostream& out, const std::string& name, const char* type)
 {
   out << Key(name) << " = {\n"
@@ -88,13 +81,7 @@ void LuaSystem::WriteAutocomplete(const std::string& path)
     if (!name.empty() && record)
       types.emplace(name, record);
 
-  Util::AtomicFileWriter writer(path);
-  if (!writer.IsOpen())
-  {
-    ReportUnwritten(writer);
-    return;
-  }
-  std::ostream& out = writer.Stream();
+  std::ostringstream out;
   out << "return {\n";
   for (const auto& [name, record] : types)
   {
@@ -129,6 +116,11 @@ void LuaSystem::WriteAutocomplete(const std::string& path)
   }
   out << "owner = { type = \"value\", valuetype=\"GameObject\"},\n"
       << "}";
-  if (!writer.Commit())
-    ReportUnwritten(writer);
+  // Written as every data file is, whole or not at all; a file that cannot
+  // be written is an ERROR naming it and the system's reason.
+  Util::FileChange change("the autocompletion file " + path);
+  change.Write(path, out.str(), Util::Backup::None);
+  if (const Util::FileChange::Result result = change.Apply(); !result)
+    EH_ERROR("The autocompletion file " + path + " could not be written: " +
+             (result.error ? result.error.message() : result.reason) + ".");
 }

@@ -156,13 +156,14 @@ TEST_F(NameFieldProgram, TheBengaliWordIsTakenAndEmojiThatNoSequenceJoinsAreRefu
 
   TestSupport::Replay replay;
   // The Bengali word typed over the field's text, copied to an archetype
-  // of that name, and "Yes" to the question in the middle of the window.
+  // of that name, and "Yes" to the question in the middle of the window
+  // (its width is that of its text, the word drawn in the Bengali font).
   replay.Click(30, kNameX, kNameY);
   ControlKey(replay, 40, 'A');
   for (std::size_t i = 0; i < rally.size(); ++i)
     replay.Type(46 + static_cast<unsigned>(i), rally[i]);
   replay.Click(60, kCopyX, kCopyY);
-  replay.Click(80, 297, 305);
+  replay.Click(80, 321, 307);
   // The fire and its selector pasted, the rest taken away, "Copy".
   PasteIntoName(replay, 110);
   Press(replay, 136, Platform::VK_END);

@@ -56,14 +56,20 @@ TEST(RecordingProgram, AShortRunEndedByTheGameAStopSignalOrAnAbortLeavesOneWhole
 // game's blocks over the other's (or a run of zero bytes where the first
 // game's first blocks had been), and neither said so.  Two games recording
 // at the same time (their scripts wait for each other) keep one whole
-// recording each: one in "run.replay", the other in "run-2.replay" beside
-// it, which its WARNING names; each file holds every frame of its own game
-// in whole blocks.
+// recording each: one in "run.replay", the other in the first name beside
+// it that holds no file ("run-4.replay": an earlier game's "run-2.replay"
+// is kept, and the link "run-3.replay" is not written through), which its
+// WARNING names; each file holds every frame of its own game in whole
+// blocks.
 TEST(RecordingProgram, TwoGamesGivenOneRecordFileKeepOneWholeRecordingEach)
 {
   TestSupport::ProgramFolder folder("record-together");
   folder.KeepAfterFailure();
   std::filesystem::create_directories(folder.Work());
+  const std::string earlier = "an earlier game's recording\n";
+  TestSupport::WriteFile((folder.Work() / "run-2.replay").string(), earlier);
+  TestSupport::WriteFile((folder.Work() / "elsewhere.replay").string(), earlier);
+  std::filesystem::create_symlink("elsewhere.replay", folder.Work() / "run-3.replay");
   const auto record = [&folder](const char* instance) {
     TestSupport::ProgramOptions options;
     options.dataFolder = std::string(EMBERHOLLOW_TEST_DIR) + "/RecordTogetherData";
@@ -77,7 +83,7 @@ TEST(RecordingProgram, TwoGamesGivenOneRecordFileKeepOneWholeRecordingEach)
   const TestSupport::ProgramRun runs[] = {first.get(), second.get()};
 
   const std::string replay = (folder.Work() / "run.replay").string();
-  const std::string beside = (folder.Work() / "run-2.replay").string();
+  const std::string beside = (folder.Work() / "run-4.replay").string();
   const std::string warning = "[WARNING] Another instance of the game is recording into the "
                               "replay " +
                               replay + "; this one records into " + beside + ".";
@@ -115,4 +121,7 @@ TEST(RecordingProgram, TwoGamesGivenOneRecordFileKeepOneWholeRecordingEach)
     }
     EXPECT_EQ(broken, 0u);
   }
+  EXPECT_EQ(TestSupport::ReadFile((folder.Work() / "run-2.replay").string()), earlier);
+  EXPECT_EQ(TestSupport::ReadFile((folder.Work() / "elsewhere.replay").string()), earlier);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Work() / "run-3.replay"));
 }

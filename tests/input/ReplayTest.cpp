@@ -338,15 +338,25 @@ TEST(ReplayEnd, ARecorderThatEndsKeepsItsFramesToo)
 }
 
 // A replay that another game records into (it holds the file's lock) is
-// left as it is: this recording goes into "<name>-2<extension>" beside it,
-// emptied first, and a WARNING names both.
+// left as it is: this recording goes into the first "<name>-<n><extension>"
+// beside it that holds nothing, made anew, and a WARNING names both.  An
+// earlier game's recording beside it is kept, and a link there is not
+// followed.
 TEST(ReplayRecordFile, AReplayAnotherGameRecordsIntoIsLeftAloneAndTheRecordingGoesBesideIt)
 {
   const std::string path = TempPath("held.replay");
-  const std::string beside = TempPath("held-2.replay");
+  const std::string older = TempPath("held-2.replay");
+  const std::string link = TempPath("held-3.replay");
+  const std::string linked = TempPath("held-linked.replay");
+  const std::string beside = TempPath("held-4.replay");
   const std::string theirs = "frames of the other game\n";
+  const std::string earlier = "an earlier run's recording\n";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
-  std::ofstream(beside, std::ios::binary | std::ios::trunc) << "an earlier run's recording\n";
+  std::ofstream(older, std::ios::binary | std::ios::trunc) << earlier;
+  std::ofstream(linked, std::ios::binary | std::ios::trunc) << earlier;
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(linked, link);
+  std::filesystem::remove(beside);
   {
     const HeldRecordLock other(path);
     InputRecorder recorder;
@@ -360,6 +370,9 @@ TEST(ReplayRecordFile, AReplayAnotherGameRecordsIntoIsLeftAloneAndTheRecordingGo
     recorder.Stop();
   }
   EXPECT_EQ(TestSupport::ReadFile(path), theirs);
+  EXPECT_EQ(TestSupport::ReadFile(older), earlier);
+  EXPECT_EQ(TestSupport::ReadFile(linked), earlier);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(std::filesystem::file_size(beside), InputRecorder::kBlockSize);
   // Given up, the file is the next game's own again.
   {
@@ -369,8 +382,8 @@ TEST(ReplayRecordFile, AReplayAnotherGameRecordsIntoIsLeftAloneAndTheRecordingGo
     recorder.Stop();
   }
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
-  std::remove(path.c_str());
-  std::remove(beside.c_str());
+  for (const std::string& file : {path, older, link, linked, beside})
+    std::remove(file.c_str());
 }
 
 TEST(ReplayWriteFailures, AFullDiskIsAnErrorNamingTheReplayAndEndsTheRecording)
@@ -579,11 +592,12 @@ TEST(ReplayOptions, AFileRefusedWithItsReasonIsAnErrorAndTheStartGoesOn)
   const std::string folder = TempPath("replays");
   std::filesystem::create_directories(folder);
   const TestSupport::NamedPipe pipe(TempPath("option-pipe.replay"));
-  // Another game records into "taken.replay", and a folder stands where the
-  // file beside it would go.
-  const std::string taken = TempPath("taken.replay");
+  // Another game records into a replay whose name is as long as a name may
+  // be, so that the name beside it is too long.
+  const std::size_t prefix = std::filesystem::path(TempPath("")).filename().string().size();
+  const std::string longest = std::string(255 - prefix - std::string(".replay").size(), 't');
+  const std::string taken = TempPath(longest + ".replay");
   const HeldRecordLock other(taken);
-  std::filesystem::create_directories(TempPath("taken-2.replay"));
   const struct
   {
     std::string option;
@@ -596,8 +610,8 @@ TEST(ReplayOptions, AFileRefusedWithItsReasonIsAnErrorAndTheStartGoesOn)
      "directory); the game starts without recording."},
     {"--record=" + taken, "[ERROR] Record file could not be opened: " + taken +
                             " (another instance of the game is recording into it, and " +
-                            TempPath("taken-2.replay") +
-                            " beside it cannot be opened: Is a directory); the game starts "
+                            TempPath(longest + "-2.replay") +
+                            " beside it cannot be opened: File name too long); the game starts "
                             "without recording."},
     {"--playback=" + pipe.Path(), "[ERROR] Playback file is not a regular file: " + pipe.Path() +
                                     " (it is a named pipe); the game starts without playback."},
