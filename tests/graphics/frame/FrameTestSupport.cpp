@@ -9,6 +9,8 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 
+#include <imgui.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -259,5 +261,32 @@ void FrameFixture::FillTarget(Graphics::RenderTarget& target, const Rgba& colour
   const float value[4] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f,
                           colour.a / 255.0f};
   Context().ClearRenderTargetView(target.GetRenderTargetView(), value);
+}
+
+FrameFixture::GuiContext::GuiContext()
+  : m_Previous(ImGui::GetCurrentContext()), m_Context(ImGui::CreateContext())
+{
+  ImGui::SetCurrentContext(m_Context);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(kSize), static_cast<float>(kSize));
+  io.IniFilename = nullptr;
+  io.Fonts->Build();
+}
+
+FrameFixture::GuiContext::~GuiContext()
+{
+  ImGui::DestroyContext(m_Context);
+  ImGui::SetCurrentContext(m_Previous);
+}
+
+std::vector<Rgba> FrameFixture::RenderGuiFrame()
+{
+  FillTarget(m_BackBuffer, {0, 0, 0, 255});
+  const Gpu::RenderTargetViewPtr target = m_BackBuffer.GetRenderTargetView();
+  Context().OMSetRenderTargets(1, &target, nullptr);
+  const Gpu::Viewport viewport = m_BackBuffer.GetViewport();
+  Context().RSSetViewports(1, &viewport);
+  m_Renderer->RenderGui(ImGui::GetDrawData());
+  return ReadBackBuffer();
 }
 }

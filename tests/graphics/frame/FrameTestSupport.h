@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+struct ImGuiContext;
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +84,21 @@ class FrameFixture : public ::testing::Test
 protected:
   static constexpr uint32_t kSize = 64;
 
+  // A GUI context of its own, the size of the frame, for as long as the
+  // object lives; the one current before is current again after.
+  class GuiContext
+  {
+  public:
+    GuiContext();
+    ~GuiContext();
+    GuiContext(const GuiContext&) = delete;
+    GuiContext& operator=(const GuiContext&) = delete;
+
+  private:
+    ImGuiContext* m_Previous;
+    ImGuiContext* m_Context;
+  };
+
   static void SetUpTestSuite();
   void SetUp() override;
   void TearDown() override;
@@ -108,6 +125,9 @@ protected:
     return pixels[size_t(y) * width + x];
   }
   void FillTarget(Graphics::RenderTarget& target, const Rgba& colour);
+  // Draws what the current GUI frame rendered over black into the back
+  // buffer, and reads it back.
+  std::vector<Rgba> RenderGuiFrame();
 
   const TestSupport::TemporaryFolder m_Folder{"eh-frame"};
   const std::string m_Root{m_Folder.Path()};

@@ -120,16 +120,7 @@ TEST_F(MaterialTerms, ATranslucentForwardBoxTintsThePixelsBehindIt)
 TEST_F(MaterialTerms, TheGuiStillDrawsTextAfterItsPixelShaderIsReloaded)
 {
   MakeRenderer(true, false);
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGuiContext* context = ImGui::CreateContext();
-  ImGui::SetCurrentContext(context);
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(static_cast<float>(kSize), static_cast<float>(kSize));
-  io.IniFilename = nullptr;
-  unsigned char* fontPixels = nullptr;
-  int fontWidth = 0;
-  int fontHeight = 0;
-  io.Fonts->GetTexDataAsRGBA32(&fontPixels, &fontWidth, &fontHeight);
+  const GuiContext gui;
 
   // The text's glyphs sample the font texture (white here) over their quads.
   const auto drawText = [&] {
@@ -137,15 +128,8 @@ TEST_F(MaterialTerms, TheGuiStillDrawsTextAfterItsPixelShaderIsReloaded)
     ImGui::GetForegroundDrawList()->AddText(ImVec2(4.0f, 24.0f), IM_COL32(0, 255, 0, 255),
                                             "WWWWWW");
     ImGui::Render();
-    FillTarget(m_BackBuffer, {0, 0, 0, 255});
-    auto& gpu = *Graphics::GraphicsEngine::Get().GetDeviceContext();
-    const Platform::Gpu::RenderTargetViewPtr target = m_BackBuffer.GetRenderTargetView();
-    gpu.OMSetRenderTargets(1, &target, nullptr);
-    const Platform::Gpu::Viewport viewport = m_BackBuffer.GetViewport();
-    gpu.RSSetViewports(1, &viewport);
-    m_Renderer->RenderGui(ImGui::GetDrawData());
     int lit = 0;
-    for (const Rgba& pixel : ReadBackBuffer())
+    for (const Rgba& pixel : RenderGuiFrame())
       lit += pixel.g > 128 ? 1 : 0;
     return lit;
   };
@@ -160,9 +144,6 @@ TEST_F(MaterialTerms, TheGuiStillDrawsTextAfterItsPixelShaderIsReloaded)
   pixel->Reload(pixel->GetPath());
   testing::internal::GetCapturedStdout();
   const int after = drawText();
-
-  ImGui::DestroyContext(context);
-  ImGui::SetCurrentContext(previous);
   EXPECT_GT(before, 20) << "the text draws";
   EXPECT_EQ(after, before) << "and draws the same after the reload";
 }

@@ -293,16 +293,7 @@ TEST_F(Stages, DebugLinesDrawInChunksAndAChannelThatIsOffDrawsNothing)
 TEST_F(Stages, AGuiWindowIsClippedByItsScissorRectangle)
 {
   MakeRenderer(true, false);
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGuiContext* context = ImGui::CreateContext();
-  ImGui::SetCurrentContext(context);
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(static_cast<float>(kSize), static_cast<float>(kSize));
-  io.IniFilename = nullptr;
-  unsigned char* fontPixels = nullptr;
-  int fontWidth = 0;
-  int fontHeight = 0;
-  io.Fonts->GetTexDataAsRGBA32(&fontPixels, &fontWidth, &fontHeight);
+  const GuiContext gui;
 
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(16.0f, 16.0f));
@@ -315,19 +306,9 @@ TEST_F(Stages, AGuiWindowIsClippedByItsScissorRectangle)
                                             IM_COL32(0, 255, 0, 255));
   ImGui::End();
   ImGui::Render();
-
-  FillTarget(m_BackBuffer, {0, 0, 0, 255});
-  const Platform::Gpu::RenderTargetViewPtr target = m_BackBuffer.GetRenderTargetView();
-  Graphics::GraphicsEngine::Get().GetDeviceContext()->OMSetRenderTargets(1, &target, nullptr);
-  const Platform::Gpu::Viewport viewport = m_BackBuffer.GetViewport();
-  Graphics::GraphicsEngine::Get().GetDeviceContext()->RSSetViewports(1, &viewport);
-  m_Renderer->RenderGui(ImGui::GetDrawData());
+  const std::vector<Rgba> pixels = RenderGuiFrame();
   const uint32_t capacity = m_Renderer->GetImGuiStage().GetCapacity();
 
-  ImGui::DestroyContext(context);
-  ImGui::SetCurrentContext(previous);
-
-  const std::vector<Rgba> pixels = ReadBackBuffer();
   EXPECT_EQ(At(pixels, 24, 24).g, 255) << "inside the window";
   EXPECT_EQ(At(pixels, 8, 8).g, 0) << "above and left of the window";
   EXPECT_EQ(At(pixels, 50, 50).g, 0) << "below and right of the window";
@@ -346,13 +327,8 @@ namespace FrameTest
 TEST_F(Stages, AGuiImageHasItsOwnTextureAndTheFontPictureFollowsItsAtlas)
 {
   MakeRenderer(true, false);
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGuiContext* context = ImGui::CreateContext();
-  ImGui::SetCurrentContext(context);
+  const GuiContext gui;
   ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(static_cast<float>(kSize), static_cast<float>(kSize));
-  io.IniFilename = nullptr;
-  io.Fonts->Build();
   std::vector<uint8_t> redPixels;
   for (int i = 0; i < 16; ++i)
     redPixels.insert(redPixels.end(), {255, 0, 0, 255});
@@ -368,13 +344,7 @@ TEST_F(Stages, AGuiImageHasItsOwnTextureAndTheFontPictureFollowsItsAtlas)
     list.AddImage(static_cast<ImTextureID>(&image), ImVec2(16.0f, 16.0f), ImVec2(40.0f, 40.0f));
     list.AddRectFilled(ImVec2(48.0f, 48.0f), ImVec2(64.0f, 64.0f), IM_COL32(0, 0, 255, 255));
     ImGui::Render();
-    FillTarget(m_BackBuffer, {0, 0, 0, 255});
-    const Platform::Gpu::RenderTargetViewPtr target = m_BackBuffer.GetRenderTargetView();
-    Graphics::GraphicsEngine::Get().GetDeviceContext()->OMSetRenderTargets(1, &target, nullptr);
-    const Platform::Gpu::Viewport viewport = m_BackBuffer.GetViewport();
-    Graphics::GraphicsEngine::Get().GetDeviceContext()->RSSetViewports(1, &viewport);
-    m_Renderer->RenderGui(ImGui::GetDrawData());
-    return ReadBackBuffer();
+    return RenderGuiFrame();
   };
   const auto expectDrawn = [](const std::vector<Rgba>& pixels) {
     const auto colour = [&pixels](uint32_t x, uint32_t y) {
@@ -396,8 +366,5 @@ TEST_F(Stages, AGuiImageHasItsOwnTextureAndTheFontPictureFollowsItsAtlas)
   io.Fonts->Build();
   io.Fonts->SetTexID(nullptr);
   expectDrawn(draw());
-
-  ImGui::DestroyContext(context);
-  ImGui::SetCurrentContext(previous);
 }
 }
