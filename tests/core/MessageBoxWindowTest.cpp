@@ -130,12 +130,18 @@ TEST(MessageBoxWindow, TheBoxShowsItsTextAsWrittenAndItsButtonsAndKeysAnswer)
     EXPECT_TRUE(nameAt.has_value());
     EXPECT_TRUE(fileAt.has_value());
     if (nameAt && fileAt)
+    {
       EXPECT_LT(nameAt->second, fileAt->second);
+    }
     if (std::string(c.how) == "key")
+    {
       EXPECT_TRUE(TestSupport::XdoTool(screen.Display(),
                                        "key --window " + std::to_string(window) + " " + c.press));
+    }
     else
+    {
       EXPECT_TRUE(ClickLabel(screen.Display(), window, box, LinePicture(data, c.press)));
+    }
     ASSERT_EQ(asked.wait_for(TestSupport::OutcomeDeadline()), std::future_status::ready)
       << "the box was not answered";
     EXPECT_EQ(asked.get(), c.answer);

@@ -429,20 +429,6 @@ TEST_F(UnfinishedChange, ANoteNamingAFileOutsideTheGamesFoldersTouchesNothing)
 
 namespace
 {
-// The bytes this process has read so far (read and pread, of any file).
-unsigned long long BytesRead()
-{
-  std::istringstream io(ReadFile("/proc/self/io"));
-  for (std::string key; io >> key;)
-  {
-    unsigned long long value = 0;
-    io >> value;
-    if (key == "rchar:")
-      return value;
-  }
-  return 0;
-}
-
 // A file of the size that takes no room on the disk (sparse).
 void MakeHuge(const std::string& path, unsigned long long size)
 {
@@ -467,10 +453,10 @@ TEST_F(UnfinishedChange, AFileLargerThanAnyNoteIsLeftUnreadAndSaidOnce)
   MakeHuge(Util::NoteMarks::FilePath(), huge);
   KilledAfter(2);
 
-  const unsigned long long before = BytesRead();
+  const unsigned long long before = TestSupport::BytesReadByThisProcess();
   std::vector<std::string> said;
   const std::string log = TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
-  EXPECT_LT(BytesRead() - before, 1u << 20);
+  EXPECT_LT(TestSupport::BytesReadByThisProcess() - before, 1u << 20);
   // The rename beside them is made whole.
   ExpectRenamed();
   for (const std::string& note : notes)
@@ -493,12 +479,12 @@ TEST_F(UnfinishedChange, AFileLargerThanAnyNoteIsLeftUnreadAndSaidOnce)
                fs::file_size(Util::NoteMarks::FilePath()) == huge);
 
   // Said once: the next start and a save say nothing and read none of it.
-  const unsigned long long again = BytesRead();
+  const unsigned long long again = TestSupport::BytesReadByThisProcess();
   EXPECT_EQ(TestSupport::CaptureLog([] { Util::SettleUnfinishedChanges(); }), "");
   Util::FileChange save("the save of the room Arena");
   save.Write(Room("Arena"), "{\n}\n");
   EXPECT_TRUE(save.Apply().made);
-  EXPECT_LT(BytesRead() - again, 1u << 20);
+  EXPECT_LT(TestSupport::BytesReadByThisProcess() - again, 1u << 20);
   for (const auto& entry : fs::directory_iterator(Util::GetAppDataDirectory()))
     if (entry.path().filename().string().rfind("SettledRewrites-unused-", 0) == 0)
       fs::remove(entry.path());

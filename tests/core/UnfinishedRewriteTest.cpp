@@ -699,20 +699,6 @@ TEST(UnfinishedRewrite, ASaveWhoseWriteAndPutBackFailSaysOneErrorAndKeepsItsNote
 
 namespace
 {
-// The bytes this process has read so far (read and pread, of any file).
-unsigned long long BytesRead()
-{
-  std::istringstream io(ReadFile("/proc/self/io"));
-  for (std::string key; io >> key;)
-  {
-    unsigned long long value = 0;
-    io >> value;
-    if (key == "rchar:")
-      return value;
-  }
-  return 0;
-}
-
 // Three files of one data folder whose rewrites were killed at the cut,
 // then moved away: their notes wait for them.
 struct WaitingNotes
@@ -761,9 +747,9 @@ TEST(UnfinishedRewrite, TheMarksAreReadOnceAndKeepOnlyThoseOfTheNotesThatStand)
   ASSERT_TRUE(kept.empty());
   WriteFile(marksFile, grown);
 
-  const unsigned long long before = BytesRead();
+  const unsigned long long before = TestSupport::BytesReadByThisProcess();
   const std::string log = SettleLog();
-  const unsigned long long read = BytesRead() - before;
+  const unsigned long long read = TestSupport::BytesReadByThisProcess() - before;
   EXPECT_EQ(log, "");
   EXPECT_LT(read, grown.size() + grown.size() / 2);
   const std::string marks = ReadFile(marksFile);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace TestSupport
 {
@@ -106,6 +107,19 @@ std::string ReadFile(const std::string& path)
 {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+unsigned long long BytesReadByThisProcess()
+{
+  std::istringstream io(ReadFile("/proc/self/io"));
+  for (std::string key; io >> key;)
+  {
+    unsigned long long value = 0;
+    io >> value;
+    if (key == "rchar:")
+      return value;
+  }
+  return 0;
 }
 
 void WriteFile(const std::string& path, const std::string& text)

@@ -69,6 +69,8 @@ const std::string& RetryingDataHome(const std::string& prefix);
 
 // The whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+// The bytes this process has read so far (read and pread, of any file).
+unsigned long long BytesReadByThisProcess();
 // Replaces the file by `text`, making its folder first.
 void WriteFile(const std::string& path, const std::string& text);
 // The backups made of a file so far (in the application-data folder).
