@@ -2,10 +2,13 @@
 // Helpers shared by the tests of the core library: an application-data folder inside
 // a temporary folder, and environment variables set for a while.
 #include "core/WriteAll.h"
+#include "support/Fork.h"
 #include "support/Guard.h"
 #include "support/TestFiles.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,68 +27,123 @@ inline const std::string& TestDataHome()
   return TestSupport::ProcessDataHome("eh-core-home");
 }
 
-// Runs `work` in a child process of the test and returns the text it gives
-// back; a child that a signal ends gives "ended by" and the signal's
-// description instead ("ended by File size limit exceeded").  After
-// `seconds` the child is ended by its alarm ("ended by Alarm clock"): for
-// work that may crash, wait for ever or be cut short by a limit of its
-// process, none of which may reach the test program itself.  By default
-// that is the guard's deadline, which a loaded machine meets: a child may
-// wait for another process (another game's rewrite of its file).
-inline std::string InChild(const std::function<std::string()>& work,
-                           unsigned seconds = TestSupport::GuardSeconds())
+// How long a child's work (ChildWork, InChild) may take before its alarm
+// ends it: the tests' deadline for one outcome, which a machine loaded ten
+// times over meets.  The work of a child is a few file operations, at most
+// a wait of a rewrite's lock (10 s) for another process's rewrite, so a
+// child still running then waits for what never comes.
+inline unsigned ChildSeconds()
 {
-  int ends[2];
-  if (::pipe(ends) != 0)
-    return std::string("no pipe: ") + std::strerror(errno);
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0)
+  return static_cast<unsigned>(
+    std::chrono::duration_cast<std::chrono::seconds>(TestSupport::OutcomeDeadline()).count());
+}
+
+// `work` run in a child process of the test, started at once, so that the
+// test may act while it runs; Outcome() waits for its end.  For work that
+// may crash, wait for ever or be cut short by a limit of its process, none
+// of which may reach the test program itself.  After `seconds` the child
+// is ended by its alarm ("ended by Alarm clock").  The child is forked
+// only while the test process runs one thread (TestSupport::ForkAlone):
+// it runs the game's code, which takes locks (the heap's among them) that
+// another thread might have held at the fork.
+class ChildWork
+{
+public:
+  explicit ChildWork(const std::function<std::string()>& work, unsigned seconds = ChildSeconds())
   {
-    ::close(ends[0]);
+    int ends[2];
+    if (::pipe(ends) != 0)
+    {
+      m_Failure = std::string("no pipe: ") + std::strerror(errno);
+      return;
+    }
+    m_Child = TestSupport::ForkAlone();
+    if (m_Child < 0)
+    {
+      m_Failure = std::string("no child: ") + std::strerror(errno);
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return;
+    }
+    if (m_Child == 0)
+    {
+      ::close(ends[0]);
+      ::alarm(seconds);
+      std::string text;
+      // Nothing of the child goes on into the test program's own code.
+      try
+      {
+        text = work();
+      }
+      catch (const std::exception& error)
+      {
+        text = std::string("threw ") + error.what();
+      }
+      catch (...)
+      {
+        text = "threw";
+      }
+      Util::WriteAll(ends[1], text.data(), text.size());
+      ::_exit(0);
+    }
     ::close(ends[1]);
-    return std::string("no child: ") + std::strerror(errno);
+    m_Output = ends[0];
   }
-  if (child == 0)
+  // A child not waited for is killed and reaped.
+  ~ChildWork()
   {
-    ::close(ends[0]);
-    ::alarm(seconds);
+    if (m_Child > 0)
+    {
+      ::kill(m_Child, SIGKILL);
+      Outcome();
+    }
+  }
+  ChildWork(const ChildWork&) = delete;
+  ChildWork& operator=(const ChildWork&) = delete;
+
+  // The child's process id; -1 when none was started.
+  pid_t Id() const { return m_Child; }
+
+  // Waits for the child's end: the text its work gave back, or, for a
+  // child that a signal ended, "ended by" and the signal's description
+  // ("ended by File size limit exceeded"); why no child ran instead.
+  std::string Outcome()
+  {
+    if (m_Child <= 0)
+      return m_Failure;
     std::string text;
-    // Nothing of the child goes on into the test program's own code.
-    try
+    char buffer[512];
+    for (;;)
     {
-      text = work();
+      const ssize_t got = ::read(m_Output, buffer, sizeof buffer);
+      if (got > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+      else if (got == 0 || errno != EINTR)
+        break;
     }
-    catch (const std::exception& error)
+    ::close(m_Output);
+    int status = 0;
+    while (::waitpid(m_Child, &status, 0) < 0 && errno == EINTR)
     {
-      text = std::string("threw ") + error.what();
     }
-    catch (...)
-    {
-      text = "threw";
-    }
-    Util::WriteAll(ends[1], text.data(), text.size());
-    ::_exit(0);
+    m_Failure = WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) : text;
+    m_Child = -1;
+    return m_Failure;
   }
-  ::close(ends[1]);
-  std::string text;
-  char buffer[512];
-  for (;;)
-  {
-    const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
-    if (got > 0)
-      text.append(buffer, static_cast<std::size_t>(got));
-    else if (got == 0 || errno != EINTR)
-      break;
-  }
-  ::close(ends[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
-  {
-  }
-  if (WIFSIGNALED(status))
-    return std::string("ended by ") + strsignal(WTERMSIG(status));
-  return text;
+
+private:
+  pid_t m_Child = -1;
+  int m_Output = -1;
+  // Why no child ran, or once it ended, its outcome.
+  std::string m_Failure;
+};
+
+// Runs `work` in a child process of the test (ChildWork) and returns what
+// it gives back once it ends.
+inline std::string InChild(const std::function<std::string()>& work,
+                           unsigned seconds = ChildSeconds())
+{
+  return ChildWork(work, seconds).Outcome();
 }
 
 // Sets an environment variable for the lifetime of the object.

@@ -2,6 +2,7 @@
 
 #include "core/FileWriteBuffer.h"
 #include "core/TextFile.h"
+#include "support/Fork.h"
 #include "support/UnreadablePath.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +209,7 @@ namespace
 // temporary file would replace the file; its id, gone once it returns.
 pid_t SaveKilledBeforeTheRename(const std::string& path, const std::string& text)
 {
-  const pid_t child = ::fork();
+  const pid_t child = TestSupport::ForkAlone();
   if (child == 0)
   {
     Util::AtomicFileWriter writer(path);
@@ -217,7 +218,9 @@ pid_t SaveKilledBeforeTheRename(const std::string& path, const std::string& text
     ::_exit(1);
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR)
+  {
+  }
   return child;
 }
 
@@ -235,6 +238,7 @@ TEST(AtomicFileWriter, TemporariesOfEndedProcessesAreRemovedAndNothingElse)
   TemporaryFolder root{"eh-core"};
   WriteFile(root / "Rooms/Cave.txt", "whole\n");
   const pid_t killed = SaveKilledBeforeTheRename(root / "Rooms/Cave.txt", "new\n");
+  ASSERT_GT(killed, 0);
   std::string leftover;
   for (const auto& entry : fs::directory_iterator(root / "Rooms"))
     if (entry.path().filename().string().rfind("Cave.txt.tmp" + std::to_string(killed) + "-", 0) ==

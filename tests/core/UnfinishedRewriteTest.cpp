@@ -22,15 +22,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -322,17 +319,16 @@ TEST(UnfinishedRewrite, TwoWritesOfOneFileNeverRunAtOnce)
   TestSupport::HeldRewrite first(cut.file, cut.text);
   ASSERT_EQ(first.State(), "held at the cut");
   const std::string saved = RoomText("3", 2048);
-  auto second = std::async(std::launch::async, [&] {
-    return CoreTest::InChild([&]() -> std::string {
-      const Util::FileChange::Result result = Save(cut.file, saved);
-      return result ? "written" : result.reason;
-    });
+  CoreTest::ChildWork second([&]() -> std::string {
+    const Util::FileChange::Result result = Save(cut.file, saved);
+    return result ? "written" : result.reason;
   });
-  // While the first holds the file the second writes nothing.
-  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  // While the first holds the file the second waits for it and writes
+  // nothing.
+  EXPECT_TRUE(TestSupport::WaitsForTheLockOf(second.Id(), cut.file));
   EXPECT_TRUE(ReadFile(cut.file) != saved);
   first.Kill();
-  EXPECT_EQ(second.get(), Util::ChangedSinceText(cut.file));
+  EXPECT_EQ(second.Outcome(), Util::ChangedSinceText(cut.file));
   EXPECT_TRUE(ReadFile(cut.file) == cut.text);
   EXPECT_TRUE(ReadFile(cut.other) == cut.text);
   EXPECT_TRUE(Util::NotePaths().empty());

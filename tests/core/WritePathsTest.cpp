@@ -19,13 +19,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -125,12 +128,10 @@ TEST(WritePaths, AnythingButARegularFileIsRefusedWithItsKindAndLeftUntouched)
       // In a child process with a time limit and a small file-size limit: a
       // write that waits at the pipe, or copies a device without end, fails
       // the test instead of holding it or filling the disk.
-      const std::string outcome = CoreTest::InChild(
-        [&] {
-          LimitFileSize(1 << 20);
-          return path.write(special.Path());
-        },
-        10);
+      const std::string outcome = CoreTest::InChild([&] {
+        LimitFileSize(1 << 20);
+        return path.write(special.Path());
+      });
       EXPECT_EQ(outcome, special.Reason());
       std::string changed;
       EXPECT_TRUE(special.Untouched(&changed)) << changed;
@@ -256,66 +257,87 @@ TEST(AppendWhole, AWriteCutShortIsTakenBackOffTheFilesEnd)
 namespace
 {
 // Work done again and again in a process of its own until it is stopped:
-// another program at the same files.  Only system calls in the work: the
-// child is a fork of a process whose other threads may hold the heap's lock.
+// another program at the same files.  How often it was done so far is
+// counted in memory the two processes share, so that a test can wait until
+// it has come between the test's own steps.
 class OtherProcess
 {
 public:
   // `step` returns whether it did its work.
   explicit OtherProcess(const std::function<bool()>& step)
   {
+    void* const shared =
+      ::mmap(nullptr, sizeof(Count), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     int stop[2];
-    int count[2];
-    if (::pipe(stop) != 0 || ::pipe(count) != 0)
+    if (shared == MAP_FAILED || ::pipe(stop) != 0)
       return;
-    m_Child = ::fork();
+    m_Done = new (shared) Count(0);
+    m_Child = TestSupport::ForkAlone();
     if (m_Child == 0)
     {
       ::close(stop[1]);
-      ::close(count[0]);
       ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
-      unsigned done = 0;
       char byte = 0;
       while (::read(stop[0], &byte, 1) < 0 && errno == EAGAIN)
-        done += step() ? 1 : 0;
-      Util::WriteAll(count[1], reinterpret_cast<const char*>(&done), sizeof done);
+        if (step())
+          m_Done->fetch_add(1);
       ::_exit(0);
     }
     ::close(stop[0]);
-    ::close(count[1]);
     m_Stop = stop[1];
-    m_Count = count[0];
   }
-  ~OtherProcess() { Stop(); }
+  ~OtherProcess()
+  {
+    Stop();
+    if (m_Done)
+      ::munmap(m_Done, sizeof(Count));
+  }
   OtherProcess(const OtherProcess&) = delete;
   OtherProcess& operator=(const OtherProcess&) = delete;
 
   bool Started() const { return m_Child > 0; }
+  // How often the work was done so far.
+  unsigned Done() const { return m_Done ? m_Done->load() : 0; }
   // Stops the work; how often it was done.
   unsigned Stop()
   {
-    if (m_Stop < 0)
-      return m_Done;
-    ::close(m_Stop);
-    m_Stop = -1;
-    ssize_t got = 0;
-    do
-      got = ::read(m_Count, &m_Done, sizeof m_Done);
-    while (got < 0 && errno == EINTR);
-    ::close(m_Count);
-    int status = 0;
-    while (::waitpid(m_Child, &status, 0) < 0 && errno == EINTR)
+    if (m_Stop >= 0)
     {
+      ::close(m_Stop);
+      m_Stop = -1;
+      int status = 0;
+      while (m_Child > 0 && ::waitpid(m_Child, &status, 0) < 0 && errno == EINTR)
+      {
+      }
     }
-    return m_Done;
+    return Done();
   }
 
 private:
+  using Count = std::atomic<unsigned>;
+  static_assert(Count::is_always_lock_free, "the count is shared between processes");
+
   pid_t m_Child = -1;
   int m_Stop = -1;
-  int m_Count = -1;
-  unsigned m_Done = 0;
+  Count* m_Done = nullptr;
 };
+
+// Does `attempt` at least `attempts` times, and then on until the other
+// process has done its work `times` times since the first attempt, so that
+// its work came between the attempts however the processes were scheduled;
+// or until the tests' deadline for an outcome.  How often the other
+// process's work was done meanwhile.
+unsigned AttemptWhileTheOtherWorks(const OtherProcess& other, int attempts, unsigned times,
+                                   const std::function<void()>& attempt)
+{
+  const unsigned before = other.Done();
+  const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+  for (int made = 0; made < attempts ||
+                     (other.Done() - before < times && std::chrono::steady_clock::now() < deadline);
+       ++made)
+    attempt();
+  return other.Done() - before;
+}
 
 // Another writer of the file: it appends numbered lines ("1\n", "2\n",
 // ...), each with one plain write (a program that knows nothing of the
@@ -416,6 +438,11 @@ TEST(AppendWhole, AFailedAppendBesideAnotherWriterRemovesNoneOfItsLines)
   }
 }
 
+// How often another process swaps what stands at a file's path while a
+// test writes there, at least: the swaps come between the writes however
+// the machine schedules the two processes.
+constexpr unsigned kSwapsWhileWriting = 100;
+
 // A named pipe that takes a file's place between the look at its path and
 // the open was named "Operation not permitted" by the backup and "No such
 // device or address" by the append: it is named by its kind, whenever it
@@ -445,13 +472,14 @@ TEST(WritePaths, ANamedPipeThatComesBetweenTheLookAndTheOpenIsNamedByItsKind)
   {
     SCOPED_TRACE(c.write.what);
     std::set<std::string> others;
-    for (int attempt = 0; attempt < 300; ++attempt)
+    const unsigned swaps = AttemptWhileTheOtherWorks(swapper, 300, kSwapsWhileWriting, [&] {
       if (const std::string outcome = c.write.write(path);
           outcome != c.done && outcome != "A named pipe, not a regular file")
         others.insert(outcome);
+    });
     EXPECT_EQ(others, std::set<std::string>());
+    EXPECT_GE(swaps, kSwapsWhileWriting) << "the pipe seldom came while the file was written";
   }
-  EXPECT_GT(swapper.Stop(), 0u);
 }
 
 // A link that leads nowhere, put in the place of the play-test statistics
@@ -510,15 +538,17 @@ TEST(WritePaths, ALinkThatLeadsNowherePutThereBeforeTheOpenGetsNothingMade)
   };
   for (const auto& writer : writers)
   {
+    unsigned swaps = 0;
     quietly([&] {
-      for (int attempt = 0; attempt < writer.attempts; ++attempt)
-        writer.write();
+      swaps = AttemptWhileTheOtherWorks(swapper, writer.attempts, kSwapsWhileWriting,
+                                        [&] { writer.write(); });
       return true;
     });
     EXPECT_FALSE(fs::exists(target)) << writer.what;
+    EXPECT_GE(swaps, kSwapsWhileWriting) << writer.what << ": the link seldom came while it wrote";
     fs::remove(target);
   }
-  EXPECT_GT(swapper.Stop(), 0u);
+  swapper.Stop();
   for (const auto& writer : writers)
   {
     ::unlink(path.c_str());

@@ -14,15 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -221,13 +218,12 @@ TEST(CutShortSave, TheNextStartMakesWholeOnlyWhatTheKilledSaveLeft)
      [](KilledCave& c) {
        TestSupport::HeldRewrite first(c.cave, CaveText(6, 0));
        EXPECT_EQ(first.State(), "held at the cut");
-       auto second = std::async(std::launch::async, [&] {
-         return TestSupport::RewriteKilled(c.cave, CaveText(3, 1024), RewriteKill::AtTheCut);
-       });
-       // The second waits for the first's lock whenever it comes to it.
-       EXPECT_EQ(second.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+       CoreTest::ChildWork second =
+         TestSupport::StartRewriteKilledAtTheCut(c.cave, CaveText(3, 1024));
+       // The first is killed only once the second waits for its lock.
+       EXPECT_TRUE(TestSupport::WaitsForTheLockOf(second.Id(), c.cave));
        first.Kill();
-       EXPECT_EQ(second.get(), TestSupport::EndedBy(RewriteKill::AtTheCut));
+       EXPECT_EQ(second.Outcome(), TestSupport::EndedBy(RewriteKill::AtTheCut));
        return CaveText(3, 1024);
      },
      3, nullptr, ""},

@@ -12,11 +12,13 @@ namespace TestSupport
 {
 namespace
 {
-// A whole run takes seconds in the Release build on an idle machine.  At a
-// load of 100 on 8 cores (each thread gets a twelfth of a core) a run of
-// the sample's editor takes five minutes and more, and the sanitizer
-// build's program runs several times slower still.
-constexpr unsigned kGuardSeconds = 900;
+// The longest a whole run may take, which a game that hangs exceeds (its
+// guard then shows where it was).  A run takes seconds to a minute in the
+// Release build on an idle machine.  At a load of 150 to 180 on 8 cores
+// (each thread gets a twentieth of a core) a run of the sample's editor
+// took over 900 s, thirteen times as long as on the idle machine, and the
+// sanitizer build's program runs several times slower still.
+constexpr unsigned kGuardSeconds = 1800;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr unsigned kBuildSlowness = 3;
 #else

@@ -9,10 +9,12 @@
 #include "core/TextFile.h"
 #include "core/UnfinishedChanges.h"
 #include "support/EngineHelpers.h"
+#include "support/Fork.h"
 #include "support/Guard.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +35,8 @@ namespace TestSupport
 {
 namespace
 {
+namespace fs = std::filesystem;
+
 // From now on the calling process (a child of one thread) is ended by
 // SIGSYS at its next call of any of the system calls.  False when the
 // filter could not be put in place.
@@ -85,13 +90,13 @@ bool FailTheCuts(std::size_t length, std::size_t other)
 }
 }
 
-std::string RewriteKilled(const std::string& path, const std::string& text, RewriteKill kill,
-                          std::size_t limit)
+namespace
 {
-  std::string old;
-  if (kill == RewriteKill::MidWrite && !Util::ReadFileBytes(path, old))
-    return "no old text";
-  std::string ended = CoreTest::InChild([&]() -> std::string {
+// The work of RewriteKilled's child.
+std::function<std::string()> RewriteEndedAt(const std::string& path, const std::string& text,
+                                            RewriteKill kill)
+{
+  return [path, text, kill]() -> std::string {
     if (Util::BackupFile(path).empty())
       return "no backup";
     bool ending = false;
@@ -107,7 +112,17 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
       return "the child's end could not be arranged";
     const Util::Replacement written = Util::ReplaceDataFile(path, text, Util::Backup::None);
     return "not ended: " + (written ? std::string("written") : written.reason);
-  });
+  };
+}
+}
+
+std::string RewriteKilled(const std::string& path, const std::string& text, RewriteKill kill,
+                          std::size_t limit)
+{
+  std::string old;
+  if (kill == RewriteKill::MidWrite && !Util::ReadFileBytes(path, old))
+    return "no old text";
+  std::string ended = CoreTest::InChild(RewriteEndedAt(path, text, kill));
   if (kill == RewriteKill::MidWrite && ended == EndedBy(kill))
   {
     // Through the file itself, as the write had left it.
@@ -119,6 +134,50 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
     ::truncate(path.c_str(), static_cast<off_t>(std::max(limit, old.size())));
   }
   return ended;
+}
+
+CoreTest::ChildWork StartRewriteKilledAtTheCut(const std::string& path, const std::string& text)
+{
+  return CoreTest::ChildWork(RewriteEndedAt(path, text, RewriteKill::AtTheCut));
+}
+
+namespace
+{
+// Whether the process sleeps now (in nanosleep or clock_nanosleep, as its
+// system call tells) with the file open.
+bool AsleepWithTheFileOpen(pid_t process, const fs::path& file)
+{
+  const std::string proc = "/proc/" + std::to_string(process);
+  long call = -1;
+  if (!(std::ifstream(proc + "/syscall") >> call) ||
+      (call != SYS_nanosleep && call != SYS_clock_nanosleep))
+    return false;
+  std::error_code error;
+  for (const auto& descriptor : fs::directory_iterator(proc + "/fd", error))
+  {
+    std::error_code unread;
+    if (fs::read_symlink(descriptor.path(), unread) == file)
+      return true;
+  }
+  return false;
+}
+}
+
+bool WaitsForTheLockOf(pid_t process, const std::string& path)
+{
+  std::error_code error;
+  const fs::path file = fs::canonical(path, error);
+  const auto deadline = std::chrono::steady_clock::now() + OutcomeDeadline();
+  while (!AsleepWithTheFileOpen(process, file))
+  {
+    siginfo_t ended{};
+    if (error || std::chrono::steady_clock::now() > deadline ||
+        ::waitid(P_PID, static_cast<id_t>(process), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 std::string SaveFailsThenSucceeds(const std::string& path, const std::string& failing,
@@ -298,26 +357,33 @@ HeldRewrite::HeldRewrite(const std::string& path, const std::string& text)
     m_State = "no pipe";
     return;
   }
-  std::fflush(nullptr);
-  m_Child = ::fork();
+  m_Child = ForkAlone();
   if (m_Child == 0)
   {
     ::close(ends[0]);
     g_HeldSignal = ends[1];
-    // Held for no longer than a test may wait.
-    ::alarm(TestSupport::GuardSeconds());
+    // Held while the test waits for one outcome (another process's arrival
+    // at the file's lock), twice as long as that may take; a child still
+    // held then was forgotten by its test.
+    ::alarm(2 * CoreTest::ChildSeconds());
     if (!Util::BackupFile(path).empty() && HoldAtSystemCall(SYS_ftruncate))
       Util::ReplaceDataFile(path, text, Util::Backup::None);
     ::_exit(1);
   }
   ::close(ends[1]);
+  if (m_Child < 0)
+  {
+    ::close(ends[0]);
+    m_State = "no child";
+    return;
+  }
   char held = 0;
   ssize_t got = 0;
   do
     got = ::read(ends[0], &held, 1);
   while (got < 0 && errno == EINTR);
   ::close(ends[0]);
-  m_State = m_Child < 0 ? "no child" : got == 1 ? "held at the cut" : "ended before its cut";
+  m_State = got == 1 ? "held at the cut" : "ended before its cut";
 }
 
 HeldRewrite::~HeldRewrite()

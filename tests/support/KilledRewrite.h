@@ -2,6 +2,8 @@
 // A rewrite of a file through itself (a file of several names) whose
 // process is ended at one exact step, in a child process of the test, so
 // that what the next start finds can be checked.
+#include "core/CoreTestSupport.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -48,6 +50,16 @@ struct CutShortRewrite
 // wrong instead.
 std::string RewriteKilled(const std::string& path, const std::string& text, RewriteKill kill,
                           std::size_t limit = 0);
+// RewriteKilled's AtTheCut started in its child process and left to run,
+// for a test that acts while it runs (ends another rewrite that it waits
+// for); its Outcome() is what RewriteKilled says.
+CoreTest::ChildWork StartRewriteKilledAtTheCut(const std::string& path, const std::string& text);
+// Waits until the process waits for the lock of the file at the path
+// (another process's rewrite of it): asleep with the file open, since the
+// pause between its tries is the only sleep on a rewrite's way.  False when
+// it ends first, or is still not there after the tests' deadline for an
+// outcome.
+bool WaitsForTheLockOf(pid_t process, const std::string& path);
 // The start's settling of unfinished changes (SettleUnfinishedChanges) in
 // a child process ended at its cut of a file to `length` bytes (a write
 // through the file of that length).  What ended the child

@@ -4,10 +4,11 @@
 // comes after a while and goes at once, so that the wait ends in an empty
 // read rather than never, and the test fails instead of hanging; a writer
 // that waits for a reader is let go the same way (its write then fails).
-#include <condition_variable>
-#include <mutex>
+// That guard is a process of its own, not a thread: the test process may
+// fork children that run the game's code only while it runs one thread
+// (support/Fork.h).
 #include <string>
-#include <thread>
+#include <sys/types.h>
 
 namespace TestSupport
 {
@@ -27,9 +28,6 @@ public:
 private:
   std::string m_Path;
   bool m_Made = false;
-  std::mutex m_Mutex;
-  std::condition_variable m_Finished;
-  bool m_Done = false;
-  std::thread m_Guard;
+  pid_t m_Guard = -1;
 };
 }

@@ -1,5 +1,6 @@
 #include "CrashTestSupport.h"
 
+#include "support/Fork.h"
 #include "support/Guard.h"
 
 #include <chrono>
@@ -22,10 +23,15 @@ ChildEnd RunChild(const std::function<void(const std::function<void()>& ready)>&
   int readyPipe[2];
   if (pipe(readyPipe) != 0)
     throw std::runtime_error("pipe failed");
-  std::fflush(nullptr);
-  const pid_t child = fork();
+  // The child runs the engine's code (it allocates, takes locks): it is
+  // forked only while the test runs one thread.
+  const pid_t child = TestSupport::ForkAlone();
   if (child < 0)
+  {
+    close(readyPipe[0]);
+    close(readyPipe[1]);
     throw std::runtime_error("fork failed");
+  }
   if (child == 0)
   {
     close(readyPipe[0]);

@@ -19,8 +19,11 @@ struct ChildEnd
 };
 
 // Runs `body` in a forked child without core files and waits (at most
-// TestSupport::GuardSeconds()) for it to end.  `whileRunning`, when given, runs in the parent with the
-// child's id once the child has called the ready function it is handed.
+// TestSupport::GuardSeconds(), the guard of a program's run: the child
+// starts the engine as the game does) for it to end.  `whileRunning`, when
+// given, runs in the parent with the child's id once the child has called
+// the ready function it is handed.  The test process must run one thread
+// (TestSupport::ForkAlone); else the test fails and it throws.
 ChildEnd RunChild(const std::function<void(const std::function<void()>& ready)>& body,
                   const std::function<void(int childId)>& whileRunning = {});
 

@@ -3,6 +3,7 @@
 // crash writes holds nothing.
 #include "CrashTestSupport.h"
 
+#include "support/Fork.h"
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
 
@@ -32,24 +33,16 @@ fs::path FirstFrameFile(const fs::path& folder)
 // Starts the program in `folder` with the user data folder inside it.
 pid_t StartProgram(const fs::path& folder)
 {
-  const std::string binary = EMBERHOLLOW_BINARY;
-  const std::string dataOption = std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR + "/Data/";
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0)
-  {
-    if (chdir(folder.c_str()) != 0)
-      _exit(126);
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
-    setenv("EMBERHOLLOW_STARTUP_TIMES", FirstFrameFile(folder).c_str(), 1);
-    execl(binary.c_str(), binary.c_str(), dataOption.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return child;
+  return TestSupport::StartProgram(
+    {EMBERHOLLOW_BINARY,
+     {std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR + "/Data/"},
+     {{"HOME", folder.string()},
+      {"XDG_DATA_HOME", (folder / "share").string()},
+      {"SDL_VIDEODRIVER", "offscreen"},
+      {"SDL_AUDIODRIVER", "dummy"},
+      {"EMBERHOLLOW_REPORT_ANSWER", "ignore"},
+      {"EMBERHOLLOW_STARTUP_TIMES", FirstFrameFile(folder).string()}},
+     folder.string()});
 }
 
 // The program started in `folder`, playing: its first frame is over, so its

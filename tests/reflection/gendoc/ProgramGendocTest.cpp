@@ -1,4 +1,5 @@
 // The whole program with the option "gendoc".
+#include "support/Fork.h"
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
 #include "support/TestFiles.h"
@@ -32,30 +33,20 @@ protected:
   // then ends it; its guard ends a program that never gets there.
   void Run(const std::vector<std::string>& options, const std::function<bool()>& done)
   {
-    const std::string binary = EMBERHOLLOW_BINARY;
-    std::vector<std::string> arguments{binary, std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR +
-                                                 "/Data/"};
+    std::vector<std::string> arguments{std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR +
+                                       "/Data/"};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-      if (chdir((m_Root / "Game").c_str()) != 0)
-        _exit(126);
-      setenv("HOME", m_Root.c_str(), 1);
-      setenv("XDG_DATA_HOME", (m_Root / "share").c_str(), 1);
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      setenv("EMBERHOLLOW_REPORT_ANSWER", "ignore", 1);
-      setenv("EMBERHOLLOW_STARTUP_TIMES", FirstFrameFile().c_str(), 1);
-      std::vector<char*> argv;
-      for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      execv(binary.c_str(), argv.data());
-      _exit(127);
-    }
+    const pid_t child =
+      TestSupport::StartProgram({EMBERHOLLOW_BINARY,
+                                 arguments,
+                                 {{"HOME", m_Root.string()},
+                                  {"XDG_DATA_HOME", (m_Root / "share").string()},
+                                  {"SDL_VIDEODRIVER", "offscreen"},
+                                  {"SDL_AUDIODRIVER", "dummy"},
+                                  {"EMBERHOLLOW_REPORT_ANSWER", "ignore"},
+                                  {"EMBERHOLLOW_STARTUP_TIMES", FirstFrameFile().string()}},
+                                 (m_Root / "Game").string()});
+    ASSERT_GT(child, 0);
     const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::GuardSeconds());
     int status = 0;
