@@ -735,8 +735,12 @@ TEST(UnfinishedChangeSync, TheFoldersReachTheDiskBeforeTheNoteGoes)
   WriteFile(folder / "Rooms/Pit.txt", "{\n  Guard\n}\n");
   const std::string trace = folder / "trace.txt";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
+  // The leak check of a sanitizer build cannot run under ptrace and would end
+  // the traced process with a fault of its own; the leaks of this code are
+  // checked by the other tests.
   const std::string command = std::string(kSyncedFolder) + "='" + folder.Path() +
-                              "' strace -f -y -o '" + trace + "' -e trace=fsync,unlink,unlinkat '" +
+                              "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"" +
+                              " strace -f -y -o '" + trace + "' -e trace=fsync,unlink,unlinkat '" +
                               self +
                               "' --gtest_also_run_disabled_tests "
                               "--gtest_filter=UnfinishedChangeSync.DISABLED_RenameFollowed "
