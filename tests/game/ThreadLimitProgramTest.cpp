@@ -50,12 +50,14 @@ TEST(ThreadLimit, AnAddressSpaceThatStopsThreadsRunsOrEndsWithOneFatalReportAndN
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_EQ(TestSupport::Occurrences(run.output, "[FATAL]"), 1u) << run.output;
   // Which comes first depends on how many of the threads started: the text
-  // library's thread or the memory for more.
+  // library's thread, the memory for more, or the memory the graphics
+  // driver's shader compiler wants for its code.
   const std::size_t fatal = run.output.find("[FATAL]");
   ASSERT_NE(fatal, std::string::npos) << run.output;
   const std::string report = run.output.substr(fatal, run.output.find('\n', fatal) - fatal);
   EXPECT_TRUE(report.find("creating thread") != std::string::npos ||
-              report.find("Out of memory") != std::string::npos)
+              report.find("Out of memory") != std::string::npos ||
+              report.find("The graphics driver cannot go on (LLVM: ") != std::string::npos)
     << report;
 }
 

@@ -10,11 +10,15 @@
 #include "platform/shader/ShaderBytecode.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace Platform
@@ -69,6 +73,48 @@ void TimeFirstDrawing()
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glFinish();
   deadline.Disarm();
+}
+
+// Mesa's software rasteriser compiles its shaders with LLVM, which ends the
+// process with abort() when it cannot get memory for the code it made (the
+// address space at its limit): a crash dump for what is a limit of the
+// machine.  Such an end is one FATAL report naming what failed, and a
+// failure status, as for the text library's threads.
+void EndOnCompilerError(const char* reason)
+{
+  EH_FATAL(std::string("The graphics driver cannot go on (LLVM: ") + (reason ? reason : "") +
+           "); the game ends.");
+  GameLog::Get().EndProgram(EXIT_FAILURE);
+}
+
+int FindLlvm(dl_phdr_info* info, std::size_t, void* found)
+{
+  if (info->dlpi_name && std::strstr(info->dlpi_name, "/libLLVM"))
+  {
+    *static_cast<std::string*>(found) = info->dlpi_name;
+    return 1;
+  }
+  return 0;
+}
+
+// The driver loads LLVM with its context and keeps it to itself, so it is
+// found among the loaded objects by name.  A driver without LLVM leaves
+// nothing to do.
+void CatchDriverCompilerErrors()
+{
+  std::string path;
+  dl_iterate_phdr(&FindLlvm, &path);
+  if (path.empty())
+    return;
+  void* llvm = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!llvm)
+    return;
+  using Handler = void (*)(const char*);
+  using Install = void (*)(Handler);
+  if (const auto install = reinterpret_cast<Install>(dlsym(llvm, "LLVMInstallFatalErrorHandler")))
+    install(&EndOnCompilerError);
+  // Only the reference taken here goes: the driver holds LLVM still.
+  dlclose(llvm);
 }
 
 std::string Upper(std::string text)
@@ -224,6 +270,7 @@ std::shared_ptr<Device> Device::Create(const DeviceOptions& options, std::string
   glEnable(GL_PROGRAM_POINT_SIZE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  CatchDriverCompilerErrors();
   TimeFirstDrawing();
   GlClean();
 
