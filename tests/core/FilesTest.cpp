@@ -4,6 +4,7 @@
 #include "core/GameLog.h"
 #include "core/TextFile.h"
 #include "support/EngineHelpers.h"
+#include "support/Fork.h"
 #include "support/UnreadablePath.h"
 
 #include <gtest/gtest.h>
@@ -431,7 +432,7 @@ TEST(Backup, ACopyCutShortByTheFileSizeLimitNeverStandsUnderABackupsName)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    const std::string outcome = CoreTest::InChild([&path, &c] {
+    const std::string outcome = TestSupport::InChild([&path, &c] {
       std::signal(SIGXFSZ, c.handler);
       const rlimit limit{64 << 10, 64 << 10};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -502,7 +503,7 @@ TEST(SmallStack, ReadingAndCopyingFilesNeedNoLargeBufferOnTheStack)
   const std::string path = root / "Data/Rooms/Wide.txt";
   WriteFile(path, std::string(300 << 10, 'w'));
   const std::string logPath = root / "GameLog.log";
-  const std::string outcome = CoreTest::InChild([&] {
+  const std::string outcome = TestSupport::InChild([&] {
     GameLog::Get().Open(logPath);
     GameLog::Get().WriteToFile("before the removal\n");
     fs::remove(logPath);

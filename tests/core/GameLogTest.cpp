@@ -4,6 +4,7 @@
 #include "core/GameLog.h"
 #include "core/ReportDialog.h"
 #include "support/FileStatus.h"
+#include "support/Fork.h"
 #include "support/SpecialFile.h"
 
 #include <gtest/gtest.h>
@@ -520,7 +521,7 @@ TEST_F(GameLogTest, ALogFileThatCannotBeWrittenIsNamedOnceOnStandardError)
 TEST_F(GameLogTest, AnEntryCutShortByAFullDiskIsTakenBack)
 {
   const std::string path = m_Folder / "Full.log";
-  const std::string said = CoreTest::InChild([&] {
+  const std::string said = TestSupport::InChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     // Room for two entries of 91 bytes (and for the captured standard
     // error), not for a third.

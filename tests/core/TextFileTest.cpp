@@ -349,7 +349,7 @@ namespace
 // address space ends a read that keeps growing before it fills the memory.
 std::string ReadOutcome(const std::string& path)
 {
-  return CoreTest::InChild(
+  return TestSupport::InChild(
     [&path] {
 #if !defined(__SANITIZE_ADDRESS__)
       long pages = 0;

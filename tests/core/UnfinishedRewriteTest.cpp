@@ -16,6 +16,7 @@
 #include "core/UnfinishedChanges.h"
 #include "support/EngineHelpers.h"
 #include "support/FileStatus.h"
+#include "support/Fork.h"
 #include "support/Guard.h"
 #include "support/KilledRewrite.h"
 #include "support/ReadOnlyFolder.h"
@@ -319,7 +320,7 @@ TEST(UnfinishedRewrite, TwoWritesOfOneFileNeverRunAtOnce)
   TestSupport::HeldRewrite first(cut.file, cut.text);
   ASSERT_EQ(first.State(), "held at the cut");
   const std::string saved = RoomText("3", 2048);
-  CoreTest::ChildWork second([&]() -> std::string {
+  TestSupport::ChildWork second([&]() -> std::string {
     const Util::FileChange::Result result = Save(cut.file, saved);
     return result ? "written" : result.reason;
   });
@@ -772,7 +773,7 @@ TEST(UnfinishedRewrite, AMarkThatCannotBeKeptIsSaidOncePerRun)
   fs::create_directory(marksFile);
   // Two starts' settling in one run, in a child: what is said once a run is
   // said once there, whatever the test program said before.
-  const std::string logs = CoreTest::InChild([] { return SettleLog() + SettleLog(); });
+  const std::string logs = TestSupport::InChild([] { return SettleLog() + SettleLog(); });
   fs::remove_all(marksFile);
   EXPECT_EQ(TestSupport::Occurrences(logs, "[WARNING] The marks of settled notes could not be "
                                            "kept in the file " +

@@ -14,6 +14,7 @@
 #include "core/WriteAll.h"
 #include "platform/SignalSafeWriter.h"
 #include "support/EngineHelpers.h"
+#include "support/Fork.h"
 #include "support/SpecialFile.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ const bool g_DataHomeIsTemporary = (CoreTest::TestDataHome(), true);
 
 // Files may grow to `bytes` only, as under "ulimit -f", with the limit's
 // signal ignored as the game ignores it: a write past it fails with "File
-// too large".  For a child process (CoreTest::InChild), which ends with it.
+// too large".  For a child process (TestSupport::InChild), which ends with it.
 void LimitFileSize(rlim_t bytes)
 {
   std::signal(SIGXFSZ, SIG_IGN);
@@ -128,7 +129,7 @@ TEST(WritePaths, AnythingButARegularFileIsRefusedWithItsKindAndLeftUntouched)
       // In a child process with a time limit and a small file-size limit: a
       // write that waits at the pipe, or copies a device without end, fails
       // the test instead of holding it or filling the disk.
-      const std::string outcome = CoreTest::InChild([&] {
+      const std::string outcome = TestSupport::InChild([&] {
         LimitFileSize(1 << 20);
         return path.write(special.Path());
       });
@@ -213,7 +214,7 @@ TEST(AppendToFile, AnAppendCutShortLeavesTheFileAsItWas)
     SCOPED_TRACE(c.what);
     const std::string path = root / "Playtest.csv";
     WriteFile(path, before);
-    const std::string outcome = CoreTest::InChild([&] {
+    const std::string outcome = TestSupport::InChild([&] {
       LimitFileSize(c.limit);
       return Outcome(Util::AppendToFile(path, std::string(c.block, 'b')), "appended");
     });
@@ -235,7 +236,7 @@ TEST(AppendWhole, AWriteCutShortIsTakenBackOffTheFilesEnd)
   TemporaryFolder root{"eh-core-write"};
   const std::string path = root / "GameLog.log";
   WriteFile(path, "first entry\n");
-  const std::string outcome = CoreTest::InChild([&] {
+  const std::string outcome = TestSupport::InChild([&] {
     LimitFileSize(64);
     const int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     const std::string entry(100, 'e');
@@ -414,7 +415,7 @@ TEST(AppendWhole, AFailedAppendBesideAnotherWriterRemovesNoneOfItsLines)
     while (ReadFile(path) == before)
       ::usleep(1000);
     const std::string block(3000, 'b');
-    const std::string outcome = CoreTest::InChild([&] {
+    const std::string outcome = TestSupport::InChild([&] {
       LimitFileSize(before.size());
       std::string outcomes;
       for (int attempt = 0; attempt < 1000; ++attempt)

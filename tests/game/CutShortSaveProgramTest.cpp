@@ -6,6 +6,7 @@
 #include "core/Files.h"
 #include "core/NoteFile.h"
 #include "core/Replacement.h"
+#include "support/Fork.h"
 #include "support/Guard.h"
 #include "support/KilledRewrite.h"
 #include "support/ProgramFolder.h"
@@ -218,7 +219,7 @@ TEST(CutShortSave, TheNextStartMakesWholeOnlyWhatTheKilledSaveLeft)
      [](KilledCave& c) {
        TestSupport::HeldRewrite first(c.cave, CaveText(6, 0));
        EXPECT_EQ(first.State(), "held at the cut");
-       CoreTest::ChildWork second =
+       TestSupport::ChildWork second =
          TestSupport::StartRewriteKilledAtTheCut(c.cave, CaveText(3, 1024));
        // The first is killed only once the second waits for its lock.
        EXPECT_TRUE(TestSupport::WaitsForTheLockOf(second.Id(), c.cave));

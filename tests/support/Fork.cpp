@@ -1,13 +1,20 @@
 #include "support/Fork.h"
 
+#include "core/WriteAll.h"
+#include "support/Guard.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace TestSupport
@@ -104,5 +111,89 @@ pid_t StartProgram(const ProgramStart& start)
   }
   ::posix_spawn_file_actions_destroy(&actions);
   return child;
+}
+unsigned ChildSeconds()
+{
+  return static_cast<unsigned>(
+    std::chrono::duration_cast<std::chrono::seconds>(OutcomeDeadline()).count());
+}
+
+ChildWork::ChildWork(const std::function<std::string()>& work, unsigned seconds)
+{
+  int ends[2];
+  if (::pipe(ends) != 0)
+  {
+    m_Failure = std::string("no pipe: ") + std::strerror(errno);
+    return;
+  }
+  m_Child = ForkAlone();
+  if (m_Child < 0)
+  {
+    m_Failure = std::string("no child: ") + std::strerror(errno);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return;
+  }
+  if (m_Child == 0)
+  {
+    ::close(ends[0]);
+    ::alarm(seconds);
+    std::string text;
+    // Nothing of the child goes on into the test program's own code.
+    try
+    {
+      text = work();
+    }
+    catch (const std::exception& error)
+    {
+      text = std::string("threw ") + error.what();
+    }
+    catch (...)
+    {
+      text = "threw";
+    }
+    Util::WriteAll(ends[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  m_Output = ends[0];
+}
+
+ChildWork::~ChildWork()
+{
+  if (m_Child > 0)
+  {
+    ::kill(m_Child, SIGKILL);
+    Outcome();
+  }
+}
+
+std::string ChildWork::Outcome()
+{
+  if (m_Child <= 0)
+    return m_Failure;
+  std::string text;
+  char buffer[512];
+  for (;;)
+  {
+    const ssize_t got = ::read(m_Output, buffer, sizeof buffer);
+    if (got > 0)
+      text.append(buffer, static_cast<std::size_t>(got));
+    else if (got == 0 || errno != EINTR)
+      break;
+  }
+  ::close(m_Output);
+  int status = 0;
+  while (::waitpid(m_Child, &status, 0) < 0 && errno == EINTR)
+  {
+  }
+  m_Failure = WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) : text;
+  m_Child = -1;
+  return m_Failure;
+}
+
+std::string InChild(const std::function<std::string()>& work, unsigned seconds)
+{
+  return ChildWork(work, seconds).Outcome();
 }
 }

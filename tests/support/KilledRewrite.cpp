@@ -1,6 +1,5 @@
 #include "support/KilledRewrite.h"
 
-#include "core/CoreTestSupport.h"
 #include "core/FileChange.h"
 #include "core/Files.h"
 #include "core/JournalRecord.h"
@@ -11,6 +10,7 @@
 #include "support/EngineHelpers.h"
 #include "support/Fork.h"
 #include "support/Guard.h"
+#include "support/TestFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -122,7 +122,7 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
   std::string old;
   if (kill == RewriteKill::MidWrite && !Util::ReadFileBytes(path, old))
     return "no old text";
-  std::string ended = CoreTest::InChild(RewriteEndedAt(path, text, kill));
+  std::string ended = TestSupport::InChild(RewriteEndedAt(path, text, kill));
   if (kill == RewriteKill::MidWrite && ended == EndedBy(kill))
   {
     // Through the file itself, as the write had left it.
@@ -136,9 +136,9 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
   return ended;
 }
 
-CoreTest::ChildWork StartRewriteKilledAtTheCut(const std::string& path, const std::string& text)
+TestSupport::ChildWork StartRewriteKilledAtTheCut(const std::string& path, const std::string& text)
 {
-  return CoreTest::ChildWork(RewriteEndedAt(path, text, RewriteKill::AtTheCut));
+  return TestSupport::ChildWork(RewriteEndedAt(path, text, RewriteKill::AtTheCut));
 }
 
 namespace
@@ -183,7 +183,7 @@ bool WaitsForTheLockOf(pid_t process, const std::string& path)
 std::string SaveFailsThenSucceeds(const std::string& path, const std::string& failing,
                                   const std::string& saved)
 {
-  return CoreTest::InChild([&]() -> std::string {
+  return TestSupport::InChild([&]() -> std::string {
     std::string old;
     if (Util::BackupFile(path).empty() || !Util::ReadFileBytes(path, old))
       return "no backup";
@@ -205,7 +205,7 @@ std::string SaveFailsThenSucceeds(const std::string& path, const std::string& fa
 
 std::string SettleKilledAtItsCut(std::size_t length)
 {
-  return CoreTest::InChild([&]() -> std::string {
+  return TestSupport::InChild([&]() -> std::string {
     if (!EndAtTheCutTo(length))
       return "the child's end could not be arranged";
     return "not ended: " + CaptureLog([] { Util::SettleUnfinishedChanges(); });
@@ -214,7 +214,7 @@ std::string SettleKilledAtItsCut(std::size_t length)
 
 std::string SavedTwiceFailingLog(const std::string& path, const std::string& failing)
 {
-  return CoreTest::InChild([&]() -> std::string {
+  return TestSupport::InChild([&]() -> std::string {
     std::string old;
     if (!Util::ReadFileBytes(path, old))
       return "no old text";
@@ -365,7 +365,7 @@ HeldRewrite::HeldRewrite(const std::string& path, const std::string& text)
     // Held while the test waits for one outcome (another process's arrival
     // at the file's lock), twice as long as that may take; a child still
     // held then was forgotten by its test.
-    ::alarm(2 * CoreTest::ChildSeconds());
+    ::alarm(2 * TestSupport::ChildSeconds());
     if (!Util::BackupFile(path).empty() && HoldAtSystemCall(SYS_ftruncate))
       Util::ReplaceDataFile(path, text, Util::Backup::None);
     ::_exit(1);

@@ -2,7 +2,7 @@
 // A rewrite of a file through itself (a file of several names) whose
 // process is ended at one exact step, in a child process of the test, so
 // that what the next start finds can be checked.
-#include "core/CoreTestSupport.h"
+#include "support/Fork.h"
 
 #include <cstddef>
 #include <functional>
@@ -53,7 +53,7 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
 // RewriteKilled's AtTheCut started in its child process and left to run,
 // for a test that acts while it runs (ends another rewrite that it waits
 // for); its Outcome() is what RewriteKilled says.
-CoreTest::ChildWork StartRewriteKilledAtTheCut(const std::string& path, const std::string& text);
+TestSupport::ChildWork StartRewriteKilledAtTheCut(const std::string& path, const std::string& text);
 // Waits until the process waits for the lock of the file at the path
 // (another process's rewrite of it): asleep with the file open, since the
 // pause between its tries is the only sleep on a rewrite's way.  False when
