@@ -177,4 +177,15 @@ std::string CheckLines(const std::string& output)
       kept += line + "\n";
   return kept;
 }
+
+std::vector<std::pair<std::string, std::string>> GameEnvironment(
+  const std::filesystem::path& home, const std::filesystem::path& startupTimes)
+{
+  return {{"HOME", home.string()},
+          {"XDG_DATA_HOME", (home / "share").string()},
+          {"SDL_VIDEODRIVER", "offscreen"},
+          {"SDL_AUDIODRIVER", "dummy"},
+          {"EMBERHOLLOW_REPORT_ANSWER", "ignore"},
+          {"EMBERHOLLOW_STARTUP_TIMES", startupTimes.string()}};
+}
 }

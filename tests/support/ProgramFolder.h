@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport
@@ -118,4 +119,11 @@ std::string CheckLine(const std::string& output, const std::string& start);
 std::string CheckLines(const std::string& output);
 // The last line of the text that is not empty (a log's last entry line).
 std::string LastLine(const std::string& text);
+
+// The variables a test sets for a game it starts by itself (StartProgram
+// in support/Fork.h): its home and data home in `home`, no display or
+// sound device, ERROR reports ignored, and the times of its start written
+// to `startupTimes` (EMBERHOLLOW_STARTUP_TIMES).
+std::vector<std::pair<std::string, std::string>> GameEnvironment(
+  const std::filesystem::path& home, const std::filesystem::path& startupTimes);
 }

@@ -33,16 +33,10 @@ fs::path FirstFrameFile(const fs::path& folder)
 // Starts the program in `folder` with the user data folder inside it.
 pid_t StartProgram(const fs::path& folder)
 {
-  return TestSupport::StartProgram(
-    {EMBERHOLLOW_BINARY,
-     {std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR + "/Data/"},
-     {{"HOME", folder.string()},
-      {"XDG_DATA_HOME", (folder / "share").string()},
-      {"SDL_VIDEODRIVER", "offscreen"},
-      {"SDL_AUDIODRIVER", "dummy"},
-      {"EMBERHOLLOW_REPORT_ANSWER", "ignore"},
-      {"EMBERHOLLOW_STARTUP_TIMES", FirstFrameFile(folder).string()}},
-     folder.string()});
+  return TestSupport::StartProgram({EMBERHOLLOW_BINARY,
+                                    {std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR + "/Data/"},
+                                    TestSupport::GameEnvironment(folder, FirstFrameFile(folder)),
+                                    folder.string()});
 }
 
 // The program started in `folder`, playing: its first frame is over, so its

@@ -36,16 +36,9 @@ protected:
     std::vector<std::string> arguments{std::string("--datadir=") + EMBERHOLLOW_SOURCE_DIR +
                                        "/Data/"};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    const pid_t child =
-      TestSupport::StartProgram({EMBERHOLLOW_BINARY,
-                                 arguments,
-                                 {{"HOME", m_Root.string()},
-                                  {"XDG_DATA_HOME", (m_Root / "share").string()},
-                                  {"SDL_VIDEODRIVER", "offscreen"},
-                                  {"SDL_AUDIODRIVER", "dummy"},
-                                  {"EMBERHOLLOW_REPORT_ANSWER", "ignore"},
-                                  {"EMBERHOLLOW_STARTUP_TIMES", FirstFrameFile().string()}},
-                                 (m_Root / "Game").string()});
+    const pid_t child = TestSupport::StartProgram(
+      {EMBERHOLLOW_BINARY, arguments, TestSupport::GameEnvironment(m_Root, FirstFrameFile()),
+       (m_Root / "Game").string()});
     ASSERT_GT(child, 0);
     const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::GuardSeconds());
