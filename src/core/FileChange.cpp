@@ -426,9 +426,12 @@ void FileChange::PauseAfter(std::size_t step)
   }
   if (file.empty())
     return;
-  std::ofstream(file + ".paused") << (step == 0 ? "checked\n"
-                                                : "step " + std::to_string(step) + "\n");
+  // Written beside and renamed into place, so that whoever waits for the
+  // file to appear reads it whole.
+  std::ofstream(file + ".paused.tmp")
+    << (step == 0 ? "checked\n" : "step " + std::to_string(step) + "\n");
   std::error_code error;
+  fs::rename(file + ".paused.tmp", file + ".paused", error);
   while (!fs::exists(file, error))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
