@@ -178,6 +178,15 @@ std::string HiddenRefusal(const std::vector<std::uint32_t>& codes, std::size_t i
          HiddenName(code, kind) + "): it would look like a name without it.";
 }
 
+// Whether bytes of the fault are those of a text in a code page of one
+// byte a character (Latin-1): a byte that begins no character, or a lead
+// byte that nothing continues.
+bool WrittenInAnotherCodePage(const Utf8Fault& fault)
+{
+  return fault.kind == Utf8Fault::Kind::NoLead ||
+         (fault.kind == Utf8Fault::Kind::CutShort && fault.present == 1);
+}
+
 std::string ControlRefusal(std::uint32_t code)
 {
   if (code == '\t')
@@ -203,8 +212,10 @@ std::string NameRefusal(const std::string& name)
     at += character.size;
     const std::uint32_t code = character.code;
     if (!character.valid)
-      return "The name holds the byte " + ShownText(std::string(1, static_cast<char>(code))) +
-             ", which begins no UTF-8 character (a name written in another code page).";
+      return "The name holds " + Utf8FaultText(name, at - character.size, "the name") +
+             (WrittenInAnotherCodePage(Utf8FaultAt(name, at - character.size))
+                ? " (a name written in another code page)."
+                : ".");
     // A joiner between two emoji makes them one picture, and shows, as
     // does an emoji's selector, a joiner after a virama or between the
     // letters of a cursive script and a selector of a registered variation

@@ -6,58 +6,154 @@
 
 namespace Util
 {
-Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at)
+namespace
 {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  const Utf8Character odd{lead, 1, false};
-  if (lead < 0x80)
-    return {lead, 1, true};
-  // The lead bytes of two, three and four bytes, with the smallest code
-  // each may give (a smaller one is an overlong form).
-  std::size_t size = 0;
-  std::uint32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF)
-  {
-    size = 2;
-    smallest = 0x80;
-  }
-  else if (lead >= 0xE0 && lead <= 0xEF)
-  {
-    size = 3;
-    smallest = 0x800;
-  }
-  else if (lead >= 0xF0 && lead <= 0xF4)
-  {
-    size = 4;
-    smallest = 0x10000;
-  }
-  else
-    return odd;
-  if (at + size > text.size())
-    return odd;
-  std::uint32_t code = lead & (0x7F >> size);
-  for (std::size_t i = 1; i < size; ++i)
-  {
-    if ((byte(at + i) & 0xC0) != 0x80)
-      return odd;
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return odd;
-  return {code, size, true};
+// The bytes of the character a lead byte begins (0: it begins none), with
+// the smallest code each may give (a smaller one is an overlong form).
+// C0 and C1 begin only overlong forms of two bytes, F5 to F7 only codes
+// beyond U+10FFFF of four: they are taken for what they begin, so that the
+// fault can be named.
+struct Lead
+{
+  std::size_t size;
+  std::uint32_t smallest;
+  // Whether the byte begins well-formed characters at all.
+  bool begins;
+};
+
+Lead LeadOf(unsigned char lead)
+{
+  if (lead >= 0xC0 && lead <= 0xDF)
+    return {2, 0x80, lead >= 0xC2};
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return {3, 0x800, true};
+  if (lead >= 0xF0 && lead <= 0xF7)
+    return {4, 0x10000, lead <= 0xF4};
+  return {0, 0, false};
 }
 
-bool IsUtf8(std::string_view text)
+const char* NumberWord(std::size_t number)
+{
+  static const char* const kWords[] = {"no", "one", "two", "three", "four"};
+  return number < 5 ? kWords[number] : "many";
+}
+
+const char* OrdinalWord(std::size_t number)
+{
+  static const char* const kWords[] = {"", "first", "second", "third", "fourth"};
+  return number < 5 ? kWords[number] : "next";
+}
+
+std::string CodeText(std::uint32_t code)
+{
+  char text[16];
+  std::snprintf(text, sizeof(text), "U+%04X", static_cast<unsigned>(code));
+  return text;
+}
+}
+
+Utf8Fault Utf8FaultAt(std::string_view text, std::size_t at)
+{
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  Utf8Fault fault;
+  if (byte(at) < 0x80)
+  {
+    fault.code = byte(at);
+    return fault;
+  }
+  const Lead lead = LeadOf(byte(at));
+  if (lead.size == 0)
+  {
+    fault.kind = Utf8Fault::Kind::NoLead;
+    return fault;
+  }
+  fault.size = lead.size;
+  std::uint32_t code = byte(at) & (0x7F >> lead.size);
+  while (fault.present < lead.size && at + fault.present < text.size() &&
+         (byte(at + fault.present) & 0xC0) == 0x80)
+  {
+    code = (code << 6) | (byte(at + fault.present) & 0x3F);
+    ++fault.present;
+  }
+  if (fault.present < lead.size)
+  {
+    // A lead byte of nothing but faults is no character cut short.
+    fault.kind = lead.begins ? Utf8Fault::Kind::CutShort : Utf8Fault::Kind::NoLead;
+    return fault;
+  }
+  fault.code = code;
+  if (code < lead.smallest)
+    fault.kind = Utf8Fault::Kind::Overlong;
+  else if (code > 0x10FFFF)
+    fault.kind = Utf8Fault::Kind::BeyondUnicode;
+  else if (code >= 0xD800 && code <= 0xDFFF)
+    fault.kind = Utf8Fault::Kind::Surrogate;
+  return fault;
+}
+
+Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at)
+{
+  const Utf8Fault fault = Utf8FaultAt(text, at);
+  if (fault.kind != Utf8Fault::Kind::None)
+    return {static_cast<unsigned char>(text[at]), 1, false};
+  return {fault.code, fault.size, true};
+}
+
+std::string Utf8FaultText(std::string_view text, std::size_t at, const std::string& whole)
+{
+  const Utf8Fault fault = Utf8FaultAt(text, at);
+  const std::string leadByte = ShownText(text.substr(at, 1));
+  const std::string begins = "the byte " + leadByte + ", which begins a UTF-8 character of " +
+                             NumberWord(fault.size) + " bytes, but ";
+  const std::string bytes = "the bytes " + ShownText(text.substr(at, fault.size));
+  switch (fault.kind)
+  {
+  case Utf8Fault::Kind::None: break;
+  case Utf8Fault::Kind::NoLead: return "the byte " + leadByte + ", which begins no UTF-8 character";
+  case Utf8Fault::Kind::CutShort:
+  {
+    const std::size_t missing = at + fault.present;
+    if (missing == text.size())
+      return begins + whole + " ends before its " + OrdinalWord(fault.present + 1) + " byte";
+    const auto standing = static_cast<unsigned char>(text[missing]);
+    const std::string shown = ShownText(text.substr(missing, 1));
+    return begins + "its " + OrdinalWord(fault.present + 1) + " byte is missing: in its place stands " +
+           (standing >= 0x20 && standing < 0x7F ? "\"" + shown + "\"" : shown) +
+           ", which continues no character";
+  }
+  case Utf8Fault::Kind::Overlong:
+  {
+    std::string shortest;
+    AppendUtf8(shortest, fault.code);
+    return bytes + ", an overlong form of " + CodeText(fault.code) +
+           ", which UTF-8 writes in " + NumberWord(shortest.size()) +
+           (shortest.size() == 1 ? " byte" : " bytes") + " and in no longer form";
+  }
+  case Utf8Fault::Kind::Surrogate:
+    return bytes + ", which would be " + CodeText(fault.code) +
+           ", a surrogate, which UTF-8 never holds (surrogates stand only in pairs in UTF-16)";
+  case Utf8Fault::Kind::BeyondUnicode:
+    return bytes + ", which would be " + CodeText(fault.code) +
+           ", beyond U+10FFFF, where Unicode ends";
+  }
+  return std::string();
+}
+
+std::size_t FirstOddByte(std::string_view text)
 {
   for (std::size_t at = 0; at < text.size();)
   {
     const Utf8Character character = Utf8CharacterAt(text, at);
     if (!character.valid)
-      return false;
+      return at;
     at += character.size;
   }
-  return true;
+  return std::string_view::npos;
+}
+
+bool IsUtf8(std::string_view text)
+{
+  return FirstOddByte(text) == std::string_view::npos;
 }
 
 void AppendUtf8(std::string& text, std::uint32_t code)

@@ -24,6 +24,46 @@ struct Utf8Character
 
 // The character that begins at `at` (before the text's end).
 Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at);
+
+// What keeps the bytes at a place from being a well-formed character.
+struct Utf8Fault
+{
+  enum class Kind
+  {
+    // A well-formed character begins there.
+    None,
+    // The byte begins no character: one that only continues a character,
+    // or one that no UTF-8 text holds.
+    NoLead,
+    // The lead byte's character is cut short: its byte `present + 1` is
+    // missing (the text ends, or a byte that continues no character stands
+    // in its place).
+    CutShort,
+    // A character written in more bytes than its code takes.
+    Overlong,
+    // The code of a surrogate (U+D800 to U+DFFF), which UTF-8 never holds.
+    Surrogate,
+    // A code beyond U+10FFFF, the last of Unicode.
+    BeyondUnicode,
+  };
+  Kind kind = Kind::None;
+  // The bytes of the character that the lead byte begins, and how many of
+  // them stand there.
+  std::size_t size = 1;
+  std::size_t present = 1;
+  // The code the bytes give (Overlong, Surrogate, BeyondUnicode).
+  std::uint32_t code = 0;
+};
+// What is wrong with the bytes that begin at `at` (before the text's end).
+Utf8Fault Utf8FaultAt(std::string_view text, std::size_t at);
+// That fault in words that follow "holds", naming the bytes as ShownText
+// writes them: "the byte \xFF, which begins no UTF-8 character".  `whole`
+// names the text in them ("the name"), which a character may be cut short
+// by.
+std::string Utf8FaultText(std::string_view text, std::size_t at, const std::string& whole);
+// Where the first byte that belongs to no well-formed character stands;
+// npos when every byte does.
+std::size_t FirstOddByte(std::string_view text);
 // The code of each character of the text in order (an odd byte's is the
 // byte).
 std::vector<std::uint32_t> CodePoints(std::string_view text);

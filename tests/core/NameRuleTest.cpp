@@ -110,27 +110,70 @@ TEST(NameRule, EveryRefusedKindIsRefusedWithItsReason)
 
 // A name that is not UTF-8 (a file copied from a system of another code
 // page) would reach the GUI's fields and lists, which take nothing else;
-// an invisible character makes a name look like another.
+// an invisible character makes a name look like another.  Reproducer for
+// the bytes: every fault was said as a byte that "begins no UTF-8
+// character", also a lead byte whose character was cut short, an overlong
+// form, a surrogate and a code beyond U+10FFFF; each is named for what it
+// is.
 TEST(NameRule, BytesThatAreNoUtf8AndInvisibleCharactersAreRefused)
 {
-  const auto odd = [](const char* byte) {
+  const std::string codePage = " (a name written in another code page).";
+  const auto odd = [&](const char* byte) {
     return std::string("The name holds the byte ") + byte +
-           ", which begins no UTF-8 character (a name written in another code page).";
+           ", which begins no UTF-8 character" + codePage;
+  };
+  const auto cut = [](const char* byte, const char* size, const std::string& missing) {
+    return std::string("The name holds the byte ") + byte + ", which begins a UTF-8 character of " +
+           size + " bytes, but " + missing;
+  };
+  const auto overlong = [](const char* bytes, const char* code, const char* shortest) {
+    return std::string("The name holds the bytes ") + bytes + ", an overlong form of " + code +
+           ", which UTF-8 writes in " + shortest + " and in no longer form.";
   };
   ExpectReasons({
-    {"a Latin-1 letter", "Caf\xE9", odd("\\xE9")},
+    {"a Latin-1 letter at the end", "Caf\xE9",
+     cut("\\xE9", "three", "the name ends before its second byte" + codePage)},
+    {"a Latin-1 letter before another letter", "Caf\xE9s",
+     cut("\\xE9", "three",
+         "its second byte is missing: in its place stands \"s\", which continues no character" +
+           codePage)},
+    {"two Latin-1 letters", "\xE9t\xE9",
+     cut("\\xE9", "three",
+         "its second byte is missing: in its place stands \"t\", which continues no character" +
+           codePage)},
+    {"a Latin-1 letter before a lead byte", "na\xEF\xE9",
+     cut("\\xEF", "three",
+         "its second byte is missing: in its place stands \\xE9, which continues no character" +
+           codePage)},
     {"a byte that only continues a character",
      "\x80"
      "Crate",
      odd("\\x80")},
-    {"a character cut short at the end", "Crate\xF0\x9F\x93", odd("\\xF0")},
+    {"a character cut short at the end", "Crate\xF0\x9F\x93",
+     cut("\\xF0", "four", "the name ends before its fourth byte.")},
+    {"a character cut short before a letter",
+     "\xE2\x82"
+     "x",
+     cut("\\xE2", "three",
+         "its third byte is missing: in its place stands \"x\", which continues no character.")},
     {"an overlong form of a slash",
      "a\xC0\xAF"
      "b",
-     odd("\\xC0")},
-    {"an overlong form of three bytes", "\xE0\x80\xAF", odd("\\xE0")},
-    {"a surrogate", "\xED\xA0\x80", odd("\\xED")},
-    {"a code beyond U+10FFFF", "\xF4\x90\x80\x80", odd("\\xF4")},
+     overlong("\\xC0\\xAF", "U+002F", "one byte")},
+    {"an overlong form of three bytes", "\xE0\x80\xAF",
+     overlong("\\xE0\\x80\\xAF", "U+002F", "one byte")},
+    {"an overlong form of four bytes", "\xF0\x82\x82\xAC",
+     overlong("\\xF0\\x82\\x82\\xAC", "U+20AC", "three bytes")},
+    {"a lead byte of overlong forms alone", "Crate\xC1", odd("\\xC1")},
+    {"a surrogate", "\xED\xA0\x80",
+     "The name holds the bytes \\xED\\xA0\\x80, which would be U+D800, a surrogate, which "
+     "UTF-8 never holds (surrogates stand only in pairs in UTF-16)."},
+    {"a code beyond U+10FFFF", "\xF4\x90\x80\x80",
+     "The name holds the bytes \\xF4\\x90\\x80\\x80, which would be U+110000, beyond "
+     "U+10FFFF, where Unicode ends."},
+    {"a lead byte of codes beyond U+10FFFF", "\xF5\x80\x80\x80",
+     "The name holds the bytes \\xF5\\x80\\x80\\x80, which would be U+140000, beyond "
+     "U+10FFFF, where Unicode ends."},
     {"a byte that is never UTF-8", "Crate\xFF", odd("\\xFF")},
     {"a zero-width space at the end", "Guard\xE2\x80\x8B",
      Invisible("U+200B", "a zero-width space")},
