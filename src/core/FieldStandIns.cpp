@@ -103,8 +103,9 @@ std::string PasteRefusal::Text() const
            "UTF-8; with the field's own, that is more than this field can hold (at most " +
            std::to_string(most) + " different ones).";
   case Reason::LongerThanTaken:
-    return "Nothing was pasted: the clipboard's text is longer than " + std::to_string(most) +
-           " bytes, the most this field takes; its read stopped there.";
+    return "Nothing was pasted: the program that holds the clipboard handed over more than " +
+           std::to_string(most) + " bytes, the most this field takes, and did not finish within " +
+           std::to_string(found) + " seconds.";
   case Reason::TooSlow:
     return "Nothing was pasted: the program that holds the clipboard did not hand its whole text "
            "over within " +
@@ -114,6 +115,22 @@ std::string PasteRefusal::Text() const
            std::to_string(found) + " seconds.";
   case Reason::Unreachable:
     return "Nothing was pasted: the clipboard's display could not be reached.";
+  case Reason::NotText:
+    if (found == 8)
+      return "Nothing was pasted: the program that holds the clipboard answered with " +
+             ShownText(what) + ", which is no text.";
+    return "Nothing was pasted: the program that holds the clipboard answered with " +
+           ShownText(what) + " in " + std::to_string(found) +
+           "-bit items, which is no text (text comes in bytes).";
+  case Reason::NotConverted:
+    return "Nothing was pasted: the program that holds the clipboard answered with " +
+           ShownText(what) + ", which could not be converted to UTF-8.";
+  case Reason::NotUtf8:
+    return "Nothing was pasted: the clipboard's text is no UTF-8 (at byte offset " +
+           std::to_string(found) + " it holds " + what + ").";
+  case Reason::CutShort:
+    return "Nothing was pasted: the program that holds the clipboard ended its text after " +
+           std::to_string(found) + " of the " + std::to_string(most) + " bytes it announced.";
   }
   return std::string();
 }

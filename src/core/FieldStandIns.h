@@ -22,8 +22,8 @@ struct PasteRefusal
     // More different characters to stand in for (FieldStandIns) than the
     // field has stand-ins.
     TooManyStandIns,
-    // The clipboard's text passed the most bytes the field takes while it
-    // was read (its whole length untold), and its read stopped there.
+    // The program that holds the clipboard handed over more bytes than the
+    // field takes and did not finish its text within the read's seconds.
     LongerThanTaken,
     // The program that holds the clipboard did not hand its whole text
     // over within the read's seconds.
@@ -33,15 +33,38 @@ struct PasteRefusal
     NoAnswer,
     // The clipboard's display could not be reached.
     Unreachable,
+    // The program that holds the clipboard answered with something that
+    // is no text (an image, a number, items of more than a byte).
+    NotText,
+    // It answered with a type of text that could not be converted to
+    // UTF-8.
+    NotConverted,
+    // Its text, said to be UTF-8, holds bytes that are no UTF-8.
+    NotUtf8,
+    // It ended its text in increments before it had handed over as many
+    // bytes as it announced.
+    CutShort,
   };
+  PasteRefusal(Reason why = Reason::None, std::size_t foundNumber = 0, std::size_t mostNumber = 0,
+               std::string words = std::string())
+    : reason(why), found(foundNumber), most(mostNumber), what(std::move(words))
+  {
+  }
+
   Reason reason = Reason::None;
   // The paste's bytes (TooLong), the bytes of the field's text with the
   // paste (TooLongToShow), the paste's different characters to stand in
-  // for (TooManyStandIns) or the seconds waited (TooSlow, NoAnswer), and
-  // the most the field takes of them (TooLong, TooLongToShow,
-  // TooManyStandIns, LongerThanTaken).
+  // for (TooManyStandIns), the seconds waited (TooSlow, NoAnswer,
+  // LongerThanTaken), the bits of the answer's items (NotText), where its
+  // first byte that is no UTF-8 stands (NotUtf8) or the bytes handed over
+  // (CutShort), and the most the field takes of them (TooLong,
+  // TooLongToShow, TooManyStandIns, LongerThanTaken) or the bytes announced
+  // (CutShort).
   std::size_t found = 0;
   std::size_t most = 0;
+  // The answer's type, as its holder named it (NotText, NotConverted), or
+  // what is wrong with its bytes in words that follow "holds" (NotUtf8).
+  std::string what;
 
   bool Refused() const { return reason != Reason::None; }
   // In words a person reads beside the field ("Nothing was pasted: ...");

@@ -30,10 +30,15 @@ Util::PasteRefusal RefusalOf(const Platform::ClipboardRead& read, std::size_t mo
   case Outcome::TooLong:
     if (read.bytes > most)
       return {Reason::TooLong, read.bytes, most};
-    return {Reason::LongerThanTaken, 0, most};
+    return {Reason::LongerThanTaken, Platform::kClipboardReadSeconds, most};
   case Outcome::TooSlow: return {Reason::TooSlow, Platform::kClipboardReadSeconds, 0};
   case Outcome::NoAnswer: return {Reason::NoAnswer, Platform::kClipboardAnswerSeconds, 0};
   case Outcome::Unreachable: return {Reason::Unreachable, 0, 0};
+  case Outcome::NotText:
+    return {Reason::NotText, static_cast<std::size_t>(read.format), 0, read.what};
+  case Outcome::NotConverted: return {Reason::NotConverted, 0, 0, read.what};
+  case Outcome::NotUtf8: return {Reason::NotUtf8, read.bytes, 0, read.what};
+  case Outcome::CutShort: return {Reason::CutShort, read.bytes, read.announced};
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "core/GameLog.h"
+#include "core/Utf8.h"
 #include "platform/DisplayLoss.h"
 #include "platform/WindowCursor.h"
 #include "platform/X11Clipboard.h"
@@ -36,22 +37,57 @@ Rect ToRect(const SDL_Rect& r)
 
 // Why the clipboard's text could not be read, in words that follow "the
 // clipboard's text could not be read: "; empty when it was read, or is
-// longer than the read takes.
-std::string WhyNotRead(ClipboardRead::Outcome outcome)
+// longer than the read takes (`mostBytes`) and its holder handed it over
+// whole.
+std::string WhyNotRead(const ClipboardRead& read, std::size_t mostBytes)
 {
-  switch (outcome)
+  using Outcome = ClipboardRead::Outcome;
+  const std::string holder = "the program that holds it ";
+  switch (read.outcome)
   {
-  case ClipboardRead::Outcome::Whole:
-  case ClipboardRead::Outcome::TooLong: break;
-  case ClipboardRead::Outcome::TooSlow:
-    return "the program that holds it did not hand all of it over within " +
+  case Outcome::Whole: break;
+  case Outcome::TooLong:
+    if (read.bytes != 0)
+      break;
+    return holder + "handed over more than " + std::to_string(mostBytes) +
+           " bytes, the most the field takes, and did not finish within " +
            std::to_string(kClipboardReadSeconds) + " seconds";
-  case ClipboardRead::Outcome::NoAnswer:
-    return "the program that holds it did not hand it over within " +
-           std::to_string(kClipboardAnswerSeconds) + " seconds";
-  case ClipboardRead::Outcome::Unreachable: return "its display could not be reached";
+  case Outcome::TooSlow:
+    return holder + "did not hand all of it over within " +
+           std::to_string(kClipboardReadSeconds) + " seconds";
+  case Outcome::NoAnswer:
+    return holder + "did not hand it over within " + std::to_string(kClipboardAnswerSeconds) +
+           " seconds";
+  case Outcome::Unreachable: return "its display could not be reached";
+  case Outcome::NotText:
+    return holder + "answered with " + Util::ShownText(read.what) +
+           (read.format == 8 ? std::string() : " in " + std::to_string(read.format) + "-bit items") +
+           ", which is no text";
+  case Outcome::NotConverted:
+    return holder + "answered with " + Util::ShownText(read.what) +
+           ", which could not be converted to UTF-8";
+  case Outcome::NotUtf8:
+    return "it is no UTF-8 (at byte offset " + std::to_string(read.bytes) + " it holds " +
+           read.what + ")";
+  case Outcome::CutShort:
+    return holder + "ended it after " + std::to_string(read.bytes) + " of the " +
+           std::to_string(read.announced) + " bytes it announced";
   }
   return std::string();
+}
+
+// A text said to be UTF-8 that is none brings nothing.
+void TakeOnlyUtf8(ClipboardRead& read)
+{
+  if (read.outcome != ClipboardRead::Outcome::Whole)
+    return;
+  const std::size_t odd = Util::FirstOddByte(read.text);
+  if (odd == std::string::npos)
+    return;
+  read.outcome = ClipboardRead::Outcome::NotUtf8;
+  read.bytes = odd;
+  read.what = Util::Utf8FaultText(read.text, odd, "the text");
+  std::string().swap(read.text);
 }
 }
 
@@ -345,22 +381,22 @@ ClipboardRead ReadClipboardText(std::size_t mostBytes)
   // On X the text is read by the game itself, within its bounds (and a
   // holder that does not answer leaves the clipboard as it is).
   ClipboardRead read;
-  if (X11Clipboard::Read(mostBytes, read))
+  if (!X11Clipboard::Read(mostBytes, read))
   {
-    const std::string why = WhyNotRead(read.outcome);
-    if (!why.empty())
-      EH_WARNING("The clipboard's text could not be read: " + why + "; nothing was pasted.");
-    return read;
+    char* held = SDL_GetClipboardText();
+    read.text = held ? held : "";
+    SDL_free(held);
+    if (read.text.size() > mostBytes)
+    {
+      read.outcome = ClipboardRead::Outcome::TooLong;
+      read.bytes = read.text.size();
+      read.text.clear();
+    }
   }
-  char* held = SDL_GetClipboardText();
-  read.text = held ? held : "";
-  SDL_free(held);
-  if (read.text.size() > mostBytes)
-  {
-    read.outcome = ClipboardRead::Outcome::TooLong;
-    read.bytes = read.text.size();
-    read.text.clear();
-  }
+  TakeOnlyUtf8(read);
+  const std::string why = WhyNotRead(read, mostBytes);
+  if (!why.empty())
+    EH_WARNING("The clipboard's text could not be read: " + why + "; nothing was pasted.");
   return read;
 }
 }

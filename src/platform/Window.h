@@ -162,10 +162,26 @@ struct ClipboardRead
     NoAnswer,
     // The clipboard's display could not be reached.
     Unreachable,
+    // Its holder answered with no text: `what` is the type it gave, in
+    // items of `format` bits.
+    NotText,
+    // Its holder answered with a type of text (`what`) that could not be
+    // converted to UTF-8.
+    NotConverted,
+    // Its text, said to be UTF-8, is none: `bytes` is where its first byte
+    // that belongs to no character stands, and `what` says what is wrong
+    // there (Util::Utf8FaultText).
+    NotUtf8,
+    // Its holder ended its text, handed over in increments, after `bytes`
+    // of the `announced` bytes it announced.
+    CutShort,
   };
   Outcome outcome = Outcome::Whole;
   std::string text;
   std::size_t bytes = 0;
+  std::size_t announced = 0;
+  std::string what;
+  int format = 8;
 };
 
 // How long a read of the clipboard waits for its holder's next answer, and
@@ -179,7 +195,10 @@ constexpr unsigned kClipboardReadSeconds = 5;
 // taken kClipboardReadSeconds, whatever the program that holds the
 // clipboard does: a holder that hands its text over slowly or endlessly
 // never holds the frame longer, and what the read keeps never grows past
-// `mostBytes` (and a 32-bit unit).  A read that its holder or display cut
-// short is a WARNING in the log.
+// `mostBytes` (and a 32-bit unit).  Only text is taken: UTF-8 as it is
+// (when it is UTF-8 throughout), other types of text converted to it; any
+// other answer brings nothing.  A read that brought nothing but because
+// the text is longer than the read takes (one its holder handed over whole
+// in time) is a WARNING in the log.
 ClipboardRead ReadClipboardText(std::size_t mostBytes);
 }

@@ -4,12 +4,15 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 namespace Platform::X11Clipboard
 {
@@ -38,6 +41,9 @@ struct Xlib
   EH_XLIB_FUNCTION(XGetWindowProperty);
   EH_XLIB_FUNCTION(XDeleteProperty);
   EH_XLIB_FUNCTION(XFree);
+  EH_XLIB_FUNCTION(XGetAtomName);
+  EH_XLIB_FUNCTION(Xutf8TextPropertyToTextList);
+  EH_XLIB_FUNCTION(XFreeStringList);
 #undef EH_XLIB_FUNCTION
 
   bool Complete() const
@@ -45,7 +51,7 @@ struct Xlib
     return XOpenDisplay && XCloseDisplay && XSetIOErrorExitHandler && XInternAtom &&
            XGetSelectionOwner && XCreateSimpleWindow && XDestroyWindow && XSelectInput &&
            XConvertSelection && XFlush && XCheckIfEvent && XGetWindowProperty && XDeleteProperty &&
-           XFree;
+           XFree && XGetAtomName && Xutf8TextPropertyToTextList && XFreeStringList;
   }
 };
 
@@ -72,6 +78,59 @@ bool IsWanted(const XEvent& event, const Wanted& wanted)
   if (event.type == PropertyNotify)
     return event.xproperty.atom == wanted.property && event.xproperty.state == PropertyNewValue;
   return true;
+}
+
+// How the bytes of an answer's type become UTF-8 text.
+enum class Encoding
+{
+  // The type is no text.
+  NoText,
+  // UTF-8 already.
+  Utf8,
+  // Latin-1, a character a byte (STRING, by the X clipboard conventions).
+  Latin1,
+  // As the X library converts it (COMPOUND_TEXT, TEXT).
+  XLibrary,
+};
+
+// A media type of UTF-8 text: text/plain with the charset utf-8 (its
+// letters in either case, blanks around the ';' allowed).
+bool IsUtf8MediaType(const std::string& type)
+{
+  std::string plain;
+  for (const char c : type)
+    if (c != ' ')
+      plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return plain == "text/plain;charset=utf-8";
+}
+
+Encoding EncodingOf(const std::string& type)
+{
+  if (type == "UTF8_STRING" || IsUtf8MediaType(type))
+    return Encoding::Utf8;
+  if (type == "STRING")
+    return Encoding::Latin1;
+  if (type == "COMPOUND_TEXT" || type == "TEXT")
+    return Encoding::XLibrary;
+  return Encoding::NoText;
+}
+
+std::string Latin1ToUtf8(const std::string& latin1)
+{
+  std::string text;
+  text.reserve(latin1.size());
+  for (const char c : latin1)
+  {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80)
+      text += c;
+    else
+    {
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
 }
 
 // Every event of the window.
@@ -108,6 +167,39 @@ public:
 
   bool Open() const { return m_Display != nullptr && !m_Lost; }
   ::Atom Intern(const char* name) const { return m_Xlib.XInternAtom(m_Display, name, False); }
+  // The atom's name (empty when the display does not know it).
+  std::string Name(::Atom atom) const
+  {
+    char* name = m_Xlib.XGetAtomName(m_Display, atom);
+    const std::string named = name ? name : "";
+    if (name)
+      m_Xlib.XFree(name);
+    return named;
+  }
+  // The bytes of a text of the type as the X library converts them to
+  // UTF-8 (a list of texts joined by the zero bytes that parted them);
+  // false when it could not convert every character.
+  bool ConvertedToUtf8(const std::string& bytes, ::Atom type, std::string& text) const
+  {
+    XTextProperty property;
+    property.value = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    property.encoding = type;
+    property.format = 8;
+    property.nitems = bytes.size();
+    char** list = nullptr;
+    int count = 0;
+    const int result = m_Xlib.Xutf8TextPropertyToTextList(m_Display, &property, &list, &count);
+    text.clear();
+    for (int i = 0; list && i < count; ++i)
+    {
+      if (i > 0)
+        text += '\0';
+      text += list[i];
+    }
+    if (list)
+      m_Xlib.XFreeStringList(list);
+    return result == Success;
+  }
   ::Window Owner(::Atom selection) const { return m_Xlib.XGetSelectionOwner(m_Display, selection); }
 
   // Asks the holder of the selection for its text as `target`, into the
@@ -154,8 +246,13 @@ public:
   {
     // None when there was no property (it was deleted already).
     ::Atom type = None;
+    // The bits of its items (8 for text).
+    int format = 0;
     // Its length in bytes.
     std::size_t size = 0;
+    // Its first item, of a value of 32-bit items (the bytes an INCR
+    // announces).
+    unsigned long first = 0;
     // Whether it is gone: read whole and deleted in one request, which
     // asks an increment's holder for the next one.
     bool deleted = false;
@@ -207,10 +304,14 @@ private:
     if (m_Xlib.XGetWindowProperty(m_Display, m_Window, m_Property, 0, units, True, AnyPropertyType,
                                   &piece.type, &format, &items, &after, &data) != Success)
       return false;
+    piece.format = format;
     piece.size = items * static_cast<unsigned long>(format / 8) + after;
     piece.deleted = piece.type != None && after == 0;
     if (data && format == 8 && piece.size <= most)
       value.assign(reinterpret_cast<const char*>(data), items);
+    // Xlib hands 32-bit items over as longs.
+    if (data && format == 32 && items > 0)
+      piece.first = *reinterpret_cast<const unsigned long*>(data);
     if (data)
       m_Xlib.XFree(data);
     return true;
@@ -227,6 +328,48 @@ private:
 std::size_t Left(const std::string& text, std::size_t most)
 {
   return most - std::min(most, text.size());
+}
+
+// Whether a piece of the answer is text, and how it becomes UTF-8; one
+// that is none is the read's outcome, named by its type.
+bool IsText(const Connection& connection, const Connection::Piece& piece, Encoding& encoding,
+            ClipboardRead& read)
+{
+  const std::string type = connection.Name(piece.type);
+  encoding = piece.format == 8 ? EncodingOf(type) : Encoding::NoText;
+  if (encoding != Encoding::NoText)
+    return true;
+  read.outcome = Outcome::NotText;
+  read.what = type;
+  read.format = piece.format;
+  return false;
+}
+
+// The bytes of the answer (of the type) as UTF-8 text, when it is at most
+// `mostBytes` long; the read's outcome says otherwise.
+void TakeText(const Connection& connection, std::string& bytes, ::Atom type, Encoding encoding,
+              std::size_t mostBytes, ClipboardRead& read)
+{
+  std::string text;
+  if (encoding == Encoding::Utf8)
+    text.swap(bytes);
+  else if (encoding == Encoding::Latin1)
+    text = Latin1ToUtf8(bytes);
+  else if (!connection.ConvertedToUtf8(bytes, type, text))
+  {
+    read.outcome = Outcome::NotConverted;
+    read.what = connection.Name(type);
+    return;
+  }
+  std::string().swap(bytes);
+  if (text.size() > mostBytes)
+  {
+    read.outcome = Outcome::TooLong;
+    read.bytes = text.size();
+    return;
+  }
+  read.outcome = Outcome::Whole;
+  read.text.swap(text);
 }
 }
 
@@ -264,65 +407,94 @@ bool Read(std::size_t mostBytes, ClipboardRead& read)
     read.outcome = Outcome::Unreachable;
     return true;
   }
+  Encoding encoding = Encoding::NoText;
   if (piece.type != connection.Intern("INCR"))
   {
+    if (!IsText(connection, piece, encoding, read))
+      return true;
     if (piece.size > mostBytes)
     {
       read.outcome = Outcome::TooLong;
       read.bytes = piece.size;
     }
     else
-      read.text.swap(part);
+      TakeText(connection, part, piece.type, encoding, mostBytes, read);
     return true;
   }
+  // The bytes the holder announced, at least.
+  const std::size_t announced = piece.first;
   // The announcement deleted asks for the first piece.
   if (!piece.deleted)
     connection.Delete();
   // In increments: each new value is the next piece, until an empty one
   // ends the text.  A property that is gone already was announced before
   // the transfer began (the holder's INCR itself).  The text grows by no
-  // piece that would make it longer than it may be: from there on the
-  // pieces are deleted unread, so that the holder finishes its transfer (a
-  // holder left in the middle of one may answer nobody else) and the
-  // text's whole length is known, until the read's end comes.
+  // piece that would make it longer than it may be, nor by one that is no
+  // text (of another type than the first): from there on the pieces are
+  // deleted unread, so that the holder finishes its transfer (a holder
+  // left in the middle of one may answer nobody else) and the text's whole
+  // length is known, until the read's end comes.  The bytes are text of
+  // the first piece's type, converted once they are all there.
   std::size_t handed = 0;
-  bool over = false;
+  std::string bytes;
+  ::Atom type = None;
+  // What the read found once it refused the text (TooLong, NotText);
+  // Whole while it takes it.
+  Outcome refusal = Outcome::Whole;
   for (;;)
   {
+    const bool refused = refusal != Outcome::Whole;
     read.outcome = connection.WaitFor(PropertyNotify, event, readEnd);
     if (read.outcome == Outcome::Whole &&
-        !(over ? connection.Drop(piece) : connection.Take(part, Left(read.text, mostBytes), piece)))
+        !(refused ? connection.Drop(piece) : connection.Take(part, Left(bytes, mostBytes), piece)))
       read.outcome = Outcome::Unreachable;
     if (read.outcome != Outcome::Whole)
     {
-      // Nothing of a text cut short is kept; one known to be too long stays
-      // so when its holder does not finish in time.
-      std::string().swap(read.text);
-      if (over && read.outcome != Outcome::Unreachable)
-        read.outcome = Outcome::TooLong;
+      // Nothing of a text cut short is kept; one refused already stays so
+      // when its holder does not finish in time.
+      if (refused && read.outcome != Outcome::Unreachable)
+        read.outcome = refusal;
       return true;
     }
     if (piece.type == None)
       continue;
     if (piece.size == 0)
     {
-      if (over)
-      {
-        read.outcome = Outcome::TooLong;
+      read.outcome = refusal;
+      if (refusal == Outcome::TooLong)
         read.bytes = handed;
+      else if (!refused && handed < announced)
+      {
+        read.outcome = Outcome::CutShort;
+        read.bytes = handed;
+        read.announced = announced;
       }
+      else if (!refused && type != None)
+        TakeText(connection, bytes, type, encoding, mostBytes, read);
       return true;
     }
     handed += piece.size;
-    if (!over && piece.size > Left(read.text, mostBytes))
+    if (refused)
+      continue;
+    if (type != None && (piece.type != type || piece.format != 8))
     {
-      over = true;
-      std::string().swap(read.text);
+      read.outcome = Outcome::NotText;
+      read.what = connection.Name(piece.type);
+      read.format = piece.format;
+    }
+    else if (type == None && IsText(connection, piece, encoding, read))
+      type = piece.type;
+    if (read.outcome == Outcome::Whole && piece.size > Left(bytes, mostBytes))
+      read.outcome = Outcome::TooLong;
+    if (read.outcome == Outcome::Whole)
+      bytes += part;
+    else
+    {
+      refusal = read.outcome;
+      std::string().swap(bytes);
       if (!piece.deleted)
         connection.Delete();
     }
-    else if (!over)
-      read.text += part;
   }
 }
 }

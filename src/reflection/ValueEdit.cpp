@@ -174,8 +174,9 @@ private:
 
 // Why a paste into a field was not taken, said under the field while it
 // keeps the keyboard and the text it had, for a field whose window has no
-// place of its own for the field's refusals.  Kept (as the reason and its
-// numbers) in the window's storage under the field's id; drawn as a
+// place of its own for the field's refusals.  Kept (as the reason, its
+// numbers and the bytes of its words) in the window's storage under the
+// field's id; drawn as a
 // tooltip under the field, which moves no control, wrapped within the
 // field's window so that none of it runs past the window's right edge.
 class PasteNote
@@ -188,6 +189,8 @@ public:
     m_Reason = ImGui::GetID("Reason");
     m_Found = ImGui::GetID("Found");
     m_Most = ImGui::GetID("Most");
+    m_WhatSize = ImGui::GetID("WhatSize");
+    m_What = ImGui::GetID("What");
     ImGui::PopID();
     ImGui::PopID();
   }
@@ -197,6 +200,9 @@ public:
     m_Storage.SetInt(m_Reason, static_cast<int>(refusal.reason));
     m_Storage.SetInt(m_Found, Stored(refusal.found));
     m_Storage.SetInt(m_Most, Stored(refusal.most));
+    m_Storage.SetInt(m_WhatSize, Stored(refusal.what.size()));
+    for (std::size_t i = 0; i < refusal.what.size(); ++i)
+      m_Storage.SetInt(WhatKey(i), static_cast<unsigned char>(refusal.what[i]));
   }
 
   // Draws the note under the last item (the field) while `holds`, and
@@ -214,6 +220,8 @@ public:
     }
     refusal.found = static_cast<std::size_t>(m_Storage.GetInt(m_Found));
     refusal.most = static_cast<std::size_t>(m_Storage.GetInt(m_Most));
+    for (int i = 0, size = m_Storage.GetInt(m_WhatSize); i < size; ++i)
+      refusal.what += static_cast<char>(m_Storage.GetInt(WhatKey(static_cast<std::size_t>(i))));
     // The note wraps inside the window of the field: from the field's left
     // edge (further left only when the window's right edge is closer than
     // the narrowest note) to the window's right edge, within its padding.
@@ -244,11 +252,14 @@ private:
   {
     return static_cast<int>(std::min<std::size_t>(number, INT_MAX));
   }
+  ImGuiID WhatKey(std::size_t index) const { return m_What + static_cast<ImGuiID>(index) + 1; }
 
   ImGuiStorage& m_Storage;
   ImGuiID m_Reason = 0;
   ImGuiID m_Found = 0;
   ImGuiID m_Most = 0;
+  ImGuiID m_WhatSize = 0;
+  ImGuiID m_What = 0;
 };
 
 // A field that is not being edited shows its text as written, as the

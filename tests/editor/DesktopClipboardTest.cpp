@@ -133,8 +133,12 @@ protected:
       return fields->StateStorage.GetInt(
         TestSupport::GuiItem("Fields", {"Sign", "##PasteNote", what}).Id());
     };
+    std::string what;
+    for (int i = 0, size = kept("WhatSize"); i < size; ++i)
+      what += static_cast<char>(fields->StateStorage.GetInt(
+        TestSupport::GuiItem("Fields", {"Sign", "##PasteNote", "What"}).Id() + i + 1));
     return {static_cast<Util::PasteRefusal::Reason>(kept("Reason")),
-            static_cast<std::size_t>(kept("Found")), static_cast<std::size_t>(kept("Most"))};
+            static_cast<std::size_t>(kept("Found")), static_cast<std::size_t>(kept("Most")), what};
   }
   std::function<void()> Frames()
   {
@@ -381,12 +385,12 @@ TEST_F(DesktopClipboard, AHolderThatTricklesOrFloodsHoldsTheFrameNoLongerThanThe
     {"a gibibyte in pieces into a text field",
      ClipboardHolder::Flood(kGibibyte, kPiece),
      false,
-     {Reason::LongerThanTaken, 0, textMost},
+     {Reason::LongerThanTaken, Platform::kClipboardReadSeconds, textMost},
      64u << 20},
     {"a gibibyte in pieces into a name's field",
      ClipboardHolder::Flood(kGibibyte, kPiece),
      true,
-     {Reason::LongerThanTaken, 0, Util::kLongestName},
+     {Reason::LongerThanTaken, Platform::kClipboardReadSeconds, Util::kLongestName},
      64u << 20},
     {"8 mebibytes at once into a text field",
      ClipboardHolder::Whole(kWhole),
@@ -423,6 +427,17 @@ TEST_F(DesktopClipboard, AHolderThatTricklesOrFloodsHoldsTheFrameNoLongerThanThe
                        " seconds; nothing was pasted.") != std::string::npos,
               c.said.reason == Reason::TooSlow)
       << log;
+    // Reproducer: the flood was said as a text whose read stopped once it
+    // passed the field's most, though the read went on for its seconds,
+    // and not in the log.
+    EXPECT_EQ(log.find("[WARNING] The clipboard's text could not be read: the program that "
+                       "holds it handed over more than " +
+                       std::to_string(c.said.most) +
+                       " bytes, the most the field takes, and did not finish within " +
+                       std::to_string(Platform::kClipboardReadSeconds) +
+                       " seconds; nothing was pasted.") != std::string::npos,
+              c.said.reason == Reason::LongerThanTaken)
+      << log;
 
     // The frame waited no longer than the read's bound (and what a loaded
     // machine adds to a frame), where it waited for minutes before.
@@ -433,6 +448,91 @@ TEST_F(DesktopClipboard, AHolderThatTricklesOrFloodsHoldsTheFrameNoLongerThanThe
     // The holder was asked once and let go (the read's window went away).
     EXPECT_EQ(holder.Asked(), 1u);
     if (c.how != ClipboardHolder::Whole(kWhole))
+    {
       EXPECT_TRUE(holder.WaitUntilEnded(1));
+    }
+  }
+}
+
+// Reproducer: a paste took the clipboard's answer for text whatever it
+// was: an image (image/png) put "\x89PNG" into the field (and a save into
+// a data file), a Latin-1 text (STRING) came in as bytes that are no UTF-8
+// ("caf? na?ve"), and a number (INTEGER), 16-bit items or increments that
+// ended before the bytes they announced pasted nothing without a word.  A
+// paste takes text alone: UTF-8 as it is (when it is UTF-8), Latin-1 and
+// compound text converted to it; anything else brings nothing, and the
+// field (a text field under itself, a name's field where it says a
+// refused name) and a WARNING say what it was given.
+TEST_F(DesktopClipboard, APasteTakesTextAloneAndSaysWhatElseItWasGiven)
+{
+  using Reason = Util::PasteRefusal::Reason;
+  using TestSupport::ClipboardHolder;
+  const TestSupport::TemporaryFolder folder("emberhollow-clipboard");
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+  const std::string notUtf8 = "caf\xE9 na\xEFve";
+  const std::string holder = "the program that holds it ";
+  const struct
+  {
+    const char* name;
+    std::string how;
+    // What the paste puts in, or why it puts nothing in (the field's
+    // words and the log's).
+    std::string pasted;
+    Util::PasteRefusal said;
+    std::string logged;
+  } cases[] = {
+    {"an image", ClipboardHolder::Answer("image/png", 8, png), "",
+     {Reason::NotText, 8, 0, "image/png"}, holder + "answered with image/png, which is no text"},
+    {"a number", ClipboardHolder::Answer("INTEGER", 32, std::string("\0\0\0\x2A", 4)), "",
+     {Reason::NotText, 32, 0, "INTEGER"},
+     holder + "answered with INTEGER in 32-bit items, which is no text"},
+    {"text in 16-bit items",
+     ClipboardHolder::Answer("UTF8_STRING", 16, std::string("\0c\0a\0f\0\xE9", 8)), "",
+     {Reason::NotText, 16, 0, "UTF8_STRING"},
+     holder + "answered with UTF8_STRING in 16-bit items, which is no text"},
+    {"increments ended before what they announced", ClipboardHolder::Cut(1000, 100), "",
+     {Reason::CutShort, 100, 1000}, holder + "ended it after 100 of the 1000 bytes it announced"},
+    {"UTF-8 that is none", ClipboardHolder::Answer("UTF8_STRING", 8, notUtf8), "",
+     {Reason::NotUtf8, 3, 0,
+      "the byte \\xE9, which begins a UTF-8 character of three bytes, but its second byte is "
+      "missing: in its place stands \" \", which continues no character"},
+     "it is no UTF-8 (at byte offset 3 it holds the byte \\xE9, which begins a UTF-8 character "
+     "of three bytes, but its second byte is missing: in its place stands \" \", which "
+     "continues no character)"},
+    {"Latin-1", ClipboardHolder::Answer("STRING", 8, notUtf8), "caf\xC3\xA9 na\xC3\xAFve", {},
+     ""},
+    {"compound text", ClipboardHolder::Answer("COMPOUND_TEXT", 8, notUtf8),
+     "caf\xC3\xA9 na\xC3\xAFve", {}, ""},
+    {"UTF-8 of a media type",
+     ClipboardHolder::Answer("text/plain;charset=utf-8", 8, "Ember" + kFire), "Ember" + kFire, {},
+     ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const ClipboardHolder held(m_Screen->Display(), c.how, folder / "holder.txt");
+    ASSERT_TRUE(held.WaitUntilHolding());
+    m_Text = "Hi";
+    m_Name = "Crate";
+    m_NoteSeen.reset();
+    Frame();
+    const std::string log = TestSupport::CaptureLog([&] {
+      ASSERT_TRUE(Sign().Paste(Frames(), true));
+      ASSERT_TRUE(Name().Paste(Frames()));
+    });
+    EXPECT_EQ(m_Text, "Hi" + c.pasted) << Util::ShownText(m_Text);
+    EXPECT_EQ(m_Name, c.said.Refused() ? "Crate" : c.pasted) << Util::ShownText(m_Name);
+    EXPECT_EQ(m_NoteSeen.has_value(), c.said.Refused());
+    if (c.said.Refused())
+    {
+      EXPECT_EQ(m_NoteSaid.Text(), c.said.Text());
+      EXPECT_EQ(m_NameFault.Reason(), c.said.Text());
+    }
+    const std::string warning =
+      "[WARNING] The clipboard's text could not be read: " + c.logged + "; nothing was pasted.";
+    EXPECT_EQ(TestSupport::Occurrences(log, c.said.Refused() ? warning : "[WARNING]"),
+              c.said.Refused() ? 2u : 0u)
+      << log;
+    EXPECT_EQ(held.Asked(), 2u);
   }
 }

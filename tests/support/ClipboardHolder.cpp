@@ -32,6 +32,24 @@ std::string ClipboardHolder::Whole(unsigned long long bytes)
   return "whole " + std::to_string(bytes);
 }
 
+std::string ClipboardHolder::Cut(unsigned long long announced, unsigned long long bytes)
+{
+  return "cut " + std::to_string(announced) + " " + std::to_string(bytes);
+}
+
+std::string ClipboardHolder::Answer(const std::string& type, int format, const std::string& bytes)
+{
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes)
+  {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xF];
+  }
+  return "answer " + type + " " + std::to_string(format) + " " + hex;
+}
+
 ClipboardHolder::ClipboardHolder(const std::string& display, const std::string& how,
                                  const std::string& statusFile)
   : m_Status(statusFile)

@@ -3,7 +3,10 @@
 // tests' own program (tests/support/programs/ClipboardHolder.cpp) on a
 // display, holding CLIPBOARD and handing its text over in increments of a
 // byte every while without end (Trickle), or of large pieces as fast as
-// they are asked for (Flood), or in one property (Whole).
+// they are asked for (Flood), or in one property (Whole); or that ends
+// its increments before it has handed over what it announced (Cut), or
+// answers with a property of any type and items (Answer: an image, a
+// number, 16-bit items, Latin-1 text).
 #include <string>
 #include <sys/types.h>
 
@@ -18,6 +21,12 @@ public:
   static std::string Flood(unsigned long long bytes, unsigned long long piece);
   // `bytes` in one property.
   static std::string Whole(unsigned long long bytes);
+  // In increments, `announced` bytes announced and the transfer ended
+  // after a piece of `bytes`.
+  static std::string Cut(unsigned long long announced, unsigned long long bytes);
+  // In one property of the type (its name) and items of `format` bits,
+  // made of the bytes (each item's in order from its highest).
+  static std::string Answer(const std::string& type, int format, const std::string& bytes);
 
   // Starts the holder on the display (":N") with the arguments of one of
   // the above, its status kept in `statusFile`.

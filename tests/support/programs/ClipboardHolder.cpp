@@ -9,7 +9,14 @@
 //     in increments of <piece bytes> each, each as soon as it is asked for,
 //     <bytes> in all (made as they go: the holder keeps no more than one);
 //   clipboard_holder <status file> whole <bytes>
-//     in one property of <bytes> bytes.
+//     in one property of <bytes> bytes;
+//   clipboard_holder <status file> cut <announced bytes> <bytes>
+//     in increments, announcing <announced bytes> and ending the transfer
+//     after a piece of <bytes>;
+//   clipboard_holder <status file> answer <type> <format> <hex>
+//     in one property of the type (any name: image/png, INTEGER, STRING)
+//     whose items of <format> bits (8, 16 or 32) are the bytes given in
+//     hex, each item's bytes in order from its highest.
 //
 // The status file is rewritten whole (a temporary file renamed over it)
 // whenever something changes: "holding" once the holder owns the clipboard,
@@ -76,13 +83,52 @@ struct Transfer
   Clock::time_point next;
 };
 
+// An answer of one property of a type of the holder's choice.
+struct TypedAnswer
+{
+  std::string type;
+  int format = 8;
+  // The items: bytes, or for 16 and 32 bits the numbers Xlib takes (short
+  // and long), in the bytes of a long each.
+  std::vector<unsigned char> bytes;
+  std::vector<long> items;
+  int count = 0;
+};
+
+TypedAnswer AnswerOf(const std::string& type, int format, const std::string& hex)
+{
+  TypedAnswer answer{type, format, {}, {}, 0};
+  std::vector<unsigned char> bytes;
+  for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+    bytes.push_back(static_cast<unsigned char>(std::stoul(hex.substr(at, 2), nullptr, 16)));
+  if (format == 8)
+  {
+    answer.bytes = bytes;
+    answer.count = static_cast<int>(bytes.size());
+    return answer;
+  }
+  const std::size_t size = static_cast<std::size_t>(format / 8);
+  for (std::size_t at = 0; at + size <= bytes.size(); at += size)
+  {
+    long item = 0;
+    for (std::size_t i = 0; i < size; ++i)
+      item = (item << 8) | bytes[at + i];
+    answer.items.push_back(format == 16 ? static_cast<short>(item) : item);
+  }
+  answer.count = static_cast<int>(answer.items.size());
+  return answer;
+}
+
 class Holder
 {
 public:
+  // `announced`: the bytes an increment's announcement gives (0: `bytes`).
   Holder(Display* display, Report& report, std::string mode, unsigned long long bytes,
-         unsigned long long piece, int milliseconds)
+         unsigned long long piece, int milliseconds, unsigned long long announced = 0,
+         TypedAnswer answer = TypedAnswer())
     : m_Display(display), m_Report(report), m_Mode(std::move(mode)), m_Bytes(bytes), m_Piece(piece),
-      m_Interval(milliseconds)
+      m_Announced(announced != 0 ? announced : bytes), m_Interval(milliseconds),
+      m_Answer(std::move(answer))
   {
     m_Window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     m_Clipboard = XInternAtom(display, "CLIPBOARD", False);
@@ -156,6 +202,19 @@ private:
       return;
     }
     ++m_Report.asked;
+    if (m_Mode == "answer")
+    {
+      const unsigned char* data = m_Answer.format == 8
+                                    ? m_Answer.bytes.data()
+                                    : reinterpret_cast<const unsigned char*>(m_Answer.items.data());
+      XChangeProperty(m_Display, request.requestor, request.property,
+                      XInternAtom(m_Display, m_Answer.type.c_str(), False), m_Answer.format,
+                      PropModeReplace, data, m_Answer.count);
+      m_Report.handed += m_Answer.bytes.size() + m_Answer.items.size() * (m_Answer.format / 8);
+      Notify(request, request.property);
+      m_Report.Write();
+      return;
+    }
     if (m_Mode == "whole")
     {
       // In the largest requests the server takes (made before the holder
@@ -179,7 +238,7 @@ private:
     // property asks for the next.
     g_RequestorGone = false;
     XSelectInput(m_Display, request.requestor, PropertyChangeMask | StructureNotifyMask);
-    const long announced = static_cast<long>(m_Mode == "flood" ? m_Bytes : 1);
+    const long announced = static_cast<long>(m_Mode == "trickle" ? 1 : m_Announced);
     XChangeProperty(m_Display, request.requestor, request.property, m_Incr, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&announced), 1);
     Notify(request, request.property);
@@ -206,7 +265,7 @@ private:
     m_Waiting = true;
   }
 
-  bool Done() const { return m_Mode == "flood" && m_Transfer.sent >= m_Bytes; }
+  bool Done() const { return m_Mode != "trickle" && m_Transfer.sent >= m_Bytes; }
 
   // Hands the next piece when it is asked for and its time has come.
   void Tick()
@@ -253,7 +312,9 @@ private:
   std::string m_Mode;
   unsigned long long m_Bytes;
   unsigned long long m_Piece;
+  unsigned long long m_Announced;
   std::chrono::milliseconds m_Interval;
+  TypedAnswer m_Answer;
   Window m_Window = None;
   Atom m_Clipboard = None;
   Atom m_Utf8 = None;
@@ -271,7 +332,7 @@ int main(int argc, char** argv)
   {
     std::fprintf(stderr,
                  "usage: %s <status file> trickle <ms> | flood <bytes> <piece> | "
-                 "whole <bytes>\n",
+                 "whole <bytes> | cut <announced> <bytes> | answer <type> <format> <hex>\n",
                  argv[0]);
     return 2;
   }
@@ -281,8 +342,9 @@ int main(int argc, char** argv)
   const auto number = [&](int at) {
     return at < argc ? std::strtoull(argv[at], nullptr, 10) : 0ull;
   };
-  if ((mode != "trickle" && mode != "flood" && mode != "whole") ||
-      (mode == "flood" && number(4) == 0))
+  const bool answer = mode == "answer" && argc == 6;
+  if ((mode != "trickle" && mode != "flood" && mode != "whole" && mode != "cut" && !answer) ||
+      ((mode == "flood" || mode == "cut") && number(4) == 0))
   {
     std::fprintf(stderr, "unknown mode or missing size: %s\n", mode.c_str());
     return 2;
@@ -294,8 +356,17 @@ int main(int argc, char** argv)
     return 1;
   }
   XSetErrorHandler(&OnError);
-  Holder holder(display, report, mode, number(3), number(4),
-                mode == "trickle" ? static_cast<int>(number(3)) : 0);
+  const auto made = [&]() -> Holder {
+    if (mode == "answer")
+      return Holder(display, report, mode, 0, 0, 0, 0,
+                    AnswerOf(argv[3], static_cast<int>(number(4)), argv[5]));
+    // A cut transfer hands its bytes in one piece, and announces more.
+    if (mode == "cut")
+      return Holder(display, report, mode, number(4), number(4), 0, number(3));
+    return Holder(display, report, mode, number(3), number(4),
+                  mode == "trickle" ? static_cast<int>(number(3)) : 0);
+  };
+  Holder holder = made();
   report.holding = holder.Holding();
   report.Write();
   if (!report.holding)
