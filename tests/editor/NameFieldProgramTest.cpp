@@ -198,19 +198,22 @@ TEST_F(NameFieldProgram, TheBengaliWordIsTakenAndEmojiThatNoSequenceJoinsAreRefu
 // game to gigabytes (and ended it under a memory limit).  Pasted into the
 // "Name" field, each now leaves the game drawing frames within the read's
 // bound (kClipboardReadSeconds) and its memory where it was, and the reason
-// is said over the field (and, for the holder that did not finish, in the
-// log).
+// is said over the field and in the log (where the flood was not said).
 TEST_F(NameFieldProgram, AHolderThatTricklesOrFloodsLeavesTheGameDrawingFramesAndSaysWhy)
 {
   using TestSupport::ClipboardHolder;
+  const std::string seconds = std::to_string(Platform::kClipboardReadSeconds);
   const struct
   {
     const char* name;
     std::string how;
-    bool logged;
+    std::string logged;
   } holders[] = {
-    {"a byte every two seconds", ClipboardHolder::Trickle(2000), true},
-    {"a gibibyte in pieces of a mebibyte", ClipboardHolder::Flood(1ull << 30, 1ull << 20), false},
+    {"a byte every two seconds", ClipboardHolder::Trickle(2000),
+     "did not hand all of it over within " + seconds + " seconds"},
+    {"a gibibyte in pieces of a mebibyte", ClipboardHolder::Flood(1ull << 30, 1ull << 20),
+     "handed over more than 251 bytes, the most the field takes, and did not finish within " +
+       seconds + " seconds"},
   };
   for (const auto& h : holders)
   {
@@ -223,11 +226,10 @@ TEST_F(NameFieldProgram, AHolderThatTricklesOrFloodsLeavesTheGameDrawingFramesAn
     const TestSupport::ProgramRun run = Run(replay, 110, {46, 100}, 46);
     EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
     const std::string log = TestSupport::ReadFile((m_Folder.AppData() / "GameLog.log").string());
-    EXPECT_EQ(log.find("[WARNING] The clipboard's text could not be read: the program that holds "
-                       "it did not hand all of it over within " +
-                       std::to_string(Platform::kClipboardReadSeconds) +
-                       " seconds; nothing was pasted.") != std::string::npos,
-              h.logged)
+    EXPECT_NE(log.find("[WARNING] The clipboard's text could not be read: the program that holds "
+                       "it " +
+                       h.logged + "; nothing was pasted."),
+              std::string::npos)
       << log;
 
     // The frames went on: the longest waited for the read's bound at most

@@ -2,6 +2,7 @@
 // cursor file reader.
 #include "platform/Window.h"
 #include "platform/WindowCursor.h"
+#include "support/EngineHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,27 @@ TEST(PlatformDisplay, ClipboardRoundTripsTextWithinTheBytesTheReadTakes)
   EXPECT_EQ(cut.outcome, ClipboardRead::Outcome::TooLong);
   EXPECT_EQ(cut.bytes, text.size());
   EXPECT_EQ(cut.text, "");
+}
+
+// A paste takes UTF-8 text alone: one that holds bytes that are no UTF-8
+// brings nothing, says where and what they are, and is a WARNING.
+TEST(PlatformDisplay, AClipboardTextThatIsNoUtf8BringsNothing)
+{
+  Window window(WindowDesc{}); // keeps the video system alive between the calls
+  ASSERT_TRUE(SetClipboardText("Caf\xE9"));
+  ClipboardRead read;
+  const std::string log = TestSupport::CaptureLog([&] { read = ReadClipboardText(100); });
+  EXPECT_EQ(read.outcome, ClipboardRead::Outcome::NotUtf8);
+  EXPECT_EQ(read.bytes, 3u);
+  EXPECT_EQ(read.text, "");
+  const std::string fault = "the byte \\xE9, which begins a UTF-8 character of three bytes, but the "
+                            "text ends before its second byte";
+  EXPECT_EQ(read.what, fault);
+  EXPECT_NE(log.find("[WARNING] The clipboard's text could not be read: it is no UTF-8 (at byte "
+                     "offset 3 it holds " +
+                     fault + "); nothing was pasted."),
+            std::string::npos)
+    << log;
 }
 
 namespace
