@@ -12,9 +12,13 @@
 // connection of its own to the window's display, asks for the text as
 // UTF-8 and takes every increment until the holder says it is done, the
 // text passes the most bytes it takes (it asks the display for no more of
-// a piece than it would keep) or the read's seconds are over.  While it
-// waits, the windowing library's events are handled, so that the game
-// answers for itself when the text it copied is asked for.
+// a piece than it would keep) or the read's seconds are over.  It takes
+// the answer by its type: UTF-8 text as it is, Latin-1 (STRING) and
+// compound text (as Xlib converts it) converted to UTF-8, and nothing of
+// any other type or of items of more than a byte, nor of increments that
+// end before the bytes their holder announced.  While it waits, the
+// windowing library's events are handled, so that the game answers for
+// itself when the text it copied is asked for.
 namespace Platform::X11Clipboard
 {
 // Reads the clipboard's text into `read` as ReadClipboardText does; false
