@@ -1,5 +1,6 @@
 #include "platform/X11Clipboard.h"
 
+#include "core/Utf8.h"
 #include "platform/XlibFunction.h"
 
 #include <SDL.h>
@@ -120,16 +121,7 @@ std::string Latin1ToUtf8(const std::string& latin1)
   std::string text;
   text.reserve(latin1.size());
   for (const char c : latin1)
-  {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80)
-      text += c;
-    else
-    {
-      text += static_cast<char>(0xC0 | (byte >> 6));
-      text += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
+    Util::AppendUtf8(text, static_cast<unsigned char>(c));
   return text;
 }
 
