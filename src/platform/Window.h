@@ -197,8 +197,8 @@ constexpr unsigned kClipboardReadSeconds = 5;
 // never holds the frame longer, and what the read keeps never grows past
 // `mostBytes` (and a 32-bit unit).  Only text is taken: UTF-8 as it is
 // (when it is UTF-8 throughout), other types of text converted to it; any
-// other answer brings nothing.  A read that brought nothing but because
-// the text is longer than the read takes (one its holder handed over whole
-// in time) is a WARNING in the log.
+// other answer brings nothing.  A read that brings nothing is a WARNING
+// in the log, unless its text is longer than the read takes and its holder
+// handed it over whole in time (its length is known then).
 ClipboardRead ReadClipboardText(std::size_t mostBytes);
 }
