@@ -27,6 +27,18 @@ std::unique_ptr<Platform::TextFactory2D> SampleFonts()
   EXPECT_TRUE(fonts && fonts->UsesOwnFonts());
   return fonts;
 }
+
+// The faces the fonts draw a character with, as the editor looks them up.
+GuiGlyphAtlas::FaceFinder FacesOf(const Platform::TextFactory2D& fonts)
+{
+  return [&fonts](char32_t character) {
+    std::vector<GuiGlyphAtlas::Face> faces;
+    for (const Platform::TextFactory2D::FontFace& face :
+         fonts.OutlineFacesFor("sans-serif", character))
+      faces.emplace_back(face.file, face.index);
+    return faces;
+  };
+}
 }
 
 // Reproducer: the GUI's font held Latin-1 alone, so that a field showed
@@ -41,10 +53,7 @@ TEST(GuiGlyphAtlas, TheCharactersOfAFieldGetGlyphsOfTheGamesFonts)
   const TestSupport::GuiContext gui;
   const std::unique_ptr<Platform::TextFactory2D> fonts = SampleFonts();
   ASSERT_TRUE(fonts);
-  GuiGlyphAtlas atlas([&fonts](char32_t character) {
-    const Platform::TextFactory2D::FontFace face = fonts->OutlineFaceFor("sans-serif", character);
-    return std::make_pair(face.file, face.index);
-  });
+  GuiGlyphAtlas atlas(FacesOf(*fonts));
   const struct
   {
     std::string text;
