@@ -168,8 +168,8 @@ FontFaceReader::Face& FontFaceReader::Opened(const std::string& file, int index)
   else if (error)
     face.refusal = "cannot be read: " + error.message();
   else if (size > kLargestFontBytes)
-    face.refusal = "is " + std::to_string(size) + " bytes long, more than the " +
-                   std::to_string(kLargestFontBytes) + " of the largest font the game takes";
+    face.refusal = "is " + std::to_string(size) + " bytes long; the game takes fonts of at most " +
+                   std::to_string(kLargestFontBytes) + " bytes";
   else if (!m_Library->library)
     face.refusal = "cannot be read: the font library could not be started";
   else if (const FT_Error opening = FT_New_Face(m_Library->library, file.c_str(), index, &face.face))
