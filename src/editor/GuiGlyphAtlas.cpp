@@ -96,9 +96,9 @@ void GuiGlyphAtlas::Build()
   for (const auto& [character, glyph] : m_Glyphs)
   {
     const ImVec2 offset(static_cast<float>(glyph.left), baseline - static_cast<float>(glyph.top));
-    const int id = atlas.AddCustomRectFontGlyph(font, character, std::max(glyph.width, 1),
-                                                std::max(glyph.height, 1),
-                                                std::round(glyph.advance), offset);
+    const int id =
+      atlas.AddCustomRectFontGlyph(font, character, std::max(glyph.width, 1),
+                                   std::max(glyph.height, 1), std::round(glyph.advance), offset);
     rectangles.emplace_back(id, &glyph);
   }
   if (!atlas.Build())

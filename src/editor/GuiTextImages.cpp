@@ -147,8 +147,8 @@ bool GuiTextImages::Paint(const Laid& laid, Picture& picture) const
   const float lowest = laid.size.y + laid.reachDown + pixel;
   const int first = std::clamp(
     static_cast<int>(std::floor((highest - picture.offset.y) * laid.scale)), 0, picture.height);
-  const int end = std::clamp(
-    static_cast<int>(std::ceil((lowest - picture.offset.y) * laid.scale)), first, picture.height);
+  const int end = std::clamp(static_cast<int>(std::ceil((lowest - picture.offset.y) * laid.scale)),
+                             first, picture.height);
   if (first == 0 && end == picture.height)
     return true;
   const std::size_t rowBytes = std::size_t(picture.width) * 4;

@@ -44,8 +44,8 @@ bool ReadBytes(FT_Face face, std::uint64_t offset, std::uint64_t length,
 {
   bytes.assign(length, 0);
   FT_ULong read = static_cast<FT_ULong>(length);
-  return length == 0 || FT_Load_Sfnt_Table(face, 0, static_cast<FT_Long>(offset), bytes.data(),
-                                           &read) == 0;
+  return length == 0 ||
+         FT_Load_Sfnt_Table(face, 0, static_cast<FT_Long>(offset), bytes.data(), &read) == 0;
 }
 
 // A table's tag as its four letters.
@@ -114,11 +114,10 @@ std::string LayoutRefusal(FT_Face face, int number, std::uint64_t fileSize)
     std::min<std::uint64_t>(offsetTableLength / entrySize, std::uint64_t(face->num_glyphs) + 1);
   for (std::uint64_t entry = 0; entry < entries; ++entry)
   {
-    const std::uint64_t offset = shortOffsets ? 2u * Number16(bytes, entry * 2)
-                                              : Number32(bytes, entry * 4);
+    const std::uint64_t offset =
+      shortOffsets ? 2u * Number16(bytes, entry * 2) : Number32(bytes, entry * 4);
     if (offset > glyphTableLength)
-      return "the offset of its glyph " + std::to_string(entry) +
-             " points past its glyph table";
+      return "the offset of its glyph " + std::to_string(entry) + " points past its glyph table";
   }
   return std::string();
 }
@@ -172,7 +171,8 @@ FontFaceReader::Face& FontFaceReader::Opened(const std::string& file, int index)
                    std::to_string(kLargestFontBytes) + " bytes";
   else if (!m_Library->library)
     face.refusal = "cannot be read: the font library could not be started";
-  else if (const FT_Error opening = FT_New_Face(m_Library->library, file.c_str(), index, &face.face))
+  else if (const FT_Error opening =
+             FT_New_Face(m_Library->library, file.c_str(), index, &face.face))
   {
     face.face = nullptr;
     char code[16];

@@ -6,8 +6,12 @@
 #include "editor/GuiGlyphAtlas.h"
 #include "editor/GuiTextImages.h"
 #include "platform/Text2D.h"
+#include "support/CapturedFrame.h"
 #include "support/EngineHelpers.h"
+#include "support/Guard.h"
 #include "support/GuiContext.h"
+#include "support/ProgramFolder.h"
+#include "support/Replay.h"
 #include "support/ShapedWords.h"
 #include "support/TestFiles.h"
 
@@ -46,8 +50,8 @@ std::unique_ptr<Platform::TextFactory2D> FontsOf(const fs::path& folder)
 {
   fs::copy_file(kSampleFonts + "fonts.conf", folder / "fonts.conf");
   std::string error;
-  auto fonts = Platform::TextFactory2D::Create(folder.string() + "/", (folder / "cache").string(),
-                                               &error);
+  auto fonts =
+    Platform::TextFactory2D::Create(folder.string() + "/", (folder / "cache").string(), &error);
   EXPECT_TRUE(fonts && fonts->UsesOwnFonts()) << error;
   return fonts;
 }
@@ -247,30 +251,44 @@ TEST(GuiGlyphAtlas, ADamagedOrOversizedFontIsLeftOutOnceAndTheNextFontDrawsTheLe
     bool listed;
     std::string refusal;
   } cases[] = {
-    {"glyph offsets past the file", "DejaVuSans.ttf",
+    {"glyph offsets past the file",
+     "DejaVuSans.ttf",
      [](const fs::path& to) { WriteSpoiledCopy(kSampleFonts + "DejaVuSans.ttf", to); },
-     {0x0436, 0x0416}, true, " is spoiled: the offset of its glyph 1 points past its glyph table"},
-    {"a Sinhala face's glyph offsets past the file", "NotoSansSinhala-Regular.ttf",
+     {0x0436, 0x0416},
+     true,
+     " is spoiled: the offset of its glyph 1 points past its glyph table"},
+    {"a Sinhala face's glyph offsets past the file",
+     "NotoSansSinhala-Regular.ttf",
      [](const fs::path& to) { WriteSpoiledCopy(kNotoFonts + "NotoSansSinhala-Regular.ttf", to); },
-     {0x0DC1, 0x0DBB}, true, " is spoiled: the offset of its glyph 1 points past its glyph table"},
-    {"cut short after its glyphs' tables", "DejaVuSans.ttf",
+     {0x0DC1, 0x0DBB},
+     true,
+     " is spoiled: the offset of its glyph 1 points past its glyph table"},
+    {"cut short after its glyphs' tables",
+     "DejaVuSans.ttf",
      [](const fs::path& to) {
        const std::string font = TestSupport::ReadFile(kSampleFonts + "DejaVuSans.ttf");
        TestSupport::WriteFile(to.string(), font.substr(0, TableOf(font, "post").first + 16));
      },
-     {0x0436, 0x0416}, true, " is spoiled: its table \"post\" lies past the file's end"},
-    {"cut at its half", "DejaVuSans.ttf",
+     {0x0436, 0x0416},
+     true,
+     " is spoiled: its table \"post\" lies past the file's end"},
+    {"cut at its half",
+     "DejaVuSans.ttf",
      [](const fs::path& to) {
        const std::string font = TestSupport::ReadFile(kSampleFonts + "DejaVuSans.ttf");
        TestSupport::WriteFile(to.string(), font.substr(0, font.size() / 2));
      },
-     {0x0436, 0x0416}, false, " is no face the font library reads"},
-    {"3 GiB long (sparse)", "DejaVuSans.ttf",
+     {0x0436, 0x0416},
+     false,
+     " is no face the font library reads"},
+    {"3 GiB long (sparse)",
+     "DejaVuSans.ttf",
      [](const fs::path& to) {
        fs::copy_file(kSampleFonts + "DejaVuSans.ttf", to);
        fs::resize_file(to, std::uintmax_t(3) << 30);
      },
-     {0x0436, 0x0416}, true,
+     {0x0436, 0x0416},
+     true,
      " is 3221225472 bytes long; the game takes fonts of at most " +
        std::to_string(Platform::kLargestFontBytes) + " bytes"},
   };
@@ -325,8 +343,10 @@ TEST(GuiGlyphAtlas, ADamagedOrOversizedFontIsLeftOutOnceAndTheNextFontDrawsTheLe
       const ImFontGlyph* glyph = built.Fonts[0]->FindGlyphNoFallback(letter);
       ASSERT_NE(glyph, nullptr) << std::hex << letter;
       int ink = 0;
-      for (int y = static_cast<int>(glyph->V0 * height); y < static_cast<int>(glyph->V1 * height); ++y)
-        for (int x = static_cast<int>(glyph->U0 * width); x < static_cast<int>(glyph->U1 * width); ++x)
+      for (int y = static_cast<int>(glyph->V0 * height); y < static_cast<int>(glyph->V1 * height);
+           ++y)
+        for (int x = static_cast<int>(glyph->U0 * width); x < static_cast<int>(glyph->U1 * width);
+             ++x)
           ink += pixels[std::size_t(y) * width + x] > 0 ? 1 : 0;
       EXPECT_GT(ink, 4) << std::hex << letter;
     }
@@ -416,4 +436,63 @@ TEST(GuiTextImages, ANameOfEveryScriptTheRuleTakesIsDrawnByGlyphs)
   EXPECT_NE(images.PictureOf("1\uFE0F\u20E3", 0.0f).rgba,
             images.PictureOf("2\uFE0F\u20E3", 0.0f).rgba);
   ImGui::EndFrame();
+}
+
+// The editor with the sample's DejaVu Sans spoiled (the offsets of its
+// glyphs past the file's end) or 3 GiB long, two Cyrillic letters (of
+// DejaVu Sans, beyond the built-in font's) typed into the Archetype
+// window's "Name" field: the editor goes on drawing frames and ends as
+// asked, the font named once in the log, and the field shows the letters
+// drawn from another font.
+TEST(GuiFontsProgram, ADamagedOrOversizedFontOfTheDataFolderLeavesTheEditorRunning)
+{
+  const struct
+  {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;
+    std::string refusal;
+  } cases[] = {
+    {"glyph offsets past the file",
+     [](const fs::path& font) { WriteSpoiledCopy(kSampleFonts + "DejaVuSans.ttf", font); },
+     " is spoiled: the offset of its glyph 1 points past its glyph table"},
+    {"3 GiB long (sparse)",
+     [](const fs::path& font) { fs::resize_file(font, std::uintmax_t(3) << 30); },
+     " is 3221225472 bytes long"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TestSupport::ProgramFolder folder("damaged-font");
+    folder.KeepAfterFailure();
+    folder.CopySampleDataWith(TestSupport::kDebugScript,
+                              std::string(EMBERHOLLOW_TEST_DIR) + "/EditorNamesDrive.lua");
+    folder.WriteWindowedSettings();
+    c.spoil(folder.Data() / "Fonts" / "DejaVuSans.ttf");
+    if (::testing::Test::HasFatalFailure())
+      return;
+    // The "Name" field where the Archetype window first shows it, its text
+    // selected and taken away, the letters typed.
+    TestSupport::Replay replay;
+    replay.Click(30, 100, 508);
+    replay.Key(40, 0x11, 4);
+    replay.Key(41, 'A', 2);
+    replay.Key(44, 0x08, 2);
+    replay.Type(50, u'\u0436');
+    replay.Type(52, u'\u0416');
+    replay.Write(folder.Work() / "typed.replay");
+    TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({48, 80});
+    options.environment = "EH_QUIT_AT=100 " + TestSupport::GuardCommand();
+    options.arguments = "--playback=typed.replay";
+    const TestSupport::ProgramRun run = folder.Run(options);
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(run));
+    EXPECT_EQ(TestSupport::Occurrences(run.output, "DejaVuSans.ttf" + c.refusal), 1u) << run.output;
+    // The letters show in the field, which was empty: its text's colour
+    // in its frame (x 14 to 192, y 500 to 516).
+    const TestSupport::Rgba white{255, 255, 255, 255};
+    const int empty =
+      TestSupport::CapturedFrame(folder.Frame(48)).PixelsNear(white, 100, 14, 500, 192, 516);
+    const int typed =
+      TestSupport::CapturedFrame(folder.Frame(80)).PixelsNear(white, 100, 14, 500, 192, 516);
+    EXPECT_GT(typed, empty + 20) << folder.Frame(80);
+  }
 }
