@@ -13,8 +13,10 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev fontconfig fonts-dejavu-core
   # fallbacks of the game's font (Data/Fonts/fonts.conf): CJK, emoji, and the
   # Noto families of the other scripts a name may be written in (Arabic,
-  # Indic, Sinhala, Khmer, Myanmar, Mongolian...)
-  fonts-wqy-microhei fonts-noto-color-emoji fonts-noto-core
+  # Indic, Sinhala, Khmer, Myanmar, Mongolian, Tibetan...); Noto Sans CJK for
+  # Korean written in conjoining jamo, and GNU Unifont for the scripts no
+  # Noto face draws (those of Unicode 13 to 15: Kawi, Toto, Vithkuqi...)
+  fonts-wqy-microhei fonts-noto-color-emoji fonts-noto-core fonts-noto-cjk fonts-unifont
   libstb-dev libglm-dev libsndfile1-dev
   # crash dumps: a demangler that does not allocate
   libiberty-dev

@@ -15,11 +15,12 @@ constexpr char kFamily[] = "sans-serif";
 
 GuiFonts::GuiFonts()
   : m_Atlas([this](char32_t character) {
-      const Platform::TextFactory2D* factory = Factory();
-      if (!factory)
-        return std::pair<std::string, int>();
-      const Platform::TextFactory2D::FontFace face = factory->OutlineFaceFor(kFamily, character);
-      return std::make_pair(face.file, face.index);
+      std::vector<GuiGlyphAtlas::Face> faces;
+      if (const Platform::TextFactory2D* factory = Factory())
+        for (const Platform::TextFactory2D::FontFace& face :
+             factory->OutlineFacesFor(kFamily, character))
+          faces.emplace_back(face.file, face.index);
+      return faces;
     })
 {
 }

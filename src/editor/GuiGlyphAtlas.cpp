@@ -1,52 +1,19 @@
 #include "editor/GuiGlyphAtlas.h"
 
-#include "core/ReadFailure.h"
-#include "core/TextFile.h"
+#include "core/GameLog.h"
 #include "core/Utf8.h"
 
-#include <stb_truetype.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <cmath>
 
 namespace
 {
 // The last character of the built-in font, and of the GUI's characters.
 constexpr char32_t kLastBuiltIn = 0xFF;
 constexpr char32_t kLastHeld = 0xFFFF;
-
-// The ranges of the GUI's font of the characters (ascending), each a first
-// and a last character, ended by a zero.
-std::vector<ImWchar> RangesOf(const std::vector<ImWchar>& characters)
-{
-  std::vector<ImWchar> ranges;
-  for (const ImWchar character : characters)
-  {
-    if (!ranges.empty() && ranges.back() + 1 == character)
-      ranges.back() = character;
-    else
-    {
-      ranges.push_back(character);
-      ranges.push_back(character);
-    }
-  }
-  ranges.push_back(0);
-  return ranges;
 }
 
-// Whether the font's rasteriser takes the face of the file's bytes: the
-// GUI library ends the program on a face it cannot read.
-bool Readable(const std::string& bytes, int index)
-{
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const int offset = stbtt_GetFontOffsetForIndex(data, index);
-  stbtt_fontinfo font;
-  return offset >= 0 && stbtt_InitFont(&font, data, offset) != 0;
-}
-}
-
-GuiGlyphAtlas::GuiGlyphAtlas(FaceFinder findFace) : m_FindFace(std::move(findFace)) {}
+GuiGlyphAtlas::GuiGlyphAtlas(FaceFinder findFaces) : m_FindFaces(std::move(findFaces)) {}
 
 void GuiGlyphAtlas::Note(std::string_view text)
 {
@@ -60,6 +27,40 @@ void GuiGlyphAtlas::Note(std::string_view text)
   }
 }
 
+const GuiGlyphAtlas::BuiltIn& GuiGlyphAtlas::BuiltInFont()
+{
+  if (!m_BuiltIn)
+  {
+    // Measured on an atlas of its own, which holds the built-in font alone.
+    ImFontAtlas alone;
+    const ImFont* font = alone.AddFontDefault();
+    alone.Build();
+    m_BuiltIn = BuiltIn{font->FontSize, font->Ascent};
+  }
+  return *m_BuiltIn;
+}
+
+std::optional<Platform::FontFaceReader::Glyph> GuiGlyphAtlas::GlyphOf(char32_t character)
+{
+  if (!m_FindFaces)
+    return std::nullopt;
+  for (const Face& face : m_FindFaces(character))
+  {
+    const std::string& refusal = m_Reader.Refusal(face.first, face.second);
+    if (!refusal.empty())
+    {
+      if (m_Refused.insert(face).second)
+        EH_WARNING("The font " + face.first +
+                   (face.second > 0 ? " (its face " + std::to_string(face.second) + ")" : "") +
+                   " " + refusal + "; the editor's fields take no letters from it.");
+      continue;
+    }
+    if (auto glyph = m_Reader.Draw(face.first, face.second, character, BuiltInFont().size))
+      return glyph;
+  }
+  return std::nullopt;
+}
+
 bool GuiGlyphAtlas::Update()
 {
   if (m_Noted.empty())
@@ -68,11 +69,11 @@ bool GuiGlyphAtlas::Update()
   for (const char32_t character : m_Noted)
   {
     m_Known.insert(character);
-    const Face face = m_FindFace ? m_FindFace(character) : Face();
-    if (face.first.empty())
-      continue;
-    m_Faces[face].push_back(static_cast<ImWchar>(character));
-    found = true;
+    if (auto glyph = GlyphOf(character))
+    {
+      m_Glyphs[static_cast<ImWchar>(character)] = std::move(*glyph);
+      found = true;
+    }
   }
   m_Noted.clear();
   if (!found)
@@ -83,44 +84,42 @@ bool GuiGlyphAtlas::Update()
 
 void GuiGlyphAtlas::Build()
 {
+  const BuiltIn builtIn = BuiltInFont();
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   atlas.Clear();
-  atlas.AddFontDefault();
-  // The merged glyphs are as high as the built-in font's.
-  const float size = atlas.ConfigData.back().SizePixels;
-  // The files' bytes and the ranges live until the picture is made; the
-  // atlas then lets go of them.
-  std::vector<std::unique_ptr<std::string>> files;
-  std::vector<std::vector<ImWchar>> ranges;
-  m_Merged = 0;
-  for (auto& [face, characters] : m_Faces)
+  ImFont* font = atlas.AddFontDefault();
+  // Each glyph a rectangle of the picture of its own (at least a pixel: a
+  // joiner's glyph has no ink), placed on the built-in font's baseline and
+  // on whole pixels, as the built-in font's glyphs are.
+  std::vector<std::pair<int, const Platform::FontFaceReader::Glyph*>> rectangles;
+  const float baseline = std::round(builtIn.ascent);
+  for (const auto& [character, glyph] : m_Glyphs)
   {
-    std::sort(characters.begin(), characters.end());
-    characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
-    auto bytes = std::make_unique<std::string>();
-    if (!Util::ReadFileBytes(face.first, *bytes) || !Readable(*bytes, face.second))
-      continue;
-    ImFontConfig config;
-    config.MergeMode = true;
-    config.FontNo = face.second;
-    config.FontDataOwnedByAtlas = false;
-    // Placed on whole pixels, as the built-in font's glyphs are.
-    config.PixelSnapH = true;
-    config.OversampleH = 1;
-    std::snprintf(config.Name, sizeof(config.Name), "%s", face.first.c_str());
-    ranges.push_back(RangesOf(characters));
-    atlas.AddFontFromMemoryTTF(bytes->data(), static_cast<int>(bytes->size()), size, &config,
-                               ranges.back().data());
-    files.push_back(std::move(bytes));
-    m_Merged += characters.size();
+    const ImVec2 offset(static_cast<float>(glyph.left), baseline - static_cast<float>(glyph.top));
+    const int id =
+      atlas.AddCustomRectFontGlyph(font, character, std::max(glyph.width, 1),
+                                   std::max(glyph.height, 1), std::round(glyph.advance), offset);
+    rectangles.emplace_back(id, &glyph);
   }
   if (!atlas.Build())
   {
-    // The merged faces could not be used: the built-in font alone.
+    // The merged glyphs do not fit: the built-in font alone.
     atlas.Clear();
     atlas.AddFontDefault();
     atlas.Build();
-    m_Merged = 0;
+    m_Glyphs.clear();
+    rectangles.clear();
+  }
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+  for (const auto& [id, glyph] : rectangles)
+  {
+    const ImFontAtlasCustomRect& rectangle = *atlas.GetCustomRectByIndex(id);
+    for (int row = 0; row < glyph->height; ++row)
+      std::copy_n(glyph->alpha.begin() + std::size_t(row) * glyph->width, glyph->width,
+                  pixels + std::size_t(rectangle.Y + row) * width + rectangle.X);
   }
   atlas.ClearInputData();
   atlas.SetTexID(nullptr);

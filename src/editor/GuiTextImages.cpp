@@ -23,6 +23,11 @@ constexpr std::size_t kMostPictureBytes = 64u << 20;
 // The longest side of a picture (the device's textures are larger; a text
 // beyond it is cut there).
 constexpr int kLongestSide = 8192;
+// A text of one line is made no smaller than this share of the GUI's font
+// size: a letter under many marks (a hundred stacked above it) would
+// otherwise shrink to nothing.  What reaches further up or down than the
+// line's room is cut there.
+constexpr float kSmallestFit = 0.5f;
 
 // The display's scale: pictures are drawn for its pixels.
 float DisplayScale()
@@ -42,6 +47,10 @@ struct GuiTextImages::Laid
   // Where the layout's top-left corner lies below the box's top.
   float top = 0.0f;
   ImVec2 size;
+  // For a text of one line, how far above the box's top and below its
+  // bottom its picture may reach (the line's room); unbounded otherwise.
+  float reachUp = std::numeric_limits<float>::infinity();
+  float reachDown = std::numeric_limits<float>::infinity();
   // The picture, once Draw asked for it (none when nothing shows).
   bool painted = false;
   Graphics::Texture texture;
@@ -101,6 +110,7 @@ GuiTextImages::Laid& GuiTextImages::LaidOut(const std::string& text, float wrapW
       fit = std::min(fit, (ascent + room) / (baseline - ink.top));
     if (ink.bottom - baseline > descent + room)
       fit = std::min(fit, (descent + room) / (ink.bottom - baseline));
+    fit = std::max(fit, kSmallestFit);
     if (fit < 1.0f)
     {
       laid->LayOut(m_Factory, text, fontSize * fit, 0.0f);
@@ -109,6 +119,8 @@ GuiTextImages::Laid& GuiTextImages::LaidOut(const std::string& text, float wrapW
     // On whole pixels, as the picture's are.
     laid->top = std::round((ascent - baseline) * scale) / scale;
     laid->size = ImVec2(std::max(0.0f, laid->layout->GetTextBounds().right), fontSize);
+    laid->reachUp = room;
+    laid->reachDown = room;
   }
   return *m_Texts.emplace(key, std::move(laid)).first->second;
 }
@@ -127,7 +139,24 @@ bool GuiTextImages::Paint(const Laid& laid, Picture& picture) const
   picture.height = drawn.height;
   picture.rgba = std::move(drawn.rgba);
   picture.offset = ImVec2(drawn.left, drawn.top + laid.top);
-  return true;
+  if (!std::isfinite(laid.reachUp) || !std::isfinite(laid.reachDown))
+    return true;
+  // The rows beyond a line's room (and the clear row around them) go.
+  const float pixel = 1.0f / laid.scale;
+  const float highest = -laid.reachUp - pixel;
+  const float lowest = laid.size.y + laid.reachDown + pixel;
+  const int first = std::clamp(
+    static_cast<int>(std::floor((highest - picture.offset.y) * laid.scale)), 0, picture.height);
+  const int end = std::clamp(static_cast<int>(std::ceil((lowest - picture.offset.y) * laid.scale)),
+                             first, picture.height);
+  if (first == 0 && end == picture.height)
+    return true;
+  const std::size_t rowBytes = std::size_t(picture.width) * 4;
+  picture.rgba.erase(picture.rgba.begin() + std::ptrdiff_t(rowBytes * end), picture.rgba.end());
+  picture.rgba.erase(picture.rgba.begin(), picture.rgba.begin() + std::ptrdiff_t(rowBytes * first));
+  picture.height = end - first;
+  picture.offset.y += static_cast<float>(first) * pixel;
+  return picture.height > 0;
 }
 
 GuiTextImages::Picture GuiTextImages::PictureOf(const std::string& text, float wrapWidth)

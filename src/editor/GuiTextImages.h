@@ -23,8 +23,9 @@ class TextLayout2D;
 // clear, and shown by the GUI as an image in the text's colour.  A text of
 // one line is fitted into the GUI's line: its baseline on the GUI font's,
 // made smaller where its letters reach further up or down than the line
-// and half the space between lines.  The pictures of texts not shown for a
-// while are let go.
+// and half the space between lines (to half its size at most: what still
+// reaches further, the marks of a letter under a hundred, is cut there).
+// The pictures of texts not shown for a while are let go.
 class GuiTextImages
 {
 public:

@@ -227,20 +227,20 @@ std::unique_ptr<TextFactory2D> TextFactory2D::Create(const std::string& fontFold
   return factory;
 }
 
-TextFactory2D::FontFace TextFactory2D::OutlineFaceFor(const std::string& family,
-                                                      char32_t character) const
+std::vector<TextFactory2D::FontFace> TextFactory2D::OutlineFacesFor(const std::string& family,
+                                                                    char32_t character) const
 {
   FcConfig* config = static_cast<FcConfig*>(m_OwnConfig);
   FcPattern* pattern = FcPatternCreate();
   if (!pattern)
-    return FontFace();
+    return {};
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
-  FontFace found;
-  for (int i = 0; fonts && i < fonts->nfont && found.file.empty(); ++i)
+  std::vector<FontFace> found;
+  for (int i = 0; fonts && i < fonts->nfont; ++i)
   {
     const FcPattern* font = fonts->fonts[i];
     FcCharSet* characters = nullptr;
@@ -258,8 +258,7 @@ TextFactory2D::FontFace TextFactory2D::OutlineFaceFor(const std::string& family,
     if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
       continue;
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    found.file = reinterpret_cast<const char*>(file);
-    found.index = index;
+    found.push_back(FontFace{reinterpret_cast<const char*>(file), index});
   }
   if (fonts)
     FcFontSetDestroy(fonts);

@@ -52,10 +52,11 @@ public:
     std::string file;
     int index = 0;
   };
-  // The face that text of the family draws the character with, among the
-  // faces of outlines (no bitmaps, no colour glyphs): the first of the
-  // family's fallback list that has a glyph for it.  No file when none has.
-  FontFace OutlineFaceFor(const std::string& family, char32_t character) const;
+  // The faces that text of the family may draw the character with, among
+  // the faces of outlines (no bitmaps, no colour glyphs): those of the
+  // family's fallback list that have a glyph for it, in the list's order
+  // (the first is the one text draws it with).  Empty when none has.
+  std::vector<FontFace> OutlineFacesFor(const std::string& family, char32_t character) const;
 
   void* NativeContext() const { return m_Context; }
 
