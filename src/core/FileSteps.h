@@ -34,7 +34,8 @@ struct FileStep : JournalStep
 struct WayBack
 {
   // Files that held neither what their step left nor what it found: another
-  // program changed them since, and they keep their text.
+  // program changed them since (or something else stands at their place),
+  // and they keep their text.
   std::vector<std::string> changedSince;
   // A sentence for each file that could not be put back, naming the file,
   // why, and the backup that holds its text.
@@ -42,13 +43,53 @@ struct WayBack
   // The files it put back (for a move, both paths), and their folders.
   std::vector<std::string> putBack;
   std::vector<std::string> folders;
+  // Every file that is as it was before the change, one name for each
+  // step (for a move, the path it is back at): those it put back, and
+  // those it found so.
+  std::vector<std::string> asBefore;
 
   bool Whole() const { return failed.empty(); }
-  // What a person is told of it after the reason of the failure: " Every
-  // file changed before it was put back as it was." and, where it was not
-  // whole, the files changed since and those that could not be put back.
+  // What a person is told of it after the reason of the failure.  Whole:
+  // " Every file changed before it was put back as it was.", or the files
+  // changed since, which keep that text, and that every other file was put
+  // back.  Otherwise each of the three apart: the files put back, the
+  // files changed since, and a sentence for each file that could not be
+  // put back.
   std::string Text() const;
 };
+
+// What stands at a place of a step (the file's path, or the path a file
+// moves to) as the settling of a change and a way back look at it.
+struct PlaceNow
+{
+  enum class Found
+  {
+    // Nothing stands there (`bytes` none), or a regular file that holds
+    // `bytes`.
+    Bytes,
+    // Something that holds none of the step's texts (`word` says what): a
+    // link the step did not note, another link where it noted one, a
+    // folder, a named pipe, a device, a file larger than its texts.
+    Other,
+    // It could not be read (`word` says why).
+    Unreadable,
+  };
+  Found found = Found::Bytes;
+  std::optional<std::string> bytes;
+  std::string word;
+};
+
+// The file that the step reads and writes at the place: the place itself
+// where the step noted no link and none stands there (or nothing does);
+// the file the noted link leads to while that very link stands there (the
+// same text, leading to the same file).  Empty where any other link stands
+// there, or anything but the noted link; `word` then says which.
+std::string FileReachedAt(const JournalStep& step, const std::string& place, std::string& word);
+// Looks at the place of the step without following any link but the one
+// it noted (FileReachedAt), reading no more than `most` bytes.
+PlaceNow LookAtPlace(const JournalStep& step, const std::string& place, std::size_t most);
+// The size of the step's largest text: no file of it is read further.
+std::size_t LargestTextOf(const JournalStep& step);
 
 // What making the steps did.
 struct StepsMade
