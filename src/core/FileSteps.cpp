@@ -357,7 +357,8 @@ PlaceNow LookAtPlace(const JournalStep& step, const std::string& place, std::siz
   {
     if (errno == ENOENT || errno == ENOTDIR)
       return now;
-    return found(PlaceNow::Found::Unreadable, std::error_code(errno, std::generic_category()).message());
+    return found(PlaceNow::Found::Unreadable,
+                 std::error_code(errno, std::generic_category()).message());
   }
   if (S_ISLNK(status.st_mode))
     return found(PlaceNow::Found::Other, "the link at its place was changed since");

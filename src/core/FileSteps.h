@@ -14,7 +14,8 @@
 // change that a process left unfinished (UnfinishedChanges).  Each step is
 // made only while its file holds what the change found there, and put back
 // only while it holds what the step left, so that neither ever writes over
-// what another program saved in between.
+// what another program saved in between.  A step reaches its file through
+// no link but the one it noted at the file's place (FileReachedAt).
 namespace Util
 {
 // A step as the note names it (the file's path, where it moves, the file
@@ -121,8 +122,9 @@ struct StepsMade
 // one is to move, or none where one is to move from.  Empty when it may.
 std::string CheckFileStep(const FileStep& step);
 
-// Makes the steps in order, each only while its file holds `before`
-// (otherwise the step is refused: "It was changed since it was read").  A
+// Makes the steps in order, each only while its file holds `before`, as
+// LookAtPlace finds it (otherwise the step is refused: "It was changed
+// since it was read").  A
 // step that fails or is refused ends the run; with `putBack` the steps
 // made before it are put back, newest first (PutBackSteps), before this
 // returns.  `afterEach`, when given, is called with the number of steps
@@ -134,8 +136,10 @@ StepsMade MakeSteps(const std::vector<FileStep>& steps, bool putBack,
 // newest first: each file is given back what it held before, only while
 // it holds what the step left (`after` for a write; for a move, the file at
 // `to` holds `before` and nothing stands at `path`; for a removal, nothing
-// stands at `path`).  A file that holds what its step found already is
-// left; one that holds anything else was changed since and keeps its
+// stands at `path`), each place looked at as the settling looks at it
+// (LookAtPlace).  A file that holds what its step found already is left;
+// one that holds anything else (or a link the step did not note, a folder,
+// a named pipe, a device at its place) was changed since and keeps its
 // text; the way back goes on either way.
 WayBack PutBackSteps(const std::vector<FileStep>& made);
 

@@ -800,6 +800,51 @@ TEST_F(UnfinishedChange, ARenameKilledWithALinkedRoomIsCompletedThroughItsLink)
     }
 }
 
+// A save of the linked room itself settles the rename first, through the
+// room's link, and is refused for the room as changed since; a rename that
+// cannot be completed (a room it has still to write is read-only) is
+// undone through the link as well.
+TEST_F(UnfinishedChange, ALinkedRoomIsSettledThroughItsLinkAtASaveAndUndoneThroughIt)
+{
+  const TestSupport::TemporaryFolder outside("eh-linked-room");
+  const std::string kept = outside / "Corridor.txt";
+  const auto keepAsLink = [&] {
+    WriteFile(kept, Old("Corridor"));
+    fs::remove(Room("Corridor"));
+    fs::create_symlink(kept, Room("Corridor"));
+  };
+  keepAsLink();
+  RenameKilledAfter(2);
+  Util::FileChange save("the save of the room Corridor");
+  save.Write(Room("Corridor"), "{\n  // Corridor, saved\n}\n");
+  const Util::FileChange::Result saved = save.Apply();
+  EXPECT_FALSE(saved.made);
+  EXPECT_EQ(saved.reason, Util::ChangedSinceText(Room("Corridor")));
+  ASSERT_EQ(saved.said.size(), 1u);
+  EXPECT_NE(saved.said.front().find("it is completed"), std::string::npos) << saved.said.front();
+  ExpectRenamed();
+  EXPECT_EQ(ReadFile(kept), New("Corridor"));
+  EXPECT_EQ(fs::read_symlink(Room("Corridor")), kept);
+  EXPECT_TRUE(Util::NotePaths().empty());
+
+  fs::rename(At("Archetypes/Guard2.txt"), At("Archetypes/Guard.txt"));
+  for (const char* room : {"Arena", "Pit"})
+    WriteFile(Room(room), Old(room));
+  keepAsLink();
+  RenameKilledAfter(3);
+  ::chmod(Room("Pit").c_str(), 0444);
+  const std::vector<std::string> said = Util::SettleUnfinishedChanges();
+  ::chmod(Room("Pit").c_str(), 0644);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said.front().find("so it is undone"), std::string::npos) << said.front();
+  EXPECT_EQ(ReadFile(kept), Old("Corridor"));
+  EXPECT_EQ(fs::read_symlink(Room("Corridor")), kept);
+  EXPECT_EQ(ReadFile(At("Archetypes/Guard.txt")), "Transform\n{\n}\n");
+  for (const char* room : {"Arena", "Pit"})
+    EXPECT_EQ(ReadFile(Room(room)), Old(room)) << room;
+  EXPECT_TRUE(Util::NotePaths().empty());
+}
+
 // The note's link stands for the room only while that very link stands at
 // its place: another link (to a file that holds the same text), a file
 // where the link was, or a link where the note noted none is a change

@@ -458,7 +458,8 @@ TEST_F(UnfinishedRenameProgram, ARoomUnreadableAtTheStartKeepsTheNoteAndTheStart
 // the rooms named Guard2 while Guard.txt stood (or the reverse) for good.
 // Now the next start makes the rename whole through the very links it
 // noted: every room is still a link to its file, and names Guard2.
-TEST_F(UnfinishedRenameProgram, ARenameKilledAtAnyStepWithItsRoomsKeptAsLinksIsWholeAfterTheNextStart)
+TEST_F(UnfinishedRenameProgram,
+       ARenameKilledAtAnyStepWithItsRoomsKeptAsLinksIsWholeAfterTheNextStart)
 {
   const auto sample = TestSupport::FilesBelow(m_Folder.Data().string());
   const fs::path inside = m_Folder.Data() / "Kept";
@@ -478,8 +479,8 @@ TEST_F(UnfinishedRenameProgram, ARenameKilledAtAnyStepWithItsRoomsKeptAsLinksIsW
     {
       const std::string name = fs::path(path).filename().string();
       const bool in = linked.size() % 2 == 0;
-      linked.push_back({path, in ? "../Kept/" + name : (outside / name).string(),
-                        (in ? inside : outside) / name});
+      linked.push_back(
+        {path, in ? "../Kept/" + name : (outside / name).string(), (in ? inside : outside) / name});
     }
   ASSERT_GE(linked.size(), 4u);
   const std::size_t steps = linked.size() + 1;
