@@ -188,6 +188,14 @@ bool FileChange::Plan(const std::vector<Step>& steps, std::vector<FileStep>& pla
     FileStep made;
     made.path = step.path;
     made.backup = step.backup;
+    // A link at the file's place is noted with where it leads: the step
+    // reaches the file through that very link alone.
+    const WriteTarget target = WriteTarget::Of(step.path);
+    if (!target.link.empty())
+    {
+      made.link = target.link;
+      made.leads = target.file;
+    }
     switch (step.kind)
     {
     case Kind::Write: {
@@ -195,14 +203,12 @@ bool FileChange::Plan(const std::vector<Step>& steps, std::vector<FileStep>& pla
       // A file of several names is written through itself, so that every
       // name leads to the new text: the file a link leads to, told by its
       // device and inode.
-      const WriteTarget target = WriteTarget::Of(step.path);
       struct stat status
       {
       };
       if (target.exists && target.otherNames && ::stat(target.file.c_str(), &status) == 0)
       {
         made.kind = FileStep::Kind::Through;
-        made.path = target.file;
         made.device = status.st_dev;
         made.inode = status.st_ino;
       }

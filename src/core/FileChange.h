@@ -34,7 +34,9 @@ struct FileStep;
 // reported in between goes to the log only (CaughtReports), so that no
 // report box can end the program with the change half made.  Each file is
 // backed up before it is changed.  A file of several names is written
-// through itself, so that every name leads to the new text.
+// through itself, so that every name leads to the new text.  A file kept
+// as a link is written through it; its step notes the link and where it
+// leads, and reaches the file through that very link alone.
 //
 // A change of several steps, or with a file written through itself, is
 // noted before its first step (JournalNote), with every step, what each

@@ -10,6 +10,7 @@
 #include "core/WriteTarget.h"
 #include "core/WriteThrough.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -70,7 +71,15 @@ struct ThroughFile
 ThroughFile OpenThrough(const FileStep& step)
 {
   ThroughFile file;
-  file.error = OpenToWriteThrough(NormalizePath(step.path), file.descriptor);
+  // Through the link the step noted alone.
+  std::string word;
+  const std::string reached = FileReachedAt(step, NormalizePath(step.path), word);
+  if (reached.empty())
+  {
+    file.other = true;
+    return file;
+  }
+  file.error = OpenToWriteThrough(reached, file.descriptor);
   if (file.error)
     return file;
   if ((file.error = LockForRewrite(file.descriptor, kRewriteLockWaitMilliseconds)))
@@ -150,17 +159,17 @@ std::string MakeStep(const FileStep& step, StepsMade& result)
     error.clear();
     return std::string();
   }
-  // Right before the step: the file holds what the change found, and
-  // nothing has taken the place a file moves to.
-  std::optional<std::string> now;
-  std::string why;
-  if (!BytesOfFile(step.path, now, &why))
+  // Right before the step: the file holds what the change found (through
+  // the link it found there, and no other), and nothing has taken the
+  // place a file moves to.
+  const PlaceNow now = LookAtPlace(step, step.path, LargestTextOf(step));
+  if (now.found == PlaceNow::Found::Unreadable)
   {
     result.outcome = Outcome::Refused;
-    return CannotWriteText(step.path,
-                           "It could not be read again right before it was changed (" + why + ")");
+    return CannotWriteText(step.path, "It could not be read again right before it was changed (" +
+                                        now.word + ")");
   }
-  if (now != step.before)
+  if (now.found == PlaceNow::Found::Other || now.bytes != step.before)
     return changedSince();
   switch (step.kind)
   {
@@ -259,15 +268,24 @@ Back PutBackStep(const FileStep& step, WayBack& wayBack)
         CannotPutBack(step.path, std::error_code(failure, std::generic_category()).message()));
     return Back::Done;
   }
-  std::optional<std::string> now;
-  std::string why;
-  if (!BytesOfFile(step.path, now, &why))
-    return failed(CannotPutBack(step.path, why));
+  // Each place looked at as the settling looks at it: no link followed but
+  // the one the step noted, nothing read past the step's texts; anything
+  // else there was changed since.
+  const std::size_t most = LargestTextOf(step);
+  const PlaceNow place = LookAtPlace(step, step.path, most);
+  if (place.found == PlaceNow::Found::Unreadable)
+    return failed(CannotPutBack(step.path, place.word));
+  if (place.found == PlaceNow::Found::Other)
+    return Back::ChangedSince;
+  const std::optional<std::string>& now = place.bytes;
   if (step.kind == FileStep::Kind::Move)
   {
-    std::optional<std::string> there;
-    if (!BytesOfFile(step.to, there, &why))
-      return failed(CannotPutBack(step.to, why));
+    const PlaceNow moved = LookAtPlace(step, step.to, most);
+    if (moved.found == PlaceNow::Found::Unreadable)
+      return failed(CannotPutBack(step.to, moved.word));
+    if (moved.found == PlaceNow::Found::Other)
+      return Back::ChangedSince;
+    const std::optional<std::string>& there = moved.bytes;
     if (now == step.before && !there)
       return Back::AsFound;
     if (now || there != step.before)
@@ -286,6 +304,85 @@ Back PutBackStep(const FileStep& step, WayBack& wayBack)
   const std::string notGiven = GiveBack(step);
   return notGiven.empty() ? Back::Done : failed(notGiven);
 }
+}
+
+std::string FileReachedAt(const JournalStep& step, const std::string& place, std::string& word)
+{
+  struct stat status
+  {
+  };
+  // Nothing there, or what cannot be looked at (which the read says).
+  if (::lstat(place.c_str(), &status) != 0)
+    return place;
+  if (!S_ISLNK(status.st_mode))
+  {
+    // Where the step noted a link, another file took its place.
+    if (step.link.empty())
+      return place;
+    word = "the link at its place was changed since";
+    return std::string();
+  }
+  if (step.link.empty())
+  {
+    word = "a link stands at its place now";
+    return std::string();
+  }
+  std::error_code error;
+  const fs::path text = fs::read_symlink(place, error);
+  const fs::path leads = error ? fs::path() : fs::canonical(place, error);
+  if (error || text != step.link || leads != step.leads)
+  {
+    word = "the link at its place was changed since";
+    return std::string();
+  }
+  return step.leads;
+}
+
+PlaceNow LookAtPlace(const JournalStep& step, const std::string& place, std::size_t most)
+{
+  PlaceNow now;
+  const auto found = [&now](PlaceNow::Found what, std::string word) {
+    now.found = what;
+    now.word = std::move(word);
+    return now;
+  };
+  std::string word;
+  const std::string file = FileReachedAt(step, NormalizePath(place), word);
+  if (file.empty())
+    return found(PlaceNow::Found::Other, word);
+  struct stat status
+  {
+  };
+  if (::lstat(file.c_str(), &status) != 0)
+  {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return now;
+    return found(PlaceNow::Found::Unreadable,
+                 std::error_code(errno, std::generic_category()).message());
+  }
+  if (S_ISLNK(status.st_mode))
+    return found(PlaceNow::Found::Other, "the link at its place was changed since");
+  if (!S_ISREG(status.st_mode))
+    return found(PlaceNow::Found::Other, "what stands at its place is no regular file");
+  if (static_cast<std::size_t>(status.st_size) > most)
+    return found(PlaceNow::Found::Other, "changed since");
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const OpenFile closer(descriptor);
+  std::string read;
+  const int failure = descriptor < 0 ? errno : ReadToEnd(descriptor, read, 0, most);
+  if (failure == EFBIG)
+    return found(PlaceNow::Found::Other, "changed since");
+  if (failure != 0)
+    return found(PlaceNow::Found::Unreadable,
+                 std::error_code(failure, std::generic_category()).message());
+  now.bytes.emplace(std::move(read));
+  return now;
+}
+
+std::size_t LargestTextOf(const JournalStep& step)
+{
+  const std::size_t most = std::max(step.before ? step.before->size() : 0, step.after.size());
+  return std::max(most, step.afterSize);
 }
 
 std::string CheckFileStep(const FileStep& step)
@@ -387,27 +484,43 @@ bool BytesOfFile(const std::string& path, std::optional<std::string>& bytes, std
   return true;
 }
 
+namespace
+{
+// "The file <a>", "The files <a> and <b>", "The files <a>, <b> and <c>".
+std::string TheFiles(const std::vector<std::string>& files)
+{
+  std::string text = files.size() == 1 ? "The file " : "The files ";
+  for (std::size_t i = 0; i < files.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + NormalizePath(files[i]);
+  return text;
+}
+
+// The sentence of the files changed since, which keep that text, with
+// what follows it (";..." or ".").
+std::string ChangedSinceSentence(const std::vector<std::string>& files, const std::string& follows)
+{
+  const bool one = files.size() == 1;
+  return " " + TheFiles(files) + (one ? " was" : " were") +
+         " changed since the change wrote it (another program or game saved it) and keep" +
+         (one ? "s" : "") + " that text" + follows;
+}
+}
+
 std::string WayBack::Text() const
 {
+  if (Whole())
+    return changedSince.empty()
+             ? " Every file changed before it was put back as it was."
+             : ChangedSinceSentence(changedSince,
+                                    "; every other file changed before it was put back as it was.");
+  // Not whole: no sentence speaks of every other file, since some were not
+  // put back; each is named where it stands.
   std::string text;
-  if (changedSince.empty())
-    text = failed.empty() ? " Every file changed before it was put back as it was."
-                          : " Every other file changed before it was put back as it was.";
-  else
-  {
-    std::string files;
-    for (std::size_t i = 0; i < changedSince.size(); ++i)
-      files += (i == 0                         ? ""
-                : i + 1 == changedSince.size() ? " and "
-                                               : ", ") +
-               NormalizePath(changedSince[i]);
-    text = " " + std::string(changedSince.size() == 1 ? "The file " : "The files ") + files +
-           (changedSince.size() == 1 ? " was" : " were") +
-           " changed since the change wrote it (another program or game saved it) and "
-           "keep" +
-           (changedSince.size() == 1 ? "s" : "") +
-           " that text; every other file changed before it was put back as it was.";
-  }
+  if (!asBefore.empty())
+    text += " " + TheFiles(asBefore) +
+            (asBefore.size() == 1 ? " was put back as it was." : " were put back as they were.");
+  if (!changedSince.empty())
+    text += ChangedSinceSentence(changedSince, ".");
   for (const std::string& sentence : failed)
     text += " " + sentence;
   return text;
@@ -462,8 +575,9 @@ WayBack PutBackSteps(const std::vector<FileStep>& made)
         wayBack.putBack.push_back(step->to);
         wayBack.folders.push_back(FolderOf(step->to));
       }
+      wayBack.asBefore.push_back(step->path);
       break;
-    case Back::AsFound:
+    case Back::AsFound: wayBack.asBefore.push_back(step->path); break;
     case Back::Failed: break;
     }
   }
@@ -472,15 +586,18 @@ WayBack PutBackSteps(const std::vector<FileStep>& made)
 
 std::string StepStandsNow(const FileStep& step)
 {
-  std::optional<std::string> now;
-  if (!BytesOfFile(step.path, now))
-    return "could not be read";
+  const std::size_t most = LargestTextOf(step);
+  const PlaceNow place = LookAtPlace(step, step.path, most);
+  if (place.found != PlaceNow::Found::Bytes)
+    return place.found == PlaceNow::Found::Other ? "changed since" : "could not be read";
+  const std::optional<std::string>& now = place.bytes;
   switch (step.kind)
   {
   case FileStep::Kind::Move: {
-    std::optional<std::string> there;
-    if (!BytesOfFile(step.to, there))
-      return "could not be read";
+    const PlaceNow moved = LookAtPlace(step, step.to, most);
+    if (moved.found != PlaceNow::Found::Bytes)
+      return moved.found == PlaceNow::Found::Other ? "changed since" : "could not be read";
+    const std::optional<std::string>& there = moved.bytes;
     if (!now && there == step.before)
       return "moved to " + step.to;
     return now == step.before && !there ? "not yet moved to " + step.to : "changed since";

@@ -14,7 +14,8 @@
 // change that a process left unfinished (UnfinishedChanges).  Each step is
 // made only while its file holds what the change found there, and put back
 // only while it holds what the step left, so that neither ever writes over
-// what another program saved in between.
+// what another program saved in between.  A step reaches its file through
+// no link but the one it noted at the file's place (FileReachedAt).
 namespace Util
 {
 // A step as the note names it (the file's path, where it moves, the file
@@ -34,7 +35,8 @@ struct FileStep : JournalStep
 struct WayBack
 {
   // Files that held neither what their step left nor what it found: another
-  // program changed them since, and they keep their text.
+  // program changed them since (or something else stands at their place),
+  // and they keep their text.
   std::vector<std::string> changedSince;
   // A sentence for each file that could not be put back, naming the file,
   // why, and the backup that holds its text.
@@ -42,13 +44,53 @@ struct WayBack
   // The files it put back (for a move, both paths), and their folders.
   std::vector<std::string> putBack;
   std::vector<std::string> folders;
+  // Every file that is as it was before the change, one name for each
+  // step (for a move, the path it is back at): those it put back, and
+  // those it found so.
+  std::vector<std::string> asBefore;
 
   bool Whole() const { return failed.empty(); }
-  // What a person is told of it after the reason of the failure: " Every
-  // file changed before it was put back as it was." and, where it was not
-  // whole, the files changed since and those that could not be put back.
+  // What a person is told of it after the reason of the failure.  Whole:
+  // " Every file changed before it was put back as it was.", or the files
+  // changed since, which keep that text, and that every other file was put
+  // back.  Otherwise each of the three apart: the files put back, the
+  // files changed since, and a sentence for each file that could not be
+  // put back.
   std::string Text() const;
 };
+
+// What stands at a place of a step (the file's path, or the path a file
+// moves to) as the settling of a change and a way back look at it.
+struct PlaceNow
+{
+  enum class Found
+  {
+    // Nothing stands there (`bytes` none), or a regular file that holds
+    // `bytes`.
+    Bytes,
+    // Something that holds none of the step's texts (`word` says what): a
+    // link the step did not note, another link where it noted one, a
+    // folder, a named pipe, a device, a file larger than its texts.
+    Other,
+    // It could not be read (`word` says why).
+    Unreadable,
+  };
+  Found found = Found::Bytes;
+  std::optional<std::string> bytes;
+  std::string word;
+};
+
+// The file that the step reads and writes at the place: the place itself
+// where the step noted no link and none stands there (or nothing does);
+// the file the noted link leads to while that very link stands there (the
+// same text, leading to the same file).  Empty where any other link stands
+// there, or anything but the noted link; `word` then says which.
+std::string FileReachedAt(const JournalStep& step, const std::string& place, std::string& word);
+// Looks at the place of the step without following any link but the one
+// it noted (FileReachedAt), reading no more than `most` bytes.
+PlaceNow LookAtPlace(const JournalStep& step, const std::string& place, std::size_t most);
+// The size of the step's largest text: no file of it is read further.
+std::size_t LargestTextOf(const JournalStep& step);
 
 // What making the steps did.
 struct StepsMade
@@ -80,8 +122,9 @@ struct StepsMade
 // one is to move, or none where one is to move from.  Empty when it may.
 std::string CheckFileStep(const FileStep& step);
 
-// Makes the steps in order, each only while its file holds `before`
-// (otherwise the step is refused: "It was changed since it was read").  A
+// Makes the steps in order, each only while its file holds `before`, as
+// LookAtPlace finds it (otherwise the step is refused: "It was changed
+// since it was read").  A
 // step that fails or is refused ends the run; with `putBack` the steps
 // made before it are put back, newest first (PutBackSteps), before this
 // returns.  `afterEach`, when given, is called with the number of steps
@@ -93,8 +136,10 @@ StepsMade MakeSteps(const std::vector<FileStep>& steps, bool putBack,
 // newest first: each file is given back what it held before, only while
 // it holds what the step left (`after` for a write; for a move, the file at
 // `to` holds `before` and nothing stands at `path`; for a removal, nothing
-// stands at `path`).  A file that holds what its step found already is
-// left; one that holds anything else was changed since and keeps its
+// stands at `path`), each place looked at as the settling looks at it
+// (LookAtPlace).  A file that holds what its step found already is left;
+// one that holds anything else (or a link the step did not note, a folder,
+// a named pipe, a device at its place) was changed since and keeps its
 // text; the way back goes on either way.
 WayBack PutBackSteps(const std::vector<FileStep>& made);
 

@@ -106,6 +106,17 @@ public:
     m_At += size + 1;
     return true;
   }
+  // The line of the key, with its value, when the next line is one: a
+  // line that notes of earlier versions lack.
+  bool Optional(const std::string& wanted, std::string& value)
+  {
+    const std::size_t at = m_At;
+    std::string key;
+    if (Line(key, value) && key == wanted)
+      return true;
+    m_At = at;
+    return false;
+  }
   bool AtEnd() const { return m_At == m_Bytes.size(); }
 
 private:
@@ -132,6 +143,15 @@ bool ReadStep(NoteReader& reader, JournalStep& step)
       return false;
     words.str(value);
     if (!(words >> step.device >> step.inode))
+      return false;
+  }
+  if (reader.Optional("Link:", value))
+  {
+    step.link = FromOneLine(value);
+    if (step.link.empty() || !reader.Expect("Leads:", value))
+      return false;
+    step.leads = FromOneLine(value);
+    if (step.leads.empty())
       return false;
   }
   if (!reader.Bytes("Before:", step.before))
@@ -298,6 +318,8 @@ std::string JournalBytes(const JournalRecord& record)
       bytes += "To: " + OnOneLine(step.to) + "\n";
     if (step.kind == JournalStep::Kind::Through)
       bytes += "Inode: " + std::to_string(step.device) + " " + std::to_string(step.inode) + "\n";
+    if (!step.link.empty())
+      bytes += "Link: " + OnOneLine(step.link) + "\nLeads: " + OnOneLine(step.leads) + "\n";
     bytes += Block("Before:", step.before);
     if (Writes(step.kind))
       bytes += Block("After:", step.after);

@@ -24,11 +24,14 @@
 //   File: <path>
 //   To: <path>                            (Move)
 //   Inode: <device> <inode>               (Through)
+//   Link: <the link's text>               (a link at the file's place)
+//   Leads: <path>                         (with Link: the file it leads to)
 //   Before: none | <size>, then the bytes and a line feed
 //   After: <size>, then the bytes and a line feed   (Write, Through)
 //   End
 // Notes of changes of several files written before steps through a file
-// were noted so have the same form without Through steps.  Notes that
+// were noted so have the same form without Through steps; notes written
+// before the links at the files' places were noted have no Link: lines.  Notes that
 // earlier versions wrote for a rewrite in place alone ("Rewrite-...")
 // named the file, the backup that kept its old text, and the new text (or,
 // in the earliest form, the new text's size and hash); they are read as a
@@ -68,6 +71,13 @@ struct JournalStep
   std::string to;
   unsigned long long device = 0;
   unsigned long long inode = 0;
+  // The link that stood at `path` when the change was noted, which the
+  // step writes through (or, for a move or a removal, moves or removes):
+  // its text, and the file it led to (its real path, every link
+  // followed).  Both empty where no link stood there.  The file it leads
+  // to is written only while that very link stands at the step's place.
+  std::string link;
+  std::string leads;
   // What the file held before the step; none when no file stood there
   // (or, for a note of an earlier version, when `kept` holds it).
   std::optional<std::string> before;

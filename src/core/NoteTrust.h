@@ -14,8 +14,10 @@ namespace Util
 // True when the file at the absolute path lies below the data folder
 // (File::GetDataDirectory()) or the player's folder (GetAppDataDirectory()),
 // its folders resolved.  A link at the file's own place is taken as it
-// stands, not followed: it is the game's, and what it leads to is never
-// written through it.
+// stands, not followed: it is the game's, and what it leads to is written
+// through it only where the note's step noted that very link (its text and
+// the file it leads to, JournalStep), and only while it stands there so,
+// as the game's own save writes through it.
 bool IsGameFile(const std::string& path);
 // True when the file at the absolute path, every link followed, lies below
 // the player's backups ("<app data>/Backup/") or notes' folder

@@ -237,61 +237,21 @@ struct Judged
   std::optional<std::string> now;
 };
 
-// The bytes of the file at the path that is no larger than `most` bytes:
-// none when nothing stands there.  Stand::Other for anything but a regular
-// file (`word` says what) and for a larger one, which is none of the texts
-// looked for; Stand::Unreadable when it cannot be read.
-bool BytesNow(const std::string& path, std::size_t most, std::optional<std::string>& bytes,
+// The bytes at the place of the step (its path, or where it moves to),
+// looked at as the way back looks (LookAtPlace): none when nothing stands
+// there.  Stand::Other for a link the step did not note, anything but a
+// regular file (`word` says what) and a file larger than the step's
+// texts; Stand::Unreadable when it cannot be read.
+bool BytesNow(const JournalStep& step, const std::string& place, std::optional<std::string>& bytes,
               Judged& judged)
 {
-  bytes.reset();
-  struct stat status
-  {
-  };
-  if (::lstat(path.c_str(), &status) != 0)
-  {
-    if (errno == ENOENT || errno == ENOTDIR)
-      return true;
-    judged = {Stand::Unreadable, Reason(errno), std::nullopt};
-    return false;
-  }
-  if (S_ISLNK(status.st_mode))
-  {
-    judged = {Stand::Other, "a link stands at its place now", std::nullopt};
-    return false;
-  }
-  if (!S_ISREG(status.st_mode))
-  {
-    judged = {Stand::Other, "what stands at its place is no regular file", std::nullopt};
-    return false;
-  }
-  if (static_cast<std::size_t>(status.st_size) > most)
-  {
-    judged = {Stand::Other, "changed since", std::nullopt};
-    return false;
-  }
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  const OpenFile closer(descriptor);
-  std::string read;
-  const int failure = descriptor < 0 ? errno : ReadToEnd(descriptor, read, 0, most);
-  if (failure == EFBIG)
-  {
-    judged = {Stand::Other, "changed since", std::nullopt};
-    return false;
-  }
-  if (failure != 0)
-  {
-    judged = {Stand::Unreadable, Reason(failure), std::nullopt};
-    return false;
-  }
-  bytes.emplace(std::move(read));
-  return true;
-}
-
-std::size_t LargestOf(const JournalStep& step)
-{
-  std::size_t most = std::max(step.before ? step.before->size() : 0, step.after.size());
-  return std::max(most, step.afterSize);
+  PlaceNow now = LookAtPlace(step, place, LargestTextOf(step));
+  bytes = std::move(now.bytes);
+  if (now.found == PlaceNow::Found::Bytes)
+    return true;
+  judged = {now.found == PlaceNow::Found::Other ? Stand::Other : Stand::Unreadable, now.word,
+            std::nullopt};
+  return false;
 }
 
 // The text from before an earlier version's rewrite, from the file that
@@ -329,10 +289,15 @@ std::string KeptBefore(const KeptText& kept, std::string& problem)
 Judged JudgeThrough(JournalStep& step, bool atStart)
 {
   Judged judged;
+  // The file itself, or the one the link the step noted leads to.
+  std::string word;
+  const std::string file = FileReachedAt(step, step.path, word);
+  if (file.empty())
+    return {Stand::Other, word, std::nullopt};
   struct stat status
   {
   };
-  if (::lstat(step.path.c_str(), &status) != 0)
+  if (::lstat(file.c_str(), &status) != 0)
   {
     if (errno == ENOENT)
       return atStart ? Judged{Stand::Missing, "missing", std::nullopt}
@@ -355,7 +320,7 @@ Judged JudgeThrough(JournalStep& step, bool atStart)
   };
   if (!sameFile(status))
     return {Stand::Other, "another file stands at its place now", std::nullopt};
-  const int descriptor = ::open(step.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   const OpenFile closer(descriptor);
   if (descriptor < 0)
     return {Stand::Unreadable, Reason(errno), std::nullopt};
@@ -368,7 +333,7 @@ Judged JudgeThrough(JournalStep& step, bool atStart)
   if (!step.before && status.st_size != static_cast<off_t>(step.after.size()))
     return {Stand::BeforeLost, std::string(), std::nullopt};
   std::string now;
-  const std::size_t most = LargestOf(step);
+  const std::size_t most = LargestTextOf(step);
   const int failure = ReadToEnd(descriptor, now, 0, most);
   if (failure == EFBIG)
     return {Stand::Other, "changed since", std::nullopt};
@@ -406,7 +371,7 @@ Judged JudgeStep(JournalStep& step, bool atStart)
     return JudgeThrough(step, atStart);
   Judged judged;
   std::optional<std::string> now;
-  if (!BytesNow(step.path, LargestOf(step), now, judged))
+  if (!BytesNow(step, step.path, now, judged))
     return judged;
   judged.now = now;
   judged.word = "changed since";
@@ -422,7 +387,7 @@ Judged JudgeStep(JournalStep& step, bool atStart)
     break;
   case JournalStep::Kind::Move: {
     std::optional<std::string> there;
-    if (!BytesNow(step.to, LargestOf(step), there, judged))
+    if (!BytesNow(step, step.to, there, judged))
       return judged;
     judged.stand = !now && there && there == step.before ? Stand::After
                    : now == step.before && !there        ? Stand::Before

@@ -23,12 +23,15 @@
 // up first, and changed only while it holds what was found), since the
 // person asked for the change.  Should a step fail, every step of the
 // change is undone instead, each file given back what it held before, only
-// while it holds what the change left.  A file changed since (a hand edit,
-// another save, another file at its place) leaves every file of the change
-// as it is.  Either way one WARNING names the change, every file and what
-// was done; a change found whole only loses its note.  A file that cannot
-// be read, and a change that could neither be completed nor undone, are an
-// ERROR, and the note stays for the next start.  A note goes only after
+// while it holds what the change left.  A file kept as a link is read and
+// written through the link its step noted, while that very link stands at
+// its place.  A file changed since (a hand edit, another save, another
+// file at its place, a link the note does not name or another than the one
+// it names) leaves every file of the change as it is.  Either way one
+// WARNING names the change, every file and what was done; a change found
+// whole only loses its note.  A file that cannot be read, and a change that
+// could neither be completed nor undone, are an ERROR, and the note stays
+// for the next start.  A note goes only after
 // what its settling wrote reached the disk.
 namespace Util
 {

@@ -25,7 +25,10 @@ WriteTarget WriteTarget::Of(const std::string& path)
   {
     const fs::path resolved = fs::canonical(target.path, error);
     if (!error)
+    {
       target.file = resolved.string();
+      target.link = fs::read_symlink(target.path, error).string();
+    }
   }
   target.exists = fs::is_regular_file(target.file, error);
   target.refusal = ReadOnlyRefusal(target.file);

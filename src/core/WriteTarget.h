@@ -19,6 +19,10 @@ struct WriteTarget
   // file, the file it leads to (its real path, every link on the way
   // followed), so that the link stays and leads to the new text.
   std::string file;
+  // The text of the link at the path's own place, where `file` is reached
+  // through one; empty otherwise.  A change notes it with its step, so
+  // that the file is written through that very link alone.
+  std::string link;
   // Why nothing may be written there: WriteRefusal's (what stands there is
   // no regular file, or a loop of links), else ReadOnlyRefusal's; empty
   // when the file may be written.

@@ -16,6 +16,7 @@
 #include "core/ProcessIdentity.h"
 #include "core/UnfinishedChanges.h"
 #include "support/EngineHelpers.h"
+#include "support/Fork.h"
 #include "support/Guard.h"
 #include "support/TestFiles.h"
 #include "support/UnreadablePath.h"
@@ -136,6 +137,26 @@ protected:
     fs::remove(go);
     fs::remove(go + ".paused");
     return result;
+  }
+
+  // The rename as the game makes it, in a child process killed after its
+  // step `step` (the test switch EMBERHOLLOW_PAUSE_AFTER_STEP holds it
+  // there), its note standing.
+  void RenameKilledAfter(std::size_t step) const
+  {
+    const std::string go = m_Folder / "go";
+    const CoreTest::ScopedEnvironment pause("EMBERHOLLOW_PAUSE_AFTER_STEP",
+                                            (std::to_string(step) + ":" + go).c_str());
+    const Util::FileChange rename = RenameChange();
+    TestSupport::ChildWork child(
+      [&rename] { return std::string(rename.Apply().made ? "made" : "not made"); });
+    const auto deadline = std::chrono::steady_clock::now() + TestSupport::OutcomeDeadline();
+    while (!fs::exists(go + ".paused") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fs::exists(go + ".paused")) << "the rename was never held after step " << step;
+    ::kill(child.Id(), SIGKILL);
+    EXPECT_EQ(child.Outcome(), "ended by Killed");
+    fs::remove(go + ".paused");
   }
 
   // Every file as the whole rename leaves it.
@@ -322,6 +343,8 @@ TEST_F(UnfinishedChange, ANoteReadsBackWholeAndABrokenOneIsNone)
   record.steps[1].after = "";
   record.steps[2].before.reset();
   record.steps[3].after = std::string("\r\n\0 zero", 8);
+  record.steps[2].link = "../Kept/Corridor\nof a line \\ more.txt";
+  record.steps[2].leads = At("Kept/Corridor\nof a line \\ more.txt");
   Util::JournalStep remove;
   remove.kind = Util::JournalStep::Kind::Remove;
   remove.path = At("Rooms/Old\\one.txt");
@@ -338,6 +361,8 @@ TEST_F(UnfinishedChange, ANoteReadsBackWholeAndABrokenOneIsNone)
     EXPECT_EQ(read.steps[i].kind, record.steps[i].kind);
     EXPECT_EQ(read.steps[i].path, record.steps[i].path);
     EXPECT_EQ(read.steps[i].to, record.steps[i].to);
+    EXPECT_EQ(read.steps[i].link, record.steps[i].link);
+    EXPECT_EQ(read.steps[i].leads, record.steps[i].leads);
     EXPECT_EQ(read.steps[i].before, record.steps[i].before);
     EXPECT_EQ(read.steps[i].after, record.steps[i].after);
   }
@@ -349,6 +374,13 @@ TEST_F(UnfinishedChange, ANoteReadsBackWholeAndABrokenOneIsNone)
       std::string longer = bytes;
       longer.replace(longer.find("After: 0"), 8, "After: 9");
       return longer;
+    }(),
+    // A link without the file it leads to.
+    [&] {
+      std::string cut = bytes;
+      const std::size_t leads = cut.find("\nLeads: ");
+      cut.erase(leads + 1, cut.find('\n', leads + 1) - leads);
+      return cut;
     }(),
   };
   for (const std::string& note : broken)
@@ -700,6 +732,290 @@ TEST_F(UnfinishedChange, AFileThatCannotBeReadKeepsTheNoteForTheNextStart)
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said.front().find("it is completed"), std::string::npos) << said.front();
   ExpectRenamed();
+}
+
+// A room kept as a link (to a file in the data folder, or outside it) is
+// written through its link.  A rename killed part of the way left the
+// link taken for a file changed since at the next start: nothing was
+// touched, the note went, and the rename stayed half made for good.  Now
+// the step notes the link and where it leads, and the next start, finding
+// that very link there, completes the rename through it, killed at any
+// step.
+TEST_F(UnfinishedChange, ARenameKilledWithALinkedRoomIsCompletedThroughItsLink)
+{
+  const TestSupport::TemporaryFolder outside("eh-linked-room");
+  const struct
+  {
+    const char* what;
+    // The file the room's link leads to, and the link's text.
+    std::string kept;
+    std::string link;
+  } places[] = {
+    {"kept in the data folder", At("Kept/Corridor.txt"), "../Kept/Corridor.txt"},
+    {"kept outside the data folder", outside / "Corridor.txt", outside / "Corridor.txt"},
+  };
+  for (const auto& place : places)
+    for (std::size_t made = 1; made <= 4; ++made)
+    {
+      SCOPED_TRACE(std::string(place.what) + ", killed after step " + std::to_string(made));
+      WriteFile(place.kept, Old("Corridor"));
+      fs::remove(Room("Corridor"));
+      fs::create_symlink(place.link, Room("Corridor"));
+      RenameKilledAfter(made);
+      ASSERT_EQ(Util::NotePaths().size(), 1u);
+      Util::JournalRecord noted;
+      ASSERT_TRUE(Util::ReadJournal(ReadFile(Util::NotePaths().front()), noted));
+      ASSERT_EQ(noted.steps.size(), 4u);
+      EXPECT_EQ(noted.steps[2].path, Room("Corridor"));
+      EXPECT_EQ(noted.steps[2].link, place.link);
+      EXPECT_EQ(noted.steps[2].leads, fs::canonical(place.kept).string());
+
+      std::vector<std::string> said;
+      const std::string log =
+        TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
+      ExpectRenamed();
+      EXPECT_TRUE(Util::NotePaths().empty());
+      EXPECT_EQ(fs::read_symlink(Room("Corridor")), place.link);
+      EXPECT_EQ(ReadFile(place.kept), New("Corridor"));
+      EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+      if (made == 4)
+        EXPECT_TRUE(said.empty()) << log;
+      else
+      {
+        ASSERT_EQ(said.size(), 1u) << log;
+        EXPECT_NE(said.front().find("it is completed"), std::string::npos) << said.front();
+        EXPECT_NE(said.front().find(Room("Corridor") +
+                                    (made >= 3 ? " (its new text)" : " (its text from before)")),
+                  std::string::npos)
+          << said.front();
+      }
+
+      fs::rename(At("Archetypes/Guard2.txt"), At("Archetypes/Guard.txt"));
+      for (const char* room : {"Arena", "Corridor", "Pit"})
+      {
+        fs::remove(Room(room));
+        WriteFile(Room(room), Old(room));
+      }
+      fs::remove_all(Util::GetAppDataDirectory() + "Backup");
+    }
+}
+
+// A save of the linked room itself settles the rename first, through the
+// room's link, and is refused for the room as changed since; a rename that
+// cannot be completed (a room it has still to write is read-only) is
+// undone through the link as well.
+TEST_F(UnfinishedChange, ALinkedRoomIsSettledThroughItsLinkAtASaveAndUndoneThroughIt)
+{
+  const TestSupport::TemporaryFolder outside("eh-linked-room");
+  const std::string kept = outside / "Corridor.txt";
+  const auto keepAsLink = [&] {
+    WriteFile(kept, Old("Corridor"));
+    fs::remove(Room("Corridor"));
+    fs::create_symlink(kept, Room("Corridor"));
+  };
+  keepAsLink();
+  RenameKilledAfter(2);
+  Util::FileChange save("the save of the room Corridor");
+  save.Write(Room("Corridor"), "{\n  // Corridor, saved\n}\n");
+  const Util::FileChange::Result saved = save.Apply();
+  EXPECT_FALSE(saved.made);
+  EXPECT_EQ(saved.reason, Util::ChangedSinceText(Room("Corridor")));
+  ASSERT_EQ(saved.said.size(), 1u);
+  EXPECT_NE(saved.said.front().find("it is completed"), std::string::npos) << saved.said.front();
+  ExpectRenamed();
+  EXPECT_EQ(ReadFile(kept), New("Corridor"));
+  EXPECT_EQ(fs::read_symlink(Room("Corridor")), kept);
+  EXPECT_TRUE(Util::NotePaths().empty());
+
+  fs::rename(At("Archetypes/Guard2.txt"), At("Archetypes/Guard.txt"));
+  for (const char* room : {"Arena", "Pit"})
+    WriteFile(Room(room), Old(room));
+  keepAsLink();
+  RenameKilledAfter(3);
+  ::chmod(Room("Pit").c_str(), 0444);
+  const std::vector<std::string> said = Util::SettleUnfinishedChanges();
+  ::chmod(Room("Pit").c_str(), 0644);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said.front().find("so it is undone"), std::string::npos) << said.front();
+  EXPECT_EQ(ReadFile(kept), Old("Corridor"));
+  EXPECT_EQ(fs::read_symlink(Room("Corridor")), kept);
+  EXPECT_EQ(ReadFile(At("Archetypes/Guard.txt")), "Transform\n{\n}\n");
+  for (const char* room : {"Arena", "Pit"})
+    EXPECT_EQ(ReadFile(Room(room)), Old(room)) << room;
+  EXPECT_TRUE(Util::NotePaths().empty());
+}
+
+// The note's link stands for the room only while that very link stands at
+// its place: another link (to a file that holds the same text), a file
+// where the link was, or a link where the note noted none is a change
+// since, and nothing of the rename is touched or written through it.
+TEST_F(UnfinishedChange, ARoomWhoseLinkChangedSinceLeavesTheRenameAsItIs)
+{
+  const TestSupport::TemporaryFolder outside("eh-linked-room");
+  const std::string kept = outside / "Corridor.txt";
+  const std::string other = outside / "Other.txt";
+  const struct
+  {
+    const char* what;
+    // Whether the rename is made with Corridor kept as a link.
+    bool linked;
+    // Done to Corridor after the rename was killed past its step.
+    std::function<void()> change;
+    std::string word;
+  } cases[] = {
+    {"the link led elsewhere, to the same text", true,
+     [&] {
+       WriteFile(other, New("Corridor"));
+       fs::remove(Room("Corridor"));
+       fs::create_symlink(other, Room("Corridor"));
+     },
+     "the link at its place was changed since"},
+    {"a file at the link's place, with the same text", true,
+     [&] {
+       fs::remove(Room("Corridor"));
+       WriteFile(Room("Corridor"), New("Corridor"));
+     },
+     "the link at its place was changed since"},
+    {"a link where none was noted, to the same text", false,
+     [&] {
+       WriteFile(other, New("Corridor"));
+       fs::remove(Room("Corridor"));
+       fs::create_symlink(other, Room("Corridor"));
+     },
+     "a link stands at its place now"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (c.linked)
+    {
+      WriteFile(kept, Old("Corridor"));
+      fs::remove(Room("Corridor"));
+      fs::create_symlink(kept, Room("Corridor"));
+    }
+    RenameKilledAfter(3);
+    ASSERT_EQ(Util::NotePaths().size(), 1u);
+    c.change();
+    const auto data = TestSupport::FilesBelow(m_Folder.Path());
+    const auto outsideFiles = TestSupport::FilesBelow(outside.Path());
+    std::vector<std::string> said;
+    const std::string log =
+      TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
+    EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), data);
+    EXPECT_EQ(TestSupport::FilesBelow(outside.Path()), outsideFiles);
+    ASSERT_EQ(said.size(), 1u) << log;
+    EXPECT_NE(said.front().find("a file of it was changed since, so no file of the change is "
+                                "touched. Its files: "),
+              std::string::npos)
+      << said.front();
+    EXPECT_NE(said.front().find(Room("Corridor") + " (" + c.word + ")"), std::string::npos)
+      << said.front();
+    EXPECT_TRUE(Util::NotePaths().empty());
+
+    fs::remove(At("Archetypes/Guard2.txt"));
+    WriteFile(At("Archetypes/Guard.txt"), "Transform\n{\n}\n");
+    for (const char* room : {"Arena", "Corridor", "Pit"})
+    {
+      fs::remove(Room(room));
+      WriteFile(Room(room), Old(room));
+    }
+    fs::remove(other);
+    fs::remove_all(Util::GetAppDataDirectory() + "Backup");
+  }
+}
+
+// The way back of a change that failed at a step followed a link at the
+// place of a file it had written: a room replaced by a link to a file
+// outside that held the step's text had the room's old text written
+// outside, said as put back.  Now each file is judged as the start's
+// settling judges it (no link followed but the one the step noted, no
+// regular file read past the step's texts): a link, a folder or a named
+// pipe there is a change since, kept and named, and nothing is written
+// through it.
+TEST_F(UnfinishedChange, AWayBackFollowsNoLinkAndKeepsWhatStandsAtAFilesPlace)
+{
+  const TestSupport::TemporaryFolder outside("eh-way-back");
+  const std::string target = outside / "Arena.txt";
+  const struct
+  {
+    const char* what;
+    // Put at the place of Arena, which the rename rewrote.
+    std::function<void()> put;
+  } cases[] = {
+    {"a link to a file outside that holds the step's text",
+     [&] {
+       WriteFile(target, New("Arena"));
+       fs::create_symlink(target, Room("Arena"));
+     }},
+    {"a folder", [&] { fs::create_directory(Room("Arena")); }},
+    {"a named pipe", [&] { ASSERT_EQ(::mkfifo(Room("Arena").c_str(), 0644), 0); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const Util::FileChange::Result result = ApplyPausedAfter(RenameChange(), 3, [&] {
+      fs::remove(Room("Arena"));
+      c.put();
+      // The next room cannot be written: the change goes back.
+      ::chmod(Room("Pit").c_str(), 0444);
+    });
+    ::chmod(Room("Pit").c_str(), 0644);
+    EXPECT_FALSE(result.made);
+    EXPECT_EQ(result.reason, "Could not write the file " + Room("Pit") +
+                               ": The file is read-only; it was left as it was before. The file " +
+                               Room("Arena") +
+                               " was changed since the change wrote it (another program or game "
+                               "saved it) and keeps that text; every other file changed before it "
+                               "was put back as it was.");
+    // What stands there stays; nothing is written through it.
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(Room("Arena"))));
+    if (fs::is_symlink(Room("Arena")))
+    {
+      EXPECT_EQ(ReadFile(target), New("Arena"));
+    }
+    EXPECT_EQ(ReadFile(Room("Corridor")), Old("Corridor"));
+    EXPECT_EQ(ReadFile(At("Archetypes/Guard.txt")), "Transform\n{\n}\n");
+    EXPECT_FALSE(fs::exists(At("Archetypes/Guard2.txt")));
+    EXPECT_TRUE(Util::NotePaths().empty());
+
+    fs::remove(Room("Arena"));
+    WriteFile(Room("Arena"), Old("Arena"));
+    fs::remove(target);
+    fs::remove_all(Util::GetAppDataDirectory() + "Backup");
+  }
+}
+
+// A way back that could not put every file back said "Every other file
+// changed before it was put back as it was." and then named a file that
+// was not.  Now it names the files put back, those another program changed
+// since (which keep that text) and those it could not put back, each
+// apart.
+TEST_F(UnfinishedChange, AWayBackThatFailsNamesTheFilesPutBackApartFromTheOthers)
+{
+  const std::string otherArena = "{\n  // Arena, saved elsewhere\n}\n";
+  const Util::FileChange::Result result = ApplyPausedAfter(RenameChange(), 3, [&] {
+    WriteFile(Room("Arena"), otherArena);
+    ::chmod(Room("Corridor").c_str(), 0444);
+    ::chmod(Room("Pit").c_str(), 0444);
+  });
+  ::chmod(Room("Corridor").c_str(), 0644);
+  ::chmod(Room("Pit").c_str(), 0644);
+  EXPECT_FALSE(result.made);
+  const std::string expected =
+    "Could not write the file " + Room("Pit") +
+    ": The file is read-only; it was left as it was before. The file " +
+    At("Archetypes/Guard.txt") + " was put back as it was. The file " + Room("Arena") +
+    " was changed since the change wrote it (another program or game saved it) and keeps that "
+    "text. The file " +
+    Room("Corridor") + " could not be put back as it was (The file is read-only); its backup " +
+    Util::NewestBackup(Room("Corridor")) + " holds it. The note ";
+  EXPECT_EQ(result.reason.substr(0, expected.size()), expected) << result.reason;
+  EXPECT_EQ(result.reason.find("every other file"), std::string::npos) << result.reason;
+  EXPECT_EQ(result.reason.find("Every other file"), std::string::npos) << result.reason;
+  EXPECT_EQ(ReadFile(Room("Arena")), otherArena);
+  EXPECT_EQ(ReadFile(Room("Corridor")), New("Corridor"));
+  EXPECT_EQ(ReadFile(At("Archetypes/Guard.txt")), "Transform\n{\n}\n");
+  EXPECT_EQ(Util::NotePaths().size(), 1u);
 }
 
 namespace

@@ -272,6 +272,67 @@ TEST(UnfinishedRewrite, AFileItsRewriteDidNotLeaveIsLeftAsItIsWithOneWarning)
   }
 }
 
+// A room kept as a link to a file of two names is written through that
+// file.  Its note named the file the link leads to, so that a save killed
+// part of the way, with that file outside the data folder, was "none of
+// the game's files" at every start and stayed part new, part old.  Now the
+// note names the room and its link, and the next start completes the save
+// through that very link, wherever the file lies.
+TEST(UnfinishedRewrite, ASaveThroughALinkToAFileOfTwoNamesKilledAtItsCutIsCompleted)
+{
+  const TemporaryFolder outside{"eh-core-outside"};
+  const struct
+  {
+    const char* what;
+    bool inData;
+  } cases[] = {{"the file in the data folder", true}, {"the file outside", false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const TemporaryFolder root{"eh-core-linked"};
+    const DataFolderAt data(root.Path());
+    const std::string room = root / "Rooms/Cave.txt";
+    const fs::path folder = c.inData ? fs::path(root / "Kept") : fs::path(outside.Path());
+    const std::string kept = (folder / "Cave.txt").string();
+    const std::string other = (folder / "Cave of another name.txt").string();
+    const std::string old = RoomText("1", 4096);
+    const std::string text = RoomText("2", 1024);
+    WriteFile(kept, old);
+    ASSERT_EQ(::link(kept.c_str(), other.c_str()), 0);
+    fs::create_directories(root / "Rooms");
+    fs::create_symlink(kept, room);
+
+    ASSERT_EQ(TestSupport::SaveKilledAtTheCut(room, text),
+              TestSupport::EndedBy(RewriteKill::AtTheCut));
+    ASSERT_EQ(Util::NotePaths().size(), 1u);
+    Util::JournalRecord noted;
+    ASSERT_TRUE(Util::ReadJournal(ReadFile(Util::NotePaths().front()), noted));
+    ASSERT_EQ(noted.steps.size(), 1u);
+    EXPECT_EQ(noted.steps[0].kind, Util::JournalStep::Kind::Through);
+    EXPECT_EQ(noted.steps[0].path, room);
+    EXPECT_EQ(noted.steps[0].link, kept);
+    EXPECT_EQ(noted.steps[0].leads, fs::canonical(kept).string());
+    EXPECT_FALSE(ReadFile(kept) == text);
+
+    std::vector<std::string> said;
+    const std::string log = SettleLog(&said);
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    ASSERT_EQ(said.size(), 1u) << log;
+    EXPECT_EQ(said[0].rfind("A change of data files did not finish (the save of the room Cave; "
+                            "its process ended part of the way): it is completed",
+                            0),
+              0u)
+      << said[0];
+    EXPECT_TRUE(ReadFile(kept) == text);
+    EXPECT_TRUE(ReadFile(other) == text);
+    EXPECT_EQ(fs::read_symlink(room), kept);
+    EXPECT_EQ(StatusOf(kept).st_nlink, 2u);
+    EXPECT_TRUE(Util::NotePaths().empty());
+    fs::remove(kept);
+    fs::remove(other);
+  }
+}
+
 // A save of the file after a killed one completes the killed one first,
 // and is refused then as changed since: it was made from what the file
 // held before, and the person sees both.  A save whose write and put-back

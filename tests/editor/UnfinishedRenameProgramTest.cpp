@@ -451,6 +451,77 @@ TEST_F(UnfinishedRenameProgram, ARoomUnreadableAtTheStartKeepsTheNoteAndTheStart
   ExpectWhole(Start());
 }
 
+// Every room that names Guard is kept as a link, which the game writes
+// through: to a file in the data folder, or outside it, room by room.  The
+// rename killed after any of its steps was met at the next start by "a
+// link stands at its place now": nothing was touched, the note went, and
+// the rooms named Guard2 while Guard.txt stood (or the reverse) for good.
+// Now the next start makes the rename whole through the very links it
+// noted: every room is still a link to its file, and names Guard2.
+TEST_F(UnfinishedRenameProgram,
+       ARenameKilledAtAnyStepWithItsRoomsKeptAsLinksIsWholeAfterTheNextStart)
+{
+  const auto sample = TestSupport::FilesBelow(m_Folder.Data().string());
+  const fs::path inside = m_Folder.Data() / "Kept";
+  const fs::path outside = m_Folder.Root() / "Kept elsewhere";
+  // The rooms that name Guard, each with its link's text and the file it
+  // leads to: in turn inside the data folder and outside it.
+  struct Linked
+  {
+    std::string room;
+    std::string text;
+    fs::path file;
+  };
+  std::vector<Linked> linked;
+  for (const auto& [path, text] : sample)
+    if (fs::path(path).parent_path() == m_Folder.Data() / "Rooms" &&
+        text.find("Guard") != std::string::npos)
+    {
+      const std::string name = fs::path(path).filename().string();
+      const bool in = linked.size() % 2 == 0;
+      linked.push_back(
+        {path, in ? "../Kept/" + name : (outside / name).string(), (in ? inside : outside) / name});
+    }
+  ASSERT_GE(linked.size(), 4u);
+  const std::size_t steps = linked.size() + 1;
+  for (std::size_t step = 1; step <= steps; ++step)
+  {
+    SCOPED_TRACE("killed after step " + std::to_string(step));
+    for (const Linked& room : linked)
+    {
+      WriteFile(room.file.string(), sample.at(room.room));
+      fs::remove(room.room);
+      fs::create_symlink(room.text, room.room);
+    }
+    const TestSupport::ProgramRun run = RenameHeld(
+      static_cast<int>(step), [] {}, Then::Killed);
+    EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
+    const Util::JournalRecord record = NoteOf(ChangeNote());
+    EXPECT_EQ(record.steps.size(), steps);
+    for (const Util::JournalStep& noted : record.steps)
+      if (noted.kind == Util::JournalStep::Kind::Write)
+      {
+        EXPECT_FALSE(noted.link.empty()) << noted.path;
+      }
+
+    const TestSupport::ProgramRun next = Start();
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(next));
+    // Killed after its last step, the rename was whole: nothing to say.
+    ExpectWhole(next, step == steps ? 0 : 1);
+    for (const Linked& room : linked)
+    {
+      EXPECT_EQ(fs::read_symlink(room.room), room.text) << room.room;
+      EXPECT_NE(ReadFile(room.file.string()).find("Guard2"), std::string::npos) << room.file;
+    }
+
+    for (const Linked& room : linked)
+      fs::remove(room.room);
+    fs::remove_all(inside);
+    fs::remove_all(outside);
+    BackToTheSample(sample);
+  }
+}
+
 // The version before wrote the note of a change of several files under
 // another heading (and with no step through a file): the next start reads
 // it and completes the rename from it.

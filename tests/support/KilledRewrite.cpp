@@ -136,6 +136,18 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
   return ended;
 }
 
+std::string SaveKilledAtTheCut(const std::string& path, const std::string& text)
+{
+  return TestSupport::InChild([&]() -> std::string {
+    if (!EndAtTheCutTo(text.size()))
+      return "the child's end could not be arranged";
+    Util::FileChange change("the save of the room " + fs::path(path).stem().string());
+    change.Write(path, text);
+    const Util::FileChange::Result result = change.Apply();
+    return "not ended: " + (result ? std::string("written") : result.reason);
+  });
+}
+
 TestSupport::ChildWork StartRewriteKilledAtTheCut(const std::string& path, const std::string& text)
 {
   return TestSupport::ChildWork(RewriteEndedAt(path, text, RewriteKill::AtTheCut));

@@ -54,6 +54,12 @@ std::string RewriteKilled(const std::string& path, const std::string& text, Rewr
 // for a test that acts while it runs (ends another rewrite that it waits
 // for); its Outcome() is what RewriteKilled says.
 TestSupport::ChildWork StartRewriteKilledAtTheCut(const std::string& path, const std::string& text);
+// A save of the file at the path as the game makes one (a change of data
+// files, FileChange, which writes a file of several names through itself,
+// through the link at the path where one stands) in a child process ended
+// at its cut of the file to the length of `text`.  What ended the child
+// (EndedBy(RewriteKill::AtTheCut)), or what went wrong instead.
+std::string SaveKilledAtTheCut(const std::string& path, const std::string& text);
 // Waits until the process waits for the lock of the file at the path
 // (another process's rewrite of it): asleep with the file open, since the
 // pause between its tries is the only sleep on a rewrite's way.  False when

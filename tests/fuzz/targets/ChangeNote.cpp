@@ -16,7 +16,8 @@ bool SameSteps(const Util::JournalRecord& a, const Util::JournalRecord& b)
     const Util::JournalStep& x = a.steps[i];
     const Util::JournalStep& y = b.steps[i];
     if (x.kind != y.kind || x.path != y.path || x.to != y.to || x.device != y.device ||
-        x.inode != y.inode || x.before != y.before || x.after != y.after)
+        x.inode != y.inode || x.link != y.link || x.leads != y.leads || x.before != y.before ||
+        x.after != y.after)
       return false;
   }
   return true;
