@@ -229,7 +229,9 @@ TEST(OwnFilesInPlay, ALinkInThePlaceOfAFileOfTheGamesOwnIsNeverWrittenThrough)
   {
     SCOPED_TRACE(c.link.string());
     const fs::path target = elsewhere / c.link.filename();
-    EXPECT_EQ(TestSupport::ReadFile(target.string()), c.text);
+    // Compared whole without printing it: a recording written over it
+    // would be tens of kilobytes.
+    EXPECT_TRUE(TestSupport::ReadFile(target.string()) == c.text);
     EXPECT_EQ(TestSupport::Occurrences(result.output, c.said), 1u) << result.output;
     std::error_code error;
     if (c.linkReplaced)
