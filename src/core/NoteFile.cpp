@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace Util
@@ -170,8 +170,8 @@ void LockedNoteFile::Leave()
 
 std::string UnsyncedFolder::Text() const
 {
-  return "The folder " + folder + " could not be synced to the disk (" + std::strerror(error) +
-         ")";
+  return "The folder " + folder + " could not be synced to the disk (" +
+         std::generic_category().message(error) + ")";
 }
 
 UnsyncedFolder SyncFolders(const std::vector<std::string>& folders)

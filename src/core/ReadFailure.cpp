@@ -73,7 +73,7 @@ public:
   std::string message(int code) const override
   {
     return code > kNoKind && code <= kLink ? NotRegularText(kKindNames[code])
-                                                 : std::string("Not a regular file");
+                                           : std::string("Not a regular file");
   }
 };
 

@@ -280,8 +280,7 @@ void InputRecorder::StartRecording(const std::string& fileName)
   }
   if (m_RecordFile < 0)
     throw ReplayError("Record file could not be opened",
-                      WhyPassedOver(first) + ", and the " +
-                        std::to_string(kMostRecordings - 1) +
+                      WhyPassedOver(first) + ", and the " + std::to_string(kMostRecordings - 1) +
                         " names beside it that it may take hold files already");
   m_RecordPath = WholePath(taken);
   m_BlocksWritten = 0;

@@ -86,8 +86,7 @@ const OwnFile kOwnFiles[] = {
    [](const std::string& link) {
      return "[WARNING] The file " + link + " of the marks of settled notes was a link to ";
    }},
-  {"the log",
-   [] { return std::vector<std::string>{Util::GetAppDataDirectory() + "GameLog.log"}; },
+  {"the log", [] { return std::vector<std::string>{Util::GetAppDataDirectory() + "GameLog.log"}; },
    [] {
      GameLog::Get().Open(Util::GetAppDataDirectory() + "GameLog.log");
      GameLog::Get().Write("WARNING", "an entry", nullptr, nullptr, 0);
@@ -99,8 +98,7 @@ const OwnFile kOwnFiles[] = {
             " cannot be written (A link, not a regular file); its entries still go to standard "
             "output.";
    }},
-  {"a note of a change",
-   [] { return std::vector<std::string>{Util::ChangeNoteStem() + "0.txt"}; },
+  {"a note of a change", [] { return std::vector<std::string>{Util::ChangeNoteStem() + "0.txt"}; },
    [] {
      Util::JournalRecord record;
      record.what = "the save of the room Arena";
@@ -115,8 +113,7 @@ const OwnFile kOwnFiles[] = {
      note.Finish({});
    },
    false, nullptr},
-  {"a backup",
-   [] { return BackupNamesFromNow(Util::GetAppDataDirectory() + "Settings.txt"); },
+  {"a backup", [] { return BackupNamesFromNow(Util::GetAppDataDirectory() + "Settings.txt"); },
    [] {
      WriteFile(Util::GetAppDataDirectory() + "Settings.txt", "the settings\n");
      std::error_code reason;

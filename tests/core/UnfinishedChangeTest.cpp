@@ -811,16 +811,14 @@ TEST(UnfinishedChangeSync, DISABLED_StartWithTheRoomsUnsynced)
   const std::string root = folder;
   Util::File::SetDataDirectory(root);
   std::vector<std::string> said;
-  const std::string log =
-    TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
+  const std::string log = TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
   ASSERT_EQ(said.size(), 1u) << log;
   EXPECT_EQ(said.front().rfind("The folder " + root +
                                  "/Rooms could not be synced to the disk (Input/output error)",
                                0),
             0u)
     << said.front();
-  EXPECT_NE(said.front().find("stays, and the next start syncs the folder again"),
-            std::string::npos)
+  EXPECT_NE(said.front().find("stays, and the next start syncs the folder again"), std::string::npos)
     << said.front();
   EXPECT_EQ(Util::NotePaths().size(), 1u);
 }
@@ -845,12 +843,12 @@ TEST(UnfinishedChangeSync, AFolderThatCannotBeSyncedKeepsTheNoteUntilAStartSyncs
   // Every fsync of the rooms' folder fails with EIO; the leak check of a
   // sanitizer build cannot run under ptrace.
   const auto runUnsynced = [&](const std::string& test) {
-    const std::string command = std::string(kUnsyncedFolder) + "='" + folder.Path() +
-                                "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"" +
-                                " strace -f -qq -o /dev/null -P '" + rooms +
-                                "' -e trace=fsync -e inject=fsync:error=EIO '" + self +
-                                "' --gtest_also_run_disabled_tests --gtest_filter=" +
-                                "UnfinishedChangeSync." + test + " >'" + output + "' 2>&1";
+    const std::string command =
+      std::string(kUnsyncedFolder) + "='" + folder.Path() +
+      "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"" +
+      " strace -f -qq -o /dev/null -P '" + rooms + "' -e trace=fsync -e inject=fsync:error=EIO '" +
+      self + "' --gtest_also_run_disabled_tests --gtest_filter=" + "UnfinishedChangeSync." + test +
+      " >'" + output + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadFile(output);
   };
   runUnsynced("DISABLED_RenameWithTheRoomsUnsynced");
