@@ -281,7 +281,8 @@ std::string RealPath(const std::string& path)
 }
 
 // A change of files that could not be settled before this change, of
-// files this change has written whole and nothing else, is settled by it.
+// files this change has written whole and nothing else, is settled by it,
+// once their folders reach the disk.
 void SettleLeftBy(const Settling& settled, const std::vector<FileStep>& plan)
 {
   std::set<std::string> written;
@@ -293,9 +294,13 @@ void SettleLeftBy(const Settling& settled, const std::vector<FileStep>& plan)
     if (left.written.empty())
       continue;
     bool all = true;
+    std::vector<std::string> folders;
     for (const std::string& file : left.written)
+    {
       all = all && written.count(file) != 0;
-    if (all && ::unlink(left.note.c_str()) == 0)
+      folders.push_back(fs::path(file).parent_path().string());
+    }
+    if (all && !SyncFolders(folders) && ::unlink(left.note.c_str()) == 0)
       EH_WARNING("The note " + left.note +
                  " of an unfinished change of data files is settled: each of its files is "
                  "written whole anew.");

@@ -60,11 +60,13 @@ enum class FileClaim
 // could hold it.  Only a regular file is taken: a named pipe would fill and
 // then hold every entry's write, a device or a socket is no log (both are
 // looked at before the open and again once it is open, which does not
-// wait).  Why a file is unusable goes into `refusal`.
+// wait).  A link to a regular file is not taken either: the log is emptied
+// when it is taken, and the file the link leads to is another's.  Why a
+// file is unusable goes into `refusal`.
 FileClaim ClaimFile(const std::string& path, int& descriptor, std::error_code& refusal)
 {
   descriptor = -1;
-  refusal = Util::WriteRefusal(path);
+  refusal = Util::OwnFileRefusal(path);
   if (refusal)
     return FileClaim::Unusable;
   // A link that leads nowhere, put in the file's place since the look, is

@@ -37,9 +37,10 @@ public:
   // on the echo to standard output.  A file that cannot be opened (a folder
   // in its place) leaves the log working without it, and so does one whose
   // writes fail (a full disk): standard error gets one line naming the file
-  // and the system's reason.  Only a regular file (or a link to one) is
-  // taken: a named pipe, a device or a socket in its place is named so with
-  // its kind and left untouched.  An entry that a full disk cuts short is
+  // and the system's reason.  Only a regular file is taken: a named pipe,
+  // a device or a socket in its place is named so with its kind and left
+  // untouched, and so is a link (Util::OwnFileRefusal), so that the file it
+  // leads to is never emptied.  An entry that a full disk cuts short is
   // taken back off the file's end (Util::AppendLines: unless lines of
   // another writer followed it; the next entry then starts on a new line,
   // and standard error says so).  The file stays locked as this process's own

@@ -62,8 +62,16 @@ JournalNote::~JournalNote() = default;
 
 void JournalNote::Finish(const std::vector<std::string>& folders)
 {
-  SyncFolders(folders);
   const std::string path = m_File.Path();
+  if (const UnsyncedFolder unsynced = SyncFolders(folders))
+  {
+    EH_WARNING(unsynced.Text() +
+               ", so what the change of data files wrote, moved or removed there may not be on "
+               "the disk yet; its note " +
+               path + " stays, and the next start makes the change whole from it.");
+    m_File.Leave();
+    return;
+  }
   if (const int failure = m_File.Remove())
   {
     NoteMarks().Add(path, m_Made, NoteMark::Settled);

@@ -36,7 +36,11 @@ public:
   // The change is whole or put back: what it wrote in the folders (each
   // file's folder, its backups' folders) reaches the disk first, then the
   // note goes.  One that cannot be removed is marked as settled
-  // (NoteMarks), said in one WARNING and never acted on again.
+  // (NoteMarks), said in one WARNING and never acted on again.  When a
+  // folder cannot be opened or synced, the note stays, unlocked, said in
+  // one WARNING naming the folder and why: the next start (or the next
+  // change of its files) syncs the folders again and makes the change
+  // whole from it.
   void Finish(const std::vector<std::string>& folders);
   // The change could be neither made nor put back whole: the note stays,
   // unlocked, and the next start makes the change whole from it.

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace Util
@@ -144,8 +145,9 @@ int LockedNoteFile::Write(const std::string& folder, const std::string& stem,
     ::unlink(temporary.c_str());
     return failure;
   }
-  // The note's name reaches the disk with its folder.
-  SyncFolders({folder});
+  // The note's name reaches the disk with its folder, as far as the
+  // folder can be synced.
+  (void)SyncFolders({folder});
   return 0;
 }
 
@@ -166,19 +168,37 @@ void LockedNoteFile::Leave()
   m_Descriptor = -1;
 }
 
-void SyncFolders(const std::vector<std::string>& folders)
+std::string UnsyncedFolder::Text() const
 {
+  return "The folder " + folder + " could not be synced to the disk (" +
+         std::generic_category().message(error) + ")";
+}
+
+UnsyncedFolder SyncFolders(const std::vector<std::string>& folders)
+{
+  UnsyncedFolder unsynced;
   std::vector<std::string> synced;
   for (const std::string& folder : folders)
   {
     if (folder.empty() || std::find(synced.begin(), synced.end(), folder) != synced.end())
       continue;
     synced.push_back(folder);
+    int failure = 0;
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-      continue;
-    ::fsync(descriptor);
-    ::close(descriptor);
+      failure = errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    else
+    {
+      int result = 0;
+      do
+        result = ::fsync(descriptor);
+      while (result != 0 && errno == EINTR);
+      failure = result != 0 && errno != EINVAL ? errno : 0;
+      ::close(descriptor);
+    }
+    if (failure != 0 && !unsynced)
+      unsynced = UnsyncedFolder{folder, failure};
   }
+  return unsynced;
 }
 }

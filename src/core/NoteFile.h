@@ -71,8 +71,25 @@ private:
   int m_Descriptor = -1;
 };
 
+// A folder whose names could not be made to reach the disk.
+struct UnsyncedFolder
+{
+  // Empty when every folder was synced.
+  std::string folder;
+  // The system's error of its open or its sync.
+  int error = 0;
+
+  explicit operator bool() const { return !folder.empty(); }
+  // "The folder <folder> could not be synced to the disk (<reason>)".
+  std::string Text() const;
+};
+
 // Makes the names of the files in the folders reach the disk (fsync of
 // each folder): what a change made, moved or removed there, and its
-// backups, before the note that stands for them goes.
-void SyncFolders(const std::vector<std::string>& folders);
+// backups, before the note that stands for them goes.  Every folder is
+// synced; the first one that could not be opened or synced is given back,
+// and the note that stands for it must then stay.  A folder that is gone
+// holds nothing to sync, and a file system that cannot sync a folder
+// (EINVAL) keeps its names as it may.
+UnsyncedFolder SyncFolders(const std::vector<std::string>& folders);
 }

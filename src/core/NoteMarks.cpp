@@ -4,6 +4,7 @@
 #include "core/GameLog.h"
 #include "core/NoteFile.h"
 #include "core/OpenFile.h"
+#include "core/ReadFailure.h"
 #include "core/TextFile.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -72,6 +74,30 @@ void SayNotKept(const std::string& why)
     return;
   EH_WARNING("The marks of settled notes could not be kept in the file " + NoteMarks::FilePath() +
              " (" + why + "); what is said of a note once may be said again at the next start.");
+}
+
+// A link to a regular file in the place of the marks file is replaced by a
+// file of the marks, never written through: the file it leads to is none
+// of the game's, and keeps its text.  Said once a run.  False when the
+// link could not be removed (said as a mark not kept).
+bool ReplaceLink(const std::string& path)
+{
+  const std::error_code refusal = OwnFileRefusal(path);
+  if (!IsLinkRefusal(refusal))
+    return true;
+  std::error_code error;
+  const std::string target = std::filesystem::read_symlink(path, error).string();
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+  {
+    SayNotKept(refusal.message() + ", and it could not be removed: " + std::strerror(errno));
+    return false;
+  }
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true))
+    EH_WARNING("The file " + path + " of the marks of settled notes was a link to " + target +
+               "; the marks are kept in a file of their own in its place, and the file the link "
+               "led to is left as it was.");
+  return true;
 }
 
 // Moves a marks file larger than any the game writes aside, unread, and
@@ -159,6 +185,8 @@ bool NoteMarks::Add(const std::string& note, unsigned long long made, NoteMark m
     SayNotKept("the note's path is too long for a mark");
     return false;
   }
+  if (!ReplaceLink(FilePath()))
+    return false;
   struct stat status
   {
   };
@@ -193,6 +221,8 @@ void NoteMarks::DropGone() const
   }
   else if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) == kept.size() &&
            FileHoldsBytes(path, kept))
+    return;
+  if (!ReplaceLink(path))
     return;
   std::error_code error;
   if (kept.empty())

@@ -10,7 +10,10 @@
 // not done again: one mark a line, "<kind> <made> <note's path>", the note
 // told from a later one of the same name by when it was made.  The file is
 // read once for a round of notes, and only the marks of the notes that
-// stand are kept: a mark of a note that is gone is dropped.
+// stand are kept: a mark of a note that is gone is dropped.  A link to a
+// regular file in its place is replaced by a file of the marks before they
+// are written (said once), never written through: the file it leads to
+// keeps its text.
 namespace Util
 {
 enum class NoteMark

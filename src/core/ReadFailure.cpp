@@ -30,11 +30,13 @@ enum KindCode
   kSocket,
   kSpecialFile,
   kBrokenLink,
+  // A link to a regular file, in the place of a file of the game's own.
+  kLink,
 };
 
 const char* const kKindNames[] = {
   "",         "a named pipe",   "a character device", "a block device",
-  "a socket", "a special file", "a broken link",
+  "a socket", "a special file", "a broken link",      "a link",
 };
 
 // The one classification of a file's mode: kNoKind for a regular file and a
@@ -70,8 +72,8 @@ public:
   const char* name() const noexcept override { return "file kind"; }
   std::string message(int code) const override
   {
-    return code > kNoKind && code <= kBrokenLink ? NotRegularText(kKindNames[code])
-                                                 : std::string("Not a regular file");
+    return code > kNoKind && code <= kLink ? NotRegularText(kKindNames[code])
+                                           : std::string("Not a regular file");
   }
 };
 
@@ -194,6 +196,23 @@ std::error_code WriteRefusal(int descriptor)
 bool IsNotRegularFile(const std::error_code& error)
 {
   return error.category() == FileKind();
+}
+
+std::error_code OwnFileRefusal(const std::string& path)
+{
+  if (const std::error_code refusal = WriteRefusal(path))
+    return refusal;
+  struct stat status
+  {
+  };
+  if (::lstat(NormalizePath(path).c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+    return std::error_code(kLink, FileKind());
+  return std::error_code();
+}
+
+bool IsLinkRefusal(const std::error_code& error)
+{
+  return error == std::error_code(kLink, FileKind());
 }
 
 int OpenForReading(const std::string& path, ReadFailure& failure, std::size_t* size)

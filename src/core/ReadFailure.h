@@ -75,6 +75,16 @@ std::error_code WriteRefusal(int descriptor);
 // (the system's errors, EISDIR included, are not).
 bool IsNotRegularFile(const std::error_code& error);
 
+// Why the game may not write a file of its own at the path (its log, its
+// settings, the editor's layout, the marks of settled notes, a recording):
+// WriteRefusal's reasons, and a link to a regular file besides ("A link,
+// not a regular file", IsLinkRefusal).  The game never writes a file of
+// its own through a link: the file the link leads to is another's, and
+// keeps its text.  Looked at without opening, so it never waits.
+std::error_code OwnFileRefusal(const std::string& path);
+// True for OwnFileRefusal's error for a link to a regular file.
+bool IsLinkRefusal(const std::error_code& error);
+
 // Opens the file for reading as the readers of data files do: without
 // waiting (a named pipe that no program writes would keep the open waiting
 // for ever), and refusing a file that is neither a regular file nor a

@@ -467,6 +467,22 @@ void RemoveNote(const TakenNote& note, NoteMarks& marks)
              ") is settled but could not be removed (" + why + "); it is not acted on again.");
 }
 
+// Syncs the folders before the note goes.  False when a folder could not
+// be opened or synced, said: the note then stays, and the next start syncs
+// them again.
+bool SyncedForNote(const std::vector<std::string>& folders, const TakenNote& note,
+                   Settling& settling)
+{
+  const UnsyncedFolder unsynced = SyncFolders(folders);
+  if (unsynced)
+    Say(false,
+        unsynced.Text() + ", so what the change of data files (" + note.record.what +
+          ") wrote, moved or removed there may not be on the disk yet; its note " + note.path +
+          " stays, and the next start syncs the folder again before the note goes.",
+        settling);
+  return !unsynced;
+}
+
 // The first step that stands so, or npos.
 std::size_t FirstOf(const std::vector<Judged>& judged, Stand stand)
 {
@@ -538,7 +554,8 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
   {
     // Its process ended before the note went: what it made reaches the
     // disk before the note goes.
-    SyncFolders(FoldersOf(record));
+    if (!SyncedForNote(FoldersOf(record), note, settling))
+      return false;
     RemoveNote(note, marks);
     return true;
   }
@@ -593,13 +610,15 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
   {
     std::vector<std::string> folders = FoldersOf(record);
     folders.insert(folders.end(), made.folders.begin(), made.folders.end());
-    SyncFolders(folders);
+    const bool synced = SyncedForNote(folders, note, settling);
     Say(false,
         opening +
           "it is completed, since every file held what the change found or left and the "
           "change was asked for. Its files were: " +
           filesBefore + "; each holds what the change gives it now." + backups,
         settling);
+    if (!synced)
+      return false;
     RemoveNote(note, marks);
     return true;
   }
@@ -629,7 +648,7 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
   settling.changed.insert(back.putBack.begin(), back.putBack.end());
   std::vector<std::string> folders = made.folders;
   folders.insert(folders.end(), back.folders.begin(), back.folders.end());
-  SyncFolders(folders);
+  const bool synced = SyncedForNote(folders, note, settling);
   if (back.Whole())
   {
     Say(false,
@@ -640,6 +659,8 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
                                        "their text") +
           ". Its files were: " + filesBefore + "." + backups,
         settling);
+    if (!synced)
+      return false;
     RemoveNote(note, marks);
     return true;
   }

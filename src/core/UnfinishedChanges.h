@@ -31,8 +31,9 @@
 // WARNING names the change, every file and what was done; a change found
 // whole only loses its note.  A file that cannot be read, and a change that
 // could neither be completed nor undone, are an ERROR, and the note stays
-// for the next start.  A note goes only after
-// what its settling wrote reached the disk.
+// for the next start.  A note goes only after what its settling wrote
+// reached the disk: a folder of it that cannot be opened or synced keeps
+// the note for the next start, said (WARNING).
 namespace Util
 {
 // What a round of settling did.

@@ -144,24 +144,31 @@ void SaveLayout()
   // Asking for the folder makes it again when it was removed while the
   // game ran.
   layout.path = Util::GetAppDataDirectory() + kLayoutFileName;
-  Util::FileChange change("the save of the editor's layout");
-  change.Write(
-    layout.path,
-    [] {
-      std::size_t size = 0;
-      const char* text = ImGui::SaveIniSettingsToMemory(&size);
-      return Util::MadeText{std::string(text, size), std::string()};
-    },
-    Util::Backup::None);
-  const Util::FileChange::Result written = change.Apply();
-  if (written)
+  // A link in its place is never written through: the file it leads to is
+  // not the game's own, and keeps its text.
+  std::error_code failure = Util::OwnFileRefusal(layout.path);
+  if (!Util::IsLinkRefusal(failure))
   {
-    layout.writeFailed = false;
-    return;
+    Util::FileChange change("the save of the editor's layout");
+    change.Write(
+      layout.path,
+      [] {
+        std::size_t size = 0;
+        const char* text = ImGui::SaveIniSettingsToMemory(&size);
+        return Util::MadeText{std::string(text, size), std::string()};
+      },
+      Util::Backup::None);
+    const Util::FileChange::Result written = change.Apply();
+    if (written)
+    {
+      layout.writeFailed = false;
+      return;
+    }
+    failure = written.error;
   }
   if (!layout.writeFailed)
     EH_WARNING("The editor's layout file " + layout.path + " could not be written (" +
-               written.error.message() + "); the file before it is left as it was.");
+               failure.message() + "); the file before it is left as it was.");
   layout.writeFailed = true;
 }
 

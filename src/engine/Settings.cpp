@@ -240,6 +240,23 @@ std::string TrimEnd(std::string text)
     text.pop_back();
   return text;
 }
+
+// A link in the place of the settings file leads to a file that is not the
+// game's own (a person's settings kept elsewhere): the settings are read
+// from it, and neither it nor the link is written for the rest of the run.
+// True, said in one WARNING naming both, when a link stands there.
+bool LeftAloneAsLink(const std::string& path)
+{
+  const std::error_code refusal = Util::OwnFileRefusal(path);
+  if (!Util::IsLinkRefusal(refusal))
+    return false;
+  std::error_code error;
+  const std::string target = std::filesystem::canonical(path, error).string();
+  EH_WARNING("The settings file " + path + " is not written: " + refusal.message() +
+             " (it leads to " + target +
+             "); the settings are read from it, and it is left as it is for the whole run.");
+  return true;
+}
 }
 
 // ---- SettingsHelper --------------------------------------------------------------
@@ -525,6 +542,11 @@ void Settings::LoadSettings(const std::string& fileName)
     m_FileLeftAlone = true;
     return;
   }
+  if (LeftAloneAsLink(path))
+  {
+    m_FileLeftAlone = true;
+    return;
+  }
   if (exists && read != ReadOutcome::Whole)
   {
     // The rewrite drops what could not be read: its old text goes to the
@@ -583,9 +605,13 @@ void Settings::SaveSettings(const std::string& fileName)
 {
   if (m_FileLeftAlone)
     return;
-  if (const Util::FileChange::Result written =
-        WriteFile(Util::GetAppDataDirectory() + fileName, Util::Backup::None);
-      !written)
+  const std::string path = Util::GetAppDataDirectory() + fileName;
+  if (LeftAloneAsLink(path))
+  {
+    m_FileLeftAlone = true;
+    return;
+  }
+  if (const Util::FileChange::Result written = WriteFile(path, Util::Backup::None); !written)
     EH_ERROR(written.reason);
 }
 

@@ -85,11 +85,15 @@ public:
   // setting keeps the value written for it, and the rewrite holds no mark.
   // When the rewrite drops anything, the file is backed up first, and
   // without a backup it is not rewritten.  A stop signal during the read
-  // ends it; the file, read in part, is then never written over.
+  // ends it; the file, read in part, is then never written over.  A link
+  // in the file's place is read and never written through (one WARNING
+  // names it and the file it leads to, which keeps its text), for the
+  // whole run.
   void LoadSettings(const std::string& fileName = "Settings.txt");
   // Writes the file through a temporary file, so a failed write keeps the
   // old one.  A file that the load left alone (it could neither be read
-  // whole nor backed up) is never written over.
+  // whole nor backed up, or is a link) is never written over; nor is a
+  // link put in its place since.
   void SaveSettings(const std::string& fileName = "Settings.txt");
   // The same for scripts ("SaveSettings").
   void Save() { SaveSettings(); }

@@ -52,25 +52,44 @@ std::string WholePath(const std::string& fileName)
   return error ? fileName : whole.string();
 }
 
+// Why a name was passed over for the next one beside it.
+enum class PassedOver
+{
+  No,
+  // Another process holds the file locked (another game records into it),
+  // or, for a name the game chose, a file stands there.
+  Held,
+  // A link: a recording is never written through one, so that the file it
+  // leads to keeps its text, and nothing is made where it leads.
+  Link,
+};
+
 // Opens the replay for a recording, without waiting: a named pipe that no
 // program reads is refused ("No such device or address") rather than
 // waited for; the writes then wait as usual.  A regular file becomes this
 // process's own, locked for as long as it records, and is emptied; one that
 // another process holds locked (a second game given the same file) is left
-// alone: -1 with `busy` set.  With `fresh` (a name the game chose, not the
-// person) only a name that holds nothing is taken, the file made there
-// anew: an older recording, a link or anything else standing there is left
-// as it is, -1 with `busy` set too.  Otherwise -1 with errno saying why the
-// open failed.  A file system without locks leaves the file taken.
-int ClaimRecordFile(const std::string& path, bool fresh, bool& busy)
+// alone.  A link is never followed.  With `fresh` (a name the game chose,
+// not the person) only a name that holds nothing is taken, the file made
+// there anew: an older recording or anything else standing there is left
+// as it is.  A name passed over so gives -1 with `passed` saying why;
+// otherwise -1 with errno saying why the open failed.  A file system
+// without locks leaves the file taken.
+int ClaimRecordFile(const std::string& path, bool fresh, PassedOver& passed)
 {
-  busy = false;
-  const int made = fresh ? O_EXCL | O_NOFOLLOW : 0;
+  passed = PassedOver::No;
+  const int made = fresh ? O_EXCL : 0;
   const int descriptor =
-    ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | made, 0644);
+    ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | made, 0644);
   if (descriptor < 0)
   {
-    busy = fresh && errno == EEXIST;
+    struct stat info
+    {
+    };
+    if (fresh && errno == EEXIST)
+      passed = PassedOver::Held;
+    else if (errno == ELOOP && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+      passed = PassedOver::Link;
     return -1;
   }
   struct stat info
@@ -82,10 +101,11 @@ int ClaimRecordFile(const std::string& path, bool fresh, bool& busy)
     do
       locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
     while (locked != 0 && errno == EINTR);
-    busy = locked != 0 && errno == EWOULDBLOCK;
+    if (locked != 0 && errno == EWOULDBLOCK)
+      passed = PassedOver::Held;
     // Emptied only once it is this process's own: another game's
     // recording goes on untouched.
-    if (busy || ::ftruncate(descriptor, 0) != 0)
+    if (passed != PassedOver::No || ::ftruncate(descriptor, 0) != 0)
     {
       const int failure = errno;
       ::close(descriptor);
@@ -95,6 +115,14 @@ int ClaimRecordFile(const std::string& path, bool fresh, bool& busy)
   }
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   return descriptor;
+}
+
+// Why the name the person gave was passed over, for the reason of a
+// recording that could not start.
+std::string WhyPassedOver(PassedOver passed)
+{
+  return passed == PassedOver::Link ? "it is a link, which the game never records through"
+                                    : "another instance of the game is recording into it";
 }
 
 // A replay option that fails on a file it refuses (with the reason) is an
@@ -230,26 +258,29 @@ void InputRecorder::StartRecording(const std::string& fileName)
   // holds it, this one takes the first of "<name>-2<extension>",
   // "<name>-3<extension>", ... beside it, named as the log names its
   // instances' files, that holds no file (an earlier game's recording
-  // there is kept, and a link there is not followed).
+  // there is kept, and a link there is not followed).  A link given as the
+  // name is passed over so too.
   const std::string path = NormalizedPath(fileName);
   std::string taken;
+  PassedOver first = PassedOver::No;
   for (unsigned instance = 1; instance <= kMostRecordings && m_RecordFile < 0; ++instance)
   {
     taken = GameLog::InstanceLogPath(path, instance);
-    bool busy = false;
-    m_RecordFile = ClaimRecordFile(taken, instance > 1, busy);
-    if (m_RecordFile >= 0 || busy)
+    PassedOver passed = PassedOver::No;
+    m_RecordFile = ClaimRecordFile(taken, instance > 1, passed);
+    if (instance == 1)
+      first = passed;
+    if (m_RecordFile >= 0 || passed != PassedOver::No)
       continue;
     std::string reason = std::strerror(errno);
     if (instance > 1)
-      reason = "another instance of the game is recording into it, and " + WholePath(taken) +
+      reason = WhyPassedOver(first) + ", and " + WholePath(taken) +
                " beside it cannot be opened: " + reason;
     throw ReplayError("Record file could not be opened", reason);
   }
   if (m_RecordFile < 0)
     throw ReplayError("Record file could not be opened",
-                      "another instance of the game is recording into it, and the " +
-                        std::to_string(kMostRecordings - 1) +
+                      WhyPassedOver(first) + ", and the " + std::to_string(kMostRecordings - 1) +
                         " names beside it that it may take hold files already");
   m_RecordPath = WholePath(taken);
   m_BlocksWritten = 0;
@@ -264,9 +295,14 @@ void InputRecorder::StartRecording(const std::string& fileName)
   InputRecorder* none = nullptr;
   if (g_SavedAtEnd.compare_exchange_strong(none, this))
     Core::SetFinalWrite(&InputRecorder::WriteLastFramesAtEnd);
-  if (taken != path)
+  if (first == PassedOver::Held)
     EH_WARNING("Another instance of the game is recording into the replay " + WholePath(path) +
                "; this one records into " + m_RecordPath + ".");
+  else if (first == PassedOver::Link)
+    EH_WARNING("The replay " + WholePath(path) +
+               " is a link, which the game never records through (the file it leads to is "
+               "left as it is); this game records into " +
+               m_RecordPath + ".");
 }
 
 void InputRecorder::Stop()

@@ -110,7 +110,9 @@ public:
   // locked as this process's own while it records: when another process (a
   // second game given the same file) holds it, that recording is left alone
   // and this one goes to the first free "<name>-2<extension>",
-  // "<name>-3<extension>", ... beside it, which a WARNING names.  Throws
+  // "<name>-3<extension>", ... beside it, which a WARNING names with the
+  // name given.  A link given as the name is never recorded through (the
+  // file it leads to keeps its text): it is passed over so too.  Throws
   // ReplayError "Record file could not be opened" with the system's reason
   // (a named pipe that no program reads is refused rather than waited for;
   // the reason names the file beside it that could not be opened, or says

@@ -1085,3 +1085,101 @@ TEST(UnfinishedChangeSync, TheFoldersReachTheDiskBeforeTheNoteGoes)
   EXPECT_LT(first("fsync", {"<" + (folder / "Archetypes") + ">"}), noteGoes) << ReadFile(trace);
   EXPECT_LT(first("fsync", {"/Backup/", "/Rooms>"}), noteGoes) << ReadFile(trace);
 }
+
+namespace
+{
+const char* const kUnsyncedFolder = "EMBERHOLLOW_UNSYNCED_CHANGE_FOLDER";
+}
+
+// Run by the test below in a process of its own, under strace, where every
+// sync of the rooms' folder fails: the rename of Guard to Guard2 over two
+// rooms is made, and its note stays, said once with the folder and why.
+TEST(UnfinishedChangeSync, DISABLED_RenameWithTheRoomsUnsynced)
+{
+  const char* folder = std::getenv(kUnsyncedFolder);
+  ASSERT_NE(folder, nullptr);
+  const std::string root = folder;
+  Util::File::SetDataDirectory(root);
+  Util::FileChange rename("the rename of the archetype Guard to Guard2");
+  rename.Move(root + "/Archetypes/Guard.txt", root + "/Archetypes/Guard2.txt");
+  rename.Write(root + "/Rooms/Arena.txt", "{\n  Guard2\n}\n");
+  rename.Write(root + "/Rooms/Pit.txt", "{\n  Guard2\n}\n");
+  bool made = false;
+  const std::string log = TestSupport::CaptureLog([&] { made = rename.Apply().made; });
+  EXPECT_TRUE(made) << log;
+  const std::vector<std::string> notes = Util::NotePaths();
+  ASSERT_EQ(notes.size(), 1u) << log;
+  EXPECT_EQ(TestSupport::Occurrences(
+              log, "[WARNING] The folder " + root +
+                     "/Rooms could not be synced to the disk (Input/output error), so what the "
+                     "change of data files wrote, moved or removed there may not be on the disk "
+                     "yet; its note " +
+                     notes.front() + " stays, and the next start makes the change whole from it."),
+            1u)
+    << log;
+}
+
+// A start in such a process: the note stays, said again.
+TEST(UnfinishedChangeSync, DISABLED_StartWithTheRoomsUnsynced)
+{
+  const char* folder = std::getenv(kUnsyncedFolder);
+  ASSERT_NE(folder, nullptr);
+  const std::string root = folder;
+  Util::File::SetDataDirectory(root);
+  std::vector<std::string> said;
+  const std::string log = TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
+  ASSERT_EQ(said.size(), 1u) << log;
+  EXPECT_EQ(said.front().rfind("The folder " + root +
+                                 "/Rooms could not be synced to the disk (Input/output error)",
+                               0),
+            0u)
+    << said.front();
+  EXPECT_NE(said.front().find("stays, and the next start syncs the folder again"), std::string::npos)
+    << said.front();
+  EXPECT_EQ(Util::NotePaths().size(), 1u);
+}
+
+// A sync of a folder that failed before the note of a change went was not
+// looked at: the note went all the same, and nothing was said.  The note
+// now stays, said with the folder and the reason; a start whose sync fails
+// too keeps it, said again; the first start that syncs the folder lets it
+// go, saying nothing more, since the change was whole.
+TEST(UnfinishedChangeSync, AFolderThatCannotBeSyncedKeepsTheNoteUntilAStartSyncsIt)
+{
+  if (std::system("strace -V >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace is not installed";
+  const TestSupport::TemporaryFolder folder("eh-unsynced-change");
+  WriteFile(folder / "Archetypes/Guard.txt", "Transform\n{\n}\n");
+  WriteFile(folder / "Rooms/Arena.txt", "{\n  Guard\n}\n");
+  WriteFile(folder / "Rooms/Pit.txt", "{\n  Guard\n}\n");
+  fs::remove_all(Util::NotesFolder());
+  const std::string rooms = fs::canonical(folder / "Rooms").string();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string output = folder / "output.txt";
+  // Every fsync of the rooms' folder fails with EIO; the leak check of a
+  // sanitizer build cannot run under ptrace.
+  const auto runUnsynced = [&](const std::string& test) {
+    const std::string command =
+      std::string(kUnsyncedFolder) + "='" + folder.Path() +
+      "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"" +
+      " strace -f -qq -o /dev/null -P '" + rooms + "' -e trace=fsync -e inject=fsync:error=EIO '" +
+      self + "' --gtest_also_run_disabled_tests --gtest_filter=" + "UnfinishedChangeSync." + test +
+      " >'" + output + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadFile(output);
+  };
+  runUnsynced("DISABLED_RenameWithTheRoomsUnsynced");
+  EXPECT_EQ(ReadFile(folder / "Rooms/Pit.txt"), "{\n  Guard2\n}\n");
+  ASSERT_EQ(Util::NotePaths().size(), 1u);
+  runUnsynced("DISABLED_StartWithTheRoomsUnsynced");
+  ASSERT_EQ(Util::NotePaths().size(), 1u);
+
+  const std::string dataFolder = Util::File::GetDataDirectory();
+  Util::File::SetDataDirectory(folder.Path());
+  std::vector<std::string> said;
+  const std::string log = TestSupport::CaptureLog([&] { said = Util::SettleUnfinishedChanges(); });
+  Util::File::SetDataDirectory(dataFolder);
+  EXPECT_TRUE(said.empty()) << log;
+  EXPECT_TRUE(Util::NotePaths().empty()) << log;
+  EXPECT_EQ(ReadFile(folder / "Rooms/Arena.txt"), "{\n  Guard2\n}\n");
+  EXPECT_TRUE(fs::exists(folder / "Archetypes/Guard2.txt"));
+}

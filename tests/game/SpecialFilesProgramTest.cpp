@@ -7,6 +7,7 @@
 // named with its kind, once, and left as it was (a link to a device was
 // copied without end or replaced by a regular file).  Five runs give every
 // file every kind.
+#include "input/InputRecorder.h"
 #include "support/EngineHelpers.h"
 #include "support/Guard.h"
 #include "support/ProgramFolder.h"
@@ -146,4 +147,104 @@ TEST(LastWrites, ALayoutThatCannotBeWrittenAtTheEndIsReportedInTheLog)
   std::error_code error;
   EXPECT_EQ(fs::read_symlink(layout, error), "nowhere/imgui.ini");
   EXPECT_FALSE(fs::exists(folder.AppData() / "nowhere", error));
+}
+
+// A link in the place of a file the game keeps for itself, leading to a
+// person's file elsewhere, was written through: the marks of settled notes
+// replaced that file with their lines at a start that said a note once, the
+// log and a recording emptied it, the settings and the editor's layout
+// replaced its text.  In a whole run of the sample that writes each of them
+// (a note said once, the settings written at the start and again after a
+// volume changed in play, the layout at the end, a recording), each file a
+// link leads to keeps its text, and each link is named once; the marks
+// replace their link by a file of their own, the others leave it as it is.
+TEST(OwnFilesInPlay, ALinkInThePlaceOfAFileOfTheGamesOwnIsNeverWrittenThrough)
+{
+  TestSupport::ProgramFolder folder("own-file-links");
+  folder.KeepAfterFailure();
+  folder.CopySampleDataWith(TestSupport::kDebugScript,
+                            fs::path(EMBERHOLLOW_TEST_DIR) / "WaysOutDrive.lua");
+  folder.WriteWindowedSettings();
+  fs::create_directories(folder.Work());
+  const fs::path elsewhere = folder.Root() / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path settings = folder.AppData() / "Settings.txt";
+  const fs::path layout = folder.AppData() / "imgui.ini";
+  const fs::path log = folder.AppData() / "GameLog.log";
+  const fs::path marks = folder.AppData() / "SettledRewrites.txt";
+  const fs::path replay = folder.Work() / "run.replay";
+  const fs::path note = folder.AppData() / "Rewrites" / "Change-2-0.txt";
+  TestSupport::WriteFile(note.string(), "not a whole note\n");
+  const struct
+  {
+    fs::path link;
+    // Its target's text: the settings are read through their link.
+    std::string text;
+    // What names the link, once.
+    std::string said;
+    bool linkReplaced;
+  } cases[] = {
+    {settings, TestSupport::ReadFile(settings.string()),
+     "[WARNING] The settings file " + settings.string() +
+       " is not written: A link, not a regular file (it leads to " +
+       (elsewhere / "Settings.txt").string() +
+       "); the settings are read from it, and it is left as it is for the whole run.",
+     false},
+    {layout, "[Window][Room Editor]\nPos=1,2\n",
+     "[WARNING] The editor's layout file " + layout.string() +
+       " could not be written (A link, not a regular file); the file before it is left as it "
+       "was.",
+     false},
+    {log, "a person's own log\n",
+     "The log file " + log.string() +
+       " cannot be written (A link, not a regular file); its entries still go to standard "
+       "output.",
+     false},
+    {marks, "a person's own text\n",
+     "[WARNING] The file " + marks.string() + " of the marks of settled notes was a link to " +
+       (elsewhere / "SettledRewrites.txt").string() + ";",
+     true},
+    {replay, "a person's own recording\n",
+     "[WARNING] The replay " + replay.string() +
+       " is a link, which the game never records through (the file it leads to is left as it "
+       "is); this game records into " +
+       (folder.Work() / "run-2.replay").string() + ".",
+     false},
+  };
+  for (const auto& c : cases)
+  {
+    const fs::path target = elsewhere / c.link.filename();
+    TestSupport::WriteFile(target.string(), c.text);
+    fs::remove(c.link);
+    fs::create_symlink(target, c.link);
+  }
+
+  TestSupport::ProgramOptions options;
+  options.environment = "EH_WAY_OUT=quit " + TestSupport::GuardCommand();
+  options.arguments = "--record=run.replay";
+  const TestSupport::ProgramRun result = folder.Run(options);
+
+  EXPECT_EQ(result.status, 0) << result.output;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.link.string());
+    const fs::path target = elsewhere / c.link.filename();
+    // Compared whole without printing it: a recording written over it
+    // would be tens of kilobytes.
+    EXPECT_TRUE(TestSupport::ReadFile(target.string()) == c.text);
+    EXPECT_EQ(TestSupport::Occurrences(result.output, c.said), 1u) << result.output;
+    std::error_code error;
+    if (c.linkReplaced)
+    {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.link, error)));
+    }
+    else
+    {
+      EXPECT_EQ(fs::read_symlink(c.link, error), target);
+    }
+    EXPECT_TRUE(TestSupport::BackupsOf(c.link.string()).empty());
+  }
+  // The note is marked as said, in the marks' own file.
+  EXPECT_NE(TestSupport::ReadFile(marks.string()).find(note.string()), std::string::npos);
+  EXPECT_EQ(fs::file_size(folder.Work() / "run-2.replay") % InputRecorder::kBlockSize, 0u);
 }

@@ -386,6 +386,55 @@ TEST(ReplayRecordFile, AReplayAnotherGameRecordsIntoIsLeftAloneAndTheRecordingGo
     std::remove(file.c_str());
 }
 
+// A link given as the replay's name was recorded through: the file it led
+// to was emptied and held the recording, or one was made where a link that
+// led nowhere pointed.  A recording is never written through a link: it
+// goes into the first name beside it that holds nothing, and a WARNING
+// names the name given and the one recorded into.
+TEST(ReplayRecordFile, ALinkGivenAsTheNameIsNotRecordedThroughAndTheRecordingGoesBesideIt)
+{
+  const std::string path = TempPath("linked.replay");
+  const std::string beside = TempPath("linked-2.replay");
+  const std::string target = TempPath("elsewhere.replay");
+  const std::string theirs = "a person's own recording\n";
+  const struct
+  {
+    const char* what;
+    bool targetStands;
+  } cases[] = {{"a link to a regular file", true}, {"a link that leads nowhere", false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    for (const std::string& file : {path, beside, target})
+      std::filesystem::remove(file);
+    if (c.targetStands)
+      std::ofstream(target, std::ios::binary | std::ios::trunc) << theirs;
+    std::filesystem::create_symlink(target, path);
+    {
+      InputRecorder recorder;
+      const std::string log = TestSupport::CaptureLog([&] { recorder.StartRecording(path); });
+      EXPECT_EQ(TestSupport::Occurrences(
+                  log, "[WARNING] The replay " + path +
+                         " is a link, which the game never records through (the file it leads to "
+                         "is left as it is); this game records into " +
+                         beside + "."),
+                1u)
+        << log;
+      EXPECT_TRUE(recorder.IsRecording());
+      recorder.CurrentRecord().keyDowns[0] = 'Q';
+      recorder.Stop();
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(path), target);
+    if (c.targetStands)
+      EXPECT_EQ(TestSupport::ReadFile(target), theirs);
+    else
+      EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(std::filesystem::file_size(beside), InputRecorder::kBlockSize);
+  }
+  for (const std::string& file : {path, beside, target})
+    std::filesystem::remove(file);
+}
+
 TEST(ReplayWriteFailures, AFullDiskIsAnErrorNamingTheReplayAndEndsTheRecording)
 {
   InputRecorder recorder;

@@ -339,27 +339,35 @@ TEST_F(SettingsFile, ThroughLinksTheReportNamesTheReadOnlyFileAndACircleInTheSys
 }
 
 // Settings.txt as a link to a file of another owner (run as root): the
-// link stays, and the file it leads to gets the settings and keeps its
-// owner, group, mode and extended attributes (it became root's, without
-// them).
-TEST_F(SettingsFile, ThroughALinkTheFileItLeadsToKeepsItsOwnerAndAttributes)
+// file it leads to got the settings (and became root's, without its
+// attributes, before the rewrite kept them).  The game writes no file of
+// its own through a link: the settings are read from that file, which
+// keeps its text, owner, group, mode and extended attributes, the link
+// stays, and one WARNING names both, for the whole run.
+TEST_F(SettingsFile, ThroughALinkTheFileItLeadsToIsReadAndLeftAsItWas)
 {
   if (::geteuid() != 0)
     GTEST_SKIP() << "only root gives a file to another owner";
   const TestSupport::TemporaryFolder elsewhere{"eh-settings-elsewhere"};
   const std::string real = elsewhere / "Settings.txt";
-  WriteFile(real, "{\n  MusicVolume 0.1\n}\n");
+  const std::string text = "{\n  MusicVolume 0.1\n}\n";
+  WriteFile(real, text);
   ASSERT_EQ(::chown(real.c_str(), 4321, 4322), 0);
   ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
   const bool attributes = ::setxattr(real.c_str(), "user.origin", "shared", 6, 0) == 0;
   std::filesystem::create_symlink(real, Path());
 
-  const std::string log =
-    ArchetypeTest::DataFolderTest::CaptureLog([] { Settings::Get().LoadSettings(); });
+  float read = 0.0f;
+  const std::string log = ArchetypeTest::DataFolderTest::CaptureLog([&] {
+    Settings::Get().LoadSettings();
+    read = m_Sound.musicVolume;
+    m_Sound.musicVolume = 0.7f;
+    Settings::Get().SaveSettings();
+    Settings::Get().SaveChangedSettings();
+  });
+  EXPECT_FLOAT_EQ(read, 0.1f);
   EXPECT_TRUE(std::filesystem::is_symlink(Path()));
-  std::string expected = kInitialFile;
-  expected.replace(expected.find("0.4"), 3, "0.1");
-  EXPECT_EQ(ReadFile(real), expected);
+  EXPECT_EQ(ReadFile(real), text);
   struct stat status
   {
   };
@@ -373,8 +381,17 @@ TEST_F(SettingsFile, ThroughALinkTheFileItLeadsToKeepsItsOwnerAndAttributes)
     EXPECT_EQ(::getxattr(real.c_str(), "user.origin", value, sizeof value), 6);
     EXPECT_STREQ(value, "shared");
   }
-  EXPECT_EQ(log.find("[WARNING]"), std::string::npos) << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The settings file " + Path() +
+                                            " is not written: A link, not a regular file (it "
+                                            "leads to " +
+                                            real +
+                                            "); the settings are read from it, and it is left "
+                                            "as it is for the whole run."),
+            1u)
+    << log;
+  EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING]"), 1u) << log;
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_TRUE(SettingsBackups().empty());
   std::filesystem::remove(Path());
 }
 
