@@ -80,7 +80,7 @@ class NoteReader
 public:
   explicit NoteReader(const std::string& bytes) : m_Bytes(&bytes), m_Size(bytes.size()) {}
   NoteReader(int descriptor, std::size_t size, bool texts)
-      : m_Descriptor(descriptor), m_Size(size), m_Texts(texts)
+    : m_Descriptor(descriptor), m_Size(size), m_Texts(texts)
   {
   }
 

@@ -108,8 +108,8 @@ Taking TakeNote(const std::string& path, const Wanted& wanted, TakenNote& note,
   {
     if (errno == ENOENT || errno == ENOTDIR)
       return Taking::Gone;
-    look.why = errno == ELOOP ? "a link stands at its place, which is never followed"
-                              : Reason(errno);
+    look.why =
+      errno == ELOOP ? "a link stands at its place, which is never followed" : Reason(errno);
     struct stat status
     {
     };
@@ -159,9 +159,9 @@ Taking TakeNote(const std::string& path, const Wanted& wanted, TakenNote& note,
       return Taking::Busy;
     // A file system without locks: a writer that cannot be told ended is
     // taken for one at work.
-    const bool ended = life == ProcessIdentity::Life::Ended || ByThisProcess(writer) ||
-                       (!named && writer.process > 0 &&
-                        ProcessHasEnded(static_cast<int>(writer.process)));
+    const bool ended =
+      life == ProcessIdentity::Life::Ended || ByThisProcess(writer) ||
+      (!named && writer.process > 0 && ProcessHasEnded(static_cast<int>(writer.process)));
     if (!ended)
       return Taking::Busy;
   }
@@ -834,8 +834,8 @@ Settling SettleRound(const Wanted& wanted, bool atStart)
     // Its texts now, from the file its lines were read from (held locked
     // since), and only its own: memory holds one note at a time.
     JournalRecord record;
-    if (const int failure = ReadJournalFile(note.file->Get(),
-                                            static_cast<std::size_t>(note.look.size), true, record))
+    if (const int failure =
+          ReadJournalFile(note.file->Get(), static_cast<std::size_t>(note.look.size), true, record))
     {
       note.look.why = failure == EBADMSG ? "it holds no whole note" : Reason(failure);
       SayUnreadable(note, marks, settling);

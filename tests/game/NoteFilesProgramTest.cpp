@@ -321,10 +321,10 @@ TEST_F(NoteFilesProgram, NotesThatAskForLargeReadsLeaveEveryStartPlayingReadingE
        const std::string backup = (folder.AppData() / "Backup" / "Huge.txt").string();
        fs::create_directories(fs::path(backup).parent_path());
        TestSupport::WriteFile(backup, "the text from before\n");
-       TestSupport::WriteFile((notes / "Rewrite-1-0.txt").string(),
-                              "A rewrite in place of the file below has not finished.\nFile: " +
-                                huge + "\nBackup: " + backup +
-                                "\nWritten: 99999999999999 0\nProcess: 1\n");
+       TestSupport::WriteFile(
+         (notes / "Rewrite-1-0.txt").string(),
+         "A rewrite in place of the file below has not finished.\nFile: " + huge +
+           "\nBackup: " + backup + "\nWritten: 99999999999999 0\nProcess: 1\n");
        said.push_back("[WARNING] A change of data files did not finish (the rewrite of the file " +
                       huge +
                       "; its process ended part of the way): a file of it was changed since, so "
@@ -346,8 +346,8 @@ TEST_F(NoteFilesProgram, NotesThatAskForLargeReadsLeaveEveryStartPlayingReadingE
       const TestSupport::ProgramRun run = Play(folder, limit, true);
       EXPECT_LT(BytesReadBy(run) - without, noted + kNote);
       for (const std::string& text : said)
-        EXPECT_EQ(TestSupport::Occurrences(run.output, text), start == 0 ? 1u : 0u)
-          << text << "\n" << run.output;
+        EXPECT_EQ(TestSupport::Occurrences(run.output, text), start == 0 ? 1u : 0u) << text << "\n"
+                                                                                    << run.output;
     }
     fs::remove_all(notes);
     fs::remove(folder.AppData() / "Huge.txt");
