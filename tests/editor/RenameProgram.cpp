@@ -97,9 +97,7 @@ TestSupport::ProgramRun RenameProgram::RenameHeld(int step, const std::function<
     meanwhile();
     if (then == Then::Killed)
     {
-      // Not by the id its note's name gives, which is of the game's own
-      // process-id namespace.
-      const pid_t game = GameProcess();
+      const pid_t game = HeldOpenBy(ChangeNote());
       if (game > 0)
         ::kill(game, SIGKILL);
     }
@@ -133,10 +131,12 @@ TestSupport::ProgramRun RenameProgram::Start(const std::string& environment,
   return m_Folder.Run(options);
 }
 
-pid_t RenameProgram::GameProcess() const
+pid_t RenameProgram::HeldOpenBy(const std::string& file)
 {
   std::error_code error;
-  const fs::path work = fs::canonical(m_Folder.Work(), error);
+  const fs::path held = fs::canonical(file, error);
+  if (error)
+    return -1;
   for (fs::directory_iterator entries("/proc", error), end; !error && entries != end;
        entries.increment(error))
   {
@@ -144,10 +144,13 @@ pid_t RenameProgram::GameProcess() const
     if (id.find_first_not_of("0123456789") != std::string::npos)
       continue;
     std::error_code unread;
-    if (fs::read_symlink(entries->path() / "exe", unread).filename() ==
-          fs::path(EMBERHOLLOW_BINARY).filename() &&
-        fs::read_symlink(entries->path() / "cwd", unread) == work)
-      return static_cast<pid_t>(std::stol(id));
+    for (fs::directory_iterator open(entries->path() / "fd", unread), none;
+         !unread && open != none; open.increment(unread))
+    {
+      std::error_code gone;
+      if (fs::read_symlink(open->path(), gone) == held)
+        return static_cast<pid_t>(std::stol(id));
+    }
   }
   return -1;
 }

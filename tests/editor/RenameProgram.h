@@ -58,10 +58,11 @@ protected:
   // once ("check before") and quits.
   TestSupport::ProgramRun Start(const std::string& environment = std::string(),
                                 const std::string& launcher = std::string()) const;
-  // The running game's process as this test's /proc numbers it (the one
-  // whose working folder is the run's), also where it runs in a
-  // process-id namespace of its own; -1 when none runs.
-  pid_t GameProcess() const;
+  // The process that holds the file open, as this test's /proc numbers it:
+  // for the rename's note, the game at work on the rename, also where it
+  // runs in a process-id namespace of its own (whose id its note's name
+  // gives); -1 when none does.
+  static pid_t HeldOpenBy(const std::string& file);
 
   TestSupport::ProgramFolder m_Folder{"archetype-rename"};
 };

@@ -418,7 +418,7 @@ TEST_F(UnfinishedRenameProgram, ARenameKilledInANamespaceOfItsOwnIsMadeWholeByTh
     // killed.)
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_EQ(record.writer.process, 1);
-    EXPECT_EQ(GameProcess(), -1);
+    EXPECT_EQ(HeldOpenBy(ChangeNote()), -1);
     ExpectWhole(Start());
     BackToTheSample(sample);
   }
