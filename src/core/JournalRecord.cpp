@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 namespace Util
@@ -66,8 +67,8 @@ bool NumberOf(const std::string& text, Number& number)
   return static_cast<bool>(words >> number) && !(words >> rest);
 }
 
-// The longest line a note may have: the game writes a few words and a
-// path (at most 4096 bytes, each written as two at most) or a name on a
+// The longest line a note's file may have: the game writes a few words and
+// a path (at most 4096 bytes, each written as two at most) or a name on a
 // line.  A file with a longer line holds no note of the game's, and a look
 // at its lines reads no further than that.
 constexpr std::size_t kLongestLine = std::size_t(64) << 10;
@@ -84,24 +85,29 @@ public:
   {
   }
 
-  // The next line, without its line feed.
+  // The next line, without its line feed (of a file, no longer than
+  // kLongestLine).
   bool Line(std::string& line)
   {
-    std::size_t end = std::string::npos;
-    for (std::size_t most = 4096; end == std::string::npos; most *= 2)
+    const std::size_t longest = m_Bytes ? m_Size : kLongestLine;
+    for (std::size_t most = 4096;; most *= 2)
     {
-      const std::size_t length = std::min({most, m_Size - m_At, kLongestLine + 1});
-      if (!Fetch(m_At, length))
+      const std::size_t length = std::min({most, m_Size - m_At, longest + 1});
+      std::string_view window;
+      if (!Peek(length, window))
         return false;
-      end = m_Ahead.find('\n', m_At - m_AheadAt);
-      if (end == std::string::npos && (length == m_Size - m_At || length > kLongestLine))
+      const std::size_t end = window.find('\n');
+      if (end != std::string_view::npos)
+      {
+        if (end > longest)
+          return false;
+        line.assign(window.substr(0, end));
+        m_At += end + 1;
+        return true;
+      }
+      if (length == m_Size - m_At || length > longest)
         return false;
     }
-    if (end - (m_At - m_AheadAt) > kLongestLine)
-      return false;
-    line = m_Ahead.substr(m_At - m_AheadAt, end - (m_At - m_AheadAt));
-    m_At += line.size() + 1;
-    return true;
   }
   // The next line's key and value ("File: x" gives "File:" and "x").
   bool Line(std::string& key, std::string& value)
@@ -135,7 +141,8 @@ public:
     if (!NumberOf(value, size) || size >= m_Size - m_At)
       return false;
     bytes.emplace();
-    if (!Take(size, *bytes) || !Fetch(m_At, 1) || m_Ahead[m_At - m_AheadAt] != '\n')
+    std::string_view feed;
+    if (!Take(size, *bytes) || !Peek(1, feed) || feed != "\n")
       return false;
     ++m_At;
     return true;
@@ -151,23 +158,26 @@ public:
   int Error() const { return m_Error; }
 
 private:
-  // The `size` bytes at `at` lie in m_Ahead (from m_AheadAt on), read ahead
-  // from the file where they are not yet; false when the note is shorter.
-  bool Fetch(std::size_t at, std::size_t size)
+  // The next `size` bytes, without taking them (of a file, read ahead in
+  // m_Ahead, which begins at m_AheadAt); false when the note is shorter.
+  bool Peek(std::size_t size, std::string_view& window)
   {
-    if (m_Size - at < size)
+    if (m_Size - m_At < size)
       return false;
     if (m_Bytes)
     {
-      m_Ahead = m_Bytes->substr(at, std::max<std::size_t>(size, 4096));
-      m_AheadAt = at;
+      window = std::string_view(*m_Bytes).substr(m_At, size);
       return true;
     }
-    if (at >= m_AheadAt && at + size <= m_AheadAt + m_Ahead.size())
-      return true;
-    m_Ahead.clear();
-    m_AheadAt = at;
-    return ReadAt(at, std::min(std::max<std::size_t>(size, 4096), m_Size - at), m_Ahead);
+    if (m_At < m_AheadAt || m_At + size > m_AheadAt + m_Ahead.size())
+    {
+      m_Ahead.clear();
+      m_AheadAt = m_At;
+      if (!ReadAt(m_At, std::min(std::max<std::size_t>(size, 4096), m_Size - m_At), m_Ahead))
+        return false;
+    }
+    window = std::string_view(m_Ahead).substr(m_At - m_AheadAt, size);
+    return true;
   }
   // The next `size` bytes, into `bytes`; passed over (`bytes` empty) where
   // the texts are not read.
