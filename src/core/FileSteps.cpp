@@ -4,6 +4,7 @@
 #include "core/FileFault.h"
 #include "core/FileProtection.h"
 #include "core/Files.h"
+#include "core/NoteFile.h"
 #include "core/OpenFile.h"
 #include "core/ReadFailure.h"
 #include "core/TextFile.h"
@@ -381,8 +382,10 @@ PlaceNow LookAtPlace(const JournalStep& step, const std::string& place, std::siz
 
 std::size_t LargestTextOf(const JournalStep& step)
 {
+  // No more than any text a note holds (kLargestNotedText), whatever size
+  // the note gives.
   const std::size_t most = std::max(step.before ? step.before->size() : 0, step.after.size());
-  return std::max(most, step.afterSize);
+  return std::min(std::max(most, step.afterSize), kLargestNotedText);
 }
 
 std::string CheckFileStep(const FileStep& step)

@@ -89,7 +89,8 @@ std::string FileReachedAt(const JournalStep& step, const std::string& place, std
 // Looks at the place of the step without following any link but the one
 // it noted (FileReachedAt), reading no more than `most` bytes.
 PlaceNow LookAtPlace(const JournalStep& step, const std::string& place, std::size_t most);
-// The size of the step's largest text: no file of it is read further.
+// The size of the step's largest text, at most kLargestNotedText: no file
+// of it is read further.
 std::size_t LargestTextOf(const JournalStep& step);
 
 // What making the steps did.

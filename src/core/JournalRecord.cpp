@@ -3,8 +3,12 @@
 #include "core/Files.h"
 #include "core/NoteFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
+#include <unistd.h>
 
 namespace Util
 {
@@ -63,20 +67,54 @@ bool NumberOf(const std::string& text, Number& number)
   return static_cast<bool>(words >> number) && !(words >> rest);
 }
 
-// Reads the note's lines and blocks in order.
+// The longest line a note's file may have: the game writes a few words and
+// a path (at most 4096 bytes, each written as two at most) or a name on a
+// line.  A file with a longer line holds no note of the game's, and a look
+// at its lines reads no further than that.
+constexpr std::size_t kLongestLine = std::size_t(64) << 10;
+
+// Reads the note's lines and blocks in order, from its bytes or from its
+// open file.  Read from a file, its blocks of bytes (the texts of its
+// steps) may be passed over unread: then each reads as an empty text.
 class NoteReader
 {
 public:
-  explicit NoteReader(const std::string& bytes) : m_Bytes(bytes) {}
+  explicit NoteReader(const std::string& bytes) : m_Bytes(&bytes), m_Size(bytes.size()) {}
+  NoteReader(int descriptor, std::size_t size, bool texts)
+    : m_Descriptor(descriptor), m_Size(size), m_Texts(texts)
+  {
+  }
 
+  // The next line, without its line feed (of a file, no longer than
+  // kLongestLine).
+  bool Line(std::string& line)
+  {
+    const std::size_t longest = m_Bytes ? m_Size : kLongestLine;
+    for (std::size_t most = 4096;; most *= 2)
+    {
+      const std::size_t length = std::min({most, m_Size - m_At, longest + 1});
+      std::string_view window;
+      if (!Peek(length, window))
+        return false;
+      const std::size_t end = window.find('\n');
+      if (end != std::string_view::npos)
+      {
+        if (end > longest)
+          return false;
+        line.assign(window.substr(0, end));
+        m_At += end + 1;
+        return true;
+      }
+      if (length == m_Size - m_At || length > longest)
+        return false;
+    }
+  }
   // The next line's key and value ("File: x" gives "File:" and "x").
   bool Line(std::string& key, std::string& value)
   {
-    const std::size_t end = m_Bytes.find('\n', m_At);
-    if (end == std::string::npos)
+    std::string line;
+    if (!Line(line))
       return false;
-    const std::string line = m_Bytes.substr(m_At, end - m_At);
-    m_At = end + 1;
     const std::size_t space = line.find(' ');
     key = line.substr(0, space);
     value = space == std::string::npos ? std::string() : line.substr(space + 1);
@@ -100,10 +138,13 @@ public:
       return true;
     }
     std::size_t size = 0;
-    if (!NumberOf(value, size) || m_Bytes.size() - m_At < size + 1 || m_Bytes[m_At + size] != '\n')
+    if (!NumberOf(value, size) || size >= m_Size - m_At)
       return false;
-    bytes.emplace(m_Bytes.substr(m_At, size));
-    m_At += size + 1;
+    bytes.emplace();
+    std::string_view feed;
+    if (!Take(size, *bytes) || !Peek(1, feed) || feed != "\n")
+      return false;
+    ++m_At;
     return true;
   }
   // The line of the key, with its value, when the next line is one: a
@@ -117,11 +158,83 @@ public:
     m_At = at;
     return false;
   }
-  bool AtEnd() const { return m_At == m_Bytes.size(); }
+  // The rest of the note, which holds exactly `size` bytes.
+  bool Rest(std::size_t size, std::string& bytes)
+  {
+    return m_Size - m_At == size && Take(size, bytes);
+  }
+  bool AtEnd() const { return m_At == m_Size; }
+  void Rewind() { m_At = 0; }
+  // The system's error of a read of the file that failed; 0 when none did.
+  int Error() const { return m_Error; }
 
 private:
-  const std::string& m_Bytes;
+  // The next `size` bytes, without taking them (of a file, read ahead in
+  // m_Ahead, which begins at m_AheadAt); false when the note is shorter.
+  bool Peek(std::size_t size, std::string_view& window)
+  {
+    if (m_Size - m_At < size)
+      return false;
+    if (m_Bytes)
+    {
+      window = std::string_view(*m_Bytes).substr(m_At, size);
+      return true;
+    }
+    if (m_At < m_AheadAt || m_At + size > m_AheadAt + m_Ahead.size())
+    {
+      m_Ahead.clear();
+      m_AheadAt = m_At;
+      if (!ReadAt(m_At, std::min(std::max<std::size_t>(size, 4096), m_Size - m_At), m_Ahead))
+        return false;
+    }
+    window = std::string_view(m_Ahead).substr(m_At - m_AheadAt, size);
+    return true;
+  }
+  // The next `size` bytes, into `bytes`; passed over (`bytes` empty) where
+  // the texts are not read.
+  bool Take(std::size_t size, std::string& bytes)
+  {
+    const std::size_t at = m_At;
+    m_At += size;
+    if (m_Bytes)
+    {
+      bytes = m_Bytes->substr(at, size);
+      return true;
+    }
+    bytes.clear();
+    return !m_Texts || ReadAt(at, size, bytes);
+  }
+  // Appends `size` bytes of the file at `at` to `bytes`.
+  bool ReadAt(std::size_t at, std::size_t size, std::string& bytes)
+  {
+    const std::size_t start = bytes.size();
+    bytes.resize(start + size);
+    for (std::size_t done = 0; done < size;)
+    {
+      const ssize_t got =
+        ::pread(m_Descriptor, &bytes[start + done], size - done, static_cast<off_t>(at + done));
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0)
+      {
+        m_Error = got < 0 ? errno : 0;
+        bytes.resize(start);
+        return false;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  const std::string* m_Bytes = nullptr;
+  int m_Descriptor = -1;
+  std::size_t m_Size = 0;
   std::size_t m_At = 0;
+  bool m_Texts = true;
+  // Bytes read ahead for lines, and where in the note they begin.
+  std::string m_Ahead;
+  std::size_t m_AheadAt = 0;
+  int m_Error = 0;
 };
 
 bool ReadStep(NoteReader& reader, JournalStep& step)
@@ -171,9 +284,8 @@ bool ReadStep(NoteReader& reader, JournalStep& step)
 
 // The form of a change's note (this version's, and the one before it
 // without Through steps).
-bool ReadChangeForm(const std::string& bytes, JournalRecord& record)
+bool ReadChangeForm(NoteReader& reader, JournalRecord& record)
 {
-  NoteReader reader(bytes);
   JournalRecord read;
   std::string key;
   std::string value;
@@ -228,7 +340,7 @@ bool ReadWriter(const std::string& value, ProcessIdentity& writer)
 // <size>" and the bytes to the note's end); the earliest form named the
 // file, the backup, the new text's size and hash ("Written:") and the
 // writer's id.
-bool ReadRewriteForm(const std::string& bytes, JournalRecord& record)
+bool ReadRewriteForm(NoteReader& reader, JournalRecord& record)
 {
   JournalRecord read;
   JournalStep step;
@@ -245,14 +357,11 @@ bool ReadRewriteForm(const std::string& bytes, JournalRecord& record)
     kWritten = 128,
   };
   unsigned seen = 0;
-  std::size_t at = 0;
-  while (at < bytes.size())
+  std::string line;
+  while (!reader.AtEnd())
   {
-    const std::size_t end = bytes.find('\n', at);
-    if (end == std::string::npos)
+    if (!reader.Line(line))
       return false;
-    const std::string line = bytes.substr(at, end - at);
-    at = end + 1;
     const std::size_t colon = line.find(": ");
     if (colon == std::string::npos)
       continue;
@@ -284,9 +393,8 @@ bool ReadRewriteForm(const std::string& bytes, JournalRecord& record)
     else if (key == "Text:")
     {
       std::size_t size = 0;
-      if (!NumberOf(value, size) || bytes.size() - at != size)
+      if (!NumberOf(value, size) || !reader.Rest(size, step.after))
         return false;
-      step.after = bytes.substr(at);
       seen |= kText;
       break;
     }
@@ -302,6 +410,19 @@ bool ReadRewriteForm(const std::string& bytes, JournalRecord& record)
   read.steps.push_back(std::move(step));
   record = std::move(read);
   return true;
+}
+
+// Reads a note of either form.
+bool ReadAnyForm(NoteReader& reader, JournalRecord& record)
+{
+  // A change's note names the change on its second line; a rewrite's never
+  // does.
+  std::string heading;
+  std::string second;
+  const bool change =
+    reader.Line(heading) && reader.Line(second) && second.compare(0, 8, "Change: ") == 0;
+  reader.Rewind();
+  return change ? ReadChangeForm(reader, record) : ReadRewriteForm(reader, record);
 }
 }
 
@@ -329,12 +450,16 @@ std::string JournalBytes(const JournalRecord& record)
 
 bool ReadJournal(const std::string& bytes, JournalRecord& record)
 {
-  // A change's note names the change on its second line; a rewrite's never
-  // does.
-  const std::size_t second = bytes.find('\n');
-  if (second != std::string::npos && bytes.compare(second + 1, 8, "Change: ") == 0)
-    return ReadChangeForm(bytes, record);
-  return ReadRewriteForm(bytes, record);
+  NoteReader reader(bytes);
+  return ReadAnyForm(reader, record);
+}
+
+int ReadJournalFile(int descriptor, std::size_t size, bool texts, JournalRecord& record)
+{
+  NoteReader reader(descriptor, size, texts);
+  if (ReadAnyForm(reader, record))
+    return 0;
+  return reader.Error() != 0 ? reader.Error() : EBADMSG;
 }
 
 std::string AbsolutePath(const std::string& path)

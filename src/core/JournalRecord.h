@@ -17,7 +17,7 @@
 // The note's bytes are lines and blocks of bytes:
 //   <a line for a person who finds the note>
 //   Change: <what>
-//   Process: <id> <start> <boot id>
+//   Process: <id> <start> <boot id> <process-id namespace>
 //   Made: <nanoseconds of the system's clock>
 //   Steps: <n>
 //   Step: Write|Through|Move|Remove      (n times, each with:)
@@ -31,7 +31,9 @@
 //   End
 // Notes of changes of several files written before steps through a file
 // were noted so have the same form without Through steps; notes written
-// before the links at the files' places were noted have no Link: lines.  Notes that
+// before the links at the files' places were noted have no Link: lines, and
+// notes written before the writer's namespace was named have no namespace.
+// Notes that
 // earlier versions wrote for a rewrite in place alone ("Rewrite-...")
 // named the file, the backup that kept its old text, and the new text (or,
 // in the earliest form, the new text's size and hash); they are read as a
@@ -112,6 +114,14 @@ std::string JournalBytes(const JournalRecord& record);
 // Reads a note of any form the game has written; false for bytes that are
 // no whole note.  Reads nothing but the bytes given.
 bool ReadJournal(const std::string& bytes, JournalRecord& record);
+// Reads the note in the open file of `size` bytes in the same way, its
+// texts straight into the record.  Without `texts`, its lines alone: the
+// change, its writer, when it was made and the files of its steps, each
+// text (what a file held, and is to hold) passed over unread and left
+// empty, so that a look at which files a note names reads little more than
+// their names, however large the note.  0, the system's error of a read
+// that failed, or EBADMSG for a file that holds no whole note.
+int ReadJournalFile(int descriptor, std::size_t size, bool texts, JournalRecord& record);
 
 // The path as notes name a file: absolute, without "." and ".." steps
 // ("/" separators).

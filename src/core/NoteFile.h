@@ -30,6 +30,14 @@ std::vector<std::string> NotePaths();
 // its first step, so that a larger file in the notes' folder is none of the
 // game's: it is never read, only said.
 constexpr std::size_t kLargestNote = std::size_t(256) << 20;
+// The largest text of a data file that a note may name, and so the most
+// bytes of a file that the settling of a note reads: every text the game
+// writes through a file, or in a change of several files, is held in the
+// change's note, which is never larger than kLargestNote.  No size written
+// in a note raises a read above it (the earliest notes named the new text
+// by its size alone): a larger file holds no text of a note, and is changed
+// since.
+constexpr std::size_t kLargestNotedText = kLargestNote;
 
 // A path or a name on one line of a note: a line feed and a backslash in
 // it are written "\n" and "\\"; and back.

@@ -13,6 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -31,6 +34,7 @@ const char* KindWord(NoteMark mark)
   case NoteMark::Untrusted: return "Untrusted";
   case NoteMark::Unsettled: return "Unsettled";
   case NoteMark::TooLarge: return "TooLarge";
+  case NoteMark::Left: return "Left";
   }
   return "Settled";
 }
@@ -65,6 +69,41 @@ bool NoteStands(const std::string& note)
   };
   return !note.empty() && ::lstat(note.c_str(), &status) == 0;
 }
+
+// Every mark this run added, so that what is said of a note is said once a
+// run at least, whatever becomes of the file (one that cannot be written
+// or read); the marks of NoteMark::Left are kept nowhere else.  Rounds of
+// settling may run on several threads.
+class RunMarks
+{
+public:
+  static RunMarks& Get()
+  {
+    static RunMarks marks;
+    return marks;
+  }
+  void Add(const std::string& line)
+  {
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Lines.insert(line);
+  }
+  bool Has(const std::string& line) const
+  {
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Lines.count(line) != 0;
+  }
+  // Drops the marks whose note `stands` says is gone.
+  void DropGone(const std::function<bool(const std::string& line)>& stands)
+  {
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    for (auto line = m_Lines.begin(); line != m_Lines.end();)
+      line = stands(*line) ? std::next(line) : m_Lines.erase(line);
+  }
+
+private:
+  mutable std::mutex m_Mutex;
+  std::set<std::string> m_Lines;
+};
 
 // Says, once a run, that a mark could not be kept.
 void SayNotKept(const std::string& why)
@@ -173,12 +212,16 @@ NoteMarks::NoteMarks(const std::vector<std::string>& notes)
 
 bool NoteMarks::Has(const std::string& note, unsigned long long made, NoteMark mark) const
 {
-  return m_Lines.count(MarkLine(note, made, mark)) != 0;
+  const std::string line = MarkLine(note, made, mark);
+  return m_Lines.count(line) != 0 || RunMarks::Get().Has(line);
 }
 
 bool NoteMarks::Add(const std::string& note, unsigned long long made, NoteMark mark)
 {
   const std::string line = MarkLine(note, made, mark);
+  RunMarks::Get().Add(line);
+  if (mark == NoteMark::Left)
+    return true;
   m_Lines.insert(line);
   if (line.size() > kLongestMark)
   {
@@ -206,6 +249,7 @@ bool NoteMarks::Add(const std::string& note, unsigned long long made, NoteMark m
 
 void NoteMarks::DropGone() const
 {
+  RunMarks::Get().DropGone([](const std::string& line) { return NoteStands(NoteOf(line)); });
   std::string kept;
   for (const std::string& line : m_Lines)
     if (NoteStands(NoteOf(line)))

@@ -10,7 +10,9 @@
 // not done again: one mark a line, "<kind> <made> <note's path>", the note
 // told from a later one of the same name by when it was made.  The file is
 // read once for a round of notes, and only the marks of the notes that
-// stand are kept: a mark of a note that is gone is dropped.  A link to a
+// stand are kept: a mark of a note that is gone is dropped.  Every mark is
+// kept for the rest of the run as well, so that what is said of a note is
+// said once a run at most, also where the file cannot keep it.  A link to a
 // regular file in its place is replaced by a file of the marks before they
 // are written (said once), never written through: the file it leads to
 // keeps its text.
@@ -32,6 +34,10 @@ enum class NoteMark
   // The note is larger than any the game writes (kLargestNote): said once,
   // never read.
   TooLarge,
+  // The note is left as it is for this run (its writer still runs, or it
+  // cannot be opened): said once a run, and kept for the run only, never in
+  // the file, so that the next start says it again.
+  Left,
 };
 
 class NoteMarks
@@ -53,14 +59,16 @@ public:
   // nothing is read when there are none.
   explicit NoteMarks(const std::vector<std::string>& notes);
 
+  // True when the note carries the mark, in the file or for this run.
   bool Has(const std::string& note, unsigned long long made, NoteMark mark) const;
-  // Marks the note, in the file and here.  False when the mark could not
-  // be kept; the first such failure of a run is one WARNING naming the
-  // file and why.
+  // Marks the note, in the file and for the run (a mark of NoteMark::Left
+  // for the run alone).  False when the mark could not be kept in the file;
+  // the first such failure of a run is one WARNING naming the file and
+  // why.
   bool Add(const std::string& note, unsigned long long made, NoteMark mark);
   // Writes the marks file anew with the marks of the notes that stand now
   // (removing it when none is left), so that it holds no mark of a note
-  // that is gone.
+  // that is gone; the run's marks of such notes go too.
   void DropGone() const;
 
   // "<app data>/SettledRewrites.txt".

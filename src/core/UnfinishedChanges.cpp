@@ -40,31 +40,6 @@ unsigned long long Stamp(const struct stat& status)
          static_cast<unsigned long long>(status.st_mtim.tv_nsec);
 }
 
-// A note taken for settling: held locked until it is settled.
-struct TakenNote
-{
-  std::string path;
-  JournalRecord record;
-  std::shared_ptr<OpenFile> lock;
-};
-
-enum class Taking
-{
-  // Read and locked for settling.
-  Taken,
-  // No note stands there (any more).
-  Gone,
-  // Its writer still runs, or another settling holds it.
-  Busy,
-  // No note can be read from it.
-  Unreadable,
-  // Larger than any note the game writes: never read.
-  TooLarge,
-  // Left unused before (unreadable, or larger than any note), and
-  // unchanged since: not read again.
-  Unused,
-};
-
 // What was found at a note's path besides the note: when its file last
 // changed (which tells one note of a name from a later one where it cannot
 // be read), its size, and why it cannot be read.
@@ -75,23 +50,74 @@ struct NoteLook
   std::string why;
 };
 
+// A note taken for settling: held open and locked until it is settled.  Its
+// lines alone are read (`head`, each text empty): its texts are read when
+// it is settled, one note at a time.
+struct TakenNote
+{
+  std::string path;
+  JournalRecord head;
+  NoteLook look;
+  std::shared_ptr<OpenFile> file;
+};
+
+// Which files' notes a round settles.
+using Wanted = std::function<bool(const JournalRecord&)>;
+
+enum class Taking
+{
+  // Its lines read, and locked for settling.
+  Taken,
+  // No note stands there (any more).
+  Gone,
+  // It names none of the files the round settles.
+  NotWanted,
+  // Another settling holds it, or its writer, which cannot be named, does.
+  Busy,
+  // The writer it names still runs.
+  WriterRuns,
+  // It cannot be opened (`why` says why).
+  Unopened,
+  // No note can be read from it.
+  Unreadable,
+  // Larger than any note the game writes: never read.
+  TooLarge,
+  // Left unused before (unreadable, or larger than any note), and
+  // unchanged since: not read again.
+  Unused,
+};
+
 // True when the note was written by this very process.
 bool ByThisProcess(const ProcessIdentity& writer)
 {
   const ProcessIdentity self = ProcessIdentity::OfThisProcess();
   return writer.process == static_cast<long>(::getpid()) && writer.started == self.started &&
-         writer.boot == self.boot;
+         writer.boot == self.boot && writer.space == self.space;
 }
 
-// Opens, reads (no more than kLargestNote bytes) and locks the note at the
-// path, unless its writer still runs.
-Taking TakeNote(const std::string& path, TakenNote& note, NoteLook& look, const NoteMarks& marks)
+// Opens the note at the path, reads its lines (no more than kLargestNote
+// bytes) and, unless its writer still runs, locks it; a note that names
+// none of the files `wanted` asks for is left there.
+Taking TakeNote(const std::string& path, const Wanted& wanted, TakenNote& note,
+                const NoteMarks& marks)
 {
   note.path = path;
+  NoteLook& look = note.look;
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (descriptor < 0)
-    return Taking::Gone;
-  auto lock = std::make_shared<OpenFile>(descriptor);
+  {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return Taking::Gone;
+    look.why =
+      errno == ELOOP ? "a link stands at its place, which is never followed" : Reason(errno);
+    struct stat status
+    {
+    };
+    if (::lstat(path.c_str(), &status) == 0)
+      look.stamp = Stamp(status);
+    return Taking::Unopened;
+  }
+  auto file = std::make_shared<OpenFile>(descriptor);
   struct stat status
   {
   };
@@ -106,46 +132,43 @@ Taking TakeNote(const std::string& path, TakenNote& note, NoteLook& look, const 
       return Taking::Unused;
   if (look.size > kLargestNote)
     return Taking::TooLarge;
-  std::string bytes;
-  const int failure =
-    ReadToEnd(descriptor, bytes, static_cast<std::size_t>(status.st_size), kLargestNote);
-  if (failure == EFBIG)
-    return Taking::TooLarge;
-  if (failure != 0)
+  if (const int failure =
+        ReadJournalFile(descriptor, static_cast<std::size_t>(look.size), false, note.head))
   {
-    look.why = Reason(failure);
+    look.why = failure == EBADMSG ? "it holds no whole note" : Reason(failure);
     return Taking::Unreadable;
   }
-  if (!ReadJournal(bytes, note.record))
-  {
-    look.why = "it holds no whole note";
-    return Taking::Unreadable;
-  }
+  if (!wanted(note.head))
+    return Taking::NotWanted;
   // A writer the note names, started when it says, that runs still is at
   // work on its change: its note is never acted on, whether or not its
   // lock can be taken (a copy of the note is not locked).  This process's
   // own notes are told by their lock alone: one it left (its change could
-  // not be made whole) is unlocked.
-  const ProcessIdentity& writer = note.record.writer;
+  // not be made whole) is unlocked; so is a writer whose process-id
+  // namespace cannot be looked into from here.
+  const ProcessIdentity& writer = note.head.writer;
   const bool named = writer.process > 0 && writer.started != 0 && !ByThisProcess(writer);
-  if (named && writer.IsRunning())
-    return Taking::Busy;
+  const ProcessIdentity::Life life = named ? writer.Look() : ProcessIdentity::Life::Unseen;
+  if (life == ProcessIdentity::Life::Runs)
+    return Taking::WriterRuns;
   // The lock keeps two settlings of one note apart; where the writer
   // cannot be named it also tells whether the writer still holds it.
   if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
   {
     if (errno == EWOULDBLOCK || errno == EINTR)
       return Taking::Busy;
-    // A file system without locks: a writer that cannot be named is taken
-    // for one at work unless its process is gone.
-    if (!named && !ByThisProcess(writer) &&
-        (writer.process <= 0 || !ProcessHasEnded(static_cast<int>(writer.process))))
+    // A file system without locks: a writer that cannot be told ended is
+    // taken for one at work.
+    const bool ended =
+      life == ProcessIdentity::Life::Ended || ByThisProcess(writer) ||
+      (!named && writer.process > 0 && ProcessHasEnded(static_cast<int>(writer.process)));
+    if (!ended)
       return Taking::Busy;
   }
   // Settled and removed by another process between the open and the lock.
   if (::fstat(descriptor, &status) != 0 || status.st_nlink == 0)
     return Taking::Gone;
-  note.lock = std::move(lock);
+  note.file = std::move(file);
   return Taking::Taken;
 }
 
@@ -173,9 +196,10 @@ void SayOnce(const std::string& note, unsigned long long made, NoteMark mark,
 // game's, and every text it keeps elsewhere lies in the player's folders
 // for it.  Otherwise it is left unused, and said once (marked by when its
 // file last changed).
-bool Trusted(const TakenNote& note, unsigned long long stamp, NoteMarks& marks, Settling& settling)
+bool Trusted(const TakenNote& note, const JournalRecord& record, NoteMarks& marks,
+             Settling& settling)
 {
-  const JournalRecord& record = note.record;
+  const unsigned long long stamp = note.look.stamp;
   const std::string& appData = GetAppDataDirectory();
   for (const JournalStep& step : record.steps)
   {
@@ -271,7 +295,9 @@ std::string KeptBefore(const KeptText& kept, std::string& problem)
     problem = "is no regular file";
   else if (kept.sized && static_cast<std::size_t>(status.st_size) != kept.size)
     problem = "no longer holds the text from before that rewrite";
-  else if (const int failure = ReadToEnd(descriptor, text, 0, kLargestNote))
+  else if (static_cast<std::size_t>(status.st_size) > kLargestNotedText)
+    problem = "is larger than any text a note keeps";
+  else if (const int failure = ReadToEnd(descriptor, text, 0, kLargestNotedText))
     problem = failure == EFBIG ? "is larger than any text a note keeps"
                                : "cannot be read (" + Reason(failure) + ")";
   else if (text.empty())
@@ -334,6 +360,8 @@ Judged JudgeThrough(JournalStep& step, bool atStart)
     return {Stand::BeforeLost, std::string(), std::nullopt};
   std::string now;
   const std::size_t most = LargestTextOf(step);
+  if (static_cast<std::size_t>(status.st_size) > most)
+    return {Stand::Other, "changed since", std::nullopt};
   const int failure = ReadToEnd(descriptor, now, 0, most);
   if (failure == EFBIG)
     return {Stand::Other, "changed since", std::nullopt};
@@ -462,8 +490,8 @@ void RemoveNote(const TakenNote& note, NoteMarks& marks)
   if (::unlink(note.path.c_str()) == 0 || errno == ENOENT)
     return;
   const std::string why = std::strerror(errno);
-  marks.Add(note.path, note.record.made, NoteMark::Settled);
-  EH_WARNING("The note " + note.path + " of a change of data files (" + note.record.what +
+  marks.Add(note.path, note.head.made, NoteMark::Settled);
+  EH_WARNING("The note " + note.path + " of a change of data files (" + note.head.what +
              ") is settled but could not be removed (" + why + "); it is not acted on again.");
 }
 
@@ -476,7 +504,7 @@ bool SyncedForNote(const std::vector<std::string>& folders, const TakenNote& not
   const UnsyncedFolder unsynced = SyncFolders(folders);
   if (unsynced)
     Say(false,
-        unsynced.Text() + ", so what the change of data files (" + note.record.what +
+        unsynced.Text() + ", so what the change of data files (" + note.head.what +
           ") wrote, moved or removed there may not be on the disk yet; its note " + note.path +
           " stays, and the next start syncs the folder again before the note goes.",
         settling);
@@ -494,9 +522,9 @@ std::size_t FirstOf(const std::vector<Judged>& judged, Stand stand)
 
 // Makes the noted change whole, or leaves it as it is when a file of it
 // was changed since.  True when the note went.
-bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
+bool Settle(const TakenNote& note, JournalRecord& record, bool atStart, NoteMarks& marks,
+            Settling& settling)
 {
-  JournalRecord& record = note.record;
   // The texts an earlier version kept in a file of their own.
   std::vector<std::string> lost(record.steps.size());
   for (std::size_t i = 0; i < record.steps.size(); ++i)
@@ -678,8 +706,14 @@ bool Settle(TakenNote& note, bool atStart, NoteMarks& marks, Settling& settling)
   return false;
 }
 
-// Which files' notes a round settles.
-using Wanted = std::function<bool(const JournalRecord&)>;
+// Says once that no note can be read from the file.
+void SayUnreadable(const TakenNote& note, NoteMarks& marks, Settling& settling)
+{
+  SayOnce(note.path, note.look.stamp, NoteMark::Unsettled,
+          "The note " + note.path + " of a change of data files could not be read (" +
+            note.look.why + "); it is left as it is.",
+          marks, settling);
+}
 
 // Whether the later step writes the same file through itself.
 bool SameFileThrough(const JournalStep& step, const JournalStep& later)
@@ -695,12 +729,13 @@ bool SameFileThrough(const JournalStep& step, const JournalStep& later)
 // that note.
 bool Superseded(const TakenNote& note, const std::vector<TakenNote>& notes)
 {
-  if (note.record.steps.size() != 1 || note.record.steps.front().kind != JournalStep::Kind::Through)
+  const JournalRecord& head = note.head;
+  if (head.steps.size() != 1 || head.steps.front().kind != JournalStep::Kind::Through)
     return false;
   for (const TakenNote& other : notes)
-    if (other.record.made > note.record.made)
-      for (const JournalStep& later : other.record.steps)
-        if (SameFileThrough(note.record.steps.front(), later))
+    if (other.head.made > head.made)
+      for (const JournalStep& later : other.head.steps)
+        if (SameFileThrough(head.steps.front(), later))
           return true;
   return false;
 }
@@ -726,16 +761,34 @@ Settling SettleRound(const Wanted& wanted, bool atStart)
   if (paths.empty())
     return settling;
   NoteMarks marks(paths);
+  // Every note's lines first, so that the notes are settled in the order
+  // they were made; then each note whole, one at a time.
   std::vector<TakenNote> notes;
   for (const std::string& path : paths)
   {
     TakenNote note;
-    NoteLook look;
-    switch (TakeNote(path, note, look, marks))
+    const NoteLook& look = note.look;
+    switch (TakeNote(path, wanted, note, marks))
     {
     case Taking::Gone:
+    case Taking::NotWanted:
     case Taking::Busy:
     case Taking::Unused: continue;
+    case Taking::WriterRuns:
+      SayOnce(path, note.head.made, NoteMark::Left,
+              "The note " + path + " of a change of data files (" + note.head.what +
+                ") is left as it is: its writer, the process " +
+                std::to_string(note.head.writer.process) +
+                ", still runs and makes the change itself; a start after it ended makes the "
+                "change whole, should it not finish.",
+              marks, settling);
+      continue;
+    case Taking::Unopened:
+      SayOnce(path, look.stamp, NoteMark::Left,
+              "The note " + path + " of a change of data files could not be opened (" + look.why +
+                "); it is left as it is, and the change it notes is not made whole.",
+              marks, settling);
+      continue;
     case Taking::TooLarge:
       SayOnce(path, look.stamp, NoteMark::TooLarge,
               "The file " + path + " in the folder of the notes of changes holds " +
@@ -743,39 +796,46 @@ Settling SettleRound(const Wanted& wanted, bool atStart)
                 std::to_string(kLargestNote >> 20) + " MiB); it is left unused, unread.",
               marks, settling);
       continue;
-    case Taking::Unreadable:
-      SayOnce(path, look.stamp, NoteMark::Unsettled,
-              "The note " + path + " of a change of data files could not be read (" + look.why +
-                "); it is left as it is.",
-              marks, settling);
-      continue;
+    case Taking::Unreadable: SayUnreadable(note, marks, settling); continue;
     case Taking::Taken: break;
     }
-    if (marks.Has(path, note.record.made, NoteMark::Settled))
+    if (marks.Has(path, note.head.made, NoteMark::Settled))
     {
       ::unlink(path.c_str());
       continue;
     }
-    if (wanted(note.record) && Trusted(note, look.stamp, marks, settling))
+    if (Trusted(note, note.head, marks, settling))
       notes.push_back(std::move(note));
   }
   std::stable_sort(notes.begin(), notes.end(), [](const TakenNote& a, const TakenNote& b) {
-    return a.record.made < b.record.made;
+    return a.head.made < b.head.made;
   });
   for (TakenNote& note : notes)
   {
     if (Superseded(note, notes))
       continue;
-    if (!Settle(note, atStart, marks, settling))
+    // Its texts now, from the file its lines were read from (held locked
+    // since), and only its own: memory holds one note at a time.
+    JournalRecord record;
+    if (const int failure =
+          ReadJournalFile(note.file->Get(), static_cast<std::size_t>(note.look.size), true, record))
     {
-      settling.left.push_back({note.path, WrittenOnly(note.record)});
+      note.look.why = failure == EBADMSG ? "it holds no whole note" : Reason(failure);
+      SayUnreadable(note, marks, settling);
+      continue;
+    }
+    if (!Trusted(note, record, marks, settling))
+      continue;
+    if (!Settle(note, record, atStart, marks, settling))
+    {
+      settling.left.push_back({note.path, WrittenOnly(note.head)});
       continue;
     }
     // The earlier writes through its files go with it.
     for (const TakenNote& earlier : notes)
-      if (Superseded(earlier, notes) && earlier.record.made < note.record.made)
-        for (const JournalStep& step : note.record.steps)
-          if (SameFileThrough(earlier.record.steps.front(), step))
+      if (Superseded(earlier, notes) && earlier.head.made < note.head.made)
+        for (const JournalStep& step : record.steps)
+          if (SameFileThrough(earlier.head.steps.front(), step))
             ::unlink(earlier.path.c_str());
   }
   if (atStart)

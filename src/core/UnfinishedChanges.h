@@ -6,15 +6,22 @@
 // Settling the notes of changes of data files (JournalNote, and the notes
 // earlier versions wrote) whose process ended part of the way.
 //
+// A round reads the lines of every note (which files it names), and each
+// note's texts only when it settles it, one note at a time, so that memory
+// holds one note at most; a save's round settles only the notes that name
+// its files.
+//
 // A note is acted on only when its writer has ended: a writer the note
-// names (its process, start time and machine start) that still runs is
-// left alone, whatever the note's lock; where the writer cannot be named,
-// a note its writer holds locked is.  A note is acted on only when every
-// file it names is one of the game's (IsGameFile), and a text it keeps
-// elsewhere lies in the player's folders for it (IsNoteKeptText); any
-// other is left unused, said once.  A file in the notes' folder larger
-// than any note the game writes (kLargestNote) is never read, said once;
-// so is a note that cannot be read.
+// names (its process in its own process-id namespace, that namespace, its
+// start time and machine start) that still runs is left alone, whatever
+// the note's lock, and said once a run; where the writer cannot be named,
+// or its namespace cannot be looked into from here, a note its writer
+// holds locked is.  A note is acted on only when every file it names is
+// one of the game's (IsGameFile), and a text it keeps elsewhere lies in
+// the player's folders for it (IsNoteKeptText); any other is left unused,
+// said once.  A file in the notes' folder larger than any note the game
+// writes (kLargestNote) is never read, said once; so is a note that
+// cannot be read; one that cannot be opened is said once a run.
 //
 // Each file of the change holds what the change found there, what it
 // left, a text written through it part of the way (part new, part old), or

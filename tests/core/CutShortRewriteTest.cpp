@@ -6,12 +6,20 @@
 // put back.
 #include "core/CutShortRewrite.h"
 #include "core/ProcessIdentity.h"
+#include "support/Fork.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
+#include <iostream>
+#include <memory>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -96,4 +104,114 @@ TEST(ProcessIdentity, NoOtherProcessNorThreadIsTakenForTheWriter)
 
   EXPECT_FALSE(Util::ProcessIdentity::FromText("", read));
   EXPECT_FALSE(Util::ProcessIdentity::FromText("0 1 x", read));
+}
+
+namespace
+{
+// A process of a process-id namespace of its own, the first there (its id
+// 1), that named itself (OfThisProcess) and waits until the object goes:
+// with a /proc of its namespace (a container, "unshare --pid
+// --mount-proc"), or with the machine's /proc ("unshare --pid").
+class ProcessOfItsOwnNamespace
+{
+public:
+  explicit ProcessOfItsOwnNamespace(bool itsOwnProc)
+  {
+    if (::pipe(m_Named) != 0 || ::pipe(m_End) != 0)
+    {
+      m_Refused = "no pipe";
+      return;
+    }
+    m_Child = std::make_unique<TestSupport::ChildWork>([this, itsOwnProc]() -> std::string {
+      ::close(m_Named[0]);
+      ::close(m_End[1]);
+      if (::unshare(CLONE_NEWPID | (itsOwnProc ? CLONE_NEWNS : 0)) != 0)
+        return std::string("refused: ") + std::strerror(errno);
+      const pid_t first = ::fork();
+      if (first == 0)
+      {
+        if (itsOwnProc && (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                           ::mount("proc", "/proc", "proc", 0, nullptr) != 0))
+          ::_exit(1);
+        const std::string named = Util::ProcessIdentity::OfThisProcess().Text();
+        (void)!::write(m_Named[1], named.data(), named.size());
+        ::close(m_Named[1]);
+        char end = 0;
+        (void)!::read(m_End[0], &end, 1);
+        ::_exit(0);
+      }
+      ::close(m_Named[1]);
+      int status = 0;
+      return first > 0 && ::waitpid(first, &status, 0) == first ? "ended" : "no first process";
+    });
+    ::close(m_Named[1]);
+    ::close(m_End[0]);
+    std::string named;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(m_Named[0], buffer, sizeof buffer)) > 0;)
+      named.append(buffer, static_cast<std::size_t>(got));
+    ::close(m_Named[0]);
+    if (!Util::ProcessIdentity::FromText(named, m_Identity))
+      m_Refused = m_Child->Outcome();
+  }
+  ~ProcessOfItsOwnNamespace() { End(); }
+
+  // Why there is no such process here (the kernel refused the namespace);
+  // empty when it runs.
+  const std::string& Refused() const { return m_Refused; }
+  const Util::ProcessIdentity& Identity() const { return m_Identity; }
+  // It ends; what its parent says of it.
+  std::string End()
+  {
+    if (m_End[1] >= 0)
+      ::close(m_End[1]);
+    m_End[1] = -1;
+    return m_Refused.empty() && m_Child ? m_Child->Outcome() : m_Refused;
+  }
+
+private:
+  int m_Named[2] = {-1, -1};
+  int m_End[2] = {-1, -1};
+  std::unique_ptr<TestSupport::ChildWork> m_Child;
+  Util::ProcessIdentity m_Identity;
+  std::string m_Refused;
+};
+}
+
+// A process in a process-id namespace of its own named itself by this
+// process's /proc: with a /proc of its own namespace, by its id there alone
+// (1), which another namespace gives to another process (the machine's
+// first); with the machine's /proc, as the machine's first process itself.
+// A copy of its note was acted on while it ran, or its note never.  Now it
+// names its namespace too: it is found running from outside, and when it
+// ended, nothing is told of it (the note's lock decides).
+TEST(ProcessIdentity, AProcessOfAnotherNamespaceIsNamedInItsOwn)
+{
+  const Util::ProcessIdentity self = Util::ProcessIdentity::OfThisProcess();
+  ASSERT_FALSE(self.space.empty());
+  const struct
+  {
+    const char* what;
+    bool itsOwnProc;
+  } cases[] = {{"with a /proc of its namespace", true}, {"with the machine's /proc", false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ProcessOfItsOwnNamespace other(c.itsOwnProc);
+    if (!other.Refused().empty())
+    {
+      std::cout << "Skipped " << c.what << ": " << other.Refused() << "\n";
+      continue;
+    }
+    const Util::ProcessIdentity& named = other.Identity();
+    EXPECT_EQ(named.process, 1);
+    EXPECT_NE(named.space, self.space);
+    EXPECT_EQ(named.boot, self.boot);
+    EXPECT_EQ(named.Look(), Util::ProcessIdentity::Life::Runs);
+    // The first process of this namespace is none of it.
+    const Util::ProcessIdentity first = Util::ProcessIdentity::Running(1);
+    EXPECT_FALSE(first.started == named.started && first.space == named.space);
+    EXPECT_EQ(other.End(), "ended");
+    EXPECT_EQ(named.Look(), Util::ProcessIdentity::Life::Unseen);
+  }
 }

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -522,6 +523,205 @@ TEST_F(UnfinishedChange, AFileLargerThanAnyNoteIsLeftUnreadAndSaidOnce)
       fs::remove(entry.path());
 }
 
+// A note of the earliest form names the new text by its size alone: one
+// that gave 99999999999999 bytes, of a sparse file of 16 GiB in the
+// player's folder, made the start read the whole file, and end with
+// std::bad_alloc.  Now no size in a note raises a read above the largest
+// text a note holds: the file is changed since, said once, and left as it
+// is.
+TEST_F(UnfinishedChange, ASizeInANoteReadsNoMoreThanTheLargestTextANoteHolds)
+{
+  const std::string file = Util::GetAppDataDirectory() + "Huge.txt";
+  const unsigned long long huge = 16ull << 30;
+  MakeHuge(file, huge);
+  const std::string backup = Util::GetAppDataDirectory() + "Backup/Huge.txt";
+  WriteFile(backup, "the text from before\n");
+  fs::create_directories(Util::NotesFolder());
+  const std::string note = Util::NotesFolder() + "Rewrite-1-0.txt";
+  WriteFile(note, "A rewrite in place of the file below has not finished; should its process "
+                  "end first, the next start puts the file back from the backup below.\nFile: " +
+                    file + "\nBackup: " + backup + "\nWritten: 99999999999999 0\nProcess: 1\n");
+
+  const unsigned long long before = TestSupport::BytesReadByThisProcess();
+  const std::string log = TestSupport::CaptureLog([] { Util::SettleUnfinishedChanges(); });
+  EXPECT_LT(TestSupport::BytesReadByThisProcess() - before, 1u << 20);
+  EXPECT_EQ(TestSupport::Occurrences(
+              log, "[WARNING] A change of data files did not finish (the rewrite of the file " +
+                     file +
+                     "; its process ended part of the way): a file of it was changed since, so no "
+                     "file of the change is touched. Its files: " +
+                     file + " (changed since; its text from before is kept in " + backup + ")."),
+            1u)
+    << log;
+  EXPECT_EQ(fs::file_size(file), huge);
+  EXPECT_EQ(TestSupport::CaptureLog([] { Util::SettleUnfinishedChanges(); }), "");
+  fs::remove(file);
+}
+
+namespace
+{
+// Writes the bytes at the path, each run of 64 KiB of zeros left a hole of
+// the file, so that notes of large texts of zeros take no room on the disk.
+void WriteSparse(const std::string& path, const std::string& bytes)
+{
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  constexpr std::size_t kRun = 64u << 10;
+  const std::string zeros(kRun, '\0');
+  for (std::size_t at = 0; at < bytes.size(); at += kRun)
+  {
+    const std::size_t size = std::min(kRun, bytes.size() - at);
+    if (size == kRun && bytes.compare(at, kRun, zeros) == 0)
+      file.seekp(static_cast<std::streamoff>(kRun), std::ios::cur);
+    else
+      file.write(bytes.data() + at, static_cast<std::streamsize>(size));
+  }
+  file.close();
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size())), 0);
+}
+
+// The note of a save of the room through itself whose process ended part of
+// the way, each of its texts `bytes` zeros, and its room taken away since:
+// the note waits for the room.  `made` tells the notes apart, and their
+// rooms' inodes.
+std::string WaitingNote(const std::string& room, std::size_t bytes, unsigned long long made)
+{
+  Util::JournalRecord record;
+  record.what = "the save of the room " + fs::path(room).stem().string();
+  record.made = made;
+  Util::JournalStep step;
+  step.kind = Util::JournalStep::Kind::Through;
+  step.path = room;
+  step.device = 1;
+  step.inode = made;
+  step.before = std::string(bytes, '\0');
+  step.after = std::string(bytes, '\0');
+  record.steps.push_back(step);
+  return Util::JournalBytes(record);
+}
+
+// The kilobytes of the line "<key>:" of /proc/self/status.
+unsigned long long StatusKilobytes(const std::string& key)
+{
+  std::istringstream lines(ReadFile("/proc/self/status"));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(key + ":", 0) == 0)
+      return std::stoull(line.substr(key.size() + 1));
+  return 0;
+}
+
+// What `action` read, and the most memory it held at once above what the
+// process held before (its resident peak, set back to what it holds first).
+struct Cost
+{
+  unsigned long long read = 0;
+  unsigned long long peak = 0;
+};
+Cost CostOf(const std::function<void()>& action)
+{
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const unsigned long long held = StatusKilobytes("VmHWM") << 10;
+  const unsigned long long read = TestSupport::BytesReadByThisProcess();
+  action();
+  const unsigned long long peak = StatusKilobytes("VmHWM") << 10;
+  return {TestSupport::BytesReadByThisProcess() - read, peak > held ? peak - held : 0};
+}
+}
+
+// Every note below the bound was read and kept at once, and every save
+// read every note whole before it looked at what it names: notes of
+// 255 MiB that waited for a missing file took the start 109 s and 3.45 GB
+// instead of seconds, and a start whose saves rewrote many files did not
+// reach play.  Now a round reads each note's lines alone (its texts passed
+// over), then each note whole only to settle it, one at a time; a save
+// reads whole only the notes that name its files.
+TEST_F(UnfinishedChange, NotesAreReadOneAtATimeAndASaveReadsOnlyThoseThatNameItsFiles)
+{
+  // Each note holds two texts of this size.
+  constexpr std::size_t kText = 32u << 20;
+  constexpr std::size_t kNote = 2 * kText;
+  fs::create_directories(Util::NotesFolder());
+  std::vector<std::string> missing;
+  for (int i = 0; i < 4; ++i)
+  {
+    missing.push_back(Room("Missing" + std::to_string(i)));
+    WriteSparse(Util::NotesFolder() + "Change-1-" + std::to_string(i) + ".txt",
+                WaitingNote(missing.back(), kText, static_cast<unsigned long long>(i + 1)));
+  }
+
+  // The start, in a child of its own, whose peak of memory is the
+  // settling's.
+  const std::string start = TestSupport::InChild([] {
+    std::string log;
+    const Cost cost =
+      CostOf([&log] { log = TestSupport::CaptureLog([] { Util::SettleUnfinishedChanges(); }); });
+    return std::to_string(cost.read) + " " + std::to_string(cost.peak) + "\n" + log;
+  });
+  std::istringstream numbers(start);
+  Cost cost;
+  ASSERT_TRUE(numbers >> cost.read >> cost.peak) << start;
+  // Each note read whole once, and held alone.
+  EXPECT_LT(cost.read, 5 * kNote) << start;
+#if !defined(__SANITIZE_ADDRESS__)
+  // (The address sanitizer keeps freed memory aside, resident.)
+  EXPECT_LT(cost.peak, 2 * kNote) << start;
+#endif
+  for (const std::string& room : missing)
+    EXPECT_EQ(TestSupport::Occurrences(start, "the file " + room + " is missing; its note"), 1u)
+      << start;
+
+  // A save of another room reads none of them whole; a save of a room one
+  // of them names reads that one.
+  Util::FileChange save("the save of the room Arena");
+  save.Write(Room("Arena"), New("Arena"));
+  const Cost saved = CostOf([&save] { EXPECT_TRUE(save.Apply().made); });
+  EXPECT_LT(saved.read, 1u << 20);
+  Util::FileChange named("the save of the room Missing0");
+  named.Write(missing.front(), "{\n}\n");
+  Util::FileChange::Result result;
+  const Cost read = CostOf([&] { result = named.Apply(); });
+  EXPECT_TRUE(result.made) << result.reason;
+  EXPECT_GE(read.read, kNote);
+  EXPECT_LT(read.read, 2 * kNote);
+  EXPECT_EQ(Util::NotePaths().size(), 3u);
+}
+
+// A note that could not be opened (no permission, an I/O error) was passed
+// over without a word at every start, and the change it notes left half
+// made.  Now it is said once a start, with the reason.
+TEST_F(UnfinishedChange, ANoteThatCannotBeOpenedIsSaidOnceAStart)
+{
+  KilledAfter(2);
+  const std::string note = Util::NotesFolder() + "Change-999999-0.txt";
+  const auto before = TestSupport::FilesBelow(m_Folder.Path());
+  std::string starts[2];
+  {
+    const TestSupport::UnreadablePath unreadable(note);
+    if (!unreadable.IsUnreadable())
+      GTEST_SKIP() << "this process reads files of mode 000";
+    // Each start a run of its own: its settling, then a save's.
+    const std::string other = Room("Other");
+    for (std::string& start : starts)
+      start = TestSupport::InChild([&other] {
+        return TestSupport::CaptureLog([] { Util::SettleUnfinishedChanges(); }) +
+               TestSupport::CaptureLog([&other] { Util::SettleChangesOf({other}); });
+      });
+  }
+  for (const std::string& start : starts)
+  {
+    EXPECT_EQ(TestSupport::Occurrences(start, "[WARNING] The note " + note +
+                                                " of a change of data files could not be opened "
+                                                "(Permission denied); it is left as it is, and the "
+                                                "change it notes is not made whole."),
+              1u)
+      << start;
+    EXPECT_EQ(TestSupport::Occurrences(start, "[WARNING]"), 1u) << start;
+  }
+  EXPECT_EQ(TestSupport::FilesBelow(m_Folder.Path()), before);
+  // Readable again, the next start makes the change whole.
+  EXPECT_EQ(Util::SettleUnfinishedChanges().size(), 1u);
+  ExpectRenamed();
+}
+
 // A note's path with a ".." part was taken as written from its first
 // folder that was not there, so that "<folder>/nothere/../Out/..." where
 // Out is a link to a folder outside passed as the game's, and the step made
@@ -650,7 +850,10 @@ TEST_F(UnfinishedChange, AWayBackThatFailsKeepsTheNoteForTheNextStart)
 // A copy of a note whose writer still runs (another game of the same data,
 // its note copied into this player's folder) was taken when its lock
 // could be taken, and its change made under the running game.  Now a
-// writer the note names that runs is never acted on.
+// writer the note names that runs is never acted on; the note is said once
+// a run, naming its writer.  A writer that ended but was not yet reaped by
+// its parent (a zombie) was taken for one that runs, and its note left
+// for as long: now it has ended, and the change is made whole.
 TEST_F(UnfinishedChange, ACopyOfTheNoteOfAGameThatRunsIsLeftUntilItEnds)
 {
   int ends[2];
@@ -668,18 +871,34 @@ TEST_F(UnfinishedChange, ACopyOfTheNoteOfAGameThatRunsIsLeftUntilItEnds)
   record.writer = Util::ProcessIdentity::Running(writer);
   ASSERT_TRUE(record.writer.IsRunning());
   KilledAfter(2);
-  WriteFile(Util::NotesFolder() + "Change-999999-0.txt", Util::JournalBytes(record));
-  EXPECT_TRUE(Util::SettleUnfinishedChanges().empty());
+  const std::string note = Util::NotesFolder() + "Change-999999-0.txt";
+  WriteFile(note, Util::JournalBytes(record));
+  std::vector<std::string> said = Util::SettleUnfinishedChanges();
+  EXPECT_EQ(said, std::vector<std::string>{"The note " + note +
+                                           " of a change of data files (the rename of the "
+                                           "archetype Guard to Guard2) is left as it is: its "
+                                           "writer, the process " +
+                                           std::to_string(writer) +
+                                           ", still runs and makes the change itself; a start "
+                                           "after it ended makes the change whole, should it not "
+                                           "finish."});
+  // Said once a run: neither a save of a file of it nor another round says
+  // it again.
   Util::FileChange save("the save of the room Pit");
   save.Write(Room("Pit"), New("Pit"));
   EXPECT_TRUE(save.Apply().said.empty());
+  EXPECT_TRUE(Util::SettleUnfinishedChanges().empty());
   EXPECT_EQ(ReadFile(Room("Corridor")), Old("Corridor"));
   EXPECT_EQ(Util::NotePaths().size(), 1u);
 
+  // The writer ends; its parent has not reaped it yet.
   ::close(ends[1]);
+  siginfo_t ended{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(writer), &ended, WEXITED | WNOWAIT), 0);
+  EXPECT_FALSE(record.writer.IsRunning());
+  said = Util::SettleUnfinishedChanges();
   int status = 0;
   ::waitpid(writer, &status, 0);
-  const std::vector<std::string> said = Util::SettleUnfinishedChanges();
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said.front().find("it is completed"), std::string::npos) << said.front();
   ExpectRenamed();

@@ -825,22 +825,42 @@ TEST(UnfinishedRewrite, TheMarksAreReadOnceAndKeepOnlyThoseOfTheNotesThatStand)
   EXPECT_FALSE(fs::exists(marksFile));
 }
 
+// Where the marks file could not be kept, what is said once was said at
+// every round of a run: a note that holds no whole note at the start's and
+// at each save's.  Now it is said once a run, and again at the next start.
 TEST(UnfinishedRewrite, AMarkThatCannotBeKeptIsSaidOncePerRun)
 {
   WaitingNotes waiting;
   waiting.Make();
+  const std::string broken = Util::NotesFolder() + "Change-3-0.txt";
+  WriteFile(broken, "not a whole note\n");
   const std::string marksFile = Util::NoteMarks::FilePath();
   fs::remove(marksFile);
   fs::create_directory(marksFile);
-  // Two starts' settling in one run, in a child: what is said once a run is
-  // said once there, whatever the test program said before.
-  const std::string logs = TestSupport::InChild([] { return SettleLog() + SettleLog(); });
+  // Two starts, each a run of a child that settles at its start, then at
+  // two saves of another file: what is said once a run is said once in
+  // each, whatever the test program said before.
+  const std::string other = waiting.cut.root / "Rooms/Other.txt";
+  const auto run = [&other] {
+    const auto save = [&other] { Util::SettleChangesOf({other}); };
+    return SettleLog() + TestSupport::CaptureLog(save) + TestSupport::CaptureLog(save);
+  };
+  const std::string logs[] = {TestSupport::InChild(run), TestSupport::InChild(run)};
   fs::remove_all(marksFile);
-  EXPECT_EQ(TestSupport::Occurrences(logs, "[WARNING] The marks of settled notes could not be "
-                                           "kept in the file " +
-                                             marksFile),
-            1u)
-    << logs;
-  // Without its marks, what waits is said at each start.
-  EXPECT_EQ(TestSupport::Occurrences(logs, "waits for it"), 6u) << logs;
+  fs::remove(broken);
+  for (const std::string& log : logs)
+  {
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The marks of settled notes could not be "
+                                            "kept in the file " +
+                                              marksFile),
+              1u)
+      << log;
+    EXPECT_EQ(TestSupport::Occurrences(log, "[WARNING] The note " + broken +
+                                              " of a change of data files could not be read (it "
+                                              "holds no whole note)"),
+              1u)
+      << log;
+    for (const std::string& file : waiting.files)
+      EXPECT_EQ(TestSupport::Occurrences(log, "the file " + file + " is missing"), 1u) << log;
+  }
 }

@@ -52,7 +52,8 @@ std::string RenameProgram::Room(const std::string& name) const
   return (m_Folder.Data() / "Rooms" / (name + ".txt")).string();
 }
 
-TestSupport::ProgramRun RenameProgram::RenameGuard(const std::string& environment, bool killed)
+TestSupport::ProgramRun RenameProgram::RenameGuard(const std::string& environment, bool killed,
+                                                   const std::string& launcher)
 {
   TestSupport::Replay replay;
   replay.Click(40, 78, 360);   // the tree's root, "Archetypes", opens
@@ -66,15 +67,16 @@ TestSupport::ProgramRun RenameProgram::RenameGuard(const std::string& environmen
   replay.Write(m_Folder.Work() / "rename.replay");
   TestSupport::ProgramOptions options = TestSupport::ProgramOptions::Capturing({115, 200});
   options.reportAnswer = "abort";
-  options.environment =
-    "EH_QUIT_AT=" + std::to_string(kQuitAt) + " " + environment + TestSupport::GuardCommand();
+  options.environment = "EH_QUIT_AT=" + std::to_string(kQuitAt) + " " + environment +
+                        TestSupport::GuardCommand() + " " + launcher;
   options.arguments = "--playback=rename.replay";
   options.killedByTest = killed;
   return m_Folder.Run(options);
 }
 
 TestSupport::ProgramRun RenameProgram::RenameHeld(int step, const std::function<void()>& meanwhile,
-                                                  Then then, const std::string& environment)
+                                                  Then then, const std::string& environment,
+                                                  const std::string& launcher)
 {
   const std::string go = (m_Folder.Root() / "go").string();
   const std::string paused = go + ".paused";
@@ -83,8 +85,9 @@ TestSupport::ProgramRun RenameProgram::RenameHeld(int step, const std::function<
   const std::string hold =
     step == 0 ? "EMBERHOLLOW_PAUSE_AFTER_CHECK='" + go + "' "
               : "EMBERHOLLOW_PAUSE_AFTER_STEP='" + std::to_string(step) + ":" + go + "' ";
-  auto run = std::async(std::launch::async,
-                        [&] { return RenameGuard(hold + environment, then == Then::Killed); });
+  auto run = std::async(std::launch::async, [&] {
+    return RenameGuard(hold + environment, then == Then::Killed, launcher);
+  });
   while (!fs::exists(paused) &&
          run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
   {
@@ -94,10 +97,9 @@ TestSupport::ProgramRun RenameProgram::RenameHeld(int step, const std::function<
     meanwhile();
     if (then == Then::Killed)
     {
-      // The note's name names the game's process.
-      const std::string note = fs::path(ChangeNote()).filename().string();
-      if (!note.empty())
-        ::kill(std::stoi(note.substr(std::string("Change-").size())), SIGKILL);
+      const pid_t game = HeldOpenBy(ChangeNote());
+      if (game > 0)
+        ::kill(game, SIGKILL);
     }
     else
       std::ofstream(go) << "go\n";
@@ -121,10 +123,35 @@ std::string RenameProgram::ChangeNote() const
   return notes.size() == 1 ? notes.front() : std::string();
 }
 
-TestSupport::ProgramRun RenameProgram::Start(const std::string& environment) const
+TestSupport::ProgramRun RenameProgram::Start(const std::string& environment,
+                                             const std::string& launcher) const
 {
   TestSupport::ProgramOptions options;
-  options.environment = environment + TestSupport::GuardCommand();
+  options.environment = environment + TestSupport::GuardCommand() + " " + launcher;
   return m_Folder.Run(options);
+}
+
+pid_t RenameProgram::HeldOpenBy(const std::string& file)
+{
+  std::error_code error;
+  const fs::path held = fs::canonical(file, error);
+  if (error)
+    return -1;
+  for (fs::directory_iterator entries("/proc", error), end; !error && entries != end;
+       entries.increment(error))
+  {
+    const std::string id = entries->path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::error_code unread;
+    for (fs::directory_iterator open(entries->path() / "fd", unread), none;
+         !unread && open != none; open.increment(unread))
+    {
+      std::error_code gone;
+      if (fs::read_symlink(open->path(), gone) == held)
+        return static_cast<pid_t>(std::stol(id));
+    }
+  }
+  return -1;
 }
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace EditorTest
 {
@@ -28,8 +29,10 @@ protected:
 
   // Picks Guard in the tree, adds "2" to the "Name" field, presses "Rename"
   // and answers "Yes"; reports are answered Abort.  `environment` comes
-  // before the program's guard.
-  TestSupport::ProgramRun RenameGuard(const std::string& environment, bool killed = false);
+  // before the program's guard, `launcher` (a command that starts the
+  // program, such as "unshare --pid --fork") after it.
+  TestSupport::ProgramRun RenameGuard(const std::string& environment, bool killed = false,
+                                      const std::string& launcher = std::string());
 
   // What becomes of a rename held after its step.
   enum class Then
@@ -45,14 +48,21 @@ protected:
   // loaded machine may take long to get there; the guard of its run ends
   // a game that never does); a rename that never got there fails the test.
   TestSupport::ProgramRun RenameHeld(int step, const std::function<void()>& meanwhile, Then then,
-                                     const std::string& environment = std::string());
+                                     const std::string& environment = std::string(),
+                                     const std::string& launcher = std::string());
 
   // The note of the rename's change in the player's folder (the only one
   // there); empty, and the test fails, when there is none or several.
   std::string ChangeNote() const;
   // The plain start after a rename: EditorRenameDrive.lua prints the rooms
   // once ("check before") and quits.
-  TestSupport::ProgramRun Start(const std::string& environment = std::string()) const;
+  TestSupport::ProgramRun Start(const std::string& environment = std::string(),
+                                const std::string& launcher = std::string()) const;
+  // The process that holds the file open, as this test's /proc numbers it:
+  // for the rename's note, the game at work on the rename, also where it
+  // runs in a process-id namespace of its own (whose id its note's name
+  // gives); -1 when none does.
+  static pid_t HeldOpenBy(const std::string& file);
 
   TestSupport::ProgramFolder m_Folder{"archetype-rename"};
 };

@@ -298,46 +298,130 @@ TEST_F(UnfinishedRenameProgram, ARenameWhoseWayBackFailsKeepsItsNoteAndTheNextSt
   }
 }
 
+namespace
+{
+// Whether a process-id namespace can be made here ("unshare" as root, a
+// kernel that allows it); where not, a test of a game in one skips it.
+bool NamespacesCanBeMade(const std::string& launcher)
+{
+  return std::system((launcher + " true >/dev/null 2>&1").c_str()) == 0;
+}
+}
+
 // Game A is held after the rename's third step, its note standing; a copy
 // of that note lies in player B's folder (B plays on the same data).  B's
-// start leaves it and every data file alone while A runs; A then makes the
-// rename whole, and B's start after A ended finds it whole and lets the
-// copy go, without a word.
+// start leaves it and every data file alone while A runs, and says so once
+// naming A; A then makes the rename whole, and B's start after A ended
+// finds it whole and lets the copy go, without a word.  A game in a
+// process-id namespace of its own (a container) named itself by its id
+// there: B took another process of that id for it, completed the rename
+// under it, and A put its own steps back, leaving rooms that named Guard2
+// with no Guard2.  Now A names its namespace too, and B finds it there.
 TEST_F(UnfinishedRenameProgram,
        ACopyOfARunningGamesNoteInAnotherPlayersFolderIsLeftUntilThatGameEnds)
 {
-  const fs::path otherHome = m_Folder.Root() / "other-player";
-  const std::string otherPlayer = "XDG_DATA_HOME='" + otherHome.string() + "' ";
-  const fs::path copies = otherHome / "Halvick" / "VornGame" / "Rewrites";
-  fs::path copy;
-  TestSupport::ProgramRun meanwhile;
-  std::map<std::string, std::string> held;
-  std::map<std::string, std::string> afterOther;
-  const TestSupport::ProgramRun run = RenameHeld(
-    3,
-    [&] {
-      const fs::path note = ChangeNote();
-      copy = copies / note.filename();
-      fs::create_directories(copies);
-      fs::copy_file(note, copy);
-      held = TestSupport::FilesBelow(m_Folder.Data().string());
-      meanwhile = Start(otherPlayer);
-      afterOther = TestSupport::FilesBelow(m_Folder.Data().string());
-      EXPECT_TRUE(fs::exists(copy));
-    },
-    Then::GoesOn);
-  EXPECT_EQ(afterOther, held);
-  EXPECT_EQ(meanwhile.output.find("A change of data files"), std::string::npos) << meanwhile.output;
-  EXPECT_TRUE(fs::exists(copy));
-  // A made its rename whole.
-  EXPECT_EQ(run.status, 0) << run.output;
-  ExpectEveryRoomRenamed(RoomLines(run.output, "after"), run.output);
+  const auto sample = TestSupport::FilesBelow(m_Folder.Data().string());
+  const struct
+  {
+    const char* what;
+    // What starts game A, after its guard.
+    std::string launcher;
+  } cases[] = {
+    {"game A in this process-id namespace", ""},
+    {"game A the first process of a namespace of its own",
+     "unshare --pid --fork --kill-child --mount-proc"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (!c.launcher.empty() && !NamespacesCanBeMade(c.launcher))
+    {
+      std::cout << "Skipped " << c.what << ": no process-id namespace can be made here\n";
+      continue;
+    }
+    const fs::path otherHome = m_Folder.Root() / "other-player";
+    const std::string otherPlayer = "XDG_DATA_HOME='" + otherHome.string() + "' ";
+    const fs::path copies = otherHome / "Halvick" / "VornGame" / "Rewrites";
+    fs::path copy;
+    TestSupport::ProgramRun meanwhile;
+    std::map<std::string, std::string> held;
+    std::map<std::string, std::string> afterOther;
+    const TestSupport::ProgramRun run = RenameHeld(
+      3,
+      [&] {
+        const fs::path note = ChangeNote();
+        copy = copies / note.filename();
+        fs::create_directories(copies);
+        fs::copy_file(note, copy);
+        held = TestSupport::FilesBelow(m_Folder.Data().string());
+        meanwhile = Start(otherPlayer);
+        afterOther = TestSupport::FilesBelow(m_Folder.Data().string());
+        EXPECT_TRUE(fs::exists(copy));
+      },
+      Then::GoesOn, std::string(), c.launcher);
+    EXPECT_EQ(afterOther, held);
+    EXPECT_EQ(meanwhile.output.find("A change of data files"), std::string::npos)
+      << meanwhile.output;
+    EXPECT_EQ(TestSupport::Occurrences(meanwhile.output,
+                                       "[WARNING] The note " + copy.string() +
+                                         " of a change of data files (the rename of the archetype "
+                                         "Guard to Guard2) is left as it is: its writer, the "
+                                         "process "),
+              1u)
+      << meanwhile.output;
+    EXPECT_TRUE(fs::exists(copy));
+    // A made its rename whole.
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectEveryRoomRenamed(RoomLines(run.output, "after"), run.output);
 
-  const TestSupport::ProgramRun next = Start(otherPlayer);
-  EXPECT_TRUE(TestSupport::EndedWithoutReports(next));
-  ExpectWhole(next, 0);
-  EXPECT_FALSE(fs::exists(copy));
-  EXPECT_EQ(next.output.find("A change of data files"), std::string::npos) << next.output;
+    const TestSupport::ProgramRun next = Start(otherPlayer);
+    EXPECT_TRUE(TestSupport::EndedWithoutReports(next));
+    ExpectWhole(next, 0);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(next.output.find("A change of data files"), std::string::npos) << next.output;
+    EXPECT_EQ(next.output.find("The note "), std::string::npos) << next.output;
+    BackToTheSample(sample);
+    fs::remove_all(otherHome);
+  }
+}
+
+// The rename of a game that runs as the first process of a process-id
+// namespace of its own is killed after its third step.  Where that game
+// saw the machine's /proc, it named the machine's first process as its
+// writer, and no start ever acted on its note or said it: the rename stayed
+// half made.  Now the note names the game in its own namespace, and the
+// next start makes the rename whole; so it does where the game had a /proc
+// of its namespace.
+TEST_F(UnfinishedRenameProgram, ARenameKilledInANamespaceOfItsOwnIsMadeWholeByTheNextStart)
+{
+  const auto sample = TestSupport::FilesBelow(m_Folder.Data().string());
+  const struct
+  {
+    const char* what;
+    std::string launcher;
+  } cases[] = {
+    {"seeing the machine's /proc", "unshare --pid --fork --kill-child"},
+    {"with a /proc of its namespace", "unshare --pid --fork --kill-child --mount-proc"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (!NamespacesCanBeMade(c.launcher))
+    {
+      std::cout << "Skipped " << c.what << ": no process-id namespace can be made here\n";
+      continue;
+    }
+    Util::JournalRecord record;
+    const TestSupport::ProgramRun run = RenameHeld(
+      3, [&] { record = NoteOf(ChangeNote()); }, Then::Killed, std::string(), c.launcher);
+    // (The launcher ends with a status of its own when its child is
+    // killed.)
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_EQ(record.writer.process, 1);
+    EXPECT_EQ(HeldOpenBy(ChangeNote()), -1);
+    ExpectWhole(Start());
+    BackToTheSample(sample);
+  }
 }
 
 // Game B is open on the same data, the first object of Entrance moved (not
