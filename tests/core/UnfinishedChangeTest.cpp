@@ -1240,21 +1240,28 @@ TEST_F(UnfinishedChange, AWayBackThatFailsNamesTheFilesPutBackApartFromTheOthers
 namespace
 {
 const char* const kSyncedFolder = "EMBERHOLLOW_SYNCED_CHANGE_FOLDER";
+
+// The rename of Guard to Guard2 over the two rooms of the folder that the
+// variable names, which a traced child makes (the data folder set to it).
+Util::FileChange RenameInTracedFolder(const char* variable)
+{
+  const char* folder = std::getenv(variable);
+  EXPECT_NE(folder, nullptr);
+  const std::string root = folder ? folder : "";
+  Util::File::SetDataDirectory(root);
+  Util::FileChange rename("the rename of the archetype Guard to Guard2");
+  rename.Move(root + "/Archetypes/Guard.txt", root + "/Archetypes/Guard2.txt");
+  rename.Write(root + "/Rooms/Arena.txt", "{\n  Guard2\n}\n");
+  rename.Write(root + "/Rooms/Pit.txt", "{\n  Guard2\n}\n");
+  return rename;
+}
 }
 
 // Run by the test below in a process of its own, under strace: a rename
 // of Guard to Guard2 over two rooms, in the folder the variable names.
 TEST(UnfinishedChangeSync, DISABLED_RenameFollowed)
 {
-  const char* folder = std::getenv(kSyncedFolder);
-  ASSERT_NE(folder, nullptr);
-  const std::string root = folder;
-  Util::File::SetDataDirectory(root);
-  Util::FileChange rename("the rename of the archetype Guard to Guard2");
-  rename.Move(root + "/Archetypes/Guard.txt", root + "/Archetypes/Guard2.txt");
-  rename.Write(root + "/Rooms/Arena.txt", "{\n  Guard2\n}\n");
-  rename.Write(root + "/Rooms/Pit.txt", "{\n  Guard2\n}\n");
-  ASSERT_TRUE(rename.Apply().made);
+  ASSERT_TRUE(RenameInTracedFolder(kSyncedFolder).Apply().made);
 }
 
 // The note of a change went right after its last step's rename, with no
@@ -1315,14 +1322,10 @@ const char* const kUnsyncedFolder = "EMBERHOLLOW_UNSYNCED_CHANGE_FOLDER";
 // rooms is made, and its note stays, said once with the folder and why.
 TEST(UnfinishedChangeSync, DISABLED_RenameWithTheRoomsUnsynced)
 {
+  const Util::FileChange rename = RenameInTracedFolder(kUnsyncedFolder);
   const char* folder = std::getenv(kUnsyncedFolder);
   ASSERT_NE(folder, nullptr);
   const std::string root = folder;
-  Util::File::SetDataDirectory(root);
-  Util::FileChange rename("the rename of the archetype Guard to Guard2");
-  rename.Move(root + "/Archetypes/Guard.txt", root + "/Archetypes/Guard2.txt");
-  rename.Write(root + "/Rooms/Arena.txt", "{\n  Guard2\n}\n");
-  rename.Write(root + "/Rooms/Pit.txt", "{\n  Guard2\n}\n");
   bool made = false;
   const std::string log = TestSupport::CaptureLog([&] { made = rename.Apply().made; });
   EXPECT_TRUE(made) << log;
