@@ -25,4 +25,7 @@ Platform::Image WindowPicture(const std::string& display, unsigned long window);
 Platform::Image DrawnWindowPicture(const std::string& display, unsigned long window);
 // Runs "xdotool <arguments>" on the display; true when it succeeded.
 bool XdoTool(const std::string& display, const std::string& arguments);
+// Asks the window to close, as a window manager does when a person clicks
+// its close box (the message WM_DELETE_WINDOW); true when it was sent.
+bool AskToClose(const std::string& display, unsigned long window);
 }
