@@ -146,12 +146,16 @@ private:
   const std::string m_Before;
 };
 
-// An ERROR box asked on a thread of its own, as a report asks it.
+// An ERROR box asked on a thread of its own, as a report asks it.  The
+// thread is let go: a test whose box is never answered fails instead of
+// waiting for it (the box goes with the test's X server).
 std::future<MessageBox::Answer> AskInBox(const std::string& text)
 {
-  return std::async(std::launch::async, [text] {
-    return MessageBox::AbortRetryIgnore("ERROR", text, MessageBox::Answer::Other);
-  });
+  std::packaged_task<MessageBox::Answer()> ask(
+    [text] { return MessageBox::AbortRetryIgnore("ERROR", text, MessageBox::Answer::Other); });
+  std::future<MessageBox::Answer> answer = ask.get_future();
+  std::thread(std::move(ask)).detach();
+  return answer;
 }
 
 // From now on the system refuses every thread the calling process asks
@@ -398,15 +402,8 @@ TEST(MessageBoxWindow, ABoxWhoseWindowIsDestroyedOrClosedAnswersAsClosed)
     ASSERT_TRUE(
       TestSupport::DrawnWindowPicture(screen.Display(), window).GetWidth() > 0);
     EXPECT_TRUE(c.close(screen.Display(), window));
-    const bool answered =
-      asked.wait_for(TestSupport::OutcomeDeadline()) == std::future_status::ready;
-    if (!answered)
-    {
-      ADD_FAILURE() << "the box still waits";
-      // A window of the box's that still shows takes its key.
-      TestSupport::XdoTool(screen.Display(), "key --window " + std::to_string(window) + " Return");
-      continue;
-    }
+    ASSERT_EQ(asked.wait_for(TestSupport::OutcomeDeadline()), std::future_status::ready)
+      << "the box still waits";
     EXPECT_EQ(asked.get(), MessageBox::Answer::Other);
     EXPECT_TRUE(TestSupport::WaitForWindowGone(screen.Display(), window));
   }

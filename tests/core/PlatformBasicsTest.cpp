@@ -101,19 +101,21 @@ TEST(MessageBox, AStopSignalInTheShutdownClosesTheBoxToo)
     SCOPED_TRACE(strsignal(signal));
     ASSERT_TRUE(Platform::StopSignal::Install());
     Platform::StopSignal::ShutdownBegins();
-    std::future<MessageBox::Answer> asked = std::async(std::launch::async, [] {
+    // The box's thread is let go: a box that is never closed fails the
+    // test instead of holding it.
+    std::packaged_task<MessageBox::Answer()> ask([] {
       return MessageBox::AbortRetryIgnore("ERROR", "The layout could not be saved.",
                                           MessageBox::Answer::Ignore);
     });
+    std::future<MessageBox::Answer> asked = ask.get_future();
+    std::thread(std::move(ask)).detach();
     const unsigned long window = TestSupport::WaitForWindow(screen.Display(), "ERROR");
     EXPECT_NE(window, 0u) << "no box shown";
     ::kill(::getpid(), signal);
     const bool closed = asked.wait_for(TestSupport::OutcomeDeadline()) == std::future_status::ready;
-    EXPECT_TRUE(closed) << "the box still waits";
-    if (!closed)
-      TestSupport::XdoTool(screen.Display(), "key --window " + std::to_string(window) + " Return");
-    EXPECT_EQ(asked.get(), MessageBox::Answer::Ignore);
     Platform::StopSignal::Uninstall();
+    ASSERT_TRUE(closed) << "the box still waits";
+    EXPECT_EQ(asked.get(), MessageBox::Answer::Ignore);
   }
 }
 
