@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -138,37 +139,44 @@ TEST(ThreadLimit, AnAccountAllowedFewProcessesRunsOrEndsWithOneFatalReport)
 }
 
 // On a real display with no answer set, the text library's FATAL (its
-// thread refused under "ulimit -v 1500000") asked through a box that made
-// fonts of the same library from inside their own making: no box came,
-// and the game waited on itself for minutes, deaf to SIGTERM.  Under 1.8
-// GB the box's own thread failed too and GLib aborted, or the box's fonts
-// crashed.  At each limit the game runs, or ends with one FATAL naming
-// what it could not get and a failure status, without a dump: the FATAL's
-// box, where the display can still be reached, shows, and a stop signal
-// (SIGTERM, Ctrl+C) closes it.  A library that uses memory it could not
-// get without a check (fontconfig, SPIRV-Cross) may still crash on a
-// thread of its own, never in the box.
-TEST(ThreadLimit, OnADisplayEachAddressSpaceLimitEndsWithOneFatalAndNoHang)
+// thread refused under "ulimit -v 1500000", or "ulimit -u 12") asked
+// through a box that made fonts of the same library from inside their own
+// making: no box came, and the game waited on itself for minutes, deaf to
+// SIGTERM.  Under 1.8 GB the box's own thread failed too and GLib aborted,
+// or the box's fonts crashed.  At each limit the game runs, or ends with
+// one FATAL naming what it could not get and a failure status, without a
+// dump: the FATAL's box, where the display can still be reached, shows,
+// and a stop signal (SIGTERM, Ctrl+C) closes it.  A library that uses
+// memory it could not get without a check (fontconfig, SPIRV-Cross) may
+// still crash on a thread of its own, never in the box.  The limit of
+// processes binds only an account other than root, so that case runs the
+// game as "nobody", which only root can do.
+TEST(ThreadLimit, OnADisplayEachLimitRunsOrEndsWithOneFatalAndNoHang)
 {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limits";
 #endif
   const TestSupport::VirtualScreen screen;
   if (screen.Display().empty())
     GTEST_FAIL() << "no X server (Xvfb) could be started; scripts/deps.sh installs it";
+  const bool canBeNobody = ::geteuid() == 0 && fs::exists("/usr/bin/setpriv");
   const struct
   {
     const char* limit;
-    const char* bytes;
+    const char* prlimit;
+    bool asNobody;
     const char* stop;
   } cases[] = {
-    {"1.5 GB", "1536000000", "SIGTERM"},
-    {"1.8 GB", "1843200000", "Ctrl+C"},
-    {"2.2 GB", "2252800000", "SIGTERM"},
+    {"1.5 GB of address space", "--as=1536000000", false, "SIGTERM"},
+    {"1.8 GB of address space", "--as=1843200000", false, "Ctrl+C"},
+    {"2.2 GB of address space", "--as=2252800000", false, "SIGTERM"},
+    {"12 processes", "--nproc=12", true, "SIGTERM"},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.limit);
+    if (c.asNobody && !canBeNobody)
+      continue;
     TestSupport::ProgramFolder folder("display-limit");
     folder.KeepAfterFailure();
     folder.CopySampleDataWith(TestSupport::kDebugScript,
@@ -177,7 +185,14 @@ TEST(ThreadLimit, OnADisplayEachAddressSpaceLimitEndsWithOneFatalAndNoHang)
     // As for a person at the display: nobody set an answer.
     options.reportAnswer = "";
     options.environment = "EH_WAY_OUT=quit SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display() +
-                          " prlimit --as=" + c.bytes;
+                          " prlimit " + c.prlimit;
+    if (c.asNobody)
+    {
+      // The account that runs the game writes its folders.
+      fs::create_directories(folder.AppData());
+      ASSERT_EQ(std::system(("chown -R nobody: '" + folder.Root().string() + "'").c_str()), 0);
+      options.environment += " setpriv --reuid=nobody --regid=nogroup --clear-groups";
+    }
     TestSupport::TerminalRun game(folder.TerminalCommand(options));
     ASSERT_TRUE(game.Started());
     const unsigned long window = game.WaitFor("[FATAL]", TestSupport::GuardSeconds())
