@@ -33,8 +33,8 @@ BoxGeometry::BoxGeometry(int textWidth, int textHeight, int highest,
     m_Buttons.push_back(button);
   }
   // At least one line's room for the text, however small the screen.
-  const int viewHighest = std::max(kButtonHeight, highest - 2 * kMargin - kTextToButtons -
-                                                    kButtonHeight);
+  const int viewHighest =
+    std::max(kButtonHeight, highest - 2 * kMargin - kTextToButtons - kButtonHeight);
   m_TextView.left = kMargin;
   m_TextView.top = kMargin;
   m_TextView.width = std::max(0, textWidth);
@@ -82,9 +82,9 @@ BoxGeometry::Rect BoxGeometry::ScrollThumb(int scroll) const
   if (thumb.height <= 0)
     return thumb;
   const int track = thumb.height;
-  const int length = std::clamp(static_cast<int>(static_cast<long long>(track) *
-                                                 m_TextView.height / m_TextHeight),
-                                std::min(kShortestThumb, track), track);
+  const int length =
+    std::clamp(static_cast<int>(static_cast<long long>(track) * m_TextView.height / m_TextHeight),
+               std::min(kShortestThumb, track), track);
   const int travel = track - length;
   thumb.top += static_cast<int>(static_cast<long long>(travel) * Clamped(scroll) /
                                 std::max(1, LongestScroll()));

@@ -137,9 +137,8 @@ std::optional<int> PressedButton(Uint32 flags, const std::string& caption, const
   for (const SDL_MessageBoxButtonData& button : buttons)
     own.push_back({button.text, (button.flags & SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) != 0,
                    (button.flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) != 0});
-  const X11MessageBox::Lettering lettering = t_ServerFontsOnly
-                                               ? X11MessageBox::Lettering::ServerFonts
-                                               : X11MessageBox::Lettering::GameFonts;
+  const X11MessageBox::Lettering lettering =
+    t_ServerFontsOnly ? X11MessageBox::Lettering::ServerFonts : X11MessageBox::Lettering::GameFonts;
   if (const std::optional<int> place = X11MessageBox::Ask(caption, text, own, lettering))
     return *place < 0 ? -1 : buttons[*place].buttonid;
   // Where even the server's fonts could not be shown (the X server gone,

@@ -54,8 +54,7 @@ PangoLayout* TextLayout(const TextFactory2D& factory, const std::string& text, i
   PangoLayout* layout = NewLayout(factory, text);
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_width(
-    layout,
-    std::max(BoxGeometry::kNarrowestText, widest - 2 * BoxGeometry::kMargin) * PANGO_SCALE);
+    layout, std::max(BoxGeometry::kNarrowestText, widest - 2 * BoxGeometry::kMargin) * PANGO_SCALE);
   return layout;
 }
 

@@ -275,10 +275,10 @@ public:
     const int screen = DefaultScreen(m_Display);
     const int width = cairo_image_surface_get_width(m_Surface);
     const int height = cairo_image_surface_get_height(m_Surface);
-    XImage* image = m_Xlib.XCreateImage(
-      m_Display, DefaultVisual(m_Display, screen),
-      static_cast<unsigned>(DefaultDepth(m_Display, screen)), ZPixmap, 0, nullptr,
-      static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    XImage* image = m_Xlib.XCreateImage(m_Display, DefaultVisual(m_Display, screen),
+                                        static_cast<unsigned>(DefaultDepth(m_Display, screen)),
+                                        ZPixmap, 0, nullptr, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 32, 0);
     if (!image)
       return;
     // Each pixel in the display's own form, whatever its depth and order.
@@ -352,8 +352,8 @@ std::vector<XChar2b> Glyphs(const XFontStruct& font, const std::string& line)
       code = ' ';
     if (!HasGlyph(font, code))
       code = '?';
-    glyphs.push_back(XChar2b{static_cast<unsigned char>(code >> 8),
-                             static_cast<unsigned char>(code & 0xFF)});
+    glyphs.push_back(
+      XChar2b{static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF)});
   }
   return glyphs;
 }
@@ -409,10 +409,9 @@ public:
     const int screen = DefaultScreen(m_Display);
     // Drawn into a picture of the server's first, so that a scroll does
     // not flicker.
-    const Pixmap picture =
-      m_Xlib.XCreatePixmap(m_Display, window, static_cast<unsigned>(width),
-                           static_cast<unsigned>(height),
-                           static_cast<unsigned>(DefaultDepth(m_Display, screen)));
+    const Pixmap picture = m_Xlib.XCreatePixmap(
+      m_Display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
+      static_cast<unsigned>(DefaultDepth(m_Display, screen)));
     m_Xlib.XSetFont(m_Display, gc, m_Font->fid);
     Fill(picture, gc, BoxGeometry::Rect{0, 0, width, height}, kBackground);
 

@@ -335,8 +335,8 @@ TEST(MessageBoxWindow, ALongReportScrollsToItsFileLine)
   for (int word = 0; letters.size() < 6000; ++word)
     letters += std::string(9, static_cast<char>('a' + word % 26)) + " ";
   const std::string fileLine = "File: Rooms/" + kBengali + ".txt";
-  const std::string text = "[ERROR] " + letters + "\nFunction: Rooms::Read\n" + fileLine +
-                           "\nLine: 1\n";
+  const std::string text =
+    "[ERROR] " + letters + "\nFunction: Rooms::Read\n" + fileLine + "\nLine: 1\n";
   const TestSupport::InkPicture file = LinePicture(BoxScreen::Data(), fileLine);
   const TestSupport::InkPicture first = LinePicture(BoxScreen::Data(), "[ERROR] aaaaaaaaa");
   const TestSupport::InkPicture ignore = LinePicture(BoxScreen::Data(), "Ignore");
@@ -399,8 +399,7 @@ TEST(MessageBoxWindow, ABoxWhoseWindowIsDestroyedOrClosedAnswersAsClosed)
     std::future<MessageBox::Answer> asked = AskInBox("The room could not be read.");
     const unsigned long window = TestSupport::WaitForWindow(screen.Display(), "ERROR");
     ASSERT_NE(window, 0u) << "no box shown";
-    ASSERT_TRUE(
-      TestSupport::DrawnWindowPicture(screen.Display(), window).GetWidth() > 0);
+    ASSERT_TRUE(TestSupport::DrawnWindowPicture(screen.Display(), window).GetWidth() > 0);
     EXPECT_TRUE(c.close(screen.Display(), window));
     ASSERT_EQ(asked.wait_for(TestSupport::OutcomeDeadline()), std::future_status::ready)
       << "the box still waits";
@@ -433,8 +432,8 @@ TEST(MessageBoxWindow, ATextLibraryFatalFromInsideItsCallShowsItsBoxAndEndsTheGa
     if (!RefuseThreads())
       return "threads could not be refused";
     std::string error;
-    const std::unique_ptr<Platform::TextFactory2D> fonts = Platform::TextFactory2D::Create(
-      BoxScreen::Data() + "Fonts/", folder / "FontCache", &error);
+    const std::unique_ptr<Platform::TextFactory2D> fonts =
+      Platform::TextFactory2D::Create(BoxScreen::Data() + "Fonts/", folder / "FontCache", &error);
     if (!fonts)
       return "no fonts: " + error;
     // A text laid out sorts the fonts for its letters, on a thread of its own.

@@ -184,8 +184,8 @@ TEST(ThreadLimit, OnADisplayEachLimitRunsOrEndsWithOneFatalAndNoHang)
     TestSupport::ProgramOptions options;
     // As for a person at the display: nobody set an answer.
     options.reportAnswer = "";
-    options.environment = "EH_WAY_OUT=quit SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display() +
-                          " prlimit " + c.prlimit;
+    options.environment =
+      "EH_WAY_OUT=quit SDL_VIDEODRIVER=x11 DISPLAY=" + screen.Display() + " prlimit " + c.prlimit;
     if (c.asNobody)
     {
       // The account that runs the game writes its folders.
